@@ -1,0 +1,27 @@
+#pragma once
+// OFD byte-range locks (F_OFD_SETLK): owned by the open file description, so
+// two Table objects of one process exclude each other just as two PCs do.
+// The locked bytes lie far beyond any real table size and are never read.
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+namespace xbase::lock {
+
+inline constexpr off_t kUsage = 0x3FFFFFFDLL;   // read: shared open; write: exclusive
+inline constexpr off_t kHeader = 0x3FFFFFFELL;  // brief: appends, commits, memo and index pages
+inline constexpr off_t kAppend = 0x3FFFFFFFLL;  // the table-level append lock
+inline constexpr off_t kRecordBase = 0x40000000LL;  // + record number
+inline off_t recordOffset(uint32_t recno) { return kRecordBase + static_cast<off_t>(recno); }
+
+// One attempt; false when another open file description holds a conflicting
+// lock. Other failures throw xbase::Error naming `file`.
+bool tryLock(int fd, off_t start, bool write, const std::string& file);
+// Retries until timeoutMs has passed, then throws the lock-failure error
+// with `what` ("record 12 of /data/KVM.DBF").
+void waitLock(int fd, off_t start, bool write, int timeoutMs, const std::string& what);
+void unlock(int fd, off_t start);
+
+std::string failureText(const std::string& what);
+
+}  // namespace xbase::lock

@@ -1,0 +1,161 @@
+#include "MemoFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "DbfHeader.h"
+#include "Record.h"
+
+namespace xbase {
+
+namespace {
+[[noreturn]] void damaged(const std::string& file, const std::string& why) {
+  throw Error("Damaged memo file " + file + ": " + why);
+}
+bool allBlank(std::string_view s) {
+  for (char c : s)
+    if (c != ' ' && c != '\0') return false;
+  return true;
+}
+}  // namespace
+
+MemoFile::~MemoFile() { close(); }
+
+void MemoFile::create(const std::string& path, int blockSize) {
+  if (blockSize < 8 || blockSize > 65528 || blockSize % 8 != 0)
+    throw Error("Invalid memo block size for " + path);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) throw Error("Cannot create memo file " + path + ": " + std::strerror(errno));
+  unsigned char h[kHeaderSize] = {};
+  uint32_t first = static_cast<uint32_t>((kHeaderSize + blockSize - 1) / blockSize);
+  put32(h, first);
+  put32(h + 4, static_cast<uint32_t>(blockSize));
+  ssize_t w = ::pwrite(fd, h, sizeof h, 0);
+  ::close(fd);
+  if (w != static_cast<ssize_t>(sizeof h)) throw Error("Cannot write memo file " + path);
+}
+
+void MemoFile::open(const std::string& path, bool readOnly) {
+  close();
+  int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  if (fd < 0) throw Error("Cannot open memo file " + path + ": " + std::strerror(errno));
+  unsigned char h[8];
+  if (::pread(fd, h, 8, 0) != 8) {
+    ::close(fd);
+    damaged(path, "the header is too short");
+  }
+  uint32_t bs = le32(h + 4);
+  if (bs < 8 || bs > 65528 || bs % 8 != 0) {
+    ::close(fd);
+    damaged(path, "wrong block size");
+  }
+  fd_ = fd;
+  path_ = path;
+  blockSize_ = static_cast<int>(bs);
+}
+
+void MemoFile::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+std::string MemoFile::read(std::string_view ptr) {
+  if (ptr.size() != 10 || allBlank(ptr)) return {};
+  if (fd_ < 0) damaged(path_.empty() ? std::string("(missing)") : path_, "the memo file is not open");
+  auto* p = reinterpret_cast<const unsigned char*>(ptr.data());
+  uint64_t block = static_cast<uint64_t>(le16(p)) * 8;
+  uint32_t len = le32(p + 2);
+  uint64_t first = le32(p + 6);
+  if (len == 0) return {};
+  if (block == 0) damaged(path_, "a memo pointer with no block size");
+  uint64_t at = first * block;
+  struct stat st;
+  if (fstat(fd_, &st) != 0) damaged(path_, std::strerror(errno));
+  uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (at < static_cast<uint64_t>(kHeaderSize) || at > size || len > size - at)
+    damaged(path_, "a memo pointer past the end of the file");
+  std::string out(len, '\0');
+  size_t got = 0;
+  while (got < len) {
+    ssize_t r = ::pread(fd_, out.data() + got, len - got, static_cast<off_t>(at + got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) damaged(path_, "a memo cannot be read");
+    got += static_cast<size_t>(r);
+  }
+  return out;
+}
+
+void MemoFile::writeAll(const void* data, size_t n, uint64_t at) {
+  auto* p = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t w = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(at + done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) throw Error("Cannot write memo file " + path_ + ": " + std::strerror(errno));
+    done += static_cast<size_t>(w);
+  }
+}
+
+std::string MemoFile::write(std::string_view oldPtr, std::string_view data) {
+  if (data.empty()) return std::string(10, ' ');
+  if (fd_ < 0) throw Error("Memo file of the table is not open");
+  if (data.size() > 0x7FFFFFFF) throw Error("Memo too long for " + path_);
+  const uint64_t bs = static_cast<uint64_t>(blockSize_);
+  const uint64_t need = (data.size() + bs - 1) / bs;
+  uint64_t first = 0;
+  if (oldPtr.size() == 10 && !allBlank(oldPtr)) {
+    auto* p = reinterpret_cast<const unsigned char*>(oldPtr.data());
+    uint64_t oldBs = static_cast<uint64_t>(le16(p)) * 8;
+    uint64_t oldLen = le32(p + 2);
+    uint64_t oldFirst = le32(p + 6);
+    struct stat st;
+    if (oldBs == bs && oldLen > 0 && fstat(fd_, &st) == 0 && oldFirst * bs >= kHeaderSize &&
+        oldFirst * bs + oldLen <= static_cast<uint64_t>(st.st_size) && need <= (oldLen + bs - 1) / bs)
+      first = oldFirst;  // still fits its blocks
+  }
+  if (first == 0) {
+    unsigned char h[4];
+    uint64_t next = 0;
+    if (::pread(fd_, h, 4, 0) == 4) next = le32(h);
+    struct stat st;
+    if (fstat(fd_, &st) != 0) throw Error("Cannot read memo file " + path_);
+    uint64_t end = (static_cast<uint64_t>(st.st_size) + bs - 1) / bs;
+    uint64_t minFirst = (kHeaderSize + bs - 1) / bs;
+    first = std::max({next, end, minFirst});
+    if (first + need > 0xFFFFFFFFULL)
+      throw Error("Memo file " + path_ + " is full");
+    std::string buf(need * bs, '\0');
+    std::memcpy(buf.data(), data.data(), data.size());
+    writeAll(buf.data(), buf.size(), first * bs);
+    put32(h, static_cast<uint32_t>(first + need));
+    writeAll(h, 4, 0);
+  } else {
+    std::string buf(need * bs, '\0');
+    std::memcpy(buf.data(), data.data(), data.size());
+    writeAll(buf.data(), buf.size(), first * bs);
+  }
+  std::string ptr(10, '\0');
+  auto* q = reinterpret_cast<unsigned char*>(ptr.data());
+  put16(q, static_cast<uint16_t>(bs / 8));
+  put32(q + 2, static_cast<uint32_t>(data.size()));
+  put32(q + 6, static_cast<uint32_t>(first));
+  return ptr;
+}
+
+void MemoFile::sync() {
+  if (fd_ >= 0) ::fdatasync(fd_);
+}
+
+void MemoFile::truncateAll() {
+  if (fd_ < 0) return;
+  if (::ftruncate(fd_, kHeaderSize) != 0) throw Error("Cannot empty memo file " + path_);
+  unsigned char h[4];
+  put32(h, static_cast<uint32_t>((kHeaderSize + blockSize_ - 1) / blockSize_));
+  writeAll(h, 4, 0);
+}
+
+}  // namespace xbase

@@ -1,0 +1,44 @@
+#pragma once
+// Shared vocabulary of the table engine: field descriptors, the engine's
+// error and a read-only view of one record's raw bytes.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xbase {
+
+// Every failure of the engine is one exception type carrying the engine's
+// text ("Invalid index expression [...]", "Table must be opened in
+// Exclusive mode to perform this operation", ...).
+class Error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Field {
+  std::string name;   // upper case, at most 10 characters
+  char type = 'C';    // 'C' character, 'N' numeric, 'M' memo
+  int width = 0;      // bytes in the record
+  int decimals = 0;   // 'N' only
+  int offset = 0;     // position in the record, after the deletion mark
+};
+
+// A record as stored: the deletion mark byte followed by the fields,
+// blank-padded CP949 bytes. Valid only as long as the table is not moved.
+struct RecordView {
+  const std::vector<Field>* fields = nullptr;
+  const char* data = nullptr;   // points at the deletion mark
+  uint32_t recno = 0;           // 1-based; 0 when there is no current record
+  bool deleted() const { return data && data[0] == '*'; }
+  // Raw padded bytes of field i (no copy).
+  std::string_view raw(size_t i) const {
+    const Field& f = (*fields)[i];
+    return std::string_view(data + 1 + f.offset, static_cast<size_t>(f.width));
+  }
+  // Index of a field by name without regard to case, or -1.
+  int find(std::string_view name) const;
+};
+
+}  // namespace xbase

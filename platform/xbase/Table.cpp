@@ -1,0 +1,1044 @@
+#include "Table.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "DbfCipher.h"
+#include "DbfHeader.h"
+#include "Lock.h"
+#include "MemoFile.h"
+
+namespace xbase {
+
+namespace {
+
+std::atomic<int> gDefaultTimeoutMs{60000};
+
+bool sameIgnoringCase(const char* a, const std::string& b) {
+  size_t n = std::strlen(a);
+  if (n != b.size()) return false;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (std::tolower(x) != std::tolower(y)) return false;
+  }
+  return true;
+}
+
+bool isLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+// Bytes of `s` that fit `width` without splitting a two-byte character.
+size_t fitWidth(std::string_view s, size_t width) {
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t w = (isLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+    if (i + w > width) break;
+    i += w;
+  }
+  return i;
+}
+
+std::string trimmed(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\0')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\0')) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+std::string memoPathFor(const std::string& dbf) {
+  size_t slash = dbf.find_last_of('/');
+  size_t dot = dbf.find_last_of('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash) && dbf.size() - dot == 4) {
+    bool lower = std::islower(static_cast<unsigned char>(dbf[dot + 1])) != 0;
+    return dbf.substr(0, dot) + (lower ? ".smt" : ".SMT");
+  }
+  return dbf + ".SMT";
+}
+
+bool fileExists(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+void writeFully(int fd, const void* data, size_t n, uint64_t at, const std::string& file) {
+  auto* p = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t w = ::pwrite(fd, p + done, n - done, static_cast<off_t>(at + done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) throw Error("Cannot write table " + file + ": " + std::strerror(errno));
+    done += static_cast<size_t>(w);
+  }
+}
+
+size_t readFully(int fd, void* data, size_t n, uint64_t at) {
+  auto* p = static_cast<char*>(data);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t r = ::pread(fd, p + done, n - done, static_cast<off_t>(at + done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    done += static_cast<size_t>(r);
+  }
+  return done;
+}
+
+}  // namespace
+
+std::string resolvePath(const std::string& path) {
+  if (path.empty()) return path;
+  std::string cur = path[0] == '/' ? "/" : "";
+  bool scanning = true;
+  size_t pos = 0;
+  while (pos <= path.size()) {
+    size_t next = path.find('/', pos);
+    if (next == std::string::npos) next = path.size();
+    std::string comp = path.substr(pos, next - pos);
+    pos = next + 1;
+    if (comp.empty()) {
+      if (next == path.size()) break;
+      continue;
+    }
+    std::string base = cur.empty() ? "." : cur;
+    std::string joined = cur.empty() ? comp : (cur.back() == '/' ? cur + comp : cur + "/" + comp);
+    if (scanning && comp != "." && comp != ".." && !fileExists(joined)) {
+      std::string found;
+      if (DIR* dir = ::opendir(base.c_str())) {
+        while (dirent* e = ::readdir(dir)) {
+          if (sameIgnoringCase(e->d_name, comp)) {
+            found = e->d_name;
+            break;
+          }
+        }
+        ::closedir(dir);
+      }
+      if (!found.empty())
+        joined = cur.empty() ? found : (cur.back() == '/' ? cur + found : cur + "/" + found);
+      else
+        scanning = false;
+    }
+    cur = joined;
+    if (next == path.size()) break;
+  }
+  if (path.size() > 1 && path.back() == '/') cur += '/';
+  return cur;
+}
+
+struct Table::Impl {
+  Table* self = nullptr;
+  int fd = -1;
+  std::string path, memoPath;
+  bool exclusive = false, readOnly = false;
+  DbfLayout layout;
+  unsigned char head[32] = {};
+  uint32_t count = 0;    // records known to exist (header count, bounded by the file)
+  uint32_t counter = 0;  // change counter
+  MemoFile memo;
+  std::unique_ptr<RecordCipher> cipher;
+
+  uint32_t recno = 0;
+  bool atEof = true, atBof = true;
+  std::string rec, orig, blank, scratch;
+  bool isDirty = false;
+  std::map<int, std::string> pendingMemo;
+
+  std::set<uint32_t> locks;
+  uint32_t autoLock = 0;
+  bool appendLocked = false;
+  int headerDepth = 0;
+
+  CommitLevel level = CommitLevel::Full;
+  int timeoutMs = 60000;
+  ChangeListener* listener = nullptr;
+  std::shared_ptr<RecordOrder> order;
+  std::shared_ptr<RecordOrder> physical;
+  std::function<bool(const RecordView&)> filter;
+  bool showDeleted = false;
+
+  // Read-ahead of stored (enciphered) bytes: records cacheFirst..+cacheN-1.
+  std::string cache;
+  uint32_t cacheFirst = 0, cacheN = 0;
+  // Exclusive tables at the normal level keep appended records here until
+  // close, a full commit or 1 MiB.
+  std::string tail;
+  uint32_t tailFirst = 0;
+  bool headerDirty = false;
+
+  int recLen() const { return layout.recordLength; }
+  uint64_t offsetOf(uint32_t r) const {
+    return static_cast<uint64_t>(layout.headerLength) + static_cast<uint64_t>(r - 1) * recLen();
+  }
+  bool buffering() const { return exclusive && !readOnly && level == CommitLevel::Normal; }
+
+  void ensureOpen() const {
+    if (fd < 0) throw Error(kErrClosed);
+  }
+  void ensureWritable() const {
+    ensureOpen();
+    if (readOnly) throw Error("Table " + path + " is opened read-only");
+  }
+
+  uint64_t fileSize() const {
+    struct stat st;
+    if (fstat(fd, &st) != 0) throw Error("Cannot read table " + path + ": " + std::strerror(errno));
+    return static_cast<uint64_t>(st.st_size);
+  }
+  uint32_t physicalCount() const {
+    uint64_t size = fileSize();
+    if (size <= static_cast<uint64_t>(layout.headerLength)) return 0;
+    uint64_t n = (size - layout.headerLength) / static_cast<uint64_t>(recLen());
+    return n > 0xFFFFFFFFULL ? 0xFFFFFFFFU : static_cast<uint32_t>(n);
+  }
+
+  // Re-reads count and change counter from the file (shared tables).
+  void reloadHeader() {
+    if (exclusive) return;
+    unsigned char h[32];
+    if (readFully(fd, h, 32, 0) != 32) throw Error("Damaged table " + path + ": the header is too short");
+    std::memcpy(head, h, 32);
+    counter = le32(h + 16);
+    uint32_t hc = le32(h + 4);
+    uint32_t phys = physicalCount();
+    uint32_t n = std::min(hc, phys);
+    if (n < count || n < cacheFirst + cacheN) dropCache();
+    count = n;
+  }
+
+  void writeHeader() {
+    stampHeader(head, count, counter);
+    if (buffering()) {
+      headerDirty = true;
+      return;
+    }
+    writeFully(fd, head, 32, 0, path);
+    headerDirty = false;
+  }
+
+  void dropCache() {
+    cacheFirst = cacheN = 0;
+  }
+
+  void flushTail() {
+    if (!tail.empty()) {
+      std::string out = tail;
+      out.push_back('\x1A');
+      writeFully(fd, out.data(), out.size(), offsetOf(tailFirst), path);
+      tail.clear();
+      tailFirst = 0;
+    }
+    if (headerDirty) {
+      writeFully(fd, head, 32, 0, path);
+      headerDirty = false;
+    }
+  }
+
+  void syncIfFull() {
+    if (level != CommitLevel::Full) return;
+    if (memo.isOpen()) memo.sync();
+    ::fdatasync(fd);
+  }
+
+  // Stored bytes of record r into out; false when r does not exist.
+  bool readStored(uint32_t r, std::string& out) {
+    if (r == 0) return false;
+    if (r > count) {
+      reloadHeader();
+      if (r > count) return false;
+    }
+    const size_t len = static_cast<size_t>(recLen());
+    if (!tail.empty() && r >= tailFirst) {
+      size_t at = static_cast<size_t>(r - tailFirst) * len;
+      if (at + len > tail.size()) return false;
+      out.assign(tail, at, len);
+      return true;
+    }
+    if (!(r >= cacheFirst && r < cacheFirst + cacheN)) {
+      uint32_t lastOnDisk = count;
+      if (!tail.empty()) lastOnDisk = tailFirst - 1;
+      if (r > lastOnDisk) return false;
+      uint32_t want = std::max<uint32_t>(1, static_cast<uint32_t>(65536 / len));
+      want = std::min<uint32_t>(want, lastOnDisk - r + 1);
+      cache.resize(static_cast<size_t>(want) * len);
+      size_t got = readFully(fd, cache.data(), cache.size(), offsetOf(r));
+      uint32_t whole = static_cast<uint32_t>(got / len);
+      if (whole == 0) {
+        dropCache();
+        return false;
+      }
+      cacheFirst = r;
+      cacheN = whole;
+    }
+    out.assign(cache, static_cast<size_t>(r - cacheFirst) * len, len);
+    return true;
+  }
+
+  bool readPlain(uint32_t r, std::string& out) {
+    if (!readStored(r, out)) return false;
+    if (cipher) cipher->decrypt(r, out.data() + 1, out.size() - 1);
+    return true;
+  }
+
+  void writePlain(uint32_t r, const std::string& plain) {
+    std::string stored = plain;
+    if (cipher) cipher->encrypt(r, stored.data() + 1, stored.size() - 1);
+    const size_t len = static_cast<size_t>(recLen());
+    if (!tail.empty() && r >= tailFirst) {
+      std::memcpy(tail.data() + static_cast<size_t>(r - tailFirst) * len, stored.data(), len);
+    } else {
+      writeFully(fd, stored.data(), len, offsetOf(r), path);
+    }
+    if (r >= cacheFirst && r < cacheFirst + cacheN)
+      std::memcpy(cache.data() + static_cast<size_t>(r - cacheFirst) * len, stored.data(), len);
+  }
+
+  RecordView viewOf(const std::string& bytes, uint32_t r) const {
+    RecordView v;
+    v.fields = &layout.fields;
+    v.data = bytes.data();
+    v.recno = r;
+    return v;
+  }
+
+  bool visible(const std::string& bytes, uint32_t r) const {
+    if (!showDeleted && !bytes.empty() && bytes[0] == '*') return false;
+    if (filter && !filter(viewOf(bytes, r))) return false;
+    return true;
+  }
+
+  void setEof() {
+    recno = count + 1;
+    rec = blank;
+    orig = blank;
+    atEof = true;
+    isDirty = false;
+    pendingMemo.clear();
+  }
+
+  // Walks from r in one direction until a visible record; false when none.
+  bool walk(uint32_t r, bool forward) {
+    RecordOrder* o = order ? order.get() : physical.get();
+    while (r != 0) {
+      if (readPlain(r, scratch) && visible(scratch, r)) {
+        rec.swap(scratch);
+        orig = rec;
+        recno = r;
+        atEof = false;
+        isDirty = false;
+        pendingMemo.clear();
+        return true;
+      }
+      r = forward ? o->next(r) : o->prev(r);
+    }
+    return false;
+  }
+
+  RecordOrder* ord() { return order ? order.get() : physical.get(); }
+
+  // Writes pending edits before the table moves off the record.
+  void settle() {
+    if (isDirty) self->commit();
+  }
+
+  void requireLocked() const {
+    if (atEof || recno == 0) throw Error("No current record in " + path);
+    if (!exclusive && !locks.count(recno))
+      throw Error("Record " + std::to_string(recno) + " of " + path + " is not locked");
+  }
+
+  const Field& field(int i) const {
+    if (i < 0 || static_cast<size_t>(i) >= layout.fields.size())
+      throw Error("Field number " + std::to_string(i) + " does not exist in " + path);
+    return layout.fields[static_cast<size_t>(i)];
+  }
+  int fieldByName(std::string_view name) const {
+    int i = viewOf(rec, recno).find(name);
+    if (i < 0) throw Error("Field " + std::string(name) + " does not exist in " + path);
+    return i;
+  }
+
+  void closeFiles() {
+    memo.close();
+    if (fd >= 0) ::close(fd);  // releases every OFD lock of this table
+    fd = -1;
+    cipher.reset();
+    locks.clear();
+    autoLock = 0;
+    appendLocked = false;
+    headerDepth = 0;
+    tail.clear();
+    headerDirty = false;
+    dropCache();
+    recno = 0;
+    atEof = atBof = true;
+    isDirty = false;
+    pendingMemo.clear();
+  }
+};
+
+namespace {
+class PhysicalOrder : public RecordOrder {
+ public:
+  explicit PhysicalOrder(Table::Impl* d) : d_(d) {}
+  uint32_t first() override {
+    d_->reloadHeader();
+    return d_->count > 0 ? 1 : 0;
+  }
+  uint32_t last() override {
+    d_->reloadHeader();
+    return d_->count;
+  }
+  uint32_t next(uint32_t r) override {
+    if (r < d_->count) return r + 1;
+    d_->reloadHeader();
+    return r < d_->count ? r + 1 : 0;
+  }
+  uint32_t prev(uint32_t r) override {
+    if (r <= 1) return 0;
+    return std::min(r - 1, d_->count);
+  }
+
+ private:
+  Table::Impl* d_;
+};
+}  // namespace
+
+Table::Table() : d(std::make_unique<Impl>()) {
+  d->self = this;
+  d->physical = std::make_shared<PhysicalOrder>(d.get());
+}
+
+Table::~Table() {
+  try {
+    close();
+  } catch (...) {
+    d->closeFiles();
+  }
+}
+
+void Table::setDefaultLockTimeoutMs(int ms) { gDefaultTimeoutMs = ms; }
+
+void Table::create(const std::string& path0, const std::vector<Field>& fields, const CreateOptions& options) {
+  const std::string path = resolvePath(path0);
+  if (fileExists(path)) throw Error("Table " + path + " already exists");
+  DbfLayout L;
+  L.fields = checkFields(fields, path);
+  L.recordLength = 1;
+  for (const Field& f : L.fields) {
+    L.recordLength += f.width;
+    if (f.type == 'M') L.hasMemo = true;
+  }
+  L.version = L.hasMemo ? kVersionMemo : kVersionPlain;
+  if (!options.password.empty()) {
+    if (L.hasMemo) throw Error("Table " + path + ": an enciphered table cannot have memo fields");
+    if (L.recordLength - 1 < RecordCipher::kMinRecordData)
+      throw Error("Table " + path + ": an enciphered table needs records of at least 16 bytes");
+    L.enciphered = true;
+    L.salt = RecordCipher::randomSalt();
+    L.iterations = kCipherIterations;
+    RecordCipher c(options.password, L.salt, L.iterations);
+    L.check = c.check();
+  }
+  std::string bytes = buildDbfHeader(L);
+  bytes.push_back('\x1A');
+
+  size_t slash = path.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  auto writeTemp = [&](const std::string& content, const std::string& finalName) {
+    std::string tmpl = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".xbtmpXXXXXX";
+    int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) throw Error("Cannot create table " + finalName + ": " + std::strerror(errno));
+    ::fchmod(fd, 0666 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
+    try {
+      writeFully(fd, content.data(), content.size(), 0, finalName);
+      ::fsync(fd);
+    } catch (...) {
+      ::close(fd);
+      ::unlink(tmpl.c_str());
+      throw;
+    }
+    ::close(fd);
+    return tmpl;
+  };
+
+  std::string memoPath;
+  if (L.hasMemo) {
+    memoPath = resolvePath(memoPathFor(path));
+    std::string tmp = writeTemp(std::string(), memoPath);
+    try {
+      MemoFile::create(tmp, options.memoBlockSize);
+    } catch (...) {
+      ::unlink(tmp.c_str());
+      throw;
+    }
+    if (::rename(tmp.c_str(), memoPath.c_str()) != 0) {
+      ::unlink(tmp.c_str());
+      throw Error("Cannot create memo file " + memoPath + ": " + std::strerror(errno));
+    }
+  }
+  std::string tmp = writeTemp(bytes, path);
+  int rc = ::link(tmp.c_str(), path.c_str());
+  int err = errno;
+  ::unlink(tmp.c_str());
+  if (rc != 0) {
+    if (err == EEXIST) throw Error("Table " + path + " already exists");
+    throw Error("Cannot create table " + path + ": " + std::strerror(err));
+  }
+  if (int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+void Table::open(const std::string& path0, const OpenOptions& options) {
+  if (isOpen()) close();
+  const std::string path = resolvePath(path0);
+  int fd = ::open(path.c_str(), (options.readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  if (fd < 0) throw Error("Cannot open table " + path + ": " + std::strerror(errno));
+  d->fd = fd;
+  d->path = path;
+  d->exclusive = options.exclusive;
+  d->readOnly = options.readOnly;
+  d->timeoutMs = gDefaultTimeoutMs;
+  d->level = CommitLevel::Full;
+  d->count = 0;
+  try {
+    if (options.exclusive) {
+      if (!lock::tryLock(fd, lock::kUsage, true, path))
+        throw Error("Table " + path + " is in use and cannot be opened exclusively");
+    } else if (!lock::tryLock(fd, lock::kUsage, false, path)) {
+      throw Error("Table " + path + " is opened exclusively by another user");
+    }
+    uint64_t size = d->fileSize();
+    std::string head(32, '\0');
+    size_t got = readFully(fd, head.data(), 32, 0);
+    head.resize(got);
+    if (got == 32) {
+      size_t hlen = le16(reinterpret_cast<const unsigned char*>(head.data()) + 8);
+      if (hlen > 32 && hlen <= size) {
+        head.resize(hlen);
+        head.resize(32 + readFully(fd, head.data() + 32, hlen - 32, 32));
+      }
+    }
+    d->layout = parseDbfHeader(head, size, path);
+    std::memcpy(d->head, head.data(), 32);
+    d->counter = d->layout.changeCounter;
+    d->blank.assign(static_cast<size_t>(d->layout.recordLength), ' ');
+    if (d->layout.hasMemo) {
+      d->memoPath = resolvePath(memoPathFor(path));
+      d->memo.open(d->memoPath, options.readOnly);
+    } else {
+      d->memoPath.clear();
+    }
+    if (d->layout.enciphered) {
+      if (options.password.empty()) throw Error("Table " + path + " needs its password");
+      auto c = std::make_unique<RecordCipher>(options.password, d->layout.salt, d->layout.iterations);
+      if (c->check() != d->layout.check) throw Error("Invalid password for table " + path);
+      d->cipher = std::move(c);
+    }
+    uint32_t phys = d->physicalCount();
+    d->count = std::min(d->layout.recCount, phys);
+    if (options.exclusive && !options.readOnly && d->layout.recCount > phys) {
+      // A crash left the header ahead of the records: mend it.
+      stampHeader(d->head, d->count, d->counter + 1);
+      d->counter += 1;
+      writeFully(fd, d->head, 32, 0, path);
+      ::fdatasync(fd);
+    }
+  } catch (...) {
+    d->closeFiles();
+    throw;
+  }
+  d->atEof = d->atBof = false;
+  goTop();
+}
+
+void Table::close() {
+  if (d->fd < 0) return;
+  std::exception_ptr failure;
+  try {
+    if (d->isDirty && (d->exclusive || d->locks.count(d->recno))) commit();
+    d->flushTail();
+    if (d->level == CommitLevel::Full) ::fdatasync(d->fd);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  d->closeFiles();
+  if (failure) std::rethrow_exception(failure);
+}
+
+bool Table::isOpen() const { return d->fd >= 0; }
+bool Table::isExclusive() const { return d->exclusive; }
+bool Table::isEnciphered() const { return d->cipher != nullptr; }
+const std::string& Table::path() const { return d->path; }
+const std::string& Table::memoPath() const { return d->memoPath; }
+
+const std::vector<Field>& Table::fields() const { return d->layout.fields; }
+int Table::fieldIndex(std::string_view name) const { return d->viewOf(d->rec, 0).find(name); }
+int Table::recordLength() const { return d->layout.recordLength; }
+int Table::headerLength() const { return d->layout.headerLength; }
+
+uint32_t Table::recCount() {
+  d->ensureOpen();
+  d->reloadHeader();
+  return d->count;
+}
+
+uint32_t Table::changeCounter() {
+  d->ensureOpen();
+  d->reloadHeader();
+  return d->counter;
+}
+
+uint32_t Table::recNo() const { return d->recno; }
+bool Table::eof() const { return d->atEof; }
+bool Table::bof() const { return d->atBof; }
+
+void Table::goTop() {
+  d->ensureOpen();
+  d->settle();
+  d->dropCache();
+  d->atBof = false;
+  if (!d->walk(d->ord()->first(), true)) {
+    d->setEof();
+    d->atBof = true;
+  }
+}
+
+void Table::goBottom() {
+  d->ensureOpen();
+  d->settle();
+  d->dropCache();
+  d->atBof = false;
+  if (!d->walk(d->ord()->last(), false)) {
+    d->setEof();
+    d->atBof = true;
+  }
+}
+
+void Table::skip(long n) {
+  d->ensureOpen();
+  d->settle();
+  if (n == 0) {
+    refresh();
+    return;
+  }
+  if (n > 0) {
+    d->atBof = false;
+    for (long i = 0; i < n && !d->atEof; ++i) {
+      if (!d->walk(d->ord()->next(d->recno), true)) d->setEof();
+    }
+    return;
+  }
+  for (long i = 0; i < -n; ++i) {
+    if (d->atEof) {
+      d->atBof = false;
+      if (!d->walk(d->ord()->last(), false)) {
+        d->setEof();
+        d->atBof = true;
+        return;
+      }
+      continue;
+    }
+    if (!d->walk(d->ord()->prev(d->recno), false)) {
+      d->atBof = true;
+      // Stay on the first visible record, as dBASE does.
+      if (d->readPlain(d->recno, d->rec)) d->orig = d->rec;
+      return;
+    }
+    d->atBof = false;
+  }
+}
+
+void Table::goTo(uint32_t r) {
+  d->ensureOpen();
+  d->settle();
+  d->dropCache();
+  d->reloadHeader();
+  d->atBof = false;
+  if (r == 0 || !d->readPlain(r, d->rec)) {
+    d->setEof();
+    return;
+  }
+  d->orig = d->rec;
+  d->recno = r;
+  d->atEof = false;
+  d->isDirty = false;
+  d->pendingMemo.clear();
+}
+
+void Table::refresh() {
+  d->ensureOpen();
+  d->dropCache();
+  d->isDirty = false;
+  d->pendingMemo.clear();
+  if (d->atEof) {
+    d->reloadHeader();
+    d->setEof();
+    return;
+  }
+  if (d->readPlain(d->recno, d->rec))
+    d->orig = d->rec;
+  else
+    d->setEof();
+}
+
+void Table::setOrder(std::shared_ptr<RecordOrder> order) { d->order = std::move(order); }
+RecordOrder* Table::order() const { return d->order ? d->order.get() : d->physical.get(); }
+void Table::setFilter(std::function<bool(const RecordView&)> visible) { d->filter = std::move(visible); }
+void Table::setShowDeleted(bool show) { d->showDeleted = show; }
+bool Table::showDeleted() const { return d->showDeleted; }
+bool Table::isVisible(const RecordView& r) const {
+  if (!d->showDeleted && r.deleted()) return false;
+  return !d->filter || d->filter(r);
+}
+
+RecordView Table::current() const {
+  const std::string& bytes = d->atEof ? d->blank : d->rec;
+  return d->viewOf(bytes, d->atEof ? 0 : d->recno);
+}
+
+std::string Table::rawField(int i) const {
+  d->ensureOpen();
+  const Field& f = d->field(i);
+  const std::string& bytes = d->atEof ? d->blank : d->rec;
+  return bytes.substr(static_cast<size_t>(1 + f.offset), static_cast<size_t>(f.width));
+}
+
+std::string Table::text(int i) const {
+  std::string s = rawField(i);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+std::string Table::text(std::string_view name) const { return text(d->fieldByName(name)); }
+
+double Table::number(int i) const {
+  std::string s = trimmed(rawField(i));
+  if (s.empty()) return 0;
+  return std::strtod(s.c_str(), nullptr);
+}
+double Table::number(std::string_view name) const { return number(d->fieldByName(name)); }
+
+std::string Table::memo(int i) {
+  d->ensureOpen();
+  const Field& f = d->field(i);
+  if (f.type != 'M') throw Error("Field " + f.name + " of " + d->path + " is not a memo field");
+  auto it = d->pendingMemo.find(i);
+  if (it != d->pendingMemo.end()) return it->second;
+  if (d->atEof) return {};
+  return d->memo.read(std::string_view(d->rec).substr(static_cast<size_t>(1 + f.offset), 10));
+}
+std::string Table::memo(std::string_view name) { return memo(d->fieldByName(name)); }
+
+void Table::appendBlank() {
+  d->ensureWritable();
+  d->settle();
+  if (d->autoLock && !d->exclusive) {
+    lock::unlock(d->fd, lock::recordOffset(d->autoLock));
+    d->locks.erase(d->autoLock);
+  }
+  d->autoLock = 0;
+  lockHeader();
+  try {
+    uint32_t n = d->count + 1;
+    if (n == 0) throw Error("Table " + d->path + " is full");
+    if (!d->exclusive) {
+      lock::waitLock(d->fd, lock::recordOffset(n), true, d->timeoutMs,
+                     "record " + std::to_string(n) + " of " + d->path);
+      d->locks.insert(n);
+      d->autoLock = n;
+    }
+    std::string stored = d->blank;
+    if (d->cipher) d->cipher->encrypt(n, stored.data() + 1, stored.size() - 1);
+    if (d->buffering()) {
+      if (d->tail.empty()) d->tailFirst = n;
+      d->tail += stored;
+    } else {
+      stored.push_back('\x1A');
+      writeFully(d->fd, stored.data(), stored.size(), d->offsetOf(n), d->path);
+    }
+    d->count = n;
+    d->counter += 1;
+    d->writeHeader();
+    if (d->listener) {
+      d->listener->recordAppended(n, d->blank);
+      d->listener->flushed(d->level);
+    }
+    d->syncIfFull();
+    if (d->tail.size() >= (1u << 20)) d->flushTail();
+    d->recno = n;
+    d->rec = d->blank;
+    d->orig = d->blank;
+    d->atEof = d->atBof = false;
+    d->isDirty = false;
+    d->pendingMemo.clear();
+  } catch (...) {
+    unlockHeader();
+    throw;
+  }
+  unlockHeader();
+}
+
+void Table::replaceRaw(int i, std::string_view bytes) {
+  d->ensureWritable();
+  const Field& f = d->field(i);
+  d->requireLocked();
+  std::string v(bytes.substr(0, static_cast<size_t>(f.width)));
+  v.resize(static_cast<size_t>(f.width), ' ');
+  if (f.type == 'M') d->pendingMemo.erase(i);
+  std::memcpy(d->rec.data() + 1 + f.offset, v.data(), v.size());
+  d->isDirty = true;
+}
+
+void Table::replace(int i, std::string_view value) {
+  d->ensureWritable();
+  const Field& f = d->field(i);
+  d->requireLocked();
+  switch (f.type) {
+    case 'M':
+      d->pendingMemo[i] = std::string(value);
+      d->isDirty = true;
+      return;
+    case 'N':
+    case 'F': {
+      std::string t = trimmed(value);
+      if (t.empty()) {
+        replaceRaw(i, std::string(static_cast<size_t>(f.width), ' '));
+        return;
+      }
+      char* end = nullptr;
+      double v = std::strtod(t.c_str(), &end);
+      if (end == t.c_str() || *end != '\0')
+        throw Error("Data type mismatch: [" + t + "] for field " + f.name + " of " + d->path);
+      replace(i, v);
+      return;
+    }
+    default: {
+      size_t n = fitWidth(value, static_cast<size_t>(f.width));
+      replaceRaw(i, value.substr(0, n));
+      return;
+    }
+  }
+}
+
+void Table::replace(std::string_view name, std::string_view value) { replace(d->fieldByName(name), value); }
+
+void Table::replace(int i, double value) {
+  d->ensureWritable();
+  const Field& f = d->field(i);
+  d->requireLocked();
+  if (f.type != 'N' && f.type != 'F')
+    throw Error("Data type mismatch: field " + f.name + " of " + d->path + " is not numeric");
+  if (!std::isfinite(value)) throw Error("Numeric overflow in field " + f.name + " of " + d->path);
+  char buf[64];
+  int n = std::snprintf(buf, sizeof buf, "%*.*f", f.width, f.decimals, value);
+  if (n < 0 || n > f.width) throw Error("Numeric overflow in field " + f.name + " of " + d->path);
+  replaceRaw(i, std::string_view(buf, static_cast<size_t>(n)));
+}
+
+void Table::replace(std::string_view name, double value) { replace(d->fieldByName(name), value); }
+
+void Table::deleteRecord() {
+  d->ensureWritable();
+  d->requireLocked();
+  if (d->rec[0] != '*') {
+    d->rec[0] = '*';
+    d->isDirty = true;
+  }
+}
+
+void Table::recall() {
+  d->ensureWritable();
+  d->requireLocked();
+  if (d->rec[0] != ' ') {
+    d->rec[0] = ' ';
+    d->isDirty = true;
+  }
+}
+
+bool Table::deleted() const { return !d->atEof && d->rec[0] == '*'; }
+bool Table::dirty() const { return d->isDirty; }
+
+void Table::commit() {
+  d->ensureOpen();
+  if (!d->isDirty) return;
+  d->ensureWritable();
+  d->requireLocked();
+  lockHeader();
+  try {
+    for (auto& [i, text] : d->pendingMemo) {
+      const Field& f = d->field(i);
+      std::string ptr = d->memo.write(std::string_view(d->orig).substr(static_cast<size_t>(1 + f.offset), 10), text);
+      std::memcpy(d->rec.data() + 1 + f.offset, ptr.data(), 10);
+    }
+    d->pendingMemo.clear();
+    d->writePlain(d->recno, d->rec);
+    d->counter += 1;
+    d->writeHeader();
+    if (d->listener) {
+      d->listener->recordChanged(d->recno, d->orig, d->rec);
+      d->listener->flushed(d->level);
+    }
+    d->syncIfFull();
+  } catch (...) {
+    unlockHeader();
+    throw;
+  }
+  unlockHeader();
+  d->orig = d->rec;
+  d->isDirty = false;
+}
+
+void Table::lockRecord(uint32_t r) {
+  d->ensureOpen();
+  if (!d->exclusive && !d->locks.count(r)) {
+    lock::waitLock(d->fd, lock::recordOffset(r), true, d->timeoutMs,
+                   "record " + std::to_string(r) + " of " + d->path);
+  }
+  d->locks.insert(r);
+  if (r == d->autoLock) d->autoLock = 0;  // now held on purpose
+  if (r == d->recno && !d->atEof && !d->isDirty) {
+    d->dropCache();
+    if (d->readPlain(r, d->rec)) d->orig = d->rec;
+  }
+}
+
+void Table::unlockRecord(uint32_t r) {
+  d->ensureOpen();
+  if (r == d->recno && d->isDirty) commit();
+  if (d->locks.erase(r) && !d->exclusive) lock::unlock(d->fd, lock::recordOffset(r));
+  if (r == d->autoLock) d->autoLock = 0;
+}
+
+void Table::unlockAll() {
+  d->ensureOpen();
+  if (d->isDirty) commit();
+  if (!d->exclusive)
+    for (uint32_t r : d->locks) lock::unlock(d->fd, lock::recordOffset(r));
+  d->locks.clear();
+  d->autoLock = 0;
+}
+
+bool Table::isLocked(uint32_t r) const { return d->locks.count(r) != 0; }
+
+void Table::lockAppend() {
+  d->ensureOpen();
+  if (d->appendLocked) return;
+  if (!d->exclusive)
+    lock::waitLock(d->fd, lock::kAppend, true, d->timeoutMs, "table " + d->path);
+  d->appendLocked = true;
+}
+
+void Table::unlockAppend() {
+  d->ensureOpen();
+  if (!d->appendLocked) return;
+  if (!d->exclusive) lock::unlock(d->fd, lock::kAppend);
+  d->appendLocked = false;
+}
+
+void Table::lockHeader() {
+  d->ensureOpen();
+  if (d->headerDepth++ > 0) return;
+  if (d->exclusive) return;
+  try {
+    lock::waitLock(d->fd, lock::kHeader, true, d->timeoutMs, "the header of " + d->path);
+    d->reloadHeader();
+  } catch (...) {
+    if (d->headerDepth == 1) lock::unlock(d->fd, lock::kHeader);
+    d->headerDepth = 0;
+    throw;
+  }
+}
+
+void Table::unlockHeader() {
+  if (d->fd < 0 || d->headerDepth == 0) return;
+  if (--d->headerDepth > 0) return;
+  if (!d->exclusive) lock::unlock(d->fd, lock::kHeader);
+}
+
+void Table::zap() {
+  d->ensureWritable();
+  if (!d->exclusive) throw Error(kErrExclusive);
+  d->isDirty = false;
+  d->pendingMemo.clear();
+  d->tail.clear();
+  d->dropCache();
+  if (::ftruncate(d->fd, d->layout.headerLength) != 0)
+    throw Error("Cannot empty table " + d->path + ": " + std::strerror(errno));
+  char eofMark = '\x1A';
+  writeFully(d->fd, &eofMark, 1, static_cast<uint64_t>(d->layout.headerLength), d->path);
+  d->count = 0;
+  d->counter += 1;
+  stampHeader(d->head, d->count, d->counter);
+  writeFully(d->fd, d->head, 32, 0, d->path);
+  d->headerDirty = false;
+  if (d->memo.isOpen()) d->memo.truncateAll();
+  if (d->listener) {
+    d->listener->tableZapped();
+    d->listener->flushed(d->level);
+  }
+  d->syncIfFull();
+  d->setEof();
+  d->atBof = true;
+}
+
+void Table::pack() {
+  d->ensureWritable();
+  if (!d->exclusive) throw Error(kErrExclusive);
+  d->settle();
+  d->flushTail();
+  d->dropCache();
+  std::string buf;
+  uint32_t kept = 0;
+  const uint32_t n = d->count;
+  for (uint32_t r = 1; r <= n; ++r) {
+    if (!d->readPlain(r, buf)) break;
+    if (buf[0] == '*') continue;
+    ++kept;
+    if (kept != r) d->writePlain(kept, buf);
+  }
+  d->dropCache();
+  uint64_t end = d->offsetOf(kept + 1);
+  if (::ftruncate(d->fd, static_cast<off_t>(end)) != 0)
+    throw Error("Cannot pack table " + d->path + ": " + std::strerror(errno));
+  char eofMark = '\x1A';
+  writeFully(d->fd, &eofMark, 1, end, d->path);
+  d->count = kept;
+  d->counter += 1;
+  stampHeader(d->head, d->count, d->counter);
+  writeFully(d->fd, d->head, 32, 0, d->path);
+  d->headerDirty = false;
+  if (d->listener) {
+    d->listener->tablePacked();
+    d->listener->flushed(d->level);
+  }
+  d->syncIfFull();
+  goTop();
+}
+
+void Table::setCommitLevel(CommitLevel level) {
+  if (d->fd >= 0 && level != d->level) d->flushTail();
+  d->level = level;
+}
+CommitLevel Table::commitLevel() const { return d->level; }
+void Table::setLockTimeoutMs(int ms) { d->timeoutMs = ms; }
+int Table::lockTimeoutMs() const { return d->timeoutMs; }
+
+void Table::setChangeListener(ChangeListener* listener) { d->listener = listener; }
+ChangeListener* Table::changeListener() const { return d->listener; }
+
+bool Table::readRecord(uint32_t r, std::string& out) {
+  d->ensureOpen();
+  return d->readPlain(r, out);
+}
+
+}  // namespace xbase

@@ -1,0 +1,191 @@
+#pragma once
+// The dBASE table: records in <NAME>.DBF, memos in <NAME>.SMT, shared between
+// processes (and PCs on a network file system) through OFD byte-range locks.
+//
+// Writing a record (the write bracket):
+//   t.appendBlank();            // new blank record, current and locked
+//   t.lockRecord(t.recNo());    // existing record: waits, then re-reads it
+//   t.replace("KVM01", "...");  // edit the buffer
+//   t.commit();                 // record + header written while locked
+//   t.unlockRecord(t.recNo());  // (commits first when something is pending)
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Record.h"
+
+namespace xbase {
+
+// Engine texts.
+inline constexpr const char* kErrClosed = "Cannot perform this operation on a closed table";
+inline constexpr const char* kErrExclusive =
+    "Table must be opened in Exclusive mode to perform this operation";
+
+enum class CommitLevel { Normal, Full };
+
+struct OpenOptions {
+  bool exclusive = false;
+  std::string password;   // table password of an enciphered table
+  bool readOnly = false;  // never writes; no locks beyond the shared usage lock
+};
+
+struct CreateOptions {
+  std::string password;   // non-empty: records are enciphered with it
+  int memoBlockSize = 32; // .SMT block size (multiple of 8, 8..65528)
+};
+
+// Returns the existing file's real spelling, looking each component up
+// without regard to letter case; a component that does not exist keeps the
+// given spelling (so a new file is created as spelled).
+std::string resolvePath(const std::string& path);
+
+class Table;
+
+// The order in which goTop/goBottom/skip walk the table. The default is the
+// physical order; the index layer plugs in a tag. Numbers are 1-based record
+// numbers; 0 means "none". The table skips records that are not visible
+// itself, so an order may return any record.
+class RecordOrder {
+ public:
+  virtual ~RecordOrder() = default;
+  virtual uint32_t first() = 0;
+  virtual uint32_t last() = 0;
+  virtual uint32_t next(uint32_t recno) = 0;
+  virtual uint32_t prev(uint32_t recno) = 0;
+};
+
+// Told of every change this table object makes. All calls happen while the
+// table holds its header lock (so an index file can be updated consistently
+// with the DBF by every process). Record bytes are the plain (deciphered)
+// record: deletion mark + fields.
+class ChangeListener {
+ public:
+  virtual ~ChangeListener() = default;
+  // A new record was appended (blank at that moment).
+  virtual void recordAppended(uint32_t recno, std::string_view record) {}
+  // A record was written: replace, delete or recall (the mark differs).
+  // `before` is the record as last read from the file (at the lock).
+  virtual void recordChanged(uint32_t recno, std::string_view before, std::string_view after) {}
+  virtual void tableZapped() {}
+  // Record numbers changed: rebuild.
+  virtual void tablePacked() {}
+  // End of a commit, append, zap or pack: write through when level is Full.
+  virtual void flushed(CommitLevel level) {}
+};
+
+class Table {
+ public:
+  Table();
+  ~Table();
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  // Creates a new table (fails when the file exists). Field names are
+  // upper-cased; M fields get width 10; N width 1..20.
+  static void create(const std::string& path, const std::vector<Field>& fields,
+                     const CreateOptions& options = {});
+
+  void open(const std::string& path, const OpenOptions& options = {});
+  void close();
+  bool isOpen() const;
+  bool isExclusive() const;
+  bool isEnciphered() const;
+  const std::string& path() const;  // real spelling of the .DBF
+  const std::string& memoPath() const;  // empty without memo fields
+
+  const std::vector<Field>& fields() const;
+  int fieldIndex(std::string_view name) const;  // -1 when missing
+  int recordLength() const;                     // with the deletion mark
+  int headerLength() const;
+
+  // Physical record count, re-read from the header in shared mode.
+  uint32_t recCount();
+  // Counter bumped by every append, commit of a record, zap and pack (by
+  // any process); stored in the header's reserved bytes 16..19.
+  uint32_t changeCounter();
+
+  // Navigation through the order, skipping invisible records.
+  uint32_t recNo() const;  // recCount()+1 at eof
+  void goTop();
+  void goBottom();
+  void skip(long n = 1);
+  void goTo(uint32_t recno);  // any record, visible or not; out of range -> eof
+  bool eof() const;
+  bool bof() const;
+  // Re-reads the current record from the file (drops uncommitted edits).
+  void refresh();
+
+  void setOrder(std::shared_ptr<RecordOrder> order);  // nullptr: physical
+  RecordOrder* order() const;
+  void setFilter(std::function<bool(const RecordView&)> visible);  // empty: all
+  void setShowDeleted(bool show);  // default false: deleted records hidden
+  bool showDeleted() const;
+  bool isVisible(const RecordView& r) const;
+
+  // The current record (plain bytes). Empty view (recno 0) at eof.
+  RecordView current() const;
+  std::string rawField(int field) const;          // padded bytes
+  std::string text(int field) const;              // right-trimmed bytes
+  std::string text(std::string_view field) const;
+  double number(int field) const;                 // blank -> 0
+  double number(std::string_view field) const;
+  std::string memo(int field);                    // memo text (bytes)
+  std::string memo(std::string_view field);
+
+  // Edits of the current record; written by commit().
+  void appendBlank();
+  void replace(int field, std::string_view value);        // text; M: memo text
+  void replace(std::string_view field, std::string_view value);
+  void replace(int field, double value);                  // N fields
+  void replace(std::string_view field, double value);
+  void replace(int field, const char* value) { replace(field, std::string_view(value)); }
+  void replace(std::string_view field, const char* value) { replace(field, std::string_view(value)); }
+  void replace(int field, int value) { replace(field, static_cast<double>(value)); }
+  void replace(std::string_view field, int value) { replace(field, static_cast<double>(value)); }
+  void replace(int field, long value) { replace(field, static_cast<double>(value)); }
+  void replace(std::string_view field, long value) { replace(field, static_cast<double>(value)); }
+  void replaceRaw(int field, std::string_view bytes);     // exact padded bytes
+  void deleteRecord();
+  void recall();
+  bool deleted() const;
+  bool dirty() const;
+  void commit();
+
+  // Locks (OFD byte-range locks, retried until the lock time-out).
+  void lockRecord(uint32_t recno);   // re-reads the record when it is current
+  void unlockRecord(uint32_t recno); // commits pending edits first
+  void unlockAll();
+  bool isLocked(uint32_t recno) const;
+  void lockAppend();
+  void unlockAppend();
+  // The header lock (held briefly by appends, commits, memo allocation and
+  // the index layer's page updates). Counted: nested calls are fine.
+  void lockHeader();
+  void unlockHeader();
+
+  void zap();   // exclusive only
+  void pack();  // exclusive only
+
+  void setCommitLevel(CommitLevel level);
+  CommitLevel commitLevel() const;
+  void setLockTimeoutMs(int ms);  // default 60,000
+  int lockTimeoutMs() const;
+  // Default for tables opened afterwards in this process.
+  static void setDefaultLockTimeoutMs(int ms);
+
+  void setChangeListener(ChangeListener* listener);  // not owned
+  ChangeListener* changeListener() const;
+
+  // Reads record `recno` (plain bytes) without moving; false when out of range.
+  bool readRecord(uint32_t recno, std::string& out);
+
+ struct Impl;  // internal
+
+ private:
+  std::unique_ptr<Impl> d;
+};
+
+}  // namespace xbase
