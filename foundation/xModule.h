@@ -1,0 +1,5 @@
+#pragma once
+// The common unit: the free functions every screen, print and table routine
+// shares. Each service adds its header here.
+#include "xText.h"
+#include "xCodePage.h"
