@@ -839,8 +839,14 @@ void Table::replace(int i, double value) {
   if (f.type != 'N' && f.type != 'F')
     throw Error("Data type mismatch: field " + f.name + " of " + d->path + " is not numeric");
   if (!std::isfinite(value)) throw Error("Numeric overflow in field " + f.name + " of " + d->path);
-  char buf[64];
-  int n = std::snprintf(buf, sizeof buf, "%*.*f", f.width, f.decimals, value);
+  // Half away from zero on the decimal digits (12.675 -> 12.68), which the
+  // binary value alone would round down.
+  double scale = std::pow(10.0, f.decimals);
+  double x = value * scale;
+  x = std::round(x + std::copysign(std::fabs(x) * 1e-12, x)) / scale;
+  if (x == 0) x = 0;  // no "-0"
+  char buf[400];
+  int n = std::snprintf(buf, sizeof buf, "%*.*f", f.width, f.decimals, x);
   if (n < 0 || n > f.width) throw Error("Numeric overflow in field " + f.name + " of " + d->path);
   replaceRaw(i, std::string_view(buf, static_cast<size_t>(n)));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -67,4 +68,277 @@ TEST(Table, CreateAppendReopenAndNavigate) {
   EXPECT_EQ(t.rawField(0), std::string("beta") + std::string(16, ' '));
   t.goTo(99);
   EXPECT_TRUE(t.eof());
+}
+
+namespace {
+// "홍길동" and "똠햏" (an extension syllable pair) in CP949.
+const std::string kHong = "\xC8\xAB\xB1\xE6\xB5\xBF";
+const std::string kDdom = "\x8C\x63\xC1\x64";
+
+std::string memoOf(size_t n) {
+  std::string s;
+  s.reserve(n);
+  for (size_t i = 0; i < n; ++i) s.push_back(static_cast<char>(i % 7 == 0 ? 0x1A : (i * 31 + 7) % 256));
+  if (n >= kHong.size()) s.replace(0, kHong.size(), kHong);
+  return s;
+}
+}  // namespace
+
+TEST(Table, RoundTripOfKoreanTextNumbersAndMemos) {
+  const std::string p = dir() + "/DQM.DBF";
+  Table::create(p, sampleFields());
+  const std::vector<size_t> sizes = {0, 1, 511, 512, 100000, 33, 32};
+  {
+    Table t;
+    t.open(p);
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      t.appendBlank();
+      t.replace("KVM01", kHong + " " + kDdom);
+      t.replace("KVM02", static_cast<long>(i) * 1000 - 3);
+      t.replace("KVM03", 12345.675 + static_cast<double>(i));
+      t.replace("KVM04", memoOf(sizes[i]));
+      t.commit();
+    }
+    // A memo rewritten larger moves; one rewritten smaller stays readable.
+    t.goTo(6);
+    t.lockRecord(6);
+    t.replace("KVM04", memoOf(5000));
+    t.commit();
+    t.goTo(7);
+    t.lockRecord(7);
+    t.replace("KVM04", "x");
+    t.commit();
+    t.unlockAll();
+  }
+  Table t;
+  t.open(p);
+  ASSERT_EQ(t.recCount(), sizes.size());
+  for (uint32_t r = 1; r <= sizes.size(); ++r) {
+    t.goTo(r);
+    SCOPED_TRACE(r);
+    EXPECT_EQ(t.text("KVM01"), kHong + " " + kDdom);
+    EXPECT_EQ(t.number("KVM02"), static_cast<double>(r - 1) * 1000 - 3);
+    EXPECT_NEAR(t.number("KVM03"), 12345.68 + (r - 1), 0.001);
+    size_t want = r == 6 ? 5000 : sizes[r - 1];
+    std::string expect = r == 7 ? std::string("x") : memoOf(want);
+    EXPECT_EQ(t.memo("KVM04"), expect);
+  }
+  t.goTo(1);
+  EXPECT_EQ(t.rawField(3), std::string(10, ' '));  // empty memo: ten blanks
+}
+
+TEST(Table, TextIsCutWithoutSplittingATwoByteCharacter) {
+  const std::string p = dir() + "/CUT.DBF";
+  Table::create(p, {{"A", 'C', 5}, {"N", 'N', 4}});
+  Table t;
+  t.open(p);
+  t.appendBlank();
+  t.replace("A", "a" + kHong);  // 1 + 2 + 2 fits, the third character does not
+  EXPECT_EQ(t.rawField(0), "a" + kHong.substr(0, 4));
+  t.replace("A", "ab" + kHong);  // 2 + 2 = 4, the next would need 6
+  EXPECT_EQ(t.rawField(0), "ab" + kHong.substr(0, 2) + " ");
+  EXPECT_THROW(t.replace("N", 12345), Error);
+  EXPECT_THROW(t.replace("N", "12x"), Error);
+  EXPECT_THROW(t.replace("A", 3), Error);
+  t.replace("N", " 42 ");
+  EXPECT_EQ(t.rawField(1), "  42");
+  t.replace("N", "");
+  EXPECT_EQ(t.rawField(1), "    ");
+  EXPECT_EQ(t.number(1), 0);
+  EXPECT_THROW(t.replace("NOPE", "x"), Error);
+}
+
+TEST(Table, DeletedRecordsAreHiddenUntilShownAndRecallKeepsData) {
+  const std::string p = dir() + "/DEL.DBF";
+  Table::create(p, sampleFields());
+  Table t;
+  t.open(p);
+  for (int i = 1; i <= 5; ++i) put(t, "n" + std::to_string(i), i);
+  for (uint32_t r : {1u, 3u, 5u}) {
+    t.goTo(r);
+    t.lockRecord(r);
+    t.deleteRecord();
+    t.unlockRecord(r);  // commits before it unlocks
+  }
+  std::vector<uint32_t> seen;
+  for (t.goTop(); !t.eof(); t.skip()) seen.push_back(t.recNo());
+  EXPECT_EQ(seen, (std::vector<uint32_t>{2, 4}));
+  t.goBottom();
+  EXPECT_EQ(t.recNo(), 4u);
+  t.setShowDeleted(true);
+  seen.clear();
+  for (t.goTop(); !t.eof(); t.skip()) seen.push_back(t.recNo());
+  EXPECT_EQ(seen.size(), 5u);
+  t.goTo(3);
+  EXPECT_TRUE(t.deleted());
+  EXPECT_EQ(t.text("KVM01"), "n3");
+  t.lockRecord(3);
+  t.recall();
+  t.commit();
+  t.unlockRecord(3);
+  t.setShowDeleted(false);
+  seen.clear();
+  for (t.goTop(); !t.eof(); t.skip()) seen.push_back(t.recNo());
+  EXPECT_EQ(seen, (std::vector<uint32_t>{2, 3, 4}));
+}
+
+TEST(Table, ZapAndPackNeedExclusiveUse) {
+  const std::string p = dir() + "/PACK.DBF";
+  Table::create(p, sampleFields());
+  {
+    Table t;
+    t.open(p);
+    for (int i = 1; i <= 6; ++i) put(t, "n" + std::to_string(i), i, "memo " + std::to_string(i));
+    for (uint32_t r : {2u, 5u}) {
+      t.goTo(r);
+      t.lockRecord(r);
+      t.deleteRecord();
+      t.unlockRecord(r);
+    }
+    try {
+      t.pack();
+      FAIL() << "pack on a shared table";
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), "Table must be opened in Exclusive mode to perform this operation");
+    }
+    EXPECT_THROW(t.zap(), Error);
+  }
+  Table t;
+  t.open(p, {.exclusive = true});
+  t.pack();
+  EXPECT_EQ(t.recCount(), 4u);
+  std::vector<std::string> names, memos;
+  for (t.goTop(); !t.eof(); t.skip()) {
+    names.push_back(t.text("KVM01"));
+    memos.push_back(t.memo("KVM04"));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"n1", "n3", "n4", "n6"}));
+  EXPECT_EQ(memos, (std::vector<std::string>{"memo 1", "memo 3", "memo 4", "memo 6"}));
+  t.zap();
+  EXPECT_EQ(t.recCount(), 0u);
+  EXPECT_TRUE(t.eof());
+  t.close();
+  t.open(p);
+  EXPECT_EQ(t.recCount(), 0u);
+  put(t, "again", 1, "m");
+  EXPECT_EQ(t.memo("KVM04"), "m");
+}
+
+TEST(Table, ClosedTableAndUnlockedRecordAreRefused) {
+  Table t;
+  try {
+    t.goTop();
+    FAIL();
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "Cannot perform this operation on a closed table");
+  }
+  EXPECT_THROW(t.appendBlank(), Error);
+  EXPECT_THROW(t.recCount(), Error);
+  const std::string p = dir() + "/LCK.DBF";
+  Table::create(p, sampleFields());
+  t.open(p);
+  put(t, "a", 1);
+  t.goTo(1);
+  EXPECT_THROW(t.replace("KVM01", "b"), Error);  // shared: lock first
+  EXPECT_THROW(t.deleteRecord(), Error);
+  EXPECT_THROW(Table::create(p, sampleFields()), Error);  // never overwrites
+}
+
+TEST(Table, FileNamesAreFoundWithoutRegardToCase) {
+  const std::string sub = dir() + "/Data";
+  ASSERT_EQ(::mkdir(sub.c_str(), 0777), 0);
+  Table::create(sub + "/KvC.dbf", sampleFields());
+  EXPECT_EQ(resolvePath(dir() + "/DATA/kvc.DBF"), sub + "/KvC.dbf");
+  EXPECT_EQ(resolvePath(dir() + "/data/NEW.DBF"), sub + "/NEW.DBF");
+  EXPECT_EQ(resolvePath(dir() + "/nothere/X.DBF"), dir() + "/nothere/X.DBF");
+  Table t;
+  t.open(dir() + "/data/KVC.DBF");
+  EXPECT_EQ(t.path(), sub + "/KvC.dbf");
+  EXPECT_EQ(t.memoPath(), sub + "/KvC.smt");
+  put(t, "x", 1, "memo");
+  t.close();
+  t.open(dir() + "/DATA/kvc.dbf");
+  EXPECT_EQ(t.memo("kvm04"), "memo");
+}
+
+namespace {
+struct Recorder : ChangeListener {
+  std::vector<std::string> log;
+  void recordAppended(uint32_t r, std::string_view rec) override {
+    log.push_back("append " + std::to_string(r) + " [" + std::string(rec.substr(1, 3)) + "]");
+  }
+  void recordChanged(uint32_t r, std::string_view before, std::string_view after) override {
+    log.push_back("change " + std::to_string(r) + " [" + std::string(before.substr(0, 4)) + "] -> [" +
+                  std::string(after.substr(0, 4)) + "]");
+  }
+  void tableZapped() override { log.push_back("zap"); }
+  void tablePacked() override { log.push_back("pack"); }
+};
+
+struct Reverse : RecordOrder {
+  Table* t;
+  explicit Reverse(Table* table) : t(table) {}
+  uint32_t first() override { return t->recCount(); }
+  uint32_t last() override { return t->recCount() ? 1 : 0; }
+  uint32_t next(uint32_t r) override { return r > 1 ? r - 1 : 0; }
+  uint32_t prev(uint32_t r) override { return r < t->recCount() ? r + 1 : 0; }
+};
+}  // namespace
+
+TEST(Table, ChangeHookOrderAndFilter) {
+  const std::string p = dir() + "/HOOK.DBF";
+  Table::create(p, {{"A", 'C', 4}, {"N", 'N', 3}});
+  Table t;
+  t.open(p, {.exclusive = true});
+  Recorder rec;
+  t.setChangeListener(&rec);
+  uint32_t c0 = t.changeCounter();
+  t.appendBlank();
+  t.replace("A", "ab");
+  t.commit();
+  t.appendBlank();
+  t.replace("A", "cd");
+  t.replace("N", 7);
+  t.deleteRecord();
+  t.commit();
+  EXPECT_GE(t.changeCounter(), c0 + 4);
+  t.setShowDeleted(true);
+  t.setOrder(std::make_shared<Reverse>(&t));
+  t.setFilter([](const RecordView& v) { return v.raw(0)[0] != 'x'; });
+  std::vector<uint32_t> seen;
+  for (t.goTop(); !t.eof(); t.skip()) seen.push_back(t.recNo());
+  EXPECT_EQ(seen, (std::vector<uint32_t>{2, 1}));
+  t.setFilter([](const RecordView& v) { return v.raw(0) == "ab  "; });
+  t.goTop();
+  EXPECT_EQ(t.recNo(), 1u);
+  t.pack();
+  t.zap();
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"append 1 [   ]", "change 1 [    ] -> [ ab ]", "append 2 [   ]",
+                                               "change 2 [    ] -> [*cd ]", "pack", "zap"}));
+}
+
+TEST(Table, PasswordEnciphersRecords) {
+  const std::string p = dir() + "/KVPASS21.DBF";
+  Table::create(p, {{"ID", 'C', 12}, {"PASS", 'C', 20}}, {.password = "s3cret"});
+  {
+    Table t;
+    t.open(p, {.password = "s3cret"});
+    EXPECT_TRUE(t.isEnciphered());
+    t.appendBlank();
+    t.replace("ID", "manager");
+    t.replace("PASS", "visible-if-plain");
+    t.commit();
+  }
+  std::ifstream in(p, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(bytes.find("manager"), std::string::npos);
+  EXPECT_EQ(bytes.find("visible-if-plain"), std::string::npos);
+  Table t;
+  EXPECT_THROW(t.open(p, {.password = "wrong"}), Error);
+  EXPECT_FALSE(t.isOpen());
+  EXPECT_THROW(t.open(p), Error);
+  t.open(p, {.password = "s3cret"});
+  EXPECT_EQ(t.text("ID"), "manager");
+  EXPECT_EQ(t.text("PASS"), "visible-if-plain");
+  EXPECT_THROW(Table::create(dir() + "/SHORT.DBF", {{"A", 'C', 8}}, {.password = "x"}), Error);
 }
