@@ -1,0 +1,245 @@
+// Sharing between processes: exclusive against shared opens, record-lock
+// time-out, eight processes appending and counting through the write
+// bracket, and a writer killed in the middle of its appends.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "Table.h"
+#include "TestHome.h"
+
+using namespace xbase;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Runs fn in a child process; the child's exit code is 0 when fn returned
+// true without throwing.
+template <class Fn>
+pid_t spawn(Fn fn) {
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int rc = 1;
+    try {
+      rc = fn() ? 0 : 1;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "child: %s\n", e.what());
+      rc = 2;
+    }
+    _exit(rc);
+  }
+  return pid;
+}
+
+int waitFor(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Pipe {
+  int fd[2];
+  Pipe() { EXPECT_EQ(pipe(fd), 0); }
+  ~Pipe() {
+    ::close(fd[0]);
+    ::close(fd[1]);
+  }
+  void send(char c) { EXPECT_EQ(::write(fd[1], &c, 1), 1); }
+  char receive() {
+    char c = 0;
+    return ::read(fd[0], &c, 1) == 1 ? c : 0;
+  }
+};
+
+long msSince(Clock::time_point t) {
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+}
+
+std::string makeTable(const std::string& name) {
+  std::string p = odtest::home() + "/" + name;
+  Table::create(p, {{"WHO", 'C', 2}, {"SEQ", 'N', 6}, {"CNT", 'N', 8}});
+  return p;
+}
+
+}  // namespace
+
+TEST(Lock, ExclusiveAndSharedOpensExcludeEachOtherAtOnce) {
+  const std::string p = makeTable("KVC.DBF");
+  Pipe ready, done;
+  for (bool childExclusive : {false, true}) {
+    pid_t child = spawn([&] {
+      Table t;
+      t.open(p, {.exclusive = childExclusive});
+      ready.send('r');
+      done.receive();
+      return true;
+    });
+    ASSERT_EQ(ready.receive(), 'r');
+    Table t;
+    auto start = Clock::now();
+    try {
+      t.open(p, {.exclusive = !childExclusive});
+      ADD_FAILURE() << "open succeeded";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(p), std::string::npos) << e.what();
+    }
+    EXPECT_LT(msSince(start), 1000);
+    EXPECT_FALSE(t.isOpen());
+    if (!childExclusive) {
+      Table shared;  // a second shared open is fine
+      EXPECT_NO_THROW(shared.open(p));
+    }
+    done.send('d');
+    EXPECT_EQ(waitFor(child), 0);
+  }
+  Table t;
+  EXPECT_NO_THROW(t.open(p, {.exclusive = true}));
+}
+
+TEST(Lock, RecordAndAppendLocksTimeOutWithTheLockFailure) {
+  const std::string p = makeTable("DQM.DBF");
+  {
+    Table t;
+    t.open(p);
+    t.appendBlank();
+    t.commit();
+  }
+  Pipe ready, done;
+  pid_t child = spawn([&] {
+    Table t;
+    t.open(p);
+    t.lockRecord(1);
+    t.lockAppend();
+    ready.send('r');
+    done.receive();
+    return true;
+  });
+  ASSERT_EQ(ready.receive(), 'r');
+  Table t;
+  t.open(p);
+  t.setLockTimeoutMs(300);
+  auto start = Clock::now();
+  try {
+    t.lockRecord(1);
+    ADD_FAILURE() << "lock succeeded";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("Unable to lock record 1 of " + p), std::string::npos) << e.what();
+  }
+  long waited = msSince(start);
+  EXPECT_GE(waited, 300);
+  EXPECT_LT(waited, 3000);
+  EXPECT_FALSE(t.isLocked(1));
+  EXPECT_THROW(t.lockAppend(), Error);
+  // Other records stay free.
+  t.appendBlank();
+  EXPECT_TRUE(t.isLocked(2));
+  t.commit();
+  done.send('d');
+  EXPECT_EQ(waitFor(child), 0);
+  // Released with the other process: now it succeeds at once.
+  t.lockRecord(1);
+  t.lockAppend();
+  EXPECT_TRUE(t.isLocked(1));
+}
+
+TEST(Lock, EightProcessesAppendAndCountWithoutLosingAnything) {
+  const std::string p = makeTable("KVG.DBF");
+  {
+    Table t;
+    t.open(p);
+    t.appendBlank();
+    t.replace("WHO", "CT");
+    t.replace("CNT", 0);
+    t.commit();
+  }
+  constexpr int kProcs = 8, kEach = 500;
+  std::vector<pid_t> kids;
+  for (int w = 0; w < kProcs; ++w) {
+    kids.push_back(spawn([&, w] {
+      Table t;
+      t.open(p);
+      t.setCommitLevel(CommitLevel::Normal);
+      for (int i = 0; i < kEach; ++i) {
+        t.appendBlank();
+        t.lockRecord(t.recNo());
+        t.replace("WHO", std::string(1, static_cast<char>('A' + w)));
+        t.replace("SEQ", i);
+        t.unlockRecord(t.recNo());
+        t.commit();
+
+        t.goTo(1);
+        t.lockRecord(1);  // re-reads the counter
+        t.replace("CNT", t.number("CNT") + 1);
+        t.commit();
+        t.unlockRecord(1);
+      }
+      return true;
+    }));
+  }
+  for (pid_t k : kids) EXPECT_EQ(waitFor(k), 0);
+  Table t;
+  t.open(p);
+  ASSERT_EQ(t.recCount(), 1u + kProcs * kEach);
+  t.goTo(1);
+  EXPECT_EQ(t.number("CNT"), kProcs * kEach);
+  std::map<char, std::set<int>> seen;
+  int rows = 0;
+  for (t.goTo(2); !t.eof(); t.skip()) {
+    seen[t.text("WHO")[0]].insert(static_cast<int>(t.number("SEQ")));
+    ++rows;
+  }
+  EXPECT_EQ(rows, kProcs * kEach);
+  for (int w = 0; w < kProcs; ++w) EXPECT_EQ(seen[static_cast<char>('A' + w)].size(), size_t(kEach)) << w;
+}
+
+TEST(Lock, WriterKilledDuringAppendsLeavesEveryCommittedRecord) {
+  const std::string p = makeTable("KVEVENT.DBF");
+  Pipe committed;
+  pid_t child = spawn([&] {
+    Table t;
+    t.open(p);
+    t.setCommitLevel(CommitLevel::Full);
+    for (int i = 1;; ++i) {
+      t.appendBlank();
+      t.replace("SEQ", i);
+      t.replace("WHO", "K");
+      t.commit();
+      unsigned char b[4] = {static_cast<unsigned char>(i), static_cast<unsigned char>(i >> 8), 0, 0};
+      if (::write(committed.fd[1], b, 4) != 4) return false;
+    }
+  });
+  ::close(committed.fd[1]);
+  committed.fd[1] = ::dup(2);  // keep the destructor's close harmless
+  std::vector<int> done;
+  unsigned char b[4];
+  while (done.size() < 80 && ::read(committed.fd[0], b, 4) == 4) done.push_back(b[0] | (b[1] << 8));
+  kill(child, SIGKILL);
+  waitFor(child);
+  while (::read(committed.fd[0], b, 4) == 4) done.push_back(b[0] | (b[1] << 8));
+  ASSERT_GE(done.size(), 80u);
+
+  for (bool exclusive : {false, true}) {
+    Table t;
+    t.open(p, {.exclusive = exclusive});
+    std::set<int> have;
+    for (t.goTop(); !t.eof(); t.skip()) have.insert(static_cast<int>(t.number("SEQ")));
+    for (int s : done) EXPECT_TRUE(have.count(s)) << s;
+    t.close();
+  }
+  Table t;
+  t.open(p);
+  t.appendBlank();  // the table keeps working
+  t.replace("SEQ", 999999);
+  t.commit();
+  t.goBottom();
+  EXPECT_EQ(t.number("SEQ"), 999999);
+}
