@@ -374,7 +374,15 @@ qint64 xRoundToUnit(qint64 amount, qint64 unit)
 {
     if (unit == 0)
         return amount;
-    return (amount + unit / 2) / unit * unit;
+    if (unit < 0)
+        unit = -unit;
+    // Halves go up (toward plus infinity); the quotient is floored so that a
+    // negative amount that already is a multiple of the unit stays as it is.
+    const qint64 x = amount + unit / 2;
+    qint64 q = x / unit;
+    if (x % unit != 0 && x < 0)
+        --q;
+    return q * unit;
 }
 
 // ---- masks -------------------------------------------------------------------

@@ -118,8 +118,8 @@ int xStrToInt(const QString& text);
 // 0 when it is not a (finite) number.
 double xStrToFloat(const QString& text);
 
-// Unit 0: the amount; else truncate((amount + unit div 2) / unit) * unit
-// (1250/100 gives 1300, 1249 gives 1200, -1250 gives -1200).
+// Unit 0: the amount; else rounded to a multiple of the unit, halves up
+// (1250/100 gives 1300, 1249 gives 1200, -1250 gives -1200, -1300 stays).
 qint64 xRoundToUnit(qint64 amount, qint64 unit);
 
 // ---- masks ---------------------------------------------------------------

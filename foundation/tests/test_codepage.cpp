@@ -44,8 +44,9 @@ TEST(CodePage, RefusesTextItCannotHold)
         EXPECT_EQ(ok, QByteArray(c.bad).isEmpty());
         EXPECT_EQ(xCanEncodeCP949(u(c.text)), ok);
         EXPECT_EQ(xCP949Unencodable(u(c.text)), u(c.bad));
-        if (!ok)
+        if (!ok) {
             EXPECT_TRUE(bytes.isEmpty()) << "no '?' may reach the caller";
+        }
         EXPECT_FALSE(!ok && bytes.contains('?'));
     }
     // A failed conversion does not spoil the next one.
@@ -80,8 +81,9 @@ TEST(CodePage, CharWidthMatchesConverterForTheWholeBasicPlane)
             continue;
         ++held;
         ASSERT_EQ(bytes.size(), xCP949CharWidth(c)) << std::hex << unsigned(c);
-        if (bytes.size() == 2)
+        if (bytes.size() == 2) {
             ASSERT_TRUE(xCP949IsLead(bytes[0])) << std::hex << unsigned(c);
+        }
     }
     EXPECT_GT(held, 17000);  // 11172 syllables, 4888 hanja, symbols, ASCII
 }
