@@ -1,0 +1,71 @@
+// xbtool info and dump on a small table with Korean text, a memo and a
+// deleted record, and its error on a damaged file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "Table.h"
+#include "TestHome.h"
+#include "XbTool.h"
+
+namespace {
+std::string runTool(std::vector<std::string> args, int* rc = nullptr, std::string* err = nullptr) {
+  std::ostringstream out, e;
+  int r = xbtool::run(args, out, e);
+  if (rc) *rc = r;
+  if (err) *err = e.str();
+  return out.str();
+}
+
+std::string makeTable() {
+  std::string p = odtest::home() + "/KVM.DBF";
+  xbase::Table::create(p, {{"KVM01", 'C', 10}, {"KVM02", 'N', 6}, {"KVM03", 'M'}});
+  xbase::Table t;
+  t.open(p, {.exclusive = true});
+  t.appendBlank();
+  t.replace("KVM01", "\xC8\xAB\xB1\xE6\xB5\xBF");  // 홍길동
+  t.replace("KVM02", 42);
+  t.replace("KVM03", "\x8C\x63\xC1\x64\r\nline 2");   // 똠햏
+  t.commit();
+  t.appendBlank();
+  t.replace("KVM01", "gone");
+  t.deleteRecord();
+  t.commit();
+  return p;
+}
+}  // namespace
+
+TEST(XbTool, DumpPrintsUtf8RecordsWithMemosAndDeletionMarks) {
+  std::string p = makeTable();
+  int rc = -1;
+  EXPECT_EQ(runTool({"dump", odtest::home() + "/kvm.dbf"}, &rc),
+            "Record 1\n  KVM01 : 홍길동\n  KVM02 : 42\n  KVM03 : 똠햏\r\nline 2\n"
+            "Record 2 (deleted)\n  KVM01 : gone\n  KVM02 : \n  KVM03 : \n");
+  EXPECT_EQ(rc, 0);
+}
+
+TEST(XbTool, InfoPrintsHeaderAndFields) {
+  std::string p = makeTable();
+  std::string out = runTool({"info", p});
+  EXPECT_NE(out.find("Version:       0x83"), std::string::npos) << out;
+  EXPECT_NE(out.find("Language:      0x79 (Korean, code page 949)"), std::string::npos);
+  EXPECT_NE(out.find("Records:       2"), std::string::npos);
+  EXPECT_NE(out.find("Record length: 27"), std::string::npos);
+  EXPECT_NE(out.find("  2  KVM02       N        6   0     11"), std::string::npos) << out;
+  EXPECT_NE(out.find("Memo file:     " + odtest::home() + "/KVM.SMT"), std::string::npos);
+}
+
+TEST(XbTool, ErrorsAndUndecodableBytes) {
+  std::string p = odtest::home() + "/BAD.DBF";
+  std::ofstream(p) << "short";
+  int rc = 0;
+  std::string err;
+  runTool({"dump", p}, &rc, &err);
+  EXPECT_EQ(rc, 1);
+  EXPECT_NE(err.find(p), std::string::npos) << err;
+  runTool({"frobnicate"}, &rc);
+  EXPECT_EQ(rc, 2);
+  EXPECT_EQ(xbtool::toUtf8("a\xFF" "b\xC8\xAB"), "a\\xFFb홍");
+}
