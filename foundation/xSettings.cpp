@@ -1,6 +1,7 @@
 #include "xSettings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <QTableView>
 #include <QWidget>
 
+#include "Table.h"
 #include "xCodePage.h"
 #include "xIniFile.h"
 #include "xText.h"
@@ -68,32 +70,7 @@ QString xResolvePath(const QString& path, const QString& base) {
   QString p = path;
   p.replace('\\', '/');
   if (!p.startsWith('/')) p = xJoinPath(base.isEmpty() ? xServerPath() : base, p);
-  const QStringList parts = p.split('/', Qt::SkipEmptyParts);
-  QString cur = "/";
-  bool missing = false;  // once a component is missing, the rest keep their spelling
-  for (const QString& part : parts) {
-    QString next = part;
-    if (!missing && part != "." && part != "..") {
-      const QString exact = cur + part;
-      if (!QFileInfo::exists(exact)) {
-        const QStringList entries =
-            QDir(cur).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        missing = true;
-        for (const QString& e : entries) {
-          if (e.compare(part, Qt::CaseInsensitive) == 0) {
-            next = e;
-            missing = false;
-            break;
-          }
-        }
-      }
-    }
-    cur += next;
-    cur += '/';
-  }
-  if (cur.size() > 1) cur.chop(1);
-  if (path.endsWith('/') || path.endsWith('\\')) cur += '/';
-  return cur;
+  return QFile::decodeName(xbase::resolvePath(QFile::encodeName(p).toStdString()).c_str());
 }
 
 // ---- KVSTRING.INI, KVFOUND.INI ---------------------------------------------
