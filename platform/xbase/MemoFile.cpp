@@ -76,6 +76,7 @@ std::string MemoFile::read(std::string_view ptr) {
   struct stat st;
   if (fstat(fd_, &st) != 0) damaged(path_, std::strerror(errno));
   uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (len > kMaxMemo) damaged(path_, "a memo longer than the engine allows");
   if (at < static_cast<uint64_t>(kHeaderSize) || at > size || len > size - at)
     damaged(path_, "a memo pointer past the end of the file");
   std::string out(len, '\0');
@@ -103,7 +104,7 @@ void MemoFile::writeAll(const void* data, size_t n, uint64_t at) {
 std::string MemoFile::write(std::string_view oldPtr, std::string_view data) {
   if (data.empty()) return std::string(10, ' ');
   if (fd_ < 0) throw Error("Memo file of the table is not open");
-  if (data.size() > 0x7FFFFFFF) throw Error("Memo too long for " + path_);
+  if (data.size() > kMaxMemo) throw Error("Memo too long for " + path_);
   const uint64_t bs = static_cast<uint64_t>(blockSize_);
   const uint64_t need = (data.size() + bs - 1) / bs;
   uint64_t first = 0;
@@ -125,7 +126,10 @@ std::string MemoFile::write(std::string_view oldPtr, std::string_view data) {
     if (fstat(fd_, &st) != 0) throw Error("Cannot read memo file " + path_);
     uint64_t end = (static_cast<uint64_t>(st.st_size) + bs - 1) / bs;
     uint64_t minFirst = (kHeaderSize + bs - 1) / bs;
-    first = std::max({next, end, minFirst});
+    // Blocks go at the end of the file; a next-free block in the header
+    // beyond the end (a damaged header) is not followed.
+    (void)next;
+    first = std::max(end, minFirst);
     if (first + need > 0xFFFFFFFFULL)
       throw Error("Memo file " + path_ + " is full");
     std::string buf(need * bs, '\0');

@@ -13,6 +13,7 @@ namespace xbase {
 class MemoFile {
  public:
   static constexpr int kHeaderSize = 512;
+  static constexpr uint32_t kMaxMemo = 64u << 20;  // 64 MiB
   MemoFile() = default;
   ~MemoFile();
   MemoFile(const MemoFile&) = delete;

@@ -1,0 +1,24 @@
+#!/bin/sh
+# Builds the libFuzzer target of the table engine with clang into the build
+# tree and runs it. Usage: run_fuzz.sh BUILD_DIR SECONDS
+# (CTest runs it for a few seconds; a longer run: run_fuzz.sh build 3600).
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+src="$here/.."
+mkdir -p "$1"
+out="$(cd "$1" && pwd)/xbase-fuzz"
+secs="${2:-5}"
+mkdir -p "$out/work" "$out/corpus" "$out/findings"
+CXX="${FUZZ_CXX:-clang++}"
+sources="$src/Record.cpp $src/Table.cpp $src/DbfHeader.cpp $src/MemoFile.cpp $src/DbfCipher.cpp $src/Lock.cpp"
+flags="-std=c++20 -g -O1 -I$src"
+if [ ! -x "$out/fuzz_table" ] || [ -n "$(find $sources "$here/fuzz_table.cpp" "$src"/*.h -newer "$out/fuzz_table" 2>/dev/null)" ]; then
+  $CXX $flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+    "$here/fuzz_table.cpp" $sources -lcrypto -o "$out/fuzz_table"
+  $CXX $flags "$here/make_seeds.cpp" $sources -lcrypto -o "$out/make_seeds"
+fi
+"$out/make_seeds" "$out/work" "$out/corpus"
+cd "$out/findings"
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+exec "$out/fuzz_table" -max_total_time="$secs" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 "$out/corpus"
