@@ -572,12 +572,20 @@ void Table::close() {
   } catch (...) {
     failure = std::current_exception();
   }
+  if (d->listener) {
+    try {
+      d->listener->tableClosing();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
   d->closeFiles();
   if (failure) std::rethrow_exception(failure);
 }
 
 bool Table::isOpen() const { return d->fd >= 0; }
 bool Table::isExclusive() const { return d->exclusive; }
+bool Table::isReadOnly() const { return d->readOnly; }
 bool Table::isEnciphered() const { return d->cipher != nullptr; }
 const std::string& Table::path() const { return d->path; }
 const std::string& Table::memoPath() const { return d->memoPath; }
@@ -695,6 +703,7 @@ void Table::refresh() {
 void Table::setOrder(std::shared_ptr<RecordOrder> order) { d->order = std::move(order); }
 RecordOrder* Table::order() const { return d->order ? d->order.get() : d->physical.get(); }
 void Table::setFilter(std::function<bool(const RecordView&)> visible) { d->filter = std::move(visible); }
+bool Table::hasFilter() const { return static_cast<bool>(d->filter); }
 void Table::setShowDeleted(bool show) { d->showDeleted = show; }
 bool Table::showDeleted() const { return d->showDeleted; }
 bool Table::isVisible(const RecordView& r) const {

@@ -74,6 +74,9 @@ class ChangeListener {
   virtual void tablePacked() {}
   // End of a commit, append, zap or pack: write through when level is Full.
   virtual void flushed(CommitLevel level) {}
+  // The table is about to close (after its last commit): write what is
+  // pending and let go of the table.
+  virtual void tableClosing() {}
 };
 
 class Table {
@@ -92,6 +95,7 @@ class Table {
   void close();
   bool isOpen() const;
   bool isExclusive() const;
+  bool isReadOnly() const;
   bool isEnciphered() const;
   const std::string& path() const;  // real spelling of the .DBF
   const std::string& memoPath() const;  // empty without memo fields
@@ -121,6 +125,7 @@ class Table {
   void setOrder(std::shared_ptr<RecordOrder> order);  // nullptr: physical
   RecordOrder* order() const;
   void setFilter(std::function<bool(const RecordView&)> visible);  // empty: all
+  bool hasFilter() const;
   void setShowDeleted(bool show);  // default false: deleted records hidden
   bool showDeleted() const;
   bool isVisible(const RecordView& r) const;

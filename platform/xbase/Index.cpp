@@ -1,0 +1,977 @@
+#include "Index.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <numeric>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+#include "Lock.h"
+#include "Nsx.h"
+
+namespace xbase {
+
+namespace {
+
+// The byte of the .NSX file that readers lock shared and writers exclusive
+// while they look at or change pages.
+constexpr off_t kIndexLock = lock::kHeader;
+constexpr size_t kCachePages = 4096;  // 16 MiB of pages per open index
+
+bool fileExists(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+void writeAll(int fd, const char* data, size_t n, uint64_t at, const std::string& file) {
+  size_t done = 0;
+  while (done < n) {
+    ssize_t w = ::pwrite(fd, data + done, n - done, static_cast<off_t>(at + done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) throw Error("Cannot write index file " + file + ": " + std::strerror(errno));
+    done += static_cast<size_t>(w);
+  }
+}
+
+size_t readAll(int fd, char* data, size_t n, uint64_t at) {
+  size_t done = 0;
+  while (done < n) {
+    ssize_t r = ::pread(fd, data + done, n - done, static_cast<off_t>(at + done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    done += static_cast<size_t>(r);
+  }
+  return done;
+}
+
+std::string upper(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return r;
+}
+
+nsx::KeyType keyTypeOf(const Expression& e) {
+  switch (e.type()) {
+    case ValueType::Number: return nsx::KeyType::Number;
+    case ValueType::Logical: return nsx::KeyType::Logical;
+    default: return nsx::KeyType::Char;
+  }
+}
+
+// Sorts `n` entries of `es` bytes in place (key bytes, then record number).
+void sortEntries(std::string& buf, size_t n, int es) {
+  const char* b = buf.data();
+  const size_t w = static_cast<size_t>(es);
+  bool sorted = true;
+  for (size_t i = 1; i < n && sorted; ++i) sorted = std::memcmp(b + (i - 1) * w, b + i * w, w) < 0;
+  if (sorted) return;
+  // Sort (8-byte prefix, position) pairs; ties fall back to the whole entry.
+  struct Item {
+    uint64_t prefix;
+    uint32_t pos;
+  };
+  std::vector<Item> items(n);
+  for (size_t i = 0; i < n; ++i) {
+    uint64_t p = 0;
+    const unsigned char* e = reinterpret_cast<const unsigned char*>(b + i * w);
+    for (size_t k = 0; k < 8; ++k) p = (p << 8) | (k < w ? e[k] : 0);
+    items[i] = Item{p, static_cast<uint32_t>(i)};
+  }
+  std::sort(items.begin(), items.end(), [b, w](const Item& x, const Item& y) {
+    if (x.prefix != y.prefix) return x.prefix < y.prefix;
+    if (w <= 8) return x.pos < y.pos;
+    return std::memcmp(b + x.pos * w + 8, b + y.pos * w + 8, w - 8) < 0;
+  });
+  std::string out(n * w, '\0');
+  for (size_t i = 0; i < n; ++i) std::memcpy(out.data() + i * w, b + static_cast<size_t>(items[i].pos) * w, w);
+  buf.swap(out);
+}
+
+}  // namespace
+
+std::string indexPathFor(const std::string& dbf) {
+  size_t slash = dbf.find_last_of('/');
+  size_t dot = dbf.find_last_of('.');
+  std::string p;
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+    bool lower = dot + 1 < dbf.size() && std::islower(static_cast<unsigned char>(dbf[dot + 1]));
+    p = dbf.substr(0, dot) + (lower ? ".nsx" : ".NSX");
+  } else {
+    p = dbf + ".NSX";
+  }
+  return resolvePath(p);
+}
+
+// ---- the open index -----------------------------------------------------------
+
+class TagOrder;
+
+struct Index::Impl : nsx::PageStore {
+  Index* self;
+  Table& table;
+  std::string path;
+  int fd = -1;
+  bool readOnly = false;
+  nsx::Header header;
+  std::vector<Expression> exprs;  // one per tag
+
+  struct Page {
+    std::unique_ptr<char[]> buf;
+    bool dirty = false;
+    uint64_t used = 0;
+  };
+  std::unordered_map<uint32_t, Page> cache;
+  uint64_t tick = 0;
+  uint64_t epoch = 1;        // changes whenever positions may have moved
+  bool writing = false;      // inside a change of the table
+  bool lockHeld = false;     // our lock byte of the .NSX file
+  bool diskUpdating = false; // the file's header says an update is under way
+  bool headerPending = false;
+
+  // Where the last navigation step left off.
+  int curTag = 0;
+  nsx::Cursor cur;
+  uint32_t curRecno = 0;
+  uint64_t curEpoch = 0;
+
+  std::string rec, e1, e2, probe;
+  std::shared_ptr<TagOrder> orderObj;
+
+  Impl(Index* s, Table& t) : self(s), table(t) {}
+  ~Impl() override {
+    if (fd >= 0) ::close(fd);
+  }
+
+  bool exclusive() const { return table.isOpen() && table.isExclusive(); }
+  bool buffered() const { return exclusive() && table.commitLevel() == CommitLevel::Normal; }
+
+  [[noreturn]] void damaged(const std::string& why) override {
+    // Remember the damage in the file so the next open rebuilds it.
+    if (fd >= 0 && !readOnly) {
+      header.flags |= nsx::kFlagDamaged;
+      std::string h = nsx::buildHeader(header);
+      ::pwrite(fd, h.data(), h.size(), 0);
+    }
+    cache.clear();
+    ++epoch;
+    throw Error("Damaged index file " + path + ": " + why);
+  }
+
+  const char* read(uint32_t no) override {
+    if (no < nsx::kHeaderPages || no >= header.pageCount) damaged("page " + std::to_string(no) + " lies outside the file");
+    auto it = cache.find(no);
+    if (it != cache.end()) {
+      it->second.used = ++tick;
+      return it->second.buf.get();
+    }
+    Page pg;
+    pg.buf.reset(new char[nsx::kPageSize]);
+    if (readAll(fd, pg.buf.get(), nsx::kPageSize, static_cast<uint64_t>(no) * nsx::kPageSize) != nsx::kPageSize)
+      damaged("page " + std::to_string(no) + " is missing");
+    std::string why;
+    if (!nsx::checkPage(pg.buf.get(), header.pageCount, why)) damaged("page " + std::to_string(no) + ": " + why);
+    pg.used = ++tick;
+    const char* p = pg.buf.get();
+    cache.emplace(no, std::move(pg));
+    return p;
+  }
+
+  char* write(uint32_t no) override {
+    read(no);
+    Page& pg = cache[no];
+    pg.dirty = true;
+    return pg.buf.get();
+  }
+
+  uint32_t allocate(char** out) override {
+    uint32_t no = header.pageCount++;
+    Page pg;
+    pg.buf.reset(new char[nsx::kPageSize]);
+    std::memset(pg.buf.get(), 0, nsx::kPageSize);
+    pg.dirty = true;
+    pg.used = ++tick;
+    *out = pg.buf.get();
+    cache[no] = std::move(pg);
+    return no;
+  }
+
+  nsx::Tree tree(int tag) {
+    nsx::TagEntry& t = header.tags[static_cast<size_t>(tag - 1)];
+    return nsx::Tree(*this, tag, t.keyLength, &t.root);
+  }
+
+  // Key + record number of a record in a tag.
+  void entryOf(int tag, std::string_view record, uint32_t recno, std::string& out) {
+    out.clear();
+    RecordView v{&table.fields(), record.data(), recno};
+    exprs[static_cast<size_t>(tag - 1)].appendKey(v, out);
+    if (header.tags[static_cast<size_t>(tag - 1)].descending)
+      for (char& c : out) c = static_cast<char>(~static_cast<unsigned char>(c));
+    char be[4];
+    nsx::setBE32(be, recno);
+    out.append(be, 4);
+  }
+
+  // ---- file and locks --------------------------------------------------------
+
+  void lockIndex(bool write) {
+    lock::waitLock(fd, kIndexLock, write, table.lockTimeoutMs(), "the index " + path);
+    lockHeld = true;
+  }
+  void unlockIndex() {
+    if (lockHeld) lock::unlock(fd, kIndexLock);
+    lockHeld = false;
+  }
+
+  uint64_t fileSize() const {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return 0;
+    return static_cast<uint64_t>(st.st_size);
+  }
+
+  // Sees another process's changes: when the file's generation moved, the
+  // header is read again and every cached page dropped.
+  void refresh() {
+    char h[64];
+    if (readAll(fd, h, sizeof h, 0) != sizeof h) damaged("the header is missing");
+    if (nsx::get32(h + 24) == header.generation && nsx::get32(h + 12) == header.pageCount) return;
+    std::string bytes(nsx::kHeaderSize, '\0');
+    readAll(fd, bytes.data(), bytes.size(), 0);
+    nsx::Header fresh;
+    std::string why;
+    if (!nsx::parseHeader(bytes, fileSize(), fresh, why)) damaged(why);
+    if (fresh.tags.size() != header.tags.size()) damaged("its tags changed while it was open");
+    header = std::move(fresh);
+    cache.clear();
+    ++epoch;
+  }
+
+  void trim() {
+    if (cache.size() <= kCachePages || writing) return;
+    if (buffered()) writeDirty();
+    std::vector<std::pair<uint64_t, uint32_t>> ages;
+    for (auto& [no, pg] : cache)
+      if (!pg.dirty) ages.emplace_back(pg.used, no);
+    std::sort(ages.begin(), ages.end());
+    size_t drop = std::min(ages.size(), cache.size() - kCachePages / 2);
+    for (size_t i = 0; i < drop; ++i) cache.erase(ages[i].second);
+  }
+
+  void writeHeader() {
+    std::string h = nsx::buildHeader(header);
+    writeAll(fd, h.data(), h.size(), 0, path);
+  }
+
+  void writeDirty() {
+    std::vector<uint32_t> dirty;
+    for (auto& [no, pg] : cache)
+      if (pg.dirty) dirty.push_back(no);
+    if (dirty.empty()) return;
+    if (buffered() && !diskUpdating) {
+      // Pages reach the file before the header can say they are complete.
+      uint32_t keep = header.flags;
+      header.flags |= nsx::kFlagUpdating;
+      writeHeader();
+      header.flags = keep;
+      diskUpdating = true;
+    }
+    std::sort(dirty.begin(), dirty.end());
+    for (uint32_t no : dirty) {
+      Page& pg = cache[no];
+      nsx::sealPage(pg.buf.get());
+      writeAll(fd, pg.buf.get(), nsx::kPageSize, static_cast<uint64_t>(no) * nsx::kPageSize, path);
+      pg.dirty = false;
+    }
+  }
+
+  void flushAll() {
+    if (fd < 0 || readOnly) return;
+    writeDirty();
+    if (headerPending || diskUpdating) {
+      header.flags &= ~nsx::kFlagUpdating;
+      writeHeader();
+      headerPending = false;
+      diskUpdating = false;
+    }
+  }
+
+  // ---- changes ---------------------------------------------------------------
+
+  void beginChange() {
+    if (writing) return;
+    if (readOnly) throw Error("Index file " + path + " is read-only");
+    trim();
+    if (!exclusive()) {
+      lockIndex(true);
+      try {
+        refresh();
+      } catch (...) {
+        unlockIndex();
+        throw;
+      }
+    }
+    writing = true;
+    ++epoch;
+    // The table has already counted this change: anything else means it
+    // was changed by someone who did not keep this index.
+    if (header.dbfCounter + 1 != table.changeCounter()) header.flags |= nsx::kFlagDamaged;
+  }
+
+  void endChange(CommitLevel level) {
+    if (!writing) return;
+    try {
+      header.dbfCount = table.recCount();
+      header.dbfCounter = table.changeCounter();
+      ++header.generation;
+      if (buffered()) {
+        headerPending = true;
+      } else {
+        writeDirty();
+        writeHeader();
+        diskUpdating = false;
+        headerPending = false;
+        if (level == CommitLevel::Full) ::fdatasync(fd);
+      }
+    } catch (...) {
+      abandonChange();
+      throw;
+    }
+    writing = false;
+    unlockIndex();
+  }
+
+  // A change failed half-way: forget unwritten pages; the header keeps the
+  // old counters, so the next open sees the index as stale.
+  void abandonChange() {
+    for (auto it = cache.begin(); it != cache.end();) {
+      if (it->second.dirty)
+        it = cache.erase(it);
+      else
+        ++it;
+    }
+    std::string bytes(nsx::kHeaderSize, '\0');
+    if (readAll(fd, bytes.data(), bytes.size(), 0) == bytes.size()) {
+      nsx::Header h;
+      std::string why;
+      if (nsx::parseHeader(bytes, fileSize(), h, why)) header = std::move(h);
+    }
+    cache.clear();
+    ++epoch;
+    writing = false;
+    unlockIndex();
+  }
+
+  template <class F>
+  void change(F&& body) {
+    beginChange();
+    try {
+      body();
+    } catch (...) {
+      abandonChange();
+      throw;
+    }
+  }
+
+  // ---- reading ----------------------------------------------------------------
+
+  // Holds the shared lock of the index file for one look (shared tables).
+  struct ReadGuard {
+    Impl& d;
+    bool mine = false;
+    explicit ReadGuard(Impl& x) : d(x) {
+      if (d.fd < 0) throw Error("Index " + d.path + " is not open");
+      if (d.writing || d.lockHeld) return;
+      d.trim();
+      if (d.exclusive()) return;
+      d.lockIndex(false);
+      mine = true;
+      try {
+        d.refresh();
+      } catch (...) {
+        d.unlockIndex();
+        throw;
+      }
+    }
+    ~ReadGuard() {
+      if (mine) d.unlockIndex();
+    }
+  };
+
+  void remember(int tag, const nsx::Cursor& c, nsx::Tree& t) {
+    curTag = tag;
+    cur = c;
+    curEpoch = epoch;
+    curRecno = c.page ? t.recno(c) : 0;
+  }
+
+  // Cursor at record r of a tag: exact when r's entry is there, else at the
+  // first entry after where it would stand.
+  bool position(int tag, uint32_t r, nsx::Tree& t, nsx::Cursor& c) {
+    if (curTag == tag && curEpoch == epoch && cur.page && curRecno == r) {
+      c = cur;
+      return true;
+    }
+    if (!table.readRecord(r, rec)) {
+      c = nsx::Cursor{};
+      return false;
+    }
+    entryOf(tag, rec, r, e1);
+    c = t.lowerBound(e1.data(), static_cast<int>(e1.size()));
+    return c.page && std::memcmp(t.entry(c), e1.data(), e1.size()) == 0;
+  }
+
+  uint32_t first(int tag, bool top) {
+    ReadGuard g(*this);
+    nsx::Tree t = tree(tag);
+    nsx::Cursor c = top ? t.first() : t.last();
+    remember(tag, c, t);
+    return curRecno;
+  }
+
+  uint32_t step(int tag, uint32_t r, bool forward) {
+    ReadGuard g(*this);
+    nsx::Tree t = tree(tag);
+    nsx::Cursor c;
+    bool exact = position(tag, r, t, c);
+    if (forward) {
+      if (exact) t.next(c);
+    } else if (!c.page) {
+      // r would stand after the last entry (or does not exist).
+      c = r > 0 && table.readRecord(r, rec) ? t.last() : nsx::Cursor{};
+    } else {
+      t.prev(c);
+    }
+    remember(tag, c, t);
+    return curRecno;
+  }
+};
+
+class TagOrder : public RecordOrder {
+ public:
+  TagOrder(Index::Impl* d, int tag) : d_(d), tag_(tag) {}
+  uint32_t first() override { return d_->first(tag_, true); }
+  uint32_t last() override { return d_->first(tag_, false); }
+  uint32_t next(uint32_t r) override { return d_->step(tag_, r, true); }
+  uint32_t prev(uint32_t r) override { return d_->step(tag_, r, false); }
+  int tag() const { return tag_; }
+
+ private:
+  Index::Impl* d_;
+  int tag_;
+};
+
+// ---- Index -------------------------------------------------------------------
+
+std::string Index::indexFileFor(const std::string& dbfPath) const {
+  return requested_.empty() ? indexPathFor(dbfPath) : resolvePath(requested_);
+}
+
+Index::Index(Table& table, std::string indexPath) : table_(table), requested_(std::move(indexPath)) {}
+
+Index::~Index() {
+  try {
+    close();
+  } catch (...) {
+  }
+}
+
+bool Index::isOpen() const { return d && d->fd >= 0; }
+
+void Index::close() {
+  if (!d) return;
+  std::exception_ptr failure;
+  try {
+    if (d->writing) d->abandonChange();
+    d->flushAll();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (table_.changeListener() == this) table_.setChangeListener(nullptr);
+  if (d->orderObj && table_.order() == d->orderObj.get()) table_.setOrder(nullptr);
+  d.reset();
+  order_ = 0;
+  if (failure) std::rethrow_exception(failure);
+}
+
+void Index::open(const std::vector<TagDef>& tags) {
+  close();
+  if (!table_.isOpen()) throw Error(kErrClosed);
+  path_ = indexFileFor(table_.path());
+  auto impl = std::make_unique<Impl>(this, table_);
+  impl->path = path_;
+
+  std::vector<TagDef> rebuildFrom;
+  std::string why;
+  if (!fileExists(path_)) {
+    if (tags.empty()) return;  // a table without an index
+    why = "missing";
+    rebuildFrom = tags;
+  } else {
+    int fd = ::open(path_.c_str(), (table_.isReadOnly() ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0) throw Error("Cannot open index file " + path_ + ": " + std::strerror(errno));
+    impl->fd = fd;
+    impl->readOnly = table_.isReadOnly();
+    // The table's header lock keeps writers out while counts are compared.
+    bool headerLocked = false;
+    if (!table_.isReadOnly()) {
+      table_.lockHeader();
+      headerLocked = true;
+    }
+    try {
+      std::string bytes(nsx::kHeaderSize, '\0');
+      bytes.resize(readAll(fd, bytes.data(), bytes.size(), 0));
+      nsx::Header h;
+      if (!nsx::parseHeader(bytes, impl->fileSize(), h, why)) {
+        rebuildFrom = tags;
+      } else {
+        std::vector<TagDef> own;
+        for (const nsx::TagEntry& t : h.tags) own.push_back(TagDef{t.name, t.expression, t.descending});
+        impl->header = h;
+        try {
+          for (const nsx::TagEntry& t : h.tags) {
+            Expression e(t.expression, table_.fields(), Expression::Purpose::Key);
+            if (e.keyLength() != t.keyLength || keyTypeOf(e) != t.keyType) throw Error("key length");
+            impl->exprs.push_back(std::move(e));
+          }
+        } catch (const Error&) {
+          why = "its keys do not fit this table";
+          rebuildFrom = tags;
+          impl->exprs.clear();
+        }
+        if (why.empty()) {
+          if (h.flags & nsx::kFlagDamaged) {
+            why = "damaged";
+          } else if (h.flags & nsx::kFlagUpdating) {
+            why = "an update was cut short";
+          } else if (h.dbfCount != table_.recCount() || h.dbfCounter != table_.changeCounter()) {
+            why = "stale";
+          } else {
+            try {
+              for (const nsx::TagEntry& t : h.tags) impl->read(t.root);
+            } catch (const Error& e) {
+              why = e.what();
+            }
+          }
+          if (!why.empty()) rebuildFrom = own;
+        }
+      }
+    } catch (...) {
+      if (headerLocked) table_.unlockHeader();
+      throw;
+    }
+    if (headerLocked) table_.unlockHeader();
+  }
+
+  d = std::move(impl);
+  if (!why.empty()) {
+    if (rebuildFrom.empty()) {
+      d.reset();
+      throw Error("Damaged index file " + path_ + ": " + why + "; its tags are unknown");
+    }
+    if (!table_.isExclusive() || table_.isReadOnly()) {
+      d.reset();
+      throw Error(kErrExclusive);
+    }
+    rebuild(rebuildFrom);
+  }
+  table_.setChangeListener(this);
+}
+
+int Index::tagCount() const { return d ? static_cast<int>(d->header.tags.size()) : 0; }
+
+TagDef Index::tag(int n) const {
+  if (n < 1 || n > tagCount()) throw Error("Tag number " + std::to_string(n) + " does not exist");
+  const nsx::TagEntry& t = d->header.tags[static_cast<size_t>(n - 1)];
+  return TagDef{t.name, t.expression, t.descending};
+}
+
+int Index::keyLength(int n) const {
+  if (n < 1 || n > tagCount()) throw Error("Tag number " + std::to_string(n) + " does not exist");
+  return d->header.tags[static_cast<size_t>(n - 1)].keyLength;
+}
+
+int Index::tagNumber(std::string_view name) const {
+  std::string u = upper(name);
+  for (int i = 1; i <= tagCount(); ++i)
+    if (upper(d->header.tags[static_cast<size_t>(i - 1)].name) == u) return i;
+  return 0;
+}
+
+void Index::setOrder(int n) {
+  if (n < 0 || n > tagCount()) throw Error("Tag number " + std::to_string(n) + " does not exist");
+  order_ = n;
+  if (n == 0) {
+    if (d && d->orderObj && table_.order() == d->orderObj.get()) table_.setOrder(nullptr);
+    if (d) d->orderObj.reset();
+    return;
+  }
+  d->orderObj = std::make_shared<TagOrder>(d.get(), n);
+  table_.setOrder(d->orderObj);
+}
+
+void Index::setOrder(std::string_view name) {
+  int n = tagNumber(name);
+  if (n == 0) throw Error("Tag " + std::string(name) + " does not exist in " + path_);
+  setOrder(n);
+}
+
+std::string Index::currentKey(int n) {
+  if (n < 1 || n > tagCount()) throw Error("Tag number " + std::to_string(n) + " does not exist");
+  RecordView v = table_.current();
+  std::string out;
+  d->exprs[static_cast<size_t>(n - 1)].appendKey(v, out);
+  return out;
+}
+
+bool Index::seek(std::string_view key, bool soft) {
+  if (!isOpen() || order_ == 0) throw Error("No index order is selected for " + table_.path());
+  const nsx::TagEntry& t = d->header.tags[static_cast<size_t>(order_ - 1)];
+  if (t.keyType == nsx::KeyType::Number) {
+    // A numeric tag sought with text: the number the text holds.
+    char* end = nullptr;
+    std::string s(key);
+    double v = std::strtod(s.c_str(), &end);
+    return seek(v, soft);
+  }
+  if (table_.dirty()) table_.commit();
+  std::string probe(key.substr(0, static_cast<size_t>(t.keyLength)));
+  if (t.descending)
+    for (char& c : probe) c = static_cast<char>(~static_cast<unsigned char>(c));
+  uint32_t found = 0;
+  bool exact = false;
+  nsx::Cursor at;
+  {
+    Impl::ReadGuard g(*d);
+    nsx::Tree tree = d->tree(order_);
+    nsx::Cursor c = tree.lowerBound(probe.data(), static_cast<int>(probe.size()));
+    std::string rec;
+    while (c.page) {
+      bool matches = std::memcmp(tree.entry(c), probe.data(), probe.size()) == 0;
+      if (!matches && !soft) break;
+      uint32_t r = tree.recno(c);
+      if (table_.readRecord(r, rec) && table_.isVisible(RecordView{&table_.fields(), rec.data(), r})) {
+        found = r;
+        exact = matches;
+        at = c;
+        break;
+      }
+      tree.next(c);
+    }
+    if (found) d->remember(order_, at, tree);
+  }
+  table_.goTo(found);  // 0: eof
+  return found && exact;
+}
+
+bool Index::seek(double key, bool soft) {
+  if (!isOpen() || order_ == 0) throw Error("No index order is selected for " + table_.path());
+  const nsx::TagEntry& t = d->header.tags[static_cast<size_t>(order_ - 1)];
+  if (t.keyType != nsx::KeyType::Number) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, key == static_cast<double>(static_cast<long long>(key)) ? "%.0f" : "%g", key);
+    return seek(std::string_view(buf), soft);
+  }
+  std::string k;
+  appendNumberKey(key, k);
+  // Numeric tags take their key bytes as they are.
+  if (table_.dirty()) table_.commit();
+  std::string probe = k;
+  if (t.descending)
+    for (char& c : probe) c = static_cast<char>(~static_cast<unsigned char>(c));
+  uint32_t found = 0;
+  bool exact = false;
+  {
+    Impl::ReadGuard g(*d);
+    nsx::Tree tree = d->tree(order_);
+    nsx::Cursor c = tree.lowerBound(probe.data(), static_cast<int>(probe.size()));
+    std::string rec;
+    while (c.page) {
+      bool matches = std::memcmp(tree.entry(c), probe.data(), probe.size()) == 0;
+      if (!matches && !soft) break;
+      uint32_t r = tree.recno(c);
+      if (table_.readRecord(r, rec) && table_.isVisible(RecordView{&table_.fields(), rec.data(), r})) {
+        found = r;
+        exact = matches;
+        d->remember(order_, c, tree);
+        break;
+      }
+      tree.next(c);
+    }
+  }
+  table_.goTo(found);
+  return found && exact;
+}
+
+// ---- building ------------------------------------------------------------------
+
+void Index::createTag(const TagDef& tag) { createTags({tag}); }
+
+void Index::createTags(const std::vector<TagDef>& tags) {
+  if (!table_.isOpen()) throw Error(kErrClosed);
+  if (!table_.isExclusive() || table_.isReadOnly()) throw Error(kErrExclusive);
+  if (!isOpen()) {
+    // No index file yet: the first tag creates it.
+    path_ = indexFileFor(table_.path());
+    if (fileExists(path_)) {
+      open();
+      if (!isOpen()) throw Error("Cannot open index file " + path_);
+    } else {
+      d = std::make_unique<Impl>(this, table_);
+      d->path = path_;
+      rebuild(tags);
+      table_.setChangeListener(this);
+      return;
+    }
+  }
+  std::vector<TagDef> all;
+  for (int i = 1; i <= tagCount(); ++i) all.push_back(tag(i));
+  for (const TagDef& t : tags) {
+    bool replaced = false;
+    for (TagDef& a : all) {
+      if (upper(a.name) == upper(t.name)) {
+        a = t;
+        replaced = true;
+      }
+    }
+    if (!replaced) all.push_back(t);
+  }
+  rebuild(all);
+}
+
+void Index::rebuild(const std::vector<TagDef>& tags0) {
+  if (!table_.isOpen()) throw Error(kErrClosed);
+  if (!table_.isExclusive() || table_.isReadOnly()) throw Error(kErrExclusive);
+  if (!d) {
+    path_ = indexFileFor(table_.path());
+    d = std::make_unique<Impl>(this, table_);
+    d->path = path_;
+  }
+  std::vector<TagDef> tags = tags0;
+  if (tags.empty())
+    for (int i = 1; i <= tagCount(); ++i) tags.push_back(tag(i));
+  if (tags.size() > static_cast<size_t>(nsx::kMaxTags))
+    throw Error("Too many index tags for " + path_ + " (at most " + std::to_string(nsx::kMaxTags) + ")");
+  // Check every tag before the file is touched.
+  std::vector<Expression> exprs;
+  for (const TagDef& t : tags) {
+    if (t.expression.size() > static_cast<size_t>(nsx::kMaxExpression))
+      throw Error("Invalid index expression [" + t.expression + "]");
+    if (t.name.empty() || t.name.size() > static_cast<size_t>(nsx::kMaxName) ||
+        t.name.find('\0') != std::string::npos)
+      throw Error("Invalid tag name [" + t.name + "]");
+    exprs.emplace_back(t.expression, table_.fields(), Expression::Purpose::Key);
+  }
+  // One pass over the records gathers every tag's entries.
+  if (table_.dirty()) table_.commit();
+  const uint32_t n = table_.recCount();
+  d->exprs = exprs;
+  d->header.tags.clear();
+  for (size_t i = 0; i < tags.size(); ++i) {
+    nsx::TagEntry e;
+    e.name = tags[i].name;
+    e.expression = tags[i].expression;
+    e.descending = tags[i].descending;
+    e.keyType = keyTypeOf(exprs[i]);
+    e.keyLength = exprs[i].keyLength();
+    d->header.tags.push_back(std::move(e));
+  }
+  std::vector<std::string> entries(tags.size());
+  for (size_t i = 0; i < tags.size(); ++i) entries[i].reserve(static_cast<size_t>(n) * (d->header.tags[i].keyLength + 4));
+  std::string rec, one;
+  for (uint32_t r = 1; r <= n; ++r) {
+    if (!table_.readRecord(r, rec)) throw Error("Cannot read record " + std::to_string(r) + " of " + table_.path());
+    for (size_t i = 0; i < tags.size(); ++i) {
+      d->entryOf(static_cast<int>(i + 1), rec, r, one);
+      entries[i] += one;
+    }
+  }
+  // A fresh file: pages first, the header last, so a cut-short build is
+  // never taken for a good index.
+  if (d->fd < 0) {
+    int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) throw Error("Cannot create index file " + path_ + ": " + std::strerror(errno));
+    d->fd = fd;
+  }
+  d->cache.clear();
+  ++d->epoch;
+  if (::ftruncate(d->fd, 0) != 0) throw Error("Cannot write index file " + path_ + ": " + std::strerror(errno));
+  d->header.pageCount = nsx::kHeaderPages;
+  for (size_t i = 0; i < tags.size(); ++i) {
+    int es = d->header.tags[i].keyLength + 4;
+    sortEntries(entries[i], n, es);
+    std::string pages;
+    uint32_t root = nsx::Tree::build(static_cast<int>(i + 1), d->header.tags[i].keyLength, entries[i].data(), n,
+                                     d->header.pageCount, pages);
+    writeAll(d->fd, pages.data(), pages.size(), static_cast<uint64_t>(d->header.pageCount) * nsx::kPageSize, path_);
+    d->header.pageCount += static_cast<uint32_t>(pages.size() / nsx::kPageSize);
+    d->header.tags[i].root = root;
+    std::string().swap(entries[i]);
+  }
+  d->header.dbfCount = n;
+  d->header.dbfCounter = table_.changeCounter();
+  d->header.flags = 0;
+  ++d->header.generation;
+  d->writeHeader();
+  d->headerPending = false;
+  d->diskUpdating = false;
+  ::fdatasync(d->fd);
+  if (order_ > tagCount()) setOrder(0);
+}
+
+// ---- the change hook -------------------------------------------------------------
+
+void Index::recordAppended(uint32_t recno, std::string_view record) {
+  if (!isOpen()) return;
+  d->change([&] {
+    for (int t = 1; t <= tagCount(); ++t) {
+      d->entryOf(t, record, recno, d->e1);
+      d->tree(t).insert(d->e1.data());
+    }
+  });
+}
+
+void Index::recordChanged(uint32_t recno, std::string_view before, std::string_view after) {
+  if (!isOpen()) return;
+  d->change([&] {
+    for (int t = 1; t <= tagCount(); ++t) {
+      d->entryOf(t, before, recno, d->e1);
+      d->entryOf(t, after, recno, d->e2);
+      if (d->e1 == d->e2) continue;
+      nsx::Tree tree = d->tree(t);
+      if (!tree.erase(d->e1.data())) d->header.flags |= nsx::kFlagDamaged;  // was not kept right
+      tree.insert(d->e2.data());
+    }
+  });
+}
+
+void Index::tableZapped() {
+  if (!isOpen()) return;
+  rebuild();
+}
+
+void Index::tablePacked() {
+  if (!isOpen()) return;
+  rebuild();
+}
+
+void Index::flushed(CommitLevel level) {
+  if (!isOpen()) return;
+  d->endChange(level);
+}
+
+void Index::tableClosing() { close(); }
+
+// ---- verification -----------------------------------------------------------------
+
+std::vector<std::string> Index::check() {
+  std::vector<std::string> faults;
+  if (!isOpen()) {
+    faults.push_back("the index is not open");
+    return faults;
+  }
+  const uint32_t n = table_.recCount();
+  Impl::ReadGuard g(*d);
+  if (d->header.dbfCount != n || d->header.dbfCounter != table_.changeCounter())
+    faults.push_back("the index header counts " + std::to_string(d->header.dbfCount) + " records (change " +
+                     std::to_string(d->header.dbfCounter) + "), the table " + std::to_string(n) + " (change " +
+                     std::to_string(table_.changeCounter()) + ")");
+  if (d->header.flags) faults.push_back("the index header is marked as damaged or cut short");
+  std::string rec;
+  for (int t = 1; t <= tagCount(); ++t) {
+    const std::string name = d->header.tags[static_cast<size_t>(t - 1)].name;
+    size_t before = faults.size();
+    auto fault = [&](const std::string& s) {
+      if (faults.size() - before < 20) faults.push_back("tag " + name + ": " + s);
+    };
+    try {
+      nsx::Tree tree = d->tree(t);
+      std::vector<uint8_t> seen(static_cast<size_t>(n) + 1, 0);
+      std::string prev, want;
+      uint64_t entries = 0;
+      for (nsx::Cursor c = tree.first(); c.page; tree.next(c)) {
+        std::string e(tree.entry(c), static_cast<size_t>(tree.entrySize()));
+        uint32_t r = tree.recno(c);
+        if (++entries > static_cast<uint64_t>(n) + 1000000) {
+          fault("the leaf chain does not end");
+          break;
+        }
+        if (!prev.empty() && !(prev < e)) fault("entry of record " + std::to_string(r) + " is out of order");
+        prev = e;
+        if (r == 0 || r > n) {
+          fault("entry for record " + std::to_string(r) + ", which does not exist");
+          continue;
+        }
+        if (seen[r]++) fault("record " + std::to_string(r) + " has more than one entry");
+        if (!table_.readRecord(r, rec)) continue;
+        d->entryOf(t, rec, r, want);
+        if (want != e) fault("record " + std::to_string(r) + " is filed under a wrong key");
+      }
+      for (uint32_t r = 1; r <= n; ++r) {
+        if (!seen[r]) fault("record " + std::to_string(r) + " has no entry");
+        if (!table_.readRecord(r, rec)) continue;
+        d->entryOf(t, rec, r, want);
+        nsx::Cursor c = tree.lowerBound(want.data(), static_cast<int>(want.size()));
+        if (!c.page || std::memcmp(tree.entry(c), want.data(), want.size()) != 0)
+          fault("record " + std::to_string(r) + " is not found by seek");
+      }
+    } catch (const Error& e) {
+      fault(e.what());
+    }
+  }
+  return faults;
+}
+
+// ---- the opener's pattern --------------------------------------------------------------
+
+void openIndexed(Table& table, Index& index, const std::string& path, const std::vector<TagDef>& tags,
+                 const OpenOptions& options, bool rebuild, int selected) {
+  index.close();
+  table.close();
+  OpenOptions excl = options;
+  excl.exclusive = true;
+  excl.readOnly = false;
+  auto buildExclusively = [&](bool deleteFirst) {
+    try {
+      table.open(path, excl);
+    } catch (const Error&) {
+      throw Error(kErrExclusive);
+    }
+    try {
+      if (deleteFirst) {
+        std::string nsxPath = index.indexFileFor(table.path());
+        if (fileExists(nsxPath)) ::unlink(nsxPath.c_str());
+      }
+      index.open(tags);
+      index.close();
+      table.close();
+    } catch (...) {
+      index.close();
+      table.close();
+      throw;
+    }
+  };
+  std::string nsxPath = index.indexFileFor(resolvePath(path));
+  bool missing = !fileExists(nsxPath);
+  if ((rebuild || missing) && !tags.empty()) buildExclusively(rebuild && !missing);
+
+  table.open(path, options);
+  try {
+    index.open(tags);
+  } catch (const Error& e) {
+    if (options.exclusive || std::string(e.what()) != kErrExclusive) throw;
+    // Stale or damaged, found while opening shared: rebuild exclusively.
+    table.close();
+    buildExclusively(false);
+    table.open(path, options);
+    index.open(tags);
+  }
+  if (index.isOpen() && selected >= 1 && selected <= index.tagCount()) index.setOrder(selected);
+  table.goTop();
+}
+
+}  // namespace xbase

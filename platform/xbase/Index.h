@@ -1,0 +1,125 @@
+#pragma once
+// The compound index of a table: one .NSX file beside the .DBF holding
+// several named tags, each with an xBase key expression, a descending flag
+// and a B+-tree of its keys. The index keeps itself right through the
+// table's change hook, serves as the table's order (goTop/goBottom/skip run
+// in key order) and seeks keys exactly or softly.
+//
+//   xbase::Table t;
+//   xbase::Index idx(t);
+//   xbase::openIndexed(t, idx, "/data/DQH.DBF", {{"DQH01", "DQH01+DQH08+DQH02"}, ...});
+//   idx.setOrder("DQH02");
+//   if (idx.seek(customerNo)) ...   // the table is on the first match
+//
+// Keys compare as CP949 bytes; equal keys stand in record-number order. Deleted
+// records keep their entries (the table hides them). A missing, foreign,
+// stale (record count or change counter differ from the table's) or damaged
+// index is never used: it is rebuilt, which needs the table open exclusively
+// (otherwise the exclusive-mode error is raised).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Expression.h"
+#include "Table.h"
+
+namespace xbase {
+
+struct TagDef {
+  std::string name;        // at most 16 characters
+  std::string expression;  // xBase key expression
+  bool descending = false;
+};
+
+class Index : public ChangeListener {
+ public:
+  // `indexPath` empty: the table's path with the extension .NSX (found
+  // without regard to letter case).
+  explicit Index(Table& table, std::string indexPath = {});
+  ~Index() override;
+  Index(const Index&) = delete;
+  Index& operator=(const Index&) = delete;
+
+  // Opens the index file of the open table and hooks into the table. When
+  // the file is missing (and `tags` is not empty), foreign, stale or
+  // damaged it is rebuilt: from `tags` when given and the file does not
+  // name its own, else from the tags the file names. Needs exclusive use
+  // for a rebuild. With no file and no tags the table simply has no index.
+  void open(const std::vector<TagDef>& tags = {});
+  // Writes what is pending and unhooks from the table.
+  void close();
+  bool isOpen() const;
+  const std::string& path() const { return path_; }
+  // The index file this object uses for a table at `dbfPath`.
+  std::string indexFileFor(const std::string& dbfPath) const;
+
+  // Adds a tag (or replaces the tag of that name) and builds it from the
+  // table by sorting its keys. Exclusive only; "Invalid index expression
+  // [...]" for a key the table cannot give.
+  void createTag(const TagDef& tag);
+  void createTags(const std::vector<TagDef>& tags);
+  // Builds the whole file anew from `tags`, or from its own tags when
+  // empty. Exclusive only.
+  void rebuild(const std::vector<TagDef>& tags = {});
+
+  int tagCount() const;
+  TagDef tag(int number) const;       // 1-based
+  int keyLength(int number) const;
+  // Tag number of a name without regard to case; 0 when there is none.
+  int tagNumber(std::string_view name) const;
+
+  // Selects the order of the table: a tag by number (0: record order) or by
+  // name. The table stays on its record.
+  void setOrder(int number);
+  void setOrder(std::string_view name);
+  int order() const { return order_; }
+
+  // Seeks a key in the selected tag and makes the first visible record with
+  // that key current: true when found. Otherwise a soft seek lands on the
+  // first visible record with the next greater key (false is returned); a
+  // hard seek, or nothing greater, leaves the table at eof. A shorter text
+  // matches keys that begin with it.
+  bool seek(std::string_view key, bool soft = true);
+  bool seek(double key, bool soft = true);
+  // Key bytes of the current record in tag `number` (as stored, descending
+  // keys not complemented).
+  std::string currentKey(int number);
+
+  // Verifies every tag against the table: sorted, one entry per record with
+  // its key, every record found by seek, and the header's counts. Returns
+  // one line per fault (empty when the index is right).
+  std::vector<std::string> check();
+
+  // The change hook (called by the table).
+  void recordAppended(uint32_t recno, std::string_view record) override;
+  void recordChanged(uint32_t recno, std::string_view before, std::string_view after) override;
+  void tableZapped() override;
+  void tablePacked() override;
+  void flushed(CommitLevel level) override;
+  void tableClosing() override;
+
+  struct Impl;
+
+ private:
+  Table& table_;
+  std::string requested_;
+  std::string path_;
+  int order_ = 0;
+  std::unique_ptr<Impl> d;
+};
+
+// The opener's pattern: when the index file is missing (or `rebuild` asks
+// for it, or it proves stale or damaged) the table is opened exclusively to
+// build `tags`, then closed; finally it is opened with `options` and the
+// index attached with tag `selected` as order (0: record order). A rebuild
+// while another user has the table open raises the exclusive-mode error.
+void openIndexed(Table& table, Index& index, const std::string& path, const std::vector<TagDef>& tags,
+                 const OpenOptions& options = {}, bool rebuild = false, int selected = 1);
+
+// Path of a table's index file: the .DBF path with .NSX (in the case of its
+// extension), resolved without regard to letter case.
+std::string indexPathFor(const std::string& dbfPath);
+
+}  // namespace xbase

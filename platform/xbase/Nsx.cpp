@@ -1,0 +1,530 @@
+#include "Nsx.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace xbase::nsx {
+
+namespace {
+
+constexpr char kMagic[8] = {'O', 'D', 'N', 'S', 'X', '0', '1', '\n'};
+constexpr int kTagEntry = 256;
+constexpr int kTagOffset = 64;
+
+}  // namespace
+
+uint32_t checksum(const char* data, size_t n) {
+  // FNV-1a over 8-byte words, folded: fast, and any flipped byte shows.
+  uint64_t h = 0xcbf29ce484222325ULL;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, data + i, 8);
+    h ^= w;
+    h *= 0x100000001b3ULL;
+    h ^= h >> 29;
+  }
+  for (; i < n; ++i) {
+    h ^= static_cast<unsigned char>(data[i]);
+    h *= 0x100000001b3ULL;
+  }
+  return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+bool parseHeader(std::string_view b, uint64_t fileSize, Header& out, std::string& why) {
+  if (b.size() < kHeaderSize) {
+    why = "the header is too short";
+    return false;
+  }
+  const char* p = b.data();
+  if (std::memcmp(p, kMagic, 8) != 0) {
+    why = "not an index file of this system";
+    return false;
+  }
+  std::string copy(p, kHeaderSize);
+  uint32_t sum = get32(p + 36);
+  set32(copy.data() + 36, 0);
+  if (checksum(copy.data(), copy.size()) != sum) {
+    why = "the header checksum does not match";
+    return false;
+  }
+  if (get32(p + 8) != kPageSize) {
+    why = "unknown page size";
+    return false;
+  }
+  Header h;
+  h.pageCount = get32(p + 12);
+  h.dbfCount = get32(p + 16);
+  h.dbfCounter = get32(p + 20);
+  h.generation = get32(p + 24);
+  h.flags = get32(p + 28);
+  uint32_t tags = get32(p + 32);
+  if (h.pageCount < kHeaderPages || static_cast<uint64_t>(h.pageCount) * kPageSize > fileSize) {
+    why = "the file is shorter than its page count";
+    return false;
+  }
+  if (tags > static_cast<uint32_t>(kMaxTags)) {
+    why = "too many tags";
+    return false;
+  }
+  for (uint32_t i = 0; i < tags; ++i) {
+    const char* e = p + kTagOffset + i * kTagEntry;
+    TagEntry t;
+    size_t nameLen = strnlen(e, kMaxName);
+    t.name.assign(e, nameLen);
+    t.root = get32(e + 16);
+    t.keyLength = get16(e + 20);
+    t.descending = e[22] != 0;
+    uint8_t kt = static_cast<uint8_t>(e[23]);
+    int exprLen = get16(e + 24);
+    if (t.name.empty() || kt > 2 || t.keyLength < 1 || t.keyLength > kMaxKey || exprLen < 1 ||
+        exprLen > kMaxExpression || t.root < kHeaderPages || t.root >= h.pageCount) {
+      why = "tag " + std::to_string(i + 1) + " is damaged";
+      return false;
+    }
+    t.keyType = static_cast<KeyType>(kt);
+    t.expression.assign(e + 32, static_cast<size_t>(exprLen));
+    h.tags.push_back(std::move(t));
+  }
+  out = std::move(h);
+  return true;
+}
+
+std::string buildHeader(const Header& h) {
+  std::string b(kHeaderSize, '\0');
+  char* p = b.data();
+  std::memcpy(p, kMagic, 8);
+  set32(p + 8, kPageSize);
+  set32(p + 12, h.pageCount);
+  set32(p + 16, h.dbfCount);
+  set32(p + 20, h.dbfCounter);
+  set32(p + 24, h.generation);
+  set32(p + 28, h.flags);
+  set32(p + 32, static_cast<uint32_t>(h.tags.size()));
+  for (size_t i = 0; i < h.tags.size() && i < static_cast<size_t>(kMaxTags); ++i) {
+    const TagEntry& t = h.tags[i];
+    char* e = p + kTagOffset + i * kTagEntry;
+    std::memcpy(e, t.name.data(), std::min<size_t>(t.name.size(), kMaxName));
+    set32(e + 16, t.root);
+    set16(e + 20, static_cast<uint16_t>(t.keyLength));
+    e[22] = t.descending ? 1 : 0;
+    e[23] = static_cast<char>(t.keyType);
+    size_t n = std::min<size_t>(t.expression.size(), kMaxExpression);
+    set16(e + 24, static_cast<uint16_t>(n));
+    std::memcpy(e + 32, t.expression.data(), n);
+  }
+  set32(p + 36, checksum(b.data(), b.size()));
+  return b;
+}
+
+void sealPage(char* page) {
+  set32(page + 16, 0);
+  set32(page + 16, checksum(page, kPageSize));
+}
+
+bool checkPage(const char* page, uint32_t count, std::string& why) {
+  uint32_t sum = get32(page + 16);
+  char copy[kPageSize];
+  std::memcpy(copy, page, kPageSize);
+  set32(copy + 16, 0);
+  if (checksum(copy, kPageSize) != sum) {
+    why = "a page checksum does not match";
+    return false;
+  }
+  uint8_t type = pageType(page);
+  int level = pageLevel(page);
+  int es = pageEntrySize(page);
+  int n = pageCount(page);
+  if (type != kLeaf && type != kBranch) {
+    why = "a page has an unknown type";
+    return false;
+  }
+  if ((type == kLeaf) != (level == 0) || level >= kMaxLevels) {
+    why = "a page has a wrong level";
+    return false;
+  }
+  int minSize = type == kLeaf ? 5 : 9;
+  int maxSize = type == kLeaf ? kMaxKey + 4 : kMaxKey + 8;
+  if (es < minSize || es > maxSize || n > capacity(es)) {
+    why = "a page holds more entries than fit";
+    return false;
+  }
+  if (type == kBranch && n < 1) {
+    why = "a branch page is empty";
+    return false;
+  }
+  uint32_t next = pageNext(page), prev = pagePrev(page);
+  if ((next && (next < kHeaderPages || next >= count)) || (prev && (prev < kHeaderPages || prev >= count))) {
+    why = "a page points outside the file";
+    return false;
+  }
+  if (type == kBranch) {
+    for (int i = 0; i < n; ++i) {
+      uint32_t child = get32(page + kPageHeader + i * es + es - 4);
+      if (child < kHeaderPages || child >= count) {
+        why = "a branch points outside the file";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// ---- tree -------------------------------------------------------------------
+
+const char* Tree::page(uint32_t no, int level, bool leaf) {
+  const char* p = s_.read(no);
+  int es = leaf ? leafSize_ : leafSize_ + 4;
+  if (pageTag(p) != tag_ || pageEntrySize(p) != es || (pageType(p) == kLeaf) != leaf ||
+      (level >= 0 && pageLevel(p) != level)) {
+    s_.damaged("page " + std::to_string(no) + " does not belong where it is linked");
+  }
+  return p;
+}
+
+int Tree::leafLowerBound(const char* p, const char* probe, int n) const {
+  int lo = 0, hi = pageCount(p);
+  const char* base = p + kPageHeader;
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    if (std::memcmp(base + mid * leafSize_, probe, static_cast<size_t>(n)) < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+// The child whose range holds the first entry >= probe: the last child
+// (after the first) whose smallest entry is < probe, else the first.
+int Tree::branchChild(const char* p, const char* probe, int n) const {
+  int es = leafSize_ + 4;
+  int lo = 1, hi = pageCount(p);
+  const char* base = p + kPageHeader;
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    if (std::memcmp(base + mid * es, probe, static_cast<size_t>(n)) < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo - 1;
+}
+
+const char* Tree::entry(const Cursor& c) {
+  const char* p = page(c.page, 0, true);
+  if (c.slot < 0 || c.slot >= pageCount(p)) s_.damaged("a position lies outside its page");
+  return p + kPageHeader + c.slot * leafSize_;
+}
+
+bool Tree::skipEmptyForward(Cursor& c) {
+  for (int guard = 0; c.page; ++guard) {
+    const char* p = page(c.page, 0, true);
+    if (c.slot < pageCount(p)) return true;
+    c.page = pageNext(p);
+    c.slot = 0;
+    if (guard > 1 << 24) s_.damaged("the leaf chain loops");
+  }
+  return false;
+}
+
+bool Tree::skipEmptyBackward(Cursor& c) {
+  for (int guard = 0; c.page; ++guard) {
+    const char* p = page(c.page, 0, true);
+    int n = pageCount(p);
+    if (c.slot >= n) c.slot = n - 1;
+    if (c.slot >= 0) return true;
+    c.page = pagePrev(p);
+    c.slot = 1 << 30;
+    if (guard > 1 << 24) s_.damaged("the leaf chain loops");
+  }
+  return false;
+}
+
+Cursor Tree::lowerBound(const char* probe, int n) {
+  uint32_t no = *root_;
+  const char* p = s_.read(no);
+  int level = pageLevel(p);
+  while (level > 0) {
+    p = page(no, level, false);
+    int i = branchChild(p, probe, n);
+    no = get32(p + kPageHeader + i * (leafSize_ + 4) + leafSize_);
+    --level;
+  }
+  p = page(no, 0, true);
+  Cursor c{no, leafLowerBound(p, probe, n)};
+  if (!skipEmptyForward(c)) return Cursor{};
+  return c;
+}
+
+Cursor Tree::first() {
+  uint32_t no = *root_;
+  int level = pageLevel(s_.read(no));
+  while (level > 0) {
+    const char* p = page(no, level, false);
+    no = get32(p + kPageHeader + leafSize_);
+    --level;
+  }
+  page(no, 0, true);
+  Cursor c{no, 0};
+  if (!skipEmptyForward(c)) return Cursor{};
+  return c;
+}
+
+Cursor Tree::last() {
+  uint32_t no = *root_;
+  int level = pageLevel(s_.read(no));
+  while (level > 0) {
+    const char* p = page(no, level, false);
+    no = get32(p + kPageHeader + (pageCount(p) - 1) * (leafSize_ + 4) + leafSize_);
+    --level;
+  }
+  const char* p = page(no, 0, true);
+  Cursor c{no, pageCount(p) - 1};
+  if (!skipEmptyBackward(c)) return Cursor{};
+  return c;
+}
+
+bool Tree::next(Cursor& c) {
+  if (!c.page) return false;
+  ++c.slot;
+  if (!skipEmptyForward(c)) {
+    c = Cursor{};
+    return false;
+  }
+  return true;
+}
+
+bool Tree::prev(Cursor& c) {
+  if (!c.page) return false;
+  --c.slot;
+  if (c.slot < 0) {
+    const char* p = page(c.page, 0, true);
+    c.page = pagePrev(p);
+    c.slot = 1 << 30;
+  }
+  if (!skipEmptyBackward(c)) {
+    c = Cursor{};
+    return false;
+  }
+  return true;
+}
+
+bool Tree::insert(const char* e) {
+  // Path from the root: (page, child index taken).
+  std::vector<std::pair<uint32_t, int>> path;
+  uint32_t no = *root_;
+  int level = pageLevel(s_.read(no));
+  while (level > 0) {
+    const char* p = page(no, level, false);
+    int i = branchChild(p, e, leafSize_);
+    path.emplace_back(no, i);
+    no = get32(p + kPageHeader + i * (leafSize_ + 4) + leafSize_);
+    --level;
+  }
+  const char* rp = page(no, 0, true);
+  int slot = leafLowerBound(rp, e, leafSize_);
+  int n = pageCount(rp);
+  if (slot < n && std::memcmp(rp + kPageHeader + slot * leafSize_, e, static_cast<size_t>(leafSize_)) == 0)
+    return false;
+  int cap = capacity(leafSize_);
+  char* p = s_.write(no);
+  char* base = p + kPageHeader;
+  if (n < cap) {
+    std::memmove(base + (slot + 1) * leafSize_, base + slot * leafSize_, static_cast<size_t>((n - slot) * leafSize_));
+    std::memcpy(base + slot * leafSize_, e, static_cast<size_t>(leafSize_));
+    set16(p + 2, static_cast<uint16_t>(n + 1));
+    return true;
+  }
+  // Split: gather n+1 entries, keep the lower half here. An entry at the
+  // very end (growing keys) leaves the old page full and starts a new one.
+  std::string all(static_cast<size_t>((n + 1) * leafSize_), '\0');
+  std::memcpy(all.data(), base, static_cast<size_t>(slot * leafSize_));
+  std::memcpy(all.data() + slot * leafSize_, e, static_cast<size_t>(leafSize_));
+  std::memcpy(all.data() + (slot + 1) * leafSize_, base + slot * leafSize_, static_cast<size_t>((n - slot) * leafSize_));
+  int keep = slot == n ? n : (n + 1) / 2;
+  char* q = nullptr;
+  uint32_t right = s_.allocate(&q);
+  p = s_.write(no);  // allocate may have moved pages in the cache
+  base = p + kPageHeader;
+  q[0] = static_cast<char>(kLeaf);
+  q[1] = 0;
+  set16(q + 4, static_cast<uint16_t>(tag_));
+  set16(q + 6, static_cast<uint16_t>(leafSize_));
+  std::memcpy(base, all.data(), static_cast<size_t>(keep * leafSize_));
+  set16(p + 2, static_cast<uint16_t>(keep));
+  std::memcpy(q + kPageHeader, all.data() + keep * leafSize_, static_cast<size_t>((n + 1 - keep) * leafSize_));
+  set16(q + 2, static_cast<uint16_t>(n + 1 - keep));
+  uint32_t oldNext = pageNext(p);
+  set32(q + 8, oldNext);
+  set32(q + 12, no);
+  set32(p + 8, right);
+  if (oldNext) {
+    char* r = s_.write(oldNext);
+    set32(r + 12, right);
+  }
+  std::string sep(q + kPageHeader, static_cast<size_t>(leafSize_));
+  insertIntoBranch(path, path.size(), sep.data(), right);
+  return true;
+}
+
+void Tree::insertIntoBranch(std::vector<std::pair<uint32_t, int>>& path, size_t depth, const char* sep,
+                            uint32_t child) {
+  const int es = leafSize_ + 4;
+  std::string item(sep, static_cast<size_t>(leafSize_));
+  item.resize(static_cast<size_t>(es));
+  set32(item.data() + leafSize_, child);
+  if (depth == 0) {
+    // The root split: a new root over the old root and the new page.
+    uint32_t oldRoot = *root_;
+    int level = pageLevel(s_.read(oldRoot));
+    char* r = nullptr;
+    uint32_t no = s_.allocate(&r);
+    r[0] = static_cast<char>(kBranch);
+    r[1] = static_cast<char>(level + 1);
+    if (level + 1 >= kMaxLevels) s_.damaged("the tree grew too deep");
+    set16(r + 2, 2);
+    set16(r + 4, static_cast<uint16_t>(tag_));
+    set16(r + 6, static_cast<uint16_t>(es));
+    std::memset(r + kPageHeader, 0, static_cast<size_t>(leafSize_));
+    set32(r + kPageHeader + leafSize_, oldRoot);
+    std::memcpy(r + kPageHeader + es, item.data(), static_cast<size_t>(es));
+    *root_ = no;
+    return;
+  }
+  auto [no, idx] = path[depth - 1];
+  char* p = s_.write(no);
+  int n = pageCount(p);
+  int pos = idx + 1;
+  int cap = capacity(es);
+  char* base = p + kPageHeader;
+  if (n < cap) {
+    std::memmove(base + (pos + 1) * es, base + pos * es, static_cast<size_t>((n - pos) * es));
+    std::memcpy(base + pos * es, item.data(), static_cast<size_t>(es));
+    set16(p + 2, static_cast<uint16_t>(n + 1));
+    return;
+  }
+  std::string all(static_cast<size_t>((n + 1) * es), '\0');
+  std::memcpy(all.data(), base, static_cast<size_t>(pos * es));
+  std::memcpy(all.data() + pos * es, item.data(), static_cast<size_t>(es));
+  std::memcpy(all.data() + (pos + 1) * es, base + pos * es, static_cast<size_t>((n - pos) * es));
+  int keep = pos == n ? n : (n + 1) / 2;
+  int level = pageLevel(p);
+  char* q = nullptr;
+  uint32_t right = s_.allocate(&q);
+  p = s_.write(no);
+  base = p + kPageHeader;
+  q[0] = static_cast<char>(kBranch);
+  q[1] = static_cast<char>(level);
+  set16(q + 4, static_cast<uint16_t>(tag_));
+  set16(q + 6, static_cast<uint16_t>(es));
+  std::memcpy(base, all.data(), static_cast<size_t>(keep * es));
+  set16(p + 2, static_cast<uint16_t>(keep));
+  std::memcpy(q + kPageHeader, all.data() + keep * es, static_cast<size_t>((n + 1 - keep) * es));
+  set16(q + 2, static_cast<uint16_t>(n + 1 - keep));
+  std::string up(q + kPageHeader, static_cast<size_t>(leafSize_));
+  insertIntoBranch(path, depth - 1, up.data(), right);
+}
+
+bool Tree::erase(const char* e) {
+  uint32_t no = *root_;
+  int level = pageLevel(s_.read(no));
+  while (level > 0) {
+    const char* p = page(no, level, false);
+    int i = branchChild(p, e, leafSize_);
+    no = get32(p + kPageHeader + i * (leafSize_ + 4) + leafSize_);
+    --level;
+  }
+  // The entry may sit at the end of an earlier leaf than the search lands
+  // in only when equal to a separator; look from the landing leaf onwards.
+  const char* p = page(no, 0, true);
+  int slot = leafLowerBound(p, e, leafSize_);
+  Cursor c{no, slot};
+  if (!skipEmptyForward(c)) return false;
+  p = page(c.page, 0, true);
+  if (std::memcmp(p + kPageHeader + c.slot * leafSize_, e, static_cast<size_t>(leafSize_)) != 0) return false;
+  char* w = s_.write(c.page);
+  int n = pageCount(w);
+  char* base = w + kPageHeader;
+  std::memmove(base + c.slot * leafSize_, base + (c.slot + 1) * leafSize_,
+               static_cast<size_t>((n - c.slot - 1) * leafSize_));
+  std::memset(base + (n - 1) * leafSize_, 0, static_cast<size_t>(leafSize_));
+  set16(w + 2, static_cast<uint16_t>(n - 1));
+  return true;
+}
+
+uint32_t Tree::build(int tagNo, int keyLength, const char* entries, size_t count, uint32_t firstPage,
+                     std::string& out, double fill) {
+  const int es = keyLength + 4;
+  const int bs = es + 4;
+  uint32_t next = firstPage;
+  auto newPage = [&](uint8_t type, int level, int entrySize) -> size_t {
+    size_t at = out.size();
+    out.resize(at + kPageSize, '\0');
+    char* p = out.data() + at;
+    p[0] = static_cast<char>(type);
+    p[1] = static_cast<char>(level);
+    set16(p + 4, static_cast<uint16_t>(tagNo));
+    set16(p + 6, static_cast<uint16_t>(entrySize));
+    ++next;
+    return at;
+  };
+  // Leaves, linked both ways.
+  int per = std::max(1, static_cast<int>(capacity(es) * fill));
+  std::vector<std::pair<std::string, uint32_t>> level;  // smallest entry, page
+  if (count == 0) {
+    uint32_t no = next;
+    newPage(kLeaf, 0, es);
+    sealPage(out.data() + out.size() - kPageSize);
+    return no;
+  }
+  size_t done = 0;
+  std::vector<size_t> leafOffsets;
+  while (done < count) {
+    size_t take = std::min<size_t>(static_cast<size_t>(per), count - done);
+    uint32_t no = next;
+    size_t at = newPage(kLeaf, 0, es);
+    char* p = out.data() + at;
+    std::memcpy(p + kPageHeader, entries + done * es, take * es);
+    set16(p + 2, static_cast<uint16_t>(take));
+    level.emplace_back(std::string(entries + done * es, static_cast<size_t>(es)), no);
+    leafOffsets.push_back(at);
+    done += take;
+  }
+  for (size_t i = 0; i < leafOffsets.size(); ++i) {
+    char* p = out.data() + leafOffsets[i];
+    set32(p + 8, i + 1 < leafOffsets.size() ? level[i + 1].second : 0);
+    set32(p + 12, i > 0 ? level[i - 1].second : 0);
+    sealPage(p);
+  }
+  // Branch levels until one page remains.
+  int perBranch = std::max(2, static_cast<int>(capacity(bs) * fill));
+  int height = 0;
+  while (level.size() > 1) {
+    ++height;
+    std::vector<std::pair<std::string, uint32_t>> up;
+    size_t i = 0;
+    while (i < level.size()) {
+      size_t take = std::min<size_t>(static_cast<size_t>(perBranch), level.size() - i);
+      // Never leave a single child for the last page.
+      if (level.size() - i - take == 1) --take;
+      if (take < 1) take = 1;
+      uint32_t no = next;
+      size_t at = newPage(kBranch, height, bs);
+      char* p = out.data() + at;
+      for (size_t k = 0; k < take; ++k) {
+        char* e = p + kPageHeader + k * bs;
+        std::memcpy(e, level[i + k].first.data(), static_cast<size_t>(es));
+        set32(e + es, level[i + k].second);
+      }
+      set16(p + 2, static_cast<uint16_t>(take));
+      sealPage(p);
+      up.emplace_back(level[i].first, no);
+      i += take;
+    }
+    level.swap(up);
+  }
+  return level[0].second;
+}
+
+}  // namespace xbase::nsx

@@ -1,0 +1,512 @@
+// The .NSX compound index: tags and their order, seek, navigation in key
+// order, maintenance through every kind of change, and rebuilds of missing,
+// stale, foreign and damaged index files.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Filter.h"
+#include "Index.h"
+#include "Nsx.h"
+#include "Table.h"
+#include "TestHome.h"
+
+using namespace xbase;
+
+namespace {
+
+std::string at(const std::string& name) { return odtest::home() + "/" + name; }
+
+bool exists(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+// Writes one record through the write bracket.
+void add(Table& t, const std::vector<std::pair<std::string, std::string>>& values) {
+  t.appendBlank();
+  t.lockRecord(t.recNo());
+  for (auto& [f, v] : values) t.replace(f, v);
+  t.commit();
+  t.unlockRecord(t.recNo());
+}
+
+void edit(Table& t, uint32_t recno, const std::string& field, const std::string& value) {
+  t.goTo(recno);
+  t.lockRecord(recno);
+  t.replace(field, value);
+  t.commit();
+  t.unlockRecord(recno);
+}
+
+std::vector<uint32_t> walk(Table& t) {
+  std::vector<uint32_t> out;
+  for (t.goTop(); !t.eof(); t.skip()) out.push_back(t.recNo());
+  return out;
+}
+
+std::vector<uint32_t> walkBack(Table& t) {
+  std::vector<uint32_t> out;
+  for (t.goBottom(); !t.bof() && !t.eof(); t.skip(-1)) out.push_back(t.recNo());
+  return out;
+}
+
+// The corporate master's shape: eleven tags, one named apart from its key.
+std::vector<Field> kvcFields() {
+  return {{"KVM01", 'C', 20}, {"KVM04", 'C', 10}, {"KVM05", 'C', 10}, {"KVC06", 'C', 10},
+          {"KVM07", 'C', 10}, {"KVM17", 'C', 10}, {"KVM21", 'C', 10}, {"KVM31", 'C', 7},
+          {"KVM64", 'C', 30}, {"KVM65", 'C', 60}, {"KVM66", 'C', 30}};
+}
+std::vector<TagDef> kvcTags() {
+  return {{"KVM01", "KVM01"}, {"KVM04", "KVM04"}, {"KVM05", "KVM05"}, {"KVC06", "KVC06"},
+          {"KVM07", "KVM07"}, {"KVM17", "KVM17"}, {"KVM21", "KVM21"}, {"KVM31", "KVM31"},
+          {"KVC41", "KVM64"}, {"KVM65", "KVM65"}, {"KVM66", "KVM66"}};
+}
+
+// Sales history: date, customer, time, line, amount.
+std::vector<Field> dqhFields() {
+  return {{"DQH01", 'C', 10}, {"DQH02", 'C', 10}, {"DQH03", 'C', 1},
+          {"DQH08", 'C', 5},  {"DQH10", 'N', 9},  {"DQH1Q", 'C', 11}};
+}
+std::vector<TagDef> dqhTags() {
+  return {{"DQH01", "DQH01+DQH08+DQH02"}, {"DQH02", "DQH02+DQH01+DQH08"}, {"DQH10", "DQH10", true},
+          {"DQH1Q", "DQH1Q+DQH03"}};
+}
+
+void expectClean(Index& idx) {
+  std::vector<std::string> faults = idx.check();
+  EXPECT_TRUE(faults.empty()) << (faults.empty() ? "" : faults.front()) << " (+" << faults.size() << ")";
+}
+
+}  // namespace
+
+TEST(Index, ReopenedWithoutItsIndexGetsExactlyTheOpenersTagsInOrder) {
+  const std::string p = at("KVC.DBF");
+  Table::create(p, kvcFields());
+  {
+    Table t;
+    t.open(p);
+    add(t, {{"KVM01", "나회사"}, {"KVM05", "         2"}, {"KVM64", "b"}});
+    add(t, {{"KVM01", "가회사"}, {"KVM05", "         1"}, {"KVM64", "c"}});
+    add(t, {{"KVM01", "다회사"}, {"KVM05", "         3"}, {"KVM64", "a"}});
+  }
+  ASSERT_FALSE(exists(at("KVC.NSX")));
+  Table t;
+  Index idx(t);
+  openIndexed(t, idx, p, kvcTags(), {}, false, 1);
+  EXPECT_TRUE(exists(at("KVC.NSX")));
+  EXPECT_FALSE(t.isExclusive());  // built exclusively, then opened shared
+  ASSERT_EQ(idx.tagCount(), 11);
+  for (int i = 1; i <= 11; ++i) {
+    EXPECT_EQ(idx.tag(i).name, kvcTags()[static_cast<size_t>(i - 1)].name);
+    EXPECT_EQ(idx.tag(i).expression, kvcTags()[static_cast<size_t>(i - 1)].expression);
+  }
+  EXPECT_EQ(idx.order(), 1);
+  EXPECT_EQ(walk(t), (std::vector<uint32_t>{2, 1, 3}));  // tag 1 (KVM01) by default
+
+  idx.setOrder(3);
+  EXPECT_EQ(walk(t), (std::vector<uint32_t>{2, 1, 3}));
+  idx.setOrder("kvm05");
+  EXPECT_EQ(idx.order(), 3);
+  idx.setOrder("KVC41");  // named apart from its key KVM64
+  EXPECT_EQ(idx.order(), 9);
+  EXPECT_EQ(walk(t), (std::vector<uint32_t>{3, 1, 2}));
+  EXPECT_EQ(idx.tagNumber("KVM64"), 0);
+  EXPECT_THROW(idx.setOrder("KVM64"), Error);
+  idx.setOrder(0);
+  EXPECT_EQ(walk(t), (std::vector<uint32_t>{1, 2, 3}));
+  expectClean(idx);
+
+  // The opener selecting tag 3 (as for the corporate master).
+  Table t2;
+  Index idx2(t2);
+  openIndexed(t2, idx2, p, kvcTags(), {}, false, 3);
+  EXPECT_EQ(idx2.order(), 3);
+  EXPECT_EQ(t2.text("KVM05"), "         1");
+}
+
+TEST(Index, SeekFindsTheFirstOfEqualKeysAndSoftSeekTheNextGreater) {
+  const std::string p = at("DQH.DBF");
+  Table::create(p, dqhFields());
+  Table t;
+  Index idx(t);
+  openIndexed(t, idx, p, dqhTags());
+  // Two customers, several sales; equal keys on DQH02 prefixes.
+  add(t, {{"DQH01", "2024.03.02"}, {"DQH02", "       200"}, {"DQH08", "10:00"}, {"DQH10", "500"}});    // 1
+  add(t, {{"DQH01", "2024.03.01"}, {"DQH02", "       100"}, {"DQH08", "09:00"}, {"DQH10", "1500"}});   // 2
+  add(t, {{"DQH01", "2024.03.01"}, {"DQH02", "       100"}, {"DQH08", "09:00"}, {"DQH10", "700"}});    // 3
+  add(t, {{"DQH01", "2024.03.01"}, {"DQH02", "       100"}, {"DQH08", "08:30"}, {"DQH10", "-20"}});    // 4
+  add(t, {{"DQH01", "2024.03.05"}, {"DQH02", "       300"}, {"DQH08", "11:00"}, {"DQH10", "1500"}});   // 5
+
+  idx.setOrder("DQH01");
+  // Keys made of several padded fields order as their concatenated bytes.
+  EXPECT_EQ(walk(t), (std::vector<uint32_t>{4, 2, 3, 1, 5}));
+  EXPECT_EQ(walkBack(t), (std::vector<uint32_t>{5, 1, 3, 2, 4}));
+
+  // Exact: the first of equal keys (record order among equals).
+  EXPECT_TRUE(idx.seek("2024.03.0109:00       100"));
+  EXPECT_EQ(t.recNo(), 2u);
+  t.skip();
+  EXPECT_EQ(t.recNo(), 3u);
+  // A shorter text matches keys that begin with it.
+  EXPECT_TRUE(idx.seek("2024.03.01"));
+  EXPECT_EQ(t.recNo(), 4u);
+  // Soft: lands on the next greater key, reports not found.
+  EXPECT_FALSE(idx.seek("2024.03.03"));
+  EXPECT_FALSE(t.eof());
+  EXPECT_EQ(t.recNo(), 5u);
+  EXPECT_FALSE(idx.seek("2024.03.03", false));
+  EXPECT_TRUE(t.eof());
+  EXPECT_FALSE(idx.seek("2025"));
+  EXPECT_TRUE(t.eof());
+
+  idx.setOrder("DQH02");
+  EXPECT_TRUE(idx.seek("       100"));
+  EXPECT_EQ(t.recNo(), 4u);  // 2024.03.01 08:30 first
+  std::vector<uint32_t> same;
+  for (; !t.eof() && t.text("DQH02") == "       100"; t.skip()) same.push_back(t.recNo());
+  EXPECT_EQ(same, (std::vector<uint32_t>{4, 2, 3}));
+
+  // A descending numeric tag orders high to low; equal keys by record.
+  idx.setOrder("DQH10");
+  EXPECT_EQ(walk(t), (std::vector<uint32_t>{2, 5, 3, 1, 4}));
+  EXPECT_TRUE(idx.seek(700.0));
+  EXPECT_EQ(t.recNo(), 3u);
+  EXPECT_FALSE(idx.seek(800.0));  // soft: the next in tag order is 700
+  EXPECT_EQ(t.recNo(), 3u);
+  EXPECT_TRUE(idx.seek("1500"));
+  EXPECT_EQ(t.recNo(), 2u);
+  expectClean(idx);
+}
+
+TEST(Index, SeekSkipsRecordsTheTableHides) {
+  const std::string p = at("DQH.DBF");
+  Table::create(p, dqhFields());
+  Table t;
+  Index idx(t);
+  openIndexed(t, idx, p, dqhTags());
+  add(t, {{"DQH02", "         7"}, {"DQH01", "2024.01.01"}});
+  add(t, {{"DQH02", "         7"}, {"DQH01", "2024.01.02"}});
+  add(t, {{"DQH02", "         8"}, {"DQH01", "2024.01.03"}});
+  t.goTo(1);
+  t.lockRecord(1);
+  t.deleteRecord();
+  t.commit();
+  t.unlockRecord(1);
+  idx.setOrder("DQH02");
+  EXPECT_TRUE(idx.seek("         7"));
+  EXPECT_EQ(t.recNo(), 2u);  // the deleted first match is skipped
+  setQuery(t, "DQH01 >= \"2024.01.03\"");
+  EXPECT_FALSE(idx.seek("         7"));  // soft: on to customer 8
+  EXPECT_EQ(t.recNo(), 3u);
+  t.setShowDeleted(true);
+  clearQuery(t);
+  EXPECT_TRUE(idx.seek("         7"));
+  EXPECT_EQ(t.recNo(), 1u);
+}
+
+TEST(Index, EveryChangeKeepsEveryTagRight) {
+  const std::string p = at("DQH.DBF");
+  Table::create(p, dqhFields());
+  Table t;
+  Index idx(t);
+  openIndexed(t, idx, p, dqhTags());
+  t.setCommitLevel(CommitLevel::Normal);  // no write-through: the test is about the trees
+  std::mt19937 rng(5);
+  auto date = [&] { return "2024.0" + std::to_string(1 + rng() % 9) + "." + std::to_string(10 + rng() % 19); };
+  auto cust = [&] {
+    std::string s = std::to_string(rng() % 40);
+    return std::string(10 - s.size(), ' ') + s;
+  };
+  // Enough rows to split leaves and branches several times.
+  for (int i = 0; i < 3000; ++i)
+    add(t, {{"DQH01", date()}, {"DQH02", cust()}, {"DQH08", "12:00"}, {"DQH10", std::to_string(rng() % 1000)},
+            {"DQH1Q", "240301-" + std::to_string(1000 + i)}, {"DQH03", "1"}});
+  expectClean(idx);
+  for (int i = 0; i < 800; ++i) {
+    uint32_t r = 1 + rng() % t.recCount();
+    switch (rng() % 4) {
+      case 0: edit(t, r, "DQH02", cust()); break;
+      case 1: edit(t, r, "DQH01", date()); break;
+      case 2:
+        t.goTo(r);
+        t.lockRecord(r);
+        if (t.deleted()) t.recall(); else t.deleteRecord();
+        t.commit();
+        t.unlockRecord(r);
+        break;
+      default: edit(t, r, "DQH10", std::to_string(rng() % 1000)); break;
+    }
+  }
+  expectClean(idx);
+  // Every tag walks sorted, forwards and backwards alike.
+  for (int tag = 1; tag <= idx.tagCount(); ++tag) {
+    idx.setOrder(tag);
+    std::vector<uint32_t> fwd = walk(t), back = walkBack(t);
+    std::reverse(back.begin(), back.end());
+    EXPECT_EQ(fwd, back) << tag;
+    std::vector<std::string> keys;
+    for (t.goTop(); !t.eof(); t.skip()) keys.push_back(idx.currentKey(tag));
+    if (idx.tag(tag).descending) std::reverse(keys.begin(), keys.end());
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end())) << tag;
+  }
+
+  // Pack renumbers: the index is rebuilt; zap empties it. Both exclusive.
+  uint32_t live = visibleCount(t);
+  openIndexed(t, idx, p, dqhTags(), OpenOptions{true, {}, false});
+  t.pack();
+  EXPECT_EQ(t.recCount(), live);
+  expectClean(idx);
+  idx.setOrder("DQH01");
+  EXPECT_EQ(walk(t).size(), live);
+  t.zap();
+  expectClean(idx);
+  t.goTop();
+  EXPECT_TRUE(t.eof());
+  add(t, {{"DQH01", "2024.05.05"}});
+  expectClean(idx);
+}
+
+TEST(Index, ExclusiveNormalCommitBuffersAndStaysRight) {
+  const std::string p = at("DQH.DBF");
+  Table::create(p, dqhFields());
+  {
+    Table t;
+    Index idx(t);
+    openIndexed(t, idx, p, dqhTags(), OpenOptions{true, {}, false});
+    t.setCommitLevel(CommitLevel::Normal);
+    for (int i = 0; i < 5000; ++i) {
+      char d[16];
+      std::snprintf(d, sizeof d, "2024.%02d.%02d", 1 + i % 12, 1 + i % 28);
+      add(t, {{"DQH01", d}, {"DQH02", std::to_string(i % 97)}, {"DQH10", std::to_string(i)}});
+    }
+    expectClean(idx);
+  }  // closing writes the pages and the header
+  Table t;
+  Index idx(t);
+  openIndexed(t, idx, p, dqhTags());
+  EXPECT_EQ(t.recCount(), 5000u);
+  expectClean(idx);
+}
+
+TEST(Index, CreatingTagsNeedsExclusiveUseAndAGoodExpression) {
+  const std::string p = at("DQH.DBF");
+  Table::create(p, dqhFields());
+  Table t;
+  t.open(p);
+  Index idx(t);
+  try {
+    idx.createTag({"DQH01", "DQH01"});
+    ADD_FAILURE() << "a shared table built a tag";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), kErrExclusive);
+  }
+  // Opening shared when the index is missing and tags are wanted: the same.
+  try {
+    idx.open({{"DQH01", "DQH01"}});
+    ADD_FAILURE() << "a shared table built its index";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), kErrExclusive);
+  }
+  t.close();
+  t.open(p, OpenOptions{true, {}, false});
+  try {
+    idx.createTag({"BAD", "DQH01+NOSUCH"});
+    ADD_FAILURE() << "a bad key was accepted";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "Invalid index expression [DQH01+NOSUCH]");
+  }
+  EXPECT_THROW(idx.createTag({"MIX", "DQH01+DQH10"}), Error);
+  idx.createTag({"DQH01", "DQH01"});
+  idx.createTag({"DQH02", "DQH02"});
+  idx.createTag({"dqh01", "DQH01+DQH08"});  // same name: replaced in place
+  ASSERT_EQ(idx.tagCount(), 2);
+  EXPECT_EQ(idx.tag(1).expression, "DQH01+DQH08");
+  EXPECT_EQ(idx.keyLength(1), 15);
+}
+
+TEST(Index, StaleForeignAndDamagedIndexesAreRebuiltNeverTrusted) {
+  const std::string p = at("DQH.DBF");
+  const std::string nsxPath = at("DQH.NSX");
+  Table::create(p, dqhFields());
+  {
+    Table t;
+    Index idx(t);
+    openIndexed(t, idx, p, dqhTags());
+    for (int i = 0; i < 50; ++i) add(t, {{"DQH02", std::to_string(i)}});
+  }
+  // A writer that kept no index (killed before it updated it).
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    Table w;
+    w.open(p);
+    w.appendBlank();
+    w.replace("DQH02", "late");
+    w.commit();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  {
+    // A shared open finds it stale and cannot rebuild by itself.
+    Table t;
+    t.open(p);
+    Index idx(t);
+    try {
+      idx.open();
+      ADD_FAILURE() << "a stale index was used";
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), kErrExclusive);
+    }
+  }
+  {
+    Table t;
+    Index idx(t);
+    openIndexed(t, idx, p, dqhTags());  // rebuilds exclusively, opens shared
+    EXPECT_FALSE(t.isExclusive());
+    expectClean(idx);
+    idx.setOrder("DQH02");
+    EXPECT_TRUE(idx.seek("late"));
+    EXPECT_EQ(t.recNo(), 51u);
+  }
+  // A foreign file under the index's name.
+  {
+    std::ofstream f(nsxPath, std::ios::binary | std::ios::trunc);
+    f << std::string(20000, 'x');
+  }
+  {
+    Table t;
+    Index idx(t);
+    openIndexed(t, idx, p, dqhTags());
+    EXPECT_EQ(idx.tagCount(), 4);
+    expectClean(idx);
+  }
+  // One byte of the (single, root) leaf flipped: seen at the open, rebuilt.
+  auto flip = [&](uint64_t offset) {
+    int fd = ::open(nsxPath.c_str(), O_RDWR);
+    char c;
+    ASSERT_EQ(::pread(fd, &c, 1, static_cast<off_t>(offset)), 1);
+    c = static_cast<char>(c ^ 0x55);
+    ASSERT_EQ(::pwrite(fd, &c, 1, static_cast<off_t>(offset)), 1);
+    ::close(fd);
+  };
+  flip(nsx::kHeaderSize + 100);
+  {
+    Table t;
+    Index idx(t);
+    openIndexed(t, idx, p, dqhTags());
+    expectClean(idx);
+    EXPECT_EQ(walk(t).size(), 51u);
+  }
+  // A leaf deep in a bigger tree: seen when the page is read; the file is
+  // then marked and the next open rebuilds it.
+  {
+    Table t;
+    Index idx(t);
+    openIndexed(t, idx, p, dqhTags());
+    t.setCommitLevel(CommitLevel::Normal);
+    for (int i = 0; i < 3000; ++i) add(t, {{"DQH02", std::to_string(i)}, {"DQH01", "2024.02.02"}});
+  }
+  flip(nsx::kHeaderSize + 3 * nsx::kPageSize + 200);
+  {
+    Table t;
+    Index idx(t);
+    bool seen = false;
+    try {
+      openIndexed(t, idx, p, dqhTags());
+      for (int tag = 1; tag <= idx.tagCount(); ++tag) {
+        idx.setOrder(tag);
+        walk(t);
+      }
+    } catch (const Error& e) {
+      seen = std::string(e.what()).find("Damaged index file") != std::string::npos;
+    }
+    EXPECT_TRUE(seen);
+  }
+  {
+    Table t;
+    Index idx(t);
+    openIndexed(t, idx, p, dqhTags());
+    expectClean(idx);
+    EXPECT_EQ(walk(t).size(), 3051u);
+  }
+  // A truncated file.
+  ASSERT_EQ(::truncate(nsxPath.c_str(), 5000), 0);
+  {
+    Table t;
+    Index idx(t);
+    openIndexed(t, idx, p, dqhTags());
+    expectClean(idx);
+  }
+  // The rebuild flag deletes and rebuilds even a good index.
+  struct stat before;
+  ::stat(nsxPath.c_str(), &before);
+  {
+    Table t;
+    Index idx(t);
+    openIndexed(t, idx, p, {{"DQH02", "DQH02"}}, {}, true);
+    EXPECT_EQ(idx.tagCount(), 1);
+  }
+}
+
+TEST(Index, AWriterKilledInTheMiddleLeavesAnIndexThatIsRightOrRebuilt) {
+  const std::string p = at("DQH.DBF");
+  Table::create(p, dqhFields());
+  {
+    Table t;
+    Index idx(t);
+    openIndexed(t, idx, p, dqhTags());
+  }
+  for (int round = 0; round < 3; ++round) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      Table w;
+      Index idx(w);
+      openIndexed(w, idx, p, dqhTags());
+      w.setCommitLevel(CommitLevel::Normal);
+      for (int i = 0;; ++i) add(w, {{"DQH02", std::to_string(i % 50)}, {"DQH01", "2024.01.01"}});
+    }
+    usleep(30000 + round * 20000);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Table t;
+    Index idx(t);
+    openIndexed(t, idx, p, dqhTags());
+    expectClean(idx);
+    EXPECT_GT(t.recCount(), 0u);
+  }
+}
+
+TEST(Index, AnotherProcessesChangesAreSeenAtTheNextRead) {
+  const std::string p = at("DQH.DBF");
+  Table::create(p, dqhFields());
+  Table a;
+  Index ia(a);
+  openIndexed(a, ia, p, dqhTags());
+  Table b;
+  Index ib(b);
+  openIndexed(b, ib, p, dqhTags());
+  a.setCommitLevel(CommitLevel::Normal);
+  ia.setOrder("DQH02");
+  ib.setOrder("DQH02");
+  for (int i = 0; i < 400; ++i) add(a, {{"DQH02", std::to_string(1000 - i)}});
+  EXPECT_TRUE(ib.seek("601"));  // written by the other table object
+  edit(a, 400, "DQH02", "0000");
+  EXPECT_TRUE(ib.seek("0000"));
+  EXPECT_EQ(b.recNo(), 400u);
+  EXPECT_EQ(walk(b).size(), 400u);
+  expectClean(ib);
+}
