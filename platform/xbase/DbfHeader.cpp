@@ -136,9 +136,14 @@ DbfLayout parseDbfHeader(std::string_view data, uint64_t fileSize, const std::st
 }
 
 void stampHeader(unsigned char* h, uint32_t recCount, uint32_t changeCounter) {
+  // The local date, worked out again at most once a minute.
+  thread_local std::time_t lastMinute = -1;
+  thread_local std::tm tm{};
   std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
+  if (now / 60 != lastMinute) {
+    localtime_r(&now, &tm);
+    lastMinute = now / 60;
+  }
   h[1] = static_cast<unsigned char>(tm.tm_year % 256);
   h[2] = static_cast<unsigned char>(tm.tm_mon + 1);
   h[3] = static_cast<unsigned char>(tm.tm_mday);

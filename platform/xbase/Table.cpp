@@ -148,7 +148,7 @@ struct Table::Impl {
 
   uint32_t recno = 0;
   bool atEof = true, atBof = true;
-  std::string rec, orig, blank, scratch;
+  std::string rec, orig, blank, scratch, scratchWrite;
   bool isDirty = false;
   std::map<int, std::string> pendingMemo;
 
@@ -215,11 +215,11 @@ struct Table::Impl {
   }
 
   void writeHeader() {
-    stampHeader(head, count, counter);
     if (buffering()) {
-      headerDirty = true;
+      headerDirty = true;  // stamped and written by flushTail
       return;
     }
+    stampHeader(head, count, counter);
     writeFully(fd, head, 32, 0, path);
     headerDirty = false;
   }
@@ -237,6 +237,7 @@ struct Table::Impl {
       tailFirst = 0;
     }
     if (headerDirty) {
+      stampHeader(head, count, counter);
       writeFully(fd, head, 32, 0, path);
       headerDirty = false;
     }
@@ -289,8 +290,13 @@ struct Table::Impl {
   }
 
   void writePlain(uint32_t r, const std::string& plain) {
-    std::string stored = plain;
-    if (cipher) cipher->encrypt(r, stored.data() + 1, stored.size() - 1);
+    const std::string* src = &plain;
+    if (cipher) {
+      scratchWrite = plain;
+      cipher->encrypt(r, scratchWrite.data() + 1, scratchWrite.size() - 1);
+      src = &scratchWrite;
+    }
+    const std::string& stored = *src;
     const size_t len = static_cast<size_t>(recLen());
     if (!tail.empty() && r >= tailFirst) {
       std::memcpy(tail.data() + static_cast<size_t>(r - tailFirst) * len, stored.data(), len);
@@ -780,9 +786,10 @@ void Table::appendBlank() {
     d->writeHeader();
     if (d->listener) {
       d->listener->recordAppended(n, d->blank);
-      d->listener->flushed(d->level);
+      d->listener->flushed(CommitLevel::Normal);
     }
-    d->syncIfFull();
+    // No write-through here: the blank slot holds nothing yet, and the
+    // commit that fills it writes everything through.
     if (d->tail.size() >= (1u << 20)) d->flushTail();
     d->recno = n;
     d->rec = d->blank;
@@ -848,6 +855,24 @@ void Table::replace(int i, double value) {
   if (f.type != 'N' && f.type != 'F')
     throw Error("Data type mismatch: field " + f.name + " of " + d->path + " is not numeric");
   if (!std::isfinite(value)) throw Error("Numeric overflow in field " + f.name + " of " + d->path);
+  if (f.decimals == 0 && std::fabs(value) < 1e15 && value == std::floor(value)) {
+    // Whole numbers (every table of the system): no floating-point formatting.
+    long long v = static_cast<long long>(value);
+    char digits[24];
+    int n = 0;
+    unsigned long long u = v < 0 ? static_cast<unsigned long long>(-v) : static_cast<unsigned long long>(v);
+    do {
+      digits[n++] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u);
+    if (v < 0) digits[n++] = '-';
+    if (n > f.width) throw Error("Numeric overflow in field " + f.name + " of " + d->path);
+    char* dst = d->rec.data() + 1 + f.offset;
+    std::memset(dst, ' ', static_cast<size_t>(f.width - n));
+    for (int k = 0; k < n; ++k) dst[f.width - 1 - k] = digits[k];
+    d->isDirty = true;
+    return;
+  }
   // Half away from zero on the decimal digits (12.675 -> 12.68), which the
   // binary value alone would round down.
   double scale = std::pow(10.0, f.decimals);

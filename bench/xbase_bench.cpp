@@ -1,0 +1,233 @@
+// The table engine beside SQLite on the same rows:
+//  - sequential read of every record (200,000),
+//  - append at the normal commit level (100,000; SQLite: one transaction),
+//  - append at the full commit level (each row written through; SQLite:
+//    synchronous=FULL, one transaction per row).
+// Prints each ratio (engine time / SQLite time) at the end.
+// XBASE_BENCH_SMALL=1 runs tiny sizes (CI); XBASE_BENCH_FULL_ROWS sets the
+// row count of the full-commit pair (default 5,000: each row is an fsync).
+// Files go to XBASE_BENCH_DIR (default: a fresh folder in /tmp).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "Table.h"
+
+namespace {
+
+bool small() { return std::getenv("XBASE_BENCH_SMALL") != nullptr; }
+long envLong(const char* name, long dflt) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::atol(v) : dflt;
+}
+long readRows() { return small() ? 2000 : 200000; }
+long appendRows() { return small() ? 1000 : 100000; }
+long fullRows() { return small() ? 20 : envLong("XBASE_BENCH_FULL_ROWS", 5000); }
+
+const std::string& dir() {
+  static std::string d = [] {
+    if (const char* v = std::getenv("XBASE_BENCH_DIR")) {
+      std::filesystem::create_directories(v);
+      return std::string(v);
+    }
+    std::string t = "/tmp/xbase-bench-XXXXXX";
+    if (!mkdtemp(t.data())) std::abort();
+    return t;
+  }();
+  return d;
+}
+
+// The row both engines store: a name, an amount and a telephone number.
+struct Row {
+  char name[21];
+  long amount;
+  char tel[16];
+};
+Row rowOf(long i) {
+  Row r;
+  std::snprintf(r.name, sizeof r.name, "\xC8\xAB\xB1\xE6\xB5\xBF %08ld", i);
+  r.amount = i * 37 % 1000003;
+  std::snprintf(r.tel, sizeof r.tel, "010-%04ld-%04ld", i % 10000, (i * 7) % 10000);
+  return r;
+}
+
+void removeTable(const std::string& base) {
+  std::remove((base + ".DBF").c_str());
+  std::remove((base + ".db").c_str());
+  std::remove((base + ".db-journal").c_str());
+}
+
+void xbaseFill(const std::string& path, long n, xbase::CommitLevel level, bool exclusive) {
+  xbase::Table::create(path, {{"NAME", 'C', 20}, {"AMT", 'N', 10}, {"TEL", 'C', 15}});
+  xbase::Table t;
+  t.open(path, {.exclusive = exclusive});
+  t.setCommitLevel(level);
+  for (long i = 0; i < n; ++i) {
+    Row r = rowOf(i);
+    t.appendBlank();
+    t.replace(0, std::string_view(r.name));
+    t.replace(1, static_cast<double>(r.amount));
+    t.replace(2, std::string_view(r.tel));
+    t.commit();
+  }
+  t.close();
+}
+
+void check(int rc, sqlite3* db) {
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+    std::abort();
+  }
+}
+
+void sqliteFill(const std::string& path, long n, bool full) {
+  sqlite3* db = nullptr;
+  check(sqlite3_open(path.c_str(), &db), db);
+  check(sqlite3_exec(db, full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr), db);
+  check(sqlite3_exec(db, "CREATE TABLE t(name TEXT, amt INTEGER, tel TEXT)", nullptr, nullptr, nullptr), db);
+  sqlite3_stmt* ins = nullptr;
+  check(sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,?,?)", -1, &ins, nullptr), db);
+  if (!full) check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
+  for (long i = 0; i < n; ++i) {
+    Row r = rowOf(i);
+    sqlite3_bind_text(ins, 1, r.name, -1, SQLITE_STATIC);
+    sqlite3_bind_int64(ins, 2, r.amount);
+    sqlite3_bind_text(ins, 3, r.tel, -1, SQLITE_STATIC);
+    check(sqlite3_step(ins), db);
+    sqlite3_reset(ins);
+  }
+  if (!full) check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+  sqlite3_finalize(ins);
+  sqlite3_close(db);
+}
+
+void BM_XbaseRead(benchmark::State& state) {
+  const std::string base = dir() + "/READ";
+  static bool made = false;
+  if (!made) {
+    removeTable(base);
+    xbaseFill(base + ".DBF", readRows(), xbase::CommitLevel::Normal, true);
+    made = true;
+  }
+  xbase::Table t;
+  t.open(base + ".DBF");  // shared, as the screens open it
+  for (auto _ : state) {
+    long sum = 0, count = 0;
+    size_t bytes = 0;
+    for (t.goTop(); !t.eof(); t.skip()) {
+      xbase::RecordView v = t.current();
+      bytes += v.raw(0).size() + v.raw(2).size();
+      sum += static_cast<long>(t.number(1));
+      ++count;
+    }
+    if (count != readRows()) state.SkipWithError("wrong count");
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetItemsProcessed(state.iterations() * readRows());
+}
+
+void BM_SqliteRead(benchmark::State& state) {
+  const std::string base = dir() + "/READ";
+  static bool made = false;
+  if (!made) {
+    std::remove((base + ".db").c_str());
+    sqliteFill(base + ".db", readRows(), false);
+    made = true;
+  }
+  sqlite3* db = nullptr;
+  check(sqlite3_open(( base + ".db").c_str(), &db), db);
+  sqlite3_stmt* sel = nullptr;
+  check(sqlite3_prepare_v2(db, "SELECT name, amt, tel FROM t", -1, &sel, nullptr), db);
+  for (auto _ : state) {
+    long sum = 0, count = 0;
+    size_t bytes = 0;
+    while (sqlite3_step(sel) == SQLITE_ROW) {
+      bytes += static_cast<size_t>(sqlite3_column_bytes(sel, 0)) + sqlite3_column_bytes(sel, 2);
+      benchmark::DoNotOptimize(sqlite3_column_text(sel, 0));
+      benchmark::DoNotOptimize(sqlite3_column_text(sel, 2));
+      sum += static_cast<long>(sqlite3_column_int64(sel, 1));
+      ++count;
+    }
+    sqlite3_reset(sel);
+    if (count != readRows()) state.SkipWithError("wrong count");
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(bytes);
+  }
+  sqlite3_finalize(sel);
+  sqlite3_close(db);
+  state.SetItemsProcessed(state.iterations() * readRows());
+}
+
+void BM_XbaseAppend(benchmark::State& state) {
+  const bool full = state.range(0) != 0;
+  const long n = full ? fullRows() : appendRows();
+  const std::string base = dir() + (full ? "/APPF" : "/APPN");
+  for (auto _ : state) {
+    state.PauseTiming();
+    removeTable(base);
+    state.ResumeTiming();
+    // Normal: a private table as an import builds it; full: a shared one.
+    xbaseFill(base + ".DBF", n, full ? xbase::CommitLevel::Full : xbase::CommitLevel::Normal, !full);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_SqliteAppend(benchmark::State& state) {
+  const bool full = state.range(0) != 0;
+  const long n = full ? fullRows() : appendRows();
+  const std::string base = dir() + (full ? "/APPF" : "/APPN");
+  for (auto _ : state) {
+    state.PauseTiming();
+    removeTable(base);
+    state.ResumeTiming();
+    sqliteFill(base + ".db", n, full);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+BENCHMARK(BM_XbaseRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XbaseAppend)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SqliteAppend)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Keeps each run's time per item so the ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> perItem;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs)
+      if (r.iterations > 0) perItem[r.benchmark_name()] = r.GetAdjustedRealTime() / static_cast<double>(r.iterations);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nEngine / SQLite (below 1 means the engine is faster):\n");
+  auto ratio = [&](const char* what, const std::string& a, const std::string& b) {
+    auto x = reporter.perItem.find(a), y = reporter.perItem.find(b);
+    if (x == reporter.perItem.end() || y == reporter.perItem.end() || y->second <= 0) return;
+    std::printf("  %-44s %6.2f\n", what, x->second / y->second);
+  };
+  char label[96];
+  std::snprintf(label, sizeof label, "sequential read of %ld records", readRows());
+  ratio(label, "BM_XbaseRead", "BM_SqliteRead");
+  std::snprintf(label, sizeof label, "append of %ld records, normal commit", appendRows());
+  ratio(label, "BM_XbaseAppend/0/iterations:1", "BM_SqliteAppend/0/iterations:1");
+  std::snprintf(label, sizeof label, "append of %ld records, full commit", fullRows());
+  ratio(label, "BM_XbaseAppend/1/iterations:1", "BM_SqliteAppend/1/iterations:1");
+  benchmark::Shutdown();
+  if (!std::getenv("XBASE_BENCH_DIR")) std::filesystem::remove_all(dir());
+  return 0;
+}
