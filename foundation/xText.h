@@ -19,6 +19,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <type_traits>
+
 class QWidget;
 
 // The empty date as a date mask shows it: four blanks, ".", two blanks,
@@ -79,15 +81,13 @@ QString xCopyBytes(const QString& text, int start, int count = -1);
 // scanned again. An empty find changes nothing.
 QString xReplaceAll(const QString& text, const QString& find, const QString& replacement);
 
-// a when the flag is true, else b.
-template <typename T>
-inline T xIIF(bool flag, const T& a, const T& b)
+// a when the flag is true, else b, in the common type of both
+// (xIIF(paid, QString(name), "미수") is a QString).
+template <typename A, typename B>
+inline std::common_type_t<std::decay_t<A>, std::decay_t<B>> xIIF(bool flag, const A& a, const B& b)
 {
-    return flag ? a : b;
-}
-inline QString xIIF(bool flag, const char* a, const char* b)
-{
-    return QString::fromUtf8(flag ? a : b);
+    using R = std::common_type_t<std::decay_t<A>, std::decay_t<B>>;
+    return flag ? R(a) : R(b);
 }
 
 // The larger of two integers.
@@ -160,7 +160,8 @@ struct xSplitResult {
 // Splits the text from byte `start` (1-based): the part takes `width` bytes
 // (0: the whole length) plus one byte for each CR or LF among the first
 // `width` bytes, never ending inside a two-byte character; the rest is
-// everything after the part, less one CR or LF it begins with.
+// everything after the part, less one CR or LF it begins with. A character
+// that begins before `start` belongs to neither.
 xSplitResult xSplitWidth(const QString& text, int start, int width);
 
 // Lines of at most `width` bytes, each followed by CR LF except a last

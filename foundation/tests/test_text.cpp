@@ -122,7 +122,9 @@ TEST(Text, SmallHelpers)
 {
     EXPECT_EQ(xIIF(true, 1, 2), 1);
     EXPECT_EQ(xIIF(false, u("a"), u("b")), u("b"));
-    EXPECT_EQ(xIIF(true, "yes", "no"), u("yes"));
+    EXPECT_STREQ(xIIF(true, "yes", "no"), "yes");
+    EXPECT_EQ(xIIF(false, u("가"), "나"), u("나"));
+    EXPECT_DOUBLE_EQ(xIIF(false, 1, 2.5), 2.5);
     EXPECT_EQ(xMax(3, -4), 3);
     EXPECT_EQ(xMax(-3, 4), 4);
 
