@@ -1,0 +1,110 @@
+#pragma once
+// The grid model of every list screen: the rows of an open table in its
+// current order (selected tag or physical) and filter, with the column list
+// of one grid.
+//
+// Rows are fetched lazily, a chunk at a time, as the view scrolls
+// (canFetchMore/fetchMore); a row holds only its record number, and the
+// records of the rows on screen are read on demand and cached. Reading never
+// moves the table's current record. The model follows the table's current
+// record (currentRow / syncCurrent) and moves it when the grid's current
+// row changes (setCurrentRow, or followView for a QTableView); refresh()
+// re-reads the table, as the board's 3-second timer asks.
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Table.h"
+
+class QTableView;
+
+struct xGridColumn {
+  QString field;  // table field shown; empty for a calculated column
+  QString title;  // column heading
+  // Calculated column ("_N" columns of a grid): the text of a record.
+  std::function<QString(const xbase::RecordView&)> calc;
+  // Optional alignment (Qt::Alignment); 0: numbers right, text left.
+  int alignment = 0;
+};
+
+class xTableModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  explicit xTableModel(QObject* parent = nullptr);
+  ~xTableModel() override;
+
+  // Shows `table` (not owned; may be nullptr) with the given columns. An
+  // empty column list shows every field under its own name.
+  void setTable(xbase::Table* table, const QList<xGridColumn>& columns = {});
+  xbase::Table* table() const { return table_; }
+  const QList<xGridColumn>& columns() const { return columns_; }
+
+  // Rows read per fetch (default 256).
+  void setFetchSize(int rows);
+  int fetchSize() const { return fetchSize_; }
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                     int role = Qt::EditRole) override;
+  bool canFetchMore(const QModelIndex& parent = QModelIndex()) const override;
+  void fetchMore(const QModelIndex& parent = QModelIndex()) override;
+
+  // Reads every remaining row (for a walk that needs the full count).
+  void fetchAll();
+  bool allFetched() const { return done_; }
+
+  // Record number of a row (0 for a row outside the model).
+  uint32_t recNoAt(int row) const;
+  // Row of a record number, fetching further rows as needed; -1 when the
+  // record is not visible in the current order and filter.
+  int rowOfRecNo(uint32_t recno);
+
+  // Row of the table's current record (-1 at eof or when not visible).
+  int currentRow();
+  // Moves the table to the record of a row; false for a row outside.
+  bool setCurrentRow(int row);
+  // Tells listeners (currentRowChanged) where the table's current record is;
+  // call after moving the table in code (seek, go top, append).
+  void syncCurrent();
+
+  // Record position as screens show it: record number "/" record count
+  // ("0/0" without a table).
+  QString positionText() const;
+
+  // Re-reads the table: the record count (other PCs' appends), the rows
+  // already shown and their contents. Returns true when the record count
+  // changed since the previous refresh or setTable.
+  bool refresh();
+
+  // Keeps a grid's current row and the table's current record together:
+  // selecting a row moves the table; syncCurrent() selects the row.
+  void followView(QTableView* view);
+
+ signals:
+  void currentRowChanged(int row);
+
+ private:
+  // Appends up to `rows` further visible record numbers; false at the end.
+  bool walk(int rows);
+  const std::string* recordOf(int row) const;
+  QString cellText(int row, int column) const;
+  int alignmentOf(int column) const;
+  void resetRows();
+
+  xbase::Table* table_ = nullptr;
+  QList<xGridColumn> columns_;
+  std::vector<int> fieldOf_;       // field index per column (-1: calculated)
+  QHash<int, int> alignment_;      // set through setHeaderData
+  std::vector<uint32_t> rows_;     // record numbers in order
+  bool done_ = true;
+  int fetchSize_ = 256;
+  uint32_t lastCount_ = 0;
+  mutable QHash<int, std::string> cache_;  // row -> record bytes
+};
