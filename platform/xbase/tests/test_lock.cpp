@@ -126,6 +126,7 @@ TEST(Lock, RecordAndAppendLocksTimeOutWithTheLockFailure) {
   ASSERT_EQ(ready.receive(), 'r');
   Table t;
   t.open(p);
+  EXPECT_EQ(t.lockTimeoutMs(), 60000);
   t.setLockTimeoutMs(300);
   auto start = Clock::now();
   try {
@@ -161,6 +162,12 @@ TEST(Lock, EightProcessesAppendAndCountWithoutLosingAnything) {
     t.replace("CNT", 0);
     t.commit();
   }
+  uint32_t counterBefore = 0;
+  {
+    Table t;
+    t.open(p);
+    counterBefore = t.changeCounter();
+  }
   constexpr int kProcs = 8, kEach = 500;
   std::vector<pid_t> kids;
   for (int w = 0; w < kProcs; ++w) {
@@ -189,6 +196,9 @@ TEST(Lock, EightProcessesAppendAndCountWithoutLosingAnything) {
   Table t;
   t.open(p);
   ASSERT_EQ(t.recCount(), 1u + kProcs * kEach);
+  // Every append and every commit counted once: the header's
+  // read-modify-write never lost another process's update.
+  EXPECT_EQ(t.changeCounter() - counterBefore, 3u * kProcs * kEach);
   t.goTo(1);
   EXPECT_EQ(t.number("CNT"), kProcs * kEach);
   std::map<char, std::set<int>> seen;

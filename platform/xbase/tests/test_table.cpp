@@ -342,3 +342,42 @@ TEST(Table, PasswordEnciphersRecords) {
   EXPECT_EQ(t.text("PASS"), "visible-if-plain");
   EXPECT_THROW(Table::create(dir() + "/SHORT.DBF", {{"A", 'C', 8}}, {.password = "x"}), Error);
 }
+
+TEST(Table, ExclusiveNormalLevelBuffersAppendsAndLosesNothing) {
+  const std::string p = dir() + "/WIDE.DBF";
+  Table::create(p, {{"A", 'C', 250}, {"B", 'C', 250}, {"C", 'C', 250}, {"N", 'N', 8}});
+  const uint32_t n = 2500;  // about 1.9 MB: crosses the 1 MiB write-out
+  {
+    Table t;
+    t.open(p, {.exclusive = true});
+    t.setCommitLevel(CommitLevel::Normal);
+    for (uint32_t i = 1; i <= n; ++i) {
+      t.appendBlank();
+      t.replace("A", "row " + std::to_string(i));
+      t.replace("N", static_cast<long>(i));
+      t.commit();
+    }
+    EXPECT_EQ(t.recCount(), n);
+    // Change one record already written out and one still buffered.
+    for (uint32_t r : {5u, n - 1}) {
+      t.goTo(r);
+      EXPECT_EQ(t.text("A"), "row " + std::to_string(r));
+      t.replace("B", "changed");
+      t.commit();
+    }
+    long sum = 0;
+    for (t.goTop(); !t.eof(); t.skip()) sum += static_cast<long>(t.number("N"));
+    EXPECT_EQ(sum, static_cast<long>(n) * (n + 1) / 2);
+  }
+  Table t;
+  t.open(p);
+  ASSERT_EQ(t.recCount(), n);
+  long sum = 0;
+  for (t.goTop(); !t.eof(); t.skip()) {
+    sum += static_cast<long>(t.number("N"));
+    EXPECT_EQ(t.text("A"), "row " + std::to_string(t.recNo()));
+    bool changed = t.recNo() == 5 || t.recNo() == n - 1;
+    EXPECT_EQ(t.text("B"), changed ? "changed" : "");
+  }
+  EXPECT_EQ(sum, static_cast<long>(n) * (n + 1) / 2);
+}
