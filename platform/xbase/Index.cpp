@@ -500,6 +500,7 @@ void Index::close() {
 
 void Index::open(const std::vector<TagDef>& tags) {
   close();
+  problem_.clear();
   if (!table_.isOpen()) throw Error(kErrClosed);
   path_ = indexFileFor(table_.path());
   auto impl = std::make_unique<Impl>(this, table_);
@@ -568,6 +569,7 @@ void Index::open(const std::vector<TagDef>& tags) {
   }
 
   d = std::move(impl);
+  problem_ = why;
   if (!why.empty()) {
     if (rebuildFrom.empty()) {
       d.reset();

@@ -51,6 +51,9 @@ class Index : public ChangeListener {
   // Writes what is pending and unhooks from the table.
   void close();
   bool isOpen() const;
+  // Why the last open() found the file unusable ("missing", "stale", ...);
+  // empty when it was good.
+  const std::string& problem() const { return problem_; }
   const std::string& path() const { return path_; }
   // The index file this object uses for a table at `dbfPath`.
   std::string indexFileFor(const std::string& dbfPath) const;
@@ -106,6 +109,7 @@ class Index : public ChangeListener {
   Table& table_;
   std::string requested_;
   std::string path_;
+  std::string problem_;
   int order_ = 0;
   std::unique_ptr<Impl> d;
 };

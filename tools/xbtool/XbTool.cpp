@@ -9,6 +9,7 @@
 #include "DbfHeader.h"
 #include "MemoFile.h"
 #include "Table.h"
+#include "XbToolIndex.h"
 
 namespace xbtool {
 
@@ -43,6 +44,8 @@ namespace {
 int usage(std::ostream& err) {
   err << "usage: xbtool info TABLE\n"
          "       xbtool dump TABLE\n"
+         "       xbtool check TABLE     (verifies the index tags against the table)\n"
+         "       xbtool reindex TABLE   (rebuilds the index; needs exclusive use)\n"
          "(an enciphered table reads its password from XBTOOL_PASSWORD)\n";
   return 2;
 }
@@ -119,6 +122,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   try {
     if (args[0] == "info") return info(args[1], out);
     if (args[0] == "dump") return dump(args[1], out);
+    if (args[0] == "check") return checkIndex(args[1], out);
+    if (args[0] == "reindex") return reindex(args[1], out);
   } catch (const std::exception& e) {
     err << "xbtool: " << e.what() << "\n";
     return 1;
