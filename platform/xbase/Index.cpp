@@ -200,6 +200,8 @@ struct Index::Impl : nsx::PageStore {
     return no;
   }
 
+  uint32_t pageLimit() const override { return header.pageCount; }
+
   nsx::Tree tree(int tag) {
     nsx::TagEntry& t = header.tags[static_cast<size_t>(tag - 1)];
     return nsx::Tree(*this, tag, t.keyLength, &t.root);
@@ -898,7 +900,7 @@ std::vector<std::string> Index::check() {
       for (nsx::Cursor c = tree.first(); c.page; tree.next(c)) {
         std::string e(tree.entry(c), static_cast<size_t>(tree.entrySize()));
         uint32_t r = tree.recno(c);
-        if (++entries > static_cast<uint64_t>(n) + 1000000) {
+        if (++entries > static_cast<uint64_t>(n) + 100) {
           fault("the leaf chain does not end");
           break;
         }

@@ -218,25 +218,25 @@ const char* Tree::entry(const Cursor& c) {
 }
 
 bool Tree::skipEmptyForward(Cursor& c) {
-  for (int guard = 0; c.page; ++guard) {
+  for (int64_t guard = 0; c.page; ++guard) {
     const char* p = page(c.page, 0, true);
     if (c.slot < pageCount(p)) return true;
     c.page = pageNext(p);
     c.slot = 0;
-    if (guard > 1 << 24) s_.damaged("the leaf chain loops");
+    if (static_cast<uint32_t>(guard) > s_.pageLimit()) s_.damaged("the leaf chain loops");
   }
   return false;
 }
 
 bool Tree::skipEmptyBackward(Cursor& c) {
-  for (int guard = 0; c.page; ++guard) {
+  for (int64_t guard = 0; c.page; ++guard) {
     const char* p = page(c.page, 0, true);
     int n = pageCount(p);
     if (c.slot >= n) c.slot = n - 1;
     if (c.slot >= 0) return true;
     c.page = pagePrev(p);
     c.slot = 1 << 30;
-    if (guard > 1 << 24) s_.damaged("the leaf chain loops");
+    if (static_cast<uint32_t>(guard) > s_.pageLimit()) s_.damaged("the leaf chain loops");
   }
   return false;
 }

@@ -120,6 +120,7 @@ class PageStore {
   virtual const char* read(uint32_t no) = 0;
   virtual char* write(uint32_t no) = 0;
   virtual uint32_t allocate(char** page) = 0;
+  virtual uint32_t pageLimit() const = 0;  // pages in the file: no chain is longer
   [[noreturn]] virtual void damaged(const std::string& why) = 0;
 };
 
