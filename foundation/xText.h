@@ -227,12 +227,14 @@ QString xWeekdayKorean(const QDate& date);
 // True when xDateToStr gives "0001.01.01".
 bool xIsNullDate(const QDate& date);
 
-// The last day of the month of a text beginning "YYYY.MM", as two digits;
-// "" when the month is not 1..12.
+// The last day of the month of a text beginning "YYYY.MM", as two digits
+// (February by the Gregorian leap-year rule); "" when the month is not
+// 1..12.
 QString xLastDayStr(const QString& text);
 
-// "YYYY.MM.DD" as a date; a day beyond the month's last day becomes the last
-// day ("2025.02.30" gives 28 February). Year 0, month 0 or above 12, day 0
+// "YYYY.MM.DD" as a date (year, month and day read from bytes 1-4, 6-7 and
+// 9-10 through xStrToInt); a day beyond the month's last day becomes the
+// last day ("2025.02.30" gives 28 February). Year 0, month 0 or above 12, day 0
 // or above 31, or a date the calendar rejects give today.
 QDate xStrToDate(const QString& text);
 
