@@ -167,7 +167,7 @@ struct Table::Impl {
 
   // Read-ahead of stored (enciphered) bytes: records cacheFirst..+cacheN-1.
   std::string cache;
-  uint32_t cacheFirst = 0, cacheN = 0;
+  uint32_t cacheFirst = 0, cacheN = 0;  // cacheN == 0: empty
   // Exclusive tables at the normal level keep appended records here until
   // close, a full commit or 1 MiB.
   std::string tail;
@@ -267,7 +267,10 @@ struct Table::Impl {
       uint32_t lastOnDisk = count;
       if (!tail.empty()) lastOnDisk = tailFirst - 1;
       if (r > lastOnDisk) return false;
-      uint32_t want = std::max<uint32_t>(1, static_cast<uint32_t>(65536 / len));
+      // Read ahead only when walking forward record by record (physical
+      // order); an index order jumps about and reads single records.
+      const bool sequential = cacheN > 0 && r == cacheFirst + cacheN;
+      uint32_t want = sequential ? std::max<uint32_t>(1, static_cast<uint32_t>(65536 / len)) : 1;
       want = std::min<uint32_t>(want, lastOnDisk - r + 1);
       cache.resize(static_cast<size_t>(want) * len);
       size_t got = readFully(fd, cache.data(), cache.size(), offsetOf(r));
@@ -921,9 +924,17 @@ void Table::commit() {
       std::memcpy(d->rec.data() + 1 + f.offset, ptr.data(), 10);
     }
     d->pendingMemo.clear();
-    d->writePlain(d->recno, d->rec);
+    // The counter goes to the file before the record: a crash between the
+    // two leaves a changed counter, so an index never trusts a record that
+    // changed behind it.
     d->counter += 1;
-    d->writeHeader();
+    if (d->buffering() && !(!d->tail.empty() && d->recno >= d->tailFirst)) {
+      stampHeader(d->head, d->count, d->counter);
+      writeFully(d->fd, d->head, 32, 0, d->path);
+    } else {
+      d->writeHeader();
+    }
+    d->writePlain(d->recno, d->rec);
     if (d->listener) {
       d->listener->recordChanged(d->recno, d->orig, d->rec);
       d->listener->flushed(d->level);
