@@ -929,8 +929,11 @@ void Table::commit() {
     // changed behind it.
     d->counter += 1;
     if (d->buffering() && !(!d->tail.empty() && d->recno >= d->tailFirst)) {
-      stampHeader(d->head, d->count, d->counter);
+      // Written now with the count of the records on disk; the buffered
+      // ones follow with the next write-out.
+      stampHeader(d->head, d->tail.empty() ? d->count : d->tailFirst - 1, d->counter);
       writeFully(d->fd, d->head, 32, 0, d->path);
+      if (!d->tail.empty()) d->headerDirty = true;
     } else {
       d->writeHeader();
     }
