@@ -489,10 +489,20 @@ void Table::create(const std::string& path0, const std::vector<Field>& fields, c
       ::unlink(tmp.c_str());
       throw;
     }
-    if (::rename(tmp.c_str(), memoPath.c_str()) != 0) {
-      ::unlink(tmp.c_str());
-      throw Error("Cannot create memo file " + memoPath + ": " + std::strerror(errno));
+    // Never replace the memo file of a table another PC has just created;
+    // a memo file without its table is a leftover and is replaced.
+    int rc = ::link(tmp.c_str(), memoPath.c_str());
+    int err = errno;
+    if (rc != 0 && err == EEXIST) {
+      if (fileExists(resolvePath(path))) {
+        ::unlink(tmp.c_str());
+        throw Error("Table " + path + " already exists");
+      }
+      rc = ::rename(tmp.c_str(), memoPath.c_str());
+      err = errno;
     }
+    ::unlink(tmp.c_str());
+    if (rc != 0) throw Error("Cannot create memo file " + memoPath + ": " + std::strerror(err));
   }
   std::string tmp = writeTemp(bytes, path);
   int rc = ::link(tmp.c_str(), path.c_str());
@@ -506,6 +516,18 @@ void Table::create(const std::string& path0, const std::vector<Field>& fields, c
     ::fsync(dfd);
     ::close(dfd);
   }
+}
+
+bool Table::createIfMissing(const std::string& path, const std::vector<Field>& fields,
+                            const CreateOptions& options) {
+  if (fileExists(resolvePath(path))) return false;
+  try {
+    create(path, fields, options);
+  } catch (const Error&) {
+    if (fileExists(resolvePath(path))) return false;  // another PC was first
+    throw;
+  }
+  return true;
 }
 
 void Table::open(const std::string& path0, const OpenOptions& options) {

@@ -90,6 +90,10 @@ class Table {
   // upper-cased; M fields get width 10; N width 1..20.
   static void create(const std::string& path, const std::vector<Field>& fields,
                      const CreateOptions& options = {});
+  // Creates the table unless it exists; false when it existed (or another
+  // process created it at the same moment).
+  static bool createIfMissing(const std::string& path, const std::vector<Field>& fields,
+                              const CreateOptions& options = {});
 
   void open(const std::string& path, const OpenOptions& options = {});
   void close();

@@ -253,3 +253,37 @@ TEST(Lock, WriterKilledDuringAppendsLeavesEveryCommittedRecord) {
   t.goBottom();
   EXPECT_EQ(t.number("SEQ"), 999999);
 }
+
+TEST(Lock, ProcessesCreatingOneTableAtOnceShareIt) {
+  const std::string p = odtest::home() + "/P241213.DBF";
+  const std::vector<Field> fields = {{"WHO", 'C', 2}, {"NOTE", 'M'}};
+  Pipe go;
+  constexpr int kProcs = 6;
+  std::vector<pid_t> kids;
+  for (int w = 0; w < kProcs; ++w) {
+    kids.push_back(spawn([&, w] {
+      go.receive();
+      Table::createIfMissing(p, fields);
+      Table t;
+      t.open(p);
+      t.appendBlank();
+      t.replace("WHO", std::string(1, static_cast<char>('A' + w)));
+      t.replace("NOTE", "memo of " + std::to_string(w));
+      t.commit();
+      return true;
+    }));
+  }
+  for (int w = 0; w < kProcs; ++w) go.send('g');
+  for (pid_t k : kids) EXPECT_EQ(waitFor(k), 0);
+  EXPECT_FALSE(Table::createIfMissing(p, fields));
+  Table t;
+  t.open(p);
+  ASSERT_EQ(t.recCount(), static_cast<uint32_t>(kProcs));
+  std::set<std::string> memos;
+  for (t.goTop(); !t.eof(); t.skip()) {
+    int w = t.text("WHO")[0] - 'A';
+    EXPECT_EQ(t.memo("NOTE"), "memo of " + std::to_string(w));
+    memos.insert(t.memo("NOTE"));
+  }
+  EXPECT_EQ(memos.size(), static_cast<size_t>(kProcs));
+}
