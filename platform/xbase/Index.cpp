@@ -727,27 +727,28 @@ void Index::createTags(const std::vector<TagDef>& tags) {
     } else {
       d = std::make_unique<Impl>(this, table_);
       d->path = path_;
-      rebuild(tags);
+      build(tags, {}, true);
       table_.setChangeListener(this);
       return;
     }
   }
+  // Only the new (or replaced) tags are built; their pages go to the end of
+  // the file and the other tags stay as they are.
   std::vector<TagDef> all;
   for (int i = 1; i <= tagCount(); ++i) all.push_back(tag(i));
+  std::vector<size_t> which;
   for (const TagDef& t : tags) {
-    bool replaced = false;
-    for (TagDef& a : all) {
-      if (upper(a.name) == upper(t.name)) {
-        a = t;
-        replaced = true;
-      }
-    }
-    if (!replaced) all.push_back(t);
+    size_t at = all.size();
+    for (size_t i = 0; i < all.size(); ++i)
+      if (upper(all[i].name) == upper(t.name)) at = i;
+    if (at == all.size()) all.push_back(t);
+    else all[at] = t;
+    if (std::find(which.begin(), which.end(), at) == which.end()) which.push_back(at);
   }
-  rebuild(all);
+  build(all, which, false);
 }
 
-void Index::rebuild(const std::vector<TagDef>& tags0) {
+void Index::rebuild(const std::vector<TagDef>& tags) {
   if (!table_.isOpen()) throw Error(kErrClosed);
   if (!table_.isExclusive() || table_.isReadOnly()) throw Error(kErrExclusive);
   if (!d) {
@@ -755,11 +756,23 @@ void Index::rebuild(const std::vector<TagDef>& tags0) {
     d = std::make_unique<Impl>(this, table_);
     d->path = path_;
   }
+  build(tags, {}, true);
+}
+
+void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, bool fresh) {
+  if (!table_.isOpen()) throw Error(kErrClosed);
+  if (!table_.isExclusive() || table_.isReadOnly()) throw Error(kErrExclusive);
   std::vector<TagDef> tags = tags0;
   if (tags.empty())
     for (int i = 1; i <= tagCount(); ++i) tags.push_back(tag(i));
   if (tags.size() > static_cast<size_t>(nsx::kMaxTags))
     throw Error("Too many index tags for " + path_ + " (at most " + std::to_string(nsx::kMaxTags) + ")");
+  if (fresh || d->fd < 0 || d->header.tags.size() > tags.size()) {
+    fresh = true;
+    which.clear();
+  }
+  if (fresh)
+    for (size_t i = 0; i < tags.size(); ++i) which.push_back(i);
   // Check every tag before the file is touched.
   std::vector<Expression> exprs;
   for (const TagDef& t : tags) {
@@ -770,32 +783,31 @@ void Index::rebuild(const std::vector<TagDef>& tags0) {
       throw Error("Invalid tag name [" + t.name + "]");
     exprs.emplace_back(t.expression, table_.fields(), Expression::Purpose::Key);
   }
-  // One pass over the records gathers every tag's entries.
   if (table_.dirty()) table_.commit();
+  if (!fresh) d->flushAll();  // the tags that stay must be complete on disk
   const uint32_t n = table_.recCount();
   d->exprs = exprs;
-  d->header.tags.clear();
-  for (size_t i = 0; i < tags.size(); ++i) {
+  d->header.tags.resize(tags.size());
+  for (size_t i : which) {
     nsx::TagEntry e;
     e.name = tags[i].name;
     e.expression = tags[i].expression;
     e.descending = tags[i].descending;
     e.keyType = keyTypeOf(exprs[i]);
     e.keyLength = exprs[i].keyLength();
-    d->header.tags.push_back(std::move(e));
+    d->header.tags[i] = std::move(e);
   }
+  // One pass over the records gathers the entries of every tag built.
   std::vector<std::string> entries(tags.size());
-  for (size_t i = 0; i < tags.size(); ++i) entries[i].reserve(static_cast<size_t>(n) * (d->header.tags[i].keyLength + 4));
+  for (size_t i : which) entries[i].reserve(static_cast<size_t>(n) * (d->header.tags[i].keyLength + 4));
   std::string rec, one;
   for (uint32_t r = 1; r <= n; ++r) {
     if (!table_.readRecord(r, rec)) throw Error("Cannot read record " + std::to_string(r) + " of " + table_.path());
-    for (size_t i = 0; i < tags.size(); ++i) {
+    for (size_t i : which) {
       d->entryOf(static_cast<int>(i + 1), rec, r, one);
       entries[i] += one;
     }
   }
-  // A fresh file: pages first, the header last, so a cut-short build is
-  // never taken for a good index.
   if (d->fd < 0) {
     int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) throw Error("Cannot create index file " + path_ + ": " + std::strerror(errno));
@@ -803,18 +815,22 @@ void Index::rebuild(const std::vector<TagDef>& tags0) {
   }
   d->cache.clear();
   ++d->epoch;
-  if (::ftruncate(d->fd, 0) != 0) throw Error("Cannot write index file " + path_ + ": " + std::strerror(errno));
-  d->header.pageCount = nsx::kHeaderPages;
-  for (size_t i = 0; i < tags.size(); ++i) {
+  // Pages first, the header last, so a cut-short build is never taken for
+  // a good index.
+  if (fresh) {
+    if (::ftruncate(d->fd, 0) != 0) throw Error("Cannot write index file " + path_ + ": " + std::strerror(errno));
+    d->header.pageCount = nsx::kHeaderPages;
+  }
+  for (size_t i : which) {
     int es = d->header.tags[i].keyLength + 4;
     sortEntries(entries[i], n, es);
     std::string pages;
     uint32_t root = nsx::Tree::build(static_cast<int>(i + 1), d->header.tags[i].keyLength, entries[i].data(), n,
                                      d->header.pageCount, pages);
+    std::string().swap(entries[i]);
     writeAll(d->fd, pages.data(), pages.size(), static_cast<uint64_t>(d->header.pageCount) * nsx::kPageSize, path_);
     d->header.pageCount += static_cast<uint32_t>(pages.size() / nsx::kPageSize);
     d->header.tags[i].root = root;
-    std::string().swap(entries[i]);
   }
   d->header.dbfCount = n;
   d->header.dbfCounter = table_.changeCounter();

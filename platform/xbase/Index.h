@@ -106,6 +106,9 @@ class Index : public ChangeListener {
   struct Impl;
 
  private:
+  // Builds tags `which` of `tags` (all when `fresh`: a new file).
+  void build(const std::vector<TagDef>& tags, std::vector<size_t> which, bool fresh);
+
   Table& table_;
   std::string requested_;
   std::string path_;

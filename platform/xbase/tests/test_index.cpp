@@ -326,12 +326,20 @@ TEST(Index, CreatingTagsNeedsExclusiveUseAndAGoodExpression) {
     EXPECT_STREQ(e.what(), "Invalid index expression [DQH01+NOSUCH]");
   }
   EXPECT_THROW(idx.createTag({"MIX", "DQH01+DQH10"}), Error);
+  for (int i = 0; i < 2000; ++i)
+    add(t, {{"DQH01", "2024.01." + std::to_string(10 + i % 20)}, {"DQH02", std::to_string(i % 300)}});
   idx.createTag({"DQH01", "DQH01"});
   idx.createTag({"DQH02", "DQH02"});
   idx.createTag({"dqh01", "DQH01+DQH08"});  // same name: replaced in place
   ASSERT_EQ(idx.tagCount(), 2);
   EXPECT_EQ(idx.tag(1).expression, "DQH01+DQH08");
   EXPECT_EQ(idx.keyLength(1), 15);
+  expectClean(idx);
+  add(t, {{"DQH01", "2023.12.31"}, {"DQH02", "first"}});
+  idx.setOrder(1);
+  t.goTop();
+  EXPECT_EQ(t.text("DQH02"), "first");
+  expectClean(idx);
 }
 
 TEST(Index, StaleForeignAndDamagedIndexesAreRebuiltNeverTrusted) {
