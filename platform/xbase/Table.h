@@ -161,6 +161,9 @@ class Table {
   void recall();
   bool deleted() const;
   bool dirty() const;
+  // Writes the pending edits (memos first, then the change counter, then
+  // the record) while the record lock is held. In a shared table edits need
+  // the record's lock (appendBlank takes it for the new record).
   void commit();
 
   // Locks (OFD byte-range locks, retried until the lock time-out).
@@ -178,6 +181,10 @@ class Table {
   void zap();   // exclusive only
   void pack();  // exclusive only
 
+  // Full (the default): every commit is written through (fdatasync) before
+  // it returns. Normal: written to the file without waiting for the disk;
+  // a table open exclusively keeps appended records in memory until close,
+  // a change of level, pack/zap or 1 MiB of them.
   void setCommitLevel(CommitLevel level);
   CommitLevel commitLevel() const;
   void setLockTimeoutMs(int ms);  // default 60,000
