@@ -1,0 +1,102 @@
+#pragma once
+// Helpers of the print tests: a message handler that records texts, a
+// template writer and a small fixture table.
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+#include <string>
+
+#include "Table.h"
+#include "TestHome.h"
+#include "xCodePage.h"
+#include "xMessageSeam.h"
+#include "xPageSetupSeam.h"
+#include "xPrtOn.h"
+
+namespace printtest {
+
+// Records every message; answers questions with `answer`.
+class RecordingMessages : public TxMessageHandler {
+ public:
+  RecordingMessages() { before_ = xSetMessageHandler(this); }
+  ~RecordingMessages() override { xSetMessageHandler(before_); }
+  void message(const QString& text) override { texts.append(text); }
+  bool messageYN(const QString& text) override {
+    texts.append(text);
+    return answer;
+  }
+  QStringList texts;
+  bool answer = true;
+
+ private:
+  TxMessageHandler* before_ = nullptr;
+};
+
+// No printer installed for the lifetime of the object; the seam is emptied.
+class NoPrinters {
+ public:
+  NoPrinters() {
+    xSetInstalledPrintersForTest(&none_);
+    xClearPageSetupChoices();
+  }
+  ~NoPrinters() {
+    xSetInstalledPrintersForTest(nullptr);
+    xClearPageSetupChoices();
+  }
+
+ private:
+  QStringList none_;
+};
+
+inline QString home() { return QString::fromStdString(odtest::home()); }
+
+inline void writeFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  f.write(bytes);
+}
+
+inline QByteArray readFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+// A template in the data root's sys folder: the lines in CP949 with CR LF.
+inline QString writeTemplate(const QString& fileName, const QStringList& lines) {
+  QByteArray bytes;
+  for (const QString& l : lines) bytes += xToCP949(l) + "\r\n";
+  const QString path = home() + "/sys/" + fileName;
+  writeFile(path, bytes);
+  return path;
+}
+
+// A table of `rows` records: NO (N 5), NAME (C 20) "이름<n>".
+inline std::string makeTable(const QString& name, int rows) {
+  const std::string path = (home() + "/" + name).toStdString();
+  xbase::Table::create(path, {{"NO", 'N', 5, 0, 0}, {"NAME", 'C', 20, 0, 0}});
+  xbase::Table t;
+  xbase::OpenOptions o;
+  o.exclusive = true;
+  t.open(path, o);
+  for (int i = 1; i <= rows; ++i) {
+    t.appendBlank();
+    t.replace("NO", i);
+    t.replace("NAME", xToCP949(QStringLiteral("이름%1").arg(i)).toStdString());
+    t.commit();
+  }
+  t.close();
+  return path;
+}
+
+inline QStringList spoolTexts(const QString& path) {
+  QStringList out;
+  for (const TxSpoolRecord& r : xReadSpool(path)) out.append(xFromCP949(r.slot[0]));
+  return out;
+}
+
+}  // namespace printtest
