@@ -1,31 +1,20 @@
 #include "xMessageSeam.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include "xMessage.h"
 
 namespace {
 
+// The default: the system's own boxes TFormKVMessage / TFormKVMessageYN
+// (xMessage.h), shown modally.
 class TxBoxMessageHandler final : public TxMessageHandler {
 public:
     void message(const QString& text) override
     {
-        QMessageBox::information(QApplication::activeWindow(), caption(), shown(text));
+        QString shown = text;  // the information box never shows a backslash
+        shown.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        xRunMessageBox(shown);
     }
-    bool messageYN(const QString& text) override
-    {
-        return QMessageBox::question(QApplication::activeWindow(), caption(), shown(text),
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-            == QMessageBox::Yes;
-    }
-
-private:
-    static QString caption() { return QApplication::applicationDisplayName(); }
-    static QString shown(QString text)
-    {
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        return text;
-    }
+    bool messageYN(const QString& text) override { return xRunMessageBoxYN(text); }
 };
 
 TxBoxMessageHandler g_boxes;

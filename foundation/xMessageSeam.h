@@ -3,7 +3,8 @@
 //
 // Screens and services show their messages with xShowMessage /
 // xShowMessageYN; the installed handler shows them. The default handler
-// uses QMessageBox (modal, on the active window); tests install a handler
+// shows the system's boxes TFormKVMessage / TFormKVMessageYN of xMessage.h
+// (modal, on the active window); tests install a handler
 // that records the texts and answers the questions. "\r" in a message text
 // is a line break.
 

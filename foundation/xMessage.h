@@ -1,0 +1,89 @@
+#pragma once
+// The one information box and the one yes/no box every screen uses, the
+// stock message for a damaged table, and the channel through which errors of
+// the table engine reach the user.
+//
+// xMessage / xMessageYN go through the message seam (xMessageSeam.h): the
+// default handler shows TFormKVMessage / TFormKVMessageYN modally; tests
+// install a handler that records the texts and answers the questions.
+// "\r" (CR) separates lines in every message text.
+#include <QColor>
+#include <QDialog>
+#include <QString>
+#include <exception>
+
+class QLabel;
+class QPushButton;
+
+// A Windows colour value 0x00BBGGRR as a QColor, and back.
+QColor xQColor(unsigned int winColor);
+unsigned int xWinColor(const QColor& color);
+
+// Size and button places of a message box for a text (shown at each box's
+// show): lines split at CR only; L = CP949 bytes of the longest line;
+// height = lines*12 + 120; width = L*5 + 290 (yes/no: L*5 + 340);
+// OK left = round(L*5/2) + 90; yes left = round(L*5/2) + 32, no left =
+// yes left + 128; halves round to the even neighbour.
+struct xMessageBoxGeometry {
+  int lines = 0;
+  int longestBytes = 0;
+  int width = 0;
+  int height = 0;
+  int okLeft = 0;   // information box
+  int yesLeft = 0;  // yes/no box
+  int noLeft = 0;
+};
+xMessageBoxGeometry xMessageBoxSize(const QString& text, bool yesNo);
+
+// The information box (" 확인"): light yellow, always on top, centred; Esc
+// presses its OK button.
+class TFormKVMessage : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TFormKVMessage(QWidget* parent = nullptr);
+  QString MessageText;
+  QLabel* LabelMessage = nullptr;
+  QPushButton* AdvSmoothButtonOK = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+};
+
+// The yes/no box: Y or Alt+Y presses yes (accept), N or Alt+N presses no;
+// Esc and the close box count as no.
+class TFormKVMessageYN : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TFormKVMessageYN(QWidget* parent = nullptr);
+  QString MessageText;
+  QLabel* LabelMessage = nullptr;
+  QPushButton* AdvSmoothButtonYes = nullptr;
+  QPushButton* AdvSmoothButtonNo = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+};
+
+// Shows the text with every "\" turned into "/" (Korean fonts draw the
+// backslash as the won sign); returns true.
+bool xMessage(const QString& text);
+// Asks the question (text as given); true exactly when the answer is yes.
+bool xMessageYN(const QString& text);
+
+// The support site named in the stock messages.
+QString xSupportSiteAddress();
+
+// The stock message for a table an operation fails to find or use. Without
+// `ask`: shown, result true. With `ask` the user is asked whether to go on:
+// false when the answer is yes (go on despite the problem), true otherwise.
+bool xDbfErrorMessage(bool ask);
+
+// Shows an error of the table engine (or any other exception) with its own
+// text through xMessage; returns true.
+bool xEngineErrorMessage(const std::exception& error);
+
+// The real boxes, run modally (the seam's default handler uses these).
+void xRunMessageBox(const QString& text);
+bool xRunMessageBoxYN(const QString& text);
