@@ -1,6 +1,18 @@
 #include "uLibKV.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <cctype>
+#include <functional>
+#include <map>
+#include <stdexcept>
+
+#include "Index.h"
+#include "uLibDQ.h"
+#include "xCodePage.h"
+#include "xSchema.h"
+#include "xSettings.h"
 
 namespace {
 
@@ -251,4 +263,536 @@ std::string xOpenerFileName(const xOpenerDef& def, const std::string& key) {
     default:
       return def.table;
   }
+}
+
+// ============================================================================
+// Dataset
+// ============================================================================
+
+namespace {
+
+constexpr const char* kErrOpen = "Cannot perform this operation on an open table";
+
+std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString fromLocal(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+QString join(const QString& folder, const QString& name) {
+  QString f = folder;
+  f.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  while (f.size() > 1 && f.endsWith(QLatin1Char('/'))) f.chop(1);
+  if (f.isEmpty()) return name;
+  return f + QLatin1Char('/') + name;
+}
+
+// Real spelling of an existing path (letter case ignored); a new path keeps
+// the given spelling.
+QString resolve(const QString& path) { return fromLocal(xbase::resolvePath(local(path))); }
+
+bool exists(const QString& path) { return QFileInfo::exists(resolve(path)); }
+
+// "KVC.DBF" -> "KVC.NSX"; any letter case of the extension.
+QString swapExtension(const QString& tableName) {
+  QString n = tableName;
+  if (n.endsWith(QLatin1String(".DBF"), Qt::CaseInsensitive)) n.chop(4);
+  return n + QLatin1String(".NSX");
+}
+
+}  // namespace
+
+void xDataSet::requireClosed() const {
+  if (active()) throw xbase::Error(kErrOpen);
+}
+
+void xDataSet::setDatabaseName(const QString& folder) {
+  requireClosed();
+  folder_ = folder;
+}
+void xDataSet::setTableName(const QString& fileName) {
+  requireClosed();
+  tableName_ = fileName;
+}
+void xDataSet::setExclusive(bool exclusive) {
+  requireClosed();
+  exclusive_ = exclusive;
+}
+void xDataSet::setPassword(const QString& password) {
+  requireClosed();
+  password_ = password.toStdString();
+}
+void xDataSet::setIndexName(const QString& fileName) {
+  requireClosed();
+  indexName_ = fileName;
+}
+void xDataSet::setCommitLevel(xbase::CommitLevel level) {
+  commitLevel_ = level;
+  if (active()) table_->setCommitLevel(level);
+}
+
+QString xDataSet::indexName() const {
+  return indexName_.isEmpty() ? swapExtension(tableName_) : indexName_;
+}
+QString xDataSet::filePath() const { return resolve(join(folder_, tableName_)); }
+QString xDataSet::indexPath() const { return resolve(join(folder_, indexName())); }
+
+bool xDataSet::active() const { return table_ && table_->isOpen(); }
+
+void xDataSet::open() {
+  if (active()) return;
+  if (tableName_.isEmpty()) throw xbase::Error("No table name is set");
+  auto t = std::make_unique<xbase::Table>();
+  xbase::OpenOptions o;
+  o.exclusive = exclusive_;
+  o.password = password_;
+  t->open(local(filePath()), o);
+  t->setCommitLevel(commitLevel_);
+  table_ = std::move(t);
+  order_ = 0;
+  try {
+    attachIndex();
+  } catch (...) {
+    table_.reset();
+    throw;
+  }
+}
+
+void xDataSet::close() {
+  if (!table_) return;
+  detachIndex();
+  std::unique_ptr<xbase::Table> t = std::move(table_);
+  order_ = 0;
+  t->close();
+}
+
+xbase::Table& xDataSet::table() {
+  if (!table_) throw xbase::Error(xbase::kErrClosed);
+  return *table_;
+}
+const xbase::Table& xDataSet::table() const {
+  if (!table_) throw xbase::Error(xbase::kErrClosed);
+  return *table_;
+}
+
+QString xDataSet::fieldText(const QString& field) const {
+  return xFromCP949(QByteArray::fromStdString(table().text(field.toStdString())));
+}
+
+bool xDataSet::setFieldText(const QString& field, const QString& value) {
+  bool ok = false;
+  const QByteArray bytes = xToCP949(value, &ok);
+  if (!ok) return false;
+  table().replace(field.toStdString(), std::string_view(bytes.constData(), size_t(bytes.size())));
+  return true;
+}
+
+bool xDataSet::setOrderByName(const QString& name) {
+  const QStringList names = tagNames();
+  for (int i = 0; i < names.size(); ++i)
+    if (names[i].compare(name, Qt::CaseInsensitive) == 0) {
+      setOrder(i + 1);
+      return true;
+    }
+  return false;
+}
+
+QString xDataSet::orderName() const {
+  if (order_ <= 0) return QString();
+  const QStringList names = tagNames();
+  return order_ <= names.size() ? names[order_ - 1] : QString();
+}
+
+// ============================================================================
+// Openers
+// ============================================================================
+
+xbase::CommitLevel xOpenerCommitLevel(bool fullCommit) {
+  return fullCommit && xAutoSaveMode() ? xbase::CommitLevel::Full : xbase::CommitLevel::Normal;
+}
+
+std::vector<xbase::Field> xEngineFields(const std::string& schemaCode) {
+  std::vector<xbase::Field> out;
+  for (const xFieldDef& f : xSchema(schemaCode).fields) {
+    xbase::Field e;
+    e.name = f.name;
+    e.type = f.type;
+    e.width = f.width;
+    out.push_back(e);
+  }
+  return out;
+}
+
+bool xCreateTable(xDataSet& ds, const QString& fullPath, const std::string& schemaCode,
+                  const QString& password) {
+  ds.close();
+  try {
+    xbase::CreateOptions o;
+    o.password = password.toStdString();
+    xbase::Table::create(local(fullPath), xEngineFields(schemaCode), o);
+    return true;
+  } catch (const xbase::Error&) {
+    return false;
+  }
+}
+
+bool CreateCoinTable(xDataSet& ds, const QString& p) { return xCreateTable(ds, p, "COIN"); }
+bool CreateTimeTable(xDataSet& ds, const QString& p) { return xCreateTable(ds, p, "TIME"); }
+bool CreateBillTable(xDataSet& ds, const QString& p) { return xCreateTable(ds, p, "BILL"); }
+bool CreateDocPayTable(xDataSet& ds, const QString& p) { return xCreateTable(ds, p, "DOCPAY"); }
+bool CreateDocMemTable(xDataSet& ds, const QString& p) { return xCreateTable(ds, p, "DOCMEM"); }
+bool CreateDocAutTable(xDataSet& ds, const QString& p) { return xCreateTable(ds, p, "DOCAUT"); }
+
+namespace {
+
+QString programZipFolder() { return join(xProgramFolder(), QStringLiteral("ZIPCODE")); }
+
+QString memberFolder(const xOpenerDef& def, const QString& folder) {
+  switch (def.folder) {
+    case xFolderRule::Given:
+      return folder;
+    case xFolderRule::DataRootSub: {
+      const QString dir = resolve(join(folder, QString::fromStdString(def.subFolder)));
+      // One directory level below the data root; DATA is laid out by the
+      // first start and never created here. A failure shows at the open.
+      if (def.subFolder != "DATA" && !QFileInfo(dir).isDir()) QDir().mkdir(dir);
+      return dir;
+    }
+    case xFolderRule::ProgramZip:
+      return programZipFolder();
+    case xFolderRule::PostCode: {
+      const QString zip = programZipFolder();
+      return exists(join(zip, QStringLiteral("ZIPCODE.DBF"))) ? zip : folder;
+    }
+    case xFolderRule::GivenZip:
+      return join(folder, QStringLiteral("ZIPCODE"));
+  }
+  return folder;
+}
+
+bool runCreator(const xOpenerDef& def, xDataSet& ds, const QString& path) {
+  return xCreateTable(ds, path, def.schema);
+}
+
+}  // namespace
+
+void xRunOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool fullCommit,
+                bool rebuild, const QString& key) {
+  if (def.shape == xOpenerShape::Preset) {
+    if (def.has(kOpenPresetShared)) {
+      ds.close();
+      ds.setExclusive(false);
+    }
+    ds.setCommitLevel(def.has(kOpenPresetAuto)
+                          ? (xAutoSaveMode() ? xbase::CommitLevel::Full : xbase::CommitLevel::Normal)
+                          : xOpenerCommitLevel(fullCommit));
+    ds.setDatabaseName(folder);
+    if (ds.tableName().isEmpty()) ds.setTableName(QString::fromStdString(def.table));
+    ds.open();
+    return;
+  }
+
+  const bool periodic = def.shape == xOpenerShape::PerKey || def.shape == xOpenerShape::PerYear ||
+                        def.shape == xOpenerShape::Day;
+  if (def.has(kOpenClosesFirst) || periodic) ds.close();
+
+  if (periodic && (key.contains(QLatin1Char('/')) || key.contains(QLatin1Char('\\')) ||
+                   key.contains(QLatin1String(".."))))
+    throw xbase::Error("Invalid table name [" + key.toStdString() + "]");
+  const QString dir = memberFolder(def, folder);
+
+  QString table;
+  if (def.shape == xOpenerShape::Day) {
+    QString name = key;
+    name.replace(QLatin1String(".DBF"), QString(), Qt::CaseInsensitive);
+    table = name.trimmed() + QLatin1String(".DBF");
+  } else if (periodic) {
+    table = QString::fromStdString(xOpenerFileName(def, key.toStdString()));
+  } else if (def.has(kOpenPresetName) && !ds.tableName().isEmpty()) {
+    table = ds.tableName();
+  } else {
+    table = QString::fromStdString(def.table);
+  }
+
+  if (periodic && !exists(join(dir, table))) {
+    runCreator(def, ds, resolve(join(dir, table)));
+    ds.close();
+  }
+
+  QString index;
+  if (!def.indexFile.empty())
+    index = QString::fromStdString(def.indexFile);
+  else if (def.has(kOpenIndexFromName))
+    index = swapExtension(table);
+  else
+    index = QString();  // the table's own <NAME>.NSX
+
+  // Step 1: folder and table name (refused by an open dataset).
+  ds.setDatabaseName(dir);
+  ds.setTableName(table);
+  ds.setIndexName(index);
+  ds.setIndexTags(def.tags);
+
+  // Step 3: a rebuild removes the index file first.
+  const QString indexPath = ds.indexPath();
+  if (def.has(kOpenRebuild) && rebuild && QFileInfo::exists(indexPath)) {
+    if (!QFile::remove(indexPath)) throw xbase::Error("Cannot delete index file " + local(indexPath));
+  }
+
+  // Step 4: build the tags exclusively when the index file is missing.
+  if (!QFileInfo::exists(ds.indexPath()) && !def.tags.empty()) {
+    ds.close();
+    ds.setExclusive(true);
+    ds.open();
+    try {
+      for (const xTagDef& t : def.tags)
+        ds.indexTag(QString::fromStdString(t.name), QString::fromStdString(t.key), t.descending);
+    } catch (...) {
+      // Never leave an index with part of its tags: the next open rebuilds.
+      const QString built = ds.indexPath();
+      ds.close();
+      QFile::remove(built);
+      ds.setExclusive(false);
+      throw;
+    }
+    if (def.has(kOpenIndexClosed)) ds.close();
+  }
+
+  // Step 5: reopen shared (or exclusive) with the commit level, select the tag.
+  ds.close();
+  ds.setExclusive(def.has(kOpenStaysExclusive));
+  ds.setCommitLevel(xOpenerCommitLevel(fullCommit));
+  try {
+    ds.open();
+  } catch (const xbase::Error&) {
+    // An index file that proves stale, damaged or foreign is rebuilt from the
+    // member's tags, which needs the table for a moment exclusively (the
+    // error of a table in use by another PC stands).
+    if (ds.indexProblem().isEmpty() || ds.exclusive()) throw;
+    ds.close();
+    ds.setExclusive(true);
+    ds.open();
+    ds.close();
+    ds.setExclusive(false);
+    ds.open();
+  }
+  if (def.selected > 0) ds.setOrder(def.selected);
+}
+
+namespace {
+
+void runNamed(const char* name, const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild,
+              const QString& key = QString()) {
+  const xOpenerDef* def = xFindOpener(name);
+  xRunOpener(*def, folder, ds, fullCommit, rebuild, key);
+}
+
+}  // namespace
+
+#define OD_FIXED_OPENER(NAME)                                                  \
+  void NAME(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild) { \
+    runNamed(#NAME, folder, ds, fullCommit, rebuild);                          \
+  }
+OD_FIXED_OPENER(OpenKVEVENT)
+OD_FIXED_OPENER(OpenKVC)
+OD_FIXED_OPENER(OpenKVBANK)
+OD_FIXED_OPENER(OpenKVG)
+OD_FIXED_OPENER(OpenKVLENT)
+OD_FIXED_OPENER(OpenKVL)
+OD_FIXED_OPENER(OpenKVCARD)
+OD_FIXED_OPENER(OpenKVD)
+OD_FIXED_OPENER(OpenKVMS)
+OD_FIXED_OPENER(OpenPostCode)
+OD_FIXED_OPENER(OpenZipCode)
+OD_FIXED_OPENER(OpenZipArea)
+OD_FIXED_OPENER(OpenKVLST)
+OD_FIXED_OPENER(OpenKVFAM)
+OD_FIXED_OPENER(OpenKVM)
+OD_FIXED_OPENER(OpenKVCOM)
+OD_FIXED_OPENER(OpenEJDOC)
+OD_FIXED_OPENER(OpenEJDOCLST)
+OD_FIXED_OPENER(OpenKVCMEM)
+OD_FIXED_OPENER(OpenKVRASA)
+OD_FIXED_OPENER(OpenKVFRONT)
+OD_FIXED_OPENER(OpenKVSMS)
+OD_FIXED_OPENER(OpenKVCIDT)
+OD_FIXED_OPENER(OpenKVCID)
+OD_FIXED_OPENER(OpenKVMODEL)
+OD_FIXED_OPENER(OpenKVREL)
+OD_FIXED_OPENER(OpenKVTAX)
+OD_FIXED_OPENER(OpenKVTAXB)
+OD_FIXED_OPENER(OpenKVDOC)
+OD_FIXED_OPENER(OpenKVCCM)
+OD_FIXED_OPENER(OpenKVSONG)
+OD_FIXED_OPENER(OpenKVCMS)
+OD_FIXED_OPENER(OpenKVCMSH)
+OD_FIXED_OPENER(OpenKVCMSB)
+OD_FIXED_OPENER(OpenKVCMSP)
+OD_FIXED_OPENER(OpenKVCMSD)
+OD_FIXED_OPENER(OpenKVCMSBK)
+OD_FIXED_OPENER(OpenKVTRANS)
+OD_FIXED_OPENER(OpenKVMAIL)
+OD_FIXED_OPENER(OpenKVGJ)
+OD_FIXED_OPENER(OpenKVGJS)
+OD_FIXED_OPENER(OpenKVBACK)
+OD_FIXED_OPENER(OpenKVECASH)
+OD_FIXED_OPENER(OpenKVSYNC)
+OD_FIXED_OPENER(OpenKVSYME)
+#undef OD_FIXED_OPENER
+
+void OpenPreset(const QString& folder, xDataSet& ds, bool fullCommit) {
+  runNamed("OpenPreset", folder, ds, fullCommit, false);
+}
+void OpenPresetShared(const QString& folder, xDataSet& ds, bool fullCommit) {
+  runNamed("OpenPresetShared", folder, ds, fullCommit, false);
+}
+void OpenPresetAuto(const QString& folder, xDataSet& ds) {
+  runNamed("OpenPresetAuto", folder, ds, true, false);
+}
+
+void OpenCoinBook(const QString& root, xDataSet& ds, bool fullCommit, const QString& yyyymm, bool rebuild) {
+  runNamed("OpenCoinBook", root, ds, fullCommit, rebuild, yyyymm);
+}
+void OpenTimeTable(const QString& root, xDataSet& ds, bool fullCommit, int year) {
+  runNamed("OpenTimeTable", root, ds, fullCommit, false, QString::number(year));
+}
+void OpenBillTable(const QString& root, xDataSet& ds, bool fullCommit, const QString& key, bool rebuild) {
+  runNamed("OpenBillTable", root, ds, fullCommit, rebuild, key);
+}
+void OpenDocPay(const QString& root, xDataSet& ds, bool fullCommit, const QString& key, bool rebuild) {
+  runNamed("OpenDocPay", root, ds, fullCommit, rebuild, key);
+}
+void OpenDocMem(const QString& root, xDataSet& ds, bool fullCommit, const QString& key, bool rebuild) {
+  runNamed("OpenDocMem", root, ds, fullCommit, rebuild, key);
+}
+void OpenDocAut(const QString& root, xDataSet& ds, bool fullCommit, const QString& key, bool rebuild) {
+  runNamed("OpenDocAut", root, ds, fullCommit, rebuild, key);
+}
+
+void xCallOpener(const QString& name, const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild,
+                 const QString& key) {
+  using Fixed = void (*)(const QString&, xDataSet&, bool, bool);
+  using PerKey = void (*)(const QString&, xDataSet&, bool, const QString&, bool);
+  static const std::map<std::string, Fixed> fixed = {
+#define OD_ENTRY(NAME) {#NAME, &NAME},
+      OD_ENTRY(OpenKVEVENT) OD_ENTRY(OpenKVC) OD_ENTRY(OpenKVBANK) OD_ENTRY(OpenKVG)
+      OD_ENTRY(OpenKVLENT) OD_ENTRY(OpenKVL) OD_ENTRY(OpenKVCARD) OD_ENTRY(OpenKVD)
+      OD_ENTRY(OpenKVMS) OD_ENTRY(OpenPostCode) OD_ENTRY(OpenZipCode) OD_ENTRY(OpenZipArea)
+      OD_ENTRY(OpenKVLST) OD_ENTRY(OpenKVFAM) OD_ENTRY(OpenKVM) OD_ENTRY(OpenKVCOM)
+      OD_ENTRY(OpenEJDOC) OD_ENTRY(OpenEJDOCLST) OD_ENTRY(OpenKVCMEM) OD_ENTRY(OpenKVRASA)
+      OD_ENTRY(OpenKVFRONT) OD_ENTRY(OpenKVSMS) OD_ENTRY(OpenKVCIDT) OD_ENTRY(OpenKVCID)
+      OD_ENTRY(OpenKVMODEL) OD_ENTRY(OpenKVREL) OD_ENTRY(OpenKVTAX) OD_ENTRY(OpenKVTAXB)
+      OD_ENTRY(OpenKVDOC) OD_ENTRY(OpenKVCCM) OD_ENTRY(OpenKVSONG) OD_ENTRY(OpenKVCMS)
+      OD_ENTRY(OpenKVCMSH) OD_ENTRY(OpenKVCMSB) OD_ENTRY(OpenKVCMSP) OD_ENTRY(OpenKVCMSD)
+      OD_ENTRY(OpenKVCMSBK) OD_ENTRY(OpenKVTRANS) OD_ENTRY(OpenKVMAIL) OD_ENTRY(OpenKVGJ)
+      OD_ENTRY(OpenKVGJS) OD_ENTRY(OpenKVBACK) OD_ENTRY(OpenKVECASH) OD_ENTRY(OpenKVSYNC)
+      OD_ENTRY(OpenKVSYME) OD_ENTRY(OpenDQMTable) OD_ENTRY(OpenDQGTable) OD_ENTRY(OpenDQHTable)
+      OD_ENTRY(OpenDQSTable) OD_ENTRY(OpenDQPTable) OD_ENTRY(OpenDQATable) OD_ENTRY(OpenDQBTable)
+      OD_ENTRY(OpenDQFTable)};
+  static const std::map<std::string, PerKey> perKey = {
+      OD_ENTRY(OpenCoinBook) OD_ENTRY(OpenBillTable) OD_ENTRY(OpenDocPay) OD_ENTRY(OpenDocMem)
+      OD_ENTRY(OpenDocAut)
+#undef OD_ENTRY
+  };
+  const xOpenerDef* def = xFindOpener(name.toStdString());
+  if (!def) throw std::invalid_argument("no opener named " + name.toStdString());
+  const std::string n = def->name;
+  if (auto it = fixed.find(n); it != fixed.end()) return it->second(folder, ds, fullCommit, rebuild);
+  if (auto it = perKey.find(n); it != perKey.end()) return it->second(folder, ds, fullCommit, key, rebuild);
+  if (n == "OpenTimeTable") return OpenTimeTable(folder, ds, fullCommit, key.toInt());
+  if (n == "OpenDayTable") return OpenDayTable(folder, ds, fullCommit, key);
+  if (n == "OpenPreset") return OpenPreset(folder, ds, fullCommit);
+  if (n == "OpenPresetShared") return OpenPresetShared(folder, ds, fullCommit);
+  if (n == "OpenPresetAuto") return OpenPresetAuto(folder, ds);
+  throw std::invalid_argument("no routine for opener " + n);
+}
+
+// ============================================================================
+// Compound index
+// ============================================================================
+
+struct xDataSet::IndexState {
+  std::unique_ptr<xbase::Index> index;
+};
+
+xDataSet::xDataSet() : index_(std::make_unique<IndexState>()) {}
+xDataSet::~xDataSet() {
+  try {
+    close();
+  } catch (...) {
+  }
+}
+
+void xDataSet::setIndexTags(const std::vector<xTagDef>& tags) {
+  requireClosed();
+  rebuildTags_ = tags;
+}
+
+void xDataSet::attachIndex() {
+  indexProblem_.clear();
+  if (!QFileInfo::exists(indexPath())) return;
+  std::vector<xbase::TagDef> tags;
+  for (const xTagDef& t : rebuildTags_) tags.push_back({t.name, t.key, t.descending});
+  auto idx = std::make_unique<xbase::Index>(*table_, local(indexPath()));
+  try {
+    idx->open(tags);
+  } catch (...) {
+    indexProblem_ = QString::fromStdString(idx->problem());
+    if (indexProblem_.isEmpty()) indexProblem_ = QStringLiteral("unusable");
+    throw;
+  }
+  index_->index = std::move(idx);
+}
+
+void xDataSet::detachIndex() {
+  if (index_->index) {
+    std::unique_ptr<xbase::Index> idx = std::move(index_->index);
+    idx->close();
+  }
+}
+
+void xDataSet::indexTag(const QString& name, const QString& key, bool descending) {
+  xbase::Table& t = table();
+  if (!t.isExclusive()) throw xbase::Error(xbase::kErrExclusive);
+  if (!index_->index) {
+    auto idx = std::make_unique<xbase::Index>(t, local(indexPath()));
+    idx->open();
+    index_->index = std::move(idx);
+  }
+  index_->index->createTag({name.toStdString(), key.toStdString(), descending});
+}
+
+void xDataSet::setOrder(int tagNumber) {
+  if (tagNumber == 0 && !index_->index) {
+    order_ = 0;
+    return;
+  }
+  if (!index_->index || tagNumber < 0 || tagNumber > index_->index->tagCount())
+    throw xbase::Error("Index tag " + std::to_string(tagNumber) + " does not exist in " +
+                       local(filePath()));
+  index_->index->setOrder(tagNumber);
+  order_ = tagNumber;
+}
+
+QStringList xDataSet::tagNames() const {
+  QStringList out;
+  if (!index_->index) return out;
+  for (int i = 1; i <= index_->index->tagCount(); ++i)
+    out << QString::fromStdString(index_->index->tag(i).name);
+  return out;
+}
+
+QString xDataSet::tagKey(int n) const {
+  if (!index_->index || n < 1 || n > index_->index->tagCount()) return QString();
+  return QString::fromStdString(index_->index->tag(n).expression);
+}
+
+bool xDataSet::tagDescending(int n) const {
+  if (!index_->index || n < 1 || n > index_->index->tagCount()) return false;
+  return index_->index->tag(n).descending;
+}
+
+bool xDataSet::seek(const QString& key) {
+  if (!index_->index || order_ == 0) throw xbase::Error("No index tag is selected in " + local(filePath()));
+  bool ok = false;
+  const QByteArray bytes = xToCP949(key, &ok);
+  if (!ok) return false;
+  return index_->index->seek(std::string_view(bytes.constData(), size_t(bytes.size())), true);
 }

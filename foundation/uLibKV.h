@@ -7,9 +7,14 @@
 // All openers are driven by one member table (xOpenerMembers): file name,
 // folder rule, tags with their keys in creation order, the selected tag and
 // the variant flags.
+#include <QString>
+#include <QStringList>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "Table.h"
 
 // How an opener is called.
 enum class xOpenerShape {
@@ -68,3 +73,194 @@ const xOpenerDef* xFindOpener(std::string_view name);
 // The file name an opener uses for a key (per-key: prefix + key + ".DBF";
 // per-year: "KV" + year; day: the day name + ".DBF"; others: the table).
 std::string xOpenerFileName(const xOpenerDef& def, const std::string& key = std::string());
+
+// ---- the dataset --------------------------------------------------------------
+
+// One table as a screen holds it: folder, file name, exclusive flag, table
+// password and commit level are set while it is closed (changing them on an
+// open dataset raises "Cannot perform this operation on an open table"), then
+// it is opened; the compound index (<NAME>.NSX unless another index file is
+// named) is kept up to date with every change and gives the tag orders.
+class xDataSet {
+ public:
+  xDataSet();
+  ~xDataSet();
+  xDataSet(const xDataSet&) = delete;
+  xDataSet& operator=(const xDataSet&) = delete;
+
+  void setDatabaseName(const QString& folder);
+  const QString& databaseName() const { return folder_; }
+  void setTableName(const QString& fileName);  // "KVC.DBF"
+  const QString& tableName() const { return tableName_; }
+  void setExclusive(bool exclusive);
+  bool exclusive() const { return exclusive_; }
+  void setPassword(const QString& password);
+  // Allowed at any time; applies to the open table at once.
+  void setCommitLevel(xbase::CommitLevel level);
+  xbase::CommitLevel commitLevel() const { return commitLevel_; }
+  // Index file name in the same folder; empty: the table's name with ".NSX".
+  void setIndexName(const QString& fileName);
+  QString indexName() const;
+  // Tags to rebuild the index from when its file proves stale, damaged or
+  // foreign at open (the openers give their member's tags).
+  void setIndexTags(const std::vector<xTagDef>& tags);
+  // Why the last open could not use the index file ("stale", ...); empty
+  // when it was fine or there was none.
+  const QString& indexProblem() const { return indexProblem_; }
+
+  // Paths as found on disk (letter case ignored); new files keep the given case.
+  QString filePath() const;
+  QString indexPath() const;
+
+  void open();   // throws xbase::Error (the engine's text)
+  void close();  // no-op when closed
+  bool active() const;
+  xbase::Table& table();
+  const xbase::Table& table() const;
+
+  // sx_IndexTag: creates (or replaces) a tag of the compound index; the
+  // table must be open exclusively. The first tag creates the index file.
+  void indexTag(const QString& name, const QString& key, bool descending = false);
+  // sx_SetOrder: 1-based tag number; 0 gives the physical order.
+  void setOrder(int tagNumber);
+  // Selects a tag by name (letter case ignored); false when there is none.
+  bool setOrderByName(const QString& name);
+  int order() const { return order_; }  // 0: physical
+  QString orderName() const;
+  QStringList tagNames() const;
+  // The key expression of tag n (1-based), or "" for none.
+  QString tagKey(int tagNumber) const;
+  bool tagDescending(int tagNumber) const;
+  // sx_Seek on the selected tag with soft seek: true on an exact match;
+  // otherwise the nearest following record is current (or eof).
+  bool seek(const QString& key);
+
+  // Field access as text (CP949 converted; trailing blanks removed).
+  QString fieldText(const QString& field) const;
+  // Stores text into a field of the current record; false (nothing stored)
+  // when CP949 cannot hold the text.
+  bool setFieldText(const QString& field, const QString& value);
+
+ private:
+  void requireClosed() const;
+  void attachIndex();
+  void detachIndex();
+
+  QString folder_;
+  QString tableName_;
+  QString indexName_;
+  bool exclusive_ = false;
+  std::string password_;
+  xbase::CommitLevel commitLevel_ = xbase::CommitLevel::Normal;
+  int order_ = 0;
+  std::vector<xTagDef> rebuildTags_;
+  QString indexProblem_;
+  std::unique_ptr<xbase::Table> table_;
+  struct IndexState;
+  std::unique_ptr<IndexState> index_;
+};
+
+// ---- openers ------------------------------------------------------------------
+
+// Runs the member `def` (by its shape):
+//  folder    the folder argument (data root for per-key/per-year/day members)
+//  key       per-key: the key text; per-year: the year digits; day: the day name
+// Raises the engine's error (xbase::Error) when the table cannot be opened.
+void xRunOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool fullCommit,
+                bool rebuild = false, const QString& key = QString());
+
+// Calls the opener routine of that name (OpenKVC, OpenDQMTable, OpenDayTable,
+// OpenCoinBook, OpenPresetAuto, ...) with the arguments its shape takes:
+// `key` is the key text, the year digits or the day name; `rebuild` and
+// `fullCommit` are passed where the routine takes them. For registries of
+// table openers (the system check) and tests. Throws std::invalid_argument
+// for an unknown name.
+void xCallOpener(const QString& name, const QString& folder, xDataSet& ds, bool fullCommit,
+                 bool rebuild = false, const QString& key = QString());
+
+// The commit level of step 5: full only when the caller asks for it and the
+// PC's AutoSaveMode is not "0".
+xbase::CommitLevel xOpenerCommitLevel(bool fullCommit);
+
+// Fixed tables: (folder, dataset, full commit wanted, rebuild index).
+void OpenKVEVENT(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVC(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVBANK(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVG(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVLENT(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVL(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVCARD(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVD(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVMS(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenPostCode(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenZipCode(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenZipArea(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVLST(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVFAM(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVM(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVCOM(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenEJDOC(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenEJDOCLST(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVCMEM(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVRASA(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVFRONT(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVSMS(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVCIDT(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVCID(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVMODEL(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVREL(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVTAX(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVTAXB(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVDOC(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVCCM(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVSONG(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVCMS(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVCMSH(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVCMSB(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVCMSP(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVCMSD(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVCMSBK(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVTRANS(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVMAIL(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVGJ(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVGJS(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVBACK(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVECASH(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVSYNC(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+void OpenKVSYME(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false);
+
+// Presets: the table name (and for KVPASS21.DBF the password) is set on the
+// dataset by the caller.
+void OpenPreset(const QString& folder, xDataSet& ds, bool fullCommit);
+void OpenPresetShared(const QString& folder, xDataSet& ds, bool fullCommit);
+void OpenPresetAuto(const QString& folder, xDataSet& ds);
+
+// Per-key and per-year tables below the data root (created when missing).
+void OpenCoinBook(const QString& dataRoot, xDataSet& ds, bool fullCommit, const QString& yyyymm,
+                  bool rebuild = false);
+void OpenTimeTable(const QString& dataRoot, xDataSet& ds, bool fullCommit, int year);
+void OpenBillTable(const QString& dataRoot, xDataSet& ds, bool fullCommit, const QString& key,
+                   bool rebuild = false);
+void OpenDocPay(const QString& dataRoot, xDataSet& ds, bool fullCommit, const QString& key,
+                bool rebuild = false);
+void OpenDocMem(const QString& dataRoot, xDataSet& ds, bool fullCommit, const QString& key,
+                bool rebuild = false);
+void OpenDocAut(const QString& dataRoot, xDataSet& ds, bool fullCommit, const QString& key,
+                bool rebuild = false);
+
+// ---- creators -------------------------------------------------------------------
+
+// Writes a new empty table with the layout of `schemaCode` (xSchema.h) at the
+// full path; closes the dataset first. True when the table was written; false
+// when it could not be (folder missing, file exists, ...). No index.
+bool xCreateTable(xDataSet& ds, const QString& fullPath, const std::string& schemaCode,
+                  const QString& password = QString());
+bool CreateCoinTable(xDataSet& ds, const QString& fullPath);
+bool CreateTimeTable(xDataSet& ds, const QString& fullPath);
+bool CreateBillTable(xDataSet& ds, const QString& fullPath);
+bool CreateDocPayTable(xDataSet& ds, const QString& fullPath);
+bool CreateDocMemTable(xDataSet& ds, const QString& fullPath);
+bool CreateDocAutTable(xDataSet& ds, const QString& fullPath);
+
+// The engine's field list of a layout.
+std::vector<xbase::Field> xEngineFields(const std::string& schemaCode);

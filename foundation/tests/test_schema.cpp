@@ -26,12 +26,12 @@ TEST(Schema, DayTableHas102FieldsInOrder) {
       "DQD10", "DQD1A", "DQD1B", "DQD1C", "DQD1D", "DQD1E", "DQD1F", "DQD1G", "DQD1H", "DQD1I",
       "DQD1J", "DQD1K", "DQD1L", "DQD1M", "DQD1N", "DQD1Q", "DQD1R", "DQD1S", "DQD1T"};
   for (size_t i = 0; i < head.size(); ++i) EXPECT_EQ(n[i], head[i]) << "field " << i + 1;
-  // 14 slots "1".."9","A".."E" of five fields each: fields 30..99.
-  const std::string slots = "123456789ABCDE";
-  for (size_t s = 0; s < slots.size(); ++s)
+  // 14 slotChars "1".."9","A".."E" of five fields each: fields 30..99.
+  const std::string slotChars = "123456789ABCDE";
+  for (size_t s = 0; s < slotChars.size(); ++s)
     for (int k = 1; k <= 5; ++k) {
       const size_t idx = 29 + s * 5 + (k - 1);
-      EXPECT_EQ(n[idx], std::string("DQD") + slots[s] + char('0' + k)) << "field " << idx + 1;
+      EXPECT_EQ(n[idx], std::string("DQD") + slotChars[s] + char('0' + k)) << "field " << idx + 1;
     }
   EXPECT_EQ(n[99], "DQDJ1");
   EXPECT_EQ(n[100], "DQDK1");
@@ -57,7 +57,7 @@ TEST(Schema, DayTableTypesAndWidths) {
     EXPECT_EQ(day.fields[i].width, c.width) << c.name;
   }
   // 29 head fields (3+10+38+50+5+5+38+10+8+2+8+6+8+4+10+46+14+12+16+40+40+14+14+8+8+11+24+8+5)
-  // + 14 slots of 4+7+6+16+4 + 1 + 4 + 1, plus the deletion mark.
+  // + 14 slotChars of 4+7+6+16+4 + 1 + 4 + 1, plus the deletion mark.
   EXPECT_EQ(day.recordLength(), 1 + 465 + 14 * 37 + 6);  // 990
   EXPECT_EQ(day.headerLength(), 32 + 102 * 32 + 1);
   EXPECT_FALSE(day.hasMemo());
