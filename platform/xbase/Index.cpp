@@ -1,6 +1,7 @@
 #include "Index.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cerrno>
 #include <cstring>
@@ -8,6 +9,8 @@
 #include <numeric>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "Lock.h"
@@ -821,9 +824,31 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
     if (::ftruncate(d->fd, 0) != 0) throw Error("Cannot write index file " + path_ + ": " + std::strerror(errno));
     d->header.pageCount = nsx::kHeaderPages;
   }
+  // Tags sort independently: one thread per core.
+  {
+    std::atomic<size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    auto work = [&] {
+      for (size_t k; (k = next++) < which.size();) {
+        size_t i = which[k];
+        try {
+          sortEntries(entries[i], n, d->header.tags[i].keyLength + 4);
+        } catch (...) {
+          std::lock_guard<std::mutex> g(failureLock);
+          failure = std::current_exception();
+        }
+      }
+    };
+    size_t threads = std::min<size_t>(which.size(), std::max(1u, std::thread::hardware_concurrency()));
+    if (static_cast<uint64_t>(n) * which.size() < 200000) threads = 1;
+    std::vector<std::thread> pool;
+    for (size_t k = 1; k < threads; ++k) pool.emplace_back(work);
+    work();
+    for (std::thread& th : pool) th.join();
+    if (failure) std::rethrow_exception(failure);
+  }
   for (size_t i : which) {
-    int es = d->header.tags[i].keyLength + 4;
-    sortEntries(entries[i], n, es);
     std::string pages;
     uint32_t root = nsx::Tree::build(static_cast<int>(i + 1), d->header.tags[i].keyLength, entries[i].data(), n,
                                      d->header.pageCount, pages);

@@ -477,16 +477,26 @@ TEST(Index, AWriterKilledInTheMiddleLeavesAnIndexThatIsRightOrRebuilt) {
     openIndexed(t, idx, p, dqhTags());
   }
   for (int round = 0; round < 3; ++round) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      ::close(ready[0]);
       Table w;
       Index idx(w);
       openIndexed(w, idx, p, dqhTags());
       w.setCommitLevel(CommitLevel::Normal);
-      for (int i = 0;; ++i) add(w, {{"DQH02", std::to_string(i % 50)}, {"DQH01", "2024.01.01"}});
+      for (int i = 0;; ++i) {
+        add(w, {{"DQH02", std::to_string(i % 50)}, {"DQH01", "2024.01.01"}});
+        if (i == 20 && ::write(ready[1], "x", 1) != 1) _exit(1);
+      }
     }
-    usleep(30000 + round * 20000);
+    ::close(ready[1]);
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);  // the writer is well under way
+    ::close(ready[0]);
+    usleep(static_cast<useconds_t>(round * 7000));
     ::kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
