@@ -172,6 +172,7 @@ struct Index::Impl : nsx::PageStore {
       it->second.used = ++tick;
       return it->second.buf.get();
     }
+    if (lockFree) throw NeedLock{};
     Page pg;
     pg.buf.reset(new char[nsx::kPageSize]);
     if (readAll(fd, pg.buf.get(), nsx::kPageSize, static_cast<uint64_t>(no) * nsx::kPageSize) != nsx::kPageSize)
@@ -384,28 +385,51 @@ struct Index::Impl : nsx::PageStore {
 
   // ---- reading ----------------------------------------------------------------
 
-  // Holds the shared lock of the index file for one look (shared tables).
-  struct ReadGuard {
-    Impl& d;
-    bool mine = false;
-    explicit ReadGuard(Impl& x) : d(x) {
-      if (d.fd < 0) throw Error("Index " + d.path + " is not open");
-      if (d.writing || d.lockHeld) return;
-      d.trim();
-      if (d.exclusive()) return;
-      d.lockIndex(false);
-      mine = true;
+  // A look at the trees (shared tables). When the file's generation is the
+  // one the cached pages were read at, the look runs on the cache without
+  // a lock (those pages are a consistent state even while a writer is busy);
+  // a page missing from the cache sends it round again under the shared
+  // lock, which waits for writers and reloads what changed.
+  struct NeedLock {};
+  bool lockFree = false;
+
+  bool cacheIsCurrent() {
+    char h[64];
+    if (readAll(fd, h, sizeof h, 0) != sizeof h) return false;
+    return std::memcmp(h, "ODNSX01\n", 8) == 0 && nsx::get32(h + 24) == header.generation &&
+           nsx::get32(h + 12) == header.pageCount && nsx::get32(h + 28) == header.flags;
+  }
+
+  template <class F>
+  auto reading(F&& look) -> decltype(look()) {
+    if (fd < 0) throw Error("Index " + path + " is not open");
+    if (writing || lockHeld) return look();
+    trim();
+    if (exclusive()) return look();
+    if (cacheIsCurrent()) {
+      lockFree = true;
       try {
-        d.refresh();
+        auto result = look();
+        lockFree = false;
+        return result;
+      } catch (const NeedLock&) {
+        lockFree = false;
       } catch (...) {
-        d.unlockIndex();
+        lockFree = false;
         throw;
       }
     }
-    ~ReadGuard() {
-      if (mine) d.unlockIndex();
+    lockIndex(false);
+    try {
+      refresh();
+      auto result = look();
+      unlockIndex();
+      return result;
+    } catch (...) {
+      unlockIndex();
+      throw;
     }
-  };
+  }
 
   void remember(int tag, const nsx::Cursor& c, nsx::Tree& t) {
     curTag = tag;
@@ -431,28 +455,52 @@ struct Index::Impl : nsx::PageStore {
   }
 
   uint32_t first(int tag, bool top) {
-    ReadGuard g(*this);
-    nsx::Tree t = tree(tag);
-    nsx::Cursor c = top ? t.first() : t.last();
-    remember(tag, c, t);
-    return curRecno;
+    return reading([&] {
+      nsx::Tree t = tree(tag);
+      nsx::Cursor c = top ? t.first() : t.last();
+      remember(tag, c, t);
+      return curRecno;
+    });
   }
 
   uint32_t step(int tag, uint32_t r, bool forward) {
-    ReadGuard g(*this);
-    nsx::Tree t = tree(tag);
-    nsx::Cursor c;
-    bool exact = position(tag, r, t, c);
-    if (forward) {
-      if (exact) t.next(c);
-    } else if (!c.page) {
-      // r would stand after the last entry (or does not exist).
-      c = r > 0 && table.readRecord(r, rec) ? t.last() : nsx::Cursor{};
-    } else {
-      t.prev(c);
-    }
-    remember(tag, c, t);
-    return curRecno;
+    return reading([&] {
+      nsx::Tree t = tree(tag);
+      nsx::Cursor c;
+      bool exact = position(tag, r, t, c);
+      if (forward) {
+        if (exact) t.next(c);
+      } else if (!c.page) {
+        // r would stand after the last entry (or does not exist).
+        c = r > 0 && table.readRecord(r, rec) ? t.last() : nsx::Cursor{};
+      } else {
+        t.prev(c);
+      }
+      remember(tag, c, t);
+      return curRecno;
+    });
+  }
+
+  // First visible record at or after `probe` (key bytes as stored) in a
+  // tag; exact when its key begins with the probe.
+  uint32_t seek(int tag, const std::string& probe, bool soft, bool& exact) {
+    return reading([&] {
+      exact = false;
+      nsx::Tree t = tree(tag);
+      nsx::Cursor c = t.lowerBound(probe.data(), static_cast<int>(probe.size()));
+      while (c.page) {
+        bool matches = std::memcmp(t.entry(c), probe.data(), probe.size()) == 0;
+        if (!matches && !soft) break;
+        uint32_t r = t.recno(c);
+        if (table.readRecord(r, rec) && table.isVisible(RecordView{&table.fields(), rec.data(), r})) {
+          exact = matches;
+          remember(tag, c, t);
+          return r;
+        }
+        t.next(c);
+      }
+      return uint32_t{0};
+    });
   }
 };
 
@@ -649,28 +697,8 @@ bool Index::seek(std::string_view key, bool soft) {
   std::string probe(key.substr(0, static_cast<size_t>(t.keyLength)));
   if (t.descending)
     for (char& c : probe) c = static_cast<char>(~static_cast<unsigned char>(c));
-  uint32_t found = 0;
   bool exact = false;
-  nsx::Cursor at;
-  {
-    Impl::ReadGuard g(*d);
-    nsx::Tree tree = d->tree(order_);
-    nsx::Cursor c = tree.lowerBound(probe.data(), static_cast<int>(probe.size()));
-    std::string rec;
-    while (c.page) {
-      bool matches = std::memcmp(tree.entry(c), probe.data(), probe.size()) == 0;
-      if (!matches && !soft) break;
-      uint32_t r = tree.recno(c);
-      if (table_.readRecord(r, rec) && table_.isVisible(RecordView{&table_.fields(), rec.data(), r})) {
-        found = r;
-        exact = matches;
-        at = c;
-        break;
-      }
-      tree.next(c);
-    }
-    if (found) d->remember(order_, at, tree);
-  }
+  uint32_t found = d->seek(order_, probe, soft, exact);
   table_.goTo(found);  // 0: eof
   return found && exact;
 }
@@ -683,33 +711,14 @@ bool Index::seek(double key, bool soft) {
     std::snprintf(buf, sizeof buf, key == static_cast<double>(static_cast<long long>(key)) ? "%.0f" : "%g", key);
     return seek(std::string_view(buf), soft);
   }
-  std::string k;
-  appendNumberKey(key, k);
-  // Numeric tags take their key bytes as they are.
-  if (table_.dirty()) table_.commit();
-  std::string probe = k;
+  // Numeric tags hold the number's key bytes.
+  std::string probe;
+  appendNumberKey(key, probe);
   if (t.descending)
     for (char& c : probe) c = static_cast<char>(~static_cast<unsigned char>(c));
-  uint32_t found = 0;
+  if (table_.dirty()) table_.commit();
   bool exact = false;
-  {
-    Impl::ReadGuard g(*d);
-    nsx::Tree tree = d->tree(order_);
-    nsx::Cursor c = tree.lowerBound(probe.data(), static_cast<int>(probe.size()));
-    std::string rec;
-    while (c.page) {
-      bool matches = std::memcmp(tree.entry(c), probe.data(), probe.size()) == 0;
-      if (!matches && !soft) break;
-      uint32_t r = tree.recno(c);
-      if (table_.readRecord(r, rec) && table_.isVisible(RecordView{&table_.fields(), rec.data(), r})) {
-        found = r;
-        exact = matches;
-        d->remember(order_, c, tree);
-        break;
-      }
-      tree.next(c);
-    }
-  }
+  uint32_t found = d->seek(order_, probe, soft, exact);
   table_.goTo(found);
   return found && exact;
 }
@@ -914,61 +923,59 @@ void Index::tableClosing() { close(); }
 // ---- verification -----------------------------------------------------------------
 
 std::vector<std::string> Index::check() {
-  std::vector<std::string> faults;
-  if (!isOpen()) {
-    faults.push_back("the index is not open");
-    return faults;
-  }
+  if (!isOpen()) return {"the index is not open"};
   const uint32_t n = table_.recCount();
-  Impl::ReadGuard g(*d);
-  if (d->header.dbfCount != n || d->header.dbfCounter != table_.changeCounter())
-    faults.push_back("the index header counts " + std::to_string(d->header.dbfCount) + " records (change " +
-                     std::to_string(d->header.dbfCounter) + "), the table " + std::to_string(n) + " (change " +
-                     std::to_string(table_.changeCounter()) + ")");
-  if (d->header.flags) faults.push_back("the index header is marked as damaged or cut short");
-  std::string rec;
-  for (int t = 1; t <= tagCount(); ++t) {
-    const std::string name = d->header.tags[static_cast<size_t>(t - 1)].name;
-    size_t before = faults.size();
-    auto fault = [&](const std::string& s) {
-      if (faults.size() - before < 20) faults.push_back("tag " + name + ": " + s);
-    };
-    try {
-      nsx::Tree tree = d->tree(t);
-      std::vector<uint8_t> seen(static_cast<size_t>(n) + 1, 0);
-      std::string prev, want;
-      uint64_t entries = 0;
-      for (nsx::Cursor c = tree.first(); c.page; tree.next(c)) {
-        std::string e(tree.entry(c), static_cast<size_t>(tree.entrySize()));
-        uint32_t r = tree.recno(c);
-        if (++entries > static_cast<uint64_t>(n) + 100) {
-          fault("the leaf chain does not end");
-          break;
+  return d->reading([&] {
+    std::vector<std::string> faults;
+    if (d->header.dbfCount != n || d->header.dbfCounter != table_.changeCounter())
+      faults.push_back("the index header counts " + std::to_string(d->header.dbfCount) + " records (change " +
+                       std::to_string(d->header.dbfCounter) + "), the table " + std::to_string(n) + " (change " +
+                       std::to_string(table_.changeCounter()) + ")");
+    if (d->header.flags) faults.push_back("the index header is marked as damaged or cut short");
+    std::string rec;
+    for (int t = 1; t <= tagCount(); ++t) {
+      const std::string name = d->header.tags[static_cast<size_t>(t - 1)].name;
+      size_t before = faults.size();
+      auto fault = [&](const std::string& s) {
+        if (faults.size() - before < 20) faults.push_back("tag " + name + ": " + s);
+      };
+      try {
+        nsx::Tree tree = d->tree(t);
+        std::vector<uint8_t> seen(static_cast<size_t>(n) + 1, 0);
+        std::string prev, want;
+        uint64_t entries = 0;
+        for (nsx::Cursor c = tree.first(); c.page; tree.next(c)) {
+          std::string e(tree.entry(c), static_cast<size_t>(tree.entrySize()));
+          uint32_t r = tree.recno(c);
+          if (++entries > static_cast<uint64_t>(n) + 100) {
+            fault("the leaf chain does not end");
+            break;
+          }
+          if (!prev.empty() && !(prev < e)) fault("entry of record " + std::to_string(r) + " is out of order");
+          prev = e;
+          if (r == 0 || r > n) {
+            fault("entry for record " + std::to_string(r) + ", which does not exist");
+            continue;
+          }
+          if (seen[r]++) fault("record " + std::to_string(r) + " has more than one entry");
+          if (!table_.readRecord(r, rec)) continue;
+          d->entryOf(t, rec, r, want);
+          if (want != e) fault("record " + std::to_string(r) + " is filed under a wrong key");
         }
-        if (!prev.empty() && !(prev < e)) fault("entry of record " + std::to_string(r) + " is out of order");
-        prev = e;
-        if (r == 0 || r > n) {
-          fault("entry for record " + std::to_string(r) + ", which does not exist");
-          continue;
+        for (uint32_t r = 1; r <= n; ++r) {
+          if (!seen[r]) fault("record " + std::to_string(r) + " has no entry");
+          if (!table_.readRecord(r, rec)) continue;
+          d->entryOf(t, rec, r, want);
+          nsx::Cursor c = tree.lowerBound(want.data(), static_cast<int>(want.size()));
+          if (!c.page || std::memcmp(tree.entry(c), want.data(), want.size()) != 0)
+            fault("record " + std::to_string(r) + " is not found by seek");
         }
-        if (seen[r]++) fault("record " + std::to_string(r) + " has more than one entry");
-        if (!table_.readRecord(r, rec)) continue;
-        d->entryOf(t, rec, r, want);
-        if (want != e) fault("record " + std::to_string(r) + " is filed under a wrong key");
+      } catch (const Error& e) {
+        fault(e.what());
       }
-      for (uint32_t r = 1; r <= n; ++r) {
-        if (!seen[r]) fault("record " + std::to_string(r) + " has no entry");
-        if (!table_.readRecord(r, rec)) continue;
-        d->entryOf(t, rec, r, want);
-        nsx::Cursor c = tree.lowerBound(want.data(), static_cast<int>(want.size()));
-        if (!c.page || std::memcmp(tree.entry(c), want.data(), want.size()) != 0)
-          fault("record " + std::to_string(r) + " is not found by seek");
-      }
-    } catch (const Error& e) {
-      fault(e.what());
     }
-  }
-  return faults;
+    return faults;
+  });
 }
 
 // ---- the opener's pattern --------------------------------------------------------------
