@@ -76,7 +76,17 @@ void TxPrinterCanvas::setFont(const TxPrtFont& font) {
 void TxPrinterCanvas::drawText(int x, int y, const QString& text) {
   if (!painter_) return;
   const QFontMetrics fm(painter_->p.font(), printer_.get());
-  painter_->p.drawText(x, y + fm.ascent(), text);
+  // Blanks are not drawn: each run of other characters is placed where the
+  // line puts it. (Some Korean fixed-pitch fonts share the blank's glyph with
+  // control characters, and a PDF would then read back control characters.)
+  int i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == QLatin1Char(' ')) ++i;
+    int j = i;
+    while (j < text.size() && text[j] != QLatin1Char(' ')) ++j;
+    if (j > i) painter_->p.drawText(x + fm.horizontalAdvance(text.left(i)), y + fm.ascent(), text.mid(i, j - i));
+    i = j;
+  }
 }
 
 // ---- printers ---------------------------------------------------------------------------
