@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cctype>
+#include <exception>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -334,43 +335,43 @@ QString xDataSet::indexName() const {
 QString xDataSet::filePath() const { return resolve(join(folder_, tableName_)); }
 QString xDataSet::indexPath() const { return resolve(join(folder_, indexName())); }
 
-bool xDataSet::active() const { return table_ && table_->isOpen(); }
+bool xDataSet::active() const { return table_->isOpen(); }
 
 void xDataSet::open() {
   if (active()) return;
   if (tableName_.isEmpty()) throw xbase::Error("No table name is set");
-  auto t = std::make_unique<xbase::Table>();
   xbase::OpenOptions o;
   o.exclusive = exclusive_;
   o.password = password_;
-  t->open(local(filePath()), o);
-  t->setCommitLevel(commitLevel_);
-  table_ = std::move(t);
+  table_->open(local(filePath()), o);
+  table_->setCommitLevel(commitLevel_);
   order_ = 0;
   try {
     attachIndex();
   } catch (...) {
-    table_.reset();
+    table_->close();
     throw;
   }
 }
 
 void xDataSet::close() {
-  if (!table_) return;
-  detachIndex();
-  std::unique_ptr<xbase::Table> t = std::move(table_);
+  if (!active()) return;
   order_ = 0;
-  t->close();
+  std::exception_ptr failure;
+  try {
+    detachIndex();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // A query belongs to one opening of the table.
+  table_->setOrder(nullptr);
+  table_->setFilter({});
+  table_->close();
+  if (failure) std::rethrow_exception(failure);
 }
 
-xbase::Table& xDataSet::table() {
-  if (!table_) throw xbase::Error(xbase::kErrClosed);
-  return *table_;
-}
-const xbase::Table& xDataSet::table() const {
-  if (!table_) throw xbase::Error(xbase::kErrClosed);
-  return *table_;
-}
+xbase::Table& xDataSet::table() { return *table_; }
+const xbase::Table& xDataSet::table() const { return *table_; }
 
 QString xDataSet::fieldText(const QString& field) const {
   return xFromCP949(QByteArray::fromStdString(table().text(field.toStdString())));
@@ -712,7 +713,8 @@ struct xDataSet::IndexState {
   std::unique_ptr<xbase::Index> index;
 };
 
-xDataSet::xDataSet() : index_(std::make_unique<IndexState>()) {}
+xDataSet::xDataSet()
+    : table_(std::make_unique<xbase::Table>()), index_(std::make_unique<IndexState>()) {}
 xDataSet::~xDataSet() {
   try {
     close();

@@ -115,6 +115,9 @@ class xDataSet {
   void open();   // throws xbase::Error (the engine's text)
   void close();  // no-op when closed
   bool active() const;
+  // The engine's table: one object for the dataset's whole life (a grid
+  // model may keep it across close and open); its operations raise the
+  // engine's "closed table" error while the dataset is closed.
   xbase::Table& table();
   const xbase::Table& table() const;
 

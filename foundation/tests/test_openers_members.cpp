@@ -305,3 +305,23 @@ TEST(OpenerMembers, AStaleIndexIsRebuiltAtOpen) {
   ds.table().goTop();
   EXPECT_EQ(ds.fieldText("DQA01"), QStringLiteral("   4"));
 }
+
+TEST(OpenerMembers, TheDatasetKeepsOneTableAcrossReopening) {
+  const QString root = home();
+  createTable(root, "DQB.DBF", "DQB");
+  xDataSet ds;
+  xbase::Table* before = &ds.table();
+  try {
+    ds.table().recCount();
+    FAIL() << "a closed dataset answered";
+  } catch (const xbase::Error& e) {
+    EXPECT_STREQ(e.what(), "Cannot perform this operation on a closed table");
+  }
+  OpenDQBTable(root, ds, true);
+  EXPECT_THROW(OpenDQBTable(root, ds, true), xbase::Error) << "not a closes-first member";
+  ds.close();
+  OpenDQBTable(root, ds, true);
+  EXPECT_EQ(&ds.table(), before);
+  EXPECT_EQ(ds.orderName(), QStringLiteral("DQB01"));
+  EXPECT_FALSE(ds.setFieldText("DQB01", QStringLiteral("😀"))) << "text CP949 cannot hold is refused";
+}
