@@ -4,6 +4,9 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QInputMethodEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -394,4 +397,45 @@ TEST_F(EditForm, TextFormatRefitsTheCurrentText)
     date->setText(QString());
     EXPECT_EQ(date->displayText(), QStringLiteral("____.__.__"));
     EXPECT_EQ(date->text(), QStringLiteral("        "));
+}
+
+TEST_F(EditForm, ContextMenuAndDropsFollowTheSameChecks)
+{
+    plain->setText(QStringLiteral("abc"));
+    focus(plain);
+    QGuiApplication::clipboard()->setText(kEmoji);
+    // Choose "붙여넣기" in the field's own context menu as soon as it is open.
+    QStringList captions;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                captions.append(a->text());
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("붙여넣기(&P)")) {
+                menu->close();
+                a->trigger();
+            }
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, plain->rect().center(),
+                                plain->mapToGlobal(plain->rect().center()));
+    QApplication::sendEvent(plain, &menuEvent);
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("실행 취소(&U)"), QStringLiteral("잘라내기(&T)"),
+                                     QStringLiteral("복사(&C)"), QStringLiteral("붙여넣기(&P)"),
+                                     QStringLiteral("삭제(&D)"), QStringLiteral("모두 선택(&A)")}));
+    EXPECT_EQ(plain->text(), QStringLiteral("abc"));
+    ASSERT_EQ(messages.texts.size(), 1);
+
+    // A dropped text CP949 cannot hold is refused the same way.
+    QMimeData mime;
+    mime.setText(QStringLiteral("x") + kEmoji);
+    QDropEvent drop(QPointF(plain->rect().center()), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    // (straight to the field: without a drag in progress the application
+    // would not deliver a drop)
+    static_cast<QObject*>(plain)->event(&drop);
+    EXPECT_FALSE(drop.isAccepted());
+    EXPECT_EQ(plain->text(), QStringLiteral("abc"));
+    EXPECT_EQ(messages.texts.size(), 2);
+    EXPECT_FALSE(date->acceptDrops());
 }
