@@ -43,8 +43,11 @@ QString templatesFolder(const xFirstStartOptions& o) {
   if (!env.isEmpty()) return env;
   if (QCoreApplication::instance()) {
     const QString exe = QCoreApplication::applicationDirPath();
+    // Installed beside the program, or the source tree's folder seen from a
+    // build folder (build/orderdesk/orderdesk).
     for (const QString& c : {exe + QStringLiteral("/templates"), exe + QStringLiteral("/../templates"),
-                             exe + QStringLiteral("/../share/orderdesk/templates")})
+                             exe + QStringLiteral("/../share/orderdesk/templates"),
+                             exe + QStringLiteral("/../../templates")})
       if (QFileInfo(c).isDir()) return QDir(c).absolutePath();
   }
   return QString();

@@ -273,15 +273,19 @@ bool xTableModel::refresh() {
 
 void xTableModel::followView(QTableView* view) {
   if (!view) return;
-  view->setModel(this);
-  connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& current, const QModelIndex&) {
-            if (current.isValid()) setCurrentRow(current.row());
-          });
-  connect(this, &xTableModel::currentRowChanged, view, [view](int row) {
+  // One view at a time; calling again (every show of a screen) replaces the
+  // previous links instead of adding more.
+  for (const QMetaObject::Connection& c : follow_) disconnect(c);
+  follow_.clear();
+  if (view->model() != this) view->setModel(this);
+  follow_.push_back(connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                            [this](const QModelIndex& current, const QModelIndex&) {
+                              if (current.isValid()) setCurrentRow(current.row());
+                            }));
+  follow_.push_back(connect(this, &xTableModel::currentRowChanged, view, [view](int row) {
     if (row < 0) return;
     const QModelIndex idx = view->model()->index(row, std::max(0, view->currentIndex().column()));
     if (view->currentIndex().row() != row) view->setCurrentIndex(idx);
     view->scrollTo(idx);
-  });
+  }));
 }

@@ -107,4 +107,5 @@ class xTableModel : public QAbstractTableModel {
   int fetchSize_ = 256;
   uint32_t lastCount_ = 0;
   mutable QHash<int, std::string> cache_;  // row -> record bytes
+  QList<QMetaObject::Connection> follow_;
 };

@@ -208,3 +208,21 @@ TEST(TableModel, WithoutATable) {
   EXPECT_FALSE(m.refresh());
   EXPECT_EQ(m.currentRow(), -1);
 }
+
+TEST(TableModel, FollowingTheSameViewAgainKeepsOneLink) {
+  makeTable(10);
+  xbase::Table t;
+  t.open(tablePath(), {});
+  xTableModel m;
+  QTableView view;
+  view.setModel(&m);
+  m.setTable(&t, columns());
+  m.followView(&view);
+  m.followView(&view);  // a screen shown twice
+  QSignalSpy moved(view.selectionModel(), &QItemSelectionModel::currentChanged);
+  t.goTo(4);
+  m.syncCurrent();
+  EXPECT_EQ(moved.count(), 1);
+  view.setCurrentIndex(m.index(6, 1));
+  EXPECT_EQ(t.recNo(), 7u);
+}
