@@ -24,7 +24,7 @@
 #include <cmath>
 
 #include "xIniFile.h"
-#include "xMessageSeam.h"
+#include "xMessage.h"
 #include "xPageSetupSeam.h"
 #include "xSettings.h"
 #include "xText.h"
@@ -268,7 +268,7 @@ bool TxPrtOn::PageSetUp(const QString& formName) {
     m.geo = xApplyPrinter(m.s, m.pdfFile);
     m.mode = choice.mode;
     if (m.mode == QLatin1String("PRT") && !m.geo.printerExists && !choice.canvas) {
-      xShowMessage(QString::fromUtf8(kNoPrinter));
+      xMessage(QString::fromUtf8(kNoPrinter));
       m.mode = QStringLiteral("EXIT");
     }
     if (m.mode == QLatin1String("SCR") && !m.previewEnabled) m.mode = QStringLiteral("EXIT");
@@ -564,7 +564,7 @@ void TFormPrtPageSetUp::onPrint() {
   readControls();
   m_.geo = xApplyPrinter(m_.s, m_.pdfFile);
   if (!m_.geo.printerExists) {
-    xShowMessage(QString::fromUtf8(kNoPrinter));
+    xMessage(QString::fromUtf8(kNoPrinter));
     finish(QStringLiteral("EXIT"));
     return;
   }
@@ -609,7 +609,7 @@ void TFormPrtPageSetUp::onForm() {
 void TFormPrtPageSetUp::printerSetup() {
   const QStringList printers = xInstalledPrinters();
   if (printers.isEmpty()) {
-    xShowMessage(QString::fromUtf8(kNoPrinter) +
+    xMessage(QString::fromUtf8(kNoPrinter) +
                  QStringLiteral("\r미리보기 기능은 가능하므로 출력상태를 확인하려면 미리보기를 하세요"));
     return;
   }

@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "xMessageSeam.h"
+#include "xMessage.h"
 #include "xSettings.h"
 
 TFormPrtStat::TFormPrtStat(const QString& documentTitle, QWidget* parent)
@@ -54,7 +54,7 @@ QString TFormPrtStat::Status() const { return LabelStatus->text(); }
 
 void TFormPrtStat::cancel() {
   if (Cancelled) return;
-  xShowMessage(QStringLiteral("인쇄가 취소되었습니다."));
+  xMessage(QStringLiteral("인쇄가 취소되었습니다."));
   Cancelled = true;
   hide();
 }

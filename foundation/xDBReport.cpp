@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "uPrtBoard.h"
-#include "xMessageSeam.h"
+#include "xMessage.h"
 #include "xSettings.h"
 
 namespace {
@@ -29,8 +29,10 @@ uint32_t currentRecord(xbase::Table* t) { return t && t->isOpen() ? t->recNo() :
 
 void goRecord(xbase::Table* t, uint32_t recno) {
   if (!t || !t->isOpen()) return;
-  if (recno == 0) t->goTop();
-  else t->goTo(recno);
+  if (recno == 0)
+    t->goTop();
+  else
+    t->goTo(recno);
 }
 
 void call(const TxReportProc& p) {
@@ -50,12 +52,24 @@ void finishOutput(TxPrtOn& prt, const QString& formName, const QString& spoolFil
       board.exec();
     }
   } else if (prt.Mode == QLatin1String("TXT")) {
-    xShowMessage(xTextFileDoneMessage(prt.TextFile));
+    xMessage(xTextFileDoneMessage(prt.TextFile));
   } else if (prt.Mode == QLatin1String("EXC")) {
     if (!prt.ShowResult) return;
-    if (excelHandler()) excelHandler()(QStringLiteral("SDF"), formName, spoolFile);
-    else xShowMessage(QStringLiteral("엑셀 자료가 생성되었습니다.\r\r") + spoolFile);
+    if (excelHandler())
+      excelHandler()(QStringLiteral("SDF"), formName, spoolFile);
+    else
+      xMessage(QStringLiteral("엑셀 자료가 생성되었습니다.\r\r") + spoolFile);
   }
+}
+
+// A run stopped by an error of the table engine (or of a report's own
+// code): the output opened so far is closed, nothing is shown but the error.
+void abandonRun(TxPrtOn& prt, std::unique_ptr<TFormPrtStat>& status, const std::exception& e,
+                bool ownOutput) {
+  status->hide();
+  status.reset();
+  if (!ownOutput) prt.EndOutput();
+  xEngineErrorMessage(e);
 }
 
 }  // namespace
@@ -63,9 +77,10 @@ void finishOutput(TxPrtOn& prt, const QString& formName, const QString& spoolFil
 void xSetExcelExportHandler(TxExcelExportHandler handler) { excelHandler() = std::move(handler); }
 
 QString xTextFileDoneMessage(const QString& path) {
-  return QStringLiteral("보고서가 텍스트 화일로 생성되었습니다.\r"
-                        "편집기(Editor)나 워드프로세서(WordProcessor)에서\r"
-                        "불러들여 재구성이나 인쇄작업이 가능합니다.\r\r") +
+  return QStringLiteral(
+             "보고서가 텍스트 화일로 생성되었습니다.\r"
+             "편집기(Editor)나 워드프로세서(WordProcessor)에서\r"
+             "불러들여 재구성이나 인쇄작업이 가능합니다.\r\r") +
          path;
 }
 
@@ -98,8 +113,10 @@ void TxDBReport::Execute() {
     if (p.Mode == QLatin1String("LOOP")) continue;
     if (p.Mode == QLatin1String("EXIT")) break;
     if (isOutputMode(p.Mode)) {
-      if (p.Range == kFromStart) run(0);
-      else if (p.Range == kFromCurrent) run(remembered == 0 ? 1 : remembered);
+      if (p.Range == kFromStart)
+        run(0);
+      else if (p.Range == kFromCurrent)
+        run(remembered == 0 ? 1 : remembered);
       // "현재위치" prints nothing in a list report.
     }
     if (p.LoopMenu != QLatin1String("Y")) break;
@@ -117,7 +134,7 @@ void TxDBReport::run(uint32_t startRecord) {
   p.PageCount = 1;
   p.Line = 0;
   if (!OwnOutput && !p.BeginOutput(Title, SpoolFile)) {
-    xShowMessage(p.OutputError());
+    xMessage(p.OutputError());
     return;
   }
   auto status = std::make_unique<TFormPrtStat>(Title);
@@ -127,37 +144,43 @@ void TxDBReport::run(uint32_t startRecord) {
   const bool paging = !OwnOutput;
   const int copies = std::max(1, p.Copies);
   const auto cancelled = [this] { return StatusForm->Cancelled; };
-  for (int copy = 0; copy < copies && !cancelled(); ++copy) {
-    goRecord(Table, startRecord);
-    call(OnStart);
-    call(OnPageHeader);
-    while (!cancelled()) {
-      if (atEnd(Table)) {
-        if (OnNextTable) {
-          if (!OnNextTable()) break;
-          goRecord(Table, 0);
-          if (atEnd(Table)) continue;
-        } else {
-          if (OnLastPageBreak && OnLastPageBreak()) {
-            if (paging) p.NewPage();
-            call(OnPageHeader);
+  try {
+    for (int copy = 0; copy < copies && !cancelled(); ++copy) {
+      goRecord(Table, startRecord);
+      call(OnStart);
+      call(OnPageHeader);
+      while (!cancelled()) {
+        if (atEnd(Table)) {
+          if (OnNextTable) {
+            if (!OnNextTable()) break;
+            goRecord(Table, 0);
+            if (atEnd(Table)) continue;
+          } else {
+            if (OnLastPageBreak && OnLastPageBreak()) {
+              if (paging) p.NewPage();
+              call(OnPageHeader);
+            }
+            call(OnPageFooter);
+            break;
           }
-          call(OnPageFooter);
-          break;
         }
+        if (p.GetLine() > p.LastLine - FooterLines) {
+          call(OnPageFooter);
+          if (paging) p.NewPage();
+          call(OnPageHeader);
+        }
+        pageStatus();
+        if (cancelled()) break;
+        call(OnDetail);
+        if (OnSubDetail && !OwnOutput) subLoop();
+        if (Table && Table->isOpen()) Table->skip(1);
       }
-      if (p.GetLine() > p.LastLine - FooterLines) {
-        call(OnPageFooter);
-        if (paging) p.NewPage();
-        call(OnPageHeader);
-      }
-      pageStatus();
-      if (cancelled()) break;
-      call(OnDetail);
-      if (OnSubDetail && !OwnOutput) subLoop();
-      if (Table && Table->isOpen()) Table->skip(1);
+      if (copy + 1 < copies && !cancelled() && !p.Aborted() && paging) p.NewPage();
     }
-    if (copy + 1 < copies && !cancelled() && !p.Aborted() && paging) p.NewPage();
+  } catch (const std::exception& e) {
+    StatusForm = nullptr;
+    abandonRun(p, status, e, OwnOutput);
+    return;
   }
   StatusForm->hide();
   StatusForm = nullptr;
@@ -213,8 +236,8 @@ void TxDBReport2::Execute() {
     p.PageSetUp(FormName);
     if (p.Mode == QLatin1String("LOOP")) continue;
     if (p.Mode == QLatin1String("EXIT")) break;
-    const bool ran = p.Mode == QLatin1String("PRT") || p.Mode == QLatin1String("SCR") ||
-                     p.Mode == QLatin1String("TXT");
+    const bool ran =
+        p.Mode == QLatin1String("PRT") || p.Mode == QLatin1String("SCR") || p.Mode == QLatin1String("TXT");
     if (ran) {
       if (p.Range == kFromStart) {
         goRecord(Table, 0);
@@ -242,7 +265,7 @@ void TxDBReport2::run(bool allFromHere, uint32_t record) {
   p.Line = 0;
   if (!OwnOutput) {
     if (!p.BeginOutput(Title, SpoolFile)) {
-      xShowMessage(p.OutputError());
+      xMessage(p.OutputError());
       return;
     }
     if (p.Mode == QLatin1String("PRT") && p.Bold) {
@@ -257,30 +280,36 @@ void TxDBReport2::run(bool allFromHere, uint32_t record) {
   const int copies = std::max(1, p.Copies);
   const auto cancelled = [this] { return StatusForm->Cancelled; };
   const auto passes = [this] { return OwnOutput || !OnFilter || OnFilter(); };
-  if (allFromHere) {
-    bool first = true;
-    for (int copy = 0; copy < copies && !cancelled(); ++copy) {
-      goRecord(Table, record);
-      while (!atEnd(Table) && !cancelled()) {
+  try {
+    if (allFromHere) {
+      bool first = true;
+      for (int copy = 0; copy < copies && !cancelled(); ++copy) {
+        goRecord(Table, record);
+        while (!atEnd(Table) && !cancelled()) {
+          StatusForm->SetStatus(pageText(p.PageCount));
+          if (cancelled()) break;
+          call(OnBeforeRecord);
+          if (passes()) {
+            if (!first && !OwnOutput) p.NewPage();
+            first = false;
+            call(OnRecord);
+          }
+          Table->skip(1);
+        }
+      }
+    } else {
+      for (int copy = 0; copy < copies; ++copy) {
         StatusForm->SetStatus(pageText(p.PageCount));
         if (cancelled()) break;
         call(OnBeforeRecord);
-        if (passes()) {
-          if (!first && !OwnOutput) p.NewPage();
-          first = false;
-          call(OnRecord);
-        }
-        Table->skip(1);
+        if (passes()) call(OnRecord);
+        if (copy + 1 < copies && !cancelled() && !OwnOutput) p.NewPage();
       }
     }
-  } else {
-    for (int copy = 0; copy < copies; ++copy) {
-      StatusForm->SetStatus(pageText(p.PageCount));
-      if (cancelled()) break;
-      call(OnBeforeRecord);
-      if (passes()) call(OnRecord);
-      if (copy + 1 < copies && !cancelled() && !OwnOutput) p.NewPage();
-    }
+  } catch (const std::exception& e) {
+    StatusForm = nullptr;
+    abandonRun(p, status, e, OwnOutput);
+    return;
   }
   StatusForm->hide();
   StatusForm = nullptr;

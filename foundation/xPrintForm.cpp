@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 #include "xCodePage.h"
-#include "xMessageSeam.h"
+#include "xMessage.h"
 #include "xSettings.h"
 #include "xText.h"
 
@@ -99,14 +99,14 @@ void xMoveCutMarkers(QStringList& lines, int n, const QString& windowsKind) {
 bool xLoadPrintForm(const QString& fileName, QStringList& lines, int n) {
   const QString path = xResolvePath(fileName);
   if (!QFileInfo(path).isFile()) {
-    xShowMessage(QStringLiteral("출력양식이 존재하지않습니다: ") + fileName +
+    xMessage(QStringLiteral("출력양식이 존재하지않습니다: ") + fileName +
                  QStringLiteral("\r\r홈페이지를 방문해서 출력양식을 다운받으십시오.\r"
                                 "출력양식을 설치해야만 인쇄작업이 가능합니다.\r"));
     return false;
   }
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) {
-    xShowMessage(QStringLiteral("출력양식을 읽을 수 없습니다: ") + fileName + QStringLiteral("\r") +
+    xMessage(QStringLiteral("출력양식을 읽을 수 없습니다: ") + fileName + QStringLiteral("\r") +
                  f.errorString());
     return false;
   }

@@ -469,3 +469,20 @@ TEST(DBReport2, PrinterThatCannotBeginStopsTheJobWithTheMessage) {
   EXPECT_EQ(records, 0);
   EXPECT_EQ(msgs.texts, QStringList({"프린터를 사용할 수 없습니다"}));
 }
+
+TEST(DBReport, AnEngineErrorEndsTheJobWithItsTextAndClosesTheOutput) {
+  NoPrinters np;
+  RecordingMessages msgs;
+  Fixture f(5);
+  ListReport rep(&f.table);
+  const auto detail = rep.r.OnDetail;
+  rep.r.OnDetail = [&] {
+    detail();
+    if (name(f.table) == "이름2") throw xbase::Error("Table is damaged: REP.DBF");
+  };
+  xPushPageSetupChoice(choice("SCR"));
+  rep.r.Execute();
+  EXPECT_EQ(msgs.texts, QStringList({"Table is damaged: REP.DBF"}));
+  const QStringList spool = spoolTexts(xSpoolFilePath());
+  EXPECT_EQ(spool, QStringList({".TopPage", "== 머리 ==", "이름1", "이름2", ".EndPage"}));
+}
