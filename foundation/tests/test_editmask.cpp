@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "xCodePage.h"
 #include "xEditMask.h"
 
 namespace {
@@ -313,4 +316,63 @@ TEST(EditMaskValidate, RequiredPositionsMustBeFilled)
     caret = 0;
     EXPECT_EQ(typeAll(a, QStringLiteral("a "), caret), 1);
     EXPECT_FALSE(a.validate());
+}
+
+// Random editing never breaks the layout of a field: literals stay, no
+// two-byte character is ever split, the text always takes the whole mask
+// and reads back the same when it is set again.
+TEST(EditMaskRandom, EditingKeepsTheFieldWhole)
+{
+    const char* masks[] = {"9999.99.99", "cccccccccc", "Ll-cc;1;_", "!#99:99",
+                           ">AAaa9999;0;*", "9999년99월", "CCCC"};
+    const QString pool = QStringLiteral("0123456789abcXYZ.:- +가똠햏");
+    std::mt19937 rng(20240305);
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    for (const char* maskText : masks) {
+        const TxEditMask mask{QString::fromUtf8(maskText)};
+        TxMaskedText t(mask);
+        const int len = t.length();
+        for (int step = 0; step < 3000; ++step) {
+            int caret = pick(len + 1);
+            switch (pick(5)) {
+            case 0:
+                t.typeChar(pool.at(pick(int(pool.size()))), caret);
+                break;
+            case 1: {
+                const int from = pick(len + 1);
+                t.blank(from, from + pick(4));
+                break;
+            }
+            case 2:
+                t.backspace(caret);
+                break;
+            case 3:
+                t.deleteAt(caret);
+                break;
+            default: {
+                QString s;
+                for (int i = pick(6); i > 0; --i)
+                    s.append(pool.at(pick(int(pool.size()))));
+                t.paste(s, caret);
+            }
+            }
+            ASSERT_LE(caret, len) << maskText;
+            const QString shown = t.displayText();
+            ASSERT_EQ(xCP949Length(shown), len) << maskText << " step " << step;
+            if (mask.keepLiterals()) {
+                ASSERT_EQ(xCP949Length(t.text()), len) << maskText;
+            }
+            for (int p = 0; p < len; ++p) {
+                if (!mask.isEditable(p) && !mask.slot(p).trail) {
+                    ASSERT_EQ(t.displayRange(p, p + 1), QString(mask.slot(p).literal)) << maskText;
+                }
+                if (t.isCaretPosition(p)) {
+                    ASSERT_EQ(t.positionAt(t.displayIndex(p)), p) << maskText;
+                }
+            }
+            TxMaskedText again(mask);
+            again.setText(t.text());
+            ASSERT_EQ(again.text(), t.text()) << maskText << " step " << step;
+        }
+    }
 }
