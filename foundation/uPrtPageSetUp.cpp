@@ -286,6 +286,7 @@ bool TxPrtOn::PageSetUp(const QString& formName) {
     ShowResult = true;
   }
   m.takeOver(*this);
+  if (ScriptCanvas && !choice.printerName.isEmpty()) PrinterName = choice.printerName;
   QCoreApplication::processEvents();
   return true;
 }

@@ -20,6 +20,7 @@ struct TxPageSetupChoice {
   QString textFile;              // "TXT": the file chosen in the save dialog
   QString pdfFile;               // "PRT": print to this PDF file (the PDF printer)
   TxPrtCanvas* canvas = nullptr; // "PRT": draw here (not owned)
+  QString printerName;           // with a canvas: the printer name the job reports
   int copies = 0;                // above 0: the copies typed
   std::optional<bool> loopMenu;  // "반복표시" ticked or not; unset: as stored
   std::optional<bool> bold;      // "굵은문자"; unset: as stored

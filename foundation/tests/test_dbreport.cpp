@@ -486,3 +486,30 @@ TEST(DBReport, AnEngineErrorEndsTheJobWithItsTextAndClosesTheOutput) {
   const QStringList spool = spoolTexts(xSpoolFilePath());
   EXPECT_EQ(spool, QStringList({".TopPage", "== 머리 ==", "이름1", "이름2", ".EndPage"}));
 }
+
+TEST(DBReport2, BoldOnAnAdpPrinterStartsWithTheEmphasisCode) {
+  NoPrinters np;
+  Fixture f(1);
+  for (const QString& printer : {QStringLiteral("Adp-300 영수증"), QStringLiteral("Laser")}) {
+    TxDBReport2 r;
+    r.FormName = "DQPRT#C5";
+    r.Table = &f.table;
+    r.FromStart = true;
+    r.OnRecord = [&] { r.PrtOn->PrintLine(1, 1, "x"); };
+    TxRecordingCanvas canvas;
+    TxPageSetupChoice c = choice("PRT");
+    c.canvas = &canvas;
+    c.printerName = printer;
+    c.bold = true;
+    xPushPageSetupChoice(c);
+    r.Execute();
+    const bool adp = printer.startsWith("Adp");
+    ASSERT_EQ(canvas.items().size(), adp ? 2 : 1) << printer.toStdString();
+    if (adp) {
+      EXPECT_EQ(canvas.items()[0].text, QString("\x1b" "E") + QChar(1));
+      EXPECT_EQ(canvas.items()[0].x, 0);
+      EXPECT_EQ(canvas.items()[0].y, 0);
+    }
+    EXPECT_TRUE(canvas.items().last().font.bold);
+  }
+}

@@ -260,3 +260,20 @@ TEST(PrtStat, CancelKeySetsTheFlagAndHides) {
   EXPECT_FALSE(s.isVisible());
   EXPECT_EQ(msgs.texts, QStringList({"인쇄가 취소되었습니다."}));
 }
+
+TEST(PageSetUp, FormButtonStartsTheEditorOnTheTemplateWithoutAShell) {
+  NoPrinters np;
+  const QString tpl = writeTemplate("DQPRT#E1 양식.TXT", {"x"});
+  const QString argsFile = home() + "/editor-args.txt";
+  const QString script = home() + "/editor.sh";
+  writeFile(script, ("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + argsFile + "'\n").toUtf8());
+  QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("ORDERDESK_EDITOR", script.toUtf8());
+  TxPrtOn p;
+  runDialog(p, "DQPRT#E1 양식", [](TFormPrtPageSetUp& d) { QTest::keyClick(&d, Qt::Key_F8); });
+  qunsetenv("ORDERDESK_EDITOR");
+  EXPECT_EQ(p.Mode, "EXIT");
+  for (int i = 0; i < 200 && !QFile::exists(argsFile); ++i) QTest::qWait(10);
+  QTest::qWait(20);
+  EXPECT_EQ(QString::fromUtf8(readFile(argsFile)), tpl + "\n");
+}
