@@ -531,18 +531,22 @@ void xRunOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool
   ds.setIndexName(index);
   ds.setIndexTags(def.tags);
 
-  // Step 3: a rebuild removes the index file first.
-  const QString indexPath = ds.indexPath();
-  if (def.has(kOpenRebuild) && rebuild && QFileInfo::exists(indexPath)) {
-    if (!QFile::remove(indexPath)) throw xbase::Error("Cannot delete index file " + local(indexPath));
-  }
-
-  // Step 4: build the tags exclusively when the index file is missing.
-  if (!QFileInfo::exists(ds.indexPath()) && !def.tags.empty()) {
+  // Steps 3 and 4: the tags are built with the table open exclusively when
+  // the index file is missing, or anew when a rebuild is asked for. The old
+  // index is deleted only once the exclusive open has succeeded, so a table
+  // in use by another PC keeps its index (and the engine's error is raised).
+  const bool rebuildNow = def.has(kOpenRebuild) && rebuild && QFileInfo::exists(ds.indexPath());
+  if (!def.tags.empty() && (rebuildNow || !QFileInfo::exists(ds.indexPath()))) {
     ds.close();
     ds.setExclusive(true);
-    ds.open();
     try {
+      ds.open();
+    } catch (...) {
+      ds.setExclusive(false);
+      throw;
+    }
+    try {
+      if (rebuildNow) ds.dropIndex();
       for (const xTagDef& t : def.tags)
         ds.indexTag(QString::fromStdString(t.name), QString::fromStdString(t.key), t.descending);
     } catch (...) {
@@ -748,6 +752,16 @@ void xDataSet::detachIndex() {
     std::unique_ptr<xbase::Index> idx = std::move(index_->index);
     idx->close();
   }
+}
+
+void xDataSet::dropIndex() {
+  if (!table().isExclusive()) throw xbase::Error(xbase::kErrExclusive);
+  detachIndex();
+  order_ = 0;
+  table_->setOrder(nullptr);
+  const QString path = indexPath();
+  if (QFileInfo::exists(path) && !QFile::remove(path))
+    throw xbase::Error("Cannot delete index file " + local(path));
 }
 
 void xDataSet::indexTag(const QString& name, const QString& key, bool descending) {

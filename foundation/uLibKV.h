@@ -124,6 +124,9 @@ class xDataSet {
   // sx_IndexTag: creates (or replaces) a tag of the compound index; the
   // table must be open exclusively. The first tag creates the index file.
   void indexTag(const QString& name, const QString& key, bool descending = false);
+  // Deletes the index file of the table open exclusively (before building
+  // its tags anew).
+  void dropIndex();
   // sx_SetOrder: 1-based tag number; 0 gives the physical order.
   void setOrder(int tagNumber);
   // Selects a tag by name (letter case ignored); false when there is none.

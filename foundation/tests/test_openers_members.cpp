@@ -325,3 +325,43 @@ TEST(OpenerMembers, TheDatasetKeepsOneTableAcrossReopening) {
   EXPECT_EQ(ds.orderName(), QStringLiteral("DQB01"));
   EXPECT_FALSE(ds.setFieldText("DQB01", QStringLiteral("😀"))) << "text CP949 cannot hold is refused";
 }
+
+TEST(OpenerMembers, ARebuildWhileAnotherUserHasTheTableKeepsTheIndex) {
+  const QString root = home();
+  createTable(root, "KVG.DBF", "KVG");
+  xDataSet mine;
+  OpenKVG(root, mine, true);
+  const QByteArray before = [&] {
+    QFile f(mine.indexPath());
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+  }();
+  xDataSet other;
+  EXPECT_THROW(OpenKVG(root, other, true, true), xbase::Error);
+  EXPECT_FALSE(other.active());
+  EXPECT_FALSE(other.exclusive()) << "a failed exclusive open leaves the dataset shared";
+  QFile f(mine.indexPath());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), before);
+  // Once the table is free, the same call rebuilds.
+  mine.close();
+  EXPECT_NO_THROW(OpenKVG(root, other, true, true));
+  EXPECT_EQ(other.tagNames(), QStringList{"KVG01"});
+}
+
+TEST(OpenerMembers, ABadKeyLeavesNoHalfBuiltIndex) {
+  const QString root = home();
+  createTable(root, "DQG.DBF", "DQG");
+  xOpenerDef def = *xFindOpener("OpenDQGTable");
+  def.tags.push_back({"BAD", "NOSUCHFIELD+DQG01", false});
+  xDataSet ds;
+  try {
+    xRunOpener(def, root, ds, true);
+    FAIL() << "a key naming no field was accepted";
+  } catch (const xbase::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("Invalid index expression [NOSUCHFIELD+DQG01]"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(QFileInfo::exists(root + "/DQG.NSX"));
+  EXPECT_NO_THROW(OpenDQGTable(root, ds, true));
+  EXPECT_EQ(ds.tagNames().size(), 3);
+}
