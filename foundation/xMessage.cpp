@@ -204,3 +204,18 @@ bool xDbfErrorMessage(bool ask) {
 bool xEngineErrorMessage(const std::exception& error) {
   return xMessage(QString::fromUtf8(error.what()));
 }
+
+bool xDeliverGuarded(const std::function<bool()>& deliver) {
+  try {
+    return deliver();
+  } catch (const std::exception& e) {
+    xEngineErrorMessage(e);
+  } catch (...) {
+    xMessage(QStringLiteral("알 수 없는 오류가 발생하였습니다."));
+  }
+  return false;
+}
+
+bool TxApplication::notify(QObject* receiver, QEvent* event) {
+  return xDeliverGuarded([&] { return QApplication::notify(receiver, event); });
+}

@@ -7,10 +7,12 @@
 // default handler shows TFormKVMessage / TFormKVMessageYN modally; tests
 // install a handler that records the texts and answers the questions.
 // "\r" (CR) separates lines in every message text.
+#include <QApplication>
 #include <QColor>
 #include <QDialog>
 #include <QString>
 #include <exception>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -87,3 +89,18 @@ bool xEngineErrorMessage(const std::exception& error);
 // The real boxes, run modally (the seam's default handler uses these).
 void xRunMessageBox(const QString& text);
 bool xRunMessageBoxYN(const QString& text);
+
+// Runs one delivery of an event; an exception that escapes it (an error of
+// the table engine in a screen's handler) ends only that operation and is
+// shown with its own text. Returns what the delivery returned, false after
+// an error.
+bool xDeliverGuarded(const std::function<bool()>& deliver);
+
+// The application object of the programs: every event goes through
+// xDeliverGuarded, so an engine error in any handler reaches the user as a
+// message instead of ending the program.
+class TxApplication : public QApplication {
+ public:
+  TxApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+  bool notify(QObject* receiver, QEvent* event) override;
+};

@@ -160,3 +160,11 @@ TEST(Message, WindowsColoursConvert) {
   EXPECT_EQ(xWinColor(QColor(255, 255, 128)), 8454143u);
   EXPECT_EQ(xWinColor(xQColor(16105118)), 16105118u);
 }
+
+TEST(Message, AnEngineErrorInAHandlerIsShownAndEndsOnlyThatOperation) {
+  Recorder r;
+  EXPECT_FALSE(xDeliverGuarded([]() -> bool { throw xbase::Error("Cannot perform this operation on a closed table"); }));
+  EXPECT_TRUE(xDeliverGuarded([] { return true; }));
+  ASSERT_EQ(r.messages.size(), 1);
+  EXPECT_EQ(r.messages[0], "Cannot perform this operation on a closed table");
+}
