@@ -14,7 +14,7 @@
 #include <QValidator>
 
 #include "xCodePage.h"
-#include "xMessageSeam.h"
+#include "xMessage.h"
 
 namespace {
 
@@ -270,7 +270,7 @@ bool TxEdit::validate(int* badPos) const
 void TxEdit::validateError()
 {
     QApplication::beep();
-    xShowMessage(validateErrorMessage());
+    xMessage(validateErrorMessage());
 }
 
 void TxEdit::validateEdit()
@@ -294,7 +294,7 @@ bool TxEdit::checkEncodable(const QString& text)
     if (xCanEncodeCP949(text))
         return true;
     QApplication::beep();
-    xShowMessage(refusedTextMessage(xCP949Unencodable(text)));
+    xMessage(refusedTextMessage(xCP949Unencodable(text)));
     return false;
 }
 
