@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Index.h"
 #include "xCodePage.h"
 #include "xSchema.h"
 #include "xTableModel.h"
@@ -26,17 +27,23 @@ bool small() { return std::getenv("XBASE_BENCH_SMALL") != nullptr; }
 long rows() { return small() ? 2000 : 200000; }
 constexpr int kScreenRows = 40;
 
-const std::string& tablePath() {
-  static std::string path = [] {
-    std::string d;
+// A fresh folder in /tmp (removed at the end) unless XBASE_BENCH_DIR names one.
+const std::string& benchDir() {
+  static std::string d = [] {
     if (const char* v = std::getenv("XBASE_BENCH_DIR")) {
       std::filesystem::create_directories(v);
-      d = v;
-    } else {
-      d = "/tmp/tablemodel-bench-XXXXXX";
-      if (!mkdtemp(d.data())) std::abort();
+      return std::string(v);
     }
-    const std::string p = d + "/GRIDDQH" + std::to_string(rows()) + ".DBF";
+    std::string t = "/tmp/tablemodel-bench-XXXXXX";
+    if (!mkdtemp(t.data())) std::abort();
+    return t;
+  }();
+  return d;
+}
+
+const std::string& tablePath() {
+  static std::string path = [] {
+    const std::string p = benchDir() + "/GRIDDQH" + std::to_string(rows()) + ".DBF";
     if (!std::filesystem::exists(p)) {
       std::vector<xbase::Field> fields;
       for (const xFieldDef& f : xSchema("DQH").fields) fields.push_back({f.name, f.type, f.width, 0, 0});
@@ -109,6 +116,20 @@ void BM_ViewFirstScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewFirstScreen)->Unit(benchmark::kMillisecond);
 
+// The same first screen in the order of a tag (customer number, then date
+// and time), as the customer ledger shows the sales history.
+void BM_ModelFirstScreenIndexed(benchmark::State& state) {
+  xbase::Table t;
+  xbase::Index idx(t);
+  xbase::openIndexed(t, idx, tablePath(), {{"DQH02", "DQH02+DQH01+DQH08", false}}, {}, false, 1);
+  for (auto _ : state) {
+    xTableModel m;
+    m.setTable(&t, gridColumns());
+    readScreen(m, 0, state);
+  }
+}
+BENCHMARK(BM_ModelFirstScreenIndexed)->Unit(benchmark::kMillisecond);
+
 // One step of scrolling: the grid reaches the end of what it has and asks
 // for more; the new screen's cells are read. Measured per page.
 void BM_ScrollPage(benchmark::State& state) {
@@ -144,5 +165,6 @@ int main(int argc, char** argv) {
   tablePath();  // build the table before any timing
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (!std::getenv("XBASE_BENCH_DIR")) std::filesystem::remove_all(benchDir());
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "TestHome.h"
 #include "xCodePage.h"
 #include "xSettings.h"
+#include "uLibKV.h"
 #include "xTableModel.h"
 
 namespace {
@@ -225,4 +226,32 @@ TEST(TableModel, FollowingTheSameViewAgainKeepsOneLink) {
   EXPECT_EQ(moved.count(), 1);
   view.setCurrentIndex(m.index(6, 1));
   EXPECT_EQ(t.recNo(), 7u);
+}
+
+TEST(TableModel, RowsFollowTheSelectedTag) {
+  makeTable(30);
+  xDataSet ds;
+  ds.setDatabaseName(QString::fromStdString(odtest::home()));
+  ds.setTableName("GRID.DBF");
+  ds.setExclusive(true);
+  ds.open();
+  ds.indexTag("SEQ", "SEQ");            // text order: 1, 10, 11, ..., 19, 2, 20, ...
+  ds.indexTag("AMTD", "AMT", true);     // descending amounts
+  ds.close();
+  ds.setExclusive(false);
+  ds.open();
+  ds.setOrder(1);
+  xTableModel m;
+  m.setTable(&ds.table(), columns());
+  m.fetchAll();
+  ASSERT_EQ(m.rowCount(), 30);
+  EXPECT_EQ(m.recNoAt(0), 1u);
+  EXPECT_EQ(m.recNoAt(1), 10u);
+  EXPECT_EQ(m.recNoAt(11), 2u);
+  ds.setOrder(2);
+  m.refresh();
+  EXPECT_EQ(m.recNoAt(0), 30u);
+  EXPECT_EQ(m.recNoAt(29), 1u);
+  ds.table().goTo(12);
+  EXPECT_EQ(m.currentRow(), 18);
 }
