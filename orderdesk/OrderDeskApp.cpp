@@ -4,6 +4,9 @@
 #include <QTimer>
 
 #include "uMainDQ.h"
+#include "xFirstStart.h"
+#include "xHandOff.h"
+#include "xMessage.h"
 #include "xSettings.h"
 
 OrderDeskOptions ParseOrderDeskOptions(const QStringList& args, QStringList* unknown) {
@@ -30,12 +33,32 @@ OrderDeskApp::~OrderDeskApp() {
   if (FormMainDQ == m_main.get()) FormMainDQ = nullptr;
 }
 
+bool OrderDeskApp::prepareDataRoot() {
+  const QString root = xServerPath();
+  try {
+    if (m_options.demo) xFillDemoData(root);
+    else xFirstStart(root);
+  } catch (const std::exception& e) {
+    m_error = QString::fromUtf8(e.what());
+    xEngineErrorMessage(e);
+    return false;
+  }
+  return true;
+}
+
+void RegisterOrderDeskScreens() {
+  // Dialogs of the common unit that the menu opens modally.
+}
+
 bool OrderDeskApp::start() {
   QApplication::setApplicationName(QStringLiteral("주문배달"));
+  xSetApplicationTitle(QStringLiteral("주문배달"));
   xEnsureLogFolder();
+  if (!prepareDataRoot()) return false;
+  RegisterOrderDeskScreens();
   m_main = std::make_unique<TFormMainDQ>();
   FormMainDQ = m_main.get();
-  m_main->ServerPath = xServerPath();
+  m_main->CreateScreens();
   m_main->show();
   if (m_options.closeAfterMs >= 0) {
     QTimer::singleShot(m_options.closeAfterMs, m_main.get(), [this] { m_main->close(); });

@@ -1,7 +1,9 @@
 #pragma once
 // Start-up of the OrderDesk program, callable without main() so tests can
-// run it: finds the program folder and data root, creates the LOG folder,
-// lays out a new data root when needed and shows the main window.
+// run it: the application title, the LOG folder, the first start of a new
+// data root (with demo records for "--demo"), the sign-in when rights are
+// on, the main window with the registered long-lived screens, and its show
+// (which applies the start-up configuration).
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -25,9 +27,20 @@ class OrderDeskApp {
   bool start();
   TFormMainDQ* mainWindow() const { return m_main.get(); }
   const QString& errorText() const { return m_error; }
+  // True when start() ended because the sign-in was cancelled or failed.
+  bool signInRefused() const { return m_signInRefused; }
 
  private:
+  // First start of the data root (with the demo records when asked).
+  bool prepareDataRoot();
+
   OrderDeskOptions m_options;
   std::unique_ptr<TFormMainDQ> m_main;
   QString m_error;
+  bool m_signInRefused = false;
 };
+
+// Registers the screens and dialogs this program links in (the long-lived
+// screens of the other subsystems and the modal dialogs of the menu), so the
+// main window creates them and enables their menu items.
+void RegisterOrderDeskScreens();

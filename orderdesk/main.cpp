@@ -2,14 +2,16 @@
 #include <cstdio>
 
 #include "OrderDeskApp.h"
+#include "xMessage.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  TxApplication app(argc, argv);
   QStringList unknown;
   const OrderDeskOptions options = ParseOrderDeskOptions(app.arguments(), &unknown);
   for (const QString& u : unknown) std::fprintf(stderr, "orderdesk: unknown option %s\n", qPrintable(u));
   OrderDeskApp orderDesk(options);
   if (!orderDesk.start()) {
+    if (orderDesk.signInRefused()) return 0;  // the user did not sign in: nothing to report
     std::fprintf(stderr, "orderdesk: %s\n", qPrintable(orderDesk.errorText()));
     return 1;
   }

@@ -1,13 +1,23 @@
 // The program starts on its own program folder, creates its LOG folder,
-// shows the main window and ends cleanly.
+// lays out the data root, shows the main window and ends cleanly.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QTimer>
+#include <QFileInfo>
 #include <QProcess>
 
 #include "OrderDeskApp.h"
+#include "ShellTestSupport.h"
 #include "TestHome.h"
 #include "uMainDQ.h"
+#include "xFirstStart.h"
+#include "xHandOff.h"
+#include "xIniFile.h"
+#include "xRights.h"
 #include "xSettings.h"
 
 TEST(Startup, OptionsAreRead) {
@@ -20,24 +30,47 @@ TEST(Startup, OptionsAreRead) {
 }
 
 TEST(Startup, InProcessStartShowsTheMainWindow) {
+  RecordingMessages boxes;
+  xClearScreenRegistry();
   OrderDeskApp app(OrderDeskOptions{});
-  ASSERT_TRUE(app.start());
+  ASSERT_TRUE(app.start()) << app.errorText().toStdString() << boxes.messages.join("|").toStdString();
   ASSERT_NE(app.mainWindow(), nullptr);
   EXPECT_TRUE(app.mainWindow()->isVisible());
   EXPECT_EQ(FormMainDQ, app.mainWindow());
   EXPECT_TRUE(QDir(QString::fromStdString(odtest::home()) + "/LOG").exists());
   EXPECT_EQ(app.mainWindow()->ServerPath + "/", xProgramFolder());
+  // a new data root was laid out
+  EXPECT_FALSE(xNeedsFirstStart(xServerPath()));
+  EXPECT_TRUE(boxes.messages.isEmpty()) << boxes.messages.join("|").toStdString();
 }
 
-TEST(Startup, ProgramRunsAndEndsCleanly) {
-  QProcess p;
+namespace {
+QProcess* runProgram(const QStringList& args) {
+  auto* p = new QProcess;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
   env.insert("ORDERDESK_HOME", QString::fromStdString(odtest::home()));
-  p.setProcessEnvironment(env);
-  p.start(ORDERDESK_EXE, {"--close-after", "100"});
-  ASSERT_TRUE(p.waitForFinished(30000));
-  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  p->setProcessEnvironment(env);
+  p->start(ORDERDESK_EXE, args);
+  return p;
+}
+}  // namespace
+
+TEST(Startup, ProgramRunsAndEndsCleanly) {
+  std::unique_ptr<QProcess> p(runProgram({"--close-after", "100"}));
+  ASSERT_TRUE(p->waitForFinished(30000));
+  EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
   EXPECT_TRUE(QDir(QString::fromStdString(odtest::home()) + "/LOG").exists());
 }
+
+TEST(Startup, DemoOnAnEmptyFolderGivesALivingShop) {
+  std::unique_ptr<QProcess> p(runProgram({"--demo", "--close-after", "100"}));
+  ASSERT_TRUE(p->waitForFinished(60000));
+  EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+  const QString root = QString::fromStdString(odtest::home());
+  EXPECT_FALSE(xNeedsFirstStart(root));
+  // the demo customers are there: a second fill adds nothing
+  EXPECT_EQ(xFillDemoData(root), 0);
+}
+
