@@ -70,11 +70,6 @@ public:
     // spaces, literals left out when the mask does not keep them (an empty
     // "9999.99.99" field reads "    .  .  ").
     QString text() const;
-    // Plain: as given; amount: through xFormatNumericDisplay; mask: fitted
-    // into the mask. Clears the modified flag; the value becomes the one
-    // Esc restores.
-    void setText(const QString& value);
-    void clear();
 
     // In bytes; 0 means no limit. Mask fields keep the mask length.
     int maxLength() const;
@@ -115,6 +110,13 @@ public:
     // The preferred input language follows ImeMode.
     using QLineEdit::inputMethodQuery;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+public slots:
+    // Plain: as given; amount: through xFormatNumericDisplay; mask: fitted
+    // into the mask. Clears the modified flag; the value becomes the one
+    // Esc restores. (Slots, so that connections by name reach these.)
+    void setText(const QString& value);
+    void clear();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -383,6 +383,13 @@ TEST_F(EditForm, MaskFieldFollowsQLineEditSetText)
     static_cast<QLineEdit*>(date)->setText(QStringLiteral("20250308"));
     EXPECT_EQ(date->text(), QStringLiteral("2025.03.08"));
     EXPECT_EQ(date->displayText(), QStringLiteral("2025.03.08"));
+    // Calls and properties by name reach the field's own rules.
+    QMetaObject::invokeMethod(amount, "setText", Q_ARG(QString, QStringLiteral("1234567")));
+    EXPECT_EQ(amount->text(), QStringLiteral(" 1,234,567"));
+    date->setProperty("text", QString());
+    EXPECT_EQ(date->property("text").toString(), kEmptyDate);
+    date->setProperty("maxLength", 3);
+    EXPECT_EQ(date->property("maxLength").toInt(), 10);
 }
 
 TEST_F(EditForm, TextFormatRefitsTheCurrentText)
