@@ -33,13 +33,18 @@ namespace {
 
 const char* const kNoPrinter = "현재 설치되어있는 프린터가 없으므로 프린터로의 인쇄는 불가능합니다";
 
-int readInt(const xIniFile& ini, const QString& sec, const char* key, int def) {
+// A stored integer; a value that is no number, or lies outside lo..hi, gives
+// the default and its key is listed in `bad`.
+int readInt(const xIniFile& ini, const QString& sec, const char* key, int def, QStringList& bad,
+            int lo = -999, int hi = 999) {
   bool found = false;
   const QString v = ini.value(sec, QLatin1String(key), &found);
   if (!found) return def;
   bool ok = false;
   const int n = v.trimmed().toInt(&ok);
-  return ok ? n : def;
+  if (ok && n >= lo && n <= hi) return n;
+  bad << QLatin1String(key);
+  return def;
 }
 
 QString readText(const xIniFile& ini, const QString& sec, const char* key, const QString& def) {
@@ -76,21 +81,29 @@ TxPrintSettings TxPrintSettings::read(const QString& formName) {
   TxPrintSettings s;
   const xIniFile ini(iniPath());
   const QString& f = formName;
-  s.LPI = readInt(ini, f, "LPI", s.LPI);
+  QStringList bad;
+  s.LPI = readInt(ini, f, "LPI", s.LPI, bad, 1, 99);
   s.CPI = readText(ini, f, "CPI", s.CPI);
-  s.FONTSIZE = readInt(ini, f, "FONTSIZE", s.FONTSIZE);
+  if (xStrToInt(s.CPI) < 1 || xStrToInt(s.CPI) > 99) {
+    bad << QStringLiteral("CPI");
+    s.CPI = QStringLiteral("12");
+  }
+  s.FONTSIZE = readInt(ini, f, "FONTSIZE", s.FONTSIZE, bad, 1, 99);
   s.FONTNAME = readText(ini, f, "FONTNAME", s.FONTNAME);
-  s.DUPEPAGE = readInt(ini, f, "DUPEPAGE", s.DUPEPAGE);
-  s.LEFTMARGIN = readInt(ini, f, "LEFTMARGIN", s.LEFTMARGIN);
-  s.LEFTMISE = readInt(ini, f, "LEFTMISE", s.LEFTMISE);
-  s.TOPMARGIN = readInt(ini, f, "TOPMARGIN", s.TOPMARGIN);
-  s.TOPMISE = readInt(ini, f, "TOPMISE", s.TOPMISE);
-  s.BOTTOMMARGIN = readInt(ini, f, "BOTTOMMARGIN", s.BOTTOMMARGIN);
-  s.ORIENTATIONS = readInt(ini, f, "ORIENTATIONS", s.ORIENTATIONS);
-  s.PRINTERINDEX = readInt(ini, f, "PRINTERINDEX", s.PRINTERINDEX);
+  s.DUPEPAGE = readInt(ini, f, "DUPEPAGE", s.DUPEPAGE, bad, 0, 999);
+  s.LEFTMARGIN = readInt(ini, f, "LEFTMARGIN", s.LEFTMARGIN, bad, 0, 999);
+  s.LEFTMISE = readInt(ini, f, "LEFTMISE", s.LEFTMISE, bad);
+  s.TOPMARGIN = readInt(ini, f, "TOPMARGIN", s.TOPMARGIN, bad, 0, 999);
+  s.TOPMISE = readInt(ini, f, "TOPMISE", s.TOPMISE, bad);
+  s.BOTTOMMARGIN = readInt(ini, f, "BOTTOMMARGIN", s.BOTTOMMARGIN, bad, 0, 999);
+  s.ORIENTATIONS = readInt(ini, f, "ORIENTATIONS", s.ORIENTATIONS, bad, 0, 2);
+  s.PRINTERINDEX = readInt(ini, f, "PRINTERINDEX", s.PRINTERINDEX, bad, -1, 9999);
   s.LOOPMENU = readText(ini, f, "LOOPMENU", s.LOOPMENU);
   s.FONTBOLD = readText(ini, f, "FONTBOLD", s.FONTBOLD);
   s.TARGETMODE = readText(ini, f, "TARGETMODE", s.TARGETMODE);
+  if (!bad.isEmpty())
+    xMessage(QStringLiteral("인쇄설정(KVPRINT.INI) [") + formName +
+             QStringLiteral("]의 값이 올바르지 않아 기본값으로 인쇄합니다: ") + bad.join(QStringLiteral(", ")));
   return s;
 }
 
@@ -201,6 +214,11 @@ void TxPageSetupModel::load(const TxPrtOn& job, const QString& name) {
 }
 
 void TxPageSetupModel::close() {
+  // Typed values that give no page grid take the defaults.
+  const TxPrintSettings d;
+  if (s.LPI < 1) s.LPI = d.LPI;
+  if (xStrToInt(s.CPI) < 1) s.CPI = d.CPI;
+  if (s.FONTSIZE < 1) s.FONTSIZE = d.FONTSIZE;
   s.TARGETMODE = range;
   geo = xApplyPrinter(s, pdfFile);
   s.write(formName);

@@ -428,7 +428,8 @@ TEST(DBReport2, FilteredRecordsAndCopies) {
 TEST(DBReport2, CurrentRecordAloneAndAutoPrintEndsAfterOneRun) {
   NoPrinters np;
   Fixture f(3);
-  xIniWrite(xLogFile("KVPRINT.INI"), "DQPRT#C3", "LOOPMENU", "Y");
+  xEnsureLogFolder();
+  ASSERT_TRUE(xIniWrite(xLogFile("KVPRINT.INI"), "DQPRT#C3", "LOOPMENU", "Y"));
   TxDBReport2 r;
   r.FormName = "DQPRT#C3";
   r.Table = &f.table;

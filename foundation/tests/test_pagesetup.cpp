@@ -166,8 +166,9 @@ TEST(PageSetUp, RangePreselection) {
       {"ONE", true, false, "엉뚱한값", "처음부터", false},
   };
   NoPrinters np;
+  xEnsureLogFolder();
   for (const Case& c : cases) {
-    xIniWrite(xLogFile("KVPRINT.INI"), "R", "TARGETMODE", c.stored);
+    ASSERT_TRUE(xIniWrite(xLogFile("KVPRINT.INI"), "R", "TARGETMODE", c.stored));
     TxPrtOn p;
     p.RangeKind = c.kind;
     p.RangeFree = c.rangeFree;
@@ -181,13 +182,32 @@ TEST(PageSetUp, RangePreselection) {
 
 TEST(PageSetUp, WrongIniValuesFallBackToDefaults) {
   NoPrinters np;
+  RecordingMessages msgs;
+  xEnsureLogFolder();
   const QString ini = xLogFile("KVPRINT.INI");
   xIniWrite(ini, "W", "LPI", "여덟");
+  xIniWrite(ini, "W", "CPI", "0");
   xIniWrite(ini, "W", "PRINTERINDEX", "7");
+  xIniWrite(ini, "W", "TOPMARGIN", "-5");
   xIniWrite(ini, "W", "DUPEPAGE", "");
   const TxPrintSettings s = TxPrintSettings::read("W");
   EXPECT_EQ(s.LPI, 8);
+  EXPECT_EQ(s.CPI, "12");
+  EXPECT_EQ(s.TOPMARGIN, 2);
   EXPECT_EQ(s.DUPEPAGE, 1);
+  EXPECT_EQ(msgs.texts, QStringList({"인쇄설정(KVPRINT.INI) [W]의 값이 올바르지 않아 기본값으로 인쇄합니다: "
+                                     "LPI, CPI, DUPEPAGE, TOPMARGIN"}));
+  // A job over these values still gets a page grid and writes sound values back.
+  xPushPageSetupChoice([] {
+    TxPageSetupChoice c;
+    c.mode = "SCR";
+    return c;
+  }());
+  TxPrtOn job;
+  job.PageSetUp("W");
+  EXPECT_EQ(job.LinesPerPage, 90);
+  EXPECT_EQ(xIniRead(ini, "W", "LPI", "?"), "8");
+  EXPECT_EQ(xIniRead(ini, "W", "CPI", "?"), "12");
   TxPrintSettings t = s;
   xApplyPrinter(t);
   EXPECT_EQ(t.PRINTERINDEX, -1);  // a printer that no longer exists
