@@ -14,6 +14,16 @@
 //    interfaces (IxGotoGuest, IxCorpForCall, IxPartnerSeek, IxSystemCheck).
 //  - The shell routines of the common unit: xOpenWebPage, xRegisterServer
 //    and the start of the caller-ID program CallDesk.
+//
+// A subsystem joins the program by offering one function that registers
+// its screens, e.g. in customers/:
+//   void RegisterCustomerScreens() {
+//     xRegisterScreen("TFormDQGuest", [](QWidget* o) { return new TFormDQGuest(o); });
+//     xRegisterScreen("TFormDqWooSu", [](QWidget* o) { return new TFormDqWooSu(o); });
+//   }
+// which RegisterOrderDeskScreens() (orderdesk/OrderDeskApp.cpp) calls before
+// the main window is created. Long-lived screens should hide themselves
+// when closed; modal dialogs are QDialogs, created and freed per use.
 #include <QDateTime>
 #include <QPointer>
 #include <QString>

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -160,7 +161,7 @@ const QStringList& TFormMainDQ::screenClasses() {
 TFormMainDQ::TFormMainDQ(QWidget* parent) : QMainWindow(parent) {
   setObjectName("FormMainDQ");
   setWindowTitle(QStringLiteral(" 주문배달관리"));
-  setToolTip(QStringLiteral("원하시는 작업을 선택하세요."));
+  setStatusTip(QStringLiteral("원하시는 작업을 선택하세요."));
   QFont f(xFontFamily(QStringLiteral("굴림체")));
   f.setPixelSize(16);
   setFont(f);
@@ -314,6 +315,11 @@ void TFormMainDQ::showEvent(QShowEvent* e) {
     m_shownOnce = true;
     ApplyStartupSettings();
   }
+}
+
+void TFormMainDQ::closeEvent(QCloseEvent* e) {
+  QMainWindow::closeEvent(e);
+  if (e->isAccepted()) QCoreApplication::quit();
 }
 
 void TFormMainDQ::ApplyStartupSettings() {

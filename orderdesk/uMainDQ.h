@@ -70,6 +70,9 @@ class TFormMainDQ : public QMainWindow {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  // Closing the main window (menu, toolbar, close box, Alt+F4) ends the
+  // program, whatever screens are still open.
+  void closeEvent(QCloseEvent* e) override;
 
  public:
   struct MenuRow;  // one item of the main menu (uMainDQ.cpp)

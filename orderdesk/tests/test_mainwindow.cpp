@@ -19,6 +19,7 @@
 #include "ShellTestSupport.h"
 #include "TestHome.h"
 #include "uKVServer.h"
+#include "xMessage.h"
 #include "uMainDQ.h"
 #include "xClock.h"
 #include "xHandOff.h"
@@ -472,4 +473,18 @@ TEST_F(MainWindow, Screenshot) {
   QApplication::processEvents();
   EXPECT_TRUE(first->grab().save(dir + "/mainwindow-menu.png"));
   first->hide();
+  // the settings dialog and an information box, for a look at their layout
+  TFormKVServer settings(&m);
+  settings.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(settings.grab().save(dir + "/kvserver.png"));
+  settings.PageControl->setCurrentIndex(2);
+  EXPECT_TRUE(settings.grab().save(dir + "/kvserver-colour.png"));
+  settings.reject();
+  TFormKVMessageYN box;
+  box.MessageText = "C:\\DATA\\DQM.DBF\r자료를 삭제하시겠습니까 ?";
+  box.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(box.grab().save(dir + "/message-yn.png"));
+  box.reject();
 }
