@@ -365,3 +365,37 @@ TEST(OpenerMembers, ABadKeyLeavesNoHalfBuiltIndex) {
   EXPECT_NO_THROW(OpenDQGTable(root, ds, true));
   EXPECT_EQ(ds.tagNames().size(), 3);
 }
+
+TEST(OpenerMembers, BrokenFiles) {
+  const QString root = home();
+  // A damaged index file is never trusted: it is built anew from the tags.
+  createTable(root, "DQH.DBF", "DQH");
+  {
+    QFile junk(root + "/DQH.NSX");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(3000, 'x'));
+  }
+  {
+    xDataSet ds;
+    ASSERT_NO_THROW(OpenDQHTable(root, ds, true));
+    EXPECT_EQ(ds.tagNames().size(), 6);
+    EXPECT_EQ(ds.orderName(), QStringLiteral("DQH01"));
+  }
+  // A table whose header is cut short raises the engine's error naming the
+  // file, and nothing is written.
+  {
+    QFile cut(root + "/DQS.DBF");
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(QByteArray("\x03\x7c\x03\x05", 4));
+  }
+  xDataSet ds;
+  try {
+    OpenDQSTable(root, ds, true);
+    FAIL() << "a broken table opened";
+  } catch (const xbase::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("DQS.DBF"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(ds.active());
+  EXPECT_FALSE(QFileInfo::exists(root + "/DQS.NSX"));
+  EXPECT_EQ(QFileInfo(root + "/DQS.DBF").size(), 4);
+}
