@@ -13,8 +13,7 @@
 #include "xSettings.h"
 #include "xText.h"
 
-TFormPrtBoard::TFormPrtBoard(QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
+TFormPrtBoard::TFormPrtBoard(QWidget* parent) : QDialog(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
   setObjectName(QStringLiteral("FormPrtBoard"));
   setWindowTitle(QStringLiteral(" 미리보기"));
   auto* root = new QVBoxLayout(this);
@@ -42,8 +41,10 @@ TFormPrtBoard::TFormPrtBoard(QWidget* parent)
   bar->addWidget(ButtonLast);
   bar->addWidget(PageBar, 1);
   bar->addWidget(LabelPage);
-  for (QPushButton* b : {ButtonSmaller, ButtonSmall, ButtonNormal, ButtonLarge, ButtonDone}) bar->addWidget(b);
-  for (QPushButton* b : {ButtonFirst, ButtonLast, ButtonSmaller, ButtonSmall, ButtonNormal, ButtonLarge, ButtonDone})
+  for (QPushButton* b : {ButtonSmaller, ButtonSmall, ButtonNormal, ButtonLarge, ButtonDone})
+    bar->addWidget(b);
+  for (QPushButton* b :
+       {ButtonFirst, ButtonLast, ButtonSmaller, ButtonSmall, ButtonNormal, ButtonLarge, ButtonDone})
     b->setAutoDefault(false);
   root->addLayout(bar);
 

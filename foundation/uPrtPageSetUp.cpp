@@ -1,8 +1,8 @@
 #include "uPrtPageSetUp.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -103,7 +103,8 @@ TxPrintSettings TxPrintSettings::read(const QString& formName) {
   s.TARGETMODE = readText(ini, f, "TARGETMODE", s.TARGETMODE);
   if (!bad.isEmpty())
     xMessage(QStringLiteral("인쇄설정(KVPRINT.INI) [") + formName +
-             QStringLiteral("]의 값이 올바르지 않아 기본값으로 인쇄합니다: ") + bad.join(QStringLiteral(", ")));
+             QStringLiteral("]의 값이 올바르지 않아 기본값으로 인쇄합니다: ") +
+             bad.join(QStringLiteral(", ")));
   return s;
 }
 
@@ -138,8 +139,7 @@ TxPageGeometry xApplyPrinter(TxPrintSettings& s, const QString& pdfFile) {
   if (s.PRINTERINDEX > pdfIndex || s.PRINTERINDEX < -1) s.PRINTERINDEX = -1;
   const bool landscape = s.ORIENTATIONS != 1;
   std::unique_ptr<QPrinter> p;
-  if (!printers.isEmpty() || s.PRINTERINDEX == pdfIndex)
-    p = xMakePrinter(s.PRINTERINDEX, landscape, pdfFile);
+  if (!printers.isEmpty() || s.PRINTERINDEX == pdfIndex) p = xMakePrinter(s.PRINTERINDEX, landscape, pdfFile);
   if (p) {
     g.printerExists = true;
     g.printerName = s.PRINTERINDEX == pdfIndex ? xPdfPrinterName() : p->printerName();
@@ -534,7 +534,8 @@ void TFormPrtPageSetUp::showGeometry() {
   const double hIn = double(g.heightDots) / g.dpiY;
   const double wIn = double(g.widthDots) / g.dpiX;
   LabelResolution->setText(
-      QStringLiteral("세로 %1 DPI  가로 %2 DPI\n높이 %3 Dot  폭 %4 Dot\n높이 %5 Inch  폭 %6 Inch\n높이 %7 mm  폭 %8 mm")
+      QStringLiteral(
+          "세로 %1 DPI  가로 %2 DPI\n높이 %3 Dot  폭 %4 Dot\n높이 %5 Inch  폭 %6 Inch\n높이 %7 mm  폭 %8 mm")
           .arg(g.dpiY)
           .arg(g.dpiX)
           .arg(g.heightDots)
@@ -590,8 +591,9 @@ void TFormPrtPageSetUp::onPrint() {
   if (m_.s.PRINTERINDEX == xInstalledPrinters().size()) {
     const QString doc = xProgramFolder() + QStringLiteral("DOC");
     QDir().mkpath(doc);
-    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("PDF 파일"), doc + QStringLiteral("/TOLVEN.PDF"),
-                                                QStringLiteral("PDF 파일(*.pdf)"));
+    QString file =
+        QFileDialog::getSaveFileName(this, QStringLiteral("PDF 파일"), doc + QStringLiteral("/TOLVEN.PDF"),
+                                     QStringLiteral("PDF 파일(*.pdf)"));
     if (file.isEmpty()) {
       finish(QStringLiteral("LOOP"));
       return;
@@ -609,7 +611,8 @@ void TFormPrtPageSetUp::onTextFile() {
   QString selected;
   QString file = QFileDialog::getSaveFileName(
       this, QStringLiteral("문서파일"), doc + QStringLiteral("/TOLVEN.TXT"),
-      QStringLiteral("텍스트화일(*.txt);;노트패드화일(*.txt);;워드패드화일(*.doc);;한글워드프로세서(*.hwp)"), &selected);
+      QStringLiteral("텍스트화일(*.txt);;노트패드화일(*.txt);;워드패드화일(*.doc);;한글워드프로세서(*.hwp)"),
+      &selected);
   if (file.isEmpty()) {
     finish(QStringLiteral("LOOP"));
     return;
@@ -629,7 +632,7 @@ void TFormPrtPageSetUp::printerSetup() {
   const QStringList printers = xInstalledPrinters();
   if (printers.isEmpty()) {
     xMessage(QString::fromUtf8(kNoPrinter) +
-                 QStringLiteral("\r미리보기 기능은 가능하므로 출력상태를 확인하려면 미리보기를 하세요"));
+             QStringLiteral("\r미리보기 기능은 가능하므로 출력상태를 확인하려면 미리보기를 하세요"));
     return;
   }
   std::unique_ptr<QPrinter> p = xMakePrinter(-1, m_.s.ORIENTATIONS != 1);
@@ -651,13 +654,26 @@ void TFormPrtPageSetUp::printerSetup() {
 
 void TFormPrtPageSetUp::keyPressEvent(QKeyEvent* e) {
   switch (e->key()) {
-    case Qt::Key_F5: ButtonPrint->click(); return;
-    case Qt::Key_F6: if (ButtonPreview->isEnabled()) ButtonPreview->click(); return;
-    case Qt::Key_F7: ButtonText->click(); return;
-    case Qt::Key_F8: if (ButtonForm->isEnabled()) ButtonForm->click(); return;
-    case Qt::Key_F9: if (ButtonExcel->isEnabled()) ButtonExcel->click(); return;
-    case Qt::Key_Escape: ButtonCancel->click(); return;
-    default: QDialog::keyPressEvent(e);
+    case Qt::Key_F5:
+      ButtonPrint->click();
+      return;
+    case Qt::Key_F6:
+      if (ButtonPreview->isEnabled()) ButtonPreview->click();
+      return;
+    case Qt::Key_F7:
+      ButtonText->click();
+      return;
+    case Qt::Key_F8:
+      if (ButtonForm->isEnabled()) ButtonForm->click();
+      return;
+    case Qt::Key_F9:
+      if (ButtonExcel->isEnabled()) ButtonExcel->click();
+      return;
+    case Qt::Key_Escape:
+      ButtonCancel->click();
+      return;
+    default:
+      QDialog::keyPressEvent(e);
   }
 }
 

@@ -49,8 +49,8 @@ struct TxPageGeometry {
   int dpiX = 600;
   int heightDots = 6744;
   int widthDots = 4676;
-  double linesPerPage = 0;   // height in inches x LPI
-  int charsPerLine = 0;      // CPI x width in inches, truncated
+  double linesPerPage = 0;  // height in inches x LPI
+  int charsPerLine = 0;     // CPI x width in inches, truncated
 };
 
 // Computes the geometry of the settings' printer and orientation with their
@@ -59,7 +59,7 @@ TxPageGeometry xApplyPrinter(TxPrintSettings& s, const QString& pdfFile = QStrin
 
 // The state of one page set-up: settings in force, locks, range, result.
 struct TxPageSetupModel {
-  QString formName;          // "tolven" when the caller gave none
+  QString formName;  // "tolven" when the caller gave none
   TxPrintSettings s;
   TxPageGeometry geo;
   bool lockLPI = false, lockCPI = false, lockFontName = false, lockFontSize = false;
@@ -69,7 +69,7 @@ struct TxPageSetupModel {
   bool autoPrint = false;
   bool previewEnabled = true;
   bool excelEnabled = false;
-  QString templatePath;      // the form's template, empty when missing
+  QString templatePath;  // the form's template, empty when missing
   QString mode;
   QString textFile;
   QString pdfFile;

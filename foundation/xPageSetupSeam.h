@@ -16,15 +16,15 @@ struct TxPageSetupChoice {
   // dialog closed by its window button. "PRT" without a printer, a PDF file
   // or a canvas gives the no-printer message and "EXIT", as the dialog does.
   QString mode;
-  QString range;                 // "처음부터", "현재위치", "현재이하"; empty: as preselected
-  QString textFile;              // "TXT": the file chosen in the save dialog
-  QString pdfFile;               // "PRT": print to this PDF file (the PDF printer)
-  TxPrtCanvas* canvas = nullptr; // "PRT": draw here (not owned)
-  QString printerName;           // with a canvas: the printer name the job reports
-  int copies = 0;                // above 0: the copies typed
-  std::optional<bool> loopMenu;  // "반복표시" ticked or not; unset: as stored
-  std::optional<bool> bold;      // "굵은문자"; unset: as stored
-  bool showResult = false;       // show the preview / Excel export at the end
+  QString range;                  // "처음부터", "현재위치", "현재이하"; empty: as preselected
+  QString textFile;               // "TXT": the file chosen in the save dialog
+  QString pdfFile;                // "PRT": print to this PDF file (the PDF printer)
+  TxPrtCanvas* canvas = nullptr;  // "PRT": draw here (not owned)
+  QString printerName;            // with a canvas: the printer name the job reports
+  int copies = 0;                 // above 0: the copies typed
+  std::optional<bool> loopMenu;   // "반복표시" ticked or not; unset: as stored
+  std::optional<bool> bold;       // "굵은문자"; unset: as stored
+  bool showResult = false;        // show the preview / Excel export at the end
 };
 
 // Queues a choice (first in, first out).

@@ -41,8 +41,8 @@ bool eligible(const QString& text, char kind) {
 // The code handled next: kind letter and its position, or kind 0.
 struct NextCode {
   char kind = 0;
-  int pos = -1;   // position of "#"
-  int end = -1;   // position of the "#L" that ends it
+  int pos = -1;  // position of "#"
+  int end = -1;  // position of the "#L" that ends it
   int size = 0;
 };
 
@@ -100,14 +100,14 @@ bool xLoadPrintForm(const QString& fileName, QStringList& lines, int n) {
   const QString path = xResolvePath(fileName);
   if (!QFileInfo(path).isFile()) {
     xMessage(QStringLiteral("출력양식이 존재하지않습니다: ") + fileName +
-                 QStringLiteral("\r\r홈페이지를 방문해서 출력양식을 다운받으십시오.\r"
-                                "출력양식을 설치해야만 인쇄작업이 가능합니다.\r"));
+             QStringLiteral("\r\r홈페이지를 방문해서 출력양식을 다운받으십시오.\r"
+                            "출력양식을 설치해야만 인쇄작업이 가능합니다.\r"));
     return false;
   }
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) {
     xMessage(QStringLiteral("출력양식을 읽을 수 없습니다: ") + fileName + QStringLiteral("\r") +
-                 f.errorString());
+             f.errorString());
     return false;
   }
   const QByteArray bytes = f.readAll();
@@ -171,8 +171,10 @@ QVector<TMarkupPiece> xSplitMarkup(const QString& text) {
 QString StripMarkup(const QString& text) {
   QString out;
   for (const TMarkupPiece& p : xSplitMarkup(text)) {
-    if (p.kind) out += QStringLiteral("    ") + p.text + QStringLiteral("  ");
-    else out += p.text;
+    if (p.kind)
+      out += QStringLiteral("    ") + p.text + QStringLiteral("  ");
+    else
+      out += p.text;
   }
   return out;
 }

@@ -56,9 +56,7 @@ void TxPrinterCanvas::endDoc() {
   painter_.reset();
 }
 
-bool TxPrinterCanvas::aborted() const {
-  return printer_ && printer_->printerState() == QPrinter::Aborted;
-}
+bool TxPrinterCanvas::aborted() const { return printer_ && printer_->printerState() == QPrinter::Aborted; }
 
 void TxPrinterCanvas::setFont(const TxPrtFont& font) {
   font_ = font;
@@ -84,7 +82,8 @@ void TxPrinterCanvas::drawText(int x, int y, const QString& text) {
     while (i < text.size() && text[i] == QLatin1Char(' ')) ++i;
     int j = i;
     while (j < text.size() && text[j] != QLatin1Char(' ')) ++j;
-    if (j > i) painter_->p.drawText(x + fm.horizontalAdvance(text.left(i)), y + fm.ascent(), text.mid(i, j - i));
+    if (j > i)
+      painter_->p.drawText(x + fm.horizontalAdvance(text.left(i)), y + fm.ascent(), text.mid(i, j - i));
     i = j;
   }
 }
@@ -312,11 +311,14 @@ void TxPrtOn::print(Kind kind, int line, int col, const QString& text, double d1
     // A top margin of 0 puts line 0 above the sheet; nothing is drawn there.
     y = std::max(0, y);
     x = std::max(0, x);
-    if (kind != Kind::Offset && ::HasMarkup(text)) PrintMarkup(y, x, text);
-    else canvas_->drawText(x, y, text);
+    if (kind != Kind::Offset && ::HasMarkup(text))
+      PrintMarkup(y, x, text);
+    else
+      canvas_->drawText(x, y, text);
   } else if (Mode == QLatin1String("SCR")) {
     TxSpoolRecord r;
-    r.slot[0] = xCP949CutBytes(xPrintBytes(kind == Kind::Offset ? text : ::StripMarkup(text)), kSpoolSlotText);
+    r.slot[0] =
+        xCP949CutBytes(xPrintBytes(kind == Kind::Offset ? text : ::StripMarkup(text)), kSpoolSlotText);
     writeRecord(r);
   } else if (Mode == QLatin1String("TXT")) {
     writeTextLine(kind == Kind::Offset ? text : ::StripMarkup(text));
@@ -336,7 +338,8 @@ void TxPrtOn::PrintScaled(int line, int col, const QString& text, double dLine, 
 void TxPrtOn::PrintMarkup(int y, int x, const QString& text) {
   if (!canvas_) return;
   const auto advance = [this](const QString& piece) {
-    return CharsPerLine > 0 ? static_cast<int>(qint64(xCP949Length(piece)) * PageWidthDots / CharsPerLine) : 0;
+    return CharsPerLine > 0 ? static_cast<int>(qint64(xCP949Length(piece)) * PageWidthDots / CharsPerLine)
+                            : 0;
   };
   for (const TMarkupPiece& p : xSplitMarkup(text)) {
     if (!p.kind) {
@@ -348,11 +351,28 @@ void TxPrtOn::PrintMarkup(int y, int x, const QString& text) {
     TxPrtFont f = saved;
     f.pointSize = p.size;
     switch (p.kind) {
-      case 'B': f.bold = true; f.italic = false; f.underline = false; break;
-      case 'U': f.bold = false; f.italic = false; f.underline = true; break;
-      case 'J': f.bold = true; f.italic = true; f.underline = false; break;
-      case 'W': f.bold = true; f.italic = false; f.underline = true; break;
-      default: break;  // F: size only
+      case 'B':
+        f.bold = true;
+        f.italic = false;
+        f.underline = false;
+        break;
+      case 'U':
+        f.bold = false;
+        f.italic = false;
+        f.underline = true;
+        break;
+      case 'J':
+        f.bold = true;
+        f.italic = true;
+        f.underline = false;
+        break;
+      case 'W':
+        f.bold = true;
+        f.italic = false;
+        f.underline = true;
+        break;
+      default:
+        break;  // F: size only
     }
     canvas_->setFont(f);
     canvas_->drawText(x, y, p.text);

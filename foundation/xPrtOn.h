@@ -24,7 +24,7 @@ class QPrinter;
 // ---- canvas ----------------------------------------------------------------------
 
 struct TxPrtFont {
-  QString family;      // installed family (xFontFamily of the stored name)
+  QString family;  // installed family (xFontFamily of the stored name)
   int pointSize = 7;
   bool bold = false;
   bool italic = false;
@@ -51,7 +51,7 @@ class TxPrtCanvas {
 class TxRecordingCanvas : public TxPrtCanvas {
  public:
   struct Item {
-    int sheet = 0;   // 0-based sheet number
+    int sheet = 0;  // 0-based sheet number
     int x = 0;
     int y = 0;
     QString text;
@@ -112,7 +112,7 @@ void xSetInstalledPrintersForTest(const QStringList* names);  // nullptr: the sy
 
 // The PDF printer is offered after the installed printers: its index in the
 // printer list is the number of installed printers.
-QString xPdfPrinterName();   // "PDF 파일"
+QString xPdfPrinterName();  // "PDF 파일"
 
 // A QPrinter for an entry of the printer list (index -1: the default
 // printer; the last index: the PDF printer writing `pdfFile`), with the

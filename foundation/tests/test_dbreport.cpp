@@ -213,7 +213,8 @@ TEST(DBReport, RangesOfAListReport) {
     again.loopMenu = false;
     xPushPageSetupChoice(again);
     rep.r.Execute();
-    EXPECT_EQ(rep.log, QStringList({"start", "header", "detail 이름3", "detail 이름4", "detail 이름5", "footer"}));
+    EXPECT_EQ(rep.log,
+              QStringList({"start", "header", "detail 이름3", "detail 이름4", "detail 이름5", "footer"}));
     EXPECT_EQ(xPageSetupChoicesLeft(), 0);
   }
   {
@@ -261,10 +262,11 @@ TEST(DBReport, SubTableLoopAndNextTable) {
   };
   xPushPageSetupChoice(choice("SCR"));
   rep.r.Execute();
-  const QStringList expected = {"start",       "header",     "detail 이름1", "sub 이름1", "sub 이름2", "sub 이름3",
-                                "subfooter",   "detail 이름2", "sub 이름1",  "sub 이름2", "sub 이름3", "subfooter",
-                                "detail 이름1", "sub 이름1",  "sub 이름2",  "sub 이름3", "subfooter", "detail 이름2",
-                                "sub 이름1",   "sub 이름2",  "sub 이름3",  "subfooter"};
+  const QStringList expected = {"start",     "header",    "detail 이름1", "sub 이름1", "sub 이름2",
+                                "sub 이름3", "subfooter", "detail 이름2", "sub 이름1", "sub 이름2",
+                                "sub 이름3", "subfooter", "detail 이름1", "sub 이름1", "sub 이름2",
+                                "sub 이름3", "subfooter", "detail 이름2", "sub 이름1", "sub 이름2",
+                                "sub 이름3", "subfooter"};
   EXPECT_EQ(rep.log, expected);  // OnNextTable false ends the copy without a closing footer
 }
 
@@ -291,8 +293,8 @@ TEST(DBReport, LastPageBreakAndOwnOutput) {
     c.copies = 2;
     xPushPageSetupChoice(c);
     rep.r.Execute();
-    EXPECT_EQ(rep.log, QStringList({"start", "header", "detail 이름1", "detail 이름2", "footer", "start", "header",
-                                    "detail 이름1", "detail 이름2", "footer"}));
+    EXPECT_EQ(rep.log, QStringList({"start", "header", "detail 이름1", "detail 이름2", "footer", "start",
+                                    "header", "detail 이름1", "detail 이름2", "footer"}));
     EXPECT_FALSE(QFile::exists(xSpoolFilePath()));
   }
 }
@@ -369,7 +371,8 @@ TEST(DBReport, PdfReadBackShowsTheFilledLinesInOrder) {
   r.Table = &f.table;
   r.FooterLines = 8;
   r.OnPageHeader = [&] {
-    r.PrtOn->PrintLine(r.PrtOn->GetLine() + 1, 1, xFillTemplate(form[0], {{".TITLE", "고객 목록 보고서", ""}}));
+    r.PrtOn->PrintLine(r.PrtOn->GetLine() + 1, 1,
+                       xFillTemplate(form[0], {{".TITLE", "고객 목록 보고서", ""}}));
   };
   r.OnDetail = [&] {
     const int no = static_cast<int>(f.table.number("NO"));
@@ -507,7 +510,9 @@ TEST(DBReport2, BoldOnAnAdpPrinterStartsWithTheEmphasisCode) {
     const bool adp = printer.startsWith("Adp");
     ASSERT_EQ(canvas.items().size(), adp ? 2 : 1) << printer.toStdString();
     if (adp) {
-      EXPECT_EQ(canvas.items()[0].text, QString("\x1b" "E") + QChar(1));
+      EXPECT_EQ(canvas.items()[0].text, QString("\x1b"
+                                                "E") +
+                                            QChar(1));
       EXPECT_EQ(canvas.items()[0].x, 0);
       EXPECT_EQ(canvas.items()[0].y, 0);
     }

@@ -15,8 +15,8 @@
 
 #include "test_print_support.h"
 #include "uPrtBoard.h"
-#include "uPrtStat.h"
 #include "uPrtPageSetUp.h"
+#include "uPrtStat.h"
 #include "xIniFile.h"
 #include "xSettings.h"
 
@@ -48,8 +48,8 @@ TEST(PageSetUp, ClosingWritesTheFormSectionInItsKeyOrder) {
   NoPrinters np;
   TxPrtOn p;
   p.RangeKind = "ALL";
-  p.LPI = 6;           // preset: locked and written
-  p.LeftMargin = -1;   // forced 0
+  p.LPI = 6;          // preset: locked and written
+  p.LeftMargin = -1;  // forced 0
   runDialog(p, "DQPRT#C1", [](TFormPrtPageSetUp& d) {
     d.EditCopies->setText("3");
     d.CheckLoop->setChecked(true);
@@ -62,10 +62,11 @@ TEST(PageSetUp, ClosingWritesTheFormSectionInItsKeyOrder) {
   EXPECT_EQ(p.LinesPerPage, 67);  // 11.24 x 6 = 67.44
   const xIniFile ini(xLogFile("KVPRINT.INI"));
   EXPECT_EQ(ini.keys("DQPRT#C1"),
-            QStringList({"DUPEPAGE", "LEFTMARGIN", "LEFTMISE", "TOPMARGIN", "TOPMISE", "BOTTOMMARGIN", "LPI", "CPI",
-                         "FONTSIZE", "FONTNAME", "ORIENTATIONS", "PRINTERINDEX", "LOOPMENU", "FONTBOLD",
-                         "TARGETMODE"}));
-  const QStringList values = {"3", "0", "0", "2", "0", "0", "6", "12", "7", "굴림체", "1", "-1", "Y", "N", "처음부터"};
+            QStringList({"DUPEPAGE", "LEFTMARGIN", "LEFTMISE", "TOPMARGIN", "TOPMISE", "BOTTOMMARGIN", "LPI",
+                         "CPI", "FONTSIZE", "FONTNAME", "ORIENTATIONS", "PRINTERINDEX", "LOOPMENU",
+                         "FONTBOLD", "TARGETMODE"}));
+  const QStringList values = {"3", "0",      "0", "2",  "0", "0", "6",       "12",
+                              "7", "굴림체", "1", "-1", "Y", "N", "처음부터"};
   for (int i = 0; i < values.size(); ++i)
     EXPECT_EQ(ini.value("DQPRT#C1", ini.keys("DQPRT#C1")[i], "?"), values[i]) << i;
   // The Korean font name is stored in CP949.

@@ -32,7 +32,8 @@ TEST(PrintForm, MissingTemplateShowsTheMessageAndFails) {
 TEST(PrintForm, FoundWithoutRegardToCaseAndShortFileLeavesEmptySlots) {
   RecordingMessages msgs;
   QByteArray bytes;
-  for (int i = 0; i < 5; ++i) bytes += xToCP949(QStringLiteral("줄 %1 .FCUT 아님").arg(i).replace(".FCUT", "x")) + "\r\n";
+  for (int i = 0; i < 5; ++i)
+    bytes += xToCP949(QStringLiteral("줄 %1 .FCUT 아님").arg(i).replace(".FCUT", "x")) + "\r\n";
   writeFile(home() + "/SYS/dqprt#c1.txt", bytes);
   const QString path = xPrintFormPath("DQPRT#C1");
   EXPECT_TRUE(path.endsWith("/SYS/dqprt#c1.txt")) << path.toStdString();
@@ -50,8 +51,8 @@ TEST(PrintForm, FoundWithoutRegardToCaseAndShortFileLeavesEmptySlots) {
 
 TEST(PrintForm, LongLinesKeep254BytesWithoutSplittingACharacter) {
   const QString ascii(300, 'a');
-  const QString hangul = QString(150, QChar(0xAC00));           // 300 bytes
-  const QString odd = "a" + QString(150, QChar(0xAC00));         // 301 bytes
+  const QString hangul = QString(150, QChar(0xAC00));     // 300 bytes
+  const QString odd = "a" + QString(150, QChar(0xAC00));  // 301 bytes
   writeTemplate("LONG.TXT", {ascii, hangul, odd});
   QStringList lines;
   ASSERT_TRUE(xLoadPrintForm(home() + "/sys/LONG.TXT", lines, 2));
@@ -69,7 +70,7 @@ TEST(PrintForm, CutMarkersMoveDown) {
     QString marker;
     int n;
     QString kind;
-    int target;          // line that must end with the cut token; -1: none
+    int target;  // line that must end with the cut token; -1: none
     QString token;
     bool markerStays;
   };
@@ -104,7 +105,7 @@ TEST(PrintForm, FcutLineLosesLowerCaseMarkerTooAndSlotStaysWithin255Bytes) {
   lines[2] = "x.FCUT y .fcut z .WCUT";
   lines[7] = QString(253, 'q');
   xMoveCutMarkers(lines, 20, "98");
-  EXPECT_EQ(lines[2], "x y  z .WCUT");  // only .FCUT handled on a line with both
+  EXPECT_EQ(lines[2], "x y  z .WCUT");            // only .FCUT handled on a line with both
   EXPECT_EQ(lines[7], QString(253, 'q') + "#F");  // cut off at 255 bytes
   for (const QString& l : lines) EXPECT_EQ(l.count("#WCUT"), 0);
 }
@@ -127,8 +128,10 @@ TEST(FillTemplate, Cases) {
     QString expected;
   };
   const Case cases[] = {
-      {"longer value over blanks keeps later columns", "날짜:.date     |끝",
-       {{".DATE", "2025.03.08", ""}}, "날짜:2025.03.08|끝"},
+      {"longer value over blanks keeps later columns",
+       "날짜:.date     |끝",
+       {{".DATE", "2025.03.08", ""}},
+       "날짜:2025.03.08|끝"},
       {"short value is padded", "[.PG]", {{".PG", "12", ""}}, "[12 ]"},
       {"longer without blanks shifts", "[.NAME]", {{".NAME", "홍길동", ""}}, "[홍길동]"},
       {"equal length", "[.NAME]", {{".NAME", "ABCDE", ""}}, "[ABCDE]"},
@@ -136,8 +139,7 @@ TEST(FillTemplate, Cases) {
       {"value holding its own token is filled once", "<.DATE>", {{".DATE", "x.DATEy", ""}}, "<x.DATEy>"},
       {"shorter value holding its token", "<.MEMO >", {{".MEMO", ".memo", ""}}, "<.memo >"},
       {"longer token first", ".SUM10 .SUM1 ", {{".SUM10", "10", ""}, {".SUM1", "1", ""}}, "10     1     "},
-      {"shorter token first eats the longer", ".SUM10", {{".SUM1", "1", ""}, {".SUM10", "10", ""}},
-       "1    0"},
+      {"shorter token first eats the longer", ".SUM10", {{".SUM1", "1", ""}, {".SUM10", "10", ""}}, "1    0"},
       {"empty token changes nothing", "abc", {{"", "x", ""}}, "abc"},
       {"absent token", "abc", {{".X", "1", ""}}, "abc"},
   };
@@ -161,8 +163,7 @@ TEST(Markup, Cases) {
       {"F 20", "#F20 현금영수증(지출증빙)#L", 'F', {{" 현금영수증(지출증빙)", 'F', 20}}},
       {"size 9x is plain", "#F95 abc#L", 0, {{"#F95 abc#L", 0, 0}}},
       {"B 12 with text around", "앞#B12굵게#L뒤", 'B', {{"앞", 0, 0}, {"굵게", 'B', 12}, {"뒤", 0, 0}}},
-      {"W handled before F", "a#F08x#L b#W10y#L", 'W',
-       {{"a#F08x#L b", 0, 0}, {"y", 'W', 10}}},
+      {"W handled before F", "a#F08x#L b#W10y#L", 'W', {{"a#F08x#L b", 0, 0}, {"y", 'W', 10}}},
       {"print-form name is no code", "양식 DQPRT#F1 참조 #L", 0, {{"양식 DQPRT#F1 참조 #L", 0, 0}}},
       {"second size character not a digit", "#F1x text#L", 0, {{"#F1x text#L", 0, 0}}},
       {"no #L", "#B12 abc", 0, {{"#B12 abc", 0, 0}}},
@@ -182,4 +183,37 @@ TEST(Markup, Cases) {
     EXPECT_EQ(xCP949Length(StripMarkup(c.line)), xCP949Length(c.line)) << c.name;
   }
   EXPECT_EQ(StripMarkup("앞#B12굵게#L뒤"), "앞    굵게  뒤");
+}
+
+TEST(PrintForm, RandomLinesKeepTheRulesOfFillingAndStripping) {
+  // Seeded random lines built from the pieces the rules care about.
+  const QStringList parts = {"#F", "#B", "#U", "#J", "#W", "#L", "PRT", "0",  "1",  "2",
+                             "8",  "9",  "x",  "가", " ",  "  ", ".",   ".A", ".a", "똠"};
+  quint32 seed = 12345;
+  const auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<quint32>(n));
+  };
+  const auto randomText = [&](int maxParts) {
+    QString s;
+    for (int k = next(maxParts) + 1; k > 0; --k) s += parts[next(parts.size())];
+    return s;
+  };
+  for (int i = 0; i < 3000; ++i) {
+    const QString line = randomText(16);
+    const QString stripped = StripMarkup(line);
+    ASSERT_EQ(xCP949Length(stripped), xCP949Length(line)) << line.toStdString();
+    int codes = 0;
+    for (const TMarkupPiece& p : xSplitMarkup(line)) codes += p.kind ? 1 : 0;
+    ASSERT_EQ(codes > 0, HasMarkup(line)) << line.toStdString();
+
+    const QString token = "." + randomText(2).trimmed().remove('#');
+    const QString value = randomText(4);
+    const QString filled = xFillTemplate(line + token + "   " + line, {{token, value, ""}});
+    // With no "." in the line or the value, no token can be left over or
+    // formed anew: every occurrence is filled, and the filling ends.
+    if (!line.contains('.') && !value.contains('.') && token != ".")
+      ASSERT_FALSE(filled.contains(token, Qt::CaseInsensitive))
+          << line.toStdString() << " | " << token.toStdString() << " | " << value.toStdString();
+  }
 }

@@ -207,8 +207,8 @@ TEST(PrtOn, TextModeWritesCp949LinesWithCrLfAndNoPageSeparator) {
   p.PrintLine(1, 1, "#B12굵게#L");
   p.PrintLine(2, 1, QString(300, 'x'));
   p.EndOutput();
-  const QByteArray expected = xToCP949("가나 abc") + "\r\n" + xToCP949("    굵게  ") + "\r\n" +
-                              QByteArray(300, 'x') + "\r\n";
+  const QByteArray expected =
+      xToCP949("가나 abc") + "\r\n" + xToCP949("    굵게  ") + "\r\n" + QByteArray(300, 'x') + "\r\n";
   EXPECT_EQ(readFile(c.textFile), expected);
 }
 
@@ -227,7 +227,10 @@ TEST(PrtOn, ExcelRowsTitleRowFirstAndSkippedTokens) {
                           {".MEMO", "메모", ""}};
   p.PrintLine(1, 1, "nothing in Excel mode");
   p.ExcelRow(row1);
-  p.ExcelRow({{".SEQ", "2", "순번"}, {".NAME", "김", "이름"}, {".X_1", "", ""}, {".AMT", "5", "금액"},
+  p.ExcelRow({{".SEQ", "2", "순번"},
+              {".NAME", "김", "이름"},
+              {".X_1", "", ""},
+              {".AMT", "5", "금액"},
               {".MEMO", "", ""}});
   p.EndOutput();
   const auto recs = xReadSpool(spool);
@@ -239,7 +242,8 @@ TEST(PrtOn, ExcelRowsTitleRowFirstAndSkippedTokens) {
 
 TEST(PrtOn, ExcelRowOfThirtyCellsSpreadsOverThreeSlots) {
   QStringList cells;
-  for (int i = 0; i < 30; ++i) cells.append(QStringLiteral("c%1").arg(i, 2, 10, QChar('0')) + QString(17, 'v'));
+  for (int i = 0; i < 30; ++i)
+    cells.append(QStringLiteral("c%1").arg(i, 2, 10, QChar('0')) + QString(17, 'v'));
   const TxSpoolRecord r = TxPrtOn::PackExcelRow(cells);
   EXPECT_EQ(r.slot[0].size(), 250);
   EXPECT_EQ(r.slot[1].size(), 250);
@@ -251,7 +255,8 @@ TEST(PrtOn, ExcelRowOfThirtyCellsSpreadsOverThreeSlots) {
 TEST(PrtOn, WideExcelRowKeepsEveryCell) {
   // 120 Hangul cells of 30 bytes: 3,840 bytes, more than nine slots hold.
   QStringList cells;
-  for (int i = 0; i < 120; ++i) cells.append(QStringLiteral("%1").arg(i, 3, 10, QChar('0')) + QString(13, QChar(0xD55C)) + "x");
+  for (int i = 0; i < 120; ++i)
+    cells.append(QStringLiteral("%1").arg(i, 3, 10, QChar('0')) + QString(13, QChar(0xD55C)) + "x");
   const TxSpoolRecord r = TxPrtOn::PackExcelRow(cells);
   int total = 0;
   for (const QByteArray& s : r.slot) {
