@@ -547,8 +547,7 @@ void xRunOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool
     }
     try {
       if (rebuildNow) ds.dropIndex();
-      for (const xTagDef& t : def.tags)
-        ds.indexTag(QString::fromStdString(t.name), QString::fromStdString(t.key), t.descending);
+      ds.indexTags(def.tags);
     } catch (...) {
       // Never leave an index with part of its tags: the next open rebuilds.
       const QString built = ds.indexPath();
@@ -773,6 +772,19 @@ void xDataSet::indexTag(const QString& name, const QString& key, bool descending
     index_->index = std::move(idx);
   }
   index_->index->createTag({name.toStdString(), key.toStdString(), descending});
+}
+
+void xDataSet::indexTags(const std::vector<xTagDef>& tags) {
+  xbase::Table& t = table();
+  if (!t.isExclusive()) throw xbase::Error(xbase::kErrExclusive);
+  if (!index_->index) {
+    auto idx = std::make_unique<xbase::Index>(t, local(indexPath()));
+    idx->open();
+    index_->index = std::move(idx);
+  }
+  std::vector<xbase::TagDef> defs;
+  for (const xTagDef& d : tags) defs.push_back({d.name, d.key, d.descending});
+  index_->index->createTags(defs);
 }
 
 void xDataSet::setOrder(int tagNumber) {

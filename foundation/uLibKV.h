@@ -124,6 +124,8 @@ class xDataSet {
   // sx_IndexTag: creates (or replaces) a tag of the compound index; the
   // table must be open exclusively. The first tag creates the index file.
   void indexTag(const QString& name, const QString& key, bool descending = false);
+  // The same for several tags in their order (one pass over the table).
+  void indexTags(const std::vector<xTagDef>& tags);
   // Deletes the index file of the table open exclusively (before building
   // its tags anew).
   void dropIndex();
