@@ -73,26 +73,62 @@ void sortEntries(std::string& buf, size_t n, int es) {
   bool sorted = true;
   for (size_t i = 1; i < n && sorted; ++i) sorted = std::memcmp(b + (i - 1) * w, b + i * w, w) < 0;
   if (sorted) return;
-  // Sort (8-byte prefix, position) pairs; ties fall back to the whole entry.
+  // Sort (16-byte prefix, position) items, the prefix taken after the bytes
+  // every entry shares; ties fall back to the rest of the entry.
+  size_t common = w;
+  for (size_t i = 1; i < n && common > 0; ++i) {
+    size_t k = 0;
+    while (k < common && b[k] == b[i * w + k]) ++k;
+    common = k;
+  }
   struct Item {
-    uint64_t prefix;
+    uint64_t hi, lo;
     uint32_t pos;
+  };
+  auto load = [&](const unsigned char* e, size_t from) {
+    uint64_t p = 0;
+    for (size_t k = from; k < from + 8; ++k) p = (p << 8) | (k < w ? e[k] : 0);
+    return p;
   };
   std::vector<Item> items(n);
   for (size_t i = 0; i < n; ++i) {
-    uint64_t p = 0;
     const unsigned char* e = reinterpret_cast<const unsigned char*>(b + i * w);
-    for (size_t k = 0; k < 8; ++k) p = (p << 8) | (k < w ? e[k] : 0);
-    items[i] = Item{p, static_cast<uint32_t>(i)};
+    items[i] = Item{load(e, common), load(e, common + 8), static_cast<uint32_t>(i)};
   }
-  std::sort(items.begin(), items.end(), [b, w](const Item& x, const Item& y) {
-    if (x.prefix != y.prefix) return x.prefix < y.prefix;
-    if (w <= 8) return x.pos < y.pos;
-    return std::memcmp(b + x.pos * w + 8, b + y.pos * w + 8, w - 8) < 0;
+  const size_t restAt = common + 16;
+  std::sort(items.begin(), items.end(), [b, w, restAt](const Item& x, const Item& y) {
+    if (x.hi != y.hi) return x.hi < y.hi;
+    if (x.lo != y.lo) return x.lo < y.lo;
+    if (restAt >= w) return x.pos < y.pos;
+    return std::memcmp(b + x.pos * w + restAt, b + y.pos * w + restAt, w - restAt) < 0;
   });
   std::string out(n * w, '\0');
   for (size_t i = 0; i < n; ++i) std::memcpy(out.data() + i * w, b + static_cast<size_t>(items[i].pos) * w, w);
   buf.swap(out);
+}
+
+// Runs job(0..count-1) on up to `threads` threads (the caller's included);
+// the first failure is raised once all have stopped.
+template <class F>
+void parallel(size_t count, size_t threads, F&& job) {
+  std::atomic<size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  auto work = [&] {
+    for (size_t k; (k = next++) < count;) {
+      try {
+        job(k);
+      } catch (...) {
+        std::lock_guard<std::mutex> g(failureLock);
+        if (!failure) failure = std::current_exception();
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < std::min(threads, count); ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& th : pool) th.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace
@@ -809,16 +845,31 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
     e.keyLength = exprs[i].keyLength();
     d->header.tags[i] = std::move(e);
   }
-  // One pass over the records gathers the entries of every tag built.
+  // One pass over the records: chunks of records are read in order, and
+  // each tag's keys of a chunk are made on a thread of their own.
+  const size_t threads = (static_cast<uint64_t>(n) * which.size() < 200000)
+                             ? 1
+                             : std::min<size_t>(which.size(), std::max(1u, std::thread::hardware_concurrency()));
   std::vector<std::string> entries(tags.size());
   for (size_t i : which) entries[i].reserve(static_cast<size_t>(n) * (d->header.tags[i].keyLength + 4));
-  std::string rec, one;
-  for (uint32_t r = 1; r <= n; ++r) {
-    if (!table_.readRecord(r, rec)) throw Error("Cannot read record " + std::to_string(r) + " of " + table_.path());
-    for (size_t i : which) {
-      d->entryOf(static_cast<int>(i + 1), rec, r, one);
-      entries[i] += one;
+  const size_t recLen = static_cast<size_t>(table_.recordLength());
+  const uint32_t perChunk = 16384;
+  std::string chunk, rec;
+  for (uint32_t first = 1; first <= n; first += perChunk) {
+    uint32_t last = std::min<uint32_t>(n, first + perChunk - 1);
+    chunk.clear();
+    for (uint32_t r = first; r <= last; ++r) {
+      if (!table_.readRecord(r, rec)) throw Error("Cannot read record " + std::to_string(r) + " of " + table_.path());
+      chunk += rec;
     }
+    parallel(which.size(), threads, [&](size_t k) {
+      size_t i = which[k];
+      std::string one;
+      for (uint32_t r = first; r <= last; ++r) {
+        d->entryOf(static_cast<int>(i + 1), std::string_view(chunk).substr((r - first) * recLen, recLen), r, one);
+        entries[i] += one;
+      }
+    });
   }
   if (d->fd < 0) {
     int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -833,30 +884,9 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
     if (::ftruncate(d->fd, 0) != 0) throw Error("Cannot write index file " + path_ + ": " + std::strerror(errno));
     d->header.pageCount = nsx::kHeaderPages;
   }
-  // Tags sort independently: one thread per core.
-  {
-    std::atomic<size_t> next{0};
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    auto work = [&] {
-      for (size_t k; (k = next++) < which.size();) {
-        size_t i = which[k];
-        try {
-          sortEntries(entries[i], n, d->header.tags[i].keyLength + 4);
-        } catch (...) {
-          std::lock_guard<std::mutex> g(failureLock);
-          failure = std::current_exception();
-        }
-      }
-    };
-    size_t threads = std::min<size_t>(which.size(), std::max(1u, std::thread::hardware_concurrency()));
-    if (static_cast<uint64_t>(n) * which.size() < 200000) threads = 1;
-    std::vector<std::thread> pool;
-    for (size_t k = 1; k < threads; ++k) pool.emplace_back(work);
-    work();
-    for (std::thread& th : pool) th.join();
-    if (failure) std::rethrow_exception(failure);
-  }
+  // Tags sort independently too.
+  parallel(which.size(), threads,
+           [&](size_t k) { sortEntries(entries[which[k]], n, d->header.tags[which[k]].keyLength + 4); });
   for (size_t i : which) {
     std::string pages;
     uint32_t root = nsx::Tree::build(static_cast<int>(i + 1), d->header.tags[i].keyLength, entries[i].data(), n,
