@@ -203,7 +203,8 @@ void TxDBReport::subLoop() {
     call(OnSubDetail);
     SubTable->skip(1);
   }
-  call(OnSubFooter);
+  // A cancel ends the job: no further callback runs.
+  if (!StatusForm->Cancelled) call(OnSubFooter);
 }
 
 // ---- TxDBReport2 --------------------------------------------------------------------------

@@ -519,3 +519,27 @@ TEST(DBReport2, BoldOnAnAdpPrinterStartsWithTheEmphasisCode) {
     EXPECT_TRUE(canvas.items().last().font.bold);
   }
 }
+
+TEST(DBReport, SubRecordsBreakPagesWithTheSubFooterAndACancelEndsThem) {
+  NoPrinters np;
+  RecordingMessages msgs;
+  Fixture main(1, "MAIN.DBF");
+  Fixture sub(100, "SUB.DBF");
+  ListReport rep(&main.table);
+  rep.r.BottomMargin = 30;  // last line 60, footer 8: full after line 52
+  rep.r.SubTable = &sub.table;
+  rep.r.OnSubDetail = [&] {
+    rep.log << "sub " + name(sub.table);
+    rep.r.PrtOn->PrintLine(rep.r.PrtOn->GetLine() + 1, 1, name(sub.table));
+    if (name(sub.table) == "이름70") QTest::keyClick(rep.r.StatusForm, Qt::Key_F12);
+  };
+  rep.r.OnSubFooter = [&] { rep.log << "subfooter"; };
+  xPushPageSetupChoice(choice("SCR"));
+  rep.r.Execute();
+  const int at = rep.log.indexOf("sub 이름52");
+  ASSERT_GT(at, 2);
+  EXPECT_EQ(rep.log.mid(at - 3, 3), QStringList({"sub 이름51", "subfooter", "header"}));
+  EXPECT_EQ(rep.log.last(), "sub 이름70");  // no sub-footer, no footer after the cancel
+  EXPECT_EQ(count(rep.log, "subfooter"), 1);
+  EXPECT_EQ(count(spoolTexts(xSpoolFilePath()), ".NewPage"), 1);
+}
