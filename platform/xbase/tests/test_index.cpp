@@ -139,7 +139,7 @@ TEST(Index, SeekFindsTheFirstOfEqualKeysAndSoftSeekTheNextGreater) {
   Table::create(p, dqhFields());
   Table t;
   Index idx(t);
-  openIndexed(t, idx, p, dqhTags());
+  openIndexed(t, idx, p, dqhTags(), OpenOptions{true, {}, false});
   // Two customers, several sales; equal keys on DQH02 prefixes.
   add(t, {{"DQH01", "2024.03.02"}, {"DQH02", "       200"}, {"DQH08", "10:00"}, {"DQH10", "500"}});    // 1
   add(t, {{"DQH01", "2024.03.01"}, {"DQH02", "       100"}, {"DQH08", "09:00"}, {"DQH10", "1500"}});   // 2
@@ -186,6 +186,16 @@ TEST(Index, SeekFindsTheFirstOfEqualKeysAndSoftSeekTheNextGreater) {
   EXPECT_TRUE(idx.seek("1500"));
   EXPECT_EQ(t.recNo(), 2u);
   expectClean(idx);
+
+  // A descending text tag: high to low, a prefix finds the greatest key
+  // that begins with it, a soft seek the next lower key.
+  idx.createTag({"DESC", "DQH01+DQH08", true});
+  idx.setOrder("DESC");
+  EXPECT_EQ(walk(t), (std::vector<uint32_t>{5, 1, 2, 3, 4}));
+  EXPECT_TRUE(idx.seek("2024.03.01"));
+  EXPECT_EQ(t.recNo(), 2u);  // 09:00 before 08:30
+  EXPECT_FALSE(idx.seek("2024.03.04"));
+  EXPECT_EQ(t.recNo(), 1u);  // 2024.03.02 follows in this order
 }
 
 TEST(Index, SeekSkipsRecordsTheTableHides) {
