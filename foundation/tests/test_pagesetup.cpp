@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -297,4 +298,73 @@ TEST(PageSetUp, FormButtonStartsTheEditorOnTheTemplateWithoutAShell) {
   for (int i = 0; i < 200 && !QFile::exists(argsFile); ++i) QTest::qWait(10);
   QTest::qWait(20);
   EXPECT_EQ(QString::fromUtf8(readFile(argsFile)), tpl + "\n");
+}
+
+namespace {
+
+// Polls for a modal file dialog and answers it with `file` (empty: cancel).
+class FileDialogAnswer {
+ public:
+  explicit FileDialogAnswer(const QString& file) {
+    QObject::connect(&timer_, &QTimer::timeout, [this, file] {
+      auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!d || !d->isVisible()) return;
+      timer_.stop();
+      proposed = d->selectedFiles().value(0);
+      if (file.isEmpty()) {
+        d->reject();
+      } else {
+        d->selectFile(file);
+        QMetaObject::invokeMethod(d, "accept");
+      }
+    });
+    timer_.start(5);
+  }
+  QString proposed;
+
+ private:
+  QTimer timer_;
+};
+
+}  // namespace
+
+TEST(PageSetUp, TextFileButtonAsksForTheFile) {
+  NoPrinters np;
+  {
+    TxPrtOn p;
+    std::unique_ptr<FileDialogAnswer> answer;
+    runDialog(p, "DQPRT#F7", [&](TFormPrtPageSetUp& d) {
+      answer = std::make_unique<FileDialogAnswer>(home() + "/DOC/보고서");
+      QTest::keyClick(&d, Qt::Key_F7);
+    });
+    EXPECT_EQ(answer->proposed, home() + "/DOC/TOLVEN.TXT");
+    EXPECT_EQ(p.Mode, "TXT");
+    EXPECT_EQ(p.TextFile, home() + "/DOC/보고서.TXT");  // the default extension
+  }
+  {
+    TxPrtOn p;
+    std::unique_ptr<FileDialogAnswer> answer;
+    runDialog(p, "DQPRT#F7", [&](TFormPrtPageSetUp& d) {
+      answer = std::make_unique<FileDialogAnswer>(QString());
+      QTest::keyClick(&d, Qt::Key_F7);
+    });
+    EXPECT_EQ(p.Mode, "LOOP");  // cancelled: the runner asks again
+  }
+}
+
+TEST(PageSetUp, PdfPrinterChosenInTheListPrintsToTheChosenFile) {
+  NoPrinters np;
+  TxPrtOn p;
+  std::unique_ptr<FileDialogAnswer> answer;
+  runDialog(p, "DQPRT#F5", [&](TFormPrtPageSetUp& d) {
+    ASSERT_EQ(d.ComboPrinter->count(), 2);  // "no printer", then the PDF printer
+    d.ComboPrinter->setCurrentIndex(1);
+    EXPECT_NE(d.LabelMaxLine->text(), "  90 Line");  // the A4 page of the PDF printer
+    answer = std::make_unique<FileDialogAnswer>(home() + "/out.pdf");
+    QTest::keyClick(&d, Qt::Key_F5);
+  });
+  EXPECT_EQ(p.Mode, "PRT");
+  EXPECT_EQ(p.PdfFile, home() + "/out.pdf");
+  EXPECT_EQ(p.PrinterName, "PDF 파일");
+  EXPECT_EQ(xIniRead(xLogFile("KVPRINT.INI"), "DQPRT#F5", "PRINTERINDEX", "?"), "0");
 }
