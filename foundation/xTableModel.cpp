@@ -221,6 +221,11 @@ QString xTableModel::positionText() const {
   return QStringLiteral("%1/%2").arg(r).arg(count);
 }
 
+QString xTableModel::rowPositionText() {
+  if (!table_ || !table_->isOpen()) return QStringLiteral("0/0");
+  return QStringLiteral("%1/%2").arg(currentRow() + 1).arg(table_->recCount());
+}
+
 bool xTableModel::refresh() {
   if (!table_ || !table_->isOpen()) {
     if (!rows_.empty()) {

@@ -77,6 +77,9 @@ class xTableModel : public QAbstractTableModel {
   // Record position as screens show it: record number "/" record count
   // ("0/0" without a table).
   QString positionText() const;
+  // The same with the position of the current record in the current order
+  // and filter (row + 1) instead of its record number ("0/count" at eof).
+  QString rowPositionText();
 
   // Re-reads the table: the record count (other PCs' appends), the rows
   // already shown and their contents. Returns true when the record count

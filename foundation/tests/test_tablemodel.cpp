@@ -254,4 +254,6 @@ TEST(TableModel, RowsFollowTheSelectedTag) {
   EXPECT_EQ(m.recNoAt(29), 1u);
   ds.table().goTo(12);
   EXPECT_EQ(m.currentRow(), 18);
+  EXPECT_EQ(m.positionText(), QStringLiteral("12/30"));
+  EXPECT_EQ(m.rowPositionText(), QStringLiteral("19/30"));
 }
