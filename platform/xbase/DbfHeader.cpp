@@ -127,7 +127,9 @@ DbfLayout parseDbfHeader(std::string_view data, uint64_t fileSize, const std::st
     if (c + kCipherBlock > hdr || std::memcmp(p + c, kCipherMagic, 4) != 0)
       damaged(file, "the table is enciphered by an unknown method");
     L.iterations = le32(p + c + 4);
-    if (L.iterations < 1000 || L.iterations > 10000000) damaged(file, "wrong cipher parameters");
+    // Bounded so that a damaged header cannot make the key derivation run
+    // for minutes.
+    if (L.iterations < 1000 || L.iterations > kMaxCipherIterations) damaged(file, "wrong cipher parameters");
     std::memcpy(L.salt.data(), p + c + 8, L.salt.size());
     std::memcpy(L.check.data(), p + c + 8 + L.salt.size(), L.check.size());
     if (L.recordLength - 1 < RecordCipher::kMinRecordData) damaged(file, "enciphered records are too short");

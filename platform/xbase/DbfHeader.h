@@ -23,6 +23,7 @@ inline constexpr uint8_t kLanguageKorean = 0x79;
 inline constexpr char kCipherMagic[4] = {'O', 'X', 'C', '1'};
 inline constexpr int kCipherBlock = 4 + 4 + RecordCipher::kSaltLen + RecordCipher::kCheckLen;
 inline constexpr uint32_t kCipherIterations = 20000;
+inline constexpr uint32_t kMaxCipherIterations = 200000;
 
 struct DbfLayout {
   uint8_t version = kVersionPlain;

@@ -3,6 +3,7 @@
 // exclusive open.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -192,5 +193,26 @@ TEST(Damaged, MemoProblemsNameTheMemoFile) {
     } catch (const Error& e) {
       EXPECT_NE(std::string(e.what()).find(smt), std::string::npos) << e.what();
     }
+  }
+}
+
+TEST(Damaged, CipherParametersOfADamagedHeaderAreBounded) {
+  std::string p = odtest::home() + "/KVPASS21.DBF";
+  Table::create(p, {{"ID", 'C', 12}, {"PASS", 'C', 20}}, {.password = "pw"});
+  std::string bytes = slurp(p);
+  const size_t iterations = 32 + 2 * 32 + 1 + 4;  // after the end mark and the magic
+  ASSERT_EQ(bytes.substr(iterations - 4, 4), "OXC1");
+  for (uint32_t rounds : {0u, 999u, 200001u, 0x80000000u, 0xFFFFFFFFu}) {
+    for (int k = 0; k < 4; ++k) bytes[iterations + k] = static_cast<char>((rounds >> (8 * k)) & 0xFF);
+    spit(p, bytes);
+    Table t;
+    auto start = std::chrono::steady_clock::now();
+    try {
+      t.open(p, {.password = "pw"});
+      ADD_FAILURE() << "opened";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(p), std::string::npos) << e.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   }
 }
