@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include "xCodePage.h"
 #include "xMessage.h"
@@ -110,7 +111,22 @@ bool xLoadPrintForm(const QString& fileName, QStringList& lines, int n) {
              f.errorString());
     return false;
   }
-  const QByteArray bytes = f.readAll();
+  QByteArray bytes = f.readAll();
+  // Templates are CP949. A file that a Linux editor saved as UTF-8 (with a
+  // byte-order mark, or not CP949 but valid UTF-8) is read as UTF-8 and
+  // measured in CP949 bytes all the same.
+  bool utf8 = bytes.startsWith("\xEF\xBB\xBF");
+  if (utf8) {
+    bytes.remove(0, 3);
+  } else {
+    bool cp949 = false;
+    xFromCP949(bytes, &cp949);
+    if (!cp949) {
+      QStringDecoder dec(QStringDecoder::Utf8);
+      const QString text = dec.decode(bytes);
+      utf8 = !dec.hasError();
+    }
+  }
   lines.clear();
   if (n < 0) n = 0;
   for (int i = 0; i <= n; ++i) lines.append(QString());
@@ -121,7 +137,8 @@ bool xLoadPrintForm(const QString& fileName, QStringList& lines, int n) {
     if (eol < 0) eol = bytes.size();
     QByteArray raw = bytes.mid(start, eol - start);
     if (raw.endsWith('\r')) raw.chop(1);
-    lines[i] = xFromCP949(xCP949CutBytes(raw, kPrintFormLineBytes));
+    lines[i] = utf8 ? xCP949Left(QString::fromUtf8(raw), kPrintFormLineBytes)
+                    : xFromCP949(xCP949CutBytes(raw, kPrintFormLineBytes));
     start = next;
   }
   xMoveCutMarkers(lines, n, xWindowsKind());

@@ -212,8 +212,28 @@ TEST(PrintForm, RandomLinesKeepTheRulesOfFillingAndStripping) {
     const QString filled = xFillTemplate(line + token + "   " + line, {{token, value, ""}});
     // With no "." in the line or the value, no token can be left over or
     // formed anew: every occurrence is filled, and the filling ends.
-    if (!line.contains('.') && !value.contains('.') && token != ".")
+    if (!line.contains('.') && !value.contains('.') && token != ".") {
       ASSERT_FALSE(filled.contains(token, Qt::CaseInsensitive))
           << line.toStdString() << " | " << token.toStdString() << " | " << value.toStdString();
+    }
   }
+}
+
+TEST(PrintForm, TemplateSavedAsUtf8ByALinuxEditorIsReadAlike) {
+  const QByteArray body = QStringLiteral("제목 .TITLE\r\n.FCUT\r\n").toUtf8();
+  writeFile(home() + "/sys/U1.TXT", "\xEF\xBB\xBF" + body);
+  writeFile(home() + "/sys/U2.TXT", body);
+  writeFile(home() + "/sys/U3.TXT", xToCP949(QStringLiteral("제목 .TITLE\r\n.FCUT\r\n")));
+  for (const char* name : {"U1.TXT", "U2.TXT", "U3.TXT"}) {
+    QStringList lines;
+    ASSERT_TRUE(xLoadPrintForm(home() + "/sys/" + name, lines, 9)) << name;
+    EXPECT_EQ(lines[0], "제목 .TITLE") << name;
+    EXPECT_EQ(lines[1], "") << name;
+    EXPECT_EQ(lines[6], "#FCUT") << name;
+  }
+  // Long UTF-8 lines are cut by their CP949 width.
+  writeFile(home() + "/sys/U4.TXT", QString(200, QChar(0xAC00)).toUtf8());
+  QStringList lines;
+  ASSERT_TRUE(xLoadPrintForm(home() + "/sys/U4.TXT", lines, 0));
+  EXPECT_EQ(xCP949Length(lines[0]), 254);
 }
