@@ -28,7 +28,7 @@ bool xAuthenticate(xDataSet& users, const QString& id, const QString& password, 
 
     xSessionInfo s;
     s.signedIn = true;
-    s.userID = rowId;
+    s.userID = rowId.toUpper();  // IDs are letters and digits; case is not told apart
     s.userName = users.fieldText(QStringLiteral("USERNAME")).trimmed();
     auto right = [&](const char* field) {
       return n == 1 || users.fieldText(QString::fromLatin1(field)).trimmed() == kRightOn;

@@ -24,7 +24,8 @@ class QPushButton;
 class TxEdit;
 
 // Checks an ID and password against the open user table. On success
-// `session` holds the account (row 1, the administrator, has every right) and
+// `session` holds the account (ID upper-cased; row 1, the administrator, has
+// every right; any other right only when it reads "가능") and
 // a password stored by the older program in plain text is replaced by its
 // hash. IDs are compared without regard to letter case.
 bool xAuthenticate(xDataSet& users, const QString& id, const QString& password, xSessionInfo& session);

@@ -164,6 +164,12 @@ TEST_F(KVEvent, ViewerRestoresOnlyDeletionsAndRefusesOtherEditions) {
   EXPECT_EQ(result(2), "");
   EXPECT_EQ(result(3), "");
   EXPECT_EQ(result(4), "복구실패");
+  // Sorting by the key before.
+  form.sortBy("KVEVENT05");
+  EXPECT_EQ(t.orderName(), "KVEVENT05");
+  QStringList keys;
+  for (int r = 0; r < form.model()->rowCount(); ++r) keys << form.model()->index(r, 4).data().toString();
+  EXPECT_EQ(keys, (QStringList{"111", "222", "333", "444"}));
   // The Excel export stays disabled until it is plugged in.
   EXPECT_FALSE(form.ActionExport->isEnabled());
   form.close();

@@ -209,6 +209,32 @@ TEST_F(ProcChange, SingleChangeThroughItsDialog) {
   EXPECT_EQ(calls.size(), 1);
 }
 
+TEST_F(ProcChange, SingleChangeWithASecondField) {
+  append(dqm, {{"KVM05", N("1")}, {"KVM01", "홍길동"}});
+  dqm.setOrder(0);
+  dqm.table().goTo(1);
+  TLibProcChange p = proc();
+  p.SecondField = "KVM01";
+  QStringList calls;
+  p.OnChange = [&](const QString&, const QString&) { calls << "plain"; };
+  p.OnChangeEx = [&](const QString& o, const QString& os, const QString& f, const QString& ns, const QString& n) {
+    calls << QStringList{o, os.trimmed(), f, ns, n}.join('|');
+  };
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<TFormChangeNo*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->EditNewSecond->isVisible());
+    EXPECT_EQ(d->EditNewSecond->text(), "홍길동");
+    d->EditNew->setText("2");
+    d->EditNewSecond->setText(" 김철수 ");
+    QTest::keyClick(d, Qt::Key_F12);
+  });
+  EXPECT_TRUE(p.ChangeOne());
+  EXPECT_EQ(calls, QStringList{N("1") + "|홍길동|KVM01|김철수|" + N("2")});
+  dqm.table().goTo(1);
+  EXPECT_EQ(dqm.fieldText("KVM01"), "김철수");
+}
+
 TEST_F(ProcChange, RunDialogRefusesABlankNumber) {
   customers({"1"});
   dqm.setOrder(0);

@@ -62,7 +62,7 @@ TEST_F(SignIn, AccountRightsBecomeTheSession) {
   ASSERT_TRUE(xAuthenticate(users, "LEE", "PW22", s));  // letter case ignored
   EXPECT_TRUE(s.signedIn);
   EXPECT_EQ(s.userName, "이영희");
-  EXPECT_EQ(s.userID, "Lee");
+  EXPECT_EQ(s.userID, "LEE");
   EXPECT_TRUE(s.canAdd);   // "가능"
   EXPECT_FALSE(s.canRep);  // "불가"
   EXPECT_FALSE(s.canDel);  // blank
@@ -117,7 +117,7 @@ TEST_F(SignIn, RightPasswordOpensTheMainWindowWithTheUserName) {
   main.setWindowTitle(QStringLiteral("주문배달 - ") + xUserName());
   main.show();
   EXPECT_EQ(main.windowTitle(), "주문배달 - 이영희");
-  EXPECT_EQ(xUserID(), "Lee");
+  EXPECT_EQ(xUserID(), "LEE");
   EXPECT_TRUE(xCanAdd());
   EXPECT_FALSE(xCanRep());
   EXPECT_FALSE(xCanSup());
