@@ -2,6 +2,7 @@
 // position, following the current record, refresh after other writers.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QTableView>
 
@@ -256,4 +257,30 @@ TEST(TableModel, RowsFollowTheSelectedTag) {
   EXPECT_EQ(m.currentRow(), 18);
   EXPECT_EQ(m.positionText(), QStringLiteral("12/30"));
   EXPECT_EQ(m.rowPositionText(), QStringLiteral("19/30"));
+}
+
+TEST(TableModel, GridLayoutsRoundTripThroughTheModel) {
+  makeTable(3);
+  xbase::Table t;
+  t.open(tablePath(), {});
+  {
+    xTableModel m;
+    QTableView grid;
+    m.setTable(&t, columns());
+    grid.setModel(&m);
+    ASSERT_TRUE(xLoadGridLayout("uGridTest", &grid));  // the screen's show
+    grid.horizontalHeader()->moveSection(1, 0);  // 금액 first
+    grid.horizontalHeader()->resizeSection(0, 77);
+    m.setHeaderData(0, Qt::Horizontal, int(Qt::AlignRight | Qt::AlignVCenter), kColumnAlignRole);
+    ASSERT_TRUE(xSaveGridLayout("uGridTest", &grid));
+  }
+  xTableModel m;
+  QTableView grid;
+  m.setTable(&t, columns());
+  grid.setModel(&m);
+  ASSERT_TRUE(xLoadGridLayout("uGridTest", &grid));
+  EXPECT_EQ(grid.horizontalHeader()->logicalIndex(0), 1);
+  EXPECT_EQ(grid.horizontalHeader()->sectionSize(0), 77);
+  EXPECT_EQ(m.data(m.index(0, 0), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+  EXPECT_EQ(m.data(m.index(0, 1), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
 }
