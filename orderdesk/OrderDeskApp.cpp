@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "uKVPass21.h"
 #include "uMainDQ.h"
+#include "uSignIn.h"
 #include "xFirstStart.h"
 #include "xHandOff.h"
 #include "xMessage.h"
@@ -48,6 +50,8 @@ bool OrderDeskApp::prepareDataRoot() {
 
 void RegisterOrderDeskScreens() {
   // Dialogs of the common unit that the menu opens modally.
+  if (!xScreenRegistered(QStringLiteral("TFormKVPass21")))
+    xRegisterScreen(QStringLiteral("TFormKVPass21"), [](QWidget* owner) { return new TFormKVPass21(owner); });
 }
 
 bool OrderDeskApp::start() {
@@ -55,6 +59,12 @@ bool OrderDeskApp::start() {
   xSetApplicationTitle(QStringLiteral("주문배달"));
   xEnsureLogFolder();
   if (!prepareDataRoot()) return false;
+  // With rights on, nobody works without signing in first.
+  if (!xSignInAtStart()) {
+    m_error.clear();
+    m_signInRefused = true;
+    return false;
+  }
   RegisterOrderDeskScreens();
   m_main = std::make_unique<TFormMainDQ>();
   FormMainDQ = m_main.get();

@@ -74,3 +74,31 @@ TEST(Startup, DemoOnAnEmptyFolderGivesALivingShop) {
   EXPECT_EQ(xFillDemoData(root), 0);
 }
 
+TEST(Startup, UserDialogIsOnTheMenu) {
+  RecordingMessages boxes;
+  xClearScreenRegistry();
+  OrderDeskApp app(OrderDeskOptions{});
+  ASSERT_TRUE(app.start());
+  EXPECT_TRUE(app.mainWindow()->menuItem("MenuPassWordClick")->isEnabled());
+  xClearScreenRegistry();
+}
+
+TEST(Startup, WithRightsOnNobodyGetsInWithoutSigningIn) {
+  RecordingMessages boxes;
+  xClearScreenRegistry();
+  xFirstStart(xServerPath());
+  QDir().mkpath(xServerPath() + "/LOG");
+  ASSERT_TRUE(xIniWrite(xSharedUserIniPath(), "PASS", "PassNoUse", "N"));
+  bool asked = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    ASSERT_NE(w, nullptr);
+    asked = true;
+    static_cast<QDialog*>(w)->reject();  // the user cancels the sign-in
+  });
+  OrderDeskApp app(OrderDeskOptions{});
+  EXPECT_FALSE(app.start());
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(app.signInRefused());
+  EXPECT_EQ(app.mainWindow(), nullptr);
+}
