@@ -130,6 +130,25 @@ void BM_ModelFirstScreenIndexed(benchmark::State& state) {
 }
 BENCHMARK(BM_ModelFirstScreenIndexed)->Unit(benchmark::kMillisecond);
 
+// The grid jumps to the last record (Ctrl+End, or a screen that goes to the
+// newest row): every row up to it is fetched into a shown view.
+void BM_JumpToLastRecord(benchmark::State& state) {
+  xbase::Table t;
+  t.open(tablePath());
+  for (auto _ : state) {
+    xTableModel m;
+    QTableView view;
+    view.resize(900, 700);
+    m.setTable(&t, gridColumns());
+    m.followView(&view);
+    view.show();
+    t.goBottom();
+    m.syncCurrent();
+    view.viewport()->repaint();
+  }
+}
+BENCHMARK(BM_JumpToLastRecord)->Unit(benchmark::kMillisecond);
+
 // One step of scrolling: the grid reaches the end of what it has and asks
 // for more; the new screen's cells are read. Measured per page.
 void BM_ScrollPage(benchmark::State& state) {
