@@ -16,6 +16,9 @@ TFormPrtStat::TFormPrtStat(const QString& documentTitle, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint) {
   setObjectName(QStringLiteral("FormPrtStat"));
   setWindowTitle(QStringLiteral(" 인쇄중"));
+  // While a report walks its table no other window takes input, so no grid
+  // can move the table's record pointer under the runner.
+  setWindowModality(Qt::ApplicationModal);
   auto* root = new QVBoxLayout(this);
   GroupTitle = new QGroupBox(documentTitle, this);
   auto* gl = new QVBoxLayout(GroupTitle);
