@@ -167,6 +167,7 @@ TFormMainDQ::TFormMainDQ(QWidget* parent) : QMainWindow(parent) {
   setFont(f);
   MainMenu1 = menuBar();
   MainMenu1->setObjectName("MainMenu1");
+  MainMenu1->setNativeMenuBar(false);  // the menu stays in the strip on every desktop
   buildMenu();
   buildToolBar();
   setFixedSize(kClientWidth, kToolBarHeight + MainMenu1->sizeHint().height());
