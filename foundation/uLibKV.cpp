@@ -495,7 +495,8 @@ void xRunOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool
   if (def.has(kOpenClosesFirst) || periodic) ds.close();
 
   if (periodic && (key.contains(QLatin1Char('/')) || key.contains(QLatin1Char('\\')) ||
-                   key.contains(QLatin1String(".."))))
+                   key.contains(QLatin1String("..")) ||
+                   QString(key).remove(QLatin1String(".DBF"), Qt::CaseInsensitive).trimmed().isEmpty()))
     throw xbase::Error("Invalid table name [" + key.toStdString() + "]");
   const QString dir = memberFolder(def, folder);
 

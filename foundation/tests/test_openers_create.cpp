@@ -159,7 +159,7 @@ TEST(PerPeriodOpeners, AnExistingTableIsNeverRecreated) {
 }
 
 TEST(PerPeriodOpeners, KeysThatLeaveTheFolderAreRefused) {
-  for (const char* key : {"../x", "a/b", "..", "a\\b"}) {
+  for (const char* key : {"../x", "a/b", "..", "a\\b", "", "  ", ".DBF"}) {
     xDataSet ds;
     EXPECT_THROW(OpenCoinBook(root(), ds, true, QString::fromLatin1(key)), xbase::Error) << key;
     EXPECT_THROW(OpenDayTable(root(), ds, true, QString::fromLatin1(key)), xbase::Error) << key;
