@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QFontDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "Expression.h"
+#include "uFontChange.h"
 #include "xClock.h"
 #include "xCodePage.h"
 #include "xEdit.h"
@@ -316,16 +316,7 @@ TFormKVEvent::TFormKVEvent(QWidget* parent) : QDialog(parent) {
   connect(ActionSortDate, &QAction::triggered, this, [this] { sortBy(QStringLiteral("KVEVENT01")); });
   connect(ActionSortKey, &QAction::triggered, this, [this] { sortBy(QStringLiteral("KVEVENT05")); });
   connect(ActionExport, &QAction::triggered, this, [this] { exportRange(); });
-  connect(ActionFont, &QAction::triggered, this, [this] {
-    bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, Grid->font(), this);
-    if (!ok) return;
-    QFont chosen = Grid->font();
-    chosen.setFamily(f.family());
-    chosen.setPointSize(f.pointSize());
-    Grid->setFont(chosen);
-    Grid->horizontalHeader()->setFont(chosen);
-  });
+  connect(ActionFont, &QAction::triggered, this, [this] { xChangeGridFont(Grid); });
   connect(ActionResetLayout, &QAction::triggered, this, [] { xResetGridLayout(QStringLiteral("uKVEvent")); });
   connect(model_, &xTableModel::currentRowChanged, this, [this](int) { updateButtons(); });
 }

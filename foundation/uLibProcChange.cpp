@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -20,6 +19,7 @@
 #include "xEdit.h"
 #include "xMemoFiles.h"
 #include "xMessage.h"
+#include "xProgress.h"
 #include "xSettings.h"
 #include "xText.h"
 
@@ -338,33 +338,6 @@ void TFormChangeNoAuto::done(int r) {
 }
 
 // ============================================================================
-// Progress
-// ============================================================================
-
-TFormChangeProgress::TFormChangeProgress(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral(" 진행상태"));
-  setObjectName(QStringLiteral("FormChangeProgress"));
-  LabelTitle = new QLabel(QStringLiteral("관리번호 자동변경"), this);
-  Bar = new QProgressBar(this);
-  ButtonStop = new QPushButton(QStringLiteral("작업중단[F12]"), this);
-  ButtonStop->setAutoDefault(false);
-  auto* top = new QVBoxLayout(this);
-  top->addWidget(LabelTitle);
-  top->addWidget(Bar);
-  top->addWidget(ButtonStop, 0, Qt::AlignRight);
-  connect(ButtonStop, &QPushButton::clicked, this, [this] { Stopped = true; });
-}
-
-void TFormChangeProgress::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F12) {
-    Stopped = true;
-    return;
-  }
-  if (e->key() == Qt::Key_Escape) return;  // only the stop key ends a run
-  QDialog::keyPressEvent(e);
-}
-
-// ============================================================================
 // TLibProcChange
 // ============================================================================
 
@@ -423,7 +396,7 @@ TLibProcChange::RunEnd TLibProcChange::ChangeAllFrom(const QString& firstNewNo, 
   if (!Table || !Table->active() || Table->table().eof()) return RunEnd::Cancelled;
   xbase::Table& t = Table->table();
   RunEnd end = RunEnd::Error;
-  TFormChangeProgress progress(parent);
+  TFormProgressTerm progress(parent);
   progress_ = &progress;
   try {
     QString newNo = xPadNumber(firstNewNo);
@@ -434,8 +407,9 @@ TLibProcChange::RunEnd TLibProcChange::ChangeAllFrom(const QString& firstNewNo, 
     int position = 0;
     for (t.goTop(); !t.eof() && t.recNo() != start; t.skip(1)) ++position;
     t.goTo(start);
-    progress.Bar->setRange(0, static_cast<int>(t.recCount()));
-    progress.Bar->setValue(position);
+    progress.SetTitle(QStringLiteral("관리번호 자동변경"));
+    progress.SetMax(static_cast<int>(t.recCount()));
+    progress.SetCount(position);
     progress.show();
 
     if (EventTable) WriteEvent(QStringLiteral("ALL"), QStringLiteral("자동"), oldNo, newNo, *EventTable);
@@ -446,9 +420,8 @@ TLibProcChange::RunEnd TLibProcChange::ChangeAllFrom(const QString& firstNewNo, 
       const uint32_t next = t.eof() ? 0 : t.recNo();
       t.goTo(current);
       const bool taken = probe.taken(newNo);
-      progress.Bar->setValue(progress.Bar->value() + 1);
-      QCoreApplication::processEvents();
-      if (progress.Stopped) {
+      progress.StepIt();
+      if (progress.Cancelled) {
         progress.hide();
         xMessage(QStringLiteral("사용자가 작업을 중단시켰습니다."));
         end = RunEnd::UserStop;

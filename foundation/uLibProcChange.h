@@ -28,8 +28,8 @@
 
 class QCheckBox;
 class QLabel;
-class QProgressBar;
 class QPushButton;
+class TFormProgressTerm;
 class TxEdit;
 
 // Right-aligned number text: trimmed and padded on the left to 10.
@@ -101,20 +101,6 @@ class TFormChangeNoAuto : public QDialog {
   void keyPressEvent(QKeyEvent* e) override;
 };
 
-// The progress window of a run (" 진행상태", "관리번호 자동변경").
-class TFormChangeProgress : public QDialog {
-  Q_OBJECT
- public:
-  explicit TFormChangeProgress(QWidget* parent = nullptr);
-  QLabel* LabelTitle = nullptr;
-  QProgressBar* Bar = nullptr;
-  QPushButton* ButtonStop = nullptr;  // "작업중단[F12]"
-  bool Stopped = false;
-
- protected:
-  void keyPressEvent(QKeyEvent* e) override;
-};
-
 class TLibProcChange {
  public:
   // How a run ended.
@@ -147,10 +133,10 @@ class TLibProcChange {
   RunEnd ChangeAllFrom(const QString& firstNewNo, QWidget* parent = nullptr);
 
   // The progress window of the run under way (nullptr otherwise).
-  TFormChangeProgress* progress() const { return progress_; }
+  TFormProgressTerm* progress() const { return progress_; }
 
  private:
-  TFormChangeProgress* progress_ = nullptr;
+  TFormProgressTerm* progress_ = nullptr;
 };
 
 // The change event of the customer master: carries a customer number change

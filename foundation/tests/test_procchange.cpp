@@ -19,6 +19,7 @@
 #include "xCodePage.h"
 #include "xEdit.h"
 #include "xMessageSeam.h"
+#include "xProgress.h"
 #include "xSettings.h"
 
 namespace {
@@ -143,7 +144,7 @@ TEST_F(ProcChange, RunStopsOnUserStopAndOnReturnToTheStart) {
   TLibProcChange p = proc();
   int n = 0;
   p.OnChange = [&](const QString&, const QString&) {
-    if (++n == 2) p.progress()->ButtonStop->click();
+    if (++n == 2) p.progress()->BitBtnCancel->click();
   };
   EXPECT_EQ(p.ChangeAllFrom("10"), TLibProcChange::RunEnd::UserStop);
   EXPECT_EQ(numbers(), (QStringList{"10", "11", "3", "4"}));
