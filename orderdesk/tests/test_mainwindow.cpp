@@ -488,3 +488,18 @@ TEST_F(MainWindow, Screenshot) {
   EXPECT_TRUE(box.grab().save(dir + "/message-yn.png"));
   box.reject();
 }
+
+TEST_F(MainWindow, ANewDataRootFromTheSettingsDialogTakesEffectAtOnce) {
+  TFormMainDQ& m = start();
+  const QString other = QString::fromStdString(odtest::home()) + "/shop2";
+  QDir().mkpath(other);
+  QTimer::singleShot(0, [other] {
+    auto* d = qobject_cast<TFormKVServer*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    d->xEditServerName->setText(other + "/");
+    QTest::keyClick(d, Qt::Key_F12);
+  });
+  m.menuItem("MenuServerClick")->trigger();
+  EXPECT_EQ(m.ServerPath, other);
+  EXPECT_EQ(xServerPath(), other);
+}
