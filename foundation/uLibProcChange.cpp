@@ -575,13 +575,26 @@ void xCustomerRenumbering::operator()(const QString& oldNo, const QString& newNo
   for (const aDirectoryEntry& f : files) {
     if (f.kind != QStringLiteral("F")) continue;
     QCoreApplication::processEvents();
+    const QString name = f.name.trimmed();
+    // Only day tables (with DQD01) are walked; other or unreadable files stay as they are.
+    bool dayTable = false;
+    try {
+      xbase::Table probe;
+      xbase::OpenOptions ro;
+      ro.readOnly = true;
+      probe.open(QFile::encodeName(xJoinPath(dataDir, name)).toStdString(), ro);
+      dayTable = probe.fieldIndex("DQD01") >= 0;
+      probe.close();
+    } catch (const std::exception&) {
+      dayTable = false;
+    }
+    if (!dayTable) continue;
     Dependent day;
     day.field = QStringLiteral("DQD01");
     day.ds = std::make_unique<xDataSet>();
-    day.ds->setDatabaseName(dataDir);
-    day.ds->setTableName(f.name.trimmed());
-    day.ds->open();
-    if (day.ds->table().fieldIndex("DQD01") >= 0) replaceAll(day, oldNo, newNo);
+    OpenDayTable(root_, *day.ds, false, name);
+    day.ds->setOrder(0);
+    replaceAll(day, oldNo, newNo);
     day.ds->close();
   }
 

@@ -308,6 +308,11 @@ TEST_F(ProcChange, CustomerNumberFollowsIntoEveryDependentTableAndFile) {
   }
   // A file in DATA that is no day table is passed over.
   xbase::Table::create((root + "/DATA/OTHER.DBF").toStdString(), {{"X", 'C', 10}});
+  {
+    QFile bad(root + "/DATA/BAD.DBF");  // damaged: passed over as well
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a table at all, just some bytes");
+  }
   QDir().mkpath(root + "/IMAGE");
   QFile(root + "/IMAGE/M12.OLE").open(QIODevice::WriteOnly);
   QFile(root + "/MEMO/DQM-12.TXT").open(QIODevice::WriteOnly);
