@@ -503,3 +503,19 @@ TEST_F(MainWindow, ANewDataRootFromTheSettingsDialogTakesEffectAtOnce) {
   EXPECT_EQ(m.ServerPath, other);
   EXPECT_EQ(xServerPath(), other);
 }
+
+TEST_F(MainWindow, MenuKeysReachTheItems) {
+  registerTestScreen("TFormCoinMain");
+  rightsOn(false, true);
+  TFormMainDQ& m = start();
+  m.activateWindow();
+  QApplication::setActiveWindow(&m);
+  QTest::keyClick(&m, Qt::Key_X, Qt::AltModifier);  // 일정/금전관리(&X)
+  QMenu* menu = m.findChild<QMenu*>("YearMenu");
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+  QTest::keyClick(menu, Qt::Key_3);  // &3. 금 전 관 리(Coin)
+  ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.messages.size() == 1; }, 2000));
+  EXPECT_EQ(boxes.messages[0], xNoMoneyMessageText());
+  EXPECT_FALSE(screen("FormCoinMain")->isVisible());
+}
