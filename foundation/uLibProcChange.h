@@ -17,7 +17,8 @@
 // Numbers are stored right-aligned: both dialogs trim what is typed and pad
 // it on the left with blanks to 10 characters. Whether a number is taken is
 // asked of every record that is not deleted, whatever restriction the
-// dataset is under.
+// dataset is under. The table is left on the record where the work ended;
+// the owner refreshes its grid afterwards.
 #include <QDialog>
 #include <QString>
 #include <functional>
