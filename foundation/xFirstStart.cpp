@@ -1,5 +1,7 @@
 #include "xFirstStart.h"
 
+#include "uKVPass21.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -90,7 +92,10 @@ QStringList xLayOutDataRoot(const QString& dataRoot, const xFirstStartOptions& o
   // Tables of the data root.
   for (const xTableSchema& s : xAllSchemas()) {
     if (periodic(s.code) || programZipTable(s.code)) continue;
-    const QString password = s.code == "KVPASS21" ? options.userTablePassword : QString();
+    const QString password =
+        s.code != "KVPASS21"                   ? QString()
+        : options.userTablePassword.isEmpty() ? xUserTablePassword()
+                                              : options.userTablePassword;
     makeTable(dataRoot, QString::fromStdString(s.code) + QStringLiteral(".DBF"), s.code, password, made);
   }
 

@@ -23,8 +23,9 @@ struct xFirstStartOptions {
   // Folder of the shipped templates; empty: $ORDERDESK_TEMPLATES, else
   // "templates" beside the executable or one level above it.
   QString templatesFolder;
-  // Table password of KVPASS21.DBF.
-  QString userTablePassword = QString::fromLatin1(kDefaultUserTablePassword);
+  // Table password of KVPASS21.DBF; empty: this PC's setting
+  // (xUserTablePassword).
+  QString userTablePassword;
 };
 
 // True when the data root holds no customer master (letter case ignored).

@@ -9,10 +9,13 @@
 #include <cstdlib>
 
 #include "TestHome.h"
+#include "uKVPass21.h"
 #include "uLibDQ.h"
 #include "uLibKV.h"
 #include "xFirstStart.h"
 #include "xSchema.h"
+#include "xIniFile.h"
+#include "xSettings.h"
 
 namespace {
 
@@ -165,4 +168,19 @@ TEST(FirstStart, DemoFillGivesALivingShopOnce) {
     EXPECT_FALSE(dqb.fieldText("DQB01").isEmpty());
   }
   EXPECT_EQ(xFillDemoData(p.root, optionsFor(p)), 0) << "a shop with customers gets no demo rows";
+}
+
+TEST(FirstStart, UserTableTakesThisPCsPasswordSetting) {
+  const Paths p = prepare();
+  xEnsureLogFolder();
+  ASSERT_TRUE(xIniWrite(xLogFolder() + "KVUSER.INI", "PASS", "UserTablePass", "shop-secret"));
+  ASSERT_TRUE(xFirstStart(p.root, optionsFor(p)));
+  xDataSet ds;
+  EXPECT_NO_THROW(xOpenUserTable(p.root, ds));
+  EXPECT_TRUE(ds.active());
+  xDataSet old;
+  old.setDatabaseName(p.root);
+  old.setTableName("KVPASS21.DBF");
+  old.setPassword(kDefaultUserTablePassword);
+  EXPECT_THROW(old.open(), xbase::Error);
 }
