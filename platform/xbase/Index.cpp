@@ -884,18 +884,29 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
     if (::ftruncate(d->fd, 0) != 0) throw Error("Cannot write index file " + path_ + ": " + std::strerror(errno));
     d->header.pageCount = nsx::kHeaderPages;
   }
-  // Tags sort independently too.
-  parallel(which.size(), threads,
-           [&](size_t k) { sortEntries(entries[which[k]], n, d->header.tags[which[k]].keyLength + 4); });
+  // Each tag then sorts its keys and writes its tree on its own thread,
+  // into a run of pages laid out beforehand.
+  std::vector<uint32_t> firstPage(tags.size(), 0);
+  uint32_t end = d->header.pageCount;
   for (size_t i : which) {
-    std::string pages;
-    uint32_t root = nsx::Tree::build(static_cast<int>(i + 1), d->header.tags[i].keyLength, entries[i].data(), n,
-                                     d->header.pageCount, pages);
-    std::string().swap(entries[i]);
-    writeAll(d->fd, pages.data(), pages.size(), static_cast<uint64_t>(d->header.pageCount) * nsx::kPageSize, path_);
-    d->header.pageCount += static_cast<uint32_t>(pages.size() / nsx::kPageSize);
-    d->header.tags[i].root = root;
+    firstPage[i] = end;
+    uint64_t next = static_cast<uint64_t>(end) + nsx::Tree::pagesFor(d->header.tags[i].keyLength, n);
+    if (next > 0xFFFFFFF0ULL) throw Error("Index file " + path_ + " would grow too large");
+    end = static_cast<uint32_t>(next);
   }
+  parallel(which.size(), threads, [&](size_t k) {
+    size_t i = which[k];
+    const int keyLength = d->header.tags[i].keyLength;
+    sortEntries(entries[i], n, keyLength + 4);
+    std::string pages;
+    uint32_t root = nsx::Tree::build(static_cast<int>(i + 1), keyLength, entries[i].data(), n, firstPage[i], pages);
+    std::string().swap(entries[i]);
+    if (pages.size() != static_cast<size_t>(nsx::Tree::pagesFor(keyLength, n)) * nsx::kPageSize)
+      throw Error("Index file " + path_ + ": the pages of a tag do not add up");
+    writeAll(d->fd, pages.data(), pages.size(), static_cast<uint64_t>(firstPage[i]) * nsx::kPageSize, path_);
+    d->header.tags[i].root = root;
+  });
+  d->header.pageCount = end;
   d->header.dbfCount = n;
   d->header.dbfCounter = table_.changeCounter();
   d->header.flags = 0;

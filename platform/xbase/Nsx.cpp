@@ -453,6 +453,28 @@ bool Tree::erase(const char* e) {
   return true;
 }
 
+uint32_t Tree::pagesFor(int keyLength, size_t count, double fill) {
+  if (count == 0) return 1;
+  const int es = keyLength + 4;
+  const size_t per = static_cast<size_t>(std::max(1, static_cast<int>(capacity(es) * fill)));
+  const size_t perBranch = static_cast<size_t>(std::max(2, static_cast<int>(capacity(es + 4) * fill)));
+  size_t levelSize = (count + per - 1) / per;
+  uint64_t total = levelSize;
+  while (levelSize > 1) {
+    size_t i = 0, pages = 0;
+    while (i < levelSize) {
+      size_t take = std::min(perBranch, levelSize - i);
+      if (levelSize - i - take == 1) --take;
+      if (take < 1) take = 1;
+      ++pages;
+      i += take;
+    }
+    total += pages;
+    levelSize = pages;
+  }
+  return static_cast<uint32_t>(total);
+}
+
 uint32_t Tree::build(int tagNo, int keyLength, const char* entries, size_t count, uint32_t firstPage,
                      std::string& out, double fill) {
   const int es = keyLength + 4;

@@ -158,6 +158,8 @@ class Tree {
   // root page number. Leaves are filled to `fill` of their capacity.
   static uint32_t build(int tagNo, int keyLength, const char* entries, size_t count,
                         uint32_t firstPage, std::string& out, double fill = 0.9);
+  // Pages build() writes for `count` entries.
+  static uint32_t pagesFor(int keyLength, size_t count, double fill = 0.9);
 
  private:
   const char* page(uint32_t no, int level, bool leaf);
