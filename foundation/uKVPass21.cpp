@@ -17,6 +17,7 @@
 #include <openssl/rand.h>
 
 #include "xCodePage.h"
+#include "xDialogSupport.h"
 #include "xEdit.h"
 #include "xFirstStart.h"
 #include "xIniFile.h"
@@ -358,12 +359,9 @@ void TFormKVPass21::load() {
 }
 
 void TFormKVPass21::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F12) {
+  if (!xConfirmDialogKey(e, [this] {
     if (ButtonSave->isEnabled()) Save();
-    return;
-  }
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return;
-  QDialog::keyPressEvent(e);
+  })) QDialog::keyPressEvent(e);
 }
 
 bool TFormKVPass21::Save() {

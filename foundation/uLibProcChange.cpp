@@ -16,6 +16,7 @@
 #include "uKVEvent.h"
 #include "uLibDQ.h"
 #include "xCodePage.h"
+#include "xDialogSupport.h"
 #include "xEdit.h"
 #include "xMemoFiles.h"
 #include "xMessage.h"
@@ -24,22 +25,6 @@
 #include "xText.h"
 
 namespace {
-
-class WaitCursor {
- public:
-  WaitCursor() {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-      QApplication::setOverrideCursor(Qt::WaitCursor);
-      on_ = true;
-    }
-  }
-  ~WaitCursor() {
-    if (on_) QApplication::restoreOverrideCursor();
-  }
-
- private:
-  bool on_ = false;
-};
 
 // The field as stored (all its characters).
 QString rawText(const xbase::Table& t, const QString& field) {
@@ -222,12 +207,7 @@ void TFormChangeNo::showEvent(QShowEvent* e) {
 }
 
 void TFormChangeNo::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F12) {
-    confirm();
-    return;
-  }
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return;
-  QDialog::keyPressEvent(e);
+  if (!xConfirmDialogKey(e, [this] { confirm(); })) QDialog::keyPressEvent(e);
 }
 
 void TFormChangeNo::confirm() {
@@ -314,12 +294,7 @@ void TFormChangeNoAuto::showEvent(QShowEvent* e) {
 }
 
 void TFormChangeNoAuto::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F12) {
-    confirm();
-    return;
-  }
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return;
-  QDialog::keyPressEvent(e);
+  if (!xConfirmDialogKey(e, [this] { confirm(); })) QDialog::keyPressEvent(e);
 }
 
 void TFormChangeNoAuto::confirm() {
@@ -367,7 +342,7 @@ bool TLibProcChange::ChangeOne(QWidget* parent) {
       if (dlg.CurrentRecNo) t.goTo(dlg.CurrentRecNo);
       return false;
     }
-    WaitCursor wait;
+    xWaitCursor wait;
     uint32_t moveTo = 0;
     if (dlg.MoveNext) moveTo = dlg.NextRecNo ? dlg.NextRecNo : dlg.CurrentRecNo;
     ChangeOneTo(dlg.CurrentRecNo, oldNo, dlg.NewNo, oldSecond, dlg.NewSecond, moveTo);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "xDialogSupport.h"
 #include "xEdit.h"
 #include "xMessage.h"
 #include "xRights.h"
@@ -117,12 +118,7 @@ TFormSignIn::TFormSignIn(xDataSet* users, QWidget* parent) : QDialog(parent), us
 }
 
 void TFormSignIn::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F12) {
-    attempt();
-    return;
-  }
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return;
-  QDialog::keyPressEvent(e);
+  if (!xConfirmDialogKey(e, [this] { attempt(); })) QDialog::keyPressEvent(e);
 }
 
 void TFormSignIn::attempt() {

@@ -8,6 +8,7 @@
 
 #include "Expression.h"
 #include "xCodePage.h"
+#include "xDialogSupport.h"
 #include "xMessageSeam.h"
 
 namespace {
@@ -24,23 +25,6 @@ int drawNumber() {
 }
 
 QString markText(int n) { return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')); }
-
-// Hourglass for the lifetime of the object (also when an error leaves early).
-class WaitCursor {
- public:
-  WaitCursor() {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-      QApplication::setOverrideCursor(Qt::WaitCursor);
-      on_ = true;
-    }
-  }
-  ~WaitCursor() {
-    if (on_) QApplication::restoreOverrideCursor();
-  }
-
- private:
-  bool on_ = false;
-};
 
 std::string bytesOf(const QString& text) { return xToCP949(text).toStdString(); }
 
@@ -129,7 +113,7 @@ bool xMarkFiltered(xDataSet& ds, const QString& markField, const QString& filter
   int marked = 0;
   xbase::Table& t = ds.table();
   {
-    WaitCursor wait;
+    xWaitCursor wait;
     mark = xDrawMark(ds, markField);
     count = 0;
     savedFilter = filter;
@@ -169,7 +153,7 @@ bool xMarkFilter(xDataSet& ds, const QString& markField, const QString& mark, in
   if (!ds.active()) return false;
   xbase::Table& t = ds.table();
   {
-    WaitCursor wait;
+    xWaitCursor wait;
     recNo = t.recNo();
     if (count > 0) {
       std::string cond =
@@ -190,7 +174,7 @@ bool xMarkFilter(xDataSet& ds, const QString& markField, const QString& mark, in
 
 bool xMarkRestore(xDataSet& ds, const QString& filter, bool restoreFilter, uint32_t recNo) {
   if (!ds.active()) return false;
-  WaitCursor wait;
+  xWaitCursor wait;
   xSetFilter(ds, restoreFilter ? filter : QString());
   ds.table().goTo(recNo);
   return true;

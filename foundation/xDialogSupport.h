@@ -1,0 +1,39 @@
+#pragma once
+// Small helpers the screens share: the hourglass while work runs, and the
+// usual keys of a confirm dialog.
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+// Hourglass for the lifetime of the object (also when an error leaves early).
+// Does nothing without a widget application (command-line tools, plain tests).
+class xWaitCursor {
+ public:
+  xWaitCursor() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      on_ = true;
+    }
+  }
+  ~xWaitCursor() {
+    if (on_) QApplication::restoreOverrideCursor();
+  }
+  xWaitCursor(const xWaitCursor&) = delete;
+  xWaitCursor& operator=(const xWaitCursor&) = delete;
+
+ private:
+  bool on_ = false;
+};
+
+// The keys of a confirm dialog: F12 confirms, Enter and Return are swallowed
+// (so a stray Enter never ends the dialog). True when the key was taken; the
+// dialog passes any other key on to its base class.
+template <typename Confirm>
+bool xConfirmDialogKey(QKeyEvent* e, Confirm&& confirm) {
+  if (e->key() == Qt::Key_F12) {
+    confirm();
+    return true;
+  }
+  return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
