@@ -41,6 +41,22 @@ void call(const TxReportProc& p) {
 
 QString pageText(int page) { return QStringLiteral("현재 인쇄중인 페이지 : ") + QString::number(page); }
 
+// The page set-up both report kinds hand on to their printer object.
+template <typename Report>
+void copyPageSetUp(const Report& r, TxPrtOn& p) {
+  p.FontName = r.FontName;
+  p.FontSize = r.FontSize;
+  p.LPI = r.LPI;
+  p.CPI = r.CPI;
+  p.LeftMargin = r.LeftMargin;
+  p.TopMargin = r.TopMargin;
+  p.BottomMargin = r.BottomMargin;
+  p.Landscape = r.Landscape;
+  p.RangeFree = r.RangeFree;
+  p.FromStart = r.FromStart;
+  p.NoPreview = r.NoPreview;
+}
+
 // The end of an output: the preview, the text-file message or the export.
 void finishOutput(TxPrtOn& prt, const QString& formName, const QString& spoolFile) {
   prt.EndOutput();
@@ -96,17 +112,7 @@ void TxDBReport::Execute() {
   TxPrtOn& p = *PrtOn;
   p.RangeKind = QStringLiteral("ALL");
   p.AutoPrint = false;
-  p.FontName = FontName;
-  p.FontSize = FontSize;
-  p.LPI = LPI;
-  p.CPI = CPI;
-  p.LeftMargin = LeftMargin;
-  p.TopMargin = TopMargin;
-  p.BottomMargin = BottomMargin;
-  p.Landscape = Landscape;
-  p.RangeFree = RangeFree;
-  p.FromStart = FromStart;
-  p.NoPreview = NoPreview;
+  copyPageSetUp(*this, p);
   p.ExcelAllowed = true;
   for (;;) {
     p.PageSetUp(FormName);
@@ -219,17 +225,7 @@ void TxDBReport2::Execute() {
   TxPrtOn& p = *PrtOn;
   p.RangeKind = QStringLiteral("ONE");
   p.AutoPrint = AutoPrint;
-  p.FontName = FontName;
-  p.FontSize = FontSize;
-  p.LPI = LPI;
-  p.CPI = CPI;
-  p.LeftMargin = LeftMargin;
-  p.TopMargin = TopMargin;
-  p.BottomMargin = BottomMargin;
-  p.Landscape = Landscape;
-  p.RangeFree = RangeFree;
-  p.FromStart = FromStart;
-  p.NoPreview = NoPreview;
+  copyPageSetUp(*this, p);
   p.ExcelAllowed = false;
   p.NoPaging = NoPaging;
   for (;;) {
