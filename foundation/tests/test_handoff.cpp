@@ -8,21 +8,12 @@
 #include <QThread>
 #include <QWidget>
 
+#include "FoundationTestSupport.h"
 #include "TestHome.h"
 #include "xHandOff.h"
 #include "xMessageSeam.h"
 
 namespace {
-
-class Recorder : public TxMessageHandler {
- public:
-  Recorder() { before = xSetMessageHandler(this); }
-  ~Recorder() override { xSetMessageHandler(before); }
-  void message(const QString& t) override { messages << t; }
-  bool messageYN(const QString&) override { return false; }
-  QStringList messages;
-  TxMessageHandler* before = nullptr;
-};
 
 QString home() { return QString::fromStdString(odtest::home()); }
 
@@ -34,7 +25,7 @@ TEST(WebPage, AddressesOfBothKinds) {
 }
 
 TEST(WebPage, FailureIsReported) {
-  Recorder r;
+  ftest::RecordingMessages r(false);
   xSetUrlOpener([](const QUrl&) { return false; });
   EXPECT_TRUE(xOpenWebPage("u_cow102", "u"));
   xSetUrlOpener(nullptr);
@@ -44,7 +35,7 @@ TEST(WebPage, FailureIsReported) {
 }
 
 TEST(RegisterServer, NeverReportsSuccess) {
-  Recorder r;
+  ftest::RecordingMessages r(false);
   const QString missing = home() + "/NAMOO.DLL";
   EXPECT_FALSE(xRegisterServer(missing));
   QFile f(home() + "/SUREM.DLL");
@@ -58,7 +49,7 @@ TEST(RegisterServer, NeverReportsSuccess) {
 }
 
 TEST(CallDesk, MissingProgramGivesTheInstallMessage) {
-  Recorder r;
+  ftest::RecordingMessages r(false);
   EXPECT_FALSE(xStartCallDesk(home()));
   ASSERT_EQ(r.messages.size(), 1);
   EXPECT_EQ(r.messages[0], xCallDeskMissingText());
@@ -66,7 +57,7 @@ TEST(CallDesk, MissingProgramGivesTheInstallMessage) {
 }
 
 TEST(CallDesk, StartedFromTheGivenFolderWithTheArgumentOne) {
-  Recorder r;
+  ftest::RecordingMessages r(false);
   const QString dir = home() + "/bin";
   QDir().mkpath(dir);
   const QString out = home() + "/args.txt";

@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "FoundationTestSupport.h"
 #include "TestHome.h"
 #include "uKVEvent.h"
 #include "xClock.h"
@@ -22,15 +23,6 @@
 
 namespace {
 
-struct Recorder : TxMessageHandler {
-  QStringList texts;
-  void message(const QString& t) override { texts << t; }
-  bool messageYN(const QString& t) override {
-    texts << t;
-    return true;
-  }
-};
-
 class KVEvent : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -39,10 +31,8 @@ class KVEvent : public ::testing::Test {
     QDir().mkpath(root);
     ASSERT_TRUE(xCreateTable(ev, root + "/KVEVENT.DBF", "KVEVENT"));
     OpenKVEVENT(root, ev, true);
-    xSetMessageHandler(&rec);
   }
   void TearDown() override {
-    xSetMessageHandler(nullptr);
     ev.close();
     xClearSession();
   }
@@ -60,7 +50,7 @@ class KVEvent : public ::testing::Test {
 
   QString root;
   xDataSet ev;
-  Recorder rec;
+  ftest::RecordingMessages rec;
 };
 
 }  // namespace

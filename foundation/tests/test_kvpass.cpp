@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "FoundationTestSupport.h"
 #include "TestHome.h"
 #include "uKVPass21.h"
 #include "xEdit.h"
@@ -20,22 +21,14 @@
 
 namespace {
 
-struct Recorder : TxMessageHandler {
-  QStringList texts;
-  void message(const QString& t) override { texts << t; }
-  bool messageYN(const QString& t) override { return true; }
-};
-
 class KVPass : public ::testing::Test {
  protected:
   void SetUp() override {
     xClearSession();
-    xSetMessageHandler(&rec);
     root = xServerPath();
     QDir().mkpath(root);
   }
   void TearDown() override {
-    xSetMessageHandler(nullptr);
     xClearSession();
   }
   tUserRec row(uint32_t n) {
@@ -61,7 +54,7 @@ class KVPass : public ::testing::Test {
     xIniWrite(root + "/LOG/KVUSER.INI", "PASS", "PassNoUse", "N");
   }
 
-  Recorder rec;
+  ftest::RecordingMessages rec;
   QString root;
 };
 
@@ -219,7 +212,7 @@ TEST_F(KVPass, SaveRefusedWithoutTheAdministratorRight) {
   d.EditID[1]->setText("intruder");
   d.EditPass[1]->setText("x1");
   EXPECT_FALSE(d.Save());
-  EXPECT_EQ(rec.texts, QStringList{xNoAdminMessageText()});
+  EXPECT_EQ(rec.messages, QStringList{xNoAdminMessageText()});
   EXPECT_EQ(rows(), 0u);
 }
 
@@ -229,10 +222,10 @@ TEST_F(KVPass, RightsOnNeedAnAdministratorWhoCanSignIn) {
   d.CheckPassNoUse->setChecked(false);
   d.EditID[0]->setText("boss");  // but no password stored or typed
   EXPECT_FALSE(d.Save());
-  EXPECT_EQ(rec.texts, QStringList{"전산관리자 아이디와 패스워드를 생략하면 로그인기능이 정상적으로 동작하지 않습니다."});
+  EXPECT_EQ(rec.messages, QStringList{"전산관리자 아이디와 패스워드를 생략하면 로그인기능이 정상적으로 동작하지 않습니다."});
   d.EditPass[0]->setText("한글");
   EXPECT_FALSE(d.Save());
-  EXPECT_EQ(rec.texts.size(), 2);
+  EXPECT_EQ(rec.messages.size(), 2);
   EXPECT_EQ(rows(), 0u);
   EXPECT_TRUE(xPassNoUse());
 }

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "FoundationTestSupport.h"
 #include "uKVServer.h"
 #include "xHandOff.h"
 #include "xIniFile.h"
@@ -18,16 +19,6 @@
 #include "xSettings.h"
 
 namespace {
-
-class Recorder : public TxMessageHandler {
- public:
-  Recorder() { before = xSetMessageHandler(this); }
-  ~Recorder() override { xSetMessageHandler(before); }
-  void message(const QString& t) override { messages << t; }
-  bool messageYN(const QString&) override { return false; }
-  QStringList messages;
-  TxMessageHandler* before = nullptr;
-};
 
 QString user(const char* key) {
   return xIniRead(xLogFile("KVUSER.INI"), "SERVER", key, "<missing>");
@@ -131,7 +122,7 @@ TEST(KVServer, EscWritesNothing) {
 }
 
 TEST(KVServer, TextTheCodePageCannotHoldIsRefused) {
-  Recorder r;
+  ftest::RecordingMessages r(false);
   TFormKVServer d;
   d.LoadSettings();
   d.xEditAppName->setText("가게🍕");

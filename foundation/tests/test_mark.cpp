@@ -5,6 +5,7 @@
 #include <QFile>
 #include <deque>
 
+#include "FoundationTestSupport.h"
 #include "Expression.h"
 #include "TestHome.h"
 #include "xCodePage.h"
@@ -13,16 +14,9 @@
 
 namespace {
 
-struct Recorder : TxMessageHandler {
-  QStringList texts;
-  void message(const QString& t) override { texts << t; }
-  bool messageYN(const QString& t) override { return true; }
-};
-
 class Mark : public ::testing::Test {
  protected:
   void SetUp() override {
-    xSetMessageHandler(&rec);
     const std::string path = odtest::home() + "/MK.DBF";
     xbase::Table::create(path, {{"KVM05", 'C', 10}, {"KVM01", 'C', 20}, {"KVM99", 'C', 4}});
     ds.setDatabaseName(QString::fromStdString(odtest::home()));
@@ -31,7 +25,6 @@ class Mark : public ::testing::Test {
   }
   void TearDown() override {
     ds.close();
-    xSetMessageHandler(nullptr);
     xSetMarkRandom({});
   }
   // Rows of (name, mark).
@@ -63,7 +56,7 @@ class Mark : public ::testing::Test {
     return ds.fieldText(f);
   }
 
-  Recorder rec;
+  ftest::RecordingMessages rec;
   xDataSet ds;
 };
 
@@ -104,7 +97,7 @@ TEST_F(Mark, MarkFilteredMarksWhatTheConditionSelects) {
   EXPECT_EQ(count, 3);
   EXPECT_EQ(count2, 3);
   EXPECT_EQ(saved, filter);
-  EXPECT_EQ(rec.texts, QStringList{"전체 4개중에\r\r3개의 자료가 선택되었습니다.\r"});
+  EXPECT_EQ(rec.messages, QStringList{"전체 4개중에\r\r3개의 자료가 선택되었습니다.\r"});
   EXPECT_EQ(visibleNames(), (QStringList{"kim", "lee", "park"}));  // the filter stays
   xSetFilter(ds, QString());
   EXPECT_EQ(field(1, "KVM99"), "0009");

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 
+#include "FoundationTestSupport.h"
 #include "TestHome.h"
 #include "xCodePage.h"
 #include "xMemoFiles.h"
@@ -13,12 +14,6 @@
 #include "xSettings.h"
 
 namespace {
-
-struct Recorder : TxMessageHandler {
-  QStringList texts;
-  void message(const QString& t) override { texts << t; }
-  bool messageYN(const QString& t) override { return true; }
-};
 
 QByteArray readBytes(const QString& path) {
   QFile f(path);
@@ -34,10 +29,8 @@ void writeBytes(const QString& path, const QByteArray& b) {
 
 class MemoFiles : public ::testing::Test {
  protected:
-  void SetUp() override { xSetMessageHandler(&rec); }
-  void TearDown() override { xSetMessageHandler(nullptr); }
   QString home() const { return QString::fromStdString(odtest::home()); }
-  Recorder rec;
+  ftest::RecordingMessages rec;
 };
 
 }  // namespace
@@ -53,7 +46,7 @@ TEST_F(MemoFiles, SaveWritesCp949LinesAndCreatesTheFolder) {
   back.setPlainText("old");
   EXPECT_TRUE(xLoadMemo(&back, path));
   EXPECT_EQ(back.toPlainText(), memo.toPlainText());
-  EXPECT_TRUE(rec.texts.isEmpty());
+  EXPECT_TRUE(rec.messages.isEmpty());
 }
 
 TEST_F(MemoFiles, EmptyMemoLeavesTheFileAlone) {
@@ -73,8 +66,8 @@ TEST_F(MemoFiles, TextOutsideTheCodePageIsRefusedAndNothingIsLost) {
   memo.setPlainText(QString::fromUtf8("배달 \xF0\x9F\x98\x80"));
   EXPECT_FALSE(xSaveMemo(&memo, path));
   EXPECT_EQ(readBytes(path), "keep\r\n");
-  ASSERT_EQ(rec.texts.size(), 1);
-  EXPECT_TRUE(rec.texts[0].startsWith("메모에 저장할 수 없는 문자가 있습니다"));
+  ASSERT_EQ(rec.messages.size(), 1);
+  EXPECT_TRUE(rec.messages[0].startsWith("메모에 저장할 수 없는 문자가 있습니다"));
 }
 
 TEST_F(MemoFiles, LoadOfMissingFileEmptiesAndBadBytesAreReported) {
@@ -89,7 +82,7 @@ TEST_F(MemoFiles, LoadOfMissingFileEmptiesAndBadBytesAreReported) {
   EXPECT_TRUE(xLoadMemo(&memo, path));
   EXPECT_TRUE(memo.toPlainText().startsWith("a\nb\nc\n")) << memo.toPlainText().toStdString();
   EXPECT_TRUE(memo.toPlainText().endsWith(" d"));
-  EXPECT_EQ(rec.texts.size(), 1);
+  EXPECT_EQ(rec.messages.size(), 1);
 }
 
 TEST_F(MemoFiles, LoadListTellsWhetherThereIsALine) {

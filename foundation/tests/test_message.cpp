@@ -8,25 +8,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include "FoundationTestSupport.h"
 #include "Record.h"
 #include "xMessage.h"
 #include "xMessageSeam.h"
 
 namespace {
-
-class Recorder : public TxMessageHandler {
- public:
-  Recorder() { before = xSetMessageHandler(this); }
-  ~Recorder() override { xSetMessageHandler(before); }
-  void message(const QString& t) override { messages << t; }
-  bool messageYN(const QString& t) override {
-    questions << t;
-    return answer;
-  }
-  QStringList messages, questions;
-  bool answer = false;
-  TxMessageHandler* before = nullptr;
-};
 
 // Runs `check` on the modal box as soon as it is up.
 void whenModal(std::function<void(QWidget*)> check) {
@@ -70,7 +57,7 @@ TEST(MessageBoxSize, FollowsTheArithmetic) {
 }
 
 TEST(Message, BackslashesShowAsSlashesOnlyInTheInformationBox) {
-  Recorder r;
+  ftest::RecordingMessages r(false);
   r.answer = true;
   EXPECT_TRUE(xMessage("C:\\DATA\\DQM.DBF"));
   EXPECT_TRUE(xMessageYN("C:\\DATA\\DQM.DBF"));
@@ -133,7 +120,7 @@ TEST(Message, YesNoBoxAnswersByKeys) {
 }
 
 TEST(Message, DamagedTableMessage) {
-  Recorder r;
+  ftest::RecordingMessages r(false);
   EXPECT_TRUE(xDbfErrorMessage(false));
   ASSERT_EQ(r.messages.size(), 1);
   EXPECT_TRUE(r.messages[0].startsWith("데이타베이스파일의 조작에 문제가 발생하였습니다.\r\r"));
@@ -149,7 +136,7 @@ TEST(Message, DamagedTableMessage) {
 }
 
 TEST(Message, EngineErrorsShowTheEngineText) {
-  Recorder r;
+  ftest::RecordingMessages r(false);
   xEngineErrorMessage(xbase::Error("Invalid index expression [KVM05+]"));
   ASSERT_EQ(r.messages.size(), 1);
   EXPECT_EQ(r.messages[0], "Invalid index expression [KVM05+]");
@@ -162,7 +149,7 @@ TEST(Message, WindowsColoursConvert) {
 }
 
 TEST(Message, AnEngineErrorInAHandlerIsShownAndEndsOnlyThatOperation) {
-  Recorder r;
+  ftest::RecordingMessages r(false);
   EXPECT_FALSE(xDeliverGuarded([]() -> bool { throw xbase::Error("Cannot perform this operation on a closed table"); }));
   EXPECT_TRUE(xDeliverGuarded([] { return true; }));
   ASSERT_EQ(r.messages.size(), 1);

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <string>
 
+#include "FoundationTestSupport.h"
 #include "Table.h"
 #include "TestHome.h"
 #include "xCodePage.h"
@@ -18,22 +19,8 @@
 
 namespace printtest {
 
-// Records every message; answers questions with `answer`.
-class RecordingMessages : public TxMessageHandler {
- public:
-  RecordingMessages() { before_ = xSetMessageHandler(this); }
-  ~RecordingMessages() override { xSetMessageHandler(before_); }
-  void message(const QString& text) override { texts.append(text); }
-  bool messageYN(const QString& text) override {
-    texts.append(text);
-    return answer;
-  }
-  QStringList texts;
-  bool answer = true;
-
- private:
-  TxMessageHandler* before_ = nullptr;
-};
+// Records every message; answers questions with `answer` (Yes at first).
+using RecordingMessages = ftest::RecordingMessages;
 
 // No printer installed for the lifetime of the object; the seam is emptied.
 class NoPrinters {

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "FoundationTestSupport.h"
 #include "TestHome.h"
 #include "uKVEvent.h"
 #include "uLibDQ.h"
@@ -23,12 +24,6 @@
 #include "xSettings.h"
 
 namespace {
-
-struct Recorder : TxMessageHandler {
-  QStringList texts;
-  void message(const QString& t) override { texts << t; }
-  bool messageYN(const QString& t) override { return true; }
-};
 
 using Values = std::vector<std::pair<QString, QString>>;
 
@@ -45,7 +40,6 @@ QString N(const char* n) { return xPadNumber(n); }
 class ProcChange : public ::testing::Test {
  protected:
   void SetUp() override {
-    xSetMessageHandler(&rec);
     root = xServerPath();
     // Only the tables a test touches (a whole data root takes long to lay out).
     for (const char* code : {"DQM", "KVEVENT", "DQH", "DQS", "KVMS", "EJDOC", "KVDOC", "DQA", "KVCIDT",
@@ -60,7 +54,6 @@ class ProcChange : public ::testing::Test {
   void TearDown() override {
     dqm.close();
     ev.close();
-    xSetMessageHandler(nullptr);
   }
   void customers(std::initializer_list<const char*> numbers) {
     for (const char* n : numbers) append(dqm, {{"KVM05", N(n)}, {"KVM01", QString("cust") + n}});
@@ -91,7 +84,7 @@ class ProcChange : public ::testing::Test {
     return p;
   }
 
-  Recorder rec;
+  ftest::RecordingMessages rec;
   QString root;
   xDataSet dqm, ev;
 };
@@ -114,7 +107,7 @@ TEST_F(ProcChange, RunRenumbersFromTheCurrentRecordToTheEnd) {
                                 N("4") + ">" + N("A-0101"), N("5") + ">" + N("A-0102")}));
   EXPECT_EQ(events(), (QStringList{"ALL/자동/2/A-0099", "ONE/변경/2/A-0099", "ONE/변경/3/A-0100",
                                    "ONE/변경/4/A-0101", "ONE/변경/5/A-0102"}));
-  EXPECT_EQ(rec.texts, QStringList{"작업을 중단합니다.\r\r자료의 마지막에 도달하였습니다."});
+  EXPECT_EQ(rec.messages, QStringList{"작업을 중단합니다.\r\r자료의 마지막에 도달하였습니다."});
 }
 
 TEST_F(ProcChange, RunStopsAtANumberThatExists) {
@@ -124,7 +117,7 @@ TEST_F(ProcChange, RunStopsAtANumberThatExists) {
   TLibProcChange p = proc();
   EXPECT_EQ(p.ChangeAllFrom("A-0099"), TLibProcChange::RunEnd::Clash);
   EXPECT_EQ(numbers(), (QStringList{"A-0101", "A-0099", "A-0100", "4", "5"}));
-  EXPECT_EQ(rec.texts, QStringList{"작업을 중단합니다.\r\r동일한 관리번호가 발견되어 작업을 중단합니다.\r"
+  EXPECT_EQ(rec.messages, QStringList{"작업을 중단합니다.\r\r동일한 관리번호가 발견되어 작업을 중단합니다.\r"
                                    "중단위치에서 관리번호를 다시 부여하여 작업을 진행하면 됩니다"});
   EXPECT_EQ(events().size(), 3);
   // A number that only a deleted record carries is free; a filter hides nothing.
@@ -148,7 +141,7 @@ TEST_F(ProcChange, RunStopsOnUserStopAndOnReturnToTheStart) {
   };
   EXPECT_EQ(p.ChangeAllFrom("10"), TLibProcChange::RunEnd::UserStop);
   EXPECT_EQ(numbers(), (QStringList{"10", "11", "3", "4"}));
-  EXPECT_EQ(rec.texts.last(), "사용자가 작업을 중단시켰습니다.");
+  EXPECT_EQ(rec.messages.last(), "사용자가 작업을 중단시켰습니다.");
 
   // In the number's own order the renumbered records move behind the others,
   // so the walk comes back to where it started.
@@ -157,7 +150,7 @@ TEST_F(ProcChange, RunStopsOnUserStopAndOnReturnToTheStart) {
   TLibProcChange q = proc();
   EXPECT_EQ(q.ChangeAllFrom("50"), TLibProcChange::RunEnd::BackAtStart);
   EXPECT_EQ(numbers(), (QStringList{"52", "53", "50", "51"}));
-  EXPECT_TRUE(rec.texts.last().startsWith("작업을 완료하였습니다.\r\r"));
+  EXPECT_TRUE(rec.messages.last().startsWith("작업을 완료하였습니다.\r\r"));
 }
 
 TEST_F(ProcChange, SingleChangeThroughItsDialog) {

@@ -4,6 +4,7 @@
 
 #include <QDir>
 
+#include "FoundationTestSupport.h"
 #include "TestHome.h"
 #include "xIniFile.h"
 #include "xMessageSeam.h"
@@ -12,15 +13,6 @@
 #include "xSettings.h"
 
 namespace {
-
-struct Recorder : TxMessageHandler {
-  QStringList texts;
-  void message(const QString& t) override { texts << t; }
-  bool messageYN(const QString& t) override {
-    texts << t;
-    return true;
-  }
-};
 
 class Rights : public ::testing::Test {
  protected:
@@ -104,11 +96,9 @@ TEST_F(Rights, UserShownWithoutSignInComesFromLocalCopyWithDefaults) {
 }
 
 TEST_F(Rights, RefusalMessages) {
-  Recorder rec;
-  xSetMessageHandler(&rec);
+  ftest::RecordingMessages rec;
   EXPECT_TRUE(xNoAdminMessage());
   EXPECT_TRUE(xNoMoneyMessage());
-  xSetMessageHandler(nullptr);
   ASSERT_EQ(rec.texts.size(), 2);
   EXPECT_EQ(rec.texts[0].split('\r'),
             (QStringList{"관리자 권한이 없습니다. 전산관리자에게 문의하여 관리자 권한여부를",

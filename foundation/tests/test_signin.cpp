@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "FoundationTestSupport.h"
 #include "TestHome.h"
 #include "uSignIn.h"
 #include "xEdit.h"
@@ -19,17 +20,10 @@
 
 namespace {
 
-struct Recorder : TxMessageHandler {
-  QStringList texts;
-  void message(const QString& t) override { texts << t; }
-  bool messageYN(const QString& t) override { return true; }
-};
-
 class SignIn : public ::testing::Test {
  protected:
   void SetUp() override {
     xClearSession();
-    xSetMessageHandler(&rec);
     root = xServerPath();
     QDir().mkpath(root + "/LOG");
     xOpenUserTable(root, users);
@@ -45,12 +39,11 @@ class SignIn : public ::testing::Test {
   }
   void TearDown() override {
     users.close();
-    xSetMessageHandler(nullptr);
     xClearSession();
   }
   void rightsOn() { xIniWrite(root + "/LOG/KVUSER.INI", "PASS", "PassNoUse", "N"); }
 
-  Recorder rec;
+  ftest::RecordingMessages rec;
   QString root;
   xDataSet users;
 };
@@ -144,7 +137,7 @@ TEST_F(SignIn, ThreeWrongPasswordsEndTheProgram) {
   });
   EXPECT_FALSE(xSignInAtStart());
   EXPECT_EQ(failures, 3);
-  EXPECT_EQ(rec.texts, QStringList{xSignInFailedText()});
+  EXPECT_EQ(rec.messages, QStringList{xSignInFailedText()});
   EXPECT_FALSE(xSession().signedIn);
   EXPECT_FALSE(xCanAdd());
 }
@@ -154,5 +147,5 @@ TEST_F(SignIn, UnreadableUserTableStopsTheStart) {
   users.close();
   ASSERT_TRUE(xIniWrite(xLogFolder() + "KVUSER.INI", "PASS", "UserTablePass", "wrong"));
   EXPECT_FALSE(xSignInAtStart());
-  EXPECT_EQ(rec.texts.size(), 1);
+  EXPECT_EQ(rec.messages.size(), 1);
 }

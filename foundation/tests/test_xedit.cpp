@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "FoundationTestSupport.h"
 #include "xEdit.h"
 #include "xMessageSeam.h"
 
@@ -18,22 +19,6 @@ namespace {
 
 const QString kEmptyDate = QStringLiteral("    .  .  ");
 const QString kEmoji = QString::fromUtf8("\xF0\x9F\x98\x80");  // U+1F600
-
-class RecordingMessages : public TxMessageHandler {
-public:
-    RecordingMessages() { m_before = xSetMessageHandler(this); }
-    ~RecordingMessages() override { xSetMessageHandler(m_before); }
-    void message(const QString& text) override { texts.append(text); }
-    bool messageYN(const QString& text) override
-    {
-        texts.append(text);
-        return true;
-    }
-    QStringList texts;
-
-private:
-    TxMessageHandler* m_before = nullptr;
-};
 
 // A form with three fields in tab order: a plain field, a date field and an
 // amount field, and an OK button.
@@ -69,7 +54,7 @@ protected:
     TxEdit* date = nullptr;
     TxEdit* amount = nullptr;
     QPushButton* button = nullptr;
-    RecordingMessages messages;
+    ftest::RecordingMessages messages;
 };
 
 void commitText(QWidget* w, const QString& text)

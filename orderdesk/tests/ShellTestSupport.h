@@ -1,28 +1,9 @@
 #pragma once
-// Test helpers of the shell's tests: a message handler that records every
-// message and answers questions from a queue, so no box ever waits.
-#include <QString>
-#include <QStringList>
-#include <deque>
+// Test helpers of the shell's tests: the foundation's recording message
+// handler, answering No unless a test queues answers, so no box ever waits.
+#include "FoundationTestSupport.h"
 
-#include "xMessageSeam.h"
-
-class RecordingMessages : public TxMessageHandler {
+class RecordingMessages : public ftest::RecordingMessages {
  public:
-  RecordingMessages() { m_before = xSetMessageHandler(this); }
-  ~RecordingMessages() override { xSetMessageHandler(m_before); }
-  void message(const QString& text) override { messages << text; }
-  bool messageYN(const QString& text) override {
-    questions << text;
-    if (answers.empty()) return false;
-    const bool a = answers.front();
-    answers.pop_front();
-    return a;
-  }
-  QStringList messages;
-  QStringList questions;
-  std::deque<bool> answers;
-
- private:
-  TxMessageHandler* m_before = nullptr;
+  RecordingMessages() : ftest::RecordingMessages(false) {}
 };
