@@ -1,9 +1,14 @@
 #pragma once
 // Helpers the tests of the foundation (and of the program built on it) share.
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <utility>
+#include <vector>
 
+#include "uLibKV.h"
 #include "xMessageSeam.h"
 
 namespace ftest {
@@ -40,5 +45,19 @@ class RecordingMessages : public TxMessageHandler {
  private:
   TxMessageHandler* before_ = nullptr;
 };
+
+// Field name and text of one field of a row.
+using FieldTexts = std::vector<std::pair<QString, QString>>;
+
+// Appends a row holding `fields` (stored as text through the data set),
+// marked deleted when asked, and commits it.
+inline void appendRow(xDataSet& ds, const FieldTexts& fields, bool deleted = false) {
+  xbase::Table& t = ds.table();
+  t.appendBlank();
+  for (const auto& f : fields) ASSERT_TRUE(ds.setFieldText(f.first, f.second)) << f.first.toStdString();
+  if (deleted) t.deleteRecord();
+  t.commit();
+  t.unlockRecord(t.recNo());
+}
 
 }  // namespace ftest

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <cstdlib>
 
+#include "FoundationTestSupport.h"
 #include "TestHome.h"
 #include "uKVPass21.h"
 #include "uLibDQ.h"
@@ -108,10 +109,7 @@ TEST(FirstStart, NeverReplacesWhatExists) {
   {
     xDataSet ds;
     OpenDQGTable(p.root, ds, true);
-    ds.table().appendBlank();
-    ds.setFieldText("DQG02", QStringLiteral("짜장면"));
-    ds.table().commit();
-    ds.table().unlockRecord(ds.table().recNo());
+    ftest::appendRow(ds, {{"DQG02", QStringLiteral("짜장면")}});
   }
   EXPECT_FALSE(xFirstStart(p.root, optionsFor(p))) << "the customer master is there";
   EXPECT_TRUE(xLayOutDataRoot(p.root, optionsFor(p)).isEmpty()) << "a second layout adds nothing";

@@ -116,17 +116,9 @@ TEST_F(KVPass, LoadFillsThirtySlotsAndSaveGrowsTheTable) {
   {
     xDataSet ds;
     xOpenUserTable(root, ds);
-    xbase::Table& t = ds.table();
     // Three rows as an older program left them: rights partly blank.
-    for (const char* id : {"BOSS", "LEE", ""}) {
-      t.appendBlank();
-      ds.setFieldText("USERID", id);
-      ds.setFieldText("USERNAME", "n");
-      ds.setFieldText("USERREP", "불가");
-      ds.setFieldText("USERENA", "사용");
-      t.commit();
-      t.unlockRecord(t.recNo());
-    }
+    for (const char* id : {"BOSS", "LEE", ""})
+      ftest::appendRow(ds, {{"USERID", id}, {"USERNAME", "n"}, {"USERREP", "불가"}, {"USERENA", "사용"}});
     const tUserRecs r = xLoadUsers(ds);
     EXPECT_EQ(r[0].name, "전산관리자");
     EXPECT_EQ(r[0].rep, "가능");

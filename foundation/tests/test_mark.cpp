@@ -29,14 +29,7 @@ class Mark : public ::testing::Test {
   }
   // Rows of (name, mark).
   void fill(const std::vector<std::pair<const char*, const char*>>& rows) {
-    xbase::Table& t = ds.table();
-    for (auto& r : rows) {
-      t.appendBlank();
-      ds.setFieldText("KVM01", r.first);
-      ds.setFieldText("KVM99", r.second);
-      t.commit();
-      t.unlockRecord(t.recNo());
-    }
+    for (auto& r : rows) ftest::appendRow(ds, {{"KVM01", r.first}, {"KVM99", r.second}});
   }
   void draws(std::deque<int> seq) {
     auto q = std::make_shared<std::deque<int>>(std::move(seq));

@@ -25,16 +25,6 @@
 
 namespace {
 
-using Values = std::vector<std::pair<QString, QString>>;
-
-void append(xDataSet& ds, const Values& values) {
-  xbase::Table& t = ds.table();
-  t.appendBlank();
-  for (const auto& v : values) ASSERT_TRUE(ds.setFieldText(v.first, v.second));
-  t.commit();
-  t.unlockRecord(t.recNo());
-}
-
 QString N(const char* n) { return xPadNumber(n); }
 
 class ProcChange : public ::testing::Test {
@@ -56,7 +46,7 @@ class ProcChange : public ::testing::Test {
     ev.close();
   }
   void customers(std::initializer_list<const char*> numbers) {
-    for (const char* n : numbers) append(dqm, {{"KVM05", N(n)}, {"KVM01", QString("cust") + n}});
+    for (const char* n : numbers) ftest::appendRow(dqm, {{"KVM05", N(n)}, {"KVM01", QString("cust") + n}});
   }
   QStringList numbers() {
     QStringList out;
@@ -155,7 +145,7 @@ TEST_F(ProcChange, RunStopsOnUserStopAndOnReturnToTheStart) {
 
 TEST_F(ProcChange, SingleChangeThroughItsDialog) {
   customers({"1", "2", "3"});
-  append(dqm, {{"KVM05", N("77")}});
+  ftest::appendRow(dqm, {{"KVM05", N("77")}});
   dqm.table().goTo(4);
   dqm.table().lockRecord(4);
   dqm.table().deleteRecord();
@@ -204,7 +194,7 @@ TEST_F(ProcChange, SingleChangeThroughItsDialog) {
 }
 
 TEST_F(ProcChange, SingleChangeWithASecondField) {
-  append(dqm, {{"KVM05", N("1")}, {"KVM01", "홍길동"}});
+  ftest::appendRow(dqm, {{"KVM05", N("1")}, {"KVM01", "홍길동"}});
   dqm.setOrder(0);
   dqm.table().goTo(1);
   TLibProcChange p = proc();
@@ -253,51 +243,51 @@ TEST_F(ProcChange, CustomerNumberFollowsIntoEveryDependentTableAndFile) {
   {
     xDataSet t;
     OpenDQHTable(root, t, true);
-    append(t, {{"DQH02", o}});
-    append(t, {{"DQH02", other}});
-    append(t, {{"DQH02", o}});
+    ftest::appendRow(t, {{"DQH02", o}});
+    ftest::appendRow(t, {{"DQH02", other}});
+    ftest::appendRow(t, {{"DQH02", o}});
   }
   {
     xDataSet t;
     OpenDQSTable(root, t, true);
-    append(t, {{"DQS01", o}});
-    append(t, {{"DQS01", o}});
+    ftest::appendRow(t, {{"DQS01", o}});
+    ftest::appendRow(t, {{"DQS01", o}});
   }
   {
     xDataSet t;
     OpenKVMS(root, t, true);
-    append(t, {{"KVMS01", "M" + o}});
-    append(t, {{"KVMS01", "C" + o}});
+    ftest::appendRow(t, {{"KVMS01", "M" + o}});
+    ftest::appendRow(t, {{"KVMS01", "C" + o}});
   }
   {
     xDataSet t;
     OpenEJDOC(root, t, true);
-    append(t, {{"EJDOC01", o}, {"EJDOC35", "C"}});
-    append(t, {{"EJDOC01", o}, {"EJDOC35", "M"}});
+    ftest::appendRow(t, {{"EJDOC01", o}, {"EJDOC35", "C"}});
+    ftest::appendRow(t, {{"EJDOC01", o}, {"EJDOC35", "M"}});
   }
   {
     xDataSet t;
     OpenKVDOC(root, t, true);
-    append(t, {{"KVDOC01", "M" + o}});
+    ftest::appendRow(t, {{"KVDOC01", "M" + o}});
   }
   {
     xDataSet t;
     OpenDQATable(root, t, true);
-    append(t, {{"DQA01", o}});
+    ftest::appendRow(t, {{"DQA01", o}});
   }
   {
     xDataSet t;
     OpenKVCIDT(root, t, true);
-    append(t, {{"CIDSERI", o}, {"CIDMODE", "P"}});
-    append(t, {{"CIDSERI", o}, {"CIDMODE", "C"}});  // a company's call
+    ftest::appendRow(t, {{"CIDSERI", o}, {"CIDMODE", "P"}});
+    ftest::appendRow(t, {{"CIDSERI", o}, {"CIDMODE", "C"}});  // a company's call
     OpenKVCID(root, t, true);
-    append(t, {{"CIDSERI", o}, {"CIDMODE", "P"}});
+    ftest::appendRow(t, {{"CIDSERI", o}, {"CIDMODE", "P"}});
   }
   {
     xDataSet t;
     OpenDayTable(root, t, true, "P240301");
-    append(t, {{"DQD01", o}});
-    append(t, {{"DQD01", other}});
+    ftest::appendRow(t, {{"DQD01", o}});
+    ftest::appendRow(t, {{"DQD01", other}});
   }
   // A file in DATA that is no day table is passed over.
   xbase::Table::create((root + "/DATA/OTHER.DBF").toStdString(), {{"X", 'C', 10}});
@@ -354,12 +344,12 @@ TEST_F(ProcChange, CompanyNumberFollowsIntoItsDependentTables) {
   {
     xDataSet a, b, c;
     OpenKVLST(root, a, true);
-    append(a, {{"KVLST01", o + "C"}});
+    ftest::appendRow(a, {{"KVLST01", o + "C"}});
     OpenKVCMEM(root, b, true);
-    append(b, {{"KVCMEM06", o}});
+    ftest::appendRow(b, {{"KVCMEM06", o}});
     OpenKVDOC(root, c, true);
-    append(c, {{"KVDOC01", "C" + o}});
-    append(c, {{"KVDOC01", "M" + o}});
+    ftest::appendRow(c, {{"KVDOC01", "C" + o}});
+    ftest::appendRow(c, {{"KVDOC01", "M" + o}});
   }
   QDir().mkpath(root + "/IMAGE");
   QFile(root + "/IMAGE/MC6.OLE").open(QIODevice::WriteOnly);  // the target exists: no rename

@@ -15,15 +15,6 @@
 
 namespace {
 
-void addRow(xDataSet& ds, std::initializer_list<std::pair<const char*, QString>> fields, bool deleted) {
-  xbase::Table& t = ds.table();
-  t.appendBlank();
-  for (const auto& f : fields) ASSERT_TRUE(ds.setFieldText(f.first, f.second)) << f.first;
-  if (deleted) t.deleteRecord();
-  t.commit();
-  t.unlockRecord(t.recNo());
-}
-
 // Rows of a table as a dataset without the show-deleted switch sees them,
 // and the deleted ones among all rows.
 struct Counts {
@@ -61,32 +52,32 @@ class Restore : public ::testing::Test {
     {
       xDataSet m;
       OpenDQMTable(root, m, false);
-      addRow(m, {{"KVM05", "         8"}, {"KVM01", "이영희"}}, false);
-      addRow(m, {{"KVM05", "         7"}, {"KVM01", "홍길동"}}, true);
+      ftest::appendRow(m, {{"KVM05", "         8"}, {"KVM01", "이영희"}}, false);
+      ftest::appendRow(m, {{"KVM05", "         7"}, {"KVM01", "홍길동"}}, true);
     }
     {
       xDataSet s;
       OpenKVMS(root, s, false);
-      addRow(s, {{"KVMS01", "M         7"}, {"KVMS04", "생일"}}, true);
-      addRow(s, {{"KVMS01", "M         7"}, {"KVMS04", "결혼기념일"}}, true);
-      addRow(s, {{"KVMS01", "M         8"}, {"KVMS04", "생일"}}, true);
-      addRow(s, {{"KVMS01", "M         7"}, {"KVMS04", "개업일"}}, true);
-      addRow(s, {{"KVMS01", "C         7"}, {"KVMS04", "창립일"}}, true);  // a company's, stays deleted
+      ftest::appendRow(s, {{"KVMS01", "M         7"}, {"KVMS04", "생일"}}, true);
+      ftest::appendRow(s, {{"KVMS01", "M         7"}, {"KVMS04", "결혼기념일"}}, true);
+      ftest::appendRow(s, {{"KVMS01", "M         8"}, {"KVMS04", "생일"}}, true);
+      ftest::appendRow(s, {{"KVMS01", "M         7"}, {"KVMS04", "개업일"}}, true);
+      ftest::appendRow(s, {{"KVMS01", "C         7"}, {"KVMS04", "창립일"}}, true);  // a company's, stays deleted
     }
     {
       xDataSet f;
       OpenKVFAM(root, f, false);
-      addRow(f, {{"KVFAM01", "M         7"}, {"KVFAM02", "1"}}, true);
+      ftest::appendRow(f, {{"KVFAM01", "M         7"}, {"KVFAM02", "1"}}, true);
     }
     {
       xDataSet d;
       OpenKVDOC(root, d, false);
-      addRow(d, {{"KVDOC01", "M         7"}}, true);
+      ftest::appendRow(d, {{"KVDOC01", "M         7"}}, true);
     }
     {
       xDataSet e;
       OpenEJDOC(root, e, false);
-      addRow(e, {{"EJDOC01", "         7"}, {"EJDOC35", "M"}}, true);
+      ftest::appendRow(e, {{"EJDOC01", "         7"}, {"EJDOC35", "M"}}, true);
     }
   }
 
@@ -136,8 +127,8 @@ TEST_F(Restore, LiveAndDeletedRowsWithOneNumberRefuseWhenTheSeekStopsOnTheLiveOn
   {
     xDataSet m;
     OpenDQMTable(root, m, false);
-    addRow(m, {{"KVM05", "         9"}, {"KVM01", "살아있음"}}, false);
-    addRow(m, {{"KVM05", "         9"}, {"KVM01", "삭제됨"}}, true);
+    ftest::appendRow(m, {{"KVM05", "         9"}, {"KVM01", "살아있음"}}, false);
+    ftest::appendRow(m, {{"KVM05", "         9"}, {"KVM01", "삭제됨"}}, true);
   }
   EXPECT_FALSE(main->RestoreDeletedRecord("9", "DQM"));
   ASSERT_EQ(boxes.messages.size(), 1);
@@ -160,7 +151,7 @@ TEST_F(Restore, CompanyFromTheCorporateMaster) {
   {
     xDataSet c;
     OpenKVC(root, c, false);
-    addRow(c, {{"KVM05", "         7"}, {"KVM01", "대한상사"}}, true);
+    ftest::appendRow(c, {{"KVM05", "         7"}, {"KVM01", "대한상사"}}, true);
   }
   fillCustomers();
   EXPECT_TRUE(main->RestoreDeletedRecord("7", "KVC"));
