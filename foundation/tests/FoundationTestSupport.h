@@ -60,4 +60,12 @@ inline void appendRow(xDataSet& ds, const FieldTexts& fields, bool deleted = fal
   t.unlockRecord(t.recNo());
 }
 
+// The text of `field` in every row the data set shows, top to bottom in its
+// current order.
+inline QStringList columnOf(xDataSet& ds, const QString& field) {
+  QStringList out;
+  for (ds.table().goTop(); !ds.table().eof(); ds.table().skip(1)) out << ds.fieldText(field);
+  return out;
+}
+
 }  // namespace ftest

@@ -39,11 +39,7 @@ class Mark : public ::testing::Test {
       return n;
     });
   }
-  QStringList visibleNames() {
-    QStringList out;
-    for (ds.table().goTop(); !ds.table().eof(); ds.table().skip(1)) out << ds.fieldText("KVM01");
-    return out;
-  }
+  QStringList visibleNames() { return ftest::columnOf(ds, "KVM01"); }
   QString field(uint32_t recno, const char* f) {
     ds.table().goTo(recno);
     return ds.fieldText(f);

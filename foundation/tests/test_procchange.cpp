@@ -66,6 +66,13 @@ class ProcChange : public ::testing::Test {
                  ev.fieldText("KVEVENT05").trimmed() + "/" + ev.fieldText("KVEVENT06").trimmed();
     return out;
   }
+  // A field of every row of a dependent table, in record order.
+  QStringList column(void (*opener)(const QString&, xDataSet&, bool, bool), const char* field) {
+    xDataSet t;
+    opener(root, t, false, false);
+    t.setOrder(0);
+    return ftest::columnOf(t, field);
+  }
   TLibProcChange proc() {
     TLibProcChange p;
     p.Table = &dqm;
@@ -310,14 +317,6 @@ TEST_F(ProcChange, CustomerNumberFollowsIntoEveryDependentTableAndFile) {
     EXPECT_EQ(p.ChangeAllFrom("900"), TLibProcChange::RunEnd::EndOfTable);
   }
 
-  auto column = [&](void (*opener)(const QString&, xDataSet&, bool, bool), const char* field) {
-    xDataSet t;
-    opener(root, t, false, false);
-    t.setOrder(0);
-    QStringList out;
-    for (t.table().goTop(); !t.table().eof(); t.table().skip(1)) out << t.fieldText(field);
-    return out;
-  };
   EXPECT_EQ(column(&OpenDQHTable, "DQH02"), (QStringList{n, other, n}));
   EXPECT_EQ(column(&OpenDQSTable, "DQS01"), (QStringList{n, n}));
   EXPECT_EQ(column(&OpenKVMS, "KVMS01"), (QStringList{"M" + n, "C" + o}));
@@ -330,9 +329,7 @@ TEST_F(ProcChange, CustomerNumberFollowsIntoEveryDependentTableAndFile) {
     xDataSet t;
     OpenDayTable(root, t, false, "P240301");
     t.setOrder(0);
-    QStringList out;
-    for (t.table().goTop(); !t.table().eof(); t.table().skip(1)) out << t.fieldText("DQD01");
-    EXPECT_EQ(out, (QStringList{n, other}));
+    EXPECT_EQ(ftest::columnOf(t, "DQD01"), (QStringList{n, other}));
   }
   EXPECT_TRUE(QFile::exists(root + "/IMAGE/M900.OLE"));
   EXPECT_FALSE(QFile::exists(root + "/IMAGE/M12.OLE"));
@@ -358,16 +355,8 @@ TEST_F(ProcChange, CompanyNumberFollowsIntoItsDependentTables) {
     xCorpRenumbering carry(root);
     carry(o, n);
   }
-  auto first = [&](void (*opener)(const QString&, xDataSet&, bool, bool), const char* field) {
-    xDataSet t;
-    opener(root, t, false, false);
-    t.setOrder(0);
-    QStringList out;
-    for (t.table().goTop(); !t.table().eof(); t.table().skip(1)) out << t.fieldText(field);
-    return out;
-  };
-  EXPECT_EQ(first(&OpenKVLST, "KVLST01"), QStringList{n + "C"});
-  EXPECT_EQ(first(&OpenKVCMEM, "KVCMEM06"), QStringList{n});
-  EXPECT_EQ(first(&OpenKVDOC, "KVDOC01"), (QStringList{"C" + n, "M" + o}));
+  EXPECT_EQ(column(&OpenKVLST, "KVLST01"), QStringList{n + "C"});
+  EXPECT_EQ(column(&OpenKVCMEM, "KVCMEM06"), QStringList{n});
+  EXPECT_EQ(column(&OpenKVDOC, "KVDOC01"), (QStringList{"C" + n, "M" + o}));
   EXPECT_TRUE(QFile::exists(root + "/IMAGE/MC5.OLE"));
 }
