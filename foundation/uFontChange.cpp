@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "xDialogSupport.h"
 #include "xMessage.h"
 #include "xSettings.h"
 #include "xText.h"
@@ -82,9 +83,7 @@ int TFormFontChange::chosenSize() const { return xStrToInt(SpinEditFSize->text()
 
 void TFormFontChange::showEvent(QShowEvent* e) {
   setAutoFillBackground(true);
-  QPalette p = palette();
-  p.setColor(QPalette::Window, xQColor(xFormColor()));
-  setPalette(p);
+  xApplyFormColor(this);
   if (!xIsBlank(SampleText)) setWindowTitle(kCaption + QStringLiteral(" : ") + SampleText);
   else SampleText = QStringLiteral("현재 지정된 글씨체와 크기입니다");
   const QSignalBlocker b1(ComboBoxFName), b2(SpinEditFSize);

@@ -20,6 +20,7 @@
 #include "uFontChange.h"
 #include "xClock.h"
 #include "xCodePage.h"
+#include "xDialogSupport.h"
 #include "xEdit.h"
 #include "xMark.h"
 #include "xMessage.h"
@@ -324,9 +325,7 @@ TFormKVEvent::TFormKVEvent(QWidget* parent) : QDialog(parent) {
 TFormKVEvent::~TFormKVEvent() { closeTable(); }
 
 void TFormKVEvent::showEvent(QShowEvent* e) {
-  QPalette p = palette();
-  p.setColor(QPalette::Window, xQColor(xFormColor()));
-  setPalette(p);
+  xApplyFormColor(this);
   setAutoFillBackground(true);
   Grid->horizontalHeader()->setStyleSheet(
       QStringLiteral("QHeaderView::section { background-color: %1; }").arg(xQColor(kFixedGrey).name()));

@@ -320,9 +320,7 @@ void TFormKVPass21::toggle(int row, int column) {
 
 void TFormKVPass21::showEvent(QShowEvent* e) {
   if (!opened_) {
-    QPalette p = palette();
-    p.setColor(QPalette::Window, xQColor(xFormColor()));
-    setPalette(p);
+    xApplyFormColor(this);
     load();
   }
   QDialog::showEvent(e);

@@ -188,9 +188,7 @@ TFormChangeNo::TFormChangeNo(xDataSet* table, const QString& keyField, const QSt
 void TFormChangeNo::showEvent(QShowEvent* e) {
   if (!shown_) {
     shown_ = true;
-    QPalette p = palette();
-    p.setColor(QPalette::Window, xQColor(xFormColor()));
-    setPalette(p);
+    xApplyFormColor(this);
     if (table_ && table_->active()) {
       xbase::Table& t = table_->table();
       CurrentRecNo = t.recNo();
@@ -285,9 +283,7 @@ TFormChangeNoAuto::TFormChangeNoAuto(const QString& oldNo, QWidget* parent) : QD
 }
 
 void TFormChangeNoAuto::showEvent(QShowEvent* e) {
-  QPalette p = palette();
-  p.setColor(QPalette::Window, xQColor(xFormColor()));
-  setPalette(p);
+  xApplyFormColor(this);
   xReadPosition(this, QStringLiteral("xChangeNoAuto"), 200, 200);
   QDialog::showEvent(e);
   EditNew->setFocus();

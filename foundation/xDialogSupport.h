@@ -1,10 +1,16 @@
 #pragma once
-// Small helpers the screens share: the hourglass while work runs, and the
-// usual keys of a confirm dialog.
+// Small helpers the screens share: the form colour, the hourglass while work
+// runs, and the usual keys of a confirm dialog.
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+
+class QWidget;
+
+// Paints the widget's background (its window role) in the form colour of the
+// settings.
+void xApplyFormColor(QWidget* w);
 
 // Hourglass for the lifetime of the object (also when an error leaves early).
 // Does nothing without a widget application (command-line tools, plain tests).

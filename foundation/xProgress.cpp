@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "xDialogSupport.h"
 #include "xMessage.h"
 #include "xSettings.h"
 #include "xText.h"
@@ -25,9 +26,7 @@ void styleProgress(QDialog* d, int w, int h) {
 
 void atShow(QDialog* d, QProgressBar* bar) {
   d->setAutoFillBackground(true);
-  QPalette p = d->palette();
-  p.setColor(QPalette::Window, xQColor(xFormColor()));
-  d->setPalette(p);
+  xApplyFormColor(d);
   d->move(100, 100);
   bar->setVisible(true);
 }

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "xDialogSupport.h"
 #include "xHandOff.h"
 #include "xMessage.h"
 #include "xSettings.h"
@@ -13,9 +14,7 @@ TFormLogoVer::TFormLogoVer(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral(" 제작자 정보"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setAutoFillBackground(true);
-  QPalette p = palette();
-  p.setColor(QPalette::Window, xQColor(xFormColor()));
-  setPalette(p);
+  xApplyFormColor(this);
   QFont base(xFontFamily(QStringLiteral("굴림체")));
   base.setPixelSize(14);
   setFont(base);

@@ -1,0 +1,13 @@
+#include "xDialogSupport.h"
+
+#include <QPalette>
+#include <QWidget>
+
+#include "xMessage.h"
+#include "xSettings.h"
+
+void xApplyFormColor(QWidget* w) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::Window, xQColor(xFormColor()));
+  w->setPalette(p);
+}
