@@ -52,8 +52,7 @@ void WriteEvent(const QString& category, const QString& action, const QString& k
   xbase::Table& t = events.table();
   const QDateTime now = xNow();
   t.appendBlank();  // current and locked
-  const uint32_t recno = t.recNo();
-  try {
+  xCommitLocked(t, [&] {
     t.replace("KVEVENT01", fieldBytes(t, "KVEVENT01", now.toString(QStringLiteral("yyyy.MM.dd"))));
     t.replace("KVEVENT02", fieldBytes(t, "KVEVENT02", now.toString(QStringLiteral("HH:mm"))));
     t.replace("KVEVENT03", fieldBytes(t, "KVEVENT03", category));
@@ -61,12 +60,7 @@ void WriteEvent(const QString& category, const QString& action, const QString& k
     t.replace("KVEVENT05", fieldBytes(t, "KVEVENT05", keyBefore));
     t.replace("KVEVENT06", fieldBytes(t, "KVEVENT06", valueAfter));
     t.replace("KVEVENT07", fieldBytes(t, "KVEVENT07", xUserID()));
-    t.commit();
-  } catch (...) {
-    t.unlockRecord(recno);
-    throw;
-  }
-  t.unlockRecord(recno);
+  });
 }
 
 QString xEventRangeFilter(int kind, const QString& first, const QString& last) {

@@ -168,18 +168,12 @@ void xSaveUsers(xDataSet& users, tUserRecs recs) {
       t.goTo(n);
       t.lockRecord(n);
     }
-    const uint32_t recno = t.recNo();
-    try {
+    xCommitLocked(t, [&] {
       auto f = fieldsOf(r);
       for (int i = 0; i < 11; ++i)
         if (!users.setFieldText(QString::fromLatin1(kFieldNames[i]), f[size_t(i)]->trimmed()))
           throw xbase::Error("Text cannot be stored in field " + std::string(kFieldNames[i]));
-      t.commit();
-    } catch (...) {
-      t.unlockRecord(recno);
-      throw;
-    }
-    t.unlockRecord(recno);
+    });
   }
 }
 

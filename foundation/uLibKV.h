@@ -74,6 +74,22 @@ const xOpenerDef* xFindOpener(std::string_view name);
 // per-year: "KV" + year; day: the day name + ".DBF"; others: the table).
 std::string xOpenerFileName(const xOpenerDef& def, const std::string& key = std::string());
 
+// Runs `write` on the current record of `t`, which the caller holds locked,
+// and commits it; the record's lock is given up afterwards, also when the
+// write or the commit fails (the error goes on to the caller).
+template <typename Write>
+void xCommitLocked(xbase::Table& t, Write&& write) {
+  const uint32_t recno = t.recNo();
+  try {
+    write();
+    t.commit();
+  } catch (...) {
+    t.unlockRecord(recno);
+    throw;
+  }
+  t.unlockRecord(recno);
+}
+
 // ---- the dataset --------------------------------------------------------------
 
 // One table as a screen holds it: folder, file name, exclusive flag, table

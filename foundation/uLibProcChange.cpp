@@ -44,16 +44,11 @@ void writeRecord(xDataSet& ds, uint32_t recno, const QList<QPair<QString, QStrin
   xbase::Table& t = ds.table();
   t.goTo(recno);
   t.lockRecord(recno);
-  try {
+  xCommitLocked(t, [&] {
     for (const auto& v : values)
       if (!ds.setFieldText(v.first, v.second))
         throw xbase::Error("Text cannot be stored in field " + v.first.toStdString());
-    t.commit();
-  } catch (...) {
-    t.unlockRecord(recno);
-    throw;
-  }
-  t.unlockRecord(recno);
+  });
 }
 
 // A second, unrestricted handle of a dataset's table, ordered by the key's tag.

@@ -29,16 +29,8 @@ QString markText(int n) { return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char(
 std::string bytesOf(const QString& text) { return xToCP949(text).toStdString(); }
 
 void writeField(xbase::Table& t, const QString& field, const QString& value) {
-  const uint32_t recno = t.recNo();
-  t.lockRecord(recno);
-  try {
-    t.replace(field.toStdString(), bytesOf(value));
-    t.commit();
-  } catch (...) {
-    t.unlockRecord(recno);
-    throw;
-  }
-  t.unlockRecord(recno);
+  t.lockRecord(t.recNo());
+  xCommitLocked(t, [&] { t.replace(field.toStdString(), bytesOf(value)); });
 }
 
 }  // namespace
