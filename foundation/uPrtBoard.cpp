@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "xCodePage.h"
+#include "xDialogSupport.h"
 #include "xPrtOn.h"
 #include "xSettings.h"
 #include "xText.h"
@@ -72,10 +73,7 @@ void TFormPrtBoard::setFontSize(int points) {
 void TFormPrtBoard::showEvent(QShowEvent* e) {
   if (!opened_) {
     opened_ = true;
-    const unsigned int c = xFormColor();
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
-    setPalette(pal);
+    xApplyFormColor(this);
     setAutoFillBackground(true);
     file_.setFileName(SpoolFile);
     file_.open(QIODevice::ReadOnly);

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "xDialogSupport.h"
 #include "xIniFile.h"
 #include "xMessage.h"
 #include "xPageSetupSeam.h"
@@ -462,10 +463,7 @@ TFormPrtPageSetUp::~TFormPrtPageSetUp() = default;
 void TFormPrtPageSetUp::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (shown_) return;
-  const unsigned int c = xFormColor();
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
-  setPalette(pal);
+  xApplyFormColor(this);
   setAutoFillBackground(true);
 
   ButtonPreview->setEnabled(m_.previewEnabled);

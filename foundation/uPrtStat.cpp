@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "xDialogSupport.h"
 #include "xMessage.h"
 #include "xSettings.h"
 
@@ -35,10 +36,7 @@ TFormPrtStat::TFormPrtStat(const QString& documentTitle, QWidget* parent)
 TFormPrtStat::~TFormPrtStat() = default;
 
 void TFormPrtStat::showEvent(QShowEvent* e) {
-  const unsigned int c = xFormColor();
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
-  setPalette(pal);
+  xApplyFormColor(this);
   setAutoFillBackground(true);
   adjustSize();
   if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
