@@ -28,9 +28,7 @@ TFormFontChange::TFormFontChange(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
   setModal(true);
   setFixedSize(778, 381);
-  QFont f(xFontFamily(QStringLiteral("굴림체")));
-  f.setPixelSize(12);
-  setFont(f);
+  setFont(xFormFont());
 
   auto* v = new QVBoxLayout(this);
   auto* group = new QGroupBox(this);

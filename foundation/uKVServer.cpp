@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "xCodePage.h"
+#include "xDialogSupport.h"
 #include "xHandOff.h"
 #include "xIniFile.h"
 #include "xMessage.h"
@@ -65,9 +66,7 @@ TFormKVServer::TFormKVServer(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setModal(true);
   setFixedSize(648, 424);
-  QFont f(xFontFamily(QStringLiteral("굴림체")));
-  f.setPixelSize(12);
-  setFont(f);
+  setFont(xFormFont());
 
   auto* v = new QVBoxLayout(this);
   PageControl = new QTabWidget(this);
@@ -341,9 +340,7 @@ TFormColorTable::TFormColorTable(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral(" 자동색상표 보기"));
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setModal(true);
-  QFont f(xFontFamily(QStringLiteral("굴림체")));
-  f.setPixelSize(12);
-  setFont(f);
+  setFont(xFormFont());
   auto* v = new QVBoxLayout(this);
   auto* group = new QGroupBox(this);
   paintBackground(group, 0xFFFFFF);

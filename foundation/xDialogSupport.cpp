@@ -11,3 +11,9 @@ void xApplyFormColor(QWidget* w) {
   p.setColor(QPalette::Window, xQColor(xFormColor()));
   w->setPalette(p);
 }
+
+QFont xFormFont(int pixelSize) {
+  QFont f(xFontFamily(QStringLiteral("굴림체")));
+  f.setPixelSize(pixelSize);
+  return f;
+}

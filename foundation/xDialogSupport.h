@@ -1,9 +1,10 @@
 #pragma once
-// Small helpers the screens share: the form colour, the hourglass while work
-// runs, and the usual keys of a confirm dialog.
+// Small helpers the screens share: the form colour and font, the hourglass
+// while work runs, and the usual keys of a confirm dialog.
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFont>
 #include <QKeyEvent>
 
 class QWidget;
@@ -11,6 +12,10 @@ class QWidget;
 // Paints the widget's background (its window role) in the form colour of the
 // settings.
 void xApplyFormColor(QWidget* w);
+
+// The font of the forms: "굴림체" (or the installed family standing for it)
+// at the given pixel size.
+QFont xFormFont(int pixelSize = 12);
 
 // Hourglass for the lifetime of the object (also when an error leaves early).
 // Does nothing without a widget application (command-line tools, plain tests).

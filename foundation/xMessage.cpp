@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QStringList>
 
+#include "xDialogSupport.h"
 #include "xMessageSeam.h"
 #include "xSettings.h"
 #include "xText.h"
@@ -37,12 +38,6 @@ QString displayText(const QString& text) {
   return shown;
 }
 
-QFont boxFont() {
-  QFont f(xFontFamily(QStringLiteral("굴림체")));
-  f.setPixelSize(12);
-  return f;
-}
-
 void styleBox(QDialog* d) {
   d->setWindowTitle(QStringLiteral(" 확인"));
   d->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -52,7 +47,7 @@ void styleBox(QDialog* d) {
   QPalette p = d->palette();
   p.setColor(QPalette::Window, xQColor(kMessageColor));
   d->setPalette(p);
-  d->setFont(boxFont());
+  d->setFont(xFormFont());
 }
 
 void placeBox(QDialog* d, QLabel* label, int strip, const xMessageBoxGeometry& g) {
@@ -69,7 +64,7 @@ QLabel* makeLabel(QDialog* d) {
   l->setObjectName(QStringLiteral("LabelMessage"));
   l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   l->setTextFormat(Qt::PlainText);
-  l->setFont(boxFont());
+  l->setFont(xFormFont());
   return l;
 }
 

@@ -19,9 +19,7 @@ void styleProgress(QDialog* d, int w, int h) {
   d->setWindowTitle(QStringLiteral(" 진행상태"));
   d->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
   d->setFixedSize(w, h);
-  QFont f(xFontFamily(QStringLiteral("굴림체")));
-  f.setPixelSize(12);
-  d->setFont(f);
+  d->setFont(xFormFont());
 }
 
 void atShow(QDialog* d, QProgressBar* bar) {

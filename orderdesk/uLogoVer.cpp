@@ -15,8 +15,7 @@ TFormLogoVer::TFormLogoVer(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setAutoFillBackground(true);
   xApplyFormColor(this);
-  QFont base(xFontFamily(QStringLiteral("굴림체")));
-  base.setPixelSize(14);
+  const QFont base = xFormFont(14);
   setFont(base);
 
   auto* v = new QVBoxLayout(this);

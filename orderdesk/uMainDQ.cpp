@@ -17,6 +17,7 @@
 #include "uLogoVer.h"
 #include "xClock.h"
 #include "xCodePage.h"
+#include "xDialogSupport.h"
 #include "xIniFile.h"
 #include "xMessage.h"
 #include "xRights.h"
@@ -162,9 +163,7 @@ TFormMainDQ::TFormMainDQ(QWidget* parent) : QMainWindow(parent) {
   setObjectName("FormMainDQ");
   setWindowTitle(QStringLiteral(" 주문배달관리"));
   setStatusTip(QStringLiteral("원하시는 작업을 선택하세요."));
-  QFont f(xFontFamily(QStringLiteral("굴림체")));
-  f.setPixelSize(16);
-  setFont(f);
+  setFont(xFormFont(16));
   MainMenu1 = menuBar();
   MainMenu1->setObjectName("MainMenu1");
   MainMenu1->setNativeMenuBar(false);  // the menu stays in the strip on every desktop
@@ -234,8 +233,7 @@ void TFormMainDQ::buildToolBar() {
       {"SpeedButton6", "기술지원", 96, "MenuLogoClick"},
       {"SpeedButtonExit", "작업종료", 96, "MenuExitClick"},
   };
-  QFont f(xFontFamily(QStringLiteral("굴림체")));
-  f.setPixelSize(12);
+  const QFont f = xFormFont();
   for (const B& b : buttons) {
     auto* tb = new QToolButton(ToolBarMain);
     tb->setObjectName(QString::fromLatin1(b.name));
