@@ -2,8 +2,10 @@
 // Helpers the tests of the foundation (and of the program built on it) share.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <deque>
 #include <utility>
 #include <vector>
@@ -45,6 +47,18 @@ class RecordingMessages : public TxMessageHandler {
  private:
   TxMessageHandler* before_ = nullptr;
 };
+
+// Runs `work` on the modal dialog of type Dialog once the event loop runs,
+// that is once the exec() that follows has put the dialog up; the test fails
+// when no such dialog is up then.
+template <typename Dialog, typename Work>
+void whenModal(Work work) {
+  QTimer::singleShot(0, [work]() mutable {
+    auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    work(d);
+  });
+}
 
 // Field name and text of one field of a row.
 using FieldTexts = std::vector<std::pair<QString, QString>>;

@@ -13,19 +13,6 @@
 #include "xMessage.h"
 #include "xMessageSeam.h"
 
-namespace {
-
-// Runs `check` on the modal box as soon as it is up.
-void whenModal(std::function<void(QWidget*)> check) {
-  QTimer::singleShot(0, [check] {
-    QWidget* w = QApplication::activeModalWidget();
-    ASSERT_NE(w, nullptr);
-    check(w);
-  });
-}
-
-}  // namespace
-
 struct SizeCase {
   const char* text;
   bool yesNo;
@@ -68,7 +55,7 @@ TEST(Message, BackslashesShowAsSlashesOnlyInTheInformationBox) {
 
 TEST(Message, RealInformationBoxIsSizedAndClosesOnEsc) {
   bool checked = false;
-  whenModal([&](QWidget* w) {
+  ftest::whenModal<QWidget>([&](QWidget* w) {
     auto* box = qobject_cast<TFormKVMessage*>(w);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowTitle(), " 확인");
@@ -85,7 +72,7 @@ TEST(Message, RealInformationBoxIsSizedAndClosesOnEsc) {
 
 TEST(Message, DefaultHandlerShowsTheSystemBoxWithSlashes) {
   QString shown;
-  whenModal([&](QWidget* w) {
+  ftest::whenModal<QWidget>([&](QWidget* w) {
     auto* box = qobject_cast<TFormKVMessage*>(w);
     ASSERT_NE(box, nullptr);
     shown = box->LabelMessage->text();
@@ -106,7 +93,7 @@ TEST(Message, YesNoBoxAnswersByKeys) {
                            {Qt::Key_Y, Qt::AltModifier, true},
                            {Qt::Key_Escape, Qt::NoModifier, false}};
   for (const KeyCase& c : cases) {
-    whenModal([&](QWidget* w) {
+    ftest::whenModal<QWidget>([&](QWidget* w) {
       auto* box = qobject_cast<TFormKVMessageYN*>(w);
       ASSERT_NE(box, nullptr);
       EXPECT_EQ(box->size(), QSize(355, 156));  // three lines of 3 bytes
@@ -115,7 +102,7 @@ TEST(Message, YesNoBoxAnswersByKeys) {
     });
     EXPECT_EQ(xRunMessageBoxYN("abc\rdef\rghi"), c.expected) << c.key;
   }
-  whenModal([](QWidget* w) { w->close(); });  // the close box counts as no
+  ftest::whenModal<QWidget>([](QWidget* w) { w->close(); });  // the close box counts as no
   EXPECT_FALSE(xRunMessageBoxYN("abc"));
 }
 

@@ -165,9 +165,7 @@ TEST_F(ProcChange, SingleChangeThroughItsDialog) {
   QStringList calls;
   p.OnChange = [&](const QString& o, const QString& n) { calls << o + ">" + n; };
   QStringList labels;
-  QTimer::singleShot(0, [&] {
-    auto* d = qobject_cast<TFormChangeNo*>(QApplication::activeModalWidget());
-    ASSERT_NE(d, nullptr);
+  ftest::whenModal<TFormChangeNo>([&](TFormChangeNo* d) {
     EXPECT_EQ(d->EditOld->text(), N("2"));
     EXPECT_TRUE(d->CheckMoveNext->isChecked());
     QTest::keyClick(d, Qt::Key_F12);  // blank
@@ -188,9 +186,7 @@ TEST_F(ProcChange, SingleChangeThroughItsDialog) {
   EXPECT_EQ(dqm.fieldText("KVM05"), N("77"));
 
   // Cancelled: nothing changes, and the box's state is remembered.
-  QTimer::singleShot(0, [&] {
-    auto* d = qobject_cast<TFormChangeNo*>(QApplication::activeModalWidget());
-    ASSERT_NE(d, nullptr);
+  ftest::whenModal<TFormChangeNo>([&](TFormChangeNo* d) {
     d->CheckMoveNext->setChecked(false);
     d->EditNew->setText("99");
     QTest::keyClick(d, Qt::Key_Escape);
@@ -211,9 +207,7 @@ TEST_F(ProcChange, SingleChangeWithASecondField) {
   p.OnChangeEx = [&](const QString& o, const QString& os, const QString& f, const QString& ns, const QString& n) {
     calls << QStringList{o, os.trimmed(), f, ns, n}.join('|');
   };
-  QTimer::singleShot(0, [&] {
-    auto* d = qobject_cast<TFormChangeNo*>(QApplication::activeModalWidget());
-    ASSERT_NE(d, nullptr);
+  ftest::whenModal<TFormChangeNo>([&](TFormChangeNo* d) {
     EXPECT_TRUE(d->EditNewSecond->isVisible());
     EXPECT_EQ(d->EditNewSecond->text(), "홍길동");
     d->EditNew->setText("2");
@@ -232,9 +226,7 @@ TEST_F(ProcChange, RunDialogRefusesABlankNumber) {
   dqm.table().goTo(1);
   TLibProcChange p = proc();
   QString label;
-  QTimer::singleShot(0, [&] {
-    auto* d = qobject_cast<TFormChangeNoAuto*>(QApplication::activeModalWidget());
-    ASSERT_NE(d, nullptr);
+  ftest::whenModal<TFormChangeNoAuto>([&](TFormChangeNoAuto* d) {
     QTest::keyClick(d, Qt::Key_F12);
     label = d->LabelResult->text();
     d->EditNew->setText("B7");

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "FoundationTestSupport.h"
 #include "uFontChange.h"
 #include "xProgress.h"
 
@@ -63,9 +64,7 @@ TEST(FontChange, EmptySampleShowsTheStockTextAndOkSetsTheGridFont) {
   start.setPointSize(10);
   grid.setFont(start);
   bool seen = false;
-  QTimer::singleShot(0, [&] {
-    auto* d = qobject_cast<TFormFontChange*>(QApplication::activeModalWidget());
-    ASSERT_NE(d, nullptr);
+  ftest::whenModal<TFormFontChange>([&](TFormFontChange* d) {
     EXPECT_EQ(d->LabelFont->text(), "현재 지정된 글씨체와 크기입니다");
     EXPECT_EQ(d->windowTitle(), " 폰트(Font)지정");
     EXPECT_EQ(d->SpinEditFSize->value(), 10);
@@ -85,9 +84,7 @@ TEST(FontChange, SampleGoesIntoTheCaptionAndEscKeepsTheFont) {
   QTableView grid;
   grid.setModel(&model);
   const QFont before = grid.font();
-  QTimer::singleShot(0, [&] {
-    auto* d = qobject_cast<TFormFontChange*>(QApplication::activeModalWidget());
-    ASSERT_NE(d, nullptr);
+  ftest::whenModal<TFormFontChange>([&](TFormFontChange* d) {
     EXPECT_EQ(d->windowTitle(), " 폰트(Font)지정 : 고객명단");
     EXPECT_EQ(d->LabelFont->text(), "고객명단");
     d->SpinEditFSize->setValue(30);

@@ -93,9 +93,7 @@ TEST_F(SignIn, RightsOffNeedsNoSignIn) {
 TEST_F(SignIn, RightPasswordOpensTheMainWindowWithTheUserName) {
   rightsOn();
   users.close();
-  QTimer::singleShot(0, [&] {
-    auto* d = qobject_cast<TFormSignIn*>(QApplication::activeModalWidget());
-    ASSERT_NE(d, nullptr);
+  ftest::whenModal<TFormSignIn>([&](TFormSignIn* d) {
     QTest::keyClicks(d->EditID, "lee");
     QTest::keyClicks(d->EditPass, "wrong1");
     QTest::keyClick(d->EditPass, Qt::Key_Return);
@@ -125,9 +123,7 @@ TEST_F(SignIn, ThreeWrongPasswordsEndTheProgram) {
   rightsOn();
   users.close();
   int failures = 0;
-  QTimer::singleShot(0, [&] {
-    auto* d = qobject_cast<TFormSignIn*>(QApplication::activeModalWidget());
-    ASSERT_NE(d, nullptr);
+  ftest::whenModal<TFormSignIn>([&](TFormSignIn* d) {
     d->EditID->setText("boss");
     for (const char* p : {"a1", "b2", "Admin1x"}) {
       d->EditPass->setText(p);

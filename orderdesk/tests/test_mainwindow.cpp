@@ -420,9 +420,7 @@ TEST_F(MainWindow, CallDeskMissingBesideTheProgram) {
 TEST_F(MainWindow, AboutBoxShowsTitleAndVersion) {
   TFormMainDQ& m = start();
   QString text;
-  QTimer::singleShot(0, [&] {
-    QWidget* w = QApplication::activeModalWidget();
-    ASSERT_NE(w, nullptr);
+  ftest::whenModal<QWidget>([&](QWidget* w) {
     for (QLabel* l : w->findChildren<QLabel*>()) text += l->text() + "|";
     static_cast<QDialog*>(w)->accept();
   });
@@ -435,9 +433,7 @@ TEST_F(MainWindow, AboutBoxShowsTitleAndVersion) {
 TEST_F(MainWindow, SettingsDialogSavedOnAFreshPcChangesTheCaptionAtOnce) {
   TFormMainDQ& m = start();
   EXPECT_EQ(m.windowTitle(), "【 2025.03.08/토 】 주문배달   사용자명: 사용자");
-  QTimer::singleShot(0, [] {
-    auto* d = qobject_cast<TFormKVServer*>(QApplication::activeModalWidget());
-    ASSERT_NE(d, nullptr);
+  ftest::whenModal<TFormKVServer>([](TFormKVServer* d) {
     d->CheckBoxAppMode->setChecked(true);
     d->xEditAppName->setText("행복치킨");
     d->CheckBoxDateShow->setChecked(false);
@@ -493,9 +489,7 @@ TEST_F(MainWindow, ANewDataRootFromTheSettingsDialogTakesEffectAtOnce) {
   TFormMainDQ& m = start();
   const QString other = QString::fromStdString(odtest::home()) + "/shop2";
   QDir().mkpath(other);
-  QTimer::singleShot(0, [other] {
-    auto* d = qobject_cast<TFormKVServer*>(QApplication::activeModalWidget());
-    ASSERT_NE(d, nullptr);
+  ftest::whenModal<TFormKVServer>([other](TFormKVServer* d) {
     d->xEditServerName->setText(other + "/");
     QTest::keyClick(d, Qt::Key_F12);
   });

@@ -90,9 +90,7 @@ TEST(Startup, WithRightsOnNobodyGetsInWithoutSigningIn) {
   QDir().mkpath(xServerPath() + "/LOG");
   ASSERT_TRUE(xIniWrite(xSharedUserIniPath(), "PASS", "PassNoUse", "N"));
   bool asked = false;
-  QTimer::singleShot(0, [&] {
-    QWidget* w = QApplication::activeModalWidget();
-    ASSERT_NE(w, nullptr);
+  ftest::whenModal<QWidget>([&](QWidget* w) {
     asked = true;
     static_cast<QDialog*>(w)->reject();  // the user cancels the sign-in
   });
