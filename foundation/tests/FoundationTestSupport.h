@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <deque>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,32 @@ void whenModal(Work work) {
     work(d);
   });
 }
+
+// Polls every `intervalMs` for a visible modal dialog of type Dialog and
+// hands the first one to `work` (once), for dialogs that come up somewhere
+// inside a call of the test. `seen` counts the dialogs handed over.
+template <typename Dialog>
+class ModalPoller {
+ public:
+  explicit ModalPoller(std::function<void(Dialog&)> work, int intervalMs = 5) : work_(std::move(work)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+      if (!d || !d->isVisible()) return;
+      timer_.stop();
+      ++seen;
+      work_(*d);
+    });
+    timer_.start(intervalMs);
+  }
+  ModalPoller(const ModalPoller&) = delete;
+  ModalPoller& operator=(const ModalPoller&) = delete;
+
+  int seen = 0;
+
+ private:
+  QTimer timer_;
+  std::function<void(Dialog&)> work_;
+};
 
 // Field name and text of one field of a row.
 using FieldTexts = std::vector<std::pair<QString, QString>>;

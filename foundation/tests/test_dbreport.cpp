@@ -71,24 +71,15 @@ struct ListReport {
 };
 
 // Polls for the modal preview, hands it to `inspect` and closes it.
-class PreviewCatcher {
+class PreviewCatcher : public ftest::ModalPoller<TFormPrtBoard> {
  public:
-  explicit PreviewCatcher(std::function<void(TFormPrtBoard&)> inspect) : inspect_(std::move(inspect)) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      auto* board = qobject_cast<TFormPrtBoard*>(QApplication::activeModalWidget());
-      if (!board || !board->isVisible()) return;
-      timer_.stop();
-      ++seen;
-      inspect_(*board);
-      board->accept();
-    });
-    timer_.start(10);
-  }
-  int seen = 0;
-
- private:
-  QTimer timer_;
-  std::function<void(TFormPrtBoard&)> inspect_;
+  explicit PreviewCatcher(std::function<void(TFormPrtBoard&)> inspect)
+      : ModalPoller(
+            [inspect = std::move(inspect)](TFormPrtBoard& board) {
+              inspect(board);
+              board.accept();
+            },
+            10) {}
 };
 
 int count(const QStringList& list, const QString& item) { return static_cast<int>(list.count(item)); }

@@ -27,17 +27,9 @@ namespace {
 
 // Runs PageSetUp with the real dialog; `drive` gets the dialog once it shows.
 void runDialog(TxPrtOn& p, const QString& form, std::function<void(TFormPrtPageSetUp&)> drive) {
-  bool driven = false;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* dlg = qobject_cast<TFormPrtPageSetUp*>(QApplication::activeModalWidget());
-    if (!dlg || !dlg->isVisible() || driven) return;
-    driven = true;
-    poll.stop();
-    drive(*dlg);
-  });
-  poll.start(5);
+  ftest::ModalPoller<TFormPrtPageSetUp> poll(std::move(drive));
   p.PageSetUp(form);
+  const bool driven = poll.seen > 0;
   EXPECT_TRUE(driven);
 }
 
@@ -303,27 +295,19 @@ TEST(PageSetUp, FormButtonStartsTheEditorOnTheTemplateWithoutAShell) {
 namespace {
 
 // Polls for a modal file dialog and answers it with `file` (empty: cancel).
-class FileDialogAnswer {
+class FileDialogAnswer : public ftest::ModalPoller<QFileDialog> {
  public:
-  explicit FileDialogAnswer(const QString& file) {
-    QObject::connect(&timer_, &QTimer::timeout, [this, file] {
-      auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (!d || !d->isVisible()) return;
-      timer_.stop();
-      proposed = d->selectedFiles().value(0);
-      if (file.isEmpty()) {
-        d->reject();
-      } else {
-        d->selectFile(file);
-        QMetaObject::invokeMethod(d, "accept");
-      }
-    });
-    timer_.start(5);
-  }
+  explicit FileDialogAnswer(const QString& file)
+      : ModalPoller([this, file](QFileDialog& d) {
+          proposed = d.selectedFiles().value(0);
+          if (file.isEmpty()) {
+            d.reject();
+          } else {
+            d.selectFile(file);
+            QMetaObject::invokeMethod(&d, "accept");
+          }
+        }) {}
   QString proposed;
-
- private:
-  QTimer timer_;
 };
 
 }  // namespace
