@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -15,6 +19,21 @@
 #include "xMessageSeam.h"
 
 namespace ftest {
+
+// The bytes of a file; empty when it cannot be read.
+inline QByteArray readFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+// Writes a file anew (its folder is made when missing).
+inline void writeFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+  f.write(bytes);
+}
 
 // Records every message box instead of showing it, for its lifetime (the
 // handler installed before comes back when it goes). Questions are answered

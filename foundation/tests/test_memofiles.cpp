@@ -15,18 +15,6 @@
 
 namespace {
 
-QByteArray readBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& b) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(b);
-}
-
 class MemoFiles : public ::testing::Test {
  protected:
   QString home() const { return QString::fromStdString(odtest::home()); }
@@ -40,7 +28,7 @@ TEST_F(MemoFiles, SaveWritesCp949LinesAndCreatesTheFolder) {
   memo.setPlainText("첫째 줄 똠\n\n셋째 줄 햏");
   const QString path = home() + "/MEMO/DQM-12.TXT";
   ASSERT_TRUE(xSaveMemo(&memo, path));
-  EXPECT_EQ(readBytes(path), xToCP949("첫째 줄 똠\r\n\r\n셋째 줄 햏\r\n"));
+  EXPECT_EQ(ftest::readFile(path), xToCP949("첫째 줄 똠\r\n\r\n셋째 줄 햏\r\n"));
 
   QPlainTextEdit back;
   back.setPlainText("old");
@@ -51,21 +39,21 @@ TEST_F(MemoFiles, SaveWritesCp949LinesAndCreatesTheFolder) {
 
 TEST_F(MemoFiles, EmptyMemoLeavesTheFileAlone) {
   const QString path = home() + "/MEMO/DQM-12.TXT";
-  writeBytes(path, "keep\r\n");
+  ftest::writeFile(path, "keep\r\n");
   QPlainTextEdit memo;
   EXPECT_FALSE(xSaveMemo(&memo, path));
-  EXPECT_EQ(readBytes(path), "keep\r\n");
+  EXPECT_EQ(ftest::readFile(path), "keep\r\n");
   EXPECT_FALSE(xSaveMemo(&memo, home() + "/MEMO/NEW.TXT"));
   EXPECT_FALSE(QFile::exists(home() + "/MEMO/NEW.TXT"));
 }
 
 TEST_F(MemoFiles, TextOutsideTheCodePageIsRefusedAndNothingIsLost) {
   const QString path = home() + "/MEMO/DQM-7.TXT";
-  writeBytes(path, "keep\r\n");
+  ftest::writeFile(path, "keep\r\n");
   QPlainTextEdit memo;
   memo.setPlainText(QString::fromUtf8("배달 \xF0\x9F\x98\x80"));
   EXPECT_FALSE(xSaveMemo(&memo, path));
-  EXPECT_EQ(readBytes(path), "keep\r\n");
+  EXPECT_EQ(ftest::readFile(path), "keep\r\n");
   ASSERT_EQ(rec.messages.size(), 1);
   EXPECT_TRUE(rec.messages[0].startsWith("메모에 저장할 수 없는 문자가 있습니다"));
 }
@@ -78,7 +66,7 @@ TEST_F(MemoFiles, LoadOfMissingFileEmptiesAndBadBytesAreReported) {
 
   // LF-only and CR-only line ends read as lines too; a lone lead byte is no text.
   const QString path = home() + "/MEMO/ODD.TXT";
-  writeBytes(path, QByteArray("a\nb\rc\r\n\x81 d\r\n"));
+  ftest::writeFile(path, QByteArray("a\nb\rc\r\n\x81 d\r\n"));
   EXPECT_TRUE(xLoadMemo(&memo, path));
   EXPECT_TRUE(memo.toPlainText().startsWith("a\nb\nc\n")) << memo.toPlainText().toStdString();
   EXPECT_TRUE(memo.toPlainText().endsWith(" d"));
@@ -89,11 +77,11 @@ TEST_F(MemoFiles, LoadListTellsWhetherThereIsALine) {
   QStringList list{"stale"};
   EXPECT_FALSE(xLoadList(list, home() + "/none.txt"));
   EXPECT_TRUE(list.isEmpty());
-  writeBytes(home() + "/empty.txt", "");
+  ftest::writeFile(home() + "/empty.txt", "");
   list = {"stale"};
   EXPECT_FALSE(xLoadList(list, home() + "/empty.txt"));
   EXPECT_TRUE(list.isEmpty());
-  writeBytes(home() + "/two.txt", xToCP949("하나\r\n둘\r\n"));
+  ftest::writeFile(home() + "/two.txt", xToCP949("하나\r\n둘\r\n"));
   EXPECT_TRUE(xLoadList(list, home() + "/two.txt"));
   EXPECT_EQ(list, (QStringList{"하나", "둘"}));
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "FoundationTestSupport.h"
 #include "TestHome.h"
 #include "uLibDQ.h"
 #include "uLibKV.h"
@@ -16,12 +17,6 @@ namespace {
 
 QString root() { return QString::fromStdString(odtest::home()); }
 
-QByteArray readFile(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return f.readAll();
-}
-
 unsigned le16(const QByteArray& b, int at) {
   return unsigned(uchar(b[at])) | unsigned(uchar(b[at + 1])) << 8;
 }
@@ -30,7 +25,7 @@ unsigned le32(const QByteArray& b, int at) { return le16(b, at) | le16(b, at + 2
 // Checks a table file's header against a layout: counts, lengths, and every
 // field descriptor (name, type, width, 0 decimals) in order.
 void expectHeaderMatches(const QString& path, const xTableSchema& s) {
-  const QByteArray b = readFile(path);
+  const QByteArray b = ftest::readFile(path);
   ASSERT_GE(b.size(), s.headerLength()) << path.toStdString();
   EXPECT_EQ(le32(b, 4), 0u) << "record count";
   EXPECT_EQ(int(le16(b, 8)), s.headerLength()) << "header length";
@@ -53,7 +48,7 @@ TEST(CreateDayTable, WritesThe102FieldsAtByteLevel) {
   xDataSet ds;
   const QString path = root() + "/DATA/P240305.DBF";
   ASSERT_TRUE(CreateDayTable(ds, path));
-  const QByteArray b = readFile(path);
+  const QByteArray b = ftest::readFile(path);
   ASSERT_FALSE(b.isEmpty());
   EXPECT_EQ(uchar(b[0]), 0x03) << "plain dBASE table without memo";
   EXPECT_EQ(le16(b, 8), 32u + 102u * 32u + 1u);
@@ -61,7 +56,7 @@ TEST(CreateDayTable, WritesThe102FieldsAtByteLevel) {
   expectHeaderMatches(path, xSchema("DAY"));
   // A second creation of the same file fails and leaves the table alone.
   EXPECT_FALSE(CreateDayTable(ds, path));
-  EXPECT_EQ(readFile(path), b);
+  EXPECT_EQ(ftest::readFile(path), b);
 }
 
 TEST(CreateDayTable, FailsWithoutTheDataFolder) {

@@ -40,18 +40,8 @@ class NoPrinters {
 
 inline QString home() { return QString::fromStdString(odtest::home()); }
 
-inline void writeFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-  f.write(bytes);
-}
-
-inline QByteArray readFile(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return f.readAll();
-}
+using ftest::readFile;
+using ftest::writeFile;
 
 // A template in the data root's sys folder: the lines in CP949 with CR LF.
 inline QString writeTemplate(const QString& fileName, const QStringList& lines) {

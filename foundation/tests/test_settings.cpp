@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QWidget>
 
+#include "FoundationTestSupport.h"
 #include "TestHome.h"
 #include "xCodePage.h"
 #include "xIniFile.h"
@@ -20,26 +21,13 @@ namespace {
 
 QString home() { return QString::fromStdString(odtest::home()) + "/"; }
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
-
-QByteArray readBytes(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return f.readAll();
-}
-
 QString logFile(const QString& name) { return home() + "LOG/" + name; }
 
 }  // namespace
 
 TEST(IniFile, PresentEmptyKeyDiffersFromMissingAndCaseIsIgnored) {
   const QString path = home() + "KVUSER.INI";
-  writeBytes(path, "[server]\r\nservername=\r\nAutoSaveMode = 0 \r\n");
+  ftest::writeFile(path, "[server]\r\nservername=\r\nAutoSaveMode = 0 \r\n");
   bool found = false;
   xIniFile ini(path);
   EXPECT_EQ(ini.value("SERVER", "ServerName", &found), QString());
@@ -55,12 +43,12 @@ TEST(IniFile, WritingOneKeyKeepsEveryOtherByte) {
   // Comments, odd spacing, LF-only lines, Korean text and no final line end.
   QByteArray before = "; 설정\r\n[SERVER]\r\nServerName = //SRV/DATA\r\nAutoSaveMode=1\n\r\n[COLOR]\r\nColor=3";
   before.replace("설정", xToCP949(QStringLiteral("설정")));
-  writeBytes(path, before);
+  ftest::writeFile(path, before);
 
   ASSERT_TRUE(xIniWrite(path, "server", "AUTOSAVEMODE", "0"));
   QByteArray expected = before;
   expected.replace("AutoSaveMode=1\n", "AutoSaveMode=0\n");
-  EXPECT_EQ(readBytes(path), expected);
+  EXPECT_EQ(ftest::readFile(path), expected);
 
   // A new key joins its section after the last line of that section.
   ASSERT_TRUE(xIniWrite(path, "SERVER", "Extra", "값"));
@@ -71,18 +59,18 @@ TEST(IniFile, WritingOneKeyKeepsEveryOtherByte) {
 
   // A new section goes to the end; the unterminated last line gets its end.
   ASSERT_TRUE(xIniWrite(path, "NEW", "K", "v"));
-  EXPECT_TRUE(readBytes(path).endsWith("Color=3\r\n[NEW]\r\nK=v\r\n"));
+  EXPECT_TRUE(ftest::readFile(path).endsWith("Color=3\r\n[NEW]\r\nK=v\r\n"));
 }
 
 TEST(IniFile, StoresCP949AndRefusesWhatItCannotHold) {
   const QString path = home() + "K.INI";
   ASSERT_TRUE(xIniWrite(path, "메모", "이름", "똠햏"));
-  const QByteArray bytes = readBytes(path);
+  const QByteArray bytes = ftest::readFile(path);
   EXPECT_TRUE(bytes.contains("\x8C\x63\xC1\x64"));  // 똠햏 in CP949
   EXPECT_EQ(xIniRead(path, "메모", "이름", QString()), "똠햏");
   // An emoji cannot be stored in CP949: nothing is written, the old value stays.
   EXPECT_FALSE(xIniWrite(path, "메모", "이름", QString::fromUtf8("a\xF0\x9F\x98\x80")));
-  EXPECT_EQ(readBytes(path), bytes);
+  EXPECT_EQ(ftest::readFile(path), bytes);
 }
 
 TEST(Folders, ProgramFolderLogFolderAndDataRoot) {
@@ -104,7 +92,7 @@ TEST(Folders, ProgramFolderLogFolderAndDataRoot) {
       {"[SERVER]\r\nServerName=//nas/share\r\n", "//nas/share", true},
   };
   for (const Case& c : cases) {
-    writeBytes(logFile("KVUSER.INI"), c.ini);
+    ftest::writeFile(logFile("KVUSER.INI"), c.ini);
     EXPECT_EQ(xServerPath(), c.root) << c.ini.constData();
     EXPECT_EQ(xAutoSaveMode(), c.autoSave) << c.ini.constData();
   }
@@ -112,7 +100,7 @@ TEST(Folders, ProgramFolderLogFolderAndDataRoot) {
 
 TEST(Folders, ResolverIgnoresCaseAndKeepsNewSpelling) {
   QDir().mkpath(home() + "DATA");
-  writeBytes(home() + "DATA/p240305.dbf", "x");
+  ftest::writeFile(home() + "DATA/p240305.dbf", "x");
   EXPECT_EQ(xResolvePath("Data\\P240305.DBF", home()), home() + "DATA/p240305.dbf");
   EXPECT_EQ(xResolvePath(home() + "data/P240305.Dbf"), home() + "DATA/p240305.dbf");
   // A new file keeps the spelling given, in the folder's real spelling.
@@ -143,7 +131,7 @@ TEST(StringsAndFound, ReadStringRules) {
   EXPECT_EQ(xReadFound("DQDay"), 0);
   xWriteFound("DQDay", 7);
   EXPECT_EQ(xReadFound("dqday"), 7);
-  writeBytes(logFile("KVFOUND.INI"), "[SET]\r\nBAD=abc\r\n");
+  ftest::writeFile(logFile("KVFOUND.INI"), "[SET]\r\nBAD=abc\r\n");
   EXPECT_EQ(xReadFound("BAD"), 0);
 }
 
@@ -165,18 +153,18 @@ TEST(Colours, AutomaticPaletteUserColourAndFixedGrey) {
   for (const Case& c : cases) {
     QByteArray ini = "[COLOR]\r\nColorMode=2\r\n";
     if (c.color) ini += QByteArray("Color=") + c.color + "\r\n";
-    writeBytes(file, ini);
+    ftest::writeFile(file, ini);
     EXPECT_EQ(xFormColor(), c.expected) << (c.color ? c.color : "none");
     EXPECT_EQ(xIniRead(file, "COLOR", "Color", QString()), c.written);
   }
   // Each call hands out the next colour in turn.
-  writeBytes(file, "[COLOR]\r\nColorMode=2\r\nColor=3\r\n");
+  ftest::writeFile(file, "[COLOR]\r\nColorMode=2\r\nColor=3\r\n");
   EXPECT_EQ(xFormColor(), xPaletteColor(4));
   EXPECT_EQ(xFormColor(), xPaletteColor(5));
 
-  writeBytes(file, "[COLOR]\r\nColorMode=3\r\nColorUser=255\r\n");
+  ftest::writeFile(file, "[COLOR]\r\nColorMode=3\r\nColorUser=255\r\n");
   EXPECT_EQ(xFormColor(), 255u);
-  writeBytes(file, "[COLOR]\r\nColorMode=1\r\nColorUser=255\r\n");
+  ftest::writeFile(file, "[COLOR]\r\nColorMode=1\r\nColorUser=255\r\n");
   EXPECT_EQ(xFormColor(), kFixedGrey);
 }
 
@@ -198,7 +186,7 @@ TEST(Positions, DefaultsSentinelAndPullBack) {
   EXPECT_EQ(sizeable.size(), QSize(1022, 640));
 
   const QString file = logFile("KVPOSITION.INI");
-  writeBytes(file, QString("[W]\r\nTOP=%1\r\nLEFT=-50\r\nHEIGHT=300\r\nWIDTH=410\r\n[F]\r\nTOP=5\r\nLEFT=6\r\n"
+  ftest::writeFile(file, QString("[W]\r\nTOP=%1\r\nLEFT=-50\r\nHEIGHT=300\r\nWIDTH=410\r\n[F]\r\nTOP=5\r\nLEFT=6\r\n"
                            "HEIGHT=900\r\nWIDTH=900\r\n[Z]\r\nTOP=1\r\nLEFT=%2\r\n")
                        .arg(screen.height() + 100)
                        .arg(screen.width())
@@ -288,10 +276,10 @@ TEST(GridLayout, RoundTripResetAndFontRules) {
 
 TEST(SmallRoutines, ListDirectoryCountRepeatDigits) {
   QDir().mkpath(home() + "D/SUB.DBF");
-  writeBytes(home() + "D/A.DBF", "12345");
-  writeBytes(home() + "D/b.dbf", "1");
-  writeBytes(home() + "D/EMPTY.DBF", "");
-  writeBytes(home() + "D/C.TXT", "1");
+  ftest::writeFile(home() + "D/A.DBF", "12345");
+  ftest::writeFile(home() + "D/b.dbf", "1");
+  ftest::writeFile(home() + "D/EMPTY.DBF", "");
+  ftest::writeFile(home() + "D/C.TXT", "1");
   aDirectory list;
   xListDirectory(home() + "d\\*.DBF", list);
   ASSERT_EQ(list.size(), 3);
