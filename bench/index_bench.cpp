@@ -6,8 +6,8 @@
 // Prints each ratio (engine time / SQLite time) at the end.
 // XBASE_BENCH_SMALL=1 runs tiny sizes (CI). Files go to XBASE_BENCH_DIR
 // (default: a fresh folder in /tmp, removed at the end).
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
+#define BENCH_WITH_SQLITE
+#include "BenchSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,32 +24,16 @@
 
 namespace {
 
-bool small() { return std::getenv("XBASE_BENCH_SMALL") != nullptr; }
+using benchsupport::check;
+using benchsupport::exec;
+using benchsupport::small;
 long customers() { return small() ? 2000 : 200000; }
 long appendRows() { return small() ? 1000 : 100000; }
 long historyRows() { return small() ? 5000 : 1000000; }
 constexpr int kLookups = 20000;
 
-const std::string& dir() {
-  static std::string d = [] {
-    if (const char* v = std::getenv("XBASE_BENCH_DIR")) {
-      std::filesystem::create_directories(v);
-      return std::string(v);
-    }
-    std::string t = "/tmp/xbase-index-bench-XXXXXX";
-    if (!mkdtemp(t.data())) std::abort();
-    return t;
-  }();
-  return d;
-}
+const std::string& dir() { return benchsupport::dir("xbase-index-bench"); }
 
-void check(int rc, sqlite3* db) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-    std::abort();
-  }
-}
-void exec(sqlite3* db, const char* sql) { check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db); }
 
 void removeFiles(const std::string& base) {
   for (const char* ext : {".DBF", ".NSX", ".db", ".db-journal"}) std::remove((base + ext).c_str());
@@ -390,34 +374,15 @@ BENCHMARK(BM_SqliteBuild6Indexes)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_XbaseContainsFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteContainsFilter)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> perItem;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.iterations <= 0) continue;
-      std::string name = r.benchmark_name();
-      size_t slash = name.find('/');
-      if (slash != std::string::npos) name.resize(slash);
-      perItem[name] = r.GetAdjustedRealTime() / static_cast<double>(r.iterations);
-    }
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  benchsupport::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nEngine / SQLite (below 1 means the engine is faster):\n");
-  auto ratio = [&](const std::string& what, const char* a, const char* b) {
-    auto x = reporter.perItem.find(a), y = reporter.perItem.find(b);
-    if (x == reporter.perItem.end() || y == reporter.perItem.end() || y->second <= 0) return;
-    std::printf("  %-58s %6.2f\n", what.c_str(), x->second / y->second);
-  };
+  reporter.printHeading();
+  auto ratio = [&](const std::string& what, const char* a, const char* b) { reporter.printRatio(what, a, b); };
   ratio("point look-up by key, " + std::to_string(customers()) + " customers", "BM_XbaseLookup", "BM_SqliteLookup");
   ratio("append of " + std::to_string(appendRows()) + " rows with 3 tags", "BM_XbaseIndexedAppend",
         "BM_SqliteIndexedAppend");
@@ -426,6 +391,6 @@ int main(int argc, char** argv) {
   ratio("\"$\" contains filter over " + std::to_string(customers()) + " rows", "BM_XbaseContainsFilter",
         "BM_SqliteContainsFilter");
   benchmark::Shutdown();
-  if (!std::getenv("XBASE_BENCH_DIR")) std::filesystem::remove_all(dir());
+  benchsupport::removeDir(dir());
   return 0;
 }

@@ -7,7 +7,7 @@
 //  - scrolling: the next 40 rows fetched and read, page after page, to the end.
 // XBASE_BENCH_SMALL=1 uses 2,000 rows (CI). The table goes to
 // XBASE_BENCH_DIR (default: a fresh folder in /tmp) and is built once.
-#include <benchmark/benchmark.h>
+#include "BenchSupport.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -23,23 +23,12 @@
 
 namespace {
 
-bool small() { return std::getenv("XBASE_BENCH_SMALL") != nullptr; }
+using benchsupport::small;
 long rows() { return small() ? 2000 : 200000; }
 constexpr int kScreenRows = 40;
 
 // A fresh folder in /tmp (removed at the end) unless XBASE_BENCH_DIR names one.
-const std::string& benchDir() {
-  static std::string d = [] {
-    if (const char* v = std::getenv("XBASE_BENCH_DIR")) {
-      std::filesystem::create_directories(v);
-      return std::string(v);
-    }
-    std::string t = "/tmp/tablemodel-bench-XXXXXX";
-    if (!mkdtemp(t.data())) std::abort();
-    return t;
-  }();
-  return d;
-}
+const std::string& benchDir() { return benchsupport::dir("tablemodel-bench"); }
 
 const std::string& tablePath() {
   static std::string path = [] {
@@ -184,6 +173,6 @@ int main(int argc, char** argv) {
   tablePath();  // build the table before any timing
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (!std::getenv("XBASE_BENCH_DIR")) std::filesystem::remove_all(benchDir());
+  benchsupport::removeDir(benchDir());
   return 0;
 }

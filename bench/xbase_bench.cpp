@@ -7,8 +7,8 @@
 // XBASE_BENCH_SMALL=1 runs tiny sizes (CI); XBASE_BENCH_FULL_ROWS sets the
 // row count of the full-commit pair (default 5,000: each row is an fsync).
 // Files go to XBASE_BENCH_DIR (default: a fresh folder in /tmp).
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
+#define BENCH_WITH_SQLITE
+#include "BenchSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,27 +20,14 @@
 
 namespace {
 
-bool small() { return std::getenv("XBASE_BENCH_SMALL") != nullptr; }
-long envLong(const char* name, long dflt) {
-  const char* v = std::getenv(name);
-  return v && *v ? std::atol(v) : dflt;
-}
+using benchsupport::check;
+using benchsupport::envLong;
+using benchsupport::small;
 long readRows() { return small() ? 2000 : 200000; }
 long appendRows() { return small() ? 1000 : 100000; }
 long fullRows() { return small() ? 20 : envLong("XBASE_BENCH_FULL_ROWS", 5000); }
 
-const std::string& dir() {
-  static std::string d = [] {
-    if (const char* v = std::getenv("XBASE_BENCH_DIR")) {
-      std::filesystem::create_directories(v);
-      return std::string(v);
-    }
-    std::string t = "/tmp/xbase-bench-XXXXXX";
-    if (!mkdtemp(t.data())) std::abort();
-    return t;
-  }();
-  return d;
-}
+const std::string& dir() { return benchsupport::dir("xbase-bench"); }
 
 // The row both engines store: a name, an amount and a telephone number.
 struct Row {
@@ -76,13 +63,6 @@ void xbaseFill(const std::string& path, long n, xbase::CommitLevel level, bool e
     t.commit();
   }
   t.close();
-}
-
-void check(int rc, sqlite3* db) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-    std::abort();
-  }
 }
 
 void sqliteFill(const std::string& path, long n, bool full) {
@@ -197,29 +177,15 @@ BENCHMARK(BM_XbaseAppend)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterat
 BENCHMARK(BM_SqliteAppend)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Keeps each run's time per item so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> perItem;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (r.iterations > 0) perItem[r.benchmark_name()] = r.GetAdjustedRealTime() / static_cast<double>(r.iterations);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  benchsupport::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nEngine / SQLite (below 1 means the engine is faster):\n");
-  auto ratio = [&](const char* what, const std::string& a, const std::string& b) {
-    auto x = reporter.perItem.find(a), y = reporter.perItem.find(b);
-    if (x == reporter.perItem.end() || y == reporter.perItem.end() || y->second <= 0) return;
-    std::printf("  %-44s %6.2f\n", what, x->second / y->second);
-  };
+  reporter.printHeading();
+  auto ratio = [&](const char* what, const char* a, const char* b) { reporter.printRatio(what, a, b); };
   char label[96];
   std::snprintf(label, sizeof label, "sequential read of %ld records", readRows());
   ratio(label, "BM_XbaseRead", "BM_SqliteRead");
@@ -228,6 +194,6 @@ int main(int argc, char** argv) {
   std::snprintf(label, sizeof label, "append of %ld records, full commit", fullRows());
   ratio(label, "BM_XbaseAppend/1/iterations:1", "BM_SqliteAppend/1/iterations:1");
   benchmark::Shutdown();
-  if (!std::getenv("XBASE_BENCH_DIR")) std::filesystem::remove_all(dir());
+  benchsupport::removeDir(dir());
   return 0;
 }
