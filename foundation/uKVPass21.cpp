@@ -272,10 +272,7 @@ TFormKVPass21::TFormKVPass21(QWidget* parent) : QDialog(parent) {
                            this);
   auto* note2 = new QLabel(
       QStringLiteral("전산관리자 아이디와 패스워드를 생략하면 로그인기능이 정상적으로 동작하지 않습니다."), this);
-  ButtonSave = new QPushButton(QStringLiteral("확인[F12]"), this);
-  ButtonCancel = new QPushButton(QStringLiteral("취소[Esc]"), this);
-  ButtonSave->setAutoDefault(false);
-  ButtonCancel->setAutoDefault(false);
+  xMakeConfirmButtons(this, ButtonSave, ButtonCancel);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();

@@ -146,10 +146,7 @@ TFormChangeNo::TFormChangeNo(xDataSet* table, const QString& keyField, const QSt
   CheckMoveNext = new QCheckBox(QStringLiteral("고유번호 변경후에 변경이전의 다음위치로 이동"), this);
   LabelResult = new QLabel(this);
   LabelResult->setStyleSheet(QStringLiteral("color: red"));
-  ButtonOK = new QPushButton(QStringLiteral("확인[F12]"), this);
-  ButtonCancel = new QPushButton(QStringLiteral("취소[Esc]"), this);
-  ButtonOK->setAutoDefault(false);
-  ButtonCancel->setAutoDefault(false);
+  xMakeConfirmButtons(this, ButtonOK, ButtonCancel);
 
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel(QStringLiteral("변경전"), this), 0, 0);
@@ -255,10 +252,7 @@ TFormChangeNoAuto::TFormChangeNoAuto(const QString& oldNo, QWidget* parent) : QD
   EditNew = numberEdit(this, QStringLiteral("EditNew"), false);
   LabelResult = new QLabel(this);
   LabelResult->setStyleSheet(QStringLiteral("color: red"));
-  ButtonOK = new QPushButton(QStringLiteral("확인[F12]"), this);
-  ButtonCancel = new QPushButton(QStringLiteral("취소[Esc]"), this);
-  ButtonOK->setAutoDefault(false);
-  ButtonCancel->setAutoDefault(false);
+  xMakeConfirmButtons(this, ButtonOK, ButtonCancel);
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel(QStringLiteral("변경전"), this), 0, 0);
   grid->addWidget(EditOld, 0, 1);

@@ -92,10 +92,7 @@ TFormSignIn::TFormSignIn(xDataSet* users, QWidget* parent) : QDialog(parent), us
   EditPass->setKeyEnter(false);
   LabelResult = new QLabel(this);
   LabelResult->setStyleSheet(QStringLiteral("color: red"));
-  ButtonOK = new QPushButton(QStringLiteral("확인[F12]"), this);
-  ButtonCancel = new QPushButton(QStringLiteral("취소[Esc]"), this);
-  ButtonOK->setAutoDefault(false);
-  ButtonCancel->setAutoDefault(false);
+  xMakeConfirmButtons(this, ButtonOK, ButtonCancel);
 
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel(QStringLiteral("아 이 디"), this), 0, 0);

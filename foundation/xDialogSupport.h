@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QKeyEvent>
 
+class QPushButton;
 class QWidget;
 
 // Paints the widget's background (its window role) in the form colour of the
@@ -48,3 +49,7 @@ bool xConfirmDialogKey(QKeyEvent* e, Confirm&& confirm) {
   }
   return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
 }
+
+// The two buttons of a confirm dialog, "확인[F12]" and "취소[Esc]", neither of
+// them a default button (Enter must not press them).
+void xMakeConfirmButtons(QWidget* parent, QPushButton*& ok, QPushButton*& cancel);
