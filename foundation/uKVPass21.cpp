@@ -29,11 +29,6 @@
 // Settings and hashes
 // ============================================================================
 
-QString xUserTablePassword() {
-  return xIniRead(xLogFile(QStringLiteral("KVUSER.INI")), QStringLiteral("PASS"),
-                  QStringLiteral("UserTablePass"), QString::fromLatin1(kDefaultUserTablePassword));
-}
-
 namespace {
 
 constexpr int kIterations = 120000;

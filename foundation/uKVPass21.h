@@ -20,12 +20,6 @@ class QLabel;
 class QPushButton;
 class TxEdit;
 
-// ---- settings -----------------------------------------------------------------
-
-// The table password of KVPASS21.DBF: per-PC KVUSER.INI [PASS] UserTablePass
-// in the program's LOG folder, default "70593162".
-QString xUserTablePassword();
-
 // ---- password hashes ----------------------------------------------------------
 
 // "PBKDF2$SHA256$<iterations>$<salt base64>$<hash base64>" of the password

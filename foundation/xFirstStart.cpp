@@ -1,7 +1,5 @@
 #include "xFirstStart.h"
 
-#include "uKVPass21.h"
-
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>

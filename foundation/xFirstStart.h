@@ -14,9 +14,6 @@
 #include <QString>
 #include <QStringList>
 
-// Default of the user table's password setting.
-inline constexpr const char* kDefaultUserTablePassword = "70593162";
-
 struct xFirstStartOptions {
   // Program folder (its ZIPCODE folder); empty: xProgramFolder().
   QString programFolder;

@@ -331,3 +331,8 @@ bool xIsDigits(const QString& text) {
 QString xRepeatStr(const QString& text, int count) { return count <= 0 ? QString() : text.repeated(count); }
 
 QString xWindowsKind() { return QStringLiteral("98"); }
+
+QString xUserTablePassword() {
+  return xIniRead(xLogFile(QStringLiteral("KVUSER.INI")), QStringLiteral("PASS"),
+                  QStringLiteral("UserTablePass"), QString::fromLatin1(kDefaultUserTablePassword));
+}

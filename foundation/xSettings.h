@@ -85,6 +85,13 @@ bool xResetGridLayout(const QString& key);
 // fixed-pitch Korean font); the stored name itself is kept as written.
 QString xFontFamily(const QString& storedName);
 
+// ---- the user table ---------------------------------------------------------
+
+// The table password of KVPASS21.DBF: per-PC KVUSER.INI [PASS] UserTablePass
+// in the program's LOG folder, default "70593162".
+inline constexpr const char* kDefaultUserTablePassword = "70593162";
+QString xUserTablePassword();
+
 // ---- small routines ---------------------------------------------------------
 
 struct aDirectoryEntry {

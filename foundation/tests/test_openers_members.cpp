@@ -18,6 +18,7 @@
 #include "uLibKV.h"
 #include "xFirstStart.h"
 #include "xSchema.h"
+#include "xSettings.h"
 
 namespace {
 
