@@ -17,9 +17,9 @@
 #include <string>
 
 #include "Index.h"
-#include "xCodePage.h"
-#include "xSchema.h"
-#include "xTableModel.h"
+#include "text/xCodePage.h"
+#include "tables/xSchema.h"
+#include "tables/xTableModel.h"
 
 namespace {
 

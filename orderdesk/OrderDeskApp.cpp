@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "uKVPass21.h"
+#include "users/uKVPass21.h"
 #include "uMainDQ.h"
-#include "uSignIn.h"
-#include "xFirstStart.h"
-#include "xHandOff.h"
-#include "xMessage.h"
-#include "xSettings.h"
+#include "users/uSignIn.h"
+#include "tables/xFirstStart.h"
+#include "shell/xHandOff.h"
+#include "widgets/xMessage.h"
+#include "settings/xSettings.h"
 
 OrderDeskOptions ParseOrderDeskOptions(const QStringList& args, QStringList* unknown) {
   OrderDeskOptions o;

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "OrderDeskApp.h"
-#include "xMessage.h"
+#include "widgets/xMessage.h"
 
 int main(int argc, char** argv) {
   TxApplication app(argc, argv);

@@ -4,10 +4,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "xDialogSupport.h"
-#include "xHandOff.h"
-#include "xMessage.h"
-#include "xSettings.h"
+#include "widgets/xDialogSupport.h"
+#include "shell/xHandOff.h"
+#include "widgets/xMessage.h"
+#include "settings/xSettings.h"
 
 TFormLogoVer::TFormLogoVer(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FormLogoVer"));

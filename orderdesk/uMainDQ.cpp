@@ -11,18 +11,18 @@
 #include <QToolButton>
 #include <QVariant>
 
-#include "uKVServer.h"
-#include "uLibDQ.h"
-#include "uLibKV.h"
+#include "shell/uKVServer.h"
+#include "tables/uLibDQ.h"
+#include "tables/uLibKV.h"
 #include "uLogoVer.h"
-#include "xClock.h"
-#include "xCodePage.h"
-#include "xDialogSupport.h"
-#include "xIniFile.h"
-#include "xMessage.h"
-#include "xRights.h"
-#include "xSettings.h"
-#include "xText.h"
+#include "settings/xClock.h"
+#include "text/xCodePage.h"
+#include "widgets/xDialogSupport.h"
+#include "settings/xIniFile.h"
+#include "widgets/xMessage.h"
+#include "session/xRights.h"
+#include "settings/xSettings.h"
+#include "text/xText.h"
 
 TFormMainDQ* FormMainDQ = nullptr;
 

@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "xHandOff.h"
+#include "shell/xHandOff.h"
 
 class QAction;
 class QMenu;

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "uLibKV.h"
-#include "xMessageSeam.h"
+#include "tables/uLibKV.h"
+#include "widgets/xMessageSeam.h"
 
 namespace ftest {
 

@@ -12,10 +12,10 @@
 #include "FoundationTestSupport.h"
 #include "Table.h"
 #include "TestHome.h"
-#include "xCodePage.h"
-#include "xMessageSeam.h"
-#include "xPageSetupSeam.h"
-#include "xPrtOn.h"
+#include "text/xCodePage.h"
+#include "widgets/xMessageSeam.h"
+#include "print/xPageSetupSeam.h"
+#include "print/xPrtOn.h"
 
 namespace printtest {
 

@@ -18,15 +18,15 @@
 
 #include "ShellTestSupport.h"
 #include "TestHome.h"
-#include "uKVServer.h"
-#include "xMessage.h"
+#include "shell/uKVServer.h"
+#include "widgets/xMessage.h"
 #include "uMainDQ.h"
-#include "xClock.h"
-#include "xHandOff.h"
-#include "xIniFile.h"
-#include "xRights.h"
-#include "xSession.h"
-#include "xSettings.h"
+#include "settings/xClock.h"
+#include "shell/xHandOff.h"
+#include "settings/xIniFile.h"
+#include "session/xRights.h"
+#include "session/xSession.h"
+#include "settings/xSettings.h"
 
 namespace {
 

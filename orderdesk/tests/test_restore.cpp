@@ -6,12 +6,12 @@
 #include <QFile>
 
 #include "ShellTestSupport.h"
-#include "uLibDQ.h"
-#include "uLibKV.h"
+#include "tables/uLibDQ.h"
+#include "tables/uLibKV.h"
 #include "uMainDQ.h"
-#include "xFirstStart.h"
-#include "xHandOff.h"
-#include "xSettings.h"
+#include "tables/xFirstStart.h"
+#include "shell/xHandOff.h"
+#include "settings/xSettings.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "ShellTestSupport.h"
 #include "TestHome.h"
 #include "uMainDQ.h"
-#include "xFirstStart.h"
-#include "xHandOff.h"
-#include "xIniFile.h"
-#include "xRights.h"
-#include "xSettings.h"
+#include "tables/xFirstStart.h"
+#include "shell/xHandOff.h"
+#include "settings/xIniFile.h"
+#include "session/xRights.h"
+#include "settings/xSettings.h"
 
 TEST(Startup, OptionsAreRead) {
   QStringList unknown;

@@ -1,0 +1,123 @@
+#include "print/uPrtBoard.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "text/xCodePage.h"
+#include "widgets/xDialogSupport.h"
+#include "print/xPrtOn.h"
+#include "settings/xSettings.h"
+#include "text/xText.h"
+
+TFormPrtBoard::TFormPrtBoard(QWidget* parent) : QDialog(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
+  setObjectName(QStringLiteral("FormPrtBoard"));
+  setWindowTitle(QStringLiteral(" 미리보기"));
+  auto* root = new QVBoxLayout(this);
+  Memo = new QPlainTextEdit(this);
+  Memo->setReadOnly(true);
+  Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  root->addWidget(Memo, 1);
+
+  auto* bar = new QHBoxLayout;
+  ButtonFirst = new QPushButton(QStringLiteral("첫페이지"), this);
+  ButtonLast = new QPushButton(QStringLiteral("마지막페이지"), this);
+  PageBar = new QScrollBar(Qt::Horizontal, this);
+  PageBar->setMinimumWidth(200);
+  PageBar->setPageStep(1);
+  LabelPage = new QLabel(this);
+  LabelPage->setMinimumWidth(120);
+  ButtonSmaller = new QPushButton(QStringLiteral("더작게"), this);
+  ButtonSmall = new QPushButton(QStringLiteral("작 게"), this);
+  ButtonNormal = new QPushButton(QStringLiteral("보 통"), this);
+  ButtonLarge = new QPushButton(QStringLiteral("크게"), this);
+  ButtonDone = new QPushButton(QStringLiteral("작업완료[Esc]"), this);
+  bar->addWidget(ButtonFirst);
+  bar->addWidget(ButtonLast);
+  bar->addWidget(PageBar, 1);
+  bar->addWidget(LabelPage);
+  for (QPushButton* b : {ButtonSmaller, ButtonSmall, ButtonNormal, ButtonLarge, ButtonDone})
+    bar->addWidget(b);
+  for (QPushButton* b :
+       {ButtonFirst, ButtonLast, ButtonSmaller, ButtonSmall, ButtonNormal, ButtonLarge, ButtonDone})
+    b->setAutoDefault(false);
+  root->addLayout(bar);
+
+  setFontSize(9);
+  connect(ButtonFirst, &QPushButton::clicked, this, [this] { PageBar->setValue(1); });
+  connect(ButtonLast, &QPushButton::clicked, this, [this] { PageBar->setValue(PageCount); });
+  connect(PageBar, &QScrollBar::valueChanged, this, [this](int v) { ShowPage(v); });
+  connect(ButtonSmaller, &QPushButton::clicked, this, [this] { setFontSize(4); });
+  connect(ButtonSmall, &QPushButton::clicked, this, [this] { setFontSize(6); });
+  connect(ButtonNormal, &QPushButton::clicked, this, [this] { setFontSize(9); });
+  connect(ButtonLarge, &QPushButton::clicked, this, [this] { setFontSize(12); });
+  connect(ButtonDone, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+TFormPrtBoard::~TFormPrtBoard() = default;
+
+void TFormPrtBoard::setFontSize(int points) {
+  QFont f(xFontFamily(QStringLiteral("굴림체")));
+  f.setStyleHint(QFont::TypeWriter);
+  f.setFixedPitch(true);
+  f.setPointSize(points);
+  Memo->setFont(f);
+}
+
+void TFormPrtBoard::showEvent(QShowEvent* e) {
+  if (!opened_) {
+    opened_ = true;
+    xApplyFormColor(this);
+    setAutoFillBackground(true);
+    file_.setFileName(SpoolFile);
+    file_.open(QIODevice::ReadOnly);
+    if (PageCount < 1) PageCount = 1;
+    PageBar->blockSignals(true);
+    PageBar->setRange(1, PageCount);
+    PageBar->setValue(1);
+    PageBar->blockSignals(false);
+    ShowPage(1);
+    setWindowState(windowState() | Qt::WindowMaximized);
+  }
+  QDialog::showEvent(e);
+}
+
+void TFormPrtBoard::ShowPage(int n) {
+  page_ = n;
+  LabelPage->setText(QStringLiteral("Page: ") + QString::number(n) + QStringLiteral(" / ") +
+                     QString::number(PageCount));
+  QStringList lines;
+  if (!file_.isOpen() && !SpoolFile.isEmpty()) {
+    file_.setFileName(SpoolFile);
+    file_.open(QIODevice::ReadOnly);
+  }
+  if (file_.isOpen()) {
+    file_.seek(0);
+    int count = 0;
+    for (;;) {
+      const QByteArray rec = file_.read(kSpoolRecordBytes);
+      if (rec.size() < kSpoolRecordBytes) break;
+      const QByteArray text = TxSpoolRecord::fromBytes(rec).slot[0];
+      const QByteArray mark = text.trimmed();
+      if (mark == ".TopPage" || mark == ".NewPage" || mark == ".EndPage") {
+        if (++count > n) break;
+        continue;
+      }
+      if (count == n) lines.append(xFromCP949(text));
+    }
+  }
+  Memo->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+QString TFormPrtBoard::PageText() const { return Memo->toPlainText(); }
+
+void TFormPrtBoard::done(int r) {
+  file_.close();
+  QDialog::done(r);
+}

@@ -1,0 +1,456 @@
+#include "print/xPrtOn.h"
+
+#include <QDir>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <algorithm>
+#include <cmath>
+
+#include "text/xCodePage.h"
+#include "settings/xSettings.h"
+#include "text/xText.h"
+
+// ---- canvases ---------------------------------------------------------------------------
+
+bool TxRecordingCanvas::beginDoc(const QString& title) {
+  if (failBegin) return false;
+  title_ = title;
+  began_ = true;
+  return true;
+}
+
+void TxRecordingCanvas::drawText(int x, int y, const QString& text) {
+  items_.append({sheets_, x, y, text, font_});
+}
+
+struct TxPrinterCanvas::Painter {
+  QPainter p;
+};
+
+TxPrinterCanvas::TxPrinterCanvas(std::unique_ptr<QPrinter> printer) : printer_(std::move(printer)) {}
+
+TxPrinterCanvas::~TxPrinterCanvas() {
+  if (painter_ && painter_->p.isActive()) painter_->p.end();
+}
+
+bool TxPrinterCanvas::beginDoc(const QString& title) {
+  if (!printer_) return false;
+  printer_->setDocName(title);
+  painter_ = std::make_unique<Painter>();
+  if (!painter_->p.begin(printer_.get())) {
+    painter_.reset();
+    return false;
+  }
+  setFont(font_);
+  return true;
+}
+
+void TxPrinterCanvas::newSheet() {
+  if (painter_) printer_->newPage();
+}
+
+void TxPrinterCanvas::endDoc() {
+  if (painter_ && painter_->p.isActive()) painter_->p.end();
+  painter_.reset();
+}
+
+bool TxPrinterCanvas::aborted() const { return printer_ && printer_->printerState() == QPrinter::Aborted; }
+
+void TxPrinterCanvas::setFont(const TxPrtFont& font) {
+  font_ = font;
+  if (!painter_) return;
+  QFont f(font.family);
+  f.setPointSize(font.pointSize > 0 ? font.pointSize : 7);
+  f.setBold(font.bold);
+  f.setItalic(font.italic);
+  f.setUnderline(font.underline);
+  f.setFixedPitch(true);
+  f.setStyleHint(QFont::TypeWriter);
+  painter_->p.setFont(f);
+}
+
+void TxPrinterCanvas::drawText(int x, int y, const QString& text) {
+  if (!painter_) return;
+  const QFontMetrics fm(painter_->p.font(), printer_.get());
+  // Blanks are not drawn: each run of other characters is placed where the
+  // line puts it. (Some Korean fixed-pitch fonts share the blank's glyph with
+  // control characters, and a PDF would then read back control characters.)
+  int i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == QLatin1Char(' ')) ++i;
+    int j = i;
+    while (j < text.size() && text[j] != QLatin1Char(' ')) ++j;
+    if (j > i)
+      painter_->p.drawText(x + fm.horizontalAdvance(text.left(i)), y + fm.ascent(), text.mid(i, j - i));
+    i = j;
+  }
+}
+
+// ---- printers ---------------------------------------------------------------------------
+
+namespace {
+const QStringList* g_printersForTest = nullptr;
+}
+
+QStringList xInstalledPrinters() {
+  if (g_printersForTest) return *g_printersForTest;
+  return QPrinterInfo::availablePrinterNames();
+}
+
+QString xDefaultPrinterName() {
+  if (g_printersForTest) return g_printersForTest->isEmpty() ? QString() : g_printersForTest->first();
+  return QPrinterInfo::defaultPrinterName();
+}
+
+void xSetInstalledPrintersForTest(const QStringList* names) { g_printersForTest = names; }
+
+QString xPdfPrinterName() { return QStringLiteral("PDF 파일"); }
+
+std::unique_ptr<QPrinter> xMakePrinter(int index, bool landscape, const QString& pdfFile) {
+  const QStringList printers = xInstalledPrinters();
+  std::unique_ptr<QPrinter> p;
+  if (index == printers.size()) {
+    p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    p->setOutputFormat(QPrinter::PdfFormat);
+    p->setResolution(600);
+    p->setPageSize(QPageSize(QPageSize::A4));
+    if (!pdfFile.isEmpty()) p->setOutputFileName(pdfFile);
+  } else {
+    QString name = index >= 0 && index < printers.size() ? printers[index] : xDefaultPrinterName();
+    if (name.isEmpty() && !printers.isEmpty()) name = printers.first();
+    if (name.isEmpty()) return nullptr;
+    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+    if (info.isNull()) return nullptr;
+    p = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+  }
+  p->setFullPage(false);
+  p->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  return p;
+}
+
+// ---- spool --------------------------------------------------------------------------------
+
+QString xSpoolFilePath() {
+  const QString doc = xProgramFolder() + QStringLiteral("DOC");
+  QDir().mkpath(doc);
+  return doc + QStringLiteral("/TOLVEN.TXT");
+}
+
+QByteArray TxSpoolRecord::toBytes() const {
+  QByteArray out;
+  out.reserve(kSpoolRecordBytes);
+  for (const QByteArray& s : slot) {
+    const QByteArray t = s.left(kSpoolSlotText);
+    out.append(char(t.size()));
+    out.append(t);
+    out.append(QByteArray(kSpoolSlotText - t.size(), '\0'));
+  }
+  return out;
+}
+
+TxSpoolRecord TxSpoolRecord::fromBytes(const QByteArray& bytes) {
+  TxSpoolRecord r;
+  for (int i = 0; i < kSpoolSlots; ++i) {
+    const int at = i * (kSpoolSlotText + 1);
+    if (at >= bytes.size()) break;
+    const int len = std::min<int>(static_cast<unsigned char>(bytes[at]), kSpoolSlotText);
+    r.slot[i] = bytes.mid(at + 1, len);
+  }
+  return r;
+}
+
+QByteArray TxSpoolRecord::joined() const {
+  QByteArray out;
+  for (const QByteArray& s : slot) out += s;
+  return out;
+}
+
+QVector<TxSpoolRecord> xReadSpool(const QString& path) {
+  QVector<TxSpoolRecord> out;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return out;
+  for (;;) {
+    const QByteArray rec = f.read(kSpoolRecordBytes);
+    if (rec.size() < kSpoolRecordBytes) break;
+    out.append(TxSpoolRecord::fromBytes(rec));
+  }
+  return out;
+}
+
+QByteArray xPrintBytes(const QString& text) {
+  bool ok = false;
+  QByteArray b = xToCP949(text, &ok);
+  if (ok) return b;
+  b.clear();
+  for (int i = 0; i < text.size(); ++i) {
+    const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
+    const QString ch = pair ? text.mid(i, 2) : text.mid(i, 1);
+    if (pair) ++i;
+    const QByteArray c = xToCP949(ch, &ok);
+    b += ok ? c : QByteArray(xCP949Length(ch), '?');
+  }
+  return b;
+}
+
+// ---- the engine --------------------------------------------------------------------------
+
+TxPrtOn::TxPrtOn() = default;
+
+TxPrtOn::~TxPrtOn() {
+  if (spool_.isOpen()) spool_.close();
+  if (text_.isOpen()) text_.close();
+}
+
+bool TxPrtOn::BeginOutput(const QString& title, const QString& spoolFile) {
+  error_.clear();
+  canvas_ = nullptr;
+  ownCanvas_.reset();
+  excelRows_ = 0;
+  const auto openFile = [this](QFile& f, const QString& path) {
+    if (f.isOpen()) f.close();
+    f.setFileName(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      error_ = QStringLiteral("화일을 만들 수 없습니다: ") + path + QStringLiteral("\r") + f.errorString();
+      return false;
+    }
+    return true;
+  };
+  if (Mode == QLatin1String("PRT")) {
+    if (ScriptCanvas) {
+      canvas_ = ScriptCanvas;
+    } else {
+      std::unique_ptr<QPrinter> p = xMakePrinter(PrinterIndex, LandscapeChosen, PdfFile);
+      if (p) {
+        ownCanvas_ = std::make_unique<TxPrinterCanvas>(std::move(p));
+        canvas_ = ownCanvas_.get();
+      }
+    }
+    if (canvas_) canvas_->setFont(PageFont);
+    if (!canvas_ || !canvas_->beginDoc(title)) {
+      canvas_ = nullptr;
+      ownCanvas_.reset();
+      error_ = QStringLiteral("프린터를 사용할 수 없습니다");
+      return false;
+    }
+    canvas_->setFont(PageFont);
+    return true;
+  }
+  if (Mode == QLatin1String("SCR")) {
+    if (!openFile(spool_, spoolFile)) return false;
+    writeMarker(".TopPage");
+    return true;
+  }
+  if (Mode == QLatin1String("EXC")) return openFile(spool_, spoolFile);
+  if (Mode == QLatin1String("TXT")) return openFile(text_, TextFile);
+  return true;
+}
+
+void TxPrtOn::EndOutput() {
+  if (Mode == QLatin1String("PRT")) {
+    if (canvas_) canvas_->endDoc();
+    canvas_ = nullptr;
+    ownCanvas_.reset();
+  } else if (Mode == QLatin1String("SCR")) {
+    if (spool_.isOpen()) writeMarker(".EndPage");
+    spool_.close();
+  } else if (Mode == QLatin1String("EXC")) {
+    spool_.close();
+  } else if (Mode == QLatin1String("TXT")) {
+    text_.close();
+  }
+}
+
+bool TxPrtOn::Aborted() const { return canvas_ && canvas_->aborted(); }
+
+int TxPrtOn::LineToY(int line) const {
+  if (LinesPerPage <= 0) return 0;
+  return static_cast<int>(qint64(TopMargin + line - 1) * PageHeightDots / LinesPerPage);
+}
+
+int TxPrtOn::ColToX(int col) const {
+  if (CharsPerLine <= 0) return 0;
+  return static_cast<int>(qint64(LeftMargin + col - 1) * PageWidthDots / CharsPerLine);
+}
+
+void TxPrtOn::writeRecord(const TxSpoolRecord& r) {
+  if (spool_.isOpen()) spool_.write(r.toBytes());
+}
+
+void TxPrtOn::writeMarker(const char* marker) {
+  TxSpoolRecord r;
+  r.slot[0] = QByteArray(marker);
+  writeRecord(r);
+}
+
+void TxPrtOn::writeTextLine(const QString& text) {
+  if (!text_.isOpen()) return;
+  text_.write(xPrintBytes(text));
+  text_.write("\r\n", 2);
+}
+
+void TxPrtOn::print(Kind kind, int line, int col, const QString& text, double d1, double d2) {
+  Line = line;
+  int at = line;
+  if (!NoPaging && line > LastLine) {
+    NewPage();
+    if (kind == Kind::Plain) at = 0;
+  }
+  if (Mode == QLatin1String("PRT")) {
+    if (!canvas_) return;
+    int y = LineToY(at) + TopFine;
+    int x = ColToX(col) + LeftFine;
+    if (kind == Kind::Offset) {
+      y += static_cast<int>(d1);
+      x += static_cast<int>(d2);
+    } else if (kind == Kind::Scaled) {
+      if (LinesPerPage > 0) y += static_cast<int>(std::trunc(PageHeightDots * d1 / LinesPerPage));
+      if (CharsPerLine > 0) x += static_cast<int>(std::trunc(PageWidthDots * d2 / CharsPerLine));
+    }
+    // A top margin of 0 puts line 0 above the sheet; nothing is drawn there.
+    y = std::max(0, y);
+    x = std::max(0, x);
+    if (kind != Kind::Offset && ::HasMarkup(text))
+      PrintMarkup(y, x, text);
+    else
+      canvas_->drawText(x, y, text);
+  } else if (Mode == QLatin1String("SCR")) {
+    TxSpoolRecord r;
+    r.slot[0] =
+        xCP949CutBytes(xPrintBytes(kind == Kind::Offset ? text : ::StripMarkup(text)), kSpoolSlotText);
+    writeRecord(r);
+  } else if (Mode == QLatin1String("TXT")) {
+    writeTextLine(kind == Kind::Offset ? text : ::StripMarkup(text));
+  }
+}
+
+void TxPrtOn::PrintLine(int line, int col, const QString& text) { print(Kind::Plain, line, col, text, 0, 0); }
+
+void TxPrtOn::PrintOffset(int line, int col, const QString& text, int dy, int dx) {
+  print(Kind::Offset, line, col, text, dy, dx);
+}
+
+void TxPrtOn::PrintScaled(int line, int col, const QString& text, double dLine, double dCol) {
+  print(Kind::Scaled, line, col, text, dLine, dCol);
+}
+
+void TxPrtOn::PrintMarkup(int y, int x, const QString& text) {
+  if (!canvas_) return;
+  const auto advance = [this](const QString& piece) {
+    return CharsPerLine > 0 ? static_cast<int>(qint64(xCP949Length(piece)) * PageWidthDots / CharsPerLine)
+                            : 0;
+  };
+  for (const TMarkupPiece& p : xSplitMarkup(text)) {
+    if (!p.kind) {
+      canvas_->drawText(x, y, p.text);
+      x += advance(p.text);
+      continue;
+    }
+    const TxPrtFont saved = canvas_->font();
+    TxPrtFont f = saved;
+    f.pointSize = p.size;
+    switch (p.kind) {
+      case 'B':
+        f.bold = true;
+        f.italic = false;
+        f.underline = false;
+        break;
+      case 'U':
+        f.bold = false;
+        f.italic = false;
+        f.underline = true;
+        break;
+      case 'J':
+        f.bold = true;
+        f.italic = true;
+        f.underline = false;
+        break;
+      case 'W':
+        f.bold = true;
+        f.italic = false;
+        f.underline = true;
+        break;
+      default:
+        break;  // F: size only
+    }
+    canvas_->setFont(f);
+    canvas_->drawText(x, y, p.text);
+    canvas_->setFont(saved);
+    x += advance(p.text);
+  }
+}
+
+void TxPrtOn::NewPage() {
+  ++PageCount;
+  Line = 0;
+  if (Mode == QLatin1String("PRT")) {
+    if (canvas_) canvas_->newSheet();
+  } else if (Mode == QLatin1String("SCR")) {
+    writeMarker(".NewPage");
+  }
+}
+
+namespace {
+
+bool excelCell(const TFillItem& t) {
+  return !xIsBlank(t.token) && !t.token.contains(QLatin1Char('_')) &&
+         !t.token.contains(QStringLiteral(".SEQ"), Qt::CaseInsensitive);
+}
+
+// Splits the row's bytes into at most nine slots at character boundaries;
+// false when they do not fit.
+bool packSlots(const QByteArray& row, TxSpoolRecord& r) {
+  int at = 0;
+  for (int i = 0; i < kSpoolSlots; ++i) {
+    if (at >= row.size()) return true;
+    const QByteArray rest = row.mid(at);
+    const int len = rest.size() <= kSpoolSlotText ? rest.size() : xCP949Boundary(rest, kSpoolSlotText);
+    r.slot[i] = rest.left(len);
+    at += len;
+  }
+  return at >= row.size();
+}
+
+}  // namespace
+
+TxSpoolRecord TxPrtOn::PackExcelRow(const QStringList& cellTexts) {
+  QVector<QByteArray> full;
+  int longest = 0;
+  for (const QString& c : cellTexts) {
+    full.append(xPrintBytes(xTrim(c)));
+    longest = std::max(longest, static_cast<int>(full.back().size()));
+  }
+  // Too wide a row: every cell is cut to a common width, the widest that
+  // lets the row fit, so every cell keeps its place and its beginning.
+  for (int width = longest; width >= 0; --width) {
+    QByteArray row;
+    for (const QByteArray& c : full) row += (c.size() > width ? xCP949CutBytes(c, width) : c) + "||";
+    TxSpoolRecord r;
+    if (packSlots(row, r)) return r;
+  }
+  // More than 1,125 cells cannot be held even empty.
+  TxSpoolRecord r;
+  QByteArray row;
+  for (int i = 0; i < full.size() && row.size() + 2 <= kSpoolSlots * kSpoolSlotText; ++i) row += "||";
+  packSlots(row, r);
+  return r;
+}
+
+void TxPrtOn::ExcelRow(const TFillList& fill) {
+  if (Mode != QLatin1String("EXC") || !spool_.isOpen()) return;
+  // A triple with a blank title still gets its (empty) title cell, so titles
+  // and values stay in the same columns.
+  if (excelRows_ == 0) {
+    QStringList titles;
+    for (const TFillItem& t : fill)
+      if (excelCell(t)) titles.append(t.title);
+    writeRecord(PackExcelRow(titles));
+    ++excelRows_;
+  }
+  QStringList values;
+  for (const TFillItem& t : fill)
+    if (excelCell(t)) values.append(t.value);
+  writeRecord(PackExcelRow(values));
+  ++excelRows_;
+}

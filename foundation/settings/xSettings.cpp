@@ -1,0 +1,338 @@
+#include "settings/xSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTableView>
+#include <QWidget>
+
+#include "Table.h"
+#include "text/xCodePage.h"
+#include "settings/xIniFile.h"
+#include "text/xText.h"
+
+// ---- folders ---------------------------------------------------------------
+
+QString xProgramFolder() {
+  QString home = qEnvironmentVariable("ORDERDESK_HOME");
+  if (home.trimmed().isEmpty()) home = QDir::homePath() + "/.local/share/orderdesk";
+  home.replace('\\', '/');
+  if (!home.endsWith('/')) home += '/';
+  return home;
+}
+
+QString xLogFolder() { return xProgramFolder() + "LOG/"; }
+
+bool xEnsureLogFolder() {
+  QDir dir;
+  const QString log = xLogFolder();
+  if (!dir.exists(log)) {
+    QDir().mkpath(xProgramFolder());
+    dir.mkdir(log);
+  }
+  return dir.exists(log);
+}
+
+QString xLogFile(const QString& name) { return xResolvePath(xLogFolder() + name, QString()); }
+
+static bool logFolderExists() { return QFileInfo(xLogFolder()).isDir(); }
+
+QString xServerPath() {
+  QString root = xProgramFolder();
+  if (logFolderExists()) root = xIniRead(xLogFile("KVUSER.INI"), "SERVER", "ServerName", root);
+  if (xIsBlank(root)) root = xProgramFolder();
+  root.replace('\\', '/');
+  while (root.size() > 1 && root.endsWith('/')) root.chop(1);
+  return root;
+}
+
+bool xAutoSaveMode() {
+  if (!logFolderExists()) return true;
+  return xIniRead(xLogFile("KVUSER.INI"), "SERVER", "AutoSaveMode", "1") != "0";
+}
+
+QString xJoinPath(const QString& folder, const QString& name) {
+  QString f = folder, n = name;
+  f.replace('\\', '/');
+  n.replace('\\', '/');
+  while (f.endsWith('/') && f.size() > 1) f.chop(1);
+  while (n.startsWith('/')) n.remove(0, 1);
+  if (f.isEmpty()) return n;
+  return f + '/' + n;
+}
+
+QString xResolvePath(const QString& path, const QString& base) {
+  QString p = path;
+  p.replace('\\', '/');
+  if (!p.startsWith('/')) p = xJoinPath(base.isEmpty() ? xServerPath() : base, p);
+  return QFile::decodeName(xbase::resolvePath(QFile::encodeName(p).toStdString()).c_str());
+}
+
+// ---- KVSTRING.INI, KVFOUND.INI ---------------------------------------------
+
+static QString upperLatin(const QString& s) {
+  QString out = s;
+  for (QChar& c : out)
+    if (c >= 'a' && c <= 'z') c = QChar(c.unicode() - 32);
+  return out;
+}
+
+QString xReadString(const QString& section, const QString& key, const QString& def) {
+  xEnsureLogFolder();
+  const QString d = xIsBlank(def) ? QStringLiteral("_") : def;
+  const QString v = upperLatin(xIniRead(xLogFile("KVSTRING.INI"), section, key, d));
+  if (key == "SORT" && v == "0") return "1";
+  return v;
+}
+
+bool xWriteString(const QString& section, const QString& key, const QString& value) {
+  xEnsureLogFolder();
+  xIniWrite(xLogFile("KVSTRING.INI"), section, key, value);
+  return true;
+}
+
+int xReadFound(const QString& name) {
+  xEnsureLogFolder();
+  return xIniReadInt(xLogFile("KVFOUND.INI"), "SET", name, 0);
+}
+
+bool xWriteFound(const QString& name, int value) {
+  xEnsureLogFolder();
+  xIniWrite(xLogFile("KVFOUND.INI"), "SET", name, QString::number(value));
+  return true;
+}
+
+// ---- KVPOSITION.INI --------------------------------------------------------
+
+bool xIsFixedSize(const QWidget* w) {
+  if (w->property("xFixedSize").toBool()) return true;
+  return w->minimumSize() == w->maximumSize();
+}
+
+bool xReadPosition(QWidget* w, const QString& key, int top0, int left0) {
+  int top = top0, left = left0, height = w->height(), width = w->width();
+  if (logFolderExists()) {
+    const QString file = xLogFile("KVPOSITION.INI");
+    xIniFile ini(file);
+    auto read = [&](const char* k, int def) {
+      const QString v = ini.value(key, k, QStringLiteral("xxx"));
+      return v == "xxx" ? def : xStrToInt(v);
+    };
+    top = read("TOP", top0);
+    left = read("LEFT", left0);
+    height = read("HEIGHT", 640);
+    width = read("WIDTH", 1022);
+  }
+  QRect screen(0, 0, 1024, 768);
+  if (QScreen* s = QGuiApplication::primaryScreen()) screen = s->geometry();
+  if (screen.height() < top + 40) top = 100;
+  if (screen.width() < left + 10) left = 10;
+  if (top < 0) top = 0;
+  if (left < 0) left = 0;
+  w->move(left, top);
+  if (!xIsFixedSize(w) && height > 0 && width > 0) w->resize(width, height);
+  return true;
+}
+
+bool xWritePosition(QWidget* w, const QString& key, int top, int left) {
+  xEnsureLogFolder();
+  xIniFile ini(xLogFile("KVPOSITION.INI"));
+  ini.setValue(key, "TOP", QString::number(top));
+  ini.setValue(key, "LEFT", QString::number(left));
+  ini.setValue(key, "HEIGHT", QString::number(w->height()));
+  ini.setValue(key, "WIDTH", QString::number(w->width()));
+  ini.save();
+  return true;
+}
+
+// ---- KVCOLOR.INI -----------------------------------------------------------
+
+unsigned int xPaletteColor(int index) {
+  static const unsigned int palette[13] = {0,          0x00B8EBCA, 0x00B7D0D7, 0x00D1E2EF, 0x009BE8E0,
+                                           0x00BBCDEA, 0x009CE2F1, 0x0082DFCC, 0x00F0DFC4, 0x00F4DBE9,
+                                           0x00B7DBCB, 0x00DED1C5, 0x00CFD3BE};
+  if (index < 1 || index > 12) return palette[1];
+  return palette[index];
+}
+
+unsigned int xFormColor() {
+  xEnsureLogFolder();
+  const QString file = xLogFile("KVCOLOR.INI");
+  xIniFile ini(file);
+  auto readInt = [&](const char* k, long long def) {
+    bool ok = false;
+    const long long n = ini.value("COLOR", k, QString::number(def)).trimmed().toLongLong(&ok);
+    return ok ? n : def;
+  };
+  long long color = readInt("Color", 0);
+  const QString mode = ini.value("COLOR", "ColorMode", QStringLiteral("3"));
+  const long long user = readInt("ColorUser", kDefaultUserColor);
+  if (mode == "2") {
+    // Each call hands out the next palette colour; a stored value outside
+    // the palette starts again at the first entry.
+    color = (color < 0 || color > 12) ? 1 : color + 1;
+    if (color > 12) color = 1;
+    ini.setValue("COLOR", "Color", QString::number(color));
+    ini.save();
+    return xPaletteColor(int(color));
+  }
+  if (mode == "3") return static_cast<unsigned int>(user);
+  return kFixedGrey;
+}
+
+// ---- grid layouts ----------------------------------------------------------
+
+static QString alignLetter(int align) {
+  if (align & Qt::AlignRight) return "R";
+  if (align & Qt::AlignHCenter) return "C";
+  return "L";
+}
+
+static QString fieldNameOf(QAbstractItemModel* m, int logical) {
+  const QVariant v = m->headerData(logical, Qt::Horizontal, kFieldNameRole);
+  if (v.isValid() && !v.toString().isEmpty()) return v.toString();
+  return m->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+QString xFontFamily(const QString& storedName) {
+  static const struct {
+    const char* stored;
+    const char* family;
+  } map[] = {{"굴림체", "NanumGothicCoding"}, {"돋움체", "NanumGothicCoding"},
+             {"굴림", "NanumGothic"},        {"돋움", "NanumGothic"},
+             {"바탕체", "NanumMyeongjo"},    {"바탕", "NanumMyeongjo"}};
+  const QStringList families = QFontDatabase::families();
+  if (families.contains(storedName, Qt::CaseInsensitive)) return storedName;
+  for (const auto& m : map)
+    if (storedName == QString::fromUtf8(m.stored) && families.contains(QString::fromLatin1(m.family)))
+      return QString::fromLatin1(m.family);
+  return storedName;
+}
+
+bool xLoadGridLayout(const QString& key, QTableView* grid) {
+  xEnsureLogFolder();
+  const QString file = xLogFile(key + ".INI");
+  xIniFile ini(file);
+  QAbstractItemModel* model = grid->model();
+  QHeaderView* header = grid->horizontalHeader();
+  if (model && ini.value("VAR", "STA", QStringLiteral("NO")) == "GO") {
+    const int count = model->columnCount();
+    for (int visual = 0; visual < count; ++visual) {
+      const int logical = header->logicalIndex(visual);
+      const QString idx = QString::number(visual);
+      // The column saved at this position, by its field name.
+      const QString field = ini.value("FLD", idx, fieldNameOf(model, logical));
+      int col = logical;
+      for (int c = 0; c < count; ++c)
+        if (fieldNameOf(model, c) == field) {
+          col = c;
+          break;
+        }
+      if (header->visualIndex(col) != visual) header->moveSection(header->visualIndex(col), visual);
+      bool ok = false;
+      const int width = ini.value("LEN", idx, QString::number(header->sectionSize(col))).toInt(&ok);
+      if (ok && width >= 0) header->resizeSection(col, width);
+      const int cur = model->headerData(col, Qt::Horizontal, kColumnAlignRole).toInt();
+      const QString letter = ini.value("ALI", idx, alignLetter(cur));
+      const int align = letter == "L" ? int(Qt::AlignLeft | Qt::AlignVCenter)
+                        : letter == "R" ? int(Qt::AlignRight | Qt::AlignVCenter)
+                                        : int(Qt::AlignCenter);
+      model->setHeaderData(col, Qt::Horizontal, align, kColumnAlignRole);
+    }
+  }
+  ini.setValue("VAR", "STA", "GO");
+  ini.save();
+
+  int size = xStrToInt(ini.value("VAR", "FSIZE", QString::number(grid->font().pointSize())));
+  if (size < 8 || size > 20) size = 9;
+  const QString name = ini.value("VAR", "FNAME", QStringLiteral("굴림체"));
+  QFont font = grid->font();
+  font.setFamily(xFontFamily(name));
+  font.setPointSize(size);
+  grid->setFont(font);
+  grid->setProperty("xFontName", name);
+  header->setFont(font);
+  return true;
+}
+
+bool xSaveGridLayout(const QString& key, QTableView* grid) {
+  xEnsureLogFolder();
+  xIniFile ini(xLogFile(key + ".INI"));
+  QAbstractItemModel* model = grid->model();
+  QHeaderView* header = grid->horizontalHeader();
+  if (model) {
+    for (int visual = 0; visual < model->columnCount(); ++visual) {
+      const int logical = header->logicalIndex(visual);
+      const QString idx = QString::number(visual);
+      ini.setValue("FLD", idx, fieldNameOf(model, logical));
+      ini.setValue("LEN", idx, QString::number(header->sectionSize(logical)));
+      ini.setValue("ALI", idx,
+                   alignLetter(model->headerData(logical, Qt::Horizontal, kColumnAlignRole).toInt()));
+    }
+  }
+  ini.setValue("VAR", "FSIZE", QString::number(grid->font().pointSize()));
+  const QString name = grid->property("xFontName").toString();
+  ini.setValue("VAR", "FNAME", name.isEmpty() ? grid->font().family() : name);
+  ini.save();
+  return true;
+}
+
+bool xResetGridLayout(const QString& key) {
+  xEnsureLogFolder();
+  xIniWrite(xLogFile(key + ".INI"), "VAR", "STA", "NO");
+  return true;
+}
+
+// ---- small routines ---------------------------------------------------------
+
+void xListDirectory(const QString& pattern, aDirectory& out) {
+  out.clear();
+  QString p = pattern;
+  p.replace('\\', '/');
+  const int slash = p.lastIndexOf('/');
+  const QString folder = slash >= 0 ? xResolvePath(p.left(slash + 1), "/") : QStringLiteral(".");
+  const QString mask = slash >= 0 ? p.mid(slash + 1) : p;
+  const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(mask.isEmpty() ? "*" : mask),
+                              QRegularExpression::CaseInsensitiveOption);
+  QDir dir(folder);
+  const QFileInfoList entries =
+      dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name);
+  for (const QFileInfo& fi : entries) {
+    if (!re.match(fi.fileName()).hasMatch()) continue;
+    if (!fi.isDir() && fi.size() == 0) continue;
+    aDirectoryEntry e;
+    e.kind = fi.isDir() ? "D" : "F";
+    e.name = xPadRight(fi.fileName(), 32);
+    e.size = fi.isDir() ? 0 : static_cast<qint32>(qMin<qint64>(fi.size(), INT32_MAX));
+    const QDateTime t = fi.lastModified();
+    e.date = t.toString("yyyy.MM.dd");
+    e.time = t.toString("HH:mm");
+    out.append(e);
+  }
+}
+
+int xCountStrings(const aString99& list) {
+  int n = 0;
+  while (n < int(list.size()) && !list[n].isEmpty()) ++n;
+  return n;
+}
+
+bool xIsDigits(const QString& text) {
+  for (QChar c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+QString xRepeatStr(const QString& text, int count) { return count <= 0 ? QString() : text.repeated(count); }
+
+QString xWindowsKind() { return QStringLiteral("98"); }
+
+QString xUserTablePassword() {
+  return xIniRead(xLogFile(QStringLiteral("KVUSER.INI")), QStringLiteral("PASS"),
+                  QStringLiteral("UserTablePass"), QString::fromLatin1(kDefaultUserTablePassword));
+}

@@ -1,0 +1,182 @@
+#include "shell/xHandOff.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+
+#include "tables/uLibDQ.h"
+#include "widgets/xMessage.h"
+
+// ---- table registry ---------------------------------------------------------------
+
+bool xTableRegistry::add(const QString& name, xFixedOpenerFn opener) {
+  if (!opener || count() >= kMax) return false;
+  m_entries.push_back({name, opener});
+  return true;
+}
+
+void xAppendMainWindowTables(xTableRegistry& registry) {
+  registry.add(QStringLiteral("DQG.DBF"), &OpenDQGTable);
+  registry.add(QStringLiteral("DQH.DBF"), &OpenDQHTable);
+  registry.add(QStringLiteral("DQM.DBF/SMT"), &OpenDQMTable);
+  registry.add(QStringLiteral("DQS.DBF"), &OpenDQSTable);
+  registry.add(QStringLiteral("DQP.DBF"), &OpenDQPTable);
+  registry.add(QStringLiteral("DQA.DBF"), &OpenDQATable);
+  registry.add(QStringLiteral("DQB.DBF"), &OpenDQBTable);
+  registry.add(QStringLiteral("DQF.DBF/SMT"), &OpenDQFTable);
+}
+
+// ---- registry of screens --------------------------------------------------------------
+
+namespace {
+
+QHash<QString, xScreenFactory>& factories() {
+  static QHash<QString, xScreenFactory> f;
+  return f;
+}
+
+QHash<QString, QPointer<QWidget>>& instances() {
+  static QHash<QString, QPointer<QWidget>> i;
+  return i;
+}
+
+xOrderWindowFactory& orderWindowFactory() {
+  static xOrderWindowFactory f;
+  return f;
+}
+
+QHash<QString, xAction>& actions() {
+  static QHash<QString, xAction> a;
+  return a;
+}
+
+std::function<bool(const QUrl&)>& urlOpener() {
+  static std::function<bool(const QUrl&)> f;
+  return f;
+}
+
+}  // namespace
+
+void xRegisterScreen(const QString& className, xScreenFactory factory) {
+  if (factory) factories().insert(className, std::move(factory));
+  else factories().remove(className);
+}
+
+bool xScreenRegistered(const QString& className) { return factories().contains(className); }
+
+QWidget* xCreateScreen(const QString& className, QWidget* owner) {
+  const auto it = factories().constFind(className);
+  if (it == factories().constEnd()) return nullptr;
+  return (*it)(owner);
+}
+
+void xClearScreenRegistry() {
+  factories().clear();
+  instances().clear();
+  actions().clear();
+  orderWindowFactory() = nullptr;
+}
+
+QWidget* xScreenInstance(const QString& formName) { return instances().value(formName).data(); }
+
+void xSetScreenInstance(const QString& formName, QWidget* screen) {
+  if (screen) instances().insert(formName, screen);
+  else instances().remove(formName);
+}
+
+void xRegisterOrderWindow(xOrderWindowFactory factory) { orderWindowFactory() = std::move(factory); }
+bool xOrderWindowRegistered() { return static_cast<bool>(orderWindowFactory()); }
+
+QWidget* xCreateOrderWindow(QWidget* owner, const TOrderWindowArgs& args) {
+  if (!orderWindowFactory()) return nullptr;
+  return orderWindowFactory()(owner, args);
+}
+
+namespace {
+QString& appTitle() {
+  static QString t = QStringLiteral("주문배달");
+  return t;
+}
+}  // namespace
+
+void xRegisterAction(const QString& name, xAction action) {
+  if (action) actions().insert(name, std::move(action));
+  else actions().remove(name);
+}
+bool xActionRegistered(const QString& name) { return actions().contains(name); }
+bool xRunAction(const QString& name, QWidget* owner) {
+  const auto it = actions().constFind(name);
+  if (it == actions().constEnd()) return false;
+  return (*it)(owner);
+}
+
+QString xApplicationTitle() { return appTitle(); }
+void xSetApplicationTitle(const QString& title) { appTitle() = title; }
+
+// ---- shell routines --------------------------------------------------------------------
+
+QString xSupportSiteHost() { return xSupportSiteAddress(); }
+QString xSupportSiteBase() { return QStringLiteral("http://") + xSupportSiteHost(); }
+QString xRemoteSupportBase() { return QStringLiteral("http://remote.") + xSupportSiteHost(); }
+QString xSupportTelephone() { return QStringLiteral("1588-0000"); }
+
+QUrl xWebPageUrl(const QString& name, const QString& kind) {
+  if (kind == QLatin1String("h")) return QUrl(xSupportSiteBase() + QStringLiteral("/manualRoom") + name);
+  return QUrl(xSupportSiteBase() + QStringLiteral("/rozaVedu/upgrade/co/") + name + QStringLiteral(".htm"));
+}
+
+bool xOpenUrl(const QUrl& url) {
+  if (urlOpener()) return urlOpener()(url);
+  return QDesktopServices::openUrl(url);
+}
+
+void xSetUrlOpener(std::function<bool(const QUrl&)> opener) { urlOpener() = std::move(opener); }
+
+bool xOpenWebPage(const QString& name, const QString& kind) {
+  if (!xOpenUrl(xWebPageUrl(name, kind))) {
+    xMessage(QStringLiteral("인터넷을 통한 도움말자료실에 연결이 안됩니다.\r\r홈페이지(") + xSupportSiteHost() +
+             QStringLiteral(")의 컴퓨터활용팁을 참조하십시오."));
+  }
+  return true;
+}
+
+bool xRegisterServer(const QString& path) {
+  if (!QFileInfo::exists(path)) {
+    xMessage(path + QStringLiteral("을 찾을수가 없습니다\r프로그램이 설치된 폴더안에 반드시 이 파일이 있어야만 합니다"));
+    return false;
+  }
+  // There is no component registry on this system: the file cannot be
+  // registered, and saying so is the honest answer.
+  xMessage(path + QStringLiteral("를 레지스터에 등록할 수 없습니다."));
+  return false;
+}
+
+QString xCallDeskMissingText() {
+  return QStringLiteral("발신자표시 프로그램 CallDesk.EXE\"를 별도로 설치하셔야 합니다\r고객지원실 문의 ☏") +
+         xSupportTelephone();
+}
+
+bool xStartCallDesk(const QString& folder) {
+  const QString dir = folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
+  QString program;
+  const QFileInfoList entries = QDir(dir).entryInfoList(QDir::Files);
+  for (const QFileInfo& fi : entries) {
+    const QString n = fi.fileName().toLower();
+    if (n == QLatin1String("calldesk") || n == QLatin1String("calldesk.exe")) {
+      program = fi.absoluteFilePath();
+      break;
+    }
+  }
+  if (program.isEmpty()) {
+    xMessage(xCallDeskMissingText());
+    return false;
+  }
+  if (!QProcess::startDetached(program, {QStringLiteral("1")}, dir)) {
+    xMessage(program + QStringLiteral("를 실행할 수 없습니다.\r") + xCallDeskMissingText());
+    return false;
+  }
+  return true;
+}

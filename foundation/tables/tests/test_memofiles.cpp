@@ -1,0 +1,101 @@
+// Memo and list files: CP949 with CR LF, the empty memo that writes
+// nothing, text the code page cannot hold, and file-name keys.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+
+#include "FoundationTestSupport.h"
+#include "TestHome.h"
+#include "text/xCodePage.h"
+#include "tables/xMemoFiles.h"
+#include "widgets/xMessageSeam.h"
+#include "settings/xSettings.h"
+
+namespace {
+
+class MemoFiles : public ::testing::Test {
+ protected:
+  QString home() const { return QString::fromStdString(odtest::home()); }
+  ftest::RecordingMessages rec;
+};
+
+}  // namespace
+
+TEST_F(MemoFiles, SaveWritesCp949LinesAndCreatesTheFolder) {
+  QPlainTextEdit memo;
+  memo.setPlainText("첫째 줄 똠\n\n셋째 줄 햏");
+  const QString path = home() + "/MEMO/DQM-12.TXT";
+  ASSERT_TRUE(xSaveMemo(&memo, path));
+  EXPECT_EQ(ftest::readFile(path), xToCP949("첫째 줄 똠\r\n\r\n셋째 줄 햏\r\n"));
+
+  QPlainTextEdit back;
+  back.setPlainText("old");
+  EXPECT_TRUE(xLoadMemo(&back, path));
+  EXPECT_EQ(back.toPlainText(), memo.toPlainText());
+  EXPECT_TRUE(rec.messages.isEmpty());
+}
+
+TEST_F(MemoFiles, EmptyMemoLeavesTheFileAlone) {
+  const QString path = home() + "/MEMO/DQM-12.TXT";
+  ftest::writeFile(path, "keep\r\n");
+  QPlainTextEdit memo;
+  EXPECT_FALSE(xSaveMemo(&memo, path));
+  EXPECT_EQ(ftest::readFile(path), "keep\r\n");
+  EXPECT_FALSE(xSaveMemo(&memo, home() + "/MEMO/NEW.TXT"));
+  EXPECT_FALSE(QFile::exists(home() + "/MEMO/NEW.TXT"));
+}
+
+TEST_F(MemoFiles, TextOutsideTheCodePageIsRefusedAndNothingIsLost) {
+  const QString path = home() + "/MEMO/DQM-7.TXT";
+  ftest::writeFile(path, "keep\r\n");
+  QPlainTextEdit memo;
+  memo.setPlainText(QString::fromUtf8("배달 \xF0\x9F\x98\x80"));
+  EXPECT_FALSE(xSaveMemo(&memo, path));
+  EXPECT_EQ(ftest::readFile(path), "keep\r\n");
+  ASSERT_EQ(rec.messages.size(), 1);
+  EXPECT_TRUE(rec.messages[0].startsWith("메모에 저장할 수 없는 문자가 있습니다"));
+}
+
+TEST_F(MemoFiles, LoadOfMissingFileEmptiesAndBadBytesAreReported) {
+  QPlainTextEdit memo;
+  memo.setPlainText("stale");
+  EXPECT_TRUE(xLoadMemo(&memo, home() + "/MEMO/NONE.TXT"));
+  EXPECT_TRUE(memo.toPlainText().isEmpty());
+
+  // LF-only and CR-only line ends read as lines too; a lone lead byte is no text.
+  const QString path = home() + "/MEMO/ODD.TXT";
+  ftest::writeFile(path, QByteArray("a\nb\rc\r\n\x81 d\r\n"));
+  EXPECT_TRUE(xLoadMemo(&memo, path));
+  EXPECT_TRUE(memo.toPlainText().startsWith("a\nb\nc\n")) << memo.toPlainText().toStdString();
+  EXPECT_TRUE(memo.toPlainText().endsWith(" d"));
+  EXPECT_EQ(rec.messages.size(), 1);
+}
+
+TEST_F(MemoFiles, LoadListTellsWhetherThereIsALine) {
+  QStringList list{"stale"};
+  EXPECT_FALSE(xLoadList(list, home() + "/none.txt"));
+  EXPECT_TRUE(list.isEmpty());
+  ftest::writeFile(home() + "/empty.txt", "");
+  list = {"stale"};
+  EXPECT_FALSE(xLoadList(list, home() + "/empty.txt"));
+  EXPECT_TRUE(list.isEmpty());
+  ftest::writeFile(home() + "/two.txt", xToCP949("하나\r\n둘\r\n"));
+  EXPECT_TRUE(xLoadList(list, home() + "/two.txt"));
+  EXPECT_EQ(list, (QStringList{"하나", "둘"}));
+}
+
+TEST_F(MemoFiles, FileNameKeys) {
+  struct Case {
+    const char* key;
+    bool safe;
+  } cases[] = {{"      1234", true}, {"A-0099", true}, {"", false},   {"   ", false},
+               {"../X", false},     {"a/b", false},    {"a\\b", false}, {"..", false}};
+  for (const Case& c : cases) EXPECT_EQ(xIsSafeFileKey(c.key), c.safe) << c.key;
+
+  QDir().mkpath(xServerPath() + "/memo");
+  EXPECT_EQ(xCustomerMemoPath("        12"), xServerPath() + "/memo/DQM-12.TXT");  // existing folder's case
+  EXPECT_EQ(xCorpPicturePath("5"), xServerPath() + "/IMAGE/MC5.OLE");
+  EXPECT_EQ(xCustomerMemoPath("../../etc"), QString());
+}

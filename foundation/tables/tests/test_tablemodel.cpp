@@ -1,0 +1,286 @@
+// The grid model over an open table: lazy rows, order and filter, record
+// position, following the current record, refresh after other writers.
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTableView>
+
+#include "TestHome.h"
+#include "text/xCodePage.h"
+#include "settings/xSettings.h"
+#include "tables/uLibKV.h"
+#include "tables/xTableModel.h"
+
+namespace {
+
+std::string tablePath() { return odtest::home() + "/GRID.DBF"; }
+
+// GRID.DBF with NAME C12 (Korean text), AMT N8 and SEQ C5; rows 1..n.
+void makeTable(int n) {
+  xbase::Table::create(tablePath(), {{"NAME", 'C', 12}, {"AMT", 'N', 8}, {"SEQ", 'C', 5}});
+  xbase::Table t;
+  xbase::OpenOptions o;
+  o.exclusive = true;
+  t.open(tablePath(), o);
+  t.setCommitLevel(xbase::CommitLevel::Normal);
+  for (int i = 1; i <= n; ++i) {
+    t.appendBlank();
+    const QByteArray name = xToCP949(QStringLiteral("고객%1").arg(i));
+    t.replace("NAME", std::string_view(name.constData(), size_t(name.size())));
+    t.replace("AMT", i * 100);
+    t.replace("SEQ", std::to_string(i));
+    t.commit();
+    t.unlockRecord(t.recNo());
+  }
+}
+
+QList<xGridColumn> columns() {
+  return {{"NAME", "고객성명", {}, 0}, {"AMT", "금액", {}, 0}, {"", "NAME_N",
+          [](const xbase::RecordView& r) { return QStringLiteral("#%1").arg(r.recno); }, 0}};
+}
+
+}  // namespace
+
+TEST(TableModel, FetchesRowsLazilyInChunks) {
+  makeTable(1000);
+  xbase::Table t;
+  t.open(tablePath(), {});
+  xTableModel m;
+  m.setFetchSize(100);
+  m.setTable(&t, columns());
+  EXPECT_EQ(m.rowCount(), 100);
+  EXPECT_EQ(m.columnCount(), 3);
+  EXPECT_TRUE(m.canFetchMore());
+  m.fetchMore();
+  EXPECT_EQ(m.rowCount(), 200);
+  m.fetchAll();
+  EXPECT_EQ(m.rowCount(), 1000);
+  EXPECT_FALSE(m.canFetchMore());
+  EXPECT_EQ(m.data(m.index(0, 0)).toString(), QStringLiteral("고객1"));
+  EXPECT_EQ(m.data(m.index(999, 1)).toString(), QStringLiteral("100000"));
+  EXPECT_EQ(m.data(m.index(4, 2)).toString(), QStringLiteral("#5"));
+  EXPECT_EQ(m.data(m.index(0, 1), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+  EXPECT_EQ(m.data(m.index(0, 0), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignLeft));
+  EXPECT_EQ(m.headerData(0, Qt::Horizontal).toString(), QStringLiteral("고객성명"));
+  EXPECT_EQ(m.headerData(1, Qt::Horizontal, kFieldNameRole).toString(), QStringLiteral("AMT"));
+  EXPECT_TRUE(m.setHeaderData(0, Qt::Horizontal, int(Qt::AlignCenter), kColumnAlignRole));
+  EXPECT_EQ(m.headerData(0, Qt::Horizontal, kColumnAlignRole).toInt(), int(Qt::AlignCenter));
+  EXPECT_EQ(m.data(m.index(3, 0), Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+  // Reading rows never moved the table.
+  EXPECT_EQ(t.recNo(), 1u);
+}
+
+TEST(TableModel, AllFieldsWhenNoColumnsAreGiven) {
+  makeTable(3);
+  xbase::Table t;
+  t.open(tablePath(), {});
+  xTableModel m;
+  m.setTable(&t);
+  ASSERT_EQ(m.columnCount(), 3);
+  EXPECT_EQ(m.headerData(2, Qt::Horizontal).toString(), QStringLiteral("SEQ"));
+  EXPECT_EQ(m.data(m.index(2, 2)).toString(), QStringLiteral("3"));
+}
+
+TEST(TableModel, HidesDeletedAndFilteredRecords) {
+  makeTable(20);
+  xbase::Table t;
+  t.open(tablePath(), {});
+  for (uint32_t r : {2u, 3u, 10u}) {
+    t.goTo(r);
+    t.lockRecord(r);
+    t.deleteRecord();
+    t.commit();
+    t.unlockRecord(r);
+  }
+  const int amt = t.fieldIndex("AMT");
+  t.setFilter([amt](const xbase::RecordView& r) {
+    return std::stoi(std::string(r.raw(static_cast<size_t>(amt)))) % 200 == 0;  // even rows only
+  });
+  xTableModel m;
+  m.setFetchSize(3);
+  m.setTable(&t, columns());
+  m.fetchAll();
+  std::vector<uint32_t> rows;
+  for (int i = 0; i < m.rowCount(); ++i) rows.push_back(m.recNoAt(i));
+  EXPECT_EQ(rows, (std::vector<uint32_t>{4, 6, 8, 12, 14, 16, 18, 20}));
+  EXPECT_EQ(m.rowOfRecNo(10), -1);
+  EXPECT_EQ(m.rowOfRecNo(12), 3);
+}
+
+TEST(TableModel, FollowsAndMovesTheCurrentRecord) {
+  makeTable(500);
+  xbase::Table t;
+  t.open(tablePath(), {});
+  xTableModel m;
+  m.setFetchSize(50);
+  m.setTable(&t, columns());
+  t.goTo(321);
+  QSignalSpy spy(&m, &xTableModel::currentRowChanged);
+  m.syncCurrent();
+  ASSERT_EQ(spy.count(), 1);
+  EXPECT_EQ(spy.at(0).at(0).toInt(), 320);
+  EXPECT_GE(m.rowCount(), 321) << "rows were fetched up to the current record";
+  EXPECT_EQ(m.positionText(), QStringLiteral("321/500"));
+  EXPECT_TRUE(m.setCurrentRow(9));
+  EXPECT_EQ(t.recNo(), 10u);
+  EXPECT_EQ(m.positionText(), QStringLiteral("10/500"));
+  EXPECT_FALSE(m.setCurrentRow(100000));
+  t.goBottom();
+  t.skip(1);
+  EXPECT_EQ(m.currentRow(), -1) << "eof";
+}
+
+TEST(TableModel, RefreshShowsOtherWritersChanges) {
+  makeTable(10);
+  xbase::Table t;
+  t.open(tablePath(), {});
+  xTableModel m;
+  m.setTable(&t, columns());
+  EXPECT_FALSE(m.refresh()) << "nothing changed";
+  EXPECT_EQ(m.data(m.index(0, 1)).toString(), QStringLiteral("100"));
+  // Another PC appends two rows and changes row 1.
+  {
+    xbase::Table other;
+    other.open(tablePath(), {});
+    for (int i = 0; i < 2; ++i) {
+      other.appendBlank();
+      other.replace("AMT", 7);
+      other.commit();
+      other.unlockRecord(other.recNo());
+    }
+    other.goTo(1);
+    other.lockRecord(1);
+    other.replace("AMT", 55);
+    other.commit();
+    other.unlockRecord(1);
+  }
+  QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
+  EXPECT_TRUE(m.refresh());
+  EXPECT_EQ(m.rowCount(), 12);
+  EXPECT_EQ(inserted.count(), 1);
+  EXPECT_EQ(m.data(m.index(0, 1)).toString(), QStringLiteral("55"));
+  EXPECT_EQ(m.positionText(), QStringLiteral("1/12"));
+  EXPECT_FALSE(m.refresh());
+}
+
+TEST(TableModel, RefreshAfterADeletionResetsTheRows) {
+  makeTable(5);
+  xbase::Table t;
+  t.open(tablePath(), {});
+  xTableModel m;
+  m.setTable(&t, columns());
+  {
+    xbase::Table other;
+    other.open(tablePath(), {});
+    other.goTo(2);
+    other.lockRecord(2);
+    other.deleteRecord();
+    other.commit();
+    other.unlockRecord(2);
+  }
+  QSignalSpy reset(&m, &QAbstractItemModel::modelReset);
+  m.refresh();
+  EXPECT_EQ(reset.count(), 1);
+  EXPECT_EQ(m.rowCount(), 4);
+  EXPECT_EQ(m.recNoAt(1), 3u);
+}
+
+TEST(TableModel, GridAndTableMoveTogether) {
+  makeTable(30);
+  xbase::Table t;
+  t.open(tablePath(), {});
+  xTableModel m;
+  QTableView view;
+  m.setTable(&t, columns());
+  m.followView(&view);
+  view.setCurrentIndex(m.index(7, 0));
+  EXPECT_EQ(t.recNo(), 8u);
+  t.goTo(20);
+  m.syncCurrent();
+  EXPECT_EQ(view.currentIndex().row(), 19);
+}
+
+TEST(TableModel, WithoutATable) {
+  xTableModel m;
+  m.setTable(nullptr, columns());
+  EXPECT_EQ(m.rowCount(), 0);
+  EXPECT_FALSE(m.canFetchMore());
+  EXPECT_EQ(m.positionText(), QStringLiteral("0/0"));
+  EXPECT_FALSE(m.refresh());
+  EXPECT_EQ(m.currentRow(), -1);
+}
+
+TEST(TableModel, FollowingTheSameViewAgainKeepsOneLink) {
+  makeTable(10);
+  xbase::Table t;
+  t.open(tablePath(), {});
+  xTableModel m;
+  QTableView view;
+  view.setModel(&m);
+  m.setTable(&t, columns());
+  m.followView(&view);
+  m.followView(&view);  // a screen shown twice
+  QSignalSpy moved(view.selectionModel(), &QItemSelectionModel::currentChanged);
+  t.goTo(4);
+  m.syncCurrent();
+  EXPECT_EQ(moved.count(), 1);
+  view.setCurrentIndex(m.index(6, 1));
+  EXPECT_EQ(t.recNo(), 7u);
+}
+
+TEST(TableModel, RowsFollowTheSelectedTag) {
+  makeTable(30);
+  xDataSet ds;
+  ds.setDatabaseName(QString::fromStdString(odtest::home()));
+  ds.setTableName("GRID.DBF");
+  ds.setExclusive(true);
+  ds.open();
+  ds.indexTag("SEQ", "SEQ");            // text order: 1, 10, 11, ..., 19, 2, 20, ...
+  ds.indexTag("AMTD", "AMT", true);     // descending amounts
+  ds.close();
+  ds.setExclusive(false);
+  ds.open();
+  ds.setOrder(1);
+  xTableModel m;
+  m.setTable(&ds.table(), columns());
+  m.fetchAll();
+  ASSERT_EQ(m.rowCount(), 30);
+  EXPECT_EQ(m.recNoAt(0), 1u);
+  EXPECT_EQ(m.recNoAt(1), 10u);
+  EXPECT_EQ(m.recNoAt(11), 2u);
+  ds.setOrder(2);
+  m.refresh();
+  EXPECT_EQ(m.recNoAt(0), 30u);
+  EXPECT_EQ(m.recNoAt(29), 1u);
+  ds.table().goTo(12);
+  EXPECT_EQ(m.currentRow(), 18);
+  EXPECT_EQ(m.positionText(), QStringLiteral("12/30"));
+  EXPECT_EQ(m.rowPositionText(), QStringLiteral("19/30"));
+}
+
+TEST(TableModel, GridLayoutsRoundTripThroughTheModel) {
+  makeTable(3);
+  xbase::Table t;
+  t.open(tablePath(), {});
+  {
+    xTableModel m;
+    QTableView grid;
+    m.setTable(&t, columns());
+    grid.setModel(&m);
+    ASSERT_TRUE(xLoadGridLayout("uGridTest", &grid));  // the screen's show
+    grid.horizontalHeader()->moveSection(1, 0);  // 금액 first
+    grid.horizontalHeader()->resizeSection(0, 77);
+    m.setHeaderData(0, Qt::Horizontal, int(Qt::AlignRight | Qt::AlignVCenter), kColumnAlignRole);
+    ASSERT_TRUE(xSaveGridLayout("uGridTest", &grid));
+  }
+  xTableModel m;
+  QTableView grid;
+  m.setTable(&t, columns());
+  grid.setModel(&m);
+  ASSERT_TRUE(xLoadGridLayout("uGridTest", &grid));
+  EXPECT_EQ(grid.horizontalHeader()->logicalIndex(0), 1);
+  EXPECT_EQ(grid.horizontalHeader()->sectionSize(0), 77);
+  EXPECT_EQ(m.data(m.index(0, 0), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+  EXPECT_EQ(m.data(m.index(0, 1), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+}

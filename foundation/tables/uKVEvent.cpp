@@ -1,0 +1,470 @@
+#include "tables/uKVEvent.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "Expression.h"
+#include "widgets/uFontChange.h"
+#include "settings/xClock.h"
+#include "text/xCodePage.h"
+#include "widgets/xDialogSupport.h"
+#include "widgets/xEdit.h"
+#include "tables/xMark.h"
+#include "widgets/xMessage.h"
+#include "session/xRights.h"
+#include "settings/xSettings.h"
+#include "tables/xTableModel.h"
+
+// ============================================================================
+// Writer
+// ============================================================================
+
+namespace {
+
+// The text as CP949 bytes cut to the field's width without splitting a
+// two-byte character; blank when CP949 cannot hold it.
+std::string fieldBytes(const xbase::Table& t, const char* field, const QString& text) {
+  bool ok = false;
+  QByteArray b = xToCP949(text, &ok);
+  if (!ok) return std::string();
+  const int i = t.fieldIndex(field);
+  if (i >= 0) b = xCP949CutBytes(b, t.fields()[static_cast<size_t>(i)].width);
+  return b.toStdString();
+}
+
+}  // namespace
+
+void WriteEvent(const QString& category, const QString& action, const QString& keyBefore,
+                const QString& valueAfter, xDataSet& events) {
+  xbase::Table& t = events.table();
+  const QDateTime now = xNow();
+  t.appendBlank();  // current and locked
+  xCommitLocked(t, [&] {
+    t.replace("KVEVENT01", fieldBytes(t, "KVEVENT01", now.toString(QStringLiteral("yyyy.MM.dd"))));
+    t.replace("KVEVENT02", fieldBytes(t, "KVEVENT02", now.toString(QStringLiteral("HH:mm"))));
+    t.replace("KVEVENT03", fieldBytes(t, "KVEVENT03", category));
+    t.replace("KVEVENT04", fieldBytes(t, "KVEVENT04", action));
+    t.replace("KVEVENT05", fieldBytes(t, "KVEVENT05", keyBefore));
+    t.replace("KVEVENT06", fieldBytes(t, "KVEVENT06", valueAfter));
+    t.replace("KVEVENT07", fieldBytes(t, "KVEVENT07", xUserID()));
+  });
+}
+
+QString xEventRangeFilter(int kind, const QString& first, const QString& last) {
+  using xbase::Condition;
+  const std::string a = xToCP949(first.trimmed()).toStdString();
+  const std::string b = xToCP949(last.trimmed()).toStdString();
+  std::string text;
+  switch (kind) {
+    case kScopeDay:
+      text = Condition::compare("KVEVENT01", Condition::Op::ExactEq, a).text();
+      break;
+    case kScopeMonth:
+      text = (Condition::compare("KVEVENT01", Condition::Op::Gt, a + ".00") &&
+              Condition::compare("KVEVENT01", Condition::Op::Lt, a + ".32"))
+                 .text();
+      break;
+    case kScopePeriod:
+      text = Condition::between("KVEVENT01", a, b).text();
+      break;
+    default:
+      return QString();
+  }
+  return xFromCP949(QByteArray::fromStdString(text));
+}
+
+// ============================================================================
+// Range dialog
+// ============================================================================
+
+namespace {
+
+// Enter in a date edit moves to the OK button (and presses nothing).
+class EnterToButton : public QObject {
+ public:
+  EnterToButton(QPushButton* target, QObject* parent) : QObject(parent), target_(target) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(e)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        target_->setFocus();
+        return true;
+      }
+    }
+    return QObject::eventFilter(o, e);
+  }
+
+ private:
+  QPushButton* target_;
+};
+
+TxEdit* dateEdit(QWidget* parent, const QString& mask, const QString& name) {
+  auto* e = new TxEdit(parent);
+  e->setObjectName(name);
+  e->setTextFormat(mask);
+  e->setImeMode(TxEdit::ImeMode::Alpha);
+  return e;
+}
+
+}  // namespace
+
+TFormKVScope92::TFormKVScope92(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral(" 범위설정"));
+  setObjectName(QStringLiteral("FormKVScope92"));
+  auto* group = new QGroupBox(QStringLiteral("해당일자 범위지정"), this);
+  RadioDay = new QRadioButton(QStringLiteral("일  별"), group);
+  RadioMonth = new QRadioButton(QStringLiteral("월  별"), group);
+  RadioPeriod = new QRadioButton(QStringLiteral("기간별"), group);
+  RadioDay->setChecked(true);
+  EditDay = dateEdit(group, QStringLiteral("9999.99.99"), QStringLiteral("EditDay"));
+  EditMonth = dateEdit(group, QStringLiteral("9999.99"), QStringLiteral("EditMonth"));
+  EditFirst = dateEdit(group, QStringLiteral("9999.99.99"), QStringLiteral("EditFirst"));
+  EditLast = dateEdit(group, QStringLiteral("9999.99.99"), QStringLiteral("EditLast"));
+  ButtonOK = new QPushButton(QStringLiteral("설정[F12]"), this);
+  ButtonCancel = new QPushButton(QStringLiteral("취소[Esc]"), this);
+  ButtonCancel->setAutoDefault(false);
+
+  auto* radios = new QHBoxLayout;
+  radios->addWidget(RadioDay);
+  radios->addWidget(RadioMonth);
+  radios->addWidget(RadioPeriod);
+  auto* edits = new QHBoxLayout;
+  edits->addWidget(EditDay);
+  edits->addWidget(EditMonth);
+  edits->addWidget(EditFirst);
+  edits->addWidget(EditLast);
+  auto* g = new QVBoxLayout(group);
+  g->addLayout(radios);
+  g->addLayout(edits);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ButtonOK);
+  buttons->addWidget(ButtonCancel);
+  auto* top = new QVBoxLayout(this);
+  top->addWidget(group);
+  top->addLayout(buttons);
+
+  auto* enter = new EnterToButton(ButtonOK, this);
+  EditDay->installEventFilter(enter);
+  EditMonth->installEventFilter(enter);
+
+  connect(RadioDay, &QRadioButton::toggled, this, [this] { kindChanged(); });
+  connect(RadioMonth, &QRadioButton::toggled, this, [this] { kindChanged(); });
+  connect(RadioPeriod, &QRadioButton::toggled, this, [this] { kindChanged(); });
+  connect(ButtonOK, &QPushButton::clicked, this, [this] { store(); });
+  connect(ButtonCancel, &QPushButton::clicked, this, [this] { reject(); });
+
+  const QDate today = xToday();
+  EditDay->setText(today.toString(QStringLiteral("yyyy.MM.dd")));
+  EditMonth->setText(today.toString(QStringLiteral("yyyy.MM")));
+  EditFirst->setText(QDate(today.year(), today.month(), 1).toString(QStringLiteral("yyyy.MM.dd")));
+  EditLast->setText(today.toString(QStringLiteral("yyyy.MM.dd")));
+  kindChanged();
+}
+
+void TFormKVScope92::showEvent(QShowEvent* e) {
+  xReadPosition(this, QStringLiteral("KVScope92"), 330, 360);
+  QDialog::showEvent(e);
+  if (RadioDay->isChecked()) EditDay->setFocus();
+}
+
+void TFormKVScope92::closeEvent(QCloseEvent* e) {
+  xWritePosition(this, QStringLiteral("KVScope92"), 330, 360);
+  QDialog::closeEvent(e);
+}
+
+void TFormKVScope92::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_F12) {
+    store();
+    return;
+  }
+  if (e->key() == Qt::Key_Escape) xWritePosition(this, QStringLiteral("KVScope92"), 330, 360);
+  QDialog::keyPressEvent(e);
+}
+
+void TFormKVScope92::kindChanged() {
+  EditDay->setVisible(RadioDay->isChecked());
+  EditMonth->setVisible(RadioMonth->isChecked());
+  EditFirst->setVisible(RadioPeriod->isChecked());
+  EditLast->setVisible(RadioPeriod->isChecked());
+}
+
+void TFormKVScope92::store() {
+  if (RadioDay->isChecked()) {
+    Kind = kScopeDay;
+    Text1 = EditDay->text();
+    Text2.clear();
+  } else if (RadioMonth->isChecked()) {
+    Kind = kScopeMonth;
+    Text1 = EditMonth->text();
+    Text2.clear();
+  } else {
+    Kind = kScopePeriod;
+    Text1 = EditFirst->text();
+    Text2 = EditLast->text();
+  }
+  xWritePosition(this, QStringLiteral("KVScope92"), 330, 360);
+  accept();
+}
+
+// ============================================================================
+// Viewer
+// ============================================================================
+
+namespace {
+
+const char* const kFields[] = {"KVEVENT01", "KVEVENT02", "KVEVENT03", "KVEVENT04",
+                               "KVEVENT05", "KVEVENT06", "KVEVENT07"};
+const char* const kTitles[] = {"작업일자", "시 간", "구분", "작업", "변경전번호", "변경후번호", "작업자ID"};
+constexpr int kColAction = 3;
+constexpr int kColKey = 4;
+
+class EventDelegate : public QStyledItemDelegate {
+ public:
+  EventDelegate(QTableView* view, QObject* parent) : QStyledItemDelegate(parent), view_(view) {}
+  int yellowColumn = -1;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(o, index);
+    o->backgroundBrush = QBrush(index.column() == yellowColumn ? QColor(Qt::yellow) : QColor(Qt::white));
+    const bool selected = o->state & QStyle::State_Selected;
+    const QString action = index.sibling(index.row(), kColAction).data().toString().trimmed();
+    QColor text;
+    if (index.column() == kColAction) {
+      if (action == QStringLiteral("삭제")) text = Qt::red;
+      else if (action == QStringLiteral("수정")) text = Qt::blue;
+    } else if (index.column() == kColKey) {
+      if (action == QStringLiteral("시작") || action == QStringLiteral("종료")) text = Qt::red;
+    }
+    if (text.isValid()) {
+      if (selected) text = Qt::yellow;
+      o->palette.setColor(QPalette::Text, text);
+      o->palette.setColor(QPalette::HighlightedText, text);
+    }
+  }
+
+ private:
+  QTableView* view_;
+};
+
+}  // namespace
+
+TFormKVEvent::TFormKVEvent(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral(" 이벤트관리자"));
+  setObjectName(QStringLiteral("FormKVEvent"));
+  Grid = new QTableView(this);
+  Grid->setObjectName(QStringLiteral("Grid"));
+  Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  Grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  Grid->setItemDelegate(new EventDelegate(Grid, this));
+  model_ = new xTableModel(this);
+  Grid->setModel(model_);
+
+  ButtonRestore = new QPushButton(QStringLiteral("삭제자료복구[F2]"), this);
+  ButtonRestore->setToolTip(QStringLiteral("(작업) 항목이 '삭제'로 되어있는 자료를 복구합니다"));
+  ButtonRestore->setAutoDefault(false);
+  ButtonRestore->setEnabled(false);
+  ButtonClose = new QPushButton(QStringLiteral("확인[Esc]"), this);
+  ButtonClose->setAutoDefault(false);
+
+  PopupMenu = new QMenu(this);
+  ActionSortDate = PopupMenu->addAction(QStringLiteral("&1. 작업일자순 정렬"));
+  ActionSortKey = PopupMenu->addAction(QStringLiteral("&2. 고객번호순 정렬"));
+  ActionExport = PopupMenu->addAction(QStringLiteral("&3. 범위설정 후 엑셀저장"));
+  ActionFont = PopupMenu->addAction(
+      QStringLiteral("&4. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
+  ActionResetLayout = PopupMenu->addAction(
+      QStringLiteral("&5. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"));
+  ActionExport->setEnabled(false);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(ButtonRestore);
+  buttons->addStretch();
+  buttons->addWidget(ButtonClose);
+  auto* top = new QVBoxLayout(this);
+  top->addWidget(Grid);
+  top->addLayout(buttons);
+  resize(760, 520);
+
+  connect(ButtonRestore, &QPushButton::clicked, this, [this] { restoreCurrent(); });
+  connect(ButtonClose, &QPushButton::clicked, this, [this] { close(); });
+  connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    ActionExport->setEnabled(bool(OnExport));
+    PopupMenu->popup(Grid->viewport()->mapToGlobal(p));
+  });
+  connect(ActionSortDate, &QAction::triggered, this, [this] { sortBy(QStringLiteral("KVEVENT01")); });
+  connect(ActionSortKey, &QAction::triggered, this, [this] { sortBy(QStringLiteral("KVEVENT05")); });
+  connect(ActionExport, &QAction::triggered, this, [this] { exportRange(); });
+  connect(ActionFont, &QAction::triggered, this, [this] { xChangeGridFont(Grid); });
+  connect(ActionResetLayout, &QAction::triggered, this, [] { xResetGridLayout(QStringLiteral("uKVEvent")); });
+  connect(model_, &xTableModel::currentRowChanged, this, [this](int) { updateButtons(); });
+}
+
+TFormKVEvent::~TFormKVEvent() { closeTable(); }
+
+void TFormKVEvent::showEvent(QShowEvent* e) {
+  xApplyFormColor(this);
+  setAutoFillBackground(true);
+  Grid->horizontalHeader()->setStyleSheet(
+      QStringLiteral("QHeaderView::section { background-color: %1; }").arg(xQColor(kFixedGrey).name()));
+  if (!opened_) {
+    try {
+      OpenKVEVENT(xServerPath(), events_, false);
+      QList<xGridColumn> cols;
+      for (int i = 0; i < 7; ++i)
+        cols.append(xGridColumn{QString::fromLatin1(kFields[i]), QString::fromUtf8(kTitles[i]), {}, 0});
+      model_->setTable(&events_.table(), cols);
+      model_->followView(Grid);
+      events_.table().goBottom();
+      model_->fetchAll();
+      model_->syncCurrent();
+      opened_ = true;
+    } catch (const std::exception& err) {
+      xEngineErrorMessage(err);
+    }
+    colourColumns();
+    xLoadGridLayout(QStringLiteral("uKVEvent"), Grid);
+    xReadPosition(this, QStringLiteral("uKVEvent"), 200, 200);
+  }
+  QDialog::showEvent(e);
+  updateButtons();
+  Grid->setFocus();
+}
+
+void TFormKVEvent::closeTable() {
+  if (!opened_) return;
+  model_->setTable(nullptr);
+  events_.close();
+  opened_ = false;
+}
+
+void TFormKVEvent::closeEvent(QCloseEvent* e) {
+  if (opened_) {
+    xWritePosition(this, QStringLiteral("uKVEvent"), 200, 200);
+    xSaveGridLayout(QStringLiteral("uKVEvent"), Grid);
+  }
+  closeTable();
+  QDialog::closeEvent(e);
+}
+
+void TFormKVEvent::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_F2) {
+    if (ButtonRestore->isEnabled()) restoreCurrent();
+    return;
+  }
+  if (e->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+void TFormKVEvent::colourColumns() {
+  auto* d = static_cast<EventDelegate*>(Grid->itemDelegate());
+  d->yellowColumn = -1;
+  if (opened_) {
+    const QString tag = events_.orderName();
+    const QString field = tag.isEmpty() ? QString() : events_.tagKey(events_.order()).trimmed();
+    for (int i = 0; i < 7; ++i)
+      if (field.compare(QLatin1String(kFields[i]), Qt::CaseInsensitive) == 0) d->yellowColumn = i;
+  }
+  Grid->viewport()->update();
+}
+
+void TFormKVEvent::sortBy(const QString& tag) {
+  if (!opened_) return;
+  const uint32_t recno = events_.table().recNo();
+  events_.setOrderByName(tag);
+  events_.table().goTo(recno);
+  model_->refresh();
+  model_->fetchAll();
+  model_->syncCurrent();
+  colourColumns();
+}
+
+void TFormKVEvent::updateButtons() {
+  bool on = false;
+  if (opened_ && !events_.table().eof())
+    on = events_.fieldText(QStringLiteral("KVEVENT04")).trimmed() == QStringLiteral("삭제");
+  ButtonRestore->setEnabled(on);
+}
+
+void TFormKVEvent::restoreCurrent() {
+  if (!opened_) return;
+  xbase::Table& t = events_.table();
+  if (t.eof()) return;
+  if (events_.fieldText(QStringLiteral("KVEVENT04")).trimmed() != QStringLiteral("삭제")) return;
+  const QString category = events_.fieldText(QStringLiteral("KVEVENT03"));
+  if (category.trimmed() == QStringLiteral("CRD")) {
+    xMessage(QStringLiteral("주차관리에서는 지원되지 않는 기능입니다"));
+    return;
+  }
+  const QString key = events_.fieldText(QStringLiteral("KVEVENT05"));
+  const uint32_t recno = t.recNo();
+  try {
+    t.lockRecord(recno);
+    bool restored = false;
+    try {
+      restored = OnRestore ? OnRestore(key, category) : false;
+    } catch (const std::exception& err) {
+      xEngineErrorMessage(err);
+    }
+    t.goTo(recno);
+    events_.setFieldText(QStringLiteral("KVEVENT06"),
+                         restored ? QStringLiteral("복구성공") : QStringLiteral("복구실패"));
+    t.commit();
+    t.unlockRecord(recno);
+    t.skip(1);
+  } catch (const std::exception& err) {
+    t.unlockAll();
+    xEngineErrorMessage(err);
+  }
+  model_->refresh();
+  model_->syncCurrent();
+  updateButtons();
+}
+
+void TFormKVEvent::exportRange(int kind, const QString& first, const QString& last) {
+  if (!opened_ || !OnExport) return;
+  QString a = first, b = last;
+  if (kind == kScopeNone) {
+    TFormKVScope92 scope(this);
+    if (scope.exec() != QDialog::Accepted) return;
+    kind = scope.Kind;
+    a = scope.Text1;
+    b = scope.Text2;
+  }
+  if (kind == kScopeNone) return;
+  xbase::Table& t = events_.table();
+  const int tag = events_.order();
+  const uint32_t recno = t.recNo();
+  try {
+    events_.setOrderByName(QStringLiteral("KVEVENT05"));
+    xSetFilter(events_, xEventRangeFilter(kind, a, b));
+    t.goTop();
+    OnExport(events_);
+  } catch (const std::exception& err) {
+    xEngineErrorMessage(err);
+  }
+  events_.setOrder(tag);
+  xSetFilter(events_, QString());
+  t.goTo(recno);
+  model_->refresh();
+  model_->syncCurrent();
+}

@@ -1,0 +1,592 @@
+#include "tables/uLibProcChange.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "tables/uKVEvent.h"
+#include "tables/uLibDQ.h"
+#include "text/xCodePage.h"
+#include "widgets/xDialogSupport.h"
+#include "widgets/xEdit.h"
+#include "tables/xMemoFiles.h"
+#include "widgets/xMessage.h"
+#include "widgets/xProgress.h"
+#include "settings/xSettings.h"
+#include "text/xText.h"
+
+namespace {
+
+// The field as stored (all its characters).
+QString rawText(const xbase::Table& t, const QString& field) {
+  const int i = t.fieldIndex(field.toStdString());
+  if (i < 0) throw xbase::Error("Field not found: " + field.toStdString());
+  return xFromCP949(QByteArray::fromStdString(t.rawField(i)));
+}
+
+QString rightTrimmed(const QString& s) {
+  int n = s.size();
+  while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
+  return s.left(n);
+}
+
+// Writes fields of one record under its lock and commits.
+void writeRecord(xDataSet& ds, uint32_t recno, const QList<QPair<QString, QString>>& values) {
+  xbase::Table& t = ds.table();
+  t.goTo(recno);
+  t.lockRecord(recno);
+  xCommitLocked(t, [&] {
+    for (const auto& v : values)
+      if (!ds.setFieldText(v.first, v.second))
+        throw xbase::Error("Text cannot be stored in field " + v.first.toStdString());
+  });
+}
+
+// A second, unrestricted handle of a dataset's table, ordered by the key's tag.
+class NumberProbe {
+ public:
+  NumberProbe(xDataSet& ds, const QString& keyField) : ds_(ds), key_(keyField) {
+    try {
+      probe_.setDatabaseName(ds.databaseName());
+      probe_.setTableName(ds.tableName());
+      probe_.setIndexName(ds.indexName());
+      probe_.open();
+      indexed_ = probe_.setOrderByName(keyField);
+      if (!indexed_) probe_.close();
+    } catch (const std::exception&) {
+      probe_.close();
+      indexed_ = false;
+    }
+  }
+
+  bool taken(const QString& number) {
+    const QString want = rightTrimmed(number);
+    if (indexed_) {
+      xbase::Table& t = probe_.table();
+      t.refresh();
+      probe_.seek(want);
+      for (; !t.eof(); t.skip(1)) {
+        const QString v = rightTrimmed(rawText(t, key_));
+        if (v != want) return false;
+        if (!t.deleted()) return true;
+      }
+      return false;
+    }
+    // Every record, whatever the dataset's restriction.
+    xbase::Table& t = ds_.table();
+    const int i = t.fieldIndex(key_.toStdString());
+    if (i < 0) throw xbase::Error("Field not found: " + key_.toStdString());
+    const xbase::Field& f = t.fields()[static_cast<size_t>(i)];
+    const QByteArray wantBytes = xToCP949(want);
+    std::string rec;
+    const uint32_t n = t.recCount();
+    for (uint32_t r = 1; r <= n; ++r) {
+      if (!t.readRecord(r, rec)) break;
+      if (!rec.empty() && rec[0] == '*') continue;
+      std::string v = rec.substr(1 + static_cast<size_t>(f.offset), static_cast<size_t>(f.width));
+      while (!v.empty() && v.back() == ' ') v.pop_back();
+      if (v == wantBytes.toStdString()) return true;
+    }
+    return false;
+  }
+
+ private:
+  xDataSet& ds_;
+  QString key_;
+  xDataSet probe_;
+  bool indexed_ = false;
+};
+
+TxEdit* numberEdit(QWidget* parent, const QString& name, bool readOnly) {
+  auto* e = new TxEdit(parent);
+  e->setObjectName(name);
+  e->setImeMode(TxEdit::ImeMode::Alpha);
+  e->setMaxLength(10);
+  e->setReadOnly(readOnly);
+  if (readOnly) e->setFocusPolicy(Qt::NoFocus);
+  return e;
+}
+
+}  // namespace
+
+QString xPadNumber(const QString& number) { return xPadLeft(number.trimmed(), 10); }
+
+bool xNumberTaken(xDataSet& ds, const QString& keyField, const QString& number) {
+  NumberProbe p(ds, keyField);
+  return p.taken(number);
+}
+
+// ============================================================================
+// TFormChangeNo
+// ============================================================================
+
+TFormChangeNo::TFormChangeNo(xDataSet* table, const QString& keyField, const QString& oldNo,
+                             const QString& secondField, const QString& oldSecond, QWidget* parent)
+    : QDialog(parent), table_(table), keyField_(keyField), secondField_(secondField) {
+  setWindowTitle(QStringLiteral(" 고유번호(관리번호,고객번호,접수번호)변경"));
+  setObjectName(QStringLiteral("FormChangeNo"));
+  auto* note = new QLabel(QStringLiteral("현재위치 한건의 자료에 대해서만 변경작업을 합니다."), this);
+  EditOld = numberEdit(this, QStringLiteral("EditOld"), true);
+  EditNew = numberEdit(this, QStringLiteral("EditNew"), false);
+  EditOldSecond = new TxEdit(this);
+  EditOldSecond->setObjectName(QStringLiteral("EditOldSecond"));
+  EditOldSecond->setReadOnly(true);
+  EditOldSecond->setFocusPolicy(Qt::NoFocus);
+  EditNewSecond = new TxEdit(this);
+  EditNewSecond->setObjectName(QStringLiteral("EditNewSecond"));
+  CheckMoveNext = new QCheckBox(QStringLiteral("고유번호 변경후에 변경이전의 다음위치로 이동"), this);
+  LabelResult = new QLabel(this);
+  LabelResult->setStyleSheet(QStringLiteral("color: red"));
+  xMakeConfirmButtons(this, ButtonOK, ButtonCancel);
+
+  auto* grid = new QGridLayout;
+  grid->addWidget(new QLabel(QStringLiteral("변경전"), this), 0, 0);
+  grid->addWidget(EditOld, 0, 1);
+  grid->addWidget(EditOldSecond, 0, 2);
+  grid->addWidget(new QLabel(QStringLiteral("변경후"), this), 1, 0);
+  grid->addWidget(EditNew, 1, 1);
+  grid->addWidget(EditNewSecond, 1, 2);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(LabelResult, 1);
+  buttons->addWidget(ButtonOK);
+  buttons->addWidget(ButtonCancel);
+  auto* top = new QVBoxLayout(this);
+  top->addWidget(note);
+  top->addLayout(grid);
+  top->addWidget(CheckMoveNext);
+  top->addLayout(buttons);
+
+  EditOld->setText(oldNo);
+  const bool second = !secondField.trimmed().isEmpty();
+  EditOldSecond->setVisible(second);
+  EditNewSecond->setVisible(second);
+  if (second) {
+    EditOldSecond->setText(oldSecond);
+    EditNewSecond->setText(oldSecond.trimmed());
+  }
+  connect(ButtonOK, &QPushButton::clicked, this, [this] { confirm(); });
+  connect(ButtonCancel, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void TFormChangeNo::showEvent(QShowEvent* e) {
+  if (!shown_) {
+    shown_ = true;
+    xApplyFormColor(this);
+    if (table_ && table_->active()) {
+      xbase::Table& t = table_->table();
+      CurrentRecNo = t.recNo();
+      t.skip(1);
+      if (t.eof()) t.goBottom();
+      NextRecNo = t.eof() ? 0 : t.recNo();
+    }
+    LabelResult->clear();
+    CheckMoveNext->setChecked(xReadFound(QStringLiteral("xChangeNo")) != 0);
+    xReadPosition(this, QStringLiteral("xChangeNo"), 200, 200);
+  }
+  QDialog::showEvent(e);
+  EditNew->setFocus();
+}
+
+void TFormChangeNo::keyPressEvent(QKeyEvent* e) {
+  if (!xConfirmDialogKey(e, [this] { confirm(); })) QDialog::keyPressEvent(e);
+}
+
+void TFormChangeNo::confirm() {
+  const QString oldNo = xPadNumber(EditOld->text());
+  const QString newNo = xPadNumber(EditNew->text());
+  if (newNo.trimmed().isEmpty()) {
+    LabelResult->setText(QStringLiteral("변경후 고유번호가 공백이므로 작업이 불가능합니다."));
+    return;
+  }
+  Q_UNUSED(oldNo);
+  bool taken = false;
+  try {
+    taken = table_ && table_->active() && xNumberTaken(*table_, keyField_, newNo);
+  } catch (const std::exception& err) {
+    xEngineErrorMessage(err);
+    return;
+  }
+  if (taken) {
+    LabelResult->setText(QStringLiteral("변경후 고유번호가 이미 존재하므로 작업이 불가능합니다."));
+    return;
+  }
+  NewNo = newNo;
+  NewSecond = EditNewSecond->text().trimmed();
+  accept();
+}
+
+void TFormChangeNo::done(int r) {
+  MoveNext = CheckMoveNext->isChecked();
+  xWriteFound(QStringLiteral("xChangeNo"), MoveNext ? 1 : 0);
+  xWritePosition(this, QStringLiteral("xChangeNo"), 200, 200);
+  QDialog::done(r);
+}
+
+// ============================================================================
+// TFormChangeNoAuto
+// ============================================================================
+
+TFormChangeNoAuto::TFormChangeNoAuto(const QString& oldNo, QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral(" 고유번호 자동변경(관리번호,고객번호,접수번호)변경"));
+  setObjectName(QStringLiteral("FormChangeNoAuto"));
+  auto* notes = new QLabel(QStringLiteral(
+                               "작업전에 반드시 확인하십시오.\n"
+                               "1. 고유번호를 개별적으로 하나씩 변경하는 작업을 한꺼번에 \n"
+                               "변경하는 기능을 제공합니다.\n"
+                               "2. 순차적으로 변경하다가 동일한 관리번호를 만나면 작업을\n"
+                               "중단합니다. 중단위치부터 다시 작업을 진행하면 됩니다.\n"
+                               "3. 처음부터가 아닌 현재위치부터 변경작업을 하는것에 유의하십시오.\n"
+                               "4. 현재자료의 정렬순서로 순번이 부여되므로 원하는 정렬순서를\n"
+                               "     지정하고 작업을 하십시오."),
+                           this);
+  EditOld = numberEdit(this, QStringLiteral("EditOld"), true);
+  EditNew = numberEdit(this, QStringLiteral("EditNew"), false);
+  LabelResult = new QLabel(this);
+  LabelResult->setStyleSheet(QStringLiteral("color: red"));
+  xMakeConfirmButtons(this, ButtonOK, ButtonCancel);
+  auto* grid = new QGridLayout;
+  grid->addWidget(new QLabel(QStringLiteral("변경전"), this), 0, 0);
+  grid->addWidget(EditOld, 0, 1);
+  grid->addWidget(new QLabel(QStringLiteral("변경후"), this), 1, 0);
+  grid->addWidget(EditNew, 1, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(LabelResult, 1);
+  buttons->addWidget(ButtonOK);
+  buttons->addWidget(ButtonCancel);
+  auto* top = new QVBoxLayout(this);
+  top->addWidget(notes);
+  top->addLayout(grid);
+  top->addLayout(buttons);
+  EditOld->setText(oldNo);
+  connect(ButtonOK, &QPushButton::clicked, this, [this] { confirm(); });
+  connect(ButtonCancel, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void TFormChangeNoAuto::showEvent(QShowEvent* e) {
+  xApplyFormColor(this);
+  xReadPosition(this, QStringLiteral("xChangeNoAuto"), 200, 200);
+  QDialog::showEvent(e);
+  EditNew->setFocus();
+}
+
+void TFormChangeNoAuto::keyPressEvent(QKeyEvent* e) {
+  if (!xConfirmDialogKey(e, [this] { confirm(); })) QDialog::keyPressEvent(e);
+}
+
+void TFormChangeNoAuto::confirm() {
+  const QString n = EditNew->text().trimmed();
+  if (n.isEmpty()) {
+    LabelResult->setText(QStringLiteral("변경후 고유번호가 공백이므로 작업이 불가능합니다."));
+    return;
+  }
+  NewNo = xPadNumber(n);
+  accept();
+}
+
+void TFormChangeNoAuto::done(int r) {
+  xWritePosition(this, QStringLiteral("xChangeNoAuto"), 200, 200);
+  QDialog::done(r);
+}
+
+// ============================================================================
+// TLibProcChange
+// ============================================================================
+
+void TLibProcChange::ChangeOneTo(uint32_t recNo, const QString& oldNo, const QString& newNo,
+                                 const QString& oldSecond, const QString& newSecond, uint32_t moveTo) {
+  const bool second = !SecondField.trimmed().isEmpty();
+  if (EventTable) WriteEvent(QStringLiteral("ONE"), QStringLiteral("변경"), oldNo, newNo, *EventTable);
+  QList<QPair<QString, QString>> values{{KeyField, newNo}};
+  if (second) values.append({SecondField, newSecond});
+  writeRecord(*Table, recNo, values);
+  if (moveTo) Table->table().goTo(moveTo);
+  if (OnChangeEx)
+    OnChangeEx(oldNo, oldSecond, SecondField, newSecond, newNo);
+  else if (OnChange)
+    OnChange(oldNo, newNo);
+}
+
+bool TLibProcChange::ChangeOne(QWidget* parent) {
+  if (!Table || !Table->active() || Table->table().eof()) return false;
+  try {
+    xbase::Table& t = Table->table();
+    const QString oldNo = rawText(t, KeyField);
+    const bool second = !SecondField.trimmed().isEmpty();
+    const QString oldSecond = second ? rawText(t, SecondField) : QString();
+    TFormChangeNo dlg(Table, KeyField, oldNo, SecondField, oldSecond, parent);
+    if (dlg.exec() != QDialog::Accepted) {
+      if (dlg.CurrentRecNo) t.goTo(dlg.CurrentRecNo);
+      return false;
+    }
+    xWaitCursor wait;
+    uint32_t moveTo = 0;
+    if (dlg.MoveNext) moveTo = dlg.NextRecNo ? dlg.NextRecNo : dlg.CurrentRecNo;
+    ChangeOneTo(dlg.CurrentRecNo, oldNo, dlg.NewNo, oldSecond, dlg.NewSecond, moveTo);
+    return true;
+  } catch (const std::exception& err) {
+    xEngineErrorMessage(err);
+    return false;
+  }
+}
+
+TLibProcChange::RunEnd TLibProcChange::ChangeAll(QWidget* parent) {
+  if (!Table || !Table->active() || Table->table().eof()) return RunEnd::Cancelled;
+  QString oldNo;
+  try {
+    oldNo = rawText(Table->table(), KeyField);
+  } catch (const std::exception& err) {
+    xEngineErrorMessage(err);
+    return RunEnd::Error;
+  }
+  TFormChangeNoAuto dlg(oldNo, parent);
+  if (dlg.exec() != QDialog::Accepted) return RunEnd::Cancelled;
+  return ChangeAllFrom(dlg.NewNo, parent);
+}
+
+TLibProcChange::RunEnd TLibProcChange::ChangeAllFrom(const QString& firstNewNo, QWidget* parent) {
+  if (!Table || !Table->active() || Table->table().eof()) return RunEnd::Cancelled;
+  xbase::Table& t = Table->table();
+  RunEnd end = RunEnd::Error;
+  TFormProgressTerm progress(parent);
+  progress_ = &progress;
+  try {
+    QString newNo = xPadNumber(firstNewNo);
+    QString oldNo = rawText(t, KeyField);
+    const uint32_t start = t.recNo();
+
+    // How far into the selected order the run starts.
+    int position = 0;
+    for (t.goTop(); !t.eof() && t.recNo() != start; t.skip(1)) ++position;
+    t.goTo(start);
+    progress.SetTitle(QStringLiteral("관리번호 자동변경"));
+    progress.SetMax(static_cast<int>(t.recCount()));
+    progress.SetCount(position);
+    progress.show();
+
+    if (EventTable) WriteEvent(QStringLiteral("ALL"), QStringLiteral("자동"), oldNo, newNo, *EventTable);
+    NumberProbe probe(*Table, KeyField);
+    for (;;) {
+      const uint32_t current = t.recNo();
+      t.skip(1);
+      const uint32_t next = t.eof() ? 0 : t.recNo();
+      t.goTo(current);
+      const bool taken = probe.taken(newNo);
+      progress.StepIt();
+      if (progress.Cancelled) {
+        progress.hide();
+        xMessage(QStringLiteral("사용자가 작업을 중단시켰습니다."));
+        end = RunEnd::UserStop;
+        break;
+      }
+      if (taken) {
+        progress.hide();
+        xMessage(QStringLiteral("작업을 중단합니다.\r\r동일한 관리번호가 발견되어 작업을 중단합니다.\r"
+                                "중단위치에서 관리번호를 다시 부여하여 작업을 진행하면 됩니다"));
+        end = RunEnd::Clash;
+        break;
+      }
+      writeRecord(*Table, current, {{KeyField, newNo}});
+      if (OnChange) OnChange(oldNo, newNo);
+      if (EventTable) WriteEvent(QStringLiteral("ONE"), QStringLiteral("변경"), oldNo, newNo, *EventTable);
+      QCoreApplication::processEvents();
+      if (next == 0) {
+        progress.hide();
+        xMessage(QStringLiteral("작업을 중단합니다.\r\r자료의 마지막에 도달하였습니다."));
+        end = RunEnd::EndOfTable;
+        break;
+      }
+      t.goTo(next);
+      if (next == start) {
+        progress.hide();
+        xMessage(QStringLiteral("작업을 완료하였습니다.\r\r"
+                                "초기자료위치와 다음자료위치가 동일하면 자료의 마지막으로\r"
+                                "인식하여 작업을 중단합니다.\r"
+                                "마지막까지 작업이 정상적으로 완료되지않은 경우에\r"
+                                "중단된 위치 다음부터 작업을 다시 시도하십시오."));
+        end = RunEnd::BackAtStart;
+        break;
+      }
+      oldNo = rawText(t, KeyField);
+      newNo = xPadNumber(xNextCode(newNo.trimmed()));
+    }
+  } catch (const std::exception& err) {
+    progress.hide();
+    xEngineErrorMessage(err);
+    end = RunEnd::Error;
+  }
+  progress_ = nullptr;
+  return end;
+}
+
+// ============================================================================
+// Change events of the masters
+// ============================================================================
+
+namespace {
+
+// One dependent table of a change event.
+struct Dependent {
+  std::unique_ptr<xDataSet> ds;
+  QString tag;    // tag to seek with ("" : walk the table)
+  QString field;  // the field that carries the number
+};
+
+using OpenerFn = void (*)(const QString&, xDataSet&, bool, bool);
+
+// Opens a dependent table through its opener; a missing table is passed over.
+Dependent openDependent(const QString& root, const char* file, OpenerFn opener, const QString& tag,
+                        const QString& field) {
+  Dependent d;
+  d.tag = tag;
+  d.field = field;
+  if (!QFileInfo::exists(xResolvePath(xJoinPath(root, QString::fromLatin1(file)), QString()))) return d;
+  d.ds = std::make_unique<xDataSet>();
+  opener(root, *d.ds, false, false);
+  if (!tag.isEmpty() && !d.ds->setOrderByName(tag)) d.tag.clear();
+  return d;
+}
+
+// Record numbers of the visible records whose `field` equals `value` (all
+// its characters) and that `extra` accepts.
+std::vector<uint32_t> findRecords(Dependent& d, const QString& value,
+                                  const std::function<bool(xDataSet&)>& extra = {}) {
+  std::vector<uint32_t> out;
+  if (!d.ds || !d.ds->active()) return out;
+  xDataSet& ds = *d.ds;
+  xbase::Table& t = ds.table();
+  const int fi = t.fieldIndex(d.field.toStdString());
+  if (fi < 0) return out;
+  const int width = t.fields()[static_cast<size_t>(fi)].width;
+  const QString want = rightTrimmed(xCP949PadRight(value, width).left(width));
+  auto matches = [&] { return rightTrimmed(rawText(t, d.field)) == want && (!extra || extra(ds)); };
+  if (!d.tag.isEmpty()) {
+    t.refresh();
+    ds.seek(want);
+    for (; !t.eof() && rightTrimmed(rawText(t, d.field)) == want; t.skip(1))
+      if (!extra || extra(ds)) out.push_back(t.recNo());
+    return out;
+  }
+  for (t.goTop(); !t.eof(); t.skip(1))
+    if (matches()) out.push_back(t.recNo());
+  return out;
+}
+
+void replaceAll(Dependent& d, const QString& oldValue, const QString& newValue,
+                const std::function<bool(xDataSet&)>& extra = {}, bool onlyOne = false) {
+  std::vector<uint32_t> rows = findRecords(d, oldValue, extra);
+  if (onlyOne && rows.size() > 1) rows.resize(1);
+  for (uint32_t r : rows) writeRecord(*d.ds, r, {{d.field, newValue}});
+}
+
+void renameFile(const QString& from, const QString& to) {
+  if (from.isEmpty() || to.isEmpty()) return;
+  if (!QFileInfo::exists(from) || QFileInfo::exists(to)) return;
+  QFile::rename(from, to);
+}
+
+}  // namespace
+
+struct xCustomerRenumbering::Tables {
+  Dependent dqh, dqs, kvms, ejdoc, kvdoc, dqa, cidt, cid;
+};
+
+xCustomerRenumbering::xCustomerRenumbering(const QString& dataRoot)
+    : root_(dataRoot), t_(std::make_unique<Tables>()) {
+  t_->dqh = openDependent(root_, "DQH.DBF", &OpenDQHTable, QStringLiteral("DQH02"), QStringLiteral("DQH02"));
+  t_->dqs = openDependent(root_, "DQS.DBF", &OpenDQSTable, QStringLiteral("DQS01"), QStringLiteral("DQS01"));
+  t_->kvms = openDependent(root_, "KVMS.DBF", &OpenKVMS, QStringLiteral("KVMS01"), QStringLiteral("KVMS01"));
+  t_->ejdoc = openDependent(root_, "EJDOC.DBF", &OpenEJDOC, QStringLiteral("EJDOC01"), QStringLiteral("EJDOC01"));
+  t_->kvdoc = openDependent(root_, "KVDOC.DBF", &OpenKVDOC, QStringLiteral("KVDOC01"), QStringLiteral("KVDOC01"));
+  t_->dqa = openDependent(root_, "DQA.DBF", &OpenDQATable, QStringLiteral("DQA01"), QStringLiteral("DQA01"));
+  t_->cidt = openDependent(root_, "KVCIDT.DBF", &OpenKVCIDT, QStringLiteral("CIDSERI"), QStringLiteral("CIDSERI"));
+  t_->cid = openDependent(root_, "KVCID.DBF", &OpenKVCID, QStringLiteral("CIDSERI"), QStringLiteral("CIDSERI"));
+}
+
+xCustomerRenumbering::~xCustomerRenumbering() = default;
+
+void xCustomerRenumbering::operator()(const QString& oldNo, const QString& newNo) {
+  Tables& t = *t_;
+  replaceAll(t.dqh, oldNo, newNo);
+  replaceAll(t.dqs, oldNo, newNo);
+  replaceAll(t.kvms, QStringLiteral("M") + oldNo, QStringLiteral("M") + newNo);
+  replaceAll(
+      t.ejdoc, oldNo, newNo,
+      [](xDataSet& ds) { return ds.fieldText(QStringLiteral("EJDOC35")) == QStringLiteral("M"); }, true);
+  replaceAll(t.kvdoc, QStringLiteral("M") + oldNo, QStringLiteral("M") + newNo, {}, true);
+  replaceAll(t.dqa, oldNo, newNo);
+  // Calls matched to a company carry the company's number.
+  auto customerCall = [](xDataSet& ds) { return ds.fieldText(QStringLiteral("CIDMODE")) != QStringLiteral("C"); };
+  replaceAll(t.cidt, oldNo, newNo, customerCall);
+  replaceAll(t.cid, oldNo, newNo, customerCall);
+
+  // Day tables of the DATA folder.
+  aDirectory files;
+  xListDirectory(xJoinPath(xJoinPath(root_, QStringLiteral("DATA")), QStringLiteral("*.DBF")), files);
+  const QString dataDir = xResolvePath(xJoinPath(root_, QStringLiteral("DATA")), QString());
+  for (const aDirectoryEntry& f : files) {
+    if (f.kind != QStringLiteral("F")) continue;
+    QCoreApplication::processEvents();
+    const QString name = f.name.trimmed();
+    // Only day tables (with DQD01) are walked; other or unreadable files stay as they are.
+    bool dayTable = false;
+    try {
+      xbase::Table probe;
+      xbase::OpenOptions ro;
+      ro.readOnly = true;
+      probe.open(QFile::encodeName(xJoinPath(dataDir, name)).toStdString(), ro);
+      dayTable = probe.fieldIndex("DQD01") >= 0;
+      probe.close();
+    } catch (const std::exception&) {
+      dayTable = false;
+    }
+    if (!dayTable) continue;
+    Dependent day;
+    day.field = QStringLiteral("DQD01");
+    day.ds = std::make_unique<xDataSet>();
+    OpenDayTable(root_, *day.ds, false, name);
+    day.ds->setOrder(0);
+    replaceAll(day, oldNo, newNo);
+    day.ds->close();
+  }
+
+  renameFile(xCustomerPicturePath(oldNo), xCustomerPicturePath(newNo));
+  renameFile(xCustomerMemoPath(oldNo), xCustomerMemoPath(newNo));
+}
+
+struct xCorpRenumbering::Tables {
+  Dependent kvlst, kvcom, kvcmem, kvmodel, kvrel, kvdoc;
+};
+
+xCorpRenumbering::xCorpRenumbering(const QString& dataRoot)
+    : root_(dataRoot), t_(std::make_unique<Tables>()) {
+  t_->kvlst = openDependent(root_, "KVLST.DBF", &OpenKVLST, QStringLiteral("KVLST01"), QStringLiteral("KVLST01"));
+  t_->kvcom = openDependent(root_, "KVCOM.DBF", &OpenKVCOM, QStringLiteral("KVCOM01"), QStringLiteral("KVCOM01"));
+  t_->kvcmem = openDependent(root_, "KVCMEM.DBF", &OpenKVCMEM, QStringLiteral("KVCMEM06"), QStringLiteral("KVCMEM06"));
+  t_->kvmodel = openDependent(root_, "KVMODEL.DBF", &OpenKVMODEL, QStringLiteral("KVMODEL07"), QStringLiteral("KVMODEL07"));
+  t_->kvrel = openDependent(root_, "KVREL.DBF", &OpenKVREL, QStringLiteral("KVREL01"), QStringLiteral("KVREL01"));
+  t_->kvdoc = openDependent(root_, "KVDOC.DBF", &OpenKVDOC, QStringLiteral("KVDOC01"), QStringLiteral("KVDOC01"));
+}
+
+xCorpRenumbering::~xCorpRenumbering() = default;
+
+void xCorpRenumbering::operator()(const QString& oldNo, const QString& newNo) {
+  Tables& t = *t_;
+  const QString c = QStringLiteral("C");
+  replaceAll(t.kvlst, oldNo + c, newNo + c);
+  replaceAll(t.kvcom, oldNo + c, newNo + c);
+  replaceAll(t.kvcmem, oldNo, newNo);
+  replaceAll(t.kvmodel, oldNo, newNo);
+  replaceAll(t.kvrel, oldNo + c, newNo + c);
+  replaceAll(t.kvdoc, c + oldNo, c + newNo, {}, true);
+  renameFile(xCorpPicturePath(oldNo), xCorpPicturePath(newNo));
+  renameFile(xCorpMemoPath(oldNo), xCorpMemoPath(newNo));
+}

@@ -1,0 +1,285 @@
+#include "tables/xFirstStart.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTime>
+
+#include "tables/uLibDQ.h"
+#include "tables/uLibKV.h"
+#include "text/xCodePage.h"
+#include "tables/xSchema.h"
+#include "settings/xSettings.h"
+
+namespace {
+
+std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString resolve(const QString& path) {
+  return QFile::decodeName(QByteArray::fromStdString(xbase::resolvePath(local(path))));
+}
+
+QString join(const QString& folder, const QString& name) {
+  QString f = folder;
+  while (f.size() > 1 && f.endsWith(QLatin1Char('/'))) f.chop(1);
+  return f + QLatin1Char('/') + name;
+}
+
+// Tables that live in the program's ZIPCODE folder rather than the data root.
+bool programZipTable(const std::string& code) { return code == "ZIPCODE" || code == "ZIPAREA"; }
+
+// The per-period kinds are created by their openers on first use.
+bool periodic(const std::string& code) {
+  return code == "DAY" || code == "COIN" || code == "TIME" || code == "BILL" || code == "DOCPAY" ||
+         code == "DOCMEM" || code == "DOCAUT";
+}
+
+QString templatesFolder(const xFirstStartOptions& o) {
+  if (!o.templatesFolder.isEmpty()) return o.templatesFolder;
+  const QString env = qEnvironmentVariable("ORDERDESK_TEMPLATES");
+  if (!env.isEmpty()) return env;
+  if (QCoreApplication::instance()) {
+    const QString exe = QCoreApplication::applicationDirPath();
+    // Installed beside the program, or the source tree's folder seen from a
+    // build folder (build/orderdesk/orderdesk).
+    for (const QString& c : {exe + QStringLiteral("/templates"), exe + QStringLiteral("/../templates"),
+                             exe + QStringLiteral("/../share/orderdesk/templates"),
+                             exe + QStringLiteral("/../../templates")})
+      if (QFileInfo(c).isDir()) return QDir(c).absolutePath();
+  }
+  return QString();
+}
+
+// Creates `name` below `root` unless a folder of that name (any case) exists.
+void makeFolder(const QString& root, const QString& name, QStringList& made) {
+  const QString path = resolve(join(root, name));
+  if (QFileInfo(path).isDir()) return;
+  if (!QDir().mkpath(path)) throw xbase::Error("Cannot create folder " + local(path));
+  made << path;
+}
+
+// Writes an empty table unless the file exists; true when it was written.
+bool makeTable(const QString& folder, const QString& fileName, const std::string& code,
+               const QString& password, QStringList& made) {
+  const QString path = resolve(join(folder, fileName));
+  if (QFileInfo::exists(path)) return false;
+  xbase::CreateOptions o;
+  o.password = password.toStdString();
+  xbase::Table::create(local(path), xEngineFields(code), o);
+  made << path;
+  return true;
+}
+
+}  // namespace
+
+bool xNeedsFirstStart(const QString& dataRoot) {
+  return !QFileInfo::exists(resolve(join(dataRoot, QStringLiteral("DQM.DBF"))));
+}
+
+QStringList xLayOutDataRoot(const QString& dataRoot, const xFirstStartOptions& options) {
+  QStringList made;
+  if (!QFileInfo(dataRoot).isDir() && !QDir().mkpath(dataRoot))
+    throw xbase::Error("Cannot create folder " + local(dataRoot));
+
+  for (const char* f : {"DATA", "MEMO", "IMAGE", "sys", "LOG", "BackUp"})
+    makeFolder(dataRoot, QString::fromLatin1(f), made);
+
+  // Tables of the data root.
+  for (const xTableSchema& s : xAllSchemas()) {
+    if (periodic(s.code) || programZipTable(s.code)) continue;
+    const QString password =
+        s.code != "KVPASS21"                   ? QString()
+        : options.userTablePassword.isEmpty() ? xUserTablePassword()
+                                              : options.userTablePassword;
+    makeTable(dataRoot, QString::fromStdString(s.code) + QStringLiteral(".DBF"), s.code, password, made);
+  }
+
+  // Address tables of the program's ZIPCODE folder.
+  const QString program = options.programFolder.isEmpty() ? xProgramFolder() : options.programFolder;
+  const QString zip = resolve(join(program, QStringLiteral("ZIPCODE")));
+  if (!QFileInfo::exists(resolve(join(zip, QStringLiteral("ZIPCODE.DBF"))))) {
+    makeFolder(program, QStringLiteral("ZIPCODE"), made);
+    makeTable(zip, QStringLiteral("ZIPCODE.DBF"), "ZIPCODE", QString(), made);
+    makeTable(zip, QStringLiteral("POSTCODE.DBF"), "POSTCODE", QString(), made);
+    for (const std::string& area : xZipAreaTables())
+      makeTable(zip, QString::fromStdString(area) + QStringLiteral(".DBF"), "ZIPAREA", QString(), made);
+  }
+
+  // Empty indexes, each built by the table's own opener.
+  for (const xOpenerDef& def : xOpenerMembers()) {
+    if (def.tags.empty() || def.shape != xOpenerShape::Fixed) continue;
+    xDataSet ds;
+    if (def.folder == xFolderRule::GivenZip) {
+      // Every province table of the program's ZIPCODE folder.
+      for (const std::string& area : xZipAreaTables()) {
+        const QString table = QString::fromStdString(area) + QStringLiteral(".DBF");
+        if (!QFileInfo::exists(resolve(join(zip, table)))) continue;
+        ds.setTableName(table);
+        xRunOpener(def, program, ds, false);
+        ds.close();
+      }
+      continue;
+    }
+    if (def.folder == xFolderRule::ProgramZip &&
+        !QFileInfo::exists(resolve(join(zip, QString::fromStdString(def.table)))))
+      continue;
+    xRunOpener(def, dataRoot, ds, false);
+    ds.close();
+  }
+
+  // Shipped templates into sys/.
+  const QString from = templatesFolder(options);
+  if (!from.isEmpty() && QFileInfo(from).isDir()) {
+    const QString sys = resolve(join(dataRoot, QStringLiteral("sys")));
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString src = it.next();
+      const QString rel = QDir(from).relativeFilePath(src);
+      const QString dst = resolve(join(sys, rel));
+      if (QFileInfo::exists(dst)) continue;
+      QDir().mkpath(QFileInfo(dst).path());
+      if (QFile::copy(src, dst)) made << dst;
+    }
+  }
+  return made;
+}
+
+bool xFirstStart(const QString& dataRoot, const xFirstStartOptions& options) {
+  if (!xNeedsFirstStart(dataRoot)) return false;
+  xLayOutDataRoot(dataRoot, options);
+  return true;
+}
+
+// ---- demo data ----------------------------------------------------------------
+
+namespace {
+
+struct Writer {
+  xDataSet& ds;
+  int written = 0;
+  void append() { ds.table().appendBlank(); }
+  void set(const char* field, const QString& text) {
+    if (!ds.setFieldText(QString::fromLatin1(field), text))
+      throw xbase::Error(std::string("Text cannot be stored in ") + field);
+  }
+  void num(const char* field, double value) { ds.table().replace(std::string_view(field), value); }
+  void post() {
+    ds.table().commit();
+    ds.table().unlockRecord(ds.table().recNo());
+    ++written;
+  }
+};
+
+QString digits(const QString& s) {
+  QString out;
+  for (QChar c : s)
+    if (c.isDigit()) out += c;
+  return out;
+}
+
+QString noBlanks(QString s) { return s.remove(QLatin1Char(' ')); }
+
+}  // namespace
+
+int xFillDemoData(const QString& dataRoot, const xFirstStartOptions& options) {
+  xFirstStart(dataRoot, options);
+
+  xDataSet dqm;
+  OpenDQMTable(dataRoot, dqm, true);
+  if (dqm.table().recCount() > 0) return 0;
+
+  int written = 0;
+  {
+    struct Product { const char* code; const char* name; int price; const char* ord; };
+    const Product products[] = {
+        {"A1", "후라이드치킨", 18000, "001"}, {"A2", "양념치킨", 19000, "002"},
+        {"A3", "간장치킨", 19000, "003"},     {"B1", "짜장면", 7000, "004"},
+        {"B2", "짬뽕", 8000, "005"},          {"B3", "탕수육", 16000, "006"},
+        {"C1", "콜라 1.25L", 2500, "007"},    {"C2", "사이다 1.25L", 2500, "008"},
+        {"D1", "치킨무", 500, "009"}};
+    xDataSet dqg;
+    OpenDQGTable(dataRoot, dqg, true);
+    Writer w{dqg};
+    for (const Product& p : products) {
+      w.append();
+      w.set("DQG01", QString::fromUtf8(p.code));
+      w.set("DQG02", QString::fromUtf8(p.name));
+      w.num("DQG03", p.price);
+      w.num("DQG06", p.price);
+      w.num("DQG07", p.price);
+      w.num("DQG08", p.price);
+      w.set("DQG09", QString::fromUtf8(p.ord));
+      w.post();
+    }
+    written += w.written;
+  }
+  {
+    struct Staff { const char* name; const char* mobile; };
+    const Staff staff[] = {{"김배달", "010-1234-5678"}, {"이신속", "010-2345-6789"}, {"박안전", "010-3456-7890"}};
+    xDataSet dqb;
+    OpenDQBTable(dataRoot, dqb, true);
+    Writer w{dqb};
+    for (const Staff& s : staff) {
+      w.append();
+      w.set("DQB01", QString::fromUtf8(s.name));
+      w.set("DQB02", QString::fromUtf8(s.mobile));
+      w.post();
+    }
+    written += w.written;
+  }
+  {
+    struct Customer {
+      const char* name; const char* tel; const char* mobile; const char* zip; const char* addr1;
+      const char* addr2; const char* place; const char* info;
+    };
+    const Customer customers[] = {
+        {"홍길동", "02-123-4567", "010-1111-2222", "04524", "서울 중구 세종대로", "110 101호",
+         "서울 중구 세종대로 110 101호", "단골, 매운맛 선호"},
+        {"김영희", "02-234-5678", "010-3333-4444", "06236", "서울 강남구 테헤란로", "152 12층",
+         "서울 강남구 테헤란로 152 12층", "사무실 배달"},
+        {"이철수", "031-345-6789", "010-5555-6666", "13494", "경기 성남시 분당구 판교역로", "235 3층",
+         "경기 성남시 분당구 판교역로 235 3층", ""},
+        {"박민수", "02-456-7890", "010-7777-8888", "03154", "서울 종로구 종로", "1 1층",
+         "서울 종로구 종로 1 1층", "현금 결제"},
+        {"최지우", "032-567-8901", "010-9999-0000", "21999", "인천 연수구 송도과학로", "32 501호",
+         "인천 연수구 송도과학로 32 501호", "포인트 회원"}};
+    Writer w{dqm};
+    const QDate today = QDate::currentDate();
+    int n = 0;
+    for (const Customer& c : customers) {
+      ++n;
+      const QString name = QString::fromUtf8(c.name);
+      const QString tel = QString::fromUtf8(c.tel);
+      const QString mobile = QString::fromUtf8(c.mobile);
+      const QString place = QString::fromUtf8(c.place);
+      const QString info = QString::fromUtf8(c.info);
+      w.append();
+      w.set("KVM00", today.toString(QStringLiteral("yyMMdd")) + QStringLiteral("-") +
+                         QTime::currentTime().toString(QStringLiteral("HHmmss")) +
+                         QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')));
+      w.set("KVM01", name);
+      w.set("KVM05", QStringLiteral("%1").arg(n, 10));
+      w.set("KVM12", mobile);
+      w.set("KVM34", tel);
+      w.set("KVM31", QString::fromUtf8(c.zip));
+      w.set("KVM32", QString::fromUtf8(c.addr1));
+      w.set("KVM33", QString::fromUtf8(c.addr2));
+      w.set("KVM49", QStringLiteral("Y"));
+      w.set("DQM01", today.toString(QStringLiteral("yyyy.MM.dd")));
+      w.set("DQM07", place);
+      w.set("DQM11", info);
+      w.set("DQM16", QStringLiteral("0"));
+      w.num("DQM02", 0);
+      w.num("DQM03", 0);
+      w.num("DQM18", 0);
+      w.num("DQM20", 0);
+      w.set("KVM65", noBlanks(name + info + digits(tel) + digits(mobile) + place));
+      w.post();
+    }
+    written += w.written;
+  }
+  return written;
+}

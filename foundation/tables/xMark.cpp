@@ -1,0 +1,190 @@
+#include "tables/xMark.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <memory>
+#include <vector>
+
+#include "Expression.h"
+#include "text/xCodePage.h"
+#include "widgets/xDialogSupport.h"
+#include "widgets/xMessageSeam.h"
+
+namespace {
+
+std::function<int()>& drawFunction() {
+  static std::function<int()> f;
+  return f;
+}
+
+int drawNumber() {
+  const auto& f = drawFunction();
+  const int n = f ? f() : static_cast<int>(QRandomGenerator::global()->bounded(9999));
+  return n < 0 ? 0 : n % 9999;
+}
+
+QString markText(int n) { return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')); }
+
+std::string bytesOf(const QString& text) { return xToCP949(text).toStdString(); }
+
+void writeField(xbase::Table& t, const QString& field, const QString& value) {
+  t.lockRecord(t.recNo());
+  xCommitLocked(t, [&] { t.replace(field.toStdString(), bytesOf(value)); });
+}
+
+}  // namespace
+
+void xSetFilter(xDataSet& ds, const QString& expression) {
+  xbase::Table& t = ds.table();
+  if (expression.trimmed().isEmpty()) {
+    t.setFilter({});
+    return;
+  }
+  bool ok = false;
+  const QByteArray bytes = xToCP949(expression, &ok);
+  if (!ok) throw xbase::Error("Invalid Query Expression [" + expression.toStdString() + "]");
+  auto e = std::make_shared<xbase::Expression>(bytes.toStdString(), t.fields(),
+                                               xbase::Expression::Purpose::Query);
+  t.setFilter([e](const xbase::RecordView& r) { return e->isTrue(r); });
+}
+
+void xSetMarkRandom(std::function<int()> draw) { drawFunction() = std::move(draw); }
+
+QString xDrawMark(xDataSet& ds, const QString& markField) {
+  xbase::Table& t = ds.table();
+  const int field = t.fieldIndex(markField.toStdString());
+  if (field < 0) throw xbase::Error("Field not found: " + markField.toStdString());
+  // Marks in use anywhere in the table, deleted and filtered records too.
+  std::vector<bool> used(9999, false);
+  const xbase::Field& f = t.fields()[static_cast<size_t>(field)];
+  const uint32_t count = t.recCount();
+  std::string rec;
+  for (uint32_t r = 1; r <= count; ++r) {
+    if (!t.readRecord(r, rec)) break;
+    const std::string v = rec.substr(1 + static_cast<size_t>(f.offset), static_cast<size_t>(f.width));
+    if (v.size() < 4) continue;
+    int n = 0;
+    bool digits = true;
+    for (size_t i = 0; i < 4; ++i) {
+      if (v[i] < '0' || v[i] > '9') digits = false;
+      n = n * 10 + (v[i] - '0');
+    }
+    if (digits && n < 9999) used[static_cast<size_t>(n)] = true;
+  }
+  int n = drawNumber();
+  for (int tries = 0; used[n] && tries < 64; ++tries) n = drawNumber();
+  if (used[n]) {
+    // Few marks left: take the first free one after the drawn number.
+    for (int i = 1; i < 9999; ++i)
+      if (!used[(n + i) % 9999]) {
+        n = (n + i) % 9999;
+        break;
+      }
+  }
+  const QString mark = markText(n);
+  if (used[n]) {
+    // Every mark is taken (9999 records with distinct marks): clear this one.
+    const uint32_t keep = t.recNo();
+    const bool shown = t.showDeleted();
+    t.setShowDeleted(true);
+    for (uint32_t r = 1; r <= count; ++r) {
+      t.goTo(r);
+      if (t.eof()) break;
+      if (QString::fromLatin1(t.text(field).c_str()) == mark) writeField(t, markField, QString());
+    }
+    t.setShowDeleted(shown);
+    t.goTo(keep);
+  }
+  return mark;
+}
+
+bool xMarkFiltered(xDataSet& ds, const QString& markField, const QString& filter, QString& mark,
+                   int& count, QString& savedFilter, int& count2) {
+  if (!ds.active()) return false;
+  int marked = 0;
+  xbase::Table& t = ds.table();
+  {
+    xWaitCursor wait;
+    mark = xDrawMark(ds, markField);
+    count = 0;
+    savedFilter = filter;
+    xSetFilter(ds, filter);
+    // Record numbers first: writing the mark may move a record in the order.
+    std::vector<uint32_t> records;
+    for (t.goTop(); !t.eof(); t.skip(1)) records.push_back(t.recNo());
+    for (uint32_t r : records) {
+      t.goTo(r);
+      if (t.eof()) continue;
+      writeField(t, markField, mark);
+      ++marked;
+    }
+    t.commit();
+    t.goTop();
+    count = marked;
+    count2 = marked;
+  }
+  xShowMessage(QStringLiteral("전체 ") + QString::number(t.recCount()) + QStringLiteral("개중에\r\r") +
+               QString::number(marked) + QStringLiteral("개의 자료가 선택되었습니다.\r"));
+  return true;
+}
+
+bool xMarkBegin(xDataSet& ds, const QString& markField, QString& mark, int& count,
+                QString& savedFilter) {
+  if (!ds.active()) return false;
+  mark = xDrawMark(ds, markField);
+  count = 0;
+  xSetFilter(ds, QString());
+  savedFilter.clear();
+  ds.table().goBottom();
+  return true;
+}
+
+bool xMarkFilter(xDataSet& ds, const QString& markField, const QString& mark, int count,
+                 const QString& extraFilter, uint32_t& recNo) {
+  if (!ds.active()) return false;
+  xbase::Table& t = ds.table();
+  {
+    xWaitCursor wait;
+    recNo = t.recNo();
+    if (count > 0) {
+      std::string cond =
+          xbase::Condition::equals(markField.toStdString(), bytesOf(mark)).text();
+      QString expr = xFromCP949(QByteArray::fromStdString(cond));
+      if (!extraFilter.trimmed().isEmpty()) expr += QStringLiteral(" .and. (") + extraFilter + QLatin1Char(')');
+      xSetFilter(ds, expr);
+      t.goTop();
+      if (t.eof()) {
+        xSetFilter(ds, extraFilter);
+        t.goTo(recNo);
+      }
+    }
+  }
+  QCoreApplication::processEvents();
+  return true;
+}
+
+bool xMarkRestore(xDataSet& ds, const QString& filter, bool restoreFilter, uint32_t recNo) {
+  if (!ds.active()) return false;
+  xWaitCursor wait;
+  xSetFilter(ds, restoreFilter ? filter : QString());
+  ds.table().goTo(recNo);
+  return true;
+}
+
+bool xMarkToggle(xDataSet& ds, const QString& markField, const QString& mark, int& count) {
+  if (!ds.active()) return false;
+  xbase::Table& t = ds.table();
+  if (t.eof()) return true;
+  const QString now = ds.fieldText(markField);
+  QString value;
+  if (now != mark) {
+    value = mark;
+    ++count;
+  } else {
+    --count;
+  }
+  writeField(t, markField, value);
+  t.skip(1);
+  return true;
+}

@@ -1,0 +1,144 @@
+// The information and yes/no boxes: sizing arithmetic, texts, keys, and the
+// stock messages that go through them.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "FoundationTestSupport.h"
+#include "Record.h"
+#include "widgets/xMessage.h"
+#include "widgets/xMessageSeam.h"
+
+struct SizeCase {
+  const char* text;
+  bool yesNo;
+  int width, height, first, second;  // first: OK or yes left; second: no left
+};
+
+TEST(MessageBoxSize, FollowsTheArithmetic) {
+  const SizeCase cases[] = {
+      {"12345678901234567890", false, 390, 132, 140, 0},       // 20 bytes, one line
+      {"a\rb\rc", false, 295, 156, 92, 0},                      // three lines; 5/2 = 2.5 -> 2
+      {"abc", false, 305, 132, 98, 0},                          // 15/2 = 7.5 -> 8
+      {"가나다\r12", false, 320, 144, 105, 0},                  // Korean counts 2 bytes each
+      {"12345678901234567890", true, 440, 132, 82, 210},       // yes/no box
+      {"a\nb", true, 355, 132, 40, 168},                        // LF is no separator
+      {"", false, 290, 132, 90, 0},
+  };
+  for (const SizeCase& c : cases) {
+    const xMessageBoxGeometry g = xMessageBoxSize(QString::fromUtf8(c.text), c.yesNo);
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(g.width, c.width);
+    EXPECT_EQ(g.height, c.height);
+    if (c.yesNo) {
+      EXPECT_EQ(g.yesLeft, c.first);
+      EXPECT_EQ(g.noLeft, c.second);
+    } else {
+      EXPECT_EQ(g.okLeft, c.first);
+    }
+  }
+}
+
+TEST(Message, BackslashesShowAsSlashesOnlyInTheInformationBox) {
+  ftest::RecordingMessages r(false);
+  r.answer = true;
+  EXPECT_TRUE(xMessage("C:\\DATA\\DQM.DBF"));
+  EXPECT_TRUE(xMessageYN("C:\\DATA\\DQM.DBF"));
+  ASSERT_EQ(r.messages.size(), 1);
+  EXPECT_EQ(r.messages[0], "C:/DATA/DQM.DBF");
+  EXPECT_EQ(r.questions[0], "C:\\DATA\\DQM.DBF");
+}
+
+TEST(Message, RealInformationBoxIsSizedAndClosesOnEsc) {
+  bool checked = false;
+  ftest::whenModal<QWidget>([&](QWidget* w) {
+    auto* box = qobject_cast<TFormKVMessage*>(w);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), " 확인");
+    EXPECT_EQ(box->size(), QSize(390, 132));
+    EXPECT_EQ(box->AdvSmoothButtonOK->x(), 140);
+    EXPECT_EQ(box->LabelMessage->text(), "\n\n12345678901234567890");
+    EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint);
+    checked = true;
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  xRunMessageBox("12345678901234567890");  // returns once Esc closed it
+  EXPECT_TRUE(checked);
+}
+
+TEST(Message, DefaultHandlerShowsTheSystemBoxWithSlashes) {
+  QString shown;
+  ftest::whenModal<QWidget>([&](QWidget* w) {
+    auto* box = qobject_cast<TFormKVMessage*>(w);
+    ASSERT_NE(box, nullptr);
+    shown = box->LabelMessage->text();
+    box->AdvSmoothButtonOK->click();
+  });
+  xMessage("C:\\DATA\\DQM.DBF");
+  EXPECT_EQ(shown, "\n\nC:/DATA/DQM.DBF");
+}
+
+TEST(Message, YesNoBoxAnswersByKeys) {
+  struct KeyCase {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    bool expected;
+  };
+  const KeyCase cases[] = {{Qt::Key_Y, Qt::NoModifier, true},
+                           {Qt::Key_N, Qt::NoModifier, false},
+                           {Qt::Key_Y, Qt::AltModifier, true},
+                           {Qt::Key_Escape, Qt::NoModifier, false}};
+  for (const KeyCase& c : cases) {
+    ftest::whenModal<QWidget>([&](QWidget* w) {
+      auto* box = qobject_cast<TFormKVMessageYN*>(w);
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->size(), QSize(355, 156));  // three lines of 3 bytes
+      EXPECT_EQ(box->AdvSmoothButtonNo->x() - box->AdvSmoothButtonYes->x(), 128);
+      QTest::keyClick(box, c.key, c.mods);
+    });
+    EXPECT_EQ(xRunMessageBoxYN("abc\rdef\rghi"), c.expected) << c.key;
+  }
+  ftest::whenModal<QWidget>([](QWidget* w) { w->close(); });  // the close box counts as no
+  EXPECT_FALSE(xRunMessageBoxYN("abc"));
+}
+
+TEST(Message, DamagedTableMessage) {
+  ftest::RecordingMessages r(false);
+  EXPECT_TRUE(xDbfErrorMessage(false));
+  ASSERT_EQ(r.messages.size(), 1);
+  EXPECT_TRUE(r.messages[0].startsWith("데이타베이스파일의 조작에 문제가 발생하였습니다.\r\r"));
+  EXPECT_TRUE(r.messages[0].contains("홈페이지(" + xSupportSiteAddress() + ")에\r"));
+  EXPECT_TRUE(r.messages[0].endsWith("보내주시면 신속한 문제해결이 가능합니다.\r\r"));
+
+  r.answer = true;  // go on despite the problem
+  EXPECT_FALSE(xDbfErrorMessage(true));
+  r.answer = false;
+  EXPECT_TRUE(xDbfErrorMessage(true));
+  ASSERT_EQ(r.questions.size(), 2);
+  EXPECT_TRUE(r.questions[0].endsWith("\r\r문제발생을 무시하고 계속작업을 하시겠습니까 ?"));
+}
+
+TEST(Message, EngineErrorsShowTheEngineText) {
+  ftest::RecordingMessages r(false);
+  xEngineErrorMessage(xbase::Error("Invalid index expression [KVM05+]"));
+  ASSERT_EQ(r.messages.size(), 1);
+  EXPECT_EQ(r.messages[0], "Invalid index expression [KVM05+]");
+}
+
+TEST(Message, WindowsColoursConvert) {
+  EXPECT_EQ(xQColor(8454143), QColor(255, 255, 128));
+  EXPECT_EQ(xWinColor(QColor(255, 255, 128)), 8454143u);
+  EXPECT_EQ(xWinColor(xQColor(16105118)), 16105118u);
+}
+
+TEST(Message, AnEngineErrorInAHandlerIsShownAndEndsOnlyThatOperation) {
+  ftest::RecordingMessages r(false);
+  EXPECT_FALSE(xDeliverGuarded([]() -> bool { throw xbase::Error("Cannot perform this operation on a closed table"); }));
+  EXPECT_TRUE(xDeliverGuarded([] { return true; }));
+  ASSERT_EQ(r.messages.size(), 1);
+  EXPECT_EQ(r.messages[0], "Cannot perform this operation on a closed table");
+}

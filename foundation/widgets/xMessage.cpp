@@ -1,0 +1,216 @@
+#include "widgets/xMessage.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStringList>
+
+#include "widgets/xDialogSupport.h"
+#include "widgets/xMessageSeam.h"
+#include "settings/xSettings.h"
+#include "text/xText.h"
+
+QColor xQColor(unsigned int c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+unsigned int xWinColor(const QColor& color) {
+  return static_cast<unsigned int>(color.red()) | (static_cast<unsigned int>(color.green()) << 8) |
+         (static_cast<unsigned int>(color.blue()) << 16);
+}
+
+namespace {
+
+constexpr unsigned int kMessageColor = 8454143;  // light yellow
+constexpr int kPanelHeight = 42;
+
+// round(v / 2) with halves going to the even neighbour.
+int halfToEven(int v) {
+  const int h = v / 2;
+  if (v % 2 == 0) return h;
+  return (h % 2 == 0) ? h : h + 1;
+}
+
+QString displayText(const QString& text) {
+  QString shown = QStringLiteral("\r\r") + text;
+  shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return shown;
+}
+
+void styleBox(QDialog* d) {
+  d->setWindowTitle(QStringLiteral(" 확인"));
+  d->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                    Qt::WindowCloseButtonHint);
+  d->setModal(true);
+  d->setAutoFillBackground(true);
+  QPalette p = d->palette();
+  p.setColor(QPalette::Window, xQColor(kMessageColor));
+  d->setPalette(p);
+  d->setFont(xFormFont());
+}
+
+void placeBox(QDialog* d, QLabel* label, int strip, const xMessageBoxGeometry& g) {
+  d->setFixedSize(g.width, g.height);
+  label->setGeometry(strip, 0, g.width - strip, g.height - kPanelHeight);
+  if (QScreen* s = d->screen() ? d->screen() : QGuiApplication::primaryScreen()) {
+    const QRect r = s->availableGeometry();
+    d->move(r.center() - QPoint(g.width / 2, g.height / 2));
+  }
+}
+
+QLabel* makeLabel(QDialog* d) {
+  auto* l = new QLabel(d);
+  l->setObjectName(QStringLiteral("LabelMessage"));
+  l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  l->setTextFormat(Qt::PlainText);
+  l->setFont(xFormFont());
+  return l;
+}
+
+}  // namespace
+
+xMessageBoxGeometry xMessageBoxSize(const QString& text, bool yesNo) {
+  xMessageBoxGeometry g;
+  const QStringList pieces = text.split(QLatin1Char('\r'));
+  g.lines = static_cast<int>(pieces.size());
+  for (const QString& piece : pieces) g.longestBytes = std::max(g.longestBytes, xStrLength(piece));
+  const int w = g.longestBytes * 5;
+  g.height = g.lines * 12 + 120;
+  g.width = w + (yesNo ? 340 : 290);
+  g.okLeft = halfToEven(w) + 90;
+  g.yesLeft = halfToEven(w) + 32;
+  g.noLeft = g.yesLeft + 128;
+  return g;
+}
+
+// ---- information box ---------------------------------------------------------
+
+TFormKVMessage::TFormKVMessage(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("FormKVMessage"));
+  styleBox(this);
+  LabelMessage = makeLabel(this);
+  AdvSmoothButtonOK = new QPushButton(QStringLiteral("     확인[Esc]"), this);
+  AdvSmoothButtonOK->setObjectName(QStringLiteral("AdvSmoothButtonOK"));
+  AdvSmoothButtonOK->setFixedSize(139, 24);
+  AdvSmoothButtonOK->setDefault(true);
+  connect(AdvSmoothButtonOK, &QPushButton::clicked, this, &QDialog::accept);
+  resize(302, 125);
+}
+
+void TFormKVMessage::showEvent(QShowEvent* e) {
+  const xMessageBoxGeometry g = xMessageBoxSize(MessageText, false);
+  LabelMessage->setText(displayText(MessageText));
+  placeBox(this, LabelMessage, 45, g);
+  AdvSmoothButtonOK->move(g.okLeft, g.height - kPanelHeight + (kPanelHeight - 24) / 2);
+  QDialog::showEvent(e);
+}
+
+void TFormKVMessage::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape) {
+    AdvSmoothButtonOK->click();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+// ---- yes/no box --------------------------------------------------------------
+
+TFormKVMessageYN::TFormKVMessageYN(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("FormKVMessageYN"));
+  styleBox(this);
+  LabelMessage = makeLabel(this);
+  AdvSmoothButtonYes = new QPushButton(QStringLiteral("    예 ( &Y )"), this);
+  AdvSmoothButtonYes->setObjectName(QStringLiteral("AdvSmoothButtonYes"));
+  AdvSmoothButtonNo = new QPushButton(QStringLiteral("   아니오( &N )"), this);
+  AdvSmoothButtonNo->setObjectName(QStringLiteral("AdvSmoothButtonNo"));
+  for (QPushButton* b : {AdvSmoothButtonYes, AdvSmoothButtonNo}) b->setFixedSize(120, 27);
+  AdvSmoothButtonYes->setDefault(true);
+  connect(AdvSmoothButtonYes, &QPushButton::clicked, this, &QDialog::accept);
+  connect(AdvSmoothButtonNo, &QPushButton::clicked, this, &QDialog::reject);
+  resize(350, 120);
+}
+
+void TFormKVMessageYN::showEvent(QShowEvent* e) {
+  const xMessageBoxGeometry g = xMessageBoxSize(MessageText, true);
+  LabelMessage->setText(displayText(MessageText));
+  placeBox(this, LabelMessage, 60, g);
+  const int top = g.height - kPanelHeight + (kPanelHeight - 27) / 2;
+  AdvSmoothButtonYes->move(g.yesLeft, top);
+  AdvSmoothButtonNo->move(g.noLeft, top);
+  QDialog::showEvent(e);
+}
+
+void TFormKVMessageYN::keyPressEvent(QKeyEvent* e) {
+  // Y / N alone, with Shift, or with Alt (the buttons' "&Y" / "&N")
+  if (!(e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+    if (e->key() == Qt::Key_Y) {
+      AdvSmoothButtonYes->click();
+      return;
+    }
+    if (e->key() == Qt::Key_N) {
+      AdvSmoothButtonNo->click();
+      return;
+    }
+  }
+  QDialog::keyPressEvent(e);
+}
+
+// ---- the routines --------------------------------------------------------------
+
+void xRunMessageBox(const QString& text) {
+  TFormKVMessage box(QApplication::activeWindow());
+  box.MessageText = text;
+  box.exec();
+}
+
+bool xRunMessageBoxYN(const QString& text) {
+  TFormKVMessageYN box(QApplication::activeWindow());
+  box.MessageText = text;
+  return box.exec() == QDialog::Accepted;
+}
+
+bool xMessage(const QString& text) {
+  QString shown = text;
+  shown.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  xShowMessage(shown);
+  return true;
+}
+
+bool xMessageYN(const QString& text) { return xShowMessageYN(text); }
+
+QString xSupportSiteAddress() { return QStringLiteral("www.orderdesk.co.kr"); }
+
+bool xDbfErrorMessage(bool ask) {
+  QString text = QStringLiteral("데이타베이스파일의 조작에 문제가 발생하였습니다.\r\r") +
+                 QStringLiteral("임의의 자료가 강제로 삭제되었거나 다른 원인으로 인하여 찾지를 못합니다.\r") +
+                 QStringLiteral("현재 작업중이던 내용을 기록하시어 고객지원팀 홈페이지(") + xSupportSiteAddress() +
+                 QStringLiteral(")에\r") + QStringLiteral("문의하십시오\r\r") +
+                 QStringLiteral("프로그램이 설치되어있는 폴더자체를 압축하여 홈페이지-수리센터로\r") +
+                 QStringLiteral("보내주시면 신속한 문제해결이 가능합니다.\r\r");
+  if (!ask) {
+    xMessage(text);
+    return true;
+  }
+  text += QStringLiteral("문제발생을 무시하고 계속작업을 하시겠습니까 ?");
+  return !xMessageYN(text);
+}
+
+bool xEngineErrorMessage(const std::exception& error) {
+  return xMessage(QString::fromUtf8(error.what()));
+}
+
+bool xDeliverGuarded(const std::function<bool()>& deliver) {
+  try {
+    return deliver();
+  } catch (const std::exception& e) {
+    xEngineErrorMessage(e);
+  } catch (...) {
+    xMessage(QStringLiteral("알 수 없는 오류가 발생하였습니다."));
+  }
+  return false;
+}
+
+bool TxApplication::notify(QObject* receiver, QEvent* event) {
+  return xDeliverGuarded([&] { return QApplication::notify(receiver, event); });
+}
