@@ -1,0 +1,159 @@
+#pragma once
+// The state of the cash-receipt authorisation library and everything that
+// works on it: settings, setters and queries, building the messages and
+// reading the answers. The C functions of rcptauth.h drive one instance;
+// tests make their own with their own settings folder.
+//
+// Texts are CP949 bytes and kept whole; the library converts nothing a
+// caller passes.
+
+#include "AuthCodec.h"
+#include "Cipher.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace rcptauth {
+
+struct AuthState {
+    std::string host;               // server host
+    int port = 5500;
+    int timeout = 5;                // receive time limit, seconds
+    int delayTime = 2;              // stored only
+    int swShowMsg = 0;              // stored only
+    std::string businessNo;
+    std::string encryptFlag;        // one byte or empty
+    std::string protocol;
+    std::string posNumber;
+    std::string companyCode;
+    std::string retry;              // stored only
+    std::string modemInit;          // stored only
+    int modemPort = 0;              // stored only
+    int modemValue = 0;             // stored only
+    int dialTimeout = 60;           // stored only
+    std::string telNum;             // dial number
+    std::string pointIdentity = std::string(13, ' ');
+    int dialResult = -1;
+    std::string rasUser;
+    std::string rasPassword;
+    std::string version = "1.29 ";
+    int limitAmount = 10'000'000;   // stored only
+    int autoCancelCounter = 2;
+    int amtCheck = 1;               // card-number question switch
+    std::string shopCode;
+    std::string desKey;             // [Encrypt] Key of rcptauth.ini
+    int connectTimeout = 10;        // seconds
+    std::string openFixedNo;        // [Open] FixedNo of rcptauth.ini
+    // exchange areas
+    std::string lastHeader;
+    std::string lastRequest;
+    std::string lastAnswerHeader;
+    std::string lastAnswer;
+    std::string lastOpenRequest;
+    std::string lastOpenAnswer;
+};
+
+// The ten arguments every approval-type request shares.
+struct RequestArgs {
+    int requestNo = 0;
+    int supply = 0;
+    int vat = 0;
+    int service = 0;
+    int usage = 0;
+    int cancel = 0;
+    std::string identity;
+    int identityKind = 0;
+    std::string dateTime;           // 14 digits with the century
+};
+
+// The library's own texts (UTF-8 source) in CP949, each converted once.
+const std::string& ownText(std::string_view utf8);
+
+class AuthEngine {
+public:
+    // Notices (kind 0) and Yes/No questions (kind 1) for the host; the text
+    // is CP949. For a question, non-zero means Yes.
+    using MessageHandler = std::function<int(int kind, const std::string& text)>;
+
+    explicit AuthEngine(std::string settingsFolder = defaultFolder());
+    virtual ~AuthEngine();
+    AuthEngine(const AuthEngine&) = delete;
+    AuthEngine& operator=(const AuthEngine&) = delete;
+
+    static std::string defaultFolder();
+
+    AuthState& state() { return s_; }
+    const AuthState& state() const { return s_; }
+    const std::string& settingsFolder() const { return folder_; }
+
+    // Protocol by prefix: "TCP/IP" is TCP, "PSTN" dial-up, anything else neither.
+    bool isTcp() const;
+    bool isDialUp() const;
+    // Enciphered exchanges: TCP and flag "Y".
+    bool exchangeEnciphered() const;
+    bool flagY() const;
+
+    // [User Info] BanderName, read now (at most 20 bytes).
+    std::string merchantName() const;
+
+    // ---- setters and queries (results as the exports give them) --------
+    int setServer(std::string_view host, int port);
+    int setTimeout(int seconds);
+    int setDelayTime(int value);
+    int setSwShowMsg(int value);
+    int setAutoCancelCounter(int count);
+    int setBussinessCode(std::string_view text);
+    double getVer() const;
+    int setPos(int pos);
+    int setCorpNum(std::string_view text);
+    void setEncrypt(std::string_view text);
+    int setModem(std::string_view telNum, std::string_view init, std::string_view retry,
+                 int port, int value, int timeout);
+    int setProtocol(std::string_view text);
+    int findComPort();
+    int setPointJumin(std::string_view text);
+    int setRasLogin(std::string_view user, std::string_view password);
+    int setTelNum(std::string_view text);
+    int setLimitAmt(int amount);
+    int setAmtCheck(int value);
+    int setJumCode(std::string_view text);
+
+    // ---- build-only exports ---------------------------------------------
+    // Buffers hold at least kBuildBufferSize bytes; nothing is written on a
+    // build failure.
+    int makeOpenReq(char* buffer, std::string_view businessNo, std::string_view companyCode,
+                    bool zeroFirst);
+    int makeAuthReq(char* buffer, bool cancelKind, const RequestArgs& args,
+                    std::string_view businessNo, std::string_view companyCode, int pos);
+    // answerText: four digits of the length, then the answer bytes.
+    int getRetData(char* result, std::string_view answerText, int kind);
+
+    // ---- host seams -------------------------------------------------------
+    void setMessageHandler(MessageHandler handler) { handler_ = std::move(handler); }
+    void setCipher(std::unique_ptr<Cipher> cipher) { cipher_ = std::move(cipher); }
+    const Cipher& cipher() const;
+
+    // An approval-type body from the settings and the arguments, with the
+    // card-number question when it is on. On success the header and body
+    // become the last request.
+    BuildOutcome buildApproval(std::string_view kind, std::string_view shopCode,
+                               const RequestArgs& args, std::string_view approvalNo,
+                               std::string_view origNo, std::string_view origDate,
+                               std::string_view text, bool askAllowed);
+    BuildOutcome buildOpen();
+
+protected:
+    int notify(int kind, const std::string& text) const;
+    MessageHandler handler_;
+
+private:
+    void load();
+
+    std::string folder_;
+    AuthState s_;
+    mutable std::unique_ptr<Cipher> cipher_;
+};
+
+} // namespace rcptauth

@@ -1,0 +1,24 @@
+#!/bin/sh
+# Builds the libFuzzer target of RcptAuth's answer reading with clang into
+# the build tree and runs it. Usage: run_fuzz.sh BUILD_DIR SECONDS
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+src="$here/.."
+top="$src/.."
+mkdir -p "$1"
+out="$(cd "$1" && pwd)/rcptauth-fuzz"
+secs="${2:-5}"
+mkdir -p "$out/corpus" "$out/findings"
+CXX="${FUZZ_CXX:-clang++}"
+sources="$src/AuthCodec.cpp $src/AuthEngine.cpp $src/AuthSettings.cpp $src/Cipher.cpp $top/platform/cp949/cp949.cpp"
+flags="-std=c++20 -g -O1 -I$src -I$top/platform/cp949"
+if [ ! -x "$out/fuzz_answer" ] || [ -n "$(find $sources "$here/fuzz_answer.cpp" "$src"/*.h -newer "$out/fuzz_answer" 2>/dev/null)" ]; then
+  $CXX $flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+    "$here/fuzz_answer.cpp" $sources -lcrypto -o "$out/fuzz_answer"
+fi
+# Seeds: a plain approval answer and an open answer with their lengths.
+printf '\0020190%0190d' 0 > "$out/corpus/approval"
+printf '\0010100%0100d' 0 > "$out/corpus/open"
+cd "$out/findings"
+exec "$out/fuzz_answer" -max_total_time="$secs" -max_len=512 -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 "$out/corpus"
