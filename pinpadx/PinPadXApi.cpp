@@ -194,11 +194,10 @@ PINPADX_EXPORT short Zepan_Cash_Auth_Req(const char* strZepanIP, int lZepanPort,
                                          const char* strAuthMoney, const char* strTax, const char* strUserInfo,
                                          const char* strDongleInfo, PinPadXCashOut* out)
 {
-    return runInto<PinPadXCashOut, CashOutputs>(out, [&](ZpPinActiveX& x, CashOutputs& o) {
-        return x.Zepan_Cash_Auth_Req(text(strZepanIP), lZepanPort, text(strSiteID), text(strTrack2Data),
-                                     text(strAuthType), text(strAuthMoney), text(strTax), text(strUserInfo),
-                                     text(strDongleInfo), o);
-    });
+    const auto call = ZpPinActiveX::cashCall(Method::CashAuth, text(strZepanIP), lZepanPort, text(strSiteID),
+                                             text(strTrack2Data), text(strAuthType), text(strAuthMoney), text(strTax),
+                                             text(strUserInfo), text(strDongleInfo));
+    return runInto<PinPadXCashOut, CashOutputs>(out, [&](ZpPinActiveX& x, CashOutputs& o) { return x.run(call, nullptr, &o); });
 }
 
 PINPADX_EXPORT short Zepan_Cash_Cancel_Req(const char* strZepanIP, int lZepanPort, const char* strSiteID,
@@ -206,11 +205,10 @@ PINPADX_EXPORT short Zepan_Cash_Cancel_Req(const char* strZepanIP, int lZepanPor
                                            const char* strAuthMoney, const char* strTax, const char* strUserInfo,
                                            const char* strDongleInfo, PinPadXCashOut* out)
 {
-    return runInto<PinPadXCashOut, CashOutputs>(out, [&](ZpPinActiveX& x, CashOutputs& o) {
-        return x.Zepan_Cash_Cancel_Req(text(strZepanIP), lZepanPort, text(strSiteID), text(strTrack2Data),
-                                       text(strAuthType), text(strAuthMoney), text(strTax), text(strUserInfo),
-                                       text(strDongleInfo), o);
-    });
+    const auto call = ZpPinActiveX::cashCall(Method::CashCancel, text(strZepanIP), lZepanPort, text(strSiteID),
+                                             text(strTrack2Data), text(strAuthType), text(strAuthMoney), text(strTax),
+                                             text(strUserInfo), text(strDongleInfo));
+    return runInto<PinPadXCashOut, CashOutputs>(out, [&](ZpPinActiveX& x, CashOutputs& o) { return x.run(call, nullptr, &o); });
 }
 
 PINPADX_EXPORT short PinPadX_Invoke(const char* method, int argc, const char* const* argv, void* out)

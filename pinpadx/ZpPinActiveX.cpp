@@ -257,14 +257,14 @@ short ZpPinActiveX::exchange(const Call& call, CardOutputs* card, CashOutputs* c
     return 0;
 }
 
-short ZpPinActiveX::Zepan_Card_Auth_Req(std::string_view strZepanIP, int lZepanPort, std::string_view strSiteID,
-                                        std::string_view strTrack2Data, std::string_view strInstall,
-                                        std::string_view strAuthMoney, std::string_view strTax,
-                                        std::string_view strPass, std::string_view strUserInfo,
-                                        std::string_view strDongleInfo, CardOutputs& out)
+ZpPinActiveX::Call ZpPinActiveX::cardCall(Method method, std::string_view strZepanIP, int lZepanPort,
+                                          std::string_view strSiteID, std::string_view strTrack2Data,
+                                          std::string_view strInstall, std::string_view strAuthMoney,
+                                          std::string_view strTax, std::string_view strUserInfo,
+                                          std::string_view strDongleInfo)
 {
     Call c;
-    c.method = Method::CardAuth;
+    c.method = method;
     c.strZepanIP = strZepanIP;
     c.lZepanPort = lZepanPort;
     c.strSiteID = strSiteID;
@@ -272,9 +272,32 @@ short ZpPinActiveX::Zepan_Card_Auth_Req(std::string_view strZepanIP, int lZepanP
     c.strInstall = strInstall;
     c.strAuthMoney = strAuthMoney;
     c.strTax = strTax;
-    c.strPass = strPass;
     c.strUserInfo = strUserInfo;
     c.strDongleInfo = strDongleInfo;
+    return c;
+}
+
+ZpPinActiveX::Call ZpPinActiveX::cashCall(Method method, std::string_view strZepanIP, int lZepanPort,
+                                          std::string_view strSiteID, std::string_view strTrack2Data,
+                                          std::string_view strAuthType, std::string_view strAuthMoney,
+                                          std::string_view strTax, std::string_view strUserInfo,
+                                          std::string_view strDongleInfo)
+{
+    Call c = cardCall(method, strZepanIP, lZepanPort, strSiteID, strTrack2Data, {}, strAuthMoney, strTax,
+                      strUserInfo, strDongleInfo);
+    c.strAuthType = strAuthType;
+    return c;
+}
+
+short ZpPinActiveX::Zepan_Card_Auth_Req(std::string_view strZepanIP, int lZepanPort, std::string_view strSiteID,
+                                        std::string_view strTrack2Data, std::string_view strInstall,
+                                        std::string_view strAuthMoney, std::string_view strTax,
+                                        std::string_view strPass, std::string_view strUserInfo,
+                                        std::string_view strDongleInfo, CardOutputs& out)
+{
+    Call c = cardCall(Method::CardAuth, strZepanIP, lZepanPort, strSiteID, strTrack2Data, strInstall, strAuthMoney,
+                      strTax, strUserInfo, strDongleInfo);
+    c.strPass = strPass;
     return run(c, &out, nullptr);
 }
 
@@ -285,17 +308,8 @@ short ZpPinActiveX::Zepan_Card_Sign_Auth_Req(std::string_view strZepanIP, int lZ
                                              std::string_view strSignInfo, std::string_view strSignData,
                                              CardOutputs& out)
 {
-    Call c;
-    c.method = Method::CardSignAuth;
-    c.strZepanIP = strZepanIP;
-    c.lZepanPort = lZepanPort;
-    c.strSiteID = strSiteID;
-    c.strTrack2Data = strTrack2Data;
-    c.strInstall = strInstall;
-    c.strAuthMoney = strAuthMoney;
-    c.strTax = strTax;
-    c.strUserInfo = strUserInfo;
-    c.strDongleInfo = strDongleInfo;
+    Call c = cardCall(Method::CardSignAuth, strZepanIP, lZepanPort, strSiteID, strTrack2Data, strInstall,
+                      strAuthMoney, strTax, strUserInfo, strDongleInfo);
     c.strSignInfo = strSignInfo;
     c.strSignData = strSignData;
     return run(c, &out, nullptr);
@@ -308,19 +322,10 @@ short ZpPinActiveX::Zepan_Card_Cancel_Req(std::string_view strZepanIP, int lZepa
                                           std::string_view strUserInfo, std::string_view strDongleInfo,
                                           CardOutputs& out)
 {
-    Call c;
-    c.method = Method::CardCancel;
-    c.strZepanIP = strZepanIP;
-    c.lZepanPort = lZepanPort;
-    c.strSiteID = strSiteID;
-    c.strTrack2Data = strTrack2Data;
-    c.strInstall = strInstall;
-    c.strAuthMoney = strAuthMoney;
-    c.strTax = strTax;
+    Call c = cardCall(Method::CardCancel, strZepanIP, lZepanPort, strSiteID, strTrack2Data, strInstall, strAuthMoney,
+                      strTax, strUserInfo, strDongleInfo);
     c.strTransDate = strTransDate;
     c.strAuthority = strAuthority;
-    c.strUserInfo = strUserInfo;
-    c.strDongleInfo = strDongleInfo;
     return run(c, &out, nullptr);
 }
 
@@ -330,18 +335,9 @@ short ZpPinActiveX::Zepan_Cash_Auth_Req(std::string_view strZepanIP, int lZepanP
                                         std::string_view strUserInfo, std::string_view strDongleInfo,
                                         CashOutputs& out)
 {
-    Call c;
-    c.method = Method::CashAuth;
-    c.strZepanIP = strZepanIP;
-    c.lZepanPort = lZepanPort;
-    c.strSiteID = strSiteID;
-    c.strTrack2Data = strTrack2Data;
-    c.strAuthType = strAuthType;
-    c.strAuthMoney = strAuthMoney;
-    c.strTax = strTax;
-    c.strUserInfo = strUserInfo;
-    c.strDongleInfo = strDongleInfo;
-    return run(c, nullptr, &out);
+    return run(cashCall(Method::CashAuth, strZepanIP, lZepanPort, strSiteID, strTrack2Data, strAuthType, strAuthMoney,
+                        strTax, strUserInfo, strDongleInfo),
+               nullptr, &out);
 }
 
 short ZpPinActiveX::Zepan_Cash_Cancel_Req(std::string_view strZepanIP, int lZepanPort, std::string_view strSiteID,
@@ -350,18 +346,9 @@ short ZpPinActiveX::Zepan_Cash_Cancel_Req(std::string_view strZepanIP, int lZepa
                                           std::string_view strUserInfo, std::string_view strDongleInfo,
                                           CashOutputs& out)
 {
-    Call c;
-    c.method = Method::CashCancel;
-    c.strZepanIP = strZepanIP;
-    c.lZepanPort = lZepanPort;
-    c.strSiteID = strSiteID;
-    c.strTrack2Data = strTrack2Data;
-    c.strAuthType = strAuthType;
-    c.strAuthMoney = strAuthMoney;
-    c.strTax = strTax;
-    c.strUserInfo = strUserInfo;
-    c.strDongleInfo = strDongleInfo;
-    return run(c, nullptr, &out);
+    return run(cashCall(Method::CashCancel, strZepanIP, lZepanPort, strSiteID, strTrack2Data, strAuthType,
+                        strAuthMoney, strTax, strUserInfo, strDongleInfo),
+               nullptr, &out);
 }
 
 }  // namespace pinpadx

@@ -76,6 +76,15 @@ public:
     };
     short run(const Call& call, CardOutputs* card, CashOutputs* cash);
 
+    // The inputs the card methods share; the method's own are set after.
+    static Call cardCall(Method method, std::string_view strZepanIP, int lZepanPort, std::string_view strSiteID,
+                         std::string_view strTrack2Data, std::string_view strInstall, std::string_view strAuthMoney,
+                         std::string_view strTax, std::string_view strUserInfo, std::string_view strDongleInfo);
+    // The call of a cash method (both take the same inputs).
+    static Call cashCall(Method method, std::string_view strZepanIP, int lZepanPort, std::string_view strSiteID,
+                         std::string_view strTrack2Data, std::string_view strAuthType, std::string_view strAuthMoney,
+                         std::string_view strTax, std::string_view strUserInfo, std::string_view strDongleInfo);
+
 private:
     short exchange(const Call& call, CardOutputs* card, CashOutputs* cash);
     void logUtf8(std::string_view utf8Text);

@@ -349,6 +349,8 @@ TEST_F(Exchange, LogFolderThatCannotBeMadeChangesNoResult)
 
 TEST(ExchangeLog, DefaultFolder)
 {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const std::string saved = state ? state : "";
     setenv("PINPADX_LOG_DIR", "/tmp/pinpadx-log", 1);
     EXPECT_EQ(ZpPinActiveX::defaultLogFolder(), "/tmp/pinpadx-log");
     unsetenv("PINPADX_LOG_DIR");
@@ -359,6 +361,7 @@ TEST(ExchangeLog, DefaultFolder)
     if (home) {
         EXPECT_EQ(ZpPinActiveX::defaultLogFolder(), std::string(home) + "/.local/state/ZpLog");
     }
+    if (state) setenv("XDG_STATE_HOME", saved.c_str(), 1);
 }
 
 }  // namespace
