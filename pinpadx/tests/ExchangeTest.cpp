@@ -175,11 +175,8 @@ TEST_F(Exchange, RepliesReachTheOutputs)
 TEST_F(Exchange, ErrorsLeaveTheOutputsAsTheyWere)
 {
     const CardOutputs before{"prev-cd", "prev-msg", "prev-van", "prev-auth", "prev-dongle"};
-    int closedPort = 0;
-    {
-        FakeApprovalServer gone;
-        closedPort = gone.port();
-    }
+    const RefusingPort refusing;
+    const int closedPort = refusing.port();
     setenv("ZPPIN_STANDIN_TIMEOUT", "1", 1);
     struct Case {
         const char* what;
