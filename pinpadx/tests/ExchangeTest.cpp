@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <sys/stat.h>
 
 namespace pinpadx::test {
@@ -342,6 +344,34 @@ TEST_F(Exchange, LogFolderThatCannotBeMadeChangesNoResult)
     EXPECT_EQ(o.strRetMsg, "정상승인,국민카드");
     server.setScript(Script::Close);
     EXPECT_EQ(cardAuth(kTrack37, "1234", o), -30);
+}
+
+TEST_F(Exchange, CallsFromSeveralThreadsRunOneAtATime)
+{
+    x.setRandom(std::make_shared<SystemRandom>());
+    std::vector<std::thread> threads;
+    std::atomic<int> approved{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 5; ++i) {
+                CardOutputs o;
+                if (cardAuth(kTrack37, "1234", o) == 0 && o.strRetCD == "0000") ++approved;
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(approved, 20);
+    ASSERT_EQ(server.requests().size(), 20u);
+    for (const std::string& r : server.requests()) EXPECT_EQ(r.size(), 240u);
+    // Every exchange left its five lines, none torn by another.
+    const std::string text = log();
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+    EXPECT_EQ(lines, 20u * 6);
+    std::size_t ends = 0;
+    const std::string end = ansi("거래 종료\r\n\r\n");
+    for (std::size_t at = 0; (at = text.find(end, at)) != std::string::npos; at += end.size()) ++ends;
+    EXPECT_EQ(ends, 20u);
 }
 
 TEST(ExchangeLog, DefaultFolder)
