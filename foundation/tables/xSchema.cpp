@@ -421,10 +421,10 @@ std::vector<xFieldDef> kvsync() {
 
 std::vector<xFieldDef> kvsyme() {
   Builder b;
-  // Look-up results as their sources in DQM.DBF; the memo text takes the
-  // longest character field dBASE readers accept.
+  // Look-up results as their sources in DQM.DBF; the memo text is a memo
+  // field, so a long memo from the phone is kept whole.
   b.c("SYME01", 16).c("SYME02", 10).c("SYME03", 12).c("SYME04", 38).c("SYME05", 14)
-      .c("SYME06", 14).c("SYME09", 10).c("SYME10", 5).c("SYME12", 1).c("SYME16", 254);
+      .c("SYME06", 14).c("SYME09", 10).c("SYME10", 5).c("SYME12", 1).m("SYME16");
   return b.f;
 }
 

@@ -1,0 +1,63 @@
+#pragma once
+// Fixtures of the app-server tests: a fake app server on 127.0.0.1 named in
+// KVVELOTA.INI, short time-outs and recorded message boxes.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <memory>
+
+#include "FoundationTestSupport.h"
+#include "HttpTestServer.h"
+#include "sync/uKVSyncComm.h"
+#include "settings/xSettings.h"
+#include "sync/xHttpPost.h"
+
+namespace synctest {
+
+// The tables these tests use, empty, in the test's data root (and its DATA
+// folder for the day tables).
+inline void makeSyncTables() {
+  const QString root = xServerPath();
+  QDir().mkpath(root + "/DATA");
+  xDataSet ds;
+  for (const char* code : {"KVSYNC", "KVSYME", "DQM", "DQH"})
+    ASSERT_TRUE(xCreateTable(ds, root + "/" + code + ".DBF", code)) << code;
+}
+
+// The shop of the tests: business number 123-45-67890 (digits 1234567890).
+inline std::string loginOk(const std::string& biz = "1234567890") {
+  return "{ \"msg\" : \"OK\" , \"result\" : \"200\" , \"bizRegNo\" : \"" + biz + "\" }";
+}
+
+inline std::string statusOk() { return "{\"msg\":\"OK\",\"result\":\"200\",\"bizRegNo\":\"1234567890\"}"; }
+
+class AppServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    makeSyncTables();
+    saved_ = xHttpPostTimeouts();
+    xSetHttpPostTimeouts({1000, 2000});
+    server = std::make_unique<testsupport::HttpTestServer>();
+    ASSERT_TRUE(xWriteVelota(QStringLiteral("SERVER"), QString::fromStdString(server->baseUrl())));
+    ASSERT_TRUE(xWriteVelota(QStringLiteral("BZ"), QStringLiteral("123-45-67890")));
+    ASSERT_TRUE(xWriteVelota(QStringLiteral("ID"), QStringLiteral("SHOP1")));
+    ASSERT_TRUE(xWriteVelota(QStringLiteral("PW"), QStringLiteral("a&b=c")));
+    server->answer("/CSlogin", testsupport::HttpReply::ok(loginOk()));
+    server->answer("/customerUpdate", testsupport::HttpReply::ok(statusOk()));
+    server->answer("/customerDelete", testsupport::HttpReply::ok(statusOk()));
+    server->answer("/memoDelete", testsupport::HttpReply::ok("OK"));
+    server->answer("/memoUpdaterUpdate", testsupport::HttpReply::ok("OK"));
+  }
+  void TearDown() override {
+    server.reset();
+    xSetHttpPostTimeouts(saved_);
+  }
+
+  std::unique_ptr<testsupport::HttpTestServer> server;
+  ftest::RecordingMessages messages;
+
+ private:
+  xHttpTimeouts saved_;
+};
+
+}  // namespace synctest

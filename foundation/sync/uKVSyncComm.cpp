@@ -1,0 +1,485 @@
+#include "sync/uKVSyncComm.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "settings/xIniFile.h"
+#include "settings/xSettings.h"
+#include "sync/xHttpPost.h"
+#include "tables/uLibKV.h"
+#include "tables/xMemoFiles.h"
+#include "text/xCodePage.h"
+#include "text/xText.h"
+#include "widgets/xMessage.h"
+
+namespace {
+
+const QString kNoSite = QStringLiteral("사이트접속이 안됩니다");
+const QString kBizMismatch = QStringLiteral("홈페이지의 사업자번호와 환경설정의 사업자번호가 다릅니다");
+const QByteArray kContentType = "application/x-www-form-urlencoded";
+const QByteArray kUserAgent =
+    "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0; .NET CLR 2.0.50727; .NET CLR 1.1.4322)";
+
+QString velotaDefault(const QString& key) {
+  const QString k = key.toUpper();
+  if (k == QLatin1String("BZ")) return QStringLiteral("000-00-00000");
+  if (k == QLatin1String("ID")) return QStringLiteral("HAYO");
+  if (k == QLatin1String("PW")) return QStringLiteral("8069");
+  if (k == QLatin1String("ST")) return QStringLiteral("N");
+  if (k == QLatin1String("A1")) return QStringLiteral("Y");
+  return QString();
+}
+
+// The file holds the password: nobody but its owner may read it.
+void ownerOnly(const QString& path) {
+  const QByteArray p = QFile::encodeName(path);
+  struct stat st{};
+  if (::stat(p.constData(), &st) == 0 && (st.st_mode & 077) != 0)
+    ::chmod(p.constData(), S_IRUSR | S_IWUSR);
+}
+
+// The whole text of a CP949 memo file as bytes, lines joined by CR LF;
+// false when the file is missing.
+bool memoFileBytes(const QString& path, QByteArray& out) {
+  QFile f(path);
+  if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) return false;
+  QByteArray bytes = f.readAll();
+  bytes.replace("\r\n", "\n");
+  bytes.replace('\r', '\n');
+  if (bytes.endsWith('\n')) bytes.chop(1);
+  bytes.replace("\n", "\r\n");
+  out = bytes;
+  return true;
+}
+
+// A value of the status object: the text after "key": up to the next ","
+// (or "}"), without its first and last character; "" when the key is
+// missing. `found` tells whether it was there.
+QString replyValue(const QString& text, const QString& key, bool* found) {
+  const QString marker = QLatin1Char('"') + key + QStringLiteral("\":");
+  const int at = text.indexOf(marker);
+  *found = at >= 0;
+  if (at < 0) return QString();
+  const int start = at + marker.size();
+  int end = text.indexOf(QLatin1Char(','), start);
+  if (end < 0) end = text.indexOf(QLatin1Char('}'), start);
+  if (end < 0) end = text.size();
+  const QString value = text.mid(start, end - start);
+  return value.size() >= 2 ? value.mid(1, value.size() - 2) : QString();
+}
+
+struct Status {
+  bool isStatus = false;  // the answer carries "result"
+  bool ok = false;        // "result" is "200"
+  QString message;
+  QString bizNo;
+};
+
+Status parseStatus(const QString& answer) {
+  QString text = answer;
+  text.remove(QRegularExpression(QStringLiteral("\\s")));
+  Status s;
+  bool found = false;
+  s.message = replyValue(text, QStringLiteral("msg"), &found);
+  const QString result = replyValue(text, QStringLiteral("result"), &s.isStatus);
+  s.bizNo = replyValue(text, QStringLiteral("bizRegNo"), &found);
+  s.ok = result == QLatin1String("200");
+  return s;
+}
+
+// "YYYY-MM-DD HH:MM..." as "YYYY.MM.DD" and "HH:MM"; false for any other text.
+bool memoDateTime(const QString& text, QString& date, QString& time) {
+  static const QRegularExpression shape(
+      QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2}) (\\d{2}):(\\d{2})"));
+  const QRegularExpressionMatch m = shape.match(text);
+  if (!m.hasMatch()) return false;
+  if (!QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()).isValid()) return false;
+  if (m.captured(4).toInt() > 23 || m.captured(5).toInt() > 59) return false;
+  date = m.captured(1) + QLatin1Char('.') + m.captured(2) + QLatin1Char('.') + m.captured(3);
+  time = m.captured(4) + QLatin1Char(':') + m.captured(5);
+  return true;
+}
+
+// The text as a field of the current record would hold it (CP949, cut to
+// the width without splitting a character, trailing blanks gone).
+QString asStored(const xDataSet& ds, const char* field, const QString& text) {
+  const xbase::Table& t = ds.table();
+  const int i = t.fieldIndex(field);
+  QByteArray b = xToCP949(text);
+  if (i >= 0) b = xCP949CutBytes(b, t.fields()[size_t(i)].width);
+  return xTrimRight(xFromCP949(b));
+}
+
+}  // namespace
+
+// ---- KVVELOTA.INI ------------------------------------------------------------
+
+QString xVelotaIniPath() { return xLogFile(QStringLiteral("KVVELOTA.INI")); }
+
+QString xReadVelota(const QString& key) {
+  const QString path = xVelotaIniPath();
+  if (QFileInfo::exists(path)) ownerOnly(path);
+  return xIniRead(path, QStringLiteral("SET"), key, velotaDefault(key));
+}
+
+bool xWriteVelota(const QString& key, const QString& value) {
+  xEnsureLogFolder();
+  const QString path = xVelotaIniPath();
+  // Made readable by its owner alone before anything is written into it;
+  // the rewrite keeps the permissions of the file it replaces.
+  const QByteArray p = QFile::encodeName(path);
+  const int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd >= 0) ::close(fd);
+  ownerOnly(path);
+  const bool ok = xIniWrite(path, QStringLiteral("SET"), key, value);
+  ownerOnly(path);
+  return ok;
+}
+
+// ---- TSyncData -----------------------------------------------------------------
+
+const QStringList& TSyncData::fieldNames() {
+  static const QStringList names = [] {
+    QStringList n;
+    for (int i = 1; i <= 14; ++i) n << QStringLiteral("SYNC%1").arg(i, 2, 10, QLatin1Char('0'));
+    for (int i = 1; i <= 20; ++i) n << QStringLiteral("HEAD%1").arg(i, 2, 10, QLatin1Char('0'));
+    for (int i = 1; i <= 20; ++i) n << QStringLiteral("DATA%1").arg(i, 2, 10, QLatin1Char('0'));
+    return n;
+  }();
+  return names;
+}
+
+QString& TSyncData::field(int i) {
+  QString* sync[] = {&SYNC01, &SYNC02, &SYNC03, &SYNC04, &SYNC05, &SYNC06, &SYNC07,
+                     &SYNC08, &SYNC09, &SYNC10, &SYNC11, &SYNC12, &SYNC13, &SYNC14};
+  if (i < 14) return *sync[i];
+  if (i < 34) return HEAD[size_t(i - 14)];
+  return DATA[size_t(i - 34)];
+}
+
+const QString& TSyncData::field(int i) const { return const_cast<TSyncData*>(this)->field(i); }
+
+// ---- TSyncComm -----------------------------------------------------------------
+
+TSyncComm::TSyncComm() : DataRoot(xServerPath()) {}
+
+void TSyncComm::LoadSettings() {
+  BizNo = xTrim(xReadVelota(QStringLiteral("BZ")));
+  ID = xTrim(xReadVelota(QStringLiteral("ID")));
+  Password = xTrim(xReadVelota(QStringLiteral("PW")));
+  m_server = xTrim(xReadVelota(QStringLiteral("SERVER")));
+}
+
+QString TSyncComm::bizDigits() const { return xTrim(BizNo).remove(QLatin1Char('-')); }
+
+QString TSyncComm::MarkLeadingBlanks(const QString& text) {
+  int n = 0;
+  while (n < text.size() && text[n] == QLatin1Char(' ')) ++n;
+  return QString(n, QLatin1Char('_')) + text.mid(n);
+}
+
+bool TSyncComm::ParseReply(const QString& answer, QString& message, QString& bizNo) {
+  const Status s = parseStatus(answer);
+  message = s.message;
+  bizNo = s.bizNo;
+  return s.ok;
+}
+
+QByteArray TSyncComm::FormBody(const Pairs& pairs, bool* ok) {
+  QByteArray body;
+  if (ok) *ok = true;
+  for (const auto& [name, value] : pairs) {
+    bool good = false;
+    const QByteArray v = xFormEncodeCP949(value, &good);
+    if (!good) {
+      if (ok) *ok = false;
+      return QByteArray();
+    }
+    if (v.isEmpty()) continue;
+    if (!body.isEmpty()) body += '&';
+    body += name.toLatin1() + '=' + v;
+  }
+  return body;
+}
+
+bool TSyncComm::fail(const QString& message, bool showMessages) {
+  m_lastMessage = message.isEmpty() ? kNoSite : message;
+  if (showMessages) xMessage(m_lastMessage);
+  return false;
+}
+
+bool TSyncComm::postBody(const QString& path, const QByteArray& body, QString* answer) {
+  if (m_server.isEmpty()) return false;
+  QString base = m_server;
+  while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+  const xHttpResult r = xHttpPost(base + path, body, kContentType, kUserAgent);
+  if (!r.ok) return false;
+  if (answer) *answer = xFromCP949(r.body);
+  return true;
+}
+
+bool TSyncComm::post(const QString& path, const Pairs& pairs, QString* answer) {
+  bool ok = false;
+  const QByteArray body = FormBody(pairs, &ok);
+  return ok && postBody(path, body, answer);
+}
+
+bool TSyncComm::Login(bool showMessages) {
+  LoadSettings();
+  QString answer;
+  if (!post(QStringLiteral("/CSlogin"), {{QStringLiteral("uid"), ID}, {QStringLiteral("pwd"), Password}},
+            &answer))
+    return fail(kNoSite, showMessages);
+  const Status s = parseStatus(answer);
+  if (!s.isStatus) return fail(kNoSite, showMessages);
+  if (!s.ok) return fail(s.message, showMessages);
+  if (s.bizNo != bizDigits()) return fail(kBizMismatch, showMessages);
+  m_lastMessage.clear();
+  return true;
+}
+
+bool TSyncComm::Send() {
+  try {
+    xDataSet ds;
+    OpenKVSYNC(DataRoot, ds, false);
+    xbase::Table& t = ds.table();
+    ds.setOrderByName(QStringLiteral("SYNC01"));
+    // One row per customer key: the append lock is held from the look-up
+    // to the commit of a new row, so two PCs never add the same key twice.
+    t.lockAppend();
+    try {
+      const QString key = asStored(ds, "SYNC01", Data.SYNC01);
+      bool found = ds.seek(Data.SYNC01) && ds.fieldText(QStringLiteral("SYNC01")) == key;
+      if (found)
+        t.lockRecord(t.recNo());
+      else
+        t.appendBlank();  // current and locked
+      const QStringList& names = TSyncData::fieldNames();
+      QString refused;
+      xCommitLocked(t, [&] {
+        for (int i = 0; i < names.size(); ++i)
+          if (!ds.setFieldText(names[i], Data.field(i))) refused += xCP949Unencodable(Data.field(i));
+      });
+      t.unlockAppend();
+      if (!refused.isEmpty())
+        xMessage(QStringLiteral("저장할 수 없는 문자가 있습니다 : ") + refused);
+    } catch (...) {
+      t.unlockAppend();
+      throw;
+    }
+    ds.close();
+  } catch (const std::exception& e) {
+    xEngineErrorMessage(e);
+    return true;
+  }
+  if (Data.SendMode == QLatin1String("R") && Login(true)) {
+    if (Data.SYNC11 == QLatin1String("R"))
+      UpdateCustomer(true);
+    else
+      DeleteCustomer(true);
+  }
+  return true;
+}
+
+void TSyncComm::markSent() {
+  try {
+    xDataSet ds;
+    OpenKVSYNC(DataRoot, ds, false);
+    ds.setOrderByName(QStringLiteral("SYNC01"));
+    xbase::Table& t = ds.table();
+    const QString key = asStored(ds, "SYNC01", Data.SYNC01);
+    if (ds.seek(Data.SYNC01) && ds.fieldText(QStringLiteral("SYNC01")) == key) {
+      t.lockRecord(t.recNo());
+      xCommitLocked(t, [&] { ds.setFieldText(QStringLiteral("SYNC12"), QStringLiteral("Y")); });
+    }
+    ds.close();
+  } catch (const std::exception& e) {
+    xEngineErrorMessage(e);
+  }
+}
+
+bool TSyncComm::postForStatus(const QString& path, const QByteArray& body, bool showMessages) {
+  QString answer;
+  if (!postBody(path, body, &answer)) return fail(kNoSite, showMessages);
+  const Status s = parseStatus(answer);
+  if (!s.isStatus) return fail(kNoSite, showMessages);
+  if (!s.ok) return fail(s.message, showMessages);
+  m_lastMessage.clear();
+  markSent();
+  return true;
+}
+
+bool TSyncComm::UpdateCustomer(bool showMessages) {
+  // Is the memo wanted? A record that asks for none still sends it when
+  // its key has no queue row yet.
+  bool wantMemo = Data.SYNC14 != QLatin1String("N");
+  if (!wantMemo) {
+    try {
+      xDataSet ds;
+      OpenKVSYNC(DataRoot, ds, false);
+      ds.setOrderByName(QStringLiteral("SYNC01"));
+      wantMemo = !(ds.seek(Data.SYNC01) &&
+                   ds.fieldText(QStringLiteral("SYNC01")) == asStored(ds, "SYNC01", Data.SYNC01));
+      ds.close();
+    } catch (const std::exception&) {
+      wantMemo = true;
+    }
+  }
+  QByteArray memoBytes;
+  if (wantMemo && !xIsBlank(Data.SYNC13) &&
+      xIsSafeFileKey(xTrim(Data.SYNC13))) {
+    const QString path = xResolvePath(xJoinPath(DataRoot, QStringLiteral("MEMO/") + xTrim(Data.SYNC13) +
+                                                              QStringLiteral(".TXT")));
+    memoFileBytes(path, memoBytes);
+  }
+  // The memo is already CP949: it goes into the body as its bytes.
+  Pairs pairs = {{QStringLiteral("bizRegNo"), bizDigits()},
+                 {QStringLiteral("seqNo"), Data.SYNC01},
+                 {QStringLiteral("customerID"), MarkLeadingBlanks(Data.SYNC02)},
+                 {QStringLiteral("customerName"), Data.SYNC03},
+                 {QStringLiteral("customerInfo"), Data.SYNC04},
+                 {QStringLiteral("address"), Data.SYNC07},
+                 {QStringLiteral("address2"), Data.SYNC08},
+                 {QStringLiteral("telNo"), Data.SYNC05},
+                 {QStringLiteral("mobile"), Data.SYNC06}};
+  Pairs after = {{QStringLiteral("eDPDateTime"), Data.SYNC09 + QLatin1Char(' ') + Data.SYNC10}};
+  for (int i = 0; i < 20; ++i)
+    after.push_back({QStringLiteral("subject%1").arg(i + 1, 2, 10, QLatin1Char('0')), Data.HEAD[size_t(i)]});
+  for (int i = 0; i < 20; ++i)
+    after.push_back({QStringLiteral("remark%1").arg(i + 1, 2, 10, QLatin1Char('0')),
+                     MarkLeadingBlanks(Data.DATA[size_t(i)])});
+  bool ok1 = false, ok2 = false;
+  QByteArray body = FormBody(pairs, &ok1);
+  const QByteArray tail = FormBody(after, &ok2);
+  if (!ok1 || !ok2) return fail(kNoSite, showMessages);
+  const QByteArray memo = xFormEncodeBytes(memoBytes);
+  if (!memo.isEmpty()) body += "&memo=" + memo;
+  if (!tail.isEmpty()) body += '&' + tail;
+  return postForStatus(QStringLiteral("/customerUpdate"), body, showMessages);
+}
+
+bool TSyncComm::DeleteCustomer(bool showMessages) {
+  bool ok = false;
+  const QByteArray body =
+      FormBody({{QStringLiteral("bizRegNo"), bizDigits()}, {QStringLiteral("seqNo"), Data.SYNC01}}, &ok);
+  if (!ok) return fail(kNoSite, showMessages);
+  return postForStatus(QStringLiteral("/customerDelete"), body, showMessages);
+}
+
+int TSyncComm::FetchMemos(bool showMessages) {
+  QString answer;
+  if (!post(QStringLiteral("/memo"), {{QStringLiteral("bizRegNo"), bizDigits()}}, &answer)) {
+    fail(kNoSite, showMessages);
+    return 0;
+  }
+  int stored = 0;  // appended now
+  int inTable = 0; // memos of the answer that are in the table afterwards
+  try {
+    xDataSet ds;
+    OpenKVSYME(DataRoot, ds, false);
+    ds.setOrderByName(QStringLiteral("SYME01"));
+    xbase::Table& t = ds.table();
+    // Held while looking for a memo and appending it, so two PCs fetching
+    // the same memos never store one twice.
+    t.lockAppend();
+    try {
+      QString text = xTrim(answer);
+      while (!text.isEmpty()) {
+        const int cut = text.indexOf(QStringLiteral("||"));
+        QString record = cut < 0 ? text : text.left(cut);
+        text = cut < 0 ? QString() : xTrim(text.mid(cut + 2));
+        record = xTrim(record);
+        // Key | (unused) | date and time | memo text (which may hold "|").
+        const int p1 = record.indexOf(QLatin1Char('|'));
+        const int p2 = p1 < 0 ? -1 : record.indexOf(QLatin1Char('|'), p1 + 1);
+        const int p3 = p2 < 0 ? -1 : record.indexOf(QLatin1Char('|'), p2 + 1);
+        if (p3 < 0) continue;
+        const QString key = record.left(p1);
+        const QString second = record.mid(p1 + 1, p2 - p1 - 1);
+        const QString when = record.mid(p2 + 1, p3 - p2 - 1);
+        const QString memo = xTrim(record.mid(p3 + 1));
+        if (key.isEmpty() || second.isEmpty() || when.isEmpty() || memo.isEmpty()) continue;
+        QString date, time;
+        if (!memoDateTime(when, date, time)) continue;
+        if (!xCanEncodeCP949(key) || !xCanEncodeCP949(memo)) continue;
+
+        // Already there (same key, date, time and text)?
+        const QString storedKey = asStored(ds, "SYME01", key);
+        bool seen = false;
+        if (ds.seek(storedKey)) {
+          for (; !t.eof() && ds.fieldText(QStringLiteral("SYME01")) == storedKey; t.skip()) {
+            if (ds.fieldText(QStringLiteral("SYME09")) == date &&
+                ds.fieldText(QStringLiteral("SYME10")) == time &&
+                xFromCP949(QByteArray::fromStdString(t.memo("SYME16"))) == memo) {
+              seen = true;
+              break;
+            }
+          }
+        }
+        if (!seen) {
+          QString number, name, info, tel, mobile;
+          const bool found = OnFindGuest && OnFindGuest(key, number, name, info, tel, mobile);
+          t.appendBlank();  // current and locked
+          xCommitLocked(t, [&] {
+            ds.setFieldText(QStringLiteral("SYME01"), key);
+            ds.setFieldText(QStringLiteral("SYME09"), date);
+            ds.setFieldText(QStringLiteral("SYME10"), time);
+            ds.setFieldText(QStringLiteral("SYME12"), QStringLiteral("N"));
+            ds.setFieldText(QStringLiteral("SYME16"), memo);
+            if (found) {
+              ds.setFieldText(QStringLiteral("SYME02"), number);
+              ds.setFieldText(QStringLiteral("SYME03"), name);
+              ds.setFieldText(QStringLiteral("SYME04"), info);
+              ds.setFieldText(QStringLiteral("SYME05"), tel);
+              ds.setFieldText(QStringLiteral("SYME06"), mobile);
+            }
+          });
+          ++stored;
+        }
+        ++inTable;
+      }
+      t.unlockAppend();
+    } catch (...) {
+      t.unlockAppend();
+      throw;
+    }
+    ds.close();
+  } catch (const std::exception& e) {
+    // Memos not stored stay on the server: no "/memoDelete".
+    m_lastMessage = QString::fromUtf8(e.what());
+    if (showMessages) xEngineErrorMessage(e);
+    return 0;
+  }
+  if (inTable == 0) {
+    m_lastMessage.clear();
+    return 0;
+  }
+  // Every memo of the answer is in the table: the server may drop them.
+  if (!post(QStringLiteral("/memoDelete"), {{QStringLiteral("bizRegNo"), bizDigits()}}, nullptr)) {
+    fail(kNoSite, showMessages);
+    return 0;
+  }
+  m_lastMessage.clear();
+  return stored;
+}
+
+bool TSyncComm::UpdateMemo(bool showMessages) {
+  const QString path = xTrim(Data.SYNC13);
+  QByteArray memo;
+  if (path.isEmpty() || !memoFileBytes(xResolvePath(path), memo)) return false;
+  bool ok = false;
+  QByteArray body =
+      FormBody({{QStringLiteral("bizRegNo"), bizDigits()}, {QStringLiteral("seqNo"), Data.SYNC01}}, &ok);
+  if (!ok) return fail(kNoSite, showMessages);
+  const QByteArray encoded = xFormEncodeBytes(memo);
+  if (!encoded.isEmpty()) body += (body.isEmpty() ? "" : "&") + QByteArray("memo=") + encoded;
+  if (!postBody(QStringLiteral("/memoUpdaterUpdate"), body, nullptr)) return fail(kNoSite, showMessages);
+  m_lastMessage.clear();
+  return true;
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The client of the shop's smartphone app server (the VELOTA service): it
+// logs in with the shop's account, keeps the queue of customer records in
+// KVSYNC.DBF, posts customer updates and deletions, fetches the memos typed
+// on the phone into KVSYME.DBF and posts a customer's memo file.
+//
+// Every exchange is a form post that blocks the caller until the answer is
+// in or a time-out runs out (xHttpPost.h). KVVELOTA.INI [SET] SERVER holds
+// the server's base address ("http://host:port"); blank means no server,
+// and every post fails at once with "사이트접속이 안됩니다".
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <utility>
+#include <vector>
+
+// ---- KVVELOTA.INI ------------------------------------------------------------
+
+// LOG/KVVELOTA.INI of the program folder.
+QString xVelotaIniPath();
+// A value of [SET] (BZ, ID, PW, ST, A1, A2, SERVER) with its default.
+QString xReadVelota(const QString& key);
+// Writes a value of [SET]; the file is kept readable by its owner only
+// (it holds the password). False when it cannot be written.
+bool xWriteVelota(const QString& key, const QString& value);
+
+// ---- the record ----------------------------------------------------------------
+
+// One customer as the app server receives it: SYNC01..SYNC14, the send mode,
+// HEAD01..HEAD20 and DATA01..DATA20 (55 texts). Every text but the send mode
+// is also a field of KVSYNC.DBF.
+struct TSyncData {
+  QString SYNC01, SYNC02, SYNC03, SYNC04, SYNC05, SYNC06, SYNC07, SYNC08, SYNC09, SYNC10, SYNC11,
+      SYNC12, SYNC13, SYNC14;
+  QString SendMode;
+  std::array<QString, 20> HEAD;  // HEAD[0] is HEAD01
+  std::array<QString, 20> DATA;  // DATA[0] is DATA01
+
+  // The 54 field names of KVSYNC.DBF in their order and the text of each.
+  static const QStringList& fieldNames();
+  QString& field(int i);  // 0..53
+  const QString& field(int i) const;
+};
+
+// Customer look-up by key: (key; out number, name, information, telephone,
+// mobile) -> found.
+using TFindGuest = std::function<bool(const QString& key, QString& number, QString& name,
+                                      QString& info, QString& tel, QString& mobile)>;
+
+// ---- the client ----------------------------------------------------------------
+
+class TSyncComm {
+ public:
+  TSyncComm();
+
+  QString BizNo;     // BZ as read
+  QString ID;        // ID as read
+  QString Password;  // PW as read (never shown or logged)
+  QString DataRoot;  // the data root when created
+  TSyncData Data;
+  TFindGuest OnFindGuest;
+
+  void LoadSettings();
+  bool Login(bool showMessages);
+  // Writes the record into the queue and, in send mode "R", posts it.
+  // Always true.
+  bool Send();
+  bool UpdateCustomer(bool showMessages);
+  bool DeleteCustomer(bool showMessages);
+  // Memos stored now (0 on failure or when none).
+  int FetchMemos(bool showMessages);
+  bool UpdateMemo(bool showMessages);
+
+  // The status object of an answer: true when "result" is "200".
+  static bool ParseReply(const QString& answer, QString& message, QString& bizNo);
+  // Leading blanks turned into "_" (inner and trailing blanks stay).
+  static QString MarkLeadingBlanks(const QString& text);
+
+  // The message of the last failed operation (shown or not); empty after a
+  // success.
+  const QString& LastMessage() const { return m_lastMessage; }
+
+  // Form body of pairs in their order; a pair whose value is empty is left
+  // out; every value is form-encoded in CP949. Empty (and ok false) when a
+  // value cannot be written in CP949.
+  static QByteArray FormBody(const std::vector<std::pair<QString, QString>>& pairs, bool* ok = nullptr);
+
+ private:
+  using Pairs = std::vector<std::pair<QString, QString>>;
+  // Posts to a path of the server: true with the answer (as CP949 text)
+  // when an answer with a 2xx status came back.
+  bool post(const QString& path, const Pairs& pairs, QString* answer);
+  bool postBody(const QString& path, const QByteArray& body, QString* answer);
+  // Posts and reads the status object; on success the queue row is marked sent.
+  bool postForStatus(const QString& path, const QByteArray& body, bool showMessages);
+  bool fail(const QString& message, bool showMessages);
+  void markSent();
+  QString bizDigits() const;
+
+  QString m_server;
+  QString m_lastMessage;
+};

@@ -1,0 +1,353 @@
+#include "HttpTestServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+
+namespace testsupport {
+
+namespace {
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string trim(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
+  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
+  return s.substr(a, b - a);
+}
+
+const char* reason(int status) {
+  switch (status) {
+    case 100: return "Continue";
+    case 200: return "OK";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+  }
+}
+
+void sendAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      return;
+    }
+    done += static_cast<size_t>(n);
+  }
+}
+
+// Reads more bytes into `buf`: false on the end of the stream, an error or
+// when nothing came within `timeoutMs`.
+bool readMore(int fd, std::string& buf, int timeoutMs) {
+  pollfd p{fd, POLLIN, 0};
+  const int r = ::poll(&p, 1, timeoutMs);
+  if (r <= 0) return false;
+  char chunk[4096];
+  const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+  if (n <= 0) return false;
+  buf.append(chunk, static_cast<size_t>(n));
+  return true;
+}
+
+constexpr int kReadTimeoutMs = 5000;
+
+}  // namespace
+
+// ---- HttpRequest ---------------------------------------------------------------
+
+std::string HttpRequest::header(const std::string& name) const {
+  const std::string n = lower(name);
+  for (const auto& h : headers)
+    if (lower(h.first) == n) return h.second;
+  return std::string();
+}
+
+bool HttpRequest::hasHeader(const std::string& name) const {
+  const std::string n = lower(name);
+  for (const auto& h : headers)
+    if (lower(h.first) == n) return true;
+  return false;
+}
+
+std::vector<std::pair<std::string, std::string>> HttpRequest::formPairs() const {
+  std::vector<std::pair<std::string, std::string>> out;
+  size_t start = 0;
+  while (start <= body.size() && !body.empty()) {
+    size_t end = body.find('&', start);
+    if (end == std::string::npos) end = body.size();
+    const std::string pair = body.substr(start, end - start);
+    const size_t eq = pair.find('=');
+    if (eq == std::string::npos)
+      out.emplace_back(pair, std::string());
+    else
+      out.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string HttpRequest::formValue(const std::string& name) const {
+  for (const auto& p : formPairs())
+    if (p.first == name) return p.second;
+  return std::string();
+}
+
+bool HttpRequest::hasFormField(const std::string& name) const {
+  for (const auto& p : formPairs())
+    if (p.first == name) return true;
+  return false;
+}
+
+// ---- HttpReply -----------------------------------------------------------------
+
+HttpReply HttpReply::ok(std::string body, std::string contentType) {
+  HttpReply r;
+  r.body = std::move(body);
+  r.contentType = std::move(contentType);
+  return r;
+}
+
+HttpReply HttpReply::withStatus(int status, std::string body) {
+  HttpReply r;
+  r.status = status;
+  r.body = std::move(body);
+  return r;
+}
+
+HttpReply HttpReply::silence() {
+  HttpReply r;
+  r.kind = Kind::Silence;
+  return r;
+}
+
+HttpReply HttpReply::close() {
+  HttpReply r;
+  r.kind = Kind::Close;
+  return r;
+}
+
+// ---- HttpTestServer ------------------------------------------------------------
+
+HttpTestServer::HttpTestServer() {
+  default_ = HttpReply::withStatus(404);
+  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listenFd_ < 0) throw std::runtime_error("HttpTestServer: socket failed");
+  const int one = 1;
+  ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(listenFd_, 16) != 0) {
+    ::close(listenFd_);
+    throw std::runtime_error("HttpTestServer: cannot listen on 127.0.0.1");
+  }
+  socklen_t len = sizeof addr;
+  ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
+  port_ = ntohs(addr.sin_port);
+  thread_ = std::thread([this] { run(); });
+}
+
+HttpTestServer::~HttpTestServer() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+  for (int fd : held_) ::close(fd);
+  ::close(listenFd_);
+}
+
+std::string HttpTestServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+void HttpTestServer::answer(const std::string& path, HttpReply reply) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  byPath_[path] = std::move(reply);
+}
+
+void HttpTestServer::queue(const std::string& path, HttpReply reply) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  byPathOnce_[path].push_back(std::move(reply));
+}
+
+void HttpTestServer::queue(HttpReply reply) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  queue_.push_back(std::move(reply));
+}
+
+void HttpTestServer::setDefault(HttpReply reply) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  default_ = std::move(reply);
+}
+
+std::vector<HttpRequest> HttpTestServer::requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requests_;
+}
+
+std::vector<std::string> HttpTestServer::paths() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::string> out;
+  for (const auto& r : requests_) out.push_back(r.path);
+  return out;
+}
+
+size_t HttpTestServer::requestCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requests_.size();
+}
+
+bool HttpTestServer::waitForRequests(size_t count, int timeoutMs) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [&] { return requests_.size() >= count; });
+}
+
+void HttpTestServer::clearRequests() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  requests_.clear();
+}
+
+HttpReply HttpTestServer::replyFor(const HttpRequest& request) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto once = byPathOnce_.find(request.path);
+  if (once != byPathOnce_.end() && !once->second.empty()) {
+    HttpReply r = once->second.front();
+    once->second.pop_front();
+    return r;
+  }
+  auto it = byPath_.find(request.path);
+  if (it != byPath_.end()) return it->second;
+  if (!queue_.empty()) {
+    HttpReply r = queue_.front();
+    queue_.pop_front();
+    return r;
+  }
+  return default_;
+}
+
+void HttpTestServer::run() {
+  while (!stop_) {
+    pollfd p{listenFd_, POLLIN, 0};
+    if (::poll(&p, 1, 50) <= 0) continue;
+    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    serve(fd);
+  }
+}
+
+void HttpTestServer::serve(int fd) {
+  std::string buf;
+  size_t headEnd;
+  while ((headEnd = buf.find("\r\n\r\n")) == std::string::npos)
+    if (!readMore(fd, buf, kReadTimeoutMs)) {
+      ::close(fd);
+      return;
+    }
+
+  HttpRequest req;
+  {
+    const std::string head = buf.substr(0, headEnd);
+    size_t lineEnd = head.find("\r\n");
+    const std::string first = head.substr(0, lineEnd);
+    const size_t s1 = first.find(' ');
+    const size_t s2 = first.rfind(' ');
+    if (s1 != std::string::npos && s2 != std::string::npos && s2 > s1) {
+      req.method = first.substr(0, s1);
+      req.target = first.substr(s1 + 1, s2 - s1 - 1);
+      req.version = first.substr(s2 + 1);
+    }
+    req.path = req.target.substr(0, req.target.find('?'));
+    size_t pos = lineEnd == std::string::npos ? head.size() : lineEnd + 2;
+    while (pos < head.size()) {
+      size_t end = head.find("\r\n", pos);
+      if (end == std::string::npos) end = head.size();
+      const std::string line = head.substr(pos, end - pos);
+      const size_t colon = line.find(':');
+      if (colon != std::string::npos)
+        req.headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+      pos = end + 2;
+    }
+  }
+  if (lower(req.header("Expect")) == "100-continue") sendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n");
+
+  std::string rest = buf.substr(headEnd + 4);
+  if (lower(req.header("Transfer-Encoding")).find("chunked") != std::string::npos) {
+    // Chunk sizes in hexadecimal, each chunk followed by CR LF; 0 ends.
+    std::string body;
+    size_t pos = 0;
+    for (;;) {
+      size_t eol;
+      while ((eol = rest.find("\r\n", pos)) == std::string::npos)
+        if (!readMore(fd, rest, kReadTimeoutMs)) break;
+      if (eol == std::string::npos) break;
+      const size_t size = std::stoul(rest.substr(pos, eol - pos), nullptr, 16);
+      while (rest.size() < eol + 2 + size + 2)
+        if (!readMore(fd, rest, kReadTimeoutMs)) break;
+      if (size == 0 || rest.size() < eol + 2 + size) break;
+      body += rest.substr(eol + 2, size);
+      pos = eol + 2 + size + 2;
+    }
+    req.body = body;
+  } else {
+    const std::string cl = req.header("Content-Length");
+    const size_t length = cl.empty() ? 0 : std::stoul(cl);
+    while (rest.size() < length)
+      if (!readMore(fd, rest, kReadTimeoutMs)) break;
+    req.body = rest.substr(0, length);
+  }
+  req.raw = buf.substr(0, headEnd + 4) + rest;
+
+  const HttpReply reply = replyFor(req);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    requests_.push_back(req);
+  }
+  arrived_.notify_all();
+
+  if (reply.delayMs > 0) {
+    // Sleeps in small steps so that a stopping server does not wait long.
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(reply.delayMs);
+    while (!stop_ && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  switch (reply.kind) {
+    case HttpReply::Kind::Silence:
+      held_.push_back(fd);
+      return;
+    case HttpReply::Kind::Close:
+      ::close(fd);
+      return;
+    case HttpReply::Kind::Answer:
+      break;
+  }
+  std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason(reply.status) + "\r\n";
+  out += "Content-Type: " + reply.contentType + "\r\n";
+  out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+  for (const auto& h : reply.headers) out += h.first + ": " + h.second + "\r\n";
+  out += "Connection: close\r\n\r\n";
+  out += reply.body;
+  sendAll(fd, out);
+  ::shutdown(fd, SHUT_WR);
+  ::close(fd);
+}
+
+}  // namespace testsupport
