@@ -21,7 +21,8 @@ inline void makeSyncTables() {
   QDir().mkpath(root + "/DATA");
   xDataSet ds;
   for (const char* code : {"KVSYNC", "KVSYME", "DQM", "DQH"})
-    ASSERT_TRUE(xCreateTable(ds, root + "/" + code + ".DBF", code)) << code;
+    if (!QFileInfo::exists(root + "/" + code + ".DBF"))
+      ASSERT_TRUE(xCreateTable(ds, root + "/" + code + ".DBF", code)) << code;
 }
 
 // The shop of the tests: business number 123-45-67890 (digits 1234567890).

@@ -8,6 +8,7 @@
 #include "settings/xSettings.h"
 #include "sync/uSyncGuest.h"
 #include "tables/uLibDQ.h"
+#include "tables/xFirstStart.h"
 #include "tables/xMemoFiles.h"
 #include "text/xCodePage.h"
 
@@ -227,12 +228,19 @@ TEST_F(SyncGuestTest, AddGuestMemoLineRefusesBlankOrUnknownNumbers) {
   EXPECT_FALSE(QFileInfo::exists(xServerPath() + "/MEMO")) << "no memo file written";
 }
 
-class SyncGuestEndToEnd : public AppServerTest {};
+// The demo shop of a first start, without the empty tables of the fixture.
+class SyncGuestEndToEnd : public AppServerTest {
+ protected:
+  void SetUp() override {
+    ASSERT_GT(xFillDemoData(xServerPath()), 0);
+    AppServerTest::SetUp();
+  }
+};
 
 TEST_F(SyncGuestEndToEnd, RealTimeSendPostsTheMemoAndMarksTheRowSent) {
-  addCustomer();
-  ftest::writeFile(xServerPath() + "/MEMO/DQM-42.TXT", xToCP949(QStringLiteral("현관 비밀번호 1234\r\n매운맛\r\n")));
-  SyncGuestToApp(QStringLiteral("R"), QStringLiteral("R"), kNo, true);
+  const QString no = QStringLiteral("         1");  // the first demo customer
+  ftest::writeFile(xCustomerMemoPath(no), xToCP949(QStringLiteral("현관 비밀번호 1234\r\n매운맛\r\n")));
+  SyncGuestToApp(QStringLiteral("R"), QStringLiteral("R"), no, true);
   EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(" | ").toStdString();
   const auto reqs = server->requests();
   ASSERT_EQ(reqs.size(), 2u);
@@ -240,9 +248,11 @@ TEST_F(SyncGuestEndToEnd, RealTimeSendPostsTheMemoAndMarksTheRowSent) {
   EXPECT_EQ(reqs[1].path, "/customerUpdate");
   EXPECT_EQ(reqs[1].formValue("memo"), xFormEncodeCP949(QStringLiteral("현관 비밀번호 1234")).toStdString() +
                                            "%0d%0a" + xFormEncodeCP949(QStringLiteral("매운맛")).toStdString());
-  EXPECT_EQ(reqs[1].formValue("telNo"), "0212345678");
+  EXPECT_EQ(reqs[1].formValue("customerID"), "_________1");
+  EXPECT_EQ(reqs[1].formValue("customerName"), xFormEncodeCP949(QStringLiteral("홍길동")).toStdString());
   xDataSet ds;
   OpenKVSYNC(xServerPath(), ds, false);
+  ASSERT_EQ(ds.table().recCount(), 1u);
   ds.table().goTop();
   EXPECT_EQ(ds.fieldText(QStringLiteral("SYNC12")), QStringLiteral("Y"));
 }
