@@ -7,7 +7,8 @@
 // used once, in order), then the standing reply of the path, then replies
 // queued for any path (each used once), then the default reply.
 // A reply can be delayed, can be silence (the connection is held open and
-// never answered) or can close the connection without a word.
+// never answered) or can close the connection without a word. Connections
+// are served one at a time (a delayed reply holds the next one back).
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>

@@ -245,6 +245,14 @@ bool TSyncComm::Login(bool showMessages) {
 }
 
 bool TSyncComm::Send() {
+  // A text CP949 cannot hold is refused before anything is written.
+  QString refused;
+  for (int i = 0; i < TSyncData::fieldNames().size(); ++i) refused += xCP949Unencodable(Data.field(i));
+  if (!refused.isEmpty()) {
+    m_lastMessage = QStringLiteral("저장할 수 없는 문자가 있습니다 : ") + refused;
+    xMessage(m_lastMessage);
+    return true;
+  }
   try {
     xDataSet ds;
     OpenKVSYNC(DataRoot, ds, false);
@@ -255,26 +263,22 @@ bool TSyncComm::Send() {
     t.lockAppend();
     try {
       const QString key = asStored(ds, "SYNC01", Data.SYNC01);
-      bool found = ds.seek(Data.SYNC01) && ds.fieldText(QStringLiteral("SYNC01")) == key;
-      if (found)
+      if (ds.seek(Data.SYNC01) && ds.fieldText(QStringLiteral("SYNC01")) == key)
         t.lockRecord(t.recNo());
       else
         t.appendBlank();  // current and locked
       const QStringList& names = TSyncData::fieldNames();
-      QString refused;
       xCommitLocked(t, [&] {
-        for (int i = 0; i < names.size(); ++i)
-          if (!ds.setFieldText(names[i], Data.field(i))) refused += xCP949Unencodable(Data.field(i));
+        for (int i = 0; i < names.size(); ++i) ds.setFieldText(names[i], Data.field(i));
       });
       t.unlockAppend();
-      if (!refused.isEmpty())
-        xMessage(QStringLiteral("저장할 수 없는 문자가 있습니다 : ") + refused);
     } catch (...) {
       t.unlockAppend();
       throw;
     }
     ds.close();
   } catch (const std::exception& e) {
+    m_lastMessage = QString::fromUtf8(e.what());
     xEngineErrorMessage(e);
     return true;
   }

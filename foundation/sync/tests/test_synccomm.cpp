@@ -398,3 +398,25 @@ TEST_F(AppServerTest, UpdateMemoPostsTheFileNamedByItsFullPath) {
   EXPECT_EQ(server->requestCount(), before);
   EXPECT_TRUE(messages.texts.isEmpty());
 }
+
+TEST_F(AppServerTest, SendRefusesTextCp949CannotHoldAndWritesNothing) {
+  TSyncComm c;
+  c.Data = fixture();
+  c.Data.SYNC03 = QStringLiteral("홍☃길동");
+  EXPECT_TRUE(c.Send());
+  ASSERT_EQ(messages.texts.size(), 1);
+  EXPECT_TRUE(messages.texts[0].startsWith(QStringLiteral("저장할 수 없는 문자가 있습니다"))) << messages.texts[0].toStdString();
+  EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("☃")));
+  EXPECT_EQ(queueFlag(QStringLiteral("K0000000000042")), QStringLiteral("<none>"));
+  EXPECT_EQ(server->requestCount(), 0u);
+}
+
+TEST_F(AppServerTest, SendWithoutQueueTableShowsTheErrorAndPostsNothing) {
+  ASSERT_TRUE(QFile::remove(xServerPath() + "/KVSYNC.DBF"));
+  TSyncComm c;
+  c.Data = fixture();
+  EXPECT_TRUE(c.Send());
+  ASSERT_EQ(messages.texts.size(), 1);
+  EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("KVSYNC.DBF"))) << messages.texts[0].toStdString();
+  EXPECT_EQ(server->requestCount(), 0u);
+}
