@@ -25,6 +25,38 @@ namespace {
 constexpr off_t kIndexLock = lock::kHeader;
 constexpr size_t kCachePages = 4096;  // 16 MiB of pages per open index
 
+// The roll-back journal beside the index (<NAME>.NSJ): what one change of
+// the index found before it wrote, so that whoever comes after a writer
+// that died half-way puts the index back and carries the table's state
+// into it again.
+//   0 magic "ODNSJ01\n"   8 total length   12 checksum of bytes 16..end
+//  16 record number       20 length of the record before (0: an append)
+//  24 length of the header bytes   28 number of pages
+//  32 the header bytes, then per page its number (u32) and its 4096 bytes,
+//     then the record as it was before the change (plain bytes).
+// A zero magic marks it as spent.
+constexpr char kJournalMagic[8] = {'O', 'D', 'N', 'S', 'J', '0', '1', '\n'};
+constexpr size_t kJournalHead = 32;
+
+std::string journalPathFor(const std::string& indexPath) {
+  size_t slash = indexPath.find_last_of('/');
+  size_t dot = indexPath.find_last_of('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash) && indexPath.size() - dot == 4) {
+    bool lower = std::islower(static_cast<unsigned char>(indexPath[dot + 1])) != 0;
+    return resolvePath(indexPath.substr(0, dot) + (lower ? ".nsj" : ".NSJ"));
+  }
+  return resolvePath(indexPath + ".NSJ");
+}
+
+// Bytes of the header a change can alter (the rest stays zero).
+size_t usedHeaderBytes(const nsx::Header& h) { return 64 + 256 * h.tags.size(); }
+
+std::string damagedText(const std::string& index, const std::string& table, const std::string& why) {
+  return "Damaged index file " + index + " of table " + table + ": " + why +
+         ". The index must be rebuilt: run the system check, or xbtool reindex " + table +
+         "; it is rebuilt by itself when the table is opened while nobody else uses it";
+}
+
 bool fileExists(const std::string& p) {
   struct stat st;
   return ::stat(p.c_str(), &st) == 0;
@@ -169,8 +201,6 @@ struct Index::Impl : nsx::PageStore {
   uint64_t epoch = 1;        // changes whenever positions may have moved
   bool writing = false;      // inside a change of the table
   bool lockHeld = false;     // our lock byte of the .NSX file
-  bool diskUpdating = false; // the file's header says an update is under way
-  bool headerPending = false;
 
   // Where the last navigation step left off.
   int curTag = 0;
@@ -184,10 +214,20 @@ struct Index::Impl : nsx::PageStore {
   Impl(Index* s, Table& t) : self(s), table(t) {}
   ~Impl() override {
     if (fd >= 0) ::close(fd);
+    if (jfd >= 0) ::close(jfd);
   }
 
+  // The change under way: the journal's contents.
+  int jfd = -1;
+  std::string jpath;
+  uint32_t pagesAtBegin = 0;
+  std::unordered_map<uint32_t, std::string> beforePages;
+  std::string headerBefore;
+  uint32_t noteRecno = 0;
+  std::string noteBefore;  // empty: the record was appended
+  bool journalWritten = false;
+
   bool exclusive() const { return table.isOpen() && table.isExclusive(); }
-  bool buffered() const { return exclusive() && table.commitLevel() == CommitLevel::Normal; }
 
   [[noreturn]] void damaged(const std::string& why) override {
     // Remember the damage in the file so the next open rebuilds it.
@@ -198,7 +238,7 @@ struct Index::Impl : nsx::PageStore {
     }
     cache.clear();
     ++epoch;
-    throw Error("Damaged index file " + path + ": " + why);
+    throw Error(damagedText(path, table.path(), why));
   }
 
   const char* read(uint32_t no) override {
@@ -224,6 +264,8 @@ struct Index::Impl : nsx::PageStore {
   char* write(uint32_t no) override {
     read(no);
     Page& pg = cache[no];
+    if (writing && no < pagesAtBegin && !beforePages.count(no))
+      beforePages.emplace(no, std::string(pg.buf.get(), nsx::kPageSize));
     pg.dirty = true;
     return pg.buf.get();
   }
@@ -295,7 +337,6 @@ struct Index::Impl : nsx::PageStore {
 
   void trim() {
     if (cache.size() <= kCachePages || writing) return;
-    if (buffered()) writeDirty();
     std::vector<std::pair<uint64_t, uint32_t>> ages;
     for (auto& [no, pg] : cache)
       if (!pg.dirty) ages.emplace_back(pg.used, no);
@@ -306,7 +347,7 @@ struct Index::Impl : nsx::PageStore {
 
   void writeHeader() {
     std::string h = nsx::buildHeader(header);
-    writeAll(fd, h.data(), h.size(), 0, path);
+    writeAll(fd, h.data(), usedHeaderBytes(header), 0, path);
   }
 
   void writeDirty() {
@@ -314,14 +355,6 @@ struct Index::Impl : nsx::PageStore {
     for (auto& [no, pg] : cache)
       if (pg.dirty) dirty.push_back(no);
     if (dirty.empty()) return;
-    if (buffered() && !diskUpdating) {
-      // Pages reach the file before the header can say they are complete.
-      uint32_t keep = header.flags;
-      header.flags |= nsx::kFlagUpdating;
-      writeHeader();
-      header.flags = keep;
-      diskUpdating = true;
-    }
     std::sort(dirty.begin(), dirty.end());
     for (uint32_t no : dirty) {
       Page& pg = cache[no];
@@ -334,12 +367,179 @@ struct Index::Impl : nsx::PageStore {
   void flushAll() {
     if (fd < 0 || readOnly) return;
     writeDirty();
-    if (headerPending || diskUpdating) {
-      header.flags &= ~nsx::kFlagUpdating;
-      writeHeader();
-      headerPending = false;
-      diskUpdating = false;
+  }
+
+  // ---- the journal -------------------------------------------------------------
+
+  void openJournal(bool create) {
+    if (jfd >= 0) return;
+    if (jpath.empty()) jpath = journalPathFor(path);
+    int flags = readOnly ? O_RDONLY : (O_RDWR | (create ? O_CREAT : 0));
+    jfd = ::open(jpath.c_str(), flags | O_CLOEXEC, 0666);
+  }
+
+  bool journalLive() {
+    openJournal(false);
+    if (jfd < 0) return false;
+    char m[8];
+    return readAll(jfd, m, 8, 0) == 8 && std::memcmp(m, kJournalMagic, 8) == 0;
+  }
+
+  void spendJournal() {
+    static const char zero[8] = {};
+    if (jfd >= 0 && !readOnly) writeAll(jfd, zero, sizeof zero, 0, jpath);
+  }
+
+  // A spent journal can never be applied to an index built afresh.
+  void discardJournal() {
+    openJournal(false);
+    if (jfd >= 0 && !readOnly) spendJournal();
+    journalWritten = false;
+  }
+
+  // Writes what the change found before it, before the index or the table
+  // is touched; at the full level it is on the disk before either.
+  void writeJournal(CommitLevel level) {
+    if (journalWritten || !writing) return;
+    openJournal(true);
+    if (jfd < 0) throw Error("Cannot write the journal " + jpath + " of index " + path + ": " + std::strerror(errno));
+    std::string j(kJournalHead, '\0');
+    std::memcpy(j.data(), kJournalMagic, 8);
+    nsx::set32(j.data() + 16, noteRecno);
+    nsx::set32(j.data() + 20, static_cast<uint32_t>(noteBefore.size()));
+    nsx::set32(j.data() + 24, static_cast<uint32_t>(headerBefore.size()));
+    nsx::set32(j.data() + 28, static_cast<uint32_t>(beforePages.size()));
+    j.reserve(kJournalHead + headerBefore.size() + beforePages.size() * (4 + nsx::kPageSize) + noteBefore.size());
+    j += headerBefore;
+    for (auto& [no, bytes] : beforePages) {
+      char n[4];
+      nsx::set32(n, no);
+      j.append(n, 4);
+      j += bytes;
     }
+    j += noteBefore;
+    nsx::set32(j.data() + 8, static_cast<uint32_t>(j.size()));
+    nsx::set32(j.data() + 12, nsx::checksum(j.data() + 16, j.size() - 16));
+    writeAll(jfd, j.data(), j.size(), 0, jpath);
+    if (level == CommitLevel::Full && ::fdatasync(jfd) != 0)
+      throw Error("Cannot write the journal " + jpath + " of index " + path + ": " + std::strerror(errno));
+    journalWritten = true;
+  }
+
+  // A writer died in the middle of a change and left its journal: the pages
+  // go back to what they were, then the change of the record the journal
+  // names is made again from what the table now holds. The caller holds the
+  // table's header lock and the index's write lock (or has the table to
+  // itself). Killed here, the next one does the same again.
+  void recover() {
+    if (!journalLive()) return;
+    if (readOnly) damaged("an update was cut short; it is mended when the table is next opened for writing");
+    struct stat st;
+    if (::fstat(jfd, &st) != 0) return;
+    char h[kJournalHead];
+    readAll(jfd, h, sizeof h, 0);
+    const uint32_t total = nsx::get32(h + 8);
+    const uint32_t recno = nsx::get32(h + 16), beforeLen = nsx::get32(h + 20), headLen = nsx::get32(h + 24),
+                   pages = nsx::get32(h + 28);
+    std::string j;
+    bool ok = total >= kJournalHead && total <= static_cast<uint64_t>(st.st_size) && headLen >= 64 &&
+              headLen <= nsx::kHeaderSize &&
+              static_cast<uint64_t>(kJournalHead) + headLen + static_cast<uint64_t>(pages) * (4 + nsx::kPageSize) +
+                      beforeLen ==
+                  total;
+    if (ok) {
+      j.resize(total);
+      ok = readAll(jfd, j.data(), total, 0) == total && nsx::checksum(j.data() + 16, total - 16) == nsx::get32(h + 12);
+    }
+    if (ok) {
+      // Only the index this journal was written for: its generation is the
+      // one the journal found, or one more when the header was written.
+      char disk[64];
+      if (readAll(fd, disk, sizeof disk, 0) == sizeof disk && std::memcmp(disk, "ODNSX01\n", 8) == 0) {
+        uint32_t was = nsx::get32(j.data() + kJournalHead + 24), now = nsx::get32(disk + 24);
+        if (now != was && now != was + 1) ok = false;
+      }
+    }
+    if (!ok) {
+      // Cut short while it was written: the writer had not touched the
+      // index yet.
+      spendJournal();
+      return;
+    }
+    size_t at = kJournalHead;
+    writeAll(fd, j.data() + at, headLen, 0, path);
+    at += headLen;
+    for (uint32_t i = 0; i < pages; ++i) {
+      uint32_t no = nsx::get32(j.data() + at);
+      writeAll(fd, j.data() + at + 4, nsx::kPageSize, static_cast<uint64_t>(no) * nsx::kPageSize, path);
+      at += 4 + nsx::kPageSize;
+    }
+    std::string before = j.substr(at, beforeLen);
+    std::string bytes(nsx::kHeaderSize, '\0');
+    bytes.resize(readAll(fd, bytes.data(), bytes.size(), 0));
+    nsx::Header fresh;
+    std::string why;
+    cache.clear();
+    ++epoch;
+    if (!nsx::parseHeader(bytes, fileSize(), fresh, why) || fresh.tags.size() != exprs.size()) {
+      spendJournal();
+      damaged(why.empty() ? "its tags changed while it was open" : why);
+    }
+    header = std::move(fresh);
+    writing = true;
+    pagesAtBegin = header.pageCount;
+    beforePages.clear();
+    try {
+      const uint32_t n = table.recCount();
+      if (recno >= 1 && recno <= n && table.readRecord(recno, rec)) {
+        for (int t = 1; t <= static_cast<int>(header.tags.size()); ++t) {
+          entryOf(t, rec, recno, e2);
+          if (!before.empty()) {
+            entryOf(t, before, recno, e1);
+            if (e1 == e2) continue;
+            if (!tree(t).erase(e1.data())) header.flags |= nsx::kFlagDamaged;
+          }
+          tree(t).insert(e2.data());
+        }
+      }
+      header.dbfCount = n;
+      header.dbfCounter = table.changeCounter();
+      ++header.generation;
+      writeDirty();
+      writeHeader();
+      ::fdatasync(fd);
+    } catch (...) {
+      writing = false;
+      beforePages.clear();
+      cache.clear();
+      ++epoch;
+      throw;
+    }
+    writing = false;
+    beforePages.clear();
+    spendJournal();
+    Repair r{table.path(), path,
+             "Index " + path + " of table " + table.path() +
+                 ": an update that was cut short (a program stopped while it saved) was rolled back and "
+                 "record " + std::to_string(recno) + " filed again from the table",
+             {}};
+    reportRepair(r);
+  }
+
+  // Recovery for a reader that found a journal: under the writers' locks.
+  void recoverForReader() {
+    if (readOnly) damaged("an update was cut short; it is mended when the table is next opened for writing");
+    table.lockHeader();
+    try {
+      lockIndex(true);
+      recover();
+    } catch (...) {
+      unlockIndex();
+      table.unlockHeader();
+      throw;
+    }
+    unlockIndex();
+    table.unlockHeader();
   }
 
   // ---- changes ---------------------------------------------------------------
@@ -348,48 +548,61 @@ struct Index::Impl : nsx::PageStore {
     if (writing) return;
     if (readOnly) throw Error("Index file " + path + " is read-only");
     trim();
-    if (!exclusive()) {
-      lockIndex(true);
-      try {
-        refresh();
-      } catch (...) {
-        unlockIndex();
-        throw;
-      }
+    if (!exclusive()) lockIndex(true);
+    try {
+      recover();
+      if (!exclusive()) refresh();
+    } catch (...) {
+      unlockIndex();
+      throw;
     }
     writing = true;
     ++epoch;
-    // The table has already counted this change: anything else means it
-    // was changed by someone who did not keep this index.
-    if (header.dbfCounter + 1 != table.changeCounter()) header.flags |= nsx::kFlagDamaged;
+    pagesAtBegin = header.pageCount;
+    beforePages.clear();
+    headerBefore = nsx::buildHeader(header);
+    headerBefore.resize(usedHeaderBytes(header));
+    noteRecno = 0;
+    noteBefore.clear();
+    journalWritten = false;
+    // The table counts this change once it is written: anything else means
+    // it was changed by someone who did not keep this index.
+    if (header.dbfCounter != table.changeCounter()) header.flags |= nsx::kFlagDamaged;
+  }
+
+  void note(uint32_t recno, std::string_view before) {
+    if (noteRecno) return;  // the append of this change already said it
+    noteRecno = recno;
+    noteBefore.assign(before);
   }
 
   void endChange(CommitLevel level) {
     if (!writing) return;
     try {
+      writeJournal(level);
       header.dbfCount = table.recCount();
       header.dbfCounter = table.changeCounter();
       ++header.generation;
-      if (buffered()) {
-        headerPending = true;
-      } else {
-        writeDirty();
-        writeHeader();
-        diskUpdating = false;
-        headerPending = false;
-        if (level == CommitLevel::Full) ::fdatasync(fd);
-      }
+      writeDirty();
+      writeHeader();
+      if (level == CommitLevel::Full && ::fdatasync(fd) != 0)
+        throw Error("Cannot write index file " + path + ": " + std::strerror(errno));
+      spendJournal();
+      journalWritten = false;
     } catch (...) {
       abandonChange();
       throw;
     }
     writing = false;
+    beforePages.clear();
     unlockIndex();
   }
 
-  // A change failed half-way: forget unwritten pages; the header keeps the
-  // old counters, so the next open sees the index as stale.
+  // A change failed half-way: forget unwritten pages. A journal already
+  // written stays: whoever changes or reads the index next rolls it back.
   void abandonChange() {
+    beforePages.clear();
+    journalWritten = false;
     for (auto it = cache.begin(); it != cache.end();) {
       if (it->second.dirty)
         it = cache.erase(it);
@@ -457,6 +670,11 @@ struct Index::Impl : nsx::PageStore {
     }
     lockIndex(false);
     try {
+      if (journalLive()) {
+        unlockIndex();
+        recoverForReader();
+        lockIndex(false);
+      }
       refresh();
       auto result = look();
       unlockIndex();
@@ -634,6 +852,28 @@ void Index::open(const std::vector<TagDef>& tags) {
           impl->exprs.clear();
         }
         if (why.empty()) {
+          // A writer that died half-way left its journal: roll it back and
+          // file its record again before anything is compared.
+          try {
+            if (table_.isReadOnly()) {
+              if (impl->journalLive()) why = "an update was cut short";
+            } else {
+              const bool shared = !table_.isExclusive();
+              if (shared) impl->lockIndex(true);
+              try {
+                impl->recover();
+              } catch (...) {
+                if (shared) impl->unlockIndex();
+                throw;
+              }
+              if (shared) impl->unlockIndex();
+              h = impl->header;
+            }
+          } catch (const Error& e) {
+            why = e.what();
+          }
+        }
+        if (why.empty()) {
           if (h.flags & nsx::kFlagDamaged) {
             why = "damaged";
           } else if (h.flags & nsx::kFlagUpdating) {
@@ -666,9 +906,15 @@ void Index::open(const std::vector<TagDef>& tags) {
     }
     if (!table_.isExclusive() || table_.isReadOnly()) {
       d.reset();
-      throw Error(kErrExclusive);
+      throw Error(std::string(kErrExclusive) + ": the index file " + path_ + " of table " + table_.path() + " is " +
+                  why + " and must be rebuilt; it is rebuilt by itself when the table is opened while nobody else "
+                  "uses it, or run the system check or xbtool reindex " + table_.path());
     }
     rebuild(rebuildFrom);
+    if (why != "missing") {
+      Repair r{table_.path(), path_, "Index " + path_ + " of table " + table_.path() + " was rebuilt (" + why + ")", {}};
+      reportRepair(r);
+    }
   }
   table_.setChangeListener(this);
 }
@@ -878,6 +1124,7 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
   }
   d->cache.clear();
   ++d->epoch;
+  d->discardJournal();
   // Pages first, the header last, so a cut-short build is never taken for
   // a good index.
   if (fresh) {
@@ -912,8 +1159,6 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
   d->header.flags = 0;
   ++d->header.generation;
   d->writeHeader();
-  d->headerPending = false;
-  d->diskUpdating = false;
   ::fdatasync(d->fd);
   if (order_ > tagCount()) setOrder(0);
 }
@@ -923,6 +1168,7 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
 void Index::recordAppended(uint32_t recno, std::string_view record) {
   if (!isOpen()) return;
   d->change([&] {
+    d->note(recno, {});
     for (int t = 1; t <= tagCount(); ++t) {
       d->entryOf(t, record, recno, d->e1);
       d->tree(t).insert(d->e1.data());
@@ -933,6 +1179,7 @@ void Index::recordAppended(uint32_t recno, std::string_view record) {
 void Index::recordChanged(uint32_t recno, std::string_view before, std::string_view after) {
   if (!isOpen()) return;
   d->change([&] {
+    d->note(recno, before);
     for (int t = 1; t <= tagCount(); ++t) {
       d->entryOf(t, before, recno, d->e1);
       d->entryOf(t, after, recno, d->e2);
@@ -954,9 +1201,23 @@ void Index::tablePacked() {
   rebuild();
 }
 
+void Index::prepareWrite(CommitLevel level) {
+  if (!isOpen() || !d->writing) return;
+  try {
+    d->writeJournal(level);
+  } catch (...) {
+    d->abandonChange();
+    throw;
+  }
+}
+
 void Index::flushed(CommitLevel level) {
   if (!isOpen()) return;
   d->endChange(level);
+}
+
+void Index::changeFailed() {
+  if (isOpen() && d->writing) d->abandonChange();
 }
 
 void Index::tableClosing() { close(); }
@@ -1032,7 +1293,10 @@ void openIndexed(Table& table, Index& index, const std::string& path, const std:
     try {
       table.open(path, excl);
     } catch (const Error&) {
-      throw Error(kErrExclusive);
+      throw Error(std::string(kErrExclusive) + ": the index file " + index.indexFileFor(resolvePath(path)) +
+                  " of table " + resolvePath(path) +
+                  " must be rebuilt while nobody else uses the table; it is rebuilt by itself at the next open "
+                  "that finds the table free, or run the system check or xbtool reindex " + resolvePath(path));
     }
     try {
       if (deleteFirst) {
@@ -1056,7 +1320,8 @@ void openIndexed(Table& table, Index& index, const std::string& path, const std:
   try {
     index.open(tags);
   } catch (const Error& e) {
-    if (options.exclusive || std::string(e.what()) != kErrExclusive) throw;
+    if (options.exclusive || std::string_view(e.what()).substr(0, std::strlen(kErrExclusive)) != kErrExclusive)
+      throw;
     // Stale or damaged, found while opening shared: rebuild exclusively.
     table.close();
     buildExclusively(false);

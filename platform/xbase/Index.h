@@ -100,7 +100,9 @@ class Index : public ChangeListener {
   void recordChanged(uint32_t recno, std::string_view before, std::string_view after) override;
   void tableZapped() override;
   void tablePacked() override;
+  void prepareWrite(CommitLevel level) override;
   void flushed(CommitLevel level) override;
+  void changeFailed() override;
   void tableClosing() override;
 
   struct Impl;

@@ -10,8 +10,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sys/stat.h>
+#include <ctime>
 #include <unistd.h>
 
 #include "DbfCipher.h"
@@ -24,6 +26,9 @@ namespace xbase {
 namespace {
 
 std::atomic<int> gDefaultTimeoutMs{60000};
+
+std::mutex gRepairMutex;
+RepairHandler gRepairHandler;
 
 bool sameIgnoringCase(const char* a, const std::string& b) {
   size_t n = std::strlen(a);
@@ -93,7 +98,50 @@ size_t readFully(int fd, void* data, size_t n, uint64_t at) {
   return done;
 }
 
+// A new side file beside `path` ("<path>.cut-YYYYMMDD-HHMMSS", a number
+// added when that exists) holding `bytes`, written through to disk.
+std::string keepCutBytes(const std::string& path, const std::string& bytes) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  ::localtime_r(&now, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  for (int n = 1; n < 1000; ++n) {
+    std::string side = path + ".cut-" + stamp + (n > 1 ? "-" + std::to_string(n) : std::string());
+    int fd = ::open(side.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      throw Error("Cannot keep the cut bytes of table " + path + " in " + side + ": " + std::strerror(errno));
+    }
+    try {
+      writeFully(fd, bytes.data(), bytes.size(), 0, side);
+      if (::fsync(fd) != 0) throw Error("Cannot write " + side + ": " + std::strerror(errno));
+    } catch (...) {
+      ::close(fd);
+      ::unlink(side.c_str());
+      throw;
+    }
+    ::close(fd);
+    return side;
+  }
+  throw Error("Cannot keep the cut bytes of table " + path + ": too many side files");
+}
+
 }  // namespace
+
+void setRepairHandler(RepairHandler handler) {
+  std::lock_guard<std::mutex> g(gRepairMutex);
+  gRepairHandler = std::move(handler);
+}
+
+void reportRepair(const Repair& repair) {
+  RepairHandler h;
+  {
+    std::lock_guard<std::mutex> g(gRepairMutex);
+    h = gRepairHandler;
+  }
+  if (h) h(repair);
+}
 
 std::string resolvePath(const std::string& path) {
   if (path.empty()) return path;
@@ -168,17 +216,15 @@ struct Table::Impl {
   // Read-ahead of stored (enciphered) bytes: records cacheFirst..+cacheN-1.
   std::string cache;
   uint32_t cacheFirst = 0, cacheN = 0;  // cacheN == 0: empty
-  // Exclusive tables at the normal level keep appended records here until
-  // close, a full commit or 1 MiB.
-  std::string tail;
-  uint32_t tailFirst = 0;
-  bool headerDirty = false;
+  // An exclusive table writes an appended record with its first commit:
+  // its number until then (0: none).
+  uint32_t pendingAppend = 0;
+  std::vector<Repair> repairs;
 
   int recLen() const { return layout.recordLength; }
   uint64_t offsetOf(uint32_t r) const {
     return static_cast<uint64_t>(layout.headerLength) + static_cast<uint64_t>(r - 1) * recLen();
   }
-  bool buffering() const { return exclusive && !readOnly && level == CommitLevel::Normal; }
 
   void ensureOpen() const {
     if (fd < 0) throw Error(kErrClosed);
@@ -210,43 +256,77 @@ struct Table::Impl {
     uint32_t hc = le32(h + 4);
     uint32_t phys = physicalCount();
     uint32_t n = std::min(hc, phys);
-    if (n < count || n < cacheFirst + cacheN) dropCache();
+    // Records another process changed may sit in the read-ahead.
+    if (n < count || n < cacheFirst + cacheN || counter != seenCounter) dropCache();
+    seenCounter = counter;
     count = n;
   }
+  uint32_t seenCounter = 0;
 
   void writeHeader() {
-    if (buffering()) {
-      headerDirty = true;  // stamped and written by flushTail
-      return;
-    }
     stampHeader(head, count, counter);
     writeFully(fd, head, 32, 0, path);
-    headerDirty = false;
+  }
+
+  void report(const std::string& what, const std::string& keptIn = {}) {
+    Repair r{path, path, "Table " + path + ": " + what, keptIn};
+    repairs.push_back(r);
+    reportRepair(r);
+  }
+
+  // Brings the header's record count in line with the records in the file
+  // (by an exclusive open, and by an append under the header lock): complete
+  // records past the count are kept, a record cut short is moved into a side
+  // file, and every such repair is reported. `headerCount` is the count the
+  // header holds.
+  void mend(uint32_t headerCount) {
+    const uint64_t size = fileSize();
+    const uint32_t phys = physicalCount();
+    const uint64_t whole = offsetOf(phys + 1);
+    if (headerCount == phys && size <= whole + 1) return;
+    std::string cut;
+    if (size > whole + 1) {
+      cut.resize(static_cast<size_t>(size - whole));
+      cut.resize(readFully(fd, cut.data(), cut.size(), whole));
+    }
+    bool changed = false;
+    if (headerCount < phys) {
+      report("the header counted " + std::to_string(headerCount) + " records but the file holds " +
+             std::to_string(phys) + " complete records; all of them are kept");
+      changed = true;
+    } else if (headerCount > phys && cut.empty()) {
+      report("the header counted " + std::to_string(headerCount) + " records but the file holds " +
+             std::to_string(phys) + "; the count was set to " + std::to_string(phys));
+    }
+    if (!cut.empty()) {
+      std::string side = keepCutBytes(path, cut);
+      report("record " + std::to_string(phys + 1) + " was cut short (" + std::to_string(cut.size()) +
+                 " bytes); the table keeps " + std::to_string(phys) + " records and the cut bytes were moved to " +
+                 side,
+             side);
+      if (::ftruncate(fd, static_cast<off_t>(whole)) != 0)
+        throw Error("Cannot mend table " + path + ": " + std::strerror(errno));
+      char eofMark = '\x1A';
+      writeFully(fd, &eofMark, 1, whole, path);
+    }
+    dropCache();
+    count = phys;
+    // Lowering a count that ran ahead of the records, or cutting a record
+    // nobody could read, shows nothing new; kept records are a change.
+    if (changed) counter += 1;
+    seenCounter = counter;
+    writeHeader();
+    ::fdatasync(fd);
   }
 
   void dropCache() {
     cacheFirst = cacheN = 0;
   }
 
-  void flushTail() {
-    if (!tail.empty()) {
-      std::string out = tail;
-      out.push_back('\x1A');
-      writeFully(fd, out.data(), out.size(), offsetOf(tailFirst), path);
-      tail.clear();
-      tailFirst = 0;
-    }
-    if (headerDirty) {
-      stampHeader(head, count, counter);
-      writeFully(fd, head, 32, 0, path);
-      headerDirty = false;
-    }
-  }
-
-  void syncIfFull() {
+  void syncIfFull(bool memoChanged) {
     if (level != CommitLevel::Full) return;
-    if (memo.isOpen()) memo.sync();
-    ::fdatasync(fd);
+    if (memoChanged && memo.isOpen()) memo.sync();
+    if (::fdatasync(fd) != 0) throw Error("Cannot write table " + path + ": " + std::strerror(errno));
   }
 
   // Stored bytes of record r into out; false when r does not exist.
@@ -257,15 +337,13 @@ struct Table::Impl {
       if (r > count) return false;
     }
     const size_t len = static_cast<size_t>(recLen());
-    if (!tail.empty() && r >= tailFirst) {
-      size_t at = static_cast<size_t>(r - tailFirst) * len;
-      if (at + len > tail.size()) return false;
-      out.assign(tail, at, len);
+    if (pendingAppend && r == pendingAppend) {
+      out = blank;
+      if (cipher) cipher->encrypt(r, out.data() + 1, out.size() - 1);
       return true;
     }
     if (!(r >= cacheFirst && r < cacheFirst + cacheN)) {
-      uint32_t lastOnDisk = count;
-      if (!tail.empty()) lastOnDisk = tailFirst - 1;
+      uint32_t lastOnDisk = pendingAppend ? pendingAppend - 1 : count;
       if (r > lastOnDisk) return false;
       // Read ahead only when walking forward record by record (physical
       // order); an index order jumps about and reads single records.
@@ -292,22 +370,15 @@ struct Table::Impl {
     return true;
   }
 
-  void writePlain(uint32_t r, const std::string& plain) {
-    const std::string* src = &plain;
-    if (cipher) {
-      scratchWrite = plain;
-      cipher->encrypt(r, scratchWrite.data() + 1, scratchWrite.size() - 1);
-      src = &scratchWrite;
-    }
-    const std::string& stored = *src;
+  // Writes record r; `last` adds the end-of-file mark after it (one write).
+  void writePlain(uint32_t r, const std::string& plain, bool last = false) {
     const size_t len = static_cast<size_t>(recLen());
-    if (!tail.empty() && r >= tailFirst) {
-      std::memcpy(tail.data() + static_cast<size_t>(r - tailFirst) * len, stored.data(), len);
-    } else {
-      writeFully(fd, stored.data(), len, offsetOf(r), path);
-    }
+    scratchWrite = plain;
+    if (cipher) cipher->encrypt(r, scratchWrite.data() + 1, scratchWrite.size() - 1);
+    if (last) scratchWrite.push_back('\x1A');
+    writeFully(fd, scratchWrite.data(), scratchWrite.size(), offsetOf(r), path);
     if (r >= cacheFirst && r < cacheFirst + cacheN)
-      std::memcpy(cache.data() + static_cast<size_t>(r - cacheFirst) * len, stored.data(), len);
+      std::memcpy(cache.data() + static_cast<size_t>(r - cacheFirst) * len, scratchWrite.data(), len);
   }
 
   RecordView viewOf(const std::string& bytes, uint32_t r) const {
@@ -384,8 +455,7 @@ struct Table::Impl {
     autoLock = 0;
     appendLocked = false;
     headerDepth = 0;
-    tail.clear();
-    headerDirty = false;
+    pendingAppend = 0;
     dropCache();
     recno = 0;
     atEof = atBof = true;
@@ -578,13 +648,9 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
     }
     uint32_t phys = d->physicalCount();
     d->count = std::min(d->layout.recCount, phys);
-    if (options.exclusive && !options.readOnly && d->layout.recCount > phys) {
-      // A crash left the header ahead of the records: mend it.
-      stampHeader(d->head, d->count, d->counter + 1);
-      d->counter += 1;
-      writeFully(fd, d->head, 32, 0, path);
-      ::fdatasync(fd);
-    }
+    d->seenCounter = d->counter;
+    d->repairs.clear();
+    if (options.exclusive && !options.readOnly) d->mend(d->layout.recCount);
   } catch (...) {
     d->closeFiles();
     throw;
@@ -598,7 +664,6 @@ void Table::close() {
   std::exception_ptr failure;
   try {
     if (d->isDirty && (d->exclusive || d->locks.count(d->recno))) commit();
-    d->flushTail();
     if (d->level == CommitLevel::Full) ::fdatasync(d->fd);
   } catch (...) {
     failure = std::current_exception();
@@ -717,6 +782,13 @@ void Table::goTo(uint32_t r) {
 
 void Table::refresh() {
   d->ensureOpen();
+  if (d->pendingAppend && d->recno == d->pendingAppend && !d->atEof) {
+    // The appended record exists: it is written blank.
+    d->rec = d->blank;
+    d->pendingMemo.clear();
+    commit();
+    return;
+  }
   d->dropCache();
   d->isDirty = false;
   d->pendingMemo.clear();
@@ -787,35 +859,49 @@ void Table::appendBlank() {
     d->locks.erase(d->autoLock);
   }
   d->autoLock = 0;
-  lockHeader();
-  try {
+  if (d->exclusive) {
+    // Nobody else sees the table: the record is written by its commit,
+    // with its index entries, in one go.
     uint32_t n = d->count + 1;
     if (n == 0) throw Error("Table " + d->path + " is full");
-    if (!d->exclusive) {
-      lock::waitLock(d->fd, lock::recordOffset(n), true, d->timeoutMs,
-                     "record " + std::to_string(n) + " of " + d->path);
-      d->locks.insert(n);
-      d->autoLock = n;
+    d->pendingAppend = n;
+    d->count = n;
+    d->recno = n;
+    d->rec = d->blank;
+    d->orig = d->blank;
+    d->atEof = d->atBof = false;
+    d->isDirty = true;
+    d->pendingMemo.clear();
+    return;
+  }
+  lockHeader();
+  uint32_t n = 0;
+  bool told = false, written = false;
+  const uint32_t oldCount = d->count, oldCounter = d->counter;
+  try {
+    d->mend(le32(d->head + 4));
+    n = d->count + 1;
+    if (n == 0) throw Error("Table " + d->path + " is full");
+    lock::waitLock(d->fd, lock::recordOffset(n), true, d->timeoutMs,
+                   "record " + std::to_string(n) + " of " + d->path);
+    d->locks.insert(n);
+    d->autoLock = n;
+    if (d->listener) {
+      told = true;
+      d->listener->recordAppended(n, d->blank);
+      d->listener->prepareWrite(CommitLevel::Normal);
     }
-    std::string stored = d->blank;
-    if (d->cipher) d->cipher->encrypt(n, stored.data() + 1, stored.size() - 1);
-    if (d->buffering()) {
-      if (d->tail.empty()) d->tailFirst = n;
-      d->tail += stored;
-    } else {
-      stored.push_back('\x1A');
-      writeFully(d->fd, stored.data(), stored.size(), d->offsetOf(n), d->path);
-    }
+    // The header first: a crash before the record leaves a count one
+    // ahead of the records, which every reader bounds and the next append
+    // fills; never a record past the count.
+    written = true;
     d->count = n;
     d->counter += 1;
     d->writeHeader();
-    if (d->listener) {
-      d->listener->recordAppended(n, d->blank);
-      d->listener->flushed(CommitLevel::Normal);
-    }
+    d->writePlain(n, d->blank, true);
     // No write-through here: the blank slot holds nothing yet, and the
     // commit that fills it writes everything through.
-    if (d->tail.size() >= (1u << 20)) d->flushTail();
+    if (d->listener) d->listener->flushed(CommitLevel::Normal);
     d->recno = n;
     d->rec = d->blank;
     d->orig = d->blank;
@@ -823,6 +909,21 @@ void Table::appendBlank() {
     d->isDirty = false;
     d->pendingMemo.clear();
   } catch (...) {
+    if (told) {
+      try {
+        d->listener->changeFailed();
+      } catch (...) {
+      }
+    }
+    if (!written) {
+      d->count = oldCount;
+      d->counter = oldCounter;
+      if (n && d->autoLock == n) {
+        lock::unlock(d->fd, lock::recordOffset(n));
+        d->locks.erase(n);
+        d->autoLock = 0;
+      }
+    }
     unlockHeader();
     throw;
   }
@@ -939,6 +1040,10 @@ void Table::commit() {
   d->ensureWritable();
   d->requireLocked();
   lockHeader();
+  const bool appending = d->pendingAppend != 0 && d->recno == d->pendingAppend;
+  const uint32_t oldCounter = d->counter;
+  bool told = false, written = false;
+  const bool memoChanged = !d->pendingMemo.empty();
   try {
     for (auto& [i, text] : d->pendingMemo) {
       const Field& f = d->field(i);
@@ -946,26 +1051,38 @@ void Table::commit() {
       std::memcpy(d->rec.data() + 1 + f.offset, ptr.data(), 10);
     }
     d->pendingMemo.clear();
-    // The counter goes to the file before the record: a crash between the
-    // two leaves a changed counter, so an index never trusts a record that
-    // changed behind it.
-    d->counter += 1;
-    if (d->buffering() && !(!d->tail.empty() && d->recno >= d->tailFirst)) {
-      // Written now with the count of the records on disk; the buffered
-      // ones follow with the next write-out.
-      stampHeader(d->head, d->tail.empty() ? d->count : d->tailFirst - 1, d->counter);
-      writeFully(d->fd, d->head, 32, 0, d->path);
-      if (!d->tail.empty()) d->headerDirty = true;
-    } else {
-      d->writeHeader();
-    }
-    d->writePlain(d->recno, d->rec);
+    // The index works the change out (and makes it safe with its journal)
+    // before the table writes a byte: a failure there leaves the table as
+    // it was.
     if (d->listener) {
-      d->listener->recordChanged(d->recno, d->orig, d->rec);
-      d->listener->flushed(d->level);
+      told = true;
+      if (appending) {
+        d->listener->recordAppended(d->recno, d->blank);
+        if (d->rec != d->blank) d->listener->recordChanged(d->recno, d->blank, d->rec);
+      } else {
+        d->listener->recordChanged(d->recno, d->orig, d->rec);
+      }
+      d->listener->prepareWrite(d->level);
     }
-    d->syncIfFull();
+    // The header (count and change counter) goes to the file before the
+    // record: a crash between the two leaves a changed counter (an index
+    // never trusts a record that changed behind it) and a count no reader
+    // trusts past the records.
+    written = true;
+    d->counter += appending ? 2 : 1;  // the append and its first commit
+    d->writeHeader();
+    d->writePlain(d->recno, d->rec, appending);
+    if (appending) d->pendingAppend = 0;
+    d->syncIfFull(memoChanged);
+    if (d->listener) d->listener->flushed(d->level);
   } catch (...) {
+    if (told) {
+      try {
+        d->listener->changeFailed();
+      } catch (...) {
+      }
+    }
+    if (!written) d->counter = oldCounter;
     unlockHeader();
     throw;
   }
@@ -1046,7 +1163,7 @@ void Table::zap() {
   if (!d->exclusive) throw Error(kErrExclusive);
   d->isDirty = false;
   d->pendingMemo.clear();
-  d->tail.clear();
+  d->pendingAppend = 0;
   d->dropCache();
   if (::ftruncate(d->fd, d->layout.headerLength) != 0)
     throw Error("Cannot empty table " + d->path + ": " + std::strerror(errno));
@@ -1056,13 +1173,12 @@ void Table::zap() {
   d->counter += 1;
   stampHeader(d->head, d->count, d->counter);
   writeFully(d->fd, d->head, 32, 0, d->path);
-  d->headerDirty = false;
   if (d->memo.isOpen()) d->memo.truncateAll();
   if (d->listener) {
     d->listener->tableZapped();
     d->listener->flushed(d->level);
   }
-  d->syncIfFull();
+  d->syncIfFull(true);
   d->setEof();
   d->atBof = true;
 }
@@ -1071,7 +1187,6 @@ void Table::pack() {
   d->ensureWritable();
   if (!d->exclusive) throw Error(kErrExclusive);
   d->settle();
-  d->flushTail();
   d->dropCache();
   std::string buf;
   uint32_t kept = 0;
@@ -1092,19 +1207,15 @@ void Table::pack() {
   d->counter += 1;
   stampHeader(d->head, d->count, d->counter);
   writeFully(d->fd, d->head, 32, 0, d->path);
-  d->headerDirty = false;
   if (d->listener) {
     d->listener->tablePacked();
     d->listener->flushed(d->level);
   }
-  d->syncIfFull();
+  d->syncIfFull(true);
   goTop();
 }
 
-void Table::setCommitLevel(CommitLevel level) {
-  if (d->fd >= 0 && level != d->level) d->flushTail();
-  d->level = level;
-}
+void Table::setCommitLevel(CommitLevel level) { d->level = level; }
 CommitLevel Table::commitLevel() const { return d->level; }
 void Table::setLockTimeoutMs(int ms) { d->timeoutMs = ms; }
 int Table::lockTimeoutMs() const { return d->timeoutMs; }
@@ -1116,5 +1227,7 @@ bool Table::readRecord(uint32_t r, std::string& out) {
   d->ensureOpen();
   return d->readPlain(r, out);
 }
+
+const std::vector<Repair>& Table::repairs() const { return d->repairs; }
 
 }  // namespace xbase

@@ -44,6 +44,24 @@ std::string resolvePath(const std::string& path);
 
 class Table;
 
+// A repair the engine made to a table or its index (a header count that
+// did not match the records, a record cut short, an index update that a
+// crash cut short, an index rebuilt). `keptIn` names the side file that
+// holds the bytes the repair cut off; empty when nothing was cut.
+struct Repair {
+  std::string table;   // the .DBF
+  std::string file;    // the file that was repaired (.DBF or .NSX)
+  std::string what;    // what was found and done
+  std::string keptIn;
+};
+using RepairHandler = std::function<void(const Repair&)>;
+// Process-wide receiver of repair reports (the program shows them and
+// writes them to its change log). Called on the thread that made the
+// repair, while the table's locks are held: it must not use the table.
+void setRepairHandler(RepairHandler handler);
+// Hands a report to the handler (and to nobody when none is set).
+void reportRepair(const Repair& repair);
+
 // The order in which goTop/goBottom/skip walk the table. The default is the
 // physical order; the index layer plugs in a tag. Numbers are 1-based record
 // numbers; 0 means "none". The table skips records that are not visible
@@ -72,8 +90,15 @@ class ChangeListener {
   virtual void tableZapped() {}
   // Record numbers changed: rebuild.
   virtual void tablePacked() {}
-  // End of a commit, append, zap or pack: write through when level is Full.
+  // The change is complete in the listener's memory; the table writes
+  // nothing before this returns (an index makes its change safe against a
+  // crash here, with its journal).
+  virtual void prepareWrite(CommitLevel level) {}
+  // End of a commit, append, zap or pack, after the table wrote (and, at
+  // the full level, flushed) its bytes: write through when level is Full.
   virtual void flushed(CommitLevel level) {}
+  // The table could not write a change the listener was told of.
+  virtual void changeFailed() {}
   // The table is about to close (after its last commit): write what is
   // pending and let go of the table.
   virtual void tableClosing() {}
@@ -182,9 +207,10 @@ class Table {
   void pack();  // exclusive only
 
   // Full (the default): every commit is written through (fdatasync) before
-  // it returns. Normal: written to the file without waiting for the disk;
-  // a table open exclusively keeps appended records in memory until close,
-  // a change of level, pack/zap or 1 MiB of them.
+  // it returns. Normal: written to the file without waiting for the disk
+  // (a killed program loses nothing committed; a power loss may take the
+  // last commits). A table open exclusively writes an appended record
+  // with its first commit.
   void setCommitLevel(CommitLevel level);
   CommitLevel commitLevel() const;
   void setLockTimeoutMs(int ms);  // default 60,000
@@ -197,6 +223,10 @@ class Table {
 
   // Reads record `recno` (plain bytes) without moving; false when out of range.
   bool readRecord(uint32_t recno, std::string& out);
+
+  // Repairs this table object made since it was opened (also handed to
+  // the process's repair handler).
+  const std::vector<Repair>& repairs() const;
 
  struct Impl;  // internal
 

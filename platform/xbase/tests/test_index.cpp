@@ -308,6 +308,17 @@ TEST(Index, ExclusiveNormalCommitBuffersAndStaysRight) {
   expectClean(idx);
 }
 
+namespace {
+// A shared open that finds the index unusable says so, naming the table and
+// how the index gets rebuilt.
+void expectRebuildNeeded(const Error& e, const std::string& table) {
+  std::string what = e.what();
+  EXPECT_EQ(what.rfind(kErrExclusive, 0), 0u) << what;
+  EXPECT_NE(what.find(table), std::string::npos) << what;
+  EXPECT_NE(what.find("xbtool reindex"), std::string::npos) << what;
+}
+}  // namespace
+
 TEST(Index, CreatingTagsNeedsExclusiveUseAndAGoodExpression) {
   const std::string p = at("DQH.DBF");
   Table::create(p, dqhFields());
@@ -325,7 +336,7 @@ TEST(Index, CreatingTagsNeedsExclusiveUseAndAGoodExpression) {
     idx.open({{"DQH01", "DQH01"}});
     ADD_FAILURE() << "a shared table built its index";
   } catch (const Error& e) {
-    EXPECT_STREQ(e.what(), kErrExclusive);
+    expectRebuildNeeded(e, p);
   }
   t.close();
   t.open(p, OpenOptions{true, {}, false});
@@ -385,7 +396,7 @@ TEST(Index, StaleForeignAndDamagedIndexesAreRebuiltNeverTrusted) {
       idx.open();
       ADD_FAILURE() << "a stale index was used";
     } catch (const Error& e) {
-      EXPECT_STREQ(e.what(), kErrExclusive);
+      expectRebuildNeeded(e, p);
     }
   }
   {
