@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -343,7 +346,7 @@ TEST(Table, PasswordEnciphersRecords) {
   EXPECT_THROW(Table::create(dir() + "/SHORT.DBF", {{"A", 'C', 8}}, {.password = "x"}), Error);
 }
 
-TEST(Table, ExclusiveNormalLevelBuffersAppendsAndLosesNothing) {
+TEST(Table, ExclusiveNormalLevelAppendsManyAndLosesNothing) {
   const std::string p = dir() + "/WIDE.DBF";
   Table::create(p, {{"A", 'C', 250}, {"B", 'C', 250}, {"C", 'C', 250}, {"N", 'N', 8}});
   const uint32_t n = 2500;  // about 1.9 MB: crosses the 1 MiB write-out
@@ -380,4 +383,44 @@ TEST(Table, ExclusiveNormalLevelBuffersAppendsAndLosesNothing) {
     EXPECT_EQ(t.text("B"), changed ? "changed" : "");
   }
   EXPECT_EQ(sum, static_cast<long>(n) * (n + 1) / 2);
+}
+
+TEST(Table, ExclusiveNormalCommitsSurviveAKilledProgram) {
+  // Once commit() returns the record is in the file, at the normal level too.
+  const std::string p = dir() + "/KILLX.DBF";
+  Table::create(p, {{"A", 'C', 20}, {"N", 'N', 8}});
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::close(ready[0]);
+    Table t;
+    t.open(p, {.exclusive = true});
+    t.setCommitLevel(CommitLevel::Normal);
+    for (int i = 1; i <= 200; ++i) {
+      t.appendBlank();
+      t.replace("A", "row " + std::to_string(i));
+      t.replace("N", i);
+      t.commit();
+    }
+    if (::write(ready[1], "x", 1) != 1) _exit(1);
+    t.appendBlank();  // never committed
+    t.replace("A", "lost");
+    ::pause();
+    _exit(0);
+  }
+  ::close(ready[1]);
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::close(ready[0]);
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  Table t;
+  t.open(p);
+  ASSERT_EQ(t.recCount(), 200u);
+  long sum = 0;
+  for (t.goTop(); !t.eof(); t.skip()) sum += static_cast<long>(t.number("N"));
+  EXPECT_EQ(sum, 200L * 201 / 2);
 }

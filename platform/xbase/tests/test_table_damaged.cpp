@@ -216,3 +216,89 @@ TEST(Damaged, CipherParametersOfADamagedHeaderAreBounded) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   }
 }
+
+namespace {
+
+// Collects the engine's repair reports for one test.
+struct Repairs {
+  std::vector<Repair> seen;
+  Repairs() {
+    setRepairHandler([this](const Repair& r) { seen.push_back(r); });
+  }
+  ~Repairs() { setRepairHandler(nullptr); }
+};
+
+std::vector<std::string> names(Table& t) {
+  std::vector<std::string> out;
+  for (t.goTop(); !t.eof(); t.skip()) out.push_back(t.text("NAME"));
+  return out;
+}
+
+}  // namespace
+
+TEST(Damaged, RecordsPastAWrongHeaderCountAreKeptByTheNextAppend) {
+  // The header says 2, the file holds 5: an append, by a shared or an
+  // exclusive writer, keeps all five and becomes the sixth.
+  for (bool exclusive : {false, true}) {
+    SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+    const std::string p = odtest::home() + (exclusive ? "/CNTX.DBF" : "/CNTS.DBF");
+    Table::create(p, {{"NAME", 'C', 8}});
+    {
+      Table t;
+      t.open(p);
+      for (int i = 1; i <= 5; ++i) {
+        t.appendBlank();
+        t.replace("NAME", "n" + std::to_string(i));
+        t.commit();
+      }
+    }
+    std::string bytes = slurp(p);
+    bytes[4] = 2;
+    spit(p, bytes);
+    Repairs repairs;
+    {
+      Table t;
+      t.open(p, {.exclusive = exclusive});
+      t.appendBlank();
+      t.replace("NAME", "new");
+      t.commit();
+      EXPECT_EQ(t.recNo(), 6u);
+    }
+    Table t;
+    t.open(p);
+    EXPECT_EQ(names(t), (std::vector<std::string>{"n1", "n2", "n3", "n4", "n5", "new"}));
+    ASSERT_EQ(repairs.seen.size(), 1u);
+    EXPECT_EQ(repairs.seen[0].table, t.path());
+    EXPECT_NE(repairs.seen[0].what.find(t.path()), std::string::npos) << repairs.seen[0].what;
+    EXPECT_NE(repairs.seen[0].what.find("5 complete records"), std::string::npos) << repairs.seen[0].what;
+  }
+}
+
+TEST(Damaged, ARecordCutShortIsKeptInASideFileAndReported) {
+  std::string p = goodTable("CUT");
+  std::string bytes = slurp(p);
+  bytes.resize(bytes.size() - 1);  // drop the end mark
+  const std::string cut = " n4   ";  // the start of a fourth record
+  bytes += cut;
+  spit(p, bytes);
+  Repairs repairs;
+  {
+    Table t;
+    t.open(p, {.exclusive = true});
+    EXPECT_EQ(t.recCount(), 3u);
+    EXPECT_EQ(t.repairs().size(), 1u);
+  }
+  ASSERT_EQ(repairs.seen.size(), 1u);
+  const Repair& r = repairs.seen[0];
+  EXPECT_NE(r.what.find(p), std::string::npos) << r.what;
+  ASSERT_FALSE(r.keptIn.empty());
+  EXPECT_EQ(r.keptIn.rfind(p + ".cut-", 0), 0u) << r.keptIn;
+  EXPECT_EQ(slurp(r.keptIn), cut);
+  std::string now = slurp(p);
+  EXPECT_EQ(now.size(), bytes.size() - cut.size() + 1);
+  EXPECT_EQ(now.back(), '\x1A');
+  Table t;
+  t.open(p, {.exclusive = true});  // nothing left to mend
+  EXPECT_TRUE(t.repairs().empty());
+  EXPECT_EQ(names(t), (std::vector<std::string>{"n1", "n2", "n3"}));
+}
