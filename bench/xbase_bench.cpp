@@ -2,7 +2,8 @@
 //  - sequential read of every record (200,000),
 //  - append at the normal commit level (100,000; SQLite: one transaction),
 //  - append at the full commit level (each row written through; SQLite:
-//    synchronous=FULL, one transaction per row).
+//    synchronous=FULL, one transaction per row, with its rollback journal
+//    and in WAL mode).
 // Prints each ratio (engine time / SQLite time) at the end.
 // XBASE_BENCH_SMALL=1 runs tiny sizes (CI); XBASE_BENCH_FULL_ROWS sets the
 // row count of the full-commit pair (default 5,000: each row is an fsync).
@@ -47,6 +48,8 @@ void removeTable(const std::string& base) {
   std::remove((base + ".DBF").c_str());
   std::remove((base + ".db").c_str());
   std::remove((base + ".db-journal").c_str());
+  std::remove((base + ".db-wal").c_str());
+  std::remove((base + ".db-shm").c_str());
 }
 
 void xbaseFill(const std::string& path, long n, xbase::CommitLevel level, bool exclusive) {
@@ -65,9 +68,10 @@ void xbaseFill(const std::string& path, long n, xbase::CommitLevel level, bool e
   t.close();
 }
 
-void sqliteFill(const std::string& path, long n, bool full) {
+void sqliteFill(const std::string& path, long n, bool full, bool wal = false) {
   sqlite3* db = nullptr;
   check(sqlite3_open(path.c_str(), &db), db);
+  if (wal) check(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), db);
   check(sqlite3_exec(db, full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr), db);
   check(sqlite3_exec(db, "CREATE TABLE t(name TEXT, amt INTEGER, tel TEXT)", nullptr, nullptr, nullptr), db);
   sqlite3_stmt* ins = nullptr;
@@ -158,6 +162,8 @@ void BM_XbaseAppend(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
+// 0: one transaction; 1: a transaction per row, synchronous=FULL; 2: the
+// same in WAL mode.
 void BM_SqliteAppend(benchmark::State& state) {
   const bool full = state.range(0) != 0;
   const long n = full ? fullRows() : appendRows();
@@ -166,7 +172,7 @@ void BM_SqliteAppend(benchmark::State& state) {
     state.PauseTiming();
     removeTable(base);
     state.ResumeTiming();
-    sqliteFill(base + ".db", n, full);
+    sqliteFill(base + ".db", n, full, state.range(0) == 2);
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
@@ -174,7 +180,7 @@ void BM_SqliteAppend(benchmark::State& state) {
 BENCHMARK(BM_XbaseRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XbaseAppend)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_SqliteAppend)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SqliteAppend)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Keeps each run's time per item so the ratios can be printed at the end.
 }  // namespace
@@ -193,6 +199,8 @@ int main(int argc, char** argv) {
   ratio(label, "BM_XbaseAppend/0/iterations:1", "BM_SqliteAppend/0/iterations:1");
   std::snprintf(label, sizeof label, "append of %ld records, full commit", fullRows());
   ratio(label, "BM_XbaseAppend/1/iterations:1", "BM_SqliteAppend/1/iterations:1");
+  std::snprintf(label, sizeof label, "append of %ld records, full commit, SQLite in WAL mode", fullRows());
+  ratio(label, "BM_XbaseAppend/1/iterations:1", "BM_SqliteAppend/2/iterations:1");
   benchmark::Shutdown();
   benchsupport::removeDir(dir());
   return 0;

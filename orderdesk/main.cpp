@@ -2,10 +2,12 @@
 #include <cstdio>
 
 #include "OrderDeskApp.h"
+#include "tables/xTableRepairs.h"
 #include "widgets/xMessage.h"
 
 int main(int argc, char** argv) {
   TxApplication app(argc, argv);
+  xInstallTableRepairReports();
   QStringList unknown;
   const OrderDeskOptions options = ParseOrderDeskOptions(app.arguments(), &unknown);
   for (const QString& u : unknown) std::fprintf(stderr, "orderdesk: unknown option %s\n", qPrintable(u));

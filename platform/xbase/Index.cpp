@@ -522,7 +522,7 @@ struct Index::Impl : nsx::PageStore {
              "Index " + path + " of table " + table.path() +
                  ": an update that was cut short (a program stopped while it saved) was rolled back and "
                  "record " + std::to_string(recno) + " filed again from the table",
-             {}};
+             {}, RepairKind::IndexRolledBack};
     reportRepair(r);
   }
 
@@ -912,7 +912,8 @@ void Index::open(const std::vector<TagDef>& tags) {
     }
     rebuild(rebuildFrom);
     if (why != "missing") {
-      Repair r{table_.path(), path_, "Index " + path_ + " of table " + table_.path() + " was rebuilt (" + why + ")", {}};
+      Repair r{table_.path(), path_, "Index " + path_ + " of table " + table_.path() + " was rebuilt (" + why + ")",
+               {}, RepairKind::IndexRebuilt};
       reportRepair(r);
     }
   }

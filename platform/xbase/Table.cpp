@@ -75,6 +75,42 @@ bool fileExists(const std::string& p) {
   return ::stat(p.c_str(), &st) == 0;
 }
 
+// The memo file of another dBASE family beside `dbf` (".DBT", ".FPT"),
+// found without regard to letter case; empty when there is none.
+std::string foreignMemoFile(const std::string& dbf, const char* ext) {
+  size_t slash = dbf.find_last_of('/');
+  size_t dot = dbf.find_last_of('.');
+  std::string base = (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? dbf.substr(0, dot) : dbf;
+  std::string p = resolvePath(base + ext);
+  return fileExists(p) ? p : std::string();
+}
+
+// Refuses a table whose memos another dBASE family keeps (dBASE III/IV
+// .DBT, FoxPro .FPT): this engine reads the .SMT block layout only.
+void refuseForeignMemo(const std::string& path, uint8_t version, bool hasMemo) {
+  const char* kind = nullptr;
+  const char* ext = nullptr;
+  if (version == 0xF5 || version == 0x30 || version == 0x31 || version == 0x32 || version == 0xFB) {
+    kind = "FoxPro";
+    ext = ".FPT";
+  } else if (version == 0x8B || version == 0x8E) {
+    kind = "dBASE IV";
+    ext = ".DBT";
+  }
+  if (!kind && hasMemo && !fileExists(resolvePath(memoPathFor(path)))) {
+    if (!foreignMemoFile(path, ".DBT").empty()) {
+      kind = "dBASE III";
+      ext = ".DBT";
+    } else if (!foreignMemoFile(path, ".FPT").empty()) {
+      kind = "FoxPro";
+      ext = ".FPT";
+    }
+  }
+  if (kind)
+    throw Error("Table " + path + ": memo format " + kind + " (" + ext +
+                ") not supported; this engine reads memo files of the .SMT layout only");
+}
+
 void writeFully(int fd, const void* data, size_t n, uint64_t at, const std::string& file) {
   auto* p = static_cast<const char*>(data);
   size_t done = 0;
@@ -269,7 +305,8 @@ struct Table::Impl {
   }
 
   void report(const std::string& what, const std::string& keptIn = {}) {
-    Repair r{path, path, "Table " + path + ": " + what, keptIn};
+    Repair r{path, path, "Table " + path + ": " + what, keptIn,
+             keptIn.empty() ? RepairKind::CountMended : RepairKind::RecordCut};
     repairs.push_back(r);
     reportRepair(r);
   }
@@ -630,7 +667,9 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
         head.resize(32 + readFully(fd, head.data() + 32, hlen - 32, 32));
       }
     }
+    if (!head.empty()) refuseForeignMemo(path, static_cast<uint8_t>(head[0]), false);
     d->layout = parseDbfHeader(head, size, path);
+    refuseForeignMemo(path, d->layout.version, d->layout.hasMemo);
     std::memcpy(d->head, head.data(), 32);
     d->counter = d->layout.changeCounter;
     d->blank.assign(static_cast<size_t>(d->layout.recordLength), ' ');

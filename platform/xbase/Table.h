@@ -48,11 +48,18 @@ class Table;
 // did not match the records, a record cut short, an index update that a
 // crash cut short, an index rebuilt). `keptIn` names the side file that
 // holds the bytes the repair cut off; empty when nothing was cut.
+enum class RepairKind {
+  CountMended,      // the header's record count did not match the records
+  RecordCut,        // a record cut short was moved into a side file
+  IndexRolledBack,  // an index update cut short was rolled back and redone
+  IndexRebuilt,     // a damaged or stale index was built anew
+};
 struct Repair {
   std::string table;   // the .DBF
   std::string file;    // the file that was repaired (.DBF or .NSX)
   std::string what;    // what was found and done
   std::string keptIn;
+  RepairKind kind = RepairKind::CountMended;
 };
 using RepairHandler = std::function<void(const Repair&)>;
 // Process-wide receiver of repair reports (the program shows them and

@@ -93,24 +93,44 @@ int info(const std::string& path, std::ostream& out) {
   return 0;
 }
 
-int dump(const std::string& path, std::ostream& out) {
+// Prints every record; a memo that cannot be read is marked in its place
+// and the dump goes on. Returns 1 (after the last record) when a memo was
+// bad.
+int dump(const std::string& path, std::ostream& out, std::ostream& err) {
   xbase::Table t;
   openTable(t, path);
   t.setShowDeleted(true);
   const auto& fields = t.fields();
   size_t nameWidth = 0;
   for (const auto& f : fields) nameWidth = std::max(nameWidth, f.name.size());
+  int bad = 0;
   for (t.goTop(); !t.eof(); t.skip()) {
     out << "Record " << t.recNo() << (t.deleted() ? " (deleted)" : "") << "\n";
     for (size_t i = 0; i < fields.size(); ++i) {
       const auto& f = fields[i];
-      std::string value = f.type == 'M' ? t.memo(static_cast<int>(i)) : t.text(static_cast<int>(i));
+      std::string value;
+      if (f.type == 'M') {
+        try {
+          value = t.memo(static_cast<int>(i));
+        } catch (const xbase::Error& e) {
+          ++bad;
+          out << "  " << f.name << std::string(nameWidth - f.name.size(), ' ') << " : <bad memo: " << e.what()
+              << ">\n";
+          continue;
+        }
+      } else {
+        value = t.text(static_cast<int>(i));
+      }
       if (f.type == 'N' || f.type == 'F') {
         size_t b = value.find_first_not_of(' ');
         value = b == std::string::npos ? std::string() : value.substr(b);
       }
       out << "  " << f.name << std::string(nameWidth - f.name.size(), ' ') << " : " << toUtf8(value) << "\n";
     }
+  }
+  if (bad) {
+    err << "xbtool: " << bad << (bad == 1 ? " memo" : " memos") << " of " << t.path() << " could not be read\n";
+    return 1;
   }
   return 0;
 }
@@ -121,7 +141,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (args.size() != 2) return usage(err);
   try {
     if (args[0] == "info") return info(args[1], out);
-    if (args[0] == "dump") return dump(args[1], out);
+    if (args[0] == "dump") return dump(args[1], out, err);
     if (args[0] == "check") return checkIndex(args[1], out);
     if (args[0] == "reindex") return reindex(args[1], out);
   } catch (const std::exception& e) {

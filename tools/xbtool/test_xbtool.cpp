@@ -69,3 +69,30 @@ TEST(XbTool, ErrorsAndUndecodableBytes) {
   EXPECT_EQ(rc, 2);
   EXPECT_EQ(xbtool::toUtf8("a\xFF" "b\xC8\xAB"), "a\\xFFb홍");
 }
+
+TEST(XbTool, DumpPrintsEveryRecordPastABadMemoAndFails) {
+  std::string p = odtest::home() + "/BADMEMO.DBF";
+  xbase::Table::create(p, {{"NAME", 'C', 6}, {"NOTE", 'M'}});
+  {
+    xbase::Table t;
+    t.open(p, {.exclusive = true});
+    for (int i = 1; i <= 3; ++i) {
+      t.appendBlank();
+      t.replace("NAME", "r" + std::to_string(i));
+      t.replace("NOTE", "memo " + std::to_string(i));
+      t.commit();
+    }
+    // Record 2's memo pointer leads far past the end of the memo file.
+    t.goTo(2);
+    t.replaceRaw(t.fieldIndex("NOTE"), std::string("\x04\x00\x05\x00\x00\x00\xFF\xFF\x00\x00", 10));
+    t.commit();
+  }
+  int rc = 0;
+  std::string err;
+  std::string out = runTool({"dump", p}, &rc, &err);
+  EXPECT_EQ(rc, 1);
+  EXPECT_NE(out.find("Record 1\n  NAME : r1\n  NOTE : memo 1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Record 2\n  NAME : r2\n  NOTE : <bad memo: Damaged memo file"), std::string::npos) << out;
+  EXPECT_NE(out.find("Record 3\n  NAME : r3\n  NOTE : memo 3\n"), std::string::npos) << out;
+  EXPECT_NE(err.find("1 memo of " + p), std::string::npos) << err;
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -301,4 +302,39 @@ TEST(Damaged, ARecordCutShortIsKeptInASideFileAndReported) {
   t.open(p, {.exclusive = true});  // nothing left to mend
   EXPECT_TRUE(t.repairs().empty());
   EXPECT_EQ(names(t), (std::vector<std::string>{"n1", "n2", "n3"}));
+}
+
+TEST(Damaged, MemoTablesOfOtherDbaseFamiliesAreRefusedWithTheReason) {
+  struct Case {
+    const char* name;
+    char version;        // 0: keep ours
+    const char* memoExt; // what the .SMT is renamed to
+    const char* want;
+  };
+  const Case cases[] = {
+      {"D3", 0, ".DBT", "memo format dBASE III (.DBT) not supported"},
+      {"D3L", 0, ".dbt", "memo format dBASE III (.DBT) not supported"},
+      {"FOX", static_cast<char>(0xF5), ".FPT", "memo format FoxPro (.FPT) not supported"},
+      {"D4", static_cast<char>(0x8B), ".DBT", "memo format dBASE IV (.DBT) not supported"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string p = goodTable(c.name);
+    std::string smt = p.substr(0, p.size() - 4) + ".SMT";
+    ASSERT_EQ(std::rename(smt.c_str(), (p.substr(0, p.size() - 4) + c.memoExt).c_str()), 0);
+    if (c.version) {
+      std::string bytes = slurp(p);
+      bytes[0] = c.version;
+      spit(p, bytes);
+    }
+    Table t;
+    try {
+      t.open(p);
+      ADD_FAILURE() << "opened";
+    } catch (const Error& e) {
+      std::string what = e.what();
+      EXPECT_NE(what.find(c.want), std::string::npos) << what;
+      EXPECT_NE(what.find(p), std::string::npos) << what;
+    }
+  }
 }

@@ -1,0 +1,57 @@
+#include "tables/xTableRepairs.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+
+#include "settings/xSettings.h"
+#include "tables/uKVEvent.h"
+#include "tables/uLibKV.h"
+#include "widgets/xMessageSeam.h"
+
+namespace {
+
+QString kindText(xbase::RepairKind kind) {
+  switch (kind) {
+    case xbase::RepairKind::CountMended: return QStringLiteral("건수수정");
+    case xbase::RepairKind::RecordCut: return QStringLiteral("잘림보관");
+    case xbase::RepairKind::IndexRolledBack: return QStringLiteral("색인복원");
+    case xbase::RepairKind::IndexRebuilt: return QStringLiteral("색인재작성");
+  }
+  return QString();
+}
+
+QString tableName(const xbase::Repair& r) {
+  return QFileInfo(QFile::decodeName(QByteArray::fromStdString(r.table))).completeBaseName().toUpper();
+}
+
+}  // namespace
+
+QString xTableRepairText(const xbase::Repair& r) {
+  QString text = QStringLiteral("테이블 %1 을(를) 복구하였습니다.\r%2")
+                     .arg(QFile::decodeName(QByteArray::fromStdString(r.table)),
+                          QString::fromStdString(r.what));
+  if (!r.keptIn.empty())
+    text += QStringLiteral("\r잘라낸 자료는 %1 에 보관하였습니다.").arg(QFile::decodeName(QByteArray::fromStdString(r.keptIn)));
+  return text;
+}
+
+void xReportTableRepair(const xbase::Repair& r) {
+  xShowMessage(xTableRepairText(r));
+  try {
+    xDataSet events;
+    OpenKVEVENT(xServerPath(), events, true);
+    WriteEvent(tableName(r), QStringLiteral("복구"), tableName(r), kindText(r.kind), events);
+    events.close();
+  } catch (...) {
+  }
+}
+
+void xInstallTableRepairReports() {
+  xbase::setRepairHandler([](const xbase::Repair& r) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(app, [r] { xReportTableRepair(r); }, Qt::QueuedConnection);
+  });
+}
