@@ -53,7 +53,7 @@ std::string AuthEngine::defaultFolder()
 }
 
 AuthEngine::AuthEngine(std::string settingsFolder)
-    : folder_(std::move(settingsFolder))
+    : folder_(std::move(settingsFolder)), dialer_(std::make_unique<UnavailableDialer>())
 {
     load();
 }
@@ -213,10 +213,10 @@ int AuthEngine::setJumCode(std::string_view t)
 
 // ---- building --------------------------------------------------------------
 
-BuildOutcome AuthEngine::buildApproval(std::string_view kind, std::string_view shopCode,
-                                       const RequestArgs& a, std::string_view approvalNo,
-                                       std::string_view origNo, std::string_view origDate,
-                                       std::string_view text, bool askAllowed)
+ApprovalRequest AuthEngine::approvalFields(std::string_view kind, std::string_view shopCode,
+                                           const RequestArgs& a, std::string_view approvalNo,
+                                           std::string_view origNo, std::string_view origDate,
+                                           std::string_view text) const
 {
     ApprovalRequest r;
     r.kind = kind;
@@ -241,6 +241,15 @@ BuildOutcome AuthEngine::buildApproval(std::string_view kind, std::string_view s
     r.version = s_.version;
     r.encryptFlag = s_.encryptFlag;
     r.dialUp = isDialUp();
+    return r;
+}
+
+BuildOutcome AuthEngine::buildApproval(std::string_view kind, std::string_view shopCode,
+                                       const RequestArgs& a, std::string_view approvalNo,
+                                       std::string_view origNo, std::string_view origDate,
+                                       std::string_view text, bool askAllowed)
+{
+    ApprovalRequest r = approvalFields(kind, shopCode, a, approvalNo, origNo, origDate, text);
     if (askAllowed && s_.amtCheck != 0 && handler_) {
         r.askCardNumber = [this](const std::string& digits) {
             const std::string q = ownText("신분확인번호 ") + digits + ownText(" 가 카드번호가 맞습니까?");

@@ -8,7 +8,10 @@
 // caller passes.
 
 #include "AuthCodec.h"
+#include "AuthLog.h"
+#include "AuthSocket.h"
 #include "Cipher.h"
+#include "Dialer.h"
 
 #include <functional>
 #include <memory>
@@ -130,10 +133,40 @@ public:
     // answerText: four digits of the length, then the answer bytes.
     int getRetData(char* result, std::string_view answerText, int kind);
 
+    // ---- the exchange log -------------------------------------------------
+    int setLogFile(int sw, std::string_view path) { return log_.open(sw, path); }
+    const AuthLog& log() const { return log_; }
+
+    // ---- requests (results 0, -1, -2, -3, -5; result buffers of 53 or 44
+    // bytes) ------------------------------------------------------------------
+    // The approval-type exports: kind, shop code, the shared arguments, the
+    // approval-number text ("0600"/"0900"), original number and date, text,
+    // server selector and the network cancels after a lost answer.
+    int approvalRequest(char* result, std::string_view kind, std::string_view shopCode,
+                        const RequestArgs& args, std::string_view approvalNo,
+                        std::string_view origNo, std::string_view origDate,
+                        std::string_view text, int selector, int cancelCounter);
+    int userRequest(char* result, bool cancelKind, const RequestArgs& args, std::string_view origNo,
+                    std::string_view origDate, std::string_view text, int selector = 0);
+    int localAuthRequest(char* result, std::string_view kind, const RequestArgs& args,
+                         std::string_view approvalNo, std::string_view origNo,
+                         std::string_view origDate, std::string_view text);
+    int userCancelRequestW(char* result, const RequestArgs& args, std::string_view shopCode);
+    // Stamped with the current local time; network cancels up to the counter.
+    int authRequest(char* result, RequestArgs args);
+    int openRequest(char* openResult, int selector = 0);
+
+    // One network cancel of the stored request (0, or a negative result).
+    int networkCancel();
+
+    // The current local time as "YYYYMMDDHHMMSS".
+    static std::string nowStamp();
+
     // ---- host seams -------------------------------------------------------
     void setMessageHandler(MessageHandler handler) { handler_ = std::move(handler); }
     void setCipher(std::unique_ptr<Cipher> cipher) { cipher_ = std::move(cipher); }
     const Cipher& cipher() const;
+    void setDialer(std::unique_ptr<Dialer> dialer) { dialer_ = std::move(dialer); }
 
     // An approval-type body from the settings and the arguments, with the
     // card-number question when it is on. On success the header and body
@@ -150,10 +183,29 @@ protected:
 
 private:
     void load();
+    ApprovalRequest approvalFields(std::string_view kind, std::string_view shopCode,
+                                   const RequestArgs& args, std::string_view approvalNo,
+                                   std::string_view origNo, std::string_view origDate,
+                                   std::string_view text) const;
+    // The five steps around an exchange: dial, exchange, blank the point
+    // identity (approval types), hang up our own link.
+    template <typename F>
+    int runRequest(bool approvalType, F&& exchange);
+    int approvalExchange(char* result, std::string_view kind, std::string_view shopCode,
+                         const RequestArgs& args, std::string_view approvalNo,
+                         std::string_view origNo, std::string_view origDate,
+                         std::string_view text, int selector, int cancelCounter);
+    int openExchange(char* openResult, int selector);
+    // Opens the connection; on failure writes "2001" or "2302" at codePos.
+    int connect(char* result, std::size_t codePos);
+    std::string logForm(const std::string& frame) const;
 
     std::string folder_;
     AuthState s_;
     mutable std::unique_ptr<Cipher> cipher_;
+    std::unique_ptr<Dialer> dialer_;
+    AuthLog log_;
+    AuthSocket socket_{log_};
 };
 
 } // namespace rcptauth

@@ -124,6 +124,83 @@ int MakeAuthCancelA(char* buffer, int requestNo, int supply, int vat, int servic
 int GetRetData(char* result, const char* answer, int kind);
 int GetRetDataA(char* result, const char* answer, int kind);
 
+
+/* ---- requests to the approval server ------------------------------------
+ * Approval-type requests take the result buffer (53 bytes) and the ten
+ * shared arguments: request number, supply amount, VAT, service charge,
+ * usage (0 income deduction, other proof of expense), cancel flag, identity
+ * number, identity kind (0 card number, other keyed number), date and time
+ * ("YYYYMMDDHHMMSS"). Results: 0 an answer arrived (its code decides),
+ * -1 no connection or a send failed, -3 the message could not be built,
+ * -5 no answer in time or the dial-up check bytes did not match. The code
+ * and text of a failure are in the result buffer; bytes 9-28 always hold
+ * the merchant name of the settings file. The point identity number is
+ * blank again after each of them. */
+#define RCPTAUTH_SHARED_PARAMS                                                               \
+    char *result, int requestNo, int supply, int vat, int service, int usage, int cancel,    \
+        const char *identity, int identityKind, const char *dateTime
+
+/* "0200" approval / "0400" cancel with the original approval number and
+ * date ("YYYYMMDD") and a text. */
+int CaUserRequest(RCPTAUTH_SHARED_PARAMS, const char* origNo, const char* origDate,
+                  const char* text);
+int CaUserCancelRequest(RCPTAUTH_SHARED_PARAMS, const char* origNo, const char* origDate,
+                        const char* text);
+/* The same to the server of the selector (0 or 1). */
+int CaFlagUserRequest(RCPTAUTH_SHARED_PARAMS, const char* origNo, const char* origDate,
+                      const char* text, int selector);
+int CaFlagUserCancelRequest(RCPTAUTH_SHARED_PARAMS, const char* origNo, const char* origDate,
+                            const char* text, int selector);
+/* "0600" and "0900" with an approval-number text. */
+int CaLocalAuthRequest(RCPTAUTH_SHARED_PARAMS, const char* approvalNo, const char* origNo,
+                       const char* origDate, const char* text);
+int CaCallAuthRequest(RCPTAUTH_SHARED_PARAMS, const char* approvalNo, const char* origNo,
+                      const char* origDate, const char* text);
+/* "0400" with its own shop code. */
+int CaUserCancelRequestW(RCPTAUTH_SHARED_PARAMS, const char* shopCode);
+/* "0200" stamped with the current local time; after a lost answer up to
+ * SetAutoCancelCounter network cancels follow. */
+int CaAuthRequest(char* result, int requestNo, int supply, int vat, int service, int usage,
+                  int cancel, const char* identity, int identityKind);
+/* Merchant check. Results 0, -1, -2 (no answer in time; the buffer is left
+ * as it was), -3. */
+int CaAuthOpenRequest(char* openResult);
+int CaFlagOpenRequest(char* openResult, int selector);
+
+int CaUserRequestA(RCPTAUTH_SHARED_PARAMS, const char* origNo, const char* origDate,
+                   const char* text);
+int CaUserCancelRequestA(RCPTAUTH_SHARED_PARAMS, const char* origNo, const char* origDate,
+                         const char* text);
+int CaFlagUserRequestA(RCPTAUTH_SHARED_PARAMS, const char* origNo, const char* origDate,
+                       const char* text, int selector);
+int CaFlagUserCancelRequestA(RCPTAUTH_SHARED_PARAMS, const char* origNo, const char* origDate,
+                             const char* text, int selector);
+int CaLocalAuthRequestA(RCPTAUTH_SHARED_PARAMS, const char* approvalNo, const char* origNo,
+                        const char* origDate, const char* text);
+int CaCallAuthRequestA(RCPTAUTH_SHARED_PARAMS, const char* approvalNo, const char* origNo,
+                       const char* origDate, const char* text);
+int CaUserCancelRequestWA(RCPTAUTH_SHARED_PARAMS, const char* shopCode);
+int CaAuthRequestA(char* result, int requestNo, int supply, int vat, int service, int usage,
+                   int cancel, const char* identity, int identityKind);
+int CaAuthOpenRequestA(char* openResult);
+int CaFlagOpenRequestA(char* openResult, int selector);
+
+/* ---- exchange log ----------------------------------------------------------
+ * sw 0: returns 1, changes nothing. Otherwise "\" becomes "/", the open log
+ * is closed, missing folders are made and the file (mode 0600) is opened
+ * for appending. -1 for a path without a folder, a drive prefix ("C:") or a
+ * folder or file that cannot be made. Identity numbers are logged masked. */
+int SetLogFile(int sw, const char* path);
+int SetLogFileA(int sw, const char* path);
+
+/* ---- messages for the user -------------------------------------------------
+ * kind 0: a notice (dial-up errors); kind 1: a Yes/No question (the
+ * card-number question), non-zero means Yes. The text is CP949. Without a
+ * handler the question is not asked and notices only reach the log. The
+ * handler must not call back into the library. */
+typedef int (*RcptAuthMessageFn)(int kind, const char* text, void* ctx);
+void RcptAuthSetMessageHandler(RcptAuthMessageFn fn, void* ctx);
+
 #ifdef __cplusplus
 }
 #endif

@@ -203,3 +203,123 @@ int GetRetData(char* result, const char* answer, int kind)
 RA_TWIN(int, GetRetData, (char* result, const char* answer, int kind), (result, answer, kind))
 
 } // extern "C"
+
+// ---- requests, log and messages ---------------------------------------------
+
+#define RA_SHARED_ARGS requestNo, supply, vat, service, usage, cancel, identity, identityKind, dateTime
+#define RA_ARGS() args(RA_SHARED_ARGS)
+
+extern "C" {
+
+int CaUserRequest(RCPTAUTH_SHARED_PARAMS, const char* origNo, const char* origDate, const char* text)
+{
+    return guarded(-1, [&](AuthEngine& e) {
+        return e.userRequest(result, false, RA_ARGS(), sv(origNo), sv(origDate), sv(text));
+    });
+}
+
+int CaUserCancelRequest(RCPTAUTH_SHARED_PARAMS, const char* origNo, const char* origDate,
+                        const char* text)
+{
+    return guarded(-1, [&](AuthEngine& e) {
+        return e.userRequest(result, true, RA_ARGS(), sv(origNo), sv(origDate), sv(text));
+    });
+}
+
+int CaFlagUserRequest(RCPTAUTH_SHARED_PARAMS, const char* origNo, const char* origDate,
+                      const char* text, int selector)
+{
+    return guarded(-1, [&](AuthEngine& e) {
+        return e.userRequest(result, false, RA_ARGS(), sv(origNo), sv(origDate), sv(text), selector);
+    });
+}
+
+int CaFlagUserCancelRequest(RCPTAUTH_SHARED_PARAMS, const char* origNo, const char* origDate,
+                            const char* text, int selector)
+{
+    return guarded(-1, [&](AuthEngine& e) {
+        return e.userRequest(result, true, RA_ARGS(), sv(origNo), sv(origDate), sv(text), selector);
+    });
+}
+
+int CaLocalAuthRequest(RCPTAUTH_SHARED_PARAMS, const char* approvalNo, const char* origNo,
+                       const char* origDate, const char* text)
+{
+    return guarded(-1, [&](AuthEngine& e) {
+        return e.localAuthRequest(result, "0600", RA_ARGS(), sv(approvalNo), sv(origNo),
+                                  sv(origDate), sv(text));
+    });
+}
+
+int CaCallAuthRequest(RCPTAUTH_SHARED_PARAMS, const char* approvalNo, const char* origNo,
+                      const char* origDate, const char* text)
+{
+    return guarded(-1, [&](AuthEngine& e) {
+        return e.localAuthRequest(result, "0900", RA_ARGS(), sv(approvalNo), sv(origNo),
+                                  sv(origDate), sv(text));
+    });
+}
+
+int CaUserCancelRequestW(RCPTAUTH_SHARED_PARAMS, const char* shopCode)
+{
+    return guarded(-1, [&](AuthEngine& e) { return e.userCancelRequestW(result, RA_ARGS(), sv(shopCode)); });
+}
+
+int CaAuthRequest(char* result, int requestNo, int supply, int vat, int service, int usage,
+                  int cancel, const char* identity, int identityKind)
+{
+    return guarded(-1, [&](AuthEngine& e) {
+        return e.authRequest(result, args(requestNo, supply, vat, service, usage, cancel, identity,
+                                          identityKind, nullptr));
+    });
+}
+
+int CaAuthOpenRequest(char* openResult)
+{
+    return guarded(-1, [&](AuthEngine& e) { return e.openRequest(openResult, 0); });
+}
+
+int CaFlagOpenRequest(char* openResult, int selector)
+{
+    return guarded(-1, [&](AuthEngine& e) { return e.openRequest(openResult, selector); });
+}
+
+#define RA_REQ_TWIN(name, extraParams, extraArgs)                                               \
+    int name##A(RCPTAUTH_SHARED_PARAMS, RA_UNPAREN extraParams)                                 \
+    {                                                                                          \
+        return name(result, RA_SHARED_ARGS, RA_UNPAREN extraArgs);                             \
+    }
+#define RA_UNPAREN(...) __VA_ARGS__
+
+RA_REQ_TWIN(CaUserRequest, (const char* o, const char* d, const char* t), (o, d, t))
+RA_REQ_TWIN(CaUserCancelRequest, (const char* o, const char* d, const char* t), (o, d, t))
+RA_REQ_TWIN(CaFlagUserRequest, (const char* o, const char* d, const char* t, int s), (o, d, t, s))
+RA_REQ_TWIN(CaFlagUserCancelRequest, (const char* o, const char* d, const char* t, int s), (o, d, t, s))
+RA_REQ_TWIN(CaLocalAuthRequest, (const char* n, const char* o, const char* d, const char* t), (n, o, d, t))
+RA_REQ_TWIN(CaCallAuthRequest, (const char* n, const char* o, const char* d, const char* t), (n, o, d, t))
+RA_REQ_TWIN(CaUserCancelRequestW, (const char* shop), (shop))
+RA_TWIN(int, CaAuthRequest,
+        (char* result, int requestNo, int supply, int vat, int service, int usage, int cancel,
+         const char* identity, int identityKind),
+        (result, requestNo, supply, vat, service, usage, cancel, identity, identityKind))
+RA_TWIN(int, CaAuthOpenRequest, (char* r), (r))
+RA_TWIN(int, CaFlagOpenRequest, (char* r, int s), (r, s))
+
+int SetLogFile(int sw, const char* path)
+{
+    return guarded(-1, [&](AuthEngine& e) { return e.setLogFile(sw, sv(path)); });
+}
+RA_TWIN(int, SetLogFile, (int sw, const char* path), (sw, path))
+
+void RcptAuthSetMessageHandler(RcptAuthMessageFn fn, void* ctx)
+{
+    guarded(0, [&](AuthEngine& e) {
+        if (!fn)
+            e.setMessageHandler(nullptr);
+        else
+            e.setMessageHandler([fn, ctx](int kind, const std::string& text) { return fn(kind, text.c_str(), ctx); });
+        return 0;
+    });
+}
+
+} // extern "C"

@@ -10,7 +10,7 @@ out="$(cd "$1" && pwd)/rcptauth-fuzz"
 secs="${2:-5}"
 mkdir -p "$out/corpus" "$out/findings"
 CXX="${FUZZ_CXX:-clang++}"
-sources="$src/AuthCodec.cpp $src/AuthEngine.cpp $src/AuthSettings.cpp $src/Cipher.cpp $top/platform/cp949/cp949.cpp"
+sources="$src/AuthCodec.cpp $src/AuthEngine.cpp $src/AuthExchange.cpp $src/AuthLog.cpp $src/AuthSettings.cpp $src/AuthSocket.cpp $src/Cipher.cpp $top/platform/cp949/cp949.cpp"
 flags="-std=c++20 -g -O1 -I$src -I$top/platform/cp949"
 if [ ! -x "$out/fuzz_answer" ] || [ -n "$(find $sources "$here/fuzz_answer.cpp" "$src"/*.h -newer "$out/fuzz_answer" 2>/dev/null)" ]; then
   $CXX $flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \

@@ -1,8 +1,11 @@
 /* A C99 caller of librcptauth: builds the golden approval frame through the
- * C interface and checks it byte for byte. Exit 0 when every byte is right. */
+ * C interface and checks it byte for byte. Exit 0 when every byte is right.
+ * With a port argument it also runs CaUserRequest against 127.0.0.1:port
+ * and prints the result, the code and the approval number. */
 #include "rcptauth.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 static int check(const char* what, const char* got, const char* want, size_t n)
@@ -14,7 +17,7 @@ static int check(const char* what, const char* got, const char* want, size_t n)
     return 0;
 }
 
-int main(void)
+int main(int argc, char** argv)
 {
     char buf[RCPTAUTH_BUILD_BUFFER_SIZE];
     char result[RCPTAUTH_APPROVAL_RESULT_SIZE];
@@ -52,6 +55,15 @@ int main(void)
         failures++;
     if (SetServerA("127.0.0.1", 5500) != 10)
         failures++;
+    if (argc > 1) {
+        SetServerA("127.0.0.1", atoi(argv[1]));
+        SetBussinessCode("1234567890");
+        SetCorpNum("420");
+        SetJumCode("1234567890");
+        rc = CaUserRequest(result, 1, 1000, 90, 0, 0, 0, "01098765432", 1, "20240305134501", "",
+                           "", "");
+        printf("request %d %.4s %.9s\n", rc, result + 29, result);
+    }
     printf("%s\n", failures ? "FAILED" : "OK");
     return failures ? 1 : 0;
 }
