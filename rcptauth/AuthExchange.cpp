@@ -187,8 +187,9 @@ int AuthEngine::networkCancel()
     if (socket_.send(s_.lastHeader, s_.lastHeader) != 0 || socket_.send(bytes, logForm(built.body)) != 0)
         return -1;
     std::string answer;
-    const int rc = socket_.receive(answer, bytes.size(), s_.timeout,
-                                   [](const std::string&) { return std::string(); });
+    const int rc = socket_.receive(answer, bytes.size(), s_.timeout, [this, enc](const std::string& area) {
+        return enc ? ownText("(암호화 전문 수신)") : logForm(area);
+    });
     socket_.close();
     return rc;
 }
