@@ -29,7 +29,9 @@ constexpr size_t kCachePages = 4096;  // 16 MiB of pages per open index
 // the index found before it wrote, so that whoever comes after a writer
 // that died half-way puts the index back and carries the table's state
 // into it again.
-//   0 magic "ODNSJ01\n"   8 total length   12 checksum of bytes 16..end
+//   0 magic "ODNSJ01\n"   8 total length   12 checksum of the journal's
+//     own bytes (16..31, the header bytes, the page numbers, the record;
+//     each page keeps its own checksum)
 //  16 record number       20 length of the record before (0: an append)
 //  24 length of the header bytes   28 number of pages
 //  32 the header bytes, then per page its number (u32) and its 4096 bytes,
@@ -49,7 +51,7 @@ std::string journalPathFor(const std::string& indexPath) {
 }
 
 // Bytes of the header a change can alter (the rest stays zero).
-size_t usedHeaderBytes(const nsx::Header& h) { return 64 + 256 * h.tags.size(); }
+size_t usedHeaderBytes(const nsx::Header& h) { return nsx::usedHeaderSize(h.tags.size()); }
 
 std::string damagedText(const std::string& index, const std::string& table, const std::string& why) {
   return "Damaged index file " + index + " of table " + table + ": " + why +
@@ -228,6 +230,14 @@ struct Index::Impl : nsx::PageStore {
   bool journalWritten = false;
 
   bool exclusive() const { return table.isOpen() && table.isExclusive(); }
+  // A table opened exclusively at the normal level: index pages stay in
+  // memory until close (or the cache is full) behind a mark in the file's
+  // header, so a crash leaves an index that is rebuilt from the table. Its
+  // records are written at every commit all the same.
+  bool buffered() const { return exclusive() && table.commitLevel() == CommitLevel::Normal; }
+  std::vector<uint32_t> dirtyList;
+  bool diskUpdating = false;   // the file's header carries the update mark
+  bool headerPending = false;  // the header in memory is ahead of the file's
 
   [[noreturn]] void damaged(const std::string& why) override {
     // Remember the damage in the file so the next open rebuilds it.
@@ -264,9 +274,12 @@ struct Index::Impl : nsx::PageStore {
   char* write(uint32_t no) override {
     read(no);
     Page& pg = cache[no];
-    if (writing && no < pagesAtBegin && !beforePages.count(no))
-      beforePages.emplace(no, std::string(pg.buf.get(), nsx::kPageSize));
-    pg.dirty = true;
+    if (!pg.dirty) {
+      if (writing && no < pagesAtBegin && !buffered())
+        beforePages.emplace(no, std::string(pg.buf.get(), nsx::kPageSize));
+      dirtyList.push_back(no);
+      pg.dirty = true;
+    }
     return pg.buf.get();
   }
 
@@ -279,6 +292,7 @@ struct Index::Impl : nsx::PageStore {
     pg.used = ++tick;
     *out = pg.buf.get();
     cache[no] = std::move(pg);
+    dirtyList.push_back(no);
     return no;
   }
 
@@ -337,6 +351,7 @@ struct Index::Impl : nsx::PageStore {
 
   void trim() {
     if (cache.size() <= kCachePages || writing) return;
+    if (buffered()) writeDirty();
     std::vector<std::pair<uint64_t, uint32_t>> ages;
     for (auto& [no, pg] : cache)
       if (!pg.dirty) ages.emplace_back(pg.used, no);
@@ -351,13 +366,24 @@ struct Index::Impl : nsx::PageStore {
   }
 
   void writeDirty() {
+    if (dirtyList.empty()) return;
+    if (buffered() && !diskUpdating) {
+      // Pages reach the file before the header can say they are complete:
+      // a crash before that leaves the mark, and the index is rebuilt.
+      uint32_t keep = header.flags;
+      header.flags |= nsx::kFlagUpdating;
+      writeHeader();
+      header.flags = keep;
+      diskUpdating = true;
+    }
     std::vector<uint32_t> dirty;
-    for (auto& [no, pg] : cache)
-      if (pg.dirty) dirty.push_back(no);
-    if (dirty.empty()) return;
+    dirty.swap(dirtyList);
     std::sort(dirty.begin(), dirty.end());
+    dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
     for (uint32_t no : dirty) {
-      Page& pg = cache[no];
+      auto it = cache.find(no);
+      if (it == cache.end() || !it->second.dirty) continue;
+      Page& pg = it->second;
       nsx::sealPage(pg.buf.get());
       writeAll(fd, pg.buf.get(), nsx::kPageSize, static_cast<uint64_t>(no) * nsx::kPageSize, path);
       pg.dirty = false;
@@ -367,9 +393,26 @@ struct Index::Impl : nsx::PageStore {
   void flushAll() {
     if (fd < 0 || readOnly) return;
     writeDirty();
+    if (headerPending || diskUpdating) {
+      header.flags &= ~nsx::kFlagUpdating;
+      writeHeader();
+      headerPending = false;
+      diskUpdating = false;
+    }
   }
 
   // ---- the journal -------------------------------------------------------------
+
+  // The checksum of a journal's own bytes (the pages carry theirs).
+  std::string sumScratch;
+  uint32_t journalSum(const std::string& j) {
+    const uint32_t headLen = nsx::get32(j.data() + 24), pages = nsx::get32(j.data() + 28);
+    sumScratch.assign(j, 16, kJournalHead - 16 + headLen);
+    size_t at = kJournalHead + headLen;
+    for (uint32_t i = 0; i < pages; ++i, at += 4 + nsx::kPageSize) sumScratch.append(j, at, 4);
+    sumScratch.append(j, at, std::string::npos);
+    return nsx::checksum(sumScratch.data(), sumScratch.size());
+  }
 
   void openJournal(bool create) {
     if (jfd >= 0) return;
@@ -400,7 +443,7 @@ struct Index::Impl : nsx::PageStore {
   // Writes what the change found before it, before the index or the table
   // is touched; at the full level it is on the disk before either.
   void writeJournal(CommitLevel level) {
-    if (journalWritten || !writing) return;
+    if (journalWritten || !writing || buffered()) return;
     openJournal(true);
     if (jfd < 0) throw Error("Cannot write the journal " + jpath + " of index " + path + ": " + std::strerror(errno));
     std::string j(kJournalHead, '\0');
@@ -419,7 +462,7 @@ struct Index::Impl : nsx::PageStore {
     }
     j += noteBefore;
     nsx::set32(j.data() + 8, static_cast<uint32_t>(j.size()));
-    nsx::set32(j.data() + 12, nsx::checksum(j.data() + 16, j.size() - 16));
+    nsx::set32(j.data() + 12, journalSum(j));
     writeAll(jfd, j.data(), j.size(), 0, jpath);
     if (level == CommitLevel::Full && ::fdatasync(jfd) != 0)
       throw Error("Cannot write the journal " + jpath + " of index " + path + ": " + std::strerror(errno));
@@ -449,7 +492,12 @@ struct Index::Impl : nsx::PageStore {
                   total;
     if (ok) {
       j.resize(total);
-      ok = readAll(jfd, j.data(), total, 0) == total && nsx::checksum(j.data() + 16, total - 16) == nsx::get32(h + 12);
+      ok = readAll(jfd, j.data(), total, 0) == total && journalSum(j) == nsx::get32(h + 12);
+      std::string why;
+      for (uint32_t i = 0; ok && i < pages; ++i) {
+        const char* pg = j.data() + kJournalHead + headLen + static_cast<size_t>(i) * (4 + nsx::kPageSize) + 4;
+        ok = nsx::checkPage(pg, 0xFFFFFFFFu, why);
+      }
     }
     if (ok) {
       // Only the index this journal was written for: its generation is the
@@ -560,8 +608,14 @@ struct Index::Impl : nsx::PageStore {
     ++epoch;
     pagesAtBegin = header.pageCount;
     beforePages.clear();
-    headerBefore = nsx::buildHeader(header);
-    headerBefore.resize(usedHeaderBytes(header));
+    {
+      // The header as the file holds it (with the update mark of pages
+      // that are still in memory).
+      nsx::Header onDisk = header;
+      if (diskUpdating) onDisk.flags |= nsx::kFlagUpdating;
+      headerBefore = nsx::buildHeader(onDisk);
+      headerBefore.resize(usedHeaderBytes(header));
+    }
     noteRecno = 0;
     noteBefore.clear();
     journalWritten = false;
@@ -579,12 +633,20 @@ struct Index::Impl : nsx::PageStore {
   void endChange(CommitLevel level) {
     if (!writing) return;
     try {
-      writeJournal(level);
       header.dbfCount = table.recCount();
       header.dbfCounter = table.changeCounter();
       ++header.generation;
+      if (buffered()) {
+        headerPending = true;
+        writing = false;
+        beforePages.clear();
+        return;
+      }
+      writeJournal(level);
       writeDirty();
       writeHeader();
+      diskUpdating = false;
+      headerPending = false;
       if (level == CommitLevel::Full && ::fdatasync(fd) != 0)
         throw Error("Cannot write index file " + path + ": " + std::strerror(errno));
       spendJournal();
@@ -602,6 +664,7 @@ struct Index::Impl : nsx::PageStore {
   // written stays: whoever changes or reads the index next rolls it back.
   void abandonChange() {
     beforePages.clear();
+    dirtyList.clear();
     journalWritten = false;
     for (auto it = cache.begin(); it != cache.end();) {
       if (it->second.dirty)

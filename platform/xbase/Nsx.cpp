@@ -41,10 +41,13 @@ bool parseHeader(std::string_view b, uint64_t fileSize, Header& out, std::string
     why = "not an index file of this system";
     return false;
   }
+  // The checksum covers the bytes the tag count uses (files written before
+  // that: the whole header).
   std::string copy(p, kHeaderSize);
   uint32_t sum = get32(p + 36);
   set32(copy.data() + 36, 0);
-  if (checksum(copy.data(), copy.size()) != sum) {
+  const size_t used = usedHeaderSize(std::min<uint32_t>(get32(p + 32), kMaxTags));
+  if (checksum(copy.data(), used) != sum && checksum(copy.data(), copy.size()) != sum) {
     why = "the header checksum does not match";
     return false;
   }
@@ -113,7 +116,7 @@ std::string buildHeader(const Header& h) {
     set16(e + 24, static_cast<uint16_t>(n));
     std::memcpy(e + 32, t.expression.data(), n);
   }
-  set32(p + 36, checksum(b.data(), b.size()));
+  set32(p + 36, checksum(b.data(), usedHeaderSize(std::min<size_t>(h.tags.size(), kMaxTags))));
   return b;
 }
 

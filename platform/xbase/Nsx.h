@@ -64,7 +64,10 @@ struct Header {
 // False with a reason when the bytes are no header of ours or do not add up
 // (wrong magic, sizes, counts, pointers past `fileSize`).
 bool parseHeader(std::string_view bytes, uint64_t fileSize, Header& out, std::string& why);
+// The whole header (kHeaderSize bytes); only the first
+// usedHeaderSize(tags) of them carry anything (and the checksum).
 std::string buildHeader(const Header& h);
+inline size_t usedHeaderSize(size_t tags) { return 64 + 256 * tags; }
 
 uint32_t checksum(const char* data, size_t n);
 // Structural check of one page as read from the file: checksum, type,
