@@ -96,6 +96,7 @@ std::string checkBytes(std::string_view body)
 
 BuildOutcome buildApprovalBody(const ApprovalRequest& r)
 {
+    const RequestArgs& a = r.args;
     BuildOutcome out;
     auto fail = [&out](int code) {
         out.result = code;
@@ -114,10 +115,10 @@ BuildOutcome buildApprovalBody(const ApprovalRequest& r)
 
     // 3. POS and request number: four digits each, never wider
     const long long pos = readNumber(r.posNumber);
-    if (pos < 0 || pos > 9999 || r.requestNo < 0 || r.requestNo > 9999)
+    if (pos < 0 || pos > 9999 || a.requestNo < 0 || a.requestNo > 9999)
         return fail(-1);
     putDigits(b, 14, 4, pos);
-    putDigits(b, 18, 4, r.requestNo);
+    putDigits(b, 18, 4, a.requestNo);
 
     // 4. approval-number text
     overlay(b, 22, 9, r.approvalNo);
@@ -129,8 +130,8 @@ BuildOutcome buildApprovalBody(const ApprovalRequest& r)
 
     // 6. date and time without the century
     {
-        const std::string_view dt = r.dateTime.size() > 2
-            ? std::string_view(r.dateTime).substr(2) : std::string_view();
+        const std::string_view dt = a.dateTime.size() > 2
+            ? std::string_view(a.dateTime).substr(2) : std::string_view();
         if (!beginsWithDigits(dt, 12))
             return fail(-4);
         auto two = [&dt](int i) { return (dt[i] - '0') * 10 + (dt[i + 1] - '0'); };
@@ -141,26 +142,26 @@ BuildOutcome buildApprovalBody(const ApprovalRequest& r)
 
     // 7. amounts; every one fits its nine digits
     constexpr long long kMax = 999'999'999;
-    if (r.supply < 1 || r.supply > kMax)
+    if (a.supply < 1 || a.supply > kMax)
         return fail(-5);
-    putDigits(b, 53, 9, r.supply);
-    if (r.vat < 0)
+    putDigits(b, 53, 9, a.supply);
+    if (a.vat < 0)
         return fail(-6);
-    putDigits(b, 62, 9, r.vat);
-    if (r.vat >= r.supply)
+    putDigits(b, 62, 9, a.vat);
+    if (a.vat >= a.supply)
         return fail(-7);
-    if (r.service < 0 || r.service > kMax)
+    if (a.service < 0 || a.service > kMax)
         return fail(-8);
-    putDigits(b, 71, 9, r.service);
-    b[90] = r.cancel == 0 ? '0' : '1';
-    const long long total = static_cast<long long>(r.supply) + r.vat + r.service;
+    putDigits(b, 71, 9, a.service);
+    b[90] = a.cancel == 0 ? '0' : '1';
+    const long long total = static_cast<long long>(a.supply) + a.vat + a.service;
     if (total > kMax)
         return fail(-5);
     putDigits(b, 80, 9, total);
 
     // 8. identity digits
     std::string digits;
-    for (char c : r.identity) {
+    for (char c : a.identity) {
         if (!isDigit(c) || digits.size() == 20)
             break;
         digits += c;
@@ -171,7 +172,7 @@ BuildOutcome buildApprovalBody(const ApprovalRequest& r)
         return fail(-10);
 
     // 9. usage
-    if (r.usage == 0) {
+    if (a.usage == 0) {
         b[89] = '0';
         if ((n == 10 || n == 11) && !mobile)
             return fail(-10);
@@ -182,7 +183,7 @@ BuildOutcome buildApprovalBody(const ApprovalRequest& r)
     }
 
     // 10. identity kind
-    if (r.identityKind == 0) {
+    if (a.identityKind == 0) {
         if (n < 12 || n > 19)
             return fail(-10);
         if (r.askCardNumber && r.kind != "0400" && r.kind != "0600"
@@ -197,7 +198,7 @@ BuildOutcome buildApprovalBody(const ApprovalRequest& r)
 
     // 11. identity digits and the voluntary-issue number
     b.replace(91, n, digits);
-    if (r.usage == 1 && digits.compare(0, 10, "0100001234") == 0)
+    if (a.usage == 1 && digits.compare(0, 10, "0100001234") == 0)
         return fail(-13);
 
     // 12. cancel-kind mark
@@ -209,7 +210,7 @@ BuildOutcome buildApprovalBody(const ApprovalRequest& r)
     b.replace(137, 3, r.companyCode, 0, 3);
 
     // 14. point identity
-    if (r.identityKind != 0 && !r.pointIdentity.empty() && isDigit(r.pointIdentity[0])) {
+    if (a.identityKind != 0 && !r.pointIdentity.empty() && isDigit(r.pointIdentity[0])) {
         out.blankPointHead = true;
         return fail(-12);
     }

@@ -24,22 +24,27 @@ constexpr std::size_t kBuildBufferSize = 220;
 // identifier of the selector (0, 1, 10, 11), zero-filled to 20 bytes.
 std::string buildHeader(int selector, std::size_t bodyLength);
 
+// The ten arguments every approval-type request shares.
+struct RequestArgs {
+    int requestNo = 0;
+    int supply = 0;
+    int vat = 0;
+    int service = 0;
+    int usage = 0;              // 0 income deduction, other proof of expense
+    int cancel = 0;
+    std::string identity;
+    int identityKind = 0;       // 0 card number, other keyed number
+    std::string dateTime;       // 14 digits with the century
+};
+
 // Everything an approval-type body is built from.
 struct ApprovalRequest {
     std::string kind;           // "0200", "0400", "0600", "0900"
     std::string shopCode;       // at most 10 bytes
     std::string posNumber;      // the POS setting, read as a number
-    int requestNo = 0;
     std::string approvalNo;     // 22-30 for "0600" and "0900"
     std::string businessNo;
-    std::string dateTime;       // 14 digits with the century
-    int supply = 0;
-    int vat = 0;
-    int service = 0;
-    int usage = 0;
-    int cancel = 0;
-    std::string identity;
-    int identityKind = 0;
+    RequestArgs args;
     std::string companyCode;
     std::string pointIdentity;  // 13 blanks unless set
     std::string origNo;

@@ -58,19 +58,6 @@ struct AuthState {
     std::string lastOpenAnswer;
 };
 
-// The ten arguments every approval-type request shares.
-struct RequestArgs {
-    int requestNo = 0;
-    int supply = 0;
-    int vat = 0;
-    int service = 0;
-    int usage = 0;
-    int cancel = 0;
-    std::string identity;
-    int identityKind = 0;
-    std::string dateTime;           // 14 digits with the century
-};
-
 // The library's own texts (UTF-8 source) in CP949, each converted once.
 const std::string& ownText(std::string_view utf8);
 
@@ -199,6 +186,10 @@ private:
     // Opens the connection; on failure writes "2001" or "2302" at codePos.
     int connect(char* result, std::size_t codePos);
     std::string logForm(const std::string& frame) const;
+    // Sends the stored header, then the bytes; on failure writes "2304" or
+    // "2305" at codePos and gives -1.
+    int sendFrame(char* result, std::size_t codePos, const std::string& bytes,
+                  const std::string& logText);
 
     std::string folder_;
     AuthState s_;

@@ -78,6 +78,20 @@ int AuthEngine::connect(char* result, std::size_t codePos)
     return -1;
 }
 
+int AuthEngine::sendFrame(char* result, std::size_t codePos, const std::string& bytes,
+                          const std::string& logText)
+{
+    if (socket_.send(s_.lastHeader, s_.lastHeader) != 0) {
+        writeFailure(result, codePos, "2304", ownText("Header Send Err"));
+        return -1;
+    }
+    if (socket_.send(bytes, logText) != 0) {
+        writeFailure(result, codePos, "2305", ownText("Data Send Err"));
+        return -1;
+    }
+    return 0;
+}
+
 int AuthEngine::approvalExchange(char* result, std::string_view kind, std::string_view shopCode,
                                  const RequestArgs& args, std::string_view approvalNo,
                                  std::string_view origNo, std::string_view origDate,
@@ -104,14 +118,8 @@ int AuthEngine::approvalExchange(char* result, std::string_view kind, std::strin
     // 4-5. connect and send
     if (connect(result, kCodePos) != 0)
         return -1;
-    if (socket_.send(s_.lastHeader, s_.lastHeader) != 0) {
-        writeFailure(result, kCodePos, "2304", ownText("Header Send Err"));
+    if (sendFrame(result, kCodePos, bytes, logForm(built.body)) != 0)
         return -1;
-    }
-    if (socket_.send(bytes, logForm(built.body)) != 0) {
-        writeFailure(result, kCodePos, "2305", ownText("Data Send Err"));
-        return -1;
-    }
 
     auto lost = [&](const char* text) {
         socket_.close();
@@ -208,14 +216,8 @@ int AuthEngine::openExchange(char* result, int selector)
     s_.lastHeader = buildHeader(10 + selector, bytes.size());
     if (connect(result, kOpenCodePos) != 0)
         return -1;
-    if (socket_.send(s_.lastHeader, s_.lastHeader) != 0) {
-        writeFailure(result, kOpenCodePos, "2304", ownText("Header Send Err"));
+    if (sendFrame(result, kOpenCodePos, bytes, built.body) != 0)
         return -1;
-    }
-    if (socket_.send(bytes, built.body) != 0) {
-        writeFailure(result, kOpenCodePos, "2305", ownText("Data Send Err"));
-        return -1;
-    }
     std::string header;
     std::string answer;
     auto answerLog = [enc](const std::string& area) {

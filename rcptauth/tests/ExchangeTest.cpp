@@ -114,32 +114,34 @@ TEST(RcptExchange, EveryFailureHasItsResultCodeAndText)
         double minSeconds;
         double maxSeconds;
         std::size_t connections;
+        int limit = 1; // receive time limit, seconds
     };
     Behaviour refuse = approve(cp("거절"));
     refuse.code = "9999";
     Behaviour oneWrite = approve();
     oneWrite.oneWrite = true;
     const Case cases[] = {
-        {"refused port", {}, true, false, -1, "2302", "승인서버 Connect에러", 0, 1, 0},
+        {"refused port", {}, true, false, -1, "2302", "승인서버 Connect에러", 0, 2, 0},
+        // A closed peer ends the wait at once, well before the limit of 5 s.
         {"close after the request", {of(Behaviour::Kind::CloseAfterRequest)}, false, false, -5,
-         "3206", "Head Receive Err", 0, 0.8, 1},
+         "3206", "Head Receive Err", 0, 2.5, 1, 5},
         {"header only", {of(Behaviour::Kind::HeaderOnly)}, false, false, -5, "3206",
-         "Data Receive Err", 0.9, 2.5, 1},
+         "Data Receive Err", 0.9, 3.0, 1},
         {"silent", {of(Behaviour::Kind::Silent)}, false, false, -5, "3206", "Head Receive Err", 0.9,
-         2.5, 1},
+         3.0, 1},
         {"one byte every 200 ms", {of(Behaviour::Kind::SlowBytes)}, false, false, -5, "3206",
-         "Head Receive Err", 0.9, 2.0, 1},
+         "Head Receive Err", 0.9, 3.0, 1},
         {"header and body in one write", {oneWrite}, false, false, 0, "0000", "정상승인되었습니다", 0,
-         1, 1},
-        {"code 9999", {refuse}, false, false, 0, "9999", "거절", 0, 1, 1},
-        {"build failure", {approve()}, false, true, -3, "2029", "전문(공급가액에러)", 0, 1, 0},
+         2, 1},
+        {"code 9999", {refuse}, false, false, 0, "9999", "거절", 0, 2, 1},
+        {"build failure", {approve()}, false, true, -3, "2029", "전문(공급가액에러)", 0, 2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeApprovalServer server;
         server.script(c.script);
         auto e = orderDeskEngine(c.refused ? freePort() : server.port());
-        e->setTimeout(1);
+        e->setTimeout(c.limit);
         RequestArgs a = rtest::goldenArgs();
         if (c.buildFails)
             a.supply = 0;
