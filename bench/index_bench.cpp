@@ -2,7 +2,10 @@
 //  - point look-up by key in a 200,000-row customer table (random numbers),
 //  - append of 100,000 rows with 3 tags (SQLite: 3 indexes, one transaction),
 //  - building 6 tags over 1,000,000 history rows (SQLite: 6 CREATE INDEX),
-//  - a "$" contains filter over 200,000 rows (SQLite: instr() in WHERE).
+//  - a "$" contains filter over 200,000 rows (SQLite: instr() in WHERE),
+//  - one row with 3 tags per commit on a shared table, as several PCs take
+//    orders, at the normal and the full commit level (SQLite: a transaction
+//    per row, synchronous NORMAL / FULL, in WAL and rollback-journal mode).
 // Prints each ratio (engine time / SQLite time) at the end.
 // XBASE_BENCH_SMALL=1 runs tiny sizes (CI). Files go to XBASE_BENCH_DIR
 // (default: a fresh folder in /tmp, removed at the end).
@@ -30,13 +33,19 @@ using benchsupport::small;
 long customers() { return small() ? 2000 : 200000; }
 long appendRows() { return small() ? 1000 : 100000; }
 long historyRows() { return small() ? 5000 : 1000000; }
+// Rows of the per-commit append: each full-level row is a flush.
+long commitRows(bool full) {
+  if (small()) return 50;
+  return full ? benchsupport::envLong("XBASE_BENCH_FULL_ROWS", 2000) : 20000;
+}
 constexpr int kLookups = 20000;
 
 const std::string& dir() { return benchsupport::dir("xbase-index-bench"); }
 
 
 void removeFiles(const std::string& base) {
-  for (const char* ext : {".DBF", ".NSX", ".db", ".db-journal"}) std::remove((base + ext).c_str());
+  for (const char* ext : {".DBF", ".NSX", ".NSJ", ".db", ".db-journal", ".db-wal", ".db-shm"})
+    std::remove((base + ext).c_str());
 }
 
 // ---- customers: number, name, telephone, search text ------------------------
@@ -206,6 +215,80 @@ void BM_SqliteIndexedAppend(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * appendRows());
 }
 
+// ---- one indexed row per commit on a shared table -----------------------------------
+
+// range(0): 0 normal level, 1 full level.
+void BM_XbaseSharedCommit(benchmark::State& state) {
+  const bool full = state.range(0) != 0;
+  const long n = commitRows(full);
+  const std::string base = dir() + "/COMMIT";
+  for (auto _ : state) {
+    state.PauseTiming();
+    removeFiles(base);
+    xbaseCustomers(base + ".DBF", 0, true);
+    xbase::Table t;
+    xbase::Index idx(t);
+    xbase::openIndexed(t, idx, base + ".DBF", customerTags());
+    t.setCommitLevel(full ? xbase::CommitLevel::Full : xbase::CommitLevel::Normal);
+    state.ResumeTiming();
+    for (long i = 0; i < n; ++i) {
+      Customer c = customerOf(i);
+      t.appendBlank();
+      t.replace(0, std::string_view(c.no));
+      t.replace(1, std::string_view(c.name));
+      t.replace(2, std::string_view(c.tel));
+      t.replace(3, std::string_view(c.search));
+      t.replace(4, static_cast<double>(i % 50000));
+      t.commit();
+      t.unlockRecord(t.recNo());
+    }
+    state.PauseTiming();
+    idx.close();
+    t.close();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+// range(0): 0 synchronous=NORMAL, 1 FULL; range(1): 1 WAL, 0 rollback journal.
+void BM_SqliteSharedCommit(benchmark::State& state) {
+  const bool full = state.range(0) != 0;
+  const long n = commitRows(full);
+  const std::string base = dir() + "/COMMIT";
+  for (auto _ : state) {
+    state.PauseTiming();
+    removeFiles(base);
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2((base + ".db").c_str(), &db,
+                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr),
+          db);
+    if (state.range(1)) exec(db, "PRAGMA journal_mode=WAL");
+    exec(db, full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+    exec(db, "CREATE TABLE c(kvm05 TEXT, kvm01 TEXT, kvm34 TEXT, kvm65 TEXT, dqm18 INTEGER)");
+    exec(db, "CREATE INDEX c1 ON c(kvm05)");
+    exec(db, "CREATE INDEX c2 ON c(kvm01)");
+    exec(db, "CREATE INDEX c3 ON c(kvm34)");
+    sqlite3_stmt* ins = nullptr;
+    check(sqlite3_prepare_v2(db, "INSERT INTO c VALUES(?,?,?,?,?)", -1, &ins, nullptr), db);
+    state.ResumeTiming();
+    for (long i = 0; i < n; ++i) {
+      Customer c = customerOf(i);
+      sqlite3_bind_text(ins, 1, c.no, -1, SQLITE_STATIC);
+      sqlite3_bind_text(ins, 2, c.name, -1, SQLITE_STATIC);
+      sqlite3_bind_text(ins, 3, c.tel, -1, SQLITE_STATIC);
+      sqlite3_bind_blob(ins, 4, c.search, static_cast<int>(std::strlen(c.search)), SQLITE_STATIC);
+      sqlite3_bind_int64(ins, 5, i % 50000);
+      check(sqlite3_step(ins), db);  // its own transaction
+      sqlite3_reset(ins);
+    }
+    state.PauseTiming();
+    sqlite3_finalize(ins);
+    sqlite3_close(db);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
 // ---- index build over the sales history ----------------------------------------------
 
 const std::vector<xbase::TagDef>& historyTags() {
@@ -373,6 +456,9 @@ BENCHMARK(BM_XbaseBuild6Tags)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SqliteBuild6Indexes)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_XbaseContainsFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteContainsFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XbaseSharedCommit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SqliteSharedCommit)->Args({0, 1})->Args({0, 0})->Args({1, 1})->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -390,6 +476,15 @@ int main(int argc, char** argv) {
         "BM_SqliteBuild6Indexes");
   ratio("\"$\" contains filter over " + std::to_string(customers()) + " rows", "BM_XbaseContainsFilter",
         "BM_SqliteContainsFilter");
+  const std::string normalRows = std::to_string(commitRows(false)), fullRows = std::to_string(commitRows(true));
+  ratio("shared, a row with 3 tags per commit (" + normalRows + "), normal; SQLite WAL",
+        "BM_XbaseSharedCommit/0/iterations:1", "BM_SqliteSharedCommit/0/1/iterations:1");
+  ratio("the same; SQLite rollback journal", "BM_XbaseSharedCommit/0/iterations:1",
+        "BM_SqliteSharedCommit/0/0/iterations:1");
+  ratio("shared, a row with 3 tags per commit (" + fullRows + "), full; SQLite WAL, full sync",
+        "BM_XbaseSharedCommit/1/iterations:1", "BM_SqliteSharedCommit/1/1/iterations:1");
+  ratio("the same; SQLite rollback journal, full sync", "BM_XbaseSharedCommit/1/iterations:1",
+        "BM_SqliteSharedCommit/1/0/iterations:1");
   benchmark::Shutdown();
   benchsupport::removeDir(dir());
   return 0;

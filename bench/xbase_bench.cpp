@@ -1,5 +1,5 @@
 // The table engine beside SQLite on the same rows:
-//  - sequential read of every record (200,000),
+//  - sequential read of every record (200,000), forwards and backwards,
 //  - append at the normal commit level (100,000; SQLite: one transaction),
 //  - append at the full commit level (each row written through; SQLite:
 //    synchronous=FULL, one transaction per row, with its rollback journal
@@ -90,7 +90,9 @@ void sqliteFill(const std::string& path, long n, bool full, bool wal = false) {
   sqlite3_close(db);
 }
 
+// range(0): 1 walks backwards (goBottom, skip(-1)).
 void BM_XbaseRead(benchmark::State& state) {
+  const bool back = state.range(0) != 0;
   const std::string base = dir() + "/READ";
   static bool made = false;
   if (!made) {
@@ -103,7 +105,7 @@ void BM_XbaseRead(benchmark::State& state) {
   for (auto _ : state) {
     long sum = 0, count = 0;
     size_t bytes = 0;
-    for (t.goTop(); !t.eof(); t.skip()) {
+    for (back ? t.goBottom() : t.goTop(); !t.eof() && !t.bof(); t.skip(back ? -1 : 1)) {
       xbase::RecordView v = t.current();
       bytes += v.raw(0).size() + v.raw(2).size();
       sum += static_cast<long>(t.number(1));
@@ -117,6 +119,7 @@ void BM_XbaseRead(benchmark::State& state) {
 }
 
 void BM_SqliteRead(benchmark::State& state) {
+  const bool back = state.range(0) != 0;
   const std::string base = dir() + "/READ";
   static bool made = false;
   if (!made) {
@@ -127,7 +130,9 @@ void BM_SqliteRead(benchmark::State& state) {
   sqlite3* db = nullptr;
   check(sqlite3_open(( base + ".db").c_str(), &db), db);
   sqlite3_stmt* sel = nullptr;
-  check(sqlite3_prepare_v2(db, "SELECT name, amt, tel FROM t", -1, &sel, nullptr), db);
+  check(sqlite3_prepare_v2(db, back ? "SELECT name, amt, tel FROM t ORDER BY rowid DESC" : "SELECT name, amt, tel FROM t",
+                           -1, &sel, nullptr),
+        db);
   for (auto _ : state) {
     long sum = 0, count = 0;
     size_t bytes = 0;
@@ -177,8 +182,8 @@ void BM_SqliteAppend(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
-BENCHMARK(BM_XbaseRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SqliteRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XbaseRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XbaseAppend)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SqliteAppend)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -194,7 +199,9 @@ int main(int argc, char** argv) {
   auto ratio = [&](const char* what, const char* a, const char* b) { reporter.printRatio(what, a, b); };
   char label[96];
   std::snprintf(label, sizeof label, "sequential read of %ld records", readRows());
-  ratio(label, "BM_XbaseRead", "BM_SqliteRead");
+  ratio(label, "BM_XbaseRead/0", "BM_SqliteRead/0");
+  std::snprintf(label, sizeof label, "backward read of %ld records", readRows());
+  ratio(label, "BM_XbaseRead/1", "BM_SqliteRead/1");
   std::snprintf(label, sizeof label, "append of %ld records, normal commit", appendRows());
   ratio(label, "BM_XbaseAppend/0/iterations:1", "BM_SqliteAppend/0/iterations:1");
   std::snprintf(label, sizeof label, "append of %ld records, full commit", fullRows());

@@ -382,19 +382,27 @@ struct Table::Impl {
     if (!(r >= cacheFirst && r < cacheFirst + cacheN)) {
       uint32_t lastOnDisk = pendingAppend ? pendingAppend - 1 : count;
       if (r > lastOnDisk) return false;
-      // Read ahead only when walking forward record by record (physical
-      // order); an index order jumps about and reads single records.
-      const bool sequential = cacheN > 0 && r == cacheFirst + cacheN;
-      uint32_t want = sequential ? std::max<uint32_t>(1, static_cast<uint32_t>(65536 / len)) : 1;
-      want = std::min<uint32_t>(want, lastOnDisk - r + 1);
+      // Read ahead only when walking record by record (physical order),
+      // forwards or backwards; an index order jumps about and reads single
+      // records.
+      const uint32_t block = std::max<uint32_t>(1, static_cast<uint32_t>(65536 / len));
+      const bool forward = cacheN > 0 && r == cacheFirst + cacheN;
+      const bool backward = cacheN > 0 && r + 1 == cacheFirst;
+      uint32_t first = r, want = 1;
+      if (forward) {
+        want = std::min<uint32_t>(block, lastOnDisk - r + 1);
+      } else if (backward) {
+        want = std::min<uint32_t>(block, r);
+        first = r - want + 1;
+      }
       cache.resize(static_cast<size_t>(want) * len);
-      size_t got = readFully(fd, cache.data(), cache.size(), offsetOf(r));
+      size_t got = readFully(fd, cache.data(), cache.size(), offsetOf(first));
       uint32_t whole = static_cast<uint32_t>(got / len);
-      if (whole == 0) {
+      if (whole == 0 || first + whole <= r) {
         dropCache();
         return false;
       }
-      cacheFirst = r;
+      cacheFirst = first;
       cacheN = whole;
     }
     out.assign(cache, static_cast<size_t>(r - cacheFirst) * len, len);

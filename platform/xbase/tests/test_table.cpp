@@ -424,3 +424,41 @@ TEST(Table, ExclusiveNormalCommitsSurviveAKilledProgram) {
   for (t.goTop(); !t.eof(); t.skip()) sum += static_cast<long>(t.number("N"));
   EXPECT_EQ(sum, 200L * 201 / 2);
 }
+
+TEST(Table, WalkingBackwardsReadsAheadAndSeesEveryRecord) {
+  const std::string p = dir() + "/BACK.DBF";
+  Table::create(p, {{"A", 'C', 100}, {"N", 'N', 8}});
+  const int n = 3000;  // several read-ahead blocks
+  {
+    Table t;
+    t.open(p, {.exclusive = true});
+    t.setCommitLevel(CommitLevel::Normal);
+    for (int i = 1; i <= n; ++i) {
+      t.appendBlank();
+      t.replace("N", i);
+      if (i % 7 == 0) t.deleteRecord();
+      t.commit();
+    }
+  }
+  Table t;
+  t.open(p);
+  Table other;
+  other.open(p);
+  std::vector<int> seen;
+  for (t.goBottom(); !t.bof() && !t.eof(); t.skip(-1)) {
+    seen.push_back(static_cast<int>(t.number("N")));
+    if (seen.size() == 10) {
+      // Another user's change of a record further back is seen.
+      other.goTo(1500);
+      other.lockRecord(1500);
+      other.replace("A", "changed");
+      other.commit();
+      other.unlockRecord(1500);
+    }
+    if (t.recNo() == 1500) EXPECT_EQ(t.text("A"), "changed");
+  }
+  std::vector<int> want;
+  for (int i = n; i >= 1; --i)
+    if (i % 7 != 0) want.push_back(i);
+  EXPECT_EQ(seen, want);
+}
