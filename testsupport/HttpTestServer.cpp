@@ -56,11 +56,12 @@ void sendAll(int fd, const std::string& bytes) {
   }
 }
 
-// Reads more bytes into `buf`: false on the end of the stream, an error or
-// when nothing came within `timeoutMs`.
-bool readMore(int fd, std::string& buf, int timeoutMs) {
+// Reads more bytes into `buf`: false on the end of the stream, an error,
+// a stopping server or when nothing came within `timeoutMs`.
+bool readMore(int fd, std::string& buf, int timeoutMs, const std::atomic<bool>& stop) {
   pollfd p{fd, POLLIN, 0};
-  const int r = ::poll(&p, 1, timeoutMs);
+  int r = 0;
+  for (int waited = 0; r == 0 && waited < timeoutMs && !stop; waited += 50) r = ::poll(&p, 1, 50);
   if (r <= 0) return false;
   char chunk[4096];
   const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
@@ -172,7 +173,7 @@ HttpTestServer::HttpTestServer() {
 HttpTestServer::~HttpTestServer() {
   stop_ = true;
   if (thread_.joinable()) thread_.join();
-  for (int fd : held_) ::close(fd);
+  for (std::thread& w : workers_) w.join();
   ::close(listenFd_);
 }
 
@@ -250,7 +251,10 @@ void HttpTestServer::run() {
     if (::poll(&p, 1, 50) <= 0) continue;
     const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
-    serve(fd);
+    // Each connection on a thread of its own, so a delayed or silent reply
+    // holds no other request back.
+    std::lock_guard<std::mutex> lock(mutex_);
+    workers_.emplace_back([this, fd] { serve(fd); });
   }
 }
 
@@ -258,7 +262,7 @@ void HttpTestServer::serve(int fd) {
   std::string buf;
   size_t headEnd;
   while ((headEnd = buf.find("\r\n\r\n")) == std::string::npos)
-    if (!readMore(fd, buf, kReadTimeoutMs)) {
+    if (!readMore(fd, buf, kReadTimeoutMs, stop_)) {
       ::close(fd);
       return;
     }
@@ -297,11 +301,11 @@ void HttpTestServer::serve(int fd) {
     for (;;) {
       size_t eol;
       while ((eol = rest.find("\r\n", pos)) == std::string::npos)
-        if (!readMore(fd, rest, kReadTimeoutMs)) break;
+        if (!readMore(fd, rest, kReadTimeoutMs, stop_)) break;
       if (eol == std::string::npos) break;
       const size_t size = std::stoul(rest.substr(pos, eol - pos), nullptr, 16);
       while (rest.size() < eol + 2 + size + 2)
-        if (!readMore(fd, rest, kReadTimeoutMs)) break;
+        if (!readMore(fd, rest, kReadTimeoutMs, stop_)) break;
       if (size == 0 || rest.size() < eol + 2 + size) break;
       body += rest.substr(eol + 2, size);
       pos = eol + 2 + size + 2;
@@ -311,7 +315,7 @@ void HttpTestServer::serve(int fd) {
     const std::string cl = req.header("Content-Length");
     const size_t length = cl.empty() ? 0 : std::stoul(cl);
     while (rest.size() < length)
-      if (!readMore(fd, rest, kReadTimeoutMs)) break;
+      if (!readMore(fd, rest, kReadTimeoutMs, stop_)) break;
     req.body = rest.substr(0, length);
   }
   req.raw = buf.substr(0, headEnd + 4) + rest;
@@ -331,7 +335,12 @@ void HttpTestServer::serve(int fd) {
   }
   switch (reply.kind) {
     case HttpReply::Kind::Silence:
-      held_.push_back(fd);
+      // Held open, unanswered, until the client gives up or the server stops.
+      for (;;) {
+        std::string ignored;
+        if (!readMore(fd, ignored, 1 << 30, stop_)) break;
+      }
+      ::close(fd);
       return;
     case HttpReply::Kind::Close:
       ::close(fd);

@@ -7,8 +7,8 @@
 // used once, in order), then the standing reply of the path, then replies
 // queued for any path (each used once), then the default reply.
 // A reply can be delayed, can be silence (the connection is held open and
-// never answered) or can close the connection without a word. Connections
-// are served one at a time (a delayed reply holds the next one back).
+// never answered) or can close the connection without a word. Each
+// connection is served on a thread of its own.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -100,7 +100,7 @@ class HttpTestServer {
   std::map<std::string, std::deque<HttpReply>> byPathOnce_;
   std::deque<HttpReply> queue_;
   HttpReply default_;
-  std::vector<int> held_;  // connections kept silent until the end
+  std::vector<std::thread> workers_;  // one per connection, joined at the end
 };
 
 }  // namespace testsupport

@@ -21,8 +21,9 @@ inline void makeSyncTables() {
   QDir().mkpath(root + "/DATA");
   xDataSet ds;
   for (const char* code : {"KVSYNC", "KVSYME", "DQM", "DQH"})
-    if (!QFileInfo::exists(root + "/" + code + ".DBF"))
+    if (!QFileInfo::exists(root + "/" + code + ".DBF")) {
       ASSERT_TRUE(xCreateTable(ds, root + "/" + code + ".DBF", code)) << code;
+    }
 }
 
 // The shop of the tests: business number 123-45-67890 (digits 1234567890).

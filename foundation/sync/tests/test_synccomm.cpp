@@ -237,6 +237,7 @@ TEST_F(AppServerTest, SilentServerTimesOutAndTheRowStaysUnsent) {
   c.Data = fixture();
   EXPECT_TRUE(c.Send());
   EXPECT_EQ(messages.texts, QStringList{QStringLiteral("사이트접속이 안됩니다")});
+  ASSERT_TRUE(s.waitForRequests(1, 2000));
   EXPECT_EQ(s.paths(), std::vector<std::string>{"/CSlogin"});
   EXPECT_EQ(queueFlag(QStringLiteral("K0000000000042")), QStringLiteral("N"));
 }
@@ -419,4 +420,30 @@ TEST_F(AppServerTest, SendWithoutQueueTableShowsTheErrorAndPostsNothing) {
   ASSERT_EQ(messages.texts.size(), 1);
   EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("KVSYNC.DBF"))) << messages.texts[0].toStdString();
   EXPECT_EQ(server->requestCount(), 0u);
+}
+
+TEST(SyncHttpPost, TimeOutsStatusesAndSchemes) {
+  const xHttpTimeouts saved = xHttpPostTimeouts();
+  xSetHttpPostTimeouts({500, 700});
+  testsupport::HttpTestServer s;
+  HttpReply slow = HttpReply::ok("late");
+  slow.delayMs = 1500;
+  HttpReply quick = HttpReply::ok("soon");
+  quick.delayMs = 100;
+  s.answer("/slow", slow);
+  s.answer("/quick", quick);
+  s.answer("/gone", HttpReply::withStatus(404, "no"));
+  const QString base = QString::fromStdString(s.baseUrl());
+  const xHttpResult a = xHttpPost(base + "/quick", "a=1", "application/x-www-form-urlencoded", "UA");
+  EXPECT_TRUE(a.ok) << a.error.toStdString();
+  EXPECT_EQ(a.body, QByteArray("soon"));
+  const xHttpResult b = xHttpPost(base + "/slow", "a=1", "application/x-www-form-urlencoded", "UA");
+  EXPECT_FALSE(b.ok);
+  const xHttpResult c = xHttpPost(base + "/gone", "a=1", "application/x-www-form-urlencoded", "UA");
+  EXPECT_FALSE(c.ok);
+  EXPECT_EQ(c.status, 404);
+  // No other scheme is spoken, and https is not plain http.
+  EXPECT_FALSE(xHttpPost("file:///etc/passwd", "", "text/plain", "UA").ok);
+  EXPECT_FALSE(xHttpPost(QString(base).replace("http:", "https:") + "/quick", "", "text/plain", "UA").ok);
+  xSetHttpPostTimeouts(saved);
 }
