@@ -116,6 +116,20 @@ QString asStored(const xDataSet& ds, const char* field, const QString& text) {
   return xTrimRight(xFromCP949(b));
 }
 
+// Runs `work` while the table's append lock is held; the lock is given up
+// also when the work throws.
+template <typename Work>
+void underAppendLock(xbase::Table& t, Work&& work) {
+  t.lockAppend();
+  try {
+    work();
+  } catch (...) {
+    t.unlockAppend();
+    throw;
+  }
+  t.unlockAppend();
+}
+
 }  // namespace
 
 // ---- KVVELOTA.INI ------------------------------------------------------------
@@ -260,8 +274,7 @@ bool TSyncComm::Send() {
     ds.setOrderByName(QStringLiteral("SYNC01"));
     // One row per customer key: the append lock is held from the look-up
     // to the commit of a new row, so two PCs never add the same key twice.
-    t.lockAppend();
-    try {
+    underAppendLock(t, [&] {
       const QString key = asStored(ds, "SYNC01", Data.SYNC01);
       if (ds.seek(Data.SYNC01) && ds.fieldText(QStringLiteral("SYNC01")) == key)
         t.lockRecord(t.recNo());
@@ -271,11 +284,7 @@ bool TSyncComm::Send() {
       xCommitLocked(t, [&] {
         for (int i = 0; i < names.size(); ++i) ds.setFieldText(names[i], Data.field(i));
       });
-      t.unlockAppend();
-    } catch (...) {
-      t.unlockAppend();
-      throw;
-    }
+    });
     ds.close();
   } catch (const std::exception& e) {
     m_lastMessage = QString::fromUtf8(e.what());
@@ -391,8 +400,7 @@ int TSyncComm::FetchMemos(bool showMessages) {
     xbase::Table& t = ds.table();
     // Held while looking for a memo and appending it, so two PCs fetching
     // the same memos never store one twice.
-    t.lockAppend();
-    try {
+    underAppendLock(t, [&] {
       QString text = xTrim(answer);
       while (!text.isEmpty()) {
         const int cut = text.indexOf(QStringLiteral("||"));
@@ -448,11 +456,7 @@ int TSyncComm::FetchMemos(bool showMessages) {
         }
         ++inTable;
       }
-      t.unlockAppend();
-    } catch (...) {
-      t.unlockAppend();
-      throw;
-    }
+    });
     ds.close();
   } catch (const std::exception& e) {
     // Memos not stored stay on the server: no "/memoDelete".
