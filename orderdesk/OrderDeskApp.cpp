@@ -7,6 +7,7 @@
 #include "uMainDQ.h"
 #include "users/uSignIn.h"
 #include "tables/xFirstStart.h"
+#include "shell/xFoundationScreens.h"
 #include "shell/xHandOff.h"
 #include "widgets/xMessage.h"
 #include "settings/xSettings.h"
@@ -49,6 +50,7 @@ bool OrderDeskApp::prepareDataRoot() {
 }
 
 void RegisterOrderDeskScreens() {
+  RegisterFoundationScreens();
   // Dialogs of the common unit that the menu opens modally.
   if (!xScreenRegistered(QStringLiteral("TFormKVPass21")))
     xRegisterScreen(QStringLiteral("TFormKVPass21"), [](QWidget* owner) { return new TFormKVPass21(owner); });

@@ -83,6 +83,26 @@ TEST(Startup, UserDialogIsOnTheMenu) {
   xClearScreenRegistry();
 }
 
+TEST(Startup, CalendarIsOnTheMenu) {
+  RecordingMessages boxes;
+  xClearScreenRegistry();
+  OrderDeskApp app(OrderDeskOptions{});
+  ASSERT_TRUE(app.start());
+  QAction* item = app.mainWindow()->menuItem("MenuCalendarClick");
+  ASSERT_TRUE(item->isEnabled());
+  QString shown;
+  bool ownerless = false;
+  ftest::whenModal<QDialog>([&](QDialog* d) {
+    shown = QString::fromLatin1(d->metaObject()->className());
+    ownerless = d->parentWidget() == nullptr;
+    d->reject();
+  });
+  item->trigger();
+  EXPECT_EQ(shown, "TFormKVCalendar");
+  EXPECT_TRUE(ownerless);
+  xClearScreenRegistry();
+}
+
 TEST(Startup, WithRightsOnNobodyGetsInWithoutSigningIn) {
   RecordingMessages boxes;
   xClearScreenRegistry();
