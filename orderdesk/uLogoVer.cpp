@@ -30,9 +30,11 @@ TFormLogoVer::TFormLogoVer(QWidget* parent) : QDialog(parent) {
   LabelTitle->setFont(big);
   LabelVersion = new QLabel(this);
   LabelVersion->setObjectName(QStringLiteral("LabelVersion"));
-  auto* site = new QLabel(QStringLiteral("고객지원실 ") + xSupportSiteHost() + QStringLiteral("  ☏ ") +
-                              xSupportTelephone(),
-                          this);
+  QString support = QStringLiteral("고객지원실");
+  if (!xSupportSiteHost().isEmpty()) support += QStringLiteral(" ") + xSupportSiteHost();
+  if (!xSupportTelephone().isEmpty()) support += QStringLiteral("  ☏ ") + xSupportTelephone();
+  auto* site = new QLabel(support, this);
+  site->setVisible(support != QStringLiteral("고객지원실"));
   auto* ok = new QPushButton(QStringLiteral("확인[Esc]"), this);
   ok->setObjectName(QStringLiteral("ButtonOK"));
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -15,7 +15,7 @@
 #include "tables/uLibDQ.h"
 #include "tables/uLibKV.h"
 #include "uLogoVer.h"
-#include "settings/xClock.h"
+#include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "widgets/xDialogSupport.h"
 #include "settings/xIniFile.h"
@@ -187,6 +187,9 @@ void TFormMainDQ::buildMenu() {
   QMenu* menus[7] = {};
   for (int i = 0; i < 7; ++i) {
     menus[i] = MainMenu1->addMenu(QString::fromUtf8(kHeadings[i]));
+    // A drop-down is a window of its own and would take the application's
+    // font; the items read in the headings' font.
+    menus[i]->setFont(MainMenu1->font());
   }
   CorpMenu = menus[3];
   CorpMenu->setObjectName("CorpMenu");
@@ -285,6 +288,8 @@ void TFormMainDQ::updateEnabled() {
         break;
       case Kind::Special:
         if (handler == "MenuKVArreoClick") on = xActionRegistered(QStringLiteral("TxSMS.SendFree"));
+        else if (handler == "MenuRemoteClick")
+          on = !xRemoteSupportAddress().isEmpty();
         else if (handler == "MenuBackHardClick")
           on = xScreenRegistered(target) && xScreenRegistered(QStringLiteral("TFormKVSystem"));
         else if (!target.isEmpty()) on = xScreenRegistered(target);
@@ -292,6 +297,11 @@ void TFormMainDQ::updateEnabled() {
     }
     m_items.value(itemNameOf(handler))->setEnabled(on);
   }
+  // Without a remote-support page the item is off and says where to set it.
+  QAction* remote = m_items.value(itemNameOf(QStringLiteral("MenuRemoteClick")));
+  const QString remoteTip = remote->isEnabled() ? QString() : xSupportSettingTip(QStringLiteral("RemotePage"));
+  remote->setToolTip(remoteTip);
+  remote->setStatusTip(remoteTip);
   const struct {
     const char* button;
     const char* handler;
@@ -428,9 +438,9 @@ void TFormMainDQ::runMenu(const MenuRow& row) {
   else if (handler == "MenuKVCallerClick") xStartCallDesk();
   else if (handler == "MenuKVArreoClick") xRunAction(QStringLiteral("TxSMS.SendFree"), this);
   else if (handler == "MenuRemoteClick") {
-    if (!xOpenUrl(QUrl(xRemoteSupportBase() + QStringLiteral("/RemoteUser.htm"))))
-      xMessage(QStringLiteral("인터넷을 통한 도움말자료실에 연결이 안됩니다.\r\r홈페이지(") + xSupportSiteHost() +
-               QStringLiteral(")의 컴퓨터활용팁을 참조하십시오."));
+    const QString page = xRemoteSupportAddress();
+    if (page.isEmpty()) xMessage(xSupportSettingTip(QStringLiteral("RemotePage")));
+    else if (!xOpenUrl(QUrl::fromUserInput(page))) xMessage(xHelpSiteFailedText());
   } else if (handler == "MenuLogoClick") runAbout();
   else if (handler == "MenuServerClick") runServerDialog();
   else if (handler == "MenuSysTemClick") runSystemCheck();

@@ -1,6 +1,7 @@
 #include "settings/xSettings.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -116,6 +117,7 @@ bool xIsFixedSize(const QWidget* w) {
 
 bool xReadPosition(QWidget* w, const QString& key, int top0, int left0) {
   int top = top0, left = left0, height = w->height(), width = w->width();
+  const bool resizable = !xIsFixedSize(w);
   if (logFolderExists()) {
     const QString file = xLogFile("KVPOSITION.INI");
     xIniFile ini(file);
@@ -125,17 +127,32 @@ bool xReadPosition(QWidget* w, const QString& key, int top0, int left0) {
     };
     top = read("TOP", top0);
     left = read("LEFT", left0);
-    height = read("HEIGHT", 640);
-    width = read("WIDTH", 1022);
+    // Without a stored size the window keeps its design size; a stored size
+    // counts only for a window the user can resize.
+    if (resizable) {
+      height = read("HEIGHT", height);
+      width = read("WIDTH", width);
+    }
   }
-  QRect screen(0, 0, 1024, 768);
-  if (QScreen* s = QGuiApplication::primaryScreen()) screen = s->geometry();
-  if (screen.height() < top + 40) top = 100;
-  if (screen.width() < left + 10) left = 10;
+  QRect area(0, 0, 1024, 768);
+  QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+  if (screen) area = screen->availableGeometry();
+  if (area.height() < top + 40) top = 100;
+  if (area.width() < left + 10) left = 10;
   if (top < 0) top = 0;
   if (left < 0) left = 0;
+  if (resizable && height > 0 && width > 0) {
+    // Never larger than the screen's free area.
+    width = std::min(width, area.width());
+    height = std::min(height, area.height());
+    w->resize(width, height);
+  }
+  // The whole window stays on the free area (title bar and frame included
+  // where the window system tells them).
+  const QSize frame = w->isVisible() ? w->frameGeometry().size() : w->size();
+  if (left + frame.width() > area.right() + 1) left = std::max(area.left(), area.right() + 1 - frame.width());
+  if (top + frame.height() > area.bottom() + 1) top = std::max(area.top(), area.bottom() + 1 - frame.height());
   w->move(left, top);
-  if (!xIsFixedSize(w) && height > 0 && width > 0) w->resize(width, height);
   return true;
 }
 
@@ -214,12 +231,50 @@ QString xFontFamily(const QString& storedName) {
   return storedName;
 }
 
+namespace {
+
+const char* const kDesignWidths = "xDesignWidths";
+
+// Notes the width of every column as its design width, once per grid and
+// model, before a stored layout changes them.
+void noteDesignWidths(QTableView* grid) {
+  QAbstractItemModel* model = grid->model();
+  if (!model) return;
+  const QVariantList known = grid->property(kDesignWidths).toList();
+  if (known.size() == model->columnCount()) return;
+  QVariantList widths;
+  for (int c = 0; c < model->columnCount(); ++c) widths << grid->horizontalHeader()->sectionSize(c);
+  grid->setProperty(kDesignWidths, widths);
+}
+
+}  // namespace
+
+void xApplyGridFont(QTableView* grid, const QFont& font) {
+  noteDesignWidths(grid);
+  QHeaderView* header = grid->horizontalHeader();
+  grid->setFont(font);
+  header->setFont(font);
+  QAbstractItemModel* model = grid->model();
+  if (!model) return;
+  QVariantList design = grid->property(kDesignWidths).toList();
+  for (int c = 0; c < model->columnCount() && c < design.size(); ++c) {
+    if (header->isSectionHidden(c) || header->sectionSize(c) != design[c].toInt()) continue;
+    const int need = std::max(static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c), header->sectionSizeHint(c));
+    if (need > header->sectionSize(c)) {
+      header->resizeSection(c, need);
+      design[c] = need;  // still the design width: a later font change may grow it again
+    }
+  }
+  grid->setProperty(kDesignWidths, design);
+}
+
 bool xLoadGridLayout(const QString& key, QTableView* grid) {
   xEnsureLogFolder();
   const QString file = xLogFile(key + ".INI");
   xIniFile ini(file);
   QAbstractItemModel* model = grid->model();
   QHeaderView* header = grid->horizontalHeader();
+  noteDesignWidths(grid);
   if (model && ini.value("VAR", "STA", QStringLiteral("NO")) == "GO") {
     const int count = model->columnCount();
     for (int visual = 0; visual < count; ++visual) {
@@ -254,9 +309,8 @@ bool xLoadGridLayout(const QString& key, QTableView* grid) {
   QFont font = grid->font();
   font.setFamily(xFontFamily(name));
   font.setPointSize(size);
-  grid->setFont(font);
   grid->setProperty("xFontName", name);
-  header->setFont(font);
+  xApplyGridFont(grid, font);
   return true;
 }
 
@@ -335,4 +389,24 @@ QString xWindowsKind() { return QStringLiteral("98"); }
 QString xUserTablePassword() {
   return xIniRead(xLogFile(QStringLiteral("KVUSER.INI")), QStringLiteral("PASS"),
                   QStringLiteral("UserTablePass"), QString::fromLatin1(kDefaultUserTablePassword));
+}
+
+namespace {
+
+QString supportSetting(const char* key) {
+  if (!logFolderExists()) return QString();
+  return xIniRead(xLogFile(QStringLiteral("KVUSER.INI")), QStringLiteral("SUPPORT"), QString::fromLatin1(key),
+                  QString())
+      .trimmed();
+}
+
+}  // namespace
+
+QString xSupportSiteAddress() { return supportSetting("SiteAddress"); }
+QString xRemoteSupportAddress() { return supportSetting("RemotePage"); }
+QString xSupportTelephone() { return supportSetting("Telephone"); }
+
+QString xSupportSettingTip(const QString& key) {
+  return QStringLiteral("기술지원 주소가 지정되지 않았습니다. 프로그램 폴더의 LOG/KVUSER.INI [SUPPORT] ") + key +
+         QStringLiteral(" 에 주소를 지정하십시오.");
 }

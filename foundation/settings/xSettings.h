@@ -7,6 +7,7 @@
 // nothing is cached, so OrderDesk and CallDesk sharing one program folder
 // always see each other's values.
 #include <QDateTime>
+#include <QFont>
 #include <QString>
 #include <QVector>
 #include <array>
@@ -53,7 +54,8 @@ bool xWriteFound(const QString& name, int value);
 // ---- KVPOSITION.INI --------------------------------------------------------
 
 // Places the window from its saved position (defaults when nothing is
-// saved), pulled back onto the screen. A window of fixed size keeps its
+// saved), pulled back onto the screen's free area as a whole. Without a
+// saved size, and always for a window of fixed size, the window keeps its
 // design size. Always returns true.
 bool xReadPosition(QWidget* w, const QString& key, int top0, int left0);
 bool xWritePosition(QWidget* w, const QString& key, int top, int left);
@@ -81,9 +83,28 @@ constexpr int kColumnAlignRole = 0x0100 + 101;    // Qt::UserRole + 101
 bool xLoadGridLayout(const QString& key, QTableView* grid);
 bool xSaveGridLayout(const QString& key, QTableView* grid);
 bool xResetGridLayout(const QString& key);
+// Gives a grid and its column titles one font. Columns still at their
+// design width (the width they had before a stored layout or the user
+// changed it) grow to fit their titles and the rows on screen in the new
+// font; a width the user set stays.
+void xApplyGridFont(QTableView* grid, const QFont& font);
 // Font family to use for a stored font name ("굴림체" maps to the installed
 // fixed-pitch Korean font); the stored name itself is kept as written.
 QString xFontFamily(const QString& storedName);
+
+// ---- support addresses ---------------------------------------------------------
+
+// The maker's support addresses are per-PC settings in the program's
+// KVUSER.INI [SUPPORT], empty until the shop's dealer sets them:
+// `SiteAddress` (help site, "https://help.example.com"), `RemotePage` (the
+// remote-support page, a whole address) and `Telephone`. An empty address
+// turns off what would open it.
+QString xSupportSiteAddress();
+QString xRemoteSupportAddress();
+QString xSupportTelephone();
+// The tip shown on an item that is off for want of a support address:
+// where to set `key`.
+QString xSupportSettingTip(const QString& key);
 
 // ---- the user table ---------------------------------------------------------
 

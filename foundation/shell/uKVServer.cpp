@@ -19,6 +19,7 @@
 
 #include "text/xCodePage.h"
 #include "widgets/xDialogSupport.h"
+#include "widgets/xEdit.h"
 #include "shell/xHandOff.h"
 #include "settings/xIniFile.h"
 #include "widgets/xMessage.h"
@@ -88,7 +89,7 @@ TFormKVServer::TFormKVServer(QWidget* parent) : QDialog(parent) {
                                      p);
     CheckBoxAppMode = new QCheckBox(QStringLiteral("4. 프로그램의 제목을 다음과 같이 변경합니다."), p);
     CheckBoxAppMode->setToolTip(QStringLiteral("프로그램을 종료 후 다시 시작해야 변경된 값이 반영됩니다."));
-    xEditAppName = new QLineEdit(p);
+    xEditAppName = new TxEdit(p);
     CheckBoxDateShow = new QCheckBox(QStringLiteral("5. 프로그램의 제목표시줄에 금일날짜를 표시합니다"), p);
     g->addWidget(CheckBoxHomePage);
     g->addWidget(CheckBoxAutoSave);
@@ -106,8 +107,8 @@ TFormKVServer::TFormKVServer(QWidget* parent) : QDialog(parent) {
     auto* g = new QVBoxLayout(p);
     auto* h = new QHBoxLayout;
     h->addWidget(line(p, QStringLiteral("경로명")));
-    xEditServerName = new QLineEdit(p);
-    xEditServerName->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoAutoUppercase);
+    xEditServerName = new TxEdit(p);
+    xEditServerName->setImeMode(TxEdit::ImeMode::Alpha);
     h->addWidget(xEditServerName, 1);
     g->addLayout(h);
     auto* hb = new QHBoxLayout;
@@ -210,6 +211,9 @@ TFormKVServer::TFormKVServer(QWidget* parent) : QDialog(parent) {
     table.exec();
   });
   connect(ButtonHelp, &QPushButton::clicked, this, [] { xOpenWebPage(QStringLiteral("u_cow132"), QStringLiteral("u")); });
+  // Help opens the support site: off, with a tip, while none is set.
+  ButtonHelp->setEnabled(!xSupportSiteBase().isEmpty());
+  if (!ButtonHelp->isEnabled()) ButtonHelp->setToolTip(xSupportSettingTip(QStringLiteral("SiteAddress")));
   connect(ButtonSave, &QPushButton::clicked, this, &TFormKVServer::save);
   connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -241,7 +245,7 @@ void TFormKVServer::LoadSettings() {
 }
 
 bool TFormKVServer::SaveSettings() {
-  for (const QLineEdit* e : {xEditServerName, xEditAppName}) {
+  for (const TxEdit* e : {xEditServerName, xEditAppName}) {
     if (!xCanEncodeCP949(e->text())) {
       xMessage(QStringLiteral("저장할 수 없는 글자가 있습니다 : ") + xCP949Unencodable(e->text()));
       return false;

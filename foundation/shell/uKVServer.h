@@ -7,8 +7,11 @@
 #include <QColor>
 #include <QDialog>
 
+#include "widgets/xEdit.h"
+
 class QCheckBox;
 class QLineEdit;
+
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -22,8 +25,8 @@ class TFormKVServer : public QDialog {
   static constexpr unsigned int kTileColors[3] = {16773091, 16772846, 16105118};
 
   QTabWidget* PageControl = nullptr;
-  QLineEdit* xEditServerName = nullptr;
-  QLineEdit* xEditAppName = nullptr;
+  TxEdit* xEditServerName = nullptr;
+  TxEdit* xEditAppName = nullptr;
   QCheckBox* CheckBoxAppMode = nullptr;
   QCheckBox* CheckBoxHomePage = nullptr;
   QCheckBox* CheckBoxAutoSave = nullptr;

@@ -1,3 +1,4 @@
+#include "settings/xSettings.h"
 #include "shell/xHandOff.h"
 
 #include <QCoreApplication>
@@ -118,12 +119,22 @@ void xSetApplicationTitle(const QString& title) { appTitle() = title; }
 
 // ---- shell routines --------------------------------------------------------------------
 
-QString xSupportSiteHost() { return xSupportSiteAddress(); }
-QString xSupportSiteBase() { return QStringLiteral("http://") + xSupportSiteHost(); }
-QString xRemoteSupportBase() { return QStringLiteral("http://remote.") + xSupportSiteHost(); }
-QString xSupportTelephone() { return QStringLiteral("1588-0000"); }
+QString xSupportSiteBase() {
+  QString site = xSupportSiteAddress();
+  if (site.isEmpty()) return site;
+  if (!site.contains(QStringLiteral("://"))) site.prepend(QStringLiteral("http://"));
+  while (site.endsWith(QLatin1Char('/'))) site.chop(1);
+  return site;
+}
+
+QString xSupportSiteHost() {
+  const QString base = xSupportSiteBase();
+  const QString host = QUrl(base).host();
+  return host.isEmpty() ? base : host;
+}
 
 QUrl xWebPageUrl(const QString& name, const QString& kind) {
+  if (xSupportSiteBase().isEmpty()) return QUrl();
   if (kind == QLatin1String("h")) return QUrl(xSupportSiteBase() + QStringLiteral("/manualRoom") + name);
   return QUrl(xSupportSiteBase() + QStringLiteral("/rozaVedu/upgrade/co/") + name + QStringLiteral(".htm"));
 }
@@ -135,11 +146,19 @@ bool xOpenUrl(const QUrl& url) {
 
 void xSetUrlOpener(std::function<bool(const QUrl&)> opener) { urlOpener() = std::move(opener); }
 
+QString xHelpSiteFailedText() {
+  QString text = QStringLiteral("인터넷을 통한 도움말자료실에 연결이 안됩니다.");
+  if (!xSupportSiteHost().isEmpty())
+    text += QStringLiteral("\r\r홈페이지(") + xSupportSiteHost() + QStringLiteral(")의 컴퓨터활용팁을 참조하십시오.");
+  return text;
+}
+
 bool xOpenWebPage(const QString& name, const QString& kind) {
-  if (!xOpenUrl(xWebPageUrl(name, kind))) {
-    xMessage(QStringLiteral("인터넷을 통한 도움말자료실에 연결이 안됩니다.\r\r홈페이지(") + xSupportSiteHost() +
-             QStringLiteral(")의 컴퓨터활용팁을 참조하십시오."));
+  if (xSupportSiteBase().isEmpty()) {
+    xMessage(xSupportSettingTip(QStringLiteral("SiteAddress")));
+    return true;
   }
+  if (!xOpenUrl(xWebPageUrl(name, kind))) xMessage(xHelpSiteFailedText());
   return true;
 }
 
@@ -155,8 +174,9 @@ bool xRegisterServer(const QString& path) {
 }
 
 QString xCallDeskMissingText() {
-  return QStringLiteral("발신자표시 프로그램 CallDesk.EXE\"를 별도로 설치하셔야 합니다\r고객지원실 문의 ☏") +
-         xSupportTelephone();
+  const QString tel = xSupportTelephone();
+  return QStringLiteral("발신자표시 프로그램 CallDesk.EXE\"를 별도로 설치하셔야 합니다") +
+         (tel.isEmpty() ? QString() : QStringLiteral("\r고객지원실 문의 ☏") + tel);
 }
 
 bool xStartCallDesk(const QString& folder) {

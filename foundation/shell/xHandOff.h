@@ -190,19 +190,22 @@ void xSetApplicationTitle(const QString& title);
 
 // ---- shell routines ------------------------------------------------------------------
 
-// The support site, its host, the remote-support site and the support
-// telephone number of the messages.
-QString xSupportSiteBase();     // "http://..." without a trailing "/"
+// The support site (the per-PC setting, "http://" added when it names no
+// scheme, no trailing "/"; empty when not set) and its host for messages.
+QString xSupportSiteBase();
 QString xSupportSiteHost();
-QString xRemoteSupportBase();
-QString xSupportTelephone();
 
 // The address xOpenWebPage opens: kind "h": base + "/manualRoom" + name;
-// otherwise base + "/rozaVedu/upgrade/co/" + name + ".htm".
+// otherwise base + "/rozaVedu/upgrade/co/" + name + ".htm"; an empty
+// address while no support site is set.
 QUrl xWebPageUrl(const QString& name, const QString& kind);
 // Opens the page in the desktop's browser; when that fails shows
-// "인터넷을 통한 도움말자료실에 연결이 안됩니다." ... Returns true.
+// xHelpSiteFailedText(). Without a support site it says where to set one.
+// Returns true.
 bool xOpenWebPage(const QString& name, const QString& kind);
+// "인터넷을 통한 도움말자료실에 연결이 안됩니다." and, when a support site
+// is set, where its tips are.
+QString xHelpSiteFailedText();
 // Opens an address in the desktop's browser; false when the desktop refuses.
 bool xOpenUrl(const QUrl& url);
 // Replaces the browser start (tests); an empty function restores it.

@@ -18,7 +18,7 @@
 
 #include "Expression.h"
 #include "widgets/uFontChange.h"
-#include "settings/xClock.h"
+#include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"

@@ -10,6 +10,7 @@
 
 #include "tables/uLibDQ.h"
 #include "tables/uLibKV.h"
+#include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "tables/xSchema.h"
 #include "settings/xSettings.h"
@@ -247,7 +248,8 @@ int xFillDemoData(const QString& dataRoot, const xFirstStartOptions& options) {
         {"최지우", "032-567-8901", "010-9999-0000", "21999", "인천 연수구 송도과학로", "32 501호",
          "인천 연수구 송도과학로 32 501호", "포인트 회원"}};
     Writer w{dqm};
-    const QDate today = QDate::currentDate();
+    const QDateTime now = xNow();
+    const QDate today = now.date();
     int n = 0;
     for (const Customer& c : customers) {
       ++n;
@@ -258,7 +260,7 @@ int xFillDemoData(const QString& dataRoot, const xFirstStartOptions& options) {
       const QString info = QString::fromUtf8(c.info);
       w.append();
       w.set("KVM00", today.toString(QStringLiteral("yyMMdd")) + QStringLiteral("-") +
-                         QTime::currentTime().toString(QStringLiteral("HHmmss")) +
+                         now.time().toString(QStringLiteral("HHmmss")) +
                          QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')));
       w.set("KVM01", name);
       w.set("KVM05", QStringLiteral("%1").arg(n, 10));

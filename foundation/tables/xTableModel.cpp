@@ -48,6 +48,7 @@ void xTableModel::setTable(xbase::Table* table, const QList<xGridColumn>& column
 void xTableModel::setFetchSize(int rows) { fetchSize_ = rows > 0 ? rows : 1; }
 
 void xTableModel::resetRows() {
+  announcedRecNo_ = ~uint32_t(0);
   rows_.clear();
   cache_.clear();
   done_ = !(table_ && table_->isOpen());
@@ -209,10 +210,23 @@ bool xTableModel::setCurrentRow(int row) {
   const uint32_t r = recNoAt(row);
   if (r == 0 || !table_ || !table_->isOpen()) return false;
   if (table_->recNo() != r || table_->eof()) table_->goTo(r);
+  announce(row);
   return true;
 }
 
-void xTableModel::syncCurrent() { emit currentRowChanged(currentRow()); }
+void xTableModel::syncCurrent() {
+  const int row = currentRow();
+  announcedRecNo_ = ~uint32_t(0);  // always tell, even when nothing moved
+  announce(row);
+}
+
+void xTableModel::announce(int row) {
+  const uint32_t r = (table_ && table_->isOpen() && !table_->eof()) ? table_->recNo() : 0;
+  if (r == announcedRecNo_ && row == announcedRow_) return;
+  announcedRecNo_ = r;
+  announcedRow_ = row;
+  emit currentRowChanged(row);
+}
 
 QString xTableModel::positionText() const {
   if (!table_ || !table_->isOpen()) return QStringLiteral("0/0");
@@ -273,6 +287,8 @@ bool xTableModel::refresh() {
     rows_.swap(fresh);
     endResetModel();
   }
+  // The current record may have gone (deleted, filtered out) or moved rows.
+  announce(currentRow());
   return changed;
 }
 

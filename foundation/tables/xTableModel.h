@@ -68,10 +68,12 @@ class xTableModel : public QAbstractTableModel {
 
   // Row of the table's current record (-1 at eof or when not visible).
   int currentRow();
-  // Moves the table to the record of a row; false for a row outside.
+  // Moves the table to the record of a row and tells listeners
+  // (currentRowChanged); false for a row outside.
   bool setCurrentRow(int row);
   // Tells listeners (currentRowChanged) where the table's current record is;
-  // call after moving the table in code (seek, go top, append).
+  // call after moving the table in code (seek, go top, append). refresh()
+  // tells them too when the current record's row changed.
   void syncCurrent();
 
   // Record position as screens show it: record number "/" record count
@@ -100,6 +102,9 @@ class xTableModel : public QAbstractTableModel {
   QString cellText(int row, int column) const;
   int alignmentOf(int column) const;
   void resetRows();
+  // Emits currentRowChanged when the current record or its row differs
+  // from what was last told.
+  void announce(int row);
 
   xbase::Table* table_ = nullptr;
   QList<xGridColumn> columns_;
@@ -111,4 +116,6 @@ class xTableModel : public QAbstractTableModel {
   uint32_t lastCount_ = 0;
   mutable QHash<int, std::string> cache_;  // row -> record bytes
   QList<QMetaObject::Connection> follow_;
+  uint32_t announcedRecNo_ = ~uint32_t(0);
+  int announcedRow_ = -2;
 };

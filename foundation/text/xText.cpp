@@ -1,5 +1,6 @@
 #include "text/xText.h"
 
+#include "text/xClock.h"
 #include "text/xCodePage.h"
 
 #include <QAbstractButton>
@@ -253,7 +254,27 @@ QString xCopyPad(const QString& text, int start, int count)
     QString t = text;
     if (qint64(length) < qint64(start) + count - 1)
         t += xSpaces(n);
-    return xCopyBytes(t, start, std::max(n, 0));
+    if (n <= 0)
+        return {};
+    // The bytes [first, last) of the extended text; a character that either
+    // edge cuts gives a blank for each of its bytes inside, so the result
+    // keeps the asked width.
+    const qint64 first = std::max(start, 1) - 1;
+    const qint64 last = first + n;
+    QString out;
+    qint64 pos = 0;
+    for (const char32_t ucs : t.toUcs4()) {
+        const int w = xCP949CharWidth(ucs);
+        const qint64 end = pos + w;
+        if (pos >= first && end <= last)
+            out += QString::fromUcs4(&ucs, 1);
+        else if (end > first && pos < last)
+            out += xSpaces(int(std::min(end, last) - std::max(pos, first)));
+        pos = end;
+        if (pos >= last)
+            break;
+    }
+    return out;
 }
 
 QString xReplaceAll(const QString& text, const QString& find, const QString& replacement)
@@ -744,10 +765,10 @@ QDate xStrToDate(const QString& text)
     const int month = xStrToInt(xCopyBytes(text, 6, 2));
     int day = xStrToInt(xCopyBytes(text, 9, 2));
     if (year < 1 || month < 1 || month > 12 || day < 1 || day > 31)
-        return QDate::currentDate();
+        return xToday();
     day = std::min(day, daysInMonth(year, month));
     const QDate date(year, month, day);
-    return date.isValid() ? date : QDate::currentDate();
+    return date.isValid() ? date : xToday();
 }
 
 QString xNormalizeDate(const QString& text)
@@ -758,7 +779,7 @@ QString xNormalizeDate(const QString& text)
     s.remove(QStringLiteral("일"));
 
     const int n = xStrLength(s);
-    const QString yyyy = QString::number(QDate::currentDate().year()).rightJustified(4, QLatin1Char('0'));
+    const QString yyyy = QString::number(xToday().year()).rightJustified(4, QLatin1Char('0'));
     auto at = [&](int k) { return byteAt(s, k); };
     auto is = [&](int k) { return at(k) == QLatin1Char('.'); };
     auto cut = [&](int from, int to) { return xCopyBytes(s, from, to - from + 1); };

@@ -69,7 +69,8 @@ QString xCenterStr(const QString& text, int width);
 // `count` bytes from byte `start` (1-based); count 0 means the length of
 // the text. When the text is shorter than start + count - 1 bytes, that
 // many blanks are appended first. Fewer bytes come back when start lies
-// beyond the extended text.
+// beyond the extended text. A two-byte character that either edge would
+// split gives a blank for each of its bytes inside, so the asked width holds.
 QString xCopyPad(const QString& text, int start, int count);
 
 // The `count` bytes from byte `start` (1-based), never half a character

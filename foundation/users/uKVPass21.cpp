@@ -267,6 +267,11 @@ TFormKVPass21::TFormKVPass21(QWidget* parent) : QDialog(parent) {
                            this);
   auto* note2 = new QLabel(
       QStringLiteral("전산관리자 아이디와 패스워드를 생략하면 로그인기능이 정상적으로 동작하지 않습니다."), this);
+  LabelKeepPass = new QLabel(
+      QStringLiteral("패스워드는 화면에 보이지 않습니다. 패스워드 칸을 비워 두고 저장하면 "
+                     "기존 패스워드가 그대로 유지됩니다."),
+      this);
+  LabelKeepPass->setObjectName(QStringLiteral("LabelKeepPass"));
   xMakeConfirmButtons(this, ButtonSave, ButtonCancel);
 
   auto* buttons = new QHBoxLayout;
@@ -279,6 +284,7 @@ TFormKVPass21::TFormKVPass21(QWidget* parent) : QDialog(parent) {
   top->addWidget(CheckSeekLog);
   top->addWidget(note1);
   top->addWidget(note2);
+  top->addWidget(LabelKeepPass);
   top->addLayout(buttons);
   resize(900, 640);
 
@@ -334,6 +340,9 @@ void TFormKVPass21::load() {
     EditName[size_t(i)]->setText(r.name);
     EditID[size_t(i)]->setText(r.id);
     EditPass[size_t(i)]->setText(QString());  // never shown
+    // An empty field keeps the stored password; say so where one is stored.
+    EditPass[size_t(i)]->setPlaceholderText(
+        r.pass.trimmed().isEmpty() ? QString() : QStringLiteral("(저장됨) 바꿀 때만 입력"));
     auto rights = rightsOf(r);
     for (int c = 0; c < 8; ++c) {
       Rights[size_t(i)][size_t(c)]->setText(*rights[size_t(c)]);

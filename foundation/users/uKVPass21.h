@@ -76,6 +76,7 @@ class TFormKVPass21 : public QDialog {
 
   // Row widgets, index 0 = row 1.
   std::array<TxEdit*, kUserSlots> EditName{}, EditID{}, EditPass{};
+  QLabel* LabelKeepPass = nullptr;  // an empty password field keeps the stored one
   // Clickable rights and state: add, rep, del, prt, cos, cms, sup, ena.
   std::array<std::array<QLabel*, 8>, kUserSlots> Rights{};
   QCheckBox* CheckPassNoUse = nullptr;  // "1. 로그인 기능을 사용하지 않습니다 ..."

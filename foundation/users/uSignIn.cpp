@@ -1,5 +1,6 @@
 #include "users/uSignIn.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -78,7 +79,9 @@ QString xSignInFailedText() {
 }
 
 TFormSignIn::TFormSignIn(xDataSet* users, QWidget* parent) : QDialog(parent), users_(users) {
-  setWindowTitle(QStringLiteral(" 로그인"));
+  // The caption names the program the user signs in to.
+  const QString program = QCoreApplication::applicationName();
+  setWindowTitle(program.isEmpty() ? QStringLiteral(" 로그인") : QStringLiteral(" 로그인 - ") + program);
   setObjectName(QStringLiteral("FormSignIn"));
   EditID = new TxEdit(this);
   EditID->setObjectName(QStringLiteral("EditID"));

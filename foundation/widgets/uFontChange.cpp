@@ -122,7 +122,7 @@ bool xChangeGridFont(QTableView* grid, const QString& sampleText) {
   QFont f = grid->font();
   f.setFamily(xFontFamily(dialog.chosenName()));
   f.setPointSize(std::max(1, dialog.chosenSize()));
-  grid->setFont(f);
-  grid->horizontalHeader()->setFont(f);
+  grid->setProperty("xFontName", dialog.chosenName());
+  xApplyGridFont(grid, f);
   return true;
 }

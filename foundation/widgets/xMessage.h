@@ -74,9 +74,6 @@ bool xMessage(const QString& text);
 // Asks the question (text as given); true exactly when the answer is yes.
 bool xMessageYN(const QString& text);
 
-// The support site named in the stock messages.
-QString xSupportSiteAddress();
-
 // The stock message for a table an operation fails to find or use. Without
 // `ask`: shown, result true. With `ask` the user is asked whether to go on:
 // false when the answer is yes (go on despite the problem), true otherwise.

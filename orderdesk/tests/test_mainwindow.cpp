@@ -21,7 +21,7 @@
 #include "shell/uKVServer.h"
 #include "widgets/xMessage.h"
 #include "uMainDQ.h"
-#include "settings/xClock.h"
+#include "text/xClock.h"
 #include "shell/xHandOff.h"
 #include "settings/xIniFile.h"
 #include "session/xRights.h"
@@ -234,6 +234,8 @@ TEST_F(MainWindow, MenuHeadingsItemsAndSeparators) {
     // a trailing separator after the last item is never drawn; trim it
     while (shape.endsWith('-')) shape.chop(1);
     EXPECT_EQ(shape, shapes[i]) << headings[i].toStdString();
+    // The drop-down's items read in the heading's font.
+    EXPECT_EQ(top[i]->menu()->font(), m.MainMenu1->font()) << headings[i].toStdString();
   }
   EXPECT_EQ(m.menuItem("MenuRep34Click")->text(), "&4. 제품별  판매통계 (전체제품의 기간별 판매총액&&수량)");
   EXPECT_EQ(m.menuItem("MenuExitClick")->text(), "작 업 종 료    ");
@@ -248,13 +250,28 @@ TEST_F(MainWindow, MenuHeadingsItemsAndSeparators) {
   EXPECT_EQ(m.toolButton("SpeedButtonDQDay")->width(), 110);
 }
 
+TEST_F(MainWindow, RemoteSupportOpensTheSetPage) {
+  ASSERT_TRUE(xIniWrite(xLogFile("KVUSER.INI"), "SUPPORT", "RemotePage", "https://remote.example.com/user.htm"));
+  TFormMainDQ& m = start();
+  QAction* remote = m.menuItem("MenuRemoteClick");
+  EXPECT_TRUE(remote->isEnabled());
+  EXPECT_FALSE(remote->toolTip().contains("[SUPPORT]"));
+  QUrl opened;
+  xSetUrlOpener([&](const QUrl& u) { return opened = u, true; });
+  remote->trigger();
+  xSetUrlOpener(nullptr);
+  EXPECT_EQ(opened, QUrl("https://remote.example.com/user.htm"));
+}
+
 TEST_F(MainWindow, ItemsOfScreensNotBuiltAreDisabled) {
   TFormMainDQ& m = start();
   QStringList enabled;
   for (QAction* heading : m.MainMenu1->actions())
     for (QAction* a : heading->menu()->actions())
       if (!a->isSeparator() && a->isEnabled()) enabled << a->objectName();
-  EXPECT_EQ(enabled, (QStringList{"MenuKVCaller", "MenuRemote", "MenuLogo", "MenuServer", "MenuExit"}));
+  EXPECT_EQ(enabled, (QStringList{"MenuKVCaller", "MenuLogo", "MenuServer", "MenuExit"}));
+  // Remote support is off until its page is set, and its tip says where.
+  EXPECT_TRUE(m.menuItem("MenuRemoteClick")->toolTip().contains("[SUPPORT] RemotePage"));
   EXPECT_FALSE(m.toolButton("SpeedButtonDQDay")->isEnabled());
   EXPECT_TRUE(m.toolButton("SpeedButtonExit")->isEnabled());
 }

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTest>
 #include <QWidget>
 
 #include "FoundationTestSupport.h"
@@ -180,10 +181,11 @@ TEST(Positions, DefaultsSentinelAndPullBack) {
   EXPECT_EQ(sizeable.pos(), QPoint(30, 20));
   EXPECT_EQ(sizeable.size(), QSize(500, 400));
 
-  // LOG folder without a saved entry: the "xxx" sentinel gives 1022 x 640.
+  // LOG folder without a saved entry: the design size stays.
   xEnsureLogFolder();
   xReadPosition(&sizeable, "W", 20, 30);
-  EXPECT_EQ(sizeable.size(), QSize(1022, 640));
+  EXPECT_EQ(sizeable.size(), QSize(500, 400));
+  EXPECT_EQ(sizeable.pos(), QPoint(30, 20));
 
   const QString file = logFile("KVPOSITION.INI");
   ftest::writeFile(file, QString("[W]\r\nTOP=%1\r\nLEFT=-50\r\nHEIGHT=300\r\nWIDTH=410\r\n[F]\r\nTOP=5\r\nLEFT=6\r\n"
@@ -199,6 +201,20 @@ TEST(Positions, DefaultsSentinelAndPullBack) {
   EXPECT_EQ(fixed.size(), QSize(300, 200));  // fixed size keeps its design size
   xReadPosition(&sizeable, "Z", 0, 0);
   EXPECT_EQ(sizeable.x(), 10);  // off the right edge
+
+  // A default or stored place that would run past the free area is pulled
+  // in so the whole window shows; a window larger than the area shrinks.
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget tall;
+  tall.resize(400, 500);
+  xReadPosition(&tall, "Tall", area.height() - 300, area.width() - 100);
+  EXPECT_EQ(tall.geometry().bottom(), area.bottom());
+  EXPECT_EQ(tall.geometry().right(), area.right());
+  EXPECT_EQ(tall.size(), QSize(400, 500));
+  ftest::writeFile(file, QString("[Huge]\r\nTOP=0\r\nLEFT=0\r\nHEIGHT=%1\r\nWIDTH=%2\r\n")
+                             .arg(area.height() + 300).arg(area.width() + 300).toLatin1());
+  xReadPosition(&tall, "Huge", 0, 0);
+  EXPECT_EQ(tall.size(), area.size());
 
   sizeable.resize(640, 480);
   xWritePosition(&sizeable, "New", 12, 34);
@@ -305,4 +321,44 @@ TEST(SmallRoutines, ListDirectoryCountRepeatDigits) {
   EXPECT_EQ(xRepeatStr("ab", 3), "ababab");
   EXPECT_EQ(xRepeatStr("ab", -1), "");
   EXPECT_EQ(xWindowsKind(), "98");
+}
+
+// A bigger grid font: the columns still at their design width grow so a
+// full date and a 10-digit customer number show, the titles take the same
+// font, and a width the user set stays.
+TEST(GridLayout, BiggerFontGrowsDesignColumnsOnly) {
+  QStandardItemModel model(3, 3);
+  const char* titles[] = {"주문일자", "고객번호", "비고"};
+  for (int c = 0; c < 3; ++c) model.setHeaderData(c, Qt::Horizontal, QString::fromUtf8(titles[c]));
+  for (int r = 0; r < 3; ++r) {
+    model.setItem(r, 0, new QStandardItem("2026.12.13"));
+    model.setItem(r, 1, new QStandardItem("1234567890"));
+    model.setItem(r, 2, new QStandardItem("2026.12.13 1234567890"));
+  }
+  QTableView view;
+  view.setModel(&model);
+  QFont small = view.font();
+  small.setPointSize(9);
+  view.setFont(small);
+  view.horizontalHeader()->setFont(small);
+  view.resize(900, 300);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  view.resizeColumnsToContents();
+  xLoadGridLayout("FontGrid", &view);  // nothing stored: the design widths
+  view.horizontalHeader()->resizeSection(2, 40);  // the user narrows the memo column
+
+  QFont big = view.font();
+  big.setPointSize(14);
+  xApplyGridFont(&view, big);
+  QHeaderView* header = view.horizontalHeader();
+  EXPECT_EQ(view.font().pointSize(), 14);
+  EXPECT_EQ(header->font().pointSize(), 14);
+  const QFontMetrics fm(big);
+  for (int c : {0, 1}) {
+    EXPECT_GE(view.columnWidth(c), fm.horizontalAdvance(model.item(0, c)->text())) << c;
+    EXPECT_GE(view.columnWidth(c), static_cast<QAbstractItemView&>(view).sizeHintForColumn(c)) << c;
+    EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << c;
+  }
+  EXPECT_EQ(view.columnWidth(2), 40);
 }

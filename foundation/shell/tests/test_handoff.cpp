@@ -10,6 +10,8 @@
 
 #include "FoundationTestSupport.h"
 #include "TestHome.h"
+#include "settings/xIniFile.h"
+#include "settings/xSettings.h"
 #include "shell/xHandOff.h"
 #include "widgets/xMessageSeam.h"
 
@@ -19,19 +21,46 @@ QString home() { return QString::fromStdString(odtest::home()); }
 
 }  // namespace
 
+void setSupportSite(const QString& site) {
+  xEnsureLogFolder();
+  xIniWrite(xLogFile("KVUSER.INI"), "SUPPORT", "SiteAddress", site);
+}
+
 TEST(WebPage, AddressesOfBothKinds) {
-  EXPECT_EQ(xWebPageUrl("/guide.htm", "h").toString(), xSupportSiteBase() + "/manualRoom/guide.htm");
-  EXPECT_EQ(xWebPageUrl("u_cow102", "u").toString(), xSupportSiteBase() + "/rozaVedu/upgrade/co/u_cow102.htm");
+  setSupportSite("help.example.com/");
+  EXPECT_EQ(xSupportSiteBase(), "http://help.example.com");
+  EXPECT_EQ(xSupportSiteHost(), "help.example.com");
+  EXPECT_EQ(xWebPageUrl("/guide.htm", "h").toString(), "http://help.example.com/manualRoom/guide.htm");
+  EXPECT_EQ(xWebPageUrl("u_cow102", "u").toString(), "http://help.example.com/rozaVedu/upgrade/co/u_cow102.htm");
+  setSupportSite("https://help.example.com");
+  EXPECT_EQ(xWebPageUrl("u_cow102", "u").toString(), "https://help.example.com/rozaVedu/upgrade/co/u_cow102.htm");
 }
 
 TEST(WebPage, FailureIsReported) {
+  setSupportSite("help.example.com");
   ftest::RecordingMessages r(false);
   xSetUrlOpener([](const QUrl&) { return false; });
   EXPECT_TRUE(xOpenWebPage("u_cow102", "u"));
   xSetUrlOpener(nullptr);
   ASSERT_EQ(r.messages.size(), 1);
-  EXPECT_EQ(r.messages[0], "인터넷을 통한 도움말자료실에 연결이 안됩니다.\r\r홈페이지(" + xSupportSiteHost() +
-                               ")의 컴퓨터활용팁을 참조하십시오.");
+  EXPECT_EQ(r.messages[0], "인터넷을 통한 도움말자료실에 연결이 안됩니다.\r\r홈페이지(help.example.com)의 "
+                           "컴퓨터활용팁을 참조하십시오.");
+}
+
+// A new PC has no support addresses: nothing is opened, and the message
+// says where to set one. No invented address is ever used.
+TEST(WebPage, NoSupportSiteOpensNothing) {
+  ftest::RecordingMessages r(false);
+  int opened = 0;
+  xSetUrlOpener([&](const QUrl&) { return ++opened, true; });
+  EXPECT_TRUE(xWebPageUrl("u_cow102", "u").isEmpty());
+  EXPECT_TRUE(xOpenWebPage("u_cow102", "u"));
+  xSetUrlOpener(nullptr);
+  EXPECT_EQ(opened, 0);
+  ASSERT_EQ(r.messages.size(), 1);
+  EXPECT_TRUE(r.messages[0].contains("KVUSER.INI [SUPPORT] SiteAddress"));
+  EXPECT_TRUE(xSupportTelephone().isEmpty());
+  EXPECT_FALSE(xCallDeskMissingText().contains("☏"));
 }
 
 TEST(RegisterServer, NeverReportsSuccess) {
@@ -53,7 +82,12 @@ TEST(CallDesk, MissingProgramGivesTheInstallMessage) {
   EXPECT_FALSE(xStartCallDesk(home()));
   ASSERT_EQ(r.messages.size(), 1);
   EXPECT_EQ(r.messages[0], xCallDeskMissingText());
-  EXPECT_TRUE(r.messages[0].startsWith("발신자표시 프로그램 CallDesk.EXE\"를 별도로 설치하셔야 합니다\r고객지원실 문의 ☏"));
+  EXPECT_EQ(r.messages[0], "발신자표시 프로그램 CallDesk.EXE\"를 별도로 설치하셔야 합니다");
+  // With the support telephone set, the message gives it.
+  xEnsureLogFolder();
+  xIniWrite(xLogFile("KVUSER.INI"), "SUPPORT", "Telephone", "02-000-0000");
+  EXPECT_EQ(xCallDeskMissingText(),
+            "발신자표시 프로그램 CallDesk.EXE\"를 별도로 설치하셔야 합니다\r고객지원실 문의 ☏02-000-0000");
 }
 
 TEST(CallDesk, StartedFromTheGivenFolderWithTheArgumentOne) {

@@ -13,6 +13,7 @@
 
 #include "FoundationTestSupport.h"
 #include "shell/uKVServer.h"
+#include "widgets/xEdit.h"
 #include "shell/xHandOff.h"
 #include "settings/xIniFile.h"
 #include "widgets/xMessageSeam.h"
@@ -132,7 +133,42 @@ TEST(KVServer, TextTheCodePageCannotHoldIsRefused) {
   EXPECT_EQ(user("AppName"), "<missing>");
 }
 
+// The two text fields are the system's edit control: yellow while focused,
+// typed text CP949 cannot hold refused where it is typed.
+TEST(KVServer, TextFieldsAreTheEditControl) {
+  ftest::RecordingMessages r(false);
+  TFormKVServer d;
+  d.LoadSettings();
+  d.show();
+  QApplication::setActiveWindow(&d);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  d.PageControl->setCurrentIndex(0);
+  d.xEditAppName->clear();
+  d.xEditServerName->clear();
+  d.xEditAppName->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(d.xEditAppName->hasFocus());
+  EXPECT_EQ(d.xEditAppName->color(), QColor(Qt::yellow));
+  // Typed as a keyboard without an input method delivers the letters.
+  for (const QString& c : {QString("가"), QString("게"), QString("🍕")})
+    QTest::sendKeyEvent(QTest::Click, d.xEditAppName, Qt::Key_unknown, c, Qt::NoModifier);
+  EXPECT_EQ(d.xEditAppName->text(), "가게");
+  EXPECT_EQ(r.messages.size(), 1);
+  d.PageControl->setCurrentIndex(1);
+  d.xEditServerName->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(d.xEditServerName->color(), QColor(Qt::yellow));
+  EXPECT_EQ(d.xEditAppName->color(), QColor(Qt::white));
+}
+
 TEST(KVServer, HelpOpensTheSettingsPage) {
+  {
+    TFormKVServer d;  // no support site set: help is off and says where to set it
+    EXPECT_FALSE(d.ButtonHelp->isEnabled());
+    EXPECT_TRUE(d.ButtonHelp->toolTip().contains("SiteAddress"));
+  }
+  xEnsureLogFolder();
+  xIniWrite(xLogFile("KVUSER.INI"), "SUPPORT", "SiteAddress", "https://help.example.com");
   QUrl opened;
   xSetUrlOpener([&](const QUrl& u) {
     opened = u;

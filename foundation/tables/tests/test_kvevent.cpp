@@ -12,7 +12,7 @@
 #include "FoundationTestSupport.h"
 #include "TestHome.h"
 #include "tables/uKVEvent.h"
-#include "settings/xClock.h"
+#include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "widgets/xEdit.h"
 #include "tables/xMark.h"
@@ -162,6 +162,54 @@ TEST_F(KVEvent, ViewerRestoresOnlyDeletionsAndRefusesOtherEditions) {
   EXPECT_EQ(keys, (QStringList{"111", "222", "333", "444"}));
   // The Excel export stays disabled until it is plugged in.
   EXPECT_FALSE(form.ActionExport->isEnabled());
+  form.close();
+}
+
+// The restore button follows the grid's current row however it moves: the
+// arrow keys, a mouse click on a row, and back again.
+TEST_F(KVEvent, RestoreButtonFollowsKeysAndMouseOnTheGrid) {
+  row("2024.03.01", "삭제", "111");
+  row("2024.03.01", "변경", "222");
+  row("2024.03.01", "추가", "333");
+  row("2024.03.01", "삭제", "444");
+  row("2024.03.01", "수정", "555");
+  ev.close();
+
+  QStringList calls;
+  TFormKVEvent form;
+  form.OnRestore = [&](const QString& key, const QString& category) {
+    calls << category + ":" + key;
+    return true;
+  };
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QTableView* grid = form.Grid;
+  const bool deletion[] = {true, false, false, true, false};
+
+  // Keys: from the top down to the last row.
+  QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+  for (int r = 0; r < 5; ++r) {
+    if (r > 0) QTest::keyClick(grid, Qt::Key_Down);
+    ASSERT_EQ(grid->currentIndex().row(), r);
+    EXPECT_EQ(form.ButtonRestore->isEnabled(), deletion[r]) << "row " << r << " by key";
+  }
+  // Mouse: click every row, in a jumbled order.
+  for (int r : {3, 1, 0, 4, 2, 3}) {
+    const QRect cell = grid->visualRect(form.model()->index(r, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(grid->currentIndex().row(), r);
+    EXPECT_EQ(form.ButtonRestore->isEnabled(), deletion[r]) << "row " << r << " by mouse";
+  }
+  // On row 4 (key 444) F2 restores it; on a "변경" row F2 does nothing.
+  QTest::keyClick(grid, Qt::Key_F2);
+  EXPECT_EQ(calls, QStringList{"DQM:444"});
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    grid->visualRect(form.model()->index(1, 1)).center());
+  QTest::keyClick(grid, Qt::Key_F2);
+  EXPECT_EQ(calls, QStringList{"DQM:444"});
+  xDataSet& t = form.events();
+  t.table().goTo(4);
+  EXPECT_EQ(t.fieldText("KVEVENT06"), "복구성공");
   form.close();
 }
 

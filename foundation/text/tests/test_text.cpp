@@ -1,4 +1,5 @@
 #include "text/xText.h"
+#include "text/xClock.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@ std::string show(const QString& s) { return s.toStdString(); }
 
 QString syllables(int n) { return QString(n, QChar(u'가')); }
 
-QString thisYear() { return QString::number(QDate::currentDate().year()); }
 
 }  // namespace
 
@@ -90,7 +90,10 @@ TEST(Text, CopyPadAndCopyBytes)
         {"abc", 1, 0, "abc"},   // count 0: the length of the text
         {"abc", 6, 2, ""},      // start beyond the extended text
         {"가나다", 3, 2, "나"},
-        {"가나", 2, 2, ""},     // both characters cut by an edge
+        {"가나", 2, 2, "  "},   // both characters cut by an edge: a blank per byte
+        {"똠방각하", 2, 4, " 방 "},
+        {"가나", 1, 3, "가 "},
+        {"a가", 3, 2, "  "},    // the second half, then one appended blank
         {"ab", 2, 4, "b   "},
     };
     for (const Case& c : cases) {
@@ -439,10 +442,13 @@ TEST(Text, DatesAsText)
         EXPECT_EQ(show(xLastDayStr(u(c.text))), c.last) << c.text;
 }
 
+// The date rules read "today" through the clock seam: a clock in another
+// year than the machine's shows it.
 TEST(Text, StrToDate)
 {
     struct Case { const char* text; QDate date; };
-    const QDate today = QDate::currentDate();
+    xFixedClock clock(QDateTime(QDate(2031, 7, 14), QTime(9, 0)));
+    const QDate today(2031, 7, 14);
     const Case cases[] = {
         {"2025.03.08", QDate(2025, 3, 8)},
         {"2025.02.30", QDate(2025, 2, 28)},
@@ -463,7 +469,8 @@ TEST(Text, StrToDate)
 
 TEST(Text, NormalizeDate)
 {
-    const QString y = thisYear();
+    xFixedClock clock(QDateTime(QDate(2031, 7, 14), QTime(9, 0)));
+    const QString y = u("2031");
     struct Case { const char* text; QString result; };
     const Case cases[] = {
         {"3.5", y + u(".03.05")},

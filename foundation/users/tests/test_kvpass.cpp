@@ -182,6 +182,12 @@ TEST_F(KVPass, DialogNeverShowsPasswordsAndBlankKeepsTheHash) {
     TFormKVPass21 d;
     d.show();
     for (TxEdit* e : d.EditPass) EXPECT_TRUE(e->text().isEmpty());
+    // A stored password shows as a hint in its empty field; the note says
+    // that an empty field keeps it.
+    EXPECT_FALSE(d.EditPass[0]->placeholderText().isEmpty());
+    EXPECT_FALSE(d.EditPass[1]->placeholderText().isEmpty());
+    EXPECT_TRUE(d.EditPass[2]->placeholderText().isEmpty());
+    EXPECT_TRUE(d.LabelKeepPass->text().contains("유지"));
     EXPECT_EQ(d.EditID[1]->text(), "lee");
     d.EditID[1]->setText("");  // a cleared ID stops the account
     EXPECT_TRUE(d.Save());

@@ -93,7 +93,13 @@ TEST_F(SignIn, RightsOffNeedsNoSignIn) {
 TEST_F(SignIn, RightPasswordOpensTheMainWindowWithTheUserName) {
   rightsOn();
   users.close();
+  struct NameGuard {
+    QString old = QCoreApplication::applicationName();
+    ~NameGuard() { QCoreApplication::setApplicationName(old); }
+  } guard;
+  QCoreApplication::setApplicationName(QStringLiteral("주문배달"));
   ftest::whenModal<TFormSignIn>([&](TFormSignIn* d) {
+    EXPECT_EQ(d->windowTitle(), " 로그인 - 주문배달");  // names the program
     QTest::keyClicks(d->EditID, "lee");
     QTest::keyClicks(d->EditPass, "wrong1");
     QTest::keyClick(d->EditPass, Qt::Key_Return);

@@ -111,7 +111,9 @@ TEST(Message, DamagedTableMessage) {
   EXPECT_TRUE(xDbfErrorMessage(false));
   ASSERT_EQ(r.messages.size(), 1);
   EXPECT_TRUE(r.messages[0].startsWith("데이타베이스파일의 조작에 문제가 발생하였습니다.\r\r"));
-  EXPECT_TRUE(r.messages[0].contains("홈페이지(" + xSupportSiteAddress() + ")에\r"));
+  // No support site is set on a new PC: the text names none.
+  EXPECT_TRUE(r.messages[0].contains("고객지원팀에\r"));
+  EXPECT_FALSE(r.messages[0].contains("홈페이지("));
   EXPECT_TRUE(r.messages[0].endsWith("보내주시면 신속한 문제해결이 가능합니다.\r\r"));
 
   r.answer = true;  // go on despite the problem

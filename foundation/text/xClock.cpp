@@ -1,4 +1,4 @@
-#include "settings/xClock.h"
+#include "text/xClock.h"
 
 namespace {
 std::function<QDateTime()>& installedClock() {
