@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Filter.h"
-#include "settings/xClock.h"
+#include "text/xClock.h"
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
 #include "tables/uLibKV.h"

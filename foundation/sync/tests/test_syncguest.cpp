@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 #include "SyncTestSupport.h"
-#include "settings/xClock.h"
+#include "text/xClock.h"
 #include "settings/xSettings.h"
 #include "sync/uSyncGuest.h"
 #include "tables/uLibDQ.h"
