@@ -854,6 +854,7 @@ void Table::setOrder(std::shared_ptr<RecordOrder> order) { d->order = std::move(
 RecordOrder* Table::order() const { return d->order ? d->order.get() : d->physical.get(); }
 void Table::setFilter(std::function<bool(const RecordView&)> visible) { d->filter = std::move(visible); }
 bool Table::hasFilter() const { return static_cast<bool>(d->filter); }
+const std::function<bool(const RecordView&)>& Table::filter() const { return d->filter; }
 void Table::setShowDeleted(bool show) { d->showDeleted = show; }
 bool Table::showDeleted() const { return d->showDeleted; }
 bool Table::isVisible(const RecordView& r) const {

@@ -162,6 +162,9 @@ class Table {
   RecordOrder* order() const;
   void setFilter(std::function<bool(const RecordView&)> visible);  // empty: all
   bool hasFilter() const;
+  // The restriction in force (empty: none), so that a caller can narrow it
+  // for a while and put it back afterwards.
+  const std::function<bool(const RecordView&)>& filter() const;
   void setShowDeleted(bool show);  // default false: deleted records hidden
   bool showDeleted() const;
   bool isVisible(const RecordView& r) const;

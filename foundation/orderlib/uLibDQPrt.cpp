@@ -1,0 +1,562 @@
+#include "orderlib/uLibDQPrt.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QHash>
+#include <QPointer>
+#include <cmath>
+#include <memory>
+
+#include "Expression.h"
+#include "orderlib/uDQPrtRegistry.h"
+#include "settings/xClock.h"
+#include "settings/xIniFile.h"
+#include "settings/xSettings.h"
+#include "tables/uLibDQ.h"
+#include "tables/uLibKV.h"
+#include "tables/xMemoFiles.h"
+#include "text/xCodePage.h"
+#include "text/xText.h"
+
+// ---- order lines -------------------------------------------------------------------
+
+namespace {
+constexpr std::string_view kSlots = "123456789ABCDE";
+}
+
+QString xMenuSlot(int line) {
+  if (line < 1 || line > kMenuLines) return QString();
+  return QString(QLatin1Char(kSlots[static_cast<size_t>(line - 1)]));
+}
+
+int xMenuLineOfSlot(const QString& slot) {
+  if (slot.size() != 1) return 0;
+  const char c = slot.at(0).toUpper().toLatin1();
+  const size_t at = c ? kSlots.find(c) : std::string_view::npos;
+  return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+QString xMenuSlotField(int line, int digit) {
+  return QStringLiteral("DQD") + xMenuSlot(line) + QString::number(digit);
+}
+
+static int intField(const xDataSet& ds, const QString& field) {
+  return static_cast<int>(std::llround(ds.table().number(field.toStdString())));
+}
+
+TLibMenuRecord xMenuRecordOfDayRow(const xDataSet& day) {
+  TLibMenuRecord r;
+  for (int i = 1; i <= kMenuLines; ++i) {
+    r.Codes[i] = day.fieldText(xMenuSlotField(i, 1));
+    r.Prices[i] = intField(day, xMenuSlotField(i, 2));
+    r.Quantities[i] = intField(day, xMenuSlotField(i, 3));
+    r.Names[i] = day.fieldText(xMenuSlotField(i, 4));
+    // Four blanks are a kind of their own (plain price): keep the field whole.
+    r.Kinds[i] = xPadRight(day.fieldText(xMenuSlotField(i, 5)), 4);
+  }
+  return r;
+}
+
+TDQGRec xMenuLine(const TLibMenuRecord& rec, int line) {
+  return TDQGRec{rec.Codes[line],  rec.Names[line],   rec.Prices[line],
+                 rec.Quantities[line], rec.Amounts[line], rec.Kinds[line]};
+}
+
+// ---- TSGSet ------------------------------------------------------------------------
+
+namespace {
+
+const QHash<QString, int>& sgsMembers() {
+  static const QHash<QString, int> members = [] {
+    const std::pair<const char*, int> list[] = {
+        {"SGS_FRNO", 1},      {"SGS_FRNOJONG", 2},  {"SGS_FRCOMP", 3},    {"SGS_FRNAME", 4},
+        {"SGS_FRADDR1", 5},   {"SGS_FRADDR2", 6},   {"SGS_FRUP", 7},      {"SGS_FRJONG", 8},
+        {"SGS_FRCONTACT", 9}, {"SGS_FRMOBILE", 10}, {"SGS_FREMAIL", 11},  {"SGS_HANNAME", 12},
+        {"SGS_HANSPEC", 13},  {"SGS_SFORM", 14},    {"SGS_GFORM", 15},    {"SGS_PERMODE", 16},
+        {"SGS_NODANS", 17},   {"SGS_ZEROHIDE", 18}, {"SGS_ZEROBUGA", 19}, {"SGS_ORGDAN", 20},
+        {"SGS_NEWDAN", 21},   {"SGS_GDATE", 22},    {"SGS_DANOK", 23},    {"SGS_SEQOK", 24},
+        {"SGS_SLINEOK", 25},  {"SGS_SLINE", 26},    {"SGS_GLINEOK", 27},  {"SGS_GLINE", 28},
+        {"SGS_BUGAOK", 29},   {"SGS_BUGAPER", 30},  {"SGS_CHANGENO", 31}, {"SGS_DETOK", 33},
+        {"SGS_FRTEL1", 34},   {"SGS_GMISMODE", 43}, {"SGS_GSPCOK", 44},   {"SGS_SSPCOK", 45},
+        {"SGS_GTRMOK", 46},
+    };
+    QHash<QString, int> h;
+    for (const auto& [key, member] : list) h.insert(QString::fromLatin1(key), member);
+    return h;
+  }();
+  return members;
+}
+
+}  // namespace
+
+int TSGSet::memberOf(const QString& key) { return sgsMembers().value(key.trimmed().toUpper(), 0); }
+
+QString TSGSet::value(const QString& key) const {
+  const int m = memberOf(key);
+  return m ? m_members[m] : QString();
+}
+
+bool TSGSet::setValue(const QString& key, const QString& value) {
+  const int m = memberOf(key);
+  if (!m) return false;
+  m_members[m] = value;
+  return true;
+}
+
+// ---- DQTYPE.INI ------------------------------------------------------------------
+
+QString xDQTypeIniPath() { return xLogFile(QStringLiteral("DQTYPE.INI")); }
+
+static QString readLayout(const char* section, const char* key, const char* def) {
+  xEnsureLogFolder();
+  return xTrim(xIniRead(xDQTypeIniPath(), QString::fromLatin1(section), QString::fromLatin1(key),
+                        QString::fromUtf8(def)));
+}
+
+QString ReadCFormSetting() { return readLayout("SET", "DQS_CFORM", "2"); }
+QString ReadDFormSetting() { return readLayout("SET", "DQS_DFORM", "2"); }
+QString ReadGFormSetting() { return readLayout("FORM", "GFORM", "0"); }
+
+TSGSet ReadStatementSettings() {
+  const std::pair<const char*, const char*> keys[] = {
+      {"SGS_FRNO", "000-00-00000"},
+      {"SGS_FRCOMP", "좋은회사(주)"},
+      {"SGS_FRNAME", kSampleRepresentative},
+      {"SGS_FRADDR1", kSampleAddress},
+      {"SGS_FRADDR2", "_"},
+      {"SGS_FRUP", "서비스"},
+      {"SGS_FRJONG", "소프트웨어개발"},
+      {"SGS_GFORM", "0"},
+      {"SGS_GDATE", "N"},
+      {"SGS_PERMODE", "0"},
+      {"SGS_GLINE", "_"},
+      {"SGS_GLINEOK", "N"},
+      {"SGS_GMISMODE", "0"},
+  };
+  xIniFile ini(xDQTypeIniPath());
+  TSGSet set;
+  for (const auto& [key, def] : keys) {
+    const QString k = QString::fromLatin1(key);
+    set.setValue(k, xTrim(ini.value(QStringLiteral("SGS"), k, QString::fromUtf8(def))));
+  }
+  return set;
+}
+
+// ---- fillers -----------------------------------------------------------------------
+
+aDMRecord FillDMRecord(xDataSet& guests, const QString& key) {
+  aDMRecord r;
+  r[16] = QStringLiteral("0");
+  r[17] = QStringLiteral("0");
+  // A blank key would match the first customer of any index.
+  if (xIsBlank(key) || !guests.seek(key) || guests.table().deleted()) return r;
+  r[1] = guests.fieldText("KVM01");
+  r[2] = guests.fieldText("KVM03");
+  r[4] = guests.fieldText("KVM34");
+  r[5] = guests.fieldText("KVM12");
+  r[13] = guests.fieldText("KVM31");
+  r[14] = guests.fieldText("KVM32");
+  r[15] = guests.fieldText("KVM33");
+  r[16] = guests.fieldText("KVM39");
+  r[17] = guests.fieldText("KVM49");
+  return r;
+}
+
+// Seeks `key` in the selected tag: true when a live row begins with it. A
+// blank key is never sought (it would match the first row of any tag); the
+// callers check that the row found holds exactly their key, since a seek
+// also matches longer keys that begin with the text sought.
+static bool seekLive(xDataSet& ds, const QString& key) {
+  return !xIsBlank(key) && ds.seek(key) && !ds.table().deleted();
+}
+
+aSongRecord FillSongRecord(xDataSet& day) {
+  aSongRecord r;
+  const QString customerNo = day.fieldText("DQD01");
+  r.Text[1] = customerNo;
+  r.Text[2] = day.fieldText("DQD1H");
+  r.Text[7] = xDateToStr(xToday());
+  r.Text[23] = day.fieldText("DQD03");
+  r.Quantity = 1;
+  const xSplitResult messages = xSplitWidth(day.fieldText("DQD1E"), 1, 23);
+  r.Text[33] = messages.part;
+  r.Text[34] = messages.rest;
+
+  xDataSet guests;
+  OpenDQMTable(xServerPath(), guests, false);
+  guests.setOrderByName(QStringLiteral("KVM05"));
+  if (seekLive(guests, customerNo) && guests.fieldText("KVM05") == xTrimRight(customerNo)) {
+    r.Text[10] = guests.fieldText("KVM01");
+    r.Text[11] = guests.fieldText("DQM11");
+    r.Text[13] = guests.fieldText("KVM12");
+    r.Text[14] = guests.fieldText("KVM34");
+    r.Text[15] = guests.fieldText("KVM31");
+    r.Text[16] = guests.fieldText("KVM32");
+    r.Text[17] = guests.fieldText("KVM33");
+  }
+  guests.close();
+  return r;
+}
+
+bool StoreWaybillNo(xDataSet& day, const QString& waybillNo, const QString& /*shippingDate*/) {
+  xbase::Table& t = day.table();
+  if (t.eof()) return false;
+  if (!xCanEncodeCP949(waybillNo)) return false;
+  t.lockRecord(t.recNo());
+  xCommitLocked(t, [&] { day.setFieldText(QStringLiteral("DQD1H"), waybillNo); });
+  return true;
+}
+
+// ---- reminders ---------------------------------------------------------------------
+
+// Days from now to the due date's midnight, to the nearest whole day with
+// halves to the even neighbour (the default rounding of nearbyint).
+static int daysLeft(const QString& dueDate) {
+  const QDateTime now = xNow();
+  const double days = now.date().daysTo(xStrToDate(dueDate)) -
+                      now.time().msecsSinceStartOfDay() / 86400000.0;
+  return static_cast<int>(std::nearbyint(days));
+}
+
+TLibAutoData ReadGuestAuto(xDataSet& dqa, const QString& customerNo) {
+  TLibAutoData a;
+  if (!seekLive(dqa, customerNo) || dqa.fieldText("DQA01") != xTrimRight(customerNo)) return a;
+  const QString noDate = QStringLiteral("0000.00.00");
+  for (int s = 1; s <= 5; ++s) {
+    const QString p = QStringLiteral("DQA") + QString::number(s);
+    a.Codes[s] = dqa.fieldText(p + "1");
+    a.Names[s] = xTrim(dqa.fieldText(p + "2"));
+    a.Cycles[s] = xStrToInt(dqa.fieldText(p + "3"));
+    a.Earlier1[s] = dqa.fieldText(p + "4");
+    a.Earlier2[s] = dqa.fieldText(p + "5");
+    a.LastDates[s] = dqa.fieldText(p + "6");
+    a.DueDates[s] = dqa.fieldText(p + "7");
+    a.DaysLeft[s] = (a.LastDates[s] > noDate && a.Cycles[s] > 0) ? daysLeft(a.DueDates[s]) : 0;
+    a.Active[s] = !xIsBlank(a.Names[s]) && !(a.DueDates[s] < noDate);
+  }
+  return a;
+}
+
+// ---- linked rows ---------------------------------------------------------------------
+
+namespace {
+
+// Marks deleted, one at a time under its lock, every row that `find` puts
+// the table on; the row deleted becomes invisible, so the next search finds
+// the next one.
+template <typename Find>
+int deleteRows(xDataSet& ds, Find find) {
+  int deleted = 0;
+  xbase::Table& t = ds.table();
+  while (find()) {
+    t.lockRecord(t.recNo());
+    xCommitLocked(t, [&] { t.deleteRecord(); });
+    ++deleted;
+  }
+  return deleted;
+}
+
+}  // namespace
+
+int DeleteGuestLinks(const QString& customerNo) {
+  // A blank number would be the beginning of every owner's key.
+  if (xIsBlank(customerNo)) return 0;
+  const QString root = xServerPath();
+  const QString number = xTrimRight(customerNo);
+  int deleted = 0;
+
+  {
+    xDataSet ms;
+    OpenKVMS(root, ms, false);
+    ms.setOrderByName(QStringLiteral("KVMS01"));
+    const QString key = QStringLiteral("M") + number;
+    deleted += deleteRows(ms, [&] { return seekLive(ms, key) && ms.fieldText("KVMS01") == key; });
+  }
+  {
+    xDataSet doc;
+    OpenEJDOC(root, doc, false);
+    doc.setOrderByName(QStringLiteral("EJDOC01"));
+    const QString key = xPadRight(number, 10) + QStringLiteral("M");
+    deleted += deleteRows(doc, [&] {
+      return seekLive(doc, key) && doc.fieldText("EJDOC01") == number &&
+             doc.fieldText("EJDOC35") == QLatin1String("M");
+    });
+  }
+  {
+    xDataSet docSlots;
+    OpenKVDOC(root, docSlots, false);
+    docSlots.setOrderByName(QStringLiteral("KVDOC01"));
+    const QString key = QStringLiteral("M") + number;
+    deleted += deleteRows(docSlots, [&] { return seekLive(docSlots, key) && docSlots.fieldText("KVDOC01") == key; });
+  }
+
+  // An empty path: the number cannot be part of a file name.
+  const QString picture = xCustomerPicturePath(customerNo);
+  if (!picture.isEmpty() && QFile::exists(picture)) QFile::remove(picture);
+  return deleted;
+}
+
+// ---- dispatchers -----------------------------------------------------------------
+
+namespace {
+
+QString boardDateText(const QDate& d) { return xDateToStr(d); }
+
+// Narrows a table's restriction for a while: the restriction and the
+// record in force are put back when it goes, also after an error.
+class RestrictionGuard {
+ public:
+  explicit RestrictionGuard(xbase::Table& t) : t_(t), filter_(t.filter()), recno_(t.eof() ? 0 : t.recNo()) {}
+  ~RestrictionGuard() {
+    t_.setFilter(filter_);
+    if (recno_) {
+      t_.goTo(recno_);
+      if (!t_.eof() && t_.isVisible(t_.current())) return;
+    }
+    t_.goTop();
+  }
+  RestrictionGuard(const RestrictionGuard&) = delete;
+  RestrictionGuard& operator=(const RestrictionGuard&) = delete;
+
+  // The restriction in force and `also`.
+  void narrow(std::function<bool(const xbase::RecordView&)> also) {
+    auto before = filter_;
+    if (before)
+      t_.setFilter([before, also](const xbase::RecordView& r) { return before(r) && also(r); });
+    else
+      t_.setFilter(std::move(also));
+    t_.goTop();
+  }
+
+ private:
+  xbase::Table& t_;
+  std::function<bool(const xbase::RecordView&)> filter_;
+  uint32_t recno_;
+};
+
+// Tells the controls of the day table to stop and to go on again.
+class ControlsOff {
+ public:
+  explicit ControlsOff(const TxControlsSwitch& s) : s_(s) {
+    if (s_) s_(false);
+  }
+  ~ControlsOff() {
+    if (s_) s_(true);
+  }
+
+ private:
+  const TxControlsSwitch& s_;
+};
+
+// DQD07 compared with the name as the xBase "=" compares it (the name is a
+// literal, never syntax). A name CP949 cannot hold matches no row.
+std::function<bool(const xbase::RecordView&)> delivererIs(const xbase::Table& day, const QString& name) {
+  bool ok = false;
+  const QByteArray bytes = xToCP949(name, &ok);
+  if (!ok) return [](const xbase::RecordView&) { return false; };
+  const auto cond = xbase::Condition::equals("DQD07", std::string_view(bytes.constData(), size_t(bytes.size())));
+  const auto expr = std::make_shared<xbase::Expression>(cond.text(), day.fields(), xbase::Expression::Purpose::Query);
+  return [expr](const xbase::RecordView& r) { return expr->isTrue(r); };
+}
+
+const char* deliveryClass(const QString& layout) {
+  if (layout == QLatin1String("0")) return "TDQPrtC1";
+  if (layout == QLatin1String("1")) return "TDQPrtC2";
+  if (layout == QLatin1String("2")) return "TDQPrtC3";
+  if (layout == QLatin1String("3")) return "TDQPrtC4";
+  return nullptr;
+}
+
+const char* orderClass(const QString& layout) {
+  static const char* const names[] = {"TDQPrtD0", "TDQPrtD1", "TDQPrtD2", "TDQPrtD3", "TDQPrtD4"};
+  for (int i = 0; i < 5; ++i)
+    if (layout == QString::number(i)) return names[i];
+  return nullptr;
+}
+
+const char* cardClass(const QString& layout) {
+  if (layout == QLatin1String("0")) return "TDQPrtE0";
+  if (layout == QLatin1String("1")) return "TDQPrtE1";
+  return nullptr;
+}
+
+const char* statementClass(const QString& layout) {
+  if (layout == QLatin1String("0") || layout == QLatin1String("1")) return "TDQPrtG0";
+  if (layout == QLatin1String("2")) return "TDQPrtG1";
+  return nullptr;
+}
+
+bool registered(const char* className) { return className && xOrderLibRegistered(QString::fromLatin1(className)); }
+
+const QString kDayBillName = QStringLiteral("TFormDQDayBill");
+
+}  // namespace
+
+QString xDeliveryListTitle(const QDate& boardDate) {
+  return QStringLiteral("금일 배달내역서 ( ") + boardDateText(boardDate) + QStringLiteral(" )");
+}
+
+QString xOrderListTitle(const QDate& boardDate) {
+  return QStringLiteral("금일 주문내역서 ( ") + boardDateText(boardDate) + QStringLiteral(" )");
+}
+
+void PrintDeliveryList(xDataSet& guests, xDataSet& day, bool printer1Direct, const QDate& boardDate,
+                       bool printer2Direct, const TxControlsSwitch& controls) {
+  TDQScope31Result scope;
+  if (!xRunDQScope31(scope)) return;
+  const bool all = xIsBlank(scope.Deliverer);
+
+  ControlsOff off(controls);
+  RestrictionGuard guard(day.table());
+  if (!all) guard.narrow(delivererIs(day.table(), scope.Deliverer));
+
+  const QString layout = ReadCFormSetting();
+  const QString title = xDeliveryListTitle(boardDate);
+  if (printer1Direct || printer2Direct) {
+    TDQDayBillJob job;
+    job.DayTable = &day;
+    job.AllDeliverers = all;
+    job.SumOK = scope.SumOK;
+    job.SpcOK = scope.SpcOK;
+    job.Title = title;
+    job.Printer1 = printer1Direct;
+    job.Kind = 2;
+    job.Printer2 = printer2Direct;
+    xRunDQDayBill(job);
+    return;
+  }
+  const char* cls = deliveryClass(layout);
+  if (!cls) return;
+  TDQPrtInputs in;
+  in.DayTable = &day;
+  in.AllDeliverers = all;
+  if (layout == QLatin1String("3")) {
+    in.SumOK = scope.SumOK;
+    in.SpcOK = scope.SpcOK;
+  } else {
+    in.GuestTable = &guests;
+    in.RangeFree = true;
+  }
+  xRunDQPrt(QString::fromLatin1(cls), in, title);
+}
+
+void PrintOrderList(xDataSet& guests, xDataSet& day, bool printer1Direct, const QDate& boardDate,
+                    bool printer2Direct) {
+  const QString layout = ReadDFormSetting();
+  if (printer1Direct || printer2Direct) {
+    TDQDayBillJob job;
+    job.DayTable = &day;
+    job.Printer1 = printer1Direct;
+    job.Kind = 3;
+    job.Printer2 = printer2Direct;
+    xRunDQDayBill(job);
+    return;
+  }
+  const char* cls = orderClass(layout);
+  if (!cls) return;
+  TDQPrtInputs in;
+  in.DayTable = &day;
+  if (layout == QLatin1String("1") || layout == QLatin1String("2") || layout == QLatin1String("3")) {
+    in.GuestTable = &guests;
+    in.RangeFree = true;
+  }
+  xRunDQPrt(QString::fromLatin1(cls), in, xOrderListTitle(boardDate));
+}
+
+bool PrintGuestCard(bool rangeFree, bool fromStart, xDataSet& guests) {
+  const char* cls = cardClass(ReadGFormSetting());
+  if (!cls) return true;
+  TDQPrtInputs in;
+  in.GuestTable = &guests;
+  in.RangeFree = rangeFree;
+  in.FromStart = fromStart;
+  xRunDQPrt(QString::fromLatin1(cls), in, QStringLiteral("고객카드 인쇄"));
+  return true;
+}
+
+bool PrintStatement(bool rangeFree, const QString& title, const QString& dateText, xDataSet& day) {
+  TDQPrtInputs in;
+  in.Settings = ReadStatementSettings();
+  const char* cls = statementClass(in.Settings.value(QStringLiteral("SGS_GFORM")));
+  if (!cls) return true;
+  in.DateText = dateText;
+  in.DayTable = &day;
+  in.RangeFree = rangeFree;
+  xRunDQPrt(QString::fromLatin1(cls), in, title);
+  return true;
+}
+
+bool xDeliveryListPrintable(bool printer1Direct, bool printer2Direct) {
+  if (!xOrderLibRegistered(QStringLiteral("TxDQScope31"))) return false;
+  if (printer1Direct || printer2Direct) return xOrderLibRegistered(kDayBillName);
+  return registered(deliveryClass(ReadCFormSetting()));
+}
+
+bool xOrderListPrintable(bool printer1Direct, bool printer2Direct) {
+  if (printer1Direct || printer2Direct) return xOrderLibRegistered(kDayBillName);
+  return registered(orderClass(ReadDFormSetting()));
+}
+
+bool xGuestCardPrintable() { return registered(cardClass(ReadGFormSetting())); }
+
+bool xStatementPrintable() {
+  return registered(statementClass(ReadStatementSettings().value(QStringLiteral("SGS_GFORM"))));
+}
+
+// ---- pickers -----------------------------------------------------------------------
+
+namespace {
+
+// Makes the registered dialog; it is freed when the holder goes.
+template <typename Interface>
+std::pair<std::unique_ptr<QDialog>, Interface*> makePicker(const char* className, QWidget* owner) {
+  std::unique_ptr<QDialog> dialog(xCreateDQDialog(QString::fromLatin1(className), owner));
+  Interface* picker = dynamic_cast<Interface*>(dialog.get());
+  if (!picker) dialog.reset();
+  return {std::move(dialog), picker};
+}
+
+}  // namespace
+
+bool PickProduct(const QString& filter, TDQItemPick& out, QWidget* owner) {
+  auto [dialog, picker] = makePicker<IxDQDayItem>("TFormDQDayItem", owner);
+  if (!picker) return false;
+  picker->setFilterText(filter);
+  picker->setPriceHighlight(false);
+  QPointer<QDialog> alive(dialog.get());
+  const bool ok = dialog->exec() == QDialog::Accepted;
+  if (!alive) {  // freed by someone else while it ran
+    (void)dialog.release();
+    return false;
+  }
+  if (!ok) return false;
+  out.Name = xTrim(picker->chosenName());
+  out.Code = xTrim(picker->chosenCode());
+  out.Price = picker->chosenPrice();
+  out.Quantity = 1;
+  out.Amount = out.Price;
+  return true;
+}
+
+bool SeekGuestQuick(int filterMode, const QString& filter, TGuestSeekResult& out, QWidget* owner) {
+  auto [dialog, seek] = makePicker<IxDQGuestSeek>("TFormDQGuestSeek", owner);
+  if (!seek) {
+    out.RecNo = 0;
+    return false;
+  }
+  seek->setFilter(filterMode, filterMode > 0 ? filter : QString());
+  QPointer<QDialog> alive(dialog.get());
+  const bool ok = dialog->exec() == QDialog::Accepted;
+  if (!alive) {
+    (void)dialog.release();
+    out.RecNo = 0;
+    return false;
+  }
+  if (!ok) {
+    out.RecNo = 0;
+    return false;
+  }
+  out = seek->chosenGuest();
+  out.Spare.clear();
+  return out.RecNo != 0;
+}
