@@ -309,11 +309,16 @@ class RestrictionGuard {
   explicit RestrictionGuard(xbase::Table& t) : t_(t), filter_(t.filter()), recno_(t.eof() ? 0 : t.recNo()) {}
   ~RestrictionGuard() {
     t_.setFilter(filter_);
-    if (recno_) {
-      t_.goTo(recno_);
-      if (!t_.eof() && t_.isVisible(t_.current())) return;
+    try {
+      if (recno_) {
+        t_.goTo(recno_);
+        if (!t_.eof() && t_.isVisible(t_.current())) return;
+      }
+      t_.goTop();
+    } catch (...) {
+      // The restriction is back; a table that cannot be read any more
+      // reports that to whoever reads it next.
     }
-    t_.goTop();
   }
   RestrictionGuard(const RestrictionGuard&) = delete;
   RestrictionGuard& operator=(const RestrictionGuard&) = delete;
@@ -390,6 +395,16 @@ bool registered(const char* className) { return className && xOrderLibRegistered
 
 const QString kDayBillName = QStringLiteral("TFormDQDayBill");
 
+// A job of the serial list printers (kind 2 delivery list, 3 order list).
+TDQDayBillJob serialJob(xDataSet& day, bool printer1, int kind, bool printer2) {
+  TDQDayBillJob job;
+  job.DayTable = &day;
+  job.Printer1 = printer1;
+  job.Kind = kind;
+  job.Printer2 = printer2;
+  return job;
+}
+
 }  // namespace
 
 QString xDeliveryListTitle(const QDate& boardDate) {
@@ -413,15 +428,11 @@ void PrintDeliveryList(xDataSet& guests, xDataSet& day, bool printer1Direct, con
   const QString layout = ReadCFormSetting();
   const QString title = xDeliveryListTitle(boardDate);
   if (printer1Direct || printer2Direct) {
-    TDQDayBillJob job;
-    job.DayTable = &day;
+    TDQDayBillJob job = serialJob(day, printer1Direct, 2, printer2Direct);
     job.AllDeliverers = all;
     job.SumOK = scope.SumOK;
     job.SpcOK = scope.SpcOK;
     job.Title = title;
-    job.Printer1 = printer1Direct;
-    job.Kind = 2;
-    job.Printer2 = printer2Direct;
     xRunDQDayBill(job);
     return;
   }
@@ -444,12 +455,7 @@ void PrintOrderList(xDataSet& guests, xDataSet& day, bool printer1Direct, const 
                     bool printer2Direct) {
   const QString layout = ReadDFormSetting();
   if (printer1Direct || printer2Direct) {
-    TDQDayBillJob job;
-    job.DayTable = &day;
-    job.Printer1 = printer1Direct;
-    job.Kind = 3;
-    job.Printer2 = printer2Direct;
-    xRunDQDayBill(job);
+    xRunDQDayBill(serialJob(day, printer1Direct, 3, printer2Direct));
     return;
   }
   const char* cls = orderClass(layout);
