@@ -9,7 +9,7 @@
 
 #include "Expression.h"
 #include "orderlib/uDQPrtRegistry.h"
-#include "settings/xClock.h"
+#include "text/xClock.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"

@@ -9,7 +9,7 @@
 
 #include "OrderLibFixture.h"
 #include "orderlib/uLibDQPrt.h"
-#include "settings/xClock.h"
+#include "text/xClock.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "text/xText.h"
