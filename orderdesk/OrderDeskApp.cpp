@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QUrl>
 
+#include "excel/uDBF2Excel.h"
 #include "users/uKVPass21.h"
 #include "uMainDQ.h"
 #include "users/uSignIn.h"
@@ -54,6 +56,10 @@ void RegisterOrderDeskScreens() {
   // Dialogs of the common unit that the menu opens modally.
   if (!xScreenRegistered(QStringLiteral("TFormKVPass21")))
     xRegisterScreen(QStringLiteral("TFormKVPass21"), [](QWidget* owner) { return new TFormKVPass21(owner); });
+  // The Excel export behind the report runner's Excel mode and the change-log viewer.
+  xRegisterExcelExport();
+  xSetExcelHelpOpener([](const QString& name, const QString& kind) { xOpenWebPage(name, kind); });
+  xSetExcelFileOpener([](const QString& path) { return xOpenUrl(QUrl::fromLocalFile(path)); });
 }
 
 bool OrderDeskApp::start() {

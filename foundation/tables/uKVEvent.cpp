@@ -263,6 +263,15 @@ class EventDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
+namespace {
+TFormKVEvent::ExportCallback& defaultExport() {
+  static TFormKVEvent::ExportCallback handler;
+  return handler;
+}
+}  // namespace
+
+void xSetKVEventExportHandler(TFormKVEvent::ExportCallback handler) { defaultExport() = std::move(handler); }
+
 TFormKVEvent::TFormKVEvent(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral(" 이벤트관리자"));
   setObjectName(QStringLiteral("FormKVEvent"));
@@ -314,6 +323,7 @@ TFormKVEvent::TFormKVEvent(QWidget* parent) : QDialog(parent) {
   connect(ActionFont, &QAction::triggered, this, [this] { xChangeGridFont(Grid); });
   connect(ActionResetLayout, &QAction::triggered, this, [] { xResetGridLayout(QStringLiteral("uKVEvent")); });
   connect(model_, &xTableModel::currentRowChanged, this, [this](int) { updateButtons(); });
+  OnExport = defaultExport();
 }
 
 TFormKVEvent::~TFormKVEvent() { closeTable(); }

@@ -127,3 +127,8 @@ class TFormKVEvent : public QDialog {
   xTableModel* model_ = nullptr;
   bool opened_ = false;
 };
+
+// The export every new viewer starts with as its OnExport (the Excel export
+// installs it at program start; an empty function leaves new viewers
+// without one).
+void xSetKVEventExportHandler(TFormKVEvent::ExportCallback handler);
