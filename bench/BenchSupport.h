@@ -63,7 +63,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
       if (r.iterations <= 0) continue;
-      const double t = r.GetAdjustedRealTime() / static_cast<double>(r.iterations);
+      // Already the time of one iteration (in the run's time unit).
+      const double t = r.GetAdjustedRealTime();
       const std::string name = r.benchmark_name();
       perItem[name] = t;
       perItem[name.substr(0, name.find('/'))] = t;

@@ -54,9 +54,18 @@ bool openFile(const QString& path) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-// A field's value as the export shows it: the stored bytes as text, trimmed.
+// A field's value as the export shows it: the stored bytes as text, trimmed
+// (bytes up to the blank are never part of a two-byte character, so the
+// bytes can be trimmed before they are decoded).
 QString fieldValue(std::string_view raw) {
-  return xTrim(xFromCP949(QByteArray(raw.data(), qsizetype(raw.size()))));
+  size_t a = 0, b = raw.size();
+  while (a < b && uchar(raw[a]) <= 0x20) ++a;
+  while (b > a && uchar(raw[b - 1]) <= 0x20) --b;
+  raw = raw.substr(a, b - a);
+  bool ascii = true;
+  for (const char c : raw) ascii = ascii && uchar(c) < 0x80;
+  if (ascii) return QString::fromLatin1(raw.data(), qsizetype(raw.size()));
+  return xFromCP949(QByteArray(raw.data(), qsizetype(raw.size())));
 }
 
 // Walks the visible records of the table in its order and filter without

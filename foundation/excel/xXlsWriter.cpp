@@ -1,7 +1,6 @@
 #include "excel/xXlsWriter.h"
 
 #include <QFileInfo>
-#include <QHash>
 #include <QSaveFile>
 #include <algorithm>
 #include <cstdint>
@@ -81,18 +80,26 @@ QByteArray u16(uint16_t v) {
   return d;
 }
 
-bool fitsOneByte(const QString& s) {
+bool fitsOneByte(QStringView s) {
   for (const QChar c : s)
     if (c.unicode() > 0xFF) return false;
   return true;
 }
 
-// Characters of a string in one of the two forms.
+// Characters of a string in one of the two forms: one byte per character,
+// or UTF-16 little-endian.
 void putChars(QByteArray& b, const QChar* s, int n, bool wide) {
+  const qsizetype at = b.size();
+  b.resize(at + qsizetype(n) * (wide ? 2 : 1));
+  char* p = b.data() + at;
   if (wide) {
-    for (int i = 0; i < n; ++i) put16(b, s[i].unicode());
+    for (int i = 0; i < n; ++i) {
+      const char16_t u = s[i].unicode();
+      *p++ = char(u & 0xFF);
+      *p++ = char(u >> 8);
+    }
   } else {
-    for (int i = 0; i < n; ++i) b.append(char(s[i].unicode()));
+    for (int i = 0; i < n; ++i) *p++ = char(s[i].unicode());
   }
 }
 
@@ -136,8 +143,8 @@ QByteArray xf(uint16_t fontIndex, uint16_t flags, uint8_t used, uint32_t border1
 
 // Appends the shared string table (SST with its CONTINUE records) and the
 // EXTSST index behind it.
-void putStringTable(QByteArray& out, const QVector<QString>& strings, uint32_t total) {
-  const int n = strings.size();
+void putStringTable(QByteArray& out, const std::vector<QStringView>& strings, uint32_t total) {
+  const int n = int(strings.size());
   const int perBucket = std::max(8, (n + 127) / 128);
   QByteArray index;
   put16(index, static_cast<uint16_t>(perBucket));
@@ -153,7 +160,7 @@ void putStringTable(QByteArray& out, const QVector<QString>& strings, uint32_t t
   };
 
   for (int i = 0; i < n; ++i) {
-    const QString& s = strings[i];
+    const QStringView s = strings[size_t(i)];
     const bool wide = !fitsOneByte(s);
     const int unit = wide ? 2 : 1;
     const int len = int(s.size());
@@ -185,7 +192,7 @@ void putStringTable(QByteArray& out, const QVector<QString>& strings, uint32_t t
 }
 
 // Display width of a text in characters (two for a Korean character).
-int textWidth(const QString& s) {
+int textWidth(QStringView s) {
   int w = 0;
   for (const QChar c : s) w += c.unicode() < 0x80 ? 1 : 2;
   return w;
@@ -200,11 +207,18 @@ QByteArray xXlsWorkbookStream(const TxXlsRows& rows, bool bordered,
   for (int r = 0; r < rowCount; ++r) colCount = std::max(colCount, int(rows[r].size()));
   colCount = std::min(colCount, kXlsMaxColumns);
 
-  // Shared strings, each text once; the cells refer to them by number.
-  QHash<QString, uint32_t> number;
-  QVector<QString> strings;
+  // Shared strings, each text once (an open-addressing table of string
+  // numbers); the cells refer to them by number. The views point into
+  // `rows`, which outlives this function's use of them.
+  const qsizetype cells = qsizetype(rowCount) * colCount;
+  std::vector<QStringView> strings;
+  strings.reserve(size_t(cells));
+  size_t buckets = 16;
+  while (buckets < size_t(cells) * 2) buckets <<= 1;
+  std::vector<uint32_t> table(buckets, 0);  // string number + 1
+  qsizetype stringBytes = 0;
   std::vector<uint32_t> cellString;  // per cell: string number + 1, 0 for blank
-  cellString.reserve(size_t(rowCount) * size_t(colCount));
+  cellString.reserve(size_t(cells));
   std::vector<int> widths(size_t(colCount), 0);
   uint32_t total = 0;
   for (int r = 0; r < rowCount; ++r) {
@@ -214,21 +228,25 @@ QByteArray xXlsWorkbookStream(const TxXlsRows& rows, bool bordered,
         cellString.push_back(0);
         continue;
       }
-      const QString text = row[c].size() > kXlsMaxCellChars ? row[c].left(kXlsMaxCellChars) : row[c];
-      auto it = number.constFind(text);
-      if (it == number.constEnd()) {
-        it = number.insert(text, uint32_t(strings.size()));
-        strings.append(text);
+      const QStringView text = QStringView(row[c]).left(kXlsMaxCellChars);
+      size_t h = qHash(text) & (buckets - 1);
+      while (table[h] && strings[table[h] - 1] != text) h = (h + 1) & (buckets - 1);
+      if (!table[h]) {
+        strings.push_back(text);
+        table[h] = uint32_t(strings.size());
+        stringBytes += 3 + text.size() * 2;
       }
-      cellString.push_back(it.value() + 1);
+      int& width = widths[size_t(c)];
+      if (text.size() * 2 > width) width = std::max(width, textWidth(text));
+      cellString.push_back(table[h]);
       ++total;
-      widths[size_t(c)] = std::max(widths[size_t(c)], textWidth(text));
     }
     if (progress && (r & 1023) == 1023) progress(r + 1);
   }
 
   QByteArray out;
-  out.reserve(int(strings.size()) * 16 + rowCount * colCount * 14 + 4096);
+  // Strings (with a CONTINUE header every 8,224 bytes), cells, the rest.
+  out.reserve(stringBytes + stringBytes / 2048 + qsizetype(strings.size()) / 8 * 8 + cells * 14 + colCount * 16 + 8192);
 
   // ---- workbook globals
   record(out, kBOF, bof(0x0005));
@@ -331,12 +349,14 @@ QByteArray xXlsWorkbookStream(const TxXlsRows& rows, bool bordered,
     for (int c = 0; c < colCount; ++c, ++k) {
       const uint32_t s = cellString[k];
       if (s == 0 && !bordered) continue;
-      put16(out, s ? kLabelSST : kBlank);
-      put16(out, s ? 10 : 6);
-      put16(out, uint16_t(r));
-      put16(out, uint16_t(c));
-      put16(out, cellXF);
-      if (s) put32(out, s - 1);
+      const uint16_t type = s ? kLabelSST : kBlank;
+      const uint16_t len = s ? 10 : 6;
+      const uint32_t sst = s - 1;
+      const char cell[14] = {char(type & 0xFF), char(type >> 8), char(len), 0,
+                             char(r & 0xFF), char(r >> 8), char(c & 0xFF), char(c >> 8),
+                             char(cellXF & 0xFF), char(cellXF >> 8),
+                             char(sst & 0xFF), char((sst >> 8) & 0xFF), char((sst >> 16) & 0xFF), char(sst >> 24)};
+      out.append(cell, s ? 14 : 10);
     }
   }
   {
