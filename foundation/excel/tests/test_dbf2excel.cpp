@@ -58,6 +58,17 @@ std::string makeTable(const QString& name, int rows, int deleteEvery = 0) {
 
 const QVector<TxExcelField> kFields{{"NO", "번호"}, {"NAME", " 이름 "}, {"ADDR", "주소"}};
 
+// Shows the dialog on the table's three fields under `name`, writing to
+// `out` (empty: the save dialog asks).
+void showOn(TFormDBF2Excel& f, xbase::Table& t, const QString& out = QString(), const QString& name = QString()) {
+  f.SourceKind = "DBF";
+  f.ExportName = name;
+  f.SourceTable = &t;
+  f.FieldList = kFields;
+  f.OutputFile = out;
+  f.show();
+}
+
 // Runs `work` on the export dialog once it is up modally, then closes it.
 class DialogDriver : public ftest::ModalPoller<TFormDBF2Excel> {
  public:
@@ -170,11 +181,7 @@ TEST_F(DBF2Excel, ColumnChoiceAndItsMemory) {
   ASSERT_TRUE(xIniWrite(xLogFile("DBF2XLS.INI"), "LIST", "F02", " 이름 "));
   {
     TFormDBF2Excel f;
-    f.SourceKind = "DBF";
-    f.ExportName = "LIST.PRT";
-    f.SourceTable = &t;
-    f.FieldList = kFields;
-    f.show();
+    showOn(f, t, QString(), "LIST.PRT");
     EXPECT_EQ(f.ComboBoxF[0]->currentIndex(), 0);
     EXPECT_EQ(f.ComboBoxF[1]->currentText(), "이름");
     EXPECT_EQ(f.ComboBoxF[2]->currentText(), "");  // missing key
@@ -197,12 +204,7 @@ TEST_F(DBF2Excel, VisibleRecordsCountedAndCappedAt65530) {
   t.open(makeTable("BIG.DBF", 70100, 700));  // 100 of them deleted
   t.goTo(5);
   TFormDBF2Excel f;
-  f.SourceKind = "DBF";
-  f.ExportName = "BIG";
-  f.SourceTable = &t;
-  f.FieldList = kFields;
-  f.OutputFile = home() + "/OUT/BIG.XLS";
-  f.show();
+  showOn(f, t, home() + "/OUT/BIG.XLS", "BIG");
   EXPECT_EQ(f.LabelCount->text(), "해당자료가 70000개 존재합니다");
   msgs.answers = {false};  // do not open the file
   f.Save();
@@ -254,11 +256,7 @@ TEST_F(DBF2Excel, CancelWritesNothingAndKeepsAnOlderFile) {
     msgs.texts.clear();
     msgs.messages.clear();
     TFormDBF2Excel f;
-    f.SourceKind = "DBF";
-    f.SourceTable = &t;
-    f.FieldList = kFields;
-    f.OutputFile = out;
-    f.show();
+    showOn(f, t, out);
     CancelAt cancel(100);
     f.Save();
     EXPECT_EQ(cancel.pressedAt, 100);
@@ -284,11 +282,7 @@ TEST_F(DBF2Excel, UnwritableFolderFailsAndOpensNothing) {
   for (const QString& out : targets) {
     msgs.texts.clear();
     TFormDBF2Excel f;
-    f.SourceKind = "DBF";
-    f.SourceTable = &t;
-    f.FieldList = kFields;
-    f.OutputFile = out;
-    f.show();
+    showOn(f, t, out);
     f.Save();
     EXPECT_EQ(msgs.texts, QStringList{"문제가 발생하여 자료를 저장할 수 없습니다."}) << out.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out));
@@ -306,11 +300,7 @@ TEST_F(DBF2Excel, OutputFileSkipsTheSaveDialogAndAsksBeforeReplacing) {
   ftest::writeFile(out, "older workbook");
   ftest::ModalPoller<QFileDialog> noDialog([](QFileDialog& d) { d.reject(); });
   TFormDBF2Excel f;
-  f.SourceKind = "DBF";
-  f.SourceTable = &t;
-  f.FieldList = kFields;
-  f.OutputFile = out;
-  f.show();
+  showOn(f, t, out);
   const QString question = "파일 " + out + " 이미 존재합니다. 덮어쓰시겠습니까  ?";
   msgs.answers = {false};
   f.Save();
@@ -339,10 +329,7 @@ TEST_F(DBF2Excel, SaveDialogProposesANameInDoc) {
     static_cast<QDialog&>(d).accept();
   });
   TFormDBF2Excel f;
-  f.SourceKind = "DBF";
-  f.SourceTable = &t;
-  f.FieldList = kFields;
-  f.show();
+  showOn(f, t);
   msgs.answers = {false};
   f.Save();
   EXPECT_EQ(dialog.seen, 1);
@@ -476,12 +463,7 @@ TEST_F(DBF2Excel, ScreenshotOfTheDialogWithAKoreanGrid) {
   xbase::Table t;
   t.open(makeTable("SHOT.DBF", 12));
   TFormDBF2Excel f;
-  f.SourceKind = "DBF";
-  f.ExportName = "SHOT";
-  f.SourceTable = &t;
-  f.FieldList = kFields;
-  f.OutputFile = home() + "/SHOT.XLS";
-  f.show();
+  showOn(f, t, home() + "/SHOT.XLS", "SHOT");
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
   f.ComboBoxF[0]->setCurrentText("이름");
   f.ComboBoxF[1]->setCurrentText("주소");
