@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "address/xDemoAddress.h"
 #include "excel/uDBF2Excel.h"
 #include "users/uKVPass21.h"
 #include "uMainDQ.h"
@@ -41,8 +42,12 @@ OrderDeskApp::~OrderDeskApp() {
 bool OrderDeskApp::prepareDataRoot() {
   const QString root = xServerPath();
   try {
-    if (m_options.demo) xFillDemoData(root);
-    else xFirstStart(root);
+    if (m_options.demo) {
+      xFillDemoData(root);
+      xFillDemoAddresses(root);
+    } else {
+      xFirstStart(root);
+    }
   } catch (const std::exception& e) {
     m_error = QString::fromUtf8(e.what());
     xEngineErrorMessage(e);

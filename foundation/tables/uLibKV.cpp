@@ -460,7 +460,7 @@ QString memberFolder(const xOpenerDef& def, const QString& folder) {
       return programZipFolder();
     case xFolderRule::PostCode: {
       const QString zip = programZipFolder();
-      return exists(join(zip, QStringLiteral("ZIPCODE.DBF"))) ? zip : folder;
+      return exists(join(zip, QStringLiteral("POSTCODE.DBF"))) ? zip : folder;
     }
     case xFolderRule::GivenZip:
       return join(folder, QStringLiteral("ZIPCODE"));

@@ -30,7 +30,7 @@ enum class xFolderRule {
   Given,          // the folder argument
   DataRootSub,    // data root + "/" + subFolder (created when missing, except DATA)
   ProgramZip,     // program folder + "/ZIPCODE"; the argument is not used
-  PostCode,       // program folder's ZIPCODE when it holds ZIPCODE.DBF, else given
+  PostCode,       // program folder's ZIPCODE when it holds POSTCODE.DBF, else given
   GivenZip,       // folder argument + "/ZIPCODE"
 };
 

@@ -98,13 +98,13 @@ QStringList xLayOutDataRoot(const QString& dataRoot, const xFirstStartOptions& o
     makeTable(dataRoot, QString::fromStdString(s.code) + QStringLiteral(".DBF"), s.code, password, made);
   }
 
-  // Address tables of the program's ZIPCODE folder.
+  // Address tables of the program's ZIPCODE folder. POSTCODE.DBF stays in
+  // the data root unless the shop puts its own into that folder.
   const QString program = options.programFolder.isEmpty() ? xProgramFolder() : options.programFolder;
   const QString zip = resolve(join(program, QStringLiteral("ZIPCODE")));
   if (!QFileInfo::exists(resolve(join(zip, QStringLiteral("ZIPCODE.DBF"))))) {
     makeFolder(program, QStringLiteral("ZIPCODE"), made);
     makeTable(zip, QStringLiteral("ZIPCODE.DBF"), "ZIPCODE", QString(), made);
-    makeTable(zip, QStringLiteral("POSTCODE.DBF"), "POSTCODE", QString(), made);
     for (const std::string& area : xZipAreaTables())
       makeTable(zip, QString::fromStdString(area) + QStringLiteral(".DBF"), "ZIPAREA", QString(), made);
   }

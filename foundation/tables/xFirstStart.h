@@ -5,9 +5,9 @@
 //  - the folders DATA, MEMO, IMAGE, sys, LOG and BackUp;
 //  - every installation table of the catalogue, empty, with its layout from
 //    xSchema.h and its empty index (each built by the table's own opener);
-//  - the address tables of the program's ZIPCODE folder (ZIPCODE.DBF,
-//    POSTCODE.DBF and the sixteen ZIPxx.DBF), when that folder holds no
-//    ZIPCODE.DBF yet;
+//  - the address tables of the program's ZIPCODE folder (ZIPCODE.DBF and
+//    the sixteen ZIPxx.DBF, empty), when that folder holds no ZIPCODE.DBF
+//    yet; POSTCODE.DBF is one of the data root's tables;
 //  - the shipped print templates, copied into sys/ (never over a file that
 //    is already there).
 // Nothing that exists is ever replaced.

@@ -237,7 +237,7 @@ TEST(OpenerMembers, DQPStaysExclusiveAgainstASecondProcess) {
   EXPECT_EQ(WEXITSTATUS(status), 7) << "the second process opened the work table";
 }
 
-TEST(OpenerMembers, PostCodePrefersTheProgramsZipcodeFolder) {
+TEST(OpenerMembers, PostCodePrefersTheProgramsZipcodeFolderOnlyWhenItHoldsPostcode) {
   const QString program = home() + "/prog";
   const QString root = home() + "/root";
   setenv("ORDERDESK_HOME", program.toLocal8Bit().constData(), 1);
@@ -247,17 +247,17 @@ TEST(OpenerMembers, PostCodePrefersTheProgramsZipcodeFolder) {
     OpenPostCode(root, ds, false);
     EXPECT_EQ(canonical(ds.filePath()), canonical(root + "/POSTCODE.DBF"));
   }
-  createTable(program + "/ZIPCODE", "POSTCODE.DBF", "POSTCODE");
-  {
-    xDataSet ds;
-    OpenPostCode(root, ds, false);
-    EXPECT_EQ(canonical(ds.filePath()), canonical(root + "/POSTCODE.DBF")) << "no ZIPCODE.DBF there yet";
-  }
   createTable(program + "/ZIPCODE", "ZIPCODE.DBF", "ZIPCODE");
   {
     xDataSet ds;
     OpenPostCode(root, ds, false);
-    EXPECT_EQ(canonical(ds.filePath()), canonical(program + "/ZIPCODE/POSTCODE.DBF"));
+    EXPECT_EQ(canonical(ds.filePath()), canonical(root + "/POSTCODE.DBF")) << "no POSTCODE.DBF there";
+  }
+  createTable(program + "/ZIPCODE", "postcode.dbf", "POSTCODE");
+  {
+    xDataSet ds;
+    OpenPostCode(root, ds, false);
+    EXPECT_EQ(canonical(ds.filePath()), canonical(program + "/ZIPCODE/postcode.dbf"));
   }
   {
     xDataSet ds;
