@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Expression.h"
+#include "Index.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
 #include "text/xCodePage.h"
@@ -29,19 +30,33 @@ bool startsWithDigit(const QString& text) {
   return !text.isEmpty() && text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9');
 }
 
-xZipRow makeRow(xDataSet& ds, xZipPage page, int n) {
+// The text of a field of a record (trailing blanks removed).
+QString fieldOf(const xbase::RecordView& r, const char* name) {
+  const int i = r.find(name);
+  if (i < 0) return QString();
+  std::string_view raw = r.raw(size_t(i));
+  while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\0')) raw.remove_suffix(1);
+  return xFromCP949(QByteArray(raw.data(), qsizetype(raw.size())));
+}
+
+xZipRow makeRow(const xbase::RecordView& r, xZipPage page, int n) {
   static const char* const kPost[] = {"SIDO", "GUGUN", "DONG", "DDD"};
   static const char* const kRoad[] = {"SIDO", "GUGUN", "DONG", "DNAME", "DR", "BNAME", "DDD"};
   xZipRow row;
-  row << xIntPadLeft(n, 4) << ds.fieldText(QStringLiteral("ZIPCODE")) << ds.fieldText(QStringLiteral("ETC"))
-      << QString::number(ds.table().recNo());
+  row << xIntPadLeft(n, 4) << fieldOf(r, "ZIPCODE") << fieldOf(r, "ETC") << QString::number(r.recno);
   if (page == xZipPage::Road) {
-    for (const char* f : kRoad) row << ds.fieldText(QString::fromLatin1(f));
+    for (const char* f : kRoad) row << fieldOf(r, f);
   } else {
-    for (const char* f : kPost) row << ds.fieldText(QString::fromLatin1(f));
+    for (const char* f : kPost) row << fieldOf(r, f);
   }
   return row;
 }
+
+// A listed record: its number and its bytes (deletion mark + fields).
+struct Found {
+  uint32_t recno = 0;
+  std::string record;
+};
 
 void selectTag(xDataSet& ds, const char* name) {
   if (!ds.setOrderByName(QString::fromLatin1(name)))
@@ -49,50 +64,63 @@ void selectTag(xDataSet& ds, const char* name) {
                        ds.filePath().toStdString());
 }
 
+// Keys of the ETC tag looked at before a text search turns to one pass in
+// record order: the tag's pages are read one at a time, the table in large
+// blocks, so a rare text is found sooner by the pass.
+constexpr size_t kKeyBudget = 100000;
+
 // Record numbers of the first `limit` rows, in ETC order, whose ETC holds
-// `needle` (CP949 bytes) where a character starts.
-// A rare text would read the whole table in key order one record at a time;
-// after `orderedSteps` rows one pass in record order finds the rest faster.
-std::vector<uint32_t> containsInEtcOrder(xDataSet& ds, const std::string& needle, size_t limit,
-                                         long orderedSteps) {
+// `needle` (CP949 bytes) where a character starts. The ETC tag holds the
+// whole field, so the test runs on its keys first; when they do not settle
+// it (or without such a tag, or when asked) one pass in record order keeps
+// the `limit` smallest (key, record number) pairs, which is the tag's own
+// order.
+std::vector<Found> containsInEtcOrder(xDataSet& ds, const std::string& needle, size_t limit, bool fromIndex) {
   xbase::Table& t = ds.table();
   const int etc = t.fieldIndex("ETC");
   if (etc < 0) throw xbase::Error("Field ETC does not exist in " + ds.filePath().toStdString());
-  std::vector<uint32_t> out;
+  auto holds = [&needle](std::string_view text) { return xbase::containsText(text, needle); };
   selectTag(ds, "ETC");
-  long steps = 0;
-  for (t.goTop(); !t.eof(); t.skip()) {
-    if (xbase::containsText(t.current().raw(size_t(etc)), needle)) {
-      out.push_back(t.recNo());
-      if (out.size() >= limit) return out;
+  const int tag = ds.order();
+  xbase::Index* index = ds.index();
+  if (fromIndex && index && xTrim(ds.tagKey(tag)).compare(QLatin1String("ETC"), Qt::CaseInsensitive) == 0 &&
+      !ds.tagDescending(tag)) {
+    bool complete = false;
+    std::vector<std::string> records;
+    const std::vector<uint32_t> recnos = index->matchKeys(tag, holds, limit, kKeyBudget, &complete, &records);
+    if (complete) {
+      std::vector<Found> out(recnos.size());
+      for (size_t i = 0; i < recnos.size(); ++i) out[i] = {recnos[i], std::move(records[i])};
+      return out;
     }
-    if (++steps >= orderedSteps) break;
   }
-  if (t.eof()) return out;
 
-  // The matches are rare: one pass in record order keeping the `limit`
-  // smallest (key, record number) pairs, which is the tag's own order.
-  using Entry = std::pair<std::string, uint32_t>;
+  struct Entry {
+    std::string key;
+    uint32_t recno;
+    std::string record;
+    bool operator<(const Entry& o) const { return key < o.key || (key == o.key && recno < o.recno); }
+  };
   std::vector<Entry> heap;  // max-heap on (key, recno)
   heap.reserve(limit + 1);
   ds.setOrder(0);
   for (t.goTop(); !t.eof(); t.skip()) {
     const xbase::RecordView r = t.current();
     const std::string_view key = r.raw(size_t(etc));
-    if (!xbase::containsText(key, needle)) continue;
+    if (!holds(key)) continue;
     if (heap.size() == limit) {
       const Entry& top = heap.front();
-      const int c = key.compare(top.first);
-      if (c > 0 || (c == 0 && r.recno > top.second)) continue;
+      const int c = key.compare(top.key);
+      if (c > 0 || (c == 0 && r.recno > top.recno)) continue;
       std::pop_heap(heap.begin(), heap.end());
       heap.pop_back();
     }
-    heap.emplace_back(std::string(key), r.recno);
+    heap.push_back({std::string(key), r.recno, std::string(r.data, size_t(t.recordLength()))});
     std::push_heap(heap.begin(), heap.end());
   }
   std::sort_heap(heap.begin(), heap.end());
-  out.clear();
-  for (const Entry& e : heap) out.push_back(e.second);
+  std::vector<Found> out;
+  for (Entry& e : heap) out.push_back({e.recno, std::move(e.record)});
   return out;
 }
 
@@ -141,7 +169,7 @@ QVector<xZipRow> xZipSearch::Run(xZipPage page, const QString& text, const QStri
   return rows;
 }
 
-QVector<xZipRow> xZipSearch::Run(xZipPage page, const QString& text, xDataSet& ds, long orderedSteps) {
+QVector<xZipRow> xZipSearch::Run(xZipPage page, const QString& text, xDataSet& ds, bool fromIndex) {
   QVector<xZipRow> rows;
   xbase::Table& t = ds.table();
   const QString typed = xTrim(text);
@@ -151,18 +179,16 @@ QVector<xZipRow> xZipSearch::Run(xZipPage page, const QString& text, xDataSet& d
       t.goTop();
     else
       ds.seek(typed);
-    for (; !t.eof() && rows.size() < kMaxRows; t.skip()) rows << makeRow(ds, page, int(rows.size()) + 1);
+    for (; !t.eof() && rows.size() < kMaxRows; t.skip()) rows << makeRow(t.current(), page, int(rows.size()) + 1);
     return rows;
   }
   bool ok = false;
   const QByteArray needle = xToCP949(typed, &ok);
   // Text CP949 cannot hold is in no stored row.
   if (!ok || needle.isEmpty()) return rows;
-  const std::vector<uint32_t> found = containsInEtcOrder(ds, needle.toStdString(), size_t(kMaxRows), orderedSteps);
-  for (uint32_t recno : found) {
-    t.goTo(recno);
-    rows << makeRow(ds, page, int(rows.size()) + 1);
-  }
+  const std::vector<Found> found = containsInEtcOrder(ds, needle.toStdString(), size_t(kMaxRows), fromIndex);
+  for (const Found& f : found)
+    rows << makeRow(xbase::RecordView{&t.fields(), f.record.data(), f.recno}, page, int(rows.size()) + 1);
   return rows;
 }
 

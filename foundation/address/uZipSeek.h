@@ -61,12 +61,10 @@ class xZipSearch {
   // the engine's error when the table cannot be opened.
   static QVector<xZipRow> Run(xZipPage page, const QString& text, const QString& dataRoot);
   // The same on a table that is open with its tags ZIPCODE and ETC; its
-  // order and position are changed. A contains search walks the ETC order
-  // for at most `orderedSteps` rows; when that does not fill the list it
+  // order and position are changed. A text search tests the keys of the ETC
+  // tag; with `fromIndex` false (or a tag that is not the plain field) it
   // makes one pass in record order instead (same rows, same order).
-  static constexpr long kOrderedSteps = 20000;
-  static QVector<xZipRow> Run(xZipPage page, const QString& text, xDataSet& ds,
-                              long orderedSteps = kOrderedSteps);
+  static QVector<xZipRow> Run(xZipPage page, const QString& text, xDataSet& ds, bool fromIndex = true);
   // True when the text goes to the postcode seek rather than to ETC.
   static bool IsCodeSearch(const QString& text);
 };

@@ -717,6 +717,8 @@ struct xDataSet::IndexState {
   std::unique_ptr<xbase::Index> index;
 };
 
+xbase::Index* xDataSet::index() { return active() ? index_->index.get() : nullptr; }
+
 xDataSet::xDataSet()
     : table_(std::make_unique<xbase::Table>()), index_(std::make_unique<IndexState>()) {}
 xDataSet::~xDataSet() {

@@ -16,6 +16,10 @@
 
 #include "Table.h"
 
+namespace xbase {
+class Index;
+}
+
 // How an opener is called.
 enum class xOpenerShape {
   Fixed,    // (folder, dataset, full commit, rebuild)
@@ -136,6 +140,8 @@ class xDataSet {
   // engine's "closed table" error while the dataset is closed.
   xbase::Table& table();
   const xbase::Table& table() const;
+  // The compound index of the open table; nullptr when it has none.
+  xbase::Index* index();
 
   // sx_IndexTag: creates (or replaces) a tag of the compound index; the
   // table must be open exclusively. The first tag creates the index file.

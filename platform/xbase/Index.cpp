@@ -798,6 +798,39 @@ struct Index::Impl : nsx::PageStore {
     });
   }
 
+  std::vector<uint32_t> matchKeys(int tag, const std::function<bool(std::string_view)>& match, size_t limit,
+                                  size_t maxEntries, bool& complete, std::vector<std::string>* records) {
+    return reading([&] {
+      std::vector<uint32_t> out;  // anew when a lock-free pass is run again
+      if (records) records->clear();
+      complete = true;
+      size_t seen = 0;
+      nsx::Tree t = tree(tag);
+      const nsx::TagEntry& te = header.tags[static_cast<size_t>(tag - 1)];
+      const size_t keyLen = static_cast<size_t>(te.keyLength);
+      std::string plain;
+      for (nsx::Cursor c = t.first(); c.page && out.size() < limit; t.next(c)) {
+        if (seen++ == maxEntries) {
+          complete = false;
+          break;
+        }
+        std::string_view key(t.entry(c), keyLen);
+        if (te.descending) {
+          plain.assign(key);
+          for (char& ch : plain) ch = static_cast<char>(~static_cast<unsigned char>(ch));
+          key = plain;
+        }
+        if (!match(key)) continue;
+        const uint32_t r = t.recno(c);
+        if (table.readRecord(r, rec) && table.isVisible(RecordView{&table.fields(), rec.data(), r})) {
+          out.push_back(r);
+          if (records) records->push_back(rec);
+        }
+      }
+      return out;
+    });
+  }
+
   // First visible record at or after `probe` (key bytes as stored) in a
   // tag; exact when its key begins with the probe.
   uint32_t seek(int tag, const std::string& probe, bool soft, bool& exact) {
@@ -1047,6 +1080,18 @@ bool Index::seek(std::string_view key, bool soft) {
   uint32_t found = d->seek(order_, probe, soft, exact);
   table_.goTo(found);  // 0: eof
   return found && exact;
+}
+
+std::vector<uint32_t> Index::matchKeys(int number, const std::function<bool(std::string_view)>& match,
+                                       size_t limit, size_t maxEntries, bool* complete,
+                                       std::vector<std::string>* records) {
+  if (!isOpen() || number < 1 || number > tagCount())
+    throw Error("Index tag " + std::to_string(number) + " does not exist in " + path_);
+  if (table_.dirty()) table_.commit();
+  bool done = true;
+  std::vector<uint32_t> out = d->matchKeys(number, match, limit, maxEntries, done, records);
+  if (complete) *complete = done;
+  return out;
 }
 
 bool Index::seek(double key, bool soft) {

@@ -17,6 +17,7 @@
 // index is never used: it is rebuilt, which needs the table open exclusively
 // (otherwise the exclusive-mode error is raised).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -89,6 +90,18 @@ class Index : public ChangeListener {
   // Key bytes of the current record in tag `number` (as stored, descending
   // keys not complemented).
   std::string currentKey(int number);
+  // Record numbers of the visible records whose key in tag `number` (the
+  // bytes the key expression gives) `match` accepts, in the tag's order, at most `limit` of them.
+  // The keys are read from the index pages; only the records of accepted
+  // keys are read (for their visibility), so a search on a text that a tag
+  // holds whole never walks the table. `match` may see a key more than once.
+  // At most `maxEntries` entries are looked at; *complete tells whether the
+  // walk reached the limit or the end of the tag (false: the budget ran out).
+  // `records`, when given, receives the plain bytes of each listed record
+  // (deletion mark + fields), so the caller need not read them again.
+  std::vector<uint32_t> matchKeys(int number, const std::function<bool(std::string_view key)>& match,
+                                  size_t limit, size_t maxEntries = SIZE_MAX, bool* complete = nullptr,
+                                  std::vector<std::string>* records = nullptr);
 
   // Verifies every tag against the table: sorted, one entry per record with
   // its key, every record found by seek, and the header's counts. Returns

@@ -293,7 +293,7 @@ TEST(ZipSearch, ListsAThousandRowsInEtcOrderWhicheverWayItWalks) {
     ftest::appendRow(ds, {{"ZIPCODE", "135-080"}, {"ETC", etc}}, i % 50 == 0);
   }
   const QVector<xZipRow> walked = xZipSearch::Run(xZipPage::Road, "역삼로", ds);
-  const QVector<xZipRow> scanned = xZipSearch::Run(xZipPage::Road, "역삼로", ds, 10);
+  const QVector<xZipRow> scanned = xZipSearch::Run(xZipPage::Road, "역삼로", ds, false);
   ASSERT_EQ(walked.size(), 1000);
   EXPECT_EQ(walked, scanned) << "the pass in record order gives the same rows in the same order";
   for (int i = 1; i < walked.size(); ++i) {
@@ -304,7 +304,7 @@ TEST(ZipSearch, ListsAThousandRowsInEtcOrderWhicheverWayItWalks) {
   EXPECT_EQ(walked[999][0], "1000");
   // A rare text found by both ways, deleted rows left out.
   const QVector<xZipRow> rare = xZipSearch::Run(xZipPage::Road, "상암로 000", ds);
-  EXPECT_EQ(rare, xZipSearch::Run(xZipPage::Road, "상암로 000", ds, 10));
+  EXPECT_EQ(rare, xZipSearch::Run(xZipPage::Road, "상암로 000", ds, false));
   for (const xZipRow& r : rare) EXPECT_TRUE(r[2].contains("상암로 000"));
   EXPECT_GT(rare.size(), 0);
 }
