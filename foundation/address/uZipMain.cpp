@@ -1,0 +1,362 @@
+// The road-name table's rules and the two imports from the postal files.
+#include "address/uZipMain.h"
+
+#include <dirent.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <QRegularExpression>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Table.h"
+#include "address/uPostMain.h"
+#include "session/xRights.h"
+#include "settings/xSettings.h"
+#include "tables/uLibKV.h"
+#include "tables/xSchema.h"
+#include "text/xCodePage.h"
+#include "text/xText.h"
+#include "widgets/xMessage.h"
+
+QString ZipSearchText(const QString& gugun, const QString& dong, const QString& dname) {
+  QString s = xTrim(gugun);
+  if (!xTrim(dong).isEmpty()) s += QStringLiteral(" ") + xTrim(dong);
+  return s + QStringLiteral(" ") + xTrim(dname);
+}
+
+QString ZipImportSearchText(const QString& gugun, const QString& dong, const QString& dname, const QString& bname,
+                            const QString& dr) {
+  QString tail = xTrim(bname);
+  if (!xTrim(dr).isEmpty()) tail = tail.isEmpty() ? xTrim(dr) : tail + QStringLiteral(",") + xTrim(dr);
+  const QString s = ZipSearchText(gugun, dong, dname);
+  return tail.isEmpty() ? s : s + QStringLiteral(" (") + tail + QStringLiteral(")");
+}
+
+QString xMissingFileMessage(const QString& path) { return QStringLiteral("파일누락 : ") + path; }
+
+namespace {
+
+std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+std::string asciiLower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+
+// The raw path of the file `name` in `folder` (name on disk in UTF-8 or
+// CP949, letter case ignored); empty when there is none.
+std::string findRaw(const QString& folder, const QString& name) {
+  const std::string dir = local(xResolvePath(folder));
+  const std::string utf8 = asciiLower(name.toUtf8().toStdString());
+  const std::string cp949 = asciiLower(xToCP949(name).toStdString());
+  std::unique_ptr<DIR, int (*)(DIR*)> d(opendir(dir.c_str()), closedir);
+  if (!d) return {};
+  while (dirent* e = readdir(d.get())) {
+    const std::string n = asciiLower(e->d_name);
+    if (n == utf8 || (!cp949.empty() && n == cp949)) return dir + "/" + e->d_name;
+  }
+  return {};
+}
+
+QString zipFolder() { return xJoinPath(xProgramFolder(), QStringLiteral("ZIPCODE")); }
+
+// Lines of a CP949 text file: each decoded line to `take`; lines that are
+// no CP949 text are counted instead. Blank lines are passed over.
+template <typename Take>
+bool readLines(const std::string& path, xImportReport& report, Take&& take) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    bool ok = false;
+    const QString text = xFromCP949(QByteArray(line.data(), qsizetype(line.size())), &ok);
+    if (!ok) {
+      ++report.notCp949;
+      continue;
+    }
+    if (xTrim(text).isEmpty()) continue;
+    ++report.lines;
+    take(text);
+  }
+  return true;
+}
+
+// The first `count` "|"-separated fields, trimmed; missing ones empty.
+// fields[1] is the first.
+QStringList splitFields(const QString& line, int count) {
+  QStringList parts = line.split(QLatin1Char('|'));
+  QStringList out;
+  out << QString();
+  for (int i = 0; i < count; ++i) out << (i < parts.size() ? xTrim(parts[i]) : QString());
+  return out;
+}
+
+// Writes text into a field, cut to its width between characters.
+void put(xDataSet& ds, const char* field, const QString& value) {
+  const int i = ds.table().fieldIndex(field);
+  if (i < 0) return;
+  ds.setFieldText(QString::fromLatin1(field), xCP949Left(value, ds.table().fields()[size_t(i)].width));
+}
+
+void finishCommit(xDataSet& ds) {
+  ds.table().setCommitLevel(xbase::CommitLevel::Full);
+  ds.table().commit();
+}
+
+void reportSkipped(const xImportReport& r) {
+  if (r.notCp949 > 0)
+    xMessage(QStringLiteral("한글 코드(CP949)로 읽을 수 없는 줄 %1개는 건너뛰었습니다").arg(r.notCp949));
+}
+
+bool sameFields(const std::vector<xbase::Field>& a, const std::vector<xbase::Field>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].name != b[i].name || a[i].type != b[i].type || a[i].width != b[i].width ||
+        a[i].decimals != b[i].decimals)
+      return false;
+  return true;
+}
+
+}  // namespace
+
+QString xFindImportFile(const QString& folder, const QString& name) {
+  const std::string raw = findRaw(folder, name);
+  return raw.empty() ? QString() : QFile::decodeName(QByteArray::fromStdString(raw));
+}
+
+// ---- postal-service import ------------------------------------------------------------
+
+QStringList TxPostalImport::FileNames() {
+  QStringList out;
+  for (const char* region : {"서울특별시", "경기도", "경상남북도", "인천광역시", "전라남북도", "제주특별자치도", "부산광역시",
+                             "울산광역시", "충청남북도", "대구광역시", "강원도", "대전광역시", "광주광역시"})
+    out << QStringLiteral("20120119_") + QString::fromUtf8(region) + QStringLiteral(".txt");
+  return out;
+}
+
+QString TxPostalImport::InUseMessage() {
+  return QStringLiteral("ZIPCODE 데이타베이스 전체삭제가 실패하였습니다\r원인은 파일이 사용중입니다");
+}
+
+xImportReport TxPostalImport::Run(const QString& folder, const xImportProgress& progress) {
+  xImportReport report;
+  if (!xCanSup()) {
+    xNoAdminMessage();
+    return report;
+  }
+  if (!xMessageYN(QStringLiteral("[우정사업본부]에서 제공하는 텍스트파일을 읽어들여 데이타베이스로 전환합니다\r"
+                                 "이 작업을 하시면 기존 자료가 모두 삭제되고 새로 생성됩니다\r\r"
+                                 "확실히 이 작업을 하시겠습니까 ?")))
+    return report;
+
+  // Every file must be there before the table is emptied.
+  std::vector<std::string> files;
+  for (const QString& name : FileNames()) {
+    files.push_back(findRaw(folder, name));
+    if (files.back().empty()) {
+      xMessage(xMissingFileMessage(xJoinPath(folder, name)));
+      return report;
+    }
+  }
+
+  // Emptied only while no other PC has it open.
+  QDir().mkpath(zipFolder());
+  const QString table = xResolvePath(xJoinPath(zipFolder(), QStringLiteral("ZIPCODE.DBF")));
+  if (!QFileInfo::exists(table)) {
+    xDataSet made;
+    xCreateTable(made, table, "ZIPCODE");
+  }
+  {
+    xDataSet ex;
+    ex.setDatabaseName(zipFolder());
+    ex.setTableName(QStringLiteral("ZIPCODE.DBF"));
+    ex.setExclusive(true);
+    try {
+      ex.open();
+    } catch (const xbase::Error&) {
+      xMessage(InUseMessage());
+      return report;
+    }
+    ex.table().zap();
+    ex.close();
+  }
+
+  xDataSet ds;
+  OpenZipCode(QString(), ds, false);
+  ds.setOrderByName(QStringLiteral("ETC"));
+  const int etcWidth = ds.table().fields()[size_t(ds.table().fieldIndex("ETC"))].width;
+  xbase::Table& t = ds.table();
+  const QStringList names = FileNames();
+  for (int n = 0; n < names.size(); ++n) {
+    if (progress.file) progress.file(QStringLiteral("%1/ 13 %2").arg(n + 1).arg(names[n]));
+    long inFile = 0;
+    const bool read = readLines(files[size_t(n)], report, [&](const QString& line) {
+      if (progress.line) progress.line(++inFile);
+      const QStringList f = splitFields(line, 15);
+      const QString etc = xCP949Left(ZipImportSearchText(f[4], f[5], f[7], f[13], f[11]), etcWidth);
+      // A duplicate only when the whole search text is stored as it is.
+      if (ds.seek(xCP949PadRight(etc, etcWidth))) {
+        ++report.duplicates;
+        return;
+      }
+      t.appendBlank();
+      xCommitLocked(t, [&] {
+        put(ds, "ZIPCODE", f[1].left(3) + QStringLiteral("-") + f[1].mid(3, 3));
+        put(ds, "SIDO", f[3]);
+        put(ds, "GUGUN", f[4]);
+        put(ds, "DONG", f[5]);
+        put(ds, "DCODE", f[6]);
+        put(ds, "DNAME", f[7]);
+        put(ds, "DR", f[11]);
+        put(ds, "BNAME", f[13]);
+        put(ds, "DDD", AreaCodeZip(f[3], f[4]));
+        put(ds, "ETC", etc);
+      });
+      ++report.appended;
+    });
+    if (!read) {
+      finishCommit(ds);
+      xMessage(QStringLiteral("파일을 읽을 수 없습니다 : ") + xJoinPath(folder, names[n]));
+      return report;
+    }
+  }
+  finishCommit(ds);
+  ds.setOrder(1);
+  reportSkipped(report);
+  report.done = true;
+  return report;
+}
+
+// ---- matching import -----------------------------------------------------------------
+
+QList<TxMatchingImport::Source> TxMatchingImport::Sources() {
+  static const char* const kRows[][2] = {
+      {"서울", "ZIPSW"}, {"강원", "ZIPKW"}, {"경기", "ZIPGG"}, {"경남", "ZIPKN"}, {"경북", "ZIPKB"}, {"광주", "ZIPKJ"},
+      {"대구", "ZIPDG"}, {"대전", "ZIPDJ"}, {"부산", "ZIPBS"}, {"울산", "ZIPUS"}, {"인천", "ZIPIC"}, {"전남", "ZIPJN"},
+      {"전북", "ZIPJB"}, {"제주", "ZIPJJ"}, {"충남", "ZIPCN"}, {"충북", "ZIPCB"}};
+  QList<Source> out;
+  for (const auto& r : kRows)
+    out.push_back({QString::fromUtf8(r[0]), QString::fromLatin1(r[1]),
+                   QString::fromUtf8(r[0]) + QStringLiteral("_대표지번(우편번호포함).txt")});
+  return out;
+}
+
+QString TxMatchingImport::InUseMessage() {
+  return QStringLiteral("ZIPDATA 데이타베이스 전체삭제가 실패하였습니다\r원인은 파일이 사용중입니다");
+}
+
+xImportReport TxMatchingImport::Run(const QString& folder, const xImportProgress& progress) {
+  xImportReport report;
+  if (!xCanSup()) {
+    xNoAdminMessage();
+    return report;
+  }
+  if (!xMessageYN(QStringLiteral("[도로명주소 안내시스템]에서 제공하는 텍스트파일을 읽어들여 데이타베이스로 전환합니다\r"
+                                 "확실히 이 작업을 하시겠습니까 ?")))
+    return report;
+
+  const QList<Source> sources = Sources();
+  std::vector<std::string> files;
+  for (const Source& s : sources) {
+    files.push_back(findRaw(folder, s.file));
+    if (files.back().empty()) {
+      xMessage(xMissingFileMessage(xJoinPath(folder, s.file)));
+      return report;
+    }
+  }
+
+  // The structure every table gets: ZIPSW.DBF's (made from the schema when
+  // it is missing).
+  QDir().mkpath(zipFolder());
+  const QString model = xResolvePath(xJoinPath(zipFolder(), QStringLiteral("ZIPSW.DBF")));
+  if (!QFileInfo::exists(model)) xbase::Table::create(local(model), xEngineFields("ZIPAREA"));
+  std::vector<xbase::Field> structure;
+  {
+    xbase::Table m;
+    xbase::OpenOptions o;
+    o.readOnly = true;
+    m.open(local(model), o);
+    structure = m.fields();
+  }
+
+  for (int n = 0; n < sources.size(); ++n) {
+    const Source& s = sources[n];
+    const QString dbf = xResolvePath(xJoinPath(zipFolder(), s.table + QStringLiteral(".DBF")));
+    const QString nsx = xResolvePath(xJoinPath(zipFolder(), s.table + QStringLiteral(".NSX")));
+    if (!QFileInfo::exists(dbf)) {
+      xbase::Table::create(local(dbf), structure);
+    } else {
+      // Held exclusively while it is emptied or replaced, so no other
+      // process keeps writing a table that is no longer there.
+      xbase::Table ex;
+      xbase::OpenOptions o;
+      o.exclusive = true;
+      try {
+        ex.open(local(dbf), o);
+      } catch (const xbase::Error&) {
+        xMessage(InUseMessage());
+        return report;
+      }
+      if (sameFields(ex.fields(), structure)) {
+        ex.zap();
+        QFile::remove(nsx);
+      } else {
+        QFile::remove(nsx);
+        QFile::remove(dbf);
+        xbase::Table::create(local(dbf), structure);
+      }
+      ex.close();
+    }
+
+    if (progress.file) progress.file(QStringLiteral("%1/ 16 %2").arg(n + 1).arg(s.file));
+    xDataSet ds;
+    ds.setTableName(QFileInfo(dbf).fileName());
+    OpenZipArea(xProgramFolder(), ds, false);
+    xbase::Table& t = ds.table();
+    long inFile = 0;
+    const bool read = readLines(files[size_t(n)], report, [&](const QString& line) {
+      if (progress.line) progress.line(++inFile);
+      const QStringList f = splitFields(line, 23);
+      QString dong = f[4];
+      dong.remove(QRegularExpression(QStringLiteral("[0-9]")));
+      QString etc = f[3];
+      for (const QString& p : {dong, f[5], f[7], f[8]})
+        if (!p.isEmpty()) etc += QStringLiteral(" ") + p;
+      t.appendBlank();
+      xCommitLocked(t, [&] {
+        put(ds, "SIDO", f[2]);
+        put(ds, "GUGUN", f[3]);
+        put(ds, "DONG", dong);
+        put(ds, "RI", f[5]);
+        put(ds, "SAN", f[6]);
+        put(ds, "GBON", f[7]);
+        put(ds, "GBU", f[8]);
+        put(ds, "DNAME", f[10]);
+        put(ds, "SUB", f[11]);
+        put(ds, "KBON", f[12]);
+        put(ds, "KBU", f[13]);
+        put(ds, "KNAME", f[14]);
+        put(ds, "ZIPCODE", f[20]);
+        put(ds, "ETC", etc);
+      });
+      ++report.appended;
+    });
+    finishCommit(ds);
+    ds.close();
+    if (!read) {
+      xMessage(QStringLiteral("파일을 읽을 수 없습니다 : ") + xJoinPath(folder, s.file));
+      return report;
+    }
+  }
+  reportSkipped(report);
+  report.done = true;
+  return report;
+}
