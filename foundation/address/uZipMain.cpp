@@ -125,6 +125,26 @@ bool sameFields(const std::vector<xbase::Field>& a, const std::vector<xbase::Fie
   return true;
 }
 
+// The start both imports share: the right, the question, and every source
+// file found in the folder before anything is touched.
+bool beginImport(const QString& question, const QString& folder, const QStringList& names,
+                 std::vector<std::string>& files) {
+  if (!xCanSup()) {
+    xNoAdminMessage();
+    return false;
+  }
+  if (!xMessageYN(question)) return false;
+  files.clear();
+  for (const QString& name : names) {
+    files.push_back(findRaw(folder, name));
+    if (files.back().empty()) {
+      xMessage(xMissingFileMessage(xJoinPath(folder, name)));
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 QString xFindImportFile(const QString& folder, const QString& name) {
@@ -148,24 +168,12 @@ QString TxPostalImport::InUseMessage() {
 
 xImportReport TxPostalImport::Run(const QString& folder, const xImportProgress& progress) {
   xImportReport report;
-  if (!xCanSup()) {
-    xNoAdminMessage();
-    return report;
-  }
-  if (!xMessageYN(QStringLiteral("[우정사업본부]에서 제공하는 텍스트파일을 읽어들여 데이타베이스로 전환합니다\r"
-                                 "이 작업을 하시면 기존 자료가 모두 삭제되고 새로 생성됩니다\r\r"
-                                 "확실히 이 작업을 하시겠습니까 ?")))
-    return report;
-
-  // Every file must be there before the table is emptied.
   std::vector<std::string> files;
-  for (const QString& name : FileNames()) {
-    files.push_back(findRaw(folder, name));
-    if (files.back().empty()) {
-      xMessage(xMissingFileMessage(xJoinPath(folder, name)));
-      return report;
-    }
-  }
+  if (!beginImport(QStringLiteral("[우정사업본부]에서 제공하는 텍스트파일을 읽어들여 데이타베이스로 전환합니다\r"
+                                  "이 작업을 하시면 기존 자료가 모두 삭제되고 새로 생성됩니다\r\r"
+                                  "확실히 이 작업을 하시겠습니까 ?"),
+                   folder, FileNames(), files))
+    return report;
 
   // Emptied only while no other PC has it open.
   QDir().mkpath(zipFolder());
@@ -255,23 +263,14 @@ QString TxMatchingImport::InUseMessage() {
 
 xImportReport TxMatchingImport::Run(const QString& folder, const xImportProgress& progress) {
   xImportReport report;
-  if (!xCanSup()) {
-    xNoAdminMessage();
-    return report;
-  }
-  if (!xMessageYN(QStringLiteral("[도로명주소 안내시스템]에서 제공하는 텍스트파일을 읽어들여 데이타베이스로 전환합니다\r"
-                                 "확실히 이 작업을 하시겠습니까 ?")))
-    return report;
-
   const QList<Source> sources = Sources();
+  QStringList names;
+  for (const Source& s : sources) names << s.file;
   std::vector<std::string> files;
-  for (const Source& s : sources) {
-    files.push_back(findRaw(folder, s.file));
-    if (files.back().empty()) {
-      xMessage(xMissingFileMessage(xJoinPath(folder, s.file)));
-      return report;
-    }
-  }
+  if (!beginImport(QStringLiteral("[도로명주소 안내시스템]에서 제공하는 텍스트파일을 읽어들여 데이타베이스로 전환합니다\r"
+                                  "확실히 이 작업을 하시겠습니까 ?"),
+                   folder, names, files))
+    return report;
 
   // The structure every table gets: ZIPSW.DBF's (made from the schema when
   // it is missing).
