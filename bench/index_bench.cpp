@@ -73,6 +73,18 @@ const std::vector<xbase::TagDef>& customerTags() {
   return t;
 }
 
+// Appends and commits customer i.
+void appendCustomer(xbase::Table& t, long i) {
+  Customer c = customerOf(i);
+  t.appendBlank();
+  t.replace(0, std::string_view(c.no));
+  t.replace(1, std::string_view(c.name));
+  t.replace(2, std::string_view(c.tel));
+  t.replace(3, std::string_view(c.search));
+  t.replace(4, static_cast<double>(i % 50000));
+  t.commit();
+}
+
 void xbaseCustomers(const std::string& path, long n, bool withTags) {
   xbase::Table::create(path, {{"KVM05", 'C', 10}, {"KVM01", 'C', 20}, {"KVM34", 'C', 15}, {"KVM65", 'C', 180},
                               {"DQM18", 'N', 10}});
@@ -81,18 +93,23 @@ void xbaseCustomers(const std::string& path, long n, bool withTags) {
   t.open(path, xbase::OpenOptions{true, {}, false});
   if (withTags) idx.createTags(customerTags());
   t.setCommitLevel(xbase::CommitLevel::Normal);
-  for (long i = 0; i < n; ++i) {
-    Customer c = customerOf(i);
-    t.appendBlank();
-    t.replace(0, std::string_view(c.no));
-    t.replace(1, std::string_view(c.name));
-    t.replace(2, std::string_view(c.tel));
-    t.replace(3, std::string_view(c.search));
-    t.replace(4, static_cast<double>(i % 50000));
-    t.commit();
-  }
+  for (long i = 0; i < n; ++i) appendCustomer(t, i);
   idx.close();
   t.close();
+}
+
+// Inserts customer i with the prepared INSERT of five columns.
+void insertCustomer(sqlite3* db, sqlite3_stmt* ins, long i) {
+  Customer c = customerOf(i);
+  sqlite3_bind_text(ins, 1, c.no, -1, SQLITE_STATIC);
+  sqlite3_bind_text(ins, 2, c.name, -1, SQLITE_STATIC);
+  sqlite3_bind_text(ins, 3, c.tel, -1, SQLITE_STATIC);
+  // Byte text, as the engine stores it (CP949 is no UTF-8 for SQLite's
+  // text functions).
+  sqlite3_bind_blob(ins, 4, c.search, static_cast<int>(std::strlen(c.search)), SQLITE_STATIC);
+  sqlite3_bind_int64(ins, 5, i % 50000);
+  check(sqlite3_step(ins), db);
+  sqlite3_reset(ins);
 }
 
 void sqliteCustomers(const std::string& path, long n, bool withIndexes) {
@@ -109,16 +126,7 @@ void sqliteCustomers(const std::string& path, long n, bool withIndexes) {
   check(sqlite3_prepare_v2(db, "INSERT INTO c VALUES(?,?,?,?,?)", -1, &ins, nullptr), db);
   exec(db, "BEGIN");
   for (long i = 0; i < n; ++i) {
-    Customer c = customerOf(i);
-    sqlite3_bind_text(ins, 1, c.no, -1, SQLITE_STATIC);
-    sqlite3_bind_text(ins, 2, c.name, -1, SQLITE_STATIC);
-    sqlite3_bind_text(ins, 3, c.tel, -1, SQLITE_STATIC);
-    // Byte text, as the engine stores it (CP949 is no UTF-8 for SQLite's
-    // text functions).
-    sqlite3_bind_blob(ins, 4, c.search, static_cast<int>(std::strlen(c.search)), SQLITE_STATIC);
-    sqlite3_bind_int64(ins, 5, i % 50000);
-    check(sqlite3_step(ins), db);
-    sqlite3_reset(ins);
+    insertCustomer(db, ins, i);
   }
   exec(db, "COMMIT");
   sqlite3_finalize(ins);
@@ -232,14 +240,7 @@ void BM_XbaseSharedCommit(benchmark::State& state) {
     t.setCommitLevel(full ? xbase::CommitLevel::Full : xbase::CommitLevel::Normal);
     state.ResumeTiming();
     for (long i = 0; i < n; ++i) {
-      Customer c = customerOf(i);
-      t.appendBlank();
-      t.replace(0, std::string_view(c.no));
-      t.replace(1, std::string_view(c.name));
-      t.replace(2, std::string_view(c.tel));
-      t.replace(3, std::string_view(c.search));
-      t.replace(4, static_cast<double>(i % 50000));
-      t.commit();
+      appendCustomer(t, i);
       t.unlockRecord(t.recNo());
     }
     state.PauseTiming();
@@ -271,16 +272,7 @@ void BM_SqliteSharedCommit(benchmark::State& state) {
     sqlite3_stmt* ins = nullptr;
     check(sqlite3_prepare_v2(db, "INSERT INTO c VALUES(?,?,?,?,?)", -1, &ins, nullptr), db);
     state.ResumeTiming();
-    for (long i = 0; i < n; ++i) {
-      Customer c = customerOf(i);
-      sqlite3_bind_text(ins, 1, c.no, -1, SQLITE_STATIC);
-      sqlite3_bind_text(ins, 2, c.name, -1, SQLITE_STATIC);
-      sqlite3_bind_text(ins, 3, c.tel, -1, SQLITE_STATIC);
-      sqlite3_bind_blob(ins, 4, c.search, static_cast<int>(std::strlen(c.search)), SQLITE_STATIC);
-      sqlite3_bind_int64(ins, 5, i % 50000);
-      check(sqlite3_step(ins), db);  // its own transaction
-      sqlite3_reset(ins);
-    }
+    for (long i = 0; i < n; ++i) insertCustomer(db, ins, i);  // each its own transaction
     state.PauseTiming();
     sqlite3_finalize(ins);
     sqlite3_close(db);

@@ -42,6 +42,18 @@ std::string goodTable(const std::string& name) {
   return p;
 }
 
+// The error text of opening `p`; empty (and a failure) when it opened.
+std::string openError(const std::string& p) {
+  Table t;
+  try {
+    t.open(p);
+  } catch (const Error& e) {
+    return e.what();
+  }
+  ADD_FAILURE() << p << " opened";
+  return {};
+}
+
 void readAll(Table& t) {
   for (t.goTop(); !t.eof(); t.skip()) {
     for (size_t i = 0; i < t.fields().size(); ++i) t.rawField(static_cast<int>(i));
@@ -327,14 +339,8 @@ TEST(Damaged, MemoTablesOfOtherDbaseFamiliesAreRefusedWithTheReason) {
       bytes[0] = c.version;
       spit(p, bytes);
     }
-    Table t;
-    try {
-      t.open(p);
-      ADD_FAILURE() << "opened";
-    } catch (const Error& e) {
-      std::string what = e.what();
-      EXPECT_NE(what.find(c.want), std::string::npos) << what;
-      EXPECT_NE(what.find(p), std::string::npos) << what;
-    }
+    std::string what = openError(p);
+    EXPECT_NE(what.find(c.want), std::string::npos) << what;
+    EXPECT_NE(what.find(p), std::string::npos) << what;
   }
 }
