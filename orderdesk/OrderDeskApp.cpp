@@ -11,6 +11,7 @@
 #include "shell/xHandOff.h"
 #include "widgets/xMessage.h"
 #include "settings/xSettings.h"
+#include "uOrderScreens.h"
 
 OrderDeskOptions ParseOrderDeskOptions(const QStringList& args, QStringList* unknown) {
   OrderDeskOptions o;
@@ -54,6 +55,7 @@ void RegisterOrderDeskScreens() {
   // Dialogs of the common unit that the menu opens modally.
   if (!xScreenRegistered(QStringLiteral("TFormKVPass21")))
     xRegisterScreen(QStringLiteral("TFormKVPass21"), [](QWidget* owner) { return new TFormKVPass21(owner); });
+  RegisterOrderScreens();
 }
 
 bool OrderDeskApp::start() {
