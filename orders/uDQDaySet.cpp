@@ -170,35 +170,42 @@ QWidget* TFormDQDaySet::buildBasicTab() {
   return w;
 }
 
+QRadioButton* TFormDQDaySet::addRadioButton(const char* key, int id, const QString& text) {
+  const QString k = QLatin1String(key);
+  auto* r = new QRadioButton(text);
+  r->setObjectName(k + QLatin1Char('_') + TDQDaySetData::RadioValue(k, id));
+  m_radios.value(k)->addButton(r, id);
+  m_radioButtons[k] << r;
+  return r;
+}
+
+void TFormDQDaySet::addRadioWithEdit(QVBoxLayout* box, QRadioButton* r, const char* key, int maxBytes, int width,
+                                     const QString& tail) {
+  auto* h = new QHBoxLayout;
+  h->addWidget(r);
+  TxEdit* e = addEdit(key, maxBytes);
+  e->setImeMode(TxEdit::ImeMode::Alpha);
+  e->setAlignment(Qt::AlignRight);
+  e->setFixedWidth(width);
+  h->addWidget(e);
+  h->addWidget(new QLabel(tail));
+  h->addStretch();
+  box->addLayout(h);
+}
+
 QWidget* TFormDQDaySet::buildDiscountTab() {
   QWidget* w;
   QVBoxLayout* v = page(w);
   auto* box = new QGroupBox(u("가격할인을 다음과 같은 방식으로 합니다."));
   auto* bv = new QVBoxLayout(box);
-  QButtonGroup* g = addRadio("DQS_DCMODE");
-  const QString texts[] = {u("1. 가격할인을 하지 않고 제품정보의 제품단가를 그대로 반영합니다."),
-                           u("2. 제품정보의 이벤트가 적용을 합니다."),
-                           u("3. 고객정보의 회원등급에 따른 제품정보의 회원가1,2,3 을 적용합니다."),
-                           u("4. 모든 제품을 제품단가에서 "), u("5. 제품구분이 '적용'인 제품에 한하여 제품단가에서")};
-  for (int i = 0; i < 5; ++i) {
-    auto* r = new QRadioButton(texts[i]);
-    r->setObjectName(QStringLiteral("DQS_DCMODE_%1").arg(i + 1));
-    g->addButton(r, i);
-    m_radioButtons[QStringLiteral("DQS_DCMODE")] << r;
-    if (i < 3) {
-      bv->addWidget(r);
-      continue;
-    }
-    auto* h = new QHBoxLayout;
-    h->addWidget(r);
-    TxEdit* e = addEdit(i == 3 ? "DQS_ALLPER" : "DQS_DISPER", 2);
-    e->setImeMode(TxEdit::ImeMode::Alpha);
-    e->setFixedWidth(36);
-    h->addWidget(e);
-    h->addWidget(new QLabel(i == 3 ? u("%를 할인합니다.") : u("%를 할인합니다. ")));
-    h->addStretch();
-    bv->addLayout(h);
-  }
+  addRadio("DQS_DCMODE");
+  bv->addWidget(addRadioButton("DQS_DCMODE", 0, u("1. 가격할인을 하지 않고 제품정보의 제품단가를 그대로 반영합니다.")));
+  bv->addWidget(addRadioButton("DQS_DCMODE", 1, u("2. 제품정보의 이벤트가 적용을 합니다.")));
+  bv->addWidget(addRadioButton("DQS_DCMODE", 2, u("3. 고객정보의 회원등급에 따른 제품정보의 회원가1,2,3 을 적용합니다.")));
+  addRadioWithEdit(bv, addRadioButton("DQS_DCMODE", 3, u("4. 모든 제품을 제품단가에서 ")), "DQS_ALLPER", 2, 36,
+                   u("%를 할인합니다."));
+  addRadioWithEdit(bv, addRadioButton("DQS_DCMODE", 4, u("5. 제품구분이 '적용'인 제품에 한하여 제품단가에서")),
+                   "DQS_DISPER", 2, 36, u("%를 할인합니다. "));
   v->addWidget(box);
   v->addStretch();
   return w;
@@ -209,28 +216,12 @@ QWidget* TFormDQDaySet::buildPointsTab() {
   QVBoxLayout* v = page(w);
   auto* box = new QGroupBox(u("포인트(적립포인트,공제포인트,잔여포인트) 관련하여 다음과 같이 설정합니다."));
   auto* bv = new QVBoxLayout(box);
-  QButtonGroup* g = addRadio("DQS_PTMODE");
-  const QString texts[] = {u("1. 포인트 항목을 사용하지 않습니다"), u("2. 판매금액의"), u("3. 판매금액의")};
-  for (int i = 0; i < 3; ++i) {
-    auto* r = new QRadioButton(texts[i]);
-    r->setObjectName(QStringLiteral("DQS_PTMODE_%1").arg(i + 1));
-    g->addButton(r, i);
-    m_radioButtons[QStringLiteral("DQS_PTMODE")] << r;
-    if (i == 0) {
-      bv->addWidget(r);
-      continue;
-    }
-    auto* h = new QHBoxLayout;
-    h->addWidget(r);
-    TxEdit* e = addEdit(i == 1 ? "DQS_PT2" : "DQS_PT3", i == 1 ? 7 : 6);
-    e->setImeMode(TxEdit::ImeMode::Alpha);
-    e->setAlignment(Qt::AlignRight);
-    e->setFixedWidth(70);
-    h->addWidget(e);
-    h->addWidget(new QLabel(i == 1 ? u("원당 1 포인트를 부여합니다") : u("%를 포인트로 부여합니다")));
-    h->addStretch();
-    bv->addLayout(h);
-  }
+  addRadio("DQS_PTMODE");
+  bv->addWidget(addRadioButton("DQS_PTMODE", 0, u("1. 포인트 항목을 사용하지 않습니다")));
+  addRadioWithEdit(bv, addRadioButton("DQS_PTMODE", 1, u("2. 판매금액의")), "DQS_PT2", 7, 70,
+                   u("원당 1 포인트를 부여합니다"));
+  addRadioWithEdit(bv, addRadioButton("DQS_PTMODE", 2, u("3. 판매금액의")), "DQS_PT3", 6, 70,
+                   u("%를 포인트로 부여합니다"));
   v->addWidget(box);
   v->addStretch();
   return w;
@@ -373,16 +364,10 @@ QWidget* TFormDQDaySet::buildStatementTab() {
   v->addWidget(addCheck("SGS_GDATE", u("4. 거래명세표 인쇄시에 거래일자를 추가로 인쇄합니다")));
   auto* box = new QGroupBox(u("5. 이전미수와 결제잔액"));
   auto* bv = new QVBoxLayout(box);
-  QButtonGroup* g = addRadio("SGS_GMISMODE");
-  const QString texts[] = {u("0. 이전미수와 결제잔액을 인쇄하지 않습니다"), u("1. 공급가 밑의 여백에 이전미수와 결제잔액을 추가로 인쇄합니다"),
-                           u("2. 공급가 밑의 여백에 이전미수(결제잔액)를 인쇄합니다")};
-  for (int i = 0; i < 3; ++i) {
-    auto* r = new QRadioButton(texts[i]);
-    r->setObjectName(QStringLiteral("SGS_GMISMODE_%1").arg(i));
-    g->addButton(r, i);
-    m_radioButtons[QStringLiteral("SGS_GMISMODE")] << r;
-    bv->addWidget(r);
-  }
+  addRadio("SGS_GMISMODE");
+  bv->addWidget(addRadioButton("SGS_GMISMODE", 0, u("0. 이전미수와 결제잔액을 인쇄하지 않습니다")));
+  bv->addWidget(addRadioButton("SGS_GMISMODE", 1, u("1. 공급가 밑의 여백에 이전미수와 결제잔액을 추가로 인쇄합니다")));
+  bv->addWidget(addRadioButton("SGS_GMISMODE", 2, u("2. 공급가 밑의 여백에 이전미수(결제잔액)를 인쇄합니다")));
   v->addWidget(box);
   v->addStretch();
   return w;
@@ -395,16 +380,10 @@ QWidget* TFormDQDaySet::buildMenuTab() {
   v->addWidget(addCheck("DQS_MenuOK", u("2. 기존고객인 경우 메뉴판이 바로 열리게합니다.")));
   auto* box = new QGroupBox(u("3. 메뉴판"));
   auto* bv = new QVBoxLayout(box);
-  QButtonGroup* g = addRadio("DQS_MEMODE");
-  const QString texts[] = {u("1. 107개의 메뉴를 보여주며 약명, 제품명, 수량을 선택할 수 있습니다."),
-                           u("2. 172개의 메뉴를 보여주며 제품명, 수량을 선택할 수 있으며 약명은 제외됩니다.")};
-  for (int i = 0; i < 2; ++i) {
-    auto* r = new QRadioButton(texts[i]);
-    r->setObjectName(QStringLiteral("DQS_MEMODE_%1").arg(i + 1));
-    g->addButton(r, i);
-    m_radioButtons[QStringLiteral("DQS_MEMODE")] << r;
-    bv->addWidget(r);
-  }
+  addRadio("DQS_MEMODE");
+  bv->addWidget(addRadioButton("DQS_MEMODE", 0, u("1. 107개의 메뉴를 보여주며 약명, 제품명, 수량을 선택할 수 있습니다.")));
+  bv->addWidget(
+      addRadioButton("DQS_MEMODE", 1, u("2. 172개의 메뉴를 보여주며 제품명, 수량을 선택할 수 있으며 약명은 제외됩니다.")));
   v->addWidget(box);
   v->addStretch();
   return w;

@@ -14,6 +14,8 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QPushButton;
+class QRadioButton;
+class QVBoxLayout;
 class QTabWidget;
 class TxEdit;
 
@@ -66,10 +68,15 @@ class TFormDQDaySet : public QDialog {
   TxEdit* addEdit(const char* key, int maxBytes);
   QComboBox* addCombo(const char* key, const QStringList& items, bool editable);
   QButtonGroup* addRadio(const char* key);
+  // Button `id` of the key's radio group.
+  QRadioButton* addRadioButton(const char* key, int id, const QString& text);
+  // A radio button followed by its number field and the text after it.
+  void addRadioWithEdit(QVBoxLayout* box, QRadioButton* r, const char* key, int maxBytes, int width,
+                        const QString& tail);
 
   QHash<QString, QCheckBox*> m_checks;
   QHash<QString, TxEdit*> m_edits;
   QHash<QString, QComboBox*> m_combos;
   QHash<QString, QButtonGroup*> m_radios;
-  QHash<QString, QList<class QRadioButton*>> m_radioButtons;
+  QHash<QString, QList<QRadioButton*>> m_radioButtons;
 };

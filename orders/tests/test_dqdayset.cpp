@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "FoundationTestSupport.h"
+#include "OrdersTestSupport.h"
 #include "TestHome.h"
 #include "shell/xHandOff.h"
 #include "settings/xIniFile.h"
@@ -25,11 +26,6 @@ namespace {
 
 QString iniPath() { return xLogFolder() + "DQTYPE.INI"; }
 
-void writeIni(const QString& text) {
-  QByteArray bytes = xToCP949(text);
-  bytes.replace("\n", "\r\n");
-  ftest::writeFile(iniPath(), bytes);
-}
 
 QString stored(const char* section, const char* key) {
   bool found = false;
@@ -91,7 +87,7 @@ TEST(DQDaySet, NewPcShowsWindowDefaultsAndFirstSaveWritesTheFixture) {
 }
 
 TEST(DQDaySet, ListAndRadioRules) {
-  writeIni(QStringLiteral(
+  otest::writeLogIni(QStringLiteral(
       "[SET]\nDQS_DCMODE=7\nDQS_PTMODE=3\nDQS_MEMODE=x\nDQS_PRTON=y\nDQS_BAEDAL=Yes\nDQS_WaitOn=Y\n"
       "DQS_B1FORM=56\nDQS_B2FORM=99\nDQS_DFORM=\nDQS_P1Port=/dev/ttyUSB0\nDQS_ALLPER=2a\n"
       "[SGS]\nSGS_GMISMODE=9\nSGS_PERMODE=2\n[REPSET]\nKEEP=1\n"));
@@ -135,7 +131,7 @@ TEST(DQDaySet, ListAndRadioRules) {
 }
 
 TEST(DQDaySet, EscapeWritesNothing) {
-  writeIni(QStringLiteral("[SET]\nDQS_SEQNO=Y\n"));
+  otest::writeLogIni(QStringLiteral("[SET]\nDQS_SEQNO=Y\n"));
   const QByteArray before = ftest::readFile(iniPath());
   TFormDQDaySet f;
   f.show();
@@ -150,7 +146,7 @@ TEST(DQDaySet, EditLayoutOpensTheLayoutFileOfTheSysFolder) {
   const QString sys = xServerPath() + "/sys";
   ftest::writeFile(sys + "/dqprt#02.056", "layout 56\r\n");
   ftest::writeFile(sys + "/DQPRT#02.TXT", "standard\r\n");
-  writeIni(QStringLiteral("[SET]\nDQS_B1FORM=56\nDQS_B2FORM=0\n"));
+  otest::writeLogIni(QStringLiteral("[SET]\nDQS_B1FORM=56\nDQS_B2FORM=0\n"));
   TFormDQDaySet f;
   f.Tabs->setCurrentIndex(3);
   QTest::mouseClick(f.ButtonEdit1, Qt::LeftButton);
@@ -180,7 +176,7 @@ TEST(DQDaySet, UnwritableFileGivesAMessageAndKeepsTheWindowOpen) {
 
 TEST(DQDaySet, TextTheCodePageCannotHoldKeepsTheOldFileWhole) {
   ftest::RecordingMessages messages;
-  writeIni(QStringLiteral("[SET]\nDQS_BIGTEXT=회수\n[SGS]\nSGS_FRCOMP=우리가게\n"));
+  otest::writeLogIni(QStringLiteral("[SET]\nDQS_BIGTEXT=회수\n[SGS]\nSGS_FRCOMP=우리가게\n"));
   const QByteArray before = ftest::readFile(iniPath());
   TFormDQDaySet f;
   f.show();
@@ -192,7 +188,7 @@ TEST(DQDaySet, TextTheCodePageCannotHoldKeepsTheOldFileWhole) {
 }
 
 TEST(DQDaySet, ScreenshotsOfTheSevenTabs) {
-  writeIni(QStringLiteral("[SET]\nDQS_B1FORM=3\nDQS_PR1ON=Y\nDQS_PTMODE=2\nDQS_PT2=1000\n"));
+  otest::writeLogIni(QStringLiteral("[SET]\nDQS_B1FORM=3\nDQS_PR1ON=Y\nDQS_PTMODE=2\nDQS_PT2=1000\n"));
   TFormDQDaySet f;
   f.show();
   const QString dir = QString::fromStdString(odtest::artefactDir());

@@ -5,19 +5,11 @@
 #include <QFile>
 
 #include "FoundationTestSupport.h"
+#include "OrdersTestSupport.h"
 #include "settings/xSettings.h"
 #include "text/xCodePage.h"
 #include "uDQSet.h"
 
-namespace {
-
-void writeIni(const QString& text, const QString& name = QStringLiteral("DQTYPE.INI")) {
-  QByteArray bytes = xToCP949(text);
-  bytes.replace("\n", "\r\n");
-  ftest::writeFile(xLogFolder() + name, bytes);
-}
-
-}  // namespace
 
 TEST(DQTypeKeys, TableHoldsEveryKeyOnce) {
   int set = 0, sgs = 0, form = 0;
@@ -65,7 +57,7 @@ TEST(DQTypeLoader, FlagsAreOnOnlyForCapitalY) {
   };
   const Case cases[] = {{"Y", true}, {"y", false}, {"Yes", false}, {"", false}, {"N", false}, {" Y ", true}};
   for (const Case& c : cases) {
-    writeIni(QStringLiteral("[SET]\nDQS_PRTON=%1\nDQS_SEQNO=%1\n[FORM]\nCHKM11=%1\n").arg(QLatin1String(c.value)));
+    otest::writeLogIni(QStringLiteral("[SET]\nDQS_PRTON=%1\nDQS_SEQNO=%1\n[FORM]\nCHKM11=%1\n").arg(QLatin1String(c.value)));
     const TDQSet s = LoadDQSet();
     EXPECT_EQ(s.PRTON, c.on) << c.value;
     EXPECT_EQ(s.SEQNO, c.on) << c.value;
@@ -74,7 +66,7 @@ TEST(DQTypeLoader, FlagsAreOnOnlyForCapitalY) {
 }
 
 TEST(DQTypeLoader, TextsAsStoredKeysWithoutCase) {
-  writeIni(QStringLiteral(
+  otest::writeLogIni(QStringLiteral(
       "[Form]\nfldm11=메모란\nGFORM= 1 \n[set]\ndqs_waiton=Y\nDQS_P1Port=/dev/pts/7\nDQS_P1Name=stp131\n"
       "DQS_PT3=2.5\nDQS_DCMODE=7\nDQS_BIGTEXT=반품처리\nDQS_CFORM=3\n[DQWoosu]\nX=1\n"));
   const TDQSet s = LoadDQSet();
@@ -96,12 +88,12 @@ TEST(DQTypeLoader, BigTextNeverSplitsACharacter) {
   };
   const Case cases[] = {{"A회수", "A회"}, {"ABCDE", "ABCD"}, {"회", "회"}, {"", ""}};
   for (const Case& c : cases) {
-    writeIni(QStringLiteral("[SET]\nDQS_BIGTEXT=%1\n").arg(QString::fromUtf8(c.stored)));
+    otest::writeLogIni(QStringLiteral("[SET]\nDQS_BIGTEXT=%1\n").arg(QString::fromUtf8(c.stored)));
     EXPECT_EQ(LoadDQSet().BIGTEXT, QString::fromUtf8(c.expected)) << c.stored;
   }
 }
 
 TEST(DQTypeLoader, FileNameFoundWithoutRegardToCase) {
-  writeIni(QStringLiteral("[SET]\nDQS_P2Port=COM9\n"), QStringLiteral("dqtype.ini"));
+  otest::writeLogIni(QStringLiteral("[SET]\nDQS_P2Port=COM9\n"), QStringLiteral("dqtype.ini"));
   EXPECT_EQ(LoadDQSet().P2Port, "COM9");
 }
