@@ -14,6 +14,7 @@
 #include "shell/xHandOff.h"
 #include "widgets/xMessage.h"
 #include "settings/xSettings.h"
+#include "uOrderScreens.h"
 
 OrderDeskOptions ParseOrderDeskOptions(const QStringList& args, QStringList* unknown) {
   OrderDeskOptions o;
@@ -65,6 +66,7 @@ void RegisterOrderDeskScreens() {
   xRegisterExcelExport();
   xSetExcelHelpOpener([](const QString& name, const QString& kind) { xOpenWebPage(name, kind); });
   xSetExcelFileOpener([](const QString& path) { return xOpenUrl(QUrl::fromLocalFile(path)); });
+  RegisterOrderScreens();
 }
 
 bool OrderDeskApp::start() {

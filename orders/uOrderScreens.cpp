@@ -1,0 +1,9 @@
+#include "uOrderScreens.h"
+
+#include "shell/xHandOff.h"
+#include "uDQDaySet.h"
+
+void RegisterOrderScreens() {
+  if (!xScreenRegistered(QStringLiteral("TFormDQDaySet")))
+    xRegisterScreen(QStringLiteral("TFormDQDaySet"), [](QWidget* owner) { return new TFormDQDaySet(owner); });
+}
