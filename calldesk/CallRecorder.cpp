@@ -74,6 +74,10 @@ uint32_t CallRecorder::appendRow(const CallRow& row) {
   });
   const uint32_t recno = t.recNo();
   knownCount_ = t.recCount();
+  if (sink_) {
+    sink_->rowAppended(recno, row);
+    sink_->notice(xBuildCallNotice(QStringLiteral("C"), row, *settings_));
+  }
   return recno;
 }
 
@@ -141,11 +145,7 @@ CallRecorder::Result CallRecorder::RecordIncomingCall(int port, int line, const 
   row.buff = buff;
   row.stat = QStringLiteral("T");
   row.key = rowKey;
-  const uint32_t recno = appendRow(row);
-  if (sink_) {
-    sink_->rowAppended(recno, row);
-    sink_->notice(xBuildCallNotice(QStringLiteral("C"), row, *settings_));
-  }
+  appendRow(row);
   return Result::Appended;
 }
 
@@ -166,10 +166,6 @@ CallRecorder::Result CallRecorder::RecordIncomingSms(const QString& lineLabel,
   row.buff.clear();
   row.stat = QStringLiteral("S");
   row.key = key;
-  const uint32_t recno = appendRow(row);
-  if (sink_) {
-    sink_->rowAppended(recno, row);
-    sink_->notice(xBuildCallNotice(QStringLiteral("C"), row, *settings_));
-  }
+  appendRow(row);
   return Result::Appended;
 }

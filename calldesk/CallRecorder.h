@@ -46,6 +46,7 @@ class CallRecorder {
   void setSettings(const CallerSettings& settings) { settings_ = &settings; }
 
  private:
+  // Appends the row, tells the sink and raises the notice of a live call.
   uint32_t appendRow(const CallRow& row);
 
   xDataSet& log_;
