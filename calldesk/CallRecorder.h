@@ -1,0 +1,62 @@
+#pragma once
+// The call recorder: every incoming call or text message becomes one row of
+// the caller-ID log KVCIDT.DBF, with its key, line name, the call filters
+// and the caller look-up; what the call-log window must show goes to a sink.
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "CallNotice.h"
+#include "CallerKeys.h"
+#include "CallerLookup.h"
+#include "CallerSettings.h"
+
+class xDataSet;
+
+// What the call-log window does for a recording.
+class CallSink {
+ public:
+  virtual ~CallSink() = default;
+  // A row was appended to the log (record number, values written).
+  virtual void rowAppended(uint32_t recno, const CallRow& row) = 0;
+  // A known key's row got its CIDBUFF value (the grid updates its line).
+  virtual void rowUpdated(uint32_t recno, const QString& buff) = 0;
+  // The notice to show and the options to carry out.
+  virtual void notice(const CallNotice& notice) = 0;
+};
+
+class CallRecorder {
+ public:
+  // OnLookupCaller: number, address mode ("Y"/"N"), caller data (out).
+  using LookupFn = std::function<void(const QString&, const QString&, TCallerData&)>;
+  enum class Result { Dropped, Appended, Updated };
+
+  // `log` is KVCIDT.DBF opened by OpenKVCIDT; none of the objects is owned.
+  CallRecorder(xDataSet& log, const CallerSettings& settings, LookupFn lookup, CallSink* sink,
+               CallerKeyMaker& keys);
+
+  Result RecordIncomingCall(int port, int line, const QString& lineLabel, const QString& dateTime,
+                            const QString& number, const QString& buff, const QString& key);
+  Result RecordIncomingSms(const QString& lineLabel, const QString& dateTime,
+                           const QString& number, const QString& message, const QString& key);
+
+  bool busy() const { return busy_; }
+  // Record count of the log after the last row this recorder appended.
+  uint32_t knownCount() const { return knownCount_; }
+  void setSettings(const CallerSettings& settings) { settings_ = &settings; }
+
+ private:
+  // Appends the row, tells the sink and raises the notice of a live call.
+  uint32_t appendRow(const CallRow& row);
+
+  xDataSet& log_;
+  const CallerSettings* settings_;
+  LookupFn lookup_;
+  CallSink* sink_;
+  CallerKeyMaker& keys_;
+  bool busy_ = false;
+  uint32_t knownCount_ = 0;
+};
+
+// Every line feed that does not follow a carriage return becomes CR LF.
+QString xCrLfLines(const QString& text);

@@ -1,0 +1,23 @@
+#include "CallerKeys.h"
+
+#include "CallerSettings.h"
+#include "settings/xClock.h"
+#include "text/xText.h"
+
+CallerKeyMaker::CallerKeyMaker() : gen_(std::random_device{}()) {}
+
+QString CallerKeyMaker::makeKey() {
+  std::uniform_int_distribution<int> digits(0, 99998);
+  const QDateTime now = xNow();
+  return QStringLiteral("c") + now.toString(QStringLiteral("yyMMdd-HHmmsszzz-")) +
+         xPadLeft(QString::number(digits(gen_)), 5, QLatin1Char('0'));
+}
+
+QString xCallLineName(const CallerSettings& settings, int port, int line, const QString& label) {
+  if (line > 20)
+    return QStringLiteral("회선") + QString::number(port) + QLatin1Char('x') +
+           xPadLeft(QString::number(line), 2, QLatin1Char('0'));
+  if (line >= 6) return settings.text(QStringLiteral("CIDx%1").arg(line, 2, 10, QLatin1Char('0')));
+  if (line >= 1) return settings.text(QStringLiteral("CIDN%1%2").arg(port).arg(line));
+  return label;
+}

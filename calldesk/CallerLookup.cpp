@@ -1,0 +1,185 @@
+#include "CallerLookup.h"
+
+#include <QPlainTextEdit>
+
+#include "Filter.h"
+#include "settings/xSettings.h"
+#include "tables/uLibDQ.h"
+#include "tables/xMemoFiles.h"
+#include "text/xCodePage.h"
+#include "text/xText.h"
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString field(const xDataSet& ds, const char* name) {
+  return ds.fieldText(QLatin1String(name)).trimmed();
+}
+
+}  // namespace
+
+CallerLookup::CallerLookup(const QString& dataRoot) {
+  const QString root = dataRoot.isEmpty() ? xServerPath() : dataRoot;
+  OpenDQMTable(root, dqm_, false);
+  dqm_.setOrder(0);
+  OpenKVC(root, kvc_, false);
+  kvc_.setOrderByName(QStringLiteral("KVM65"));
+}
+
+CallerLookup::~CallerLookup() = default;
+
+QString CallerLookup::shortNumber(const QString& n) {
+  if (n.startsWith(QLatin1String("02"))) return n.mid(2);
+  if (n.startsWith(QLatin1String("01"))) return n;
+  if (n.startsWith(QLatin1Char('0'))) return n.mid(3);
+  return n;
+}
+
+uint32_t CallerLookup::find(xDataSet& ds, const QString& number) {
+  if (number.isEmpty()) return 0;
+  bool ok = false;
+  const QByteArray bytes = xToCP949(number, &ok);
+  if (!ok) return 0;  // no stored search text can hold it
+  xbase::Table& t = ds.table();
+  const int idx = t.fieldIndex("KVM65");
+  if (idx < 0) return 0;
+  const std::string needle(bytes.constData(), static_cast<size_t>(bytes.size()));
+  // The number is data, never expression text: a code predicate tests it.
+  xbase::setQuery(t, [idx, needle](const xbase::RecordView& r) {
+    return xbase::containsText(r.raw(static_cast<size_t>(idx)), needle);
+  });
+  uint32_t found = 0;
+  try {
+    if (curGo_)
+      t.goBottom();
+    else
+      t.goTop();
+    if (!t.eof() && !t.bof()) found = t.recNo();
+  } catch (...) {
+    xbase::clearQuery(t);
+    throw;
+  }
+  xbase::clearQuery(t);
+  if (found) t.goTo(found);
+  return found;
+}
+
+void CallerLookup::LookupCallerCustomer(const QString& number, const QString& addrMode,
+                                        TCallerData& data) {
+  const QString n = number.trimmed();
+  data = TCallerData();
+  const QString s = dddNo_ ? shortNumber(n) : n;
+
+  uint32_t rec = find(dqm_, n);
+  if (!rec && s != n) rec = find(dqm_, s);
+  if (rec) {
+    data.CustNo = dqm_.fieldText(QStringLiteral("KVM05"));
+    data.Name = field(dqm_, "KVM01");
+    if (addrMode == QLatin1String("Y")) {
+      data.Addr1 = field(dqm_, "DQM07");
+      data.Addr2 = field(dqm_, "DQM10");
+    } else {
+      data.Addr1 = field(dqm_, "KVM32");
+      data.Addr2 = field(dqm_, "KVM33");
+    }
+    const QString total =
+        xFormatMask(QString::number(static_cast<qint64>(dqm_.table().number("DQM03"))),
+                    QStringLiteral("999,999,999"))
+            .trimmed();
+    data.Info = QStringList{
+        QStringLiteral(" 관리번호 : ") + field(dqm_, "KVM05"),
+        QStringLiteral(" 고객성명 : ") + field(dqm_, "KVM01"),
+        QStringLiteral(" 배달장소 : ") + field(dqm_, "DQM07"),
+        QStringLiteral(" 배달장소 : ") + field(dqm_, "DQM10"),
+        QStringLiteral(" 전화번호 : ") + field(dqm_, "KVM34"),
+        QStringLiteral(" 휴 대 폰 : ") + field(dqm_, "KVM12"),
+        QStringLiteral(" 그외전화 : ") + field(dqm_, "KVM27") + QStringLiteral(" / ") +
+            field(dqm_, "KVM28") + QStringLiteral(" / ") + field(dqm_, "KVM35"),
+        QStringLiteral(" 최종방문 : ") + field(dqm_, "DQM15"),
+        QStringLiteral(" 누적금액 : ") + total,
+    }.join(kCrLf);
+  }
+  if (!data.Info.isEmpty()) return;
+
+  // Companies: the short number only, in the order of tag KVM65.
+  if (!find(kvc_, s)) return;
+  data.Kind = QStringLiteral("C");
+  data.CustNo = kvc_.fieldText(QStringLiteral("KVM05"));
+  data.Name = field(kvc_, "KVM01");
+  if (kvc_.fieldText(QStringLiteral("KVM39")) == QLatin1String("2")) {
+    data.Addr1 = field(kvc_, "KVM32");
+    data.Addr2 = field(kvc_, "KVM33");
+  } else {
+    data.Addr1 = field(kvc_, "KVM22");
+    data.Addr2 = field(kvc_, "KVM23");
+  }
+  data.Info = QStringList{
+      QStringLiteral(" 관리번호 : ") + data.CustNo.trimmed(),
+      QStringLiteral(" 업 체 명 : ") + data.Name,
+      QStringLiteral(" 사 업 부 : ") + field(kvc_, "KVM27"),
+      QStringLiteral(" 본사전화 : ") + field(kvc_, "KVM34"),
+      QStringLiteral(" 휴 대 폰 : ") + field(kvc_, "KVM12"),
+  }.join(kCrLf);
+}
+
+TCallerData CallerLookup::lookup(const QString& number, const QString& addrMode) {
+  TCallerData d;
+  LookupCallerCustomer(number, addrMode, d);
+  return d;
+}
+
+bool CallerLookup::CustomerExists(const QString& custNo, const QString& kind) {
+  xDataSet& ds = kind == QLatin1String("C") ? kvc_ : dqm_;
+  const int before = ds.order();
+  bool found = false;
+  try {
+    ds.setOrderByName(QStringLiteral("KVM05"));
+    found = ds.seek(custNo);
+    // Numbers are stored right-aligned in 10 characters.
+    const QString padded = xPadLeft(custNo.trimmed(), 10);
+    if (!found && !custNo.trimmed().isEmpty() && padded != custNo) found = ds.seek(padded);
+  } catch (...) {
+    ds.setOrder(before);
+    throw;
+  }
+  ds.setOrder(before);
+  return found;
+}
+
+namespace {
+QString memoPath(const QString& custNo, const QString& kind) {
+  return kind == QLatin1String("C") ? xCorpMemoPath(custNo) : xCustomerMemoPath(custNo);
+}
+}  // namespace
+
+QStringList CallerLookup::LoadCustomerMemo(const QString& custNo, const QString& kind, bool* ok) {
+  const QString path = memoPath(custNo, kind);
+  if (ok) *ok = !path.isEmpty();
+  if (path.isEmpty()) return {};
+  return xReadMemoLines(path);
+}
+
+bool CallerLookup::SaveCustomerMemo(const QStringList& lines, const QString& custNo,
+                                    const QString& kind) {
+  const QString path = memoPath(custNo, kind);
+  if (path.isEmpty()) return false;
+  return xSaveMemoLines(lines, path);
+}
+
+void CallerLookup::LoadCustomerMemo(QPlainTextEdit* memo, const QString& custNo,
+                                    const QString& kind) {
+  const QString path = memoPath(custNo, kind);
+  if (path.isEmpty()) {
+    if (memo) memo->clear();
+    return;
+  }
+  xLoadMemo(memo, path);
+}
+
+bool CallerLookup::SaveCustomerMemo(QPlainTextEdit* memo, const QString& custNo,
+                                    const QString& kind) {
+  const QString path = memoPath(custNo, kind);
+  if (path.isEmpty()) return false;
+  return xSaveMemo(memo, path);
+}
