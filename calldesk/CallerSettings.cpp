@@ -48,6 +48,8 @@ const CallerSettingDefault kDefaults[] = {
     {"SCRIS", "1", "1", nullptr},
     {"LINIS", "11", "11", nullptr},
     {"MEMOFF", "N", "N", nullptr},
+    // The five mask bytes of the CallKeeper devices (per PC, ten hex digits).
+    {"CKMASK", "0000000000", "0000000000", nullptr},
 };
 
 const char* defaultFor(const CallerSettingDefault& d, CallerReader r) {
