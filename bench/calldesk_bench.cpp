@@ -5,19 +5,31 @@
 //  - a customer in the last rows with CurGo "Y" (the scan runs backwards);
 //  - one plain "$" containment scan of DQM.DBF counting its matches, and
 //    the same scan of the same rows in SQLite (instr() in WHERE).
-// Each look-up is reported with its ratio to the plain scan of the same run.
+//  - a serial call end to end: from the last byte of a frame written on a
+//    pseudo-terminal's master to the notice the recorder hands its sink
+//    (decoding, the worst-case look-up, the KVCIDT.DBF append). The bound:
+//    under 50 ms on an idle machine.
+// Each is reported with its ratio to the plain scan of the same run.
 // XBASE_BENCH_SMALL=1 uses 2,000 customers and 200 companies (CI).
 #define BENCH_WITH_SQLITE
 #include "BenchSupport.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QString>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "CallRecorder.h"
+#include "CallerFrames.h"
 #include "CallerLookup.h"
 #include "Filter.h"
+#include "PtyDevice.h"
+#include "SerialCallerSource.h"
+#include "settings/xPorts.h"
 #include "tables/xSchema.h"
 #include "text/xCodePage.h"
 
@@ -153,7 +165,74 @@ void BM_SqliteContainsScan(benchmark::State& state) {
   sqlite3_close(db);
 }
 
+// The recorder's sink: notes when the notice arrives.
+struct NoticeClock : CallSink {
+  std::chrono::steady_clock::time_point at{};
+  bool seen = false;
+  void rowAppended(uint32_t, const CallRow&) override {}
+  void rowUpdated(uint32_t, const QString&) override {}
+  void notice(const CallNotice&) override {
+    at = std::chrono::steady_clock::now();
+    seen = true;
+  }
+};
+
+struct NoPane : NoticeLines {
+  void clear() override {}
+  void add(const QString&) override {}
+};
+
+void BM_SerialFrameToNotice(benchmark::State& state) {
+  CallerLookup& l = lookup();
+  l.setOptions(true, true);
+  {
+    std::vector<xbase::Field> fields;
+    for (const xFieldDef& f : xSchema("KVCIDT").fields) fields.push_back({f.name, f.type, f.width, 0, 0});
+    xbase::Table::createIfMissing(root() + "/KVCIDT.DBF", fields);
+  }
+  xDataSet log;
+  OpenKVCIDT(QString::fromStdString(root()), log, false);
+  CallerSettings settings = CallerSettings::load(CallerReader::CallLog);
+  settings.set(QStringLiteral("CIDIS"), QStringLiteral("8"));
+  NoticeClock sink;
+  CallerKeyMaker keys(7);
+  CallRecorder recorder(log, settings,
+                        [&l](const QString& n, const QString& mode, TCallerData& d) { l.LookupCallerCustomer(n, mode, d); },
+                        &sink, keys);
+  odtest::PtyDevice dev;
+  if (!dev.ok()) {
+    state.SkipWithError("no pseudo-terminal");
+    return;
+  }
+  xSetPortDevice(QStringLiteral("COM1"), QString::fromStdString(dev.slavePath()));
+  NoPane pane;
+  SerialCallerSource source(pane, [&](const CallerEvent& e) {
+    recorder.RecordIncomingCall(e.port, e.line, QString(), e.dateTime, e.number, e.buff, QString());
+  });
+  source.OpenPorts(settings);
+  if (!source.isOpen(1)) {
+    state.SkipWithError("the port did not open");
+    return;
+  }
+  const QByteArray frame = callerframes::usbCallStarCall(1, "0319999999");
+  for (auto _ : state) {
+    sink.seen = false;
+    dev.write(std::string_view(frame.constData(), size_t(frame.size())));
+    const auto written = std::chrono::steady_clock::now();
+    QElapsedTimer guard;
+    guard.start();
+    while (!sink.seen && guard.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (!sink.seen) {
+      state.SkipWithError("no notice within 5 s");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(sink.at - written).count());
+  }
+  source.CloseAllPorts();
+}
+
 BENCHMARK(BM_LookupWorstCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SerialFrameToNotice)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookupMatchInLastRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainContainsScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteContainsScan)->Unit(benchmark::kMillisecond);
@@ -161,6 +240,7 @@ BENCHMARK(BM_SqliteContainsScan)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchsupport::RatioReporter reporter;
@@ -169,6 +249,8 @@ int main(int argc, char** argv) {
   std::printf("\nLook-up / one plain containment scan of DQM.DBF (%s customers):\n", n.c_str());
   reporter.printRatio("worst case (no match, DDDNO on)", "BM_LookupWorstCase", "BM_PlainContainsScan");
   reporter.printRatio("match in the last rows, CurGo Y", "BM_LookupMatchInLastRows", "BM_PlainContainsScan");
+  reporter.printRatio("serial frame to notice, no match (bound: < 50 ms idle)", "BM_SerialFrameToNotice",
+                      "BM_PlainContainsScan");
   reporter.printHeading();
   reporter.printRatio("plain containment scan", "BM_PlainContainsScan", "BM_SqliteContainsScan");
   reporter.printRatio("worst-case look-up against one SQLite scan", "BM_LookupWorstCase",
