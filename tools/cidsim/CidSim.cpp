@@ -1,0 +1,71 @@
+#include "CidSim.h"
+
+#include <QStringList>
+
+#include "CallerFrames.h"
+
+CidSim::CidSim(const QString& cidis, const CallKeeperDecoder::Mask& mask) : cidis_(cidis), mask_(mask) {}
+
+QString CidSim::help() {
+  return QStringLiteral(
+      "commands:\n"
+      "  call <line> <number>               a live call, e.g. call 2 0212345678\n"
+      "  stored <line> <MMDDHHMM> <number>  a stored call (model 7), e.g. stored 1 12311230 01012345678\n"
+      "  raw <hex> ...                      bytes as they are, e.g. raw 50 70 71 5f\n"
+      "  split <n>                          write later frames in n pieces (1: whole)\n"
+      "  test                               send the model's test answer\n"
+      "  quit");
+}
+
+CidSim::Reply CidSim::command(const QString& line) {
+  Reply r;
+  const QStringList w = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  if (w.isEmpty()) return r;
+  const QString cmd = w.at(0).toLower();
+  bool ok = true;
+  if (cmd == QLatin1String("call") && w.size() == 3) {
+    const int lineNo = w.at(1).toInt(&ok);
+    if (ok) r.bytes = callerframes::callFrame(cidis_, lineNo, w.at(2).toLatin1(), mask_);
+  } else if (cmd == QLatin1String("stored") && w.size() == 4) {
+    const int lineNo = w.at(1).toInt(&ok);
+    if (cidis_ != QLatin1String("7")) {
+      r.message = QStringLiteral("stored calls exist only on model 7");
+      return r;
+    }
+    if (ok) r.bytes = callerframes::callStarCall(lineNo, w.at(2).toLatin1(), w.at(3).toLatin1(), true);
+  } else if (cmd == QLatin1String("raw") && w.size() >= 2) {
+    for (qsizetype i = 1; i < w.size() && ok; ++i) {
+      const uint v = w.at(i).toUInt(&ok, 16);
+      ok = ok && v <= 0xFF;
+      r.bytes += char(v);
+    }
+  } else if (cmd == QLatin1String("split") && w.size() == 2) {
+    const int n = w.at(1).toInt(&ok);
+    if (ok && n >= 1) {
+      pieces_ = n;
+      r.message = QStringLiteral("frames now go out in %1 piece(s)").arg(n);
+      return r;
+    }
+    ok = false;
+  } else if (cmd == QLatin1String("test") && w.size() == 1) {
+    r.bytes = callerframes::testAnswer(cidis_);
+    if (r.bytes.isEmpty()) r.message = QStringLiteral("this model has no test answer");
+    return r;
+  } else if (cmd == QLatin1String("quit") || cmd == QLatin1String("exit")) {
+    r.quit = true;
+    return r;
+  } else {
+    ok = false;
+  }
+  if (!ok || r.bytes.isEmpty()) {
+    r.bytes.clear();
+    r.message = QStringLiteral("not understood: ") + line.trimmed() + QLatin1Char('\n') + help();
+    return r;
+  }
+  r.pieces = pieces_;
+  return r;
+}
+
+QByteArray CidSim::answer(const QByteArray& fromHost) const {
+  return callerframes::isTestQuery(cidis_, fromHost) ? callerframes::testAnswer(cidis_) : QByteArray();
+}

@@ -1,0 +1,104 @@
+// cidsim: a stand-in serial caller-ID device for trying CallDesk by hand.
+// It opens a pseudo-terminal, prints the slave's path, turns commands read
+// on stdin into the chosen model's frames and answers the model's test
+// query. See CidSim::help() and the README.
+#include <QCoreApplication>
+#include <QStringList>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <poll.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "CallerSettings.h"
+#include "CidSim.h"
+#include "PtyDevice.h"
+#include "settings/xIniFile.h"
+#include "settings/xPorts.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: cidsim [--model 4|5|7|8|9] [--mask HEX10] [--map COMn]\n"
+               "  --map COMn  also writes COMn=<pty> into KVUSER.INI [PORTS] and CIDIS, CIDPn=Y into\n"
+               "              KVCALLER.INI [SET] of the program folder ($ORDERDESK_HOME)\n");
+  return 2;
+}
+
+QString hex(const QByteArray& b) { return QString::fromLatin1(b.toHex(' ')); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QString model = QStringLiteral("7"), mask = QStringLiteral("0000000000"), map;
+  const QStringList args = app.arguments();
+  for (qsizetype i = 1; i < args.size(); ++i) {
+    if (i + 1 >= args.size()) return usage();
+    if (args[i] == QLatin1String("--model")) model = args[++i];
+    else if (args[i] == QLatin1String("--mask")) mask = args[++i];
+    else if (args[i] == QLatin1String("--map")) map = args[++i].toUpper();
+    else return usage();
+  }
+  if (!xCallerModel(model).decodes) return usage();
+  odtest::PtyDevice dev;
+  if (!dev.ok()) {
+    std::perror("cidsim: openpty");
+    return 1;
+  }
+  const QString path = QString::fromStdString(dev.slavePath());
+  std::printf("%s\n", dev.slavePath().c_str());
+  std::fprintf(stderr, "cidsim: model %s device on %s\n", qPrintable(model), qPrintable(path));
+  if (!map.isEmpty()) {
+    const int n = map.mid(3).toInt();
+    if (!map.startsWith(QLatin1String("COM")) || n < 1 || n > 5) return usage();
+    xSetPortDevice(map, path);
+    xIniWrite(xCallerIniPath(), QStringLiteral("SET"), QStringLiteral("CIDIS"), model);
+    xIniWrite(xCallerIniPath(), QStringLiteral("SET"), QStringLiteral("CIDP%1").arg(n), QStringLiteral("Y"));
+    xIniWrite(xCallerIniPath(), QStringLiteral("SET"), QStringLiteral("CKMASK"), mask);
+    std::fprintf(stderr, "cidsim: %s now maps to %s (restart CallDesk's sources to use it)\n", qPrintable(map),
+                 qPrintable(path));
+  }
+  std::fprintf(stderr, "%s\n", qPrintable(CidSim::help()));
+  std::fflush(stdout);
+
+  CidSim sim(model, CallKeeperDecoder::maskFromSetting(mask));
+  dev.pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {dev.masterFd(), POLLIN, 0}};
+  std::string pending;
+  for (;;) {
+    if (::poll(fds, 2, -1) < 0) continue;
+    if (fds[1].revents & POLLIN) {
+      const QByteArray got = QByteArray::fromStdString(dev.read());
+      if (!got.isEmpty()) {
+        std::fprintf(stderr, "host sent: %s\n", qPrintable(hex(got)));
+        const QByteArray answer = sim.answer(got);
+        if (!answer.isEmpty()) {
+          dev.write(std::string_view(answer.constData(), size_t(answer.size())));
+          std::fprintf(stderr, "answered the test query: %s\n", qPrintable(hex(answer)));
+        }
+      }
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP)) {
+      char buf[512];
+      const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+      if (n <= 0) return 0;
+      pending.append(buf, size_t(n));
+      size_t eol;
+      while ((eol = pending.find('\n')) != std::string::npos) {
+        const CidSim::Reply r = sim.command(QString::fromStdString(pending.substr(0, eol)));
+        pending.erase(0, eol + 1);
+        if (r.quit) return 0;
+        if (!r.message.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(r.message));
+        if (r.bytes.isEmpty()) continue;
+        std::vector<size_t> cuts;
+        for (int k = 1; k < r.pieces; ++k) cuts.push_back(size_t(r.bytes.size()) * size_t(k) / size_t(r.pieces));
+        dev.writeCut(std::string_view(r.bytes.constData(), size_t(r.bytes.size())), cuts, 30);
+        std::fprintf(stderr, "sent: %s\n", qPrintable(hex(r.bytes)));
+      }
+    }
+  }
+}
