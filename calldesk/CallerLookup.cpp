@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 
 #include "Filter.h"
+#include "Index.h"
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
 #include "tables/xMemoFiles.h"
@@ -44,23 +45,37 @@ uint32_t CallerLookup::find(xDataSet& ds, const QString& number) {
   xbase::Table& t = ds.table();
   const int idx = t.fieldIndex("KVM65");
   if (idx < 0) return 0;
+  // The number is data, never expression text: it is only ever compared.
   const std::string needle(bytes.constData(), static_cast<size_t>(bytes.size()));
-  // The number is data, never expression text: a code predicate tests it.
-  xbase::setQuery(t, [idx, needle](const xbase::RecordView& r) {
-    return xbase::containsText(r.raw(static_cast<size_t>(idx)), needle);
-  });
   uint32_t found = 0;
-  try {
-    if (curGo_)
-      t.goBottom();
-    else
-      t.goTop();
-    if (!t.eof() && !t.bof()) found = t.recNo();
-  } catch (...) {
+  xbase::Index* index = ds.index();
+  const int tag = index ? index->order() : 0;
+  if (tag == 0) {
+    // Record order: the search texts straight from the file's pages.
+    const std::vector<uint32_t> hit = xbase::findContaining(t, idx, needle, 1, curGo_);
+    if (!hit.empty()) found = hit.front();
+  } else if (index->tag(tag).expression == "KVM65") {
+    // A tag that holds the search text whole: its keys, in its order.
+    const std::vector<uint32_t> hit = index->matchKeys(
+        tag, [&needle](std::string_view key) { return xbase::containsText(key, needle); },
+        curGo_ ? SIZE_MAX : 1);
+    if (!hit.empty()) found = curGo_ ? hit.back() : hit.front();
+  } else {
+    xbase::setQuery(t, [idx, needle](const xbase::RecordView& r) {
+      return xbase::containsText(r.raw(static_cast<size_t>(idx)), needle);
+    });
+    try {
+      if (curGo_)
+        t.goBottom();
+      else
+        t.goTop();
+      if (!t.eof() && !t.bof()) found = t.recNo();
+    } catch (...) {
+      xbase::clearQuery(t);
+      throw;
+    }
     xbase::clearQuery(t);
-    throw;
   }
-  xbase::clearQuery(t);
   if (found) t.goTo(found);
   return found;
 }

@@ -3,6 +3,7 @@
 // visibility rule, on top of the hiding of deleted records. Navigation in
 // the current order then passes only the records for which it is true.
 #include <cstdint>
+#include <vector>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,5 +27,15 @@ void clearQuery(Table& table);
 // rule (the record count of the filter); the physical count when neither
 // hides anything. Does not move the table.
 uint32_t visibleCount(Table& table);
+
+// Record numbers of the visible records (the table's restriction and
+// deleted-record rule) whose field `field` contains `needle` (CP949 bytes,
+// whole characters, as "$"), in record order, or from the last record
+// backwards when `backward`; at most `limit` of them. Only that field is
+// looked at, straight in the file's pages (no record is decoded or copied
+// unless it matches), so a telephone number is found among hundreds of
+// thousands of customers while the phone rings. Does not move the table.
+std::vector<uint32_t> findContaining(Table& table, int field, std::string_view needle, size_t limit = SIZE_MAX,
+                                     bool backward = false);
 
 }  // namespace xbase

@@ -13,6 +13,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "HeadMap.h"
 #include "Lock.h"
 #include "Nsx.h"
 
@@ -240,6 +241,9 @@ struct Index::Impl : nsx::PageStore {
   bool headerPending = false;  // the header in memory is ahead of the file's
 
   [[noreturn]] void damaged(const std::string& why) override {
+    // A look without the lock may have met pages of a change under way:
+    // it is run again under the lock, which tells.
+    if (lockFree) throw NeedLock{};
     // Remember the damage in the file so the next open rebuilds it.
     if (fd >= 0 && !readOnly) {
       header.flags |= nsx::kFlagDamaged;
@@ -258,7 +262,9 @@ struct Index::Impl : nsx::PageStore {
       it->second.used = ++tick;
       return it->second.buf.get();
     }
-    if (lockFree) throw NeedLock{};
+    // Without the lock the page is read all the same; the look is checked
+    // afterwards (readLockFree) and run again under the lock when a writer
+    // was busy meanwhile.
     Page pg;
     pg.buf.reset(new char[nsx::kPageSize]);
     if (readAll(fd, pg.buf.get(), nsx::kPageSize, static_cast<uint64_t>(no) * nsx::kPageSize) != nsx::kPageSize)
@@ -268,6 +274,7 @@ struct Index::Impl : nsx::PageStore {
     pg.used = ++tick;
     const char* p = pg.buf.get();
     cache.emplace(no, std::move(pg));
+    if (lockFree) lockFreeReads.push_back(no);
     return p;
   }
 
@@ -332,11 +339,22 @@ struct Index::Impl : nsx::PageStore {
     return static_cast<uint64_t>(st.st_size);
   }
 
+  // The first 64 bytes of the header (page count, generation, flags): from
+  // the mapped header page of a shared index, else read.
+  HeadMap headMap;
+  bool readHead(char* h) {
+    if (const unsigned char* m = headMap.bytes()) {
+      std::memcpy(h, m, 64);
+      return true;
+    }
+    return readAll(fd, h, 64, 0) == 64;
+  }
+
   // Sees another process's changes: when the file's generation moved, the
   // header is read again and every cached page dropped.
   void refresh() {
     char h[64];
-    if (readAll(fd, h, sizeof h, 0) != sizeof h) damaged("the header is missing");
+    if (!readHead(h)) damaged("the header is missing");
     if (nsx::get32(h + 24) == header.generation && nsx::get32(h + 12) == header.pageCount) return;
     std::string bytes(nsx::kHeaderSize, '\0');
     readAll(fd, bytes.data(), bytes.size(), 0);
@@ -704,10 +722,11 @@ struct Index::Impl : nsx::PageStore {
   // lock, which waits for writers and reloads what changed.
   struct NeedLock {};
   bool lockFree = false;
+  std::vector<uint32_t> lockFreeReads;  // pages read by the look without the lock
 
   bool cacheIsCurrent() {
     char h[64];
-    if (readAll(fd, h, sizeof h, 0) != sizeof h) return false;
+    if (!readHead(h)) return false;
     return std::memcmp(h, "ODNSX01\n", 8) == 0 && nsx::get32(h + 24) == header.generation &&
            nsx::get32(h + 12) == header.pageCount && nsx::get32(h + 28) == header.flags;
   }
@@ -720,16 +739,22 @@ struct Index::Impl : nsx::PageStore {
     if (exclusive()) return look();
     if (cacheIsCurrent()) {
       lockFree = true;
+      lockFreeReads.clear();
       try {
         auto result = look();
         lockFree = false;
-        return result;
+        // Pages it read belong to the state the cache holds when no writer
+        // has begun since (a writer's journal is live from before its first
+        // page until after its header) and the header is still the same.
+        if (lockFreeReads.empty() || (!journalLive() && cacheIsCurrent())) return result;
       } catch (const NeedLock&) {
         lockFree = false;
       } catch (...) {
         lockFree = false;
+        forgetLockFreeReads();
         throw;
       }
+      forgetLockFreeReads();
     }
     lockIndex(false);
     try {
@@ -746,6 +771,12 @@ struct Index::Impl : nsx::PageStore {
       unlockIndex();
       throw;
     }
+  }
+
+  void forgetLockFreeReads() {
+    for (uint32_t no : lockFreeReads) cache.erase(no);
+    if (!lockFreeReads.empty()) ++epoch;
+    lockFreeReads.clear();
   }
 
   void remember(int tag, const nsx::Cursor& c, nsx::Tree& t) {
@@ -995,6 +1026,7 @@ void Index::open(const std::vector<TagDef>& tags) {
 
   d = std::move(impl);
   problem_ = why;
+  if (d->fd >= 0 && !table_.isExclusive()) d->headMap.map(d->fd, 64);
   if (!why.empty()) {
     if (rebuildFrom.empty()) {
       d.reset();

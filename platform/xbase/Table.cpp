@@ -12,12 +12,14 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <ctime>
 #include <unistd.h>
 
 #include "DbfCipher.h"
 #include "DbfHeader.h"
+#include "HeadMap.h"
 #include "Lock.h"
 #include "MemoFile.h"
 
@@ -282,22 +284,38 @@ struct Table::Impl {
     return n > 0xFFFFFFFFULL ? 0xFFFFFFFFU : static_cast<uint32_t>(n);
   }
 
-  // Re-reads count and change counter from the file (shared tables).
+  // Re-reads count and change counter from the file (shared tables): from
+  // the mapped header page, with no system call while the count stays
+  // within the records the file was last seen to hold. Under the header
+  // lock nobody else changes them: what this object holds is current.
   void reloadHeader() {
-    if (exclusive) return;
-    unsigned char h[32];
-    if (readFully(fd, h, 32, 0) != 32) throw Error("Damaged table " + path + ": the header is too short");
-    std::memcpy(head, h, 32);
-    counter = le32(h + 16);
-    uint32_t hc = le32(h + 4);
-    uint32_t phys = physicalCount();
-    uint32_t n = std::min(hc, phys);
+    if (exclusive || headerKnown) return;
+    unsigned char buf[32];
+    const unsigned char* h = headMap.bytes();
+    if (h) {
+      std::memcpy(buf, h, 32);
+    } else if (readFully(fd, buf, 32, 0) != 32) {
+      throw Error("Damaged table " + path + ": the header is too short");
+    }
+    std::memcpy(head, buf, 32);
+    counter = le32(buf + 16);
+    uint32_t hc = le32(buf + 4);
+    // Whole records are never taken out of a file someone else has open
+    // (zap and pack need it to themselves): a count up to the records
+    // last seen needs no new look at the file's size.
+    if (hc > knownPhys) knownPhys = physicalCount();
+    uint32_t n = std::min(hc, knownPhys);
     // Records another process changed may sit in the read-ahead.
     if (n < count || n < cacheFirst + cacheN || counter != seenCounter) dropCache();
     seenCounter = counter;
     count = n;
   }
   uint32_t seenCounter = 0;
+  uint32_t knownPhys = 0;     // complete records the file was last seen to hold
+  bool headerKnown = false;   // the header lock is held and the header read
+  HeadMap headMap;            // the header page, for shared tables
+  uint32_t cacheRun = 0;      // read-ahead blocks read in a row in one direction
+  uint32_t justRead = 0;      // record read alone by readRecord, not yet looked at again
 
   void writeHeader() {
     stampHeader(head, count, counter);
@@ -348,6 +366,7 @@ struct Table::Impl {
     }
     dropCache();
     count = phys;
+    knownPhys = phys;
     // Lowering a count that ran ahead of the records, or cutting a record
     // nobody could read, shows nothing new; kept records are a change.
     if (changed) counter += 1;
@@ -358,6 +377,7 @@ struct Table::Impl {
 
   void dropCache() {
     cacheFirst = cacheN = 0;
+    justRead = 0;
   }
 
   void syncIfFull(bool memoChanged) {
@@ -366,28 +386,30 @@ struct Table::Impl {
     if (::fdatasync(fd) != 0) throw Error("Cannot write table " + path + ": " + std::strerror(errno));
   }
 
-  // Stored bytes of record r into out; false when r does not exist.
-  bool readStored(uint32_t r, std::string& out) {
-    if (r == 0) return false;
+  // Stored bytes of record r, in the read-ahead (valid until the next
+  // read); nullptr when r does not exist.
+  const char* peekStored(uint32_t r) {
+    if (r == 0) return nullptr;
     if (r > count) {
       reloadHeader();
-      if (r > count) return false;
+      if (r > count) return nullptr;
     }
     const size_t len = static_cast<size_t>(recLen());
     if (pendingAppend && r == pendingAppend) {
-      out = blank;
-      if (cipher) cipher->encrypt(r, out.data() + 1, out.size() - 1);
-      return true;
+      scratch = blank;
+      if (cipher) cipher->encrypt(r, scratch.data() + 1, scratch.size() - 1);
+      return scratch.data();
     }
     if (!(r >= cacheFirst && r < cacheFirst + cacheN)) {
       uint32_t lastOnDisk = pendingAppend ? pendingAppend - 1 : count;
-      if (r > lastOnDisk) return false;
+      if (r > lastOnDisk) return nullptr;
       // Read ahead only when walking record by record (physical order),
       // forwards or backwards; an index order jumps about and reads single
-      // records.
-      const uint32_t block = std::max<uint32_t>(1, static_cast<uint32_t>(65536 / len));
+      // records. Blocks grow from 64 KB to 512 KB as a walk goes on.
       const bool forward = cacheN > 0 && r == cacheFirst + cacheN;
       const bool backward = cacheN > 0 && r + 1 == cacheFirst;
+      cacheRun = (forward || backward) ? std::min<uint32_t>(cacheRun + 1, 3) : 0;
+      const uint32_t block = std::max<uint32_t>(1, static_cast<uint32_t>((65536u << cacheRun) / len));
       uint32_t first = r, want = 1;
       if (forward) {
         want = std::min<uint32_t>(block, lastOnDisk - r + 1);
@@ -400,12 +422,18 @@ struct Table::Impl {
       uint32_t whole = static_cast<uint32_t>(got / len);
       if (whole == 0 || first + whole <= r) {
         dropCache();
-        return false;
+        return nullptr;
       }
       cacheFirst = first;
       cacheN = whole;
     }
-    out.assign(cache, static_cast<size_t>(r - cacheFirst) * len, len);
+    return cache.data() + static_cast<size_t>(r - cacheFirst) * len;
+  }
+
+  bool readStored(uint32_t r, std::string& out) {
+    const char* p = peekStored(r);
+    if (!p) return false;
+    out.assign(p, static_cast<size_t>(recLen()));
     return true;
   }
 
@@ -415,6 +443,17 @@ struct Table::Impl {
     return true;
   }
 
+  // Plain bytes of record r without a copy where the table is not
+  // enciphered (valid until the next read); nullptr when r does not exist.
+  const char* peekPlain(uint32_t r) {
+    if (pendingAppend && r == pendingAppend) return blank.data();
+    const char* p = peekStored(r);
+    if (!p || !cipher) return p;
+    if (p != scratch.data()) scratch.assign(p, static_cast<size_t>(recLen()));
+    cipher->decrypt(r, scratch.data() + 1, scratch.size() - 1);
+    return scratch.data();
+  }
+
   // Writes record r; `last` adds the end-of-file mark after it (one write).
   void writePlain(uint32_t r, const std::string& plain, bool last = false) {
     const size_t len = static_cast<size_t>(recLen());
@@ -422,6 +461,7 @@ struct Table::Impl {
     if (cipher) cipher->encrypt(r, scratchWrite.data() + 1, scratchWrite.size() - 1);
     if (last) scratchWrite.push_back('\x1A');
     writeFully(fd, scratchWrite.data(), scratchWrite.size(), offsetOf(r), path);
+    if (r > knownPhys) knownPhys = r;
     if (r >= cacheFirst && r < cacheFirst + cacheN)
       std::memcpy(cache.data() + static_cast<size_t>(r - cacheFirst) * len, scratchWrite.data(), len);
   }
@@ -434,10 +474,22 @@ struct Table::Impl {
     return v;
   }
 
-  bool visible(const std::string& bytes, uint32_t r) const {
-    if (!showDeleted && !bytes.empty() && bytes[0] == '*') return false;
-    if (filter && !filter(viewOf(bytes, r))) return false;
+  bool visibleAt(const char* bytes, uint32_t r) const {
+    if (!showDeleted && bytes[0] == '*') return false;
+    if (filter) {
+      RecordView v;
+      v.fields = &layout.fields;
+      v.data = bytes;
+      v.recno = r;
+      if (!filter(v)) return false;
+    }
     return true;
+  }
+
+  // Before the first edit of a clean record: what it was, for the index
+  // and the memo pointers (only edits need it, so a walk copies nothing).
+  void beginEdit() {
+    if (!isDirty) orig = rec;
   }
 
   void setEof() {
@@ -450,12 +502,18 @@ struct Table::Impl {
   }
 
   // Walks from r in one direction until a visible record; false when none.
+  // The record is copied once, into the current record, and only when it
+  // is visible (the filter looks at the read-ahead's bytes in place).
   bool walk(uint32_t r, bool forward) {
     RecordOrder* o = order ? order.get() : physical.get();
+    justRead = 0;
     while (r != 0) {
-      if (readPlain(r, scratch) && visible(scratch, r)) {
-        rec.swap(scratch);
-        orig = rec;
+      const char* p = peekPlain(r);
+      if (p && visibleAt(p, r)) {
+        if (p == scratch.data())
+          rec.swap(scratch);
+        else
+          rec.assign(p, static_cast<size_t>(recLen()));
         recno = r;
         atEof = false;
         isDirty = false;
@@ -500,6 +558,10 @@ struct Table::Impl {
     autoLock = 0;
     appendLocked = false;
     headerDepth = 0;
+    headerKnown = false;
+    headMap.unmap();
+    knownPhys = 0;
+    cacheRun = 0;
     pendingAppend = 0;
     dropCache();
     recno = 0;
@@ -694,7 +756,9 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
       d->cipher = std::move(c);
     }
     uint32_t phys = d->physicalCount();
+    d->knownPhys = phys;
     d->count = std::min(d->layout.recCount, phys);
+    if (!options.exclusive) d->headMap.map(fd, 32);
     d->seenCounter = d->counter;
     d->repairs.clear();
     if (options.exclusive && !options.readOnly) d->mend(d->layout.recCount);
@@ -803,7 +867,7 @@ void Table::skip(long n) {
     if (!d->walk(d->ord()->prev(d->recno), false)) {
       d->atBof = true;
       // Stay on the first visible record, as dBASE does.
-      if (d->readPlain(d->recno, d->rec)) d->orig = d->rec;
+      d->readPlain(d->recno, d->rec);
       return;
     }
     d->atBof = false;
@@ -813,14 +877,17 @@ void Table::skip(long n) {
 void Table::goTo(uint32_t r) {
   d->ensureOpen();
   d->settle();
-  d->dropCache();
+  // A record readRecord() has just read (a seek looks at it before it
+  // lands there) is not read a second time, unless the table changed since.
+  const bool justRead = r != 0 && d->justRead == r && r >= d->cacheFirst && r < d->cacheFirst + d->cacheN;
+  d->justRead = 0;
+  if (!justRead) d->dropCache();
   d->reloadHeader();
   d->atBof = false;
   if (r == 0 || !d->readPlain(r, d->rec)) {
     d->setEof();
     return;
   }
-  d->orig = d->rec;
   d->recno = r;
   d->atEof = false;
   d->isDirty = false;
@@ -844,10 +911,7 @@ void Table::refresh() {
     d->setEof();
     return;
   }
-  if (d->readPlain(d->recno, d->rec))
-    d->orig = d->rec;
-  else
-    d->setEof();
+  if (!d->readPlain(d->recno, d->rec)) d->setEof();
 }
 
 void Table::setOrder(std::shared_ptr<RecordOrder> order) { d->order = std::move(order); }
@@ -982,6 +1046,7 @@ void Table::replaceRaw(int i, std::string_view bytes) {
   d->ensureWritable();
   const Field& f = d->field(i);
   d->requireLocked();
+  d->beginEdit();
   std::string v(bytes.substr(0, static_cast<size_t>(f.width)));
   v.resize(static_cast<size_t>(f.width), ' ');
   if (f.type == 'M') d->pendingMemo.erase(i);
@@ -993,6 +1058,7 @@ void Table::replace(int i, std::string_view value) {
   d->ensureWritable();
   const Field& f = d->field(i);
   d->requireLocked();
+  d->beginEdit();
   switch (f.type) {
     case 'M':
       d->pendingMemo[i] = std::string(value);
@@ -1026,6 +1092,7 @@ void Table::replace(int i, double value) {
   d->ensureWritable();
   const Field& f = d->field(i);
   d->requireLocked();
+  d->beginEdit();
   if (f.type != 'N' && f.type != 'F')
     throw Error("Data type mismatch: field " + f.name + " of " + d->path + " is not numeric");
   if (!std::isfinite(value)) throw Error("Numeric overflow in field " + f.name + " of " + d->path);
@@ -1064,6 +1131,7 @@ void Table::replace(std::string_view name, double value) { replace(d->fieldByNam
 void Table::deleteRecord() {
   d->ensureWritable();
   d->requireLocked();
+  d->beginEdit();
   if (d->rec[0] != '*') {
     d->rec[0] = '*';
     d->isDirty = true;
@@ -1073,6 +1141,7 @@ void Table::deleteRecord() {
 void Table::recall() {
   d->ensureWritable();
   d->requireLocked();
+  d->beginEdit();
   if (d->rec[0] != ' ') {
     d->rec[0] = ' ';
     d->isDirty = true;
@@ -1149,7 +1218,7 @@ void Table::lockRecord(uint32_t r) {
   if (r == d->autoLock) d->autoLock = 0;  // now held on purpose
   if (r == d->recno && !d->atEof && !d->isDirty) {
     d->dropCache();
-    if (d->readPlain(r, d->rec)) d->orig = d->rec;
+    d->readPlain(r, d->rec);
   }
 }
 
@@ -1192,7 +1261,9 @@ void Table::lockHeader() {
   if (d->exclusive) return;
   try {
     lock::waitLock(d->fd, lock::kHeader, true, d->timeoutMs, "the header of " + d->path);
+    d->headerKnown = false;
     d->reloadHeader();
+    d->headerKnown = true;
   } catch (...) {
     if (d->headerDepth == 1) lock::unlock(d->fd, lock::kHeader);
     d->headerDepth = 0;
@@ -1203,6 +1274,7 @@ void Table::lockHeader() {
 void Table::unlockHeader() {
   if (d->fd < 0 || d->headerDepth == 0) return;
   if (--d->headerDepth > 0) return;
+  d->headerKnown = false;
   if (!d->exclusive) lock::unlock(d->fd, lock::kHeader);
 }
 
@@ -1273,7 +1345,76 @@ ChangeListener* Table::changeListener() const { return d->listener; }
 
 bool Table::readRecord(uint32_t r, std::string& out) {
   d->ensureOpen();
-  return d->readPlain(r, out);
+  const bool ok = d->readPlain(r, out);
+  d->justRead = ok ? r : 0;
+  return ok;
+}
+
+void Table::scanRecords(uint32_t from, uint32_t to, const std::function<bool(const RecordView&)>& visit) {
+  d->ensureOpen();
+  d->reloadHeader();
+  const uint32_t n = d->count;
+  if (n == 0 || (from == 0 && to == 0)) return;
+  from = std::clamp<uint32_t>(from, 1, n);
+  to = std::clamp<uint32_t>(to, 1, n);
+  const bool forward = from <= to;
+  const uint32_t lo = forward ? from : to, hi = forward ? to : from;
+  // An exclusive table's appended record is in the file from its commit on.
+  const uint32_t pending = d->pendingAppend;
+  const uint32_t lastOnDisk = std::min(hi, pending && pending <= hi ? pending - 1 : hi);
+  const size_t len = static_cast<size_t>(d->recLen());
+  RecordView v;
+  v.fields = &d->layout.fields;
+  auto one = [&](uint32_t r, const char* bytes) {
+    v.data = bytes;
+    v.recno = r;
+    return visit(v);
+  };
+  auto pendingOne = [&](uint32_t r) { return r == pending ? one(r, d->blank.data()) : true; };
+  if (!forward && pending >= lo && pending <= hi && !pendingOne(pending)) return;
+
+  // The records as the file's pages, mapped for the scan (the count never
+  // runs past whole records, and nobody cuts those while the table is open
+  // here); enciphered records, or a file that cannot be mapped, are read
+  // in pieces.
+  if (!d->cipher && lastOnDisk >= lo) {
+    const uint64_t begin = d->offsetOf(lo), end = d->offsetOf(lastOnDisk + 1);
+    const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    const uint64_t base = begin / page * page;
+    void* m = ::mmap(nullptr, static_cast<size_t>(end - base), PROT_READ, MAP_SHARED, d->fd, static_cast<off_t>(base));
+    if (m != MAP_FAILED) {
+      ::madvise(m, static_cast<size_t>(end - base), forward ? MADV_SEQUENTIAL : MADV_NORMAL);
+      const char* first = static_cast<const char*>(m) + (begin - base);
+      bool more = true;
+      if (forward) {
+        for (uint32_t r = lo; r <= lastOnDisk && more; ++r) more = one(r, first + static_cast<size_t>(r - lo) * len);
+      } else {
+        for (uint32_t r = lastOnDisk; r >= lo && more; --r) more = one(r, first + static_cast<size_t>(r - lo) * len);
+      }
+      ::munmap(m, static_cast<size_t>(end - base));
+      if (more && forward && pending >= lo && pending <= hi) pendingOne(pending);
+      return;
+    }
+  }
+  std::string piece;
+  const uint32_t per = std::max<uint32_t>(1, static_cast<uint32_t>((1u << 20) / len));
+  uint32_t done = 0;
+  const uint32_t total = lastOnDisk >= lo ? lastOnDisk - lo + 1 : 0;
+  while (done < total) {
+    const uint32_t k = std::min(per, total - done);
+    const uint32_t first = forward ? lo + done : lastOnDisk - done - k + 1;
+    piece.resize(static_cast<size_t>(k) * len);
+    const size_t got = readFully(d->fd, piece.data(), piece.size(), d->offsetOf(first)) / len;
+    if (got < k) throw Error("Cannot read table " + d->path + ": the file ends before record " + std::to_string(first + got));
+    for (uint32_t i = 0; i < k; ++i) {
+      const uint32_t at = forward ? i : k - 1 - i;
+      char* rec = piece.data() + static_cast<size_t>(at) * len;
+      if (d->cipher) d->cipher->decrypt(first + at, rec + 1, len - 1);
+      if (!one(first + at, rec)) return;
+    }
+    done += k;
+  }
+  if (forward && pending >= lo && pending <= hi) pendingOne(pending);
 }
 
 const std::vector<Repair>& Table::repairs() const { return d->repairs; }

@@ -233,6 +233,13 @@ class Table {
 
   // Reads record `recno` (plain bytes) without moving; false when out of range.
   bool readRecord(uint32_t recno, std::string& out);
+  // Hands records `from` to `to` (1-based; from > to goes backwards; bounds
+  // past the last record are cut to it) to `visit` as the file holds them
+  // (plain bytes; pending edits of the current record are not seen), read
+  // in large pieces without copying a record and without moving the table.
+  // Deleted records are handed over too. Stops when `visit` returns false.
+  // The view is valid only during the call.
+  void scanRecords(uint32_t from, uint32_t to, const std::function<bool(const RecordView&)>& visit);
 
   // Repairs this table object made since it was opened (also handed to
   // the process's repair handler).
