@@ -213,8 +213,8 @@ void insertCustomer(sqlite3* db, sqlite3_stmt* ins, long i, Customer& c) {
   for (size_t k = 0; k < f.size(); ++k) {
     if (f[k].type == 'N')
       sqlite3_bind_int64(ins, static_cast<int>(k) + 1, c.number[k]);
-    else  // CP949 bytes, as the engine keeps them
-      sqlite3_bind_blob(ins, static_cast<int>(k) + 1, c.text[k].data(), static_cast<int>(c.text[k].size()),
+    else  // CP949 bytes, kept as they are
+      sqlite3_bind_text(ins, static_cast<int>(k) + 1, c.text[k].data(), static_cast<int>(c.text[k].size()),
                         SQLITE_STATIC);
   }
   check(sqlite3_step(ins), db);
@@ -301,7 +301,7 @@ void BM_SqliteTelLookup(benchmark::State& state) {
   for (auto _ : state) {
     size_t found = 0, bytes = 0;
     for (const std::string& k : keys) {
-      sqlite3_bind_blob(sel, 1, k.data(), static_cast<int>(k.size()), SQLITE_STATIC);
+      sqlite3_bind_text(sel, 1, k.data(), static_cast<int>(k.size()), SQLITE_STATIC);
       if (sqlite3_step(sel) == SQLITE_ROW) {
         ++found;
         bytes += static_cast<size_t>(sqlite3_column_bytes(sel, 0) + sqlite3_column_bytes(sel, 1));
@@ -424,8 +424,8 @@ void BM_SqliteDateRange(benchmark::State& state) {
   for (auto _ : state) {
     long count = 0;
     size_t bytes = 0;
-    sqlite3_bind_blob(sel, 1, kFrom, 10, SQLITE_STATIC);
-    sqlite3_bind_blob(sel, 2, kTo, 10, SQLITE_STATIC);
+    sqlite3_bind_text(sel, 1, kFrom, 10, SQLITE_STATIC);
+    sqlite3_bind_text(sel, 2, kTo, 10, SQLITE_STATIC);
     while (sqlite3_step(sel) == SQLITE_ROW) {
       bytes += static_cast<size_t>(sqlite3_column_bytes(sel, 0));
       ++count;
@@ -465,7 +465,7 @@ void BM_SqliteContainsScan(benchmark::State& state) {
         db);
   for (auto _ : state) {
     long count = 0;
-    sqlite3_bind_blob(sel, 1, kNowhere, static_cast<int>(std::strlen(kNowhere)), SQLITE_STATIC);
+    sqlite3_bind_text(sel, 1, kNowhere, static_cast<int>(std::strlen(kNowhere)), SQLITE_STATIC);
     while (sqlite3_step(sel) == SQLITE_ROW) ++count;
     sqlite3_reset(sel);
     if (count) state.SkipWithError("found a number that is nowhere");

@@ -129,8 +129,12 @@ size_t findText(std::string_view hay, std::string_view needle) {
   if (needle.empty() || needle.size() > hay.size()) return std::string_view::npos;
   size_t from = 0, boundary = 0;
   for (;;) {
-    size_t p = hay.find(needle, from);
-    if (p == std::string_view::npos) return p;
+    // memmem skips ahead by the needle's bytes (find() stops at every
+    // occurrence of its first byte, and digits repeat in telephone texts).
+    const void* hit = from < hay.size() ? ::memmem(hay.data() + from, hay.size() - from, needle.data(), needle.size())
+                                        : nullptr;
+    if (!hit) return std::string_view::npos;
+    size_t p = static_cast<size_t>(static_cast<const char*>(hit) - hay.data());
     while (boundary < p) {
       boundary += (isLead(static_cast<unsigned char>(hay[boundary])) && boundary + 1 < hay.size()) ? 2 : 1;
     }

@@ -32,7 +32,7 @@ uint32_t visibleCount(Table& table);
 // deleted-record rule) whose field `field` contains `needle` (CP949 bytes,
 // whole characters, as "$"), in record order, or from the last record
 // backwards when `backward`; at most `limit` of them. Only that field is
-// looked at, straight in the file's pages (no record is decoded or copied
+// looked at, in large reads of the file (no record is decoded or copied
 // unless it matches), so a telephone number is found among hundreds of
 // thousands of customers while the phone rings. Does not move the table.
 std::vector<uint32_t> findContaining(Table& table, int field, std::string_view needle, size_t limit = SIZE_MAX,

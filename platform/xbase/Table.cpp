@@ -12,7 +12,6 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <ctime>
 #include <unistd.h>
@@ -1373,29 +1372,6 @@ void Table::scanRecords(uint32_t from, uint32_t to, const std::function<bool(con
   auto pendingOne = [&](uint32_t r) { return r == pending ? one(r, d->blank.data()) : true; };
   if (!forward && pending >= lo && pending <= hi && !pendingOne(pending)) return;
 
-  // The records as the file's pages, mapped for the scan (the count never
-  // runs past whole records, and nobody cuts those while the table is open
-  // here); enciphered records, or a file that cannot be mapped, are read
-  // in pieces.
-  if (!d->cipher && lastOnDisk >= lo) {
-    const uint64_t begin = d->offsetOf(lo), end = d->offsetOf(lastOnDisk + 1);
-    const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
-    const uint64_t base = begin / page * page;
-    void* m = ::mmap(nullptr, static_cast<size_t>(end - base), PROT_READ, MAP_SHARED, d->fd, static_cast<off_t>(base));
-    if (m != MAP_FAILED) {
-      ::madvise(m, static_cast<size_t>(end - base), forward ? MADV_SEQUENTIAL : MADV_NORMAL);
-      const char* first = static_cast<const char*>(m) + (begin - base);
-      bool more = true;
-      if (forward) {
-        for (uint32_t r = lo; r <= lastOnDisk && more; ++r) more = one(r, first + static_cast<size_t>(r - lo) * len);
-      } else {
-        for (uint32_t r = lastOnDisk; r >= lo && more; --r) more = one(r, first + static_cast<size_t>(r - lo) * len);
-      }
-      ::munmap(m, static_cast<size_t>(end - base));
-      if (more && forward && pending >= lo && pending <= hi) pendingOne(pending);
-      return;
-    }
-  }
   std::string piece;
   const uint32_t per = std::max<uint32_t>(1, static_cast<uint32_t>((1u << 20) / len));
   uint32_t done = 0;
