@@ -315,6 +315,7 @@ struct Table::Impl {
   HeadMap headMap;            // the header page, for shared tables
   uint32_t cacheRun = 0;      // read-ahead blocks read in a row in one direction
   uint32_t justRead = 0;      // record read alone by readRecord, not yet looked at again
+  std::string scanBuf;        // pieces of scanRecords
 
   void writeHeader() {
     stampHeader(head, count, counter);
@@ -500,27 +501,80 @@ struct Table::Impl {
     pendingMemo.clear();
   }
 
+  // A walk in an index order under a filter that passes few records would
+  // read one record for every key. Once a walk has passed over kSetAfter
+  // records, the table is read through once in large pieces instead and
+  // every record the filter turns away is marked, so the rest of the walk
+  // reads only the records it shows. A new walk, a change of the filter or
+  // the deleted-record rule, and any change of the table (its change
+  // counter) drop the marks.
+  static constexpr uint32_t kSetAfter = 1000;
+  struct HiddenSet {
+    bool built = false;
+    uint32_t counter = 0, count = 0;
+    std::vector<uint8_t> hidden;  // per record number; kept allocated for the next walk
+  } vis;
+  uint32_t passedOver = 0;  // records the current walk passed over
+
+  void dropSet() { vis.built = false; }
+  void newWalk() {
+    passedOver = 0;
+    dropSet();
+  }
+
+  void buildSet() {
+    dropSet();
+    reloadHeader();
+    const uint32_t c = counter, n = count;
+    vis.hidden.assign(static_cast<size_t>(n) + 1, 0);
+    self->scanRecords(1, n, [&](const RecordView& r) {
+      vis.hidden[r.recno] = !visibleAt(r.data, r.recno);
+      return true;
+    });
+    reloadHeader();
+    if (counter != c) return;  // changed while it was read
+    vis.counter = c;
+    vis.count = n;
+    vis.built = true;
+  }
+
+  void land(uint32_t r) {
+    recno = r;
+    atEof = false;
+    isDirty = false;
+    pendingMemo.clear();
+  }
+
   // Walks from r in one direction until a visible record; false when none.
   // The record is copied once, into the current record, and only when it
   // is visible (the filter looks at the read-ahead's bytes in place).
   bool walk(uint32_t r, bool forward) {
     RecordOrder* o = order ? order.get() : physical.get();
     justRead = 0;
+    const size_t len = static_cast<size_t>(recLen());
     while (r != 0) {
+      if (vis.built) {
+        reloadHeader();
+        if (counter != vis.counter) {
+          dropSet();
+        } else if (r <= vis.count && vis.hidden[r]) {
+          r = forward ? o->next(r) : o->prev(r);
+          continue;
+        }
+      }
       const char* p = peekPlain(r);
       if (p && visibleAt(p, r)) {
         if (p == scratch.data())
           rec.swap(scratch);
         else
-          rec.assign(p, static_cast<size_t>(recLen()));
-        recno = r;
-        atEof = false;
-        isDirty = false;
-        pendingMemo.clear();
+          rec.assign(p, len);
+        land(r);
         return true;
       }
+      if (order && filter && !vis.built && ++passedOver == kSetAfter) buildSet();
       r = forward ? o->next(r) : o->prev(r);
     }
+    dropSet();
     return false;
   }
 
@@ -563,6 +617,7 @@ struct Table::Impl {
     cacheRun = 0;
     pendingAppend = 0;
     dropCache();
+    newWalk();
     recno = 0;
     atEof = atBof = true;
     isDirty = false;
@@ -820,6 +875,7 @@ bool Table::bof() const { return d->atBof; }
 void Table::goTop() {
   d->ensureOpen();
   d->settle();
+  d->newWalk();
   d->dropCache();
   d->atBof = false;
   if (!d->walk(d->ord()->first(), true)) {
@@ -831,6 +887,7 @@ void Table::goTop() {
 void Table::goBottom() {
   d->ensureOpen();
   d->settle();
+  d->newWalk();
   d->dropCache();
   d->atBof = false;
   if (!d->walk(d->ord()->last(), false)) {
@@ -879,6 +936,7 @@ void Table::goTo(uint32_t r) {
   // A record readRecord() has just read (a seek looks at it before it
   // lands there) is not read a second time, unless the table changed since.
   const bool justRead = r != 0 && d->justRead == r && r >= d->cacheFirst && r < d->cacheFirst + d->cacheN;
+  d->newWalk();
   d->justRead = 0;
   if (!justRead) d->dropCache();
   d->reloadHeader();
@@ -913,12 +971,21 @@ void Table::refresh() {
   if (!d->readPlain(d->recno, d->rec)) d->setEof();
 }
 
-void Table::setOrder(std::shared_ptr<RecordOrder> order) { d->order = std::move(order); }
+void Table::setOrder(std::shared_ptr<RecordOrder> order) {
+  d->order = std::move(order);
+  d->newWalk();
+}
 RecordOrder* Table::order() const { return d->order ? d->order.get() : d->physical.get(); }
-void Table::setFilter(std::function<bool(const RecordView&)> visible) { d->filter = std::move(visible); }
+void Table::setFilter(std::function<bool(const RecordView&)> visible) {
+  d->filter = std::move(visible);
+  d->newWalk();
+}
 bool Table::hasFilter() const { return static_cast<bool>(d->filter); }
 const std::function<bool(const RecordView&)>& Table::filter() const { return d->filter; }
-void Table::setShowDeleted(bool show) { d->showDeleted = show; }
+void Table::setShowDeleted(bool show) {
+  d->showDeleted = show;
+  d->newWalk();
+}
 bool Table::showDeleted() const { return d->showDeleted; }
 bool Table::isVisible(const RecordView& r) const {
   if (!d->showDeleted && r.deleted()) return false;
@@ -1372,7 +1439,7 @@ void Table::scanRecords(uint32_t from, uint32_t to, const std::function<bool(con
   auto pendingOne = [&](uint32_t r) { return r == pending ? one(r, d->blank.data()) : true; };
   if (!forward && pending >= lo && pending <= hi && !pendingOne(pending)) return;
 
-  std::string piece;
+  std::string& piece = d->scanBuf;  // kept: a fresh megabyte costs its page faults each time
   const uint32_t per = std::max<uint32_t>(1, static_cast<uint32_t>((1u << 20) / len));
   uint32_t done = 0;
   const uint32_t total = lastOnDisk >= lo ? lastOnDisk - lo + 1 : 0;

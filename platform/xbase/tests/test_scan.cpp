@@ -255,3 +255,61 @@ TEST(Scan, SharedReadersSeeEveryChangeOfAnotherUser) {
   EXPECT_EQ(walked, 3000 - 50 / 7);
   EXPECT_TRUE(ri.check().empty());
 }
+
+TEST(Scan, ALongFilteredWalkInTagOrderSeesEveryMatchAndEveryChange) {
+  const std::string p = at("RARE.DBF");
+  Table::create(p, {{"NAME", 'C', 8}, {"FLAG", 'C', 1}});
+  constexpr int n = 6000;
+  {
+    Table t;
+    t.open(p, exclusive());
+    t.setCommitLevel(CommitLevel::Normal);
+    for (int i = 1; i <= n; ++i) {
+      t.appendBlank();
+      t.replace("NAME", numbered((i * 7919) % n));  // name order unlike record order
+      t.replace("FLAG", i % 50 == 0 ? "Y" : "N");
+      t.commit();
+    }
+  }
+  Table t, other;
+  Index idx(t), oi(other);
+  openIndexed(t, idx, p, {{"NAME", "NAME"}});
+  openIndexed(other, oi, p, {{"NAME", "NAME"}});
+  other.setCommitLevel(CommitLevel::Normal);
+  idx.setOrder("NAME");
+  setQuery(t, "FLAG = 'Y'");
+  for (bool back : {false, true}) {
+    SCOPED_TRACE(back);
+    std::vector<std::string> names;
+    bool changed = false;
+    for (back ? t.goBottom() : t.goTop(); !t.eof() && !t.bof(); t.skip(back ? -1 : 1)) {
+      names.push_back(t.text("NAME"));
+      if (names.size() == 60 && !changed) {
+        // Far past the first thousand records passed over: another user
+        // marks a record still ahead of the walk (its name sorts last in
+        // the walk's direction).
+        other.goTo(back ? 2 : 1);
+        other.lockRecord(other.recNo());
+        other.replace("NAME", back ? "" : "ZZZZZZ");
+        other.replace("FLAG", "Y");
+        other.commit();
+        other.unlockRecord(other.recNo());
+        changed = true;
+      }
+    }
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names.size(), static_cast<size_t>(n / 50 + (back ? 2 : 1)));
+    EXPECT_EQ(names.back(), back ? "" : "ZZZZZZ");
+    for (size_t i = 1; i < names.size(); ++i) {
+      if (back)
+        EXPECT_GT(names[i - 1], names[i]);
+      else
+        EXPECT_LT(names[i - 1], names[i]);
+    }
+  }
+  // A new filter is its own walk.
+  setQuery(t, "FLAG = 'N'");
+  int count = 0;
+  for (t.goTop(); !t.eof(); t.skip()) ++count;
+  EXPECT_EQ(count, n - n / 50 - 2);
+}
