@@ -2,8 +2,12 @@
 // The first page of a table or index file mapped read-only and shared, so
 // that the counters other processes write there are seen without a system
 // call. Only for files that nobody cuts below that page while they are
-// open (the header is always there). Internal to the engine.
+// open (the header is always there), and only on a disk of this machine: a
+// network share need not show another PC's writes in a mapping (its client
+// looks again at a read), so there the header is read. Internal to the
+// engine.
 #include <sys/mman.h>
+#include <sys/statfs.h>
 
 #include <cstddef>
 
@@ -20,6 +24,7 @@ class HeadMap {
   // be mapped is simply read instead (bytes() stays nullptr).
   void map(int fd, size_t n) {
     unmap();
+    if (!onLocalDisk(fd)) return;
     void* p = ::mmap(nullptr, n, PROT_READ, MAP_SHARED, fd, 0);
     if (p == MAP_FAILED) return;
     p_ = static_cast<const unsigned char*>(p);
@@ -33,6 +38,23 @@ class HeadMap {
   const unsigned char* bytes() const { return p_; }
 
  private:
+  static bool onLocalDisk(int fd) {
+    struct statfs fs;
+    if (::fstatfs(fd, &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+      case 0xEF53UL:      // ext2, ext3, ext4
+      case 0x58465342UL:  // xfs
+      case 0x9123683EUL:  // btrfs
+      case 0x01021994UL:  // tmpfs
+      case 0xF2F52010UL:  // f2fs
+      case 0x2FC12FC1UL:  // zfs
+      case 0x794C7630UL:  // overlay
+        return true;
+      default:
+        return false;
+    }
+  }
+
   const unsigned char* p_ = nullptr;
   size_t n_ = 0;
 };

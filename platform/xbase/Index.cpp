@@ -24,7 +24,10 @@ namespace {
 // The byte of the .NSX file that readers lock shared and writers exclusive
 // while they look at or change pages.
 constexpr off_t kIndexLock = lock::kHeader;
-constexpr size_t kCachePages = 4096;  // 16 MiB of pages per open index
+// Pages kept per open index (64 MiB at most): the leaves of a telephone tag
+// over a million customers fit, so look-ups stay off the disk as a table
+// grows. The cache grows only as pages are read.
+constexpr size_t kCachePages = 16384;
 
 // The roll-back journal beside the index (<NAME>.NSJ): what one change of
 // the index found before it wrote, so that whoever comes after a writer
@@ -266,7 +269,7 @@ struct Index::Impl : nsx::PageStore {
     // afterwards (readLockFree) and run again under the lock when a writer
     // was busy meanwhile.
     Page pg;
-    pg.buf.reset(new char[nsx::kPageSize]);
+    pg.buf = newPage();
     if (readAll(fd, pg.buf.get(), nsx::kPageSize, static_cast<uint64_t>(no) * nsx::kPageSize) != nsx::kPageSize)
       damaged("page " + std::to_string(no) + " is missing");
     std::string why;
@@ -293,7 +296,7 @@ struct Index::Impl : nsx::PageStore {
   uint32_t allocate(char** out) override {
     uint32_t no = header.pageCount++;
     Page pg;
-    pg.buf.reset(new char[nsx::kPageSize]);
+    pg.buf = newPage();
     std::memset(pg.buf.get(), 0, nsx::kPageSize);
     pg.dirty = true;
     pg.used = ++tick;
@@ -304,6 +307,16 @@ struct Index::Impl : nsx::PageStore {
   }
 
   uint32_t pageLimit() const override { return header.pageCount; }
+
+  // Buffers of pages the cache let go, used again: fresh memory costs a
+  // page fault per page.
+  std::vector<std::unique_ptr<char[]>> spare;
+  std::unique_ptr<char[]> newPage() {
+    if (spare.empty()) return std::unique_ptr<char[]>(new char[nsx::kPageSize]);
+    std::unique_ptr<char[]> p = std::move(spare.back());
+    spare.pop_back();
+    return p;
+  }
 
   nsx::Tree tree(int tag) {
     nsx::TagEntry& t = header.tags[static_cast<size_t>(tag - 1)];
@@ -375,7 +388,11 @@ struct Index::Impl : nsx::PageStore {
       if (!pg.dirty) ages.emplace_back(pg.used, no);
     std::sort(ages.begin(), ages.end());
     size_t drop = std::min(ages.size(), cache.size() - kCachePages / 2);
-    for (size_t i = 0; i < drop; ++i) cache.erase(ages[i].second);
+    for (size_t i = 0; i < drop; ++i) {
+      auto it = cache.find(ages[i].second);
+      if (spare.size() < kCachePages / 4) spare.push_back(std::move(it->second.buf));
+      cache.erase(it);
+    }
   }
 
   void writeHeader() {
