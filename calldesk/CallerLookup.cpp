@@ -150,10 +150,16 @@ bool CallerLookup::CustomerExists(const QString& custNo, const QString& kind) {
   bool found = false;
   try {
     ds.setOrderByName(QStringLiteral("KVM05"));
-    found = ds.seek(custNo);
+    // A deleted customer no longer exists, whatever its index key says.
+    auto live = [&ds](const QString& key) {
+      if (!ds.seek(key)) return false;
+      ds.table().refresh();
+      return !ds.table().deleted();
+    };
+    found = live(custNo);
     // Numbers are stored right-aligned in 10 characters.
     const QString padded = xPadLeft(custNo.trimmed(), 10);
-    if (!found && !custNo.trimmed().isEmpty() && padded != custNo) found = ds.seek(padded);
+    if (!found && !custNo.trimmed().isEmpty() && padded != custNo) found = live(padded);
   } catch (...) {
     ds.setOrder(before);
     throw;

@@ -536,15 +536,7 @@ xMainHandOffs TFormMainDQ::handOffs() {
 bool TFormMainDQ::OpenOrderWindow(QObject* sender, const QString& tel, const QString& customerNo,
                                   const QString& kind, const QString& line, const QString& callerKey) {
   const QString name = QStringLiteral("Form") + xReplaceAll(xTrim(callerKey), QStringLiteral("-"), QString());
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w->isModal() || w->windowModality() != Qt::NonModal) continue;
-    if (w->objectName() == name) {
-      w->show();
-      w->raise();
-      w->activateWindow();
-      return true;
-    }
-  }
+  if (xBringWindowForward(name)) return true;
   if (kind == QLatin1String("C")) {
     if (QWidget* corp = xScreenInstance(QStringLiteral("FormCorpMain"))) {
       showScreen(QStringLiteral("FormCorpMain"));

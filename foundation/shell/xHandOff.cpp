@@ -1,6 +1,7 @@
 #include "settings/xSettings.h"
 #include "shell/xHandOff.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -199,4 +200,17 @@ bool xStartCallDesk(const QString& folder) {
     return false;
   }
   return true;
+}
+
+QWidget* xBringWindowForward(const QString& name) {
+  if (name.isEmpty()) return nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isModal() || w->windowModality() != Qt::NonModal) continue;
+    if (w->objectName() != name) continue;
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
+  }
+  return nullptr;
 }

@@ -89,6 +89,20 @@ class IxCorpForCall {
                                const QString& callerKey) = 0;
 };
 
+// The corporate-customer screen: a new company for a caller (CallDesk).
+class IxNewCorpForCaller {
+ public:
+  virtual ~IxNewCorpForCaller() = default;
+  virtual void NewCorpCustomerForCaller(const QString& tel, const QString& callerKey) = 0;
+};
+
+// The consultation log (TFormKVFront): the caller its next new entry takes.
+class IxFrontCaller {
+ public:
+  virtual ~IxFrontCaller() = default;
+  virtual void SetFrontCallerData(const QString& customerNo, const QString& name, const QString& tel) = 0;
+};
+
 // The quick partner search (TFormKVSaupSeek, a QDialog): its 14 result
 // texts after an OK close.
 class IxPartnerSeek {
@@ -170,11 +184,19 @@ struct TOrderWindowArgs {
   QString CallerLine;
   QString CallerKey;
   QString OrderNo;
+  // Opened by CallDesk for a caller; a new caller's number (NewCustomer).
+  bool ForCaller = false;
+  QString NewCallerTel;
 };
 using xOrderWindowFactory = std::function<QWidget*(QWidget* owner, const TOrderWindowArgs& args)>;
 void xRegisterOrderWindow(xOrderWindowFactory factory);  // empty: none
 bool xOrderWindowRegistered();
 QWidget* xCreateOrderWindow(QWidget* owner, const TOrderWindowArgs& args);
+
+// The non-modal window of that object name ("Form" + a caller key without
+// "-", "DayForm" + an order number), brought to the front; nullptr (and
+// nothing shown) when there is none. A call is never taken in two windows.
+QWidget* xBringWindowForward(const QString& name);
 
 // Named actions of other subsystems that are no screen (the free SMS send
 // "TxSMS.SendFree", ...): registered like screens, run with the owner.

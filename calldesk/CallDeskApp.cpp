@@ -1,0 +1,92 @@
+#include "CallDeskApp.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <csignal>
+
+#include "CallDeskInstance.h"
+#include "shell/xFoundationScreens.h"
+#include "shell/xHandOff.h"
+#include "settings/xSettings.h"
+#include "tables/xFirstStart.h"
+#include "uKVCallerMain.h"
+#include "uMainCallDesk.h"
+#include "uOrderScreens.h"
+#include "users/uSignIn.h"
+#include "widgets/xMessage.h"
+
+CallDeskOptions ParseCallDeskOptions(const QStringList& args, QStringList* unknown) {
+  CallDeskOptions o;
+  for (int i = 1; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (a == QLatin1String("1")) continue;  // what OrderDesk passes; not read
+    if (a == QLatin1String("--close-after") && i + 1 < args.size()) {
+      bool ok = false;
+      const int ms = args[++i].toInt(&ok);
+      if (ok && ms >= 0) o.closeAfterMs = ms;
+      else if (unknown) *unknown << a + QLatin1Char(' ') + args[i];
+    } else if (unknown) {
+      *unknown << a;
+    }
+  }
+  return o;
+}
+
+const QStringList& xCallDeskScreenClasses() {
+  static const QStringList k = {
+      QStringLiteral("TFormKVFront"),        QStringLiteral("TFormKVCallerBig"),
+      QStringLiteral("TFormKVCallerAll"),    QStringLiteral("TFormKVCallerYN"),
+      QStringLiteral("TFormCorpMain"),       QStringLiteral("TFormKVImage"),
+      QStringLiteral("TFormKVMailSend"),     QStringLiteral("TFormDMMake"),
+      QStringLiteral("TFormDQDay"),          QStringLiteral("TFormDQGuest"),
+      QStringLiteral("TFormKVQuickPrt"),     QStringLiteral("TFormKVSmsNamooCall"),
+      QStringLiteral("TFormKVSmsSuremCall"), QStringLiteral("TFormDQHistScan"),
+      QStringLiteral("TFormKVSmsMSoftCall"), QStringLiteral("TFormKVSmsMesora"),
+  };
+  return k;
+}
+
+void RegisterCallDeskScreens() {
+  RegisterFoundationScreens();
+  // Order entry and the board: the same code as in OrderDesk.
+  RegisterOrderScreens();
+}
+
+CallDeskApp::CallDeskApp(const CallDeskOptions& options) : options_(options) {}
+
+CallDeskApp::~CallDeskApp() = default;
+
+CallDeskApp::Start CallDeskApp::start() {
+  instance_ = std::make_unique<CallDeskInstance>();
+  if (!instance_->acquire()) {
+    CallDeskInstance::notifyRunning();
+    return Start::SecondCopy;
+  }
+  QApplication::setApplicationName(QStringLiteral("발신자표시(CID)"));
+  QApplication::setApplicationDisplayName(QStringLiteral("발신자표시(CID)"));
+  QApplication::setQuitOnLastWindowClosed(false);
+  xSetApplicationTitle(QStringLiteral("발신자표시(CID)"));
+  xEnsureLogFolder();
+  try {
+    xFirstStart(xServerPath());
+  } catch (const std::exception& e) {
+    error_ = QString::fromUtf8(e.what());
+    xEngineErrorMessage(e);
+    return Start::Failed;
+  }
+  if (!xSignInAtStart()) return Start::SignInRefused;
+  RegisterCallDeskScreens();
+  tray_ = std::make_unique<TFormMainCallDesk>();
+  for (const QString& cls : xCallDeskScreenClasses()) {
+    QWidget* w = xCreateScreen(cls, tray_.get());
+    if (!w) continue;
+    const QString form = QStringLiteral("Form") + cls.mid(1);
+    if (w->objectName().isEmpty()) w->setObjectName(form);
+    xSetScreenInstance(form, w);
+    w->hide();
+  }
+  QObject::connect(instance_.get(), &CallDeskInstance::secondStart, tray_.get(), [this] { tray_->ShowCallLog(); });
+  tray_->show();
+  if (options_.closeAfterMs >= 0) QTimer::singleShot(options_.closeAfterMs, tray_.get(), [this] { tray_->Exit(); });
+  return Start::Running;
+}

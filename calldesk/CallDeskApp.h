@@ -1,0 +1,42 @@
+#pragma once
+// Start-up of the CallDesk program, callable without main() so tests can
+// run it: the single instance, the title, the LOG folder, the first start
+// of the data root, the sign-in when rights are on, the registered screens
+// and the tray form.
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class CallDeskInstance;
+class TFormMainCallDesk;
+
+struct CallDeskOptions {
+  int closeAfterMs = -1;  // end the program after this time (scripts, tests)
+};
+
+// Reads the command line: OrderDesk's "1" is ignored, "--close-after MS"
+// is read; other words are returned in `unknown`.
+CallDeskOptions ParseCallDeskOptions(const QStringList& args, QStringList* unknown = nullptr);
+
+// The screens CallDesk creates at start, in order (after its tray form and
+// call-log window), by class name; those not registered are skipped.
+const QStringList& xCallDeskScreenClasses();
+
+class CallDeskApp {
+ public:
+  explicit CallDeskApp(const CallDeskOptions& options);
+  ~CallDeskApp();
+  enum class Start { Running, SecondCopy, SignInRefused, Failed };
+  Start start();
+  TFormMainCallDesk* trayForm() const { return tray_.get(); }
+  const QString& errorText() const { return error_; }
+
+ private:
+  CallDeskOptions options_;
+  std::unique_ptr<CallDeskInstance> instance_;
+  std::unique_ptr<TFormMainCallDesk> tray_;
+  QString error_;
+};
+
+// Registers the screens and dialogs CallDesk links in.
+void RegisterCallDeskScreens();

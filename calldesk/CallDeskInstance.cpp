@@ -1,0 +1,72 @@
+#include "CallDeskInstance.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+
+#include "settings/xSettings.h"
+
+namespace {
+
+QString runtimeFolder() {
+  QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (dir.isEmpty()) dir = QDir::tempPath();
+  QDir().mkpath(dir);
+  return dir;
+}
+
+}  // namespace
+
+CallDeskInstance::CallDeskInstance(QObject* parent) : QObject(parent) {}
+
+CallDeskInstance::~CallDeskInstance() {
+  if (server_) server_->close();
+}
+
+QString CallDeskInstance::instanceName() {
+  const QByteArray folder = QDir::cleanPath(QDir(xProgramFolder()).absolutePath()).toUtf8();
+  return QStringLiteral("CallDesk-") +
+         QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha1).toHex().left(12));
+}
+
+QString CallDeskInstance::lockPath() { return runtimeFolder() + QLatin1Char('/') + instanceName() + QStringLiteral(".lock"); }
+
+QString CallDeskInstance::serverPath() { return runtimeFolder() + QLatin1Char('/') + instanceName(); }
+
+bool CallDeskInstance::acquire() {
+  lock_ = std::make_unique<QLockFile>(lockPath());
+  // A lock whose process is gone is stale at once and taken over.
+  lock_->setStaleLockTime(0);
+  if (!lock_->tryLock(0)) {
+    lock_.reset();
+    return false;
+  }
+  server_ = new QLocalServer(this);
+  QLocalServer::removeServer(serverPath());
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  server_->listen(serverPath());
+  connect(server_, &QLocalServer::newConnection, this, [this] {
+    while (QLocalSocket* s = server_->nextPendingConnection()) {
+      connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+      connect(s, &QLocalSocket::readyRead, this, [this, s] {
+        // The text is not examined.
+        s->readAll();
+        emit secondStart();
+      });
+    }
+  });
+  return true;
+}
+
+bool CallDeskInstance::notifyRunning(int timeoutMs) {
+  QLocalSocket s;
+  s.connectToServer(serverPath());
+  if (!s.waitForConnected(timeoutMs)) return false;
+  s.write(QByteArray("0001", 5));
+  const bool ok = s.waitForBytesWritten(timeoutMs);
+  s.disconnectFromServer();
+  if (s.state() != QLocalSocket::UnconnectedState) s.waitForDisconnected(timeoutMs);
+  return ok;
+}

@@ -1,0 +1,53 @@
+#include <QApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "CallDeskApp.h"
+#include "tables/xTableRepairs.h"
+#include "uMainCallDesk.h"
+#include "widgets/xMessage.h"
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+  const char c = 1;
+  [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &c, 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TxApplication app(argc, argv);
+  xInstallTableRepairReports();
+  QStringList unknown;
+  const CallDeskOptions options = ParseCallDeskOptions(app.arguments(), &unknown);
+  for (const QString& u : unknown) std::fprintf(stderr, "calldesk: unknown option %s\n", qPrintable(u));
+  CallDeskApp callDesk(options);
+  switch (callDesk.start()) {
+    case CallDeskApp::Start::SecondCopy:
+    case CallDeskApp::Start::SignInRefused:
+      return 0;
+    case CallDeskApp::Start::Failed:
+      std::fprintf(stderr, "calldesk: %s\n", qPrintable(callDesk.errorText()));
+      return 1;
+    case CallDeskApp::Start::Running:
+      break;
+  }
+  // Log-off and shutdown: SIGTERM and SIGHUP run the tray form's close path.
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&callDesk] {
+      char c;
+      [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &c, 1);
+      if (callDesk.trayForm()) callDesk.trayForm()->Exit();
+    });
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGHUP, onSignal);
+  }
+  return app.exec();
+}

@@ -1,0 +1,395 @@
+// The call-log window, its grid and timer, the tray form's check and
+// hand-offs, and the text rules beside them.
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QFile>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "CallDeskFixture.h"
+#include "CallGrid.h"
+#include "CallerFrames.h"
+#include "CallerText.h"
+#include "PtyDevice.h"
+#include "settings/xIniFile.h"
+#include "settings/xSettings.h"
+#include "text/xText.h"
+#include "settings/xPorts.h"
+#include "shell/xHandOff.h"
+#include "text/xClock.h"
+#include "uKVCallerMain.h"
+#include "uMainCallDesk.h"
+#include "widgets/xMessageSeam.h"
+
+using namespace cdtest;
+
+namespace {
+
+struct Messages : TxMessageHandler {
+  QStringList texts;
+  TxMessageHandler* before = xSetMessageHandler(this);
+  ~Messages() override { xSetMessageHandler(before); }
+  void message(const QString& t) override { texts << t; }
+  bool messageYN(const QString& t) override {
+    texts << t;
+    return false;
+  }
+};
+
+void setCaller(const char* key, const QString& value) {
+  xEnsureLogFolder();
+  xIniWrite(xLogFile(QStringLiteral("KVCALLER.INI")), QStringLiteral("SET"), QString::fromLatin1(key), value);
+}
+
+// Appends log rows (date, time, number, customer number, key) directly.
+void addCalls(xDataSet& log, int count, const QString& date0 = QStringLiteral("2026.01.01")) {
+  xbase::Table& t = log.table();
+  for (int i = 0; i < count; ++i) {
+    t.appendBlank();
+    xCommitLocked(t, [&] {
+      const QDate d = QDate::fromString(date0, QStringLiteral("yyyy.MM.dd")).addDays(i / 100);
+      log.setFieldText(QStringLiteral("CIDDATE"), d.toString(QStringLiteral("yyyy.MM.dd")));
+      log.setFieldText(QStringLiteral("CIDTIME"), QStringLiteral("%1:%2").arg(i / 60 % 24, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')));
+      log.setFieldText(QStringLiteral("CIDTELE"), QStringLiteral("02-%1").arg(i));
+      log.setFieldText(QStringLiteral("CIDSNUM"), QStringLiteral("k%1").arg(i, 6, 10, QLatin1Char('0')));
+      log.setFieldText(QStringLiteral("CIDMODE"), QStringLiteral("P"));
+      log.setFieldText(QStringLiteral("CIDSTAT"), QStringLiteral("T"));
+    });
+  }
+}
+
+TEST(CallerText, SplitMobileNumber) {
+  struct Case {
+    const char* text;
+    const char* rest;
+    const char* mobile;
+  };
+  const Case cases[] = {
+      {"02-123-4567 010-1234-5678", "02-123-4567", "010-1234-5678"},
+      {"010-1234-5678", "", "010-1234-5678"},
+      {"02-123-4567", "02-123-4567", ""},
+      {"집 031-111-2222 011-333-4444", "031-111-2222", "011-333-4444"},
+      // A later prefix of the list wins, wherever it stands.
+      // At most 15 characters, blanks included.
+      {"019-1111-2222 010-3333-4444", "10-3333-4444", "019-1111-2222 0"},
+      {"010-1234-5678 9999", "999", "010-1234-5678 9"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    const TMobileSplit s = SplitMobileNumber(QString::fromUtf8(c.text));
+    EXPECT_EQ(s.Rest, QString::fromUtf8(c.rest)) << c.text;
+    EXPECT_EQ(s.Mobile, QString::fromUtf8(c.mobile)) << c.text;
+  }
+}
+
+TEST(CallerText, WindowNameDateAndLayout) {
+  EXPECT_EQ(xCallWindowName(QStringLiteral(" c261213-101010123-00042 ")), QStringLiteral("Formc261213101010123" "00042"));
+  xFixedClock clock(QDateTime(QDate(2026, 12, 13), QTime(9, 30)));
+  EXPECT_EQ(xCallOrderDate(QStringLiteral("2026.11.02")).date(), QDate(2026, 11, 2));
+  EXPECT_EQ(xCallOrderDate(QStringLiteral("2000.01.01")).date(), QDate(2026, 12, 13));
+  EXPECT_EQ(xCallOrderDate(QString()).date(), QDate(2026, 12, 13));
+
+  struct Case {
+    const char *scris, *linis, *memoff;
+    int width, height, one, two, memo, grid;
+  };
+  const Case cases[] = {
+      {"1", "11", "N", 922, 520, 34, 1, 225, 232}, {"1", "11", "Y", 922, 295, 34, 1, 1, 232},
+      {"2", "11", "N", 477, 550, 1, 60, 225, 232}, {"2", "11", "Y", 477, 325, 1, 60, 1, 232},
+      {"1", "06", "N", 922, 444, 34, 1, 225, 156}, {"2", "06", "Y", 477, 249, 1, 60, 1, 156},
+      {"1", "08", "N", 922, 520, 34, 1, 225, 156},
+  };
+  for (const Case& c : cases) {
+    CallerSettings s = CallerSettings::load(CallerReader::CallLog);
+    s.set(QStringLiteral("SCRIS"), QString::fromLatin1(c.scris));
+    s.set(QStringLiteral("LINIS"), QString::fromLatin1(c.linis));
+    s.set(QStringLiteral("MEMOFF"), QString::fromLatin1(c.memoff));
+    const CallerWindowLayout l = xCallerWindowLayout(s);
+    EXPECT_EQ(l.width, c.width) << c.scris << c.linis << c.memoff;
+    EXPECT_EQ(l.height, c.height) << c.scris << c.linis << c.memoff;
+    EXPECT_EQ(l.oneRowBar, c.one);
+    EXPECT_EQ(l.twoRowBar, c.two);
+    EXPECT_EQ(l.memoPanel, c.memo);
+    EXPECT_EQ(l.gridPanel, c.grid);
+  }
+  // The 5-byte cut never splits a character.
+  EXPECT_EQ(xNewCallerCaption(true, QStringLiteral("가나다라"), QStringLiteral(" 신규A[F2]"), QStringLiteral("[F2]")),
+            QStringLiteral(" 가나[F2]"));
+  EXPECT_EQ(xNewCallerCaption(true, QStringLiteral("a가나다"), QStringLiteral(" 신규A[F2]"), QStringLiteral("[F2]")),
+            QStringLiteral(" a가나[F2]"));
+  EXPECT_EQ(xNewCallerCaption(false, QStringLiteral("가나"), QStringLiteral(" 신규A[F2]"), QStringLiteral("[F2]")),
+            QStringLiteral(" 신규A[F2]"));
+}
+
+TEST(CallLogFollower, NewestRowsAndRowsOfOtherPcs) {
+  prepareRoot();
+  xDataSet log;
+  OpenKVCIDT(root(), log, false);
+  addCalls(log, 9500);
+  CallLogFollower f;
+  std::vector<CallGridRow> rows = f.load(log);
+  ASSERT_EQ(rows.size(), 9000u);
+  EXPECT_EQ(rows.front().row.key, QStringLiteral("k000500"));
+  EXPECT_EQ(rows.back().row.key, QStringLiteral("k009499"));
+  EXPECT_EQ(f.mark(), 9500u);
+
+  // Another PC appends two rows, one of them with an older date; this
+  // program appends one itself.
+  xDataSet other;
+  OpenKVCIDT(root(), other, false);
+  addCalls(other, 1, QStringLiteral("2025.06.01"));
+  addCalls(log, 1, QStringLiteral("2027.01.01"));
+  f.noteOwn(9502);
+  addCalls(other, 1, QStringLiteral("2027.02.01"));
+  CallLogFollower::Tick t = f.tick(log);
+  EXPECT_FALSE(t.reload);
+  ASSERT_EQ(t.added.size(), 2u);
+  EXPECT_EQ(t.added[0].recno, 9501u);
+  EXPECT_EQ(t.added[0].row.date, QStringLiteral("2025.06.01"));
+  EXPECT_EQ(t.added[1].recno, 9503u);
+  EXPECT_TRUE(f.tick(log).added.empty());
+  // Fewer records than the mark: the table was packed.
+  log.close();
+  other.close();
+  {
+    xbase::Table t0;
+    xbase::OpenOptions o;
+    o.exclusive = true;
+    t0.open((root() + QStringLiteral("/KVCIDT.DBF")).toStdString(), o);
+    t0.goTo(1);
+    t0.deleteRecord();
+    t0.commit();
+    t0.pack();
+    t0.close();
+  }
+  OpenKVCIDT(root(), log, false, true);
+  EXPECT_TRUE(f.tick(log).reload);
+}
+
+// An order-window factory that records what it was asked for.
+struct OrderWindows {
+  std::vector<TOrderWindowArgs> made;
+  OrderWindows() {
+    xRegisterOrderWindow([this](QWidget* owner, const TOrderWindowArgs& a) {
+      made.push_back(a);
+      auto* w = new QWidget(owner, Qt::Window);
+      w->setAttribute(Qt::WA_DeleteOnClose);
+      return w;
+    });
+  }
+  ~OrderWindows() {
+    xRegisterOrderWindow({});
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName().startsWith(QLatin1String("Formc"))) delete w;
+  }
+};
+
+// A corporate screen that takes new callers.
+struct FakeCorp : QWidget, IxNewCorpForCaller, IxCorpForCall {
+  QStringList calls;
+  FakeCorp() : QWidget(nullptr, Qt::Window) { setObjectName(QStringLiteral("FormCorpMain")); }
+  void NewCorpCustomerForCaller(const QString& tel, const QString& key) override { calls << "new " + tel + " " + key; }
+  void ShowCorpForCall(QObject*, const QString& tel, const QString& no, const QString& key) override {
+    calls << "show " + tel + " " + no + " " + key;
+  }
+};
+
+// The tray program over the test's data root, with its ports off.
+struct Tray {
+  Tray(bool withCorp = false) {
+    prepareRoot();
+    setCaller("CIDP1", QStringLiteral("N"));
+    if (withCorp) xSetScreenInstance(QStringLiteral("FormCorpMain"), &corp);
+    form = std::make_unique<TFormMainCallDesk>();
+    form->show();
+    QTest::qWait(20);
+  }
+  ~Tray() {
+    form.reset();
+    xSetScreenInstance(QStringLiteral("FormCorpMain"), nullptr);
+  }
+  TFormKVCallerMain* log() { return form->callLog(); }
+  FakeCorp corp;
+  std::unique_ptr<TFormMainCallDesk> form;
+};
+
+TEST(CallLogWindow, HandOffsFromTheGrid) {
+  addCustomer({{{"KVM05", "        77"}, {"KVM01", "단골손님"}, {"KVM65", "0212345678"}}});
+  OrderWindows orders;
+  Messages messages;
+  Tray tray(true);
+  TFormKVCallerMain* w = tray.log();
+  ASSERT_TRUE(w->recorder());
+  w->recorder()->RecordIncomingCall(1, 1, QString(), QStringLiteral("2026.12.13 10:00"), QStringLiteral("0212345678"),
+                                    QString(), QString());
+  ASSERT_EQ(w->Grid->rowCount(), 1);
+  const QString key = w->Grid->at(0).row.key;
+  QString name = key;
+  name.remove(QLatin1Char('-'));
+
+  // Information twice: one window, named by the key.
+  w->Information();
+  w->Information();
+  ASSERT_EQ(orders.made.size(), 1u);
+  EXPECT_EQ(orders.made[0].CustomerNo, QStringLiteral("        77"));
+  EXPECT_TRUE(orders.made[0].ForCaller);
+  EXPECT_FALSE(orders.made[0].NewCustomer);
+  EXPECT_EQ(orders.made[0].CallerKey, key);
+  int named = 0;
+  for (QWidget* t : QApplication::topLevelWidgets()) named += t->objectName() == QStringLiteral("Form") + name;
+  EXPECT_EQ(named, 1);
+
+  // Enter with ENTON hands off.
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (t->objectName() == QStringLiteral("Form") + name) delete t;
+  QTest::keyClick(w->AdvStringGrid1, Qt::Key_Return);
+  ASSERT_EQ(orders.made.size(), 2u);
+  EXPECT_EQ(orders.made[1].CallerKey, key);
+
+  // An unregistered caller: the double-click takes the new-customer path.
+  w->recorder()->RecordIncomingCall(1, 2, QString(), QStringLiteral("2026.12.13 10:05"), QStringLiteral("0319998888"),
+                                    QString(), QString());
+  ASSERT_EQ(w->Grid->rowCount(), 2);
+  const QRect cell = w->AdvStringGrid1->visualRect(w->Grid->index(1, 2));
+  QTest::mouseClick(w->AdvStringGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::mouseDClick(w->AdvStringGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+  ASSERT_EQ(orders.made.size(), 3u);
+  EXPECT_TRUE(orders.made[2].NewCustomer);
+  EXPECT_EQ(orders.made[2].NewCallerTel, xFormatTelNo(QStringLiteral("0319998888")));
+  // With COPON the corporate screen takes it.
+  w->settings().set(QStringLiteral("COPON"), QStringLiteral("Y"));
+  QTest::mouseDClick(w->AdvStringGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_EQ(orders.made.size(), 3u);
+  ASSERT_EQ(tray.corp.calls.size(), 1);
+  EXPECT_TRUE(tray.corp.calls[0].startsWith(QStringLiteral("new ") + xFormatTelNo(QStringLiteral("0319998888"))));
+
+  // Copy of a customer that is gone: the message, no row.
+  w->AdvStringGrid1->setCurrentIndex(w->Grid->index(0, 1));
+  {
+    xDataSet dqm;
+    OpenDQMTable(root(), dqm, false);
+    dqm.table().goTo(1);
+    dqm.table().lockRecord(1);
+    xCommitLocked(dqm.table(), [&] { dqm.table().deleteRecord(); });
+  }
+  const uint32_t before = w->LogTable->table().recCount();
+  ASSERT_FALSE(w->OnCustomerExists(QStringLiteral("        77"), QStringLiteral("P")));
+  QTest::keyClick(w->AdvStringGrid1, Qt::Key_F6);
+  ASSERT_EQ(messages.texts.size(), 1);
+  EXPECT_EQ(messages.texts[0], QStringLiteral("고객번호( 77 )가 존재하지 않아 복사가 안됩니다"));
+  w->LogTable->table().refresh();
+  EXPECT_EQ(w->LogTable->table().recCount(), before);
+}
+
+TEST(CallLogWindow, CopyAppendsARowAndHandsItOff) {
+  addCustomer({{{"KVM05", "        78"}, {"KVM01", "복사손님"}, {"KVM65", "0223334444"}}});
+  OrderWindows orders;
+  Tray tray;
+  TFormKVCallerMain* w = tray.log();
+  w->recorder()->RecordIncomingCall(1, 1, QString(), QStringLiteral("2026.12.13 11:00"), QStringLiteral("0223334444"),
+                                    QString(), QString());
+  QTest::keyClick(w->AdvStringGrid1, Qt::Key_F6);
+  EXPECT_EQ(w->LogTable->table().recCount(), 2u);
+  ASSERT_EQ(w->Grid->rowCount(), 2);
+  ASSERT_EQ(orders.made.size(), 1u);
+  EXPECT_EQ(orders.made[0].CallerKey, w->Grid->at(w->currentRow()).row.key);
+  EXPECT_NE(orders.made[0].CallerKey, w->Grid->at(0).row.key);
+  EXPECT_EQ(w->Grid->at(1).row.dateTime, QStringLiteral("2026.12.13 11:00"));
+}
+
+TEST(CallLogWindow, TimerShowsTheCallsOfAnotherPcOnce) {
+  prepareRoot();
+  setCaller("CIDP1", QStringLiteral("N"));
+  TFormKVCallerMain a, b;
+  xDataSet logA, logB;
+  OpenKVCIDT(root(), logA, false);
+  OpenKVCIDT(root(), logB, false);
+  a.LogTable = &logA;
+  b.LogTable = &logB;
+  a.StartCallerSources(true);
+  b.StartCallerSources(true);
+  a.recorder()->RecordIncomingCall(1, 1, QString(), QStringLiteral("2026.12.13 12:00"), QStringLiteral("0245456767"),
+                                   QString(), QString());
+  // An older date from A, too.
+  a.recorder()->RecordIncomingCall(1, 1, QString(), QStringLiteral("2026.01.01 08:00"), QStringLiteral("0245450000"),
+                                   QStringLiteral("B"), QString());
+  EXPECT_EQ(b.Grid->rowCount(), 0);
+  b.TimerNetworkTimer();
+  ASSERT_EQ(b.Grid->rowCount(), 2);
+  EXPECT_EQ(b.Grid->at(1).row.dateTime, QStringLiteral("2026.01.01 08:00"));
+  EXPECT_TRUE(b.MemoCID_R->toPlainText().contains(QStringLiteral("수신번호")));
+  b.TimerNetworkTimer();
+  EXPECT_EQ(b.Grid->rowCount(), 2);
+  EXPECT_EQ(a.Grid->rowCount(), 2);
+  a.TimerNetworkTimer();
+  EXPECT_EQ(a.Grid->rowCount(), 2);
+  // A customer written into the current row elsewhere shows at the next tick.
+  {
+    xDataSet third;
+    OpenKVCIDT(root(), third, false);
+    third.table().goTo(2);
+    third.table().lockRecord(2);
+    xCommitLocked(third.table(), [&] {
+      third.setFieldText(QStringLiteral("CIDSERI"), QStringLiteral("       501"));
+      third.setFieldText(QStringLiteral("CIDNAME"), QStringLiteral("새손님"));
+    });
+  }
+  b.TimerNetworkTimer();
+  EXPECT_EQ(b.Grid->at(1).row.name, QStringLiteral("새손님"));
+  EXPECT_EQ(b.Grid->at(1).row.custNo, QStringLiteral("501"));
+}
+
+TEST(TrayForm, NumericCallerKeyTurnsCallerIdOff) {
+  // A log whose CIDSNUM is numeric.
+  std::vector<xbase::Field> fields;
+  for (const xFieldDef& f : xSchema("KVCIDT").fields)
+    fields.push_back({f.name, f.name == std::string("CIDSNUM") ? 'N' : f.type, f.name == std::string("CIDSNUM") ? 10 : f.width, 0, 0});
+  xbase::Table::create(odtest::home() + "/KVCIDT.DBF", fields);
+  prepareRoot();
+  odtest::PtyDevice dev;
+  xSetPortDevice(QStringLiteral("COM1"), QString::fromStdString(dev.slavePath()));
+  setCaller("CIDIS", QStringLiteral("7"));
+  setCaller("CIDP1", QStringLiteral("Y"));
+  Messages messages;
+  TFormMainCallDesk form;
+  form.show();
+  QTest::qWait(100);
+  ASSERT_EQ(messages.texts.size(), 1);
+  EXPECT_EQ(messages.texts[0].split(QLatin1Char('\r')).size(), 3);
+  EXPECT_TRUE(messages.texts[0].startsWith(QStringLiteral("프로그램 버전과 데이타베이스 버전이 일치하지 않아")));
+  EXPECT_FALSE(form.SpeedButtonCaller->isEnabled());
+  EXPECT_FALSE(form.callerIdRunning());
+  EXPECT_FALSE(form.callLog()->serial().isOpen(1));
+  EXPECT_TRUE(dev.read().empty());  // no "SME": the port was never opened
+  EXPECT_EQ(form.callLog()->Grid->rowCount(), 0);
+  EXPECT_TRUE(form.callLog()->isVisible());
+}
+
+TEST(TrayForm, ACallFromTheDeviceWithScreenshot) {
+  addCustomer({{{"KVM05", "        12"}, {"KVM01", "홍길동"}, {"KVM65", "01055556666"}, {"KVM32", "서울시 중구"},
+                {"KVM33", "세종대로 1"}}});
+  odtest::PtyDevice dev;
+  dev.pause = [](int ms) { QTest::qWait(ms); };
+  xSetPortDevice(QStringLiteral("COM1"), QString::fromStdString(dev.slavePath()));
+  setCaller("CIDIS", QStringLiteral("8"));
+  setCaller("CIDP1", QStringLiteral("Y"));
+  TFormMainCallDesk form;
+  form.show();
+  QTest::qWait(50);
+  ASSERT_TRUE(form.callLog()->serial().isOpen(1));
+  const QByteArray frame = callerframes::usbCallStarCall(2, "01055556666");
+  dev.writeBytewise(std::string_view(frame.constData(), size_t(frame.size())));
+  for (int i = 0; i < 100 && form.callLog()->Grid->rowCount() == 0; ++i) QTest::qWait(10);
+  ASSERT_EQ(form.callLog()->Grid->rowCount(), 1);
+  EXPECT_EQ(form.callLog()->Grid->at(0).row.name, QStringLiteral("홍길동"));
+  // TOPON: the caller button shows the caller.
+  EXPECT_TRUE(form.SpeedButtonCaller->text().contains(QStringLiteral("홍길동")));
+  QTest::qWait(50);
+  const QString dir = QString::fromStdString(odtest::artefactDir());
+  EXPECT_TRUE(form.grab().save(dir + QStringLiteral("/calldesk-tray.png")));
+  EXPECT_TRUE(form.callLog()->grab().save(dir + QStringLiteral("/calldesk-calllog.png")));
+}
+
+}  // namespace

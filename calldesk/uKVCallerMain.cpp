@@ -1,0 +1,620 @@
+#include "uKVCallerMain.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "CallerText.h"
+#include "settings/xSettings.h"
+#include "shell/xHandOff.h"
+#include "tables/uLibKV.h"
+#include "text/xClock.h"
+#include "text/xText.h"
+#include "widgets/xMessage.h"
+
+namespace {
+
+struct ButtonDef {
+  const char* action;
+  const char* caption;
+  const char* hint;
+};
+
+const ButtonDef kButtons[] = {
+    {"NewA", " 신규A[F2]", "신규고객(A)으로 새로 입력합니다."},
+    {"NewB", " 신규B[F3]", "신규고객(B)으로 새로 입력합니다."},
+    {"Front", " 상담[F4]", "수신내역을 상담관리에 등록합니다"},
+    {"Info", " 정보[F5]", "발신자의 상세고객정보로 이동합니다"},
+    {"Copy", " 복사[F6]", "현재 자료위치의 수신내역을 복사하여 고객정보로 이동합니다"},
+    {"Sms", " 문자[F10]", "문자메시지(SMS)를 현재 위치의 한명에게만 전송합니다."},
+    {"Label", " 라벨[F11]", "현재 자료위치의 수신내역을 프린터로 인쇄합니다"},
+    {"Set", " 설정", "사용자 업무환경에 맞게끔 조정합니다."},
+    {"Test", " 점검", "단말기가 정상적으로 동작하는지 테스트합니다."},
+    {"Close", " 닫기", ""},
+};
+
+const char* const kMenuItems[] = {
+    "&1. 전화걸기 - 현재위치의 고객에게 전화를 겁니다 ( LG U+ 고객만 )",
+    "&2. 알림중지 - 부재 시 알림이 서비스가 작동 중입니다",
+    "&3. 전체보기 - 최근수신내역 이외에 전체수신내역을 확인합니다",
+    "&4. 고객정보 재확인 - 등록 안된 곳에서 걸려온 전화번호의 고객정보를 다시 한번 확인합니다",
+    "&5. 통화량집계 - 년간 수신내역을 집계내어 보여줍니다.",
+    "&6. 자료삭제 - 현재 위치의 자료를 삭제합니다",
+    "&7. 일괄삭제 - 기간을 지정하여 일괄삭제합니다",
+    "&8. 크게보기 - 환경설정에서 최대한으로 크게보기를 테스트합니다",
+    "&9. 자동닫기 - 다른 작업 중에 전화가 걸려오면 작업 중이던 창을 강제로 닫기 테스트합니다",
+    "&a. 엑셀로 저장하기 - 화면에 보이는 자료를 엑셀파일로 저장합니다",
+    "&b. 자료점검 - 구버전의 자료호환성문제를 점검합니다",
+    "&c. 부재중확인 - QN OPEN API의 부재중전화를 확인합니다 ",
+    "&d. 도 움 말 - 사용법을 간단하게 안내합니다",
+};
+
+QPlainTextEdit* noticePane(QWidget* parent) {
+  auto* p = new QPlainTextEdit(parent);
+  p->setReadOnly(true);
+  QFont f = p->font();
+  f.setPixelSize(16);
+  p->setFont(f);
+  QPalette pal = p->palette();
+  pal.setColor(QPalette::Text, QColor(0, 0, 128));
+  p->setPalette(pal);
+  return p;
+}
+
+void setPaneColour(QPlainTextEdit* pane, const QColor& c) {
+  QPalette pal = pane->palette();
+  pal.setColor(QPalette::Text, c);
+  pane->setPalette(pal);
+}
+
+// The timer pauses while an action works on the current row.
+struct TimerPause {
+  QTimer* timer;
+  bool wasActive;
+  explicit TimerPause(QTimer* t) : timer(t), wasActive(t->isActive()) { timer->stop(); }
+  ~TimerPause() {
+    if (wasActive && timer) timer->start();
+  }
+};
+
+}  // namespace
+
+TFormKVCallerMain::TFormKVCallerMain(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName(QStringLiteral("FormKVCallerMain"));
+  setWindowTitle(QStringLiteral(" CID 수신내역"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->setSpacing(2);
+
+  // Panes and the memo page.
+  PanelMemo = new QFrame(this);
+  auto* top = new QHBoxLayout(PanelMemo);
+  top->setContentsMargins(0, 0, 0, 0);
+  PageControl = new QStackedWidget(PanelMemo);
+  MemoCID_L = noticePane(PageControl);
+  PageControl->addWidget(MemoCID_L);
+  auto* memoPage = new QWidget(PageControl);
+  auto* memoLayout = new QGridLayout(memoPage);
+  memoLayout->setContentsMargins(0, 0, 0, 0);
+  LabelMemoName = new QLabel(QStringLiteral("고객명"), memoPage);
+  MemoCall = new QPlainTextEdit(memoPage);
+  MemoCall->setTabChangesFocus(false);
+  ButtonMemoSave = new QPushButton(QStringLiteral("저장"), memoPage);
+  ButtonMemoCancel = new QPushButton(QStringLiteral("취소"), memoPage);
+  memoLayout->addWidget(LabelMemoName, 0, 0);
+  memoLayout->addWidget(ButtonMemoSave, 0, 1);
+  memoLayout->addWidget(ButtonMemoCancel, 0, 2);
+  memoLayout->addWidget(MemoCall, 1, 0, 1, 3);
+  PageControl->addWidget(memoPage);
+  MemoCID_R = noticePane(PanelMemo);
+  top->addWidget(PageControl, 1);
+  top->addWidget(MemoCID_R, 1);
+  layout->addWidget(PanelMemo);
+
+  // Buttons.
+  PanelButtonsOne = new QFrame(this);
+  PanelButtonsTwo = new QFrame(this);
+  buildButtons(PanelButtonsOne, 10);
+  buildButtons(PanelButtonsTwo, 5);
+  layout->addWidget(PanelButtonsOne);
+  layout->addWidget(PanelButtonsTwo);
+
+  // Grid.
+  PanelGrid = new QFrame(this);
+  auto* gridLayout = new QVBoxLayout(PanelGrid);
+  gridLayout->setContentsMargins(0, 0, 0, 0);
+  AdvStringGrid1 = new QTableView(PanelGrid);
+  Grid = new CallGridModel(AdvStringGrid1);
+  AdvStringGrid1->setModel(Grid);
+  AdvStringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  AdvStringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+  AdvStringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  AdvStringGrid1->verticalHeader()->setDefaultSectionSize(19);
+  AdvStringGrid1->verticalHeader()->hide();
+  AdvStringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+  gridLayout->addWidget(AdvStringGrid1);
+  layout->addWidget(PanelGrid, 1);
+  connect(AdvStringGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& cur) { rowChanged(cur.row()); });
+  connect(AdvStringGrid1, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { doubleClicked(i.row()); });
+
+  // Grid menu: items 2 and d work here; the others belong to screens not built yet.
+  PopupMenuGrid = new QMenu(this);
+  for (const char* item : kMenuItems) {
+    QAction* a = PopupMenuGrid->addAction(QString::fromUtf8(item));
+    a->setEnabled(false);
+  }
+  QList<QAction*> items = PopupMenuGrid->actions();
+  connect(items.at(12), &QAction::triggered, this, [] { xOpenWebPage(QStringLiteral("u_cow108"), QStringLiteral("u")); });
+  items.at(12)->setEnabled(true);
+  connect(AdvStringGrid1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { PopupMenuGrid->popup(AdvStringGrid1->viewport()->mapToGlobal(p)); });
+
+  connect(ButtonMemoSave, &QPushButton::clicked, this, [this] { saveMemo(); });
+  connect(ButtonMemoCancel, &QPushButton::clicked, this, [this] { cancelMemo(); });
+  MemoCall->installEventFilter(this);
+
+  TimerNetwork = new QTimer(this);
+  TimerNetwork->setInterval(3000);
+  connect(TimerNetwork, &QTimer::timeout, this, [this] { TimerNetworkTimer(); });
+
+  // Creation.
+  xReadPosition(this, QStringLiteral("KVCaller7"), 170, 130);
+  MemoCID_L->clear();
+  MemoCID_R->clear();
+  PageControl->setCurrentIndex(0);
+  noticeColour_ = QColor(0, 0, 128);
+  serial_ = std::make_unique<SerialCallerSource>(*this, [this](const CallerEvent& e) {
+    if (recorder_) recorder_->RecordIncomingCall(e.port, e.line, QString(), e.dateTime, e.number, e.buff, QString());
+  });
+  LoadCallerSettings();
+  InitCallGrid();
+}
+
+TFormKVCallerMain::~TFormKVCallerMain() {
+  qApp->removeEventFilter(this);
+  serial_.reset();
+}
+
+void TFormKVCallerMain::buildButtons(QFrame* bar, int perRow) {
+  auto* grid = new QGridLayout(bar);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(1);
+  int i = 0;
+  for (const ButtonDef& d : kButtons) {
+    auto* b = new QPushButton(QString::fromUtf8(d.caption), bar);
+    b->setToolTip(QString::fromUtf8(d.hint));
+    b->setFocusPolicy(Qt::NoFocus);
+    grid->addWidget(b, i / perRow, i % perRow);
+    const QString action = QString::fromLatin1(d.action);
+    buttons_[action] << b;
+    connect(b, &QPushButton::clicked, this, [this, action] {
+      if (action == QLatin1String("NewA")) NewCallerA();
+      else if (action == QLatin1String("NewB")) NewCallerB();
+      else if (action == QLatin1String("Front")) Consultation();
+      else if (action == QLatin1String("Info")) Information();
+      else if (action == QLatin1String("Copy")) CopyCall();
+      else if (action == QLatin1String("Sms")) SendSms();
+      else if (action == QLatin1String("Label")) PrintLabel();
+      else if (action == QLatin1String("Test")) TestDevice();
+      else if (action == QLatin1String("Close")) hide();
+    });
+    ++i;
+  }
+}
+
+QList<QPushButton*> TFormKVCallerMain::buttons(const QString& action) const { return buttons_.value(action); }
+
+// ---- settings and layout -----------------------------------------------------------
+
+void TFormKVCallerMain::LoadCallerSettings() {
+  settings_ = CallerSettings::load(CallerReader::CallLog);
+  if (recorder_) recorder_->setSettings(settings_);
+  applyLayout();
+}
+
+void TFormKVCallerMain::applyLayout() {
+  const CallerWindowLayout l = xCallerWindowLayout(settings_);
+  PanelButtonsOne->setFixedHeight(l.oneRowBar);
+  PanelButtonsTwo->setFixedHeight(l.twoRowBar);
+  PanelButtonsOne->setVisible(l.oneRowBar > 1);
+  PanelButtonsTwo->setVisible(l.twoRowBar > 1);
+  PanelMemo->setFixedHeight(l.memoPanel);
+  PanelMemo->setVisible(l.memoPanel > 1);
+  PanelGrid->setMinimumHeight(l.gridPanel);
+  resize(l.width, l.height);
+  PageControl->setCurrentIndex(settings_.flag(QStringLiteral("MEMON")) ? 1 : 0);
+  const QString newA = xNewCallerCaption(settings_.flag(QStringLiteral("CHKNA")), settings_.text(QStringLiteral("FLDNA")),
+                                         QStringLiteral(" 신규A[F2]"), QStringLiteral("[F2]"));
+  const QString newB = xNewCallerCaption(settings_.flag(QStringLiteral("CHKNB")), settings_.text(QStringLiteral("FLDNB")),
+                                         QStringLiteral(" 신규B[F3]"), QStringLiteral("[F3]"));
+  for (QPushButton* b : buttons_.value(QStringLiteral("NewA"))) b->setText(newA);
+  for (QPushButton* b : buttons_.value(QStringLiteral("NewB"))) b->setText(newB);
+  // Screens that other issues bring: the settings window and SMS.
+  for (QPushButton* b : buttons_.value(QStringLiteral("Set"))) b->setEnabled(xScreenRegistered(QStringLiteral("TFormKVCallerSet")));
+  for (QPushButton* b : buttons_.value(QStringLiteral("Sms"))) b->setEnabled(false);
+  QAction* item2 = PopupMenuGrid->actions().at(1);
+  item2->setText(settings_.flag(QStringLiteral("OKCALL"))
+                     ? QStringLiteral("&2. 알림중지 - 부재시 알림이 서비스가 실행 상태입니다")
+                     : QStringLiteral("&2. 알림중지 - 부재시 알림이 서비스가 중지 상태입니다"));
+  item2->setEnabled(false);  // needs an SMS sender
+  ButtonMemoSave->setEnabled(false);
+  ButtonMemoCancel->setEnabled(false);
+  memoPending_ = false;
+}
+
+// ---- sources --------------------------------------------------------------------------
+
+void TFormKVCallerMain::StartCallerSources(bool replay) {
+  QCoreApplication::processEvents();
+  if (LogTable && !recorder_) {
+    recorder_ = std::make_unique<CallRecorder>(
+        *LogTable, settings_,
+        [this](const QString& n, const QString& mode, TCallerData& d) {
+          if (OnLookupCaller) OnLookupCaller(n, mode, d);
+        },
+        this, keys_);
+  }
+  serial_->OpenPorts(settings_);
+  if (replay) {
+    InitCallGrid();
+    LoadCallGrid();
+    if (Grid->rowCount() > 0) {
+      CallRow r = Grid->at(Grid->rowCount() - 1).row;
+      r.number = r.shown;
+      ShowCallNotice(QStringLiteral("D"), r);
+    }
+  }
+}
+
+void TFormKVCallerMain::StopCallerSources() {
+  QCoreApplication::processEvents();
+  serial_->ClosePorts();
+}
+
+// ---- grid -----------------------------------------------------------------------------
+
+void TFormKVCallerMain::InitCallGrid() {
+  Grid->setRows({});
+}
+
+void TFormKVCallerMain::LoadCallGrid() {
+  if (!LogTable || !LogTable->active()) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  Grid->setRows(follower_.load(*LogTable));
+  AdvStringGrid1->resizeColumnsToContents();
+  for (int c = 0; c < CallGridModel::ColumnCount; ++c)
+    AdvStringGrid1->setColumnWidth(c, std::min(AdvStringGrid1->columnWidth(c) + 4, 400));
+  if (Grid->rowCount() > 0) {
+    const bool was = busy_;
+    busy_ = true;  // loading is no row change of the user
+    AdvStringGrid1->setCurrentIndex(Grid->index(Grid->rowCount() - 1, 1));
+    busy_ = was;
+    AdvStringGrid1->setFocus();
+  }
+  QApplication::restoreOverrideCursor();
+}
+
+void TFormKVCallerMain::appendGridRow(const CallGridRow& row) {
+  Grid->append(row);
+  AdvStringGrid1->resizeColumnsToContents();
+  const bool was = busy_;
+  busy_ = true;
+  AdvStringGrid1->setCurrentIndex(Grid->index(Grid->rowCount() - 1, 1));
+  busy_ = was;
+}
+
+void TFormKVCallerMain::TimerNetworkTimer() {
+  if (!LogTable || !LogTable->active() || busy_) return;
+  busy_ = true;
+  const int cur = currentRow();
+  if (cur >= 0) {
+    xbase::Table& t = LogTable->table();
+    t.refresh();
+    t.goTo(Grid->at(cur).recno);
+    if (!t.eof()) Grid->refresh(cur, xReadCallRow(*LogTable));
+  }
+  const CallLogFollower::Tick tick = follower_.tick(*LogTable);
+  busy_ = false;
+  if (tick.reload) {
+    LoadCallGrid();
+    return;
+  }
+  for (const CallGridRow& g : tick.added) {
+    busy_ = true;
+    appendGridRow(g);
+    busy_ = false;
+    if (settings_.flag(QStringLiteral("CIDSH"))) {
+      CallRow r = g.row;
+      r.number = r.shown;
+      ShowCallNotice(QStringLiteral("C"), r);
+    }
+  }
+}
+
+// ---- CallSink -------------------------------------------------------------------------
+
+void TFormKVCallerMain::rowAppended(uint32_t recno, const CallRow& row) {
+  follower_.noteOwn(recno);
+  CallGridRow g;
+  g.row = row;
+  g.recno = recno;
+  appendGridRow(g);
+}
+
+void TFormKVCallerMain::rowUpdated(uint32_t recno, const QString& buff) {
+  const int r = Grid->findRecno(recno);
+  if (r >= 0) Grid->setBuff(r, buff);
+}
+
+void TFormKVCallerMain::notice(const CallNotice& n) {
+  if (n.copyToClipboard) QGuiApplication::clipboard()->setText(n.clipboardText);
+  QPlainTextEdit* current = n.currentPane == NoticePane::Right ? MemoCID_R : MemoCID_L;
+  QPlainTextEdit* other = n.otherPane == NoticePane::Right ? MemoCID_R : MemoCID_L;
+  if (n.moveCurrentToOther) {
+    other->setPlainText(current->toPlainText());
+    if (other == MemoCID_L) leftLines_ = other->toPlainText().split(QLatin1Char('\n'));
+  }
+  if (n.blackFont) setPaneColour(current, Qt::black);
+  current->setPlainText(QString(n.text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+  if (current == MemoCID_L) leftLines_ = current->toPlainText().split(QLatin1Char('\n'));
+  if (n.restoreWindow) {
+    showNormal();
+    raise();
+    activateWindow();
+  }
+  if (n.alternateColour) {
+    noticeColour_ = noticeColour_ == QColor(Qt::blue) ? QColor(Qt::red) : QColor(Qt::blue);
+    setPaneColour(current, noticeColour_);
+  }
+  if (n.awaySms) add(QStringLiteral(" 부재중 알림 문자를 보내지 못했습니다: 문자 발송 기능이 설치되지 않았습니다."));
+  if (n.topButton) {
+    last_ = {n.row.shown, n.row.custNo, n.row.kind, n.row.line, n.row.key};
+    if (CallerButton) CallerButton->setText(QString(n.topCaption).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+  }
+}
+
+void TFormKVCallerMain::ShowCallNotice(const QString& mode, const CallRow& row) {
+  notice(xBuildCallNotice(mode, row, settings_));
+}
+
+void TFormKVCallerMain::clear() {
+  leftLines_.clear();
+  MemoCID_L->clear();
+}
+
+void TFormKVCallerMain::add(const QString& line) {
+  // Kept as lines, so a first empty line shows too.
+  leftLines_ << line;
+  MemoCID_L->setPlainText(leftLines_.join(QLatin1Char('\n')));
+  MemoCID_L->moveCursor(QTextCursor::End);
+}
+
+// ---- rows and actions -----------------------------------------------------------------
+
+int TFormKVCallerMain::currentRow() const {
+  const QModelIndex i = AdvStringGrid1->currentIndex();
+  return i.isValid() && i.row() < Grid->rowCount() ? i.row() : -1;
+}
+
+bool TFormKVCallerMain::hasCurrentRow() const { return currentRow() >= 0; }
+
+void TFormKVCallerMain::rowChanged(int row) {
+  if (busy_ || row < 0 || row >= Grid->rowCount()) return;
+  CallRow r = Grid->at(row).row;
+  r.buff.clear();
+  ShowCallNotice(QStringLiteral("D"), r);
+  if (settings_.flag(QStringLiteral("MEMON")) && !r.custNo.trimmed().isEmpty() && OnLoadMemo && !memoPending_) {
+    memoCustNo_ = xPadLeft(r.custNo.trimmed(), 10);
+    memoKind_ = r.kind;
+    LabelMemoName->setText(r.name);
+    PageControl->setCurrentIndex(1);
+    OnLoadMemo(MemoCall, memoCustNo_, memoKind_);
+    QString text = MemoCall->toPlainText();
+    if (settings_.flag(QStringLiteral("MEMGO"))) {
+      if (!text.section(QLatin1Char('\n'), 0, 0).trimmed().isEmpty()) MemoCall->setPlainText(QLatin1Char('\n') + text);
+      MemoCall->moveCursor(QTextCursor::Start);
+    } else {
+      MemoCall->appendPlainText(QString());
+    }
+    if (isVisible()) MemoCall->setFocus();
+  }
+}
+
+void TFormKVCallerMain::doubleClicked(int row) {
+  if (busy_ || row < 0 || row >= Grid->rowCount()) return;
+  if (!Grid->at(row).row.custNo.trimmed().isEmpty()) Information();
+  else if (settings_.flag(QStringLiteral("COPON"))) NewCallerB();
+  else NewCallerA();
+}
+
+void TFormKVCallerMain::runAction(const std::function<void()>& action) {
+  if (!hasCurrentRow()) return;
+  TimerPause pause(TimerNetwork);
+  action();
+}
+
+void TFormKVCallerMain::NewCallerA() {
+  if (!OnNewCaller) return;
+  runAction([this] {
+    const CallRow& r = Grid->at(currentRow()).row;
+    if (!r.custNo.trimmed().isEmpty()) OnNewCaller(QString(), QString(), QString());
+    else OnNewCaller(r.shown, r.line, r.key);
+  });
+}
+
+void TFormKVCallerMain::NewCallerB() {
+  if (!OnNewCorpCaller) return;
+  runAction([this] {
+    const CallRow& r = Grid->at(currentRow()).row;
+    if (!r.custNo.trimmed().isEmpty()) OnNewCorpCaller(QString(), QString(), QString());
+    else OnNewCorpCaller(r.shown, r.line, r.key);
+  });
+}
+
+void TFormKVCallerMain::Consultation() {
+  if (!OnFrontCaller) return;
+  runAction([this] {
+    const CallRow& r = Grid->at(currentRow()).row;
+    OnFrontCaller(xPadLeft(r.custNo.trimmed(), 10), r.name, r.shown);
+  });
+}
+
+void TFormKVCallerMain::Information() {
+  if (!OnOpenOrder) return;
+  runAction([this] {
+    const CallRow& r = Grid->at(currentRow()).row;
+    if (r.custNo.trimmed().isEmpty()) return;
+    const QString date = settings_.flag(QStringLiteral("DAYON")) ? r.dateTime.left(10) : QString();
+    OnOpenOrder(date, r.shown, xPadLeft(r.custNo.trimmed(), 10), r.kind, r.line, r.key);
+  });
+}
+
+void TFormKVCallerMain::CopyCall() {
+  if (!LogTable) return;
+  runAction([this] {
+    const int cur = currentRow();
+    const CallRow src = Grid->at(cur).row;
+    const QString custNo = xPadLeft(src.custNo.trimmed(), 10);
+    if (custNo.trimmed().isEmpty()) return;
+    if (!OnCustomerExists || !OnCustomerExists(custNo, src.kind)) {
+      xMessage(QStringLiteral("고객번호( ") + custNo.trimmed() + QStringLiteral(" )가 존재하지 않아 복사가 안됩니다"));
+      return;
+    }
+    const bool now = settings_.flag(QStringLiteral("TIMON"));
+    const QString date = now ? xNow().toString(QStringLiteral("yyyy.MM.dd")) : src.dateTime.left(10);
+    const QString time = now ? xNowHHMM() : src.dateTime.mid(11, 5);
+    const QString key = keys_.makeKey();
+    xbase::Table& t = LogTable->table();
+    t.appendBlank();
+    xCommitLocked(t, [&] {
+      auto put = [this](const char* f, const QString& v) { LogTable->setFieldText(QLatin1String(f), v); };
+      put("CIDDATE", date);
+      put("CIDTIME", time);
+      put("CIDTELE", src.shown);
+      put("CIDSERI", src.custNo);
+      put("CIDNAME", src.name);
+      put("CIDADDR", src.addr);
+      put("CIDLINE", src.line);
+      put("CIDDATA", src.number);
+      put("CIDSNUM", key);
+      put("CIDMODE", src.kind);
+      put("CIDBUFF", src.buff);
+      put("CIDSTAT", src.stat);
+    });
+    LoadCallGrid();
+    int row = -1;
+    for (int i = Grid->rowCount() - 1; i >= 0; --i)
+      if (Grid->at(i).row.key == key) row = i;
+    if (row < 0) return;
+    AdvStringGrid1->setCurrentIndex(Grid->index(row, 1));
+    const CallRow& r = Grid->at(row).row;
+    if (OnOpenOrder)
+      OnOpenOrder(settings_.flag(QStringLiteral("DAYON")) ? date : QString(), r.shown, custNo, r.kind, r.line, key);
+  });
+}
+
+void TFormKVCallerMain::SendSms() {
+  // The SMS subsystem registers its sender; until then the button is off.
+}
+
+void TFormKVCallerMain::PrintLabel() {
+  // OnPrintLabel has no provider: the button has no effect.
+}
+
+void TFormKVCallerMain::TestDevice() {
+  if (memoPending_ && xMessageYN(QStringLiteral("편집중이던 메모창을 저장하겠습니까 ? "))) saveMemo();
+  PageControl->setCurrentIndex(0);
+  add(QString());
+  serial_->TestDevice();
+}
+
+// ---- memo -----------------------------------------------------------------------------
+
+void TFormKVCallerMain::saveMemo() {
+  if (OnSaveMemo && !memoCustNo_.trimmed().isEmpty()) OnSaveMemo(MemoCall, memoCustNo_, memoKind_);
+  cancelMemo();
+}
+
+void TFormKVCallerMain::cancelMemo() {
+  MemoCall->setStyleSheet(QString());
+  ButtonMemoSave->setEnabled(false);
+  ButtonMemoCancel->setEnabled(false);
+  memoPending_ = false;
+}
+
+// ---- events ---------------------------------------------------------------------------
+
+void TFormKVCallerMain::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, xQColor(xFormColor()));
+  setPalette(pal);
+  setAutoFillBackground(true);
+  for (QPushButton* b : buttons_.value(QStringLiteral("NewB"))) b->setEnabled(bool(OnNewCorpCaller));
+  qApp->removeEventFilter(this);
+  qApp->installEventFilter(this);
+  if (!TimerNetwork->isActive()) TimerNetwork->start();
+}
+
+void TFormKVCallerMain::closeEvent(QCloseEvent* e) {
+  xWritePosition(this, QStringLiteral("KVCaller7"), y(), x());
+  QWidget::closeEvent(e);
+}
+
+bool TFormKVCallerMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && watched == MemoCall && !memoPending_ && !memoCustNo_.isEmpty()) {
+    // The first key typed in the memo starts an edit.
+    MemoCall->setStyleSheet(QStringLiteral("background: white"));
+    ButtonMemoSave->setEnabled(true);
+    ButtonMemoCancel->setEnabled(true);
+    memoPending_ = true;
+  }
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* w = qobject_cast<QWidget*>(watched);
+  if (!w || w->window() != this) return false;
+  auto* k = static_cast<QKeyEvent*>(event);
+  auto press = [this](const char* action) {
+    for (QPushButton* b : buttons_.value(QString::fromLatin1(action)))
+      if (b->isEnabled() && b->isVisible()) {
+        b->click();
+        return;
+      }
+    const QList<QPushButton*> all = buttons_.value(QString::fromLatin1(action));
+    if (!all.isEmpty() && all.first()->isEnabled()) all.first()->click();
+  };
+  if (k->modifiers() == Qt::ControlModifier && (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down)) {
+    move(x(), y() + (k->key() == Qt::Key_Up ? -2 : 2));
+    return true;
+  }
+  if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+  switch (k->key()) {
+    case Qt::Key_F2: press("NewA"); return true;
+    case Qt::Key_F3: press("NewB"); return true;
+    case Qt::Key_F4: press("Front"); return true;
+    case Qt::Key_F5: press("Info"); return true;
+    case Qt::Key_F6: press("Copy"); return true;
+    case Qt::Key_F10: press("Sms"); return true;
+    case Qt::Key_F11: press("Label"); return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (settings_.flag(QStringLiteral("ENTON")) && !MemoCall->hasFocus()) {
+        press("Info");
+        return true;
+      }
+      return false;
+    default: return false;
+  }
+}

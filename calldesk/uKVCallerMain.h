@@ -1,0 +1,134 @@
+#pragma once
+// TFormKVCallerMain: the call-log window " CID 수신내역" and the caller-ID
+// engine it hosts (recorder, serial ports, notices, the 3-second timer).
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "CallGrid.h"
+#include "CallRecorder.h"
+#include "CallerSettings.h"
+#include "SerialCallerSource.h"
+
+class QAbstractButton;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class QTimer;
+class QFrame;
+class xDataSet;
+
+class TFormKVCallerMain : public QWidget, public CallSink, public NoticeLines {
+  Q_OBJECT
+ public:
+  explicit TFormKVCallerMain(QWidget* parent = nullptr);
+  ~TFormKVCallerMain() override;
+
+  // ---- handed over by the tray form -------------------------------------------
+  std::function<void(const QString& number, const QString& addrMode, TCallerData& data)> OnLookupCaller;
+  std::function<int(const QString& date, const QString& number, const QString& custNo, const QString& kind,
+                    const QString& line, const QString& key)>
+      OnOpenOrder;
+  std::function<int(const QString& number, const QString& line, const QString& key)> OnNewCaller;
+  std::function<bool(const QString& number, const QString& line, const QString& key)> OnNewCorpCaller;
+  std::function<bool(const QString& custNo, const QString& name, const QString& number)> OnFrontCaller;
+  std::function<void(QPlainTextEdit* memo, const QString& custNo, const QString& kind)> OnLoadMemo;
+  std::function<void(QPlainTextEdit* memo, const QString& custNo, const QString& kind)> OnSaveMemo;
+  std::function<bool(const QString& custNo, const QString& kind)> OnCustomerExists;
+  xDataSet* LogTable = nullptr;
+  QPointer<QAbstractButton> CallerButton;
+
+  // ---- the engine ------------------------------------------------------------------
+  void LoadCallerSettings();
+  void StartCallerSources(bool replay);
+  void StopCallerSources();
+  void InitCallGrid();
+  void LoadCallGrid();
+  // The timer's work, callable by tests.
+  void TimerNetworkTimer();
+  CallRecorder* recorder() { return recorder_.get(); }
+  SerialCallerSource& serial() { return *serial_; }
+  const CallerSettings& settings() const { return settings_; }
+  CallerSettings& settings() { return settings_; }
+
+  // ShowCallNotice with the values of one row (Mode "C" or "D").
+  void ShowCallNotice(const QString& mode, const CallRow& row);
+
+  // The last caller of a notice (TOPON), for the tray form's button.
+  struct LastCaller {
+    QString number, custNo, kind, line, key;
+  };
+  const LastCaller& lastCaller() const { return last_; }
+
+  // ---- actions (buttons and keys) -------------------------------------------------
+  void NewCallerA();     // F2
+  void NewCallerB();     // F3
+  void Consultation();   // F4
+  void Information();    // F5
+  void CopyCall();       // F6
+  void SendSms();        // F10
+  void PrintLabel();     // F11
+  void TestDevice();
+  bool hasCurrentRow() const;
+  int currentRow() const;
+
+  // ---- widgets -------------------------------------------------------------------------
+  QPlainTextEdit* MemoCID_L = nullptr;
+  QPlainTextEdit* MemoCID_R = nullptr;
+  QStackedWidget* PageControl = nullptr;
+  QLabel* LabelMemoName = nullptr;
+  QPlainTextEdit* MemoCall = nullptr;
+  QPushButton* ButtonMemoSave = nullptr;
+  QPushButton* ButtonMemoCancel = nullptr;
+  QTableView* AdvStringGrid1 = nullptr;
+  CallGridModel* Grid = nullptr;
+  QFrame* PanelButtonsOne = nullptr;  // one row of ten
+  QFrame* PanelButtonsTwo = nullptr;  // two rows of five
+  QFrame* PanelMemo = nullptr;
+  QFrame* PanelGrid = nullptr;
+  QTimer* TimerNetwork = nullptr;
+  QMenu* PopupMenuGrid = nullptr;
+  // Every button of both bars by its action ("NewA", "NewB", "Front", "Info",
+  // "Copy", "Sms", "Label", "Set", "Test", "Close").
+  QList<QPushButton*> buttons(const QString& action) const;
+
+  // ---- CallSink, NoticeLines (the left pane) ------------------------------------
+  void rowAppended(uint32_t recno, const CallRow& row) override;
+  void rowUpdated(uint32_t recno, const QString& buff) override;
+  void notice(const CallNotice& notice) override;
+  void clear() override;
+  void add(const QString& line) override;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildButtons(QFrame* bar, int perRow);
+  void applyLayout();
+  void rowChanged(int row);
+  void doubleClicked(int row);
+  void saveMemo();
+  void cancelMemo();
+  void runAction(const std::function<void()>& action);
+  void appendGridRow(const CallGridRow& row);
+  bool memoPending() const { return memoPending_; }
+
+  CallerSettings settings_;
+  CallerKeyMaker keys_;
+  std::unique_ptr<CallRecorder> recorder_;
+  std::unique_ptr<SerialCallerSource> serial_;
+  CallLogFollower follower_;
+  LastCaller last_;
+  bool busy_ = false;
+  bool memoPending_ = false;
+  QString memoCustNo_, memoKind_;
+  QColor noticeColour_;
+  QMap<QString, QList<QPushButton*>> buttons_;
+  QStringList leftLines_;
+};

@@ -1,0 +1,293 @@
+#include "uMainCallDesk.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+#include "CallerSettings.h"
+#include "CallerText.h"
+#include "settings/xSettings.h"
+#include "shell/xHandOff.h"
+#include "tables/uLibKV.h"
+#include "text/xText.h"
+#include "uKVCallerMain.h"
+#include "widgets/xMessage.h"
+
+namespace {
+
+// The type of a field ('C', 'N', ...), 0 when the table has no such field.
+char fieldType(xDataSet& ds, const char* name) {
+  const int i = ds.table().fieldIndex(name);
+  return i < 0 ? 0 : ds.table().fields()[size_t(i)].type;
+}
+
+QWidget* showScreen(const QString& formName) {
+  QWidget* w = xScreenInstance(formName);
+  if (!w) return nullptr;
+  w->showNormal();
+  w->raise();
+  w->activateWindow();
+  return w;
+}
+
+}  // namespace
+
+TFormMainCallDesk::TFormMainCallDesk(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("FormMainCallDesk"));
+  setWindowTitle(QStringLiteral(" 주문배달(CID)"));
+  setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setFixedSize(210, 46);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 2);
+  SpeedButtonCaller = new QPushButton(QStringLiteral("발신자표시"), this);
+  SpeedButtonCaller->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  layout->addWidget(SpeedButtonCaller);
+  connect(SpeedButtonCaller, &QPushButton::clicked, this, [this] { SpeedButtonCallerClick(); });
+
+  PopupMenu1 = new QMenu(this);
+  QAction* show = PopupMenu1->addAction(QStringLiteral("화면 보이기"));
+  QAction* hide = PopupMenu1->addAction(QStringLiteral("화면 감추기"));
+  PopupMenu1->addSeparator();
+  QAction* exit = PopupMenu1->addAction(QStringLiteral("종료"));
+  PopupMenu1->setDefaultAction(show);
+  connect(show, &QAction::triggered, this, [this] { PopUpShowWindow(); });
+  connect(hide, &QAction::triggered, this, [this] { PopUpHideWindow(); });
+  connect(exit, &QAction::triggered, this, [this] { Exit(); });
+  CoolTrayIcon1 = new QSystemTrayIcon(QApplication::windowIcon(), this);
+  CoolTrayIcon1->setToolTip(QStringLiteral("CID"));
+  CoolTrayIcon1->setContextMenu(PopupMenu1);
+  connect(CoolTrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+    if (r == QSystemTrayIcon::DoubleClick || r == QSystemTrayIcon::Trigger) PopUpShowWindow();
+  });
+  if (QSystemTrayIcon::isSystemTrayAvailable()) CoolTrayIcon1->show();
+
+  callLog_ = new TFormKVCallerMain(this);
+  xSetScreenInstance(QStringLiteral("FormKVCallerMain"), callLog_);
+
+  // The top-right corner of the screen.
+  if (QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().right() - frameGeometry().width(), 30);
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+    quitting_ = true;
+    close();
+  });
+}
+
+TFormMainCallDesk::~TFormMainCallDesk() { closeTables(); }
+
+void TFormMainCallDesk::closeTables() {
+  if (callLog_) callLog_->LogTable = nullptr;
+  log_.reset();
+  lookup_.reset();
+}
+
+void TFormMainCallDesk::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  dataRoot_ = xServerPath();
+  CheckCallerDatabase();
+  ShowCallLog();
+}
+
+bool TFormMainCallDesk::CheckCallerDatabase() {
+  xEnsureLogFolder();
+  const CallerSettings tray = CallerSettings::load(CallerReader::Tray);
+  cidNo_ = tray.text(QStringLiteral("CIDNO"));
+  dddNo_ = tray.text(QStringLiteral("DDDNO"));
+  curGo_ = tray.text(QStringLiteral("CURGO"));
+
+  TFormKVCallerMain* w = callLog_;
+  w->OnLookupCaller = [this](const QString& n, const QString& mode, TCallerData& d) { LookupCallerCustomer(n, mode, d); };
+  w->OnOpenOrder = [this](const QString& date, const QString& n, const QString& c, const QString& k, const QString& l,
+                          const QString& key) { return OpenOrderForCaller(date, n, c, k, l, key); };
+  w->OnNewCaller = [this](const QString& n, const QString& l, const QString& key) {
+    return OpenOrderForNewCaller(n, l, key);
+  };
+  if (dynamic_cast<IxNewCorpForCaller*>(xScreenInstance(QStringLiteral("FormCorpMain"))))
+    w->OnNewCorpCaller = [this](const QString& n, const QString& l, const QString& key) {
+      return OpenCorpForNewCaller(n, l, key);
+    };
+  if (dynamic_cast<IxFrontCaller*>(xScreenInstance(QStringLiteral("FormKVFront"))))
+    w->OnFrontCaller = [this](const QString& c, const QString& name, const QString& n) {
+      return OpenFrontForCaller(c, name, n);
+    };
+  w->OnLoadMemo = [this](QPlainTextEdit* m, const QString& c, const QString& k) {
+    if (lookup_) lookup_->LoadCustomerMemo(m, c, k);
+  };
+  w->OnSaveMemo = [this](QPlainTextEdit* m, const QString& c, const QString& k) {
+    if (lookup_) lookup_->SaveCustomerMemo(m, c, k);
+  };
+  w->OnCustomerExists = [this](const QString& c, const QString& k) { return lookup_ && lookup_->CustomerExists(c, k); };
+  w->CallerButton = SpeedButtonCaller;
+
+  bool ok = false;
+  try {
+    xDataSet cid;
+    OpenKVCIDT(dataRoot_, cid, false);
+    if (fieldType(cid, "CIDSNUM") == 'C') {
+      xDataSet kvc;
+      OpenKVC(dataRoot_, kvc, false);
+      kvc.setOrderByName(QStringLiteral("KVM65"));
+      ok = fieldType(kvc, "KVM64") == 'C';
+    }
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  if (!ok) {
+    xMessage(QStringLiteral("프로그램 버전과 데이타베이스 버전이 일치하지 않아 발신자표시 서비스는\r"
+                            "지원되지 않습니다. 프로그램내에서 열려있는 모든 창을 닫고 { 환경정보-시스템점검 }에서\r"
+                            "정밀검사를 하면 문제가 해결됩니다."));
+    closeTables();
+    SpeedButtonCaller->setEnabled(false);
+    running_ = false;
+    return true;
+  }
+  SpeedButtonCaller->setEnabled(true);
+  lookup_ = std::make_unique<CallerLookup>(dataRoot_);
+  lookup_->setOptions(dddNo_ == QLatin1String("Y"), curGo_ == QLatin1String("Y"));
+  log_ = std::make_unique<xDataSet>();
+  OpenKVCIDT(dataRoot_, *log_, false);
+  w->LogTable = log_.get();
+  running_ = true;
+  ShowCallLog();
+  w->StartCallerSources(true);
+  return true;
+}
+
+void TFormMainCallDesk::ShowCallLog() {
+  callLog_->showNormal();
+  callLog_->raise();
+  callLog_->activateWindow();
+}
+
+void TFormMainCallDesk::SpeedButtonCallerClick() {
+  if (SpeedButtonCaller->text().trimmed() == QLatin1String("발신자표시")) {
+    ShowCallLog();
+    return;
+  }
+  const TFormKVCallerMain::LastCaller& c = callLog_->lastCaller();
+  if (!c.custNo.trimmed().isEmpty())
+    OpenOrderForCaller(QString(), c.number, xPadLeft(c.custNo.trimmed(), 10), c.kind, c.line, c.key);
+  else
+    OpenOrderForNewCaller(c.number, c.line, c.key);
+}
+
+void TFormMainCallDesk::Exit() {
+  quitting_ = true;
+  close();
+  qApp->quit();
+}
+
+void TFormMainCallDesk::PopUpShowWindow() {
+  showNormal();
+  raise();
+  activateWindow();
+}
+
+void TFormMainCallDesk::PopUpHideWindow() {
+  // Without a notification area the form is minimised, so it can always
+  // be reached again.
+  if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    hide();
+    showBalloon();
+  } else {
+    showMinimized();
+  }
+}
+
+void TFormMainCallDesk::showBalloon() {
+  CoolTrayIcon1->showMessage(QStringLiteral("도움말"),
+                             QStringLiteral("창을 닫거나 최소화시켜도 이곳에서 실행되고있으므로\n"
+                                            "완전히 종료하려면 이곳에서 종료해야합니다.\n"),
+                             QSystemTrayIcon::Information, 10000);
+}
+
+void TFormMainCallDesk::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::WindowStateChange && isMinimized() && QSystemTrayIcon::isSystemTrayAvailable()) {
+    hide();
+    showBalloon();
+  }
+}
+
+void TFormMainCallDesk::closeEvent(QCloseEvent* e) {
+  if (!quitting_ && QSystemTrayIcon::isSystemTrayAvailable()) {
+    // Closing the window keeps CallDesk in the notification area; only
+    // "종료" ends it.
+    e->ignore();
+    PopUpHideWindow();
+    return;
+  }
+  if (cidNo_ == QLatin1String("N") && callLog_) callLog_->StopCallerSources();
+  closeTables();
+  e->accept();
+}
+
+// ---- hand-offs ---------------------------------------------------------------------
+
+void TFormMainCallDesk::LookupCallerCustomer(const QString& number, const QString& addrMode, TCallerData& data) {
+  data = TCallerData();
+  if (lookup_) lookup_->LookupCallerCustomer(number, addrMode, data);
+}
+
+void TFormMainCallDesk::openOrderWindow(const QString& name, const TOrderWindowArgs& args) {
+  if (QWidget* w = xCreateOrderWindow(this, args)) {
+    w->setObjectName(name);
+    if (!w->parentWidget()) w->setParent(this, w->windowFlags() | Qt::Window);
+    w->show();
+    w->raise();
+    w->activateWindow();
+  }
+}
+
+int TFormMainCallDesk::OpenOrderForCaller(const QString& date, const QString& number, const QString& custNo,
+                                          const QString& kind, const QString& line, const QString& key) {
+  const QString name = xCallWindowName(key);
+  if (xBringWindowForward(name)) return 1;
+  if (kind == QLatin1String("C")) {
+    if (QWidget* corp = showScreen(QStringLiteral("FormCorpMain")))
+      if (auto* c = dynamic_cast<IxCorpForCall*>(corp)) c->ShowCorpForCall(this, number, custNo, key);
+    return 1;
+  }
+  TOrderWindowArgs args;
+  args.OrderDate = xCallOrderDate(date);
+  args.ForCaller = true;
+  args.NewCustomer = false;
+  args.CustomerNo = custNo;
+  args.CallerTel = number;
+  args.CallerLine = line;
+  args.CallerKey = key;
+  openOrderWindow(name, args);
+  return 1;
+}
+
+int TFormMainCallDesk::OpenOrderForNewCaller(const QString& number, const QString& line, const QString& key) {
+  const QString name = xCallWindowName(key);
+  if (xBringWindowForward(name)) return 1;
+  TOrderWindowArgs args;
+  args.OrderDate = xCallOrderDate(QString());
+  args.ForCaller = true;
+  args.NewCustomer = true;
+  args.NewCallerTel = number;
+  args.CallerLine = line;
+  args.CallerKey = key;
+  openOrderWindow(name, args);
+  return 1;
+}
+
+bool TFormMainCallDesk::OpenCorpForNewCaller(const QString& number, const QString&, const QString& key) {
+  if (QWidget* corp = showScreen(QStringLiteral("FormCorpMain")))
+    if (auto* c = dynamic_cast<IxNewCorpForCaller*>(corp)) c->NewCorpCustomerForCaller(number, key);
+  return true;
+}
+
+bool TFormMainCallDesk::OpenFrontForCaller(const QString& custNo, const QString& name, const QString& number) {
+  if (QWidget* front = showScreen(QStringLiteral("FormKVFront")))
+    if (auto* f = dynamic_cast<IxFrontCaller*>(front)) f->SetFrontCallerData(custNo, name, number);
+  return true;
+}
