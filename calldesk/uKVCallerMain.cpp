@@ -563,7 +563,17 @@ void TFormKVCallerMain::showEvent(QShowEvent* e) {
   pal.setColor(QPalette::Window, xQColor(xFormColor()));
   setPalette(pal);
   setAutoFillBackground(true);
-  for (QPushButton* b : buttons_.value(QStringLiteral("NewB"))) b->setEnabled(bool(OnNewCorpCaller));
+  // A hand-off whose screen is not there is off.
+  const bool orders = xOrderWindowRegistered();
+  const bool corp = bool(xScreenInstance(QStringLiteral("FormCorpMain")));
+  auto enable = [this](const char* action, bool on) {
+    for (QPushButton* b : buttons_.value(QString::fromLatin1(action))) b->setEnabled(on);
+  };
+  enable("NewA", orders && OnNewCaller);
+  enable("NewB", bool(OnNewCorpCaller));
+  enable("Front", bool(OnFrontCaller));
+  enable("Info", (orders || corp) && OnOpenOrder);
+  enable("Copy", orders && OnOpenOrder && OnCustomerExists);
   qApp->removeEventFilter(this);
   qApp->installEventFilter(this);
   if (!TimerNetwork->isActive()) TimerNetwork->start();

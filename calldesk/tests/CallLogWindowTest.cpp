@@ -283,6 +283,20 @@ TEST(CallLogWindow, HandOffsFromTheGrid) {
   EXPECT_EQ(w->LogTable->table().recCount(), before);
 }
 
+TEST(CallLogWindow, ButtonsOfMissingScreensAreOff) {
+  Tray tray;
+  TFormKVCallerMain* w = tray.log();
+  for (const char* action : {"NewA", "NewB", "Front", "Info", "Copy", "Sms", "Set"})
+    for (QPushButton* b : w->buttons(QString::fromLatin1(action))) EXPECT_FALSE(b->isEnabled()) << action;
+  for (const char* action : {"Test", "Close"})
+    for (QPushButton* b : w->buttons(QString::fromLatin1(action))) EXPECT_TRUE(b->isEnabled()) << action;
+  OrderWindows orders;
+  w->hide();
+  w->show();
+  for (const char* action : {"NewA", "Info", "Copy"})
+    for (QPushButton* b : w->buttons(QString::fromLatin1(action))) EXPECT_TRUE(b->isEnabled()) << action;
+}
+
 TEST(CallLogWindow, CopyAppendsARowAndHandsItOff) {
   addCustomer({{{"KVM05", "        78"}, {"KVM01", "복사손님"}, {"KVM65", "0223334444"}}});
   OrderWindows orders;
