@@ -15,6 +15,7 @@
 #include "widgets/xMessage.h"
 #include "settings/xSettings.h"
 #include "uOrderScreens.h"
+#include "uCustomerScreens.h"
 
 OrderDeskOptions ParseOrderDeskOptions(const QStringList& args, QStringList* unknown) {
   OrderDeskOptions o;
@@ -67,6 +68,7 @@ void RegisterOrderDeskScreens() {
   xSetExcelHelpOpener([](const QString& name, const QString& kind) { xOpenWebPage(name, kind); });
   xSetExcelFileOpener([](const QString& path) { return xOpenUrl(QUrl::fromLocalFile(path)); });
   RegisterOrderScreens();
+  RegisterCustomerScreens();
 }
 
 bool OrderDeskApp::start() {

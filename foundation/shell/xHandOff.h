@@ -79,6 +79,9 @@ class IxGotoGuest {
  public:
   virtual ~IxGotoGuest() = default;
   virtual void GotoGuest(QObject* caller, const QString& customerNo) = 0;
+  // True while the screen was opened (or last positioned) by a jump; the
+  // callers' protocol (xJumpToGuest, xGuestJump.h) reads it.
+  virtual bool OpenedByJump() const = 0;
 };
 
 // The corporate-customer screen (TFormCorpMain): show a company for a call.

@@ -43,6 +43,7 @@ class TestScreen : public QWidget, public IxTakesHandOffs, public IxGotoGuest, p
     gotoCaller = caller;
     gotoNo = no;
   }
+  bool OpenedByJump() const override { return !gotoNo.isEmpty(); }
   void ShowCorpForCall(QObject* sender, const QString& tel, const QString& no, const QString& key) override {
     corpCalls << QStringList{tel, no, key};
     corpSender = sender;

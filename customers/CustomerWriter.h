@@ -1,0 +1,131 @@
+#pragma once
+// The writing half of the customer master screen, callable without a
+// window: the number proposal, the save of a new or changed customer (with
+// its search text, address forms, anniversary rows, the name carried into
+// the receivables, the memo file and the app-server queue) and the delete.
+//
+// It works on the screen's own table components: the customer master
+// DQM.DBF, the receivables DQS.DBF, the anniversaries KVMS.DBF and the
+// change log KVEVENT.DBF, all open.
+//
+// Several PCs may save at once. A new customer's number test, key draw and
+// append run under DQM.DBF's append lock; the question about a number
+// that is taken is asked with the lock released, and the test starts again
+// after the answer. A change re-reads the record under its lock and leaves
+// the visit count, the amounts, the last visit and the points that order
+// taking stored meanwhile, unless the user changed them on screen.
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "tables/uLibKV.h"
+
+enum class CustomerMode { Browse, New, Change };
+
+// The mode words the screen shows in its group caption.
+QString xCustomerModeCaption(CustomerMode mode);
+
+// One customer as the screen holds it: the texts of its edits by field name
+// as shown ("KVM01" the name, "DQM03" "1,234", "DQM05" "2025.05.03", ...),
+// the check boxes, the price class and the memo.
+struct CustomerEntry {
+  QHash<QString, QString> text;
+  bool roadName = false;  // "도로명"
+  bool dm = true;         // "D.M 발송"
+  bool sms = true;        // "문자발송"
+  int priceClass = 0;     // 0..3
+  QString memo;           // the memo box (lines joined with "\n")
+  bool memoChanged = false;
+  // DQM02, DQM03, DQM15, DQM18, DQM20 as shown when the customer was
+  // loaded: a change save writes those the user changed.
+  QHash<QString, QString> loaded;
+
+  QString value(const QString& field) const { return text.value(field); }
+  void set(const QString& field, const QString& value) { text.insert(field, value); }
+  // Takes the snapshot of the five counters from the texts.
+  void markLoaded();
+};
+
+// Every text field of DQM.DBF the screen shows and edits (the number first).
+const QStringList& xGuestEditFields();
+// The number fields among them (shown through masks, stored as numbers).
+const QStringList& xGuestNumberFields();
+// The five fields order taking and delivery keep up to date.
+const QStringList& xGuestCounterFields();
+// The screen mask of a number field ("99,999,999", "9,999").
+QString xGuestNumberMask(const QString& field);
+
+// The customer of the data set's current record as the screen shows it:
+// text fields trimmed (the number keeps its leading blanks), numbers through
+// their masks, the boxes and the price class; the memo is not read here.
+CustomerEntry xReadCustomer(xDataSet& dqm);
+
+// The search text KVM65 of an entry: name, information, telephone, other
+// telephone 1, ",", other telephone 2, ",", other telephone 3, ",", mobile,
+// every "-" removed; then ",", delivery place 1 and 2; every blank removed;
+// cut to the field's 180 bytes.
+QString xGuestSearchText(const CustomerEntry& entry);
+
+// The creation key of a moment: "YYMMDD-HHMMSSZZZ".
+QString xGuestCreationKey(const QDateTime& at);
+
+// The row key of an anniversary in KVMS.DBF: "M" + number + content padded
+// to 20 + slot.
+QString xGuestDayKey(const QString& number, const QString& content, const QString& slot);
+
+// The question when a new customer's number is taken.
+QString xGuestNumberTakenQuestion();
+// The message when a number cannot be a customer number (file-name key).
+QString xGuestNumberRefusedMessage();
+
+class CustomerWriter {
+ public:
+  CustomerWriter(xDataSet& dqm, xDataSet& dqs, xDataSet& kvms, xDataSet& events);
+
+  // Asked, with the append lock released, when the number of a new
+  // customer is held by a live record: true takes a new number and tests
+  // again. Default: the question through xMessageYN.
+  std::function<bool()> askNewNumber;
+  // The app-server sending mode (KVVELOTA.INI [SET] ST); "N" queues nothing.
+  QString syncMode = QStringLiteral("N");
+
+  // The proposal for a new customer: the number after the highest of any
+  // record, deleted ones included, padded on the left to 10 characters.
+  QString NewGuestNumber();
+  // The highest number of any record as stored (nine blanks and "0" for an
+  // empty table), which the screen shows beside "LastNo".
+  QString LastGuestNumber();
+
+  enum class Result {
+    Saved,      // written; DQM.DBF stands on the customer
+    Abandoned,  // the user declined a new number: nothing written
+    Refused,    // bad input (message shown): nothing written
+  };
+  // Saves the entry in mode New or Change (Change: the data set's current
+  // record). A New save may change the entry's number (the user accepted a
+  // new one). Raises the engine's error when a lock cannot be had.
+  Result Save(CustomerMode mode, CustomerEntry& entry);
+
+  // Deletes the customer of the current record (the question is the
+  // caller's): change log, linked rows and picture, app-server queue, the
+  // record itself; then one record back in the current order. Sales
+  // history, receivables and the memo file stay.
+  void Delete();
+
+  // The creation key drawn by the last New save.
+  const QString& lastKey() const { return lastKey_; }
+
+ private:
+  bool checkInput(const CustomerEntry& entry);
+  void writeFields(CustomerMode mode, const CustomerEntry& entry, const QString& searchText);
+  void writeDays(const QString& number, const CustomerEntry& entry);
+  void renameReceivables(const QString& number, const QString& name);
+
+  xDataSet& dqm_;
+  xDataSet& dqs_;
+  xDataSet& kvms_;
+  xDataSet& events_;
+  QString lastKey_;
+};

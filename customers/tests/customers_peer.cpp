@@ -1,0 +1,65 @@
+// Another PC on the same data root (the program folder of ORDERDESK_HOME):
+//   customers_peer new <count> <name prefix>
+//       saves <count> new customers through the customer writer, each with
+//       the proposed number; a number another PC took meanwhile is answered
+//       "yes, take a new one", as a user would.
+//   customers_peer add <customer number> <amount>
+//       adds the amount to DQM03 of the customer under the record's lock,
+//       as order taking does when an order is saved.
+// Exit code 0 on success; the error's text on stderr otherwise.
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "CustomerWriter.h"
+#include "settings/xSettings.h"
+#include "tables/uLibDQ.h"
+#include "tables/uLibKV.h"
+#include "text/xText.h"
+#include "widgets/xMessageSeam.h"
+
+namespace {
+class Answers : public TxMessageHandler {
+ public:
+  void message(const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
+  bool messageYN(const QString&) override { return true; }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  Answers answers;
+  xSetMessageHandler(&answers);
+  const QStringList args = app.arguments();
+  try {
+    const QString root = xServerPath();
+    xDataSet dqm, dqs, kvms, events;
+    OpenDQMTable(root, dqm, false);
+    if (args.value(1) == QLatin1String("new") && args.size() >= 4) {
+      OpenDQSTable(root, dqs, false);
+      OpenKVMS(root, kvms, false);
+      OpenKVEVENT(root, events, false);
+      CustomerWriter writer(dqm, dqs, kvms, events);
+      const int count = args.at(2).toInt();
+      for (int i = 0; i < count; ++i) {
+        CustomerEntry e;
+        e.set("KVM05", writer.NewGuestNumber());
+        e.set("KVM01", args.at(3) + QString::number(i));
+        if (writer.Save(CustomerMode::New, e) != CustomerWriter::Result::Saved) return 2;
+      }
+      return 0;
+    }
+    if (args.value(1) == QLatin1String("add") && args.size() >= 4) {
+      dqm.setOrderByName(QStringLiteral("KVM05"));
+      if (!dqm.seek(xPadLeft(args.at(2), 10))) return 3;
+      xbase::Table& t = dqm.table();
+      t.lockRecord(t.recNo());
+      xCommitLocked(t, [&] { t.replace("DQM03", t.number("DQM03") + args.at(3).toDouble()); });
+      return 0;
+    }
+    std::fprintf(stderr, "usage: customers_peer new <count> <prefix> | add <number> <amount>\n");
+    return 1;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 4;
+  }
+}

@@ -1,0 +1,15 @@
+#include "uCustomerScreens.h"
+
+#include "shell/xHandOff.h"
+#include "uDQGuest.h"
+#include "uDQGuestSet.h"
+#include "uDQGuestSort.h"
+
+void RegisterCustomerScreens() {
+  if (!xScreenRegistered(QStringLiteral("TFormDQGuest")))
+    xRegisterScreen(QStringLiteral("TFormDQGuest"), [](QWidget* owner) { return new TFormDQGuest(owner); });
+  if (!xScreenRegistered(QStringLiteral("TFormDQGuestSort")))
+    xRegisterScreen(QStringLiteral("TFormDQGuestSort"), [](QWidget* owner) { return new TFormDQGuestSort(owner); });
+  if (!xScreenRegistered(QStringLiteral("TFormDQGuestSet")))
+    xRegisterScreen(QStringLiteral("TFormDQGuestSet"), [](QWidget* owner) { return new TFormDQGuestSet(owner); });
+}

@@ -1,0 +1,89 @@
+// Numbers and keys that stay unique across PCs: the highest number with
+// deleted records counted, the live-key test and the one-row-per-key append.
+#include "FoundationTestSupport.h"
+#include "Filter.h"
+#include "settings/xSettings.h"
+#include "tables/uLibDQ.h"
+#include "tables/xUniqueKeys.h"
+#include "text/xText.h"
+
+namespace {
+
+QString no(int n) { return xPadLeft(QString::number(n), 10); }
+
+// Opens a table of the data root, laying it out first when missing.
+template <typename Opener>
+void open(xDataSet& ds, const char* schema, Opener opener) {
+  const QString path = xServerPath() + "/" + QString::fromLatin1(schema) + ".DBF";
+  if (!QFileInfo::exists(path)) {
+    xDataSet maker;
+    xCreateTable(maker, path, schema);
+  }
+  opener(xServerPath(), ds, false, false);
+}
+
+TEST(UniqueKeys, HighestNumberCountsDeletedRecordsAndKeepsTheDataSetAsItWas) {
+  xDataSet ds;
+  open(ds, "DQM", OpenDQMTable);
+  EXPECT_EQ(xNextNumberAfterHighest(ds, "KVM05", "KVM05", 10), no(1));
+  ftest::appendRow(ds, {{"KVM05", no(4)}, {"KVM01", "가"}});
+  ftest::appendRow(ds, {{"KVM05", no(9)}, {"KVM01", "나"}}, true);
+  ftest::appendRow(ds, {{"KVM05", no(2)}, {"KVM01", "다"}});
+  ds.setOrderByName("KVM01");
+  xbase::setQuery(ds.table(), xbase::Condition::equals("KVM01", "다"));
+  ds.table().goTop();
+  const uint32_t recno = ds.table().recNo();
+  EXPECT_EQ(xHighestKeyText(ds, "KVM05", "KVM05"), no(9));
+  EXPECT_EQ(xNextNumberAfterHighest(ds, "KVM05", "KVM05", 10), no(10));
+  EXPECT_FALSE(xLiveKeyExists(ds, "KVM05", no(9)));  // deleted
+  EXPECT_TRUE(xLiveKeyExists(ds, "KVM05", no(4)));   // outside the filter
+  EXPECT_FALSE(xLiveKeyExists(ds, "KVM05", no(40)));
+  EXPECT_EQ(ds.orderName(), "KVM01");
+  EXPECT_EQ(ds.table().recNo(), recno);
+  EXPECT_FALSE(ds.table().showDeleted());
+  EXPECT_EQ(xbase::visibleCount(ds.table()), 1u);
+}
+
+TEST(UniqueKeys, SeekOrAppendKeepsOneRowPerKey) {
+  xDataSet ds;
+  open(ds, "KVMS", OpenKVMS);
+  ds.setOrderByName("KVMS01");
+  const QString key = "M" + no(3) + xPadRight("생일기념", 20) + "0";
+  int appended = 0;
+  for (const char* date : {"2020.01.01", "2021.02.02"}) {
+    const bool a = xSeekOrAppend(ds, key, [&](bool isNew) {
+      if (isNew) {
+        ds.setFieldText("KVMS01", "M" + no(3));
+        ds.setFieldText("KVMS04", "생일기념");
+        ds.setFieldText("KVMS07", "0");
+      }
+      ds.setFieldText("KVMS02", date);
+    });
+    appended += a ? 1 : 0;
+  }
+  EXPECT_EQ(appended, 1);
+  EXPECT_EQ(xbase::visibleCount(ds.table()), 1u);
+  ASSERT_TRUE(ds.seek(key));
+  EXPECT_EQ(ds.fieldText("KVMS02"), "2021.02.02");
+  EXPECT_FALSE(ds.table().isLocked(ds.table().recNo()));
+}
+
+TEST(UniqueKeys, AppendLockIsHeldUntilReleased) {
+  xDataSet a, b;
+  open(a, "DQM", OpenDQMTable);
+  open(b, "DQM", OpenDQMTable);
+  b.table().setLockTimeoutMs(100);
+  {
+    xAppendLock lock(a.table());
+    EXPECT_THROW(b.table().lockAppend(), xbase::Error);
+    lock.release();
+    b.table().lockAppend();
+    b.table().unlockAppend();
+    lock.take();
+    EXPECT_TRUE(lock.held());
+  }
+  b.table().lockAppend();
+  b.table().unlockAppend();
+}
+
+}  // namespace

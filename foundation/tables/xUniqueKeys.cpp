@@ -1,0 +1,87 @@
+#include "tables/xUniqueKeys.h"
+
+#include "text/xText.h"
+
+xAppendLock::xAppendLock(xbase::Table& table) : table_(table) { take(); }
+
+xAppendLock::~xAppendLock() {
+  try {
+    release();
+  } catch (...) {
+  }
+}
+
+void xAppendLock::release() {
+  if (!held_) return;
+  held_ = false;
+  table_.unlockAppend();
+}
+
+void xAppendLock::take() {
+  if (held_) return;
+  table_.lockAppend();
+  held_ = true;
+}
+
+xDataSetState::xDataSetState(xDataSet& ds) : ds_(ds) {
+  xbase::Table& t = ds.table();
+  order_ = ds.order();
+  recno_ = t.recNo();
+  eof_ = t.eof();
+  showDeleted_ = t.showDeleted();
+  filter_ = t.filter();
+  if (filter_) t.setFilter({});
+}
+
+xDataSetState::~xDataSetState() {
+  try {
+    xbase::Table& t = ds_.table();
+    if (t.showDeleted() != showDeleted_) t.setShowDeleted(showDeleted_);
+    if (filter_ || t.hasFilter()) t.setFilter(filter_);
+    if (ds_.order() != order_) ds_.setOrder(order_);
+    if (eof_)
+      t.goTo(t.recCount() + 1);
+    else
+      t.goTo(recno_);
+  } catch (...) {
+  }
+}
+
+bool xLiveKeyExists(xDataSet& ds, const QString& tag, const QString& key) {
+  xDataSetState keep(ds);
+  if (!ds.setOrderByName(tag)) return false;
+  return ds.seek(key) && !ds.table().eof();
+}
+
+QString xHighestKeyText(xDataSet& ds, const QString& tag, const QString& field) {
+  xDataSetState keep(ds);
+  if (!ds.setOrderByName(tag)) return QString();
+  xbase::Table& t = ds.table();
+  t.setShowDeleted(true);
+  t.goBottom();
+  if (t.eof()) return QString();
+  return ds.fieldText(field);
+}
+
+QString xNextNumberAfterHighest(xDataSet& ds, const QString& tag, const QString& field, int width) {
+  QString last = xTrim(xHighestKeyText(ds, tag, field));
+  if (last.isEmpty()) last = QStringLiteral("0");
+  return xPadLeft(xTrim(xNextCode(last)), width);
+}
+
+bool xSeekOrAppend(xDataSet& ds, const QString& key, const std::function<void(bool appended)>& fill) {
+  xbase::Table& t = ds.table();
+  if (ds.seek(key) && !t.eof()) {
+    t.lockRecord(t.recNo());
+    xCommitLocked(t, [&] { fill(false); });
+    return false;
+  }
+  xAppendLock lock(t);
+  const bool found = ds.seek(key) && !t.eof();
+  if (found)
+    t.lockRecord(t.recNo());
+  else
+    t.appendBlank();
+  xCommitLocked(t, [&] { fill(!found); });
+  return !found;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// Numbers and keys that must stay unique when several PCs save at once
+// (customer and company numbers, creation keys, one row per owner).
+//
+// The rule: the test "is this number free?", the draw of a key and the
+// append of the new row all run while the table's append lock is held, so
+// no other PC can take the same number in between. A question to the user
+// is never asked with the lock held: the caller lets go (xAppendLock::
+// release), asks, takes it again and tests afresh.
+//
+//   xAppendLock lock(dqm.table());
+//   while (xLiveKeyExists(dqm, "KVM05", number)) {
+//     lock.release();
+//     if (!askForNewNumber()) return;
+//     number = xNextNumberAfterHighest(dqm, "KVM05", "KVM05", 10);
+//     lock.take();
+//   }
+//   dqm.table().appendBlank(); ... commit; unlock the record
+//   // the lock goes with `lock`
+#include <QString>
+#include <functional>
+
+#include "tables/uLibKV.h"
+
+// The append lock of a table for the lifetime of the object (taken in the
+// constructor; waits up to the engine's lock time-out, then raises its
+// error). release() lets go early, take() takes it again.
+class xAppendLock {
+ public:
+  explicit xAppendLock(xbase::Table& table);
+  ~xAppendLock();
+  xAppendLock(const xAppendLock&) = delete;
+  xAppendLock& operator=(const xAppendLock&) = delete;
+  void release();
+  void take();
+  bool held() const { return held_; }
+
+ private:
+  xbase::Table& table_;
+  bool held_ = false;
+};
+
+// Keeps a data set's order, record, filter and deleted-record switch while
+// it is used for a look-up; everything comes back when it goes (also when
+// an error leaves early). The filter is lifted meanwhile.
+class xDataSetState {
+ public:
+  explicit xDataSetState(xDataSet& ds);
+  ~xDataSetState();
+  xDataSetState(const xDataSetState&) = delete;
+  xDataSetState& operator=(const xDataSetState&) = delete;
+
+ private:
+  xDataSet& ds_;
+  int order_ = 0;
+  uint32_t recno_ = 0;
+  bool eof_ = false;
+  bool showDeleted_ = false;
+  std::function<bool(const xbase::RecordView&)> filter_;
+};
+
+// True when a live record holds exactly `key` in tag `tag` (the key given
+// with its full width, as stored). The data set's order, record and filter
+// stay as they were.
+bool xLiveKeyExists(xDataSet& ds, const QString& tag, const QString& key);
+
+// The text of `field` in the last record of tag `tag`, deleted records
+// included (a number held once by a deleted record is never handed out
+// again); empty when the table has no record at all. The data set's order,
+// record and filter stay as they were.
+QString xHighestKeyText(xDataSet& ds, const QString& tag, const QString& field);
+
+// The number after the highest (deleted records included): xNextCode of
+// that number trimmed, padded on the left with blanks to `width`. An empty
+// table gives "1" so padded.
+QString xNextNumberAfterHighest(xDataSet& ds, const QString& tag, const QString& field, int width);
+
+// Goes to the live row whose key in the data set's current tag is exactly
+// `key`, locks it, runs `fill(false)` and commits; when there is none,
+// appends a blank row under the append lock after a second look, runs
+// `fill(true)` (the caller fills the key fields too) and commits before the
+// lock goes, so two PCs never append the same owner's row twice. The row's
+// lock is given up afterwards, also when `fill` or the commit fails.
+// Returns whether the row was appended.
+bool xSeekOrAppend(xDataSet& ds, const QString& key, const std::function<void(bool appended)>& fill);
