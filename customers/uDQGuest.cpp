@@ -249,6 +249,7 @@ void TFormDQGuest::buildUi() {
   connect(MemoGuest, &QPlainTextEdit::textChanged, this, [this] {
     if (!m_filling) m_memoChanged = true;
   });
+  MemoGuest->setMinimumHeight(110);
   right->addWidget(MemoGuest, 1);
   ListRecent = new QListWidget(this);
   ListRecent->setObjectName(QStringLiteral("ListRecent"));
@@ -308,7 +309,7 @@ void TFormDQGuest::buildUi() {
   // Key preview: every control hands its keys to the form first.
   for (QWidget* w : findChildren<QWidget*>())
     if (w->focusPolicy() != Qt::NoFocus) w->installEventFilter(this);
-  resize(1010, 640);
+  resize(1010, 690);
 }
 
 // ---- opening and closing ----------------------------------------------------------
@@ -354,6 +355,7 @@ void TFormDQGuest::showEvent(QShowEvent* e) {
   SetBrowseMode();
   ShowGuest();
   LoadSettings();
+  BitBtnExit->setFocus();
   m_openedByJump = false;
   xReadPosition(this, QStringLiteral("DQGuest"), 150, 10);
 }
@@ -479,6 +481,7 @@ void TFormDQGuest::SetBrowseMode() {
   number->setColor(xQColor(kFixedGrey));
   MarkReadOnly();
   updateButtons();
+  if (isVisible()) BitBtnExit->setFocus();
 }
 
 void TFormDQGuest::SetEditMode(CustomerMode mode) {
