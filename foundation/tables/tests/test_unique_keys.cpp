@@ -5,6 +5,7 @@
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
 #include "tables/xUniqueKeys.h"
+#include "text/xCodePage.h"
 #include "text/xText.h"
 
 namespace {
@@ -30,7 +31,8 @@ TEST(UniqueKeys, HighestNumberCountsDeletedRecordsAndKeepsTheDataSetAsItWas) {
   ftest::appendRow(ds, {{"KVM05", no(9)}, {"KVM01", "나"}}, true);
   ftest::appendRow(ds, {{"KVM05", no(2)}, {"KVM01", "다"}});
   ds.setOrderByName("KVM01");
-  xbase::setQuery(ds.table(), xbase::Condition::equals("KVM01", "다"));
+  xbase::setQuery(ds.table(), xbase::Condition::equals("KVM01", xToCP949("다").toStdString()));
+  ASSERT_EQ(xbase::visibleCount(ds.table()), 1u);
   ds.table().goTop();
   const uint32_t recno = ds.table().recNo();
   EXPECT_EQ(xHighestKeyText(ds, "KVM05", "KVM05"), no(9));
