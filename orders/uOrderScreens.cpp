@@ -2,8 +2,10 @@
 
 #include "shell/xHandOff.h"
 #include "uDQDaySet.h"
+#include "uMenuScreens.h"
 
 void RegisterOrderScreens() {
   if (!xScreenRegistered(QStringLiteral("TFormDQDaySet")))
     xRegisterScreen(QStringLiteral("TFormDQDaySet"), [](QWidget* owner) { return new TFormDQDaySet(owner); });
+  RegisterMenuScreens();
 }

@@ -71,6 +71,8 @@ QLineEdit* numberEdit(QWidget* parent) {
 
 }  // namespace
 
+QString xNoPrinterText() { return QString::fromUtf8(kNoPrinter); }
+
 // ---- settings ---------------------------------------------------------------------
 
 QString TxPrintSettings::iniPath() {

@@ -143,3 +143,7 @@ class TFormPrtPageSetUp : public QDialog {
   bool closing_ = false;
   int shownPrinter_ = -1;
 };
+
+// The message of a print to the printer while none is installed
+// ("현재 설치되어있는 프린터가 없으므로 프린터로의 인쇄는 불가능합니다").
+QString xNoPrinterText();

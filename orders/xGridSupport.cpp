@@ -1,0 +1,35 @@
+#include "xGridSupport.h"
+
+#include <QMenu>
+#include <QTableView>
+
+#include "settings/xSettings.h"
+#include "widgets/uFontChange.h"
+
+void TColumnColorDelegate::setColumnColor(int column, const QColor& color) {
+  if (color.isValid())
+    colors_.insert(column, color);
+  else
+    colors_.remove(column);
+}
+
+void TColumnColorDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  const auto it = colors_.constFind(index.column());
+  if (it != colors_.constEnd()) option->backgroundBrush = QBrush(it.value());
+}
+
+QMenu* xAddGridFontMenu(QTableView* grid, const QString& layoutKey) {
+  auto* menu = new QMenu(grid);
+  QAction* font = menu->addAction(QStringLiteral("&1. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
+  QAction* reset = menu->addAction(
+      QStringLiteral("&2. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"));
+  QObject::connect(font, &QAction::triggered, grid, [grid] { xChangeGridFont(grid); });
+  QObject::connect(reset, &QAction::triggered, grid, [layoutKey] { xResetGridLayout(layoutKey); });
+  grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(grid, &QWidget::customContextMenuRequested, grid,
+                   [grid, menu](const QPoint& p) { menu->popup(grid->viewport()->mapToGlobal(p)); });
+  return menu;
+}
+
+QColor xPaleBlue() { return QColor(218, 237, 250); }

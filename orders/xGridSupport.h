@@ -1,0 +1,32 @@
+#pragma once
+// Small pieces the list dialogs of order taking share: a delegate that
+// paints chosen columns in their own colour, and the grid pop-up menu with
+// "폰트지정" and "셀순서 초기화".
+#include <QColor>
+#include <QHash>
+#include <QStyledItemDelegate>
+
+class QMenu;
+class QTableView;
+
+class TColumnColorDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  // Colour of a column (logical index); an invalid colour removes it.
+  void setColumnColor(int column, const QColor& color);
+  QColor columnColor(int column) const { return colors_.value(column); }
+  void clearColors() { colors_.clear(); }
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+ private:
+  QHash<int, QColor> colors_;
+};
+
+// Gives the grid the pop-up menu "&1. 폰트지정 - ..." (the font dialog) and
+// "&2. 셀순서 초기화 - ..." (forgets the saved layout under `layoutKey`).
+QMenu* xAddGridFontMenu(QTableView* grid, const QString& layoutKey);
+
+// Pale blue of marked columns (RGB 218, 237, 250).
+QColor xPaleBlue();
