@@ -104,18 +104,11 @@ TFormDQDayItem::TFormDQDayItem(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FormDQDayItem"));
   setWindowTitle(QStringLiteral(" 제품선택"));
   setFont(xFormFont(12));
-  Grid = new QTableView(this);
-  Grid->setObjectName(QStringLiteral("Grid"));
-  Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  Grid->verticalHeader()->setDefaultSectionSize(20);
+  const xListGrid list = xMakeListGrid(this, kLayout);
+  Grid = list.grid;
+  model_ = list.model;
+  colors_ = list.colors;
   Grid->installEventFilter(this);
-  model_ = new xTableModel(this);
-  Grid->setModel(model_);
-  colors_ = new TColumnColorDelegate(Grid);
-  Grid->setItemDelegate(colors_);
-  xAddGridFontMenu(Grid, kLayout);
 
   ButtonOK = new QPushButton(QStringLiteral("자료선택[F12]"), this);
   ButtonCancel = new QPushButton(QStringLiteral("선택취소[Esc]"), this);

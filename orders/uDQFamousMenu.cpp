@@ -196,17 +196,10 @@ void TFormDQFamousMenu::build() {
     return e;
   };
 
-  Grid = new QTableView(this);
-  Grid->setObjectName(QStringLiteral("Grid"));
-  Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  Grid->verticalHeader()->setDefaultSectionSize(20);
-  model_ = new xTableModel(this);
-  Grid->setModel(model_);
-  colors_ = new TColumnColorDelegate(Grid);
-  Grid->setItemDelegate(colors_);
-  xAddGridFontMenu(Grid, kKey);
+  const xListGrid list = xMakeListGrid(this, kKey);
+  Grid = list.grid;
+  model_ = list.model;
+  colors_ = list.colors;
 
   EditSearch = edit(24, true);
   EditSearch->setObjectName(QStringLiteral("EditSearch"));

@@ -1,9 +1,11 @@
 #include "xGridSupport.h"
 
+#include <QHeaderView>
 #include <QMenu>
 #include <QTableView>
 
 #include "settings/xSettings.h"
+#include "tables/xTableModel.h"
 #include "widgets/uFontChange.h"
 
 void TColumnColorDelegate::setColumnColor(int column, const QColor& color) {
@@ -33,3 +35,19 @@ QMenu* xAddGridFontMenu(QTableView* grid, const QString& layoutKey) {
 }
 
 QColor xPaleBlue() { return QColor(218, 237, 250); }
+
+xListGrid xMakeListGrid(QWidget* owner, const QString& layoutKey) {
+  xListGrid g;
+  g.grid = new QTableView(owner);
+  g.grid->setObjectName(QStringLiteral("Grid"));
+  g.grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  g.grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  g.grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  g.grid->verticalHeader()->setDefaultSectionSize(20);
+  g.model = new xTableModel(owner);
+  g.grid->setModel(g.model);
+  g.colors = new TColumnColorDelegate(g.grid);
+  g.grid->setItemDelegate(g.colors);
+  xAddGridFontMenu(g.grid, layoutKey);
+  return g;
+}

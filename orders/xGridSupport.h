@@ -8,6 +8,8 @@
 
 class QMenu;
 class QTableView;
+class QWidget;
+class xTableModel;
 
 class TColumnColorDelegate : public QStyledItemDelegate {
  public:
@@ -27,6 +29,16 @@ class TColumnColorDelegate : public QStyledItemDelegate {
 // Gives the grid the pop-up menu "&1. 폰트지정 - ..." (the font dialog) and
 // "&2. 셀순서 초기화 - ..." (forgets the saved layout under `layoutKey`).
 QMenu* xAddGridFontMenu(QTableView* grid, const QString& layoutKey);
+
+// The list grid of a dialog: rows selected whole, one at a time, no
+// editing, over a new table model (owned by `owner`) with a column-colour
+// delegate and the font pop-up menu of `layoutKey`.
+struct xListGrid {
+  QTableView* grid = nullptr;
+  xTableModel* model = nullptr;
+  TColumnColorDelegate* colors = nullptr;
+};
+xListGrid xMakeListGrid(QWidget* owner, const QString& layoutKey);
 
 // Pale blue of marked columns (RGB 218, 237, 250).
 QColor xPaleBlue();

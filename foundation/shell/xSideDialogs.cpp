@@ -65,9 +65,10 @@ bool xShowSharedPicture(const QString& key, const QString& name, const QString& 
   QWidget* w = xScreenInstance(QStringLiteral("FormKVImage"));
   auto* face = dynamic_cast<IxKVImage*>(w);
   if (!face) return false;
+  const bool wasVisible = w->isVisible();
   face->setPictureInputs(key, name, address1, address2);
-  w->show();
-  face->LoadImage();
+  w->show();  // a hidden window loads the picture as it shows
+  if (wasVisible) face->LoadImage();
   w->raise();
   return true;
 }
