@@ -280,6 +280,46 @@ TEST_F(ScreenTest, ChangeAndCancelAndDelete) {
   EXPECT_TRUE(messages.questions.last().startsWith(QStringLiteral("확실히 삭제하겠습니까 ?")));
 }
 
+TEST_F(ScreenTest, EntryHelpersTelephoneMemoJumpArrowAndRoadNameSwitch) {
+  {
+    ctest::Tables t;
+    addCustomer(t.dqm, 4, {{"KVM01", "도로명손님"}, {"KVM80", "Y"}, {"KVM31", "04538"}, {"KVM32", "서울 중구 명동길"},
+                           {"KVM33", "14"}, {"KVM81", "100-021"}, {"KVM82", "서울 중구 명동1가"}, {"KVM83", "1-2"}});
+  }
+  TFormDQGuest f;
+  f.show();
+  key(&f, Qt::Key_F2);
+  // A telephone is laid out when it is left.
+  TxEdit* tel = edit(f, "KVM34");
+  tel->setText("0212345678");
+  QFocusEvent out(QEvent::FocusOut);
+  QApplication::sendEvent(tel, &out);
+  EXPECT_EQ(tel->text(), xFormatTelNo("0212345678"));
+  EXPECT_EQ(tel->text(), "02  -1234-5678");
+  // Alt+keypad minus appends the arrow to a delivery place.
+  TxEdit* place = edit(f, "DQM07");
+  place->setText("서울 중구  ");
+  key(place, Qt::Key_Minus, Qt::AltModifier | Qt::KeypadModifier);
+  EXPECT_EQ(place->text(), "서울 중구→");
+  // Alt+M: a new last line after a memo whose last line holds text.
+  f.MemoGuest->setPlainText("첫줄");
+  key(place, Qt::Key_M, Qt::AltModifier);
+  EXPECT_EQ(f.MemoGuest->toPlainText(), "첫줄\n");
+  EXPECT_EQ(f.MemoGuest->textCursor().position(), 3);
+  messages.answer = true;
+  key(place, Qt::Key_Escape);  // cancel, yes
+  EXPECT_EQ(f.GroupBoxBasic->title(), "조회");
+  // In a change of a road-name customer the box shows the stored forms.
+  goTo(f, 4);
+  key(&f, Qt::Key_F3);
+  f.CheckBoxKVM80->click();  // unticked: the lot-number form
+  EXPECT_EQ(edit(f, "KVM32")->text(), "서울 중구 명동1가");
+  EXPECT_EQ(edit(f, "KVM33")->text(), "1-2");
+  f.CheckBoxKVM80->click();  // ticked: the road-name form
+  EXPECT_EQ(edit(f, "KVM32")->text(), "서울 중구 명동길");
+  EXPECT_EQ(edit(f, "KVM33")->text(), "14");
+}
+
 TEST_F(ScreenTest, ScreenshotsOfBrowseAndEntry) {
   TFormDQGuest f;
   f.show();
