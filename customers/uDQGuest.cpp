@@ -25,8 +25,10 @@
 #include "calendar/uKVCalendar.h"
 #include "orderlib/uLibDQPrt.h"
 #include "session/xRights.h"
+#include "sync/uSyncGuest.h"
 #include "settings/xSettings.h"
 #include "shell/xGuestJump.h"
+#include "shell/xSideDialogs.h"
 #include "tables/uLibDQ.h"
 #include "tables/xMemoFiles.h"
 #include "text/xClock.h"
@@ -304,6 +306,9 @@ void TFormDQGuest::buildUi() {
   connect(BitBtnSaveCancel, &QPushButton::clicked, this, [this] { cancelClick(); });
   connect(BitBtnExit, &QPushButton::clicked, this, &QWidget::close);
   connect(SpeedButtonSET, &QPushButton::clicked, this, [this] { settingsClick(); });
+  connect(SpeedButtonFam, &QPushButton::clicked, this, [this] { PickDeliveryPlaces(); });
+  connect(SpeedButtonMEM, &QPushButton::clicked, this, [this] { memoClick(); });
+  connect(SpeedButtonIMG, &QPushButton::clicked, this, [this] { pictureClick(); });
   connect(CheckBoxKVM80, &QCheckBox::clicked, this, [this] { roadNameClicked(); });
 
   // Key preview: every control hands its keys to the form first.
@@ -461,8 +466,12 @@ void TFormDQGuest::updateButtons() {
   BitBtnSaveOk->setEnabled(!browse);
   BitBtnSaveCancel->setEnabled(!browse);
   BitBtnExit->setEnabled(browse);
-  SpeedButtonFam->setEnabled(false);
-  for (QPushButton* b : {SpeedButtonMEM, SpeedButtonIMG, SpeedButtonAUT, SpeedButtonHIS, SpeedButtonMIS, SpeedButtonSMS,
+  SpeedButtonFam->setEnabled(!browse && xScreenRegistered(QStringLiteral("TFormDQFamousMenu")));
+  SpeedButtonMEM->setEnabled(browse && onRecord && xCanRep() && xScreenRegistered(QStringLiteral("TFormKVMemo")));
+  SpeedButtonIMG->setEnabled(browse && onRecord && xCanRep() &&
+                             (xScreenInstance(QStringLiteral("FormKVImage")) ||
+                              xScreenRegistered(QStringLiteral("TFormKVImage"))));
+  for (QPushButton* b : {SpeedButtonAUT, SpeedButtonHIS, SpeedButtonMIS, SpeedButtonSMS,
                          SpeedButtonDAY, SpeedButtonSAUP, SpeedButtonTEL})
     b->setEnabled(false);
   SpeedButtonSET->setEnabled(browse && xCanSup());
@@ -640,6 +649,33 @@ void TFormDQGuest::settingsClick() {
   if (set.exec() == QDialog::Accepted) LoadSettings();
 }
 
+void TFormDQGuest::PickDeliveryPlaces() {
+  if (!SpeedButtonFam->isEnabled()) return;
+  TDeliveryPlace place;
+  if (!xPickDeliveryPlace(this, QString(), place)) return;
+  m_edits.value("DQM07")->setText(place.Place1);
+  m_edits.value("DQM10")->setText(place.Place2);
+}
+
+void TFormDQGuest::memoClick() {
+  if (!SpeedButtonMEM->isEnabled()) return;
+  const QString number = m_shown.value(kNumber);
+  const QString path = xCustomerMemoPath(number);
+  if (path.isEmpty()) return;
+  if (xEditMemoFile(this, path, MemoGuest->width(), MemoGuest->font().pointSize(), m_settings.GoMemo) &&
+      m_settings.SyncMode != QLatin1String("N"))
+    SyncGuestToApp(m_settings.SyncMode, QStringLiteral("R"), number, true);
+  ShowGuest();
+}
+
+void TFormDQGuest::pictureClick() {
+  if (!SpeedButtonIMG->isEnabled()) return;
+  const QString key = xTrim(m_shown.value(kNumber));
+  const QString name = m_edits.value("KVM01")->text();
+  const QString address = m_edits.value("KVM32")->text(), detail = m_edits.value("KVM33")->text();
+  if (!xShowSharedPicture(key, name, address, detail)) xShowPictureModal(this, key, name, address, detail);
+}
+
 void TFormDQGuest::move(int how) {
   if (m_mode != CustomerMode::Browse || !tablesOpen()) return;
   xbase::Table& t = m_dqm.table();
@@ -783,6 +819,10 @@ bool TFormDQGuest::fieldEnter(const QString& field) {
     postCodeEnter();
     return true;
   }
+  if (isMark(field) && xIsBlank(edit->text())) {
+    labelClicked(field);
+    return false;
+  }
   if (field == "DQM01" && edit->text() == QLatin1String(xEmptyDate)) {
     labelClicked(field);
     return false;
@@ -795,6 +835,10 @@ void TFormDQGuest::labelClicked(const QString& field) {
   if (field == "DQM01") {
     QString date;
     if (xCalendarSelect(date)) m_edits.value(field)->setText(date);
+  }
+  if (isMark(field)) {
+    QString kind;
+    if (xPickCalendarKind(this, kind)) m_edits.value(field)->setText(kind);
   }
 }
 

@@ -126,6 +126,9 @@ class TFormDQGuest : public QWidget, public IxGotoGuest {
   void printClick();
   void cancelClick();
   void settingsClick();
+  void PickDeliveryPlaces();
+  void memoClick();
+  void pictureClick();
   void move(int how);  // 0 first, 1 prior, 2 next, 3 last, 4 refresh
 
   bool handleKey(QObject* watched, QKeyEvent* e);

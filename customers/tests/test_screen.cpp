@@ -19,6 +19,7 @@
 #include "settings/xIniFile.h"
 #include "shell/xGuestJump.h"
 #include "shell/xHandOff.h"
+#include "shell/xSideDialogs.h"
 #include "text/xCodePage.h"
 #include "uDQGuest.h"
 #include "uDQGuestSet.h"
@@ -43,6 +44,28 @@ class RecordingDupe : public QDialog, public IxGuestDupe {
   static inline QStringList texts;
 };
 
+// A calendar-kind picker and a delivery-place list that answer at once.
+class AnsweringStatYang : public QDialog, public IxKVStatYang {
+ public:
+  explicit AnsweringStatYang(QWidget* owner) : QDialog(owner) {}
+  QString calendarKind() const override { return QStringLiteral("음"); }
+  void showEvent(QShowEvent* e) override {
+    QDialog::showEvent(e);
+    QTimer::singleShot(0, this, &QDialog::accept);
+  }
+};
+class AnsweringPlaces : public QDialog, public IxDQFamousMenu {
+ public:
+  explicit AnsweringPlaces(QWidget* owner) : QDialog(owner) {}
+  void setSearchText(const QString& text) override { searched = text; }
+  TDeliveryPlace chosenPlace() const override { return {"회사", "서울 중구 세종대로 1", "본관 101", ""}; }
+  void showEvent(QShowEvent* e) override {
+    QDialog::showEvent(e);
+    QTimer::singleShot(0, this, &QDialog::accept);
+  }
+  static inline QString searched = "unset";
+};
+
 class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -57,6 +80,8 @@ class ScreenTest : public ::testing::Test {
   void TearDown() override {
     xSetScreenInstance("FormDQGuest", nullptr);
     xRegisterScreen("TFormDQGuestDupe", {});
+    xRegisterScreen("TFormKVStatYang", {});
+    xRegisterScreen("TFormDQFamousMenu", {});
   }
   TxEdit* edit(TFormDQGuest& f, const char* field) { return f.edit(QString::fromLatin1(field)); }
   void key(QWidget* w, int k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(w, Qt::Key(k), m); }
@@ -318,6 +343,28 @@ TEST_F(ScreenTest, EntryHelpersTelephoneMemoJumpArrowAndRoadNameSwitch) {
   f.CheckBoxKVM80->click();  // ticked: the road-name form
   EXPECT_EQ(edit(f, "KVM32")->text(), "서울 중구 명동길");
   EXPECT_EQ(edit(f, "KVM33")->text(), "14");
+}
+
+TEST_F(ScreenTest, CalendarKindAndDeliveryPlacesComeFromTheirDialogs) {
+  TFormDQGuest f;
+  f.show();
+  key(&f, Qt::Key_F2);
+  EXPECT_FALSE(f.SpeedButtonFam->isEnabled());  // nothing registered
+  xRegisterScreen("TFormKVStatYang", [](QWidget* o) { return new AnsweringStatYang(o); });
+  xRegisterScreen("TFormDQFamousMenu", [](QWidget* o) { return new AnsweringPlaces(o); });
+  TxEdit* mark = edit(f, "DQM73");
+  key(mark, Qt::Key_Return);  // blank: the picker answers
+  EXPECT_EQ(mark->text(), "음");
+  TxEdit* own = edit(f, "DQM06");  // "양" already: Enter only moves on
+  key(own, Qt::Key_Return);
+  EXPECT_EQ(own->text(), "양");
+  key(&f, Qt::Key_Escape);  // cancel asked: yes
+  key(&f, Qt::Key_F2);
+  ASSERT_TRUE(f.SpeedButtonFam->isEnabled());
+  key(edit(f, "KVM01"), Qt::Key_F9);
+  EXPECT_EQ(AnsweringPlaces::searched, "");
+  EXPECT_EQ(edit(f, "DQM07")->text(), "서울 중구 세종대로 1");
+  EXPECT_EQ(edit(f, "DQM10")->text(), "본관 101");
 }
 
 TEST_F(ScreenTest, ScreenshotsOfBrowseAndEntry) {
