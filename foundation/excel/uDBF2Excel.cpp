@@ -349,6 +349,10 @@ void xSetExcelHelpOpener(std::function<void(const QString&, const QString&)> ope
 
 void xSetExcelFileOpener(std::function<bool(const QString&)> open) { fileOpener() = std::move(open); }
 
+void xOpenExcelHelp(const QString& name) {
+  if (helpOpener()) helpOpener()(name, QStringLiteral("u"));
+}
+
 // ---- the dialog -------------------------------------------------------------------
 
 TFormDBF2Excel::TFormDBF2Excel(QWidget* parent) : QDialog(parent) {
@@ -398,9 +402,7 @@ TFormDBF2Excel::TFormDBF2Excel(QWidget* parent) : QDialog(parent) {
   top->addLayout(buttons);
   resize(980, 640);
 
-  connect(ButtonHelp, &QPushButton::clicked, this, [] {
-    if (helpOpener()) helpOpener()(QStringLiteral("u_cow134"), QStringLiteral("u"));
-  });
+  connect(ButtonHelp, &QPushButton::clicked, this, [] { xOpenExcelHelp(QStringLiteral("u_cow134")); });
   connect(ButtonSave, &QPushButton::clicked, this, [this] { Save(); });
   connect(ButtonClose, &QPushButton::clicked, this, [this] { close(); });
 }

@@ -134,6 +134,8 @@ class TxDBF2Excel {
 // file (default: the desktop's "open"). An empty function restores the default.
 void xSetExcelHelpOpener(std::function<void(const QString& name, const QString& kind)> open);
 void xSetExcelFileOpener(std::function<bool(const QString& path)> open);
+// Opens the help page `name` (kind "u") through the help hook.
+void xOpenExcelHelp(const QString& name);
 
 class TFormDBF2Excel : public QDialog, public TxDBF2Excel {
   Q_OBJECT

@@ -70,3 +70,23 @@ bool xNoMoneyMessage() {
   xMessage(xNoMoneyMessageText());
   return true;
 }
+
+QString xNoRepMessageText() {
+  return QStringLiteral("자료수정 권한이 없습니다.\r"
+                        "전산관리자에게 문의하여 권한여부를 확인하십시오.");
+}
+
+QString xNoDelMessageText() {
+  return QStringLiteral("자료삭제 권한이 없습니다.\r"
+                        "전산관리자에게 문의하여 권한여부를 확인하십시오.");
+}
+
+bool xNoRepMessage() {
+  xMessage(xNoRepMessageText());
+  return true;
+}
+
+bool xNoDelMessage() {
+  xMessage(xNoDelMessageText());
+  return true;
+}

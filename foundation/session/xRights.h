@@ -45,3 +45,10 @@ bool xNoMoneyMessage();
 // Text of the two messages ("\r" between the lines).
 QString xNoAdminMessageText();
 QString xNoMoneyMessageText();
+// The refusals of tools that change or delete many records at once (the
+// pick-list editor) when xCanRep or xCanDel is false; each shows its lines
+// through xMessage and returns true.
+bool xNoRepMessage();
+bool xNoDelMessage();
+QString xNoRepMessageText();
+QString xNoDelMessageText();

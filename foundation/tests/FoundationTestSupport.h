@@ -15,6 +15,14 @@
 #include <utility>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "session/xRights.h"
+#include "session/xSession.h"
+#include "settings/xIniFile.h"
 #include "tables/uLibKV.h"
 #include "widgets/xMessageSeam.h"
 
@@ -127,5 +135,58 @@ inline QStringList columnOf(xDataSet& ds, const QString& field) {
   for (ds.table().goTop(); !ds.table().eof(); ds.table().skip(1)) out << ds.fieldText(field);
   return out;
 }
+
+// Turns rights on (KVUSER.INI [PASS] PassNoUse "N") with an account
+// signed in that holds the given rights.
+struct Rights {
+  bool add = true, rep = true, del = true, sup = true;
+};
+inline void signIn(const Rights& r) {
+  QDir().mkpath(QFileInfo(xSharedUserIniPath()).absolutePath());
+  xIniFile ini(xSharedUserIniPath());
+  ini.setValue("PASS", "PassNoUse", "N");
+  ini.save();
+  xSessionInfo s;
+  s.signedIn = true;
+  s.canAdd = r.add;
+  s.canRep = r.rep;
+  s.canDel = r.del;
+  s.canSup = r.sup;
+  xSetSession(s);
+}
+
+// Another process holding a table open shared (a forked child) for the
+// object's lifetime; the constructor returns once the child has it open.
+class TableHolder {
+ public:
+  explicit TableHolder(const QString& path) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      xbase::Table t;
+      t.open(QFile::encodeName(path).toStdString());
+      char c = 'x';
+      (void)!write(fds[1], &c, 1);
+      pause();
+      _exit(0);
+    }
+    close(fds[1]);
+    char c = 0;
+    EXPECT_EQ(read(fds[0], &c, 1), 1);
+    close(fds[0]);
+  }
+  ~TableHolder() {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  TableHolder(const TableHolder&) = delete;
+  TableHolder& operator=(const TableHolder&) = delete;
+
+ private:
+  pid_t pid_ = 0;
+};
 
 }  // namespace ftest

@@ -1,6 +1,9 @@
 #include "widgets/xDialogSupport.h"
 
+#include <QColor>
 #include <QPalette>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QPushButton>
 #include <QWidget>
 
@@ -24,4 +27,29 @@ void xMakeConfirmButtons(QWidget* parent, QPushButton*& ok, QPushButton*& cancel
   cancel = new QPushButton(QStringLiteral("취소[Esc]"), parent);
   ok->setAutoDefault(false);
   cancel->setAutoDefault(false);
+}
+
+namespace {
+
+class ColumnColorDelegate : public QStyledItemDelegate {
+ public:
+  ColumnColorDelegate(const QColor& color, QObject* parent) : QStyledItemDelegate(parent), color_(color) {}
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(o, index);
+    if (!(o->state & QStyle::State_Selected)) o->backgroundBrush = QBrush(color_);
+  }
+
+ private:
+  QColor color_;
+};
+
+}  // namespace
+
+void xSetColumnColor(QTableView* grid, int column, const QColor& color) {
+  auto* old = dynamic_cast<ColumnColorDelegate*>(grid->itemDelegateForColumn(column));
+  grid->setItemDelegateForColumn(column, color.isValid() ? new ColumnColorDelegate(color, grid) : nullptr);
+  if (old) old->deleteLater();
+  grid->viewport()->update();
 }

@@ -7,7 +7,9 @@
 #include <QFont>
 #include <QKeyEvent>
 
+class QColor;
 class QPushButton;
+class QTableView;
 class QWidget;
 
 // Paints the widget's background (its window role) in the form colour of the
@@ -53,3 +55,7 @@ bool xConfirmDialogKey(QKeyEvent* e, Confirm&& confirm) {
 // The two buttons of a confirm dialog, "확인[F12]" and "취소[Esc]", neither of
 // them a default button (Enter must not press them).
 void xMakeConfirmButtons(QWidget* parent, QPushButton*& ok, QPushButton*& cancel);
+
+// Paints the cells of one grid column in `color` (a selected cell keeps the
+// selection colour); an invalid colour gives the column back its plain look.
+void xSetColumnColor(QTableView* grid, int column, const QColor& color);

@@ -45,49 +45,9 @@ void writeLines(const QString& name, const QStringList& lines, bool cp949Name = 
 }
 
 // Rights on, with or without the administrator right.
-void signIn(bool sup) {
-  QDir().mkpath(home() + "/LOG");
-  xIniFile ini(home() + "/LOG/KVUSER.INI");
-  ini.setValue("PASS", "PassNoUse", "N");
-  ini.save();
-  xSessionInfo s;
-  s.signedIn = true;
-  s.canAdd = s.canRep = s.canDel = true;
-  s.canSup = sup;
-  xSetSession(s);
-}
+void signIn(bool sup) { ftest::signIn({true, true, true, sup}); }
 
-// Runs `body` in a child process that holds the table open until the parent
-// is done; `wait` returns once the child has it open.
-class Holder {
- public:
-  explicit Holder(const QString& path) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      xbase::Table t;
-      t.open(QFile::encodeName(path).toStdString());
-      char c = 'x';
-      (void)!write(fds[1], &c, 1);
-      pause();
-      _exit(0);
-    }
-    close(fds[1]);
-    char c = 0;
-    EXPECT_EQ(read(fds[0], &c, 1), 1);
-    close(fds[0]);
-  }
-  ~Holder() {
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-
- private:
-  pid_t pid_ = 0;
-};
+using Holder = ftest::TableHolder;
 
 QStringList etcs(xDataSet& ds) {
   ds.setOrder(0);

@@ -1,0 +1,328 @@
+// The Excel import: the reader over fixture workbooks (LibreOffice's and
+// our writer's), broken files, the import loop and its counts, the choice
+// dialog, and "init" with a table in use or a failing row.
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "FoundationTestSupport.h"
+#include "TestHome.h"
+#include "excel/uDBF2Excel.h"
+#include "excel/uExcel2DBF.h"
+#include "excel/xXlsReader.h"
+#include "settings/xSettings.h"
+#include "tables/uLibKV.h"
+#include "text/xCodePage.h"
+
+#ifndef EXCEL_FIXTURES
+#define EXCEL_FIXTURES ""
+#endif
+
+namespace {
+
+QString home() { return QString::fromStdString(odtest::home()); }
+QString fixture(const char* name) { return QStringLiteral(EXCEL_FIXTURES "/") + name; }
+
+// Answers the file dialog with `path`, or cancels it when empty.
+class FileAnswer : public ftest::ModalPoller<QFileDialog> {
+ public:
+  explicit FileAnswer(const QString& path)
+      : ModalPoller([path](QFileDialog& d) {
+          if (path.isEmpty()) {
+            d.reject();
+            return;
+          }
+          d.selectFile(path);
+          static_cast<QDialog&>(d).accept();
+        }) {}
+};
+
+// Answers the duplicate choice: "skip", "over", "init" or "" for cancel.
+class ChoiceAnswer : public ftest::ModalPoller<TFormExcel2Stat> {
+ public:
+  explicit ChoiceAnswer(const QString& mode)
+      : ModalPoller([mode](TFormExcel2Stat& d) {
+          if (mode.isEmpty()) {
+            QTest::keyClick(&d, Qt::Key_Escape);
+            return;
+          }
+          (mode == "over" ? d.RadioOver : mode == "init" ? d.RadioInit : d.RadioSkip)->setChecked(true);
+          QTest::keyClick(&d, Qt::Key_F12);
+        }) {}
+};
+
+struct Call {
+  QString mode;
+  QStringList cells;
+};
+
+}  // namespace
+
+TEST(XlsReader, LibreOfficeWorkbookCells) {
+  TxXlsReader r;
+  TxXlsRows rows;
+  ASSERT_TRUE(r.Read(fixture("reader.xls"), rows)) << r.Error().toStdString();
+  const TxXlsRows want{{"코드", "품명", "단가", "비율", "등록일", "비고"},
+                       {"A001", "똠양꿍 햏", "18000", "0.5", "2024.02.29", ""},
+                       {"", "", "1234567", "-2.25", "", "빈 칸 뒤"},
+                       {"B002", "후라이드 치킨", "0", "1.125", "1999.12.31", "a,b"}};
+  for (int r = 0; r < std::max(rows.size(), want.size()); ++r)
+    EXPECT_EQ(rows.value(r), want.value(r)) << rows.value(r).join("|").toStdString();
+}
+
+TEST(XlsReader, OurOwnWorkbookAndNumbers) {
+  const TxXlsRows sheet{{"가", "", "똠"}, {"", "햏", ""}, {"x"}};
+  TxXlsWriter w;
+  ASSERT_TRUE(w.Write(home() + "/OWN.XLS", sheet));
+  TxXlsReader r;
+  TxXlsRows rows;
+  ASSERT_TRUE(r.Read(home() + "/OWN.XLS", rows));
+  EXPECT_EQ(rows, (TxXlsRows{{"가", "", "똠"}, {"", "햏", ""}, {"x", "", ""}}));
+  struct Case {
+    double v;
+    const char* text;
+  };
+  for (const Case& c : {Case{18000, "18000"}, Case{0.5, "0.5"}, Case{-3, "-3"}, Case{0.1 + 0.2, "0.30000000000000004"},
+                        Case{1e20, "1e+20"}})
+    EXPECT_EQ(xXlsNumberText(c.v), c.text);
+}
+
+TEST(XlsReader, BrokenFilesFailCleanly) {
+  const QByteArray good = ftest::readFile(fixture("reader.xls"));
+  ASSERT_FALSE(good.isEmpty());
+  ftest::writeFile(home() + "/CUT.XLS", good.left(1500));
+  ftest::writeFile(home() + "/EMPTY.XLS", QByteArray());
+  ftest::writeFile(home() + "/TEXT.XLS", "번호,이름\r\n1,가\r\n");
+  for (const QString& path : {fixture("renamed.xls"), fixture("emptytext.xls"), home() + "/CUT.XLS", home() + "/EMPTY.XLS",
+                              home() + "/TEXT.XLS", home() + "/MISSING.XLS"}) {
+    TxXlsReader r;
+    TxXlsRows rows{{"old"}};
+    EXPECT_FALSE(r.Read(path, rows)) << path.toStdString();
+    EXPECT_TRUE(rows.isEmpty());
+    EXPECT_FALSE(r.Error().isEmpty());
+  }
+}
+
+TEST(Excel2DBF, FailedOpenEmptiesTheGridAndKeepsSavingDisabled) {
+  ftest::RecordingMessages msgs;
+  TFormExcel2DBF f;
+  f.Title = "표준 엑셀포맷을 지원합니다.";
+  {
+    FileAnswer none{QString()};
+    f.show();
+    QTest::qWait(50);
+  }
+  EXPECT_FALSE(f.ButtonSave->isEnabled());
+  ASSERT_TRUE(f.LoadFile(fixture("reader.xls")));
+  EXPECT_TRUE(f.ButtonSave->isEnabled());
+  EXPECT_EQ(f.GridModel->rowCount(), 4);
+  ftest::writeFile(home() + "/EMPTY.XLS", QByteArray());
+  for (const QString& bad : {fixture("renamed.xls"), home() + "/EMPTY.XLS"}) {
+    msgs.texts.clear();
+    EXPECT_FALSE(f.LoadFile(bad));
+    EXPECT_EQ(msgs.texts, QStringList{"엑셀(Excel)이 설치되어있지 않거나 파일을 열수 없습니다."});
+    EXPECT_FALSE(f.ButtonSave->isEnabled());
+    EXPECT_EQ(f.GridModel->rowCount(), 0);
+  }
+  f.close();
+}
+
+TEST(Excel2DBF, OpenStepAtShowAndTheFilterMatchesAnyCase) {
+  ftest::RecordingMessages msgs;
+  QFile::copy(fixture("reader.xls"), home() + "/lower.xls");
+  QStringList filters;
+  ftest::ModalPoller<QFileDialog> dialog([&](QFileDialog& d) {
+    filters = d.nameFilters();
+    d.selectFile(home() + "/lower.xls");
+    static_cast<QDialog&>(d).accept();
+  });
+  TFormExcel2DBF f;
+  f.show();
+  QTRY_VERIFY_WITH_TIMEOUT(f.ButtonSave->isEnabled(), 3000);
+  EXPECT_EQ(filters, QStringList{"Excel Files (*.[Xx][Ll][Ss])"});
+  EXPECT_TRUE(QDir::match(QStringLiteral("*.[Xx][Ll][Ss]"), "a.Xls"));
+  EXPECT_EQ(f.GridModel->index(1, 1).data().toString(), "똠양꿍 햏");
+  f.close();
+}
+
+TEST(Excel2DBF, RowsGoToTheCallbackAndTheAnswersAreCounted) {
+  ftest::RecordingMessages msgs;
+  // A heading and three rows, the second with blank key cells.
+  TxXlsWriter w;
+  ASSERT_TRUE(w.Write(home() + "/ROWS.XLS", {{"코드", "이름"}, {"1", "가"}, {"", ""}, {"3", "다"}}));
+  for (const QString& mode : {QStringLiteral("skip"), QStringLiteral("over")}) {
+    msgs.texts.clear();
+    QVector<Call> calls;
+    TFormExcel2DBF f;
+    int owner = 0;
+    f.RowOwner = &owner;
+    f.OnRow = [&](void* o, const QString& m, const QStringList& cells, QString& answer) {
+      EXPECT_EQ(o, &owner);
+      calls.append({m, cells});
+      answer = cells[0].isEmpty() ? "E" : "N";
+    };
+    ASSERT_TRUE(f.LoadFile(home() + "/ROWS.XLS"));
+    ChoiceAnswer choice(mode);
+    f.Save();
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_EQ(calls[0].mode, mode);
+    EXPECT_EQ(calls[0].cells.size(), 101);
+    EXPECT_EQ(calls[0].cells.mid(0, 2), (QStringList{"1", "가"}));
+    EXPECT_EQ(calls[2].cells[1], "다");
+    EXPECT_EQ(msgs.texts, QStringList{"전체 자료갯수 3중에 \r자료가 공백이라서 제외된 자료가 1개 이고\r"
+                                      "기존에 존재하는 자료라서 제외된 자료가 0개 입니다.\r\r"
+                                      "정상적으로 2개의 자료가 처리되었습니다."});
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+  }
+  EXPECT_TRUE(xExcelImportSummary(4, 0, 4).endsWith("정상적으로 0개의 자료가 처리되었습니다."));
+}
+
+TEST(Excel2DBF, WideSheetPassesColumnsAToCVAndAnEmptyCell100) {
+  ftest::RecordingMessages msgs;
+  TFormExcel2DBF f;
+  QVector<QStringList> got;
+  f.OnRow = [&](void*, const QString&, const QStringList& cells, QString& answer) {
+    got << cells;
+    answer = "D";
+  };
+  ASSERT_TRUE(f.LoadFile(fixture("wide120.xls")));
+  EXPECT_EQ(f.GridModel->columnCount(), 120);
+  ChoiceAnswer choice("skip");
+  f.Save();
+  ASSERT_EQ(got.size(), 2);
+  EXPECT_EQ(got[0].size(), 101);
+  EXPECT_EQ(got[0][0], "R1-C1");
+  EXPECT_EQ(got[0][99], "R1-C100");
+  EXPECT_EQ(got[0][100], "");
+  EXPECT_TRUE(msgs.texts.last().endsWith("정상적으로 0개의 자료가 처리되었습니다."));
+}
+
+TEST(Excel2DBF, CancelledChoiceImportsNothingAndStaysOpen) {
+  ftest::RecordingMessages msgs;
+  TFormExcel2DBF f;
+  int calls = 0;
+  f.OnRow = [&](void*, const QString&, const QStringList&, QString&) { ++calls; };
+  ASSERT_TRUE(f.LoadFile(fixture("reader.xls")));
+  {
+    FileAnswer none{QString()};
+    f.show();
+    QTest::qWait(50);
+  }
+  ChoiceAnswer cancel{QString()};
+  QTest::keyClick(&f, Qt::Key_F12);
+  EXPECT_EQ(cancel.seen, 1);
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(msgs.texts.isEmpty());
+  EXPECT_TRUE(f.isVisible());
+  f.close();
+}
+
+namespace {
+
+// A table KVTEST (CODE C 6, NAME C 20) with `n` rows "OLDi".
+void makeTarget(xDataSet& ds, int n) {
+  const QString path = xServerPath() + "/KVTEST.DBF";
+  QDir().mkpath(xServerPath());
+  xbase::Table::create(path.toStdString(), {{"CODE", 'C', 6, 0, 0}, {"NAME", 'C', 20, 0, 0}});
+  ds.setDatabaseName(xServerPath());
+  ds.setTableName("KVTEST.DBF");
+  ds.open();
+  for (int i = 1; i <= n; ++i) ftest::appendRow(ds, {{"CODE", QString::number(i)}, {"NAME", QStringLiteral("OLD%1").arg(i)}});
+}
+
+QStringList codes(xDataSet& ds) {
+  QStringList out;
+  for (ds.table().goTop(); !ds.table().eof(); ds.table().skip(1)) out << ds.fieldText("CODE");
+  return out;
+}
+
+// A callback that appends each row to the table, raising at row `failAt`.
+TxExcelRowProc appender(xDataSet& ds, int failAt) {
+  return [&ds, failAt, n = 0](void*, const QString&, const QStringList& cells, QString& answer) mutable {
+    if (++n == failAt) throw xbase::Error("Record is locked by another user");
+    ftest::appendRow(ds, {{"CODE", cells[0]}, {"NAME", cells[1]}});
+    answer = "N";
+  };
+}
+
+}  // namespace
+
+TEST(Excel2DBF, InitEmptiesTheTableAndKeepsItWhenARowFails) {
+  ftest::RecordingMessages msgs;
+  xDataSet ds;
+  makeTarget(ds, 4);
+  TxXlsWriter w;
+  ASSERT_TRUE(w.Write(home() + "/NEW.XLS", {{"코드", "이름"}, {"a", "새1"}, {"b", "새2"}, {"c", "새3"}}));
+
+  // A callback that raises at row 3: exactly the old rows are back.
+  {
+    TFormExcel2DBF f;
+    f.TargetTable = &ds;
+    f.OnRow = appender(ds, 3);
+    ASSERT_TRUE(f.LoadFile(home() + "/NEW.XLS"));
+    msgs.answers = {true};
+    ChoiceAnswer init("init");
+    f.Save();
+    ASSERT_EQ(msgs.texts.size(), 3);
+    EXPECT_EQ(msgs.texts[0], "기존 자료를 모두 삭제하고 초기화합니다.\r\r확실히 진행하겠습니까 ?");
+    EXPECT_EQ(msgs.texts[1], "관련 자료를 삭제하였습니다");
+    EXPECT_EQ(msgs.texts[2], "Record is locked by another user");
+    EXPECT_TRUE(ds.active());
+    EXPECT_FALSE(ds.exclusive());
+    EXPECT_EQ(codes(ds), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_TRUE(QDir(xServerPath()).entryList({"*.IMPORTCOPY"}).isEmpty());
+  }
+  // Without a failure the table holds the sheet's rows.
+  {
+    msgs.texts.clear();
+    TFormExcel2DBF f;
+    f.TargetTable = &ds;
+    f.OnRow = appender(ds, 0);
+    ASSERT_TRUE(f.LoadFile(home() + "/NEW.XLS"));
+    msgs.answers = {true};
+    ChoiceAnswer init("init");
+    f.Save();
+    EXPECT_EQ(codes(ds), (QStringList{"a", "b", "c"}));
+    EXPECT_FALSE(ds.exclusive());
+    EXPECT_TRUE(QDir(xServerPath()).entryList({"*.IMPORTCOPY"}).isEmpty());
+  }
+  ds.close();
+}
+
+TEST(Excel2DBF, InitWithTheTableInUseChangesNothing) {
+  ftest::RecordingMessages msgs;
+  xDataSet ds;
+  makeTarget(ds, 3);
+  // Another process holds the table shared.
+  auto other = std::make_unique<ftest::TableHolder>(ds.filePath());
+  TxXlsWriter w;
+  ASSERT_TRUE(w.Write(home() + "/NEW.XLS", {{"코드"}, {"a"}}));
+  TFormExcel2DBF f;
+  f.TargetTable = &ds;
+  int calls = 0;
+  f.OnRow = [&](void*, const QString&, const QStringList&, QString&) { ++calls; };
+  ASSERT_TRUE(f.LoadFile(home() + "/NEW.XLS"));
+  msgs.answers = {true};
+  ChoiceAnswer init("init");
+  f.Save();
+  ASSERT_EQ(msgs.texts.size(), 2);
+  EXPECT_EQ(msgs.texts[1],
+            "데이타베이스를 다른곳에서 사용중이라 실패하였습니다.\r모든 프로그램을 종료하고 네트웍상에서 다른 "
+            "사용자가 있는지 확인하시고\r컴퓨터를 껏다 키신후에 다시 실행하십시오.");
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(ds.active());
+  EXPECT_EQ(codes(ds), (QStringList{"1", "2", "3"}));
+  // "No" to the question changes nothing either.
+  other.reset();
+  msgs.texts.clear();
+  msgs.answers = {false};
+  ChoiceAnswer init2("init");
+  f.Save();
+  EXPECT_EQ(msgs.texts.size(), 1);
+  EXPECT_EQ(codes(ds), (QStringList{"1", "2", "3"}));
+  ds.close();
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The Excel import " XLS 관리": master data loaded from the first sheet of an
+// .XLS workbook. The dialog reads the sheet into its grid, asks how
+// duplicates are treated (TFormExcel2Stat) and hands every data row to the
+// caller's row callback, which decides about the row and stores it; the
+// dialog counts the answers and reports them.
+//
+//   TFormExcel2DBF f;
+//   f.RowOwner = this;
+//   f.OnRow = [](void* owner, const QString& mode, const QStringList& cells, QString& answer) {...};
+//   f.Title = "표준 엑셀포맷을 지원합니다.";
+//   f.TargetTable = &products;          // emptied by mode "init"
+//   f.exec();
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "excel/xXlsWriter.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+class TxExcelGridModel;
+class xDataSet;
+
+inline constexpr int kExcelImportCells = 101;  // cells 0..99 and an empty cell 100
+
+// The row callback: (owner, mode "skip"/"over"/"init", 101 cells, answer):
+// "E" left out for blank key cells, "D" left out as existing in "skip",
+// anything else stored.
+using TxExcelRowProc =
+    std::function<void(void* owner, const QString& mode, const QStringList& cells, QString& answer)>;
+
+// " 엑셀자료저장": how duplicates are treated. Mode stays "stop" unless
+// "선택[F12]" confirms a choice.
+class TFormExcel2Stat : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TFormExcel2Stat(QWidget* parent = nullptr);
+  QString Mode = QStringLiteral("stop");
+  QRadioButton* RadioSkip = nullptr;  // "1. 중복된 자료가 있으면 건너 뜁니다"
+  QRadioButton* RadioOver = nullptr;  // "2. 중복된 자료가 있으면 덮어씁니다"
+  QRadioButton* RadioInit = nullptr;  // "3. 기존 자료를 모두 삭제하고 새로 저장합니다"
+  QPushButton* ButtonOK = nullptr;      // "선택[F12]"
+  QPushButton* ButtonCancel = nullptr;  // "취소[Esc]"
+  void done(int r) override;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+};
+
+// The messages of the import.
+QString xExcelOpenFailedMessage();  // "엑셀(Excel)이 설치되어있지 않거나 파일을 열수 없습니다."
+QString xExcelImportSummary(int rows, int blank, int existing);
+
+class TFormExcel2DBF : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TFormExcel2DBF(QWidget* parent = nullptr);
+
+  void* RowOwner = nullptr;
+  TxExcelRowProc OnRow;
+  QString Title;
+  xDataSet* TargetTable = nullptr;  // not owned; emptied by "init"
+
+  QLabel* LabelTitle = nullptr;
+  QTableView* Grid = nullptr;
+  TxExcelGridModel* GridModel = nullptr;
+  QProgressBar* ProgressBar = nullptr;
+  QPushButton* ButtonOpen = nullptr;   // "XLS열기[F2]"
+  QPushButton* ButtonSave = nullptr;   // "자료저장[F12]"
+  QPushButton* ButtonClose = nullptr;  // "닫기[Esc]"
+  QPushButton* ButtonHelp = nullptr;   // "도움말[F1]"
+
+  // The open step: a file dialog, then LoadFile.
+  void OpenFile();
+  // Loads the sheet into the grid; a failure shows the message, empties
+  // the grid and leaves saving disabled.
+  bool LoadFile(const QString& path);
+  // The save step: the duplicate choice, then every data row to OnRow.
+  void Save();
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  bool shown_ = false;
+};
+
+// The filter of the .XLS file dialogs: matches ".XLS" in any letter case.
+QString xExcelFileFilter();

@@ -1,0 +1,415 @@
+#include "lists/uKVTableData.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "excel/uDBF2Excel.h"
+#include "excel/uExcel2DBF.h"
+#include "excel/xXlsReader.h"
+#include "lists/xKVList.h"
+#include "lists/xTable.h"
+#include "session/xRights.h"
+#include "settings/xSettings.h"
+#include "widgets/xDialogSupport.h"
+#include "widgets/xEdit.h"
+#include "widgets/xMessage.h"
+
+namespace {
+
+const QColor kGrey(235, 235, 235);
+
+// The .XLS file dialog of both dialogs; empty when cancelled.
+QString chooseWorkbook(QWidget* parent, const QString& folder) {
+  QFileDialog dialog(parent, parent->windowTitle(), folder, xExcelFileFilter());
+  dialog.setObjectName(QStringLiteral("OpenDialog"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setDefaultSuffix(QStringLiteral("XLS"));
+  dialog.setOptions(QFileDialog::DontUseNativeDialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  return dialog.selectedFiles().first();
+}
+
+}  // namespace
+
+// ---- the list editor ------------------------------------------------------------
+
+TFormKVTableData::TFormKVTableData(const QString& column, bool twoColumns, QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("FormKVTableData"));
+  setWindowTitle(QStringLiteral(" 테이블 등록"));
+  setFont(xFormFont(12));
+  xOpenKVWith(table_);
+  list_ = std::make_unique<TxKVList>(table_, twoColumns ? xKVListColumns(QStringLiteral("KVB021"))
+                                                        : QStringList{column.toUpper()});
+
+  Grid = new QTableView(this);
+  Grid->setObjectName(QStringLiteral("Grid"));
+  Model = new xTableModel(this);
+  Model->setTable(&table_.table(), xKVGridColumns(list_->Columns()));
+  Grid->setModel(Model);
+  Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  Grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  Grid->verticalHeader()->hide();
+  Grid->verticalHeader()->setDefaultSectionSize(20);
+  Grid->horizontalHeader()->setStretchLastSection(true);
+  Grid->setColumnWidth(0, 48);
+  xKVPaintSeqColumn(Grid);
+  Model->followView(Grid);
+
+  GroupData = new QGroupBox(QStringLiteral("자료조회"), this);
+  EditValue = new TxEdit(GroupData);
+  EditValue->setObjectName(QStringLiteral("EditValue"));
+  EditValue2 = new TxEdit(GroupData);
+  EditValue2->setObjectName(QStringLiteral("EditValue2"));
+  const auto& fields = table_.table().fields();
+  TxEdit* edits[2] = {EditValue, EditValue2};
+  for (int c = 0; c < list_->Columns().size(); ++c) {
+    const int f = table_.table().fieldIndex(list_->Columns()[c].toStdString());
+    edits[c]->setMaxLength(fields[size_t(f)].width);
+  }
+  EditValue2->setVisible(list_->TwoColumns());
+  auto* g = new QHBoxLayout(GroupData);
+  g->addWidget(EditValue, 3);
+  g->addWidget(EditValue2, 1);
+
+  ButtonInsert = new QPushButton(QStringLiteral("빈칸추가[F2]"), this);
+  ButtonChange = new QPushButton(QStringLiteral("내용변경[F3]"), this);
+  ButtonDelete = new QPushButton(QStringLiteral("자료삭제[F4]"), this);
+  ButtonSave = new QPushButton(QStringLiteral("자료저장[F12]"), this);
+  ButtonCancel = new QPushButton(QStringLiteral("저장취소[Esc]"), this);
+  ButtonExport = new QPushButton(QStringLiteral("엑셀저장하기"), this);
+  ButtonPaste = new QPushButton(QStringLiteral("엑셀붙여넣기"), this);
+  ButtonClose = new QPushButton(QStringLiteral("작업완료[Esc]"), this);
+  auto* side = new QVBoxLayout;
+  for (QPushButton* b : {ButtonInsert, ButtonChange, ButtonDelete, ButtonSave, ButtonCancel, ButtonExport, ButtonPaste,
+                         ButtonClose}) {
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    side->addWidget(b);
+  }
+  side->addStretch();
+  auto* left = new QVBoxLayout;
+  left->addWidget(Grid, 1);
+  left->addWidget(GroupData);
+  auto* top = new QHBoxLayout(this);
+  top->addLayout(left, 1);
+  top->addLayout(side);
+  resize(560, 560);
+
+  connect(ButtonInsert, &QPushButton::clicked, this, [this] { Insert(); });
+  connect(ButtonChange, &QPushButton::clicked, this, [this] { Change(); });
+  connect(ButtonDelete, &QPushButton::clicked, this, [this] { Delete(); });
+  connect(ButtonSave, &QPushButton::clicked, this, [this] { Save(); });
+  connect(ButtonCancel, &QPushButton::clicked, this, [this] { Cancel(); });
+  connect(ButtonExport, &QPushButton::clicked, this, [this] { ExportExcel(); });
+  connect(ButtonPaste, &QPushButton::clicked, this, [this] { PasteExcel(); });
+  connect(ButtonClose, &QPushButton::clicked, this, [this] { reject(); });
+  connect(Model, &xTableModel::currentRowChanged, this, [this] {
+    if (!editing_) showCurrent();
+  });
+
+  table_.table().goTop();
+  Model->syncCurrent();
+  viewMode();
+}
+
+TFormKVTableData::~TFormKVTableData() {
+  Grid->setModel(nullptr);
+  table_.close();
+}
+
+void TFormKVTableData::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (shown_) return;
+  shown_ = true;
+  xApplyFormColor(this);
+  xReadPosition(this, QStringLiteral("TableData"), 200, 200);
+}
+
+void TFormKVTableData::done(int r) {
+  xWritePosition(this, QStringLiteral("TableData"), y(), x());
+  QDialog::done(r);
+}
+
+uint32_t TFormKVTableData::current() {
+  xbase::Table& t = table_.table();
+  return t.eof() ? 0 : t.recNo();
+}
+
+void TFormKVTableData::showCurrent() {
+  const uint32_t r = current();
+  EditValue->setText(list_->Value(r, 0).trimmed());
+  EditValue2->setText(list_->TwoColumns() ? list_->Value(r, 1).trimmed() : QString());
+}
+
+void TFormKVTableData::viewMode() {
+  editing_ = false;
+  GroupData->setTitle(QStringLiteral("자료조회"));
+  for (QWidget* w : std::initializer_list<QWidget*>{Grid, ButtonInsert, ButtonChange, ButtonDelete, ButtonExport,
+                                                    ButtonPaste, ButtonClose})
+    w->setEnabled(true);
+  ButtonSave->setEnabled(false);
+  ButtonCancel->setEnabled(false);
+  for (TxEdit* e : {EditValue, EditValue2}) {
+    e->setReadOnly(true);
+    e->setColor(kGrey);
+  }
+  Model->refresh();
+  Model->syncCurrent();
+  showCurrent();
+  Grid->setFocus();
+}
+
+void TFormKVTableData::editMode(const QString& caption) {
+  editing_ = true;
+  GroupData->setTitle(caption);
+  for (QWidget* w : std::initializer_list<QWidget*>{Grid, ButtonInsert, ButtonChange, ButtonDelete, ButtonExport,
+                                                    ButtonPaste, ButtonClose})
+    w->setEnabled(false);
+  ButtonSave->setEnabled(true);
+  ButtonCancel->setEnabled(true);
+  EditValue->setReadOnly(false);
+  EditValue->setColor(Qt::white);
+  if (list_->TwoColumns()) {
+    EditValue2->setReadOnly(false);
+    EditValue2->setColor(Qt::white);
+  }
+  EditValue->selectAll();
+  EditValue->setFocus();
+}
+
+void TFormKVTableData::Insert() {
+  const uint32_t r = table_.table().eof() ? list_->Count() : table_.table().recNo();
+  if (!list_->Insert(r)) return;
+  Model->refresh();
+  Model->syncCurrent();
+  showCurrent();
+  editMode(QStringLiteral("신규입력"));
+}
+
+void TFormKVTableData::Change() {
+  if (!xCanRep()) {
+    xNoRepMessage();
+    return;
+  }
+  if (current() == 0) return;
+  showCurrent();
+  editMode(QStringLiteral("자료수정"));
+}
+
+void TFormKVTableData::Save() {
+  const uint32_t r = current();
+  QStringList values{EditValue->text()};
+  if (list_->TwoColumns()) values << EditValue2->text();
+  if (r == 0 || !list_->Change(r, values)) return;
+  if (r < list_->Count()) table_.table().goTo(r + 1);
+  viewMode();
+}
+
+void TFormKVTableData::Cancel() { viewMode(); }
+
+void TFormKVTableData::Delete() {
+  if (list_->Count() == 0) {
+    xMessage(QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다."));
+    return;
+  }
+  if (!xCanDel()) {
+    xNoDelMessage();
+    return;
+  }
+  const uint32_t r = current();
+  if (r == 0 || !xMessageYN(QStringLiteral("확실히 삭제하겠습니까 ?"))) return;
+  list_->Delete(r);
+  viewMode();
+}
+
+void TFormKVTableData::ExportExcel() {
+  TFormDBF2Excel f(this);
+  f.SourceKind = QStringLiteral("DBF");
+  f.ExportName = QStringLiteral("TableData");
+  f.SourceTable = &table_.table();
+  for (const QString& c : list_->Columns()) f.FieldList << TxExcelField{c, QString()};
+  f.exec();
+  viewMode();
+}
+
+void TFormKVTableData::PasteExcel() {
+  if (!xCanRep()) {
+    xNoRepMessage();
+    return;
+  }
+  const QString file = chooseWorkbook(this, QDir::homePath());
+  if (!file.isEmpty()) {
+    const uint32_t at = current();
+    {
+      TFormKVTableImport f(file, table_, list_->Columns(), this);
+      f.exec();
+    }
+    if (at) table_.table().goTo(at);
+  }
+  viewMode();
+}
+
+void TFormKVTableData::keyPressEvent(QKeyEvent* e) {
+  QPushButton* b = nullptr;
+  switch (e->key()) {
+    case Qt::Key_F2:
+      b = ButtonInsert;
+      break;
+    case Qt::Key_F3:
+      b = ButtonChange;
+      break;
+    case Qt::Key_F4:
+      b = ButtonDelete;
+      break;
+    case Qt::Key_F12:
+      b = ButtonSave;
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (ButtonSave->isEnabled()) b = ButtonSave;
+      else return;
+      break;
+    case Qt::Key_Escape:
+      b = editing_ ? ButtonCancel : ButtonClose;
+      break;
+    default:
+      QDialog::keyPressEvent(e);
+      return;
+  }
+  if (b->isEnabled()) b->click();
+}
+
+// ---- the import ------------------------------------------------------------------
+
+QString TFormKVTableImport::OpenFailedMessage() {
+  return QStringLiteral("엑셀(Excel)이 설치되어있지 않거나 화일을 열수 없습니다.");
+}
+
+TFormKVTableImport::TFormKVTableImport(const QString& fileName, xDataSet& table, const QStringList& columns,
+                                       QWidget* parent)
+    : QDialog(parent), fileName_(fileName), table_(table), columns_(columns) {
+  setObjectName(QStringLiteral("FormKVTableImport"));
+  setWindowTitle(QStringLiteral(" 엑셀(EXCEL)에서 불러오기"));
+  setFont(xFormFont(12));
+  Grid = new QTableView(this);
+  Grid->setObjectName(QStringLiteral("Grid"));
+  GridModel = new TxExcelGridModel(this);
+  Grid->setModel(GridModel);
+  Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Grid->horizontalHeader()->hide();
+  Grid->verticalHeader()->hide();
+  Grid->verticalHeader()->setDefaultSectionSize(21);
+  ProgressBar = new QProgressBar(this);
+  ProgressBar->hide();
+  ButtonOpen = new QPushButton(QStringLiteral("엑셀열기[F2]"), this);
+  ButtonSave = new QPushButton(QStringLiteral("자료저장[F12]"), this);
+  ButtonClose = new QPushButton(QStringLiteral("닫기[Esc]"), this);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  for (QPushButton* b : {ButtonOpen, ButtonSave, ButtonClose}) {
+    b->setAutoDefault(false);
+    buttons->addWidget(b);
+  }
+  auto* top = new QVBoxLayout(this);
+  top->addWidget(Grid, 1);
+  top->addWidget(ProgressBar);
+  top->addLayout(buttons);
+  resize(640, 480);
+  connect(ButtonOpen, &QPushButton::clicked, this, [this] { OpenFile(); });
+  connect(ButtonSave, &QPushButton::clicked, this, [this] { Save(); });
+  connect(ButtonClose, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void TFormKVTableImport::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (shown_) return;
+  shown_ = true;
+  xApplyFormColor(this);
+  xReadPosition(this, QStringLiteral("TableImport"), 200, 200);
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (!LoadFile(fileName_)) reject();
+      },
+      Qt::QueuedConnection);
+}
+
+void TFormKVTableImport::done(int r) {
+  xWritePosition(this, QStringLiteral("TableImport"), y(), x());
+  QDialog::done(r);
+}
+
+bool TFormKVTableImport::LoadFile(const QString& path) {
+  TxXlsRows rows;
+  bool ok = false;
+  {
+    xWaitCursor wait;
+    ok = TxXlsReader().Read(path, rows);
+  }
+  GridModel->setRows(rows);
+  ButtonSave->setEnabled(ok);
+  if (!ok) {
+    xMessage(OpenFailedMessage());
+    return false;
+  }
+  Grid->resizeColumnsToContents();
+  return true;
+}
+
+void TFormKVTableImport::OpenFile() {
+  const QString file = chooseWorkbook(this, QFileInfo(fileName_).absolutePath());
+  if (file.isEmpty()) return;
+  fileName_ = file;
+  LoadFile(file);
+}
+
+void TFormKVTableImport::Save() {
+  const TxXlsRows& rows = GridModel->rows();
+  const int n = std::min<int>(int(rows.size()), kKVImportMaxRows);
+  bool ok = false;
+  {
+    xWaitCursor wait;
+    ProgressBar->setRange(0, n);
+    ProgressBar->setValue(0);
+    ProgressBar->show();
+    TxKVList list(table_, columns_);
+    list.Progress = [this](int row) {
+      ProgressBar->setValue(row);
+      if (row % 50 == 0) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    ok = list.Import(rows);
+    ProgressBar->hide();
+  }
+  if (ok) accept();
+}
+
+void TFormKVTableImport::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_F2:
+      ButtonOpen->click();
+      return;
+    case Qt::Key_F12:
+      if (ButtonSave->isEnabled()) ButtonSave->click();
+      return;
+    case Qt::Key_Escape:
+      reject();
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return;
+    default:
+      QDialog::keyPressEvent(e);
+  }
+}
