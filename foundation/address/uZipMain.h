@@ -72,3 +72,48 @@ class TxMatchingImport {
 
 // "파일누락 : " + path
 QString xMissingFileMessage(const QString& path);
+
+// ---- the screen " 전국도로명주소" -----------------------------------------------
+
+#include "address/xAddressTableForm.h"
+
+class TFormZipMain : public TxAddressTableForm {
+  Q_OBJECT
+ public:
+  explicit TFormZipMain(QWidget* parent = nullptr);
+
+  QPushButton* SpeedButtonSrt = nullptr;  // "정렬[F6]"
+  QLabel* StaticTextHead = nullptr;       // the file being imported
+  TxEdit* xEditZipCode = nullptr;
+  TxEdit* xEditSido = nullptr;
+  TxEdit* xEditGugun = nullptr;
+  TxEdit* xEditDong = nullptr;
+  TxEdit* xEditDCode = nullptr;
+  TxEdit* xEditDName = nullptr;
+  TxEdit* xEditDR = nullptr;
+  TxEdit* xEditBName = nullptr;
+  TxEdit* xEditDDD = nullptr;
+
+  // "정렬[F6]": the sort dialog on the table, then the column colours.
+  void Sort();
+  // Pop-up 1 and 2 (need xCanSup): a folder, then the import.
+  void ImportPostal();
+  void ImportMatching();
+  // Pop-up 3 and 4.
+  void ChangeFont();
+  void ResetLayout();
+  // The folder dialog of the imports, starting in the program's ZIPCODE
+  // folder; empty when cancelled.
+  QString ChooseFolder();
+
+ protected:
+  bool roadName() const override { return true; }
+  QString searchText() const override;
+  void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void done(int r) override;
+
+ private:
+  void openTable();
+  bool shown_ = false;
+};

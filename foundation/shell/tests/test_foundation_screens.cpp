@@ -19,3 +19,14 @@ TEST(FoundationScreens, CalendarIsRegisteredAndMadeWithoutOwner) {
   EXPECT_FALSE(calendar->isVisible());
   xClearScreenRegistry();
 }
+
+TEST(FoundationScreens, ExcelImportDialogsAndPostalScreensAreRegistered) {
+  xClearScreenRegistry();
+  RegisterFoundationScreens();
+  for (const char* name : {"TFormExcel2DBF", "TFormExcel2Stat", "TFormPostMain", "TFormZipMain"}) {
+    std::unique_ptr<QWidget> w(xCreateScreen(name, nullptr));
+    ASSERT_NE(w, nullptr) << name;
+    EXPECT_EQ(QString(w->metaObject()->className()), name);
+  }
+  xClearScreenRegistry();
+}
