@@ -121,7 +121,9 @@ TEST(Excel2DBF, FailedOpenEmptiesTheGridAndKeepsSavingDisabled) {
   EXPECT_TRUE(f.ButtonSave->isEnabled());
   EXPECT_EQ(f.GridModel->rowCount(), 4);
   ftest::writeFile(home() + "/EMPTY.XLS", QByteArray());
-  for (const QString& bad : {fixture("renamed.xls"), home() + "/EMPTY.XLS"}) {
+  ftest::writeFile(home() + "/CUT.XLS", ftest::readFile(fixture("wide120.xls")).left(3000));
+  for (const QString& bad : {fixture("renamed.xls"), home() + "/CUT.XLS", home() + "/EMPTY.XLS"}) {
+    ASSERT_TRUE(f.LoadFile(fixture("reader.xls")));
     msgs.texts.clear();
     EXPECT_FALSE(f.LoadFile(bad));
     EXPECT_EQ(msgs.texts, QStringList{"엑셀(Excel)이 설치되어있지 않거나 파일을 열수 없습니다."});
