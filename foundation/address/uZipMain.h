@@ -115,5 +115,7 @@ class TFormZipMain : public TxAddressTableForm {
 
  private:
   void openTable();
+  // StaticTextHead and StaticTextRec follow an import.
+  xImportProgress importProgress();
   bool shown_ = false;
 };

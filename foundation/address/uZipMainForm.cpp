@@ -133,6 +133,19 @@ QString TFormZipMain::ChooseFolder() {
   return dialog.selectedFiles().first();
 }
 
+xImportProgress TFormZipMain::importProgress() {
+  xImportProgress progress;
+  progress.file = [this](const QString& head) {
+    StaticTextHead->setText(head);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  };
+  progress.line = [this](long lines) {
+    StaticTextRec->setText(QString::number(lines));
+    if (lines % 200 == 0) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  };
+  return progress;
+}
+
 void TFormZipMain::ImportPostal() {
   if (!xCanSup()) {
     xNoAdminMessage();
@@ -144,16 +157,7 @@ void TFormZipMain::ImportPostal() {
   Model->setTable(nullptr, Model->columns());
   Table.close();
   setTableControlsEnabled(false);
-  xImportProgress progress;
-  progress.file = [this](const QString& head) {
-    StaticTextHead->setText(head);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  };
-  progress.line = [this](long lines) {
-    StaticTextRec->setText(QString::number(lines));
-    if (lines % 200 == 0) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  };
-  TxPostalImport().Run(folder, progress);
+  TxPostalImport().Run(folder, importProgress());
   try {
     openTable();
     Table.setOrder(1);
@@ -176,16 +180,7 @@ void TFormZipMain::ImportMatching() {
   const QString folder = ChooseFolder();
   if (folder.isEmpty()) return;
   setTableControlsEnabled(false);
-  xImportProgress progress;
-  progress.file = [this](const QString& head) {
-    StaticTextHead->setText(head);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  };
-  progress.line = [this](long lines) {
-    StaticTextRec->setText(QString::number(lines));
-    if (lines % 200 == 0) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  };
-  TxMatchingImport().Run(folder, progress);
+  TxMatchingImport().Run(folder, importProgress());
   StaticTextHead->clear();
   setTableControlsEnabled(true);
   BrowseMode();

@@ -97,6 +97,35 @@ QString xExcelImportSummary(int rows, int blank, int existing) {
 
 QString xExcelFileFilter() { return QStringLiteral("Excel Files (*.[Xx][Ll][Ss])"); }
 
+QString xChooseWorkbook(QWidget* parent, const QString& folder) {
+  QFileDialog dialog(parent, parent ? parent->windowTitle() : QString(), folder, xExcelFileFilter());
+  dialog.setObjectName(QStringLiteral("OpenDialog"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setDefaultSuffix(QStringLiteral("XLS"));
+  dialog.setOptions(QFileDialog::DontUseNativeDialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  return dialog.selectedFiles().first();
+}
+
+bool xLoadWorkbookInto(const QString& path, TxExcelGridModel* model, QTableView* grid, QPushButton* save,
+                       const QString& failMessage) {
+  TxXlsRows rows;
+  bool ok = false;
+  {
+    xWaitCursor wait;
+    ok = TxXlsReader().Read(path, rows);
+  }
+  model->setRows(ok ? std::move(rows) : TxXlsRows());
+  save->setEnabled(ok);
+  if (!ok) {
+    xMessage(failMessage);
+    return false;
+  }
+  grid->resizeColumnsToContents();
+  return true;
+}
+
 // ---- the duplicate choice -------------------------------------------------------
 
 TFormExcel2Stat::TFormExcel2Stat(QWidget* parent) : QDialog(parent) {
@@ -214,32 +243,12 @@ void TFormExcel2DBF::keyPressEvent(QKeyEvent* e) {
 }
 
 void TFormExcel2DBF::OpenFile() {
-  QFileDialog dialog(this, windowTitle(), QString(), xExcelFileFilter());
-  dialog.setObjectName(QStringLiteral("OpenDialog"));
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setDefaultSuffix(QStringLiteral("XLS"));
-  dialog.setOptions(QFileDialog::DontUseNativeDialog);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  LoadFile(dialog.selectedFiles().first());
+  const QString file = xChooseWorkbook(this);
+  if (!file.isEmpty()) LoadFile(file);
 }
 
 bool TFormExcel2DBF::LoadFile(const QString& path) {
-  TxXlsRows rows;
-  bool ok = false;
-  {
-    xWaitCursor wait;
-    TxXlsReader reader;
-    ok = reader.Read(path, rows);
-  }
-  GridModel->setRows(ok ? rows : TxXlsRows());
-  ButtonSave->setEnabled(ok);
-  if (!ok) {
-    xMessage(xExcelOpenFailedMessage());
-    return false;
-  }
-  Grid->resizeColumnsToContents();
-  return true;
+  return xLoadWorkbookInto(path, GridModel, Grid, ButtonSave, xExcelOpenFailedMessage());
 }
 
 void TFormExcel2DBF::Save() {

@@ -94,3 +94,11 @@ class TFormExcel2DBF : public QDialog {
 
 // The filter of the .XLS file dialogs: matches ".XLS" in any letter case.
 QString xExcelFileFilter();
+// The .XLS open dialog (object name "OpenDialog", default extension "XLS")
+// starting in `folder`; the chosen file, or empty when cancelled.
+QString xChooseWorkbook(QWidget* parent, const QString& folder = QString());
+// Reads a workbook into `model` (emptied when it cannot be read) with the
+// hourglass; `save` is enabled only when it loaded; a failure shows
+// `failMessage`. The grid's columns are sized to the cells.
+bool xLoadWorkbookInto(const QString& path, TxExcelGridModel* model, QTableView* grid, QPushButton* save,
+                       const QString& failMessage);

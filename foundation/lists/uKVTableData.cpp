@@ -28,18 +28,6 @@ namespace {
 
 const QColor kGrey(235, 235, 235);
 
-// The .XLS file dialog of both dialogs; empty when cancelled.
-QString chooseWorkbook(QWidget* parent, const QString& folder) {
-  QFileDialog dialog(parent, parent->windowTitle(), folder, xExcelFileFilter());
-  dialog.setObjectName(QStringLiteral("OpenDialog"));
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setDefaultSuffix(QStringLiteral("XLS"));
-  dialog.setOptions(QFileDialog::DontUseNativeDialog);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-  return dialog.selectedFiles().first();
-}
-
 }  // namespace
 
 // ---- the list editor ------------------------------------------------------------
@@ -53,19 +41,8 @@ TFormKVTableData::TFormKVTableData(const QString& column, bool twoColumns, QWidg
                                                         : QStringList{column.toUpper()});
 
   Grid = new QTableView(this);
-  Grid->setObjectName(QStringLiteral("Grid"));
   Model = new xTableModel(this);
-  Model->setTable(&table_.table(), xKVGridColumns(list_->Columns()));
-  Grid->setModel(Model);
-  Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  Grid->verticalHeader()->hide();
-  Grid->verticalHeader()->setDefaultSectionSize(20);
-  Grid->horizontalHeader()->setStretchLastSection(true);
-  Grid->setColumnWidth(0, 48);
-  xKVPaintSeqColumn(Grid);
-  Model->followView(Grid);
+  xKVSetUpGrid(Grid, Model, table_.table(), list_->Columns());
 
   GroupData = new QGroupBox(QStringLiteral("자료조회"), this);
   EditValue = new TxEdit(GroupData);
@@ -249,7 +226,7 @@ void TFormKVTableData::PasteExcel() {
     xNoRepMessage();
     return;
   }
-  const QString file = chooseWorkbook(this, QDir::homePath());
+  const QString file = xChooseWorkbook(this, QDir::homePath());
   if (!file.isEmpty()) {
     const uint32_t at = current();
     {
@@ -352,24 +329,11 @@ void TFormKVTableImport::done(int r) {
 }
 
 bool TFormKVTableImport::LoadFile(const QString& path) {
-  TxXlsRows rows;
-  bool ok = false;
-  {
-    xWaitCursor wait;
-    ok = TxXlsReader().Read(path, rows);
-  }
-  GridModel->setRows(rows);
-  ButtonSave->setEnabled(ok);
-  if (!ok) {
-    xMessage(OpenFailedMessage());
-    return false;
-  }
-  Grid->resizeColumnsToContents();
-  return true;
+  return xLoadWorkbookInto(path, GridModel, Grid, ButtonSave, OpenFailedMessage());
 }
 
 void TFormKVTableImport::OpenFile() {
-  const QString file = chooseWorkbook(this, QFileInfo(fileName_).absolutePath());
+  const QString file = xChooseWorkbook(this, QFileInfo(fileName_).absolutePath());
   if (file.isEmpty()) return;
   fileName_ = file;
   LoadFile(file);

@@ -34,7 +34,20 @@ QList<xGridColumn> xKVGridColumns(const QStringList& columns) {
   return out;
 }
 
-void xKVPaintSeqColumn(QTableView* grid) { xSetColumnColor(grid, 0, Qt::yellow); }
+void xKVSetUpGrid(QTableView* grid, xTableModel* model, xbase::Table& table, const QStringList& columns) {
+  grid->setObjectName(QStringLiteral("Grid"));
+  model->setTable(&table, xKVGridColumns(columns));
+  grid->setModel(model);
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid->verticalHeader()->hide();
+  grid->verticalHeader()->setDefaultSectionSize(20);
+  grid->horizontalHeader()->setStretchLastSection(true);
+  grid->setColumnWidth(0, 48);
+  xSetColumnColor(grid, 0, Qt::yellow);
+  model->followView(grid);
+}
 
 bool TxTable::SelectValue(const QString& column, QWidget* parent) {
   std::unique_ptr<TFormKVTable> f;
@@ -77,20 +90,9 @@ TFormKVTable::TFormKVTable(const QString& name, QWidget* parent) : QDialog(paren
   ButtonLast = new QPushButton(QStringLiteral("▶|"), this);
   ButtonRefresh = new QPushButton(QStringLiteral("↻"), this);
   Grid = new QTableView(this);
-  Grid->setObjectName(QStringLiteral("Grid"));
   Model = new xTableModel(this);
-  Model->setTable(&table_.table(), xKVGridColumns(list_->Columns()));
-  Grid->setModel(Model);
-  Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  Grid->verticalHeader()->hide();
-  Grid->verticalHeader()->setDefaultSectionSize(20);
-  Grid->horizontalHeader()->setStretchLastSection(true);
-  Grid->setColumnWidth(0, 48);
+  xKVSetUpGrid(Grid, Model, table_.table(), list_->Columns());
   Grid->installEventFilter(this);
-  xKVPaintSeqColumn(Grid);
-  Model->followView(Grid);
   LabelHelp = new QLabel(HelpText(), this);
   ButtonData = new QPushButton(QStringLiteral("자료관리[F5]"), this);
   ButtonOK = new QPushButton(QStringLiteral("자료선택[Ent]"), this);

@@ -34,8 +34,9 @@ class TxTable {
 // The grid columns of a list: SEQ (the record number, 4 wide) and the
 // list's column(s).
 QList<xGridColumn> xKVGridColumns(const QStringList& columns);
-// Paints the SEQ column (column 0) of a list grid yellow.
-void xKVPaintSeqColumn(QTableView* grid);
+// A read-only, row-selecting grid over the list's columns with the SEQ
+// column (column 0) in yellow, following the table's current record.
+void xKVSetUpGrid(QTableView* grid, xTableModel* model, xbase::Table& table, const QStringList& columns);
 
 class TFormKVTable : public QDialog {
   Q_OBJECT
