@@ -1,5 +1,7 @@
 #include "settings/xSettings.h"
+#include "shell/xDBSong.h"
 #include "shell/xHandOff.h"
+#include "shell/xSMS.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -80,6 +82,8 @@ void xClearScreenRegistry() {
   instances().clear();
   actions().clear();
   orderWindowFactory() = nullptr;
+  xRegisterSMSSender({});
+  xRegisterDBSongExecutor({});
 }
 
 QWidget* xScreenInstance(const QString& formName) { return instances().value(formName).data(); }

@@ -168,7 +168,7 @@ void xRegisterScreen(const QString& className, xScreenFactory factory);
 bool xScreenRegistered(const QString& className);
 // A new instance, or nullptr when the class is not registered.
 QWidget* xCreateScreen(const QString& className, QWidget* owner);
-// Every registration removed (tests).
+// Every registration removed, the SMS sender and waybill executor too (tests).
 void xClearScreenRegistry();
 
 // The long-lived instance of a screen by its form name ("FormDQGuest"), as
@@ -190,6 +190,12 @@ struct TOrderWindowArgs {
   // Opened by CallDesk for a caller; a new caller's number (NewCustomer).
   bool ForCaller = false;
   QString NewCallerTel;
+  // The text typed in the customer search, for a new customer's order.
+  QString PrefillText;
+  // The window's object name: "DayFormNew" for a new order, "DayForm" + the
+  // order number without "-" for a change. The order window finds the board
+  // and its siblings by the "DayForm" prefix.
+  QString WindowName;
 };
 using xOrderWindowFactory = std::function<QWidget*(QWidget* owner, const TOrderWindowArgs& args)>;
 void xRegisterOrderWindow(xOrderWindowFactory factory);  // empty: none
