@@ -1,6 +1,7 @@
 #include "uOrderScreens.h"
 
 #include "shell/xHandOff.h"
+#include "uDQDay.h"
 #include "uDQDaySet.h"
 #include "uMenuScreens.h"
 
@@ -8,4 +9,5 @@ void RegisterOrderScreens() {
   if (!xScreenRegistered(QStringLiteral("TFormDQDaySet")))
     xRegisterScreen(QStringLiteral("TFormDQDaySet"), [](QWidget* owner) { return new TFormDQDaySet(owner); });
   RegisterMenuScreens();
+  RegisterBoardScreens();
 }

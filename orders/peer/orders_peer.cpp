@@ -1,0 +1,116 @@
+// orders_peer: another PC on a data root, for tests. It appends, stamps and
+// cancels orders of one day's table with the same code the board uses.
+//
+//   orders_peer <data root> <YYYY.MM.DD> append <customer no> <name> <place> <amount> [<item>=<qty> ...]
+//   orders_peer <data root> <YYYY.MM.DD> stamp <record no> <HH:MM>
+//   orders_peer <data root> <YYYY.MM.DD> cancel <record no>
+//
+// Prints the record number it wrote (append) and exits 0; exits 2 on bad
+// arguments and 1 when the table refused.
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QStringList>
+#include <cstdio>
+
+#include "tables/uLibDQ.h"
+#include "text/xText.h"
+#include "uDQDayBoard.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "orders_peer <data root> <YYYY.MM.DD> append <customer no> <name> <place> <amount> [item=qty ...]\n"
+               "orders_peer <data root> <YYYY.MM.DD> stamp <record no> <HH:MM>\n"
+               "orders_peer <data root> <YYYY.MM.DD> cancel <record no>\n");
+  return 2;
+}
+
+uint32_t append(xDataSet& day, const QDate& date, const QStringList& a) {
+  xbase::Table& t = day.table();
+  t.lockAppend();
+  uint32_t recno = 0;
+  try {
+    // The next order number and SEQ of the day, under the append lock.
+    int lastNo = 0, lastSeq = 0;
+    for (uint32_t r = 1; r <= t.recCount(); ++r) {
+      t.goTo(r);
+      lastNo = std::max(lastNo, day.fieldText(QStringLiteral("DQD1Q")).section(QLatin1Char('-'), 1).toInt());
+      lastSeq = std::max(lastSeq, static_cast<int>(t.number("DQD00")));
+    }
+    const QString prefix = date.toString(QStringLiteral("yyMMdd"));
+    t.appendBlank();
+    t.replace("DQD00", lastSeq + 1);
+    day.setFieldText(QStringLiteral("DQD01"), xPadLeft(a.at(0), 10));
+    day.setFieldText(QStringLiteral("DQD1G"), a.at(1));
+    day.setFieldText(QStringLiteral("DQD02"), a.at(2));
+    t.replace("DQD10", a.at(3).toDouble());
+    day.setFieldText(QStringLiteral("DQD04"), QStringLiteral("12:00"));
+    day.setFieldText(QStringLiteral("DQD1Q"), prefix + QLatin1Char('-') + xIntPadLeft(lastNo + 1, 4, QLatin1Char('0')));
+    const char* slotChars = "123456789ABCDE";
+    QStringList names;
+    for (int i = 4; i < a.size() && i - 4 < 14; ++i) {
+      const QString item = a.at(i).section(QLatin1Char('='), 0, 0);
+      const int qty = a.at(i).section(QLatin1Char('='), 1, 1).toInt();
+      const QString s = QStringLiteral("DQD") + QLatin1Char(slotChars[i - 4]);
+      day.setFieldText(s + QLatin1Char('1'), QString::number(i - 3));
+      day.setFieldText(s + QLatin1Char('4'), item);
+      t.replace((s + QLatin1Char('3')).toStdString(), qty);
+      names << item;
+    }
+    day.setFieldText(QStringLiteral("DQD03"), names.join(QLatin1Char(',')));
+    t.commit();
+    recno = t.recNo();
+  } catch (...) {
+    t.unlockAppend();
+    throw;
+  }
+  t.unlockAppend();
+  return recno;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments().mid(1);
+  if (args.size() < 3) return usage();
+  const QString root = args.at(0);
+  const QDate date = QDate::fromString(args.at(1), QStringLiteral("yyyy.MM.dd"));
+  const QString verb = args.at(2);
+  const QStringList rest = args.mid(3);
+  if (!date.isValid()) return usage();
+  try {
+    QDir().mkpath(root + QStringLiteral("/DATA"));
+    xDataSet day, guests, history;
+    OpenDayTable(root, day, true, xDayTableName(date.year(), date.month(), date.day()));
+    if (verb == QLatin1String("append")) {
+      if (rest.size() < 4) return usage();
+      std::printf("%u\n", append(day, date, rest));
+      return 0;
+    }
+    if (rest.isEmpty()) return usage();
+    const uint32_t recno = rest.at(0).toUInt();
+    if (verb == QLatin1String("stamp")) {
+      if (rest.size() < 2) return usage();
+      OpenDQHTable(root, history, true);
+      history.setOrderByName(QStringLiteral("DQH1Q"));
+      xStampDayDelivery(day, recno, history, xDateToStr(date), rest.at(1));
+      return 0;
+    }
+    if (verb == QLatin1String("cancel")) {
+      OpenDQMTable(root, guests, true);
+      guests.setOrderByName(QStringLiteral("KVM05"));
+      OpenDQHTable(root, history, true);
+      history.setOrderByName(QStringLiteral("DQH1Q"));
+      const TCancelOutcome o = xCancelDayOrder(day, recno, guests, history);
+      std::printf("%d\n", static_cast<int>(o));
+      return o == TCancelOutcome::Cancelled ? 0 : 1;
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return usage();
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The grid the customer searches share: a read-only, whole-row list of the
+// customer master whose columns can be painted one colour each.
+#include <QColor>
+#include <QHash>
+#include <QTableView>
+
+#include "tables/xTableModel.h"
+
+class xSearchGrid : public QTableView {
+  Q_OBJECT
+ public:
+  explicit xSearchGrid(QWidget* parent = nullptr);
+  xTableModel& model() { return m_model; }
+  // Background of a column by its field (white when not set).
+  void setColumnColor(const QString& field, const QColor& color);
+  QColor columnColor(int column) const;
+  void clearColumnColors() { m_colors.clear(); viewport()->update(); }
+
+ signals:
+  // Enter or a double click on a row.
+  void chosen();
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  xTableModel m_model;
+  QHash<QString, QColor> m_colors;
+};
+
+// A grid column of a customer field with a title; `amount` shows the
+// number grouped "##,###,##0".
+xGridColumn xGuestColumn(const char* field, const QString& title, bool amount = false);
