@@ -180,30 +180,23 @@ TFormDQDay::TFormDQDay(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Windo
       ShowCurrentOrder();
     };
   };
-  on("NavFirst", refreshed([this] {
-       if (m_board.dayOpen()) m_board.day().table().goTop();
-       m_board.grid().syncCurrent();
-     }));
-  on("NavPrior", refreshed([this] {
-       if (m_board.dayOpen()) {
-         auto& t = m_board.day().table();
-         t.skip(-1);
-         if (t.bof()) t.goTop();
-       }
-       m_board.grid().syncCurrent();
-     }));
-  on("NavNext", refreshed([this] {
-       if (m_board.dayOpen()) {
-         auto& t = m_board.day().table();
-         t.skip();
-         if (t.eof()) t.goBottom();
-       }
-       m_board.grid().syncCurrent();
-     }));
-  on("NavLast", refreshed([this] {
-       if (m_board.dayOpen()) m_board.day().table().goBottom();
-       m_board.grid().syncCurrent();
-     }));
+  // The navigator: -2 first, -1 prior, 1 next, 2 last.
+  auto move = [this](int step) {
+    if (m_board.dayOpen()) {
+      auto& t = m_board.day().table();
+      if (step == -2) t.goTop();
+      if (step == 2) t.goBottom();
+      if (step == -1 || step == 1) t.skip(step);
+      if (t.bof()) t.goTop();
+      if (t.eof()) t.goBottom();
+    }
+    m_board.grid().syncCurrent();
+    ShowCurrentOrder();
+  };
+  on("NavFirst", [move] { move(-2); });
+  on("NavPrior", [move] { move(-1); });
+  on("NavNext", [move] { move(1); });
+  on("NavLast", [move] { move(2); });
   on("NavRefresh", refreshed([this] { m_board.grid().refresh(); }));
   on("SpeedButtonPrev", [this] {
     m_board.previousDay();
@@ -234,14 +227,16 @@ TFormDQDay::TFormDQDay(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Windo
   on("SpeedButtonBil", [this] { m_board.printReceipt(this); });
   on("SpeedButtonTak", refreshed([this] { m_board.f10(this); }));
   on("SpeedButtonInf", [this] {
+    // The customer screen is reached only while it is closed.
     QWidget* guest = xScreenInstance(QStringLiteral("FormDQGuest"));
     auto* go = dynamic_cast<IxGotoGuest*>(guest);
     if (!go) return;
-    if (guest->isVisible() && guest->parentWidget() == parentWidget()) {
+    if (guest->isVisible()) {
       xMessage(QStringLiteral("고객자료관리 창에서 하던 작업을 마무리 하시고 창을 닫으셔야 합니다.\r\r"
                               "고객자료관리 창이 닫힌 상태에서만 이 기능을 지원합니다."));
       return;
     }
+    guest->show();
     go->GotoGuest(this, m_board.panel().CustomerNo);
   });
   on("SpeedButtonSms", [this] { m_board.customerSms(this); });

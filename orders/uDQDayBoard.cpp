@@ -15,6 +15,7 @@
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "uSearchGrid.h"
 #include "widgets/xMessage.h"
 
 namespace {
@@ -30,31 +31,11 @@ QString slotField(char slot, int member) {
   return QStringLiteral("DQD") + QLatin1Char(slot) + QString::number(member);
 }
 
-// "12,345" with "-" in front of a negative value.
-QString grouped(qint64 value) {
-  const bool negative = value < 0;
-  QString digits = QString::number(negative ? -value : value);
-  for (int i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, QLatin1Char(','));
-  return negative ? QStringLiteral("-") + digits : digits;
-}
-
 QString rawText(const xbase::RecordView& r, const char* field) {
   const int i = r.find(field);
   if (i < 0 || !r.data) return QString();
-  return xFromCP949(QByteArray::fromRawData(r.raw(static_cast<size_t>(i)).data(),
-                                            static_cast<int>(r.raw(static_cast<size_t>(i)).size())));
-}
-
-xGridColumn numberColumn(const char* field, const QString& title) {
-  xGridColumn c;
-  c.field = QString::fromLatin1(field);
-  c.title = title;
-  c.alignment = int(Qt::AlignRight | Qt::AlignVCenter);
-  c.calc = [f = field](const xbase::RecordView& r) {
-    const QString t = rawText(r, f).trimmed();
-    return t.isEmpty() ? QString() : grouped(static_cast<qint64>(xStrToFloat(t)));
-  };
-  return c;
+  const std::string_view raw = r.raw(static_cast<size_t>(i));
+  return xFromCP949(QByteArray::fromRawData(raw.data(), static_cast<int>(raw.size())));
 }
 
 // A locked edit of the current record, committed before the lock goes.
@@ -237,14 +218,14 @@ QList<xGridColumn> BoardModel::gridColumns() {
     c.title = QString::fromUtf8(title);
     return c;
   };
-  xGridColumn seq = numberColumn("DQD00", QStringLiteral("SEQ"));
+  xGridColumn seq = xGuestColumn("DQD00", QStringLiteral("SEQ"), true);
   seq.calc = [](const xbase::RecordView& r) { return rawText(r, "DQD00").trimmed(); };
   return {seq,
           text("DQD1G", "고객성명"),
           text("DQD02", "배달장소1"),
           text("DQD06", "배달장소2"),
           text("DQD03", "주문내역"),
-          numberColumn("DQD10", QStringLiteral(" 합계금액")),
+          xGuestColumn("DQD10", QStringLiteral(" 합계금액"), true),
           text("DQD04", "주문"),
           text("DQD05", "배달"),
           text("DQD07", "배달자명"),
@@ -261,8 +242,8 @@ QList<xGridColumn> BoardModel::gridColumns() {
           text("DQD1Q", "접수번호"),
           text("DQD1R", "CID일련번호"),
           text("DQD1S", "회선구분"),
-          numberColumn("DQD1M", QStringLiteral("적립포인트")),
-          numberColumn("DQD1N", QStringLiteral("공제포인트")),
+          xGuestColumn("DQD1M", QStringLiteral("적립포인트"), true),
+          xGuestColumn("DQD1N", QStringLiteral("공제포인트"), true),
           text("DQD01", "고객코드")};
 }
 

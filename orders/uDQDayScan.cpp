@@ -59,7 +59,6 @@ TFormDQDayScan::TFormDQDayScan(QWidget* parent) : QDialog(parent) {
 
   DBGrid1 = new xSearchGrid;
   DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-  DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
   v->addWidget(DBGrid1, 1);
 
   auto* buttons = new QHBoxLayout;
@@ -75,14 +74,7 @@ TFormDQDayScan::TFormDQDayScan(QWidget* parent) : QDialog(parent) {
   }
   v->addLayout(buttons);
 
-  PopupMenu1 = new QMenu(this);
-  QAction* font = PopupMenu1->addAction(QStringLiteral("&1. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
-  QAction* reset =
-      PopupMenu1->addAction(QStringLiteral("&2. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"));
-  connect(font, &QAction::triggered, this, [this] { xChangeGridFont(DBGrid1); });
-  connect(reset, &QAction::triggered, this, [] { xResetGridLayout(kSection); });
-  connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+  PopupMenu1 = xSearchGridPopup(this, DBGrid1, kSection);
 
   connect(ButtonOK, &QPushButton::clicked, this, &TFormDQDayScan::ChooseCurrent);
   connect(ButtonNew, &QPushButton::clicked, this, &TFormDQDayScan::NewCustomer);
@@ -184,17 +176,7 @@ void TFormDQDayScan::NewCustomer() {
 
 bool TFormDQDayScan::eventFilter(QObject* watched, QEvent* e) {
   if (watched == EditSearch && e->type() == QEvent::KeyPress) {
-    auto* k = static_cast<QKeyEvent*>(e);
-    if ((k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) && m_guests.active()) {
-      auto& t = m_guests.table();
-      if (t.eof()) t.goTop();
-      t.skip(k->key() == Qt::Key_Up ? -1 : 1);
-      if (t.eof()) t.goBottom();
-      if (t.bof()) t.goTop();
-      DBGrid1->model().syncCurrent();
-      DBGrid1->setFocus();
-      return true;
-    }
+    if (xSearchGridStep(static_cast<QKeyEvent*>(e), m_guests, DBGrid1)) return true;
   }
   return QDialog::eventFilter(watched, e);
 }

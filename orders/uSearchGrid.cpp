@@ -2,10 +2,14 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QStyledItemDelegate>
 
 #include "text/xCodePage.h"
+#include "settings/xSettings.h"
+#include "tables/uLibKV.h"
 #include "text/xText.h"
+#include "widgets/uFontChange.h"
 
 namespace {
 
@@ -75,4 +79,29 @@ xGridColumn xGuestColumn(const char* field, const QString& title, bool amount) {
     };
   }
   return c;
+}
+
+bool xSearchGridStep(QKeyEvent* k, xDataSet& guests, xSearchGrid* grid) {
+  if ((k->key() != Qt::Key_Up && k->key() != Qt::Key_Down) || !guests.active()) return false;
+  auto& t = guests.table();
+  if (t.eof()) t.goTop();
+  t.skip(k->key() == Qt::Key_Up ? -1 : 1);
+  if (t.eof()) t.goBottom();
+  if (t.bof()) t.goTop();
+  grid->model().syncCurrent();
+  grid->setFocus();
+  return true;
+}
+
+QMenu* xSearchGridPopup(QWidget* owner, xSearchGrid* grid, const QString& layoutKey) {
+  auto* menu = new QMenu(owner);
+  QAction* font = menu->addAction(QStringLiteral("&1. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
+  QAction* reset =
+      menu->addAction(QStringLiteral("&2. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"));
+  QObject::connect(font, &QAction::triggered, grid, [grid] { xChangeGridFont(grid); });
+  QObject::connect(reset, &QAction::triggered, grid, [layoutKey] { xResetGridLayout(layoutKey); });
+  grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(grid, &QWidget::customContextMenuRequested, menu,
+                   [grid, menu](const QPoint& p) { menu->popup(grid->viewport()->mapToGlobal(p)); });
+  return menu;
 }

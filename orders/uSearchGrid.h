@@ -29,6 +29,17 @@ class xSearchGrid : public QTableView {
   QHash<QString, QColor> m_colors;
 };
 
+class QKeyEvent;
+class QMenu;
+class xDataSet;
+
+// Up or Down typed in a search edit: one customer back or forward and the
+// grid takes the focus. False for other keys.
+bool xSearchGridStep(QKeyEvent* key, xDataSet& guests, xSearchGrid* grid);
+
+// The grid's pop-up: "&1. 폰트지정" and "&2. 셀순서 초기화" of the layout key.
+QMenu* xSearchGridPopup(QWidget* owner, xSearchGrid* grid, const QString& layoutKey);
+
 // A grid column of a customer field with a title; `amount` shows the
 // number grouped "##,###,##0".
 xGridColumn xGuestColumn(const char* field, const QString& title, bool amount = false);

@@ -104,6 +104,9 @@ inline void addOrders(const std::vector<Order>& orders) {
     t.replace("DQD1M", static_cast<double>(o.earned));
     t.replace("DQD1N", static_cast<double>(o.used));
     day.setFieldText("DQD1Q", "250308-" + xIntPadLeft(n, 4, '0'));
+    QStringList content;
+    for (const auto& [item, qty] : o.items) content << item + "(" + QString::number(qty) + ")";
+    day.setFieldText("DQD03", content.join(","));
     for (size_t i = 0; i < o.items.size(); ++i) {
       const QString s = QString("DQD") + QLatin1Char(slotChars[i]);
       day.setFieldText(s + "1", QString::number(i + 1));
