@@ -23,6 +23,7 @@
 #include "Filter.h"
 #include "address/uZipSeek.h"
 #include "calendar/uKVCalendar.h"
+#include "lists/xTable.h"
 #include "orderlib/uLibDQPrt.h"
 #include "session/xRights.h"
 #include "sync/uSyncGuest.h"
@@ -819,7 +820,7 @@ bool TFormDQGuest::fieldEnter(const QString& field) {
     postCodeEnter();
     return true;
   }
-  if (isMark(field) && xIsBlank(edit->text())) {
+  if ((isMark(field) || isRelation(field)) && xIsBlank(edit->text())) {
     labelClicked(field);
     return false;
   }
@@ -835,6 +836,10 @@ void TFormDQGuest::labelClicked(const QString& field) {
   if (field == "DQM01") {
     QString date;
     if (xCalendarSelect(date)) m_edits.value(field)->setText(date);
+  }
+  if (isRelation(field)) {
+    TxTable list;
+    if (list.SelectValue(QStringLiteral("IP032"), this)) m_edits.value(field)->setText(list.Value);
   }
   if (isMark(field)) {
     QString kind;

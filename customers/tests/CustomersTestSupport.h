@@ -21,7 +21,7 @@ struct Tables {
   xDataSet dqm, dqs, kvms, events, dqh;
   Tables() {
     const QString root = xServerPath();
-    for (const char* name : {"KVEVENT", "DQM", "DQS", "KVMS", "DQH", "EJDOC", "KVDOC"}) {
+    for (const char* name : {"KVEVENT", "DQM", "DQS", "KVMS", "DQH", "EJDOC", "KVDOC", "KVWITH"}) {
       const QString path = root + "/" + QString::fromLatin1(name) + ".DBF";
       if (!QFileInfo::exists(path)) {
         xDataSet ds;

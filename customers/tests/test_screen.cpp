@@ -18,6 +18,7 @@
 #include "TestHome.h"
 #include "settings/xIniFile.h"
 #include "shell/xGuestJump.h"
+#include "lists/xTable.h"
 #include "shell/xHandOff.h"
 #include "shell/xSideDialogs.h"
 #include "text/xCodePage.h"
@@ -365,6 +366,25 @@ TEST_F(ScreenTest, CalendarKindAndDeliveryPlacesComeFromTheirDialogs) {
   EXPECT_EQ(AnsweringPlaces::searched, "");
   EXPECT_EQ(edit(f, "DQM07")->text(), "서울 중구 세종대로 1");
   EXPECT_EQ(edit(f, "DQM10")->text(), "본관 101");
+}
+
+TEST_F(ScreenTest, BlankFamilyRelationOpensTheRelationList) {
+  TFormDQGuest f;
+  f.show();
+  key(&f, Qt::Key_F2);
+  int shown = 0;
+  ftest::ModalPoller<TFormKVTable> cancel([&](TFormKVTable& d) {
+    ++shown;
+    d.reject();
+  });
+  TxEdit* relation = edit(f, "DQM81");
+  key(relation, Qt::Key_Return);
+  EXPECT_EQ(cancel.seen, 1);
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(xIsBlank(relation->text()));
+  relation->setText("딸");  // filled: Enter only moves on
+  key(relation, Qt::Key_Return);
+  EXPECT_EQ(shown, 1);
 }
 
 TEST_F(ScreenTest, ScreenshotsOfBrowseAndEntry) {
