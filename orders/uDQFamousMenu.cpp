@@ -17,6 +17,7 @@
 #include "session/xRights.h"
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
+#include "tables/xNavigator.h"
 #include "tables/xTableModel.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
@@ -533,26 +534,10 @@ void TFormDQFamousMenu::keypad(const QString& key) {
 
 void TFormDQFamousMenu::navigate(int how) {
   if (!dqf_.active()) return;
-  xbase::Table& t = dqf_.table();
-  switch (how) {
-    case 0:
-      t.goTop();
-      break;
-    case 1:
-      t.skip(-1);
-      if (t.bof()) t.goTop();
-      break;
-    case 2:
-      t.skip(1);
-      if (t.eof()) t.goBottom();
-      break;
-    case 3:
-      t.goBottom();
-      break;
-    default:
-      model_->refresh();
-      break;
-  }
+  if (how >= 0 && how <= 3)
+    xNavigate(dqf_.table(), static_cast<xNavStep>(how));
+  else
+    model_->refresh();
   afterMove();
 }
 

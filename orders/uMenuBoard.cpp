@@ -131,8 +131,9 @@ void TMenuCellLabel::setBackground(const QColor& c) {
   setPalette(p);
 }
 
-// A click counts when the button goes down, and so does the second press of
-// a double click: a double click adds (or takes) two.
+// A click counts when the button goes down. The second press of a double
+// click comes as a press too (followed by the double-click event), so a
+// double click adds (or takes) two.
 void TMenuCellLabel::mousePressEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton) {
     emit pressed(this);
@@ -141,15 +142,7 @@ void TMenuCellLabel::mousePressEvent(QMouseEvent* e) {
   QLabel::mousePressEvent(e);
 }
 
-void TMenuCellLabel::mouseReleaseEvent(QMouseEvent* e) { QLabel::mouseReleaseEvent(e); }
-
-void TMenuCellLabel::mouseDoubleClickEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton) {
-    emit pressed(this);
-    emit clicked(this);
-  }
-  QLabel::mouseDoubleClickEvent(e);
-}
+void TMenuCellLabel::mouseDoubleClickEvent(QMouseEvent* e) { e->accept(); }
 
 void TMenuCellLabel::mouseMoveEvent(QMouseEvent* e) {
   // Taken here, so that moving over a cell is not moving over its panel.

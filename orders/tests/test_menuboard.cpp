@@ -40,6 +40,17 @@ QList<int> quantitiesOf(const TLibMenuRecord& r) {
   return out;
 }
 
+// What the window system gives for a double click: press, release, press,
+// double click, release.
+void doubleClick(QWidget* w) {
+  const QPointF at(w->width() / 2.0, w->height() / 2.0);
+  QTest::mouseClick(w, Qt::LeftButton);
+  QTest::mousePress(w, Qt::LeftButton);
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &dbl);
+  QTest::mouseRelease(w, Qt::LeftButton);
+}
+
 void click(QWidget* w, int times = 1) {
   for (int i = 0; i < times; ++i) QTest::mouseClick(w, Qt::LeftButton);
 }
@@ -156,7 +167,7 @@ TEST(MenuBoardWindow, ClicksColoursAndOk) {
   EXPECT_EQ(f.quantityCell(10)->background(), TMenuBoardView::Grey());
   click(f.quantityCell(10));  // at 0 it stays 0
   EXPECT_EQ(f.quantityCell(10)->text(), QStringLiteral("0"));
-  QTest::mouseDClick(f.nameCell(1), Qt::LeftButton);  // a double click: two clicks
+  doubleClick(f.nameCell(1));  // a double click: two clicks
   EXPECT_EQ(f.quantityCell(1)->text(), QStringLiteral("2"));
   click(f.nameCell(31));  // an empty cell
   EXPECT_TRUE(f.quantityCell(31)->text().isEmpty());
