@@ -29,6 +29,7 @@
 #include "sync/uSyncGuest.h"
 #include "settings/xSettings.h"
 #include "shell/xGuestJump.h"
+#include "shell/xSMS.h"
 #include "shell/xSideDialogs.h"
 #include "tables/uLibDQ.h"
 #include "tables/xMemoFiles.h"
@@ -307,6 +308,7 @@ void TFormDQGuest::buildUi() {
   connect(BitBtnSaveCancel, &QPushButton::clicked, this, [this] { cancelClick(); });
   connect(BitBtnExit, &QPushButton::clicked, this, &QWidget::close);
   connect(SpeedButtonSET, &QPushButton::clicked, this, [this] { settingsClick(); });
+  connect(SpeedButtonSMS, &QPushButton::clicked, this, [this] { smsClick(); });
   connect(SpeedButtonFam, &QPushButton::clicked, this, [this] { PickDeliveryPlaces(); });
   connect(SpeedButtonMEM, &QPushButton::clicked, this, [this] { memoClick(); });
   connect(SpeedButtonIMG, &QPushButton::clicked, this, [this] { pictureClick(); });
@@ -472,9 +474,11 @@ void TFormDQGuest::updateButtons() {
   SpeedButtonIMG->setEnabled(browse && onRecord && xCanRep() &&
                              (xScreenInstance(QStringLiteral("FormKVImage")) ||
                               xScreenRegistered(QStringLiteral("TFormKVImage"))));
-  for (QPushButton* b : {SpeedButtonAUT, SpeedButtonHIS, SpeedButtonMIS, SpeedButtonSMS,
+  for (QPushButton* b : {SpeedButtonAUT, SpeedButtonHIS, SpeedButtonMIS,
                          SpeedButtonDAY, SpeedButtonSAUP, SpeedButtonTEL})
     b->setEnabled(false);
+  // SMS goes to the sender the SMS subsystem registers.
+  SpeedButtonSMS->setEnabled(browse && onRecord && xSMSSenderRegistered());
   SpeedButtonSET->setEnabled(browse && xCanSup());
   for (QPushButton* b : {NavFirst, NavPrior, NavNext, NavLast, NavRefresh}) b->setEnabled(browse && open);
 }
@@ -675,6 +679,16 @@ void TFormDQGuest::pictureClick() {
   const QString name = m_edits.value("KVM01")->text();
   const QString address = m_edits.value("KVM32")->text(), detail = m_edits.value("KVM33")->text();
   if (!xShowSharedPicture(key, name, address, detail)) xShowPictureModal(this, key, name, address, detail);
+}
+
+void TFormDQGuest::smsClick() {
+  if (!SpeedButtonSMS->isEnabled()) return;
+  TxSMS sms;
+  sms.Mode = QStringLiteral("P");
+  sms.Table = &m_dqm;
+  sms.Name = xTrim(m_edits.value("KVM01")->text());
+  sms.Phone = xTrim(m_edits.value("KVM12")->text());
+  sms.Send(this);
 }
 
 void TFormDQGuest::move(int how) {

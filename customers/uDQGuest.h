@@ -126,6 +126,7 @@ class TFormDQGuest : public QWidget, public IxGotoGuest {
   void printClick();
   void cancelClick();
   void settingsClick();
+  void smsClick();
   void PickDeliveryPlaces();
   void memoClick();
   void pictureClick();

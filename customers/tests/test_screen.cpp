@@ -20,6 +20,7 @@
 #include "shell/xGuestJump.h"
 #include "lists/xTable.h"
 #include "shell/xHandOff.h"
+#include "shell/xSMS.h"
 #include "shell/xSideDialogs.h"
 #include "text/xCodePage.h"
 #include "uDQGuest.h"
@@ -385,6 +386,49 @@ TEST_F(ScreenTest, BlankFamilyRelationOpensTheRelationList) {
   relation->setText("딸");  // filled: Enter only moves on
   key(relation, Qt::Key_Return);
   EXPECT_EQ(shown, 1);
+}
+
+TEST_F(ScreenTest, SmsButtonHandsOnePersonToTheRegisteredSender) {
+  {
+    TFormDQGuest f;
+    f.show();
+    EXPECT_FALSE(f.SpeedButtonSMS->isEnabled());  // no sender yet
+  }
+  struct Seen {
+    QString mode, name, phone, message;
+    QStringList visibleNames;
+  };
+  QList<Seen> seen;
+  xRegisterSMSSender([&seen](TxSMS& r, QWidget*) {
+    Seen s{r.Mode, r.Name, r.Phone, r.Message, {}};
+    // The table as the sender finds it during the call.
+    xbase::Table& t = r.Table->table();
+    const uint32_t at = t.recNo();
+    for (t.goTop(); !t.eof(); t.skip(1)) s.visibleNames << r.Table->fieldText("KVM01");
+    t.goTo(at);
+    seen << s;
+    return true;
+  });
+  {
+    ctest::Tables t;
+    t.dqm.setOrderByName("KVM05");
+    ASSERT_TRUE(t.dqm.seek(no(2)));
+    t.dqm.table().lockRecord(t.dqm.table().recNo());
+    xCommitLocked(t.dqm.table(), [&] { t.dqm.setFieldText("KVM12", "010-2222-3333"); });
+  }
+  TFormDQGuest f;
+  f.show();
+  goTo(f, 2);
+  ASSERT_TRUE(f.SpeedButtonSMS->isEnabled());
+  f.SpeedButtonSMS->click();
+  xRegisterSMSSender({});
+  ASSERT_EQ(seen.size(), 1);
+  EXPECT_EQ(seen[0].mode, "P");
+  EXPECT_EQ(seen[0].name, "박민지");
+  EXPECT_EQ(seen[0].phone, "010-2222-3333");
+  EXPECT_TRUE(seen[0].message.isEmpty());
+  EXPECT_EQ(seen[0].visibleNames, (QStringList{"김영수", "박민지", "최은희"}));
+  EXPECT_EQ(edit(f, "KVM05")->text(), no(2));
 }
 
 TEST_F(ScreenTest, ScreenshotsOfBrowseAndEntry) {
