@@ -11,6 +11,7 @@
 #include "tables/xFirstStart.h"
 #include "uKVCallerMain.h"
 #include "uMainCallDesk.h"
+#include "uCustomerScreens.h"
 #include "uOrderScreens.h"
 #include "users/uSignIn.h"
 #include "widgets/xMessage.h"
@@ -50,6 +51,7 @@ void RegisterCallDeskScreens() {
   RegisterFoundationScreens();
   // Order entry and the board: the same code as in OrderDesk.
   RegisterOrderScreens();
+  RegisterCustomerScreens();
 }
 
 CallDeskApp::CallDeskApp(const CallDeskOptions& options) : options_(options) {}

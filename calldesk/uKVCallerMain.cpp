@@ -209,7 +209,7 @@ void TFormKVCallerMain::buildButtons(QFrame* bar, int perRow) {
       else if (action == QLatin1String("Sms")) SendSms();
       else if (action == QLatin1String("Label")) PrintLabel();
       else if (action == QLatin1String("Test")) TestDevice();
-      else if (action == QLatin1String("Close")) hide();
+      else if (action == QLatin1String("Close")) close();
     });
     ++i;
   }

@@ -295,6 +295,14 @@ TEST(CallLogWindow, ButtonsOfMissingScreensAreOff) {
   w->show();
   for (const char* action : {"NewA", "Info", "Copy"})
     for (QPushButton* b : w->buttons(QString::fromLatin1(action))) EXPECT_TRUE(b->isEnabled()) << action;
+  // " 닫기" hides the window and keeps its position.
+  w->buttons(QStringLiteral("Close")).first()->click();
+  EXPECT_FALSE(w->isVisible());
+  QFile positions(xLogFile(QStringLiteral("KVPOSITION.INI")));
+  ASSERT_TRUE(positions.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(positions.readAll().contains("KVCaller7"));
+  tray.form->ShowCallLog();
+  EXPECT_TRUE(w->isVisible());
 }
 
 TEST(CallLogWindow, CopyAppendsARowAndHandsItOff) {
