@@ -2,7 +2,8 @@
 // Latin text, whole and decimal numbers) read by TxXlsReader into the
 // import grid's model, beside FreeXL's own read of the same cells (open,
 // first sheet, every cell's value) in the same run. Prints the ratio (aim:
-// within 2x). XBASE_BENCH_SMALL=1 uses 2,000 rows (CI). Files go to
+// within 2x). The heap is tuned as OrderDesk tunes it at its start
+// (settings/xHeap.h). XBASE_BENCH_SMALL=1 uses 2,000 rows (CI). Files go to
 // XBASE_BENCH_DIR (default: a fresh folder in /tmp, removed at the end).
 #include "BenchSupport.h"
 
@@ -17,6 +18,7 @@
 #include "excel/uDBF2Excel.h"
 #include "excel/xXlsReader.h"
 #include "excel/xXlsWriter.h"
+#include "settings/xHeap.h"
 
 namespace {
 
@@ -93,6 +95,7 @@ BENCHMARK(BM_FreeXLCells)->Unit(benchmark::kMillisecond)->Repetitions(5);
 }  // namespace
 
 int main(int argc, char** argv) {
+  xTuneHeapForLargeLoads();  // as OrderDesk does at its start
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

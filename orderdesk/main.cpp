@@ -2,10 +2,12 @@
 #include <cstdio>
 
 #include "OrderDeskApp.h"
+#include "settings/xHeap.h"
 #include "tables/xTableRepairs.h"
 #include "widgets/xMessage.h"
 
 int main(int argc, char** argv) {
+  xTuneHeapForLargeLoads();
   TxApplication app(argc, argv);
   xInstallTableRepairReports();
   QStringList unknown;

@@ -1,0 +1,8 @@
+#pragma once
+// The heap of a program that loads large grids (a 65,535-row sheet of the
+// Excel import, long tables): millions of small blocks are allocated and
+// freed at once. By default the C library gives the top of the heap back to
+// the system after every large free and asks for it again page by page on
+// the next load; that costs more than the work itself. Called once at the
+// start of a program (OrderDesk, the benchmarks that measure such loads).
+void xTuneHeapForLargeLoads();
