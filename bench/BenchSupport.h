@@ -15,6 +15,10 @@
 #ifdef BENCH_WITH_SQLITE
 #include <sqlite3.h>
 #endif
+#ifdef BENCH_WITH_XBASE
+#include "Index.h"
+#include "Table.h"
+#endif
 
 namespace benchsupport {
 
@@ -52,6 +56,62 @@ inline void check(int rc, sqlite3* db) {
   }
 }
 inline void exec(sqlite3* db, const char* sql) { check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db); }
+
+// One row per commit, as several PCs take orders: a fresh database at
+// `path` (opened without the per-call mutex; WAL or rollback journal,
+// synchronous FULL or NORMAL) made by `create(db)`, whose prepared insert
+// `insert(db, row)` runs n times, each its own transaction. Only the inserts
+// are timed.
+template <class Create, class Insert>
+void sqlitePerCommit(benchmark::State& state, const std::string& path, bool full, bool wal, long n, Create create,
+                     Insert insert) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (const char* ext : {"", "-journal", "-wal", "-shm"}) std::remove((path + ext).c_str());
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                          nullptr),
+          db);
+    if (wal) exec(db, "PRAGMA journal_mode=WAL");
+    exec(db, full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+    sqlite3_stmt* ins = create(db);
+    state.ResumeTiming();
+    for (long i = 0; i < n; ++i) insert(db, ins, i);
+    state.PauseTiming();
+    sqlite3_finalize(ins);
+    sqlite3_close(db);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+#endif
+
+#ifdef BENCH_WITH_XBASE
+// The same on the engine: the table `dbf` made anew by `create()`, opened
+// shared with `tags` at the commit level, `append(table, row)` n times,
+// each record unlocked after its commit.
+template <class Create, class Append>
+void xbasePerCommit(benchmark::State& state, const std::string& dbf, const std::vector<xbase::TagDef>& tags, bool full,
+                    long n, Create create, Append append) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    create();
+    xbase::Table t;
+    xbase::Index idx(t);
+    xbase::openIndexed(t, idx, dbf, tags);
+    t.setCommitLevel(full ? xbase::CommitLevel::Full : xbase::CommitLevel::Normal);
+    state.ResumeTiming();
+    for (long i = 0; i < n; ++i) {
+      append(t, i);
+      t.unlockRecord(t.recNo());
+    }
+    state.PauseTiming();
+    idx.close();
+    t.close();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
 #endif
 
 // Keeps the time per iteration of every run, by its full name and by the

@@ -20,6 +20,7 @@
 // XBASE_BENCH_DIR (default: a fresh folder in /tmp, removed at the end); the
 // million-row pair takes about 3 GB.
 #define BENCH_WITH_SQLITE
+#define BENCH_WITH_XBASE
 #include "BenchSupport.h"
 
 #include <fcntl.h>
@@ -533,52 +534,28 @@ void BM_PlainRead(benchmark::State& state) {
 
 void BM_XbaseSharedCommit(benchmark::State& state) {
   const bool full = state.range(0) != 0;
-  const long n = commitRows(full);
   const std::string base = dir() + "/COMMIT";
   Customer c;
-  for (auto _ : state) {
-    state.PauseTiming();
-    removeFiles(base);
-    xbase::Table::create(base + ".DBF", shape());
-    xbase::Table t;
-    xbase::Index idx(t);
-    xbase::openIndexed(t, idx, base + ".DBF", commitTags());
-    t.setCommitLevel(full ? xbase::CommitLevel::Full : xbase::CommitLevel::Normal);
-    state.ResumeTiming();
-    for (long i = 0; i < n; ++i) {
-      putCustomer(t, i, c);
-      t.unlockRecord(t.recNo());
-    }
-    state.PauseTiming();
-    idx.close();
-    t.close();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * n);
+  benchsupport::xbasePerCommit(
+      state, base + ".DBF", commitTags(), full, commitRows(full),
+      [&] {
+        removeFiles(base);
+        xbase::Table::create(base + ".DBF", shape());
+      },
+      [&](xbase::Table& t, long i) { putCustomer(t, i, c); });
 }
 
 // range(0): 0 synchronous=NORMAL, 1 FULL; range(1): 1 WAL, 0 rollback journal.
 void BM_SqliteSharedCommit(benchmark::State& state) {
   const bool full = state.range(0) != 0;
-  const long n = commitRows(full);
-  const std::string base = dir() + "/COMMIT";
   Customer c;
-  for (auto _ : state) {
-    state.PauseTiming();
-    removeFiles(base);
-    sqlite3* db = openSqlite(base + ".db", true);
-    if (state.range(1)) exec(db, "PRAGMA journal_mode=WAL");
-    exec(db, full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
-    createSqliteTable(db, false);
-    sqlite3_stmt* ins = prepareInsert(db);
-    state.ResumeTiming();
-    for (long i = 0; i < n; ++i) insertCustomer(db, ins, i, c);  // each its own transaction
-    state.PauseTiming();
-    sqlite3_finalize(ins);
-    sqlite3_close(db);
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * n);
+  benchsupport::sqlitePerCommit(
+      state, dir() + "/COMMIT.db", full, state.range(1) != 0, commitRows(full),
+      [](sqlite3* db) {
+        createSqliteTable(db, false);
+        return prepareInsert(db);
+      },
+      [&](sqlite3* db, sqlite3_stmt* ins, long i) { insertCustomer(db, ins, i, c); });
 }
 
 void registerAll() {

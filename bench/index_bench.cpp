@@ -10,6 +10,7 @@
 // XBASE_BENCH_SMALL=1 runs tiny sizes (CI). Files go to XBASE_BENCH_DIR
 // (default: a fresh folder in /tmp, removed at the end).
 #define BENCH_WITH_SQLITE
+#define BENCH_WITH_XBASE
 #include "BenchSupport.h"
 
 #include <cstdio>
@@ -228,57 +229,31 @@ void BM_SqliteIndexedAppend(benchmark::State& state) {
 // range(0): 0 normal level, 1 full level.
 void BM_XbaseSharedCommit(benchmark::State& state) {
   const bool full = state.range(0) != 0;
-  const long n = commitRows(full);
   const std::string base = dir() + "/COMMIT";
-  for (auto _ : state) {
-    state.PauseTiming();
-    removeFiles(base);
-    xbaseCustomers(base + ".DBF", 0, true);
-    xbase::Table t;
-    xbase::Index idx(t);
-    xbase::openIndexed(t, idx, base + ".DBF", customerTags());
-    t.setCommitLevel(full ? xbase::CommitLevel::Full : xbase::CommitLevel::Normal);
-    state.ResumeTiming();
-    for (long i = 0; i < n; ++i) {
-      appendCustomer(t, i);
-      t.unlockRecord(t.recNo());
-    }
-    state.PauseTiming();
-    idx.close();
-    t.close();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * n);
+  benchsupport::xbasePerCommit(
+      state, base + ".DBF", customerTags(), full, commitRows(full),
+      [&] {
+        removeFiles(base);
+        xbaseCustomers(base + ".DBF", 0, true);
+      },
+      [](xbase::Table& t, long i) { appendCustomer(t, i); });
 }
 
 // range(0): 0 synchronous=NORMAL, 1 FULL; range(1): 1 WAL, 0 rollback journal.
 void BM_SqliteSharedCommit(benchmark::State& state) {
   const bool full = state.range(0) != 0;
-  const long n = commitRows(full);
-  const std::string base = dir() + "/COMMIT";
-  for (auto _ : state) {
-    state.PauseTiming();
-    removeFiles(base);
-    sqlite3* db = nullptr;
-    check(sqlite3_open_v2((base + ".db").c_str(), &db,
-                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr),
-          db);
-    if (state.range(1)) exec(db, "PRAGMA journal_mode=WAL");
-    exec(db, full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
-    exec(db, "CREATE TABLE c(kvm05 TEXT, kvm01 TEXT, kvm34 TEXT, kvm65 TEXT, dqm18 INTEGER)");
-    exec(db, "CREATE INDEX c1 ON c(kvm05)");
-    exec(db, "CREATE INDEX c2 ON c(kvm01)");
-    exec(db, "CREATE INDEX c3 ON c(kvm34)");
-    sqlite3_stmt* ins = nullptr;
-    check(sqlite3_prepare_v2(db, "INSERT INTO c VALUES(?,?,?,?,?)", -1, &ins, nullptr), db);
-    state.ResumeTiming();
-    for (long i = 0; i < n; ++i) insertCustomer(db, ins, i);  // each its own transaction
-    state.PauseTiming();
-    sqlite3_finalize(ins);
-    sqlite3_close(db);
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * n);
+  benchsupport::sqlitePerCommit(
+      state, dir() + "/COMMIT.db", full, state.range(1) != 0, commitRows(full),
+      [](sqlite3* db) {
+        exec(db, "CREATE TABLE c(kvm05 TEXT, kvm01 TEXT, kvm34 TEXT, kvm65 TEXT, dqm18 INTEGER)");
+        exec(db, "CREATE INDEX c1 ON c(kvm05)");
+        exec(db, "CREATE INDEX c2 ON c(kvm01)");
+        exec(db, "CREATE INDEX c3 ON c(kvm34)");
+        sqlite3_stmt* ins = nullptr;
+        check(sqlite3_prepare_v2(db, "INSERT INTO c VALUES(?,?,?,?,?)", -1, &ins, nullptr), db);
+        return ins;
+      },
+      [](sqlite3* db, sqlite3_stmt* ins, long i) { insertCustomer(db, ins, i); });
 }
 
 // ---- index build over the sales history ----------------------------------------------

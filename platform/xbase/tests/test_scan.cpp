@@ -313,3 +313,37 @@ TEST(Scan, ALongFilteredWalkInTagOrderSeesEveryMatchAndEveryChange) {
   for (t.goTop(); !t.eof(); t.skip()) ++count;
   EXPECT_EQ(count, n - n / 50 - 2);
 }
+
+TEST(Scan, FindContainingOnALargeSharedTableGivesWhatOnePassGives) {
+  const std::string p = at("LARGE.DBF");
+  constexpr int n = 30000;  // scanned on several threads
+  Table::create(p, {{"S", 'C', 12}});
+  {
+    Table t;
+    t.open(p, exclusive());
+    t.setCommitLevel(CommitLevel::Normal);
+    for (int i = 1; i <= n; ++i) {
+      t.appendBlank();
+      t.replace("S", "x" + numbered(i % 997));
+      if (i % 997 == 5 && i % 3 == 0) t.deleteRecord();
+      t.commit();
+    }
+  }
+  Table t;
+  t.open(p);
+  for (bool shown : {false, true}) {
+    t.setShowDeleted(shown);
+    std::vector<uint32_t> all;
+    for (int i = 1; i <= n; ++i)
+      if (i % 997 == 5 && (shown || i % 3 != 0)) all.push_back(static_cast<uint32_t>(i));
+    const std::vector<uint32_t> reversed(all.rbegin(), all.rend());
+    auto firstOf = [](const std::vector<uint32_t>& v, size_t k) {
+      return std::vector<uint32_t>(v.begin(), v.begin() + static_cast<long>(std::min(k, v.size())));
+    };
+    for (size_t limit : {size_t{1}, size_t{4}, SIZE_MAX}) {
+      EXPECT_EQ(findContaining(t, 0, numbered(5), limit, false), firstOf(all, limit)) << shown << limit;
+      EXPECT_EQ(findContaining(t, 0, numbered(5), limit, true), firstOf(reversed, limit)) << shown << limit;
+    }
+    EXPECT_TRUE(findContaining(t, 0, "y", SIZE_MAX, true).empty());
+  }
+}
