@@ -1,5 +1,7 @@
 #include "uDQDay.h"
 
+#include "uKVImage.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -264,9 +266,18 @@ TFormDQDay::TFormDQDay(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Windo
     ShowCurrentOrder();
   });
   on("SpeedButtonSet", [this] { onSettings(); });
+  // The sketch map of the current order's customer.
+  on("SpeedButtonImg", [this] {
+    BoardModel::Hold hold(m_board);
+    const bool empty = !m_board.dayOpen() || m_board.day().table().recCount() == 0;
+    const TBoardPanel p = empty ? TBoardPanel{} : m_board.panel();
+    const QString no = empty ? QString() : m_board.day().fieldText(QStringLiteral("DQD01"));
+    xShowOrderPicture(this, empty, no, p.Name, p.Address1, p.Address2);
+    ShowCurrentOrder();
+  });
   on("SpeedButtonEnd", [this] { close(); });
   // Buttons of screens other subsystems bring: run when registered.
-  for (const char* name : {"SpeedButtonHis", "SpeedButtonMisu", "SpeedButtonAuto", "SpeedButtonImg"}) {
+  for (const char* name : {"SpeedButtonHis", "SpeedButtonMisu", "SpeedButtonAuto"}) {
     const QString action = QStringLiteral("TFormDQDay.") + QLatin1String(name);
     on(name, [this, action] {
       BoardModel::Hold hold(m_board);
@@ -380,7 +391,7 @@ void TFormDQDay::ApplyRights() {
   en("SpeedButtonRep", xCanRep());
   en("SpeedButtonDel", xCanDel());
   en("SpeedButtonDal", xCanRep());
-  en("SpeedButtonImg", xCanRep() && xActionRegistered(QStringLiteral("TFormDQDay.SpeedButtonImg")));
+  en("SpeedButtonImg", xCanRep());
   const TDQSet& s = m_board.settings();
   en("SpeedButtonLst", xCanPrt() && xDeliveryListPrintable(s.PR1ON, s.PR2ON));
   en("SpeedButtonPrt", xCanPrt() && xOrderListPrintable(s.PR1ON, s.PR2ON));

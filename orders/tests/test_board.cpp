@@ -87,6 +87,10 @@ TEST(BoardDay, EmptyDayKeysShowTheirTextsAndTheTimerRuns) {
     ASSERT_TRUE(board.TimerDQD->isActive());
     for (int key : {Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7})
       QTest::keyClick(board.DBGrid1, static_cast<Qt::Key>(key));
+    auto* img = board.findChild<QPushButton*>("SpeedButtonImg");
+    ASSERT_NE(img, nullptr);
+    ASSERT_TRUE(img->isEnabled());
+    img->click();
     EXPECT_TRUE(board.TimerDQD->isActive());
     EXPECT_FALSE(board.board().held());
     board.close();
@@ -96,7 +100,8 @@ TEST(BoardDay, EmptyDayKeysShowTheirTextsAndTheTimerRuns) {
                                      "취소할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다.",
                                      "비고처리할 자료가 없습니다.\r확인 후 다시 작업바랍니다.",
                                      "배달처리할 자료가 없습니다.\r확인 후 다시 작업바랍니다.",
-                                     "배달처리된 자료가 없습니다.\r확인 후 다시 작업바랍니다."}));
+                                     "배달처리된 자료가 없습니다.\r확인 후 다시 작업바랍니다.",
+                                     "주문입력후에 약도그리기 작업이 가능합니다.\r확인 후 다시 작업바랍니다."}));
 }
 
 TEST(BoardDay, UnreadableTableGivesItsMessageAndAnEmptyBoard) {
