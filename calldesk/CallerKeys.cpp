@@ -1,7 +1,7 @@
 #include "CallerKeys.h"
 
 #include "CallerSettings.h"
-#include "settings/xClock.h"
+#include "text/xClock.h"
 #include "text/xText.h"
 
 CallerKeyMaker::CallerKeyMaker() : gen_(std::random_device{}()) {}

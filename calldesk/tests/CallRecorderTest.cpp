@@ -8,7 +8,7 @@
 #include "CallDeskFixture.h"
 #include "CallRecorder.h"
 #include "Filter.h"
-#include "settings/xClock.h"
+#include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
 

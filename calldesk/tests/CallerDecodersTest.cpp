@@ -6,7 +6,7 @@
 
 #include "CallerDecoders.h"
 #include "CallerFrames.h"
-#include "settings/xClock.h"
+#include "text/xClock.h"
 
 namespace {
 

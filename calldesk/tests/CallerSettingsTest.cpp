@@ -6,7 +6,7 @@
 #include "CallerKeys.h"
 #include "CallerSettings.h"
 #include "TestHome.h"
-#include "settings/xClock.h"
+#include "text/xClock.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include "settings/xClock.h"
+#include "text/xClock.h"
 #include "settings/xSettings.h"
 #include "text/xText.h"
 #include "widgets/xDialogSupport.h"

@@ -20,7 +20,7 @@
 
 #include "print/xDBReport.h"
 #include "print/xPrtOn.h"
-#include "settings/xClock.h"
+#include "text/xClock.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "tables/uKVEvent.h"

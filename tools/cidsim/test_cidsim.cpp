@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CidSim.h"
-#include "settings/xClock.h"
+#include "text/xClock.h"
 
 TEST(CidSim, CommandsGiveTheModelsFrames) {
   xFixedClock clock(QDateTime(QDate(2027, 1, 2), QTime(9, 0)));

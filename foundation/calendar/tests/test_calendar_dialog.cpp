@@ -10,7 +10,7 @@
 #include "FoundationTestSupport.h"
 #include "TestHome.h"
 #include "calendar/uKVCalendar.h"
-#include "settings/xClock.h"
+#include "text/xClock.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 
