@@ -6,6 +6,7 @@
 #include "session/xRights.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
+#include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
@@ -13,23 +14,6 @@
 namespace {
 
 using Row = std::vector<std::string>;
-
-// Holds the table's append lock for its lifetime.
-class AppendLock {
- public:
-  explicit AppendLock(xbase::Table& t) : t_(t) { t_.lockAppend(); }
-  ~AppendLock() {
-    try {
-      t_.unlockAppend();
-    } catch (...) {
-    }
-  }
-  AppendLock(const AppendLock&) = delete;
-  AppendLock& operator=(const AppendLock&) = delete;
-
- private:
-  xbase::Table& t_;
-};
 
 // Runs `work`; an engine error is shown and gives false.
 template <typename Work>
@@ -195,7 +179,7 @@ bool TxKVList::Insert(uint32_t n) {
   return guarded([&] {
     xbase::Table& t = ds_.table();
     {
-      AppendLock lock(t);
+      xAppendLock lock(t);
       const std::vector<Row> rows = readAll();
       const uint32_t count = uint32_t(rows.size());
       n = std::min(n, count);
@@ -215,7 +199,7 @@ bool TxKVList::Delete(uint32_t n) {
   return guarded([&] {
     xbase::Table& t = ds_.table();
     {
-      AppendLock lock(t);
+      xAppendLock lock(t);
       const std::vector<Row> rows = readAll();
       const uint32_t count = uint32_t(rows.size());
       if (n < 1 || n > count) return;
@@ -249,7 +233,7 @@ bool TxKVList::Import(const TxXlsRows& rows) {
   }
   if (writes.empty()) return true;
   return guarded([&] {
-    AppendLock lock(ds_.table());
+    xAppendLock lock(ds_.table());
     writeRecords(writes);
   });
 }
