@@ -406,7 +406,8 @@ void TFormDQDay::ApplyRights() {
   for (const char* name : {"SpeedButtonHis", "SpeedButtonMisu", "SpeedButtonAuto"})
     en(name, xActionRegistered(QStringLiteral("TFormDQDay.") + QLatin1String(name)));
   for (int i : {0, 3, 4, 5})
-    m_popup[i]->setEnabled(xActionRegistered(QStringLiteral("TFormDQDay.Popup") + QString::number(i + 1)));
+    m_popup[i]->setEnabled(xActionRegistered(QStringLiteral("TFormDQDay.Popup") + QString::number(i + 1)) &&
+                           (i == 0 || xCanSup()));  // the repair tools need the administrator right
   m_popup[2]->setEnabled(xCanPrt());
 }
 

@@ -3,6 +3,7 @@
 #include "shell/xHandOff.h"
 #include "uDQDay.h"
 #include "uDQDaySet.h"
+#include "uDQDayRepair.h"
 #include "uMenuScreens.h"
 
 void RegisterOrderScreens() {
@@ -10,4 +11,5 @@ void RegisterOrderScreens() {
     xRegisterScreen(QStringLiteral("TFormDQDaySet"), [](QWidget* owner) { return new TFormDQDaySet(owner); });
   RegisterMenuScreens();
   RegisterBoardScreens();
+  RegisterDeliveryScreens();
 }

@@ -4,6 +4,7 @@
 //   orders_peer <data root> <YYYY.MM.DD> append <customer no> <name> <place> <amount> [<item>=<qty> ...]
 //   orders_peer <data root> <YYYY.MM.DD> stamp <record no> <HH:MM>
 //   orders_peer <data root> <YYYY.MM.DD> cancel <record no>
+//   orders_peer <data root> <YYYY.MM.DD> deliver <record no> <person> <unpaid>
 //
 // Prints the record number it wrote (append) and exits 0; exits 2 on bad
 // arguments and 1 when the table refused.
@@ -16,6 +17,7 @@
 #include "tables/uLibDQ.h"
 #include "text/xText.h"
 #include "uDQDayBoard.h"
+#include "uDQDayBD.h"
 
 namespace {
 
@@ -23,7 +25,8 @@ int usage() {
   std::fprintf(stderr,
                "orders_peer <data root> <YYYY.MM.DD> append <customer no> <name> <place> <amount> [item=qty ...]\n"
                "orders_peer <data root> <YYYY.MM.DD> stamp <record no> <HH:MM>\n"
-               "orders_peer <data root> <YYYY.MM.DD> cancel <record no>\n");
+               "orders_peer <data root> <YYYY.MM.DD> cancel <record no>\n"
+               "orders_peer <data root> <YYYY.MM.DD> deliver <record no> <person> <unpaid>\n");
   return 2;
 }
 
@@ -97,6 +100,21 @@ int main(int argc, char** argv) {
       OpenDQHTable(root, history, true);
       history.setOrderByName(QStringLiteral("DQH1Q"));
       xStampDayDelivery(day, recno, history, xDateToStr(date), rest.at(1));
+      return 0;
+    }
+    if (verb == QLatin1String("deliver")) {
+      // The delivery dialog's work on the order at the record number.
+      if (rest.size() < 3) return usage();
+      OpenDQMTable(root, guests, true);
+      guests.setOrderByName(QStringLiteral("KVM05"));
+      OpenDQHTable(root, history, true);
+      history.setOrderByName(QStringLiteral("DQH1Q"));
+      xDataSet ledger;
+      OpenDQSTable(root, ledger, true);
+      day.table().goTo(recno);
+      Delivery delivery(date, guests, day, history);
+      const TDeliveryResult r = delivery.Deliver({rest.at(1), QString(), QString(), rest.at(2)}, ledger);
+      std::printf("%lld\n", static_cast<long long>(r.NewBalance));
       return 0;
     }
     if (verb == QLatin1String("cancel")) {

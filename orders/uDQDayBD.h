@@ -1,0 +1,121 @@
+#pragma once
+// Delivery of one order (" 배달처리", TFormDQDayBD): who takes it, when, a
+// remark, and the part of the sale that stays unpaid, which becomes the
+// customer's receivable.
+//
+// The logic is the plain class Delivery, which works on the board's tables
+// (customer master, day table on the order, history) and the receivable
+// ledger DQS.DBF; the dialog only reads its fields into it.
+#include <QDate>
+#include <QDialog>
+#include <QString>
+
+#include "tables/uLibKV.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class TxEdit;
+
+// The two per-PC options of the dialog: DQDAYBD.INI [SET] BIGO and MISU
+// in the program's LOG folder ("Y" or "N", default "N").
+struct TDeliveryOptions {
+  bool Bigo = false;  // "비고항목을 입력하지 않습니다"
+  bool Misu = false;  // "판매금액을 미수금에 부여합니다"
+};
+TDeliveryOptions xReadDeliveryOptions();
+void xWriteDeliveryOptions(const TDeliveryOptions& options);
+
+// What the user typed in the dialog.
+struct TDeliveryInput {
+  QString Name;    // delivery person
+  QString Mobile;  // the delivery person's mobile
+  QString Remark;  // DQD1C (blank when BIGO is on)
+  QString Unpaid;  // the unpaid part, as typed (lenient integer)
+};
+
+struct TDeliveryResult {
+  int Stamped = 0;         // history rows stamped
+  bool Booked = false;     // a DQS row was appended
+  qint64 Unpaid = 0;       // the booked amount
+  qint64 NewBalance = 0;   // DQM18 after the booking (0: customer not found)
+};
+
+class Delivery {
+ public:
+  // `day` stands on the order; `guests` and `history` are the board's DQM
+  // and DQH. The board date is the date of the day table.
+  Delivery(const QDate& boardDate, xDataSet& guests, xDataSet& day, xDataSet& history);
+
+  // The dialog's starting values.
+  QString StartName() const;    // trimmed DQD07
+  QString StartMobile() const;  // trimmed DQD1F
+  qint64 Sale() const;          // DQD10
+  // The unpaid amount the field starts with: the sale with MISU, else 0.
+  qint64 StartUnpaid(const TDeliveryOptions& options) const { return options.Misu ? Sale() : 0; }
+
+  // Delivers: the order row in one locked edit (DQD05 now, DQD07, DQD1F,
+  // DQD1C), the order's history rows found by DQH1Q + slot and stamped
+  // (DQH12, DQH13 board date, DQH14 the same time), the damage message when
+  // none was stamped while DQD03 is not blank; then, for an unpaid amount
+  // above 0, DQM18 + unpaid in one locked edit and a "B" row appended to
+  // `ledger` (DQS.DBF, open). Nothing is written into DQS11/DQS12: the
+  // part paid at delivery is no payment of the ledger, so its running
+  // balance ends at DQM18. Engine errors go on to the caller.
+  TDeliveryResult Deliver(const TDeliveryInput& input, xDataSet& ledger);
+
+ private:
+  QDate m_date;
+  xDataSet& m_guests;
+  xDataSet& m_day;
+  xDataSet& m_history;
+};
+
+class TFormDQDayBD : public QDialog {
+  Q_OBJECT
+ public:
+  TFormDQDayBD(const QDate& boardDate, xDataSet& guests, xDataSet& day, xDataSet& history,
+               QWidget* parent = nullptr);
+  ~TFormDQDayBD() override;
+
+  TxEdit* EditName = nullptr;
+  TxEdit* EditMobile = nullptr;
+  TxEdit* EditSale = nullptr;
+  TxEdit* EditMisu = nullptr;
+  TxEdit* EditBigo = nullptr;
+  QPushButton* ButtonName = nullptr;  // "*배달자명"
+  QPushButton* ButtonAll = nullptr;   // captioned with the sale amount
+  QPushButton* ButtonZero = nullptr;  // "0"
+  QCheckBox* CheckBigo = nullptr;
+  QCheckBox* CheckMisu = nullptr;
+  QPushButton* ButtonOK = nullptr;
+  QPushButton* ButtonCancel = nullptr;
+
+  const TDeliveryResult& result() const { return m_result; }
+
+  // The delivery-person picker; on OK the name and mobile fields take its
+  // choice.
+  void PickPerson();
+  // The remark option applied to the remark field.
+  void ApplyRemarkOption();
+
+ public slots:
+  void done(int r) override;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+ private:
+  void deliver();
+
+  Delivery m_delivery;
+  xDataSet& m_guests;
+  xDataSet& m_history;
+  int m_guestOrder = 0;
+  int m_historyOrder = 0;
+  xDataSet m_ledger;
+  TDeliveryResult m_result;
+  bool m_shown = false;
+};
