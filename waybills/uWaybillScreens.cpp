@@ -1,0 +1,10 @@
+#include "uWaybillScreens.h"
+
+#include "shell/xHandOff.h"
+#include "uKVSongCodeForm.h"
+
+void RegisterWaybillScreens() {
+  xRegisterScreen(QStringLiteral("TFormKVSongCJ"), [](QWidget* o) { return new TFormKVSongCJ(o); });
+  xRegisterScreen(QStringLiteral("TFormKVSongHD"), [](QWidget* o) { return new TFormKVSongHD(o); });
+  xRegisterScreen(QStringLiteral("TFormKVSongLG"), [](QWidget* o) { return new TFormKVSongLG(o); });
+}
