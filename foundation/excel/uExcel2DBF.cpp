@@ -331,6 +331,9 @@ void TFormExcel2DBF::Save() {
     reopenShared(*TargetTable);
   }
   if (failed) return;
-  xMessage(xExcelImportSummary(dataRows, blank, existing));
+  QString summary = xExcelImportSummary(dataRows, blank, existing);
+  const QString note = SummaryNote ? SummaryNote() : QString();
+  if (!note.isEmpty()) summary += QStringLiteral("\r\r") + note;
+  xMessage(summary);
   accept();
 }

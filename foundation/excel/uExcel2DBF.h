@@ -66,6 +66,9 @@ class TFormExcel2DBF : public QDialog {
   TxExcelRowProc OnRow;
   QString Title;
   xDataSet* TargetTable = nullptr;  // not owned; emptied by "init"
+  // Optional: a text added below the closing summary (rows the writer
+  // refused for a reason of its own, named); empty adds nothing.
+  std::function<QString()> SummaryNote;
 
   QLabel* LabelTitle = nullptr;
   QTableView* Grid = nullptr;

@@ -360,6 +360,30 @@ std::vector<xFieldDef> kvsong() {
   return b.f;
 }
 
+// The couriers' destination-code tables (CJ pickup codes, HD terminals, LG
+// branches); ETC is the search text the imports build.
+std::vector<xFieldDef> kvsongcj() {
+  Builder b;
+  b.c("KVCJ_A", 6).c("KVCJ_B", 60).c("KVCJ_C", 12).c("KVCJ_D", 6).c("KVCJ_E", 20).c("KVCJ_F", 20)
+      .c("KVCJ_G", 20).c("KVCJ_H", 20);
+  return b.f;
+}
+
+std::vector<xFieldDef> kvsonghd() {
+  Builder b;
+  b.c("POST", 6).c("POST1", 3).c("POST2", 3).c("TCODE", 2).c("DCODE", 3).c("TNAME", 4).c("SIDO", 4)
+      .c("SIGUNGU", 8).c("GU", 8).c("UP", 20).c("BIL", 40).c("BUN1", 10).c("BUN2", 10).c("ADDR", 80)
+      .c("JUGI", 8).c("DNAME", 14).c("ETC", 90);
+  return b.f;
+}
+
+std::vector<xFieldDef> kvsonglg() {
+  Builder b;
+  b.c("POST", 6).c("DONG", 60).c("TCODE", 3).c("TNAME", 10).c("ETC", 80).c("BCODE", 4).c("TCODE2", 1)
+      .c("TCODE3", 1);
+  return b.f;
+}
+
 std::vector<xFieldDef> kvbank() {
   Builder b;
   b.c("KVB01", 10).c("KVB02", 12).c("KVB03", 20).c("KVB04", 26).c("KVB05", 26)
@@ -577,6 +601,9 @@ std::vector<xTableSchema> buildAll() {
   add("KVSMS", kvsms());
   add("KVMAIL", kvmail());
   add("KVSONG", kvsong());
+  add("KVSONGCJ", kvsongcj());
+  add("KVSONGHD", kvsonghd());
+  add("KVSONGLG", kvsonglg());
   add("KVBANK", kvbank());
   add("KVG", kvg());
   add("KVLENT", kvlent());

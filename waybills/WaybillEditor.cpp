@@ -1,0 +1,121 @@
+#include "WaybillEditor.h"
+
+#include "RegionCodes.h"
+#include "SongRow.h"
+#include "settings/xSettings.h"
+#include "tables/uLibKV.h"
+#include "tables/xUniqueKeys.h"
+#include "text/xClock.h"
+#include "text/xCodePage.h"
+#include "text/xText.h"
+#include "widgets/xMessage.h"
+
+QString WaybillEditor::NewInUseQuestion() {
+  return QStringLiteral(
+      "입력하신 송장번호가 이미 존재합니다.\r중복되어서는 안됩니다.!\r\r새로운 송장번호를 자동으로 부여한 후\r저장하겠습니까 ?");
+}
+
+QString WaybillEditor::ChangedInUseQuestion() {
+  return QStringLiteral(
+      "변경하신 송장번호가 이미 다른 자료에서 사용중입니다.\r송장번호는 중복되어서는 안됩니다.!\r\r새로운 송장번호를 "
+      "자동으로 부여한 후\r저장하겠습니까 ?");
+}
+
+int xPayModeButton(const QString& mode) {
+  if (mode == QStringLiteral("현불")) return 0;
+  if (mode == QStringLiteral("착불")) return 1;
+  if (mode == QStringLiteral("신용")) return 2;
+  return 3;
+}
+
+QString xPayModeText(int button) {
+  switch (button) {
+    case 0: return QStringLiteral("현불");
+    case 1: return QStringLiteral("착불");
+    case 2: return QStringLiteral("신용");
+    default: return QStringLiteral("특급");
+  }
+}
+
+void WaybillEditor::LoadSettings() { Settings = WaybillSettings::Read(WaybillSettings::Reader::Entry); }
+
+QString WaybillEditor::GroupCaption() const {
+  return QStringLiteral(" ") + xTrim(Settings.value("SGS_SONGNAME")) + QStringLiteral(" ");
+}
+
+QString WaybillEditor::NewWaybillNo() { return xNow().toString(QStringLiteral("yyMMdd-HH-mm-ss")); }
+
+void WaybillEditor::LoadRecord(bool fresh) {
+  Record = RecordProc && SourceTable ? RecordProc(*SourceTable) : aSongRecord{};
+  CallerNo = Record.Text[2];
+  Record.Text[4] = Settings.value("SGS_SONGWONS");
+  Record.Text[6] = Settings.value("SGS_SONGMODE");
+  if (Settings.value("SGS_SONGBIGO") == QLatin1String("N")) {
+    Record.Text[33] = Settings.value("SGS_SONGBIG1");
+    Record.Text[34] = Settings.value("SGS_SONGBIG2");
+  }
+  if (!fresh && SongTable && SongTable->active() && xSeekWaybill(*SongTable, CallerNo) &&
+      !xTrim(SongTable->fieldText(QStringLiteral("KVSONG32"))).isEmpty()) {
+    const aSongRecord stored = xSongRecordOfRow(*SongTable);
+    for (int m = 4; m <= 35; ++m)
+      if (m != 5 && m != 32) Record.Text[m] = stored.Text[m];
+    Record.Quantity = stored.Quantity;
+  }
+  if (xIsBlank(Record.Text[2])) Record.Text[2] = NewWaybillNo();
+  if (xIsBlank(Record.Text[18])) LookupDestination();
+}
+
+void WaybillEditor::LookupDestination() {
+  const TDestination d =
+      ::LookupDestination(Settings.value("SGS_SONGFORM"), Record.Text[15], Record.Text[16], xServerPath());
+  for (int i = 0; i < 5; ++i) Record.Text[18 + i] = d[static_cast<size_t>(i)];
+}
+
+WaybillEditor::SaveResult WaybillEditor::SaveWaybill() {
+  const auto ask = [this](const QString& q) { return Ask ? Ask(q) : xMessageYN(q); };
+  if (!SongTable || !SongTable->active()) return SaveResult::Failed;
+  // A blank number gets an automatic one, as the load does.
+  if (xIsBlank(Record.Text[2])) Record.Text[2] = NewWaybillNo();
+  const bool isNew = xIsBlank(CallerNo);
+  QString number = xTrim(Record.Text[2]);
+  for (int m = 1; m <= 35; ++m)
+    if (!xCanEncodeCP949(Record.Text[m])) {
+      xMessage(QStringLiteral("한글 코드(CP949)로 저장할 수 없는 글자가 있습니다: ") + xCP949Unencodable(Record.Text[m]));
+      return SaveResult::Failed;
+    }
+  try {
+    xbase::Table& t = SongTable->table();
+    xAppendLock lock(t);
+    // The check, the append or rename and the commit all run under the
+    // append lock; a question is asked with it released, then the check
+    // starts again.
+    for (;;) {
+      const bool check = isNew || number != xTrim(CallerNo);
+      if (!check || !xSeekWaybill(*SongTable, number)) break;
+      lock.release();
+      if (!ask(isNew ? NewInUseQuestion() : ChangedInUseQuestion())) {
+        Record.Text[2] = number;
+        return SaveResult::Declined;
+      }
+      number = NewWaybillNo();
+      Record.Text[2] = number;
+      lock.take();
+    }
+    Record.Text[2] = number;
+    if (!isNew && xSeekWaybill(*SongTable, CallerNo)) {
+      t.lockRecord(t.recNo());
+    } else {
+      t.appendBlank();
+    }
+    bool written = false;
+    xCommitLocked(t, [&] { written = xWriteSongRow(*SongTable, Record); });
+    if (!written) return SaveResult::Failed;
+  } catch (const std::exception& e) {
+    xEngineErrorMessage(e);
+    return SaveResult::Failed;
+  }
+  // The row is committed; only now does the order point at it.
+  if (WriteBackProc && SourceTable) WriteBackProc(*SourceTable, number, Record.Text[7]);
+  CallerNo = number;
+  return SaveResult::Saved;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The waybill of one order as the entry window edits it, without a window:
+// the defaults of a new waybill, the stored waybill laid over the order,
+// the automatic number, the destination look-up and the save with its
+// duplicate questions. The window (uKVSongScopeOne.h) reads its fields
+// into Record and calls these.
+#include <QString>
+#include <functional>
+
+#include "WaybillSettings.h"
+#include "orderlib/uLibDQPrt.h"
+
+class xDataSet;
+
+using TSongFillProc = std::function<aSongRecord(xDataSet& table)>;
+using TSongWriteBack = std::function<bool(xDataSet& table, const QString& number, const QString& date)>;
+
+class WaybillEditor {
+ public:
+  // ---- set by the caller
+  TSongFillProc RecordProc;
+  TSongWriteBack WriteBackProc;
+  xDataSet* SourceTable = nullptr;  // the caller's table (not owned)
+  xDataSet* SongTable = nullptr;    // KVSONG.DBF, open (not owned)
+  // Asks a yes/no question (default xMessageYN).
+  std::function<bool(const QString&)> Ask;
+
+  // ---- state
+  WaybillSettings Settings;
+  aSongRecord Record;
+  QString CallerNo;  // the number the caller's record carried
+
+  // KVSONG.INI with the entry form's defaults.
+  void LoadSettings();
+  // " " + trimmed courier name + " " (" _ " when never set).
+  QString GroupCaption() const;
+  // The record from the caller, the defaults, and (unless fresh) the
+  // stored waybill of the caller's number when its address line 1 is not
+  // blank; a blank number gets an automatic one, an empty destination the
+  // look-up.
+  void LoadRecord(bool fresh);
+  // "YYMMDD-HH-MM-SS" of the clock.
+  static QString NewWaybillNo();
+  // Fields 18-22 from the postcode and address line 1 by the layout.
+  void LookupDestination();
+
+  enum class SaveResult { Saved, Declined, Failed };
+  // Saves Record: the duplicate questions, the row written and committed
+  // under the table's append lock, then the number written back to the
+  // caller. Declined: the user answered no (nothing written; Record's
+  // number is the one in question). Failed: an engine error was shown.
+  SaveResult SaveWaybill();
+
+  static QString NewInUseQuestion();
+  static QString ChangedInUseQuestion();
+};
+
+// The pay-mode radio buttons: 0 "현불(선불)", 1 "착불", 2 "신용(월불)", 3
+// "특급". Text to button (any other text: 3) and button to text.
+int xPayModeButton(const QString& mode);
+QString xPayModeText(int button);

@@ -1,0 +1,204 @@
+// The waybill of one order without a window: load, automatic number,
+// save with the duplicate questions, rename, and a table held by another PC.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "SongRow.h"
+#include "WaybillEditor.h"
+#include "WaybillTestSupport.h"
+#include "tables/uLibDQ.h"
+#include "tables/xFirstStart.h"
+#include "text/xClock.h"
+#include "text/xText.h"
+
+namespace {
+
+using wtest::root;
+
+class WaybillEdit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xLayOutDataRoot(root());
+    xDataSet dqm;
+    OpenDQMTable(root(), dqm, false);
+    ftest::appendRow(dqm, {{"KVM05", "         7"}, {"KVM01", "홍길동"}, {"DQM11", "행복상회"}, {"KVM12", "010-1234-5678"},
+                           {"KVM34", "02-555-1234"}, {"KVM31", "135-080"}, {"KVM32", "서울 강남구 역삼동"},
+                           {"KVM33", "123-4"}});
+    dqm.close();
+    OpenDayTable(root(), day, false, "P250308");
+    ftest::appendRow(day, {{"DQD01", "         7"}, {"DQD03", "커피 2잔"}, {"DQD1E", "문 앞에 놓아주세요"}, {"DQD1Q", "1"}});
+    day.table().goTop();
+    OpenKVSONG(root(), song, true);
+    song.setOrderByName("KVSONG11");
+  }
+  void TearDown() override {
+    song.close();
+    day.close();
+  }
+
+  WaybillEditor editor() {
+    WaybillEditor e;
+    e.RecordProc = [](xDataSet& d) { return FillSongRecord(d); };
+    e.WriteBackProc = [](xDataSet& d, const QString& no, const QString& date) { return StoreWaybillNo(d, no, date); };
+    e.SourceTable = &day;
+    e.SongTable = &song;
+    e.Ask = [this](const QString& q) {
+      questions << q;
+      if (answers.empty()) return false;
+      const bool a = answers.front();
+      answers.pop_front();
+      clock.advanceMs(1000);
+      return a;
+    };
+    e.LoadSettings();
+    return e;
+  }
+  int songRows() { return ftest::columnOf(song, "KVSONG11").size(); }
+
+  xFixedClock clock{QDateTime(QDate(2025, 3, 8), QTime(14, 5, 9))};
+  ftest::RecordingMessages msgs;
+  xDataSet day, song;
+  QStringList questions;
+  std::deque<bool> answers;
+};
+
+TEST_F(WaybillEdit, NewWaybillDefaultsAndSave) {
+  WaybillEditor e = editor();
+  EXPECT_EQ(e.GroupCaption(), " _ ");
+  e.LoadRecord(false);
+  EXPECT_EQ(e.Record.Text[2], "250308-14-05-09");
+  EXPECT_EQ(e.Record.Text[4], "3500");
+  EXPECT_EQ(xPayModeButton(e.Record.Text[6]), 3);  // "미정" ticks "특급"
+  EXPECT_EQ(e.Record.Text[33], "_");
+  EXPECT_EQ(e.Record.Text[34], "_");
+  EXPECT_EQ(e.Record.Text[10], "홍길동");
+  EXPECT_EQ(e.Record.Text[23], "커피 2잔");
+  EXPECT_TRUE(e.CallerNo.isEmpty());
+  e.Record.Text[6] = xPayModeText(1);
+  e.Record.Text[4] = "4,000";
+  ASSERT_EQ(e.SaveWaybill(), WaybillEditor::SaveResult::Saved);
+  EXPECT_EQ(day.fieldText("DQD1H"), "250308-14-05-09");
+  ASSERT_EQ(songRows(), 1);
+  song.close();
+  const QStringList rows = wtest::readDbf(root() + "/KVSONG.DBF");
+  ASSERT_EQ(rows.size(), 1);
+  // Every field of the row (KVSONG01 .. KVSONG58 in table order).
+  const QString want = "         7|||250308-14-05-09|4000|착불||||||135-080|서울 강남구 역삼동|123-4|010-1234-5678|"
+                       "02-555-1234|홍길동|행복상회||2025.03.08|커피 2잔||1|_|_||||||||";
+  EXPECT_EQ(rows[0].toStdString(), want.toStdString());
+}
+
+TEST_F(WaybillEdit, ReopenShowsTheStoredWaybillAndReloadTakesTheOrders) {
+  {
+    WaybillEditor e = editor();
+    e.LoadRecord(false);
+    e.Record.Text[4] = "7000";
+    e.Record.Text[6] = "현불";
+    e.Record.Text[10] = "다른이름";
+    ASSERT_EQ(e.SaveWaybill(), WaybillEditor::SaveResult::Saved);
+  }
+  WaybillEditor e = editor();
+  e.LoadRecord(false);
+  EXPECT_EQ(e.CallerNo, "250308-14-05-09");
+  EXPECT_EQ(e.Record.Text[4], "7000");
+  EXPECT_EQ(e.Record.Text[6], "현불");
+  EXPECT_EQ(e.Record.Text[10], "다른이름");
+  e.LoadRecord(true);
+  EXPECT_EQ(e.Record.Text[4], "3500");
+  EXPECT_EQ(e.Record.Text[6], "미정");
+  EXPECT_EQ(e.Record.Text[10], "홍길동");
+}
+
+TEST_F(WaybillEdit, DuplicateNumbers) {
+  ftest::appendRow(song, {{"KVSONG11", "12345"}, {"KVSONG32", "서울"}});
+  ftest::appendRow(song, {{"KVSONG11", "250308-14-05-09"}, {"KVSONG32", "서울"}});
+  // A new waybill on a number in use: No keeps everything as it was.
+  {
+    WaybillEditor e = editor();
+    e.LoadRecord(false);
+    answers = {false};
+    EXPECT_EQ(e.SaveWaybill(), WaybillEditor::SaveResult::Declined);
+    EXPECT_EQ(questions, QStringList{WaybillEditor::NewInUseQuestion()});
+    EXPECT_TRUE(questions[0].startsWith("입력하신 송장번호가 이미 존재합니다.\r중복되어서는 안됩니다.!\r\r"));
+    EXPECT_EQ(songRows(), 2);
+    EXPECT_EQ(day.fieldText("DQD1H"), "");
+  }
+  // Yes: a new automatic number (the clock moved on).
+  questions.clear();
+  {
+    WaybillEditor e = editor();
+    e.LoadRecord(false);
+    e.Record.Text[2] = "250308-14-05-09";
+    answers = {true};
+    EXPECT_EQ(e.SaveWaybill(), WaybillEditor::SaveResult::Saved);
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(day.fieldText("DQD1H"), WaybillEditor::NewWaybillNo());
+    EXPECT_NE(day.fieldText("DQD1H"), "250308-14-05-09");
+    EXPECT_EQ(songRows(), 3);
+  }
+  // Renaming a stored waybill: to "1234" (free while "12345" is stored) renames the row.
+  questions.clear();
+  {
+    WaybillEditor e = editor();
+    e.LoadRecord(false);
+    e.Record.Text[2] = "1234";
+    EXPECT_EQ(e.SaveWaybill(), WaybillEditor::SaveResult::Saved);
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(day.fieldText("DQD1H"), "1234");
+    EXPECT_EQ(ftest::columnOf(song, "KVSONG11"), (QStringList{"1234", "12345", "250308-14-05-09"}));
+  }
+  // To a number in use: the second question; No writes nothing.
+  {
+    WaybillEditor e = editor();
+    e.LoadRecord(false);
+    e.Record.Text[2] = "12345";
+    answers = {false};
+    EXPECT_EQ(e.SaveWaybill(), WaybillEditor::SaveResult::Declined);
+    EXPECT_EQ(questions, QStringList{WaybillEditor::ChangedInUseQuestion()});
+    EXPECT_EQ(day.fieldText("DQD1H"), "1234");
+  }
+}
+
+TEST_F(WaybillEdit, BlankNumberOnSaveGetsAnAutomaticNumber) {
+  WaybillEditor e = editor();
+  e.LoadRecord(false);
+  e.Record.Text[2] = "   ";
+  ASSERT_EQ(e.SaveWaybill(), WaybillEditor::SaveResult::Saved);
+  EXPECT_EQ(day.fieldText("DQD1H"), "250308-14-05-09");
+}
+
+TEST_F(WaybillEdit, TableLockedByAnotherProcessLeavesTheOrderAlone) {
+  const QString path = song.filePath();
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    xbase::Table t;
+    t.open(QFile::encodeName(path).toStdString());
+    t.lockAppend();
+    char c = 'x';
+    (void)!write(fds[1], &c, 1);
+    pause();
+    _exit(0);
+  }
+  close(fds[1]);
+  char c = 0;
+  ASSERT_EQ(read(fds[0], &c, 1), 1);
+  close(fds[0]);
+  song.table().setLockTimeoutMs(300);
+  WaybillEditor e = editor();
+  e.LoadRecord(false);
+  EXPECT_EQ(e.SaveWaybill(), WaybillEditor::SaveResult::Failed);
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(msgs.messages.size(), 1);
+  EXPECT_EQ(day.fieldText("DQD1H"), "");
+  EXPECT_EQ(songRows(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// The entry window through the order board's request, and the settings
+// window.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include "SongRow.h"
+#include "WaybillTestSupport.h"
+#include "print/xPageSetupSeam.h"
+#include "shell/xDBSong.h"
+#include "shell/xHandOff.h"
+#include "tables/uLibDQ.h"
+#include "tables/xFirstStart.h"
+#include "test_print_support.h"
+#include "text/xClock.h"
+#include "text/xCodePage.h"
+#include "text/xText.h"
+#include "uKVSongScopeOne.h"
+#include "uKVSongSet.h"
+#include "uWaybillScreens.h"
+#include "widgets/xEdit.h"
+
+namespace {
+
+using wtest::root;
+
+class WaybillWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xFirstStartOptions o;
+    o.templatesFolder = QStringLiteral(WAYBILLS_TEMPLATES);
+    xLayOutDataRoot(root(), o);
+    xDataSet dqm;
+    OpenDQMTable(root(), dqm, false);
+    ftest::appendRow(dqm, {{"KVM05", "         7"}, {"KVM01", "홍길동"}, {"KVM12", "010-1234-5678"},
+                           {"KVM31", "135-080"}, {"KVM32", "서울 강남구 역삼동"}, {"KVM33", "123-4"}});
+    dqm.close();
+    OpenDayTable(root(), day, false, "P250308");
+    ftest::appendRow(day, {{"DQD01", "         7"}, {"DQD03", "커피 2잔"}, {"DQD1E", "문 앞에"}, {"DQD1Q", "1"}});
+    day.table().goTop();
+    RegisterWaybillScreens();
+  }
+  void TearDown() override {
+    day.close();
+    xClearScreenRegistry();
+  }
+  // Runs the board's request; `work` gets the entry window once it is up.
+  void request(std::function<void(TFormKVSongScopeOne&)> work) {
+    ftest::ModalPoller<TFormKVSongScopeOne> poller([&](TFormKVSongScopeOne& f) { work(f); });
+    TxDBSong song;
+    song.Table = &day;
+    song.FillRecord = [](xDataSet& d) { return FillSongRecord(d); };
+    song.StoreWaybill = [](xDataSet& d, const QString& no, const QString& date) { return StoreWaybillNo(d, no, date); };
+    ASSERT_TRUE(song.Execute(nullptr));
+    EXPECT_EQ(poller.seen, 1);
+  }
+
+  xFixedClock clock{QDateTime(QDate(2025, 3, 8), QTime(14, 5, 9))};
+  ftest::RecordingMessages msgs;
+  printtest::NoPrinters np;
+  xDataSet day;
+};
+
+TEST_F(WaybillWindows, EntryThroughTheBoardsRequest) {
+  request([&](TFormKVSongScopeOne& f) {
+    EXPECT_EQ(f.EditNumber->text(), "250308-14-05-09");
+    EXPECT_EQ(xStrToInt(f.EditFee->text()), 3500);
+    EXPECT_EQ(f.EditMsg1->text(), "_");
+    EXPECT_EQ(f.EditMsg2->text(), "_");
+    EXPECT_TRUE(f.RadioPay[3]->isChecked());
+    EXPECT_EQ(f.GroupBasic->title(), " _ ");
+    EXPECT_EQ(f.EditName->text(), "홍길동");
+    EXPECT_EQ(f.EditGoods->text(), "커피 2잔");
+    f.EditSpec->setText("소");
+    f.resize(1200, 640);
+    QTest::qWait(30);
+    f.grab().save(QString::fromStdString(odtest::artefactDir()) + "/waybills-entry.png");
+    QTest::keyClick(&f, Qt::Key_F8);
+  });
+  EXPECT_EQ(day.fieldText("DQD1H"), "250308-14-05-09");
+  xDataSet song;
+  OpenKVSONG(root(), song, false);
+  ASSERT_TRUE(xSeekWaybill(song, "250308-14-05-09"));
+  EXPECT_EQ(song.fieldText("KVSONG36"), "홍길동");
+  EXPECT_EQ(song.fieldText("KVSONG43"), "소");
+  EXPECT_EQ(song.table().number("KVSONG12"), 3500);
+  EXPECT_EQ(song.fieldText("KVSONG13"), "특급");
+  song.close();
+
+  // Reopening shows the stored waybill; "다시 가져옵니다" the order's and the settings' values.
+  request([&](TFormKVSongScopeOne& f) {
+    EXPECT_EQ(f.EditSpec->text(), "소");
+    f.EditFee->setText("9000");
+    f.RadioPay[0]->setChecked(true);
+    QTest::keyClick(&f, Qt::Key_F8);
+  });
+  request([&](TFormKVSongScopeOne& f) {
+    EXPECT_EQ(xStrToInt(f.EditFee->text()), 9000);
+    EXPECT_TRUE(f.RadioPay[0]->isChecked());
+    f.CheckReload->click();
+    EXPECT_EQ(xStrToInt(f.EditFee->text()), 3500);
+    EXPECT_TRUE(f.RadioPay[3]->isChecked());
+    EXPECT_EQ(f.EditSpec->text(), "");
+    // "직접 입력합니다" empties eleven fields and keeps the two information lines.
+    f.EditDest[3]->setText("정보1");
+    f.Editor.Record.Text[21] = "정보1";
+    f.CheckDirect->click();
+    EXPECT_EQ(f.EditName->text(), "");
+    EXPECT_EQ(f.EditPost->text().trimmed(), "-");
+    EXPECT_EQ(f.EditAddr1->text(), "");
+    QTest::keyClick(&f, Qt::Key_Escape);
+  });
+}
+
+TEST_F(WaybillWindows, DeclinedDuplicateKeepsTheWindowOpen) {
+  {
+    xDataSet song;
+    OpenKVSONG(root(), song, false);
+    ftest::appendRow(song, {{"KVSONG11", "250308-14-05-09"}, {"KVSONG32", "서울"}});
+    song.close();
+  }
+  msgs.answer = false;
+  request([&](TFormKVSongScopeOne& f) {
+    QTest::keyClick(&f, Qt::Key_F12);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(msgs.questions.size(), 1);
+    EXPECT_TRUE(f.EditNumber->hasFocus() || !f.isActiveWindow());
+    EXPECT_EQ(xPageSetupChoicesLeft(), 0);
+    QTest::keyClick(&f, Qt::Key_Escape);
+  });
+  EXPECT_EQ(day.fieldText("DQD1H"), "");
+}
+
+TEST_F(WaybillWindows, PrintAndSaveWritesTheTextOutput) {
+  WaybillSettings s = WaybillSettings::Read(WaybillSettings::Reader::Printer);
+  s.set("SGS_SONGFORM", "03");
+  ASSERT_TRUE(s.Write());
+  const QString out = QString::fromStdString(odtest::home()) + "/waybill.txt";
+  TxPageSetupChoice c;
+  c.mode = "TXT";
+  c.textFile = out;
+  c.loopMenu = false;
+  xPushPageSetupChoice(c);
+  request([&](TFormKVSongScopeOne& f) { QTest::keyClick(&f, Qt::Key_F12); });
+  const QString text = xFromCP949(ftest::readFile(out));
+  EXPECT_TRUE(text.contains("250308-14-05-09")) << text.toStdString();
+  EXPECT_TRUE(text.contains("홍길동")) << text.toStdString();
+}
+
+TEST_F(WaybillWindows, SettingsWindow) {
+  {
+    TFormKVSongSet f;
+    f.show();
+    QTest::qWait(30);
+    for (QRadioButton* r : f.RadioLayout) EXPECT_FALSE(r->isChecked());
+    EXPECT_TRUE(f.RadioMode[2]->isChecked());
+    EXPECT_EQ(f.Tabs->currentIndex(), 0);
+    f.resize(900, 560);
+    QTest::qWait(30);
+    f.grab().save(QString::fromStdString(odtest::artefactDir()) + "/waybills-settings.png");
+    QTest::keyClick(&f, Qt::Key_F12);
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+  }
+  const QString ini = xFromCP949(ftest::readFile(WaybillSettings::IniPath()));
+  EXPECT_TRUE(ini.contains("\r\nSGS_SONGFORM=\r\nSGS_SONGNAME=\r\n")) << ini.toStdString();
+  EXPECT_TRUE(ini.contains("SGS_SONGMODE=신용\r\n"));
+  EXPECT_TRUE(ini.contains("SGS_FRCOMP=(상호)\r\n"));
+  // A stored 17 shows selected although its button is disabled, and is kept.
+  WaybillSettings s = WaybillSettings::Read(WaybillSettings::Reader::SettingsWindow);
+  s.set("SGS_SONGFORM", "17");
+  s.set("SGS_SONGCORP", "y");
+  ASSERT_TRUE(s.Write());
+  {
+    TFormKVSongSet f;
+    f.show();
+    QTest::qWait(30);
+    EXPECT_TRUE(f.RadioLayout[13]->isChecked());
+    EXPECT_FALSE(f.RadioLayout[13]->isEnabled());
+    EXPECT_FALSE(f.Flags["SGS_SONGCORP"]->isChecked());
+    QTest::keyClick(&f, Qt::Key_F12);
+  }
+  const WaybillSettings back = WaybillSettings::Read(WaybillSettings::Reader::Printer);
+  EXPECT_EQ(back.value("SGS_SONGFORM"), "17");
+  EXPECT_EQ(WaybillSettings::Read(WaybillSettings::Reader::Entry).value("SGS_SONGNAME"), "대한통운");
+  EXPECT_EQ(back.value("SGS_SONGCORP"), "N");
+  // The entry window's caption follows the courier name.
+  request([&](TFormKVSongScopeOne& f) {
+    EXPECT_EQ(f.GroupBasic->title(), " 대한통운 ");
+    QTest::keyClick(&f, Qt::Key_Escape);
+  });
+}
+
+}  // namespace
