@@ -9,6 +9,7 @@
 #include "shell/xHandOff.h"
 #include "settings/xSettings.h"
 #include "tables/xFirstStart.h"
+#include "uContactScreens.h"
 #include "uKVCallerMain.h"
 #include "uMainCallDesk.h"
 #include "uCustomerScreens.h"
@@ -52,6 +53,7 @@ void RegisterCallDeskScreens() {
   // Order entry and the board: the same code as in OrderDesk.
   RegisterOrderScreens();
   RegisterCustomerScreens();
+  RegisterContactScreens();
 }
 
 CallDeskApp::CallDeskApp(const CallDeskOptions& options) : options_(options) {}
