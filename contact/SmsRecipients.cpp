@@ -44,28 +44,80 @@ int columnOf(const xbase::Table& t, const QString& field) {
   return t.fieldIndex(xTrim(field).toUpper().toStdString());
 }
 
-QString rawText(const xbase::Table& t, int column) {
-  if (column < 0) return QString();
-  const std::string raw = t.rawField(column);
-  return xFromCP949(QByteArray(raw.data(), qsizetype(raw.size())));
+}  // namespace
+
+namespace {
+
+// A column's bytes without the blanks and control characters on both sides.
+std::string_view trimmedBytes(std::string_view raw) {
+  size_t from = 0, to = raw.size();
+  while (from < to && static_cast<unsigned char>(raw[from]) <= ' ') ++from;
+  while (to > from && static_cast<unsigned char>(raw[to - 1]) <= ' ') --to;
+  return raw.substr(from, to - from);
 }
 
-QString trimmedText(const xbase::Table& t, int column) {
-  if (column < 0) return QString();
-  const std::string text = t.text(column);
-  return xTrim(xFromCP949(QByteArray(text.data(), qsizetype(text.size()))));
+bool plainAscii(std::string_view bytes) {
+  for (const char c : bytes)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
 }
 
-// The value without its padding blanks on the right.
-QString storedText(const xbase::Table& t, int column) {
-  if (column < 0) return QString();
-  const std::string text = t.text(column);
-  return xFromCP949(QByteArray(text.data(), qsizetype(text.size())));
+std::string part(const std::string& d, size_t from, size_t to) {
+  if (from > d.size()) return std::string();
+  return d.substr(from - 1, to >= from ? std::min(to - from + 1, d.size() - from + 1) : 0);
 }
 
-QString laidOut(const QString& value) { return xFormatTelNo(xDigitsOnly(value)); }
+// The telephone layout of a digit string, as xFormatTelNo lays it out.
+std::string layOutDigits(const std::string& d) {
+  const size_t n = d.size();
+  if (n <= 8) return d;
+  const bool mobile = d.compare(0, 2, "01") == 0;
+  const bool seoul = d.compare(0, 2, "02") == 0;
+  auto tail = [&d](size_t from) { return from > d.size() ? std::string() : d.substr(from - 1); };
+  if (n == 9 && mobile) return part(d, 1, 3) + "-" + part(d, 4, 6) + "-" + part(d, 7, 9);
+  if (seoul && n < 10) return part(d, 1, 2) + "  -" + part(d, 3, 5) + "-" + part(d, 6, 9);
+  if (seoul) return part(d, 1, 2) + "  -" + part(d, 3, 6) + "-" + part(d, 7, 10);
+  if (mobile && n == 10) return part(d, 1, 3) + "-" + part(d, 4, 6) + "-" + part(d, 7, 10);
+  if (mobile) return part(d, 1, 3) + "-" + part(d, 4, 7) + "-" + part(d, 8, 11);
+  if (n <= 10) return part(d, 1, 3) + " -" + part(d, 4, 6) + "-" + tail(7);
+  if (n == 11) return part(d, 1, 3) + " -" + part(d, 4, 7) + "-" + tail(8);
+  return part(d, 1, 4) + " -" + part(d, 5, 8) + "-" + tail(9);
+}
+
+// One telephone column: its characters after trimming, and the laid-out number.
+struct Number {
+  int length = 0;
+  QString laidOut;
+};
+
+Number numberOf(std::string_view raw) {
+  Number out;
+  const std::string_view t = trimmedBytes(raw);
+  if (!plainAscii(t)) {
+    // Korean or other two-byte text: the text rules on the decoded value.
+    const QString text = xTrim(xFromCP949(QByteArray(t.data(), qsizetype(t.size()))));
+    out.length = int(text.size());
+    out.laidOut = xFormatTelNo(xDigitsOnly(text));
+    return out;
+  }
+  out.length = int(t.size());
+  std::string digits;
+  digits.reserve(t.size());
+  for (const char c : t)
+    if (c >= '0' && c <= '9') digits += c;
+  if (digits.empty()) digits = "0";
+  const std::string laid = layOutDigits(digits);
+  out.laidOut = QString::fromLatin1(laid.data(), qsizetype(laid.size()));
+  return out;
+}
+
+QString decoded(std::string_view raw) { return xFromCP949(QByteArray(raw.data(), qsizetype(raw.size()))); }
 
 }  // namespace
+
+QString xSmsLaidOutNumber(const QByteArray& stored) {
+  return numberOf(std::string_view(stored.constData(), size_t(stored.size()))).laidOut;
+}
 
 SmsGroupResult xSmsBuildGroupList(TxSMS& request, const xSmsWalkProgress& progress) {
   SmsGroupResult result;
@@ -83,6 +135,7 @@ SmsGroupResult xSmsBuildGroupList(TxSMS& request, const xSmsWalkProgress& progre
   const int maximum = int(t.hasFilter() ? xbase::visibleCount(t) : t.recCount());
 
   SmsDuplicateMarker marker;
+  const QString gap = QStringLiteral(")  ");
   int row = 0;
   t.goTop();
   while (!t.eof()) {
@@ -91,23 +144,37 @@ SmsGroupResult xSmsBuildGroupList(TxSMS& request, const xSmsWalkProgress& progre
       result.cancelled = true;
       break;
     }
-    QString number = laidOut(trimmedText(t, phone));
-    if (phone2 >= 0 && trimmedText(t, phone).size() < 10) number = laidOut(trimmedText(t, phone2));
-    const bool qualifies = number.size() >= 10 && number.startsWith(QLatin1String("01")) &&
-                           (!useExclude || storedText(t, exclude) != QLatin1String("0"));
+    const xbase::RecordView rec = t.current();
+    Number number = numberOf(phone >= 0 ? rec.raw(size_t(phone)) : std::string_view());
+    if (phone2 >= 0 && number.length < 10) number = numberOf(rec.raw(size_t(phone2)));
+    bool qualifies = number.laidOut.size() >= 10 && number.laidOut.startsWith(QLatin1String("01"));
+    if (qualifies && useExclude) {
+      std::string_view flag = exclude >= 0 ? rec.raw(size_t(exclude)) : std::string_view();
+      while (!flag.empty() && flag.back() == ' ') flag.remove_suffix(1);
+      qualifies = flag != "0";
+    }
     if (qualifies) {
       if (list.Full()) {
         result.full = true;
         break;
       }
       aSMSItem item;
-      if (key >= 0) item.Key = rawText(t, key);
-      item.Phone = number;
-      item.Name = rawText(t, name);
+      if (key >= 0) item.Key = decoded(rec.raw(size_t(key)));
+      item.Phone = number.laidOut;
+      if (name >= 0) item.Name = decoded(rec.raw(size_t(name)));
       list.Add(item);
-      marker.mark(list, list.Count());
-      const aSMSItem& added = list.Item(list.Count());
-      result.lines << xSmsRecipientLine(list.Count(), added.Mark, added.Phone, added.Name);
+      const int position = list.Count();
+      marker.mark(list, position);
+      const aSMSItem& added = list.Item(position);
+      // The line of xSmsRecipientLine; the number is plain ASCII here.
+      QString line;
+      line.reserve(26 + added.Name.size());
+      line += added.Mark;
+      line += QString::number(position).rightJustified(5, QLatin1Char(' '), true);
+      line += gap;
+      line += added.Phone.leftJustified(16, QLatin1Char(' '), true);
+      line += added.Name;
+      result.lines << line;
     }
     t.skip(1);
   }

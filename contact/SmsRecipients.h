@@ -61,6 +61,10 @@ using xSmsWalkProgress = std::function<bool(int row, int maximum)>;
 // second column. The table is left on its last row.
 SmsGroupResult xSmsBuildGroupList(TxSMS& request, const xSmsWalkProgress& progress = {});
 
+// The number of a stored telephone column as the walk lays it out
+// (xFormatTelNo of its digits).
+QString xSmsLaidOutNumber(const QByteArray& stored);
+
 // One spreadsheet row: telephone (column A, trimmed) and name (column B).
 struct SmsSheetRow {
   QString phone;

@@ -11,6 +11,8 @@
 #include "settings/xSettings.h"
 #include "shell/xHandOff.h"
 #include "tables/uLibKV.h"
+#include "text/xCodePage.h"
+#include "text/xText.h"
 
 namespace {
 
@@ -65,6 +67,19 @@ TEST(SmsLine, LayoutAndNameFromCharacter26) {
   EXPECT_EQ(xSmsLineName(xSmsRecipientLine(70000, '*', "010-1234-5678-99999", "Kim")), "Kim");
   EXPECT_TRUE(xSmsIsGroupText(xSmsGroupText(3)));
   EXPECT_FALSE(xSmsIsGroupText("010-1234-5678"));
+}
+
+TEST(SmsLine, StoredNumbersLaidOutAsTheTextRuleDoes) {
+  for (const char* stored : {"", "   ", "tel", "0", "12345678", "123456789", "010123456", "021234567", "0212345678",
+                             "02123456789", "0101234567", "01012345678", "010123456789", "0311234567",
+                             "03112345678", "031123456789", "0505123456789", " 010-1234-5678 ", "(02)123-4567",
+                             "\t0101234\n5678"}) {
+    const QString text = QString::fromLatin1(stored);
+    EXPECT_EQ(xSmsLaidOutNumber(QByteArray(stored)), xFormatTelNo(xDigitsOnly(xTrim(text)))) << stored;
+  }
+  // Two-byte text around the digits.
+  const QByteArray korean = xToCP949(QStringLiteral("휴대 010-2222-3333"));
+  EXPECT_EQ(xSmsLaidOutNumber(korean), "010-2222-3333");
 }
 
 TEST_F(SmsListTest, QualifyingRowsNumbersAndExclusions) {
