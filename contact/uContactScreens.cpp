@@ -5,6 +5,7 @@
 #include "SmsDispatcher.h"
 #include "shell/xHandOff.h"
 #include "shell/xSMS.h"
+#include "uKVMailSend.h"
 #include "uKVSmsHelp.h"
 #include "uKVSmsMesora.h"
 
@@ -24,6 +25,7 @@ IxSmsGatewayForm* gatewayWindow(const QString& formName, QWidget* owner) {
 
 void RegisterContactScreens() {
   xRegisterScreen(QStringLiteral("TFormKVSmsHelp"), [](QWidget* owner) { return new TFormKVSmsHelp(owner); });
+  xRegisterScreen(QStringLiteral("TFormKVMailSend"), [](QWidget* owner) { return new TFormKVMailSend(owner); });
   xRegisterScreen(QStringLiteral("TFormKVSmsMesora"), [](QWidget* owner) { return new TFormKVSmsMesora(owner); });
   xRegisterSmsGateway(QStringLiteral("5"), [](QWidget* owner) {
     return gatewayWindow<TFormKVSmsMesora>(QStringLiteral("FormKVSmsMesora"), owner);
