@@ -9,6 +9,7 @@
 #include "shell/xHandOff.h"
 #include "settings/xSettings.h"
 #include "tables/xFirstStart.h"
+#include "uContactScreens.h"
 #include "uKVCallerMain.h"
 #include "uMainCallDesk.h"
 #include "uCustomerScreens.h"
@@ -54,6 +55,7 @@ void RegisterCallDeskScreens() {
   RegisterOrderScreens();
   RegisterCustomerScreens();
   RegisterWaybillScreens();
+  RegisterContactScreens();
 }
 
 CallDeskApp::CallDeskApp(const CallDeskOptions& options) : options_(options) {}

@@ -17,6 +17,7 @@
 #include "uOrderScreens.h"
 #include "uCustomerScreens.h"
 #include "uWaybillScreens.h"
+#include "uContactScreens.h"
 
 OrderDeskOptions ParseOrderDeskOptions(const QStringList& args, QStringList* unknown) {
   OrderDeskOptions o;
@@ -71,6 +72,7 @@ void RegisterOrderDeskScreens() {
   RegisterOrderScreens();
   RegisterCustomerScreens();
   RegisterWaybillScreens();
+  RegisterContactScreens();
 }
 
 bool OrderDeskApp::start() {

@@ -11,9 +11,54 @@
 //   sms.Send(this);
 #include <QString>
 #include <functional>
+#include <vector>
 
 class QWidget;
 class xDataSet;
+
+// One recipient of a list: the caller's key, the number as shown, the name
+// as read (fixed-width columns keep their blanks), the per-recipient text
+// that replaces ".DATE" (nothing fills it), and the mark: " " to be sent,
+// "*" a duplicate number, "x" excluded by the user.
+struct aSMSItem {
+  QString Key;
+  QString Phone;
+  QString Name;
+  QString Date;
+  QChar Mark = QLatin1Char(' ');
+};
+
+// The recipients of a group send, at most 69,999, numbered from 1. The
+// list grows as recipients are added.
+class aSMSList {
+ public:
+  static constexpr int kCapacity = 69999;
+
+  int Count() const { return static_cast<int>(m_items.size()); }
+  int DupCount = 0;       // recipients marked "*"
+  int ExcludedCount = 0;  // recipients marked "x"
+
+  // Item n, 1 <= n <= Count().
+  aSMSItem& Item(int n) { return m_items.at(static_cast<size_t>(n - 1)); }
+  const aSMSItem& Item(int n) const { return m_items.at(static_cast<size_t>(n - 1)); }
+  // Appends a recipient; false (nothing added) when the list is full.
+  bool Add(const aSMSItem& item) {
+    if (Count() >= kCapacity) return false;
+    m_items.push_back(item);
+    return true;
+  }
+  bool Full() const { return Count() >= kCapacity; }
+  // Empty, counts 0.
+  void Clear() {
+    m_items.clear();
+    DupCount = 0;
+    ExcludedCount = 0;
+  }
+  void Reserve(int n) { m_items.reserve(static_cast<size_t>(n)); }
+
+ private:
+  std::vector<aSMSItem> m_items;
+};
 
 class TxSMS {
  public:
@@ -34,6 +79,8 @@ class TxSMS {
   QString Sender;
   // The gateway window sends at once.
   bool AutoSend = false;
+  // The recipients gathered for mode "A" (filled by the sender).
+  aSMSList List;
 
   // Hands the request to the registered sender. True when a sender took it;
   // false (nothing shown) while none is registered.

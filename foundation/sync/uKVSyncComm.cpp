@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include "settings/xIniFile.h"
+#include "settings/xOwnerOnly.h"
 #include "settings/xSettings.h"
 #include "sync/xHttpPost.h"
 #include "tables/uLibKV.h"
@@ -22,9 +23,6 @@ namespace {
 
 const QString kNoSite = QStringLiteral("사이트접속이 안됩니다");
 const QString kBizMismatch = QStringLiteral("홈페이지의 사업자번호와 환경설정의 사업자번호가 다릅니다");
-const QByteArray kContentType = "application/x-www-form-urlencoded";
-const QByteArray kUserAgent =
-    "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0; .NET CLR 2.0.50727; .NET CLR 1.1.4322)";
 
 QString velotaDefault(const QString& key) {
   const QString k = key.toUpper();
@@ -147,10 +145,7 @@ bool xWriteVelota(const QString& key, const QString& value) {
   const QString path = xVelotaIniPath();
   // Made readable by its owner alone before anything is written into it;
   // the rewrite keeps the permissions of the file it replaces.
-  const QByteArray p = QFile::encodeName(path);
-  const int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  if (fd >= 0) ::close(fd);
-  ownerOnly(path);
+  xMakeOwnerOnly(path);
   const bool ok = xIniWrite(path, QStringLiteral("SET"), key, value);
   ownerOnly(path);
   return ok;
@@ -205,22 +200,7 @@ bool TSyncComm::ParseReply(const QString& answer, QString& message, QString& biz
   return s.ok;
 }
 
-QByteArray TSyncComm::FormBody(const Pairs& pairs, bool* ok) {
-  QByteArray body;
-  if (ok) *ok = true;
-  for (const auto& [name, value] : pairs) {
-    bool good = false;
-    const QByteArray v = xFormEncodeCP949(value, &good);
-    if (!good) {
-      if (ok) *ok = false;
-      return QByteArray();
-    }
-    if (v.isEmpty()) continue;
-    if (!body.isEmpty()) body += '&';
-    body += name.toLatin1() + '=' + v;
-  }
-  return body;
-}
+QByteArray TSyncComm::FormBody(const Pairs& pairs, bool* ok) { return xFormBody(pairs, ok); }
 
 bool TSyncComm::fail(const QString& message, bool showMessages) {
   m_lastMessage = message.isEmpty() ? kNoSite : message;
@@ -229,12 +209,9 @@ bool TSyncComm::fail(const QString& message, bool showMessages) {
 }
 
 bool TSyncComm::postBody(const QString& path, const QByteArray& body, QString* answer) {
-  if (m_server.isEmpty()) return false;
-  QString base = m_server;
-  while (base.endsWith(QLatin1Char('/'))) base.chop(1);
-  const xHttpResult r = xHttpPost(base + path, body, kContentType, kUserAgent);
-  if (!r.ok) return false;
-  if (answer) *answer = xFromCP949(r.body);
+  const xFormAnswer r = xFormPostBody(m_server, path, body);
+  if (!r.answered) return false;
+  if (answer) *answer = r.text;
   return true;
 }
 

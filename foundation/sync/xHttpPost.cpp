@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include <QFile>
+
 #include "text/xCodePage.h"
 
 namespace {
@@ -40,22 +42,15 @@ void xSetHttpPostTimeouts(const xHttpTimeouts& t) {
   timeouts() = t;
 }
 
-xHttpResult xHttpPost(const QString& url, const QByteArray& body, const QByteArray& contentType,
-                      const QByteArray& userAgent) {
+namespace {
+
+// Runs one prepared request: the common options, the answer collected,
+// the status and the failure read. Takes ownership of `headers`.
+xHttpResult perform(CURL* curl, const QString& url, curl_slist* headers, const QByteArray& userAgent) {
   xHttpResult result;
-  globalInit();
-  CURL* curl = curl_easy_init();
-  if (!curl) {
-    result.error = QStringLiteral("curl_easy_init failed");
-    return result;
-  }
   const xHttpTimeouts t = xHttpPostTimeouts();
   const QByteArray urlBytes = url.toUtf8();
-  const QByteArray typeHeader = "Content-Type: " + contentType;
-  curl_slist* headers = nullptr;
-  headers = curl_slist_append(headers, typeHeader.constData());
   headers = curl_slist_append(headers, "Expect:");  // no 100-continue round trip
-
   curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
@@ -64,9 +59,6 @@ xHttpResult xHttpPost(const QString& url, const QByteArray& body, const QByteArr
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(t.connectMs));
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(t.totalMs));
-  curl_easy_setopt(curl, CURLOPT_POST, 1L);
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(body.size()));
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent.constData());
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
@@ -83,8 +75,111 @@ xHttpResult xHttpPost(const QString& url, const QByteArray& body, const QByteArr
   else
     result.ok = true;
   curl_slist_free_all(headers);
+  return result;
+}
+
+xFormAnswer answerOf(const xHttpResult& r) {
+  xFormAnswer a;
+  a.answered = r.ok;
+  a.status = r.status;
+  a.error = r.error;
+  if (r.ok) a.text = xFromCP949(r.body);
+  return a;
+}
+
+xFormAnswer failed(const QString& why) {
+  xFormAnswer a;
+  a.error = why;
+  return a;
+}
+
+}  // namespace
+
+xHttpResult xHttpPost(const QString& url, const QByteArray& body, const QByteArray& contentType,
+                      const QByteArray& userAgent) {
+  globalInit();
+  CURL* curl = curl_easy_init();
+  if (!curl) {
+    xHttpResult result;
+    result.error = QStringLiteral("curl_easy_init failed");
+    return result;
+  }
+  const QByteArray typeHeader = "Content-Type: " + contentType;
+  curl_slist* headers = curl_slist_append(nullptr, typeHeader.constData());
+  curl_easy_setopt(curl, CURLOPT_POST, 1L);
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(body.size()));
+  xHttpResult result = perform(curl, url, headers, userAgent);
   curl_easy_cleanup(curl);
   return result;
+}
+
+const QByteArray kFormContentType = "application/x-www-form-urlencoded";
+const QByteArray kFormUserAgent =
+    "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0; .NET CLR 2.0.50727; .NET CLR 1.1.4322)";
+
+QByteArray xFormBody(const xFormPairs& pairs, bool* ok) {
+  QByteArray body;
+  if (ok) *ok = true;
+  for (const auto& [name, value] : pairs) {
+    bool good = false;
+    const QByteArray v = xFormEncodeCP949(value, &good);
+    if (!good) {
+      if (ok) *ok = false;
+      return QByteArray();
+    }
+    if (v.isEmpty()) continue;
+    if (!body.isEmpty()) body += '&';
+    body += name.toLatin1() + '=' + v;
+  }
+  return body;
+}
+
+QString xPeerUrl(const QString& base, const QString& path) {
+  QString b = base.trimmed();
+  if (b.isEmpty()) return QString();
+  while (b.endsWith(QLatin1Char('/'))) b.chop(1);
+  return b + path;
+}
+
+xFormAnswer xFormPostBody(const QString& base, const QString& path, const QByteArray& body) {
+  const QString url = xPeerUrl(base, path);
+  if (url.isEmpty()) return failed(QStringLiteral("no peer address"));
+  return answerOf(xHttpPost(url, body, kFormContentType, kFormUserAgent));
+}
+
+xFormAnswer xFormPost(const QString& base, const QString& path, const xFormPairs& pairs) {
+  bool ok = false;
+  const QByteArray body = xFormBody(pairs, &ok);
+  if (!ok) return failed(QStringLiteral("a value CP949 cannot hold"));
+  return xFormPostBody(base, path, body);
+}
+
+xFormAnswer xFilePost(const QString& base, const QString& path, const QString& partName,
+                      const QString& filePath, const QString& fileName, const QByteArray& contentType) {
+  const QString url = xPeerUrl(base, path);
+  if (url.isEmpty()) return failed(QStringLiteral("no peer address"));
+  QFile file(filePath);
+  if (!file.open(QIODevice::ReadOnly)) return failed(QStringLiteral("file not readable"));
+  const QByteArray bytes = file.readAll();
+  globalInit();
+  CURL* curl = curl_easy_init();
+  if (!curl) return failed(QStringLiteral("curl_easy_init failed"));
+  bool cp949 = false;
+  QByteArray name = xToCP949(fileName, &cp949);
+  if (!cp949) name = fileName.toUtf8();
+  const QByteArray part = partName.toLatin1();
+  curl_mime* mime = curl_mime_init(curl);
+  curl_mimepart* p = curl_mime_addpart(mime);
+  curl_mime_name(p, part.constData());
+  curl_mime_data(p, bytes.constData(), size_t(bytes.size()));
+  curl_mime_filename(p, name.constData());
+  curl_mime_type(p, contentType.constData());
+  curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
+  const xHttpResult r = perform(curl, url, nullptr, kFormUserAgent);
+  curl_easy_cleanup(curl);
+  curl_mime_free(mime);
+  return answerOf(r);
 }
 
 QByteArray xFormEncodeCP949(const QString& value, bool* ok) {

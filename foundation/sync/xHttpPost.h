@@ -5,6 +5,8 @@
 // verified). Nothing of the request or the answer is logged.
 #include <QByteArray>
 #include <QString>
+#include <utility>
+#include <vector>
 
 // Connect and total time-outs of every post, in milliseconds (10 s and
 // 30 s unless changed; tests make them short).
@@ -33,3 +35,49 @@ xHttpResult xHttpPost(const QString& url, const QByteArray& body, const QByteArr
 QByteArray xFormEncodeCP949(const QString& value, bool* ok = nullptr);
 // The same for bytes already in CP949.
 QByteArray xFormEncodeBytes(const QByteArray& bytes);
+
+// ---- form posts to a peer ----------------------------------------------------
+//
+// Every HTTP peer of the system (the app server, the SMS services, the
+// usage report) is reached the same way: a base address kept in a setting
+// (scheme, host and port, e.g. "http://sms.example.com:8080"), a path, and
+// a body of name/value pairs in a fixed order, CP949 form-encoded.
+//
+//   const xFormAnswer a = xFormPost(host, "/csmember/Login_proc.asp",
+//                                   {{"sid", id}, {"spw", password}});
+//   if (!a.answered) ... the Part's substitute answer ...
+
+// The content type and user agent of every form post.
+extern const QByteArray kFormContentType;  // "application/x-www-form-urlencoded"
+extern const QByteArray kFormUserAgent;    // "Mozilla/4.0 (compatible; MSIE 6.0; ...)"
+
+using xFormPairs = std::vector<std::pair<QString, QString>>;
+
+// The body: "name=value" joined by "&" in the given order, every value
+// through xFormEncodeCP949, a pair whose value is empty left out. `ok` is
+// false (and the result empty) when CP949 cannot hold a value.
+QByteArray xFormBody(const xFormPairs& pairs, bool* ok = nullptr);
+
+// The address of a path on a peer: the base without trailing "/" + path;
+// empty when the base is blank (no peer set).
+QString xPeerUrl(const QString& base, const QString& path);
+
+struct xFormAnswer {
+  bool answered = false;  // a 2xx answer arrived
+  QString text;           // the answer's body read as CP949 (empty unless answered)
+  int status = 0;         // HTTP status, 0 when none arrived
+  QString error;          // why it failed (never shown; holds no request data)
+};
+
+// Posts the form to base + path with kFormContentType and kFormUserAgent.
+// A blank base fails at once with no network call, and so does a value
+// CP949 cannot hold.
+xFormAnswer xFormPost(const QString& base, const QString& path, const xFormPairs& pairs);
+// The same with a body built by the caller.
+xFormAnswer xFormPostBody(const QString& base, const QString& path, const QByteArray& body);
+
+// Posts one file as multipart form data (libcurl's MIME API): a single part
+// named `partName` carrying the file's bytes under `fileName` with the
+// given content type. A blank base or an unreadable file fails at once.
+xFormAnswer xFilePost(const QString& base, const QString& path, const QString& partName,
+                      const QString& filePath, const QString& fileName, const QByteArray& contentType);

@@ -1,0 +1,141 @@
+#pragma once
+// The frame the four SMS gateway windows share: the message with its byte
+// counter, sender and recipient, the recipient lines and list, the photo,
+// immediate or reserved sending, the symbol boxes, the exclusion toggle
+// (F4), saved messages and spreadsheet recipients, and the auto flag.
+//
+// A gateway window is long-lived: it stays on top and hides when closed.
+// Every information message goes through Inform, which stays silent while
+// an automatic send runs; questions (Ask) are always asked.
+#include <QColor>
+#include <QDateTime>
+#include <QStringList>
+#include <QWidget>
+#include <array>
+
+#include "IxSmsGatewayForm.h"
+#include "shell/xSMS.h"
+
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QVBoxLayout;
+class QHBoxLayout;
+class TxEdit;
+class TxSmsMemo;
+
+class SmsGatewayWindow : public QWidget, public IxSmsGatewayForm {
+  Q_OBJECT
+ public:
+  // `symbols`: the 24 symbol boxes in the window's own order.
+  SmsGatewayWindow(const QStringList& symbols, QWidget* parent = nullptr);
+
+  TxSmsMemo* MemoMessage = nullptr;
+  QLabel* LabelMessage = nullptr;
+  TxEdit* xEditFrom = nullptr;
+  TxEdit* xEditTo = nullptr;
+  TxEdit* xEditHead = nullptr;
+  QListWidget* ListBoxNames = nullptr;
+  QRadioButton* RadioButtonSMS = nullptr;
+  QRadioButton* RadioButtonMMS = nullptr;
+  QRadioButton* RadioButtonS0 = nullptr;  // "즉시전송"
+  QRadioButton* RadioButtonS1 = nullptr;  // "예약전송"
+  TxEdit* xEditDate = nullptr;
+  TxEdit* xEditTime = nullptr;
+  QLabel* StaticTextPic = nullptr;  // "사진첨부" / "사진첨부(1)"
+  QStackedWidget* PageControl1 = nullptr;
+  QLabel* Image1 = nullptr;
+  std::array<TxEdit*, 24> Symbols{};
+  QCheckBox* CheckBoxSave = nullptr;
+  QCheckBox* CheckBoxDown = nullptr;
+  QPushButton* SpeedButtonLoad = nullptr;   // "문장가져오기"
+  QPushButton* SpeedButtonSave = nullptr;   // "문장저장하기"
+  QPushButton* SpeedButtonExcel = nullptr;  // "엑셀불러오기"
+  QPushButton* SpeedButtonSendOK = nullptr; // "전송"
+  QPushButton* SpeedButtonSaveNo = nullptr; // "취소"
+  QPushButton* SpeedButtonPack = nullptr;   // "PACK" (windows that have it)
+  QPushButton* SpeedButtonClose = nullptr;  // "닫기[Esc]"
+
+  // ---- IxSmsGatewayForm ----
+  QWidget* gatewayWidget() override { return this; }
+  QString message() const override;
+  void setMessage(const QString& text) override;
+  QString sender() const override;
+  void setSender(const QString& number) override;
+  QString recipient() const override;
+  void setRecipient(const QString& text) override;
+  QStringList recipientLines() const override;
+  void clearRecipientLines() override;
+  void addRecipientLine(const QString& line) override;
+  void setRecipientLines(const QStringList& lines) override;
+  aSMSList& recipientList() override { return m_list; }
+  void AutoSend() override;
+  void setAutoPending(bool on) override;
+  void setGatewayWidth(int pixels) override;
+  void showGateway() override;
+
+  // The message as sent: its lines joined with CR LF.
+  QString MessageText() const;
+  // The byte count the counter shows (right-trimmed, a leading blank as ".").
+  int MessageBytes() const;
+  bool autoFlag() const { return m_auto; }
+
+  // The photo: a chosen file (empty: the dialog was cancelled).
+  void AttachPhoto(const QString& path);
+  bool PhotoAttached() const;
+  QString PhotoPath() const { return m_photo; }
+
+  // F4 on a recipient line: "x" on, or back to " ".
+  void ToggleExclusion(int row);
+  // The reservation preset to now (through the clock seam).
+  void PresetReservation();
+  // "YYYYMMDDHHMM" + "00" from the date and time boxes.
+  QString ReservationDigits() const;
+  // A symbol box clicked.
+  void AppendSymbol(int index);
+
+  // An information message (silent while the auto flag is set).
+  void Inform(const QString& text);
+  // A yes/no question (always asked).
+  bool Ask(const QString& text);
+
+ public slots:
+  // The send button's action.
+  virtual void SendClicked() = 0;
+
+ protected:
+  // The byte counter's rule: below `threshold` colour `below` and SMS,
+  // from it on `above` and MMS.
+  void setCounterRule(int threshold, const QColor& below, const QColor& above);
+  void updateCounter();
+  // Adds a row of buttons to the frame's button area.
+  QHBoxLayout* buttonRow() const { return m_buttons; }
+  QVBoxLayout* extraArea() const { return m_extra; }
+  // The data root of the saved messages (set at show).
+  QString m_dataRoot;
+  aSMSList m_list;
+  bool m_auto = false;
+  // An automatic send follows the show: the show handler stays silent too.
+  bool m_autoPending = false;
+  QString m_photo;
+
+  void keyPressEvent(QKeyEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // The window's close handler (kept settings); called when it hides.
+  virtual void onClose() {}
+
+ private:
+  void loadSaved();
+  void saveMessage();
+  void loadExcel();
+  void choosePhoto();
+  int m_threshold = 91;
+  QColor m_below = Qt::black;
+  QColor m_above = Qt::red;
+  QHBoxLayout* m_buttons = nullptr;
+  QVBoxLayout* m_extra = nullptr;
+};

@@ -1,0 +1,59 @@
+#include "SmsSavedMessages.h"
+
+#include "tables/uLibKV.h"
+#include "text/xCodePage.h"
+#include "text/xText.h"
+#include "widgets/xMessage.h"
+
+QString xSmsSummary(const QString& text) { return xCP949Left(xMemoText(text, 0), 84); }
+
+QString xSmsStoredText(const QString& text) {
+  QString t = text;
+  t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  t.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+  return t;
+}
+
+QString xSmsShownText(const QString& stored) {
+  QString t = stored;
+  t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return t;
+}
+
+QString xSmsMemoOf(xDataSet& ds) {
+  const std::string memo = ds.table().memo("SMSMEM");
+  return xFromCP949(QByteArray(memo.data(), qsizetype(memo.size())));
+}
+
+bool xSmsWriteRecord(xDataSet& ds, const QString& group, const QString& text) {
+  if (!xCanEncodeCP949(group) || !xCanEncodeCP949(text)) return false;
+  xbase::Table& t = ds.table();
+  t.lockRecord(t.recNo());
+  xCommitLocked(t, [&] {
+    ds.setFieldText(QStringLiteral("SMSGRP"), xCP949Left(group, 20));
+    ds.setFieldText(QStringLiteral("SMSMSG"), xSmsSummary(text));
+    ds.setFieldText(QStringLiteral("SMSMEM"), xSmsStoredText(text));
+  });
+  return true;
+}
+
+bool xSmsSaveMessage(const QString& text, const QString& dataRoot) {
+  if (xIsBlank(text)) {
+    xMessage(QStringLiteral("메시지창에 내용이 비워있으므로 저장이 안됩니다."));
+    return false;
+  }
+  if (!xCanEncodeCP949(text)) return false;
+  xDataSet ds;
+  try {
+    OpenKVSMS(dataRoot, ds, true);
+    ds.table().appendBlank();
+    const bool ok = xSmsWriteRecord(ds, QString(), text);
+    ds.close();
+    return ok;
+  } catch (const std::exception& e) {
+    xEngineErrorMessage(e);
+    return false;
+  }
+}

@@ -1,0 +1,101 @@
+#include "SmsSettings.h"
+
+#include <QDir>
+#include <atomic>
+#include <thread>
+
+#include "settings/xIniFile.h"
+#include "settings/xOwnerOnly.h"
+#include "settings/xSettings.h"
+#include "sync/xHttpPost.h"
+#include "text/xText.h"
+
+namespace {
+const QString kSection = QStringLiteral("SMS");
+std::atomic<int> g_reports{0};
+}
+
+const std::array<SmsAccountRow, 5>& xSmsAccountRows() {
+  static const std::array<SmsAccountRow, 5> rows = {{
+      {"1. 슈어엠 ", "1", "UserSID", "UserSPass"},
+      {"2. 엠소프트 ", "4", "User4ID", "User4Pass"},
+      {"3. 슈어엠2", "2", "UserMID", "UserMPass"},
+      {"4. 나무넷", "3", "UserNID", "UserNPass"},
+      {"5. 메소라2012 ", "5", "User5ID", "User5Pass"},
+  }};
+  return rows;
+}
+
+QString xKVUserIniPath() { return xLogFile(QStringLiteral("KVUSER.INI")); }
+
+QString xSmsSetting(const QString& key, const QString& def) {
+  return xIniRead(xKVUserIniPath(), kSection, key, def);
+}
+
+bool xWriteSmsSetting(const QString& key, const QString& value) {
+  xEnsureLogFolder();
+  const QString path = xKVUserIniPath();
+  if (!xMakeOwnerOnly(path)) return false;
+  return xIniWrite(path, kSection, key, value);
+}
+
+SmsSettingsValues SmsSettings::Load() {
+  SmsSettingsValues v;
+  xIniFile ini(xKVUserIniPath());
+  v.gateway = ini.value(kSection, QStringLiteral("SMS"), QStringLiteral("1"));
+  const auto& rows = xSmsAccountRows();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    v.ids[i] = ini.value(kSection, QString::fromLatin1(rows[i].idKey), QStringLiteral("_"));
+    v.passwords[i] = ini.value(kSection, QString::fromLatin1(rows[i].passKey), QStringLiteral("_"));
+  }
+  v.userTele = ini.value(kSection, QStringLiteral("UserTele"), QStringLiteral("0"));
+  v.okTele = ini.value(kSection, QStringLiteral("OKTele"), QStringLiteral("N")) == QLatin1String("Y");
+  v.answ = ini.value(kSection, QStringLiteral("ANSW"), QStringLiteral("N")) == QLatin1String("Y");
+  v.dupe = ini.value(kSection, QStringLiteral("DUPE"), QStringLiteral("Y")) == QLatin1String("Y");
+  return v;
+}
+
+bool SmsSettings::Save(const SmsSettingsValues& v) {
+  xEnsureLogFolder();
+  const QString path = xKVUserIniPath();
+  if (!xMakeOwnerOnly(path)) return false;
+  xIniFile ini(path);
+  auto yn = [](bool on) { return on ? QStringLiteral("Y") : QStringLiteral("N"); };
+  bool ok = ini.setValue(kSection, QStringLiteral("SMS"), v.gateway);
+  const auto& rows = xSmsAccountRows();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    ok = ini.setValue(kSection, QString::fromLatin1(rows[i].idKey), v.ids[i]) && ok;
+    ok = ini.setValue(kSection, QString::fromLatin1(rows[i].passKey), v.passwords[i]) && ok;
+  }
+  ok = ini.setValue(kSection, QStringLiteral("UserTele"), v.userTele) && ok;
+  ok = ini.setValue(kSection, QStringLiteral("OKTele"), yn(v.okTele)) && ok;
+  ok = ini.setValue(kSection, QStringLiteral("ANSW"), yn(v.answ)) && ok;
+  ok = ini.setValue(kSection, QStringLiteral("DUPE"), yn(v.dupe)) && ok;
+  if (ini.value(kSection, QStringLiteral("UserCash"), QStringLiteral("_")) != QLatin1String("Y"))
+    ok = ini.setValue(kSection, QStringLiteral("UserCash"), QStringLiteral("N")) && ok;
+  return ini.save() && ok;
+}
+
+QString SmsSettings::ChosenId(const SmsSettingsValues& v) {
+  const auto& rows = xSmsAccountRows();
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (v.gateway == QLatin1String(rows[i].value)) return xTrim(v.ids[i]);
+  return QString();
+}
+
+bool SmsSettings::PostUsageReport(const QString& gateway, const QString& id) {
+  const QString host = xTrim(xSmsSetting(QStringLiteral("REPORTHOST"), QString()));
+  if (xTrim(id).isEmpty() || host.isEmpty()) return false;
+  const xFormPairs pairs = {{QStringLiteral("MODE"), QStringLiteral("GUEST")},
+                            {QStringLiteral("MSMSIS"), gateway},
+                            {QStringLiteral("MSMSID"), xTrim(id)}};
+  // Nobody waits for the report, and its answer or failure changes nothing.
+  ++g_reports;
+  std::thread([host, pairs] {
+    xFormPost(host, QStringLiteral("/call/csprogram/csMemCall.asp"), pairs);
+    --g_reports;
+  }).detach();
+  return true;
+}
+
+int SmsSettings::ReportsRunning() { return g_reports.load(); }

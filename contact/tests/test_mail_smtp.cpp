@@ -1,0 +1,205 @@
+// One mail: its bytes, and one SMTP conversation against the test peer.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimeZone>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include "MailMessage.h"
+#include "SmtpSender.h"
+#include "SmtpTestPeer.h"
+#include "TestHome.h"
+#include "text/xClock.h"
+#include "text/xCodePage.h"
+
+using testsupport::SmtpTestPeer;
+
+namespace {
+
+QString home() { return QString::fromStdString(odtest::home()); }
+
+// The value of a header of raw message bytes (first occurrence, unfolded).
+QByteArray header(const QByteArray& message, const QByteArray& name) {
+  const QList<QByteArray> lines = message.left(message.indexOf("\r\n\r\n")).split('\n');
+  QByteArray value;
+  bool in = false;
+  for (QByteArray line : lines) {
+    line.replace("\r", "");
+    if (in && (line.startsWith(' ') || line.startsWith('\t'))) {
+      value += line;
+      continue;
+    }
+    if (in) break;
+    if (line.toLower().startsWith(name.toLower() + ":")) {
+      value = line.mid(name.size() + 1).trimmed();
+      in = true;
+    }
+  }
+  return value;
+}
+
+// Decodes RFC 2047 encoded words (B encoding) of a header value.
+QString decodeWords(const QByteArray& value) {
+  static const QRegularExpression word(QStringLiteral("=\\?([^?]+)\\?B\\?([^?]*)\\?="));
+  QString out;
+  QString text = QString::fromLatin1(value);
+  qsizetype at = 0;
+  auto it = word.globalMatch(text);
+  while (it.hasNext()) {
+    const auto m = it.next();
+    const QString between = text.mid(at, m.capturedStart() - at);
+    if (!between.trimmed().isEmpty()) out += between;
+    const QByteArray bytes = QByteArray::fromBase64(m.captured(2).toLatin1());
+    const QString cs = m.captured(1).toLower();
+    out += cs == "utf-8" ? QString::fromUtf8(bytes) : xFromCP949(bytes);
+    at = m.capturedEnd();
+  }
+  out += text.mid(at);
+  return out;
+}
+
+QByteArray bodyOf(const QByteArray& message) {
+  return QByteArray::fromBase64(message.mid(message.indexOf("\r\n\r\n") + 4));
+}
+
+class SmtpTest : public ::testing::Test {
+ protected:
+  void SetUp() override { xSetSmtpTestOverrides(1000, 2000, QString()); }
+  void TearDown() override { xClearSmtpTestOverrides(); }
+  SmtpSettings settings(int port) {
+    SmtpSettings s;
+    s.Site = "127.0.0.1";
+    s.Port = port;
+    s.User = "shop";
+    s.Pass = "AbC1&secret";
+    return s;
+  }
+};
+
+}  // namespace
+
+TEST(MailMessageBytes, HeadersCharsetAndBody) {
+  xFixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(12, 30), QTimeZone(9 * 3600)));
+  MailMessage m;
+  m.FromAddress = "me@example.com";
+  m.ToAddress = "kim@example.com";
+  m.ToName = QStringLiteral("김철수");
+  m.Subject = QStringLiteral("3월 행사 & 할인 안내");
+  m.Html = QStringLiteral("<p>안녕하세요</p>\n<b>할인</b>");
+  QString charset;
+  const QByteArray bytes = m.Build(&charset);
+  EXPECT_EQ(charset, "euc-kr");
+  EXPECT_EQ(header(bytes, "Date"), "Sun, 01 Mar 2026 12:30:00 +0900");
+  EXPECT_EQ(header(bytes, "From"), "<me@example.com>");
+  EXPECT_EQ(decodeWords(header(bytes, "To")), QStringLiteral("김철수 <kim@example.com>"));
+  EXPECT_EQ(decodeWords(header(bytes, "Subject")), QStringLiteral("3월 행사 & 할인 안내"));
+  EXPECT_EQ(header(bytes, "Content-Type"), "text/html; charset=euc-kr");
+  EXPECT_EQ(header(bytes, "MIME-Version"), "1.0");
+  EXPECT_TRUE(header(bytes, "Message-ID").endsWith("@example.com>"));
+  EXPECT_EQ(xFromCP949(bodyOf(bytes)), QStringLiteral("<p>안녕하세요</p>\r\n<b>할인</b>"));
+  // Every line ends with CR LF and none is longer than 78 characters.
+  for (const QByteArray& line : bytes.split('\n')) {
+    if (line.isEmpty()) continue;
+    EXPECT_TRUE(line.endsWith('\r'));
+    EXPECT_LE(line.size(), 79);
+  }
+}
+
+TEST(MailMessageBytes, ExtensionSyllablesGoAsUtf8AndNoHeaderCanBeAdded) {
+  MailMessage m;
+  m.FromAddress = "me@example.com";
+  m.ToAddress = "x@example.com";
+  m.ToName = QStringLiteral("김\r\nBcc: x@example.com");
+  m.Subject = "Hello\r\nX-Evil: 1";
+  m.Html = QStringLiteral("똠양꿍");
+  QString charset;
+  const QByteArray bytes = m.Build(&charset);
+  EXPECT_EQ(charset, "UTF-8");
+  EXPECT_EQ(header(bytes, "Content-Type"), "text/html; charset=UTF-8");
+  EXPECT_EQ(QString::fromUtf8(bodyOf(bytes)), QStringLiteral("똠양꿍"));
+  const QByteArray head = bytes.left(bytes.indexOf("\r\n\r\n"));
+  EXPECT_FALSE(head.contains("\nBcc:"));
+  EXPECT_FALSE(head.contains("\nX-Evil:"));
+  EXPECT_EQ(decodeWords(header(bytes, "To")), QStringLiteral("김  Bcc: x@example.com <x@example.com>"));
+  EXPECT_FALSE(MailMessage::FitsEucKr(QStringLiteral("똠")));
+  EXPECT_TRUE(MailMessage::FitsEucKr(QStringLiteral("한글 ABC")));
+  for (const char* bad : {"a b@x.com", "<a@x.com>", "a@x.com\r\nRCPT", "nobody"})
+    EXPECT_FALSE(MailMessage::AddressUsable(bad)) << bad;
+  EXPECT_TRUE(MailMessage::AddressUsable("lee@example.com"));
+}
+
+TEST_F(SmtpTest, PlainWithAuthDeliversTheMessage) {
+  SmtpTestPeer peer(home() + "/peer", {"--user", "shop", "--password", "AbC1&secret"});
+  ASSERT_TRUE(peer.running());
+  MailMessage m;
+  m.FromAddress = "me@example.com";
+  m.ToAddress = "kim@example.com";
+  m.Subject = "hi";
+  m.Html = "<p>x</p>";
+  const SmtpResult r = xSmtpSend(settings(peer.port()), "me@example.com", "kim@example.com", m.Build());
+  ASSERT_TRUE(r.ok) << r.error.toStdString();
+  ASSERT_EQ(peer.messages().size(), 1);
+  EXPECT_EQ(peer.envelopes()[0], "FROM me@example.com\nTO kim@example.com\n");
+  EXPECT_EQ(peer.connections(), 1);
+}
+
+TEST_F(SmtpTest, SecurityTable) {
+  const QString certs = home() + "/certs";
+  ASSERT_TRUE(SmtpTestPeer::makeCertificate(certs));
+  const QString cert = certs + "/cert.pem", key = certs + "/key.pem";
+  const QByteArray mail = "Subject: t\r\n\r\nx\r\n";
+  // A wrong password fails, and the error never shows it.
+  {
+    SmtpTestPeer peer(home() + "/p1", {"--user", "shop", "--password", "other", "--require-auth"});
+    const SmtpResult r = xSmtpSend(settings(peer.port()), "me@example.com", "kim@example.com", mail);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_FALSE(r.error.contains("AbC1&secret"));
+    EXPECT_TRUE(peer.messages().isEmpty());
+  }
+  // STARTTLS required by the peer: verified with the test's CA, refused without it.
+  {
+    SmtpTestPeer peer(home() + "/p2", {"--starttls", cert, key, "--require-starttls"});
+    SmtpSettings s = settings(peer.port());
+    s.User.clear();
+    xSetSmtpTestOverrides(1000, 3000, cert);
+    EXPECT_TRUE(xSmtpSend(s, "me@example.com", "kim@example.com", mail).ok);
+    xSetSmtpTestOverrides(1000, 3000, certs + "/none.pem");
+    const SmtpResult r = xSmtpSend(s, "me@example.com", "kim@example.com", mail);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(peer.messages().size(), 1);
+    // "N": plain text only, which this peer refuses.
+    s.Tls = "N";
+    xSetSmtpTestOverrides(1000, 3000, cert);
+    EXPECT_FALSE(xSmtpSend(s, "me@example.com", "kim@example.com", mail).ok);
+  }
+  // Port 465 speaks TLS from the first byte.
+  {
+    SmtpTestPeer peer(home() + "/p3", {"--tls", cert, key});
+    SmtpSettings s = settings(peer.port());
+    s.User.clear();
+    EXPECT_EQ(xSmtpUrl(s), QString("smtp://127.0.0.1:%1").arg(peer.port()));
+    EXPECT_FALSE(xSmtpSend(s, "me@example.com", "kim@example.com", mail).ok);  // not the TLS port: no TLS
+    xSetSmtpTestOverrides(1000, 3000, cert, peer.port());
+    EXPECT_EQ(xSmtpUrl(s), QString("smtps://127.0.0.1:%1").arg(peer.port()));
+    const SmtpResult r = xSmtpSend(s, "me@example.com", "kim@example.com", mail);
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(peer.messages().size(), 1);
+    SmtpSettings real = s;
+    real.Port = 465;
+    xClearSmtpTestOverrides();
+    EXPECT_EQ(xSmtpUrl(real), "smtps://127.0.0.1:465");
+  }
+  // A silent peer fails after the time-out.
+  {
+    SmtpTestPeer peer(home() + "/p4", {"--silent"});
+    xSetSmtpTestOverrides(500, 1000, QString());
+    QElapsedTimer t;
+    t.start();
+    const SmtpResult r = xSmtpSend(settings(peer.port()), "me@example.com", "kim@example.com", mail);
+    EXPECT_FALSE(r.ok);
+    EXPECT_LT(t.elapsed(), 5000);
+  }
+}

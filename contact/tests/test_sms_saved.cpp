@@ -1,0 +1,179 @@
+// Saved messages in KVSMS.DBF: the list window, the entry dialog and the
+// gateway windows' "문장저장하기".
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include "FoundationTestSupport.h"
+#include "SmsMemo.h"
+#include "SmsSavedMessages.h"
+#include "settings/xSettings.h"
+#include "tables/uLibKV.h"
+#include "tables/xTableModel.h"
+#include "uKVSmsMessage.h"
+#include "uKVSmsMsgGet.h"
+#include "widgets/xEdit.h"
+
+namespace {
+
+class SmsSavedTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xDataSet ds;
+    ASSERT_TRUE(xCreateTable(ds, xServerPath() + "/KVSMS.DBF", "KVSMS"));
+  }
+  // (group, summary, memo) of every row in index order.
+  std::vector<std::array<QString, 3>> rows() {
+    xDataSet ds;
+    OpenKVSMS(xServerPath(), ds, false);
+    std::vector<std::array<QString, 3>> out;
+    for (ds.table().goTop(); !ds.table().eof(); ds.table().skip(1))
+      out.push_back({ds.fieldText("SMSGRP"), ds.fieldText("SMSMSG"), xSmsMemoOf(ds)});
+    return out;
+  }
+  void addRows(int n) {
+    for (int i = 1; i <= n; ++i) ASSERT_TRUE(xSmsSaveMessage(QString("text %1\nline").arg(i), xServerPath()));
+  }
+};
+
+}  // namespace
+
+TEST_F(SmsSavedTest, SummaryAndTextAsTypedThroughTheEntryDialog) {
+  TFormKVSMSMessage list;
+  list.show();
+  ftest::ModalPoller<TFormKVSMSMsgGet> entry([](TFormKVSMSMsgGet& d) {
+    EXPECT_EQ(d.Mode, "ADD");
+    d.xEditGroup->setText(QStringLiteral("인사"));
+    d.MemoMessage->setText(QStringLiteral("  첫줄\n\n둘째 줄 \n셋째"));
+    QTest::keyClick(&d, Qt::Key_F12);
+  });
+  QTest::keyClick(&list, Qt::Key_F2);
+  EXPECT_EQ(entry.seen, 1);
+  const auto r = rows();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0][0], QStringLiteral("인사"));
+  EXPECT_EQ(r[0][1], QStringLiteral("첫줄,둘째 줄,셋째"));
+  EXPECT_EQ(r[0][2], QStringLiteral("  첫줄\r\n\r\n둘째 줄 \r\n셋째"));
+  EXPECT_EQ(list.StaticTextRec->text(), "1 / 1");
+  // F12 picks it, with the lines as typed.
+  QTest::keyClick(&list, Qt::Key_F12);
+  EXPECT_EQ(list.result(), QDialog::Accepted);
+  EXPECT_EQ(list.ChosenText, QStringLiteral("  첫줄\n\n둘째 줄 \n셋째"));
+}
+
+TEST_F(SmsSavedTest, ChangeKeepsTheRowAndEscChoosesNothing) {
+  addRows(1);
+  TFormKVSMSMessage list;
+  list.show();
+  ftest::ModalPoller<TFormKVSMSMsgGet> entry([](TFormKVSMSMsgGet& d) {
+    EXPECT_EQ(d.MemoMessage->text(), "text 1\nline");
+    d.MemoMessage->setText("changed");
+    d.ButtonSave->click();
+  });
+  QTest::keyClick(&list, Qt::Key_F3);
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_EQ(rows()[0][2], "changed");
+  EXPECT_EQ(list.Previews[0]->toPlainText(), "changed");
+  QTest::keyClick(&list, Qt::Key_Escape);
+  EXPECT_EQ(list.result(), QDialog::Rejected);
+  EXPECT_TRUE(list.ChosenText.isEmpty());
+}
+
+TEST_F(SmsSavedTest, PreviewsShowTheCurrentRecordAndTheNextFive) {
+  addRows(8);
+  TFormKVSMSMessage list;
+  list.show();
+  list.Grid->setCurrentIndex(list.Model->index(1, 0));
+  QStringList shown;
+  for (auto* p : list.Previews) shown << p->toPlainText();
+  EXPECT_EQ(shown, QStringList({"text 2\nline", "text 3\nline", "text 4\nline", "text 5\nline", "text 6\nline",
+                                "text 7\nline"}));
+  EXPECT_EQ(list.StaticTextRec->text(), "2 / 8");
+  list.Grid->setCurrentIndex(list.Model->index(6, 0));
+  shown.clear();
+  for (auto* p : list.Previews) shown << p->toPlainText();
+  EXPECT_EQ(shown, QStringList({"text 7\nline", "text 8\nline", "", "", "", ""}));
+  // A double click chooses.
+  emit list.Grid->doubleClicked(list.Model->index(6, 1));
+  EXPECT_EQ(list.ChosenText, "text 7\nline");
+}
+
+TEST_F(SmsSavedTest, DeleteAsksAndEmptyTableRefuses) {
+  ftest::RecordingMessages messages(false);
+  {
+    TFormKVSMSMessage list;
+    list.show();
+    QTest::keyClick(&list, Qt::Key_F4);
+    EXPECT_EQ(messages.messages, QStringList({QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다.")}));
+  }
+  addRows(2);
+  TFormKVSMSMessage list;
+  list.show();
+  QTest::keyClick(&list, Qt::Key_F4);  // answered no
+  EXPECT_EQ(rows().size(), 2u);
+  ASSERT_EQ(messages.questions.size(), 1);
+  EXPECT_EQ(messages.questions[0],
+            QStringLiteral("메시지 그룹 : \r\r메시지 내용 : text 1,line\r\r\r 확실히 삭제하겠습니까 ?"));
+  messages.answer = true;
+  QTest::keyClick(&list, Qt::Key_F4);
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_EQ(rows()[0][1], "text 2,line");
+  EXPECT_EQ(list.StaticTextRec->text(), "2 / 2");
+}
+
+TEST_F(SmsSavedTest, RightsEnableTheButtons) {
+  ftest::signIn({.add = true, .rep = false, .del = false, .sup = false});
+  TFormKVSMSMessage list;
+  list.show();
+  EXPECT_TRUE(list.ButtonAdd->isEnabled());
+  EXPECT_FALSE(list.ButtonRep->isEnabled());
+  EXPECT_FALSE(list.ButtonDel->isEnabled());
+  ftest::RecordingMessages messages;
+  QTest::keyClick(&list, Qt::Key_F4);
+  EXPECT_TRUE(messages.texts.isEmpty());
+  xClearSession();
+}
+
+TEST_F(SmsSavedTest, GatewaySaveRefusesABlankMessage) {
+  ftest::RecordingMessages messages;
+  EXPECT_FALSE(xSmsSaveMessage(" \n  ", xServerPath()));
+  EXPECT_EQ(messages.messages, QStringList({QStringLiteral("메시지창에 내용이 비워있으므로 저장이 안됩니다.")}));
+  EXPECT_TRUE(rows().empty());
+  EXPECT_TRUE(xSmsSaveMessage(QStringLiteral("오늘 휴무\n내일 뵙겠습니다"), xServerPath()));
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_EQ(rows()[0][0], "");
+  EXPECT_EQ(rows()[0][1], QStringLiteral("오늘 휴무,내일 뵙겠습니다"));
+  EXPECT_EQ(rows()[0][2], QStringLiteral("오늘 휴무\r\n내일 뵙겠습니다"));
+}
+
+TEST_F(SmsSavedTest, BrokenTableGivesTheEngineMessageAndCloses) {
+  ftest::writeFile(xServerPath() + "/KVSMS.DBF", QByteArray("not a table"));
+  ftest::RecordingMessages messages;
+  TFormKVSMSMessage list;
+  list.show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !list.isVisible(); }, 3000));
+  ASSERT_EQ(messages.messages.size(), 1);
+  EXPECT_TRUE(messages.messages[0].contains("KVSMS.DBF", Qt::CaseInsensitive)) << messages.messages[0].toStdString();
+  EXPECT_FALSE(xSmsSaveMessage("x", xServerPath()));
+  EXPECT_EQ(messages.messages.size(), 2);
+}
+
+TEST_F(SmsSavedTest, MessageBoxRefusesTextCp949CannotHold) {
+  ftest::RecordingMessages messages;
+  TxSmsMemo memo;
+  memo.show();
+  memo.setText(QStringLiteral("안녕"));
+  memo.moveCursor(QTextCursor::End);
+  QKeyEvent emoji(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("😀"));
+  QApplication::sendEvent(&memo, &emoji);
+  EXPECT_EQ(memo.text(), QStringLiteral("안녕"));
+  ASSERT_EQ(messages.messages.size(), 1);
+  QKeyEvent ttom(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("똠"));
+  QApplication::sendEvent(&memo, &ttom);
+  EXPECT_EQ(memo.text(), QStringLiteral("안녕똠"));
+}

@@ -1,0 +1,385 @@
+#include "uKVSmsMesora.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QUrl>
+
+#include "SmsMemo.h"
+#include "SmsRecipients.h"
+#include "SmsSavedMessages.h"
+#include "SmsSettings.h"
+#include "settings/xIniFile.h"
+#include "settings/xSettings.h"
+#include "shell/xHandOff.h"
+#include "text/xClock.h"
+#include "text/xCodePage.h"
+#include "text/xText.h"
+#include "widgets/xDialogSupport.h"
+#include "widgets/xEdit.h"
+
+namespace {
+
+const QStringList kSymbols = {"→", "☎", "▲", "★", "◀", "●", "▶", "◆", "♣", "※", "☏", "△",
+                              "☆", "◁", "○", "▷", "◇", "♧", "♡", "♥", "◎", "◈", "♪", "♬"};
+
+QString msgIni() { return xLogFile(QStringLiteral("KVSMSMSG.INI")); }
+const QString kSection = QStringLiteral("SMS");
+
+const QString kFailTail = QStringLiteral("\r\r인터넷에 정상적으로 연결되는지 확인하시고\r"
+                                         "{ 부가서비스-문자메시지 회원가입 및 이용안내 }에서 아이디/패스워드를 확인하세요");
+
+}  // namespace
+
+TFormKVSmsMesora::TFormKVSmsMesora(QWidget* parent) : SmsGatewayWindow(kSymbols, parent) {
+  setObjectName(QStringLiteral("FormKVSmsMesora"));
+  setWindowTitle(QStringLiteral(" 문자메시지 ( 메소라2012 )"));
+  GroupBoxBase = new QGroupBox(QStringLiteral(" 전송정보 / "));
+  auto* info = new QHBoxLayout(GroupBoxBase);
+  LabelCost = new QLabel(QStringLiteral("0"));
+  LabelCount = new QLabel(QStringLiteral("0"));
+  LabelDanga = new QLabel;
+  info->addWidget(new QLabel(QStringLiteral("잔액")));
+  info->addWidget(LabelCost);
+  info->addWidget(new QLabel(QStringLiteral("가능건수")));
+  info->addWidget(LabelCount);
+  info->addWidget(new QLabel(QStringLiteral("단가")));
+  info->addWidget(LabelDanga);
+  extraArea()->addWidget(GroupBoxBase);
+  SpeedButtonLogin = new QPushButton(QStringLiteral("로 그 인"));
+  SpeedButtonCashRefer = new QPushButton(QStringLiteral("잔액조회"));
+  SpeedButtonPayMent = new QPushButton(QStringLiteral("잔액충전"));
+  SpeedButtonResult = new QPushButton(QStringLiteral("전송결과조회"));
+  SpeedButtonManage = new QPushButton(QStringLiteral("예약취소 및 관리메뉴"));
+  SpeedButtonHelp = new QPushButton(QStringLiteral("도 움 말"));
+  for (QPushButton* b : {SpeedButtonLogin, SpeedButtonCashRefer, SpeedButtonPayMent, SpeedButtonResult,
+                         SpeedButtonManage, SpeedButtonHelp}) {
+    b->setAutoDefault(false);
+    buttonRow()->addWidget(b);
+  }
+  connect(SpeedButtonLogin, &QPushButton::clicked, this, [this] { Login(true); });
+  connect(SpeedButtonCashRefer, &QPushButton::clicked, this, [this] {
+    CheckBalance();
+    Inform(BalanceText());
+  });
+  connect(SpeedButtonPayMent, &QPushButton::clicked, this,
+          [this] { OpenServicePage(QStringLiteral("/order/orderSel.asp")); });
+  connect(SpeedButtonResult, &QPushButton::clicked, this,
+          [this] { OpenServicePage(QStringLiteral("/mypage/m_sendList.asp")); });
+  connect(SpeedButtonManage, &QPushButton::clicked, this,
+          [this] { OpenServicePage(QStringLiteral("/mypage/m_resvList.asp")); });
+  setCounterRule(91, Qt::black, Qt::red);
+  resize(560, 520);
+}
+
+QString TFormKVSmsMesora::KeptMessagePath() { return xLogFile(QStringLiteral("KVSMSMSG.TXT")); }
+
+void TFormKVSmsMesora::setServiceButtons(bool on) {
+  for (QPushButton* b : {SpeedButtonCashRefer, SpeedButtonResult, SpeedButtonManage, SpeedButtonPayMent,
+                         SpeedButtonSendOK})
+    b->setEnabled(on);
+}
+
+void TFormKVSmsMesora::showEvent(QShowEvent* e) {
+  xApplyFormColor(this);
+  m_dataRoot = xServerPath();
+  m_sms = 18.0;
+  PresetReservation();
+  LabelCost->setText(QStringLiteral("0"));
+  LabelCount->setText(QStringLiteral("0"));
+  StaticTextPic->setText(QStringLiteral("사진첨부"));
+  setServiceButtons(false);
+  // Silent while an automatic send is on its way.
+  m_auto = m_autoPending;
+  if (Login(false)) CheckBalance();
+  xEnsureLogFolder();
+  CheckBoxSave->setChecked(xIniRead(msgIni(), kSection, QStringLiteral("UserSave"), QStringLiteral("N")) ==
+                           QLatin1String("Y"));
+  CheckBoxDown->setChecked(xIniRead(msgIni(), kSection, QStringLiteral("UserDown"), QStringLiteral("N")) ==
+                           QLatin1String("Y"));
+  if (CheckBoxSave->isChecked() && xIsBlank(MemoMessage->text())) {
+    xEditHead->setText(xIniRead(msgIni(), kSection, QStringLiteral("SENDHEAD"), QStringLiteral("_")));
+    QFile kept(KeptMessagePath());
+    if (kept.open(QIODevice::ReadOnly)) {
+      QString text = xSmsShownText(xFromCP949(kept.readAll()));
+      if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+      MemoMessage->setText(text);
+    }
+  }
+  PageControl1->setCurrentWidget(ListBoxNames);
+  if (ListBoxNames->count() > 0) ListBoxNames->setCurrentRow(0);
+  SmsGatewayWindow::showEvent(e);
+}
+
+void TFormKVSmsMesora::onClose() {
+  xEnsureLogFolder();
+  xIniFile ini(msgIni());
+  ini.setValue(kSection, QStringLiteral("UserSave"), CheckBoxSave->isChecked() ? "Y" : "N");
+  ini.setValue(kSection, QStringLiteral("UserDown"), CheckBoxDown->isChecked() ? "Y" : "N");
+  // One line: a message line can never become a key of [SMS].
+  QString oneLine = MemoMessage->text();
+  oneLine.replace(QLatin1String("\r\n"), QLatin1String(" "));
+  oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  oneLine.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  ini.setValue(kSection, QStringLiteral("SENDMESS"), oneLine);
+  QString head = xEditHead->text();
+  head.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+  ini.setValue(kSection, QStringLiteral("SENDHEAD"), head);
+  ini.save();
+  if (CheckBoxSave->isChecked()) {
+    QFile kept(KeptMessagePath());
+    if (kept.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      QByteArray bytes = xToCP949(MessageText());
+      if (!bytes.isEmpty()) bytes += "\r\n";
+      kept.write(bytes);
+    }
+  }
+}
+
+bool TFormKVSmsMesora::Login(bool showSuccess) {
+  m_client.Host = xTrim(xSmsSetting(QStringLiteral("MesoraHost"), QString()));
+  m_client.sid = xTrim(xSmsSetting(QStringLiteral("User5ID"), QStringLiteral("_")));
+  m_client.spw = xTrim(xSmsSetting(QStringLiteral("User5Pass"), QStringLiteral("_")));
+  m_confirm = xSmsSetting(QStringLiteral("ANSW"), QStringLiteral("N")) == QLatin1String("Y");
+  m_dupe = xSmsSetting(QStringLiteral("DUPE"), QStringLiteral("Y")) == QLatin1String("Y");
+  if (m_client.sid.isEmpty() || m_client.spw.isEmpty()) {
+    Inform(QStringLiteral("오류 : 아이디/패스워드가 공백이면 안됩니다\r\r{ 부가서비스-문자메시지 회원가입 및 "
+                          "이용안내 }에서\r         문자서비스(SMS)의 아이디/패스워드를 등록하세요"));
+    return false;
+  }
+  QString answer;
+  const int code = m_client.Login(&answer);
+  GroupBoxBase->setTitle(QStringLiteral(" 전송정보 / ") + m_client.sid);
+  setServiceButtons(false);
+  if (code == 1) {
+    setServiceButtons(true);
+    if (showSuccess) Inform(QStringLiteral("\r로그인에 성공하였습니다.\r\r"));
+    return true;
+  }
+  Inform(MesoraClient::LoginFailureText(code, answer) + kFailTail);
+  return false;
+}
+
+void TFormKVSmsMesora::CheckBalance() {
+  const MesoraClient::Balance b = m_client.CheckBalance();
+  m_balance = b.balance;
+  m_sms = b.sms;
+  m_lms = b.lms;
+  m_mms = b.mms;
+  m_free = b.free;
+  if (b.code == 1 && m_sms > 0) {
+    LabelCost->setText(xSmsFormatFloat(QStringLiteral("###,###,##0"), m_balance));
+    LabelDanga->setText(xSmsFormatFloat(QStringLiteral("###,###.##"), m_sms));
+    LabelCount->setText(xSmsFormatFloat(QStringLiteral("###,###"), double(MesoraClient::Possible(m_balance, m_sms))));
+    return;
+  }
+  m_sms = m_lms = m_mms = 1.0;
+  m_free = 1;
+  Inform(QStringLiteral("현재 잔액조회가 안됩니다. 잠시후에 다시 시도하십시오"));
+}
+
+QString TFormKVSmsMesora::BalanceText() const {
+  auto count = [this](double price) {
+    return xSmsFormatFloat(QStringLiteral("###,###"), double(MesoraClient::Possible(m_balance, price)));
+  };
+  auto part = [&](const char* kind, double price) {
+    return QStringLiteral("   ") + QLatin1String(kind) + QStringLiteral(" 단가(가능건수) : ") +
+           xSmsFormatFloat(QStringLiteral("###,###.#0"), price) + QStringLiteral(" (") + count(price) +
+           QStringLiteral(")");
+  };
+  QString text = QStringLiteral("사용 가능한 금액 : ") + xSmsFormatFloat(QStringLiteral("##,###,###"), m_balance);
+  if (m_free > 0) text += QStringLiteral("    무료 건수 : ") + xSmsFormatFloat(QStringLiteral("###,###"), m_free);
+  text += QStringLiteral("\r\r") + part("SMS", m_sms) + QStringLiteral("\r\r") + part("LMS", m_lms) +
+          QStringLiteral("\r\r") + part("MMS", m_mms);
+  return text;
+}
+
+MesoraClient::Kind TFormKVSmsMesora::kind() const {
+  if (RadioButtonSMS->isChecked()) return MesoraClient::Kind::SMS;
+  return PhotoAttached() ? MesoraClient::Kind::MMS : MesoraClient::Kind::LMS;
+}
+
+QString TFormKVSmsMesora::title(const QString& message) const {
+  (void)message;
+  return xEditHead->text();
+}
+
+void TFormKVSmsMesora::SendClicked() {
+  xWaitCursor wait;
+  SpeedButtonSendOK->setEnabled(false);
+  if (Login(false)) CheckAndSend();
+  SpeedButtonSendOK->setEnabled(true);
+}
+
+void TFormKVSmsMesora::CheckAndSend() {
+  QString reservation = RadioButtonS0->isChecked() ? QString() : ReservationDigits();
+  const QString from = xTrim(xEditFrom->text());
+  const QString message = xTextDotTrim(MessageText());
+  const bool sms = RadioButtonSMS->isChecked();
+  if (sms && MessageBytes() > 90) {
+    Inform(QStringLiteral("SMS 문자전송 글자수(90)를 초과하였습니다"));
+    return;
+  }
+  const QString when = xEditDate->text() + QLatin1Char(' ') + xEditTime->text();
+  if (!RadioButtonS1->isChecked() && when > xNow().toString(QStringLiteral("yyyy.MM.dd HH:mm"))) {
+    if (!Ask(QStringLiteral("바로 전송하지않고 ") + when + QStringLiteral(" 예약전송하시겠습니까 ?"))) return;
+    RadioButtonS1->setChecked(true);
+    reservation = ReservationDigits();
+  }
+  if (sms && PhotoAttached() &&
+      !Ask(QStringLiteral("사진을 보내려면 MMS를 체크해야합니다.  사진은 빼고 SMS로 보내겠습니까 ?")))
+    return;
+  if (!sms && xIsBlank(xEditHead->text())) {
+    const QStringList lines = MemoMessage->text().split(QLatin1Char('\n'));
+    QString head;
+    for (int i = 0; i < 2 && i < lines.size(); ++i) head += xTrim(lines[i]);
+    xEditHead->setText(head);
+  }
+  if (!sms && !PhotoAttached() && MessageBytes() <= 90) {
+    if (!Ask(QStringLiteral("90바이트 미만은 SMS로 전송하시면 금액이 저렴합니다. 확실히 MMS로 전송하겠습니까 ?")))
+      return;
+  } else if (m_confirm && !Ask(QStringLiteral("확실히 전송하겠습니까 ?"))) {
+    return;
+  }
+  if (from.size() <= 3) {
+    Inform(QStringLiteral("오류 : 보내는 사람 전화번호를 4자리 이상 입력하세요"));
+    return;
+  }
+  if (xIsBlank(message)) {
+    Inform(QStringLiteral("오류 : 보낼 메시지가 공백이면 안됩니다"));
+    return;
+  }
+  if (!xSmsIsGroupText(xEditTo->text())) {
+    const QString to = xTrim(xEditTo->text());
+    if (to.size() < 10) {
+      Inform(QStringLiteral("오류 : 받을사람 전화번호가 올바르지 않습니다"));
+      return;
+    }
+    SendOne(from, to, reservation, message);
+  } else {
+    SendGroup(from, message, reservation);
+  }
+}
+
+void TFormKVSmsMesora::SendOne(const QString& from, const QString& to, const QString& reservation,
+                               const QString& message) {
+  const MesoraClient::Kind k = kind();
+  QString answer;
+  {
+    xWaitCursor wait;
+    if (k == MesoraClient::Kind::MMS) {
+      const QString stored = UploadPhoto(m_photo);
+      answer = stored.isEmpty() ? QStringLiteral("-22|사진첨부오류|0")
+                                : m_client.SendOne(k, to, from, reservation, title(message), message, stored);
+    } else {
+      answer = m_client.SendOne(k, to, from, reservation, title(message), message, QString());
+    }
+  }
+  const MesoraClient::SendAnswer a = MesoraClient::ParseSend(answer);
+  Inform(MesoraClient::SendText(a.code, a.detail, k));
+  if (CheckBoxDown->isChecked() && a.code > 0) close();
+  else CheckBalance();
+}
+
+void TFormKVSmsMesora::SendGroup(const QString& from, const QString& message, const QString& reservation) {
+  const MesoraClient::Kind k = kind();
+  const int number = m_list.Count() - m_list.ExcludedCount - (m_dupe ? m_list.DupCount : 0);
+  // Enough balance for every number?
+  double price = m_sms;
+  QString label = QStringLiteral("SMS 가능건수 : ");
+  if (k == MesoraClient::Kind::LMS) {
+    price = m_lms;
+    label = QStringLiteral("LSM 가능건수 : ");
+  } else if (k == MesoraClient::Kind::MMS) {
+    price = m_mms;
+    label = QStringLiteral("MMS 가능건수 : ");
+  }
+  const qint64 possible = MesoraClient::Possible(m_balance, price);
+  if (possible < number) {
+    Inform(QStringLiteral("단체발송 %1건을 보내기에 잔액이 부족합니다\r\r").arg(number) + label +
+           xSmsFormatFloat(QStringLiteral("###,###"), double(possible)) +
+           QStringLiteral("\r\r잔액충전후 다시 보내거나 보낼 인원을 줄이셔야 합니다"));
+    return;
+  }
+  QString stored;
+  if (k == MesoraClient::Kind::MMS) {
+    stored = UploadPhoto(m_photo);
+    if (stored.isEmpty()) {
+      Inform(QStringLiteral("첨부된 사진파일을 서버로 전송하는 과정에서 오류가 발생하였습니다. 고객지원실로 문의주세요"));
+      return;
+    }
+  }
+  int sent = 0;
+  int unsent = 0;
+  bool failed = false;
+  MesoraClient::SendAnswer firstFailure;
+  int posts = 0;
+  QStringList batch;
+  {
+    xWaitCursor wait;
+    for (int i = 1; i <= m_list.Count(); ++i) {
+      const aSMSItem& item = m_list.Item(i);
+      const bool taken = item.Mark != QLatin1Char('x') && !(item.Mark == QLatin1Char('*') && m_dupe);
+      if (taken) batch << xTrim(item.Phone);
+      if (batch.size() < 500 && i < m_list.Count()) continue;
+      // An empty batch is posted only when it is the whole send.
+      if (batch.isEmpty() && posts > 0) continue;
+      const QString answer = m_client.SendGroup(k, batch.join(QLatin1Char('|')), from, reservation,
+                                                title(message), message, stored);
+      ++posts;
+      const MesoraClient::SendAnswer a = MesoraClient::ParseSend(answer);
+      if (a.code <= 0) {
+        if (!failed) firstFailure = a;
+        failed = true;
+        unsent += int(batch.size());
+      }
+      sent += xStrToInt(a.detail);
+      batch.clear();
+    }
+  }
+  if (failed) {
+    Inform(MesoraClient::SendText(firstFailure.code, firstFailure.detail, k) +
+           QStringLiteral("\r%1개의 번호는 전송되지 않았습니다").arg(unsent));
+  } else {
+    QString text = QStringLiteral("단체발송을 완료하였습니다 ( %1 )\r").arg(number);
+    if (m_dupe && m_list.DupCount > 0)
+      text += QStringLiteral("%1개의 자료가 중복되어 발송에서 제외되었습니다").arg(m_list.DupCount);
+    text += QStringLiteral("\r%1개의 자료가 전송되었습니다\r성공여부는 [전송결과조회]에서 확인이 가능합니다").arg(sent);
+    Inform(text);
+  }
+  CheckBalance();
+}
+
+QString TFormKVSmsMesora::UploadPhoto(const QString& path) {
+  QString upload = path;
+  QString name = QFileInfo(path).fileName();
+  bool wide = false;
+  for (const char c : path.toUtf8())
+    if (static_cast<unsigned char>(c) > 'z') wide = true;
+  if (wide) {
+    // The service takes only plain names: a copy under a 14-digit name.
+    const QDateTime now = xNow();
+    const QString folder = xJoinPath(xProgramFolder(), QStringLiteral("DOC"));
+    QDir().mkpath(folder);
+    name = now.toString(QStringLiteral("yyMMddHHmmss")) + now.toString(QStringLiteral("mm")) + QLatin1Char('.') +
+           QFileInfo(path).suffix();
+    upload = xJoinPath(folder, name);
+    QFile::remove(upload);
+    if (!QFile::copy(path, upload)) return QString();
+  }
+  return m_client.UploadPhoto(upload, name);
+}
+
+void TFormKVSmsMesora::OpenServicePage(const QString& path) {
+  if (!Login(false)) return;
+  const QString url = m_client.PageUrl(path);
+  if (!url.isEmpty()) xOpenUrl(QUrl::fromEncoded(url.toLatin1()));
+}

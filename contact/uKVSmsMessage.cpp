@@ -1,0 +1,233 @@
+#include "uKVSmsMessage.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "SmsSavedMessages.h"
+#include "session/xRights.h"
+#include "settings/xSettings.h"
+#include "tables/xTableModel.h"
+#include "text/xText.h"
+#include "uKVSmsMsgGet.h"
+#include "widgets/uFontChange.h"
+#include "widgets/xDialogSupport.h"
+#include "widgets/xMessage.h"
+
+namespace {
+const QString kLayout = QStringLiteral("xSMSMessage");
+}
+
+TFormKVSMSMessage::TFormKVSMSMessage(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("FormKVSMSMessage"));
+  setWindowTitle(QStringLiteral(" 문자메시지 - 이모티콘"));
+  setFont(xFormFont(12));
+  DataRoot = xServerPath();
+  auto* top = new QHBoxLayout(this);
+  auto* left = new QVBoxLayout;
+  Grid = new QTableView;
+  Grid->setObjectName(QStringLiteral("Grid"));
+  Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  Grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Grid->verticalHeader()->setDefaultSectionSize(20);
+  Model = new xTableModel(this);
+  Grid->setModel(Model);
+  left->addWidget(Grid);
+  StaticTextRec = new QLabel;
+  StaticTextRec->setObjectName(QStringLiteral("StaticTextRec"));
+  left->addWidget(StaticTextRec);
+  auto* buttons = new QHBoxLayout;
+  ButtonAdd = new QPushButton(QStringLiteral("신규입력[F2]"));
+  ButtonRep = new QPushButton(QStringLiteral("자료수정[F3]"));
+  ButtonDel = new QPushButton(QStringLiteral("자료삭제[F4]"));
+  ButtonSelect = new QPushButton(QStringLiteral("자료선택[F12]"));
+  ButtonClose = new QPushButton(QStringLiteral("작업완료[Esc]"));
+  for (QPushButton* b : {ButtonAdd, ButtonRep, ButtonDel, ButtonClose}) {
+    b->setAutoDefault(false);
+    buttons->addWidget(b);
+  }
+  buttons->insertWidget(3, ButtonSelect);
+  ButtonSelect->setDefault(true);
+  left->addLayout(buttons);
+  top->addLayout(left, 3);
+  auto* previews = new QVBoxLayout;
+  for (int i = 0; i < 6; ++i) {
+    Previews[size_t(i)] = new QPlainTextEdit;
+    Previews[size_t(i)]->setObjectName(QStringLiteral("MemoMessageF%1").arg(i + 1));
+    Previews[size_t(i)]->setReadOnly(true);
+    Previews[size_t(i)]->setFocusPolicy(Qt::NoFocus);
+    Previews[size_t(i)]->setFixedWidth(150);
+    previews->addWidget(Previews[size_t(i)]);
+  }
+  top->addLayout(previews, 1);
+
+  connect(ButtonAdd, &QPushButton::clicked, this, [this] { AddMessage(); });
+  connect(ButtonRep, &QPushButton::clicked, this, [this] { ChangeMessage(); });
+  connect(ButtonDel, &QPushButton::clicked, this, [this] { DeleteMessage(); });
+  connect(ButtonSelect, &QPushButton::clicked, this, &QDialog::accept);
+  connect(ButtonClose, &QPushButton::clicked, this, &QDialog::reject);
+  connect(Grid, &QTableView::doubleClicked, this, [this] { accept(); });
+  connect(Model, &xTableModel::currentRowChanged, this, [this] { Refresh(); });
+
+  auto* menu = new QMenu(Grid);
+  QAction* font = menu->addAction(QStringLiteral("&1. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
+  QAction* reset =
+      menu->addAction(QStringLiteral("&2. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"));
+  connect(font, &QAction::triggered, this, [this] { xChangeGridFont(Grid); });
+  connect(reset, &QAction::triggered, this, [] { xResetGridLayout(kLayout); });
+  Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Grid, &QWidget::customContextMenuRequested, this,
+          [this, menu](const QPoint& p) { menu->popup(Grid->viewport()->mapToGlobal(p)); });
+  resize(640, 480);
+}
+
+TFormKVSMSMessage::~TFormKVSMSMessage() { closeTables(); }
+
+bool TFormKVSMSMessage::openTables() {
+  try {
+    OpenKVSMS(DataRoot, m_grid, true);
+    OpenKVSMS(DataRoot, m_preview, true);
+  } catch (const std::exception& e) {
+    closeTables();
+    xEngineErrorMessage(e);
+    return false;
+  }
+  m_open = true;
+  m_grid.table().goTop();
+  Model->setTable(&m_grid.table(), {{QStringLiteral("SMSGRP"), QStringLiteral("메시지 그룹")},
+                                     {QStringLiteral("SMSMSG"), QStringLiteral("메시지 내용")}});
+  Model->followView(Grid);
+  Model->syncCurrent();
+  return true;
+}
+
+void TFormKVSMSMessage::closeTables() {
+  m_open = false;
+  if (Model) Model->setTable(nullptr, Model->columns());
+  m_grid.close();
+  m_preview.close();
+}
+
+void TFormKVSMSMessage::showEvent(QShowEvent* e) {
+  xApplyFormColor(this);
+  QDialog::showEvent(e);
+  if (!m_open && !openTables()) {
+    QTimer::singleShot(0, this, &QDialog::reject);
+    return;
+  }
+  ButtonAdd->setEnabled(xCanAdd());
+  ButtonRep->setEnabled(xCanRep());
+  ButtonDel->setEnabled(xCanDel());
+  xSetColumnColor(Grid, 0, QColor(Qt::yellow));
+  xLoadGridLayout(kLayout, Grid);
+  xReadPosition(this, kLayout, y(), x());
+  Refresh();
+}
+
+void TFormKVSMSMessage::Refresh() {
+  if (!m_open) return;
+  xbase::Table& t = m_grid.table();
+  const uint32_t count = t.recCount();
+  const uint32_t recno = t.eof() ? 0 : t.recNo();
+  StaticTextRec->setText(QStringLiteral("%1 / %2").arg(recno).arg(count));
+  xbase::Table& p = m_preview.table();
+  bool more = !t.eof();
+  if (more) p.goTo(recno);
+  for (auto* preview : Previews) {
+    if (more && !p.eof()) {
+      preview->setPlainText(xSmsShownText(xSmsMemoOf(m_preview)));
+      p.skip(1);
+    } else {
+      preview->clear();
+      more = false;
+    }
+  }
+}
+
+void TFormKVSMSMessage::runEntry(const QString& mode) {
+  TFormKVSMSMsgGet entry(this);
+  entry.Mode = mode;
+  entry.Table = &m_grid;
+  entry.exec();
+  m_preview.table().refresh();
+  Model->refresh();
+  Model->syncCurrent();
+  Refresh();
+}
+
+void TFormKVSMSMessage::AddMessage() {
+  if (m_open && ButtonAdd->isEnabled()) runEntry(QStringLiteral("ADD"));
+}
+
+void TFormKVSMSMessage::ChangeMessage() {
+  if (!m_open || !ButtonRep->isEnabled()) return;
+  if (m_grid.table().eof()) return;
+  runEntry(QStringLiteral("REP"));
+}
+
+void TFormKVSMSMessage::DeleteMessage() {
+  if (!m_open || !ButtonDel->isEnabled()) return;
+  xbase::Table& t = m_grid.table();
+  t.refresh();
+  if (t.eof() || t.recCount() == 0) {
+    xMessage(QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다."));
+    return;
+  }
+  const QString question = QStringLiteral("메시지 그룹 : ") + m_grid.fieldText(QStringLiteral("SMSGRP")) +
+                           QStringLiteral("\r\r메시지 내용 : ") + m_grid.fieldText(QStringLiteral("SMSMSG")) +
+                           QStringLiteral("\r\r\r 확실히 삭제하겠습니까 ?");
+  if (!xMessageYN(question)) return;
+  try {
+    t.lockRecord(t.recNo());
+    xCommitLocked(t, [&] { t.deleteRecord(); });
+  } catch (const std::exception& e) {
+    xEngineErrorMessage(e);
+  }
+  // The next row becomes current (the last one when the deleted row was last).
+  t.skip(1);
+  if (t.eof()) t.goBottom();
+  m_preview.table().refresh();
+  Model->refresh();
+  Model->syncCurrent();
+  Refresh();
+}
+
+void TFormKVSMSMessage::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_F2:
+      if (ButtonAdd->isEnabled()) AddMessage();
+      return;
+    case Qt::Key_F3:
+      if (ButtonRep->isEnabled()) ChangeMessage();
+      return;
+    case Qt::Key_F4:
+      if (ButtonDel->isEnabled()) DeleteMessage();
+      return;
+    case Qt::Key_F12:
+      accept();
+      return;
+    case Qt::Key_Escape:
+      reject();
+      return;
+    default:
+      QDialog::keyPressEvent(e);
+  }
+}
+
+void TFormKVSMSMessage::done(int r) {
+  if (m_open) {
+    xSaveGridLayout(kLayout, Grid);
+    xWritePosition(this, kLayout, y(), x());
+    ChosenText = (r == QDialog::Accepted && !m_grid.table().eof()) ? xSmsShownText(xSmsMemoOf(m_grid)) : QString();
+  }
+  closeTables();
+  QDialog::done(r);
+}
