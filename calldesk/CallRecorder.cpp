@@ -26,7 +26,9 @@ QString storable(const QString& text) {
   return out;
 }
 
-void put(xDataSet& ds, const char* name, const QString& value) {
+}  // namespace
+
+void xPutCallField(xDataSet& ds, const char* name, const QString& value) {
   const QString f = QLatin1String(name);
   const xbase::Table& t = ds.table();
   const int idx = t.fieldIndex(name);
@@ -36,6 +38,8 @@ void put(xDataSet& ds, const char* name, const QString& value) {
   ds.setFieldText(f, xCP949Left(storable(value), width));
 }
 
+namespace {
+void put(xDataSet& ds, const char* name, const QString& value) { xPutCallField(ds, name, value); }
 }  // namespace
 
 QString xCrLfLines(const QString& text) {

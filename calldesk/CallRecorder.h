@@ -60,3 +60,7 @@ class CallRecorder {
 
 // Every line feed that does not follow a carriage return becomes CR LF.
 QString xCrLfLines(const QString& text);
+// Stores a text into a field of the log's current record: what CP949 cannot
+// hold is left out, and a text longer than the field is cut on a character
+// boundary.
+void xPutCallField(xDataSet& log, const char* field, const QString& value);

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -16,9 +17,16 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "CallLogViews.h"
 #include "CallerText.h"
+#include "excel/uDBF2Excel.h"
+#include "session/xRights.h"
+#include "uKVCallerAll.h"
+#include "uKVCallerComp.h"
+#include "uKVCallerSum.h"
 #include "settings/xSettings.h"
 #include "shell/xHandOff.h"
+#include "shell/xSMS.h"
 #include "tables/uLibKV.h"
 #include "text/xClock.h"
 #include "text/xText.h"
@@ -157,6 +165,14 @@ TFormKVCallerMain::TFormKVCallerMain(QWidget* parent) : QWidget(parent, Qt::Wind
     a->setEnabled(false);
   }
   QList<QAction*> items = PopupMenuGrid->actions();
+  connect(items.at(1), &QAction::triggered, this, [this] { AwaySmsTest(); });
+  connect(items.at(2), &QAction::triggered, this, [this] { ShowFullLog(); });
+  connect(items.at(3), &QAction::triggered, this, [this] { RematchCalls(); });
+  connect(items.at(4), &QAction::triggered, this, [this] { ShowYearStatistics(); });
+  connect(items.at(5), &QAction::triggered, this, [this] { DeleteCall(); });
+  connect(items.at(6), &QAction::triggered, this, [this] { DeleteCallRange(); });
+  connect(items.at(9), &QAction::triggered, this, [this] { ExportGrid(); });
+  connect(items.at(10), &QAction::triggered, this, [this] { RepairKeys(); });
   connect(items.at(12), &QAction::triggered, this, [] { xOpenWebPage(QStringLiteral("u_cow108"), QStringLiteral("u")); });
   items.at(12)->setEnabled(true);
   connect(AdvStringGrid1, &QWidget::customContextMenuRequested, this,
@@ -242,14 +258,14 @@ void TFormKVCallerMain::applyLayout() {
                                          QStringLiteral(" 신규B[F3]"), QStringLiteral("[F3]"));
   for (QPushButton* b : buttons_.value(QStringLiteral("NewA"))) b->setText(newA);
   for (QPushButton* b : buttons_.value(QStringLiteral("NewB"))) b->setText(newB);
-  // Screens that other issues bring: the settings window and SMS.
+  // Screens that other issues bring: the settings window.
   for (QPushButton* b : buttons_.value(QStringLiteral("Set"))) b->setEnabled(xScreenRegistered(QStringLiteral("TFormKVCallerSet")));
-  for (QPushButton* b : buttons_.value(QStringLiteral("Sms"))) b->setEnabled(false);
   QAction* item2 = PopupMenuGrid->actions().at(1);
   item2->setText(settings_.flag(QStringLiteral("OKCALL"))
                      ? QStringLiteral("&2. 알림중지 - 부재시 알림이 서비스가 실행 상태입니다")
                      : QStringLiteral("&2. 알림중지 - 부재시 알림이 서비스가 중지 상태입니다"));
-  item2->setEnabled(false);  // needs an SMS sender
+  enableSms();
+  ApplyLogRights();
   ButtonMemoSave->setEnabled(false);
   ButtonMemoCancel->setEnabled(false);
   memoPending_ = false;
@@ -379,7 +395,16 @@ void TFormKVCallerMain::notice(const CallNotice& n) {
     noticeColour_ = noticeColour_ == QColor(Qt::blue) ? QColor(Qt::red) : QColor(Qt::blue);
     setPaneColour(current, noticeColour_);
   }
-  if (n.awaySms) add(QStringLiteral(" 부재중 알림 문자를 보내지 못했습니다: 문자 발송 기능이 설치되지 않았습니다."));
+  if (n.awaySms) {
+    TxSMS sms;
+    sms.Mode = QStringLiteral("P");
+    sms.Name = n.smsName;
+    sms.Phone = n.smsTo;
+    sms.Message = n.smsText;
+    sms.Sender = n.smsFrom;
+    sms.AutoSend = true;
+    if (!sms.Send(this)) add(QStringLiteral(" 부재중 알림 문자를 보내지 못했습니다: 문자 발송 기능이 설치되지 않았습니다."));
+  }
   if (n.topButton) {
     last_ = {n.row.shown, n.row.custNo, n.row.kind, n.row.line, n.row.key};
     if (CallerButton) CallerButton->setText(QString(n.topCaption).replace(QLatin1String("\r\n"), QLatin1String("\n")));
@@ -528,6 +553,139 @@ void TFormKVCallerMain::CopyCall() {
 
 void TFormKVCallerMain::SendSms() {
   // The SMS subsystem registers its sender; until then the button is off.
+  if (!xSMSSenderRegistered()) return;
+  runAction([this] {
+    const CallRow& r = Grid->at(currentRow()).row;
+    TxSMS sms;
+    sms.Mode = QStringLiteral("P");
+    sms.Table = LogTable;
+    sms.Name = r.name;
+    sms.Phone = SplitMobileNumber(r.shown).Mobile;
+    sms.Send(this);
+  });
+}
+
+void TFormKVCallerMain::AwaySmsTest() {
+  if (!xSMSSenderRegistered()) return;
+  TimerPause pause(TimerNetwork);
+  const QString mine = settings_.text(QStringLiteral("MYCALL"));
+  TxSMS sms;
+  sms.Mode = QStringLiteral("P");
+  sms.Name = QStringLiteral("외출중");
+  sms.Phone = mine;
+  sms.Sender = mine;
+  sms.Message = QStringLiteral("알림이 테스트입니다");
+  sms.AutoSend = true;
+  sms.Send(this);
+}
+
+void TFormKVCallerMain::ApplyLogRights() {
+  const QList<QAction*> items = PopupMenuGrid->actions();
+  items.at(2)->setEnabled(true);
+  items.at(3)->setEnabled(true);
+  items.at(4)->setEnabled(true);
+  items.at(5)->setEnabled(xCanDel());
+  items.at(6)->setEnabled(xCanDel());
+  items.at(9)->setEnabled(xCanPrt());
+  items.at(10)->setEnabled(xCanSup());
+}
+
+void TFormKVCallerMain::ShowFullLog() {
+  TimerPause pause(TimerNetwork);
+  TFormKVCallerAll all(this);
+  all.AddNo = settings_.text(QStringLiteral("ADDNO"));
+  all.OnOpenOrder = OnOpenOrder;
+  all.OnLookupCaller = OnLookupCaller;
+  all.exec();
+}
+
+void TFormKVCallerMain::RematchCalls() {
+  if (!LogTable || !hasCurrentRow()) return;
+  TimerPause pause(TimerNetwork);
+  if (!xMessageYN(xRematchQuestion())) return;
+  int count = 0;
+  {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    busy_ = true;
+    for (int row = currentRow(); row < Grid->rowCount(); ++row) {
+      AdvStringGrid1->setCurrentIndex(Grid->index(row, 1));
+      if (row % 64 == 0) QCoreApplication::processEvents();
+      if (!Grid->at(row).row.custNo.trimmed().isEmpty()) continue;
+      const uint32_t recno = Grid->at(row).recno;
+      if (xRematchCallRecord(*LogTable, recno, OnLookupCaller, settings_.text(QStringLiteral("ADDNO")))) {
+        LogTable->table().goTo(recno);
+        Grid->refresh(row, xReadCallRow(*LogTable));
+        ++count;
+      }
+    }
+    busy_ = false;
+    QApplication::restoreOverrideCursor();
+  }
+  xMessage(xRematchDoneMessage(count));
+}
+
+void TFormKVCallerMain::ShowYearStatistics() {
+  TimerPause pause(TimerNetwork);
+  TFormKVCallerSum sum(this);
+  sum.exec();
+}
+
+void TFormKVCallerMain::DeleteCall() {
+  if (!LogTable || !xCanDel()) return;
+  runAction([this] {
+    const uint32_t recno = Grid->at(currentRow()).recno;
+    xbase::Table& t = LogTable->table();
+    t.goTo(recno);
+    if (!t.eof() && !t.deleted() && xMessageYN(xDeleteCallQuestion(*LogTable))) xDeleteCallRecord(*LogTable, recno);
+    LoadCallGrid();
+  });
+}
+
+void TFormKVCallerMain::DeleteCallRange() {
+  if (!xCanDel()) return;
+  TimerPause pause(TimerNetwork);
+  {
+    TFormKVCallerComp comp(this);
+    comp.TableChoice = QStringLiteral("T");
+    comp.exec();
+  }
+  LoadCallGrid();
+}
+
+QString TFormKVCallerMain::ExportFileName() {
+  const QString doc = xProgramFolder() + QStringLiteral("DOC");
+  QDir().mkpath(doc);
+  return doc + QStringLiteral("/TOLVEN-발신자") + xNow().toString(QStringLiteral("-yy-MM-dd")) + QStringLiteral(".XLS");
+}
+
+void TFormKVCallerMain::ExportGrid() {
+  if (!xCanPrt()) return;
+  TimerPause pause(TimerNetwork);
+  TFormDBF2Excel f(this);
+  f.SourceKind = QStringLiteral("ADV");
+  f.SourceGrid = Grid;
+  f.OutputFile = ExportFileName();
+  f.ExportName = QStringLiteral("KVCID");
+  f.exec();
+}
+
+void TFormKVCallerMain::RepairKeys() {
+  if (!LogTable || !xCanSup()) return;
+  TimerPause pause(TimerNetwork);
+  if (!xMessageYN(QStringLiteral("업그레이드 작업후에 CID일련번호가 중복된 경우 이 작업을 하시면 해결됩니다\r\r확실히 진행하시겠습니까 ? ")))
+    return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const int changed = xRepairDuplicateCallKeys(*LogTable, keys_);
+  LoadCallGrid();
+  QApplication::restoreOverrideCursor();
+  xMessage(QStringLiteral("작업을 완료하였습니다 ") + QString::number(changed));
+}
+
+void TFormKVCallerMain::enableSms() {
+  // The SMS subsystem may register its sender after this window was made.
+  const bool sender = xSMSSenderRegistered();
+  for (QPushButton* b : buttons_.value(QStringLiteral("Sms"))) b->setEnabled(sender);
+  PopupMenuGrid->actions().at(1)->setEnabled(sender && settings_.flag(QStringLiteral("OKCALL")));
 }
 
 void TFormKVCallerMain::PrintLabel() {
@@ -574,6 +732,8 @@ void TFormKVCallerMain::showEvent(QShowEvent* e) {
   enable("Front", bool(OnFrontCaller));
   enable("Info", (orders || corp) && OnOpenOrder);
   enable("Copy", orders && OnOpenOrder && OnCustomerExists);
+  enableSms();
+  ApplyLogRights();
   qApp->removeEventFilter(this);
   qApp->installEventFilter(this);
   if (!TimerNetwork->isActive()) TimerNetwork->start();

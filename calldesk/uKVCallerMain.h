@@ -71,6 +71,19 @@ class TFormKVCallerMain : public QWidget, public CallSink, public NoticeLines {
   void Information();    // F5
   void CopyCall();       // F6
   void SendSms();        // F10
+  void AwaySmsTest();    // menu item 2
+  // Menu items 3-7, a and b: the call-log views and upkeep.
+  void ShowFullLog();         // 3
+  void RematchCalls();        // 4
+  void ShowYearStatistics();  // 5
+  void DeleteCall();          // 6
+  void DeleteCallRange();     // 7
+  void ExportGrid();          // a
+  void RepairKeys();          // b
+  // Items 6 and 7 need the delete right, a the print right, b SUP.
+  void ApplyLogRights();
+  // The file of item a: DOC/TOLVEN-발신자-YY-MM-DD.XLS of the program folder.
+  static QString ExportFileName();
   void PrintLabel();     // F11
   void TestDevice();
   bool hasCurrentRow() const;
@@ -111,6 +124,7 @@ class TFormKVCallerMain : public QWidget, public CallSink, public NoticeLines {
  private:
   void buildButtons(QFrame* bar, int perRow);
   void applyLayout();
+  void enableSms();
   void rowChanged(int row);
   void doubleClicked(int row);
   void saveMemo();

@@ -20,10 +20,10 @@ struct Fields {
 
 inline QString root() { return QString::fromStdString(odtest::home()); }
 
-// Empty DQM.DBF, KVC.DBF and KVCIDT.DBF in the data root when missing (the
+// Empty DQM.DBF, KVC.DBF, KVCIDT.DBF and KVCID.DBF in the data root when missing (the
 // first start of the program lays them out).
 inline void prepareRoot() {
-  for (const char* code : {"DQM", "KVC", "KVCIDT"}) {
+  for (const char* code : {"DQM", "KVC", "KVCIDT", "KVCID"}) {
     std::vector<xbase::Field> fields;
     for (const xFieldDef& f : xSchema(code).fields) fields.push_back({f.name, f.type, f.width, 0, 0});
     xbase::Table::createIfMissing(odtest::home() + "/" + code + ".DBF", fields);

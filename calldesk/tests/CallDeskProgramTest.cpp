@@ -1,6 +1,8 @@
 // The calldesk program as a process: one copy per program folder, the
 // second start's message, a crashed copy's lock, SIGTERM.
 #include <QDir>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -10,8 +12,19 @@
 #include <csignal>
 
 #include "CallDeskApp.h"
+#include "CallDeskFixture.h"
 #include "CallDeskInstance.h"
+#include "CallerFrames.h"
+#include "PtyDevice.h"
 #include "TestHome.h"
+#include "settings/xIniFile.h"
+#include "settings/xSettings.h"
+#include "text/xText.h"
+#include "uKVCallerMain.h"
+#include "uMainCallDesk.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -96,6 +109,100 @@ TEST(CallDeskProgram, OneCopyPerProgramFolder) {
   ASSERT_TRUE(third.p.waitForFinished(30000));
   EXPECT_EQ(third.p.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(third.p.exitCode(), 0);
+}
+
+// Waits (running the event loop) until `done` holds or `ms` pass.
+bool waitFor(const std::function<bool()>& done, int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QTest::qWait(20);
+  }
+  return true;
+}
+
+uint32_t logRows() {
+  xDataSet log;
+  OpenKVCIDT(home(), log, false);
+  return log.table().recCount();
+}
+
+// Two PCs on one data root: A is a calldesk process with its own program
+// folder and a device on a pseudo-terminal; B is this process. What A
+// records reaches B's grid through the shared log alone.
+TEST(CallDeskProgram, TwoProgramsShareTheCallLog) {
+  cdtest::prepareRoot();
+  xEnsureLogFolder();
+  xIniWrite(xLogFile(QStringLiteral("KVCALLER.INI")), QStringLiteral("SET"), QStringLiteral("CIDP1"), QStringLiteral("N"));
+  odtest::PtyDevice dev;
+  const QString pcA = home() + QStringLiteral("/pcA");
+  QDir().mkpath(pcA + QStringLiteral("/LOG"));
+  const QString userA = pcA + QStringLiteral("/LOG/KVUSER.INI");
+  const QString callerA = pcA + QStringLiteral("/LOG/KVCALLER.INI");
+  xIniWrite(userA, QStringLiteral("SERVER"), QStringLiteral("ServerName"), home());
+  xIniWrite(userA, QStringLiteral("PORTS"), QStringLiteral("COM1"), QString::fromStdString(dev.slavePath()));
+  xIniWrite(callerA, QStringLiteral("SET"), QStringLiteral("CIDIS"), QStringLiteral("7"));
+  xIniWrite(callerA, QStringLiteral("SET"), QStringLiteral("CIDP1"), QStringLiteral("Y"));
+  Program a(pcA);
+  // Model 7 is greeted with "SME" once its port is open.
+  std::string sent;
+  ASSERT_TRUE(waitFor([&] {
+    sent += dev.read();
+    return sent.find("SME") != std::string::npos;
+  }, 10000));
+
+  TFormMainCallDesk b;
+  b.show();
+  TFormKVCallerMain* w = b.callLog();
+  const int period = 1000;
+  w->TimerNetwork->setInterval(period);
+  w->TimerNetwork->start();
+  ASSERT_EQ(w->Grid->rowCount(), 0);
+
+  // A live call on A: once in B's grid within two periods, with a notice.
+  const QByteArray live = callerframes::callStarCall(1, "12131015", "0212345678");
+  dev.write(std::string_view(live.constData(), size_t(live.size())));
+  ASSERT_TRUE(waitFor([] { return logRows() == 1; }, 5000));
+  EXPECT_TRUE(waitFor([&] { return w->Grid->rowCount() == 1; }, 2 * period + 500));
+  EXPECT_TRUE(w->MemoCID_R->toPlainText().contains(xFormatTelNo(QStringLiteral("0212345678")))) << w->MemoCID_R->toPlainText().toStdString();
+
+  // A stored call with an older date shows too, below the first.
+  const QByteArray stored = callerframes::callStarCall(1, "01020800", "0311112222", true);
+  dev.write(std::string_view(stored.constData(), size_t(stored.size())));
+  ASSERT_TRUE(waitFor([] { return logRows() == 2; }, 5000));
+  EXPECT_TRUE(waitFor([&] { return w->Grid->rowCount() == 2; }, 2 * period + 500));
+  ASSERT_EQ(w->Grid->rowCount(), 2);
+  EXPECT_TRUE(w->Grid->at(1).row.dateTime.contains(QStringLiteral("01.02 08:00")));
+  QTest::qWait(2 * period);
+  EXPECT_EQ(w->Grid->rowCount(), 2);
+
+  // A third process writes a customer into B's current row.
+  const uint32_t recno = w->Grid->at(w->currentRow()).recno;
+  const pid_t kid = fork();
+  ASSERT_GE(kid, 0);
+  if (kid == 0) {
+    int code = 0;
+    try {
+      xDataSet log;
+      OpenKVCIDT(home(), log, false);
+      log.table().goTo(recno);
+      log.table().lockRecord(recno);
+      xCommitLocked(log.table(), [&] {
+        log.setFieldText(QStringLiteral("CIDSERI"), QStringLiteral("       602"));
+        log.setFieldText(QStringLiteral("CIDNAME"), QStringLiteral("셋째손님"));
+      });
+    } catch (...) {
+      code = 1;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(kid, &status, 0), kid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(waitFor([&] { return w->Grid->at(1).row.name == QStringLiteral("셋째손님"); }, period + 500));
+  EXPECT_EQ(w->Grid->at(1).row.custNo.trimmed(), QStringLiteral("602"));
+  EXPECT_EQ(w->Grid->rowCount(), 2);
 }
 
 TEST(CallDeskProgram, SecondStartMessageReachesTheRunningCopy) {

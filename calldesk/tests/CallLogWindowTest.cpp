@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QFile>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "text/xText.h"
 #include "settings/xPorts.h"
 #include "shell/xHandOff.h"
+#include "shell/xSMS.h"
 #include "text/xClock.h"
 #include "uKVCallerMain.h"
 #include "uMainCallDesk.h"
@@ -303,6 +305,84 @@ TEST(CallLogWindow, ButtonsOfMissingScreensAreOff) {
   EXPECT_TRUE(positions.readAll().contains("KVCaller7"));
   tray.form->ShowCallLog();
   EXPECT_TRUE(w->isVisible());
+}
+
+// A sender registered by the test records the requests it is given.
+struct SmsSender {
+  std::vector<TxSMS> sent;
+  SmsSender() {
+    xRegisterSMSSender([this](TxSMS& r, QWidget*) {
+      sent.push_back(r);
+      return true;
+    });
+  }
+  ~SmsSender() { xRegisterSMSSender({}); }
+};
+
+TEST(CallLogWindow, TextMessagesGoThroughTheRegisteredSender) {
+  addCustomer({{{"KVM05", "        31"}, {"KVM01", "문자손님"}, {"KVM65", "01055556666"}}});
+  setCaller("OKCALL", QStringLiteral("Y"));
+  setCaller("MYCALL", QStringLiteral("010-9999-0000"));
+  setCaller("SCRON", QStringLiteral("N"));
+  {
+    // No sender: the button and item 2 are off, and an away notice says
+    // that no message went out.
+    Tray tray;
+    TFormKVCallerMain* w = tray.log();
+    for (QPushButton* b : w->buttons(QStringLiteral("Sms"))) EXPECT_FALSE(b->isEnabled());
+    EXPECT_FALSE(w->PopupMenuGrid->actions().at(1)->isEnabled());
+    w->recorder()->RecordIncomingCall(1, 1, QString(), QStringLiteral("2026.12.13 09:00"),
+                                      QStringLiteral("01055556666"), QString(), QString());
+    EXPECT_TRUE(w->MemoCID_L->toPlainText().contains(QStringLiteral("부재중 알림 문자를 보내지 못했습니다")));
+  }
+  SmsSender sender;
+  Tray tray;
+  TFormKVCallerMain* w = tray.log();
+  for (QPushButton* b : w->buttons(QStringLiteral("Sms"))) EXPECT_TRUE(b->isEnabled());
+  QAction* item2 = w->PopupMenuGrid->actions().at(1);
+  EXPECT_TRUE(item2->isEnabled());
+  EXPECT_EQ(item2->text(), QStringLiteral("&2. 알림중지 - 부재시 알림이 서비스가 실행 상태입니다"));
+
+  // A live call sends the away notice on its own.
+  w->recorder()->RecordIncomingCall(1, 1, QString(), QStringLiteral("2026.12.13 10:00"), QStringLiteral("01055556666"),
+                                    QString(), QString());
+  ASSERT_EQ(sender.sent.size(), 1u);
+  EXPECT_EQ(sender.sent[0].Mode, QStringLiteral("P"));
+  EXPECT_EQ(sender.sent[0].Name, QStringLiteral("알림이"));
+  EXPECT_EQ(sender.sent[0].Phone, QStringLiteral("010-9999-0000"));
+  EXPECT_EQ(sender.sent[0].Sender, QStringLiteral("010-5555-6666"));
+  EXPECT_TRUE(sender.sent[0].Message.contains(QStringLiteral("문자손님")));
+  EXPECT_TRUE(sender.sent[0].AutoSend);
+  EXPECT_FALSE(w->MemoCID_L->toPlainText().contains(QStringLiteral("보내지 못했습니다")));
+  // A missed call ("B") sends nothing.
+  w->recorder()->RecordIncomingCall(1, 1, QString(), QStringLiteral("2026.12.13 10:01"), QStringLiteral("01055556666"),
+                                    QStringLiteral("B"), QString());
+  EXPECT_EQ(sender.sent.size(), 1u);
+
+  // F10: one person, the mobile part of the shown number, nothing sent yet.
+  w->AdvStringGrid1->setCurrentIndex(w->Grid->index(0, 1));
+  QTest::keyClick(w->AdvStringGrid1, Qt::Key_F10);
+  ASSERT_EQ(sender.sent.size(), 2u);
+  EXPECT_EQ(sender.sent[1].Mode, QStringLiteral("P"));
+  EXPECT_EQ(sender.sent[1].Name, QStringLiteral("문자손님"));
+  EXPECT_EQ(sender.sent[1].Phone, QStringLiteral("010-5555-6666"));
+  EXPECT_TRUE(sender.sent[1].Message.isEmpty());
+  EXPECT_FALSE(sender.sent[1].AutoSend);
+
+  // Item 2: the test message to the shop's own mobile.
+  item2->trigger();
+  ASSERT_EQ(sender.sent.size(), 3u);
+  EXPECT_EQ(sender.sent[2].Name, QStringLiteral("외출중"));
+  EXPECT_EQ(sender.sent[2].Phone, QStringLiteral("010-9999-0000"));
+  EXPECT_EQ(sender.sent[2].Sender, QStringLiteral("010-9999-0000"));
+  EXPECT_EQ(sender.sent[2].Message, QStringLiteral("알림이 테스트입니다"));
+  EXPECT_TRUE(sender.sent[2].AutoSend);
+
+  // OKCALL off: item 2 is off with the other caption.
+  setCaller("OKCALL", QStringLiteral("N"));
+  w->LoadCallerSettings();
+  EXPECT_FALSE(item2->isEnabled());
+  EXPECT_EQ(item2->text(), QStringLiteral("&2. 알림중지 - 부재시 알림이 서비스가 중지 상태입니다"));
 }
 
 TEST(CallLogWindow, CopyAppendsARowAndHandsItOff) {
