@@ -12,6 +12,7 @@
 #include "uKVCallerMain.h"
 #include "uMainCallDesk.h"
 #include "uCustomerScreens.h"
+#include "uCorporateScreens.h"
 #include "uOrderScreens.h"
 #include "users/uSignIn.h"
 #include "widgets/xMessage.h"
@@ -52,6 +53,7 @@ void RegisterCallDeskScreens() {
   // Order entry and the board: the same code as in OrderDesk.
   RegisterOrderScreens();
   RegisterCustomerScreens();
+  RegisterCorporateScreens();
 }
 
 CallDeskApp::CallDeskApp(const CallDeskOptions& options) : options_(options) {}

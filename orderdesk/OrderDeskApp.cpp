@@ -16,6 +16,7 @@
 #include "settings/xSettings.h"
 #include "uOrderScreens.h"
 #include "uCustomerScreens.h"
+#include "uCorporateScreens.h"
 
 OrderDeskOptions ParseOrderDeskOptions(const QStringList& args, QStringList* unknown) {
   OrderDeskOptions o;
@@ -69,6 +70,7 @@ void RegisterOrderDeskScreens() {
   xSetExcelFileOpener([](const QString& path) { return xOpenUrl(QUrl::fromLocalFile(path)); });
   RegisterOrderScreens();
   RegisterCustomerScreens();
+  RegisterCorporateScreens();
 }
 
 bool OrderDeskApp::start() {
