@@ -66,7 +66,7 @@ void create() {
     t.replace("KVM65", text);
     t.commit();
     sqlite3_bind_text(ins, 1, number.c_str(), int(number.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_blob(ins, 2, text.data(), int(text.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(ins, 2, text.data(), int(text.size()), SQLITE_TRANSIENT);
     check(sqlite3_step(ins), db);
     sqlite3_reset(ins);
   }
@@ -102,11 +102,14 @@ void BM_SqliteLike(benchmark::State& state) {
   for (auto _ : state) {
     for (int v = 0; v < 4; ++v) {
       const std::string pattern = std::string("%") + kValues[v] + "%";
-      sqlite3_bind_blob(sel, 1, pattern.data(), int(pattern.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(sel, 1, pattern.data(), int(pattern.size()), SQLITE_TRANSIENT);
       long n = 0;
       while (sqlite3_step(sel) == SQLITE_ROW) ++n;
       sqlite3_reset(sel);
-      if (expected[v] >= 0 && n != expected[v]) state.SkipWithError("the engine and SQLite disagree");
+      if (expected[v] >= 0 && n != expected[v]) {
+        std::fprintf(stderr, "value %d: engine %ld, SQLite %ld\n", v, expected[v], n);
+        state.SkipWithError("the engine and SQLite disagree");
+      }
       benchmark::DoNotOptimize(n);
     }
   }

@@ -11,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -26,6 +25,7 @@
 #include "shell/xSMS.h"
 #include "shell/xSideDialogs.h"
 #include "tables/xMemoFiles.h"
+#include "tables/xNavigator.h"
 #include "text/xClock.h"
 #include "text/xText.h"
 #include "uCorpAll.h"
@@ -37,6 +37,7 @@
 #include "uCorpSort.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
+#include "widgets/xMemoJump.h"
 #include "widgets/xMessage.h"
 
 namespace {
@@ -416,15 +417,7 @@ void TFormCorpMain::ApplyCorpSettings() {
 void TFormCorpMain::ShowCorpPosition() {
   if (!tablesOpen()) return;
   xbase::Table& t = m_kvc.table();
-  const uint32_t count = xbase::visibleCount(t);
-  uint32_t position = 0;
-  if (!t.eof()) {
-    const uint32_t recno = t.recNo();
-    position = 1;
-    for (t.skip(-1); !t.bof(); t.skip(-1)) ++position;
-    t.goTo(recno);
-  }
-  LabelPosition->setText(QStringLiteral("%1 / %2").arg(position).arg(count));
+  LabelPosition->setText(QStringLiteral("%1 / %2").arg(xOrderPosition(t)).arg(xbase::visibleCount(t)));
 }
 
 void TFormCorpMain::fillFields(const CorpEntry& e) {
@@ -746,25 +739,10 @@ void TFormCorpMain::mailClick() {
 void TFormCorpMain::move(int how) {
   if (m_mode != CorpMode::Browse || !tablesOpen()) return;
   xbase::Table& t = m_kvc.table();
-  switch (how) {
-    case 0:
-      t.goTop();
-      break;
-    case 1:
-      t.skip(-1);
-      if (t.bof()) t.goTop();
-      break;
-    case 2:
-      t.skip(1);
-      if (t.eof()) t.goBottom();
-      break;
-    case 3:
-      t.goBottom();
-      break;
-    default:
-      if (!t.eof()) t.refresh();
-      break;
-  }
+  if (how <= 3)
+    xNavigate(t, xNavStep(how));
+  else if (!t.eof())
+    t.refresh();
   ShowCorpRecord();
 }
 
@@ -1039,20 +1017,4 @@ void TFormCorpMain::roadNameClicked(int block) {
   if (QWidget* next = road->nextInFocusChain()) next->setFocus();
 }
 
-void TFormCorpMain::GoMemo() {
-  QTextCursor c = MemoCorp->textCursor();
-  const QStringList lines = MemoCorp->toPlainText().split(QLatin1Char('\n'));
-  if (m_settings.GoMemo) {
-    c.movePosition(QTextCursor::Start);
-    if (!xTrim(lines.first()).isEmpty()) {
-      c.insertText(QStringLiteral("\n"));
-      c.movePosition(QTextCursor::Start);
-    }
-  } else {
-    c.movePosition(QTextCursor::End);
-    if (!xTrim(lines.last()).isEmpty()) c.insertText(QStringLiteral("\n"));
-    c.movePosition(QTextCursor::StartOfBlock);
-  }
-  MemoCorp->setTextCursor(c);
-  MemoCorp->setFocus();
-}
+void TFormCorpMain::GoMemo() { xMemoJump(MemoCorp, m_settings.GoMemo); }

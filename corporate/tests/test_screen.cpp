@@ -13,6 +13,8 @@
 #include "CorporateTestSupport.h"
 #include "TestHome.h"
 #include "settings/xIniFile.h"
+#include "shell/xMailSend.h"
+#include "shell/xSMS.h"
 #include "tables/xMemoFiles.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
@@ -51,8 +53,8 @@ class CorpScreenTest : public ::testing::Test {
   void addThree() {
     corptest::Tables t;
     addCompany(t.kvc, 1, {{"KVM01", "가나상사"}, {"KVM13", "010-1234-5678"}, {"KVM65", "가나상사01012345678,,,,,,,"}});
-    addCompany(t.kvc, 2, {{"KVM01", "다라물산"}, {"KVM12", "02-555-6666"}, {"KVM27", "02-555-6666"},
-                          {"KVM28", "02-555-7777"}, {"KVM65", "다라물산,025556666,025556666,025557777,,,,"}});
+    addCompany(t.kvc, 2, {{"KVM01", "다라물산"}, {"KVM12", "010-555-6666"}, {"KVM27", "010-555-6666"},
+                          {"KVM28", "02-555-7777"}, {"KVM65", "다라물산,0105556666,0105556666,025557777,,,,"}});
     addCompany(t.kvc, 3, {{"KVM01", "마바"}, {"KVM65", "마바010123456789,,,,,,,"}});
   }
   QString callerIdSeri(const QString& key) {
@@ -152,7 +154,7 @@ TEST_F(CorpScreenTest, HandOffColoursTheFirstMatchingEditOnly) {
   struct Case {
     const char* tel;
     const char* coloured;  // nullptr: none
-  } cases[] = {{"02-555-7777", "KVM28"}, {"025556666", "KVM12"}, {"", nullptr}, {"0299999999", nullptr}};
+  } cases[] = {{"02-555-7777", "KVM28"}, {"0105556666", "KVM12"}, {"", nullptr}, {"0299999999", nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tel);
     f.ShowCorpForCall(nullptr, QString::fromLatin1(c.tel), no(2), "K");
@@ -376,6 +378,60 @@ TEST_F(CorpScreenTest, SettingsDialogWritesEveryKeyOnOkAndNothingOnCancel) {
   xIniFile file(ini);
   EXPECT_EQ(file.keys("SET").size(), 5 + 13 * 2 + 10 + 7);
   EXPECT_FALSE(xIniHas(ini, "SET", "HAN07"));
+}
+
+TEST_F(CorpScreenTest, AltMGoesToTheMemoLineTheSettingNames) {
+  addThree();
+  for (const char* goMemo : {"N", "Y"}) {
+    SCOPED_TRACE(goMemo);
+    xIniWrite(xCorpSettingsPath(), "SET", "GoMemo", goMemo);
+    TFormCorpMain f;
+    f.show();
+    key(&f, Qt::Key_F3);
+    f.MemoCorp->setPlainText("첫줄\n끝줄");
+    key(edit(f, "KVM07"), Qt::Key_M, Qt::AltModifier);
+    const bool first = QString::fromLatin1(goMemo) == "Y";
+    EXPECT_EQ(f.MemoCorp->toPlainText(), first ? "\n첫줄\n끝줄" : "첫줄\n끝줄\n");
+    EXPECT_EQ(f.MemoCorp->textCursor().blockNumber(), first ? 0 : 2);
+    key(edit(f, "KVM07"), Qt::Key_Escape);
+    f.close();
+  }
+}
+
+TEST_F(CorpScreenTest, SmsAndMailGoToTheRegisteredSendersOnly) {
+  addThree();
+  {
+    corptest::Tables t;
+    t.kvc.setOrderByName("KVM05");
+    ASSERT_TRUE(t.kvc.seek(no(2)));
+    t.kvc.table().lockRecord(t.kvc.table().recNo());
+    xCommitLocked(t.kvc.table(), [&] {
+      t.kvc.setFieldText("KVC18", "박담당");
+      t.kvc.setFieldText("KVM18", "dara@example.com");
+    });
+  }
+  TFormCorpMain f;
+  f.show();
+  goTo(f, 2);
+  EXPECT_FALSE(f.ButtonSMS->isEnabled());
+  EXPECT_FALSE(f.ButtonMail->isEnabled());
+  EXPECT_FALSE(f.ButtonAS->isEnabled());
+  QStringList sent;
+  xRegisterSMSSender([&](TxSMS& r, QWidget*) {
+    sent << r.Mode << r.Name << r.Phone << (r.Table == &f.companies() ? "table" : "other");
+    return true;
+  });
+  xRegisterMailSender([&](TxMailSend& r, QWidget*) {
+    sent << r.Mode << r.Name << r.Address;
+    return true;
+  });
+  f.ShowCorpRecord();
+  f.ButtonSMS->click();
+  f.ButtonMail->click();
+  xRegisterSMSSender({});
+  xRegisterMailSender({});
+  EXPECT_EQ(sent, QStringList({"P", "박담당", "010-555-6666", "table", "P", "다라물산", "dara@example.com"}));
+  f.close();
 }
 
 TEST_F(CorpScreenTest, ScreenshotsOfBrowseEntryAndSettings) {
