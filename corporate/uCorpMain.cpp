@@ -421,6 +421,19 @@ void TFormCorpMain::ShowCorpPosition() {
 }
 
 void TFormCorpMain::fillFields(const CorpEntry& e) {
+  // A stored postcode that does not have the mask's shape (a five-digit
+  // code, text from an import) is shown and kept as stored, never bent
+  // into "###-###".
+  for (const char* code : {"KVM21", "KVM31"}) {
+    const QString v = xTrim(e.value(f(code)));
+    const bool fits = v.isEmpty() || QRegularExpression(QStringLiteral("^[0-9]{3}-[0-9]{3}$")).match(v).hasMatch();
+    TxEdit* edit = m_edits.value(f(code));
+    const QString format = m_settings.NoZip || !fits ? QString() : QStringLiteral("###-###");
+    if (edit->textFormat() != format) {
+      edit->setTextFormat(format);
+      if (format.isEmpty()) edit->setMaxLength(7);
+    }
+  }
   for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) it.value()->setText(e.value(it.key()));
   CheckBoxKVM49->setChecked(e.sms);
   CheckBoxKVM80->setChecked(e.roadBiz);

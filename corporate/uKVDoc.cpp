@@ -128,6 +128,7 @@ void TFormKVDoc::showEvent(QShowEvent* e) {
   for (int i = 0; i < 9; ++i) {
     EditDesc[i]->setText(loaded[size_t(i)].Description);
     EditFile[i]->setText(loaded[size_t(i)].FileName);
+    ButtonView[i]->setEnabled(!xIsBlank(loaded[size_t(i)].FileName));
   }
   BitBtnSet->setEnabled(xCanSup());
   BitBtnSave->setEnabled(m_kvdoc.active());
@@ -189,6 +190,7 @@ void TFormKVDoc::DeleteDoc(int i) {
 }
 
 void TFormKVDoc::ViewDoc(int i) {
+  if (xIsBlank(EditFile[i]->text())) return;
   QString why;
   const QString path = xDocOpenablePath(m_folder, EditFile[i]->text(), why);
   if (path.isEmpty()) {

@@ -352,6 +352,26 @@ TEST_F(CorpScreenTest, SettingsDefaultsLabelsAndInputHints) {
   f.close();
 }
 
+TEST_F(CorpScreenTest, APostcodeOutsideTheMaskIsKeptAsStored) {
+  {
+    corptest::Tables t;
+    addCompany(t.kvc, 1, {{"KVM01", "새우편"}, {"KVM21", "21999"}, {"KVM31", "100-100"}});
+  }
+  TFormCorpMain f;
+  f.show();
+  EXPECT_TRUE(edit(f, "KVM21")->textFormat().isEmpty());
+  EXPECT_EQ(edit(f, "KVM21")->text(), "21999");
+  EXPECT_EQ(edit(f, "KVM31")->textFormat(), "###-###");
+  key(&f, Qt::Key_F3);
+  key(edit(f, "KVM07"), Qt::Key_F12);
+  EXPECT_EQ(f.companies().fieldText("KVM21"), "21999");
+  EXPECT_EQ(f.companies().fieldText("KVM31"), "100-100");
+  key(&f, Qt::Key_F2);  // a new company gets the mask again
+  EXPECT_EQ(edit(f, "KVM21")->textFormat(), "###-###");
+  key(edit(f, "KVM07"), Qt::Key_Escape);
+  f.close();
+}
+
 TEST_F(CorpScreenTest, SettingsDialogWritesEveryKeyOnOkAndNothingOnCancel) {
   const QString ini = xCorpSettingsPath();
   {
