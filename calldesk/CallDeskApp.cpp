@@ -14,6 +14,7 @@
 #include "uMainCallDesk.h"
 #include "uCustomerScreens.h"
 #include "uWaybillScreens.h"
+#include "uCorporateScreens.h"
 #include "uOrderScreens.h"
 #include "users/uSignIn.h"
 #include "widgets/xMessage.h"
@@ -56,6 +57,7 @@ void RegisterCallDeskScreens() {
   RegisterCustomerScreens();
   RegisterWaybillScreens();
   RegisterContactScreens();
+  RegisterCorporateScreens();
 }
 
 CallDeskApp::CallDeskApp(const CallDeskOptions& options) : options_(options) {}

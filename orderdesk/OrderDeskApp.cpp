@@ -18,6 +18,7 @@
 #include "uCustomerScreens.h"
 #include "uWaybillScreens.h"
 #include "uContactScreens.h"
+#include "uCorporateScreens.h"
 
 OrderDeskOptions ParseOrderDeskOptions(const QStringList& args, QStringList* unknown) {
   OrderDeskOptions o;
@@ -73,6 +74,7 @@ void RegisterOrderDeskScreens() {
   RegisterCustomerScreens();
   RegisterWaybillScreens();
   RegisterContactScreens();
+  RegisterCorporateScreens();
 }
 
 bool OrderDeskApp::start() {

@@ -1,6 +1,7 @@
 #include "settings/xSettings.h"
 #include "shell/xDBSong.h"
 #include "shell/xHandOff.h"
+#include "shell/xMailSend.h"
 #include "shell/xSMS.h"
 
 #include <QApplication>
@@ -84,6 +85,7 @@ void xClearScreenRegistry() {
   orderWindowFactory() = nullptr;
   xRegisterSMSSender({});
   xRegisterDBSongExecutor({});
+  xRegisterMailSender({});
 }
 
 QWidget* xScreenInstance(const QString& formName) { return instances().value(formName).data(); }

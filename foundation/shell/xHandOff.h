@@ -31,10 +31,14 @@
 #include <QUrl>
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 class xDataSet;
+namespace xbase {
+class Condition;
+}
 
 // ---- hand-off routine types ----------------------------------------------------
 
@@ -97,6 +101,21 @@ class IxNewCorpForCaller {
  public:
   virtual ~IxNewCorpForCaller() = default;
   virtual void NewCorpCustomerForCaller(const QString& tel, const QString& callerKey) = 0;
+};
+
+// The corporate quick search (TFormCorpSeek, a QDialog): an optional extra
+// condition of the caller, and the chosen company after an OK close.
+struct TCorpPick {
+  uint32_t RecNo = 0;
+  QString Number, Name, Phone, CeoMobile, Mail, AddrPhone, Zip, Addr1, Addr2, Fax, Ceo, Contact, ContactMobile;
+};
+class IxCorpSeek {
+ public:
+  virtual ~IxCorpSeek() = default;
+  // condCount above 0: only rows for which `condition` holds are searched
+  // (nullptr: none). The condition is copied.
+  virtual void setCorpCondition(int condCount, const xbase::Condition* condition) = 0;
+  virtual TCorpPick corpPick() const = 0;
 };
 
 // The consultation log (TFormKVFront): the caller its next new entry takes.

@@ -183,16 +183,68 @@ QString digits(const QString& s) {
 
 QString noBlanks(QString s) { return s.remove(QLatin1Char(' ')); }
 
+// A few companies for the corporate screen, when it has none yet.
+int fillDemoCompanies(const QString& dataRoot) {
+  xDataSet kvc;
+  OpenKVC(dataRoot, kvc, true);
+  if (kvc.table().recCount() > 0) return 0;
+  struct Company {
+    const char* name; const char* ceo; const char* ceoMobile; const char* contact; const char* mobile;
+    const char* tel; const char* fax; const char* zip; const char* addr1; const char* addr2; const char* kind;
+  };
+  const Company companies[] = {
+      {"가나상사", "홍길동", "010-1234-5678", "김담당", "010-2222-3333", "02-123-4567", "02-123-4568", "04524",
+       "서울 중구 세종대로", "110 5층", "거래처"},
+      {"다라물산", "이대표", "010-4444-5555", "박과장", "010-6666-7777", "031-345-6789", "031-345-6780", "13494",
+       "경기 성남시 분당구 판교역로", "235 3층", "VIP"},
+      {"마바유통", "최사장", "010-8888-9999", "정대리", "010-1212-3434", "032-567-8901", "", "21999",
+       "인천 연수구 송도과학로", "32 501호", "거래처"}};
+  Writer w{kvc};
+  const QString today = xNow().date().toString(QStringLiteral("yyyy.MM.dd"));
+  int n = 0;
+  for (const Company& c : companies) {
+    ++n;
+    auto u = [](const char* t) { return QString::fromUtf8(t); };
+    w.append();
+    w.set("KVM05", QStringLiteral("%1").arg(n, 10));
+    w.set("KVM07", today);
+    w.set("KVM04", u(c.kind));
+    w.set("KVM01", u(c.name));
+    w.set("KVC08", u(c.ceo));
+    w.set("KVM13", u(c.ceoMobile));
+    w.set("KVC18", u(c.contact));
+    w.set("KVM12", u(c.mobile));
+    w.set("KVM27", u(c.tel));
+    w.set("KVM28", u(c.fax));
+    w.set("KVM21", u(c.zip));
+    w.set("KVM22", u(c.addr1));
+    w.set("KVM23", u(c.addr2));
+    w.set("KVM17", u(c.zip));
+    w.set("KVM39", QStringLiteral("1"));
+    w.set("KVM49", QStringLiteral("1"));
+    w.set("KVM80", QStringLiteral("N"));
+    w.set("KVM90", QStringLiteral("N"));
+    QString search = today + u(c.name) + u(c.ceo) + u(c.contact) + u(c.ceoMobile) + "," + u(c.mobile) + "," +
+                     u(c.tel) + "," + u(c.fax) + ",,,,";
+    search = noBlanks(search).remove(QLatin1Char('-'));
+    w.set("KVM65", search);
+    w.set("KVM66", noBlanks(u(c.addr1) + u(c.addr2)));
+    w.post();
+  }
+  return w.written;
+}
+
 }  // namespace
 
 int xFillDemoData(const QString& dataRoot, const xFirstStartOptions& options) {
   xFirstStart(dataRoot, options);
 
+  const int companies = fillDemoCompanies(dataRoot);
   xDataSet dqm;
   OpenDQMTable(dataRoot, dqm, true);
-  if (dqm.table().recCount() > 0) return 0;
+  if (dqm.table().recCount() > 0) return companies;
 
-  int written = 0;
+  int written = companies;
   {
     struct Product { const char* code; const char* name; int price; const char* ord; };
     const Product products[] = {

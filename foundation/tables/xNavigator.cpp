@@ -18,3 +18,12 @@ void xNavigate(xbase::Table& t, xNavStep step) {
       break;
   }
 }
+
+uint32_t xOrderPosition(xbase::Table& t) {
+  if (t.eof()) return 0;
+  const uint32_t recno = t.recNo();
+  uint32_t position = 1;
+  for (t.skip(-1); !t.bof(); t.skip(-1)) ++position;
+  t.goTo(recno);
+  return position;
+}

@@ -7,3 +7,8 @@
 enum class xNavStep { First, Prior, Next, Last };
 
 void xNavigate(xbase::Table& table, xNavStep step);
+
+// The current record's position in the table's current order and filter
+// (1 for the first visible record), 0 at eof. Walks back to the first
+// record and returns to the current one.
+uint32_t xOrderPosition(xbase::Table& table);

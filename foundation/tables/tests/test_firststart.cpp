@@ -164,6 +164,11 @@ TEST(FirstStart, DemoFillGivesALivingShopOnce) {
     EXPECT_GE(dqb.table().recCount(), 2u);
     dqb.table().goTop();
     EXPECT_FALSE(dqb.fieldText("DQB01").isEmpty());
+    xDataSet kvc;
+    OpenKVC(p.root, kvc, true);
+    EXPECT_EQ(kvc.table().recCount(), 3u);
+    kvc.table().goTop();
+    EXPECT_TRUE(kvc.fieldText("KVM65").contains(QStringLiteral("01012345678,01022223333,021234567,")));
   }
   EXPECT_EQ(xFillDemoData(p.root, optionsFor(p)), 0) << "a shop with customers gets no demo rows";
 }

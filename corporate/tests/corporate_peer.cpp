@@ -1,0 +1,64 @@
+// Another PC on the same data root (the program folder of ORDERDESK_HOME):
+//   corporate_peer doc <count> <file name>
+//       saves the first document of the companies 1 to <count> (owner keys
+//       "C" + number) through the routine of the document screen.
+//   corporate_peer new <count> <name prefix>
+//       saves <count> new companies through the writer, each with the
+//       proposed number; a number another PC took meanwhile is answered
+//       "yes, take a new one", as a user would.
+// Exit code 0 on success; the error's text on stderr otherwise.
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "CorpWriter.h"
+#include "DocFiles.h"
+#include "settings/xSettings.h"
+#include "tables/uKVEvent.h"
+#include "tables/uLibKV.h"
+#include "widgets/xMessageSeam.h"
+
+namespace {
+class Answers : public TxMessageHandler {
+ public:
+  void message(const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
+  bool messageYN(const QString&) override { return true; }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  Answers answers;
+  xSetMessageHandler(&answers);
+  const QStringList args = app.arguments();
+  if ((args.value(1) != QLatin1String("new") && args.value(1) != QLatin1String("doc")) || args.size() < 4) {
+    std::fprintf(stderr, "usage: corporate_peer new <count> <prefix> | doc <count> <file>\n");
+    return 1;
+  }
+  try {
+    const QString root = xServerPath();
+    if (args.value(1) == QLatin1String("doc")) {
+      xDataSet kvdoc;
+      OpenKVDOC(root, kvdoc, false);
+      TDocSlots docs;
+      docs[0] = {QStringLiteral("doc"), args.at(3)};
+      for (int i = 1; i <= args.at(2).toInt(); ++i)
+        if (xSaveDocSlots(kvdoc, "C" + QString::number(i).rightJustified(10, QLatin1Char(' ')), docs) != 1) return 2;
+      return 0;
+    }
+    xDataSet kvc, events;
+    OpenKVC(root, kvc, false);
+    OpenKVEVENT(root, events, false);
+    CorpWriter writer(kvc, events);
+    const int count = args.at(2).toInt();
+    for (int i = 0; i < count; ++i) {
+      CorpEntry e;
+      e.set("KVM05", writer.NextCorpNumber());
+      e.set("KVM01", args.at(3) + QString::number(i));
+      if (writer.SaveCorp(CorpMode::New, e) != CorpWriter::Result::Saved) return 2;
+    }
+    return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 4;
+  }
+}

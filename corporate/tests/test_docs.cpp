@@ -1,0 +1,301 @@
+// Related persons and document files of a company.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+#include <QUrl>
+
+#include "CorporateTestSupport.h"
+#include "DocFiles.h"
+#include "TestHome.h"
+#include "settings/xIniFile.h"
+#include "shell/xHandOff.h"
+#include "text/xClock.h"
+#include "uCorpMain.h"
+#include "uKVDoc.h"
+#include "uKVRelMain.h"
+#include "uSearchGrid.h"
+#include "widgets/xEdit.h"
+
+using corptest::addCompany;
+using corptest::no;
+
+namespace {
+
+QString home() { return QString::fromStdString(odtest::home()); }
+
+class RelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    corptest::createTables();
+    xDataSet rel;
+    OpenKVREL(xServerPath(), rel, false);
+    ftest::appendRow(rel, {{"KVREL01", no(7) + "C"}, {"KVREL03", "칠번가족"}, {"KVREL04", "아들"}});
+    ftest::appendRow(rel, {{"KVREL01", no(7) + "C"}, {"KVREL03", "칠번지인"}, {"KVREL04", "소개"}});
+    ftest::appendRow(rel, {{"KVREL01", no(12) + "C"}, {"KVREL03", "십이번"}});
+    ftest::appendRow(rel, {{"KVREL01", no(17) + "C"}, {"KVREL03", "십칠번"}});
+  }
+  static QStringList names(TFormKVRelMain& d) {
+    QStringList out;
+    xbase::Table& t = d.table().table();
+    const uint32_t keep = t.recNo();
+    for (t.goTop(); !t.eof(); t.skip(1)) out << d.table().fieldText("KVREL03");
+    t.goTo(keep);
+    return out;
+  }
+  ftest::RecordingMessages messages;
+};
+
+TEST_F(RelTest, OwnerRowsOnlyNewPersonGetsTodayAndMobile) {
+  xFixedClock clock(QDateTime(QDate(2025, 5, 2), QTime(9, 0)));
+  TFormKVRelMain d;
+  d.RelOwnerKey = no(7) + "C";
+  QStringList seen;
+  ftest::whenModal<TFormKVRelMain>([&](TFormKVRelMain* r) {
+    seen = names(*r);
+    EXPECT_EQ(r->modeCaption(), "자료조회");
+    EXPECT_EQ(r->LabelCount->text(), "2");
+    QTest::keyClick(r, Qt::Key_F2);
+    EXPECT_EQ(r->modeCaption(), "신규입력");
+    EXPECT_EQ(r->edit("KVREL02")->text(), "2025.05.02");
+    EXPECT_EQ(r->edit("KVREL12")->text().left(2), "01");
+    r->edit("KVREL03")->setText("새관계인");
+    QTest::keyClick(r, Qt::Key_F12);
+    EXPECT_EQ(r->modeCaption(), "자료조회");
+    EXPECT_EQ(r->LabelCount->text(), "3");
+    const QString dir = QString::fromStdString(odtest::artefactDir());
+    QDir().mkpath(dir);
+    QTest::qWait(30);
+    EXPECT_TRUE(r->grab().save(dir + "/corporate-related-persons.png"));
+    QTest::keyClick(r, Qt::Key_Escape);
+  });
+  d.exec();
+  EXPECT_EQ(seen, QStringList({"칠번가족", "칠번지인"}));
+  xDataSet rel;
+  OpenKVREL(xServerPath(), rel, false);
+  EXPECT_EQ(corptest::countRows(rel, "KVREL01", no(7) + "C"), 3);
+  EXPECT_EQ(corptest::countRows(rel, "KVREL12", "01"), 1);  // the emptied mask is not stored
+  EXPECT_EQ(corptest::countRows(rel, "KVREL01", no(17) + "C"), 1);
+}
+
+TEST_F(RelTest, DeleteWithoutRowsSaysSoAndWithARowAsksByName) {
+  {
+    TFormKVRelMain d;
+    d.RelOwnerKey = no(3) + "C";
+    ftest::whenModal<TFormKVRelMain>([](TFormKVRelMain* r) {
+      QTest::keyClick(r, Qt::Key_F4);
+      r->reject();
+    });
+    d.exec();
+    EXPECT_EQ(messages.messages, QStringList({"삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다."}));
+  }
+  TFormKVRelMain d;
+  d.RelOwnerKey = no(12) + "C";
+  ftest::whenModal<TFormKVRelMain>([](TFormKVRelMain* r) {
+    QTest::keyClick(r, Qt::Key_F4);
+    EXPECT_EQ(r->LabelCount->text(), "0");
+    r->reject();
+  });
+  d.exec();
+  ASSERT_EQ(messages.questions.size(), 1);
+  EXPECT_EQ(messages.questions.first(), "십이번 \r\r 확실히 삭제하겠습니까 ?");
+}
+
+class DocTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    corptest::createTables();
+    xSetUrlOpener([this](const QUrl& url) {
+      opened << url.toLocalFile();
+      return true;
+    });
+  }
+  void TearDown() override { xSetUrlOpener({}); }
+  QString source(const QString& name, const QByteArray& bytes = "data") {
+    const QString path = home() + "/temp/" + name;
+    ftest::writeFile(path, bytes);
+    return path;
+  }
+  // Runs the document screen of company 7 named `owner` with `work`.
+  void runDoc(const QString& owner, std::function<void(TFormKVDoc&)> work) {
+    TFormKVDoc d;
+    d.DocOwnerKey = "C" + no(7);
+    d.DocOwnerName = owner;
+    ftest::whenModal<TFormKVDoc>([work](TFormKVDoc* doc) {
+      work(*doc);
+      if (doc->isVisible()) doc->reject();
+    });
+    d.exec();
+  }
+  QStringList opened;
+  ftest::RecordingMessages messages;
+};
+
+TEST_F(DocTest, NamesAndFolder) {
+  EXPECT_EQ(xDocPrefix("A/B 상사"), "AB상사_");
+  EXPECT_EQ(xDocPrefix("a\\b:c*d?e\"f<g>h|i j"), "abcdefghij_");
+  EXPECT_EQ(xDocStoredName("AB상사_", "/tmp/x/contract.hwp"), "AB상사_contract.hwp");
+  EXPECT_EQ(xDocStoredName("AB상사_", "/d/DOCRUN/ab상사_contract.hwp"), "AB상사_contract.hwp");
+  EXPECT_EQ(xDocDescription("contract.v2.hwp"), "contract");
+  EXPECT_EQ(xDocDescription("README"), "");
+  EXPECT_EQ(xReadDocPathSetting(), "_");
+  EXPECT_EQ(xDocFolder(), xServerPath() + "/DOCRUN");
+  xIniWrite(xLogFile("KVDOC.INI"), "KVDOC", "PATH", " /srv/docs ");
+  EXPECT_EQ(xDocFolder(), "/srv/docs");
+}
+
+TEST_F(DocTest, AttachCopiesOnceAndDescribesTheFile) {
+  const QString contract = source("contract.hwp", "hwp bytes");
+  QString storedFile;
+  runDoc("A/B 상사", [&](TFormKVDoc& d) {
+    d.chooseFile = [&](QWidget*, const QString&) { return contract; };
+    d.AttachDoc(0);
+    EXPECT_EQ(d.EditFile[0]->text(), "AB상사_contract.hwp");
+    EXPECT_EQ(d.EditDesc[0]->text(), "contract");
+    storedFile = d.folder() + "/AB상사_contract.hwp";
+    EXPECT_EQ(ftest::readFile(storedFile), "hwp bytes");
+    // The stored file attached again: no copy, no double prefix.
+    d.chooseFile = [&](QWidget*, const QString&) { return storedFile; };
+    d.EditDesc[1]->setText("같은파일");
+    d.AttachDoc(1);
+    EXPECT_EQ(d.EditFile[1]->text(), "AB상사_contract.hwp");
+    EXPECT_EQ(d.EditDesc[1]->text(), "같은파일");
+    EXPECT_EQ(QDir(d.folder()).entryList(QDir::Files), QStringList({"AB상사_contract.hwp"}));
+  });
+  EXPECT_TRUE(messages.messages.isEmpty());
+}
+
+TEST_F(DocTest, FailedAttachShowsTheReasonAndLeavesTheSlot) {
+  // A folder nobody may write into, root included.
+  const QString folder = QStringLiteral("/proc");
+  xEnsureLogFolder();
+  xIniWrite(xLogFile("KVDOC.INI"), "KVDOC", "PATH", folder);
+  const QString file = source("plan.txt");
+  runDoc("가나", [&](TFormKVDoc& d) {
+    d.chooseFile = [&](QWidget*, const QString&) { return file; };
+    d.AttachDoc(2);
+    EXPECT_TRUE(d.EditFile[2]->text().isEmpty());
+    EXPECT_TRUE(d.EditDesc[2]->text().isEmpty());
+  });
+  ASSERT_EQ(messages.messages.size(), 1);
+  EXPECT_TRUE(messages.messages.first().contains(file));
+  EXPECT_FALSE(QFileInfo::exists(folder + "/가나_plan.txt"));
+}
+
+TEST_F(DocTest, SaveCompactsTheSlotsAndDropsDescriptionsWithoutFiles) {
+  runDoc("가나", [](TFormKVDoc& d) {
+    d.EditDesc[1]->setText("둘");
+    d.EditFile[1]->setText("가나_2.txt");
+    d.EditDesc[3]->setText("설명만");
+    d.EditDesc[4]->setText("다섯");
+    d.EditFile[4]->setText("가나_5.txt");
+    QTest::keyClick(&d, Qt::Key_F12);
+    EXPECT_FALSE(d.isVisible());
+  });
+  xDataSet kvdoc;
+  OpenKVDOC(xServerPath(), kvdoc, false);
+  const TDocSlots s = xLoadDocSlots(kvdoc, "C" + no(7));
+  EXPECT_EQ(s[0].FileName, "가나_2.txt");
+  EXPECT_EQ(s[0].Description, "둘");
+  EXPECT_EQ(s[1].FileName, "가나_5.txt");
+  EXPECT_TRUE(s[2].FileName.isEmpty());
+  EXPECT_TRUE(s[2].Description.isEmpty());
+  kvdoc.setOrderByName("KVDOC01");
+  ASSERT_TRUE(kvdoc.seek("C" + no(7)));
+  EXPECT_EQ(kvdoc.table().number("KVDOC02"), 2);
+  // The master screen now reads "문서있음".
+  corptest::Tables t;
+  addCompany(t.kvc, 7, {{"KVM01", "가나"}});
+  TFormCorpMain f;
+  f.show();
+  EXPECT_EQ(f.ButtonDoc->text(), "문서있음");
+  f.close();
+}
+
+TEST_F(DocTest, ViewOpensOnlyPlainHarmlessFilesOfTheFolder) {
+  const QString folder = xDocFolder();
+  ftest::writeFile(folder + "/가나_ok.txt", "text");
+  ftest::writeFile(folder + "/run.desktop", "[Desktop Entry]");
+  ftest::writeFile(folder + "/tool.sh", "#!/bin/sh");
+  QFile::setPermissions(folder + "/tool.sh", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  ftest::writeFile(home() + "/x.txt", "outside");
+  {
+    xDataSet kvdoc;
+    OpenKVDOC(xServerPath(), kvdoc, false);
+    ftest::appendRow(kvdoc, {{"KVDOC01", "C" + no(7)}, {"KVDOC02", "4"}, {"KVDOC11", "좋음"}, {"KVDOC12", "가나_ok.txt"},
+                             {"KVDOC21", "밖"}, {"KVDOC22", "../x.txt"}, {"KVDOC31", "실행"}, {"KVDOC32", "run.desktop"},
+                             {"KVDOC41", "스크립트"}, {"KVDOC42", "tool.sh"}});
+  }
+  QStringList viewEnabled;
+  runDoc("가나", [&](TFormKVDoc& d) {
+    for (int i = 0; i < 4; ++i) {
+      viewEnabled << (d.ButtonView[i]->isEnabled() ? "on" : "off");
+      d.ViewDoc(i);
+    }
+  });
+  EXPECT_EQ(viewEnabled, QStringList({"on", "off", "on", "on"}));  // an old row's folder part shows red
+  EXPECT_EQ(opened, QStringList({folder + "/가나_ok.txt"}));
+  EXPECT_EQ(messages.messages.size(), 3);
+}
+
+TEST_F(DocTest, MissingFileShowsRedWithViewOff) {
+  {
+    xDataSet kvdoc;
+    OpenKVDOC(xServerPath(), kvdoc, false);
+    ftest::appendRow(kvdoc, {{"KVDOC01", "C" + no(7)}, {"KVDOC02", "1"}, {"KVDOC11", "없음"}, {"KVDOC12", "가나_gone.txt"}});
+  }
+  const QString dir = QString::fromStdString(odtest::artefactDir());
+  QDir().mkpath(dir);
+  runDoc("가나", [&](TFormKVDoc& d) {
+    EXPECT_FALSE(d.ButtonView[0]->isEnabled());
+    EXPECT_TRUE(d.EditFile[0]->styleSheet().contains("red"));
+    QTest::qWait(30);
+    EXPECT_TRUE(d.grab().save(dir + "/corporate-documents.png"));
+  });
+}
+
+TEST_F(DocTest, PathDialogProposesTheDataRootsDocrunAndTakesAFilesFolder) {
+  TFormKVDocPath d;
+  ftest::whenModal<TFormKVDocPath>([](TFormKVDocPath* p) {
+    EXPECT_EQ(p->EditPath->text(), xServerPath() + "/DOCRUN");
+    p->chooseFile = [](QWidget*, const QString&) { return home() + "/shared/docs/a.txt"; };
+    p->BitBtnChange->click();
+    QTest::keyClick(p, Qt::Key_F12);
+  });
+  EXPECT_EQ(d.exec(), QDialog::Accepted);
+  EXPECT_EQ(xReadDocPathSetting(), home() + "/shared/docs");
+}
+
+// Two PCs (processes) save the first documents of the same companies at once.
+TEST_F(DocTest, TwoProcessesSavingTheFirstDocumentsLeaveOneRowPerCompany) {
+  {
+    xDataSet made;  // the index exists before the PCs start, as after a first start
+    OpenKVDOC(xServerPath(), made, false);
+  }
+  QProcess a, b;
+  for (QProcess* p : {&a, &b}) p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  a.start(CORPORATE_PEER, {"doc", "60", "a.txt"});
+  b.start(CORPORATE_PEER, {"doc", "60", "b.txt"});
+  ASSERT_TRUE(a.waitForFinished(120000));
+  ASSERT_TRUE(b.waitForFinished(120000));
+  EXPECT_EQ(a.exitCode(), 0);
+  EXPECT_EQ(b.exitCode(), 0);
+  xDataSet kvdoc;
+  OpenKVDOC(xServerPath(), kvdoc, false);
+  QSet<QString> owners;
+  int rows = 0;
+  for (kvdoc.table().goTop(); !kvdoc.table().eof(); kvdoc.table().skip(1)) {
+    ++rows;
+    owners.insert(kvdoc.fieldText("KVDOC01"));
+  }
+  EXPECT_EQ(rows, 60);
+  EXPECT_EQ(owners.size(), 60);
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+#include "settings/xClientPC.h"
+
+#include <QFile>
+
+#include <sys/statfs.h>
+
+#include "settings/xSettings.h"
+
+bool xIsClientPath(const QString& path) {
+  if (path.startsWith(QLatin1String("//")) || path.startsWith(QLatin1String("\\\\"))) return true;
+  struct statfs fs;
+  if (::statfs(QFile::encodeName(path).constData(), &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x6969UL:      // NFS
+    case 0x517BUL:      // SMB
+    case 0xFF534D42UL:  // CIFS
+    case 0xFE534D42UL:  // SMB2
+    case 0x65735546UL:  // FUSE (sshfs and other network mounts)
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool xIsClientPC() { return xIsClientPath(xServerPath()); }
