@@ -2,6 +2,7 @@
 
 #include "shell/xHandOff.h"
 #include "uDQDay.h"
+#include "uDQDayPrint.h"
 #include "uDQDaySet.h"
 #include "uMenuScreens.h"
 
@@ -10,4 +11,5 @@ void RegisterOrderScreens() {
     xRegisterScreen(QStringLiteral("TFormDQDaySet"), [](QWidget* owner) { return new TFormDQDaySet(owner); });
   RegisterMenuScreens();
   RegisterBoardScreens();
+  RegisterReceiptPrinting();
 }
