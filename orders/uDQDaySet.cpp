@@ -1,5 +1,7 @@
 #include "uDQDaySet.h"
 
+#include "uDQDayPrint.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -99,6 +101,8 @@ TFormDQDaySet::TFormDQDaySet(QWidget* parent) : QDialog(parent) {
     if (SaveSettings()) accept();
   });
   connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(ButtonTest1, &QPushButton::clicked, this, [this] { TestPrint(1); });
+  connect(ButtonTest2, &QPushButton::clicked, this, [this] { TestPrint(2); });
   connect(ButtonEdit1, &QPushButton::clicked, this, [this] { EditLayout(1); });
   connect(ButtonEdit2, &QPushButton::clicked, this, [this] { EditLayout(2); });
 
@@ -240,7 +244,6 @@ QWidget* TFormDQDaySet::buildLayoutTab() {
     h->addWidget(c);
     test = new QPushButton(u("시험인쇄"));
     test->setToolTip(u("프린터 설정이 제대로 되었는지 시험인쇄를 합니다"));
-    test->setEnabled(false);  // enabled once receipt printing is built
     edit = new QPushButton(u("양식변경"));
     edit->setToolTip(u("양식을 사용자 임의로 변경합니다"));
     for (QPushButton* b : {test, edit}) {
@@ -423,6 +426,13 @@ bool TFormDQDaySet::SaveSettings() {
   if (TDQDaySetData::Save(DQTypeIniPath(), state(), &error)) return true;
   xMessage(error);
   return false;
+}
+
+void TFormDQDaySet::TestPrint(int printer) {
+  // The test prints what is typed here: the settings are saved first.
+  if (!SaveSettings()) return;
+  TFormDQDayPrint p(this);
+  p.TestPrint(printer);
 }
 
 void TFormDQDaySet::EditLayout(int printer) {

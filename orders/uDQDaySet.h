@@ -28,6 +28,9 @@ class TFormDQDaySet : public QDialog {
   // Writes every key from the controls; a value that cannot be stored or a
   // file that cannot be written gives a message, and false.
   bool SaveSettings();
+  // "시험인쇄" of printer 1 or 2: saves, then prints the test pattern on
+  // that printer's port (always the direct path).
+  void TestPrint(int printer);
   // "양식변경" of printer 1 or 2: opens the layout file of the printer's list
   // in the text editor; nothing when the file is missing.
   void EditLayout(int printer);

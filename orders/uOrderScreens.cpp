@@ -2,6 +2,7 @@
 
 #include "shell/xHandOff.h"
 #include "uDQDay.h"
+#include "uDQDayPrint.h"
 #include "uDQDaySet.h"
 #include "uDQDayRepair.h"
 #include "uMenuScreens.h"
@@ -12,4 +13,5 @@ void RegisterOrderScreens() {
   RegisterMenuScreens();
   RegisterBoardScreens();
   RegisterDeliveryScreens();
+  RegisterReceiptPrinting();
 }

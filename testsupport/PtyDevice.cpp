@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
+#include <atomic>
 #include <thread>
 #include <unistd.h>
 
@@ -94,6 +95,22 @@ std::string PtyDevice::readFor(int ms, size_t want) {
     if (out.size() >= want || std::chrono::steady_clock::now() >= end) break;
     pause(5);
   }
+  return out;
+}
+
+std::string PtyDevice::readWhile(const std::function<void()>& work) {
+  std::string out;
+  std::atomic<bool> stop{false};
+  std::thread reader([&] {
+    while (!stop.load()) {
+      out += read();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  work();
+  stop = true;
+  reader.join();
+  out += read();
   return out;
 }
 

@@ -39,6 +39,11 @@ class PtyDevice {
   // Reads until `want` bytes came or `ms` passed, pausing in between.
   std::string readFor(int ms, size_t want = std::string::npos);
 
+  // Everything the program sends while `work` runs, read on a thread of
+  // its own: a pty holds only a few kilobytes, so a long write blocks until
+  // someone reads.
+  std::string readWhile(const std::function<void()>& work);
+
   // The master side, for callers that poll it with other files.
   int masterFd() const { return master_; }
 

@@ -17,6 +17,8 @@
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "text/xCodePage.h"
+#include "PtyDevice.h"
+#include "uDQDayPrint.h"
 #include "uDQDaySet.h"
 #include "uOrderScreens.h"
 #include "uDQSet.h"
@@ -68,8 +70,8 @@ TEST(DQDaySet, NewPcShowsWindowDefaultsAndFirstSaveWritesTheFixture) {
   EXPECT_EQ(f.combo("DQS_P1Port")->count(), 31);
   EXPECT_EQ(f.radio("DQS_DCMODE")->checkedId(), 0);
   EXPECT_EQ(f.edit("DQS_BIGTEXT")->text(), QStringLiteral("회수"));
-  EXPECT_FALSE(f.ButtonTest1->isEnabled());
-  EXPECT_FALSE(f.ButtonTest2->isEnabled());
+  EXPECT_TRUE(f.ButtonTest1->isEnabled());
+  EXPECT_TRUE(f.ButtonTest2->isEnabled());
 
   QTest::keyClick(&f, Qt::Key_F12);
   EXPECT_EQ(f.result(), QDialog::Accepted);
@@ -139,6 +141,28 @@ TEST(DQDaySet, EscapeWritesNothing) {
   QTest::keyClick(&f, Qt::Key_Escape);
   EXPECT_EQ(f.result(), QDialog::Rejected);
   EXPECT_EQ(ftest::readFile(iniPath()), before);
+}
+
+// "시험인쇄" saves what is typed, then sends the test pattern to the port of
+// that printer (the direct path even with "직접 설정" off).
+TEST(DQDaySet, TestPrintSavesAndSendsThePattern) {
+  ftest::RecordingMessages msgs;
+  odtest::PtyDevice kitchen;
+  ASSERT_TRUE(kitchen.ok());
+  TFormDQDaySet f;
+  f.show();
+  f.combo("DQS_P2Port")->setEditText(QString::fromStdString(kitchen.slavePath()));
+  f.check("DQS_PR2ON")->setChecked(false);
+  const std::string got = kitchen.readWhile([&] { f.ButtonTest2->click(); });
+  EXPECT_EQ(QByteArray::fromStdString(got), xReceiptTestPattern());
+  EXPECT_EQ(xIniRead(iniPath(), "SET", "DQS_P2Port", QString()), QString::fromStdString(kitchen.slavePath()));
+  EXPECT_TRUE(msgs.texts.isEmpty()) << msgs.texts.join("|").toStdString();
+  EXPECT_TRUE(f.isVisible());
+
+  // A port that is not there is told, and nothing else happens.
+  f.combo("DQS_P1Port")->setEditText(xServerPath() + "/no-such-tty");
+  f.ButtonTest1->click();
+  EXPECT_EQ(msgs.messages, QStringList{QStringLiteral("프린터가 연결되지 않습니다")});
 }
 
 TEST(DQDaySet, EditLayoutOpensTheLayoutFileOfTheSysFolder) {
