@@ -22,6 +22,8 @@
 #include "excel/uDBF2Excel.h"
 #include "session/xRights.h"
 #include "uKVCallerAll.h"
+#include "uKVCallerBig.h"
+#include "uKVCallerYN.h"
 #include "uKVCallerComp.h"
 #include "uKVCallerSum.h"
 #include "settings/xSettings.h"
@@ -171,6 +173,10 @@ TFormKVCallerMain::TFormKVCallerMain(QWidget* parent) : QWidget(parent, Qt::Wind
   connect(items.at(4), &QAction::triggered, this, [this] { ShowYearStatistics(); });
   connect(items.at(5), &QAction::triggered, this, [this] { DeleteCall(); });
   connect(items.at(6), &QAction::triggered, this, [this] { DeleteCallRange(); });
+  connect(items.at(7), &QAction::triggered, this, [this] { ShowBigForRow(); });
+  connect(items.at(8), &QAction::triggered, this, [this] { ShowAutoCloseForRow(); });
+  items.at(7)->setEnabled(true);
+  items.at(8)->setEnabled(true);
   connect(items.at(9), &QAction::triggered, this, [this] { ExportGrid(); });
   connect(items.at(10), &QAction::triggered, this, [this] { RepairKeys(); });
   connect(items.at(12), &QAction::triggered, this, [] { xOpenWebPage(QStringLiteral("u_cow108"), QStringLiteral("u")); });
@@ -197,10 +203,15 @@ TFormKVCallerMain::TFormKVCallerMain(QWidget* parent) : QWidget(parent, Qt::Wind
   });
   LoadCallerSettings();
   InitCallGrid();
+  Big = new TFormKVCallerBig(nullptr);
+  YN = new TFormKVCallerYN(nullptr);
+  Big->CopyMemo = [this](const QString& text) { MemoCall->setPlainText(text); };
 }
 
 TFormKVCallerMain::~TFormKVCallerMain() {
   qApp->removeEventFilter(this);
+  delete Big.data();
+  delete YN.data();
   serial_.reset();
 }
 
@@ -394,6 +405,15 @@ void TFormKVCallerMain::notice(const CallNotice& n) {
   if (n.alternateColour) {
     noticeColour_ = noticeColour_ == QColor(Qt::blue) ? QColor(Qt::red) : QColor(Qt::blue);
     setPaneColour(current, noticeColour_);
+  }
+  if (n.autoClose && YN && xCountWorkWindows() > 0) {
+    fillAutoClose(n.text, n.row);
+    YN->showConfirmation();
+  }
+  if (n.bigDisplay && Big) {
+    showBig(n.row);
+    Big->MemoAtTop = n.memoAtTop;
+    Big->ShowCaller(n.bigNumber, n.row.info);
   }
   if (n.awaySms) {
     TxSMS sms;
@@ -679,6 +699,48 @@ void TFormKVCallerMain::RepairKeys() {
   LoadCallGrid();
   QApplication::restoreOverrideCursor();
   xMessage(QStringLiteral("작업을 완료하였습니다 ") + QString::number(changed));
+}
+
+void TFormKVCallerMain::showBig(const CallRow& r) {
+  xShowAboveModal(Big);
+  Big->CallerNumber = r.shown;
+  Big->CallerAddress = r.addr;
+  Big->CustomerNo = r.custNo;
+  Big->CustomerKind = r.kind;
+  Big->LineLabel = r.line;
+  Big->CallerKey = r.key;
+  Big->OpenCustomer = OnOpenOrder;
+  Big->NewCustomer = settings_.flag(QStringLiteral("COPON")) && OnNewCorpCaller
+                         ? std::function<int(const QString&, const QString&, const QString&)>(
+                               [this](const QString& a, const QString& b, const QString& c) { return int(OnNewCorpCaller(a, b, c)); })
+                         : OnNewCaller;
+  Big->LoadMemo = OnLoadMemo;
+  Big->SaveMemo = OnSaveMemo;
+  Big->MemoAtTop = settings_.flag(QStringLiteral("MEMGO"));
+}
+
+void TFormKVCallerMain::fillAutoClose(const QString& text, const CallRow& r) {
+  YN->setNoticeText(text);
+  YN->CustomerNo = r.custNo;
+  YN->CustomerKind = r.kind;
+  YN->LineLabel = r.line;
+  YN->CallerKey = r.key;
+  YN->OpenCustomer = OnOpenOrder;
+}
+
+void TFormKVCallerMain::ShowBigForRow() {
+  if (!hasCurrentRow()) return;
+  const CallRow r = Grid->at(currentRow()).row;
+  showBig(r);
+  Big->ShowCaller(xFormatTelNo(r.shown), r.info);
+}
+
+void TFormKVCallerMain::ShowAutoCloseForRow() {
+  if (!hasCurrentRow()) return;
+  const CallRow r = Grid->at(currentRow()).row;
+  if (xCountWorkWindows() == 0) xMessage(QStringLiteral("작업중인 창이 없지만 테스트로 자동닫기가 실행됩니다"));
+  fillAutoClose(r.info, r);
+  YN->showConfirmation();
 }
 
 void TFormKVCallerMain::enableSms() {

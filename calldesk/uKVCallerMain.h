@@ -21,6 +21,8 @@ class QTableView;
 class QTimer;
 class QFrame;
 class xDataSet;
+class TFormKVCallerBig;
+class TFormKVCallerYN;
 
 class TFormKVCallerMain : public QWidget, public CallSink, public NoticeLines {
   Q_OBJECT
@@ -80,6 +82,12 @@ class TFormKVCallerMain : public QWidget, public CallSink, public NoticeLines {
   void DeleteCallRange();     // 7
   void ExportGrid();          // a
   void RepairKeys();          // b
+  void ShowBigForRow();        // 8
+  void ShowAutoCloseForRow();  // 9
+  // The large display and the auto-close confirmation (one each, for the
+  // program's life).
+  QPointer<TFormKVCallerBig> Big;
+  QPointer<TFormKVCallerYN> YN;
   // Items 6 and 7 need the delete right, a the print right, b SUP.
   void ApplyLogRights();
   // The file of item a: DOC/TOLVEN-발신자-YY-MM-DD.XLS of the program folder.
@@ -125,6 +133,8 @@ class TFormKVCallerMain : public QWidget, public CallSink, public NoticeLines {
   void buildButtons(QFrame* bar, int perRow);
   void applyLayout();
   void enableSms();
+  void showBig(const CallRow& row);
+  void fillAutoClose(const QString& text, const CallRow& row);
   void rowChanged(int row);
   void doubleClicked(int row);
   void saveMemo();
