@@ -10,12 +10,14 @@
 #include "uMainDQ.h"
 #include "users/uSignIn.h"
 #include "tables/xFirstStart.h"
+#include "tables/xDemoSales.h"
 #include "shell/xFoundationScreens.h"
 #include "shell/xHandOff.h"
 #include "widgets/xMessage.h"
 #include "settings/xSettings.h"
 #include "uOrderScreens.h"
 #include "uCustomerScreens.h"
+#include "uCustomerLists.h"
 
 OrderDeskOptions ParseOrderDeskOptions(const QStringList& args, QStringList* unknown) {
   OrderDeskOptions o;
@@ -47,6 +49,7 @@ bool OrderDeskApp::prepareDataRoot() {
     if (m_options.demo) {
       xFillDemoData(root);
       xFillDemoAddresses(root);
+      xFillDemoSales(root);
     } else {
       xFirstStart(root);
     }
@@ -69,6 +72,7 @@ void RegisterOrderDeskScreens() {
   xSetExcelFileOpener([](const QString& path) { return xOpenUrl(QUrl::fromLocalFile(path)); });
   RegisterOrderScreens();
   RegisterCustomerScreens();
+  RegisterCustomerListScreens();
 }
 
 bool OrderDeskApp::start() {
