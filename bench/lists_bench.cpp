@@ -10,6 +10,10 @@
 // 10,000 rows (the ratio should stay under 3); and the month count and
 // total of the all-sales list over the 1,000,000 rows beside SQLite's
 // count and sum with substr(date,1,7) (aim: no slower).
+//
+// And the scheduled-order run (SelectDue) over the 200,000 customers with
+// 50,000 re-order rows, beside a read-only walk of the same tables that
+// seeks each customer's row (aim: within 3).
 // XBASE_BENCH_SMALL=1 uses 2,000 customers and 10,000 rows (CI).
 #define BENCH_WITH_SQLITE
 #include "BenchSupport.h"
@@ -21,11 +25,13 @@
 #include <memory>
 #include <string>
 
+#include "Index.h"
 #include "tables/uLibDQ.h"
 #include "tables/xTableModel.h"
 #include "tables/xSchema.h"
 #include "text/xCodePage.h"
 #include "xCountSales.h"
+#include "xDQAutoSelect.h"
 #include "xSalesRange.h"
 
 namespace {
@@ -129,6 +135,84 @@ void BM_CountSales(benchmark::State& state) {
     CountSales c(e.dqm, e.dqh);
     c.Run(kFrom, kTo, CountSales::Pass::Best);
     if (c.Written != uint32_t(customers())) state.SkipWithError("not every customer was written");
+  }
+  state.SetItemsProcessed(state.iterations() * customers());
+}
+
+// ---- scheduled orders --------------------------------------------------------------------------
+
+long slotRows() { return customers() / 4; }
+
+// DQA.DBF beside the customers: every fourth customer has a row with two
+// slots, one of them due in February 2024.
+struct Slots {
+  xDataSet dqm, dqa;
+  Slots() {
+    static Engine e;  // makes the customers
+    const std::string folder = dir() + "/x";
+    if (!std::filesystem::exists(folder + "/DQA.DBF")) {
+      xbase::Table::create(folder + "/DQA.DBF", fieldsOf("DQA"));
+      xbase::Table t;
+      xbase::OpenOptions o;
+      o.exclusive = true;
+      t.open(folder + "/DQA.DBF", o);
+      t.setCommitLevel(xbase::CommitLevel::Normal);
+      const QByteArray name = xToCP949(QStringLiteral("치킨"));
+      for (long i = 0; i < slotRows(); ++i) {
+        t.appendBlank();
+        t.replace("DQA01", pad(1 + i * 4, 10));
+        t.replace("DQA12", std::string_view(name.constData(), size_t(name.size())));
+        t.replace("DQA13", 30);
+        t.replace("DQA16", "2024.01.01");
+        t.replace("DQA17", "2024.02." + pad(1 + i % 28, 2, '0'));
+        t.replace("DQA22", std::string_view(name.constData(), size_t(name.size())));
+        t.replace("DQA23", 30);
+        t.replace("DQA26", "2024.02.01");
+        t.replace("DQA27", "2024.03." + pad(1 + i % 28, 2, '0'));
+        t.commit();
+      }
+    }
+    const QString f = QString::fromStdString(folder);
+    OpenDQMTable(f, dqm, false);
+    OpenDQATable(f, dqa, false);
+  }
+};
+
+Slots& slots_() {
+  static Slots s;
+  return s;
+}
+
+void BM_SelectDue(benchmark::State& state) {
+  Slots& s = slots_();
+  TDQAutoScope scope;
+  scope.Repo = "2";
+  scope.FDate = "2024.02.01";
+  scope.TDate = "2024.02.31";
+  scope.PostMode = "0";
+  scope.GoodsOK = "N";
+  for (auto _ : state) {
+    SelectDue run(s.dqm, s.dqa);
+    if (run.Run(scope) != uint32_t(customers())) state.SkipWithError("not every customer was written");
+  }
+  state.SetItemsProcessed(state.iterations() * customers());
+}
+
+// The same tables read only: every customer in record order and a seek of
+// its re-order row.
+void BM_ReadOnlyWalk(benchmark::State& state) {
+  Slots& s = slots_();
+  xbase::Table& g = s.dqm.table();
+  s.dqm.setOrder(0);
+  s.dqa.setOrderByName(QStringLiteral("DQA01"));
+  const int fNo = g.fieldIndex("KVM05");
+  for (auto _ : state) {
+    long found = 0;
+    for (g.goTop(); !g.eof(); g.skip(1)) {
+      const std::string no(g.rawField(fNo));
+      if (s.dqa.index()->seek(no, false)) ++found;
+    }
+    if (found != slotRows()) state.SkipWithError("the re-order rows were not all found");
   }
   state.SetItemsProcessed(state.iterations() * customers());
 }
@@ -305,6 +389,8 @@ int main(int argc, char** argv) {
       ->Arg(rows())
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_MonthTotal", BM_MonthTotal)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_SelectDue", BM_SelectDue)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_ReadOnlyWalk", BM_ReadOnlyWalk)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_SQLiteMonthTotal", BM_SQLiteMonthTotal)->Unit(benchmark::kMillisecond);
   benchsupport::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -313,6 +399,9 @@ int main(int argc, char** argv) {
   reporter.printRatio("CountSales beside SQLite (aim: within 2)", "BM_CountSales", "BM_SQLiteCountSales");
   reporter.printRatio("month total of the all-sales list beside SQLite (aim: at most 1)", "BM_MonthTotal",
                       "BM_SQLiteMonthTotal");
+  std::printf("\nScheduled-order run over %ld customers with %ld re-order rows:\n", customers(), slotRows());
+  reporter.printRatio("SelectDue / read-only walk with a seek per customer (aim: within 3)", "BM_SelectDue",
+                      "BM_ReadOnlyWalk");
   std::printf("\nPurchase analysis, next customer, history of %ld rows / of %ld rows:\n", rows(), smallHistory());
   reporter.printRatio("history shown, first screen fetched (should stay under 3)",
                       "BM_AnalysisNextCustomer/" + std::to_string(rows()),

@@ -284,7 +284,7 @@ TFormDQAuto::TFormDQAuto(QWidget* parent) : TFormDQListBase(parent, kKey, QStrin
     gg->addWidget(new QLabel(QString::fromUtf8(labels[i])), i, 0);
     gg->addWidget(Panel[i], i, 1);
   }
-  panels->addWidget(GroupGuest, 2);
+  panels->addWidget(GroupGuest, 1);
   GroupSlots = new QGroupBox(QStringLiteral(" 주문예정"));
   auto* sv = new QVBoxLayout(GroupSlots);
   GridSlots = new QTableWidget(5, 8);
@@ -294,6 +294,8 @@ TFormDQAuto::TFormDQAuto(QWidget* parent) : TFormDQListBase(parent, kKey, QStrin
                                         QStringLiteral("최근주문"), QStringLiteral("주문예정일"), QStringLiteral("잔여")});
   GridSlots->setEditTriggers(QAbstractItemView::NoEditTriggers);
   GridSlots->verticalHeader()->setDefaultSectionSize(20);
+  GridSlots->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  GridSlots->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   for (int r = 0; r < 5; ++r)
     for (int c = 0; c < 8; ++c) {
       auto* item = new QTableWidgetItem;
@@ -301,7 +303,7 @@ TFormDQAuto::TFormDQAuto(QWidget* parent) : TFormDQListBase(parent, kKey, QStrin
       GridSlots->setItem(r, c, item);
     }
   sv->addWidget(GridSlots);
-  panels->addWidget(GroupSlots, 3);
+  panels->addWidget(GroupSlots, 2);
   MainLayout->insertLayout(2, panels);
 
   addButton(QStringLiteral("고객정보[F3]"), 0, [this] { JumpToGuest(); },

@@ -99,8 +99,10 @@ TEST(SalesRange, KeepsTheRowsOfTheRangeAndKindAndSumsThem) {
 
 TEST(SalesList, TheRangeShowsItsTitleCountAndTotalWithAllDigits) {
   ctest::Tables t;
-  ctest::addCustomer(t.dqm, 1);
+  ctest::addCustomer(t.dqm, 1, {{"KVM01", "홍길동"}, {"KVM34", "02-123-4567"}, {"DQM07", "서울 중구 세종대로"}});
+  ctest::addCustomer(t.dqm, 2, {{"KVM01", "삭제됨"}}, true);
   line(t.dqh, 1, "2024.05.10", "    ", 1000000);
+  line(t.dqh, 2, "2024.05.12", "    ", 0);
   line(t.dqh, 1, "2024.05.11", "    ", 234567);
   line(t.dqh, 1, "2024.06.11", "    ", 2999000000LL);
   line(t.dqh, 1, "2024.06.12", "    ", 1000000);
@@ -109,7 +111,14 @@ TEST(SalesList, TheRangeShowsItsTitleCountAndTotalWithAllDigits) {
   w.SetRange(range(2, "2024.05", "", "전체"));
   EXPECT_EQ(w.LabelSum->text(), "판매총액: 1,234,567");
   EXPECT_EQ(w.LabelTitle->text(), " ( 월별 : 2024.05 / 전체 )");
-  EXPECT_EQ(w.StaticTextRec->text(), "2");
+  EXPECT_EQ(w.StaticTextRec->text(), "3");
+  // The customer columns come from the customer master; a deleted customer's stay blank.
+  xTableModel* m = w.model();
+  m->fetchAll();
+  EXPECT_EQ(m->data(m->index(0, 3)).toString(), "홍길동");
+  EXPECT_EQ(m->data(m->index(0, 4)).toString(), "02-123-4567");
+  EXPECT_EQ(m->data(m->index(0, 5)).toString(), "서울 중구 세종대로");
+  EXPECT_EQ(m->data(m->index(2, 3)).toString(), "");
   w.SetRange(range(2, "2024.06", "", "전체"));
   EXPECT_EQ(w.LabelSum->text(), "판매총액: 3,000,000,000");
   printtest::writeTemplate("dqprt#03.txt", {"01", "02 .TITLE", "03", "04 " + QString(40, '='), "05", "06",
@@ -120,7 +129,7 @@ TEST(SalesList, TheRangeShowsItsTitleCountAndTotalWithAllDigits) {
   EXPECT_TRUE(out.lines().contains("09 grand 3,000,000,000")) << out.lines().join("\n").toStdString();
   QTest::keyClick(&w, Qt::Key_F12);
   EXPECT_TRUE(w.LabelSum->text().isEmpty());
-  EXPECT_EQ(w.StaticTextRec->text(), "4 / 4");
+  EXPECT_EQ(w.StaticTextRec->text(), "5 / 5");
   const QString shot = QString::fromStdString(odtest::artefactDir()) + "/all-sales-list.png";
   QDir().mkpath(QFileInfo(shot).path());
   w.SetRange(range(2, "2024.05", "", "전체"));

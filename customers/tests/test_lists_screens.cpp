@@ -3,6 +3,7 @@
 // the totals, the SMS hand-off, the customer jump and the prints in text mode.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -355,4 +356,37 @@ TEST(ReceivablesList, ThePrintCarriesTheRunningTotalOnEveryPageAndTheGrandTotalO
   EXPECT_LT(lines.indexOf(QRegularExpression("^10 end.*")), lines.lastIndexOf(QRegularExpression("^11 page.*")));
   EXPECT_FALSE(lines.join("\n").contains("never"));
   w.reject();
+}
+
+TEST(ReportLayout, TheDialogKeepsTheChosenLayoutAndThePrintFollowsIt) {
+  ctest::Tables t;
+  {
+    TFormDQWoosuSet d;
+    d.show();
+    EXPECT_EQ(d.ComboForm->currentIndex(), 0);  // nothing stored: "0"
+    d.ComboForm->setCurrentIndex(2);
+    QTest::keyClick(&d, Qt::Key_F12);
+  }
+  EXPECT_EQ(xReadReportForm("DQWoosu"), "2");
+  {
+    TFormDQWoosuSet d;
+    d.show();
+    EXPECT_EQ(d.ComboForm->currentIndex(), 2);
+    d.ComboForm->setCurrentIndex(1);
+    QTest::keyClick(&d, Qt::Key_Escape);
+  }
+  EXPECT_EQ(xReadReportForm("DQWoosu"), "2");
+  {
+    TFormDQHumanSet d;
+    d.show();
+    d.ComboForm->setCurrentIndex(1);
+    d.BitBtnSave->click();
+  }
+  EXPECT_EQ(xReadReportForm("DQHuman"), "1");
+  // The stored value picks the layout; anything unknown is the last one.
+  EXPECT_NE(dynamic_cast<TDQPrtW0*>(xWoosuPrint("0").get()), nullptr);
+  EXPECT_NE(dynamic_cast<TDQPrtW1*>(xWoosuPrint("1").get()), nullptr);
+  EXPECT_NE(dynamic_cast<TDQPrtW2*>(xWoosuPrint("x").get()), nullptr);
+  EXPECT_NE(dynamic_cast<TDQPrt63*>(xHumanPrint("1").get()), nullptr);
+  EXPECT_EQ(dynamic_cast<TDQPrt63*>(xHumanPrint("0").get()), nullptr);
 }
