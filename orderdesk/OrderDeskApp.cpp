@@ -10,6 +10,7 @@
 #include "uMainDQ.h"
 #include "users/uSignIn.h"
 #include "tables/xFirstStart.h"
+#include "tables/xDemoSales.h"
 #include "shell/xFoundationScreens.h"
 #include "shell/xHandOff.h"
 #include "widgets/xMessage.h"
@@ -19,6 +20,7 @@
 #include "uWaybillScreens.h"
 #include "uContactScreens.h"
 #include "uCorporateScreens.h"
+#include "uCustomerLists.h"
 
 OrderDeskOptions ParseOrderDeskOptions(const QStringList& args, QStringList* unknown) {
   OrderDeskOptions o;
@@ -50,6 +52,7 @@ bool OrderDeskApp::prepareDataRoot() {
     if (m_options.demo) {
       xFillDemoData(root);
       xFillDemoAddresses(root);
+      xFillDemoSales(root);
     } else {
       xFirstStart(root);
     }
@@ -75,6 +78,7 @@ void RegisterOrderDeskScreens() {
   RegisterWaybillScreens();
   RegisterContactScreens();
   RegisterCorporateScreens();
+  RegisterCustomerListScreens();
 }
 
 bool OrderDeskApp::start() {

@@ -1,0 +1,412 @@
+// The period pass of the best-customer list (CountSales) over 200,000
+// customers and 1,000,000 sales-history rows, beside SQLite computing the
+// same figures (visits as runs of one sale time, whole amounts of the
+// period) and writing them into each customer, one commit per customer as
+// the list does. The ratio engine / SQLite is printed (aim: within 2).
+//
+// Also: moving to the next customer in the purchase analysis (the
+// customer's rows read through tag DQH02 and the first screen of the
+// history grid fetched) with a history of 1,000,000 rows beside one of
+// 10,000 rows (the ratio should stay under 3); and the month count and
+// total of the all-sales list over the 1,000,000 rows beside SQLite's
+// count and sum with substr(date,1,7) (aim: no slower).
+//
+// And the scheduled-order run (SelectDue) over the 200,000 customers with
+// 50,000 re-order rows, beside a read-only walk of the same tables that
+// seeks each customer's row (aim: within 3).
+// XBASE_BENCH_SMALL=1 uses 2,000 customers and 10,000 rows (CI).
+#define BENCH_WITH_SQLITE
+#include "BenchSupport.h"
+
+#include <QApplication>
+#include <QString>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Index.h"
+#include "tables/uLibDQ.h"
+#include "tables/xTableModel.h"
+#include "tables/xSchema.h"
+#include "text/xCodePage.h"
+#include "xCountSales.h"
+#include "xDQAutoSelect.h"
+#include "xSalesRange.h"
+
+namespace {
+
+using benchsupport::check;
+using benchsupport::exec;
+using benchsupport::small;
+
+long customers() { return small() ? 2000 : 200000; }
+long rows() { return small() ? 10000 : 1000000; }
+const char* kFrom = "2024.05.01";
+const char* kTo = "2024.05.31";
+
+const std::string& dir() { return benchsupport::dir("lists-bench"); }
+
+std::string pad(long v, int width, char fill = ' ') {
+  std::string s = std::to_string(v);
+  return std::string(width > int(s.size()) ? width - s.size() : 0, fill) + s;
+}
+
+// The i-th history row of a history of `rowCount` rows: five rows for
+// each of rowCount / 5 customers, a date in 2024, a time, an amount.
+struct Row {
+  long customer;
+  std::string date, time;
+  long amount;
+};
+Row rowOf(long i, long rowCount) {
+  Row r;
+  r.customer = 1 + (i * 7919) % (rowCount / 5);
+  const long day = (i * 31) % 300;
+  r.date = "2024." + pad(1 + day / 28 % 12, 2, '0') + "." + pad(1 + day % 28, 2, '0');
+  r.time = pad(10 + i % 12, 2, '0') + ":" + pad((i / 3) % 60, 2, '0');
+  r.amount = 1000 + (i % 50) * 500;
+  return r;
+}
+
+std::vector<xbase::Field> fieldsOf(const char* schema) {
+  std::vector<xbase::Field> fields;
+  for (const xFieldDef& f : xSchema(schema).fields) fields.push_back({f.name, f.type, f.width, 0, 0});
+  return fields;
+}
+
+void createHistory(const std::string& folder, long rowCount);
+
+void createTables(const std::string& folder) {
+  std::filesystem::create_directories(folder);
+  xbase::OpenOptions o;
+  o.exclusive = true;
+  {
+    xbase::Table::create(folder + "/DQM.DBF", fieldsOf("DQM"));
+    xbase::Table t;
+    t.open(folder + "/DQM.DBF", o);
+    t.setCommitLevel(xbase::CommitLevel::Normal);
+    for (long c = 1; c <= customers(); ++c) {
+      t.appendBlank();
+      t.replace("KVM05", pad(c, 10));
+      t.replace("KVM01", "name" + std::to_string(c));
+      t.replace("DQM01", "2024.01.01");
+      t.commit();
+    }
+  }
+  createHistory(folder, rows());
+}
+
+void createHistory(const std::string& folder, long rowCount) {
+  std::filesystem::create_directories(folder);
+  xbase::OpenOptions o;
+  o.exclusive = true;
+  {
+    xbase::Table::create(folder + "/DQH.DBF", fieldsOf("DQH"));
+    xbase::Table t;
+    t.open(folder + "/DQH.DBF", o);
+    t.setCommitLevel(xbase::CommitLevel::Normal);
+    for (long i = 0; i < rowCount; ++i) {
+      const Row r = rowOf(i, rowCount);
+      t.appendBlank();
+      t.replace("DQH01", r.date);
+      t.replace("DQH02", pad(r.customer, 10));
+      t.replace("DQH08", r.time);
+      t.replace("DQH10", double(r.amount));
+      t.commit();
+    }
+  }
+}
+
+struct Engine {
+  xDataSet dqm, dqh;
+  Engine() {
+    const std::string folder = dir() + "/x";
+    if (!std::filesystem::exists(folder + "/DQH.DBF")) createTables(folder);
+    const QString f = QString::fromStdString(folder);
+    OpenDQMTable(f, dqm, false);
+    OpenDQHTable(f, dqh, false);
+  }
+};
+
+void BM_CountSales(benchmark::State& state) {
+  static Engine e;
+  for (auto _ : state) {
+    CountSales c(e.dqm, e.dqh);
+    c.Run(kFrom, kTo, CountSales::Pass::Best);
+    if (c.Written != uint32_t(customers())) state.SkipWithError("not every customer was written");
+  }
+  state.SetItemsProcessed(state.iterations() * customers());
+}
+
+// ---- scheduled orders --------------------------------------------------------------------------
+
+long slotRows() { return customers() / 4; }
+
+// DQA.DBF beside the customers: every fourth customer has a row with two
+// slots, one of them due in February 2024.
+struct Slots {
+  xDataSet dqm, dqa;
+  Slots() {
+    static Engine e;  // makes the customers
+    const std::string folder = dir() + "/x";
+    if (!std::filesystem::exists(folder + "/DQA.DBF")) {
+      xbase::Table::create(folder + "/DQA.DBF", fieldsOf("DQA"));
+      xbase::Table t;
+      xbase::OpenOptions o;
+      o.exclusive = true;
+      t.open(folder + "/DQA.DBF", o);
+      t.setCommitLevel(xbase::CommitLevel::Normal);
+      const QByteArray name = xToCP949(QStringLiteral("치킨"));
+      for (long i = 0; i < slotRows(); ++i) {
+        t.appendBlank();
+        t.replace("DQA01", pad(1 + i * 4, 10));
+        t.replace("DQA12", std::string_view(name.constData(), size_t(name.size())));
+        t.replace("DQA13", 30);
+        t.replace("DQA16", "2024.01.01");
+        t.replace("DQA17", "2024.02." + pad(1 + i % 28, 2, '0'));
+        t.replace("DQA22", std::string_view(name.constData(), size_t(name.size())));
+        t.replace("DQA23", 30);
+        t.replace("DQA26", "2024.02.01");
+        t.replace("DQA27", "2024.03." + pad(1 + i % 28, 2, '0'));
+        t.commit();
+      }
+    }
+    const QString f = QString::fromStdString(folder);
+    OpenDQMTable(f, dqm, false);
+    OpenDQATable(f, dqa, false);
+  }
+};
+
+Slots& slots_() {
+  static Slots s;
+  return s;
+}
+
+void BM_SelectDue(benchmark::State& state) {
+  Slots& s = slots_();
+  TDQAutoScope scope;
+  scope.Repo = "2";
+  scope.FDate = "2024.02.01";
+  scope.TDate = "2024.02.31";
+  scope.PostMode = "0";
+  scope.GoodsOK = "N";
+  for (auto _ : state) {
+    SelectDue run(s.dqm, s.dqa);
+    if (run.Run(scope) != uint32_t(customers())) state.SkipWithError("not every customer was written");
+  }
+  state.SetItemsProcessed(state.iterations() * customers());
+}
+
+// The same tables read only: every customer in record order and a seek of
+// its re-order row.
+void BM_ReadOnlyWalk(benchmark::State& state) {
+  Slots& s = slots_();
+  xbase::Table& g = s.dqm.table();
+  s.dqm.setOrder(0);
+  s.dqa.setOrderByName(QStringLiteral("DQA01"));
+  const int fNo = g.fieldIndex("KVM05");
+  for (auto _ : state) {
+    long found = 0;
+    for (g.goTop(); !g.eof(); g.skip(1)) {
+      const std::string no(g.rawField(fNo));
+      if (s.dqa.index()->seek(no, false)) ++found;
+    }
+    if (found != slotRows()) state.SkipWithError("the re-order rows were not all found");
+  }
+  state.SetItemsProcessed(state.iterations() * customers());
+}
+
+// ---- purchase analysis: the next customer ----------------------------------------------------
+
+long smallHistory() { return small() ? 2000 : 10000; }
+
+xDataSet& historyOf(long rowCount) {
+  static std::map<long, std::unique_ptr<xDataSet>> sets;
+  auto& ds = sets[rowCount];
+  if (!ds) {
+    const std::string folder = rowCount == rows() ? dir() + "/x" : dir() + "/h" + std::to_string(rowCount);
+    if (!std::filesystem::exists(folder + "/DQH.DBF")) {
+      if (rowCount == rows())
+        createTables(folder);
+      else
+        createHistory(folder, rowCount);
+    }
+    ds = std::make_unique<xDataSet>();
+    OpenDQHTable(QString::fromStdString(folder), *ds, false);
+  }
+  return *ds;
+}
+
+void BM_AnalysisNextCustomer(benchmark::State& state) {
+  xDataSet& dqh = historyOf(state.range(0));
+  xTableModel model;
+  long customer = 0;
+  const long customersWithRows = smallHistory() / 5;
+  for (auto _ : state) {
+    customer = customer % customersWithRows + 1;
+    xCustomerRowsOrder(dqh, QString::number(customer));
+    dqh.table().goBottom();
+    model.setTable(&dqh.table());
+    while (model.canFetchMore() && model.rowCount() < 40) model.fetchMore();
+    benchmark::DoNotOptimize(model.data(model.index(0, 0)));
+  }
+}
+
+// ---- all-sales list: the month total --------------------------------------------------------------
+
+void BM_MonthTotal(benchmark::State& state) {
+  xDataSet& dqh = historyOf(rows());
+  TSalesRange r;
+  r.Mode = 2;
+  r.First = "2024.05";
+  r.Kind = QStringLiteral("전체");
+  for (auto _ : state) {
+    const TListSum s = xSalesRangeSum(dqh, r);
+    if (s.count == 0) state.SkipWithError("no row of the month");
+    benchmark::DoNotOptimize(s.total);
+  }
+}
+
+sqlite3* sqliteDb() {
+  static sqlite3* db = [] {
+    const std::string path = dir() + "/lists.db";
+    sqlite3* d = nullptr;
+    check(sqlite3_open_v2(path.c_str(), &d, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                          nullptr),
+          d);
+    exec(d, "PRAGMA journal_mode=WAL");
+    exec(d, "PRAGMA synchronous=NORMAL");
+    exec(d, "CREATE TABLE guests(no TEXT PRIMARY KEY, name TEXT, visits INTEGER, amount INTEGER)");
+    exec(d, "CREATE TABLE history(date TEXT, no TEXT, time TEXT, amount INTEGER)");
+    exec(d, "BEGIN");
+    sqlite3_stmt* g = nullptr;
+    check(sqlite3_prepare_v2(d, "INSERT INTO guests VALUES(?,?,0,0)", -1, &g, nullptr), d);
+    for (long c = 1; c <= customers(); ++c) {
+      const std::string no = pad(c, 10), name = "name" + std::to_string(c);
+      sqlite3_bind_text(g, 1, no.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(g, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+      check(sqlite3_step(g), d);
+      sqlite3_reset(g);
+    }
+    sqlite3_finalize(g);
+    sqlite3_stmt* h = nullptr;
+    check(sqlite3_prepare_v2(d, "INSERT INTO history VALUES(?,?,?,?)", -1, &h, nullptr), d);
+    for (long i = 0; i < rows(); ++i) {
+      const Row r = rowOf(i, rows());
+      const std::string no = pad(r.customer, 10);
+      sqlite3_bind_text(h, 1, r.date.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(h, 2, no.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(h, 3, r.time.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int64(h, 4, r.amount);
+      check(sqlite3_step(h), d);
+      sqlite3_reset(h);
+    }
+    sqlite3_finalize(h);
+    exec(d, "COMMIT");
+    exec(d, "CREATE INDEX history_no ON history(no, date, time)");
+    return d;
+  }();
+  return db;
+}
+
+// The same pass in SQLite: customers in rowid order, the customer's rows
+// of the period in (date, time) order through the index, one UPDATE per
+// customer in its own transaction, a full checkpoint at the end.
+void BM_SQLiteCountSales(benchmark::State& state) {
+  sqlite3* db = sqliteDb();
+  sqlite3_stmt *all = nullptr, *rowsOf = nullptr, *upd = nullptr;
+  check(sqlite3_prepare_v2(db, "SELECT no FROM guests ORDER BY rowid", -1, &all, nullptr), db);
+  check(sqlite3_prepare_v2(db,
+                           "SELECT time, amount FROM history WHERE no = ?1 AND date >= ?2 AND date <= ?3 "
+                           "ORDER BY no, date, time",
+                           -1, &rowsOf, nullptr),
+        db);
+  check(sqlite3_prepare_v2(db, "UPDATE guests SET visits = ?1, amount = ?2 WHERE no = ?3", -1, &upd, nullptr), db);
+  for (auto _ : state) {
+    long written = 0;
+    while (sqlite3_step(all) == SQLITE_ROW) {
+      const std::string no(reinterpret_cast<const char*>(sqlite3_column_text(all, 0)));
+      sqlite3_bind_text(rowsOf, 1, no.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(rowsOf, 2, kFrom, -1, SQLITE_STATIC);
+      sqlite3_bind_text(rowsOf, 3, kTo, -1, SQLITE_STATIC);
+      int visits = 0;
+      long long amount = 0;
+      std::string last;
+      while (sqlite3_step(rowsOf) == SQLITE_ROW) {
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(rowsOf, 0));
+        if (last != t) {
+          ++visits;
+          last = t;
+        }
+        amount += sqlite3_column_int64(rowsOf, 1);
+      }
+      sqlite3_reset(rowsOf);
+      sqlite3_bind_int(upd, 1, visits);
+      sqlite3_bind_int64(upd, 2, amount);
+      sqlite3_bind_text(upd, 3, no.c_str(), -1, SQLITE_TRANSIENT);
+      check(sqlite3_step(upd), db);
+      sqlite3_reset(upd);
+      ++written;
+    }
+    sqlite3_reset(all);
+    exec(db, "PRAGMA wal_checkpoint(FULL)");
+    if (written != customers()) state.SkipWithError("not every customer was written");
+  }
+  sqlite3_finalize(all);
+  sqlite3_finalize(rowsOf);
+  sqlite3_finalize(upd);
+  state.SetItemsProcessed(state.iterations() * customers());
+}
+
+void BM_SQLiteMonthTotal(benchmark::State& state) {
+  sqlite3* db = sqliteDb();
+  sqlite3_stmt* q = nullptr;
+  check(sqlite3_prepare_v2(db, "SELECT count(*), sum(amount) FROM history WHERE substr(date,1,7) = ?1", -1, &q,
+                           nullptr),
+        db);
+  for (auto _ : state) {
+    sqlite3_bind_text(q, 1, "2024.05", -1, SQLITE_STATIC);
+    check(sqlite3_step(q), db);
+    if (sqlite3_column_int64(q, 0) == 0) state.SkipWithError("no row of the month");
+    benchmark::DoNotOptimize(sqlite3_column_int64(q, 1));
+    sqlite3_reset(q);
+  }
+  sqlite3_finalize(q);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  setenv("ORDERDESK_HOME", dir().c_str(), 1);
+  benchmark::RegisterBenchmark("BM_CountSales", BM_CountSales)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_SQLiteCountSales", BM_SQLiteCountSales)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_AnalysisNextCustomer", BM_AnalysisNextCustomer)
+      ->Arg(smallHistory())
+      ->Arg(rows())
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_MonthTotal", BM_MonthTotal)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_SelectDue", BM_SelectDue)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_ReadOnlyWalk", BM_ReadOnlyWalk)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_SQLiteMonthTotal", BM_SQLiteMonthTotal)->Unit(benchmark::kMillisecond);
+  benchsupport::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nBest-customer pass over %ld customers and %ld history rows:\n", customers(), rows());
+  reporter.printHeading();
+  reporter.printRatio("CountSales beside SQLite (aim: within 2)", "BM_CountSales", "BM_SQLiteCountSales");
+  reporter.printRatio("month total of the all-sales list beside SQLite (aim: at most 1)", "BM_MonthTotal",
+                      "BM_SQLiteMonthTotal");
+  std::printf("\nScheduled-order run over %ld customers with %ld re-order rows:\n", customers(), slotRows());
+  reporter.printRatio("SelectDue / read-only walk with a seek per customer (aim: within 3)", "BM_SelectDue",
+                      "BM_ReadOnlyWalk");
+  std::printf("\nPurchase analysis, next customer, history of %ld rows / of %ld rows:\n", rows(), smallHistory());
+  reporter.printRatio("history shown, first screen fetched (should stay under 3)",
+                      "BM_AnalysisNextCustomer/" + std::to_string(rows()),
+                      "BM_AnalysisNextCustomer/" + std::to_string(smallHistory()));
+  benchmark::Shutdown();
+  benchsupport::removeDir(dir());
+  return 0;
+}
