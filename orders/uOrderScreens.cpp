@@ -4,10 +4,12 @@
 #include "uDQDay.h"
 #include "uDQDaySet.h"
 #include "uMenuScreens.h"
+#include "uDQDayMenu.h"
 
 void RegisterOrderScreens() {
   if (!xScreenRegistered(QStringLiteral("TFormDQDaySet")))
     xRegisterScreen(QStringLiteral("TFormDQDaySet"), [](QWidget* owner) { return new TFormDQDaySet(owner); });
   RegisterMenuScreens();
   RegisterBoardScreens();
+  RegisterOrderEntryScreens();
 }
