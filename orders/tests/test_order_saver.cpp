@@ -118,6 +118,18 @@ class Holder {
   QProcess p_;
 };
 
+// Replaces folder `to` by a copy of folder `from`.
+void copyFolder(const QString& from, const QString& to) {
+  QDir(to).removeRecursively();
+  QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString f = it.next();
+    const QString target = to + f.mid(from.size());
+    QDir().mkpath(QFileInfo(target).path());
+    QFile::copy(f, target);
+  }
+}
+
 class ShortLocks {
  public:
   ShortLocks() { xbase::Table::setDefaultLockTimeoutMs(300); }
@@ -285,8 +297,15 @@ TEST(OrderSave, CancelledOrdersCountForTheNumberNotForSeq) {
   EXPECT_EQ(o.n("DQD00"), 2);
 }
 
-TEST(OrderSave, TwoProcessesSavingNewCustomersAtOnce) {
+// The day's table exists (the board made it) before the PCs save.
+void openDay() {
   ensureRoot();
+  xDataSet day;
+  OpenDayTable(xServerPath(), day, false, dayName());
+}
+
+TEST(OrderSave, TwoProcessesSavingNewCustomersAtOnce) {
+  openDay();
   QProcess a, b;
   a.start(ORDERS_PEER, {xServerPath(), "2025.03.08", "save", "new", "50", "가"});
   b.start(ORDERS_PEER, {xServerPath(), "2025.03.08", "save", "new", "50", "나"});
@@ -338,6 +357,7 @@ TEST(OrderSave, TwoProcessesSavingNewCustomersAtOnce) {
 
 TEST(OrderSave, TwoProcessesSavingForOneCustomerAddUp) {
   addGuests({{"8", "단골", "", "", "", "", 10, 100000, 0}});
+  openDay();
   QProcess a, b;
   a.start(ORDERS_PEER, {xServerPath(), "2025.03.08", "save", "known", "50", "8"});
   b.start(ORDERS_PEER, {xServerPath(), "2025.03.08", "save", "known", "50", "8"});
@@ -369,15 +389,17 @@ TEST(OrderSave, RepeatedAfterAFailureEqualsOneSave) {
       {"history append lock", {"dqhappend"}, false},
       {"caller row", {"cidt", "CID-1"}, false},
   };
+  // One laid-out data root with the customer and the call, copied afresh
+  // before every save.
+  ensureRoot();
+  addCaller("CID-1");
+  addGuests({{"5", "김철수", "", "", "", "", 3, 50000, 7}});
+  openDay();
+  const QString pristine = QString::fromStdString(odtest::home()) + "-pristine";
+  copyFolder(xServerPath(), pristine);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto fresh = [&] {
-      QDir(xServerPath()).removeRecursively();
-      QDir().mkpath(xServerPath());
-      xLayOutDataRoot(xServerPath());
-      addCaller("CID-1");
-      addGuests({{"5", "김철수", "", "", "", "", 3, 50000, 7}});
-    };
+    auto fresh = [&] { copyFolder(pristine, xServerPath()); };
     auto draft = [&] {
       if (!c.known) return goldenDraft();
       TOrderWindowArgs a = knownCustomerArgs("5");
@@ -410,6 +432,7 @@ TEST(OrderSave, RepeatedAfterAFailureEqualsOneSave) {
     }
     EXPECT_EQ(dumpAll(), once);
   }
+  QDir(pristine).removeRecursively();
 }
 
 TEST(OrderSave, ChangeOfAnOrderCancelledMeanwhileIsRefused) {
@@ -469,4 +492,36 @@ TEST(OrderSave, TakenNumberMovesOnAndIsReported) {
   ASSERT_EQ(OrderSaver(*d).Save(), OrderSaver::Result::Saved);
   EXPECT_EQ(d->CustomerNo, "         3");
   EXPECT_EQ(r.messages, QStringList{"고객번호(1)가 이미 존재하여.\r\r다음번호(3)를 자동으로 부여하였습니다."});
+}
+
+TEST(OrderSave, RepeatOrderSlotsMoveForwardOnlyForTheirProduct) {
+  xFixedClock clock(kAt);
+  addGuests({{"5", "김철수"}});
+  {
+    xDataSet a;
+    OpenDQATable(xServerPath(), a, false);
+    // Slot 1: A1 every 10 days, last on 03.01; slot 2: A1, already on 03.08;
+    // slot 3: no code.
+    ftest::appendRow(a, {{"DQA01", xPadLeft("5", 10)},
+                         {"DQA11", "A1"}, {"DQA13", "10"}, {"DQA14", "2025.02.01"}, {"DQA15", "2025.02.15"},
+                         {"DQA16", "2025.03.01"},
+                         {"DQA21", "A1"}, {"DQA23", "10"}, {"DQA26", "2025.03.08"},
+                         {"DQA33", "10"}, {"DQA36", "2025.01.01"}});
+  }
+  auto d = loadDraft(knownCustomerArgs("5"));
+  d->Lines.Codes[1] = "A1  ";
+  d->Lines.Names[1] = "짜장면";
+  d->Lines.Names[2] = "직접입력";  // a typed line without a code
+  ASSERT_EQ(OrderSaver(*d).Save(), OrderSaver::Result::Saved);
+  EXPECT_EQ(dump("OpenDQATable").size(), 1);
+  Row a("OpenDQATable", "DQA01", xPadLeft("5", 10));
+  EXPECT_EQ(a["DQA14"], "2025.02.15");
+  EXPECT_EQ(a["DQA15"], "2025.03.01");
+  EXPECT_EQ(a["DQA16"], "2025.03.08");
+  EXPECT_EQ(a["DQA17"], "2025.03.18");
+  EXPECT_EQ(a["DQA25"], "");
+  EXPECT_EQ(a["DQA26"], "2025.03.08");
+  EXPECT_EQ(a["DQA27"], "");
+  EXPECT_EQ(a["DQA36"], "2025.01.01");
+  EXPECT_EQ(a["DQA37"], "");
 }

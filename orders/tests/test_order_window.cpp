@@ -9,17 +9,20 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QKeyEvent>
 #include <QTest>
 
 #include "EntryTestSupport.h"
+#include "OrderSaver.h"
 #include "TestHome.h"
 #include "uDQDayItem.h"
 #include "uDQDayMenu.h"
 #include "uDQGuestDupe.h"
 #include "xGridSupport.h"
+#include "xOrderBoardLink.h"
 #include "widgets/xEdit.h"
 
 using namespace btest;
@@ -287,4 +290,118 @@ TEST_F(OrderWindow, ScreenshotOfAFilledOrder) {
   const QString path = QString::fromStdString(odtest::artefactDir()) + "/order-window.png";
   EXPECT_TRUE(w->grab().save(path));
   closeWindow(w);
+}
+
+// ---- saving from the window ----------------------------------------------------------------------
+
+namespace {
+
+// The board as the order window sees it.
+class BoardStub : public QWidget, public IxOrderBoard {
+ public:
+  BoardStub() { setObjectName("FormDQDay"); }
+  void OrderSaved(bool newOrder, uint32_t count) override {
+    calls << QString("%1/%2").arg(newOrder).arg(count);
+  }
+  QStringList calls;
+};
+
+uint32_t dayRows() {
+  xDataSet day;
+  OpenDayTable(xServerPath(), day, false, dayName());
+  return day.table().recCount();
+}
+
+}  // namespace
+
+TEST_F(OrderWindow, F12SavesClosesAndTellsTheBoard) {
+  BoardStub board;
+  board.show();
+  auto w = openWindow(newCustomerArgs("행복아파트 101동"));
+  type(w->edit("KVM01"), "이몽룡");
+  keys(w->codeCell(1), "A1");
+  enter(w->codeCell(1));
+  QTest::keyClick(w->codeCell(2), Qt::Key_F12);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(w.isNull());
+  EXPECT_EQ(board.calls, QStringList{"1/1"});
+  xDataSet dqm;
+  OpenDQMTable(xServerPath(), dqm, false);
+  dqm.setOrderByName("KVM05");
+  ASSERT_TRUE(dqm.seek("         2"));
+  EXPECT_EQ(dqm.fieldText("KVM01"), "이몽룡");
+  EXPECT_EQ(dqm.fieldText("DQM07"), "행복아파트 101동");
+  EXPECT_EQ(dayRows(), 1u);
+  EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
+}
+
+TEST_F(OrderWindow, RefusedOrFailedSaveKeepsTheWindow) {
+  auto w = openWindow(knownCustomerArgs("1"));
+  keys(w->codeCell(1), "A1");
+  enter(w->codeCell(1));
+  {  // another PC deletes the customer
+    xDataSet dqm;
+    OpenDQMTable(xServerPath(), dqm, false);
+    dqm.setOrderByName("KVM05");
+    ASSERT_TRUE(dqm.seek(xPadLeft("1", 10)));
+    dqm.table().lockRecord(dqm.table().recNo());
+    dqm.table().deleteRecord();
+    dqm.table().commit();
+    dqm.table().unlockRecord(dqm.table().recNo());
+  }
+  QTest::keyClick(w->codeCell(2), Qt::Key_F12);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(w.isNull());
+  EXPECT_EQ(messages.messages, QStringList{OrderSaver::CustomerGoneMessage()});
+  EXPECT_EQ(w->nameCell(1)->text(), "짜장면");
+  EXPECT_EQ(dayRows(), 0u);
+  closeWindow(w);
+}
+
+TEST_F(OrderWindow, SaveThatFailedHalfWayCompletesOnTheSecondF12) {
+  xbase::Table::setDefaultLockTimeoutMs(300);
+  auto w = openWindow(newCustomerArgs());
+  type(w->edit("KVM01"), "성춘향");
+  keys(w->codeCell(1), "A1");
+  enter(w->codeCell(1));
+  QProcess holder;
+  holder.start(ORDERS_PEER, {xServerPath(), "2025.03.08", "hold", "dayappend"});
+  ASSERT_TRUE(holder.waitForReadyRead(10000));
+  QTest::keyClick(w->codeCell(2), Qt::Key_F12);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(w.isNull());
+  ASSERT_EQ(messages.messages.size(), 1);  // the engine's lock message
+  // The customer exists now: the window shows it as a known customer.
+  EXPECT_EQ(w->GroupCustomer->title(), " 고객정보(기존고객) ");
+  EXPECT_EQ(w->edit("KVM01")->text(), "성춘향");
+  EXPECT_EQ(w->nameCell(1)->text(), "짜장면");
+  holder.write("go\n");
+  holder.waitForFinished(10000);
+  QTest::keyClick(w->codeCell(2), Qt::Key_F12);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(w.isNull());
+  xbase::Table::setDefaultLockTimeoutMs(60000);
+  EXPECT_EQ(dayRows(), 1u);
+  xDataSet dqm;
+  OpenDQMTable(xServerPath(), dqm, false);
+  EXPECT_EQ(dqm.table().recCount(), 2u);
+  dqm.setOrderByName("KVM05");
+  ASSERT_TRUE(dqm.seek("         2"));
+  EXPECT_EQ(dqm.table().number("DQM02"), 1);
+  EXPECT_EQ(dqm.table().number("DQM03"), 6000);
+}
+
+TEST(OrderWindowRegistry, RegisteredAsTheOrderWindowAndTheDuplicateList) {
+  xClearScreenRegistry();
+  xRegisterOrderWindow({});
+  RegisterOrderEntryScreens();
+  EXPECT_TRUE(xOrderWindowRegistered());
+  EXPECT_TRUE(xScreenRegistered("TFormDQGuestDupe"));
+  TOrderWindowArgs a = knownCustomerArgs("1");
+  a.WindowName = "DayForm2503080001";
+  std::unique_ptr<QWidget> w(xCreateOrderWindow(nullptr, a));
+  ASSERT_NE(dynamic_cast<TFormDQDayMenu*>(w.get()), nullptr);
+  EXPECT_EQ(w->objectName(), "DayForm2503080001");
+  xRegisterOrderWindow({});
+  xClearScreenRegistry();
 }
