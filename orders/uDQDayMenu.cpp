@@ -90,7 +90,7 @@ TxEdit* TFormDQDayMenu::makeEdit(const QString& field, int bytes, const QString&
   else
     e->setMaxLength(bytes);
   const QFontMetrics fm(e->font());
-  e->setMinimumWidth(fm.horizontalAdvance(QLatin1Char('0')) * qMin(qMax(bytes, 4), 40) + 12);
+  e->setMinimumWidth(fm.horizontalAdvance(QLatin1Char('0')) * qMin(qMax(bytes, 4), 20) + 12);
   m_edits.insert(field, e);
   return e;
 }
@@ -198,7 +198,7 @@ void TFormDQDayMenu::buildUi() {
   ListHistory->setObjectName(QStringLiteral("ListHistory"));
   ListHistory->setFont(QFont(QStringLiteral("NanumGothicCoding"), 9));
   ListHistory->setFocusPolicy(Qt::NoFocus);
-  MemoGuest->setMinimumWidth(330);
+  MemoGuest->setMinimumWidth(300);
   side->addWidget(MemoGuest, 2);
   side->addWidget(ListHistory, 3);
 

@@ -378,62 +378,64 @@ TEST(OrderSave, TwoProcessesSavingForOneCustomerAddUp) {
   EXPECT_EQ(g.n("DQM03"), 100000 + sum);
 }
 
-TEST(OrderSave, RepeatedAfterAFailureEqualsOneSave) {
-  struct Case {
-    const char* name;
-    QStringList hold;
-    bool known;
-  } cases[] = {
-      {"customer row", {"guest", "5"}, true},
-      {"day append lock", {"dayappend"}, false},
-      {"history append lock", {"dqhappend"}, false},
-      {"caller row", {"cidt", "CID-1"}, false},
-  };
+// What another PC holds while the first save runs.
+struct RestartCase {
+  const char* name;
+  QStringList hold;
+  bool known;  // the order of a known customer; else the golden new one
+};
+
+class OrderSaveRestart : public ::testing::TestWithParam<RestartCase> {};
+
+TEST_P(OrderSaveRestart, RepeatedAfterAFailureEqualsOneSave) {
+  const RestartCase& c = GetParam();
   // One laid-out data root with the customer and the call, copied afresh
-  // before every save.
+  // before each of the two saves.
   ensureRoot();
   addCaller("CID-1");
   addGuests({{"5", "김철수", "", "", "", "", 3, 50000, 7}});
   openDay();
   const QString pristine = QString::fromStdString(odtest::home()) + "-pristine";
   copyFolder(xServerPath(), pristine);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto fresh = [&] { copyFolder(pristine, xServerPath()); };
-    auto draft = [&] {
-      if (!c.known) return goldenDraft();
-      TOrderWindowArgs a = knownCustomerArgs("5");
-      a.CallerKey = "CID-1";
-      auto d = loadDraft(a);
-      d->Lines.Names[1] = "짜장면";
-      d->Lines.Kinds[1] = "    ";
-      d->Lines.Prices[1] = 7000;
-      return d;
-    };
-    xFixedClock clock(kAt);
-    ftest::RecordingMessages r;
-    // One uninterrupted save.
-    fresh();
-    {
-      auto d = draft();
-      ASSERT_EQ(OrderSaver(*d).Save(), OrderSaver::Result::Saved);
-    }
-    const QStringList once = dumpAll();
-    // Interrupted by another PC's lock, then repeated.
-    fresh();
-    {
-      ShortLocks shortLocks;
-      auto d = draft();
-      OrderSaver s(*d);
-      Holder holder(c.hold);
-      EXPECT_THROW(s.Save(), std::exception);
-      holder.release();
-      ASSERT_EQ(s.Save(), OrderSaver::Result::Saved);
-    }
-    EXPECT_EQ(dumpAll(), once);
+  auto draft = [&] {
+    if (!c.known) return goldenDraft();
+    TOrderWindowArgs a = knownCustomerArgs("5");
+    a.CallerKey = "CID-1";
+    auto d = loadDraft(a);
+    d->Lines.Names[1] = "짜장면";
+    d->Lines.Kinds[1] = "    ";
+    d->Lines.Prices[1] = 7000;
+    return d;
+  };
+  xFixedClock clock(kAt);
+  ftest::RecordingMessages r;
+  // One uninterrupted save.
+  {
+    auto d = draft();
+    ASSERT_EQ(OrderSaver(*d).Save(), OrderSaver::Result::Saved);
   }
+  const QStringList once = dumpAll();
+  // Interrupted by another PC's lock, then repeated.
+  copyFolder(pristine, xServerPath());
+  {
+    ShortLocks shortLocks;
+    auto d = draft();
+    OrderSaver s(*d);
+    Holder holder(c.hold);
+    EXPECT_THROW(s.Save(), std::exception);
+    holder.release();
+    ASSERT_EQ(s.Save(), OrderSaver::Result::Saved);
+  }
+  EXPECT_EQ(dumpAll(), once);
   QDir(pristine).removeRecursively();
 }
+
+INSTANTIATE_TEST_SUITE_P(Holds, OrderSaveRestart,
+                         ::testing::Values(RestartCase{"CustomerRow", {"guest", "5"}, true},
+                                           RestartCase{"DayAppendLock", {"dayappend"}, false},
+                                           RestartCase{"HistoryAppendLock", {"dqhappend"}, false},
+                                           RestartCase{"CallerRow", {"cidt", "CID-1"}, false}),
+                         [](const ::testing::TestParamInfo<RestartCase>& i) { return std::string(i.param.name); });
 
 TEST(OrderSave, ChangeOfAnOrderCancelledMeanwhileIsRefused) {
   xFixedClock clock(kAt);
