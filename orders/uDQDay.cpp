@@ -608,3 +608,15 @@ void RegisterBoardScreens() {
   xRegisterScreen(QStringLiteral("TFormDQGuestSeek"), [](QWidget* owner) { return new TFormDQGuestSeek(owner); });
   xRegisterDQGuestSeek([](QWidget* owner) -> QDialog* { return new TFormDQGuestSeek(owner); });
 }
+
+void TFormDQDay::OrderSaved(bool newOrder, uint32_t dayRecordCount) {
+  if (!m_board.dayOpen()) return;
+  BoardModel::Hold hold(m_board);
+  if (newOrder) {
+    m_board.grid().refresh();
+    m_board.day().table().goBottom();
+    m_board.grid().syncCurrent();
+  }
+  m_board.setRememberedCount(dayRecordCount);
+  ShowCurrentOrder();
+}

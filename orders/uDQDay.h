@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "uDQDayBoard.h"
+#include "xOrderBoardLink.h"
 
 class QAction;
 class QLabel;
@@ -17,7 +18,7 @@ class QPushButton;
 class QTableView;
 class QTimer;
 
-class TFormDQDay : public QWidget {
+class TFormDQDay : public QWidget, public IxOrderBoard {
   Q_OBJECT
  public:
   explicit TFormDQDay(QWidget* parent = nullptr);
@@ -31,6 +32,8 @@ class TFormDQDay : public QWidget {
   void ApplyRights();
   // The rows and panel after the table moved in code.
   void ShowCurrentOrder();
+  // An order window of this PC saved an order of the board's day.
+  void OrderSaved(bool newOrder, uint32_t dayRecordCount) override;
   // One timer tick (the timer calls it every 3 seconds).
   void TimerTick();
   // The clock button: pause or resume.

@@ -204,6 +204,11 @@ void xStampDayDelivery(xDataSet& day, uint32_t recno, xDataSet& history, const Q
 
 void xRegisterBoardReceiptPrinter(TBoardReceiptPrinter printer) { receiptPrinter() = std::move(printer); }
 bool xBoardReceiptPrinterRegistered() { return static_cast<bool>(receiptPrinter()); }
+bool xRunBoardReceiptPrinter(QWidget* owner, const QDate& orderDate, const QString& orderNo, const TDQSet& settings) {
+  if (!receiptPrinter()) return false;
+  receiptPrinter()(owner, orderDate, orderNo, settings);
+  return true;
+}
 
 // ---- the board ------------------------------------------------------------------------
 

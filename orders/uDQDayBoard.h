@@ -95,6 +95,8 @@ using TBoardReceiptPrinter = std::function<void(QWidget* owner, const QDate& ord
                                                 const TDQSet& settings)>;
 void xRegisterBoardReceiptPrinter(TBoardReceiptPrinter printer);
 bool xBoardReceiptPrinterRegistered();
+// Prints through the registered receipt printer; false when none is.
+bool xRunBoardReceiptPrinter(QWidget* owner, const QDate& orderDate, const QString& orderNo, const TDQSet& settings);
 
 class BoardModel {
  public:

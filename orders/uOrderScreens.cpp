@@ -6,6 +6,7 @@
 #include "uDQDaySet.h"
 #include "uDQDayRepair.h"
 #include "uMenuScreens.h"
+#include "uDQDayMenu.h"
 
 void RegisterOrderScreens() {
   if (!xScreenRegistered(QStringLiteral("TFormDQDaySet")))
@@ -14,4 +15,5 @@ void RegisterOrderScreens() {
   RegisterBoardScreens();
   RegisterDeliveryScreens();
   RegisterReceiptPrinting();
+  RegisterOrderEntryScreens();
 }

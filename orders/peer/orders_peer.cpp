@@ -19,6 +19,9 @@
 #include "uDQDayBoard.h"
 #include "uDQDayBD.h"
 
+// The order-entry verbs (peer_entry.cpp).
+bool runEntryVerb(const QString& verb, const QString& root, const QDate& date, const QStringList& rest, int& rc);
+
 namespace {
 
 int usage() {
@@ -93,6 +96,7 @@ int main(int argc, char** argv) {
       std::printf("%u\n", append(day, date, rest));
       return 0;
     }
+    if (int rc = 0; runEntryVerb(verb, root, date, rest, rc)) return rc;
     if (rest.isEmpty()) return usage();
     const uint32_t recno = rest.at(0).toUInt();
     if (verb == QLatin1String("stamp")) {

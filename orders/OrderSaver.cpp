@@ -1,0 +1,607 @@
+#include "OrderSaver.h"
+
+#include <QRegularExpression>
+#include <QThread>
+#include <cstdlib>
+#include <string>
+
+#include "Record.h"
+#include "OrderDraft.h"
+#include "sync/uSyncGuest.h"
+#include "tables/uKVEvent.h"
+#include "tables/uLibDQ.h"
+#include "tables/xMemoFiles.h"
+#include "tables/xUniqueKeys.h"
+#include "text/xClock.h"
+#include "text/xCodePage.h"
+#include "text/xText.h"
+#include "uDQPrice.h"
+#include "widgets/xMessageSeam.h"
+
+namespace {
+
+constexpr int kLines = 14;
+constexpr int kNumberTries = 10;
+
+// A date, time, postcode or mobile mask with no digit typed is stored blank.
+QString stored(const OrderDraft& d, const char* field) {
+  const QString f = QString::fromLatin1(field);
+  const QString v = d.field(f);
+  static const QStringList masked{"DQM01", "DQM04", "DQM05", "DQM15", "DQM17", "KVM31", "KVM12", "DQD1T"};
+  if (masked.contains(f) && !v.contains(QRegularExpression(QStringLiteral("[0-9]")))) return QString();
+  return xTrim(v);
+}
+
+qint64 whole(const OrderDraft& d, const char* field) { return xStrToInt(d.field(QString::fromLatin1(field))); }
+
+// Unlocks a record when it goes, unless told it was unlocked already.
+class RecordLock {
+ public:
+  RecordLock(xbase::Table& t, uint32_t recno) : t_(t), recno_(recno) { t_.lockRecord(recno_); }
+  ~RecordLock() {
+    if (held_) {
+      try {
+        t_.unlockRecord(recno_);
+      } catch (...) {
+      }
+    }
+  }
+  RecordLock(const RecordLock&) = delete;
+  RecordLock& operator=(const RecordLock&) = delete;
+  void release() {
+    if (held_) t_.unlockRecord(recno_);
+    held_ = false;
+  }
+
+ private:
+  xbase::Table& t_;
+  uint32_t recno_;
+  bool held_ = true;
+};
+
+void setText(xDataSet& ds, const QString& field, const QString& value) { ds.setFieldText(field, value); }
+
+}  // namespace
+
+OrderSaver::OrderSaver(OrderDraft& draft) : d_(draft) {}
+
+QString OrderSaver::CustomerGoneMessage() {
+  return QStringLiteral(
+      "해당 고객번호의 고객자료가 존재하지않습니다.\r\r자료상의 결함이 생겼으므로 확인후 다시 작업바랍니다.\r");
+}
+QString OrderSaver::NumbersExhaustedMessage() {
+  return QStringLiteral("고객번호가 이미 존재하여\r\r다음번호를 부여하려고 하였으나 문제가 발생하였습니다.");
+}
+QString OrderSaver::OrderCancelledMessage() {
+  return QStringLiteral("다른 컴퓨터에서 이미 취소되었거나 지워진 주문입니다.\r\r주문을 저장하지 않았습니다.");
+}
+QString OrderSaver::NumberRefusedMessage() {
+  return QStringLiteral("고객번호에는 \"/\", \"\\\", \"..\" 를 쓸 수 없습니다.\r확인후 다시 입력바랍니다.");
+}
+
+QString OrderSaver::NextOrderNumber(xDataSet& day, const QDate& date) {
+  QString last = xHighestKeyText(day, QStringLiteral("DQD1Q"), QStringLiteral("DQD1Q"));
+  if (xIsBlank(last)) last = date.toString(QStringLiteral("yyMMdd")) + QStringLiteral("-0000");
+  return last.left(6) + QLatin1Char('-') + xIntPadLeft(xStrToInt(last.mid(7, 4)) + 1, 4, QLatin1Char('0'));
+}
+
+int OrderSaver::NextSeq(xDataSet& day) {
+  xbase::Table& t = day.table();
+  int seq = 0;
+  int f00 = -1, fk3 = -1;
+  t.scanRecords(t.recCount(), 1, [&](const xbase::RecordView& r) {
+    if (f00 < 0) {
+      f00 = r.find("DQD00");
+      fk3 = r.find("DQDK3");
+    }
+    if (r.deleted() || r.raw(static_cast<size_t>(fk3)).find_first_not_of(' ') != std::string_view::npos) return true;
+    seq = std::atoi(std::string(r.raw(static_cast<size_t>(f00))).c_str());
+    return false;
+  });
+  return seq + 1;
+}
+
+// ---- the save ------------------------------------------------------------------------------------
+
+OrderSaver::Result OrderSaver::Save() {
+  OrderDraft& d = d_;
+  d.ComputeAmounts();
+
+  // Bad input is refused before anything is written.
+  {
+    QStringList texts = d.Fields.values();
+    texts << d.Memo;
+    for (int i = 1; i <= kLines; ++i) texts << d.Lines.Names[i] << d.Lines.Codes[i];
+    for (const QString& t : texts) {
+      bool ok = false;
+      xToCP949(t, &ok);
+      if (!ok) {
+        xShowMessage(QStringLiteral("저장할 수 없는 글자가 있습니다.\r확인후 다시 입력바랍니다."));
+        return Result::Refused;
+      }
+    }
+  }
+  if (d.NewCustomer) {
+    m_typedNumber = xTrim(d.field(QStringLiteral("KVM05")));
+    // The number names the customer's memo and picture files.
+    if (!xIsSafeFileKey(m_typedNumber)) {
+      xShowMessage(NumberRefusedMessage());
+      return Result::Refused;
+    }
+  } else {
+    d.CustomerNo = xPadLeft(xTrim(d.CustomerNo), 10);
+    d.Guests.setOrderByName(QStringLiteral("KVM05"));
+    if (!d.Guests.seek(d.CustomerNo) || d.Guests.table().eof()) {
+      xShowMessage(CustomerGoneMessage());
+      return Result::Refused;
+    }
+  }
+
+  // The "실적" sum of the lines that are stored.
+  m_record = 0;
+  for (int i = 1; i <= kLines; ++i)
+    if (!xIsBlank(d.Lines.Names[i]) && d.Lines.Quantities[i] >= 1 && d.Lines.Kinds[i] == TDQPriceRule::kRecord)
+      m_record += qint64(d.Lines.Quantities[i]) * d.Lines.Prices[i];
+
+  // 2. A change: the order under its lock until its record is written.
+  xbase::Table& day = d.Day.table();
+  std::unique_ptr<RecordLock> dayLock;
+  Contribution before;
+  QString oldTime;
+  const bool change = !d.NewOrder;
+  if (change) {
+    d.Day.setOrderByName(QStringLiteral("DQD1Q"));
+    if (!d.Day.seek(d.OrderNo)) {
+      xShowMessage(OrderCancelledMessage());
+      return Result::Refused;
+    }
+    dayLock = std::make_unique<RecordLock>(day, day.recNo());
+    if (day.deleted() || !xIsBlank(d.Day.fieldText(QStringLiteral("DQDK3")))) {
+      dayLock->release();
+      xShowMessage(OrderCancelledMessage());
+      return Result::Refused;
+    }
+    before.visits = 1;
+    before.total = static_cast<qint64>(day.number("DQD10")) - static_cast<qint64>(day.number("DQD1B"));
+    before.points = static_cast<qint64>(day.number("DQD1M")) - static_cast<qint64>(day.number("DQD1N"));
+    oldTime = d.Day.fieldText(QStringLiteral("DQD04"));
+  }
+  // What the customer's counters already hold of this order wins over the
+  // day record: a save that failed after the counters may not count twice.
+  if (m_counted) before = m_contribution;
+  Contribution after;
+  after.visits = 1;
+  after.total = whole(d, "DQD10") - m_record;
+  after.points = whole(d, "DQD1M") - whole(d, "DQD1N");
+
+  // 1./3. The customer.
+  QString numberMessage;
+  if (d.NewCustomer) {
+    if (!takeCustomer(after, numberMessage)) {
+      if (dayLock) dayLock->release();
+      xShowMessage(NumbersExhaustedMessage());
+      return Result::Refused;
+    }
+    m_counted = true;
+    m_contribution = after;
+    if (!numberMessage.isEmpty()) xShowMessage(numberMessage);
+  } else if (!writeCustomer(before, after)) {
+    // Deleted by another PC since the look-up: still nothing written.
+    if (dayLock) dayLock->release();
+    xShowMessage(CustomerGoneMessage());
+    return Result::Refused;
+  }
+  const QString n = d.CustomerNo;
+
+  // 4. Memo file (an empty memo writes nothing).
+  if (!d.Memo.isEmpty()) {
+    const QString path = xCustomerMemoPath(n);
+    if (!path.isEmpty()) xSaveMemoLines(d.Memo.split(QLatin1Char('\n')), path);
+  }
+
+  // 5./6. Order number and the day record.
+  QString time;
+  if (change)
+    time = d.Set.BDTIME ? xNowHHMM() : oldTime;
+  else
+    time = xNowHHMM();
+  if (change) {
+    writeDayRecord(false, time);
+    day.commit();
+    dayLock->release();
+  } else {
+    xAppendLock lock(day);
+    m_orderNo = NextOrderNumber(d.Day, d.OrderDate.date());
+    m_seq = NextSeq(d.Day);
+    day.appendBlank();
+    xCommitLocked(day, [&] { writeDayRecord(true, time); });
+    lock.release();
+    m_createdOrder = true;
+    d.NewOrder = false;
+    d.OrderNo = m_orderNo;
+    oldTime = time;
+  }
+
+  // 7. History rows.
+  writeHistory(time, change ? oldTime : QString());
+  // 8. Change log of a new customer (once).
+  if (m_createdCustomer && !m_eventWritten) writeEvent();
+  // 9. Anniversaries.
+  writeDays();
+  // 10. Receivables carry the name.
+  if (!m_createdCustomer) renameReceivables();
+  // 11. Repeat-order slots.
+  writeRepeats();
+  // 12. Caller-ID row.
+  if (!xIsBlank(d.CallerKey)) writeCaller();
+  // 13. Receipt of a new order.
+  if (m_createdOrder && !m_receiptDone && d.Set.PRTON && printReceipt) {
+    m_receiptDone = true;
+    printReceipt(d.OrderNo);
+  }
+  // 14. App server.
+  if (d.SyncMode != QLatin1String("N")) SyncGuestToApp(d.SyncMode, QStringLiteral("R"), n, d.MemoChanged);
+  return Result::Saved;
+}
+
+// ---- customer ------------------------------------------------------------------------------------
+
+namespace {
+
+// The fields of the customer row that come from the window.
+void writeCustomerFields(const OrderDraft& d, xDataSet& g, const QString& date, bool fresh) {
+  xbase::Table& t = g.table();
+  const bool storedRoad = !fresh && g.fieldText(QStringLiteral("KVM80")) == QLatin1String("Y");
+  const bool box = d.RoadName;
+  if (storedRoad != box) {
+    // The form being left goes into KVM81..KVM83.
+    setText(g, QStringLiteral("KVM81"), g.fieldText(QStringLiteral("KVM31")));
+    setText(g, QStringLiteral("KVM82"), g.fieldText(QStringLiteral("KVM32")));
+    setText(g, QStringLiteral("KVM83"), g.fieldText(QStringLiteral("KVM33")));
+  }
+  if (storedRoad == box && !box)
+    setText(g, QStringLiteral("KVM80"), QStringLiteral("N"));
+  else
+    setText(g, QStringLiteral("KVM80"), box ? QStringLiteral("Y") : QStringLiteral("N"));
+  for (const char* f : {"DQM01", "DQM04", "DQM05", "DQM07", "DQM10", "DQM11", "DQM12", "DQM16", "DQM17", "KVM01",
+                        "KVM12", "KVM27", "KVM28", "KVM31", "KVM32", "KVM33", "KVM34", "KVM35"})
+    setText(g, QString::fromLatin1(f), stored(d, f));
+  setText(g, QStringLiteral("DQM06"), d.field(QStringLiteral("DQM06")));
+  setText(g, QStringLiteral("DQM15"), date);
+  // The search text: name, the telephones without "-", the places; no blanks.
+  QString s = stored(d, "KVM01") + stored(d, "KVM34") + stored(d, "KVM27") + "," + stored(d, "KVM28") + "," +
+              stored(d, "KVM35") + "," + stored(d, "KVM12");
+  s.remove(QLatin1Char('-'));
+  s += "," + stored(d, "DQM07") + stored(d, "DQM10");
+  s.remove(QLatin1Char(' '));
+  setText(g, QStringLiteral("KVM65"), xCopyBytes(s, 1, 180));
+  (void)t;
+}
+
+}  // namespace
+
+bool OrderSaver::takeCustomer(const Contribution& after, QString& messageAfter) {
+  OrderDraft& d = d_;
+  xDataSet& g = d.Guests;
+  xbase::Table& t = g.table();
+  const QString date = d.OrderDate.toString(QStringLiteral("yyyy.MM.dd"));
+  xAppendLock lock(t);
+  QString n = xPadLeft(m_typedNumber, 10);
+  int tries = 0;
+  while (xLiveKeyExists(g, QStringLiteral("KVM05"), n)) {
+    if (++tries >= kNumberTries) return false;
+    n = xPadLeft(xNextCode(xTrim(n)), 10);
+  }
+  if (tries > 0)
+    messageAfter = "고객번호(" + m_typedNumber + ")가 이미 존재하여." + "\r\r" + "다음번호(" + xTrim(n) +
+                   ")를 자동으로 부여하였습니다.";
+  // The creation key: the moment, drawn again while a live row holds it.
+  QString key = xNow().toString(QStringLiteral("yyMMdd-HHmmsszzz"));
+  for (int draws = 0; xLiveKeyExists(g, QStringLiteral("KVM00"), key); ++draws) {
+    if (draws >= 5000) throw xbase::Error("KVM00: no free creation key (the clock does not move)");
+    QThread::usleep(500);
+    key = xNow().toString(QStringLiteral("yyMMdd-HHmmsszzz"));
+  }
+  g.setOrderByName(QStringLiteral("KVM05"));
+  t.appendBlank();
+  xCommitLocked(t, [&] {
+    setText(g, QStringLiteral("KVM00"), key);
+    setText(g, QStringLiteral("KVM05"), n);
+    writeCustomerFields(d, g, date, true);
+    t.replace("DQM02", static_cast<double>(after.visits));
+    t.replace("DQM03", static_cast<double>(after.total));
+    t.replace("DQM20", static_cast<double>(after.points));
+  });
+  lock.release();
+  m_key = key;
+  m_createdCustomer = true;
+  d.NewCustomer = false;
+  d.CustomerNo = n;
+  d.Fields["KVM05"] = n;
+  return true;
+}
+
+bool OrderSaver::writeCustomer(const Contribution& before, const Contribution& after) {
+  OrderDraft& d = d_;
+  xDataSet& g = d.Guests;
+  xbase::Table& t = g.table();
+  g.setOrderByName(QStringLiteral("KVM05"));
+  if (!g.seek(d.CustomerNo) || t.eof()) return false;
+  const QString date = d.OrderDate.toString(QStringLiteral("yyyy.MM.dd"));
+  QString message;
+  t.lockRecord(t.recNo());
+  if (t.deleted()) {
+    t.unlockRecord(t.recNo());
+    return false;
+  }
+  xCommitLocked(t, [&] {
+    // The counters as stored now (read under the lock), moved by the
+    // difference between what this order counts now and counted before.
+    qint64 visits = static_cast<qint64>(t.number("DQM02")) + after.visits - before.visits;
+    if (visits > 9999) {
+      message = QStringLiteral("이용횟수의 최대값인 9999를 초과할 수 없습니다");
+      visits = 1;
+    }
+    t.replace("DQM02", static_cast<double>(visits));
+    t.replace("DQM03", t.number("DQM03") + static_cast<double>(after.total - before.total));
+    t.replace("DQM20", t.number("DQM20") + static_cast<double>(after.points - before.points));
+    writeCustomerFields(d, g, date, false);
+  });
+  m_counted = true;
+  m_contribution = after;
+  if (!message.isEmpty()) xShowMessage(message);
+  return true;
+}
+
+// ---- day record ---------------------------------------------------------------------------------
+
+void OrderSaver::writeDayRecord(bool appendNew, const QString& time) {
+  OrderDraft& d = d_;
+  xDataSet& ds = d.Day;
+  xbase::Table& t = ds.table();
+  setText(ds, QStringLiteral("DQD01"), d.CustomerNo);
+  setText(ds, QStringLiteral("DQD02"), stored(d, "DQM07"));
+  setText(ds, QStringLiteral("DQD06"), stored(d, "DQM10"));
+  setText(ds, QStringLiteral("DQD03"), xCopyBytes(d.OrderSummaryText(), 1, 50));
+  setText(ds, QStringLiteral("DQD04"), time);
+  t.replace("DQD08", static_cast<double>(whole(d, "DQD08")));
+  t.replace("DQD09", static_cast<double>(whole(d, "DQD09")));
+  t.replace("DQD10", static_cast<double>(whole(d, "DQD10")));
+  t.replace("DQD1A", static_cast<double>(whole(d, "DQD1A")));
+  t.replace("DQD1B", static_cast<double>(m_record));
+  setText(ds, QStringLiteral("DQD1D"), stored(d, "DQD1D"));
+  setText(ds, QStringLiteral("DQD1E"), stored(d, "DQD1E"));
+  setText(ds, QStringLiteral("DQD1G"), stored(d, "KVM01"));
+  setText(ds, QStringLiteral("DQD1I"), stored(d, "KVM32"));
+  setText(ds, QStringLiteral("DQD1J"), stored(d, "KVM33"));
+  setText(ds, QStringLiteral("DQD1K"), stored(d, "KVM34"));
+  setText(ds, QStringLiteral("DQD1L"), stored(d, "KVM12"));
+  setText(ds, QStringLiteral("DQD1T"), stored(d, "DQD1T"));
+  t.replace("DQD1M", static_cast<double>(whole(d, "DQD1M")));
+  t.replace("DQD1N", static_cast<double>(whole(d, "DQD1N")));
+  if (appendNew) {
+    setText(ds, QStringLiteral("DQD1Q"), m_orderNo);
+    t.replace("DQD00", m_seq);
+    setText(ds, QStringLiteral("DQD1S"), d.CallerLine);
+  }
+  if (!xIsBlank(d.CallerKey)) setText(ds, QStringLiteral("DQD1R"), d.CallerKey);
+  setText(ds, QStringLiteral("DQDK1"), d.field(QStringLiteral("DQDK1")));
+  // Lines with a quantity fill the slots in order; the rest are cleared.
+  int slot = 0;
+  for (int i = 1; i <= kLines; ++i) {
+    if (d.Lines.Quantities[i] <= 0) continue;
+    ++slot;
+    const QString s = QStringLiteral("DQD") + OrderDraft::SlotLetter(slot);
+    setText(ds, s + "1", xTrim(d.Lines.Codes[i]));
+    t.replace((s + "2").toStdString(), d.Lines.Prices[i]);
+    t.replace((s + "3").toStdString(), d.Lines.Quantities[i]);
+    setText(ds, s + "4", xTrim(d.Lines.Names[i]));
+    setText(ds, s + "5", d.Lines.Kinds[i]);
+  }
+  for (++slot; slot <= kLines; ++slot) {
+    const QString s = QStringLiteral("DQD") + OrderDraft::SlotLetter(slot);
+    setText(ds, s + "1", QString());
+    t.replace((s + "2").toStdString(), 0);
+    t.replace((s + "3").toStdString(), 0);
+    setText(ds, s + "4", QString());
+    setText(ds, s + "5", QString());
+  }
+}
+
+// ---- history --------------------------------------------------------------------------------------
+
+void OrderSaver::writeHistory(const QString& time, const QString& oldTime) {
+  OrderDraft& d = d_;
+  xDataSet& h = d.Sales;
+  xbase::Table& t = h.table();
+  h.setOrderByName(QStringLiteral("DQH1Q"));
+  const QString date = d.OrderDate.toString(QStringLiteral("yyyy.MM.dd"));
+  const QString o = xPadRight(d.OrderNo, 11);
+  // The day record's delivery, for rows added to a delivered order.
+  d.Day.setOrderByName(QStringLiteral("DQD1Q"));
+  QString courier, delivered;
+  if (d.Day.seek(d.OrderNo)) {
+    courier = d.Day.fieldText(QStringLiteral("DQD07"));
+    delivered = d.Day.fieldText(QStringLiteral("DQD05"));
+  }
+  auto lineFields = [&](int i) {
+    const qint64 q = d.Lines.Quantities[i], p = d.Lines.Prices[i];
+    setText(h, QStringLiteral("DQH01"), date);
+    setText(h, QStringLiteral("DQH02"), d.CustomerNo);
+    setText(h, QStringLiteral("DQH04"), xTrim(d.Lines.Codes[i]));
+    setText(h, QStringLiteral("DQH05"), xTrim(d.Lines.Names[i]));
+    t.replace("DQH06", static_cast<double>(q));
+    t.replace("DQH07", static_cast<double>(p));
+    setText(h, QStringLiteral("DQH08"), time);
+    setText(h, QStringLiteral("DQH09"), d.Lines.Kinds[i]);
+    t.replace("DQH10", static_cast<double>(d.Lines.Kinds[i] == TDQPriceRule::kRecord ? -q * p : d.Lines.Amounts[i]));
+    t.replace("DQH11", static_cast<double>(whole(d, "DQD09")));
+    setText(h, QStringLiteral("DQH1T"), stored(d, "DQD1T"));
+  };
+  auto pointFields = [&] {
+    setText(h, QStringLiteral("DQH01"), date);
+    setText(h, QStringLiteral("DQH02"), d.CustomerNo);
+    setText(h, QStringLiteral("DQH05"), QStringLiteral("포인트"));
+    setText(h, QStringLiteral("DQH08"), time);
+    t.replace("DQH10", 0);
+    t.replace("DQH21", static_cast<double>(whole(d, "DQD1M")));
+    t.replace("DQH22", static_cast<double>(whole(d, "DQD1N")));
+  };
+  auto append = [&](const QString& letter, const std::function<void()>& fill) {
+    xAppendLock lock(t);
+    t.appendBlank();
+    xCommitLocked(t, [&] {
+      setText(h, QStringLiteral("DQH1Q"), d.OrderNo);
+      setText(h, QStringLiteral("DQH03"), letter);
+      fill();
+    });
+  };
+  // Every line is looked up by order number and its screen row: a row that
+  // exists is updated or deleted, a missing one appended. A first save
+  // finds none; a repeated save finds what the failed one wrote.
+  for (int i = 1; i <= kLines; ++i) {
+    const QString letter = OrderDraft::SlotLetter(i);
+    const bool wanted = !xIsBlank(d.Lines.Names[i]) && d.Lines.Quantities[i] >= 1;
+    if (h.seek(o + letter) && !t.eof()) {
+      t.lockRecord(t.recNo());
+      xCommitLocked(t, [&] {
+        if (wanted)
+          lineFields(i);
+        else
+          t.deleteRecord();
+      });
+    } else if (wanted) {
+      append(letter, [&] {
+        lineFields(i);
+        if (!xIsBlank(courier)) {
+          setText(h, QStringLiteral("DQH12"), courier);
+          setText(h, QStringLiteral("DQH13"), date);
+          setText(h, QStringLiteral("DQH14"), delivered);
+        }
+      });
+    }
+  }
+  if (d.Set.PTMODE != QLatin1String("1")) {
+    if (h.seek(o + "P") && !t.eof()) {
+      t.lockRecord(t.recNo());
+      xCommitLocked(t, pointFields);
+    } else {
+      append(QStringLiteral("P"), pointFields);
+    }
+  }
+  // A change moves the time of the order's receivable.
+  if (!oldTime.isNull()) {
+    xDataSet& s = d.Bills;
+    s.setOrderByName(QStringLiteral("DQS01"));
+    if (s.seek(d.CustomerNo + date + xPadRight(oldTime, 5)) && !s.table().eof()) {
+      s.table().lockRecord(s.table().recNo());
+      xCommitLocked(s.table(), [&] { setText(s, QStringLiteral("DQS03"), time); });
+    }
+  }
+}
+
+// ---- the other tables -------------------------------------------------------------------------------
+
+void OrderSaver::writeEvent() {
+  xDataSet ev;
+  OpenKVEVENT(d_.DataRoot, ev, true);
+  WriteEvent(QStringLiteral("DQM"), QStringLiteral("추가"), d_.CustomerNo, QString(), ev);
+  ev.close();
+  m_eventWritten = true;
+}
+
+void OrderSaver::writeDays() {
+  OrderDraft& d = d_;
+  struct Day {
+    const char* field;
+    const char* name;
+    QString mark;
+  } days[] = {{"DQM05", "생일기념", d.field(QStringLiteral("DQM06"))}, {"DQM04", "결혼기념", QStringLiteral("양")}};
+  xDataSet kvms;
+  bool open = false;
+  for (const Day& day : days) {
+    const QString text = d.field(QString::fromLatin1(day.field));
+    if (!(text > QLatin1String("0000.00.00"))) continue;
+    if (!open) {
+      OpenKVMS(d.DataRoot, kvms, true);
+      kvms.setOrderByName(QStringLiteral("KVMS01"));
+      open = true;
+    }
+    const QString name = QString::fromUtf8(day.name);
+    const QString key = "M" + d.CustomerNo + xPadRight(name, 20) + "0";
+    xSeekOrAppend(kvms, key, [&](bool) {
+      setText(kvms, QStringLiteral("KVMS01"), "M" + d.CustomerNo);
+      setText(kvms, QStringLiteral("KVMS02"), text);
+      setText(kvms, QStringLiteral("KVMS02M"), text.mid(5, 5));
+      setText(kvms, QStringLiteral("KVMS03"), day.mark);
+      setText(kvms, QStringLiteral("KVMS04"), name);
+      setText(kvms, QStringLiteral("KVMS05"), QStringLiteral("Y"));
+      setText(kvms, QStringLiteral("KVMS06"), stored(d, "KVM01"));
+      setText(kvms, QStringLiteral("KVMS07"), QStringLiteral("0"));
+      setText(kvms, QStringLiteral("KVMS08"), QStringLiteral("본인"));
+    });
+  }
+  kvms.close();
+}
+
+void OrderSaver::renameReceivables() {
+  OrderDraft& d = d_;
+  xDataSet& s = d.Bills;
+  xbase::Table& t = s.table();
+  s.setOrderByName(QStringLiteral("DQS01"));
+  const QString name = stored(d, "KVM01");
+  if (!s.seek(d.CustomerNo)) return;
+  std::vector<uint32_t> rows;
+  for (; !t.eof() && s.fieldText(QStringLiteral("DQS01")) == d.CustomerNo; t.skip(1)) rows.push_back(t.recNo());
+  for (uint32_t r : rows) {
+    t.goTo(r);
+    t.lockRecord(r);
+    xCommitLocked(t, [&] { setText(s, QStringLiteral("DQS08"), name); });
+  }
+}
+
+void OrderSaver::writeRepeats() {
+  OrderDraft& d = d_;
+  xDataSet& a = d.Repeats;
+  a.setOrderByName(QStringLiteral("DQA01"));
+  const QString date = d.OrderDate.toString(QStringLiteral("yyyy.MM.dd"));
+  xbase::Table& t = a.table();
+  xSeekOrAppend(a, d.CustomerNo, [&](bool appended) {
+    if (appended) setText(a, QStringLiteral("DQA01"), d.CustomerNo);
+    for (int i = 1; i <= kLines; ++i) {
+      if (xIsBlank(d.Lines.Names[i])) continue;
+      const QString code = xTrim(d.Lines.Codes[i]);
+      for (int s = 1; s <= 5; ++s) {
+        const QString p = QStringLiteral("DQA") + QString::number(s);
+        const QString slotCode = xTrim(a.fieldText(p + "1"));
+        // A slot without a code belongs to no product.
+        if (slotCode.isEmpty() || slotCode != code) continue;
+        const QString last = a.fieldText(p + "6");
+        if (!(date > last)) continue;
+        setText(a, p + "4", a.fieldText(p + "5"));
+        setText(a, p + "5", last);
+        setText(a, p + "6", date);
+        const int days = static_cast<int>(t.number((p + "3").toStdString()));
+        setText(a, p + "7", d.OrderDate.date().addDays(days).toString(QStringLiteral("yyyy.MM.dd")));
+      }
+    }
+  });
+}
+
+void OrderSaver::writeCaller() {
+  OrderDraft& d = d_;
+  xDataSet c;
+  OpenKVCIDT(d.DataRoot, c, true);
+  c.setOrderByName(QStringLiteral("CIDSNUM"));
+  xbase::Table& t = c.table();
+  if (c.seek(xPadRight(d.CallerKey, 24)) && !t.eof()) {
+    t.lockRecord(t.recNo());
+    xCommitLocked(t, [&] {
+      setText(c, QStringLiteral("CIDSERI"), d.CustomerNo);
+      setText(c, QStringLiteral("CIDNAME"), stored(d, "KVM01"));
+      setText(c, QStringLiteral("CIDMODE"), QStringLiteral("P"));
+      setText(c, QStringLiteral("CIDADDR"), stored(d, "DQM07"));
+    });
+  }
+  c.close();
+}

@@ -1,0 +1,119 @@
+// The order-entry verbs of orders_peer: saving orders through OrderSaver
+// and holding the locks a save needs, for the two-process tests.
+//
+//   orders_peer <root> <date> save new <count> <name prefix>
+//   orders_peer <root> <date> save known <count> <customer no>
+//   orders_peer <root> <date> hold guest <customer no>   (its record lock)
+//   orders_peer <root> <date> hold dayappend             (the day table's append lock)
+//   orders_peer <root> <date> hold dqhappend             (DQH.DBF's append lock)
+//   orders_peer <root> <date> hold cidt <caller key>     (the KVCIDT row's lock)
+//
+// "save" prints the order numbers it saved, one a line. "hold" prints
+// "held" once it has the lock and keeps it until a line (or the end) comes
+// on its standard input.
+#include <QDate>
+#include <QDateTime>
+#include <QStringList>
+#include <cstdio>
+#include <string>
+
+#include "OrderDraft.h"
+#include "OrderSaver.h"
+#include "tables/uLibDQ.h"
+#include "text/xClock.h"
+#include "text/xText.h"
+#include "widgets/xMessageSeam.h"
+
+namespace {
+
+class StderrMessages : public TxMessageHandler {
+ public:
+  void message(const QString& text) override { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
+  bool messageYN(const QString& text) override {
+    message(text);
+    return true;
+  }
+};
+
+void waitForLine() {
+  char buf[16];
+  (void)std::fgets(buf, sizeof buf, stdin);
+}
+
+int save(const QString& root, const QDate& date, const QStringList& a) {
+  if (a.size() < 3) return 2;
+  const bool fresh = a.at(0) == QLatin1String("new");
+  const int count = a.at(1).toInt();
+  StderrMessages messages;
+  xSetMessageHandler(&messages);
+  for (int i = 1; i <= count; ++i) {
+    OrderDraft d;
+    d.DataRoot = root;
+    d.Set = LoadDQSet();
+    d.OrderDate = QDateTime(date, xNow().time());
+    d.NewOrder = true;
+    d.NewCustomer = fresh;
+    d.CustomerNo = fresh ? QStringLiteral("0") : a.at(2);
+    d.Open();
+    d.LoadOrder(false);
+    if (fresh) d.Fields["KVM01"] = a.at(2) + QString::number(i);
+    for (int l = 1; l <= 14; ++l) d.Lines.Quantities[l] = 0;
+    d.Lines.Codes[1] = QStringLiteral("A1");
+    d.Lines.Names[1] = QStringLiteral("짜장면");
+    d.Lines.Kinds[1] = QStringLiteral("    ");
+    d.Lines.Prices[1] = 6000;
+    d.Lines.Quantities[1] = 1 + i % 3;
+    OrderSaver saver(d);
+    if (saver.Save() != OrderSaver::Result::Saved) return 1;
+    std::printf("%s\n", d.OrderNo.toUtf8().constData());
+    std::fflush(stdout);
+  }
+  xSetMessageHandler(nullptr);
+  return 0;
+}
+
+int hold(const QString& root, const QDate& date, const QStringList& a) {
+  if (a.isEmpty()) return 2;
+  const QString what = a.at(0);
+  xDataSet ds;
+  if (what == QLatin1String("guest") && a.size() > 1) {
+    OpenDQMTable(root, ds, true);
+    ds.setOrderByName(QStringLiteral("KVM05"));
+    if (!ds.seek(xPadLeft(a.at(1), 10))) return 1;
+    ds.table().lockRecord(ds.table().recNo());
+  } else if (what == QLatin1String("dayappend")) {
+    OpenDayTable(root, ds, true, xDayTableName(date.year(), date.month(), date.day()));
+    ds.table().lockAppend();
+  } else if (what == QLatin1String("dqhappend")) {
+    OpenDQHTable(root, ds, true);
+    ds.table().lockAppend();
+  } else if (what == QLatin1String("cidt") && a.size() > 1) {
+    OpenKVCIDT(root, ds, true);
+    ds.setOrderByName(QStringLiteral("CIDSNUM"));
+    if (!ds.seek(xPadRight(a.at(1), 24))) return 1;
+    ds.table().lockRecord(ds.table().recNo());
+  } else {
+    return 2;
+  }
+  std::printf("held\n");
+  std::fflush(stdout);
+  waitForLine();
+  ds.table().unlockAll();
+  ds.close();
+  return 0;
+}
+
+}  // namespace
+
+// The verb's exit code in `rc`; false when the verb is not one of these.
+bool runEntryVerb(const QString& verb, const QString& root, const QDate& date, const QStringList& rest, int& rc) {
+  if (verb == QLatin1String("save")) {
+    rc = save(root, date, rest);
+    return true;
+  }
+  if (verb == QLatin1String("hold")) {
+    rc = hold(root, date, rest);
+    return true;
+  }
+  return false;
+}

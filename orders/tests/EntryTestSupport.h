@@ -1,0 +1,102 @@
+#pragma once
+// Fixtures of the order entry tests: products, sales-history rows and an
+// order draft opened on the test day.
+#include <memory>
+#include <vector>
+
+#include "BoardTestSupport.h"
+#include "OrderDraft.h"
+
+namespace etest {
+
+struct Product {
+  QString code, name;
+  qint64 price = 0;
+  QString kind;  // DQG05
+};
+
+inline void addProducts(const std::vector<Product>& products) {
+  btest::ensureRoot();
+  xDataSet dqg;
+  OpenDQGTable(xServerPath(), dqg, false);
+  for (const Product& p : products) {
+    dqg.table().appendBlank();
+    dqg.setFieldText("DQG01", p.code);
+    dqg.setFieldText("DQG02", p.name);
+    dqg.table().replace("DQG03", static_cast<double>(p.price));
+    dqg.setFieldText("DQG05", p.kind);
+    dqg.table().commit();
+  }
+}
+
+// Deletes the product of a code (another user removing it).
+inline void deleteProduct(const QString& code) {
+  xDataSet dqg;
+  OpenDQGTable(xServerPath(), dqg, false);
+  dqg.setOrderByName("DQG01");
+  if (dqg.seek(xPadRight(code, 4))) {
+    dqg.table().lockRecord(dqg.table().recNo());
+    dqg.table().deleteRecord();
+    dqg.table().commit();
+    dqg.table().unlockRecord(dqg.table().recNo());
+  }
+}
+
+struct Sale {
+  QString date;  // DQH01
+  QString code, name;
+  qint64 quantity = 1;
+  qint64 amount = 0;
+  QString time = "12:00";
+};
+
+// Sales-history rows of a customer.
+inline void addSales(const QString& customerNo, const std::vector<Sale>& sales) {
+  btest::ensureRoot();
+  xDataSet dqh;
+  OpenDQHTable(xServerPath(), dqh, false);
+  for (const Sale& s : sales) {
+    dqh.table().appendBlank();
+    dqh.setFieldText("DQH01", s.date);
+    dqh.setFieldText("DQH02", xPadLeft(customerNo, 10));
+    dqh.setFieldText("DQH04", s.code);
+    dqh.setFieldText("DQH05", s.name);
+    dqh.setFieldText("DQH08", s.time);
+    dqh.table().replace("DQH06", static_cast<double>(s.quantity));
+    dqh.table().replace("DQH10", static_cast<double>(s.amount));
+    dqh.table().commit();
+  }
+}
+
+// A draft of the test day, opened and loaded.
+inline std::unique_ptr<OrderDraft> loadDraft(const TOrderWindowArgs& args, const TDQSet& set = LoadDQSet(),
+                                             bool addPrefill = false) {
+  btest::ensureRoot();
+  auto d = std::make_unique<OrderDraft>();
+  TOrderWindowArgs a = args;
+  if (!a.OrderDate.isValid()) a.OrderDate = btest::dayAt();
+  d->SetArgs(a);
+  d->Set = set;
+  d->Open();
+  d->LoadOrder(addPrefill);
+  return d;
+}
+
+inline TOrderWindowArgs newCustomerArgs(const QString& prefill = QString()) {
+  TOrderWindowArgs a;
+  a.NewOrder = true;
+  a.NewCustomer = true;
+  a.CustomerNo = "0";
+  a.PrefillText = prefill;
+  return a;
+}
+
+inline TOrderWindowArgs knownCustomerArgs(const QString& no) {
+  TOrderWindowArgs a;
+  a.NewOrder = true;
+  a.NewCustomer = false;
+  a.CustomerNo = no;
+  return a;
+}
+
+}  // namespace etest

@@ -1,0 +1,407 @@
+// The order entry window driven by keys and clicks under the offscreen
+// platform: typing lines, the product picker, the letter cells, cancel, the
+// duplicate check and its list.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QKeyEvent>
+#include <QTest>
+
+#include "EntryTestSupport.h"
+#include "OrderSaver.h"
+#include "TestHome.h"
+#include "uDQDayItem.h"
+#include "uDQDayMenu.h"
+#include "uDQGuestDupe.h"
+#include "xGridSupport.h"
+#include "xOrderBoardLink.h"
+#include "widgets/xEdit.h"
+
+using namespace btest;
+using namespace etest;
+
+namespace {
+
+// An order window of the test day, shown and active.
+QPointer<TFormDQDayMenu> openWindow(TOrderWindowArgs args) {
+  ensureRoot();
+  if (!args.OrderDate.isValid()) args.OrderDate = dayAt();
+  auto* w = new TFormDQDayMenu;
+  w->setArgs(args);
+  w->show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+  w->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+  return w;
+}
+
+void closeWindow(QPointer<TFormDQDayMenu>& w) {
+  if (w) w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Key presses that carry text (Hangul too, which QTest::keyClicks cannot send).
+void keys(QWidget* w, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &release);
+  }
+}
+
+// Types into an edit as the user does: focus, everything selected, text.
+void type(TxEdit* e, const QString& text) {
+  e->setFocus();
+  e->selectAll();
+  keys(e, text);
+}
+
+void enter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
+
+// What an amount field shows, without its alignment blanks.
+QString shown(const TxEdit* e) { return e->text().trimmed(); }
+
+// Leaves the field the focus is in.
+void leave(TFormDQDayMenu& w) { w.edit("DQD1E")->setFocus(); }
+
+class OrderWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    addGuests({{"1", "홍길동", "02-123-4567"}});
+    addProducts({{"A1", "짜장면", 6000, "적용"}, {"B2", "탕수육", 15000, ""}});
+  }
+  ftest::RecordingMessages messages;
+};
+
+}  // namespace
+
+TEST_F(OrderWindow, CodeEnterFillsTheLineAndTheAmountsFollow) {
+  auto w = openWindow(knownCustomerArgs("1"));
+  EXPECT_EQ(w->GroupCustomer->title(), " 고객정보(기존고객) ");
+  EXPECT_EQ(QApplication::focusWidget(), w->codeCell(1));
+  keys(w->codeCell(1), "a1");
+  enter(w->codeCell(1));
+  EXPECT_EQ(w->nameCell(1)->text(), "짜장면");
+  EXPECT_EQ(shown(w->priceCell(1)), "6,000");
+  EXPECT_EQ(w->draft().Lines.Kinds[1], "적용");
+  // Name cells are no tab stops: the focus goes on to the price.
+  EXPECT_EQ(QApplication::focusWidget(), w->priceCell(1));
+
+  type(w->quantityCell(1), "2");
+  type(w->edit("DQD09"), "10");
+  type(w->edit("DQD1A"), "1000");
+  leave(*w);
+  // 12,000 at 10 % is 10,800; the discount of 1,000 is taken from it.
+  EXPECT_EQ(shown(w->edit("DQD08")), "10,800");
+  EXPECT_EQ(shown(w->edit("DQD10")), "9,800");
+  EXPECT_EQ(shown(w->amountCell(1)), "9,800");
+
+  // A plain product gets no rate.
+  keys(w->codeCell(2), "B2");
+  enter(w->codeCell(2));
+  EXPECT_EQ(shown(w->amountCell(2)), "15,000");
+  EXPECT_EQ(shown(w->edit("DQD08")), "25,800");
+  EXPECT_EQ(shown(w->edit("DQD10")), "24,800");
+  EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
+  closeWindow(w);
+}
+
+TEST_F(OrderWindow, UnknownOrBlankCodeOpensThePicker) {
+  auto w = openWindow(knownCustomerArgs("1"));
+  QString filter;
+  ftest::ModalPoller<TFormDQDayItem> poller([&](TFormDQDayItem& p) {
+    filter = p.FilterText;
+    p.ButtonCancel->click();
+  });
+  keys(w->codeCell(3), "ZZ");
+  enter(w->codeCell(3));
+  EXPECT_EQ(poller.seen, 1);
+  EXPECT_EQ(filter, "ZZ");
+  EXPECT_EQ(w->nameCell(3)->text(), "");
+  closeWindow(w);
+}
+
+TEST_F(OrderWindow, ProductDeletedMeanwhileTurnsTheCodeIntoNone) {
+  auto w = openWindow(knownCustomerArgs("1"));
+  ftest::ModalPoller<TFormDQDayItem> poller([&](TFormDQDayItem& p) {
+    deleteProduct("A1");  // another PC, while the picker shows it
+    p.ButtonOK->click();
+  });
+  enter(w->codeCell(1));  // blank code: the picker
+  EXPECT_EQ(poller.seen, 1);
+  EXPECT_EQ(w->codeCell(1)->text(), "NONE");
+  EXPECT_EQ(w->nameCell(1)->text(), "");
+  closeWindow(w);
+}
+
+TEST_F(OrderWindow, TypedLinesWithInpokGetTheRate) {
+  otest::writeLogIni("[SET]\nDQS_INPOK=Y\n");
+  auto w = openWindow(knownCustomerArgs("1"));
+  ftest::ModalPoller<TFormDQDayItem> poller([&](TFormDQDayItem& p) { p.ButtonCancel->click(); });
+  keys(w->codeCell(1), "X9");
+  enter(w->codeCell(1));
+  EXPECT_EQ(poller.seen, 0);
+  EXPECT_EQ(QApplication::focusWidget(), w->nameCell(1));
+  keys(w->nameCell(1), "특별요리");
+  type(w->priceCell(1), "5000");
+  type(w->edit("DQD09"), "10");
+  leave(*w);
+  EXPECT_EQ(w->draft().Lines.Names[1], "특별요리");
+  EXPECT_EQ(w->draft().Lines.Kinds[1], "");
+  EXPECT_EQ(shown(w->amountCell(1)), "4,500");
+  EXPECT_EQ(shown(w->edit("DQD08")), "4,500");
+  closeWindow(w);
+}
+
+TEST_F(OrderWindow, LetterCellClearsItsRow) {
+  auto w = openWindow(knownCustomerArgs("1"));
+  keys(w->codeCell(14), "A1");
+  enter(w->codeCell(14));
+  ASSERT_EQ(w->nameCell(14)->text(), "짜장면");
+  ASSERT_EQ(w->letterCell(14)->text(), "E");
+  QTest::mouseClick(w->letterCell(14), Qt::LeftButton);
+  EXPECT_EQ(w->codeCell(14)->text(), "");
+  EXPECT_EQ(w->nameCell(14)->text(), "");
+  EXPECT_EQ(shown(w->priceCell(14)), "0");
+  EXPECT_EQ(shown(w->quantityCell(14)), "0");
+  EXPECT_EQ(shown(w->edit("DQD08")), "0");
+  EXPECT_EQ(QApplication::focusWidget(), w->codeCell(14));
+  closeWindow(w);
+}
+
+TEST_F(OrderWindow, CancelAsksAndClosesOnYes) {
+  auto w = openWindow(knownCustomerArgs("1"));
+  messages.answers = {false};
+  QTest::keyClick(w->codeCell(1), Qt::Key_F4);
+  ASSERT_EQ(messages.questions, QStringList{"확실히 저장을 취소하시겠습니까 ?\r\r\"예\"를 선택하면 저장이 취소됩니다"});
+  EXPECT_TRUE(w->isVisible());
+  QTest::keyClick(w->codeCell(1), Qt::Key_F4);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(w.isNull());
+}
+
+TEST_F(OrderWindow, NewCustomerLookAndPrefill) {
+  auto w = openWindow(newCustomerArgs("0212345678"));
+  EXPECT_EQ(w->GroupCustomer->title(), " 고객정보(신규고객) ");
+  EXPECT_EQ(w->palette().color(QPalette::Window), TFormDQDayMenu::NewCustomerGrey());
+  EXPECT_EQ(w->edit("KVM05")->text(), "         2");
+  EXPECT_FALSE(w->edit("KVM05")->isReadOnly());
+  EXPECT_EQ(w->edit("KVM34")->text(), "02  -1234-5678");
+  EXPECT_FALSE(w->ButtonMemo->isEnabled());
+  EXPECT_EQ(QApplication::focusWidget(), w->edit("KVM01"));
+  EXPECT_EQ(w->label("KVM01")->styleSheet(), "color: red");
+  closeWindow(w);
+}
+
+TEST_F(OrderWindow, NewCustomerNumberThatCannotNameAFileIsRefused) {
+  auto w = openWindow(newCustomerArgs());
+  type(w->edit("KVM05"), "../x");
+  leave(*w);
+  ASSERT_EQ(messages.messages.size(), 1);
+  EXPECT_EQ(w->edit("KVM05")->text(), "         2");
+  type(w->edit("KVM05"), "77");
+  leave(*w);
+  EXPECT_EQ(w->edit("KVM05")->text(), "        77");
+  closeWindow(w);
+}
+
+// ---- duplicate check ---------------------------------------------------------------------------
+
+TEST_F(OrderWindow, DuplicateChoiceMovesTheOrderToThatCustomer) {
+  addSales("1", {{"2024.03.05", "A1", "짜장면", 2, 12000}});
+  otest::writeLogIni("[SET]\n");
+  xWriteString("DQGuestDupex2", "CIDOK", "N");
+  auto w = openWindow(newCustomerArgs("01098765432"));
+  EXPECT_EQ(w->edit("KVM12")->text().trimmed(), "010-9876-5432");
+  keys(w->codeCell(1), "B2");
+  enter(w->codeCell(1));
+  ASSERT_EQ(w->nameCell(1)->text(), "탕수육");
+  int rows = 0;
+  ftest::ModalPoller<TFormDQGuestDupe> poller([&](TFormDQGuestDupe& d) {
+    rows = d.rowCount();
+    EXPECT_EQ(d.colors()->columnColor(0), QColor(Qt::yellow));
+    d.CheckBoxCID->setChecked(true);
+    QTest::keyClick(d.Grid, Qt::Key_F12);
+  });
+  type(w->edit("KVM01"), "홍길");
+  enter(w->edit("KVM01"));
+  ASSERT_EQ(poller.seen, 1);
+  EXPECT_EQ(rows, 1);
+  EXPECT_FALSE(w->draft().NewCustomer);
+  EXPECT_TRUE(w->draft().NewOrder);
+  EXPECT_EQ(w->edit("KVM05")->text(), xPadLeft("1", 10));
+  EXPECT_EQ(w->edit("KVM01")->text(), "홍길동");
+  EXPECT_EQ(w->GroupCustomer->title(), " 고객정보(기존고객) ");
+  // The caller's number in the customer's empty mobile field, white on red.
+  EXPECT_EQ(xDigitsOnly(w->edit("KVM12")->text()), "01098765432");
+  EXPECT_EQ(w->draft().PrefilledField, "KVM12");
+  EXPECT_EQ(w->edit("KVM12")->color(), QColor(Qt::red));
+  EXPECT_EQ(w->edit("KVM12")->palette().color(QPalette::Text), QColor(Qt::white));
+  EXPECT_EQ(w->nameCell(1)->text(), "");
+  ASSERT_EQ(w->ListHistory->count(), 1);
+  EXPECT_TRUE(w->ListHistory->item(0)->text().contains("짜장면"));
+  EXPECT_EQ(xReadString("DQGuestDupex2", "CIDOK", "N"), "Y");
+  closeWindow(w);
+}
+
+TEST_F(OrderWindow, NoDuplicateKeepsTheNewCustomerAndStoresTheBox) {
+  xWriteString("DQGuestDupex2", "CIDOK", "N");
+  auto w = openWindow(newCustomerArgs());
+  ftest::ModalPoller<TFormDQGuestDupe> poller([&](TFormDQGuestDupe& d) {
+    d.CheckBoxCID->setChecked(true);
+    QTest::keyClick(d.Grid, Qt::Key_Escape);
+  });
+  type(w->edit("KVM34"), "02-123-45");
+  enter(w->edit("KVM34"));
+  ASSERT_EQ(poller.seen, 1);
+  EXPECT_TRUE(w->draft().NewCustomer);
+  EXPECT_EQ(w->edit("KVM05")->text(), "         2");
+  EXPECT_EQ(xReadString("DQGuestDupex2", "CIDOK", "N"), "Y");
+  // Six digits, Tab, or nothing that matches: no list.
+  type(w->edit("KVM34"), "02-123-4");
+  enter(w->edit("KVM34"));
+  type(w->edit("KVM01"), "홍길동");
+  QTest::keyClick(w->edit("KVM01"), Qt::Key_Tab);
+  type(w->edit("KVM01"), "없는이름");
+  enter(w->edit("KVM01"));
+  EXPECT_EQ(poller.seen, 1);
+  closeWindow(w);
+}
+
+TEST_F(OrderWindow, ScreenshotOfAFilledOrder) {
+  addSales("1", {{"2024.03.05", "A1", "짜장면", 2, 12000}, {"2024.05.01", "B2", "탕수육", 1, 15000}});
+  auto w = openWindow(knownCustomerArgs("1"));
+  keys(w->codeCell(1), "A1");
+  enter(w->codeCell(1));
+  type(w->quantityCell(1), "2");
+  keys(w->codeCell(2), "B2");
+  enter(w->codeCell(2));
+  type(w->edit("DQD1E"), "문앞에 두고 벨");
+  leave(*w);
+  const QString path = QString::fromStdString(odtest::artefactDir()) + "/order-window.png";
+  EXPECT_TRUE(w->grab().save(path));
+  closeWindow(w);
+}
+
+// ---- saving from the window ----------------------------------------------------------------------
+
+namespace {
+
+// The board as the order window sees it.
+class BoardStub : public QWidget, public IxOrderBoard {
+ public:
+  BoardStub() { setObjectName("FormDQDay"); }
+  void OrderSaved(bool newOrder, uint32_t count) override {
+    calls << QString("%1/%2").arg(newOrder).arg(count);
+  }
+  QStringList calls;
+};
+
+uint32_t dayRows() {
+  xDataSet day;
+  OpenDayTable(xServerPath(), day, false, dayName());
+  return day.table().recCount();
+}
+
+}  // namespace
+
+TEST_F(OrderWindow, F12SavesClosesAndTellsTheBoard) {
+  BoardStub board;
+  board.show();
+  auto w = openWindow(newCustomerArgs("행복아파트 101동"));
+  type(w->edit("KVM01"), "이몽룡");
+  keys(w->codeCell(1), "A1");
+  enter(w->codeCell(1));
+  QTest::keyClick(w->codeCell(2), Qt::Key_F12);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(w.isNull());
+  EXPECT_EQ(board.calls, QStringList{"1/1"});
+  xDataSet dqm;
+  OpenDQMTable(xServerPath(), dqm, false);
+  dqm.setOrderByName("KVM05");
+  ASSERT_TRUE(dqm.seek("         2"));
+  EXPECT_EQ(dqm.fieldText("KVM01"), "이몽룡");
+  EXPECT_EQ(dqm.fieldText("DQM07"), "행복아파트 101동");
+  EXPECT_EQ(dayRows(), 1u);
+  EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
+}
+
+TEST_F(OrderWindow, RefusedOrFailedSaveKeepsTheWindow) {
+  auto w = openWindow(knownCustomerArgs("1"));
+  keys(w->codeCell(1), "A1");
+  enter(w->codeCell(1));
+  {  // another PC deletes the customer
+    xDataSet dqm;
+    OpenDQMTable(xServerPath(), dqm, false);
+    dqm.setOrderByName("KVM05");
+    ASSERT_TRUE(dqm.seek(xPadLeft("1", 10)));
+    dqm.table().lockRecord(dqm.table().recNo());
+    dqm.table().deleteRecord();
+    dqm.table().commit();
+    dqm.table().unlockRecord(dqm.table().recNo());
+  }
+  QTest::keyClick(w->codeCell(2), Qt::Key_F12);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(w.isNull());
+  EXPECT_EQ(messages.messages, QStringList{OrderSaver::CustomerGoneMessage()});
+  EXPECT_EQ(w->nameCell(1)->text(), "짜장면");
+  EXPECT_EQ(dayRows(), 0u);
+  closeWindow(w);
+}
+
+TEST_F(OrderWindow, SaveThatFailedHalfWayCompletesOnTheSecondF12) {
+  xbase::Table::setDefaultLockTimeoutMs(300);
+  auto w = openWindow(newCustomerArgs());
+  type(w->edit("KVM01"), "성춘향");
+  keys(w->codeCell(1), "A1");
+  enter(w->codeCell(1));
+  QProcess holder;
+  holder.start(ORDERS_PEER, {xServerPath(), "2025.03.08", "hold", "dayappend"});
+  ASSERT_TRUE(holder.waitForReadyRead(10000));
+  QTest::keyClick(w->codeCell(2), Qt::Key_F12);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(w.isNull());
+  ASSERT_EQ(messages.messages.size(), 1);  // the engine's lock message
+  // The customer exists now: the window shows it as a known customer.
+  EXPECT_EQ(w->GroupCustomer->title(), " 고객정보(기존고객) ");
+  EXPECT_EQ(w->edit("KVM01")->text(), "성춘향");
+  EXPECT_EQ(w->nameCell(1)->text(), "짜장면");
+  holder.write("go\n");
+  holder.waitForFinished(10000);
+  QTest::keyClick(w->codeCell(2), Qt::Key_F12);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(w.isNull());
+  xbase::Table::setDefaultLockTimeoutMs(60000);
+  EXPECT_EQ(dayRows(), 1u);
+  xDataSet dqm;
+  OpenDQMTable(xServerPath(), dqm, false);
+  EXPECT_EQ(dqm.table().recCount(), 2u);
+  dqm.setOrderByName("KVM05");
+  ASSERT_TRUE(dqm.seek("         2"));
+  EXPECT_EQ(dqm.table().number("DQM02"), 1);
+  EXPECT_EQ(dqm.table().number("DQM03"), 6000);
+}
+
+TEST(OrderWindowRegistry, RegisteredAsTheOrderWindowAndTheDuplicateList) {
+  xClearScreenRegistry();
+  xRegisterOrderWindow({});
+  RegisterOrderEntryScreens();
+  EXPECT_TRUE(xOrderWindowRegistered());
+  EXPECT_TRUE(xScreenRegistered("TFormDQGuestDupe"));
+  TOrderWindowArgs a = knownCustomerArgs("1");
+  a.WindowName = "DayForm2503080001";
+  std::unique_ptr<QWidget> w(xCreateOrderWindow(nullptr, a));
+  ASSERT_NE(dynamic_cast<TFormDQDayMenu*>(w.get()), nullptr);
+  EXPECT_EQ(w->objectName(), "DayForm2503080001");
+  xRegisterOrderWindow({});
+  xClearScreenRegistry();
+}

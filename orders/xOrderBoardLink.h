@@ -1,0 +1,15 @@
+#pragma once
+// What an order window tells the daily order board after it saved an
+// order: the board implements this; the window finds the board among the
+// program's windows by its name "FormDQDay".
+#include <cstdint>
+
+class IxOrderBoard {
+ public:
+  virtual ~IxOrderBoard() = default;
+  // An order was saved into the board's day table: after a new order the
+  // board goes to its last row and refreshes; either way it remembers
+  // `dayRecordCount` (the saving window's count) so that its next tick
+  // does not jump again.
+  virtual void OrderSaved(bool newOrder, uint32_t dayRecordCount) = 0;
+};
