@@ -1,6 +1,7 @@
 #include "uHistoryScreens.h"
 
 #include "shell/xHandOff.h"
+#include "uDQBDMain.h"
 #include "uDQDay.h"
 #include "uDQHistScan.h"
 #include "uDqMisuOne.h"
@@ -49,4 +50,5 @@ void RegisterHistoryScreens() {
     xRegisterScreen(QStringLiteral("TFormDQHistScan"), [](QWidget* owner) { return new TFormDQHistScan(owner); });
   xRegisterAction(QStringLiteral("TFormDQDay.SpeedButtonHis"), boardHistory);
   xRegisterAction(QStringLiteral("TFormDQDay.SpeedButtonMisu"), boardReceivables);
+  RegisterStaffScreens();
 }

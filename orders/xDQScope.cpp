@@ -14,8 +14,8 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 
-TFormDQScope::TFormDQScope(bool withKinds, const QString& positionKey, QWidget* parent)
-    : QDialog(parent), m_withKinds(withKinds), m_key(positionKey) {
+TFormDQScope::TFormDQScope(int kinds, const QString& positionKey, QWidget* parent)
+    : QDialog(parent), m_kinds(kinds), m_key(positionKey) {
   setObjectName(QStringLiteral("FormDQScope"));
   setWindowTitle(QStringLiteral(" 범위설정"));
   setFont(xFormFont(12));
@@ -31,18 +31,18 @@ TFormDQScope::TFormDQScope(bool withKinds, const QString& positionKey, QWidget* 
   EditStart = edit("EditStart", "9999.99.99");
   EditEnd = edit("EditEnd", "9999.99.99");
   auto* top = new QVBoxLayout(this);
-  if (withKinds) {
-    auto* kinds = new QHBoxLayout;
+  if (kinds > 0) {
+    auto* row = new QHBoxLayout;
     const char* captions[] = {"일    별", "월    별", "기 간 별", "전    체"};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kinds && i < 4; ++i) {
       Kind[i] = new QRadioButton(QString::fromUtf8(captions[i]), this);
-      kinds->addWidget(Kind[i]);
+      row->addWidget(Kind[i]);
       connect(Kind[i], &QRadioButton::toggled, this, [this](bool on) {
         if (on) applyKind();
       });
     }
     Kind[0]->setChecked(true);
-    top->addLayout(kinds);
+    top->addLayout(row);
   }
   auto* fields = new QHBoxLayout;
   for (TxEdit* e : {EditDay, EditMonth, EditStart}) fields->addWidget(e);
@@ -67,8 +67,8 @@ TFormDQScope::TFormDQScope(bool withKinds, const QString& positionKey, QWidget* 
 }
 
 int TFormDQScope::kind() const {
-  if (!m_withKinds) return 3;
-  for (int i = 0; i < 4; ++i)
+  if (m_kinds == 0) return 3;
+  for (int i = 0; i < m_kinds && i < 4; ++i)
     if (Kind[i]->isChecked()) return i + 1;
   return 1;
 }
@@ -127,7 +127,18 @@ void TFormDQScope::done(int r) {
 }
 
 bool TxDQScope38::Execute(QWidget* owner) {
-  TFormDQScope f(true, QStringLiteral("DQScope38"), owner);
+  TFormDQScope f(4, QStringLiteral("DQScope38"), owner);
+  if (f.exec() != QDialog::Accepted) return false;
+  Kind = f.kind();
+  Day = f.EditDay->text();
+  Month = f.EditMonth->text();
+  Start = f.EditStart->text();
+  End = f.EditEnd->text();
+  return true;
+}
+
+bool TxDQScope02::Execute(QWidget* owner) {
+  TFormDQScope f(3, QStringLiteral("DQScope02"), owner);
   if (f.exec() != QDialog::Accepted) return false;
   Kind = f.kind();
   Day = f.EditDay->text();
@@ -138,7 +149,7 @@ bool TxDQScope38::Execute(QWidget* owner) {
 }
 
 bool TxDQScope36::Execute(QWidget* owner) {
-  TFormDQScope f(false, QStringLiteral("DQScope36"), owner);
+  TFormDQScope f(0, QStringLiteral("DQScope36"), owner);
   if (f.exec() != QDialog::Accepted) return false;
   Start = f.EditStart->text();
   End = f.EditEnd->text();

@@ -1,6 +1,7 @@
 #pragma once
-// The two range pickers of the history and receivable prints (" 범위설정").
+// The range pickers of the history, staff and receivable prints (" 범위설정").
 //   TxDQScope38: day, month, period or all, for the history print.
+//   TxDQScope02: day, month or period, for one delivery person's history.
 //   TxDQScope36: a period, for the receivable statement and the analysis
 //                screens of the customer subsystem.
 // Execute shows the dialog modally; true on "설정[F12]".
@@ -14,8 +15,8 @@ class TxEdit;
 class TFormDQScope : public QDialog {
   Q_OBJECT
  public:
-  // withKinds: the four kinds of TxDQScope38; without: the period alone.
-  TFormDQScope(bool withKinds, const QString& positionKey, QWidget* parent = nullptr);
+  // kinds: 4 (day, month, period, all), 3 (without all) or 0 (the period alone).
+  TFormDQScope(int kinds, const QString& positionKey, QWidget* parent = nullptr);
 
   QRadioButton* Kind[4] = {};  // 일별, 월별, 기간별, 전체
   TxEdit* EditDay = nullptr;
@@ -36,7 +37,7 @@ class TFormDQScope : public QDialog {
 
  private:
   void applyKind();
-  bool m_withKinds;
+  int m_kinds;
   QString m_key;
   bool m_shown = false;
 };
@@ -44,6 +45,13 @@ class TFormDQScope : public QDialog {
 class TxDQScope38 {
  public:
   int Kind = 1;  // 1 day, 2 month, 3 period, 4 all
+  QString Day, Month, Start, End;
+  bool Execute(QWidget* owner = nullptr);
+};
+
+class TxDQScope02 {
+ public:
+  int Kind = 1;  // 1 day, 2 month, 3 period
   QString Day, Month, Start, End;
   bool Execute(QWidget* owner = nullptr);
 };
