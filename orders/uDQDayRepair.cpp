@@ -17,6 +17,7 @@
 #include "uDQDayBoard.h"
 #include "uDQDayDelList.h"
 #include "uDayRows.h"
+#include "uHistoryScreens.h"
 #include "widgets/xMessage.h"
 
 // ---- the history rebuild ----------------------------------------------------------------
@@ -257,4 +258,5 @@ void RegisterDeliveryScreens() {
   xRegisterAction(QStringLiteral("TFormDQDay.Popup6"), checkNumbers);
   if (!xScreenRegistered(QStringLiteral("TFormDQDayBDItem")))
     xRegisterScreen(QStringLiteral("TFormDQDayBDItem"), [](QWidget* owner) { return new TFormDQDayBDItem(owner); });
+  RegisterHistoryScreens();
 }

@@ -5,6 +5,7 @@
 //   orders_peer <data root> <YYYY.MM.DD> stamp <record no> <HH:MM>
 //   orders_peer <data root> <YYYY.MM.DD> cancel <record no>
 //   orders_peer <data root> <YYYY.MM.DD> deliver <record no> <person> <unpaid>
+//   orders_peer <data root> <YYYY.MM.DD> pay <DQS record no> <amount>
 //
 // Prints the record number it wrote (append) and exits 0; exits 2 on bad
 // arguments and 1 when the table refused.
@@ -18,6 +19,7 @@
 #include "text/xText.h"
 #include "uDQDayBoard.h"
 #include "uDQDayBD.h"
+#include "uDqMisuOne.h"
 
 // The order-entry verbs (peer_entry.cpp).
 bool runEntryVerb(const QString& verb, const QString& root, const QDate& date, const QStringList& rest, int& rc);
@@ -29,7 +31,8 @@ int usage() {
                "orders_peer <data root> <YYYY.MM.DD> append <customer no> <name> <place> <amount> [item=qty ...]\n"
                "orders_peer <data root> <YYYY.MM.DD> stamp <record no> <HH:MM>\n"
                "orders_peer <data root> <YYYY.MM.DD> cancel <record no>\n"
-               "orders_peer <data root> <YYYY.MM.DD> deliver <record no> <person> <unpaid>\n");
+               "orders_peer <data root> <YYYY.MM.DD> deliver <record no> <person> <unpaid>\n"
+               "orders_peer <data root> <YYYY.MM.DD> pay <DQS record no> <amount>\n");
   return 2;
 }
 
@@ -104,6 +107,16 @@ int main(int argc, char** argv) {
       OpenDQHTable(root, history, true);
       history.setOrderByName(QStringLiteral("DQH1Q"));
       xStampDayDelivery(day, recno, history, xDateToStr(date), rest.at(1));
+      return 0;
+    }
+    if (verb == QLatin1String("pay")) {
+      // The payment dialog's booking on one ledger row (first payment).
+      if (rest.size() < 2) return usage();
+      OpenDQMTable(root, guests, true);
+      xDataSet ledger;
+      OpenDQSTable(root, ledger, true);
+      ledger.table().goTo(recno);
+      std::printf("%lld\n", static_cast<long long>(xBookMisuPayment(ledger, guests, {xDateToStr(date), rest.at(1), QString(), QString()})));
       return 0;
     }
     if (verb == QLatin1String("deliver")) {

@@ -1,0 +1,343 @@
+// The receivables of one customer: the running-balance recompute from the
+// first marked row, payments and DQM18 (also from two PCs at once),
+// deletion and recount marks, and the statement against a golden text.
+#include <gtest/gtest.h>
+
+#include "Filter.h"
+
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QThread>
+
+#include "DeliveryTestSupport.h"
+#include "TestHome.h"
+#include "print/xPageSetupSeam.h"
+#include "tables/xTableModel.h"
+#include "text/xCodePage.h"
+#include "uDQDay.h"
+#include "uDQHistScan.h"
+#include "uDqMisuOne.h"
+#include "widgets/xEdit.h"
+#include "xDQScope.h"
+
+using namespace dtest;
+
+namespace {
+
+struct Entry {
+  const char* date;
+  qint64 sale, unpaid, paid1, paid2;
+  const char* mark;
+  const char* customer = "1";
+  const char* time = "11:30";
+};
+
+void addLedger(const std::vector<Entry>& rows) {
+  xDataSet dqs;
+  OpenDQSTable(xServerPath(), dqs, true);
+  for (const Entry& e : rows) {
+    xbase::Table& t = dqs.table();
+    t.appendBlank();
+    dqs.setFieldText("DQS01", xPadLeft(e.customer, 10));
+    dqs.setFieldText("DQS02", e.date);
+    dqs.setFieldText("DQS03", e.time);
+    t.replace("DQS04", static_cast<double>(e.sale));
+    t.replace("DQS05", static_cast<double>(e.unpaid));
+    t.replace("DQS12", static_cast<double>(e.paid1));
+    t.replace("DQS22", static_cast<double>(e.paid2));
+    dqs.setFieldText("DQS55", e.mark);
+    t.commit();
+    t.unlockRecord(t.recNo());
+  }
+}
+
+struct Balance {
+  qint64 before, after;
+  QString mark;
+  bool operator==(const Balance& o) const { return before == o.before && after == o.after && mark == o.mark; }
+};
+std::ostream& operator<<(std::ostream& os, const Balance& b) {
+  return os << b.before << "/" << b.after << "/" << b.mark.toStdString();
+}
+
+std::vector<Balance> balances(Receivables& r) {
+  std::vector<Balance> out;
+  xbase::Table& t = r.ledger().table();
+  for (t.goTop(); !t.eof(); t.skip())
+    out.push_back({static_cast<qint64>(t.number("DQS09")), static_cast<qint64>(t.number("DQS06")),
+                   r.ledger().fieldText("DQS55")});
+  return out;
+}
+
+void setBalance(double value) {
+  xDataSet dqm;
+  OpenDQMTable(xServerPath(), dqm, true);
+  dqm.setOrderByName("KVM05");
+  ASSERT_TRUE(dqm.seek(xPadLeft("1", 10)));
+  dqm.table().lockRecord(dqm.table().recNo());
+  dqm.table().replace("DQM18", value);
+  dqm.table().commit();
+  dqm.table().unlockRecord(dqm.table().recNo());
+}
+
+}  // namespace
+
+TEST(Receivables, RecomputeStartsAtTheFirstMarkedRow) {
+  ftest::RecordingMessages msgs;
+  addGuests({{"1", "홍길동"}, {"2", "김철수"}});
+  struct Case {
+    const char* marks[3];
+    std::vector<Balance> want;
+  } cases[] = {
+      {{"B", "", ""}, {{10000, 10000, ""}, {15000, 12000, ""}, {12000, 6000, ""}}},
+      // Rows 1 and 2 keep their stored values; row 3 starts from row 2's 99.
+      {{"", "", "I"}, {{0, 50, ""}, {0, 99, ""}, {99, -5901, ""}}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    const char* customer = n++ == 0 ? "1" : "2";
+    addLedger({{"2024.03.01", 10000, 10000, 0, 0, c.marks[0], customer},
+               {"2024.03.02", 5000, 5000, 3000, 0, c.marks[1], customer},
+               {"2024.03.03", 0, 0, 4000, 2000, c.marks[2], customer}});
+    if (QString(customer) == "2") {
+      // Stored balances that the recompute must not touch.
+      xDataSet dqs;
+      OpenDQSTable(xServerPath(), dqs, true);
+      dqs.setOrder(0);
+      int row = 0;
+      for (dqs.table().goTop(); !dqs.table().eof(); dqs.table().skip()) {
+        if (dqs.fieldText("DQS01").trimmed() != "2") continue;
+        dqs.table().lockRecord(dqs.table().recNo());
+        dqs.table().replace("DQS06", row == 0 ? 50.0 : 99.0);
+        dqs.table().replace("DQS05", row == 2 ? 0.0 : dqs.table().number("DQS05"));
+        dqs.table().commit();
+        dqs.table().unlockRecord(dqs.table().recNo());
+        ++row;
+      }
+    }
+    xDataSet guests;
+    OpenDQMTable(xServerPath(), guests, false);
+    Receivables r(guests, customer);
+    ASSERT_TRUE(r.open());
+    EXPECT_TRUE(r.Recompute());
+    EXPECT_EQ(balances(r), c.want);
+  }
+}
+
+TEST(Receivables, OpeningWithoutAMarkWritesNothing) {
+  ftest::RecordingMessages msgs;
+  addGuests({{"1", "홍길동"}});
+  addLedger({{"2024.03.01", 10000, 10000, 0, 0, ""}, {"2024.03.02", 5000, 5000, 0, 0, ""}});
+  xDataSet guests;
+  OpenDQMTable(xServerPath(), guests, false);
+  xDataSet dqs;
+  OpenDQSTable(xServerPath(), dqs, false);
+  const uint32_t before = dqs.table().changeCounter();
+  TFormDqMisuOne f(guests, "홍길동", "1");
+  f.show();
+  EXPECT_EQ(f.Model->rowCount(), 2);
+  f.close();
+  EXPECT_EQ(dqs.table().changeCounter(), before);
+  // "다시계산[F5]" without rows changes nothing.
+  TFormDqMisuOne empty(guests, "김없음", "5");
+  empty.show();
+  empty.RecountRows();
+  empty.close();
+  EXPECT_EQ(dqs.table().changeCounter(), before);
+}
+
+TEST(Receivables, PaymentsChangeTheBalanceByTheirDifference) {
+  xFixedClock clock(QDateTime(QDate(2024, 3, 17), QTime(9, 0)));
+  ftest::RecordingMessages msgs;
+  addGuests({{"1", "홍길동"}});
+  setBalance(10000);
+  addLedger({{"2024.03.01", 10000, 10000, 0, 0, "B"}});
+  xDataSet guests;
+  OpenDQMTable(xServerPath(), guests, false);
+  Receivables r(guests, "1");
+  ASSERT_TRUE(r.open());
+  r.ledger().table().goTop();
+  EXPECT_EQ(xBookMisuPayment(r.ledger(), guests, {"2024.03.17", "3,000", "2024.03.17", "0"}), -3000);
+  EXPECT_EQ(guestValue("1", "DQM18"), 7000);
+  EXPECT_EQ(r.ledger().fieldText("DQS11"), "2024.03.17");
+  EXPECT_EQ(r.ledger().fieldText("DQS21"), "");
+  EXPECT_EQ(r.ledger().fieldText("DQS55"), "I");
+  EXPECT_EQ(xBookMisuPayment(r.ledger(), guests, {"2024.03.17", "1000", "2024.03.17", "abc"}), 2000);
+  EXPECT_EQ(guestValue("1", "DQM18"), 9000);
+  r.Recompute();
+  EXPECT_EQ(balances(r), std::vector<Balance>({{10000, 9000, ""}}));
+}
+
+TEST(Receivables, ScreenAndPeerPayingTwoRowsAtOnceLowerTheBalanceByBoth) {
+  ftest::RecordingMessages msgs;
+  addGuests({{"1", "홍길동"}});
+  setBalance(20000);
+  addLedger({{"2024.03.01", 10000, 10000, 0, 0, ""}, {"2024.03.02", 10000, 10000, 0, 0, ""}});
+  xDataSet holder;
+  OpenDQMTable(xServerPath(), holder, false);
+  holder.setOrderByName("KVM05");
+  ASSERT_TRUE(holder.seek(xPadLeft("1", 10)));
+  const uint32_t row = holder.table().recNo();
+  holder.table().lockRecord(row);
+  QProcess p;
+  p.start(ORDERS_PEER, {xServerPath(), "2025.03.08", "pay", "2", "4000"});
+  ASSERT_TRUE(p.waitForStarted(5000));
+  QThread::msleep(400);
+  holder.table().unlockRecord(row);
+  xDataSet guests;
+  OpenDQMTable(xServerPath(), guests, false);
+  Receivables r(guests, "1");
+  ASSERT_TRUE(r.open());
+  r.ledger().table().goTop();
+  xBookMisuPayment(r.ledger(), guests, {"2024.03.17", "3000", "", "0"});
+  ASSERT_TRUE(p.waitForFinished(20000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  EXPECT_EQ(guestValue("1", "DQM18"), 13000);
+}
+
+TEST(Receivables, DeletingMarksTheRowBeforeOrTheNewFirstRow) {
+  ftest::RecordingMessages msgs;
+  addGuests({{"1", "홍길동"}});
+  xDataSet guests;
+  OpenDQMTable(xServerPath(), guests, false);
+  addLedger({{"2024.03.01", 1000, 1000, 0, 0, "B"}, {"2024.03.02", 2000, 2000, 0, 0, "B"},
+             {"2024.03.03", 4000, 4000, 0, 0, "B"}});
+  Receivables r(guests, "1");
+  ASSERT_TRUE(r.open());
+  r.Recompute();
+  // The middle row: the first row is marked, then recomputed.
+  xbase::Table& t = r.ledger().table();
+  t.goTop();
+  t.skip();
+  ASSERT_TRUE(r.DeleteCurrent());
+  EXPECT_EQ(balances(r), std::vector<Balance>({{1000, 1000, "D"}, {7000, 7000, ""}}));
+  r.Recompute();
+  EXPECT_EQ(balances(r), std::vector<Balance>({{1000, 1000, ""}, {5000, 5000, ""}}));
+  // The first row: the new first row is marked and starts from 0.
+  t.goTop();
+  ASSERT_TRUE(r.DeleteCurrent());
+  r.Recompute();
+  EXPECT_EQ(balances(r), std::vector<Balance>({{4000, 4000, ""}}));
+  // The only row: an empty ledger and no mark written.
+  t.goTop();
+  const uint32_t before = t.changeCounter();
+  ASSERT_TRUE(r.DeleteCurrent());
+  EXPECT_EQ(t.changeCounter(), before + 1);
+  EXPECT_TRUE(balances(r).empty());
+  EXPECT_EQ(r.rowCount(), 0);
+  EXPECT_FALSE(r.DeleteCurrent());
+}
+
+namespace {
+void installTemplate(const char* name) {
+  QDir().mkpath(xServerPath() + "/sys");
+  QFile::remove(xServerPath() + "/sys/" + name);
+  ASSERT_TRUE(QFile::copy(QStringLiteral(ORDERS_TEMPLATES) + "/" + name, xServerPath() + "/sys/" + name));
+}
+}  // namespace
+
+TEST(ReceivableStatement, TwoSalesWithThreeAndTwoLinesMatchTheGoldenText) {
+  xFixedClock clock(QDateTime(QDate(2024, 3, 17), QTime(9, 0)));
+  ftest::RecordingMessages msgs;
+  addGuests({{"1", "홍길동", "02 123 4567", "010-9999-0000", "행복아파트"}});
+  installTemplate("DQPRT#62.txt");
+  addLedger({{"2024.03.02", 30000, 20000, 5000, 0, "B"}, {"2024.03.09", 12000, 12000, 0, 2000, "B", "1", "18:00"},
+             {"2024.02.20", 9000, 9000, 0, 0, "B"}});
+  {
+    xDataSet dqh;
+    OpenDQHTable(xServerPath(), dqh, true);
+    auto line = [&](const char* date, const char* time, const char* name, int qty, int price) {
+      ftest::appendRow(dqh, {{"DQH01", date}, {"DQH02", xPadLeft("1", 10)}, {"DQH08", time}, {"DQH05", name}});
+      xbase::Table& t = dqh.table();
+      t.goBottom();
+      t.lockRecord(t.recNo());
+      t.replace("DQH06", qty);
+      t.replace("DQH07", price);
+      t.replace("DQH10", qty * price);
+      t.commit();
+      t.unlockRecord(t.recNo());
+    };
+    line("2024.03.02", "11:30", "짜장면", 2, 6000);
+    line("2024.03.02", "11:30", "탕수육", 1, 15000);
+    line("2024.03.02", "11:30", "군만두", 1, 3000);
+    line("2024.03.09", "18:00", "짬뽕", 1, 7000);
+    line("2024.03.09", "18:00", "우동", 1, 5000);
+  }
+  xDataSet guests;
+  OpenDQMTable(xServerPath(), guests, false);
+  TFormDqMisuOne f(guests, "홍길동", "1");
+  f.show();
+  const QString out = QString::fromStdString(odtest::home()) + "/statement.txt";
+  TxPageSetupChoice c;
+  c.mode = "TXT";
+  c.textFile = out;
+  xPushPageSetupChoice(c);
+  ftest::whenModal<TFormDQScope>([](TFormDQScope* d) { QTest::keyClick(d, Qt::Key_F12); });
+  f.Statement();
+  EXPECT_EQ(f.Model->rowCount(), 3);
+  f.close();
+  const QByteArray got = ftest::readFile(out);
+  const QByteArray want = ftest::readFile(QStringLiteral(ORDERS_FIXTURES) + "/dqprt62-statement.txt");
+  if (got != want) ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/dqprt62-statement.txt", got);
+  EXPECT_EQ(xFromCP949(got).toStdString(), xFromCP949(want).toStdString());
+}
+
+TEST(ReceivableStatement, AnEmptyPeriodPrintsTheCustomersHeaderWithZeroTotals) {
+  xFixedClock clock(QDateTime(QDate(2024, 3, 17), QTime(9, 0)));
+  ftest::RecordingMessages msgs;
+  addGuests({{"1", "홍길동"}});
+  installTemplate("DQPRT#62.txt");
+  xDataSet guests, dqs, dqh;
+  OpenDQMTable(xServerPath(), guests, false);
+  OpenDQSTable(xServerPath(), dqs, false);
+  OpenDQHTable(xServerPath(), dqh, false);
+  xbase::setQuery(dqs.table(), [](const xbase::RecordView&) { return false; });
+  const QString out = QString::fromStdString(odtest::home()) + "/empty.txt";
+  TxPageSetupChoice c;
+  c.mode = "TXT";
+  c.textFile = out;
+  xPushPageSetupChoice(c);
+  TDQPrt62 prt;
+  prt.CustomerNo = "1";
+  prt.Guests = &guests;
+  prt.Ledger = &dqs.table();
+  prt.History = &dqh;
+  ASSERT_TRUE(prt.Execute("미수금청구서"));
+  const QString text = xFromCP949(ftest::readFile(out));
+  EXPECT_TRUE(text.contains("고 객 명 : 홍길동")) << text.toStdString();
+  EXPECT_TRUE(text.contains("판매금액 :          0")) << text.toStdString();
+}
+
+TEST(BoardButtons, HistoryAndReceivablesOpenForTheCurrentOrdersCustomer) {
+  xFixedClock clock(dayAt());
+  ftest::RecordingMessages msgs;
+  Registered reg;
+  addGuests({{"1", "홍길동", "", "", "", "", 1, 6000}});
+  addOrders({{"1", "홍길동", "집", 6000, {{"짜장면", 1}}}});
+  addLines({{"250308-0001", "1", "1", "11:30", "2025.03.08", 6000}});
+  addLedger({{"2025.03.08", 6000, 6000, 0, 0, "B"}});
+  TFormDQDay board;
+  board.show();
+  ASSERT_TRUE(board.button("SpeedButtonMisu")->isEnabled());
+  int rows = -1;
+  ftest::ModalPoller<TFormDqMisuOne> poller([&](TFormDqMisuOne& d) {
+    rows = d.Model->rowCount();
+    QTest::keyClick(&d, Qt::Key_Escape);
+  });
+  board.button("SpeedButtonMisu")->click();
+  EXPECT_EQ(poller.seen, 1);
+  EXPECT_EQ(rows, 1);
+  board.button("SpeedButtonHis")->click();
+  auto* scan = qobject_cast<TFormDQHistScan*>(xScreenInstance("FormDQHistScan"));
+  ASSERT_NE(scan, nullptr);
+  EXPECT_TRUE(scan->isVisible());
+  EXPECT_EQ(scan->scan().shown().Count, 1);
+  EXPECT_TRUE(scan->scan().shown().Matches());
+  scan->close();
+  xSetScreenInstance("FormDQHistScan", nullptr);
+  delete scan;
+  board.close();
+}
