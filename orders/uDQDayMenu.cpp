@@ -1,5 +1,7 @@
 #include "uDQDayMenu.h"
 
+#include "uDQDayPrint.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -977,8 +979,10 @@ bool TFormDQDayMenu::CheckDuplicate(const QString& text) {
 OrderSaver& TFormDQDayMenu::saver() {
   if (!m_saver) {
     m_saver = std::make_unique<OrderSaver>(*m_draft);
+    // A new order's receipt prints at once: a driver print does not wait
+    // in the page set-up.
     m_saver->printReceipt = [this](const QString& orderNo) {
-      xRunBoardReceiptPrinter(this, m_draft->OrderDate.date(), orderNo, m_draft->Set);
+      xPrintNewOrderReceipt(this, nullptr, m_draft->OrderDate.date(), orderNo, m_draft->Set);
     };
   }
   return *m_saver;

@@ -8,6 +8,8 @@
 
 #include "EntryTestSupport.h"
 #include "OrderSaver.h"
+#include "PtyDevice.h"
+#include "uDQDayPrint.h"
 #include "TestHome.h"
 #include "tables/xFirstStart.h"
 #include "text/xClock.h"
@@ -526,4 +528,37 @@ TEST(OrderSave, RepeatOrderSlotsMoveForwardOnlyForTheirProduct) {
   EXPECT_EQ(a["DQA27"], "");
   EXPECT_EQ(a["DQA36"], "2025.01.01");
   EXPECT_EQ(a["DQA37"], "");
+}
+
+// A new order's receipt prints on the store printer as it is saved, with no
+// dialog, and once, also when the save went through only at its second try.
+TEST(OrderSave, NewOrderPrintsItsReceiptOnce) {
+  ensureRoot();
+  addCaller("CID-1");
+  openDay();
+  xFixedClock clock(kAt);
+  ftest::RecordingMessages r;
+  odtest::PtyDevice printer;
+  ASSERT_TRUE(printer.ok());
+  auto d = goldenDraft();
+  d->Set.PRTON = true;
+  d->Set.PR1ON = true;
+  d->Set.PR2ON = false;
+  d->Set.B1FORM = "0";
+  d->Set.P1Port = QString::fromStdString(printer.slavePath());
+  OrderSaver s(*d);
+  s.printReceipt = [&d](const QString& orderNo) {
+    xPrintNewOrderReceipt(nullptr, nullptr, d->OrderDate.date(), orderNo, d->Set);
+  };
+  const QByteArray got = QByteArray::fromStdString(printer.readWhile([&] {
+    ShortLocks shortLocks;
+    {
+      Holder holder({"dqhappend"});
+      EXPECT_THROW(s.Save(), std::exception);
+    }
+    EXPECT_EQ(s.Save(), OrderSaver::Result::Saved);
+  }));
+  EXPECT_EQ(got.count(QByteArray("\x1B\x47\x01\x1B\x4D\x30", 6)), 1);
+  EXPECT_TRUE(got.contains(xToCP949(QStringLiteral("홍길동"))));
+  EXPECT_TRUE(r.texts.isEmpty()) << r.texts.join("|").toStdString();
 }
