@@ -19,6 +19,7 @@
 #include "shell/xHandOff.h"
 #include "text/xClock.h"
 #include "text/xText.h"
+#include "uKVSongScopeAll.h"
 #include "uRWPrt04.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
@@ -160,7 +161,7 @@ TFormKVSongScopeOne::TFormKVSongScopeOne(QWidget* parent) : QDialog(parent) {
   middle->addWidget(group2, 1);
   auto* box = new QVBoxLayout(this);
   box->addLayout(top);
-  box->addLayout(middle);
+  box->addLayout(middle, 1);
   box->addLayout(buttons);
 
   connect(ButtonSave, &QPushButton::clicked, this, [this] { SaveOnly(); });
@@ -394,6 +395,15 @@ void TFormKVSongScopeOne::OpenSettings() {
 void xRegisterWaybillRequests() {
   xRegisterDBSongExecutor([](TxDBSong& request, QWidget* owner) {
     if (!request.Table) return;
+    if (request.Selected) {
+      TFormKVSongScopeAll form(owner);
+      form.RecordProc = request.FillRecord;
+      form.SourceTable = request.Table;
+      form.DeliveredProc = request.Delivered;
+      form.ExportProc = request.Export;
+      form.exec();
+      return;
+    }
     TFormKVSongScopeOne form(owner);
     form.setRequest(request.FillRecord, request.StoreWaybill, request.Table);
     form.exec();

@@ -93,6 +93,7 @@ TFormKVSongSet::TFormKVSongSet(QWidget* parent) : QDialog(parent) {
     RadioLayout[static_cast<size_t>(i)] = r;
     l1->addWidget(r, 1 + i % 13, i / 13);
   }
+  l1->setRowStretch(14, 1);
   Tabs->addTab(p1, QStringLiteral(" 1.양식설정 "));
 
   // 2. printing
