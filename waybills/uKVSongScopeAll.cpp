@@ -13,6 +13,7 @@
 #include "settings/xSettings.h"
 #include "shell/xHandOff.h"
 #include "text/xText.h"
+#include "WaybillUi.h"
 #include "uRWPrt04.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
@@ -135,21 +136,9 @@ void TFormKVSongScopeAll::done(int r) {
 }
 
 void TFormKVSongScopeAll::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_F12:
-      ButtonPrint->click();
-      return;
-    case Qt::Key_Escape:
-      ButtonOK->click();
-      return;
-    case Qt::Key_F1:
-      ButtonHelp->click();
-      return;
-    case Qt::Key_F2:
-      ButtonSettings->click();
-      return;
-    default:
-      break;
-  }
-  QDialog::keyPressEvent(e);
+  if (!xPressKeyButton(e, {{Qt::Key_F12, ButtonPrint},
+                           {Qt::Key_Escape, ButtonOK},
+                           {Qt::Key_F1, ButtonHelp},
+                           {Qt::Key_F2, ButtonSettings}}))
+    QDialog::keyPressEvent(e);
 }

@@ -20,6 +20,7 @@
 #include "text/xClock.h"
 #include "text/xText.h"
 #include "uKVSongScopeAll.h"
+#include "WaybillUi.h"
 #include "uRWPrt04.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
@@ -248,20 +249,8 @@ void TFormKVSongScopeOne::done(int r) {
 }
 
 void TFormKVSongScopeOne::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_F8:
-      ButtonSave->click();
-      return;
-    case Qt::Key_F12:
-      ButtonPrint->click();
-      return;
-    case Qt::Key_Escape:
-      ButtonClose->click();
-      return;
-    default:
-      break;
-  }
-  QDialog::keyPressEvent(e);
+  if (!xPressKeyButton(e, {{Qt::Key_F8, ButtonSave}, {Qt::Key_F12, ButtonPrint}, {Qt::Key_Escape, ButtonClose}}))
+    QDialog::keyPressEvent(e);
 }
 
 void TFormKVSongScopeOne::ShowRecord() {

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "WaybillUi.h"
 #include "settings/xSettings.h"
 #include "shell/xHandOff.h"
 #include "widgets/xDialogSupport.h"
@@ -273,13 +274,5 @@ void TFormKVSongSet::done(int r) {
 }
 
 void TFormKVSongSet::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F12) {
-    ButtonSave->click();
-    return;
-  }
-  if (e->key() == Qt::Key_Escape) {
-    ButtonCancel->click();
-    return;
-  }
-  QDialog::keyPressEvent(e);
+  if (!xPressKeyButton(e, {{Qt::Key_F12, ButtonSave}, {Qt::Key_Escape, ButtonCancel}})) QDialog::keyPressEvent(e);
 }
