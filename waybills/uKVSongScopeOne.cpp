@@ -44,6 +44,8 @@ TFormKVSongScopeOne::TFormKVSongScopeOne(QWidget* parent) : QDialog(parent) {
   EditNumber = field("EditNumber", 16);
   EditFee = field("EditFee", 0, "999,999");
   EditDate = field("EditDate", 10, "9999.99.99");
+  EditNumber->setMinimumWidth(150);
+  EditDate->setMinimumWidth(95);
   LabelDate = label(QStringLiteral("*배송일자"), this);
   LabelDate->setCursor(Qt::PointingHandCursor);
   ButtonDelivered = new QPushButton(QStringLiteral("배송완료"), this);

@@ -65,6 +65,7 @@ TFormKVSongSet::TFormKVSongSet(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FormKVSongSet"));
   setWindowTitle(QStringLiteral(" 환경설정(택배운송장)"));
   setFont(xFormFont(12));
+  resize(800, 540);
   Tabs = new QTabWidget(this);
   const auto flag = [this](QWidget* page, const char* key, const char* caption) {
     auto* c = new QCheckBox(QString::fromUtf8(caption), page);
