@@ -198,6 +198,19 @@ TEST_F(WaybillWindows, SettingsWindow) {
   });
 }
 
+TEST_F(WaybillWindows, MissingWaybillTableClosesTheWindowAndLeavesTheOrder) {
+  QFile::remove(root() + "/KVSONG.DBF");
+  TxDBSong song;
+  song.Table = &day;
+  song.FillRecord = [](xDataSet& d) { return FillSongRecord(d); };
+  song.StoreWaybill = [](xDataSet& d, const QString& no, const QString& date) { return StoreWaybillNo(d, no, date); };
+  ASSERT_TRUE(song.Execute(nullptr));  // returns once the window closed itself
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  ASSERT_EQ(msgs.messages.size(), 1);
+  EXPECT_TRUE(msgs.messages[0].contains("KVSONG.DBF", Qt::CaseInsensitive)) << msgs.messages[0].toStdString();
+  EXPECT_EQ(day.fieldText("DQD1H"), "");
+}
+
 TEST_F(WaybillWindows, SelectionForm) {
   // Five orders, two of them with a waybill number.
   for (int i = 2; i <= 5; ++i)
