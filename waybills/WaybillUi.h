@@ -14,3 +14,26 @@ inline bool xPressKeyButton(QKeyEvent* e, std::initializer_list<std::pair<int, Q
     }
   return false;
 }
+
+#include <QDialog>
+#include <QMetaObject>
+
+#include "settings/xSettings.h"
+#include "tables/uLibKV.h"
+#include "widgets/xMessage.h"
+
+// Opens KVSONG.DBF of the data root with the waybill-number tag selected;
+// when the engine refuses, shows its message (naming the file) and closes
+// the window once its show is over. False then.
+inline bool xOpenSongTableOrClose(QDialog* window, xDataSet& song, bool fullCommit) {
+  try {
+    OpenKVSONG(xServerPath(), song, fullCommit);
+    song.setOrderByName(QStringLiteral("KVSONG11"));
+    return true;
+  } catch (const std::exception& err) {
+    song.close();
+    xEngineErrorMessage(err);
+    QMetaObject::invokeMethod(window, [window] { window->reject(); }, Qt::QueuedConnection);
+    return false;
+  }
+}

@@ -86,15 +86,7 @@ void TFormKVSongScopeAll::showEvent(QShowEvent* e) {
   shown_ = true;
   xApplyFormColor(this);
   LoadSettings();
-  try {
-    OpenKVSONG(xServerPath(), song_, false);
-    song_.setOrderByName(QStringLiteral("KVSONG11"));
-  } catch (const std::exception& err) {
-    song_.close();
-    xEngineErrorMessage(err);
-    QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
-    return;
-  }
+  if (!xOpenSongTableOrClose(this, song_, false)) return;
   const QString mode = xReadString(kSection, QStringLiteral("SongPrnt"), QStringLiteral("1"));
   RadioMode[mode == QLatin1String("1") ? 0 : mode == QLatin1String("2") ? 1 : 2]->setChecked(true);
   CheckDelivered->setChecked(xReadString(kSection, QStringLiteral("SongProc"), QStringLiteral("N")) == QLatin1String("Y"));

@@ -225,15 +225,7 @@ void TFormKVSongScopeOne::showEvent(QShowEvent* e) {
   xApplyFormColor(this);
   Editor.LoadSettings();
   GroupBasic->setTitle(Editor.GroupCaption());
-  try {
-    OpenKVSONG(xServerPath(), song_, true);
-    song_.setOrderByName(QStringLiteral("KVSONG11"));
-  } catch (const std::exception& err) {
-    song_.close();
-    xEngineErrorMessage(err);
-    QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
-    return;
-  }
+  if (!xOpenSongTableOrClose(this, song_, true)) return;
   Editor.SongTable = &song_;
   Editor.LoadRecord(false);
   ShowRecord();
