@@ -74,6 +74,13 @@ const std::string& root() {
         c.commit();
       }
     }
+    // The tags are built once here, as the first start and the first
+    // look-up of a shop do, so the runs measure the look-ups alone.
+    for (TKVSongKind k : {TKVSongKind::HD, TKVSongKind::CJ}) {
+      xDataSet ds;
+      xOpenKVSongTable(k, QString::fromStdString(d), ds, false);
+      ds.close();
+    }
     return d;
   }();
   return r;

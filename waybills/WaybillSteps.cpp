@@ -239,8 +239,9 @@ std::vector<TWaybillStep> stepsDQ() {
 }
 
 // ---- layout 23 (현대택배 2010년) and 27 (현대택배 2012년) -------------------------------------------
-std::vector<TWaybillStep> stepsDS() {
-  return {
+// What both forms print first: receiver, destination codes, sender.
+std::vector<TWaybillStep> hyundaiHead(std::vector<TWaybillStep> rest) {
+  std::vector<TWaybillStep> s = {
       at(2, 4, TXT(tx(c, 10))),
       at(0, 24, TXT(phoneB(c))),
       at(0, 44, TXT(F(20, tx(c, 18))), IF(code(c))),
@@ -254,6 +255,13 @@ std::vector<TWaybillStep> stepsDS() {
       at(0, 44, TXT(F(14, tx(c, 22))), IF(code(c))),
       at(1, 4, TXT(c.s.FrAddr1), IF(addr(c))),
       at(1, 4, TXT(c.s.FrAddr2), IF(addr(c))),
+  };
+  s.insert(s.end(), rest.begin(), rest.end());
+  return s;
+}
+
+std::vector<TWaybillStep> stepsDS() {
+  return hyundaiHead({
       at(1, 4, TXT(tx(c, 33))),
       at(1, 44, TXT(date(c, "yyyy-MM-dd")), IF(date(c))),
       // The goods block: four goods lines with the pickup code, the quantity
@@ -267,24 +275,11 @@ std::vector<TWaybillStep> stepsDS() {
       at(0, 44, TXT(fee(c, "99,999")), IF((c.s.Goda || c.s.God1) && cost(c))),
       at(1, 4, TXT(F(9, pair(c, 4))), IF(c.s.Goda)),
       payMark(1, 'A', 40, 44, 48, TXT(mark(c))),
-  };
+  });
 }
 
 std::vector<TWaybillStep> stepsDW() {
-  return {
-      at(2, 4, TXT(tx(c, 10))),
-      at(0, 24, TXT(phoneB(c))),
-      at(0, 44, TXT(F(20, tx(c, 18))), IF(code(c))),
-      at(1, 24, TXT(phoneA(c))),
-      at(1, 4, TXT(tx(c, 16))),
-      at(0, 44, TXT(F(14, tx(c, 19))), IF(code(c))),
-      at(1, 4, TXT(tx(c, 17))),
-      at(1, 44, TXT(F(14, tx(c, 21))), IF(code(c))),
-      at(1, 4, TXT(c.s.FrComp), IF(addr(c))),
-      at(0, 24, TXT(c.s.FrTel1), IF(addr(c))),
-      at(0, 44, TXT(F(14, tx(c, 22))), IF(code(c))),
-      at(1, 4, TXT(c.s.FrAddr1), IF(addr(c))),
-      at(1, 4, TXT(c.s.FrAddr2), IF(addr(c))),
+  return hyundaiHead({
       at(1, 44, TXT(date(c, "yyyy-MM-dd")), IF(date(c))),
       at(1, 44, TXT(c.s.JCode), IF(jcode(c))),
       at(1, 44, TXT(qty4(c))),
@@ -295,7 +290,7 @@ std::vector<TWaybillStep> stepsDW() {
       at(1, 4, TXT(F(9, c.s.Goda ? pair(c, 3) : QString()))),
       at(1, 4, TXT(F(9, c.s.Goda ? pair(c, 4) : QString()))),
       payMark(1, 'A', 41, 45, 49, TXT(mark(c)), 0.5),
-  };
+  });
 }
 
 // ---- layout 25 (한반도 로지스 2012년), 6 lines per inch ------------------------------------------------

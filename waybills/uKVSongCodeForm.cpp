@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "Expression.h"
+#include "WaybillUi.h"
 #include "excel/uDBF2Excel.h"
 #include "settings/xSettings.h"
 #include "tables/xNavigator.h"
@@ -166,21 +167,12 @@ void TxKVSongCodeForm::done(int r) {
 }
 
 void TxKVSongCodeForm::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_F10:
-      EditSearch->selectAll();
-      EditSearch->setFocus();
-      return;
-    case Qt::Key_F11:
-      Search(false);
-      return;
-    case Qt::Key_Escape:
-      ButtonClose->click();
-      return;
-    default:
-      break;
+  if (e->key() == Qt::Key_F10) {
+    EditSearch->selectAll();
+    EditSearch->setFocus();
+    return;
   }
-  QDialog::keyPressEvent(e);
+  if (!xPressKeyButton(e, {{Qt::Key_F11, ButtonNext}, {Qt::Key_Escape, ButtonClose}})) QDialog::keyPressEvent(e);
 }
 
 void TxKVSongCodeForm::RefreshCount() {

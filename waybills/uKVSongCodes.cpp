@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "Filter.h"
@@ -253,21 +254,23 @@ std::vector<uint32_t> matching(xbase::Table& t, int field, const QStringList& ne
     if (!ok) return {};
   }
   if (bytes.empty()) return {};
-  const std::string_view first(bytes[0].constData(), static_cast<size_t>(bytes[0].size()));
-  std::vector<uint32_t> hits = xbase::findContaining(t, field, first);
-  if (bytes.size() == 1 || hits.empty()) return hits;
-  std::vector<uint32_t> out;
-  std::string rec;
-  const xbase::Field& f = t.fields()[static_cast<size_t>(field)];
-  for (uint32_t r : hits) {
-    if (!t.readRecord(r, rec)) continue;
-    const std::string_view hay(rec.data() + 1 + f.offset, static_cast<size_t>(f.width));
-    bool all = true;
-    for (size_t i = 1; i < bytes.size() && all; ++i)
-      all = xbase::containsText(hay, std::string_view(bytes[i].constData(), static_cast<size_t>(bytes[i].size())));
-    if (all) out.push_back(r);
+  // Each word is looked for on its own (the engine's scan reads only that
+  // field, in large pieces); the records holding every word remain.
+  std::vector<uint32_t> hits;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (i > 0 && bytes[i] == bytes[i - 1]) continue;
+    const std::string_view n(bytes[i].constData(), static_cast<size_t>(bytes[i].size()));
+    std::vector<uint32_t> found = xbase::findContaining(t, field, n);
+    if (i == 0) {
+      hits = std::move(found);
+    } else {
+      std::vector<uint32_t> both;
+      std::set_intersection(hits.begin(), hits.end(), found.begin(), found.end(), std::back_inserter(both));
+      hits = std::move(both);
+    }
+    if (hits.empty()) break;
   }
-  return out;
+  return hits;
 }
 
 // The first of the records in the order of `orderField` (its bytes, then

@@ -19,6 +19,8 @@
 #include "shell/xHandOff.h"
 #include "text/xClock.h"
 #include "text/xText.h"
+#include "uKVSongScopeAll.h"
+#include "WaybillUi.h"
 #include "uRWPrt04.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
@@ -42,6 +44,8 @@ TFormKVSongScopeOne::TFormKVSongScopeOne(QWidget* parent) : QDialog(parent) {
   EditNumber = field("EditNumber", 16);
   EditFee = field("EditFee", 0, "999,999");
   EditDate = field("EditDate", 10, "9999.99.99");
+  EditNumber->setMinimumWidth(150);
+  EditDate->setMinimumWidth(95);
   LabelDate = label(QStringLiteral("*배송일자"), this);
   LabelDate->setCursor(Qt::PointingHandCursor);
   ButtonDelivered = new QPushButton(QStringLiteral("배송완료"), this);
@@ -160,7 +164,7 @@ TFormKVSongScopeOne::TFormKVSongScopeOne(QWidget* parent) : QDialog(parent) {
   middle->addWidget(group2, 1);
   auto* box = new QVBoxLayout(this);
   box->addLayout(top);
-  box->addLayout(middle);
+  box->addLayout(middle, 1);
   box->addLayout(buttons);
 
   connect(ButtonSave, &QPushButton::clicked, this, [this] { SaveOnly(); });
@@ -221,15 +225,7 @@ void TFormKVSongScopeOne::showEvent(QShowEvent* e) {
   xApplyFormColor(this);
   Editor.LoadSettings();
   GroupBasic->setTitle(Editor.GroupCaption());
-  try {
-    OpenKVSONG(xServerPath(), song_, true);
-    song_.setOrderByName(QStringLiteral("KVSONG11"));
-  } catch (const std::exception& err) {
-    song_.close();
-    xEngineErrorMessage(err);
-    QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
-    return;
-  }
+  if (!xOpenSongTableOrClose(this, song_, true)) return;
   Editor.SongTable = &song_;
   Editor.LoadRecord(false);
   ShowRecord();
@@ -247,20 +243,8 @@ void TFormKVSongScopeOne::done(int r) {
 }
 
 void TFormKVSongScopeOne::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_F8:
-      ButtonSave->click();
-      return;
-    case Qt::Key_F12:
-      ButtonPrint->click();
-      return;
-    case Qt::Key_Escape:
-      ButtonClose->click();
-      return;
-    default:
-      break;
-  }
-  QDialog::keyPressEvent(e);
+  if (!xPressKeyButton(e, {{Qt::Key_F8, ButtonSave}, {Qt::Key_F12, ButtonPrint}, {Qt::Key_Escape, ButtonClose}}))
+    QDialog::keyPressEvent(e);
 }
 
 void TFormKVSongScopeOne::ShowRecord() {
@@ -394,6 +378,15 @@ void TFormKVSongScopeOne::OpenSettings() {
 void xRegisterWaybillRequests() {
   xRegisterDBSongExecutor([](TxDBSong& request, QWidget* owner) {
     if (!request.Table) return;
+    if (request.Selected) {
+      TFormKVSongScopeAll form(owner);
+      form.RecordProc = request.FillRecord;
+      form.SourceTable = request.Table;
+      form.DeliveredProc = request.Delivered;
+      form.ExportProc = request.Export;
+      form.exec();
+      return;
+    }
     TFormKVSongScopeOne form(owner);
     form.setRequest(request.FillRecord, request.StoreWaybill, request.Table);
     form.exec();

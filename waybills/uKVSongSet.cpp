@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "WaybillUi.h"
 #include "settings/xSettings.h"
 #include "shell/xHandOff.h"
 #include "widgets/xDialogSupport.h"
@@ -64,6 +65,7 @@ TFormKVSongSet::TFormKVSongSet(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FormKVSongSet"));
   setWindowTitle(QStringLiteral(" 환경설정(택배운송장)"));
   setFont(xFormFont(12));
+  resize(800, 540);
   Tabs = new QTabWidget(this);
   const auto flag = [this](QWidget* page, const char* key, const char* caption) {
     auto* c = new QCheckBox(QString::fromUtf8(caption), page);
@@ -93,6 +95,7 @@ TFormKVSongSet::TFormKVSongSet(QWidget* parent) : QDialog(parent) {
     RadioLayout[static_cast<size_t>(i)] = r;
     l1->addWidget(r, 1 + i % 13, i / 13);
   }
+  l1->setRowStretch(14, 1);
   Tabs->addTab(p1, QStringLiteral(" 1.양식설정 "));
 
   // 2. printing
@@ -272,13 +275,5 @@ void TFormKVSongSet::done(int r) {
 }
 
 void TFormKVSongSet::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F12) {
-    ButtonSave->click();
-    return;
-  }
-  if (e->key() == Qt::Key_Escape) {
-    ButtonCancel->click();
-    return;
-  }
-  QDialog::keyPressEvent(e);
+  if (!xPressKeyButton(e, {{Qt::Key_F12, ButtonSave}, {Qt::Key_Escape, ButtonCancel}})) QDialog::keyPressEvent(e);
 }

@@ -250,7 +250,8 @@ void TxPageSetupModel::takeOver(TxPrtOn& job) const {
   job.LandscapeChosen = s.ORIENTATIONS != 1;
   job.PageFont.family = xFontFamily(s.FONTNAME.trimmed());
   job.PageFont.pointSize = s.FONTSIZE > 0 ? s.FONTSIZE : 7;
-  job.PageFont.bold = job.Bold;
+  // "HY헤드라인M" (the bold waybill templates) is the bold face of the coding font.
+  job.PageFont.bold = job.Bold || s.FONTNAME.trimmed() == QStringLiteral("HY헤드라인M");
   job.PageFont.italic = false;
   job.PageFont.underline = false;
 }

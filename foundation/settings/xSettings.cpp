@@ -221,6 +221,9 @@ QString xFontFamily(const QString& storedName) {
     const char* stored;
     const char* family;
   } map[] = {{"굴림체", "NanumGothicCoding"}, {"돋움체", "NanumGothicCoding"},
+             // The bold waybill templates: the bold face of the same
+             // double-width coding font, so template columns still line up.
+             {"HY헤드라인M", "NanumGothicCoding"},
              {"굴림", "NanumGothic"},        {"돋움", "NanumGothic"},
              {"바탕체", "NanumMyeongjo"},    {"바탕", "NanumMyeongjo"}};
   const QStringList families = QFontDatabase::families();

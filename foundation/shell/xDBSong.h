@@ -31,6 +31,10 @@ class TxDBSong {
   std::function<aSongRecord(xDataSet& table)> FillRecord;
   // Stores the waybill number (and shipping date) into the current row.
   std::function<bool(xDataSet& table, const QString& waybillNo, const QString& shippingDate)> StoreWaybill;
+  // Selection only, optional: marks the caller's selected rows delivered /
+  // exports them to an Excel file.
+  std::function<void(xDataSet& table)> Delivered;
+  std::function<void(xDataSet& table)> Export;
 
   // Hands the request to the registered executor, which shows its window
   // modally. False (nothing shown) while none is registered or the request

@@ -156,10 +156,11 @@ inline void signIn(const Rights& r) {
 }
 
 // Another process holding a table open shared (a forked child) for the
-// object's lifetime; the constructor returns once the child has it open.
+// object's lifetime, and its append lock when asked; the constructor
+// returns once the child has it open (and locked).
 class TableHolder {
  public:
-  explicit TableHolder(const QString& path) {
+  explicit TableHolder(const QString& path, bool appendLock = false) {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
     pid_ = fork();
@@ -167,6 +168,7 @@ class TableHolder {
       close(fds[0]);
       xbase::Table t;
       t.open(QFile::encodeName(path).toStdString());
+      if (appendLock) t.lockAppend();
       char c = 'x';
       (void)!write(fds[1], &c, 1);
       pause();

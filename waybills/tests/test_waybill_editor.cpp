@@ -2,7 +2,6 @@
 // save with the duplicate questions, rename, and a table held by another PC.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -171,34 +170,59 @@ TEST_F(WaybillEdit, BlankNumberOnSaveGetsAnAutomaticNumber) {
 }
 
 TEST_F(WaybillEdit, TableLockedByAnotherProcessLeavesTheOrderAlone) {
-  const QString path = song.filePath();
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    xbase::Table t;
-    t.open(QFile::encodeName(path).toStdString());
-    t.lockAppend();
-    char c = 'x';
-    (void)!write(fds[1], &c, 1);
-    pause();
-    _exit(0);
-  }
-  close(fds[1]);
-  char c = 0;
-  ASSERT_EQ(read(fds[0], &c, 1), 1);
-  close(fds[0]);
+  auto holder = std::make_unique<ftest::TableHolder>(song.filePath(), true);
   song.table().setLockTimeoutMs(300);
   WaybillEditor e = editor();
   e.LoadRecord(false);
   EXPECT_EQ(e.SaveWaybill(), WaybillEditor::SaveResult::Failed);
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  holder.reset();
   EXPECT_EQ(msgs.messages.size(), 1);
   EXPECT_EQ(day.fieldText("DQD1H"), "");
   EXPECT_EQ(songRows(), 0);
+}
+
+TEST_F(WaybillEdit, TwoProcessesSavingTheSameNumberEndWithTwoNumbers) {
+  song.close();
+  int go[2], done[2];
+  ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Another PC: its own tables, its own clock a second later.
+    xDataSet own;
+    OpenKVSONG(root(), own, true);
+    WaybillEditor e;
+    e.SongTable = &own;
+    e.Ask = [](const QString&) { return true; };
+    xFixedClock later(QDateTime(QDate(2025, 3, 8), QTime(14, 5, 10)));
+    e.Record.Text[2] = "250308-14-05-09";
+    e.Record.Text[16] = "다른 PC";
+    char c = 0;
+    (void)!read(go[0], &c, 1);
+    const bool ok = e.SaveWaybill() == WaybillEditor::SaveResult::Saved;
+    own.close();
+    c = ok ? 'y' : 'n';
+    (void)!write(done[1], &c, 1);
+    _exit(0);
+  }
+  OpenKVSONG(root(), song, true);
+  WaybillEditor e = editor();
+  e.SourceTable = nullptr;
+  e.Record.Text[2] = "250308-14-05-09";
+  e.Record.Text[16] = "이 PC";
+  answers = {true, true, true};
+  char c = 'g';
+  ASSERT_EQ(write(go[1], &c, 1), 1);
+  EXPECT_EQ(e.SaveWaybill(), WaybillEditor::SaveResult::Saved);
+  ASSERT_EQ(read(done[0], &c, 1), 1);
+  EXPECT_EQ(c, 'y');
+  int status = 0;
+  waitpid(pid, &status, 0);
+  song.table().refresh();
+  const QStringList numbers = ftest::columnOf(song, "KVSONG11");
+  ASSERT_EQ(numbers.size(), 2);
+  EXPECT_NE(numbers[0], numbers[1]);
+  EXPECT_TRUE(numbers.contains("250308-14-05-09"));
 }
 
 }  // namespace

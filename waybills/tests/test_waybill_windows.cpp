@@ -20,9 +20,12 @@
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "uKVSongScopeAll.h"
 #include "uKVSongScopeOne.h"
 #include "uKVSongSet.h"
+#include "uRWPrt04.h"
 #include "uWaybillScreens.h"
+#include "settings/xSettings.h"
 #include "widgets/xEdit.h"
 
 namespace {
@@ -193,6 +196,94 @@ TEST_F(WaybillWindows, SettingsWindow) {
     EXPECT_EQ(f.GroupBasic->title(), " 대한통운 ");
     QTest::keyClick(&f, Qt::Key_Escape);
   });
+}
+
+TEST_F(WaybillWindows, MissingWaybillTableClosesTheWindowAndLeavesTheOrder) {
+  QFile::remove(root() + "/KVSONG.DBF");
+  TxDBSong song;
+  song.Table = &day;
+  song.FillRecord = [](xDataSet& d) { return FillSongRecord(d); };
+  song.StoreWaybill = [](xDataSet& d, const QString& no, const QString& date) { return StoreWaybillNo(d, no, date); };
+  ASSERT_TRUE(song.Execute(nullptr));  // returns once the window closed itself
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  ASSERT_EQ(msgs.messages.size(), 1);
+  EXPECT_TRUE(msgs.messages[0].contains("KVSONG.DBF", Qt::CaseInsensitive)) << msgs.messages[0].toStdString();
+  EXPECT_EQ(day.fieldText("DQD1H"), "");
+}
+
+TEST_F(WaybillWindows, SelectionForm) {
+  // Five orders, two of them with a waybill number.
+  for (int i = 2; i <= 5; ++i)
+    ftest::appendRow(day, {{"DQD01", "         7"}, {"DQD1Q", QString::number(i)}, {"DQD1H", i % 2 ? "B" + QString::number(i) : ""}});
+  WaybillSettings s = WaybillSettings::Read(WaybillSettings::Reader::Printer);
+  s.set("SGS_SONGFORM", "09");
+  ASSERT_TRUE(s.Write());
+  ftest::writeFile(root() + "/sys/RWPRT#DE.TXT", xToCP949("번호 .SERI\r\n.EOF\r\n"));
+  int delivered = 0, exported = 0;
+  const auto run = [&](std::function<void(TFormKVSongScopeAll&)> work) {
+    ftest::ModalPoller<TFormKVSongScopeAll> poller([&](TFormKVSongScopeAll& f) { work(f); });
+    TxDBSong song;
+    song.Table = &day;
+    song.Selected = true;
+    song.FillRecord = [](xDataSet& d) { return FillSongRecord(d); };
+    song.Delivered = [&](xDataSet&) { ++delivered; };
+    song.Export = [&](xDataSet&) { ++exported; };
+    ASSERT_TRUE(song.Execute(nullptr));
+    EXPECT_EQ(poller.seen, 1);
+  };
+  const QString out = QString::fromStdString(odtest::home()) + "/sel.txt";
+  TxPageSetupChoice c;
+  c.mode = "TXT";
+  c.textFile = out;
+  c.loopMenu = false;
+  xPushPageSetupChoice(c);
+  run([&](TFormKVSongScopeAll& f) {
+    EXPECT_TRUE(f.RadioMode[0]->isChecked());
+    f.RadioMode[1]->setChecked(true);
+    f.CheckDelivered->setChecked(true);
+    f.CheckExcel->setChecked(true);
+    QTest::keyClick(&f, Qt::Key_F12);
+  });
+  QStringList printed;
+  for (const QString& l : xFromCP949(ftest::readFile(out)).split("\r\n", Qt::SkipEmptyParts)) printed << xTrimRight(l);
+  EXPECT_EQ(printed, (QStringList{"번호 B3", "번호 B5"}));
+  EXPECT_EQ(delivered + exported, 0);
+  // The choices are there at the next opening; Esc calls both procedures.
+  run([&](TFormKVSongScopeAll& f) {
+    EXPECT_TRUE(f.RadioMode[1]->isChecked());
+    EXPECT_TRUE(f.CheckDelivered->isChecked());
+    EXPECT_TRUE(f.CheckExcel->isChecked());
+    QTest::keyClick(&f, Qt::Key_Escape);
+  });
+  EXPECT_EQ(delivered, 1);
+  EXPECT_EQ(exported, 1);
+  xWriteString("DBSongScopeAll", "SongPrnt", "7");
+  run([&](TFormKVSongScopeAll& f) {
+    EXPECT_TRUE(f.RadioMode[2]->isChecked());
+    f.close();  // the close box calls neither procedure
+  });
+  EXPECT_EQ(delivered, 1);
+  EXPECT_EQ(xReadString("DBSongScopeAll", "SongPrnt", "1"), "3");
+}
+
+TEST_F(WaybillWindows, BoldTemplatesPrintInTheBoldCodingFont) {
+  WaybillSettings s = WaybillSettings::Read(WaybillSettings::Reader::Printer);
+  s.set("SGS_SONGFORM", "03");
+  s.set("SGS_SONGBOLD", "Y");
+  ASSERT_TRUE(s.Write());
+  TxRecordingCanvas canvas;
+  TxPageSetupChoice c;
+  c.mode = "PRT";
+  c.canvas = &canvas;
+  c.loopMenu = false;
+  xPushPageSetupChoice(c);
+  TRWPrt04 p;
+  p.RecordProc = [](xDataSet& d) { return FillSongRecord(d); };
+  p.SourceTable = &day;
+  p.Print("택배운송장");
+  ASSERT_FALSE(canvas.items().isEmpty());
+  EXPECT_TRUE(canvas.items()[0].font.bold);
+  EXPECT_EQ(canvas.items()[0].font.family, xFontFamily("굴림체"));
 }
 
 }  // namespace
