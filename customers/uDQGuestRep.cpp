@@ -212,6 +212,9 @@ void TFormDQGuestRep::showEvent(QShowEvent* e) {
     xEngineErrorMessage(error);
   }
   Grid->setDataSet(m_dqm.active() ? &m_dqm : nullptr, Columns());
+  // The three mark columns hold four-character words; the number is 63 wide.
+  const int word = Grid->fontMetrics().horizontalAdvance(QStringLiteral("선택")) + 12;
+  for (int c = 0; c < 3; ++c) Grid->setColumnWidth(c, qMax(Grid->columnWidth(c), word));
   Grid->setColumnWidth(3, 63);
   Grid->loadLayout();
   xReadPosition(this, kKey, 100, 2);

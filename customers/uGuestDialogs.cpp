@@ -3,6 +3,7 @@
 #include "shell/xHandOff.h"
 #include "tables/uLibKV.h"
 #include "text/xText.h"
+#include "uDMMake.h"
 #include "uDQGuestAll.h"
 #include "uDQGuestRep.h"
 #include "uKVDays.h"
@@ -48,4 +49,5 @@ void RegisterGuestDialogs() {
   xRegisterScreen(QStringLiteral("TFormKVSaup"), [](QWidget* o) { return new TFormKVSaup(o); });
   xRegisterScreen(QStringLiteral("TFormKVTel"), [](QWidget* o) { return new TFormKVTel(o); });
   xRegisterScreen(QStringLiteral("TFormDQGuestRep"), [](QWidget* o) { return new TFormDQGuestRep(o); });
+  xRegisterScreen(QStringLiteral("TFormDMMake"), [](QWidget* o) { return new TFormDMMake(o); });
 }

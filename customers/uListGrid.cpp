@@ -31,6 +31,19 @@ void TListGrid::setDataSet(xDataSet* ds, const QList<xGridColumn>& columns) {
   m_ds = ds;
   m_model->setTable(ds && ds->active() ? &ds->table() : nullptr, columns);
   m_model->followView(this);
+  // The designed widths: each column fits its title, the rows on screen
+  // and (up to 24 characters) the width of its field.
+  resizeColumnsToContents();
+  if (ds && ds->active()) {
+    const QFontMetrics fm(font());
+    const QList<xGridColumn>& cols = m_model->columns();
+    for (int c = 0; c < cols.size(); ++c) {
+      const int f = ds->table().fieldIndex(cols[c].field.toStdString());
+      if (f < 0) continue;
+      const int chars = qMin(ds->table().fields()[static_cast<size_t>(f)].width, 24);
+      setColumnWidth(c, qMax(columnWidth(c), fm.horizontalAdvance(QString(chars, QLatin1Char('0'))) + 10));
+    }
+  }
   CurrentSort();
 }
 

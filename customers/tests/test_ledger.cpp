@@ -6,10 +6,13 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include "CustomersTestSupport.h"
 #include "TestHome.h"
+#include "test_print_support.h"
 #include "excel/uDBF2Excel.h"
 #include "excel/xXlsReader.h"
 #include "orderlib/uLibDQPrt.h"
@@ -345,4 +348,68 @@ TEST_F(LedgerTest, RenumberingWithF2CarriesTheNumberAndKeepsAFileLeftBehind) {
   EXPECT_EQ(xReadMemoLines(root + "/MEMO/" + aside[0]), QStringList{"남은메모"});
   EXPECT_FALSE(QFile::exists(xCustomerMemoPath(no(12))));
   f.close();
+}
+
+TEST_F(LedgerTest, LedgerPrintToPdfShowsTheSameLines) {
+  const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+  if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  printtest::NoPrinters np;
+  copyTemplate("DQprt#12.txt");
+  xDataSet ds;
+  OpenDQMTable(xServerPath(), ds, false);
+  ds.setOrderByName("KVM05");
+  ftest::appendRow(ds, {{"KVM05", no(20)}, {"KVM01", "장보고"}, {"KVM12", "010-9999-8888"}, {"KVM34", "02-555-1234"},
+                        {"DQM07", "서울특별시종로구세종대로지하일층"}, {"KVM32", "서울 종로구 "}, {"KVM33", " 세종대로 1"}});
+  xSetFilter(ds, "KVM05 = \"        20\"");
+  ds.table().goTop();
+  TxPageSetupChoice c;
+  c.mode = "PRT";
+  c.pdfFile = xServerPath() + "/ledger.pdf";
+  xPushPageSetupChoice(c);
+  TDQPrt12 p;
+  p.Table = &ds;
+  p.RangeFree = true;
+  p.FromStart = true;
+  ASSERT_TRUE(p.Execute("고객관리대장 "));
+  QProcess proc;
+  proc.start(pdftotext, {"-layout", c.pdfFile, "-"});
+  ASSERT_TRUE(proc.waitForFinished(20000));
+  QStringList lines;
+  for (const QString& l : QString::fromUtf8(proc.readAllStandardOutput()).split('\n'))
+    if (!l.trimmed().isEmpty()) lines << l.simplified();
+  ASSERT_GE(lines.size(), 8) << lines.join("\n").toStdString();
+  EXPECT_EQ(lines[0], "고객관리대장");
+  EXPECT_EQ(lines[1], "출력일자: 2024.05.10 페이지: 1");
+  EXPECT_TRUE(lines.contains("1 20 장보고 010-9999-8888 02-555-1234")) << lines.join("\n").toStdString();
+  EXPECT_TRUE(lines.contains("서울특별시종로구세종대로지하 서울 종로구세종대로 1")) << lines.join("\n").toStdString();
+}
+
+TEST_F(LedgerTest, ScreenshotsOfTheLedgerWithMarksAndOfTheConditionDialog) {
+  TFormDQGuestRep f;
+  f.show();
+  f.guests().setOrderByName("KVM05");
+  f.guests().table().goTop();
+  f.Grid->refresh();
+  QTest::keyClick(f.Grid, Qt::Key_Space);
+  QTest::keyClick(f.Grid, Qt::Key_Down);
+  QTest::keyClick(f.Grid, Qt::Key_Space);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  const QString dir = QString::fromStdString(odtest::artefactDir());
+  EXPECT_TRUE(f.grab().save(dir + "/ledger-marked.png"));
+  EXPECT_EQ(f.Grid->tableModel()->index(0, 0).data().toString(), "선택");
+  EXPECT_EQ(f.Grid->tableModel()->index(1, 0).data().toString(), "");
+  EXPECT_EQ(f.Grid->tableModel()->index(2, 0).data().toString(), "선택");
+  EXPECT_EQ(f.Grid->columnColour(7), kGridTint);
+  EXPECT_EQ(f.Grid->columnColour(3), kGridYellow);
+  f.close();
+  TGuestScope s;
+  s.ticked[5] = s.ticked[9] = true;
+  s.from[5] = "김";
+  s.from[9] = "광주b";
+  s.Save();
+  TFormDQGuestScope d;
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  EXPECT_TRUE(d.grab().save(dir + "/ledger-conditions.png"));
+  d.done(QDialog::Rejected);
 }
