@@ -23,6 +23,7 @@
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "uDMSeek.h"
+#include "uKVPrt04.h"
 #include "uListGrid.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
@@ -82,6 +83,7 @@ TFormDMMake::TFormDMMake(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool 
   connect(BitBtnSort, &QPushButton::clicked, this, [this] { SortClick(); });
   connect(BitBtnInfo, &QPushButton::clicked, this, [this] { ShowCustomer(); });
   connect(BitBtnScope, &QPushButton::clicked, this, [this] { scopeClick(); });
+  connect(BitBtnRep, &QPushButton::clicked, this, [this] { Report(); });
   connect(BitBtnScopeClear, &QPushButton::clicked, this, [this] { AllRows(); });
   connect(BitBtnPrtDM, &QPushButton::clicked, this, [this] { PrintDM(); });
   connect(BitBtnSMSAll, &QPushButton::clicked, this, [this] { SendSMSAll(); });
@@ -166,7 +168,7 @@ void TFormDMMake::showEvent(QShowEvent* e) {
     xEngineErrorMessage(error);
   }
   m_range = TDMRange::Load();
-  BitBtnRep->setEnabled(false);  // the anniversary prints are not part of this program yet
+  BitBtnRep->setEnabled(xCanPrt());
   BitBtnPrtDM->setEnabled(xCanPrt() && xDMWindowRegistered());
   BitBtnSMSAll->setEnabled(xSMSSenderRegistered());
   BitBtnSMSOne->setEnabled(xSMSSenderRegistered());
@@ -346,6 +348,51 @@ void TFormDMMake::ExportExcel() {
   for (const auto& p : pairs) f.FieldList.push_back({QString::fromLatin1(p[0]), QString::fromUtf8(p[1])});
   f.exec();
   refresh();
+}
+
+bool TFormDMMake::Report() {
+  if (!m_kvms.active() || !BitBtnRep->isEnabled()) return false;
+  TFormDMMakePSet set(QStringLiteral("기념일현황"), this);
+  if (set.exec() != QDialog::Accepted) return false;
+  const TDMMakePSet s = set.Settings;
+  const QString title = s.ReportTitle(LabelTitle->text());
+  Grid->setUpdatesEnabled(false);
+  xbase::Table& t = m_kvms.table();
+  const uint32_t recNo = t.eof() ? 0 : t.recNo();
+  try {
+    // The marked rows, or the rows of the list's filter when none is marked.
+    const QString marked = xFromCP949(QByteArray::fromStdString(
+        xbase::Condition::compare("KVDM99", xbase::Condition::Op::ExactEq, m_mark.toStdString()).text()));
+    xSetFilter(m_kvms, marked);
+    if (xbase::visibleCount(t) == 0) {
+      xSetFilter(m_kvms, m_filter);
+      if (recNo) t.goTo(recNo);
+    } else {
+      t.goTop();
+    }
+    if (s.FormName() == QStringLiteral("KVPRT#04")) {
+      TKVPrt04 p;
+      p.Table = &m_kvms;
+      p.NoLine = s.RNOLINE;
+      p.Execute(title);
+    } else {
+      TKVPrt05 p;
+      p.Table = &m_kvms;
+      p.NoLine = s.RNOLINE;
+      p.Execute(title);
+    }
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+  }
+  try {
+    xSetFilter(m_kvms, m_filter);
+    if (recNo) t.goTo(recNo);
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+  }
+  Grid->setUpdatesEnabled(true);
+  refresh();
+  return true;
 }
 
 bool TFormDMMake::ThisYearPass() {

@@ -44,6 +44,10 @@ class TFormDMMake : public QWidget, public IxTakesHandOffs {
   void SendSMSOne();
   void PrintDM();
   void ExportExcel();
+  // "보고서[F9]": the settings dialog, then the print of layout 1 or 2 over
+  // the marked rows (the rows shown when none is marked); false when the
+  // user cancelled.
+  bool Report();
   // Asks, then runs this year's pass; false when the user declined.
   bool ThisYearPass();
   void ShowCustomer();

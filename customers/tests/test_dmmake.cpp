@@ -19,6 +19,10 @@
 #include "text/xCodePage.h"
 #include "uDMMake.h"
 #include "uDMSeek.h"
+#include "uKVPrt04.h"
+#include "print/xPageSetupSeam.h"
+#include <QDir>
+#include <QFile>
 #include "uListGrid.h"
 #include "xKVScope94.h"
 
@@ -219,5 +223,106 @@ TEST_F(DMMakeTest, GroupSmsSeesTheShownOrTheMarkedRowsAndExportTitles) {
   EXPECT_EQ(rows[0].value(0), "고객번호");
   EXPECT_EQ(rows[0].value(2), "性");
   EXPECT_EQ(rows[0].value(20), "자택주소(2)");
+  f.close();
+}
+
+namespace {
+
+void copyDayTemplates() {
+  QDir().mkpath(xServerPath() + "/sys");
+  for (const char* name : {"kvprt#04.txt", "kvprt#05.txt"}) {
+    QFile::remove(xServerPath() + "/sys/" + name);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CUSTOMERS_TEMPLATES) + "/" + name, xServerPath() + "/sys/" + name));
+  }
+}
+
+// Runs one layout over the rows with an address, text mode; the output.
+QByteArray printDays(bool layout1, bool noLine) {
+  xDataSet k;
+  OpenKVMS(xServerPath(), k, false);
+  k.setOrderByName("KVMS02");
+  ftest::appendRow(k, {{"KVMS01", "M" + no(31)}, {"KVMS02", "1981.02.03"}, {"KVMS03", "양"}, {"KVMS04", "생일"},
+                       {"KVMS06", "일터"}, {"KVDM02", "남"}, {"KVDM04", " 44"}, {"KVDM05", "2024.02.03"},
+                       {"KVDM06", "2023.12.24"}, {"KVDM39", "1"}, {"KVDM22", "서울 중구 "}, {"KVDM23", " 세종대로 1"},
+                       {"KVDM32", "집주소"}, {"KVDM11", "010-1234-5678"}, {"KVDM12", "VIP"}});
+  ftest::appendRow(k, {{"KVMS01", "M" + no(32)}, {"KVMS02", "1982.02.03"}, {"KVMS03", "음"}, {"KVMS04", "회갑"},
+                       {"KVMS06", "집둘"}, {"KVDM39", "2"}, {"KVDM22", "직장"}, {"KVDM32", "부산 해운대구"},
+                       {"KVDM33", "우동 1"}, {"KVDM08", "051-111-2222"}});
+  ftest::appendRow(k, {{"KVMS01", "M" + no(33)}, {"KVMS02", "1983.02.03"}, {"KVMS03", "양"}, {"KVMS04", "결혼"},
+                       {"KVMS06", "모두셋"}, {"KVDM39", "3"}, {"KVDM22", "직장"}, {"KVDM32", "대구 중구"}});
+  xSetFilter(k, "KVMS02 >= \"1981\" .and. KVMS02 < \"1984\"");
+  k.table().goTop();
+  const QString out = xServerPath() + (layout1 ? "/d04.txt" : "/d05.txt");
+  QFile::remove(out);
+  TxPageSetupChoice c;
+  c.mode = "TXT";
+  c.textFile = out;
+  xPushPageSetupChoice(c);
+  TDMMakePSet s;
+  s.RFORM = layout1 ? "1" : "0";
+  bool ran = false;
+  if (layout1) {
+    TKVPrt04 p;
+    p.Table = &k;
+    p.NoLine = noLine;
+    ran = p.Execute(s.ReportTitle("2024.02.01~2024.02.29"));
+  } else {
+    TKVPrt05 p;
+    p.Table = &k;
+    p.NoLine = noLine;
+    ran = p.Execute(s.ReportTitle("2024.02.01~2024.02.29"));
+  }
+  EXPECT_TRUE(ran);
+  return ftest::readFile(out);
+}
+
+void compareGolden(const QByteArray& got, const char* name) {
+  const QByteArray want = ftest::readFile(QStringLiteral(CUSTOMERS_FIXTURES) + "/" + name);
+  if (got != want) ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/" + name, got);
+  EXPECT_EQ(xFromCP949(got), xFromCP949(want)) << name;
+}
+
+}  // namespace
+
+TEST_F(DMMakeTest, ReportTitlesAndLayoutChoice) {
+  TDMMakePSet s = TDMMakePSet::Load("기념일현황");
+  EXPECT_EQ(s.FormName(), "KVPRT#05") << "RFORM \"0\" selects layout 2";
+  EXPECT_EQ(s.ReportTitle("마우스 우측버튼을 클릭하면 숨어있는 기능이 보입니다"),
+            "기념일현황 ( 마우스 우측버튼을 클릭하면 숨어있는 기능이 보입니다 )");
+  s.RNOSCOPE = true;
+  EXPECT_EQ(s.ReportTitle("2024.01.01~2024.01.31"), "기념일현황 ");
+  s.RTITLEOK = true;
+  s.RTITLE = "생일명단";
+  EXPECT_EQ(s.ReportTitle("x"), "생일명단 ");
+  s.RFORM = "1";
+  EXPECT_EQ(s.FormName(), "KVPRT#04");
+}
+
+// KVDM39 "1" prints the work address, "2" and "3" the home address; no
+// boundary line before the first entry of a page.
+TEST_F(DMMakeTest, LayoutOneMatchesItsGoldenFile) {
+  copyDayTemplates();
+  compareGolden(printDays(true, false), "kvprt04-golden.txt");
+}
+
+TEST_F(DMMakeTest, LayoutTwoWithoutBoundaryLinesMatchesItsGoldenFile) {
+  copyDayTemplates();
+  compareGolden(printDays(false, true), "kvprt05-noline-golden.txt");
+}
+
+TEST_F(DMMakeTest, CancelledReportSettingsWriteAndPrintNothing) {
+  copyDayTemplates();
+  TFormDMMake f;
+  f.show();
+  TxPageSetupChoice c;
+  c.mode = "TXT";
+  c.textFile = xServerPath() + "/never.txt";
+  xPushPageSetupChoice(c);
+  ftest::whenModal<TFormDMMakePSet>([](TFormDMMakePSet* d) { QTest::keyClick(d, Qt::Key_Escape); });
+  QTest::keyClick(f.Grid, Qt::Key_F9);
+  EXPECT_FALSE(QFile::exists(TDMMakePSet::iniPath()));
+  EXPECT_FALSE(QFile::exists(c.textFile));
+  EXPECT_EQ(xPageSetupChoicesLeft(), 1);
+  xClearPageSetupChoices();
   f.close();
 }

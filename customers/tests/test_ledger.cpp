@@ -319,6 +319,22 @@ TEST_F(LedgerTest, RenumberingWithF2CarriesTheNumberAndKeepsAFileLeftBehind) {
     OpenEJDOC(root, ej, false);
     ftest::appendRow(ej, {{"EJDOC01", no(12)}, {"EJDOC35", "M"}});
     ftest::appendRow(ej, {{"EJDOC01", no(12)}, {"EJDOC35", "C"}});
+    ctest::ensureTables({"KVDOC", "DQA", "KVCID", "KVCIDT"});
+    xDataSet doc, dqa, cidt;
+    OpenKVDOC(root, doc, false);
+    ftest::appendRow(doc, {{"KVDOC01", "M" + no(12)}});
+    OpenDQATable(root, dqa, false);
+    ftest::appendRow(dqa, {{"DQA01", no(12)}});
+    OpenKVCIDT(root, cidt, false);
+    ftest::appendRow(cidt, {{"CIDSERI", no(12)}, {"CIDMODE", "P"}});
+    ftest::appendRow(cidt, {{"CIDSERI", no(12)}, {"CIDMODE", "C"}});
+    QDir().mkpath(root + "/DATA");
+    for (const char* day : {"P240101", "P240102"}) {
+      xDataSet d;
+      OpenDayTable(root, d, false, QString::fromLatin1(day));
+      ftest::appendRow(d, {{"DQD01", no(12)}});
+      ftest::appendRow(d, {{"DQD01", no(13)}});
+    }
   }
   xSaveMemoLines({"고객메모"}, xCustomerMemoPath(no(12)));
   xSaveMemoLines({"남은메모"}, xCustomerMemoPath(no(900)));
@@ -342,6 +358,20 @@ TEST_F(LedgerTest, RenumberingWithF2CarriesTheNumberAndKeepsAFileLeftBehind) {
   OpenEJDOC(root, ej, false);
   EXPECT_EQ(ctest::countRows(ej, "EJDOC01", no(900)), 1);
   EXPECT_EQ(ctest::countRows(ej, "EJDOC01", no(12)), 1) << "the company's row keeps its number";
+  xDataSet doc, dqa, cidt;
+  OpenKVDOC(root, doc, false);
+  EXPECT_EQ(ctest::countRows(doc, "KVDOC01", "M" + no(900)), 1);
+  OpenDQATable(root, dqa, false);
+  EXPECT_EQ(ctest::countRows(dqa, "DQA01", no(900)), 1);
+  OpenKVCIDT(root, cidt, false);
+  EXPECT_EQ(ctest::countRows(cidt, "CIDSERI", no(900)), 1);
+  EXPECT_EQ(ctest::countRows(cidt, "CIDSERI", no(12)), 1) << "the company's call keeps its number";
+  for (const char* day : {"P240101", "P240102"}) {
+    xDataSet d;
+    OpenDayTable(root, d, false, QString::fromLatin1(day));
+    EXPECT_EQ(ctest::countRows(d, "DQD01", no(900)), 1) << day;
+    EXPECT_EQ(ctest::countRows(d, "DQD01", no(13)), 1) << day;
+  }
   EXPECT_EQ(xReadMemoLines(xCustomerMemoPath(no(900))), QStringList{"고객메모"});
   const QStringList aside = QDir(root + "/MEMO").entryList({"DQM-900.replaced-*"});
   ASSERT_EQ(aside.size(), 1);
