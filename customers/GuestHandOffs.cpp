@@ -1,11 +1,14 @@
 #include "GuestHandOffs.h"
 
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QWidget>
 
 #include "shell/xHandOff.h"
+#include "Expression.h"
 #include "tables/uLibKV.h"
+#include "text/xCodePage.h"
 
 bool xGuestHistoryAvailable() { return xScreenInstance(QStringLiteral("FormDQHistScan")) != nullptr; }
 
@@ -54,4 +57,33 @@ QPushButton* xDialogButton(QWidget* parent, const QString& caption, const QStrin
   b->setDefault(false);
   b->setFocusPolicy(Qt::TabFocus);
   return b;
+}
+
+bool xPressKeyButton(const QKeyEvent* e, std::initializer_list<std::pair<int, QPushButton*>> map) {
+  for (const auto& [key, button] : map)
+    if (e->key() == key) {
+      xPressIfEnabled(button);
+      return true;
+    }
+  return false;
+}
+
+bool xIsMarkKey(const QEvent* e) {
+  if (e->type() != QEvent::KeyPress) return false;
+  const auto* k = static_cast<const QKeyEvent*>(e);
+  return k->key() == Qt::Key_Space && k->modifiers() == Qt::NoModifier;
+}
+
+QString xMarkCondition(const char* field, const QString& mark) {
+  return xFromCP949(QByteArray::fromStdString(
+      xbase::Condition::compare(field, xbase::Condition::Op::ExactEq, mark.toStdString()).text()));
+}
+
+void xCloseQuietly(std::initializer_list<xDataSet*> sets) {
+  for (xDataSet* ds : sets) {
+    try {
+      ds->close();
+    } catch (const std::exception&) {
+    }
+  }
 }

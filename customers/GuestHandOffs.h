@@ -1,6 +1,11 @@
 #pragma once
 // Hand-offs the customer dialogs and lists share.
 #include <QString>
+#include <initializer_list>
+#include <utility>
+
+class QEvent;
+class QKeyEvent;
 
 class QPushButton;
 class QWidget;
@@ -19,6 +24,17 @@ void xNavigate(xDataSet& ds, int how);
 
 // A function key presses its button only while the button is enabled.
 bool xPressIfEnabled(QPushButton* button);
+// The button of a key in a form's key map, pressed while it is enabled;
+// false when the key is not in the map.
+bool xPressKeyButton(const QKeyEvent* e, std::initializer_list<std::pair<int, QPushButton*>> map);
+// Space without modifiers (the mark toggle of the list grids).
+bool xIsMarkKey(const QEvent* e);
+
+// "field == mark" as a condition built from a safe literal.
+QString xMarkCondition(const char* field, const QString& mark);
+
+// Closes data sets, ignoring a table that will not close (a form closing).
+void xCloseQuietly(std::initializer_list<xDataSet*> sets);
 
 // A push button of a dialog: caption, hint, object name; no default button.
 QPushButton* xDialogButton(QWidget* parent, const QString& caption, const QString& hint, const char* name);

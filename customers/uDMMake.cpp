@@ -136,14 +136,7 @@ QList<xGridColumn> TFormDMMake::Columns(const QString* mark, xbase::Table* t) {
   return cols;
 }
 
-void TFormDMMake::closeTables() {
-  for (xDataSet* ds : {&m_kvms, &m_master}) {
-    try {
-      ds->close();
-    } catch (const std::exception&) {
-    }
-  }
-}
+void TFormDMMake::closeTables() { xCloseQuietly({&m_kvms, &m_master}); }
 
 void TFormDMMake::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
@@ -314,8 +307,7 @@ void TFormDMMake::PrintDM() {
   if (!m_kvms.active() || !BitBtnPrtDM->isEnabled()) return;
   TxDM dm;
   dm.Table = &m_kvms;
-  dm.Filter = xFromCP949(QByteArray::fromStdString(
-      xbase::Condition::compare("KVDM99", xbase::Condition::Op::ExactEq, m_mark.toStdString()).text()));
+  dm.Filter = xMarkCondition("KVDM99", m_mark);
   dm.Choice = QStringLiteral("KVDM39");
   dm.PostCode = QStringLiteral("KVDM21");
   dm.Address1 = QStringLiteral("KVDM22");
@@ -361,9 +353,7 @@ bool TFormDMMake::Report() {
   const uint32_t recNo = t.eof() ? 0 : t.recNo();
   try {
     // The marked rows, or the rows of the list's filter when none is marked.
-    const QString marked = xFromCP949(QByteArray::fromStdString(
-        xbase::Condition::compare("KVDM99", xbase::Condition::Op::ExactEq, m_mark.toStdString()).text()));
-    xSetFilter(m_kvms, marked);
+    xSetFilter(m_kvms, xMarkCondition("KVDM99", m_mark));
     if (xbase::visibleCount(t) == 0) {
       xSetFilter(m_kvms, m_filter);
       if (recNo) t.goTo(recNo);
@@ -430,29 +420,20 @@ void TFormDMMake::ShowCustomer() {
 }
 
 bool TFormDMMake::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == Grid && e->type() == QEvent::KeyPress) {
-    auto* k = static_cast<QKeyEvent*>(e);
-    if (k->key() == Qt::Key_Space && k->modifiers() == Qt::NoModifier) {
-      ToggleMark();
-      return true;
-    }
+  if (watched == Grid && xIsMarkKey(e)) {
+    ToggleMark();
+    return true;
   }
   return QWidget::eventFilter(watched, e);
 }
 
 void TFormDMMake::keyPressEvent(QKeyEvent* e) {
-  QPushButton* b = nullptr;
-  switch (e->key()) {
-    case Qt::Key_F5: b = BitBtnSeek; break;
-    case Qt::Key_F6: b = BitBtnSort; break;
-    case Qt::Key_F7: b = BitBtnInfo; break;
-    case Qt::Key_F9: b = BitBtnRep; break;
-    case Qt::Key_F10: b = BitBtnScope; break;
-    case Qt::Key_F11: b = BitBtnScopeClear; break;
-    case Qt::Key_Escape: b = BitBtnClose; break;
-    default:
-      QWidget::keyPressEvent(e);
-      return;
-  }
-  xPressIfEnabled(b);
+  if (!xPressKeyButton(e, {{Qt::Key_F5, BitBtnSeek},
+                           {Qt::Key_F6, BitBtnSort},
+                           {Qt::Key_F7, BitBtnInfo},
+                           {Qt::Key_F9, BitBtnRep},
+                           {Qt::Key_F10, BitBtnScope},
+                           {Qt::Key_F11, BitBtnScopeClear},
+                           {Qt::Key_Escape, BitBtnClose}}))
+    QWidget::keyPressEvent(e);
 }

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "CustomerChecks.h"
+#include "GuestHandOffs.h"
 #include "Filter.h"
 #include "address/uZipSeek.h"
 #include "calendar/uKVCalendar.h"
@@ -701,24 +702,10 @@ void TFormDQGuest::smsClick() {
 void TFormDQGuest::move(int how) {
   if (m_mode != CustomerMode::Browse || !tablesOpen()) return;
   xbase::Table& t = m_dqm.table();
-  switch (how) {
-    case 0:
-      t.goTop();
-      break;
-    case 1:
-      t.skip(-1);
-      if (t.bof()) t.goTop();
-      break;
-    case 2:
-      t.skip(1);
-      if (t.eof()) t.goBottom();
-      break;
-    case 3:
-      t.goBottom();
-      break;
-    default:
-      if (!t.eof()) t.refresh();
-      break;
+  if (how == 4) {
+    if (!t.eof()) t.refresh();
+  } else {
+    xNavigate(m_dqm, how);
   }
   ShowGuest();
 }

@@ -125,25 +125,13 @@ void TFormDQGuestAll::ApplyRights() {
 }
 
 void TFormDQGuestAll::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_F5:
-      xPressIfEnabled(BitBtnSeek);
-      return;
-    case Qt::Key_F6:
-      xPressIfEnabled(BitBtnSort);
-      return;
-    case Qt::Key_F8:
-      xPressIfEnabled(BitBtnHist);
-      return;
-    case Qt::Key_F9:
-      xPressIfEnabled(BitBtnCard);
-      return;
-    case Qt::Key_Escape:
-      done(QDialog::Accepted);
-      return;
-    default:
-      QDialog::keyPressEvent(e);
+  if (e->key() == Qt::Key_Escape) {
+    done(QDialog::Accepted);
+    return;
   }
+  if (!xPressKeyButton(e, {{Qt::Key_F5, BitBtnSeek}, {Qt::Key_F6, BitBtnSort}, {Qt::Key_F8, BitBtnHist},
+                           {Qt::Key_F9, BitBtnCard}}))
+    QDialog::keyPressEvent(e);
 }
 
 void TFormDQGuestAll::seekClick() {

@@ -184,14 +184,7 @@ void TFormDQGuestRep::openTables() {
   OpenDQMTable(m_root, m_dqm, false);
 }
 
-void TFormDQGuestRep::closeTables() {
-  for (xDataSet* ds : {&m_dqm, &m_events}) {
-    try {
-      ds->close();
-    } catch (const std::exception&) {
-    }
-  }
-}
+void TFormDQGuestRep::closeTables() { xCloseQuietly({&m_dqm, &m_events}); }
 
 void TFormDQGuestRep::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
@@ -397,8 +390,7 @@ void TFormDQGuestRep::PrintDM() {
   if (!BitBtnPrtDM->isEnabled()) return;
   TxDM dm;
   dm.Table = &m_dqm;
-  dm.Filter = xFromCP949(QByteArray::fromStdString(
-      xbase::Condition::compare("KVM99", xbase::Condition::Op::ExactEq, m_mark.toStdString()).text()));
+  dm.Filter = xMarkCondition("KVM99", m_mark);
   dm.Choice = QStringLiteral("KVM39");
   dm.PostCode = QStringLiteral("KVM31");
   dm.Address1 = QStringLiteral("KVM32");
@@ -531,33 +523,24 @@ void TFormDQGuestRep::move(int how) {
 // ---- keys ------------------------------------------------------------------------------
 
 bool TFormDQGuestRep::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == Grid && e->type() == QEvent::KeyPress) {
-    auto* k = static_cast<QKeyEvent*>(e);
-    if (k->key() == Qt::Key_Space && k->modifiers() == Qt::NoModifier) {
-      ToggleMark();
-      return true;
-    }
+  if (watched == Grid && xIsMarkKey(e)) {
+    ToggleMark();
+    return true;
   }
   return QWidget::eventFilter(watched, e);
 }
 
 void TFormDQGuestRep::keyPressEvent(QKeyEvent* e) {
-  QPushButton* b = nullptr;
-  switch (e->key()) {
-    case Qt::Key_F2: b = BitBtnSeq; break;
-    case Qt::Key_F3: b = BitBtnAuto; break;
-    case Qt::Key_F4: b = BitBtnDel; break;
-    case Qt::Key_F5: b = BitBtnSeek; break;
-    case Qt::Key_F6: b = BitBtnSort; break;
-    case Qt::Key_F7: b = BitBtnInfo; break;
-    case Qt::Key_F8: b = BitBtnCard; break;
-    case Qt::Key_F9: b = BitBtnRep; break;
-    case Qt::Key_F11: b = BitBtnMulty; break;
-    case Qt::Key_F12: b = BitBtnScopeClear; break;
-    case Qt::Key_Escape: b = BitBtnClose; break;
-    default:
-      QWidget::keyPressEvent(e);
-      return;
-  }
-  xPressIfEnabled(b);
+  if (!xPressKeyButton(e, {{Qt::Key_F2, BitBtnSeq},
+                           {Qt::Key_F3, BitBtnAuto},
+                           {Qt::Key_F4, BitBtnDel},
+                           {Qt::Key_F5, BitBtnSeek},
+                           {Qt::Key_F6, BitBtnSort},
+                           {Qt::Key_F7, BitBtnInfo},
+                           {Qt::Key_F8, BitBtnCard},
+                           {Qt::Key_F9, BitBtnRep},
+                           {Qt::Key_F11, BitBtnMulty},
+                           {Qt::Key_F12, BitBtnScopeClear},
+                           {Qt::Key_Escape, BitBtnClose}}))
+    QWidget::keyPressEvent(e);
 }

@@ -175,14 +175,7 @@ void TFormKVDays::showEvent(QShowEvent* e) {
   CheckBoxOnce->setChecked(xReadString(kKey, QStringLiteral("DataA"), QStringLiteral("Y")) == QStringLiteral("D"));
 }
 
-void TFormKVDays::closeTables() {
-  for (xDataSet* ds : {&m_kvms, &m_master}) {
-    try {
-      ds->close();
-    } catch (const std::exception&) {
-    }
-  }
-}
+void TFormKVDays::closeTables() { xCloseQuietly({&m_kvms, &m_master}); }
 
 void TFormKVDays::done(int r) {
   if (!m_closed) {
@@ -350,27 +343,14 @@ bool TFormKVDays::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TFormKVDays::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_F2:
-      xPressIfEnabled(BitBtnNew);
-      return;
-    case Qt::Key_F3:
-      xPressIfEnabled(BitBtnRep);
-      return;
-    case Qt::Key_F4:
-      xPressIfEnabled(BitBtnDel);
-      return;
-    case Qt::Key_F12:
-      xPressIfEnabled(BitBtnSave);
-      return;
-    case Qt::Key_Escape:
-      xPressIfEnabled(m_editing ? BitBtnCancel : BitBtnExit);
-      return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      if (m_editing) focusNextChild();
-      return;
-    default:
-      QDialog::keyPressEvent(e);
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && m_editing) {
+    focusNextChild();
+    return;
   }
+  if (!xPressKeyButton(e, {{Qt::Key_F2, BitBtnNew},
+                           {Qt::Key_F3, BitBtnRep},
+                           {Qt::Key_F4, BitBtnDel},
+                           {Qt::Key_F12, BitBtnSave},
+                           {Qt::Key_Escape, m_editing ? BitBtnCancel : BitBtnExit}}))
+    QDialog::keyPressEvent(e);
 }
