@@ -118,6 +118,16 @@ QString xGuestSearchText(const CustomerEntry& e) {
 
 QString xGuestCreationKey(const QDateTime& at) { return at.toString(QStringLiteral("yyMMdd-HHmmsszzz")); }
 
+QString xDrawGuestCreationKey(xDataSet& dqm) {
+  QString key = xGuestCreationKey(xNow());
+  for (int tries = 0; xLiveKeyExists(dqm, kKeyTag, key); ++tries) {
+    if (tries > 5000) throw xbase::Error("no free creation key for DQM.DBF");
+    QThread::usleep(200);
+    key = xGuestCreationKey(xNow());
+  }
+  return key;
+}
+
 QString xGuestDayKey(const QString& number, const QString& content, const QString& slot) {
   return "M" + xPadLeft(xTrim(number), kNumberWidth) + xPadRight(content, 20) + slot;
 }
@@ -181,12 +191,7 @@ CustomerWriter::Result CustomerWriter::Save(CustomerMode mode, CustomerEntry& en
       entry.set(kNumberTag, number);
       lock.take();
     }
-    QString key = xGuestCreationKey(xNow());
-    for (int tries = 0; xLiveKeyExists(dqm_, kKeyTag, key); ++tries) {
-      if (tries > 5000) throw xbase::Error("no free creation key for DQM.DBF");
-      QThread::usleep(200);
-      key = xGuestCreationKey(xNow());
-    }
+    const QString key = xDrawGuestCreationKey(dqm_);
     lastKey_ = key;
     WriteEvent(QStringLiteral("DQM"), xCustomerModeCaption(mode), number, QString(), events_);
     t.appendBlank();

@@ -70,6 +70,9 @@ QString xGuestSearchText(const CustomerEntry& entry);
 
 // The creation key of a moment: "YYMMDD-HHMMSSZZZ".
 QString xGuestCreationKey(const QDateTime& at);
+// A creation key no live customer holds (the clock moves on while one
+// does); the caller holds DQM.DBF's append lock.
+QString xDrawGuestCreationKey(xDataSet& dqm);
 
 // The row key of an anniversary in KVMS.DBF: "M" + number + content padded
 // to 20 + slot.

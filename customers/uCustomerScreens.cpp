@@ -4,6 +4,7 @@
 #include "uDQGuest.h"
 #include "uDQGuestSet.h"
 #include "uDQGuestSort.h"
+#include "uGuestDialogs.h"
 
 void RegisterCustomerScreens() {
   if (!xScreenRegistered(QStringLiteral("TFormDQGuest")))
@@ -12,4 +13,5 @@ void RegisterCustomerScreens() {
     xRegisterScreen(QStringLiteral("TFormDQGuestSort"), [](QWidget* owner) { return new TFormDQGuestSort(owner); });
   if (!xScreenRegistered(QStringLiteral("TFormDQGuestSet")))
     xRegisterScreen(QStringLiteral("TFormDQGuestSet"), [](QWidget* owner) { return new TFormDQGuestSet(owner); });
+  RegisterGuestDialogs();
 }

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "CustomerChecks.h"
+#include "GuestHandOffs.h"
 #include "Filter.h"
 #include "address/uZipSeek.h"
 #include "calendar/uKVCalendar.h"
@@ -36,6 +37,7 @@
 #include "text/xClock.h"
 #include "text/xText.h"
 #include "uDQGuestSort.h"
+#include "uGuestDialogs.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
@@ -313,6 +315,10 @@ void TFormDQGuest::buildUi() {
   connect(SpeedButtonMEM, &QPushButton::clicked, this, [this] { memoClick(); });
   connect(SpeedButtonIMG, &QPushButton::clicked, this, [this] { pictureClick(); });
   connect(CheckBoxKVM80, &QCheckBox::clicked, this, [this] { roadNameClicked(); });
+  connect(BitBtnAll, &QPushButton::clicked, this, [this] { xOpenGuestDialog(this, m_dqm, m_events, 0); ShowGuest(); });
+  connect(SpeedButtonDAY, &QPushButton::clicked, this, [this] { xOpenGuestDialog(this, m_dqm, m_events, 1); ShowGuest(); });
+  connect(SpeedButtonSAUP, &QPushButton::clicked, this, [this] { xOpenGuestDialog(this, m_dqm, m_events, 2); });
+  connect(SpeedButtonTEL, &QPushButton::clicked, this, [this] { xOpenGuestDialog(this, m_dqm, m_events, 3); });
 
   // Key preview: every control hands its keys to the form first.
   for (QWidget* w : findChildren<QWidget*>())
@@ -464,7 +470,7 @@ void TFormDQGuest::updateButtons() {
   BitBtnSort->setEnabled(browse && open);
   // The all-customers list and the side screens of other subsystems join
   // when their dialogs are registered; until then their buttons stay off.
-  BitBtnAll->setEnabled(false);
+  BitBtnAll->setEnabled(browse && open);
   BitBtnPrtOn->setEnabled(browse && onRecord && xCanPrt() && xGuestCardPrintable());
   BitBtnSaveOk->setEnabled(!browse);
   BitBtnSaveCancel->setEnabled(!browse);
@@ -474,9 +480,11 @@ void TFormDQGuest::updateButtons() {
   SpeedButtonIMG->setEnabled(browse && onRecord && xCanRep() &&
                              (xScreenInstance(QStringLiteral("FormKVImage")) ||
                               xScreenRegistered(QStringLiteral("TFormKVImage"))));
-  for (QPushButton* b : {SpeedButtonAUT, SpeedButtonHIS, SpeedButtonMIS,
-                         SpeedButtonDAY, SpeedButtonSAUP, SpeedButtonTEL})
+  for (QPushButton* b : {SpeedButtonAUT, SpeedButtonHIS, SpeedButtonMIS})
     b->setEnabled(false);
+  SpeedButtonDAY->setEnabled(browse && onRecord && xCanRep());
+  SpeedButtonSAUP->setEnabled(browse && onRecord);
+  SpeedButtonTEL->setEnabled(browse && onRecord);
   // SMS goes to the sender the SMS subsystem registers.
   SpeedButtonSMS->setEnabled(browse && onRecord && xSMSSenderRegistered());
   SpeedButtonSET->setEnabled(browse && xCanSup());
@@ -694,24 +702,10 @@ void TFormDQGuest::smsClick() {
 void TFormDQGuest::move(int how) {
   if (m_mode != CustomerMode::Browse || !tablesOpen()) return;
   xbase::Table& t = m_dqm.table();
-  switch (how) {
-    case 0:
-      t.goTop();
-      break;
-    case 1:
-      t.skip(-1);
-      if (t.bof()) t.goTop();
-      break;
-    case 2:
-      t.skip(1);
-      if (t.eof()) t.goBottom();
-      break;
-    case 3:
-      t.goBottom();
-      break;
-    default:
-      if (!t.eof()) t.refresh();
-      break;
+  if (how == 4) {
+    if (!t.eof()) t.refresh();
+  } else {
+    xNavigate(m_dqm, how);
   }
   ShowGuest();
 }

@@ -36,6 +36,16 @@ struct Tables {
   }
 };
 
+// Lays out empty tables of the data root that the first start would make.
+inline void ensureTables(std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    const QString path = xServerPath() + "/" + QString::fromLatin1(name) + ".DBF";
+    if (QFileInfo::exists(path)) continue;
+    xDataSet ds;
+    xCreateTable(ds, path, name);
+  }
+}
+
 // A customer row with number n and the given fields.
 inline void addCustomer(xDataSet& dqm, int n, ftest::FieldTexts fields = {}, bool deleted = false) {
   fields.insert(fields.begin(), {QStringLiteral("KVM05"), no(n)});

@@ -15,6 +15,7 @@
 
 #include "tables/uKVEvent.h"
 #include "tables/uLibDQ.h"
+#include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
@@ -487,9 +488,25 @@ void replaceAll(Dependent& d, const QString& oldValue, const QString& newValue,
   for (uint32_t r : rows) writeRecord(*d.ds, r, {{d.field, newValue}});
 }
 
+// A file left at the new number (by a deleted record) is kept beside it
+// under a name that shows it was replaced ("DQM-900.replaced-20240510-
+// 093000.TXT"); then the rename completes. Nothing is deleted.
 void renameFile(const QString& from, const QString& to) {
   if (from.isEmpty() || to.isEmpty()) return;
-  if (!QFileInfo::exists(from) || QFileInfo::exists(to)) return;
+  if (!QFileInfo::exists(from)) return;
+  if (QFileInfo::exists(to)) {
+    const QFileInfo target(to);
+    const QString stem = target.completeBaseName(), suffix = target.suffix();
+    const QString stamp = xNow().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside;
+    for (int n = 0;; ++n) {
+      aside = target.dir().filePath(stem + QStringLiteral(".replaced-") + stamp +
+                                    (n ? QStringLiteral("-%1").arg(n) : QString()) +
+                                    (suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix));
+      if (!QFileInfo::exists(aside)) break;
+    }
+    if (!QFile::rename(to, aside)) return;
+  }
   QFile::rename(from, to);
 }
 

@@ -59,19 +59,17 @@ QString xDrawMark(xDataSet& ds, const QString& markField) {
   std::vector<bool> used(9999, false);
   const xbase::Field& f = t.fields()[static_cast<size_t>(field)];
   const uint32_t count = t.recCount();
-  std::string rec;
-  for (uint32_t r = 1; r <= count; ++r) {
-    if (!t.readRecord(r, rec)) break;
-    const std::string v = rec.substr(1 + static_cast<size_t>(f.offset), static_cast<size_t>(f.width));
-    if (v.size() < 4) continue;
-    int n = 0;
-    bool digits = true;
-    for (size_t i = 0; i < 4; ++i) {
-      if (v[i] < '0' || v[i] > '9') digits = false;
-      n = n * 10 + (v[i] - '0');
-    }
-    if (digits && n < 9999) used[static_cast<size_t>(n)] = true;
-  }
+  if (count > 0 && f.width >= 4)
+    t.scanRecords(1, count, [&](const xbase::RecordView& rec) {
+      const std::string_view v = rec.raw(static_cast<size_t>(field));
+      int n = 0;
+      for (size_t i = 0; i < 4; ++i) {
+        if (v[i] < '0' || v[i] > '9') return true;
+        n = n * 10 + (v[i] - '0');
+      }
+      if (n < 9999) used[static_cast<size_t>(n)] = true;
+      return true;
+    });
   int n = drawNumber();
   for (int tries = 0; used[n] && tries < 64; ++tries) n = drawNumber();
   if (used[n]) {
@@ -110,9 +108,15 @@ bool xMarkFiltered(xDataSet& ds, const QString& markField, const QString& filter
     count = 0;
     savedFilter = filter;
     xSetFilter(ds, filter);
-    // Record numbers first: writing the mark may move a record in the order.
+    // Record numbers first (in large reads of the file): writing the mark
+    // may move a record in the order.
     std::vector<uint32_t> records;
-    for (t.goTop(); !t.eof(); t.skip(1)) records.push_back(t.recNo());
+    const uint32_t total = t.recCount();
+    if (total > 0)
+      t.scanRecords(1, total, [&](const xbase::RecordView& rec) {
+        if (t.isVisible(rec)) records.push_back(rec.recno);
+        return true;
+      });
     for (uint32_t r : records) {
       t.goTo(r);
       if (t.eof()) continue;

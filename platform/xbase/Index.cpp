@@ -809,10 +809,37 @@ struct Index::Impl : nsx::PageStore {
     return c.page && std::memcmp(t.entry(c), e1.data(), e1.size()) == 0;
   }
 
+  // The key range of one tag (setScope), as the tree holds its keys
+  // (complemented and swapped for a descending tag); tag 0: none.
+  int scopeTag = 0;
+  std::string scopeLo, scopeHi;
+
+  bool inScope(int tag, nsx::Tree& t, const nsx::Cursor& c) {
+    if (tag != scopeTag || !c.page) return true;
+    const char* e = t.entry(c);
+    return std::memcmp(e, scopeLo.data(), scopeLo.size()) >= 0 &&
+           std::memcmp(e, scopeHi.data(), scopeHi.size()) <= 0;
+  }
+
   uint32_t first(int tag, bool top) {
     return reading([&] {
       nsx::Tree t = tree(tag);
-      nsx::Cursor c = top ? t.first() : t.last();
+      nsx::Cursor c;
+      if (tag != scopeTag) {
+        c = top ? t.first() : t.last();
+      } else if (top) {
+        c = t.lowerBound(scopeLo.data(), static_cast<int>(scopeLo.size()));
+      } else {
+        // Past every entry that begins with the upper end, then one back.
+        std::string probe = scopeHi;
+        probe.resize(static_cast<size_t>(t.entrySize()), '\xFF');
+        c = t.lowerBound(probe.data(), static_cast<int>(probe.size()));
+        if (c.page)
+          t.prev(c);
+        else
+          c = t.last();
+      }
+      if (!inScope(tag, t, c)) c = nsx::Cursor{};
       remember(tag, c, t);
       return curRecno;
     });
@@ -831,6 +858,7 @@ struct Index::Impl : nsx::PageStore {
       } else {
         t.prev(c);
       }
+      if (!inScope(tag, t, c)) c = nsx::Cursor{};
       remember(tag, c, t);
       return curRecno;
     });
@@ -1092,6 +1120,30 @@ void Index::setOrder(std::string_view name) {
   if (n == 0) throw Error("Tag " + std::string(name) + " does not exist in " + path_);
   setOrder(n);
 }
+
+void Index::setScope(std::string_view low, std::string_view high) {
+  if (!isOpen() || order_ == 0) throw Error("No index order is selected for " + table_.path());
+  const nsx::TagEntry& t = d->header.tags[static_cast<size_t>(order_ - 1)];
+  const size_t len = static_cast<size_t>(t.keyLength);
+  std::string lo(low.substr(0, len)), hi(high.substr(0, len));
+  if (t.descending) {
+    for (char& c : lo) c = static_cast<char>(~static_cast<unsigned char>(c));
+    for (char& c : hi) c = static_cast<char>(~static_cast<unsigned char>(c));
+    std::swap(lo, hi);
+  }
+  d->scopeTag = order_;
+  d->scopeLo = std::move(lo);
+  d->scopeHi = std::move(hi);
+}
+
+void Index::clearScope() {
+  if (!d) return;
+  d->scopeTag = 0;
+  d->scopeLo.clear();
+  d->scopeHi.clear();
+}
+
+int Index::scopeTag() const { return d ? d->scopeTag : 0; }
 
 std::string Index::currentKey(int n) {
   if (n < 1 || n > tagCount()) throw Error("Tag number " + std::to_string(n) + " does not exist");

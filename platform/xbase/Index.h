@@ -87,6 +87,16 @@ class Index : public ChangeListener {
   // matches keys that begin with it.
   bool seek(std::string_view key, bool soft = true);
   bool seek(double key, bool soft = true);
+  // Limits the selected tag as order to the records whose key lies from
+  // `low` to `high`, each end compared over its own length (so low = high =
+  // "M7" walks every key that begins with "M7"): goTop, goBottom and skip
+  // stay inside, a grid over the table shows only those rows. The range
+  // belongs to that tag and applies while it is the order; seek ignores it.
+  // The table stays on its record (call goTop()).
+  void setScope(std::string_view low, std::string_view high);
+  void clearScope();
+  // Tag number the range belongs to; 0 when none is set.
+  int scopeTag() const;
   // Key bytes of the current record in tag `number` (as stored, descending
   // keys not complemented).
   std::string currentKey(int number);

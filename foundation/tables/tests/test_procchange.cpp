@@ -341,8 +341,9 @@ TEST_F(ProcChange, CompanyNumberFollowsIntoItsDependentTables) {
     ftest::appendRow(c, {{"KVDOC01", "M" + o}});
   }
   QDir().mkpath(root + "/IMAGE");
-  QFile(root + "/IMAGE/MC6.OLE").open(QIODevice::WriteOnly);  // the target exists: no rename
-  QFile(root + "/IMAGE/MC5.OLE").open(QIODevice::WriteOnly);
+  // A picture left at the new number by a deleted company is kept aside.
+  ftest::writeFile(root + "/IMAGE/MC6.OLE", "left behind");
+  ftest::writeFile(root + "/IMAGE/MC5.OLE", "own picture");
   {
     xCorpRenumbering carry(root);
     carry(o, n);
@@ -350,5 +351,9 @@ TEST_F(ProcChange, CompanyNumberFollowsIntoItsDependentTables) {
   EXPECT_EQ(column(&OpenKVLST, "KVLST01"), QStringList{n + "C"});
   EXPECT_EQ(column(&OpenKVCMEM, "KVCMEM06"), QStringList{n});
   EXPECT_EQ(column(&OpenKVDOC, "KVDOC01"), (QStringList{"C" + n, "M" + o}));
-  EXPECT_TRUE(QFile::exists(root + "/IMAGE/MC5.OLE"));
+  EXPECT_FALSE(QFile::exists(root + "/IMAGE/MC5.OLE"));
+  EXPECT_EQ(ftest::readFile(root + "/IMAGE/MC6.OLE"), "own picture");
+  const QStringList aside = QDir(root + "/IMAGE").entryList({"MC6.replaced-*.OLE"});
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_EQ(ftest::readFile(root + "/IMAGE/" + aside[0]), "left behind");
 }

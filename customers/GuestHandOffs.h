@@ -1,0 +1,40 @@
+#pragma once
+// Hand-offs the customer dialogs and lists share.
+#include <QString>
+#include <initializer_list>
+#include <utility>
+
+class QEvent;
+class QKeyEvent;
+
+class QPushButton;
+class QWidget;
+class xDataSet;
+
+// The order subsystem's long-lived history window ("FormDQHistScan"):
+// whether the program has one, and showing it on a customer (its
+// ShowCustomer with the stored 10-character number). False when there is
+// none.
+bool xGuestHistoryAvailable();
+bool xShowGuestHistory(const QString& customerNo);
+
+// The navigator step of the lists over a data set: 0 first, 1 prior,
+// 2 next, 3 last (prior and next stop at the ends).
+void xNavigate(xDataSet& ds, int how);
+
+// A function key presses its button only while the button is enabled.
+bool xPressIfEnabled(QPushButton* button);
+// The button of a key in a form's key map, pressed while it is enabled;
+// false when the key is not in the map.
+bool xPressKeyButton(const QKeyEvent* e, std::initializer_list<std::pair<int, QPushButton*>> map);
+// Space without modifiers (the mark toggle of the list grids).
+bool xIsMarkKey(const QEvent* e);
+
+// "field == mark" as a condition built from a safe literal.
+QString xMarkCondition(const char* field, const QString& mark);
+
+// Closes data sets, ignoring a table that will not close (a form closing).
+void xCloseQuietly(std::initializer_list<xDataSet*> sets);
+
+// A push button of a dialog: caption, hint, object name; no default button.
+QPushButton* xDialogButton(QWidget* parent, const QString& caption, const QString& hint, const char* name);

@@ -1,0 +1,215 @@
+#include "KVDaysLogic.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include "calendar/xLunar.h"
+#include "tables/uLibKV.h"
+#include "text/xClock.h"
+#include "text/xCodePage.h"
+#include "text/xText.h"
+#include "widgets/xEdit.h"
+#include "widgets/xMessage.h"
+
+namespace {
+
+const QString kNoDate = QStringLiteral("0000.00.00");
+
+int yearOfDate(const QString& date) { return xYearOf(xStrToDate(date)); }
+
+// "YYYY" + the ".MM.DD" of a date.
+QString inYear(int year, const QString& date) { return QString::number(year) + date.mid(4); }
+
+struct TimeTableRow {
+  bool found = false;
+  QString memo;
+};
+
+}  // namespace
+
+QString xScheduleLine(const QString& content, const QString& note, const QString& name) {
+  QString line = QStringLiteral("(") + content.trimmed();
+  if (!xIsBlank(note)) line += QStringLiteral("/") + note.trimmed();
+  return line + QStringLiteral(")") + name.trimmed();
+}
+
+QString xRemoveScheduleLine(const QString& memo, const QString& line) {
+  const QString whole = line.trimmed();
+  QStringList kept;
+  const QStringList lines = memo.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+  for (const QString& l : lines)
+    if (l.trimmed().compare(whole, Qt::CaseInsensitive) != 0) kept << l;
+  while (!kept.isEmpty() && kept.last().trimmed().isEmpty()) kept.removeLast();
+  return kept.join(QStringLiteral("\r\n"));
+}
+
+QString xScheduleDate(const QString& date, const QString& mark) {
+  if (mark.trimmed() != QStringLiteral("음")) return date;
+  bool leap = false;
+  const QString solar = xLunarConvert(date, leap, QStringLiteral("L"));
+  return solar == kNoDate ? QString() : solar;
+}
+
+bool xPutFieldCut(xDataSet& ds, const QString& field, const QString& text) {
+  xbase::Table& t = ds.table();
+  const int i = t.fieldIndex(field.toStdString());
+  if (i < 0) return false;
+  const xbase::Field& f = t.fields()[static_cast<size_t>(i)];
+  if (f.type == 'M') return ds.setFieldText(field, text);
+  return ds.setFieldText(field, xCP949Left(text, f.width));
+}
+
+bool xUpdateScheduleLine(const QString& dataRoot, bool add, const QString& date, const QString& mark,
+                         const QString& name, const QString& note, const QString& content) {
+  const QString line = xScheduleLine(content, note, name);
+  const QString day = xScheduleDate(date, mark);
+  if (mark.trimmed() == QStringLiteral("음") && day.isEmpty()) return false;
+  const int year = yearOfDate(day);
+  xDataSet ds;
+  OpenTimeTable(dataRoot, ds, true, year);
+  ds.setOrderByName(QStringLiteral("DATE"));
+  xbase::Table& t = ds.table();
+  const QString key = day.trimmed();
+  auto seekDay = [&] {
+    return ds.seek(xCP949PadRight(key, 10)) && !t.deleted() && ds.fieldText(QStringLiteral("DATE")) == key;
+  };
+  auto memoText = [&] { return xFromCP949(QByteArray::fromStdString(t.memo("MEMO1"))); };
+  bool found = seekDay();
+  QString memo;
+  if (add) {
+    if (found) {
+      t.lockRecord(t.recNo());
+      memo = memoText();
+    } else {
+      t.appendBlank();
+      bool leap = false;
+      ds.setFieldText(QStringLiteral("DATE"), key);
+      ds.setFieldText(QStringLiteral("LUNAR"), xLunarConvert(key, leap, QStringLiteral("N")));
+    }
+    memo = xIsBlank(memo) ? line : memo + QStringLiteral("\r\n") + line;
+    ds.setFieldText(QStringLiteral("MEMO1"), memo);
+    t.commit();
+    t.unlockRecord(t.recNo());
+    found = true;
+  } else if (found) {
+    t.lockRecord(t.recNo());
+    memo = xRemoveScheduleLine(memoText(), line);
+    ds.setFieldText(QStringLiteral("MEMO1"), memo);
+    t.commit();
+    t.unlockRecord(t.recNo());
+  }
+  if (found) {
+    t.lockRecord(t.recNo());
+    if (xIsBlank(memo))
+      t.deleteRecord();
+    else
+      xPutFieldCut(ds, QStringLiteral("STR1"), xMemoText(memo, 0));
+    t.commit();
+    t.unlockRecord(t.recNo());
+  }
+  ds.close();
+  return found;
+}
+
+TKVDaysDates xAnniversaryDates(const QString& date, const QString& mark, int year, bool keepYear) {
+  const int y = keepYear ? xStrToInt(date.left(4)) : year;
+  bool leap = false;
+  TKVDaysDates out;
+  if (mark.trimmed() == QStringLiteral("양")) {
+    out.solar = inYear(y, date);
+    out.lunar = xLunarConvert(out.solar, leap, QStringLiteral("N"));
+    return out;
+  }
+  out.lunar = inYear(y, date);
+  out.solar = xLunarConvert(out.lunar, leap, QStringLiteral("L"));
+  if (!keepYear && out.solar != kNoDate && xStrToInt(out.solar.left(4)) > y) {
+    out.lunar = inYear(y - 1, date);
+    out.solar = xLunarConvert(out.lunar, leap, QStringLiteral("L"));
+  }
+  return out;
+}
+
+QString xAnniversaryAge(const QString& date, int year) { return xIntPadLeft(year - yearOfDate(date) + 1, 3); }
+
+void xWriteDMCopies(xDataSet& kvms, const aDMRecord& r) {
+  static const char* const fields[][2] = {{"KVDM02", "2"},  {"KVDM08", "3"},  {"KVDM09", "4"},  {"KVDM11", "5"},
+                                          {"KVDM12", "6"},  {"KVDM21", "7"},  {"KVDM22", "8"},  {"KVDM23", "9"},
+                                          {"KVDM24", "10"}, {"KVDM25", "11"}, {"KVDM26", "12"}, {"KVDM31", "13"},
+                                          {"KVDM32", "14"}, {"KVDM33", "15"}, {"KVDM39", "16"}, {"KVDM49", "17"}};
+  for (const auto& f : fields) xPutFieldCut(kvms, QString::fromLatin1(f[0]), r[QByteArray(f[1]).toInt()]);
+}
+
+TKVDaysItem TKVDaysWriter::currentItem() const {
+  TKVDaysItem it;
+  if (!m_kvms.active() || m_kvms.table().eof()) return it;
+  it.date = m_kvms.fieldText(QStringLiteral("KVMS02"));
+  it.mark = m_kvms.fieldText(QStringLiteral("KVMS03"));
+  it.content = m_kvms.fieldText(QStringLiteral("KVMS04"));
+  it.note = m_kvms.fieldText(QStringLiteral("KVMS08"));
+  it.yearly = m_kvms.fieldText(QStringLiteral("KVMS05")) != QStringLiteral("N");
+  return it;
+}
+
+void TKVDaysWriter::scheduleLines(bool add, const TKVDaysItem& item, const QString& name, bool forYearly) {
+  const int y = xYearOf(xToday());
+  xUpdateScheduleLine(m_root, add, item.date, item.mark, name, item.note, item.content);
+  if (forYearly && yearOfDate(item.date) != y)
+    xUpdateScheduleLine(m_root, add, inYear(y, item.date), item.mark, name, item.note, item.content);
+}
+
+bool TKVDaysWriter::Save(const TKVDaysItem& item, bool isNew) {
+  const QString bad = xCP949Unencodable(item.date + item.mark + item.content + item.note + OwnerName);
+  if (!bad.isEmpty()) {
+    xMessage(TxEdit::refusedTextMessage(bad));
+    return false;
+  }
+  xbase::Table& t = m_kvms.table();
+  if (!isNew && t.eof()) return false;
+  const int y = xYearOf(xToday());
+  const QString ownerNo = OwnerKey.mid(1);
+  const aDMRecord record = FillOwnerRecord ? FillOwnerRecord(ownerNo) : aDMRecord();
+
+  if (isNew) {
+    scheduleLines(true, item, OwnerName, item.yearly);
+  } else {
+    const TKVDaysItem stored = currentItem();
+    scheduleLines(false, stored, m_kvms.fieldText(QStringLiteral("KVMS06")), true);
+    scheduleLines(true, item, OwnerName, item.yearly);
+  }
+  const TKVDaysDates dates = xAnniversaryDates(item.date, item.mark, y);
+
+  if (isNew)
+    t.appendBlank();
+  else
+    t.lockRecord(t.recNo());
+  const QString mark = item.mark.isEmpty() ? QStringLiteral("  ") : item.mark;
+  xPutFieldCut(m_kvms, QStringLiteral("KVMS00"), ownerNo);
+  xPutFieldCut(m_kvms, QStringLiteral("KVMS01"), OwnerKey);
+  xPutFieldCut(m_kvms, QStringLiteral("KVMS02"), item.date);
+  xPutFieldCut(m_kvms, QStringLiteral("KVMS02M"), item.date.mid(5, 5));
+  xPutFieldCut(m_kvms, QStringLiteral("KVMS03"), mark);
+  xPutFieldCut(m_kvms, QStringLiteral("KVMS04"), item.content);
+  xPutFieldCut(m_kvms, QStringLiteral("KVMS05"), item.yearly ? QStringLiteral("Y") : QStringLiteral("N"));
+  xPutFieldCut(m_kvms, QStringLiteral("KVMS06"), OwnerName);
+  if (isNew) xPutFieldCut(m_kvms, QStringLiteral("KVMS07"), QString());
+  xPutFieldCut(m_kvms, QStringLiteral("KVMS08"), item.note);
+  xPutFieldCut(m_kvms, QStringLiteral("KVDM04"), xAnniversaryAge(item.date, y));
+  xPutFieldCut(m_kvms, QStringLiteral("KVDM05"), dates.solar);
+  xPutFieldCut(m_kvms, QStringLiteral("KVDM06"), dates.lunar);
+  xPutFieldCut(m_kvms, QStringLiteral("KVDM13"), OwnerKey.left(1));
+  xWriteDMCopies(m_kvms, record);
+  t.commit();
+  t.unlockRecord(t.recNo());
+  return true;
+}
+
+void TKVDaysWriter::Delete() {
+  xbase::Table& t = m_kvms.table();
+  if (t.eof()) return;
+  scheduleLines(false, currentItem(), m_kvms.fieldText(QStringLiteral("KVMS06")), true);
+  const uint32_t r = t.recNo();
+  t.lockRecord(r);
+  t.deleteRecord();
+  t.commit();
+  t.unlockRecord(r);
+}

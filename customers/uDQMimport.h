@@ -1,0 +1,37 @@
+#pragma once
+// TDQMimport: customers loaded from an Excel sheet into DQM.DBF through the
+// foundation's import screen (TFormExcel2DBF). The sheet has the standard
+// layout (a heading row, then 21 columns per customer: number, name,
+// registration date, card, information, two delivery places, postcode, two
+// address lines, telephone, mobile, three other telephones, member class,
+// joining date, last visit, total amount, visits, receivable).
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+class xDataSet;
+
+class TDQMimport {
+ public:
+  xDataSet* Table = nullptr;  // the ledger's DQM.DBF (not owned)
+
+  // The import screen's title line.
+  static QString Title();
+
+  // Shows the import screen; returns when it has closed. Rows that were
+  // refused are named in one message at the end.
+  void Execute(QWidget* parent = nullptr);
+
+  // One sheet row in mode "skip", "over" or "init": "E" (blank, or refused:
+  // a number that cannot be a file-name key, text CP949 cannot hold), "D"
+  // (a number already there, in "skip" and "init"), "N" (written).
+  QString ImportRow(const QString& mode, const QStringList& cells);
+
+  // The rows refused so far ("3행 고객번호 ../x", ...), and the message that
+  // names them (empty when there are none).
+  QStringList Refused;
+  QString RefusedMessage() const;
+
+ private:
+  int m_row = 0;
+};
