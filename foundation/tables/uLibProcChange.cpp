@@ -553,14 +553,25 @@ void xCustomerRenumbering::operator()(const QString& oldNo, const QString& newNo
     if (f.kind != QStringLiteral("F")) continue;
     QCoreApplication::processEvents();
     const QString name = f.name.trimmed();
-    // Only day tables (with DQD01) are walked; other or unreadable files stay as they are.
+    // Only day tables (with DQD01) are walked; other or unreadable files stay
+    // as they are. A look at the file's records in large pieces first: a day
+    // without the old number is not opened with its index at all.
     bool dayTable = false;
     try {
       xbase::Table probe;
       xbase::OpenOptions ro;
       ro.readOnly = true;
       probe.open(QFile::encodeName(xJoinPath(dataDir, name)).toStdString(), ro);
-      dayTable = probe.fieldIndex("DQD01") >= 0;
+      const int field = probe.fieldIndex("DQD01");
+      if (field >= 0 && probe.recCount() > 0) {
+        const xbase::Field& fd = probe.fields()[static_cast<size_t>(field)];
+        std::string key = xToCP949(oldNo).toStdString();
+        key.resize(static_cast<size_t>(fd.width), ' ');
+        probe.scanRecords(1, probe.recCount(), [&](const xbase::RecordView& v) {
+          if (v.raw(static_cast<size_t>(field)) == key) dayTable = true;
+          return !dayTable;
+        });
+      }
       probe.close();
     } catch (const std::exception&) {
       dayTable = false;
