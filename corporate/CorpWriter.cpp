@@ -3,6 +3,9 @@
 #include <QFileInfo>
 
 #include "Filter.h"
+#include "Index.h"
+
+#include <algorithm>
 #include "settings/xSettings.h"
 #include "tables/uKVEvent.h"
 #include "tables/xMemoFiles.h"
@@ -134,8 +137,22 @@ QList<uint32_t> xCorpContainingRows(xDataSet& kvc, const QString& field, const Q
   const int i = t.fieldIndex(field.toStdString());
   if (i < 0) return out;
   const size_t cap = limit < 0 ? SIZE_MAX : size_t(limit);
-  for (uint32_t r : xbase::findContaining(t, i, std::string_view(needle.constData(), size_t(needle.size())), cap))
-    out << r;
+  const std::string n(needle.constData(), size_t(needle.size()));
+  // A tag whose key is the field itself holds every text whole: its pages
+  // are far smaller than the table, so the keys are searched there.
+  if (xbase::Index* index = kvc.index()) {
+    for (int tag = 1; tag <= index->tagCount(); ++tag) {
+      if (QString::fromStdString(index->tag(tag).expression).trimmed().compare(field, Qt::CaseInsensitive) != 0)
+        continue;
+      std::vector<uint32_t> hits =
+          index->matchKeys(tag, [&n](std::string_view key) { return xbase::containsText(key, n); }, cap);
+      std::sort(hits.begin(), hits.end());
+      hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+      for (uint32_t r : hits) out << r;
+      return out;
+    }
+  }
+  for (uint32_t r : xbase::findContaining(t, i, n, cap)) out << r;
   return out;
 }
 

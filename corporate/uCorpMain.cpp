@@ -497,17 +497,13 @@ void TFormCorpMain::updateButtons() {
   BitBtnCancel->setEnabled(!browse);
   BitBtnExit->setEnabled(browse);
   // Side screens of the company join when their screens are registered.
-  auto side = [&](QPushButton* b, const char* screen, bool right) {
-    b->setEnabled(browse && onRecord && right && xScreenRegistered(f(screen)));
-  };
-  side(ButtonLst, "TFormKVLstMain", true);
-  side(ButtonMember, "TFormKVCorpMember", xCanRep());
-  side(ButtonCom, "TFormKVCom", xCanRep());
-  side(ButtonModel, "TFormKVModelMain", xCanRep());
+  // The ledger, employees, other details, serial numbers, call history and
+  // business registration of a company are screens of later work; their
+  // buttons stay off until those screens and their hand-over of the
+  // company exist.
+  for (QPushButton* b : {ButtonLst, ButtonMember, ButtonCom, ButtonModel, ButtonTel, ButtonSaup}) b->setEnabled(false);
   ButtonRel->setEnabled(browse && onRecord && xCanRep());
   ButtonDoc->setEnabled(browse && onRecord && xCanRep());
-  side(ButtonTel, "TFormKVTel", true);
-  side(ButtonSaup, "TFormKVSaup", true);
   ButtonMemo->setEnabled(browse && onRecord && xCanRep() && xScreenRegistered(QStringLiteral("TFormKVMemo")));
   ButtonImage->setEnabled(browse && onRecord && xCanRep() &&
                           (xScreenInstance(QStringLiteral("FormKVImage")) ||
