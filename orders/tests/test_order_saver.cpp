@@ -533,6 +533,8 @@ TEST(OrderSave, RepeatOrderSlotsMoveForwardOnlyForTheirProduct) {
 // A new order's receipt prints on the store printer as it is saved, with no
 // dialog, and once, also when the save went through only at its second try.
 TEST(OrderSave, NewOrderPrintsItsReceiptOnce) {
+  // Short lock waits for the tables the draft opens.
+  ShortLocks shortLocks;
   ensureRoot();
   addCaller("CID-1");
   openDay();
@@ -551,7 +553,6 @@ TEST(OrderSave, NewOrderPrintsItsReceiptOnce) {
     xPrintNewOrderReceipt(nullptr, nullptr, d->OrderDate.date(), orderNo, d->Set);
   };
   const QByteArray got = QByteArray::fromStdString(printer.readWhile([&] {
-    ShortLocks shortLocks;
     {
       Holder holder({"dqhappend"});
       EXPECT_THROW(s.Save(), std::exception);
