@@ -178,10 +178,7 @@ TFormKVSongScopeOne::TFormKVSongScopeOne(QWidget* parent) : QDialog(parent) {
   connect(CheckReload, &QCheckBox::clicked, this, [this] { Reload(); });
   LabelDate->installEventFilter(this);
   connect(EditDate, &QLineEdit::returnPressed, this, [this] {
-    if (EditDate->text() == QString::fromLatin1(xEmptyDate)) {
-      QString d;
-      if (xCalendarSelect(d)) EditDate->setText(d);
-    }
+    if (EditDate->text() == QString::fromLatin1(xEmptyDate)) chooseDate();
   });
   connect(EditPost, &QLineEdit::returnPressed, this, [this] {
     if (!xIsBlank(EditAddr1->text())) return;
@@ -245,6 +242,19 @@ void TFormKVSongScopeOne::done(int r) {
 void TFormKVSongScopeOne::keyPressEvent(QKeyEvent* e) {
   if (!xPressKeyButton(e, {{Qt::Key_F8, ButtonSave}, {Qt::Key_F12, ButtonPrint}, {Qt::Key_Escape, ButtonClose}}))
     QDialog::keyPressEvent(e);
+}
+
+void TFormKVSongScopeOne::chooseDate() {
+  QString d;
+  if (xCalendarSelect(d)) EditDate->setText(d);
+}
+
+bool TFormKVSongScopeOne::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == LabelDate && e->type() == QEvent::MouseButtonRelease) {
+    chooseDate();
+    return true;
+  }
+  return QDialog::eventFilter(watched, e);
 }
 
 void TFormKVSongScopeOne::ShowRecord() {

@@ -72,10 +72,12 @@ class TFormKVSongScopeOne : public QDialog {
  protected:
   void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
   void done(int r) override;
 
  private:
   bool save();
+  void chooseDate();
   TxEdit* field(const QString& objectName, int limit, const QString& mask = QString());
   xDataSet song_;
   bool shown_ = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QApplication>
 #include <QFile>
 
 #include "WaybillTestSupport.h"
@@ -283,6 +284,13 @@ TEST_F(KVSongCodes, LgCopyInTheProgramZipFolderWins) {
   }
   EXPECT_EQ(TFormKVSongLG::LookupCode(dataRoot, "135-080", ""), (std::array<QString, 5>{"Z7", "집코드", "701", "", ""}));
   EXPECT_EQ(wtest::readDbf(zip + "/KVSONGLG.DBF").size(), 2);
+  // The screen shows the same copy.
+  TFormKVSongLG f;
+  f.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(f.table().filePath().contains("/ZIPCODE/")) << f.table().filePath().toStdString();
+  EXPECT_EQ(f.table().table().recCount(), 2u);
+  f.close();
 }
 
 TEST_F(KVSongCodes, MissingTableGivesTheEngineMessageAndEmptyFields) {

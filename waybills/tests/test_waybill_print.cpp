@@ -381,7 +381,38 @@ TEST(WaybillCoded, GoodsPairCutTo48AndWideNumbersLeaveBoxesEmpty) {
   }
 }
 
-TEST_F(WaybillPrint, DjTwoCopiesOnOnePageAndDuAtSixLinesPerInch) {
+// The height of one line on the canvas for a coded layout, from two
+// texts printed on consecutive lines.
+double lineHeight(TRWPrt04& p, const QString& layout, const QString& first, const QString& second) {
+  setSettings({{"SGS_SONGFORM", layout}, {"SGS_SONGDATE", "Y"}});
+  TxRecordingCanvas canvas;
+  TxPageSetupChoice c;
+  c.mode = "PRT";
+  c.canvas = &canvas;
+  c.loopMenu = false;
+  xPushPageSetupChoice(c);
+  p.Print("택배운송장");
+  int y1 = -1, y2 = -1;
+  for (const auto& i : canvas.items()) {
+    if (i.text == first && y1 < 0) y1 = i.y;
+    if (i.text == second && y2 < 0) y2 = i.y;
+  }
+  EXPECT_TRUE(y1 >= 0 && y2 >= 0) << layout.toStdString();
+  return y2 - y1;
+}
+
+TEST_F(WaybillPrint, LayoutDuPrintsAtSixLinesPerInch) {
+  // D9: the receiver's line, then the second phone's (8 lines per inch);
+  // DU: the customer number, then the year's last digit (6 lines per inch).
+  day.table().goTo(3);  // an order without a waybill number
+  const double d9 = lineHeight(printer(false), "06", "박삼번", "010");
+  day.table().goTo(3);
+  const double du = lineHeight(printer(false), "25", "         3", "5");
+  ASSERT_GT(d9, 0);
+  EXPECT_NEAR(du / d9, 8.0 / 6.0, 0.02);
+}
+
+TEST_F(WaybillPrint, DjTwoCopiesOnOnePage) {
   setSettings({{"SGS_SONGFORM", "14"}});
   QStringList tpl;
   for (int i = 1; i <= 30; ++i) tpl << QString("L%1 .TNAME").arg(i);

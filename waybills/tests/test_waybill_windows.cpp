@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "SongRow.h"
+#include "calendar/uKVCalendar.h"
 #include "WaybillTestSupport.h"
 #include "print/xPageSetupSeam.h"
 #include "shell/xDBSong.h"
@@ -83,6 +84,12 @@ TEST_F(WaybillWindows, EntryThroughTheBoardsRequest) {
     f.resize(1200, 640);
     QTest::qWait(30);
     f.grab().save(QString::fromStdString(odtest::artefactDir()) + "/waybills-entry.png");
+    // "*배송일자" opens the calendar; its OK puts the date in.
+    f.EditDate->setText("");
+    ftest::ModalPoller<TFormKVCalendar> calendar([](TFormKVCalendar& c) { c.AdvSmoothButtonOK->click(); });
+    QTest::mouseClick(f.LabelDate, Qt::LeftButton);
+    EXPECT_EQ(calendar.seen, 1);
+    EXPECT_EQ(f.EditDate->text(), xDateToStr(xToday()));
     QTest::keyClick(&f, Qt::Key_F8);
   });
   EXPECT_EQ(day.fieldText("DQD1H"), "250308-14-05-09");
