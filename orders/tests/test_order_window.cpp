@@ -405,3 +405,17 @@ TEST(OrderWindowRegistry, RegisteredAsTheOrderWindowAndTheDuplicateList) {
   xRegisterOrderWindow({});
   xClearScreenRegistry();
 }
+
+TEST_F(OrderWindow, ClosingHandsTheFocusToAnotherOrderWindowElseTheBoard) {
+  BoardStub board;
+  board.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
+  auto first = openWindow(knownCustomerArgs("1"));
+  first->setObjectName("DayFormNew");
+  auto second = openWindow(newCustomerArgs());
+  second->setObjectName("DayFormNew");
+  closeWindow(second);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(first));
+  closeWindow(first);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&board));
+}
