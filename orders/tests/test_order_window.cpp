@@ -339,16 +339,8 @@ TEST_F(OrderWindow, RefusedOrFailedSaveKeepsTheWindow) {
   auto w = openWindow(knownCustomerArgs("1"));
   keys(w->codeCell(1), "A1");
   enter(w->codeCell(1));
-  {  // another PC deletes the customer
-    xDataSet dqm;
-    OpenDQMTable(xServerPath(), dqm, false);
-    dqm.setOrderByName("KVM05");
-    ASSERT_TRUE(dqm.seek(xPadLeft("1", 10)));
-    dqm.table().lockRecord(dqm.table().recNo());
-    dqm.table().deleteRecord();
-    dqm.table().commit();
-    dqm.table().unlockRecord(dqm.table().recNo());
-  }
+  // Another PC deletes the customer.
+  ASSERT_TRUE(editRow("OpenDQMTable", "KVM05", xPadLeft("1", 10), deleteRow));
   QTest::keyClick(w->codeCell(2), Qt::Key_F12);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_FALSE(w.isNull());
