@@ -1,6 +1,7 @@
 #pragma once
 // Fixtures of the order entry tests: products, sales-history rows and an
 // order draft opened on the test day.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,18 +30,28 @@ inline void addProducts(const std::vector<Product>& products) {
   }
 }
 
-// Deletes the product of a code (another user removing it).
-inline void deleteProduct(const QString& code) {
-  xDataSet dqg;
-  OpenDQGTable(xServerPath(), dqg, false);
-  dqg.setOrderByName("DQG01");
-  if (dqg.seek(xPadRight(code, 4))) {
-    dqg.table().lockRecord(dqg.table().recNo());
-    dqg.table().deleteRecord();
-    dqg.table().commit();
-    dqg.table().unlockRecord(dqg.table().recNo());
-  }
+// Another user's locked edit of the live row of `key` in tag `tag` of the
+// table an opener opens (`dayName` for the day table): `edit` runs on the
+// row, which is then committed. False when there is no such row.
+inline bool editRow(const QString& opener, const QString& tag, const QString& key,
+                    const std::function<void(xDataSet&)>& edit, const QString& dayName = QString()) {
+  xDataSet ds;
+  xCallOpener(opener, xServerPath(), ds, false, false, dayName);
+  ds.setOrderByName(tag);
+  if (!ds.seek(key) || ds.table().eof()) return false;
+  xbase::Table& t = ds.table();
+  const uint32_t recno = t.recNo();
+  t.lockRecord(recno);
+  edit(ds);
+  t.commit();
+  t.unlockRecord(recno);
+  return true;
 }
+
+inline void deleteRow(xDataSet& ds) { ds.table().deleteRecord(); }
+
+// Deletes the product of a code (another user removing it).
+inline void deleteProduct(const QString& code) { editRow("OpenDQGTable", "DQG01", xPadRight(code, 4), deleteRow); }
 
 struct Sale {
   QString date;  // DQH01

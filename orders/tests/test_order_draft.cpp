@@ -61,17 +61,11 @@ TEST(OrderDraftLoad, PrefillTextGoesByItsFirstCharacter) {
 
 TEST(OrderDraftLoad, CallerTelMarksTheFirstEqualPhoneField) {
   addGuests({{"7", "김철수", "031-555-0000", "010-9999-0000"}});
-  {  // other phone 1 holds the caller's number
-    xDataSet dqm;
-    OpenDQMTable(xServerPath(), dqm, false);
-    dqm.setOrderByName("KVM05");
-    ASSERT_TRUE(dqm.seek(xPadLeft("7", 10)));
-    dqm.table().lockRecord(dqm.table().recNo());
-    dqm.setFieldText("KVM27", "02-1234-5678");
-    dqm.setFieldText("KVM35", "0212345678");
-    dqm.table().commit();
-    dqm.table().unlockRecord(dqm.table().recNo());
-  }
+  // Other phone 1 holds the caller's number.
+  ASSERT_TRUE(editRow("OpenDQMTable", "KVM05", xPadLeft("7", 10), [](xDataSet& g) {
+    g.setFieldText("KVM27", "02-1234-5678");
+    g.setFieldText("KVM35", "0212345678");
+  }));
   TOrderWindowArgs a = knownCustomerArgs("7");
   a.CallerTel = "0212345678";
   auto d = loadDraft(a);
@@ -84,22 +78,12 @@ TEST(OrderDraftLoad, CallerTelMarksTheFirstEqualPhoneField) {
 TEST(OrderDraftLoad, CallerKeyOpensOnlyALiveOrderForChange) {
   addGuests({{"3", "박영희"}, {"4", "이순신"}});
   addOrders({{"3", "박영희", "", 12000, {{"짜장면", 2}}}, {"4", "이순신", "", 8000, {{"짬뽕", 1}}}});
-  {
-    xDataSet day;
-    OpenDayTable(xServerPath(), day, false, dayName());
-    day.setOrderByName("DQD1Q");
-    ASSERT_TRUE(day.seek("250308-0001"));
-    day.table().lockRecord(day.table().recNo());
-    day.setFieldText("DQD1R", "CALL-LIVE");
-    day.table().commit();
-    day.table().unlockRecord(day.table().recNo());
-    ASSERT_TRUE(day.seek("250308-0002"));
-    day.table().lockRecord(day.table().recNo());
-    day.setFieldText("DQD1R", "CALL-GONE");
-    day.setFieldText("DQDK3", "D");
-    day.table().commit();
-    day.table().unlockRecord(day.table().recNo());
-  }
+  ASSERT_TRUE(editRow("OpenDayTable", "DQD1Q", "250308-0001",
+                      [](xDataSet& o) { o.setFieldText("DQD1R", "CALL-LIVE"); }, dayName()));
+  ASSERT_TRUE(editRow("OpenDayTable", "DQD1Q", "250308-0002", [](xDataSet& o) {
+    o.setFieldText("DQD1R", "CALL-GONE");
+    o.setFieldText("DQDK3", "D");
+  }, dayName()));
   TOrderWindowArgs a = knownCustomerArgs("4");
   a.CallerKey = "CALL-LIVE";
   auto live = loadDraft(a);

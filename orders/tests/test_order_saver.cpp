@@ -284,13 +284,8 @@ TEST(OrderSave, CancelledOrdersCountForTheNumberNotForSeq) {
   xFixedClock clock(kAt);
   addGuests({{"5", "김철수"}});
   addOrders({{"5", "김철수", "", 1000, {{"짜장면", 1}}}, {"5", "김철수", "", 2000, {{"짬뽕", 1}}}});
-  {
-    Row o("OpenDayTable", "DQD1Q", "250308-0002", dayName());
-    o.ds.table().lockRecord(o.ds.table().recNo());
-    o.ds.setFieldText("DQDK3", "D");
-    o.ds.table().commit();
-    o.ds.table().unlockRecord(o.ds.table().recNo());
-  }
+  ASSERT_TRUE(
+      editRow("OpenDayTable", "DQD1Q", "250308-0002", [](xDataSet& o) { o.setFieldText("DQDK3", "D"); }, dayName()));
   auto d = loadDraft(knownCustomerArgs("5"));
   d->Lines.Names[1] = "짜장면";
   ASSERT_EQ(OrderSaver(*d).Save(), OrderSaver::Result::Saved);
@@ -300,21 +295,30 @@ TEST(OrderSave, CancelledOrdersCountForTheNumberNotForSeq) {
 }
 
 // The day's table exists (the board made it) before the PCs save.
-void openDay() {
+static void openDay() {
   ensureRoot();
   xDataSet day;
   OpenDayTable(xServerPath(), day, false, dayName());
 }
 
+// Two peers saving at once, each with its own "save" arguments; true when
+// both saved everything.
+static bool saveAtOnce(const QStringList& first, const QStringList& second) {
+  QProcess a, b;
+  a.start(ORDERS_PEER, QStringList{xServerPath(), "2025.03.08", "save"} + first);
+  b.start(ORDERS_PEER, QStringList{xServerPath(), "2025.03.08", "save"} + second);
+  bool ok = true;
+  for (QProcess* p : {&a, &b}) {
+    const bool done = p->waitForFinished(60000);
+    EXPECT_TRUE(done && p->exitCode() == 0) << p->readAllStandardError().toStdString();
+    ok = ok && done && p->exitCode() == 0;
+  }
+  return ok;
+}
+
 TEST(OrderSave, TwoProcessesSavingNewCustomersAtOnce) {
   openDay();
-  QProcess a, b;
-  a.start(ORDERS_PEER, {xServerPath(), "2025.03.08", "save", "new", "50", "가"});
-  b.start(ORDERS_PEER, {xServerPath(), "2025.03.08", "save", "new", "50", "나"});
-  ASSERT_TRUE(a.waitForFinished(60000));
-  ASSERT_TRUE(b.waitForFinished(60000));
-  EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
-  EXPECT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
+  ASSERT_TRUE(saveAtOnce({"new", "50", "가"}, {"new", "50", "나"}));
 
   xDataSet day;
   OpenDayTable(xServerPath(), day, false, dayName());
@@ -360,13 +364,7 @@ TEST(OrderSave, TwoProcessesSavingNewCustomersAtOnce) {
 TEST(OrderSave, TwoProcessesSavingForOneCustomerAddUp) {
   addGuests({{"8", "단골", "", "", "", "", 10, 100000, 0}});
   openDay();
-  QProcess a, b;
-  a.start(ORDERS_PEER, {xServerPath(), "2025.03.08", "save", "known", "50", "8"});
-  b.start(ORDERS_PEER, {xServerPath(), "2025.03.08", "save", "known", "50", "8"});
-  ASSERT_TRUE(a.waitForFinished(60000));
-  ASSERT_TRUE(b.waitForFinished(60000));
-  ASSERT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
-  ASSERT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
+  ASSERT_TRUE(saveAtOnce({"known", "50", "8"}, {"known", "50", "8"}));
   xDataSet day;
   OpenDayTable(xServerPath(), day, false, dayName());
   qint64 sum = 0;
@@ -464,13 +462,7 @@ TEST(OrderSave, RefusalsWriteNothing) {
   ftest::RecordingMessages r;
   // A known customer deleted meanwhile.
   auto d = loadDraft(knownCustomerArgs("5"));
-  {
-    Row g("OpenDQMTable", "KVM05", xPadLeft("5", 10));
-    g.ds.table().lockRecord(g.ds.table().recNo());
-    g.ds.table().deleteRecord();
-    g.ds.table().commit();
-    g.ds.table().unlockRecord(g.ds.table().recNo());
-  }
+  ASSERT_TRUE(editRow("OpenDQMTable", "KVM05", xPadLeft("5", 10), deleteRow));
   const QStringList before = dumpAll();
   EXPECT_EQ(OrderSaver(*d).Save(), OrderSaver::Result::Refused);
   EXPECT_EQ(r.messages.last(),
@@ -562,4 +554,53 @@ TEST(OrderSave, NewOrderPrintsItsReceiptOnce) {
   EXPECT_EQ(got.count(QByteArray("\x1B\x47\x01\x1B\x4D\x30", 6)), 1);
   EXPECT_TRUE(got.contains(xToCP949(QStringLiteral("홍길동"))));
   EXPECT_TRUE(r.texts.isEmpty()) << r.texts.join("|").toStdString();
+TEST(OrderSave, AddressFormsByTheRoadNameBox) {
+  struct Case {
+    QString stored;  // KVM80 before the save
+    bool box;
+    QString kvm80, kvm82;  // after
+  } cases[] = {
+      {"N", true, "Y", "서울 중구 옛주소"},   // the old parcel form is kept aside
+      {"N", false, "N", ""},
+      {"Y", true, "Y", ""},
+      {"Y", false, "N", "서울 중구 옛주소"},  // the old road-name form is kept aside
+  int n = 10;
+  for (const Case& c : cases) {
+    const QString no = QString::number(++n);
+    addGuests({{no, "손님"}});
+    ASSERT_TRUE(editRow("OpenDQMTable", "KVM05", xPadLeft(no, 10), [&](xDataSet& g) {
+      g.setFieldText("KVM80", c.stored);
+      g.setFieldText("KVM32", "서울 중구 옛주소");
+    }));
+    auto d = loadDraft(knownCustomerArgs(no));
+    EXPECT_EQ(d->RoadName, c.stored == "Y");
+    d->RoadName = c.box;
+    d->Fields["KVM32"] = "서울 중구 새주소";
+    ASSERT_EQ(OrderSaver(*d).Save(), OrderSaver::Result::Saved);
+    Row g("OpenDQMTable", "KVM05", xPadLeft(no, 10));
+    EXPECT_EQ(g["KVM80"], c.kvm80) << c.stored.toStdString() << c.box;
+    EXPECT_EQ(g["KVM82"], c.kvm82) << c.stored.toStdString() << c.box;
+    EXPECT_EQ(g["KVM32"], "서울 중구 새주소");
+  }
+}
+
+TEST(OrderSave, VisitCountAbove9999StartsAgainAt1) {
+  addGuests({{"5", "단골", "", "", "", "", 9999, 0, 0}});
+  auto d = loadDraft(knownCustomerArgs("5"));
+  ASSERT_EQ(OrderSaver(*d).Save(), OrderSaver::Result::Saved);
+  EXPECT_EQ(r.messages, QStringList{"이용횟수의 최대값인 9999를 초과할 수 없습니다"});
+  EXPECT_EQ(Row("OpenDQMTable", "KVM05", xPadLeft("5", 10)).n("DQM02"), 1);
+}
+
+TEST(OrderSave, ReceiptOfANewOrderPrintsOnce) {
+  addGuests({{"5", "김철수"}});
+  auto d = loadDraft(knownCustomerArgs("5"));
+  d->Lines.Names[1] = "짜장면";
+  QStringList printed;
+  s.printReceipt = [&](const QString& orderNo) { printed << orderNo; };
+  ASSERT_EQ(s.Save(), OrderSaver::Result::Saved);
+  ASSERT_EQ(s.Save(), OrderSaver::Result::Saved);  // saved again: now a change
+  EXPECT_EQ(printed, QStringList{"250308-0001"});
+  EXPECT_EQ(Row("OpenDQMTable", "KVM05", xPadLeft("5", 10)).n("DQM02"), 1);
+  EXPECT_EQ(dump("OpenDayTable", dayName()).size(), 1);
 }

@@ -339,16 +339,8 @@ TEST_F(OrderWindow, RefusedOrFailedSaveKeepsTheWindow) {
   auto w = openWindow(knownCustomerArgs("1"));
   keys(w->codeCell(1), "A1");
   enter(w->codeCell(1));
-  {  // another PC deletes the customer
-    xDataSet dqm;
-    OpenDQMTable(xServerPath(), dqm, false);
-    dqm.setOrderByName("KVM05");
-    ASSERT_TRUE(dqm.seek(xPadLeft("1", 10)));
-    dqm.table().lockRecord(dqm.table().recNo());
-    dqm.table().deleteRecord();
-    dqm.table().commit();
-    dqm.table().unlockRecord(dqm.table().recNo());
-  }
+  // Another PC deletes the customer.
+  ASSERT_TRUE(editRow("OpenDQMTable", "KVM05", xPadLeft("1", 10), deleteRow));
   QTest::keyClick(w->codeCell(2), Qt::Key_F12);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_FALSE(w.isNull());
@@ -404,4 +396,18 @@ TEST(OrderWindowRegistry, RegisteredAsTheOrderWindowAndTheDuplicateList) {
   EXPECT_EQ(w->objectName(), "DayForm2503080001");
   xRegisterOrderWindow({});
   xClearScreenRegistry();
+}
+
+TEST_F(OrderWindow, ClosingHandsTheFocusToAnotherOrderWindowElseTheBoard) {
+  BoardStub board;
+  board.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
+  auto first = openWindow(knownCustomerArgs("1"));
+  first->setObjectName("DayFormNew");
+  auto second = openWindow(newCustomerArgs());
+  second->setObjectName("DayFormNew");
+  closeWindow(second);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(first));
+  closeWindow(first);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&board));
 }
