@@ -1,6 +1,6 @@
 #include "TelephonyRules.h"
 
-#include "text/xCodePage.h"
+#include "sync/xHttpPost.h"
 
 QString xQnLoginText(int code) {
   switch (code) {
@@ -65,21 +65,7 @@ QString xMissedEntryDateTime(const QString& dateText, const QDateTime& now) {
   return date + QLatin1Char(' ') + time;
 }
 
-QString xReportEncode(const QString& value) {
-  static const QByteArray kept = QByteArrayLiteral("!$'()*-.@_");
-  const QByteArray bytes = xToCP949(value);
-  QString out;
-  for (char ch : bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || kept.contains(char(c)))
-      out += QChar(c);
-    else if (c == ' ')
-      out += QLatin1Char('+');
-    else
-      out += QStringLiteral("%%1").arg(c, 2, 16, QLatin1Char('0'));
-  }
-  return out;
-}
+QString xReportEncode(const QString& value) { return QString::fromLatin1(xFormEncodeCP949(value)); }
 
 QByteArray xUsageReportBody(bool cidNo, const QString& cidis, bool qnUsed, const QDate& today, const QString& userId) {
   const QStringList fields = {
