@@ -112,3 +112,49 @@ QString shifted(const QString& text, int sign) {
 
 QString xScrambleAccount(const QString& plain) { return shifted(plain, 1); }
 QString xUnscrambleAccount(const QString& stored) { return shifted(stored, -1); }
+
+#include <thread>
+
+#include "settings/xIniFile.h"
+#include "settings/xSettings.h"
+
+QString xDefaultQnAuthKey() { return QStringLiteral("3b9e0c4d81f6e2a7b05c9d3e18f4a6c2b7e90d51"); }
+
+TPhoneAccounts TPhoneAccounts::load() {
+  TPhoneAccounts a;
+  const QString ini = xLogFile(QStringLiteral("KVUSER.INI"));
+  auto read = [&ini](const char* section, const QString& key, const QString& dflt) {
+    return xIniRead(ini, QString::fromLatin1(section), key, dflt);
+  };
+  auto account = [&read](const char* section, const QString& key) {
+    const QString stored = read(section, key, QString());
+    return stored.isEmpty() ? QStringLiteral("_") : xUnscrambleAccount(stored);
+  };
+  a.qnUsed = read("QN", QStringLiteral("UserOK"), QStringLiteral("0")) == QLatin1String("Y");
+  a.qnUser = account("QN", QStringLiteral("UserID"));
+  a.qnPassword = account("QN", QStringLiteral("UserPW"));
+  a.qnLink = read("QN", QStringLiteral("Link"), QString());
+  a.authKey = read("QN", QStringLiteral("AuthKey"), xDefaultQnAuthKey());
+  a.lgUsed = read("LGCEN", QStringLiteral("UserOK"), QStringLiteral("N")) == QLatin1String("Y");
+  a.line = read("LGCEN", QStringLiteral("LINE"), QStringLiteral("0")).toInt();
+  a.lgLink = read("LGCEN", QStringLiteral("Link"), QString());
+  for (int i = 0; i < 9; ++i) {
+    const QString nn = QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+    a.lineUsed[i] = read("LGCEN", QStringLiteral("US") + nn, QStringLiteral("N")) == QLatin1String("Y");
+    a.lineId[i] = account("LGCEN", QStringLiteral("ID") + nn);
+    a.linePassword[i] = account("LGCEN", QStringLiteral("PW") + nn);
+  }
+  return a;
+}
+
+QString xUsageReportHost() {
+  return xIniRead(xLogFile(QStringLiteral("KVCALLER.INI")), QStringLiteral("SET"), QStringLiteral("REPORTHOST"), QString())
+      .trimmed();
+}
+
+void xPostReportInBackground(const QString& url, const QByteArray& body) {
+  const QByteArray agent = xReportUserAgent().toLatin1();
+  std::thread([url, body, agent] {
+    xHttpPost(url, body, QByteArrayLiteral("application/x-www-form-urlencoded"), agent);
+  }).detach();
+}

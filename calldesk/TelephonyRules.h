@@ -56,3 +56,24 @@ QString xDialNumber(const QString& shown);
 // reversible per-character shift of printable ASCII; other characters stay.
 QString xScrambleAccount(const QString& plain);
 QString xUnscrambleAccount(const QString& stored);
+
+// The telephone-service accounts of this PC: KVUSER.INI [QN] and [LGCEN]
+// in the program's LOG folder, unscrambled ("_" for a missing text).
+struct TPhoneAccounts {
+  bool qnUsed = false;  // [QN] UserOK "Y"
+  QString qnUser, qnPassword, qnLink;
+  QString authKey;      // [QN] AuthKey
+  bool lgUsed = false;  // [LGCEN] UserOK "Y"
+  int line = 0;         // [LGCEN] LINE
+  QString lgLink;
+  bool lineUsed[9] = {};
+  QString lineId[9], linePassword[9];
+  static TPhoneAccounts load();
+};
+// The default of [QN] AuthKey: the program's authentication key.
+QString xDefaultQnAuthKey();
+// The host of the usage reports ([SET] REPORTHOST); empty: none are sent.
+QString xUsageReportHost();
+// Posts a form in the background (the caller never waits); failures are
+// swallowed.
+void xPostReportInBackground(const QString& url, const QByteArray& body);
