@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "CallDeskFixture.h"
+#include "HttpTestServer.h"
 #include "CallGrid.h"
 #include "CallerLookup.h"
 #include "TelephonyRules.h"
@@ -318,6 +319,46 @@ TEST(TelephonySources, RingsAndTheOutgoingCall) {
       EXPECT_EQ(o.value("line").toString(), QStringLiteral("03"));
       EXPECT_EQ(o.value("number").toString(), QStringLiteral("01012345678"));
     }
+}
+
+TEST(TelephonySources, UsageReportsGoOutInTheBackground) {
+  testsupport::HttpTestServer http;
+  http.setDefault(testsupport::HttpReply::silence());  // a server that never answers
+  prepareRoot();
+  auto peer = startPeer([](const QJsonObject& r) -> QJsonValue {
+    if (r.value("op").toString() == "login") return 200;
+    if (r.value("op").toString() == "entries") return QJsonArray{"가&게", "b"};
+    return QJsonValue(QJsonValue::Undefined);
+  });
+  userIni("QN", "UserOK", "Y");
+  userIni("QN", "Link", peer->name());
+  userIni("QN", "UserID", xScrambleAccount(QStringLiteral("a b&한")));
+  xIniWrite(xLogFile("KVCALLER.INI"), "SET", "CIDP1", "N");
+  xIniWrite(xLogFile("KVCALLER.INI"), "SET", "CIDIS", "8");
+  xIniWrite(xLogFile("KVCALLER.INI"), "SET", "REPORTHOST", QString::fromStdString(http.baseUrl()));
+  Window win;
+  QElapsedTimer t;
+  t.start();
+  win.w.StartCallerSources(true);
+  EXPECT_LT(t.elapsed(), 1500);
+  ASSERT_TRUE(http.waitForRequests(2, 5000));
+  std::map<std::string, testsupport::HttpRequest> byPath;
+  for (const auto& r : http.requests()) byPath[r.path] = r;
+  ASSERT_EQ(byPath.count("/call/csprogram/csMemCall.asp"), 1u);
+  const testsupport::HttpRequest& usage = byPath["/call/csprogram/csMemCall.asp"];
+  EXPECT_EQ(usage.method, "POST");
+  EXPECT_EQ(usage.body, "MODE=GUEST&PCIDIS=8&QNOAIS=H&QNOALM=" +
+                            xNow().toString("yyyy.MM.dd").toStdString() + "&QNOAID=a+b%26%c7%d1");
+  EXPECT_EQ(usage.header("User-Agent"), xReportUserAgent().toStdString());
+  EXPECT_EQ(usage.header("Content-Type"), "application/x-www-form-urlencoded");
+  ASSERT_EQ(byPath.count("/call/csprogram/csMemCallTarn.asp"), 1u);
+  EXPECT_EQ(byPath["/call/csprogram/csMemCallTarn.asp"].body, "MODE=GUEST&QNOATL=%b0%a1%26%b0%d4%2cb");
+
+  // No host: nothing is sent.
+  http.clearRequests();
+  xIniWrite(xLogFile("KVCALLER.INI"), "SET", "REPORTHOST", QString());
+  win.w.StartCallerSources(false);
+  EXPECT_FALSE(http.waitForRequests(1, 500));
 }
 
 }  // namespace
