@@ -32,6 +32,7 @@
 #include "tables/uLibKV.h"
 #include "text/xClock.h"
 #include "text/xText.h"
+#include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 
 namespace {
@@ -954,9 +955,7 @@ void TFormKVCallerMain::cancelMemo() {
 
 void TFormKVCallerMain::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, xQColor(xFormColor()));
-  setPalette(pal);
+  xApplyFormColor(this);
   setAutoFillBackground(true);
   // A hand-off whose screen is not there is off.
   const bool orders = xOrderWindowRegistered();
