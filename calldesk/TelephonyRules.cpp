@@ -126,9 +126,9 @@ TPhoneAccounts TPhoneAccounts::load() {
   auto read = [&ini](const char* section, const QString& key, const QString& dflt) {
     return xIniRead(ini, QString::fromLatin1(section), key, dflt);
   };
+  // A missing key reads as "_" before the scramble is undone.
   auto account = [&read](const char* section, const QString& key) {
-    const QString stored = read(section, key, QString());
-    return stored.isEmpty() ? QStringLiteral("_") : xUnscrambleAccount(stored);
+    return xUnscrambleAccount(read(section, key, QStringLiteral("_")));
   };
   a.qnUsed = read("QN", QStringLiteral("UserOK"), QStringLiteral("0")) == QLatin1String("Y");
   a.qnUser = account("QN", QStringLiteral("UserID"));
