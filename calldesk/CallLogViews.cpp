@@ -28,18 +28,7 @@ QString renamedSmsMemo(const QString& memo, const QString& name) {
   return kNameLine + name + (end < 0 ? QString() : memo.mid(end));
 }
 
-// A key already held by a row (the whole key, not only its beginning).
-bool keyInUse(xDataSet& log, const QString& key) {
-  log.setOrderByName(QStringLiteral("CIDSNUM"));
-  log.seek(key);
-  xbase::Table& t = log.table();
-  for (; !t.eof(); t.skip(1)) {
-    const QString k = field(log, "CIDSNUM");
-    if (k == key) return true;
-    if (!k.startsWith(key)) return false;
-  }
-  return false;
-}
+bool keyInUse(xDataSet& log, const QString& key) { return xCallKeyInLog(log, key); }
 
 struct YearRow {
   QString when;  // CIDDATE + CIDTIME
@@ -66,6 +55,21 @@ std::vector<YearRow> yearRows(xDataSet& log, int year) {
 }
 
 }  // namespace
+
+bool xCallKeyInLog(xDataSet& log, const QString& key) {
+  const QString before = log.orderName();
+  log.setOrderByName(QStringLiteral("CIDSNUM"));
+  log.seek(key);
+  xbase::Table& t = log.table();
+  bool found = false;
+  for (; !t.eof(); t.skip(1)) {
+    const QString k = field(log, "CIDSNUM");
+    if (k == key) found = true;
+    if (found || !k.startsWith(key)) break;
+  }
+  if (!before.isEmpty()) log.setOrderByName(before);
+  return found;
+}
 
 // ---- deletes ------------------------------------------------------------------------
 

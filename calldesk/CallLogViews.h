@@ -12,6 +12,10 @@
 class xDataSet;
 class CallerKeyMaker;
 
+// Whether a row holds the whole key (an index seek alone matches a key's
+// beginning: "q100" would find "q1001").
+bool xCallKeyInLog(xDataSet& log, const QString& key);
+
 // Deletes the rows dated from `from` to `to` ("YYYY.MM.DD", both included):
 // from the first row on or after `from` in date order up to the first row
 // outside the range. Each row is deleted under its record lock. Returns the

@@ -19,6 +19,7 @@
 #include "text/xClock.h"
 #include "text/xText.h"
 #include "uKVCallerComp.h"
+#include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 
 // ---- model ----------------------------------------------------------------------------
@@ -282,9 +283,7 @@ void TFormKVCallerAll::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (shown_) return;
   shown_ = true;
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, xQColor(xFormColor()));
-  setPalette(pal);
+  xApplyFormColor(this);
   setAutoFillBackground(true);
   ApplyLogRights();
   LoadFullLog();

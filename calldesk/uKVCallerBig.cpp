@@ -23,6 +23,7 @@
 #include "uKVImage.h"
 #include "uSketchEditor.h"
 #include "widgets/uFontChange.h"
+#include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 #include "xPictureStore.h"
 
@@ -190,9 +191,7 @@ void TFormKVCallerBig::chooseFont(QLabel* target, bool top) {
 void TFormKVCallerBig::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (e->spontaneous()) return;
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, xQColor(xFormColor()));
-  setPalette(pal);
+  xApplyFormColor(this);
   setAutoFillBackground(true);
   LabelClock->setText(clockText());
   big_ = TBigSettings::load();

@@ -10,6 +10,7 @@
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
 #include "widgets/xEdit.h"
+#include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 
 TFormKVCallerComp::TFormKVCallerComp(QWidget* parent) : QDialog(parent) {
@@ -60,9 +61,7 @@ int TFormKVCallerComp::DeleteRange() {
 
 void TFormKVCallerComp::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, xQColor(xFormColor()));
-  setPalette(pal);
+  xApplyFormColor(this);
   setAutoFillBackground(true);
   xReadPosition(this, QStringLiteral("KVCallerComp"), 270, 310);
   EditStart->setFocus();

@@ -32,6 +32,7 @@
 #include "tables/uLibKV.h"
 #include "text/xClock.h"
 #include "text/xText.h"
+#include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 
 namespace {
@@ -167,7 +168,9 @@ TFormKVCallerMain::TFormKVCallerMain(QWidget* parent) : QWidget(parent, Qt::Wind
     a->setEnabled(false);
   }
   QList<QAction*> items = PopupMenuGrid->actions();
+  connect(items.at(0), &QAction::triggered, this, [this] { OutgoingCall(); });
   connect(items.at(1), &QAction::triggered, this, [this] { AwaySmsTest(); });
+  connect(items.at(11), &QAction::triggered, this, [this] { CheckMissed(); });
   connect(items.at(2), &QAction::triggered, this, [this] { ShowFullLog(); });
   connect(items.at(3), &QAction::triggered, this, [this] { RematchCalls(); });
   connect(items.at(4), &QAction::triggered, this, [this] { ShowYearStatistics(); });
@@ -295,6 +298,7 @@ void TFormKVCallerMain::StartCallerSources(bool replay) {
         this, keys_);
   }
   serial_->OpenPorts(settings_);
+  startTelephony();
   if (replay) {
     InitCallGrid();
     LoadCallGrid();
@@ -309,6 +313,176 @@ void TFormKVCallerMain::StartCallerSources(bool replay) {
 void TFormKVCallerMain::StopCallerSources() {
   QCoreApplication::processEvents();
   serial_->ClosePorts();
+  if (accounts_.qnUsed && qnLoggedIn_ && qn_) {
+    qn_->Logout();
+    qnLoggedIn_ = false;
+  }
+  if (accounts_.lgUsed && lgLoggedIn_) LogoutPhoneLines();
+}
+
+// ---- telephone services ----------------------------------------------------------------
+
+void TFormKVCallerMain::startTelephony() {
+  accounts_ = TPhoneAccounts::load();
+  if (!qn_ || qnLinkUsed_ != accounts_.qnLink) {
+    qn_ = xMakeTelecomControl(accounts_.qnLink);
+    qnLinkUsed_ = accounts_.qnLink;
+    qnLoggedIn_ = false;
+    qn_->OnEventCID = [this](const QString& caller, const QString& callee, const QString& result, const QString& clSeq,
+                             const QString&) {
+      if (recorder_)
+        recorder_->RecordIncomingCall(0, 0, callee, xNow().toString(QStringLiteral("yyyy.MM.dd HH:mm")), caller,
+                                      xTelecomCallBuff(result), xTelecomKey(clSeq));
+    };
+    qn_->OnEventSMS = [this](const QString& caller, const QString& callee, const QString& message, const QString& slSeq) {
+      if (recorder_)
+        recorder_->RecordIncomingSms(callee, xNow().toString(QStringLiteral("yyyy.MM.dd HH:mm")), caller, message,
+                                     xTelecomKey(slSeq));
+    };
+    qn_->OnLinkLost = [this](const QString& why) {
+      qnLoggedIn_ = false;
+      setWindowTitle(QStringLiteral(" CID 수신내역 : ☏ QN OPEN API: ") + why);
+    };
+  }
+  if (lines_.empty() || lgLinkUsed_ != accounts_.lgLink) {
+    lines_ = xMakePhoneLines(accounts_.lgLink);
+    lgLinkUsed_ = accounts_.lgLink;
+    lgLoggedIn_ = false;
+    for (bool& b : lineLoggedIn_) b = false;
+    for (int i = 0; i < int(lines_.size()); ++i) {
+      lines_[size_t(i)]->OnSendRingEvent = [this, i](const QString& t) { ringEvent(i + 1, t); };
+      lines_[size_t(i)]->OnLinkLost = [this, i](const QString& why) {
+        if (!lineLoggedIn_[i]) return;
+        lineLoggedIn_[i] = false;
+        add(QStringLiteral(" LG U+ %1 (회선%2)").arg(why).arg(i + 1, 2, 10, QLatin1Char('0')));
+      };
+    }
+  }
+  if (accounts_.qnUsed) {
+    if (qnLoggedIn_) {
+      // Let the control finish what it has pending before the next log-in.
+      for (int i = 0; i < 1000; ++i) QCoreApplication::processEvents();
+      qn_->Logout();
+    }
+    const int code = qn_->Login(1, accounts_.authKey, accounts_.qnUser, accounts_.qnPassword);
+    setWindowTitle(xQnLoginCaption(code));
+    qnLoggedIn_ = code == 200;
+    if (qnLoggedIn_) PostControlList();
+  }
+  if (accounts_.lgUsed) {
+    if (lgLoggedIn_) LogoutPhoneLines();
+    LoginPhoneLines();
+  }
+  const QString host = xUsageReportHost();
+  if (!host.isEmpty())
+    xPostReportInBackground(host + QStringLiteral("/call/csprogram/csMemCall.asp"),
+                            xUsageReportBody(settings_.flag(QStringLiteral("CIDNO")), settings_.text(QStringLiteral("CIDIS")),
+                                             accounts_.qnUsed, xNow().date(), accounts_.qnUser));
+  ApplyLogRights();
+}
+
+void TFormKVCallerMain::PostControlList() {
+  if (!qn_) return;
+  const QStringList entries = qn_->EntryList();
+  const QString host = xUsageReportHost();
+  if (!host.isEmpty())
+    xPostReportInBackground(host + QStringLiteral("/call/csprogram/csMemCallTarn.asp"), xControlListBody(entries));
+}
+
+void TFormKVCallerMain::LoginPhoneLines() {
+  lgLoggedIn_ = false;
+  for (int i = 0; i < 9 && i < int(lines_.size()); ++i) {
+    lineLoggedIn_[i] = false;
+    if (!accounts_.lineUsed[i]) continue;
+    QString id = accounts_.lineId[i];
+    id.remove(QLatin1Char(' '));
+    id.remove(QLatin1Char('-'));
+    QString pw = accounts_.linePassword[i];
+    pw.remove(QLatin1Char(' '));
+    if (!lines_[size_t(i)]->Login(id, pw, QString())) continue;
+    lineLoggedIn_[i] = true;
+    lgLoggedIn_ = true;
+    add(QStringLiteral("LG U+ 로그인 성공함 전화번호(") + accounts_.lineId[i] + QStringLiteral(")"));
+  }
+}
+
+void TFormKVCallerMain::LogoutPhoneLines() {
+  for (int i = 0; i < 9 && i < int(lines_.size()); ++i) {
+    if (!lineLoggedIn_[i]) continue;
+    lines_[size_t(i)]->Logout();
+    lineLoggedIn_[i] = false;
+  }
+  lgLoggedIn_ = false;
+}
+
+void TFormKVCallerMain::ringEvent(int nn, const QString& text) {
+  const TRingEvent e = xParseRingEvent(text);
+  if (!e.incoming() || !recorder_) return;
+  recorder_->RecordIncomingCall(0, 0, accounts_.lineId[nn - 1], xNow().toString(QStringLiteral("yyyy.MM.dd HH:mm")),
+                                e.number, QString(), QString());
+}
+
+void TFormKVCallerMain::importMissed(bool sms) {
+  if (!qn_ || !LogTable) return;
+  const int count = sms ? qn_->MissedSmsCount(1) : qn_->MissedCallCount(1);
+  const QList<TQnEntry> list = sms ? qn_->MissedSms(1, 0, count) : qn_->MissedCalls(1, 0, count);
+  xbase::Table& t = LogTable->table();
+  for (qsizetype i = list.size() - 1; i >= 0; --i) {
+    const TQnEntry& e = list.at(i);
+    const QString when = xMissedEntryDateTime(e.dateText, xNow());
+    const QString key = xTelecomKey(e.sequence);
+    if (!xCallKeyInLog(*LogTable, key)) {
+      ++missedCount_;
+      TCallerData data;
+      if (OnLookupCaller)
+        OnLookupCaller(e.caller.trimmed(), sms ? QStringLiteral("N") : settings_.text(QStringLiteral("ADDNO")), data);
+      const QString memo = sms ? QStringLiteral(" 고 객 명: ") + data.Name + QStringLiteral("\r\n\r\n") + xCrLfLines(e.message)
+                               : data.Info;
+      t.appendBlank();
+      xCommitLocked(t, [&] {
+        xPutCallField(*LogTable, "CIDDATE", when.left(10));
+        xPutCallField(*LogTable, "CIDTIME", when.mid(11, 5));
+        xPutCallField(*LogTable, "CIDTELE", xFormatTelNo(e.caller.trimmed()));
+        xPutCallField(*LogTable, "CIDSERI", data.CustNo);
+        xPutCallField(*LogTable, "CIDNAME", data.Name);
+        xPutCallField(*LogTable, "CIDADDR", data.Addr1.trimmed() + QLatin1Char(' ') + data.Addr2.trimmed());
+        xPutCallField(*LogTable, "CIDMODE", data.Kind);
+        xPutCallField(*LogTable, "CIDLINE", e.callee);
+        xPutCallField(*LogTable, "CIDDATA", e.caller);
+        xPutCallField(*LogTable, "CIDMEMO", memo);
+        xPutCallField(*LogTable, "CIDBUFF", QStringLiteral("B"));
+        xPutCallField(*LogTable, "CIDSTAT", sms ? QStringLiteral("S") : QStringLiteral("T"));
+        xPutCallField(*LogTable, "CIDSNUM", key);
+      });
+    }
+    // Every entry is acknowledged, so it is never lost: its row is written first.
+    if (sms)
+      qn_->AckSms(e.sequence);
+    else
+      qn_->AckCall(e.sequence);
+  }
+}
+
+void TFormKVCallerMain::ImportMissedCalls() { importMissed(false); }
+void TFormKVCallerMain::ImportMissedSms() { importMissed(true); }
+
+void TFormKVCallerMain::CheckMissed() {
+  if (!qnLoggedIn_) return;
+  TimerPause pause(TimerNetwork);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  missedCount_ = 0;
+  ImportMissedCalls();
+  ImportMissedSms();
+  if (missedCount_ > 0) LoadCallGrid();
+  QApplication::restoreOverrideCursor();
+}
+
+void TFormKVCallerMain::OutgoingCall() {
+  runAction([this] {
+    const int line = xOutgoingLine(accounts_.line);
+    if (line == 0 || !phoneLine(line)) return;
+    phoneLine(line)->MakeCall(xDialNumber(Grid->at(currentRow()).row.shown), QString(), QString());
+  });
 }
 
 // ---- grid -----------------------------------------------------------------------------
@@ -601,6 +775,8 @@ void TFormKVCallerMain::AwaySmsTest() {
 
 void TFormKVCallerMain::ApplyLogRights() {
   const QList<QAction*> items = PopupMenuGrid->actions();
+  items.at(0)->setEnabled(accounts_.lgUsed);
+  items.at(11)->setEnabled(qnLoggedIn_);
   items.at(2)->setEnabled(true);
   items.at(3)->setEnabled(true);
   items.at(4)->setEnabled(true);
@@ -779,9 +955,7 @@ void TFormKVCallerMain::cancelMemo() {
 
 void TFormKVCallerMain::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, xQColor(xFormColor()));
-  setPalette(pal);
+  xApplyFormColor(this);
   setAutoFillBackground(true);
   // A hand-off whose screen is not there is off.
   const bool orders = xOrderWindowRegistered();

@@ -10,6 +10,8 @@
 #include "CallRecorder.h"
 #include "CallerSettings.h"
 #include "SerialCallerSource.h"
+#include "Telephony.h"
+#include "TelephonyRules.h"
 
 class QAbstractButton;
 class QLabel;
@@ -65,6 +67,20 @@ class TFormKVCallerMain : public QWidget, public CallSink, public NoticeLines {
     QString number, custNo, kind, line, key;
   };
   const LastCaller& lastCaller() const { return last_; }
+
+  // ---- telephone services --------------------------------------------------------
+  void LoginPhoneLines();
+  void LogoutPhoneLines();
+  void PostControlList();
+  void ImportMissedCalls();
+  void ImportMissedSms();
+  void CheckMissed();   // menu item c
+  void OutgoingCall();  // menu item 1
+  bool qnLoggedIn() const { return qnLoggedIn_; }
+  bool lgLoggedIn() const { return lgLoggedIn_; }
+  TelecomControl* telecom() { return qn_.get(); }
+  PhoneLineControl* phoneLine(int nn) { return nn >= 1 && nn <= int(lines_.size()) ? lines_[size_t(nn - 1)].get() : nullptr; }
+  int missedCount() const { return missedCount_; }
 
   // ---- actions (buttons and keys) -------------------------------------------------
   void NewCallerA();     // F2
@@ -143,7 +159,17 @@ class TFormKVCallerMain : public QWidget, public CallSink, public NoticeLines {
   void appendGridRow(const CallGridRow& row);
   bool memoPending() const { return memoPending_; }
 
+  void startTelephony();
+  void ringEvent(int nn, const QString& text);
+  void importMissed(bool sms);
   CallerSettings settings_;
+  TPhoneAccounts accounts_;
+  std::unique_ptr<TelecomControl> qn_;
+  QString qnLinkUsed_, lgLinkUsed_;
+  std::vector<std::unique_ptr<PhoneLineControl>> lines_;
+  bool qnLoggedIn_ = false, lgLoggedIn_ = false;
+  bool lineLoggedIn_[9] = {};
+  int missedCount_ = 0;
   CallerKeyMaker keys_;
   std::unique_ptr<CallRecorder> recorder_;
   std::unique_ptr<SerialCallerSource> serial_;

@@ -14,6 +14,7 @@
 #include "text/xClock.h"
 #include "text/xText.h"
 #include "uKVPrt32.h"
+#include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 #include "widgets/xProgress.h"
 
@@ -117,9 +118,7 @@ void TFormKVCallerSum::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (shown_) return;
   shown_ = true;
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, xQColor(xFormColor()));
-  setPalette(pal);
+  xApplyFormColor(this);
   setAutoFillBackground(true);
   CountYear();
   ButtonPrint->setEnabled(xCanPrt());

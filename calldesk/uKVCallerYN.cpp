@@ -12,6 +12,7 @@
 #include "settings/xSettings.h"
 #include "text/xText.h"
 #include "uKVCallerBig.h"
+#include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 
 int xCountWorkWindows() {
@@ -68,9 +69,7 @@ void TFormKVCallerYN::showConfirmation() {
 
 void TFormKVCallerYN::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, xQColor(xFormColor()));
-  setPalette(pal);
+  xApplyFormColor(this);
   setAutoFillBackground(true);
 }
 

@@ -327,6 +327,7 @@ TEST(CallLogWindow, TextMessagesGoThroughTheRegisteredSender) {
   {
     // No sender: the button and item 2 are off, and an away notice says
     // that no message went out.
+    xRegisterSMSSender({});
     Tray tray;
     TFormKVCallerMain* w = tray.log();
     for (QPushButton* b : w->buttons(QStringLiteral("Sms"))) EXPECT_FALSE(b->isEnabled());

@@ -14,6 +14,12 @@
 
 #include "CallerSettings.h"
 #include "CidSim.h"
+#include "ServiceSim.h"
+
+#include <QJsonDocument>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QSocketNotifier>
 #include "PtyDevice.h"
 #include "settings/xIniFile.h"
 #include "settings/xPorts.h"
@@ -23,6 +29,9 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: cidsim [--model 4|5|7|8|9] [--mask HEX10] [--map COMn]\n"
+               "       cidsim --service SOCKET [--code N]\n"
+               "  --service   plays the telephone services on a local socket; set KVUSER.INI [QN] Link\n"
+               "              and [LGCEN] Link to SOCKET\n"
                "  --map COMn  also writes COMn=<pty> into KVUSER.INI [PORTS] and CIDIS, CIDPn=Y into\n"
                "              KVCALLER.INI [SET] of the program folder ($ORDERDESK_HOME)\n");
   return 2;
@@ -30,12 +39,80 @@ int usage() {
 
 QString hex(const QByteArray& b) { return QString::fromLatin1(b.toHex(' ')); }
 
+// The telephone services on a local socket: requests answered, typed
+// commands sent as events to every connected program.
+int runService(QCoreApplication& app, const QString& name, int code) {
+  ServiceSim sim;
+  sim.loginCode = code;
+  QLocalServer::removeServer(name);
+  QLocalServer server;
+  if (!server.listen(name)) {
+    std::fprintf(stderr, "cidsim: cannot listen on %s: %s\n", qPrintable(name), qPrintable(server.errorString()));
+    return 1;
+  }
+  std::fprintf(stderr, "cidsim: telephone services on %s (log-in answer %d)\n%s\n", qPrintable(server.fullServerName()),
+               code, qPrintable(ServiceSim::help()));
+  QList<QLocalSocket*> clients;
+  QObject::connect(&server, &QLocalServer::newConnection, [&] {
+    QLocalSocket* c = server.nextPendingConnection();
+    clients << c;
+    auto buffer = std::make_shared<QByteArray>();
+    QObject::connect(c, &QLocalSocket::disconnected, [&clients, c] {
+      clients.removeAll(c);
+      c->deleteLater();
+    });
+    QObject::connect(c, &QLocalSocket::readyRead, [&sim, c, buffer] {
+      *buffer += c->readAll();
+      for (qsizetype nl; (nl = buffer->indexOf('\n')) >= 0;) {
+        const QJsonObject r = QJsonDocument::fromJson(buffer->left(nl)).object();
+        buffer->remove(0, nl + 1);
+        QString note;
+        const QJsonValue v = sim.answer(r, &note);
+        sim.apply(r);
+        std::fprintf(stderr, "program asked: %s\n", qPrintable(note));
+        if (v.isUndefined()) continue;
+        c->write(QJsonDocument(QJsonObject{{"re", r.value("id")}, {"result", v}}).toJson(QJsonDocument::Compact) + '\n');
+      }
+    });
+  });
+  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+  std::string pending;
+  QObject::connect(&input, &QSocketNotifier::activated, [&] {
+    char buf[512];
+    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n <= 0) {
+      app.quit();
+      return;
+    }
+    pending.append(buf, size_t(n));
+    size_t eol;
+    while ((eol = pending.find('\n')) != std::string::npos) {
+      const ServiceSim::Reply r = sim.command(QString::fromStdString(pending.substr(0, eol)));
+      pending.erase(0, eol + 1);
+      if (r.quit) {
+        app.quit();
+        return;
+      }
+      if (!r.message.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(r.message));
+      if (r.event.isEmpty()) continue;
+      const QByteArray line = QJsonDocument(r.event).toJson(QJsonDocument::Compact) + '\n';
+      for (QLocalSocket* c : clients) c->write(line);
+      std::fprintf(stderr, "sent to %lld program(s): %s", static_cast<long long>(clients.size()), line.constData());
+    }
+  });
+  return app.exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QString model = QStringLiteral("7"), mask = QStringLiteral("0000000000"), map;
   const QStringList args = app.arguments();
+  if (args.size() >= 3 && args[1] == QLatin1String("--service")) {
+    const int code = args.size() >= 5 && args[3] == QLatin1String("--code") ? args[4].toInt() : 200;
+    return runService(app, args[2], code);
+  }
   for (qsizetype i = 1; i < args.size(); ++i) {
     if (i + 1 >= args.size()) return usage();
     if (args[i] == QLatin1String("--model")) model = args[++i];

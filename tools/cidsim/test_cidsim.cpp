@@ -48,3 +48,32 @@ TEST(CidSim, CommandsGiveTheModelsFrames) {
   EXPECT_TRUE(sim.answer("SIE").isEmpty());
   EXPECT_FALSE(CidSim(QStringLiteral("7")).answer("SME").isEmpty());
 }
+
+#include <QJsonArray>
+
+#include "ServiceSim.h"
+
+TEST(ServiceSim, AnswersEventsAndMissedLists) {
+  ServiceSim sim;
+  EXPECT_EQ(sim.command("code 405").message, QStringLiteral("log-in answer: 405"));
+  QString note;
+  EXPECT_EQ(sim.answer({{"op", "login"}, {"user", "shop"}, {"password", "secret"}}, &note).toInt(), 405);
+  EXPECT_FALSE(note.contains("secret"));
+  EXPECT_TRUE(note.contains("user=shop"));
+  const ServiceSim::Reply call = sim.command("call 0212345678 07011112222 200 7");
+  EXPECT_EQ(call.event.value("event").toString(), QStringLiteral("call"));
+  EXPECT_EQ(call.event.value("clSeq").toString(), QStringLiteral("7"));
+  EXPECT_EQ(sim.command("ring 03 ISDIAL:0|CALLERID:01012345678").event.value("text").toString(),
+            QStringLiteral("ISDIAL:0|CALLERID:01012345678"));
+  EXPECT_EQ(sim.command("sms 01011112222 070 9 두 줄 문자").event.value("message").toString(), QStringLiteral("두 줄 문자"));
+  sim.command("missed 0211110001 070 501 2026-12-13 08:00");
+  sim.command("missed 0211110002 070 502 garbage x");
+  EXPECT_EQ(sim.answer({{"op", "missedCallCount"}, {"kind", 1}}, nullptr).toInt(), 2);
+  EXPECT_EQ(sim.answer({{"op", "missedCalls"}, {"kind", 1}, {"from", 0}, {"count", 2}}, nullptr).toArray().size(), 2);
+  sim.apply({{"op", "ackCall"}, {"seq", "501"}});
+  EXPECT_EQ(sim.answer({{"op", "missedCallCount"}, {"kind", 1}}, nullptr).toInt(), 1);
+  sim.command("lines off");
+  EXPECT_FALSE(sim.answer({{"op", "lineLogin"}, {"line", "01"}}, nullptr).toBool());
+  EXPECT_TRUE(sim.command("quit").quit);
+  EXPECT_TRUE(sim.command("what").message.contains("commands:"));
+}
