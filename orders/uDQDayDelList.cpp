@@ -26,6 +26,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 #include "xGridSupport.h"
+#include "xOrderDialog.h"
 
 namespace {
 
@@ -259,8 +260,7 @@ void TFormDQDayDelList::showEvent(QShowEvent* e) {
     m_opened = true;
     xApplyFormColor(this);
     setAutoFillBackground(true);
-    Grid->horizontalHeader()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background-color: %1; }").arg(xQColor(xFormColor()).name()));
+    xColorGridHeader(Grid);
     try {
       QDir().mkpath(xJoinPath(xServerPath(), QStringLiteral("DATA")));
       OpenDayTable(xServerPath(), m_day, false, xDayTableName(m_date.year(), m_date.month(), m_date.day()));

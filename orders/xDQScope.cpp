@@ -106,27 +106,21 @@ void TFormDQScope::keyPressEvent(QKeyEvent* e) {
   TxOrderDialog::keyPressEvent(e);
 }
 
-bool TxDQScope38::Execute(QWidget* owner) {
-  TFormDQScope f(4, QStringLiteral("DQScope38"), owner);
+namespace {
+bool runScope(int kinds, const QString& key, QWidget* owner, TxDQScopeChoice& out) {
+  TFormDQScope f(kinds, key, owner);
   if (f.exec() != QDialog::Accepted) return false;
-  Kind = f.kind();
-  Day = f.EditDay->text();
-  Month = f.EditMonth->text();
-  Start = f.EditStart->text();
-  End = f.EditEnd->text();
+  out.Kind = f.kind();
+  out.Day = f.EditDay->text();
+  out.Month = f.EditMonth->text();
+  out.Start = f.EditStart->text();
+  out.End = f.EditEnd->text();
   return true;
 }
+}  // namespace
 
-bool TxDQScope02::Execute(QWidget* owner) {
-  TFormDQScope f(3, QStringLiteral("DQScope02"), owner);
-  if (f.exec() != QDialog::Accepted) return false;
-  Kind = f.kind();
-  Day = f.EditDay->text();
-  Month = f.EditMonth->text();
-  Start = f.EditStart->text();
-  End = f.EditEnd->text();
-  return true;
-}
+bool TxDQScope38::Execute(QWidget* owner) { return runScope(4, QStringLiteral("DQScope38"), owner, *this); }
+bool TxDQScope02::Execute(QWidget* owner) { return runScope(3, QStringLiteral("DQScope02"), owner, *this); }
 
 bool TxDQScope36::Execute(QWidget* owner) {
   TFormDQScope f(0, QStringLiteral("DQScope36"), owner);

@@ -39,17 +39,19 @@ class TFormDQScope : public TxOrderDialog {
   int m_kinds;
 };
 
-class TxDQScope38 {
- public:
+// The choice of a picker with kinds.
+struct TxDQScopeChoice {
   int Kind = 1;  // 1 day, 2 month, 3 period, 4 all
   QString Day, Month, Start, End;
+};
+
+class TxDQScope38 : public TxDQScopeChoice {
+ public:
   bool Execute(QWidget* owner = nullptr);
 };
 
-class TxDQScope02 {
+class TxDQScope02 : public TxDQScopeChoice {
  public:
-  int Kind = 1;  // 1 day, 2 month, 3 period
-  QString Day, Month, Start, End;
   bool Execute(QWidget* owner = nullptr);
 };
 

@@ -1,10 +1,18 @@
 #include "xOrderDialog.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTableView>
 
 #include "settings/xSettings.h"
 #include "widgets/xDialogSupport.h"
+#include "widgets/xMessage.h"
+
+void xColorGridHeader(QTableView* grid) {
+  grid->horizontalHeader()->setStyleSheet(
+      QStringLiteral("QHeaderView::section { background-color: %1; }").arg(xQColor(xFormColor()).name()));
+}
 
 TxOrderDialog::TxOrderDialog(const QString& positionKey, int top, int left, QWidget* parent)
     : QDialog(parent), m_key(positionKey), m_top(top), m_left(left) {

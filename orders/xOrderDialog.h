@@ -6,6 +6,10 @@
 #include <QString>
 
 class QPushButton;
+class QTableView;
+
+// The grid's column titles in the form's colour.
+void xColorGridHeader(QTableView* grid);
 
 class TxOrderDialog : public QDialog {
   Q_OBJECT

@@ -270,11 +270,7 @@ TEST(ReceivableStatement, TwoSalesWithThreeAndTwoLinesMatchTheGoldenText) {
   OpenDQMTable(xServerPath(), guests, false);
   TFormDqMisuOne f(guests, "홍길동", "1");
   f.show();
-  const QString out = QString::fromStdString(odtest::home()) + "/statement.txt";
-  TxPageSetupChoice c;
-  c.mode = "TXT";
-  c.textFile = out;
-  xPushPageSetupChoice(c);
+  const QString out = printToText("statement.txt");
   ftest::whenModal<TFormDQScope>([](TFormDQScope* d) { QTest::keyClick(d, Qt::Key_F12); });
   f.Statement();
   EXPECT_EQ(f.Model->rowCount(), 3);
@@ -295,11 +291,7 @@ TEST(ReceivableStatement, AnEmptyPeriodPrintsTheCustomersHeaderWithZeroTotals) {
   OpenDQSTable(xServerPath(), dqs, false);
   OpenDQHTable(xServerPath(), dqh, false);
   xbase::setQuery(dqs.table(), [](const xbase::RecordView&) { return false; });
-  const QString out = QString::fromStdString(odtest::home()) + "/empty.txt";
-  TxPageSetupChoice c;
-  c.mode = "TXT";
-  c.textFile = out;
-  xPushPageSetupChoice(c);
+  const QString out = printToText("empty.txt");
   TDQPrt62 prt;
   prt.CustomerNo = "1";
   prt.Guests = &guests;
