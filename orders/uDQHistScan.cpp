@@ -276,6 +276,7 @@ void TFormDQHistScan::closeEvent(QCloseEvent* e) {
   xWritePosition(this, kKey, y(), x());
   m_opened = false;
   e->accept();
+  emit closed();
 }
 
 void TFormDQHistScan::ShowCustomer(const QString& customerNo) {

@@ -1,6 +1,7 @@
 #include "uDqMisuOne.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -498,9 +499,18 @@ void TFormDqMisuOne::Pay() {
 void TFormDqMisuOne::ShowHistory() {
   auto* scan = qobject_cast<TFormDQHistScan*>(xScreenInstance(QStringLiteral("FormDQHistScan")));
   if (!scan) return;
+  // This screen is modal: the history screen comes up above it, modal too,
+  // until it is closed, and goes back to being a window of its own.
+  if (scan->isVisible()) scan->close();
+  scan->setWindowModality(Qt::ApplicationModal);
+  QEventLoop loop;
+  connect(scan, &TFormDQHistScan::closed, &loop, &QEventLoop::quit);
   scan->show();
   scan->raise();
   scan->ShowCustomer(m_data.customerNo());
+  loop.exec();
+  scan->setWindowModality(Qt::NonModal);
+  Grid->setFocus();
 }
 
 void TFormDqMisuOne::Statement() {

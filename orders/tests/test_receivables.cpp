@@ -333,3 +333,31 @@ TEST(BoardButtons, HistoryAndReceivablesOpenForTheCurrentOrdersCustomer) {
   delete scan;
   board.close();
 }
+
+TEST(Receivables, F8ShowsTheHistoryAboveTheModalLedgerUntilItCloses) {
+  ftest::RecordingMessages msgs;
+  addGuests({{"1", "홍길동"}});
+  addLines({{"A-1", "1", "1", "11:30", "2025.03.08", 6000}});
+  addLedger({{"2025.03.08", 6000, 6000, 0, 0, ""}});
+  auto* scan = new TFormDQHistScan;
+  xSetScreenInstance("FormDQHistScan", scan);
+  xDataSet guests;
+  OpenDQMTable(xServerPath(), guests, false);
+  TFormDqMisuOne f(guests, "홍길동", "1");
+  f.show();
+  int rows = -1;
+  bool modal = false;
+  ftest::ModalPoller<TFormDQHistScan> poller([&](TFormDQHistScan& s) {
+    modal = s.isModal();
+    rows = s.scan().shown().Count;
+    s.close();
+  });
+  QTest::keyClick(&f, Qt::Key_F8);
+  EXPECT_EQ(poller.seen, 1);
+  EXPECT_TRUE(modal);
+  EXPECT_EQ(rows, 1);
+  EXPECT_FALSE(scan->isModal());
+  f.close();
+  xSetScreenInstance("FormDQHistScan", nullptr);
+  delete scan;
+}
