@@ -15,6 +15,7 @@
 
 #include "Filter.h"
 #include "print/xDBReport.h"
+#include "xListPrint.h"
 #include "print/xPrintForm.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"
@@ -52,79 +53,66 @@ QString xDeliveryPersonKey(const QString& name) { return xPadRight(xTrim(name), 
 
 // ---- TDQPrt11 ---------------------------------------------------------------------------------
 
+// The page header of both staff prints: lines 0 to 5 on print lines 1 to 6.
+static void xStaffPageHeader(TxDBReport& runner, const QStringList& form, const QString& title, int& page) {
+  const TFillList fill = xPageHeaderFill(QStringLiteral(".TITLE"), title, xStrLength(form.value(3)), page);
+  for (int i = 0; i <= 5; ++i) runner.PrtOn->PrintLine(i + 1, 1, xFillTemplate(form.value(i), fill));
+  ++page;
+}
+
 bool TDQPrt11::Execute(const QString& title) {
-  if (!Table) return false;
-  if (!xLoadPrintForm(xPrintFormPath(QStringLiteral("DQPRT#11.txt")), m_form, 9)) return false;
   m_title = title;
-  TxDBReport runner;
-  m_runner = &runner;
-  runner.Title = title;
-  runner.FormName = QStringLiteral("DQPRT#11");
-  runner.FooterLines = 8;
-  runner.Table = Table;
-  runner.RangeFree = RangeFree;
-  runner.OnStart = [this] {
-    m_page = 1;
-    m_row = 0;
-  };
-  runner.OnPageHeader = [this] {
-    const TFillList fill = {{QStringLiteral(".TITLE"), xCenterStr(m_title, xStrLength(m_form.value(3))), QString()},
-                            {QStringLiteral(".DATE"), xDateToStr(xToday()), QString()},
-                            {QStringLiteral(".PG"), xIntPadLeft(m_page, 3), QString()}};
-    for (int i = 0; i <= 5; ++i) m_runner->PrtOn->PrintLine(i + 1, 1, xFillTemplate(m_form.value(i), fill));
-    ++m_page;
-  };
-  runner.OnDetail = [this] {
-    ++m_row;
-    const TFillList fill = {{QStringLiteral(".SEQ"), xIntPadLeft(m_row, 3), QStringLiteral("순번")},
-                            {QStringLiteral(".DQB01"), text(*Table, "DQB01"), QStringLiteral("배달자명")},
-                            {QStringLiteral(".DQB02"), text(*Table, "DQB02"), QStringLiteral("휴대폰번호")}};
-    TxPrtOn& p = *m_runner->PrtOn;
-    for (int i : {6, 7}) p.PrintLine(p.GetLine() + 1, 1, xFillTemplate(m_form.value(i), fill));
-    p.ExcelRow(fill);
-  };
-  runner.OnPageFooter = [this] {
-    TxPrtOn& p = *m_runner->PrtOn;
-    for (int i : {8, 9}) p.PrintLine(p.GetLine() + 1, 1, m_form.value(i));
-  };
-  runner.Execute();
+  const bool printed = xRunListPrint({QStringLiteral("DQPRT#11.txt"), 9, QStringLiteral("DQPRT#11"), 8}, Table,
+                                     RangeFree, title, m_form, [this](TxDBReport& runner) {
+                                       m_runner = &runner;
+                                       runner.OnStart = [this] {
+                                         m_page = 1;
+                                         m_row = 0;
+                                       };
+                                       runner.OnPageHeader = [this] { xStaffPageHeader(*m_runner, m_form, m_title, m_page); };
+                                       runner.OnDetail = [this] { detail(); };
+                                       runner.OnPageFooter = [this] {
+                                         TxPrtOn& p = *m_runner->PrtOn;
+                                         for (int i : {8, 9}) p.PrintLine(p.GetLine() + 1, 1, m_form.value(i));
+                                       };
+                                     });
   m_runner = nullptr;
-  return true;
+  return printed;
+}
+
+void TDQPrt11::detail() {
+  ++m_row;
+  const TFillList fill = {{QStringLiteral(".SEQ"), xIntPadLeft(m_row, 3), QStringLiteral("순번")},
+                          {QStringLiteral(".DQB01"), text(*Table, "DQB01"), QStringLiteral("배달자명")},
+                          {QStringLiteral(".DQB02"), text(*Table, "DQB02"), QStringLiteral("휴대폰번호")}};
+  TxPrtOn& p = *m_runner->PrtOn;
+  for (int i : {6, 7}) p.PrintLine(p.GetLine() + 1, 1, xFillTemplate(m_form.value(i), fill));
+  p.ExcelRow(fill);
 }
 
 // ---- TDQPrt13 ---------------------------------------------------------------------------------
 
 bool TDQPrt13::Execute(const QString& title) {
-  if (!Table) return false;
-  if (!xLoadPrintForm(xPrintFormPath(QStringLiteral("DQPRT#13.txt")), m_form, 11)) return false;
   m_title = title;
-  TxDBReport runner;
-  m_runner = &runner;
-  runner.Title = title;
-  runner.FormName = QStringLiteral("DQPRT#13");
-  runner.FooterLines = 9;
-  runner.FontSize = 8;
-  runner.LPI = 9;
-  runner.Table = Table;
-  runner.RangeFree = RangeFree;
-  runner.OnStart = [this] {
-    m_page = 1;
-    m_row = 0;
-    m_total = 0;
-  };
-  runner.OnPageHeader = [this] {
-    const TFillList fill = {{QStringLiteral(".TITLE"), xCenterStr(m_title, xStrLength(m_form.value(3))), QString()},
-                            {QStringLiteral(".DATE"), xDateToStr(xToday()), QString()},
-                            {QStringLiteral(".PG"), xIntPadLeft(m_page, 3), QString()}};
-    for (int i = 0; i <= 5; ++i) m_runner->PrtOn->PrintLine(i + 1, 1, xFillTemplate(m_form.value(i), fill));
-    ++m_page;
-    m_afterHeader = true;
-  };
-  runner.OnDetail = [this] { detail(); };
-  runner.OnPageFooter = [this] { footer(); };
-  runner.Execute();
+  TxListPrintSpec spec{QStringLiteral("DQPRT#13.txt"), 11, QStringLiteral("DQPRT#13"), 9};
+  spec.FontSize = 8;
+  spec.LPI = 9;
+  const bool printed = xRunListPrint(spec, Table, RangeFree, title, m_form, [this](TxDBReport& runner) {
+    m_runner = &runner;
+    runner.OnStart = [this] {
+      m_page = 1;
+      m_row = 0;
+      m_total = 0;
+    };
+    runner.OnPageHeader = [this] {
+      xStaffPageHeader(*m_runner, m_form, m_title, m_page);
+      m_afterHeader = true;
+    };
+    runner.OnDetail = [this] { detail(); };
+    runner.OnPageFooter = [this] { footer(); };
+  });
   m_runner = nullptr;
-  return true;
+  return printed;
 }
 
 void TDQPrt13::detail() {

@@ -29,6 +29,7 @@ class TDQPrt11 {
   bool Execute(const QString& title);
 
  private:
+  void detail();
   TxDBReport* m_runner = nullptr;
   QStringList m_form;
   QString m_title;

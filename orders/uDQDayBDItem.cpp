@@ -15,6 +15,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 #include "xGridSupport.h"
+#include "xOrderDialog.h"
 
 namespace {
 const QString kKey = QStringLiteral("DQDayBDItem");
@@ -94,8 +95,7 @@ void TFormDQDayBDItem::showEvent(QShowEvent* e) {
     m_opened = true;
     xApplyFormColor(this);
     setAutoFillBackground(true);
-    Grid->horizontalHeader()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background-color: %1; }").arg(xQColor(xFormColor()).name()));
+    xColorGridHeader(Grid);
     try {
       m_dqb.setTableName(QStringLiteral("DQB.DBF"));
       OpenDQBTable(xServerPath(), m_dqb, true);

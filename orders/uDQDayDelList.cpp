@@ -12,6 +12,7 @@
 
 #include "Filter.h"
 #include "print/xDBReport.h"
+#include "xListPrint.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
@@ -25,6 +26,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 #include "xGridSupport.h"
+#include "xOrderDialog.h"
 
 namespace {
 
@@ -139,36 +141,25 @@ TDQPrt14::TDQPrt14() = default;
 TDQPrt14::~TDQPrt14() = default;
 
 bool TDQPrt14::Execute(const QString& title) {
-  if (!Table) return false;
-  if (!xLoadPrintForm(xPrintFormPath(QStringLiteral("DQPRT#14.txt")), m_form, 16)) return false;
   m_title = title;
-  TxDBReport runner;
-  m_runner = &runner;
-  runner.Title = title;
-  runner.FormName = QStringLiteral("DQPRT#14");
-  runner.FooterLines = 9;
-  runner.Table = Table;
-  runner.RangeFree = RangeFree;
-  runner.OnStart = [this] {
-    m_page = 1;
-    m_row = 0;
-    m_total = 0;
-  };
-  runner.OnPageHeader = [this] { pageHeader(); };
-  runner.OnDetail = [this] { detail(); };
-  runner.OnPageFooter = [this] { pageFooter(); };
-  runner.Execute();
+  const bool printed = xRunListPrint({QStringLiteral("DQPRT#14.txt"), 16, QStringLiteral("DQPRT#14"), 9}, Table,
+                                     RangeFree, title, m_form, [this](TxDBReport& runner) {
+                                       m_runner = &runner;
+                                       runner.OnStart = [this] {
+                                         m_page = 1;
+                                         m_row = 0;
+                                         m_total = 0;
+                                       };
+                                       runner.OnPageHeader = [this] { pageHeader(); };
+                                       runner.OnDetail = [this] { detail(); };
+                                       runner.OnPageFooter = [this] { pageFooter(); };
+                                     });
   m_runner = nullptr;
-  return true;
+  return printed;
 }
 
 void TDQPrt14::pageHeader() {
-  const int width = xStrLength(m_form.value(3)) - 4;
-  const TFillList fill = {
-      {QStringLiteral(".HEAD"), xCenterStr(m_title, width), QString()},
-      {QStringLiteral(".DATE"), xDateToStr(xToday()), QString()},
-      {QStringLiteral(".PG"), xIntPadLeft(m_page, 3), QString()},
-  };
+  const TFillList fill = xPageHeaderFill(QStringLiteral(".HEAD"), m_title, xStrLength(m_form.value(3)) - 4, m_page);
   for (int line = 1; line <= 6; ++line) m_runner->PrtOn->PrintLine(line, 1, xFillTemplate(m_form.value(line - 1), fill));
   ++m_page;
   m_firstOfPage = true;
@@ -269,8 +260,7 @@ void TFormDQDayDelList::showEvent(QShowEvent* e) {
     m_opened = true;
     xApplyFormColor(this);
     setAutoFillBackground(true);
-    Grid->horizontalHeader()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background-color: %1; }").arg(xQColor(xFormColor()).name()));
+    xColorGridHeader(Grid);
     try {
       QDir().mkpath(xJoinPath(xServerPath(), QStringLiteral("DATA")));
       OpenDayTable(xServerPath(), m_day, false, xDayTableName(m_date.year(), m_date.month(), m_date.day()));

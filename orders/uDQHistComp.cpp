@@ -52,10 +52,9 @@ int xDeleteHistoryRange(xDataSet& history, const QString& customerNo, const QStr
 }
 
 TFormDQHistComp::TFormDQHistComp(xDataSet& history, const QString& customerNo, const QString& name, QWidget* parent)
-    : QDialog(parent), m_history(history), m_customer(customerNo) {
+    : TxOrderDialog(QStringLiteral("DQHistCompress"), 270, 310, parent), m_history(history), m_customer(customerNo) {
   setObjectName(QStringLiteral("FormDQHistComp"));
   setWindowTitle(QStringLiteral("자료정리 ( ") + name.trimmed() + QStringLiteral(" )"));
-  setFont(xFormFont(12));
   EditStart = new TxEdit(this);
   EditStart->setObjectName(QStringLiteral("EditStart"));
   EditStart->setTextFormat(QStringLiteral("9999.99.99"));
@@ -65,6 +64,7 @@ TFormDQHistComp::TFormDQHistComp(xDataSet& history, const QString& customerNo, c
   xMakeConfirmButtons(this, ButtonOK, ButtonCancel);
   ButtonOK->setText(QStringLiteral("확인[F12]"));
   ButtonCancel->setText(QStringLiteral("취소[Esc]"));
+  F12Button = ButtonOK;
   auto* top = new QVBoxLayout(this);
   auto* row = new QHBoxLayout;
   row->addWidget(new QLabel(QStringLiteral("판매일자"), this));
@@ -98,26 +98,4 @@ TFormDQHistComp::TFormDQHistComp(xDataSet& history, const QString& customerNo, c
   connect(ButtonCancel, &QPushButton::clicked, this, [this] { reject(); });
 }
 
-void TFormDQHistComp::showEvent(QShowEvent* e) {
-  if (!m_shown) {
-    m_shown = true;
-    xApplyFormColor(this);
-    xReadPosition(this, QStringLiteral("DQHistCompress"), 270, 310);
-    EditStart->setFocus();
-  }
-  QDialog::showEvent(e);
-}
-
-void TFormDQHistComp::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F12) {
-    ButtonOK->click();
-    return;
-  }
-  QDialog::keyPressEvent(e);
-}
-
-void TFormDQHistComp::done(int r) {
-  if (m_shown) xWritePosition(this, QStringLiteral("DQHistCompress"), y(), x());
-  m_shown = false;
-  QDialog::done(r);
-}
+void TFormDQHistComp::firstShow() { EditStart->setFocus(); }

@@ -2,7 +2,7 @@
 // Ranged deletion of sales history (" 일괄삭제", TFormDQHistComp): the rows
 // whose sale date DQH01 lies from a start to an end date (compared as
 // text, both included), of one customer or of every customer ("ALL").
-#include <QDialog>
+#include "xOrderDialog.h"
 #include <QString>
 
 #include "tables/uLibKV.h"
@@ -16,7 +16,7 @@ class TxEdit;
 // DQH01. The history's selected tag comes back afterwards.
 int xDeleteHistoryRange(xDataSet& history, const QString& customerNo, const QString& start, const QString& end);
 
-class TFormDQHistComp : public QDialog {
+class TFormDQHistComp : public TxOrderDialog {
   Q_OBJECT
  public:
   // `customerNo` as stored, or "ALL"; `name` for the caption.
@@ -28,16 +28,11 @@ class TFormDQHistComp : public QDialog {
   QPushButton* ButtonCancel = nullptr;
   int deleted() const { return m_deleted; }
 
- public slots:
-  void done(int r) override;
-
  protected:
-  void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
+  void firstShow() override;
 
  private:
   xDataSet& m_history;
   QString m_customer;
   int m_deleted = 0;
-  bool m_shown = false;
 };

@@ -30,6 +30,7 @@
 #include "widgets/xMessage.h"
 #include "xDQScope.h"
 #include "xGridSupport.h"
+#include "xOrderDialog.h"
 #include "xKeyRange.h"
 
 namespace {
@@ -247,8 +248,7 @@ void TFormDQHistScan::showEvent(QShowEvent* e) {
   m_opened = true;
   xApplyFormColor(this);
   setAutoFillBackground(true);
-  Grid->horizontalHeader()->setStyleSheet(
-      QStringLiteral("QHeaderView::section { background-color: %1; }").arg(xQColor(xFormColor()).name()));
+  xColorGridHeader(Grid);
   if (m_scan.open()) {
     auto col = [](const char* f, const char* t) {
       xGridColumn c;
@@ -276,6 +276,7 @@ void TFormDQHistScan::closeEvent(QCloseEvent* e) {
   xWritePosition(this, kKey, y(), x());
   m_opened = false;
   e->accept();
+  emit closed();
 }
 
 void TFormDQHistScan::ShowCustomer(const QString& customerNo) {

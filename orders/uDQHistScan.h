@@ -101,6 +101,9 @@ class TFormDQHistScan : public QWidget {
   void Print();
   void SetCorrecting(bool on);
 
+ signals:
+  void closed();
+
  protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;

@@ -9,10 +9,10 @@
 #include "settings/xSettings.h"
 #include "widgets/xDialogSupport.h"
 
-TFormDQHistSort::TFormDQHistSort(xDataSet& history, QWidget* parent) : QDialog(parent), m_history(history) {
+TFormDQHistSort::TFormDQHistSort(xDataSet& history, QWidget* parent)
+    : TxOrderDialog(QStringLiteral("DQHistSort"), 290, 360, parent), m_history(history) {
   setObjectName(QStringLiteral("FormDQHistSort"));
   setWindowTitle(QStringLiteral(" 정렬순서"));
-  setFont(xFormFont(12));
   auto* top = new QVBoxLayout(this);
   Items = new QButtonGroup(this);
   int n = 0;
@@ -35,15 +35,9 @@ void TFormDQHistSort::Select(int item) {
   if (m_history.active()) m_history.setOrder(item + 1);
 }
 
-void TFormDQHistSort::showEvent(QShowEvent* e) {
-  if (!m_shown) {
-    m_shown = true;
-    xApplyFormColor(this);
-    const int item = m_history.active() ? m_history.order() - 1 : -1;
-    if (QAbstractButton* b = Items->button(item)) b->setChecked(true);
-    xReadPosition(this, QStringLiteral("DQHistSort"), 290, 360);
-  }
-  QDialog::showEvent(e);
+void TFormDQHistSort::firstShow() {
+  const int item = m_history.active() ? m_history.order() - 1 : -1;
+  if (QAbstractButton* b = Items->button(item)) b->setChecked(true);
 }
 
 void TFormDQHistSort::keyPressEvent(QKeyEvent* e) {
@@ -56,11 +50,5 @@ void TFormDQHistSort::keyPressEvent(QKeyEvent* e) {
     accept();
     return;
   }
-  QDialog::keyPressEvent(e);
-}
-
-void TFormDQHistSort::done(int r) {
-  if (m_shown) xWritePosition(this, QStringLiteral("DQHistSort"), y(), x());
-  m_shown = false;
-  QDialog::done(r);
+  TxOrderDialog::keyPressEvent(e);
 }

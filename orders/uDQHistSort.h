@@ -3,14 +3,14 @@
 // orders, the tags DQH01, DQH02, DQH04, DQH05 and DQH12 in the table's tag
 // positions 1 to 5. A click selects; a key 1-9 or A-E (A is 10, E is 14;
 // past 5 the last item) selects and closes.
-#include <QDialog>
+#include "xOrderDialog.h"
 
 #include "tables/uLibKV.h"
 
 class QButtonGroup;
 class QPushButton;
 
-class TFormDQHistSort : public QDialog {
+class TFormDQHistSort : public TxOrderDialog {
   Q_OBJECT
  public:
   explicit TFormDQHistSort(xDataSet& history, QWidget* parent = nullptr);
@@ -20,14 +20,10 @@ class TFormDQHistSort : public QDialog {
   // Selects item 0..4 (its tag becomes the table's order).
   void Select(int item);
 
- public slots:
-  void done(int r) override;
-
  protected:
-  void showEvent(QShowEvent* e) override;
+  void firstShow() override;
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
   xDataSet& m_history;
-  bool m_shown = false;
 };

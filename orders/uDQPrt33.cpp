@@ -3,40 +3,33 @@
 #include <cmath>
 
 #include "print/xDBReport.h"
+#include "xListPrint.h"
 #include "print/xPrintForm.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
 
 bool TDQPrt33::Execute(const QString& title) {
-  if (!Table) return false;
-  if (!xLoadPrintForm(xPrintFormPath(QStringLiteral("dqprt#33.txt")), m_form, 12)) return false;
   m_title = title;
-  TxDBReport runner;
-  m_runner = &runner;
-  runner.Title = title;
-  runner.FormName = QStringLiteral("DQPRT#33");
-  runner.FooterLines = 8;
-  runner.Table = Table;
-  runner.RangeFree = RangeFree;
-  runner.BottomMargin = BottomMargin;
-  runner.OnStart = [this] {
-    m_page = 1;
-    m_row = 0;
-    m_total = 0;
-  };
-  runner.OnPageHeader = [this] { header(); };
-  runner.OnDetail = [this] { detail(); };
-  runner.OnPageFooter = [this] { footer(); };
-  runner.Execute();
+  TxListPrintSpec spec{QStringLiteral("dqprt#33.txt"), 12, QStringLiteral("DQPRT#33"), 8};
+  spec.BottomMargin = BottomMargin;
+  const bool printed = xRunListPrint(spec, Table, RangeFree, title, m_form, [this](TxDBReport& runner) {
+    m_runner = &runner;
+    runner.OnStart = [this] {
+      m_page = 1;
+      m_row = 0;
+      m_total = 0;
+    };
+    runner.OnPageHeader = [this] { header(); };
+    runner.OnDetail = [this] { detail(); };
+    runner.OnPageFooter = [this] { footer(); };
+  });
   m_runner = nullptr;
-  return true;
+  return printed;
 }
 
 void TDQPrt33::header() {
-  const TFillList fill = {{QStringLiteral(".TITLE"), xCenterStr(m_title, xStrLength(m_form.value(0)) - 4), QString()},
-                          {QStringLiteral(".DATE"), xDateToStr(xToday()), QString()},
-                          {QStringLiteral(".PG"), xIntPadLeft(m_page, 3), QString()}};
+  const TFillList fill = xPageHeaderFill(QStringLiteral(".TITLE"), m_title, xStrLength(m_form.value(0)) - 4, m_page);
   for (int i = 0; i <= 6; ++i) m_runner->PrtOn->PrintLine(i + 1, 1, xFillTemplate(m_form.value(i), fill));
   ++m_page;
 }

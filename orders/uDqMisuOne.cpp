@@ -1,6 +1,7 @@
 #include "uDqMisuOne.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,6 +15,7 @@
 
 #include "Filter.h"
 #include "print/xDBReport.h"
+#include "xListPrint.h"
 #include "print/xPrintForm.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"
@@ -183,8 +185,6 @@ bool Receivables::Recount() {
 // ---- the statement ---------------------------------------------------------------------------------
 
 bool TDQPrt62::Execute(const QString& title) {
-  if (!Ledger) return false;
-  if (!xLoadPrintForm(xPrintFormPath(QStringLiteral("DQPRT#62.txt")), m_form, 17)) return false;
   m_title = title;
   m_name.clear();
   m_tele.clear();
@@ -205,32 +205,26 @@ bool TDQPrt62::Execute(const QString& title) {
     Guests->setOrder(order);
     if (at) g.goTo(at);
   }
-  TxDBReport runner;
-  m_runner = &runner;
-  runner.Title = title;
-  runner.FormName = QStringLiteral("DQPRT#62");
-  runner.FooterLines = 8;
-  runner.Table = Ledger;
-  runner.RangeFree = RangeFree;
-  runner.OnStart = [this] {
-    m_page = 1;
-    m_sales = m_paid = m_unpaid = 0;
-  };
-  runner.OnPageHeader = [this] { header(); };
-  runner.OnDetail = [this] { detail(); };
-  runner.OnPageFooter = [this] { footer(); };
-  runner.Execute();
+  const bool printed = xRunListPrint({QStringLiteral("DQPRT#62.txt"), 17, QStringLiteral("DQPRT#62"), 8}, Ledger,
+                                     RangeFree, title, m_form, [this](TxDBReport& runner) {
+                                       m_runner = &runner;
+                                       runner.OnStart = [this] {
+                                         m_page = 1;
+                                         m_sales = m_paid = m_unpaid = 0;
+                                       };
+                                       runner.OnPageHeader = [this] { header(); };
+                                       runner.OnDetail = [this] { detail(); };
+                                       runner.OnPageFooter = [this] { footer(); };
+                                     });
   m_runner = nullptr;
-  return true;
+  return printed;
 }
 
 void TDQPrt62::header() {
-  const TFillList fill = {{QStringLiteral(".TITLE"), xCenterStr(m_title, xStrLength(m_form.value(9))), QString()},
-                          {QStringLiteral(".DATE"), xDateToStr(xToday()), QString()},
-                          {QStringLiteral(".PG"), xIntPadLeft(m_page, 3), QString()},
-                          {QStringLiteral(".NAME"), m_name, QString()},
-                          {QStringLiteral(".TELE"), m_tele, QString()},
-                          {QStringLiteral(".LOCA"), m_loca, QString()}};
+  TFillList fill = xPageHeaderFill(QStringLiteral(".TITLE"), m_title, xStrLength(m_form.value(9)), m_page);
+  fill += TFillList{{QStringLiteral(".NAME"), m_name, QString()},
+                    {QStringLiteral(".TELE"), m_tele, QString()},
+                    {QStringLiteral(".LOCA"), m_loca, QString()}};
   TxPrtOn& p = *m_runner->PrtOn;
   std::vector<int> lines = {0, 1};
   if (m_page == 1) lines.insert(lines.end(), {2, 3, 4, 5, 6});
@@ -292,10 +286,9 @@ void TDQPrt62::footer() {
 // ---- the payment dialog --------------------------------------------------------------------------------
 
 TFormDQMisuIn::TFormDQMisuIn(xDataSet& ledger, xDataSet& guests, QWidget* parent)
-    : QDialog(parent), m_ledger(ledger), m_guests(guests) {
+    : TxOrderDialog(QStringLiteral("DQMisuIn"), 270, 310, parent), m_ledger(ledger), m_guests(guests) {
   setObjectName(QStringLiteral("FormDQMisuIn"));
   setWindowTitle(QStringLiteral(" 입금처리"));
-  setFont(xFormFont(12));
   auto edit = [this](const char* name, const char* mask, bool readOnly = false) {
     auto* e = new TxEdit(this);
     e->setObjectName(QLatin1String(name));
@@ -326,6 +319,7 @@ TFormDQMisuIn::TFormDQMisuIn(xDataSet& ledger, xDataSet& guests, QWidget* parent
   xMakeConfirmButtons(this, ButtonOK, ButtonCancel);
   ButtonOK->setText(QStringLiteral("확인[F12]"));
   ButtonCancel->setText(QStringLiteral("취소[Esc]"));
+  F12Button = ButtonOK;
   auto* g = new QGridLayout;
   const QList<QPair<const char*, QWidget*>> rows = {{"판매일자", saleDate}, {"판매금액", sale},   {"당일미수", unpaid},
                                                    {"입금일(1)", EditDate1}, {"입금액(1)", EditAmount1},
@@ -358,29 +352,7 @@ TFormDQMisuIn::TFormDQMisuIn(xDataSet& ledger, xDataSet& guests, QWidget* parent
   connect(ButtonCancel, &QPushButton::clicked, this, [this] { reject(); });
 }
 
-void TFormDQMisuIn::showEvent(QShowEvent* e) {
-  if (!m_shown) {
-    m_shown = true;
-    xApplyFormColor(this);
-    xReadPosition(this, QStringLiteral("DQMisuIn"), 270, 310);
-    EditAmount1->setFocus();
-  }
-  QDialog::showEvent(e);
-}
-
-void TFormDQMisuIn::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F12) {
-    ButtonOK->click();
-    return;
-  }
-  QDialog::keyPressEvent(e);
-}
-
-void TFormDQMisuIn::done(int r) {
-  if (m_shown) xWritePosition(this, QStringLiteral("DQMisuIn"), y(), x());
-  m_shown = false;
-  QDialog::done(r);
-}
+void TFormDQMisuIn::firstShow() { EditAmount1->setFocus(); }
 
 // ---- the ledger screen -----------------------------------------------------------------------------------
 
@@ -527,9 +499,18 @@ void TFormDqMisuOne::Pay() {
 void TFormDqMisuOne::ShowHistory() {
   auto* scan = qobject_cast<TFormDQHistScan*>(xScreenInstance(QStringLiteral("FormDQHistScan")));
   if (!scan) return;
+  // This screen is modal: the history screen comes up above it, modal too,
+  // until it is closed, and goes back to being a window of its own.
+  if (scan->isVisible()) scan->close();
+  scan->setWindowModality(Qt::ApplicationModal);
+  QEventLoop loop;
+  connect(scan, &TFormDQHistScan::closed, &loop, &QEventLoop::quit);
   scan->show();
   scan->raise();
   scan->ShowCustomer(m_data.customerNo());
+  loop.exec();
+  scan->setWindowModality(Qt::NonModal);
+  Grid->setFocus();
 }
 
 void TFormDqMisuOne::Statement() {

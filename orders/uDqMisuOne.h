@@ -12,6 +12,8 @@
 // adds the unpaid part and a payment changes it by the difference of the
 // payments.
 #include <QDialog>
+
+#include "xOrderDialog.h"
 #include <QString>
 
 #include "tables/uLibKV.h"
@@ -95,7 +97,7 @@ class TDQPrt62 {
   qint64 m_sales = 0, m_paid = 0, m_unpaid = 0;
 };
 
-class TFormDQMisuIn : public QDialog {
+class TFormDQMisuIn : public TxOrderDialog {
   Q_OBJECT
  public:
   TFormDQMisuIn(xDataSet& ledger, xDataSet& guests, QWidget* parent = nullptr);
@@ -106,17 +108,12 @@ class TFormDQMisuIn : public QDialog {
   QPushButton* ButtonOK = nullptr;
   QPushButton* ButtonCancel = nullptr;
 
- public slots:
-  void done(int r) override;
-
  protected:
-  void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
+  void firstShow() override;
 
  private:
   xDataSet& m_ledger;
   xDataSet& m_guests;
-  bool m_shown = false;
 };
 
 class TFormDqMisuOne : public QDialog {

@@ -3,6 +3,7 @@
 #include "shell/xHandOff.h"
 #include "uDQBDMain.h"
 #include "uDQDay.h"
+#include "uDQGuestAuto.h"
 #include "uDQHistScan.h"
 #include "uDqMisuOne.h"
 
@@ -43,6 +44,16 @@ bool boardReceivables(QWidget* owner) {
   return true;
 }
 
+bool boardRepeatOrders(QWidget* owner) {
+  auto* form = qobject_cast<TFormDQDay*>(owner);
+  if (!form) return false;
+  BoardModel& b = form->board();
+  const QString no = b.empty() ? QString() : b.day().fieldText(QStringLiteral("DQD01"));
+  TFormDQGuestAuto autoForm(no, b.panel().Name, owner);
+  autoForm.exec();
+  return true;
+}
+
 }  // namespace
 
 void RegisterHistoryScreens() {
@@ -51,4 +62,5 @@ void RegisterHistoryScreens() {
   xRegisterAction(QStringLiteral("TFormDQDay.SpeedButtonHis"), boardHistory);
   xRegisterAction(QStringLiteral("TFormDQDay.SpeedButtonMisu"), boardReceivables);
   RegisterStaffScreens();
+  xRegisterAction(QStringLiteral("TFormDQDay.SpeedButtonAuto"), boardRepeatOrders);
 }

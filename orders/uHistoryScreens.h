@@ -1,5 +1,6 @@
 #pragma once
-// Registers the history screen "TFormDQHistScan" (long-lived) and the
-// board's buttons "개별거래내역" and "개별미수내역" (actions
-// "TFormDQDay.SpeedButtonHis" and "TFormDQDay.SpeedButtonMisu").
+// Registers the history screen "TFormDQHistScan" (long-lived), the staff
+// screen "TFormDQBDMain" and the board's buttons "개별거래내역",
+// "개별미수내역" and "고객주문예정" (actions "TFormDQDay.SpeedButtonHis",
+// "TFormDQDay.SpeedButtonMisu" and "TFormDQDay.SpeedButtonAuto").
 void RegisterHistoryScreens();

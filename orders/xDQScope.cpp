@@ -15,10 +15,9 @@
 #include "widgets/xEdit.h"
 
 TFormDQScope::TFormDQScope(int kinds, const QString& positionKey, QWidget* parent)
-    : QDialog(parent), m_kinds(kinds), m_key(positionKey) {
+    : TxOrderDialog(positionKey, 330, 360, parent), m_kinds(kinds) {
   setObjectName(QStringLiteral("FormDQScope"));
   setWindowTitle(QStringLiteral(" 범위설정"));
-  setFont(xFormFont(12));
   auto edit = [this](const char* name, const char* mask) {
     auto* e = new TxEdit(this);
     e->setObjectName(QLatin1String(name));
@@ -56,6 +55,7 @@ TFormDQScope::TFormDQScope(int kinds, const QString& positionKey, QWidget* paren
   buttons->addWidget(ButtonOK);
   buttons->addWidget(ButtonCancel);
   top->addLayout(buttons);
+  F12Button = ButtonOK;
   connect(ButtonOK, &QPushButton::clicked, this, [this] { accept(); });
   connect(ButtonCancel, &QPushButton::clicked, this, [this] { reject(); });
   const QDate today = xToday();
@@ -84,16 +84,6 @@ void TFormDQScope::applyKind() {
   if (k == 3) EditStart->setFocus();
 }
 
-void TFormDQScope::showEvent(QShowEvent* e) {
-  if (!m_shown) {
-    m_shown = true;
-    xApplyFormColor(this);
-    xReadPosition(this, m_key, 330, 360);
-    applyKind();
-  }
-  QDialog::showEvent(e);
-}
-
 bool TFormDQScope::eventFilter(QObject* o, QEvent* e) {
   if (e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
@@ -109,44 +99,28 @@ bool TFormDQScope::eventFilter(QObject* o, QEvent* e) {
 }
 
 void TFormDQScope::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F12) {
-    ButtonOK->click();
-    return;
-  }
   if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && ButtonOK->hasFocus()) {
     ButtonOK->click();
     return;
   }
-  QDialog::keyPressEvent(e);
+  TxOrderDialog::keyPressEvent(e);
 }
 
-void TFormDQScope::done(int r) {
-  if (m_shown) xWritePosition(this, m_key, y(), x());
-  m_shown = false;
-  QDialog::done(r);
-}
-
-bool TxDQScope38::Execute(QWidget* owner) {
-  TFormDQScope f(4, QStringLiteral("DQScope38"), owner);
+namespace {
+bool runScope(int kinds, const QString& key, QWidget* owner, TxDQScopeChoice& out) {
+  TFormDQScope f(kinds, key, owner);
   if (f.exec() != QDialog::Accepted) return false;
-  Kind = f.kind();
-  Day = f.EditDay->text();
-  Month = f.EditMonth->text();
-  Start = f.EditStart->text();
-  End = f.EditEnd->text();
+  out.Kind = f.kind();
+  out.Day = f.EditDay->text();
+  out.Month = f.EditMonth->text();
+  out.Start = f.EditStart->text();
+  out.End = f.EditEnd->text();
   return true;
 }
+}  // namespace
 
-bool TxDQScope02::Execute(QWidget* owner) {
-  TFormDQScope f(3, QStringLiteral("DQScope02"), owner);
-  if (f.exec() != QDialog::Accepted) return false;
-  Kind = f.kind();
-  Day = f.EditDay->text();
-  Month = f.EditMonth->text();
-  Start = f.EditStart->text();
-  End = f.EditEnd->text();
-  return true;
-}
+bool TxDQScope38::Execute(QWidget* owner) { return runScope(4, QStringLiteral("DQScope38"), owner, *this); }
+bool TxDQScope02::Execute(QWidget* owner) { return runScope(3, QStringLiteral("DQScope02"), owner, *this); }
 
 bool TxDQScope36::Execute(QWidget* owner) {
   TFormDQScope f(0, QStringLiteral("DQScope36"), owner);

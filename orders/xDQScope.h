@@ -6,13 +6,15 @@
 //                screens of the customer subsystem.
 // Execute shows the dialog modally; true on "설정[F12]".
 #include <QDialog>
+
+#include "xOrderDialog.h"
 #include <QString>
 
 class QRadioButton;
 class QPushButton;
 class TxEdit;
 
-class TFormDQScope : public QDialog {
+class TFormDQScope : public TxOrderDialog {
   Q_OBJECT
  public:
   // kinds: 4 (day, month, period, all), 3 (without all) or 0 (the period alone).
@@ -27,32 +29,29 @@ class TFormDQScope : public QDialog {
   QPushButton* ButtonCancel = nullptr;  // "취소[Esc]"
   int kind() const;  // 1..4
 
- public slots:
-  void done(int r) override;
-
  protected:
-  void showEvent(QShowEvent* e) override;
+  void firstShow() override { applyKind(); }
   void keyPressEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
   void applyKind();
   int m_kinds;
-  QString m_key;
-  bool m_shown = false;
 };
 
-class TxDQScope38 {
- public:
+// The choice of a picker with kinds.
+struct TxDQScopeChoice {
   int Kind = 1;  // 1 day, 2 month, 3 period, 4 all
   QString Day, Month, Start, End;
+};
+
+class TxDQScope38 : public TxDQScopeChoice {
+ public:
   bool Execute(QWidget* owner = nullptr);
 };
 
-class TxDQScope02 {
+class TxDQScope02 : public TxDQScopeChoice {
  public:
-  int Kind = 1;  // 1 day, 2 month, 3 period
-  QString Day, Month, Start, End;
   bool Execute(QWidget* owner = nullptr);
 };
 

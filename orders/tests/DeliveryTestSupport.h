@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "BoardTestSupport.h"
+#include "print/xPageSetupSeam.h"
 #include "shell/xHandOff.h"
+#include "TestHome.h"
 #include "uDQDayRepair.h"
 
 namespace dtest {
@@ -18,7 +20,8 @@ struct Registered {
   Registered() { RegisterDeliveryScreens(); }
   ~Registered() {
     for (const char* a : {"TFormDQDayBD", "TFormDQDay.Popup1", "TFormDQDay.Popup4", "TFormDQDay.Popup5",
-                          "TFormDQDay.Popup6"})
+                          "TFormDQDay.Popup6", "TFormDQDay.SpeedButtonHis", "TFormDQDay.SpeedButtonMisu",
+                          "TFormDQDay.SpeedButtonAuto"})
       xRegisterAction(QString::fromLatin1(a), {});
     xRegisterScreen(QStringLiteral("TFormDQDayBDItem"), {});
   }
@@ -107,6 +110,16 @@ inline int liveRows(const QString& file) {
   int n = 0;
   for (ds.table().goTop(); !ds.table().eof(); ds.table().skip()) ++n;
   return n;
+}
+
+// Queues a text-file print into the test's folder; returns the file's path.
+inline QString printToText(const QString& name) {
+  const QString out = QString::fromStdString(odtest::home()) + "/" + name;
+  TxPageSetupChoice c;
+  c.mode = "TXT";
+  c.textFile = out;
+  xPushPageSetupChoice(c);
+  return out;
 }
 
 }  // namespace dtest

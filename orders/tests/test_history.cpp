@@ -169,11 +169,7 @@ TEST(HistoryPrint, MonthPrintKeepsTheMonthsRowsUnderItsTitle) {
   TFormDQHistScan f;
   f.show();
   f.ShowCustomer("1");
-  const QString out = QString::fromStdString(odtest::home()) + "/hist.txt";
-  TxPageSetupChoice c;
-  c.mode = "TXT";
-  c.textFile = out;
-  xPushPageSetupChoice(c);
+  const QString out = printToText("hist.txt");
   ftest::whenModal<TFormDQScope>([](TFormDQScope* d) {
     d->Kind[1]->setChecked(true);
     d->EditMonth->setText("2024.03");
@@ -203,11 +199,7 @@ TEST(HistoryPrint, OnePageFillsWithLineEightDownToLastLineLessEight) {
   OpenDQHTable(xServerPath(), dqh, false);
   dqh.setOrder(0);
   dqh.table().goTop();
-  const QString out = QString::fromStdString(odtest::home()) + "/page.txt";
-  TxPageSetupChoice c;
-  c.mode = "TXT";
-  c.textFile = out;
-  xPushPageSetupChoice(c);
+  const QString out = printToText("page.txt");
   TDQPrt33 prt;
   prt.Table = &dqh.table();
   prt.BottomMargin = 5;  // 90 lines a page: LastLine 85

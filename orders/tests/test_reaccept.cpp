@@ -182,11 +182,7 @@ TEST(CancelledPrint, TwoPagesMatchTheGoldenText) {
   for (uint32_t r = 1; r <= 45; ++r) setDayFields(kDay, r, {{"DQDK3", "D"}, {"DQD1K", "02-000-" + xIntPadLeft(r, 4, '0')}});
   TFormDQDayDelList list(kDay);
   list.show();
-  const QString out = QString::fromStdString(odtest::home()) + "/cancelled.txt";
-  TxPageSetupChoice c;
-  c.mode = "TXT";
-  c.textFile = out;
-  xPushPageSetupChoice(c);
+  const QString out = printToText("cancelled.txt");
   list.Print();
   list.close();
   const QByteArray got = ftest::readFile(out);

@@ -270,11 +270,7 @@ TEST(ReceivableStatement, TwoSalesWithThreeAndTwoLinesMatchTheGoldenText) {
   OpenDQMTable(xServerPath(), guests, false);
   TFormDqMisuOne f(guests, "홍길동", "1");
   f.show();
-  const QString out = QString::fromStdString(odtest::home()) + "/statement.txt";
-  TxPageSetupChoice c;
-  c.mode = "TXT";
-  c.textFile = out;
-  xPushPageSetupChoice(c);
+  const QString out = printToText("statement.txt");
   ftest::whenModal<TFormDQScope>([](TFormDQScope* d) { QTest::keyClick(d, Qt::Key_F12); });
   f.Statement();
   EXPECT_EQ(f.Model->rowCount(), 3);
@@ -295,11 +291,7 @@ TEST(ReceivableStatement, AnEmptyPeriodPrintsTheCustomersHeaderWithZeroTotals) {
   OpenDQSTable(xServerPath(), dqs, false);
   OpenDQHTable(xServerPath(), dqh, false);
   xbase::setQuery(dqs.table(), [](const xbase::RecordView&) { return false; });
-  const QString out = QString::fromStdString(odtest::home()) + "/empty.txt";
-  TxPageSetupChoice c;
-  c.mode = "TXT";
-  c.textFile = out;
-  xPushPageSetupChoice(c);
+  const QString out = printToText("empty.txt");
   TDQPrt62 prt;
   prt.CustomerNo = "1";
   prt.Guests = &guests;
@@ -340,4 +332,32 @@ TEST(BoardButtons, HistoryAndReceivablesOpenForTheCurrentOrdersCustomer) {
   xSetScreenInstance("FormDQHistScan", nullptr);
   delete scan;
   board.close();
+}
+
+TEST(Receivables, F8ShowsTheHistoryAboveTheModalLedgerUntilItCloses) {
+  ftest::RecordingMessages msgs;
+  addGuests({{"1", "홍길동"}});
+  addLines({{"A-1", "1", "1", "11:30", "2025.03.08", 6000}});
+  addLedger({{"2025.03.08", 6000, 6000, 0, 0, ""}});
+  auto* scan = new TFormDQHistScan;
+  xSetScreenInstance("FormDQHistScan", scan);
+  xDataSet guests;
+  OpenDQMTable(xServerPath(), guests, false);
+  TFormDqMisuOne f(guests, "홍길동", "1");
+  f.show();
+  int rows = -1;
+  bool modal = false;
+  ftest::ModalPoller<TFormDQHistScan> poller([&](TFormDQHistScan& s) {
+    modal = s.isModal();
+    rows = s.scan().shown().Count;
+    s.close();
+  });
+  QTest::keyClick(&f, Qt::Key_F8);
+  EXPECT_EQ(poller.seen, 1);
+  EXPECT_TRUE(modal);
+  EXPECT_EQ(rows, 1);
+  EXPECT_FALSE(scan->isModal());
+  f.close();
+  xSetScreenInstance("FormDQHistScan", nullptr);
+  delete scan;
 }

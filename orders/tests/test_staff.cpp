@@ -173,11 +173,7 @@ TEST(StaffHistory, MonthPrintKeepsTheDeliveryMonthAndTotalsOnTheLastPage) {
   addDeliveries(rows);
   TFormDQBDHistory h("김배달");
   h.show();
-  const QString out = QString::fromStdString(odtest::home()) + "/staff.txt";
-  TxPageSetupChoice c;
-  c.mode = "TXT";
-  c.textFile = out;
-  xPushPageSetupChoice(c);
+  const QString out = printToText("staff.txt");
   ftest::whenModal<TFormDQScope>([](TFormDQScope* d) {
     d->Kind[1]->setChecked(true);
     d->EditMonth->setText("2025.03");
