@@ -1,7 +1,9 @@
 // The e-mail window and its send loop against the SMTP test peer.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QPushButton>
 #include <QTest>
 #include <QUrlQuery>
@@ -16,7 +18,11 @@
 #include "shell/xHandOff.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
+#include "SmsMemo.h"
+#include "tables/xTableModel.h"
 #include "uKVMailHelp.h"
+#include "uKVMailMessage.h"
+#include "uKVMailMsgGet.h"
 #include "uKVMailSend.h"
 #include "widgets/xEdit.h"
 
@@ -317,4 +323,51 @@ TEST_F(MailSendTest, RightsAndTemplates) {
   EXPECT_EQ(ds.fieldText("MAILMSG"), "z title");
   const std::string memo = ds.table().memo("MAILMEM");
   EXPECT_EQ(memo, "<p>x</p>\r\nline");
+}
+
+TEST_F(MailSendTest, TemplateListOrderChoiceAndEsc) {
+  xDataSet ds;
+  ASSERT_TRUE(xCreateTable(ds, xServerPath() + "/KVMAIL.DBF", "KVMAIL"));
+  ftest::RecordingMessages messages;
+  {
+    // Delete on an empty table.
+    TFormKVMailMessage list;
+    list.show();
+    QTest::keyClick(&list, Qt::Key_F4);
+    EXPECT_EQ(messages.messages, QStringList({QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다.")}));
+  }
+  // A grouped template entered in the list, then one saved from the sending window.
+  {
+    TFormKVMailMessage list;
+    list.show();
+    ftest::ModalPoller<TFormKVMailMsgGet> entry([](TFormKVMailMsgGet& d) {
+      d.xEditGroup->setText(QStringLiteral("행사"));
+      d.xEditTitle->setText(QStringLiteral("봄 행사"));
+      d.MemoMessage->setText("<p>spring</p>");
+      QTest::keyClick(&d, Qt::Key_F12);
+    });
+    QTest::keyClick(&list, Qt::Key_F2);
+    EXPECT_EQ(entry.seen, 1);
+  }
+  TFormKVMailSend w;
+  w.show();
+  w.xEditTitle->setText("plain");
+  w.MemoMail->setPlainText("<p>plain</p>");
+  ASSERT_TRUE(w.SaveTemplate());
+  TFormKVMailMessage list;
+  list.show();
+  EXPECT_EQ(list.StaticTextRec->text(), "2 / 2");  // the blank group lists first
+  EXPECT_EQ(list.Previews[0]->toPlainText(), "<p>plain</p>");
+  QTest::keyClick(&list, Qt::Key_Escape);
+  EXPECT_TRUE(list.ChosenText.isEmpty());
+  EXPECT_TRUE(list.ChosenTitle.isEmpty());
+  // Picking through the sending window: F12 hands back title and text.
+  w.MemoMail->clear();
+  ftest::ModalPoller<TFormKVMailMessage> pick([](TFormKVMailMessage& l) {
+    l.Grid->setCurrentIndex(l.Model->index(1, 0));
+    QTest::keyClick(&l, Qt::Key_F12);
+  });
+  EXPECT_TRUE(w.LoadTemplate());
+  EXPECT_EQ(w.xEditTitle->text(), QStringLiteral("봄 행사"));
+  EXPECT_EQ(w.MemoMail->toPlainText(), "<p>spring</p>");
 }
