@@ -10,6 +10,7 @@
 
 #include "FoundationTestSupport.h"
 #include "MailBulk.h"
+#include "MailTestSupport.h"
 #include "SmtpSender.h"
 #include "SmtpTestPeer.h"
 #include "TestHome.h"
@@ -32,38 +33,8 @@ namespace {
 
 QString home() { return QString::fromStdString(odtest::home()); }
 
-QByteArray headerOf(const QByteArray& message, const QByteArray& name) {
-  QByteArray value;
-  bool in = false;
-  for (QByteArray line : message.left(message.indexOf("\r\n\r\n")).split('\n')) {
-    line.replace("\r", "");
-    if (in && line.startsWith(' ')) {
-      value += line;
-      continue;
-    }
-    if (in) break;
-    if (line.toLower().startsWith(name.toLower() + ":")) {
-      value = line.mid(name.size() + 1).trimmed();
-      in = true;
-    }
-  }
-  return value;
-}
-
-// Decodes a header value of encoded words ("=?cs?B?...?=", folded).
-QString decodedWord(const QByteArray& value) {
-  QString out;
-  for (const QByteArray& word : value.simplified().split(' ')) {
-    const QList<QByteArray> parts = word.split('?');
-    if (parts.size() < 5 || !word.startsWith("=?")) {
-      out += QString::fromLatin1(word);
-      continue;
-    }
-    const QByteArray bytes = QByteArray::fromBase64(parts[3]);
-    out += parts[1].toLower() == "utf-8" ? QString::fromUtf8(bytes) : xFromCP949(bytes);
-  }
-  return out;
-}
+QByteArray headerOf(const QByteArray& message, const QByteArray& name) { return mailtest::header(message, name); }
+QString decodedWord(const QByteArray& value) { return mailtest::decodeWords(value); }
 
 class MailSendTest : public ::testing::Test {
  protected:
