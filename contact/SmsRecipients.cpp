@@ -111,7 +111,10 @@ Number numberOf(std::string_view raw) {
   return out;
 }
 
-QString decoded(std::string_view raw) { return xFromCP949(QByteArray(raw.data(), qsizetype(raw.size()))); }
+QString decoded(std::string_view raw) {
+  if (plainAscii(raw)) return QString::fromLatin1(raw.data(), qsizetype(raw.size()));
+  return xFromCP949(QByteArray(raw.data(), qsizetype(raw.size())));
+}
 
 }  // namespace
 
@@ -135,6 +138,9 @@ SmsGroupResult xSmsBuildGroupList(TxSMS& request, const xSmsWalkProgress& progre
   const int maximum = int(t.hasFilter() ? xbase::visibleCount(t) : t.recCount());
 
   SmsDuplicateMarker marker;
+  marker.reserve(maximum);
+  list.Reserve(std::min(maximum, aSMSList::kCapacity));
+  result.lines.reserve(std::min(maximum, aSMSList::kCapacity));
   const QString gap = QStringLiteral(")  ");
   int row = 0;
   t.goTop();

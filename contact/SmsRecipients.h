@@ -34,6 +34,7 @@ class SmsDuplicateMarker {
   // Marks item `position` of `list` against the items before it.
   void mark(aSMSList& list, int position);
   void clear() { m_seen.clear(); }
+  void reserve(int n) { m_seen.reserve(size_t(n > 0 ? n : 0)); }
 
  private:
   struct Hash {
