@@ -26,11 +26,12 @@ QString xSmsListFullText() {
   return QStringLiteral("단체발송 목록은 69,999명까지만 만들 수 있습니다.\r\r나머지 자료는 제외되었습니다.");
 }
 
-size_t SmsDuplicateMarker::Hash::operator()(const QString& s) const noexcept { return qHash(s); }
 
 void SmsDuplicateMarker::mark(aSMSList& list, int position) {
   aSMSItem& item = list.Item(position);
-  if (!m_seen.insert(item.Phone).second) {
+  const qsizetype before = m_seen.size();
+  m_seen.insert(item.Phone);
+  if (m_seen.size() == before) {
     item.Mark = QLatin1Char('*');
     ++list.DupCount;
   }
