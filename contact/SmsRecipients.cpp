@@ -26,11 +26,12 @@ QString xSmsListFullText() {
   return QStringLiteral("단체발송 목록은 69,999명까지만 만들 수 있습니다.\r\r나머지 자료는 제외되었습니다.");
 }
 
-size_t SmsDuplicateMarker::Hash::operator()(const QString& s) const noexcept { return qHash(s); }
 
 void SmsDuplicateMarker::mark(aSMSList& list, int position) {
   aSMSItem& item = list.Item(position);
-  if (!m_seen.insert(item.Phone).second) {
+  const qsizetype before = m_seen.size();
+  m_seen.insert(item.Phone);
+  if (m_seen.size() == before) {
     item.Mark = QLatin1Char('*');
     ++list.DupCount;
   }
@@ -111,7 +112,10 @@ Number numberOf(std::string_view raw) {
   return out;
 }
 
-QString decoded(std::string_view raw) { return xFromCP949(QByteArray(raw.data(), qsizetype(raw.size()))); }
+QString decoded(std::string_view raw) {
+  if (plainAscii(raw)) return QString::fromLatin1(raw.data(), qsizetype(raw.size()));
+  return xFromCP949(QByteArray(raw.data(), qsizetype(raw.size())));
+}
 
 }  // namespace
 
@@ -135,6 +139,9 @@ SmsGroupResult xSmsBuildGroupList(TxSMS& request, const xSmsWalkProgress& progre
   const int maximum = int(t.hasFilter() ? xbase::visibleCount(t) : t.recCount());
 
   SmsDuplicateMarker marker;
+  marker.reserve(maximum);
+  list.Reserve(std::min(maximum, aSMSList::kCapacity));
+  result.lines.reserve(std::min(maximum, aSMSList::kCapacity));
   const QString gap = QStringLiteral(")  ");
   int row = 0;
   t.goTop();

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <unordered_set>
+#include <QSet>
 #include <vector>
 
 #include "shell/xSMS.h"
@@ -34,12 +34,10 @@ class SmsDuplicateMarker {
   // Marks item `position` of `list` against the items before it.
   void mark(aSMSList& list, int position);
   void clear() { m_seen.clear(); }
+  void reserve(int n) { m_seen.reserve(n > 0 ? n : 0); }
 
  private:
-  struct Hash {
-    size_t operator()(const QString& s) const noexcept;
-  };
-  std::unordered_set<QString, Hash> m_seen;
+  QSet<QString> m_seen;
 };
 
 // How a group walk ended.

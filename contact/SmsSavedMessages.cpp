@@ -1,5 +1,7 @@
 #include "SmsSavedMessages.h"
 
+#include "SavedTextKind.h"
+
 #include "tables/uLibKV.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
@@ -22,21 +24,10 @@ QString xSmsShownText(const QString& stored) {
   return t;
 }
 
-QString xSmsMemoOf(xDataSet& ds) {
-  const std::string memo = ds.table().memo("SMSMEM");
-  return xFromCP949(QByteArray(memo.data(), qsizetype(memo.size())));
-}
+QString xSmsMemoOf(xDataSet& ds) { return xSavedMemoOf(ds, xSmsTextKind().memoField); }
 
 bool xSmsWriteRecord(xDataSet& ds, const QString& group, const QString& text) {
-  if (!xCanEncodeCP949(group) || !xCanEncodeCP949(text)) return false;
-  xbase::Table& t = ds.table();
-  t.lockRecord(t.recNo());
-  xCommitLocked(t, [&] {
-    ds.setFieldText(QStringLiteral("SMSGRP"), xCP949Left(group, 20));
-    ds.setFieldText(QStringLiteral("SMSMSG"), xSmsSummary(text));
-    ds.setFieldText(QStringLiteral("SMSMEM"), xSmsStoredText(text));
-  });
-  return true;
+  return xSavedWriteRecord(ds, xSmsTextKind(), group, QString(), text);
 }
 
 bool xSmsSaveMessage(const QString& text, const QString& dataRoot) {

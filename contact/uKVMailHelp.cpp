@@ -90,13 +90,18 @@ bool TFormKVMailHelp::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-QString TFormKVMailHelp::SendTestMail() {
+MailSettingsValues TFormKVMailHelp::boxes() const {
   MailSettingsValues v = MailSettings::Load();
   v.Site = xEditMail_Site->text();
   v.Port = xEditMail_Port->text();
   v.User = xEditMail_User->text();
   v.Pass = xEditMail_Pass->text();
   v.Addr = xEditMail_Addr->text();
+  return v;
+}
+
+QString TFormKVMailHelp::SendTestMail() {
+  const MailSettingsValues v = boxes();
   const QString own = xTrim(v.Addr);
   MailMessage m;
   m.FromAddress = own;
@@ -118,12 +123,7 @@ QString TFormKVMailHelp::SendTestMail() {
 }
 
 void TFormKVMailHelp::save() {
-  MailSettingsValues v = MailSettings::Load();
-  v.Site = xEditMail_Site->text();
-  v.Port = xEditMail_Port->text();
-  v.User = xEditMail_User->text();
-  v.Pass = xEditMail_Pass->text();
-  v.Addr = xEditMail_Addr->text();
+  const MailSettingsValues v = boxes();
   if (!MailSettings::Save(v)) xMessage(QStringLiteral("설정을 저장할 수 없습니다.\r\r") + xLogFile("KVUSER.INI"));
   accept();
 }

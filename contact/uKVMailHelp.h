@@ -4,6 +4,8 @@
 // "확인[Esc]" and Esc save and close with OK.
 #include <QDialog>
 
+#include "MailSettings.h"
+
 class QPlainTextEdit;
 class QPushButton;
 class TxEdit;
@@ -38,5 +40,7 @@ class TFormKVMailHelp : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The settings with the five boxes' values.
+  MailSettingsValues boxes() const;
   void save();
 };

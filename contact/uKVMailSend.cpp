@@ -19,6 +19,7 @@
 
 #include "MailMessage.h"
 #include "uKVMailHelp.h"
+#include "uKVMailMessage.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"
 #include "shell/xHandOff.h"
@@ -84,8 +85,6 @@ TFormKVMailSend::TFormKVMailSend(QWidget* parent) : QWidget(parent, Qt::Window) 
     b->setAutoDefault(false);
     buttons->addWidget(b);
   }
-  // Templates are kept in KVMAIL.DBF; picking one needs the template list.
-  SpeedButtonLoad->setEnabled(false);
   right->addLayout(buttons);
   top->addLayout(right, 2);
 
@@ -95,6 +94,7 @@ TFormKVMailSend::TFormKVMailSend(QWidget* parent) : QWidget(parent, Qt::Window) 
     TFormKVMailHelp help(this);
     if (help.exec() == QDialog::Accepted) m_settings = MailSettings::Load();
   });
+  connect(SpeedButtonLoad, &QPushButton::clicked, this, [this] { LoadTemplate(); });
   connect(SpeedButtonSave, &QPushButton::clicked, this, [this] { SaveTemplate(); });
   connect(SpeedButtonImport, &QPushButton::clicked, this, [this] { importAsked(); });
   connect(SpeedButtonExport, &QPushButton::clicked, this, [this] { exportAsked(); });
@@ -247,6 +247,14 @@ void TFormKVMailSend::importAsked() {
   const QString file = QFileDialog::getOpenFileName(this, windowTitle(), QString(),
                                                     QStringLiteral("Excel Files (*.XLS *.xls)"));
   if (!file.isEmpty()) ImportFrom(file);
+}
+
+bool TFormKVMailSend::LoadTemplate() {
+  TFormKVMailMessage list(this);
+  if (list.exec() != QDialog::Accepted) return false;
+  xEditTitle->setText(list.ChosenTitle);
+  MemoMail->setPlainText(list.ChosenText);
+  return true;
 }
 
 bool TFormKVMailSend::SaveTemplate() {

@@ -55,6 +55,8 @@ class TFormKVMailSend : public QWidget, public IxMailRequest {
   void HandToMailProgram();
   bool ExportTo(const QString& path);
   bool ImportFrom(const QString& path);
+  // "메일양식 가져오기": the template list; on OK its title and text.
+  bool LoadTemplate();
   // "메일양식 저장하기": appends the title and text to KVMAIL.DBF.
   bool SaveTemplate();
 

@@ -1,31 +1,9 @@
 #pragma once
-// " 이모티콘-등록": one saved message. Mode "ADD" appends a record, "REP"
-// changes the current record of the list window's table.
-#include <QDialog>
+// " 이모티콘-등록": one saved SMS message (modes "ADD" and "REP").
+#include "SavedTextEntry.h"
 
-class QPushButton;
-class TxEdit;
-class TxSmsMemo;
-class xDataSet;
-
-class TFormKVSMSMsgGet : public QDialog {
+class TFormKVSMSMsgGet : public TxSavedTextEntry {
   Q_OBJECT
  public:
-  explicit TFormKVSMSMsgGet(QWidget* parent = nullptr);
-
-  QString Mode;              // "ADD" or "REP"
-  xDataSet* Table = nullptr; // the list window's table (not owned)
-
-  TxEdit* xEditGroup = nullptr;
-  TxSmsMemo* MemoMessage = nullptr;
-  QPushButton* ButtonSave = nullptr;    // "자료저장[F12]"
-  QPushButton* ButtonCancel = nullptr;  // "저장취소[Esc]"
-
-  // "자료저장[F12]": writes the record and closes with OK.
-  bool Save();
-
- protected:
-  void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
-  void done(int r) override;
+  explicit TFormKVSMSMsgGet(QWidget* parent = nullptr) : TxSavedTextEntry(xSmsTextKind(), parent) {}
 };

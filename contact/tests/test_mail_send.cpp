@@ -1,13 +1,16 @@
 // The e-mail window and its send loop against the SMTP test peer.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QPushButton>
 #include <QTest>
 #include <QUrlQuery>
 
 #include "FoundationTestSupport.h"
 #include "MailBulk.h"
+#include "MailTestSupport.h"
 #include "SmtpSender.h"
 #include "SmtpTestPeer.h"
 #include "TestHome.h"
@@ -16,7 +19,11 @@
 #include "shell/xHandOff.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
+#include "SmsMemo.h"
+#include "tables/xTableModel.h"
 #include "uKVMailHelp.h"
+#include "uKVMailMessage.h"
+#include "uKVMailMsgGet.h"
 #include "uKVMailSend.h"
 #include "widgets/xEdit.h"
 
@@ -26,38 +33,8 @@ namespace {
 
 QString home() { return QString::fromStdString(odtest::home()); }
 
-QByteArray headerOf(const QByteArray& message, const QByteArray& name) {
-  QByteArray value;
-  bool in = false;
-  for (QByteArray line : message.left(message.indexOf("\r\n\r\n")).split('\n')) {
-    line.replace("\r", "");
-    if (in && line.startsWith(' ')) {
-      value += line;
-      continue;
-    }
-    if (in) break;
-    if (line.toLower().startsWith(name.toLower() + ":")) {
-      value = line.mid(name.size() + 1).trimmed();
-      in = true;
-    }
-  }
-  return value;
-}
-
-// Decodes a header value of encoded words ("=?cs?B?...?=", folded).
-QString decodedWord(const QByteArray& value) {
-  QString out;
-  for (const QByteArray& word : value.simplified().split(' ')) {
-    const QList<QByteArray> parts = word.split('?');
-    if (parts.size() < 5 || !word.startsWith("=?")) {
-      out += QString::fromLatin1(word);
-      continue;
-    }
-    const QByteArray bytes = QByteArray::fromBase64(parts[3]);
-    out += parts[1].toLower() == "utf-8" ? QString::fromUtf8(bytes) : xFromCP949(bytes);
-  }
-  return out;
-}
+QByteArray headerOf(const QByteArray& message, const QByteArray& name) { return mailtest::header(message, name); }
+QString decodedWord(const QByteArray& value) { return mailtest::decodeWords(value); }
 
 class MailSendTest : public ::testing::Test {
  protected:
@@ -317,4 +294,51 @@ TEST_F(MailSendTest, RightsAndTemplates) {
   EXPECT_EQ(ds.fieldText("MAILMSG"), "z title");
   const std::string memo = ds.table().memo("MAILMEM");
   EXPECT_EQ(memo, "<p>x</p>\r\nline");
+}
+
+TEST_F(MailSendTest, TemplateListOrderChoiceAndEsc) {
+  xDataSet ds;
+  ASSERT_TRUE(xCreateTable(ds, xServerPath() + "/KVMAIL.DBF", "KVMAIL"));
+  ftest::RecordingMessages messages;
+  {
+    // Delete on an empty table.
+    TFormKVMailMessage list;
+    list.show();
+    QTest::keyClick(&list, Qt::Key_F4);
+    EXPECT_EQ(messages.messages, QStringList({QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다.")}));
+  }
+  // A grouped template entered in the list, then one saved from the sending window.
+  {
+    TFormKVMailMessage list;
+    list.show();
+    ftest::ModalPoller<TFormKVMailMsgGet> entry([](TFormKVMailMsgGet& d) {
+      d.xEditGroup->setText(QStringLiteral("행사"));
+      d.xEditTitle->setText(QStringLiteral("봄 행사"));
+      d.MemoMessage->setText("<p>spring</p>");
+      QTest::keyClick(&d, Qt::Key_F12);
+    });
+    QTest::keyClick(&list, Qt::Key_F2);
+    EXPECT_EQ(entry.seen, 1);
+  }
+  TFormKVMailSend w;
+  w.show();
+  w.xEditTitle->setText("plain");
+  w.MemoMail->setPlainText("<p>plain</p>");
+  ASSERT_TRUE(w.SaveTemplate());
+  TFormKVMailMessage list;
+  list.show();
+  EXPECT_EQ(list.StaticTextRec->text(), "2 / 2");  // the blank group lists first
+  EXPECT_EQ(list.Previews[0]->toPlainText(), "<p>plain</p>");
+  QTest::keyClick(&list, Qt::Key_Escape);
+  EXPECT_TRUE(list.ChosenText.isEmpty());
+  EXPECT_TRUE(list.ChosenTitle.isEmpty());
+  // Picking through the sending window: F12 hands back title and text.
+  w.MemoMail->clear();
+  ftest::ModalPoller<TFormKVMailMessage> pick([](TFormKVMailMessage& l) {
+    l.Grid->setCurrentIndex(l.Model->index(1, 0));
+    QTest::keyClick(&l, Qt::Key_F12);
+  });
+  EXPECT_TRUE(w.LoadTemplate());
+  EXPECT_EQ(w.xEditTitle->text(), QStringLiteral("봄 행사"));
+  EXPECT_EQ(w.MemoMail->toPlainText(), "<p>spring</p>");
 }

@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 
 #include "MailMessage.h"
+#include "MailTestSupport.h"
 #include "SmtpSender.h"
 #include "SmtpTestPeer.h"
 #include "TestHome.h"
@@ -19,46 +20,6 @@ using testsupport::SmtpTestPeer;
 namespace {
 
 QString home() { return QString::fromStdString(odtest::home()); }
-
-// The value of a header of raw message bytes (first occurrence, unfolded).
-QByteArray header(const QByteArray& message, const QByteArray& name) {
-  const QList<QByteArray> lines = message.left(message.indexOf("\r\n\r\n")).split('\n');
-  QByteArray value;
-  bool in = false;
-  for (QByteArray line : lines) {
-    line.replace("\r", "");
-    if (in && (line.startsWith(' ') || line.startsWith('\t'))) {
-      value += line;
-      continue;
-    }
-    if (in) break;
-    if (line.toLower().startsWith(name.toLower() + ":")) {
-      value = line.mid(name.size() + 1).trimmed();
-      in = true;
-    }
-  }
-  return value;
-}
-
-// Decodes RFC 2047 encoded words (B encoding) of a header value.
-QString decodeWords(const QByteArray& value) {
-  static const QRegularExpression word(QStringLiteral("=\\?([^?]+)\\?B\\?([^?]*)\\?="));
-  QString out;
-  QString text = QString::fromLatin1(value);
-  qsizetype at = 0;
-  auto it = word.globalMatch(text);
-  while (it.hasNext()) {
-    const auto m = it.next();
-    const QString between = text.mid(at, m.capturedStart() - at);
-    if (!between.trimmed().isEmpty()) out += between;
-    const QByteArray bytes = QByteArray::fromBase64(m.captured(2).toLatin1());
-    const QString cs = m.captured(1).toLower();
-    out += cs == "utf-8" ? QString::fromUtf8(bytes) : xFromCP949(bytes);
-    at = m.capturedEnd();
-  }
-  out += text.mid(at);
-  return out;
-}
 
 QByteArray bodyOf(const QByteArray& message) {
   return QByteArray::fromBase64(message.mid(message.indexOf("\r\n\r\n") + 4));
@@ -91,13 +52,13 @@ TEST(MailMessageBytes, HeadersCharsetAndBody) {
   QString charset;
   const QByteArray bytes = m.Build(&charset);
   EXPECT_EQ(charset, "euc-kr");
-  EXPECT_EQ(header(bytes, "Date"), "Sun, 01 Mar 2026 12:30:00 +0900");
-  EXPECT_EQ(header(bytes, "From"), "<me@example.com>");
-  EXPECT_EQ(decodeWords(header(bytes, "To")), QStringLiteral("김철수 <kim@example.com>"));
-  EXPECT_EQ(decodeWords(header(bytes, "Subject")), QStringLiteral("3월 행사 & 할인 안내"));
-  EXPECT_EQ(header(bytes, "Content-Type"), "text/html; charset=euc-kr");
-  EXPECT_EQ(header(bytes, "MIME-Version"), "1.0");
-  EXPECT_TRUE(header(bytes, "Message-ID").endsWith("@example.com>"));
+  EXPECT_EQ(mailtest::header(bytes, "Date"), "Sun, 01 Mar 2026 12:30:00 +0900");
+  EXPECT_EQ(mailtest::header(bytes, "From"), "<me@example.com>");
+  EXPECT_EQ(mailtest::decodeWords(mailtest::header(bytes, "To")), QStringLiteral("김철수 <kim@example.com>"));
+  EXPECT_EQ(mailtest::decodeWords(mailtest::header(bytes, "Subject")), QStringLiteral("3월 행사 & 할인 안내"));
+  EXPECT_EQ(mailtest::header(bytes, "Content-Type"), "text/html; charset=euc-kr");
+  EXPECT_EQ(mailtest::header(bytes, "MIME-Version"), "1.0");
+  EXPECT_TRUE(mailtest::header(bytes, "Message-ID").endsWith("@example.com>"));
   EXPECT_EQ(xFromCP949(bodyOf(bytes)), QStringLiteral("<p>안녕하세요</p>\r\n<b>할인</b>"));
   // Every line ends with CR LF and none is longer than 78 characters.
   for (const QByteArray& line : bytes.split('\n')) {
@@ -117,12 +78,12 @@ TEST(MailMessageBytes, ExtensionSyllablesGoAsUtf8AndNoHeaderCanBeAdded) {
   QString charset;
   const QByteArray bytes = m.Build(&charset);
   EXPECT_EQ(charset, "UTF-8");
-  EXPECT_EQ(header(bytes, "Content-Type"), "text/html; charset=UTF-8");
+  EXPECT_EQ(mailtest::header(bytes, "Content-Type"), "text/html; charset=UTF-8");
   EXPECT_EQ(QString::fromUtf8(bodyOf(bytes)), QStringLiteral("똠양꿍"));
   const QByteArray head = bytes.left(bytes.indexOf("\r\n\r\n"));
   EXPECT_FALSE(head.contains("\nBcc:"));
   EXPECT_FALSE(head.contains("\nX-Evil:"));
-  EXPECT_EQ(decodeWords(header(bytes, "To")), QStringLiteral("김  Bcc: x@example.com <x@example.com>"));
+  EXPECT_EQ(mailtest::decodeWords(mailtest::header(bytes, "To")), QStringLiteral("김  Bcc: x@example.com <x@example.com>"));
   EXPECT_FALSE(MailMessage::FitsEucKr(QStringLiteral("똠")));
   EXPECT_TRUE(MailMessage::FitsEucKr(QStringLiteral("한글 ABC")));
   for (const char* bad : {"a b@x.com", "<a@x.com>", "a@x.com\r\nRCPT", "nobody"})

@@ -1,4 +1,4 @@
-#include "uKVSmsMessage.h"
+#include "SavedTextList.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,24 +10,21 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "SmsSavedMessages.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"
 #include "tables/xTableModel.h"
 #include "text/xText.h"
-#include "uKVSmsMsgGet.h"
+#include "SavedTextEntry.h"
 #include "widgets/uFontChange.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 
-namespace {
-const QString kLayout = QStringLiteral("xSMSMessage");
-}
-
-TFormKVSMSMessage::TFormKVSMSMessage(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("FormKVSMSMessage"));
-  setWindowTitle(QStringLiteral(" 문자메시지 - 이모티콘"));
+TxSavedTextList::TxSavedTextList(const xSavedTextKind& kind, QWidget* parent) : QDialog(parent), m_kind(kind) {
+  setObjectName(kind.listName);
+  setWindowTitle(kind.listCaption);
   setFont(xFormFont(12));
   DataRoot = xServerPath();
   auto* top = new QHBoxLayout(this);
@@ -45,11 +42,11 @@ TFormKVSMSMessage::TFormKVSMSMessage(QWidget* parent) : QDialog(parent) {
   StaticTextRec->setObjectName(QStringLiteral("StaticTextRec"));
   left->addWidget(StaticTextRec);
   auto* buttons = new QHBoxLayout;
-  ButtonAdd = new QPushButton(QStringLiteral("신규입력[F2]"));
-  ButtonRep = new QPushButton(QStringLiteral("자료수정[F3]"));
-  ButtonDel = new QPushButton(QStringLiteral("자료삭제[F4]"));
-  ButtonSelect = new QPushButton(QStringLiteral("자료선택[F12]"));
-  ButtonClose = new QPushButton(QStringLiteral("작업완료[Esc]"));
+  ButtonAdd = new QPushButton(kind.addText);
+  ButtonRep = new QPushButton(kind.repText);
+  ButtonDel = new QPushButton(kind.delText);
+  ButtonSelect = new QPushButton(kind.selectText);
+  ButtonClose = new QPushButton(kind.closeText);
   for (QPushButton* b : {ButtonAdd, ButtonRep, ButtonDel, ButtonClose}) {
     b->setAutoDefault(false);
     buttons->addWidget(b);
@@ -59,13 +56,14 @@ TFormKVSMSMessage::TFormKVSMSMessage(QWidget* parent) : QDialog(parent) {
   left->addLayout(buttons);
   top->addLayout(left, 3);
   auto* previews = new QVBoxLayout;
-  for (int i = 0; i < 6; ++i) {
-    Previews[size_t(i)] = new QPlainTextEdit;
-    Previews[size_t(i)]->setObjectName(QStringLiteral("MemoMessageF%1").arg(i + 1));
-    Previews[size_t(i)]->setReadOnly(true);
-    Previews[size_t(i)]->setFocusPolicy(Qt::NoFocus);
-    Previews[size_t(i)]->setFixedWidth(150);
-    previews->addWidget(Previews[size_t(i)]);
+  for (int i = 0; i < kind.previews; ++i) {
+    auto* preview = new QPlainTextEdit;
+    preview->setObjectName(kind.previews > 1 ? QStringLiteral("MemoMessageF%1").arg(i + 1) : QStringLiteral("MemoMem"));
+    preview->setReadOnly(true);
+    preview->setFocusPolicy(Qt::NoFocus);
+    preview->setFixedWidth(kind.previews > 1 ? 150 : 260);
+    previews->addWidget(preview);
+    Previews.push_back(preview);
   }
   top->addLayout(previews, 1);
 
@@ -82,19 +80,19 @@ TFormKVSMSMessage::TFormKVSMSMessage(QWidget* parent) : QDialog(parent) {
   QAction* reset =
       menu->addAction(QStringLiteral("&2. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"));
   connect(font, &QAction::triggered, this, [this] { xChangeGridFont(Grid); });
-  connect(reset, &QAction::triggered, this, [] { xResetGridLayout(kLayout); });
+  connect(reset, &QAction::triggered, this, [this] { xResetGridLayout(m_kind.listPosition); });
   Grid->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(Grid, &QWidget::customContextMenuRequested, this,
           [this, menu](const QPoint& p) { menu->popup(Grid->viewport()->mapToGlobal(p)); });
   resize(640, 480);
 }
 
-TFormKVSMSMessage::~TFormKVSMSMessage() { closeTables(); }
+TxSavedTextList::~TxSavedTextList() { closeTables(); }
 
-bool TFormKVSMSMessage::openTables() {
+bool TxSavedTextList::openTables() {
   try {
-    OpenKVSMS(DataRoot, m_grid, true);
-    OpenKVSMS(DataRoot, m_preview, true);
+    m_kind.open(DataRoot, m_grid);
+    m_kind.open(DataRoot, m_preview);
   } catch (const std::exception& e) {
     closeTables();
     xEngineErrorMessage(e);
@@ -102,21 +100,20 @@ bool TFormKVSMSMessage::openTables() {
   }
   m_open = true;
   m_grid.table().goTop();
-  Model->setTable(&m_grid.table(), {{QStringLiteral("SMSGRP"), QStringLiteral("메시지 그룹")},
-                                     {QStringLiteral("SMSMSG"), QStringLiteral("메시지 내용")}});
+  Model->setTable(&m_grid.table(), {{m_kind.groupField, m_kind.groupHeader}, {m_kind.titleField, m_kind.titleHeader}});
   Model->followView(Grid);
   Model->syncCurrent();
   return true;
 }
 
-void TFormKVSMSMessage::closeTables() {
+void TxSavedTextList::closeTables() {
   m_open = false;
   if (Model) Model->setTable(nullptr, Model->columns());
   m_grid.close();
   m_preview.close();
 }
 
-void TFormKVSMSMessage::showEvent(QShowEvent* e) {
+void TxSavedTextList::showEvent(QShowEvent* e) {
   xApplyFormColor(this);
   QDialog::showEvent(e);
   if (!m_open && !openTables()) {
@@ -127,12 +124,12 @@ void TFormKVSMSMessage::showEvent(QShowEvent* e) {
   ButtonRep->setEnabled(xCanRep());
   ButtonDel->setEnabled(xCanDel());
   xSetColumnColor(Grid, 0, QColor(Qt::yellow));
-  xLoadGridLayout(kLayout, Grid);
-  xReadPosition(this, kLayout, y(), x());
+  xLoadGridLayout(m_kind.listPosition, Grid);
+  xReadPosition(this, m_kind.listPosition, y(), x());
   Refresh();
 }
 
-void TFormKVSMSMessage::Refresh() {
+void TxSavedTextList::Refresh() {
   if (!m_open) return;
   xbase::Table& t = m_grid.table();
   const uint32_t count = t.recCount();
@@ -143,7 +140,7 @@ void TFormKVSMSMessage::Refresh() {
   if (more) p.goTo(recno);
   for (auto* preview : Previews) {
     if (more && !p.eof()) {
-      preview->setPlainText(xSmsShownText(xSmsMemoOf(m_preview)));
+      preview->setPlainText(xSmsShownText(xSavedMemoOf(m_preview, m_kind.memoField)));
       p.skip(1);
     } else {
       preview->clear();
@@ -152,28 +149,29 @@ void TFormKVSMSMessage::Refresh() {
   }
 }
 
-void TFormKVSMSMessage::runEntry(const QString& mode) {
-  TFormKVSMSMsgGet entry(this);
-  entry.Mode = mode;
-  entry.Table = &m_grid;
-  entry.exec();
+void TxSavedTextList::runEntry(const QString& mode) {
+  std::unique_ptr<TxSavedTextEntry> entry(m_kind.entry(this));
+  entry->Mode = mode;
+  entry->Table = &m_grid;
+  entry->exec();
+  entry.reset();
   m_preview.table().refresh();
   Model->refresh();
   Model->syncCurrent();
   Refresh();
 }
 
-void TFormKVSMSMessage::AddMessage() {
+void TxSavedTextList::AddMessage() {
   if (m_open && ButtonAdd->isEnabled()) runEntry(QStringLiteral("ADD"));
 }
 
-void TFormKVSMSMessage::ChangeMessage() {
+void TxSavedTextList::ChangeMessage() {
   if (!m_open || !ButtonRep->isEnabled()) return;
   if (m_grid.table().eof()) return;
   runEntry(QStringLiteral("REP"));
 }
 
-void TFormKVSMSMessage::DeleteMessage() {
+void TxSavedTextList::DeleteMessage() {
   if (!m_open || !ButtonDel->isEnabled()) return;
   xbase::Table& t = m_grid.table();
   t.refresh();
@@ -181,8 +179,8 @@ void TFormKVSMSMessage::DeleteMessage() {
     xMessage(QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다."));
     return;
   }
-  const QString question = QStringLiteral("메시지 그룹 : ") + m_grid.fieldText(QStringLiteral("SMSGRP")) +
-                           QStringLiteral("\r\r메시지 내용 : ") + m_grid.fieldText(QStringLiteral("SMSMSG")) +
+  const QString question = QStringLiteral("메시지 그룹 : ") + m_grid.fieldText(m_kind.groupField) +
+                           QStringLiteral("\r\r메시지 내용 : ") + m_grid.fieldText(m_kind.titleField) +
                            QStringLiteral("\r\r\r 확실히 삭제하겠습니까 ?");
   if (!xMessageYN(question)) return;
   try {
@@ -200,7 +198,7 @@ void TFormKVSMSMessage::DeleteMessage() {
   Refresh();
 }
 
-void TFormKVSMSMessage::keyPressEvent(QKeyEvent* e) {
+void TxSavedTextList::keyPressEvent(QKeyEvent* e) {
   switch (e->key()) {
     case Qt::Key_F2:
       if (ButtonAdd->isEnabled()) AddMessage();
@@ -222,11 +220,13 @@ void TFormKVSMSMessage::keyPressEvent(QKeyEvent* e) {
   }
 }
 
-void TFormKVSMSMessage::done(int r) {
+void TxSavedTextList::done(int r) {
   if (m_open) {
-    xSaveGridLayout(kLayout, Grid);
-    xWritePosition(this, kLayout, y(), x());
-    ChosenText = (r == QDialog::Accepted && !m_grid.table().eof()) ? xSmsShownText(xSmsMemoOf(m_grid)) : QString();
+    xSaveGridLayout(m_kind.listPosition, Grid);
+    xWritePosition(this, m_kind.listPosition, y(), x());
+    const bool chosen = r == QDialog::Accepted && !m_grid.table().eof();
+    ChosenText = chosen ? xSmsShownText(xSavedMemoOf(m_grid, m_kind.memoField)) : QString();
+    ChosenTitle = chosen ? xTrim(m_grid.fieldText(m_kind.titleField)) : QString();
   }
   closeTables();
   QDialog::done(r);

@@ -1,4 +1,4 @@
-#include "uKVSmsMsgGet.h"
+#include "SavedTextEntry.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -15,9 +15,9 @@
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 
-TFormKVSMSMsgGet::TFormKVSMSMsgGet(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("FormKVSMSMsgGet"));
-  setWindowTitle(QStringLiteral(" 이모티콘-등록"));
+TxSavedTextEntry::TxSavedTextEntry(const xSavedTextKind& kind, QWidget* parent) : QDialog(parent), m_kind(kind) {
+  setObjectName(kind.entryName);
+  setWindowTitle(kind.entryCaption);
   setFont(xFormFont(12));
   auto* v = new QVBoxLayout(this);
   auto* row = new QHBoxLayout;
@@ -27,6 +27,17 @@ TFormKVSMSMsgGet::TFormKVSMSMsgGet(QWidget* parent) : QDialog(parent) {
   xEditGroup->setMaxLength(20);
   row->addWidget(xEditGroup);
   v->addLayout(row);
+  xEditTitle = new TxEdit;
+  xEditTitle->setObjectName(QStringLiteral("xEditMSG"));
+  xEditTitle->setMaxLength(kind.titleWidth);
+  if (kind.titleTyped) {
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(new QLabel(QStringLiteral("메시지 제목")));
+    titleRow->addWidget(xEditTitle);
+    v->addLayout(titleRow);
+  } else {
+    xEditTitle->hide();
+  }
   v->addWidget(new QLabel(QStringLiteral("메시지 내용")));
   MemoMessage = new TxSmsMemo;
   MemoMessage->setObjectName(QStringLiteral("MemoMessage"));
@@ -44,27 +55,29 @@ TFormKVSMSMsgGet::TFormKVSMSMsgGet(QWidget* parent) : QDialog(parent) {
   connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFormKVSMSMsgGet::showEvent(QShowEvent* e) {
+void TxSavedTextEntry::showEvent(QShowEvent* e) {
   xApplyFormColor(this);
   if (Mode == QLatin1String("ADD") || !Table || !Table->active() || Table->table().eof()) {
     xEditGroup->clear();
+    xEditTitle->clear();
     MemoMessage->clear();
   } else {
-    xEditGroup->setText(xTrim(Table->fieldText(QStringLiteral("SMSGRP"))));
-    MemoMessage->setText(xSmsShownText(xSmsMemoOf(*Table)));
+    xEditGroup->setText(xTrim(Table->fieldText(m_kind.groupField)));
+    xEditTitle->setText(xTrim(Table->fieldText(m_kind.titleField)));
+    MemoMessage->setText(xSmsShownText(xSavedMemoOf(*Table, m_kind.memoField)));
   }
-  xReadPosition(this, QStringLiteral("SMSMsgGet"), y(), x());
+  xReadPosition(this, m_kind.entryPosition, y(), x());
   QDialog::showEvent(e);
   MemoMessage->setFocus();
 }
 
-bool TFormKVSMSMsgGet::Save() {
+bool TxSavedTextEntry::Save() {
   if (!Table || !Table->active()) return false;
   try {
     xbase::Table& t = Table->table();
     if (Mode == QLatin1String("ADD")) t.appendBlank();
     else if (t.eof()) return false;
-    if (!xSmsWriteRecord(*Table, xEditGroup->text(), MemoMessage->text())) return false;
+    if (!xSavedWriteRecord(*Table, m_kind, xEditGroup->text(), xEditTitle->text(), MemoMessage->text())) return false;
   } catch (const std::exception& e) {
     xEngineErrorMessage(e);
     return false;
@@ -73,7 +86,7 @@ bool TFormKVSMSMsgGet::Save() {
   return true;
 }
 
-void TFormKVSMSMsgGet::keyPressEvent(QKeyEvent* e) {
+void TxSavedTextEntry::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_F12) {
     Save();
     return;
@@ -85,7 +98,7 @@ void TFormKVSMSMsgGet::keyPressEvent(QKeyEvent* e) {
   QDialog::keyPressEvent(e);
 }
 
-void TFormKVSMSMsgGet::done(int r) {
-  xWritePosition(this, QStringLiteral("SMSMsgGet"), y(), x());
+void TxSavedTextEntry::done(int r) {
+  xWritePosition(this, m_kind.entryPosition, y(), x());
   QDialog::done(r);
 }

@@ -1,0 +1,40 @@
+#pragma once
+// What tells the saved-text windows apart: the SMS messages of KVSMS.DBF
+// and the mail templates of KVMAIL.DBF share one list window
+// (TxSavedTextList) and one entry dialog (TxSavedTextEntry).
+#include <QString>
+#include <functional>
+
+class QWidget;
+class TxSavedTextEntry;
+class xDataSet;
+
+struct xSavedTextKind {
+  QString listName, listCaption, listPosition;
+  QString entryName, entryCaption, entryPosition;
+  // Opens the table of the data root (full commit).
+  std::function<void(const QString& dataRoot, xDataSet& ds)> open;
+  QString groupField, titleField, memoField;
+  QString groupHeader, titleHeader;
+  int titleWidth = 84;
+  // true: the title is typed in the entry dialog (mail); false: it is the
+  // summary of the text (SMS).
+  bool titleTyped = false;
+  QString addText, repText, delText, selectText, closeText;
+  int previews = 1;  // memo previews of the current record and those after it
+  // Makes the entry dialog (TFormKVSMSMsgGet, TFormKVMailMsgGet).
+  std::function<TxSavedTextEntry*(QWidget* parent)> entry;
+};
+
+// KVSMS.DBF: " 문자메시지 - 이모티콘" / " 이모티콘-등록".
+const xSavedTextKind& xSmsTextKind();
+// KVMAIL.DBF: " 메일보내기-양식" / " 메일보내기-등록".
+const xSavedTextKind& xMailTextKind();
+
+// The stored text of the current record's memo field.
+QString xSavedMemoOf(xDataSet& ds, const QString& memoField);
+// Writes group, title and text into the current record (locked, then
+// committed); the SMS title is the text's summary. False when CP949 cannot
+// hold a text.
+bool xSavedWriteRecord(xDataSet& ds, const xSavedTextKind& kind, const QString& group, const QString& title,
+                       const QString& text);
