@@ -28,6 +28,22 @@ int main(int argc, char** argv) {
   const CallDeskOptions options = ParseCallDeskOptions(app.arguments(), &unknown);
   for (const QString& u : unknown) std::fprintf(stderr, "calldesk: unknown option %s\n", qPrintable(u));
   CallDeskApp callDesk(options);
+  // Log-off and shutdown: SIGTERM and SIGHUP run the tray form's close path.
+  // The handler is in place before the start, so a signal that comes while
+  // the program is still starting waits in the pipe and is handled once the
+  // tray form runs.
+  QSocketNotifier* notifier = nullptr;
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
+    notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    notifier->setEnabled(false);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&callDesk] {
+      char c;
+      [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &c, 1);
+      if (callDesk.trayForm()) callDesk.trayForm()->Exit();
+    });
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGHUP, onSignal);
+  }
   switch (callDesk.start()) {
     case CallDeskApp::Start::SecondCopy:
     case CallDeskApp::Start::SignInRefused:
@@ -38,16 +54,6 @@ int main(int argc, char** argv) {
     case CallDeskApp::Start::Running:
       break;
   }
-  // Log-off and shutdown: SIGTERM and SIGHUP run the tray form's close path.
-  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&callDesk] {
-      char c;
-      [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &c, 1);
-      if (callDesk.trayForm()) callDesk.trayForm()->Exit();
-    });
-    std::signal(SIGTERM, onSignal);
-    std::signal(SIGHUP, onSignal);
-  }
+  if (notifier) notifier->setEnabled(true);
   return app.exec();
 }

@@ -28,7 +28,7 @@ QString runtimeDir() {
 struct Program {
   QProcess p;
   Program(const QString& programFolder, const QStringList& args = {QStringLiteral("1"), QStringLiteral("--close-after"),
-                                                                   QStringLiteral("20000")}) {
+                                                                   QStringLiteral("60000")}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ORDERDESK_HOME"), programFolder);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
@@ -47,32 +47,53 @@ struct Program {
   }
   // Still running after `ms`.
   bool runs(int ms) { return !p.waitForFinished(ms); }
+  // Waits until this copy holds the lock of `programFolder` (the lock file
+  // names its owner's process id); false if it ended first. The wait is long
+  // because a loaded machine can take seconds to start a Qt program.
+  bool holdsLock(const QString& programFolder) {
+    const QByteArray savedHome = qgetenv("ORDERDESK_HOME");
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("ORDERDESK_HOME", programFolder.toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", runtimeDir().toLocal8Bit());
+    const QString lock = CallDeskInstance::lockPath();
+    qputenv("ORDERDESK_HOME", savedHome);
+    if (savedRuntime.isEmpty()) qunsetenv("XDG_RUNTIME_DIR");
+    else qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    const QByteArray pid = QByteArray::number(p.processId());
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 30000) {
+      QFile f(lock);
+      if (f.open(QIODevice::ReadOnly) && f.readLine().trimmed() == pid) return true;
+      if (p.waitForFinished(50)) return false;
+    }
+    return false;
+  }
 };
 
 TEST(CallDeskProgram, OneCopyPerProgramFolder) {
   Program first(home());
-  ASSERT_TRUE(first.runs(1500));
+  ASSERT_TRUE(first.holdsLock(home()));
 
-  QElapsedTimer t;
-  t.start();
+  // The second copy ends by itself, normally.
   Program second(home());
-  ASSERT_TRUE(second.p.waitForFinished(2000));
-  EXPECT_LT(t.elapsed(), 2000);
+  ASSERT_TRUE(second.p.waitForFinished(30000));
   EXPECT_EQ(second.p.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.p.exitCode(), 0);
+  EXPECT_TRUE(first.runs(0));
 
   // Another program folder is another PC: it runs beside the first.
   Program other(home() + QStringLiteral("/pc2"));
-  EXPECT_TRUE(other.runs(1500));
+  EXPECT_TRUE(other.holdsLock(home() + QStringLiteral("/pc2")));
 
   // A crashed copy's lock is taken over.
   ::kill(pid_t(first.p.processId()), SIGKILL);
   first.p.waitForFinished(3000);
   Program third(home());
-  ASSERT_TRUE(third.runs(1500));
+  ASSERT_TRUE(third.holdsLock(home()));
   // SIGTERM runs the close path and ends the program.
   ::kill(pid_t(third.p.processId()), SIGTERM);
-  ASSERT_TRUE(third.p.waitForFinished(5000));
+  ASSERT_TRUE(third.p.waitForFinished(30000));
   EXPECT_EQ(third.p.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(third.p.exitCode(), 0);
 }

@@ -1,5 +1,7 @@
 #include "Filter.h"
 
+#include "FileIo.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -47,15 +49,7 @@ std::vector<uint32_t> findInParts(Table& table, uint32_t base, uint32_t n, size_
         const uint32_t m = std::min(perPiece, total - done);
         const uint32_t first = backward ? hi - done - m + 1 : lo + done;
         piece.resize(static_cast<size_t>(m) * len);
-        size_t got = 0;
-        while (got < piece.size()) {
-          ssize_t r = ::pread(fd, piece.data() + got, piece.size() - got,
-                              static_cast<off_t>(head + static_cast<uint64_t>(first - 1) * len + got));
-          if (r < 0 && errno == EINTR) continue;
-          if (r <= 0) break;
-          got += static_cast<size_t>(r);
-        }
-        if (got < piece.size()) {
+        if (readFully(fd, piece.data(), piece.size(), head + static_cast<uint64_t>(first - 1) * len) < piece.size()) {
           failed = true;
           return;
         }

@@ -13,6 +13,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "FileIo.h"
 #include "HeadMap.h"
 #include "Lock.h"
 #include "Nsx.h"
@@ -76,17 +77,6 @@ void writeAll(int fd, const char* data, size_t n, uint64_t at, const std::string
     if (w <= 0) throw Error("Cannot write index file " + file + ": " + std::strerror(errno));
     done += static_cast<size_t>(w);
   }
-}
-
-size_t readAll(int fd, char* data, size_t n, uint64_t at) {
-  size_t done = 0;
-  while (done < n) {
-    ssize_t r = ::pread(fd, data + done, n - done, static_cast<off_t>(at + done));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    done += static_cast<size_t>(r);
-  }
-  return done;
 }
 
 std::string upper(std::string_view s) {
@@ -270,7 +260,7 @@ struct Index::Impl : nsx::PageStore {
     // was busy meanwhile.
     Page pg;
     pg.buf = newPage();
-    if (readAll(fd, pg.buf.get(), nsx::kPageSize, static_cast<uint64_t>(no) * nsx::kPageSize) != nsx::kPageSize)
+    if (readFully(fd, pg.buf.get(), nsx::kPageSize, static_cast<uint64_t>(no) * nsx::kPageSize) != nsx::kPageSize)
       damaged("page " + std::to_string(no) + " is missing");
     std::string why;
     if (!nsx::checkPage(pg.buf.get(), header.pageCount, why)) damaged("page " + std::to_string(no) + ": " + why);
@@ -360,7 +350,7 @@ struct Index::Impl : nsx::PageStore {
       std::memcpy(h, m, 64);
       return true;
     }
-    return readAll(fd, h, 64, 0) == 64;
+    return readFully(fd, h, 64, 0) == 64;
   }
 
   // Sees another process's changes: when the file's generation moved, the
@@ -370,7 +360,7 @@ struct Index::Impl : nsx::PageStore {
     if (!readHead(h)) damaged("the header is missing");
     if (nsx::get32(h + 24) == header.generation && nsx::get32(h + 12) == header.pageCount) return;
     std::string bytes(nsx::kHeaderSize, '\0');
-    readAll(fd, bytes.data(), bytes.size(), 0);
+    readFully(fd, bytes.data(), bytes.size(), 0);
     nsx::Header fresh;
     std::string why;
     if (!nsx::parseHeader(bytes, fileSize(), fresh, why)) damaged(why);
@@ -460,7 +450,7 @@ struct Index::Impl : nsx::PageStore {
     openJournal(false);
     if (jfd < 0) return false;
     char m[8];
-    return readAll(jfd, m, 8, 0) == 8 && std::memcmp(m, kJournalMagic, 8) == 0;
+    return readFully(jfd, m, 8, 0) == 8 && std::memcmp(m, kJournalMagic, 8) == 0;
   }
 
   void spendJournal() {
@@ -515,7 +505,7 @@ struct Index::Impl : nsx::PageStore {
     struct stat st;
     if (::fstat(jfd, &st) != 0) return;
     char h[kJournalHead];
-    readAll(jfd, h, sizeof h, 0);
+    readFully(jfd, h, sizeof h, 0);
     const uint32_t total = nsx::get32(h + 8);
     const uint32_t recno = nsx::get32(h + 16), beforeLen = nsx::get32(h + 20), headLen = nsx::get32(h + 24),
                    pages = nsx::get32(h + 28);
@@ -527,7 +517,7 @@ struct Index::Impl : nsx::PageStore {
                   total;
     if (ok) {
       j.resize(total);
-      ok = readAll(jfd, j.data(), total, 0) == total && journalSum(j) == nsx::get32(h + 12);
+      ok = readFully(jfd, j.data(), total, 0) == total && journalSum(j) == nsx::get32(h + 12);
       std::string why;
       for (uint32_t i = 0; ok && i < pages; ++i) {
         const char* pg = j.data() + kJournalHead + headLen + static_cast<size_t>(i) * (4 + nsx::kPageSize) + 4;
@@ -538,7 +528,7 @@ struct Index::Impl : nsx::PageStore {
       // Only the index this journal was written for: its generation is the
       // one the journal found, or one more when the header was written.
       char disk[64];
-      if (readAll(fd, disk, sizeof disk, 0) == sizeof disk && std::memcmp(disk, "ODNSX01\n", 8) == 0) {
+      if (readFully(fd, disk, sizeof disk, 0) == sizeof disk && std::memcmp(disk, "ODNSX01\n", 8) == 0) {
         uint32_t was = nsx::get32(j.data() + kJournalHead + 24), now = nsx::get32(disk + 24);
         if (now != was && now != was + 1) ok = false;
       }
@@ -559,7 +549,7 @@ struct Index::Impl : nsx::PageStore {
     }
     std::string before = j.substr(at, beforeLen);
     std::string bytes(nsx::kHeaderSize, '\0');
-    bytes.resize(readAll(fd, bytes.data(), bytes.size(), 0));
+    bytes.resize(readFully(fd, bytes.data(), bytes.size(), 0));
     nsx::Header fresh;
     std::string why;
     cache.clear();
@@ -708,7 +698,7 @@ struct Index::Impl : nsx::PageStore {
         ++it;
     }
     std::string bytes(nsx::kHeaderSize, '\0');
-    if (readAll(fd, bytes.data(), bytes.size(), 0) == bytes.size()) {
+    if (readFully(fd, bytes.data(), bytes.size(), 0) == bytes.size()) {
       nsx::Header h;
       std::string why;
       if (nsx::parseHeader(bytes, fileSize(), h, why)) header = std::move(h);
@@ -976,7 +966,7 @@ void Index::open(const std::vector<TagDef>& tags) {
     }
     try {
       std::string bytes(nsx::kHeaderSize, '\0');
-      bytes.resize(readAll(fd, bytes.data(), bytes.size(), 0));
+      bytes.resize(readFully(fd, bytes.data(), bytes.size(), 0));
       nsx::Header h;
       if (!nsx::parseHeader(bytes, impl->fileSize(), h, why)) {
         rebuildFrom = tags;

@@ -18,6 +18,7 @@
 
 #include "DbfCipher.h"
 #include "DbfHeader.h"
+#include "FileIo.h"
 #include "HeadMap.h"
 #include "Lock.h"
 #include "MemoFile.h"
@@ -121,18 +122,6 @@ void writeFully(int fd, const void* data, size_t n, uint64_t at, const std::stri
     if (w <= 0) throw Error("Cannot write table " + file + ": " + std::strerror(errno));
     done += static_cast<size_t>(w);
   }
-}
-
-size_t readFully(int fd, void* data, size_t n, uint64_t at) {
-  auto* p = static_cast<char*>(data);
-  size_t done = 0;
-  while (done < n) {
-    ssize_t r = ::pread(fd, p + done, n - done, static_cast<off_t>(at + done));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    done += static_cast<size_t>(r);
-  }
-  return done;
 }
 
 // A new side file beside `path` ("<path>.cut-YYYYMMDD-HHMMSS", a number
