@@ -350,7 +350,7 @@ QList<xGridColumn> TFormDQAuto::gridColumns() const {
     return f >= 0 && !Mark.isEmpty() && r.raw(size_t(f)) == Mark.toLatin1().toStdString() ? QStringLiteral("선택")
                                                                                            : QString();
   };
-  xGridColumn left = xListColumn("DQM19", QStringLiteral("잔여일"), true);
+  xGridColumn left = xAmountColumn("DQM19", QStringLiteral("잔여일"), "##,##0");
   return {mark,
           xListColumn("KVM05", QStringLiteral("관리번호")),
           xListColumn("KVM01", QStringLiteral("고객성명")),

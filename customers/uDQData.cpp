@@ -49,22 +49,7 @@ std::string bytesOf(const QString& text) {
 }
 
 xGridColumn column(const char* field, const QString& title, const char* mask = nullptr) {
-  xGridColumn c;
-  c.field = QString::fromLatin1(field);
-  c.title = title;
-  if (mask) {
-    const QString m = QString::fromLatin1(mask).replace(QLatin1Char('#'), QLatin1Char('9'));
-    const std::string name(field);
-    c.alignment = int(Qt::AlignRight | Qt::AlignVCenter);
-    c.calc = [m, name](const xbase::RecordView& r) {
-      const int f = r.find(name);
-      if (f < 0) return QString();
-      const std::string_view raw = r.raw(size_t(f));
-      const double v = QString::fromLatin1(raw.data(), qsizetype(raw.size())).trimmed().toDouble();
-      return xFormatTotal(static_cast<qint64>(std::trunc(v)), m).trimmed();
-    };
-  }
-  return c;
+  return mask ? xAmountColumn(field, title, mask) : xListColumn(field, title);
 }
 
 // The history rows' columns; `lookup` gives the customer texts.

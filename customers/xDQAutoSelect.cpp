@@ -7,6 +7,7 @@
 #include "tables/uLibKV.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "xCountSales.h"
 
 using xbase::Condition;
 
@@ -92,12 +93,20 @@ uint32_t SelectDue::Run(const TDQAutoScope& scope) {
   uint32_t last = 0;
   QString lastMark;
   int lastLeast = 0;
-  auto write = [&](uint32_t rec, const QString& mark, int least) {
+  // Read again under the lock; a record that holds the result already is
+  // not written again. False when nothing was written.
+  auto write = [&](uint32_t rec, const QString& mark, int least, bool force) {
     g.lockRecord(rec);
+    const std::string m = mark.toLatin1().toStdString();
+    if (!force && xWholeNumber(g.rawField(fLeast)) == least && g.rawField(fMark) == m) {
+      g.unlockRecord(rec);
+      return false;
+    }
     xCommitLocked(g, [&] {
       g.replace(fLeast, least);
-      g.replace(fMark, mark.toLatin1().toStdString());
+      g.replace(fMark, m);
     });
+    return true;
   };
   try {
     for (g.goTop(); !g.eof(); g.skip(1)) {
@@ -112,16 +121,17 @@ uint32_t SelectDue::Run(const TDQAutoScope& scope) {
           least = r.least;
         }
       }
-      write(rec, mark, least);
+      if (write(rec, mark, least, false)) {
+        last = rec;
+        lastMark = mark;
+        lastLeast = least;
+      }
       ++written;
-      last = rec;
-      lastMark = mark;
-      lastLeast = least;
     }
     if (last) {
       g.setCommitLevel(xbase::CommitLevel::Full);
       g.goTo(last);
-      write(last, lastMark, lastLeast);
+      write(last, lastMark, lastLeast, true);
     }
   } catch (...) {
     g.setCommitLevel(level);

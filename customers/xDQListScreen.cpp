@@ -44,21 +44,28 @@ xGridColumn xSmsFlagColumn() {
   return c;
 }
 
-xGridColumn xListColumn(const char* field, const QString& title, bool amount) {
+xGridColumn xAmountColumn(const char* field, const QString& title, const char* mask) {
   xGridColumn c;
   c.field = QString::fromLatin1(field);
   c.title = title;
-  if (amount) {
-    const std::string name(field);
-    c.alignment = int(Qt::AlignRight | Qt::AlignVCenter);
-    c.calc = [name](const xbase::RecordView& r) {
-      const int f = r.find(name);
-      if (f < 0) return QString();
-      const std::string_view raw = r.raw(size_t(f));
-      const double v = QString::fromLatin1(raw.data(), qsizetype(raw.size())).trimmed().toDouble();
-      return xFormatTotal(static_cast<qint64>(std::trunc(v)), QStringLiteral("99,999,999")).trimmed();
-    };
-  }
+  c.alignment = int(Qt::AlignRight | Qt::AlignVCenter);
+  const QString m = QString::fromLatin1(mask).replace(QLatin1Char('#'), QLatin1Char('9'));
+  const std::string name(field);
+  c.calc = [m, name](const xbase::RecordView& r) {
+    const int f = r.find(name);
+    if (f < 0) return QString();
+    const std::string_view raw = r.raw(size_t(f));
+    const double v = QString::fromLatin1(raw.data(), qsizetype(raw.size())).trimmed().toDouble();
+    return xFormatTotal(static_cast<qint64>(std::trunc(v)), m).trimmed();
+  };
+  return c;
+}
+
+xGridColumn xListColumn(const char* field, const QString& title, bool amount) {
+  if (amount) return xAmountColumn(field, title, "##,###,##0");
+  xGridColumn c;
+  c.field = QString::fromLatin1(field);
+  c.title = title;
   return c;
 }
 

@@ -42,6 +42,9 @@ class TColumnColorDelegate;
 xGridColumn xSmsFlagColumn();
 // A customer column; `amount` formats "##,###,##0" (whole numbers).
 xGridColumn xListColumn(const char* field, const QString& title, bool amount = false);
+// A number column through a "#,##0"-style mask, right-aligned; a value
+// wider than the mask keeps all its digits.
+xGridColumn xAmountColumn(const char* field, const QString& title, const char* mask);
 
 // Whether an SMS sender is registered; whether the history window is.
 bool xSmsAvailable();
