@@ -77,10 +77,18 @@ void CountSales::Run(const QString& from, const QString& to, Pass pass) {
           lastTime.assign(time);
         }
       }
-      // The record is read again under its lock; figures it holds already
-      // are not written again (no write, no index update).
+      // Figures the record holds already are not written again (no lock,
+      // no write, no index update); otherwise the record is read again
+      // under its lock and written when it still differs.
+      const auto holds = [&] {
+        return xWholeNumber(g.rawField(gVisits)) == f.visits && xWholeNumber(g.rawField(gAmount)) == f.amount;
+      };
+      if (holds()) {
+        ++Written;
+        continue;
+      }
       g.lockRecord(rec);
-      if (xWholeNumber(g.rawField(gVisits)) == f.visits && xWholeNumber(g.rawField(gAmount)) == f.amount) {
+      if (holds()) {
         g.unlockRecord(rec);
       } else {
         xCommitLocked(g, [&] {

@@ -96,9 +96,11 @@ uint32_t SelectDue::Run(const TDQAutoScope& scope) {
   // Read again under the lock; a record that holds the result already is
   // not written again. False when nothing was written.
   auto write = [&](uint32_t rec, const QString& mark, int least, bool force) {
-    g.lockRecord(rec);
     const std::string m = mark.toLatin1().toStdString();
-    if (!force && xWholeNumber(g.rawField(fLeast)) == least && g.rawField(fMark) == m) {
+    const auto holds = [&] { return xWholeNumber(g.rawField(fLeast)) == least && g.rawField(fMark) == m; };
+    if (!force && holds()) return false;
+    g.lockRecord(rec);
+    if (!force && holds()) {
       g.unlockRecord(rec);
       return false;
     }

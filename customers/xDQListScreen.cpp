@@ -49,7 +49,9 @@ xGridColumn xAmountColumn(const char* field, const QString& title, const char* m
   c.field = QString::fromLatin1(field);
   c.title = title;
   c.alignment = int(Qt::AlignRight | Qt::AlignVCenter);
-  const QString m = QString::fromLatin1(mask).replace(QLatin1Char('#'), QLatin1Char('9'));
+  // "#" and "0" are digit places of the display masks.
+  QString m = QString::fromLatin1(mask);
+  m.replace(QLatin1Char('#'), QLatin1Char('9')).replace(QLatin1Char('0'), QLatin1Char('9'));
   const std::string name(field);
   c.calc = [m, name](const xbase::RecordView& r) {
     const int f = r.find(name);
