@@ -49,7 +49,7 @@ QString dateField(const TxEdit* e) {
 
 // ---- scope dialog -------------------------------------------------------------------------------
 
-TFormDQScope01::TFormDQScope01(QWidget* parent) : QDialog(parent) {
+TFormDQScope01::TFormDQScope01(QWidget* parent) : TFormDQF12Dialog(parent) {
   setObjectName(QStringLiteral("FormDQScope01"));
   setWindowTitle(QStringLiteral(" 주문예정-범위설정"));
   setFont(xFormFont(12));
@@ -239,14 +239,6 @@ bool TFormDQScope01::eventFilter(QObject* watched, QEvent* e) {
     }
   }
   return QDialog::eventFilter(watched, e);
-}
-
-void TFormDQScope01::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F12) {
-    Save();
-    return;
-  }
-  QDialog::keyPressEvent(e);
 }
 
 void TFormDQScope01::done(int r) {

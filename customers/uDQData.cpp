@@ -104,7 +104,7 @@ QString xHistDeleteQuestion() {
 
 // ---- range dialog -------------------------------------------------------------------------------------
 
-TFormDQScope35::TFormDQScope35(QWidget* parent) : QDialog(parent) {
+TFormDQScope35::TFormDQScope35(QWidget* parent) : TFormDQF12Dialog(parent) {
   setObjectName(QStringLiteral("FormDQScope35"));
   setWindowTitle(QStringLiteral(" 범위설정"));
   setFont(xFormFont(12));
@@ -193,14 +193,6 @@ bool TFormDQScope35::eventFilter(QObject* watched, QEvent* e) {
     }
   }
   return QDialog::eventFilter(watched, e);
-}
-
-void TFormDQScope35::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F12) {
-    accept();
-    return;
-  }
-  QDialog::keyPressEvent(e);
 }
 
 void TFormDQScope35::done(int r) {

@@ -319,7 +319,7 @@ QString xReadReportForm(const QString& section) {
 
 TFormDQReportSet::TFormDQReportSet(QWidget* parent, const QString& section, const QString& placeKey,
                                    const QStringList& items)
-    : QDialog(parent), m_section(section), m_placeKey(placeKey) {
+    : TFormDQF12Dialog(parent), m_section(section), m_placeKey(placeKey) {
   setWindowTitle(QStringLiteral(" 환경설정(보고서양식선택)"));
   setFont(xFormFont(12));
   auto* v = new QVBoxLayout(this);
@@ -356,14 +356,6 @@ void TFormDQReportSet::Save() {
   accept();
 }
 
-void TFormDQReportSet::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F12) {
-    Save();
-    return;
-  }
-  QDialog::keyPressEvent(e);
-}
-
 void TFormDQReportSet::done(int r) {
   xWritePosition(this, m_placeKey, y(), x());
   QDialog::done(r);
@@ -371,7 +363,7 @@ void TFormDQReportSet::done(int r) {
 
 // ---- period dialog ------------------------------------------------------------------------------------
 
-TFormDQPeriod::TFormDQPeriod(QWidget* parent) : QDialog(parent) {
+TFormDQPeriod::TFormDQPeriod(QWidget* parent) : TFormDQF12Dialog(parent) {
   setObjectName(QStringLiteral("FormDQScope36"));
   setWindowTitle(QStringLiteral(" 범위설정"));
   setFont(xFormFont(12));
@@ -402,9 +394,9 @@ TFormDQPeriod::TFormDQPeriod(QWidget* parent) : QDialog(parent) {
   EditTo->setText(today.toString(QStringLiteral("yyyy.MM.dd")));
 }
 
-void TFormDQPeriod::keyPressEvent(QKeyEvent* e) {
+void TFormDQF12Dialog::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_F12) {
-    accept();
+    pressF12();
     return;
   }
   QDialog::keyPressEvent(e);
