@@ -2,6 +2,7 @@
 
 #include "Expression.h"
 #include "Filter.h"
+#include "Index.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
@@ -89,6 +90,10 @@ uint32_t SelectDue::Run(const TDQAutoScope& scope) {
   const uint32_t count = g.recCount();
   const int fMark = g.fieldIndex("KVM98");
   const int fLeast = g.fieldIndex("DQM19");
+  const int fNo = g.fieldIndex("KVM05");
+  xbase::Index* slotIndex = m_slots.index();
+  const bool allRegions = scope.PostMode != QLatin1String("1") && scope.PostMode != QLatin1String("2") &&
+                          scope.PostMode != QLatin1String("3");
   uint32_t written = 0;
   uint32_t last = 0;
   QString lastMark;
@@ -116,7 +121,11 @@ uint32_t SelectDue::Run(const TDQAutoScope& scope) {
       if (Step && !Step(rec, count)) break;
       QString mark = QStringLiteral(" ");
       int least = 0;
-      if (xPassesRegion(m_guests.fieldText(QStringLiteral("KVM31")), scope)) {
+      // A customer without a re-order row has five empty slots: no slot is
+      // read for it.
+      const std::string number(g.rawField(fNo));
+      const bool hasSlots = slotIndex && slotIndex->seek(number, false);
+      if (hasSlots && (allRegions || xPassesRegion(m_guests.fieldText(QStringLiteral("KVM31")), scope))) {
         const TDueResult r = TestDue(ReadGuestAuto(m_slots, m_guests.fieldText(QStringLiteral("KVM05"))), scope);
         if (r.selected) {
           mark = QStringLiteral("S");
