@@ -271,12 +271,14 @@ void BM_MonthTotal(benchmark::State& state) {
 sqlite3* sqliteDb() {
   static sqlite3* db = [] {
     const std::string path = dir() + "/lists.db";
+    const bool made = std::filesystem::exists(path);  // kept by XBASE_BENCH_DIR
     sqlite3* d = nullptr;
     check(sqlite3_open_v2(path.c_str(), &d, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                           nullptr),
           d);
     exec(d, "PRAGMA journal_mode=WAL");
     exec(d, "PRAGMA synchronous=NORMAL");
+    if (made) return d;
     exec(d, "CREATE TABLE guests(no TEXT PRIMARY KEY, name TEXT, visits INTEGER, amount INTEGER)");
     exec(d, "CREATE TABLE history(date TEXT, no TEXT, time TEXT, amount INTEGER)");
     exec(d, "BEGIN");
@@ -312,7 +314,8 @@ sqlite3* sqliteDb() {
 
 // The same pass in SQLite: customers in rowid order, the customer's rows
 // of the period in (date, time) order through the index, one UPDATE per
-// customer in its own transaction, a full checkpoint at the end.
+// customer in its own transaction (none when the figures are already
+// stored, as the engine's pass), a full checkpoint at the end.
 void BM_SQLiteCountSales(benchmark::State& state) {
   sqlite3* db = sqliteDb();
   sqlite3_stmt *all = nullptr, *rowsOf = nullptr, *upd = nullptr;
@@ -322,7 +325,7 @@ void BM_SQLiteCountSales(benchmark::State& state) {
                            "ORDER BY no, date, time",
                            -1, &rowsOf, nullptr),
         db);
-  check(sqlite3_prepare_v2(db, "UPDATE guests SET visits = ?1, amount = ?2 WHERE no = ?3", -1, &upd, nullptr), db);
+  check(sqlite3_prepare_v2(db, "UPDATE guests SET visits = ?1, amount = ?2 WHERE no = ?3 AND (visits IS NOT ?1 OR amount IS NOT ?2)", -1, &upd, nullptr), db);
   for (auto _ : state) {
     long written = 0;
     while (sqlite3_step(all) == SQLITE_ROW) {

@@ -49,7 +49,7 @@ QString dateField(const TxEdit* e) {
 
 // ---- scope dialog -------------------------------------------------------------------------------
 
-TFormDQScope01::TFormDQScope01(QWidget* parent) : QDialog(parent) {
+TFormDQScope01::TFormDQScope01(QWidget* parent) : TFormDQF12Dialog(parent) {
   setObjectName(QStringLiteral("FormDQScope01"));
   setWindowTitle(QStringLiteral(" 주문예정-범위설정"));
   setFont(xFormFont(12));
@@ -241,14 +241,6 @@ bool TFormDQScope01::eventFilter(QObject* watched, QEvent* e) {
   return QDialog::eventFilter(watched, e);
 }
 
-void TFormDQScope01::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F12) {
-    Save();
-    return;
-  }
-  QDialog::keyPressEvent(e);
-}
-
 void TFormDQScope01::done(int r) {
   xWritePosition(this, QStringLiteral("DQScope01"), y(), x());
   QDialog::done(r);
@@ -350,7 +342,7 @@ QList<xGridColumn> TFormDQAuto::gridColumns() const {
     return f >= 0 && !Mark.isEmpty() && r.raw(size_t(f)) == Mark.toLatin1().toStdString() ? QStringLiteral("선택")
                                                                                            : QString();
   };
-  xGridColumn left = xListColumn("DQM19", QStringLiteral("잔여일"), true);
+  xGridColumn left = xAmountColumn("DQM19", QStringLiteral("잔여일"), "##,##0");
   return {mark,
           xListColumn("KVM05", QStringLiteral("관리번호")),
           xListColumn("KVM01", QStringLiteral("고객성명")),

@@ -21,7 +21,7 @@ class QRadioButton;
 class QTableWidget;
 class TxEdit;
 
-class TFormDQScope01 : public QDialog {
+class TFormDQScope01 : public TFormDQF12Dialog {
   Q_OBJECT
  public:
   explicit TFormDQScope01(QWidget* parent = nullptr);
@@ -48,7 +48,7 @@ class TFormDQScope01 : public QDialog {
 
  protected:
   void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
+  void pressF12() override { Save(); }
   bool eventFilter(QObject* watched, QEvent* e) override;
   void done(int r) override;
 

@@ -49,22 +49,7 @@ std::string bytesOf(const QString& text) {
 }
 
 xGridColumn column(const char* field, const QString& title, const char* mask = nullptr) {
-  xGridColumn c;
-  c.field = QString::fromLatin1(field);
-  c.title = title;
-  if (mask) {
-    const QString m = QString::fromLatin1(mask).replace(QLatin1Char('#'), QLatin1Char('9'));
-    const std::string name(field);
-    c.alignment = int(Qt::AlignRight | Qt::AlignVCenter);
-    c.calc = [m, name](const xbase::RecordView& r) {
-      const int f = r.find(name);
-      if (f < 0) return QString();
-      const std::string_view raw = r.raw(size_t(f));
-      const double v = QString::fromLatin1(raw.data(), qsizetype(raw.size())).trimmed().toDouble();
-      return xFormatTotal(static_cast<qint64>(std::trunc(v)), m).trimmed();
-    };
-  }
-  return c;
+  return mask ? xAmountColumn(field, title, mask) : xListColumn(field, title);
 }
 
 // The history rows' columns; `lookup` gives the customer texts.
@@ -119,7 +104,7 @@ QString xHistDeleteQuestion() {
 
 // ---- range dialog -------------------------------------------------------------------------------------
 
-TFormDQScope35::TFormDQScope35(QWidget* parent) : QDialog(parent) {
+TFormDQScope35::TFormDQScope35(QWidget* parent) : TFormDQF12Dialog(parent) {
   setObjectName(QStringLiteral("FormDQScope35"));
   setWindowTitle(QStringLiteral(" 범위설정"));
   setFont(xFormFont(12));
@@ -208,14 +193,6 @@ bool TFormDQScope35::eventFilter(QObject* watched, QEvent* e) {
     }
   }
   return QDialog::eventFilter(watched, e);
-}
-
-void TFormDQScope35::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F12) {
-    accept();
-    return;
-  }
-  QDialog::keyPressEvent(e);
 }
 
 void TFormDQScope35::done(int r) {

@@ -10,6 +10,7 @@
 
 #include "tables/uLibKV.h"
 #include "tables/xTableModel.h"
+#include "xDQListScreen.h"
 #include "xSalesRange.h"
 
 class QButtonGroup;
@@ -22,7 +23,7 @@ class QTableView;
 class TColumnColorDelegate;
 class TxEdit;
 
-class TFormDQScope35 : public QDialog {
+class TFormDQScope35 : public TFormDQF12Dialog {
   Q_OBJECT
  public:
   explicit TFormDQScope35(QWidget* parent = nullptr);
@@ -38,7 +39,6 @@ class TFormDQScope35 : public QDialog {
   void ShowModeFields();
 
  protected:
-  void keyPressEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
   void done(int r) override;
 };

@@ -21,20 +21,6 @@ const QString kHistoryKey = QStringLiteral("DQAnal2");
 
 QString periodHint() { return QStringLiteral("[ 범위설정:F11 ]을 하셔야 합니다"); }
 
-xGridColumn amountColumn(const char* field, const QString& title, const char* mask) {
-  xGridColumn c = xListColumn(field, title, true);
-  const QString m = QString::fromLatin1(mask).replace(QLatin1Char('#'), QLatin1Char('9'));
-  const std::string name(field);
-  c.calc = [m, name](const xbase::RecordView& r) {
-    const int f = r.find(name);
-    if (f < 0) return QString();
-    const std::string_view raw = r.raw(size_t(f));
-    const double v = QString::fromLatin1(raw.data(), qsizetype(raw.size())).trimmed().toDouble();
-    return xFormatTotal(static_cast<qint64>(std::trunc(v)), m).trimmed();
-  };
-  return c;
-}
-
 }  // namespace
 
 TFormDqAnal::TFormDqAnal(QWidget* parent)
@@ -106,9 +92,9 @@ void TFormDqAnal::ShowHistory() {
   m_model2->setTable(&h, {xListColumn("DQH01", QStringLiteral(" 판매일자")), xListColumn("DQH08", QStringLiteral("시간")),
                           xListColumn("DQH12", QStringLiteral("배달자명")), xListColumn("DQH04", QStringLiteral("약명")),
                           xListColumn("DQH05", QStringLiteral(" 제 품 명")),
-                          amountColumn("DQH06", QStringLiteral("판매수량"), "###,##0"),
+                          xAmountColumn("DQH06", QStringLiteral("판매수량"), "###,##0"),
                           xListColumn("DQH09", QStringLiteral("구분")),
-                          amountColumn("DQH10", QStringLiteral(" 판매금액"), "##,###,##0"),
+                          xAmountColumn("DQH10", QStringLiteral(" 판매금액"), "##,###,##0"),
                           xListColumn("DQH1Q", QStringLiteral("접수번호"))});
   m_model2->syncCurrent();
   QApplication::restoreOverrideCursor();

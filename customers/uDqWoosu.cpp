@@ -47,17 +47,36 @@ void runPass(TFormDQListBase& list, const QString& from, const QString& to, Coun
 
 }  // namespace
 
-// ---- best customers ------------------------------------------------------------------------
+// ---- the period lists' frame -------------------------------------------------------------------
 
-TFormDqWooSu::TFormDqWooSu(QWidget* parent)
-    : TFormDQListBase(parent, QStringLiteral("DQWoosu"), QStringLiteral(" 우수고객/기간별실적통계")) {
-  setObjectName(QStringLiteral("FormDqWooSu"));
+TFormDQPeriodList::TFormDQPeriodList(QWidget* parent, const QString& key, const QString& caption,
+                                     const QString& reportSection, const QString& titleWord)
+    : TFormDQListBase(parent, key, caption), m_reportSection(reportSection), m_titleWord(titleWord) {
   addStandardButtons(Qt::Key_F7, Qt::Key_F8);
   addButton(QStringLiteral("보고서[F9]"), Qt::Key_F9, [this] { Print(); }, QString(), xCanPrt);
   addButton(QStringLiteral("범위설정[F11]"), Qt::Key_F11, [this] { RangeDialog(); });
   addButton(QStringLiteral("전체범위[F12]"), Qt::Key_F12, [this] { ClearRange(); });
   BitBtnSet = addButton(QStringLiteral("환경설정"), 0, [this] { ReportSetup(); }, QString(), xCanSup);
   addButton(QStringLiteral("완료[Esc]"), Qt::Key_Escape, [this] { reject(); });
+}
+
+void TFormDQPeriodList::Print() {
+  if (!guests().active()) return;
+  std::unique_ptr<TDQListPrint> print = layout(xReadReportForm(m_reportSection));
+  print->Table = &guests().table();
+  print->RangeFree = true;
+  print->Execute(m_titleWord + QStringLiteral(" ") + LabelTitle->text().trimmed());
+  model()->syncCurrent();
+}
+
+void TFormDQPeriodList::ReportSetup() { layoutDialog()->exec(); }
+
+// ---- best customers ------------------------------------------------------------------------
+
+TFormDqWooSu::TFormDqWooSu(QWidget* parent)
+    : TFormDQPeriodList(parent, QStringLiteral("DQWoosu"), QStringLiteral(" 우수고객/기간별실적통계"),
+                        QStringLiteral("DQWoosu"), QStringLiteral("우수고객명단")) {
+  setObjectName(QStringLiteral("FormDqWooSu"));
 }
 
 QList<xGridColumn> TFormDqWooSu::gridColumns() const {
@@ -96,19 +115,9 @@ void TFormDqWooSu::CountSales() {
   ApplyFilter(xWoosuFilter(Mode, Amount, Visits, Lower, Upper, MemberClass));
 }
 
-void TFormDqWooSu::Print() {
-  if (!guests().active()) return;
-  std::unique_ptr<TDQListPrint> print = xWoosuPrint(xReadReportForm(QStringLiteral("DQWoosu")));
-  print->Table = &guests().table();
-  print->RangeFree = true;
-  print->Execute(QStringLiteral("우수고객명단 ") + LabelTitle->text().trimmed());
-  model()->syncCurrent();
-}
+std::unique_ptr<TDQListPrint> TFormDqWooSu::layout(const QString& form) const { return xWoosuPrint(form); }
 
-void TFormDqWooSu::ReportSetup() {
-  TFormDQWoosuSet dlg(this);
-  dlg.exec();
-}
+std::unique_ptr<TFormDQReportSet> TFormDqWooSu::layoutDialog() { return std::make_unique<TFormDQWoosuSet>(this); }
 
 // ---- dormant customers ------------------------------------------------------------------------
 
@@ -116,15 +125,10 @@ QString TFormDqHuMan::PeriodFrom;
 QString TFormDqHuMan::PeriodTo;
 
 TFormDqHuMan::TFormDqHuMan(QWidget* parent)
-    : TFormDQListBase(parent, QStringLiteral("DQHumanx2"), QStringLiteral(" 휴면고객명단-거래가 중단된 고객")) {
+    : TFormDQPeriodList(parent, QStringLiteral("DQHumanx2"), QStringLiteral(" 휴면고객명단-거래가 중단된 고객"),
+                        QStringLiteral("DQHuman"), QStringLiteral("휴면고객명단")) {
   setObjectName(QStringLiteral("FormDqHuMan"));
   m_historyTag = QStringLiteral("DQH01");
-  addStandardButtons(Qt::Key_F7, Qt::Key_F8);
-  addButton(QStringLiteral("보고서[F9]"), Qt::Key_F9, [this] { Print(); }, QString(), xCanPrt);
-  addButton(QStringLiteral("범위설정[F11]"), Qt::Key_F11, [this] { RangeDialog(); });
-  addButton(QStringLiteral("전체범위[F12]"), Qt::Key_F12, [this] { ClearRange(); });
-  BitBtnSet = addButton(QStringLiteral("환경설정"), 0, [this] { ReportSetup(); }, QString(), xCanSup);
-  addButton(QStringLiteral("완료[Esc]"), Qt::Key_Escape, [this] { reject(); });
   connect(model(), &xTableModel::currentRowChanged, this, [this] { DBGrid1->setFocus(); });
 }
 
@@ -157,19 +161,9 @@ void TFormDqHuMan::CountSales() {
   ApplyFilter(xHumanFilter(PeriodTo));
 }
 
-void TFormDqHuMan::Print() {
-  if (!guests().active()) return;
-  std::unique_ptr<TDQListPrint> print = xHumanPrint(xReadReportForm(QStringLiteral("DQHuman")));
-  print->Table = &guests().table();
-  print->RangeFree = true;
-  print->Execute(QStringLiteral("휴면고객명단 ") + LabelTitle->text().trimmed());
-  model()->syncCurrent();
-}
+std::unique_ptr<TDQListPrint> TFormDqHuMan::layout(const QString& form) const { return xHumanPrint(form); }
 
-void TFormDqHuMan::ReportSetup() {
-  TFormDQHumanSet dlg(this);
-  dlg.exec();
-}
+std::unique_ptr<TFormDQReportSet> TFormDqHuMan::layoutDialog() { return std::make_unique<TFormDQHumanSet>(this); }
 
 // ---- report-layout dialogs ----------------------------------------------------------------------
 

@@ -6,11 +6,41 @@
 // and DQM14 (CountSales, xCountSales.h), then filter the customer master:
 // the best list by mode, thresholds and member class, the dormant list to
 // the customers without an amount who were registered by the period's end.
+#include <memory>
+
 #include "xDQListScreen.h"
 
 class QPushButton;
+class TDQListPrint;
 
-class TFormDqWooSu : public TFormDQListBase {
+// What the two period lists share: their keys and buttons (F3, F5-F9,
+// F11, F12, Esc, "환경설정"), the print of the layout stored in their
+// DQTYPE.INI section and the report-layout dialog.
+class TFormDQPeriodList : public TFormDQListBase {
+  Q_OBJECT
+ public:
+  // F11: the period dialog, then the computation on OK.
+  virtual void RangeDialog() = 0;
+  // F9: the layout stored in the list's DQTYPE.INI section, titled with
+  // the list's title word and the title label.
+  void Print();
+  // "환경설정": the report-layout dialog.
+  void ReportSetup();
+
+  QPushButton* BitBtnSet = nullptr;
+
+ protected:
+  TFormDQPeriodList(QWidget* parent, const QString& key, const QString& caption, const QString& reportSection,
+                    const QString& titleWord);
+  virtual std::unique_ptr<TDQListPrint> layout(const QString& form) const = 0;
+  virtual std::unique_ptr<TFormDQReportSet> layoutDialog() = 0;
+
+ private:
+  QString m_reportSection;
+  QString m_titleWord;
+};
+
+class TFormDqWooSu : public TFormDQPeriodList {
   Q_OBJECT
  public:
   explicit TFormDqWooSu(QWidget* parent = nullptr);
@@ -26,21 +56,17 @@ class TFormDqWooSu : public TFormDQListBase {
   QString MemberClass = QStringLiteral("A");
 
   // F11: the range dialog, then the computation on OK.
-  void RangeDialog();
+  void RangeDialog() override;
   // The period computation and the filter of the current selection.
   void CountSales();
-  // F9: the layout of DQTYPE.INI [DQWoosu] RFORM.
-  void Print();
-  // "환경설정": the report-layout dialog.
-  void ReportSetup();
-
-  QPushButton* BitBtnSet = nullptr;
 
  protected:
   QList<xGridColumn> gridColumns() const override;
+  std::unique_ptr<TDQListPrint> layout(const QString& form) const override;
+  std::unique_ptr<TFormDQReportSet> layoutDialog() override;
 };
 
-class TFormDqHuMan : public TFormDQListBase {
+class TFormDqHuMan : public TFormDQPeriodList {
   Q_OBJECT
  public:
   explicit TFormDqHuMan(QWidget* parent = nullptr);
@@ -49,15 +75,13 @@ class TFormDqHuMan : public TFormDQListBase {
   static QString PeriodFrom;
   static QString PeriodTo;
 
-  void RangeDialog();
+  void RangeDialog() override;
   void CountSales();
-  void Print();
-  void ReportSetup();
-
-  QPushButton* BitBtnSet = nullptr;
 
  protected:
   QList<xGridColumn> gridColumns() const override;
+  std::unique_ptr<TDQListPrint> layout(const QString& form) const override;
+  std::unique_ptr<TFormDQReportSet> layoutDialog() override;
 };
 
 // The two report-layout dialogs.

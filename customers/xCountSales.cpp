@@ -77,14 +77,28 @@ void CountSales::Run(const QString& from, const QString& to, Pass pass) {
           lastTime.assign(time);
         }
       }
+      // Figures the record holds already are not written again (no lock,
+      // no write, no index update); otherwise the record is read again
+      // under its lock and written when it still differs.
+      const auto holds = [&] {
+        return xWholeNumber(g.rawField(gVisits)) == f.visits && xWholeNumber(g.rawField(gAmount)) == f.amount;
+      };
+      if (holds()) {
+        ++Written;
+        continue;
+      }
       g.lockRecord(rec);
-      xCommitLocked(g, [&] {
-        g.replace(gVisits, f.visits);
-        g.replace(gAmount, static_cast<double>(f.amount));
-      });
+      if (holds()) {
+        g.unlockRecord(rec);
+      } else {
+        xCommitLocked(g, [&] {
+          g.replace(gVisits, f.visits);
+          g.replace(gAmount, static_cast<double>(f.amount));
+        });
+        lastWritten = rec;
+        lastFigures = f;
+      }
       ++Written;
-      lastWritten = rec;
-      lastFigures = f;
     }
     // One full commit closes the pass: the last record written once more
     // at the full level makes everything before it durable.
@@ -141,6 +155,23 @@ QString xFormatTotal(qint64 value, const QString& mask) {
   QString m = mask.trimmed();
   while (m.count(QLatin1Char('9')) < digits.size()) m.prepend(QStringLiteral("999,"));
   return xFormatIntMask(value, m).trimmed();
+}
+
+qint64 xWholeNumber(std::string_view stored) {
+  qint64 v = 0;
+  bool negative = false;
+  bool digits = false;
+  for (char c : stored) {
+    if (c == ' ' && !digits) continue;
+    if (c == '-' && !digits && !negative) {
+      negative = true;
+      continue;
+    }
+    if (c < '0' || c > '9') break;
+    v = v * 10 + (c - '0');
+    digits = true;
+  }
+  return negative ? -v : v;
 }
 
 TListSum xSumWholeNumbers(xbase::Table& table, const char* field) {

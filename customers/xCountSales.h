@@ -12,6 +12,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 class xDataSet;
 namespace xbase {
@@ -79,3 +80,7 @@ struct TListSum {
   qint64 total = 0;
 };
 TListSum xSumWholeNumbers(xbase::Table& table, const char* field);
+
+// The whole part of a stored number field ("  1234.50" 1234, "-7" -7,
+// blank 0).
+qint64 xWholeNumber(std::string_view stored);

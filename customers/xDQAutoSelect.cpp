@@ -2,11 +2,13 @@
 
 #include "Expression.h"
 #include "Filter.h"
+#include "Index.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "xCountSales.h"
 
 using xbase::Condition;
 
@@ -88,16 +90,30 @@ uint32_t SelectDue::Run(const TDQAutoScope& scope) {
   const uint32_t count = g.recCount();
   const int fMark = g.fieldIndex("KVM98");
   const int fLeast = g.fieldIndex("DQM19");
+  const int fNo = g.fieldIndex("KVM05");
+  xbase::Index* slotIndex = m_slots.index();
+  const bool allRegions = scope.PostMode != QLatin1String("1") && scope.PostMode != QLatin1String("2") &&
+                          scope.PostMode != QLatin1String("3");
   uint32_t written = 0;
   uint32_t last = 0;
   QString lastMark;
   int lastLeast = 0;
-  auto write = [&](uint32_t rec, const QString& mark, int least) {
+  // Read again under the lock; a record that holds the result already is
+  // not written again. False when nothing was written.
+  auto write = [&](uint32_t rec, const QString& mark, int least, bool force) {
+    const std::string m = mark.toLatin1().toStdString();
+    const auto holds = [&] { return xWholeNumber(g.rawField(fLeast)) == least && g.rawField(fMark) == m; };
+    if (!force && holds()) return false;
     g.lockRecord(rec);
+    if (!force && holds()) {
+      g.unlockRecord(rec);
+      return false;
+    }
     xCommitLocked(g, [&] {
       g.replace(fLeast, least);
-      g.replace(fMark, mark.toLatin1().toStdString());
+      g.replace(fMark, m);
     });
+    return true;
   };
   try {
     for (g.goTop(); !g.eof(); g.skip(1)) {
@@ -105,23 +121,28 @@ uint32_t SelectDue::Run(const TDQAutoScope& scope) {
       if (Step && !Step(rec, count)) break;
       QString mark = QStringLiteral(" ");
       int least = 0;
-      if (xPassesRegion(m_guests.fieldText(QStringLiteral("KVM31")), scope)) {
+      // A customer without a re-order row has five empty slots: no slot is
+      // read for it.
+      const std::string number(g.rawField(fNo));
+      const bool hasSlots = slotIndex && slotIndex->seek(number, false);
+      if (hasSlots && (allRegions || xPassesRegion(m_guests.fieldText(QStringLiteral("KVM31")), scope))) {
         const TDueResult r = TestDue(ReadGuestAuto(m_slots, m_guests.fieldText(QStringLiteral("KVM05"))), scope);
         if (r.selected) {
           mark = QStringLiteral("S");
           least = r.least;
         }
       }
-      write(rec, mark, least);
+      if (write(rec, mark, least, false)) {
+        last = rec;
+        lastMark = mark;
+        lastLeast = least;
+      }
       ++written;
-      last = rec;
-      lastMark = mark;
-      lastLeast = least;
     }
     if (last) {
       g.setCommitLevel(xbase::CommitLevel::Full);
       g.goTo(last);
-      write(last, lastMark, lastLeast);
+      write(last, lastMark, lastLeast, true);
     }
   } catch (...) {
     g.setCommitLevel(level);

@@ -44,21 +44,30 @@ xGridColumn xSmsFlagColumn() {
   return c;
 }
 
-xGridColumn xListColumn(const char* field, const QString& title, bool amount) {
+xGridColumn xAmountColumn(const char* field, const QString& title, const char* mask) {
   xGridColumn c;
   c.field = QString::fromLatin1(field);
   c.title = title;
-  if (amount) {
-    const std::string name(field);
-    c.alignment = int(Qt::AlignRight | Qt::AlignVCenter);
-    c.calc = [name](const xbase::RecordView& r) {
-      const int f = r.find(name);
-      if (f < 0) return QString();
-      const std::string_view raw = r.raw(size_t(f));
-      const double v = QString::fromLatin1(raw.data(), qsizetype(raw.size())).trimmed().toDouble();
-      return xFormatTotal(static_cast<qint64>(std::trunc(v)), QStringLiteral("99,999,999")).trimmed();
-    };
-  }
+  c.alignment = int(Qt::AlignRight | Qt::AlignVCenter);
+  // "#" and "0" are digit places of the display masks.
+  QString m = QString::fromLatin1(mask);
+  m.replace(QLatin1Char('#'), QLatin1Char('9')).replace(QLatin1Char('0'), QLatin1Char('9'));
+  const std::string name(field);
+  c.calc = [m, name](const xbase::RecordView& r) {
+    const int f = r.find(name);
+    if (f < 0) return QString();
+    const std::string_view raw = r.raw(size_t(f));
+    const double v = QString::fromLatin1(raw.data(), qsizetype(raw.size())).trimmed().toDouble();
+    return xFormatTotal(static_cast<qint64>(std::trunc(v)), m).trimmed();
+  };
+  return c;
+}
+
+xGridColumn xListColumn(const char* field, const QString& title, bool amount) {
+  if (amount) return xAmountColumn(field, title, "##,###,##0");
+  xGridColumn c;
+  c.field = QString::fromLatin1(field);
+  c.title = title;
   return c;
 }
 
@@ -310,7 +319,7 @@ QString xReadReportForm(const QString& section) {
 
 TFormDQReportSet::TFormDQReportSet(QWidget* parent, const QString& section, const QString& placeKey,
                                    const QStringList& items)
-    : QDialog(parent), m_section(section), m_placeKey(placeKey) {
+    : TFormDQF12Dialog(parent), m_section(section), m_placeKey(placeKey) {
   setWindowTitle(QStringLiteral(" 환경설정(보고서양식선택)"));
   setFont(xFormFont(12));
   auto* v = new QVBoxLayout(this);
@@ -347,14 +356,6 @@ void TFormDQReportSet::Save() {
   accept();
 }
 
-void TFormDQReportSet::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F12) {
-    Save();
-    return;
-  }
-  QDialog::keyPressEvent(e);
-}
-
 void TFormDQReportSet::done(int r) {
   xWritePosition(this, m_placeKey, y(), x());
   QDialog::done(r);
@@ -362,7 +363,7 @@ void TFormDQReportSet::done(int r) {
 
 // ---- period dialog ------------------------------------------------------------------------------------
 
-TFormDQPeriod::TFormDQPeriod(QWidget* parent) : QDialog(parent) {
+TFormDQPeriod::TFormDQPeriod(QWidget* parent) : TFormDQF12Dialog(parent) {
   setObjectName(QStringLiteral("FormDQScope36"));
   setWindowTitle(QStringLiteral(" 범위설정"));
   setFont(xFormFont(12));
@@ -393,9 +394,9 @@ TFormDQPeriod::TFormDQPeriod(QWidget* parent) : QDialog(parent) {
   EditTo->setText(today.toString(QStringLiteral("yyyy.MM.dd")));
 }
 
-void TFormDQPeriod::keyPressEvent(QKeyEvent* e) {
+void TFormDQF12Dialog::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_F12) {
-    accept();
+    pressF12();
     return;
   }
   QDialog::keyPressEvent(e);

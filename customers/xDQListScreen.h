@@ -38,10 +38,25 @@ class QTableView;
 class QVBoxLayout;
 class TColumnColorDelegate;
 
+// A dialog whose F12 key presses its OK button (pressF12: accept, unless
+// the dialog has its own save).
+class TFormDQF12Dialog : public QDialog {
+  Q_OBJECT
+ public:
+  using QDialog::QDialog;
+
+ protected:
+  virtual void pressF12() { accept(); }
+  void keyPressEvent(QKeyEvent* e) override;
+};
+
 // The calculated column "문자": "제외" when KVM49 is "0", else nothing.
 xGridColumn xSmsFlagColumn();
 // A customer column; `amount` formats "##,###,##0" (whole numbers).
 xGridColumn xListColumn(const char* field, const QString& title, bool amount = false);
+// A number column through a "#,##0"-style mask, right-aligned; a value
+// wider than the mask keeps all its digits.
+xGridColumn xAmountColumn(const char* field, const QString& title, const char* mask);
 
 // Whether an SMS sender is registered; whether the history window is.
 bool xSmsAvailable();
@@ -137,7 +152,7 @@ class TFormDQListBase : public QDialog {
 
 // The report-layout dialog " 환경설정(보고서양식선택)" of a list: a drop-down
 // of layouts whose item number is kept in DQTYPE.INI [section] RFORM.
-class TFormDQReportSet : public QDialog {
+class TFormDQReportSet : public TFormDQF12Dialog {
   Q_OBJECT
  public:
   TFormDQReportSet(QWidget* parent, const QString& section, const QString& placeKey, const QStringList& items);
@@ -148,7 +163,7 @@ class TFormDQReportSet : public QDialog {
 
  protected:
   void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
+  void pressF12() override { Save(); }
   void done(int r) override;
 
  private:
@@ -165,14 +180,11 @@ QString xReadReportForm(const QString& section);
 bool xAskPeriod(QWidget* owner, QString& from, QString& to);
 
 // The frame's own period dialog " 범위설정".
-class TFormDQPeriod : public QDialog {
+class TFormDQPeriod : public TFormDQF12Dialog {
   Q_OBJECT
  public:
   explicit TFormDQPeriod(QWidget* parent = nullptr);
   class TxEdit* EditFrom = nullptr;
   class TxEdit* EditTo = nullptr;
   QPushButton* BitBtnOk = nullptr;
-
- protected:
-  void keyPressEvent(QKeyEvent* e) override;
 };

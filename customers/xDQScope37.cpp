@@ -56,7 +56,7 @@ void xWriteScope37(const TDQScope37Values& v) {
   ini.save();
 }
 
-TFormDQScope37::TFormDQScope37(QWidget* parent) : QDialog(parent) {
+TFormDQScope37::TFormDQScope37(QWidget* parent) : TFormDQF12Dialog(parent) {
   setObjectName(QStringLiteral("FormDQScope37"));
   setWindowTitle(QStringLiteral(" 범위설정"));
   setFont(xFormFont(12));
@@ -182,14 +182,6 @@ bool TFormDQScope37::eventFilter(QObject* watched, QEvent* e) {
     }
   }
   return QDialog::eventFilter(watched, e);
-}
-
-void TFormDQScope37::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F12) {
-    accept();
-    return;
-  }
-  QDialog::keyPressEvent(e);
 }
 
 void TFormDQScope37::done(int r) {

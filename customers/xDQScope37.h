@@ -3,8 +3,9 @@
 // plain object that runs it and carries its result (TxDQScope37). The
 // dialog's fields live in DQSCOPE.INI [DQS37] of the program's LOG folder:
 // read at show, written back at every close (OK or cancel).
-#include <QDialog>
 #include <QString>
+
+#include "xDQListScreen.h"
 
 class QRadioButton;
 class QPushButton;
@@ -17,7 +18,7 @@ struct TDQScope37Values {
 TDQScope37Values xReadScope37();
 void xWriteScope37(const TDQScope37Values& v);
 
-class TFormDQScope37 : public QDialog {
+class TFormDQScope37 : public TFormDQF12Dialog {
   Q_OBJECT
  public:
   explicit TFormDQScope37(QWidget* parent = nullptr);
@@ -38,7 +39,6 @@ class TFormDQScope37 : public QDialog {
 
  protected:
   void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
   void done(int r) override;
 };

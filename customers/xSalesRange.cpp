@@ -67,32 +67,30 @@ QString xSalesKindOfCaption(const QString& caption) {
 }
 
 TListSum xSalesRangeSum(xDataSet& history, const TSalesRange& r) {
+  // One sequential read of the file (deleted rows skipped), comparing the
+  // stored bytes: no record is decoded unless its date is in the range.
   TListSum s;
   xbase::Table& h = history.table();
-  const int tag = history.order();
-  const auto filter = h.filter();
-  xbase::clearQuery(h);
-  history.setOrderByName(QStringLiteral("DQH01"));
   const std::string first = bytesOf(r.Mode == 2 ? r.First.left(7) : r.First);
-  const std::string last = r.Mode == 1 ? first : r.Mode == 2 ? first : bytesOf(r.Last);
+  const std::string last = r.Mode == 3 ? bytesOf(r.Last) : first;
   const bool all = r.Kind == kAll;
   const std::string kind = bytesOf(r.Kind);
   const int fDate = h.fieldIndex("DQH01");
   const int fKind = h.fieldIndex("DQH09");
   const int fAmount = h.fieldIndex("DQH10");
-  if (xbase::Index* index = history.index()) index->seek(first, true);
-  for (; !h.eof(); h.skip(1)) {
-    const xbase::RecordView v = h.current();
+  h.scanRecords(1, h.recCount(), [&](const xbase::RecordView& v) {
+    if (v.deleted()) return true;
     const std::string_view date = v.raw(size_t(fDate));
-    // Day and month compare the leading characters, a period the whole date.
-    const std::string_view head = date.substr(0, std::min(date.size(), last.size()));
-    if (r.Mode == 3 ? date > std::string_view(last) : head != std::string_view(last)) break;
-    if (!all && v.raw(size_t(fKind)).substr(0, kind.size()) != kind) continue;
+    if (r.Mode == 3) {
+      if (date < std::string_view(first) || date > std::string_view(last)) return true;
+    } else if (date.substr(0, first.size()) != std::string_view(first)) {
+      return true;
+    }
+    if (!all && v.raw(size_t(fKind)).substr(0, kind.size()) != kind) return true;
     ++s.count;
-    s.total += static_cast<qint64>(std::trunc(h.number(fAmount)));
-  }
-  history.setOrder(tag);
-  h.setFilter(filter);
+    s.total += xWholeNumber(v.raw(size_t(fAmount)));
+    return true;
+  });
   return s;
 }
 

@@ -119,6 +119,8 @@ TEST(SalesList, TheRangeShowsItsTitleCountAndTotalWithAllDigits) {
   EXPECT_EQ(m->data(m->index(0, 4)).toString(), "02-123-4567");
   EXPECT_EQ(m->data(m->index(0, 5)).toString(), "서울 중구 세종대로");
   EXPECT_EQ(m->data(m->index(2, 3)).toString(), "");
+  EXPECT_EQ(m->data(m->index(0, 13)).toString(), "1,000,000");  // "##,###,##0"
+  EXPECT_EQ(m->data(m->index(2, 13)).toString(), "0");
   w.SetRange(range(2, "2024.06", "", "전체"));
   EXPECT_EQ(w.LabelSum->text(), "판매총액: 3,000,000,000");
   printtest::writeTemplate("dqprt#03.txt", {"01", "02 .TITLE", "03", "04 " + QString(40, '='), "05", "06",
