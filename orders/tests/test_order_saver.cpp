@@ -522,6 +522,66 @@ TEST(OrderSave, RepeatOrderSlotsMoveForwardOnlyForTheirProduct) {
   EXPECT_EQ(a["DQA37"], "");
 }
 
+TEST(OrderSave, AddressFormsByTheRoadNameBox) {
+  struct Case {
+    QString stored;  // KVM80 before the save
+    bool box;
+    QString kvm80, kvm82;  // after
+  } cases[] = {
+      {"N", true, "Y", "서울 중구 옛주소"},   // the old parcel form is kept aside
+      {"N", false, "N", ""},
+      {"Y", true, "Y", ""},
+      {"Y", false, "N", "서울 중구 옛주소"},  // the old road-name form is kept aside
+  };
+  xFixedClock clock(kAt);
+  ftest::RecordingMessages r;
+  int n = 10;
+  for (const Case& c : cases) {
+    const QString no = QString::number(++n);
+    addGuests({{no, "손님"}});
+    ASSERT_TRUE(editRow("OpenDQMTable", "KVM05", xPadLeft(no, 10), [&](xDataSet& g) {
+      g.setFieldText("KVM80", c.stored);
+      g.setFieldText("KVM32", "서울 중구 옛주소");
+    }));
+    auto d = loadDraft(knownCustomerArgs(no));
+    EXPECT_EQ(d->RoadName, c.stored == "Y");
+    d->RoadName = c.box;
+    d->Fields["KVM32"] = "서울 중구 새주소";
+    ASSERT_EQ(OrderSaver(*d).Save(), OrderSaver::Result::Saved);
+    Row g("OpenDQMTable", "KVM05", xPadLeft(no, 10));
+    EXPECT_EQ(g["KVM80"], c.kvm80) << c.stored.toStdString() << c.box;
+    EXPECT_EQ(g["KVM82"], c.kvm82) << c.stored.toStdString() << c.box;
+    EXPECT_EQ(g["KVM32"], "서울 중구 새주소");
+  }
+}
+
+TEST(OrderSave, VisitCountAbove9999StartsAgainAt1) {
+  xFixedClock clock(kAt);
+  addGuests({{"5", "단골", "", "", "", "", 9999, 0, 0}});
+  ftest::RecordingMessages r;
+  auto d = loadDraft(knownCustomerArgs("5"));
+  ASSERT_EQ(OrderSaver(*d).Save(), OrderSaver::Result::Saved);
+  EXPECT_EQ(r.messages, QStringList{"이용횟수의 최대값인 9999를 초과할 수 없습니다"});
+  EXPECT_EQ(Row("OpenDQMTable", "KVM05", xPadLeft("5", 10)).n("DQM02"), 1);
+}
+
+TEST(OrderSave, ReceiptOfANewOrderPrintsOnce) {
+  xFixedClock clock(kAt);
+  addGuests({{"5", "김철수"}});
+  ftest::RecordingMessages r;
+  auto d = loadDraft(knownCustomerArgs("5"));
+  d->Set.PRTON = true;
+  d->Lines.Names[1] = "짜장면";
+  QStringList printed;
+  OrderSaver s(*d);
+  s.printReceipt = [&](const QString& orderNo) { printed << orderNo; };
+  ASSERT_EQ(s.Save(), OrderSaver::Result::Saved);
+  ASSERT_EQ(s.Save(), OrderSaver::Result::Saved);  // saved again: now a change
+  EXPECT_EQ(printed, QStringList{"250308-0001"});
+  EXPECT_EQ(Row("OpenDQMTable", "KVM05", xPadLeft("5", 10)).n("DQM02"), 1);
+  EXPECT_EQ(dump("OpenDayTable", dayName()).size(), 1);
+}
+
 // A new order's receipt prints on the store printer as it is saved, with no
 // dialog, and once, also when the save went through only at its second try.
 TEST(OrderSave, NewOrderPrintsItsReceiptOnce) {
