@@ -614,3 +614,4 @@ TEST(OrderSave, NewOrderPrintsItsReceiptOnce) {
   EXPECT_EQ(got.count(QByteArray("\x1B\x47\x01\x1B\x4D\x30", 6)), 1);
   EXPECT_TRUE(got.contains(xToCP949(QStringLiteral("홍길동"))));
   EXPECT_TRUE(r.texts.isEmpty()) << r.texts.join("|").toStdString();
+}
