@@ -48,7 +48,7 @@ QByteArray DayListRenderer(const QStringList& lines, const QVector<QHash<QString
                            bool sumOK, bool spcOK, const QDateTime& now) {
   auto line = [&lines](int k) { return k - 1 < lines.size() ? lines[k - 1] : QString(); };
   const bool delivery = kind == 2;
-  QByteArray out("\x1B\x47\x01\x1B\x4D\x30", 6);
+  QByteArray out = xReceiptStartBytes();
   // Heading: only ".DATE".
   TFillList fill = orderFill({});
   fill[0] = {QStringLiteral(".DATE"), now.date().toString(QStringLiteral("yyyy.MM.dd")), {}};
@@ -72,7 +72,7 @@ QByteArray DayListRenderer(const QStringList& lines, const QVector<QHash<QString
   } else {
     for (int k = 4; k <= 6; ++k) out += sendLine(line(k), fill);
   }
-  out += QByteArray("\r\n\r\n\r\n\r\n\r\n") + QByteArray("\x1D\x56\x01", 3);
+  out += xReceiptEndBytes();
   return out;
 }
 
@@ -125,7 +125,7 @@ void TFormDQDayBill::printList(int kind) {
   if (keep) t.goTo(keep);
   const QByteArray bytes = DayListRenderer(lines, orders, kind, SumOK, SpcOK, xNow());
   if (!m_port->write(bytes))
-    xShowMessage(m_port->portLabel() + u(" 프린터에 인쇄하지 못했습니다.\r") + m_port->errorText());
+    xShowMessage(m_port->writeFailureText());
 }
 
 void TFormDQDayBill::PrintDeliveryList() { printList(2); }

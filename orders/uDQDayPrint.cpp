@@ -22,8 +22,6 @@ namespace {
 
 QString u(const char* s) { return QString::fromUtf8(s); }
 
-const QByteArray kStart("\x1B\x47\x01\x1B\x4D\x30", 6);
-const QByteArray kEnd = QByteArray("\r\n\r\n\r\n\r\n\r\n") + QByteArray("\x1D\x56\x01", 3);
 const QByteArray kCrLf("\r\n");
 
 QString noBlanks(QString s) { return s.remove(QLatin1Char(' ')); }
@@ -234,8 +232,12 @@ QByteArray xReplaceSizeTokens(const QByteArray& line) {
   return out;
 }
 
+QByteArray xReceiptStartBytes() { return QByteArray("\x1B\x47\x01\x1B\x4D\x30", 6); }
+
+QByteArray xReceiptEndBytes() { return QByteArray("\r\n\r\n\r\n\r\n\r\n") + QByteArray("\x1D\x56\x01", 3); }
+
 QByteArray xReceiptTestPattern() {
-  QByteArray b = kStart;
+  QByteArray b = xReceiptStartBytes();
   b += QByteArray("\x1D\x21\x12", 3) + xPrintBytes(u("세로2배+가로2배확대")) + "\r\n\r\n";
   b += QByteArray("\x1D\x21\x02", 3) + xPrintBytes(u("세로2배확대")) + "\r\n\r\n";
   b += QByteArray("\x1D\x21\x10", 3) + xPrintBytes(u("가로2배확대")) + "\r\n\r\n";
@@ -249,7 +251,7 @@ QByteArray ReceiptRenderer(const QStringList& layout, const TReceiptSource& src,
                            TReceiptPath path) {
   const TFillList tokens = xReceiptTokens(src, now);
   const TReceiptItems items = xReceiptItems(src);
-  QByteArray out = kStart;
+  QByteArray out = xReceiptStartBytes();
   for (int k = 0; k < kReceiptLayoutLines; ++k) {
     const QString line = k < layout.size() ? layout[k] : QString();
     if (line.contains(QLatin1String(".EOF"))) break;
@@ -276,7 +278,7 @@ QByteArray ReceiptRenderer(const QStringList& layout, const TReceiptSource& src,
     }
     out += xReplaceSizeTokens(xPrintBytes(xFillTemplate(line, tokens))) + kCrLf;
   }
-  out += kEnd;
+  out += xReceiptEndBytes();
   return out;
 }
 
@@ -332,46 +334,48 @@ void TFormDQDayPrint::readCustomer() {
 void TFormDQDayPrint::PrintReceipt(const QString& title) {
   m_title = title;
   m_root = xServerPath();
-  const QString layout1 = xReceiptLayoutFile(Settings.B1FORM);
-  const QString layout2 = xReceiptLayoutFile(Settings.B2FORM);
-  xDataSet day;
-  m_day = &day;
-  struct Forget {
-    xDataSet*& day;
-    ~Forget() { day = nullptr; }
-  } forget{m_day};
+  printWithTablesOpen(title);
+  m_products.close();
+  m_dayTable.close();
+}
+
+void TFormDQDayPrint::printWithTablesOpen(const QString& title) {
   try {
-    if (!readOrder(day)) {
+    if (!readOrder(m_dayTable)) {
       xShowMessage(u("해당 접수번호가 삭제되었습니다 ") + OrderNo);
       return;
     }
     // A client PC's request for layout 056 prints here as well: nothing on
     // the server would read a request.
-    m_productPrices.clear();
-    {
-      xDataSet products;
-      OpenDQGTable(m_root, products, false);
-      xbase::Table& t = products.table();
-      for (t.goTop(); !t.eof(); t.skip()) {
-        const QString code = products.fieldText(QStringLiteral("DQG01")).trimmed();
-        if (!code.isEmpty() && !m_productPrices.contains(code))
-          m_productPrices.insert(code, num(products.fieldText(QStringLiteral("DQG03"))));
-      }
-    }
     readCustomer();
   } catch (const std::exception& e) {
     xShowMessage(QString::fromStdString(e.what()));
     return;
   }
-  if (!xLoadPrintForm(xPrintFormPath(layout1), m_layout, kReceiptLayoutLines - 1)) return;
+  if (!xLoadPrintForm(xPrintFormPath(xReceiptLayoutFile(Settings.B1FORM)), m_layout, kReceiptLayoutLines - 1))
+    return;
   if (Settings.PR1ON) {
     PrintDirect(1);
   } else {
     // The driver path walks the day table from the order's record.
     PrintByDriver(title);
   }
-  if (!xLoadPrintForm(xPrintFormPath(layout2), m_layout, kReceiptLayoutLines - 1)) return;
+  if (!xLoadPrintForm(xPrintFormPath(xReceiptLayoutFile(Settings.B2FORM)), m_layout, kReceiptLayoutLines - 1))
+    return;
   if (Settings.PR2ON) PrintDirect(2);
+}
+
+qint64 TFormDQDayPrint::productPrice(const QString& code, qint64 orderPrice) {
+  // Only the driver path's product lines ask, so the product table is
+  // opened at the first question.
+  if (!m_products.active()) {
+    OpenDQGTable(m_root, m_products, false);
+    m_products.setOrderByName(QStringLiteral("DQG01"));
+  }
+  if (m_products.seek(xPadRight(code, 4)) && !m_products.table().deleted() &&
+      m_products.fieldText(QStringLiteral("DQG01")).trimmed() == code)
+    return num(m_products.fieldText(QStringLiteral("DQG03")));
+  return orderPrice;
 }
 
 void TFormDQDayPrint::FillReceiptTokens() { m_tokens = xReceiptTokens(m_src, xNow()); }
@@ -415,7 +419,7 @@ void TFormDQDayPrint::ClosePort() {
 void TFormDQDayPrint::writeReceipt(TReceiptPath path) {
   const QByteArray bytes = ReceiptRenderer(m_layout, m_src, xNow(), path);
   if (!m_port->write(bytes))
-    xShowMessage(m_port->portLabel() + u(" 프린터에 인쇄하지 못했습니다.\r") + m_port->errorText());
+    xShowMessage(m_port->writeFailureText());
 }
 
 void TFormDQDayPrint::WriteReceiptCom() {
@@ -435,11 +439,11 @@ void TFormDQDayPrint::WriteReceiptLpt() {
 }
 
 void TFormDQDayPrint::PrintByDriver(const QString& title) {
-  if (!m_day) return;
+  if (!m_dayTable.active()) return;
   TxDBReport2 r;
   r.Title = title;
   r.FormName = xReceiptLayoutFile(Settings.B1FORM);
-  r.Table = &m_day->table();
+  r.Table = &m_dayTable.table();
   r.AutoPrint = AutoPrint;
   r.OnRecord = [this, &r] {
     DriverOutput = r.PrtOn.get();
@@ -506,7 +510,7 @@ void TFormDQDayPrint::PrintRecordByDriver() {
     if (line.contains(QLatin1String(".GNAME")) || line.contains(QLatin1String(".G14NAME"))) {
       for (const TReceiptItem& it : m_items) {
         if (xIsBlank(it.code)) continue;
-        const qint64 price = m_productPrices.value(it.code, it.price);
+        const qint64 price = productPrice(it.code, it.price);
         TFillList fill{{QStringLiteral(".GNAME"), itemName(it), {}},
                        {QStringLiteral(".G14NAME"), xPadRight(it.name, 14), {}},
                        {QStringLiteral(".GDANGA"), mask(price, "9,999,999"), {}},
@@ -532,7 +536,7 @@ void TFormDQDayPrint::TestPrint(int printer) {
   }
   if (!OpenPort(printer)) return;
   if (!m_port->write(pattern))
-    xShowMessage(m_port->portLabel() + u(" 프린터에 인쇄하지 못했습니다.\r") + m_port->errorText());
+    xShowMessage(m_port->writeFailureText());
   ClosePort();
 }
 

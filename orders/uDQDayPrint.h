@@ -19,9 +19,9 @@
 #include <array>
 
 #include "print/xPrintForm.h"
+#include "tables/uLibKV.h"
 #include "uDQSet.h"
 
-class xDataSet;
 class xPortSink;
 class TxPrtOn;
 
@@ -74,6 +74,11 @@ enum class TReceiptPath { Serial, Lpt };
 // replaced by their three bytes.
 QByteArray xReplaceSizeTokens(const QByteArray& line);
 
+// What every receipt and serial list starts with (double-strike on, font
+// A) and ends with (five line feeds and the partial cut).
+QByteArray xReceiptStartBytes();
+QByteArray xReceiptEndBytes();
+
 // The test pattern of the settings window.
 QByteArray xReceiptTestPattern();
 
@@ -116,17 +121,20 @@ class TFormDQDayPrint : public QObject {
 
  private:
   bool readOrder(xDataSet& day);
+  void printWithTablesOpen(const QString& title);
+  // DQG03 of a product, or the order's unit price when the code is not there.
+  qint64 productPrice(const QString& code, qint64 orderPrice);
   void readCustomer();
   void writeReceipt(TReceiptPath path);
   void driverLine(const QString& text, bool mileage = false);
 
   QString m_root;
-  xDataSet* m_day = nullptr;  // the order's day table while PrintReceipt runs
+  xDataSet m_dayTable;  // open while PrintReceipt runs
+  xDataSet m_products;  // DQG.DBF, opened by the first product look-up
   QStringList m_layout;
   TReceiptSource m_src;
   TFillList m_tokens;
   TReceiptItems m_items;
-  QHash<QString, qint64> m_productPrices;  // DQG03 by trimmed code
   xPortSink* m_port = nullptr;
   int m_printer = 1;
   QString m_title;

@@ -130,3 +130,7 @@ QString xPortSink::portLabel() const {
   if (m_device.isEmpty() || m_device == m_port) return m_port;
   return m_port + QStringLiteral(" (") + m_device + QLatin1Char(')');
 }
+
+QString xPortSink::writeFailureText() const {
+  return portLabel() + QStringLiteral(" 프린터에 인쇄하지 못했습니다.\r") + m_error;
+}

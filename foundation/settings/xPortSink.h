@@ -38,6 +38,8 @@ class xPortSink {
   QString errorText() const { return m_error; }
   // "COM4 (/dev/ttyS3)": how messages name the port.
   QString portLabel() const;
+  // The message of a failed write: the port, its device and the reason.
+  QString writeFailureText() const;
 
   // How long a serial write may wait for the device (ms); tests shorten it.
   static int& WriteTimeoutMs();
