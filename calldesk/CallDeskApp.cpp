@@ -14,6 +14,7 @@
 #include "uMainCallDesk.h"
 #include "uCustomerScreens.h"
 #include "uWaybillScreens.h"
+#include "uReportScreens.h"
 #include "uCorporateScreens.h"
 #include "uOrderScreens.h"
 #include "users/uSignIn.h"
@@ -56,6 +57,7 @@ void RegisterCallDeskScreens() {
   RegisterOrderScreens();
   RegisterCustomerScreens();
   RegisterWaybillScreens();
+  RegisterReportScreens();
   RegisterContactScreens();
   RegisterCorporateScreens();
 }

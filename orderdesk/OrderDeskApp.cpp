@@ -21,6 +21,7 @@
 #include "uContactScreens.h"
 #include "uCorporateScreens.h"
 #include "uCustomerLists.h"
+#include "uReportScreens.h"
 
 OrderDeskOptions ParseOrderDeskOptions(const QStringList& args, QStringList* unknown) {
   OrderDeskOptions o;
@@ -79,6 +80,7 @@ void RegisterOrderDeskScreens() {
   RegisterContactScreens();
   RegisterCorporateScreens();
   RegisterCustomerListScreens();
+  RegisterReportScreens();
 }
 
 bool OrderDeskApp::start() {

@@ -1,0 +1,6 @@
+#include "uReportScreens.h"
+
+void RegisterReportScreens()
+{
+  // One line per print class or report window, added as each is built.
+}
