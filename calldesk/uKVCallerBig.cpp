@@ -11,12 +11,13 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "print/xPageSetupSeam.h"
+#include "print/xPrtOn.h"
 #include "settings/xSettings.h"
 #include "text/xClock.h"
 #include "text/xText.h"
@@ -66,13 +67,25 @@ void xShowAboveModal(QWidget* w) {
   w->activateWindow();
 }
 
-TFormKVCallerBig::PrinterMaker& TFormKVCallerBig::Printer() {
-  static PrinterMaker maker = []() -> std::unique_ptr<QPrinter> {
-    if (QPrinterInfo::defaultPrinter().isNull()) return nullptr;
-    return std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-  };
-  return maker;
+namespace {
+
+// The landscape printer of "출력[F7]": the printer in use, or what a queued
+// page set-up choice names (a PDF file). nullptr when there is none; `chosen`
+// is false when the choice was not to print.
+std::unique_ptr<QPrinter> quickPrinter(bool& chosen) {
+  chosen = true;
+  TxPageSetupChoice choice;
+  if (xTakePageSetupChoice(choice)) {
+    if (choice.mode != QLatin1String("PRT")) {
+      chosen = false;
+      return nullptr;
+    }
+    if (!choice.pdfFile.isEmpty()) return xMakePrinter(int(xInstalledPrinters().size()), true, choice.pdfFile);
+  }
+  return xMakePrinter(-1, true);
 }
+
+}  // namespace
 
 TFormKVCallerBig::TFormKVCallerBig(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
   setObjectName(QStringLiteral("FormKVCallerBig"));
@@ -371,10 +384,11 @@ bool TFormKVCallerBig::PrintWindowImage() {
   const QImage image = grab().toImage();
   setBackground(Memo, xQColor(xFormColor()));
   QGuiApplication::clipboard()->setImage(image);
-  std::unique_ptr<QPrinter> printer = Printer()();
+  bool chosen = true;
+  std::unique_ptr<QPrinter> printer = quickPrinter(chosen);
+  if (!chosen) return false;
   bool ok = false;
   if (printer) {
-    printer->setPageOrientation(QPageLayout::Landscape);
     QPainter p;
     if (p.begin(printer.get())) {
       const QRect page = p.viewport();

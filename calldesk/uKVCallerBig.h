@@ -34,11 +34,6 @@ class TFormKVCallerBig : public QWidget {
   // The saved memo goes into the call-log window's memo too.
   std::function<void(const QString& text)> CopyMemo;
 
-  // The printer of "출력[F7]" (the program's printer in use; nullptr: none).
-  // Tests make a PDF printer.
-  using PrinterMaker = std::function<std::unique_ptr<QPrinter>()>;
-  static PrinterMaker& Printer();
-
   void ShowCaller(const QString& numberText, const QString& infoText);
   void ShowCallerText();
   void ShowPicture();

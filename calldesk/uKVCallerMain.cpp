@@ -23,6 +23,7 @@
 #include "session/xRights.h"
 #include "uKVCallerAll.h"
 #include "uKVCallerBig.h"
+#include "uKVCallerSet.h"
 #include "uKVCallerYN.h"
 #include "uKVCallerComp.h"
 #include "uKVCallerSum.h"
@@ -238,6 +239,7 @@ void TFormKVCallerMain::buildButtons(QFrame* bar, int perRow) {
       else if (action == QLatin1String("Copy")) CopyCall();
       else if (action == QLatin1String("Sms")) SendSms();
       else if (action == QLatin1String("Label")) PrintLabel();
+      else if (action == QLatin1String("Set")) OpenSettings();
       else if (action == QLatin1String("Test")) TestDevice();
       else if (action == QLatin1String("Close")) close();
     });
@@ -272,8 +274,6 @@ void TFormKVCallerMain::applyLayout() {
                                          QStringLiteral(" 신규B[F3]"), QStringLiteral("[F3]"));
   for (QPushButton* b : buttons_.value(QStringLiteral("NewA"))) b->setText(newA);
   for (QPushButton* b : buttons_.value(QStringLiteral("NewB"))) b->setText(newB);
-  // Screens that other issues bring: the settings window.
-  for (QPushButton* b : buttons_.value(QStringLiteral("Set"))) b->setEnabled(xScreenRegistered(QStringLiteral("TFormKVCallerSet")));
   QAction* item2 = PopupMenuGrid->actions().at(1);
   item2->setText(settings_.flag(QStringLiteral("OKCALL"))
                      ? QStringLiteral("&2. 알림중지 - 부재시 알림이 서비스가 실행 상태입니다")
@@ -308,6 +308,16 @@ void TFormKVCallerMain::StartCallerSources(bool replay) {
       ShowCallNotice(QStringLiteral("D"), r);
     }
   }
+}
+
+void TFormKVCallerMain::OpenSettings() {
+  TFormKVCallerSet set(this);
+  if (set.exec() != QDialog::Accepted) return;
+  // The new settings take effect at once: every port closes and the
+  // sources start again without replaying the log.
+  serial_->CloseAllPorts();
+  LoadCallerSettings();
+  StartCallerSources(false);
 }
 
 void TFormKVCallerMain::StopCallerSources() {

@@ -50,6 +50,9 @@ class TFormKVCallerMain : public QWidget, public CallSink, public NoticeLines {
   void LoadCallerSettings();
   void StartCallerSources(bool replay);
   void StopCallerSources();
+  // The settings button: the settings window; after OK the ports close,
+  // the settings are read again and the sources restart.
+  void OpenSettings();
   void InitCallGrid();
   void LoadCallGrid();
   // The timer's work, callable by tests.

@@ -166,7 +166,7 @@ void TFormMainCallDesk::ShowCallLog() {
 }
 
 void TFormMainCallDesk::SpeedButtonCallerClick() {
-  if (SpeedButtonCaller->text().trimmed() == QLatin1String("발신자표시")) {
+  if (SpeedButtonCaller->text().trimmed() == QStringLiteral("발신자표시")) {
     ShowCallLog();
     return;
   }

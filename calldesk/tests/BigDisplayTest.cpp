@@ -18,6 +18,8 @@
 #include "BigDisplay.h"
 #include "CallDeskFixture.h"
 #include "CallerLookup.h"
+#include "print/xPageSetupSeam.h"
+#include "print/xPrtOn.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "uKVCallerBig.h"
@@ -218,12 +220,11 @@ TEST(BigDisplay, PrintsTheWindowOnALandscapePage) {
   big.CustomerNo = QStringLiteral("5");
   big.ShowCaller(QStringLiteral("010-1234-5678"), QStringLiteral(" 고객성명 : 인쇄손님"));
   const QString pdf = root() + "/big.pdf";
-  TFormKVCallerBig::Printer() = [&] {
-    auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    p->setOutputFormat(QPrinter::PdfFormat);
-    p->setOutputFileName(pdf);
-    return p;
-  };
+  // The printer comes through the page set-up seam: the PDF printer.
+  TxPageSetupChoice toPdf;
+  toPdf.mode = QStringLiteral("PRT");
+  toPdf.pdfFile = pdf;
+  xPushPageSetupChoice(toPdf);
   QGuiApplication::clipboard()->clear();
   QTest::keyClick(&big, Qt::Key_F7);
   EXPECT_TRUE(said.texts.isEmpty());
@@ -241,11 +242,13 @@ TEST(BigDisplay, PrintsTheWindowOnALandscapePage) {
   ASSERT_TRUE(text.waitForFinished(10000));
   EXPECT_EQ(text.exitCode(), 0);
   EXPECT_EQ(text.readAllStandardOutput().count('\f'), 1);
-  // No printer: the message.
-  TFormKVCallerBig::Printer() = [] { return std::unique_ptr<QPrinter>(); };
+  EXPECT_EQ(xPageSetupChoicesLeft(), 0);
+  // No printer installed: the message.
+  const QStringList none;
+  xSetInstalledPrintersForTest(&none);
   QTest::keyClick(&big, Qt::Key_F7);
+  xSetInstalledPrintersForTest(nullptr);
   EXPECT_EQ(said.texts, QStringList({"Quick Report에서 프린터를 필요로 합니다"}));
-  TFormKVCallerBig::Printer() = [] { return std::unique_ptr<QPrinter>(); };
 }
 
 TEST(BigDisplay, ScreenshotOfARegisteredCaller) {

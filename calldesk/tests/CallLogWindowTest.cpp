@@ -288,9 +288,9 @@ TEST(CallLogWindow, HandOffsFromTheGrid) {
 TEST(CallLogWindow, ButtonsOfMissingScreensAreOff) {
   Tray tray;
   TFormKVCallerMain* w = tray.log();
-  for (const char* action : {"NewA", "NewB", "Front", "Info", "Copy", "Sms", "Set"})
+  for (const char* action : {"NewA", "NewB", "Front", "Info", "Copy", "Sms"})
     for (QPushButton* b : w->buttons(QString::fromLatin1(action))) EXPECT_FALSE(b->isEnabled()) << action;
-  for (const char* action : {"Test", "Close"})
+  for (const char* action : {"Set", "Test", "Close"})
     for (QPushButton* b : w->buttons(QString::fromLatin1(action))) EXPECT_TRUE(b->isEnabled()) << action;
   OrderWindows orders;
   w->hide();

@@ -4,18 +4,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTableView>
-#include <QSemaphore>
 #include <QTest>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include "CallDeskFixture.h"
 #include "HttpTestServer.h"
+#include "TelephonyPeer.h"
 #include "CallGrid.h"
 #include "CallerLookup.h"
 #include "TelephonyRules.h"
@@ -34,89 +32,8 @@ void userIni(const char* section, const char* key, const QString& value) {
 }
 
 // The operator's side: answers requests from a table and records them.
-struct Peer {
-  QLocalServer server;
-  QLocalSocket* client = nullptr;
-  QList<QJsonObject> requests;
-  std::function<QJsonValue(const QJsonObject&)> answer;
-  bool silent = false;
-  QByteArray buffer;
-  QString name;
-  Peer() {
-    name = QString::fromStdString(odtest::home()) + QStringLiteral("/qn.sock");
-    QLocalServer::removeServer(name);
-    server.listen(name);
-    QObject::connect(&server, &QLocalServer::newConnection, [this] {
-      client = server.nextPendingConnection();
-      QObject::connect(client, &QLocalSocket::readyRead, [this] { read(); });
-    });
-  }
-  void read() {
-    buffer += client->readAll();
-    for (qsizetype nl; (nl = buffer.indexOf('\n')) >= 0;) {
-      const QJsonObject o = QJsonDocument::fromJson(buffer.left(nl)).object();
-      buffer.remove(0, nl + 1);
-      requests << o;
-      if (silent || !answer) continue;
-      const QJsonValue v = answer(o);
-      if (v.isUndefined()) continue;
-      client->write(QJsonDocument(QJsonObject{{"re", o.value("id")}, {"result", v}}).toJson(QJsonDocument::Compact) + '\n');
-      client->flush();
-    }
-  }
-  void event(const QJsonObject& e) {
-    client->write(QJsonDocument(e).toJson(QJsonDocument::Compact) + '\n');
-    client->flush();
-  }
-  QStringList ops() const {
-    QStringList out;
-    for (const QJsonObject& o : requests) out << o.value("op").toString();
-    return out;
-  }
-};
-
-// The peer answers from its own event loop while the window waits: run it
-// on a thread of its own.
-struct PeerThread : QThread {
-  std::unique_ptr<Peer> peer;
-  std::function<QJsonValue(const QJsonObject&)> answer;
-  QSemaphore ready;
-  void run() override {
-    peer = std::make_unique<Peer>();
-    peer->answer = answer;
-    ready.release();
-    exec();
-    peer.reset();
-  }
-  QString name() const { return peer->name; }
-  template <typename F>
-  void onPeer(F f) {
-    QMetaObject::invokeMethod(peer->client ? static_cast<QObject*>(peer->client) : &peer->server, f,
-                              Qt::BlockingQueuedConnection);
-  }
-  // A copy of what the peer received, taken on its thread.
-  QList<QJsonObject> requests() {
-    QList<QJsonObject> out;
-    QMetaObject::invokeMethod(&peer->server, [&] { out = peer->requests; }, Qt::BlockingQueuedConnection);
-    return out;
-  }
-  bool received(const QString& op) {
-    for (const QJsonObject& o : requests())
-      if (o.value("op").toString() == op) return true;
-    return false;
-  }
-  ~PeerThread() override {
-    quit();
-    wait();
-  }
-};
-
-std::unique_ptr<PeerThread> startPeer(std::function<QJsonValue(const QJsonObject&)> answer) {
-  auto t = std::make_unique<PeerThread>();
-  t->answer = std::move(answer);
-  t->start();
-  t->ready.acquire();
-  return t;
+std::unique_ptr<odtest::TelephonyPeerThread> startPeer(odtest::TelephonyAnswer answer) {
+  return odtest::startTelephonyPeer(std::move(answer));
 }
 
 struct Window {
