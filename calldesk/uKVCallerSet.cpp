@@ -63,6 +63,7 @@ TFormKVCallerSet::TFormKVCallerSet(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral(" 환경설정"));
   auto* layout = new QVBoxLayout(this);
   PageControl = new QTabWidget(this);
+  PageControl->setUsesScrollButtons(false);  // all nine tabs in sight
   PageControl->addTab(pageA(), QStringLiteral(" 1.기본설정A "));
   PageControl->addTab(pageB(), QStringLiteral(" 2.기본설정B "));
   PageControl->addTab(pageModel(), QStringLiteral(" 3.단말기 모델 "));
