@@ -5,16 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 
 #include "ListsFixture.h"
 #include "orderlib/uDQPrtRegistry.h"
+#include "print/xPrtOn.h"
 #include "settings/xPorts.h"
 #include "text/xClock.h"
 #include "uDQPrtClasses.h"
 #include "uDQPrtD0.h"
 #include "uDQPrtD1.h"
+#include "uDQPrtWide.h"
 #include "uDQScope31.h"
 #include "widgets/xEdit.h"
 
@@ -198,4 +201,75 @@ TEST(OrderList, ProductAmountsAreSixtyFourBit) {
   EXPECT_EQ(s.Products[0].Amount, Q_INT64_C(9989999001));
   EXPECT_EQ(xDQMask(s.Products[0].Amount, "9,999,999"), "9,989,999,001");
   EXPECT_EQ(s.Products[0].Name, "큰주문          ");  // as stored, 16 bytes
+}
+
+TEST(DeliveryList, TheLandscapeListLosesNoWordOnThePdfPage) {
+  xFixedClock clock(kNow);
+  ftest::RecordingMessages msgs;
+  dayFixture();
+  installTemplate("dqprt#C3.txt");
+  Board b;
+  const QString txt = home() + "/c3.txt";
+  const QString pdf = home() + "/c3.pdf";
+  TxPageSetupChoice t;
+  t.mode = "TXT";
+  t.textFile = txt;
+  t.loopMenu = true;  // the page set-up comes back for the second output
+  xPushPageSetupChoice(t);
+  TxPageSetupChoice p;
+  p.mode = "PRT";
+  p.pdfFile = pdf;
+  p.loopMenu = false;
+  xPushPageSetupChoice(p);
+  TDQPrtC3 c3;
+  c3.DayTable = &b.day;
+  c3.GuestTable = &b.guests;
+  c3.AllMen = true;
+  c3.RangeChoice = true;
+  c3.Execute(xDeliveryListTitle(kDay));
+  QProcess run;
+  run.start("pdftotext", {"-layout", pdf, "-"});
+  ASSERT_TRUE(run.waitForFinished(20000));
+  const QString pdfText = QString::fromUtf8(run.readAllStandardOutput());
+  const QStringList words = xFromCP949(ftest::readFile(txt)).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+  ASSERT_GT(words.size(), 50);
+  QStringList missing;
+  for (const QString& w : words)
+    if (!pdfText.contains(w)) missing << w;
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(" ").toStdString();
+}
+
+TEST(OrderList, TheA4ListInExcelModeWritesCaptionsThenOneRecordPerOrder) {
+  xFixedClock clock(kNow);
+  ftest::RecordingMessages msgs;
+  dayFixture();
+  installTemplate("dqprt#D1.txt");
+  Board b;
+  TxPageSetupChoice c;
+  c.mode = "EXC";
+  xPushPageSetupChoice(c);
+  TDQPrtD1 d1;
+  d1.DayTable = &b.day;
+  d1.GuestTable = &b.guests;
+  d1.RangeChoice = true;
+  d1.Execute(xOrderListTitle(kDay));
+  const QVector<TxSpoolRecord> records = xReadSpool(xSpoolFilePath());
+  ASSERT_EQ(records.size(), 5);
+  // Every cell is followed by "||".
+  const auto cells = [](const TxSpoolRecord& r) {
+    QStringList c = xFromCP949(r.joined()).split("||");
+    if (!c.isEmpty() && c.last().isEmpty()) c.removeLast();
+    return c;
+  };
+  const QStringList captions = cells(records[0]);
+  EXPECT_EQ(captions, QStringList({"고객성명", "고객전화", "고객휴대폰", "배달장소1", "배달장소2", "할인후금액", "주문시간",
+                                   "배달시간", "배달자명)", "주문내역1", "주문내역2", "주문내역3", "주문내역4", "누적금액"}))
+      << captions.join("#").toStdString();
+  const QStringList first = cells(records[1]);
+  ASSERT_EQ(first.size(), captions.size());
+  EXPECT_EQ(xTrim(first[0]), "홍길동");
+  EXPECT_EQ(xTrim(first[5]), "12,000");
+  EXPECT_EQ(first[9], "짜장면(2),군만두(1)");
+  EXPECT_EQ(xTrim(first[13]), "250,000");
+  EXPECT_EQ(xTrim(cells(records[4]).value(0)), "손님");
 }

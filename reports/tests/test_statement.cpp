@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <cmath>
 
 #include "ListsFixture.h"
 #include "orderlib/uDQPrtRegistry.h"
+#include "print/uPrtBoard.h"
 #include "print/xPrtOn.h"
 #include "text/xClock.h"
 #include "uDQPrtClasses.h"
@@ -238,4 +241,196 @@ TEST_F(StatementForms, TheOlderFormPutsEveryTextWhereItsLayoutSays) {
     expectDrawn(got, want);
   }
   EXPECT_TRUE(msgs.messages.isEmpty()) << msgs.messages.join("|").toStdString();
+}
+
+namespace {
+
+// The texts of one copy of the newer form.
+QVector<At> g4Copy(int l0, int base, double x) {
+  QVector<At> v;
+  int l = l0 + base;
+  v << At{l + x, 74, ""};
+  l += 2;
+  const double h = x - 0.1;
+  v << At{l + h, 6, "2025"} << At{l + h, 14, "03"} << At{l + h, 21, "08"};
+  l += 2;
+  v << At{l + h, 18, "1 2 3 - 4 5 - 6 7 8 9 0 "} << At{l + h, 58, "2 2 0 8 1 2 3 4 5 6     "};
+  l += 2;
+  v << At{l + h, 16, "우리반점"} << At{l + h, 34, "이사장"} << At{l + h, 55, xPadRight("(주)받는상사", 32)}
+    << At{l + h, 73, xPadRight("김대표", 16)};
+  l += 1;
+  v << At{l + x + 0.7, 16, "부산시 해운대구"};
+  l += 1;
+  v << At{l + x + 0.7, 16, "2동 3호"} << At{l + x + 0.7, 55, xPadRight("서울시 중구", 50)};
+  l += 3;
+  v << At{l + x - 0.4, 16, "서비스"} << At{l + x - 0.4, 30, "소프트웨어개발"} << At{l + x - 0.4, 55, xPadRight("도소매", 32)}
+    << At{l + x - 0.4, 69, xPadRight("식품", 32)};
+  l += 2;
+  v << At{double(l), 0, ""};
+  qint64 supply = 0;
+  for (int k = 1; k <= 15; ++k) {
+    l += 1;
+    v << At{l + x, 0, ""};
+    if (k == 15) break;
+    const double o = l + k * 0.46 + x + 0.3;
+    const qint64 qty = k, price = 1000 * k;
+    supply += qty * price;
+    v << At{o, 6, xPadRight(QString("품목%1").arg(k), 16)} << At{o, 28, xPadRight(QString::number(99 + k), 4)}
+      << At{o, 38, m(qty, "999,999")} << At{o, 46, m(price, "99,999,999")} << At{o, 62, m(qty * price, "9,999,999,999")}
+      << At{o, 72, m(0, "9,999,999,999")};
+  }
+  l += 8;
+  const double s = x - 0.4;
+  v << At{l + s, 12, m(supply, "99,999,999,999")} << At{l + s, 31, m(0, "99,999,999,999")}
+    << At{l + s, 52, m(supply, "99,999,999,999")};
+  l += 2;
+  v << At{l + x, 0, ""};
+  v << At{l + s, 5.4, "이전미수"} << At{l + s, 12, m(50000, "99,999,999,999")} << At{l + s, 24.2, "결제잔액"}
+    << At{l + s, 31, m(supply + 50000, "99,999,999,999")};
+  l += 1;
+  v << At{l + x, 4, ""};
+  return v;
+}
+
+void setPartnerSecondLine(const QString& text) {
+  xDataSet ejdoc;
+  OpenEJDOC(xServerPath(), ejdoc, true);
+  ejdoc.table().goTop();
+  ejdoc.table().lockRecord(ejdoc.table().recNo());
+  ASSERT_TRUE(ejdoc.setFieldText("EJDOC06", text));
+  ejdoc.table().commit();
+  ejdoc.table().unlockRecord(ejdoc.table().recNo());
+}
+
+}  // namespace
+
+TEST_F(StatementForms, TheNewerFormPutsEveryTextWhereItsLayoutSays) {
+  xFixedClock clock(kNow);
+  ftest::RecordingMessages msgs;
+  statementFixture(false);
+  const QVector<Drawn> got = runG0("DQPRT#G4.TXT", statementSettings("2동 3호"));
+  QVector<At> want = g4Copy(0, 2, -0.4);
+  want += g4Copy(lastLineOf(want), 5, 0.1);
+  expectDrawn(got, want);
+}
+
+TEST_F(StatementForms, TheAddressBlockFollowsItsFourCases) {
+  xFixedClock clock(kNow);
+  ftest::RecordingMessages msgs;
+  statementFixture(false);
+  struct Case {
+    const char* name;
+    const char* a2;
+    const char* b2;
+    QVector<At> want;  // copy 1 of the older form: base 2, X -0.2
+  };
+  const QString b1 = xPadRight("서울시 중구", 50);
+  const QVector<Case> cases = {
+      {"both second lines", "A2", "B2",
+       {{9.3, 14, "부산시 해운대구"}, {9.3, 53, b1}, {10.3, 14, "A2"}, {10.3, 53, xPadRight("B2", 50)}}},
+      {"the supplier's only", "A2", "", {{9.3, 14, "부산시 해운대구"}, {10.3, 14, "A2"}, {10.3, 53, b1}}},
+      {"the partner's only", "", "B2",
+       {{9.3, 14, "부산시 해운대구"}, {9.3, 53, b1}, {10.3, 53, xPadRight("B2", 50)}}},
+      {"neither", "", "", {{9.8, 14, "부산시 해운대구"}, {9.8, 53, b1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setPartnerSecondLine(c.b2);
+    const QVector<Drawn> got = runG0("DQPRT#G0.TXT", statementSettings(c.a2));
+    QVector<Drawn> address;
+    for (const Drawn& d : got)
+      if (address.size() < c.want.size() &&
+          (d.text == "부산시 해운대구" || d.text == "A2" || xTrim(d.text) == "B2" || d.text == b1))
+        address << d;
+    expectDrawn(address, c.want);
+  }
+}
+
+TEST_F(StatementForms, TheA4StatementShowsTheOrderInPdfAndNothingPastItsEnd) {
+  xFixedClock clock(kNow);
+  ftest::RecordingMessages msgs;
+  statementFixture(false);
+  installTemplate("DQPRT#G1.txt");
+  Board b;
+  const QString pdf = home() + "/g1.pdf";
+  TxPageSetupChoice c;
+  c.mode = "PRT";
+  c.pdfFile = pdf;
+  xPushPageSetupChoice(c);
+  TDQPrtG1 g1;
+  g1.DayTable = &b.day;
+  g1.StatementDate = "2025.03.08";
+  g1.Settings = statementSettings("");
+  g1.Execute("거 래 명 세 표");
+  QProcess run;
+  run.start("pdftotext", {"-layout", pdf, "-"});
+  ASSERT_TRUE(run.waitForFinished(20000));
+  const QString text = QString::fromUtf8(run.readAllStandardOutput());
+  EXPECT_TRUE(text.contains("홍길동")) << text.toStdString();
+  qint64 supply = 0;
+  for (int k = 1; k <= 14; ++k) {
+    SCOPED_TRACE(k);
+    supply += qint64(k) * 1000 * k;
+    const QRegularExpression row(QString("0308 +품목%1 +%2 +%3 +%4 +%5 +0")
+                                     .arg(k)
+                                     .arg(99 + k)
+                                     .arg(k)
+                                     .arg(xTrim(m(1000 * k, "99,999,999")))
+                                     .arg(xTrim(m(qint64(k) * 1000 * k, "9999,999,999"))));
+    EXPECT_TRUE(text.contains(row)) << row.pattern().toStdString();
+  }
+  const qint64 grand = supply + 50000;
+  EXPECT_TRUE(text.contains("￦" + xTrim(m(grand, "999,999,999"))));
+  EXPECT_TRUE(text.contains(xNumberToKorean(grand) + " 원정")) << xNumberToKorean(grand).toStdString();
+  EXPECT_FALSE(text.contains("양식 설명"));
+  EXPECT_FALSE(text.contains(".EOF"));
+}
+
+TEST_F(StatementForms, TheA4StatementsPreviewIsSavedForALook) {
+  xFixedClock clock(kNow);
+  ftest::RecordingMessages msgs;
+  statementFixture(true);
+  installTemplate("DQPRT#G1.txt");
+  Board b;
+  TxPageSetupChoice c;
+  c.mode = "SCR";
+  c.showResult = true;
+  xPushPageSetupChoice(c);
+  QString page;
+  ftest::ModalPoller<TFormPrtBoard> preview([&](TFormPrtBoard& board) {
+    board.resize(1280, 760);
+    page = board.PageText();
+    board.grab().save(QString::fromStdString(odtest::artefactDir()) + "/g1_preview.png");
+    board.ButtonDone->click();
+  });
+  TDQPrtG1 g1;
+  g1.DayTable = &b.day;
+  g1.StatementDate = "2025.03.08";
+  g1.Settings = statementSettings("2동 3호");
+  g1.Execute("거 래 명 세 표");
+  EXPECT_EQ(preview.seen, 1);
+  EXPECT_TRUE(page.contains("거  래  명  세  표"));
+}
+
+TEST_F(StatementForms, AnOrderWithoutCustomerOrRegistrationPrintsBlanksAndNoReceivable) {
+  xFixedClock clock(kNow);
+  ftest::RecordingMessages msgs;
+  addOrders({{{"DQD01", "        99"}, {"DQD14", "짜장면"}, {"DQD11", "1"}, {"DQD12", "5000"}, {"DQD13", "2"}}});
+  installTemplate("DQPRT#G1.txt");
+  TSGSet s = statementSettings("");
+  const QVector<Drawn> form = runG0("DQPRT#G0.TXT", s);
+  ASSERT_FALSE(form.isEmpty());
+  for (const Drawn& d : form)
+    if (std::lround(d.col) >= 53 && std::lround(d.col) <= 71 && d.line < 14) EXPECT_TRUE(xIsBlank(d.text)) << d.text.toStdString();
+  Board b;
+  const QString out = printToText("g1-none.txt");
+  TDQPrtG1 g1;
+  g1.DayTable = &b.day;
+  g1.StatementDate = "2025.03.08";
+  g1.Settings = s;
+  g1.Execute("거 래 명 세 표");
+  const QStringList lines = rtrimmed(textLines(out));
+  EXPECT_FALSE(lines.filter(QRegularExpression("^    상    호 : +등록번호 :")).isEmpty()) << lines.join("\n").toStdString();
+  EXPECT_FALSE(lines.filter(QRegularExpression("미수잔액 : +0$")).isEmpty());
+  EXPECT_FALSE(lines.filter("₩10,000").isEmpty() && lines.filter("￦10,000").isEmpty());
 }
