@@ -1,5 +1,6 @@
 #include "text/xText.h"
 #include "text/xClock.h"
+#include "text/xMaskWide.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,27 @@ TEST(Text, NumberMasks)
     EXPECT_EQ(xFormatIntMask(1234567, u("999,999,999")), u("  1,234,567"));
     // Fewer "9" than digits drop the leading digits.
     EXPECT_EQ(xFormatNumberMask(u("1234567"), u("999")), u("567"));
+}
+
+TEST(Text, WideMasksKeepEveryDigit)
+{
+    struct Case { const char* value; const char* mask; const char* result; };
+    const Case cases[] = {
+        {"999999", "999,999", "999,999"},              // fits: as the mask gives it
+        {"1000000", "999,999", "1,000,000"},           // one digit more: a new group
+        {"1234567", ",999,999", "1,234,567"},
+        {"123456789", "99,999,999", "123,456,789"},    // groups of three, not the mask's
+        {"9989990001", "9,999,999", "9,989,990,001"},
+        {"-3000000000", "999,999,999", "-3,000,000,000"},
+        {"28500", "999,999,999", "     28,500"},
+        {"123", "99", "12"},                           // pattern masks copy as before
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + " " + c.mask);
+        EXPECT_EQ(xFormatMaskWide(u(c.value), u(c.mask)), u(c.result));
+    }
+    EXPECT_EQ(xFormatIntMaskWide(Q_INT64_C(9223372036854775807), u("999,999")),
+              u("9,223,372,036,854,775,807"));
 }
 
 TEST(Text, PatternMasks)

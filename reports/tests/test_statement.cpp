@@ -1,0 +1,436 @@
+// Transaction statements: the lines and totals (VAT modes, receivable,
+// 64-bit amounts, spaced registration numbers), the two pre-printed forms
+// on the recording canvas, the A4 statement through its template.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <cmath>
+
+#include "ListsFixture.h"
+#include "orderlib/uDQPrtRegistry.h"
+#include "print/uPrtBoard.h"
+#include "print/xPrtOn.h"
+#include "text/xClock.h"
+#include "uDQPrtClasses.h"
+#include "uDQPrtG0.h"
+#include "uDQStatement.h"
+
+using namespace rtest;
+
+TEST(Statement, VatModesTotalsAndRegistrationNumbers) {
+  struct Case {
+    const char* name;
+    const char* mode;
+    qint64 qty, price;
+    qint64 vat, supply, unitPrice;
+  };
+  const Case cases[] = {
+      {"VAT inside 11,000", "1", 1, 11000, 1000, 10000, 10000},
+      {"VAT inside 3 x 3,300", "1", 3, 3300, 900, 9000, 3000},
+      {"VAT inside, no quantity", "1", 0, 5000, 0, 0, 0},
+      {"a tenth of 15", "2", 1, 15, 2, 15, 15},
+      {"a tenth of 25", "2", 1, 25, 2, 25, 25},
+      {"a tenth of 35", "2", 1, 35, 4, 35, 35},
+      {"no VAT", "0", 2, 5000, 0, 10000, 5000},
+      {"beyond 32 bits", "0", 999999, 9999999, 0, Q_INT64_C(9999989000001), 9999999},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDQStatement st;
+    st.AddLine(1, "2025.03.08", "짜장면", "1", c.qty, c.price, c.mode);
+    const TLSTRec& l = st.Lines[0];
+    EXPECT_EQ(l.Vat, c.vat);
+    EXPECT_EQ(l.Amount, c.supply);
+    EXPECT_EQ(l.Price, c.unitPrice);
+    EXPECT_EQ(l.Month, "03");
+    EXPECT_EQ(l.Day, "08");
+    EXPECT_EQ(st.SupplySum, c.supply);
+    EXPECT_EQ(st.VatSum, c.vat);
+  }
+  TDQStatement st;
+  st.AddLine(1, "2025.03.08", "A", "", 1, 10000, "2");
+  st.Finish("1", 50000);
+  EXPECT_EQ(st.GrandTotal, 11000 + 50000);
+  st.Finish("2", 50000);
+  EXPECT_EQ(st.GrandTotal, 11000);
+  EXPECT_EQ(st.Receivable, 50000);
+  EXPECT_EQ(TDQStatement::SpacedRegNo("123-45-678"), "1 2 3 - 4 5 - 6 7 8 " + QString(4, ' '));
+  EXPECT_EQ(TDQStatement::SpacedRegNo("123-45-67890"), "1 2 3 - 4 5 - 6 7 8 9 0 ");
+  EXPECT_EQ(xDivRoundEven(-15, 10), -2);
+  EXPECT_EQ(xDivRoundEven(-25, 10), -2);
+}
+
+namespace {
+
+const QDateTime kNow(kDay, QTime(13, 0));
+
+// A statement order of fourteen lines for customer 1.
+void statementFixture(bool partnerSecondLine) {
+  std::vector<std::pair<QString, QString>> order{{"DQD01", "         1"}, {"DQD10", "0"}};
+  const char* slotChars = "123456789ABCDE";
+  for (int i = 0; i < 14; ++i) {
+    const QString s = QString("DQD") + slotChars[i];
+    order.push_back({s + "1", QString::number(100 + i)});
+    order.push_back({s + "4", QString("품목%1").arg(i + 1)});
+    order.push_back({s + "2", QString::number(1000 * (i + 1))});
+    order.push_back({s + "3", QString::number(i + 1)});
+  }
+  addOrders({order});
+  addGuests({{{"KVM05", "1"}, {"KVM01", "홍길동"}, {"DQM18", "50000"}}});
+  xDataSet ejdoc;
+  OpenEJDOC(xServerPath(), ejdoc, true);
+  ejdoc.table().appendBlank();
+  setFields(ejdoc, {{"EJDOC01", "         1"}, {"EJDOC35", "M"}, {"EJDOC03", "(주)받는상사"}, {"EJDOC04", "김대표"},
+                    {"EJDOC05", "서울시 중구"}, {"EJDOC06", partnerSecondLine ? "2층" : ""}, {"EJDOC07", "도소매"},
+                    {"EJDOC09", "식품"}, {"EJDOC12", "2208123456"}});
+  ejdoc.table().commit();
+}
+
+TSGSet statementSettings(const char* addr2, const char* gdate = "N") {
+  TSGSet s = ReadStatementSettings();
+  s.setValue("SGS_FRNO", "123-45-67890");
+  s.setValue("SGS_FRCOMP", "우리반점");
+  s.setValue("SGS_FRNAME", "이사장");
+  s.setValue("SGS_FRADDR1", "부산시 해운대구");
+  s.setValue("SGS_FRADDR2", addr2);
+  s.setValue("SGS_GMISMODE", "1");
+  s.setValue("SGS_GDATE", gdate);
+  return s;
+}
+
+// What a form printed, converted back to lines and columns of the job.
+struct Drawn {
+  double line, col;
+  QString text;
+};
+
+class G0Probe : public TDQPrtG0 {
+ public:
+  using TDQPrtG0::TDQPrtG0;
+  int heightDots = 0, widthDots = 0, linesPerPage = 0, charsPerLine = 0, top = 0, left = 0;
+
+ protected:
+  void PrintRecord() override {
+    TDQPrtG0::PrintRecord();
+    heightDots = Job().PageHeightDots;
+    widthDots = Job().PageWidthDots;
+    linesPerPage = Job().LinesPerPage;
+    charsPerLine = Job().CharsPerLine;
+    top = Job().TopMargin;
+    left = Job().LeftMargin;
+  }
+};
+
+QVector<Drawn> runG0(const QString& form, const TSGSet& s) {
+  TxRecordingCanvas canvas;
+  TxPageSetupChoice c;
+  c.mode = "PRT";
+  c.canvas = &canvas;
+  c.printerName = "TEST";
+  xPushPageSetupChoice(c);
+  Board b;
+  G0Probe p(form);
+  p.DayTable = &b.day;
+  p.StatementDate = "2025.03.08";
+  p.Settings = s;
+  p.Execute("거 래 명 세 표");
+  QVector<Drawn> out;
+  EXPECT_GT(p.linesPerPage, 0);
+  if (p.linesPerPage == 0) return out;
+  for (const TxRecordingCanvas::Item& i : canvas.items()) {
+    const double line = double(i.y) * p.linesPerPage / p.heightDots - p.top + 1;
+    const double col = double(i.x) * p.charsPerLine / p.widthDots - p.left + 1;
+    out.push_back({line, col, i.text});
+  }
+  return out;
+}
+
+// One expected text: line + fraction, column + fraction.
+struct At {
+  double line, col;
+  QString text;
+};
+
+void expectDrawn(const QVector<Drawn>& got, const QVector<At>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (int i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(QString("item %1 %2").arg(i).arg(want[i].text).toStdString());
+    EXPECT_EQ(got[i].text, want[i].text);
+    EXPECT_NEAR(got[i].line, want[i].line, 0.03);
+    EXPECT_NEAR(got[i].col, want[i].col, 0.03);
+  }
+}
+
+QString m(qint64 v, const char* mask) { return xDQMask(v, mask); }
+
+// The texts of one copy of the older form, from the form's layout table:
+// first line `l0`, base step `base`, offset `x`; the address block with the
+// supplier's two lines and the partner's one.
+QVector<At> g0Copy(int l0, int base, double x, bool gdate) {
+  QVector<At> v;
+  int l = l0 + base;
+  v << At{l + x, 74, ""};
+  l += 2;
+  v << At{l + x, 4, "2025"} << At{l + x, 12, "03"} << At{l + x, 19, "08"};
+  l += 2;
+  v << At{l + x, 18, "1 2 3 - 4 5 - 6 7 8 9 0 "} << At{l + x, 58, "2 2 0 8 1 2 3 4 5 6     "};
+  l += 2;
+  v << At{l + x, 14, "우리반점"} << At{l + x, 32, "이사장"} << At{l + x, 53, xPadRight("(주)받는상사", 32)}
+    << At{l + x, 71, xPadRight("김대표", 16)};
+  // A2 only: A1; then A2 and B1 (offset X + 0.5).
+  l += 1;
+  v << At{l + x + 0.5, 14, "부산시 해운대구"};
+  l += 1;
+  v << At{l + x + 0.5, 14, "2동 3호"} << At{l + x + 0.5, 53, xPadRight("서울시 중구", 50)};
+  l += 2;
+  v << At{l + x, 14, "서비스"} << At{l + x, 28, "소프트웨어개발"} << At{l + x, 53, xPadRight("도소매", 32)}
+    << At{l + x, 67, xPadRight("식품", 32)};
+  l += 2;
+  v << At{double(l), 0, ""};
+  qint64 supply = 0;
+  for (int k = 1; k <= 15; ++k) {
+    l += 1;
+    v << At{l + x, 0, ""};
+    if (k == 15) break;
+    const double o = l + k * 0.48 + x + 0.3;
+    const qint64 qty = k, price = 1000 * k;
+    supply += qty * price;
+    const QString stored = xPadRight(QString("품목%1").arg(k), 16);
+    const QString code = xPadRight(QString::number(99 + k), 4);
+    if (gdate) {
+      v << At{o, 4, "03.08 " + QString("품목%1").arg(k) + " " + QString::number(99 + k)};
+    } else {
+      v << At{o, 4, stored} << At{o, 26, code};
+    }
+    v << At{o, 37, m(qty, "99,999")} << At{o, 44, m(price, "99,999,999")} << At{o, 58, m(qty * price, "99,999,999,999")}
+      << At{o, 70, m(0, "9,999,999,999")};
+  }
+  l += 9;
+  v << At{l + x, 10, m(supply, "99,999,999,999")} << At{l + x, 29, m(0, "99,999,999,999")}
+    << At{l + x, 50, m(supply + 50000, "99,999,999,999")};
+  l += 3;
+  v << At{l + x, 4, ""};
+  return v;
+}
+
+int lastLineOf(const QVector<At>& v) { return static_cast<int>(std::floor(v.last().line + 0.5)); }
+
+}  // namespace
+
+class StatementForms : public ::testing::Test {
+ protected:
+  void SetUp() override { xSetInstalledPrintersForTest(&none_); }
+  void TearDown() override {
+    xSetInstalledPrintersForTest(nullptr);
+    xClearPageSetupChoices();
+  }
+  QStringList none_;
+};
+
+TEST_F(StatementForms, TheOlderFormPutsEveryTextWhereItsLayoutSays) {
+  xFixedClock clock(kNow);
+  ftest::RecordingMessages msgs;
+  statementFixture(false);
+  for (bool gdate : {false, true}) {
+    SCOPED_TRACE(gdate ? "dated rows" : "plain rows");
+    const QVector<Drawn> got = runG0("DQPRT#G0.TXT", statementSettings("2동 3호", gdate ? "Y" : "N"));
+    QVector<At> want = g0Copy(0, 2, -0.2, gdate);
+    want += g0Copy(lastLineOf(want), 7, 0.0, gdate);
+    expectDrawn(got, want);
+  }
+  EXPECT_TRUE(msgs.messages.isEmpty()) << msgs.messages.join("|").toStdString();
+}
+
+namespace {
+
+// The texts of one copy of the newer form.
+QVector<At> g4Copy(int l0, int base, double x) {
+  QVector<At> v;
+  int l = l0 + base;
+  v << At{l + x, 74, ""};
+  l += 2;
+  const double h = x - 0.1;
+  v << At{l + h, 6, "2025"} << At{l + h, 14, "03"} << At{l + h, 21, "08"};
+  l += 2;
+  v << At{l + h, 18, "1 2 3 - 4 5 - 6 7 8 9 0 "} << At{l + h, 58, "2 2 0 8 1 2 3 4 5 6     "};
+  l += 2;
+  v << At{l + h, 16, "우리반점"} << At{l + h, 34, "이사장"} << At{l + h, 55, xPadRight("(주)받는상사", 32)}
+    << At{l + h, 73, xPadRight("김대표", 16)};
+  l += 1;
+  v << At{l + x + 0.7, 16, "부산시 해운대구"};
+  l += 1;
+  v << At{l + x + 0.7, 16, "2동 3호"} << At{l + x + 0.7, 55, xPadRight("서울시 중구", 50)};
+  l += 3;
+  v << At{l + x - 0.4, 16, "서비스"} << At{l + x - 0.4, 30, "소프트웨어개발"} << At{l + x - 0.4, 55, xPadRight("도소매", 32)}
+    << At{l + x - 0.4, 69, xPadRight("식품", 32)};
+  l += 2;
+  v << At{double(l), 0, ""};
+  qint64 supply = 0;
+  for (int k = 1; k <= 15; ++k) {
+    l += 1;
+    v << At{l + x, 0, ""};
+    if (k == 15) break;
+    const double o = l + k * 0.46 + x + 0.3;
+    const qint64 qty = k, price = 1000 * k;
+    supply += qty * price;
+    v << At{o, 6, xPadRight(QString("품목%1").arg(k), 16)} << At{o, 28, xPadRight(QString::number(99 + k), 4)}
+      << At{o, 38, m(qty, "999,999")} << At{o, 46, m(price, "99,999,999")} << At{o, 62, m(qty * price, "9,999,999,999")}
+      << At{o, 72, m(0, "9,999,999,999")};
+  }
+  l += 8;
+  const double s = x - 0.4;
+  v << At{l + s, 12, m(supply, "99,999,999,999")} << At{l + s, 31, m(0, "99,999,999,999")}
+    << At{l + s, 52, m(supply, "99,999,999,999")};
+  l += 2;
+  v << At{l + x, 0, ""};
+  v << At{l + s, 5.4, "이전미수"} << At{l + s, 12, m(50000, "99,999,999,999")} << At{l + s, 24.2, "결제잔액"}
+    << At{l + s, 31, m(supply + 50000, "99,999,999,999")};
+  l += 1;
+  v << At{l + x, 4, ""};
+  return v;
+}
+
+void setPartnerSecondLine(const QString& text) {
+  xDataSet ejdoc;
+  OpenEJDOC(xServerPath(), ejdoc, true);
+  ejdoc.table().goTop();
+  ejdoc.table().lockRecord(ejdoc.table().recNo());
+  ASSERT_TRUE(ejdoc.setFieldText("EJDOC06", text));
+  ejdoc.table().commit();
+  ejdoc.table().unlockRecord(ejdoc.table().recNo());
+}
+
+}  // namespace
+
+TEST_F(StatementForms, TheNewerFormPutsEveryTextWhereItsLayoutSays) {
+  xFixedClock clock(kNow);
+  ftest::RecordingMessages msgs;
+  statementFixture(false);
+  const QVector<Drawn> got = runG0("DQPRT#G4.TXT", statementSettings("2동 3호"));
+  QVector<At> want = g4Copy(0, 2, -0.4);
+  want += g4Copy(lastLineOf(want), 5, 0.1);
+  expectDrawn(got, want);
+}
+
+TEST_F(StatementForms, TheAddressBlockFollowsItsFourCases) {
+  xFixedClock clock(kNow);
+  ftest::RecordingMessages msgs;
+  statementFixture(false);
+  struct Case {
+    const char* name;
+    const char* a2;
+    const char* b2;
+    QVector<At> want;  // copy 1 of the older form: base 2, X -0.2
+  };
+  const QString b1 = xPadRight("서울시 중구", 50);
+  const QVector<Case> cases = {
+      {"both second lines", "A2", "B2",
+       {{9.3, 14, "부산시 해운대구"}, {9.3, 53, b1}, {10.3, 14, "A2"}, {10.3, 53, xPadRight("B2", 50)}}},
+      {"the supplier's only", "A2", "", {{9.3, 14, "부산시 해운대구"}, {10.3, 14, "A2"}, {10.3, 53, b1}}},
+      {"the partner's only", "", "B2",
+       {{9.3, 14, "부산시 해운대구"}, {9.3, 53, b1}, {10.3, 53, xPadRight("B2", 50)}}},
+      {"neither", "", "", {{9.8, 14, "부산시 해운대구"}, {9.8, 53, b1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setPartnerSecondLine(c.b2);
+    const QVector<Drawn> got = runG0("DQPRT#G0.TXT", statementSettings(c.a2));
+    QVector<Drawn> address;
+    for (const Drawn& d : got)
+      if (address.size() < c.want.size() &&
+          (d.text == "부산시 해운대구" || d.text == "A2" || xTrim(d.text) == "B2" || d.text == b1))
+        address << d;
+    expectDrawn(address, c.want);
+  }
+}
+
+TEST_F(StatementForms, TheA4StatementShowsTheOrderInPdfAndNothingPastItsEnd) {
+  xFixedClock clock(kNow);
+  ftest::RecordingMessages msgs;
+  statementFixture(false);
+  installTemplate("DQPRT#G1.txt");
+  Board b;
+  const QString pdf = home() + "/g1.pdf";
+  TxPageSetupChoice c;
+  c.mode = "PRT";
+  c.pdfFile = pdf;
+  xPushPageSetupChoice(c);
+  TDQPrtG1 g1;
+  g1.DayTable = &b.day;
+  g1.StatementDate = "2025.03.08";
+  g1.Settings = statementSettings("");
+  g1.Execute("거 래 명 세 표");
+  QProcess run;
+  run.start("pdftotext", {"-layout", pdf, "-"});
+  ASSERT_TRUE(run.waitForFinished(20000));
+  const QString text = QString::fromUtf8(run.readAllStandardOutput());
+  EXPECT_TRUE(text.contains("홍길동")) << text.toStdString();
+  qint64 supply = 0;
+  for (int k = 1; k <= 14; ++k) {
+    SCOPED_TRACE(k);
+    supply += qint64(k) * 1000 * k;
+    const QRegularExpression row(QString("0308 +품목%1 +%2 +%3 +%4 +%5 +0")
+                                     .arg(k)
+                                     .arg(99 + k)
+                                     .arg(k)
+                                     .arg(xTrim(m(1000 * k, "99,999,999")))
+                                     .arg(xTrim(m(qint64(k) * 1000 * k, "9999,999,999"))));
+    EXPECT_TRUE(text.contains(row)) << row.pattern().toStdString();
+  }
+  const qint64 grand = supply + 50000;
+  EXPECT_TRUE(text.contains("￦" + xTrim(m(grand, "999,999,999"))));
+  EXPECT_TRUE(text.contains(xNumberToKorean(grand) + " 원정")) << xNumberToKorean(grand).toStdString();
+  EXPECT_FALSE(text.contains("양식 설명"));
+  EXPECT_FALSE(text.contains(".EOF"));
+}
+
+TEST_F(StatementForms, TheA4StatementsPreviewIsSavedForALook) {
+  xFixedClock clock(kNow);
+  ftest::RecordingMessages msgs;
+  statementFixture(true);
+  installTemplate("DQPRT#G1.txt");
+  Board b;
+  TxPageSetupChoice c;
+  c.mode = "SCR";
+  c.showResult = true;
+  xPushPageSetupChoice(c);
+  QString page;
+  ftest::ModalPoller<TFormPrtBoard> preview([&](TFormPrtBoard& board) {
+    board.resize(1280, 760);
+    page = board.PageText();
+    board.grab().save(QString::fromStdString(odtest::artefactDir()) + "/g1_preview.png");
+    board.ButtonDone->click();
+  });
+  TDQPrtG1 g1;
+  g1.DayTable = &b.day;
+  g1.StatementDate = "2025.03.08";
+  g1.Settings = statementSettings("2동 3호");
+  g1.Execute("거 래 명 세 표");
+  EXPECT_EQ(preview.seen, 1);
+  EXPECT_TRUE(page.contains("거  래  명  세  표"));
+}
+
+TEST_F(StatementForms, AnOrderWithoutCustomerOrRegistrationPrintsBlanksAndNoReceivable) {
+  xFixedClock clock(kNow);
+  ftest::RecordingMessages msgs;
+  addOrders({{{"DQD01", "        99"}, {"DQD14", "짜장면"}, {"DQD11", "1"}, {"DQD12", "5000"}, {"DQD13", "2"}}});
+  installTemplate("DQPRT#G1.txt");
+  TSGSet s = statementSettings("");
+  const QVector<Drawn> form = runG0("DQPRT#G0.TXT", s);
+  ASSERT_FALSE(form.isEmpty());
+  for (const Drawn& d : form)
+    if (std::lround(d.col) >= 53 && std::lround(d.col) <= 71 && d.line < 14) EXPECT_TRUE(xIsBlank(d.text)) << d.text.toStdString();
+  Board b;
+  const QString out = printToText("g1-none.txt");
+  TDQPrtG1 g1;
+  g1.DayTable = &b.day;
+  g1.StatementDate = "2025.03.08";
+  g1.Settings = s;
+  g1.Execute("거 래 명 세 표");
+  const QStringList lines = rtrimmed(textLines(out));
+  EXPECT_FALSE(lines.filter(QRegularExpression("^    상    호 : +등록번호 :")).isEmpty()) << lines.join("\n").toStdString();
+  EXPECT_FALSE(lines.filter(QRegularExpression("미수잔액 : +0$")).isEmpty());
+  EXPECT_FALSE(lines.filter("₩10,000").isEmpty() && lines.filter("￦10,000").isEmpty());
+}
