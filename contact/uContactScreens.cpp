@@ -5,6 +5,7 @@
 #include "SmsDispatcher.h"
 #include "shell/xHandOff.h"
 #include "shell/xSMS.h"
+#include "uKVDM.h"
 #include "uKVMailSend.h"
 #include "uKVSmsHelp.h"
 #include "uKVSmsMesora.h"
@@ -38,4 +39,6 @@ void RegisterContactScreens() {
     request.Mode = QStringLiteral("N");
     return request.Send(owner);
   });
+  // DM labels: the DM buttons of the customer lists enable.
+  RegisterDMLabelScreens();
 }

@@ -6,6 +6,7 @@
 #include "uDqAnal.h"
 #include "uDqMisuLst.h"
 #include "uDqWoosu.h"
+#include "uOrderDialogLinks.h"
 #include "xDQScope37.h"
 
 void RegisterCustomerListScreens() {
@@ -21,4 +22,5 @@ void RegisterCustomerListScreens() {
   xRegisterScreen(QStringLiteral("TFormDQScope37"), [](QWidget* o) { return new TFormDQScope37(o); });
   xRegisterScreen(QStringLiteral("TFormDQWoosuSet"), [](QWidget* o) { return new TFormDQWoosuSet(o); });
   xRegisterScreen(QStringLiteral("TFormDQHumanSet"), [](QWidget* o) { return new TFormDQHumanSet(o); });
+  RegisterOrderDialogLinks();
 }

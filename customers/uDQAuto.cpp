@@ -22,6 +22,7 @@
 #include "session/xRights.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
+#include "shell/xDM.h"
 #include "shell/xHandOff.h"
 #include "shell/xListHandOffs.h"
 #include "shell/xSMS.h"
@@ -316,7 +317,8 @@ TFormDQAuto::TFormDQAuto(QWidget* parent) : TFormDQListBase(parent, kKey, QStrin
   addButton(QStringLiteral("보 고 서[F9]"), Qt::Key_F9, [this] { PrintCards(); },
             QStringLiteral("고객명단을 프린터로 인쇄합니다."), xCanPrt);
   addButton(QStringLiteral("우편라벨(D.M)인쇄[F10]"), 0, [this] { PrintLabels(); },
-            QStringLiteral("선택이 인쇄로 되어있는 자료만을 D.M'을 인쇄합니다."), [] { return false; });
+            QStringLiteral("선택이 인쇄로 되어있는 자료만을 D.M'을 인쇄합니다."),
+            [] { return xCanPrt() && xDMWindowRegistered(); });
   addButton(QStringLiteral("엑셀로 저장하기"), 0, [this] { ExportExcel(); }, QStringLiteral("외부 엑셀화일로 저장합니다."),
             xCanPrt);
   addButton(QStringLiteral("문자메시지"), 0, [this] { SendSMS1(); },
@@ -517,7 +519,33 @@ void TFormDQAuto::PrintCards() {
   model()->syncCurrent();
 }
 
-void TFormDQAuto::PrintLabels() {}
+void TFormDQAuto::PrintLabels() {
+  if (!guests().active()) return;
+  const QList<xGridColumn> columns = model()->columns();
+  const uint32_t rec = guests().table().recNo();
+  TxDM dm;
+  dm.Table = &guests();
+  dm.Filter = xMarkedFilter(Mark, FilterCount > 0);
+  dm.Choice = QStringLiteral("KVM39");
+  dm.PostCode = QStringLiteral("KVM31");
+  dm.Address1 = QStringLiteral("KVM32");
+  dm.Address2 = QStringLiteral("KVM33");
+  dm.Name = QStringLiteral("KVM01");
+  dm.Number = QStringLiteral("KVM05");
+  // The grid lets go of the table while the label window moves through it.
+  model()->setTable(nullptr, columns);
+  try {
+    dm.Show(this);
+  } catch (...) {
+    restoreFilter(rec);
+    model()->setTable(&guests().table(), columns);
+    throw;
+  }
+  restoreFilter(rec);
+  model()->setTable(&guests().table(), columns);
+  model()->syncCurrent();
+  ShowPosition();
+}
 
 void TFormDQAuto::ExportExcel() {
   if (!guests().active()) return;

@@ -25,6 +25,7 @@ struct TxPageSetupChoice {
   std::optional<bool> loopMenu;   // "반복표시" ticked or not; unset: as stored
   std::optional<bool> bold;       // "굵은문자"; unset: as stored
   bool showResult = false;        // show the preview / Excel export at the end
+  std::optional<bool> landscape;  // "넓은방향" of the DM printer set-up; unset: as stored
 };
 
 // Queues a choice (first in, first out).

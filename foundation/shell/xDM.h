@@ -31,6 +31,10 @@ class TxDM {
   QString Choice;
   QString PostCode, Address1, Address2;
   QString Company, Department, Position, Contact;
+  // Representative: the corporate roster's; with it the second address
+  // keeps its company lines. Info: customer information that can replace
+  // or prefix the name.
+  QString Representative, Info;
   QString Name;
   QString PostCode2, Address21, Address22;
   QString Number;
