@@ -315,8 +315,10 @@ bool SmsGatewayWindow::Ask(const QString& text) { return xMessageYN(text); }
 void SmsGatewayWindow::loadSaved() {
   TFormKVSMSMessage list(this);
   if (!m_dataRoot.isEmpty()) list.DataRoot = m_dataRoot;
-  if (list.exec() == QDialog::Accepted) MemoMessage->setText(list.ChosenText);
+  if (list.exec() == QDialog::Accepted) savedMessageChosen(list.ChosenText);
 }
+
+void SmsGatewayWindow::savedMessageChosen(const QString& text) { MemoMessage->setText(text); }
 
 void SmsGatewayWindow::saveMessage() { xSmsSaveMessage(MessageText(), m_dataRoot.isEmpty() ? xServerPath() : m_dataRoot); }
 

@@ -110,7 +110,7 @@ class SmsGatewayWindow : public QWidget, public IxSmsGatewayForm {
   // The byte counter's rule: below `threshold` colour `below` and SMS,
   // from it on `above` and MMS.
   void setCounterRule(int threshold, const QColor& below, const QColor& above);
-  void updateCounter();
+  virtual void updateCounter();
   // Adds a row of buttons to the frame's button area.
   QHBoxLayout* buttonRow() const { return m_buttons; }
   QVBoxLayout* extraArea() const { return m_extra; }
@@ -127,6 +127,8 @@ class SmsGatewayWindow : public QWidget, public IxSmsGatewayForm {
   bool eventFilter(QObject* watched, QEvent* event) override;
   // The window's close handler (kept settings); called when it hides.
   virtual void onClose() {}
+  // A saved message was chosen in "문장가져오기" (the whole text).
+  virtual void savedMessageChosen(const QString& text);
 
  private:
   void loadSaved();

@@ -13,6 +13,7 @@
 #include <QStackedWidget>
 #include <QUrl>
 
+#include "SmsGatewayRules.h"
 #include "SmsMemo.h"
 #include "SmsRecipients.h"
 #include "SmsSavedMessages.h"
@@ -28,18 +29,19 @@
 
 namespace {
 
-const QStringList kSymbols = {"→", "☎", "▲", "★", "◀", "●", "▶", "◆", "♣", "※", "☏", "△",
-                              "☆", "◁", "○", "▷", "◇", "♧", "♡", "♥", "◎", "◈", "♪", "♬"};
-
 QString msgIni() { return xLogFile(QStringLiteral("KVSMSMSG.INI")); }
 const QString kSection = QStringLiteral("SMS");
 
-const QString kFailTail = QStringLiteral("\r\r인터넷에 정상적으로 연결되는지 확인하시고\r"
-                                         "{ 부가서비스-문자메시지 회원가입 및 이용안내 }에서 아이디/패스워드를 확인하세요");
 
 }  // namespace
 
-TFormKVSmsMesora::TFormKVSmsMesora(QWidget* parent) : SmsGatewayWindow(kSymbols, parent) {
+const QStringList& xSmsMesoraSymbols() {
+  static const QStringList symbols = {"→", "☎", "▲", "★", "◀", "●", "▶", "◆", "♣", "※", "☏", "△",
+                                      "☆", "◁", "○", "▷", "◇", "♧", "♡", "♥", "◎", "◈", "♪", "♬"};
+  return symbols;
+}
+
+TFormKVSmsMesora::TFormKVSmsMesora(QWidget* parent) : SmsGatewayWindow(xSmsMesoraSymbols(), parent) {
   setObjectName(QStringLiteral("FormKVSmsMesora"));
   setWindowTitle(QStringLiteral(" 문자메시지 ( 메소라2012 )"));
   GroupBoxBase = new QGroupBox(QStringLiteral(" 전송정보 / "));
@@ -151,8 +153,7 @@ bool TFormKVSmsMesora::Login(bool showSuccess) {
   m_confirm = xSmsSetting(QStringLiteral("ANSW"), QStringLiteral("N")) == QLatin1String("Y");
   m_dupe = xSmsSetting(QStringLiteral("DUPE"), QStringLiteral("Y")) == QLatin1String("Y");
   if (m_client.sid.isEmpty() || m_client.spw.isEmpty()) {
-    Inform(QStringLiteral("오류 : 아이디/패스워드가 공백이면 안됩니다\r\r{ 부가서비스-문자메시지 회원가입 및 "
-                          "이용안내 }에서\r         문자서비스(SMS)의 아이디/패스워드를 등록하세요"));
+    Inform(xSmsEmptyAccountText());
     return false;
   }
   QString answer;
@@ -164,7 +165,7 @@ bool TFormKVSmsMesora::Login(bool showSuccess) {
     if (showSuccess) Inform(QStringLiteral("\r로그인에 성공하였습니다.\r\r"));
     return true;
   }
-  Inform(MesoraClient::LoginFailureText(code, answer) + kFailTail);
+  Inform(MesoraClient::LoginFailureText(code, answer) + xSmsLoginFailTail());
   return false;
 }
 

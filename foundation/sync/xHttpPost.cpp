@@ -114,6 +114,20 @@ xHttpResult xHttpPost(const QString& url, const QByteArray& body, const QByteArr
   return result;
 }
 
+xHttpResult xHttpGet(const QString& url) {
+  globalInit();
+  CURL* curl = curl_easy_init();
+  if (!curl) {
+    xHttpResult result;
+    result.error = QStringLiteral("curl_easy_init failed");
+    return result;
+  }
+  curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  xHttpResult result = perform(curl, url, nullptr, kFormUserAgent);
+  curl_easy_cleanup(curl);
+  return result;
+}
+
 const QByteArray kFormContentType = "application/x-www-form-urlencoded";
 const QByteArray kFormUserAgent =
     "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0; .NET CLR 2.0.50727; .NET CLR 1.1.4322)";
