@@ -15,7 +15,7 @@ const QString kError = QStringLiteral("ERROR");
 QString MyIPNotifier::IniPath() { return xLogFile(QStringLiteral("KVIP.INI")); }
 
 void MyIPNotifier::Load() {
-  xEnsureLogFolder();
+  // Read only: the LOG folder and the file are made by the first save.
   const xIniFile ini(IniPath());
   const MyIPSettings d;
   Set.OKIP = ini.value(kSet, QStringLiteral("OKIP"), d.OKIP);

@@ -40,6 +40,14 @@ QStringList xSmsMessageLines(const QString& text) {
   return t.split(QLatin1Char('\n'));
 }
 
+QString xSmsGroupSummary(const QString& head, int sent, int duplicates, int errors) {
+  QString text = head + QStringLiteral(" ( %1 )\r").arg(sent);
+  if (duplicates > 0) text += QStringLiteral("%1개의 자료가 중복되어 발송에서 제외되었습니다").arg(duplicates);
+  text += QLatin1Char('\r');
+  if (errors > 0) text += QStringLiteral("%1개의 자료가 전송시에 오류가 발생하였습니다").arg(errors);
+  return text + QStringLiteral("\r성공여부는 [전송결과조회]에서 확인이 가능합니다");
+}
+
 QString xSmsEmptyAccountText() {
   return QStringLiteral("오류 : 아이디/패스워드가 공백이면 안됩니다\r\r{ 부가서비스-문자메시지 회원가입 및 "
                         "이용안내 }에서\r         문자서비스(SMS)의 아이디/패스워드를 등록하세요");

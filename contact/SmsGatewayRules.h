@@ -22,6 +22,12 @@ QStringList xSmsReadKeptLines(const xIniFile& ini, const QString& section);
 // The lines of a message box's text ("" has none).
 QStringList xSmsMessageLines(const QString& text);
 
+// The summary after a one-at-a-time group send: head + " ( " + sent + " )",
+// the duplicate line (when `duplicates` > 0), the error line (when
+// `errors` > 0) and "성공여부는 [전송결과조회]에서 확인이 가능합니다", each on
+// its own line.
+QString xSmsGroupSummary(const QString& head, int sent, int duplicates, int errors);
+
 // "오류 : 아이디/패스워드가 공백이면 안됩니다 ..." of a login without account.
 QString xSmsEmptyAccountText();
 // Two line breaks and the advice that follows a failed login's text.

@@ -27,6 +27,18 @@ class QHBoxLayout;
 class TxEdit;
 class TxSmsMemo;
 
+class QGroupBox;
+
+// The " 전송정보 " box of a gateway window: balance, count and unit price.
+struct SmsInfoBox {
+  QGroupBox* box = nullptr;
+  QLabel* cost = nullptr;
+  QLabel* countCaption = nullptr;
+  QLabel* count = nullptr;
+  QLabel* priceCaption = nullptr;
+  QLabel* price = nullptr;
+};
+
 class SmsGatewayWindow : public QWidget, public IxSmsGatewayForm {
   Q_OBJECT
  public:
@@ -111,6 +123,18 @@ class SmsGatewayWindow : public QWidget, public IxSmsGatewayForm {
   // from it on `above` and MMS.
   void setCounterRule(int threshold, const QColor& below, const QColor& above);
   virtual void updateCounter();
+  // The info box, put in the extra area: "잔액" cost, "가능건수" count,
+  // `priceCaption` price (showing `priceText`).
+  SmsInfoBox addInfoBox(const QString& title, const QString& priceCaption, const QString& priceText = QString());
+  // A push button appended to the button row.
+  QPushButton* addButton(const QString& caption);
+  // KVSTRING.INI [section] UserSave / UserDown: the two check boxes.
+  void readKeepOptions(const QString& section);
+  void writeKeepOptions(const QString& section) const;
+  // The kept message of KVSMSMSG.INI [SMS] (SENDMESS000.. and SENDHEAD):
+  // restored when "keep" is on and the message is blank; written whole.
+  void restoreKeptLines();
+  void keepLines() const;
   // Adds a row of buttons to the frame's button area.
   QHBoxLayout* buttonRow() const { return m_buttons; }
   QVBoxLayout* extraArea() const { return m_extra; }

@@ -27,8 +27,6 @@
 
 namespace {
 
-QString msgIni() { return xLogFile(QStringLiteral("KVSMSMSG.INI")); }
-const QString kSection = QStringLiteral("SMS");
 const QString kStringSection = QStringLiteral("MSoft");
 
 QString amount(int value) { return xSmsFormatFloat(QStringLiteral("###,###"), double(value)); }
@@ -40,29 +38,21 @@ QString masked(int value, const char* pattern) { return xFormatIntMask(value, QL
 TFormKVSmsMSoftCall::TFormKVSmsMSoftCall(QWidget* parent) : SmsGatewayWindow(xSmsMesoraSymbols(), parent) {
   setObjectName(QStringLiteral("FormKVSmsMSoftCall"));
   setWindowTitle(QStringLiteral(" 문자메시지-엠소프트"));
-  GroupBoxBase = new QGroupBox(QStringLiteral(" 전송정보 "));
-  auto* info = new QHBoxLayout(GroupBoxBase);
-  LabelCost = new QLabel(QStringLiteral("0"));
-  Label4 = new QLabel(QStringLiteral("가능건수"));
-  LabelCount = new QLabel(QStringLiteral("0"));
-  Label5 = new QLabel(QStringLiteral("건당금액"));
-  LabelDanga = new QLabel(QStringLiteral("18"));
-  info->addWidget(new QLabel(QStringLiteral("잔액")));
-  for (QLabel* l : {LabelCost, Label4, LabelCount, Label5, LabelDanga}) info->addWidget(l);
-  extraArea()->addWidget(GroupBoxBase);
+  const SmsInfoBox info = addInfoBox(QStringLiteral(" 전송정보 "), QStringLiteral("건당금액"), QStringLiteral("18"));
+  GroupBoxBase = info.box;
+  LabelCost = info.cost;
+  Label4 = info.countCaption;
+  LabelCount = info.count;
+  Label5 = info.priceCaption;
+  LabelDanga = info.price;
   RadioButtonSMS->setToolTip(QStringLiteral("80바이트가 넘으면 SMS로 여러번 나눠서 보냅니다"));
   RadioButtonMMS->setToolTip(QStringLiteral("80바이트가 넘으면 MMS로 전송합니다"));
-  SpeedButtonLogin = new QPushButton(QStringLiteral("로 그 인"));
-  SpeedButtonCashRefer = new QPushButton(QStringLiteral("잔액조회"));
-  SpeedButtonPayMent = new QPushButton(QStringLiteral("잔액충전"));
-  SpeedButtonResult = new QPushButton(QStringLiteral("전송결과조회"));
-  SpeedButtonManage = new QPushButton(QStringLiteral("예약취소 및 관리메뉴"));
-  SpeedButtonHelp = new QPushButton(QStringLiteral("도 움 말"));
-  for (QPushButton* b : {SpeedButtonLogin, SpeedButtonCashRefer, SpeedButtonPayMent, SpeedButtonResult,
-                         SpeedButtonManage, SpeedButtonHelp}) {
-    b->setAutoDefault(false);
-    buttonRow()->addWidget(b);
-  }
+  SpeedButtonLogin = addButton(QStringLiteral("로 그 인"));
+  SpeedButtonCashRefer = addButton(QStringLiteral("잔액조회"));
+  SpeedButtonPayMent = addButton(QStringLiteral("잔액충전"));
+  SpeedButtonResult = addButton(QStringLiteral("전송결과조회"));
+  SpeedButtonManage = addButton(QStringLiteral("예약취소 및 관리메뉴"));
+  SpeedButtonHelp = addButton(QStringLiteral("도 움 말"));
   connect(SpeedButtonLogin, &QPushButton::clicked, this, [this] { Login(true); });
   connect(SpeedButtonCashRefer, &QPushButton::clicked, this, [this] {
     CheckBalance();
@@ -96,35 +86,22 @@ void TFormKVSmsMSoftCall::showEvent(QShowEvent* e) {
   LabelCost->setText(QStringLiteral("0"));
   LabelCount->setText(QStringLiteral("0"));
   StaticTextPic->setText(QStringLiteral("사진첨부"));
-  CheckBoxSave->setChecked(xReadString(kStringSection, QStringLiteral("UserSave"), QStringLiteral("N")) ==
-                           QLatin1String("Y"));
-  CheckBoxDown->setChecked(xReadString(kStringSection, QStringLiteral("UserDown"), QStringLiteral("N")) ==
-                           QLatin1String("Y"));
+  readKeepOptions(kStringSection);
   setServiceButtons(false);
   // Silent while an automatic send is on its way.
   m_auto = m_autoPending;
   if (Login(false)) CheckBalance();
   xEnsureLogFolder();
-  if (CheckBoxSave->isChecked() && xIsBlank(MemoMessage->text())) {
-    const xIniFile ini(msgIni());
-    MemoMessage->setText(xSmsReadKeptLines(ini, kSection).join(QLatin1Char('\n')));
-    xEditHead->setText(ini.value(kSection, QStringLiteral("SENDHEAD"), QStringLiteral("_")));
-  }
+  restoreKeptLines();
   PageControl1->setCurrentWidget(ListBoxNames);
   if (ListBoxNames->count() > 0) ListBoxNames->setCurrentRow(0);
   SmsGatewayWindow::showEvent(e);
 }
 
 void TFormKVSmsMSoftCall::onClose() {
-  xWriteString(kStringSection, QStringLiteral("UserSave"), CheckBoxSave->isChecked() ? "Y" : "N");
-  xWriteString(kStringSection, QStringLiteral("UserDown"), CheckBoxDown->isChecked() ? "Y" : "N");
-  xEnsureLogFolder();
-  xIniFile ini(msgIni());
-  xSmsWriteKeptLines(ini, kSection, xSmsMessageLines(MemoMessage->text()));
-  QString head = xEditHead->text();
-  head.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-  ini.setValue(kSection, QStringLiteral("SENDHEAD"), head);
-  ini.save();
+  writeKeepOptions(kStringSection);
+  // The lines are kept whatever the state of "keep".
+  keepLines();
 }
 
 bool TFormKVSmsMSoftCall::Login(bool showSuccess) {
@@ -304,12 +281,7 @@ void TFormKVSmsMSoftCall::SendGroup(const QString& from, const QString& message,
       if (m_client.Send(k, xTrim(item.Phone), from, copy, xEditHead->text(), reservation, remote) < 0) ++errors;
     }
   }
-  QString text = QStringLiteral("단체발송을 완료하였습니다 ( %1 )\r").arg(sent);
-  if (m_dupe && m_list.DupCount > 0)
-    text += QStringLiteral("%1개의 자료가 중복되어 발송에서 제외되었습니다").arg(m_list.DupCount);
-  text += QLatin1Char('\r');
-  if (errors > 0) text += QStringLiteral("%1개의 자료가 전송시에 오류가 발생하였습니다").arg(errors);
-  text += QStringLiteral("\r성공여부는 [전송결과조회]에서 확인이 가능합니다");
-  Inform(text);
+  Inform(xSmsGroupSummary(QStringLiteral("단체발송을 완료하였습니다"), sent, m_dupe ? m_list.DupCount : 0,
+                          errors));
   CheckBalance();
 }

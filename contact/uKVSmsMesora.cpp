@@ -44,29 +44,17 @@ const QStringList& xSmsMesoraSymbols() {
 TFormKVSmsMesora::TFormKVSmsMesora(QWidget* parent) : SmsGatewayWindow(xSmsMesoraSymbols(), parent) {
   setObjectName(QStringLiteral("FormKVSmsMesora"));
   setWindowTitle(QStringLiteral(" 문자메시지 ( 메소라2012 )"));
-  GroupBoxBase = new QGroupBox(QStringLiteral(" 전송정보 / "));
-  auto* info = new QHBoxLayout(GroupBoxBase);
-  LabelCost = new QLabel(QStringLiteral("0"));
-  LabelCount = new QLabel(QStringLiteral("0"));
-  LabelDanga = new QLabel;
-  info->addWidget(new QLabel(QStringLiteral("잔액")));
-  info->addWidget(LabelCost);
-  info->addWidget(new QLabel(QStringLiteral("가능건수")));
-  info->addWidget(LabelCount);
-  info->addWidget(new QLabel(QStringLiteral("단가")));
-  info->addWidget(LabelDanga);
-  extraArea()->addWidget(GroupBoxBase);
-  SpeedButtonLogin = new QPushButton(QStringLiteral("로 그 인"));
-  SpeedButtonCashRefer = new QPushButton(QStringLiteral("잔액조회"));
-  SpeedButtonPayMent = new QPushButton(QStringLiteral("잔액충전"));
-  SpeedButtonResult = new QPushButton(QStringLiteral("전송결과조회"));
-  SpeedButtonManage = new QPushButton(QStringLiteral("예약취소 및 관리메뉴"));
-  SpeedButtonHelp = new QPushButton(QStringLiteral("도 움 말"));
-  for (QPushButton* b : {SpeedButtonLogin, SpeedButtonCashRefer, SpeedButtonPayMent, SpeedButtonResult,
-                         SpeedButtonManage, SpeedButtonHelp}) {
-    b->setAutoDefault(false);
-    buttonRow()->addWidget(b);
-  }
+  const SmsInfoBox info = addInfoBox(QStringLiteral(" 전송정보 / "), QStringLiteral("단가"));
+  GroupBoxBase = info.box;
+  LabelCost = info.cost;
+  LabelCount = info.count;
+  LabelDanga = info.price;
+  SpeedButtonLogin = addButton(QStringLiteral("로 그 인"));
+  SpeedButtonCashRefer = addButton(QStringLiteral("잔액조회"));
+  SpeedButtonPayMent = addButton(QStringLiteral("잔액충전"));
+  SpeedButtonResult = addButton(QStringLiteral("전송결과조회"));
+  SpeedButtonManage = addButton(QStringLiteral("예약취소 및 관리메뉴"));
+  SpeedButtonHelp = addButton(QStringLiteral("도 움 말"));
   connect(SpeedButtonLogin, &QPushButton::clicked, this, [this] { Login(true); });
   connect(SpeedButtonCashRefer, &QPushButton::clicked, this, [this] {
     CheckBalance();

@@ -44,32 +44,20 @@ QString web() { return xTrim(xSmsSetting(QStringLiteral("NamooWeb"), QString()))
 TFormKVSmsNamooCall::TFormKVSmsNamooCall(QWidget* parent) : SmsGatewayWindow(xSmsMesoraSymbols(), parent) {
   setObjectName(QStringLiteral("FormKVSmsNamooCall"));
   setWindowTitle(QStringLiteral(" 문자메시지-나무넷"));
-  GroupBoxBase = new QGroupBox(QStringLiteral(" 전송정보 "));
-  auto* info = new QHBoxLayout(GroupBoxBase);
-  LabelCost = new QLabel(QStringLiteral("0"));
-  LabelCount = new QLabel(QStringLiteral("0"));
-  LabelDanga = new QLabel;
-  info->addWidget(new QLabel(QStringLiteral("잔액")));
-  info->addWidget(LabelCost);
-  info->addWidget(new QLabel(QStringLiteral("가능건수")));
-  info->addWidget(LabelCount);
-  info->addWidget(new QLabel(QStringLiteral("건당금액")));
-  info->addWidget(LabelDanga);
-  extraArea()->addWidget(GroupBoxBase);
+  const SmsInfoBox info = addInfoBox(QStringLiteral(" 전송정보 "), QStringLiteral("건당금액"));
+  GroupBoxBase = info.box;
+  LabelCost = info.cost;
+  LabelCount = info.count;
+  LabelDanga = info.price;
   CheckBoxDupe = new QCheckBox(QStringLiteral("중복된 번호는 한번만 보냅니다"));
   extraArea()->addWidget(CheckBoxDupe);
-  SpeedButtonLogin = new QPushButton(QStringLiteral("로그인"));
-  SpeedButtonCashRefer = new QPushButton(QStringLiteral("잔액조회"));
-  SpeedButtonPayMent = new QPushButton(QStringLiteral("잔액충전"));
-  SpeedButtonResult = new QPushButton(QStringLiteral("전송결과"));
-  SpeedButtonHome = new QPushButton(QStringLiteral("고객지원"));
-  SpeedButtonHelp = new QPushButton(QStringLiteral("도움말"));
-  SpeedButtonSystem = new QPushButton(QStringLiteral("레지스터"));
-  for (QPushButton* b : {SpeedButtonLogin, SpeedButtonCashRefer, SpeedButtonPayMent, SpeedButtonResult,
-                         SpeedButtonHome, SpeedButtonHelp, SpeedButtonSystem}) {
-    b->setAutoDefault(false);
-    buttonRow()->addWidget(b);
-  }
+  SpeedButtonLogin = addButton(QStringLiteral("로그인"));
+  SpeedButtonCashRefer = addButton(QStringLiteral("잔액조회"));
+  SpeedButtonPayMent = addButton(QStringLiteral("잔액충전"));
+  SpeedButtonResult = addButton(QStringLiteral("전송결과"));
+  SpeedButtonHome = addButton(QStringLiteral("고객지원"));
+  SpeedButtonHelp = addButton(QStringLiteral("도움말"));
+  SpeedButtonSystem = addButton(QStringLiteral("레지스터"));
   // Short messages only.
   RadioButtonMMS->hide();
   StaticTextPic->hide();
@@ -312,12 +300,7 @@ void TFormKVSmsNamooCall::SendGroup(const QString& sender, const QString& messag
         ++errors;
     }
   }
-  QString text = QStringLiteral("문자메시지 전송을 완료하였습니다 ( %1 )\r").arg(sent);
-  if (skipDupes && m_list.DupCount > 0)
-    text += QStringLiteral("%1개의 자료가 중복되어 발송에서 제외되었습니다").arg(m_list.DupCount);
-  text += QLatin1Char('\r');
-  if (errors > 0) text += QStringLiteral("%1개의 자료가 전송시에 오류가 발생하였습니다").arg(errors);
-  text += QStringLiteral("\r성공여부는 [전송결과조회]에서 확인이 가능합니다");
-  Inform(text);
+  Inform(xSmsGroupSummary(QStringLiteral("문자메시지 전송을 완료하였습니다"), sent,
+                          skipDupes ? m_list.DupCount : 0, errors));
   RefreshBalance();
 }

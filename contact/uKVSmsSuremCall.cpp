@@ -33,8 +33,6 @@ namespace {
 
 const QStringList kSymbols = {"☎", "☏", "→", "※", "★", "☆", "●", "○", "◆", "◇", "▲", "△",
                               "◀", "◁", "▶", "▷", "♣", "♧", "♡", "♥", "◎", "♪", "♬", "◈"};
-QString msgIni() { return xLogFile(QStringLiteral("KVSMSMSG.INI")); }
-const QString kSection = QStringLiteral("SMS");
 const QString kStringSection = QStringLiteral("SureM");
 const QString kSmsServer = QStringLiteral("SMSCall.DLL");
 const QString kMmsServer = QStringLiteral("MMSCall.DLL");
@@ -59,30 +57,18 @@ TFormKVSmsSuremCall::TFormKVSmsSuremCall(QWidget* parent) : SmsGatewayWindow(kSy
   setWindowTitle(QStringLiteral(" 문자메시지-슈어엠"));
   // The subject is cut to 90 bytes when sent, not while typed.
   xEditHead->setMaxLength(32767);
-  GroupBoxBase = new QGroupBox(QStringLiteral(" 전송정보 "));
-  auto* info = new QHBoxLayout(GroupBoxBase);
-  LabelCost = new QLabel(QStringLiteral("0"));
-  LabelCount = new QLabel(QStringLiteral("0"));
-  LabelDanga = new QLabel;
-  info->addWidget(new QLabel(QStringLiteral("잔액")));
-  info->addWidget(LabelCost);
-  info->addWidget(new QLabel(QStringLiteral("가능건수")));
-  info->addWidget(LabelCount);
-  info->addWidget(new QLabel(QStringLiteral("건당금액")));
-  info->addWidget(LabelDanga);
-  extraArea()->addWidget(GroupBoxBase);
-  SpeedButtonLogin = new QPushButton(QStringLiteral("로 그 인"));
-  SpeedButtonCashRefer = new QPushButton(QStringLiteral("잔액조회"));
-  SpeedButtonPayMent = new QPushButton(QStringLiteral("잔액충전"));
-  SpeedButtonResult = new QPushButton(QStringLiteral("전송결과조회"));
-  SpeedButtonManage = new QPushButton(QStringLiteral("예약취소 및 관리메뉴"));
-  SpeedButtonHelp = new QPushButton(QStringLiteral("도 움 말"));
-  SpeedButtonSystem = new QPushButton(QStringLiteral("레지스터등록"));
-  for (QPushButton* b : {SpeedButtonLogin, SpeedButtonCashRefer, SpeedButtonPayMent, SpeedButtonResult,
-                         SpeedButtonManage, SpeedButtonHelp, SpeedButtonSystem}) {
-    b->setAutoDefault(false);
-    buttonRow()->addWidget(b);
-  }
+  const SmsInfoBox info = addInfoBox(QStringLiteral(" 전송정보 "), QStringLiteral("건당금액"));
+  GroupBoxBase = info.box;
+  LabelCost = info.cost;
+  LabelCount = info.count;
+  LabelDanga = info.price;
+  SpeedButtonLogin = addButton(QStringLiteral("로 그 인"));
+  SpeedButtonCashRefer = addButton(QStringLiteral("잔액조회"));
+  SpeedButtonPayMent = addButton(QStringLiteral("잔액충전"));
+  SpeedButtonResult = addButton(QStringLiteral("전송결과조회"));
+  SpeedButtonManage = addButton(QStringLiteral("예약취소 및 관리메뉴"));
+  SpeedButtonHelp = addButton(QStringLiteral("도 움 말"));
+  SpeedButtonSystem = addButton(QStringLiteral("레지스터등록"));
   SpeedButtonPack->show();
   connect(SpeedButtonLogin, &QPushButton::clicked, this, [this] { Login(true); });
   connect(SpeedButtonCashRefer, &QPushButton::clicked, this, [this] {
@@ -166,10 +152,7 @@ void TFormKVSmsSuremCall::showEvent(QShowEvent* e) {
   CheckComServers();
   xApplyFormColor(this);
   m_dataRoot = xServerPath();
-  CheckBoxSave->setChecked(xReadString(kStringSection, QStringLiteral("UserSave"), QStringLiteral("N")) ==
-                           QLatin1String("Y"));
-  CheckBoxDown->setChecked(xReadString(kStringSection, QStringLiteral("UserDown"), QStringLiteral("N")) ==
-                           QLatin1String("Y"));
+  readKeepOptions(kStringSection);
   PresetReservation();
   LabelCost->setText(QStringLiteral("0"));
   LabelCount->setText(QStringLiteral("0"));
@@ -177,26 +160,15 @@ void TFormKVSmsSuremCall::showEvent(QShowEvent* e) {
   setServiceButtons(false);
   if (Login(false) && SpeedButtonCashRefer->isEnabled()) CheckBalance();
   xEnsureLogFolder();
-  if (CheckBoxSave->isChecked() && xIsBlank(MemoMessage->text())) {
-    const xIniFile ini(msgIni());
-    MemoMessage->setText(xSmsReadKeptLines(ini, kSection).join(QLatin1Char('\n')));
-    xEditHead->setText(ini.value(kSection, QStringLiteral("SENDHEAD"), QStringLiteral("_")));
-  }
+  restoreKeptLines();
   PageControl1->setCurrentWidget(ListBoxNames);
   if (ListBoxNames->count() > 0) ListBoxNames->setCurrentRow(0);
   SmsGatewayWindow::showEvent(e);
 }
 
 void TFormKVSmsSuremCall::onClose() {
-  xWriteString(kStringSection, QStringLiteral("UserSave"), CheckBoxSave->isChecked() ? "Y" : "N");
-  xWriteString(kStringSection, QStringLiteral("UserDown"), CheckBoxDown->isChecked() ? "Y" : "N");
-  xEnsureLogFolder();
-  xIniFile ini(msgIni());
-  xSmsWriteKeptLines(ini, kSection, xSmsMessageLines(MemoMessage->text()));
-  QString head = xEditHead->text();
-  head.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-  ini.setValue(kSection, QStringLiteral("SENDHEAD"), head);
-  ini.save();
+  writeKeepOptions(kStringSection);
+  keepLines();
 }
 
 void TFormKVSmsSuremCall::savedMessageChosen(const QString& text) {
@@ -355,13 +327,7 @@ void TFormKVSmsSuremCall::SendGroup(const QString& sender, const QString& messag
       if (code != 1) ++errors;
     }
   }
-  QString text = (sms ? QStringLiteral("SMS") : QStringLiteral("MMS")) +
-                 QStringLiteral(" 전송을 완료하였습니다 ( %1 )\r").arg(sent);
-  if (m_dupe && m_list.DupCount > 0)
-    text += QStringLiteral("%1개의 자료가 중복되어 발송에서 제외되었습니다").arg(m_list.DupCount);
-  text += QLatin1Char('\r');
-  if (errors > 0) text += QStringLiteral("%1개의 자료가 전송시에 오류가 발생하였습니다").arg(errors);
-  text += QStringLiteral("\r성공여부는 [전송결과조회]에서 확인이 가능합니다");
-  Inform(text);
+  const QString head = (sms ? QStringLiteral("SMS") : QStringLiteral("MMS")) + QStringLiteral(" 전송을 완료하였습니다");
+  Inform(xSmsGroupSummary(head, sent, m_dupe ? m_list.DupCount : 0, errors));
   CheckBalance();
 }

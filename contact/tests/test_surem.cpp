@@ -500,3 +500,28 @@ TEST_F(NamooTest, AutomaticSendIsSilentThenTheNextManualSendShows) {
   w.SendClicked();
   EXPECT_EQ(messages.messages.last(), QStringLiteral("******** 전송실패: 9-busy ****************"));
 }
+
+TEST_F(SuremTest, ServicePagesFollowTheAccountAndNeedTheWebAddress) {
+  TFormKVSmsSuremCall w;
+  w.show();
+  EXPECT_FALSE(w.SpeedButtonPayMent->isEnabled());  // no SuremWeb
+  EXPECT_TRUE(w.PageUrl("cash").isEmpty());
+  setIni("SuremWeb", "http://sms.example.com");
+  w.setAccountNo("2");
+  ASSERT_TRUE(w.Login(false));
+  EXPECT_TRUE(w.SpeedButtonPayMent->isEnabled());
+  EXPECT_EQ(w.windowTitle(), QStringLiteral(" 문자메시지-슈어엠2 (http://sms.example.com)"));
+  EXPECT_EQ(w.PageUrl("cash"), "http://sms.example.com/client/tolvenco1/cash.asp?usercode=sure2");
+  EXPECT_EQ(w.PageUrl("result"), "http://sms.example.com/client/tolvenco1/result.asp?usercode=sure2");
+  EXPECT_EQ(w.PageUrl("main"), "http://sms.example.com/main.asp");
+  w.setAccountNo("1");
+  ASSERT_TRUE(w.Login(false));
+  EXPECT_EQ(w.PageUrl("cash"), "http://sms.example.com/client/tolvenco/cash.asp?usercode=sure1");
+  // With a link the registration asks first; "no" registers nothing.
+  messages.answers = {false, false};
+  messages.messages.clear();
+  w.SpeedButtonSystem->click();
+  EXPECT_EQ(messages.questions.size(), 2);
+  EXPECT_TRUE(messages.questions[0].startsWith(QStringLiteral("SMSCall.DLL - 레지스터에 이미 등록되어있습니다.")));
+  EXPECT_TRUE(messages.messages.isEmpty());
+}
