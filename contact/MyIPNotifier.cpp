@@ -4,7 +4,7 @@
 
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
-#include "sync/xHttpPost.h"
+#include "sync/xHttpGet.h"
 #include "text/xClock.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "sync/xHttpPost.h"
+#include "sync/xHttpGet.h"
 
 #include <curl/curl.h>
 

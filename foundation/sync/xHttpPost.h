@@ -28,10 +28,6 @@ struct xHttpResult {
 xHttpResult xHttpPost(const QString& url, const QByteArray& body, const QByteArray& contentType,
                       const QByteArray& userAgent);
 
-// Fetches `url` with GET, with the same options and time-outs as a post
-// (the user agent of the form posts). `ok` only for a 2xx status.
-xHttpResult xHttpGet(const QString& url);
-
 // Form encoding of a value in CP949, byte by byte: letters, digits and
 // ! $ ' ( ) * - . @ _ pass, a blank becomes "+", every other byte "%" and
 // two lower-case hexadecimal digits. `ok` is false (and the result empty)
