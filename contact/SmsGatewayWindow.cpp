@@ -19,9 +19,11 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include "SmsGatewayRules.h"
 #include "SmsMemo.h"
 #include "SmsRecipients.h"
 #include "SmsSavedMessages.h"
+#include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "text/xClock.h"
 #include "text/xText.h"
@@ -165,6 +167,64 @@ SmsGatewayWindow::SmsGatewayWindow(const QStringList& symbols, QWidget* parent)
     xEditTo->clear();
   });
   connect(SpeedButtonClose, &QPushButton::clicked, this, &QWidget::close);
+}
+
+// ---- the parts the windows add ---------------------------------------------------
+
+SmsInfoBox SmsGatewayWindow::addInfoBox(const QString& title, const QString& priceCaption, const QString& priceText) {
+  SmsInfoBox b;
+  b.box = new QGroupBox(title);
+  auto* row = new QHBoxLayout(b.box);
+  b.cost = new QLabel(QStringLiteral("0"));
+  b.countCaption = new QLabel(QStringLiteral("가능건수"));
+  b.count = new QLabel(QStringLiteral("0"));
+  b.priceCaption = new QLabel(priceCaption);
+  b.price = new QLabel(priceText);
+  row->addWidget(new QLabel(QStringLiteral("잔액")));
+  for (QLabel* l : {b.cost, b.countCaption, b.count, b.priceCaption, b.price}) row->addWidget(l);
+  m_extra->addWidget(b.box);
+  return b;
+}
+
+QPushButton* SmsGatewayWindow::addButton(const QString& caption) {
+  auto* b = new QPushButton(caption);
+  b->setAutoDefault(false);
+  m_buttons->addWidget(b);
+  return b;
+}
+
+void SmsGatewayWindow::readKeepOptions(const QString& section) {
+  CheckBoxSave->setChecked(xReadString(section, QStringLiteral("UserSave"), QStringLiteral("N")) ==
+                           QLatin1String("Y"));
+  CheckBoxDown->setChecked(xReadString(section, QStringLiteral("UserDown"), QStringLiteral("N")) ==
+                           QLatin1String("Y"));
+}
+
+void SmsGatewayWindow::writeKeepOptions(const QString& section) const {
+  xWriteString(section, QStringLiteral("UserSave"), CheckBoxSave->isChecked() ? "Y" : "N");
+  xWriteString(section, QStringLiteral("UserDown"), CheckBoxDown->isChecked() ? "Y" : "N");
+}
+
+namespace {
+QString keptIni() { return xLogFile(QStringLiteral("KVSMSMSG.INI")); }
+const QString kKeptSection = QStringLiteral("SMS");
+}  // namespace
+
+void SmsGatewayWindow::restoreKeptLines() {
+  if (!CheckBoxSave->isChecked() || !xIsBlank(MemoMessage->text())) return;
+  const xIniFile ini(keptIni());
+  MemoMessage->setText(xSmsReadKeptLines(ini, kKeptSection).join(QLatin1Char('\n')));
+  xEditHead->setText(ini.value(kKeptSection, QStringLiteral("SENDHEAD"), QStringLiteral("_")));
+}
+
+void SmsGatewayWindow::keepLines() const {
+  xEnsureLogFolder();
+  xIniFile ini(keptIni());
+  xSmsWriteKeptLines(ini, kKeptSection, xSmsMessageLines(MemoMessage->text()));
+  QString head = xEditHead->text();
+  head.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+  ini.setValue(kKeptSection, QStringLiteral("SENDHEAD"), head);
+  ini.save();
 }
 
 // ---- the dispatcher's contract ---------------------------------------------------
@@ -315,8 +375,10 @@ bool SmsGatewayWindow::Ask(const QString& text) { return xMessageYN(text); }
 void SmsGatewayWindow::loadSaved() {
   TFormKVSMSMessage list(this);
   if (!m_dataRoot.isEmpty()) list.DataRoot = m_dataRoot;
-  if (list.exec() == QDialog::Accepted) MemoMessage->setText(list.ChosenText);
+  if (list.exec() == QDialog::Accepted) savedMessageChosen(list.ChosenText);
 }
+
+void SmsGatewayWindow::savedMessageChosen(const QString& text) { MemoMessage->setText(text); }
 
 void SmsGatewayWindow::saveMessage() { xSmsSaveMessage(MessageText(), m_dataRoot.isEmpty() ? xServerPath() : m_dataRoot); }
 

@@ -27,6 +27,18 @@ class QHBoxLayout;
 class TxEdit;
 class TxSmsMemo;
 
+class QGroupBox;
+
+// The " 전송정보 " box of a gateway window: balance, count and unit price.
+struct SmsInfoBox {
+  QGroupBox* box = nullptr;
+  QLabel* cost = nullptr;
+  QLabel* countCaption = nullptr;
+  QLabel* count = nullptr;
+  QLabel* priceCaption = nullptr;
+  QLabel* price = nullptr;
+};
+
 class SmsGatewayWindow : public QWidget, public IxSmsGatewayForm {
   Q_OBJECT
  public:
@@ -110,7 +122,19 @@ class SmsGatewayWindow : public QWidget, public IxSmsGatewayForm {
   // The byte counter's rule: below `threshold` colour `below` and SMS,
   // from it on `above` and MMS.
   void setCounterRule(int threshold, const QColor& below, const QColor& above);
-  void updateCounter();
+  virtual void updateCounter();
+  // The info box, put in the extra area: "잔액" cost, "가능건수" count,
+  // `priceCaption` price (showing `priceText`).
+  SmsInfoBox addInfoBox(const QString& title, const QString& priceCaption, const QString& priceText = QString());
+  // A push button appended to the button row.
+  QPushButton* addButton(const QString& caption);
+  // KVSTRING.INI [section] UserSave / UserDown: the two check boxes.
+  void readKeepOptions(const QString& section);
+  void writeKeepOptions(const QString& section) const;
+  // The kept message of KVSMSMSG.INI [SMS] (SENDMESS000.. and SENDHEAD):
+  // restored when "keep" is on and the message is blank; written whole.
+  void restoreKeptLines();
+  void keepLines() const;
   // Adds a row of buttons to the frame's button area.
   QHBoxLayout* buttonRow() const { return m_buttons; }
   QVBoxLayout* extraArea() const { return m_extra; }
@@ -127,6 +151,8 @@ class SmsGatewayWindow : public QWidget, public IxSmsGatewayForm {
   bool eventFilter(QObject* watched, QEvent* event) override;
   // The window's close handler (kept settings); called when it hides.
   virtual void onClose() {}
+  // A saved message was chosen in "문장가져오기" (the whole text).
+  virtual void savedMessageChosen(const QString& text);
 
  private:
   void loadSaved();

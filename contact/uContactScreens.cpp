@@ -7,6 +7,10 @@
 #include "shell/xSMS.h"
 #include "uKVDM.h"
 #include "uKVMailSend.h"
+#include "uKVMyIP.h"
+#include "uKVSmsMSoftCall.h"
+#include "uKVSmsNamooCall.h"
+#include "uKVSmsSuremCall.h"
 #include "uKVSmsHelp.h"
 #include "uKVSmsMesora.h"
 
@@ -31,6 +35,23 @@ void RegisterContactScreens() {
   xRegisterSmsGateway(QStringLiteral("5"), [](QWidget* owner) {
     return gatewayWindow<TFormKVSmsMesora>(QStringLiteral("FormKVSmsMesora"), owner);
   });
+  xRegisterScreen(QStringLiteral("TFormKVSmsMSoftCall"),
+                  [](QWidget* owner) { return new TFormKVSmsMSoftCall(owner); });
+  xRegisterSmsGateway(QStringLiteral("4"), [](QWidget* owner) {
+    return gatewayWindow<TFormKVSmsMSoftCall>(QStringLiteral("FormKVSmsMSoftCall"), owner);
+  });
+  xRegisterScreen(QStringLiteral("TFormKVSmsSuremCall"),
+                  [](QWidget* owner) { return new TFormKVSmsSuremCall(owner); });
+  for (const char* account : {"1", "2"})
+    xRegisterSmsGateway(QLatin1String(account), [](QWidget* owner) {
+      return gatewayWindow<TFormKVSmsSuremCall>(QStringLiteral("FormKVSmsSuremCall"), owner);
+    });
+  xRegisterScreen(QStringLiteral("TFormKVSmsNamooCall"),
+                  [](QWidget* owner) { return new TFormKVSmsNamooCall(owner); });
+  xRegisterSmsGateway(QStringLiteral("3"), [](QWidget* owner) {
+    return gatewayWindow<TFormKVSmsNamooCall>(QStringLiteral("FormKVSmsNamooCall"), owner);
+  });
+  xRegisterScreen(QStringLiteral("TFormKVMyIP"), [](QWidget* owner) { return new TFormKVMyIP(owner); });
   // Something can be sent now: the SMS buttons of every screen enable.
   SmsDispatcher::Register();
   // The main menu's free send: the gateway window with no recipient.

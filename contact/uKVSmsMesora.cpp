@@ -13,6 +13,7 @@
 #include <QStackedWidget>
 #include <QUrl>
 
+#include "SmsGatewayRules.h"
 #include "SmsMemo.h"
 #include "SmsRecipients.h"
 #include "SmsSavedMessages.h"
@@ -28,43 +29,32 @@
 
 namespace {
 
-const QStringList kSymbols = {"→", "☎", "▲", "★", "◀", "●", "▶", "◆", "♣", "※", "☏", "△",
-                              "☆", "◁", "○", "▷", "◇", "♧", "♡", "♥", "◎", "◈", "♪", "♬"};
-
 QString msgIni() { return xLogFile(QStringLiteral("KVSMSMSG.INI")); }
 const QString kSection = QStringLiteral("SMS");
 
-const QString kFailTail = QStringLiteral("\r\r인터넷에 정상적으로 연결되는지 확인하시고\r"
-                                         "{ 부가서비스-문자메시지 회원가입 및 이용안내 }에서 아이디/패스워드를 확인하세요");
 
 }  // namespace
 
-TFormKVSmsMesora::TFormKVSmsMesora(QWidget* parent) : SmsGatewayWindow(kSymbols, parent) {
+const QStringList& xSmsMesoraSymbols() {
+  static const QStringList symbols = {"→", "☎", "▲", "★", "◀", "●", "▶", "◆", "♣", "※", "☏", "△",
+                                      "☆", "◁", "○", "▷", "◇", "♧", "♡", "♥", "◎", "◈", "♪", "♬"};
+  return symbols;
+}
+
+TFormKVSmsMesora::TFormKVSmsMesora(QWidget* parent) : SmsGatewayWindow(xSmsMesoraSymbols(), parent) {
   setObjectName(QStringLiteral("FormKVSmsMesora"));
   setWindowTitle(QStringLiteral(" 문자메시지 ( 메소라2012 )"));
-  GroupBoxBase = new QGroupBox(QStringLiteral(" 전송정보 / "));
-  auto* info = new QHBoxLayout(GroupBoxBase);
-  LabelCost = new QLabel(QStringLiteral("0"));
-  LabelCount = new QLabel(QStringLiteral("0"));
-  LabelDanga = new QLabel;
-  info->addWidget(new QLabel(QStringLiteral("잔액")));
-  info->addWidget(LabelCost);
-  info->addWidget(new QLabel(QStringLiteral("가능건수")));
-  info->addWidget(LabelCount);
-  info->addWidget(new QLabel(QStringLiteral("단가")));
-  info->addWidget(LabelDanga);
-  extraArea()->addWidget(GroupBoxBase);
-  SpeedButtonLogin = new QPushButton(QStringLiteral("로 그 인"));
-  SpeedButtonCashRefer = new QPushButton(QStringLiteral("잔액조회"));
-  SpeedButtonPayMent = new QPushButton(QStringLiteral("잔액충전"));
-  SpeedButtonResult = new QPushButton(QStringLiteral("전송결과조회"));
-  SpeedButtonManage = new QPushButton(QStringLiteral("예약취소 및 관리메뉴"));
-  SpeedButtonHelp = new QPushButton(QStringLiteral("도 움 말"));
-  for (QPushButton* b : {SpeedButtonLogin, SpeedButtonCashRefer, SpeedButtonPayMent, SpeedButtonResult,
-                         SpeedButtonManage, SpeedButtonHelp}) {
-    b->setAutoDefault(false);
-    buttonRow()->addWidget(b);
-  }
+  const SmsInfoBox info = addInfoBox(QStringLiteral(" 전송정보 / "), QStringLiteral("단가"));
+  GroupBoxBase = info.box;
+  LabelCost = info.cost;
+  LabelCount = info.count;
+  LabelDanga = info.price;
+  SpeedButtonLogin = addButton(QStringLiteral("로 그 인"));
+  SpeedButtonCashRefer = addButton(QStringLiteral("잔액조회"));
+  SpeedButtonPayMent = addButton(QStringLiteral("잔액충전"));
+  SpeedButtonResult = addButton(QStringLiteral("전송결과조회"));
+  SpeedButtonManage = addButton(QStringLiteral("예약취소 및 관리메뉴"));
+  SpeedButtonHelp = addButton(QStringLiteral("도 움 말"));
   connect(SpeedButtonLogin, &QPushButton::clicked, this, [this] { Login(true); });
   connect(SpeedButtonCashRefer, &QPushButton::clicked, this, [this] {
     CheckBalance();
@@ -151,8 +141,7 @@ bool TFormKVSmsMesora::Login(bool showSuccess) {
   m_confirm = xSmsSetting(QStringLiteral("ANSW"), QStringLiteral("N")) == QLatin1String("Y");
   m_dupe = xSmsSetting(QStringLiteral("DUPE"), QStringLiteral("Y")) == QLatin1String("Y");
   if (m_client.sid.isEmpty() || m_client.spw.isEmpty()) {
-    Inform(QStringLiteral("오류 : 아이디/패스워드가 공백이면 안됩니다\r\r{ 부가서비스-문자메시지 회원가입 및 "
-                          "이용안내 }에서\r         문자서비스(SMS)의 아이디/패스워드를 등록하세요"));
+    Inform(xSmsEmptyAccountText());
     return false;
   }
   QString answer;
@@ -164,7 +153,7 @@ bool TFormKVSmsMesora::Login(bool showSuccess) {
     if (showSuccess) Inform(QStringLiteral("\r로그인에 성공하였습니다.\r\r"));
     return true;
   }
-  Inform(MesoraClient::LoginFailureText(code, answer) + kFailTail);
+  Inform(MesoraClient::LoginFailureText(code, answer) + xSmsLoginFailTail());
   return false;
 }
 

@@ -8,6 +8,11 @@
 #include "SmsGatewayWindow.h"
 
 class QGroupBox;
+
+// The symbol boxes of the Mesora window, in its order (the MSoft window has
+// the same).
+const QStringList& xSmsMesoraSymbols();
+
 class QLabel;
 class QPushButton;
 

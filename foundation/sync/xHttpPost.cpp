@@ -1,4 +1,5 @@
 #include "sync/xHttpPost.h"
+#include "sync/xHttpGet.h"
 
 #include <curl/curl.h>
 
@@ -110,6 +111,20 @@ xHttpResult xHttpPost(const QString& url, const QByteArray& body, const QByteArr
   curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
   curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(body.size()));
   xHttpResult result = perform(curl, url, headers, userAgent);
+  curl_easy_cleanup(curl);
+  return result;
+}
+
+xHttpResult xHttpGet(const QString& url) {
+  globalInit();
+  CURL* curl = curl_easy_init();
+  if (!curl) {
+    xHttpResult result;
+    result.error = QStringLiteral("curl_easy_init failed");
+    return result;
+  }
+  curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  xHttpResult result = perform(curl, url, nullptr, kFormUserAgent);
   curl_easy_cleanup(curl);
   return result;
 }

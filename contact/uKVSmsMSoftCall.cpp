@@ -1,0 +1,287 @@
+#include "uKVSmsMSoftCall.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QUrl>
+
+#include "SmsGatewayRules.h"
+#include "SmsMemo.h"
+#include "SmsRecipients.h"
+#include "SmsSettings.h"
+#include "settings/xIniFile.h"
+#include "settings/xSettings.h"
+#include "shell/xHandOff.h"
+#include "text/xClock.h"
+#include "text/xText.h"
+#include "uKVSmsMesora.h"
+#include "widgets/xDialogSupport.h"
+#include "widgets/xEdit.h"
+#include "widgets/xProgress.h"
+
+namespace {
+
+const QString kStringSection = QStringLiteral("MSoft");
+
+QString amount(int value) { return xSmsFormatFloat(QStringLiteral("###,###"), double(value)); }
+// The number masks pad on the left with blanks, as the texts always had.
+QString masked(int value, const char* pattern) { return xFormatIntMask(value, QLatin1String(pattern)); }
+
+}  // namespace
+
+TFormKVSmsMSoftCall::TFormKVSmsMSoftCall(QWidget* parent) : SmsGatewayWindow(xSmsMesoraSymbols(), parent) {
+  setObjectName(QStringLiteral("FormKVSmsMSoftCall"));
+  setWindowTitle(QStringLiteral(" 문자메시지-엠소프트"));
+  const SmsInfoBox info = addInfoBox(QStringLiteral(" 전송정보 "), QStringLiteral("건당금액"), QStringLiteral("18"));
+  GroupBoxBase = info.box;
+  LabelCost = info.cost;
+  Label4 = info.countCaption;
+  LabelCount = info.count;
+  Label5 = info.priceCaption;
+  LabelDanga = info.price;
+  RadioButtonSMS->setToolTip(QStringLiteral("80바이트가 넘으면 SMS로 여러번 나눠서 보냅니다"));
+  RadioButtonMMS->setToolTip(QStringLiteral("80바이트가 넘으면 MMS로 전송합니다"));
+  SpeedButtonLogin = addButton(QStringLiteral("로 그 인"));
+  SpeedButtonCashRefer = addButton(QStringLiteral("잔액조회"));
+  SpeedButtonPayMent = addButton(QStringLiteral("잔액충전"));
+  SpeedButtonResult = addButton(QStringLiteral("전송결과조회"));
+  SpeedButtonManage = addButton(QStringLiteral("예약취소 및 관리메뉴"));
+  SpeedButtonHelp = addButton(QStringLiteral("도 움 말"));
+  connect(SpeedButtonLogin, &QPushButton::clicked, this, [this] { Login(true); });
+  connect(SpeedButtonCashRefer, &QPushButton::clicked, this, [this] {
+    CheckBalance();
+    Inform(BalanceText());
+  });
+  connect(SpeedButtonPayMent, &QPushButton::clicked, this, [this] { openPage(m_client.PaymentUrl()); });
+  connect(SpeedButtonResult, &QPushButton::clicked, this, [this] { openPage(m_client.LoginPageUrl()); });
+  connect(SpeedButtonManage, &QPushButton::clicked, this, [this] { openPage(m_client.LoginPageUrl()); });
+  connect(SpeedButtonHelp, &QPushButton::clicked, this,
+          [] { xOpenWebPage(QStringLiteral("u_cow194"), QStringLiteral("u")); });
+  setCounterRule(91, Qt::black, Qt::red);
+  resize(558, 520);
+}
+
+void TFormKVSmsMSoftCall::setServiceButtons(bool on) {
+  for (QPushButton* b : {SpeedButtonCashRefer, SpeedButtonResult, SpeedButtonManage, SpeedButtonPayMent,
+                         SpeedButtonSendOK})
+    b->setEnabled(on);
+}
+
+void TFormKVSmsMSoftCall::openPage(const QString& url) {
+  // The address holds the account: a failed open shows nothing of it.
+  if (!url.isEmpty()) xOpenUrl(QUrl::fromEncoded(url.toLatin1()));
+}
+
+void TFormKVSmsMSoftCall::showEvent(QShowEvent* e) {
+  xApplyFormColor(this);
+  m_dataRoot = xServerPath();
+  m_sms = 18;
+  PresetReservation();
+  LabelCost->setText(QStringLiteral("0"));
+  LabelCount->setText(QStringLiteral("0"));
+  StaticTextPic->setText(QStringLiteral("사진첨부"));
+  readKeepOptions(kStringSection);
+  setServiceButtons(false);
+  // Silent while an automatic send is on its way.
+  m_auto = m_autoPending;
+  if (Login(false)) CheckBalance();
+  xEnsureLogFolder();
+  restoreKeptLines();
+  PageControl1->setCurrentWidget(ListBoxNames);
+  if (ListBoxNames->count() > 0) ListBoxNames->setCurrentRow(0);
+  SmsGatewayWindow::showEvent(e);
+}
+
+void TFormKVSmsMSoftCall::onClose() {
+  writeKeepOptions(kStringSection);
+  // The lines are kept whatever the state of "keep".
+  keepLines();
+}
+
+bool TFormKVSmsMSoftCall::Login(bool showSuccess) {
+  m_client.ReadSettings();
+  m_client.sid = xTrim(xSmsSetting(QStringLiteral("User4ID"), QStringLiteral("_")));
+  m_client.spw = xTrim(xSmsSetting(QStringLiteral("User4Pass"), QStringLiteral("_")));
+  m_confirm = xSmsSetting(QStringLiteral("ANSW"), QStringLiteral("N")) == QLatin1String("Y");
+  m_dupe = xSmsSetting(QStringLiteral("DUPE"), QStringLiteral("Y")) == QLatin1String("Y");
+  if (m_client.sid.isEmpty() || m_client.spw.isEmpty()) {
+    Inform(xSmsEmptyAccountText());
+    return false;
+  }
+  const int code = m_client.Login();
+  GroupBoxBase->setTitle(QStringLiteral(" 전송정보 / ") + m_client.sid);
+  setServiceButtons(false);
+  if (code == 1) {
+    setServiceButtons(true);
+    if (showSuccess) Inform(QStringLiteral("\r로그인에 성공하였습니다.\r\r"));
+    return true;
+  }
+  Inform(MSoftClient::LoginFailureText(code) + xSmsLoginFailTail());
+  return false;
+}
+
+void TFormKVSmsMSoftCall::CheckBalance() {
+  m_balance = m_client.CheckBalance();
+  const MSoftClient::Prices p = m_client.CheckPrices();
+  m_sms = p.sms;
+  m_lms = p.lms;
+  m_mms = p.mms;
+  if (m_balance < 0) {
+    Inform(QStringLiteral("현재 잔액조액가 안됩니다. 잠시후에 다시 시도하십시오"));
+    return;
+  }
+  LabelCost->setText(amount(m_balance));
+  LabelCount->setText(amount(MSoftClient::PossibleRounded(m_balance, m_sms)));
+  LabelDanga->setText(amount(m_sms));
+}
+
+QString TFormKVSmsMSoftCall::BalanceText() const {
+  auto part = [this](const char* kind, int price) {
+    return QStringLiteral("   ") + QLatin1String(kind) + QStringLiteral(" 건당 금액 : ") + masked(price, "99,999,999") +
+           QStringLiteral("      가능 건수 : ") + masked(MSoftClient::Possible(m_balance, price), "9,999,999");
+  };
+  return QStringLiteral("사용 가능한 금액 : ") + masked(m_balance, "99,999,999") + QStringLiteral("\r\r") +
+         part("SMS", m_sms) + QStringLiteral("\r\r") + part("LMS", m_lms) + QStringLiteral("\r\r") +
+         part("MMS", m_mms);
+}
+
+MSoftClient::Kind TFormKVSmsMSoftCall::kind() const {
+  if (RadioButtonSMS->isChecked()) return MSoftClient::Kind::SMS;
+  return PhotoAttached() ? MSoftClient::Kind::MMS : MSoftClient::Kind::LMS;
+}
+
+void TFormKVSmsMSoftCall::SendClicked() {
+  xWaitCursor wait;
+  SpeedButtonSendOK->setEnabled(false);
+  if (Login(false)) CheckAndSend();
+  SpeedButtonSendOK->setEnabled(true);
+}
+
+void TFormKVSmsMSoftCall::CheckAndSend() {
+  QString reservation =
+      RadioButtonS0->isChecked() ? QString() : MSoftClient::ReservationText(xEditDate->text(), xEditTime->text());
+  const QString from = xTrim(xEditFrom->text());
+  const QString message = xTextDotTrim(MessageText());
+  const bool sms = RadioButtonSMS->isChecked();
+  if (sms && MessageBytes() > 90) {
+    Inform(QStringLiteral("SMS 문자전송 글자수(90)를 초과하였습니다"));
+    return;
+  }
+  const QString when = xEditDate->text() + QLatin1Char(' ') + xEditTime->text();
+  if (!RadioButtonS1->isChecked() && when > xNow().toString(QStringLiteral("yyyy.MM.dd HH:mm"))) {
+    if (!Ask(QStringLiteral("바로 전송하지않고 ") + when + QStringLiteral(" 예약전송하시겠습니까 ?"))) return;
+    RadioButtonS1->setChecked(true);
+    reservation = MSoftClient::ReservationText(xEditDate->text(), xEditTime->text());
+  }
+  if (sms && PhotoAttached() &&
+      !Ask(QStringLiteral("사진을 보내려면 MMS를 체크해야합니다.  사진은 빼고 SMS로 보내겠습니까 ?")))
+    return;
+  if (!sms && xIsBlank(xEditHead->text())) {
+    Inform(QStringLiteral("LMS/MMS 문자전송에는 문자제목이 필요합니다"));
+    xEditHead->setFocus();
+    return;
+  }
+  if (!sms && !PhotoAttached() && MessageBytes() <= 90) {
+    if (!Ask(QStringLiteral("90바이트 미만은 SMS로 전송하시면 금액이 저렴합니다. 확실히 MMS로 전송하겠습니까 ?")))
+      return;
+  } else if (m_confirm && !Ask(QStringLiteral("확실히 전송하겠습니까 ?"))) {
+    return;
+  }
+  if (xIsBlank(from)) {
+    Inform(QStringLiteral("오류 : 보내는 사람 전화번호가 공백이면 안됩니다"));
+    return;
+  }
+  if (xIsBlank(message)) {
+    Inform(QStringLiteral("오류 : 보낼 메시지가 공백이면 안됩니다"));
+    return;
+  }
+  if (!xSmsIsGroupText(xEditTo->text())) {
+    const QString to = xTrim(xEditTo->text());
+    if (to.size() < 10) {
+      Inform(QStringLiteral("오류 : 받을사람 전화번호가 올바르지 않습니다"));
+      return;
+    }
+    SendOne(from, to, reservation, message);
+  } else {
+    SendGroup(from, message, reservation);
+  }
+}
+
+bool TFormKVSmsMSoftCall::UploadPhoto(const QString& path, const QString& remoteName) {
+  QCoreApplication::processEvents();
+  return m_client.UploadPhoto(path, remoteName);
+}
+
+void TFormKVSmsMSoftCall::SendOne(const QString& from, const QString& to, const QString& reservation,
+                                  const QString& message) {
+  const MSoftClient::Kind k = kind();
+  int code = 0;
+  QString answer;
+  {
+    xWaitCursor wait;
+    if (k == MSoftClient::Kind::MMS) {
+      code = -6;
+      const QString remote = MSoftClient::RemotePhotoName(xNow(), m_photo);
+      if (UploadPhoto(m_photo, remote))
+        code = m_client.Send(k, to, from, message, xEditHead->text(), reservation, remote, &answer);
+    } else {
+      code = m_client.Send(k, to, from, message, xEditHead->text(), reservation, QString(), &answer);
+    }
+  }
+  Inform(MSoftClient::SendText(code, answer, k));
+  if (CheckBoxDown->isChecked() && code > 0) close();
+  else CheckBalance();
+}
+
+void TFormKVSmsMSoftCall::SendGroup(const QString& from, const QString& message, const QString& reservation) {
+  const MSoftClient::Kind k = kind();
+  const int number = m_list.Count() - m_list.ExcludedCount - (m_dupe ? m_list.DupCount : 0);
+  int price = m_sms;
+  QString label = QStringLiteral("SMS 가능건수 : ");
+  if (k == MSoftClient::Kind::LMS) {
+    price = m_lms;
+    label = QStringLiteral("LSM 가능건수 : ");
+  } else if (k == MSoftClient::Kind::MMS) {
+    price = m_mms;
+    label = QStringLiteral("MMS 가능건수 : ");
+  }
+  const int possible = MSoftClient::Possible(m_balance, price);
+  if (possible < number) {
+    Inform(QStringLiteral("단체발송 %1건을 보내기에 잔액이 부족합니다\r\r").arg(number) + label +
+           masked(possible, "9,999,999") + QStringLiteral("\r\r잔액충전후 다시 보내거나 보낼 인원을 줄이셔야 합니다"));
+    return;
+  }
+  QString remote;
+  if (k == MSoftClient::Kind::MMS) {
+    remote = MSoftClient::RemotePhotoName(xNow(), m_photo);
+    if (!UploadPhoto(m_photo, remote)) {
+      Inform(QStringLiteral("첨부된 사진파일을 서버로 전송하는 과정에서 오류가 발생하였습니다. 고객지원실로 문의주세요"));
+      return;
+    }
+  }
+  int sent = 0;
+  int errors = 0;
+  {
+    TFormProgressTerm bar(this);
+    bar.SetTitle(QStringLiteral("단체발송 처리중입니다."));
+    bar.SetMax(m_list.Count());
+    for (int i = 1; i <= m_list.Count(); ++i) {
+      bar.SetPosition(i);
+      if (bar.Cancelled) break;
+      const aSMSItem& item = m_list.Item(i);
+      if (item.Mark == QLatin1Char('x') || (item.Mark == QLatin1Char('*') && m_dupe)) continue;
+      const QString copy = xSmsPersonalise(message, item.Name, item.Date);
+      ++sent;
+      if (m_client.Send(k, xTrim(item.Phone), from, copy, xEditHead->text(), reservation, remote) < 0) ++errors;
+    }
+  }
+  Inform(xSmsGroupSummary(QStringLiteral("단체발송을 완료하였습니다"), sent, m_dupe ? m_list.DupCount : 0,
+                          errors));
+  CheckBalance();
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The send window of gateway "3", the account at the Namoo service, over
+// the stand-in of its send component (platform/smscom, KVUSER.INI [SMS]
+// NamooLink). A new component instance is made at every show and released
+// at close; without a link the component counts as not installed. Short
+// messages of at most 80 bytes, to one number or a group; no MMS.
+#include <memory>
+
+#include "SmsCom.h"
+#include "SmsGatewayWindow.h"
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+class TFormKVSmsNamooCall : public SmsGatewayWindow {
+  Q_OBJECT
+ public:
+  explicit TFormKVSmsNamooCall(QWidget* parent = nullptr);
+
+  QGroupBox* GroupBoxBase = nullptr;
+  QLabel* LabelCost = nullptr;
+  QLabel* LabelCount = nullptr;
+  QLabel* LabelDanga = nullptr;
+  QCheckBox* CheckBoxDupe = nullptr;
+  QPushButton* SpeedButtonLogin = nullptr;      // "로그인"
+  QPushButton* SpeedButtonCashRefer = nullptr;  // "잔액조회"
+  QPushButton* SpeedButtonPayMent = nullptr;    // "잔액충전"
+  QPushButton* SpeedButtonResult = nullptr;     // "전송결과"
+  QPushButton* SpeedButtonHome = nullptr;       // "고객지원"
+  QPushButton* SpeedButtonHelp = nullptr;       // "도움말"
+  QPushButton* SpeedButtonSystem = nullptr;     // "레지스터"
+
+  void setGroupFlag(bool on) override { m_groupList = m_groupList || on; }
+  bool GroupListFlag() const { return m_groupList; }
+  bool HasInstance() const { return m_instance != nullptr; }
+
+  bool Login(bool showSuccess);
+  void RefreshBalance();
+  void CheckAndSend();
+  bool SendOne(const QString& sender, const QString& receiver, const QString& message, const QString& when);
+  void SendGroup(const QString& sender, const QString& message, const QString& when);
+  // The message as sent: xMemoText at width 16, cut to 80 bytes.
+  QString SendText() const;
+  // The missing-component message, with the line naming the setting.
+  static QString MissingText();
+
+ public slots:
+  void SendClicked() override;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void onClose() override;
+  void updateCounter() override;
+
+ private:
+  void registerServer();
+  QString m_user, m_password, m_cash;
+  bool m_attempted = false;
+  bool m_groupList = false;
+  std::unique_ptr<smscom::NamooSms> m_instance;
+};

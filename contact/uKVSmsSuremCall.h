@@ -1,0 +1,78 @@
+#pragma once
+// " 문자메시지-슈어엠" / " 문자메시지-슈어엠2": gateways "1" and "2", the two
+// accounts at the Surem service, over the stand-ins of its SMS and MMS send
+// components (platform/smscom, KVUSER.INI [SMS] SuremLink). A long SMS goes
+// out in 88-byte pieces a little over a second apart; a group is sent one
+// personalised copy per recipient under a progress window.
+#include <memory>
+
+#include "SmsCom.h"
+#include "SmsGatewayWindow.h"
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+class TFormKVSmsSuremCall : public SmsGatewayWindow {
+  Q_OBJECT
+ public:
+  explicit TFormKVSmsSuremCall(QWidget* parent = nullptr);
+
+  QGroupBox* GroupBoxBase = nullptr;
+  QLabel* LabelCost = nullptr;
+  QLabel* LabelCount = nullptr;
+  QLabel* LabelDanga = nullptr;
+  QPushButton* SpeedButtonLogin = nullptr;      // "로 그 인"
+  QPushButton* SpeedButtonCashRefer = nullptr;  // "잔액조회"
+  QPushButton* SpeedButtonPayMent = nullptr;    // "잔액충전"
+  QPushButton* SpeedButtonResult = nullptr;     // "전송결과조회"
+  QPushButton* SpeedButtonManage = nullptr;     // "예약취소 및 관리메뉴"
+  QPushButton* SpeedButtonHelp = nullptr;       // "도 움 말"
+  QPushButton* SpeedButtonSystem = nullptr;     // "레지스터등록"
+
+  // "1" or "2": the account (set by the dispatcher before the show).
+  void setAccountNo(const QString& number) override;
+  QString Account() const { return m_account; }
+  QString LoginRef() const { return m_ref; }
+  bool LoginAttempted() const { return m_attempted; }
+
+  bool Login(bool showSuccess);
+  void CheckBalance();
+  // Validates the boxes and sends to one number or to the group.
+  void CheckAndSend();
+  int SendOne(const QString& sender, const QString& receiver, const QString& name, const QString& message,
+              const QString& date, const QString& time);
+  void SendGroup(const QString& sender, const QString& message, const QString& date, const QString& time);
+  // The show's check of the components: without a link, the unregistered
+  // message and xRegisterServer for each.
+  void CheckComServers();
+  // "레지스터등록".
+  void RegisterServers();
+  // The three service pages (empty without SuremWeb).
+  QString PageUrl(const QString& which) const;
+
+ public slots:
+  void SendClicked() override;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void onClose() override;
+  void savedMessageChosen(const QString& text) override;
+
+ private:
+  void setServiceButtons(bool on);
+  void showAmounts();
+  // The SMS pieces of one message; stops at the first failed piece.
+  int sendPieces(const QString& sender, const QString& receiver, const QString& name, const QString& message,
+                 const QString& date, const QString& time);
+  void makeComponents();
+  QString m_account = QStringLiteral("1");
+  QString m_user, m_password, m_ref, m_link, m_web;
+  bool m_attempted = false;
+  bool m_confirm = false;
+  bool m_dupe = true;
+  int m_balance = 0;
+  int m_price = 0;
+  std::unique_ptr<smscom::SuremSms> m_sms;
+  std::unique_ptr<smscom::SuremMms> m_mms;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// The FTP peer of the upload tests: testsupport/ftp_peer.py (python3-pyftpdlib,
+// run with Debian's /usr/bin/python3) on 127.0.0.1 and a free port, for the
+// object's lifetime, with one account of the test's own whose home is
+// `folder`. What it receives stays in that folder. With `refuseUploads`
+// every upload is answered 550.
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+
+namespace testsupport {
+
+class FtpTestPeer {
+ public:
+  FtpTestPeer(const QString& folder, const QString& user, const QString& password, bool refuseUploads = false);
+  ~FtpTestPeer();
+  FtpTestPeer(const FtpTestPeer&) = delete;
+  FtpTestPeer& operator=(const FtpTestPeer&) = delete;
+
+  bool running() const { return port_ > 0; }
+  int port() const { return port_; }
+  // "ftp://127.0.0.1:<port>"
+  QString address() const;
+  // The bytes stored under a name; empty when nothing is there.
+  QByteArray file(const QString& name) const;
+  bool has(const QString& name) const;
+
+ private:
+  QString folder_;
+  QProcess process_;
+  int port_ = 0;
+};
+
+}  // namespace testsupport
