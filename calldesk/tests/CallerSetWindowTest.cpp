@@ -25,6 +25,7 @@
 #include "TelephonyPeer.h"
 #include "TelephonyRules.h"
 #include "settings/xIniFile.h"
+#include "tests/FoundationTestSupport.h"
 #include "settings/xPorts.h"
 #include "settings/xSettings.h"
 #include "text/xClock.h"
@@ -39,26 +40,9 @@ using namespace cdtest;
 
 namespace {
 
-struct Said : TxMessageHandler {
-  QStringList texts;
-  TxMessageHandler* before = xSetMessageHandler(this);
-  ~Said() override { xSetMessageHandler(before); }
-  void message(const QString& t) override { texts << t; }
-  bool messageYN(const QString& t) override {
-    texts << t;
-    return false;
-  }
-};
+using Said = ftest::RecordingMessages;
 
-void setCaller(const char* key, const QString& value) {
-  xEnsureLogFolder();
-  xIniWrite(xCallerIniPath(), QStringLiteral("SET"), QString::fromLatin1(key), value);
-}
 QString caller(const char* key) { return xIniRead(xCallerIniPath(), QStringLiteral("SET"), QString::fromLatin1(key), QStringLiteral("<none>")); }
-void userIni(const char* section, const char* key, const QString& value) {
-  xEnsureLogFolder();
-  xIniWrite(xLogFile(QStringLiteral("KVUSER.INI")), QString::fromLatin1(section), QString::fromLatin1(key), value);
-}
 QString user(const char* section, const char* key) {
   return xIniRead(xLogFile(QStringLiteral("KVUSER.INI")), QString::fromLatin1(section), QString::fromLatin1(key), QStringLiteral("<none>"));
 }

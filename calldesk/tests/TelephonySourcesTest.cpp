@@ -27,10 +27,6 @@ using namespace cdtest;
 
 namespace {
 
-void userIni(const char* section, const char* key, const QString& value) {
-  xEnsureLogFolder();
-  xIniWrite(xLogFile(QStringLiteral("KVUSER.INI")), QString::fromLatin1(section), QString::fromLatin1(key), value);
-}
 
 // The operator's side: answers requests from a table and records them.
 std::unique_ptr<odtest::TelephonyPeerThread> startPeer(odtest::TelephonyAnswer answer) {
