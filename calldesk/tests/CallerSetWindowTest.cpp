@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
@@ -254,8 +255,12 @@ TEST(CallerSetWindow, CancelKeepsSetAndWritesTheAccounts) {
   QTest::keyClick(&w, Qt::Key_F3);
   EXPECT_EQ(w.xEditQNPW->echoMode(), QLineEdit::Normal);
   EXPECT_EQ(w.Lines[8].password->echoMode(), QLineEdit::Normal);
-  QTest::keyClick(&w, Qt::Key_F4);
+  // The window takes F4 before a list box that has the focus.
+  w.PageControl->setCurrentIndex(5);
+  w.Lines[2].kind->setFocus();
+  QTest::keyClick(w.Lines[2].kind, Qt::Key_F4);
   EXPECT_EQ(w.xEditQNPW->echoMode(), QLineEdit::Password);
+  EXPECT_FALSE(w.Lines[2].kind->view()->isVisible());
   EXPECT_EQ(w.Lines[0].password->echoMode(), QLineEdit::Password);
   QTest::keyClick(&w, Qt::Key_Escape);
   EXPECT_EQ(w.result(), QDialog::Rejected);
