@@ -122,9 +122,10 @@ TFormKVCallerSet::TFormKVCallerSet(QWidget* parent) : QDialog(parent) {
   lgLoggedIn_ = false;
   PageControl->setCurrentIndex(0);
   xReadPosition(this, QStringLiteral("KVCallerSet2"), 120, 40);
+  qApp->installEventFilter(this);
 }
 
-TFormKVCallerSet::~TFormKVCallerSet() = default;
+TFormKVCallerSet::~TFormKVCallerSet() { qApp->removeEventFilter(this); }
 
 // ---- pages ---------------------------------------------------------------------------
 
@@ -515,14 +516,22 @@ void TFormKVCallerSet::ShowPasswords(bool clear) {
   for (LineRow& r : Lines) r.password->setEchoMode(mode);
 }
 
-void TFormKVCallerSet::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_F12: ButtonOK->click(); return;
-    case Qt::Key_Escape: ButtonCancel->click(); return;
-    case Qt::Key_F3: ShowPasswords(true); return;
-    case Qt::Key_F4: ShowPasswords(false); return;
-    default: QDialog::keyPressEvent(e);
+bool TFormKVCallerSet::windowKey(int key) {
+  switch (key) {
+    case Qt::Key_F12: ButtonOK->click(); return true;
+    case Qt::Key_Escape: ButtonCancel->click(); return true;
+    case Qt::Key_F3: ShowPasswords(true); return true;
+    case Qt::Key_F4: ShowPasswords(false); return true;
+    default: return false;
   }
+}
+
+bool TFormKVCallerSet::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w && w->window() == this && windowKey(static_cast<QKeyEvent*>(event)->key())) return true;
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 // ---- the telecom panel ------------------------------------------------------------------

@@ -97,7 +97,9 @@ class TFormKVCallerSet : public QDialog {
   void done(int r) override;
 
  protected:
-  void keyPressEvent(QKeyEvent* e) override;
+  // The window's keys come before those of its controls (a list box would
+  // take F4 for its drop-down).
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QWidget* pageA();
@@ -134,4 +136,5 @@ class TFormKVCallerSet : public QDialog {
   bool qnLoggedIn_ = false;
   bool lgLoggedIn_ = false;
   bool closed_ = false;
+  bool windowKey(int key);
 };

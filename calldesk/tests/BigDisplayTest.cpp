@@ -17,6 +17,7 @@
 
 #include "BigDisplay.h"
 #include "CallDeskFixture.h"
+#include "QtWait.h"
 #include "CallerLookup.h"
 #include "print/xPageSetupSeam.h"
 #include "print/xPrtOn.h"
@@ -304,7 +305,7 @@ TEST(AutoClose, ClosesDialogsThenWorkWindowsThenHandsOff) {
   yn.setNoticeText(QStringLiteral("수신번호"));
   yn.showConfirmation();
   QTest::keyClick(&yn, Qt::Key_Y);
-  QTRY_VERIFY(done);
+  OD_WAIT_TRUE(done);
   EXPECT_EQ(log, QStringList({"open          7"}));
   EXPECT_TRUE(callLog.isVisible());
   EXPECT_FALSE(yn.isVisible());
@@ -333,7 +334,7 @@ TEST(AutoClose, ClosesDialogsThenWorkWindowsThenHandsOff) {
     QTest::keyClick(&yn, Qt::Key_Y);
   });
   dialog.exec();
-  QTRY_VERIFY(done);
+  OD_WAIT_TRUE(done);
   EXPECT_EQ(log, QStringList({"dialog closed", "work closed", "open          7"}));
   EXPECT_EQ(yn.parentWidget(), nullptr);
   EXPECT_FALSE(work.isVisible());

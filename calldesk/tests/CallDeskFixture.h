@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "CallRecorder.h"
+#include "CallerSettings.h"
+#include "settings/xIniFile.h"
+#include "settings/xSettings.h"
 #include "TestHome.h"
 #include "tables/uLibDQ.h"
 #include "tables/uLibKV.h"
@@ -19,6 +22,17 @@ struct Fields {
 };
 
 inline QString root() { return QString::fromStdString(odtest::home()); }
+
+// A [SET] key of the program folder's LOG/KVCALLER.INI.
+inline void setCaller(const char* key, const QString& value) {
+  xEnsureLogFolder();
+  xIniWrite(xCallerIniPath(), QStringLiteral("SET"), QString::fromLatin1(key), value);
+}
+// A key of the program folder's LOG/KVUSER.INI.
+inline void userIni(const char* section, const char* key, const QString& value) {
+  xEnsureLogFolder();
+  xIniWrite(xLogFile(QStringLiteral("KVUSER.INI")), QString::fromLatin1(section), QString::fromLatin1(key), value);
+}
 
 // Empty DQM.DBF, KVC.DBF, KVCIDT.DBF and KVCID.DBF in the data root when missing (the
 // first start of the program lays them out).

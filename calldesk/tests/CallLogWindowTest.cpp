@@ -40,10 +40,6 @@ struct Messages : TxMessageHandler {
   }
 };
 
-void setCaller(const char* key, const QString& value) {
-  xEnsureLogFolder();
-  xIniWrite(xLogFile(QStringLiteral("KVCALLER.INI")), QStringLiteral("SET"), QString::fromLatin1(key), value);
-}
 
 // Appends log rows (date, time, number, customer number, key) directly.
 void addCalls(xDataSet& log, int count, const QString& date0 = QStringLiteral("2026.01.01")) {

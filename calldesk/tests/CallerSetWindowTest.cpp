@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
@@ -21,9 +22,11 @@
 #include "CallerSetPanels.h"
 #include "CallerSettings.h"
 #include "PtyDevice.h"
+#include "QtWait.h"
 #include "TelephonyPeer.h"
 #include "TelephonyRules.h"
 #include "settings/xIniFile.h"
+#include "tests/FoundationTestSupport.h"
 #include "settings/xPorts.h"
 #include "settings/xSettings.h"
 #include "text/xClock.h"
@@ -36,37 +39,11 @@
 
 using namespace cdtest;
 
-// Waits for a condition with the event loop running; a time-out fails the
-// test (Qt Test's QTRY macros report to Qt Test's log, not to this runner).
-#define WAIT_TRUE(expr) ASSERT_TRUE(QTest::qWaitFor([&] { return bool(expr); }, 5000)) << #expr
-#define WAIT_EQ(a, b)                                          \
-  do {                                                         \
-    QTest::qWaitFor([&] { return (a) == (b); }, 5000);         \
-    ASSERT_EQ(a, b);                                           \
-  } while (0)
-
 namespace {
 
-struct Said : TxMessageHandler {
-  QStringList texts;
-  TxMessageHandler* before = xSetMessageHandler(this);
-  ~Said() override { xSetMessageHandler(before); }
-  void message(const QString& t) override { texts << t; }
-  bool messageYN(const QString& t) override {
-    texts << t;
-    return false;
-  }
-};
+using Said = ftest::RecordingMessages;
 
-void setCaller(const char* key, const QString& value) {
-  xEnsureLogFolder();
-  xIniWrite(xCallerIniPath(), QStringLiteral("SET"), QString::fromLatin1(key), value);
-}
 QString caller(const char* key) { return xIniRead(xCallerIniPath(), QStringLiteral("SET"), QString::fromLatin1(key), QStringLiteral("<none>")); }
-void userIni(const char* section, const char* key, const QString& value) {
-  xEnsureLogFolder();
-  xIniWrite(xLogFile(QStringLiteral("KVUSER.INI")), QString::fromLatin1(section), QString::fromLatin1(key), value);
-}
 QString user(const char* section, const char* key) {
   return xIniRead(xLogFile(QStringLiteral("KVUSER.INI")), QString::fromLatin1(section), QString::fromLatin1(key), QStringLiteral("<none>"));
 }
@@ -278,8 +255,12 @@ TEST(CallerSetWindow, CancelKeepsSetAndWritesTheAccounts) {
   QTest::keyClick(&w, Qt::Key_F3);
   EXPECT_EQ(w.xEditQNPW->echoMode(), QLineEdit::Normal);
   EXPECT_EQ(w.Lines[8].password->echoMode(), QLineEdit::Normal);
-  QTest::keyClick(&w, Qt::Key_F4);
+  // The window takes F4 before a list box that has the focus.
+  w.PageControl->setCurrentIndex(5);
+  w.Lines[2].kind->setFocus();
+  QTest::keyClick(w.Lines[2].kind, Qt::Key_F4);
   EXPECT_EQ(w.xEditQNPW->echoMode(), QLineEdit::Password);
+  EXPECT_FALSE(w.Lines[2].kind->view()->isVisible());
   EXPECT_EQ(w.Lines[0].password->echoMode(), QLineEdit::Password);
   QTest::keyClick(&w, Qt::Key_Escape);
   EXPECT_EQ(w.result(), QDialog::Rejected);
@@ -329,7 +310,7 @@ TEST(CallerSetWindow, TelecomPanel) {
   EXPECT_FALSE(w.ButtonQnLogout->isEnabled());
   EXPECT_FALSE(w.ButtonQnAccount->isEnabled());
   EXPECT_FALSE(w.ButtonQnForce->isEnabled());
-  WAIT_TRUE(peer->received("logout"));  // opening logs the panel out
+  OD_WAIT_TRUE(peer->received("logout"));  // opening logs the panel out
 
   struct Case {
     int code;
@@ -365,23 +346,23 @@ TEST(CallerSetWindow, TelecomPanel) {
 
   // Events.
   peer->event({{"event", "connect"}, {"result", 1}});
-  WAIT_EQ(w.LabelConnectTarn->text(), QStringLiteral("서버 접속 성공"));
+  OD_WAIT_EQ(w.LabelConnectTarn->text(), QStringLiteral("서버 접속 성공"));
   peer->event({{"event", "connect"}, {"result", 0}});
-  WAIT_EQ(w.LabelConnectTarn->text(), QStringLiteral("서버 접속 중"));
+  OD_WAIT_EQ(w.LabelConnectTarn->text(), QStringLiteral("서버 접속 중"));
   peer->event({{"event", "login"}, {"result", 200}});
-  WAIT_TRUE(w.qnLoggedIn());
+  OD_WAIT_TRUE(w.qnLoggedIn());
   EXPECT_FALSE(w.ButtonQnLogin->isEnabled());
   EXPECT_TRUE(w.ButtonQnLogout->isEnabled());
   EXPECT_TRUE(w.ButtonQnAccount->isEnabled());
   peer->event({{"event", "login"}, {"result", 400}});
-  WAIT_EQ(w.LabelConnectTarn->text(), QStringLiteral("다른곳에서 로그인함"));
+  OD_WAIT_EQ(w.LabelConnectTarn->text(), QStringLiteral("다른곳에서 로그인함"));
   EXPECT_TRUE(w.ButtonQnForce->isEnabled());
   EXPECT_FALSE(w.qnLoggedIn());
   w.ButtonQnForce->click();  // enabled, and does nothing
   peer->event({{"event", "login"}, {"result", 401}});
-  WAIT_EQ(w.LabelConnectTarn->text(), QStringLiteral("인증키 차단으로 인한 강제 로그아웃"));
+  OD_WAIT_EQ(w.LabelConnectTarn->text(), QStringLiteral("인증키 차단으로 인한 강제 로그아웃"));
   peer->event({{"event", "login"}, {"result", 300}});
-  WAIT_EQ(w.LabelConnectTarn->text(), QStringLiteral("로그아웃"));
+  OD_WAIT_EQ(w.LabelConnectTarn->text(), QStringLiteral("로그아웃"));
   // Log-out restores the buttons.
   w.ButtonQnLogout->click();
   EXPECT_TRUE(w.ButtonQnLogin->isEnabled());
@@ -393,12 +374,12 @@ TEST(CallerSetWindow, TelecomPanel) {
 
   // Closing after a successful log-in event logs the control out.
   peer->event({{"event", "login"}, {"result", 200}});
-  WAIT_TRUE(w.qnLoggedIn());
+  OD_WAIT_TRUE(w.qnLoggedIn());
   w.ButtonQnAccount->click();
-  WAIT_TRUE(peer->received("account"));
+  OD_WAIT_TRUE(peer->received("account"));
   const int logouts = peer->requests("logout").size();
   w.reject();
-  WAIT_EQ(peer->requests("logout").size(), logouts + 1);
+  OD_WAIT_EQ(peer->requests("logout").size(), logouts + 1);
 }
 
 // ---- the line panel against the peer -------------------------------------------------------
@@ -439,7 +420,7 @@ TEST(CallerSetWindow, LinePanel) {
     peer->event({{"event", name}, {"line", line}, {"text", text}});
   };
   lineEvent("loginResult", "02", "STATUS:1|LINE_EXTEN:202|CALLERID:07012345678");
-  WAIT_EQ(w.Lines[1].use->text(), QStringLiteral("성공02"));
+  OD_WAIT_EQ(w.Lines[1].use->text(), QStringLiteral("성공02"));
   EXPECT_EQ(w.Lines[1].use->toolTip(), QStringLiteral("로그인 성공함 전화번호(07012345678)  내선번호(202)"));
   EXPECT_EQ(w.Lines[1].extension->text(), QStringLiteral("202"));
   EXPECT_EQ(w.Lines[0].use->text(), QStringLiteral("실패01"));
@@ -447,26 +428,26 @@ TEST(CallerSetWindow, LinePanel) {
   EXPECT_TRUE(w.ButtonDial->isEnabled());
   EXPECT_TRUE(w.ButtonPickUp->isEnabled());
   lineEvent("loginResult", "01", "STATUS:-2");
-  WAIT_EQ(w.Lines[0].use->toolTip(), QStringLiteral("로그인 실패함 ( 패스워드 오류 )"));
+  OD_WAIT_EQ(w.Lines[0].use->toolTip(), QStringLiteral("로그인 실패함 ( 패스워드 오류 )"));
   lineEvent("loginResult", "01", "STATUS:1|LINE_EXTEN:201|CALLERID:07011112222");
-  WAIT_EQ(w.Lines[0].use->text(), QStringLiteral("성공01"));
+  OD_WAIT_EQ(w.Lines[0].use->text(), QStringLiteral("성공01"));
 
   // A ring: "거부" rejects, "발신" does nothing.
   EXPECT_FALSE(w.Lines[1].reject->isEnabled());
   lineEvent("ring", "02", "ISDIAL:0|CALLERID:01011112222");
-  WAIT_TRUE(w.Lines[1].reject->isEnabled());
+  OD_WAIT_TRUE(w.Lines[1].reject->isEnabled());
   EXPECT_EQ(w.Lines[1].reject->text(), QStringLiteral("거부"));
   EXPECT_EQ(w.Lines[1].other->text(), QStringLiteral("010-1111-2222"));
   w.Lines[1].reject->click();
-  WAIT_EQ(peer->requests("reject").size(), 1);
+  OD_WAIT_EQ(peer->requests("reject").size(), 1);
   EXPECT_EQ(peer->requests("reject")[0].value("line").toString(), QStringLiteral("02"));
   lineEvent("ring", "02", "ISDIAL:1|CALLERID:01011112222");
-  WAIT_EQ(w.Lines[1].reject->text(), QStringLiteral("발신"));
+  OD_WAIT_EQ(w.Lines[1].reject->text(), QStringLiteral("발신"));
   w.Lines[1].reject->click();
 
   // Connected on line 01: hold and record act and change at the next refresh.
   lineEvent("channelList", "01", "CALLER1ID:01055556666");
-  WAIT_TRUE(w.Lines[0].hold->isEnabled());
+  OD_WAIT_TRUE(w.Lines[0].hold->isEnabled());
   EXPECT_EQ(w.Lines[0].other->text(), QStringLiteral("010-5555-6666"));
   EXPECT_EQ(w.Lines[0].hold->text(), QStringLiteral("보류"));
   w.Lines[0].hold->click();
@@ -476,16 +457,16 @@ TEST(CallerSetWindow, LinePanel) {
   EXPECT_EQ(w.Lines[0].record->text(), QStringLiteral("종료"));
   w.Lines[0].hold->click();
   w.Lines[0].record->click();
-  WAIT_EQ(peer->requests("recordStop").size(), 1);
+  OD_WAIT_EQ(peer->requests("recordStop").size(), 1);
   EXPECT_EQ(peer->requests("hold").size(), 1);
   EXPECT_EQ(peer->requests("release").size(), 1);
   EXPECT_EQ(peer->requests("recordStart").size(), 1);
   // Line 02's hold button has no action.
   lineEvent("channelList", "02", "CALLER1ID:0212345678");
-  WAIT_TRUE(w.Lines[1].hold->isEnabled());
+  OD_WAIT_TRUE(w.Lines[1].hold->isEnabled());
   w.Lines[1].hold->click();
   lineEvent("channelOut", "01", "");
-  WAIT_TRUE(!w.Lines[0].hold->isEnabled());
+  OD_WAIT_TRUE(!w.Lines[0].hold->isEnabled());
 
   // Dialling and picking up on the line this PC uses.
   w.ComboLine->setCurrentIndex(1);
@@ -495,7 +476,7 @@ TEST(CallerSetWindow, LinePanel) {
   w.ButtonPickUp->click();
   w.ComboPickUp->setCurrentText(QStringLiteral("회선01"));
   w.ButtonPickUp->click();
-  WAIT_EQ(peer->requests("pickup").size(), 2);
+  OD_WAIT_EQ(peer->requests("pickup").size(), 2);
   EXPECT_EQ(peer->requests("dial")[0].value("line").toString(), QStringLiteral("02"));
   EXPECT_EQ(peer->requests("dial")[0].value("number").toString(), QStringLiteral("01033334444"));
   EXPECT_EQ(peer->requests("pickup")[0].value("extension").toString(), QString());
@@ -516,28 +497,28 @@ TEST(CallerSetWindow, LinePanel) {
   EXPECT_EQ(w.Lines[0].start->text(), QStringLiteral("2026121409"));
   EXPECT_EQ(w.Lines[2].start->text(), QStringLiteral("_"));  // as stored: not logged in
   EXPECT_EQ(said.texts, QStringList{QStringLiteral("착신전환 처리되었습니다")});
-  WAIT_EQ(peer->requests("forward").size(), 1);
+  OD_WAIT_EQ(peer->requests("forward").size(), 1);
   EXPECT_EQ(peer->requests("forward")[0].value("line").toString(), QStringLiteral("01"));
   EXPECT_EQ(peer->requests("forward")[0].value("arguments").toArray().toVariantList(),
             QVariantList({"1", "0", "01099998888", "2026121409", "", ""}));
   w.Lines[1].kind->setCurrentText(QStringLiteral("해제"));
   w.Lines[0].target->clear();
   w.ButtonForward->click();
-  WAIT_EQ(peer->requests("forward").size(), 2);
+  OD_WAIT_EQ(peer->requests("forward").size(), 2);
   EXPECT_EQ(peer->requests("forward")[1].value("line").toString(), QStringLiteral("02"));
   EXPECT_EQ(peer->requests("forward")[1].value("arguments").toArray().toVariantList(), QVariantList({"0", "", "", "", "", ""}));
   EXPECT_EQ(said.texts.size(), 2);
 
   // Log-out: both lines, the buttons back.
   w.ButtonLgLogout->click();
-  WAIT_EQ(peer->requests("lineLogout").size(), 2);
+  OD_WAIT_EQ(peer->requests("lineLogout").size(), 2);
   EXPECT_FALSE(w.linesLoggedIn());
   EXPECT_TRUE(w.ButtonLgLogin->isEnabled());
   EXPECT_EQ(w.Lines[1].use->text(), QStringLiteral("실패02"));
   EXPECT_FALSE(w.ButtonForward->isEnabled());
   // Closing logs out whatever is in use again; the start box typed is saved.
   w.reject();
-  WAIT_EQ(peer->requests("lineLogout").size(), 4);
+  OD_WAIT_EQ(peer->requests("lineLogout").size(), 4);
   EXPECT_EQ(user("LGCEN", "FD01"), QStringLiteral("2026121409"));
 }
 
@@ -553,7 +534,7 @@ TEST(CallerSetWindow, OkRestartsThePortsCancelChangesNothing) {
   TFormMainCallDesk form;
   form.show();
   TFormKVCallerMain* log = form.callLog();
-  WAIT_TRUE(log->serial().isOpen(1));
+  OD_WAIT_TRUE(log->serial().isOpen(1));
   EXPECT_EQ(dev.readFor(1000, 3), "SME");
   QPushButton* set = log->buttons(QStringLiteral("Set")).value(0);
   ASSERT_TRUE(set && set->isEnabled());

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "CallDeskFixture.h"
+#include "QtWait.h"
 #include "HttpTestServer.h"
 #include "TelephonyPeer.h"
 #include "CallGrid.h"
@@ -26,10 +27,6 @@ using namespace cdtest;
 
 namespace {
 
-void userIni(const char* section, const char* key, const QString& value) {
-  xEnsureLogFolder();
-  xIniWrite(xLogFile(QStringLiteral("KVUSER.INI")), QString::fromLatin1(section), QString::fromLatin1(key), value);
-}
 
 // The operator's side: answers requests from a table and records them.
 std::unique_ptr<odtest::TelephonyPeerThread> startPeer(odtest::TelephonyAnswer answer) {
@@ -107,12 +104,12 @@ TEST(TelephonySources, LoginCodesEventsAndMissedCalls) {
 
   // Call events: "200" live, "404" missed; the same sequence twice is one row.
   peer->onPeer([&] { peer->peer->event({{"event", "call"}, {"caller", "0212345678"}, {"callee", "07011112222"}, {"result", "200"}, {"clSeq", "11"}, {"miSeq", "x"}}); });
-  QTRY_COMPARE(win.w.Grid->rowCount(), 1);
+  OD_WAIT_EQ(win.w.Grid->rowCount(), 1);
   EXPECT_EQ(win.w.Grid->at(0).row.key, QStringLiteral("q11"));
   EXPECT_TRUE(win.w.Grid->at(0).row.buff.isEmpty());
   EXPECT_TRUE(win.w.MemoCID_R->toPlainText().contains(QStringLiteral("수신번호")));
   peer->onPeer([&] { peer->peer->event({{"event", "call"}, {"caller", "0299990000"}, {"callee", "070"}, {"result", "404"}, {"clSeq", "12"}, {"miSeq", ""}}); });
-  QTRY_COMPARE(win.w.Grid->rowCount(), 2);
+  OD_WAIT_EQ(win.w.Grid->rowCount(), 2);
   EXPECT_EQ(win.w.Grid->at(1).row.buff, QStringLiteral("B"));
   peer->onPeer([&] { peer->peer->event({{"event", "call"}, {"caller", "0299990000"}, {"callee", "070"}, {"result", "200"}, {"clSeq", "12"}, {"miSeq", ""}}); });
   QTest::qWait(200);
@@ -191,10 +188,10 @@ TEST(TelephonySources, ABadPeer) {
     peer->peer->event({{"event", "call"}, {"caller", "0212345678"}, {"callee", "070"}, {"result", "200"}, {"clSeq", "1"}});
     peer->peer->client->flush();
   });
-  QTRY_COMPARE(win.w.Grid->rowCount(), 1);
+  OD_WAIT_EQ(win.w.Grid->rowCount(), 1);
   // The peer goes away: the caption says so.
   peer->onPeer([&] { peer->peer->client->disconnectFromServer(); });
-  QTRY_VERIFY(win.w.windowTitle().contains(QStringLiteral("연결이 끊어졌습니다")));
+  OD_WAIT_TRUE(win.w.windowTitle().contains(QStringLiteral("연결이 끊어졌습니다")));
   EXPECT_FALSE(win.w.qnLoggedIn());
   TelephonyLink::setAnswerTimeoutMs(5000);
 }
@@ -224,13 +221,13 @@ TEST(TelephonySources, RingsAndTheOutgoingCall) {
   };
   ring("ISDIAL:1|CALLERID:01099990000");
   ring("ISDIAL:0|CALLERID:01012345678");
-  QTRY_COMPARE(win.w.Grid->rowCount(), 1);
+  OD_WAIT_EQ(win.w.Grid->rowCount(), 1);
   EXPECT_EQ(win.w.Grid->at(0).row.number, QStringLiteral("01012345678"));
   EXPECT_EQ(win.w.Grid->at(0).row.line, QStringLiteral("070-1234-5678"));
   // The outgoing call goes to line LINE + 1 with the number's digits.
   win.w.AdvStringGrid1->setCurrentIndex(win.w.Grid->index(0, 1));
   win.w.PopupMenuGrid->actions().at(0)->trigger();
-  QTRY_VERIFY(peer->received(QStringLiteral("dial")));
+  OD_WAIT_TRUE(peer->received(QStringLiteral("dial")));
   for (const QJsonObject& o : peer->requests())
     if (o.value("op").toString() == "dial") {
       EXPECT_EQ(o.value("line").toString(), QStringLiteral("03"));
