@@ -334,6 +334,7 @@ void TFormKVFront::showEvent(QShowEvent* e) {
                   days.at(now.date().dayOfWeek() % 7) + QStringLiteral(" 】 ");
   ReadFrontSettings();
   ShowFrontRecord();
+  SpeedButtonClock->setText(m_clockPrefix + now.toString(QStringLiteral("HH:mm:ss")));
   TimerFront->start();
 }
 
