@@ -76,6 +76,11 @@ bool xSaveFrontEntry(xDataSet& front, const FrontEntry& entry, bool append) {
   return true;
 }
 
+QString xFrontMemo(xDataSet& front) {
+  if (!front.active() || front.table().eof()) return QString();
+  return xFromCP949(QByteArray::fromStdString(front.table().memo("KVFRONT88")));
+}
+
 int xFrontWindowWidth(const QString& stored) {
   bool ok = false;
   const int w = xTrim(stored).toInt(&ok);

@@ -43,6 +43,9 @@ QString xFrontSearchText(const QString& info, const QString& subject, const QStr
 // CP949 cannot hold a text.
 bool xSaveFrontEntry(xDataSet& front, const FrontEntry& entry, bool append);
 
+// The notes KVFRONT88 of the current row (the memo text, CP949 decoded).
+QString xFrontMemo(xDataSet& front);
+
 // The window width of KVFRONT.INI [KVFRONT] WIDTH: below 1022 gives 1022,
 // above 1154 gives 1154; text that is no number gives 1022.
 int xFrontWindowWidth(const QString& stored);

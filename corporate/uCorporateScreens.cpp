@@ -8,6 +8,9 @@
 #include "uCorpSeek.h"
 #include "uCorpSort.h"
 #include "uKVDoc.h"
+#include "uKVFront.h"
+#include "uCorpRep.h"
+#include "uKVMemoScan.h"
 #include "uKVRelMain.h"
 
 namespace {
@@ -29,4 +32,8 @@ void RegisterCorporateScreens() {
   add<TFormKVRelMain>("TFormKVRelMain");
   add<TFormKVDoc>("TFormKVDoc");
   add<TFormKVDocPath>("TFormKVDocPath");
+  add<TFormKVFront>("TFormKVFront");
+  add<TFormCorpRep>("TFormCorpRep");
+  add<TFormKVMemoScan>("TFormKVMemoScan");
+  xRegisterMemoScan();
 }

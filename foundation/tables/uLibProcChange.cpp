@@ -591,7 +591,7 @@ void xCustomerRenumbering::operator()(const QString& oldNo, const QString& newNo
 }
 
 struct xCorpRenumbering::Tables {
-  Dependent kvlst, kvcom, kvcmem, kvmodel, kvrel, kvdoc;
+  Dependent kvlst, kvcom, kvcmem, kvmodel, kvrel, kvdoc, ejdoc, cidt, cid;
 };
 
 xCorpRenumbering::xCorpRenumbering(const QString& dataRoot)
@@ -602,6 +602,9 @@ xCorpRenumbering::xCorpRenumbering(const QString& dataRoot)
   t_->kvmodel = openDependent(root_, "KVMODEL.DBF", &OpenKVMODEL, QStringLiteral("KVMODEL07"), QStringLiteral("KVMODEL07"));
   t_->kvrel = openDependent(root_, "KVREL.DBF", &OpenKVREL, QStringLiteral("KVREL01"), QStringLiteral("KVREL01"));
   t_->kvdoc = openDependent(root_, "KVDOC.DBF", &OpenKVDOC, QStringLiteral("KVDOC01"), QStringLiteral("KVDOC01"));
+  t_->ejdoc = openDependent(root_, "EJDOC.DBF", &OpenEJDOC, QStringLiteral("EJDOC01"), QStringLiteral("EJDOC01"));
+  t_->cidt = openDependent(root_, "KVCIDT.DBF", &OpenKVCIDT, QStringLiteral("CIDSERI"), QStringLiteral("CIDSERI"));
+  t_->cid = openDependent(root_, "KVCID.DBF", &OpenKVCID, QStringLiteral("CIDSERI"), QStringLiteral("CIDSERI"));
 }
 
 xCorpRenumbering::~xCorpRenumbering() = default;
@@ -615,6 +618,14 @@ void xCorpRenumbering::operator()(const QString& oldNo, const QString& newNo) {
   replaceAll(t.kvmodel, oldNo, newNo);
   replaceAll(t.kvrel, oldNo + c, newNo + c);
   replaceAll(t.kvdoc, c + oldNo, c + newNo, {}, true);
+  // The business-registration row the tax documents read, and the calls
+  // matched to the company (customers' rows of the same number stay).
+  replaceAll(
+      t.ejdoc, oldNo, newNo, [](xDataSet& ds) { return ds.fieldText(QStringLiteral("EJDOC35")) == QStringLiteral("C"); },
+      true);
+  auto corpCall = [](xDataSet& ds) { return ds.fieldText(QStringLiteral("CIDMODE")) == QStringLiteral("C"); };
+  replaceAll(t.cidt, oldNo, newNo, corpCall);
+  replaceAll(t.cid, oldNo, newNo, corpCall);
   renameFile(xCorpPicturePath(oldNo), xCorpPicturePath(newNo));
   renameFile(xCorpMemoPath(oldNo), xCorpMemoPath(newNo));
 }

@@ -160,9 +160,11 @@ class xCustomerRenumbering {
 };
 
 // The change event of the corporate master: KVLST01, KVCOM01, KVREL01
-// (number + "C"), KVCMEM06, KVMODEL07 (the number), KVDOC01 ("C" + number);
-// renames IMAGE/MC<n>.OLE and MEMO/KVC-<n>.TXT. Caller-ID rows and earlier
-// change-log rows keep the old number.
+// (number + "C"), KVCMEM06, KVMODEL07 (the number), KVDOC01 ("C" + number),
+// the company's EJDOC01 row (owner kind "C") and CIDSERI of its calls
+// (CIDMODE "C") in KVCIDT.DBF and KVCID.DBF; renames IMAGE/MC<n>.OLE and
+// MEMO/KVC-<n>.TXT (a file already at the new name is kept beside it).
+// Earlier change-log rows keep the old number.
 class xCorpRenumbering {
  public:
   explicit xCorpRenumbering(const QString& dataRoot);
