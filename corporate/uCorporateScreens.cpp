@@ -7,7 +7,14 @@
 #include "uCorpMainSet.h"
 #include "uCorpSeek.h"
 #include "uCorpSort.h"
+#include "uKVCom.h"
+#include "uKVCorpMember.h"
+#include "uKVModelMain.h"
+#include "xKVScope44.h"
 #include "uKVDoc.h"
+#include "uKVLstMain.h"
+#include "uKVLstSet.h"
+#include "xKVScope01.h"
 #include "uKVRelMain.h"
 
 namespace {
@@ -29,4 +36,14 @@ void RegisterCorporateScreens() {
   add<TFormKVRelMain>("TFormKVRelMain");
   add<TFormKVDoc>("TFormKVDoc");
   add<TFormKVDocPath>("TFormKVDocPath");
+  add<TFormKVLstMain>("TFormKVLstMain");
+  add<TFormKVScope01>("TFormKVScope01");
+  add<TFormKVLstSet>("TFormKVLstSet");
+  add<TFormKVCorpMember>("TFormKVCorpMember");
+  add<TFormKVCom>("TFormKVCom");
+  add<TFormKVComSet>("TFormKVComSet");
+  add<TFormKVModelMain>("TFormKVModelMain");
+  add<TFormKVModelSet>("TFormKVModelSet");
+  add<TFormKVModelAll>("TFormKVModelAll");
+  add<TFormKVScope44>("TFormKVScope44");
 }
