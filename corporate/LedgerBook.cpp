@@ -35,16 +35,11 @@ qint64 LedgerEntryRules::ParseAmount(const QString& text) {
 
 QString xLedgerMask(qint64 value, const QString& mask) {
   const QString digits = QString::number(value < 0 ? -value : value);
-  QString m = mask;
-  const int nines = int(m.count(QLatin1Char('9')));
-  if (digits.size() > nines) {
-    int missing = int(digits.size()) - nines;
-    while (missing > 0) {
-      m.prepend(QStringLiteral("999,"));
-      missing -= 3;
-    }
+  if (digits.size() > mask.count(QLatin1Char('9'))) {
+    const QString groups = xLedgerGroups(value);
+    return groups.size() >= mask.size() ? groups : xPadLeft(groups, int(mask.size()));
   }
-  return xFormatNumberMask(QString::number(value), m);
+  return xFormatNumberMask(QString::number(value), mask);
 }
 
 QString xLedgerGroups(qint64 value) {

@@ -34,7 +34,9 @@ class DetailsTest : public ::testing::Test {
   void fillColumn(const QStringList& values, const QString& column = "KVCOMT03") {
     xDataSet t;
     xOpenPresetTable(t);
-    for (const QString& v : values) ftest::appendRow(t, {{column, v}, {"KVCOMT02", "other"}});
+    for (const QString& v : values)
+      ftest::appendRow(t, column == "KVCOMT02" ? ftest::FieldTexts{{column, v}}
+                                               : ftest::FieldTexts{{column, v}, {"KVCOMT02", "other"}});
   }
   QStringList column(const QString& name = "KVCOMT03") {
     xDataSet t;
@@ -83,9 +85,14 @@ TEST_F(DetailsTest, ACompanyWithoutARowShowsBlanksAndTheFirstSaveMakesOne) {
 }
 
 TEST_F(DetailsTest, TwoProcessesSavingTheFirstDetailsLeaveOneRow) {
+  {
+    xDataSet kvcom;  // the index is built once, as on a shop's data root
+    OpenKVCOM(xServerPath(), kvcom, false);
+  }
   for (int round = 0; round < 5; ++round) {
     const QString owner = corptest::no(100 + round) + "C";
     QProcess a, b;
+    for (QProcess* p : {&a, &b}) p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     a.start(QStringLiteral(CORPORATE_SIDE_PEER), {"details", owner, "A"});
     b.start(QStringLiteral(CORPORATE_SIDE_PEER), {"details", owner, "B"});
     ASSERT_TRUE(a.waitForFinished(60000));

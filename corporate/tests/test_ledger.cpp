@@ -245,7 +245,7 @@ TEST_F(LedgerListTest, ExcelCopiesReadBackWithTheirTitles) {
                                    : FillPeriodRows(xServerPath(), "2024.03.01", "2024.03.31");
     QString proposed;
     messages.answers = {false};
-    const QString path = xSaveRowsAsXls(nullptr, rows.sheet(), xProgramFolder() + "DOC/export.XLS",
+    const QString path = xSaveRowsAsXls(nullptr, rows.sheet(), xProgramFolder() + QString("DOC/export%1.XLS").arg(tab),
                                         [&](const QString& p) {
                                           proposed = p;
                                           return p;
@@ -263,7 +263,7 @@ TEST_F(LedgerListTest, ExcelCopiesReadBackWithTheirTitles) {
   // An existing file is overwritten only after the question.
   messages.answers = {false};
   const int before = messages.questions.size();
-  EXPECT_TRUE(xSaveRowsAsXls(nullptr, {{"a"}}, xProgramFolder() + "DOC/export.XLS", [](const QString& p) {
+  EXPECT_TRUE(xSaveRowsAsXls(nullptr, {{"a"}}, xProgramFolder() + "DOC/export1.XLS", [](const QString& p) {
                 return p;
               }).isEmpty());
   EXPECT_TRUE(messages.questions.at(before).startsWith("파일 "));

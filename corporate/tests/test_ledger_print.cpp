@@ -122,6 +122,7 @@ TEST_F(LedgerPrintTest, OnePagePrintsHeadingRowsWithSeparatorsAndTheTotals) {
   QStringList lines;
   for (int i = 1; i <= 6; ++i) lines << QString("H%1").arg(i);
   lines[1] = "[.TITLE] .PG";
+  lines[3] = QString(40, '=');  // the title is centred in the width of line 4
   lines << "L7" << "D .LST02 .LST07" << "T9" << "S .SUM04 .SUM05 .SUM06 .SUM07 .SUM10 .SUM11 .SUM12"
         << "F11 [.LINE]" << "F12";
   QDir().mkpath(xServerPath() + "/sys");
@@ -130,19 +131,19 @@ TEST_F(LedgerPrintTest, OnePagePrintsHeadingRowsWithSeparatorsAndTheTotals) {
   const QStringList printed = printText(month("2024.03")).split("\r\n");
   const QStringList want = {
       "H1",
-      "[거래내역서 ( 가나상사, 월별:2024.03 )]   1",
-      "H3", "H4", "H5", "H6",
-      "D 2024.03.01             31,000",
+      "[" + xCP949PadCenter("거래내역서 ( 가나상사, 월별:2024.03 )", 40) + "]   1",
+      "H3", QString(40, '='), "H5", "H6",
+      "D 2024.03.01            31,000",
       "L7",
-      "D 2024.03.15             21,000",
+      "D 2024.03.15            21,000",
       "L7",
-      "D 2024.03.31             33,000",
+      "D 2024.03.31            33,000",
       "T9",
-      "S            62,000            42,000            30,000            33,000      51,000      13 100",
-      "F11 [끝    ]",
+      "S            62,000            42,000            30,000            33,000      51,000 13       100",
+      "F11 [끝   ]",
       "F12",
       ""};
-  EXPECT_EQ(printed, want);
+  EXPECT_EQ(printed, want) << printed.join("\n").toStdString();
 }
 
 TEST_F(LedgerPrintTest, TheClosingLinePrintsOnceOnTheLastPageOnlyWhenAsked) {

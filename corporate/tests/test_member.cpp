@@ -93,20 +93,26 @@ TEST_F(MemberTest, RegistrationWritesTheIndividualWithItsSearchTexts) {
 }
 
 TEST_F(MemberTest, SearchTextsAreCutAtTheFieldWidthsBetweenCharacters) {
-  ftest::appendRow(kvm, {{"KVM05", "         5"},
-                         {"KVM01", QString(10, QChar(0xAC00))},
-                         {"KVM24", QString(15, QChar(0xB098))},
-                         {"KVM02", QString(11, QChar(0xB2E4))},
-                         {"KVM22", QString(20, QChar(0xB77C))},
-                         {"KVM23", QString(25, QChar(0xB9C8))},
-                         {"KVM33", QString(25, QChar(0xBC14))}});
+  // 9 + 20 + 22 + 30 + 10 bytes, then eight fields of 14 bytes and seven
+  // commas: byte 160 falls inside the fifth telephone's third character.
+  ftest::FieldTexts fields = {{"KVM05", "         5"},
+                              {"KVM07", "2024.5.10"},
+                              {"KVM01", QString(10, QChar(0xAC00))},
+                              {"KVM02", QString(11, QChar(0xB2E4))},
+                              {"KVM24", QString(15, QChar(0xB098))},
+                              {"KVM04", QString(5, QChar(0xB9C8))},
+                              {"KVM22", QString(20, QChar(0xB77C))},
+                              {"KVM23", QString(25, QChar(0xB9C8))},
+                              {"KVM33", QString(25, QChar(0xBC14))}};
+  for (const char* tel : {"KVM27", "KVM29", "KVM34", "KVM36", "KVM12", "KVM13", "KVM28", "KVM35"})
+    fields.push_back({tel, QString(7, QChar(0xC0AC))});
+  ftest::appendRow(kvm, fields);
   kvm.table().goBottom();
   const QString s65 = CorpMemberRegistry::SearchText65(kvm);
   const QString s66 = CorpMemberRegistry::SearchText66(kvm);
-  EXPECT_LE(xStrLength(s65), 160);
-  EXPECT_GE(xStrLength(s65), 159);
+  EXPECT_EQ(xStrLength(s65), 159);
+  EXPECT_TRUE(s65.endsWith(QString(2, QChar(0xC0AC))));
   EXPECT_EQ(xStrLength(s66), 100);
-  EXPECT_TRUE(xCanEncodeCP949(s65));
 }
 
 TEST_F(MemberTest, AChangeOfAnExistingNumberUpdatesThatRowAndKeepsItsDate) {

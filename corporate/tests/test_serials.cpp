@@ -325,7 +325,7 @@ TEST_F(SerialTest, ShipmentListLineRulesAndPdf) {
   add(row("A2", "2024.02.01", "X 100", 7));
   add(row("A3", "2024.02.15", "Y 200", 7));
   QDir().mkpath(xServerPath() + "/sys");
-  QStringList lines = {"H1", "[.TITLE]", "H3", "H4", "H5", "H6", "L7", "D .MODEL01 .MODEL03", "F9", "F10", "U11", "U12"};
+  QStringList lines = {"H1", "[.TITLE]", "H3", QString(44, '='), "H5", "H6", "L7", "D .MODEL01 .MODEL03", "F9", "F10", "U11", "U12"};
   ftest::writeFile(xServerPath() + "/sys/kvprt#A0.txt", xToCP949(lines.join("\r\n") + "\r\n"));
   models.setOrderByName("KVMODEL07");
   TxPageSetupChoice c;
@@ -335,7 +335,7 @@ TEST_F(SerialTest, ShipmentListLineRulesAndPdf) {
   xPushPageSetupChoice(c);
   ASSERT_TRUE(xModelPrintRequest(models, no(7), "가나상사", 2, "2024.02", "", [] {}));
   const QStringList printed = xFromCP949(ftest::readFile(c.textFile)).split("\r\n");
-  EXPECT_EQ(printed, (QStringList{"H1", "[모델출고현황 ( 가나상사, 월별:2024.02 )]", "H3", "H4", "H5", "H6",
+  EXPECT_EQ(printed, (QStringList{"H1", "[" + xCP949PadCenter("모델출고현황 ( 가나상사, 월별:2024.02 )", 44) + "]", "H3", QString(44, '='), "H5", "H6",
                                   "D A2       2024.02.01", "L7", "D A3       2024.02.15", "F9", "F10", ""}));
   const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
   if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
