@@ -31,6 +31,7 @@
 #include "uCorpAll.h"
 #include "uCorpDupe.h"
 #include "uCorpSeek.h"
+#include "CorpSideScreens.h"
 #include "uKVDoc.h"
 #include "uKVPrt21.h"
 #include "uKVRelMain.h"
@@ -318,6 +319,22 @@ void TFormCorpMain::buildUi() {
   connect(ButtonRel, &QPushButton::clicked, this, [this] { relClick(); });
   connect(ButtonDoc, &QPushButton::clicked, this, [this] { docClick(); });
   connect(ButtonImage, &QPushButton::clicked, this, [this] { pictureClick(); });
+  connect(ButtonLst, &QPushButton::clicked, this, [this] {
+    if (ButtonLst->isEnabled()) xOpenCorpLedger(*this);
+    ShowCorpRecord();
+  });
+  connect(ButtonMember, &QPushButton::clicked, this, [this] {
+    if (ButtonMember->isEnabled()) xOpenCorpMembers(*this);
+    ShowCorpRecord();
+  });
+  connect(ButtonCom, &QPushButton::clicked, this, [this] {
+    if (ButtonCom->isEnabled()) xOpenCorpDetails(*this);
+    ShowCorpRecord();
+  });
+  connect(ButtonModel, &QPushButton::clicked, this, [this] {
+    if (ButtonModel->isEnabled()) xOpenCorpSerials(*this);
+    ShowCorpRecord();
+  });
 
   // Key preview: every control hands its keys to the form first.
   for (QWidget* w : findChildren<QWidget*>())
@@ -501,7 +518,11 @@ void TFormCorpMain::updateButtons() {
   // business registration of a company are screens of later work; their
   // buttons stay off until those screens and their hand-over of the
   // company exist.
-  for (QPushButton* b : {ButtonLst, ButtonMember, ButtonCom, ButtonModel, ButtonTel, ButtonSaup}) b->setEnabled(false);
+  for (QPushButton* b : {ButtonTel, ButtonSaup}) b->setEnabled(false);
+  ButtonLst->setEnabled(browse && onRecord);
+  ButtonCom->setEnabled(browse && onRecord);
+  ButtonModel->setEnabled(browse && onRecord);
+  ButtonMember->setEnabled(browse && onRecord);
   ButtonRel->setEnabled(browse && onRecord && xCanRep());
   ButtonDoc->setEnabled(browse && onRecord && xCanRep());
   ButtonMemo->setEnabled(browse && onRecord && xCanRep() && xScreenRegistered(QStringLiteral("TFormKVMemo")));

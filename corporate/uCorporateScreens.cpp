@@ -7,10 +7,17 @@
 #include "uCorpMainSet.h"
 #include "uCorpSeek.h"
 #include "uCorpSort.h"
+#include "uKVCom.h"
+#include "uKVCorpMember.h"
+#include "uKVModelMain.h"
+#include "xKVScope44.h"
 #include "uKVDoc.h"
 #include "uKVFront.h"
 #include "uCorpRep.h"
 #include "uKVMemoScan.h"
+#include "uKVLstMain.h"
+#include "uKVLstSet.h"
+#include "xKVScope01.h"
 #include "uKVRelMain.h"
 
 namespace {
@@ -36,4 +43,14 @@ void RegisterCorporateScreens() {
   add<TFormCorpRep>("TFormCorpRep");
   add<TFormKVMemoScan>("TFormKVMemoScan");
   xRegisterMemoScan();
+  add<TFormKVLstMain>("TFormKVLstMain");
+  add<TFormKVScope01>("TFormKVScope01");
+  add<TFormKVLstSet>("TFormKVLstSet");
+  add<TFormKVCorpMember>("TFormKVCorpMember");
+  add<TFormKVCom>("TFormKVCom");
+  add<TFormKVComSet>("TFormKVComSet");
+  add<TFormKVModelMain>("TFormKVModelMain");
+  add<TFormKVModelSet>("TFormKVModelSet");
+  add<TFormKVModelAll>("TFormKVModelAll");
+  add<TFormKVScope44>("TFormKVScope44");
 }

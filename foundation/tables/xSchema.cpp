@@ -11,6 +11,8 @@ namespace {
 // Amounts in won, prices, balances and points: 12 digits hold any shop's sums
 // and leave room for the sign of a negative balance.
 constexpr int kAmount = 12;
+// Ledger amounts and balances of KVLST.DBF: 13 digits and a sign, with room.
+constexpr int kLedgerAmount = 15;
 // Small integers (visit counts, discounts, days, instalments, slot counts):
 // 5 digits, sign included.
 constexpr int kSmall = 5;
@@ -267,7 +269,7 @@ std::vector<xFieldDef> kvrel() {
 
 std::vector<xFieldDef> kvlst() {
   Builder b;
-  b.c("KVLST01", 11).c("KVLST02", 10).c("KVLST03", 52).range("KVLST", 4, 7, 'N', kAmount)
+  b.c("KVLST01", 11).c("KVLST02", 10).c("KVLST03", 52).range("KVLST", 4, 7, 'N', kLedgerAmount)
       .c("KVLST08", 5).c("KVLST09", 52).range("KVLST", 10, 12, 'N', kAmount)
       .c("KVLST13", 1).m("KVLST88");
   return b.f;

@@ -1,0 +1,55 @@
+#include "CorpSideScreens.h"
+
+#include <QCheckBox>
+
+#include "CorpEdits.h"
+#include "text/xText.h"
+#include "uCorpMain.h"
+#include "uKVCom.h"
+#include "uKVCorpMember.h"
+#include "uKVModelMain.h"
+#include "uKVLstMain.h"
+#include "widgets/xEdit.h"
+
+namespace {
+QString value(TFormCorpMain& corp, const char* field) {
+  TxEdit* e = corp.edit(QString::fromLatin1(field));
+  return e ? xCorpEditValue(e) : QString();
+}
+}  // namespace
+
+void xOpenCorpLedger(TFormCorpMain& corp) {
+  TFormKVLstMain ledger(&corp);
+  ledger.CompanyNo = value(corp, "KVM05");
+  ledger.CompanyName = value(corp, "KVM01");
+  ledger.OwnerKind = QStringLiteral("C");
+  ledger.exec();
+}
+
+void xOpenCorpMembers(TFormCorpMain& corp) {
+  TFormKVCorpMember members(&corp);
+  CorpMemberCompany& c = members.Company;
+  c.number = xPadLeft(xTrim(value(corp, "KVM05")), 10);
+  c.name = value(corp, "KVM01");
+  const bool head = corp.CheckBoxDMHead && corp.CheckBoxDMHead->isChecked();
+  c.zip = value(corp, head ? "KVM31" : "KVM21");
+  c.address = value(corp, head ? "KVM32" : "KVM22");
+  c.detail = value(corp, head ? "KVM33" : "KVM23");
+  c.tel = value(corp, head ? "KVM34" : "KVM27");
+  c.fax = value(corp, head ? "KVM35" : "KVM28");
+  members.exec();
+}
+
+void xOpenCorpDetails(TFormCorpMain& corp) {
+  TFormKVCom details(&corp);
+  details.OwnerKey = xPadLeft(xTrim(value(corp, "KVM05")), 10) + QStringLiteral("C");
+  details.CompanyName = value(corp, "KVM01");
+  details.exec();
+}
+
+void xOpenCorpSerials(TFormCorpMain& corp) {
+  TFormKVModelMain serials(&corp);
+  serials.CompanyNo = xPadLeft(xTrim(value(corp, "KVM05")), 10);
+  serials.CompanyName = value(corp, "KVM01");
+  serials.exec();
+}

@@ -1,0 +1,246 @@
+// The company's other details: captions shared by every PC, the one row
+// per company, the preset columns and their shifts (also from two
+// processes at once), and the screens.
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include "ComDetails.h"
+#include "LedgerTestSupport.h"
+#include "TestHome.h"
+#include "uKVCom.h"
+#include "uSearchGrid.h"
+#include "widgets/xEdit.h"
+
+namespace {
+
+const QString kOwner = corptest::no(7) + "C";
+
+class DetailsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ledgertest::createLedgerTables();
+    for (const char* name : {"KVCOM", "KVCOMT"}) {
+      const QString path = xServerPath() + "/" + QString::fromLatin1(name) + ".DBF";
+      if (!QFileInfo::exists(path)) {
+        xDataSet ds;
+        xCreateTable(ds, path, name);
+      }
+    }
+  }
+  void fillColumn(const QStringList& values, const QString& column = "KVCOMT03") {
+    xDataSet t;
+    xOpenPresetTable(t);
+    for (const QString& v : values)
+      ftest::appendRow(t, column == "KVCOMT02" ? ftest::FieldTexts{{column, v}}
+                                               : ftest::FieldTexts{{column, v}, {"KVCOMT02", "other"}});
+  }
+  QStringList column(const QString& name = "KVCOMT03") {
+    xDataSet t;
+    xOpenPresetTable(t);
+    return PresetColumn(t, name).Values();
+  }
+  ftest::RecordingMessages messages;
+};
+
+TEST_F(DetailsTest, CaptionsHaveDefaultsAndAreSharedThroughTheDataRoot) {
+  const QStringList c = LoadComCaptions();
+  ASSERT_EQ(c.size(), 20);
+  EXPECT_EQ(c[0], "Computer");
+  EXPECT_EQ(c[5], "I/O Card");
+  EXPECT_EQ(c[10], "ETC( 1)");
+  EXPECT_EQ(c[19], "ETC(10)");
+  QStringList changed = c;
+  changed[0] = "본체사양입니다길게";  // 18 bytes: cut at 12
+  ASSERT_TRUE(SaveComCaptions(changed));
+  EXPECT_TRUE(QFile::exists(xServerPath() + "/LOG/KVCOM.INI"));
+  EXPECT_EQ(LoadComCaptions()[0], "본체사양입니");
+  changed[1] = QString::fromUtf8("\xF0\x9F\x98\x80");
+  EXPECT_FALSE(SaveComCaptions(changed));
+  EXPECT_EQ(LoadComCaptions()[1], "MainBoard");
+}
+
+TEST_F(DetailsTest, ACompanyWithoutARowShowsBlanksAndTheFirstSaveMakesOne) {
+  xDataSet kvcom;
+  OpenKVCOM(xServerPath(), kvcom, false);
+  EXPECT_EQ(LoadComDetails(kvcom, kOwner), QStringList(20, QString()));
+  QStringList values(20, QString());
+  values[0] = "펜티엄";
+  values[19] = "마지막";
+  ASSERT_TRUE(SaveComDetails(kvcom, kOwner, values));
+  values[0] = "i7";
+  ASSERT_TRUE(SaveComDetails(kvcom, kOwner, values));
+  EXPECT_EQ(kvcom.table().recCount(), 1u);
+  const QStringList back = LoadComDetails(kvcom, kOwner);
+  EXPECT_EQ(back[0], "i7");
+  EXPECT_EQ(back[19], "마지막");
+  QString refused;
+  values[2] = QString::fromUtf8("\xF0\x9F\x98\x80");
+  EXPECT_FALSE(SaveComDetails(kvcom, kOwner, values, &refused));
+  EXPECT_EQ(refused, values[2]);
+  EXPECT_EQ(LoadComDetails(kvcom, kOwner)[2], "");
+}
+
+TEST_F(DetailsTest, TwoProcessesSavingTheFirstDetailsLeaveOneRow) {
+  {
+    xDataSet kvcom;  // the index is built once, as on a shop's data root
+    OpenKVCOM(xServerPath(), kvcom, false);
+  }
+  for (int round = 0; round < 5; ++round) {
+    const QString owner = corptest::no(100 + round) + "C";
+    QProcess a, b;
+    for (QProcess* p : {&a, &b}) p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    a.start(QStringLiteral(CORPORATE_SIDE_PEER), {"details", owner, "A"});
+    b.start(QStringLiteral(CORPORATE_SIDE_PEER), {"details", owner, "B"});
+    ASSERT_TRUE(a.waitForFinished(60000));
+    ASSERT_TRUE(b.waitForFinished(60000));
+    EXPECT_EQ(a.exitCode(), 0);
+    EXPECT_EQ(b.exitCode(), 0);
+  }
+  xDataSet kvcom;
+  OpenKVCOM(xServerPath(), kvcom, false);
+  EXPECT_EQ(kvcom.table().recCount(), 5u);
+}
+
+TEST_F(DetailsTest, PresetDeleteAndInsertShiftOneColumn) {
+  struct Case {
+    QStringList before;
+    int action;  // 0 delete, 1 insert
+    uint32_t row;
+    QStringList after;
+    uint32_t current;
+  };
+  const std::vector<Case> cases = {
+      {{"A", "B", "C"}, 0, 2, {"A", "C", ""}, 2},
+      {{"A", "B", "C"}, 1, 2, {"A", "B", "", "C"}, 3},
+      {{"A", "B", "C"}, 0, 3, {"A", "B", ""}, 3},
+      {{"A", "B", "C"}, 1, 3, {"A", "B", "C", ""}, 4},
+      {{}, 1, 0, {""}, 1},
+  };
+  for (const Case& c : cases) {
+    QFile::remove(xServerPath() + "/KVCOMT.DBF");
+    {
+      xDataSet ds;
+      xCreateTable(ds, xServerPath() + "/KVCOMT.DBF", "KVCOMT");
+    }
+    fillColumn(c.before);
+    xDataSet t;
+    xOpenPresetTable(t);
+    PresetColumn col(t, "KVCOMT03");
+    if (c.action == 0)
+      ASSERT_TRUE(col.DeletePresetValue(c.row));
+    else
+      EXPECT_EQ(col.InsertPresetBlank(c.row), c.current);
+    EXPECT_EQ(t.table().recNo(), c.current);
+    EXPECT_EQ(col.Values(), c.after) << c.before.join(",").toStdString() << " action " << c.action;
+    // The other column keeps its rows.
+    QStringList other = PresetColumn(t, "KVCOMT02").Values();
+    EXPECT_EQ(other.count("other"), c.before.size());
+  }
+}
+
+TEST_F(DetailsTest, AColumnOfTwelveHundredRowsShiftsWhole) {
+  QStringList values;
+  for (int i = 1; i <= 1200; ++i) values << QString("V%1").arg(i);
+  fillColumn(values);
+  xDataSet t;
+  xOpenPresetTable(t);
+  PresetColumn col(t, "KVCOMT03");
+  ASSERT_TRUE(col.DeletePresetValue(1));
+  QStringList want = values.mid(1);
+  want << "";
+  EXPECT_EQ(col.Values(), want);
+  EXPECT_EQ(col.InsertPresetBlank(1199), 1200u);
+  want.insert(1199, "");
+  EXPECT_EQ(col.Values(), want);
+  EXPECT_EQ(t.table().recCount(), 1201u);
+}
+
+TEST_F(DetailsTest, TwoProcessesInsertingBlanksKeepEveryValueInOrder) {
+  fillColumn({"A", "B", "C", "D", "E"});
+  QProcess a, b;
+  a.start(QStringLiteral(CORPORATE_SIDE_PEER), {"preset", "20", "KVCOMT03"});
+  b.start(QStringLiteral(CORPORATE_SIDE_PEER), {"preset", "20", "KVCOMT03"});
+  ASSERT_TRUE(a.waitForFinished(120000));
+  ASSERT_TRUE(b.waitForFinished(120000));
+  EXPECT_EQ(a.exitCode(), 0);
+  EXPECT_EQ(b.exitCode(), 0);
+  const QStringList after = column();
+  ASSERT_EQ(after.size(), 45);
+  EXPECT_EQ(after.count(""), 40);
+  QStringList kept = after;
+  kept.removeAll("");
+  EXPECT_EQ(kept, (QStringList{"A", "B", "C", "D", "E"}));
+  EXPECT_EQ(after.first(), "A");
+}
+
+TEST_F(DetailsTest, TheDetailScreenShowsRenamedCaptionsAndSavesOnce) {
+  QStringList captions = LoadComCaptions();
+  captions[0] = "본체";
+  captions[13] = "보증기간";
+  ASSERT_TRUE(SaveComCaptions(captions));
+  fillColumn({"펜티엄", "", "셀러론"}, "KVCOMT02");
+  {
+    TFormKVCom f;
+    f.OwnerKey = kOwner;
+    f.CompanyName = "가나상사 ";
+    f.show();
+    QApplication::processEvents();
+    EXPECT_EQ(f.windowTitle(), " 기타내역 ( 가나상사 )");
+    EXPECT_EQ(f.Labels[0]->text(), "*본체");
+    EXPECT_EQ(f.Labels[1]->text(), "*MainBoard");
+    EXPECT_EQ(f.Labels[13]->text(), " 보증기간");
+    EXPECT_TRUE(f.Edits[0]->text().isEmpty());
+    ftest::ModalPoller<TFormKVComMenu> picker([](TFormKVComMenu& m) {
+      m.table().table().goTo(3);
+      m.Choose();
+    });
+    f.Pick(0);
+    EXPECT_EQ(picker.seen, 1);
+    EXPECT_EQ(f.Edits[0]->text(), "셀러론");
+    f.Edits[13]->setText("2년");
+    const QString dir = QString::fromStdString(odtest::artefactDir());
+    QDir().mkpath(dir);
+    f.grab().save(dir + "/corporate-details.png");
+    QTest::keyClick(&f, Qt::Key_F12);
+    EXPECT_FALSE(f.isVisible());
+  }
+  xDataSet kvcom;
+  OpenKVCOM(xServerPath(), kvcom, false);
+  const QStringList back = LoadComDetails(kvcom, kOwner);
+  EXPECT_EQ(back[0], "셀러론");
+  EXPECT_EQ(back[13], "2년");
+  EXPECT_EQ(kvcom.table().recCount(), 1u);
+}
+
+TEST_F(DetailsTest, ThePresetEditorInsertsOpensTheSlotAndDeletesWithTheQuestion) {
+  fillColumn({"A", "B", "C"});
+  TFormKVComTable f("KVCOMT03", "MainBoard");
+  f.show();
+  QApplication::processEvents();
+  EXPECT_EQ(f.modeCaption(), "자료조회");
+  f.table().table().goTo(2);
+  f.DBGrid1->model().syncCurrent();
+  QTest::keyClick(&f, Qt::Key_F5);
+  EXPECT_EQ(f.modeCaption(), "자료수정");
+  EXPECT_EQ(f.table().table().recNo(), 3u);
+  f.EditValue->setText("NEW");
+  const QString dir = QString::fromStdString(odtest::artefactDir());
+  QDir().mkpath(dir);
+  f.grab().save(dir + "/corporate-preset-editor.png");
+  QTest::keyClick(&f, Qt::Key_F12);
+  EXPECT_EQ(column(), (QStringList{"A", "B", "NEW", "C"}));
+  f.table().table().goTo(1);
+  f.DBGrid1->model().syncCurrent();
+  messages.answers = {true};
+  QTest::keyClick(&f, Qt::Key_F4);
+  ASSERT_FALSE(messages.questions.isEmpty());
+  EXPECT_EQ(messages.questions.last(), "A\r\r확실히 삭제하겠습니까 ?");
+  EXPECT_EQ(column(), (QStringList{"B", "NEW", "C", ""}));
+  f.close();
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// The company ledger screen: opening on the company's rows, the entry keys
+// and automatic values, delete with its question, the list tabs and their
+// export, and screenshots of the entry and receivables tabs.
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include "LedgerTestSupport.h"
+#include "TestHome.h"
+#include "settings/xIniFile.h"
+#include "tables/xScope.h"
+#include "text/xClock.h"
+#include "uKVLstMain.h"
+#include "uSearchGrid.h"
+#include "widgets/xEdit.h"
+
+using ledgertest::addRow;
+
+namespace {
+
+class LedgerScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ledgertest::createLedgerTables();
+    corptest::Tables t;
+    corptest::addCompany(t.kvc, 7, {{"KVM01", "가나상사"}, {"KVM04", "VIP"}, {"KVC08", "홍길동"}});
+    corptest::addCompany(t.kvc, 8, {{"KVM01", "다라물산"}});
+    xDataSet lst;
+    OpenKVLST(xServerPath(), lst, false);
+    addRow(lst, 7, {"2024.05.01", 50000, 30000, 20000, 30000, "부품", "첫 거래", "C", 50000, 1, 0});
+    addRow(lst, 7, {"2024.05.03", 0, 0, 10000, 20000, "입금"});
+    addRow(lst, 8, {"2024.05.02", 5000, 5000, 0, -5000, "선수"});
+    lst.close();
+  }
+  void open(TFormKVLstMain& f) {
+    f.CompanyNo = corptest::no(7);
+    f.CompanyName = "가나상사";
+    f.show();
+    QApplication::processEvents();
+  }
+  void shot(QWidget& w, const char* name) {
+    const QString dir = QString::fromStdString(odtest::artefactDir());
+    QDir().mkpath(dir);
+    w.grab().save(dir + "/" + name);
+  }
+  ftest::RecordingMessages messages;
+  xFixedClock clock{QDateTime(QDate(2024, 5, 10), QTime(14, 0))};
+};
+
+TEST_F(LedgerScreenTest, OpensOnTheLastRowOfTheCompanyInBrowseMode) {
+  TFormKVLstMain f;
+  open(f);
+  EXPECT_EQ(f.modeCaption(), "자료조회");
+  EXPECT_EQ(f.LabelCount->text(), "2");
+  EXPECT_EQ(f.edit("KVLST02")->text(), "2024.05.03");
+  EXPECT_EQ(f.edit("KVLST03")->text(), "입금");
+  EXPECT_TRUE(xScoped(f.ledger()));
+  EXPECT_FALSE(f.BitBtnSave->isEnabled());
+  EXPECT_TRUE(f.BitBtnNew->isEnabled());
+  EXPECT_EQ(f.EditFrom->text(), "2024.05.01");
+  EXPECT_EQ(f.EditTo->text(), "2024.05.10");
+  f.close();
+}
+
+TEST_F(LedgerScreenTest, NewEntryWithVatAndPaymentKeepsTheBalance) {
+  TFormKVLstMain f;
+  open(f);
+  QTest::keyClick(&f, Qt::Key_F2);
+  EXPECT_EQ(f.modeCaption(), "신규입력");
+  // The last date shown is kept while its box is ticked.
+  EXPECT_EQ(f.edit("KVLST02")->text(), "2024.05.03");
+  EXPECT_TRUE(f.edit("KVLST03")->text().isEmpty());
+  f.CheckLst12->setChecked(true);
+  f.CheckLst06->setChecked(false);
+  f.edit("KVLST03")->setText("부품");
+  f.edit("KVLST10")->setText("1005");
+  f.edit("KVLST11")->setText("3");
+  f.ApplyVatRule();
+  f.ComputeLedgerAmount();
+  EXPECT_EQ(xStrToInt(f.edit("KVLST12")->text()), 100);
+  EXPECT_EQ(LedgerEntryRules::ParseAmount(f.edit("KVLST04")->text()), 3315);
+  f.edit("KVLST06")->setText("1315");
+  f.ApplyReceivableRule();
+  EXPECT_EQ(LedgerEntryRules::ParseAmount(f.edit("KVLST05")->text()), 2000);
+  shot(f, "corporate-ledger-entry.png");
+  QTest::keyClick(&f, Qt::Key_F12);
+  EXPECT_EQ(f.modeCaption(), "자료조회");
+  EXPECT_EQ(f.LabelCount->text(), "3");
+  EXPECT_EQ(xLedgerNumber(f.ledger(), "KVLST07"), 22000);
+  EXPECT_EQ(f.ledger().fieldText("KVLST08"), "99:99");
+  EXPECT_EQ(xLedgerNumber(f.ledger(), "KVLST12"), 100);
+  f.close();
+  // The three boxes are written back.
+  EXPECT_EQ(xReadString("LSTMAIN", "LST06", "Y"), "N");
+  EXPECT_EQ(xReadString("LSTMAIN", "LST12", "N"), "Y");
+}
+
+TEST_F(LedgerScreenTest, DeleteAsksWithDateAndContentAndRecomputes) {
+  TFormKVLstMain f;
+  open(f);
+  messages.answers = {false};
+  QTest::keyClick(&f, Qt::Key_F4);
+  ASSERT_EQ(messages.questions.size(), 1);
+  EXPECT_EQ(messages.questions[0], "2024.05.03 입금\r\r 확실히 삭제하겠습니까 ?");
+  EXPECT_EQ(f.LabelCount->text(), "2");
+  QTest::keyClick(&f, Qt::Key_F4);
+  EXPECT_EQ(f.LabelCount->text(), "1");
+  EXPECT_EQ(f.edit("KVLST02")->text(), "2024.05.01");
+  EXPECT_EQ(xLedgerNumber(f.ledger(), "KVLST07"), 30000);
+  QTest::keyClick(&f, Qt::Key_F4);
+  QTest::keyClick(&f, Qt::Key_F4);
+  EXPECT_EQ(messages.messages.last(), "삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다.");
+  f.close();
+}
+
+TEST_F(LedgerScreenTest, RightsAndEscapeFollowTheMode) {
+  ftest::signIn({false, true, false, false});
+  TFormKVLstMain f;
+  open(f);
+  EXPECT_FALSE(f.BitBtnNew->isEnabled());
+  EXPECT_TRUE(f.BitBtnRep->isEnabled());
+  EXPECT_FALSE(f.BitBtnDel->isEnabled());
+  EXPECT_FALSE(f.BitBtnSet->isEnabled());
+  EXPECT_TRUE(f.BitBtnCalc->isEnabled());
+  QTest::keyClick(&f, Qt::Key_F2);
+  EXPECT_EQ(f.modeCaption(), "자료조회");
+  QTest::keyClick(&f, Qt::Key_F3);
+  EXPECT_EQ(f.modeCaption(), "자료수정");
+  EXPECT_FALSE(f.DBGrid1->isEnabled());
+  QTest::keyClick(&f, Qt::Key_Escape);
+  EXPECT_EQ(f.modeCaption(), "자료조회");
+  EXPECT_TRUE(f.isVisible());
+  QTest::keyClick(&f, Qt::Key_Escape);
+  EXPECT_FALSE(f.isVisible());
+  xSetSession({});
+}
+
+TEST_F(LedgerScreenTest, ListTabsFillExportAndClose) {
+  TFormKVLstMain f;
+  open(f);
+  f.resize(1200, 640);
+  f.PageControl->setCurrentIndex(1);
+  ASSERT_EQ(f.MisuModel->rowCount(), 2);
+  EXPECT_EQ(f.MisuModel->data(f.MisuModel->index(0, 2)).toString(), "가나상사");
+  EXPECT_EQ(f.MisuModel->data(f.MisuModel->index(1, 4)).toString(), "        -5,000");
+  shot(f, "corporate-ledger-receivables.png");
+  QString asked;
+  f.AskSaveFile = [&](const QString& p) {
+    asked = p;
+    return p;
+  };
+  messages.answers = {false};
+  QTest::keyClick(&f, Qt::Key_F5);
+  EXPECT_EQ(asked, xProgramFolder() + "DOC/TOLVEN-업체미수-24-05-10-14.XLS");
+  EXPECT_TRUE(QFile::exists(asked));
+  f.PageControl->setCurrentIndex(2);
+  EXPECT_EQ(f.PeriodModel->rowCount(), 3);
+  QTest::keyClick(&f, Qt::Key_F5);
+  EXPECT_EQ(asked, xProgramFolder() + "DOC/TOLVEN-기간거래-24-05-10-14.XLS");
+  QTest::keyClick(&f, Qt::Key_Escape);
+  EXPECT_FALSE(f.isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#pragma once
+// TFormKVScope44 (" 범위설정"): one day, one month or a period, for the
+// shipment list of serial numbers. The date group is titled
+// " 발행일자 범위지정 " unless the caller gives its own caption.
+#include <QDialog>
+
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+class TxEdit;
+
+class TFormKVScope44 : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TFormKVScope44(QWidget* parent = nullptr, const QString& groupCaption = QString());
+
+  int Kind = 0;  // 0 cancelled, 1 day, 2 month, 3 period
+  QString First, Second;
+
+  QGroupBox* GroupDates = nullptr;
+  QRadioButton* RadioDay = nullptr;
+  QRadioButton* RadioMonth = nullptr;
+  QRadioButton* RadioPeriod = nullptr;
+  TxEdit* EditDay = nullptr;
+  TxEdit* EditMonth = nullptr;
+  TxEdit* EditFrom = nullptr;
+  TxEdit* EditTo = nullptr;
+  QPushButton* BitBtnOK = nullptr;
+  QPushButton* BitBtnCancel = nullptr;
+
+  void Confirm();
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ public slots:
+  void done(int r) override;
+
+ private:
+  void kindChanged();
+};
