@@ -56,9 +56,8 @@ bool TDayWalk::Next() {
 }
 
 TDQPrt43::TDQPrt43()
-    : TDQRepPrint({QStringLiteral("DQPRT#43.txt"), 14, QStringLiteral("DQPRT#43"), 6}) {
-  EnableNextPass();
-}
+    : TDQRepPrint({QStringLiteral("DQPRT#43.txt"), 14, QStringLiteral("DQPRT#43"), 6, QStringLiteral(".TITLE"), 4, 0,
+                   false, 0, true}) {}
 
 QString TDQPrt43::NoDataMessage() {
   return QStringLiteral("해당자료가 하나도 없으므로 보고서인쇄가\r불가능합니다. 범위설정을 다시하세요.!");
@@ -109,7 +108,7 @@ void TDQPrt43::PrintDetail() {
   s.Amount += xDQNum(*Table, "DQD10");
 }
 
-bool TDQPrt43::NextPass() {
+bool TDQPrt43::NextTable() {
   if (m_walk->Next()) return openDay();
   printSummary();
   return false;

@@ -61,7 +61,7 @@ class TDQPrt43 : public TDQRepPrint {
   void StartCopy() override;
   void PrintDetail() override;
   void PrintFooter() override {}
-  bool NextPass() override;
+  bool NextTable() override;
 
  private:
   bool openDay();

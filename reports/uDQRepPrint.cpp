@@ -13,21 +13,19 @@ TDQPrtSpec specOf(const TDQRepPrtRow& row) {
   s.FooterLines = row.FooterLines;
   s.HeaderLines = 6;
   s.TitleLine = row.TitleLine;
+  s.TitleToken = row.TitleToken;
+  s.TitleTrim = row.TitleMargin;
   s.Landscape = row.Landscape;
   s.FontSize = row.FontSize;
+  s.NextPass = row.NextPass;
   return s;
 }
 }  // namespace
 
-TDQRepPrint::TDQRepPrint(const TDQRepPrtRow& row) : TDQPrtFrame(specOf(row)), m_row(row) {}
+TDQRepPrint::TDQRepPrint(const TDQRepPrtRow& row) : TDQPrtFrame(specOf(row)) {}
 
 void TDQRepPrint::PrintHeader() {
-  const int width = xStrLength(Line(m_row.TitleLine)) - m_row.TitleMargin;
-  const TFillList fill{{m_row.TitleToken, xCenterStr(Title(), width), QString()},
-                       {QStringLiteral(".DATE"), xDateToStr(xToday()), QString()},
-                       {QStringLiteral(".PG"), xIntPadLeft(Page, 3), QString()}};
-  for (int k = 1; k <= 6; ++k) PrintAt(k, k, fill);
-  ++Page;
+  PrintHeaderLines(1, 6);
   First = true;
 }
 

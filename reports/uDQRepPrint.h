@@ -28,6 +28,7 @@ struct TDQRepPrtRow {
   int TitleMargin = 0;  // bytes taken off that length
   bool Landscape = false;
   int FontSize = 0;
+  bool NextPass = false;  // the runner's next-pass step (NextTable)
 };
 
 class TDQRepPrint : public TDQPrtFrame {
@@ -49,7 +50,4 @@ class TDQRepPrint : public TDQPrtFrame {
   qint64 Num(const char* field) const;
 
   bool First = true;
-
- private:
-  TDQRepPrtRow m_row;
 };

@@ -10,10 +10,12 @@
 #include "uDQRep39.h"
 #include "uDQRep41.h"
 #include "uDQRep43.h"
+#include "uDQPrtClasses.h"
 
 void RegisterReportScreens()
 {
   // One line per print class or report window, added as each is built.
+  RegisterDQPrtClasses();
   xRegisterScreen(QStringLiteral("TFormDQRep31"), [](QWidget* o) { return new TFormDQRep31(o); });
   xRegisterScreen(QStringLiteral("TFormDQRep32"), [](QWidget* o) { return new TFormDQRep32(o); });
   xRegisterScreen(QStringLiteral("TFormDQRep33"), [](QWidget* o) { return new TFormDQRep33(o); });

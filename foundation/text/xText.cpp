@@ -1,4 +1,5 @@
 #include "text/xText.h"
+#include "text/xMaskWide.h"
 
 #include "text/xClock.h"
 #include "text/xCodePage.h"
@@ -418,6 +419,29 @@ QString xFormatMask(const QString& value, const QString& mask)
 QString xFormatIntMask(qint64 value, const QString& mask)
 {
     return xFormatMask(QString::number(value), mask);
+}
+
+QString xFormatMaskWide(const QString& value, const QString& mask)
+{
+    if (!mask.contains(QStringLiteral(",999")))
+        return xFormatMask(value, mask);
+    const QString digits = xDigitsOnly(value, false);
+    if (digits.size() <= mask.count(QLatin1Char('9')))
+        return xFormatNumberMask(value, mask);
+    QString out;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += QLatin1Char(',');
+        out += digits.at(i);
+    }
+    if (xTrim(value).startsWith(QLatin1Char('-')))
+        out.prepend(QLatin1Char('-'));
+    return out;
+}
+
+QString xFormatIntMaskWide(qint64 value, const QString& mask)
+{
+    return xFormatMaskWide(QString::number(value), mask);
 }
 
 QString xFormatNumberMask(const QString& value, const QString& mask)

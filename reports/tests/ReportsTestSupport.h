@@ -1,182 +1,137 @@
 #pragma once
-// What the report tests share: the report tables on the test's data root,
-// customers and sales rows put in as fixtures, a text-mode run of the next
-// print and the golden-file check.
+// Fixtures of the report tests: a data root laid out without the shipped
+// templates (tests write or copy the ones they need), customers and day
+// orders written straight into the tables, scripted page set-ups.
+#include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QString>
 #include <QStringList>
-#include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
-#include <ostream>
-
+#include "Expression.h"
 #include "Filter.h"
 #include "FoundationTestSupport.h"
 #include "TestHome.h"
-#include "print/uPrtPageSetUp.h"
 #include "print/xPageSetupSeam.h"
-#include "print/xPrtOn.h"
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
 #include "tables/uLibKV.h"
-#include "text/xClock.h"
+#include "tables/xFirstStart.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
 
-// Readable texts in the failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) {
-  *os << "{";
-  for (const QString& s : l) *os << "\n  \"" << s.toStdString() << '"';
-  *os << " }";
-}
-
 namespace rtest {
 
-inline QString no(int n) { return xPadLeft(QString::number(n), 10); }
+inline const QDate kDay(2025, 3, 8);
 
-// Lays out empty tables of the data root that the first start would make.
-inline void ensureTables(std::initializer_list<const char*> names) {
-  QDir().mkpath(xServerPath());
-  for (const char* name : names) {
-    const QString path = xServerPath() + "/" + QString::fromLatin1(name) + ".DBF";
-    if (QFileInfo::exists(path)) continue;
-    xDataSet ds;
-    xCreateTable(ds, path, name);
+inline QString home() { return QString::fromStdString(odtest::home()); }
+
+// Lays out the data root once per test, with no shipped template.
+inline void ensureRoot() {
+  if (QFile::exists(xServerPath() + "/DQM.DBF")) return;
+  xFirstStartOptions o;
+  o.templatesFolder = home() + "/no-templates";
+  xLayOutDataRoot(xServerPath(), o);
+}
+
+inline QString dayName() { return xDayTableName(kDay.year(), kDay.month(), kDay.day()); }
+
+using Row = std::vector<std::pair<QString, QString>>;
+
+// Stores the texts into the current record: number fields as numbers.
+inline void setFields(xDataSet& ds, const Row& row) {
+  xbase::Table& t = ds.table();
+  for (const auto& [f, v] : row) {
+    const int i = t.fieldIndex(f.toStdString());
+    ASSERT_GE(i, 0) << f.toStdString();
+    if (t.fields().at(static_cast<size_t>(i)).type == 'N')
+      t.replace(i, v.toDouble());
+    else
+      ASSERT_TRUE(ds.setFieldText(f, v)) << f.toStdString();
   }
 }
 
-// The customer master, the sales history and the products, open on the
-// test's data root.
-struct Tables {
-  xDataSet dqm, dqh, dqg;
-  Tables() {
-    ensureTables({"DQM", "DQH", "DQG", "DQS", "KVMS", "KVEVENT", "KVWITH"});
-    const QString root = xServerPath();
-    OpenDQMTable(root, dqm, false);
-    OpenDQHTable(root, dqh, false);
-    OpenDQGTable(root, dqg, false);
+// Appends orders to the test day's table; DQD00 counts from 1 unless given.
+inline void addOrders(const std::vector<Row>& rows) {
+  ensureRoot();
+  xDataSet day;
+  OpenDayTable(xServerPath(), day, true, dayName());
+  for (const Row& r : rows) {
+    const int n = static_cast<int>(day.table().recCount()) + 1;
+    day.table().appendBlank();
+    day.table().replace("DQD00", n);
+    setFields(day, r);
+    day.table().commit();
   }
-};
-
-inline void addCustomer(xDataSet& dqm, int n, ftest::FieldTexts fields = {}) {
-  fields.insert(fields.begin(), {QStringLiteral("KVM05"), no(n)});
-  fields.push_back({QStringLiteral("KVM00"), QStringLiteral("240101-00000%1").arg(n, 4, 10, QLatin1Char('0'))});
-  ftest::appendRow(dqm, fields);
 }
 
-// One sales row.
-struct Sale {
-  QString date, time;
-  int customer = 0;
-  QString code, name;
-  int qty = 1;
-  qint64 amount = 0;
-  QString kind = QStringLiteral("    ");
-};
-inline void addSale(xDataSet& dqh, const Sale& s) {
-  ftest::appendRow(dqh, {{"DQH01", s.date},
-                         {"DQH02", s.customer ? no(s.customer) : QString()},
-                         {"DQH04", s.code},
-                         {"DQH05", s.name},
-                         {"DQH06", QString::number(s.qty)},
-                         {"DQH07", QString::number(s.qty ? s.amount / s.qty : 0)},
-                         {"DQH08", s.time},
-                         {"DQH09", s.kind},
-                         {"DQH10", QString::number(s.amount)}});
-}
-
-inline void addProduct(xDataSet& dqg, const QString& code, const QString& name, int price) {
-  ftest::appendRow(dqg, {{"DQG01", code}, {"DQG02", name}, {"DQG03", QString::number(price)}});
-}
-
-// Trimmed texts of a field over the rows the data set shows.
-inline QStringList kept(xDataSet& ds, const QString& field) {
-  QStringList out;
-  for (const QString& s : ftest::columnOf(ds, field)) out << s.trimmed();
-  return out;
-}
-
-struct FixedClock {
-  explicit FixedClock(QDateTime at = QDateTime(QDate(2024, 3, 5), QTime(10, 0))) {
-    xSetClock([at] { return at; });
+// Appends customers (KVM05 right-aligned in 10 as the screens store it).
+inline void addGuests(const std::vector<Row>& rows) {
+  ensureRoot();
+  xDataSet dqm;
+  OpenDQMTable(xServerPath(), dqm, true);
+  for (Row r : rows) {
+    dqm.table().appendBlank();
+    for (auto& [f, v] : r)
+      if (f == "KVM05") v = xPadLeft(v, 10);
+    setFields(dqm, r);
+    dqm.table().commit();
   }
-  ~FixedClock() { xSetClock({}); }
-};
+}
 
-// A text-mode run of the next print: the lines of the file it writes.
-struct TextRun {
-  ftest::RecordingMessages messages;
-  QString path;
-  explicit TextRun(const QString& name = QStringLiteral("out.txt"), int copies = 0) {
-    path = QString::fromStdString(odtest::home()) + "/" + name;
-    TxPageSetupChoice c;
-    c.mode = "TXT";
-    c.range = QStringLiteral("처음부터");
-    c.textFile = path;
-    c.copies = copies;
-    xPushPageSetupChoice(c);
-  }
-  QByteArray bytes() const { return ftest::readFile(path); }
-  QStringList lines() const {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return xFromCP949(f.readAll()).split(QStringLiteral("\r\n"));
+// The board's two tables: customers on tag KVM05, the day's live orders.
+struct Board {
+  xDataSet guests;
+  xDataSet day;
+  Board() {
+    ensureRoot();
+    OpenDQMTable(xServerPath(), guests, false);
+    OpenDayTable(xServerPath(), day, false, dayName());
+    xbase::setQuery(day.table(), xbase::Condition::equals("DQDK3", " ").text());
+    day.table().goTop();
   }
 };
 
-// The lines equal the golden text fixtures/<name> (CP949, CR LF); on a
-// difference the lines are written to the build tree's artefacts/<name>.
-inline void expectGolden(const QStringList& lines, const QString& name) {
-  const QString text = lines.join("\r\n");
-  const QByteArray golden = ftest::readFile(QStringLiteral(REPORTS_FIXTURES) + "/" + name);
-  EXPECT_EQ(text, xFromCP949(golden)) << name.toStdString();
-  if (text != xFromCP949(golden)) {
-    const QString out = QString::fromStdString(odtest::artefactDir()) + "/" + name;
-    QDir().mkpath(QFileInfo(out).path());
-    ftest::writeFile(out, xToCP949(text));
-  }
-}
-
-}  // namespace rtest
-
-namespace rtest {
-
-// A shipped template copied into the data root's sys folder.
-inline void copyTemplate(const QString& name) {
-  QDir().mkpath(xServerPath() + "/sys");
-  QFile::remove(xServerPath() + "/sys/" + name);
-  ASSERT_TRUE(QFile::copy(QStringLiteral(REPORTS_TEMPLATES) + "/" + name, xServerPath() + "/sys/" + name)) << name.toStdString();
-}
-
-// A template of `n` lines in the sys folder whose line k starts with its
-// number ("07") followed by `tail` (its placeholders).
-inline void numberedTemplate(const QString& name, int n, const QString& tail) {
+// A template in the data root's sys folder: CP949 lines with CR LF.
+inline void writeTemplate(const QString& file, const QStringList& lines) {
   QByteArray bytes;
-  for (int k = 1; k <= n; ++k) bytes += xToCP949(QStringLiteral("%1 ").arg(k, 2, 10, QLatin1Char('0')) + tail) + "\r\n";
-  QDir().mkpath(xServerPath() + "/sys");
-  ftest::writeFile(xServerPath() + "/sys/" + name, bytes);
+  for (const QString& l : lines) bytes += xToCP949(l) + "\r\n";
+  ftest::writeFile(xServerPath() + "/sys/" + file, bytes);
 }
 
-// The numbers that start the printed lines of a numbered template.
-inline QList<int> lineNumbers(const QStringList& lines) {
-  QList<int> out;
-  for (const QString& l : lines) {
-    bool ok = false;
-    const int k = l.left(2).toInt(&ok);
-    if (ok) out << k;
-  }
+// Copies a shipped template into the data root's sys folder.
+inline void installTemplate(const QString& file) {
+  QDir().mkpath(xServerPath() + "/sys");
+  QFile::remove(xServerPath() + "/sys/" + file);
+  ASSERT_TRUE(QFile::copy(QStringLiteral(REPORTS_TEMPLATES) + "/" + file, xServerPath() + "/sys/" + file)) << file.toStdString();
+}
+
+// Queues a text-file print into the test's folder; returns its path.
+inline QString printToText(const QString& name, int copies = 0, const QString& range = QString()) {
+  const QString out = home() + "/" + name;
+  TxPageSetupChoice c;
+  c.mode = "TXT";
+  c.textFile = out;
+  c.copies = copies;
+  c.range = range;
+  xPushPageSetupChoice(c);
   return out;
 }
 
-// The page of a print form shortened to `lastLine` lines (the default page
-// of 90 lines less a bottom margin).
-inline void shortPage(const QString& formName, int lastLine) {
-  xEnsureLogFolder();
-  TxPrintSettings s = TxPrintSettings::read(formName);
-  s.BOTTOMMARGIN = 90 - lastLine;
-  ASSERT_TRUE(s.write(formName));
+// The lines of a CP949 text file with CR LF (the last, empty piece dropped).
+inline QStringList textLines(const QString& path) {
+  QStringList lines = xFromCP949(ftest::readFile(path)).split("\r\n");
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+// Every line trimmed on the right.
+inline QStringList rtrimmed(const QStringList& lines) {
+  QStringList out;
+  for (const QString& l : lines) out << xTrimRight(l);
+  return out;
 }
 
 }  // namespace rtest

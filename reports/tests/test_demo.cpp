@@ -3,13 +3,13 @@
 // tables; a second run adds nothing.
 #include <gtest/gtest.h>
 
-#include "ReportsTestSupport.h"
+#include "MenuTestSupport.h"
 #include "address/xDemoAddress.h"
 #include "tables/xDemoSales.h"
 #include "tables/xFirstStart.h"
 #include "xReportDemo.h"
 
-using namespace rtest;
+using namespace mtest;
 
 TEST(ReportDemo, EveryReportFindsData) {
   const QString root = xServerPath();

@@ -3,7 +3,7 @@
 // customers, and the year against the year before.
 #include <gtest/gtest.h>
 
-#include "ReportsTestSupport.h"
+#include "MenuTestSupport.h"
 #include "test_print_support.h"
 #include "uDQPrt34.h"
 #include "uDQPrt35.h"
@@ -14,7 +14,7 @@
 #include "uDQRep41.h"
 #include "xReportKinds.h"
 
-using namespace rtest;
+using namespace mtest;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <tuple>
 
-#include "ReportsTestSupport.h"
+#include "MenuTestSupport.h"
 #include "tables/uLibDQ.h"
 #include "test_print_support.h"
 #include "uDQPrt39.h"
@@ -15,7 +15,7 @@
 #include "uDQRep39.h"
 #include "uDQRep43.h"
 
-using namespace rtest;
+using namespace mtest;
 
 namespace {
 

@@ -3,7 +3,7 @@
 // report 2.
 #include <gtest/gtest.h>
 
-#include "ReportsTestSupport.h"
+#include "MenuTestSupport.h"
 #include "test_print_support.h"
 #include "uDQPrt31.h"
 #include "uDQPrt32.h"
@@ -11,7 +11,7 @@
 
 #include <QRegularExpression>
 
-using namespace rtest;
+using namespace mtest;
 
 namespace {
 

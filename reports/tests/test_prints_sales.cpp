@@ -5,7 +5,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
-#include "ReportsTestSupport.h"
+#include "MenuTestSupport.h"
 #include "test_print_support.h"
 #include "uDQPrt05.h"
 #include "uDQPrt06.h"
@@ -13,7 +13,7 @@
 #include "uDQRep33.h"
 #include "uDQRep34.h"
 
-using namespace rtest;
+using namespace mtest;
 
 namespace {
 

@@ -2,13 +2,13 @@
 // each clause keeps, and the titles of the four report windows.
 #include <gtest/gtest.h>
 
-#include "ReportsTestSupport.h"
+#include "MenuTestSupport.h"
 #include "uDQRep31.h"
 #include "uDQRep33.h"
 #include "uDQRep34.h"
 #include "xReportScope.h"
 
-using namespace rtest;
+using namespace mtest;
 
 namespace {
 

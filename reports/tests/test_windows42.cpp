@@ -9,7 +9,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "ReportsTestSupport.h"
+#include "MenuTestSupport.h"
 #include "orderlib/uDQPrtRegistry.h"
 #include "session/xSession.h"
 #include "settings/xIniFile.h"
@@ -20,7 +20,7 @@
 #include "uDQRep34.h"
 #include "widgets/xEdit.h"
 
-using namespace rtest;
+using namespace mtest;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "ReportsTestSupport.h"
+#include "MenuTestSupport.h"
 #include "orderlib/uDQPrtRegistry.h"
 #include "session/xSession.h"
 #include "settings/xIniFile.h"
@@ -17,7 +17,7 @@
 #include "uDQRep41.h"
 #include "widgets/xEdit.h"
 
-using namespace rtest;
+using namespace mtest;
 
 namespace {
 

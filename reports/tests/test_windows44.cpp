@@ -7,7 +7,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "ReportsTestSupport.h"
+#include "MenuTestSupport.h"
 #include "settings/xIniFile.h"
 #include "shell/xHandOff.h"
 #include "session/xSession.h"
@@ -17,7 +17,7 @@
 #include "uDQRep43.h"
 #include "widgets/xEdit.h"
 
-using namespace rtest;
+using namespace mtest;
 
 namespace {
 
