@@ -387,10 +387,20 @@ void BM_OneTablePass(benchmark::State& state) {
   }
 }
 
+// The messages that close a text-mode run are counted, not shown.
+class QuietMessages : public TxMessageHandler {
+ public:
+  void message(const QString&) override { ++count; }
+  bool messageYN(const QString&) override { return true; }
+  int count = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  QuietMessages quiet;
+  xSetMessageHandler(&quiet);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   setenv("ORDERDESK_HOME", dir().c_str(), 1);

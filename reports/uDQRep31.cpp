@@ -65,14 +65,4 @@ TFormDQRep31::TFormDQRep31(QWidget* parent)
     : TFormDQRepRegister(QStringLiteral("DQRep31"), QStringLiteral(" 보고서 (기간별 고객등록현황)"),
                          QStringLiteral("KVM05"), parent) {}
 
-void TFormDQRep31::BitBtnOKClick() {
-  QString title;
-  {
-    xWaitCursor wait;
-    title = xRegisterTitle(QStringLiteral("기간별 고객등록현황"), scope());
-    applyFilter();
-  }
-  TDQPrt31 prt;
-  prt.Table = &m_dqm;
-  prt.Execute(title);
-}
+void TFormDQRep31::BitBtnOKClick() { printWith<TDQPrt31>(QStringLiteral("기간별 고객등록현황")); }

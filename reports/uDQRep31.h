@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tables/uLibKV.h"
+#include "widgets/xDialogSupport.h"
 #include "xReportWindow.h"
 
 class QRadioButton;
@@ -34,7 +35,20 @@ class TFormDQRepRegister : public TFormDQRepBase {
  protected:
   void openTables() override;
   void closeTables() override;
-  // Filters the master by the choice; returns the title's scope piece.
+  // Filters the master by the choice and prints it with P under the title
+  // "<words> ( <scope> )".
+  template <class P>
+  void printWith(const QString& words) {
+    QString title;
+    {
+      xWaitCursor wait;
+      title = xRegisterTitle(words, scope());
+      applyFilter();
+    }
+    P prt;
+    prt.Table = &m_dqm;
+    prt.Execute(title);
+  }
   void applyFilter();
 
   xDataSet m_dqm;

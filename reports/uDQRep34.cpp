@@ -29,32 +29,14 @@ QString xRep34Title(const QString& code, const TRepScope& scope) {
 TFormDQRep34::TFormDQRep34(QWidget* parent)
     : TFormDQRepBase(QStringLiteral("DQRep34"), QStringLiteral(" 보고서 (제품별 판매통계)"),
                      QStringLiteral("판매일자 범위지정"), Scopes::DayMonthPeriod, parent) {
-  auto* box = new QGroupBox(QStringLiteral("제품약명"));
-  auto* g = new QGridLayout(box);
-  MaskEdit_Goods = new TxEdit;
-  MaskEdit_Goods->setObjectName(QStringLiteral("MaskEdit_Goods"));
-  MaskEdit_Goods->setMaxLength(4);
-  MaskEdit_Goods->setCharCase(TxEdit::CharCase::Upper);
-  MaskEdit_Goods->setImeMode(TxEdit::ImeMode::Alpha);
-  MaskEdit_Goods->setKeyEnter(false);
-  MaskEdit_Goods->setFixedWidth(70);
-  ButtonGoods = new QPushButton(QStringLiteral("?"));
-  ButtonGoods->setFixedWidth(30);
-  SpeedButtonCls = new QPushButton(QStringLiteral("지정안함(&Z)"));
-  for (QPushButton* b : {ButtonGoods, SpeedButtonCls}) {
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-  }
-  g->addWidget(MaskEdit_Goods, 0, 0);
-  g->addWidget(ButtonGoods, 0, 1);
-  g->addWidget(SpeedButtonCls, 0, 2);
-  g->addWidget(new QLabel(QStringLiteral("제품약명을 지정하면 해당 제품의 ")), 1, 0, 1, 3);
-  g->addWidget(new QLabel(QStringLiteral("판매내역만을 인쇄합니다.")), 2, 0, 1, 3);
-  g->addWidget(new QLabel(QStringLiteral("제품약명을 지정하지 않으면 개별")), 3, 0, 1, 3);
-  g->addWidget(new QLabel(QStringLiteral("제품의 제품별 집계를 냅니다.")), 4, 0, 1, 3);
-  body()->addWidget(box);
+  const TRepPickGroup g = xMakeCodeGroup(QStringLiteral("제품약명"), QStringLiteral("MaskEdit_Goods"),
+                                         {QStringLiteral("제품약명을 지정하면 해당 제품의 "), QStringLiteral("판매내역만을 인쇄합니다."),
+                                          QStringLiteral("제품약명을 지정하지 않으면 개별"), QStringLiteral("제품의 제품별 집계를 냅니다.")});
+  MaskEdit_Goods = g.edit;
+  ButtonGoods = g.pick;
+  SpeedButtonCls = g.clear;
+  body()->addWidget(g.box);
   connect(ButtonGoods, &QPushButton::clicked, this, &TFormDQRep34::ButtonGoodsClick);
-  connect(SpeedButtonCls, &QPushButton::clicked, MaskEdit_Goods, [this] { MaskEdit_Goods->clear(); });
   setInitialScope(TRepScopeKind::Day);
 }
 
@@ -72,8 +54,7 @@ void TFormDQRep34::closeTables() {
 }
 
 void TFormDQRep34::ButtonGoodsClick() {
-  TDQItemPick pick;
-  if (PickProduct(QString(), pick, this)) MaskEdit_Goods->setText(pick.Code);
+  xPickProductInto(MaskEdit_Goods, this);
 }
 
 void TFormDQRep34::BitBtnOKClick() {

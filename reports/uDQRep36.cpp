@@ -41,29 +41,9 @@ void TFormDQRepDays::applyFilter() {
 TFormDQRep36::TFormDQRep36(QWidget* parent)
     : TFormDQRepDays(QStringLiteral("DQRep36"), QStringLiteral(" 보고서 (요일별 판매현황)"), false, parent) {}
 
-void TFormDQRep36::BitBtnOKClick() {
-  QString title;
-  {
-    xWaitCursor wait;
-    title = xRep36Title(scope());
-    applyFilter();
-  }
-  TDQPrt36 prt;
-  prt.Table = &m_dqh;
-  prt.Execute(title);
-}
+void TFormDQRep36::BitBtnOKClick() { printWith<TDQPrt36>(xRep36Title); }
 
 TFormDQRep37::TFormDQRep37(QWidget* parent)
     : TFormDQRepDays(QStringLiteral("DQRep37"), QStringLiteral(" 보고서 (일자별 판매통계)"), true, parent) {}
 
-void TFormDQRep37::BitBtnOKClick() {
-  QString title;
-  {
-    xWaitCursor wait;
-    title = xRep37Title(scope());
-    applyFilter();
-  }
-  TDQPrt37 prt;
-  prt.Table = &m_dqh;
-  prt.Execute(title);
-}
+void TFormDQRep37::BitBtnOKClick() { printWith<TDQPrt37>(xRep37Title); }

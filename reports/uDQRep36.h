@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include "tables/uLibKV.h"
+#include "widgets/xDialogSupport.h"
 #include "xReportWindow.h"
 
 class QRadioButton;
@@ -24,7 +25,19 @@ class TFormDQRepDays : public TFormDQRepBase {
  protected:
   void openTables() override;
   void closeTables() override;
-  // Filters the history by the period and the kind.
+  // Filters the history by the period and the kind and prints it with P.
+  template <class P>
+  void printWith(QString (*titleOf)(const TRepScope&)) {
+    QString title;
+    {
+      xWaitCursor wait;
+      title = titleOf(scope());
+      applyFilter();
+    }
+    P prt;
+    prt.Table = &m_dqh;
+    prt.Execute(title);
+  }
   void applyFilter();
   xDataSet m_dqh;
 };

@@ -39,31 +39,15 @@ TFormDQRep41::TFormDQRep41(QWidget* parent)
   yg->addWidget(new QLabel(QStringLiteral("입력하면 됩니다.")), 1, 1);
   body()->addWidget(yearBox);
 
-  auto* itemBox = new QGroupBox(QStringLiteral("제품약명 "));
-  auto* g = new QGridLayout(itemBox);
-  MaskEdit_ITEM = new TxEdit;
-  MaskEdit_ITEM->setObjectName(QStringLiteral("MaskEdit_ITEM"));
-  MaskEdit_ITEM->setMaxLength(4);
-  MaskEdit_ITEM->setCharCase(TxEdit::CharCase::Upper);
-  MaskEdit_ITEM->setImeMode(TxEdit::ImeMode::Alpha);
-  MaskEdit_ITEM->setFixedWidth(70);
-  Button11 = new QPushButton(QStringLiteral("?"));
-  Button11->setFixedWidth(30);
-  SpeedButtonCls = new QPushButton(QStringLiteral("지정안함(&Z)"));
-  for (QPushButton* b : {Button11, SpeedButtonCls}) {
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-  }
-  g->addWidget(MaskEdit_ITEM, 0, 0);
-  g->addWidget(Button11, 0, 1);
-  g->addWidget(SpeedButtonCls, 0, 2);
-  g->addWidget(new QLabel(QStringLiteral("제품약명을 지정하면 해당 제품의 ")), 1, 0, 1, 3);
-  g->addWidget(new QLabel(QStringLiteral("판매통계만을 인쇄합니다.")), 2, 0, 1, 3);
-  g->addWidget(new QLabel(QStringLiteral("제품약명을 지정하지 않으면 전체")), 3, 0, 1, 3);
-  g->addWidget(new QLabel(QStringLiteral("제품의 판매통계를 냅니다.")), 4, 0, 1, 3);
-  body()->addWidget(itemBox);
+  const TRepPickGroup g = xMakeCodeGroup(QStringLiteral("제품약명 "), QStringLiteral("MaskEdit_ITEM"),
+                                         {QStringLiteral("제품약명을 지정하면 해당 제품의 "), QStringLiteral("판매통계만을 인쇄합니다."),
+                                          QStringLiteral("제품약명을 지정하지 않으면 전체"), QStringLiteral("제품의 판매통계를 냅니다.")});
+  MaskEdit_ITEM = g.edit;
+  MaskEdit_ITEM->setKeyEnter(true);
+  Button11 = g.pick;
+  SpeedButtonCls = g.clear;
+  body()->addWidget(g.box);
   connect(Button11, &QPushButton::clicked, this, &TFormDQRep41::Button11Click);
-  connect(SpeedButtonCls, &QPushButton::clicked, MaskEdit_ITEM, [this] { MaskEdit_ITEM->clear(); });
 }
 
 void TFormDQRep41::openTables() {
@@ -79,8 +63,7 @@ void TFormDQRep41::afterShow() {
 }
 
 void TFormDQRep41::Button11Click() {
-  TDQItemPick pick;
-  if (PickProduct(QString(), pick, this)) MaskEdit_ITEM->setText(pick.Code);
+  xPickProductInto(MaskEdit_ITEM, this);
 }
 
 void TFormDQRep41::BitBtnOKClick() {

@@ -49,30 +49,14 @@ QString xRep43Title(const TRepScope& scope) {
 TFormDQRep43::TFormDQRep43(QWidget* parent)
     : TFormDQRepBase(QStringLiteral("DQRep43"), QStringLiteral(" 보고서 (배달자별 배달집계)"),
                      QStringLiteral("배달일자 범위지정"), Scopes::DayMonthPeriod, parent) {
-  auto* box = new QGroupBox(QStringLiteral("배달자명"));
-  auto* g = new QGridLayout(box);
-  xEditBDName = new TxEdit;
-  xEditBDName->setObjectName(QStringLiteral("xEditBDName"));
-  xEditBDName->setMaxLength(10);
-  xEditBDName->setImeMode(TxEdit::ImeMode::Hangul);
-  xEditBDName->setKeyEnter(false);
-  xEditBDName->setFixedWidth(110);
+  const TRepPickGroup g = xMakeNameGroup(QStringLiteral("배달자명"), QStringLiteral("xEditBDName"),
+                                         {QStringLiteral("배달자명을 지정하지 않으면"), QStringLiteral("전체배달자현황을 인쇄합니다.")});
+  xEditBDName = g.edit;
   xEditBDName->installEventFilter(this);
-  ButtonMan = new QPushButton(QStringLiteral("?"));
-  ButtonMan->setFixedWidth(30);
-  SpeedButtonCls = new QPushButton(QStringLiteral("지정안함(&Z)"));
-  for (QPushButton* b : {ButtonMan, SpeedButtonCls}) {
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-  }
-  g->addWidget(xEditBDName, 0, 0);
-  g->addWidget(ButtonMan, 0, 1);
-  g->addWidget(SpeedButtonCls, 0, 2);
-  g->addWidget(new QLabel(QStringLiteral("배달자명을 지정하지 않으면")), 1, 0, 1, 3);
-  g->addWidget(new QLabel(QStringLiteral("전체배달자현황을 인쇄합니다.")), 2, 0, 1, 3);
-  body()->addWidget(box);
+  ButtonMan = g.pick;
+  SpeedButtonCls = g.clear;
+  body()->addWidget(g.box);
   connect(ButtonMan, &QPushButton::clicked, this, &TFormDQRep43::ButtonManClick);
-  connect(SpeedButtonCls, &QPushButton::clicked, xEditBDName, [this] { xEditBDName->clear(); });
   setInitialScope(TRepScopeKind::Day);
 }
 

@@ -1,6 +1,7 @@
 #include "xReportWindow.h"
 
 #include <QButtonGroup>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "orderlib/uLibDQPrt.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"
 #include "text/xClock.h"
@@ -19,9 +21,55 @@
 #include "widgets/xMessage.h"
 
 namespace {
+TRepPickGroup makePickGroup(const QString& caption, const QString& editName, const QStringList& labels, int width) {
+  TRepPickGroup g;
+  g.box = new QGroupBox(caption);
+  auto* grid = new QGridLayout(g.box);
+  g.edit = new TxEdit;
+  g.edit->setObjectName(editName);
+  g.edit->setKeyEnter(false);
+  g.edit->setFixedWidth(width);
+  g.pick = new QPushButton(QStringLiteral("?"));
+  g.pick->setFixedWidth(30);
+  g.clear = new QPushButton(QStringLiteral("지정안함(&Z)"));
+  for (QPushButton* b : {g.pick, g.clear}) {
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+  }
+  grid->addWidget(g.edit, 0, 0);
+  grid->addWidget(g.pick, 0, 1);
+  grid->addWidget(g.clear, 0, 2);
+  grid->setColumnStretch(3, 1);
+  int row = 0;
+  for (const QString& l : labels) grid->addWidget(new QLabel(l), ++row, 0, 1, 3);
+  TxEdit* edit = g.edit;
+  QObject::connect(g.clear, &QPushButton::clicked, edit, [edit] { edit->clear(); });
+  return g;
+}
+
 const QString kDayMask = QStringLiteral("!9999.99.99;1; ");
 const QString kMonthMask = QStringLiteral("!9999.99;1; ");
 }  // namespace
+
+TRepPickGroup xMakeCodeGroup(const QString& caption, const QString& editName, const QStringList& labels) {
+  TRepPickGroup g = makePickGroup(caption, editName, labels, 70);
+  g.edit->setMaxLength(4);
+  g.edit->setCharCase(TxEdit::CharCase::Upper);
+  g.edit->setImeMode(TxEdit::ImeMode::Alpha);
+  return g;
+}
+
+TRepPickGroup xMakeNameGroup(const QString& caption, const QString& editName, const QStringList& labels) {
+  TRepPickGroup g = makePickGroup(caption, editName, labels, 110);
+  g.edit->setMaxLength(10);
+  g.edit->setImeMode(TxEdit::ImeMode::Hangul);
+  return g;
+}
+
+void xPickProductInto(TxEdit* edit, QWidget* owner) {
+  TDQItemPick pick;
+  if (PickProduct(QString(), pick, owner)) edit->setText(pick.Code);
+}
 
 TFormDQRepBase::TFormDQRepBase(const QString& positionKey, const QString& caption, const QString& scopeCaption,
                                Scopes scopes, QWidget* parent)

@@ -13,6 +13,7 @@
 // closes its tables and stores its place.
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include "xReportScope.h"
 
@@ -22,6 +23,21 @@ class QPushButton;
 class QRadioButton;
 class QVBoxLayout;
 class TxEdit;
+
+// The group of a code or name with "?" and "지정안함(&Z)" and its labels
+// below, as reports 4, 8, 9 and "a" have it. "지정안함(&Z)" empties the edit.
+struct TRepPickGroup {
+  QGroupBox* box = nullptr;
+  TxEdit* edit = nullptr;
+  QPushButton* pick = nullptr;   // "?"
+  QPushButton* clear = nullptr;  // "지정안함(&Z)"
+};
+// A product short code: 4 characters, upper case, Latin input.
+TRepPickGroup xMakeCodeGroup(const QString& caption, const QString& editName, const QStringList& labels);
+// A delivery person's name: 10 bytes, Korean input.
+TRepPickGroup xMakeNameGroup(const QString& caption, const QString& editName, const QStringList& labels);
+// The product picker; the chosen short code into the edit.
+void xPickProductInto(TxEdit* edit, QWidget* owner);
 
 class TFormDQRepBase : public QDialog {
   Q_OBJECT

@@ -11,7 +11,13 @@
 
 #include <ostream>
 
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
 #include "Filter.h"
+#include "orderlib/uDQPrtRegistry.h"
 #include "FoundationTestSupport.h"
 #include "TestHome.h"
 #include "print/uPrtPageSetUp.h"
@@ -23,6 +29,7 @@
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "xReportWindow.h"
 
 // Readable texts in the failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -33,6 +40,18 @@ inline void PrintTo(const QStringList& l, std::ostream* os) {
 }
 
 namespace mtest {
+
+// The product picker's stand-in: OK with "A002" 짬뽕 6,000.
+class ItemStandIn : public QDialog, public IxDQDayItem {
+ public:
+  using QDialog::QDialog;
+  int exec() override { return Accepted; }
+  void setFilterText(const QString&) override {}
+  void setPriceHighlight(bool) override {}
+  QString chosenCode() const override { return "A002"; }
+  QString chosenName() const override { return "짬뽕"; }
+  int chosenPrice() const override { return 6000; }
+};
 
 inline QString no(int n) { return xPadLeft(QString::number(n), 10); }
 
@@ -125,6 +144,26 @@ struct TextRun {
     return xFromCP949(f.readAll()).split(QStringLiteral("\r\n"));
   }
 };
+
+// F12 on a window with a text-mode choice queued: the lines written.
+inline QStringList f12(QWidget& w, const QString& file = QStringLiteral("out.txt")) {
+  TextRun run(file);
+  QTest::keyClick(&w, Qt::Key_F12);
+  return run.lines();
+}
+
+// Shown without the print right: the print button is disabled and F12
+// neither opens the page set-up nor writes anything.
+inline void expectNoPrint(TFormDQRepBase* w) {
+  std::unique_ptr<TFormDQRepBase> hold(w);
+  w->show();
+  EXPECT_FALSE(w->BitBtnOK->isEnabled()) << w->windowTitle().toStdString();
+  TextRun run(QStringLiteral("none.txt"));
+  QTest::keyClick(w, Qt::Key_F12);
+  EXPECT_FALSE(QFileInfo::exists(run.path));
+  EXPECT_EQ(xPageSetupChoicesLeft(), 1);
+  xClearPageSetupChoices();
+}
 
 // The lines equal the golden text fixtures/<name> (CP949, CR LF); on a
 // difference the lines are written to the build tree's artefacts/<name>.

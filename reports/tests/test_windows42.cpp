@@ -38,17 +38,6 @@ class SeekStandIn : public QDialog, public IxDQGuestSeek {
   }
 };
 
-class ItemStandIn : public QDialog, public IxDQDayItem {
- public:
-  using QDialog::QDialog;
-  int exec() override { return Accepted; }
-  void setFilterText(const QString&) override {}
-  void setPriceHighlight(bool) override {}
-  QString chosenCode() const override { return "A002"; }
-  QString chosenName() const override { return "짬뽕"; }
-  int chosenPrice() const override { return 6000; }
-};
-
 class Windows : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -77,11 +66,6 @@ class Windows : public ::testing::Test {
     return w;
   }
   // F12 with a text-mode choice queued: the lines written.
-  QStringList f12(QWidget& w, const QString& file = QStringLiteral("out.txt")) {
-    TextRun run(file);
-    QTest::keyClick(&w, Qt::Key_F12);
-    return run.lines();
-  }
   FixedClock clock;
   printtest::NoPrinters printers;
   Tables t;
@@ -136,17 +120,8 @@ TEST_F(Windows, F12PrintsTheSameTwiceAndEscStoresThePlace) {
 
 TEST_F(Windows, NoPrintRightNoPrint) {
   ftest::signIn({});  // rights on; the account lacks the print right
-  for (auto w : std::initializer_list<TFormDQRepBase*>{new TFormDQRep31, new TFormDQRep32, new TFormDQRep33,
-                                                     new TFormDQRep34}) {
-    std::unique_ptr<TFormDQRepBase> hold(w);
-    w->show();
-    EXPECT_FALSE(w->BitBtnOK->isEnabled());
-    TextRun run;
-    QTest::keyClick(w, Qt::Key_F12);
-    EXPECT_FALSE(QFileInfo::exists(run.path));
-    EXPECT_EQ(xPageSetupChoicesLeft(), 1);
-    xClearPageSetupChoices();
-  }
+  for (TFormDQRepBase* w : std::initializer_list<TFormDQRepBase*>{new TFormDQRep31, new TFormDQRep32, new TFormDQRep33,
+                                                     new TFormDQRep34}) expectNoPrint(w);
 }
 
 TEST_F(Windows, Report2PrintsTheDistricts) {

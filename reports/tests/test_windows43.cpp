@@ -21,17 +21,6 @@ using namespace mtest;
 
 namespace {
 
-class ItemStandIn : public QDialog, public IxDQDayItem {
- public:
-  using QDialog::QDialog;
-  int exec() override { return Accepted; }
-  void setFilterText(const QString&) override {}
-  void setPriceHighlight(bool) override {}
-  QString chosenCode() const override { return "A002"; }
-  QString chosenName() const override { return "짬뽕"; }
-  int chosenPrice() const override { return 6000; }
-};
-
 class Windows43 : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -45,11 +34,6 @@ class Windows43 : public ::testing::Test {
   void TearDown() override {
     xSetSession({});
     xRegisterDQDayItem({});
-  }
-  QStringList f12(QWidget& w, const QString& file = QStringLiteral("out.txt")) {
-    TextRun run(file);
-    QTest::keyClick(&w, Qt::Key_F12);
-    return run.lines();
   }
   FixedClock clock;
   printtest::NoPrinters printers;
@@ -120,16 +104,8 @@ TEST_F(Windows43, Report9YearAndProduct) {
 
 TEST_F(Windows43, NoPrintRight) {
   ftest::signIn({});
-  for (auto w : std::initializer_list<TFormDQRepBase*>{new TFormDQRep35, new TFormDQRep36, new TFormDQRep37,
-                                                     new TFormDQRep41}) {
-    std::unique_ptr<TFormDQRepBase> hold(w);
-    w->show();
-    EXPECT_FALSE(w->BitBtnOK->isEnabled());
-    TextRun run;
-    QTest::keyClick(w, Qt::Key_F12);
-    EXPECT_FALSE(QFileInfo::exists(run.path));
-    xClearPageSetupChoices();
-  }
+  for (TFormDQRepBase* w : std::initializer_list<TFormDQRepBase*>{new TFormDQRep35, new TFormDQRep36, new TFormDQRep37,
+                                                     new TFormDQRep41}) expectNoPrint(w);
 }
 
 }  // namespace

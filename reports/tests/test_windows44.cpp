@@ -55,11 +55,6 @@ class Windows44 : public ::testing::Test {
     xRegisterScreen("TFormDQDayBDItem", {});
     xSetSession({});
   }
-  QStringList f12(QWidget& w, const QString& file = QStringLiteral("out.txt")) {
-    TextRun run(file);
-    QTest::keyClick(&w, Qt::Key_F12);
-    return run.lines();
-  }
   FixedClock clock;
   printtest::NoPrinters printers;
   Tables t;
@@ -105,15 +100,7 @@ TEST_F(Windows44, Report8PrintsAndNoRightNoPrint) {
     EXPECT_FALSE(xIniFile(xLogFile("KVPOSITION.INI")).value("DQRep39", "LEFT").isEmpty());
   }
   ftest::signIn({});
-  for (auto w : std::initializer_list<TFormDQRepBase*>{new TFormDQRep39, new TFormDQRep43}) {
-    std::unique_ptr<TFormDQRepBase> hold(w);
-    w->show();
-    EXPECT_FALSE(w->BitBtnOK->isEnabled());
-    TextRun run("none.txt");
-    QTest::keyClick(w, Qt::Key_F12);
-    EXPECT_FALSE(QFileInfo::exists(run.path));
-    xClearPageSetupChoices();
-  }
+  for (TFormDQRepBase* w : std::initializer_list<TFormDQRepBase*>{new TFormDQRep39, new TFormDQRep43}) expectNoPrint(w);
 }
 
 TEST_F(Windows44, WorkTableHeldByAnotherProcess) {
