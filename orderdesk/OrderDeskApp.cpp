@@ -22,6 +22,7 @@
 #include "uCorporateScreens.h"
 #include "uCustomerLists.h"
 #include "uReportScreens.h"
+#include "xReportDemo.h"
 
 OrderDeskOptions ParseOrderDeskOptions(const QStringList& args, QStringList* unknown) {
   OrderDeskOptions o;
@@ -54,6 +55,7 @@ bool OrderDeskApp::prepareDataRoot() {
       xFillDemoData(root);
       xFillDemoAddresses(root);
       xFillDemoSales(root);
+      xFillReportDemo(root);
     } else {
       xFirstStart(root);
     }

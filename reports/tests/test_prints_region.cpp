@@ -1,0 +1,266 @@
+// Reports 8 and "a": the work table of sales per postcode and product with
+// its subtotals, and the orders per delivery person over the day tables of
+// a range.
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <tuple>
+
+#include "MenuTestSupport.h"
+#include "tables/uLibDQ.h"
+#include "test_print_support.h"
+#include "uDQPrt39.h"
+#include "uDQPrt43.h"
+#include "uDQRep34.h"
+#include "uDQRep39.h"
+#include "uDQRep43.h"
+
+using namespace mtest;
+
+namespace {
+
+TRepScope march() { return {TRepScopeKind::Month, {}, "2024.03", {}, {}}; }
+
+// ---- report "a" -------------------------------------------------------------------
+
+struct Order {
+  const char* person;
+  qint64 amount;
+  bool cancelled = false;
+};
+
+// A day table DATA/<file> holding the orders.
+void dayTable(const QString& file, std::initializer_list<Order> orders) {
+  QDir().mkpath(xServerPath() + "/DATA");
+  {
+    xDataSet ds;
+    ASSERT_TRUE(CreateDayTable(ds, xServerPath() + "/DATA/" + file));
+  }
+  xDataSet ds;
+  OpenDayTable(xServerPath(), ds, false, file);
+  for (const Order& o : orders)
+    ftest::appendRow(ds, {{"DQD07", QString::fromUtf8(o.person)},
+                          {"DQD10", QString::number(o.amount)},
+                          {"DQDK3", o.cancelled ? "D" : ""}});
+}
+
+class DeliveryPrints : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dayTable("P240301.DBF", {{"김", 5000}, {"이", 5000}, {"", 3000}});
+    dayTable("P240303.DBF", {{"김", 12000}, {"이", 2000, true}});
+    dayTable("p240304.dbf", {{"김", 1000}});
+  }
+  QStringList run(const QString& from, const QString& to, const QString& name = QString(), int copies = 0,
+                  const QString& file = QStringLiteral("out.txt")) {
+    TextRun r(file, copies);
+    TDQPrt43 prt;
+    prt.FromDate = from;
+    prt.ToDate = to;
+    prt.Name = name;
+    prt.Table = &m_day;
+    prt.Execute(xRep43Title({TRepScopeKind::Period, {}, {}, from, to}));
+    messages = r.messages.texts;
+    totals = prt.Totals();
+    return r.lines();
+  }
+  xDataSet m_day;
+  QStringList messages;
+  QVector<TDeliverySum> totals;
+  FixedClock clock;
+  printtest::NoPrinters printers;
+  Tables t;
+};
+
+TEST_F(DeliveryPrints, LiveOrdersPerPersonOverTheRange) {
+  copyTemplate("DQPRT#43.txt");
+  const QStringList lines = run("2024.03.01", "2024.03.04");
+  ASSERT_EQ(totals.size(), 3);
+  EXPECT_EQ(totals[0].Name, "");
+  EXPECT_EQ(totals[0].Count, 1);
+  EXPECT_EQ(totals[0].Amount, 3000);
+  EXPECT_EQ(totals[1].Name, "김");
+  EXPECT_EQ(totals[1].Count, 3);
+  EXPECT_EQ(totals[1].Amount, 18000);
+  EXPECT_EQ(totals[2].Name, "이");
+  EXPECT_EQ(totals[2].Count, 1);
+  EXPECT_EQ(totals[2].Amount, 5000);
+  expectGolden(lines, "report43.txt");
+}
+
+TEST_F(DeliveryPrints, TwoCopiesPrintTheSameFigures) {
+  numberedTemplate("DQPRT#43.txt", 14, ".NAME1|.CNT1|.MON1|.NAME2|.CNT2|.CNTALL|.MONALL");
+  const QStringList lines = run("2024.03.01", "2024.03.04", QString(), 2);
+  QStringList sevens;
+  for (const QString& l : lines)
+    if (l.startsWith("07") || l.startsWith("08")) sevens << QString(l.mid(3)).remove(' ');
+  // Three persons fill line 7; the totals come on line 8.
+  const QString seven = "|1|3,000|김|3||";
+  const QString eight = "|||||5|26,000";
+  EXPECT_EQ(sevens, QStringList({seven, eight, seven, eight}));
+}
+
+TEST_F(DeliveryPrints, ExcelRowPerPersonInNameOrder) {
+  copyTemplate("DQPRT#43.txt");
+  TxPageSetupChoice c;
+  c.mode = "EXC";
+  xPushPageSetupChoice(c);
+  ftest::RecordingMessages messages;
+  TDQPrt43 prt;
+  prt.FromDate = "2024.03.01";
+  prt.ToDate = "2024.03.31";
+  prt.Table = &m_day;
+  prt.Execute("x");
+  const QVector<TxSpoolRecord> rows = xReadSpool(xSpoolFilePath());
+  ASSERT_EQ(rows.size(), 4);
+  EXPECT_EQ(xFromCP949(rows[0].joined()), "배달자명||합계금액||건수||");
+  EXPECT_EQ(xFromCP949(rows[1].joined()), "||3000||1||");
+  EXPECT_EQ(xFromCP949(rows[2].joined()), "김||18000||3||");
+  EXPECT_EQ(xFromCP949(rows[3].joined()), "이||5000||1||");
+}
+
+TEST_F(DeliveryPrints, RangesNamesAndColumns) {
+  numberedTemplate("DQPRT#43.txt", 14, ".NAME1|.NAME2|.NAME3|.CNTALL|.MONALL");
+  dayTable("P240331.DBF", {{"박", 700}, {"최", 800}});
+  dayTable("P980101.DBF", {{"정", 100}});
+  struct Case {
+    const char *from, *to, *name;
+    QStringList sevens;  // line 7 after the blanks are removed
+    const char* eight;
+  } cases[] = {
+      {"2024.03.01", "2024.03.04", "홍", {"|||0|0"}, "0|0"},                   // a name that never occurs
+      {"2024.03.01", "2024.03.31", "", {"|김|박||", "이|최||7|27,500"}, "7|27,500"},  // five names: 3 + 2
+      {"2024.03.03", "2024.03.31", "김", {"김|||2|13,000"}, "2|13,000"},
+      {"1990.01.01", "1998.01.01", "", {"정|||1|100"}, "1|100"},  // the search starts at 1998.01.01
+  };
+  for (const Case& c : cases) {
+    const QStringList lines = run(c.from, c.to, QString::fromUtf8(c.name));
+    QStringList sevens;
+    QString eight;
+    for (const QString& l : lines) {
+      if (l.startsWith("07")) sevens << QString(l.mid(3)).remove(' ');
+      if (l.startsWith("08")) eight = QString(l.mid(3)).remove(' ').section('|', 3);
+    }
+    EXPECT_EQ(sevens, c.sevens) << c.from << " " << c.name;
+    EXPECT_EQ(eight, QString::fromUtf8(c.eight)) << c.from << " " << c.name;
+    EXPECT_FALSE(messages.contains(TDQPrt43::NoDataMessage()));
+  }
+  // A month covers its days 01 to 31.
+  QString from, to;
+  xRep43Range(march(), from, to);
+  EXPECT_EQ(from, "2024.03.01");
+  EXPECT_EQ(to, "2024.03.31");
+}
+
+TEST_F(DeliveryPrints, NoDayTableGivesTheMessageAndNoOutput) {
+  copyTemplate("DQPRT#43.txt");
+  for (auto [from, to] : {std::pair{"2024.03.04", "2024.03.01"}, std::pair{"2024.05.01", "2024.05.31"}}) {
+    TextRun r;
+    TDQPrt43 prt;
+    prt.FromDate = from;
+    prt.ToDate = to;
+    prt.Table = &m_day;
+    prt.Execute("x");
+    ASSERT_EQ(r.messages.texts.size(), 1);
+    EXPECT_EQ(r.messages.texts[0], TDQPrt43::NoDataMessage());
+    EXPECT_FALSE(QFileInfo::exists(r.path));
+    xClearPageSetupChoices();
+  }
+}
+
+TEST_F(DeliveryPrints, DamagedDayTableStopsThePrint) {
+  copyTemplate("DQPRT#43.txt");
+  ftest::writeFile(xServerPath() + "/DATA/P240302.DBF", QByteArray("\x03short", 6));
+  const QStringList lines = run("2024.03.01", "2024.03.04");
+  ASSERT_FALSE(messages.isEmpty());
+  EXPECT_TRUE(messages.join("\n").contains("P240302")) << messages.join("\n").toStdString();
+  EXPECT_TRUE(lines.filter("26,000").isEmpty());
+}
+
+// ---- report 8 --------------------------------------------------------------------------
+
+class RegionPrints : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensureTables({"POSTCODE", "DQP"});
+    OpenPostCode(xServerPath(), post, false);
+    for (auto [zip, sido, gugun, dong] :
+         {std::tuple{"135-080", "서울", "강남구", "역삼동"}, std::tuple{"135-081", "서울", "강남구", "역삼1동"},
+          std::tuple{"612-020", "부산", "해운대구", "우동"}})
+      ftest::appendRow(post, {{"ZIPCODE", zip}, {"SIDO", QString::fromUtf8(sido)}, {"GUGUN", QString::fromUtf8(gugun)},
+                              {"DONG", QString::fromUtf8(dong)}});
+    post.setOrderByName("ZIPCODE");
+    addCustomer(t.dqm, 1, {{"KVM01", "가"}, {"KVM31", "135-080"}});
+    addCustomer(t.dqm, 2, {{"KVM01", "나"}, {"KVM31", "135-081"}});
+    addCustomer(t.dqm, 3, {{"KVM01", "다"}, {"KVM31", "612-020"}});
+    addCustomer(t.dqm, 4, {{"KVM01", "라"}});
+    addSale(t.dqh, {"2024.03.02", "12:00", 1, "A001", "짜장", 2, 10000});
+    addSale(t.dqh, {"2024.03.03", "12:00", 2, "A002", "짬뽕", 1, 6000});
+    addSale(t.dqh, {"2024.03.04", "12:00", 1, "A001", "짜장", 1, 5000});
+    addSale(t.dqh, {"2024.03.05", "12:00", 3, "A001", "짜장", 1, 5000});
+    addSale(t.dqh, {"2024.03.06", "12:00", 4, "A002", "짬뽕", 2, 12000});
+    addSale(t.dqh, {"2024.03.07", "12:00", 0, "A002", "짬뽕", 1, 6000});
+    addSale(t.dqh, {"2024.04.01", "12:00", 1, "A001", "짜장", 1, 9000});
+    t.dqm.setOrderByName("KVM05");
+    OpenDQPTable(xServerPath(), dqp, true);
+  }
+  void fill(const TRepScope& scope) {
+    t.dqh.setOrderByName("DQH01");
+    xbase::setQuery(t.dqh.table(), xRep34Filter(scope, ""));
+    xFillRegionTable(t.dqh, t.dqm, post, dqp);
+  }
+  QStringList workRows() {
+    QStringList out;
+    dqp.setOrderByName("DQP01");
+    for (dqp.table().goTop(); !dqp.table().eof(); dqp.table().skip(1))
+      out << QStringLiteral("%1|%2|%3|%4|%5").arg(dqp.fieldText("DQP01").leftJustified(7), dqp.fieldText("DQP03"),
+                                                   dqp.fieldText("DQP04").trimmed(), dqp.fieldText("DQP05").trimmed(),
+                                                   dqp.fieldText("DQP08"));
+    return out;
+  }
+  FixedClock clock;
+  printtest::NoPrinters printers;
+  Tables t;
+  xDataSet post, dqp;
+};
+
+TEST_F(RegionPrints, WorkTablePerPostcodeAndProduct) {
+  fill(march());
+  EXPECT_EQ(workRows(), QStringList({"135-080|짜장|3|15000|역삼동", "135-081|짬뽕|1|6000|역삼1동",
+                                     "612-020|짜장|1|5000|우동", "xxx-   |짬뽕|3|18000|"}));
+  // Another month empties the table first.
+  fill({TRepScopeKind::Month, {}, "2024.04", {}, {}});
+  EXPECT_EQ(workRows(), QStringList({"135-080|짜장|1|9000|역삼동"}));
+  fill({TRepScopeKind::Month, {}, "2024.05", {}, {}});
+  EXPECT_TRUE(workRows().isEmpty());
+}
+
+TEST_F(RegionPrints, PrintEqualsGoldenFileWithItsSubtotals) {
+  copyTemplate("DQPrt#39.txt");
+  fill(march());
+  TextRun r;
+  TDQPrt39 prt;
+  prt.Table = &dqp;
+  dqp.table().goTop();
+  prt.Execute(xRep39Title(march()));
+  const QStringList lines = r.lines();
+  EXPECT_EQ(lines.filter(QRegularExpression("구군 소계 : +4 +21,000")).size(), 1) << lines.join("\n").toStdString();
+  EXPECT_EQ(lines.filter(QRegularExpression("시도 소계 : +4 +21,000")).size(), 1);
+  EXPECT_EQ(lines.filter(QRegularExpression("총 +계 : +8 +44,000")).size(), 1);
+  expectGolden(lines, "report39.txt");
+}
+
+TEST_F(RegionPrints, EmptySelectionPrintsZeroTotals) {
+  numberedTemplate("DQPrt#39.txt", 22, ".SUM_TE|.SUM_TC");
+  fill({TRepScopeKind::Month, {}, "2024.05", {}, {}});
+  TextRun r;
+  TDQPrt39 prt;
+  prt.Table = &dqp;
+  dqp.table().goTop();
+  prt.Execute("x");
+  const QStringList lines = r.lines();
+  EXPECT_EQ(lineNumbers(lines), QList<int>({1, 2, 3, 4, 5, 6, 16, 17, 18, 13, 14, 9, 19, 20, 21, 22}));
+  EXPECT_EQ(lines.filter(QRegularExpression("^20 ")).value(0).remove(' '), "200|0");
+}
+
+}  // namespace

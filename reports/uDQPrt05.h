@@ -1,0 +1,25 @@
+#pragma once
+// Report 4 without a product (TDQPrt05, "DQPrt#05.txt"): every product of
+// DQG.DBF in code order with the quantity and amount of its rows in the
+// filtered sales history (read by a seek on tag DQH04), products without
+// sales included; the totals so far on every page foot (lines 9-12).
+#include "tables/uLibKV.h"
+#include "uDQRepPrint.h"
+
+class TDQPrt05 : public TDQRepPrint {
+ public:
+  TDQPrt05();
+
+ protected:
+  // The walked table is the product table this class opens for the run.
+  xDataSet* ReportTable() const override;
+  void BeforeRun() override;
+  void AfterRun() override;
+  void StartCopy() override { m_qty = m_amount = 0; }
+  void PrintDetail() override;
+  void PrintFooter() override;
+
+ private:
+  mutable xDataSet m_dqg;
+  qint64 m_qty = 0, m_amount = 0;
+};

@@ -1,0 +1,32 @@
+#pragma once
+// The date scope of the report windows without a window: one day, one month
+// or a period (or every date), the filter clause it puts on a date field
+// and the piece of the title that names it.
+//
+// Dates go into the clause as they were typed (the windows do not check
+// them); they enter the expression only as safe literals, so a typed quote
+// can never change what the filter does. An unfilled edit ("    .  .  ")
+// matches no stored date and so selects nothing.
+#include <QString>
+#include <string>
+
+enum class TRepScopeKind { Day, Month, Period, All };
+
+struct TRepScope {
+  TRepScopeKind kind = TRepScopeKind::Day;
+  QString day;    // "YYYY.MM.DD"
+  QString month;  // "YYYY.MM"
+  QString from;   // "YYYY.MM.DD"
+  QString to;     // "YYYY.MM.DD"
+};
+
+// A text as an xBase literal (CP949 bytes inside).
+std::string xRepLiteral(const QString& text);
+// The field's clause: FIELD = "day", substr(FIELD,1,7) = "month" or
+// FIELD >= "from" .and. FIELD <= "to"; `parenthesised` puts each comparison
+// in parentheses. Empty for TRepScopeKind::All.
+std::string xRepDateClause(const TRepScope& scope, const char* field, bool parenthesised = false);
+// Joins two clauses with " .and. " (either may be empty).
+std::string xRepAnd(const std::string& a, const std::string& b);
+// "일별: day", "월별: month", "기간별: from ~ to"; empty for All.
+QString xRepScopeTitle(const TRepScope& scope);
