@@ -19,21 +19,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "PeerMessages.h"
 #include "settings/xIniFile.h"
 #include "text/xClock.h"
 #include "uDQDayBoard.h"
-#include "widgets/xMessageSeam.h"
 
 namespace {
-
-class StderrMessages : public TxMessageHandler {
- public:
-  void message(const QString& text) override { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
-  bool messageYN(const QString& text) override {
-    message(text);
-    return false;
-  }
-};
 
 QString orDash(const QString& s) { return s.trimmed().isEmpty() ? QStringLiteral("-") : s.trimmed(); }
 
@@ -71,7 +62,7 @@ int runWatch(const QString& root, const QDate& date, const QStringList& rest) {
   }
   // The board's day is the watched day, at this PC's time of day.
   xSetClock([date] { return QDateTime(date, QTime::currentTime()); });
-  StderrMessages messages;
+  StderrMessages messages(false);
   xSetMessageHandler(&messages);
   BoardModel board;
   board.open();

@@ -30,15 +30,7 @@ using road::kRoadDay;
 
 namespace {
 
-// Key presses that carry text (Hangul too, which QTest::keyClicks cannot send).
-void keys(QWidget* w, const QString& text) {
-  for (const QChar c : text) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(w, &release);
-  }
-}
+void keys(QWidget* w, const QString& text) { otest::typeKeys(w, text); }
 void enter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
 // The field takes the focus with its text selected, as Tab leaves it, and the text is typed.
 void type(TxEdit* e, const QString& text) {
@@ -49,18 +41,7 @@ void type(TxEdit* e, const QString& text) {
 
 QString artefact(const char* name) { return QString::fromStdString(odtest::artefactDir()) + "/" + name; }
 
-// One row of a table by a tag's key.
-struct Row {
-  xDataSet ds;
-  bool found = false;
-  Row(const QString& opener, const QString& tag, const QString& key, const QString& dayKey = QString()) {
-    xCallOpener(opener, xServerPath(), ds, false, false, dayKey);
-    ds.setOrderByName(tag);
-    found = ds.seek(key) && !ds.table().eof();
-  }
-  QString operator[](const char* f) const { return ds.fieldText(QString::fromLatin1(f)); }
-  qint64 n(const char* f) const { return static_cast<qint64>(ds.table().number(f)); }
-};
+using Row = otest::TableRow;
 
 // Runs a command; its standard output, and its exit status in `rc`.
 std::string run(const std::string& cmd, int& rc) {
