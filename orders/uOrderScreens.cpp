@@ -4,6 +4,7 @@
 #include "uDQDay.h"
 #include "uDQDayPrint.h"
 #include "uDQDaySet.h"
+#include "uDQGoogs.h"
 #include "uDQDayRepair.h"
 #include "uMenuScreens.h"
 #include "uDQDayMenu.h"
@@ -16,4 +17,5 @@ void RegisterOrderScreens() {
   RegisterDeliveryScreens();
   RegisterReceiptPrinting();
   RegisterOrderEntryScreens();
+  RegisterProductScreens();
 }

@@ -6,6 +6,7 @@
 //   orders_peer <data root> <YYYY.MM.DD> cancel <record no>
 //   orders_peer <data root> <YYYY.MM.DD> deliver <record no> <person> <unpaid>
 //   orders_peer <data root> <YYYY.MM.DD> pay <DQS record no> <amount>
+//   orders_peer <data root> <YYYY.MM.DD> watch <interval ms> <ticks>   (peer_watch.cpp)
 //
 // Prints the record number it wrote (append) and exits 0; exits 2 on bad
 // arguments and 1 when the table refused.
@@ -23,6 +24,8 @@
 
 // The order-entry verbs (peer_entry.cpp).
 bool runEntryVerb(const QString& verb, const QString& root, const QDate& date, const QStringList& rest, int& rc);
+// Another PC's board ticking on the data root (peer_watch.cpp).
+int runWatch(const QString& root, const QDate& date, const QStringList& rest);
 
 namespace {
 
@@ -32,7 +35,8 @@ int usage() {
                "orders_peer <data root> <YYYY.MM.DD> stamp <record no> <HH:MM>\n"
                "orders_peer <data root> <YYYY.MM.DD> cancel <record no>\n"
                "orders_peer <data root> <YYYY.MM.DD> deliver <record no> <person> <unpaid>\n"
-               "orders_peer <data root> <YYYY.MM.DD> pay <DQS record no> <amount>\n");
+               "orders_peer <data root> <YYYY.MM.DD> pay <DQS record no> <amount>\n"
+               "orders_peer <data root> <YYYY.MM.DD> watch <interval ms> <ticks>\n");
   return 2;
 }
 
@@ -90,6 +94,10 @@ int main(int argc, char** argv) {
   const QString verb = args.at(2);
   const QStringList rest = args.mid(3);
   if (!date.isValid()) return usage();
+  if (verb == QLatin1String("watch")) {
+    const int rc = runWatch(root, date, rest);
+    return rc == 2 ? usage() : rc;
+  }
   try {
     QDir().mkpath(root + QStringLiteral("/DATA"));
     xDataSet day, guests, history;

@@ -22,18 +22,9 @@
 #include "tables/uLibDQ.h"
 #include "text/xClock.h"
 #include "text/xText.h"
-#include "widgets/xMessageSeam.h"
+#include "PeerMessages.h"
 
 namespace {
-
-class StderrMessages : public TxMessageHandler {
- public:
-  void message(const QString& text) override { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
-  bool messageYN(const QString& text) override {
-    message(text);
-    return true;
-  }
-};
 
 void waitForLine() {
   char buf[16];
@@ -44,7 +35,7 @@ int save(const QString& root, const QDate& date, const QStringList& a) {
   if (a.size() < 3) return 2;
   const bool fresh = a.at(0) == QLatin1String("new");
   const int count = a.at(1).toInt();
-  StderrMessages messages;
+  StderrMessages messages(true);
   xSetMessageHandler(&messages);
   for (int i = 1; i <= count; ++i) {
     OrderDraft d;

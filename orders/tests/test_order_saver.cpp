@@ -46,18 +46,7 @@ QStringList dumpAll() {
   return all;
 }
 
-// The row of a key in a table's tag, as a field reader.
-struct Row {
-  xDataSet ds;
-  bool found = false;
-  Row(const QString& opener, const QString& tag, const QString& key, const QString& dayKey = QString()) {
-    xCallOpener(opener, xServerPath(), ds, false, false, dayKey);
-    ds.setOrderByName(tag);
-    found = ds.seek(key);
-  }
-  QString operator[](const char* f) const { return ds.fieldText(QString::fromLatin1(f)); }
-  qint64 n(const char* f) const { return static_cast<qint64>(ds.table().number(f)); }
-};
+using Row = otest::TableRow;
 
 void addCaller(const QString& key) {
   ensureRoot();

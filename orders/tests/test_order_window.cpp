@@ -48,15 +48,7 @@ void closeWindow(QPointer<TFormDQDayMenu>& w) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Key presses that carry text (Hangul too, which QTest::keyClicks cannot send).
-void keys(QWidget* w, const QString& text) {
-  for (const QChar c : text) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(w, &release);
-  }
-}
+void keys(QWidget* w, const QString& text) { otest::typeKeys(w, text); }
 
 // Types into an edit as the user does: focus, everything selected, text.
 void type(TxEdit* e, const QString& text) {

@@ -1,0 +1,20 @@
+#pragma once
+// The message seam of orders_peer: every message and question goes to the
+// standard error stream; questions get `answer`.
+#include <QString>
+#include <cstdio>
+
+#include "widgets/xMessageSeam.h"
+
+class StderrMessages : public TxMessageHandler {
+ public:
+  explicit StderrMessages(bool answer) : answer_(answer) {}
+  void message(const QString& text) override { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
+  bool messageYN(const QString& text) override {
+    message(text);
+    return answer_;
+  }
+
+ private:
+  bool answer_;
+};
