@@ -227,21 +227,42 @@ void TDQPrtFrame::Execute(const QString& title) {
     runList();
 }
 
+namespace {
+
+// What both runners take from the row and the caller's flags.
+template <typename Runner>
+void setUpRunner(Runner& run, const TDQPrtSpec& spec, const QString& title, xDataSet* table, bool rangeChoice,
+                 bool fromStart) {
+  run.Title = title;
+  run.FormName = spec.FormName;
+  run.Table = table && table->active() ? &table->table() : nullptr;
+  run.Landscape = spec.Landscape;
+  run.FontSize = spec.FontSize;
+  run.LPI = spec.LPI;
+  run.CPI = spec.CPI;
+  run.NoPreview = spec.NoPreview;
+  run.OwnOutput = spec.CallbacksOnly;
+  run.RangeFree = spec.RangeFixed ? false : rangeChoice;
+  run.FromStart = fromStart;
+}
+
+// Points `slot` at the runner while it runs.
+template <typename Runner>
+void runWith(Runner& run, Runner*& slot) {
+  slot = &run;
+  struct Reset {
+    Runner*& p;
+    ~Reset() { p = nullptr; }
+  } reset{slot};
+  run.Execute();
+}
+
+}  // namespace
+
 void TDQPrtFrame::runList() {
   TxDBReport run;
-  run.Title = m_title;
-  run.FormName = m_spec.FormName;
+  setUpRunner(run, m_spec, m_title, ReportTable(), RangeChoice, FromStart);
   run.FooterLines = m_spec.FooterLines;
-  xDataSet* table = ReportTable();
-  run.Table = table && table->active() ? &table->table() : nullptr;
-  run.Landscape = m_spec.Landscape;
-  run.FontSize = m_spec.FontSize;
-  run.LPI = m_spec.LPI;
-  run.CPI = m_spec.CPI;
-  run.NoPreview = m_spec.NoPreview;
-  run.OwnOutput = m_spec.CallbacksOnly;
-  run.RangeFree = m_spec.RangeFixed ? false : RangeChoice;
-  run.FromStart = FromStart;
   run.OnStart = [this] {
     Page = 1;
     Seq = 0;
@@ -252,36 +273,15 @@ void TDQPrtFrame::runList() {
   run.OnPageFooter = [this] { PrintFooter(); };
   if (m_spec.EndTest) run.OnLastPageBreak = [this] { return CheckRoom(); };
   if (m_spec.NextPass) run.OnNextTable = [this] { return NextTable(); };
-  m_list = &run;
-  struct Reset {
-    TxDBReport*& p;
-    ~Reset() { p = nullptr; }
-  } reset{m_list};
-  run.Execute();
+  runWith(run, m_list);
 }
 
 void TDQPrtFrame::runForm() {
   TxDBReport2 run;
-  run.Title = m_title;
-  run.FormName = m_spec.FormName;
-  xDataSet* table = ReportTable();
-  run.Table = table && table->active() ? &table->table() : nullptr;
-  run.Landscape = m_spec.Landscape;
-  run.FontSize = m_spec.FontSize;
-  run.LPI = m_spec.LPI;
-  run.CPI = m_spec.CPI;
-  run.NoPreview = m_spec.NoPreview;
-  run.OwnOutput = m_spec.CallbacksOnly;
-  run.RangeFree = m_spec.RangeFixed ? false : RangeChoice;
-  run.FromStart = FromStart;
+  setUpRunner(run, m_spec, m_title, ReportTable(), RangeChoice, FromStart);
   run.OnBeforeRecord = [this] { BeforeRecord(); };
   run.OnRecord = [this] { PrintRecord(); };
-  m_formRun = &run;
-  struct Reset {
-    TxDBReport2*& p;
-    ~Reset() { p = nullptr; }
-  } reset{m_formRun};
-  run.Execute();
+  runWith(run, m_formRun);
 }
 
 TxPrtOn& TDQPrtFrame::Job() const {

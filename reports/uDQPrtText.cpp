@@ -20,6 +20,20 @@ TDQPrtSpec textSpec(const QString& file, const QString& formName) {
 
 void add(TFillList& f, const QString& token, const QString& value) { f.push_back({token, value, QString()}); }
 
+// ".D08", ".D09", ".D10", ".D1A", ".D1B"; the order list puts ".D10_06"
+// (the amount in ten places) before ".D10" and gives ".D10" six digits.
+void addAmounts(TFillList& f, const xDataSet& day, bool orderList) {
+  const QString money = QStringLiteral("99,999,999");
+  const QString small = QStringLiteral("999,999");
+  const qint64 amount = xDQNum(day, "DQD10");
+  add(f, QStringLiteral(".D08"), xDQMask(xDQNum(day, "DQD08"), money));
+  add(f, QStringLiteral(".D09"), xDQMask(xDQNum(day, "DQD09"), QStringLiteral("99")));
+  if (orderList) add(f, QStringLiteral(".D10_06"), xDQMask(amount, money));
+  add(f, QStringLiteral(".D10"), xDQMask(amount, orderList ? small : money));
+  add(f, QStringLiteral(".D1A"), xDQMask(xDQNum(day, "DQD1A"), small));
+  add(f, QStringLiteral(".D1B"), xDQMask(xDQNum(day, "DQD1B"), small));
+}
+
 // ".D1C" to ".D1H" and ".DK1", trimmed.
 void addRemarks(TFillList& f, const xDataSet& day) {
   for (char c = 'C'; c <= 'H'; ++c) {
@@ -53,11 +67,7 @@ void TDQPrtC4::PrintDetail() {
   TFillList f;
   add(f, QStringLiteral(".SEQ"), xDQInt(xDQNum(day, "DQD00"), 4));
   for (int i = 0; i <= 7; ++i) add(f, QStringLiteral(".D0%1").arg(i), trimmedField(day, i));
-  add(f, QStringLiteral(".D08"), xDQMask(xDQNum(day, "DQD08"), QStringLiteral("99,999,999")));
-  add(f, QStringLiteral(".D09"), xDQMask(xDQNum(day, "DQD09"), QStringLiteral("99")));
-  add(f, QStringLiteral(".D10"), xDQMask(xDQNum(day, "DQD10"), QStringLiteral("99,999,999")));
-  add(f, QStringLiteral(".D1A"), xDQMask(xDQNum(day, "DQD1A"), QStringLiteral("999,999")));
-  add(f, QStringLiteral(".D1B"), xDQMask(xDQNum(day, "DQD1B"), QStringLiteral("999,999")));
+  addAmounts(f, day, false);
   addRemarks(f, day);
   for (int k = 3; k <= 6; ++k) TextLine(k, f);
 }
@@ -76,15 +86,10 @@ void TDQPrtD4::PrintDetail() {
   add(f, QStringLiteral(".SEQ"), xDQInt(xDQNum(day, "DQD00"), 3));
   add(f, QStringLiteral(".D00"), trimmedField(day, 0));
   add(f, QStringLiteral(".D01"), trimmedField(day, 1));
-  // The longer placeholders first: ".D02_22" before ".D02", ".D10_06" before ".D10".
+  // The longer placeholders first: ".D02_22" before ".D02" (".D10_06" likewise).
   add(f, QStringLiteral(".D02_22"), xSplitWidth(xDQAsRead(day, "DQD02"), 1, 22).part);
   for (int i = 2; i <= 7; ++i) add(f, QStringLiteral(".D0%1").arg(i), trimmedField(day, i));
-  add(f, QStringLiteral(".D08"), xDQMask(xDQNum(day, "DQD08"), QStringLiteral("99,999,999")));
-  add(f, QStringLiteral(".D09"), xDQMask(xDQNum(day, "DQD09"), QStringLiteral("99")));
-  add(f, QStringLiteral(".D10_06"), xDQMask(xDQNum(day, "DQD10"), QStringLiteral("99,999,999")));
-  add(f, QStringLiteral(".D10"), xDQMask(xDQNum(day, "DQD10"), QStringLiteral("999,999")));
-  add(f, QStringLiteral(".D1A"), xDQMask(xDQNum(day, "DQD1A"), QStringLiteral("999,999")));
-  add(f, QStringLiteral(".D1B"), xDQMask(xDQNum(day, "DQD1B"), QStringLiteral("999,999")));
+  addAmounts(f, day, true);
   addRemarks(f, day);
   TextLine(3, f);
 }

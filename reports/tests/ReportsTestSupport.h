@@ -15,6 +15,7 @@
 #include "FoundationTestSupport.h"
 #include "TestHome.h"
 #include "print/xPageSetupSeam.h"
+#include "print/xPrtOn.h"
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
 #include "tables/uLibKV.h"
@@ -126,6 +127,27 @@ inline QStringList textLines(const QString& path) {
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
   return lines;
 }
+
+// Compares with a committed golden file in the fixtures; the output is kept
+// in the artefact folder for a look.
+inline void expectGolden(const QByteArray& actual, const QString& golden) {
+  ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/" + golden, actual);
+  const QByteArray expected = ftest::readFile(QStringLiteral(REPORTS_FIXTURES) + "/" + golden);
+  EXPECT_FALSE(expected.isEmpty()) << golden.toStdString();
+  EXPECT_EQ(actual, expected) << golden.toStdString() << "\n" << xFromCP949(actual).toStdString();
+}
+
+// No printer installed while a test runs (the page geometry is the default
+// one); queued page set-up choices are dropped afterwards.
+class NoPrinterTest : public ::testing::Test {
+ protected:
+  void SetUp() override { xSetInstalledPrintersForTest(&none_); }
+  void TearDown() override {
+    xSetInstalledPrintersForTest(nullptr);
+    xClearPageSetupChoices();
+  }
+  QStringList none_;
+};
 
 // Every line trimmed on the right.
 inline QStringList rtrimmed(const QStringList& lines) {

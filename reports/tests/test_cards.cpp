@@ -48,15 +48,7 @@ QString hangul(int chars) { return QString(chars, QChar(0xAC00)); }
 
 }  // namespace
 
-class Cards : public ::testing::Test {
- protected:
-  void SetUp() override { xSetInstalledPrintersForTest(&none_); }
-  void TearDown() override {
-    xSetInstalledPrintersForTest(nullptr);
-    xClearPageSetupChoices();
-  }
-  QStringList none_;
-};
+using Cards = NoPrinterTest;
 
 TEST_F(Cards, TheFullCardPrintsFamilyReceivableAndTheMemoCutWithoutSplitting) {
   xFixedClock clock(kNow);

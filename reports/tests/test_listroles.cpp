@@ -241,15 +241,7 @@ void prepare(const Case& c) {
 
 }  // namespace
 
-class ListRoles : public ::testing::Test {
- protected:
-  void SetUp() override { xSetInstalledPrintersForTest(&none_); }
-  void TearDown() override {
-    xSetInstalledPrintersForTest(nullptr);
-    xClearPageSetupChoices();
-  }
-  QStringList none_;
-};
+using ListRoles = NoPrinterTest;
 
 TEST_F(ListRoles, AMultiPageDayFollowsTheLineRolesOfEachClass) {
   xFixedClock clock(kNow);

@@ -40,14 +40,6 @@ void answerScope(const QString& name, bool sumOK = false, bool spcOK = false) {
   });
 }
 
-// Compares with a committed golden file; the output is kept in the
-// artefact folder for a look.
-void expectGolden(const QByteArray& actual, const QString& golden) {
-  ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/" + golden, actual);
-  const QByteArray expected = ftest::readFile(QStringLiteral(REPORTS_FIXTURES) + "/" + golden);
-  EXPECT_FALSE(expected.isEmpty()) << golden.toStdString();
-  EXPECT_EQ(actual, expected) << golden.toStdString() << "\n" << xFromCP949(actual).toStdString();
-}
 
 const QDateTime kNow(kDay, QTime(13, 0));
 

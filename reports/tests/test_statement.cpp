@@ -219,15 +219,7 @@ int lastLineOf(const QVector<At>& v) { return static_cast<int>(std::floor(v.last
 
 }  // namespace
 
-class StatementForms : public ::testing::Test {
- protected:
-  void SetUp() override { xSetInstalledPrintersForTest(&none_); }
-  void TearDown() override {
-    xSetInstalledPrintersForTest(nullptr);
-    xClearPageSetupChoices();
-  }
-  QStringList none_;
-};
+using StatementForms = NoPrinterTest;
 
 TEST_F(StatementForms, TheOlderFormPutsEveryTextWhereItsLayoutSays) {
   xFixedClock clock(kNow);

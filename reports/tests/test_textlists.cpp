@@ -49,12 +49,6 @@ void answerScope(const QString& name, bool sumOK, bool spcOK) {
   });
 }
 
-void expectGolden(const QByteArray& actual, const QString& golden) {
-  ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/" + golden, actual);
-  const QByteArray expected = ftest::readFile(QStringLiteral(REPORTS_FIXTURES) + "/" + golden);
-  EXPECT_FALSE(expected.isEmpty()) << golden.toStdString();
-  EXPECT_EQ(actual, expected) << golden.toStdString();
-}
 
 // A placeholder left in the text: "." and a capital letter.
 QStringList leftovers(const QByteArray& bytes) {
