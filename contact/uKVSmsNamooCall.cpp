@@ -134,7 +134,8 @@ void TFormKVSmsNamooCall::showEvent(QShowEvent* e) {
   PresetReservation();
   // The kept values come back as they were typed.
   const xIniFile kept(stringIni());
-  if (!m_groupList) xEditFrom->setText(kept.value(kSection, QStringLiteral("SENDFROM"), QStringLiteral("_")));
+  // Nothing kept yet: an empty sender (not the placeholder "_").
+  if (!m_groupList) xEditFrom->setText(kept.value(kSection, QStringLiteral("SENDFROM"), QString()));
   LabelCost->setText(QStringLiteral("0"));
   LabelCount->setText(QStringLiteral("0"));
   SpeedButtonCashRefer->setEnabled(false);

@@ -408,3 +408,15 @@ TEST_F(MSoftTest, MessageLinesAreKeptAtCloseAndRestoredAtShow) {
     EXPECT_EQ(back[249], QStringLiteral("줄249"));
   }
 }
+
+TEST(MSoftPages, EveryQueryValueEncodedAndNoPageWithoutAHost) {
+  MSoftClient c;
+  c.sid = QStringLiteral("가게 1&x");
+  c.spw = QStringLiteral("p+w=");
+  EXPECT_TRUE(c.PaymentUrl().isEmpty());
+  EXPECT_TRUE(c.LoginPageUrl().isEmpty());
+  c.Host = QStringLiteral("http://sms.example.com/");
+  EXPECT_EQ(c.PaymentUrl(), QStringLiteral("http://sms.example.com/payment/pay1.asp?sId=%b0%a1%b0%d4+1%26x"));
+  EXPECT_EQ(c.LoginPageUrl(),
+            QStringLiteral("http://sms.example.com/user/login.asp?sId=%b0%a1%b0%d4+1%26x&spw=p%2bw%3d"));
+}
