@@ -22,7 +22,6 @@
 #include "shell/xHandOff.h"
 #include "shell/xSMS.h"
 #include "tables/uLibDQ.h"
-#include "tables/xNavigator.h"
 #include "tables/xTableModel.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
@@ -347,21 +346,7 @@ TFormDQBDMain::TFormDQBDMain(QWidget* parent) : QWidget(parent, Qt::Window) {
   fields->addWidget(new QLabel(QStringLiteral("메    모"), this), 3, 0);
   fields->addWidget(EditMemo, 3, 1);
   auto* nav = new QHBoxLayout;
-  const struct {
-    const char* caption;
-    xNavStep step;
-  } steps[] = {{"|<", xNavStep::First}, {"<", xNavStep::Prior}, {">", xNavStep::Next}, {">|", xNavStep::Last}};
-  for (const auto& s : steps) {
-    QPushButton* b = button(s.caption);
-    const xNavStep step = s.step;
-    connect(b, &QPushButton::clicked, this, [this, step] {
-      if (!m_dqb.active() || m_mode != Mode::Viewing) return;
-      xNavigate(m_dqb.table(), step);
-      Model->syncCurrent();
-      showRow();
-    });
-    nav->addWidget(b);
-  }
+  xAddNavigatorButtons(this, nav, m_dqb, Model, [this] { return m_mode == Mode::Viewing; }, [this] { showRow(); });
   nav->addWidget(LabelPosition);
   nav->addStretch();
   auto* left = new QVBoxLayout;

@@ -19,7 +19,6 @@
 #include "settings/xSettings.h"
 #include "shell/xHandOff.h"
 #include "tables/uLibDQ.h"
-#include "tables/xNavigator.h"
 #include "tables/xTableModel.h"
 #include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
@@ -247,21 +246,7 @@ TFormDQGoods::TFormDQGoods(QWidget* parent) : QWidget(parent, Qt::Window) {
       this);
 
   auto* nav = new QHBoxLayout;
-  const struct {
-    const char* caption;
-    xNavStep step;
-  } steps[] = {{"|<", xNavStep::First}, {"<", xNavStep::Prior}, {">", xNavStep::Next}, {">|", xNavStep::Last}};
-  for (const auto& s : steps) {
-    QPushButton* b = button(s.caption);
-    const xNavStep step = s.step;
-    connect(b, &QPushButton::clicked, this, [this, step] {
-      if (!m_dqg.active() || m_mode != Mode::Viewing) return;
-      xNavigate(m_dqg.table(), step);
-      Model->syncCurrent();
-      showRow();
-    });
-    nav->addWidget(b);
-  }
+  xAddNavigatorButtons(this, nav, m_dqg, Model, [this] { return m_mode == Mode::Viewing; }, [this] { showRow(); });
   nav->addWidget(LabelPosition = new QLabel(this));
   nav->addStretch();
   auto* left = new QVBoxLayout;

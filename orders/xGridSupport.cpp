@@ -1,10 +1,14 @@
 #include "xGridSupport.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableView>
 
 #include "settings/xSettings.h"
+#include "tables/uLibKV.h"
+#include "tables/xNavigator.h"
 #include "tables/xTableModel.h"
 #include "widgets/uFontChange.h"
 
@@ -50,4 +54,25 @@ xListGrid xMakeListGrid(QWidget* owner, const QString& layoutKey) {
   g.grid->setItemDelegate(g.colors);
   xAddGridFontMenu(g.grid, layoutKey);
   return g;
+}
+
+void xAddNavigatorButtons(QWidget* owner, QHBoxLayout* row, xDataSet& ds, xTableModel* model,
+                          const std::function<bool()>& canMove, const std::function<void()>& moved) {
+  const struct {
+    const char* caption;
+    xNavStep step;
+  } steps[] = {{"|<", xNavStep::First}, {"<", xNavStep::Prior}, {">", xNavStep::Next}, {">|", xNavStep::Last}};
+  for (const auto& s : steps) {
+    auto* b = new QPushButton(QString::fromUtf8(s.caption), owner);
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    const xNavStep step = s.step;
+    QObject::connect(b, &QPushButton::clicked, owner, [&ds, model, canMove, moved, step] {
+      if (!ds.active() || !canMove()) return;
+      xNavigate(ds.table(), step);
+      model->syncCurrent();
+      moved();
+    });
+    row->addWidget(b);
+  }
 }

@@ -5,10 +5,13 @@
 #include <QColor>
 #include <QHash>
 #include <QStyledItemDelegate>
+#include <functional>
 
+class QHBoxLayout;
 class QMenu;
 class QTableView;
 class QWidget;
+class xDataSet;
 class xTableModel;
 
 class TColumnColorDelegate : public QStyledItemDelegate {
@@ -42,3 +45,9 @@ xListGrid xMakeListGrid(QWidget* owner, const QString& layoutKey);
 
 // Pale blue of marked columns (RGB 218, 237, 250).
 QColor xPaleBlue();
+
+// The navigator of a master screen: "|<", "<", ">", ">|" added to `row`.
+// A click moves `ds` (when it is open and `canMove()` says so), tells
+// `model` and calls `moved()`.
+void xAddNavigatorButtons(QWidget* owner, QHBoxLayout* row, xDataSet& ds, xTableModel* model,
+                          const std::function<bool()>& canMove, const std::function<void()>& moved);
