@@ -212,6 +212,10 @@ QString xDMNothingSelectedText() {
   return QStringLiteral("인쇄로 선택된 자료가 하나도 없으므로\r라벨을 인쇄할 수 없습니다.\r\r확인후 다시 작업하십시요.!");
 }
 
+QString xDMNoLabelsText() {
+  return QStringLiteral("인쇄할 라벨이 없습니다.\r\r우편물(D.M) 수신구분이 지정된 자료만 라벨이 인쇄됩니다.");
+}
+
 // ---- page -------------------------------------------------------------------------------
 
 TDMPageMetrics TDMPageMetrics::of(int heightDots, int widthDots, int dpiY, int dpiX) {

@@ -104,6 +104,8 @@ QStringList xSenderLines(const TDMInformation& s, const TPaperData& paper);
 
 // "인쇄로 선택된 자료가 하나도 없으므로 ..." of an empty F9 selection.
 QString xDMNothingSelectedText();
+// A print that placed no label (every record's address kind blank or "0").
+QString xDMNoLabelsText();
 
 // ---- page -------------------------------------------------------------------------------
 

@@ -49,14 +49,14 @@ QString sample(const TPaperData& p, bool sender, int kind) {
     switch (kind) {
       case 0: return QStringLiteral("서울특별시 중구 세종대로 110");
       case 1: return QStringLiteral("오더빌딩 3층");
-      case 2: return QStringLiteral("오더데스크") + p.FromIs;
+      case 2: return QStringLiteral("오더데스크 ") + p.FromIs.trimmed();
       default: return QStringLiteral("1 0 0 - 7 4 4");
     }
   }
   switch (kind) {
     case 0: return QStringLiteral("서울특별시 강남구 역삼동");
     case 1: return QStringLiteral("123-45 번지 한빛빌딩 5층");
-    case 2: return QStringLiteral("홍길동 과장") + p.ToIs;
+    case 2: return QStringLiteral("홍길동 과장 ") + p.ToIs.trimmed();
     default: return QStringLiteral("1 3 2 - 9 2 0");
   }
 }
@@ -371,7 +371,10 @@ void TFormKVDM::Print(char kind) {
     xMessage(QStringLiteral("프린터로 인쇄를 시작할 수 없습니다."));
     return;
   }
-  if (placed < 0) xMessage(xDMNothingSelectedText());
+  if (placed < 0)
+    xMessage(xDMNothingSelectedText());
+  else if (placed == 0 && !stat.Cancelled)
+    xMessage(xDMNoLabelsText());
 }
 
 void TFormKVDM::Settings() {

@@ -492,23 +492,14 @@ void TFormDQAuto::restoreFilter(uint32_t rec) {
   guests().table().goTo(rec);
 }
 
-void TFormDQAuto::PrintCards() {
-  if (!guests().active()) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+void TFormDQAuto::detachedFromGrid(const std::function<void(uint32_t rec)>& work) {
   const QList<xGridColumn> columns = model()->columns();
-  model()->setTable(nullptr, columns);
   const uint32_t rec = guests().table().recNo();
-  const bool marked = applyMarkedFilter(rec);
-  QApplication::restoreOverrideCursor();
-  TDQPrtF0 print;
-  print.RangeFrom = Scope.FDate;
-  print.RangeTo = Scope.TDate;
-  print.Table = &guests().table();
-  print.Slots = &m_dqa;
-  print.RangeFree = true;
-  print.FromStart = marked;
+  // The grid lets go of the table while the work moves through it; the
+  // list's filter, record and grid come back afterwards, also after an error.
+  model()->setTable(nullptr, columns);
   try {
-    print.Execute(QStringLiteral("주문예정명단 ") + LabelTitle->text());
+    work(rec);
   } catch (...) {
     restoreFilter(rec);
     model()->setTable(&guests().table(), columns);
@@ -519,10 +510,25 @@ void TFormDQAuto::PrintCards() {
   model()->syncCurrent();
 }
 
+void TFormDQAuto::PrintCards() {
+  if (!guests().active()) return;
+  detachedFromGrid([this](uint32_t rec) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool marked = applyMarkedFilter(rec);
+    QApplication::restoreOverrideCursor();
+    TDQPrtF0 print;
+    print.RangeFrom = Scope.FDate;
+    print.RangeTo = Scope.TDate;
+    print.Table = &guests().table();
+    print.Slots = &m_dqa;
+    print.RangeFree = true;
+    print.FromStart = marked;
+    print.Execute(QStringLiteral("주문예정명단 ") + LabelTitle->text());
+  });
+}
+
 void TFormDQAuto::PrintLabels() {
   if (!guests().active()) return;
-  const QList<xGridColumn> columns = model()->columns();
-  const uint32_t rec = guests().table().recNo();
   TxDM dm;
   dm.Table = &guests();
   dm.Filter = xMarkedFilter(Mark, FilterCount > 0);
@@ -532,18 +538,7 @@ void TFormDQAuto::PrintLabels() {
   dm.Address2 = QStringLiteral("KVM33");
   dm.Name = QStringLiteral("KVM01");
   dm.Number = QStringLiteral("KVM05");
-  // The grid lets go of the table while the label window moves through it.
-  model()->setTable(nullptr, columns);
-  try {
-    dm.Show(this);
-  } catch (...) {
-    restoreFilter(rec);
-    model()->setTable(&guests().table(), columns);
-    throw;
-  }
-  restoreFilter(rec);
-  model()->setTable(&guests().table(), columns);
-  model()->syncCurrent();
+  detachedFromGrid([&](uint32_t) { dm.Show(this); });
   ShowPosition();
 }
 

@@ -9,6 +9,7 @@
 // customer and the five slots. Reminder cards, DM labels, the Excel list,
 // an SMS to the current customer and the re-order dialog hang on it.
 #include <QDialog>
+#include <functional>
 
 #include "orderlib/uLibDQPrt.h"
 #include "xDQAutoSelect.h"
@@ -105,5 +106,7 @@ class TFormDQAuto : public TFormDQListBase {
   // it is in force), false when the list's own filter and record were put back.
   bool applyMarkedFilter(uint32_t rec);
   void restoreFilter(uint32_t rec);
+  // Runs `work` (given the current record) with the grid detached from the table.
+  void detachedFromGrid(const std::function<void(uint32_t rec)>& work);
   xDataSet m_dqa;
 };

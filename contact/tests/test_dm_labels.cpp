@@ -528,6 +528,13 @@ TEST(DMWindow, F9WithNothingSelectedSaysSoAndLeavesTheTableAsItWas) {
   EXPECT_EQ(g.ds.table().recNo(), 3u);
   EXPECT_FALSE(canvas.began());
   EXPECT_EQ(xPageSetupChoicesLeft(), 0);
+  // A selection whose address kinds are all blank or "0" prints nothing and says so.
+  msgs.texts.clear();
+  for (int i = 0; i < 2; ++i) g.add(i ? "0" : "", QStringLiteral("라%1").arg(i), "0042");
+  xPushPageSetupChoice(choice);
+  QTest::keyClick(&f, Qt::Key_F9);
+  EXPECT_EQ(msgs.texts, QStringList({xDMNoLabelsText()}));
+  EXPECT_FALSE(canvas.began());
   f.reject();
 }
 
@@ -557,6 +564,21 @@ TEST(DMWindow, ClosingWritesEveryPaperAndThePaperNumber) {
   EXPECT_EQ(ini.value("L25", "AIROK", "?"), "Y");
   EXPECT_EQ(ini.value("FRE", "FROMIS", "?"), "보냄");
   EXPECT_EQ(ini.sections().size(), kDMPaperCount + 1);
+}
+
+TEST(DMWindow, F10OpensTheSenderWindowAndItsSaveIsReadAgain) {
+  Guests g;
+  TFormKVDM f;
+  f.Request = oneSet(g.ds);
+  f.show();
+  EXPECT_EQ(f.Sender.Addr1, "_");
+  ftest::whenModal<TFormKVDMSet>([](TFormKVDMSet* d) {
+    d->xEditUser_Addr1->setText("서울 중구 세종대로 110");
+    QTest::keyClick(d, Qt::Key_F12);
+  });
+  QTest::keyClick(&f, Qt::Key_F10);
+  EXPECT_EQ(f.Sender.Addr1, "서울 중구 세종대로 110");
+  f.reject();
 }
 
 TEST(DMWindow, SevenMarkedCustomersOnL35GiveOnePdfPageInThreeColumns) {
