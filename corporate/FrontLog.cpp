@@ -1,6 +1,10 @@
 #include "FrontLog.h"
 
 #include <QRegularExpression>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 
 #include "Filter.h"
@@ -35,22 +39,67 @@ FrontFilter xFrontConditionFilter(xbase::Table& t, const xbase::Condition& c) {
   return [e](const xbase::RecordView& r) { return e->isTrue(r); };
 }
 
+namespace {
+// The memo file mapped read-only for a scan: a pointer of a record is read
+// in place (no copy, no system call); a memo beyond the mapped length (one
+// another PC added since) maps the file again.
+class MemoMap {
+ public:
+  explicit MemoMap(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) { remap(); }
+  ~MemoMap() {
+    unmap();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  MemoMap(const MemoMap&) = delete;
+  MemoMap& operator=(const MemoMap&) = delete;
+
+  // The memo text of a 10-byte pointer; empty for none or a bad pointer.
+  std::string_view text(std::string_view ptr) {
+    if (ptr.size() != 10) return {};
+    auto* p = reinterpret_cast<const unsigned char*>(ptr.data());
+    if (ptr.find_first_not_of(' ') == std::string_view::npos) return {};
+    const uint64_t block = uint64_t(p[0] | (p[1] << 8)) * 8;
+    const uint64_t len = uint64_t(p[2]) | uint64_t(p[3]) << 8 | uint64_t(p[4]) << 16 | uint64_t(p[5]) << 24;
+    const uint64_t first = uint64_t(p[6]) | uint64_t(p[7]) << 8 | uint64_t(p[8]) << 16 | uint64_t(p[9]) << 24;
+    if (len == 0 || block == 0) return {};
+    const uint64_t at = first * block;
+    if (at < uint64_t(xbase::MemoFile::kHeaderSize)) return {};
+    if (at + len > size_) remap();
+    if (at + len > size_) return {};
+    return std::string_view(data_ + at, size_t(len));
+  }
+
+ private:
+  void unmap() {
+    if (data_) ::munmap(const_cast<char*>(data_), size_);
+    data_ = nullptr;
+    size_ = 0;
+  }
+  void remap() {
+    unmap();
+    struct stat st;
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || st.st_size <= 0) return;
+    void* m = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd_, 0);
+    if (m == MAP_FAILED) return;
+    data_ = static_cast<const char*>(m);
+    size_ = size_t(st.st_size);
+  }
+  int fd_ = -1;
+  const char* data_ = nullptr;
+  size_t size_ = 0;
+};
+}  // namespace
+
 FrontFilter xFrontMemoContains(xbase::Table& t, const QString& text) {
   bool ok = false;
   const std::string needle = bytes(text, &ok);
   if (!ok) return none();
   const int field = t.fieldIndex("KVFRONT88");
   if (field < 0 || t.memoPath().empty()) return none();
-  auto memo = std::make_shared<xbase::MemoFile>();
-  memo->open(t.memoPath(), true);
+  auto memo = std::make_shared<MemoMap>(t.memoPath());
   return [memo, field, needle](const xbase::RecordView& r) {
-    const std::string_view ptr = r.raw(size_t(field));
-    if (ptr.find_first_not_of(' ') == std::string_view::npos) return needle.empty();
-    try {
-      return xbase::containsText(memo->read(ptr), needle);
-    } catch (const std::exception&) {
-      return false;  // a pointer outside the memo file: no text to match
-    }
+    const std::string_view m = memo->text(r.raw(size_t(field)));
+    return xbase::containsText(m, needle);
   };
 }
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include "Expression.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
 #include "text/xCodePage.h"
@@ -58,6 +59,22 @@ QString xMemoRichText(const QStringList& lines, const QList<QPair<int, int>>& re
   return html;
 }
 
+namespace {
+// Bytes that are plain CP949 as far as their form goes: ASCII, or a lead
+// byte 0x81-0xFE followed by a trail byte 0x41-0x5A, 0x61-0x7A or
+// 0x81-0xFE (0x80 and 0xFF stand alone).
+bool looksLikeCP949(std::string_view s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x81 || c == 0xFF) continue;
+    if (i + 1 >= s.size()) return false;
+    const unsigned char t = static_cast<unsigned char>(s[++i]);
+    if (!((t >= 0x41 && t <= 0x5A) || (t >= 0x61 && t <= 0x7A) || (t >= 0x81 && t <= 0xFE))) return false;
+  }
+  return true;
+}
+}  // namespace
+
 QStringList TMemoScan::Files() const {
   const QString root = DataRoot.isEmpty() ? xServerPath() : DataRoot;
   const QString dir = xResolvePath(xJoinPath(root, QStringLiteral("MEMO")), QString());
@@ -77,6 +94,12 @@ QList<TMemoHit> TMemoScan::Scan(const QString& searchText, const std::function<b
   xDataSet master;
   Spec.opener(root, master, false, false);
   master.setOrderByName(Spec.numberField);
+  std::vector<std::string> needles;
+  for (const QString& w : words) {
+    bool ok = false;
+    const QByteArray b = xToCP949(w, &ok);
+    needles.push_back(ok ? std::string(b.constData(), size_t(b.size())) : std::string());
+  }
   const QStringList files = Files();
   for (int i = 0; i < files.size(); ++i) {
     if (step && !step(i, int(files.size()))) break;
@@ -86,18 +109,37 @@ QList<TMemoHit> TMemoScan::Scan(const QString& searchText, const std::function<b
     h.file = files[i];
     h.number = base.mid(4, base.size() - 8).trimmed();
     QFile f(files[i]);
-    bool ok = f.open(QIODevice::ReadOnly);
-    QString text;
-    if (ok) text = xFromCP949(f.readAll(), &ok);
-    if (!ok) {
+    if (!f.open(QIODevice::ReadOnly)) {
       h.error = true;
+    } else {
+      const QByteArray raw = f.readAll();
+      // Most files lack a word: looked for in the CP949 bytes first (whole
+      // characters), and only a file that holds every word, or whose bytes
+      // are not plain CP949, is decoded.
+      const std::string_view hay(raw.constData(), size_t(raw.size()));
+      bool all = true;
+      for (const std::string& w : needles)
+        if (w.empty() || !xbase::containsText(hay, w)) {
+          all = false;
+          break;
+        }
+      const bool plain = looksLikeCP949(hay);
+      if (!all && plain) continue;
+      bool ok = false;
+      const QString text = xFromCP949(raw, &ok);
+      if (!ok) {
+        h.error = true;
+      } else {
+        if (!all) continue;
+        for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))))
+          if (!line.trimmed().isEmpty()) h.lines << line;
+        h.red = xMemoWordHits(h.lines.join(QLatin1Char('\n')), words);
+        if (h.red.isEmpty()) continue;
+      }
+    }
+    if (h.error) {
       h.lines = QStringList{QStringLiteral("메모파일오류")};
       h.red = {qMakePair(0, 6)};
-    } else {
-      for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))))
-        if (!line.trimmed().isEmpty()) h.lines << line;
-      h.red = xMemoWordHits(h.lines.join(QLatin1Char('\n')), words);
-      if (h.red.isEmpty()) continue;
     }
     const QString key = xPadLeft(h.number, 10);
     if (h.number.isEmpty() || !master.seek(key) || master.table().eof() || master.fieldText(Spec.numberField) != key)

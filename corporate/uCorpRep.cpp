@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Filter.h"
+#include "LineReport.h"
 #include "GuestHandOffs.h"
 #include "excel/uDBF2Excel.h"
 #include "session/xRights.h"
@@ -413,24 +414,9 @@ void TFormCorpRep::PrintDM() {
 }
 
 void TFormCorpRep::DeleteCurrent() {
-  if (!BitBtnDel->isEnabled() || !m_kvc.active()) return;
-  xbase::Table& t = m_kvc.table();
-  if (xbase::visibleCount(t) == 0 || t.eof()) {
-    xMessage(QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다."));
-    return;
-  }
-  if (!xMessageYN(QStringLiteral(
-          "확실히 삭제하겠습니까 ?\r\r삭제를 할 경우 고객자료만 삭제되고 관련된\r정보는 변동이 없습니다.\r\r")))
-    return;
-  try {
-    const uint32_t r = t.recNo();
-    t.lockRecord(r);
-    xCommitLocked(t, [&] { t.deleteRecord(); });
-    t.skip(1);
-    if (t.eof()) t.goBottom();
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
-  }
+  if (!BitBtnDel->isEnabled()) return;
+  xDeleteShownRow(m_kvc, QStringLiteral(
+                             "확실히 삭제하겠습니까 ?\r\r삭제를 할 경우 고객자료만 삭제되고 관련된\r정보는 변동이 없습니다.\r\r"));
   refresh();
 }
 

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "Filter.h"
+#include "LineReport.h"
 #include "GuestHandOffs.h"
 #include "calendar/uKVCalendar.h"
 #include "excel/uDBF2Excel.h"
@@ -485,22 +486,8 @@ void TFormKVFront::refreshGrid() {
 // ---- delete --------------------------------------------------------------------------
 
 void TFormKVFront::DeleteCurrent() {
-  if (!SpeedButtonDel->isEnabled() || !m_front.active()) return;
-  xbase::Table& t = m_front.table();
-  if (xbase::visibleCount(t) == 0 || t.eof()) {
-    xMessage(QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다."));
-    return;
-  }
-  if (!xMessageYN(QStringLiteral("확실히 삭제하겠습니까 ?"))) return;
-  try {
-    const uint32_t r = t.recNo();
-    t.lockRecord(r);
-    xCommitLocked(t, [&] { t.deleteRecord(); });
-    t.skip(1);
-    if (t.eof()) t.goBottom();
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
-  }
+  if (!SpeedButtonDel->isEnabled()) return;
+  xDeleteShownRow(m_front, QStringLiteral("확실히 삭제하겠습니까 ?"));
   refreshGrid();
 }
 

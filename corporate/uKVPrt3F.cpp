@@ -3,7 +3,8 @@
 #include <QRegularExpression>
 
 #include "FrontEntry.h"
-#include "print/xDBReport.h"
+#include "LineReport.h"
+#include "print/xPrtOn.h"
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
 #include "tables/uLibKV.h"
@@ -81,49 +82,34 @@ bool TKVPrt3F::Execute(const QString& title, QWidget*) {
   const QString form = first ? QStringLiteral("KVPRT#F1") : QStringLiteral("KVPRT#F2");
   if (!xLoadPrintForm(xPrintFormPath(form + QStringLiteral(".txt")), Lines, 19)) return false;
   m_lookup = AddressLookup ? AddressLookup : TFrontAddressLookup(TFrontGuestAddress());
-  const int headerEnd = first ? 10 : 6, separator = first ? 11 : 7, blockFrom = first ? 12 : 8,
-            blockTo = first ? 17 : 9, footer = first ? 18 : 10, closing = first ? 19 : 11;
-  auto line = [this](int k) { return Lines.value(k - 1); };
-  const QString centred = xCenterStr(title, xStrLength(line(3)));
-  int page = 1, seq = 0;
-  bool firstRow = true;
-  TxDBReport r;
+  TLineReport r;
   r.Title = title;
   r.FormName = form;
-  r.FooterLines = 10;
-  r.Table = &Table->table();
+  r.Lines = Lines;
+  r.Table = Table;
   r.RangeFree = RangeFree;
-  r.OnStart = [&] {
-    page = 1;
-    seq = 0;
+  r.TitleWidth = xStrLength(Lines.value(2));
+  r.HeaderEnd = first ? 10 : 6;
+  r.Separator = first ? 11 : 7;
+  r.FillSeparator = true;
+  r.BlockFrom = first ? 12 : 8;
+  r.BlockTo = first ? 17 : 9;
+  r.Footer1 = first ? 18 : 10;
+  r.Footer2 = first ? 19 : 11;
+  QStringList memo;
+  r.RowFill = [&](int seq) {
+    memo = xFrontMemoLines(xFrontMemo(*Table));
+    return RowFill(seq, memo);
   };
-  r.OnPageHeader = [&] {
-    const TFillList fill = {{QStringLiteral(".TITLE"), centred, QString()},
-                            {QStringLiteral(".DATE"), xDateToStr(xToday()), QString()},
-                            {QStringLiteral(".PG"), QStringLiteral("%1").arg(page, 3), QString()}};
-    for (int k = 1; k <= headerEnd; ++k) r.PrtOn->PrintLine(k, 1, xFillTemplate(line(k), fill));
-    ++page;
-    firstRow = true;
-  };
-  r.OnDetail = [&] {
-    ++seq;
-    const QStringList memo = xFrontMemoLines(xFrontMemo(*Table));
-    const TFillList fill = RowFill(seq, memo);
-    auto next = [&](const QString& text) { r.PrtOn->PrintLine(r.PrtOn->GetLine() + 1, 1, text); };
-    if (!firstRow) next(xFillTemplate(line(separator), fill));
-    for (int k = blockFrom; k <= blockTo; ++k) next(xFillTemplate(line(k), fill));
-    r.PrtOn->ExcelRow(fill.mid(1));
+  // Memo lines past the 5th: template line 17 again with ".MEMO6" standing
+  // for each of them.
+  r.AfterRow = [&](TxPrtOn& prt, const TFillList& fill) {
     for (int i = 5; i < memo.size(); ++i) {
       TFillList more = fill;
       for (TFillItem& item : more)
         if (item.token == QStringLiteral(".MEMO6")) item.value = memo[i];
-      next(xFillTemplate(line(17), more));
+      prt.PrintLine(prt.GetLine() + 1, 1, xFillTemplate(Lines.value(16), more));
     }
-    firstRow = false;
-  };
-  r.OnPageFooter = [&] {
-    r.PrtOn->PrintLine(r.PrtOn->GetLine() + 1, 1, line(footer));
-    r.PrtOn->PrintLine(r.PrtOn->GetLine() + 1, 1, line(closing));
   };
   r.Execute();
   return true;

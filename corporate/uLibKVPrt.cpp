@@ -6,7 +6,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "print/xDBReport.h"
+#include "LineReport.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
@@ -83,44 +83,21 @@ bool TKVPrtC::Execute(const QString& title) {
   const int count = m_layout == 0 ? 12 : 19;
   if (!xLoadPrintForm(xPrintFormPath(QStringLiteral("KVprt#C%1.txt").arg(m_layout)), Lines, count)) return false;
   const bool small = m_layout == 0;
-  const int headerEnd = small ? 6 : 10, separator = small ? 7 : 11, blockFrom = small ? 8 : 12,
-            blockTo = small ? 9 : 16, footer = small ? 10 : 17;
-  auto line = [this](int k) { return Lines.value(k - 1); };
-  const QString centred = xCenterStr(title, qMax(0, xStrLength(line(1)) - 4));
-  int page = 1, seq = 0;
-  bool firstRow = true;
-  TxDBReport r;
+  TLineReport r;
   r.Title = title;
   r.FormName = form;
-  r.FooterLines = 10;
-  r.Table = &Table->table();
+  r.Lines = Lines;
+  r.Table = Table;
   r.RangeFree = RangeFree;
   r.FromStart = FromStart;
-  r.OnStart = [&] {
-    page = 1;
-    seq = 0;
-  };
-  r.OnPageHeader = [&] {
-    const TFillList fill = {{QStringLiteral(".TITLE"), centred, QString()},
-                            {QStringLiteral(".DATE"), xDateToStr(xToday()), QString()},
-                            {QStringLiteral(".PG"), QStringLiteral("%1").arg(page, 3), QString()}};
-    for (int k = 1; k <= headerEnd; ++k) r.PrtOn->PrintLine(k, 1, xFillTemplate(line(k), fill));
-    ++page;
-    firstRow = true;
-  };
-  r.OnDetail = [&] {
-    ++seq;
-    const TFillList fill = RowFill(seq);
-    auto next = [&](const QString& text) { r.PrtOn->PrintLine(r.PrtOn->GetLine() + 1, 1, text); };
-    if (!firstRow) next(line(separator));
-    for (int k = blockFrom; k <= blockTo; ++k) next(xFillTemplate(line(k), fill));
-    r.PrtOn->ExcelRow(fill.mid(1));
-    firstRow = false;
-  };
-  r.OnPageFooter = [&] {
-    r.PrtOn->PrintLine(r.PrtOn->GetLine() + 1, 1, line(footer));
-    r.PrtOn->PrintLine(r.PrtOn->GetLine() + 1, 1, line(footer + 1));
-  };
+  r.TitleWidth = qMax(0, xStrLength(Lines.value(0)) - 4);
+  r.HeaderEnd = small ? 6 : 10;
+  r.Separator = small ? 7 : 11;
+  r.BlockFrom = small ? 8 : 12;
+  r.BlockTo = small ? 9 : 16;
+  r.Footer1 = small ? 10 : 17;
+  r.Footer2 = r.Footer1 + 1;
+  r.RowFill = [this](int seq) { return RowFill(seq); };
   r.Execute();
   return true;
 }

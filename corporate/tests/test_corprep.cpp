@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -153,6 +154,17 @@ TEST_F(CorpRepTest, SelectionByRangeByHandAndTheJobsOverIt) {
   f.ApplyCorpRepRights();
   f.PrintDM();
   EXPECT_EQ(dmRows, 0);
+  // With nothing marked the roster takes the rows shown, from the range chosen.
+  useTemplate("KVprt#C0.txt");
+  WriteCorpRepForm("0");
+  c.range = "처음부터";
+  c.textFile = QString::fromStdString(odtest::home()) + "/roster-all.txt";
+  xPushPageSetupChoice(c);
+  QTest::keyClick(&f, Qt::Key_F9);
+  const QString roster = xFromCP949(ftest::readFile(c.textFile));
+  int listed = 0;
+  for (auto it = QRegularExpression("업체\\d+").globalMatch(roster); it.hasNext(); it.next()) ++listed;
+  EXPECT_EQ(listed, 26);
   f.close();
 }
 
