@@ -32,7 +32,8 @@ std::string pad(long v, int width) {
 
 std::string date(long day) {
   char b[16];
-  std::snprintf(b, sizeof b, "20%02ld.%02ld.%02ld", 10 + day / 360 % 14, 1 + day / 30 % 12, 1 + day % 28);
+  // Rising with `day`: 28 days a month, 12 months a year.
+  std::snprintf(b, sizeof b, "20%02ld.%02ld.%02ld", 10 + day / 336 % 14, 1 + day / 28 % 12, 1 + day % 28);
   return b;
 }
 

@@ -1,5 +1,6 @@
 // The serial-number search (TFormKVModelSeek): the rows whose search text
-// KVMODEL66 holds a typed fragment, letter case counting. Timed over
+// KVMODEL66 holds a typed fragment, letter case counting, found through the
+// keys of tag KVMODEL66 and counted through the filter. Timed over
 // 500,000 rows beside SQLite's LIKE '%...%' (with case_sensitive_like on)
 // on the same search texts; the ratio is printed (aim: at most 1).
 // XBASE_BENCH_SMALL=1 uses 5,000 rows (CI).
@@ -85,7 +86,7 @@ void BM_SerialSearch(benchmark::State& state) {
   ds.setOrderByName(QStringLiteral("KVMODEL01"));
   for (auto _ : state) {
     for (int v = 0; v < 4; ++v) {
-      xbase::setQuery(ds.table(), xModelSearchPredicate(QString::fromLatin1(kTexts[v])));
+      xbase::setQuery(ds.table(), xModelSearchFilter(ds, QString::fromLatin1(kTexts[v])));
       const long n = long(xbase::visibleCount(ds.table()));
       xbase::clearQuery(ds.table());
       if (expected[v] < 0) expected[v] = n;

@@ -3,15 +3,26 @@
 #include <QCheckBox>
 
 #include "CorpEdits.h"
+#include "shell/xHandOff.h"
 #include "text/xText.h"
 #include "uCorpMain.h"
 #include "uKVCom.h"
 #include "uKVCorpMember.h"
+#include "uKVLstSet.h"
 #include "uKVModelMain.h"
+#include "xKVScope01.h"
+#include "xKVScope44.h"
 #include "uKVLstMain.h"
 #include "widgets/xEdit.h"
 
 namespace {
+template <typename Screen>
+void add(const char* name) {
+  const QString className = QString::fromLatin1(name);
+  if (!xScreenRegistered(className))
+    xRegisterScreen(className, [](QWidget* owner) { return new Screen(owner); });
+}
+
 QString value(TFormCorpMain& corp, const char* field) {
   TxEdit* e = corp.edit(QString::fromLatin1(field));
   return e ? xCorpEditValue(e) : QString();
@@ -52,4 +63,17 @@ void xOpenCorpSerials(TFormCorpMain& corp) {
   serials.CompanyNo = xPadLeft(xTrim(value(corp, "KVM05")), 10);
   serials.CompanyName = value(corp, "KVM01");
   serials.exec();
+}
+
+void xRegisterCorpSideScreens() {
+  add<TFormKVLstMain>("TFormKVLstMain");
+  add<TFormKVScope01>("TFormKVScope01");
+  add<TFormKVLstSet>("TFormKVLstSet");
+  add<TFormKVCorpMember>("TFormKVCorpMember");
+  add<TFormKVCom>("TFormKVCom");
+  add<TFormKVComSet>("TFormKVComSet");
+  add<TFormKVModelMain>("TFormKVModelMain");
+  add<TFormKVModelSet>("TFormKVModelSet");
+  add<TFormKVModelAll>("TFormKVModelAll");
+  add<TFormKVScope44>("TFormKVScope44");
 }

@@ -12,3 +12,5 @@ void xOpenCorpMembers(TFormCorpMain& corp);
 void xOpenCorpDetails(TFormCorpMain& corp);
 // "일련번호": the serial numbers shipped to the company.
 void xOpenCorpSerials(TFormCorpMain& corp);
+// Registers the side screens above and their dialogs by class name.
+void xRegisterCorpSideScreens();

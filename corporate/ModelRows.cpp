@@ -1,6 +1,12 @@
 #include "ModelRows.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "CorpWriter.h"
 #include "Expression.h"
+#include "Filter.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
@@ -58,6 +64,29 @@ std::function<bool(const xbase::RecordView&)> xModelSearchPredicate(
     const int i = r.find("KVMODEL66");
     if (i < 0 || !xbase::containsText(r.raw(size_t(i)), needle)) return false;
     return !caller || caller(r);
+  };
+}
+
+std::function<bool(const xbase::RecordView&)> xModelSearchFilter(
+    xDataSet& ds, const QString& text, const std::function<bool(const xbase::RecordView&)>& caller) {
+  QString t = text;
+  t.remove(QLatin1Char(' '));
+  auto hits = std::make_shared<std::vector<uint32_t>>();
+  // The keys are sought over every live row, whatever restriction the data
+  // set has now (an earlier search's); the caller's rows are applied below.
+  xbase::Table& table = ds.table();
+  const auto before = table.filter();
+  xbase::clearQuery(table);
+  try {
+    for (uint32_t r : xCorpContainingRows(ds, QStringLiteral("KVMODEL66"), t)) hits->push_back(r);
+  } catch (...) {
+    if (before) xbase::setQuery(table, before);
+    throw;
+  }
+  if (before) xbase::setQuery(table, before);
+  std::sort(hits->begin(), hits->end());
+  return [hits, caller](const xbase::RecordView& r) {
+    return std::binary_search(hits->begin(), hits->end(), r.recno) && (!caller || caller(r));
   };
 }
 

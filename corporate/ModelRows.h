@@ -32,6 +32,11 @@ bool SaveModelRow(xDataSet& ds, const ModelRow& r, bool isNew, QString* refused 
 // case counts), and, when given, the caller's rows. Typed text stays text.
 std::function<bool(const xbase::RecordView&)> xModelSearchPredicate(
     const QString& text, const std::function<bool(const xbase::RecordView&)>& caller = {});
+// The same rows found through the keys of tag KVMODEL66 (which hold every
+// search text whole) instead of a read of the table: the predicate lets
+// those record numbers through (and the caller's rows, when given).
+std::function<bool(const xbase::RecordView&)> xModelSearchFilter(
+    xDataSet& ds, const QString& text, const std::function<bool(const xbase::RecordView&)>& caller = {});
 // KVMODEL07 equal to the company number right-aligned in 10.
 std::function<bool(const xbase::RecordView&)> xModelCompanyPredicate(const QString& companyNo);
 

@@ -1,5 +1,6 @@
 #include "uCorporateScreens.h"
 
+#include "CorpSideScreens.h"
 #include "shell/xHandOff.h"
 #include "uCorpAll.h"
 #include "uCorpDupe.h"
@@ -7,17 +8,10 @@
 #include "uCorpMainSet.h"
 #include "uCorpSeek.h"
 #include "uCorpSort.h"
-#include "uKVCom.h"
-#include "uKVCorpMember.h"
-#include "uKVModelMain.h"
-#include "xKVScope44.h"
 #include "uKVDoc.h"
 #include "uKVFront.h"
 #include "uCorpRep.h"
 #include "uKVMemoScan.h"
-#include "uKVLstMain.h"
-#include "uKVLstSet.h"
-#include "xKVScope01.h"
 #include "uKVRelMain.h"
 
 namespace {
@@ -30,6 +24,7 @@ void add(const char* name) {
 }  // namespace
 
 void RegisterCorporateScreens() {
+  xRegisterCorpSideScreens();
   add<TFormCorpMain>("TFormCorpMain");
   add<TFormCorpSort>("TFormCorpSort");
   add<TFormCorpDupe>("TFormCorpDupe");
@@ -43,14 +38,4 @@ void RegisterCorporateScreens() {
   add<TFormCorpRep>("TFormCorpRep");
   add<TFormKVMemoScan>("TFormKVMemoScan");
   xRegisterMemoScan();
-  add<TFormKVLstMain>("TFormKVLstMain");
-  add<TFormKVScope01>("TFormKVScope01");
-  add<TFormKVLstSet>("TFormKVLstSet");
-  add<TFormKVCorpMember>("TFormKVCorpMember");
-  add<TFormKVCom>("TFormKVCom");
-  add<TFormKVComSet>("TFormKVComSet");
-  add<TFormKVModelMain>("TFormKVModelMain");
-  add<TFormKVModelSet>("TFormKVModelSet");
-  add<TFormKVModelAll>("TFormKVModelAll");
-  add<TFormKVScope44>("TFormKVScope44");
 }

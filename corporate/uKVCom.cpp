@@ -16,6 +16,7 @@
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "uSearchGrid.h"
+#include "CorpSideKit.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
@@ -26,14 +27,6 @@ const QString kBrowse = QStringLiteral("자료조회");
 const QString kNew = QStringLiteral("신규입력");
 const QString kChange = QStringLiteral("자료수정");
 
-QPushButton* button(QWidget* parent, const QString& caption, const char* name, const QString& hint = QString()) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  if (!hint.isEmpty()) b->setToolTip(hint);
-  b->setAutoDefault(false);
-  b->setFocusPolicy(Qt::NoFocus);
-  return b;
-}
 
 QString presetColumn(int i) { return QStringLiteral("KVCOMT%1").arg(i + 2, 2, 10, QLatin1Char('0')); }
 
@@ -83,9 +76,9 @@ TFormKVCom::TFormKVCom(QWidget* parent) : QDialog(parent) {
   }
   top->addLayout(grid);
   auto* buttons = new QHBoxLayout;
-  BitBtnSet = button(this, QStringLiteral("환경설정[F9]"), "BitBtnSet");
-  BitBtnSave = button(this, QStringLiteral("저장[F12]"), "BitBtnSave");
-  BitBtnCancel = button(this, QStringLiteral("취소[Esc]"), "BitBtnCancel");
+  BitBtnSet = xSideButton(this, QStringLiteral("환경설정[F9]"), "BitBtnSet");
+  BitBtnSave = xSideButton(this, QStringLiteral("저장[F12]"), "BitBtnSave");
+  BitBtnCancel = xSideButton(this, QStringLiteral("취소[Esc]"), "BitBtnCancel");
   buttons->addWidget(BitBtnSet);
   buttons->addStretch(1);
   buttons->addWidget(BitBtnSave);
@@ -215,8 +208,8 @@ TFormKVComSet::TFormKVComSet(QWidget* parent) : QDialog(parent) {
   }
   top->addWidget(group);
   auto* buttons = new QHBoxLayout;
-  BitBtnSave = button(this, QStringLiteral("저장[F12]"), "BitBtnSave");
-  BitBtnCancel = button(this, QStringLiteral("취소[Esc]"), "BitBtnCancel");
+  BitBtnSave = xSideButton(this, QStringLiteral("저장[F12]"), "BitBtnSave");
+  BitBtnCancel = xSideButton(this, QStringLiteral("취소[Esc]"), "BitBtnCancel");
   buttons->addStretch(1);
   buttons->addWidget(BitBtnSave);
   buttons->addWidget(BitBtnCancel);
@@ -271,10 +264,10 @@ TFormKVComMenu::TFormKVComMenu(const QString& column, const QString& caption, QW
   top->addWidget(DBGrid1, 1);
   xSearchGridPopup(this, DBGrid1, QStringLiteral("KVComMenu"));
   auto* buttons = new QHBoxLayout;
-  BitBtnTable = button(this, QStringLiteral("테이블관리"), "BitBtnTable",
+  BitBtnTable = xSideButton(this, QStringLiteral("테이블관리"), "BitBtnTable",
                        QStringLiteral("테이블의 내용을 새로 추가하거나 변경, 삭제 작업을 합니다."));
-  BitBtnOK = button(this, QStringLiteral("선택[F12]"), "BitBtnOK");
-  BitBtnCancel = button(this, QStringLiteral("취소[Esc]"), "BitBtnCancel");
+  BitBtnOK = xSideButton(this, QStringLiteral("선택[F12]"), "BitBtnOK");
+  BitBtnCancel = xSideButton(this, QStringLiteral("취소[Esc]"), "BitBtnCancel");
   buttons->addWidget(BitBtnTable);
   buttons->addStretch(1);
   buttons->addWidget(BitBtnOK);
@@ -330,11 +323,7 @@ void TFormKVComMenu::Choose() {
 }
 
 void TFormKVComMenu::done(int r) {
-  if (m_t.active()) {
-    xSaveGridLayout(QStringLiteral("KVComMenu"), DBGrid1);
-    DBGrid1->model().setTable(nullptr);
-    m_t.close();
-  }
+  xSideCloseGrid(DBGrid1, m_t, QStringLiteral("KVComMenu"));
   xWritePosition(this, QStringLiteral("KVComMenu"), y(), x());
   QDialog::done(r);
 }
@@ -369,20 +358,20 @@ TFormKVComTable::TFormKVComTable(const QString& column, const QString& caption, 
   EditValue = new TxEdit(GroupBoxEntry);
   EditValue->setObjectName(QStringLiteral("EditValue"));
   EditValue->setMaxLength(20);
-  BitBtnSave = button(GroupBoxEntry, QStringLiteral("저장[F12]"), "BitBtnSave");
-  BitBtnCancel = button(GroupBoxEntry, QStringLiteral("취소[Esc]"), "BitBtnCancel");
+  BitBtnSave = xSideButton(GroupBoxEntry, QStringLiteral("저장[F12]"), "BitBtnSave");
+  BitBtnCancel = xSideButton(GroupBoxEntry, QStringLiteral("취소[Esc]"), "BitBtnCancel");
   g->addWidget(LabelPosition, 0, 0, 1, 2);
   g->addWidget(new QLabel(QStringLiteral("내 용"), GroupBoxEntry), 1, 0);
   g->addWidget(EditValue, 1, 1);
   g->addWidget(BitBtnSave, 2, 0);
   g->addWidget(BitBtnCancel, 2, 1);
   side->addWidget(GroupBoxEntry);
-  BitBtnNew = button(this, QStringLiteral("신규입력[F2]"), "BitBtnNew");
-  BitBtnRep = button(this, QStringLiteral("자료수정[F3]"), "BitBtnRep");
-  BitBtnDel = button(this, QStringLiteral("자료삭제[F4]"), "BitBtnDel");
-  BitBtnInsert = button(this, QStringLiteral("빈칸추가[F5] "), "BitBtnInsert",
+  BitBtnNew = xSideButton(this, QStringLiteral("신규입력[F2]"), "BitBtnNew");
+  BitBtnRep = xSideButton(this, QStringLiteral("자료수정[F3]"), "BitBtnRep");
+  BitBtnDel = xSideButton(this, QStringLiteral("자료삭제[F4]"), "BitBtnDel");
+  BitBtnInsert = xSideButton(this, QStringLiteral("빈칸추가[F5] "), "BitBtnInsert",
                         QStringLiteral("현재위치의 아래에 빈칸을 추가합니다.."));
-  BitBtnExit = button(this, QStringLiteral("작업완료[Esc]"), "BitBtnExit");
+  BitBtnExit = xSideButton(this, QStringLiteral("작업완료[Esc]"), "BitBtnExit");
   for (QPushButton* b : {BitBtnNew, BitBtnRep, BitBtnDel, BitBtnInsert, BitBtnExit}) side->addWidget(b);
   side->addStretch(1);
   top->addLayout(side);
@@ -431,11 +420,7 @@ void TFormKVComTable::showEvent(QShowEvent* e) {
 }
 
 void TFormKVComTable::done(int r) {
-  if (m_t.active()) {
-    xSaveGridLayout(QStringLiteral("KVComTable"), DBGrid1);
-    DBGrid1->model().setTable(nullptr);
-    m_t.close();
-  }
+  xSideCloseGrid(DBGrid1, m_t, QStringLiteral("KVComTable"));
   xWritePosition(this, QStringLiteral("KVComTable"), y(), x());
   QDialog::done(r);
 }

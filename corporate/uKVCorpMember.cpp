@@ -19,6 +19,7 @@
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "uSearchGrid.h"
+#include "CorpSideKit.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
@@ -43,13 +44,6 @@ QList<xGridColumn> memberColumns() {
   return out;
 }
 
-QPushButton* button(QWidget* parent, const QString& caption, const char* name) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
-  b->setFocusPolicy(Qt::NoFocus);
-  return b;
-}
 
 }  // namespace
 
@@ -112,12 +106,12 @@ TFormKVCorpMember::TFormKVCorpMember(QWidget* parent) : QDialog(parent) {
   top->addWidget(GroupBoxEntry);
 
   auto* buttons = new QHBoxLayout;
-  BitBtnSave = button(this, QStringLiteral("자료저장[F12]"), "BitBtnSave");
-  BitBtnCancel = button(this, QStringLiteral("저장취소[Esc]"), "BitBtnCancel");
-  BitBtnNew = button(this, QStringLiteral("신규입력[F2]"), "BitBtnNew");
-  BitBtnRep = button(this, QStringLiteral("자료수정[F3]"), "BitBtnRep");
-  BitBtnDel = button(this, QStringLiteral("자료삭제[F4]"), "BitBtnDel");
-  BitBtnExit = button(this, QStringLiteral("작업완료[Esc]"), "BitBtnExit");
+  BitBtnSave = xSideButton(this, QStringLiteral("자료저장[F12]"), "BitBtnSave");
+  BitBtnCancel = xSideButton(this, QStringLiteral("저장취소[Esc]"), "BitBtnCancel");
+  BitBtnNew = xSideButton(this, QStringLiteral("신규입력[F2]"), "BitBtnNew");
+  BitBtnRep = xSideButton(this, QStringLiteral("자료수정[F3]"), "BitBtnRep");
+  BitBtnDel = xSideButton(this, QStringLiteral("자료삭제[F4]"), "BitBtnDel");
+  BitBtnExit = xSideButton(this, QStringLiteral("작업완료[Esc]"), "BitBtnExit");
   for (QPushButton* b : {BitBtnSave, BitBtnCancel, BitBtnNew, BitBtnRep, BitBtnDel, BitBtnExit}) buttons->addWidget(b);
   top->addLayout(buttons);
   connect(BitBtnSave, &QPushButton::clicked, this, [this] { SaveMember(); });
@@ -169,6 +163,13 @@ void TFormKVCorpMember::showEvent(QShowEvent* e) {
   DBGrid1->model().setTable(m_kvcmem.active() ? &m_kvcmem.table() : nullptr, memberColumns());
   DBGrid1->setColumnColor(QStringLiteral("KVCMEM01"), Qt::yellow);
   if (m_kvcmem.active()) LabelCount->setText(QString::number(xbase::visibleCount(m_kvcmem.table())));
+  if (m_kvm.active()) {
+    try {
+      LabelLastNo->setText(CorpMemberRegistry(m_kvm, m_kvcmem).LastNumber());
+    } catch (const std::exception& error) {
+      xEngineErrorMessage(error);
+    }
+  }
   xLoadGridLayout(kKey, DBGrid1);
   xReadPosition(this, kKey, 140, 130);
   EnterBrowseMode();

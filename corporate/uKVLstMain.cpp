@@ -30,6 +30,7 @@
 #include "uKVLstSet.h"
 #include "uKVPrtR0.h"
 #include "uSearchGrid.h"
+#include "CorpSideKit.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
@@ -70,14 +71,6 @@ QList<xGridColumn> ledgerColumns() {
           column("KVLST08", "적요시간")};
 }
 
-QPushButton* button(QWidget* parent, const QString& caption, const QString& hint, const char* name) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  if (!hint.isEmpty()) b->setToolTip(hint);
-  b->setAutoDefault(false);
-  b->setFocusPolicy(Qt::NoFocus);
-  return b;
-}
 
 bool hasDigit(const QString& s) { return s.contains(QRegularExpression(QStringLiteral("[0-9]"))); }
 
@@ -119,11 +112,11 @@ QWidget* TFormKVLstMain::buildEntryTab() {
   line->addWidget(LabelName);
   line->addWidget(LabelCount);
   line->addStretch(1);
-  NavFirst = button(page, QStringLiteral("|◀"), QString(), "NavFirst");
-  NavPrior = button(page, QStringLiteral("◀"), QString(), "NavPrior");
-  NavNext = button(page, QStringLiteral("▶"), QString(), "NavNext");
-  NavLast = button(page, QStringLiteral("▶|"), QString(), "NavLast");
-  NavRefresh = button(page, QStringLiteral("↻"), QString(), "NavRefresh");
+  NavFirst = xSideButton(page, QStringLiteral("|◀"), "NavFirst", QString());
+  NavPrior = xSideButton(page, QStringLiteral("◀"), "NavPrior", QString());
+  NavNext = xSideButton(page, QStringLiteral("▶"), "NavNext", QString());
+  NavLast = xSideButton(page, QStringLiteral("▶|"), "NavLast", QString());
+  NavRefresh = xSideButton(page, QStringLiteral("↻"), "NavRefresh", QString());
   int how = 0;
   for (QPushButton* b : {NavFirst, NavPrior, NavNext, NavLast, NavRefresh}) {
     line->addWidget(b);
@@ -192,15 +185,15 @@ QWidget* TFormKVLstMain::buildEntryTab() {
   v->addLayout(middle);
 
   auto* buttons = new QHBoxLayout;
-  BitBtnNew = button(page, QStringLiteral("신규입력[F2]"), QStringLiteral("새로운 거래내역을 입력합니다."), "BitBtnNew");
-  BitBtnRep = button(page, QStringLiteral("자료수정[F3]"), QStringLiteral("현재 위치의 거래내역을 변경합니다."), "BitBtnRep");
-  BitBtnDel = button(page, QStringLiteral("자료삭제[F4]"), QStringLiteral("현재 위치의 거래내역을 삭제합니다."), "BitBtnDel");
-  BitBtnCalc = button(page, QStringLiteral("잔액계산[F7]"), QStringLiteral("잔액을 다시 계산합니다."), "BitBtnCalc");
-  BitBtnPrint = button(page, QStringLiteral("보 고 서[F9]"), QStringLiteral("거래내역 보고서를 인쇄합니다."), "BitBtnPrint");
-  BitBtnSet = button(page, QStringLiteral("환경설정"), QString(), "BitBtnSet");
-  BitBtnSave = button(page, QStringLiteral("자료저장[F12]"), QString(), "BitBtnSave");
-  BitBtnCancel = button(page, QStringLiteral("취소[Esc]"), QString(), "BitBtnCancel");
-  BitBtnExit = button(page, QStringLiteral("완료[Esc]"), QString(), "BitBtnExit");
+  BitBtnNew = xSideButton(page, QStringLiteral("신규입력[F2]"), "BitBtnNew", QStringLiteral("새로운 거래내역을 입력합니다."));
+  BitBtnRep = xSideButton(page, QStringLiteral("자료수정[F3]"), "BitBtnRep", QStringLiteral("현재 위치의 거래내역을 변경합니다."));
+  BitBtnDel = xSideButton(page, QStringLiteral("자료삭제[F4]"), "BitBtnDel", QStringLiteral("현재 위치의 거래내역을 삭제합니다."));
+  BitBtnCalc = xSideButton(page, QStringLiteral("잔액계산[F7]"), "BitBtnCalc", QStringLiteral("잔액을 다시 계산합니다."));
+  BitBtnPrint = xSideButton(page, QStringLiteral("보 고 서[F9]"), "BitBtnPrint", QStringLiteral("거래내역 보고서를 인쇄합니다."));
+  BitBtnSet = xSideButton(page, QStringLiteral("환경설정"), "BitBtnSet", QString());
+  BitBtnSave = xSideButton(page, QStringLiteral("자료저장[F12]"), "BitBtnSave", QString());
+  BitBtnCancel = xSideButton(page, QStringLiteral("취소[Esc]"), "BitBtnCancel", QString());
+  BitBtnExit = xSideButton(page, QStringLiteral("완료[Esc]"), "BitBtnExit", QString());
   for (QPushButton* b : {BitBtnNew, BitBtnRep, BitBtnDel, BitBtnCalc, BitBtnPrint, BitBtnSet, BitBtnSave, BitBtnCancel,
                          BitBtnExit})
     buttons->addWidget(b);
@@ -239,9 +232,9 @@ QWidget* TFormKVLstMain::buildListTab(bool period) {
     connect(ButtonTo, &QPushButton::clicked, this, [this] { pickPeriodDate(EditTo); });
   }
   line->addStretch(1);
-  auto* exportButton = button(page, QStringLiteral(" 엑셀로 저장[F5] "), QString(), period ? "ButtonPeriodXls" : "ButtonMisuXls");
-  auto* refresh = button(page, QStringLiteral(" 화면갱신[F4] "), QString(), period ? "ButtonPeriodRefresh" : "ButtonMisuRefresh");
-  auto* close = button(page, QStringLiteral(" 닫기[Esc] "), QString(), period ? "ButtonPeriodClose" : "ButtonMisuClose");
+  auto* exportButton = xSideButton(page, QStringLiteral(" 엑셀로 저장[F5] "), period ? "ButtonPeriodXls" : "ButtonMisuXls", QString());
+  auto* refresh = xSideButton(page, QStringLiteral(" 화면갱신[F4] "), period ? "ButtonPeriodRefresh" : "ButtonMisuRefresh", QString());
+  auto* close = xSideButton(page, QStringLiteral(" 닫기[Esc] "), period ? "ButtonPeriodClose" : "ButtonMisuClose", QString());
   for (QPushButton* b : {exportButton, refresh, close}) line->addWidget(b);
   v->addLayout(line);
   auto* grid = new QTableView(page);
@@ -308,11 +301,7 @@ void TFormKVLstMain::showEvent(QShowEvent* e) {
 }
 
 void TFormKVLstMain::done(int r) {
-  if (m_lst.active()) {
-    xSaveGridLayout(QStringLiteral("KVLstMain"), DBGrid1);
-    DBGrid1->model().setTable(nullptr);
-    m_lst.close();
-  }
+  xSideCloseGrid(DBGrid1, m_lst, QStringLiteral("KVLstMain"));
   xWritePosition(this, QStringLiteral("LstMain"), y(), x());
   xWriteString(kSection, QStringLiteral("LST02"), yn(CheckLst02->isChecked()));
   xWriteString(kSection, QStringLiteral("LST12"), yn(CheckLst12->isChecked()));

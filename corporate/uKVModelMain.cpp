@@ -26,6 +26,7 @@
 #include "uCorpSeek.h"
 #include "uKVPrt3A.h"
 #include "uSearchGrid.h"
+#include "CorpSideKit.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
@@ -40,14 +41,6 @@ const int kWidths[9] = {22, 22, 10, 44, 22, 22, 10, 40, 22};
 const char* const kTagFields[8] = {"KVMODEL01", "KVMODEL03", "KVMODEL04", "KVMODEL05",
                                    "KVMODEL06", "KVMODEL09", "KVMODEL07", "KVMODEL66"};
 
-QPushButton* button(QWidget* parent, const QString& caption, const char* name, const QString& hint = QString()) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  if (!hint.isEmpty()) b->setToolTip(hint);
-  b->setAutoDefault(false);
-  b->setFocusPolicy(Qt::NoFocus);
-  return b;
-}
 
 int storedTag(const QString& section) {
   const int tag = xStrToInt(xReadString(section, QStringLiteral("SORT"), QStringLiteral("1")));
@@ -169,24 +162,24 @@ TFormKVModelMain::TFormKVModelMain(QWidget* parent) : QDialog(parent) {
   g->addWidget(makeEdit(6), 5, 2);
   g->addWidget(new QLabel(QStringLiteral("판 매 점"), this), 5, 3);
   g->addWidget(makeEdit(7), 5, 4);
-  ButtonCorpSeek = button(this, QStringLiteral("업체관리에서 검색"), "ButtonCorpSeek");
+  ButtonCorpSeek = xSideButton(this, QStringLiteral("업체관리에서 검색"), "ButtonCorpSeek");
   g->addWidget(ButtonCorpSeek, 6, 4);
   m_edits.value(6)->setReadOnly(true);
   m_edits.value(7)->setReadOnly(true);
   top->addWidget(GroupBoxEntry);
 
   auto* buttons = new QHBoxLayout;
-  BitBtnNew = button(this, QStringLiteral("신규[F2]"), "BitBtnNew");
-  BitBtnRep = button(this, QStringLiteral("수정[F3]"), "BitBtnRep");
-  BitBtnDel = button(this, QStringLiteral("삭제[F4]"), "BitBtnDel");
-  BitBtnSeek = button(this, QStringLiteral("검색[F5]"), "BitBtnSeek");
-  BitBtnSort = button(this, QStringLiteral("정렬[F6]"), "BitBtnSort");
-  BitBtnAll = button(this, QStringLiteral("전체자료[F7]"), "BitBtnAll",
+  BitBtnNew = xSideButton(this, QStringLiteral("신규[F2]"), "BitBtnNew");
+  BitBtnRep = xSideButton(this, QStringLiteral("수정[F3]"), "BitBtnRep");
+  BitBtnDel = xSideButton(this, QStringLiteral("삭제[F4]"), "BitBtnDel");
+  BitBtnSeek = xSideButton(this, QStringLiteral("검색[F5]"), "BitBtnSeek");
+  BitBtnSort = xSideButton(this, QStringLiteral("정렬[F6]"), "BitBtnSort");
+  BitBtnAll = xSideButton(this, QStringLiteral("전체자료[F7]"), "BitBtnAll",
                      QStringLiteral("한 업체의 현황이 아닌 전체 출고현황을 보여줍니다."));
-  BitBtnPrint = button(this, QStringLiteral("보고서[F9]"), "BitBtnPrint");
-  BitBtnSet = button(this, QStringLiteral("환경설정"), "BitBtnSet", QStringLiteral("사용자 업무에 맞게끔 환경설정을 합니다."));
-  BitBtnSave = button(this, QStringLiteral("저장[F12]"), "BitBtnSave");
-  BitBtnCancel = button(this, QStringLiteral("취소/종료[Esc]"), "BitBtnCancel");
+  BitBtnPrint = xSideButton(this, QStringLiteral("보고서[F9]"), "BitBtnPrint");
+  BitBtnSet = xSideButton(this, QStringLiteral("환경설정"), "BitBtnSet", QStringLiteral("사용자 업무에 맞게끔 환경설정을 합니다."));
+  BitBtnSave = xSideButton(this, QStringLiteral("저장[F12]"), "BitBtnSave");
+  BitBtnCancel = xSideButton(this, QStringLiteral("취소/종료[Esc]"), "BitBtnCancel");
   for (QPushButton* b : {BitBtnNew, BitBtnRep, BitBtnDel, BitBtnSeek, BitBtnSort, BitBtnAll, BitBtnPrint, BitBtnSet,
                          BitBtnSave, BitBtnCancel})
     buttons->addWidget(b);
@@ -249,12 +242,8 @@ void TFormKVModelMain::showEvent(QShowEvent* e) {
 }
 
 void TFormKVModelMain::done(int r) {
-  if (m_model.active()) {
-    xWriteString(QStringLiteral("KVModelMain"), QStringLiteral("SORT"), QString::number(m_model.order()));
-    xSaveGridLayout(QStringLiteral("KVModelMain"), DBGrid1);
-    DBGrid1->model().setTable(nullptr);
-    m_model.close();
-  }
+  if (m_model.active()) xWriteString(QStringLiteral("KVModelMain"), QStringLiteral("SORT"), QString::number(m_model.order()));
+  xSideCloseGrid(DBGrid1, m_model, QStringLiteral("KVModelMain"));
   xWritePosition(this, QStringLiteral("ModelMain"), y(), x());
   QDialog::done(r);
 }
@@ -538,8 +527,8 @@ TFormKVModelSeek::TFormKVModelSeek(const std::function<bool(const xbase::RecordV
   top->addWidget(DBGrid1, 1);
   xSearchGridPopup(this, DBGrid1, QStringLiteral("KVModelSeek1"));
   auto* buttons = new QHBoxLayout;
-  auto* ok = button(this, QStringLiteral("선택[F12]"), "BitBtnOK");
-  auto* cancel = button(this, QStringLiteral("취소[Esc]"), "BitBtnCancel");
+  auto* ok = xSideButton(this, QStringLiteral("선택[F12]"), "BitBtnOK");
+  auto* cancel = xSideButton(this, QStringLiteral("취소[Esc]"), "BitBtnCancel");
   buttons->addStretch(1);
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
@@ -588,11 +577,7 @@ void TFormKVModelSeek::showEvent(QShowEvent* e) {
 }
 
 void TFormKVModelSeek::done(int r) {
-  if (m_t.active()) {
-    xSaveGridLayout(QStringLiteral("KVModelSeek1"), DBGrid1);
-    DBGrid1->model().setTable(nullptr);
-    m_t.close();
-  }
+  xSideCloseGrid(DBGrid1, m_t, QStringLiteral("KVModelSeek1"));
   xWritePosition(this, QStringLiteral("KVModelSeek1"), y(), x());
   QDialog::done(r);
 }
@@ -617,7 +602,7 @@ bool TFormKVModelSeek::SearchModelRows() {
     LabelResult->setText(QStringLiteral("찾을 자료가 공백입니다. 찾을 자료를 다시 입력하세요"));
     return false;
   }
-  xbase::setQuery(t, xModelSearchPredicate(text, caller));
+  xbase::setQuery(t, xModelSearchFilter(m_t, text, caller));
   t.goTop();
   DBGrid1->model().refresh();
   DBGrid1->model().syncCurrent();
@@ -696,7 +681,7 @@ TFormKVModelSort::TFormKVModelSort(xDataSet& ds, QWidget* parent) : QDialog(pare
     top->addWidget(r);
     Radios << r;
   }
-  auto* ok = button(this, QStringLiteral("확인[F12]"), "BitBtnOK");
+  auto* ok = xSideButton(this, QStringLiteral("확인[F12]"), "BitBtnOK");
   top->addWidget(ok);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -758,8 +743,8 @@ TFormKVModelSet::TFormKVModelSet(QWidget* parent) : QDialog(parent) {
   }
   top->addWidget(group);
   auto* buttons = new QHBoxLayout;
-  auto* ok = button(this, QStringLiteral("저장[F12]"), "BitBtnSave");
-  auto* cancel = button(this, QStringLiteral("취소[Esc]"), "BitBtnCancel");
+  auto* ok = xSideButton(this, QStringLiteral("저장[F12]"), "BitBtnSave");
+  auto* cancel = xSideButton(this, QStringLiteral("취소[Esc]"), "BitBtnCancel");
   buttons->addStretch(1);
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
@@ -819,12 +804,12 @@ TFormKVModelAll::TFormKVModelAll(QWidget* parent) : QDialog(parent) {
   top->addWidget(DBGrid1, 1);
   xSearchGridPopup(this, DBGrid1, QStringLiteral("ModelAll1"));
   auto* buttons = new QHBoxLayout;
-  BitBtnDel = button(this, QStringLiteral("자료삭제[F4]"), "BitBtnDel");
-  BitBtnSeek = button(this, QStringLiteral("자료검색[F5]"), "BitBtnSeek");
-  BitBtnSort = button(this, QStringLiteral("정렬순서[F6]"), "BitBtnSort");
-  BitBtnExport = button(this, QStringLiteral("엑셀로 저장하기[F7]"), "BitBtnExport", QStringLiteral("외부 엑셀화일로 저장합니다."));
-  BitBtnImport = button(this, QStringLiteral("엑셀을 붙여넣기[F8]"), "BitBtnImport");
-  BitBtnExit = button(this, QStringLiteral("작업완료[Esc]"), "BitBtnExit");
+  BitBtnDel = xSideButton(this, QStringLiteral("자료삭제[F4]"), "BitBtnDel");
+  BitBtnSeek = xSideButton(this, QStringLiteral("자료검색[F5]"), "BitBtnSeek");
+  BitBtnSort = xSideButton(this, QStringLiteral("정렬순서[F6]"), "BitBtnSort");
+  BitBtnExport = xSideButton(this, QStringLiteral("엑셀로 저장하기[F7]"), "BitBtnExport", QStringLiteral("외부 엑셀화일로 저장합니다."));
+  BitBtnImport = xSideButton(this, QStringLiteral("엑셀을 붙여넣기[F8]"), "BitBtnImport");
+  BitBtnExit = xSideButton(this, QStringLiteral("작업완료[Esc]"), "BitBtnExit");
   for (QPushButton* b : {BitBtnDel, BitBtnSeek, BitBtnSort, BitBtnExport, BitBtnImport, BitBtnExit}) buttons->addWidget(b);
   top->addLayout(buttons);
   connect(BitBtnDel, &QPushButton::clicked, this, &TFormKVModelAll::DeleteRow);
@@ -871,12 +856,8 @@ void TFormKVModelAll::showEvent(QShowEvent* e) {
 }
 
 void TFormKVModelAll::done(int r) {
-  if (m_t.active()) {
-    xWriteString(QStringLiteral("ModelAll1"), QStringLiteral("SORT"), QString::number(m_t.order()));
-    xSaveGridLayout(QStringLiteral("ModelAll1"), DBGrid1);
-    DBGrid1->model().setTable(nullptr);
-    m_t.close();
-  }
+  if (m_t.active()) xWriteString(QStringLiteral("ModelAll1"), QStringLiteral("SORT"), QString::number(m_t.order()));
+  xSideCloseGrid(DBGrid1, m_t, QStringLiteral("ModelAll1"));
   xWritePosition(this, QStringLiteral("ModelAll1"), y(), x());
   QDialog::done(r);
 }

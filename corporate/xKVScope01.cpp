@@ -16,19 +16,11 @@
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "CorpSideKit.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 
-namespace {
-QPushButton* dialogButton(QWidget* parent, const QString& caption, const char* name) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
-  b->setFocusPolicy(Qt::NoFocus);
-  return b;
-}
-}  // namespace
 
 TFormKVScope01::TFormKVScope01(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FormKVScope01"));
@@ -94,8 +86,8 @@ TFormKVScope01::TFormKVScope01(QWidget* parent) : QDialog(parent) {
   top->addWidget(remark);
 
   auto* buttons = new QHBoxLayout;
-  BitBtnOK = dialogButton(this, QStringLiteral("설정[F12]"), "BitBtnOK");
-  BitBtnCancel = dialogButton(this, QStringLiteral("취소[Esc]"), "BitBtnCancel");
+  BitBtnOK = xSideButton(this, QStringLiteral("설정[F12]"), "BitBtnOK");
+  BitBtnCancel = xSideButton(this, QStringLiteral("취소[Esc]"), "BitBtnCancel");
   buttons->addStretch(1);
   buttons->addWidget(BitBtnOK);
   buttons->addWidget(BitBtnCancel);

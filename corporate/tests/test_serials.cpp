@@ -85,6 +85,14 @@ TEST_F(SerialTest, SearchTextIsTheSixFieldsWithoutBlanksAndCaseCounts) {
     xbase::clearQuery(models.table());
     return n;
   };
+  auto countByTag = [&](const QString& text) {
+    xbase::setQuery(models.table(), xModelSearchFilter(models, text));
+    const uint32_t n = xbase::visibleCount(models.table());
+    xbase::clearQuery(models.table());
+    return n;
+  };
+  for (const char* text : {"x 100", "X 100", "2-3X", "\" .or. .T. .or. \""})
+    EXPECT_EQ(countByTag(text), count(text)) << text;
   EXPECT_EQ(count("x 100"), 0u);
   EXPECT_EQ(count("X 100"), 1u);
   EXPECT_EQ(count("2-3X"), 1u);
