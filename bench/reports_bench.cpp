@@ -27,6 +27,7 @@
 #include "print/xPageSetupSeam.h"
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
+#include "tables/xScope.h"
 #include "tables/xSchema.h"
 #include "text/xCodePage.h"
 #include "uDQPrt05.h"
@@ -250,8 +251,11 @@ void BM_Report8(benchmark::State& state) {
   post.setOrderByName("ZIPCODE");
   OpenDQPTable(root, dqp, false);
   for (auto _ : state) {
-    xbase::setQuery(dqh.table(), xRep34Filter({TRepScopeKind::Month, {}, "2024.03", {}, {}}, ""));
+    const TRepScope march{TRepScopeKind::Month, {}, "2024.03", {}, {}};
+    xbase::setQuery(dqh.table(), xRep34Filter(march, ""));
+    xRepScopeDates(dqh, march);
     xFillRegionTable(dqh, dqm, post, dqp);
+    xClearScope(dqh);
     dqp.table().goTop();
     textRun();
     TDQPrt39 prt;
@@ -348,6 +352,12 @@ const std::string& dayFolder() {
           if (i % 50 == 0) x->replace("DQDK3", "D");
           x->commit();
         }
+    }
+    // Each day table opened once through its opener, as the board leaves them (index built).
+    QDate d0(2024, 1, 1);
+    for (long d = 0; d < dayTables(); ++d, d0 = d0.addDays(1)) {
+      xDataSet ds;
+      OpenDayTable(QString::fromStdString(f), ds, false, xDayTableName(d0.year(), d0.month(), d0.day()));
     }
     return f;
   }();

@@ -11,6 +11,16 @@ TDQPrt05::TDQPrt05()
 xDataSet* TDQPrt05::ReportTable() const { return &m_dqg; }
 
 void TDQPrt05::BeforeRun() {
+  m_sums.clear();
+  if (Table && Table->active()) {
+    xbase::Table& h = Table->table();
+    const int f04 = h.fieldIndex("DQH04"), f06 = h.fieldIndex("DQH06"), f10 = h.fieldIndex("DQH10");
+    xScanVisible(*Table, [&](const xbase::RecordView& r) {
+      auto& s = m_sums[std::string(r.raw(size_t(f04)))];
+      s.first += xRawNumber(r, f06);
+      s.second += xRawNumber(r, f10);
+    });
+  }
   try {
     OpenDQGTable(xServerPath(), m_dqg, false);
     m_dqg.setOrderByName(QStringLiteral("DQG01"));
@@ -27,11 +37,11 @@ void TDQPrt05::PrintDetail() {
   ++Seq;
   const QString code = xDQAsRead(m_dqg, "DQG01");
   qint64 qty = 0, amount = 0;
-  if (Table && Table->active() && !xIsBlank(code) && Table->seek(code)) {
-    xbase::Table& h = Table->table();
-    for (; !h.eof() && xDQAsRead(*Table, "DQH04") == code; h.skip(1)) {
-      qty += xDQNum(*Table, "DQH06");
-      amount += xDQNum(*Table, "DQH10");
+  if (!xIsBlank(code)) {
+    const auto it = m_sums.find(m_dqg.table().rawField(m_dqg.table().fieldIndex("DQG01")));
+    if (it != m_sums.end()) {
+      qty = it->second.first;
+      amount = it->second.second;
     }
   }
   m_qty += qty;

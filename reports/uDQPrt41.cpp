@@ -1,5 +1,6 @@
 #include "uDQPrt41.h"
 
+#include "tables/uLibKV.h"
 #include "text/xText.h"
 
 void TYearCompare::Clear() {
@@ -10,12 +11,8 @@ void TYearCompare::Clear() {
 }
 
 void TYearCompare::Add(const QString& date, qint64 amount) {
-  const int month = xStrToInt(date.mid(5, 2));
-  if (month < 1 || month > 12) return;
-  if (date.left(4) == m_year)
-    m_t[size_t(month - 1)] += amount;
-  else
-    m_b[size_t(month - 1)] += amount;
+  const QByteArray bytes = date.toLatin1();
+  AddRaw(std::string_view(bytes.constData(), size_t(bytes.size())), amount);
 }
 
 void TYearCompare::Compute() {
@@ -34,6 +31,24 @@ void TYearCompare::Compute() {
   for (int i = 0; i < 14; ++i) m_p[size_t(i)] = m_b[size_t(i)] != 0 ? m_c[size_t(i)] * 100 / m_b[size_t(i)] : 0;
 }
 
+void TYearCompare::AddRaw(std::string_view date, qint64 amount) {
+  // Characters 6-7 as a number; a month outside 01-12 counts nowhere.
+  if (date.size() < 7) return;
+  int month = 0;
+  bool digits = false;
+  for (char c : date.substr(5, 2)) {
+    if (c == ' ' && !digits) continue;
+    if (c < '0' || c > '9') return;
+    month = month * 10 + (c - '0');
+    digits = true;
+  }
+  if (month < 1 || month > 12) return;
+  if (date.substr(0, 4) == m_yearBytes)
+    m_t[size_t(month - 1)] += amount;
+  else
+    m_b[size_t(month - 1)] += amount;
+}
+
 TFillList TYearCompare::Fill() const {
   TFillList fill;
   const QString mask = QStringLiteral("999,999,999");
@@ -49,14 +64,16 @@ TFillList TYearCompare::Fill() const {
 
 TDQPrt41::TDQPrt41() : TDQRepPrint({QStringLiteral("dqprt#41.txt"), 35, QStringLiteral("DQPRT#41"), 10}) {}
 
-void TDQPrt41::PrintDetail() {
-  ++Seq;
-  m_cmp.Add(Text("DQH01"), Num("DQH10"));
+void TDQPrt41::BeforeRun() {
+  m_cmp = TYearCompare(Year);
+  if (!Table || !Table->active()) return;
+  xbase::Table& h = Table->table();
+  const int f01 = h.fieldIndex("DQH01"), f10 = h.fieldIndex("DQH10");
+  xScanVisible(*Table, [&](const xbase::RecordView& r) { m_cmp.AddRaw(r.raw(size_t(f01)), xRawNumber(r, f10)); });
+  m_cmp.Compute();
 }
 
 void TDQPrt41::PrintFooter() {
-  if (!AtEnd()) return;
-  m_cmp.Compute();
   const TFillList fill = m_cmp.Fill();
   for (int k = 7; k <= 35; ++k) PrintNext(k, fill);
 }

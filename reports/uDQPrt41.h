@@ -5,6 +5,8 @@
 // the months with sales, the differences and the percentages, and prints
 // lines 7-35 filled with the 56 values. Nothing goes to the Excel mode.
 #include <array>
+#include <string>
+#include <string_view>
 
 #include "uDQRepPrint.h"
 
@@ -12,11 +14,13 @@
 // year, 14 the monthly average.
 class TYearCompare {
  public:
-  explicit TYearCompare(const QString& year = QString()) : m_year(year) {}
+  explicit TYearCompare(const QString& year = QString()) : m_year(year), m_yearBytes(year.toStdString()) {}
   void Clear();
   // A sales line: a month outside 01-12 counts nowhere; a line of the chosen
   // year counts there, any other in the year before.
   void Add(const QString& date, qint64 amount);
+  // The same for the stored bytes of a date.
+  void AddRaw(std::string_view date, qint64 amount);
   // Totals, averages, differences and percentages (entries 13 and 14 too).
   void Compute();
   qint64 Before(int e) const { return m_b[size_t(e - 1)]; }
@@ -28,17 +32,21 @@ class TYearCompare {
 
  private:
   QString m_year;
+  std::string m_yearBytes;
   std::array<qint64, 14> m_b{}, m_t{}, m_c{}, m_p{};
 };
 
+// The months are summed in one pass over the filtered history before the
+// print; the runner then walks no rows, and the page foot prints the
+// comparison (every copy the same).
 class TDQPrt41 : public TDQRepPrint {
  public:
   TDQPrt41();
   QString Year;
 
  protected:
-  void StartCopy() override { m_cmp = TYearCompare(Year); }
-  void PrintDetail() override;
+  xDataSet* ReportTable() const override { return nullptr; }
+  void BeforeRun() override;
   void PrintFooter() override;
 
  private:

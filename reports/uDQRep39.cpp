@@ -1,6 +1,7 @@
 #include "uDQRep39.h"
 
 #include <QGridLayout>
+#include <QHash>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include "orderlib/uLibDQPrt.h"
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
+#include "tables/xScope.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "uDQPrt39.h"
@@ -40,6 +42,12 @@ int xFillRegionTable(xDataSet& history, xDataSet& guests, xDataSet& post, xDataS
   const int f04 = w.fieldIndex("DQP04"), f05 = w.fieldIndex("DQP05");
   QString lastGuest;
   bool haveGuest = false;
+  struct TRegionRow {
+    QString postcode, province, district, dong;
+  };
+  QHash<QString, QString> postOfGuest;      // customer number -> postcode or 7 blanks
+  QHash<QString, TRegionRow> regions;       // postcode -> its work-table texts
+  QHash<QString, uint32_t> rowOfKey;        // postcode + code -> work-table row
   QString guestPost = kNoPost;
   uint32_t lastRec = 0;
   int rows = 0;
@@ -53,26 +61,41 @@ int xFillRegionTable(xDataSet& history, xDataSet& guests, xDataSet& post, xDataS
     } else if (!haveGuest || guest != lastGuest) {
       lastGuest = guest;
       haveGuest = true;
-      guestPost = kNoPost;
-      const TDQGuestRow g = xDQGuestOf(guests, guest);
-      if (g.Found) {
-        const QString p = xTrim(guests.fieldText(QStringLiteral("KVM31")));
-        if (xStrLength(p) >= 7) guestPost = xDQAsRead(guests, "KVM31");
+      // Each customer is looked up once per pass; the answer is kept.
+      auto known = postOfGuest.find(guest);
+      if (known == postOfGuest.end()) {
+        QString p = kNoPost;
+        const TDQGuestRow g = xDQGuestOf(guests, guest);
+        if (g.Found && xStrLength(xTrim(guests.fieldText(QStringLiteral("KVM31")))) >= 7)
+          p = xDQAsRead(guests, "KVM31");
+        known = postOfGuest.insert(guest, p);
       }
+      guestPost = *known;
     }
-    QString postcode = guestPost, province, district, dong;
-    if (post.active() && post.seek(postcode) && !post.table().deleted() &&
-        xDQAsRead(post, "ZIPCODE") == postcode) {
-      province = xTrimRight(xDQAsRead(post, "SIDO"));
-      district = xTrimRight(xDQAsRead(post, "GUGUN"));
-      dong = xTrimRight(xDQAsRead(post, "DONG"));
-    } else {
-      dong = postcode;
-      postcode = QStringLiteral("xxx-") + postcode.mid(4, 3);
+    auto region = regions.find(guestPost);
+    if (region == regions.end()) {
+      TRegionRow r;
+      r.postcode = guestPost;
+      if (post.active() && post.seek(guestPost) && !post.table().deleted() &&
+          xDQAsRead(post, "ZIPCODE") == guestPost) {
+        r.province = xTrimRight(xDQAsRead(post, "SIDO"));
+        r.district = xTrimRight(xDQAsRead(post, "GUGUN"));
+        r.dong = xTrimRight(xDQAsRead(post, "DONG"));
+      } else {
+        r.dong = guestPost;
+        r.postcode = QStringLiteral("xxx-") + guestPost.mid(4, 3);
+      }
+      region = regions.insert(guestPost, r);
     }
+    const QString& postcode = region->postcode;
+    const QString& province = region->province;
+    const QString& district = region->district;
+    const QString& dong = region->dong;
     const QString code = xDQAsRead(history, "DQH04");
     const QString key = xPadRight(postcode, 7) + xPadRight(code, 4);
-    const bool found = work.seek(key) && !w.eof() && xDQAsRead(work, "DQP01") + xDQAsRead(work, "DQP02") == key;
+    const auto row = rowOfKey.constFind(key);
+    const bool found = row != rowOfKey.cend();
+    if (found) w.goTo(*row);
     if (!found) {
       w.appendBlank();
       w.replace("DQP01", bytes(postcode));
@@ -81,14 +104,17 @@ int xFillRegionTable(xDataSet& history, xDataSet& guests, xDataSet& post, xDataS
       w.replace("DQP06", bytes(province));
       w.replace("DQP07", bytes(district));
       w.replace("DQP08", bytes(xSplitWidth(dong, 1, 52).part));
-      w.commit();
+      // A new row takes its first quantity and amount in the same commit.
+      w.replace(f04, static_cast<double>(xDQNum(history, "DQH06")));
+      w.replace(f05, static_cast<double>(xDQNum(history, "DQH10")));
+      rowOfKey.insert(key, w.recNo());
     } else {
       w.lockRecord(w.recNo());
+      w.replace(f04, static_cast<double>(xDQNum(work, "DQP04") + xDQNum(history, "DQH06")));
+      w.replace(f05, static_cast<double>(xDQNum(work, "DQP05") + xDQNum(history, "DQH10")));
     }
     const uint32_t rec = w.recNo();
-    w.replace(f04, static_cast<double>(xDQNum(work, "DQP04") + xDQNum(history, "DQH06")));
-    w.replace(f05, static_cast<double>(xDQNum(work, "DQP05") + xDQNum(history, "DQH10")));
-    w.unlockRecord(rec);
+    w.unlockRecord(rec);  // commits
     lastRec = rec;
   }
   if (lastRec) {
@@ -147,9 +173,13 @@ void TFormDQRep39::BitBtnOKClick() {
     xWaitCursor wait;
     title = xRep39Title(scope());
     xbase::setQuery(m_dqh.table(), xRep34Filter(scope(), code));
+    // The walk keeps to the range's keys of the date tag; the filter decides as before.
+    xRepScopeDates(m_dqh, scope());
     xFillRegionTable(m_dqh, m_dqm, m_post, m_dqp);
+    xClearScope(m_dqh);
     m_dqp.table().goTop();
   } catch (const std::exception& e) {
+    if (m_dqh.active()) xClearScope(m_dqh);
     xEngineErrorMessage(e);
     return;
   }

@@ -22,6 +22,31 @@ TDQPrtSpec specOf(const TDQRepPrtRow& row) {
 }
 }  // namespace
 
+void xScanVisible(xDataSet& ds, const std::function<void(const xbase::RecordView&)>& visit) {
+  xbase::Table& t = ds.table();
+  t.scanRecords(1, t.recCount(), [&](const xbase::RecordView& r) {
+    if (t.isVisible(r)) visit(r);
+    return true;
+  });
+}
+
+qint64 xRawNumber(const xbase::RecordView& r, int field) {
+  if (field < 0) return 0;
+  const std::string_view raw = r.raw(size_t(field));
+  qint64 v = 0;
+  bool negative = false, digits = false;
+  for (char c : raw) {
+    if (c == '-' && !digits) negative = true;
+    else if (c >= '0' && c <= '9') {
+      v = v * 10 + (c - '0');
+      digits = true;
+    } else if (c == '.' || (c == ' ' && digits)) {
+      break;
+    }
+  }
+  return negative ? -v : v;
+}
+
 TDQRepPrint::TDQRepPrint(const TDQRepPrtRow& row) : TDQPrtFrame(specOf(row)) {}
 
 void TDQRepPrint::PrintHeader() {

@@ -13,6 +13,9 @@
 //   - text and number fields of the current record, 64-bit totals through
 //     masks that keep every digit.
 #include <QString>
+#include <functional>
+
+#include "Record.h"
 
 #include "uDQPrtFrame.h"
 
@@ -30,6 +33,14 @@ struct TDQRepPrtRow {
   int FontSize = 0;
   bool NextPass = false;  // the runner's next-pass step (NextTable)
 };
+
+// Visits every record of the table that its restriction lets through
+// (deleted ones hidden), in file order, in large reads: the per-key sums
+// of reports 4 and 9 come from one such pass instead of a walk in index
+// order. `visit` gets the record's raw view.
+void xScanVisible(xDataSet& ds, const std::function<void(const xbase::RecordView&)>& visit);
+// The whole part of a number field of a raw record (blank: 0).
+qint64 xRawNumber(const xbase::RecordView& r, int field);
 
 class TDQRepPrint : public TDQPrtFrame {
  public:

@@ -1,6 +1,7 @@
 #include "xReportScope.h"
 
 #include "Expression.h"
+#include "tables/xScope.h"
 #include "text/xCodePage.h"
 
 std::string xRepLiteral(const QString& text) {
@@ -22,6 +23,22 @@ std::string xRepDateClause(const TRepScope& scope, const char* field, bool paren
       break;
   }
   return {};
+}
+
+void xRepScopeDates(xDataSet& ds, const TRepScope& scope) {
+  switch (scope.kind) {
+    case TRepScopeKind::Day:
+      xSetScope(ds, scope.day, scope.day);
+      break;
+    case TRepScopeKind::Month:
+      xSetScope(ds, scope.month, scope.month);
+      break;
+    case TRepScopeKind::Period:
+      xSetScope(ds, scope.from, scope.to);
+      break;
+    case TRepScopeKind::All:
+      break;
+  }
 }
 
 std::string xRepAnd(const std::string& a, const std::string& b) {

@@ -10,6 +10,8 @@
 #include <QString>
 #include <string>
 
+class xDataSet;
+
 enum class TRepScopeKind { Day, Month, Period, All };
 
 struct TRepScope {
@@ -26,6 +28,11 @@ std::string xRepLiteral(const QString& text);
 // FIELD >= "from" .and. FIELD <= "to"; `parenthesised` puts each comparison
 // in parentheses. Empty for TRepScopeKind::All.
 std::string xRepDateClause(const TRepScope& scope, const char* field, bool parenthesised = false);
+// Narrows the walk of a table in its date tag (first key part the date) to
+// the scope's keys: the day, the month's days, or from-to; every date
+// leaves the table as it is. The filter still decides which rows print.
+void xRepScopeDates(xDataSet& ds, const TRepScope& scope);
+
 // Joins two clauses with " .and. " (either may be empty).
 std::string xRepAnd(const std::string& a, const std::string& b);
 // "일별: day", "월별: month", "기간별: from ~ to"; empty for All.

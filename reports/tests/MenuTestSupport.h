@@ -145,6 +145,17 @@ struct TextRun {
   }
 };
 
+// An Excel-mode run of the next print: the spool's records afterwards.
+struct ExcelRun {
+  ftest::RecordingMessages messages;
+  ExcelRun() {
+    TxPageSetupChoice c;
+    c.mode = "EXC";
+    xPushPageSetupChoice(c);
+  }
+  QVector<TxSpoolRecord> rows() const { return xReadSpool(xSpoolFilePath()); }
+};
+
 // F12 on a window with a text-mode choice queued: the lines written.
 inline QStringList f12(QWidget& w, const QString& file = QStringLiteral("out.txt")) {
   TextRun run(file);

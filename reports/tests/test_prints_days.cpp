@@ -103,14 +103,11 @@ TEST_F(DayPrints, Report7ExcelRowPerDate) {
   copyTemplate("dqprt#37.txt");
   weekFixture();
   filter(xSalesKindFilter(period("2024.03.01", "2024.03.31"), "전 체"));
-  TxPageSetupChoice c;
-  c.mode = "EXC";
-  xPushPageSetupChoice(c);
-  ftest::RecordingMessages messages;
+  ExcelRun excel;
   TDQPrt37 prt;
   prt.Table = &t.dqh;
   prt.Execute("x");
-  const QVector<TxSpoolRecord> rows = xReadSpool(xSpoolFilePath());
+  const QVector<TxSpoolRecord> rows = excel.rows();
   ASSERT_EQ(rows.size(), 4);
   EXPECT_EQ(xFromCP949(rows[0].joined()), "거래일자||판매금액||요일||건수||");
   EXPECT_EQ(xFromCP949(rows[1].joined()), "2024.03.01||15000||금||2||");

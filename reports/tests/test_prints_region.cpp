@@ -102,16 +102,13 @@ TEST_F(DeliveryPrints, TwoCopiesPrintTheSameFigures) {
 
 TEST_F(DeliveryPrints, ExcelRowPerPersonInNameOrder) {
   copyTemplate("DQPRT#43.txt");
-  TxPageSetupChoice c;
-  c.mode = "EXC";
-  xPushPageSetupChoice(c);
-  ftest::RecordingMessages messages;
+  ExcelRun excel;
   TDQPrt43 prt;
   prt.FromDate = "2024.03.01";
   prt.ToDate = "2024.03.31";
   prt.Table = &m_day;
   prt.Execute("x");
-  const QVector<TxSpoolRecord> rows = xReadSpool(xSpoolFilePath());
+  const QVector<TxSpoolRecord> rows = excel.rows();
   ASSERT_EQ(rows.size(), 4);
   EXPECT_EQ(xFromCP949(rows[0].joined()), "배달자명||합계금액||건수||");
   EXPECT_EQ(xFromCP949(rows[1].joined()), "||3000||1||");

@@ -73,14 +73,11 @@ TEST_F(RegisterPrints, Report1TextEqualsGoldenFile) {
 TEST_F(RegisterPrints, Report1ExcelRowsCarryTheCaptionsWithoutSequence) {
   copyTemplate("dqprt#31.txt");
   filter("KVM05", TRepMember::Member);
-  TxPageSetupChoice c;
-  c.mode = "EXC";
-  xPushPageSetupChoice(c);
-  ftest::RecordingMessages messages;
+  ExcelRun excel;
   TDQPrt31 prt;
   prt.Table = &t.dqm;
   prt.Execute("x");
-  const QVector<TxSpoolRecord> rows = xReadSpool(xSpoolFilePath());
+  const QVector<TxSpoolRecord> rows = excel.rows();
   ASSERT_EQ(rows.size(), 3);
   EXPECT_EQ(xFromCP949(rows[0].joined()),
             "등록일자||관리번호||고객명||휴대폰||전화번호||배달장소||횟수||누적금액||미수금액||회원||");
