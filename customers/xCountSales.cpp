@@ -8,6 +8,7 @@
 #include "Index.h"
 #include "tables/uLibKV.h"
 #include "text/xCodePage.h"
+#include "text/xMaskWide.h"
 #include "text/xText.h"
 
 using xbase::Condition;
@@ -148,14 +149,7 @@ QString xHumanFilter(const QString& end) {
 
 // ---- totals ------------------------------------------------------------------------------
 
-QString xFormatTotal(qint64 value, const QString& mask) {
-  const QString digits = QString::number(value < 0 ? -value : value);
-  if (digits.size() <= mask.count(QLatin1Char('9'))) return xFormatIntMask(value, mask);
-  // Wider than the mask: every digit, grouped by three, without padding.
-  QString m = mask.trimmed();
-  while (m.count(QLatin1Char('9')) < digits.size()) m.prepend(QStringLiteral("999,"));
-  return xFormatIntMask(value, m).trimmed();
-}
+QString xFormatTotal(qint64 value, const QString& mask) { return xFormatIntMaskWide(value, mask); }
 
 qint64 xWholeNumber(std::string_view stored) {
   qint64 v = 0;

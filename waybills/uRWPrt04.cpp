@@ -9,6 +9,7 @@
 #include "tables/uLibKV.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
+#include "text/xMaskWide.h"
 #include "text/xText.h"
 #include "widgets/xMessage.h"
 
@@ -51,17 +52,8 @@ TWaybillPrintSettings TWaybillPrintSettings::From(const WaybillSettings& w) {
 QString xWaybillFeeMask(const QString& fee, const QString& mask) {
   // A waybill without a fee prints no fee (rather than a 0).
   if (xIsBlank(fee)) return QString();
-  const QString digits = xDigitsOnly(fee);
-  const int capacity = static_cast<int>(mask.count(QLatin1Char('9')));
-  if (digits.size() <= capacity) return xFormatMask(fee, mask);
   // Wider than the mask: every digit in groups of three, the text grows.
-  QString out;
-  for (int i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += QLatin1Char(',');
-    out += digits[i];
-  }
-  if (xTrim(fee).startsWith(QLatin1Char('-'))) out.prepend(QLatin1Char('-'));
-  return out;
+  return xFormatMaskWide(fee, mask);
 }
 
 namespace {

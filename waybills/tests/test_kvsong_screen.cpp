@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "QtWait.h"
 #include "WaybillTestSupport.h"
 #include "excel/tests/xls_readback.h"
 #include "excel/uDBF2Excel.h"
@@ -114,7 +115,7 @@ TEST_F(KVSongScreen, MissingTableClosesTheScreen) {
   QFile::remove(root() + "/KVSONGHD.DBF");
   TFormKVSongHD f;
   f.show();
-  QTRY_VERIFY_WITH_TIMEOUT(!f.isVisible(), 2000);
+  OD_WAIT_TRUE(!f.isVisible());
   ASSERT_EQ(msgs.messages.size(), 1);
   EXPECT_TRUE(msgs.messages[0].contains("KVSONGHD.DBF", Qt::CaseInsensitive));
 }

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "FoundationTestSupport.h"
+#include "QtWait.h"
 #include "TestHome.h"
 #include "excel/uDBF2Excel.h"
 #include "excel/uExcel2DBF.h"
@@ -144,7 +145,7 @@ TEST(Excel2DBF, OpenStepAtShowAndTheFilterMatchesAnyCase) {
   });
   TFormExcel2DBF f;
   f.show();
-  QTRY_VERIFY_WITH_TIMEOUT(f.ButtonSave->isEnabled(), 3000);
+  OD_WAIT_TRUE(f.ButtonSave->isEnabled());
   EXPECT_EQ(filters, QStringList{"Excel Files (*.[Xx][Ll][Ss])"});
   EXPECT_TRUE(QDir::match(QStringLiteral("*.[Xx][Ll][Ss]"), "a.Xls"));
   EXPECT_EQ(f.GridModel->index(1, 1).data().toString(), "똠양꿍 햏");

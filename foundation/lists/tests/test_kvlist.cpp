@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "FoundationTestSupport.h"
+#include "QtWait.h"
 #include "TestHome.h"
 #include "excel/uDBF2Excel.h"
 #include "excel/xXlsWriter.h"
@@ -405,7 +406,8 @@ TEST_F(KVList, ImportDialogFromTheEditor) {
       static_cast<QDialog&>(d).accept();
     });
     ftest::ModalPoller<TFormKVTableImport> save([](TFormKVTableImport& d) {
-      QTRY_VERIFY(d.ButtonSave->isEnabled());
+      // A failed wait still goes on to close the dialog, so the test fails rather than hangs.
+      [&] { OD_WAIT_TRUE(d.ButtonSave->isEnabled()); }();
       EXPECT_EQ(d.GridModel->rowCount(), 3);
       QTest::keyClick(&d, Qt::Key_F12);
     });
