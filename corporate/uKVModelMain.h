@@ -2,7 +2,7 @@
 // Serial numbers of products shipped to companies (KVMODEL.DBF):
 //   TFormKVModelMain  (" 일련번호 출고현황 - " + name) one company's rows;
 //   TFormKVModelSeek  (" 업체자료-일련번호검색") search by any part of the
-//                     serial, model, specification, importer, company or
+//                     serial, model, product details ("제품사양"), importer, company or
 //                     second serial;
 //   TFormKVModelSort  (" 정렬순서") seven orders;
 //   TFormKVModelSet   (" 환경설정") the captions of three fields;
