@@ -17,6 +17,7 @@
 #include "HeadMap.h"
 #include "Lock.h"
 #include "Nsx.h"
+#include "RedoLog.h"
 
 namespace xbase {
 
@@ -576,7 +577,7 @@ struct Index::Impl : nsx::PageStore {
         }
       }
       header.dbfCount = n;
-      header.dbfCounter = table.changeCounter();
+      header.dbfCounter = table.keyCounter();
       ++header.generation;
       writeDirty();
       writeHeader();
@@ -646,7 +647,7 @@ struct Index::Impl : nsx::PageStore {
     journalWritten = false;
     // The table counts this change once it is written: anything else means
     // it was changed by someone who did not keep this index.
-    if (header.dbfCounter != table.changeCounter()) header.flags |= nsx::kFlagDamaged;
+    if (header.dbfCounter != table.keyCounter()) header.flags |= nsx::kFlagDamaged;
   }
 
   void note(uint32_t recno, std::string_view before) {
@@ -657,9 +658,25 @@ struct Index::Impl : nsx::PageStore {
 
   void endChange(CommitLevel level) {
     if (!writing) return;
+    if (logged) {
+      // The table's log wrote the pages and the header.
+      for (uint32_t no : dirtyList) {
+        auto it = cache.find(no);
+        if (it != cache.end()) it->second.dirty = false;
+      }
+      dirtyList.clear();
+      logged = false;
+      journalWritten = false;
+      diskUpdating = false;
+      headerPending = false;
+      writing = false;
+      beforePages.clear();
+      unlockIndex();
+      return;
+    }
     try {
       header.dbfCount = table.recCount();
-      header.dbfCounter = table.changeCounter();
+      header.dbfCounter = table.keyCounter();
       ++header.generation;
       if (buffered()) {
         headerPending = true;
@@ -688,6 +705,7 @@ struct Index::Impl : nsx::PageStore {
   // A change failed half-way: forget unwritten pages. A journal already
   // written stays: whoever changes or reads the index next rolls it back.
   void abandonChange() {
+    logged = false;
     beforePages.clear();
     dirtyList.clear();
     journalWritten = false;
@@ -707,6 +725,56 @@ struct Index::Impl : nsx::PageStore {
     ++epoch;
     writing = false;
     unlockIndex();
+  }
+
+  // ---- the table's redo log (full-level changes of a shared table) ----
+
+  bool logged = false;  // this change's bytes went into the table's log
+
+  // Bytes of this change in the order they are written: the header as the
+  // file holds it with the update mark (so a look without the lock that
+  // meets the pages in between is run again under the lock, and a reader
+  // that finds the mark left by a writer that died has the log replayed),
+  // the pages, then the new header.
+  void collect(LogEntry& e) {
+    if (!writing || buffered()) return;
+    header.dbfCount = table.recCount();
+    header.dbfCounter = table.keyCounter();
+    ++header.generation;
+    std::string busy = headerBefore;
+    nsx::set32(busy.data() + 28, nsx::get32(busy.data() + 28) | nsx::kFlagUpdating);
+    nsx::set32(busy.data() + 36, 0);
+    nsx::set32(busy.data() + 36, nsx::checksum(busy.data(), busy.size()));
+    e.add(LogEntry::kIndex, 0, busy.data(), busy.size());
+    std::sort(dirtyList.begin(), dirtyList.end());
+    dirtyList.erase(std::unique(dirtyList.begin(), dirtyList.end()), dirtyList.end());
+    for (uint32_t no : dirtyList) {
+      auto it = cache.find(no);
+      if (it == cache.end() || !it->second.dirty) continue;
+      nsx::sealPage(it->second.buf.get());
+      e.add(LogEntry::kIndex, static_cast<uint64_t>(no) * nsx::kPageSize, it->second.buf.get(), nsx::kPageSize);
+    }
+    std::string h = nsx::buildHeader(header);
+    e.add(LogEntry::kIndex, 0, h.data(), usedHeaderBytes(header));
+    logged = true;
+  }
+
+  // Whether a change of a record from `before` to `after` moves a key.
+  bool moves(std::string_view before, std::string_view after) {
+    for (int t = 1; t <= static_cast<int>(header.tags.size()); ++t) {
+      entryOf(t, before, 0, e1);
+      entryOf(t, after, 0, e2);
+      if (e1 != e2) return true;
+    }
+    return false;
+  }
+
+  // The update mark in the file's header of a shared index: a writer is
+  // busy, or died after its log entry and before its header.
+  bool markedUpdating() {
+    char h[64];
+    return !exclusive() && readHead(h) && std::memcmp(h, "ODNSX01\n", 8) == 0 &&
+           (nsx::get32(h + 28) & nsx::kFlagUpdating) != 0;
   }
 
   template <class F>
@@ -765,7 +833,7 @@ struct Index::Impl : nsx::PageStore {
     }
     lockIndex(false);
     try {
-      if (journalLive()) {
+      if (journalLive() || markedUpdating()) {
         unlockIndex();
         recoverForReader();
         lockIndex(false);
@@ -1040,7 +1108,7 @@ void Index::open(const std::vector<TagDef>& tags) {
             why = "damaged";
           } else if (h.flags & nsx::kFlagUpdating) {
             why = "an update was cut short";
-          } else if (h.dbfCount != table_.recCount() || h.dbfCounter != table_.changeCounter()) {
+          } else if (h.dbfCount != table_.recCount() || h.dbfCounter != table_.keyCounter()) {
             why = "stale";
           } else {
             try {
@@ -1355,7 +1423,7 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
   });
   d->header.pageCount = end;
   d->header.dbfCount = n;
-  d->header.dbfCounter = table_.changeCounter();
+  d->header.dbfCounter = table_.keyCounter();
   d->header.flags = 0;
   ++d->header.generation;
   d->writeHeader();
@@ -1422,6 +1490,27 @@ void Index::changeFailed() {
 
 void Index::tableClosing() { close(); }
 
+bool Index::keysMoved(std::string_view before, std::string_view after) {
+  if (!isOpen()) return true;
+  return d->moves(before, after);
+}
+
+bool Index::logsWrites(std::string& file) {
+  if (!isOpen() || d->readOnly || table_.isExclusive()) return false;
+  file = path_;
+  return true;
+}
+
+void Index::collectWrites(LogEntry& entry) {
+  if (!isOpen()) return;
+  try {
+    d->collect(entry);
+  } catch (...) {
+    d->abandonChange();
+    throw;
+  }
+}
+
 // ---- verification -----------------------------------------------------------------
 
 std::vector<std::string> Index::check() {
@@ -1429,10 +1518,10 @@ std::vector<std::string> Index::check() {
   const uint32_t n = table_.recCount();
   return d->reading([&] {
     std::vector<std::string> faults;
-    if (d->header.dbfCount != n || d->header.dbfCounter != table_.changeCounter())
+    if (d->header.dbfCount != n || d->header.dbfCounter != table_.keyCounter())
       faults.push_back("the index header counts " + std::to_string(d->header.dbfCount) + " records (change " +
                        std::to_string(d->header.dbfCounter) + "), the table " + std::to_string(n) + " (change " +
-                       std::to_string(table_.changeCounter()) + ")");
+                       std::to_string(table_.keyCounter()) + ")");
     if (d->header.flags) faults.push_back("the index header is marked as damaged or cut short");
     std::string rec;
     for (int t = 1; t <= tagCount(); ++t) {

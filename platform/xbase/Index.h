@@ -127,6 +127,9 @@ class Index : public ChangeListener {
   void flushed(CommitLevel level) override;
   void changeFailed() override;
   void tableClosing() override;
+  bool keysMoved(std::string_view before, std::string_view after) override;
+  bool logsWrites(std::string& file) override;
+  void collectWrites(LogEntry& entry) override;
 
   struct Impl;
 

@@ -59,4 +59,18 @@ void unlock(int fd, off_t start) {
   }
 }
 
+bool heldByOthers(int fd, off_t start, bool write, const std::string& file) {
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = write ? F_WRLCK : F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = 1;
+  fl.l_pid = 0;
+  while (fcntl(fd, F_OFD_GETLK, &fl) != 0) {
+    if (errno != EINTR) throw Error("Lock error on " + file + ": " + std::strerror(errno));
+  }
+  return fl.l_type != F_UNLCK;
+}
+
 }  // namespace xbase::lock

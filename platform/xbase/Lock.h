@@ -8,6 +8,8 @@
 
 namespace xbase::lock {
 
+inline constexpr off_t kOpenGate = 0x3FFFFFFBLL;  // brief: a writable open looking for a redo log to replay
+inline constexpr off_t kWriters = 0x3FFFFFFCLL;   // read: held by every writable shared open
 inline constexpr off_t kUsage = 0x3FFFFFFDLL;   // read: shared open; write: exclusive
 inline constexpr off_t kHeader = 0x3FFFFFFELL;  // brief: appends, commits, memo and index pages
 inline constexpr off_t kAppend = 0x3FFFFFFFLL;  // the table-level append lock
@@ -23,5 +25,9 @@ void waitLock(int fd, off_t start, bool write, int timeoutMs, const std::string&
 void unlock(int fd, off_t start);
 
 std::string failureText(const std::string& what);
+
+// True when another open file description holds a lock on byte `start`
+// that a lock of this kind would conflict with (this one's locks never do).
+bool heldByOthers(int fd, off_t start, bool write, const std::string& file);
 
 }  // namespace xbase::lock

@@ -22,6 +22,7 @@
 #include "HeadMap.h"
 #include "Lock.h"
 #include "MemoFile.h"
+#include "RedoLog.h"
 
 namespace xbase {
 
@@ -591,7 +592,83 @@ struct Table::Impl {
     return i;
   }
 
+  // ---- the redo log of full-level shared changes (RedoLog.h) ----
+  RedoLog log;
+  LogEntry entry;
+  std::string logIndex;  // how the entry names the listener's file
+
+  bool logLive() const { return (head[24] & 1) != 0; }
+  uint32_t quietChanges() const { return le32(head + 20); }
+
+  // Whether this change goes through the log: a shared table written at
+  // the full level whose listener can hand over its writes.
+  bool usesLog() {
+    if (exclusive || readOnly || level != CommitLevel::Full || !listener) return false;
+    std::string file;
+    if (!listener->logsWrites(file)) return false;
+    logIndex = log.nameFor(file);
+    return true;
+  }
+
+  // Before the first entry after a checkpoint: table and index reach the
+  // disk, then the header says that the log may hold entries (so no write
+  // of those files that the log does not know of can be lost under an
+  // entry). A log past its size is emptied first.
+  void prepareLog() {
+    if (!logLive()) {
+      head[24] |= 1;
+      writeHeader();
+      log.syncFiles(fd, logIndex);
+    } else if (log.size() > redoLogLimit()) {
+      log.checkpoint(fd);
+    }
+  }
+
+  // Before a write that does not go through the log: what the log holds
+  // is flushed into the files and the log emptied.
+  void emptyLog() {
+    if (!logLive()) return;
+    log.checkpoint(fd);
+    head[24] &= static_cast<unsigned char>(~1u);
+    writeHeader();
+  }
+
+  // The header and record r go through the log with the listener's bytes
+  // (flushed once when `sync`; a memo that changed is flushed before).
+  void writeLogged(uint32_t r, const std::string& plain, bool last, bool sync, bool memoChanged) {
+    entry.clear(logIndex);
+    stampHeader(head, count, counter);
+    entry.add(LogEntry::kTable, 0, reinterpret_cast<const char*>(head), 32);
+    const size_t len = static_cast<size_t>(recLen());
+    scratchWrite = plain;
+    if (cipher) cipher->encrypt(r, scratchWrite.data() + 1, scratchWrite.size() - 1);
+    if (last) scratchWrite.push_back('\x1A');
+    entry.add(LogEntry::kTable, offsetOf(r), scratchWrite.data(), scratchWrite.size());
+    if (listener) listener->collectWrites(entry);
+    if (sync && memoChanged && memo.isOpen()) memo.sync();
+    log.write(entry, fd, sync);
+    if (r > knownPhys) knownPhys = r;
+    if (r >= cacheFirst && r < cacheFirst + cacheN)
+      std::memcpy(cache.data() + static_cast<size_t>(r - cacheFirst) * len, scratchWrite.data(), len);
+  }
+
+  // A writable open that finds the log possibly holding entries while no
+  // other writer has the table open (after a crash or a power loss, or
+  // when the last writer was killed): every entry is applied again, then
+  // the log is emptied. The caller holds the open gate.
+  void recoverLogAtOpen(bool alone) {
+    unsigned char h[32];
+    if (readFully(fd, h, 32, 0) != 32 || !(h[24] & 1) || !alone) return;
+    log.forget();
+    log.replay(fd, true);
+    log.checkpoint(fd);
+    if (readFully(fd, h, 32, 0) != 32) return;
+    h[24] &= static_cast<unsigned char>(~1u);
+    writeFully(fd, h + 24, 1, 24, path);
+  }
+
   void closeFiles() {
+    log.close();
     memo.close();
     if (fd >= 0) ::close(fd);  // releases every OFD lock of this table
     fd = -1;
@@ -762,12 +839,29 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
   d->timeoutMs = gDefaultTimeoutMs;
   d->level = CommitLevel::Full;
   d->count = 0;
+  bool gate = false;
   try {
+    // Writable opens pass one at a time while they look for a log to replay.
+    if (!options.readOnly) {
+      lock::waitLock(fd, lock::kOpenGate, true, d->timeoutMs, "table " + path);
+      gate = true;
+    }
     if (options.exclusive) {
       if (!lock::tryLock(fd, lock::kUsage, true, path))
         throw Error("Table " + path + " is in use and cannot be opened exclusively");
     } else if (!lock::tryLock(fd, lock::kUsage, false, path)) {
       throw Error("Table " + path + " is opened exclusively by another user");
+    }
+    if (!options.readOnly) {
+      d->log.attach(path);
+      bool alone = options.exclusive;
+      if (!options.exclusive) {
+        lock::tryLock(fd, lock::kWriters, false, path);
+        alone = !lock::heldByOthers(fd, lock::kWriters, true, path);
+      }
+      d->recoverLogAtOpen(alone);
+      lock::unlock(fd, lock::kOpenGate);
+      gate = false;
     }
     uint64_t size = d->fileSize();
     std::string head(32, '\0');
@@ -806,6 +900,7 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
     d->repairs.clear();
     if (options.exclusive && !options.readOnly) d->mend(d->layout.recCount);
   } catch (...) {
+    if (gate) lock::unlock(fd, lock::kOpenGate);
     d->closeFiles();
     throw;
   }
@@ -819,6 +914,20 @@ void Table::close() {
   try {
     if (d->isDirty && (d->exclusive || d->locks.count(d->recno))) commit();
     if (d->level == CommitLevel::Full) ::fdatasync(d->fd);
+    // The last writer empties the log.
+    if (!d->exclusive && !d->readOnly) {
+      d->reloadHeader();
+      if (d->logLive() && !lock::heldByOthers(d->fd, lock::kWriters, true, d->path)) {
+        lockHeader();
+        try {
+          if (!lock::heldByOthers(d->fd, lock::kWriters, true, d->path)) d->emptyLog();
+        } catch (...) {
+          unlockHeader();
+          throw;
+        }
+        unlockHeader();
+      }
+    }
   } catch (...) {
     failure = std::current_exception();
   }
@@ -855,6 +964,12 @@ uint32_t Table::changeCounter() {
   d->ensureOpen();
   d->reloadHeader();
   return d->counter;
+}
+
+uint32_t Table::keyCounter() {
+  d->ensureOpen();
+  d->reloadHeader();
+  return d->counter - d->quietChanges();
 }
 
 uint32_t Table::recNo() const { return d->recno; }
@@ -1046,6 +1161,11 @@ void Table::appendBlank() {
   bool told = false, written = false;
   const uint32_t oldCount = d->count, oldCounter = d->counter;
   try {
+    const bool logged = d->usesLog();
+    if (logged)
+      d->prepareLog();
+    else
+      d->emptyLog();
     d->mend(le32(d->head + 4));
     n = d->count + 1;
     if (n == 0) throw Error("Table " + d->path + " is full");
@@ -1056,7 +1176,7 @@ void Table::appendBlank() {
     if (d->listener) {
       told = true;
       d->listener->recordAppended(n, d->blank);
-      d->listener->prepareWrite(CommitLevel::Normal);
+      if (!logged) d->listener->prepareWrite(CommitLevel::Normal);
     }
     // The header first: a crash before the record leaves a count one
     // ahead of the records, which every reader bounds and the next append
@@ -1064,8 +1184,13 @@ void Table::appendBlank() {
     written = true;
     d->count = n;
     d->counter += 1;
-    d->writeHeader();
-    d->writePlain(n, d->blank, true);
+    if (logged) {
+      // Into the log unflushed: the commit that fills the slot flushes it.
+      d->writeLogged(n, d->blank, true, false, false);
+    } else {
+      d->writeHeader();
+      d->writePlain(n, d->blank, true);
+    }
     // No write-through here: the blank slot holds nothing yet, and the
     // commit that fills it writes everything through.
     if (d->listener) d->listener->flushed(CommitLevel::Normal);
@@ -1213,10 +1338,15 @@ void Table::commit() {
   d->requireLocked();
   lockHeader();
   const bool appending = d->pendingAppend != 0 && d->recno == d->pendingAppend;
-  const uint32_t oldCounter = d->counter;
+  const uint32_t oldCounter = d->counter, oldQuiet = d->quietChanges();
   bool told = false, written = false;
   const bool memoChanged = !d->pendingMemo.empty();
   try {
+    const bool logged = d->usesLog();
+    if (logged)
+      d->prepareLog();
+    else
+      d->emptyLog();
     for (auto& [i, text] : d->pendingMemo) {
       const Field& f = d->field(i);
       std::string ptr = d->memo.write(std::string_view(d->orig).substr(static_cast<size_t>(1 + f.offset), 10), text);
@@ -1226,7 +1356,10 @@ void Table::commit() {
     // The index works the change out (and makes it safe with its journal)
     // before the table writes a byte: a failure there leaves the table as
     // it was.
-    if (d->listener) {
+    // A change that moves no key of the listener is not told to it; the
+    // header counts it apart, so the listener's files stay right untouched.
+    const bool quiet = d->listener && !appending && !d->listener->keysMoved(d->orig, d->rec);
+    if (d->listener && !quiet) {
       told = true;
       if (appending) {
         d->listener->recordAppended(d->recno, d->blank);
@@ -1234,7 +1367,7 @@ void Table::commit() {
       } else {
         d->listener->recordChanged(d->recno, d->orig, d->rec);
       }
-      d->listener->prepareWrite(d->level);
+      if (!logged) d->listener->prepareWrite(d->level);
     }
     // The header (count and change counter) goes to the file before the
     // record: a crash between the two leaves a changed counter (an index
@@ -1242,10 +1375,15 @@ void Table::commit() {
     // trusts past the records.
     written = true;
     d->counter += appending ? 2 : 1;  // the append and its first commit
-    d->writeHeader();
-    d->writePlain(d->recno, d->rec, appending);
+    if (quiet) put32(d->head + 20, oldQuiet + 1);
+    if (logged) {
+      d->writeLogged(d->recno, d->rec, appending, true, memoChanged);
+    } else {
+      d->writeHeader();
+      d->writePlain(d->recno, d->rec, appending);
+    }
     if (appending) d->pendingAppend = 0;
-    d->syncIfFull(memoChanged);
+    if (!logged) d->syncIfFull(memoChanged);
     if (d->listener) d->listener->flushed(d->level);
   } catch (...) {
     if (told) {
@@ -1254,7 +1392,10 @@ void Table::commit() {
       } catch (...) {
       }
     }
-    if (!written) d->counter = oldCounter;
+    if (!written) {
+      d->counter = oldCounter;
+      put32(d->head + 20, oldQuiet);
+    }
     unlockHeader();
     throw;
   }
@@ -1318,6 +1459,13 @@ void Table::lockHeader() {
     lock::waitLock(d->fd, lock::kHeader, true, d->timeoutMs, "the header of " + d->path);
     d->headerKnown = false;
     d->reloadHeader();
+    d->log.forget();
+    // A writer killed after its log entry reached the disk left the rest
+    // of its change to whoever comes next.
+    if (!d->readOnly && d->logLive() && d->log.replay(d->fd, false)) {
+      d->dropCache();
+      d->reloadHeader();
+    }
     d->headerKnown = true;
   } catch (...) {
     if (d->headerDepth == 1) lock::unlock(d->fd, lock::kHeader);
@@ -1330,6 +1478,7 @@ void Table::unlockHeader() {
   if (d->fd < 0 || d->headerDepth == 0) return;
   if (--d->headerDepth > 0) return;
   d->headerKnown = false;
+  d->log.forget();
   if (!d->exclusive) lock::unlock(d->fd, lock::kHeader);
 }
 

@@ -43,6 +43,7 @@ struct CreateOptions {
 std::string resolvePath(const std::string& path);
 
 class Table;
+class LogEntry;
 
 // A repair the engine made to a table or its index (a header count that
 // did not match the records, a record cut short, an index update that a
@@ -109,6 +110,18 @@ class ChangeListener {
   // The table is about to close (after its last commit): write what is
   // pending and let go of the table.
   virtual void tableClosing() {}
+  // False when changing a record from `before` to `after` changes nothing
+  // the listener keeps: the table then tells it nothing of that change
+  // and counts it as one that moves no key (see Table::keyCounter).
+  virtual bool keysMoved(std::string_view before, std::string_view after) { return true; }
+  // Full-level changes of a shared table go through the table's redo log
+  // when the listener can hand over its writes: true, with `file` the path
+  // of the file it writes. Then collectWrites() is called instead of
+  // prepareWrite(): the listener adds the bytes it would write (in order)
+  // to `entry` and writes nothing itself; flushed() follows once the table
+  // has written them.
+  virtual bool logsWrites(std::string& file) { return false; }
+  virtual void collectWrites(LogEntry& entry) {}
 };
 
 class Table {
@@ -146,6 +159,10 @@ class Table {
   // Counter bumped by every append, commit of a record, zap and pack (by
   // any process); stored in the header's reserved bytes 16..19.
   uint32_t changeCounter();
+  // The change counter less the changes that moved no key of the change
+  // listener (stored in the header's bytes 20..23): an index made at one
+  // value is right for the table as long as the value stays.
+  uint32_t keyCounter();
 
   // Navigation through the order, skipping invisible records.
   uint32_t recNo() const;  // recCount()+1 at eof

@@ -1,6 +1,7 @@
 // Writers killed at random moments: six processes append, change indexed
-// keys and delete on one shared indexed table, half at the full commit level
-// and half at the normal one, while random writers are SIGKILLed. After every
+// keys, change a field no tag holds and delete on one shared indexed table,
+// half at the full commit level (through the table's redo log) and half at
+// the normal one, while random writers are SIGKILLed. After every
 // round the surviving writers have had no failed operation, every record
 // whose commit returned is in the table as committed, the index checks clean
 // without a rebuild, and every key is found by seek.
@@ -70,12 +71,23 @@ void logLine(int fd, const std::string& s) {
         t.replace("OWNER", owner);
         t.replace("SEQ", seq);
         t.replace("TEL", std::to_string(rng() % 1000000));
-        t.replace("NOTE", "note " + std::to_string(seq));
+        t.replace("NOTE", "note-" + std::to_string(seq));
         t.commit();
         uint32_t r = t.recNo();
         t.unlockRecord(r);
         mine.push_back(r);
         logLine(log, "DA " + std::to_string(r) + " " + key);
+      } else if (op < 75) {
+        // A change that moves no key: the index is not touched.
+        uint32_t r = mine[rng() % mine.size()];
+        std::string note = "changed-" + std::to_string(seq);
+        logLine(log, "IN " + std::to_string(r) + " " + note);
+        t.goTo(r);
+        t.lockRecord(r);
+        t.replace("NOTE", note);
+        t.commit();
+        t.unlockRecord(r);
+        logLine(log, "DN " + std::to_string(r) + " " + note);
       } else if (op < 85) {
         uint32_t r = mine[rng() % mine.size()];
         std::string key = "C" + std::to_string(owner) + "-" + std::to_string(seq);
@@ -111,6 +123,8 @@ void logLine(int fd, const std::string& s) {
 
 struct Expected {
   std::string key;
+  std::string note;
+  std::optional<std::string> maybeNote;
   bool deleted = false;
   // What a writer killed in the middle may have committed after that.
   std::optional<std::string> maybeKey;
@@ -146,6 +160,7 @@ void readLog(const std::string& path, std::map<uint32_t, Expected>& want, std::v
       if (op == "IA") s >> pendingKey;
       if (op == "IC") s >> pendingRec >> pendingKey;
       if (op == "ID") s >> pendingRec;
+      if (op == "IN") s >> pendingRec >> pendingKey;
       continue;
     }
     pendingOp.clear();
@@ -154,17 +169,24 @@ void readLog(const std::string& path, std::map<uint32_t, Expected>& want, std::v
     if (op == "DA") {
       std::string k;
       s >> k;
-      want[r] = Expected{k};
+      want[r] = Expected{};
+      want[r].key = k;
+      want[r].note = "note-" + k.substr(k.find('-') + 1);
     } else if (op == "DC") {
       std::string k;
       s >> k;
       want[r].key = k;
+    } else if (op == "DN") {
+      std::string n;
+      s >> n;
+      want[r].note = n;
     } else if (op == "DD") {
       want[r].deleted = true;
     }
   }
   if (pendingOp == "IC") want[pendingRec].maybeKey = pendingKey;
   if (pendingOp == "ID") want[pendingRec].maybeDeleted = true;
+  if (pendingOp == "IN") want[pendingRec].maybeNote = pendingKey;
 }
 
 int envInt(const char* name, int fallback) {
@@ -250,6 +272,9 @@ TEST(Kill, WritersKilledAtRandomLoseNothingAndLeaveTheIndexClean) {
       std::string key = t.text("KEY");
       bool keyOk = key == e.key || (e.maybeKey && key == *e.maybeKey);
       EXPECT_TRUE(keyOk) << "round " << round << ": record " << r << " holds " << key << ", committed " << e.key;
+      std::string note = t.text("NOTE");
+      EXPECT_TRUE(note == e.note || (e.maybeNote && note == *e.maybeNote))
+          << "round " << round << ": record " << r << " holds note " << note << ", committed " << e.note;
       bool delOk = t.deleted() == e.deleted || (e.maybeDeleted && t.deleted());
       EXPECT_TRUE(delOk) << "round " << round << ": record " << r << " deletion mark";
       EXPECT_TRUE(idx.seek(key, false)) << "round " << round << ": key " << key << " not found";

@@ -1,0 +1,336 @@
+// The redo log of full-level shared commits (<NAME>.NSW): one flush per
+// commit, a power loss after that flush loses no returned commit, a writer
+// killed after it is completed by the next one; and a commit that moves no
+// key leaves the index file as it was.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Index.h"
+#include "RedoLog.h"
+#include "Table.h"
+#include "TestHome.h"
+
+using namespace xbase;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<Field> kFields = {{"KEY", 'C', 12}, {"TEL", 'C', 12}, {"NOTE", 'C', 40}};
+const std::vector<TagDef> kTags = {{"KEY", "KEY"}, {"TEL", "TEL", true}, {"KT", "KEY+TEL"}};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string base(const std::string& path) { return fs::path(path).filename().string(); }
+
+// The table holds what a run of `ops` operations made of it (see run()).
+struct Model {
+  std::vector<std::string> keys;  // per record
+  std::vector<std::string> notes;
+  void apply(int i) {
+    switch (i % 5) {
+      case 3:
+        keys[static_cast<size_t>(i) % keys.size()] = "C" + std::to_string(i);
+        break;
+      case 4:
+        notes[static_cast<size_t>(i) % notes.size()] = "note " + std::to_string(i);
+        break;
+      default:
+        keys.push_back("A" + std::to_string(i));
+        notes.push_back("");
+    }
+  }
+};
+
+std::string telOf(int i) { return "0" + std::to_string(10000 + i * 7); }
+
+// Operation i on an open table: appends, key changes and changes of a field
+// no tag holds, one commit each.
+void run(Table& t, int i) {
+  if (i % 5 == 3 || i % 5 == 4) {
+    const uint32_t r = static_cast<uint32_t>(i) % t.recCount() + 1;
+    t.goTo(r);
+    t.lockRecord(r);
+    if (i % 5 == 3)
+      t.replace("KEY", "C" + std::to_string(i));
+    else
+      t.replace("NOTE", "note " + std::to_string(i));
+    t.commit();
+    t.unlockRecord(r);
+    return;
+  }
+  t.appendBlank();
+  t.replace("KEY", "A" + std::to_string(i));
+  t.replace("TEL", telOf(i));
+  t.commit();
+  t.unlockRecord(t.recNo());
+}
+
+// Every record as the model says, the index right, every key found.
+void expectTable(const std::string& path, const Model& m, bool blankMayFollow, const OpenOptions& options = {}) {
+  Table t;
+  Index idx(t);
+  openIndexed(t, idx, path, kTags, options);
+  EXPECT_EQ(idx.problem(), "");
+  for (const std::string& f : idx.check()) ADD_FAILURE() << f;
+  const uint32_t n = t.recCount();
+  ASSERT_TRUE(n == m.keys.size() || (blankMayFollow && n == m.keys.size() + 1)) << n << " records";
+  idx.setOrder("KEY");
+  for (uint32_t r = 1; r <= m.keys.size(); ++r) {
+    t.goTo(r);
+    EXPECT_EQ(t.text("KEY"), m.keys[r - 1]) << "record " << r;
+    EXPECT_EQ(t.text("NOTE"), m.notes[r - 1]) << "record " << r;
+    EXPECT_TRUE(idx.seek(m.keys[r - 1], false)) << m.keys[r - 1];
+    EXPECT_EQ(t.recNo(), r);
+  }
+  if (n > m.keys.size()) {
+    t.goTo(n);
+    EXPECT_EQ(t.text("KEY"), "") << "the append cut short left more than a blank record";
+  }
+}
+
+std::string makeTable() {
+  const std::string p = odtest::home() + "/WAL.DBF";
+  Table::create(p, kFields);
+  Table t;
+  Index idx(t);
+  openIndexed(t, idx, p, kTags);
+  return p;
+}
+
+struct FlushCount {
+  std::map<std::string, int> byFile;
+  FlushCount() {
+    setFlushObserver([this](const std::string& f) { ++byFile[base(f)]; });
+  }
+  ~FlushCount() { setFlushObserver(nullptr); }
+  int total() const {
+    int n = 0;
+    for (auto& [f, c] : byFile) n += c;
+    return n;
+  }
+};
+
+}  // namespace
+
+TEST(RedoLog, AFullCommitOnASharedIndexedTableFlushesOnce) {
+  const std::string p = makeTable();
+  Table t;
+  Index idx(t);
+  openIndexed(t, idx, p, kTags);
+  t.setCommitLevel(CommitLevel::Full);
+  FlushCount flushes;
+  run(t, 0);  // the first entry: table and index reach the disk before it
+  EXPECT_EQ(flushes.byFile["WAL.DBF"], 1);
+  EXPECT_EQ(flushes.byFile["WAL.NSX"], 1);
+  EXPECT_EQ(flushes.byFile["WAL.NSW"], 1);
+  for (int i = 1; i < 15; ++i) {  // appends, key changes, a note changed
+    flushes.byFile.clear();
+    run(t, i);
+    EXPECT_EQ(flushes.total(), 1) << "operation " << i;
+    EXPECT_EQ(flushes.byFile["WAL.NSW"], 1) << "operation " << i;
+  }
+  EXPECT_FALSE(fs::exists(odtest::home() + "/WAL.NSJ")) << "a logged change needs no roll-back journal";
+
+  // A normal-level commit writes around the log: the log is emptied first
+  // (table and index flushed), then nothing is flushed any more.
+  t.setCommitLevel(CommitLevel::Normal);
+  flushes.byFile.clear();
+  run(t, 15);
+  EXPECT_EQ(flushes.byFile["WAL.DBF"], 1);
+  EXPECT_EQ(flushes.byFile["WAL.NSX"], 1);
+  EXPECT_EQ(flushes.byFile["WAL.NSW"], 1);
+  flushes.byFile.clear();
+  run(t, 16);
+  run(t, 17);
+  EXPECT_EQ(flushes.total(), 0);
+  idx.close();
+  t.close();
+  Model m;
+  for (int i = 0; i < 18; ++i) m.apply(i);
+  expectTable(p, m, false);
+}
+
+// A power loss right after the last flush: the table and index files keep
+// only what was flushed into them, the log what was flushed into it. The
+// first open replays the log: every returned commit is there, the index
+// checks clean. A log entry cut in the middle (the power failed while it
+// was written) is ignored, and so is its commit, which never returned.
+TEST(RedoLog, APowerLossAfterTheLogFlushLosesNoReturnedCommit) {
+  struct Case {
+    const char* name;
+    bool cutLastEntry;
+    bool openExclusive;
+    uint64_t logLimit;  // small: emptied several times on the way
+  };
+  const Case cases[] = {
+      {"whole log, shared open", false, false, 4u << 20},
+      {"whole log, exclusive open", false, true, 4u << 20},
+      {"last entry cut, shared open", true, false, 4u << 20},
+      {"emptied on the way", false, false, 64u << 10},
+      {"emptied on the way, last entry cut", true, true, 64u << 10},
+  };
+  constexpr int kOps = 41;  // the last one an append
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(odtest::home());
+    fs::create_directories(odtest::home());
+    const std::string p = makeTable();
+    const std::string durable = odtest::home() + "/durable";
+    fs::create_directories(durable);
+    const std::vector<std::string> files = {p, odtest::home() + "/WAL.NSX", odtest::home() + "/WAL.NSW"};
+    for (const std::string& f : files)
+      if (fs::exists(f)) fs::copy_file(f, durable + "/" + base(f));
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      // Every flush leaves a copy of the file as the disk now holds it.
+      setFlushObserver([&](const std::string& f) {
+        fs::copy_file(f, durable + "/" + base(f), fs::copy_options::overwrite_existing);
+      });
+      setRedoLogLimit(c.logLimit);
+      try {
+        Table t;
+        Index idx(t);
+        openIndexed(t, idx, p, kTags);
+        t.setCommitLevel(CommitLevel::Full);
+        for (int i = 0; i < kOps; ++i) run(t, i);
+        _exit(0);  // no close: the power fails
+      } catch (...) {
+        _exit(3);
+      }
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (const std::string& f : files) {
+      fs::remove(f);
+      if (fs::exists(durable + "/" + base(f))) fs::copy_file(durable + "/" + base(f), f);
+    }
+    Model m;
+    for (int i = 0; i < kOps; ++i) m.apply(i);
+    if (c.cutLastEntry) {
+      // The header says where the entries applied so far end: the last
+      // entry begins there.
+      const std::string log = slurp(files[2]);
+      ASSERT_GT(log.size(), 512u);
+      auto u32 = [&](size_t at) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(log[at]) |
+                                     (static_cast<unsigned char>(log[at + 1]) << 8) |
+                                     (static_cast<unsigned char>(log[at + 2]) << 16) |
+                                     (static_cast<unsigned char>(log[at + 3]) << 24));
+      };
+      const uint32_t end = u32(12);  // the log is used again after it was emptied: its length says nothing
+      ASSERT_LT(end + 8, log.size());
+      fs::resize_file(files[2], end + u32(end + 4) / 2);
+      m = Model{};
+      for (int i = 0; i < kOps - 1; ++i) m.apply(i);
+    }
+    OpenOptions o;
+    o.exclusive = c.openExclusive;
+    expectTable(p, m, c.cutLastEntry, o);
+    // The changes of notes moved no key.
+    Table t;
+    t.open(p);
+    uint32_t quiet = 0;
+    for (int i = 0; i < (c.cutLastEntry ? kOps - 1 : kOps); ++i) quiet += i % 5 == 4;
+    EXPECT_EQ(t.keyCounter(), t.changeCounter() - quiet);
+  }
+}
+
+// A writer killed after its entry reached the disk and before it wrote the
+// files: the next writer finds the entry and applies it.
+TEST(RedoLog, AWriterKilledAfterTheLogFlushIsCompletedByTheNextWriter) {
+  const std::string p = makeTable();
+  Table t;
+  Index idx(t);
+  openIndexed(t, idx, p, kTags);
+  t.setCommitLevel(CommitLevel::Full);
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int logFlushes = 0;
+    setFlushObserver([&](const std::string& f) {
+      if (base(f) == "WAL.NSW" && ++logFlushes == 4) _exit(0);  // the fourth commit
+    });
+    try {
+      Table w;
+      Index wi(w);
+      openIndexed(w, wi, p, kTags);
+      w.setCommitLevel(CommitLevel::Full);
+      for (int i = 0; i < 10; ++i) run(w, i);
+    } catch (...) {
+      _exit(3);
+    }
+    _exit(4);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  run(t, 5);  // this writer's commit comes after the dead one's
+  Model m;
+  for (int i = 0; i < 4; ++i) m.apply(i);
+  m.apply(5);
+  idx.close();
+  t.close();
+  expectTable(p, m, false);
+}
+
+// A commit that changes only fields no tag holds leaves the index file as
+// it was (no journal, no page, no header), and the index stays right for
+// every later opener and writer.
+TEST(RedoLog, ACommitThatMovesNoKeyLeavesTheIndexFileAsItWas) {
+  for (CommitLevel level : {CommitLevel::Normal, CommitLevel::Full}) {
+    SCOPED_TRACE(level == CommitLevel::Full ? "full" : "normal");
+    fs::remove_all(odtest::home());
+    fs::create_directories(odtest::home());
+    const std::string p = makeTable();
+    const std::string nsx = odtest::home() + "/WAL.NSX";
+    Table t;
+    Index idx(t);
+    openIndexed(t, idx, p, kTags);
+    t.setCommitLevel(level);
+    for (int i = 0; i < 3; ++i) run(t, i);
+    const std::string before = slurp(nsx), journal = slurp(odtest::home() + "/WAL.NSJ");
+    const uint32_t counter = t.changeCounter(), keyCounter = t.keyCounter();
+    for (int i = 4; i < 20; i += 5) run(t, i);  // notes only
+    EXPECT_EQ(slurp(nsx), before);
+    EXPECT_EQ(slurp(odtest::home() + "/WAL.NSJ"), journal);
+    EXPECT_EQ(t.changeCounter(), counter + 4);
+    EXPECT_EQ(t.keyCounter(), keyCounter);
+    {
+      // Another user sees the new notes and an index that needs nothing.
+      Table o;
+      Index oi(o);
+      openIndexed(o, oi, p, kTags);
+      EXPECT_EQ(oi.problem(), "");
+      EXPECT_TRUE(oi.check().empty());
+      o.goTo(2);
+      EXPECT_EQ(o.text("NOTE"), "note 19");
+    }
+    run(t, 3);  // a key moves: the index follows
+    EXPECT_NE(slurp(nsx), before);
+    idx.close();
+    t.close();
+    Model m;
+    for (int i = 0; i < 3; ++i) m.apply(i);
+    for (int i = 4; i < 20; i += 5) m.apply(i);
+    m.apply(3);
+    expectTable(p, m, false);
+  }
+}
