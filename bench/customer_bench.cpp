@@ -159,7 +159,7 @@ const std::vector<xbase::TagDef>& allTags() {
 }
 
 void removeFiles(const std::string& base) {
-  for (const char* ext : {".DBF", ".NSX", ".NSJ", ".db", ".db-journal", ".db-wal", ".db-shm"})
+  for (const char* ext : {".DBF", ".NSX", ".NSJ", ".NSW", ".db", ".db-journal", ".db-wal", ".db-shm"})
     std::remove((base + ext).c_str());
 }
 
