@@ -741,21 +741,36 @@ struct Index::Impl : nsx::PageStore {
     header.dbfCount = table.recCount();
     header.dbfCounter = table.keyCounter();
     ++header.generation;
+    // Each piece is the range of bytes that changed (pages keep their
+    // 24-byte head whole): after-images of byte ranges, replayed in order.
     std::string busy = headerBefore;
     nsx::set32(busy.data() + 28, nsx::get32(busy.data() + 28) | nsx::kFlagUpdating);
     nsx::set32(busy.data() + 36, 0);
     nsx::set32(busy.data() + 36, nsx::checksum(busy.data(), busy.size()));
-    e.add(LogEntry::kIndex, 0, busy.data(), busy.size());
+    e.addChanged(LogEntry::kIndex, 0, headerBefore.data(), busy.data(), busy.size(), 28, 12);
     std::sort(dirtyList.begin(), dirtyList.end());
     dirtyList.erase(std::unique(dirtyList.begin(), dirtyList.end()), dirtyList.end());
     for (uint32_t no : dirtyList) {
       auto it = cache.find(no);
       if (it == cache.end() || !it->second.dirty) continue;
-      nsx::sealPage(it->second.buf.get());
-      e.add(LogEntry::kIndex, static_cast<uint64_t>(no) * nsx::kPageSize, it->second.buf.get(), nsx::kPageSize);
+      char* pg = it->second.buf.get();
+      nsx::sealPage(pg);
+      const uint64_t at = static_cast<uint64_t>(no) * nsx::kPageSize;
+      auto before = beforePages.find(no);
+      if (before == beforePages.end()) {
+        e.add(LogEntry::kIndex, at, pg, nsx::kPageSize);
+      } else {
+        e.add(LogEntry::kIndex, at, pg, nsx::kPageHeader);
+        e.addChanged(LogEntry::kIndex, at + nsx::kPageHeader, before->second.data() + nsx::kPageHeader,
+                     pg + nsx::kPageHeader, nsx::kPageSize - nsx::kPageHeader);
+      }
     }
     std::string h = nsx::buildHeader(header);
-    e.add(LogEntry::kIndex, 0, h.data(), usedHeaderBytes(header));
+    h.resize(usedHeaderBytes(header));
+    if (h.size() == headerBefore.size())
+      e.addChanged(LogEntry::kIndex, 0, headerBefore.data(), h.data(), h.size(), 24, 16);
+    else
+      e.add(LogEntry::kIndex, 0, h.data(), h.size());
     logged = true;
   }
 

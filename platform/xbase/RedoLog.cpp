@@ -21,7 +21,6 @@ namespace {
 
 constexpr char kMagic[8] = {'O', 'D', 'N', 'S', 'W', '0', '1', '\n'};
 constexpr uint32_t kEntryMagic = 0x57534E4Fu;  // "ONSW"
-constexpr uint32_t kHeadSize = 512;
 constexpr size_t kMaxName = 480;
 constexpr size_t kEntryHead = 20;
 // The byte of the .NSX file that index writers lock (as the index does).
@@ -97,6 +96,18 @@ void LogEntry::add(uint8_t file, uint64_t at, const char* data, size_t n) {
   bytes_.append(data, n);
 }
 
+void LogEntry::addChanged(uint8_t file, uint64_t at, const char* before, const char* after, size_t n,
+                          size_t keepFrom, size_t keep) {
+  size_t first = 0, last = n;
+  while (first < n && before[first] == after[first]) ++first;
+  while (last > first && before[last - 1] == after[last - 1]) --last;
+  if (keep) {
+    first = std::min(first, keepFrom);
+    last = std::max(last, std::min(n, keepFrom + keep));
+  }
+  if (first < last) add(file, at + first, after + first, last - first);
+}
+
 bool LogEntry::empty() const { return bytes_.size() <= head_; }
 
 // ---- RedoLog ------------------------------------------------------------------
@@ -126,6 +137,13 @@ void RedoLog::close() {
   known_ = false;
 }
 
+std::string RedoLog::nameFor(const std::string& indexPath) const {
+  if (!dir_.empty() && indexPath.size() > dir_.size() && indexPath.compare(0, dir_.size(), dir_) == 0 &&
+      indexPath.find('/', dir_.size()) == std::string::npos)
+    return indexPath.substr(dir_.size());
+  return indexPath;
+}
+
 bool RedoLog::open(bool create) {
   if (fd_ >= 0) return true;
   fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
@@ -133,45 +151,43 @@ bool RedoLog::open(bool create) {
   return fd_ >= 0;
 }
 
-void RedoLog::readHead() {
-  if (known_) return;
+bool RedoLog::readHead() {
+  if (known_) return valid_;
   known_ = true;
-  std::string h(kHeadSize, '\0');
-  bool ok = readFully(fd_, h.data(), h.size(), 0) == h.size() && std::memcmp(h.data(), kMagic, 8) == 0 &&
-            sumWithHole(h, 20) == nsx::get32(h.data() + 20);
-  if (!ok) {
-    // A new log (or one whose header was cut while it was written, which
-    // happens only while it is emptied: nothing in it counts).
-    head_ = Head{};
-    head_.salt = freshSalt();
-    head_.end = kHeadSize;
-    return;
-  }
-  head_.salt = nsx::get32(h.data() + 8);
-  head_.end = std::max<uint32_t>(nsx::get32(h.data() + 12), kHeadSize);
-  head_.applied = nsx::get32(h.data() + 16);
-  size_t n = std::min<size_t>(nsx::get16(h.data() + 24), kMaxName);
-  head_.indexFile.assign(h.data() + 26, n);
+  valid_ = false;
+  headIndex_.clear();
+  if (!open(false)) return false;
+  std::string h(kFirst, '\0');
+  valid_ = readFully(fd_, h.data(), h.size(), 0) == h.size() && std::memcmp(h.data(), kMagic, 8) == 0 &&
+           sumWithHole(h, 12) == nsx::get32(h.data() + 12);
+  if (!valid_) return false;
+  gen_ = nsx::get32(h.data() + 8) & 0xFFFFFFu;
+  size_t n = std::min<size_t>(nsx::get16(h.data() + 16), kMaxName);
+  headIndex_.assign(h.data() + 18, n);
+  return true;
 }
 
-void RedoLog::writeHead() {
-  std::string h(kHeadSize, '\0');
+void RedoLog::writeHead(uint32_t gen, const std::string& indexFile) {
+  open(true);
+  std::string h(kFirst, '\0');
   std::memcpy(h.data(), kMagic, 8);
-  nsx::set32(h.data() + 8, head_.salt);
-  nsx::set32(h.data() + 12, head_.end);
-  nsx::set32(h.data() + 16, head_.applied);
-  std::string name = head_.indexFile.substr(0, kMaxName);
-  nsx::set16(h.data() + 24, static_cast<uint16_t>(name.size()));
-  std::memcpy(h.data() + 26, name.data(), name.size());
-  nsx::set32(h.data() + 20, sumWithHole(h, 20));
+  nsx::set32(h.data() + 8, gen & 0xFFFFFFu);
+  std::string name = indexFile.substr(0, kMaxName);
+  nsx::set16(h.data() + 16, static_cast<uint16_t>(name.size()));
+  std::memcpy(h.data() + 18, name.data(), name.size());
+  nsx::set32(h.data() + 12, sumWithHole(h, 12));
   writeAll(fd_, h.data(), h.size(), 0, path_);
+  known_ = valid_ = true;
+  gen_ = gen & 0xFFFFFFu;
+  headIndex_ = name;
 }
 
-std::string RedoLog::nameFor(const std::string& indexPath) const {
-  if (!dir_.empty() && indexPath.size() > dir_.size() && indexPath.compare(0, dir_.size(), dir_) == 0 &&
-      indexPath.find('/', dir_.size()) == std::string::npos)
-    return indexPath.substr(dir_.size());
-  return indexPath;
+uint32_t RedoLog::generation() {
+  if (!readHead()) {
+    gen_ = freshSalt() & 0xFFFFFFu;
+    return gen_;
+  }
+  return gen_;
 }
 
 std::string RedoLog::indexPath(const std::string& name) const {
@@ -183,6 +199,7 @@ int RedoLog::indexFd(const std::string& name) {
   if (name.empty()) return -1;
   if (ixFd_ >= 0 && name == ixName_) return ixFd_;
   if (ixFd_ >= 0) ::close(ixFd_);
+  ixFd_ = -1;
   ixName_ = name;
   const std::string p = indexPath(name);
   ixFd_ = ::open(p.c_str(), O_RDWR | O_CLOEXEC);
@@ -190,11 +207,11 @@ int RedoLog::indexFd(const std::string& name) {
   return ixFd_;
 }
 
-bool RedoLog::readEntry(uint32_t at, uint32_t seq, std::string& out) {
+bool RedoLog::readEntry(uint32_t at, uint32_t gen, std::string& out) {
   char h[kEntryHead];
   if (readFully(fd_, h, sizeof h, at) != sizeof h) return false;
   const uint32_t total = nsx::get32(h + 4);
-  if (nsx::get32(h) != kEntryMagic || nsx::get32(h + 8) != head_.salt || nsx::get32(h + 12) != seq ||
+  if (nsx::get32(h) != kEntryMagic || nsx::get32(h + 8) != gen || nsx::get32(h + 12) != at ||
       total < kEntryHead + 2 || total > (256u << 20))
     return false;
   out.resize(total);
@@ -221,98 +238,76 @@ void RedoLog::apply(const std::string& e, int tableFd) {
   }
 }
 
-bool RedoLog::replay(int tableFd, bool all) {
+bool RedoLog::replay(int tableFd, uint32_t gen, uint32_t at) {
   if (!open(false)) return false;
-  readHead();
-  uint32_t at = all ? kHeadSize : head_.end;
-  uint32_t seq = all ? 1 : head_.applied + 1;
   std::string e;
   bool any = false;
-  bool locked = false;
-  int ix = -1;
+  int locked = -1;
   try {
-    while (readEntry(at, seq, e)) {
+    while (at >= kFirst && readEntry(at, gen & 0xFFFFFFu, e)) {
+      // Index pages are written under the index's write lock, as a
+      // writer does.
       const size_t nameLen = nsx::get16(e.data() + kEntryHead);
-      const std::string name = e.substr(kEntryHead + 2, nameLen);
-      if (!name.empty() && (!locked || indexFd(name) != ix)) {
-        if (locked) lock::unlock(ix, kIndexLock);
-        locked = false;
-        ix = indexFd(name);
-        lock::waitLock(ix, kIndexLock, true, 60000, "the index " + indexPath(name));
-        locked = true;
+      if (nameLen && locked < 0) {
+        locked = indexFd(e.substr(kEntryHead + 2, nameLen));
+        lock::waitLock(locked, kIndexLock, true, 60000, "the index " + indexPath(ixName_));
       }
       apply(e, tableFd);
-      if (!name.empty()) head_.indexFile = name;
       at += static_cast<uint32_t>(e.size());
-      head_.end = at;
-      head_.applied = seq++;
       any = true;
     }
   } catch (...) {
-    if (locked) lock::unlock(ix, kIndexLock);
+    if (locked >= 0) lock::unlock(locked, kIndexLock);
     throw;
   }
-  if (locked) lock::unlock(ix, kIndexLock);
-  if (any) writeHead();
+  if (locked >= 0) lock::unlock(locked, kIndexLock);
   return any;
 }
 
 void RedoLog::syncFiles(int tableFd, const std::string& indexFile) {
   flushFile(tableFd, table_);
   std::string name = indexFile;
-  if (name.empty() && open(false)) {
-    readHead();
-    name = head_.indexFile;
-  }
+  if (name.empty() && readHead()) name = headIndex_;
   if (!name.empty()) flushFile(indexFd(name), indexPath(name));
 }
 
-void RedoLog::checkpoint(int tableFd) {
+uint32_t RedoLog::checkpoint(int tableFd, uint32_t gen) {
   syncFiles(tableFd);
-  if (!open(false)) return;
   readHead();
-  head_.salt += 1;
-  head_.end = kHeadSize;
-  head_.applied = 0;
-  head_.indexFile.clear();
-  writeHead();
+  // A generation no entry in the file can carry (a copy of the table put
+  // back from a backup may carry an old one).
+  uint32_t next = freshSalt() & 0xFFFFFFu;
+  while (next == (gen & 0xFFFFFFu) || (valid_ && next == gen_)) next = (next + 1) & 0xFFFFFFu;
+  writeHead(next, headIndex_);
   flushFile(fd_, path_);
+  return next;
 }
 
-uint64_t RedoLog::size() {
-  if (!open(false)) return 0;
-  readHead();
-  return head_.end;
-}
-
-void RedoLog::write(LogEntry& entry, int tableFd, bool sync) {
-  open(true);
-  readHead();
+void RedoLog::write(LogEntry& entry, int tableFd, uint32_t gen, uint32_t at, bool sync) {
   std::string& e = entry.bytes();
+  const size_t nameLen = nsx::get16(e.data() + kEntryHead);
+  const std::string name = e.substr(kEntryHead + 2, nameLen);
+  // A new log, or another index: the header first (flushed with the entry).
+  if (!readHead() || gen_ != (gen & 0xFFFFFFu) || (nameLen && name != headIndex_))
+    writeHead(gen, nameLen ? name : headIndex_);
   nsx::set32(e.data(), kEntryMagic);
   nsx::set32(e.data() + 4, static_cast<uint32_t>(e.size()));
-  nsx::set32(e.data() + 8, head_.salt);
-  nsx::set32(e.data() + 12, head_.applied + 1);
+  nsx::set32(e.data() + 8, gen & 0xFFFFFFu);
+  nsx::set32(e.data() + 12, at);
   nsx::set32(e.data() + 16, sumWithHole(e, 16));
-  if (static_cast<uint64_t>(head_.end) + e.size() > 0xF0000000u)
-    throw Error("The log " + path_ + " is full");
-  if (head_.end == kHeadSize) writeHead();  // a new log: its header before its first entry
+  if (static_cast<uint64_t>(at) + e.size() > 0xF0000000u) throw Error("The log " + path_ + " is full");
   try {
-    writeAll(fd_, e.data(), e.size(), head_.end, path_);
+    writeAll(fd_, e.data(), e.size(), at, path_);
     if (sync) flushFile(fd_, path_);
   } catch (...) {
-    // An entry that did not reach the disk must never be replayed: the
-    // commit it belongs to fails.
+    // An entry that did not reach the disk must never be applied: the
+    // change it belongs to fails.
     static const char zero[4] = {};
-    ::pwrite(fd_, zero, sizeof zero, head_.end);
+    if (::pwrite(fd_, zero, sizeof zero, at) < 0) {
+    }
     throw;
   }
   apply(e, tableFd);
-  const size_t nameLen = nsx::get16(e.data() + kEntryHead);
-  if (nameLen) head_.indexFile = e.substr(kEntryHead + 2, nameLen);
-  head_.end += static_cast<uint32_t>(e.size());
-  head_.applied += 1;
-  writeHead();
 }
 
 }  // namespace xbase

@@ -19,14 +19,23 @@
 // says that the log may hold entries; it is set, with table and index
 // flushed, before the first entry after a checkpoint.
 //
-// File: a header of 512 bytes, then entries.
-//   header  0 magic "ODNSW01\n"  8 salt (new at every checkpoint)
-//          12 end of the applied entries  16 entries applied
-//          20 checksum (field zero)  24 index file name length u16, name
-//   entry   0 magic u32 "ONSW"  4 total length  8 salt  12 number (from 1)
-//          16 checksum (field zero)  20 index file name length u16, name,
+// The table header says where the log stands (bytes 24..31): bit 0 of
+// byte 24 that the log may hold entries, bytes 25..27 the generation of the
+// log (new at every checkpoint: entries of another generation are never
+// applied, nor a log that belongs to another copy of the table), bytes
+// 28..31 where the next entry goes. An entry's last piece is that table
+// header, so the header moves past an entry only once all of it was
+// written: the entry at the header's mark is the one a killed writer left.
+//
+// File: a header of 512 bytes (written when the log is made and at each
+// checkpoint), then entries.
+//   header  0 magic "ODNSW01\n"  8 generation  12 checksum (field zero)
+//          16 index file name length u16, name
+//   entry   0 magic u32 "ONSW"  4 total length  8 generation
+//          12 its own offset  16 checksum (field zero)
+//          20 index file name length u16, name,
 //           then pieces: file u8 (0 table, 1 index), length u32, offset
-//           u64, bytes.
+//           u64, bytes. A piece is the after-image of a byte range.
 // The index file name is the bare name when it lies beside the table.
 // Internal to the engine.
 #include <cstdint>
@@ -42,7 +51,13 @@ class LogEntry {
   static constexpr uint8_t kIndex = 1;
   void clear(const std::string& indexFile);
   void add(uint8_t file, uint64_t at, const char* data, size_t n);
+  // The bytes of `after` that differ from `before` (same length), as one
+  // piece from the first to the last byte that differs; `keep` bytes from
+  // `keepFrom` go in whatever they hold. Nothing when nothing differs.
+  void addChanged(uint8_t file, uint64_t at, const char* before, const char* after, size_t n,
+                  size_t keepFrom = 0, size_t keep = 0);
   bool empty() const;
+  size_t size() const { return bytes_.size(); }
   std::string& bytes() { return bytes_; }
   const std::string& bytes() const { return bytes_; }
 
@@ -53,6 +68,8 @@ class LogEntry {
 
 class RedoLog {
  public:
+  static constexpr uint32_t kFirst = 512;  // offset of the first entry
+
   RedoLog() = default;
   ~RedoLog();
   RedoLog(const RedoLog&) = delete;
@@ -70,40 +87,35 @@ class RedoLog {
   // All of these run under the table's header lock (or with the table to
   // oneself). `tableFd` is the table's open file.
 
-  // Replays the entries no writer finished applying (`all`: every entry
-  // of the log, for the first opener after a crash or power loss). True
-  // when something was written to the files.
-  bool replay(int tableFd, bool all);
+  // The generation the log's header names (a random one for a new log).
+  uint32_t generation();
+  // Applies the entries of generation `gen` from offset `at` on, in order,
+  // as long as they are whole. True when something was written.
+  bool replay(int tableFd, uint32_t gen, uint32_t at);
   // Flushes the table and the index the log names (or `indexFile`).
   void syncFiles(int tableFd, const std::string& indexFile = {});
-  // Flushes table and index and empties the log (flushed too).
-  void checkpoint(int tableFd);
-  // Bytes in the log (0 when empty or missing).
-  uint64_t size();
-
-  // Writes `entry` as the next entry (flushed when `sync`), then its bytes
-  // into the files, then marks it applied. The index pieces are written
-  // while the caller holds the index's write lock.
-  void write(LogEntry& entry, int tableFd, bool sync);
+  // Flushes table and index, then starts the generation after `gen` (its
+  // header flushed too); returns it.
+  uint32_t checkpoint(int tableFd, uint32_t gen);
+  // Writes `entry` at `at` as an entry of generation `gen` (flushed when
+  // `sync`), then its pieces into the files in order. The index pieces are
+  // written while the caller holds the index's write lock.
+  void write(LogEntry& entry, int tableFd, uint32_t gen, uint32_t at, bool sync);
 
  private:
-  struct Head {
-    uint32_t salt = 0, end = 0, applied = 0;
-    std::string indexFile;
-  };
   bool open(bool create);
-  void readHead();
-  void writeHead();
+  bool readHead();  // false: no valid header
+  void writeHead(uint32_t gen, const std::string& indexFile);
   int indexFd(const std::string& name);
   std::string indexPath(const std::string& name) const;
   void apply(const std::string& entry, int tableFd);
-  // The entry at `at` with number `seq` of this salt, or false.
-  bool readEntry(uint32_t at, uint32_t seq, std::string& out);
+  bool readEntry(uint32_t at, uint32_t gen, std::string& out);
 
   std::string path_, dir_, table_;
   int fd_ = -1;
-  bool known_ = false;
-  Head head_;
+  bool known_ = false, valid_ = false;
+  uint32_t gen_ = 0;
+  std::string headIndex_;
   std::string ixName_;
   int ixFd_ = -1;
 };

@@ -598,6 +598,14 @@ struct Table::Impl {
   std::string logIndex;  // how the entry names the listener's file
 
   bool logLive() const { return (head[24] & 1) != 0; }
+  uint32_t logGeneration() const { return head[25] | (head[26] << 8) | (static_cast<uint32_t>(head[27]) << 16); }
+  uint32_t logEnd() const { return le32(head + 28); }
+  void setLogMark(uint32_t gen, uint32_t end) {
+    head[25] = static_cast<unsigned char>(gen & 0xFF);
+    head[26] = static_cast<unsigned char>((gen >> 8) & 0xFF);
+    head[27] = static_cast<unsigned char>((gen >> 16) & 0xFF);
+    put32(head + 28, end);
+  }
   uint32_t quietChanges() const { return le32(head + 20); }
 
   // Whether this change goes through the log: a shared table written at
@@ -617,10 +625,12 @@ struct Table::Impl {
   void prepareLog() {
     if (!logLive()) {
       head[24] |= 1;
+      setLogMark(log.generation(), RedoLog::kFirst);
       writeHeader();
       log.syncFiles(fd, logIndex);
-    } else if (log.size() > redoLogLimit()) {
-      log.checkpoint(fd);
+    } else if (logEnd() > redoLogLimit()) {
+      setLogMark(log.checkpoint(fd, logGeneration()), RedoLog::kFirst);
+      writeHeader();
     }
   }
 
@@ -628,7 +638,7 @@ struct Table::Impl {
   // is flushed into the files and the log emptied.
   void emptyLog() {
     if (!logLive()) return;
-    log.checkpoint(fd);
+    log.checkpoint(fd, logGeneration());
     head[24] &= static_cast<unsigned char>(~1u);
     writeHeader();
   }
@@ -637,16 +647,20 @@ struct Table::Impl {
   // (flushed once when `sync`; a memo that changed is flushed before).
   void writeLogged(uint32_t r, const std::string& plain, bool last, bool sync, bool memoChanged) {
     entry.clear(logIndex);
-    stampHeader(head, count, counter);
-    entry.add(LogEntry::kTable, 0, reinterpret_cast<const char*>(head), 32);
     const size_t len = static_cast<size_t>(recLen());
     scratchWrite = plain;
     if (cipher) cipher->encrypt(r, scratchWrite.data() + 1, scratchWrite.size() - 1);
     if (last) scratchWrite.push_back('\x1A');
     entry.add(LogEntry::kTable, offsetOf(r), scratchWrite.data(), scratchWrite.size());
     if (listener) listener->collectWrites(entry);
+    // The header last, saying where the next entry goes: it moves past
+    // this entry only once the rest of it is written.
+    const uint32_t at = logEnd();
+    setLogMark(logGeneration(), at + static_cast<uint32_t>(entry.size() + 13 + 32));
+    stampHeader(head, count, counter);
+    entry.add(LogEntry::kTable, 0, reinterpret_cast<const char*>(head), 32);
     if (sync && memoChanged && memo.isOpen()) memo.sync();
-    log.write(entry, fd, sync);
+    log.write(entry, fd, logGeneration(), at, sync);
     if (r > knownPhys) knownPhys = r;
     if (r >= cacheFirst && r < cacheFirst + cacheN)
       std::memcpy(cache.data() + static_cast<size_t>(r - cacheFirst) * len, scratchWrite.data(), len);
@@ -659,9 +673,10 @@ struct Table::Impl {
   void recoverLogAtOpen(bool alone) {
     unsigned char h[32];
     if (readFully(fd, h, 32, 0) != 32 || !(h[24] & 1) || !alone) return;
+    const uint32_t gen = h[25] | (h[26] << 8) | (static_cast<uint32_t>(h[27]) << 16);
     log.forget();
-    log.replay(fd, true);
-    log.checkpoint(fd);
+    log.replay(fd, gen, RedoLog::kFirst);
+    log.checkpoint(fd, gen);
     if (readFully(fd, h, 32, 0) != 32) return;
     h[24] &= static_cast<unsigned char>(~1u);
     writeFully(fd, h + 24, 1, 24, path);
@@ -1462,7 +1477,7 @@ void Table::lockHeader() {
     d->log.forget();
     // A writer killed after its log entry reached the disk left the rest
     // of its change to whoever comes next.
-    if (!d->readOnly && d->logLive() && d->log.replay(d->fd, false)) {
+    if (!d->readOnly && d->logLive() && d->log.replay(d->fd, d->logGeneration(), d->logEnd())) {
       d->dropCache();
       d->reloadHeader();
     }
