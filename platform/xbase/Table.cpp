@@ -792,6 +792,7 @@ void Table::create(const std::string& path0, const std::vector<Field>& fields, c
   };
 
   std::string memoPath;
+  int memoHold = -1;
   if (L.hasMemo) {
     memoPath = resolvePath(memoPathFor(path));
     std::string tmp = writeTemp(std::string(), memoPath);
@@ -801,21 +802,49 @@ void Table::create(const std::string& path0, const std::vector<Field>& fields, c
       ::unlink(tmp.c_str());
       throw;
     }
-    // Never replace the memo file of a table another PC has just created;
-    // a memo file without its table is a leftover and is replaced.
-    int rc = ::link(tmp.c_str(), memoPath.c_str());
-    int err = errno;
+    // Never replace the memo file of a table another PC is creating or has
+    // just created; a memo file without its table is a leftover and is
+    // replaced. A creator keeps its memo file locked until its table
+    // exists, so one that finds a memo file waits for that lock and then
+    // looks for the table, and replaces the file only while it holds it.
+    constexpr off_t kCreating = 0x3FFFFFF0LL;
+    int rc = -1, err = 0;
+    memoHold = ::open(tmp.c_str(), O_RDWR | O_CLOEXEC);
+    if (memoHold >= 0) lock::tryLock(memoHold, kCreating, true, tmp);
+    rc = ::link(tmp.c_str(), memoPath.c_str());
+    err = errno;
     if (rc != 0 && err == EEXIST) {
+      int other = ::open(memoPath.c_str(), O_RDWR | O_CLOEXEC);
+      try {
+        if (other >= 0) lock::waitLock(other, kCreating, true, gDefaultTimeoutMs, "memo file " + memoPath);
+      } catch (...) {
+        ::close(other);
+        ::close(memoHold);
+        ::unlink(tmp.c_str());
+        throw;
+      }
       if (fileExists(resolvePath(path))) {
+        if (other >= 0) ::close(other);
+        ::close(memoHold);
         ::unlink(tmp.c_str());
         throw Error("Table " + path + " already exists");
       }
       rc = ::rename(tmp.c_str(), memoPath.c_str());
       err = errno;
+      if (other >= 0) ::close(other);
     }
     ::unlink(tmp.c_str());
-    if (rc != 0) throw Error("Cannot create memo file " + memoPath + ": " + std::strerror(err));
+    if (rc != 0) {
+      ::close(memoHold);
+      throw Error("Cannot create memo file " + memoPath + ": " + std::strerror(err));
+    }
   }
+  struct Release {
+    int& fd;
+    ~Release() {
+      if (fd >= 0) ::close(fd);
+    }
+  } release{memoHold};
   std::string tmp = writeTemp(bytes, path);
   int rc = ::link(tmp.c_str(), path.c_str());
   int err = errno;
