@@ -307,7 +307,9 @@ struct Table::Impl {
   uint32_t justRead = 0;      // record read alone by readRecord, not yet looked at again
   std::string scanBuf;        // pieces of scanRecords
 
+  bool wroteAny = false;  // this object wrote to the table since it was opened
   void writeHeader() {
+    wroteAny = true;
     stampHeader(head, count, counter);
     writeFully(fd, head, 32, 0, path);
   }
@@ -446,6 +448,7 @@ struct Table::Impl {
 
   // Writes record r; `last` adds the end-of-file mark after it (one write).
   void writePlain(uint32_t r, const std::string& plain, bool last = false) {
+    wroteAny = true;
     const size_t len = static_cast<size_t>(recLen());
     scratchWrite = plain;
     if (cipher) cipher->encrypt(r, scratchWrite.data() + 1, scratchWrite.size() - 1);
@@ -683,6 +686,7 @@ struct Table::Impl {
   }
 
   void closeFiles() {
+    wroteAny = false;
     log.close();
     memo.close();
     if (fd >= 0) ::close(fd);  // releases every OFD lock of this table
@@ -957,7 +961,9 @@ void Table::close() {
   std::exception_ptr failure;
   try {
     if (d->isDirty && (d->exclusive || d->locks.count(d->recno))) commit();
-    if (d->level == CommitLevel::Full) ::fdatasync(d->fd);
+    // Only a table this object wrote has anything to flush (a read-only
+    // look costs no device flush).
+    if (d->level == CommitLevel::Full && d->wroteAny) ::fdatasync(d->fd);
     // The last writer empties the log.
     if (!d->exclusive && !d->readOnly) {
       d->reloadHeader();
