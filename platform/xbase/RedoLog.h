@@ -19,11 +19,12 @@
 // says that the log may hold entries; it is set, with table and index
 // flushed, before the first entry after a checkpoint.
 //
-// The table header says where the log stands (bytes 24..31): bit 0 of
-// byte 24 that the log may hold entries, bytes 25..27 the generation of the
-// log (new at every checkpoint: entries of another generation are never
-// applied, nor a log that belongs to another copy of the table), bytes
-// 28..31 where the next entry goes. An entry's last piece is that table
+// The table header says where the log stands (bytes dBASE leaves unused):
+// bit 0 of byte 24 that the log may hold entries, bytes 25..27 the
+// generation of the log (new at every checkpoint: entries of another
+// generation are never applied, nor a log that belongs to another copy of
+// the table), bytes 12, 13, 30 and 31 (low to high) where the next entry
+// goes. An entry's last piece is that table
 // header, so the header moves past an entry only once all of it was
 // written: the entry at the header's mark is the one a killed writer left.
 //

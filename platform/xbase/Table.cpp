@@ -602,19 +602,32 @@ struct Table::Impl {
 
   bool logLive() const { return (head[24] & 1) != 0; }
   uint32_t logGeneration() const { return head[25] | (head[26] << 8) | (static_cast<uint32_t>(head[27]) << 16); }
-  uint32_t logEnd() const { return le32(head + 28); }
+  // Where the next entry goes: bytes 12, 13, 30 and 31, which dBASE
+  // leaves unused (28 and 29 are the index flag and the language driver).
+  uint32_t logEnd() const {
+    return head[12] | (head[13] << 8) | (static_cast<uint32_t>(head[30]) << 16) |
+           (static_cast<uint32_t>(head[31]) << 24);
+  }
   void setLogMark(uint32_t gen, uint32_t end) {
     head[25] = static_cast<unsigned char>(gen & 0xFF);
     head[26] = static_cast<unsigned char>((gen >> 8) & 0xFF);
     head[27] = static_cast<unsigned char>((gen >> 16) & 0xFF);
-    put32(head + 28, end);
+    head[12] = static_cast<unsigned char>(end & 0xFF);
+    head[13] = static_cast<unsigned char>((end >> 8) & 0xFF);
+    head[30] = static_cast<unsigned char>((end >> 16) & 0xFF);
+    head[31] = static_cast<unsigned char>((end >> 24) & 0xFF);
   }
   uint32_t quietChanges() const { return le32(head + 20); }
 
   // Whether this change goes through the log: a shared table written at
-  // the full level whose listener can hand over its writes.
+  // the full level, without a listener or with one that can hand over its
+  // writes. (The log's place on the disk is used again after each
+  // checkpoint, so its flush carries no change of the file's size, which a
+  // growing table's own flush does.)
   bool usesLog() {
-    if (exclusive || readOnly || level != CommitLevel::Full || !listener) return false;
+    if (exclusive || readOnly || level != CommitLevel::Full) return false;
+    logIndex.clear();
+    if (!listener) return true;
     std::string file;
     if (!listener->logsWrites(file)) return false;
     logIndex = log.nameFor(file);

@@ -159,10 +159,16 @@ TEST(RedoLog, AFullCommitOnASharedIndexedTableFlushesOnce) {
   run(t, 16);
   run(t, 17);
   EXPECT_EQ(flushes.total(), 0);
+  t.setCommitLevel(CommitLevel::Full);
+  run(t, 18);
+  // The log's marks live in header bytes dBASE leaves unused: the language
+  // driver that other readers go by stays.
+  EXPECT_EQ(static_cast<unsigned char>(slurp(p)[29]), 0x79);
+  EXPECT_EQ(slurp(p)[28], '\0');
   idx.close();
   t.close();
   Model m;
-  for (int i = 0; i < 18; ++i) m.apply(i);
+  for (int i = 0; i < 19; ++i) m.apply(i);
   expectTable(p, m, false);
 }
 
