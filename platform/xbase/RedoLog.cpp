@@ -271,9 +271,15 @@ void RedoLog::syncFiles(int tableFd, const std::string& indexFile) {
   if (!name.empty()) flushFile(indexFd(name), indexPath(name));
 }
 
-uint32_t RedoLog::checkpoint(int tableFd, uint32_t gen) {
+uint32_t RedoLog::checkpoint(int tableFd, uint32_t gen, bool shrink) {
   syncFiles(tableFd);
   readHead();
+  if (shrink && fd_ >= 0) {
+    if (::ftruncate(fd_, 0) != 0) throw Error("Cannot empty the log " + path_ + ": " + std::strerror(errno));
+    flushFile(fd_, path_);
+    known_ = false;
+    return 0;
+  }
   // A generation no entry in the file can carry (a copy of the table put
   // back from a backup may carry an old one).
   uint32_t next = freshSalt() & 0xFFFFFFu;

@@ -652,9 +652,9 @@ struct Table::Impl {
 
   // Before a write that does not go through the log: what the log holds
   // is flushed into the files and the log emptied.
-  void emptyLog() {
+  void emptyLog(bool shrink = false) {
     if (!logLive()) return;
-    log.checkpoint(fd, logGeneration());
+    log.checkpoint(fd, logGeneration(), shrink);
     head[24] &= static_cast<unsigned char>(~1u);
     writeHeader();
   }
@@ -692,7 +692,7 @@ struct Table::Impl {
     const uint32_t gen = h[25] | (h[26] << 8) | (static_cast<uint32_t>(h[27]) << 16);
     log.forget();
     log.replay(fd, gen, RedoLog::kFirst);
-    log.checkpoint(fd, gen);
+    log.checkpoint(fd, gen, true);
     if (readFully(fd, h, 32, 0) != 32) return;
     h[24] &= static_cast<unsigned char>(~1u);
     writeFully(fd, h + 24, 1, 24, path);
@@ -983,7 +983,7 @@ void Table::close() {
       if (d->logLive() && !lock::heldByOthers(d->fd, lock::kWriters, true, d->path)) {
         lockHeader();
         try {
-          if (!lock::heldByOthers(d->fd, lock::kWriters, true, d->path)) d->emptyLog();
+          if (!lock::heldByOthers(d->fd, lock::kWriters, true, d->path)) d->emptyLog(true);
         } catch (...) {
           unlockHeader();
           throw;

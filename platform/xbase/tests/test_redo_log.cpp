@@ -167,6 +167,7 @@ TEST(RedoLog, AFullCommitOnASharedIndexedTableFlushesOnce) {
   EXPECT_EQ(slurp(p)[28], '\0');
   idx.close();
   t.close();
+  EXPECT_EQ(fs::file_size(odtest::home() + "/WAL.NSW"), 0u) << "the last writer leaves no bytes in the log";
   Model m;
   for (int i = 0; i < 19; ++i) m.apply(i);
   expectTable(p, m, false);
