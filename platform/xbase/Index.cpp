@@ -864,6 +864,8 @@ struct Index::Impl : nsx::PageStore {
     });
   }
 
+  size_t upcoming(int tag, uint32_t r, bool forward, uint32_t* out, size_t max);
+
   std::vector<uint32_t> matchKeys(int tag, const std::function<bool(std::string_view)>& match, size_t limit,
                                   size_t maxEntries, bool& complete, std::vector<std::string>* records) {
     return reading([&] {
@@ -927,6 +929,7 @@ class TagOrder : public RecordOrder {
   uint32_t last() override { return d_->first(tag_, false); }
   uint32_t next(uint32_t r) override { return d_->step(tag_, r, true); }
   uint32_t prev(uint32_t r) override { return d_->step(tag_, r, false); }
+  size_t upcoming(uint32_t r, bool forward, uint32_t* out, size_t max) override;
   int tag() const { return tag_; }
 
  private:
@@ -1530,6 +1533,25 @@ void openIndexed(Table& table, Index& index, const std::string& path, const std:
   }
   if (index.isOpen() && selected >= 1 && selected <= index.tagCount()) index.setOrder(selected);
   table.goTop();
+}
+
+// ---- reading ahead in key order ----------------------------------------------------
+
+// The record numbers of the entries after (or before) record r's entry in a
+// tag, inside the key range, without moving the remembered position.
+size_t Index::Impl::upcoming(int tag, uint32_t r, bool forward, uint32_t* out, size_t max) {
+  return reading([&] {
+    nsx::Tree t = tree(tag);
+    nsx::Cursor c;
+    size_t n = 0;
+    if (!position(tag, r, t, c)) return n;
+    while (n < max && (forward ? t.next(c) : t.prev(c)) && inScope(tag, t, c)) out[n++] = t.recno(c);
+    return n;
+  });
+}
+
+size_t TagOrder::upcoming(uint32_t r, bool forward, uint32_t* out, size_t max) {
+  return d_->upcoming(tag_, r, forward, out, max);
 }
 
 }  // namespace xbase

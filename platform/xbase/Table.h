@@ -80,6 +80,11 @@ class RecordOrder {
   virtual uint32_t last() = 0;
   virtual uint32_t next(uint32_t recno) = 0;
   virtual uint32_t prev(uint32_t recno) = 0;
+  // Up to `max` record numbers that come after `recno` (before it when not
+  // `forward`) in this order, nearest first, for reading them ahead in one
+  // go; does not move the order. Returning fewer, or none, is always right:
+  // the walk still takes every step through next()/prev().
+  virtual size_t upcoming(uint32_t recno, bool forward, uint32_t* out, size_t max) { return 0; }
 };
 
 // Told of every change this table object makes. All calls happen while the
