@@ -30,6 +30,7 @@ enum class ValueType : uint8_t { Char, Number, Logical };
 
 namespace expr_detail {
 struct Node;
+struct Program;
 }
 
 class Expression {
@@ -70,6 +71,10 @@ class Expression {
   std::string text_;
   std::shared_ptr<expr_detail::Node> root_;
   int keyLength_ = 0;
+  // A condition of the common shapes (fields and slices of them compared
+  // with constants, "$" of a constant, DELETED(), .AND./.OR./.NOT. of
+  // those) worked out on the record's bytes in place; null otherwise.
+  std::shared_ptr<const expr_detail::Program> program_;
 };
 
 // The key bytes of a number (8 bytes, byte order = numeric order).
