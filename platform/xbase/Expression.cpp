@@ -1279,6 +1279,7 @@ struct Program {
     bool literalLeft = false;  // Text: the constant stands on the left
     bool value = false;        // Constant
     uint32_t at = 0, len = 0;  // the slice: bytes at data + at
+    int field = -1;            // Text: the slice is this whole field
     std::string literal;       // Text, Contains
     double number = 0;         // Number
     int a = -1, b = -1;        // And, Or, Not
@@ -1362,6 +1363,7 @@ int compileTerm(Program& p, Node& n, const std::vector<Field>& fields) {
       t.kind = Program::Kind::Text;
       t.op = x->op;
       t.literalLeft = leftConst;
+      if (auto* f = dynamic_cast<CharField*>((leftConst ? x->b : x->a).get())) t.field = static_cast<int>(f->index);
       t.literal = std::string((leftConst ? x->a : x->b)->str(RecordView{}));
       return addTerm(p, std::move(t));
     }
@@ -1434,6 +1436,60 @@ std::shared_ptr<const expr_detail::Program> compileCondition(Node& root, const s
 
 bool runCondition(const expr_detail::Program& program, const RecordView& rec) {
   return runTerm(program, program.root, rec);
+}
+
+// ---- the key range a condition implies ---------------------------------------------
+
+namespace {
+
+// The field a key begins with (the key is the field, or the field + ...).
+const CharField* leadingField(const Node& n) {
+  if (auto* f = dynamic_cast<const CharField*>(&n)) return f;
+  if (auto* c = dynamic_cast<const Concat*>(&n)) return leadingField(*c->a);
+  return nullptr;
+}
+
+// Which of two bounds (each over its own length) lets fewer keys through.
+bool tighter(const std::string& a, const std::string& b, bool low) {
+  const int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
+  if (c != 0) return low ? c > 0 : c < 0;
+  return a.size() > b.size();
+}
+
+// A key's leading field F of width w against a constant A (cut to w): with
+// the dBASE rule (only up to the right side's length), F >= A, F > A and
+// F = A need F's first bytes >= A; F <= A, F < A and F = A need them <= A;
+// F == A needs F to be A. Each is a key range over A's length.
+void collectRange(const Program& p, int i, int field, Expression::KeyRange& out) {
+  const Program::Term& t = p.terms[static_cast<size_t>(i)];
+  if (t.kind == Program::Kind::And) {
+    collectRange(p, t.a, field, out);
+    collectRange(p, t.b, field, out);
+    return;
+  }
+  if (t.kind != Program::Kind::Text || t.literalLeft || t.field != field) return;
+  const std::string bound = t.literal.substr(0, t.len);
+  const bool low = t.op == Rel::Eq || t.op == Rel::ExactEq || t.op == Rel::Ge || t.op == Rel::Gt;
+  const bool high = t.op == Rel::Eq || t.op == Rel::ExactEq || t.op == Rel::Le || t.op == Rel::Lt;
+  if (low && (!out.hasLow || tighter(bound, out.low, true))) {
+    out.hasLow = true;
+    out.low = bound;
+  }
+  if (high && (!out.hasHigh || tighter(bound, out.high, false))) {
+    out.hasHigh = true;
+    out.high = bound;
+  }
+}
+
+}  // namespace
+
+bool Expression::keyRange(const Expression& key, KeyRange& out) const {
+  out = KeyRange{};
+  if (!program_ || !key.root_ || key.root_->type != ValueType::Char) return false;
+  const CharField* f = leadingField(*key.root_);
+  if (!f) return false;
+  collectRange(*program_, program_->root, static_cast<int>(f->index), out);
+  return out.hasLow || out.hasHigh;
 }
 
 }  // namespace xbase

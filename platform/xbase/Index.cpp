@@ -821,11 +821,29 @@ struct Index::Impl : nsx::PageStore {
            std::memcmp(e, scopeHi.data(), scopeHi.size()) <= 0;
   }
 
+  // The key range the table's filter condition implies on a tag (in the
+  // tree's form, like the scope), for tags without a scope of their own.
+  // Records outside it never pass the filter, so walks jump over them:
+  // they start at its first key and end after its last.
+  struct Implied {
+    uint32_t serial = 0;
+    int tag = -1;
+    bool any = false, hasLo = false, hasHi = false;
+    std::string lo, hi;
+  } implied;
+  bool impliedOn(int tag);
+  nsx::Cursor impliedFrom(nsx::Tree& t, bool top);
+  bool belowImplied(nsx::Tree& t, const nsx::Cursor& c);
+  bool aboveImplied(nsx::Tree& t, const nsx::Cursor& c);
+
   uint32_t first(int tag, bool top) {
     return reading([&] {
       nsx::Tree t = tree(tag);
       nsx::Cursor c;
-      if (tag != scopeTag) {
+      if (tag != scopeTag && impliedOn(tag)) {
+        c = impliedFrom(t, top);
+        if (c.page && (belowImplied(t, c) || aboveImplied(t, c))) c = nsx::Cursor{};
+      } else if (tag != scopeTag) {
         c = top ? t.first() : t.last();
       } else if (top) {
         c = t.lowerBound(scopeLo.data(), static_cast<int>(scopeLo.size()));
@@ -857,6 +875,10 @@ struct Index::Impl : nsx::PageStore {
         c = r > 0 && table.readRecord(r, rec) ? t.last() : nsx::Cursor{};
       } else {
         t.prev(c);
+      }
+      if (c.page && tag != scopeTag && impliedOn(tag)) {
+        if (forward ? belowImplied(t, c) : aboveImplied(t, c)) c = impliedFrom(t, forward);
+        if (c.page && (forward ? aboveImplied(t, c) : belowImplied(t, c))) c = nsx::Cursor{};
       }
       if (!inScope(tag, t, c)) c = nsx::Cursor{};
       remember(tag, c, t);
@@ -906,7 +928,10 @@ struct Index::Impl : nsx::PageStore {
       exact = false;
       nsx::Tree t = tree(tag);
       nsx::Cursor c = t.lowerBound(probe.data(), static_cast<int>(probe.size()));
-      while (c.page) {
+      // Keys before the filter's range hold no visible record.
+      const bool ranged = tag != scopeTag && impliedOn(tag);
+      if (c.page && ranged && belowImplied(t, c)) c = impliedFrom(t, true);
+      while (c.page && !(ranged && aboveImplied(t, c))) {
         bool matches = std::memcmp(t.entry(c), probe.data(), probe.size()) == 0;
         if (!matches && !soft) break;
         uint32_t r = t.recno(c);
@@ -1545,13 +1570,68 @@ size_t Index::Impl::upcoming(int tag, uint32_t r, bool forward, uint32_t* out, s
     nsx::Cursor c;
     size_t n = 0;
     if (!position(tag, r, t, c)) return n;
-    while (n < max && (forward ? t.next(c) : t.prev(c)) && inScope(tag, t, c)) out[n++] = t.recno(c);
+    const bool ranged = tag != scopeTag && impliedOn(tag);
+    while (n < max && (forward ? t.next(c) : t.prev(c)) && inScope(tag, t, c)) {
+      if (ranged && (belowImplied(t, c) || aboveImplied(t, c))) break;
+      out[n++] = t.recno(c);
+    }
     return n;
   });
 }
 
 size_t TagOrder::upcoming(uint32_t r, bool forward, uint32_t* out, size_t max) {
   return d_->upcoming(tag_, r, forward, out, max);
+}
+
+// ---- the key range of the table's filter ------------------------------------------
+
+bool Index::Impl::impliedOn(int tag) {
+  const uint32_t serial = table.filterSerial();
+  if (implied.serial == serial && implied.tag == tag) return implied.any;
+  implied = Implied{};
+  implied.serial = serial;
+  implied.tag = tag;
+  const Expression* cond = table.filterCondition();
+  Expression::KeyRange range;
+  if (!cond || !cond->keyRange(exprs[static_cast<size_t>(tag - 1)], range)) return false;
+  const nsx::TagEntry& te = header.tags[static_cast<size_t>(tag - 1)];
+  const size_t len = static_cast<size_t>(te.keyLength);
+  std::string lo = range.low.substr(0, len), hi = range.high.substr(0, len);
+  bool hasLo = range.hasLow, hasHi = range.hasHigh;
+  if (te.descending) {
+    for (char& ch : lo) ch = static_cast<char>(~static_cast<unsigned char>(ch));
+    for (char& ch : hi) ch = static_cast<char>(~static_cast<unsigned char>(ch));
+    std::swap(lo, hi);
+    std::swap(hasLo, hasHi);
+  }
+  implied.any = true;
+  implied.hasLo = hasLo;
+  implied.hasHi = hasHi;
+  implied.lo = std::move(lo);
+  implied.hi = std::move(hi);
+  return true;
+}
+
+// The first entry of the range (top), or its last.
+nsx::Cursor Index::Impl::impliedFrom(nsx::Tree& t, bool top) {
+  if (top) return implied.hasLo ? t.lowerBound(implied.lo.data(), static_cast<int>(implied.lo.size())) : t.first();
+  if (!implied.hasHi) return t.last();
+  std::string probe = implied.hi;
+  probe.resize(static_cast<size_t>(t.entrySize()), '\xFF');
+  nsx::Cursor c = t.lowerBound(probe.data(), static_cast<int>(probe.size()));
+  if (c.page)
+    t.prev(c);
+  else
+    c = t.last();
+  return c;
+}
+
+bool Index::Impl::belowImplied(nsx::Tree& t, const nsx::Cursor& c) {
+  return implied.hasLo && std::memcmp(t.entry(c), implied.lo.data(), implied.lo.size()) < 0;
+}
+
+bool Index::Impl::aboveImplied(nsx::Tree& t, const nsx::Cursor& c) {
+  return implied.hasHi && std::memcmp(t.entry(c), implied.hi.data(), implied.hi.size()) > 0;
 }
 
 }  // namespace xbase

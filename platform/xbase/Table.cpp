@@ -238,6 +238,8 @@ struct Table::Impl {
   std::shared_ptr<RecordOrder> order;
   std::shared_ptr<RecordOrder> physical;
   std::function<bool(const RecordView&)> filter;
+  std::shared_ptr<const Expression> condition;  // what `filter` was made from, if a condition
+  uint32_t filterSerial = 0;
   bool showDeleted = false;
 
   // Read-ahead of stored (enciphered) bytes: records cacheFirst..+cacheN-1.
@@ -1062,9 +1064,16 @@ void Table::setOrder(std::shared_ptr<RecordOrder> order) {
 }
 RecordOrder* Table::order() const { return d->order ? d->order.get() : d->physical.get(); }
 void Table::setFilter(std::function<bool(const RecordView&)> visible) {
+  setFilter(std::move(visible), nullptr);
+}
+void Table::setFilter(std::function<bool(const RecordView&)> visible, std::shared_ptr<const Expression> condition) {
   d->filter = std::move(visible);
+  d->condition = d->filter ? std::move(condition) : nullptr;
+  ++d->filterSerial;
   d->newWalk();
 }
+const Expression* Table::filterCondition() const { return d->condition.get(); }
+uint32_t Table::filterSerial() const { return d->filterSerial; }
 bool Table::hasFilter() const { return static_cast<bool>(d->filter); }
 const std::function<bool(const RecordView&)>& Table::filter() const { return d->filter; }
 void Table::setShowDeleted(bool show) {

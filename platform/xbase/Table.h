@@ -19,6 +19,8 @@
 
 namespace xbase {
 
+class Expression;
+
 // Engine texts.
 inline constexpr const char* kErrClosed = "Cannot perform this operation on a closed table";
 inline constexpr const char* kErrExclusive =
@@ -166,6 +168,14 @@ class Table {
   void setOrder(std::shared_ptr<RecordOrder> order);  // nullptr: physical
   RecordOrder* order() const;
   void setFilter(std::function<bool(const RecordView&)> visible);  // empty: all
+  // The same, made from a query condition: an index order then starts its
+  // walks where the keys the condition lets through begin (a date range on
+  // a date tag does not pass over the years before it).
+  void setFilter(std::function<bool(const RecordView&)> visible, std::shared_ptr<const Expression> condition);
+  // The condition of the filter in force (null: none, or a predicate), and
+  // a number that changes with every setFilter.
+  const Expression* filterCondition() const;
+  uint32_t filterSerial() const;
   bool hasFilter() const;
   // The restriction in force (empty: none), so that a caller can narrow it
   // for a while and put it back afterwards.
