@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <numeric>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <mutex>
 #include <thread>
@@ -178,6 +179,10 @@ std::string indexPathFor(const std::string& dbf) {
 
 class TagOrder;
 
+// Page buffers of closed indexes, for the next index this process opens
+// (fresh memory costs a page fault per page).
+void takeSparePages(std::vector<std::unique_ptr<char[]>>& into);
+
 struct Index::Impl : nsx::PageStore {
   Index* self;
   Table& table;
@@ -209,6 +214,7 @@ struct Index::Impl : nsx::PageStore {
 
   Impl(Index* s, Table& t) : self(s), table(t) {}
   ~Impl() override {
+    givePagesBack();
     if (fd >= 0) ::close(fd);
     if (jfd >= 0) ::close(jfd);
   }
@@ -258,18 +264,15 @@ struct Index::Impl : nsx::PageStore {
     // Without the lock the page is read all the same; the look is checked
     // afterwards (readLockFree) and run again under the lock when a writer
     // was busy meanwhile.
-    Page pg;
-    pg.buf = newPage();
-    if (readFully(fd, pg.buf.get(), nsx::kPageSize, static_cast<uint64_t>(no) * nsx::kPageSize) != nsx::kPageSize)
-      damaged("page " + std::to_string(no) + " is missing");
-    std::string why;
-    if (!nsx::checkPage(pg.buf.get(), header.pageCount, why)) damaged("page " + std::to_string(no) + ": " + why);
-    pg.used = ++tick;
-    const char* p = pg.buf.get();
-    cache.emplace(no, std::move(pg));
-    if (lockFree) lockFreeReads.push_back(no);
-    return p;
+    return readMissing(no);
   }
+
+  // Reading index pages ahead: a miss right after one a few pages before
+  // it (leaves of a built tag lie in key order) reads the next pages too.
+  uint32_t lastMiss = 0;
+  uint32_t missRun = 0;
+  const char* readMissing(uint32_t no);
+  void givePagesBack();
 
   char* write(uint32_t no) override {
     read(no);
@@ -302,6 +305,7 @@ struct Index::Impl : nsx::PageStore {
   // page fault per page.
   std::vector<std::unique_ptr<char[]>> spare;
   std::unique_ptr<char[]> newPage() {
+    if (spare.empty()) takeSparePages(spare);
     if (spare.empty()) return std::unique_ptr<char[]>(new char[nsx::kPageSize]);
     std::unique_ptr<char[]> p = std::move(spare.back());
     spare.pop_back();
@@ -1632,6 +1636,80 @@ bool Index::Impl::belowImplied(nsx::Tree& t, const nsx::Cursor& c) {
 
 bool Index::Impl::aboveImplied(nsx::Tree& t, const nsx::Cursor& c) {
   return implied.hasHi && std::memcmp(t.entry(c), implied.hi.data(), implied.hi.size()) > 0;
+}
+
+// ---- reading pages ---------------------------------------------------------------
+
+namespace {
+std::mutex gSpareMutex;
+std::vector<std::unique_ptr<char[]>> gSparePages;
+constexpr size_t kSparePages = 8192;  // 32 MiB kept for indexes opened later
+}  // namespace
+
+void takeSparePages(std::vector<std::unique_ptr<char[]>>& into) {
+  std::lock_guard<std::mutex> guard(gSpareMutex);
+  const size_t n = std::min<size_t>(gSparePages.size(), 256);
+  for (size_t i = 0; i < n; ++i) {
+    into.push_back(std::move(gSparePages.back()));
+    gSparePages.pop_back();
+  }
+}
+
+void Index::Impl::givePagesBack() {
+  std::lock_guard<std::mutex> guard(gSpareMutex);
+  for (auto& [no, pg] : cache)
+    if (pg.buf && gSparePages.size() < kSparePages) gSparePages.push_back(std::move(pg.buf));
+  for (auto& p : spare)
+    if (gSparePages.size() < kSparePages) gSparePages.push_back(std::move(p));
+  cache.clear();
+  spare.clear();
+}
+
+const char* Index::Impl::readMissing(uint32_t no) {
+  const bool near = lastMiss != 0 && no > lastMiss && no - lastMiss <= 16;
+  missRun = near ? std::min<uint32_t>(missRun + 1, 4) : 0;
+  lastMiss = no;
+  // 1 page alone; then 4, 8, 16 and 32 pages while the misses go on ahead.
+  uint32_t want = missRun == 0 ? 1 : (2u << missRun);
+  want = std::min(want, header.pageCount - no);
+  uint32_t n = 1;
+  while (n < want && cache.find(no + n) == cache.end()) ++n;
+  std::vector<std::unique_ptr<char[]>> bufs(n);
+  std::vector<iovec> iov(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    bufs[i] = newPage();
+    iov[i] = iovec{bufs[i].get(), nsx::kPageSize};
+  }
+  size_t got = 0;
+  const uint64_t at = static_cast<uint64_t>(no) * nsx::kPageSize;
+  while (got < static_cast<size_t>(n) * nsx::kPageSize) {
+    // Whole pages only: a short read is completed page by page below.
+    ssize_t r = ::preadv(fd, iov.data(), static_cast<int>(n), static_cast<off_t>(at));
+    if (r < 0 && errno == EINTR) continue;
+    got = r > 0 ? static_cast<size_t>(r) : 0;
+    break;
+  }
+  if (got < nsx::kPageSize &&
+      readFully(fd, bufs[0].get(), nsx::kPageSize, at) != nsx::kPageSize)
+    damaged("page " + std::to_string(no) + " is missing");
+  std::string why;
+  if (!nsx::checkPage(bufs[0].get(), header.pageCount, why)) damaged("page " + std::to_string(no) + ": " + why);
+  const char* p = bufs[0].get();
+  for (uint32_t i = 0; i < n; ++i) {
+    // A page read ahead that came short or does not check is simply not
+    // kept: it is read (and judged) again if a look needs it.
+    if (i > 0 && ((i + 1) * static_cast<size_t>(nsx::kPageSize) > got ||
+                  !nsx::checkPage(bufs[i].get(), header.pageCount, why))) {
+      spare.push_back(std::move(bufs[i]));
+      continue;
+    }
+    Page pg;
+    pg.buf = std::move(bufs[i]);
+    pg.used = ++tick;
+    cache.emplace(no + i, std::move(pg));
+    if (lockFree) lockFreeReads.push_back(no + i);
+  }
+  return p;
 }
 
 }  // namespace xbase

@@ -624,6 +624,19 @@ struct Table::Impl {
     ahead.counter = counter;
   }
 
+  // A new walk keeps what was read ahead while the change counter says
+  // nothing changed: an exclusive table changes only through this object,
+  // and a shared one on a disk of this machine shows every commit's
+  // counter in its mapped header before the record is written. On a
+  // network share the read-ahead is dropped: a read there is what sees
+  // another PC's writes.
+  void freshWalk() {
+    if (exclusive || headMap.bytes())
+      reloadHeader();
+    else
+      dropCache();
+  }
+
   void land(uint32_t r) {
     recno = r;
     atEof = false;
@@ -963,7 +976,7 @@ void Table::goTop() {
   d->ensureOpen();
   d->settle();
   d->newWalk();
-  d->dropCache();
+  d->freshWalk();
   d->atBof = false;
   if (!d->walk(d->ord()->first(), true)) {
     d->setEof();
@@ -975,7 +988,7 @@ void Table::goBottom() {
   d->ensureOpen();
   d->settle();
   d->newWalk();
-  d->dropCache();
+  d->freshWalk();
   d->atBof = false;
   if (!d->walk(d->ord()->last(), false)) {
     d->setEof();
