@@ -1313,6 +1313,7 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
   if (!fresh) d->flushAll();  // the tags that stay must be complete on disk
   const uint32_t n = table_.recCount();
   d->exprs = exprs;
+  d->implied = Impl::Implied{};  // worked out again for the new keys
   d->header.tags.resize(tags.size());
   for (size_t i : which) {
     nsx::TagEntry e;

@@ -137,3 +137,31 @@ TEST(FilterRange, TheRangeComesOnlyFromTheFieldTheKeyBeginsWith) {
   EXPECT_FALSE(range("DAY >= '2023' .or. CODE = 'X'", "DAY", r));
   EXPECT_FALSE(range("SUBSTR(DAY,1,4) = '2023'", "DAY", r));
 }
+
+TEST(FilterRange, ATagBuiltAnewWithOtherKeysGetsItsOwnRange) {
+  const std::string path = odtest::home() + "/FR2.DBF";
+  Table::create(path, {{"DAY", 'C', 10, 0, 0}, {"CODE", 'C', 3, 0, 0}});
+  OpenOptions o;
+  o.exclusive = true;
+  Table t;
+  t.open(path, o);
+  for (int i = 0; i < 300; ++i) {
+    t.appendBlank();
+    t.replace("DAY", dayOf(i));
+    t.replace("CODE", i % 5 == 1 ? "P1" : "Q");
+    t.commit();
+  }
+  Index idx(t);
+  idx.open({{"K", "DAY", false}});
+  idx.setOrder("K");
+  setQuery(t, "DAY <= '2022'");
+  const std::vector<uint32_t> byDay = walk(t, false);
+  EXPECT_FALSE(byDay.empty());
+  idx.createTag({"K", "CODE+DAY", false});
+  idx.setOrder("K");
+  const std::vector<uint32_t> byCode = walk(t, false);
+  EXPECT_EQ(byCode.size(), byDay.size());
+  const Expression e("DAY <= '2022'", t.fields(), Expression::Purpose::Query);
+  setQuery(t, [e](const RecordView& r) { return e.isTrue(r); });
+  EXPECT_EQ(walk(t, false), byCode);
+}
