@@ -57,24 +57,30 @@ std::vector<uint32_t> shown(Table& t, Index& idx) {
   return out;
 }
 
+// A new table of `n` dated rows (every fifth coded P1), opened exclusively
+// into `t`; every eleventh row deleted when asked.
+void fillDays(Table& t, const std::string& path, int n, bool someDeleted) {
+  Table::create(path, {{"DAY", 'C', 10, 0, 0}, {"CODE", 'C', 3, 0, 0}});
+  OpenOptions o;
+  o.exclusive = true;
+  t.open(path, o);
+  t.setCommitLevel(CommitLevel::Normal);
+  for (int i = 0; i < n; ++i) {
+    t.appendBlank();
+    t.replace("DAY", dayOf(i));
+    t.replace("CODE", i % 5 == 1 ? "P1" : "Q");
+    if (someDeleted && i % 11 == 4) t.deleteRecord();
+    t.commit();
+  }
+}
+
 }  // namespace
 
 TEST(FilterRange, WalksSkipsAndSeeksMatchTheFilterWithoutItsRange) {
   const std::string path = odtest::home() + "/FR.DBF";
-  Table::create(path, {{"DAY", 'C', 10, 0, 0}, {"CODE", 'C', 3, 0, 0}});
   {
-    OpenOptions o;
-    o.exclusive = true;
     Table t;
-    t.open(path, o);
-    t.setCommitLevel(CommitLevel::Normal);
-    for (int i = 0; i < 2000; ++i) {
-      t.appendBlank();
-      t.replace("DAY", dayOf(i));
-      t.replace("CODE", i % 5 == 1 ? "P1" : "Q");
-      if (i % 11 == 4) t.deleteRecord();
-      t.commit();
-    }
+    fillDays(t, path, 2000, true);
   }
   Table t;
   Index idx(t);
@@ -139,18 +145,8 @@ TEST(FilterRange, TheRangeComesOnlyFromTheFieldTheKeyBeginsWith) {
 }
 
 TEST(FilterRange, ATagBuiltAnewWithOtherKeysGetsItsOwnRange) {
-  const std::string path = odtest::home() + "/FR2.DBF";
-  Table::create(path, {{"DAY", 'C', 10, 0, 0}, {"CODE", 'C', 3, 0, 0}});
-  OpenOptions o;
-  o.exclusive = true;
   Table t;
-  t.open(path, o);
-  for (int i = 0; i < 300; ++i) {
-    t.appendBlank();
-    t.replace("DAY", dayOf(i));
-    t.replace("CODE", i % 5 == 1 ? "P1" : "Q");
-    t.commit();
-  }
+  fillDays(t, odtest::home() + "/FR2.DBF", 300, false);
   Index idx(t);
   idx.open({{"K", "DAY", false}});
   idx.setOrder("K");
