@@ -1094,6 +1094,10 @@ class Parser {
 
 }  // namespace
 
+// The compiled form of a condition (at the end of this file).
+std::shared_ptr<const expr_detail::Program> compileCondition(Node& root, const std::vector<Field>& fields);
+bool runCondition(const expr_detail::Program& program, const RecordView& rec);
+
 Expression::Expression() = default;
 Expression::~Expression() = default;
 Expression::Expression(const Expression&) = default;
@@ -1121,6 +1125,7 @@ Expression::Expression(std::string_view text, const std::vector<Field>& fields, 
     if (keyLength_ <= 0 || keyLength_ > kMaxKeyLength) fail(text, purpose);
   }
   root_ = std::shared_ptr<expr_detail::Node>(std::move(root));
+  if (purpose == Purpose::Query) program_ = compileCondition(*root_, fields);
 }
 
 ValueType Expression::type() const { return root_ ? root_->type : ValueType::Logical; }
@@ -1129,6 +1134,7 @@ int Expression::keyLength() const { return keyLength_; }
 
 bool Expression::isTrue(const RecordView& rec) const {
   if (!root_) return true;
+  if (program_) return runCondition(*program_, rec);
   return root_->type == ValueType::Logical && root_->log(rec);
 }
 
@@ -1253,5 +1259,237 @@ Condition Condition::notDeleted() { return Condition("(.NOT. DELETED())"); }
 Condition Condition::operator&&(const Condition& o) const { return Condition("(" + text_ + " .AND. " + o.text_ + ")"); }
 Condition Condition::operator||(const Condition& o) const { return Condition("(" + text_ + " .OR. " + o.text_ + ")"); }
 Condition Condition::operator!() const { return Condition("(.NOT. " + text_ + ")"); }
+
+// ---- conditions worked out on the record's bytes ------------------------------
+
+// A query runs once per record over whole tables, so the common shapes of
+// a condition are compiled once into terms that read the field's bytes in
+// place: a field, or a fixed slice of it (SUBSTR/LEFT/RIGHT with constant
+// positions), compared with a constant; a constant "$" a field; DELETED();
+// a numeric field compared with a constant number; .AND., .OR., .NOT. and
+// constants. Any other part stays a node of the tree and is asked as
+// before, so every condition gives the same answer either way.
+namespace expr_detail {
+
+struct Program {
+  enum class Kind : uint8_t { Text, Contains, Deleted, Number, And, Or, Not, Constant, Tree };
+  struct Term {
+    Kind kind = Kind::Tree;
+    Rel op = Rel::Eq;
+    bool literalLeft = false;  // Text: the constant stands on the left
+    bool value = false;        // Constant
+    uint32_t at = 0, len = 0;  // the slice: bytes at data + at
+    int field = -1;            // Text: the slice is this whole field
+    std::string literal;       // Text, Contains
+    double number = 0;         // Number
+    int a = -1, b = -1;        // And, Or, Not
+    Node* node = nullptr;      // Tree (owned by the expression's tree)
+  };
+  std::vector<Term> terms;
+  int root = -1;
+};
+
+}  // namespace expr_detail
+
+namespace {
+
+using expr_detail::Program;
+
+// The bytes of the record a Char node always gives (a field or a fixed
+// slice of one): its place in the record; false for anything else.
+bool sliceOf(Node& n, const std::vector<Field>& fields, uint32_t& at, uint32_t& len) {
+  if (auto* f = dynamic_cast<CharField*>(&n)) {
+    if (f->index >= fields.size()) return false;
+    at = static_cast<uint32_t>(1 + fields[f->index].offset);
+    len = static_cast<uint32_t>(fields[f->index].width);
+    return true;
+  }
+  auto* fn = dynamic_cast<FnNode*>(&n);
+  if (!fn || (fn->fn != Fn::Substr && fn->fn != Fn::Left && fn->fn != Fn::Right) || fn->args.empty()) return false;
+  uint32_t innerAt = 0, innerLen = 0;
+  if (!sliceOf(*fn->args[0], fields, innerAt, innerLen)) return false;
+  for (size_t i = 1; i < fn->args.size(); ++i)
+    if (!fn->args[i]->constant) return false;
+  // The positions are constants: ask the node over a record of blanks and
+  // see which bytes of it came back.
+  size_t recLen = 1;
+  for (const Field& f : fields) recLen = std::max(recLen, static_cast<size_t>(1 + f.offset + f.width));
+  std::string blank(recLen, ' ');
+  RecordView v{&fields, blank.data(), 0};
+  std::string_view got = fn->str(v);
+  if (got.empty()) {
+    at = innerAt;
+    len = 0;
+    return true;
+  }
+  if (got.data() < blank.data() || got.data() + got.size() > blank.data() + blank.size()) return false;
+  at = static_cast<uint32_t>(got.data() - blank.data());
+  len = static_cast<uint32_t>(got.size());
+  return at >= innerAt && at + len <= innerAt + innerLen;
+}
+
+int addTerm(Program& p, Program::Term t) {
+  p.terms.push_back(std::move(t));
+  return static_cast<int>(p.terms.size() - 1);
+}
+
+int compileTerm(Program& p, Node& n, const std::vector<Field>& fields) {
+  Program::Term t;
+  if (n.constant && n.type == ValueType::Logical) {
+    t.kind = Program::Kind::Constant;
+    t.value = n.log(RecordView{});
+    return addTerm(p, std::move(t));
+  }
+  if (auto* x = dynamic_cast<AndNode*>(&n)) {
+    t.kind = Program::Kind::And;
+    t.a = compileTerm(p, *x->a, fields);
+    t.b = compileTerm(p, *x->b, fields);
+    return addTerm(p, std::move(t));
+  }
+  if (auto* x = dynamic_cast<OrNode*>(&n)) {
+    t.kind = Program::Kind::Or;
+    t.a = compileTerm(p, *x->a, fields);
+    t.b = compileTerm(p, *x->b, fields);
+    return addTerm(p, std::move(t));
+  }
+  if (auto* x = dynamic_cast<NotNode*>(&n)) {
+    t.kind = Program::Kind::Not;
+    t.a = compileTerm(p, *x->a, fields);
+    return addTerm(p, std::move(t));
+  }
+  if (auto* x = dynamic_cast<CompareText*>(&n)) {
+    const bool leftConst = x->a->constant, rightConst = x->b->constant;
+    if (leftConst != rightConst && sliceOf(leftConst ? *x->b : *x->a, fields, t.at, t.len)) {
+      t.kind = Program::Kind::Text;
+      t.op = x->op;
+      t.literalLeft = leftConst;
+      if (auto* f = dynamic_cast<CharField*>((leftConst ? x->b : x->a).get())) t.field = static_cast<int>(f->index);
+      t.literal = std::string((leftConst ? x->a : x->b)->str(RecordView{}));
+      return addTerm(p, std::move(t));
+    }
+  }
+  if (auto* x = dynamic_cast<ContainsLiteral*>(&n)) {
+    if (sliceOf(*x->b, fields, t.at, t.len)) {
+      t.kind = Program::Kind::Contains;
+      t.literal = x->needle;
+      return addTerm(p, std::move(t));
+    }
+  }
+  if (auto* x = dynamic_cast<CompareNum*>(&n)) {
+    const bool leftConst = x->a->constant, rightConst = x->b->constant;
+    auto* f = dynamic_cast<NumField*>(leftConst ? x->b.get() : x->a.get());
+    if (leftConst != rightConst && f && f->index < fields.size()) {
+      t.kind = Program::Kind::Number;
+      t.op = x->op;
+      t.literalLeft = leftConst;
+      t.at = static_cast<uint32_t>(1 + fields[f->index].offset);
+      t.len = static_cast<uint32_t>(fields[f->index].width);
+      t.number = (leftConst ? x->a : x->b)->num(RecordView{});
+      return addTerm(p, std::move(t));
+    }
+  }
+  if (auto* x = dynamic_cast<FnNode*>(&n); x && x->fn == Fn::Deleted) {
+    t.kind = Program::Kind::Deleted;
+    return addTerm(p, std::move(t));
+  }
+  t.kind = Program::Kind::Tree;
+  t.node = &n;
+  return addTerm(p, std::move(t));
+}
+
+bool runTerm(const Program& p, int i, const RecordView& r) {
+  const Program::Term& t = p.terms[static_cast<size_t>(i)];
+  switch (t.kind) {
+    case Program::Kind::Text: {
+      const std::string_view field(r.data + t.at, t.len);
+      const std::string_view lit(t.literal);
+      const std::string_view x = t.literalLeft ? lit : field, y = t.literalLeft ? field : lit;
+      if (t.op == Rel::ExactEq) return x == y;
+      return relHolds(t.op, compareText(x, y));
+    }
+    case Program::Kind::Contains: return containsText(std::string_view(r.data + t.at, t.len), t.literal);
+    case Program::Kind::Deleted: return r.deleted();
+    case Program::Kind::Number: {
+      const double v = parseNumber(std::string_view(r.data + t.at, t.len), false);
+      const double x = t.literalLeft ? t.number : v, y = t.literalLeft ? v : t.number;
+      return relHolds(t.op, x < y ? -1 : (x > y ? 1 : 0));
+    }
+    case Program::Kind::And: return runTerm(p, t.a, r) && runTerm(p, t.b, r);
+    case Program::Kind::Or: return runTerm(p, t.a, r) || runTerm(p, t.b, r);
+    case Program::Kind::Not: return !runTerm(p, t.a, r);
+    case Program::Kind::Constant: return t.value;
+    case Program::Kind::Tree: return t.node->log(r);
+  }
+  return false;
+}
+
+}  // namespace
+
+std::shared_ptr<const expr_detail::Program> compileCondition(Node& root, const std::vector<Field>& fields) {
+  if (root.type != ValueType::Logical) return nullptr;
+  auto p = std::make_shared<Program>();
+  p->root = compileTerm(*p, root, fields);
+  // Nothing gained when the whole condition stays one node of the tree.
+  if (p->terms.size() == 1 && p->terms[0].kind == Program::Kind::Tree) return nullptr;
+  return p;
+}
+
+bool runCondition(const expr_detail::Program& program, const RecordView& rec) {
+  return runTerm(program, program.root, rec);
+}
+
+// ---- the key range a condition implies ---------------------------------------------
+
+namespace {
+
+// The field a key begins with (the key is the field, or the field + ...).
+const CharField* leadingField(const Node& n) {
+  if (auto* f = dynamic_cast<const CharField*>(&n)) return f;
+  if (auto* c = dynamic_cast<const Concat*>(&n)) return leadingField(*c->a);
+  return nullptr;
+}
+
+// Which of two bounds (each over its own length) lets fewer keys through.
+bool tighter(const std::string& a, const std::string& b, bool low) {
+  const int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
+  if (c != 0) return low ? c > 0 : c < 0;
+  return a.size() > b.size();
+}
+
+// A key's leading field F of width w against a constant A (cut to w): with
+// the dBASE rule (only up to the right side's length), F >= A, F > A and
+// F = A need F's first bytes >= A; F <= A, F < A and F = A need them <= A;
+// F == A needs F to be A. Each is a key range over A's length.
+void collectRange(const Program& p, int i, int field, Expression::KeyRange& out) {
+  const Program::Term& t = p.terms[static_cast<size_t>(i)];
+  if (t.kind == Program::Kind::And) {
+    collectRange(p, t.a, field, out);
+    collectRange(p, t.b, field, out);
+    return;
+  }
+  if (t.kind != Program::Kind::Text || t.literalLeft || t.field != field) return;
+  const std::string bound = t.literal.substr(0, t.len);
+  const bool low = t.op == Rel::Eq || t.op == Rel::ExactEq || t.op == Rel::Ge || t.op == Rel::Gt;
+  const bool high = t.op == Rel::Eq || t.op == Rel::ExactEq || t.op == Rel::Le || t.op == Rel::Lt;
+  if (low && (!out.hasLow || tighter(bound, out.low, true))) {
+    out.hasLow = true;
+    out.low = bound;
+  }
+  if (high && (!out.hasHigh || tighter(bound, out.high, false))) {
+    out.hasHigh = true;
+    out.high = bound;
+  }
+}
+
+}  // namespace
+
+bool Expression::keyRange(const Expression& key, KeyRange& out) const {
+  out = KeyRange{};
+  if (!program_ || !key.root_ || key.root_->type != ValueType::Char) return false;
+  const CharField* f = leadingField(*key.root_);
+  if (!f) return false;
+  collectRange(*program_, program_->root, static_cast<int>(f->index), out);
+  return out.hasLow || out.hasHigh;
+}
 
 }  // namespace xbase

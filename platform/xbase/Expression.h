@@ -30,6 +30,7 @@ enum class ValueType : uint8_t { Char, Number, Logical };
 
 namespace expr_detail {
 struct Node;
+struct Program;
 }
 
 class Expression {
@@ -66,10 +67,25 @@ class Expression {
   // numbers as 8 bytes that sort like the numbers, logical "T"/"F".
   void appendKey(const RecordView& rec, std::string& out) const;
 
+  // For a query: the range the first bytes of an index key (built by `key`)
+  // lie in whenever this condition holds, each end compared over its own
+  // length as a tag's key range. It comes from comparisons with constants,
+  // joined by .AND., of the field the key begins with (the key is that
+  // field, or that field + ...). False when the condition implies none.
+  struct KeyRange {
+    bool hasLow = false, hasHigh = false;
+    std::string low, high;
+  };
+  bool keyRange(const Expression& key, KeyRange& out) const;
+
  private:
   std::string text_;
   std::shared_ptr<expr_detail::Node> root_;
   int keyLength_ = 0;
+  // A condition of the common shapes (fields and slices of them compared
+  // with constants, "$" of a constant, DELETED(), .AND./.OR./.NOT. of
+  // those) worked out on the record's bytes in place; null otherwise.
+  std::shared_ptr<const expr_detail::Program> program_;
 };
 
 // The key bytes of a number (8 bytes, byte order = numeric order).

@@ -91,8 +91,8 @@ void setQuery(Table& table, std::string_view expression) {
     clearQuery(table);
     return;
   }
-  Expression e(expression, table.fields(), Expression::Purpose::Query);
-  table.setFilter([e](const RecordView& r) { return e.isTrue(r); });
+  auto e = std::make_shared<const Expression>(expression, table.fields(), Expression::Purpose::Query);
+  table.setFilter([e](const RecordView& r) { return e->isTrue(r); }, e);
 }
 
 void setQuery(Table& table, const Condition& condition) { setQuery(table, condition.text()); }

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <numeric>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <mutex>
 #include <thread>
@@ -179,6 +180,10 @@ std::string indexPathFor(const std::string& dbf) {
 
 class TagOrder;
 
+// Page buffers of closed indexes, for the next index this process opens
+// (fresh memory costs a page fault per page).
+void takeSparePages(std::vector<std::unique_ptr<char[]>>& into);
+
 struct Index::Impl : nsx::PageStore {
   Index* self;
   Table& table;
@@ -210,6 +215,7 @@ struct Index::Impl : nsx::PageStore {
 
   Impl(Index* s, Table& t) : self(s), table(t) {}
   ~Impl() override {
+    givePagesBack();
     if (fd >= 0) ::close(fd);
     if (jfd >= 0) ::close(jfd);
   }
@@ -259,18 +265,15 @@ struct Index::Impl : nsx::PageStore {
     // Without the lock the page is read all the same; the look is checked
     // afterwards (readLockFree) and run again under the lock when a writer
     // was busy meanwhile.
-    Page pg;
-    pg.buf = newPage();
-    if (readFully(fd, pg.buf.get(), nsx::kPageSize, static_cast<uint64_t>(no) * nsx::kPageSize) != nsx::kPageSize)
-      damaged("page " + std::to_string(no) + " is missing");
-    std::string why;
-    if (!nsx::checkPage(pg.buf.get(), header.pageCount, why)) damaged("page " + std::to_string(no) + ": " + why);
-    pg.used = ++tick;
-    const char* p = pg.buf.get();
-    cache.emplace(no, std::move(pg));
-    if (lockFree) lockFreeReads.push_back(no);
-    return p;
+    return readMissing(no);
   }
+
+  // Reading index pages ahead: a miss right after one a few pages before
+  // it (leaves of a built tag lie in key order) reads the next pages too.
+  uint32_t lastMiss = 0;
+  uint32_t missRun = 0;
+  const char* readMissing(uint32_t no);
+  void givePagesBack();
 
   char* write(uint32_t no) override {
     read(no);
@@ -303,6 +306,7 @@ struct Index::Impl : nsx::PageStore {
   // page fault per page.
   std::vector<std::unique_ptr<char[]>> spare;
   std::unique_ptr<char[]> newPage() {
+    if (spare.empty()) takeSparePages(spare);
     if (spare.empty()) return std::unique_ptr<char[]>(new char[nsx::kPageSize]);
     std::unique_ptr<char[]> p = std::move(spare.back());
     spare.pop_back();
@@ -904,11 +908,29 @@ struct Index::Impl : nsx::PageStore {
            std::memcmp(e, scopeHi.data(), scopeHi.size()) <= 0;
   }
 
+  // The key range the table's filter condition implies on a tag (in the
+  // tree's form, like the scope), for tags without a scope of their own.
+  // Records outside it never pass the filter, so walks jump over them:
+  // they start at its first key and end after its last.
+  struct Implied {
+    uint32_t serial = 0;
+    int tag = -1;
+    bool any = false, hasLo = false, hasHi = false;
+    std::string lo, hi;
+  } implied;
+  bool impliedOn(int tag);
+  nsx::Cursor impliedFrom(nsx::Tree& t, bool top);
+  bool belowImplied(nsx::Tree& t, const nsx::Cursor& c);
+  bool aboveImplied(nsx::Tree& t, const nsx::Cursor& c);
+
   uint32_t first(int tag, bool top) {
     return reading([&] {
       nsx::Tree t = tree(tag);
       nsx::Cursor c;
-      if (tag != scopeTag) {
+      if (tag != scopeTag && impliedOn(tag)) {
+        c = impliedFrom(t, top);
+        if (c.page && (belowImplied(t, c) || aboveImplied(t, c))) c = nsx::Cursor{};
+      } else if (tag != scopeTag) {
         c = top ? t.first() : t.last();
       } else if (top) {
         c = t.lowerBound(scopeLo.data(), static_cast<int>(scopeLo.size()));
@@ -941,11 +963,17 @@ struct Index::Impl : nsx::PageStore {
       } else {
         t.prev(c);
       }
+      if (c.page && tag != scopeTag && impliedOn(tag)) {
+        if (forward ? belowImplied(t, c) : aboveImplied(t, c)) c = impliedFrom(t, forward);
+        if (c.page && (forward ? aboveImplied(t, c) : belowImplied(t, c))) c = nsx::Cursor{};
+      }
       if (!inScope(tag, t, c)) c = nsx::Cursor{};
       remember(tag, c, t);
       return curRecno;
     });
   }
+
+  size_t upcoming(int tag, uint32_t r, bool forward, uint32_t* out, size_t max);
 
   std::vector<uint32_t> matchKeys(int tag, const std::function<bool(std::string_view)>& match, size_t limit,
                                   size_t maxEntries, bool& complete, std::vector<std::string>* records) {
@@ -987,7 +1015,10 @@ struct Index::Impl : nsx::PageStore {
       exact = false;
       nsx::Tree t = tree(tag);
       nsx::Cursor c = t.lowerBound(probe.data(), static_cast<int>(probe.size()));
-      while (c.page) {
+      // Keys before the filter's range hold no visible record.
+      const bool ranged = tag != scopeTag && impliedOn(tag);
+      if (c.page && ranged && belowImplied(t, c)) c = impliedFrom(t, true);
+      while (c.page && !(ranged && aboveImplied(t, c))) {
         bool matches = std::memcmp(t.entry(c), probe.data(), probe.size()) == 0;
         if (!matches && !soft) break;
         uint32_t r = t.recno(c);
@@ -1010,6 +1041,7 @@ class TagOrder : public RecordOrder {
   uint32_t last() override { return d_->first(tag_, false); }
   uint32_t next(uint32_t r) override { return d_->step(tag_, r, true); }
   uint32_t prev(uint32_t r) override { return d_->step(tag_, r, false); }
+  size_t upcoming(uint32_t r, bool forward, uint32_t* out, size_t max) override;
   int tag() const { return tag_; }
 
  private:
@@ -1364,6 +1396,7 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
   if (!fresh) d->flushAll();  // the tags that stay must be complete on disk
   const uint32_t n = table_.recCount();
   d->exprs = exprs;
+  d->implied = Impl::Implied{};  // worked out again for the new keys
   d->header.tags.resize(tags.size());
   for (size_t i : which) {
     nsx::TagEntry e;
@@ -1634,6 +1667,154 @@ void openIndexed(Table& table, Index& index, const std::string& path, const std:
   }
   if (index.isOpen() && selected >= 1 && selected <= index.tagCount()) index.setOrder(selected);
   table.goTop();
+}
+
+// ---- reading ahead in key order ----------------------------------------------------
+
+// The record numbers of the entries after (or before) record r's entry in a
+// tag, inside the key range, without moving the remembered position.
+size_t Index::Impl::upcoming(int tag, uint32_t r, bool forward, uint32_t* out, size_t max) {
+  return reading([&] {
+    nsx::Tree t = tree(tag);
+    nsx::Cursor c;
+    size_t n = 0;
+    if (!position(tag, r, t, c)) return n;
+    const bool ranged = tag != scopeTag && impliedOn(tag);
+    while (n < max && (forward ? t.next(c) : t.prev(c)) && inScope(tag, t, c)) {
+      if (ranged && (belowImplied(t, c) || aboveImplied(t, c))) break;
+      out[n++] = t.recno(c);
+    }
+    return n;
+  });
+}
+
+size_t TagOrder::upcoming(uint32_t r, bool forward, uint32_t* out, size_t max) {
+  return d_->upcoming(tag_, r, forward, out, max);
+}
+
+// ---- the key range of the table's filter ------------------------------------------
+
+bool Index::Impl::impliedOn(int tag) {
+  const uint32_t serial = table.filterSerial();
+  if (implied.serial == serial && implied.tag == tag) return implied.any;
+  implied = Implied{};
+  implied.serial = serial;
+  implied.tag = tag;
+  const Expression* cond = table.filterCondition();
+  Expression::KeyRange range;
+  if (!cond || !cond->keyRange(exprs[static_cast<size_t>(tag - 1)], range)) return false;
+  const nsx::TagEntry& te = header.tags[static_cast<size_t>(tag - 1)];
+  const size_t len = static_cast<size_t>(te.keyLength);
+  std::string lo = range.low.substr(0, len), hi = range.high.substr(0, len);
+  bool hasLo = range.hasLow, hasHi = range.hasHigh;
+  if (te.descending) {
+    for (char& ch : lo) ch = static_cast<char>(~static_cast<unsigned char>(ch));
+    for (char& ch : hi) ch = static_cast<char>(~static_cast<unsigned char>(ch));
+    std::swap(lo, hi);
+    std::swap(hasLo, hasHi);
+  }
+  implied.any = true;
+  implied.hasLo = hasLo;
+  implied.hasHi = hasHi;
+  implied.lo = std::move(lo);
+  implied.hi = std::move(hi);
+  return true;
+}
+
+// The first entry of the range (top), or its last.
+nsx::Cursor Index::Impl::impliedFrom(nsx::Tree& t, bool top) {
+  if (top) return implied.hasLo ? t.lowerBound(implied.lo.data(), static_cast<int>(implied.lo.size())) : t.first();
+  if (!implied.hasHi) return t.last();
+  std::string probe = implied.hi;
+  probe.resize(static_cast<size_t>(t.entrySize()), '\xFF');
+  nsx::Cursor c = t.lowerBound(probe.data(), static_cast<int>(probe.size()));
+  if (c.page)
+    t.prev(c);
+  else
+    c = t.last();
+  return c;
+}
+
+bool Index::Impl::belowImplied(nsx::Tree& t, const nsx::Cursor& c) {
+  return implied.hasLo && std::memcmp(t.entry(c), implied.lo.data(), implied.lo.size()) < 0;
+}
+
+bool Index::Impl::aboveImplied(nsx::Tree& t, const nsx::Cursor& c) {
+  return implied.hasHi && std::memcmp(t.entry(c), implied.hi.data(), implied.hi.size()) > 0;
+}
+
+// ---- reading pages ---------------------------------------------------------------
+
+namespace {
+std::mutex gSpareMutex;
+std::vector<std::unique_ptr<char[]>> gSparePages;
+constexpr size_t kSparePages = 8192;  // 32 MiB kept for indexes opened later
+}  // namespace
+
+void takeSparePages(std::vector<std::unique_ptr<char[]>>& into) {
+  std::lock_guard<std::mutex> guard(gSpareMutex);
+  const size_t n = std::min<size_t>(gSparePages.size(), 256);
+  for (size_t i = 0; i < n; ++i) {
+    into.push_back(std::move(gSparePages.back()));
+    gSparePages.pop_back();
+  }
+}
+
+void Index::Impl::givePagesBack() {
+  std::lock_guard<std::mutex> guard(gSpareMutex);
+  for (auto& [no, pg] : cache)
+    if (pg.buf && gSparePages.size() < kSparePages) gSparePages.push_back(std::move(pg.buf));
+  for (auto& p : spare)
+    if (gSparePages.size() < kSparePages) gSparePages.push_back(std::move(p));
+  cache.clear();
+  spare.clear();
+}
+
+const char* Index::Impl::readMissing(uint32_t no) {
+  const bool near = lastMiss != 0 && no > lastMiss && no - lastMiss <= 16;
+  missRun = near ? std::min<uint32_t>(missRun + 1, 4) : 0;
+  lastMiss = no;
+  // 1 page alone; then 4, 8, 16 and 32 pages while the misses go on ahead.
+  uint32_t want = missRun == 0 ? 1 : (2u << missRun);
+  want = std::min(want, header.pageCount - no);
+  uint32_t n = 1;
+  while (n < want && cache.find(no + n) == cache.end()) ++n;
+  std::vector<std::unique_ptr<char[]>> bufs(n);
+  std::vector<iovec> iov(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    bufs[i] = newPage();
+    iov[i] = iovec{bufs[i].get(), nsx::kPageSize};
+  }
+  size_t got = 0;
+  const uint64_t at = static_cast<uint64_t>(no) * nsx::kPageSize;
+  while (got < static_cast<size_t>(n) * nsx::kPageSize) {
+    // Whole pages only: a short read is completed page by page below.
+    ssize_t r = ::preadv(fd, iov.data(), static_cast<int>(n), static_cast<off_t>(at));
+    if (r < 0 && errno == EINTR) continue;
+    got = r > 0 ? static_cast<size_t>(r) : 0;
+    break;
+  }
+  if (got < nsx::kPageSize &&
+      readFully(fd, bufs[0].get(), nsx::kPageSize, at) != nsx::kPageSize)
+    damaged("page " + std::to_string(no) + " is missing");
+  std::string why;
+  if (!nsx::checkPage(bufs[0].get(), header.pageCount, why)) damaged("page " + std::to_string(no) + ": " + why);
+  const char* p = bufs[0].get();
+  for (uint32_t i = 0; i < n; ++i) {
+    // A page read ahead that came short or does not check is simply not
+    // kept: it is read (and judged) again if a look needs it.
+    if (i > 0 && ((i + 1) * static_cast<size_t>(nsx::kPageSize) > got ||
+                  !nsx::checkPage(bufs[i].get(), header.pageCount, why))) {
+      spare.push_back(std::move(bufs[i]));
+      continue;
+    }
+    Page pg;
+    pg.buf = std::move(bufs[i]);
+    pg.used = ++tick;
+    cache.emplace(no + i, std::move(pg));
+    if (lockFree) lockFreeReads.push_back(no + i);
+  }
+  return p;
 }
 
 }  // namespace xbase

@@ -16,6 +16,7 @@
 #include <ctime>
 #include <unistd.h>
 
+#include "BatchRead.h"
 #include "DbfCipher.h"
 #include "DbfHeader.h"
 #include "FileIo.h"
@@ -238,6 +239,8 @@ struct Table::Impl {
   std::shared_ptr<RecordOrder> order;
   std::shared_ptr<RecordOrder> physical;
   std::function<bool(const RecordView&)> filter;
+  std::shared_ptr<const Expression> condition;  // what `filter` was made from, if a condition
+  uint32_t filterSerial = 0;
   bool showDeleted = false;
 
   // Read-ahead of stored (enciphered) bytes: records cacheFirst..+cacheN-1.
@@ -370,6 +373,7 @@ struct Table::Impl {
   void dropCache() {
     cacheFirst = cacheN = 0;
     justRead = 0;
+    ahead.recs.clear();
   }
 
   void syncIfFull(bool memoChanged) {
@@ -393,6 +397,7 @@ struct Table::Impl {
       return scratch.data();
     }
     if (!(r >= cacheFirst && r < cacheFirst + cacheN)) {
+      if (const char* held = fromAhead(r)) return held;
       uint32_t lastOnDisk = pendingAppend ? pendingAppend - 1 : count;
       if (r > lastOnDisk) return nullptr;
       // Read ahead only when walking record by record (physical order),
@@ -512,6 +517,7 @@ struct Table::Impl {
   void dropSet() { vis.built = false; }
   void newWalk() {
     passedOver = 0;
+    aheadRun = 0;
     dropSet();
   }
 
@@ -529,6 +535,110 @@ struct Table::Impl {
     vis.counter = c;
     vis.count = n;
     vis.built = true;
+  }
+
+  // Reading ahead in an index order: the records of the next keys, taken
+  // from the order in a batch, are read in ascending record order (records
+  // next to each other in one piece, the pieces in few system calls) and
+  // handed out as the walk comes to them. The walk itself still takes every
+  // step through the order and judges every record, so this changes only
+  // where the bytes come from. The first record of a walk is read alone (a
+  // seek or a goBottom often wants only that one); batches grow from 8 to
+  // 64 records while the walk goes on. The batch is held while the change
+  // counter stays (a commit of this object moves it, another process's is
+  // seen at the next batch, as with the read-ahead in record order) and is
+  // dropped with the read-ahead.
+  static constexpr uint32_t kAheadMax = 64;
+  struct Ahead {
+    std::vector<uint32_t> recs;  // ascending
+    std::string bytes;           // stored bytes, recs.size() records
+    uint32_t counter = 0;
+  } ahead;
+  uint32_t aheadRun = 0;  // steps of the current walk that needed a read
+  bool aheadForward = true;
+  std::vector<uint32_t> aheadIds;
+  std::vector<ReadPiece> aheadPieces;
+
+  const char* fromAhead(uint32_t r) const {
+    if (ahead.recs.empty() || ahead.counter != counter) return nullptr;
+    auto it = std::lower_bound(ahead.recs.begin(), ahead.recs.end(), r);
+    if (it == ahead.recs.end() || *it != r) return nullptr;
+    return ahead.bytes.data() + static_cast<size_t>(it - ahead.recs.begin()) * static_cast<size_t>(recLen());
+  }
+
+  bool hiddenByMarks(uint32_t r) const {
+    return vis.built && vis.counter == counter && r <= vis.count && vis.hidden[r];
+  }
+
+  void prefetch(RecordOrder* o, uint32_t r, bool forward) {
+    if ((r >= cacheFirst && r < cacheFirst + cacheN) || fromAhead(r)) return;
+    if (forward != aheadForward) {
+      aheadForward = forward;
+      aheadRun = std::min<uint32_t>(aheadRun, 1);
+    }
+    if (aheadRun++ == 0) return;
+    const uint32_t want = std::min<uint32_t>(kAheadMax, 4u << std::min<uint32_t>(aheadRun, 5));
+    reloadHeader();
+    aheadIds.resize(want);
+    aheadIds[0] = r;
+    size_t n = 1;
+    const uint32_t keepJustRead = justRead;
+    try {
+      n += o->upcoming(r, forward, aheadIds.data() + 1, want - 1);
+    } catch (const Error&) {
+      // Only a hint: the step itself meets (and reports) what went wrong.
+    }
+    justRead = keepJustRead;
+    const uint32_t lastOnDisk = pendingAppend ? pendingAppend - 1 : count;
+    aheadIds.resize(n);
+    std::erase_if(aheadIds, [&](uint32_t id) { return id == 0 || id > lastOnDisk || hiddenByMarks(id); });
+    std::sort(aheadIds.begin(), aheadIds.end());
+    aheadIds.erase(std::unique(aheadIds.begin(), aheadIds.end()), aheadIds.end());
+    if (aheadIds.size() < 2) return;
+    const size_t len = static_cast<size_t>(recLen());
+    ahead.recs.clear();
+    ahead.bytes.resize(aheadIds.size() * len);
+    aheadPieces.clear();
+    for (size_t i = 0; i < aheadIds.size();) {
+      size_t j = i + 1;
+      while (j < aheadIds.size() && aheadIds[j] == aheadIds[j - 1] + 1) ++j;
+      ReadPiece piece;
+      piece.at = offsetOf(aheadIds[i]);
+      piece.into = ahead.bytes.data() + i * len;
+      piece.len = static_cast<uint32_t>((j - i) * len);
+      aheadPieces.push_back(piece);
+      i = j;
+    }
+    readPieces(fd, aheadPieces.data(), aheadPieces.size());
+    // Only records read whole are held; the rest is read alone if wanted.
+    size_t at = 0, keep = 0;
+    for (const ReadPiece& piece : aheadPieces) {
+      const size_t records = piece.len / len, whole = piece.got / len;
+      for (size_t k = 0; k < records; ++k, ++at) {
+        if (k >= whole) continue;
+        if (keep != at) {
+          aheadIds[keep] = aheadIds[at];
+          std::memmove(ahead.bytes.data() + keep * len, ahead.bytes.data() + at * len, len);
+        }
+        ++keep;
+      }
+    }
+    aheadIds.resize(keep);
+    ahead.recs.swap(aheadIds);
+    ahead.counter = counter;
+  }
+
+  // A new walk keeps what was read ahead while the change counter says
+  // nothing changed: an exclusive table changes only through this object,
+  // and a shared one on a disk of this machine shows every commit's
+  // counter in its mapped header before the record is written. On a
+  // network share the read-ahead is dropped: a read there is what sees
+  // another PC's writes.
+  void freshWalk() {
+    if (exclusive || headMap.bytes())
+      reloadHeader();
+    else
+      dropCache();
   }
 
   void land(uint32_t r) {
@@ -555,6 +665,7 @@ struct Table::Impl {
           continue;
         }
       }
+      if (order) prefetch(o, r, forward);
       const char* p = peekPlain(r);
       if (p && visibleAt(p, r)) {
         if (p == scratch.data())
@@ -1043,7 +1154,7 @@ void Table::goTop() {
   d->ensureOpen();
   d->settle();
   d->newWalk();
-  d->dropCache();
+  d->freshWalk();
   d->atBof = false;
   if (!d->walk(d->ord()->first(), true)) {
     d->setEof();
@@ -1055,7 +1166,7 @@ void Table::goBottom() {
   d->ensureOpen();
   d->settle();
   d->newWalk();
-  d->dropCache();
+  d->freshWalk();
   d->atBof = false;
   if (!d->walk(d->ord()->last(), false)) {
     d->setEof();
@@ -1144,9 +1255,16 @@ void Table::setOrder(std::shared_ptr<RecordOrder> order) {
 }
 RecordOrder* Table::order() const { return d->order ? d->order.get() : d->physical.get(); }
 void Table::setFilter(std::function<bool(const RecordView&)> visible) {
+  setFilter(std::move(visible), nullptr);
+}
+void Table::setFilter(std::function<bool(const RecordView&)> visible, std::shared_ptr<const Expression> condition) {
   d->filter = std::move(visible);
+  d->condition = d->filter ? std::move(condition) : nullptr;
+  ++d->filterSerial;
   d->newWalk();
 }
+const Expression* Table::filterCondition() const { return d->condition.get(); }
+uint32_t Table::filterSerial() const { return d->filterSerial; }
 bool Table::hasFilter() const { return static_cast<bool>(d->filter); }
 const std::function<bool(const RecordView&)>& Table::filter() const { return d->filter; }
 void Table::setShowDeleted(bool show) {

@@ -19,6 +19,8 @@
 
 namespace xbase {
 
+class Expression;
+
 // Engine texts.
 inline constexpr const char* kErrClosed = "Cannot perform this operation on a closed table";
 inline constexpr const char* kErrExclusive =
@@ -81,6 +83,11 @@ class RecordOrder {
   virtual uint32_t last() = 0;
   virtual uint32_t next(uint32_t recno) = 0;
   virtual uint32_t prev(uint32_t recno) = 0;
+  // Up to `max` record numbers that come after `recno` (before it when not
+  // `forward`) in this order, nearest first, for reading them ahead in one
+  // go; does not move the order. Returning fewer, or none, is always right:
+  // the walk still takes every step through next()/prev().
+  virtual size_t upcoming(uint32_t recno, bool forward, uint32_t* out, size_t max) { return 0; }
 };
 
 // Told of every change this table object makes. All calls happen while the
@@ -178,6 +185,14 @@ class Table {
   void setOrder(std::shared_ptr<RecordOrder> order);  // nullptr: physical
   RecordOrder* order() const;
   void setFilter(std::function<bool(const RecordView&)> visible);  // empty: all
+  // The same, made from a query condition: an index order then starts its
+  // walks where the keys the condition lets through begin (a date range on
+  // a date tag does not pass over the years before it).
+  void setFilter(std::function<bool(const RecordView&)> visible, std::shared_ptr<const Expression> condition);
+  // The condition of the filter in force (null: none, or a predicate), and
+  // a number that changes with every setFilter.
+  const Expression* filterCondition() const;
+  uint32_t filterSerial() const;
   bool hasFilter() const;
   // The restriction in force (empty: none), so that a caller can narrow it
   // for a while and put it back afterwards.
