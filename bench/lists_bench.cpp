@@ -13,7 +13,8 @@
 //
 // And the scheduled-order run (SelectDue) over the 200,000 customers with
 // 50,000 re-order rows, beside a read-only walk of the same tables that
-// seeks each customer's row (aim: within 3).
+// seeks each customer's row (aim: within 3): once with every customer with
+// slots written, once with nothing to write.
 // XBASE_BENCH_SMALL=1 uses 2,000 customers and 10,000 rows (CI).
 #define BENCH_WITH_SQLITE
 #include "BenchSupport.h"
@@ -183,17 +184,28 @@ Slots& slots_() {
   return s;
 }
 
+// Arg 1: every run writes the 50,000 customers with slots (the scope
+// alternates between February, which selects them all, and January, which
+// selects nobody); arg 0: the same scope again, nothing left to write.
 void BM_SelectDue(benchmark::State& state) {
   Slots& s = slots_();
-  TDQAutoScope scope;
-  scope.Repo = "2";
-  scope.FDate = "2024.02.01";
-  scope.TDate = "2024.02.31";
-  scope.PostMode = "0";
-  scope.GoodsOK = "N";
+  TDQAutoScope february;
+  february.Repo = "2";
+  february.FDate = "2024.02.01";
+  february.TDate = "2024.02.31";
+  february.PostMode = "0";
+  february.GoodsOK = "N";
+  TDQAutoScope january = february;
+  january.FDate = "2024.01.01";
+  january.TDate = "2024.01.31";
+  const bool changing = state.range(0) == 1;
+  SelectDue(s.dqm, s.dqa).Run(february);  // untimed: the marks of February
+  bool odd = false;
   for (auto _ : state) {
+    odd = !odd;
     SelectDue run(s.dqm, s.dqa);
-    if (run.Run(scope) != uint32_t(customers())) state.SkipWithError("not every customer was written");
+    if (run.Run(changing && odd ? january : february) != uint32_t(customers()))
+      state.SkipWithError("not every customer was reached");
   }
   state.SetItemsProcessed(state.iterations() * customers());
 }
@@ -392,7 +404,8 @@ int main(int argc, char** argv) {
       ->Arg(rows())
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_MonthTotal", BM_MonthTotal)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_SelectDue", BM_SelectDue)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_SelectDue", BM_SelectDue)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_SelectDue", BM_SelectDue)->Arg(0)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_ReadOnlyWalk", BM_ReadOnlyWalk)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_SQLiteMonthTotal", BM_SQLiteMonthTotal)->Unit(benchmark::kMillisecond);
   benchsupport::RatioReporter reporter;
@@ -403,8 +416,9 @@ int main(int argc, char** argv) {
   reporter.printRatio("month total of the all-sales list beside SQLite (aim: at most 1)", "BM_MonthTotal",
                       "BM_SQLiteMonthTotal");
   std::printf("\nScheduled-order run over %ld customers with %ld re-order rows:\n", customers(), slotRows());
-  reporter.printRatio("SelectDue / read-only walk with a seek per customer (aim: within 3)", "BM_SelectDue",
-                      "BM_ReadOnlyWalk");
+  reporter.printRatio("SelectDue writing 50,000 customers / read-only walk with a seek per customer (aim: within 3)",
+                      "BM_SelectDue/1/iterations:2", "BM_ReadOnlyWalk");
+  reporter.printRatio("SelectDue with nothing to write / the same walk", "BM_SelectDue/0", "BM_ReadOnlyWalk");
   std::printf("\nPurchase analysis, next customer, history of %ld rows / of %ld rows:\n", rows(), smallHistory());
   reporter.printRatio("history shown, first screen fetched (should stay under 3)",
                       "BM_AnalysisNextCustomer/" + std::to_string(rows()),

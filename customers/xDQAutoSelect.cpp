@@ -3,12 +3,18 @@
 #include "Expression.h"
 #include "Filter.h"
 #include "Index.h"
+#include "orderlib/xAutoDays.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
+#include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "xCountSales.h"
+
+#include <QHash>
+#include <algorithm>
+#include <cstring>
 
 using xbase::Condition;
 
@@ -79,6 +85,145 @@ TDueResult TestDue(const TLibAutoData& a, const TDQAutoScope& s) {
 
 SelectDue::SelectDue(xDataSet& guests, xDataSet& slotTable) : m_guests(guests), m_slots(slotTable) {}
 
+namespace {
+
+// Stored bytes as the dataset's field text gives them (trailing blanks and
+// NULs dropped; ASCII taken as it is, the rest through CP949).
+QString textOf(std::string_view raw) {
+  while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\0')) raw.remove_suffix(1);
+  for (char c : raw)
+    if (static_cast<unsigned char>(c) >= 0x80) return xFromCP949(QByteArray(raw.data(), qsizetype(raw.size())));
+  return QString::fromLatin1(raw.data(), qsizetype(raw.size()));
+}
+
+std::string_view trimmedKey(std::string_view raw) {
+  while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\0')) raw.remove_suffix(1);
+  return raw;
+}
+
+bool blankBytes(std::string_view raw) {
+  for (char c : raw)
+    if (c != ' ' && c != '\0') return false;
+  return true;
+}
+
+// Customer numbers (padded with blanks to one width) to the test of their
+// re-order row, kept flat so that a look-up touches one place in memory.
+class NumberTable {
+ public:
+  void reset(size_t width, size_t rows) {
+    m_width = width;
+    size_t capacity = 16;
+    while (capacity < rows * 2) capacity *= 2;
+    m_mask = capacity - 1;
+    m_keys.assign(capacity * width, ' ');
+    m_slot.assign(capacity, -1);
+    m_results.clear();
+  }
+  // False when the number is there already (the first row counts).
+  bool insert(std::string_view key, const TDueResult& r) {
+    const size_t at = place(key);
+    if (m_slot[at] >= 0) return false;
+    std::memcpy(&m_keys[at * m_width], key.data(), key.size());
+    m_slot[at] = int32_t(m_results.size());
+    m_results.push_back(r);
+    return true;
+  }
+  bool contains(std::string_view key) const { return key.size() <= m_width && m_slot[place(key)] >= 0; }
+  const TDueResult* find(std::string_view key) const {
+    if (m_width == 0 || key.size() > m_width) return nullptr;
+    const int32_t i = m_slot[place(key)];
+    return i < 0 ? nullptr : &m_results[size_t(i)];
+  }
+
+ private:
+  // The slot that holds the key, or the empty slot where it would go. The
+  // key (trimmed) is compared as if padded with blanks to the width.
+  size_t place(std::string_view key) const {
+    uint64_t h = 1469598103934665603ull;
+    for (char c : key) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    for (size_t i = key.size(); i < m_width; ++i) h = (h ^ ' ') * 1099511628211ull;
+    for (size_t at = (h ^ (h >> 29)) & m_mask;; at = (at + 1) & m_mask) {
+      if (m_slot[at] < 0) return at;
+      const char* k = &m_keys[at * m_width];
+      if (std::memcmp(k, key.data(), key.size()) == 0 &&
+          std::all_of(k + key.size(), k + m_width, [](char c) { return c == ' '; }))
+        return at;
+    }
+  }
+
+  size_t m_width = 0, m_mask = 0;
+  std::vector<char> m_keys;
+  std::vector<int32_t> m_slot;
+  std::vector<TDueResult> m_results;
+};
+
+// The re-order rows of DQA.DBF, read once per run in large pieces: for each
+// customer number the test of the row that a seek on tag DQA01 finds (the
+// first live row of that number in record order). The slots are read as
+// ReadGuestAuto reads them, but only the members the test looks at, and
+// the clock is read once for the run.
+class DueRows {
+ public:
+  DueRows(xbase::Table& dqa, const TDQAutoScope& scope) : m_now(xNow()) {
+    const int fNo = dqa.fieldIndex("DQA01");
+    if (fNo < 0) return;
+    int fields[6][4] = {};
+    for (int s = 1; s <= 5; ++s) {
+      const std::string p = "DQA" + std::to_string(s);
+      fields[s][0] = dqa.fieldIndex(p + "2");
+      fields[s][1] = dqa.fieldIndex(p + "3");
+      fields[s][2] = dqa.fieldIndex(p + "6");
+      fields[s][3] = dqa.fieldIndex(p + "7");
+      for (int k = 0; k < 4; ++k)
+        if (fields[s][k] < 0) return;
+    }
+    const uint32_t count = dqa.recCount();
+    if (count == 0) return;
+    m_rows.reset(size_t(dqa.fields()[size_t(fNo)].width), count);
+    const QString noDate = QStringLiteral("0000.00.00");
+    dqa.scanRecords(1, count, [&](const xbase::RecordView& rec) {
+      if (!dqa.isVisible(rec)) return true;
+      const std::string_view key = trimmedKey(rec.raw(size_t(fNo)));
+      if (key.empty() || m_rows.contains(key)) return true;
+      TLibAutoData a;
+      for (int s = 1; s <= 5; ++s) {
+        const std::string_view name = rec.raw(size_t(fields[s][0]));
+        if (blankBytes(name)) continue;  // not in use, whatever its dates
+        a.Names[s] = xTrim(textOf(name));
+        a.Cycles[s] = xStrToInt(textOf(rec.raw(size_t(fields[s][1]))));
+        a.LastDates[s] = textOf(rec.raw(size_t(fields[s][2])));
+        a.DueDates[s] = textOf(rec.raw(size_t(fields[s][3])));
+        a.Active[s] = !xIsBlank(a.Names[s]) && !(a.DueDates[s] < noDate);
+        if (a.Active[s] && a.LastDates[s] > noDate && a.Cycles[s] > 0) a.DaysLeft[s] = daysLeft(a.DueDates[s]);
+      }
+      m_rows.insert(key, TestDue(a, scope));
+      return true;
+    });
+  }
+
+  // Nullptr when the customer has no live row.
+  const TDueResult* find(std::string_view number) const {
+    const std::string_view key = trimmedKey(number);
+    return key.empty() ? nullptr : m_rows.find(key);
+  }
+
+ private:
+  int daysLeft(const QString& due) {
+    const auto it = m_days.constFind(due);
+    if (it != m_days.constEnd()) return *it;
+    const int d = xAutoDaysLeft(due, m_now);
+    m_days.insert(due, d);
+    return d;
+  }
+
+  const QDateTime m_now;
+  QHash<QString, int> m_days;
+  NumberTable m_rows;
+};
+
+}  // namespace
+
 uint32_t SelectDue::Run(const TDQAutoScope& scope) {
   xbase::Table& g = m_guests.table();
   const int tag = m_guests.order();
@@ -91,57 +236,75 @@ uint32_t SelectDue::Run(const TDQAutoScope& scope) {
   const int fMark = g.fieldIndex("KVM98");
   const int fLeast = g.fieldIndex("DQM19");
   const int fNo = g.fieldIndex("KVM05");
-  xbase::Index* slotIndex = m_slots.index();
+  const int fZip = g.fieldIndex("KVM31");
   const bool allRegions = scope.PostMode != QLatin1String("1") && scope.PostMode != QLatin1String("2") &&
                           scope.PostMode != QLatin1String("3");
+  const DueRows due(m_slots.table(), scope);
   uint32_t written = 0;
   uint32_t last = 0;
-  QString lastMark;
+  char lastMark = ' ';
   int lastLeast = 0;
+  // What a customer's record should hold, worked out from the bytes a large
+  // read gives; only the records that differ are locked and written.
+  struct Want {
+    uint32_t rec;
+    char mark;
+    int least;
+    bool holds;
+  };
+  std::vector<Want> wants;
+  auto holds = [&](std::string_view markBytes, std::string_view leastBytes, char mark, int least) {
+    return markBytes.size() == 1 && markBytes[0] == mark && xWholeNumber(leastBytes) == least;
+  };
   // Read again under the lock; a record that holds the result already is
-  // not written again. False when nothing was written.
-  auto write = [&](uint32_t rec, const QString& mark, int least, bool force) {
-    const std::string m = mark.toLatin1().toStdString();
-    const auto holds = [&] { return xWholeNumber(g.rawField(fLeast)) == least && g.rawField(fMark) == m; };
-    if (!force && holds()) return false;
+  // not written. False when nothing was written.
+  auto write = [&](uint32_t rec, char mark, int least, bool force) {
+    g.goTo(rec);
+    if (g.eof()) return false;
     g.lockRecord(rec);
-    if (!force && holds()) {
+    if (!force && holds(g.rawField(fMark), g.rawField(fLeast), mark, least)) {
       g.unlockRecord(rec);
       return false;
     }
     xCommitLocked(g, [&] {
       g.replace(fLeast, least);
-      g.replace(fMark, m);
+      g.replaceRaw(fMark, std::string_view(&mark, 1));
     });
     return true;
   };
+  constexpr uint32_t kPiece = 4096;
   try {
-    for (g.goTop(); !g.eof(); g.skip(1)) {
-      const uint32_t rec = g.recNo();
-      if (Step && !Step(rec, count)) break;
-      QString mark = QStringLiteral(" ");
-      int least = 0;
-      // A customer without a re-order row has five empty slots: no slot is
-      // read for it.
-      const std::string number(g.rawField(fNo));
-      const bool hasSlots = slotIndex && slotIndex->seek(number, false);
-      if (hasSlots && (allRegions || xPassesRegion(m_guests.fieldText(QStringLiteral("KVM31")), scope))) {
-        const TDueResult r = TestDue(ReadGuestAuto(m_slots, m_guests.fieldText(QStringLiteral("KVM05"))), scope);
-        if (r.selected) {
-          mark = QStringLiteral("S");
-          least = r.least;
+    bool stopped = false;
+    for (uint32_t from = 1; from <= count && !stopped; from += kPiece) {
+      wants.clear();
+      g.scanRecords(from, std::min(count, from + kPiece - 1), [&](const xbase::RecordView& rec) {
+        if (!g.isVisible(rec)) return true;
+        Want w{rec.recno, ' ', 0, false};
+        // A customer without a re-order row has five empty slots.
+        if (const TDueResult* r = due.find(rec.raw(size_t(fNo))))
+          if (r->selected && (allRegions || xPassesRegion(textOf(rec.raw(size_t(fZip))), scope))) {
+            w.mark = 'S';
+            w.least = r->least;
+          }
+        w.holds = holds(rec.raw(size_t(fMark)), rec.raw(size_t(fLeast)), w.mark, w.least);
+        wants.push_back(w);
+        return true;
+      });
+      for (const Want& w : wants) {
+        if (Step && !Step(w.rec, count)) {
+          stopped = true;
+          break;
         }
+        if (!w.holds && write(w.rec, w.mark, w.least, false)) {
+          last = w.rec;
+          lastMark = w.mark;
+          lastLeast = w.least;
+        }
+        ++written;
       }
-      if (write(rec, mark, least, false)) {
-        last = rec;
-        lastMark = mark;
-        lastLeast = least;
-      }
-      ++written;
     }
     if (last) {
       g.setCommitLevel(xbase::CommitLevel::Full);
-      g.goTo(last);
       write(last, lastMark, lastLeast, true);
     }
   } catch (...) {

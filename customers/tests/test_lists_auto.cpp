@@ -227,6 +227,83 @@ TEST(ScheduledOrders, ARunMarksEveryCustomerAndACancelLeavesTheRest) {
   EXPECT_EQ(marks(t.dqm), QStringList({"S/-71", "S/-99", "S/-90", "/0", "S/55"}));
 }
 
+namespace {
+
+// Deletes the DQA row of record `rec`.
+void deleteSlotRow(xDataSet& dqa, uint32_t rec) {
+  xbase::Table& t = dqa.table();
+  t.goTo(rec);
+  t.lockRecord(rec);
+  t.deleteRecord();
+  t.commit();
+  t.unlockRecord(rec);
+}
+
+}  // namespace
+
+// The run reads DQA.DBF in one pass; every customer must still get what the
+// test of the slots a seek of its number finds gives it.
+TEST(ScheduledOrders, ARunGivesEachCustomerWhatTheTestOfItsSoughtSlotsGives) {
+  Clock clock(at(9));
+  ctest::Tables t;
+  xDataSet dqa;
+  openDQA(dqa);
+  const char* zips[9] = {"123-456", "123-789", "124-000", "123-111", "123-222", "999-000", "123-333", "123-444", ""};
+  for (int i = 0; i < 9; ++i)
+    ctest::addCustomer(t.dqm, i + 1, {{"KVM31", QLatin1String(zips[i])}, {"KVM98", "S"}, {"DQM19", "5"}});
+  ctest::addCustomer(t.dqm, 10, {{"KVM98", "S"}, {"DQM19", "5"}}, true);  // deleted
+  addSlots(dqa, 1, {{"치킨", "2024.02.29"}, {"피자", "2024.05.11"}});
+  // 2: its first row is deleted; the live row after it is not due.
+  addSlots(dqa, 2, {{"치킨", "2024.02.03"}});
+  deleteSlotRow(dqa, dqa.table().recCount());
+  addSlots(dqa, 2, {{"치킨", "2024.04.03"}});
+  // 3: two live rows; the first one counts.
+  addSlots(dqa, 3, {{"피자", "2024.04.20"}});
+  addSlots(dqa, 3, {{"피자", "2024.02.20"}});
+  // 4: a due slot without a name is not in use; the other has no cycle.
+  addSlots(dqa, 4, {{" ", "2024.02.04"}, {"콜라", "2024.02.14", 0}});
+  // 5: a slot without a latest date and one without a due date.
+  addSlots(dqa, 5, {{"치킨", "2024.02.05", 30, ""}, {"피자", ""}});
+  // 6: outside region 123; 7: no row; 8: slots in all five places.
+  addSlots(dqa, 6, {{"치킨", "2024.02.06"}});
+  addSlots(dqa, 8,
+           {{"a", "2024.01.08"}, {"b", "2024.02.08"}, {"치킨", "2024.03.08"}, {"d", "2024.06.08"}, {"e", "2023.12.31"}});
+  addSlots(dqa, 10, {{"치킨", "2024.02.10"}});
+  addSlots(dqa, 11, {{"치킨", "2024.02.11"}});  // nobody's number
+
+  TDQAutoScope month = scope("2", "2024.02.01", "2024.02.31");
+  TDQAutoScope region = month;
+  region.PostMode = "1";
+  region.PostCode = "123";
+  TDQAutoScope chicken = scope("4", "", "2024.03.31");
+  chicken.GoodsOK = "Y";
+  chicken.GoodsName = "치킨";
+  TDQAutoScope day = scope("1", "2024.02.08", "2024.02.08");
+  TDQAutoScope period = scope("3", "2024.02.14", "2024.04.20");
+  period.PostMode = "3";
+  period.PostCode = "123-";
+  for (const TDQAutoScope& s : {month, region, chicken, day, period}) {
+    QStringList want;
+    dqa.setOrderByName(QStringLiteral("DQA01"));
+    xbase::clearQuery(t.dqm.table());
+    t.dqm.setOrder(0);
+    for (t.dqm.table().goTop(); !t.dqm.table().eof(); t.dqm.table().skip(1)) {
+      const TDueResult r = TestDue(ReadGuestAuto(dqa, t.dqm.fieldText("KVM05")), s);
+      const bool selected = r.selected && xPassesRegion(t.dqm.fieldText("KVM31"), s);
+      want << (selected ? QStringLiteral("S/%1").arg(r.least) : QStringLiteral("/0"));
+    }
+    SelectDue run(t.dqm, dqa);
+    EXPECT_EQ(run.Run(s), 9u);
+    EXPECT_EQ(marks(t.dqm), want) << s.Repo.toStdString() << " " << s.PostMode.toStdString();
+    // Another handle of the table sees the same.
+    xDataSet other;
+    OpenDQMTable(xServerPath(), other, false);
+    EXPECT_EQ(marks(other), want);
+  }
+  // The last scope (the period within region "123-") selects 1, 2, 4 and 8.
+  EXPECT_EQ(marks(t.dqm), QStringList({"S/-71", "S/-37", "/0", "S/0", "/0", "/0", "/0", "S/-131", "/0"}));
+}
+
 TEST(ScheduledOrders, TheScopeDialogWritesItsKeysOnF12AndNothingOnEsc) {
   ctest::Tables t;
   {

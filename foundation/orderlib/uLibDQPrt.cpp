@@ -9,6 +9,7 @@
 
 #include "Expression.h"
 #include "orderlib/uDQPrtRegistry.h"
+#include "orderlib/xAutoDays.h"
 #include "text/xClock.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
@@ -211,8 +212,7 @@ bool StoreWaybillNo(xDataSet& day, const QString& waybillNo, const QString& /*sh
 
 // Days from now to the due date's midnight, to the nearest whole day with
 // halves to the even neighbour (the default rounding of nearbyint).
-static int daysLeft(const QString& dueDate) {
-  const QDateTime now = xNow();
+int xAutoDaysLeft(const QString& dueDate, const QDateTime& now) {
   const double days = now.date().daysTo(xStrToDate(dueDate)) -
                       now.time().msecsSinceStartOfDay() / 86400000.0;
   return static_cast<int>(std::nearbyint(days));
@@ -231,7 +231,7 @@ TLibAutoData ReadGuestAuto(xDataSet& dqa, const QString& customerNo) {
     a.Earlier2[s] = dqa.fieldText(p + "5");
     a.LastDates[s] = dqa.fieldText(p + "6");
     a.DueDates[s] = dqa.fieldText(p + "7");
-    a.DaysLeft[s] = (a.LastDates[s] > noDate && a.Cycles[s] > 0) ? daysLeft(a.DueDates[s]) : 0;
+    a.DaysLeft[s] = (a.LastDates[s] > noDate && a.Cycles[s] > 0) ? xAutoDaysLeft(a.DueDates[s], xNow()) : 0;
     a.Active[s] = !xIsBlank(a.Names[s]) && !(a.DueDates[s] < noDate);
   }
   return a;

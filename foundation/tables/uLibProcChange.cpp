@@ -562,6 +562,8 @@ void xCustomerRenumbering::operator()(const QString& oldNo, const QString& newNo
       xbase::OpenOptions ro;
       ro.readOnly = true;
       probe.open(QFile::encodeName(xJoinPath(dataDir, name)).toStdString(), ro);
+      // It writes nothing: closing it needs no flush to the disk.
+      probe.setCommitLevel(xbase::CommitLevel::Normal);
       const int field = probe.fieldIndex("DQD01");
       if (field >= 0 && probe.recCount() > 0) {
         const xbase::Field& fd = probe.fields()[static_cast<size_t>(field)];

@@ -117,12 +117,28 @@ bool xMarkFiltered(xDataSet& ds, const QString& markField, const QString& filter
         if (t.isVisible(rec)) records.push_back(rec.recno);
         return true;
       });
-    for (uint32_t r : records) {
-      t.goTo(r);
-      if (t.eof()) continue;
-      writeField(t, markField, mark);
-      ++marked;
+    const int field = t.fieldIndex(markField.toStdString());
+    if (field < 0) throw xbase::Error("Field not found: " + markField.toStdString());
+    const std::string bytes = bytesOf(mark);
+    // Each row is committed at the normal level as it is marked, so other
+    // PCs see the marks as they come; the last one is committed at the full
+    // level, which puts the whole pass on the disk.
+    const xbase::CommitLevel level = t.commitLevel();
+    try {
+      for (size_t i = 0; i < records.size(); ++i) {
+        const uint32_t r = records[i];
+        t.goTo(r);
+        if (t.eof()) continue;
+        t.setCommitLevel(i + 1 == records.size() ? xbase::CommitLevel::Full : xbase::CommitLevel::Normal);
+        t.lockRecord(r);
+        xCommitLocked(t, [&] { t.replace(field, bytes); });
+        ++marked;
+      }
+    } catch (...) {
+      t.setCommitLevel(level);
+      throw;
     }
+    t.setCommitLevel(level);
     t.commit();
     t.goTop();
     count = marked;

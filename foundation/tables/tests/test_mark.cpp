@@ -81,6 +81,7 @@ TEST_F(Mark, MarkFilteredMarksWhatTheConditionSelects) {
   QString mark, saved;
   int count = 0, count2 = 0;
   const QString filter = QString::fromStdString(xbase::Condition::compare("KVM01", xbase::Condition::Op::Ge, "kim").text());
+  const xbase::CommitLevel level = ds.table().commitLevel();
   ASSERT_TRUE(xMarkFiltered(ds, "KVM99", filter, mark, count, saved, count2));
   EXPECT_EQ(mark, "0009");
   EXPECT_EQ(count, 3);
@@ -93,6 +94,14 @@ TEST_F(Mark, MarkFilteredMarksWhatTheConditionSelects) {
   EXPECT_EQ(field(2, "KVM99"), "0009");
   EXPECT_EQ(field(3, "KVM99"), "");
   EXPECT_FALSE(ds.table().isLocked(1));
+  // Another handle (another PC) sees the marks; the table's commit level is
+  // what it was before the pass.
+  EXPECT_EQ(ds.table().commitLevel(), level);
+  xDataSet other;
+  other.setDatabaseName(QString::fromStdString(odtest::home()));
+  other.setTableName("MK.DBF");
+  other.open();
+  EXPECT_EQ(ftest::columnOf(other, "KVM99"), (QStringList{"0009", "0009", "", "0009"}));
 }
 
 TEST_F(Mark, ToggleAndMarkedView) {
