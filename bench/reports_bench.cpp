@@ -5,7 +5,8 @@
 //    SQLite's per-product sums of that month (aim: within 3);
 //  - report 9 (TDQPrt41) over 1,000,000 rows across five years, beside one
 //    plain pass reading DQH01 and DQH10 of every row (aim: within 2) and
-//    beside SQLite's 24 monthly sums;
+//    beside SQLite's 24 monthly sums; also with its rows chosen through the
+//    engine's filter expression instead of their stored bytes;
 //  - report 8's fill and print for one month of the same two-year history,
 //    beside SQLite's sums per postcode and code (aim: within 3);
 //  - report "a" over 365 day tables of 300 orders, beside one pass over a
@@ -284,14 +285,19 @@ const std::string& fiveYears() {
   return folder;
 }
 
-void BM_Report9(benchmark::State& state) {
+// `bytes`: the rows judged on their stored bytes (as the window does);
+// otherwise through the engine's expression of the same condition.
+void runReport9(benchmark::State& state, bool bytes) {
   const QString root = QString::fromStdString(fiveYears());
   setenv("ORDERDESK_HOME", fiveYears().c_str(), 1);
   xDataSet dqh;
   OpenDQHTable(root, dqh, false);
   dqh.setOrderByName("DQH01");
   for (auto _ : state) {
-    xbase::setQuery(dqh.table(), xRep41Filter("2024", ""));
+    if (bytes)
+      xbase::setQuery(dqh.table(), xRep41Rows("2024", "").predicate(dqh.table()));
+    else
+      xbase::setQuery(dqh.table(), xRep41Filter("2024", ""));
     dqh.table().goTop();
     textRun();
     TDQPrt41 prt;
@@ -300,6 +306,8 @@ void BM_Report9(benchmark::State& state) {
     prt.Execute("x");
   }
 }
+void BM_Report9(benchmark::State& state) { runReport9(state, true); }
+void BM_Report9Expression(benchmark::State& state) { runReport9(state, false); }
 
 void BM_PlainPass(benchmark::State& state) {
   xbase::Table t;
@@ -424,6 +432,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_Report8", BM_Report8)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_SQLiteReport8", BM_SQLiteReport8)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_Report9", BM_Report9)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_Report9Expression", BM_Report9Expression)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_PlainPass", BM_PlainPass)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_SQLiteReport9", BM_SQLiteReport9)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_ReportA", BM_ReportA)->Unit(benchmark::kMillisecond);
@@ -436,6 +445,8 @@ int main(int argc, char** argv) {
   reporter.printRatio("report 4 (one month, every product) / SQLite (aim: within 3)", "BM_Report4", "BM_SQLiteReport4");
   reporter.printRatio("report 8 (fill and print, one month) / SQLite (aim: within 3)", "BM_Report8", "BM_SQLiteReport8");
   reporter.printRatio("report 9 (two of five years) / plain pass (aim: within 2)", "BM_Report9", "BM_PlainPass");
+  reporter.printRatio("report 9 through the filter expression / plain pass", "BM_Report9Expression",
+                      "BM_PlainPass");
   reporter.printRatio("report 9 / SQLite's 24 monthly sums", "BM_Report9", "BM_SQLiteReport9");
   reporter.printRatio("report a (day tables) / one pass over one table (aim: within 3)", "BM_ReportA",
                       "BM_OneTablePass");

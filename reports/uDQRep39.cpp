@@ -1,6 +1,9 @@
 #include "uDQRep39.h"
 
 #include <QGridLayout>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 #include <QHash>
 #include <QGroupBox>
 #include <QLabel>
@@ -34,26 +37,36 @@ QString xRep39Title(const TRepScope& scope) {
 }
 
 int xFillRegionTable(xDataSet& history, xDataSet& guests, xDataSet& post, xDataSet& work) {
-  xbase::Table& w = work.table();
-  const xbase::CommitLevel level = w.commitLevel();
-  w.setCommitLevel(xbase::CommitLevel::Normal);
-  work.setOrderByName(QStringLiteral("DQP01"));
-  w.zap();
-  const int f04 = w.fieldIndex("DQP04"), f05 = w.fieldIndex("DQP05");
-  QString lastGuest;
-  bool haveGuest = false;
+  // The work table is emptied and the sums are made in memory; the table
+  // then gets each of its rows written once, in key order. The table is open exclusively (no other
+  // PC sees it while it fills): the rows are committed at the normal level
+  // and the last one at the full level, which writes the whole pass through.
   struct TRegionRow {
     QString postcode, province, district, dong;
   };
-  QHash<QString, QString> postOfGuest;      // customer number -> postcode or 7 blanks
-  QHash<QString, TRegionRow> regions;       // postcode -> its work-table texts
-  QHash<QString, uint32_t> rowOfKey;        // postcode + code -> work-table row
-  QString guestPost = kNoPost;
-  uint32_t lastRec = 0;
-  int rows = 0;
+  struct TWorkRow {
+    std::string key;  // postcode + code as stored: the order of tag DQP01
+    int region = 0;
+    QString code, name;
+    qint64 qty = 0, amount = 0;
+  };
+  QHash<QString, QString> postOfGuest;  // customer number -> postcode or 7 blanks
+  QHash<QString, int> regionOf;         // postcode -> index into `regions`
+  std::vector<TRegionRow> regions;
+  QHash<QString, int> rowOf;            // postcode + code -> index into `rows`
+  std::vector<TWorkRow> rows;
+  xbase::Table& t = work.table();
+  const xbase::CommitLevel level = t.commitLevel();
+  work.setOrderByName(QStringLiteral("DQP01"));
+  t.zap();
+
+  QString lastGuest, guestPost = kNoPost;
+  bool haveGuest = false;
+  int read = 0;
   xbase::Table& h = history.table();
+  const int h06 = h.fieldIndex("DQH06"), h10 = h.fieldIndex("DQH10");
   for (h.goTop(); !h.eof(); h.skip(1)) {
-    ++rows;
+    ++read;
     const QString guest = xDQAsRead(history, "DQH02");
     if (xIsBlank(guest)) {
       guestPost = kNoPost;
@@ -72,8 +85,8 @@ int xFillRegionTable(xDataSet& history, xDataSet& guests, xDataSet& post, xDataS
       }
       guestPost = *known;
     }
-    auto region = regions.find(guestPost);
-    if (region == regions.end()) {
+    auto region = regionOf.constFind(guestPost);
+    if (region == regionOf.cend()) {
       TRegionRow r;
       r.postcode = guestPost;
       if (post.active() && post.seek(guestPost) && !post.table().deleted() &&
@@ -85,48 +98,55 @@ int xFillRegionTable(xDataSet& history, xDataSet& guests, xDataSet& post, xDataS
         r.dong = guestPost;
         r.postcode = QStringLiteral("xxx-") + guestPost.mid(4, 3);
       }
-      region = regions.insert(guestPost, r);
+      regions.push_back(r);
+      region = regionOf.insert(guestPost, int(regions.size()) - 1);
     }
-    const QString& postcode = region->postcode;
-    const QString& province = region->province;
-    const QString& district = region->district;
-    const QString& dong = region->dong;
+    const int regionIndex = *region;
     const QString code = xDQAsRead(history, "DQH04");
+    const QString& postcode = regions[size_t(regionIndex)].postcode;
     const QString key = xPadRight(postcode, 7) + xPadRight(code, 4);
-    const auto row = rowOfKey.constFind(key);
-    const bool found = row != rowOfKey.cend();
-    if (found) w.goTo(*row);
-    if (!found) {
-      w.appendBlank();
-      w.replace("DQP01", bytes(postcode));
-      w.replace("DQP02", bytes(code));
-      w.replace("DQP03", bytes(xTrimRight(xDQAsRead(history, "DQH05"))));
-      w.replace("DQP06", bytes(province));
-      w.replace("DQP07", bytes(district));
-      w.replace("DQP08", bytes(xSplitWidth(dong, 1, 52).part));
-      // A new row takes its first quantity and amount in the same commit.
-      w.replace(f04, static_cast<double>(xDQNum(history, "DQH06")));
-      w.replace(f05, static_cast<double>(xDQNum(history, "DQH10")));
-      rowOfKey.insert(key, w.recNo());
-    } else {
-      w.lockRecord(w.recNo());
-      w.replace(f04, static_cast<double>(xDQNum(work, "DQP04") + xDQNum(history, "DQH06")));
-      w.replace(f05, static_cast<double>(xDQNum(work, "DQP05") + xDQNum(history, "DQH10")));
+    auto row = rowOf.constFind(key);
+    if (row == rowOf.cend()) {
+      TWorkRow w;
+      w.key = bytes(xPadRight(postcode, 7)) + bytes(code);
+      w.region = regionIndex;
+      w.code = code;
+      w.name = xTrimRight(xDQAsRead(history, "DQH05"));
+      rows.push_back(std::move(w));
+      row = rowOf.insert(key, int(rows.size()) - 1);
     }
-    const uint32_t rec = w.recNo();
-    w.unlockRecord(rec);  // commits
-    lastRec = rec;
+    TWorkRow& w = rows[size_t(*row)];
+    w.qty += static_cast<qint64>(std::trunc(h.number(h06)));
+    w.amount += static_cast<qint64>(std::trunc(h.number(h10)));
   }
-  if (lastRec) {
-    // The last row written once more at the full level makes the pass durable.
-    w.setCommitLevel(xbase::CommitLevel::Full);
-    w.goTo(lastRec);
-    w.lockRecord(lastRec);
-    w.replace(f04, static_cast<double>(xDQNum(work, "DQP04")));
-    w.unlockRecord(lastRec);
+
+  std::sort(rows.begin(), rows.end(), [](const TWorkRow& a, const TWorkRow& b) { return a.key < b.key; });
+  const int f01 = t.fieldIndex("DQP01"), f02 = t.fieldIndex("DQP02"), f03 = t.fieldIndex("DQP03"),
+            f04 = t.fieldIndex("DQP04"), f05 = t.fieldIndex("DQP05"), f06 = t.fieldIndex("DQP06"),
+            f07 = t.fieldIndex("DQP07"), f08 = t.fieldIndex("DQP08");
+  try {
+    t.setCommitLevel(xbase::CommitLevel::Normal);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const TWorkRow& w = rows[i];
+      const TRegionRow& r = regions[size_t(w.region)];
+      t.appendBlank();
+      t.replace(f01, bytes(r.postcode));
+      t.replace(f02, bytes(w.code));
+      t.replace(f03, bytes(w.name));
+      t.replace(f04, static_cast<double>(w.qty));
+      t.replace(f05, static_cast<double>(w.amount));
+      t.replace(f06, bytes(r.province));
+      t.replace(f07, bytes(r.district));
+      t.replace(f08, bytes(xSplitWidth(r.dong, 1, 52).part));
+      if (i + 1 == rows.size()) t.setCommitLevel(xbase::CommitLevel::Full);
+      t.commit();
+    }
+  } catch (...) {
+    t.setCommitLevel(level);
+    throw;
   }
-  w.setCommitLevel(level);
-  return rows;
+  t.setCommitLevel(level);
+  return read;
 }
 
 TFormDQRep39::TFormDQRep39(QWidget* parent)

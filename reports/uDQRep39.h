@@ -21,9 +21,9 @@ QString xRep39Title(const TRepScope& scope);
 // missing or deleted customer and a postcode shorter than 7 characters
 // count under 7 blanks. A postcode the postcode table lacks becomes "xxx-"
 // and its characters 5-7, with empty province and district and the postcode
-// as neighbourhood. Writes at the normal commit level and ends with one full
-// commit. `guests` needs tag KVM05, `post` tag ZIPCODE. Returns the rows
-// read.
+// as neighbourhood. The sums are made in memory and each work row is
+// written once, at the normal commit level, the last one at the full level.
+// `guests` needs tag KVM05, `post` tag ZIPCODE. Returns the rows read.
 int xFillRegionTable(xDataSet& history, xDataSet& guests, xDataSet& post, xDataSet& work);
 
 class TFormDQRep39 : public TFormDQRepBase {

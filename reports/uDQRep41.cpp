@@ -15,13 +15,15 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 
-std::string xRep41Filter(const QString& year, const QString& code) {
+TRepFieldCondition xRep41Rows(const QString& year, const QString& code) {
   const QString from = xPadLeft(QString::number(xStrToInt(year) - 1), 4, QLatin1Char('0')) + QStringLiteral(".01.01");
-  const QString to = year + QStringLiteral(".12.31");
-  std::string f = xRepDateClause({TRepScopeKind::Period, {}, {}, from, to}, "DQH01", true);
-  if (!code.trimmed().isEmpty()) f = xRepAnd(f, "(DQH04 = " + xRepLiteral(code) + ")");
-  return f;
+  TRepFieldCondition rows;
+  rows.add("DQH01", TRepFieldCondition::Op::Ge, from).add("DQH01", TRepFieldCondition::Op::Le, year + QStringLiteral(".12.31"));
+  if (!code.trimmed().isEmpty()) rows.add("DQH04", TRepFieldCondition::Op::Eq, code);
+  return rows;
 }
+
+std::string xRep41Filter(const QString& year, const QString& code) { return xRep41Rows(year, code).condition().text(); }
 
 QString xRep41Title(const QString& year) { return QStringLiteral("년간판매통계 ( ") + year + QStringLiteral(" )"); }
 
@@ -73,7 +75,8 @@ void TFormDQRep41::BitBtnOKClick() {
   {
     xWaitCursor wait;
     title = xRep41Title(year);
-    xbase::setQuery(m_dqh.table(), xRep41Filter(year, code));
+    // The rows are judged on their stored bytes: a year's pass reads every record.
+    xbase::setQuery(m_dqh.table(), xRep41Rows(year, code).predicate(m_dqh.table()));
     m_dqh.table().goTop();
   }
   TDQPrt41 prt;

@@ -222,6 +222,12 @@ class RegionPrints : public ::testing::Test {
 };
 
 TEST_F(RegionPrints, WorkTablePerPostcodeAndProduct) {
+  // A deleted sales row counts nowhere.
+  addSale(t.dqh, {"2024.03.08", "12:00", 1, "A001", "짜장", 5, 50000});
+  xbase::Table& h = t.dqh.table();
+  h.lockRecord(h.recNo());
+  h.deleteRecord();
+  h.unlockRecord(h.recNo());
   fill(march());
   EXPECT_EQ(workRows(), QStringList({"135-080|짜장|3|15000|역삼동", "135-081|짬뽕|1|6000|역삼1동",
                                      "612-020|짜장|1|5000|우동", "xxx-   |짬뽕|3|18000|"}));
