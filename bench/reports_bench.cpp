@@ -12,7 +12,8 @@
 //  - report "a" over 365 day tables of 300 orders, beside one pass over a
 //    single table holding the same rows (aim: within 3).
 // XBASE_BENCH_SMALL=1 uses 20,000 rows, 50 products, 500 customers and 10
-// day tables (CI).
+// day tables (CI). A folder named by XBASE_BENCH_DIR keeps the data for
+// the next run.
 #define BENCH_WITH_SQLITE
 #include "BenchSupport.h"
 
@@ -22,6 +23,7 @@
 #include <QString>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "Filter.h"
@@ -159,14 +161,24 @@ void textRun() {
   xPushPageSetupChoice(c);
 }
 
+// A data folder made once: a folder named by XBASE_BENCH_DIR keeps its
+// data for the next run (its ".built" mark says it is whole).
+template <typename Make>
+std::string madeOnce(const std::string& folder, Make make) {
+  const std::string mark = folder + ".built";
+  if (std::filesystem::exists(mark)) return folder;
+  std::filesystem::remove_all(folder);
+  make(folder);
+  std::ofstream(mark) << "built\n";
+  return folder;
+}
+
 // The two-year history with its masters: the data root of reports 4 and 8.
 const std::string& twoYears() {
-  static std::string folder = [] {
-    const std::string f = dir() + "/two";
+  static std::string folder = madeOnce(dir() + "/two", [](const std::string& f) {
     makeHistory(f, 2);
     makeMasters(f);
-    return f;
-  }();
+  });
   return folder;
 }
 
@@ -174,6 +186,11 @@ sqlite3* sqliteOf(const std::string& path, int years, bool withCustomers) {
   static std::map<std::string, sqlite3*> open;
   if (open.count(path)) return open[path];
   sqlite3* db = nullptr;
+  if (std::filesystem::exists(path + ".built")) {
+    check(sqlite3_open(path.c_str(), &db), db);
+    return open[path] = db;
+  }
+  std::filesystem::remove(path);
   check(sqlite3_open(path.c_str(), &db), db);
   exec(db, "CREATE TABLE dqh(date TEXT, customer TEXT, code TEXT, qty INTEGER, amount INTEGER)");
   exec(db, "BEGIN");
@@ -200,6 +217,7 @@ sqlite3* sqliteOf(const std::string& path, int years, bool withCustomers) {
       exec(db, ("INSERT INTO customer VALUES('" + pad(c, 10) + "','" + postcode(c) + "')").c_str());
   }
   exec(db, "COMMIT");
+  std::ofstream(path + ".built") << "built\n";
   open[path] = db;
   return db;
 }
@@ -277,11 +295,7 @@ void BM_SQLiteReport8(benchmark::State& state) {
 // ---- report 9 ----------------------------------------------------------------------------------
 
 const std::string& fiveYears() {
-  static std::string folder = [] {
-    const std::string f = dir() + "/five";
-    makeHistory(f, 5);
-    return f;
-  }();
+  static std::string folder = madeOnce(dir() + "/five", [](const std::string& f) { makeHistory(f, 5); });
   return folder;
 }
 
@@ -298,7 +312,6 @@ void runReport9(benchmark::State& state, bool bytes) {
       xbase::setQuery(dqh.table(), xRep41Rows("2024", "").predicate(dqh.table()));
     else
       xbase::setQuery(dqh.table(), xRep41Filter("2024", ""));
-    dqh.table().goTop();
     textRun();
     TDQPrt41 prt;
     prt.Table = &dqh;
@@ -335,8 +348,7 @@ void BM_SQLiteReport9(benchmark::State& state) {
 // ---- report a ----------------------------------------------------------------------------------
 
 const std::string& dayFolder() {
-  static std::string folder = [] {
-    const std::string f = dir() + "/days";
+  static std::string folder = madeOnce(dir() + "/days", [](const std::string& f) {
     std::filesystem::create_directories(f + "/DATA");
     xbase::OpenOptions o;
     o.exclusive = true;
@@ -367,8 +379,7 @@ const std::string& dayFolder() {
       xDataSet ds;
       OpenDayTable(QString::fromStdString(f), ds, false, xDayTableName(d0.year(), d0.month(), d0.day()));
     }
-    return f;
-  }();
+  });
   return folder;
 }
 

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 #include <QHash>
 #include <QGroupBox>
@@ -38,84 +39,97 @@ QString xRep39Title(const TRepScope& scope) {
 
 int xFillRegionTable(xDataSet& history, xDataSet& guests, xDataSet& post, xDataSet& work) {
   // The work table is emptied and the sums are made in memory; the table
-  // then gets each of its rows written once, in key order. The table is open exclusively (no other
-  // PC sees it while it fills): the rows are committed at the normal level
-  // and the last one at the full level, which writes the whole pass through.
+  // then gets each of its rows written once, in key order. The table is open
+  // exclusively (no other PC sees it while it fills): the rows are committed
+  // at the normal level and the last one at the full level, which writes the
+  // whole pass through. Fields are read as stored bytes, converted only when
+  // a customer, postcode or work row is new.
   struct TRegionRow {
     QString postcode, province, district, dong;
+    std::string keyPart;  // the postcode as DQP01 stores it
   };
   struct TWorkRow {
     std::string key;  // postcode + code as stored: the order of tag DQP01
     int region = 0;
-    QString code, name;
+    std::string code;
+    QString name;
     qint64 qty = 0, amount = 0;
   };
-  QHash<QString, QString> postOfGuest;  // customer number -> postcode or 7 blanks
-  QHash<QString, int> regionOf;         // postcode -> index into `regions`
+  std::unordered_map<std::string, QString> postOfGuest;  // customer number -> postcode or 7 blanks
+  QHash<QString, int> regionOf;                          // postcode -> index into `regions`
   std::vector<TRegionRow> regions;
-  QHash<QString, int> rowOf;            // postcode + code -> index into `rows`
+  std::unordered_map<std::string, int> rowOf;            // postcode + code -> index into `rows`
   std::vector<TWorkRow> rows;
+
   xbase::Table& t = work.table();
   const xbase::CommitLevel level = t.commitLevel();
   work.setOrderByName(QStringLiteral("DQP01"));
   t.zap();
 
-  QString lastGuest, guestPost = kNoPost;
-  bool haveGuest = false;
-  int read = 0;
   xbase::Table& h = history.table();
-  const int h06 = h.fieldIndex("DQH06"), h10 = h.fieldIndex("DQH10");
+  const int h02 = h.fieldIndex("DQH02"), h04 = h.fieldIndex("DQH04"), h05 = h.fieldIndex("DQH05"),
+            h06 = h.fieldIndex("DQH06"), h10 = h.fieldIndex("DQH10");
+  const int m05 = guests.active() ? guests.table().fieldIndex("KVM05") : -1;
+  const int m31 = guests.active() ? guests.table().fieldIndex("KVM31") : -1;
+  std::string lastGuest;
+  bool haveGuest = false;
+  int regionIndex = -1;
+  int read = 0;
+  auto regionOfPost = [&](const QString& guestPost) {
+    auto region = regionOf.constFind(guestPost);
+    if (region != regionOf.cend()) return *region;
+    TRegionRow r;
+    r.postcode = guestPost;
+    if (post.active() && post.seek(guestPost) && !post.table().deleted() && xDQAsRead(post, "ZIPCODE") == guestPost) {
+      r.province = xTrimRight(xDQAsRead(post, "SIDO"));
+      r.district = xTrimRight(xDQAsRead(post, "GUGUN"));
+      r.dong = xTrimRight(xDQAsRead(post, "DONG"));
+    } else {
+      r.dong = guestPost;
+      r.postcode = QStringLiteral("xxx-") + guestPost.mid(4, 3);
+    }
+    r.keyPart = bytes(xPadRight(r.postcode, 7));
+    regions.push_back(r);
+    return *regionOf.insert(guestPost, int(regions.size()) - 1);
+  };
+  // The customer's postcode as stored, or 7 blanks for a customer that is
+  // missing, deleted or without a 7-character postcode.
+  auto postOf = [&](const std::string& guest) {
+    const QString number = xFromCP949(QByteArray::fromStdString(guest));
+    xbase::Table& g = guests.table();
+    if (m05 < 0 || m31 < 0 || !guests.seek(number) || g.eof() || g.deleted() ||
+        xFromCP949(QByteArray::fromStdString(g.rawField(m05))) != number)
+      return kNoPost;
+    const QString p = xFromCP949(QByteArray::fromStdString(g.rawField(m31)));
+    return xStrLength(xTrim(p)) >= 7 ? p : kNoPost;
+  };
   for (h.goTop(); !h.eof(); h.skip(1)) {
     ++read;
-    const QString guest = xDQAsRead(history, "DQH02");
-    if (xIsBlank(guest)) {
-      guestPost = kNoPost;
+    const std::string guest = h.rawField(h02);
+    if (guest.find_first_not_of(' ') == std::string::npos) {
+      if (haveGuest || regionIndex < 0) regionIndex = regionOfPost(kNoPost);
       haveGuest = false;
     } else if (!haveGuest || guest != lastGuest) {
       lastGuest = guest;
       haveGuest = true;
       // Each customer is looked up once per pass; the answer is kept.
       auto known = postOfGuest.find(guest);
-      if (known == postOfGuest.end()) {
-        QString p = kNoPost;
-        const TDQGuestRow g = xDQGuestOf(guests, guest);
-        if (g.Found && xStrLength(xTrim(guests.fieldText(QStringLiteral("KVM31")))) >= 7)
-          p = xDQAsRead(guests, "KVM31");
-        known = postOfGuest.insert(guest, p);
-      }
-      guestPost = *known;
+      if (known == postOfGuest.end()) known = postOfGuest.emplace(guest, postOf(guest)).first;
+      regionIndex = regionOfPost(known->second);
     }
-    auto region = regionOf.constFind(guestPost);
-    if (region == regionOf.cend()) {
-      TRegionRow r;
-      r.postcode = guestPost;
-      if (post.active() && post.seek(guestPost) && !post.table().deleted() &&
-          xDQAsRead(post, "ZIPCODE") == guestPost) {
-        r.province = xTrimRight(xDQAsRead(post, "SIDO"));
-        r.district = xTrimRight(xDQAsRead(post, "GUGUN"));
-        r.dong = xTrimRight(xDQAsRead(post, "DONG"));
-      } else {
-        r.dong = guestPost;
-        r.postcode = QStringLiteral("xxx-") + guestPost.mid(4, 3);
-      }
-      regions.push_back(r);
-      region = regionOf.insert(guestPost, int(regions.size()) - 1);
-    }
-    const int regionIndex = *region;
-    const QString code = xDQAsRead(history, "DQH04");
-    const QString& postcode = regions[size_t(regionIndex)].postcode;
-    const QString key = xPadRight(postcode, 7) + xPadRight(code, 4);
-    auto row = rowOf.constFind(key);
-    if (row == rowOf.cend()) {
+    const std::string code = h.rawField(h04);
+    const std::string key = regions[size_t(regionIndex)].keyPart + code;
+    auto row = rowOf.find(key);
+    if (row == rowOf.end()) {
       TWorkRow w;
-      w.key = bytes(xPadRight(postcode, 7)) + bytes(code);
+      w.key = key;
       w.region = regionIndex;
       w.code = code;
-      w.name = xTrimRight(xDQAsRead(history, "DQH05"));
+      w.name = xTrimRight(xFromCP949(QByteArray::fromStdString(h.rawField(h05))));
       rows.push_back(std::move(w));
-      row = rowOf.insert(key, int(rows.size()) - 1);
+      row = rowOf.emplace(key, int(rows.size()) - 1).first;
     }
-    TWorkRow& w = rows[size_t(*row)];
+    TWorkRow& w = rows[size_t(row->second)];
     w.qty += static_cast<qint64>(std::trunc(h.number(h06)));
     w.amount += static_cast<qint64>(std::trunc(h.number(h10)));
   }
@@ -130,8 +144,8 @@ int xFillRegionTable(xDataSet& history, xDataSet& guests, xDataSet& post, xDataS
       const TWorkRow& w = rows[i];
       const TRegionRow& r = regions[size_t(w.region)];
       t.appendBlank();
-      t.replace(f01, bytes(r.postcode));
-      t.replace(f02, bytes(w.code));
+      t.replace(f01, r.keyPart);
+      t.replace(f02, w.code);
       t.replace(f03, bytes(w.name));
       t.replace(f04, static_cast<double>(w.qty));
       t.replace(f05, static_cast<double>(w.amount));

@@ -75,9 +75,9 @@ void TFormDQRep41::BitBtnOKClick() {
   {
     xWaitCursor wait;
     title = xRep41Title(year);
-    // The rows are judged on their stored bytes: a year's pass reads every record.
+    // The print sums the rows in one pass over the file, judging them on
+    // their stored bytes; the table is never walked in tag order.
     xbase::setQuery(m_dqh.table(), xRep41Rows(year, code).predicate(m_dqh.table()));
-    m_dqh.table().goTop();
   }
   TDQPrt41 prt;
   prt.Table = &m_dqh;
