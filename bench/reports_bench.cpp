@@ -272,9 +272,7 @@ void BM_Report8(benchmark::State& state) {
   for (auto _ : state) {
     const TRepScope march{TRepScopeKind::Month, {}, "2024.03", {}, {}};
     xbase::setQuery(dqh.table(), xRep34Filter(march, ""));
-    xRepScopeDates(dqh, march);
     xFillRegionTable(dqh, dqm, post, dqp);
-    xClearScope(dqh);
     dqp.table().goTop();
     textRun();
     TDQPrt39 prt;

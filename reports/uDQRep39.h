@@ -15,8 +15,9 @@ class TxEdit;
 // "지역별 판매통계 ( 일별: ... )" and the like.
 QString xRep39Title(const TRepScope& scope);
 
-// The fill pass over the filtered history (from its first row): the work
-// table emptied and one row per postcode and product code. A customer is
+// The fill pass over the rows the history's filter shows (one pass over the
+// file; a scope on the table is not consulted, the filter holds the dates):
+// the work table emptied and one row per postcode and product code. A customer is
 // looked up when the number changes; a row without a customer number, a
 // missing or deleted customer and a postcode shorter than 7 characters
 // count under 7 blanks. A postcode the postcode table lacks becomes "xxx-"

@@ -283,9 +283,10 @@ TEST_F(DayPrints, Report9RowsOnTheirBytesSumAsTheFilter) {
       printed[bytes] = r.lines();
     }
     EXPECT_EQ(printed[true], printed[false]) << year << " " << code;
-    if (QLatin1String(year) == QLatin1String("2024") && !*code)
+    if (QLatin1String(year) == QLatin1String("2024") && !*code) {
       EXPECT_EQ(linesOf(printed[true], 7).value(0).remove(' '),
                 "200,000|150,000|0|12,017|7,000|1,000|207,000|163,017|103,500|54,339");
+    }
   }
 }
 

@@ -238,6 +238,29 @@ TEST_F(RegionPrints, WorkTablePerPostcodeAndProduct) {
   EXPECT_TRUE(workRows().isEmpty());
 }
 
+// The name of a work row is that of its first sales row in date order, not
+// in file order; a deleted customer counts under the blank postcode, whether
+// the customers are read in one pass (few in the table) or looked up by
+// number (many in the table, few of them buying).
+TEST_F(RegionPrints, NamesInDateOrderAndCustomersReadOrLookedUpAlike) {
+  addSale(t.dqh, {"2024.03.01", "09:00", 1, "A001", "간짜장", 1, 1000});
+  t.dqm.setOrderByName("KVM05");
+  ASSERT_TRUE(t.dqm.seek(no(3)));
+  xbase::Table& m = t.dqm.table();
+  m.lockRecord(m.recNo());
+  m.deleteRecord();
+  m.unlockRecord(m.recNo());
+  const QStringList expected{"135-080|간짜장|4|16000|역삼동", "135-081|짬뽕|1|6000|역삼1동", "xxx-   |짜장|1|5000|",
+                             "xxx-   |짬뽕|3|18000|"};
+  t.dqm.setOrderByName("KVM05");
+  fill(march());
+  EXPECT_EQ(workRows(), expected);
+  for (int c = 100; c < 300; ++c) addCustomer(t.dqm, c, {{"KVM31", "999-999"}});
+  t.dqm.setOrderByName("KVM05");
+  fill(march());
+  EXPECT_EQ(workRows(), expected);
+}
+
 TEST_F(RegionPrints, PrintEqualsGoldenFileWithItsSubtotals) {
   copyTemplate("DQPrt#39.txt");
   fill(march());
