@@ -438,8 +438,12 @@ int main(int argc, char** argv) {
   }
   benchmark::RegisterBenchmark("BM_Report4", BM_Report4)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_SQLiteReport4", BM_SQLiteReport4)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_Report8", BM_Report8)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_SQLiteReport8", BM_SQLiteReport8)->Unit(benchmark::kMillisecond);
+  // A run of report 8 takes most of a second: several runs give a steadier figure.
+  for (auto* b : {benchmark::RegisterBenchmark("BM_Report8", BM_Report8),
+                  benchmark::RegisterBenchmark("BM_SQLiteReport8", BM_SQLiteReport8)}) {
+    b->Unit(benchmark::kMillisecond);
+    if (!small()) b->MinTime(3.0);
+  }
   benchmark::RegisterBenchmark("BM_Report9", BM_Report9)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_Report9Expression", BM_Report9Expression)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_PlainPass", BM_PlainPass)->Unit(benchmark::kMillisecond);

@@ -49,6 +49,7 @@ int xFillRegionTable(xDataSet& history, xDataSet& guests, xDataSet& post, xDataS
   struct TRegionRow {
     QString postcode, province, district, dong;
     std::string keyPart;  // the postcode as DQP01 stores it
+    std::string provinceBytes, districtBytes, dongBytes;
   };
   // One customer's sales of one product code (guest -1: no customer number).
   struct TPart {
@@ -156,6 +157,9 @@ int xFillRegionTable(xDataSet& history, xDataSet& guests, xDataSet& post, xDataS
       r.postcode = QStringLiteral("xxx-") + guestPost.mid(4, 3);
     }
     r.keyPart = bytes(xPadRight(r.postcode, 7));
+    r.provinceBytes = bytes(r.province);
+    r.districtBytes = bytes(r.district);
+    r.dongBytes = bytes(xSplitWidth(r.dong, 1, 52).part);
     regions.push_back(r);
     return *regionOf.insert(guestPost, int(regions.size()) - 1);
   };
@@ -191,9 +195,9 @@ int xFillRegionTable(xDataSet& history, xDataSet& guests, xDataSet& post, xDataS
       t.replace(f03, w.name);
       t.replace(f04, static_cast<double>(w.qty));
       t.replace(f05, static_cast<double>(w.amount));
-      t.replace(f06, bytes(r.province));
-      t.replace(f07, bytes(r.district));
-      t.replace(f08, bytes(xSplitWidth(r.dong, 1, 52).part));
+      t.replace(f06, r.provinceBytes);
+      t.replace(f07, r.districtBytes);
+      t.replace(f08, r.dongBytes);
       if (i + 1 == rows.size()) t.setCommitLevel(xbase::CommitLevel::Full);
       t.commit();
     }
