@@ -438,7 +438,7 @@ int main(int argc, char** argv) {
   }
   benchmark::RegisterBenchmark("BM_Report4", BM_Report4)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_SQLiteReport4", BM_SQLiteReport4)->Unit(benchmark::kMillisecond);
-  // A run of report 8 takes most of a second: several runs give a steadier figure.
+  // A run of report 8 or "a" takes most of a second: several runs give a steadier figure.
   for (auto* b : {benchmark::RegisterBenchmark("BM_Report8", BM_Report8),
                   benchmark::RegisterBenchmark("BM_SQLiteReport8", BM_SQLiteReport8)}) {
     b->Unit(benchmark::kMillisecond);
@@ -448,8 +448,11 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_Report9Expression", BM_Report9Expression)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_PlainPass", BM_PlainPass)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_SQLiteReport9", BM_SQLiteReport9)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_ReportA", BM_ReportA)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_OneTablePass", BM_OneTablePass)->Unit(benchmark::kMillisecond);
+  for (auto* b : {benchmark::RegisterBenchmark("BM_ReportA", BM_ReportA),
+                  benchmark::RegisterBenchmark("BM_OneTablePass", BM_OneTablePass)}) {
+    b->Unit(benchmark::kMillisecond);
+    if (!small()) b->MinTime(3.0);
+  }
   benchsupport::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nReports over %ld history rows, %ld products, %ld customers, %ld day tables of %d orders:\n", rows(),
