@@ -5,13 +5,15 @@
 //    SQLite's per-product sums of that month (aim: within 3);
 //  - report 9 (TDQPrt41) over 1,000,000 rows across five years, beside one
 //    plain pass reading DQH01 and DQH10 of every row (aim: within 2) and
-//    beside SQLite's 24 monthly sums;
+//    beside SQLite's 24 monthly sums; also with its rows chosen through the
+//    engine's filter expression instead of their stored bytes;
 //  - report 8's fill and print for one month of the same two-year history,
 //    beside SQLite's sums per postcode and code (aim: within 3);
 //  - report "a" over 365 day tables of 300 orders, beside one pass over a
 //    single table holding the same rows (aim: within 3).
 // XBASE_BENCH_SMALL=1 uses 20,000 rows, 50 products, 500 customers and 10
-// day tables (CI).
+// day tables (CI). A folder named by XBASE_BENCH_DIR keeps the data for
+// the next run.
 #define BENCH_WITH_SQLITE
 #include "BenchSupport.h"
 
@@ -21,6 +23,7 @@
 #include <QString>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "Filter.h"
@@ -158,14 +161,24 @@ void textRun() {
   xPushPageSetupChoice(c);
 }
 
+// A data folder made once: a folder named by XBASE_BENCH_DIR keeps its
+// data for the next run (its ".built" mark says it is whole).
+template <typename Make>
+std::string madeOnce(const std::string& folder, Make make) {
+  const std::string mark = folder + ".built";
+  if (std::filesystem::exists(mark)) return folder;
+  std::filesystem::remove_all(folder);
+  make(folder);
+  std::ofstream(mark) << "built\n";
+  return folder;
+}
+
 // The two-year history with its masters: the data root of reports 4 and 8.
 const std::string& twoYears() {
-  static std::string folder = [] {
-    const std::string f = dir() + "/two";
+  static std::string folder = madeOnce(dir() + "/two", [](const std::string& f) {
     makeHistory(f, 2);
     makeMasters(f);
-    return f;
-  }();
+  });
   return folder;
 }
 
@@ -173,6 +186,11 @@ sqlite3* sqliteOf(const std::string& path, int years, bool withCustomers) {
   static std::map<std::string, sqlite3*> open;
   if (open.count(path)) return open[path];
   sqlite3* db = nullptr;
+  if (std::filesystem::exists(path + ".built")) {
+    check(sqlite3_open(path.c_str(), &db), db);
+    return open[path] = db;
+  }
+  std::filesystem::remove(path);
   check(sqlite3_open(path.c_str(), &db), db);
   exec(db, "CREATE TABLE dqh(date TEXT, customer TEXT, code TEXT, qty INTEGER, amount INTEGER)");
   exec(db, "BEGIN");
@@ -199,6 +217,7 @@ sqlite3* sqliteOf(const std::string& path, int years, bool withCustomers) {
       exec(db, ("INSERT INTO customer VALUES('" + pad(c, 10) + "','" + postcode(c) + "')").c_str());
   }
   exec(db, "COMMIT");
+  std::ofstream(path + ".built") << "built\n";
   open[path] = db;
   return db;
 }
@@ -253,9 +272,7 @@ void BM_Report8(benchmark::State& state) {
   for (auto _ : state) {
     const TRepScope march{TRepScopeKind::Month, {}, "2024.03", {}, {}};
     xbase::setQuery(dqh.table(), xRep34Filter(march, ""));
-    xRepScopeDates(dqh, march);
     xFillRegionTable(dqh, dqm, post, dqp);
-    xClearScope(dqh);
     dqp.table().goTop();
     textRun();
     TDQPrt39 prt;
@@ -276,23 +293,23 @@ void BM_SQLiteReport8(benchmark::State& state) {
 // ---- report 9 ----------------------------------------------------------------------------------
 
 const std::string& fiveYears() {
-  static std::string folder = [] {
-    const std::string f = dir() + "/five";
-    makeHistory(f, 5);
-    return f;
-  }();
+  static std::string folder = madeOnce(dir() + "/five", [](const std::string& f) { makeHistory(f, 5); });
   return folder;
 }
 
-void BM_Report9(benchmark::State& state) {
+// `bytes`: the rows judged on their stored bytes (as the window does);
+// otherwise through the engine's expression of the same condition.
+void runReport9(benchmark::State& state, bool bytes) {
   const QString root = QString::fromStdString(fiveYears());
   setenv("ORDERDESK_HOME", fiveYears().c_str(), 1);
   xDataSet dqh;
   OpenDQHTable(root, dqh, false);
   dqh.setOrderByName("DQH01");
   for (auto _ : state) {
-    xbase::setQuery(dqh.table(), xRep41Filter("2024", ""));
-    dqh.table().goTop();
+    if (bytes)
+      xbase::setQuery(dqh.table(), xRep41Rows("2024", "").predicate(dqh.table()));
+    else
+      xbase::setQuery(dqh.table(), xRep41Filter("2024", ""));
     textRun();
     TDQPrt41 prt;
     prt.Table = &dqh;
@@ -300,6 +317,8 @@ void BM_Report9(benchmark::State& state) {
     prt.Execute("x");
   }
 }
+void BM_Report9(benchmark::State& state) { runReport9(state, true); }
+void BM_Report9Expression(benchmark::State& state) { runReport9(state, false); }
 
 void BM_PlainPass(benchmark::State& state) {
   xbase::Table t;
@@ -327,8 +346,7 @@ void BM_SQLiteReport9(benchmark::State& state) {
 // ---- report a ----------------------------------------------------------------------------------
 
 const std::string& dayFolder() {
-  static std::string folder = [] {
-    const std::string f = dir() + "/days";
+  static std::string folder = madeOnce(dir() + "/days", [](const std::string& f) {
     std::filesystem::create_directories(f + "/DATA");
     xbase::OpenOptions o;
     o.exclusive = true;
@@ -359,8 +377,7 @@ const std::string& dayFolder() {
       xDataSet ds;
       OpenDayTable(QString::fromStdString(f), ds, false, xDayTableName(d0.year(), d0.month(), d0.day()));
     }
-    return f;
-  }();
+  });
   return folder;
 }
 
@@ -421,13 +438,21 @@ int main(int argc, char** argv) {
   }
   benchmark::RegisterBenchmark("BM_Report4", BM_Report4)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_SQLiteReport4", BM_SQLiteReport4)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_Report8", BM_Report8)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_SQLiteReport8", BM_SQLiteReport8)->Unit(benchmark::kMillisecond);
+  // A run of report 8 or "a" takes most of a second: several runs give a steadier figure.
+  for (auto* b : {benchmark::RegisterBenchmark("BM_Report8", BM_Report8),
+                  benchmark::RegisterBenchmark("BM_SQLiteReport8", BM_SQLiteReport8)}) {
+    b->Unit(benchmark::kMillisecond);
+    if (!small()) b->MinTime(3.0);
+  }
   benchmark::RegisterBenchmark("BM_Report9", BM_Report9)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_Report9Expression", BM_Report9Expression)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_PlainPass", BM_PlainPass)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_SQLiteReport9", BM_SQLiteReport9)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_ReportA", BM_ReportA)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_OneTablePass", BM_OneTablePass)->Unit(benchmark::kMillisecond);
+  for (auto* b : {benchmark::RegisterBenchmark("BM_ReportA", BM_ReportA),
+                  benchmark::RegisterBenchmark("BM_OneTablePass", BM_OneTablePass)}) {
+    b->Unit(benchmark::kMillisecond);
+    if (!small()) b->MinTime(3.0);
+  }
   benchsupport::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nReports over %ld history rows, %ld products, %ld customers, %ld day tables of %d orders:\n", rows(),
@@ -436,6 +461,8 @@ int main(int argc, char** argv) {
   reporter.printRatio("report 4 (one month, every product) / SQLite (aim: within 3)", "BM_Report4", "BM_SQLiteReport4");
   reporter.printRatio("report 8 (fill and print, one month) / SQLite (aim: within 3)", "BM_Report8", "BM_SQLiteReport8");
   reporter.printRatio("report 9 (two of five years) / plain pass (aim: within 2)", "BM_Report9", "BM_PlainPass");
+  reporter.printRatio("report 9 through the filter expression / plain pass", "BM_Report9Expression",
+                      "BM_PlainPass");
   reporter.printRatio("report 9 / SQLite's 24 monthly sums", "BM_Report9", "BM_SQLiteReport9");
   reporter.printRatio("report a (day tables) / one pass over one table (aim: within 3)", "BM_ReportA",
                       "BM_OneTablePass");

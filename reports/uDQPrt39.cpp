@@ -1,5 +1,7 @@
 #include "uDQPrt39.h"
 
+#include "tables/uLibKV.h"
+#include "text/xCodePage.h"
 #include "text/xText.h"
 
 namespace {
@@ -14,6 +16,16 @@ void TDQPrt39::StartCopy() {
   m_three = QStringLiteral("xxx");
   m_post = QStringLiteral("xxx-xxx");
   m_d = m_g = m_s = m_t = Sum();
+  int i = 0;
+  for (const char* f : {"DQP01", "DQP02", "DQP03", "DQP04", "DQP05", "DQP06", "DQP07", "DQP08"})
+    m_f[i++] = Table && Table->active() ? Table->table().fieldIndex(f) : -1;
+}
+
+QString TDQPrt39::text(const xbase::RecordView& r, int k, bool trimmed) const {
+  if (m_f[k] < 0) return QString();
+  const std::string_view raw = r.raw(size_t(m_f[k]));
+  const QString s = xFromCP949(QByteArray(raw.data(), qsizetype(raw.size())));
+  return trimmed ? xTrimRight(s) : s;
 }
 
 TFillList TDQPrt39::sums() const {
@@ -29,12 +41,14 @@ TFillList TDQPrt39::sums() const {
 
 void TDQPrt39::PrintDetail() {
   ++Seq;
-  const QString post = xDQAsRead(*Table, "DQP01");
+  // The record's fields by their places (a work table of tens of thousands of rows).
+  const xbase::RecordView r = Table->table().current();
+  const QString post = text(r, 0, false);
   const QString first = post.left(1);
   const QString three = post.left(3);
-  QString province = Text("DQP06");
-  QString district = Text("DQP07");
-  QString dong = xTrimRight(xSplitWidth(Text("DQP08"), 1, 20).part);
+  QString province = text(r, 5);
+  QString district = text(r, 6);
+  QString dong = xTrimRight(xSplitWidth(text(r, 7), 1, 20).part);
   if (post == m_post) {
     dong.clear();
   } else if (m_post != QStringLiteral("xxx-xxx")) {
@@ -57,11 +71,11 @@ void TDQPrt39::PrintDetail() {
     PrintNext(10, sums());
     m_s = m_g = m_d = Sum();
   }
-  const qint64 qty = Num("DQP04");
-  const qint64 amount = Num("DQP05");
+  const qint64 qty = m_f[3] < 0 ? 0 : xRawNumber(r, m_f[3]);
+  const qint64 amount = m_f[4] < 0 ? 0 : xRawNumber(r, m_f[4]);
   const TFillList fill{
-      {QStringLiteral(".DQP02"), Text("DQP02"), QStringLiteral("약명")},
-      {QStringLiteral(".DQP03"), Text("DQP03"), QStringLiteral("제품명")},
+      {QStringLiteral(".DQP02"), text(r, 1), QStringLiteral("약명")},
+      {QStringLiteral(".DQP03"), text(r, 2), QStringLiteral("제품명")},
       {QStringLiteral(".DQP04"), xDQMask(qty, kQty), QStringLiteral("판매수량")},
       {QStringLiteral(".DQP05"), xDQMask(amount, kAmount), QStringLiteral("판매금액")},
       {QStringLiteral(".DQP06"), province, QStringLiteral("시")},

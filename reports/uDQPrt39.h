@@ -21,6 +21,9 @@ class TDQPrt39 : public TDQRepPrint {
     qint64 qty = 0, amount = 0;
   };
   TFillList sums() const;
+  // Field k of DQP01..DQP08 (0-based) of the record.
+  QString text(const xbase::RecordView& r, int k, bool trimmed = true) const;
+  int m_f[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
   QString m_first, m_three, m_post;
   Sum m_d, m_g, m_s, m_t;  // postcode, three digits, first digit, report
 };

@@ -84,6 +84,10 @@ bool TDQPrt43::openDay() {
   OpenDayTable(xServerPath(), *Table, false, m_walk->DayName());
   Table->setOrder(0);
   Table->table().goTop();
+  const xbase::Table& t = Table->table();
+  m_k3 = t.fieldIndex("DQDK3");
+  m_d07 = t.fieldIndex("DQD07");
+  m_d10 = t.fieldIndex("DQD10");
   return true;
 }
 
@@ -95,8 +99,14 @@ void TDQPrt43::StartCopy() {
 }
 
 void TDQPrt43::PrintDetail() {
-  if (xDQAsRead(*Table, "DQDK3") == QStringLiteral("D")) return;  // cancelled
-  const QString name = xTrim(xDQAsRead(*Table, "DQD07"));
+  // The record's fields by their places (a year holds a hundred thousand orders).
+  const xbase::RecordView r = Table->table().current();
+  if (m_k3 >= 0 && r.raw(size_t(m_k3)) == "D") return;  // cancelled
+  QString name;
+  if (m_d07 >= 0) {
+    const std::string_view raw = r.raw(size_t(m_d07));
+    name = xTrim(xFromCP949(QByteArray(raw.data(), qsizetype(raw.size()))));
+  }
   if (!xIsBlank(Name) && name != Name) return;
   auto it = m_index.find(name);
   if (it == m_index.end()) {
@@ -105,7 +115,7 @@ void TDQPrt43::PrintDetail() {
   }
   TDeliverySum& s = m_sums[*it];
   ++s.Count;
-  s.Amount += xDQNum(*Table, "DQD10");
+  s.Amount += xRawNumber(r, m_d10);
 }
 
 bool TDQPrt43::NextTable() {

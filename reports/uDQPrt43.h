@@ -70,4 +70,5 @@ class TDQPrt43 : public TDQRepPrint {
   QVector<TDeliverySum> m_sums;
   QVector<TDeliverySum> m_sorted;
   QHash<QString, int> m_index;
+  int m_k3 = -1, m_d07 = -1, m_d10 = -1;  // DQDK3, DQD07, DQD10 of the open day table
 };

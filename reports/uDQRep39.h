@@ -15,15 +15,16 @@ class TxEdit;
 // "지역별 판매통계 ( 일별: ... )" and the like.
 QString xRep39Title(const TRepScope& scope);
 
-// The fill pass over the filtered history (from its first row): the work
-// table emptied and one row per postcode and product code. A customer is
+// The fill pass over the rows the history's filter shows (one pass over the
+// file; a scope on the table is not consulted, the filter holds the dates):
+// the work table emptied and one row per postcode and product code. A customer is
 // looked up when the number changes; a row without a customer number, a
 // missing or deleted customer and a postcode shorter than 7 characters
 // count under 7 blanks. A postcode the postcode table lacks becomes "xxx-"
 // and its characters 5-7, with empty province and district and the postcode
-// as neighbourhood. Writes at the normal commit level and ends with one full
-// commit. `guests` needs tag KVM05, `post` tag ZIPCODE. Returns the rows
-// read.
+// as neighbourhood. The sums are made in memory and each work row is
+// written once, at the normal commit level, the last one at the full level.
+// `guests` needs tag KVM05, `post` tag ZIPCODE. Returns the rows read.
 int xFillRegionTable(xDataSet& history, xDataSet& guests, xDataSet& post, xDataSet& work);
 
 class TFormDQRep39 : public TFormDQRepBase {

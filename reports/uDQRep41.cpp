@@ -15,13 +15,15 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 
-std::string xRep41Filter(const QString& year, const QString& code) {
+TRepFieldCondition xRep41Rows(const QString& year, const QString& code) {
   const QString from = xPadLeft(QString::number(xStrToInt(year) - 1), 4, QLatin1Char('0')) + QStringLiteral(".01.01");
-  const QString to = year + QStringLiteral(".12.31");
-  std::string f = xRepDateClause({TRepScopeKind::Period, {}, {}, from, to}, "DQH01", true);
-  if (!code.trimmed().isEmpty()) f = xRepAnd(f, "(DQH04 = " + xRepLiteral(code) + ")");
-  return f;
+  TRepFieldCondition rows;
+  rows.add("DQH01", TRepFieldCondition::Op::Ge, from).add("DQH01", TRepFieldCondition::Op::Le, year + QStringLiteral(".12.31"));
+  if (!code.trimmed().isEmpty()) rows.add("DQH04", TRepFieldCondition::Op::Eq, code);
+  return rows;
 }
+
+std::string xRep41Filter(const QString& year, const QString& code) { return xRep41Rows(year, code).condition().text(); }
 
 QString xRep41Title(const QString& year) { return QStringLiteral("년간판매통계 ( ") + year + QStringLiteral(" )"); }
 
@@ -73,8 +75,9 @@ void TFormDQRep41::BitBtnOKClick() {
   {
     xWaitCursor wait;
     title = xRep41Title(year);
-    xbase::setQuery(m_dqh.table(), xRep41Filter(year, code));
-    m_dqh.table().goTop();
+    // The print sums the rows in one pass over the file, judging them on
+    // their stored bytes; the table is never walked in tag order.
+    xbase::setQuery(m_dqh.table(), xRep41Rows(year, code).predicate(m_dqh.table()));
   }
   TDQPrt41 prt;
   prt.Table = &m_dqh;

@@ -4,13 +4,17 @@
 #include <string>
 
 #include "tables/uLibKV.h"
+#include "xReportScope.h"
 #include "xReportWindow.h"
 
 class QPushButton;
 class TxEdit;
 
-// (DQH01 >= "<year-1>.01.01") .and. (DQH01 <= "<year>.12.31") and, with a
-// code, .and. (DQH04 = "code"). A year that is no number counts as 0.
+// The rows of the year and the year before: DQH01 >= "<year-1>.01.01" and
+// DQH01 <= "<year>.12.31" and, with a code, DQH04 = "code". A year that is
+// no number counts as 0.
+TRepFieldCondition xRep41Rows(const QString& year, const QString& code);
+// The same as filter text.
 std::string xRep41Filter(const QString& year, const QString& code);
 // "년간판매통계 ( 2024 )".
 QString xRep41Title(const QString& year);

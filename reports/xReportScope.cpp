@@ -1,6 +1,10 @@
 #include "xReportScope.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "Expression.h"
+#include "Table.h"
 #include "tables/xScope.h"
 #include "text/xCodePage.h"
 
@@ -59,4 +63,67 @@ QString xRepScopeTitle(const TRepScope& scope) {
       break;
   }
   return {};
+}
+
+TRepFieldCondition& TRepFieldCondition::add(const char* field, Op op, const QString& text) {
+  const QByteArray bytes = xToCP949(text);
+  m_clauses.push_back({field, op, std::string(bytes.constData(), size_t(bytes.size()))});
+  return *this;
+}
+
+xbase::Condition TRepFieldCondition::condition() const {
+  xbase::Condition c = xbase::Condition::all();
+  for (size_t i = 0; i < m_clauses.size(); ++i) {
+    const xbase::Condition one = xbase::Condition::compare(m_clauses[i].field, m_clauses[i].op, m_clauses[i].text);
+    c = i ? (c && one) : one;
+  }
+  return c;
+}
+
+namespace {
+// Text against text as a filter compares it: equal when the right side is a
+// prefix of the left, otherwise by unsigned bytes.
+int compareStored(std::string_view a, std::string_view b) {
+  const size_t m = std::min(a.size(), b.size());
+  if (m) {
+    const int r = std::memcmp(a.data(), b.data(), m);
+    if (r) return r < 0 ? -1 : 1;
+  }
+  return b.size() > a.size() ? -1 : 0;
+}
+
+bool holds(xbase::Condition::Op op, std::string_view a, std::string_view b) {
+  using Op = xbase::Condition::Op;
+  if (op == Op::ExactEq) return a == b;
+  const int c = compareStored(a, b);
+  switch (op) {
+    case Op::Eq: return c == 0;
+    case Op::Ne: return c != 0;
+    case Op::Lt: return c < 0;
+    case Op::Le: return c <= 0;
+    case Op::Gt: return c > 0;
+    case Op::Ge: return c >= 0;
+    case Op::ExactEq: break;
+  }
+  return false;
+}
+}  // namespace
+
+std::function<bool(const xbase::RecordView&)> TRepFieldCondition::predicate(const xbase::Table& table) const {
+  struct Test {
+    size_t field;
+    xbase::Condition::Op op;
+    std::string text;
+  };
+  std::vector<Test> tests;
+  for (const Clause& c : m_clauses) {
+    const int i = table.fieldIndex(c.field);
+    if (i < 0) throw xbase::Error("Invalid Query Expression [" + condition().text() + "]");
+    tests.push_back({size_t(i), c.op, c.text});
+  }
+  return [tests = std::move(tests)](const xbase::RecordView& r) {
+    for (const Test& t : tests)
+      if (!holds(t.op, r.raw(t.field), t.text)) return false;
+    return true;
+  };
 }

@@ -8,9 +8,16 @@
 // can never change what the filter does. An unfilled edit ("    .  .  ")
 // matches no stored date and so selects nothing.
 #include <QString>
+#include <functional>
 #include <string>
+#include <vector>
+
+#include "Expression.h"
 
 class xDataSet;
+namespace xbase {
+class Table;
+}
 
 enum class TRepScopeKind { Day, Month, Period, All };
 
@@ -37,3 +44,27 @@ void xRepScopeDates(xDataSet& ds, const TRepScope& scope);
 std::string xRepAnd(const std::string& a, const std::string& b);
 // "일별: day", "월별: month", "기간별: from ~ to"; empty for All.
 QString xRepScopeTitle(const TRepScope& scope);
+
+// Comparisons of stored text fields with texts, all of which must hold, the
+// way a filter compares them ("=" and the orderings look only up to the
+// text's length). condition() gives them as an engine Condition (safe
+// literals); predicate() judges a record on its stored bytes without any
+// expression, for passes over every record of a large table.
+class TRepFieldCondition {
+ public:
+  using Op = xbase::Condition::Op;
+  TRepFieldCondition& add(const char* field, Op op, const QString& text);
+  bool empty() const { return m_clauses.empty(); }
+  xbase::Condition condition() const;
+  // For a table with these fields; throws xbase::Error naming a field it
+  // lacks. Deleted records are the table's business, not the predicate's.
+  std::function<bool(const xbase::RecordView&)> predicate(const xbase::Table& table) const;
+
+ private:
+  struct Clause {
+    std::string field;
+    Op op;
+    std::string text;  // CP949 bytes
+  };
+  std::vector<Clause> m_clauses;
+};

@@ -35,6 +35,16 @@ class DayPrints : public ::testing::Test {
     xbase::setQuery(t.dqh.table(), f);
     t.dqh.table().goTop();
   }
+  // Report 9's rows as the window selects them (on their stored bytes) or
+  // through the engine's expression of the same condition.
+  void rows41(const QString& year, const QString& code, bool bytes) {
+    t.dqh.setOrderByName("DQH01");
+    if (bytes)
+      xbase::setQuery(t.dqh.table(), xRep41Rows(year, code).predicate(t.dqh.table()));
+    else
+      xbase::setQuery(t.dqh.table(), xRep41Filter(year, code));
+    t.dqh.table().goTop();
+  }
   template <typename P>
   QStringList run(const QString& file = QStringLiteral("out.txt")) {
     TextRun r(file);
@@ -217,7 +227,7 @@ TEST_F(DayPrints, Report9CountsTheTwoYearsOfItsProduct) {
   addSale(t.dqh, {"2022.12.31", "12:00", 1, "A001", "짜장", 1, 7});  // before the two years
   addSale(t.dqh, {"2023.13.01", "12:00", 1, "A001", "짜장", 1, 9});  // passes the filter, no month
   auto print = [&](const QString& year, const QString& code) {
-    filter(xRep41Filter(year, code));
+    rows41(year, code, true);
     TextRun r(code + year + ".txt");
     TDQPrt41 prt;
     prt.Table = &t.dqh;
@@ -234,6 +244,50 @@ TEST_F(DayPrints, Report9CountsTheTwoYearsOfItsProduct) {
   EXPECT_EQ(linesOf(lines, 20).value(0).remove(' '), "200,000|151,000|200,000|151,000");
   lines = print("    ", "");  // no year typed: nothing dated is selected
   EXPECT_EQ(linesOf(lines, 7).value(0).remove(' '), "0|0|0|0");
+}
+
+// The bytes of a row decide as the expression does: deleted rows, dates
+// outside the two years or without a month, a code given in part (the
+// filter's "=" looks only up to its length), a quote and a Korean code.
+TEST_F(DayPrints, Report9RowsOnTheirBytesSumAsTheFilter) {
+  numberedTemplate("dqprt#41.txt", 35, ".B01|.T01|.B02|.T02|.B12|.T12|.B13|.T13|.B14|.T14");
+  const Sale sales[] = {
+      {"2023.01.05", "12:00", 1, "A001", "짜장", 1, 200000}, {"2024.01.05", "12:00", 1, "A001", "짜장", 1, 150000},
+      {"2024.02.06", "12:00", 2, "A002", "짬뽕", 2, 12000},  {"2024.12.31", "12:00", 2, "A\"2", "따옴표", 1, 1000},
+      {"2023.12.01", "12:00", 3, "짜1", "짜장밥", 1, 7000},  {"2022.12.31", "12:00", 1, "A001", "짜장", 1, 7},
+      {"2025.01.01", "12:00", 1, "A001", "짜장", 1, 11},     {"2023.13.01", "12:00", 1, "A001", "짜장", 1, 9},
+      {"2024.  .01", "12:00", 1, "A001", "짜장", 1, 13},     {"2024.02", "12:00", 1, "A002", "짬뽕", 1, 17},
+      {"", "12:00", 1, "A001", "짜장", 1, 19}};
+  for (const Sale& s : sales) addSale(t.dqh, s);
+  // Deleted rows count nowhere, either way.
+  for (const Sale& s : {Sale{"2024.02.07", "12:00", 1, "A001", "짜장", 1, 40000},
+                        Sale{"2023.02.07", "12:00", 1, "A002", "짬뽕", 1, 50000}}) {
+    addSale(t.dqh, s);
+    xbase::Table& h = t.dqh.table();
+    h.lockRecord(h.recNo());
+    h.deleteRecord();
+    h.unlockRecord(h.recNo());
+  }
+  int n = 0;
+  for (auto [year, code] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"2024", ""}, {"2024", "A001"}, {"2024", "A0"}, {"2024", "A\"2"}, {"2024", "짜"},
+           {"2023", ""}, {"2025", "A001"}, {"    ", ""}, {"20x4", ""}, {"2024", "ZZZZ"}}) {
+    QStringList printed[2];
+    for (bool bytes : {true, false}) {
+      rows41(QString::fromUtf8(year), QString::fromUtf8(code), bytes);
+      TextRun r(QStringLiteral("y%1%2.txt").arg(++n).arg(bytes));
+      TDQPrt41 prt;
+      prt.Table = &t.dqh;
+      prt.Year = QString::fromUtf8(year);
+      prt.Execute(xRep41Title(prt.Year));
+      printed[bytes] = r.lines();
+    }
+    EXPECT_EQ(printed[true], printed[false]) << year << " " << code;
+    if (QLatin1String(year) == QLatin1String("2024") && !*code) {
+      EXPECT_EQ(linesOf(printed[true], 7).value(0).remove(' '),
+                "200,000|150,000|0|12,017|7,000|1,000|207,000|163,017|103,500|54,339");
+    }
+  }
 }
 
 }  // namespace

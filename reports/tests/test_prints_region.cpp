@@ -222,6 +222,12 @@ class RegionPrints : public ::testing::Test {
 };
 
 TEST_F(RegionPrints, WorkTablePerPostcodeAndProduct) {
+  // A deleted sales row counts nowhere.
+  addSale(t.dqh, {"2024.03.08", "12:00", 1, "A001", "짜장", 5, 50000});
+  xbase::Table& h = t.dqh.table();
+  h.lockRecord(h.recNo());
+  h.deleteRecord();
+  h.unlockRecord(h.recNo());
   fill(march());
   EXPECT_EQ(workRows(), QStringList({"135-080|짜장|3|15000|역삼동", "135-081|짬뽕|1|6000|역삼1동",
                                      "612-020|짜장|1|5000|우동", "xxx-   |짬뽕|3|18000|"}));
@@ -230,6 +236,29 @@ TEST_F(RegionPrints, WorkTablePerPostcodeAndProduct) {
   EXPECT_EQ(workRows(), QStringList({"135-080|짜장|1|9000|역삼동"}));
   fill({TRepScopeKind::Month, {}, "2024.05", {}, {}});
   EXPECT_TRUE(workRows().isEmpty());
+}
+
+// The name of a work row is that of its first sales row in date order, not
+// in file order; a deleted customer counts under the blank postcode, whether
+// the customers are read in one pass (few in the table) or looked up by
+// number (many in the table, few of them buying).
+TEST_F(RegionPrints, NamesInDateOrderAndCustomersReadOrLookedUpAlike) {
+  addSale(t.dqh, {"2024.03.01", "09:00", 1, "A001", "간짜장", 1, 1000});
+  t.dqm.setOrderByName("KVM05");
+  ASSERT_TRUE(t.dqm.seek(no(3)));
+  xbase::Table& m = t.dqm.table();
+  m.lockRecord(m.recNo());
+  m.deleteRecord();
+  m.unlockRecord(m.recNo());
+  const QStringList expected{"135-080|간짜장|4|16000|역삼동", "135-081|짬뽕|1|6000|역삼1동", "xxx-   |짜장|1|5000|",
+                             "xxx-   |짬뽕|3|18000|"};
+  t.dqm.setOrderByName("KVM05");
+  fill(march());
+  EXPECT_EQ(workRows(), expected);
+  for (int c = 100; c < 300; ++c) addCustomer(t.dqm, c, {{"KVM31", "999-999"}});
+  t.dqm.setOrderByName("KVM05");
+  fill(march());
+  EXPECT_EQ(workRows(), expected);
 }
 
 TEST_F(RegionPrints, PrintEqualsGoldenFileWithItsSubtotals) {
