@@ -1,6 +1,7 @@
 // The serial-number search (TFormKVModelSeek): the rows whose search text
-// KVMODEL66 holds a typed fragment, letter case counting, found through the
-// keys of tag KVMODEL66 and counted through the filter. Timed over
+// KVMODEL66 holds a typed fragment, letter case counting, found by reading
+// the field in large blocks of the file, set as the data set's filter and
+// counted as the screen shows the count. Timed over
 // 500,000 rows beside SQLite's LIKE '%...%' (with case_sensitive_like on)
 // on the same search texts; the ratio is printed (aim: at most 1).
 // XBASE_BENCH_SMALL=1 uses 5,000 rows (CI).
@@ -86,9 +87,9 @@ void BM_SerialSearch(benchmark::State& state) {
   ds.setOrderByName(QStringLiteral("KVMODEL01"));
   for (auto _ : state) {
     for (int v = 0; v < 4; ++v) {
-      xbase::setQuery(ds.table(), xModelSearchFilter(ds, QString::fromLatin1(kTexts[v])));
-      const long n = long(xbase::visibleCount(ds.table()));
-      xbase::clearQuery(ds.table());
+      const ModelSearch found = xModelSearch(ds, QString::fromLatin1(kTexts[v]));
+      xbase::setQuery(ds.table(), found.filter);
+      const long n = long(found.count);
       if (expected[v] < 0) expected[v] = n;
       if (n != expected[v]) state.SkipWithError("the engine and SQLite disagree");
       benchmark::DoNotOptimize(n);

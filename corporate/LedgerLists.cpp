@@ -5,10 +5,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QUrl>
+#include <cmath>
+#include <string>
 
 #include "LedgerBook.h"
 #include "tables/uLibKV.h"
+#include "Index.h"
 #include "tables/xScope.h"
+#include "text/xCodePage.h"
 #include "text/xText.h"
 #include "widgets/xMessage.h"
 
@@ -20,15 +24,30 @@ const char* const kCompanyTitles[13] = {"업체명",   "고객분류",       "�
                                         "담장자휴대폰", "담당직책", "우편번호", "주소(행정구역)", "주소(상세주소)",
                                         "전화번호1", "전화번호2",     "팩스번호"};
 
-// The company's columns: trimmed except the postal code.
-QStringList companyColumns(xDataSet& kvc) {
-  QStringList out;
-  for (const char* f : kCompanyFields) {
-    const QString v = kvc.fieldText(QString::fromLatin1(f));
-    out << (qstrcmp(f, "KVM21") == 0 ? v : xTrim(v));
-  }
-  return out;
+// Field numbers looked up once for a walk.
+int fieldOf(const xbase::Table& t, const char* name) {
+  const int i = t.fieldIndex(name);
+  if (i < 0) throw xbase::Error(std::string("Field ") + name + " does not exist in " + t.path());
+  return i;
 }
+
+QString textOf(const xbase::Table& t, int field) { return xFromCP949(QByteArray::fromStdString(t.text(field))); }
+
+// The company's columns of KVC.DBF: trimmed except the postal code.
+struct CompanyColumns {
+  int field[13];
+  explicit CompanyColumns(const xbase::Table& kvc) {
+    for (int i = 0; i < 13; ++i) field[i] = fieldOf(kvc, kCompanyFields[i]);
+  }
+  QStringList of(const xbase::Table& kvc) const {
+    QStringList out;
+    for (int i = 0; i < 13; ++i) {
+      const QString v = textOf(kvc, field[i]);
+      out << (qstrcmp(kCompanyFields[i], "KVM21") == 0 ? v : xTrim(v));
+    }
+    return out;
+  }
+};
 
 QString seq(int n) { return xPadLeft(QString::number(n), 4); }
 
@@ -66,17 +85,25 @@ CorpRows FillReceivablesRows(const QString& dataRoot) {
   lst.setOrderByName(QStringLiteral("KVLST01"));
   xbase::Table& c = kvc.table();
   xbase::Table& l = lst.table();
+  xbase::Index* index = lst.index();
+  if (!index) throw xbase::Error("No index tag is selected in " + l.path());
+  const CompanyColumns columns(c);
+  const int number = fieldOf(c, "KVM05"), date = fieldOf(l, "KVLST02"), last = fieldOf(l, "KVLST07");
+  std::string key;
   for (c.goTop(); !c.eof() && out.rows.size() < kLedgerListMaxRows; c.skip(1)) {
-    const QString number = kvc.fieldText(QStringLiteral("KVM05"));
-    const QString key = xPadRight(number, 10) + QStringLiteral("C");
-    xSetScope(lst, key, key);
+    // The owner key as the ledger's tag holds it: the company number's 10
+    // bytes, then "C". Its last row is the range's last key.
+    key = c.text(number);
+    key.resize(10, ' ');
+    key += 'C';
+    index->setScope(key, key);
     l.goBottom();
     if (l.eof()) continue;
-    const qint64 balance = xLedgerNumber(lst, "KVLST07");
+    const qint64 balance = qint64(std::llround(l.number(last)));
     if (balance == 0) continue;
-    const QStringList company = companyColumns(kvc);
+    const QStringList company = columns.of(c);
     QStringList row;
-    row << seq(int(out.rows.size()) + 1) << number << company[0] << lst.fieldText(QStringLiteral("KVLST02"))
+    row << seq(int(out.rows.size()) + 1) << textOf(c, number) << company[0] << textOf(l, date)
         << xLedgerMask(balance, QStringLiteral("99,999,999,999"));
     row << company.mid(1, 6) << company.mid(7) << QString::number(c.recNo());
     out.rows << row;
@@ -98,6 +125,7 @@ CorpRows FillPeriodRows(const QString& dataRoot, const QString& from, const QStr
   OpenKVLST(dataRoot, lst, false);
   lst.setOrderByName(QStringLiteral("KVLST02"));
   xbase::Table& l = lst.table();
+  const CompanyColumns columns(kvc.table());
   lst.seek(from);
   const QStringList blanks(13, QString());
   for (; !l.eof() && out.rows.size() < kLedgerListMaxRows; l.skip(1)) {
@@ -115,7 +143,7 @@ CorpRows FillPeriodRows(const QString& dataRoot, const QString& from, const QStr
       row << xLedgerMask(xLedgerNumber(lst, f), QStringLiteral("99,999,999,999"));
     row << lst.fieldText(QStringLiteral("KVLST01"));
     if (kvc.seek(owner.left(10)))
-      row << companyColumns(kvc);
+      row << columns.of(kvc.table());
     else
       row << blanks;
     row << QString::number(l.recNo());

@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "CorpWriter.h"
 #include "Expression.h"
 #include "Filter.h"
 #include "settings/xIniFile.h"
@@ -67,27 +66,36 @@ std::function<bool(const xbase::RecordView&)> xModelSearchPredicate(
   };
 }
 
-std::function<bool(const xbase::RecordView&)> xModelSearchFilter(
-    xDataSet& ds, const QString& text, const std::function<bool(const xbase::RecordView&)>& caller) {
+ModelSearch xModelSearch(xDataSet& ds, const QString& text,
+                         const std::function<bool(const xbase::RecordView&)>& caller) {
   QString t = text;
   t.remove(QLatin1Char(' '));
+  bool ok = false;
+  const QByteArray b = xToCP949(t, &ok);
   auto hits = std::make_shared<std::vector<uint32_t>>();
-  // The keys are sought over every live row, whatever restriction the data
-  // set has now (an earlier search's); the caller's rows are applied below.
   xbase::Table& table = ds.table();
-  const auto before = table.filter();
-  xbase::clearQuery(table);
-  try {
-    for (uint32_t r : xCorpContainingRows(ds, QStringLiteral("KVMODEL66"), t)) hits->push_back(r);
-  } catch (...) {
-    if (before) xbase::setQuery(table, before);
-    throw;
+  const int field = table.fieldIndex("KVMODEL66");
+  if (ok && !b.isEmpty() && field >= 0) {
+    // The caller's rows (or every live row) are the visible ones while the
+    // field is read; the hits come in record order.
+    const auto before = table.filter();
+    try {
+      if (caller)
+        xbase::setQuery(table, caller);
+      else
+        xbase::clearQuery(table);
+      *hits = xbase::findContaining(table, field, std::string_view(b.constData(), size_t(b.size())));
+    } catch (...) {
+      xbase::setQuery(table, before);
+      throw;
+    }
   }
-  if (before) xbase::setQuery(table, before);
-  std::sort(hits->begin(), hits->end());
-  return [hits, caller](const xbase::RecordView& r) {
+  ModelSearch out;
+  out.count = uint32_t(hits->size());
+  out.filter = [hits, caller](const xbase::RecordView& r) {
     return std::binary_search(hits->begin(), hits->end(), r.recno) && (!caller || caller(r));
   };
+  return out;
 }
 
 std::function<bool(const xbase::RecordView&)> xModelCompanyPredicate(const QString& companyNo) {

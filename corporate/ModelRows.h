@@ -32,11 +32,20 @@ bool SaveModelRow(xDataSet& ds, const ModelRow& r, bool isNew, QString* refused 
 // case counts), and, when given, the caller's rows. Typed text stays text.
 std::function<bool(const xbase::RecordView&)> xModelSearchPredicate(
     const QString& text, const std::function<bool(const xbase::RecordView&)>& caller = {});
-// The same rows found through the keys of tag KVMODEL66 (which hold every
-// search text whole) instead of a read of the table: the predicate lets
-// those record numbers through (and the caller's rows, when given).
-std::function<bool(const xbase::RecordView&)> xModelSearchFilter(
-    xDataSet& ds, const QString& text, const std::function<bool(const xbase::RecordView&)>& caller = {});
+// A search of the screens: the rows the predicate above accepts among the
+// live rows of the table (and the caller's, when given), found by reading
+// field KVMODEL66 in large blocks of the file, and how many they are (the
+// count the screen shows). `filter` lets exactly those record numbers
+// through. Any restriction the data set has now (an earlier search's) is
+// lifted for the search; the screen sets `filter` as the new one. A text
+// that is blank once its blanks are removed, or that CP949 cannot hold,
+// finds nothing.
+struct ModelSearch {
+  std::function<bool(const xbase::RecordView&)> filter;
+  uint32_t count = 0;
+};
+ModelSearch xModelSearch(xDataSet& ds, const QString& text,
+                         const std::function<bool(const xbase::RecordView&)>& caller = {});
 // KVMODEL07 equal to the company number right-aligned in 10.
 std::function<bool(const xbase::RecordView&)> xModelCompanyPredicate(const QString& companyNo);
 

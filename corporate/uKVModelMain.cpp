@@ -602,11 +602,12 @@ bool TFormKVModelSeek::SearchModelRows() {
     LabelResult->setText(QStringLiteral("찾을 자료가 공백입니다. 찾을 자료를 다시 입력하세요"));
     return false;
   }
-  xbase::setQuery(t, xModelSearchFilter(m_t, text, caller));
+  const ModelSearch found = xModelSearch(m_t, text, caller);
+  xbase::setQuery(t, found.filter);
   t.goTop();
   DBGrid1->model().refresh();
   DBGrid1->model().syncCurrent();
-  const uint32_t n = xbase::visibleCount(t);
+  const uint32_t n = found.count;
   if (n == 0) {
     LabelResult->setText(QStringLiteral("해당자료가 없습니다. 찾을 자료를 다시 입력하세요"));
     EditSearch->selectAll();

@@ -183,6 +183,15 @@ class LedgerListTest : public ::testing::Test {
 };
 
 TEST_F(LedgerListTest, ReceivablesListTheLastBalanceOfEachCompanyButZero) {
+  // A deleted last row leaves the row before it the company's last.
+  OpenKVLST(xServerPath(), lst, false);
+  const uint32_t gone = addRow(lst, 3, {"2024.03.20", 0, 0, 0, 777});
+  lst.table().goTo(gone);
+  lst.table().lockRecord(gone);
+  lst.table().deleteRecord();
+  lst.table().commit();
+  lst.table().unlockRecord(gone);
+  lst.close();
   const CorpRows r = FillReceivablesRows(xServerPath());
   ASSERT_EQ(r.titles.size(), 18);
   EXPECT_EQ(r.titles[9], "담장자휴대폰");

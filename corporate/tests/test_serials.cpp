@@ -18,6 +18,7 @@
 #include "print/xPageSetupSeam.h"
 #include "print/xPrintForm.h"
 #include "print/xPrtOn.h"
+#include "tables/xSchema.h"
 #include "settings/xIniFile.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
@@ -85,14 +86,12 @@ TEST_F(SerialTest, SearchTextIsTheSixFieldsWithoutBlanksAndCaseCounts) {
     xbase::clearQuery(models.table());
     return n;
   };
-  auto countByTag = [&](const QString& text) {
-    xbase::setQuery(models.table(), xModelSearchFilter(models, text));
-    const uint32_t n = xbase::visibleCount(models.table());
-    xbase::clearQuery(models.table());
-    return n;
-  };
-  for (const char* text : {"x 100", "X 100", "2-3X", "\" .or. .T. .or. \""})
-    EXPECT_EQ(countByTag(text), count(text)) << text;
+  for (const char* text : {"x 100", "X 100", "2-3X", "\" .or. .T. .or. \""}) {
+    const ModelSearch found = xModelSearch(models, text);
+    xbase::setQuery(models.table(), found.filter);
+    EXPECT_EQ(found.count, xbase::visibleCount(models.table())) << text;
+    EXPECT_EQ(found.count, count(text)) << text;
+  }
   EXPECT_EQ(count("x 100"), 0u);
   EXPECT_EQ(count("X 100"), 1u);
   EXPECT_EQ(count("2-3X"), 1u);
@@ -105,6 +104,91 @@ TEST_F(SerialTest, SearchTextIsTheSixFieldsWithoutBlanksAndCaseCounts) {
   const QString s = ModelSearchText(wide);
   EXPECT_LE(xCP949Length(s), 170);
   EXPECT_GE(xCP949Length(s), 169);
+}
+
+// The search reads KVMODEL66 in large blocks of the file (on several
+// threads once the table is large); the rows it finds, their order in the
+// tag and their count are what the predicate gives record by record. The
+// cases are those where a block read could part from it; the searches run
+// one after the other, each over the restriction the last one left.
+TEST_F(SerialTest, BlockSearchFindsWhatTheRecordPredicateFinds) {
+  const QString root = xServerPath() + "/large";
+  ASSERT_TRUE(QDir().mkpath(root));
+  std::vector<xbase::Field> fields;
+  for (const xFieldDef& f : xSchema("KVMODEL").fields) fields.push_back({f.name, f.type, f.width, 0, 0});
+  xbase::Table::create((root + "/KVMODEL.DBF").toStdString(), fields);
+  struct Placed {
+    uint32_t at;
+    const char* serial;
+    int company;
+    std::string text;
+    bool deleted;
+  };
+  const std::vector<Placed> placed = {
+      {3, "Q5", 7, "Q5X100", false},
+      {5000, "Q2", 7, "Q2X100", false},
+      {9000, "Q9", 8, "Q9X100", false},                              // another company
+      {12000, "Q7", 7, "Q7X100", true},                              // deleted
+      {15000, "Q1", 7, std::string(168, 'P') + "\xB0\xA1", false},   // 가 ends the field
+      {19000, "Q3", 7, std::string(169, 'P') + "\xB0", false},        // a first byte cut at the edge
+      {19999, "Q4", 7, "\x81\x41", false},                           // 갂: its second byte is "A"
+      {20000, "Q6", 7, "ZA", false},
+  };
+  {
+    xbase::Table t;
+    xbase::OpenOptions o;
+    o.exclusive = true;
+    t.open((root + "/KVMODEL.DBF").toStdString(), o);
+    t.setCommitLevel(xbase::CommitLevel::Normal);
+    const int f66 = t.fieldIndex("KVMODEL66");
+    size_t next = 0;
+    for (uint32_t r = 1; r <= 20000; ++r) {
+      t.appendBlank();
+      if (next < placed.size() && placed[next].at == r) {
+        const Placed& p = placed[next++];
+        t.replace("KVMODEL01", p.serial);
+        t.replace("KVMODEL07", no(p.company).toStdString());
+        std::string text = p.text;
+        text.resize(170, ' ');
+        t.replaceRaw(f66, text);
+        if (p.deleted) t.deleteRecord();
+      } else {
+        const std::string filler = "F" + std::to_string(r);
+        t.replace("KVMODEL01", filler);
+        t.replace("KVMODEL07", no(9).toStdString());
+        t.replace("KVMODEL66", filler + "FILL");
+      }
+      t.commit();
+    }
+  }
+  xDataSet ds;
+  OpenKVMODEL(root, ds, false);
+  ds.setOrderByName("KVMODEL01");
+  const auto company7 = xModelCompanyPredicate(no(7));
+  struct Case {
+    const char* text;
+    bool ownRows;
+    QStringList want;
+  };
+  const Case cases[] = {
+      {"X100", false, {"Q2", "Q5", "Q9"}},
+      {"X 100", true, {"Q2", "Q5"}},
+      {"Q9", true, {}},
+      {"Q7", false, {}},
+      {"P가", false, {"Q1"}},
+      {"PP", false, {"Q1", "Q3"}},
+      {"A", false, {"Q6"}},
+      {"NOWHERE", false, {}},
+  };
+  for (const Case& c : cases) {
+    const auto caller = c.ownRows ? company7 : std::function<bool(const xbase::RecordView&)>();
+    const ModelSearch found = xModelSearch(ds, QString::fromUtf8(c.text), caller);
+    xbase::setQuery(ds.table(), found.filter);
+    EXPECT_EQ(serialsOf(ds), c.want) << c.text;
+    EXPECT_EQ(found.count, uint32_t(c.want.size())) << c.text;
+    xbase::setQuery(ds.table(), xModelSearchPredicate(QString::fromUtf8(c.text), caller));
+    EXPECT_EQ(serialsOf(ds), c.want) << c.text;
+  }
 }
 
 TEST_F(SerialTest, SettingsGiveLabelsAndTitlesAndOtherValuesCountAsNo) {
