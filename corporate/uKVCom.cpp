@@ -20,6 +20,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "GuestHandOffs.h"
 
 namespace {
 
@@ -540,24 +541,32 @@ void TFormKVComTable::InsertPresetBlank() {
 }
 
 void TFormKVComTable::keyPressEvent(QKeyEvent* e) {
-  auto press = [](QPushButton* b) {
-    if (b->isEnabled()) b->click();
-  };
   if (!browsing()) {
-    if (e->key() == Qt::Key_F12) return press(BitBtnSave);
-    if (e->key() == Qt::Key_Escape) return press(BitBtnCancel);
+    if (e->key() == Qt::Key_F12) {
+      xPressIfEnabled(BitBtnSave);
+      return;
+    }
+    if (e->key() == Qt::Key_Escape) {
+      xPressIfEnabled(BitBtnCancel);
+      return;
+    }
   } else {
     switch (e->key()) {
       case Qt::Key_F2:
-        return press(BitBtnNew);
+        xPressIfEnabled(BitBtnNew);
+        return;
       case Qt::Key_F3:
-        return press(BitBtnRep);
+        xPressIfEnabled(BitBtnRep);
+        return;
       case Qt::Key_F4:
-        return press(BitBtnDel);
+        xPressIfEnabled(BitBtnDel);
+        return;
       case Qt::Key_F5:
-        return press(BitBtnInsert);
+        xPressIfEnabled(BitBtnInsert);
+        return;
       case Qt::Key_Escape:
-        return press(BitBtnExit);
+        xPressIfEnabled(BitBtnExit);
+        return;
       default:
         break;
     }

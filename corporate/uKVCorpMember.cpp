@@ -23,6 +23,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "GuestHandOffs.h"
 
 namespace {
 
@@ -356,24 +357,21 @@ bool TFormKVCorpMember::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TFormKVCorpMember::keyPressEvent(QKeyEvent* e) {
-  auto press = [](QPushButton* b) {
-    if (b->isEnabled()) b->click();
-  };
   switch (e->key()) {
     case Qt::Key_F2:
-      press(BitBtnNew);
+      xPressIfEnabled(BitBtnNew);
       return;
     case Qt::Key_F3:
-      press(BitBtnRep);
+      xPressIfEnabled(BitBtnRep);
       return;
     case Qt::Key_F4:
-      press(BitBtnDel);
+      xPressIfEnabled(BitBtnDel);
       return;
     case Qt::Key_F12:
-      press(BitBtnSave);
+      xPressIfEnabled(BitBtnSave);
       return;
     case Qt::Key_Escape:
-      press(browsing() ? BitBtnExit : BitBtnCancel);
+      xPressIfEnabled(browsing() ? BitBtnExit : BitBtnCancel);
       return;
     default:
       QDialog::keyPressEvent(e);

@@ -35,6 +35,7 @@
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 #include "xKVScope01.h"
+#include "GuestHandOffs.h"
 
 namespace {
 
@@ -628,9 +629,6 @@ bool TFormKVLstMain::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TFormKVLstMain::keyPressEvent(QKeyEvent* e) {
-  auto press = [](QPushButton* b) {
-    if (b->isEnabled()) b->click();
-  };
   if (PageControl->currentIndex() != 0) {
     switch (e->key()) {
       case Qt::Key_Escape:
@@ -649,25 +647,25 @@ void TFormKVLstMain::keyPressEvent(QKeyEvent* e) {
   }
   switch (e->key()) {
     case Qt::Key_F2:
-      press(BitBtnNew);
+      xPressIfEnabled(BitBtnNew);
       return;
     case Qt::Key_F3:
-      press(BitBtnRep);
+      xPressIfEnabled(BitBtnRep);
       return;
     case Qt::Key_F4:
-      press(BitBtnDel);
+      xPressIfEnabled(BitBtnDel);
       return;
     case Qt::Key_F7:
-      press(BitBtnCalc);
+      xPressIfEnabled(BitBtnCalc);
       return;
     case Qt::Key_F9:
-      press(BitBtnPrint);
+      xPressIfEnabled(BitBtnPrint);
       return;
     case Qt::Key_F12:
-      press(BitBtnSave);
+      xPressIfEnabled(BitBtnSave);
       return;
     case Qt::Key_Escape:
-      press(browsing() ? BitBtnExit : BitBtnCancel);
+      xPressIfEnabled(browsing() ? BitBtnExit : BitBtnCancel);
       return;
     default:
       QDialog::keyPressEvent(e);

@@ -31,6 +31,7 @@
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 #include "xKVScope44.h"
+#include "GuestHandOffs.h"
 
 namespace {
 
@@ -45,11 +46,6 @@ const char* const kTagFields[8] = {"KVMODEL01", "KVMODEL03", "KVMODEL04", "KVMOD
 int storedTag(const QString& section) {
   const int tag = xStrToInt(xReadString(section, QStringLiteral("SORT"), QStringLiteral("1")));
   return tag >= 1 && tag <= 8 ? tag : 1;
-}
-
-bool press(QPushButton* b) {
-  if (b->isEnabled()) b->click();
-  return true;
 }
 
 QString deleteQuestion(const xDataSet& ds, bool leadingBlank) {
@@ -468,31 +464,31 @@ bool TFormKVModelMain::eventFilter(QObject* watched, QEvent* e) {
 void TFormKVModelMain::keyPressEvent(QKeyEvent* e) {
   switch (e->key()) {
     case Qt::Key_F2:
-      press(BitBtnNew);
+      xPressIfEnabled(BitBtnNew);
       return;
     case Qt::Key_F3:
-      press(BitBtnRep);
+      xPressIfEnabled(BitBtnRep);
       return;
     case Qt::Key_F4:
-      press(BitBtnDel);
+      xPressIfEnabled(BitBtnDel);
       return;
     case Qt::Key_F5:
-      press(BitBtnSeek);
+      xPressIfEnabled(BitBtnSeek);
       return;
     case Qt::Key_F6:
-      press(BitBtnSort);
+      xPressIfEnabled(BitBtnSort);
       return;
     case Qt::Key_F7:
-      press(BitBtnAll);
+      xPressIfEnabled(BitBtnAll);
       return;
     case Qt::Key_F9:
-      press(BitBtnPrint);
+      xPressIfEnabled(BitBtnPrint);
       return;
     case Qt::Key_F12:
-      press(BitBtnSave);
+      xPressIfEnabled(BitBtnSave);
       return;
     case Qt::Key_Escape:
-      press(BitBtnCancel);
+      xPressIfEnabled(BitBtnCancel);
       return;
     default:
       QDialog::keyPressEvent(e);
@@ -921,19 +917,19 @@ void TFormKVModelAll::ImportExcel() {
 void TFormKVModelAll::keyPressEvent(QKeyEvent* e) {
   switch (e->key()) {
     case Qt::Key_F4:
-      press(BitBtnDel);
+      xPressIfEnabled(BitBtnDel);
       return;
     case Qt::Key_F5:
-      press(BitBtnSeek);
+      xPressIfEnabled(BitBtnSeek);
       return;
     case Qt::Key_F6:
-      press(BitBtnSort);
+      xPressIfEnabled(BitBtnSort);
       return;
     case Qt::Key_F7:
-      press(BitBtnExport);
+      xPressIfEnabled(BitBtnExport);
       return;
     case Qt::Key_F8:
-      press(BitBtnImport);
+      xPressIfEnabled(BitBtnImport);
       return;
     default:
       QDialog::keyPressEvent(e);
