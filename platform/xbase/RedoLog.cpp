@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -219,11 +220,11 @@ bool RedoLog::readEntry(uint32_t at, uint32_t gen, std::string& out) {
   return sumWithHole(out, 16) == nsx::get32(out.data() + 16);
 }
 
-void RedoLog::apply(const std::string& e, int tableFd) {
+void RedoLog::apply(const std::string& e, int tableFd, size_t from) {
   size_t at = kEntryHead;
   const size_t nameLen = nsx::get16(e.data() + at);
   const std::string name = e.substr(at + 2, nameLen);
-  at += 2 + nameLen;
+  at = std::max(at + 2 + nameLen, from);
   while (at + 13 <= e.size()) {
     const uint8_t file = static_cast<uint8_t>(e[at]);
     const uint32_t n = nsx::get32(e.data() + at + 1);
@@ -289,7 +290,8 @@ uint32_t RedoLog::checkpoint(int tableFd, uint32_t gen, bool shrink) {
   return next;
 }
 
-void RedoLog::write(LogEntry& entry, int tableFd, uint32_t gen, uint32_t at, bool sync) {
+void RedoLog::write(LogEntry& entry, int tableFd, uint32_t gen, uint32_t at, bool sync,
+                    const std::function<void()>& own, size_t ownEnd) {
   std::string& e = entry.bytes();
   const size_t nameLen = nsx::get16(e.data() + kEntryHead);
   const std::string name = e.substr(kEntryHead + 2, nameLen);
@@ -313,7 +315,8 @@ void RedoLog::write(LogEntry& entry, int tableFd, uint32_t gen, uint32_t at, boo
     }
     throw;
   }
-  apply(e, tableFd);
+  if (own) own();
+  apply(e, tableFd, own ? ownEnd : 0);
 }
 
 }  // namespace xbase

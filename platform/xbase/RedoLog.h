@@ -101,8 +101,12 @@ class RedoLog {
   uint32_t checkpoint(int tableFd, uint32_t gen, bool shrink = false);
   // Writes `entry` at `at` as an entry of generation `gen` (flushed when
   // `sync`), then its pieces into the files in order. The index pieces are
-  // written while the caller holds the index's write lock.
-  void write(LogEntry& entry, int tableFd, uint32_t gen, uint32_t at, bool sync);
+  // written while the caller holds the index's write lock. With `own`, the
+  // pieces before byte `ownEnd` of the entry are the caller's: `own` writes
+  // their bytes itself (in larger pieces) once the entry is in the log, and
+  // only the pieces after them are applied here.
+  void write(LogEntry& entry, int tableFd, uint32_t gen, uint32_t at, bool sync,
+             const std::function<void()>& own = {}, size_t ownEnd = 0);
 
  private:
   bool open(bool create);
@@ -110,7 +114,7 @@ class RedoLog {
   void writeHead(uint32_t gen, const std::string& indexFile);
   int indexFd(const std::string& name);
   std::string indexPath(const std::string& name) const;
-  void apply(const std::string& entry, int tableFd);
+  void apply(const std::string& entry, int tableFd, size_t from = 0);
   bool readEntry(uint32_t at, uint32_t gen, std::string& out);
 
   std::string path_, dir_, table_;
