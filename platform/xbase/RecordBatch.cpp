@@ -16,21 +16,34 @@ int RecordEdit::checked(int field) const {
 
 char* RecordEdit::at(int field) const { return data_ + 1 + (*fields_)[static_cast<size_t>(checked(field))].offset; }
 
+void RecordEdit::put(int field, const char* bytes) {
+  const size_t width = static_cast<size_t>((*fields_)[static_cast<size_t>(field)].width);
+  char* dst = at(field);
+  if (std::memcmp(dst, bytes, width) == 0) return;
+  std::memcpy(dst, bytes, width);
+  changed_ = true;
+}
+
 void RecordEdit::replace(int field, std::string_view value) {
-  encodeField((*fields_)[static_cast<size_t>(checked(field))], value, at(field), *table_);
+  const Field& f = (*fields_)[static_cast<size_t>(checked(field))];
+  std::string bytes(static_cast<size_t>(f.width), ' ');
+  encodeField(f, value, bytes.data(), *table_);
+  put(field, bytes.data());
 }
 
 void RecordEdit::replace(int field, double value) {
-  encodeNumber((*fields_)[static_cast<size_t>(checked(field))], value, at(field), *table_);
+  const Field& f = (*fields_)[static_cast<size_t>(checked(field))];
+  std::string bytes(static_cast<size_t>(f.width), ' ');
+  encodeNumber(f, value, bytes.data(), *table_);
+  put(field, bytes.data());
 }
 
-void RecordEdit::replaceRaw(int field, std::string_view bytes) {
+void RecordEdit::replaceRaw(int field, std::string_view raw) {
   const Field& f = (*fields_)[static_cast<size_t>(checked(field))];
   if (f.type == 'M') throw Error("Field " + f.name + " of " + *table_ + " is a memo field");
-  const size_t width = static_cast<size_t>(f.width), n = std::min(bytes.size(), width);
-  char* dst = at(field);
-  std::memcpy(dst, bytes.data(), n);
-  std::memset(dst + n, ' ', width - n);
+  std::string bytes(raw.substr(0, static_cast<size_t>(f.width)));
+  bytes.resize(static_cast<size_t>(f.width), ' ');
+  put(field, bytes.data());
 }
 
 // ---- RecordBatch ------------------------------------------------------------------
@@ -118,7 +131,7 @@ bool RecordBatch::editRange(Window& w, size_t first, size_t end, uint32_t from, 
   bool going = true;
   std::exception_ptr failure;
   try {
-    table_.readRange(from, to, stored_, before_);
+    table_.readRange(from, to, before_);
     after_ = before_;
     for (size_t k = first; k < end; ++k) {
       const uint32_t r = w.records[k];
@@ -136,12 +149,12 @@ bool RecordBatch::editRange(Window& w, size_t first, size_t end, uint32_t from, 
         break;
       }
       ++accepted_;
-      if (e.forced() || std::memcmp(after_.data() + at, before_.data() + at, len) != 0) changed_.push_back(r);
+      if (e.changed()) changed_.push_back(r);
     }
     // A pass that stops here ends with this commit.
     const CommitLevel level = going ? w.level : w.last;
     if (!changed_.empty()) {
-      table_.writeRange(from, to, stored_, before_, after_, changed_, level);
+      table_.writeRange(from, to, before_, after_, changed_, level);
       lastChanged_ = changed_.back();
       lastFull_ = level == CommitLevel::Full;
     }

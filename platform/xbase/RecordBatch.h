@@ -58,15 +58,20 @@ class RecordEdit {
   // Written (and counted as a change) even when its bytes stay the same.
   void rewrite() { forced_ = true; }
   bool forced() const { return forced_; }
+  // An edit so far changed a byte of the record, or rewrite() was called.
+  bool changed() const { return changed_ || forced_; }
 
  private:
   int checked(int field) const;
   char* at(int field) const;
+  // Puts the field's new bytes (`width` bytes at `bytes`) in place.
+  void put(int field, const char* bytes);
   const std::vector<Field>* fields_;
   const std::string* table_;
   char* data_;
   uint32_t recno_;
   bool forced_ = false;
+  bool changed_ = false;
 };
 
 class RecordBatch {
@@ -104,7 +109,7 @@ class RecordBatch {
 
   Table& table_;
   BatchLimits limits_;
-  std::string stored_, before_, after_;
+  std::string before_, after_;
   std::vector<uint32_t> changed_;
   uint32_t lastChanged_ = 0;
   bool lastFull_ = false;

@@ -97,16 +97,38 @@ void LogEntry::add(uint8_t file, uint64_t at, const char* data, size_t n) {
   bytes_.append(data, n);
 }
 
+bool changedSpan(const char* before, const char* after, size_t n, size_t& first, size_t& last) {
+  first = 0;
+  last = n;
+  // Eight bytes at a time over the long alike stretches, then byte by byte.
+  while (first + 8 <= n && std::memcmp(before + first, after + first, 8) == 0) first += 8;
+  while (first < n && before[first] == after[first]) ++first;
+  while (last >= first + 8 && std::memcmp(before + last - 8, after + last - 8, 8) == 0) last -= 8;
+  while (last > first && before[last - 1] == after[last - 1]) --last;
+  return first < last;
+}
+
 void LogEntry::addChanged(uint8_t file, uint64_t at, const char* before, const char* after, size_t n,
                           size_t keepFrom, size_t keep) {
-  size_t first = 0, last = n;
-  while (first < n && before[first] == after[first]) ++first;
-  while (last > first && before[last - 1] == after[last - 1]) --last;
+  size_t first = 0, last = 0;
+  changedSpan(before, after, n, first, last);
   if (keep) {
     first = std::min(first, keepFrom);
     last = std::max(last, std::min(n, keepFrom + keep));
   }
   if (first < last) add(file, at + first, after + first, last - first);
+}
+
+void LogEntry::addRun(uint64_t at, uint32_t stride, uint32_t width, uint32_t count, const char* data) {
+  char h[21];
+  h[0] = static_cast<char>(kTableRun);
+  nsx::set32(h + 1, 8 + width * count);
+  nsx::set32(h + 5, static_cast<uint32_t>(at & 0xFFFFFFFFu));
+  nsx::set32(h + 9, static_cast<uint32_t>(at >> 32));
+  nsx::set32(h + 13, stride);
+  nsx::set32(h + 17, width);
+  bytes_.append(h, sizeof h);
+  for (uint32_t k = 0; k < count; ++k) bytes_.append(data + static_cast<size_t>(k) * stride, width);
 }
 
 bool LogEntry::empty() const { return bytes_.size() <= head_; }
@@ -231,10 +253,17 @@ void RedoLog::apply(const std::string& e, int tableFd, size_t from) {
     const uint64_t off = nsx::get32(e.data() + at + 5) | (static_cast<uint64_t>(nsx::get32(e.data() + at + 9)) << 32);
     at += 13;
     if (at + n > e.size()) throw Error("The log " + path_ + " holds an entry that does not add up");
-    if (file == LogEntry::kTable)
+    if (file == LogEntry::kTableRun) {
+      const uint32_t stride = n >= 8 ? nsx::get32(e.data() + at) : 0, width = n >= 8 ? nsx::get32(e.data() + at + 4) : 0;
+      if (width == 0 || (n - 8) % width != 0) throw Error("The log " + path_ + " holds an entry that does not add up");
+      for (uint32_t k = 0; k < (n - 8) / width; ++k)
+        writeAll(tableFd, e.data() + at + 8 + static_cast<size_t>(k) * width, width,
+                 off + static_cast<uint64_t>(k) * stride, table_);
+    } else if (file == LogEntry::kTable) {
       writeAll(tableFd, e.data() + at, n, off, table_);
-    else
+    } else {
       writeAll(indexFd(name), e.data() + at, n, off, indexPath(name));
+    }
     at += n;
   }
 }

@@ -36,7 +36,9 @@
 //          12 its own offset  16 checksum (field zero)
 //          20 index file name length u16, name,
 //           then pieces: file u8 (0 table, 1 index), length u32, offset
-//           u64, bytes. A piece is the after-image of a byte range.
+//           u64, bytes. A piece is the after-image of a byte range. Kind 2
+//           is a run of table records: stride u32, width u32, then width
+//           bytes for each record (at offset, offset + stride, ...).
 // The index file name is the bare name when it lies beside the table.
 // Internal to the engine.
 #include <cstdint>
@@ -50,8 +52,14 @@ class LogEntry {
  public:
   static constexpr uint8_t kTable = 0;
   static constexpr uint8_t kIndex = 1;
+  static constexpr uint8_t kTableRun = 2;  // a run of table records, see addRun()
   void clear(const std::string& indexFile);
   void add(uint8_t file, uint64_t at, const char* data, size_t n);
+  // The same `width` bytes of `count` table records `stride` bytes apart,
+  // the first at `at` in the file, taken from `data` (laid out the same):
+  // one piece whose bytes are width x count (a pass over many records
+  // changing one field logs little more than the field).
+  void addRun(uint64_t at, uint32_t stride, uint32_t width, uint32_t count, const char* data);
   // The bytes of `after` that differ from `before` (same length), as one
   // piece from the first to the last byte that differs; `keep` bytes from
   // `keepFrom` go in whatever they hold. Nothing when nothing differs.
@@ -66,6 +74,10 @@ class LogEntry {
   std::string bytes_;
   size_t head_ = 0;  // where the pieces begin
 };
+
+// Where `after` differs from `before` (n bytes each): false when nowhere,
+// else the bytes first..last-1 hold every difference.
+bool changedSpan(const char* before, const char* after, size_t n, size_t& first, size_t& last);
 
 class RedoLog {
  public:

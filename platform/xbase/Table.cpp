@@ -1829,20 +1829,19 @@ void Table::unlockRange(uint32_t from, uint32_t to) {
   if (at <= to) lock::unlockRange(d->fd, lock::recordOffset(at), static_cast<off_t>(to - at) + 1);
 }
 
-void Table::readRange(uint32_t from, uint32_t to, std::string& stored, std::string& plain) {
+void Table::readRange(uint32_t from, uint32_t to, std::string& plain) {
   d->ensureOpen();
   const size_t len = static_cast<size_t>(d->recLen());
-  stored.resize(static_cast<size_t>(to - from + 1) * len);
-  if (readFully(d->fd, stored.data(), stored.size(), d->offsetOf(from)) != stored.size())
+  plain.resize(static_cast<size_t>(to - from + 1) * len);
+  if (readFully(d->fd, plain.data(), plain.size(), d->offsetOf(from)) != plain.size())
     throw Error("Cannot read table " + d->path + ": the file ends before record " + std::to_string(to));
-  plain = stored;
   if (d->cipher)
     for (uint32_t r = from; r <= to; ++r)
       d->cipher->decrypt(r, plain.data() + static_cast<size_t>(r - from) * len + 1, len - 1);
 }
 
-void Table::writeRange(uint32_t from, uint32_t to, std::string& stored, const std::string& before,
-                       const std::string& after, const std::vector<uint32_t>& changed, CommitLevel level) {
+void Table::writeRange(uint32_t from, uint32_t to, const std::string& before, const std::string& after,
+                       const std::vector<uint32_t>& changed, CommitLevel level) {
   d->ensureWritable();
   if (changed.empty()) return;
   const size_t len = static_cast<size_t>(d->recLen());
@@ -1859,13 +1858,14 @@ void Table::writeRange(uint32_t from, uint32_t to, std::string& stored, const st
     // that move no key are counted apart, as a commit counts them.
     uint32_t quiet = 0;
     for (uint32_t r : changed) {
-      if (d->listener && !d->listener->keysMoved(std::string_view(at(before, r), len), std::string_view(at(after, r), len))) {
+      const std::string_view was(at(before, r), len), now(at(after, r), len);
+      if (d->listener && !d->listener->keysMoved(was, now)) {
         ++quiet;
         continue;
       }
       if (d->listener) {
         told = true;
-        d->listener->recordChanged(r, std::string_view(at(before, r), len), std::string_view(at(after, r), len));
+        d->listener->recordChanged(r, was, now);
       }
     }
     written = true;
@@ -1875,13 +1875,34 @@ void Table::writeRange(uint32_t from, uint32_t to, std::string& stored, const st
     // themselves go into the table in runs (one write per run).
     LogEntry& e = d->entry;
     e.clear(d->logIndex);
-    std::string& next = d->scratchWrite;
-    for (uint32_t r : changed) {
-      next.assign(at(after, r), len);
-      if (d->cipher) d->cipher->encrypt(r, next.data() + 1, len - 1);
-      char* slot = stored.data() + static_cast<size_t>(r - from) * len;
-      e.addChanged(LogEntry::kTable, d->offsetOf(r), slot, next.data(), len);
-      std::memcpy(slot, next.data(), len);
+    std::string& was = d->scratch;
+    std::string& now = d->scratchWrite;
+    if (d->cipher) {
+      for (uint32_t r : changed) {
+        was.assign(at(before, r), len);
+        now.assign(at(after, r), len);
+        d->cipher->encrypt(r, was.data() + 1, len - 1);
+        d->cipher->encrypt(r, now.data() + 1, len - 1);
+        e.addChanged(LogEntry::kTable, d->offsetOf(r), was.data(), now.data(), len);
+      }
+    } else {
+      // Records next to each other: one piece with the bytes where any of
+      // them changed.
+      for (size_t i = 0; i < changed.size();) {
+        size_t j = i + 1, lo = len, hi = 0, a = 0, b = 0;
+        while (j < changed.size() && changed[j] == changed[j - 1] + 1) ++j;
+        for (size_t k = i; k < j; ++k)
+          if (changedSpan(at(before, changed[k]), at(after, changed[k]), len, a, b)) {
+            lo = std::min(lo, a);
+            hi = std::max(hi, b);
+          }
+        if (lo < hi && j - i == 1)
+          e.add(LogEntry::kTable, d->offsetOf(changed[i]) + lo, at(after, changed[i]) + lo, hi - lo);
+        else if (lo < hi)
+          e.addRun(d->offsetOf(changed[i]) + lo, static_cast<uint32_t>(len), static_cast<uint32_t>(hi - lo),
+                   static_cast<uint32_t>(j - i), at(after, changed[i]) + lo);
+        i = j;
+      }
     }
     const size_t own = e.size();
     if (d->listener) d->listener->collectWrites(e);
@@ -1889,6 +1910,8 @@ void Table::writeRange(uint32_t from, uint32_t to, std::string& stored, const st
     d->setLogMark(d->logGeneration(), mark + static_cast<uint32_t>(e.size() + 13 + 32));
     stampHeader(d->head, d->count, d->counter);
     e.add(LogEntry::kTable, 0, reinterpret_cast<const char*>(d->head), 32);
+    // Records a few apart go in one run with the (unchanged, locked)
+    // records between them.
     const uint32_t gap = std::max<uint32_t>(1, static_cast<uint32_t>(8192 / len));
     auto writeRuns = [&] {
       d->wroteAny = true;
@@ -1896,7 +1919,15 @@ void Table::writeRange(uint32_t from, uint32_t to, std::string& stored, const st
         size_t j = i + 1;
         while (j < changed.size() && changed[j] - changed[j - 1] <= gap) ++j;
         const uint32_t a = changed[i], b = changed[j - 1];
-        writeFully(d->fd, at(stored, a), static_cast<size_t>(b - a + 1) * len, d->offsetOf(a), d->path);
+        const size_t n = static_cast<size_t>(b - a + 1) * len;
+        const char* bytes = at(after, a);
+        if (d->cipher) {
+          now.assign(bytes, n);
+          for (uint32_t r = a; r <= b; ++r)
+            d->cipher->encrypt(r, now.data() + static_cast<size_t>(r - a) * len + 1, len - 1);
+          bytes = now.data();
+        }
+        writeFully(d->fd, bytes, n, d->offsetOf(a), d->path);
         i = j;
       }
     };

@@ -292,14 +292,14 @@ class Table {
   bool lockRange(uint32_t from, uint32_t to, bool wait);
   // Lets the range go again, keeping records this object locked one by one.
   void unlockRange(uint32_t from, uint32_t to);
-  // Records from..to as the file holds them (`stored`) and plain (`plain`).
-  void readRange(uint32_t from, uint32_t to, std::string& stored, std::string& plain);
+  // Records from..to (plain bytes).
+  void readRange(uint32_t from, uint32_t to, std::string& plain);
   // One commit of the locked range: records `changed` (ascending) go from
-  // `before` to `after` (plain bytes of the range); `stored` (the range as
-  // read) becomes the range as written. Through the redo log, so a crash
-  // leaves the table and its index before or after the whole batch.
-  void writeRange(uint32_t from, uint32_t to, std::string& stored, const std::string& before,
-                  const std::string& after, const std::vector<uint32_t>& changed, CommitLevel level);
+  // `before` to `after` (plain bytes of the whole range). Through the redo
+  // log, so a crash leaves the table and its index before or after the
+  // whole batch.
+  void writeRange(uint32_t from, uint32_t to, const std::string& before, const std::string& after,
+                  const std::vector<uint32_t>& changed, CommitLevel level);
 
   std::unique_ptr<Impl> d;
 };

@@ -457,3 +457,36 @@ TEST(RecordBatch, AWriterKilledInAPassLeavesEachBatchWholeOrAbsent) {
     t.close();
   }
 }
+
+// An enciphered table: the batch writes each record enciphered under its
+// own number, and another handle with the password reads the new values.
+TEST(RecordBatch, AnEncipheredTableIsWrittenInBatchesToo) {
+  const std::string p = odtest::home() + "/SECRET.DBF";
+  CreateOptions c;
+  c.password = "s3cret";
+  Table::create(p, kFields, c);
+  OpenOptions o;
+  o.password = "s3cret";
+  Table t;
+  t.open(p, o);
+  for (uint32_t r = 1; r <= 50; ++r) {
+    t.appendBlank();
+    t.replace("KEY", keyOf(r));
+    t.commit();
+    t.unlockRecord(r);
+  }
+  RecordBatch batch(t);
+  EXPECT_EQ(batch.run(allOf(50), [](RecordEdit& r) {
+    if (r.recno() % 5 != 0) r.replace(kMark, "E" + std::to_string(r.recno() % 10));
+    return true;
+  }), 50u);
+  EXPECT_EQ(batch.batchesWritten(), 1u);
+  Table other;
+  other.open(p, o);
+  for (uint32_t r = 1; r <= 50; ++r) {
+    other.goTo(r);
+    EXPECT_EQ(other.text("KEY"), keyOf(r));
+    EXPECT_EQ(other.text("MARK"), r % 5 ? "E" + std::to_string(r % 10) : "") << r;
+  }
+  EXPECT_EQ(slurp(p).find(keyOf(7)), std::string::npos) << "the bytes on the disk are enciphered";
+}
