@@ -3,6 +3,7 @@
 #include "Expression.h"
 #include "Filter.h"
 #include "Index.h"
+#include "RecordBatch.h"
 #include "orderlib/xAutoDays.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
@@ -240,73 +241,64 @@ uint32_t SelectDue::Run(const TDQAutoScope& scope) {
   const bool allRegions = scope.PostMode != QLatin1String("1") && scope.PostMode != QLatin1String("2") &&
                           scope.PostMode != QLatin1String("3");
   const DueRows due(m_slots.table(), scope);
-  uint32_t written = 0;
-  uint32_t last = 0;
-  char lastMark = ' ';
-  int lastLeast = 0;
-  // What a customer's record should hold, worked out from the bytes a large
-  // read gives; only the records that differ are locked and written.
+  // What each shown customer's record should hold, worked out from the
+  // bytes of one read of the table in large pieces; only the records that
+  // differ are written, in batches of the engine (each batch one commit at
+  // the normal level under one range lock, the last at the full level).
   struct Want {
     uint32_t rec;
     char mark;
     int least;
-    bool holds;
   };
   std::vector<Want> wants;
+  std::vector<uint32_t> differ;
   auto holds = [&](std::string_view markBytes, std::string_view leastBytes, char mark, int least) {
     return markBytes.size() == 1 && markBytes[0] == mark && xWholeNumber(leastBytes) == least;
   };
-  // Read again under the lock; a record that holds the result already is
-  // not written. False when nothing was written.
-  auto write = [&](uint32_t rec, char mark, int least, bool force) {
-    g.goTo(rec);
-    if (g.eof()) return false;
-    g.lockRecord(rec);
-    if (!force && holds(g.rawField(fMark), g.rawField(fLeast), mark, least)) {
-      g.unlockRecord(rec);
-      return false;
+  uint32_t written = 0;
+  size_t stepped = 0;  // customers the step was called for
+  bool stopped = false;
+  // Calls the step for every shown customer up to record `rec`, in record
+  // order; false when it stops the run.
+  auto stepTo = [&](uint32_t rec) {
+    while (stepped < wants.size() && wants[stepped].rec <= rec) {
+      if (Step && !Step(wants[stepped].rec, count)) {
+        stopped = true;
+        return false;
+      }
+      ++stepped;
+      ++written;
     }
-    xCommitLocked(g, [&] {
-      g.replace(fLeast, least);
-      g.replaceRaw(fMark, std::string_view(&mark, 1));
-    });
     return true;
   };
-  constexpr uint32_t kPiece = 4096;
   try {
-    bool stopped = false;
-    for (uint32_t from = 1; from <= count && !stopped; from += kPiece) {
-      wants.clear();
-      g.scanRecords(from, std::min(count, from + kPiece - 1), [&](const xbase::RecordView& rec) {
+    if (count > 0)
+      g.scanRecords(1, count, [&](const xbase::RecordView& rec) {
         if (!g.isVisible(rec)) return true;
-        Want w{rec.recno, ' ', 0, false};
+        Want w{rec.recno, ' ', 0};
         // A customer without a re-order row has five empty slots.
         if (const TDueResult* r = due.find(rec.raw(size_t(fNo))))
           if (r->selected && (allRegions || xPassesRegion(textOf(rec.raw(size_t(fZip))), scope))) {
             w.mark = 'S';
             w.least = r->least;
           }
-        w.holds = holds(rec.raw(size_t(fMark)), rec.raw(size_t(fLeast)), w.mark, w.least);
+        if (!holds(rec.raw(size_t(fMark)), rec.raw(size_t(fLeast)), w.mark, w.least)) differ.push_back(rec.recno);
         wants.push_back(w);
         return true;
       });
-      for (const Want& w : wants) {
-        if (Step && !Step(w.rec, count)) {
-          stopped = true;
-          break;
-        }
-        if (!w.holds && write(w.rec, w.mark, w.least, false)) {
-          last = w.rec;
-          lastMark = w.mark;
-          lastLeast = w.least;
-        }
-        ++written;
+    // Each record is looked at again under its lock: one that holds the
+    // result by now is not written.
+    xbase::RecordBatch batch(g);
+    batch.run(differ, [&](xbase::RecordEdit& r) {
+      if (!stepTo(r.recno())) return false;
+      const Want& w = wants[stepped - 1];
+      if (!holds(r.raw(fMark), r.raw(fLeast), w.mark, w.least)) {
+        r.replace(fLeast, w.least);
+        r.replaceRaw(fMark, std::string_view(&w.mark, 1));
       }
-    }
-    if (last) {
-      g.setCommitLevel(xbase::CommitLevel::Full);
-      write(last, lastMark, lastLeast, true);
-    }
+      return true;
+    });
+    if (!stopped) stepTo(UINT32_MAX);
   } catch (...) {
     g.setCommitLevel(level);
     m_guests.setOrder(tag);

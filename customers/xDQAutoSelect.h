@@ -42,9 +42,10 @@ struct TDueResult {
 // The test of one customer's slots against the scope.
 TDueResult TestDue(const TLibAutoData& slots, const TDQAutoScope& scope);
 
-// The run over all customers in record order (DQA.DBF on tag DQA01). Every
-// customer reached is written at once (lock, write, commit, unlock) at the
-// normal commit level; the run ends with one full commit. `step` is called
+// The run over all customers in record order (DQA.DBF on tag DQA01). The
+// customers whose mark or least days left change are written in batches of
+// the engine as the run goes (each batch one commit at the normal level,
+// under one range lock); the run ends with one full commit. `step` is called
 // before each customer with (record number, record count) and stops the run
 // when it returns false; the customers after it keep what they had.
 class SelectDue {

@@ -97,15 +97,39 @@ void LogEntry::add(uint8_t file, uint64_t at, const char* data, size_t n) {
   bytes_.append(data, n);
 }
 
+namespace {
+bool alike8(const char* a, const char* b) {
+  uint64_t x, y;
+  std::memcpy(&x, a, 8);
+  std::memcpy(&y, b, 8);
+  return x == y;
+}
+}  // namespace
+
 bool changedSpan(const char* before, const char* after, size_t n, size_t& first, size_t& last) {
   first = 0;
   last = n;
   // Eight bytes at a time over the long alike stretches, then byte by byte.
-  while (first + 8 <= n && std::memcmp(before + first, after + first, 8) == 0) first += 8;
+  while (first + 8 <= n && alike8(before + first, after + first)) first += 8;
   while (first < n && before[first] == after[first]) ++first;
-  while (last >= first + 8 && std::memcmp(before + last - 8, after + last - 8, 8) == 0) last -= 8;
+  while (last >= first + 8 && alike8(before + last - 8, after + last - 8)) last -= 8;
   while (last > first && before[last - 1] == after[last - 1]) --last;
   return first < last;
+}
+
+void LogEntry::addDiffs(uint8_t file, uint64_t at, const char* before, const char* after, size_t n) {
+  constexpr size_t kJoin = 16;  // alike bytes cheaper to repeat than a new piece
+  size_t i = 0;
+  while (i < n) {
+    while (i + 8 <= n && alike8(before + i, after + i)) i += 8;
+    while (i < n && before[i] == after[i]) ++i;
+    if (i >= n) return;
+    size_t end = i + 1;
+    for (size_t k = end; k < n && k - end < kJoin; ++k)
+      if (before[k] != after[k]) end = k + 1;
+    add(file, at + i, after + i, end - i);
+    i = end;
+  }
 }
 
 void LogEntry::addChanged(uint8_t file, uint64_t at, const char* before, const char* after, size_t n,

@@ -55,6 +55,10 @@ class LogEntry {
   static constexpr uint8_t kTableRun = 2;  // a run of table records, see addRun()
   void clear(const std::string& indexFile);
   void add(uint8_t file, uint64_t at, const char* data, size_t n);
+  // The bytes of `after` that differ from `before` (same length), as one
+  // piece for each stretch that differs (stretches a few alike bytes apart
+  // go in one piece).
+  void addDiffs(uint8_t file, uint64_t at, const char* before, const char* after, size_t n);
   // The same `width` bytes of `count` table records `stride` bytes apart,
   // the first at `at` in the file, taken from `data` (laid out the same):
   // one piece whose bytes are width x count (a pass over many records

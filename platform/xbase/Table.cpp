@@ -1885,20 +1885,24 @@ void Table::writeRange(uint32_t from, uint32_t to, const std::string& before, co
         d->cipher->encrypt(r, now.data() + 1, len - 1);
         e.addChanged(LogEntry::kTable, d->offsetOf(r), was.data(), now.data(), len);
       }
+
     } else {
-      // Records next to each other: one piece with the bytes where any of
-      // them changed.
+      // A record alone: the stretches of it that changed; records next to
+      // each other: one piece with the bytes where any of them changed.
       for (size_t i = 0; i < changed.size();) {
         size_t j = i + 1, lo = len, hi = 0, a = 0, b = 0;
         while (j < changed.size() && changed[j] == changed[j - 1] + 1) ++j;
+        if (j - i == 1) {
+          e.addDiffs(LogEntry::kTable, d->offsetOf(changed[i]), at(before, changed[i]), at(after, changed[i]), len);
+          i = j;
+          continue;
+        }
         for (size_t k = i; k < j; ++k)
           if (changedSpan(at(before, changed[k]), at(after, changed[k]), len, a, b)) {
             lo = std::min(lo, a);
             hi = std::max(hi, b);
           }
-        if (lo < hi && j - i == 1)
-          e.add(LogEntry::kTable, d->offsetOf(changed[i]) + lo, at(after, changed[i]) + lo, hi - lo);
-        else if (lo < hi)
+        if (lo < hi)
           e.addRun(d->offsetOf(changed[i]) + lo, static_cast<uint32_t>(len), static_cast<uint32_t>(hi - lo),
                    static_cast<uint32_t>(j - i), at(after, changed[i]) + lo);
         i = j;

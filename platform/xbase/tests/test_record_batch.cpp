@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Index.h"
@@ -322,8 +323,11 @@ TEST(RecordBatch, AStoppedPassKeepsWhatCameBeforeAndEndsWithOneFullCommit) {
 // at all; the index checks clean either way.
 TEST(RecordBatch, APowerLossLeavesEveryBatchWholeOrAbsent) {
   constexpr uint32_t kN = 400;
-  for (bool cutLast : {false, true}) {
-    SCOPED_TRACE(cutLast ? "last entry cut" : "whole log");
+  constexpr int kNote = 3;
+  // Every record (runs of records in the log), or every other one with two
+  // stretches of each changed (the mark and the end of the note).
+  for (auto [cutLast, sparse] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+    SCOPED_TRACE(std::string(cutLast ? "last entry cut" : "whole log") + (sparse ? ", every other record" : ""));
     fs::remove_all(odtest::home());
     fs::create_directories(odtest::home());
     const std::string p = makeTable(kN);
@@ -347,8 +351,16 @@ TEST(RecordBatch, APowerLossLeavesEveryBatchWholeOrAbsent) {
         BatchLimits limits;
         limits.records = 100;
         RecordBatch batch(t, limits);
-        batch.run(allOf(kN), [&](RecordEdit& r) {
-          r.replace(kLeast, 800 + static_cast<int>((r.recno() - 1) / 100));
+        std::vector<uint32_t> records;
+        for (uint32_t r = 1; r <= kN; r += sparse ? 2 : 1) records.push_back(r);
+        batch.run(records, [&](RecordEdit& r) {
+          if (sparse) {
+            std::string note = "note " + std::to_string(r.recno());
+            note.resize(199, ' ');
+            r.replace(kNote, note + "Z");
+          } else {
+            r.replace(kLeast, 800 + static_cast<int>((r.recno() - 1) / 100));
+          }
           r.replace(kMark, "P");
           return true;
         });
@@ -391,13 +403,14 @@ TEST(RecordBatch, APowerLossLeavesEveryBatchWholeOrAbsent) {
     for (uint32_t r = 1; r <= kN; ++r) {
       t.goTo(r);
       const uint32_t b = (r - 1) / 100;
-      const bool there = b < lastWhole;
-      EXPECT_EQ(t.number("LEAST"), there ? 800 + b : r % 97) << r;
+      const bool there = b < lastWhole && (!sparse || r % 2 == 1);
+      EXPECT_EQ(t.number("LEAST"), there && !sparse ? 800 + b : r % 97) << r;
       EXPECT_EQ(t.text("MARK"), there ? "P" : "") << r;
+      EXPECT_EQ(t.text("NOTE").back(), there && sparse ? 'Z' : std::to_string(r).back()) << r;
     }
     idx.setOrder("LEAST");
-    if (lastWhole == 4) EXPECT_TRUE(idx.seek(803.0, false));
-    if (lastWhole == 3) EXPECT_FALSE(idx.seek(803.0, false));
+    if (!sparse && lastWhole == 4) EXPECT_TRUE(idx.seek(803.0, false));
+    if (!sparse && lastWhole == 3) EXPECT_FALSE(idx.seek(803.0, false));
   }
 }
 
