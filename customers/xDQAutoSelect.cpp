@@ -288,7 +288,12 @@ uint32_t SelectDue::Run(const TDQAutoScope& scope) {
       });
     // Each record is looked at again under its lock: one that holds the
     // result by now is not written.
-    xbase::RecordBatch batch(g);
+    // Large batches (8 MiB of records): an index page that several of a
+    // batch's keys move through is logged once for all of them.
+    xbase::BatchLimits limits;
+    limits.records = 16384;
+    limits.bytes = 8u << 20;
+    xbase::RecordBatch batch(g, limits);
     batch.run(differ, [&](xbase::RecordEdit& r) {
       if (!stepTo(r.recno())) return false;
       const Want& w = wants[stepped - 1];
