@@ -74,14 +74,18 @@ std::string slurp(const std::string& path) {
   return s.str();
 }
 
-// The index checks clean and every record is found under its key and its
-// LEAST value (a descending tag).
-void expectIndexRight(const std::string& p) {
+// The table opened shared with its index.
+struct Opened {
   Table t;
-  Index idx(t);
-  openIndexed(t, idx, p, kTags);
-  EXPECT_EQ(idx.problem(), "");
-  for (const std::string& f : idx.check()) ADD_FAILURE() << f;
+  Index idx{t};
+  explicit Opened(const std::string& p) { openIndexed(t, idx, p, kTags); }
+};
+
+// The index was found right (not rebuilt) and checks clean.
+void expectIndexRight(const std::string& p) {
+  Opened o(p);
+  EXPECT_EQ(o.idx.problem(), "");
+  for (const std::string& f : o.idx.check()) ADD_FAILURE() << f;
 }
 
 }  // namespace
@@ -138,9 +142,9 @@ TEST(RecordBatch, EditsAreEncodedAsTheTableEncodesThem) {
 TEST(RecordBatch, AnotherHandleSeesAllOrNothingOfABatchAndSeeksFindEveryMovedKey) {
   constexpr uint32_t kN = 600;
   const std::string p = makeTable(kN);
-  Table t;
-  Index idx(t);
-  openIndexed(t, idx, p, kTags);
+  Opened o(p);
+  Table& t = o.t;
+  Index& idx = o.idx;
   t.setCommitLevel(CommitLevel::Normal);
   Table other;
   Index otherIdx(other);
@@ -199,9 +203,8 @@ TEST(RecordBatch, AnotherHandleSeesAllOrNothingOfABatchAndSeeksFindEveryMovedKey
 TEST(RecordBatch, EachCommittedBatchIsSeenWhileThePassGoesOn) {
   constexpr uint32_t kN = 300;
   const std::string p = makeTable(kN);
-  Table t;
-  Index idx(t);
-  openIndexed(t, idx, p, kTags);
+  Opened o(p);
+  Table& t = o.t;
   Table other;
   other.open(p);
   BatchLimits limits;
@@ -230,9 +233,9 @@ TEST(RecordBatch, EachCommittedBatchIsSeenWhileThePassGoesOn) {
 TEST(RecordBatch, ARangeWithARecordLockedByAnotherHandleFallsBackToOneByOne) {
   constexpr uint32_t kN = 200;
   const std::string p = makeTable(kN);
-  Table t;
-  Index idx(t);
-  openIndexed(t, idx, p, kTags);
+  Opened o(p);
+  Table& t = o.t;
+  Index& idx = o.idx;
   Table holder;
   holder.open(p);
   holder.goTo(55);
@@ -344,9 +347,8 @@ TEST(RecordBatch, APowerLossLeavesEveryBatchWholeOrAbsent) {
     if (pid == 0) {
       setFlushObserver(keep);
       try {
-        Table t;
-        Index idx(t);
-        openIndexed(t, idx, p, kTags);
+        Opened o(p);
+        Table& t = o.t;
         t.setCommitLevel(CommitLevel::Normal);
         BatchLimits limits;
         limits.records = 100;
@@ -395,9 +397,9 @@ TEST(RecordBatch, APowerLossLeavesEveryBatchWholeOrAbsent) {
       lastWhole = 3;
     }
     // Batches reached the disk whole or not at all (in order).
-    Table t;
-    Index idx(t);
-    openIndexed(t, idx, p, kTags);
+    Opened o(p);
+    Table& t = o.t;
+    Index& idx = o.idx;
     EXPECT_EQ(idx.problem(), "");
     for (const std::string& f : idx.check()) ADD_FAILURE() << f;
     for (uint32_t r = 1; r <= kN; ++r) {
@@ -427,9 +429,8 @@ TEST(RecordBatch, AWriterKilledInAPassLeavesEachBatchWholeOrAbsent) {
     pid_t pid = ::fork();
     if (pid == 0) {
       try {
-        Table t;
-        Index idx(t);
-        openIndexed(t, idx, p, kTags);
+        Opened o(p);
+        Table& t = o.t;
         t.setCommitLevel(CommitLevel::Normal);
         BatchLimits limits;
         limits.records = 100;
@@ -452,11 +453,10 @@ TEST(RecordBatch, AWriterKilledInAPassLeavesEachBatchWholeOrAbsent) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own";
-    Table t;
-    Index idx(t);
-    openIndexed(t, idx, p, kTags);
-    EXPECT_EQ(idx.problem(), "");
-    for (const std::string& f : idx.check()) ADD_FAILURE() << f;
+    Opened o(p);
+    Table& t = o.t;
+    Index& idx = o.idx;
+    expectIndexRight(p);
     // Within each batch every record carries the same mark and LEAST.
     std::map<uint32_t, std::set<std::string>> marks;
     t.scanRecords(1, kN, [&](const RecordView& v) {
