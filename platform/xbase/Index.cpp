@@ -229,6 +229,7 @@ struct Index::Impl : nsx::PageStore {
   uint32_t noteRecno = 0;
   std::string noteBefore;  // empty: the record was appended
   bool journalWritten = false;
+  uint32_t journalFreeSpan = 0;  // Table::redoSpan() when recover() last found no journal
 
   bool exclusive() const { return table.isOpen() && table.isExclusive(); }
   // A table opened exclusively at the normal level: index pages stay in
@@ -628,7 +629,14 @@ struct Index::Impl : nsx::PageStore {
     trim();
     if (!exclusive()) lockIndex(true);
     try {
-      recover();
+      // A journal is written only around the table's redo log: once this
+      // index found none (or rolled it back) in a span of the log, there
+      // is none until the span ends.
+      const uint32_t span = table.redoSpan();
+      if (!span || span != journalFreeSpan) {
+        recover();
+        journalFreeSpan = span;
+      }
       if (!exclusive()) refresh();
     } catch (...) {
       unlockIndex();
@@ -764,9 +772,9 @@ struct Index::Impl : nsx::PageStore {
       if (before == beforePages.end()) {
         e.add(LogEntry::kIndex, at, pg, nsx::kPageSize);
       } else {
-        e.add(LogEntry::kIndex, at, pg, nsx::kPageHeader);
-        e.addChanged(LogEntry::kIndex, at + nsx::kPageHeader, before->second.data() + nsx::kPageHeader,
-                     pg + nsx::kPageHeader, nsx::kPageSize - nsx::kPageHeader);
+        // The file gets the whole page (pages next to each other in one
+        // write), the log its head and the bytes that changed.
+        e.addWhole(LogEntry::kIndex, at, before->second.data(), pg, nsx::kPageSize, nsx::kPageHeader);
       }
     }
     std::string h = nsx::buildHeader(header);
@@ -1097,7 +1105,7 @@ void Index::open(const std::vector<TagDef>& tags) {
     why = "missing";
     rebuildFrom = tags;
   } else {
-    int fd = ::open(path_.c_str(), (table_.isReadOnly() ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    int fd = openNoAtime(path_.c_str(), (table_.isReadOnly() ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (fd < 0) throw Error("Cannot open index file " + path_ + ": " + std::strerror(errno));
     impl->fd = fd;
     impl->readOnly = table_.isReadOnly();

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -84,6 +86,7 @@ void LogEntry::clear(const std::string& indexFile) {
   bytes_.append(n, 2);
   bytes_ += name;
   head_ = bytes_.size();
+  puts_.clear();
 }
 
 void LogEntry::add(uint8_t file, uint64_t at, const char* data, size_t n) {
@@ -93,7 +96,16 @@ void LogEntry::add(uint8_t file, uint64_t at, const char* data, size_t n) {
   nsx::set32(h + 5, static_cast<uint32_t>(at & 0xFFFFFFFFu));
   nsx::set32(h + 9, static_cast<uint32_t>(at >> 32));
   bytes_.append(h, sizeof h);
+  puts_.push_back(Put{file, at, nullptr, bytes_.size(), n});
   bytes_.append(data, n);
+}
+
+void LogEntry::addWhole(uint8_t file, uint64_t at, const char* before, const char* after, size_t n, size_t keep) {
+  const size_t mark = puts_.size();
+  add(file, at, after, std::min(n, keep));
+  if (n > keep) addChanged(file, at + keep, before + keep, after + keep, n - keep);
+  puts_.resize(mark);
+  puts_.push_back(Put{file, at, after, 0, n});
 }
 
 void LogEntry::addChanged(uint8_t file, uint64_t at, const char* before, const char* after, size_t n,
@@ -135,6 +147,7 @@ void RedoLog::close() {
   fd_ = ixFd_ = -1;
   ixName_.clear();
   known_ = false;
+  size_ = 0;
 }
 
 std::string RedoLog::nameFor(const std::string& indexPath) const {
@@ -146,7 +159,7 @@ std::string RedoLog::nameFor(const std::string& indexPath) const {
 
 bool RedoLog::open(bool create) {
   if (fd_ >= 0) return true;
-  fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+  fd_ = openNoAtime(path_.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
   if (fd_ < 0 && create) throw Error("Cannot open the log " + path_ + ": " + std::strerror(errno));
   return fd_ >= 0;
 }
@@ -202,7 +215,7 @@ int RedoLog::indexFd(const std::string& name) {
   ixFd_ = -1;
   ixName_ = name;
   const std::string p = indexPath(name);
-  ixFd_ = ::open(p.c_str(), O_RDWR | O_CLOEXEC);
+  ixFd_ = openNoAtime(p.c_str(), O_RDWR | O_CLOEXEC);
   if (ixFd_ < 0) throw Error("Cannot open index file " + p + " named by the log " + path_ + ": " + std::strerror(errno));
   return ixFd_;
 }
@@ -235,6 +248,46 @@ void RedoLog::apply(const std::string& e, int tableFd) {
     else
       writeAll(indexFd(name), e.data() + at, n, off, indexPath(name));
     at += n;
+  }
+}
+
+// The writer's own puts: runs of pieces that follow each other in one file
+// go in one system call.
+void RedoLog::put(const LogEntry& entry, int tableFd) {
+  const std::vector<LogEntry::Put>& puts = entry.puts();
+  const std::string& bytes = entry.bytes();
+  const size_t nameLen = nsx::get16(bytes.data() + kEntryHead);
+  const std::string name = bytes.substr(kEntryHead + 2, nameLen);
+  iovec iov[64];
+  for (size_t i = 0; i < puts.size();) {
+    const LogEntry::Put& first = puts[i];
+    const bool table = first.file == LogEntry::kTable;
+    uint64_t end = first.at;
+    size_t k = 0, total = 0;
+    while (i < puts.size() && k < 64 && puts[i].file == first.file && puts[i].at == end) {
+      const LogEntry::Put& p = puts[i++];
+      iov[k].iov_base = const_cast<char*>(p.from ? p.from : bytes.data() + p.offset);
+      iov[k].iov_len = p.n;
+      ++k;
+      end += p.n;
+      total += p.n;
+    }
+    const int fd = table ? tableFd : indexFd(name);
+    const std::string& file = table ? table_ : ixName_;
+    ssize_t w;
+    do {
+      w = ::pwritev(fd, iov, static_cast<int>(k), static_cast<off_t>(first.at));
+    } while (w < 0 && errno == EINTR);
+    if (w < 0) throw Error("Cannot write " + (table ? table_ : indexPath(file)) + ": " + std::strerror(errno));
+    // A short write: the rest piece by piece.
+    size_t done = static_cast<size_t>(w);
+    for (size_t j = 0, at = 0; j < k && done < total; at += iov[j].iov_len, ++j) {
+      if (at + iov[j].iov_len <= done) continue;
+      const size_t skip = done > at ? done - at : 0;
+      writeAll(fd, static_cast<const char*>(iov[j].iov_base) + skip, iov[j].iov_len - skip, first.at + at + skip,
+               table ? table_ : indexPath(file));
+      done = at + iov[j].iov_len;
+    }
   }
 }
 
@@ -278,6 +331,7 @@ uint32_t RedoLog::checkpoint(int tableFd, uint32_t gen, bool shrink) {
     if (::ftruncate(fd_, 0) != 0) throw Error("Cannot empty the log " + path_ + ": " + std::strerror(errno));
     flushFile(fd_, path_);
     known_ = false;
+    size_ = 0;
     return 0;
   }
   // A generation no entry in the file can carry (a copy of the table put
@@ -287,6 +341,28 @@ uint32_t RedoLog::checkpoint(int tableFd, uint32_t gen, bool shrink) {
   writeHead(next, headIndex_);
   flushFile(fd_, path_);
   return next;
+}
+
+// A flush that changes the file's size also writes the file's inode (a
+// second write to the disk, waited for). So the log grows in steps of
+// zeros past the entry about to be written, flushed with it, and the entries of
+// the next step overwrite bytes the file already has. Zeros past the last
+// entry are never taken for an entry (no magic).
+void RedoLog::growPast(uint64_t end) {
+  if (end <= size_) return;
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) throw Error("Cannot read the log " + path_ + ": " + std::strerror(errno));
+  size_ = static_cast<uint64_t>(st.st_size);
+  if (end <= size_) return;
+  const uint64_t step = std::clamp<uint64_t>(redoLogLimit() / 4, 64u << 10, 1u << 20);
+  const uint64_t target = (end + step - 1) / step * step;
+  static const char zeros[64 << 10] = {};
+  for (uint64_t at = end; at < target;) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof zeros, target - at));
+    writeAll(fd_, zeros, n, at, path_);
+    at += n;
+  }
+  size_ = target;
 }
 
 void RedoLog::write(LogEntry& entry, int tableFd, uint32_t gen, uint32_t at, bool sync) {
@@ -303,6 +379,7 @@ void RedoLog::write(LogEntry& entry, int tableFd, uint32_t gen, uint32_t at, boo
   nsx::set32(e.data() + 16, sumWithHole(e, 16));
   if (static_cast<uint64_t>(at) + e.size() > 0xF0000000u) throw Error("The log " + path_ + " is full");
   try {
+    growPast(at + e.size());
     writeAll(fd_, e.data(), e.size(), at, path_);
     if (sync) flushFile(fd_, path_);
   } catch (...) {
@@ -313,7 +390,7 @@ void RedoLog::write(LogEntry& entry, int tableFd, uint32_t gen, uint32_t at, boo
     }
     throw;
   }
-  apply(e, tableFd);
+  put(entry, tableFd);
 }
 
 }  // namespace xbase

@@ -42,6 +42,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace xbase {
 
@@ -57,14 +58,33 @@ class LogEntry {
   // `keepFrom` go in whatever they hold. Nothing when nothing differs.
   void addChanged(uint8_t file, uint64_t at, const char* before, const char* after, size_t n,
                   size_t keepFrom = 0, size_t keep = 0);
+  // A page the writer holds whole: the log gets its first `keep` bytes and
+  // what differs after them (as addChanged), while the file gets all `n`
+  // bytes of `after` in one write, which is the same result with fewer
+  // writes (next to other such pages, in one). `after` must stay as it is
+  // until RedoLog::write returns.
+  void addWhole(uint8_t file, uint64_t at, const char* before, const char* after, size_t n, size_t keep);
   bool empty() const;
   size_t size() const { return bytes_.size(); }
   std::string& bytes() { return bytes_; }
   const std::string& bytes() const { return bytes_; }
 
+  // What the writer puts into the files once the entry is in the log, in
+  // order: the bytes of a piece of the entry (`from` null, `offset` into
+  // bytes()) or of a page it holds.
+  struct Put {
+    uint8_t file;
+    uint64_t at;
+    const char* from;
+    size_t offset;
+    size_t n;
+  };
+  const std::vector<Put>& puts() const { return puts_; }
+
  private:
   std::string bytes_;
   size_t head_ = 0;  // where the pieces begin
+  std::vector<Put> puts_;
 };
 
 class RedoLog {
@@ -82,8 +102,17 @@ class RedoLog {
   const std::string& path() const { return path_; }
   // How an entry names `indexPath`: the bare name beside the table.
   std::string nameFor(const std::string& indexPath) const;
-  // The header read last is no longer current (the header lock was let go).
+  // The header read last is no longer current.
   void forget() { known_ = false; }
+  // The table's header (read under its header lock) names generation
+  // `gen` for a log that may hold entries: the log's header read or
+  // written last is still the file's when it names the same generation
+  // (a checkpoint always starts a generation other than the one before,
+  // and only the last writer to close cuts the log, when no other writer
+  // has the table open). Otherwise it is read again.
+  void keepIf(uint32_t gen) {
+    if (!valid_ || gen_ != (gen & 0xFFFFFFu)) known_ = false;
+  }
 
   // All of these run under the table's header lock (or with the table to
   // oneself). `tableFd` is the table's open file.
@@ -111,7 +140,9 @@ class RedoLog {
   int indexFd(const std::string& name);
   std::string indexPath(const std::string& name) const;
   void apply(const std::string& entry, int tableFd);
+  void put(const LogEntry& entry, int tableFd);
   bool readEntry(uint32_t at, uint32_t gen, std::string& out);
+  void growPast(uint64_t end);
 
   std::string path_, dir_, table_;
   int fd_ = -1;
@@ -120,6 +151,7 @@ class RedoLog {
   std::string headIndex_;
   std::string ixName_;
   int ixFd_ = -1;
+  uint64_t size_ = 0;  // the log file's size as last seen (0: look again)
 };
 
 // Test seams: called after every flush of a file the log guards (the

@@ -269,8 +269,8 @@ struct Table::Impl {
     if (fstat(fd, &st) != 0) throw Error("Cannot read table " + path + ": " + std::strerror(errno));
     return static_cast<uint64_t>(st.st_size);
   }
-  uint32_t physicalCount() const {
-    uint64_t size = fileSize();
+  uint32_t physicalCount() const { return physicalCount(fileSize()); }
+  uint32_t physicalCount(uint64_t size) const {
     if (size <= static_cast<uint64_t>(layout.headerLength)) return 0;
     uint64_t n = (size - layout.headerLength) / static_cast<uint64_t>(recLen());
     return n > 0xFFFFFFFFULL ? 0xFFFFFFFFU : static_cast<uint32_t>(n);
@@ -330,8 +330,19 @@ struct Table::Impl {
   // file, and every such repair is reported. `headerCount` is the count the
   // header holds.
   void mend(uint32_t headerCount) {
+    // The common case in one small read: the file ends right after the
+    // records the header counts (with or without the end-of-file mark).
+    // No look at the file's size: asking for it makes the kernel stamp the
+    // next write with a fine-grained time, so every flush of the table or
+    // its log would write the inode too.
+    {
+      const uint64_t end = offsetOf(headerCount + 1);
+      char probe[3];
+      const size_t got = readFully(fd, probe, sizeof probe, end - 1);
+      if (got == 1 || got == 2) return;
+    }
     const uint64_t size = fileSize();
-    const uint32_t phys = physicalCount();
+    const uint32_t phys = physicalCount(size);
     const uint64_t whole = offsetOf(phys + 1);
     if (headerCount == phys && size <= whole + 1) return;
     std::string cut;
@@ -1002,7 +1013,7 @@ bool Table::createIfMissing(const std::string& path, const std::vector<Field>& f
 void Table::open(const std::string& path0, const OpenOptions& options) {
   if (isOpen()) close();
   const std::string path = resolvePath(path0);
-  int fd = ::open(path.c_str(), (options.readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  int fd = openNoAtime(path.c_str(), (options.readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
   if (fd < 0) throw Error("Cannot open table " + path + ": " + std::strerror(errno));
   d->fd = fd;
   d->path = path;
@@ -1640,7 +1651,10 @@ void Table::lockHeader() {
     lock::waitLock(d->fd, lock::kHeader, true, d->timeoutMs, "the header of " + d->path);
     d->headerKnown = false;
     d->reloadHeader();
-    d->log.forget();
+    if (d->logLive())
+      d->log.keepIf(d->logGeneration());
+    else
+      d->log.forget();
     // A writer killed after its log entry reached the disk left the rest
     // of its change to whoever comes next.
     if (!d->readOnly && d->logLive() && d->log.replay(d->fd, d->logGeneration(), d->logEnd())) {
@@ -1659,7 +1673,6 @@ void Table::unlockHeader() {
   if (d->fd < 0 || d->headerDepth == 0) return;
   if (--d->headerDepth > 0) return;
   d->headerKnown = false;
-  d->log.forget();
   if (!d->exclusive) lock::unlock(d->fd, lock::kHeader);
 }
 
@@ -1718,6 +1731,11 @@ void Table::pack() {
   }
   d->syncIfFull(true);
   goTop();
+}
+
+uint32_t Table::redoSpan() const {
+  if (d->fd < 0 || d->exclusive || d->readOnly || !d->logLive()) return 0;
+  return d->logGeneration() | 0x1000000u;
 }
 
 void Table::setCommitLevel(CommitLevel level) { d->level = level; }
