@@ -1493,9 +1493,10 @@ void Index::recordAppended(uint32_t recno, std::string_view record) {
   if (!isOpen()) return;
   d->change([&] {
     d->note(recno, {});
+    // The keys of a new (blank) record are moved by its first commit.
     for (int t = 1; t <= tagCount(); ++t) {
       d->entryOf(t, record, recno, d->e1);
-      d->tree(t).insert(d->e1.data());
+      d->tree(t).insert(d->e1.data(), true);
     }
   });
 }

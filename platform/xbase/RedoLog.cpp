@@ -111,7 +111,18 @@ void LogEntry::addWhole(uint8_t file, uint64_t at, const char* before, const cha
 void LogEntry::addChanged(uint8_t file, uint64_t at, const char* before, const char* after, size_t n,
                           size_t keepFrom, size_t keep) {
   size_t first = 0, last = n;
+  // Eight bytes at a time (pages are compared whole at every commit).
+  for (uint64_t a, b; first + 8 <= n; first += 8) {
+    std::memcpy(&a, before + first, 8);
+    std::memcpy(&b, after + first, 8);
+    if (a != b) break;
+  }
   while (first < n && before[first] == after[first]) ++first;
+  for (uint64_t a, b; last >= first + 8; last -= 8) {
+    std::memcpy(&a, before + last - 8, 8);
+    std::memcpy(&b, after + last - 8, 8);
+    if (a != b) break;
+  }
   while (last > first && before[last - 1] == after[last - 1]) --last;
   if (keep) {
     first = std::min(first, keepFrom);
