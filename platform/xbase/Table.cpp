@@ -331,15 +331,21 @@ struct Table::Impl {
   // header holds.
   void mend(uint32_t headerCount) {
     // The common case in one small read: the file ends right after the
-    // records the header counts (with or without the end-of-file mark).
+    // records the header counts (with or without the end-of-file mark);
+    // anything else is looked at in full below.
     // No look at the file's size: asking for it makes the kernel stamp the
     // next write with a fine-grained time, so every flush of the table or
     // its log would write the inode too.
     {
       const uint64_t end = offsetOf(headerCount + 1);
       char probe[3];
-      const size_t got = readFully(fd, probe, sizeof probe, end - 1);
-      if (got == 1 || got == 2) return;
+      ssize_t got;
+      do {
+        got = ::pread(fd, probe, sizeof probe, static_cast<off_t>(end - 1));
+      } while (got < 0 && errno == EINTR);
+      // The last byte of the last record, then the end-of-file mark or
+      // nothing (a short read is the answer).
+      if (got == 1 || (got == 2 && probe[1] == '\x1A')) return;
     }
     const uint64_t size = fileSize();
     const uint32_t phys = physicalCount(size);
