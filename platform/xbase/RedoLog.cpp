@@ -191,15 +191,16 @@ bool RedoLog::readHead() {
   return true;
 }
 
-void RedoLog::writeHead(uint32_t gen, const std::string& indexFile) {
+void RedoLog::writeHead(uint32_t gen, const std::string& indexFile, bool voidFirst) {
   open(true);
-  std::string h(kFirst, '\0');
+  std::string h(kFirst + (voidFirst ? kEntryHead : 0), '\0');
   std::memcpy(h.data(), kMagic, 8);
   nsx::set32(h.data() + 8, gen & 0xFFFFFFu);
   std::string name = indexFile.substr(0, kMaxName);
   nsx::set16(h.data() + 16, static_cast<uint16_t>(name.size()));
   std::memcpy(h.data() + 18, name.data(), name.size());
-  nsx::set32(h.data() + 12, sumWithHole(h, 12));
+  std::string sumOf = h.substr(0, kFirst);
+  nsx::set32(h.data() + 12, sumWithHole(sumOf, 12));
   writeAll(fd_, h.data(), h.size(), 0, path_);
   known_ = valid_ = true;
   gen_ = gen & 0xFFFFFFu;
@@ -349,7 +350,12 @@ uint32_t RedoLog::checkpoint(int tableFd, uint32_t gen, bool shrink) {
   // back from a backup may carry an old one).
   uint32_t next = freshSalt() & 0xFFFFFFu;
   while (next == (gen & 0xFFFFFFu) || (valid_ && next == gen_)) next = (next + 1) & 0xFFFFFFu;
-  writeHead(next, headIndex_);
+  // The entries of the generation before stay in the file until the new
+  // ones cover them, and the table's header may name that generation on
+  // the disk until it is flushed again: the first of them is made unusable
+  // with the new header, so that a replay after a power loss never applies
+  // them over writes made since (around the log, or through the new one).
+  writeHead(next, headIndex_, true);
   flushFile(fd_, path_);
   return next;
 }

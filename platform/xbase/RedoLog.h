@@ -136,7 +136,8 @@ class RedoLog {
  private:
   bool open(bool create);
   bool readHead();  // false: no valid header
-  void writeHead(uint32_t gen, const std::string& indexFile);
+  // `voidFirst`: zeros over the head of the first entry too.
+  void writeHead(uint32_t gen, const std::string& indexFile, bool voidFirst = false);
   int indexFd(const std::string& name);
   std::string indexPath(const std::string& name) const;
   void apply(const std::string& entry, int tableFd);

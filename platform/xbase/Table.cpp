@@ -773,8 +773,12 @@ struct Table::Impl {
       writeHeader();
       log.syncFiles(fd, logIndex);
     } else if (logEnd() > redoLogLimit()) {
+      // The header names the new generation on the disk before any entry
+      // of it is written over the old ones: a replay after a power loss
+      // goes by the header's generation.
       setLogMark(log.checkpoint(fd, logGeneration()), RedoLog::kFirst);
       writeHeader();
+      flushFile(fd, path);
     }
   }
 

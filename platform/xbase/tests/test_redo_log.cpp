@@ -184,14 +184,16 @@ TEST(RedoLog, APowerLossAfterTheLogFlushLosesNoReturnedCommit) {
     const char* name;
     bool cutLastEntry;
     bool openExclusive;
-    uint64_t logLimit;  // small: emptied several times on the way
+    uint64_t logLimit;
   };
   const Case cases[] = {
       {"whole log, shared open", false, false, 4u << 20},
       {"whole log, exclusive open", false, true, 4u << 20},
       {"last entry cut, shared open", true, false, 4u << 20},
-      {"emptied on the way", false, false, 64u << 10},
-      {"emptied on the way, last entry cut", true, true, 64u << 10},
+      // Small: a commit's entry is a few KiB, so the log is emptied (and
+      // used again from its start) several times on the way.
+      {"emptied on the way", false, false, 8u << 10},
+      {"emptied on the way, last entry cut", true, true, 8u << 10},
   };
   constexpr int kOps = 41;  // the last one an append
   for (const Case& c : cases) {
