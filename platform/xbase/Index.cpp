@@ -411,14 +411,28 @@ struct Index::Impl : nsx::PageStore {
     dirty.swap(dirtyList);
     std::sort(dirty.begin(), dirty.end());
     dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
+    // Pages next to each other in one write; a page is clean once written.
+    iovec run[64];
+    Page* pages[64];
+    int k = 0;
+    uint32_t runFirst = 0;
+    auto flushRun = [&] {
+      writeRun(fd, run, k, static_cast<uint64_t>(runFirst) * nsx::kPageSize, path);
+      for (int j = 0; j < k; ++j) pages[j]->dirty = false;
+      k = 0;
+    };
     for (uint32_t no : dirty) {
       auto it = cache.find(no);
       if (it == cache.end() || !it->second.dirty) continue;
       Page& pg = it->second;
       nsx::sealPage(pg.buf.get());
-      writeAll(fd, pg.buf.get(), nsx::kPageSize, static_cast<uint64_t>(no) * nsx::kPageSize, path);
-      pg.dirty = false;
+      if (k && (no != runFirst + static_cast<uint32_t>(k) || k == 64)) flushRun();
+      if (!k) runFirst = no;
+      run[k].iov_base = pg.buf.get();
+      run[k].iov_len = nsx::kPageSize;
+      pages[k++] = &pg;
     }
+    if (k) flushRun();
   }
 
   void flushAll() {

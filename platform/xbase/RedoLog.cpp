@@ -275,31 +275,34 @@ void RedoLog::put(const LogEntry& entry, int tableFd) {
     const LogEntry::Put& first = puts[i];
     const bool table = first.file == LogEntry::kTable;
     uint64_t end = first.at;
-    size_t k = 0, total = 0;
+    size_t k = 0;
     while (i < puts.size() && k < 64 && puts[i].file == first.file && puts[i].at == end) {
       const LogEntry::Put& p = puts[i++];
       iov[k].iov_base = const_cast<char*>(p.from ? p.from : bytes.data() + p.offset);
       iov[k].iov_len = p.n;
       ++k;
       end += p.n;
-      total += p.n;
     }
     const int fd = table ? tableFd : indexFd(name);
-    const std::string& file = table ? table_ : ixName_;
-    ssize_t w;
-    do {
-      w = ::pwritev(fd, iov, static_cast<int>(k), static_cast<off_t>(first.at));
-    } while (w < 0 && errno == EINTR);
-    if (w < 0) throw Error("Cannot write " + (table ? table_ : indexPath(file)) + ": " + std::strerror(errno));
-    // A short write: the rest piece by piece.
-    size_t done = static_cast<size_t>(w);
-    for (size_t j = 0, at = 0; j < k && done < total; at += iov[j].iov_len, ++j) {
-      if (at + iov[j].iov_len <= done) continue;
-      const size_t skip = done > at ? done - at : 0;
-      writeAll(fd, static_cast<const char*>(iov[j].iov_base) + skip, iov[j].iov_len - skip, first.at + at + skip,
-               table ? table_ : indexPath(file));
-      done = at + iov[j].iov_len;
-    }
+    writeRun(fd, iov, static_cast<int>(k), first.at, table ? table_ : indexPath(ixName_));
+  }
+}
+
+void writeRun(int fd, const struct iovec* iov, int n, uint64_t at, const std::string& file) {
+  size_t total = 0;
+  for (int j = 0; j < n; ++j) total += iov[j].iov_len;
+  ssize_t w;
+  do {
+    w = ::pwritev(fd, iov, n, static_cast<off_t>(at));
+  } while (w < 0 && errno == EINTR);
+  if (w < 0) throw Error("Cannot write " + file + ": " + std::strerror(errno));
+  // A short write: the rest piece by piece.
+  size_t done = static_cast<size_t>(w);
+  for (size_t j = 0, from = 0; j < static_cast<size_t>(n) && done < total; from += iov[j].iov_len, ++j) {
+    if (from + iov[j].iov_len <= done) continue;
+    const size_t skip = done > from ? done - from : 0;
+    writeAll(fd, static_cast<const char*>(iov[j].iov_base) + skip, iov[j].iov_len - skip, at + from + skip, file);
+    done = from + iov[j].iov_len;
   }
 }
 

@@ -39,6 +39,8 @@
 //           u64, bytes. A piece is the after-image of a byte range.
 // The index file name is the bare name when it lies beside the table.
 // Internal to the engine.
+#include <sys/uio.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -163,5 +165,9 @@ void setRedoLogLimit(uint64_t bytes);
 uint64_t redoLogLimit();
 // Flushes `fd` (fdatasync) and tells the observer; throws naming `file`.
 void flushFile(int fd, const std::string& file);
+// Writes the `n` buffers of `iov` (at most 64) one after the other from
+// offset `at` of `fd` in one system call (the rest after a short write);
+// throws naming `file`.
+void writeRun(int fd, const struct iovec* iov, int n, uint64_t at, const std::string& file);
 
 }  // namespace xbase
