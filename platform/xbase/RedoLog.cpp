@@ -95,17 +95,17 @@ void LogEntry::add(uint8_t file, uint64_t at, const char* data, size_t n) {
   nsx::set32(h + 1, static_cast<uint32_t>(n));
   nsx::set32(h + 5, static_cast<uint32_t>(at & 0xFFFFFFFFu));
   nsx::set32(h + 9, static_cast<uint32_t>(at >> 32));
+  puts_.push_back(Put{file, at, nullptr, bytes_.size() + sizeof h, n, bytes_.size()});
   bytes_.append(h, sizeof h);
-  puts_.push_back(Put{file, at, nullptr, bytes_.size(), n});
   bytes_.append(data, n);
 }
 
 void LogEntry::addWhole(uint8_t file, uint64_t at, const char* before, const char* after, size_t n, size_t keep) {
-  const size_t mark = puts_.size();
+  const size_t mark = puts_.size(), piece = bytes_.size();
   add(file, at, after, std::min(n, keep));
   if (n > keep) addChanged(file, at + keep, before + keep, after + keep, n - keep);
   puts_.resize(mark);
-  puts_.push_back(Put{file, at, after, 0, n});
+  puts_.push_back(Put{file, at, after, 0, n, piece});
 }
 
 void LogEntry::addChanged(uint8_t file, uint64_t at, const char* before, const char* after, size_t n,
@@ -265,8 +265,11 @@ void RedoLog::apply(const std::string& e, int tableFd) {
 
 // The writer's own puts: runs of pieces that follow each other in one file
 // go in one system call.
-void RedoLog::put(const LogEntry& entry, int tableFd) {
-  const std::vector<LogEntry::Put>& puts = entry.puts();
+void RedoLog::put(const LogEntry& entry, int tableFd, size_t from) {
+  std::vector<LogEntry::Put>& puts = puts_;
+  puts.clear();
+  for (const LogEntry::Put& p : entry.puts())
+    if (p.piece >= from) puts.push_back(p);
   const std::string& bytes = entry.bytes();
   const size_t nameLen = nsx::get16(bytes.data() + kEntryHead);
   const std::string name = bytes.substr(kEntryHead + 2, nameLen);
@@ -385,7 +388,8 @@ void RedoLog::growPast(uint64_t end) {
   size_ = target;
 }
 
-void RedoLog::write(LogEntry& entry, int tableFd, uint32_t gen, uint32_t at, bool sync) {
+void RedoLog::write(LogEntry& entry, int tableFd, uint32_t gen, uint32_t at, bool sync,
+                    const std::function<void()>& own, size_t ownEnd) {
   std::string& e = entry.bytes();
   const size_t nameLen = nsx::get16(e.data() + kEntryHead);
   const std::string name = e.substr(kEntryHead + 2, nameLen);
@@ -410,7 +414,8 @@ void RedoLog::write(LogEntry& entry, int tableFd, uint32_t gen, uint32_t at, boo
     }
     throw;
   }
-  put(entry, tableFd);
+  if (own) own();
+  put(entry, tableFd, own ? ownEnd : 0);
 }
 
 }  // namespace xbase

@@ -80,6 +80,7 @@ class LogEntry {
     const char* from;
     size_t offset;
     size_t n;
+    size_t piece;  // where its piece begins in bytes()
   };
   const std::vector<Put>& puts() const { return puts_; }
 
@@ -133,7 +134,10 @@ class RedoLog {
   // Writes `entry` at `at` as an entry of generation `gen` (flushed when
   // `sync`), then its pieces into the files in order. The index pieces are
   // written while the caller holds the index's write lock.
-  void write(LogEntry& entry, int tableFd, uint32_t gen, uint32_t at, bool sync);
+  // `own`: the caller writes the pieces that begin before `ownEnd` itself
+  // (called once the entry is in the log), the log the rest.
+  void write(LogEntry& entry, int tableFd, uint32_t gen, uint32_t at, bool sync,
+             const std::function<void()>& own = {}, size_t ownEnd = 0);
 
  private:
   bool open(bool create);
@@ -143,7 +147,7 @@ class RedoLog {
   int indexFd(const std::string& name);
   std::string indexPath(const std::string& name) const;
   void apply(const std::string& entry, int tableFd);
-  void put(const LogEntry& entry, int tableFd);
+  void put(const LogEntry& entry, int tableFd, size_t from);
   bool readEntry(uint32_t at, uint32_t gen, std::string& out);
   void growPast(uint64_t end);
 
@@ -155,6 +159,7 @@ class RedoLog {
   std::string ixName_;
   int ixFd_ = -1;
   uint64_t size_ = 0;  // the log file's size as last seen (0: look again)
+  std::vector<LogEntry::Put> puts_;  // put()'s
 };
 
 // Test seams: called after every flush of a file the log guards (the
