@@ -57,9 +57,6 @@ std::string journalPathFor(const std::string& indexPath) {
   return resolvePath(indexPath + ".NSJ");
 }
 
-// Bytes of the header a change can alter (the rest stays zero).
-size_t usedHeaderBytes(const nsx::Header& h) { return nsx::usedHeaderSize(h.tags.size()); }
-
 std::string damagedText(const std::string& index, const std::string& table, const std::string& why) {
   return "Damaged index file " + index + " of table " + table + ": " + why +
          ". The index must be rebuilt: run the system check, or xbtool reindex " + table +
@@ -392,8 +389,8 @@ struct Index::Impl : nsx::PageStore {
   }
 
   void writeHeader() {
-    std::string h = nsx::buildHeader(header);
-    writeAll(fd, h.data(), usedHeaderBytes(header), 0, path);
+    std::string h = nsx::buildHeader(header, true);
+    writeAll(fd, h.data(), h.size(), 0, path);
   }
 
   void writeDirty() {
@@ -665,8 +662,7 @@ struct Index::Impl : nsx::PageStore {
       // that are still in memory).
       nsx::Header onDisk = header;
       if (diskUpdating) onDisk.flags |= nsx::kFlagUpdating;
-      headerBefore = nsx::buildHeader(onDisk);
-      headerBefore.resize(usedHeaderBytes(header));
+      headerBefore = nsx::buildHeader(onDisk, true);
     }
     noteRecno = 0;
     noteBefore.clear();
@@ -791,8 +787,7 @@ struct Index::Impl : nsx::PageStore {
         e.addWhole(LogEntry::kIndex, at, before->second.data(), pg, nsx::kPageSize, nsx::kPageHeader);
       }
     }
-    std::string h = nsx::buildHeader(header);
-    h.resize(usedHeaderBytes(header));
+    std::string h = nsx::buildHeader(header, true);
     if (h.size() == headerBefore.size())
       e.addChanged(LogEntry::kIndex, 0, headerBefore.data(), h.data(), h.size(), 24, 16);
     else

@@ -96,8 +96,8 @@ bool parseHeader(std::string_view b, uint64_t fileSize, Header& out, std::string
   return true;
 }
 
-std::string buildHeader(const Header& h) {
-  std::string b(kHeaderSize, '\0');
+std::string buildHeader(const Header& h, bool usedOnly) {
+  std::string b(usedOnly ? usedHeaderSize(std::min<size_t>(h.tags.size(), kMaxTags)) : kHeaderSize, '\0');
   char* p = b.data();
   std::memcpy(p, kMagic, 8);
   set32(p + 8, kPageSize);

@@ -65,8 +65,9 @@ struct Header {
 // (wrong magic, sizes, counts, pointers past `fileSize`).
 bool parseHeader(std::string_view bytes, uint64_t fileSize, Header& out, std::string& why);
 // The whole header (kHeaderSize bytes); only the first
-// usedHeaderSize(tags) of them carry anything (and the checksum).
-std::string buildHeader(const Header& h);
+// usedHeaderSize(tags) of them carry anything (and the checksum), and
+// `usedOnly` builds just those.
+std::string buildHeader(const Header& h, bool usedOnly = false);
 inline size_t usedHeaderSize(size_t tags) { return 64 + 256 * tags; }
 
 uint32_t checksum(const char* data, size_t n);

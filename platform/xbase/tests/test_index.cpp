@@ -316,7 +316,9 @@ TEST(Index, TheBlankKeysOfAnAppendChangeFewBytesOfTheIndex) {
     for (size_t k = 0; k < std::min(before.size(), after.size()); ++k) changed += before[k] != after[k];
     // The first one splits the leaves (a new page each); then a count, an
     // entry and a checksum per tag, and the header.
-    if (i > 600) EXPECT_LT(changed, 400u) << "append " << i;
+    if (i > 600) {
+      EXPECT_LT(changed, 400u) << "append " << i;
+    }
     t.lockRecord(t.recNo());
     if (i % 5 != 0) t.replace("NAME", name());  // every fifth keeps a blank name
     t.replace("TEL", tel(i));
@@ -337,7 +339,9 @@ TEST(Index, TheBlankKeysOfAnAppendChangeFewBytesOfTheIndex) {
     t.goTo(r);
     const std::string n = t.text("NAME");
     ASSERT_TRUE(idx.seek(n, false)) << r;
-    if (!n.empty()) EXPECT_EQ(t.recNo(), r);
+    if (!n.empty()) {
+      EXPECT_EQ(t.recNo(), r);
+    }
   }
 }
 
