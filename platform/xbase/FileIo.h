@@ -1,5 +1,6 @@
 #pragma once
 // Positioned reads of a whole range, internal to the engine.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,18 @@ inline size_t readFully(int fd, void* data, size_t n, uint64_t at) {
     done += static_cast<size_t>(r);
   }
   return done;
+}
+
+// Opens a file the engine reads and writes in turns (a table, its index,
+// its redo log) without access-time updates where the owner may ask for
+// that: on a disk mounted with relatime, a read after a write would update
+// the access time, and the next flush of that file or of a neighbour whose
+// inode shares its block would have to write the inode too. Falls back to
+// a plain open (a file of another user, a file system that refuses it).
+inline int openNoAtime(const char* path, int flags, mode_t mode = 0) {
+  int fd = ::open(path, flags | O_NOATIME, mode);
+  if (fd < 0 && (errno == EPERM || errno == EINVAL)) fd = ::open(path, flags, mode);
+  return fd;
 }
 
 }  // namespace xbase

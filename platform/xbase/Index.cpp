@@ -57,9 +57,6 @@ std::string journalPathFor(const std::string& indexPath) {
   return resolvePath(indexPath + ".NSJ");
 }
 
-// Bytes of the header a change can alter (the rest stays zero).
-size_t usedHeaderBytes(const nsx::Header& h) { return nsx::usedHeaderSize(h.tags.size()); }
-
 std::string damagedText(const std::string& index, const std::string& table, const std::string& why) {
   return "Damaged index file " + index + " of table " + table + ": " + why +
          ". The index must be rebuilt: run the system check, or xbtool reindex " + table +
@@ -229,6 +226,7 @@ struct Index::Impl : nsx::PageStore {
   uint32_t noteRecno = 0;
   std::string noteBefore;  // empty: the record was appended
   bool journalWritten = false;
+  uint32_t journalFreeSpan = 0;  // Table::redoSpan() when recover() last found no journal
 
   bool exclusive() const { return table.isOpen() && table.isExclusive(); }
   // A table opened exclusively at the normal level: index pages stay in
@@ -391,8 +389,8 @@ struct Index::Impl : nsx::PageStore {
   }
 
   void writeHeader() {
-    std::string h = nsx::buildHeader(header);
-    writeAll(fd, h.data(), usedHeaderBytes(header), 0, path);
+    std::string h = nsx::buildHeader(header, true);
+    writeAll(fd, h.data(), h.size(), 0, path);
   }
 
   void writeDirty() {
@@ -410,14 +408,28 @@ struct Index::Impl : nsx::PageStore {
     dirty.swap(dirtyList);
     std::sort(dirty.begin(), dirty.end());
     dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
+    // Pages next to each other in one write; a page is clean once written.
+    iovec run[64];
+    Page* pages[64];
+    int k = 0;
+    uint32_t runFirst = 0;
+    auto flushRun = [&] {
+      writeRun(fd, run, k, static_cast<uint64_t>(runFirst) * nsx::kPageSize, path);
+      for (int j = 0; j < k; ++j) pages[j]->dirty = false;
+      k = 0;
+    };
     for (uint32_t no : dirty) {
       auto it = cache.find(no);
       if (it == cache.end() || !it->second.dirty) continue;
       Page& pg = it->second;
       nsx::sealPage(pg.buf.get());
-      writeAll(fd, pg.buf.get(), nsx::kPageSize, static_cast<uint64_t>(no) * nsx::kPageSize, path);
-      pg.dirty = false;
+      if (k && (no != runFirst + static_cast<uint32_t>(k) || k == 64)) flushRun();
+      if (!k) runFirst = no;
+      run[k].iov_base = pg.buf.get();
+      run[k].iov_len = nsx::kPageSize;
+      pages[k++] = &pg;
     }
+    if (k) flushRun();
   }
 
   void flushAll() {
@@ -628,7 +640,14 @@ struct Index::Impl : nsx::PageStore {
     trim();
     if (!exclusive()) lockIndex(true);
     try {
-      recover();
+      // A journal is written only around the table's redo log: once this
+      // index found none (or rolled it back) in a span of the log, there
+      // is none until the span ends.
+      const uint32_t span = table.redoSpan();
+      if (!span || span != journalFreeSpan) {
+        recover();
+        journalFreeSpan = span;
+      }
       if (!exclusive()) refresh();
     } catch (...) {
       unlockIndex();
@@ -643,8 +662,7 @@ struct Index::Impl : nsx::PageStore {
       // that are still in memory).
       nsx::Header onDisk = header;
       if (diskUpdating) onDisk.flags |= nsx::kFlagUpdating;
-      headerBefore = nsx::buildHeader(onDisk);
-      headerBefore.resize(usedHeaderBytes(header));
+      headerBefore = nsx::buildHeader(onDisk, true);
     }
     noteRecno = 0;
     noteBefore.clear();
@@ -764,13 +782,12 @@ struct Index::Impl : nsx::PageStore {
       if (before == beforePages.end()) {
         e.add(LogEntry::kIndex, at, pg, nsx::kPageSize);
       } else {
-        e.add(LogEntry::kIndex, at, pg, nsx::kPageHeader);
-        e.addChanged(LogEntry::kIndex, at + nsx::kPageHeader, before->second.data() + nsx::kPageHeader,
-                     pg + nsx::kPageHeader, nsx::kPageSize - nsx::kPageHeader);
+        // The file gets the whole page (pages next to each other in one
+        // write), the log its head and the bytes that changed.
+        e.addWhole(LogEntry::kIndex, at, before->second.data(), pg, nsx::kPageSize, nsx::kPageHeader);
       }
     }
-    std::string h = nsx::buildHeader(header);
-    h.resize(usedHeaderBytes(header));
+    std::string h = nsx::buildHeader(header, true);
     if (h.size() == headerBefore.size())
       e.addChanged(LogEntry::kIndex, 0, headerBefore.data(), h.data(), h.size(), 24, 16);
     else
@@ -1109,7 +1126,7 @@ void Index::open(const std::vector<TagDef>& tags) {
     why = "missing";
     rebuildFrom = tags;
   } else {
-    int fd = ::open(path_.c_str(), (table_.isReadOnly() ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    int fd = openNoAtime(path_.c_str(), (table_.isReadOnly() ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (fd < 0) throw Error("Cannot open index file " + path_ + ": " + std::strerror(errno));
     impl->fd = fd;
     impl->readOnly = table_.isReadOnly();
@@ -1497,9 +1514,10 @@ void Index::recordAppended(uint32_t recno, std::string_view record) {
   if (!isOpen()) return;
   d->change([&] {
     d->note(recno, {});
+    // The keys of a new (blank) record are moved by its first commit.
     for (int t = 1; t <= tagCount(); ++t) {
       d->entryOf(t, record, recno, d->e1);
-      d->tree(t).insert(d->e1.data());
+      d->tree(t).insert(d->e1.data(), true);
     }
   });
 }

@@ -10,6 +10,9 @@ namespace {
 constexpr char kMagic[8] = {'O', 'D', 'N', 'S', 'X', '0', '1', '\n'};
 constexpr int kTagEntry = 256;
 constexpr int kTagOffset = 64;
+// Bytes of entries an insert of an entry that leaves again soon may move
+// before its leaf is split at the insert's place instead.
+constexpr int kSplitForEntryBytes = 512;
 
 }  // namespace
 
@@ -93,8 +96,8 @@ bool parseHeader(std::string_view b, uint64_t fileSize, Header& out, std::string
   return true;
 }
 
-std::string buildHeader(const Header& h) {
-  std::string b(kHeaderSize, '\0');
+std::string buildHeader(const Header& h, bool usedOnly) {
+  std::string b(usedOnly ? usedHeaderSize(std::min<size_t>(h.tags.size(), kMaxTags)) : kHeaderSize, '\0');
   char* p = b.data();
   std::memcpy(p, kMagic, 8);
   set32(p + 8, kPageSize);
@@ -313,7 +316,7 @@ bool Tree::prev(Cursor& c) {
   return true;
 }
 
-bool Tree::insert(const char* e) {
+bool Tree::insert(const char* e, bool leavesSoon) {
   // Path from the root: (page, child index taken).
   std::vector<std::pair<uint32_t, int>> path;
   uint32_t no = *root_;
@@ -331,9 +334,11 @@ bool Tree::insert(const char* e) {
   if (slot < n && std::memcmp(rp + kPageHeader + slot * leafSize_, e, static_cast<size_t>(leafSize_)) == 0)
     return false;
   int cap = capacity(leafSize_);
+  // An entry that leaves again soon, in front of many others: split here.
+  const bool splitHere = leavesSoon && (n - slot) * leafSize_ >= kSplitForEntryBytes;
   char* p = s_.write(no);
   char* base = p + kPageHeader;
-  if (n < cap) {
+  if (n < cap && !splitHere) {
     std::memmove(base + (slot + 1) * leafSize_, base + slot * leafSize_, static_cast<size_t>((n - slot) * leafSize_));
     std::memcpy(base + slot * leafSize_, e, static_cast<size_t>(leafSize_));
     set16(p + 2, static_cast<uint16_t>(n + 1));
@@ -345,7 +350,7 @@ bool Tree::insert(const char* e) {
   std::memcpy(all.data(), base, static_cast<size_t>(slot * leafSize_));
   std::memcpy(all.data() + slot * leafSize_, e, static_cast<size_t>(leafSize_));
   std::memcpy(all.data() + (slot + 1) * leafSize_, base + slot * leafSize_, static_cast<size_t>((n - slot) * leafSize_));
-  int keep = slot == n ? n : (n + 1) / 2;
+  int keep = splitHere ? slot + 1 : slot == n ? n : (n + 1) / 2;
   char* q = nullptr;
   uint32_t right = s_.allocate(&q);
   p = s_.write(no);  // allocate may have moved pages in the cache

@@ -65,8 +65,9 @@ struct Header {
 // (wrong magic, sizes, counts, pointers past `fileSize`).
 bool parseHeader(std::string_view bytes, uint64_t fileSize, Header& out, std::string& why);
 // The whole header (kHeaderSize bytes); only the first
-// usedHeaderSize(tags) of them carry anything (and the checksum).
-std::string buildHeader(const Header& h);
+// usedHeaderSize(tags) of them carry anything (and the checksum), and
+// `usedOnly` builds just those.
+std::string buildHeader(const Header& h, bool usedOnly = false);
 inline size_t usedHeaderSize(size_t tags) { return 64 + 256 * tags; }
 
 uint32_t checksum(const char* data, size_t n);
@@ -152,8 +153,13 @@ class Tree {
   uint32_t recno(const Cursor& c) { return getBE32(entry(c) + keyLen_); }
 
   // Entry = key bytes + record number big endian. False when already there
-  // (insert) or missing (erase).
-  bool insert(const char* entry);
+  // (insert) or missing (erase). `leavesSoon`: the entry is expected to be
+  // taken out again soon (the blank key of a record being appended, moved
+  // by its first commit); when it lands in front of many entries of a leaf,
+  // the leaf is split at that place, so that neither this insert nor the
+  // erase, nor the next such entry at the same place, moves the rest of the
+  // leaf (a write of a few bytes instead of a whole leaf).
+  bool insert(const char* entry, bool leavesSoon = false);
   bool erase(const char* entry);
 
   // Writes a tree over `count` sorted entries (flat, entrySize() each) as

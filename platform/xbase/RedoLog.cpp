@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -85,6 +86,7 @@ void LogEntry::clear(const std::string& indexFile) {
   bytes_.append(n, 2);
   bytes_ += name;
   head_ = bytes_.size();
+  puts_.clear();
 }
 
 void LogEntry::add(uint8_t file, uint64_t at, const char* data, size_t n) {
@@ -93,6 +95,7 @@ void LogEntry::add(uint8_t file, uint64_t at, const char* data, size_t n) {
   nsx::set32(h + 1, static_cast<uint32_t>(n));
   nsx::set32(h + 5, static_cast<uint32_t>(at & 0xFFFFFFFFu));
   nsx::set32(h + 9, static_cast<uint32_t>(at >> 32));
+  puts_.push_back(Put{file, at, nullptr, bytes_.size() + sizeof h, n, bytes_.size()});
   bytes_.append(h, sizeof h);
   bytes_.append(data, n);
 }
@@ -130,6 +133,14 @@ void LogEntry::addDiffs(uint8_t file, uint64_t at, const char* before, const cha
     add(file, at + i, after + i, end - i);
     i = end;
   }
+}
+
+void LogEntry::addWhole(uint8_t file, uint64_t at, const char* before, const char* after, size_t n, size_t keep) {
+  const size_t mark = puts_.size(), piece = bytes_.size();
+  add(file, at, after, std::min(n, keep));
+  if (n > keep) addChanged(file, at + keep, before + keep, after + keep, n - keep);
+  puts_.resize(mark);
+  puts_.push_back(Put{file, at, after, 0, n, piece});
 }
 
 void LogEntry::addChanged(uint8_t file, uint64_t at, const char* before, const char* after, size_t n,
@@ -182,6 +193,7 @@ void RedoLog::close() {
   fd_ = ixFd_ = -1;
   ixName_.clear();
   known_ = false;
+  size_ = 0;
 }
 
 std::string RedoLog::nameFor(const std::string& indexPath) const {
@@ -193,7 +205,7 @@ std::string RedoLog::nameFor(const std::string& indexPath) const {
 
 bool RedoLog::open(bool create) {
   if (fd_ >= 0) return true;
-  fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+  fd_ = openNoAtime(path_.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
   if (fd_ < 0 && create) throw Error("Cannot open the log " + path_ + ": " + std::strerror(errno));
   return fd_ >= 0;
 }
@@ -214,15 +226,16 @@ bool RedoLog::readHead() {
   return true;
 }
 
-void RedoLog::writeHead(uint32_t gen, const std::string& indexFile) {
+void RedoLog::writeHead(uint32_t gen, const std::string& indexFile, bool voidFirst) {
   open(true);
-  std::string h(kFirst, '\0');
+  std::string h(kFirst + (voidFirst ? kEntryHead : 0), '\0');
   std::memcpy(h.data(), kMagic, 8);
   nsx::set32(h.data() + 8, gen & 0xFFFFFFu);
   std::string name = indexFile.substr(0, kMaxName);
   nsx::set16(h.data() + 16, static_cast<uint16_t>(name.size()));
   std::memcpy(h.data() + 18, name.data(), name.size());
-  nsx::set32(h.data() + 12, sumWithHole(h, 12));
+  std::string sumOf = h.substr(0, kFirst);
+  nsx::set32(h.data() + 12, sumWithHole(sumOf, 12));
   writeAll(fd_, h.data(), h.size(), 0, path_);
   known_ = valid_ = true;
   gen_ = gen & 0xFFFFFFu;
@@ -249,7 +262,7 @@ int RedoLog::indexFd(const std::string& name) {
   ixFd_ = -1;
   ixName_ = name;
   const std::string p = indexPath(name);
-  ixFd_ = ::open(p.c_str(), O_RDWR | O_CLOEXEC);
+  ixFd_ = openNoAtime(p.c_str(), O_RDWR | O_CLOEXEC);
   if (ixFd_ < 0) throw Error("Cannot open index file " + p + " named by the log " + path_ + ": " + std::strerror(errno));
   return ixFd_;
 }
@@ -289,6 +302,52 @@ void RedoLog::apply(const std::string& e, int tableFd, size_t from) {
       writeAll(indexFd(name), e.data() + at, n, off, indexPath(name));
     }
     at += n;
+  }
+}
+
+// The writer's own puts: runs of pieces that follow each other in one file
+// go in one system call.
+void RedoLog::put(const LogEntry& entry, int tableFd, size_t from) {
+  std::vector<LogEntry::Put>& puts = puts_;
+  puts.clear();
+  for (const LogEntry::Put& p : entry.puts())
+    if (p.piece >= from) puts.push_back(p);
+  const std::string& bytes = entry.bytes();
+  const size_t nameLen = nsx::get16(bytes.data() + kEntryHead);
+  const std::string name = bytes.substr(kEntryHead + 2, nameLen);
+  iovec iov[64];
+  for (size_t i = 0; i < puts.size();) {
+    const LogEntry::Put& first = puts[i];
+    const bool table = first.file == LogEntry::kTable;
+    uint64_t end = first.at;
+    size_t k = 0;
+    while (i < puts.size() && k < 64 && puts[i].file == first.file && puts[i].at == end) {
+      const LogEntry::Put& p = puts[i++];
+      iov[k].iov_base = const_cast<char*>(p.from ? p.from : bytes.data() + p.offset);
+      iov[k].iov_len = p.n;
+      ++k;
+      end += p.n;
+    }
+    const int fd = table ? tableFd : indexFd(name);
+    writeRun(fd, iov, static_cast<int>(k), first.at, table ? table_ : indexPath(ixName_));
+  }
+}
+
+void writeRun(int fd, const struct iovec* iov, int n, uint64_t at, const std::string& file) {
+  size_t total = 0;
+  for (int j = 0; j < n; ++j) total += iov[j].iov_len;
+  ssize_t w;
+  do {
+    w = ::pwritev(fd, iov, n, static_cast<off_t>(at));
+  } while (w < 0 && errno == EINTR);
+  if (w < 0) throw Error("Cannot write " + file + ": " + std::strerror(errno));
+  // A short write: the rest piece by piece.
+  size_t done = static_cast<size_t>(w);
+  for (size_t j = 0, from = 0; j < static_cast<size_t>(n) && done < total; from += iov[j].iov_len, ++j) {
+    if (from + iov[j].iov_len <= done) continue;
+    const size_t skip = done > from ? done - from : 0;
+    writeAll(fd, static_cast<const char*>(iov[j].iov_base) + skip, iov[j].iov_len - skip, at + from + skip, file);
+    done = from + iov[j].iov_len;
   }
 }
 
@@ -332,15 +391,43 @@ uint32_t RedoLog::checkpoint(int tableFd, uint32_t gen, bool shrink) {
     if (::ftruncate(fd_, 0) != 0) throw Error("Cannot empty the log " + path_ + ": " + std::strerror(errno));
     flushFile(fd_, path_);
     known_ = false;
+    size_ = 0;
     return 0;
   }
   // A generation no entry in the file can carry (a copy of the table put
   // back from a backup may carry an old one).
   uint32_t next = freshSalt() & 0xFFFFFFu;
   while (next == (gen & 0xFFFFFFu) || (valid_ && next == gen_)) next = (next + 1) & 0xFFFFFFu;
-  writeHead(next, headIndex_);
+  // The entries of the generation before stay in the file until the new
+  // ones cover them, and the table's header may name that generation on
+  // the disk until it is flushed again: the first of them is made unusable
+  // with the new header, so that a replay after a power loss never applies
+  // them over writes made since (around the log, or through the new one).
+  writeHead(next, headIndex_, true);
   flushFile(fd_, path_);
   return next;
+}
+
+// A flush that changes the file's size also writes the file's inode (a
+// second write to the disk, waited for). So the log grows in steps of
+// zeros past the entry about to be written, flushed with it, and the entries of
+// the next step overwrite bytes the file already has. Zeros past the last
+// entry are never taken for an entry (no magic).
+void RedoLog::growPast(uint64_t end) {
+  if (end <= size_) return;
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) throw Error("Cannot read the log " + path_ + ": " + std::strerror(errno));
+  size_ = static_cast<uint64_t>(st.st_size);
+  if (end <= size_) return;
+  const uint64_t step = std::clamp<uint64_t>(redoLogLimit() / 4, 64u << 10, 1u << 20);
+  const uint64_t target = (end + step - 1) / step * step;
+  static const char zeros[64 << 10] = {};
+  for (uint64_t at = end; at < target;) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof zeros, target - at));
+    writeAll(fd_, zeros, n, at, path_);
+    at += n;
+  }
+  size_ = target;
 }
 
 void RedoLog::write(LogEntry& entry, int tableFd, uint32_t gen, uint32_t at, bool sync,
@@ -358,6 +445,7 @@ void RedoLog::write(LogEntry& entry, int tableFd, uint32_t gen, uint32_t at, boo
   nsx::set32(e.data() + 16, sumWithHole(e, 16));
   if (static_cast<uint64_t>(at) + e.size() > 0xF0000000u) throw Error("The log " + path_ + " is full");
   try {
+    growPast(at + e.size());
     writeAll(fd_, e.data(), e.size(), at, path_);
     if (sync) flushFile(fd_, path_);
   } catch (...) {
@@ -369,7 +457,7 @@ void RedoLog::write(LogEntry& entry, int tableFd, uint32_t gen, uint32_t at, boo
     throw;
   }
   if (own) own();
-  apply(e, tableFd, own ? ownEnd : 0);
+  put(entry, tableFd, own ? ownEnd : 0);
 }
 
 }  // namespace xbase

@@ -41,9 +41,12 @@
 //           bytes for each record (at offset, offset + stride, ...).
 // The index file name is the bare name when it lies beside the table.
 // Internal to the engine.
+#include <sys/uio.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace xbase {
 
@@ -69,14 +72,34 @@ class LogEntry {
   // `keepFrom` go in whatever they hold. Nothing when nothing differs.
   void addChanged(uint8_t file, uint64_t at, const char* before, const char* after, size_t n,
                   size_t keepFrom = 0, size_t keep = 0);
+  // A page the writer holds whole: the log gets its first `keep` bytes and
+  // what differs after them (as addChanged), while the file gets all `n`
+  // bytes of `after` in one write, which is the same result with fewer
+  // writes (next to other such pages, in one). `after` must stay as it is
+  // until RedoLog::write returns.
+  void addWhole(uint8_t file, uint64_t at, const char* before, const char* after, size_t n, size_t keep);
   bool empty() const;
   size_t size() const { return bytes_.size(); }
   std::string& bytes() { return bytes_; }
   const std::string& bytes() const { return bytes_; }
 
+  // What the writer puts into the files once the entry is in the log, in
+  // order: the bytes of a piece of the entry (`from` null, `offset` into
+  // bytes()) or of a page it holds.
+  struct Put {
+    uint8_t file;
+    uint64_t at;
+    const char* from;
+    size_t offset;
+    size_t n;
+    size_t piece;  // where its piece begins in bytes()
+  };
+  const std::vector<Put>& puts() const { return puts_; }
+
  private:
   std::string bytes_;
   size_t head_ = 0;  // where the pieces begin
+  std::vector<Put> puts_;
 };
 
 // Where `after` differs from `before` (n bytes each): false when nowhere,
@@ -98,8 +121,17 @@ class RedoLog {
   const std::string& path() const { return path_; }
   // How an entry names `indexPath`: the bare name beside the table.
   std::string nameFor(const std::string& indexPath) const;
-  // The header read last is no longer current (the header lock was let go).
+  // The header read last is no longer current.
   void forget() { known_ = false; }
+  // The table's header (read under its header lock) names generation
+  // `gen` for a log that may hold entries: the log's header read or
+  // written last is still the file's when it names the same generation
+  // (a checkpoint always starts a generation other than the one before,
+  // and only the last writer to close cuts the log, when no other writer
+  // has the table open). Otherwise it is read again.
+  void keepIf(uint32_t gen) {
+    if (!valid_ || gen_ != (gen & 0xFFFFFFu)) known_ = false;
+  }
 
   // All of these run under the table's header lock (or with the table to
   // oneself). `tableFd` is the table's open file.
@@ -127,11 +159,14 @@ class RedoLog {
  private:
   bool open(bool create);
   bool readHead();  // false: no valid header
-  void writeHead(uint32_t gen, const std::string& indexFile);
+  // `voidFirst`: zeros over the head of the first entry too.
+  void writeHead(uint32_t gen, const std::string& indexFile, bool voidFirst = false);
   int indexFd(const std::string& name);
   std::string indexPath(const std::string& name) const;
   void apply(const std::string& entry, int tableFd, size_t from = 0);
+  void put(const LogEntry& entry, int tableFd, size_t from);
   bool readEntry(uint32_t at, uint32_t gen, std::string& out);
+  void growPast(uint64_t end);
 
   std::string path_, dir_, table_;
   int fd_ = -1;
@@ -140,6 +175,8 @@ class RedoLog {
   std::string headIndex_;
   std::string ixName_;
   int ixFd_ = -1;
+  uint64_t size_ = 0;  // the log file's size as last seen (0: look again)
+  std::vector<LogEntry::Put> puts_;  // put()'s
 };
 
 // Test seams: called after every flush of a file the log guards (the
@@ -150,5 +187,9 @@ void setRedoLogLimit(uint64_t bytes);
 uint64_t redoLogLimit();
 // Flushes `fd` (fdatasync) and tells the observer; throws naming `file`.
 void flushFile(int fd, const std::string& file);
+// Writes the `n` buffers of `iov` (at most 64) one after the other from
+// offset `at` of `fd` in one system call (the rest after a short write);
+// throws naming `file`.
+void writeRun(int fd, const struct iovec* iov, int n, uint64_t at, const std::string& file);
 
 }  // namespace xbase

@@ -269,8 +269,8 @@ struct Table::Impl {
     if (fstat(fd, &st) != 0) throw Error("Cannot read table " + path + ": " + std::strerror(errno));
     return static_cast<uint64_t>(st.st_size);
   }
-  uint32_t physicalCount() const {
-    uint64_t size = fileSize();
+  uint32_t physicalCount() const { return physicalCount(fileSize()); }
+  uint32_t physicalCount(uint64_t size) const {
     if (size <= static_cast<uint64_t>(layout.headerLength)) return 0;
     uint64_t n = (size - layout.headerLength) / static_cast<uint64_t>(recLen());
     return n > 0xFFFFFFFFULL ? 0xFFFFFFFFU : static_cast<uint32_t>(n);
@@ -330,8 +330,25 @@ struct Table::Impl {
   // file, and every such repair is reported. `headerCount` is the count the
   // header holds.
   void mend(uint32_t headerCount) {
+    // The common case in one small read: the file ends right after the
+    // records the header counts (with or without the end-of-file mark);
+    // anything else is looked at in full below.
+    // No look at the file's size: asking for it makes the kernel stamp the
+    // next write with a fine-grained time, so every flush of the table or
+    // its log would write the inode too.
+    {
+      const uint64_t end = offsetOf(headerCount + 1);
+      char probe[3];
+      ssize_t got;
+      do {
+        got = ::pread(fd, probe, sizeof probe, static_cast<off_t>(end - 1));
+      } while (got < 0 && errno == EINTR);
+      // The last byte of the last record, then the end-of-file mark or
+      // nothing (a short read is the answer).
+      if (got == 1 || (got == 2 && probe[1] == '\x1A')) return;
+    }
     const uint64_t size = fileSize();
-    const uint32_t phys = physicalCount();
+    const uint32_t phys = physicalCount(size);
     const uint64_t whole = offsetOf(phys + 1);
     if (headerCount == phys && size <= whole + 1) return;
     std::string cut;
@@ -756,8 +773,12 @@ struct Table::Impl {
       writeHeader();
       log.syncFiles(fd, logIndex);
     } else if (logEnd() > redoLogLimit()) {
+      // The header names the new generation on the disk before any entry
+      // of it is written over the old ones: a replay after a power loss
+      // goes by the header's generation.
       setLogMark(log.checkpoint(fd, logGeneration()), RedoLog::kFirst);
       writeHeader();
+      flushFile(fd, path);
     }
   }
 
@@ -1002,7 +1023,7 @@ bool Table::createIfMissing(const std::string& path, const std::vector<Field>& f
 void Table::open(const std::string& path0, const OpenOptions& options) {
   if (isOpen()) close();
   const std::string path = resolvePath(path0);
-  int fd = ::open(path.c_str(), (options.readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  int fd = openNoAtime(path.c_str(), (options.readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
   if (fd < 0) throw Error("Cannot open table " + path + ": " + std::strerror(errno));
   d->fd = fd;
   d->path = path;
@@ -1593,7 +1614,10 @@ void Table::lockHeader() {
     lock::waitLock(d->fd, lock::kHeader, true, d->timeoutMs, "the header of " + d->path);
     d->headerKnown = false;
     d->reloadHeader();
-    d->log.forget();
+    if (d->logLive())
+      d->log.keepIf(d->logGeneration());
+    else
+      d->log.forget();
     // A writer killed after its log entry reached the disk left the rest
     // of its change to whoever comes next.
     if (!d->readOnly && d->logLive() && d->log.replay(d->fd, d->logGeneration(), d->logEnd())) {
@@ -1612,7 +1636,6 @@ void Table::unlockHeader() {
   if (d->fd < 0 || d->headerDepth == 0) return;
   if (--d->headerDepth > 0) return;
   d->headerKnown = false;
-  d->log.forget();
   if (!d->exclusive) lock::unlock(d->fd, lock::kHeader);
 }
 
@@ -1671,6 +1694,11 @@ void Table::pack() {
   }
   d->syncIfFull(true);
   goTop();
+}
+
+uint32_t Table::redoSpan() const {
+  if (d->fd < 0 || d->exclusive || d->readOnly || !d->logLive()) return 0;
+  return d->logGeneration() | 0x1000000u;
 }
 
 void Table::setCommitLevel(CommitLevel level) { d->level = level; }

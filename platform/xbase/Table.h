@@ -170,6 +170,14 @@ class Table {
   // listener (stored in the header's bytes 20..23): an index made at one
   // value is right for the table as long as the value stays.
   uint32_t keyCounter();
+  // Under the header lock: not 0 while the table's changes go through its
+  // redo log, one number for as long as nothing is written around the log
+  // (a change written around it ends that span, and the next one that
+  // goes through the log begins a span with another number). A listener
+  // that keeps a roll-back journal of its own needs to look for a journal
+  // left by a dead writer once per span: such journals are written only
+  // around the log.
+  uint32_t redoSpan() const;
 
   // Navigation through the order, skipping invisible records.
   uint32_t recNo() const;  // recCount()+1 at eof

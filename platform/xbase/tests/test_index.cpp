@@ -286,6 +286,65 @@ TEST(Index, EveryChangeKeepsEveryTagRight) {
   expectClean(idx);
 }
 
+// The blank keys a shared append files (moved again by its commit) change
+// a few bytes of the index, not the rest of the leaf they land in: the leaf
+// is split at their place once. Records that keep a blank key, a
+// descending tag (blanks last) and keys filed around them stay right.
+TEST(Index, TheBlankKeysOfAnAppendChangeFewBytesOfTheIndex) {
+  const std::string p = at("NT.DBF");
+  Table::create(p, {{"NAME", 'C', 20}, {"TEL", 'C', 12}});
+  const std::vector<TagDef> tags = {{"NAME", "NAME"}, {"TEL", "TEL", true}, {"NT", "NAME+TEL"}};
+  Table t;
+  Index idx(t);
+  openIndexed(t, idx, p, tags);
+  t.setCommitLevel(CommitLevel::Normal);
+  std::mt19937 rng(11);
+  int made = 0;  // names unique, in random order
+  auto name = [&] { return "N" + std::to_string(100000 + rng() % 900000) + "-" + std::to_string(made++); };
+  auto tel = [&](int i) { return i % 7 == 0 ? std::string() : "0" + std::to_string(1000000 + rng() % 9000000); };
+  for (int i = 0; i < 600; ++i) add(t, {{"NAME", name()}, {"TEL", tel(i)}});
+  auto slurp = [&] {
+    std::ifstream in(at("NT.NSX"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  for (int i = 600; i < 640; ++i) {
+    const std::string before = slurp();
+    t.appendBlank();
+    const std::string after = slurp();
+    ASSERT_EQ(before.size() % nsx::kPageSize, 0u);
+    size_t changed = 0;
+    for (size_t k = 0; k < std::min(before.size(), after.size()); ++k) changed += before[k] != after[k];
+    // The first one splits the leaves (a new page each); then a count, an
+    // entry and a checksum per tag, and the header.
+    if (i > 600) {
+      EXPECT_LT(changed, 400u) << "append " << i;
+    }
+    t.lockRecord(t.recNo());
+    if (i % 5 != 0) t.replace("NAME", name());  // every fifth keeps a blank name
+    t.replace("TEL", tel(i));
+    t.commit();
+    t.unlockRecord(t.recNo());
+  }
+  expectClean(idx);
+  for (int tag = 1; tag <= idx.tagCount(); ++tag) {
+    idx.setOrder(tag);
+    std::vector<std::string> keys;
+    for (t.goTop(); !t.eof(); t.skip()) keys.push_back(idx.currentKey(tag));
+    EXPECT_EQ(keys.size(), 640u) << tag;
+    if (idx.tag(tag).descending) std::reverse(keys.begin(), keys.end());
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end())) << tag;
+  }
+  idx.setOrder("NAME");
+  for (uint32_t r = 1; r <= t.recCount(); ++r) {
+    t.goTo(r);
+    const std::string n = t.text("NAME");
+    ASSERT_TRUE(idx.seek(n, false)) << r;
+    if (!n.empty()) {
+      EXPECT_EQ(t.recNo(), r);
+    }
+  }
+}
+
 TEST(Index, ExclusiveNormalCommitBuffersAndStaysRight) {
   const std::string p = at("DQH.DBF");
   Table::create(p, dqhFields());

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -183,14 +184,16 @@ TEST(RedoLog, APowerLossAfterTheLogFlushLosesNoReturnedCommit) {
     const char* name;
     bool cutLastEntry;
     bool openExclusive;
-    uint64_t logLimit;  // small: emptied several times on the way
+    uint64_t logLimit;
   };
   const Case cases[] = {
       {"whole log, shared open", false, false, 4u << 20},
       {"whole log, exclusive open", false, true, 4u << 20},
       {"last entry cut, shared open", true, false, 4u << 20},
-      {"emptied on the way", false, false, 64u << 10},
-      {"emptied on the way, last entry cut", true, true, 64u << 10},
+      // Small: a commit's entry is a few KiB, so the log is emptied (and
+      // used again from its start) several times on the way.
+      {"emptied on the way", false, false, 8u << 10},
+      {"emptied on the way, last entry cut", true, true, 8u << 10},
   };
   constexpr int kOps = 41;  // the last one an append
   for (const Case& c : cases) {
@@ -342,4 +345,90 @@ TEST(RedoLog, ACommitThatMovesNoKeyLeavesTheIndexFileAsItWas) {
     m.apply(3);
     expectTable(p, m, false);
   }
+}
+
+// The log grows in steps of zeros flushed with an entry (a flush that
+// changes the file's size also writes its inode), and entries of the next
+// step overwrite bytes the file has. The zeros are never taken for an
+// entry: a writer killed with its entries in a step half used is completed
+// and nothing past them is applied.
+TEST(RedoLog, TheLogGrowsInStepsAndItsZerosHoldNoEntry) {
+  const std::string p = makeTable();
+  const std::string log = odtest::home() + "/WAL.NSW";
+  setRedoLogLimit(256u << 10);  // steps of 64 KiB
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int code = 0;
+    try {
+      Table w;
+      Index wi(w);
+      openIndexed(w, wi, p, kTags);
+      w.setCommitLevel(CommitLevel::Full);
+      std::set<uintmax_t> sizes;
+      uintmax_t grown = 0;
+      for (int i = 0; i < 60; ++i) {
+        run(w, i);
+        const uintmax_t size = fs::file_size(log);
+        if (size % (64u << 10) != 0) code = 5;
+        if (sizes.insert(size).second) ++grown;
+      }
+      // Far more commits than steps (a commit writes some KiB).
+      if (grown < 2 || grown > 12) code = 6;
+    } catch (...) {
+      code = 3;
+    }
+    _exit(code);  // killed: no close, the log keeps its entries
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  setRedoLogLimit(4u << 20);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "5: a size off the step, 6: the log did not grow in steps";
+  Model m;
+  for (int i = 0; i < 60; ++i) m.apply(i);
+  expectTable(p, m, false);
+}
+
+// A journal is looked for once per span of the redo log. A writer at the
+// normal level writes around the log (ending the span) and dies with its
+// journal live: an index that worked in the earlier span finds the journal
+// at its next change, in the new span, and rolls it back.
+TEST(RedoLog, AJournalLeftAroundTheLogIsFoundByAWriterOfAnEarlierSpan) {
+  const std::string p = makeTable();
+  const std::string journal = odtest::home() + "/WAL.NSJ";
+  std::vector<Repair> seen;
+  setRepairHandler([&](const Repair& r) { seen.push_back(r); });
+  Table a;
+  Index ai(a);
+  openIndexed(a, ai, p, kTags);
+  a.setCommitLevel(CommitLevel::Full);
+  for (int i = 0; i < 4; ++i) run(a, i);  // a span of the log; a's index looked for a journal in it
+  {
+    Table b;
+    Index bi(b);
+    openIndexed(b, bi, p, kTags);
+    b.setCommitLevel(CommitLevel::Normal);
+    run(b, 8);  // a key moves around the log, with a journal
+  }
+  // The journal as that writer left it had it died before spending it:
+  // only its magic is cleared when it is spent.
+  {
+    std::fstream f(journal, std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(f.good());
+    f.seekp(0);
+    f.write("ODNSJ01\n", 8);
+  }
+  run(a, 10);  // an append at the full level: a new span
+  setRepairHandler(nullptr);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].kind, RepairKind::IndexRolledBack);
+  EXPECT_EQ(slurp(journal).substr(0, 8), std::string(8, '\0')) << "the journal is spent";
+  ai.close();
+  a.close();
+  Model m;
+  for (int i = 0; i < 4; ++i) m.apply(i);
+  m.apply(8);
+  m.apply(10);
+  expectTable(p, m, false);
 }
