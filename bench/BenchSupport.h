@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #ifdef BENCH_WITH_SQLITE
 #include <sqlite3.h>
 #endif
@@ -46,6 +48,17 @@ inline const std::string& dir(const char* prefix) {
 // Removes the fresh folder (never a folder named by XBASE_BENCH_DIR).
 inline void removeDir(const std::string& d) {
   if (!std::getenv("XBASE_BENCH_DIR")) std::filesystem::remove_all(d);
+}
+
+// Puts the files a set-up wrote on the disk (as SQLite's set-up commit
+// does), so that the measured work does not pay for flushing them.
+inline void flushFiles(const std::vector<std::string>& paths) {
+  for (const std::string& p : paths) {
+    FILE* f = std::fopen(p.c_str(), "rb");
+    if (!f) continue;
+    fsync(fileno(f));
+    std::fclose(f);
+  }
 }
 
 #ifdef BENCH_WITH_SQLITE

@@ -73,6 +73,7 @@ void makeCustomers() {
   });
   xDataSet ds;
   OpenDQMTable(root(), ds, false);  // builds the index
+  benchsupport::flushFiles({dir() + "/DQM.DBF", dir() + "/DQM.NSX"});
 }
 
 void BM_MarkEveryRow(benchmark::State& state) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Expression.h"
+#include "RecordBatch.h"
 #include "text/xCodePage.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessageSeam.h"
@@ -51,25 +52,29 @@ void xSetFilter(xDataSet& ds, const QString& expression) {
 
 void xSetMarkRandom(std::function<int()> draw) { drawFunction() = std::move(draw); }
 
-QString xDrawMark(xDataSet& ds, const QString& markField) {
-  xbase::Table& t = ds.table();
+namespace {
+
+int markFieldOf(xbase::Table& t, const QString& markField) {
   const int field = t.fieldIndex(markField.toStdString());
   if (field < 0) throw xbase::Error("Field not found: " + markField.toStdString());
-  // Marks in use anywhere in the table, deleted and filtered records too.
-  std::vector<bool> used(9999, false);
-  const xbase::Field& f = t.fields()[static_cast<size_t>(field)];
+  return field;
+}
+
+// Notes the mark a record carries (marks in use anywhere in the table,
+// deleted and filtered records too).
+void noteMark(std::vector<bool>& used, std::string_view v) {
+  if (v.size() < 4) return;
+  int n = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    if (v[i] < '0' || v[i] > '9') return;
+    n = n * 10 + (v[i] - '0');
+  }
+  if (n < 9999) used[static_cast<size_t>(n)] = true;
+}
+
+// Draws a mark that `used` says no record carries.
+QString pickMark(xbase::Table& t, int field, const QString& markField, const std::vector<bool>& used) {
   const uint32_t count = t.recCount();
-  if (count > 0 && f.width >= 4)
-    t.scanRecords(1, count, [&](const xbase::RecordView& rec) {
-      const std::string_view v = rec.raw(static_cast<size_t>(field));
-      int n = 0;
-      for (size_t i = 0; i < 4; ++i) {
-        if (v[i] < '0' || v[i] > '9') return true;
-        n = n * 10 + (v[i] - '0');
-      }
-      if (n < 9999) used[static_cast<size_t>(n)] = true;
-      return true;
-    });
   int n = drawNumber();
   for (int tries = 0; used[n] && tries < 64; ++tries) n = drawNumber();
   if (used[n]) {
@@ -97,6 +102,21 @@ QString xDrawMark(xDataSet& ds, const QString& markField) {
   return mark;
 }
 
+}  // namespace
+
+QString xDrawMark(xDataSet& ds, const QString& markField) {
+  xbase::Table& t = ds.table();
+  const int field = markFieldOf(t, markField);
+  std::vector<bool> used(9999, false);
+  const uint32_t count = t.recCount();
+  if (count > 0)
+    t.scanRecords(1, count, [&](const xbase::RecordView& rec) {
+      noteMark(used, rec.raw(static_cast<size_t>(field)));
+      return true;
+    });
+  return pickMark(t, field, markField, used);
+}
+
 bool xMarkFiltered(xDataSet& ds, const QString& markField, const QString& filter, QString& mark,
                    int& count, QString& savedFilter, int& count2) {
   if (!ds.active()) return false;
@@ -104,42 +124,34 @@ bool xMarkFiltered(xDataSet& ds, const QString& markField, const QString& filter
   xbase::Table& t = ds.table();
   {
     xWaitCursor wait;
-    mark = xDrawMark(ds, markField);
+    const int field = markFieldOf(t, markField);
     count = 0;
     savedFilter = filter;
     xSetFilter(ds, filter);
-    // Record numbers first (in large reads of the file): writing the mark
-    // may move a record in the order.
+    // One read of the table in large pieces gives the marks in use (for a
+    // new one) and the record numbers to mark (first: writing the mark may
+    // move a record in the order).
+    std::vector<bool> used(9999, false);
     std::vector<uint32_t> records;
     const uint32_t total = t.recCount();
     if (total > 0)
       t.scanRecords(1, total, [&](const xbase::RecordView& rec) {
+        noteMark(used, rec.raw(static_cast<size_t>(field)));
         if (t.isVisible(rec)) records.push_back(rec.recno);
         return true;
       });
-    const int field = t.fieldIndex(markField.toStdString());
-    if (field < 0) throw xbase::Error("Field not found: " + markField.toStdString());
+    mark = pickMark(t, field, markField, used);
     const std::string bytes = bytesOf(mark);
-    // Each row is committed at the normal level as it is marked, so other
-    // PCs see the marks as they come; the last one is committed at the full
-    // level, which puts the whole pass on the disk.
-    const xbase::CommitLevel level = t.commitLevel();
-    try {
-      for (size_t i = 0; i < records.size(); ++i) {
-        const uint32_t r = records[i];
-        t.goTo(r);
-        if (t.eof()) continue;
-        t.setCommitLevel(i + 1 == records.size() ? xbase::CommitLevel::Full : xbase::CommitLevel::Normal);
-        t.lockRecord(r);
-        xCommitLocked(t, [&] { t.replace(field, bytes); });
-        ++marked;
-      }
-    } catch (...) {
-      t.setCommitLevel(level);
-      throw;
-    }
-    t.setCommitLevel(level);
-    t.commit();
+    // The rows are written in batches: each batch (a run of records under
+    // one range lock) is one commit at the normal level, so other PCs see
+    // the marks as they come; the last one is committed at the full level,
+    // which puts the whole pass on the disk. A row another PC holds is
+    // waited for on its own, as a single write waits.
+    xbase::RecordBatch batch(t);
+    marked = static_cast<int>(batch.run(records, [&](xbase::RecordEdit& r) {
+      r.replace(field, bytes);
+      return true;
+    }));
     t.goTop();
     count = marked;
     count2 = marked;

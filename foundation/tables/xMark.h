@@ -38,8 +38,9 @@ QString xDrawMark(xDataSet& ds, const QString& markField);
 
 // Marks every record that `filter` selects: draws a new mark, restricts the
 // dataset to the filter (it stays in force and becomes `savedFilter`),
-// writes the mark into each selected record (one lock each), commits, sets
-// both counts and shows "전체 N개중에\r\rM개의 자료가 선택되었습니다.\r".
+// writes the mark into each selected record (in batches of records, each
+// under one range lock and committed as one; the last at the full level),
+// sets both counts and shows "전체 N개중에\r\rM개의 자료가 선택되었습니다.\r".
 bool xMarkFiltered(xDataSet& ds, const QString& markField, const QString& filter, QString& mark,
                    int& count, QString& savedFilter, int& count2);
 

@@ -723,6 +723,8 @@ class Parser {
     return n;
   }
 
+  std::vector<int> used;  // fields read (-1: the deletion mark)
+
  private:
   void advance() { tok_ = lex_.next(); }
   bool accept(Tok k) {
@@ -917,6 +919,7 @@ class Parser {
     for (size_t i = 0; i < fields_.size(); ++i) {
       const Field& f = fields_[i];
       if (f.name.size() != name.size() || upperAscii(f.name) != name) continue;
+      if (f.type == 'C' || f.type == 'N' || f.type == 'F') used.push_back(static_cast<int>(i));
       if (f.type == 'C') return std::make_unique<CharField>(i, f.width);
       if (f.type == 'N' || f.type == 'F') return std::make_unique<NumField>(i);
       throw Bad{};  // memo fields hold no value of their own here
@@ -936,6 +939,7 @@ class Parser {
     expect(Tok::LParen);
     auto node = std::make_unique<FnNode>();
     node->fn = spec->fn;
+    if (spec->fn == Fn::Deleted) used.push_back(-1);
     if (tok_.kind != Tok::RParen) {
       do {
         node->args.push_back(orExpr());
@@ -1111,6 +1115,9 @@ Expression::Expression(std::string_view text, const std::vector<Field>& fields, 
   try {
     Parser p(text, fields);
     root = p.parseAll();
+    std::sort(p.used.begin(), p.used.end());
+    p.used.erase(std::unique(p.used.begin(), p.used.end()), p.used.end());
+    used_ = std::move(p.used);
   } catch (const Bad&) {
     fail(text, purpose);
   }

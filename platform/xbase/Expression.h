@@ -78,7 +78,13 @@ class Expression {
   };
   bool keyRange(const Expression& key, KeyRange& out) const;
 
+  // The fields the value is made of (their indexes, ascending; -1 stands
+  // for the deletion mark): two records alike in these give the same value
+  // (RECNO() aside).
+  const std::vector<int>& fieldsUsed() const { return used_; }
+
  private:
+  std::vector<int> used_;
   std::string text_;
   std::shared_ptr<expr_detail::Node> root_;
   int keyLength_ = 0;

@@ -798,6 +798,18 @@ struct Index::Impl : nsx::PageStore {
   // Whether a change of a record from `before` to `after` moves a key.
   bool moves(std::string_view before, std::string_view after) {
     for (int t = 1; t <= static_cast<int>(header.tags.size()); ++t) {
+      // A key is made of its fields only: alike there, it stays.
+      bool alike = true;
+      const std::vector<Field>& fields = table.fields();
+      for (int i : exprs[static_cast<size_t>(t - 1)].fieldsUsed()) {
+        const size_t at = i < 0 ? 0 : static_cast<size_t>(1 + fields[static_cast<size_t>(i)].offset);
+        const size_t n = i < 0 ? 1 : static_cast<size_t>(fields[static_cast<size_t>(i)].width);
+        if (std::memcmp(before.data() + at, after.data() + at, n) != 0) {
+          alike = false;
+          break;
+        }
+      }
+      if (alike) continue;
       entryOf(t, before, 0, e1);
       entryOf(t, after, 0, e2);
       if (e1 != e2) return true;

@@ -11,13 +11,13 @@
 namespace xbase::lock {
 
 namespace {
-bool setLock(int fd, off_t start, short type, const std::string& file) {
+bool setLock(int fd, off_t start, short type, const std::string& file, off_t count = 1) {
   struct flock fl;
   std::memset(&fl, 0, sizeof fl);
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = start;
-  fl.l_len = 1;
+  fl.l_len = count;
   fl.l_pid = 0;
   for (;;) {
     if (fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
@@ -48,13 +48,19 @@ void waitLock(int fd, off_t start, bool write, int timeoutMs, const std::string&
   }
 }
 
-void unlock(int fd, off_t start) {
+void unlock(int fd, off_t start) { unlockRange(fd, start, 1); }
+
+bool tryLockRange(int fd, off_t start, off_t count, const std::string& file) {
+  return setLock(fd, start, F_WRLCK, file, count);
+}
+
+void unlockRange(int fd, off_t start, off_t count) {
   struct flock fl;
   std::memset(&fl, 0, sizeof fl);
   fl.l_type = F_UNLCK;
   fl.l_whence = SEEK_SET;
   fl.l_start = start;
-  fl.l_len = 1;
+  fl.l_len = count;
   while (fcntl(fd, F_OFD_SETLK, &fl) != 0 && errno == EINTR) {
   }
 }

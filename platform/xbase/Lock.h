@@ -26,6 +26,12 @@ void unlock(int fd, off_t start);
 
 std::string failureText(const std::string& what);
 
+// Write locks over `count` bytes from `start` in one call (the record locks
+// of a run of records): one attempt, false when another open file
+// description holds a lock on any of them; and letting them go.
+bool tryLockRange(int fd, off_t start, off_t count, const std::string& file);
+void unlockRange(int fd, off_t start, off_t count);
+
 // True when another open file description holds a lock on byte `start`
 // that a lock of this kind would conflict with (this one's locks never do).
 bool heldByOthers(int fd, off_t start, bool write, const std::string& file);

@@ -41,4 +41,14 @@ struct RecordView {
   int find(std::string_view name) const;
 };
 
+// The bytes a value takes in field `f` (its `width` bytes at `dst`), as the
+// table's replace functions store them: text cut to the width without
+// splitting a two-byte character and padded with blanks; numbers (from a
+// double, or from text for N fields) right-aligned with the field's
+// decimals, half away from zero. Raises the engine's data type mismatch and
+// numeric overflow errors naming `table`; memo fields are refused (their
+// bytes are a block pointer the table writes itself).
+void encodeField(const Field& f, std::string_view value, char* dst, const std::string& table);
+void encodeNumber(const Field& f, double value, char* dst, const std::string& table);
+
 }  // namespace xbase

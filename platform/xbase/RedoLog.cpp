@@ -100,6 +100,17 @@ void LogEntry::add(uint8_t file, uint64_t at, const char* data, size_t n) {
   bytes_.append(data, n);
 }
 
+bool changedSpan(const char* before, const char* after, size_t n, size_t& first, size_t& last) {
+  first = 0;
+  last = n;
+  // Eight bytes at a time over the long alike stretches, then byte by byte.
+  while (first + 8 <= n && std::memcmp(before + first, after + first, 8) == 0) first += 8;
+  while (first < n && before[first] == after[first]) ++first;
+  while (last >= first + 8 && std::memcmp(before + last - 8, after + last - 8, 8) == 0) last -= 8;
+  while (last > first && before[last - 1] == after[last - 1]) --last;
+  return first < last;
+}
+
 void LogEntry::addWhole(uint8_t file, uint64_t at, const char* before, const char* after, size_t n, size_t keep) {
   const size_t mark = puts_.size(), piece = bytes_.size();
   add(file, at, after, std::min(n, keep));
@@ -110,25 +121,25 @@ void LogEntry::addWhole(uint8_t file, uint64_t at, const char* before, const cha
 
 void LogEntry::addChanged(uint8_t file, uint64_t at, const char* before, const char* after, size_t n,
                           size_t keepFrom, size_t keep) {
-  size_t first = 0, last = n;
-  // Eight bytes at a time (pages are compared whole at every commit).
-  for (uint64_t a, b; first + 8 <= n; first += 8) {
-    std::memcpy(&a, before + first, 8);
-    std::memcpy(&b, after + first, 8);
-    if (a != b) break;
-  }
-  while (first < n && before[first] == after[first]) ++first;
-  for (uint64_t a, b; last >= first + 8; last -= 8) {
-    std::memcpy(&a, before + last - 8, 8);
-    std::memcpy(&b, after + last - 8, 8);
-    if (a != b) break;
-  }
-  while (last > first && before[last - 1] == after[last - 1]) --last;
+  size_t first = 0, last = 0;
+  changedSpan(before, after, n, first, last);
   if (keep) {
     first = std::min(first, keepFrom);
     last = std::max(last, std::min(n, keepFrom + keep));
   }
   if (first < last) add(file, at + first, after + first, last - first);
+}
+
+void LogEntry::addRun(uint64_t at, uint32_t stride, uint32_t width, uint32_t count, const char* data) {
+  char h[21];
+  h[0] = static_cast<char>(kTableRun);
+  nsx::set32(h + 1, 8 + width * count);
+  nsx::set32(h + 5, static_cast<uint32_t>(at & 0xFFFFFFFFu));
+  nsx::set32(h + 9, static_cast<uint32_t>(at >> 32));
+  nsx::set32(h + 13, stride);
+  nsx::set32(h + 17, width);
+  bytes_.append(h, sizeof h);
+  for (uint32_t k = 0; k < count; ++k) bytes_.append(data + static_cast<size_t>(k) * stride, width);
 }
 
 bool LogEntry::empty() const { return bytes_.size() <= head_; }
@@ -244,21 +255,28 @@ bool RedoLog::readEntry(uint32_t at, uint32_t gen, std::string& out) {
   return sumWithHole(out, 16) == nsx::get32(out.data() + 16);
 }
 
-void RedoLog::apply(const std::string& e, int tableFd) {
+void RedoLog::apply(const std::string& e, int tableFd, size_t from) {
   size_t at = kEntryHead;
   const size_t nameLen = nsx::get16(e.data() + at);
   const std::string name = e.substr(at + 2, nameLen);
-  at += 2 + nameLen;
+  at = std::max(at + 2 + nameLen, from);
   while (at + 13 <= e.size()) {
     const uint8_t file = static_cast<uint8_t>(e[at]);
     const uint32_t n = nsx::get32(e.data() + at + 1);
     const uint64_t off = nsx::get32(e.data() + at + 5) | (static_cast<uint64_t>(nsx::get32(e.data() + at + 9)) << 32);
     at += 13;
     if (at + n > e.size()) throw Error("The log " + path_ + " holds an entry that does not add up");
-    if (file == LogEntry::kTable)
+    if (file == LogEntry::kTableRun) {
+      const uint32_t stride = n >= 8 ? nsx::get32(e.data() + at) : 0, width = n >= 8 ? nsx::get32(e.data() + at + 4) : 0;
+      if (width == 0 || (n - 8) % width != 0) throw Error("The log " + path_ + " holds an entry that does not add up");
+      for (uint32_t k = 0; k < (n - 8) / width; ++k)
+        writeAll(tableFd, e.data() + at + 8 + static_cast<size_t>(k) * width, width,
+                 off + static_cast<uint64_t>(k) * stride, table_);
+    } else if (file == LogEntry::kTable) {
       writeAll(tableFd, e.data() + at, n, off, table_);
-    else
+    } else {
       writeAll(indexFd(name), e.data() + at, n, off, indexPath(name));
+    }
     at += n;
   }
 }

@@ -36,7 +36,9 @@
 //          12 its own offset  16 checksum (field zero)
 //          20 index file name length u16, name,
 //           then pieces: file u8 (0 table, 1 index), length u32, offset
-//           u64, bytes. A piece is the after-image of a byte range.
+//           u64, bytes. A piece is the after-image of a byte range. Kind 2
+//           is a run of table records: stride u32, width u32, then width
+//           bytes for each record (at offset, offset + stride, ...).
 // The index file name is the bare name when it lies beside the table.
 // Internal to the engine.
 #include <sys/uio.h>
@@ -53,8 +55,14 @@ class LogEntry {
  public:
   static constexpr uint8_t kTable = 0;
   static constexpr uint8_t kIndex = 1;
+  static constexpr uint8_t kTableRun = 2;  // a run of table records, see addRun()
   void clear(const std::string& indexFile);
   void add(uint8_t file, uint64_t at, const char* data, size_t n);
+  // The same `width` bytes of `count` table records `stride` bytes apart,
+  // the first at `at` in the file, taken from `data` (laid out the same):
+  // one piece whose bytes are width x count (a pass over many records
+  // changing one field logs little more than the field).
+  void addRun(uint64_t at, uint32_t stride, uint32_t width, uint32_t count, const char* data);
   // The bytes of `after` that differ from `before` (same length), as one
   // piece from the first to the last byte that differs; `keep` bytes from
   // `keepFrom` go in whatever they hold. Nothing when nothing differs.
@@ -89,6 +97,10 @@ class LogEntry {
   size_t head_ = 0;  // where the pieces begin
   std::vector<Put> puts_;
 };
+
+// Where `after` differs from `before` (n bytes each): false when nowhere,
+// else the bytes first..last-1 hold every difference.
+bool changedSpan(const char* before, const char* after, size_t n, size_t& first, size_t& last);
 
 class RedoLog {
  public:
@@ -133,9 +145,10 @@ class RedoLog {
   uint32_t checkpoint(int tableFd, uint32_t gen, bool shrink = false);
   // Writes `entry` at `at` as an entry of generation `gen` (flushed when
   // `sync`), then its pieces into the files in order. The index pieces are
-  // written while the caller holds the index's write lock.
-  // `own`: the caller writes the pieces that begin before `ownEnd` itself
-  // (called once the entry is in the log), the log the rest.
+  // written while the caller holds the index's write lock. With `own`, the
+  // pieces before byte `ownEnd` of the entry are the caller's: `own` writes
+  // their bytes itself (in larger pieces) once the entry is in the log, and
+  // only the pieces after them are applied here.
   void write(LogEntry& entry, int tableFd, uint32_t gen, uint32_t at, bool sync,
              const std::function<void()>& own = {}, size_t ownEnd = 0);
 
@@ -146,7 +159,7 @@ class RedoLog {
   void writeHead(uint32_t gen, const std::string& indexFile, bool voidFirst = false);
   int indexFd(const std::string& name);
   std::string indexPath(const std::string& name) const;
-  void apply(const std::string& entry, int tableFd);
+  void apply(const std::string& entry, int tableFd, size_t from = 0);
   void put(const LogEntry& entry, int tableFd, size_t from);
   bool readEntry(uint32_t at, uint32_t gen, std::string& out);
   void growPast(uint64_t end);

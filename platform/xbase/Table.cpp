@@ -1441,31 +1441,13 @@ void Table::replace(int i, std::string_view value) {
   const Field& f = d->field(i);
   d->requireLocked();
   d->beginEdit();
-  switch (f.type) {
-    case 'M':
-      d->pendingMemo[i] = std::string(value);
-      d->isDirty = true;
-      return;
-    case 'N':
-    case 'F': {
-      std::string t = trimmed(value);
-      if (t.empty()) {
-        replaceRaw(i, std::string(static_cast<size_t>(f.width), ' '));
-        return;
-      }
-      char* end = nullptr;
-      double v = std::strtod(t.c_str(), &end);
-      if (end == t.c_str() || *end != '\0')
-        throw Error("Data type mismatch: [" + t + "] for field " + f.name + " of " + d->path);
-      replace(i, v);
-      return;
-    }
-    default: {
-      size_t n = fitWidth(value, static_cast<size_t>(f.width));
-      replaceRaw(i, value.substr(0, n));
-      return;
-    }
+  if (f.type == 'M') {
+    d->pendingMemo[i] = std::string(value);
+    d->isDirty = true;
+    return;
   }
+  encodeField(f, value, d->rec.data() + 1 + f.offset, d->path);
+  d->isDirty = true;
 }
 
 void Table::replace(std::string_view name, std::string_view value) { replace(d->fieldByName(name), value); }
@@ -1475,37 +1457,8 @@ void Table::replace(int i, double value) {
   const Field& f = d->field(i);
   d->requireLocked();
   d->beginEdit();
-  if (f.type != 'N' && f.type != 'F')
-    throw Error("Data type mismatch: field " + f.name + " of " + d->path + " is not numeric");
-  if (!std::isfinite(value)) throw Error("Numeric overflow in field " + f.name + " of " + d->path);
-  if (f.decimals == 0 && std::fabs(value) < 1e15 && value == std::floor(value)) {
-    // Whole numbers (every table of the system): no floating-point formatting.
-    long long v = static_cast<long long>(value);
-    char digits[24];
-    int n = 0;
-    unsigned long long u = v < 0 ? static_cast<unsigned long long>(-v) : static_cast<unsigned long long>(v);
-    do {
-      digits[n++] = static_cast<char>('0' + u % 10);
-      u /= 10;
-    } while (u);
-    if (v < 0) digits[n++] = '-';
-    if (n > f.width) throw Error("Numeric overflow in field " + f.name + " of " + d->path);
-    char* dst = d->rec.data() + 1 + f.offset;
-    std::memset(dst, ' ', static_cast<size_t>(f.width - n));
-    for (int k = 0; k < n; ++k) dst[f.width - 1 - k] = digits[k];
-    d->isDirty = true;
-    return;
-  }
-  // Half away from zero on the decimal digits (12.675 -> 12.68), which the
-  // binary value alone would round down.
-  double scale = std::pow(10.0, f.decimals);
-  double x = value * scale;
-  x = std::round(x + std::copysign(std::fabs(x) * 1e-12, x)) / scale;
-  if (x == 0) x = 0;  // no "-0"
-  char buf[400];
-  int n = std::snprintf(buf, sizeof buf, "%*.*f", f.width, f.decimals, x);
-  if (n < 0 || n > f.width) throw Error("Numeric overflow in field " + f.name + " of " + d->path);
-  replaceRaw(i, std::string_view(buf, static_cast<size_t>(n)));
+  encodeNumber(f, value, d->rec.data() + 1 + f.offset, d->path);
+  d->isDirty = true;
 }
 
 void Table::replace(std::string_view name, double value) { replace(d->fieldByName(name), value); }
@@ -1808,5 +1761,226 @@ void Table::scanRecords(uint32_t from, uint32_t to, const std::function<bool(con
 }
 
 const std::vector<Repair>& Table::repairs() const { return d->repairs; }
+
+// ---- field encoding (shared by replace and batch edits) ----------------------
+
+void encodeNumber(const Field& f, double value, char* dst, const std::string& table) {
+  if (f.type != 'N' && f.type != 'F')
+    throw Error("Data type mismatch: field " + f.name + " of " + table + " is not numeric");
+  if (!std::isfinite(value)) throw Error("Numeric overflow in field " + f.name + " of " + table);
+  if (f.decimals == 0 && std::fabs(value) < 1e15 && value == std::floor(value)) {
+    // Whole numbers (every table of the system): no floating-point formatting.
+    long long v = static_cast<long long>(value);
+    char digits[24];
+    int n = 0;
+    unsigned long long u = v < 0 ? static_cast<unsigned long long>(-v) : static_cast<unsigned long long>(v);
+    do {
+      digits[n++] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u);
+    if (v < 0) digits[n++] = '-';
+    if (n > f.width) throw Error("Numeric overflow in field " + f.name + " of " + table);
+    std::memset(dst, ' ', static_cast<size_t>(f.width - n));
+    for (int k = 0; k < n; ++k) dst[f.width - 1 - k] = digits[k];
+    return;
+  }
+  // Half away from zero on the decimal digits (12.675 -> 12.68), which the
+  // binary value alone would round down.
+  double scale = std::pow(10.0, f.decimals);
+  double x = value * scale;
+  x = std::round(x + std::copysign(std::fabs(x) * 1e-12, x)) / scale;
+  if (x == 0) x = 0;  // no "-0"
+  char buf[400];
+  int n = std::snprintf(buf, sizeof buf, "%*.*f", f.width, f.decimals, x);
+  if (n < 0 || n > f.width) throw Error("Numeric overflow in field " + f.name + " of " + table);
+  std::memcpy(dst, buf, static_cast<size_t>(n));
+  std::memset(dst + n, ' ', static_cast<size_t>(f.width - n));
+}
+
+void encodeField(const Field& f, std::string_view value, char* dst, const std::string& table) {
+  switch (f.type) {
+    case 'M':
+      throw Error("Field " + f.name + " of " + table + " is a memo field");
+    case 'N':
+    case 'F': {
+      std::string t = trimmed(value);
+      if (t.empty()) {
+        std::memset(dst, ' ', static_cast<size_t>(f.width));
+        return;
+      }
+      char* end = nullptr;
+      double v = std::strtod(t.c_str(), &end);
+      if (end == t.c_str() || *end != '\0')
+        throw Error("Data type mismatch: [" + t + "] for field " + f.name + " of " + table);
+      encodeNumber(f, v, dst, table);
+      return;
+    }
+    default: {
+      const size_t n = fitWidth(value, static_cast<size_t>(f.width));
+      std::memcpy(dst, value.data(), n);
+      std::memset(dst + n, ' ', static_cast<size_t>(f.width) - n);
+      return;
+    }
+  }
+}
+
+// ---- batch writes (RecordBatch) -----------------------------------------------
+
+bool Table::batchable() {
+  d->ensureWritable();
+  if (d->exclusive) return false;
+  std::string file;
+  return !d->listener || d->listener->logsWrites(file);
+}
+
+bool Table::lockRange(uint32_t from, uint32_t to, bool wait) {
+  d->ensureWritable();
+  d->settle();
+  if (d->exclusive) return true;
+  if (wait && from == to) {
+    if (!d->locks.count(from))
+      lock::waitLock(d->fd, lock::recordOffset(from), true, d->timeoutMs,
+                     "record " + std::to_string(from) + " of " + d->path);
+    return true;
+  }
+  return lock::tryLockRange(d->fd, lock::recordOffset(from), static_cast<off_t>(to - from) + 1, d->path);
+}
+
+void Table::unlockRange(uint32_t from, uint32_t to) {
+  if (d->fd < 0 || d->exclusive) return;
+  // Records this object holds one by one stay locked.
+  uint32_t at = from;
+  for (auto it = d->locks.lower_bound(from); it != d->locks.end() && *it <= to; ++it) {
+    if (*it > at) lock::unlockRange(d->fd, lock::recordOffset(at), static_cast<off_t>(*it - at));
+    at = *it + 1;
+  }
+  if (at <= to) lock::unlockRange(d->fd, lock::recordOffset(at), static_cast<off_t>(to - at) + 1);
+}
+
+void Table::readRange(uint32_t from, uint32_t to, std::string& plain) {
+  d->ensureOpen();
+  const size_t len = static_cast<size_t>(d->recLen());
+  plain.resize(static_cast<size_t>(to - from + 1) * len);
+  if (readFully(d->fd, plain.data(), plain.size(), d->offsetOf(from)) != plain.size())
+    throw Error("Cannot read table " + d->path + ": the file ends before record " + std::to_string(to));
+  if (d->cipher)
+    for (uint32_t r = from; r <= to; ++r)
+      d->cipher->decrypt(r, plain.data() + static_cast<size_t>(r - from) * len + 1, len - 1);
+}
+
+void Table::writeRange(uint32_t from, uint32_t to, const std::string& before, const std::string& after,
+                       const std::vector<uint32_t>& changed, CommitLevel level) {
+  d->ensureWritable();
+  if (changed.empty()) return;
+  const size_t len = static_cast<size_t>(d->recLen());
+  auto at = [&](const std::string& range, uint32_t r) { return range.data() + static_cast<size_t>(r - from) * len; };
+  lockHeader();
+  const uint32_t oldCounter = d->counter, oldQuiet = d->quietChanges();
+  bool told = false, written = false;
+  try {
+    std::string file;
+    d->logIndex.clear();
+    if (d->listener && d->listener->logsWrites(file)) d->logIndex = d->log.nameFor(file);
+    d->prepareLog();
+    // The index works the changes out before a byte is written; changes
+    // that move no key are counted apart, as a commit counts them.
+    uint32_t quiet = 0;
+    for (uint32_t r : changed) {
+      const std::string_view was(at(before, r), len), now(at(after, r), len);
+      if (d->listener && !d->listener->keysMoved(was, now)) {
+        ++quiet;
+        continue;
+      }
+      if (d->listener) {
+        told = true;
+        d->listener->recordChanged(r, was, now);
+      }
+    }
+    written = true;
+    d->counter += static_cast<uint32_t>(changed.size());
+    if (quiet) put32(d->head + 20, oldQuiet + quiet);
+    // The entry holds the bytes of each record that changed; the records
+    // themselves go into the table in runs (one write per run).
+    LogEntry& e = d->entry;
+    e.clear(d->logIndex);
+    std::string& was = d->scratch;
+    std::string& now = d->scratchWrite;
+    if (d->cipher) {
+      for (uint32_t r : changed) {
+        was.assign(at(before, r), len);
+        now.assign(at(after, r), len);
+        d->cipher->encrypt(r, was.data() + 1, len - 1);
+        d->cipher->encrypt(r, now.data() + 1, len - 1);
+        e.addChanged(LogEntry::kTable, d->offsetOf(r), was.data(), now.data(), len);
+      }
+    } else {
+      // Records next to each other: one piece with the bytes where any of
+      // them changed.
+      for (size_t i = 0; i < changed.size();) {
+        size_t j = i + 1, lo = len, hi = 0, a = 0, b = 0;
+        while (j < changed.size() && changed[j] == changed[j - 1] + 1) ++j;
+        for (size_t k = i; k < j; ++k)
+          if (changedSpan(at(before, changed[k]), at(after, changed[k]), len, a, b)) {
+            lo = std::min(lo, a);
+            hi = std::max(hi, b);
+          }
+        if (lo < hi && j - i == 1)
+          e.add(LogEntry::kTable, d->offsetOf(changed[i]) + lo, at(after, changed[i]) + lo, hi - lo);
+        else if (lo < hi)
+          e.addRun(d->offsetOf(changed[i]) + lo, static_cast<uint32_t>(len), static_cast<uint32_t>(hi - lo),
+                   static_cast<uint32_t>(j - i), at(after, changed[i]) + lo);
+        i = j;
+      }
+    }
+    const size_t own = e.size();
+    if (d->listener) d->listener->collectWrites(e);
+    const uint32_t mark = d->logEnd();
+    d->setLogMark(d->logGeneration(), mark + static_cast<uint32_t>(e.size() + 13 + 32));
+    stampHeader(d->head, d->count, d->counter);
+    e.add(LogEntry::kTable, 0, reinterpret_cast<const char*>(d->head), 32);
+    // Records a few apart go in one run with the (unchanged, locked)
+    // records between them.
+    const uint32_t gap = std::max<uint32_t>(1, static_cast<uint32_t>(8192 / len));
+    auto writeRuns = [&] {
+      d->wroteAny = true;
+      for (size_t i = 0; i < changed.size();) {
+        size_t j = i + 1;
+        while (j < changed.size() && changed[j] - changed[j - 1] <= gap) ++j;
+        const uint32_t a = changed[i], b = changed[j - 1];
+        const size_t n = static_cast<size_t>(b - a + 1) * len;
+        const char* bytes = at(after, a);
+        if (d->cipher) {
+          now.assign(bytes, n);
+          for (uint32_t r = a; r <= b; ++r)
+            d->cipher->encrypt(r, now.data() + static_cast<size_t>(r - a) * len + 1, len - 1);
+          bytes = now.data();
+        }
+        writeFully(d->fd, bytes, n, d->offsetOf(a), d->path);
+        i = j;
+      }
+    };
+    d->log.write(e, d->fd, d->logGeneration(), mark, level == CommitLevel::Full, writeRuns, own);
+    d->dropCache();
+    if (d->recno >= from && d->recno <= to && !d->atEof && !d->isDirty) {
+      d->rec.assign(at(after, d->recno), len);
+      d->orig = d->rec;
+    }
+    if (d->listener) d->listener->flushed(level);
+  } catch (...) {
+    if (told) {
+      try {
+        d->listener->changeFailed();
+      } catch (...) {
+      }
+    }
+    if (!written) {
+      d->counter = oldCounter;
+      put32(d->head + 20, oldQuiet);
+    }
+    unlockHeader();
+    throw;
+  }
+  unlockHeader();
+}
 
 }  // namespace xbase

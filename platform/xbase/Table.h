@@ -288,6 +288,27 @@ class Table {
  struct Impl;  // internal
 
  private:
+  // ---- batch writes, for RecordBatch (RecordBatch.h) ----
+  friend class RecordBatch;
+  // Whether many records can be written as one commit: a shared, writable
+  // table whose change listener (if any) hands its writes to the redo log.
+  bool batchable();
+  // Locks records from..to (existing records) for writing: one range lock,
+  // one attempt (false when another handle holds a lock on one of them);
+  // `wait` (a single record): retried until the lock time-out, which
+  // raises the lock-failure error. Pending edits are committed first.
+  bool lockRange(uint32_t from, uint32_t to, bool wait);
+  // Lets the range go again, keeping records this object locked one by one.
+  void unlockRange(uint32_t from, uint32_t to);
+  // Records from..to (plain bytes).
+  void readRange(uint32_t from, uint32_t to, std::string& plain);
+  // One commit of the locked range: records `changed` (ascending) go from
+  // `before` to `after` (plain bytes of the whole range). Through the redo
+  // log, so a crash leaves the table and its index before or after the
+  // whole batch.
+  void writeRange(uint32_t from, uint32_t to, const std::string& before, const std::string& after,
+                  const std::vector<uint32_t>& changed, CommitLevel level);
+
   std::unique_ptr<Impl> d;
 };
 

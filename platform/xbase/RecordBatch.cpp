@@ -1,0 +1,221 @@
+#include "RecordBatch.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+namespace xbase {
+
+// ---- RecordEdit -------------------------------------------------------------------
+
+int RecordEdit::checked(int field) const {
+  if (field < 0 || static_cast<size_t>(field) >= fields_->size())
+    throw Error("Field number " + std::to_string(field) + " does not exist in " + *table_);
+  return field;
+}
+
+char* RecordEdit::at(int field) const { return data_ + 1 + (*fields_)[static_cast<size_t>(checked(field))].offset; }
+
+void RecordEdit::put(int field, const char* bytes) {
+  const size_t width = static_cast<size_t>((*fields_)[static_cast<size_t>(field)].width);
+  char* dst = at(field);
+  if (std::memcmp(dst, bytes, width) == 0) return;
+  std::memcpy(dst, bytes, width);
+  changed_ = true;
+}
+
+void RecordEdit::replace(int field, std::string_view value) {
+  const Field& f = (*fields_)[static_cast<size_t>(checked(field))];
+  std::string bytes(static_cast<size_t>(f.width), ' ');
+  encodeField(f, value, bytes.data(), *table_);
+  put(field, bytes.data());
+}
+
+void RecordEdit::replace(int field, double value) {
+  const Field& f = (*fields_)[static_cast<size_t>(checked(field))];
+  std::string bytes(static_cast<size_t>(f.width), ' ');
+  encodeNumber(f, value, bytes.data(), *table_);
+  put(field, bytes.data());
+}
+
+void RecordEdit::replaceRaw(int field, std::string_view raw) {
+  const Field& f = (*fields_)[static_cast<size_t>(checked(field))];
+  if (f.type == 'M') throw Error("Field " + f.name + " of " + *table_ + " is a memo field");
+  std::string bytes(raw.substr(0, static_cast<size_t>(f.width)));
+  bytes.resize(static_cast<size_t>(f.width), ' ');
+  put(field, bytes.data());
+}
+
+// ---- RecordBatch ------------------------------------------------------------------
+
+struct RecordBatch::Window {
+  const std::vector<uint32_t>& records;
+  size_t first, end;  // records[first..end)
+  CommitLevel level;  // of this window's commit (the pass's last level for the last window)
+  CommitLevel last;   // the pass's last level (a pass that stops ends with it)
+};
+
+RecordBatch::RecordBatch(Table& table, BatchLimits limits) : table_(table), limits_(limits) {
+  limits_.records = std::max<uint32_t>(1, limits_.records);
+}
+
+uint32_t RecordBatch::run(const std::vector<uint32_t>& records, const std::function<bool(RecordEdit&)>& edit,
+                          CommitLevel last) {
+  accepted_ = batches_ = alone_ = 0;
+  lastChanged_ = 0;
+  lastFull_ = false;
+  const uint32_t count = table_.recCount();
+  size_t i = 0, n = records.size();
+  while (i < n && records[i] == 0) ++i;
+  while (n > i && records[n - 1] > count) --n;
+  const bool batchable = table_.batchable();
+  const size_t len = static_cast<size_t>(table_.recordLength());
+  const size_t most = std::max<size_t>(1, std::min<size_t>(limits_.records, limits_.bytes / len));
+  bool going = true;
+  while (going && i < n) {
+    size_t j = i + 1;
+    if (batchable)
+      while (j < n && records[j] - records[i] < most) ++j;
+    Window w{records, i, j, j == n ? last : CommitLevel::Normal, last};
+    going = batchable && j - i > 1 ? batch(w, edit) : oneByOne(w, edit);
+    i = j;
+  }
+  // The pass ends with a commit at `last`, which puts every change of it
+  // on the disk (the redo log, or table and index, flushed).
+  if (lastChanged_ && last == CommitLevel::Full && !lastFull_) {
+    const uint32_t kept = accepted_;
+    const std::vector<uint32_t> one{lastChanged_};
+    Window w{one, 0, 1, last, last};
+    oneByOne(w, [](RecordEdit& r) {
+      r.rewrite();
+      return true;
+    });
+    accepted_ = kept;
+  }
+  return accepted_;
+}
+
+bool RecordBatch::batch(Window& w, const std::function<bool(RecordEdit&)>& edit) {
+  const uint32_t from = w.records[w.first], to = w.records[w.end - 1];
+  // Another handle holds one of these records: each is taken on its own,
+  // waiting for its lock, so one record in use never stops the pass.
+  if (!table_.lockRange(from, to, false)) return oneByOne(w, edit);
+  const bool going = editRange(w, w.first, w.end, from, to, edit);
+  if (!changed_.empty()) ++batches_;
+  return going;
+}
+
+bool RecordBatch::oneByOne(Window& w, const std::function<bool(RecordEdit&)>& edit) {
+  const bool batchable = table_.batchable();
+  for (size_t k = w.first; k < w.end; ++k) {
+    const uint32_t r = w.records[k];
+    const CommitLevel level = k + 1 == w.end ? w.level : CommitLevel::Normal;
+    bool going;
+    if (batchable) {
+      table_.lockRange(r, r, true);
+      Window one{w.records, k, k + 1, level, w.last};
+      going = editRange(one, k, k + 1, r, r, edit);
+      if (!changed_.empty()) ++alone_;
+    } else {
+      going = viaTable(r, edit, level);
+    }
+    if (!going) return false;
+  }
+  return true;
+}
+
+bool RecordBatch::editRange(Window& w, size_t first, size_t end, uint32_t from, uint32_t to,
+                            const std::function<bool(RecordEdit&)>& edit) {
+  const size_t len = static_cast<size_t>(table_.recordLength());
+  changed_.clear();
+  bool going = true;
+  std::exception_ptr failure;
+  try {
+    table_.readRange(from, to, before_);
+    after_ = before_;
+    for (size_t k = first; k < end; ++k) {
+      const uint32_t r = w.records[k];
+      const size_t at = static_cast<size_t>(r - from) * len;
+      RecordEdit e(table_.fields(), table_.path(), after_.data() + at, r);
+      bool ok = false;
+      try {
+        ok = edit(e);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      if (!ok) {
+        std::memcpy(after_.data() + at, before_.data() + at, len);
+        going = false;
+        break;
+      }
+      ++accepted_;
+      if (e.changed()) changed_.push_back(r);
+    }
+    // A pass that stops here ends with this commit.
+    const CommitLevel level = going ? w.level : w.last;
+    if (!changed_.empty()) {
+      table_.writeRange(from, to, before_, after_, changed_, level);
+      lastChanged_ = changed_.back();
+      lastFull_ = level == CommitLevel::Full;
+    }
+  } catch (...) {
+    table_.unlockRange(from, to);
+    throw;
+  }
+  table_.unlockRange(from, to);
+  if (failure) std::rethrow_exception(failure);
+  return going;
+}
+
+bool RecordBatch::viaTable(uint32_t r, const std::function<bool(RecordEdit&)>& edit, CommitLevel level) {
+  Table& t = table_;
+  t.goTo(r);
+  if (t.eof()) return true;
+  t.lockRecord(r);
+  const size_t len = static_cast<size_t>(t.recordLength());
+  before_.assign(t.current().data, len);
+  after_ = before_;
+  RecordEdit e(t.fields(), t.path(), after_.data(), r);
+  bool ok = false;
+  std::exception_ptr failure;
+  try {
+    ok = edit(e);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  const CommitLevel kept = t.commitLevel();
+  try {
+    if (ok) {
+      ++accepted_;
+      bool any = false;
+      const std::vector<Field>& fields = t.fields();
+      for (size_t i = 0; i < fields.size(); ++i) {
+        const size_t at = static_cast<size_t>(1 + fields[i].offset), width = static_cast<size_t>(fields[i].width);
+        if (std::memcmp(after_.data() + at, before_.data() + at, width) == 0) continue;
+        t.replaceRaw(static_cast<int>(i), std::string_view(after_.data() + at, width));
+        any = true;
+      }
+      if (!any && e.forced() && !fields.empty()) {
+        t.replaceRaw(0, std::string_view(before_.data() + 1 + fields[0].offset, static_cast<size_t>(fields[0].width)));
+        any = true;
+      }
+      if (any) {
+        t.setCommitLevel(level);
+        t.commit();
+        lastChanged_ = r;
+        lastFull_ = level == CommitLevel::Full;
+        ++alone_;
+      }
+    }
+  } catch (...) {
+    t.setCommitLevel(kept);
+    t.unlockRecord(r);
+    throw;
+  }
+  t.setCommitLevel(kept);
+  t.unlockRecord(r);
+  if (failure) std::rethrow_exception(failure);
+  return ok;
+}
+
+}  // namespace xbase
