@@ -4,6 +4,7 @@
 // key leaves the index file as it was.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -431,4 +432,32 @@ TEST(RedoLog, AJournalLeftAroundTheLogIsFoundByAWriterOfAnEarlierSpan) {
   m.apply(8);
   m.apply(10);
   expectTable(p, m, false);
+}
+
+// The writer of an entry may write its first pieces itself (once the entry
+// is in the log): the log writes the rest, and a replay writes all of it.
+TEST(RedoLog, ACallerWritesThePiecesBeforeItsMarkAndTheLogTheRest) {
+  const std::string p = odtest::home() + "/OWN.DBF";
+  {
+    std::ofstream out(p, std::ios::binary);
+    out << std::string(64, '.');
+  }
+  const int fd = ::open(p.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  RedoLog log;
+  log.attach(p);
+  LogEntry e;
+  e.clear("");
+  e.add(LogEntry::kTable, 0, "AAAA", 4);
+  const size_t mark = e.size();
+  e.add(LogEntry::kTable, 8, "BBBB", 4);
+  e.add(LogEntry::kTable, 12, "CCCC", 4);  // next to the one before: one write
+  const uint32_t gen = log.generation();
+  int owned = 0;
+  log.write(e, fd, gen, RedoLog::kFirst, false, [&] { ++owned; }, mark);
+  EXPECT_EQ(owned, 1);
+  EXPECT_EQ(slurp(p).substr(0, 16), "........BBBBCCCC") << "the caller's piece is left to the caller";
+  log.replay(fd, gen, RedoLog::kFirst);
+  EXPECT_EQ(slurp(p).substr(0, 16), "AAAA....BBBBCCCC");
+  ::close(fd);
 }
