@@ -387,6 +387,22 @@ struct Table::Impl {
     ::fdatasync(fd);
   }
 
+  // A commit that threw: the listener that was told of it hears that it
+  // failed, and the change counters go back when none of its bytes were
+  // written.
+  void changeFailed(bool told, bool written, uint32_t oldCounter, uint32_t oldQuiet) {
+    if (told) {
+      try {
+        listener->changeFailed();
+      } catch (...) {
+      }
+    }
+    if (!written) {
+      counter = oldCounter;
+      put32(head + 20, oldQuiet);
+    }
+  }
+
   void dropCache() {
     cacheFirst = cacheN = 0;
     justRead = 0;
@@ -1541,16 +1557,7 @@ void Table::commit() {
     if (!logged) d->syncIfFull(memoChanged);
     if (d->listener) d->listener->flushed(d->level);
   } catch (...) {
-    if (told) {
-      try {
-        d->listener->changeFailed();
-      } catch (...) {
-      }
-    }
-    if (!written) {
-      d->counter = oldCounter;
-      put32(d->head + 20, oldQuiet);
-    }
+    d->changeFailed(told, written, oldCounter, oldQuiet);
     unlockHeader();
     throw;
   }
@@ -1971,16 +1978,7 @@ void Table::writeRange(uint32_t from, uint32_t to, const std::string& before, co
     }
     if (d->listener) d->listener->flushed(level);
   } catch (...) {
-    if (told) {
-      try {
-        d->listener->changeFailed();
-      } catch (...) {
-      }
-    }
-    if (!written) {
-      d->counter = oldCounter;
-      put32(d->head + 20, oldQuiet);
-    }
+    d->changeFailed(told, written, oldCounter, oldQuiet);
     unlockHeader();
     throw;
   }
