@@ -26,6 +26,7 @@
 #include "RecordBatch.h"
 #include "RedoLog.h"
 #include "Table.h"
+#include "PowerLoss.h"
 #include "TestHome.h"
 
 using namespace xbase;
@@ -334,51 +335,30 @@ TEST(RecordBatch, APowerLossLeavesEveryBatchWholeOrAbsent) {
     fs::remove_all(odtest::home());
     fs::create_directories(odtest::home());
     const std::string p = makeTable(kN);
-    const std::string durable = odtest::home() + "/durable";
-    fs::create_directories(durable);
     const std::vector<std::string> files = {p, odtest::home() + "/BATCH.NSX", odtest::home() + "/BATCH.NSW"};
-    auto keep = [&](const std::string& f) {
-      fs::copy_file(f, durable + "/" + fs::path(f).filename().string(), fs::copy_options::overwrite_existing);
-    };
-    for (const std::string& f : files)
-      if (fs::exists(f)) keep(f);
-    std::fflush(nullptr);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      setFlushObserver(keep);
-      try {
-        Opened o(p);
-        Table& t = o.t;
-        t.setCommitLevel(CommitLevel::Normal);
-        BatchLimits limits;
-        limits.records = 100;
-        RecordBatch batch(t, limits);
-        std::vector<uint32_t> records;
-        for (uint32_t r = 1; r <= kN; r += sparse ? 2 : 1) records.push_back(r);
-        batch.run(records, [&](RecordEdit& r) {
-          if (sparse) {
-            std::string note = "note " + std::to_string(r.recno());
-            note.resize(199, ' ');
-            r.replace(kNote, note + "Z");
-          } else {
-            r.replace(kLeast, 800 + static_cast<int>((r.recno() - 1) / 100));
-          }
-          r.replace(kMark, "P");
-          return true;
-        });
-        _exit(0);  // no close: the power fails
-      } catch (...) {
-        _exit(3);
-      }
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    for (const std::string& f : files) {
-      fs::remove(f);
-      const std::string d = durable + "/" + fs::path(f).filename().string();
-      if (fs::exists(d)) fs::copy_file(d, f);
-    }
+    odtest::runUntilPowerLoss(files, odtest::home() + "/durable", [&] {
+      Opened o(p);
+      Table& t = o.t;
+      t.setCommitLevel(CommitLevel::Normal);
+      BatchLimits limits;
+      limits.records = 100;
+      RecordBatch batch(t, limits);
+      std::vector<uint32_t> records;
+      for (uint32_t r = 1; r <= kN; r += sparse ? 2 : 1) records.push_back(r);
+      batch.run(records, [&](RecordEdit& r) {
+        if (sparse) {
+          std::string note = "note " + std::to_string(r.recno());
+          note.resize(199, ' ');
+          r.replace(kNote, note + "Z");
+        } else {
+          r.replace(kLeast, 800 + static_cast<int>((r.recno() - 1) / 100));
+        }
+        r.replace(kMark, "P");
+        return true;
+      });
+      odtest::powerFails();
+    });
+    if (HasFatalFailure()) return;
     uint32_t lastWhole = 4;  // batches that must be there
     if (cutLast) {
       // The entries follow each other from offset 512: the last is cut.

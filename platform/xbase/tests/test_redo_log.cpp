@@ -21,6 +21,7 @@
 #include "Index.h"
 #include "RedoLog.h"
 #include "Table.h"
+#include "PowerLoss.h"
 #include "TestHome.h"
 
 using namespace xbase;
@@ -202,37 +203,17 @@ TEST(RedoLog, APowerLossAfterTheLogFlushLosesNoReturnedCommit) {
     fs::remove_all(odtest::home());
     fs::create_directories(odtest::home());
     const std::string p = makeTable();
-    const std::string durable = odtest::home() + "/durable";
-    fs::create_directories(durable);
     const std::vector<std::string> files = {p, odtest::home() + "/WAL.NSX", odtest::home() + "/WAL.NSW"};
-    for (const std::string& f : files)
-      if (fs::exists(f)) fs::copy_file(f, durable + "/" + base(f));
-    std::fflush(nullptr);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      // Every flush leaves a copy of the file as the disk now holds it.
-      setFlushObserver([&](const std::string& f) {
-        fs::copy_file(f, durable + "/" + base(f), fs::copy_options::overwrite_existing);
-      });
+    odtest::runUntilPowerLoss(files, odtest::home() + "/durable", [&] {
       setRedoLogLimit(c.logLimit);
-      try {
-        Table t;
-        Index idx(t);
-        openIndexed(t, idx, p, kTags);
-        t.setCommitLevel(CommitLevel::Full);
-        for (int i = 0; i < kOps; ++i) run(t, i);
-        _exit(0);  // no close: the power fails
-      } catch (...) {
-        _exit(3);
-      }
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    for (const std::string& f : files) {
-      fs::remove(f);
-      if (fs::exists(durable + "/" + base(f))) fs::copy_file(durable + "/" + base(f), f);
-    }
+      Table t;
+      Index idx(t);
+      openIndexed(t, idx, p, kTags);
+      t.setCommitLevel(CommitLevel::Full);
+      for (int i = 0; i < kOps; ++i) run(t, i);
+      odtest::powerFails();
+    });
+    if (HasFatalFailure()) return;
     Model m;
     for (int i = 0; i < kOps; ++i) m.apply(i);
     if (c.cutLastEntry) {
