@@ -11,7 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -49,6 +52,27 @@ inline void runUntilPowerLoss(const std::vector<std::string>& files, const std::
     fs::remove(f);
     if (fs::exists(copyOf(f))) fs::copy_file(copyOf(f), f);
   }
+}
+
+// Cuts the last whole entry of the redo log at `log` in the middle, as a
+// power failure while it was written would: the entries follow each other
+// from offset 512, each naming its own offset and generation.
+inline void cutLastLogEntry(const std::string& log) {
+  std::ifstream in(log, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string b = ss.str();
+  auto u32 = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8) |
+                                 (static_cast<unsigned char>(b[at + 2]) << 16) |
+                                 (static_cast<unsigned char>(b[at + 3]) << 24));
+  };
+  ASSERT_GT(b.size(), 532u) << "the log holds no entry";
+  const uint32_t gen = u32(512 + 8);
+  uint32_t last = 512;
+  for (uint32_t at = 512; at + 20 <= b.size() && u32(at + 12) == at && u32(at + 8) == gen; at += u32(at + 4))
+    last = at;
+  std::filesystem::resize_file(log, last + u32(last + 4) / 2);
 }
 
 }  // namespace odtest

@@ -309,7 +309,9 @@ TEST(RecordBatch, AStoppedPassKeepsWhatCameBeforeAndEndsWithOneFullCommit) {
     });
     setFlushObserver(nullptr);
     EXPECT_EQ(n, 89u);
-    if (!exclusive) EXPECT_EQ(logFlushes, 1) << "one full commit at the end";
+    if (!exclusive) {
+      EXPECT_EQ(logFlushes, 1) << "one full commit at the end";
+    }
     EXPECT_EQ(t.commitLevel(), CommitLevel::Normal);
     for (uint32_t r = 1; r <= kN; ++r) {
       t.goTo(r);
@@ -361,19 +363,8 @@ TEST(RecordBatch, APowerLossLeavesEveryBatchWholeOrAbsent) {
     if (HasFatalFailure()) return;
     uint32_t lastWhole = 4;  // batches that must be there
     if (cutLast) {
-      // The entries follow each other from offset 512: the last is cut.
-      const std::string log = slurp(files[2]);
-      auto u32 = [&](size_t at) {
-        return static_cast<uint32_t>(static_cast<unsigned char>(log[at]) | (static_cast<unsigned char>(log[at + 1]) << 8) |
-                                     (static_cast<unsigned char>(log[at + 2]) << 16) |
-                                     (static_cast<unsigned char>(log[at + 3]) << 24));
-      };
-      ASSERT_GT(log.size(), 532u);
-      const uint32_t gen = u32(512 + 8);
-      uint32_t last = 512;
-      for (uint32_t at = 512; at + 20 <= log.size() && u32(at + 12) == at && u32(at + 8) == gen; at += u32(at + 4))
-        last = at;
-      fs::resize_file(files[2], last + u32(last + 4) / 2);
+      odtest::cutLastLogEntry(files[2]);
+      if (HasFatalFailure()) return;
       lastWhole = 3;
     }
     // Batches reached the disk whole or not at all (in order).
@@ -391,8 +382,12 @@ TEST(RecordBatch, APowerLossLeavesEveryBatchWholeOrAbsent) {
       EXPECT_EQ(t.text("NOTE").back(), there && sparse ? 'Z' : std::to_string(r).back()) << r;
     }
     idx.setOrder("LEAST");
-    if (!sparse && lastWhole == 4) EXPECT_TRUE(idx.seek(803.0, false));
-    if (!sparse && lastWhole == 3) EXPECT_FALSE(idx.seek(803.0, false));
+    if (!sparse && lastWhole == 4) {
+      EXPECT_TRUE(idx.seek(803.0, false));
+    }
+    if (!sparse && lastWhole == 3) {
+      EXPECT_FALSE(idx.seek(803.0, false));
+    }
   }
 }
 

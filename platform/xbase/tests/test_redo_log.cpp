@@ -217,21 +217,8 @@ TEST(RedoLog, APowerLossAfterTheLogFlushLosesNoReturnedCommit) {
     Model m;
     for (int i = 0; i < kOps; ++i) m.apply(i);
     if (c.cutLastEntry) {
-      // The entries follow each other from offset 512, each naming its own
-      // offset and generation: the last of them is cut in the middle.
-      const std::string log = slurp(files[2]);
-      auto u32 = [&](size_t at) {
-        return static_cast<uint32_t>(static_cast<unsigned char>(log[at]) |
-                                     (static_cast<unsigned char>(log[at + 1]) << 8) |
-                                     (static_cast<unsigned char>(log[at + 2]) << 16) |
-                                     (static_cast<unsigned char>(log[at + 3]) << 24));
-      };
-      ASSERT_GT(log.size(), 532u);
-      const uint32_t gen = u32(512 + 8);
-      uint32_t last = 512;
-      for (uint32_t at = 512; at + 20 <= log.size() && u32(at + 12) == at && u32(at + 8) == gen; at += u32(at + 4))
-        last = at;
-      fs::resize_file(files[2], last + u32(last + 4) / 2);
+      odtest::cutLastLogEntry(files[2]);
+      if (HasFatalFailure()) return;
       m = Model{};
       for (int i = 0; i < kOps - 1; ++i) m.apply(i);
     }
