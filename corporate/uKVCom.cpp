@@ -541,35 +541,12 @@ void TFormKVComTable::InsertPresetBlank() {
 }
 
 void TFormKVComTable::keyPressEvent(QKeyEvent* e) {
-  if (!browsing()) {
-    if (e->key() == Qt::Key_F12) {
-      xPressIfEnabled(BitBtnSave);
-      return;
-    }
-    if (e->key() == Qt::Key_Escape) {
-      xPressIfEnabled(BitBtnCancel);
-      return;
-    }
-  } else {
-    switch (e->key()) {
-      case Qt::Key_F2:
-        xPressIfEnabled(BitBtnNew);
-        return;
-      case Qt::Key_F3:
-        xPressIfEnabled(BitBtnRep);
-        return;
-      case Qt::Key_F4:
-        xPressIfEnabled(BitBtnDel);
-        return;
-      case Qt::Key_F5:
-        xPressIfEnabled(BitBtnInsert);
-        return;
-      case Qt::Key_Escape:
-        xPressIfEnabled(BitBtnExit);
-        return;
-      default:
-        break;
-    }
-  }
-  QDialog::keyPressEvent(e);
+  const bool pressed =
+      browsing() ? xPressKeyButton(e, {{Qt::Key_F2, BitBtnNew},
+                                       {Qt::Key_F3, BitBtnRep},
+                                       {Qt::Key_F4, BitBtnDel},
+                                       {Qt::Key_F5, BitBtnInsert},
+                                       {Qt::Key_Escape, BitBtnExit}})
+                 : xPressKeyButton(e, {{Qt::Key_F12, BitBtnSave}, {Qt::Key_Escape, BitBtnCancel}});
+  if (!pressed) QDialog::keyPressEvent(e);
 }

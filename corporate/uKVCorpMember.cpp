@@ -357,23 +357,10 @@ bool TFormKVCorpMember::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TFormKVCorpMember::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_F2:
-      xPressIfEnabled(BitBtnNew);
-      return;
-    case Qt::Key_F3:
-      xPressIfEnabled(BitBtnRep);
-      return;
-    case Qt::Key_F4:
-      xPressIfEnabled(BitBtnDel);
-      return;
-    case Qt::Key_F12:
-      xPressIfEnabled(BitBtnSave);
-      return;
-    case Qt::Key_Escape:
-      xPressIfEnabled(browsing() ? BitBtnExit : BitBtnCancel);
-      return;
-    default:
-      QDialog::keyPressEvent(e);
-  }
+  if (!xPressKeyButton(e, {{Qt::Key_F2, BitBtnNew},
+                           {Qt::Key_F3, BitBtnRep},
+                           {Qt::Key_F4, BitBtnDel},
+                           {Qt::Key_F12, BitBtnSave},
+                           {Qt::Key_Escape, browsing() ? BitBtnExit : BitBtnCancel}}))
+    QDialog::keyPressEvent(e);
 }

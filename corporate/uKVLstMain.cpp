@@ -645,29 +645,12 @@ void TFormKVLstMain::keyPressEvent(QKeyEvent* e) {
         return;
     }
   }
-  switch (e->key()) {
-    case Qt::Key_F2:
-      xPressIfEnabled(BitBtnNew);
-      return;
-    case Qt::Key_F3:
-      xPressIfEnabled(BitBtnRep);
-      return;
-    case Qt::Key_F4:
-      xPressIfEnabled(BitBtnDel);
-      return;
-    case Qt::Key_F7:
-      xPressIfEnabled(BitBtnCalc);
-      return;
-    case Qt::Key_F9:
-      xPressIfEnabled(BitBtnPrint);
-      return;
-    case Qt::Key_F12:
-      xPressIfEnabled(BitBtnSave);
-      return;
-    case Qt::Key_Escape:
-      xPressIfEnabled(browsing() ? BitBtnExit : BitBtnCancel);
-      return;
-    default:
-      QDialog::keyPressEvent(e);
-  }
+  if (!xPressKeyButton(e, {{Qt::Key_F2, BitBtnNew},
+                           {Qt::Key_F3, BitBtnRep},
+                           {Qt::Key_F4, BitBtnDel},
+                           {Qt::Key_F7, BitBtnCalc},
+                           {Qt::Key_F9, BitBtnPrint},
+                           {Qt::Key_F12, BitBtnSave},
+                           {Qt::Key_Escape, browsing() ? BitBtnExit : BitBtnCancel}}))
+    QDialog::keyPressEvent(e);
 }

@@ -462,37 +462,16 @@ bool TFormKVModelMain::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TFormKVModelMain::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_F2:
-      xPressIfEnabled(BitBtnNew);
-      return;
-    case Qt::Key_F3:
-      xPressIfEnabled(BitBtnRep);
-      return;
-    case Qt::Key_F4:
-      xPressIfEnabled(BitBtnDel);
-      return;
-    case Qt::Key_F5:
-      xPressIfEnabled(BitBtnSeek);
-      return;
-    case Qt::Key_F6:
-      xPressIfEnabled(BitBtnSort);
-      return;
-    case Qt::Key_F7:
-      xPressIfEnabled(BitBtnAll);
-      return;
-    case Qt::Key_F9:
-      xPressIfEnabled(BitBtnPrint);
-      return;
-    case Qt::Key_F12:
-      xPressIfEnabled(BitBtnSave);
-      return;
-    case Qt::Key_Escape:
-      xPressIfEnabled(BitBtnCancel);
-      return;
-    default:
-      QDialog::keyPressEvent(e);
-  }
+  if (!xPressKeyButton(e, {{Qt::Key_F2, BitBtnNew},
+                           {Qt::Key_F3, BitBtnRep},
+                           {Qt::Key_F4, BitBtnDel},
+                           {Qt::Key_F5, BitBtnSeek},
+                           {Qt::Key_F6, BitBtnSort},
+                           {Qt::Key_F7, BitBtnAll},
+                           {Qt::Key_F9, BitBtnPrint},
+                           {Qt::Key_F12, BitBtnSave},
+                           {Qt::Key_Escape, BitBtnCancel}}))
+    QDialog::keyPressEvent(e);
 }
 
 // ---- TFormKVModelSeek ---------------------------------------------------------------
@@ -915,25 +894,12 @@ void TFormKVModelAll::ImportExcel() {
 }
 
 void TFormKVModelAll::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_F4:
-      xPressIfEnabled(BitBtnDel);
-      return;
-    case Qt::Key_F5:
-      xPressIfEnabled(BitBtnSeek);
-      return;
-    case Qt::Key_F6:
-      xPressIfEnabled(BitBtnSort);
-      return;
-    case Qt::Key_F7:
-      xPressIfEnabled(BitBtnExport);
-      return;
-    case Qt::Key_F8:
-      xPressIfEnabled(BitBtnImport);
-      return;
-    default:
-      QDialog::keyPressEvent(e);
-  }
+  if (!xPressKeyButton(e, {{Qt::Key_F4, BitBtnDel},
+                           {Qt::Key_F5, BitBtnSeek},
+                           {Qt::Key_F6, BitBtnSort},
+                           {Qt::Key_F7, BitBtnExport},
+                           {Qt::Key_F8, BitBtnImport}}))
+    QDialog::keyPressEvent(e);
 }
 
 void ImportModelExcel(xDataSet& models, QWidget* parent) {

@@ -71,8 +71,8 @@ void TDQPrt39::PrintDetail() {
     PrintNext(10, sums());
     m_s = m_g = m_d = Sum();
   }
-  const qint64 qty = m_f[3] < 0 ? 0 : xRawNumber(r, m_f[3]);
-  const qint64 amount = m_f[4] < 0 ? 0 : xRawNumber(r, m_f[4]);
+  const qint64 qty = xRawNumber(r, m_f[3]);
+  const qint64 amount = xRawNumber(r, m_f[4]);
   const TFillList fill{
       {QStringLiteral(".DQP02"), text(r, 1), QStringLiteral("약명")},
       {QStringLiteral(".DQP03"), text(r, 2), QStringLiteral("제품명")},

@@ -5,6 +5,7 @@
 
 #include "Expression.h"
 #include "Table.h"
+#include "TextCompare.h"
 #include "tables/xScope.h"
 #include "text/xCodePage.h"
 
@@ -81,21 +82,10 @@ xbase::Condition TRepFieldCondition::condition() const {
 }
 
 namespace {
-// Text against text as a filter compares it: equal when the right side is a
-// prefix of the left, otherwise by unsigned bytes.
-int compareStored(std::string_view a, std::string_view b) {
-  const size_t m = std::min(a.size(), b.size());
-  if (m) {
-    const int r = std::memcmp(a.data(), b.data(), m);
-    if (r) return r < 0 ? -1 : 1;
-  }
-  return b.size() > a.size() ? -1 : 0;
-}
-
 bool holds(xbase::Condition::Op op, std::string_view a, std::string_view b) {
   using Op = xbase::Condition::Op;
   if (op == Op::ExactEq) return a == b;
-  const int c = compareStored(a, b);
+  const int c = xbase::compareText(a, b);
   switch (op) {
     case Op::Eq: return c == 0;
     case Op::Ne: return c != 0;

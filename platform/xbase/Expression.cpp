@@ -1,4 +1,5 @@
 #include "Expression.h"
+#include "TextCompare.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +8,15 @@
 #include <functional>
 
 namespace xbase {
+
+int compareText(std::string_view a, std::string_view b) {
+  const size_t m = std::min(a.size(), b.size());
+  if (m) {
+    const int r = std::memcmp(a.data(), b.data(), m);
+    if (r) return r < 0 ? -1 : 1;
+  }
+  return b.size() > a.size() ? -1 : 0;
+}
 
 namespace {
 
@@ -74,18 +84,6 @@ double parseNumber(std::string_view s, bool stopAtBad) {
   if (extra) v *= std::pow(10.0, extra);
   if (scale) v /= std::pow(10.0, scale);
   return neg ? -v : v;
-}
-
-// dBASE comparison of text with SET EXACT OFF: equal when the right side is
-// a prefix of the left (so an empty right side equals everything).
-int compareText(std::string_view a, std::string_view b) {
-  size_t m = std::min(a.size(), b.size());
-  if (m) {
-    int r = std::memcmp(a.data(), b.data(), m);
-    if (r) return r < 0 ? -1 : 1;
-  }
-  if (b.size() > a.size()) return -1;
-  return 0;
 }
 
 // STR()/STRZERO(): right-aligned in `len`, `dec` decimals, stars when the

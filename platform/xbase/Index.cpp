@@ -406,8 +406,6 @@ struct Index::Impl : nsx::PageStore {
     }
     std::vector<uint32_t> dirty;
     dirty.swap(dirtyList);
-    std::sort(dirty.begin(), dirty.end());
-    dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
     // Pages next to each other in one write; a page is clean once written.
     iovec run[64];
     Page* pages[64];
@@ -418,18 +416,27 @@ struct Index::Impl : nsx::PageStore {
       for (int j = 0; j < k; ++j) pages[j]->dirty = false;
       k = 0;
     };
-    for (uint32_t no : dirty) {
-      auto it = cache.find(no);
-      if (it == cache.end() || !it->second.dirty) continue;
-      Page& pg = it->second;
-      nsx::sealPage(pg.buf.get());
+    forEachDirtyPage(dirty, [&](uint32_t no, Page& pg) {
       if (k && (no != runFirst + static_cast<uint32_t>(k) || k == 64)) flushRun();
       if (!k) runFirst = no;
       run[k].iov_base = pg.buf.get();
       run[k].iov_len = nsx::kPageSize;
       pages[k++] = &pg;
-    }
+    });
     if (k) flushRun();
+  }
+
+  // The dirty pages named in `list` (sorted, each once), sealed, in page order.
+  template <class Fn>
+  void forEachDirtyPage(std::vector<uint32_t>& list, Fn fn) {
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    for (uint32_t no : list) {
+      auto it = cache.find(no);
+      if (it == cache.end() || !it->second.dirty) continue;
+      nsx::sealPage(it->second.buf.get());
+      fn(no, it->second);
+    }
   }
 
   void flushAll() {
@@ -770,13 +777,8 @@ struct Index::Impl : nsx::PageStore {
     nsx::set32(busy.data() + 36, 0);
     nsx::set32(busy.data() + 36, nsx::checksum(busy.data(), busy.size()));
     e.addChanged(LogEntry::kIndex, 0, headerBefore.data(), busy.data(), busy.size(), 28, 12);
-    std::sort(dirtyList.begin(), dirtyList.end());
-    dirtyList.erase(std::unique(dirtyList.begin(), dirtyList.end()), dirtyList.end());
-    for (uint32_t no : dirtyList) {
-      auto it = cache.find(no);
-      if (it == cache.end() || !it->second.dirty) continue;
-      char* pg = it->second.buf.get();
-      nsx::sealPage(pg);
+    forEachDirtyPage(dirtyList, [&](uint32_t no, Page& page) {
+      const char* pg = page.buf.get();
       const uint64_t at = static_cast<uint64_t>(no) * nsx::kPageSize;
       auto before = beforePages.find(no);
       if (before == beforePages.end()) {
@@ -786,7 +788,7 @@ struct Index::Impl : nsx::PageStore {
         // write), the log its head and the bytes that changed.
         e.addWhole(LogEntry::kIndex, at, before->second.data(), pg, nsx::kPageSize, nsx::kPageHeader);
       }
-    }
+    });
     std::string h = nsx::buildHeader(header, true);
     if (h.size() == headerBefore.size())
       e.addChanged(LogEntry::kIndex, 0, headerBefore.data(), h.data(), h.size(), 24, 16);

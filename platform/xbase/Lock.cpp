@@ -11,14 +11,19 @@
 namespace xbase::lock {
 
 namespace {
-bool setLock(int fd, off_t start, short type, const std::string& file, off_t count = 1) {
+// An open-file-description lock request over `count` bytes from `start`.
+struct flock request(short type, off_t start, off_t count) {
   struct flock fl;
   std::memset(&fl, 0, sizeof fl);
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = start;
   fl.l_len = count;
-  fl.l_pid = 0;
+  return fl;
+}
+
+bool setLock(int fd, off_t start, short type, const std::string& file, off_t count = 1) {
+  struct flock fl = request(type, start, count);
   for (;;) {
     if (fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
     if (errno == EINTR) continue;
@@ -55,24 +60,13 @@ bool tryLockRange(int fd, off_t start, off_t count, const std::string& file) {
 }
 
 void unlockRange(int fd, off_t start, off_t count) {
-  struct flock fl;
-  std::memset(&fl, 0, sizeof fl);
-  fl.l_type = F_UNLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = start;
-  fl.l_len = count;
+  struct flock fl = request(F_UNLCK, start, count);
   while (fcntl(fd, F_OFD_SETLK, &fl) != 0 && errno == EINTR) {
   }
 }
 
 bool heldByOthers(int fd, off_t start, bool write, const std::string& file) {
-  struct flock fl;
-  std::memset(&fl, 0, sizeof fl);
-  fl.l_type = write ? F_WRLCK : F_RDLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = start;
-  fl.l_len = 1;
-  fl.l_pid = 0;
+  struct flock fl = request(write ? F_WRLCK : F_RDLCK, start, 1);
   while (fcntl(fd, F_OFD_GETLK, &fl) != 0) {
     if (errno != EINTR) throw Error("Lock error on " + file + ": " + std::strerror(errno));
   }
