@@ -1524,6 +1524,18 @@ void Index::recordAppended(uint32_t recno, std::string_view record) {
   });
 }
 
+void Index::recordWritten(uint32_t recno, std::string_view, std::string_view record) {
+  if (!isOpen()) return;
+  // Written whole by one commit: its keys go in once, where they belong.
+  d->change([&] {
+    d->note(recno, {});
+    for (int t = 1; t <= tagCount(); ++t) {
+      d->entryOf(t, record, recno, d->e1);
+      d->tree(t).insert(d->e1.data());
+    }
+  });
+}
+
 void Index::recordChanged(uint32_t recno, std::string_view before, std::string_view after) {
   if (!isOpen()) return;
   d->change([&] {

@@ -121,6 +121,7 @@ class Index : public ChangeListener {
   // The change hook (called by the table).
   void recordAppended(uint32_t recno, std::string_view record) override;
   void recordChanged(uint32_t recno, std::string_view before, std::string_view after) override;
+  void recordWritten(uint32_t recno, std::string_view blank, std::string_view record) override;
   void tableZapped() override;
   void tablePacked() override;
   void prepareWrite(CommitLevel level) override;

@@ -249,6 +249,9 @@ struct Table::Impl {
   // An exclusive table writes an appended record with its first commit:
   // its number until then (0: none).
   uint32_t pendingAppend = 0;
+  // A shared appendBlank whose number is not taken yet: recno is 0 and rec
+  // the record being made; the commit takes the number (see appendBlank).
+  bool deferred = false;
   std::vector<Repair> repairs;
 
   int recLen() const { return layout.recordLength; }
@@ -401,6 +404,29 @@ struct Table::Impl {
       counter = oldCounter;
       put32(head + 20, oldQuiet);
     }
+  }
+
+  // Under the header lock: the number of a new record of a shared table
+  // (after the records the file holds, whatever the header says), locked
+  // for this object and made current; the count includes it.
+  uint32_t takeNumber() {
+    mend(le32(head + 4));
+    const uint32_t n = count + 1;
+    if (n == 0) throw Error("Table " + path + " is full");
+    lock::waitLock(fd, lock::recordOffset(n), true, timeoutMs, "record " + std::to_string(n) + " of " + path);
+    locks.insert(n);
+    autoLock = n;
+    recno = n;
+    count = n;
+    return n;
+  }
+  // A number takeNumber() gave that was not written: its lock goes.
+  void giveNumberBack(uint32_t n) {
+    if (!n || autoLock != n) return;
+    lock::unlock(fd, lock::recordOffset(n));
+    locks.erase(n);
+    autoLock = 0;
+    recno = 0;
   }
 
   void dropCache() {
@@ -723,6 +749,7 @@ struct Table::Impl {
   }
 
   void requireLocked() const {
+    if (deferred) return;  // locked by the commit that takes its number
     if (atEof || recno == 0) throw Error("No current record in " + path);
     if (!exclusive && !locks.count(recno))
       throw Error("Record " + std::to_string(recno) + " of " + path + " is not locked");
@@ -1121,7 +1148,7 @@ void Table::close() {
   if (d->fd < 0) return;
   std::exception_ptr failure;
   try {
-    if (d->isDirty && (d->exclusive || d->locks.count(d->recno))) commit();
+    if (d->isDirty && (d->exclusive || d->deferred || d->locks.count(d->recno))) commit();
     // Only a table this object wrote has anything to flush (a read-only
     // look costs no device flush).
     if (d->level == CommitLevel::Full && d->wroteAny) ::fdatasync(d->fd);
@@ -1167,6 +1194,7 @@ int Table::headerLength() const { return d->layout.headerLength; }
 
 uint32_t Table::recCount() {
   d->ensureOpen();
+  if (d->deferred) appendShared();
   d->reloadHeader();
   return d->count;
 }
@@ -1183,7 +1211,11 @@ uint32_t Table::keyCounter() {
   return d->counter - d->quietChanges();
 }
 
-uint32_t Table::recNo() const { return d->recno; }
+uint32_t Table::recNo() const {
+  // Asked for the number of a new record: it is taken now.
+  if (d->deferred) d->self->appendShared();
+  return d->recno;
+}
 bool Table::eof() const { return d->atEof; }
 bool Table::bof() const { return d->atBof; }
 
@@ -1268,7 +1300,7 @@ void Table::goTo(uint32_t r) {
 
 void Table::refresh() {
   d->ensureOpen();
-  if (d->pendingAppend && d->recno == d->pendingAppend && !d->atEof) {
+  if (d->deferred || (d->pendingAppend && d->recno == d->pendingAppend && !d->atEof)) {
     // The appended record exists: it is written blank.
     d->rec = d->blank;
     d->pendingMemo.clear();
@@ -1315,6 +1347,7 @@ bool Table::isVisible(const RecordView& r) const {
 }
 
 RecordView Table::current() const {
+  if (d->deferred) d->self->appendShared();
   const std::string& bytes = d->atEof ? d->blank : d->rec;
   return d->viewOf(bytes, d->atEof ? 0 : d->recno);
 }
@@ -1359,6 +1392,11 @@ void Table::appendBlank() {
     d->locks.erase(d->autoLock);
   }
   d->autoLock = 0;
+  d->rec = d->blank;
+  d->orig = d->blank;
+  d->atEof = d->atBof = false;
+  d->isDirty = true;
+  d->pendingMemo.clear();
   if (d->exclusive) {
     // Nobody else sees the table: the record is written by its commit,
     // with its index entries, in one go.
@@ -1367,13 +1405,21 @@ void Table::appendBlank() {
     d->pendingAppend = n;
     d->count = n;
     d->recno = n;
-    d->rec = d->blank;
-    d->orig = d->blank;
-    d->atEof = d->atBof = false;
-    d->isDirty = true;
-    d->pendingMemo.clear();
     return;
   }
+  // Shared: the record is written whole by its first commit, which takes
+  // its number, its lock and its index entries in one bracket (other
+  // processes never see it blank, and a writer killed before it leaves
+  // nothing). Whoever asks for the number first has it taken at once.
+  d->recno = 0;
+  d->deferred = true;
+}
+
+// The blank record of a shared appendBlank written in a bracket of its own
+// (its number was asked for before its commit). Edits made since stay
+// pending for the commit.
+void Table::appendShared() {
+  d->deferred = false;
   lockHeader();
   uint32_t n = 0;
   bool told = false, written = false;
@@ -1384,13 +1430,7 @@ void Table::appendBlank() {
       d->prepareLog();
     else
       d->emptyLog();
-    d->mend(le32(d->head + 4));
-    n = d->count + 1;
-    if (n == 0) throw Error("Table " + d->path + " is full");
-    lock::waitLock(d->fd, lock::recordOffset(n), true, d->timeoutMs,
-                   "record " + std::to_string(n) + " of " + d->path);
-    d->locks.insert(n);
-    d->autoLock = n;
+    n = d->takeNumber();
     if (d->listener) {
       told = true;
       d->listener->recordAppended(n, d->blank);
@@ -1400,7 +1440,6 @@ void Table::appendBlank() {
     // ahead of the records, which every reader bounds and the next append
     // fills; never a record past the count.
     written = true;
-    d->count = n;
     d->counter += 1;
     if (logged) {
       // Into the log unflushed: the commit that fills the slot flushes it.
@@ -1412,12 +1451,8 @@ void Table::appendBlank() {
     // No write-through here: the blank slot holds nothing yet, and the
     // commit that fills it writes everything through.
     if (d->listener) d->listener->flushed(CommitLevel::Normal);
-    d->recno = n;
-    d->rec = d->blank;
     d->orig = d->blank;
-    d->atEof = d->atBof = false;
-    d->isDirty = false;
-    d->pendingMemo.clear();
+    d->isDirty = d->rec != d->blank || !d->pendingMemo.empty();
   } catch (...) {
     if (told) {
       try {
@@ -1426,13 +1461,11 @@ void Table::appendBlank() {
       }
     }
     if (!written) {
+      // Nothing was written: the append is still to be made.
       d->count = oldCount;
       d->counter = oldCounter;
-      if (n && d->autoLock == n) {
-        lock::unlock(d->fd, lock::recordOffset(n));
-        d->locks.erase(n);
-        d->autoLock = 0;
-      }
+      d->giveNumberBack(n);
+      d->deferred = true;
     }
     unlockHeader();
     throw;
@@ -1508,8 +1541,10 @@ void Table::commit() {
   d->ensureWritable();
   d->requireLocked();
   lockHeader();
-  const bool appending = d->pendingAppend != 0 && d->recno == d->pendingAppend;
-  const uint32_t oldCounter = d->counter, oldQuiet = d->quietChanges();
+  const bool deferred = d->deferred;
+  const bool appending = deferred || (d->pendingAppend != 0 && d->recno == d->pendingAppend);
+  const uint32_t oldCounter = d->counter, oldQuiet = d->quietChanges(), oldCount = d->count;
+  uint32_t taken = 0;
   bool told = false, written = false;
   const bool memoChanged = !d->pendingMemo.empty();
   try {
@@ -1518,6 +1553,11 @@ void Table::commit() {
       d->prepareLog();
     else
       d->emptyLog();
+    // A shared append takes its number here, in the bracket that writes it.
+    if (deferred) {
+      d->deferred = false;
+      taken = d->takeNumber();
+    }
     for (auto& [i, text] : d->pendingMemo) {
       const Field& f = d->field(i);
       std::string ptr = d->memo.write(std::string_view(d->orig).substr(static_cast<size_t>(1 + f.offset), 10), text);
@@ -1533,8 +1573,7 @@ void Table::commit() {
     if (d->listener && !quiet) {
       told = true;
       if (appending) {
-        d->listener->recordAppended(d->recno, d->blank);
-        if (d->rec != d->blank) d->listener->recordChanged(d->recno, d->blank, d->rec);
+        d->listener->recordWritten(d->recno, d->blank, d->rec);
       } else {
         d->listener->recordChanged(d->recno, d->orig, d->rec);
       }
@@ -1558,6 +1597,12 @@ void Table::commit() {
     if (d->listener) d->listener->flushed(d->level);
   } catch (...) {
     d->changeFailed(told, written, oldCounter, oldQuiet);
+    if (deferred && !written) {
+      // Nothing was written: the append is still to be made.
+      d->count = oldCount;
+      d->giveNumberBack(taken);
+      d->deferred = true;
+    }
     unlockHeader();
     throw;
   }
@@ -1596,7 +1641,10 @@ void Table::unlockAll() {
   d->autoLock = 0;
 }
 
-bool Table::isLocked(uint32_t r) const { return d->locks.count(r) != 0; }
+bool Table::isLocked(uint32_t r) const {
+  if (d->deferred) d->self->appendShared();  // a new record is locked once it has its number
+  return d->locks.count(r) != 0;
+}
 
 void Table::lockAppend() {
   d->ensureOpen();

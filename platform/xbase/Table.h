@@ -4,6 +4,8 @@
 //
 // Writing a record (the write bracket):
 //   t.appendBlank();            // new blank record, current and locked
+//                               // (shared: its number is taken at the commit,
+//                               // or when recNo() or current() asks first)
 //   t.lockRecord(t.recNo());    // existing record: waits, then re-reads it
 //   t.replace("KVM01", "...");  // edit the buffer
 //   t.commit();                 // record + header written while locked
@@ -99,6 +101,12 @@ class ChangeListener {
   virtual ~ChangeListener() = default;
   // A new record was appended (blank at that moment).
   virtual void recordAppended(uint32_t recno, std::string_view record) {}
+  // A new record written whole by one commit (its blank state was never
+  // written): by default its append and the change from blank.
+  virtual void recordWritten(uint32_t recno, std::string_view blank, std::string_view record) {
+    recordAppended(recno, blank);
+    if (record != blank) recordChanged(recno, blank, record);
+  }
   // A record was written: replace, delete or recall (the mark differs).
   // `before` is the record as last read from the file (at the lock).
   virtual void recordChanged(uint32_t recno, std::string_view before, std::string_view after) {}
@@ -220,6 +228,11 @@ class Table {
   std::string memo(std::string_view field);
 
   // Edits of the current record; written by commit().
+  // appendBlank on a shared table takes no lock and writes nothing: the
+  // new record gets its number, its record lock and its index entries in
+  // the bracket of its first commit (other processes never see it blank).
+  // recNo(), current() and recCount() ask for the number at once: then the
+  // blank record is written in a bracket of its own, as before.
   void appendBlank();
   void replace(int field, std::string_view value);        // text; M: memo text
   void replace(std::string_view field, std::string_view value);
@@ -288,6 +301,8 @@ class Table {
  struct Impl;  // internal
 
  private:
+  void appendShared();
+
   // ---- batch writes, for RecordBatch (RecordBatch.h) ----
   friend class RecordBatch;
   // Whether many records can be written as one commit: a shared, writable

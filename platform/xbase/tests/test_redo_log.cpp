@@ -325,6 +325,7 @@ TEST(RedoLog, TheLogGrowsInStepsAndItsZerosHoldNoEntry) {
   const std::string p = makeTable();
   const std::string log = odtest::home() + "/WAL.NSW";
   setRedoLogLimit(256u << 10);  // steps of 64 KiB
+  constexpr int kOps = 200;
   std::fflush(nullptr);
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -336,14 +337,14 @@ TEST(RedoLog, TheLogGrowsInStepsAndItsZerosHoldNoEntry) {
       w.setCommitLevel(CommitLevel::Full);
       std::set<uintmax_t> sizes;
       uintmax_t grown = 0;
-      for (int i = 0; i < 60; ++i) {
+      for (int i = 0; i < kOps; ++i) {
         run(w, i);
         const uintmax_t size = fs::file_size(log);
         if (size % (64u << 10) != 0) code = 5;
         if (sizes.insert(size).second) ++grown;
       }
-      // Far more commits than steps (a commit writes some KiB).
-      if (grown < 2 || grown > 12) code = 6;
+      // Far more commits than steps (a commit writes a KiB or two).
+      if (grown < 2 || grown > kOps / 10) code = 6;
     } catch (...) {
       code = 3;
     }
@@ -355,7 +356,7 @@ TEST(RedoLog, TheLogGrowsInStepsAndItsZerosHoldNoEntry) {
   ASSERT_TRUE(WIFEXITED(status)) << status;
   ASSERT_EQ(WEXITSTATUS(status), 0) << "5: a size off the step, 6: the log did not grow in steps";
   Model m;
-  for (int i = 0; i < 60; ++i) m.apply(i);
+  for (int i = 0; i < kOps; ++i) m.apply(i);
   expectTable(p, m, false);
 }
 
@@ -428,4 +429,89 @@ TEST(RedoLog, ACallerWritesThePiecesBeforeItsMarkAndTheLogTheRest) {
   log.replay(fd, gen, RedoLog::kFirst);
   EXPECT_EQ(slurp(p).substr(0, 16), "AAAA....BBBBCCCC");
   ::close(fd);
+}
+
+// A shared append is written whole by its commit: other handles see
+// nothing before it, the number is the one after the records at that
+// moment, and the record stays locked by its writer. A number asked for
+// earlier is taken at once (the blank record is written then, the edits
+// stay pending), and a commit that cannot take a number leaves the append
+// to be made. At both levels, with an index kept by every handle.
+TEST(RedoLog, ASharedAppendIsWrittenWholeByItsCommit) {
+  for (CommitLevel level : {CommitLevel::Normal, CommitLevel::Full}) {
+    const bool full = level == CommitLevel::Full;
+    SCOPED_TRACE(full ? "full" : "normal");
+    const std::string p = odtest::home() + (full ? "/APPF.DBF" : "/APPN.DBF");
+    Table::create(p, kFields);
+    Table a, b;
+    Index ia(a), ib(b);
+    openIndexed(a, ia, p, kTags);
+    openIndexed(b, ib, p, kTags);
+    a.setCommitLevel(level);
+    b.setCommitLevel(level);
+    auto add = [](Table& t, const std::string& key) {
+      t.appendBlank();
+      t.replace("KEY", key);
+      t.replace("TEL", "0" + key);
+    };
+    const uint64_t sizeBefore = fs::file_size(p);
+    add(a, "A1");
+    EXPECT_EQ(b.recCount(), 0u);
+    EXPECT_EQ(fs::file_size(p), sizeBefore) << "appendBlank wrote something";
+    add(b, "B1");
+    b.commit();
+    EXPECT_EQ(b.recNo(), 1u);
+    a.commit();
+    EXPECT_EQ(a.recNo(), 2u);
+    EXPECT_TRUE(a.isLocked(2));
+    b.setLockTimeoutMs(50);
+    EXPECT_THROW(b.lockRecord(2), Error);
+    b.goTo(2);
+    EXPECT_EQ(b.text("KEY"), "A1");
+    a.unlockRecord(2);
+    b.unlockRecord(1);
+
+    // The number asked for before the commit.
+    add(a, "A3");
+    EXPECT_EQ(a.recNo(), 3u);
+    EXPECT_EQ(b.recCount(), 3u);
+    b.goTo(3);
+    EXPECT_EQ(b.text("KEY"), "");
+    EXPECT_TRUE(a.dirty());
+    a.commit();
+    b.goTo(3);
+    EXPECT_EQ(b.text("KEY"), "A3");
+    a.unlockRecord(3);
+
+    // The next number is locked by another handle: the commit fails, takes
+    // nothing, and succeeds once the lock is gone.
+    b.lockRecord(4);
+    a.setLockTimeoutMs(50);
+    add(a, "A4");
+    EXPECT_THROW(a.commit(), Error);
+    EXPECT_EQ(b.recCount(), 3u);
+    EXPECT_TRUE(a.dirty());
+    b.unlockRecord(4);
+    a.commit();
+    EXPECT_EQ(a.recNo(), 4u);
+    a.unlockRecord(4);
+    // Closing commits an append still pending.
+    add(b, "B5");
+    ib.close();
+    b.close();
+    ia.close();
+    a.close();
+
+    Table t;
+    Index idx(t);
+    openIndexed(t, idx, p, kTags);
+    for (const std::string& f : idx.check()) ADD_FAILURE() << f;
+    ASSERT_EQ(t.recCount(), 5u);
+    idx.setOrder("KEY");
+    const std::vector<std::string> keys = {"B1", "A1", "A3", "A4", "B5"};
+    for (uint32_t r = 1; r <= keys.size(); ++r) {
+      EXPECT_TRUE(idx.seek(keys[r - 1], false)) << keys[r - 1];
+      EXPECT_EQ(t.recNo(), r);
+    }
+  }
 }
