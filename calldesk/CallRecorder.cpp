@@ -1,6 +1,7 @@
 #include "CallRecorder.h"
 
 #include "tables/uLibKV.h"
+#include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
 
@@ -58,8 +59,10 @@ CallRecorder::CallRecorder(xDataSet& log, const CallerSettings& settings, Lookup
                            CallSink* sink, CallerKeyMaker& keys)
     : log_(log), settings_(&settings), lookup_(std::move(lookup)), sink_(sink), keys_(keys) {}
 
-uint32_t CallRecorder::appendRow(const CallRow& row) {
+uint32_t CallRecorder::appendRow(CallRow row, bool freshKey) {
   xbase::Table& t = log_.table();
+  xAppendLock appending(t);
+  if (freshKey) row.key = xFreshCallKey(log_, keys_);
   t.appendBlank();  // current and locked
   xCommitLocked(t, [&] {
     put(log_, "CIDDATE", row.date);
@@ -76,6 +79,7 @@ uint32_t CallRecorder::appendRow(const CallRow& row) {
     put(log_, "CIDSTAT", row.stat);
     put(log_, "CIDSNUM", row.key);
   });
+  appending.release();
   const uint32_t recno = t.recNo();
   knownCount_ = t.recCount();
   if (sink_) {
@@ -108,7 +112,6 @@ CallRecorder::Result CallRecorder::RecordIncomingCall(int port, int line, const 
                                                       const QString& key) {
   BusyScope busy(busy_);
   const QString n = number.trimmed();
-  QString rowKey = key;
   if (!key.isEmpty()) {
     const int before = log_.order();
     log_.setOrderByName(QStringLiteral("CIDSNUM"));
@@ -124,8 +127,6 @@ CallRecorder::Result CallRecorder::RecordIncomingCall(int port, int line, const 
       if (sink_) sink_->rowUpdated(recno, buff);
       return Result::Updated;
     }
-  } else {
-    rowKey = keys_.makeKey();
   }
 
   TCallerData data;
@@ -148,8 +149,8 @@ CallRecorder::Result CallRecorder::RecordIncomingCall(int port, int line, const 
   row.number = n;
   row.buff = buff;
   row.stat = QStringLiteral("T");
-  row.key = rowKey;
-  appendRow(row);
+  row.key = key;
+  appendRow(row, key.isEmpty());
   return Result::Appended;
 }
 
@@ -170,6 +171,6 @@ CallRecorder::Result CallRecorder::RecordIncomingSms(const QString& lineLabel,
   row.buff.clear();
   row.stat = QStringLiteral("S");
   row.key = key;
-  appendRow(row);
+  appendRow(row, false);
   return Result::Appended;
 }

@@ -47,7 +47,9 @@ class CallRecorder {
 
  private:
   // Appends the row, tells the sink and raises the notice of a live call.
-  uint32_t appendRow(const CallRow& row);
+  // A row without a key gets a new one (xFreshCallKey) under the log's
+  // append lock, taken only for the append itself.
+  uint32_t appendRow(CallRow row, bool freshKey);
 
   xDataSet& log_;
   const CallerSettings* settings_;

@@ -1,6 +1,7 @@
 #include "CallerKeys.h"
 
 #include "CallerSettings.h"
+#include "tables/xUniqueKeys.h"
 #include "text/xClock.h"
 #include "text/xText.h"
 
@@ -11,6 +12,17 @@ QString CallerKeyMaker::makeKey() {
   const QDateTime now = xNow();
   return QStringLiteral("c") + now.toString(QStringLiteral("yyMMdd-HHmmsszzz-")) +
          xPadLeft(QString::number(digits(gen_)), 5, QLatin1Char('0'));
+}
+
+QString xFreshCallKey(xDataSet& log, CallerKeyMaker& keys) {
+  const xbase::Table& t = log.table();
+  const int idx = t.fieldIndex("CIDSNUM");
+  const int width = idx < 0 ? 0 : t.fields()[static_cast<size_t>(idx)].width;
+  QString key;
+  do {
+    key = keys.makeKey();
+  } while (xLiveKeyExists(log, QStringLiteral("CIDSNUM"), xPadRight(key, width)));
+  return key;
 }
 
 QString xCallLineName(const CallerSettings& settings, int port, int line, const QString& label) {

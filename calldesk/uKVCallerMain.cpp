@@ -31,6 +31,7 @@
 #include "shell/xHandOff.h"
 #include "shell/xSMS.h"
 #include "tables/uLibKV.h"
+#include "tables/xUniqueKeys.h"
 #include "text/xClock.h"
 #include "text/xText.h"
 #include "widgets/xDialogSupport.h"
@@ -725,8 +726,9 @@ void TFormKVCallerMain::CopyCall() {
     const bool now = settings_.flag(QStringLiteral("TIMON"));
     const QString date = now ? xNow().toString(QStringLiteral("yyyy.MM.dd")) : src.dateTime.left(10);
     const QString time = now ? xNowHHMM() : src.dateTime.mid(11, 5);
-    const QString key = keys_.makeKey();
     xbase::Table& t = LogTable->table();
+    xAppendLock appending(t);
+    const QString key = xFreshCallKey(*LogTable, keys_);
     t.appendBlank();
     xCommitLocked(t, [&] {
       auto put = [this](const char* f, const QString& v) { LogTable->setFieldText(QLatin1String(f), v); };
@@ -743,6 +745,7 @@ void TFormKVCallerMain::CopyCall() {
       put("CIDBUFF", src.buff);
       put("CIDSTAT", src.stat);
     });
+    appending.release();
     LoadCallGrid();
     int row = -1;
     for (int i = Grid->rowCount() - 1; i >= 0; --i)

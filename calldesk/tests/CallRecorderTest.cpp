@@ -208,6 +208,31 @@ TEST(CallRecorder, TextMessages) {
   EXPECT_TRUE(longText.startsWith(memo.mid(QStringLiteral(" 고 객 명: \r\n\r\n").size())));
 }
 
+// Two PCs whose key makers draw the same digits in the same millisecond
+// still give their rows keys of their own.
+TEST(CallRecorder, SameDrawOnTwoPCsGivesTwoKeys) {
+  xFixedClock clock(QDateTime(QDate(2026, 12, 13), QTime(12, 30, 1, 2)));
+  Recording r;
+  xDataSet otherLog;
+  OpenKVCIDT(root(), otherLog, false);
+  CallerKeyMaker otherKeys{1234};  // the same draws as the first PC's
+  CallRecorder other(otherLog, r.settings, nullptr, nullptr, otherKeys);
+  ASSERT_EQ(r.recorder.RecordIncomingCall(1, 1, "", "2026.12.13 12:30", "0212345678", "", ""),
+            CallRecorder::Result::Appended);
+  ASSERT_EQ(other.RecordIncomingCall(1, 1, "", "2026.12.13 12:30", "0212345678", "", ""),
+            CallRecorder::Result::Appended);
+  ASSERT_EQ(r.rows(), 2u);
+  const QString first = r.at(1, "CIDSNUM"), second = r.at(2, "CIDSNUM");
+  EXPECT_TRUE(first.startsWith("c261213-123001002-")) << first.toStdString();
+  EXPECT_TRUE(second.startsWith("c261213-123001002-")) << second.toStdString();
+  EXPECT_EQ(second.size(), 23);
+  EXPECT_NE(first, second);
+  // Nobody keeps the append lock.
+  otherLog.table().setLockTimeoutMs(100);
+  otherLog.table().lockAppend();
+  otherLog.table().unlockAppend();
+}
+
 // Two processes record into one log at the same time.
 TEST(CallRecorder, TwoProcessesShareTheLog) {
   prepareRoot();

@@ -141,3 +141,67 @@ TEST(IndexConcurrency, FourProcessesWriteOneTableWithThreeTags) {
     }
   }
 }
+
+// Two processes append at once, each row under its own key: afterwards every
+// row a writer committed is in the table once, with its own bytes.
+TEST(IndexConcurrency, TwoAppendingProcessesKeepEveryRow) {
+  const std::string path = odtest::home() + "/KVCIDT.DBF";
+  Table::create(path, fields());
+  {
+    Table t;
+    Index idx(t);
+    openIndexed(t, idx, path, tags());
+  }
+  constexpr int kRows = 200;
+  std::vector<pid_t> kids;
+  for (int k = 0; k < 2; ++k) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int code = 0;
+      try {
+        Table t;
+        Index idx(t);
+        openIndexed(t, idx, path, tags());
+        t.setCommitLevel(CommitLevel::Normal);
+        for (int i = 0; i < kRows; ++i) {
+          t.appendBlank();
+          const uint32_t r = t.recNo();
+          t.replace("CIDDATE", "2026.12.13");
+          t.replace("CIDTIME", std::to_string(k));
+          t.replace("CIDSNUM", "p" + std::to_string(k) + "-" + std::to_string(i));
+          t.commit();
+          t.unlockRecord(r);
+        }
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "writer %d: %s\n", k, e.what());
+        code = 2;
+      }
+      _exit(code);
+    }
+    kids.push_back(pid);
+  }
+  for (pid_t pid : kids) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  Table t;
+  Index idx(t);
+  openIndexed(t, idx, path, tags());
+  ASSERT_EQ(t.recCount(), 2u * kRows);
+  std::vector<std::string> seen;
+  for (uint32_t r = 1; r <= t.recCount(); ++r) {
+    t.goTo(r);
+    seen.push_back(t.text("CIDSNUM"));
+  }
+  std::sort(seen.begin(), seen.end());
+  std::vector<std::string> want;
+  for (int k = 0; k < 2; ++k)
+    for (int i = 0; i < kRows; ++i) want.push_back("p" + std::to_string(k) + "-" + std::to_string(i));
+  std::sort(want.begin(), want.end());
+  std::vector<std::string> missing;
+  std::set_difference(want.begin(), want.end(), seen.begin(), seen.end(), std::back_inserter(missing));
+  EXPECT_TRUE(missing.empty()) << missing.size() << " rows lost, first " << (missing.empty() ? "" : missing[0]);
+  EXPECT_TRUE(idx.check().empty());
+}
