@@ -67,6 +67,9 @@ void logLine(int fd, const std::string& s) {
         std::string key = "K" + std::to_string(owner) + "-" + std::to_string(seq);
         logLine(log, "IA " + key);
         t.appendBlank();
+        // Now and then the number is asked for at once: the blank record is
+        // then written in a bracket of its own before the commit.
+        if (seq % 3 == 0) (void)t.recNo();
         t.replace("KEY", key);
         t.replace("OWNER", owner);
         t.replace("SEQ", seq);

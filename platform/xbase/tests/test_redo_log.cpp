@@ -495,16 +495,15 @@ TEST(RedoLog, ASharedAppendIsWrittenWholeByItsCommit) {
     a.commit();
     EXPECT_EQ(a.recNo(), 4u);
     a.unlockRecord(4);
-    // Closing commits an append still pending.
+    // Closing commits an append still pending (with its index entries).
     add(b, "B5");
-    ib.close();
     b.close();
-    ia.close();
     a.close();
 
     Table t;
     Index idx(t);
     openIndexed(t, idx, p, kTags);
+    EXPECT_EQ(idx.problem(), "");
     for (const std::string& f : idx.check()) ADD_FAILURE() << f;
     ASSERT_EQ(t.recCount(), 5u);
     idx.setOrder("KEY");
