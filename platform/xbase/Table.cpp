@@ -889,6 +889,7 @@ struct Table::Impl {
     knownPhys = 0;
     cacheRun = 0;
     pendingAppend = 0;
+    deferred = false;
     dropCache();
     newWalk();
     recno = 0;

@@ -495,6 +495,16 @@ TEST(RedoLog, ASharedAppendIsWrittenWholeByItsCommit) {
     a.commit();
     EXPECT_EQ(a.recNo(), 4u);
     a.unlockRecord(4);
+    // A close whose commit cannot take a number loses that append only:
+    // the table opens again as it was.
+    b.lockRecord(5);
+    add(a, "AX");
+    EXPECT_THROW(a.close(), Error);
+    EXPECT_FALSE(a.isOpen());
+    openIndexed(a, ia, p, kTags);
+    EXPECT_EQ(a.recCount(), 4u);
+    EXPECT_FALSE(a.dirty());
+    b.unlockRecord(5);
     // Closing commits an append still pending (with its index entries).
     add(b, "B5");
     b.close();
