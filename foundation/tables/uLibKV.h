@@ -80,18 +80,28 @@ std::string xOpenerFileName(const xOpenerDef& def, const std::string& key = std:
 
 // Runs `write` on the current record of `t`, which the caller holds locked,
 // and commits it; the record's lock is given up afterwards, also when the
-// write or the commit fails (the error goes on to the caller).
+// write or the commit fails (the error goes on to the caller). A new record
+// of a shared table (appendBlank) takes its number and its lock at its
+// commit, in one bracket with its index keys: its number is asked for only
+// after that (when the commit took none, nothing is locked).
 template <typename Write>
 void xCommitLocked(xbase::Table& t, Write&& write) {
-  const uint32_t recno = t.recNo();
+  const bool fresh = t.appendPending();
+  const uint32_t recno = fresh ? 0 : t.recNo();
+  auto unlock = [&] {
+    if (!fresh)
+      t.unlockRecord(recno);
+    else if (!t.appendPending())
+      t.unlockRecord(t.recNo());
+  };
   try {
     write();
     t.commit();
   } catch (...) {
-    t.unlockRecord(recno);
+    unlock();
     throw;
   }
-  t.unlockRecord(recno);
+  unlock();
 }
 
 // ---- the dataset --------------------------------------------------------------

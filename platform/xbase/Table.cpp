@@ -1642,6 +1642,8 @@ void Table::unlockAll() {
   d->autoLock = 0;
 }
 
+bool Table::appendPending() const { return d->deferred; }
+
 bool Table::isLocked(uint32_t r) const {
   if (d->deferred) d->self->appendShared();  // a new record is locked once it has its number
   return d->locks.count(r) != 0;

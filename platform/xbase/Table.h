@@ -234,6 +234,9 @@ class Table {
   // recNo(), current() and recCount() ask for the number at once: then the
   // blank record is written in a bracket of its own, as before.
   void appendBlank();
+  // True while a shared appendBlank waits for its commit to take its number
+  // (asking this takes nothing; recNo() would).
+  bool appendPending() const;
   void replace(int field, std::string_view value);        // text; M: memo text
   void replace(std::string_view field, std::string_view value);
   void replace(int field, double value);                  // N fields

@@ -89,3 +89,58 @@ TEST(UniqueKeys, AppendLockIsHeldUntilReleased) {
 }
 
 }  // namespace
+
+// A new record of a shared table committed through xCommitLocked takes its
+// number at the commit and leaves nothing locked; a write that throws, or a
+// commit that can take no number, leaves nothing locked either and writes
+// nothing.
+TEST(UniqueKeys, CommitLockedNewRecordLeavesNothingLocked) {
+  const std::string path = (xServerPath() + "/CLOCK.DBF").toStdString();
+  xbase::Table::create(path, {{"K", 'C', 8}});
+  xbase::Table t, other;
+  t.open(path);
+  other.open(path);
+  other.setLockTimeoutMs(50);
+  t.setLockTimeoutMs(50);
+  auto freeToLock = [&](uint32_t r) {
+    try {
+      other.lockRecord(r);
+    } catch (const xbase::Error&) {
+      return false;
+    }
+    other.unlockRecord(r);
+    return true;
+  };
+
+  t.appendBlank();
+  xCommitLocked(t, [&] { t.replace("K", "one"); });
+  EXPECT_EQ(t.recNo(), 1u);
+  EXPECT_FALSE(t.isLocked(1));
+  EXPECT_TRUE(freeToLock(1));
+  other.goTo(1);
+  EXPECT_EQ(other.text("K"), "one");
+
+  // An existing record, locked by the caller.
+  t.lockRecord(1);
+  xCommitLocked(t, [&] { t.replace("K", "uno"); });
+  EXPECT_TRUE(freeToLock(1));
+
+  // The write throws before the commit: nothing written, nothing locked.
+  t.appendBlank();
+  EXPECT_THROW(xCommitLocked(t, [&] { throw xbase::Error("refused"); }), xbase::Error);
+  EXPECT_EQ(other.recCount(), 1u);
+  EXPECT_TRUE(freeToLock(2));
+  t.refresh();  // the append is dropped back to blank and written
+  t.unlockRecord(t.recNo());
+
+  // The next number is locked elsewhere: the commit fails, nothing stays
+  // locked, and the next try takes the number.
+  other.lockRecord(3);
+  t.appendBlank();
+  EXPECT_THROW(xCommitLocked(t, [&] { t.replace("K", "three"); }), xbase::Error);
+  EXPECT_EQ(other.recCount(), 2u);
+  other.unlockRecord(3);
+  xCommitLocked(t, [&] { t.replace("K", "three"); });
+  EXPECT_EQ(t.recNo(), 3u);
+  EXPECT_TRUE(freeToLock(3));
+}
