@@ -166,12 +166,14 @@ TEST(IndexConcurrency, TwoAppendingProcessesKeepEveryRow) {
         t.setCommitLevel(CommitLevel::Normal);
         for (int i = 0; i < kRows; ++i) {
           t.appendBlank();
-          const uint32_t r = t.recNo();
+          // Every other row asks for its number before the commit (the
+          // blank record is then written in a bracket of its own).
+          if (i % 2) (void)t.recNo();
           t.replace("CIDDATE", "2026.12.13");
           t.replace("CIDTIME", std::to_string(k));
           t.replace("CIDSNUM", "p" + std::to_string(k) + "-" + std::to_string(i));
           t.commit();
-          t.unlockRecord(r);
+          t.unlockRecord(t.recNo());
         }
       } catch (const std::exception& e) {
         std::fprintf(stderr, "writer %d: %s\n", k, e.what());
