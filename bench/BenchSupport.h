@@ -61,6 +61,11 @@ inline void flushFiles(const std::vector<std::string>& paths) {
   }
 }
 
+// Before a timed run of per-commit writes: what earlier runs left for the
+// kernel to write back goes to the disk first, so neither side pays for
+// the other's writes.
+inline void settleDisk() { ::sync(); }
+
 #ifdef BENCH_WITH_SQLITE
 inline void check(int rc, sqlite3* db) {
   if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
@@ -88,6 +93,7 @@ void sqlitePerCommit(benchmark::State& state, const std::string& path, bool full
     if (wal) exec(db, "PRAGMA journal_mode=WAL");
     exec(db, full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     sqlite3_stmt* ins = create(db);
+    settleDisk();
     state.ResumeTiming();
     for (long i = 0; i < n; ++i) insert(db, ins, i);
     state.PauseTiming();
@@ -113,6 +119,7 @@ void xbasePerCommit(benchmark::State& state, const std::string& dbf, const std::
     xbase::Index idx(t);
     xbase::openIndexed(t, idx, dbf, tags);
     t.setCommitLevel(full ? xbase::CommitLevel::Full : xbase::CommitLevel::Normal);
+    settleDisk();
     state.ResumeTiming();
     for (long i = 0; i < n; ++i) {
       append(t, i);

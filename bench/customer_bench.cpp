@@ -26,6 +26,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -558,6 +560,70 @@ void BM_SqliteSharedCommit(benchmark::State& state) {
       [&](sqlite3* db, sqlite3_stmt* ins, long i) { insertCustomer(db, ins, i, c); });
 }
 
+// The full-level append of both side by side: blocks of commits taken in
+// turn (which side goes first alternates), so both meet the disk in the
+// same state. A flush takes 150 to 400 us here and drifts over seconds,
+// which moves the separate runs above by a third either way. The time is
+// the two sides' sum; the counters hold each side and their ratio.
+void BM_SharedCommitFullSideBySide(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  constexpr long kBlock = 50;
+  const long n = commitRows(true);
+  const std::string base = dir() + "/SIDE";
+  Customer c;
+  for (auto _ : state) {
+    removeFiles(base);
+    xbase::Table::create(base + ".DBF", shape());
+    xbase::Table t;
+    xbase::Index idx(t);
+    xbase::openIndexed(t, idx, base + ".DBF", commitTags());
+    t.setCommitLevel(xbase::CommitLevel::Full);
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2((base + ".db").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                          nullptr),
+          db);
+    exec(db, "PRAGMA journal_mode=WAL");
+    exec(db, "PRAGMA synchronous=FULL");
+    createSqliteTable(db, false);
+    sqlite3_stmt* ins = prepareInsert(db);
+    benchsupport::settleDisk();
+    Clock::duration ours{}, theirs{};
+    for (long from = 0, block = 0; from < n; from += kBlock, ++block) {
+      const long to = std::min(n, from + kBlock);
+      auto engine = [&] {
+        const auto t0 = Clock::now();
+        for (long i = from; i < to; ++i) {
+          putCustomer(t, i, c);
+          t.unlockRecord(t.recNo());
+        }
+        ours += Clock::now() - t0;
+      };
+      auto sqlite = [&] {
+        const auto t0 = Clock::now();
+        for (long i = from; i < to; ++i) insertCustomer(db, ins, i, c);
+        theirs += Clock::now() - t0;
+      };
+      if (block % 2) {
+        sqlite();
+        engine();
+      } else {
+        engine();
+        sqlite();
+      }
+    }
+    sqlite3_finalize(ins);
+    sqlite3_close(db);
+    idx.close();
+    t.close();
+    const double a = std::chrono::duration<double>(ours).count(), b = std::chrono::duration<double>(theirs).count();
+    state.SetIterationTime(a + b);
+    state.counters["engine_ms"] = a * 1e3;
+    state.counters["sqlite_ms"] = b * 1e3;
+    state.counters["ratio"] = b > 0 ? a / b : 0;
+  }
+  state.SetItemsProcessed(state.iterations() * n * 2);
+}
+
 void registerAll() {
   std::vector<long> sizes = small() ? std::vector<long>{500, 2000, 5000} : std::vector<long>{50000, 200000, 1000000};
   for (long rows : sizes) {
@@ -582,6 +648,8 @@ void registerAll() {
       ->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
   benchmark::RegisterBenchmark("BM_SqliteSharedCommit", BM_SqliteSharedCommit)
       ->Args({0, 1})->Args({0, 0})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
+  benchmark::RegisterBenchmark("BM_SharedCommitFullSideBySide", BM_SharedCommitFullSideBySide)
+      ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
 }  // namespace
