@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -86,21 +87,22 @@ int writer(const std::string& path, int seed, int ops) {
   }
 }
 
-}  // namespace
-
-TEST(IndexConcurrency, FourProcessesWriteOneTableWithThreeTags) {
-  const std::string path = odtest::home() + "/KVCIDT.DBF";
+// The table with its three tags, made anew.
+void makeTable(const std::string& path) {
   Table::create(path, fields());
-  {
-    Table t;
-    Index idx(t);
-    openIndexed(t, idx, path, tags());
-  }
+  Table t;
+  Index idx(t);
+  openIndexed(t, idx, path, tags());
+}
+
+// Runs `body(k)` for k = 0..n-1, each in a process of its own, all at once,
+// and waits for them: each must end with 0.
+void runWriters(int n, const std::function<int(int)>& body) {
   std::vector<pid_t> kids;
-  for (int k = 0; k < 4; ++k) {
+  for (int k = 0; k < n; ++k) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
-    if (pid == 0) _exit(writer(path, k + 1, 400));
+    if (pid == 0) _exit(body(k));
     kids.push_back(pid);
   }
   for (pid_t pid : kids) {
@@ -108,6 +110,14 @@ TEST(IndexConcurrency, FourProcessesWriteOneTableWithThreeTags) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   }
+}
+
+}  // namespace
+
+TEST(IndexConcurrency, FourProcessesWriteOneTableWithThreeTags) {
+  const std::string path = odtest::home() + "/KVCIDT.DBF";
+  makeTable(path);
+  runWriters(4, [&](int k) { return writer(path, k + 1, 400); });
 
   Table t;
   Index idx(t);
@@ -146,48 +156,31 @@ TEST(IndexConcurrency, FourProcessesWriteOneTableWithThreeTags) {
 // row a writer committed is in the table once, with its own bytes.
 TEST(IndexConcurrency, TwoAppendingProcessesKeepEveryRow) {
   const std::string path = odtest::home() + "/KVCIDT.DBF";
-  Table::create(path, fields());
-  {
-    Table t;
-    Index idx(t);
-    openIndexed(t, idx, path, tags());
-  }
+  makeTable(path);
   constexpr int kRows = 200;
-  std::vector<pid_t> kids;
-  for (int k = 0; k < 2; ++k) {
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      int code = 0;
-      try {
-        Table t;
-        Index idx(t);
-        openIndexed(t, idx, path, tags());
-        t.setCommitLevel(CommitLevel::Normal);
-        for (int i = 0; i < kRows; ++i) {
-          t.appendBlank();
-          // Every other row asks for its number before the commit (the
-          // blank record is then written in a bracket of its own).
-          if (i % 2) (void)t.recNo();
-          t.replace("CIDDATE", "2026.12.13");
-          t.replace("CIDTIME", std::to_string(k));
-          t.replace("CIDSNUM", "p" + std::to_string(k) + "-" + std::to_string(i));
-          t.commit();
-          t.unlockRecord(t.recNo());
-        }
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "writer %d: %s\n", k, e.what());
-        code = 2;
+  runWriters(2, [&](int k) {
+    try {
+      Table t;
+      Index idx(t);
+      openIndexed(t, idx, path, tags());
+      t.setCommitLevel(CommitLevel::Normal);
+      for (int i = 0; i < kRows; ++i) {
+        t.appendBlank();
+        // Every other row asks for its number before the commit (the
+        // blank record is then written in a bracket of its own).
+        if (i % 2) (void)t.recNo();
+        t.replace("CIDDATE", "2026.12.13");
+        t.replace("CIDTIME", std::to_string(k));
+        t.replace("CIDSNUM", "p" + std::to_string(k) + "-" + std::to_string(i));
+        t.commit();
+        t.unlockRecord(t.recNo());
       }
-      _exit(code);
+      return 0;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "writer %d: %s\n", k, e.what());
+      return 2;
     }
-    kids.push_back(pid);
-  }
-  for (pid_t pid : kids) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  }
+  });
   Table t;
   Index idx(t);
   openIndexed(t, idx, path, tags());
