@@ -1,7 +1,6 @@
 #include "CallRecorder.h"
 
 #include "tables/uLibKV.h"
-#include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
 
@@ -61,10 +60,7 @@ CallRecorder::CallRecorder(xDataSet& log, const CallerSettings& settings, Lookup
 
 uint32_t CallRecorder::appendRow(CallRow row, bool freshKey) {
   xbase::Table& t = log_.table();
-  xAppendLock appending(t);
-  if (freshKey) row.key = xFreshCallKey(log_, keys_);
-  t.appendBlank();  // current and locked
-  xCommitLocked(t, [&] {
+  row.key = xAppendCallRow(log_, freshKey ? &keys_ : nullptr, row.key, [&](const QString& key) {
     put(log_, "CIDDATE", row.date);
     put(log_, "CIDTIME", row.time);
     put(log_, "CIDTELE", row.shown);
@@ -77,9 +73,8 @@ uint32_t CallRecorder::appendRow(CallRow row, bool freshKey) {
     put(log_, "CIDMEMO", row.info);
     put(log_, "CIDBUFF", row.buff);
     put(log_, "CIDSTAT", row.stat);
-    put(log_, "CIDSNUM", row.key);
+    put(log_, "CIDSNUM", key);
   });
-  appending.release();
   const uint32_t recno = t.recNo();
   knownCount_ = t.recCount();
   if (sink_) {

@@ -47,8 +47,7 @@ class CallRecorder {
 
  private:
   // Appends the row, tells the sink and raises the notice of a live call.
-  // A row without a key gets a new one (xFreshCallKey) under the log's
-  // append lock, taken only for the append itself.
+  // With `freshKey` the row gets a new key (xAppendCallRow).
   uint32_t appendRow(CallRow row, bool freshKey);
 
   xDataSet& log_;

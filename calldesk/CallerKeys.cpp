@@ -14,15 +14,21 @@ QString CallerKeyMaker::makeKey() {
          xPadLeft(QString::number(digits(gen_)), 5, QLatin1Char('0'));
 }
 
-QString xFreshCallKey(xDataSet& log, CallerKeyMaker& keys) {
-  const xbase::Table& t = log.table();
-  const int idx = t.fieldIndex("CIDSNUM");
-  const int width = idx < 0 ? 0 : t.fields()[static_cast<size_t>(idx)].width;
-  QString key;
-  do {
-    key = keys.makeKey();
-  } while (xLiveKeyExists(log, QStringLiteral("CIDSNUM"), xPadRight(key, width)));
-  return key;
+QString xAppendCallRow(xDataSet& log, CallerKeyMaker* keys, const QString& key,
+                       const std::function<void(const QString& key)>& fill) {
+  xbase::Table& t = log.table();
+  xAppendLock appending(t);
+  QString rowKey = key;
+  if (keys) {
+    const int idx = t.fieldIndex("CIDSNUM");
+    const int width = idx < 0 ? 0 : t.fields()[static_cast<size_t>(idx)].width;
+    do {
+      rowKey = keys->makeKey();
+    } while (xLiveKeyExists(log, QStringLiteral("CIDSNUM"), xPadRight(rowKey, width)));
+  }
+  t.appendBlank();
+  xCommitLocked(t, [&] { fill(rowKey); });
+  return rowKey;
 }
 
 QString xCallLineName(const CallerSettings& settings, int port, int line, const QString& label) {

@@ -2,6 +2,7 @@
 // Keys and line names of the caller-ID log rows.
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <random>
 
 class CallerSettings;
@@ -21,11 +22,14 @@ class CallerKeyMaker {
   std::mt19937 gen_;
 };
 
-// A new row key that no live row of `log` (a caller-ID log with its tag
-// CIDSNUM) holds. Two PCs that take calls in the same millisecond may draw
-// the same five digits: draw the key with the log's append lock held
-// (xAppendLock) and append its row before letting go.
-QString xFreshCallKey(xDataSet& log, CallerKeyMaker& keys);
+// Appends a row to the caller-ID log `log` (with its tag CIDSNUM) and
+// commits it: `fill(key)` writes the row's fields, CIDSNUM = key among them.
+// With `keys` the key is a new one that no live row holds; without, `key`
+// as given. The log's append lock is held from the draw until the row is
+// committed: two PCs that take calls in the same millisecond may draw the
+// same five digits. Returns the row's key.
+QString xAppendCallRow(xDataSet& log, CallerKeyMaker* keys, const QString& key,
+                       const std::function<void(const QString& key)>& fill);
 
 // The line name of a call: line above 20 "회선" + port + "x" + two-digit
 // line; 6..20 the setting CIDx06..CIDx20; 1..5 the setting CIDN + port +

@@ -31,7 +31,6 @@
 #include "shell/xHandOff.h"
 #include "shell/xSMS.h"
 #include "tables/uLibKV.h"
-#include "tables/xUniqueKeys.h"
 #include "text/xClock.h"
 #include "text/xText.h"
 #include "widgets/xDialogSupport.h"
@@ -726,11 +725,7 @@ void TFormKVCallerMain::CopyCall() {
     const bool now = settings_.flag(QStringLiteral("TIMON"));
     const QString date = now ? xNow().toString(QStringLiteral("yyyy.MM.dd")) : src.dateTime.left(10);
     const QString time = now ? xNowHHMM() : src.dateTime.mid(11, 5);
-    xbase::Table& t = LogTable->table();
-    xAppendLock appending(t);
-    const QString key = xFreshCallKey(*LogTable, keys_);
-    t.appendBlank();
-    xCommitLocked(t, [&] {
+    const QString key = xAppendCallRow(*LogTable, &keys_, QString(), [&](const QString& rowKey) {
       auto put = [this](const char* f, const QString& v) { LogTable->setFieldText(QLatin1String(f), v); };
       put("CIDDATE", date);
       put("CIDTIME", time);
@@ -740,12 +735,11 @@ void TFormKVCallerMain::CopyCall() {
       put("CIDADDR", src.addr);
       put("CIDLINE", src.line);
       put("CIDDATA", src.number);
-      put("CIDSNUM", key);
+      put("CIDSNUM", rowKey);
       put("CIDMODE", src.kind);
       put("CIDBUFF", src.buff);
       put("CIDSTAT", src.stat);
     });
-    appending.release();
     LoadCallGrid();
     int row = -1;
     for (int i = Grid->rowCount() - 1; i >= 0; --i)

@@ -1512,28 +1512,23 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
 
 // ---- the change hook -------------------------------------------------------------
 
-void Index::recordAppended(uint32_t recno, std::string_view record) {
+void Index::insertRecord(uint32_t recno, std::string_view record, bool leavesSoon) {
   if (!isOpen()) return;
   d->change([&] {
     d->note(recno, {});
-    // The keys of a new (blank) record are moved by its first commit.
     for (int t = 1; t <= tagCount(); ++t) {
       d->entryOf(t, record, recno, d->e1);
-      d->tree(t).insert(d->e1.data(), true);
+      d->tree(t).insert(d->e1.data(), leavesSoon);
     }
   });
 }
 
+// The keys of a new blank record are moved by its first commit.
+void Index::recordAppended(uint32_t recno, std::string_view record) { insertRecord(recno, record, true); }
+
+// Written whole by one commit: its keys go in once, where they belong.
 void Index::recordWritten(uint32_t recno, std::string_view, std::string_view record) {
-  if (!isOpen()) return;
-  // Written whole by one commit: its keys go in once, where they belong.
-  d->change([&] {
-    d->note(recno, {});
-    for (int t = 1; t <= tagCount(); ++t) {
-      d->entryOf(t, record, recno, d->e1);
-      d->tree(t).insert(d->e1.data());
-    }
-  });
+  insertRecord(recno, record, false);
 }
 
 void Index::recordChanged(uint32_t recno, std::string_view before, std::string_view after) {

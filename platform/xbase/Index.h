@@ -135,6 +135,9 @@ class Index : public ChangeListener {
   struct Impl;
 
  private:
+  // The keys of new record `recno` into every tag (`leavesSoon`: they are
+  // blank keys its first commit moves, see nsx::Tree::insert).
+  void insertRecord(uint32_t recno, std::string_view record, bool leavesSoon);
   // Builds tags `which` of `tags` (all when `fresh`: a new file).
   void build(const std::vector<TagDef>& tags, std::vector<size_t> which, bool fresh);
 

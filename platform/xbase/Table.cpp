@@ -420,8 +420,12 @@ struct Table::Impl {
     count = n;
     return n;
   }
-  // A number takeNumber() gave that was not written: its lock goes.
-  void giveNumberBack(uint32_t n) {
+  // A shared append whose bracket threw before it wrote a byte: the count
+  // goes back, the number takeNumber() gave (0: none) and its lock go, and
+  // the append is still to be made.
+  void appendNotMade(uint32_t oldCount, uint32_t n) {
+    count = oldCount;
+    deferred = true;
     if (!n || autoLock != n) return;
     lock::unlock(fd, lock::recordOffset(n));
     locks.erase(n);
@@ -1455,19 +1459,8 @@ void Table::appendShared() {
     d->orig = d->blank;
     d->isDirty = d->rec != d->blank || !d->pendingMemo.empty();
   } catch (...) {
-    if (told) {
-      try {
-        d->listener->changeFailed();
-      } catch (...) {
-      }
-    }
-    if (!written) {
-      // Nothing was written: the append is still to be made.
-      d->count = oldCount;
-      d->counter = oldCounter;
-      d->giveNumberBack(n);
-      d->deferred = true;
-    }
+    d->changeFailed(told, written, oldCounter, d->quietChanges());
+    if (!written) d->appendNotMade(oldCount, n);
     unlockHeader();
     throw;
   }
@@ -1598,12 +1591,7 @@ void Table::commit() {
     if (d->listener) d->listener->flushed(d->level);
   } catch (...) {
     d->changeFailed(told, written, oldCounter, oldQuiet);
-    if (deferred && !written) {
-      // Nothing was written: the append is still to be made.
-      d->count = oldCount;
-      d->giveNumberBack(taken);
-      d->deferred = true;
-    }
+    if (deferred && !written) d->appendNotMade(oldCount, taken);
     unlockHeader();
     throw;
   }
@@ -1971,7 +1959,6 @@ void Table::writeRange(uint32_t from, uint32_t to, const std::string& before, co
         d->cipher->encrypt(r, now.data() + 1, len - 1);
         e.addChanged(LogEntry::kTable, d->offsetOf(r), was.data(), now.data(), len);
       }
-
     } else {
       // A record alone: the stretches of it that changed; records next to
       // each other: one piece with the bytes where any of them changed.

@@ -231,8 +231,8 @@ class Table {
   // appendBlank on a shared table takes no lock and writes nothing: the
   // new record gets its number, its record lock and its index entries in
   // the bracket of its first commit (other processes never see it blank).
-  // recNo(), current() and recCount() ask for the number at once: then the
-  // blank record is written in a bracket of its own, as before.
+  // recNo(), current(), recCount() and isLocked() ask for the number at
+  // once: then the blank record is written in a bracket of its own.
   void appendBlank();
   // True while a shared appendBlank waits for its commit to take its number
   // (asking this takes nothing; recNo() would).
