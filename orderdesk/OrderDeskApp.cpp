@@ -23,6 +23,9 @@
 #include "uCustomerLists.h"
 #include "uReportScreens.h"
 #include "xReportDemo.h"
+#include "maintenance/uMaintenanceScreens.h"
+#include "planner/uPlannerScreens.h"
+#include "taxdocs/uTaxDocScreens.h"
 
 OrderDeskOptions ParseOrderDeskOptions(const QStringList& args, QStringList* unknown) {
   OrderDeskOptions o;
@@ -83,6 +86,9 @@ void RegisterOrderDeskScreens() {
   RegisterCorporateScreens();
   RegisterCustomerListScreens();
   RegisterReportScreens();
+  RegisterTaxDocScreens();
+  RegisterPlannerScreens();
+  RegisterMaintenanceScreens();
 }
 
 bool OrderDeskApp::start() {

@@ -1,0 +1,3 @@
+#include "uMaintenanceScreens.h"
+
+void RegisterMaintenanceScreens() {}

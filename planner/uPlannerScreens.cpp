@@ -1,0 +1,3 @@
+#include "uPlannerScreens.h"
+
+void RegisterPlannerScreens() {}

@@ -1,0 +1,3 @@
+#include "cash/uCashScreens.h"
+
+void RegisterCashReceiptScreens() {}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the cash-receipt screens (entry, list, authorisation, printing).
+void RegisterCashReceiptScreens();

@@ -1,0 +1,3 @@
+#include "oldstyle/uOldStyleScreens.h"
+
+void RegisterOldStyleScreens() {}

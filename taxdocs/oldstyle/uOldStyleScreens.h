@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the old-style tax-document screens.
+void RegisterOldStyleScreens();

@@ -1,0 +1,3 @@
+#include "quote/uQuoteScreens.h"
+
+void RegisterQuoteScreens() {}

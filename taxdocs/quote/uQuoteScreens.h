@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the quote screens.
+void RegisterQuoteScreens();

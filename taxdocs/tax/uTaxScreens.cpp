@@ -1,0 +1,3 @@
+#include "tax/uTaxScreens.h"
+
+void RegisterTaxDocumentScreens() {}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the tax-document screens (entry, list, settings, quick searches).
+void RegisterTaxDocumentScreens();

@@ -1,0 +1,13 @@
+#include "uTaxDocScreens.h"
+
+#include "cash/uCashScreens.h"
+#include "oldstyle/uOldStyleScreens.h"
+#include "quote/uQuoteScreens.h"
+#include "tax/uTaxScreens.h"
+
+void RegisterTaxDocScreens() {
+  RegisterCashReceiptScreens();
+  RegisterTaxDocumentScreens();
+  RegisterOldStyleScreens();
+  RegisterQuoteScreens();
+}
