@@ -18,8 +18,8 @@
 #include <sqlite3.h>
 #endif
 #ifdef BENCH_WITH_XBASE
-#include "Index.h"
-#include "Table.h"
+#include "platform/xbase/Index.h"
+#include "platform/xbase/Table.h"
 #endif
 
 namespace benchsupport {

@@ -19,7 +19,7 @@
 #include "tables/xSchema.h"
 #include "tables/xTableModel.h"
 #include "text/xCodePage.h"
-#include "uCustomerSearch.h"
+#include "orders/board/uCustomerSearch.h"
 
 namespace {
 

@@ -23,12 +23,12 @@
 #include <filesystem>
 #include <string>
 
-#include "CallRecorder.h"
-#include "CallerFrames.h"
-#include "CallerLookup.h"
-#include "Filter.h"
-#include "PtyDevice.h"
-#include "SerialCallerSource.h"
+#include "calldesk/CallRecorder.h"
+#include "calldesk/CallerFrames.h"
+#include "calldesk/CallerLookup.h"
+#include "platform/xbase/Filter.h"
+#include "testsupport/PtyDevice.h"
+#include "calldesk/SerialCallerSource.h"
 #include "settings/xPorts.h"
 #include "tables/xSchema.h"
 #include "text/xCodePage.h"

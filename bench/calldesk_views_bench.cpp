@@ -10,7 +10,7 @@
 
 #include "tables/uLibKV.h"
 #include "tables/xSchema.h"
-#include "uKVCallerAll.h"
+#include "calldesk/uKVCallerAll.h"
 
 namespace {
 

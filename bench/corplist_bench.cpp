@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "MemoScan.h"
+#include "corporate/MemoScan.h"
 #include "tables/uLibKV.h"
 #include "tables/uLibProcChange.h"
 #include "text/xCodePage.h"

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "CorpWriter.h"
+#include "corporate/company/CorpWriter.h"
 #include "tables/uLibKV.h"
 #include "tables/xSchema.h"
 #include "text/xCodePage.h"

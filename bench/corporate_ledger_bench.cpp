@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "LedgerLists.h"
+#include "corporate/transactions/LedgerLists.h"
 #include "tables/uLibKV.h"
 #include "tables/xSchema.h"
 

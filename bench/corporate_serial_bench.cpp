@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <string>
 
-#include "Filter.h"
-#include "ModelRows.h"
+#include "platform/xbase/Filter.h"
+#include "corporate/serials/ModelRows.h"
 #include "tables/uLibKV.h"
 #include "tables/xSchema.h"
 

@@ -34,9 +34,9 @@
 #include <string>
 #include <vector>
 
-#include "Filter.h"
-#include "Index.h"
-#include "Table.h"
+#include "platform/xbase/Filter.h"
+#include "platform/xbase/Index.h"
+#include "platform/xbase/Table.h"
 #include "tables/xSchema.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "CustomerChecks.h"
+#include "customers/master/CustomerChecks.h"
 #include "tables/uLibDQ.h"
 #include "tables/xSchema.h"
 #include "text/xCodePage.h"

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "Filter.h"
-#include "FrontLog.h"
+#include "platform/xbase/Filter.h"
+#include "corporate/front/FrontLog.h"
 #include "tables/uLibKV.h"
 #include "text/xCodePage.h"
 

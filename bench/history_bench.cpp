@@ -13,7 +13,7 @@
 
 #include "tables/uLibDQ.h"
 #include "tables/xSchema.h"
-#include "uDQHistScan.h"
+#include "orders/history/uDQHistScan.h"
 
 namespace {
 

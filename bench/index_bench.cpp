@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "Filter.h"
-#include "Index.h"
-#include "Table.h"
+#include "platform/xbase/Filter.h"
+#include "platform/xbase/Index.h"
+#include "platform/xbase/Table.h"
 
 namespace {
 

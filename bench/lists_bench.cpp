@@ -26,14 +26,14 @@
 #include <memory>
 #include <string>
 
-#include "Index.h"
+#include "platform/xbase/Index.h"
 #include "tables/uLibDQ.h"
 #include "tables/xTableModel.h"
 #include "tables/xSchema.h"
 #include "text/xCodePage.h"
-#include "xCountSales.h"
-#include "xDQAutoSelect.h"
-#include "xSalesRange.h"
+#include "customers/analysis/xCountSales.h"
+#include "customers/analysis/xDQAutoSelect.h"
+#include "customers/analysis/xSalesRange.h"
 
 namespace {
 

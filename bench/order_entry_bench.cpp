@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "OrderDraft.h"
+#include "orders/entry/OrderDraft.h"
 #include "tables/uLibDQ.h"
 #include "tables/xFirstStart.h"
 #include "tables/xSchema.h"

@@ -26,20 +26,20 @@
 #include <fstream>
 #include <string>
 
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 #include "print/xPageSetupSeam.h"
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
 #include "tables/xScope.h"
 #include "tables/xSchema.h"
 #include "text/xCodePage.h"
-#include "uDQPrt05.h"
-#include "uDQPrt39.h"
-#include "uDQPrt41.h"
-#include "uDQPrt43.h"
-#include "uDQRep34.h"
-#include "uDQRep39.h"
-#include "uDQRep41.h"
+#include "reports/menuprints/uDQPrt05.h"
+#include "reports/menuprints/uDQPrt39.h"
+#include "reports/menuprints/uDQPrt41.h"
+#include "reports/menuprints/uDQPrt43.h"
+#include "reports/menu/uDQRep34.h"
+#include "reports/menu/uDQRep39.h"
+#include "reports/menu/uDQRep41.h"
 #include "widgets/xMessageSeam.h"
 
 namespace {

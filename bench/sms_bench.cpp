@@ -9,7 +9,7 @@
 #include <QCoreApplication>
 #include <QString>
 
-#include "SmsRecipients.h"
+#include "contact/SmsRecipients.h"
 #include "tables/uLibKV.h"
 
 namespace {

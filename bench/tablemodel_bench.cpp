@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <string>
 
-#include "Index.h"
+#include "platform/xbase/Index.h"
 #include "text/xCodePage.h"
 #include "tables/xSchema.h"
 #include "tables/xTableModel.h"

@@ -18,7 +18,7 @@
 
 #include "tables/uLibKV.h"
 #include "text/xCodePage.h"
-#include "uKVSongCodes.h"
+#include "waybills/uKVSongCodes.h"
 
 namespace {
 

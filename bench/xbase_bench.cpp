@@ -17,7 +17,7 @@
 #include <map>
 #include <string>
 
-#include "Table.h"
+#include "platform/xbase/Table.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "text/xText.h"
-#include "xPictureStore.h"
+#include "orders/entry/xPictureStore.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "CallRecorder.h"
 #include "CallerKeys.h"
-#include "Expression.h"
+#include "platform/xbase/Expression.h"
 #include "tables/uLibKV.h"
 #include "text/xCodePage.h"
 

@@ -2,8 +2,8 @@
 
 #include <QPlainTextEdit>
 
-#include "Filter.h"
-#include "Index.h"
+#include "platform/xbase/Filter.h"
+#include "platform/xbase/Index.h"
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
 #include "tables/xMemoFiles.h"

@@ -21,12 +21,12 @@
 #include "settings/xSettings.h"
 #include "text/xClock.h"
 #include "text/xText.h"
-#include "uKVImage.h"
-#include "uSketchEditor.h"
+#include "orders/entry/uKVImage.h"
+#include "orders/entry/uSketchEditor.h"
 #include "widgets/uFontChange.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
-#include "xPictureStore.h"
+#include "orders/entry/xPictureStore.h"
 
 namespace {
 constexpr int kRightWidth = 521;

@@ -10,7 +10,7 @@
 #include "CallRecorder.h"
 #include "CallerSettings.h"
 #include "SerialCallerSource.h"
-#include "Telephony.h"
+#include "platform/telephony/Telephony.h"
 #include "TelephonyRules.h"
 
 class QAbstractButton;

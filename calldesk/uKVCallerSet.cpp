@@ -16,7 +16,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "Telephony.h"
+#include "platform/telephony/Telephony.h"
 #include "TelephonyRules.h"
 #include "settings/xPorts.h"
 #include "settings/xSettings.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"

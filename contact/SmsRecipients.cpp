@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 #include "IxSmsGatewayForm.h"
 #include "tables/uLibKV.h"
 #include "text/xCodePage.h"

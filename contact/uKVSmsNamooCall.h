@@ -6,7 +6,7 @@
 // messages of at most 80 bytes, to one number or a group; no MMS.
 #include <memory>
 
-#include "SmsCom.h"
+#include "platform/smscom/SmsCom.h"
 #include "SmsGatewayWindow.h"
 
 class QGroupBox;

@@ -6,7 +6,7 @@
 // personalised copy per recipient under a progress window.
 #include <memory>
 
-#include "SmsCom.h"
+#include "platform/smscom/SmsCom.h"
 #include "SmsGatewayWindow.h"
 
 class QGroupBox;

@@ -1,6 +1,6 @@
 #include "LineReport.h"
 
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 #include "print/xDBReport.h"
 #include "tables/uLibKV.h"
 #include "text/xClock.h"

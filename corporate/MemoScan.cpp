@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include "Expression.h"
+#include "platform/xbase/Expression.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
 #include "text/xCodePage.h"

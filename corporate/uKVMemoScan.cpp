@@ -20,7 +20,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-#include "GuestHandOffs.h"
+#include "customers/GuestHandOffs.h"
 #include "excel/uExcel2DBF.h"
 #include "excel/xXlsWriter.h"
 #include "session/xRights.h"

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "shell/xHandOff.h"
-#include "Expression.h"
+#include "platform/xbase/Expression.h"
 #include "tables/uLibKV.h"
 #include "text/xCodePage.h"
 

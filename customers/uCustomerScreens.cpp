@@ -1,10 +1,10 @@
 #include "uCustomerScreens.h"
 
 #include "shell/xHandOff.h"
-#include "uDQGuest.h"
-#include "uDQGuestSet.h"
-#include "uDQGuestSort.h"
-#include "uGuestDialogs.h"
+#include "master/uDQGuest.h"
+#include "master/uDQGuestSet.h"
+#include "master/uDQGuestSort.h"
+#include "master/uGuestDialogs.h"
 
 void RegisterCustomerScreens() {
   if (!xScreenRegistered(QStringLiteral("TFormDQGuest")))

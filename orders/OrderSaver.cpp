@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "Record.h"
-#include "OrderDraft.h"
+#include "platform/xbase/Record.h"
+#include "entry/OrderDraft.h"
 #include "sync/uSyncGuest.h"
 #include "tables/uKVEvent.h"
 #include "tables/uLibDQ.h"
@@ -15,7 +15,7 @@
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
-#include "uDQPrice.h"
+#include "entry/uDQPrice.h"
 #include "widgets/xMessageSeam.h"
 
 namespace {

@@ -1,13 +1,13 @@
 #include "uOrderScreens.h"
 
 #include "shell/xHandOff.h"
-#include "uDQDay.h"
-#include "uDQDayPrint.h"
-#include "uDQDaySet.h"
-#include "uDQGoogs.h"
-#include "uDQDayRepair.h"
-#include "uMenuScreens.h"
-#include "uDQDayMenu.h"
+#include "board/uDQDay.h"
+#include "delivery/uDQDayPrint.h"
+#include "setup/uDQDaySet.h"
+#include "catalog/uDQGoogs.h"
+#include "delivery/uDQDayRepair.h"
+#include "entry/uMenuScreens.h"
+#include "entry/uDQDayMenu.h"
 
 void RegisterOrderScreens() {
   if (!xScreenRegistered(QStringLiteral("TFormDQDaySet")))

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "Index.h"
+#include "platform/xbase/Index.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
 

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "Table.h"
+#include "platform/xbase/Table.h"
 #include "print/xDBReport.h"
 #include "print/xPrintForm.h"
 

@@ -3,14 +3,14 @@
 #include <QApplication>
 
 #include "orderlib/uDQPrtRegistry.h"
-#include "uDQPrtC1.h"
-#include "uDQPrtD0.h"
-#include "uDQPrtD1.h"
-#include "uDQPrtE0.h"
-#include "uDQPrtG0.h"
-#include "uDQPrtText.h"
-#include "uDQPrtWide.h"
-#include "uDQScope31.h"
+#include "daylists/uDQPrtC1.h"
+#include "daylists/uDQPrtD0.h"
+#include "daylists/uDQPrtD1.h"
+#include "cards/uDQPrtE0.h"
+#include "cards/uDQPrtG0.h"
+#include "daylists/uDQPrtText.h"
+#include "daylists/uDQPrtWide.h"
+#include "daylists/uDQScope31.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "text/xCodePage.h"
 #include "text/xMaskWide.h"
 #include "text/xText.h"
-#include "uDQDayPrint.h"
+#include "orders/delivery/uDQDayPrint.h"
 #include "widgets/xMessageSeam.h"
 
 // ---- numbers -----------------------------------------------------------------------

@@ -10,7 +10,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "Expression.h"
+#include "platform/xbase/Expression.h"
 #include "WaybillUi.h"
 #include "excel/uDBF2Excel.h"
 #include "settings/xSettings.h"

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 #include "excel/uExcel2DBF.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"

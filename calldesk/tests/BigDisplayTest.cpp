@@ -17,7 +17,7 @@
 
 #include "BigDisplay.h"
 #include "CallDeskFixture.h"
-#include "QtWait.h"
+#include "testsupport/QtWait.h"
 #include "CallerLookup.h"
 #include "print/xPageSetupSeam.h"
 #include "print/xPrtOn.h"
@@ -26,9 +26,9 @@
 #include "uKVCallerBig.h"
 #include "uKVCallerMain.h"
 #include "uKVCallerYN.h"
-#include "uKVImage.h"
+#include "orders/entry/uKVImage.h"
 #include "widgets/xMessageSeam.h"
-#include "xPictureStore.h"
+#include "orders/entry/xPictureStore.h"
 
 using namespace cdtest;
 

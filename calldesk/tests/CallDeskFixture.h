@@ -10,7 +10,7 @@
 #include "CallerSettings.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "tables/uLibDQ.h"
 #include "tables/uLibKV.h"
 #include "tables/xSchema.h"

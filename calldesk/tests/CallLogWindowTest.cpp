@@ -13,7 +13,7 @@
 #include "CallGrid.h"
 #include "CallerFrames.h"
 #include "CallerText.h"
-#include "PtyDevice.h"
+#include "testsupport/PtyDevice.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "text/xText.h"

@@ -7,7 +7,7 @@
 
 #include "CallDeskFixture.h"
 #include "CallRecorder.h"
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"

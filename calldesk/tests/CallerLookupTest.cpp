@@ -4,8 +4,8 @@
 
 #include "CallDeskFixture.h"
 #include "CallerLookup.h"
-#include "Filter.h"
-#include "tests/FoundationTestSupport.h"
+#include "platform/xbase/Filter.h"
+#include "foundation/tests/FoundationTestSupport.h"
 #include "text/xCodePage.h"
 
 using ftest::RecordingMessages;

@@ -5,7 +5,7 @@
 
 #include "CallerKeys.h"
 #include "CallerSettings.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "text/xClock.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"

@@ -10,7 +10,7 @@
 
 #include "CallDeskFixture.h"
 #include "CallerFrames.h"
-#include "PtyDevice.h"
+#include "testsupport/PtyDevice.h"
 #include "SerialCallerSource.h"
 #include "settings/xPorts.h"
 #include "text/xText.h"

@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "CallDeskFixture.h"
-#include "QtWait.h"
-#include "HttpTestServer.h"
-#include "TelephonyPeer.h"
+#include "testsupport/QtWait.h"
+#include "testsupport/HttpTestServer.h"
+#include "testsupport/TelephonyPeer.h"
 #include "CallGrid.h"
 #include "CallerLookup.h"
 #include "TelephonyRules.h"

@@ -14,10 +14,10 @@
 #include <QTest>
 
 #include "DMLabelEngine.h"
-#include "Expression.h"
-#include "Filter.h"
-#include "FoundationTestSupport.h"
-#include "TestHome.h"
+#include "platform/xbase/Expression.h"
+#include "platform/xbase/Filter.h"
+#include "foundation/tests/FoundationTestSupport.h"
+#include "testsupport/TestHome.h"
 #include "print/xPageSetupSeam.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"

@@ -8,12 +8,12 @@
 #include <QTest>
 #include <QUrlQuery>
 
-#include "FoundationTestSupport.h"
+#include "foundation/tests/FoundationTestSupport.h"
 #include "MailBulk.h"
 #include "MailTestSupport.h"
 #include "SmtpSender.h"
-#include "SmtpTestPeer.h"
-#include "TestHome.h"
+#include "testsupport/SmtpTestPeer.h"
+#include "testsupport/TestHome.h"
 #include "excel/xXlsReader.h"
 #include "settings/xSettings.h"
 #include "shell/xHandOff.h"

@@ -10,8 +10,8 @@
 #include "MailMessage.h"
 #include "MailTestSupport.h"
 #include "SmtpSender.h"
-#include "SmtpTestPeer.h"
-#include "TestHome.h"
+#include "testsupport/SmtpTestPeer.h"
+#include "testsupport/TestHome.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 

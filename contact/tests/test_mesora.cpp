@@ -13,12 +13,12 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "FoundationTestSupport.h"
-#include "HttpTestServer.h"
+#include "foundation/tests/FoundationTestSupport.h"
+#include "testsupport/HttpTestServer.h"
 #include "SmsDispatcher.h"
 #include "SmsMemo.h"
 #include "SmsRecipients.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "settings/xSettings.h"
 #include "shell/xHandOff.h"
 #include "sync/xHttpPost.h"

@@ -11,13 +11,13 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "FoundationTestSupport.h"
-#include "FtpTestPeer.h"
-#include "HttpTestServer.h"
+#include "foundation/tests/FoundationTestSupport.h"
+#include "testsupport/FtpTestPeer.h"
+#include "testsupport/HttpTestServer.h"
 #include "SmsGatewayRules.h"
 #include "SmsMemo.h"
 #include "SmsRecipients.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "sync/xHttpPost.h"

@@ -9,11 +9,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "FoundationTestSupport.h"
-#include "HttpTestServer.h"
+#include "foundation/tests/FoundationTestSupport.h"
+#include "testsupport/HttpTestServer.h"
 #include "MyIPNotifier.h"
 #include "SmsDispatcher.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "shell/xHandOff.h"

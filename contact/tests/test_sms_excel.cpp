@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QPushButton>
 
-#include "FoundationTestSupport.h"
+#include "foundation/tests/FoundationTestSupport.h"
 #include "RecordingGateway.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "excel/xXlsWriter.h"
 #include "uKVSMSExcel.h"
 

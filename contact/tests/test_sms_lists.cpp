@@ -4,7 +4,7 @@
 
 #include <QDir>
 
-#include "FoundationTestSupport.h"
+#include "foundation/tests/FoundationTestSupport.h"
 #include "RecordingGateway.h"
 #include "SmsDispatcher.h"
 #include "SmsRecipients.h"

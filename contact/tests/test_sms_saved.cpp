@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "FoundationTestSupport.h"
+#include "foundation/tests/FoundationTestSupport.h"
 #include "SmsMemo.h"
 #include "SmsSavedMessages.h"
 #include "settings/xSettings.h"

@@ -10,8 +10,8 @@
 #include <QTest>
 #include <QUrl>
 
-#include "FoundationTestSupport.h"
-#include "HttpTestServer.h"
+#include "foundation/tests/FoundationTestSupport.h"
+#include "testsupport/HttpTestServer.h"
 #include "settings/xSettings.h"
 #include "shell/xHandOff.h"
 #include "sync/xHttpPost.h"

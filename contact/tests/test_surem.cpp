@@ -10,13 +10,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "FoundationTestSupport.h"
-#include "SmsCom.h"
-#include "SmsComPeer.h"
+#include "foundation/tests/FoundationTestSupport.h"
+#include "platform/smscom/SmsCom.h"
+#include "testsupport/SmsComPeer.h"
 #include "SmsMemo.h"
 #include "SmsRecipients.h"
 #include "SuremRules.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "text/xClock.h"

@@ -4,9 +4,9 @@
 #include <QFileInfo>
 #include <QString>
 
-#include "CorpWriter.h"
-#include "Filter.h"
-#include "FoundationTestSupport.h"
+#include "company/CorpWriter.h"
+#include "platform/xbase/Filter.h"
+#include "foundation/tests/FoundationTestSupport.h"
 #include "settings/xSettings.h"
 #include "tables/uKVEvent.h"
 #include "tables/uLibKV.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "CorporateTestSupport.h"
-#include "LedgerBook.h"
+#include "transactions/LedgerBook.h"
 
 namespace ledgertest {
 

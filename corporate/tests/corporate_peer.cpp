@@ -10,8 +10,8 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "CorpWriter.h"
-#include "DocFiles.h"
+#include "company/CorpWriter.h"
+#include "side/DocFiles.h"
 #include "settings/xSettings.h"
 #include "tables/uKVEvent.h"
 #include "tables/uLibKV.h"

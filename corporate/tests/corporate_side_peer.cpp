@@ -12,11 +12,11 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "ComDetails.h"
-#include "CorpMember.h"
+#include "side/ComDetails.h"
+#include "side/CorpMember.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
-#include "uKVCom.h"
+#include "side/uKVCom.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <QStandardPaths>
 
 #include "CorporateTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "print/xPageSetupSeam.h"
 #include "print/xPrintForm.h"
 #include "print/xPrtOn.h"
 #include "tables/xMemoFiles.h"
 #include "text/xCodePage.h"
-#include "uKVPrt21.h"
+#include "company/uKVPrt21.h"
 
 using corptest::addCompany;
 using corptest::no;

@@ -10,8 +10,8 @@
 #include <QTest>
 
 #include "CorporateTestSupport.h"
-#include "Filter.h"
-#include "TestHome.h"
+#include "platform/xbase/Filter.h"
+#include "testsupport/TestHome.h"
 #include "excel/uDBF2Excel.h"
 #include "excel/xXlsReader.h"
 #include "excel/xXlsWriter.h"
@@ -26,12 +26,12 @@
 #include "tables/xMemoFiles.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
-#include "uCorpRep.h"
+#include "roster/uCorpRep.h"
 #include "uKVMemoScan.h"
-#include "uCorpScope.h"
-#include "uKVCimport.h"
-#include "uLibKVPrt.h"
-#include "uListGrid.h"
+#include "roster/uCorpScope.h"
+#include "company/uKVCimport.h"
+#include "roster/uLibKVPrt.h"
+#include "grids/uListGrid.h"
 #include "widgets/xEdit.h"
 
 using corptest::addCompany;

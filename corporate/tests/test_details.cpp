@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "ComDetails.h"
+#include "side/ComDetails.h"
 #include "LedgerTestSupport.h"
-#include "TestHome.h"
-#include "uKVCom.h"
-#include "uSearchGrid.h"
+#include "testsupport/TestHome.h"
+#include "side/uKVCom.h"
+#include "grids/uSearchGrid.h"
 #include "widgets/xEdit.h"
 
 namespace {

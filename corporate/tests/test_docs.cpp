@@ -12,15 +12,15 @@
 #include <QUrl>
 
 #include "CorporateTestSupport.h"
-#include "DocFiles.h"
-#include "TestHome.h"
+#include "side/DocFiles.h"
+#include "testsupport/TestHome.h"
 #include "settings/xIniFile.h"
 #include "shell/xHandOff.h"
 #include "text/xClock.h"
-#include "uCorpMain.h"
-#include "uKVDoc.h"
-#include "uKVRelMain.h"
-#include "uSearchGrid.h"
+#include "company/uCorpMain.h"
+#include "side/uKVDoc.h"
+#include "side/uKVRelMain.h"
+#include "grids/uSearchGrid.h"
 #include "widgets/xEdit.h"
 
 using corptest::addCompany;

@@ -2,7 +2,7 @@
 // caller's data, the save with its search text, the width setting and the
 // same-telephone selection.
 #include "CorporateTestSupport.h"
-#include "FrontEntry.h"
+#include "front/FrontEntry.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 

@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include "CorporateTestSupport.h"
-#include "Filter.h"
-#include "FrontEntry.h"
-#include "FrontLog.h"
+#include "platform/xbase/Filter.h"
+#include "front/FrontEntry.h"
+#include "front/FrontLog.h"
 #include "settings/xIniFile.h"
 #include "text/xCodePage.h"
-#include "uKVFrontImport.h"
+#include "front/uKVFrontImport.h"
 
 namespace {
 

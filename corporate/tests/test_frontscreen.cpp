@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "CorporateTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "excel/uDBF2Excel.h"
 #include "excel/uExcel2DBF.h"
 #include "excel/xXlsReader.h"
@@ -27,11 +27,11 @@
 #include "settings/xPorts.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
-#include "uKVFront.h"
-#include "uKVFrontDialogs.h"
-#include "uKVFrontImport.h"
-#include "uKVPrt3F.h"
-#include "uKVPrt3L.h"
+#include "front/uKVFront.h"
+#include "front/uKVFrontDialogs.h"
+#include "front/uKVFrontImport.h"
+#include "front/uKVPrt3F.h"
+#include "front/uKVPrt3L.h"
 #include "widgets/xEdit.h"
 
 namespace {

@@ -3,10 +3,10 @@
 // Excel copies.
 #include <QDir>
 
-#include "../../foundation/excel/tests/xls_readback.h"
-#include "LedgerLists.h"
+#include "excel/tests/xls_readback.h"
+#include "transactions/LedgerLists.h"
 #include "LedgerTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "text/xClock.h"
 
 using ledgertest::addRow;

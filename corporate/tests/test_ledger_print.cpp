@@ -8,10 +8,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include "../../foundation/excel/tests/xls_readback.h"
-#include "Filter.h"
+#include "excel/tests/xls_readback.h"
+#include "platform/xbase/Filter.h"
 #include "LedgerTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "excel/uDBF2Excel.h"
 #include "print/xDBReport.h"
 #include "print/xPageSetupSeam.h"
@@ -21,8 +21,8 @@
 #include "tables/xScope.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
-#include "uKVLstSet.h"
-#include "uKVPrtR0.h"
+#include "transactions/uKVLstSet.h"
+#include "transactions/uKVPrtR0.h"
 
 using ledgertest::addRow;
 

@@ -11,12 +11,12 @@
 #include <QTest>
 
 #include "LedgerTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "settings/xIniFile.h"
 #include "tables/xScope.h"
 #include "text/xClock.h"
-#include "uKVLstMain.h"
-#include "uSearchGrid.h"
+#include "transactions/uKVLstMain.h"
+#include "grids/uSearchGrid.h"
 #include "widgets/xEdit.h"
 
 using ledgertest::addRow;

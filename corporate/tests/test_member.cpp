@@ -9,11 +9,11 @@
 #include <set>
 
 #include "LedgerTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "tables/xUniqueKeys.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
-#include "uKVCorpMember.h"
+#include "side/uKVCorpMember.h"
 #include "widgets/xEdit.h"
 
 using corptest::no;

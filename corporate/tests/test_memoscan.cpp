@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "CorporateTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "excel/xXlsReader.h"
 #include "shell/xHandOff.h"
 #include "tables/uLibDQ.h"

@@ -11,18 +11,18 @@
 #include <QTest>
 
 #include "CorporateTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "settings/xIniFile.h"
 #include "shell/xMailSend.h"
 #include "shell/xSMS.h"
 #include "tables/xMemoFiles.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
-#include "uCorpDupe.h"
-#include "uCorpMain.h"
-#include "uCorpMainSet.h"
-#include "uCorpSort.h"
-#include "uSearchGrid.h"
+#include "company/uCorpDupe.h"
+#include "company/uCorpMain.h"
+#include "company/uCorpMainSet.h"
+#include "company/uCorpSort.h"
+#include "grids/uSearchGrid.h"
 #include "widgets/xEdit.h"
 
 using corptest::addCompany;

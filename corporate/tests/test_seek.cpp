@@ -8,11 +8,11 @@
 #include <QTest>
 
 #include "CorporateTestSupport.h"
-#include "TestHome.h"
-#include "uCorpAll.h"
-#include "uCorpMain.h"
-#include "uCorpSeek.h"
-#include "uSearchGrid.h"
+#include "testsupport/TestHome.h"
+#include "company/uCorpAll.h"
+#include "company/uCorpMain.h"
+#include "company/uCorpSeek.h"
+#include "grids/uSearchGrid.h"
 #include "widgets/xEdit.h"
 
 using corptest::addCompany;

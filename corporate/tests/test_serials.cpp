@@ -8,11 +8,11 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "../../foundation/excel/tests/xls_readback.h"
-#include "Filter.h"
+#include "excel/tests/xls_readback.h"
+#include "platform/xbase/Filter.h"
 #include "LedgerTestSupport.h"
-#include "ModelRows.h"
-#include "TestHome.h"
+#include "serials/ModelRows.h"
+#include "testsupport/TestHome.h"
 #include "excel/uDBF2Excel.h"
 #include "excel/xXlsReader.h"
 #include "print/xPageSetupSeam.h"
@@ -22,9 +22,9 @@
 #include "settings/xIniFile.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
-#include "uKVModelMain.h"
-#include "uKVPrt3A.h"
-#include "uSearchGrid.h"
+#include "serials/uKVModelMain.h"
+#include "serials/uKVPrt3A.h"
+#include "grids/uSearchGrid.h"
 #include "widgets/xEdit.h"
 
 using corptest::no;

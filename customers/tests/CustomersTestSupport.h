@@ -3,9 +3,9 @@
 // data root, and customers, sales and receivables put in as fixtures.
 #include <QString>
 
-#include "CustomerWriter.h"
-#include "Filter.h"
-#include "FoundationTestSupport.h"
+#include "master/CustomerWriter.h"
+#include "platform/xbase/Filter.h"
+#include "foundation/tests/FoundationTestSupport.h"
 #include "settings/xSettings.h"
 #include "tables/uKVEvent.h"
 #include "tables/uLibDQ.h"

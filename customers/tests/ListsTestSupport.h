@@ -8,8 +8,8 @@
 #include <QStringList>
 
 #include "CustomersTestSupport.h"
-#include "Filter.h"
-#include "TestHome.h"
+#include "platform/xbase/Filter.h"
+#include "testsupport/TestHome.h"
 #include "print/xPageSetupSeam.h"
 #include "print/xPrtOn.h"
 #include "tables/xMark.h"

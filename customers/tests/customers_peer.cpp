@@ -10,7 +10,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "CustomerWriter.h"
+#include "master/CustomerWriter.h"
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
 #include "tables/uLibKV.h"

@@ -12,7 +12,7 @@
 
 #include "tables/xScope.h"
 #include "CustomersTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "text/xCodePage.h"
 #include "excel/uDBF2Excel.h"
 #include "excel/xXlsReader.h"
@@ -21,12 +21,12 @@
 #include "shell/xHandOff.h"
 #include "shell/xSideDialogs.h"
 #include "text/xClock.h"
-#include "uDQGuest.h"
-#include "uDQGuestAll.h"
-#include "uKVDays.h"
-#include "uKVSaup.h"
-#include "uKVTel.h"
-#include "uListGrid.h"
+#include "master/uDQGuest.h"
+#include "master/uDQGuestAll.h"
+#include "anniversaries/uKVDays.h"
+#include "master/uKVSaup.h"
+#include "master/uKVTel.h"
+#include "grids/uListGrid.h"
 #include "widgets/xEdit.h"
 
 using ctest::addCustomer;

@@ -6,25 +6,25 @@
 #include <QTest>
 
 #include "CustomersTestSupport.h"
-#include "DMMakeLogic.h"
+#include "anniversaries/DMMakeLogic.h"
 #include "KVDaysLogic.h"
 #include "widgets/xEdit.h"
-#include "Filter.h"
-#include "TestHome.h"
+#include "platform/xbase/Filter.h"
+#include "testsupport/TestHome.h"
 #include "excel/uDBF2Excel.h"
 #include "excel/xXlsReader.h"
 #include "shell/xSMS.h"
 #include "tables/xMark.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
-#include "uDMMake.h"
-#include "uDMSeek.h"
-#include "uKVPrt04.h"
+#include "anniversaries/uDMMake.h"
+#include "anniversaries/uDMSeek.h"
+#include "anniversaries/uKVPrt04.h"
 #include "print/xPageSetupSeam.h"
 #include <QDir>
 #include <QFile>
-#include "uListGrid.h"
-#include "xKVScope94.h"
+#include "grids/uListGrid.h"
+#include "anniversaries/xKVScope94.h"
 
 using ctest::addCustomer;
 using ctest::no;

@@ -3,10 +3,10 @@
 #include <QSet>
 
 #include "CustomersTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "excel/xXlsReader.h"
 #include "text/xClock.h"
-#include "uDQMimport.h"
+#include "master/uDQMimport.h"
 
 using ctest::addCustomer;
 using ctest::no;

@@ -7,11 +7,11 @@
 #include "tables/xScope.h"
 #include "CustomersTestSupport.h"
 #include "KVDaysLogic.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "text/xCodePage.h"
 #include "text/xClock.h"
-#include "uKVSaup.h"
-#include "uKVTel.h"
+#include "master/uKVSaup.h"
+#include "master/uKVTel.h"
 
 using ctest::addCustomer;
 using ctest::no;

@@ -11,8 +11,8 @@
 #include <QTest>
 
 #include "CustomersTestSupport.h"
-#include "TestHome.h"
-#include "test_print_support.h"
+#include "testsupport/TestHome.h"
+#include "foundation/tests/test_print_support.h"
 #include "excel/uDBF2Excel.h"
 #include "excel/xXlsReader.h"
 #include "orderlib/uLibDQPrt.h"
@@ -22,15 +22,15 @@
 #include "shell/xSMS.h"
 #include "tables/uLibProcChange.h"
 #include "tables/xMark.h"
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 #include "tables/xMemoFiles.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
-#include "uDQGuestRep.h"
-#include "uDQGuestRepSet.h"
-#include "uDQGuestScope.h"
-#include "uDQPrt12.h"
-#include "uListGrid.h"
+#include "ledger/uDQGuestRep.h"
+#include "ledger/uDQGuestRepSet.h"
+#include "ledger/uDQGuestScope.h"
+#include "ledger/uDQPrt12.h"
+#include "grids/uListGrid.h"
 #include "widgets/xEdit.h"
 
 using ctest::addCustomer;

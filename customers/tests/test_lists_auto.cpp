@@ -17,13 +17,13 @@
 #include "settings/xIniFile.h"
 #include "tables/xMark.h"
 #include "shell/xSMS.h"
-#include "test_print_support.h"
+#include "foundation/tests/test_print_support.h"
 #include "text/xClock.h"
-#include "uDQAuto.h"
-#include "uDQListPrints.h"
+#include "analysis/uDQAuto.h"
+#include "analysis/uDQListPrints.h"
 #include "widgets/xEdit.h"
 #include "widgets/xProgress.h"
-#include "xDQAutoSelect.h"
+#include "analysis/xDQAutoSelect.h"
 
 using namespace ltest;
 

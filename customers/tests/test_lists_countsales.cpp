@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ListsTestSupport.h"
-#include "xCountSales.h"
+#include "analysis/xCountSales.h"
 
 using namespace ltest;
 

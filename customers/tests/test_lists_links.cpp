@@ -12,15 +12,15 @@
 #include "shell/xDM.h"
 #include "shell/xHandOff.h"
 #include "text/xClock.h"
-#include "uDQAuto.h"
-#include "uDQData.h"
-#include "uDQGuestAuto.h"
-#include "uDQHistComp.h"
-#include "uDQHistSort.h"
-#include "uOrderDialogLinks.h"
+#include "analysis/uDQAuto.h"
+#include "analysis/uDQData.h"
+#include "orders/history/uDQGuestAuto.h"
+#include "orders/history/uDQHistComp.h"
+#include "orders/history/uDQHistSort.h"
+#include "analysis/uOrderDialogLinks.h"
 #include "widgets/xEdit.h"
-#include "xDQListScreen.h"
-#include "xDQScope.h"
+#include "analysis/xDQListScreen.h"
+#include "orders/history/xDQScope.h"
 
 using namespace ltest;
 

@@ -12,12 +12,12 @@
 #include <QTest>
 
 #include "ListsTestSupport.h"
-#include "test_print_support.h"
+#include "foundation/tests/test_print_support.h"
 #include "text/xClock.h"
-#include "uDQData.h"
-#include "uDQListPrints.h"
-#include "uDqAnal.h"
-#include "xSalesRange.h"
+#include "analysis/uDQData.h"
+#include "analysis/uDQListPrints.h"
+#include "analysis/uDqAnal.h"
+#include "analysis/xSalesRange.h"
 
 using namespace ltest;
 

@@ -18,13 +18,13 @@
 #include "shell/xHandOff.h"
 #include "shell/xListHandOffs.h"
 #include "shell/xSMS.h"
-#include "test_print_support.h"
+#include "foundation/tests/test_print_support.h"
 #include "text/xClock.h"
-#include "uDQListPrints.h"
-#include "uDqMisuLst.h"
-#include "uDqWoosu.h"
+#include "analysis/uDQListPrints.h"
+#include "analysis/uDqMisuLst.h"
+#include "analysis/uDqWoosu.h"
 #include "widgets/xEdit.h"
-#include "xDQScope37.h"
+#include "analysis/xDQScope37.h"
 
 using namespace ltest;
 

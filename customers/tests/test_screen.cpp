@@ -13,9 +13,9 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "CustomerChecks.h"
+#include "master/CustomerChecks.h"
 #include "CustomersTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "settings/xIniFile.h"
 #include "shell/xGuestJump.h"
 #include "lists/xTable.h"
@@ -23,9 +23,9 @@
 #include "shell/xSMS.h"
 #include "shell/xSideDialogs.h"
 #include "text/xCodePage.h"
-#include "uDQGuest.h"
-#include "uDQGuestSet.h"
-#include "uDQGuestSort.h"
+#include "master/uDQGuest.h"
+#include "master/uDQGuestSet.h"
+#include "master/uDQGuestSort.h"
 #include "widgets/xEdit.h"
 
 using ctest::addCustomer;

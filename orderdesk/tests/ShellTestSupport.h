@@ -1,7 +1,7 @@
 #pragma once
 // Test helpers of the shell's tests: the foundation's recording message
 // handler, answering No unless a test queues answers, so no box ever waits.
-#include "FoundationTestSupport.h"
+#include "foundation/tests/FoundationTestSupport.h"
 
 class RecordingMessages : public ftest::RecordingMessages {
  public:

@@ -10,12 +10,12 @@
 #include <QPointer>
 #include <QTest>
 
-#include "RoadFixture.h"
+#include "orders/tests/RoadFixture.h"
 #include "ShellTestSupport.h"
-#include "TestHome.h"
-#include "uDQDayMenu.h"
+#include "testsupport/TestHome.h"
+#include "orders/entry/uDQDayMenu.h"
 #include "uMainDQ.h"
-#include "uOrderScreens.h"
+#include "orders/uOrderScreens.h"
 #include "widgets/xEdit.h"
 
 namespace {

@@ -9,15 +9,15 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "../../customers/tests/CustomersTestSupport.h"
-#include "DMLabelEngine.h"
-#include "TestHome.h"
+#include "customers/tests/CustomersTestSupport.h"
+#include "contact/DMLabelEngine.h"
+#include "testsupport/TestHome.h"
 #include "print/xPageSetupSeam.h"
 #include "settings/xIniFile.h"
 #include "shell/xDM.h"
-#include "uDQGuestRep.h"
-#include "uKVDM.h"
-#include "uListGrid.h"
+#include "customers/ledger/uDQGuestRep.h"
+#include "contact/uKVDM.h"
+#include "grids/uListGrid.h"
 
 namespace {
 

@@ -12,17 +12,17 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "../../customers/tests/CustomersTestSupport.h"
-#include "TestHome.h"
+#include "customers/tests/CustomersTestSupport.h"
+#include "testsupport/TestHome.h"
 #include "orderlib/uDQPrtRegistry.h"
 #include "print/xPageSetupSeam.h"
 #include "shell/xHandOff.h"
 #include "tables/xMemoFiles.h"
 #include "text/xCodePage.h"
-#include "uDQGuestRep.h"
-#include "uDQPrtClasses.h"
-#include "uKVMemoScan.h"
-#include "uListGrid.h"
+#include "customers/ledger/uDQGuestRep.h"
+#include "reports/uDQPrtClasses.h"
+#include "corporate/uKVMemoScan.h"
+#include "grids/uListGrid.h"
 
 namespace {
 

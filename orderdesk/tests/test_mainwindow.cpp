@@ -17,7 +17,7 @@
 #include <QToolButton>
 
 #include "ShellTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "shell/uKVServer.h"
 #include "widgets/xMessage.h"
 #include "uMainDQ.h"

@@ -12,7 +12,7 @@
 
 #include "OrderDeskApp.h"
 #include "ShellTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "uMainDQ.h"
 #include "tables/xFirstStart.h"
 #include "shell/xHandOff.h"

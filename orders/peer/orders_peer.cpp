@@ -18,9 +18,9 @@
 
 #include "tables/uLibDQ.h"
 #include "text/xText.h"
-#include "uDQDayBoard.h"
-#include "uDQDayBD.h"
-#include "uDqMisuOne.h"
+#include "board/uDQDayBoard.h"
+#include "delivery/uDQDayBD.h"
+#include "history/uDqMisuOne.h"
 
 // The order-entry verbs (peer_entry.cpp).
 bool runEntryVerb(const QString& verb, const QString& root, const QDate& date, const QStringList& rest, int& rc);

@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <string>
 
-#include "OrderDraft.h"
+#include "entry/OrderDraft.h"
 #include "OrderSaver.h"
 #include "tables/uLibDQ.h"
 #include "text/xClock.h"

@@ -22,7 +22,7 @@
 #include "PeerMessages.h"
 #include "settings/xIniFile.h"
 #include "text/xClock.h"
-#include "uDQDayBoard.h"
+#include "board/uDQDayBoard.h"
 
 namespace {
 

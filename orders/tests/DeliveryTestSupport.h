@@ -8,8 +8,8 @@
 #include "BoardTestSupport.h"
 #include "print/xPageSetupSeam.h"
 #include "shell/xHandOff.h"
-#include "TestHome.h"
-#include "uDQDayRepair.h"
+#include "testsupport/TestHome.h"
+#include "delivery/uDQDayRepair.h"
 
 namespace dtest {
 

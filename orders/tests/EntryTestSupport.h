@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "BoardTestSupport.h"
-#include "OrderDraft.h"
+#include "entry/OrderDraft.h"
 
 namespace etest {
 

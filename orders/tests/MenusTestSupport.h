@@ -5,7 +5,7 @@
 #include <QString>
 #include <vector>
 
-#include "FoundationTestSupport.h"
+#include "foundation/tests/FoundationTestSupport.h"
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
 #include "tables/uLibKV.h"

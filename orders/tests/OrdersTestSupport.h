@@ -5,7 +5,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "FoundationTestSupport.h"
+#include "foundation/tests/FoundationTestSupport.h"
 #include "tables/uLibKV.h"
 #include "settings/xSettings.h"
 #include "text/xCodePage.h"

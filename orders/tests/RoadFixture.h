@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "BoardTestSupport.h"
-#include "PtyDevice.h"
+#include "testsupport/PtyDevice.h"
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
 #include "tables/xFirstStart.h"

@@ -12,13 +12,13 @@
 #include <QTimer>
 
 #include "BoardTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "shell/xDBSong.h"
 #include "shell/xHandOff.h"
 #include "shell/xSMS.h"
 #include "text/xClock.h"
-#include "uDQDay.h"
-#include "uDQDayBoard.h"
+#include "board/uDQDay.h"
+#include "board/uDQDayBoard.h"
 
 using namespace btest;
 

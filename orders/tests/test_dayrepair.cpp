@@ -3,15 +3,15 @@
 // messages, the view they return to, and the administrator right.
 #include <gtest/gtest.h>
 
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 
 #include <QAction>
 #include <QTableView>
 
 #include "DeliveryTestSupport.h"
-#include "TestHome.h"
-#include "uDQDay.h"
-#include "uDQDayBoard.h"
+#include "testsupport/TestHome.h"
+#include "board/uDQDay.h"
+#include "board/uDQDayBoard.h"
 
 using namespace dtest;
 

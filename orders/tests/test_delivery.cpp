@@ -11,11 +11,11 @@
 #include <QThread>
 
 #include "DeliveryTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "shell/xSMS.h"
-#include "uDQDay.h"
-#include "uDQDayBD.h"
-#include "uDQDayBDItem.h"
+#include "board/uDQDay.h"
+#include "delivery/uDQDayBD.h"
+#include "delivery/uDQDayBDItem.h"
 #include "widgets/xEdit.h"
 
 using namespace dtest;

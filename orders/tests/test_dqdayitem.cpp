@@ -5,15 +5,15 @@
 #include <QTableView>
 #include <QTest>
 
-#include "FoundationTestSupport.h"
+#include "foundation/tests/FoundationTestSupport.h"
 #include "MenusTestSupport.h"
 #include "orderlib/uDQPrtRegistry.h"
 #include "orderlib/uLibDQPrt.h"
 #include "shell/xHandOff.h"
 #include "tables/xTableModel.h"
-#include "uDQDayItem.h"
-#include "uMenuScreens.h"
-#include "xGridSupport.h"
+#include "entry/uDQDayItem.h"
+#include "entry/uMenuScreens.h"
+#include "grids/xGridSupport.h"
 
 namespace {
 

@@ -10,18 +10,18 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "FoundationTestSupport.h"
+#include "foundation/tests/FoundationTestSupport.h"
 #include "OrdersTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "shell/xHandOff.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "text/xCodePage.h"
-#include "PtyDevice.h"
-#include "uDQDayPrint.h"
-#include "uDQDaySet.h"
+#include "testsupport/PtyDevice.h"
+#include "delivery/uDQDayPrint.h"
+#include "setup/uDQDaySet.h"
 #include "uOrderScreens.h"
-#include "uDQSet.h"
+#include "setup/uDQSet.h"
 #include "widgets/xEdit.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include <QTableView>
 #include <QTest>
 
-#include "FoundationTestSupport.h"
+#include "foundation/tests/FoundationTestSupport.h"
 #include "MenusTestSupport.h"
 #include "shell/xSideDialogs.h"
 #include "tables/xTableModel.h"
 #include "text/xCodePage.h"
-#include "uDQFamousMenu.h"
-#include "uMenuScreens.h"
+#include "entry/uDQFamousMenu.h"
+#include "entry/uMenuScreens.h"
 #include "widgets/xEdit.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <QTest>
 
 #include "DeliveryTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "tables/xTableModel.h"
-#include "uDQGuestAuto.h"
+#include "history/uDQGuestAuto.h"
 #include "widgets/xEdit.h"
 
 using namespace dtest;

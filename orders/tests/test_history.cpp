@@ -11,16 +11,16 @@
 #include <QTest>
 
 #include "DeliveryTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "print/xPageSetupSeam.h"
 #include "text/xCodePage.h"
 #include "tables/xTableModel.h"
-#include "uDQHistComp.h"
-#include "uDQHistScan.h"
-#include "uDQHistSort.h"
-#include "uDQPrt33.h"
+#include "history/uDQHistComp.h"
+#include "history/uDQHistScan.h"
+#include "history/uDQHistSort.h"
+#include "history/uDQPrt33.h"
 #include "widgets/xEdit.h"
-#include "xDQScope.h"
+#include "history/xDQScope.h"
 
 using namespace dtest;
 

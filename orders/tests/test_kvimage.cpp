@@ -15,18 +15,18 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-#include "FoundationTestSupport.h"
-#include "TestHome.h"
+#include "foundation/tests/FoundationTestSupport.h"
+#include "testsupport/TestHome.h"
 #include "print/uPrtPageSetUp.h"
 #include "print/xPrtOn.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "shell/xHandOff.h"
 #include "shell/xSideDialogs.h"
-#include "uKVImage.h"
-#include "uMenuScreens.h"
-#include "uSketchEditor.h"
-#include "xPictureStore.h"
+#include "entry/uKVImage.h"
+#include "entry/uMenuScreens.h"
+#include "entry/uSketchEditor.h"
+#include "entry/xPictureStore.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <QTest>
 #include <QTextBlock>
 
-#include "FoundationTestSupport.h"
+#include "foundation/tests/FoundationTestSupport.h"
 #include "OrdersTestSupport.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
@@ -19,9 +19,9 @@
 #include "shell/xSideDialogs.h"
 #include "tables/xMemoFiles.h"
 #include "text/xCodePage.h"
-#include "uKVMemo.h"
-#include "uKVStatYang.h"
-#include "uMenuScreens.h"
+#include "entry/uKVMemo.h"
+#include "entry/uKVStatYang.h"
+#include "entry/uMenuScreens.h"
 
 namespace {
 

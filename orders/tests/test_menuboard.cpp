@@ -5,12 +5,12 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "FoundationTestSupport.h"
+#include "foundation/tests/FoundationTestSupport.h"
 #include "MenusTestSupport.h"
-#include "TestHome.h"
-#include "uDQDayList.h"
-#include "uDQDayList2.h"
-#include "uMenuBoard.h"
+#include "testsupport/TestHome.h"
+#include "entry/uDQDayList.h"
+#include "entry/uDQDayList2.h"
+#include "entry/uMenuBoard.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "EntryTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "text/xClock.h"
 
 using namespace btest;

@@ -8,9 +8,9 @@
 
 #include "EntryTestSupport.h"
 #include "OrderSaver.h"
-#include "PtyDevice.h"
-#include "uDQDayPrint.h"
-#include "TestHome.h"
+#include "testsupport/PtyDevice.h"
+#include "delivery/uDQDayPrint.h"
+#include "testsupport/TestHome.h"
 #include "tables/xFirstStart.h"
 #include "text/xClock.h"
 

@@ -17,12 +17,12 @@
 
 #include "EntryTestSupport.h"
 #include "OrderSaver.h"
-#include "TestHome.h"
-#include "uDQDayItem.h"
-#include "uDQDayMenu.h"
-#include "uDQGuestDupe.h"
-#include "xGridSupport.h"
-#include "xOrderBoardLink.h"
+#include "testsupport/TestHome.h"
+#include "entry/uDQDayItem.h"
+#include "entry/uDQDayMenu.h"
+#include "board/uDQGuestDupe.h"
+#include "grids/xGridSupport.h"
+#include "board/xOrderBoardLink.h"
 #include "widgets/xEdit.h"
 
 using namespace btest;

@@ -5,8 +5,8 @@
 #include <array>
 #include <cmath>
 
-#include "uDQPrice.h"
-#include "uDQSet.h"
+#include "entry/uDQPrice.h"
+#include "setup/uDQSet.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <QTest>
 
 #include "BoardTestSupport.h"
-#include "FoundationTestSupport.h"
-#include "TestHome.h"
+#include "foundation/tests/FoundationTestSupport.h"
+#include "testsupport/TestHome.h"
 #include "excel/tests/xls_readback.h"
 #include "excel/uDBF2Excel.h"
 #include "excel/uExcel2DBF.h"
@@ -25,10 +25,10 @@
 #include "shell/xHandOff.h"
 #include "tables/xTableModel.h"
 #include "text/xCodePage.h"
-#include "uDQGimport.h"
-#include "uDQGoodsSort.h"
-#include "uDQGoogs.h"
-#include "uDQPrt10.h"
+#include "catalog/uDQGimport.h"
+#include "catalog/uDQGoodsSort.h"
+#include "catalog/uDQGoogs.h"
+#include "catalog/uDQPrt10.h"
 #include "widgets/xEdit.h"
 
 using btest::ensureRoot;

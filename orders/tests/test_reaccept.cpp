@@ -8,10 +8,10 @@
 #include <QTest>
 
 #include "DeliveryTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "print/xPageSetupSeam.h"
-#include "uDQDayBoard.h"
-#include "uDQDayDelList.h"
+#include "board/uDQDayBoard.h"
+#include "delivery/uDQDayDelList.h"
 
 using namespace dtest;
 

@@ -11,15 +11,15 @@
 #include <unistd.h>
 
 #include "BoardTestSupport.h"
-#include "PtyDevice.h"
+#include "testsupport/PtyDevice.h"
 #include "print/xPageSetupSeam.h"
 #include "print/xPrtOn.h"
 #include "settings/xIniFile.h"
 #include "settings/xPorts.h"
 #include "settings/xPortSink.h"
-#include "uDQDayBill.h"
-#include "uDQDayPrint.h"
-#include "uDQSet.h"
+#include "delivery/uDQDayBill.h"
+#include "delivery/uDQDayPrint.h"
+#include "setup/uDQSet.h"
 
 namespace {
 

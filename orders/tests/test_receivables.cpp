@@ -3,7 +3,7 @@
 // deletion and recount marks, and the statement against a golden text.
 #include <gtest/gtest.h>
 
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 
 #include <QProcess>
 #include <QPushButton>
@@ -12,15 +12,15 @@
 #include <QThread>
 
 #include "DeliveryTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "print/xPageSetupSeam.h"
 #include "tables/xTableModel.h"
 #include "text/xCodePage.h"
-#include "uDQDay.h"
-#include "uDQHistScan.h"
-#include "uDqMisuOne.h"
+#include "board/uDQDay.h"
+#include "history/uDQHistScan.h"
+#include "history/uDqMisuOne.h"
 #include "widgets/xEdit.h"
-#include "xDQScope.h"
+#include "history/xDQScope.h"
 
 using namespace dtest;
 

@@ -16,13 +16,13 @@
 #include <cstdlib>
 
 #include "RoadFixture.h"
-#include "TestHome.h"
-#include "uDQDay.h"
-#include "uDQDayBD.h"
-#include "uDQDayBDItem.h"
-#include "uDQDayMenu.h"
-#include "uDQDayScan.h"
-#include "uDqMisuOne.h"
+#include "testsupport/TestHome.h"
+#include "board/uDQDay.h"
+#include "delivery/uDQDayBD.h"
+#include "delivery/uDQDayBDItem.h"
+#include "entry/uDQDayMenu.h"
+#include "board/uDQDayScan.h"
+#include "history/uDqMisuOne.h"
 #include "uOrderScreens.h"
 #include "widgets/xEdit.h"
 

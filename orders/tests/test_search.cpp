@@ -6,20 +6,20 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "Expression.h"
+#include "platform/xbase/Expression.h"
 #include <QTest>
 
 #include "BoardTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "orderlib/uLibDQPrt.h"
 #include "shell/xHandOff.h"
-#include "uCustomerSearch.h"
-#include "uDQDay.h"
-#include "uDQDayBoard.h"
-#include "uDQDayFound.h"
-#include "uDQDayScan.h"
-#include "uDQGuestSeek.h"
-#include "uSearchGrid.h"
+#include "board/uCustomerSearch.h"
+#include "board/uDQDay.h"
+#include "board/uDQDayBoard.h"
+#include "board/uDQDayFound.h"
+#include "board/uDQDayScan.h"
+#include "board/uDQGuestSeek.h"
+#include "grids/uSearchGrid.h"
 
 using namespace btest;
 

@@ -4,11 +4,11 @@
 #include <QDir>
 #include <QFile>
 
-#include "FoundationTestSupport.h"
+#include "foundation/tests/FoundationTestSupport.h"
 #include "OrdersTestSupport.h"
 #include "settings/xSettings.h"
 #include "text/xCodePage.h"
-#include "uDQSet.h"
+#include "setup/uDQSet.h"
 
 
 TEST(DQTypeKeys, TableHoldsEveryKeyOnce) {

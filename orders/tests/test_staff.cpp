@@ -13,13 +13,13 @@
 #include <QTest>
 
 #include "DeliveryTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "print/xPageSetupSeam.h"
 #include "tables/xTableModel.h"
 #include "text/xCodePage.h"
-#include "uDQBDMain.h"
+#include "catalog/uDQBDMain.h"
 #include "widgets/xEdit.h"
-#include "xDQScope.h"
+#include "history/xDQScope.h"
 
 using namespace dtest;
 

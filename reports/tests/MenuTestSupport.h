@@ -16,10 +16,10 @@
 #include <QTest>
 #include <memory>
 
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 #include "orderlib/uDQPrtRegistry.h"
-#include "FoundationTestSupport.h"
-#include "TestHome.h"
+#include "foundation/tests/FoundationTestSupport.h"
+#include "testsupport/TestHome.h"
 #include "print/uPrtPageSetUp.h"
 #include "print/xPageSetupSeam.h"
 #include "print/xPrtOn.h"
@@ -29,7 +29,7 @@
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
-#include "xReportWindow.h"
+#include "menu/xReportWindow.h"
 
 // Readable texts in the failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

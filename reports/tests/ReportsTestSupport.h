@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "Expression.h"
-#include "Filter.h"
-#include "FoundationTestSupport.h"
-#include "TestHome.h"
+#include "platform/xbase/Expression.h"
+#include "platform/xbase/Filter.h"
+#include "foundation/tests/FoundationTestSupport.h"
+#include "testsupport/TestHome.h"
 #include "print/xPageSetupSeam.h"
 #include "print/xPrtOn.h"
 #include "settings/xSettings.h"

@@ -10,7 +10,7 @@
 #include "print/xPrtOn.h"
 #include "tables/xMemoFiles.h"
 #include "text/xClock.h"
-#include "uDQPrtE0.h"
+#include "cards/uDQPrtE0.h"
 
 using namespace rtest;
 

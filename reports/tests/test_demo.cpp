@@ -7,7 +7,7 @@
 #include "address/xDemoAddress.h"
 #include "tables/xDemoSales.h"
 #include "tables/xFirstStart.h"
-#include "xReportDemo.h"
+#include "menu/xReportDemo.h"
 
 using namespace mtest;
 

@@ -11,11 +11,11 @@
 #include "print/xPrtOn.h"
 #include "settings/xPorts.h"
 #include "text/xClock.h"
-#include "uDQPrtC1.h"
-#include "uDQPrtD0.h"
-#include "uDQPrtD1.h"
-#include "uDQPrtText.h"
-#include "uDQPrtWide.h"
+#include "daylists/uDQPrtC1.h"
+#include "daylists/uDQPrtD0.h"
+#include "daylists/uDQPrtD1.h"
+#include "daylists/uDQPrtText.h"
+#include "daylists/uDQPrtWide.h"
 
 using namespace rtest;
 

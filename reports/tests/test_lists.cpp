@@ -15,10 +15,10 @@
 #include "settings/xPorts.h"
 #include "text/xClock.h"
 #include "uDQPrtClasses.h"
-#include "uDQPrtD0.h"
-#include "uDQPrtD1.h"
-#include "uDQPrtWide.h"
-#include "uDQScope31.h"
+#include "daylists/uDQPrtD0.h"
+#include "daylists/uDQPrtD1.h"
+#include "daylists/uDQPrtWide.h"
+#include "daylists/uDQScope31.h"
 #include "widgets/xEdit.h"
 
 using namespace rtest;

@@ -4,15 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "MenuTestSupport.h"
-#include "test_print_support.h"
-#include "uDQPrt34.h"
-#include "uDQPrt35.h"
-#include "uDQPrt36.h"
-#include "uDQPrt37.h"
-#include "uDQPrt41.h"
-#include "uDQRep35.h"
-#include "uDQRep41.h"
-#include "xReportKinds.h"
+#include "foundation/tests/test_print_support.h"
+#include "menuprints/uDQPrt34.h"
+#include "menuprints/uDQPrt35.h"
+#include "menuprints/uDQPrt36.h"
+#include "menuprints/uDQPrt37.h"
+#include "menuprints/uDQPrt41.h"
+#include "menu/uDQRep35.h"
+#include "menu/uDQRep41.h"
+#include "menu/xReportKinds.h"
 
 using namespace mtest;
 

@@ -8,12 +8,12 @@
 
 #include "MenuTestSupport.h"
 #include "tables/uLibDQ.h"
-#include "test_print_support.h"
-#include "uDQPrt39.h"
-#include "uDQPrt43.h"
-#include "uDQRep34.h"
-#include "uDQRep39.h"
-#include "uDQRep43.h"
+#include "foundation/tests/test_print_support.h"
+#include "menuprints/uDQPrt39.h"
+#include "menuprints/uDQPrt43.h"
+#include "menu/uDQRep34.h"
+#include "menu/uDQRep39.h"
+#include "menu/uDQRep43.h"
 
 using namespace mtest;
 

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "MenuTestSupport.h"
-#include "test_print_support.h"
-#include "uDQPrt31.h"
-#include "uDQPrt32.h"
-#include "uDQRep31.h"
+#include "foundation/tests/test_print_support.h"
+#include "menuprints/uDQPrt31.h"
+#include "menuprints/uDQPrt32.h"
+#include "menu/uDQRep31.h"
 
 #include <QRegularExpression>
 

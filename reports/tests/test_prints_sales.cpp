@@ -6,12 +6,12 @@
 #include <QRegularExpression>
 
 #include "MenuTestSupport.h"
-#include "test_print_support.h"
-#include "uDQPrt05.h"
-#include "uDQPrt06.h"
-#include "uDQPrt34.h"
-#include "uDQRep33.h"
-#include "uDQRep34.h"
+#include "foundation/tests/test_print_support.h"
+#include "menuprints/uDQPrt05.h"
+#include "menuprints/uDQPrt06.h"
+#include "menuprints/uDQPrt34.h"
+#include "menu/uDQRep33.h"
+#include "menu/uDQRep34.h"
 
 using namespace mtest;
 

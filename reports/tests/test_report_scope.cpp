@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "MenuTestSupport.h"
-#include "uDQRep31.h"
-#include "uDQRep33.h"
-#include "uDQRep34.h"
-#include "xReportScope.h"
+#include "menu/uDQRep31.h"
+#include "menu/uDQRep33.h"
+#include "menu/uDQRep34.h"
+#include "menu/xReportScope.h"
 
 using namespace mtest;
 

@@ -12,9 +12,9 @@
 #include "print/uPrtBoard.h"
 #include "settings/xSettings.h"
 #include "text/xClock.h"
-#include "uDQDayBDItem.h"
-#include "uDQPrtWide.h"
-#include "uDQScope31.h"
+#include "orders/delivery/uDQDayBDItem.h"
+#include "daylists/uDQPrtWide.h"
+#include "daylists/uDQScope31.h"
 #include "widgets/xEdit.h"
 
 using namespace rtest;

@@ -14,8 +14,8 @@
 #include "print/xPrtOn.h"
 #include "text/xClock.h"
 #include "uDQPrtClasses.h"
-#include "uDQPrtG0.h"
-#include "uDQStatement.h"
+#include "cards/uDQPrtG0.h"
+#include "cards/uDQStatement.h"
 
 using namespace rtest;
 

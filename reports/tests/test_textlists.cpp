@@ -12,10 +12,10 @@
 #include "orderlib/uDQPrtRegistry.h"
 #include "settings/xPorts.h"
 #include "text/xClock.h"
-#include "uDQDayBill.h"
+#include "orders/delivery/uDQDayBill.h"
 #include "uDQPrtClasses.h"
 #include "uDQPrtFrame.h"
-#include "uDQScope31.h"
+#include "daylists/uDQScope31.h"
 #include "widgets/xEdit.h"
 
 using namespace rtest;

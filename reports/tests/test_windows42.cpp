@@ -13,11 +13,11 @@
 #include "orderlib/uDQPrtRegistry.h"
 #include "session/xSession.h"
 #include "settings/xIniFile.h"
-#include "test_print_support.h"
-#include "uDQRep31.h"
-#include "uDQRep32.h"
-#include "uDQRep33.h"
-#include "uDQRep34.h"
+#include "foundation/tests/test_print_support.h"
+#include "menu/uDQRep31.h"
+#include "menu/uDQRep32.h"
+#include "menu/uDQRep33.h"
+#include "menu/uDQRep34.h"
 #include "widgets/xEdit.h"
 
 using namespace mtest;

@@ -11,10 +11,10 @@
 #include "orderlib/uDQPrtRegistry.h"
 #include "session/xSession.h"
 #include "settings/xIniFile.h"
-#include "test_print_support.h"
-#include "uDQRep35.h"
-#include "uDQRep36.h"
-#include "uDQRep41.h"
+#include "foundation/tests/test_print_support.h"
+#include "menu/uDQRep35.h"
+#include "menu/uDQRep36.h"
+#include "menu/uDQRep41.h"
 #include "widgets/xEdit.h"
 
 using namespace mtest;

@@ -12,9 +12,9 @@
 #include "shell/xHandOff.h"
 #include "session/xSession.h"
 #include "tables/uLibDQ.h"
-#include "test_print_support.h"
-#include "uDQRep39.h"
-#include "uDQRep43.h"
+#include "foundation/tests/test_print_support.h"
+#include "menu/uDQRep39.h"
+#include "menu/uDQRep43.h"
 #include "widgets/xEdit.h"
 
 using namespace mtest;

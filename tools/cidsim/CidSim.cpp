@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "CallerFrames.h"
+#include "calldesk/CallerFrames.h"
 
 CidSim::CidSim(const QString& cidis, const CallKeeperDecoder::Mask& mask) : cidis_(cidis), mask_(mask) {}
 

@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "CallerDecoders.h"
+#include "calldesk/CallerDecoders.h"
 
 class CidSim {
  public:

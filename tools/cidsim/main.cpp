@@ -12,7 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "CallerSettings.h"
+#include "calldesk/CallerSettings.h"
 #include "CidSim.h"
 #include "ServiceSim.h"
 

@@ -7,7 +7,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "QtWait.h"
+#include "testsupport/QtWait.h"
 #include "WaybillTestSupport.h"
 #include "excel/tests/xls_readback.h"
 #include "excel/uDBF2Excel.h"

@@ -13,7 +13,7 @@
 #include "print/xPrtOn.h"
 #include "tables/uLibDQ.h"
 #include "tables/xFirstStart.h"
-#include "test_print_support.h"
+#include "foundation/tests/test_print_support.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "uRWPrt04.h"

@@ -17,7 +17,7 @@
 #include "shell/xHandOff.h"
 #include "tables/uLibDQ.h"
 #include "tables/xFirstStart.h"
-#include "test_print_support.h"
+#include "foundation/tests/test_print_support.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"

@@ -14,7 +14,7 @@
 #include <QTest>
 
 #include "TestHome.h"
-#include "ZipFixtures.h"
+#include "address/tests/ZipFixtures.h"
 #include "address/uPostMain.h"
 #include "address/uZipMain.h"
 #include "address/uZipSort.h"

@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "ZipFixtures.h"
+#include "address/tests/ZipFixtures.h"
 #include "address/uPostMain.h"
 #include "address/uZipMain.h"
 #include "address/uZipSeek.h"

@@ -9,7 +9,7 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "ZipFixtures.h"
+#include "address/tests/ZipFixtures.h"
 #include "address/uZipSeek.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"

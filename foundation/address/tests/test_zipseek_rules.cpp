@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-#include "ZipFixtures.h"
+#include "address/tests/ZipFixtures.h"
 #include "address/uZipSeek.h"
 #include "address/xDemoAddress.h"
 #include "settings/xSettings.h"

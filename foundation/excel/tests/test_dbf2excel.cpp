@@ -28,7 +28,7 @@
 #include "tables/xMark.h"
 #include "text/xCodePage.h"
 #include "widgets/xProgress.h"
-#include "xls_readback.h"
+#include "excel/tests/xls_readback.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "TestHome.h"
 #include "excel/xXlsWriter.h"
 #include "text/xCodePage.h"
-#include "xls_readback.h"
+#include "excel/tests/xls_readback.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Filter.h"
-#include "OrderLibFixture.h"
+#include "orderlib/tests/OrderLibFixture.h"
 #include "orderlib/uDQPrtRegistry.h"
 #include "orderlib/uLibDQPrt.h"
 #include "settings/xIniFile.h"

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "OrderLibFixture.h"
+#include "orderlib/tests/OrderLibFixture.h"
 #include "orderlib/uLibDQPrt.h"
 #include "text/xClock.h"
 #include "settings/xIniFile.h"

@@ -4,7 +4,7 @@
 
 #include <QSet>
 
-#include "OrderLibFixture.h"
+#include "orderlib/tests/OrderLibFixture.h"
 #include "orderlib/uLibDQPrt.h"
 
 TEST(OrderLines, SlotLettersOfTheFourteenLines) {

@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "SyncTestSupport.h"
+#include "sync/tests/SyncTestSupport.h"
 #include "settings/xSettings.h"
 #include "text/xCodePage.h"
 

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "SyncTestSupport.h"
+#include "sync/tests/SyncTestSupport.h"
 #include "text/xClock.h"
 #include "settings/xSettings.h"
 #include "sync/uSyncGuest.h"

@@ -1,0 +1,306 @@
+#include "company/CorpWriter.h"
+
+#include <QFileInfo>
+
+#include "platform/xbase/Filter.h"
+#include "platform/xbase/Index.h"
+
+#include <algorithm>
+#include "settings/xSettings.h"
+#include "tables/uKVEvent.h"
+#include "tables/xMemoFiles.h"
+#include "tables/xUniqueKeys.h"
+#include "text/xCodePage.h"
+#include "text/xText.h"
+#include "widgets/xDialogSupport.h"
+#include "widgets/xMessage.h"
+
+namespace {
+
+constexpr int kNumberWidth = 10;
+const QString kNumber = QStringLiteral("KVM05");
+
+QString q(const char* s) { return QString::fromLatin1(s); }
+
+// A stored text of an edit (the screen hands empty masks over as empty).
+QString storedText(const QString& shown) { return xTrimRight(shown); }
+
+// Writes a text into a field, cut to the field's width between characters.
+void put(xDataSet& ds, const QString& field, const QString& value) {
+  xbase::Table& t = ds.table();
+  const int i = t.fieldIndex(field.toStdString());
+  if (i < 0) return;  // a field of another edition: left alone
+  const int width = t.fields()[size_t(i)].width;
+  if (!ds.setFieldText(field, xCopyBytes(value, 1, width)))
+    throw xbase::Error("text cannot be stored in code page 949: field " + field.toStdString());
+}
+
+QString noBlanks(QString s) { return s.remove(QLatin1Char(' ')); }
+
+}  // namespace
+
+QString xCorpModeCaption(CorpMode mode) {
+  switch (mode) {
+    case CorpMode::New:
+      return QStringLiteral("입력");
+    case CorpMode::Change:
+      return QStringLiteral("수정");
+    default:
+      return QStringLiteral("조회");
+  }
+}
+
+const QStringList& xCorpEditFields() {
+  static const QStringList fields = {
+      "KVM05", "KVM07", "KVM04", "KVM01", "KVC08", "KVM13", "KVC18", "KVM12", "KVC19", "KVC06", "KVM18",
+      "KVM40", "KVC09", "KVC12", "KVC13", "KVC20", "KVC14", "KVC15", "KVC41", "KVC43", "KVC42", "KVC44",
+      "KVM21", "KVM22", "KVM23", "KVM27", "KVM29", "KVM28", "KVM31", "KVM32", "KVM33", "KVM34", "KVM36",
+      "KVM35"};
+  return fields;
+}
+
+const QStringList& xCorpCallOrder() {
+  static const QStringList fields = {"KVM13", "KVM12", "KVM27", "KVM28", "KVM29", "KVM34", "KVM35", "KVM36"};
+  return fields;
+}
+
+CorpEntry xReadCorp(xDataSet& kvc) {
+  static const QStringList asStored = {"KVM05", "KVM07", "KVC09", "KVC06", "KVM21", "KVM31", "KVM12", "KVM13",
+                                       "KVM27", "KVM28", "KVM29", "KVM34", "KVM35", "KVM36"};
+  CorpEntry e;
+  for (const QString& f : xCorpEditFields())
+    e.set(f, asStored.contains(f) ? kvc.fieldText(f) : xTrim(kvc.fieldText(f)));
+  e.sms = kvc.fieldText(QStringLiteral("KVM49")) != QLatin1String("0");
+  e.roadBiz = kvc.fieldText(QStringLiteral("KVM80")) == QLatin1String("Y");
+  e.roadHead = kvc.fieldText(QStringLiteral("KVM90")) == QLatin1String("Y");
+  const QString dm = kvc.fieldText(QStringLiteral("KVM39"));
+  e.dmBiz = dm == QLatin1String("1") || dm == QLatin1String("3");
+  e.dmHead = dm == QLatin1String("2") || dm == QLatin1String("3");
+  return e;
+}
+
+QString xCorpDMCode(const CorpEntry& e) {
+  if (e.dmBiz && e.dmHead) return QStringLiteral("3");
+  if (e.dmBiz) return QStringLiteral("1");
+  if (e.dmHead) return QStringLiteral("2");
+  return QStringLiteral("0");
+}
+
+QString xCorpSearch64(const CorpEntry& e) {
+  return xCopyBytes(noBlanks(e.value("KVC41") + e.value("KVC42") + e.value("KVC43") + e.value("KVC44")), 1, 100);
+}
+
+QString xCorpSearch65(const CorpEntry& e) {
+  auto v = [&](const char* f) { return storedText(e.value(q(f))); };
+  QString s = v("KVM07") + v("KVM01") + v("KVC08") + v("KVC18") + v("KVM13") + "," + v("KVM12") + "," + v("KVM27") +
+              "," + v("KVM28") + "," + v("KVM29") + "," + v("KVM34") + "," + v("KVM36") + "," + v("KVM35");
+  s = noBlanks(s);
+  s.remove(QLatin1Char('-'));
+  return xCopyBytes(s, 1, 170);
+}
+
+QString xCorpSearch66(const CorpEntry& e) {
+  return xCopyBytes(noBlanks(e.value("KVM22") + e.value("KVM23") + e.value("KVM32") + e.value("KVM33")), 1, 100);
+}
+
+QString xCorpDupeValue(const QString& typed) {
+  QString v = typed;
+  v.remove(QLatin1Char(' ')).remove(QLatin1Char('-'));
+  return v;
+}
+
+QString xCorpDupeSwitch(const QString& field) {
+  static const QHash<QString, QString> switches = {
+      {"KVM01", "DUP01"}, {"KVM13", "DUP13"}, {"KVM12", "DUP12"}, {"KVM27", "DUP27"}, {"KVM29", "DUP27"},
+      {"KVM28", "DUP28"}, {"KVM34", "DUP34"}, {"KVM36", "DUP34"}, {"KVM35", "DUP35"}};
+  return switches.value(field);
+}
+
+bool xCorpFilterContaining(xDataSet& kvc, const QString& field, const QString& value) {
+  bool ok = false;
+  const QByteArray needle = xToCP949(value, &ok);
+  if (!ok) return false;
+  xbase::Table& t = kvc.table();
+  const int i = t.fieldIndex(field.toStdString());
+  if (i < 0) return false;
+  const std::string n(needle.constData(), size_t(needle.size()));
+  xbase::setQuery(t, [i, n](const xbase::RecordView& r) { return xbase::containsText(r.raw(size_t(i)), n); });
+  return true;
+}
+
+QList<uint32_t> xCorpContainingRows(xDataSet& kvc, const QString& field, const QString& value, int limit) {
+  QList<uint32_t> out;
+  bool ok = false;
+  const QByteArray needle = xToCP949(value, &ok);
+  if (!ok || needle.isEmpty()) return out;
+  xbase::Table& t = kvc.table();
+  const int i = t.fieldIndex(field.toStdString());
+  if (i < 0) return out;
+  const size_t cap = limit < 0 ? SIZE_MAX : size_t(limit);
+  const std::string n(needle.constData(), size_t(needle.size()));
+  // A tag whose key is the field itself holds every text whole: its pages
+  // are far smaller than the table, so the keys are searched there.
+  if (xbase::Index* index = kvc.index()) {
+    for (int tag = 1; tag <= index->tagCount(); ++tag) {
+      if (QString::fromStdString(index->tag(tag).expression).trimmed().compare(field, Qt::CaseInsensitive) != 0)
+        continue;
+      std::vector<uint32_t> hits =
+          index->matchKeys(tag, [&n](std::string_view key) { return xbase::containsText(key, n); }, cap);
+      std::sort(hits.begin(), hits.end());
+      hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+      for (uint32_t r : hits) out << r;
+      return out;
+    }
+  }
+  for (uint32_t r : xbase::findContaining(t, i, n, cap)) out << r;
+  return out;
+}
+
+QString xCorpNumberTakenQuestion() {
+  return QStringLiteral("관리번호는\r중복되어서는 안됩니다.!\r\r새로운 관리번호를 자동으로 부여한 후\r저장하겠습니까 ?");
+}
+
+QString xCorpNumberRefusedMessage() {
+  return QStringLiteral("관리번호에는 \"/\", \"\\\", \"..\"를 쓸 수 없습니다.\r관리번호를 고친 후 다시 저장하십시오.");
+}
+
+CorpWriter::CorpWriter(xDataSet& kvc, xDataSet& events) : kvc_(kvc), events_(events) {
+  askNewNumber = [] { return xMessageYN(xCorpNumberTakenQuestion()); };
+}
+
+QString CorpWriter::LastCorpNumber() {
+  const QString last = xHighestKeyText(kvc_, kNumber, kNumber);
+  return last.isEmpty() ? xPadLeft(QStringLiteral("0"), kNumberWidth) : xPadLeft(last, kNumberWidth);
+}
+
+QString CorpWriter::NextCorpNumber() { return xNextNumberAfterHighest(kvc_, kNumber, kNumber, kNumberWidth); }
+
+bool CorpWriter::checkInput(const CorpEntry& entry) {
+  const QString number = xTrim(entry.value(kNumber));
+  if (number.contains(QLatin1Char('/')) || number.contains(QLatin1Char('\\')) || number.contains(QLatin1String(".."))) {
+    xMessage(xCorpNumberRefusedMessage());
+    return false;
+  }
+  if (!xCanEncodeCP949(entry.memo)) {
+    xMessage(QStringLiteral("메모에 저장할 수 없는 문자가 있습니다 : ") + xCP949Unencodable(entry.memo) +
+             QStringLiteral("\r해당 문자를 지우고 다시 저장하십시오."));
+    return false;
+  }
+  for (auto it = entry.text.cbegin(); it != entry.text.cend(); ++it)
+    if (!xCanEncodeCP949(it.value())) {
+      xMessage(QStringLiteral("저장할 수 없는 문자가 있습니다 : ") + xCP949Unencodable(it.value()) +
+               QStringLiteral("\r해당 문자를 지우고 다시 저장하십시오."));
+      return false;
+    }
+  return true;
+}
+
+CorpWriter::Result CorpWriter::SaveCorp(CorpMode mode, CorpEntry& entry, const QString& callerKey) {
+  if (mode == CorpMode::Browse) return Result::Refused;
+  if (mode == CorpMode::New) entry.set(kNumber, xPadLeft(xTrim(entry.value(kNumber)), kNumberWidth));
+  if (!checkInput(entry)) return Result::Refused;
+  xWaitCursor wait;
+  xbase::Table& t = kvc_.table();
+  if (mode == CorpMode::New) {
+    xAppendLock lock(t);
+    QString number = entry.value(kNumber);
+    while (xLiveKeyExists(kvc_, kNumber, number)) {
+      lock.release();
+      if (!askNewNumber()) return Result::Abandoned;
+      number = NextCorpNumber();
+      entry.set(kNumber, number);
+      lock.take();
+    }
+    WriteEvent(QStringLiteral("KVC"), xCorpModeCaption(mode), number, QString(), events_);
+    t.appendBlank();
+    xCommitLocked(t, [&] {
+      put(kvc_, kNumber, number);
+      writeFields(entry);
+    });
+  } else {
+    if (t.eof()) return Result::Refused;
+    WriteEvent(QStringLiteral("KVC"), xCorpModeCaption(mode), entry.value(kNumber), QString(), events_);
+    t.lockRecord(t.recNo());
+    xCommitLocked(t, [&] { writeFields(entry); });
+  }
+  const QString number = mode == CorpMode::New ? entry.value(kNumber) : kvc_.fieldText(kNumber);
+  if (!xTrim(callerKey).isEmpty()) writeCaller(callerKey, entry);
+  if (!entry.memo.isEmpty()) {
+    const QString path = xCorpMemoPath(number);
+    if (!path.isEmpty()) {
+      QString memo = entry.memo;
+      memo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+      xSaveMemoLines(memo.split(QLatin1Char('\n')), path);
+    }
+  }
+  xWriteFound(QStringLiteral("KVC"), xCorpDMCode(entry).toInt());
+  return Result::Saved;
+}
+
+void CorpWriter::writeFields(const CorpEntry& e) {
+  auto text = [&](const char* f) { put(kvc_, q(f), storedText(e.value(q(f)))); };
+  for (const char* f : {"KVC06", "KVC08", "KVC09", "KVC18", "KVC19", "KVC12", "KVC13", "KVC41", "KVC42", "KVC43",
+                        "KVC44", "KVC20", "KVC14", "KVC15", "KVM01", "KVM04", "KVM07"})
+    text(f);
+  const QString dm = xCorpDMCode(e);
+  put(kvc_, QStringLiteral("KVM17"), storedText(dm == QLatin1String("1") ? e.value("KVM21") : e.value("KVM31")));
+  for (const char* f : {"KVM12", "KVM13", "KVM18", "KVM27", "KVM28", "KVM29", "KVM34", "KVM35", "KVM36"}) text(f);
+  put(kvc_, QStringLiteral("KVM39"), dm);
+  text("KVM40");
+  put(kvc_, QStringLiteral("KVM49"), e.sms ? QStringLiteral("1") : QStringLiteral("0"));
+  // The road-name rule: when a block changes between lot-number and
+  // road-name form, the stored form goes into the alternate fields.
+  struct Block {
+    const char* flag;
+    const char* main[3];
+    const char* alt[3];
+    bool ticked;
+  } blocks[] = {{"KVM80", {"KVM21", "KVM22", "KVM23"}, {"KVM81", "KVM82", "KVM83"}, e.roadBiz},
+                {"KVM90", {"KVM31", "KVM32", "KVM33"}, {"KVM91", "KVM92", "KVM93"}, e.roadHead}};
+  for (const Block& b : blocks) {
+    const bool storedRoad = kvc_.fieldText(q(b.flag)) == QLatin1String("Y");
+    if (storedRoad != b.ticked)
+      for (int i = 0; i < 3; ++i) put(kvc_, q(b.alt[i]), kvc_.fieldText(q(b.main[i])));
+    put(kvc_, q(b.flag), b.ticked ? QStringLiteral("Y") : QStringLiteral("N"));
+    for (const char* f : b.main) text(f);
+  }
+  put(kvc_, QStringLiteral("KVM64"), xCorpSearch64(e));
+  put(kvc_, QStringLiteral("KVM65"), xCorpSearch65(e));
+  put(kvc_, QStringLiteral("KVM66"), xCorpSearch66(e));
+}
+
+void CorpWriter::writeCaller(const QString& callerKey, const CorpEntry& e) {
+  const QString root = xServerPath();
+  xDataSet cid;
+  try {
+    OpenKVCIDT(root, cid, false);
+  } catch (const std::exception&) {
+    return;  // no caller-ID log on this data root: nothing to mark
+  }
+  const QString key = xTrim(callerKey);
+  if (!cid.setOrderByName(QStringLiteral("CIDSNUM")) || !cid.seek(key) || cid.table().eof() ||
+      xTrim(cid.fieldText(QStringLiteral("CIDSNUM"))) != key) {
+    cid.close();
+    return;
+  }
+  xbase::Table& t = cid.table();
+  t.lockRecord(t.recNo());
+  xCommitLocked(t, [&] {
+    put(cid, QStringLiteral("CIDSERI"), storedText(e.value(kNumber)).isEmpty() ? QString() : e.value(kNumber));
+    put(cid, QStringLiteral("CIDNAME"), storedText(e.value("KVM01")));
+    put(cid, QStringLiteral("CIDMODE"), QStringLiteral("C"));
+    put(cid, QStringLiteral("CIDADDR"), xTrim(e.value("KVM22")) + " " + xTrim(e.value("KVM23")));
+  });
+  cid.close();
+}
+
+void CorpWriter::DeleteCorp() {
+  xbase::Table& t = kvc_.table();
+  if (t.eof()) return;
+  xWaitCursor wait;
+  WriteEvent(QStringLiteral("KVC"), QStringLiteral("삭제"), kvc_.fieldText(kNumber), QString(), events_);
+  t.lockRecord(t.recNo());
+  xCommitLocked(t, [&] { t.deleteRecord(); });
+  t.skip(-1);
+  if (t.bof()) t.goTop();
+}

@@ -1,0 +1,1050 @@
+#include "company/uCorpMain.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "company/CorpEdits.h"
+#include "platform/xbase/Filter.h"
+#include "address/uZipSeek.h"
+#include "calendar/uKVCalendar.h"
+#include "lists/xTable.h"
+#include "session/xRights.h"
+#include "settings/xSettings.h"
+#include "shell/xMailSend.h"
+#include "shell/xSMS.h"
+#include "shell/xSideDialogs.h"
+#include "tables/xMemoFiles.h"
+#include "tables/xNavigator.h"
+#include "text/xClock.h"
+#include "text/xText.h"
+#include "company/uCorpAll.h"
+#include "company/uCorpDupe.h"
+#include "company/uCorpSeek.h"
+#include "side/CorpSideScreens.h"
+#include "side/uKVDoc.h"
+#include "company/uKVPrt21.h"
+#include "side/uKVRelMain.h"
+#include "company/uCorpSort.h"
+#include "widgets/xDialogSupport.h"
+#include "widgets/xEdit.h"
+#include "widgets/xMemoJump.h"
+#include "widgets/xMessage.h"
+
+namespace {
+
+const QString kNumber = QStringLiteral("KVM05");
+const char* const kDateMask = "9999.99.99";
+const char* const kMobileMask = "###-##########";
+const QColor kCallColour(216, 228, 248);
+
+// The fields of the two address blocks: postcode, address 1, address 2,
+// telephone, second telephone, fax; road-name flag; alternate fields.
+struct AddressBlock {
+  const char* code;
+  const char* address;
+  const char* extra;
+  const char* tels[3];
+  const char* flag;
+  const char* alt[3];
+};
+constexpr AddressBlock kBlocks[2] = {
+    {"KVM21", "KVM22", "KVM23", {"KVM27", "KVM29", "KVM28"}, "KVM80", {"KVM81", "KVM82", "KVM83"}},
+    {"KVM31", "KVM32", "KVM33", {"KVM34", "KVM36", "KVM35"}, "KVM90", {"KVM91", "KVM92", "KVM93"}},
+};
+
+QString f(const char* name) { return QString::fromLatin1(name); }
+
+QString cancelQuestion() {
+  return QStringLiteral("확실히 저장을 취소하시겠습니까 ?\r\r\"예\"를 선택하면 저장이 취소됩니다");
+}
+QString deleteQuestion() {
+  return QStringLiteral(
+      "확실히 삭제하겠습니까 ?\r\r삭제를 할 경우 업체자료만 삭제되고 사원정보,거래내역등의\r관련된 정보는 삭제되지 "
+      "않는점에 유의하십시오.\r");
+}
+
+bool isMobile(const QString& field) { return field == "KVM12" || field == "KVM13"; }
+bool isTelephone(const QString& field) {
+  return field == "KVM27" || field == "KVM28" || field == "KVM29" || field == "KVM34" || field == "KVM35" ||
+         field == "KVM36";
+}
+int blockOfCode(const QString& field) { return field == "KVM21" ? 0 : field == "KVM31" ? 1 : -1; }
+int blockOfAddress(const QString& field) { return field == "KVM22" ? 0 : field == "KVM32" ? 1 : -1; }
+
+QPushButton* makeButton(QWidget* parent, const QString& caption, const QString& hint, const char* name) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(QString::fromLatin1(name));
+  if (!hint.isEmpty()) b->setToolTip(hint);
+  b->setAutoDefault(false);
+  b->setFocusPolicy(Qt::TabFocus);
+  return b;
+}
+
+
+}  // namespace
+
+TFormCorpMain::TFormCorpMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool | Qt::WindowStaysOnTopHint) {
+  setObjectName(QStringLiteral("FormCorpMain"));
+  setWindowTitle(QStringLiteral(" 업체 자료관리"));
+  setFont(xFormFont(12));
+  buildUi();
+  m_writer = std::make_unique<CorpWriter>(m_kvc, m_events);
+  m_settings = xLoadCorpSettings();
+  EnterCorpBrowseMode();
+}
+
+TFormCorpMain::~TFormCorpMain() { closeTables(); }
+
+// ---- layout ---------------------------------------------------------------------
+
+TxEdit* TFormCorpMain::makeEdit(const QString& field, int maxBytes, const QString& format) {
+  auto* e = new TxEdit(this);
+  e->setObjectName(QStringLiteral("xEdit") + field);
+  if (!format.isEmpty())
+    e->setTextFormat(format);
+  else
+    e->setMaxLength(maxBytes);
+  const QFontMetrics fm(e->font());
+  e->setMinimumWidth(fm.horizontalAdvance(QLatin1Char('0')) * qMin(qMax(maxBytes, 6), 30) + 12);
+  e->installEventFilter(this);
+  m_edits.insert(field, e);
+  return e;
+}
+
+QLabel* TFormCorpMain::makeLabel(const QString& field, const QString& text, bool clickable) {
+  auto* l = new QLabel(text, this);
+  l->setObjectName(QStringLiteral("Label") + field);
+  if (clickable) {
+    l->setCursor(Qt::PointingHandCursor);
+    l->installEventFilter(this);
+    l->setProperty("pickField", field);
+  }
+  m_labels.insert(field, l);
+  return l;
+}
+
+void TFormCorpMain::buildUi() {
+  auto* top = new QVBoxLayout(this);
+  top->setContentsMargins(6, 6, 6, 6);
+  top->setSpacing(4);
+
+  auto* head = new QHBoxLayout;
+  head->addWidget(new QLabel(QStringLiteral("관리번호"), this));
+  TxEdit* number = makeEdit(kNumber, 10);
+  number->setImeMode(TxEdit::ImeMode::Alpha);
+  head->addWidget(number);
+  LabelSortCaption = new QLabel(QStringLiteral("정렬순서"), this);
+  LabelSortName = new QLabel(this);
+  LabelSortName->setObjectName(QStringLiteral("LabelSortName"));
+  LabelSortName->setStyleSheet(QStringLiteral("color: blue"));
+  LabelPosition = new QLabel(this);
+  LabelPosition->setObjectName(QStringLiteral("LabelPosition"));
+  head->addSpacing(12);
+  head->addWidget(LabelSortCaption);
+  head->addWidget(LabelSortName);
+  head->addStretch();
+  head->addWidget(LabelPosition);
+  NavFirst = makeButton(this, QStringLiteral("|◀"), QStringLiteral("처음"), "NavFirst");
+  NavPrior = makeButton(this, QStringLiteral("◀"), QStringLiteral("이전"), "NavPrior");
+  NavNext = makeButton(this, QStringLiteral("▶"), QStringLiteral("다음"), "NavNext");
+  NavLast = makeButton(this, QStringLiteral("▶|"), QStringLiteral("마지막"), "NavLast");
+  NavRefresh = makeButton(this, QStringLiteral("↻"), QStringLiteral("새로고침"), "NavRefresh");
+  int how = 0;
+  for (QPushButton* b : {NavFirst, NavPrior, NavNext, NavLast, NavRefresh}) {
+    b->setFixedWidth(34);
+    head->addWidget(b);
+    connect(b, &QPushButton::clicked, this, [this, how] { move(how); });
+    ++how;
+  }
+  top->addLayout(head);
+
+  auto* body = new QHBoxLayout;
+  top->addLayout(body, 1);
+
+  // The main input group: its caption is the mode.
+  GroupBoxBase = new QGroupBox(this);
+  GroupBoxBase->setObjectName(QStringLiteral("GroupBoxBase"));
+  auto* g = new QGridLayout(GroupBoxBase);
+  g->setVerticalSpacing(3);
+  int r = 0;
+  g->addWidget(makeLabel("KVM07", QStringLiteral("*구분일자"), true), r, 0);
+  g->addWidget(makeEdit("KVM07", 10, kDateMask), r, 1);
+  g->addWidget(makeLabel("KVM04", QStringLiteral("*고객분류"), true), r, 2);
+  g->addWidget(makeEdit("KVM04", 10), r++, 3);
+  g->addWidget(makeLabel("KVM01", QStringLiteral("업 체 명")), r, 0);
+  g->addWidget(makeEdit("KVM01", 30), r++, 1, 1, 3);
+  g->addWidget(makeLabel("KVC08", QStringLiteral("대표자명")), r, 0);
+  g->addWidget(makeEdit("KVC08", 18), r, 1);
+  g->addWidget(makeLabel("KVM13", QStringLiteral("휴대폰")), r, 2);
+  g->addWidget(makeEdit("KVM13", 14, f(kMobileMask)), r++, 3);
+  g->addWidget(makeLabel("KVC18", QStringLiteral("담당자명")), r, 0);
+  g->addWidget(makeEdit("KVC18", 18), r, 1);
+  g->addWidget(makeLabel("KVM12", QStringLiteral("휴대폰")), r, 2);
+  g->addWidget(makeEdit("KVM12", 14, f(kMobileMask)), r++, 3);
+  g->addWidget(makeLabel("KVC19", QStringLiteral("*직    책"), true), r, 0);
+  g->addWidget(makeEdit("KVC19", 10), r, 1);
+  g->addWidget(makeLabel("KVC06", QStringLiteral("구분코드")), r, 2);
+  g->addWidget(makeEdit("KVC06", 2), r++, 3);
+  g->addWidget(makeLabel("KVM18", QStringLiteral("e-메일")), r, 0);
+  g->addWidget(makeEdit("KVM18", 34), r++, 1, 1, 3);
+  g->addWidget(makeLabel("KVM40", QStringLiteral("홈페이지")), r, 0);
+  g->addWidget(makeEdit("KVM40", 34), r++, 1, 1, 3);
+  g->addWidget(makeLabel("KVC09", QStringLiteral("개업일자")), r, 0);
+  g->addWidget(makeEdit("KVC09", 10, kDateMask), r, 1);
+  g->addWidget(makeLabel("KVC12", QStringLiteral("년매출액")), r, 2);
+  g->addWidget(makeEdit("KVC12", 18), r++, 3);
+  g->addWidget(makeLabel("KVC13", QStringLiteral("종업원수")), r, 0);
+  g->addWidget(makeEdit("KVC13", 18), r++, 1);
+  const char* remarks[3][2] = {{"KVC20", "비고 - 1"}, {"KVC14", "비고 - 2"}, {"KVC15", "비고 - 3"}};
+  for (auto& rm : remarks) {
+    g->addWidget(makeLabel(f(rm[0]), QString::fromUtf8(rm[1])), r, 0);
+    g->addWidget(makeEdit(f(rm[0]), 40), r++, 1, 1, 3);
+  }
+  const char* others[4][2] = {{"KVC41", "기타 - 1"}, {"KVC43", "기타 - 2"}, {"KVC42", "기타 - 3"}, {"KVC44", "기타 - 4"}};
+  for (int i = 0; i < 4; ++i) {
+    g->addWidget(makeLabel(f(others[i][0]), QString::fromUtf8(others[i][1])), r + i / 2, (i % 2) * 2);
+    g->addWidget(makeEdit(f(others[i][0]), 30), r + i / 2, (i % 2) * 2 + 1);
+  }
+  r += 2;
+  CheckBoxKVM49 = new QCheckBox(QStringLiteral("문자발송"), this);
+  CheckBoxKVM49->setObjectName(QStringLiteral("CheckBoxKVM49"));
+  g->addWidget(CheckBoxKVM49, r++, 3);
+  body->addWidget(GroupBoxBase, 3);
+
+  auto* right = new QVBoxLayout;
+  body->addLayout(right, 3);
+  QCheckBox* roads[2] = {};
+  QCheckBox* dms[2] = {};
+  for (int b = 0; b < 2; ++b) {
+    const AddressBlock& k = kBlocks[b];
+    auto* box = new QGroupBox(b == 0 ? QStringLiteral("사업부주소") : QStringLiteral("본사주소"), this);
+    box->setObjectName(b == 0 ? QStringLiteral("GroupBoxBiz") : QStringLiteral("GroupBoxHead"));
+    auto* a = new QGridLayout(box);
+    a->setVerticalSpacing(3);
+    a->addWidget(makeLabel(f(k.code), QStringLiteral("주    소")), 0, 0);
+    a->addWidget(makeEdit(f(k.code), 7, QStringLiteral("###-###")), 0, 1);
+    a->addWidget(makeEdit(f(k.address), 40), 0, 2, 1, 3);
+    a->addWidget(makeEdit(f(k.extra), 50), 1, 1, 1, 4);
+    a->addWidget(makeLabel(f(k.tels[0]), QStringLiteral("전화번호")), 2, 0);
+    a->addWidget(makeEdit(f(k.tels[0]), 14), 2, 1);
+    a->addWidget(makeEdit(f(k.tels[1]), 14), 2, 2);
+    a->addWidget(makeLabel(f(k.tels[2]), QStringLiteral("팩스번호")), 2, 3);
+    a->addWidget(makeEdit(f(k.tels[2]), 14), 2, 4);
+    roads[b] = new QCheckBox(QStringLiteral("도로명"), this);
+    roads[b]->setObjectName(QStringLiteral("CheckBox") + f(k.flag));
+    dms[b] = new QCheckBox(QStringLiteral("D.M 발송"), this);
+    dms[b]->setObjectName(b == 0 ? QStringLiteral("CheckBoxDMBiz") : QStringLiteral("CheckBoxDMHead"));
+    a->addWidget(roads[b], 3, 1);
+    a->addWidget(dms[b], 3, 2);
+    m_edits.value(f(k.address))->setKeyEnter(false);
+    m_edits.value(f(k.code))->setFocusPolicy(Qt::ClickFocus);  // not on the Enter path
+    right->addWidget(box);
+    if (b == 0)
+      GroupBoxBiz = box;
+    else
+      GroupBoxHead = box;
+    connect(roads[b], &QCheckBox::clicked, this, [this, b] { roadNameClicked(b); });
+  }
+  CheckBoxKVM80 = roads[0];
+  CheckBoxKVM90 = roads[1];
+  CheckBoxDMBiz = dms[0];
+  CheckBoxDMHead = dms[1];
+  for (QCheckBox* c : {CheckBoxKVM80, CheckBoxKVM90, CheckBoxDMBiz, CheckBoxDMHead, CheckBoxKVM49})
+    c->setFocusPolicy(Qt::ClickFocus);
+  MemoCorp = new QPlainTextEdit(this);
+  MemoCorp->setObjectName(QStringLiteral("MemoCorp"));
+  MemoCorp->setMinimumHeight(90);
+  right->addWidget(MemoCorp, 1);
+
+  auto* row1 = new QHBoxLayout;
+  SpeedButtonNew = makeButton(this, QStringLiteral("신규등록[F2]"), QStringLiteral("새로운 업체를 등록합니다."), "SpeedButtonNew");
+  SpeedButtonRep = makeButton(this, QStringLiteral("자료수정[F3]"), QStringLiteral("현재 화면의 업체자료를 변경합니다."), "SpeedButtonRep");
+  SpeedButtonDel = makeButton(this, QStringLiteral("삭제[F4]"), QStringLiteral("현재 화면의 업체자료를 삭제합니다."), "SpeedButtonDel");
+  SpeedButtonSeek = makeButton(this, QStringLiteral("자료검색[F5]"), QStringLiteral("업체명,대표자,담당자,전화번호등으로 검색합니다."), "SpeedButtonSeek");
+  SpeedButtonSort = makeButton(this, QStringLiteral("정렬[F6]"), QStringLiteral("화면에 나타나는 자료의 정렬순서를 변경합니다."), "SpeedButtonSort");
+  SpeedButtonAll = makeButton(this, QStringLiteral("전체[F7]"), QStringLiteral("입력된 업체자료 전체를 보여줍니다."), "SpeedButtonAll");
+  SpeedButtonPrt = makeButton(this, QStringLiteral("출력[F9]"), QStringLiteral("업체카드를 인쇄합니다."), "SpeedButtonPrt");
+  BitBtnSaveOk = makeButton(this, QStringLiteral("저장[F12]"), QStringLiteral("현재화면의 내용을 저장합니다."), "BitBtnSaveOk");
+  BitBtnCancel = makeButton(this, QStringLiteral("취소[Esc]"), QStringLiteral("저장하지 않고 복귀합니다."), "BitBtnCancel");
+  BitBtnExit = makeButton(this, QStringLiteral("완료[Esc]"), QString(), "BitBtnExit");
+  for (QPushButton* b : {SpeedButtonNew, SpeedButtonRep, SpeedButtonDel, SpeedButtonSeek, SpeedButtonSort,
+                         SpeedButtonAll, SpeedButtonPrt, BitBtnSaveOk, BitBtnCancel, BitBtnExit})
+    row1->addWidget(b);
+  top->addLayout(row1);
+  auto* row2 = new QHBoxLayout;
+  ButtonLst = makeButton(this, QStringLiteral("거래내역"), QStringLiteral("업체의 거래내역을 관리합니다."), "ButtonLst");
+  ButtonMember = makeButton(this, QStringLiteral("사원정보"), QStringLiteral("업체의 사원정보를 관리합니다."), "ButtonMember");
+  ButtonCom = makeButton(this, QStringLiteral("기타내역"), QStringLiteral("업체의 기타내역을 관리합니다."), "ButtonCom");
+  ButtonModel = makeButton(this, QStringLiteral("일련번호"), QStringLiteral("납품한 제품의 일련번호를 관리합니다."), "ButtonModel");
+  ButtonRel = makeButton(this, QStringLiteral("관계인자료"), QStringLiteral("업체의 관계인을 관리합니다."), "ButtonRel");
+  ButtonDoc = makeButton(this, QStringLiteral("문서파일"), QStringLiteral("업체의 문서파일을 관리합니다."), "ButtonDoc");
+  ButtonTel = makeButton(this, QStringLiteral("수신내역"), QStringLiteral("발신자정보표시에 기록된 수신내역을 보여줍니다."), "ButtonTel");
+  ButtonSaup = makeButton(this, QStringLiteral("사업자정보"), QStringLiteral("사업자등록증 정보를 관리합니다."), "ButtonSaup");
+  ButtonMemo = makeButton(this, QStringLiteral("메 모 장"), QStringLiteral("현재 업체의 메모장을 크게봅니다."), "ButtonMemo");
+  ButtonImage = makeButton(this, QStringLiteral("그림참조"), QStringLiteral("현재 업체의 약도등의 그림을 관리합니다."), "ButtonImage");
+  ButtonSMS = makeButton(this, QStringLiteral("개별문자"), QStringLiteral("담당자 휴대폰으로 문자메시지를 보냅니다."), "ButtonSMS");
+  ButtonMail = makeButton(this, QStringLiteral("e-메일전송"), QStringLiteral("업체에 e-메일을 보냅니다."), "ButtonMail");
+  ButtonSet = makeButton(this, QStringLiteral("환경설정"), QStringLiteral("사용자 업무환경에 맞게끔 조정합니다."), "ButtonSet");
+  ButtonAS = makeButton(this, QStringLiteral("A/S현황"), QStringLiteral("연결된 A/S 관리 프로그램이 없습니다."), "ButtonAS");
+  for (QPushButton* b : {ButtonLst, ButtonMember, ButtonCom, ButtonModel, ButtonRel, ButtonDoc, ButtonTel, ButtonSaup,
+                         ButtonMemo, ButtonImage, ButtonSMS, ButtonMail, ButtonSet, ButtonAS})
+    row2->addWidget(b);
+  top->addLayout(row2);
+
+  connect(SpeedButtonNew, &QPushButton::clicked, this, [this] { newClick(); });
+  connect(SpeedButtonRep, &QPushButton::clicked, this, [this] { repClick(); });
+  connect(SpeedButtonDel, &QPushButton::clicked, this, [this] { delClick(); });
+  connect(SpeedButtonSort, &QPushButton::clicked, this, [this] { sortClick(); });
+  connect(SpeedButtonSeek, &QPushButton::clicked, this, [this] { seekClick(); });
+  connect(SpeedButtonAll, &QPushButton::clicked, this, [this] { allClick(); });
+  connect(SpeedButtonPrt, &QPushButton::clicked, this, [this] { printClick(); });
+  connect(BitBtnSaveOk, &QPushButton::clicked, this, [this] { SaveEntry(); });
+  connect(BitBtnCancel, &QPushButton::clicked, this, [this] { cancelClick(); });
+  connect(BitBtnExit, &QPushButton::clicked, this, &QWidget::close);
+  connect(ButtonSet, &QPushButton::clicked, this, [this] { settingsClick(); });
+  connect(ButtonSMS, &QPushButton::clicked, this, [this] { smsClick(); });
+  connect(ButtonMail, &QPushButton::clicked, this, [this] { mailClick(); });
+  connect(ButtonMemo, &QPushButton::clicked, this, [this] { memoClick(); });
+  connect(ButtonRel, &QPushButton::clicked, this, [this] { relClick(); });
+  connect(ButtonDoc, &QPushButton::clicked, this, [this] { docClick(); });
+  connect(ButtonImage, &QPushButton::clicked, this, [this] { pictureClick(); });
+  connect(ButtonLst, &QPushButton::clicked, this, [this] {
+    if (ButtonLst->isEnabled()) xOpenCorpLedger(*this);
+    ShowCorpRecord();
+  });
+  connect(ButtonMember, &QPushButton::clicked, this, [this] {
+    if (ButtonMember->isEnabled()) xOpenCorpMembers(*this);
+    ShowCorpRecord();
+  });
+  connect(ButtonCom, &QPushButton::clicked, this, [this] {
+    if (ButtonCom->isEnabled()) xOpenCorpDetails(*this);
+    ShowCorpRecord();
+  });
+  connect(ButtonModel, &QPushButton::clicked, this, [this] {
+    if (ButtonModel->isEnabled()) xOpenCorpSerials(*this);
+    ShowCorpRecord();
+  });
+
+  // Key preview: every control hands its keys to the form first.
+  for (QWidget* w : findChildren<QWidget*>())
+    if (w->focusPolicy() != Qt::NoFocus) w->installEventFilter(this);
+  resize(1100, 640);
+}
+
+// ---- opening and closing ----------------------------------------------------------
+
+bool TFormCorpMain::tablesOpen() const { return m_kvc.active(); }
+
+void TFormCorpMain::openTables() {
+  closeTables();
+  m_dataRoot = xServerPath();
+  try {
+    OpenKVDOC(m_dataRoot, m_kvdoc, false);
+    m_kvdoc.setOrderByName(QStringLiteral("KVDOC01"));
+  } catch (const std::exception&) {
+    // Without the documents table the button simply reads "문서파일".
+  }
+  OpenKVEVENT(m_dataRoot, m_events, true);
+  OpenKVC(m_dataRoot, m_kvc, true);
+}
+
+void TFormCorpMain::closeTables() {
+  for (xDataSet* ds : {&m_kvc, &m_events, &m_kvdoc}) {
+    try {
+      ds->close();
+    } catch (const std::exception&) {
+    }
+  }
+}
+
+void TFormCorpMain::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (e->spontaneous()) return;
+  xApplyFormColor(this);
+  try {
+    openTables();
+    int tag = xStrToInt(xReadString(QStringLiteral("CorpMain"), QStringLiteral("SORT"), QStringLiteral("1")));
+    if (tag < 1 || tag > m_kvc.tagNames().size()) tag = 1;
+    m_kvc.setOrder(tag);
+    m_kvc.table().goBottom();
+  } catch (const std::exception& error) {
+    closeTables();
+    xEngineErrorMessage(error);
+  }
+  ApplyCorpSettings();
+  EnterCorpBrowseMode();
+  ShowCorpRecord();
+  m_openedByCall = false;
+  xReadPosition(this, QStringLiteral("KVCorpMain"), 100, 12);
+}
+
+void TFormCorpMain::closeEvent(QCloseEvent* e) {
+  if (tablesOpen()) xWriteString(QStringLiteral("CorpMain"), QStringLiteral("SORT"), QString::number(m_kvc.order()));
+  closeTables();
+  m_mode = CorpMode::Browse;
+  QWidget::closeEvent(e);
+  if (m_callOwner && m_callOwner->isVisible()) {
+    m_callOwner->activateWindow();
+    m_callOwner->setFocus();
+  }
+  xWritePosition(this, QStringLiteral("KVCorpMain"), y(), x());
+}
+
+void TFormCorpMain::ApplyCorpSettings() {
+  m_settings = xLoadCorpSettings();
+  for (const auto& it : m_settings.Hangul.asKeyValueRange())
+    if (TxEdit* e = m_edits.value(QStringLiteral("KVC") + it.first))
+      e->setImeMode(it.second ? TxEdit::ImeMode::Hangul : TxEdit::ImeMode::Alpha);
+  for (int i = 0; i < kCorpLabelRows; ++i) {
+    const QString field = QString::fromLatin1(xCorpLabelRows()[i].field);
+    if (QLabel* l = m_labels.value(field)) l->setText(m_settings.label(field));
+  }
+  for (const char* code : {"KVM21", "KVM31"}) {
+    TxEdit* e = m_edits.value(f(code));
+    const QString keep = e->text();
+    if (m_settings.NoZip) {
+      e->setTextFormat(QString());
+      e->setMaxLength(7);
+    } else {
+      e->setTextFormat(QStringLiteral("###-###"));
+    }
+    e->setText(keep);
+  }
+  const QString red = QStringLiteral("color: red"), black = QStringLiteral("color: black");
+  const std::pair<const char*, const char*> labels[] = {{"DUP01", "KVM01"}, {"DUP13", "KVM13"}, {"DUP12", "KVM12"},
+                                                        {"DUP27", "KVM27"}, {"DUP28", "KVM28"}, {"DUP34", "KVM34"},
+                                                        {"DUP35", "KVM35"}};
+  for (auto [key, field] : labels)
+    if (QLabel* l = m_labels.value(f(field))) l->setStyleSheet(m_settings.dupe(f(key)) ? red : black);
+}
+
+// ---- showing ---------------------------------------------------------------------
+
+void TFormCorpMain::ShowCorpPosition() {
+  if (!tablesOpen()) return;
+  xbase::Table& t = m_kvc.table();
+  LabelPosition->setText(QStringLiteral("%1 / %2").arg(xOrderPosition(t)).arg(xbase::visibleCount(t)));
+}
+
+void TFormCorpMain::fillFields(const CorpEntry& e) {
+  // A stored postcode that does not have the mask's shape (a five-digit
+  // code, text from an import) is shown and kept as stored, never bent
+  // into "###-###".
+  for (const char* code : {"KVM21", "KVM31"}) {
+    const QString v = xTrim(e.value(f(code)));
+    const bool fits = v.isEmpty() || QRegularExpression(QStringLiteral("^[0-9]{3}-[0-9]{3}$")).match(v).hasMatch();
+    TxEdit* edit = m_edits.value(f(code));
+    const QString format = m_settings.NoZip || !fits ? QString() : QStringLiteral("###-###");
+    if (edit->textFormat() != format) {
+      edit->setTextFormat(format);
+      if (format.isEmpty()) edit->setMaxLength(7);
+    }
+  }
+  for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) it.value()->setText(e.value(it.key()));
+  CheckBoxKVM49->setChecked(e.sms);
+  CheckBoxKVM80->setChecked(e.roadBiz);
+  CheckBoxKVM90->setChecked(e.roadHead);
+  CheckBoxDMBiz->setChecked(e.dmBiz);
+  CheckBoxDMHead->setChecked(e.dmHead);
+}
+
+bool TFormCorpMain::hasDocuments(const QString& number) {
+  if (!m_kvdoc.active()) return false;
+  const QString key = "C" + number;
+  m_kvdoc.table().refresh();
+  if (!m_kvdoc.seek(key) || m_kvdoc.table().eof() || m_kvdoc.fieldText(QStringLiteral("KVDOC01")) != xTrimRight(key))
+    return false;
+  return m_kvdoc.table().number("KVDOC02") > 0;
+}
+
+void TFormCorpMain::ShowCorpRecord() {
+  m_callerKey.clear();
+  m_callerKeyNewOnly = false;
+  if (!tablesOpen()) {
+    updateButtons();
+    return;
+  }
+  SetCorpViewColours();
+  xbase::Table& t = m_kvc.table();
+  m_shown = t.eof() ? CorpEntry() : xReadCorp(m_kvc);
+  fillFields(m_shown);
+  ShowCorpPosition();
+  const QString number = m_shown.value(kNumber);
+  const QString memoPath = t.eof() ? QString() : xCorpMemoPath(number);
+  if (memoPath.isEmpty())
+    MemoCorp->clear();
+  else
+    xLoadMemo(MemoCorp, memoPath);
+  LabelSortCaption->setText(QStringLiteral("정렬순서"));
+  LabelSortName->setText(xCorpSortName(m_kvc.order()));
+  const QString picture = t.eof() ? QString() : xCorpPicturePath(number);
+  ButtonImage->setText(!picture.isEmpty() && QFileInfo::exists(picture) ? QStringLiteral("그림있음")
+                                                                         : QStringLiteral("그림참조"));
+  ButtonDoc->setText(!t.eof() && hasDocuments(xPadLeft(xTrim(number), 10)) ? QStringLiteral("문서있음")
+                                                                          : QStringLiteral("문서파일"));
+  updateButtons();
+  if (m_settings.AddPic && ButtonImage->isEnabled()) ButtonImage->click();
+}
+
+// ---- modes -----------------------------------------------------------------------
+
+void TFormCorpMain::updateButtons() {
+  const bool browse = m_mode == CorpMode::Browse;
+  const bool open = tablesOpen();
+  const bool onRecord = open && !m_kvc.table().eof();
+  SpeedButtonNew->setEnabled(browse && open && xCanAdd());
+  SpeedButtonRep->setEnabled(browse && onRecord && xCanRep());
+  SpeedButtonDel->setEnabled(browse && open && xCanDel());
+  SpeedButtonSeek->setEnabled(browse && open);
+  SpeedButtonSort->setEnabled(browse && open);
+  SpeedButtonAll->setEnabled(browse && open);
+  SpeedButtonPrt->setEnabled(browse && onRecord && xCanPrt());
+  BitBtnSaveOk->setEnabled(!browse);
+  BitBtnCancel->setEnabled(!browse);
+  BitBtnExit->setEnabled(browse);
+  // Side screens of the company join when their screens are registered.
+  // The ledger, employees, other details, serial numbers, call history and
+  // business registration of a company are screens of later work; their
+  // buttons stay off until those screens and their hand-over of the
+  // company exist.
+  for (QPushButton* b : {ButtonTel, ButtonSaup}) b->setEnabled(false);
+  ButtonLst->setEnabled(browse && onRecord);
+  ButtonCom->setEnabled(browse && onRecord);
+  ButtonModel->setEnabled(browse && onRecord);
+  ButtonMember->setEnabled(browse && onRecord);
+  ButtonRel->setEnabled(browse && onRecord && xCanRep());
+  ButtonDoc->setEnabled(browse && onRecord && xCanRep());
+  ButtonMemo->setEnabled(browse && onRecord && xCanRep() && xScreenRegistered(QStringLiteral("TFormKVMemo")));
+  ButtonImage->setEnabled(browse && onRecord && xCanRep() &&
+                          (xScreenInstance(QStringLiteral("FormKVImage")) ||
+                           xScreenRegistered(QStringLiteral("TFormKVImage"))));
+  ButtonSMS->setEnabled(browse && onRecord && xSMSSenderRegistered());
+  ButtonMail->setEnabled(browse && onRecord && xMailSenderRegistered());
+  ButtonSet->setEnabled(browse && xCanSup());
+  ButtonAS->setEnabled(false);  // no A/S provider exists in this system
+  for (QPushButton* b : {NavFirst, NavPrior, NavNext, NavLast, NavRefresh}) b->setEnabled(browse && open);
+}
+
+void TFormCorpMain::EnterCorpBrowseMode() {
+  m_mode = CorpMode::Browse;
+  GroupBoxBase->setTitle(modeCaption());
+  for (QGroupBox* g : {GroupBoxBase, GroupBoxBiz, GroupBoxHead}) g->setEnabled(false);
+  MemoCorp->setReadOnly(true);
+  MemoCorp->setStyleSheet(
+      QStringLiteral("QPlainTextEdit { background: %1; color: blue; }").arg(xQColor(xFormColor()).name()));
+  TxEdit* number = m_edits.value(kNumber);
+  number->setReadOnly(true);
+  SetCorpViewColours();
+  updateButtons();
+  if (isVisible()) BitBtnExit->setFocus();
+}
+
+void TFormCorpMain::EnterCorpEditMode(CorpMode mode) {
+  m_mode = mode;
+  GroupBoxBase->setTitle(modeCaption());
+  for (QGroupBox* g : {GroupBoxBase, GroupBoxBiz, GroupBoxHead}) g->setEnabled(true);
+  MemoCorp->setReadOnly(false);
+  MemoCorp->setStyleSheet(QStringLiteral("QPlainTextEdit { background: blue; color: white; }"));
+  m_edits.value(kNumber)->setReadOnly(mode != CorpMode::New);
+  SetCorpEditColours();
+  updateButtons();
+}
+
+void TFormCorpMain::SetCorpViewColours() {
+  for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
+    it.value()->setReadOnly(true);
+    it.value()->setColor(xQColor(kFixedGrey));
+  }
+  for (QCheckBox* c : {CheckBoxDMBiz, CheckBoxDMHead, CheckBoxKVM49}) c->setEnabled(false);
+}
+
+void TFormCorpMain::SetCorpEditColours() {
+  for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
+    const bool number = it.key() == kNumber;
+    if (number && m_mode != CorpMode::New) continue;
+    it.value()->setReadOnly(false);
+    it.value()->setColor(Qt::white);
+  }
+  for (QCheckBox* c : {CheckBoxDMBiz, CheckBoxDMHead, CheckBoxKVM49}) c->setEnabled(true);
+}
+
+void TFormCorpMain::ClearCorpFields() {
+  CorpEntry e;
+  e.set("KVM12", QStringLiteral("01"));
+  e.set("KVM13", QStringLiteral("01"));
+  e.sms = true;
+  const int dm = xReadFound(QStringLiteral("KVC"));
+  e.dmBiz = dm == 1 || dm == 3;
+  e.dmHead = dm == 2 || dm == 3;
+  fillFields(e);
+  MemoCorp->clear();
+}
+
+CorpEntry TFormCorpMain::readEntry() const {
+  CorpEntry e;
+  for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) e.set(it.key(), xCorpEditValue(it.value()));
+  e.sms = CheckBoxKVM49->isChecked();
+  e.roadBiz = CheckBoxKVM80->isChecked();
+  e.roadHead = CheckBoxKVM90->isChecked();
+  e.dmBiz = CheckBoxDMBiz->isChecked();
+  e.dmHead = CheckBoxDMHead->isChecked();
+  e.memo = MemoCorp->toPlainText();
+  return e;
+}
+
+// ---- buttons ---------------------------------------------------------------------
+
+void TFormCorpMain::newClick() {
+  if (!SpeedButtonNew->isEnabled()) return;
+  EnterCorpEditMode(CorpMode::New);
+  ClearCorpFields();
+  SetCorpEditColours();
+  TxEdit* number = m_edits.value(kNumber);
+  try {
+    LabelSortCaption->setText(QStringLiteral("LastNo"));
+    LabelSortName->setText(m_writer->LastCorpNumber());
+    number->setText(m_writer->NextCorpNumber());
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+  }
+  m_edits.value("KVM07")->setText(xDateToStr(xToday()));
+  number->setFocus();
+}
+
+void TFormCorpMain::repClick() {
+  if (!SpeedButtonRep->isEnabled()) return;
+  EnterCorpEditMode(CorpMode::Change);
+  m_edits.value("KVM07")->setFocus();
+}
+
+bool TFormCorpMain::SaveEntry() {
+  if (m_mode == CorpMode::Browse || !tablesOpen()) return m_mode == CorpMode::Browse;
+  CorpEntry entry = readEntry();
+  // A key whose company was not found serves only a new company.
+  const QString key = (m_callerKeyNewOnly && m_mode != CorpMode::New) ? QString() : m_callerKey;
+  CorpWriter::Result result = CorpWriter::Result::Refused;
+  try {
+    result = m_writer->SaveCorp(m_mode, entry, key);
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+    return false;
+  }
+  if (result != CorpWriter::Result::Saved) {
+    if (m_mode == CorpMode::New) m_edits.value(kNumber)->setText(entry.value(kNumber));
+    return false;
+  }
+  EnterCorpBrowseMode();
+  ShowCorpRecord();
+  return true;
+}
+
+void TFormCorpMain::cancelClick() {
+  if (m_mode == CorpMode::Browse) return;
+  if (!xMessageYN(cancelQuestion())) return;
+  EnterCorpBrowseMode();
+  if (tablesOpen() && !m_kvc.table().eof()) m_kvc.table().refresh();
+  ShowCorpRecord();
+}
+
+void TFormCorpMain::delClick() {
+  if (!SpeedButtonDel->isEnabled()) return;
+  if (m_kvc.table().eof()) {
+    xMessage(QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다."));
+    return;
+  }
+  if (!xMessageYN(deleteQuestion())) return;
+  try {
+    m_writer->DeleteCorp();
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+  }
+  ShowCorpRecord();
+}
+
+void TFormCorpMain::sortClick() {
+  if (!SpeedButtonSort->isEnabled()) return;
+  TFormCorpSort sort(this);
+  sort.setTable(&m_kvc);
+  sort.exec();
+  ShowCorpRecord();
+}
+
+void TFormCorpMain::seekClick() {
+  if (!SpeedButtonSeek->isEnabled()) return;
+  TFormCorpSeek seek(this);
+  if (seek.exec() == QDialog::Accepted && seek.Pick.RecNo > 0) m_kvc.table().goTo(seek.Pick.RecNo);
+  ShowCorpRecord();
+}
+
+void TFormCorpMain::allClick() {
+  if (!SpeedButtonAll->isEnabled()) return;
+  TFormCorpAll all(this);
+  all.AllTable = &m_kvc;
+  all.exec();
+  ShowCorpRecord();
+}
+
+void TFormCorpMain::printClick() {
+  if (!SpeedButtonPrt->isEnabled()) return;
+  TKVPrt21 card;
+  card.CardTable = &m_kvc;
+  card.RangeOpen = 0;
+  card.PrintCorpCard(QStringLiteral("업체카드 인쇄"));
+  ShowCorpRecord();
+  activateWindow();
+}
+
+void TFormCorpMain::relClick() {
+  if (!ButtonRel->isEnabled()) return;
+  TFormKVRelMain rel(this);
+  rel.RelOwnerKey = xPadLeft(xTrim(m_shown.value(kNumber)), 10) + "C";
+  rel.exec();
+  ShowCorpRecord();
+}
+
+void TFormCorpMain::docClick() {
+  if (!ButtonDoc->isEnabled()) return;
+  TFormKVDoc doc(this);
+  doc.DocOwnerKey = "C" + xPadLeft(xTrim(m_shown.value(kNumber)), 10);
+  doc.DocOwnerName = m_edits.value("KVM01")->text();
+  doc.exec();
+  ShowCorpRecord();
+}
+
+void TFormCorpMain::settingsClick() {
+  if (!ButtonSet->isEnabled()) return;
+  TFormCorpMainSet set(this);
+  if (set.exec() == QDialog::Accepted) ApplyCorpSettings();
+  ShowCorpRecord();
+}
+
+void TFormCorpMain::memoClick() {
+  if (!ButtonMemo->isEnabled()) return;
+  const QString path = xCorpMemoPath(m_shown.value(kNumber));
+  if (path.isEmpty()) return;
+  xEditMemoFile(this, path, MemoCorp->width(), MemoCorp->font().pointSize(), m_settings.GoMemo);
+  ShowCorpRecord();
+}
+
+void TFormCorpMain::pictureClick() {
+  if (!ButtonImage->isEnabled()) return;
+  const QString key = "C" + xTrim(m_shown.value(kNumber));
+  const QString name = m_edits.value("KVM01")->text();
+  const int b = CheckBoxDMBiz->isChecked() ? 0 : 1;
+  const QString address = m_edits.value(f(kBlocks[b].address))->text();
+  const QString detail = m_edits.value(f(kBlocks[b].extra))->text();
+  if (!xShowSharedPicture(key, name, address, detail)) xShowPictureModal(this, key, name, address, detail);
+}
+
+void TFormCorpMain::smsClick() {
+  if (!ButtonSMS->isEnabled()) return;
+  TxSMS sms;
+  sms.Mode = QStringLiteral("P");
+  sms.Table = &m_kvc;
+  sms.Name = xTrim(m_edits.value("KVC18")->text());
+  sms.Phone = xTrim(m_edits.value("KVM12")->text());
+  sms.Send(this);
+}
+
+void TFormCorpMain::mailClick() {
+  if (!ButtonMail->isEnabled()) return;
+  TxMailSend mail;
+  mail.Mode = QStringLiteral("P");
+  mail.Name = xTrim(m_edits.value("KVM01")->text());
+  mail.Address = xTrim(m_edits.value("KVM18")->text());
+  mail.Send(this);
+}
+
+void TFormCorpMain::move(int how) {
+  if (m_mode != CorpMode::Browse || !tablesOpen()) return;
+  xbase::Table& t = m_kvc.table();
+  if (how <= 3)
+    xNavigate(t, xNavStep(how));
+  else if (!t.eof())
+    t.refresh();
+  ShowCorpRecord();
+}
+
+// ---- hand-offs -------------------------------------------------------------------
+
+void TFormCorpMain::ShowCorpForCall(QObject* sender, const QString& tel, const QString& customerNo,
+                                    const QString& callerKey) {
+  m_openedByCall = true;
+  m_callOwner = qobject_cast<QWidget*>(sender);
+  // An entry whose save is refused or abandoned stays on screen.
+  if (m_mode != CorpMode::Browse && !SaveEntry()) return;
+  if (!tablesOpen()) return;
+  xbase::Table& t = m_kvc.table();
+  const int tag = m_kvc.order();
+  const uint32_t recno = t.recNo();
+  const QString wanted = xPadLeft(xTrim(customerNo), 10);
+  m_kvc.setOrderByName(kNumber);
+  const bool found = !xTrim(customerNo).isEmpty() && m_kvc.seek(wanted) && !t.eof() &&
+                     m_kvc.fieldText(kNumber) == xTrimRight(wanted);
+  if (!found) t.goTo(recno);
+  m_kvc.setOrder(tag);
+  ShowCorpRecord();
+  m_callerKey = callerKey;
+  m_callerKeyNewOnly = !found;
+  if (xIsBlank(tel)) return;
+  const QString digits = xDigitsOnly(tel);
+  for (const QString& field : xCorpCallOrder()) {
+    TxEdit* e = m_edits.value(field);
+    if (xDigitsOnly(e->text()) == digits) {
+      e->setColor(kCallColour);
+      break;
+    }
+  }
+}
+
+void TFormCorpMain::NewCorpCustomerForCaller(const QString& tel, const QString& callerKey) {
+  if (m_mode != CorpMode::Browse && !SaveEntry()) return;
+  SpeedButtonNew->click();
+  if (m_mode != CorpMode::New) return;
+  const QString formatted = xFormatTelNo(tel);
+  m_edits.value(xTrim(tel).startsWith(QLatin1String("01")) ? QStringLiteral("KVM12") : QStringLiteral("KVM27"))
+      ->setText(formatted);
+  m_callerKey = callerKey;
+  m_callerKeyNewOnly = false;
+}
+
+// ---- keys and fields -------------------------------------------------------------
+
+QString TFormCorpMain::fieldOf(QObject* o) const {
+  for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
+    if (it.value() == o) return it.key();
+  return QString();
+}
+
+bool TFormCorpMain::eventFilter(QObject* watched, QEvent* e) {
+  switch (e->type()) {
+    case QEvent::KeyPress:
+      if (handleKey(watched, static_cast<QKeyEvent*>(e))) return true;
+      break;
+    case QEvent::FocusOut:
+      if (m_mode != CorpMode::Browse) fieldLeft(fieldOf(watched));
+      break;
+    case QEvent::FocusIn:
+      if (m_mode != CorpMode::Browse) fieldEntered(fieldOf(watched));
+      break;
+    case QEvent::MouseButtonRelease:
+      if (auto* l = qobject_cast<QLabel*>(watched); l && l->property("pickField").isValid())
+        labelClicked(l->property("pickField").toString());
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+void TFormCorpMain::keyPressEvent(QKeyEvent* e) {
+  if (!handleKey(this, e)) QWidget::keyPressEvent(e);
+}
+
+bool TFormCorpMain::handleKey(QObject* watched, QKeyEvent* e) {
+  const int key = e->key();
+  const Qt::KeyboardModifiers mods = e->modifiers();
+  auto press = [](QPushButton* b) {
+    if (b->isEnabled()) b->click();
+    return true;
+  };
+  if (m_mode != CorpMode::Browse) {
+    if (key == Qt::Key_M && (mods & Qt::AltModifier)) {
+      GoMemo();
+      return true;
+    }
+    if (key == Qt::Key_F12) return press(BitBtnSaveOk);
+    if (key == Qt::Key_Escape) return press(BitBtnCancel);
+    const QString field = fieldOf(watched);
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !field.isEmpty()) return fieldEnter(field);
+    return key >= Qt::Key_F1 && key <= Qt::Key_F12;  // no other function key works while editing
+  }
+  switch (key) {
+    case Qt::Key_F2:
+      return press(SpeedButtonNew);
+    case Qt::Key_F3:
+      return press(SpeedButtonRep);
+    case Qt::Key_F4:
+      return press(SpeedButtonDel);
+    case Qt::Key_F5:
+      return press(SpeedButtonSeek);
+    case Qt::Key_F6:
+      return press(SpeedButtonSort);
+    case Qt::Key_F7:
+      return press(SpeedButtonAll);
+    case Qt::Key_F9:
+      return press(SpeedButtonPrt);
+    case Qt::Key_PageUp:
+      if (SpeedButtonNew->isEnabled()) move(1);
+      return true;
+    case Qt::Key_PageDown:
+      if (SpeedButtonNew->isEnabled()) move(2);
+      return true;
+    case Qt::Key_Escape:
+      return press(BitBtnExit);
+    default:
+      return false;
+  }
+}
+
+// Enter in a field while an entry is typed; true when the key was used up.
+bool TFormCorpMain::fieldEnter(const QString& field) {
+  TxEdit* edit = m_edits.value(field);
+  const QString dupe = xCorpDupeSwitch(field);
+  if (m_mode == CorpMode::New && !dupe.isEmpty() && !xIsBlank(edit->text()) && m_settings.dupe(dupe)) {
+    CheckCorpDuplicate(field);
+    if (m_mode != CorpMode::New) return true;  // the user went to the company found
+  }
+  if (const int b = blockOfAddress(field); b >= 0) {
+    addressEnter(b);
+    return true;
+  }
+  if (const int b = blockOfCode(field); b >= 0) {
+    if (xIsBlank(m_edits.value(f(kBlocks[b].address))->text())) {
+      postCodeEnter(b);
+      return true;
+    }
+    return false;
+  }
+  if (field == "KVM07" && xIsBlank(xCorpEditValue(edit))) {
+    labelClicked(field);
+    return false;
+  }
+  if ((field == "KVM04" || field == "KVC19") && xIsBlank(edit->text())) {
+    labelClicked(field);
+    return false;
+  }
+  return false;
+}
+
+void TFormCorpMain::labelClicked(const QString& field) {
+  if (m_mode == CorpMode::Browse) return;
+  if (field == "KVM07") {
+    QString date;
+    if (xCalendarSelect(date)) m_edits.value(field)->setText(date);
+  } else if (field == "KVM04" || field == "KVC19") {
+    TxTable list;
+    if (list.SelectValue(field == "KVM04" ? QStringLiteral("KVM04") : QStringLiteral("KVM26"), this))
+      m_edits.value(field)->setText(field == "KVC19" ? xCopyBytes(list.Value, 1, 10) : list.Value);
+  }
+}
+
+void TFormCorpMain::fieldLeft(const QString& field) {
+  if (field.isEmpty()) return;
+  TxEdit* edit = m_edits.value(field);
+  if (field == kNumber && m_mode == CorpMode::New) edit->setText(xPadLeft(xTrim(edit->text()), 10));
+  if (isMobile(field) || isTelephone(field)) {
+    const QString formatted = xFormatTelNo(edit->text());
+    if (formatted != edit->text()) edit->setText(formatted);
+  }
+}
+
+void TFormCorpMain::fieldEntered(const QString& field) {
+  TxEdit* edit = m_edits.value(field);
+  if (!edit) return;
+  if (isMobile(field)) QTimer::singleShot(0, edit, [edit] { edit->setSelection(2, 12); });
+  if (isTelephone(field) && !edit->text().startsWith(QLatin1Char(' ')))
+    QTimer::singleShot(0, edit, [edit] { edit->setSelection(5, 10); });
+  if ((field == "KVM23" || field == "KVM33") && xTrim(edit->text()).startsWith(QLatin1Char('(')))
+    QTimer::singleShot(0, edit, [edit] { edit->setSelection(0, 1); });
+}
+
+void TFormCorpMain::CheckCorpDuplicate(const QString& field) {
+  const QString value = xCorpDupeValue(m_edits.value(field)->text());
+  if (value.isEmpty() || !tablesOpen()) return;
+  // A containment test on the bytes of KVM65: order, row and filter stay.
+  if (xCorpContainingRows(m_kvc, QStringLiteral("KVM65"), value, 1).isEmpty()) return;
+  TFormCorpDupe dupe(this);
+  dupe.DupeValue = value;
+  if (dupe.exec() != QDialog::Accepted || dupe.DupeRecNo == 0) return;
+  m_kvc.table().goTo(dupe.DupeRecNo);
+  BitBtnCancel->click();
+}
+
+void TFormCorpMain::takeZipResult(int block, int kind, const QString& code, const QString& address,
+                                  const QString& extra, const QString& areaCode) {
+  const AddressBlock& k = kBlocks[block];
+  (block == 0 ? CheckBoxKVM80 : CheckBoxKVM90)->setChecked(kind == 1);
+  m_edits.value(f(k.code))->setText(code);
+  m_edits.value(f(k.address))->setText(address);
+  m_edits.value(f(k.extra))->setText(extra);
+  for (const char* tel : k.tels) {
+    TxEdit* e = m_edits.value(f(tel));
+    e->setText(areaCode + "-" + e->text().mid(5));
+  }
+}
+
+void TFormCorpMain::addressEnter(int block) {
+  const AddressBlock& k = kBlocks[block];
+  TxEdit* address = m_edits.value(f(k.address));
+  TxEdit* detail = m_edits.value(f(k.extra));
+  QCheckBox* road = block == 0 ? CheckBoxKVM80 : CheckBoxKVM90;
+  if (xIsBlank(address->text()) || xTrim(m_edits.value(f(k.code))->text()) == QLatin1String("-")) {
+    TxZipCode zip;
+    zip.Parent = this;
+    if (zip.Seek(address->text(), detail->text(), road->isChecked()))
+      takeZipResult(block, zip.Kind, zip.PostCode, zip.Address, zip.Extra, zip.AreaCode);
+  }
+  detail->setFocus();
+  detail->setSelection(0, 1);
+}
+
+void TFormCorpMain::postCodeEnter(int block) {
+  const AddressBlock& k = kBlocks[block];
+  TxEdit* address = m_edits.value(f(k.address));
+  QCheckBox* road = block == 0 ? CheckBoxKVM80 : CheckBoxKVM90;
+  TxZipCode zip;
+  zip.Parent = this;
+  if (zip.SeekCode(m_edits.value(f(k.code))->text(), m_edits.value(f(k.extra))->text(), road->isChecked()))
+    takeZipResult(block, zip.Kind, zip.PostCode, zip.Address, zip.Extra, zip.AreaCode);
+  address->setFocus();
+  address->setCursorPosition(address->text().size());
+}
+
+void TFormCorpMain::roadNameClicked(int block) {
+  if (m_mode == CorpMode::Browse) return;
+  const AddressBlock& k = kBlocks[block];
+  QCheckBox* road = block == 0 ? CheckBoxKVM80 : CheckBoxKVM90;
+  TxEdit* code = m_edits.value(f(k.code));
+  TxEdit* address = m_edits.value(f(k.address));
+  TxEdit* detail = m_edits.value(f(k.extra));
+  const bool ticked = road->isChecked();
+  xbase::Table& t = m_kvc.table();
+  const bool onRow = m_mode == CorpMode::Change && tablesOpen() && !t.eof();
+  const bool storedRoad = onRow && m_kvc.fieldText(f(k.flag)) == QLatin1String("Y");
+  auto showStored = [&](const char* c, const char* a, const char* d) {
+    code->setText(m_kvc.fieldText(f(c)));
+    address->setText(xTrim(m_kvc.fieldText(f(a))));
+    detail->setText(xTrim(m_kvc.fieldText(f(d))));
+  };
+  if (storedRoad) {
+    if (ticked)
+      showStored(k.code, k.address, k.extra);
+    else
+      showStored(k.alt[0], k.alt[1], k.alt[2]);
+  } else if (ticked && !xIsBlank(address->text())) {
+    QString roadAddress, rest, post;
+    if (xRoadAddress(xProgramFolder(), xTrim(address->text()) + " " + xTrim(detail->text()), roadAddress, rest,
+                     post)) {
+      address->setText(roadAddress);
+      code->setText(post);
+      detail->setText(rest);
+    }
+  } else if (onRow) {
+    showStored(k.code, k.address, k.extra);
+  }
+  if (QWidget* next = road->nextInFocusChain()) next->setFocus();
+}
+
+void TFormCorpMain::GoMemo() { xMemoJump(MemoCorp, m_settings.GoMemo); }

@@ -1,0 +1,531 @@
+#include "roster/uCorpRep.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "platform/xbase/Filter.h"
+#include "LineReport.h"
+#include "customers/GuestHandOffs.h"
+#include "excel/uDBF2Excel.h"
+#include "session/xRights.h"
+#include "settings/xSettings.h"
+#include "shell/xDM.h"
+#include "shell/xMailSend.h"
+#include "shell/xSMS.h"
+#include "tables/uKVEvent.h"
+#include "tables/uLibProcChange.h"
+#include "tables/xMark.h"
+#include "text/xText.h"
+#include "company/uCorpMain.h"
+#include "roster/uCorpScope.h"
+#include "company/uCorpSeek.h"
+#include "company/uCorpSort.h"
+#include "company/uKVCimport.h"
+#include "uKVMemoScan.h"
+#include "company/uKVPrt21.h"
+#include "roster/uLibKVPrt.h"
+#include "grids/uListGrid.h"
+#include "widgets/xDialogSupport.h"
+#include "widgets/xMessage.h"
+
+namespace {
+const QString kKey = QStringLiteral("CorpRepx1");
+const QString kMark = QStringLiteral("KVM99");
+constexpr unsigned int kThirteenth = 0x00FAEDDA;
+}  // namespace
+
+TFormCorpRep::TFormCorpRep(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool | Qt::WindowStaysOnTopHint) {
+  setObjectName(QStringLiteral("FormCorpRep"));
+  setWindowTitle(QStringLiteral(" 업체자료 관리대장"));
+  setFont(xFormFont(12));
+  buildUi();
+}
+
+TFormCorpRep::~TFormCorpRep() { closeTables(); }
+
+QList<xGridColumn> TFormCorpRep::Columns() {
+  QList<xGridColumn> cols;
+  auto add = [&cols](const char* field, const char* title) {
+    xGridColumn c;
+    c.field = QString::fromLatin1(field);
+    c.title = QString::fromUtf8(title);
+    cols << c;
+    return &cols.last();
+  };
+  xbase::Table* t = m_kvc.active() ? &m_kvc.table() : nullptr;
+  auto index = [t](const char* f) { return t ? t->fieldIndex(f) : -1; };
+  const int mark = index("KVM99"), dm = index("KVM39"), sms = index("KVM49");
+  add("KVM99_N", "선택")->calc = [this, mark](const xbase::RecordView& v) {
+    if (mark < 0 || m_mark.isEmpty()) return QString();
+    return v.raw(size_t(mark)) == std::string_view(m_mark.toLatin1().constData(), 4) ? QStringLiteral("선택")
+                                                                                     : QString();
+  };
+  add("KVM39_N", "우편")->calc = [dm](const xbase::RecordView& v) {
+    if (dm < 0) return QString();
+    const std::string_view s = v.raw(size_t(dm));
+    const std::string_view c = s.substr(0, s.find_last_not_of(' ') == std::string_view::npos
+                                               ? 0
+                                               : s.find_last_not_of(' ') + 1);
+    if (c == "0") return QStringLiteral("제외");
+    if (c == "1") return QStringLiteral("사업");
+    if (c == "2") return QStringLiteral("본사");
+    if (c == "3") return QStringLiteral("모두");
+    return QStringLiteral("오류");
+  };
+  add("KVM49_N", "문자")->calc = [sms](const xbase::RecordView& v) {
+    return sms >= 0 && v.raw(size_t(sms)).substr(0, 1) == "0" ? QStringLiteral("제외") : QString();
+  };
+  static const char* const plain[][2] = {
+      {"KVM05", "관리번호"},         {"KVM01", "업 체 명"},         {"KVM04", "고객분류"},
+      {"KVC06", "CD"},               {"KVM07", "구분일자"},         {"KVC08", "대표자명"},
+      {"KVM13", "휴대폰번호"},       {"KVC18", "담당자명"},         {"KVC19", "담당직책"},
+      {"KVM12", "휴대폰번호"},       {"KVM21", "사업부"},           {"KVM22", "사업부(행정단위)"},
+      {"KVM23", "사업부(상세주소)"}, {"KVM27", "사업부(전화)"},     {"KVM29", "사업부(전화2)"},
+      {"KVM28", "사업부(팩스)"},     {"KVM31", "본사"},             {"KVM32", "본사(행정단위)"},
+      {"KVM33", "본사(상세주소)"},   {"KVM34", "본사(전화)"},       {"KVM36", "본사(전화2)"},
+      {"KVM35", "본사(팩스)"},       {"KVC09", "개업일자"},         {"KVC12", "년매출액"},
+      {"KVC13", "종업원수"},         {"KVC14", "비고 - 2"},         {"KVC15", "비고 - 3"},
+      {"KVM17", "D.M우편"},          {"KVC41", "기타-1"},           {"KVC43", "기타-2"},
+      {"KVC42", "기타-3"},           {"KVC44", "기타-4"},           {"KVC16", "추가사항1"},
+      {"KVC17", "추가사항2"},            {"KVM18", "E-Mail"},           {"KVM40", "HomePage"}};
+  for (const auto& p : plain)
+    if (!t || t->fieldIndex(p[0]) >= 0) add(p[0], p[1]);
+  return cols;
+}
+
+void TFormCorpRep::buildUi() {
+  auto* top = new QVBoxLayout(this);
+  auto* head = new QHBoxLayout;
+  const char* nav[5][2] = {{"|◀", "처음"}, {"◀", "이전"}, {"▶", "다음"}, {"▶|", "마지막"}, {"↻", "새로읽기"}};
+  for (int i = 0; i < 5; ++i) {
+    NavButtons[i] = xDialogButton(this, QString::fromUtf8(nav[i][0]), QString::fromUtf8(nav[i][1]), "Nav");
+    head->addWidget(NavButtons[i]);
+    connect(NavButtons[i], &QPushButton::clicked, this, [this, i] { move(i); });
+  }
+  head->addStretch(1);
+  LabelPosition = new QLabel(this);
+  LabelPosition->setObjectName(QStringLiteral("LabelPosition"));
+  head->addWidget(LabelPosition);
+  top->addLayout(head);
+
+  Grid = new TListGrid(kKey, this);
+  Grid->setHighlightIndex(12, kThirteenth);
+  Grid->setHighlightWins(true);
+  Grid->installEventFilter(this);
+  Grid->setMenuItems({{QStringLiteral("&1. 메모장검색 - 특정 단어가 들어간 메모장을 검색합니다"), [this] { MemoSearch(); }},
+                      {QStringLiteral("&2. 엑셀로 저장하기 - 화면에 보이는 자료를 엑셀파일로 저장합니다"),
+                       [this] { ExportExcel(); }},
+                      {QStringLiteral("&3. 엑셀을 붙여넣기 - 외부의 엑셀파일을 불러옵니다"), [this] { ImportExcel(); }}});
+  top->addWidget(Grid, 1);
+  connect(Grid, &TListGrid::recordChanged, this, [this] { ShowCorpRepPosition(); });
+  connect(Grid, &QAbstractItemView::doubleClicked, this, [this] { ShowOnMaster(); });
+
+  auto* row1 = new QHBoxLayout;
+  auto* row2 = new QHBoxLayout;
+  BitBtnSeq = xDialogButton(this, QStringLiteral("관리번호변경[F2]"), QString(), "BitBtnSeq");
+  BitBtnAuto = xDialogButton(this, QStringLiteral("관리번호자동[F3]"), QString(), "BitBtnAuto");
+  BitBtnDel = xDialogButton(this, QStringLiteral(" 자료삭제[F4]"), QString(), "BitBtnDel");
+  BitBtnSeek = xDialogButton(this, QStringLiteral("자료검색[F5]"), QString(), "BitBtnSeek");
+  BitBtnSort = xDialogButton(this, QStringLiteral("정렬순서[F6]"), QString(), "BitBtnSort");
+  BitBtnInfo = xDialogButton(this, QStringLiteral("고객정보[F7]"), QString(), "BitBtnInfo");
+  BitBtnCard = xDialogButton(this, QStringLiteral("업체카드[F8]"), QString(), "BitBtnCard");
+  BitBtnRep = xDialogButton(this, QStringLiteral("관리대장[F9]"), QString(), "BitBtnRep");
+  BitBtnMulty = xDialogButton(this, QStringLiteral("다중선택[F11]"), QString(), "BitBtnMulty");
+  BitBtnAll = xDialogButton(this, QStringLiteral("전체자료[F12]"), QString(), "BitBtnAll");
+  BitBtnPrtDM = xDialogButton(this, QStringLiteral("우편라벨(D.M)인쇄"), QString(), "BitBtnPrtDM");
+  BitBtnSMS = xDialogButton(this, QStringLiteral("문자메시지(S M S)"), QString(), "BitBtnSMS");
+  BitBtnMail = xDialogButton(this, QStringLiteral(" e-메일전송"), QString(), "BitBtnMail");
+  BitBtnSet = xDialogButton(this, QStringLiteral("환경설정"), QString(), "BitBtnSet");
+  BitBtnClose = xDialogButton(this, QStringLiteral("완료[Esc]"), QString(), "BitBtnClose");
+  for (QPushButton* b : {BitBtnSeq, BitBtnAuto, BitBtnDel, BitBtnSeek, BitBtnSort, BitBtnInfo, BitBtnCard, BitBtnRep})
+    row1->addWidget(b);
+  for (QPushButton* b : {BitBtnMulty, BitBtnAll, BitBtnPrtDM, BitBtnSMS, BitBtnMail, BitBtnSet, BitBtnClose})
+    row2->addWidget(b);
+  top->addLayout(row1);
+  top->addLayout(row2);
+  connect(BitBtnSeq, &QPushButton::clicked, this, [this] { ChangeCorpNumber(false); });
+  connect(BitBtnAuto, &QPushButton::clicked, this, [this] { ChangeCorpNumber(true); });
+  connect(BitBtnDel, &QPushButton::clicked, this, [this] { DeleteCurrent(); });
+  connect(BitBtnSeek, &QPushButton::clicked, this, [this] { seekClick(); });
+  connect(BitBtnSort, &QPushButton::clicked, this, [this] { sortClick(); });
+  connect(BitBtnInfo, &QPushButton::clicked, this, [this] { ShowOnMaster(); });
+  connect(BitBtnCard, &QPushButton::clicked, this, [this] { PrintCards(); });
+  connect(BitBtnRep, &QPushButton::clicked, this, [this] { PrintRoster(); });
+  connect(BitBtnMulty, &QPushButton::clicked, this, [this] { MultiSelect(); });
+  connect(BitBtnAll, &QPushButton::clicked, this, [this] { AllRows(); });
+  connect(BitBtnPrtDM, &QPushButton::clicked, this, [this] { PrintDM(); });
+  connect(BitBtnSMS, &QPushButton::clicked, this, [this] { SendSMS(); });
+  connect(BitBtnMail, &QPushButton::clicked, this, [this] { SendMail(); });
+  connect(BitBtnSet, &QPushButton::clicked, this, [this] { settingsClick(); });
+  connect(BitBtnClose, &QPushButton::clicked, this, &QWidget::close);
+  resize(1200, 640);
+}
+
+// ---- show and close ------------------------------------------------------------------
+
+void TFormCorpRep::closeTables() { xCloseQuietly({&m_kvc, &m_events}); }
+
+void TFormCorpRep::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (e->spontaneous()) return;
+  xApplyFormColor(this);
+  m_count = 0;
+  m_condition.clear();
+  m_count2 = 0;
+  try {
+    closeTables();
+    m_root = xServerPath();
+    OpenKVEVENT(m_root, m_events, false);
+    OpenKVC(m_root, m_kvc, false);
+    m_mark = xDrawMark(m_kvc, kMark);
+    int tag = xStrToInt(xReadString(kKey, QStringLiteral("SORT"), QStringLiteral("1")));
+    if (tag < 1 || tag > m_kvc.tagNames().size()) tag = 1;
+    m_kvc.setOrder(tag);
+    m_kvc.table().goBottom();
+  } catch (const std::exception& error) {
+    closeTables();
+    xEngineErrorMessage(error);
+  }
+  Grid->setDataSet(m_kvc.active() ? &m_kvc : nullptr, Columns());
+  const int word = Grid->fontMetrics().horizontalAdvance(QStringLiteral("선택")) + 12;
+  for (int c = 0; c < 3; ++c) Grid->setColumnWidth(c, qMax(Grid->columnWidth(c), word));
+  Grid->loadLayout();
+  xReadPosition(this, kKey, 100, 2);
+  ApplyCorpRepRights();
+  ColourCorpRepColumns();
+  Grid->syncToTable();
+  ShowCorpRepPosition();
+}
+
+void TFormCorpRep::closeEvent(QCloseEvent* e) {
+  if (m_kvc.active()) {
+    xWriteString(kKey, QStringLiteral("SORT"), QString::number(m_kvc.order()));
+    Grid->saveLayout();
+  }
+  Grid->setDataSet(nullptr, Grid->tableModel()->columns());
+  closeTables();
+  xWritePosition(this, kKey, y(), x());
+  QWidget::closeEvent(e);
+}
+
+void TFormCorpRep::ApplyCorpRepRights() {
+  const bool open = m_kvc.active();
+  BitBtnSeq->setEnabled(open && xCanSup());
+  BitBtnAuto->setEnabled(open && xCanSup());
+  BitBtnSet->setEnabled(xCanSup());
+  BitBtnDel->setEnabled(open && xCanDel());
+  BitBtnCard->setEnabled(open && xCanPrt());
+  BitBtnRep->setEnabled(open && xCanPrt());
+  BitBtnPrtDM->setEnabled(open && xDMWindowRegistered());
+  BitBtnSMS->setEnabled(open && xSMSSenderRegistered());
+  BitBtnMail->setEnabled(open && xMailSenderRegistered());
+  for (QPushButton* b : {BitBtnSeek, BitBtnSort, BitBtnInfo, BitBtnMulty, BitBtnAll}) b->setEnabled(open);
+  const QList<QAction*> items = Grid->PopupMenu->actions();
+  if (items.size() >= 3) {
+    items[1]->setEnabled(open && xCanRep());
+    items[2]->setEnabled(open && xCanRep());
+  }
+}
+
+void TFormCorpRep::ColourCorpRepColumns() { Grid->CurrentSort(); }
+
+void TFormCorpRep::ShowCorpRepPosition() {
+  if (!m_kvc.active()) {
+    LabelPosition->setText(QStringLiteral("0 / 0"));
+    return;
+  }
+  if (m_count2 > 0) {
+    LabelPosition->setText(QString::number(m_count2));
+    return;
+  }
+  LabelPosition->setText(
+      QStringLiteral("%1 / %2").arg(Grid->tableModel()->currentRow() + 1).arg(m_kvc.table().recCount()));
+}
+
+void TFormCorpRep::refresh() {
+  Grid->refresh();
+  ColourCorpRepColumns();
+  ShowCorpRepPosition();
+}
+
+// ---- selection -----------------------------------------------------------------------
+
+void TFormCorpRep::MultiSelect() {
+  if (!m_kvc.active()) return;
+  TFormCorpScope scope(this);
+  if (scope.exec() != QDialog::Accepted) return;
+  repaint();
+  try {
+    xMarkFiltered(m_kvc, kMark, scope.ConditionText, m_mark, m_count, m_condition, m_count2);
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+  }
+  m_kvc.table().goTop();
+  refresh();
+}
+
+void TFormCorpRep::AllRows() {
+  if (!m_kvc.active()) return;
+  try {
+    xMarkBegin(m_kvc, kMark, m_mark, m_count, m_condition);
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+  }
+  m_condition.clear();
+  m_count2 = 0;
+  refresh();
+}
+
+void TFormCorpRep::ToggleMark() {
+  if (!m_kvc.active() || m_kvc.table().eof()) return;
+  try {
+    xMarkToggle(m_kvc, kMark, m_mark, m_count);
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+  }
+  refresh();
+}
+
+void TFormCorpRep::OnMarkedRows(const std::function<void()>& work) {
+  if (!m_kvc.active()) return;
+  uint32_t recNo = 0;
+  try {
+    xMarkFilter(m_kvc, kMark, m_mark, m_count, m_condition, recNo);
+    refresh();
+    work();
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+  }
+  try {
+    xMarkRestore(m_kvc, m_condition, !m_condition.isEmpty(), recNo);
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+  }
+  refresh();
+}
+
+// ---- the work on rows ----------------------------------------------------------------
+
+void TFormCorpRep::PrintCards() {
+  if (!BitBtnCard->isEnabled()) return;
+  OnMarkedRows([this] {
+    TKVPrt21 card;
+    card.CardTable = &m_kvc;
+    card.RangeOpen = 1;
+    card.RangeAll = m_count > 0 ? 1 : 0;
+    card.PrintCorpCard(QStringLiteral("업체카드 인쇄"));
+  });
+}
+
+void TFormCorpRep::PrintRoster() {
+  if (!BitBtnRep->isEnabled()) return;
+  OnMarkedRows([this] { PrintCorpRoster(true, m_count > 0, &m_kvc); });
+}
+
+void TFormCorpRep::ExportExcel() {
+  if (!m_kvc.active() || !xCanRep()) return;
+  OnMarkedRows([this] {
+    TFormDBF2Excel f(this);
+    f.SourceKind = QStringLiteral("DBF");
+    f.ExportName = kKey;
+    f.SourceTable = &m_kvc.table();
+    static const char* const pairs[][2] = {
+        {"KVM05", "업체번호"},    {"KVM07", "구분일자"},    {"KVM04", "고객분류"},    {"KVM01", "업 체 명"},
+        {"KVC08", "대표자명"},    {"KVM13", "휴대폰#1"},    {"KVC18", "담당자명"},    {"KVM12", "휴대폰#2"},
+        {"KVC19", "직    책"},    {"KVC06", "구분코드"},    {"KVM18", "E - Mail"},    {"KVM40", "HomePage"},
+        {"KVC09", "개업일자"},    {"KVC12", "년매출액"},    {"KVC13", "종업원수"},    {"KVC41", "기타사항(1)"},
+        {"KVC43", "기타사항(2)"}, {"KVC42", "기타사항(3)"}, {"KVC44", "기타사항(4)"}, {"KVM21", "사업우편"},
+        {"KVM22", "사업주소(1)"}, {"KVM23", "사업주소(2)"}, {"KVM27", "사업전화"},    {"KVM29", "사업전화2"},
+        {"KVM28", "사업팩스"},    {"KVM31", "본사우편"},    {"KVM32", "본사주소(1)"}, {"KVM33", "본사주소(2)"},
+        {"KVM34", "본사전화"},    {"KVM36", "본사전화2"},   {"KVM35", "본사팩스"},
+        {"KVM39", "D.M(1사업2본사3모두0제외)"},             {"KVM49", "문자(1.발송 0.제외)"}};
+    for (const auto& p : pairs) f.FieldList.push_back({QString::fromLatin1(p[0]), QString::fromUtf8(p[1])});
+    f.exec();
+  });
+}
+
+void TFormCorpRep::ImportExcel() {
+  if (!m_kvc.active() || !xCanRep()) return;
+  TKVCimport imp;
+  imp.Table = &m_kvc;
+  Grid->setUpdatesEnabled(false);
+  try {
+    imp.ImportCorpExcel(this);
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+  }
+  Grid->setUpdatesEnabled(true);
+  refresh();
+}
+
+void TFormCorpRep::SendSMS() {
+  if (!BitBtnSMS->isEnabled()) return;
+  OnMarkedRows([this] {
+    TxSMS sms;
+    sms.Mode = QStringLiteral("A");
+    sms.Table = &m_kvc;
+    sms.ExcludeField = QStringLiteral("KVM49");
+    sms.KeyField = QStringLiteral("KVM05");
+    sms.Name = QStringLiteral("KVC18");
+    sms.Phone = QStringLiteral("KVM13");
+    sms.Phone2 = QStringLiteral("KVM12");
+    sms.Send(this);
+  });
+  TxSMS::ShowGatewayForm(this);
+}
+
+void TFormCorpRep::SendMail() {
+  if (!BitBtnMail->isEnabled()) return;
+  OnMarkedRows([this] {
+    TxMailSend mail;
+    mail.Mode = QStringLiteral("A");
+    mail.Table = &m_kvc;
+    mail.NameField = QStringLiteral("KVM01");
+    mail.AddressField = QStringLiteral("KVM18");
+    mail.Send(this);
+  });
+}
+
+void TFormCorpRep::PrintDM() {
+  if (!BitBtnPrtDM->isEnabled()) return;
+  TxDM dm;
+  dm.Table = &m_kvc;
+  dm.Filter = xMarkCondition("KVM99", m_mark);
+  dm.Choice = QStringLiteral("KVM39");
+  dm.PostCode = QStringLiteral("KVM21");
+  dm.Address1 = QStringLiteral("KVM22");
+  dm.Address2 = QStringLiteral("KVM23");
+  dm.PostCode2 = QStringLiteral("KVM31");
+  dm.Address21 = QStringLiteral("KVM32");
+  dm.Address22 = QStringLiteral("KVM33");
+  dm.Number = QStringLiteral("KVM05");
+  dm.Name = QStringLiteral("KVM01");
+  dm.Company = QStringLiteral("KVC08");
+  dm.Contact = QStringLiteral("KVC18");
+  dm.Position = QStringLiteral("KVC19");
+  dm.Show(this);
+  refresh();
+}
+
+void TFormCorpRep::DeleteCurrent() {
+  if (!BitBtnDel->isEnabled()) return;
+  xDeleteShownRow(m_kvc, QStringLiteral(
+                             "확실히 삭제하겠습니까 ?\r\r삭제를 할 경우 고객자료만 삭제되고 관련된\r정보는 변동이 없습니다.\r\r"));
+  refresh();
+}
+
+void TFormCorpRep::ChangeCorpNumber(bool all) {
+  if (!(all ? BitBtnAuto : BitBtnSeq)->isEnabled() || !m_kvc.active() || m_kvc.table().eof()) return;
+  try {
+    xCorpRenumbering carry(m_root);  // the dependent tables, opened once for the run
+    TLibProcChange p;
+    p.Table = &m_kvc;
+    p.EventTable = &m_events;
+    p.KeyField = QStringLiteral("KVM05");
+    p.OnChange = [&carry](const QString& o, const QString& n) { carry(o, n); };
+    if (all)
+      p.ChangeAll(this);
+    else
+      p.ChangeOne(this);
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+  }
+  refresh();
+}
+
+void TFormCorpRep::ShowOnMaster() {
+  if (!m_kvc.active() || m_kvc.table().eof()) return;
+  QWidget* w = xScreenInstance(QStringLiteral("FormCorpMain"));
+  auto* master = qobject_cast<TFormCorpMain*>(w);
+  if (!master) return;
+  if (master->isVisible() && !master->OpenedByCall()) {
+    xMessage(QStringLiteral("{ 업체관리-업체자료 고객관리 } 창에서 하던 작업을 마무리 하시고\r\r창을 닫으셔야 합니다. "
+                            "창이 닫힌 상태에서만 이 기능을 지원합니다."));
+    return;
+  }
+  master->show();
+  master->raise();
+  master->ShowCorpForCall(this, QString(), m_kvc.fieldText(QStringLiteral("KVM05")), QString());
+}
+
+void TFormCorpRep::MemoSearch() {
+  if (!m_memoScan) {
+    m_memoScan = qobject_cast<TFormKVMemoScan*>(xScreenInstance(QStringLiteral("FormKVMemoScan")));
+    if (!m_memoScan) m_memoScan = new TFormKVMemoScan(this);
+  }
+  m_memoScan->UseCompanies();
+  m_memoScan->MemoShowCustomer = m_handOffs.openOrderWindow;
+  m_memoScan->show();
+  m_memoScan->raise();
+  m_memoScan->activateWindow();
+}
+
+void TFormCorpRep::seekClick() {
+  if (!m_kvc.active()) return;
+  TFormCorpSeek seek(this);
+  std::optional<xbase::Condition> c;
+  if (m_count2 > 0 && !m_condition.isEmpty()) {
+    // The stored selection as the search's extra condition, rebuilt from
+    // the scope's settings (never from its text).
+    c = TCorpScope::Load().ConditionObject();
+  }
+  seek.setCorpCondition(c ? m_count2 : 0, c ? &*c : nullptr);
+  if (seek.exec() == QDialog::Accepted && seek.corpPick().RecNo > 0) m_kvc.table().goTo(seek.corpPick().RecNo);
+  refresh();
+}
+
+void TFormCorpRep::sortClick() {
+  if (!m_kvc.active()) return;
+  TFormCorpSort sort(this);
+  sort.setTable(&m_kvc);
+  sort.exec();
+  refresh();
+}
+
+void TFormCorpRep::settingsClick() {
+  if (!BitBtnSet->isEnabled()) return;
+  TFormCorpRepForm f(this);
+  f.exec();
+}
+
+void TFormCorpRep::move(int how) {
+  if (!m_kvc.active()) return;
+  try {
+    if (how == 4)
+      m_kvc.table().refresh();
+    else
+      xNavigate(m_kvc, how);
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+  }
+  refresh();
+}
+
+bool TFormCorpRep::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == Grid && xIsMarkKey(e)) {
+    ToggleMark();
+    return true;
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+void TFormCorpRep::keyPressEvent(QKeyEvent* e) {
+  if (!xPressKeyButton(e, {{Qt::Key_F2, BitBtnSeq},
+                           {Qt::Key_F3, BitBtnAuto},
+                           {Qt::Key_F4, BitBtnDel},
+                           {Qt::Key_F5, BitBtnSeek},
+                           {Qt::Key_F6, BitBtnSort},
+                           {Qt::Key_F7, BitBtnInfo},
+                           {Qt::Key_F8, BitBtnCard},
+                           {Qt::Key_F9, BitBtnRep},
+                           {Qt::Key_F11, BitBtnMulty},
+                           {Qt::Key_F12, BitBtnAll},
+                           {Qt::Key_Escape, BitBtnClose}}))
+    QWidget::keyPressEvent(e);
+}

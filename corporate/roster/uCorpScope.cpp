@@ -1,0 +1,191 @@
+#include "roster/uCorpScope.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "platform/xbase/Expression.h"
+#include "customers/GuestHandOffs.h"
+#include "lists/xTable.h"
+#include "settings/xIniFile.h"
+#include "settings/xSettings.h"
+#include "text/xCodePage.h"
+#include "text/xText.h"
+#include "widgets/xDialogSupport.h"
+#include "widgets/xEdit.h"
+
+namespace {
+const QString kSection = QStringLiteral("CORPSCOPE");
+const QString kKey = QStringLiteral("KVCorpScope");
+std::string bytes(const QString& s) { return xToCP949(s).toStdString(); }
+QString number10(const QString& s) { return xPadLeft(s.trimmed(), 10); }
+}  // namespace
+
+const std::array<const char*, TCorpScope::kCount>& TCorpScope::fields() {
+  static const std::array<const char*, kCount> f = {"KVM05", "KVM01", "KVM04", "KVC06", "KVM07", "KVM22", "KVM32"};
+  return f;
+}
+
+QString TCorpScope::iniPath() { return xLogFile(QStringLiteral("KVSCOPE.INI")); }
+
+TCorpScope TCorpScope::Load() {
+  const xIniFile ini(iniPath());
+  TCorpScope s;
+  for (int i = 0; i < kCount; ++i) {
+    const QString f = QString::fromLatin1(fields()[i]);
+    s.ticked[i] = ini.value(kSection, "C" + f, QStringLiteral("N")) == QStringLiteral("Y");
+    s.from[i] = ini.value(kSection, "F" + f, QStringLiteral("_"));
+    if (isRange(i)) s.to[i] = ini.value(kSection, "T" + f, QStringLiteral("_"));
+  }
+  s.from[0] = number10(s.from[0]);
+  s.to[0] = number10(s.to[0]);
+  return s;
+}
+
+void TCorpScope::Save() const {
+  xEnsureLogFolder();
+  xIniFile ini(iniPath());
+  for (int i = 0; i < kCount; ++i) {
+    const QString f = QString::fromLatin1(fields()[i]);
+    ini.setValue(kSection, "C" + f, ticked[i] ? QStringLiteral("Y") : QStringLiteral("N"));
+    ini.setValue(kSection, "F" + f, trimmed(i) ? from[i].trimmed() : from[i]);
+    if (isRange(i)) ini.setValue(kSection, "T" + f, to[i]);
+  }
+  ini.save();
+}
+
+QString TCorpScope::Condition() const {
+  const std::optional<xbase::Condition> c = ConditionObject();
+  return c ? xFromCP949(QByteArray::fromStdString(c->text())) : QStringLiteral(".T.");
+}
+
+std::optional<xbase::Condition> TCorpScope::ConditionObject() const {
+  using xbase::Condition;
+  bool any = false;
+  Condition all = Condition::all();
+  for (int i = 0; i < kCount; ++i) {
+    if (!ticked[i]) continue;
+    const std::string field = fields()[i];
+    Condition term = Condition::all();
+    if (isRange(i))
+      term = Condition::between(field, bytes(i == 0 ? number10(from[i]) : from[i]),
+                                bytes(i == 0 ? number10(to[i]) : to[i]));
+    else if (beginsWith(i))
+      term = Condition::equals(field, bytes(from[i]));
+    else
+      term = Condition::contains(field, bytes(trimmed(i) ? from[i].trimmed() : from[i]));
+    all = any ? (all && term) : term;
+    any = true;
+  }
+  if (!any) return std::nullopt;
+  return all;
+}
+
+TFormCorpScope::TFormCorpScope(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("FormCorpScope"));
+  setWindowTitle(QStringLiteral(" 다중선택 조건 ( ...이면서 ...인 )"));
+  setFont(xFormFont(12));
+  auto* top = new QVBoxLayout(this);
+  auto* g = new QGridLayout;
+  static const char* const captions[TCorpScope::kCount] = {"관리번호", "업체명%",    "고객분류*", "구분코드",
+                                                           "구분일자", "사업부주소%", "본사주소%"};
+  for (int i = 0; i < TCorpScope::kCount; ++i) {
+    Checks[i] = new QCheckBox(QString::fromUtf8(captions[i]), this);
+    Checks[i]->setObjectName(QStringLiteral("Check%1").arg(TCorpScope::fields()[i]));
+    g->addWidget(Checks[i], i, 0);
+    auto make = [this](int i, bool second) {
+      auto* e = new TxEdit(this);
+      e->setObjectName(QStringLiteral("%1%2").arg(second ? "To" : "From", TCorpScope::fields()[i]));
+      if (i == 4)
+        e->setTextFormat(QStringLiteral("9999.99.99"));
+      else
+        e->setMaxLength(i == 0 ? 10 : i == 3 ? 2 : 30);
+      e->installEventFilter(this);
+      return e;
+    };
+    From[i] = make(i, false);
+    g->addWidget(From[i], i, 1);
+    if (TCorpScope::isRange(i)) {
+      To[i] = make(i, true);
+      g->addWidget(new QLabel(QStringLiteral("~"), this), i, 2);
+      g->addWidget(To[i], i, 3);
+    }
+  }
+  top->addLayout(g);
+  top->addWidget(new QLabel(QStringLiteral("검색항목에 퍼센트(%)표시가 있는것은 문자열의 일부분만 입력하여도"), this));
+  top->addWidget(new QLabel(QStringLiteral("검색이 가능하고, 별표(*)는 앞부분이 같은 자료를 찾습니다."), this));
+  auto* row = new QHBoxLayout;
+  xMakeConfirmButtons(this, BitBtnOK, BitBtnCancel);
+  row->addStretch(1);
+  row->addWidget(BitBtnOK);
+  row->addWidget(BitBtnCancel);
+  top->addLayout(row);
+  connect(BitBtnOK, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+  connect(BitBtnCancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+}
+
+void TFormCorpScope::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (e->spontaneous()) return;
+  xApplyFormColor(this);
+  const TCorpScope s = TCorpScope::Load();
+  for (int i = 0; i < TCorpScope::kCount; ++i) {
+    Checks[i]->setChecked(s.ticked[i]);
+    From[i]->setText(s.from[i]);
+    if (To[i]) To[i]->setText(s.to[i]);
+  }
+  xReadPosition(this, kKey, 220, 300);
+}
+
+TCorpScope TFormCorpScope::state() const {
+  TCorpScope s;
+  for (int i = 0; i < TCorpScope::kCount; ++i) {
+    s.ticked[i] = Checks[i]->isChecked();
+    s.from[i] = i == 0 ? number10(From[i]->text()) : From[i]->text();
+    if (To[i]) s.to[i] = i == 0 ? number10(To[i]->text()) : To[i]->text();
+  }
+  return s;
+}
+
+void TFormCorpScope::done(int r) {
+  if (!m_closed) {
+    m_closed = true;
+    const TCorpScope s = state();
+    s.Save();
+    ConditionText = s.Condition();
+    ConditionObject = s.ConditionObject();
+    xWritePosition(this, kKey, y(), x());
+  }
+  QDialog::done(r);
+}
+
+bool TFormCorpScope::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::FocusIn && watched == From[0]) {
+    From[0]->setText(From[0]->text().trimmed());
+    To[0]->setText(To[0]->text().trimmed());
+  } else if (e->type() == QEvent::FocusOut && (watched == From[0] || watched == To[0])) {
+    From[0]->setText(number10(From[0]->text()));
+    To[0]->setText(number10(To[0]->text()));
+  } else if (e->type() == QEvent::KeyPress && watched == From[2]) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && From[2]->text().trimmed().isEmpty()) {
+      TxTable t;
+      if (t.SelectValue(QStringLiteral("KVM04"), this)) From[2]->setText(t.Value);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, e);
+}
+
+void TFormCorpScope::keyPressEvent(QKeyEvent* e) {
+  if (xConfirmDialogKey(e, [this] { xPressIfEnabled(BitBtnOK); })) return;
+  if (e->key() == Qt::Key_Escape) {
+    done(QDialog::Rejected);
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}

@@ -1,0 +1,398 @@
+#include "side/uKVRelMain.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "company/CorpEdits.h"
+#include "platform/xbase/Filter.h"
+#include "address/uZipSeek.h"
+#include "calendar/uKVCalendar.h"
+#include "lists/xTable.h"
+#include "session/xRights.h"
+#include "settings/xSettings.h"
+#include "text/xClock.h"
+#include "text/xCodePage.h"
+#include "text/xText.h"
+#include "grids/uSearchGrid.h"
+#include "widgets/xDialogSupport.h"
+#include "widgets/xEdit.h"
+#include "widgets/xMessage.h"
+
+namespace {
+
+const QString kBrowse = QStringLiteral("자료조회");
+const QString kNew = QStringLiteral("신규입력");
+const QString kChange = QStringLiteral("자료수정");
+const char* const kMobileMask = "###-##########";
+
+bool isTelephone(const QString& f) {
+  return f == "KVREL12" || f == "KVREL34" || f == "KVREL36" || f == "KVREL27" || f == "KVREL29";
+}
+
+QString l(const char* s) { return QString::fromLatin1(s); }
+
+}  // namespace
+
+QList<xGridColumn> xRelColumns() {
+  const char* cols[19][2] = {
+      {"KVREL03", "고객성명"},   {"KVREL04", "고객정보"},           {"KVREL02", "구분일자"},
+      {"KVREL05", "주민번호"},   {"KVREL06", "참고사항1"},          {"KVREL07", "참고사항2"},
+      {"KVREL12", "휴대폰번호"}, {"KVREL22", "직장주소(시,구,동)"}, {"KVREL23", "직장(번지,호)"},
+      {"KVREL24", "직장상호"},   {"KVREL25", "직장부서"},           {"KVREL26", "직장직책"},
+      {"KVREL27", "직장전화1"},  {"KVREL29", "직장전화2"},          {"KVREL32", "자택주소(시,구,동)"},
+      {"KVREL33", "자택주소(번지,호)"}, {"KVREL34", "자택전화1"},   {"KVREL36", "자택전화2"},
+      {"KVREL01", "관리번호"}};
+  QList<xGridColumn> out;
+  for (auto& c : cols) {
+    xGridColumn g;
+    g.field = l(c[0]);
+    g.title = QString::fromUtf8(c[1]);
+    out << g;
+  }
+  return out;
+}
+
+TFormKVRelMain::TFormKVRelMain(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("FormKVRelMain"));
+  setWindowTitle(QStringLiteral(" 관계인 자료"));
+  setFont(xFormFont(12));
+  auto* top = new QVBoxLayout(this);
+  DBGrid1 = new xSearchGrid(this);
+  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+  DBGrid1->setMinimumHeight(160);
+  top->addWidget(DBGrid1, 1);
+  PopupMenu1 = xSearchGridPopup(this, DBGrid1, QStringLiteral("KVRelMain"));
+
+  GroupBoxRel = new QGroupBox(kBrowse, this);
+  GroupBoxRel->setObjectName(QStringLiteral("GroupBoxRel"));
+  auto* g = new QGridLayout(GroupBoxRel);
+  g->setVerticalSpacing(3);
+  auto label = [&](const QString& text, const char* pickField = nullptr) {
+    auto* lab = new QLabel(text, this);
+    if (pickField) {
+      lab->setCursor(Qt::PointingHandCursor);
+      lab->setProperty("pickField", l(pickField));
+      lab->installEventFilter(this);
+    }
+    return lab;
+  };
+  int r = 0;
+  g->addWidget(label(QStringLiteral("*구분일자  "), "KVREL02"), r, 0);
+  g->addWidget(makeEdit("KVREL02", 10, QStringLiteral("9999.99.99")), r, 1);
+  g->addWidget(label(QStringLiteral("주민등록")), r, 2);
+  g->addWidget(makeEdit("KVREL05", 14, QStringLiteral("999999-9999999")), r++, 3);
+  g->addWidget(label(QStringLiteral("고객성명")), r, 0);
+  g->addWidget(makeEdit("KVREL03", 22), r, 1);
+  g->addWidget(label(QStringLiteral("고객정보")), r, 2);
+  g->addWidget(makeEdit("KVREL04", 22), r++, 3);
+  g->addWidget(label(QStringLiteral("휴 대 폰")), r, 0);
+  g->addWidget(makeEdit("KVREL12", 14, l(kMobileMask)), r, 1);
+  g->addWidget(label(QStringLiteral("참고사항")), r, 2);
+  auto* notes = new QHBoxLayout;
+  notes->addWidget(makeEdit("KVREL06", 10));
+  notes->addWidget(makeEdit("KVREL07", 14));
+  g->addLayout(notes, r++, 3);
+  g->addWidget(label(QStringLiteral("자택주소")), r, 0);
+  g->addWidget(makeEdit("KVREL32", 40), r, 1);
+  g->addWidget(makeEdit("KVREL33", 40), r++, 2, 1, 2);
+  g->addWidget(label(QStringLiteral("자택전화")), r, 0);
+  g->addWidget(makeEdit("KVREL34", 14), r, 1);
+  g->addWidget(makeEdit("KVREL36", 14), r++, 2);
+  g->addWidget(label(QStringLiteral("직장상호")), r, 0);
+  g->addWidget(makeEdit("KVREL24", 30), r, 1);
+  g->addWidget(label(QStringLiteral("직장부서")), r, 2);
+  g->addWidget(makeEdit("KVREL25", 14), r++, 3);
+  g->addWidget(label(QStringLiteral("*직   책"), "KVREL26"), r, 0);
+  g->addWidget(makeEdit("KVREL26", 14), r++, 1);
+  g->addWidget(label(QStringLiteral("직장주소")), r, 0);
+  g->addWidget(makeEdit("KVREL22", 40), r, 1);
+  g->addWidget(makeEdit("KVREL23", 40), r++, 2, 1, 2);
+  g->addWidget(label(QStringLiteral("직장전화")), r, 0);
+  g->addWidget(makeEdit("KVREL27", 14), r, 1);
+  g->addWidget(makeEdit("KVREL29", 14), r++, 2);
+  m_edits.value("KVREL32")->setKeyEnter(false);
+  m_edits.value("KVREL22")->setKeyEnter(false);
+  top->addWidget(GroupBoxRel);
+
+  auto* buttons = new QHBoxLayout;
+  LabelCount = new QLabel(this);
+  LabelCount->setObjectName(QStringLiteral("LabelCount"));
+  buttons->addWidget(LabelCount);
+  buttons->addStretch();
+  BitBtnNew = new QPushButton(QStringLiteral("신규입력[F2]"), this);
+  BitBtnRep = new QPushButton(QStringLiteral("자료수정[F3]"), this);
+  BitBtnDel = new QPushButton(QStringLiteral("자료삭제[F4]"), this);
+  BitBtnSave = new QPushButton(QStringLiteral("자료저장[F12]"), this);
+  BitBtnCancel = new QPushButton(QStringLiteral("저장취소[Esc]"), this);
+  BitBtnExit = new QPushButton(QStringLiteral("작업완료[Esc]"), this);
+  for (QPushButton* b : {BitBtnNew, BitBtnRep, BitBtnDel, BitBtnSave, BitBtnCancel, BitBtnExit}) {
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    buttons->addWidget(b);
+  }
+  top->addLayout(buttons);
+  connect(BitBtnNew, &QPushButton::clicked, this, [this] {
+    ClearRelFields();
+    EnterRelEditMode(kNew);
+  });
+  connect(BitBtnRep, &QPushButton::clicked, this, [this] { EnterRelEditMode(kChange); });
+  connect(BitBtnDel, &QPushButton::clicked, this, [this] { deleteClick(); });
+  connect(BitBtnSave, &QPushButton::clicked, this, [this] { SaveRelRecord(); });
+  connect(BitBtnCancel, &QPushButton::clicked, this, [this] { EnterRelBrowseMode(); });
+  connect(BitBtnExit, &QPushButton::clicked, this, &QDialog::accept);
+  connect(&DBGrid1->model(), &xTableModel::currentRowChanged, this, [this] {
+    if (browsing()) ShowRelRecord();
+  });
+  resize(900, 600);
+}
+
+TFormKVRelMain::~TFormKVRelMain() {
+  DBGrid1->model().setTable(nullptr);
+  try {
+    m_rel.close();
+  } catch (const std::exception&) {
+  }
+}
+
+TxEdit* TFormKVRelMain::makeEdit(const QString& field, int maxBytes, const QString& format) {
+  auto* e = new TxEdit(this);
+  e->setObjectName(QStringLiteral("Edit") + field);
+  if (format.isEmpty())
+    e->setMaxLength(maxBytes);
+  else
+    e->setTextFormat(format);
+  e->installEventFilter(this);
+  m_edits.insert(field, e);
+  return e;
+}
+
+QString TFormKVRelMain::modeCaption() const { return GroupBoxRel->title(); }
+bool TFormKVRelMain::browsing() const { return GroupBoxRel->title() == kBrowse; }
+
+void TFormKVRelMain::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (e->spontaneous()) return;
+  xApplyFormColor(this);
+  try {
+    OpenKVREL(xServerPath(), m_rel, true);
+    m_rel.setOrderByName(QStringLiteral("KVREL01"));
+    bool ok = false;
+    const QByteArray key = xToCP949(xPadRight(RelOwnerKey, 11), &ok);
+    const int field = m_rel.table().fieldIndex("KVREL01");
+    const std::string k(key.constData(), size_t(key.size()));
+    xbase::setQuery(m_rel.table(), [field, k](const xbase::RecordView& r) { return r.raw(size_t(field)) == k; });
+    m_rel.table().goBottom();
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+  }
+  DBGrid1->model().setTable(m_rel.active() ? &m_rel.table() : nullptr, xRelColumns());
+  DBGrid1->setColumnColor(QStringLiteral("KVREL03"), Qt::yellow);
+  xLoadGridLayout(QStringLiteral("KVRelMain"), DBGrid1);
+  xReadPosition(this, QStringLiteral("RelMain"), 140, 130);
+  EnterRelBrowseMode();
+}
+
+void TFormKVRelMain::EnterRelBrowseMode() {
+  GroupBoxRel->setTitle(kBrowse);
+  DBGrid1->setEnabled(true);
+  const bool open = m_rel.active();
+  const bool onRow = open && !m_rel.table().eof();
+  BitBtnNew->setEnabled(open && xCanAdd());
+  BitBtnRep->setEnabled(onRow && xCanRep());
+  BitBtnDel->setEnabled(open && xCanDel());
+  BitBtnExit->setEnabled(true);
+  BitBtnSave->setEnabled(false);
+  BitBtnCancel->setEnabled(false);
+  for (TxEdit* e : m_edits) {
+    e->setReadOnly(true);
+    e->setColor(xQColor(kFixedGrey));
+  }
+  if (open) {
+    DBGrid1->model().refresh();
+    DBGrid1->model().syncCurrent();
+  }
+  ShowRelRecord();
+  DBGrid1->setFocus();
+}
+
+void TFormKVRelMain::EnterRelEditMode(const QString& caption) {
+  GroupBoxRel->setTitle(caption);
+  DBGrid1->setEnabled(false);
+  for (QPushButton* b : {BitBtnNew, BitBtnRep, BitBtnDel, BitBtnExit}) b->setEnabled(false);
+  BitBtnSave->setEnabled(true);
+  BitBtnCancel->setEnabled(true);
+  for (TxEdit* e : m_edits) {
+    e->setReadOnly(false);
+    e->setColor(Qt::white);
+  }
+  TxEdit* name = m_edits.value("KVREL03");
+  name->setFocus();
+  name->selectAll();
+}
+
+void TFormKVRelMain::ClearRelFields() {
+  for (TxEdit* e : m_edits) e->clear();
+  m_edits.value("KVREL02")->setText(xDateToStr(xToday()));
+  m_edits.value("KVREL12")->setText(QStringLiteral("01"));
+}
+
+void TFormKVRelMain::ShowRelRecord() {
+  if (!m_rel.active()) return;
+  xbase::Table& t = m_rel.table();
+  LabelCount->setText(QString::number(xbase::visibleCount(t)));
+  static const QStringList asStored = {"KVREL02", "KVREL05", "KVREL12", "KVREL34", "KVREL36", "KVREL27", "KVREL29"};
+  for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
+    const QString v = t.eof() ? QString() : m_rel.fieldText(it.key());
+    it.value()->setText(asStored.contains(it.key()) ? v : xTrim(v));
+  }
+}
+
+void TFormKVRelMain::SaveRelRecord() {
+  if (browsing() || !m_rel.active()) return;
+  for (TxEdit* e : m_edits)
+    if (!xCanEncodeCP949(e->text())) {
+      xMessage(TxEdit::refusedTextMessage(xCP949Unencodable(e->text())));
+      return;
+    }
+  xbase::Table& t = m_rel.table();
+  try {
+    if (GroupBoxRel->title() == kNew)
+      t.appendBlank();
+    else
+      t.lockRecord(t.recNo());
+    xCommitLocked(t, [&] {
+      m_rel.setFieldText(QStringLiteral("KVREL01"), RelOwnerKey);
+      for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
+        m_rel.setFieldText(it.key(), xCorpEditValue(it.value()));
+      }
+    });
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+    return;
+  }
+  EnterRelBrowseMode();
+}
+
+void TFormKVRelMain::deleteClick() {
+  if (!BitBtnDel->isEnabled()) return;
+  xbase::Table& t = m_rel.table();
+  if (t.eof()) {
+    xMessage(QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다."));
+    return;
+  }
+  if (!xMessageYN(xTrim(m_rel.fieldText("KVREL03")) + " " + xTrim(m_rel.fieldText("KVREL04")) +
+                  QStringLiteral("\r\r 확실히 삭제하겠습니까 ?")))
+    return;
+  try {
+    t.lockRecord(t.recNo());
+    xCommitLocked(t, [&] { t.deleteRecord(); });
+    t.skip(-1);
+    if (t.bof()) t.goTop();
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+  }
+  EnterRelBrowseMode();
+}
+
+void TFormKVRelMain::pick(const QString& field) {
+  if (browsing()) return;
+  if (field == "KVREL02") {
+    QString date;
+    if (xCalendarSelect(date)) m_edits.value(field)->setText(date);
+  } else if (field == "KVREL26") {
+    TxTable list;
+    if (list.SelectValue(QStringLiteral("KVM26"), this)) m_edits.value(field)->setText(xCopyBytes(list.Value, 1, 10));
+  }
+}
+
+void TFormKVRelMain::addressEnter(const QString& field) {
+  const bool home = field == "KVREL32";
+  TxEdit* address = m_edits.value(field);
+  TxEdit* detail = m_edits.value(home ? "KVREL33" : "KVREL23");
+  TxZipCode zip;
+  zip.Parent = this;
+  if (zip.Seek(address->text(), detail->text(), false)) {
+    address->setText(zip.Address);
+    detail->setText(zip.Extra);
+    for (const char* tel : home ? std::initializer_list<const char*>{"KVREL34", "KVREL36"}
+                                : std::initializer_list<const char*>{"KVREL27", "KVREL29"}) {
+      TxEdit* e = m_edits.value(l(tel));
+      e->setText(zip.AreaCode + "-" + e->text().mid(5));
+    }
+  }
+  detail->setFocus();
+}
+
+bool TFormKVRelMain::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::MouseButtonRelease) {
+    if (auto* lab = qobject_cast<QLabel*>(watched); lab && lab->property("pickField").isValid())
+      pick(lab->property("pickField").toString());
+  }
+  auto* edit = qobject_cast<TxEdit*>(watched);
+  const QString field = edit ? m_edits.key(edit) : QString();
+  if (!field.isEmpty() && !browsing()) {
+    if (e->type() == QEvent::KeyPress) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        if (field == "KVREL32" || field == "KVREL22") {
+          addressEnter(field);
+          return true;
+        }
+        if (field == "KVREL02" && !edit->text().contains(QRegularExpression(QStringLiteral("[0-9]")))) pick(field);
+        if (field == "KVREL26" && xIsBlank(edit->text())) pick(field);
+      }
+    } else if (e->type() == QEvent::FocusOut && isTelephone(field)) {
+      const QString formatted = xFormatTelNo(edit->text());
+      if (formatted != edit->text()) edit->setText(formatted);
+    } else if (e->type() == QEvent::FocusIn && isTelephone(field)) {
+      if (field == "KVREL12")
+        QTimer::singleShot(0, edit, [edit] { edit->setSelection(2, 12); });
+      else if (!edit->text().startsWith(QLatin1Char(' ')))
+        QTimer::singleShot(0, edit, [edit] { edit->setSelection(5, 10); });
+    }
+  }
+  return QDialog::eventFilter(watched, e);
+}
+
+void TFormKVRelMain::keyPressEvent(QKeyEvent* e) {
+  auto press = [](QPushButton* b) {
+    if (b->isEnabled()) b->click();
+  };
+  switch (e->key()) {
+    case Qt::Key_F2:
+      press(BitBtnNew);
+      return;
+    case Qt::Key_F3:
+      press(BitBtnRep);
+      return;
+    case Qt::Key_F4:
+      press(BitBtnDel);
+      return;
+    case Qt::Key_F12:
+      press(BitBtnSave);
+      return;
+    case Qt::Key_Escape:
+      press(browsing() ? BitBtnExit : BitBtnCancel);
+      return;
+    default:
+      QDialog::keyPressEvent(e);
+  }
+}
+
+void TFormKVRelMain::done(int r) {
+  if (m_rel.active()) {
+    xSaveGridLayout(QStringLiteral("KVRelMain"), DBGrid1);
+    DBGrid1->model().setTable(nullptr);
+    m_rel.close();
+  }
+  xWritePosition(this, QStringLiteral("RelMain"), y(), x());
+  QDialog::done(r);
+}

@@ -1,0 +1,205 @@
+#include "transactions/xKVScope01.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "lists/xTable.h"
+#include "settings/xSettings.h"
+#include "text/xClock.h"
+#include "text/xCodePage.h"
+#include "text/xText.h"
+#include "side/CorpSideKit.h"
+#include "widgets/xDialogSupport.h"
+#include "widgets/xEdit.h"
+#include "widgets/xMessage.h"
+
+
+TFormKVScope01::TFormKVScope01(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("FormKVScope01"));
+  setWindowTitle(QStringLiteral(" 범위설정"));
+  setFont(xFormFont(12));
+  auto* top = new QVBoxLayout(this);
+
+  auto* dates = new QGroupBox(QStringLiteral("적요일자 범위지정"), this);
+  auto* dl = new QGridLayout(dates);
+  RadioDay = new QRadioButton(QStringLiteral("일  별"), dates);
+  RadioMonth = new QRadioButton(QStringLiteral("월  별"), dates);
+  RadioPeriod = new QRadioButton(QStringLiteral("기간별"), dates);
+  RadioAll = new QRadioButton(QStringLiteral("전  체"), dates);
+  auto* group = new QButtonGroup(this);
+  int i = 0;
+  for (QRadioButton* r : {RadioDay, RadioMonth, RadioPeriod, RadioAll}) {
+    group->addButton(r);
+    dl->addWidget(r, 0, i++);
+    connect(r, &QRadioButton::toggled, this, [this](bool on) {
+      if (on) kindChanged();
+    });
+  }
+  auto edit = [this](const QString& format, const char* name) {
+    auto* e = new TxEdit(this);
+    e->setObjectName(QString::fromLatin1(name));
+    if (!format.isEmpty()) e->setTextFormat(format);
+    e->setKeyEnter(false);
+    e->installEventFilter(this);
+    return e;
+  };
+  EditDay = edit(QStringLiteral("9999.99.99"), "EditDay");
+  EditMonth = edit(QStringLiteral("9999.99"), "EditMonth");
+  EditFrom = edit(QStringLiteral("9999.99.99"), "EditFrom");
+  EditTo = edit(QStringLiteral("9999.99.99"), "EditTo");
+  auto* row = new QHBoxLayout;
+  for (TxEdit* e : {EditDay, EditMonth, EditFrom, EditTo}) row->addWidget(e);
+  dl->addLayout(row, 1, 0, 1, 4);
+  top->addWidget(dates);
+
+  auto* content = new QGroupBox(QStringLiteral("거래내용*"), this);
+  auto* cl = new QGridLayout(content);
+  EditContent = edit(QString(), "EditContent");
+  EditContent->setMaxLength(10);
+  ButtonTable = new QPushButton(QStringLiteral("테이블"), content);
+  ButtonBlank = new QPushButton(QStringLiteral("공 백"), content);
+  cl->addWidget(EditContent, 0, 0);
+  cl->addWidget(ButtonTable, 0, 1);
+  cl->addWidget(ButtonBlank, 0, 2);
+  cl->addWidget(new QLabel(QStringLiteral("거래내용이 공백이면 전체 거래내용을 대상으로 \n보고서가 작성됩니다."), content),
+                1, 0, 1, 3);
+  cl->addWidget(
+      new QLabel(QStringLiteral("거래내용에서 공백으로 엔터를 치거나 테이블\n버튼을 클릭하면 거래내용 테이블이 나타납니다."),
+                 content),
+      2, 0, 1, 3);
+  top->addWidget(content);
+
+  auto* remark = new QGroupBox(QStringLiteral("비고사항%"), this);
+  auto* rl = new QVBoxLayout(remark);
+  EditRemark = edit(QString(), "EditRemark");
+  EditRemark->setMaxLength(10);
+  rl->addWidget(EditRemark);
+  rl->addWidget(new QLabel(QStringLiteral("비고사항은 문자의 일부분만 같아도 됩니다."), remark));
+  top->addWidget(remark);
+
+  auto* buttons = new QHBoxLayout;
+  BitBtnOK = xSideButton(this, QStringLiteral("설정[F12]"), "BitBtnOK");
+  BitBtnCancel = xSideButton(this, QStringLiteral("취소[Esc]"), "BitBtnCancel");
+  buttons->addStretch(1);
+  buttons->addWidget(BitBtnOK);
+  buttons->addWidget(BitBtnCancel);
+  top->addLayout(buttons);
+  connect(BitBtnOK, &QPushButton::clicked, this, &TFormKVScope01::Confirm);
+  connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(ButtonTable, &QPushButton::clicked, this, &TFormKVScope01::pickContent);
+  connect(ButtonBlank, &QPushButton::clicked, this, [this] { EditContent->setText(QStringLiteral(" ")); });
+
+  const QDate today = xToday();
+  EditDay->setText(xDateToStr(today));
+  EditMonth->setText(xDateToStr(today).left(7));
+  EditFrom->setText(xDateToStr(today).left(8) + QStringLiteral("01"));
+  EditTo->setText(xDateToStr(today));
+  RadioDay->setChecked(true);
+  kindChanged();
+}
+
+void TFormKVScope01::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (e->spontaneous()) return;
+  xApplyFormColor(this);
+  xReadPosition(this, QStringLiteral("KVScope01"), 330, 360);
+  kindChanged();
+}
+
+void TFormKVScope01::done(int r) {
+  xWritePosition(this, QStringLiteral("KVScope01"), y(), x());
+  QDialog::done(r);
+}
+
+void TFormKVScope01::kindChanged() {
+  EditDay->setVisible(RadioDay->isChecked());
+  EditMonth->setVisible(RadioMonth->isChecked());
+  EditFrom->setVisible(RadioPeriod->isChecked());
+  EditTo->setVisible(RadioPeriod->isChecked());
+  TxEdit* first = RadioDay->isChecked() ? EditDay : RadioMonth->isChecked() ? EditMonth
+                                                  : RadioPeriod->isChecked() ? EditFrom
+                                                                             : nullptr;
+  if (first && isVisible()) {
+    first->setFocus();
+    first->selectAll();
+  }
+}
+
+void TFormKVScope01::pickContent() {
+  TxTable list;
+  if (list.SelectValue(QStringLiteral("KVLST03"), this)) EditContent->setText(xCP949Left(list.Value, 10));
+}
+
+void TFormKVScope01::Confirm() {
+  for (TxEdit* e : {EditContent, EditRemark})
+    if (!xCanEncodeCP949(e->text())) {
+      xMessage(TxEdit::refusedTextMessage(xCP949Unencodable(e->text())));
+      e->setFocus();
+      return;
+    }
+  TLedgerScope s;
+  if (RadioDay->isChecked()) {
+    s.kind = 1;
+    s.first = EditDay->text();
+  } else if (RadioMonth->isChecked()) {
+    s.kind = 2;
+    s.first = EditMonth->text();
+  } else if (RadioPeriod->isChecked()) {
+    s.kind = 3;
+    s.first = EditFrom->text();
+    s.second = EditTo->text();
+  } else {
+    s.kind = 4;
+  }
+  s.content = EditContent->text();
+  s.remark = EditRemark->text();
+  m_result = s;
+  accept();
+}
+
+bool TFormKVScope01::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+      if (watched == EditDay || watched == EditMonth || watched == EditTo) {
+        BitBtnOK->setFocus();
+        return true;
+      }
+      if (watched == EditFrom) {
+        EditTo->setFocus();
+        EditTo->selectAll();
+        return true;
+      }
+      if (watched == EditContent) {
+        if (xIsBlank(EditContent->text()) && EditContent->text().isEmpty()) pickContent();
+        EditRemark->setFocus();
+        return true;
+      }
+      if (watched == EditRemark) {
+        BitBtnOK->setFocus();
+        return true;
+      }
+    }
+  }
+  return QDialog::eventFilter(watched, e);
+}
+
+void TFormKVScope01::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_F12) {
+    Confirm();
+    return;
+  }
+  if (e->key() == Qt::Key_Escape) {
+    reject();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}

@@ -1,0 +1,307 @@
+#include "master/CustomerWriter.h"
+
+#include <QThread>
+
+#include "orderlib/uLibDQPrt.h"
+#include "sync/uSyncGuest.h"
+#include "tables/uKVEvent.h"
+#include "tables/xMemoFiles.h"
+#include "tables/xUniqueKeys.h"
+#include "text/xClock.h"
+#include "text/xCodePage.h"
+#include "text/xText.h"
+#include "widgets/xDialogSupport.h"
+#include "widgets/xMessage.h"
+
+namespace {
+
+constexpr int kNumberWidth = 10;
+const QString kNumberTag = QStringLiteral("KVM05");
+const QString kKeyTag = QStringLiteral("KVM00");
+
+// The anniversary rows the screen keeps: date field, content, slot, mark
+// field (empty: "양"), note fields (empty: "본인").
+struct DayRow {
+  const char* date;
+  const char* content;
+  const char* slot;
+  const char* mark;
+  const char* relation;
+  const char* note;
+};
+constexpr DayRow kDayRows[] = {
+    {"DQM05", "생일기념", "0", "DQM06", nullptr, nullptr},
+    {"DQM04", "결혼기념", "0", nullptr, nullptr, nullptr},
+    {"DQM62", "생일기념", "1", "DQM63", "DQM61", "DQM64"},
+    {"DQM72", "생일기념", "2", "DQM73", "DQM71", "DQM74"},
+    {"DQM82", "생일기념", "3", "DQM83", "DQM81", "DQM84"},
+};
+
+QString q(const char* s) { return QString::fromUtf8(s); }
+
+// A stored text of an edit: an empty date mask is stored blank.
+QString storedText(const QString& shown) { return xIsBlank(shown) ? QString() : xTrimRight(shown); }
+
+void put(xDataSet& ds, const QString& field, const QString& value) {
+  if (!ds.setFieldText(field, value))
+    throw xbase::Error("text cannot be stored in code page 949: field " + field.toStdString());
+}
+
+}  // namespace
+
+QString xCustomerModeCaption(CustomerMode mode) {
+  switch (mode) {
+    case CustomerMode::New:
+      return QStringLiteral("입력");
+    case CustomerMode::Change:
+      return QStringLiteral("수정");
+    default:
+      return QStringLiteral("조회");
+  }
+}
+
+void CustomerEntry::markLoaded() {
+  loaded.clear();
+  for (const QString& f : xGuestCounterFields()) loaded.insert(f, text.value(f));
+}
+
+const QStringList& xGuestEditFields() {
+  static const QStringList fields = {
+      "KVM05", "KVM01", "DQM01", "DQM11", "DQM07", "DQM10", "KVM34", "KVM12", "KVM27", "KVM28", "KVM35",
+      "KVM32", "KVM31", "KVM33", "DQM15", "DQM03", "DQM02", "DQM18", "DQM20", "DQM05", "DQM06", "DQM04",
+      "DQM08", "DQM09", "DQM61", "DQM62", "DQM63", "DQM64", "DQM71", "DQM72", "DQM73", "DQM74", "DQM81",
+      "DQM82", "DQM83", "DQM84", "DQM17", "DQM12"};
+  return fields;
+}
+
+const QStringList& xGuestNumberFields() {
+  static const QStringList fields = {"DQM03", "DQM02", "DQM18", "DQM20"};
+  return fields;
+}
+
+const QStringList& xGuestCounterFields() {
+  static const QStringList fields = {"DQM02", "DQM03", "DQM15", "DQM18", "DQM20"};
+  return fields;
+}
+
+QString xGuestNumberMask(const QString& field) {
+  return field == QLatin1String("DQM02") ? QStringLiteral("9,999") : QStringLiteral("99,999,999");
+}
+
+CustomerEntry xReadCustomer(xDataSet& dqm) {
+  CustomerEntry e;
+  for (const QString& f : xGuestEditFields()) {
+    if (xGuestNumberFields().contains(f))
+      e.set(f, xFormatIntMask(qint64(dqm.table().number(f.toStdString())), xGuestNumberMask(f)).trimmed());
+    else if (f == kNumberTag)
+      e.set(f, xTrimRight(dqm.fieldText(f)));
+    else
+      e.set(f, xTrim(dqm.fieldText(f)));
+  }
+  e.roadName = dqm.fieldText(QStringLiteral("KVM80")) == QLatin1String("Y");
+  e.dm = dqm.fieldText(QStringLiteral("KVM39")) != QLatin1String("0");
+  e.sms = dqm.fieldText(QStringLiteral("KVM49")) != QLatin1String("0");
+  const QString pc = dqm.fieldText(QStringLiteral("DQM16"));
+  e.priceClass = pc == QLatin1String("0") ? 0 : pc == QLatin1String("1") ? 1 : pc == QLatin1String("2") ? 2 : 3;
+  e.markLoaded();
+  return e;
+}
+
+QString xGuestSearchText(const CustomerEntry& e) {
+  QString s = e.value("KVM01") + e.value("DQM11") + e.value("KVM34") + e.value("KVM27") + "," +
+              e.value("KVM28") + "," + e.value("KVM35") + "," + e.value("KVM12");
+  s.remove(QLatin1Char('-'));
+  s += "," + e.value("DQM07") + e.value("DQM10");
+  s.remove(QLatin1Char(' '));
+  return xCopyBytes(s, 1, 180);
+}
+
+QString xGuestCreationKey(const QDateTime& at) { return at.toString(QStringLiteral("yyMMdd-HHmmsszzz")); }
+
+QString xDrawGuestCreationKey(xDataSet& dqm) {
+  QString key = xGuestCreationKey(xNow());
+  for (int tries = 0; xLiveKeyExists(dqm, kKeyTag, key); ++tries) {
+    if (tries > 5000) throw xbase::Error("no free creation key for DQM.DBF");
+    QThread::usleep(200);
+    key = xGuestCreationKey(xNow());
+  }
+  return key;
+}
+
+QString xGuestDayKey(const QString& number, const QString& content, const QString& slot) {
+  return "M" + xPadLeft(xTrim(number), kNumberWidth) + xPadRight(content, 20) + slot;
+}
+
+QString xGuestNumberTakenQuestion() {
+  return QStringLiteral("고객번호는\r중복되어서는 안됩니다.!\r\r새로운 고객번호를 자동으로 부여한 후\r저장하겠습니까 ?");
+}
+
+QString xGuestNumberRefusedMessage() {
+  return QStringLiteral("고객번호에는 \"/\", \"\\\", \"..\"를 쓸 수 없습니다.\r고객번호를 고친 후 다시 저장하십시오.");
+}
+
+CustomerWriter::CustomerWriter(xDataSet& dqm, xDataSet& dqs, xDataSet& kvms, xDataSet& events)
+    : dqm_(dqm), dqs_(dqs), kvms_(kvms), events_(events) {
+  askNewNumber = [] { return xMessageYN(xGuestNumberTakenQuestion()); };
+}
+
+QString CustomerWriter::LastGuestNumber() {
+  const QString last = xHighestKeyText(dqm_, kNumberTag, kNumberTag);
+  return last.isEmpty() ? xPadLeft(QStringLiteral("0"), kNumberWidth) : xPadLeft(last, kNumberWidth);
+}
+
+QString CustomerWriter::NewGuestNumber() {
+  return xNextNumberAfterHighest(dqm_, kNumberTag, kNumberTag, kNumberWidth);
+}
+
+bool CustomerWriter::checkInput(const CustomerEntry& entry) {
+  const QString number = xTrim(entry.value(kNumberTag));
+  if (number.contains(QLatin1Char('/')) || number.contains(QLatin1Char('\\')) || number.contains(QLatin1String(".."))) {
+    xMessage(xGuestNumberRefusedMessage());
+    return false;
+  }
+  if (!xCanEncodeCP949(entry.memo)) {
+    xMessage(QStringLiteral("메모에 저장할 수 없는 문자가 있습니다 : ") + xCP949Unencodable(entry.memo) +
+             QStringLiteral("\r해당 문자를 지우고 다시 저장하십시오."));
+    return false;
+  }
+  for (auto it = entry.text.cbegin(); it != entry.text.cend(); ++it)
+    if (!xCanEncodeCP949(it.value())) {
+      xMessage(QStringLiteral("저장할 수 없는 문자가 있습니다 : ") + xCP949Unencodable(it.value()) +
+               QStringLiteral("\r해당 문자를 지우고 다시 저장하십시오."));
+      return false;
+    }
+  return true;
+}
+
+CustomerWriter::Result CustomerWriter::Save(CustomerMode mode, CustomerEntry& entry) {
+  if (mode == CustomerMode::New) entry.set(kNumberTag, xPadLeft(xTrim(entry.value(kNumberTag)), kNumberWidth));
+  if (!checkInput(entry)) return Result::Refused;
+  xWaitCursor wait;
+  const QString searchText = xGuestSearchText(entry);
+  xbase::Table& t = dqm_.table();
+  QString number = entry.value(kNumberTag);
+  QString storedName;
+  if (mode == CustomerMode::New) {
+    xAppendLock lock(t);
+    while (xLiveKeyExists(dqm_, kNumberTag, number)) {
+      lock.release();
+      if (!askNewNumber()) return Result::Abandoned;
+      number = NewGuestNumber();
+      entry.set(kNumberTag, number);
+      lock.take();
+    }
+    const QString key = xDrawGuestCreationKey(dqm_);
+    lastKey_ = key;
+    WriteEvent(QStringLiteral("DQM"), xCustomerModeCaption(mode), number, QString(), events_);
+    t.appendBlank();
+    xCommitLocked(t, [&] {
+      put(dqm_, kKeyTag, key);
+      put(dqm_, kNumberTag, number);
+      writeFields(mode, entry, searchText);
+    });
+  } else {
+    number = xPadLeft(xTrim(dqm_.fieldText(kNumberTag)), kNumberWidth);
+    WriteEvent(QStringLiteral("DQM"), xCustomerModeCaption(mode), number, QString(), events_);
+    t.lockRecord(t.recNo());
+    storedName = dqm_.fieldText(QStringLiteral("KVM01"));
+    xCommitLocked(t, [&] { writeFields(mode, entry, searchText); });
+  }
+  writeDays(number, entry);
+  const QString name = storedText(entry.value("KVM01"));
+  if (mode == CustomerMode::Change && xTrim(storedName) != xTrim(name)) renameReceivables(number, name);
+  if (!entry.memo.isEmpty()) {
+    const QString path = xCustomerMemoPath(number);
+    if (!path.isEmpty()) {
+      QString memo = entry.memo;
+      memo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+      xSaveMemoLines(memo.split(QLatin1Char('\n')), path);
+    }
+  }
+  if (syncMode != QLatin1String("N")) SyncGuestToApp(syncMode, QStringLiteral("R"), number, entry.memoChanged);
+  return Result::Saved;
+}
+
+void CustomerWriter::writeFields(CustomerMode mode, const CustomerEntry& e, const QString& searchText) {
+  auto text = [&](const char* f) { put(dqm_, q(f), storedText(e.value(q(f)))); };
+  auto counterChanged = [&](const QString& f) {
+    if (mode != CustomerMode::Change) return true;
+    if (xGuestNumberFields().contains(f)) return xStrToInt(e.value(f)) != xStrToInt(e.loaded.value(f));
+    return xTrim(e.value(f)) != xTrim(e.loaded.value(f));
+  };
+  auto number = [&](const char* f) {
+    if (counterChanged(q(f))) dqm_.table().replace(f, xStrToInt(e.value(q(f))));
+  };
+  for (const char* f : {"KVM01", "KVM12", "KVM27", "KVM28", "KVM35", "KVM34"}) text(f);
+  put(dqm_, QStringLiteral("KVM39"), e.dm ? QStringLiteral("2") : QStringLiteral("0"));
+  put(dqm_, QStringLiteral("KVM49"), e.sms ? QStringLiteral("1") : QStringLiteral("0"));
+  put(dqm_, QStringLiteral("KVM65"), searchText);
+  text("DQM01");
+  number("DQM02");
+  number("DQM03");
+  for (const char* f : {"DQM04", "DQM05", "DQM06", "DQM07", "DQM08", "DQM09", "DQM10", "DQM11", "DQM12"}) text(f);
+  if (counterChanged(QStringLiteral("DQM15"))) text("DQM15");
+  put(dqm_, QStringLiteral("DQM16"), QString::number(qBound(0, e.priceClass, 3)));
+  text("DQM17");
+  number("DQM18");
+  number("DQM20");
+  for (const char* m : {"6", "7", "8"})
+    for (const char* k : {"1", "2", "3", "4"}) text(QByteArray("DQM").append(m).append(k).constData());
+  // The address, keeping the other form when the form was switched.
+  const bool storedRoad = dqm_.fieldText(QStringLiteral("KVM80")) == QLatin1String("Y");
+  if (storedRoad != e.roadName) {
+    put(dqm_, QStringLiteral("KVM81"), dqm_.fieldText(QStringLiteral("KVM31")));
+    put(dqm_, QStringLiteral("KVM82"), dqm_.fieldText(QStringLiteral("KVM32")));
+    put(dqm_, QStringLiteral("KVM83"), dqm_.fieldText(QStringLiteral("KVM33")));
+  }
+  put(dqm_, QStringLiteral("KVM80"), e.roadName ? QStringLiteral("Y") : QStringLiteral("N"));
+  for (const char* f : {"KVM31", "KVM32", "KVM33"}) text(f);
+}
+
+void CustomerWriter::writeDays(const QString& number, const CustomerEntry& e) {
+  if (!kvms_.setOrderByName(QStringLiteral("KVMS01"))) return;
+  const QString name = storedText(e.value("KVM01"));
+  for (const DayRow& row : kDayRows) {
+    const QString date = storedText(e.value(q(row.date)));
+    if (!(date > QLatin1String("0000.00.00"))) continue;
+    const QString content = q(row.content), slot = q(row.slot);
+    const QString mark = row.mark ? e.value(q(row.mark)) : QStringLiteral("양");
+    const QString note = row.relation ? storedText(e.value(q(row.relation))) + " " + storedText(e.value(q(row.note)))
+                                      : QStringLiteral("본인");
+    xSeekOrAppend(kvms_, xGuestDayKey(number, content, slot), [&](bool) {
+      put(kvms_, QStringLiteral("KVMS01"), "M" + number);
+      put(kvms_, QStringLiteral("KVMS02"), date);
+      put(kvms_, QStringLiteral("KVMS02M"), xCopyBytes(date, 6, 5));
+      put(kvms_, QStringLiteral("KVMS03"), mark);
+      put(kvms_, QStringLiteral("KVMS04"), content);
+      put(kvms_, QStringLiteral("KVMS05"), QStringLiteral("Y"));
+      put(kvms_, QStringLiteral("KVMS06"), name);
+      put(kvms_, QStringLiteral("KVMS07"), slot);
+      put(kvms_, QStringLiteral("KVMS08"), note);
+    });
+  }
+}
+
+void CustomerWriter::renameReceivables(const QString& number, const QString& name) {
+  if (!dqs_.setOrderByName(QStringLiteral("DQS01"))) return;
+  xbase::Table& t = dqs_.table();
+  if (!dqs_.seek(number)) return;
+  for (; !t.eof() && xPadLeft(xTrim(dqs_.fieldText(QStringLiteral("DQS01"))), kNumberWidth) == number; t.skip(1)) {
+    t.lockRecord(t.recNo());
+    xCommitLocked(t, [&] { put(dqs_, QStringLiteral("DQS08"), name); });
+  }
+}
+
+void CustomerWriter::Delete() {
+  xbase::Table& t = dqm_.table();
+  if (t.eof()) return;
+  xWaitCursor wait;
+  const QString number = xPadLeft(xTrim(dqm_.fieldText(kNumberTag)), kNumberWidth);
+  WriteEvent(QStringLiteral("DQM"), QStringLiteral("삭제"), number, QString(), events_);
+  DeleteGuestLinks(number);
+  if (syncMode != QLatin1String("N")) SyncGuestToApp(syncMode, QStringLiteral("D"), number, false);
+  t.lockRecord(t.recNo());
+  xCommitLocked(t, [&] { t.deleteRecord(); });
+  t.skip(-1);
+  if (t.bof()) t.goTop();
+}

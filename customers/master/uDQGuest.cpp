@@ -1,0 +1,982 @@
+#include "master/uDQGuest.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDate>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTextCursor>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "master/CustomerChecks.h"
+#include "GuestHandOffs.h"
+#include "platform/xbase/Filter.h"
+#include "address/uZipSeek.h"
+#include "calendar/uKVCalendar.h"
+#include "lists/xTable.h"
+#include "orderlib/uLibDQPrt.h"
+#include "session/xRights.h"
+#include "sync/uSyncGuest.h"
+#include "settings/xSettings.h"
+#include "shell/xGuestJump.h"
+#include "shell/xSMS.h"
+#include "shell/xSideDialogs.h"
+#include "tables/uLibDQ.h"
+#include "tables/xMemoFiles.h"
+#include "text/xClock.h"
+#include "text/xText.h"
+#include "master/uDQGuestSort.h"
+#include "master/uGuestDialogs.h"
+#include "widgets/xDialogSupport.h"
+#include "widgets/xEdit.h"
+#include "widgets/xMessage.h"
+
+namespace {
+
+const char* const kDateMask = "9999.99.99";
+const QString kNumber = QStringLiteral("KVM05");
+
+QString cancelQuestion() {
+  return QStringLiteral("확실히 저장을 취소하시겠습니까 ?\r\r\"예\"를 선택하면 저장이 취소됩니다");
+}
+QString deleteQuestion() {
+  return QStringLiteral("확실히 삭제하겠습니까 ?\r\r삭제를 할 경우 고객자료만 삭제되고 판매내역등은\r삭제되지않습니다.");
+}
+
+// The telephones formatted when they are left.
+bool isTelephone(const QString& f) {
+  return f == "KVM34" || f == "KVM12" || f == "KVM27" || f == "KVM28" || f == "KVM35";
+}
+// The lunar/solar marks and the family relations (pickers on Enter while blank).
+bool isMark(const QString& f) { return f == "DQM06" || f == "DQM63" || f == "DQM73" || f == "DQM83"; }
+bool isRelation(const QString& f) { return f == "DQM61" || f == "DQM71" || f == "DQM81"; }
+
+QPushButton* makeButton(QWidget* parent, const QString& caption, const QString& hint, const char* name) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(QString::fromLatin1(name));
+  if (!hint.isEmpty()) b->setToolTip(hint);
+  b->setAutoDefault(false);
+  b->setFocusPolicy(Qt::TabFocus);
+  return b;
+}
+
+}  // namespace
+
+TFormDQGuest::TFormDQGuest(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool | Qt::WindowStaysOnTopHint) {
+  setObjectName(QStringLiteral("FormDQGuest"));
+  setWindowTitle(QStringLiteral(" 고객자료관리"));
+  setFont(xFormFont(12));
+  buildUi();
+  m_writer = std::make_unique<CustomerWriter>(m_dqm, m_dqs, m_kvms, m_events);
+  SetBrowseMode();
+}
+
+TFormDQGuest::~TFormDQGuest() { closeTables(); }
+
+// ---- layout ---------------------------------------------------------------------
+
+TxEdit* TFormDQGuest::makeEdit(const QString& field, int maxBytes, const QString& format) {
+  auto* e = new TxEdit(this);
+  e->setObjectName(QStringLiteral("Edit") + field);
+  if (!format.isEmpty())
+    e->setTextFormat(format);
+  else
+    e->setMaxLength(maxBytes);
+  const QFontMetrics fm(e->font());
+  e->setMinimumWidth(fm.horizontalAdvance(QLatin1Char('0')) * qMin(qMax(maxBytes, 6), 40) + 12);
+  e->installEventFilter(this);
+  m_edits.insert(field, e);
+  return e;
+}
+
+QLabel* TFormDQGuest::makeLabel(const QString& field, const QString& text, bool clickable) {
+  auto* l = new QLabel(text, this);
+  l->setObjectName(QStringLiteral("Label") + field);
+  if (clickable) {
+    l->setCursor(Qt::PointingHandCursor);
+    l->installEventFilter(this);
+    l->setProperty("pickField", field);
+  }
+  m_labels.insert(field, l);
+  return l;
+}
+
+void TFormDQGuest::buildUi() {
+  auto* top = new QVBoxLayout(this);
+  top->setContentsMargins(6, 6, 6, 6);
+  top->setSpacing(4);
+
+  // Number, sort caption, position, navigator.
+  auto* head = new QHBoxLayout;
+  head->addWidget(new QLabel(QStringLiteral("관리번호"), this));
+  TxEdit* number = makeEdit(kNumber, 10);
+  number->setImeMode(TxEdit::ImeMode::Alpha);
+  head->addWidget(number);
+  LabelSortCaption = new QLabel(QStringLiteral("정렬순서"), this);
+  LabelSortName = new QLabel(this);
+  LabelSortName->setObjectName(QStringLiteral("LabelSortName"));
+  LabelSortName->setStyleSheet(QStringLiteral("color: blue"));
+  LabelPosition = new QLabel(this);
+  LabelPosition->setObjectName(QStringLiteral("LabelPosition"));
+  head->addSpacing(12);
+  head->addWidget(LabelSortCaption);
+  head->addWidget(LabelSortName);
+  head->addStretch();
+  head->addWidget(LabelPosition);
+  NavFirst = makeButton(this, QStringLiteral("|◀"), QStringLiteral("처음"), "NavFirst");
+  NavPrior = makeButton(this, QStringLiteral("◀"), QStringLiteral("이전"), "NavPrior");
+  NavNext = makeButton(this, QStringLiteral("▶"), QStringLiteral("다음"), "NavNext");
+  NavLast = makeButton(this, QStringLiteral("▶|"), QStringLiteral("마지막"), "NavLast");
+  NavRefresh = makeButton(this, QStringLiteral("↻"), QStringLiteral("새로고침"), "NavRefresh");
+  int how = 0;
+  for (QPushButton* b : {NavFirst, NavPrior, NavNext, NavLast, NavRefresh}) {
+    b->setFixedWidth(34);
+    head->addWidget(b);
+    connect(b, &QPushButton::clicked, this, [this, how] { move(how); });
+    ++how;
+  }
+  top->addLayout(head);
+
+  auto* body = new QHBoxLayout;
+  top->addLayout(body, 1);
+
+  // 기본사항: the group whose caption is the mode.
+  GroupBoxBasic = new QGroupBox(this);
+  GroupBoxBasic->setObjectName(QStringLiteral("GroupBoxBasic"));
+  auto* g = new QGridLayout(GroupBoxBasic);
+  g->setVerticalSpacing(3);
+  int r = 0;
+  g->addWidget(makeLabel("KVM01", QStringLiteral("고객성명")), r, 0);
+  g->addWidget(makeEdit("KVM01", 12), r, 1);
+  g->addWidget(makeLabel("DQM01", QStringLiteral("*등록일자"), true), r, 2);
+  g->addWidget(makeEdit("DQM01", 10, kDateMask), r++, 3, 1, 2);
+  g->addWidget(makeLabel("DQM11", QStringLiteral("고객정보")), r, 0);
+  g->addWidget(makeEdit("DQM11", 38), r++, 1, 1, 4);
+  g->addWidget(makeLabel("DQM07", QStringLiteral("배달장소")), r, 0);
+  g->addWidget(makeEdit("DQM07", 38), r++, 1, 1, 4);
+  g->addWidget(makeEdit("DQM10", 38), r++, 1, 1, 4);
+  g->addWidget(makeLabel("KVM34", QStringLiteral("전화번호")), r, 0);
+  g->addWidget(makeEdit("KVM34", 14), r, 1);
+  g->addWidget(makeLabel("KVM12", QStringLiteral("휴 대 폰")), r, 2);
+  g->addWidget(makeEdit("KVM12", 14, QStringLiteral("###-##########")), r++, 3, 1, 2);
+  g->addWidget(makeLabel("KVM27", QStringLiteral("기타전화")), r, 0);
+  g->addWidget(makeEdit("KVM27", 14), r, 1);
+  g->addWidget(makeEdit("KVM28", 14), r, 3);
+  g->addWidget(makeEdit("KVM35", 14), r++, 4);
+  g->addWidget(makeLabel("KVM32", QStringLiteral("주    소")), r, 0);
+  g->addWidget(makeEdit("KVM31", 7, QStringLiteral("999-999")), r, 1);
+  g->addWidget(makeEdit("KVM32", 40), r++, 2, 1, 3);
+  g->addWidget(makeEdit("KVM33", 50), r, 1, 1, 3);
+  CheckBoxKVM80 = new QCheckBox(QStringLiteral("도로명"), this);
+  CheckBoxKVM80->setObjectName(QStringLiteral("CheckBoxKVM80"));
+  g->addWidget(CheckBoxKVM80, r++, 4);
+  g->addWidget(makeLabel("DQM15", QStringLiteral("최근방문일")), r, 0);
+  g->addWidget(makeEdit("DQM15", 10, kDateMask), r, 1);
+  g->addWidget(makeLabel("DQM03", QStringLiteral("누적금액")), r, 2);
+  g->addWidget(makeEdit("DQM03", 10, xGuestNumberMask("DQM03")), r++, 3);
+  g->addWidget(makeLabel("DQM02", QStringLiteral("이용횟수")), r, 0);
+  g->addWidget(makeEdit("DQM02", 6, xGuestNumberMask("DQM02")), r, 1);
+  g->addWidget(makeLabel("DQM18", QStringLiteral("미수금")), r, 2);
+  g->addWidget(makeEdit("DQM18", 10, xGuestNumberMask("DQM18")), r++, 3);
+  g->addWidget(makeLabel("DQM20", QStringLiteral("잔여포인트")), r, 0);
+  g->addWidget(makeEdit("DQM20", 10, xGuestNumberMask("DQM20")), r, 1);
+  CheckBoxKVM39 = new QCheckBox(QStringLiteral("D.M 발송"), this);
+  CheckBoxKVM49 = new QCheckBox(QStringLiteral("문자발송"), this);
+  CheckBoxKVM39->setObjectName(QStringLiteral("CheckBoxKVM39"));
+  CheckBoxKVM49->setObjectName(QStringLiteral("CheckBoxKVM49"));
+  g->addWidget(CheckBoxKVM39, r, 3);
+  g->addWidget(CheckBoxKVM49, r++, 4);
+  m_edits.value("KVM32")->setKeyEnter(false);
+  m_edits.value("KVM31")->setFocusPolicy(Qt::ClickFocus);  // skipped by Tab
+  body->addWidget(GroupBoxBasic, 3);
+
+  auto* right = new QVBoxLayout;
+  body->addLayout(right, 2);
+
+  GroupBoxDays = new QGroupBox(QStringLiteral("기념일내역"), this);
+  auto* d = new QGridLayout(GroupBoxDays);
+  d->addWidget(makeLabel("DQM05", QStringLiteral("생일기념")), 0, 0);
+  d->addWidget(makeEdit("DQM05", 10, kDateMask), 0, 1);
+  d->addWidget(makeLabel("DQM06", QStringLiteral("*양음"), true), 0, 2);
+  d->addWidget(makeEdit("DQM06", 2), 0, 3);
+  d->addWidget(makeLabel("DQM04", QStringLiteral("결혼기념")), 1, 0);
+  d->addWidget(makeEdit("DQM04", 10, kDateMask), 1, 1);
+  d->addWidget(makeLabel("DQM08", QStringLiteral("기타사항")), 2, 0);
+  d->addWidget(makeEdit("DQM08", 20), 2, 1, 1, 3);
+  d->addWidget(makeEdit("DQM09", 20), 3, 1, 1, 3);
+  right->addWidget(GroupBoxDays);
+
+  GroupBoxFamily = new QGroupBox(QStringLiteral("가족사항"), this);
+  auto* f = new QGridLayout(GroupBoxFamily);
+  f->addWidget(new QLabel(QStringLiteral("*가족관계"), this), 0, 0);
+  f->addWidget(new QLabel(QStringLiteral("생년월일"), this), 0, 1);
+  f->addWidget(new QLabel(QStringLiteral("*양/음"), this), 0, 2);
+  f->addWidget(new QLabel(QStringLiteral("참고사항"), this), 0, 3);
+  for (int m = 0; m < 3; ++m) {
+    const QString p = QStringLiteral("DQM%1").arg(6 + m);
+    f->addWidget(makeEdit(p + "1", 4), m + 1, 0);
+    f->addWidget(makeEdit(p + "2", 10, kDateMask), m + 1, 1);
+    f->addWidget(makeEdit(p + "3", 2), m + 1, 2);
+    f->addWidget(makeEdit(p + "4", 14), m + 1, 3);
+  }
+  right->addWidget(GroupBoxFamily);
+
+  GroupBoxMember = new QGroupBox(QStringLiteral("회원구분"), this);
+  auto* mb = new QGridLayout(GroupBoxMember);
+  mb->addWidget(makeLabel("DQM17", QStringLiteral("가입일자")), 0, 0);
+  mb->addWidget(makeEdit("DQM17", 10, kDateMask), 0, 1);
+  mb->addWidget(makeLabel("DQM12", QStringLiteral("카드번호")), 0, 2);
+  mb->addWidget(makeEdit("DQM12", 12), 0, 3);
+  m_edits.value("DQM12")->setCharCase(TxEdit::CharCase::Upper);
+  m_edits.value("DQM12")->setImeMode(TxEdit::ImeMode::Alpha);
+  const char* prices[4] = {"0. 제품단가 적용", "1. 회원가/1 적용", "2. 회원가/2 적용", "3. 회원가/3 적용"};
+  for (int i = 0; i < 4; ++i) {
+    RadioPrice[i] = new QRadioButton(QString::fromUtf8(prices[i]), this);
+    RadioPrice[i]->setObjectName(QStringLiteral("RadioPrice%1").arg(i));
+    mb->addWidget(RadioPrice[i], 1 + i / 2, (i % 2) * 2, 1, 2);
+  }
+  RadioPrice[0]->setChecked(true);
+  right->addWidget(GroupBoxMember);
+
+  MemoGuest = new QPlainTextEdit(this);
+  MemoGuest->setObjectName(QStringLiteral("MemoGuest"));
+  MemoGuest->installEventFilter(this);
+  connect(MemoGuest, &QPlainTextEdit::textChanged, this, [this] {
+    if (!m_filling) m_memoChanged = true;
+  });
+  MemoGuest->setMinimumHeight(110);
+  right->addWidget(MemoGuest, 1);
+  ListRecent = new QListWidget(this);
+  ListRecent->setObjectName(QStringLiteral("ListRecent"));
+  ListRecent->setFixedHeight(15 * 8 + 6);
+  ListRecent->setUniformItemSizes(true);
+  ListRecent->installEventFilter(this);
+  right->addWidget(ListRecent);
+
+  // Buttons.
+  auto* row1 = new QHBoxLayout;
+  BitBtnNew = makeButton(this, QStringLiteral("신규[F2]"), QStringLiteral("새로운 고객의 등록과 거래내역을 입력합니다."), "BitBtnNew");
+  BitBtnRep = makeButton(this, QStringLiteral("수정[F3]"), QStringLiteral("현재 화면의 고객 신상을 변경합니다."), "BitBtnRep");
+  BitBtnDel = makeButton(this, QStringLiteral("삭제[F4]"), QStringLiteral("현재 화면의 고객 신상을 삭제합니다."), "BitBtnDel");
+  BitBtnSeek = makeButton(this, QStringLiteral("검색[F5]"),
+                          QStringLiteral("고객성명, 고객정보, 전화번호,고객주소등으로 특정고객을 검색합니다."), "BitBtnSeek");
+  BitBtnSort = makeButton(this, QStringLiteral("정렬[F6]"), QStringLiteral("화면에 나타나는 자료의 정렬순서를 변경합니다."), "BitBtnSort");
+  BitBtnAll = makeButton(this, QStringLiteral("전체[F7]"), QStringLiteral("입력된 고객자료 전체를 보여줍니다."), "BitBtnAll");
+  BitBtnPrtOn = makeButton(this, QStringLiteral("출력[F8]"), QStringLiteral("고객신상카드를 인쇄합니다."), "BitBtnPrtOn");
+  BitBtnSaveOk = makeButton(this, QStringLiteral("저장[F12]"), QStringLiteral("현재화면의 내용을 저장합니다."), "BitBtnSaveOk");
+  BitBtnSaveCancel = makeButton(this, QStringLiteral("취소[Esc]"), QStringLiteral("저장하지 않고 복귀합니다."), "BitBtnSaveCancel");
+  BitBtnExit = makeButton(this, QStringLiteral("작업완료[Esc]"), QString(), "BitBtnExit");
+  for (QPushButton* b : {BitBtnNew, BitBtnRep, BitBtnDel, BitBtnSeek, BitBtnSort, BitBtnAll, BitBtnPrtOn, BitBtnSaveOk,
+                         BitBtnSaveCancel, BitBtnExit})
+    row1->addWidget(b);
+  top->addLayout(row1);
+  auto* row2 = new QHBoxLayout;
+  SpeedButtonFam = makeButton(this, QStringLiteral("배달장소[F9]"), QStringLiteral("고객이 자주가는 도착지를 등록합니다. "), "SpeedButtonFam");
+  SpeedButtonMEM = makeButton(this, QStringLiteral("메모장"), QStringLiteral("현재 업체의 메모장을 크게봅니다."), "SpeedButtonMEM");
+  SpeedButtonIMG = makeButton(this, QStringLiteral("그림참조"), QStringLiteral("현재 개인의 약도등의 그림을 관리합니다."), "SpeedButtonIMG");
+  SpeedButtonAUT = makeButton(this, QStringLiteral("주문예정"), QStringLiteral("단골메뉴의 주문예정일을 관리합니다."), "SpeedButtonAUT");
+  SpeedButtonHIS = makeButton(this, QStringLiteral("거래내역"), QStringLiteral("과거에서 현재까지의 거래내역을 관리합니다."), "SpeedButtonHIS");
+  SpeedButtonMIS = makeButton(this, QStringLiteral("미수내역"), QStringLiteral("미수내역을 관리합니다."), "SpeedButtonMIS");
+  SpeedButtonSMS = makeButton(this, QStringLiteral("문자메시지"), QStringLiteral("문자메세지(SMS)를 휴대폰으로 전송합니다."), "SpeedButtonSMS");
+  SpeedButtonDAY = makeButton(this, QStringLiteral("기념관리"), QStringLiteral("생일,결혼,출산예정일외의 기념일자를 관리합니다."), "SpeedButtonDAY");
+  SpeedButtonSAUP = makeButton(this, QStringLiteral("사업자정보"),
+                               QStringLiteral("세금계산서,거래명세서 인쇄시 사용할 사업자등록증 정보를 관리합니다."), "SpeedButtonSAUP");
+  SpeedButtonTEL = makeButton(this, QStringLiteral("수신내역"),
+                              QStringLiteral("발신자정보표시에 기록된 수신내역중에 고객번호가 동일한 자료만을 보여줍니다."), "SpeedButtonTEL");
+  SpeedButtonSET = makeButton(this, QStringLiteral("환경설정"), QStringLiteral("사용자 업무환경에 맞게끔 조정합니다."), "SpeedButtonSET");
+  for (QPushButton* b : {SpeedButtonFam, SpeedButtonMEM, SpeedButtonIMG, SpeedButtonAUT, SpeedButtonHIS, SpeedButtonMIS,
+                         SpeedButtonSMS, SpeedButtonDAY, SpeedButtonSAUP, SpeedButtonTEL, SpeedButtonSET})
+    row2->addWidget(b);
+  top->addLayout(row2);
+
+  connect(BitBtnNew, &QPushButton::clicked, this, [this] { newClick(); });
+  connect(BitBtnRep, &QPushButton::clicked, this, [this] { repClick(); });
+  connect(BitBtnDel, &QPushButton::clicked, this, [this] { delClick(); });
+  connect(BitBtnSeek, &QPushButton::clicked, this, [this] { seekClick(); });
+  connect(BitBtnSort, &QPushButton::clicked, this, [this] { sortClick(); });
+  connect(BitBtnPrtOn, &QPushButton::clicked, this, [this] { printClick(); });
+  connect(BitBtnSaveOk, &QPushButton::clicked, this, [this] { SaveEntry(); });
+  connect(BitBtnSaveCancel, &QPushButton::clicked, this, [this] { cancelClick(); });
+  connect(BitBtnExit, &QPushButton::clicked, this, &QWidget::close);
+  connect(SpeedButtonSET, &QPushButton::clicked, this, [this] { settingsClick(); });
+  connect(SpeedButtonSMS, &QPushButton::clicked, this, [this] { smsClick(); });
+  connect(SpeedButtonFam, &QPushButton::clicked, this, [this] { PickDeliveryPlaces(); });
+  connect(SpeedButtonMEM, &QPushButton::clicked, this, [this] { memoClick(); });
+  connect(SpeedButtonIMG, &QPushButton::clicked, this, [this] { pictureClick(); });
+  connect(CheckBoxKVM80, &QCheckBox::clicked, this, [this] { roadNameClicked(); });
+  connect(BitBtnAll, &QPushButton::clicked, this, [this] { xOpenGuestDialog(this, m_dqm, m_events, 0); ShowGuest(); });
+  connect(SpeedButtonDAY, &QPushButton::clicked, this, [this] { xOpenGuestDialog(this, m_dqm, m_events, 1); ShowGuest(); });
+  connect(SpeedButtonSAUP, &QPushButton::clicked, this, [this] { xOpenGuestDialog(this, m_dqm, m_events, 2); });
+  connect(SpeedButtonTEL, &QPushButton::clicked, this, [this] { xOpenGuestDialog(this, m_dqm, m_events, 3); });
+
+  // Key preview: every control hands its keys to the form first.
+  for (QWidget* w : findChildren<QWidget*>())
+    if (w->focusPolicy() != Qt::NoFocus) w->installEventFilter(this);
+  resize(1010, 690);
+}
+
+// ---- opening and closing ----------------------------------------------------------
+
+bool TFormDQGuest::tablesOpen() const { return m_dqm.active(); }
+
+void TFormDQGuest::openTables() {
+  closeTables();
+  m_dataRoot = xServerPath();
+  OpenKVEVENT(m_dataRoot, m_events, true);
+  OpenDQMTable(m_dataRoot, m_dqm, true);
+  OpenDQSTable(m_dataRoot, m_dqs, true);
+  m_dqs.setOrderByName(QStringLiteral("DQS01"));
+  OpenKVMS(m_dataRoot, m_kvms, true);
+  m_kvms.setOrderByName(QStringLiteral("KVMS01"));
+  OpenDQHTable(m_dataRoot, m_dqh, true);
+  m_dqh.setOrderByName(QStringLiteral("DQH02"));
+}
+
+void TFormDQGuest::closeTables() {
+  for (xDataSet* ds : {&m_dqh, &m_dqm, &m_dqs, &m_kvms, &m_events}) {
+    try {
+      ds->close();
+    } catch (const std::exception&) {
+    }
+  }
+}
+
+void TFormDQGuest::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (e->spontaneous()) return;
+  xApplyFormColor(this);
+  try {
+    openTables();
+    int tag = xStrToInt(xReadString(QStringLiteral("DQGuest"), QStringLiteral("SORT"), QStringLiteral("1")));
+    if (tag < 1 || tag > m_dqm.tagNames().size()) tag = 1;
+    m_dqm.setOrder(tag);
+    m_dqm.table().goBottom();
+  } catch (const std::exception& error) {
+    closeTables();
+    xEngineErrorMessage(error);
+  }
+  SetBrowseMode();
+  ShowGuest();
+  LoadSettings();
+  BitBtnExit->setFocus();
+  m_openedByJump = false;
+  xReadPosition(this, QStringLiteral("DQGuest"), 150, 10);
+}
+
+void TFormDQGuest::closeEvent(QCloseEvent* e) {
+  if (tablesOpen()) xWriteString(QStringLiteral("DQGuest"), QStringLiteral("SORT"), QString::number(m_dqm.order()));
+  closeTables();
+  xWritePosition(this, QStringLiteral("DQGuest"), y(), x());
+  m_mode = CustomerMode::Browse;
+  QWidget::closeEvent(e);
+  if (m_callerForm && m_callerForm->isVisible()) {
+    m_callerForm->activateWindow();
+    m_callerForm->setFocus();
+  }
+}
+
+void TFormDQGuest::LoadSettings() {
+  m_settings = xLoadGuestSettings();
+  const QString red = QStringLiteral("color: red"), black = QStringLiteral("color: black");
+  for (const char* f : {"KVM01", "KVM12", "KVM27", "KVM34"})
+    if (QLabel* l = m_labels.value(QString::fromLatin1(f))) l->setStyleSheet(m_settings.DupeOn ? red : black);
+  if (QLabel* l = m_labels.value("DQM07")) l->setStyleSheet(m_settings.DupeOn2 ? red : black);
+  if (QLabel* l = m_labels.value("DQM11")) l->setText(m_settings.infoLabel());
+  m_writer->syncMode = m_settings.SyncMode;
+}
+
+// ---- showing ---------------------------------------------------------------------
+
+QString TFormDQGuest::modeCaption() const { return xCustomerModeCaption(m_mode); }
+
+void TFormDQGuest::ShowPosition() {
+  if (!tablesOpen()) return;
+  xbase::Table& t = m_dqm.table();
+  const uint32_t count = xbase::visibleCount(t);
+  uint32_t position = 0;
+  if (!t.eof()) {
+    const uint32_t recno = t.recNo();
+    position = 1;
+    for (t.skip(-1); !t.bof(); t.skip(-1)) ++position;
+    t.goTo(recno);
+  }
+  LabelPosition->setText(QStringLiteral("%1 / %2").arg(position).arg(count));
+}
+
+void TFormDQGuest::fillFields(const CustomerEntry& e) {
+  m_filling = true;
+  for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) it.value()->setText(e.value(it.key()));
+  CheckBoxKVM80->setChecked(e.roadName);
+  CheckBoxKVM39->setChecked(e.dm);
+  CheckBoxKVM49->setChecked(e.sms);
+  RadioPrice[qBound(0, e.priceClass, 3)]->setChecked(true);
+  m_filling = false;
+}
+
+void TFormDQGuest::ShowGuest() {
+  if (!tablesOpen()) return;
+  ShowPosition();
+  xbase::Table& t = m_dqm.table();
+  m_shown = t.eof() ? CustomerEntry() : xReadCustomer(m_dqm);
+  fillFields(m_shown);
+  m_filling = true;
+  const QString number = m_shown.value(kNumber);
+  const QString memoPath = t.eof() ? QString() : xCustomerMemoPath(number);
+  if (memoPath.isEmpty())
+    MemoGuest->clear();
+  else
+    xLoadMemo(MemoGuest, memoPath);
+  m_filling = false;
+  LabelSortCaption->setText(QStringLiteral("정렬순서"));
+  LabelSortName->setText(xGuestSortName(m_dqm.order()));
+  const QString picture = t.eof() ? QString() : xCustomerPicturePath(number);
+  SpeedButtonIMG->setText(!picture.isEmpty() && QFileInfo::exists(picture) ? QStringLiteral("그림있음")
+                                                                            : QStringLiteral("그림참조"));
+  if (m_settings.AddPic && SpeedButtonIMG->isEnabled()) SpeedButtonIMG->click();
+  ShowRecentSales();
+  m_memoChanged = false;
+  updateButtons();
+}
+
+void TFormDQGuest::ShowRecentSales() {
+  ListRecent->clear();
+  if (!m_dqh.active() || m_dqm.table().eof()) return;
+  ListRecent->addItems(xGuestRecentSales(m_dqh, m_shown.value(kNumber)));
+  for (int i = 0; i < ListRecent->count(); ++i) ListRecent->item(i)->setSizeHint(QSize(0, 15));
+  if (ListRecent->count() > 0) ListRecent->setCurrentRow(0);
+}
+
+// ---- modes -----------------------------------------------------------------------
+
+void TFormDQGuest::updateButtons() {
+  const bool browse = m_mode == CustomerMode::Browse;
+  const bool open = tablesOpen();
+  const bool onRecord = open && !m_dqm.table().eof();
+  BitBtnNew->setEnabled(browse && open && xCanAdd());
+  BitBtnRep->setEnabled(browse && onRecord && xCanRep());
+  BitBtnDel->setEnabled(browse && onRecord && xCanDel());
+  BitBtnSeek->setEnabled(browse && open && xScreenRegistered(QStringLiteral("TFormDQGuestSeek")));
+  BitBtnSort->setEnabled(browse && open);
+  // The all-customers list and the side screens of other subsystems join
+  // when their dialogs are registered; until then their buttons stay off.
+  BitBtnAll->setEnabled(browse && open);
+  BitBtnPrtOn->setEnabled(browse && onRecord && xCanPrt() && xGuestCardPrintable());
+  BitBtnSaveOk->setEnabled(!browse);
+  BitBtnSaveCancel->setEnabled(!browse);
+  BitBtnExit->setEnabled(browse);
+  SpeedButtonFam->setEnabled(!browse && xScreenRegistered(QStringLiteral("TFormDQFamousMenu")));
+  SpeedButtonMEM->setEnabled(browse && onRecord && xCanRep() && xScreenRegistered(QStringLiteral("TFormKVMemo")));
+  SpeedButtonIMG->setEnabled(browse && onRecord && xCanRep() &&
+                             (xScreenInstance(QStringLiteral("FormKVImage")) ||
+                              xScreenRegistered(QStringLiteral("TFormKVImage"))));
+  for (QPushButton* b : {SpeedButtonAUT, SpeedButtonHIS, SpeedButtonMIS})
+    b->setEnabled(false);
+  SpeedButtonDAY->setEnabled(browse && onRecord && xCanRep());
+  SpeedButtonSAUP->setEnabled(browse && onRecord);
+  SpeedButtonTEL->setEnabled(browse && onRecord);
+  // SMS goes to the sender the SMS subsystem registers.
+  SpeedButtonSMS->setEnabled(browse && onRecord && xSMSSenderRegistered());
+  SpeedButtonSET->setEnabled(browse && xCanSup());
+  for (QPushButton* b : {NavFirst, NavPrior, NavNext, NavLast, NavRefresh}) b->setEnabled(browse && open);
+}
+
+void TFormDQGuest::SetBrowseMode() {
+  m_mode = CustomerMode::Browse;
+  GroupBoxBasic->setTitle(modeCaption());
+  for (QGroupBox* g : {GroupBoxBasic, GroupBoxDays, GroupBoxFamily, GroupBoxMember}) g->setEnabled(false);
+  MemoGuest->setReadOnly(true);
+  const QColor form = xQColor(xFormColor());
+  MemoGuest->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: blue; }").arg(form.name()));
+  TxEdit* number = m_edits.value(kNumber);
+  number->setReadOnly(true);
+  number->setColor(xQColor(kFixedGrey));
+  MarkReadOnly();
+  updateButtons();
+  if (isVisible()) BitBtnExit->setFocus();
+}
+
+void TFormDQGuest::SetEditMode(CustomerMode mode) {
+  m_mode = mode;
+  GroupBoxBasic->setTitle(modeCaption());
+  for (QGroupBox* g : {GroupBoxBasic, GroupBoxDays, GroupBoxFamily, GroupBoxMember}) g->setEnabled(true);
+  MemoGuest->setReadOnly(false);
+  MemoGuest->setStyleSheet(QStringLiteral("QPlainTextEdit { background: blue; color: white; }"));
+  TxEdit* number = m_edits.value(kNumber);
+  number->setReadOnly(mode != CustomerMode::New);
+  number->setColor(mode == CustomerMode::New ? QColor(Qt::white) : xQColor(kFixedGrey));
+  MarkEditable();
+  updateButtons();
+}
+
+void TFormDQGuest::MarkReadOnly() {
+  for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
+    if (it.key() == kNumber) continue;
+    it.value()->setReadOnly(true);
+    it.value()->setColor(xQColor(kFixedGrey));
+  }
+  CheckBoxKVM39->setEnabled(false);
+  CheckBoxKVM49->setEnabled(false);
+}
+
+void TFormDQGuest::MarkEditable() {
+  for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
+    if (it.key() == kNumber) continue;
+    it.value()->setReadOnly(false);
+    it.value()->setColor(Qt::white);
+  }
+  CheckBoxKVM39->setEnabled(true);
+  CheckBoxKVM49->setEnabled(true);
+}
+
+void TFormDQGuest::ClearFields() {
+  CustomerEntry e;
+  e.set("KVM12", QStringLiteral("01"));
+  e.set("DQM06", QStringLiteral("양"));
+  e.dm = CheckBoxKVM39->isChecked();
+  e.sms = true;
+  for (int i = 0; i < 4; ++i)
+    if (RadioPrice[i]->isChecked()) e.priceClass = i;
+  fillFields(e);
+  m_filling = true;
+  MemoGuest->clear();
+  m_filling = false;
+  ListRecent->clear();
+  m_memoChanged = false;
+}
+
+CustomerEntry TFormDQGuest::readEntry() const {
+  CustomerEntry e;
+  for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
+    QString text = it.value()->text();
+    // A mask left empty ("    .  .  ", "   -   ") holds nothing.
+    if (it.value()->isMasked() && !text.contains(QRegularExpression(QStringLiteral("[0-9A-Za-z]"))) &&
+        xTrim(text).remove(QRegularExpression(QStringLiteral("[ .\\-]"))).isEmpty())
+      text.clear();
+    e.set(it.key(), text);
+  }
+  e.roadName = CheckBoxKVM80->isChecked();
+  e.dm = CheckBoxKVM39->isChecked();
+  e.sms = CheckBoxKVM49->isChecked();
+  for (int i = 0; i < 4; ++i)
+    if (RadioPrice[i]->isChecked()) e.priceClass = i;
+  e.memo = MemoGuest->toPlainText();
+  e.memoChanged = m_memoChanged;
+  e.loaded = m_shown.loaded;
+  return e;
+}
+
+// ---- buttons ---------------------------------------------------------------------
+
+void TFormDQGuest::newClick() {
+  if (!BitBtnNew->isEnabled()) return;
+  SetEditMode(CustomerMode::New);
+  ClearFields();
+  MarkEditable();
+  LabelSortCaption->setText(QStringLiteral("LastNo"));
+  LabelSortName->setText(m_writer->LastGuestNumber());
+  TxEdit* number = m_edits.value(kNumber);
+  number->setText(m_writer->NewGuestNumber());
+  m_edits.value("DQM01")->setText(xDateToStr(xToday()));
+  number->setFocus();
+}
+
+void TFormDQGuest::repClick() {
+  if (!BitBtnRep->isEnabled()) return;
+  SetEditMode(CustomerMode::Change);
+  m_edits.value("KVM01")->setFocus();
+}
+
+bool TFormDQGuest::SaveEntry() {
+  if (m_mode == CustomerMode::Browse || !tablesOpen()) return m_mode == CustomerMode::Browse;
+  CustomerEntry entry = readEntry();
+  CustomerWriter::Result result = CustomerWriter::Result::Refused;
+  try {
+    result = m_writer->Save(m_mode, entry);
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+    return false;
+  }
+  if (result != CustomerWriter::Result::Saved) {
+    if (m_mode == CustomerMode::New) m_edits.value(kNumber)->setText(entry.value(kNumber));
+    return false;
+  }
+  SetBrowseMode();
+  ShowGuest();
+  return true;
+}
+
+void TFormDQGuest::cancelClick() {
+  if (m_mode == CustomerMode::Browse) return;
+  if (!xMessageYN(cancelQuestion())) return;
+  SetBrowseMode();
+  ShowGuest();
+}
+
+void TFormDQGuest::delClick() {
+  if (!BitBtnDel->isEnabled()) return;
+  if (!xMessageYN(deleteQuestion())) return;
+  try {
+    m_writer->Delete();
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+  }
+  ShowGuest();
+}
+
+void TFormDQGuest::seekClick() {
+  if (!BitBtnSeek->isEnabled()) return;
+  TGuestSeekResult chosen;
+  if (SeekGuestQuick(0, QString(), chosen, this) && chosen.RecNo > 0) m_dqm.table().goTo(uint32_t(chosen.RecNo));
+  ShowGuest();
+}
+
+void TFormDQGuest::sortClick() {
+  if (!BitBtnSort->isEnabled()) return;
+  TFormDQGuestSort sort(this);
+  sort.setTable(&m_dqm);
+  sort.exec();
+  ShowGuest();
+}
+
+void TFormDQGuest::printClick() {
+  if (!BitBtnPrtOn->isEnabled()) return;
+  PrintGuestCard(false, false, m_dqm);
+  ShowGuest();
+  activateWindow();
+}
+
+void TFormDQGuest::settingsClick() {
+  if (!SpeedButtonSET->isEnabled()) return;
+  TFormDQGuestSet set(this);
+  if (set.exec() == QDialog::Accepted) LoadSettings();
+}
+
+void TFormDQGuest::PickDeliveryPlaces() {
+  if (!SpeedButtonFam->isEnabled()) return;
+  TDeliveryPlace place;
+  if (!xPickDeliveryPlace(this, QString(), place)) return;
+  m_edits.value("DQM07")->setText(place.Place1);
+  m_edits.value("DQM10")->setText(place.Place2);
+}
+
+void TFormDQGuest::memoClick() {
+  if (!SpeedButtonMEM->isEnabled()) return;
+  const QString number = m_shown.value(kNumber);
+  const QString path = xCustomerMemoPath(number);
+  if (path.isEmpty()) return;
+  if (xEditMemoFile(this, path, MemoGuest->width(), MemoGuest->font().pointSize(), m_settings.GoMemo) &&
+      m_settings.SyncMode != QLatin1String("N"))
+    SyncGuestToApp(m_settings.SyncMode, QStringLiteral("R"), number, true);
+  ShowGuest();
+}
+
+void TFormDQGuest::pictureClick() {
+  if (!SpeedButtonIMG->isEnabled()) return;
+  const QString key = xTrim(m_shown.value(kNumber));
+  const QString name = m_edits.value("KVM01")->text();
+  const QString address = m_edits.value("KVM32")->text(), detail = m_edits.value("KVM33")->text();
+  if (!xShowSharedPicture(key, name, address, detail)) xShowPictureModal(this, key, name, address, detail);
+}
+
+void TFormDQGuest::smsClick() {
+  if (!SpeedButtonSMS->isEnabled()) return;
+  TxSMS sms;
+  sms.Mode = QStringLiteral("P");
+  sms.Table = &m_dqm;
+  sms.Name = xTrim(m_edits.value("KVM01")->text());
+  sms.Phone = xTrim(m_edits.value("KVM12")->text());
+  sms.Send(this);
+}
+
+void TFormDQGuest::move(int how) {
+  if (m_mode != CustomerMode::Browse || !tablesOpen()) return;
+  xbase::Table& t = m_dqm.table();
+  if (how == 4) {
+    if (!t.eof()) t.refresh();
+  } else {
+    xNavigate(m_dqm, how);
+  }
+  ShowGuest();
+}
+
+// ---- the jump --------------------------------------------------------------------
+
+void TFormDQGuest::GotoGuest(QObject* caller, const QString& customerNo) {
+  m_openedByJump = true;
+  m_callerForm = qobject_cast<QWidget*>(caller);
+  // An entry whose save is abandoned or refused stays on screen: the jump
+  // ends here.
+  if (m_mode != CustomerMode::Browse && !SaveEntry()) return;
+  if (!tablesOpen()) return;
+  xbase::Table& t = m_dqm.table();
+  const int tag = m_dqm.order();
+  const uint32_t recno = t.recNo();
+  m_dqm.setOrderByName(kNumber);
+  if (!m_dqm.seek(customerNo) || t.eof() || m_dqm.fieldText(kNumber) != xTrimRight(customerNo)) t.goTo(recno);
+  m_dqm.setOrder(tag);
+  ShowGuest();
+}
+
+// ---- keys and fields -------------------------------------------------------------
+
+QString TFormDQGuest::fieldOf(QObject* o) const {
+  for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
+    if (it.value() == o) return it.key();
+  return QString();
+}
+
+bool TFormDQGuest::eventFilter(QObject* watched, QEvent* e) {
+  switch (e->type()) {
+    case QEvent::KeyPress:
+      if (handleKey(watched, static_cast<QKeyEvent*>(e))) return true;
+      break;
+    case QEvent::FocusOut:
+      if (m_mode != CustomerMode::Browse) fieldLeft(fieldOf(watched));
+      break;
+    case QEvent::FocusIn:
+      if (m_mode != CustomerMode::Browse) fieldEntered(fieldOf(watched));
+      break;
+    case QEvent::MouseButtonRelease:
+      if (auto* l = qobject_cast<QLabel*>(watched); l && l->property("pickField").isValid())
+        labelClicked(l->property("pickField").toString());
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+void TFormDQGuest::keyPressEvent(QKeyEvent* e) {
+  if (!handleKey(this, e)) QWidget::keyPressEvent(e);
+}
+
+bool TFormDQGuest::handleKey(QObject* watched, QKeyEvent* e) {
+  const int key = e->key();
+  const Qt::KeyboardModifiers mods = e->modifiers();
+  auto press = [](QPushButton* b) {
+    if (b->isEnabled()) b->click();
+    return true;
+  };
+  if (m_mode != CustomerMode::Browse) {
+    if (key == Qt::Key_M && (mods & Qt::AltModifier)) {
+      memoJump();
+      return true;
+    }
+    if (key == Qt::Key_F9) return press(SpeedButtonFam);
+    if (key == Qt::Key_F12) return press(BitBtnSaveOk);
+    if (key == Qt::Key_Escape) return press(BitBtnSaveCancel);
+    const QString field = fieldOf(watched);
+    if (key == Qt::Key_Minus && (mods & Qt::AltModifier) && (mods & Qt::KeypadModifier) &&
+        (field == "DQM07" || field == "DQM10")) {
+      appendArrow(field);
+      return true;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !field.isEmpty()) return fieldEnter(field);
+    return false;
+  }
+  switch (key) {
+    case Qt::Key_F2:
+      return press(BitBtnNew);
+    case Qt::Key_F3:
+      return press(BitBtnRep);
+    case Qt::Key_F4:
+      return press(BitBtnDel);
+    case Qt::Key_F5:
+      return press(BitBtnSeek);
+    case Qt::Key_F6:
+      return press(BitBtnSort);
+    case Qt::Key_F7:
+      return press(BitBtnAll);
+    case Qt::Key_F8:
+      return press(BitBtnPrtOn);
+    case Qt::Key_PageUp:
+      move(1);
+      return true;
+    case Qt::Key_PageDown:
+      move(2);
+      return true;
+    case Qt::Key_Escape:
+      close();
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Enter in a field while an entry is typed; true when the key was used up
+// (the field does not move on by itself).
+bool TFormDQGuest::fieldEnter(const QString& field) {
+  TxEdit* edit = m_edits.value(field);
+  if (m_mode == CustomerMode::New && xGuestDupeKind(field) != xDupeKind::None) CheckDuplicate(field);
+  if (m_mode == CustomerMode::New && field == "DQM12" && !xIsBlank(edit->text())) CheckCard();
+  if (field == "KVM32") {
+    addressEnter();
+    return true;
+  }
+  if (field == "KVM31" && xIsBlank(m_edits.value("KVM32")->text())) {
+    postCodeEnter();
+    return true;
+  }
+  if ((isMark(field) || isRelation(field)) && xIsBlank(edit->text())) {
+    labelClicked(field);
+    return false;
+  }
+  if (field == "DQM01" && edit->text() == QLatin1String(xEmptyDate)) {
+    labelClicked(field);
+    return false;
+  }
+  return false;
+}
+
+void TFormDQGuest::labelClicked(const QString& field) {
+  if (m_mode == CustomerMode::Browse) return;
+  if (field == "DQM01") {
+    QString date;
+    if (xCalendarSelect(date)) m_edits.value(field)->setText(date);
+  }
+  if (isRelation(field)) {
+    TxTable list;
+    if (list.SelectValue(QStringLiteral("IP032"), this)) m_edits.value(field)->setText(list.Value);
+  }
+  if (isMark(field)) {
+    QString kind;
+    if (xPickCalendarKind(this, kind)) m_edits.value(field)->setText(kind);
+  }
+}
+
+void TFormDQGuest::fieldLeft(const QString& field) {
+  if (field.isEmpty()) return;
+  TxEdit* edit = m_edits.value(field);
+  if (field == kNumber && m_mode == CustomerMode::New) edit->setText(xPadLeft(xTrim(edit->text()), 10));
+  if (isTelephone(field)) {
+    const QString formatted = xFormatTelNo(edit->text());
+    if (formatted != edit->text()) edit->setText(formatted);
+  }
+}
+
+void TFormDQGuest::fieldEntered(const QString& field) {
+  TxEdit* edit = m_edits.value(field);
+  if (!edit) return;
+  if (field == "KVM12") QTimer::singleShot(0, edit, [edit] { edit->setSelection(2, 12); });
+  if (field == "KVM33" && xTrim(edit->text()).startsWith(QLatin1Char('(')))
+    QTimer::singleShot(0, edit, [edit] {
+      const int at = edit->text().indexOf(QLatin1Char('('));
+      edit->setSelection(at, 1);
+    });
+}
+
+void TFormDQGuest::CheckDuplicate(const QString& field) {
+  const xDupeKind kind = xGuestDupeKind(field);
+  if ((kind == xDupeKind::Place && !m_settings.DupeOn2) || (kind != xDupeKind::Place && !m_settings.DupeOn)) return;
+  const QString text = xGuestDupeText(kind, m_edits.value(field)->text());
+  if (text.isEmpty() || xGuestDupeMatches(m_dqm, text).isEmpty()) return;
+  int chosen = 0;
+  if (!xShowGuestDupe(this, text, chosen)) return;
+  m_dqm.table().goTo(uint32_t(chosen));
+  BitBtnSaveCancel->click();
+}
+
+void TFormDQGuest::CheckCard() {
+  const QString warning = xGuestCardWarning(m_dqm, m_edits.value("DQM12")->text());
+  if (!warning.isEmpty()) xMessage(warning);
+}
+
+void TFormDQGuest::addressEnter() {
+  TxEdit* address = m_edits.value("KVM32");
+  TxEdit* detail = m_edits.value("KVM33");
+  if (!xIsBlank(address->text()) && xTrim(m_edits.value("KVM31")->text()) != QLatin1String("-")) {
+    focusNextChild();
+    return;
+  }
+  TxZipCode zip;
+  zip.Parent = this;
+  if (zip.Seek(address->text(), detail->text(), CheckBoxKVM80->isChecked())) {
+    CheckBoxKVM80->setChecked(zip.Kind == 1);
+    m_edits.value("KVM31")->setText(zip.PostCode);
+    address->setText(zip.Address);
+    detail->setText(zip.Extra);
+  }
+  detail->setFocus();
+  detail->setSelection(0, 1);
+}
+
+void TFormDQGuest::postCodeEnter() {
+  TxEdit* address = m_edits.value("KVM32");
+  TxZipCode zip;
+  zip.Parent = this;
+  if (zip.SeekCode(m_edits.value("KVM31")->text(), m_edits.value("KVM33")->text(), CheckBoxKVM80->isChecked())) {
+    CheckBoxKVM80->setChecked(zip.Kind == 1);
+    m_edits.value("KVM31")->setText(zip.PostCode);
+    address->setText(zip.Address);
+    m_edits.value("KVM33")->setText(zip.Extra);
+  }
+  address->setFocus();
+  address->setSelection(address->text().size(), 1);
+}
+
+void TFormDQGuest::roadNameClicked() {
+  if (m_mode == CustomerMode::Browse) return;
+  TxEdit* code = m_edits.value("KVM31");
+  TxEdit* address = m_edits.value("KVM32");
+  TxEdit* detail = m_edits.value("KVM33");
+  const bool ticked = CheckBoxKVM80->isChecked();
+  xbase::Table& t = m_dqm.table();
+  const bool storedRoad = m_mode == CustomerMode::Change && !t.eof() && m_dqm.fieldText("KVM80") == QLatin1String("Y");
+  auto showStored = [&](const char* c, const char* a, const char* d) {
+    code->setText(m_dqm.fieldText(QString::fromLatin1(c)));
+    address->setText(xTrim(m_dqm.fieldText(QString::fromLatin1(a))));
+    detail->setText(xTrim(m_dqm.fieldText(QString::fromLatin1(d))));
+  };
+  if (storedRoad) {
+    if (ticked)
+      showStored("KVM31", "KVM32", "KVM33");
+    else
+      showStored("KVM81", "KVM82", "KVM83");
+  } else if (ticked && !xIsBlank(address->text())) {
+    QString road, rest, post;
+    if (xRoadAddress(xProgramFolder(), xTrim(address->text()) + " " + xTrim(detail->text()), road, rest, post)) {
+      address->setText(road);
+      code->setText(post);
+      detail->setText(rest);
+    }
+  } else if (m_mode == CustomerMode::Change && !t.eof()) {
+    showStored("KVM31", "KVM32", "KVM33");
+  }
+  CheckBoxKVM80->nextInFocusChain()->setFocus();
+}
+
+void TFormDQGuest::memoJump() {
+  QTextCursor c = MemoGuest->textCursor();
+  const QString text = MemoGuest->toPlainText();
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  if (m_settings.GoMemo) {
+    c.movePosition(QTextCursor::Start);
+    if (!xTrim(lines.first()).isEmpty()) {
+      c.insertText(QStringLiteral("\n"));
+      c.movePosition(QTextCursor::Start);
+    }
+  } else {
+    c.movePosition(QTextCursor::End);
+    if (!xTrim(lines.last()).isEmpty()) c.insertText(QStringLiteral("\n"));
+    c.movePosition(QTextCursor::StartOfBlock);
+  }
+  MemoGuest->setTextCursor(c);
+  MemoGuest->setFocus();
+}
+
+void TFormDQGuest::appendArrow(const QString& field) {
+  TxEdit* edit = m_edits.value(field);
+  edit->setText(xTrimRight(edit->text()) + QStringLiteral("→"));
+  edit->setCursorPosition(edit->text().size());
+}

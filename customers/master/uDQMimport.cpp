@@ -1,0 +1,109 @@
+#include "master/uDQMimport.h"
+
+#include "master/CustomerWriter.h"
+#include "KVDaysLogic.h"
+#include "excel/uExcel2DBF.h"
+#include "tables/uLibKV.h"
+#include "tables/xMemoFiles.h"
+#include "tables/xUniqueKeys.h"
+#include "text/xCodePage.h"
+#include "text/xText.h"
+#include "widgets/xMessage.h"
+
+namespace {
+
+const QString kNumber = QStringLiteral("KVM05");
+
+// Field of each of the 21 columns.
+const char* const kFields[21] = {"KVM05", "KVM01", "DQM01", "DQM12", "DQM11", "DQM07", "DQM10",
+                                 "KVM31", "KVM32", "KVM33", "KVM34", "KVM12", "KVM27", "KVM28",
+                                 "KVM35", "DQM16", "DQM17", "DQM15", "DQM03", "DQM02", "DQM18"};
+
+// An amount cell: thousands separators dropped, then the digits it holds.
+QString amount(const QString& cell) { return QString::number(xStrToInt(QString(cell).remove(QLatin1Char(',')))); }
+
+}  // namespace
+
+QString TDQMimport::Title() { return QStringLiteral("표준") + QStringLiteral(" 엑셀포맷을 지원합니다."); }
+
+QString TDQMimport::RefusedMessage() const {
+  if (Refused.isEmpty()) return QString();
+  return QStringLiteral("다음 자료는 저장하지 않았습니다.\r\r") + Refused.join(QStringLiteral("\r"));
+}
+
+void TDQMimport::Execute(QWidget* parent) {
+  if (!Table || !Table->active()) return;
+  const int order = Table->order();
+  Table->setOrderByName(kNumber);
+  Refused.clear();
+  m_row = 0;
+  TFormExcel2DBF f(parent);
+  f.RowOwner = this;
+  f.Title = Title();
+  f.TargetTable = Table;
+  f.OnRow = [](void* owner, const QString& mode, const QStringList& cells, QString& answer) {
+    answer = static_cast<TDQMimport*>(owner)->ImportRow(mode, cells);
+  };
+  f.exec();
+  if (Table->active()) Table->setOrder(order);
+  if (!Refused.isEmpty()) xMessage(RefusedMessage());
+}
+
+QString TDQMimport::ImportRow(const QString& mode, const QStringList& rawCells) {
+  ++m_row;
+  QStringList c;
+  for (int i = 0; i < 21; ++i) c << rawCells.value(i).trimmed();
+  if ((c[0] + c[1]).trimmed().isEmpty()) return QStringLiteral("E");
+  // The sheet's row (its heading row is row 1).
+  const QString where = QStringLiteral("%1행 ").arg(m_row + 1);
+  if (!c[0].isEmpty() && !xIsSafeFileKey(c[0])) {
+    Refused << where + QStringLiteral("고객번호 ") + c[0];
+    return QStringLiteral("E");
+  }
+  const QString bad = xCP949Unencodable(c.join(QString()));
+  if (!bad.isEmpty()) {
+    Refused << where + c[1] + QStringLiteral(" ('") + bad + QStringLiteral("' 문자)");
+    return QStringLiteral("E");
+  }
+
+  xDataSet& ds = *Table;
+  xbase::Table& t = ds.table();
+  ds.setOrderByName(kNumber);
+  QString number = c[0].isEmpty() ? QString() : xPadLeft(c[0], 10);
+  if (!number.isEmpty() && mode != QStringLiteral("over") && xLiveKeyExists(ds, kNumber, number))
+    return QStringLiteral("D");
+
+  // The telephone and the mobile change places when only the telephone
+  // looks like a mobile number.
+  if (!c[11].startsWith(QStringLiteral("01")) && c[10].startsWith(QStringLiteral("01"))) std::swap(c[10], c[11]);
+  for (int i : {10, 11, 12, 13, 14}) c[i] = xFormatTelNo(c[i]);
+  c[2] = xNormalizeDate(c[2]);
+  c[17] = xNormalizeDate(c[17]);
+  for (int i : {18, 19, 20}) c[i] = amount(c[i]);
+
+  xAppendLock lock(t);
+  // A blank number takes the next one, as a new customer's would.
+  if (number.isEmpty()) number = xNextNumberAfterHighest(ds, kNumber, kNumber, 10);
+  c[0] = number;
+  const bool found = ds.seek(number) && !t.eof() && ds.fieldText(kNumber) == number;
+  if (found) {
+    lock.release();
+    t.lockRecord(t.recNo());
+  } else {
+    const QString key = xDrawGuestCreationKey(ds);
+    t.appendBlank();
+    xPutFieldCut(ds, QStringLiteral("KVM00"), key);
+  }
+  for (int i = 0; i < 21; ++i) xPutFieldCut(ds, QString::fromLatin1(kFields[i]), c[i]);
+  // The search text from the row as stored.
+  auto f = [&](const char* name) { return ds.fieldText(QString::fromLatin1(name)); };
+  QString search = f("KVM01") + f("DQM11") + f("KVM34") + QLatin1Char(',') + f("KVM27") + QLatin1Char(',') +
+                   f("KVM28") + QLatin1Char(',') + f("KVM35") + QLatin1Char(',') + f("KVM12");
+  search.remove(QLatin1Char('-'));
+  search += QLatin1Char(',') + f("DQM07") + f("DQM10");
+  search.remove(QLatin1Char(' '));
+  xPutFieldCut(ds, QStringLiteral("KVM65"), search);
+  t.commit();
+  t.unlockRecord(t.recNo());
+  return QStringLiteral("N");
+}

@@ -1,0 +1,78 @@
+#include "grids/xGridSupport.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+
+#include "settings/xSettings.h"
+#include "tables/uLibKV.h"
+#include "tables/xNavigator.h"
+#include "tables/xTableModel.h"
+#include "widgets/uFontChange.h"
+
+void TColumnColorDelegate::setColumnColor(int column, const QColor& color) {
+  if (color.isValid())
+    colors_.insert(column, color);
+  else
+    colors_.remove(column);
+}
+
+void TColumnColorDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  const auto it = colors_.constFind(index.column());
+  if (it != colors_.constEnd()) option->backgroundBrush = QBrush(it.value());
+}
+
+QMenu* xAddGridFontMenu(QTableView* grid, const QString& layoutKey) {
+  auto* menu = new QMenu(grid);
+  QAction* font = menu->addAction(QStringLiteral("&1. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
+  QAction* reset = menu->addAction(
+      QStringLiteral("&2. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"));
+  QObject::connect(font, &QAction::triggered, grid, [grid] { xChangeGridFont(grid); });
+  QObject::connect(reset, &QAction::triggered, grid, [layoutKey] { xResetGridLayout(layoutKey); });
+  grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(grid, &QWidget::customContextMenuRequested, grid,
+                   [grid, menu](const QPoint& p) { menu->popup(grid->viewport()->mapToGlobal(p)); });
+  return menu;
+}
+
+QColor xPaleBlue() { return QColor(218, 237, 250); }
+
+xListGrid xMakeListGrid(QWidget* owner, const QString& layoutKey) {
+  xListGrid g;
+  g.grid = new QTableView(owner);
+  g.grid->setObjectName(QStringLiteral("Grid"));
+  g.grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  g.grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  g.grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  g.grid->verticalHeader()->setDefaultSectionSize(20);
+  g.model = new xTableModel(owner);
+  g.grid->setModel(g.model);
+  g.colors = new TColumnColorDelegate(g.grid);
+  g.grid->setItemDelegate(g.colors);
+  xAddGridFontMenu(g.grid, layoutKey);
+  return g;
+}
+
+void xAddNavigatorButtons(QWidget* owner, QHBoxLayout* row, xDataSet& ds, xTableModel* model,
+                          const std::function<bool()>& canMove, const std::function<void()>& moved) {
+  const struct {
+    const char* caption;
+    xNavStep step;
+  } steps[] = {{"|<", xNavStep::First}, {"<", xNavStep::Prior}, {">", xNavStep::Next}, {">|", xNavStep::Last}};
+  for (const auto& s : steps) {
+    auto* b = new QPushButton(QString::fromUtf8(s.caption), owner);
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    const xNavStep step = s.step;
+    QObject::connect(b, &QPushButton::clicked, owner, [&ds, model, canMove, moved, step] {
+      if (!ds.active() || !canMove()) return;
+      xNavigate(ds.table(), step);
+      model->syncCurrent();
+      moved();
+    });
+    row->addWidget(b);
+  }
+}

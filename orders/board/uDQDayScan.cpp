@@ -1,0 +1,221 @@
+#include "board/uDQDayScan.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "settings/xSettings.h"
+#include "tables/uLibDQ.h"
+#include "text/xText.h"
+#include "grids/uSearchGrid.h"
+#include "widgets/uFontChange.h"
+#include "widgets/xDialogSupport.h"
+#include "widgets/xMessage.h"
+
+namespace {
+const QString kSection = QStringLiteral("DQDayScanX2");
+}
+
+TFormDQDayScan::TFormDQDayScan(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("FormDQDayScan"));
+  setWindowTitle(QStringLiteral(" 고객검색"));
+  setFont(xFormFont(12));
+  resize(900, 520);
+  auto* v = new QVBoxLayout(this);
+  auto* top = new QHBoxLayout;
+  top->addWidget(new QLabel(QStringLiteral("성명/전화번호(-없이)/배달장소")));
+  EditSearch = new QLineEdit;
+  EditSearch->setObjectName(QStringLiteral("EditSearch"));
+  EditSearch->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNone);
+  top->addWidget(EditSearch, 1);
+  v->addLayout(top);
+  LabelResult1 = new QLabel;
+  LabelResult1->setObjectName(QStringLiteral("LabelResult1"));
+  LabelResult2 = new QLabel;
+  LabelResult2->setObjectName(QStringLiteral("LabelResult2"));
+  v->addWidget(LabelResult1);
+  v->addWidget(LabelResult2);
+
+  auto* sorts = new QHBoxLayout;
+  const char* captions[] = {"고객성명순정렬", "배달장소순정렬", "누적금액순정렬"};
+  for (int i = 0; i < 3; ++i) {
+    RadioSort[i] = new QRadioButton(QString::fromUtf8(captions[i]));
+    RadioSort[i]->setObjectName(QStringLiteral("RadioSort%1").arg(i + 1));
+    sorts->addWidget(RadioSort[i]);
+    connect(RadioSort[i], &QRadioButton::clicked, this, [this, i] { applySort(static_cast<TGuestSort>(i + 1)); });
+  }
+  CheckAuto = new QCheckBox(QStringLiteral("검색결과가 한건이면 바로 주문입력으로 넘어갑니다."));
+  CheckAuto->setObjectName(QStringLiteral("CheckAuto"));
+  sorts->addWidget(CheckAuto);
+  sorts->addStretch();
+  v->addLayout(sorts);
+
+  DBGrid1 = new xSearchGrid;
+  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+  v->addWidget(DBGrid1, 1);
+
+  auto* buttons = new QHBoxLayout;
+  ButtonOK = new QPushButton(QStringLiteral("주문입력[Enter]"));
+  ButtonNew = new QPushButton(QStringLiteral("신규고객[F2]"));
+  ButtonCancel = new QPushButton(QStringLiteral("작업취소[Esc]"));
+  ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
+  ButtonNew->setObjectName(QStringLiteral("ButtonNew"));
+  ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
+  for (QPushButton* b : {ButtonOK, ButtonNew, ButtonCancel}) {
+    b->setAutoDefault(false);
+    buttons->addWidget(b);
+  }
+  v->addLayout(buttons);
+
+  PopupMenu1 = xSearchGridPopup(this, DBGrid1, kSection);
+
+  connect(ButtonOK, &QPushButton::clicked, this, &TFormDQDayScan::ChooseCurrent);
+  connect(ButtonNew, &QPushButton::clicked, this, &TFormDQDayScan::NewCustomer);
+  connect(ButtonCancel, &QPushButton::clicked, this, [this] {
+    Result = QStringLiteral("CANCEL");
+    reject();
+  });
+  connect(DBGrid1, &xSearchGrid::chosen, this, &TFormDQDayScan::ChooseCurrent);
+  connect(EditSearch, &QLineEdit::returnPressed, this, &TFormDQDayScan::Search);
+  EditSearch->installEventFilter(this);
+}
+
+TFormDQDayScan::~TFormDQDayScan() = default;
+
+void TFormDQDayScan::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (e->spontaneous() || m_search) return;
+  xApplyFormColor(this);
+  try {
+    OpenDQMTable(xServerPath(), m_guests, false);
+    m_guests.setOrderByName(QStringLiteral("KVM05"));
+  } catch (const std::exception& ex) {
+    xEngineErrorMessage(ex);
+  }
+  m_search = std::make_unique<CustomerSearch>(m_guests);
+  if (m_guests.active()) {
+    DBGrid1->model().setTable(&m_guests.table(),
+                              {xGuestColumn("KVM05", QStringLiteral("관리번호")),
+                               xGuestColumn("KVM01", QStringLiteral("고객성명")),
+                               xGuestColumn("DQM11", QStringLiteral("고객정보")),
+                               xGuestColumn("KVM34", QStringLiteral("전화번호")),
+                               xGuestColumn("KVM12", QStringLiteral("휴대폰")),
+                               xGuestColumn("DQM07", QStringLiteral("배달장소1")),
+                               xGuestColumn("DQM10", QStringLiteral("배달장소2")),
+                               xGuestColumn("DQM03", QStringLiteral("누적금액"), true),
+                               xGuestColumn("DQM12", QStringLiteral(" 카드번호"))});
+  }
+  EditSearch->setText(QStringLiteral(" "));
+  EditSearch->selectAll();
+  EditSearch->setFocus();
+  const QString mode = xReadString(kSection, QStringLiteral("SORTMODE"), QStringLiteral("1"));
+  const TGuestSort sort = mode == QLatin1String("1")   ? TGuestSort::Name
+                          : mode == QLatin1String("2") ? TGuestSort::Place
+                                                       : TGuestSort::Amount;
+  applySort(sort);
+  xLoadGridLayout(kSection, DBGrid1);
+  CheckAuto->setChecked(xReadString(kSection, QStringLiteral("AUTO"), QStringLiteral("N")) == QLatin1String("Y"));
+  xReadPosition(this, kSection, 130, 20);
+}
+
+void TFormDQDayScan::applySort(TGuestSort sort) {
+  RadioSort[static_cast<int>(sort) - 1]->setChecked(true);
+  if (!m_search || !m_guests.active()) return;
+  m_search->setSort(sort);
+  DBGrid1->model().setTable(&m_guests.table(), DBGrid1->model().columns());
+  DBGrid1->model().syncCurrent();
+  for (const char* f : {"KVM01", "DQM07", "DQM03"}) DBGrid1->setColumnColor(QLatin1String(f), Qt::white);
+  const char* current = sort == TGuestSort::Name ? "KVM01" : sort == TGuestSort::Place ? "DQM07" : "DQM03";
+  DBGrid1->setColumnColor(QLatin1String(current), Qt::yellow);
+}
+
+void TFormDQDayScan::showOutcome(const TSearchOutcome& o) {
+  LabelResult1->setText(o.line1);
+  LabelResult2->setText(o.line2);
+  DBGrid1->model().setTable(&m_guests.table(), DBGrid1->model().columns());
+  DBGrid1->model().syncCurrent();
+}
+
+void TFormDQDayScan::Search() {
+  if (!m_search || !m_guests.active()) return;
+  const TSearchOutcome o = m_search->scan(EditSearch->text());
+  if (o.kind == TSearchOutcome::Blank) {
+    LabelResult1->setText(o.line1);
+    LabelResult2->setText(o.line2);
+    return;
+  }
+  showOutcome(o);
+  if (o.kind == TSearchOutcome::None) {
+    EditSearch->selectAll();
+    EditSearch->setFocus();
+    return;
+  }
+  DBGrid1->setFocus();
+  if (o.kind == TSearchOutcome::One && CheckAuto->isChecked()) ChooseCurrent();
+}
+
+void TFormDQDayScan::ChooseCurrent() {
+  if (!m_guests.active() || m_guests.table().eof()) return;
+  Result = QStringLiteral("FOUND");
+  CustomerNo = m_guests.fieldText(QStringLiteral("KVM05"));
+  accept();
+}
+
+void TFormDQDayScan::NewCustomer() {
+  Result = QStringLiteral("NEW");
+  TypedText = EditSearch->text().trimmed();
+  accept();
+}
+
+bool TFormDQDayScan::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == EditSearch && e->type() == QEvent::KeyPress) {
+    if (xSearchGridStep(static_cast<QKeyEvent*>(e), m_guests, DBGrid1)) return true;
+  }
+  return QDialog::eventFilter(watched, e);
+}
+
+void TFormDQDayScan::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_F2:
+      NewCustomer();
+      return;
+    case Qt::Key_Escape:
+      Result = QStringLiteral("CANCEL");
+      reject();
+      return;
+    case Qt::Key_F8:
+      EditSearch->selectAll();
+      EditSearch->setFocus();
+      LabelResult1->clear();
+      LabelResult2->clear();
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return;  // the edit and the grid have their own Enter
+    default:
+      QDialog::keyPressEvent(e);
+  }
+}
+
+void TFormDQDayScan::done(int r) {
+  if (!m_closed) {
+    m_closed = true;
+    if (m_guests.active()) {
+      xSaveGridLayout(kSection, DBGrid1);
+      DBGrid1->model().setTable(nullptr);
+      m_guests.close();
+    }
+    xWritePosition(this, kSection, y(), x());
+    const TGuestSort s = m_search ? m_search->sort() : TGuestSort::Name;
+    xWriteString(kSection, QStringLiteral("SORTMODE"), QString::number(static_cast<int>(s)));
+    xWriteString(kSection, QStringLiteral("AUTO"), CheckAuto->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+  }
+  QDialog::done(r);
+}

@@ -1,0 +1,150 @@
+#include "board/uDQGuestDupe.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "platform/xbase/Filter.h"
+#include "settings/xSettings.h"
+#include "tables/uLibDQ.h"
+#include "tables/xTableModel.h"
+#include "text/xCodePage.h"
+#include "widgets/xDialogSupport.h"
+#include "widgets/xMessage.h"
+#include "grids/xGridSupport.h"
+
+namespace {
+
+const QString kKey = QStringLiteral("DQGuestDupex2");
+
+xGridColumn column(const char* field, const char* title) {
+  xGridColumn c;
+  c.field = QString::fromLatin1(field);
+  c.title = QString::fromUtf8(title);
+  return c;
+}
+
+}  // namespace
+
+TFormDQGuestDupe::TFormDQGuestDupe(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("FormDQGuestDupe"));
+  setWindowTitle(QStringLiteral(" 자료중복확인"));
+  setFont(xFormFont(12));
+  const xListGrid list = xMakeListGrid(this, kKey);
+  Grid = list.grid;
+  model_ = list.model;
+  colors_ = list.colors;
+  Grid->installEventFilter(this);
+  CheckBoxCID = new QCheckBox(QStringLiteral("발신자정보표시에서 넘어온 전화번호를 새로 추가합니다."), this);
+  ButtonOK = new QPushButton(QStringLiteral("해당 고객정보로 이동 [F12]"), this);
+  ButtonCancel = new QPushButton(QStringLiteral("해당 자료없음 [ESC]"), this);
+  ButtonOK->setAutoDefault(false);
+  ButtonCancel->setAutoDefault(false);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(CheckBoxCID);
+  buttons->addStretch();
+  buttons->addWidget(ButtonOK);
+  buttons->addWidget(ButtonCancel);
+  auto* top = new QVBoxLayout(this);
+  top->addWidget(Grid);
+  top->addLayout(buttons);
+  resize(980, 360);
+  connect(ButtonOK, &QPushButton::clicked, this, [this] { accept(); });
+  connect(ButtonCancel, &QPushButton::clicked, this, [this] { reject(); });
+  connect(Grid, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+    if (i.isValid()) ButtonOK->click();
+  });
+}
+
+TFormDQGuestDupe::~TFormDQGuestDupe() {
+  model_->setTable(nullptr);
+  dqm_.close();
+}
+
+int TFormDQGuestDupe::rowCount() {
+  model_->fetchAll();
+  return model_->rowCount();
+}
+
+void TFormDQGuestDupe::showEvent(QShowEvent* e) {
+  if (!opened_) {
+    opened_ = true;
+    xApplyFormColor(this);
+    setAutoFillBackground(true);
+    Grid->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background-color: %1; }").arg(xQColor(xFormColor()).name()));
+    try {
+      OpenDQMTable(xServerPath(), dqm_, true);
+      dqm_.setOrderByName(QStringLiteral("KVM05"));
+      bool ok = false;
+      const QByteArray bytes = xToCP949(SearchText, &ok);
+      // The typed text is a value of the condition, never expression text.
+      if (ok)
+        xbase::setQuery(dqm_.table(),
+                        xbase::Condition::contains("KVM65", std::string_view(bytes.constData(), bytes.size())));
+      else
+        xbase::setQuery(dqm_.table(), [](const xbase::RecordView&) { return false; });
+      dqm_.table().goTop();
+      model_->setTable(&dqm_.table(),
+                       {column("KVM05", "관리번호"), column("KVM01", "고객성명"), column("DQM11", "고객정보"),
+                        column("DQM01", "등록일자"), column("DQM12", " 카드번호"), column("KVM34", "전화번호"),
+                        column("DQM07", "배달장소1"), column("DQM10", "배달장소2"), column("KVM32", "주소(행정구역)"),
+                        column("KVM33", "주소(상세주소)"), column("KVM27", "그외전화"), column("KVM28", "그외전화"),
+                        column("KVM35", "그외전화")});
+      model_->followView(Grid);
+      model_->syncCurrent();
+    } catch (const std::exception& err) {
+      xEngineErrorMessage(err);
+    }
+    xLoadGridLayout(kKey, Grid);
+    // The column of the current tag yellow, the name column pale blue.
+    colors_->clearColors();
+    for (int c = 0; c < model_->columnCount(); ++c) colors_->setColumnColor(c, QColor(Qt::white));
+    colors_->setColumnColor(0, QColor(Qt::yellow));
+    colors_->setColumnColor(1, xPaleBlue());
+    CheckBoxCID->setChecked(xReadString(kKey, QStringLiteral("CIDOK"), QStringLiteral("N")) == QLatin1String("Y"));
+    xReadPosition(this, kKey, 160, 12);
+    Grid->setFocus();
+  }
+  QDialog::showEvent(e);
+}
+
+bool TFormDQGuestDupe::eventFilter(QObject* o, QEvent* e) {
+  if (o == Grid && e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_F12) {
+      ButtonOK->click();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(o, e);
+}
+
+void TFormDQGuestDupe::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_F12) {
+    ButtonOK->click();
+    return;
+  }
+  if (e->key() == Qt::Key_Escape) {
+    ButtonCancel->click();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+void TFormDQGuestDupe::done(int r) {
+  if (dqm_.active()) {
+    ChosenRecNo = dqm_.table().eof() ? 0 : static_cast<int>(dqm_.table().recNo());
+    AddCallerNumber = CheckBoxCID->isChecked();
+    xSaveGridLayout(kKey, Grid);
+    model_->setTable(nullptr);
+    dqm_.close();
+  }
+  xWritePosition(this, kKey, y(), x());
+  xWriteString(kKey, QStringLiteral("CIDOK"), CheckBoxCID->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+  QDialog::done(r);
+}

@@ -1,0 +1,306 @@
+#include "delivery/uDQDayBD.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "settings/xIniFile.h"
+#include "settings/xSettings.h"
+#include "tables/uLibDQ.h"
+#include "text/xClock.h"
+#include "text/xText.h"
+#include "delivery/uDQDayBDItem.h"
+#include "delivery/uDayRows.h"
+#include "widgets/xDialogSupport.h"
+#include "widgets/xEdit.h"
+#include "widgets/xMessage.h"
+
+// ---- options ----------------------------------------------------------------------------
+
+namespace {
+QString optionsFile() { return xLogFile(QStringLiteral("DQDAYBD.INI")); }
+const QString kSaleMask = QStringLiteral("99,999,999");
+}  // namespace
+
+TDeliveryOptions xReadDeliveryOptions() {
+  xEnsureLogFolder();
+  TDeliveryOptions o;
+  o.Bigo = xIniRead(optionsFile(), QStringLiteral("SET"), QStringLiteral("BIGO"), QStringLiteral("N")) ==
+           QLatin1String("Y");
+  o.Misu = xIniRead(optionsFile(), QStringLiteral("SET"), QStringLiteral("MISU"), QStringLiteral("N")) ==
+           QLatin1String("Y");
+  return o;
+}
+
+void xWriteDeliveryOptions(const TDeliveryOptions& o) {
+  xEnsureLogFolder();
+  xIniWrite(optionsFile(), QStringLiteral("SET"), QStringLiteral("BIGO"), o.Bigo ? QStringLiteral("Y") : QStringLiteral("N"));
+  xIniWrite(optionsFile(), QStringLiteral("SET"), QStringLiteral("MISU"), o.Misu ? QStringLiteral("Y") : QStringLiteral("N"));
+}
+
+// ---- Delivery ---------------------------------------------------------------------------
+
+Delivery::Delivery(const QDate& boardDate, xDataSet& guests, xDataSet& day, xDataSet& history)
+    : m_date(boardDate), m_guests(guests), m_day(day), m_history(history) {}
+
+QString Delivery::StartName() const { return m_day.fieldText(QStringLiteral("DQD07")).trimmed(); }
+QString Delivery::StartMobile() const { return m_day.fieldText(QStringLiteral("DQD1F")).trimmed(); }
+qint64 Delivery::Sale() const { return std::llround(m_day.table().number("DQD10")); }
+
+TDeliveryResult Delivery::Deliver(const TDeliveryInput& in, xDataSet& ledger) {
+  TDeliveryResult r;
+  xbase::Table& t = m_day.table();
+  const QString dateText = xDateToStr(m_date);
+  const QString customerNo = m_day.fieldText(QStringLiteral("DQD01"));
+  const QString orderTime = m_day.fieldText(QStringLiteral("DQD04"));
+  const QString content = m_day.fieldText(QStringLiteral("DQD03"));
+  const QString orderNo = m_day.fieldText(QStringLiteral("DQD1Q")).trimmed();
+  const qint64 sale = Sale();
+  const QString time = xNowHHMM();
+  const QString name = xCopyBytes(in.Name, 1, 10);
+  const QString mobile = xCopyBytes(in.Mobile, 1, 14);
+
+  xDayLockedEdit(m_day, [&] {
+    m_day.setFieldText(QStringLiteral("DQD05"), time);
+    m_day.setFieldText(QStringLiteral("DQD07"), name);
+    m_day.setFieldText(QStringLiteral("DQD1F"), mobile);
+    m_day.setFieldText(QStringLiteral("DQD1C"), xCopyBytes(in.Remark, 1, 4));
+  });
+  const uint32_t recno = t.recNo();
+
+  // The order's own history rows, by its number and slot: another order of
+  // the customer taken in the same minute is never touched.
+  for (const char* s = kDaySlotLetters; *s; ++s) {
+    if (!xSeekHistorySlot(m_history, orderNo, *s)) continue;
+    xDayLockedEdit(m_history, [&] {
+      m_history.setFieldText(QStringLiteral("DQH12"), name);
+      m_history.setFieldText(QStringLiteral("DQH13"), dateText);
+      m_history.setFieldText(QStringLiteral("DQH14"), time);
+    });
+    ++r.Stamped;
+  }
+  if (r.Stamped == 0 && !xIsBlank(content)) xDbfErrorMessage(false);
+
+  const qint64 unpaid = xStrToInt(in.Unpaid);
+  t.goTo(recno);
+  if (unpaid <= 0) return r;
+
+  QString guestName;
+  if (m_guests.active() && !xIsBlank(customerNo)) {
+    m_guests.setOrderByName(QStringLiteral("KVM05"));
+    if (m_guests.seek(xPadLeft(customerNo.trimmed(), 10)) && !m_guests.table().deleted()) {
+      guestName = m_guests.fieldText(QStringLiteral("KVM01"));
+      xbase::Table& g = m_guests.table();
+      xDayLockedEdit(m_guests, [&] {
+        r.NewBalance = std::llround(g.number("DQM18")) + unpaid;
+        g.replace("DQM18", static_cast<double>(r.NewBalance));
+      });
+    }
+  }
+
+  xbase::Table& s = ledger.table();
+  s.appendBlank();
+  xCommitLocked(s, [&] {
+    ledger.setFieldText(QStringLiteral("DQS01"), customerNo);
+    ledger.setFieldText(QStringLiteral("DQS02"), dateText);
+    ledger.setFieldText(QStringLiteral("DQS03"), orderTime);
+    s.replace("DQS04", static_cast<double>(sale));
+    s.replace("DQS05", static_cast<double>(unpaid));
+    s.replace("DQS06", static_cast<double>(r.NewBalance));
+    ledger.setFieldText(QStringLiteral("DQS07"), name);
+    ledger.setFieldText(QStringLiteral("DQS08"), xCopyBytes(guestName, 1, 12));
+    s.replace("DQS09", static_cast<double>(r.NewBalance));
+    s.replace("DQS55", "B");
+  });
+  r.Booked = true;
+  r.Unpaid = unpaid;
+  return r;
+}
+
+// ---- the dialog -------------------------------------------------------------------------
+
+TFormDQDayBD::TFormDQDayBD(const QDate& boardDate, xDataSet& guests, xDataSet& day, xDataSet& history,
+                           QWidget* parent)
+    : QDialog(parent), m_delivery(boardDate, guests, day, history), m_guests(guests), m_history(history) {
+  setObjectName(QStringLiteral("FormDQDayBD"));
+  setWindowTitle(QStringLiteral(" 배달처리"));
+  setFont(xFormFont(12));
+
+  auto edit = [this](const char* name, int bytes, TxEdit::ImeMode ime) {
+    auto* e = new TxEdit(this);
+    e->setObjectName(QLatin1String(name));
+    e->setMaxLength(bytes);
+    e->setImeMode(ime);
+    return e;
+  };
+  EditName = edit("EditName", 10, TxEdit::ImeMode::Hangul);
+  EditMobile = edit("EditMobile", 14, TxEdit::ImeMode::Alpha);
+  EditSale = edit("EditSale", 10, TxEdit::ImeMode::Alpha);
+  EditSale->setTextFormat(kSaleMask);
+  EditSale->setReadOnly(true);
+  EditSale->setFocusPolicy(Qt::NoFocus);
+  EditMisu = edit("EditMisu", 10, TxEdit::ImeMode::Alpha);
+  EditMisu->setTextFormat(kSaleMask);
+  EditBigo = edit("EditBigo", 4, TxEdit::ImeMode::Hangul);
+  EditName->installEventFilter(this);
+
+  ButtonName = new QPushButton(QStringLiteral("*배달자명"), this);
+  ButtonName->setObjectName(QStringLiteral("ButtonName"));
+  ButtonName->setFlat(true);
+  ButtonName->setFocusPolicy(Qt::NoFocus);
+  ButtonAll = new QPushButton(this);
+  ButtonAll->setObjectName(QStringLiteral("ButtonAll"));
+  ButtonZero = new QPushButton(QStringLiteral("0"), this);
+  ButtonZero->setObjectName(QStringLiteral("ButtonZero"));
+  CheckBigo = new QCheckBox(QStringLiteral("비고항목을 입력하지 않습니다"), this);
+  CheckMisu = new QCheckBox(QStringLiteral("판매금액을 미수금에 부여합니다"), this);
+  xMakeConfirmButtons(this, ButtonOK, ButtonCancel);
+  ButtonOK->setText(QStringLiteral("확인[F12]"));
+  ButtonCancel->setText(QStringLiteral("취소[Esc]"));
+  for (QPushButton* b : {ButtonAll, ButtonZero, ButtonOK, ButtonCancel}) {
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+  }
+
+  auto* g = new QGridLayout;
+  g->addWidget(ButtonName, 0, 0);
+  g->addWidget(EditName, 0, 1);
+  g->addWidget(new QLabel(QStringLiteral(" 휴 대 폰"), this), 1, 0);
+  g->addWidget(EditMobile, 1, 1);
+  g->addWidget(new QLabel(QStringLiteral(" 판매금액"), this), 2, 0);
+  g->addWidget(EditSale, 2, 1);
+  g->addWidget(new QLabel(QStringLiteral(" 미 수 금"), this), 3, 0);
+  g->addWidget(EditMisu, 3, 1);
+  g->addWidget(ButtonAll, 3, 2);
+  g->addWidget(ButtonZero, 3, 3);
+  g->addWidget(new QLabel(QStringLiteral(" 비    고"), this), 4, 0);
+  g->addWidget(EditBigo, 4, 1);
+  auto* note1 = new QLabel(QStringLiteral("판매금액이 배달시 수금이 안될 경우에 미수금항목에 기록하면 됩니다."), this);
+  auto* note2 = new QLabel(QStringLiteral("나중에 입금되는 미수금은 미수금관리 메뉴에서 처리할 수 있습니다."), this);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ButtonOK);
+  buttons->addWidget(ButtonCancel);
+  auto* top = new QVBoxLayout(this);
+  top->addLayout(g);
+  top->addWidget(CheckBigo);
+  top->addWidget(CheckMisu);
+  top->addWidget(note1);
+  top->addWidget(note2);
+  top->addLayout(buttons);
+
+  connect(ButtonName, &QPushButton::clicked, this, [this] { PickPerson(); });
+  connect(ButtonAll, &QPushButton::clicked, this,
+          [this] { EditMisu->setText(QString::number(m_delivery.Sale())); });
+  connect(ButtonZero, &QPushButton::clicked, this, [this] { EditMisu->setText(QStringLiteral("0")); });
+  connect(CheckBigo, &QCheckBox::toggled, this, [this] { ApplyRemarkOption(); });
+  connect(CheckMisu, &QCheckBox::toggled, this, [this] { ApplyRemarkOption(); });
+  connect(ButtonOK, &QPushButton::clicked, this, [this] { deliver(); });
+  connect(ButtonCancel, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+TFormDQDayBD::~TFormDQDayBD() { m_ledger.close(); }
+
+void TFormDQDayBD::showEvent(QShowEvent* e) {
+  if (!m_shown) {
+    m_shown = true;
+    xApplyFormColor(this);
+    setAutoFillBackground(true);
+    const TDeliveryOptions o = xReadDeliveryOptions();
+    CheckBigo->setChecked(o.Bigo);
+    CheckMisu->setChecked(o.Misu);
+    ApplyRemarkOption();
+    m_guestOrder = m_guests.active() ? m_guests.order() : 0;
+    m_historyOrder = m_history.active() ? m_history.order() : 0;
+    try {
+      OpenDQSTable(xServerPath(), m_ledger, true);
+      m_ledger.setOrder(0);
+    } catch (const std::exception& err) {
+      m_ledger.close();
+      xEngineErrorMessage(err);
+    }
+    EditName->setText(m_delivery.StartName());
+    EditMobile->setText(m_delivery.StartMobile());
+    const qint64 sale = m_delivery.Sale();
+    EditSale->setText(QString::number(sale));
+    EditMisu->setText(QString::number(m_delivery.StartUnpaid(o)));
+    EditBigo->setText(QString());
+    ButtonAll->setText(xFormatIntMask(sale, kSaleMask).trimmed());
+    xReadPosition(this, QStringLiteral("DQDayBD"), 290, 320);
+    EditName->setFocus();
+  }
+  QDialog::showEvent(e);
+}
+
+void TFormDQDayBD::ApplyRemarkOption() {
+  const bool off = CheckBigo->isChecked();
+  EditBigo->setReadOnly(off);
+  EditBigo->setFocusPolicy(off ? Qt::NoFocus : Qt::StrongFocus);
+  EditBigo->setColor(off ? QColor(235, 235, 235) : QColor(Qt::white));
+}
+
+void TFormDQDayBD::PickPerson() {
+  TFormDQDayBDItem picker(this);
+  if (picker.exec() != QDialog::Accepted) return;
+  EditName->setText(picker.chosenName());
+  EditMobile->setText(picker.chosenMobile());
+}
+
+bool TFormDQDayBD::eventFilter(QObject* o, QEvent* e) {
+  if (o == EditName && e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && xIsBlank(EditName->text())) {
+      PickPerson();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(o, e);
+}
+
+void TFormDQDayBD::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_F12) {
+    ButtonOK->click();
+    return;
+  }
+  QDialog::keyPressEvent(e);  // Esc cancels
+}
+
+void TFormDQDayBD::deliver() {
+  if (!m_ledger.active()) {
+    xDbfErrorMessage(false);
+    return;
+  }
+  TDeliveryInput in;
+  in.Name = EditName->text().trimmed();
+  in.Mobile = EditMobile->text().trimmed();
+  in.Remark = CheckBigo->isChecked() ? QString() : EditBigo->text();
+  in.Unpaid = EditMisu->text();
+  try {
+    m_result = m_delivery.Deliver(in, m_ledger);
+  } catch (const std::exception& err) {
+    xEngineErrorMessage(err);
+    reject();
+    return;
+  }
+  accept();
+}
+
+void TFormDQDayBD::done(int r) {
+  if (m_shown) {
+    if (m_guests.active()) m_guests.setOrder(m_guestOrder);
+    if (m_history.active()) m_history.setOrder(m_historyOrder);
+    m_ledger.close();
+    xWritePosition(this, QStringLiteral("DQDayBD"), y(), x());
+    TDeliveryOptions o;
+    o.Bigo = CheckBigo->isChecked();
+    o.Misu = CheckMisu->isChecked();
+    xWriteDeliveryOptions(o);
+    m_shown = false;
+  }
+  QDialog::done(r);
+}

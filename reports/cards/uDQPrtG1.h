@@ -1,0 +1,3 @@
+#pragma once
+// TDQPrtG1: see uDQPrtG0.h.
+#include "cards/uDQPrtG0.h"

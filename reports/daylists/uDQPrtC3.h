@@ -1,0 +1,3 @@
+#pragma once
+// TDQPrtC3: see uDQPrtWide.h.
+#include "daylists/uDQPrtWide.h"

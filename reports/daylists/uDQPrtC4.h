@@ -1,0 +1,3 @@
+#pragma once
+// TDQPrtC4: see uDQPrtText.h.
+#include "daylists/uDQPrtText.h"

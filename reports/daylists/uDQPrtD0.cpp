@@ -1,0 +1,71 @@
+#include "daylists/uDQPrtD0.h"
+
+#include "tables/uLibKV.h"
+#include "text/xClock.h"
+#include "text/xText.h"
+
+void TDQDaySummary::AddOrder(const xDataSet& day) {
+  static const char kSlots[] = "123456789ABCDE";
+  for (int i = 0; i < 14; ++i) {
+    const QByteArray d = QByteArray("DQD") + kSlots[i];
+    const qint64 q = xDQNum(day, (d + '3').constData());
+    Quantity += q;
+    const QString name = xDQAsRead(day, (d + '4').constData());
+    if (xIsBlank(name)) continue;
+    TPrtD0Rec& p = FindProduct(name);
+    p.Quantity += q;
+    p.Amount += xDQNum(day, (d + '2').constData()) * q;
+  }
+  Gross += xDQNum(day, "DQD08");
+  Net += xDQNum(day, "DQD10");
+}
+
+TPrtD0Rec& TDQDaySummary::FindProduct(const QString& name) {
+  for (TPrtD0Rec& p : Products)
+    if (p.Name == name) return p;
+  Products.push_back({name, 0, 0});
+  return Products.last();
+}
+
+TDQPrtD0::TDQPrtD0()
+    : TDQPrtFrame({.File = QStringLiteral("DQPRT#D0.TXT"),
+                   .Lines = 20,
+                   .FormName = QStringLiteral("DQPRT#D0"),
+                   .RangeFixed = true,
+                   .FormRunner = true}) {}
+
+void TDQPrtD0::PrintRecord() { PrintSummary(); }
+
+void TDQPrtD0::PrintSummary() {
+  if (!DayTable || !DayTable->active()) return;
+  xbase::Table& t = DayTable->table();
+  const uint32_t here = t.eof() ? 0 : t.recNo();
+  TDQDaySummary s;
+  try {
+    for (t.goTop(); !t.eof(); t.skip()) s.AddOrder(*DayTable);
+  } catch (...) {
+    if (here) t.goTo(here);
+    throw;
+  }
+  if (here)
+    t.goTo(here);
+  else
+    t.goBottom(), t.skip();
+  const QString cost = QStringLiteral("9,999,999");
+  const TFillList sums{{QStringLiteral(".DATE"), xDateToStr(xToday()), QString()},
+                       {QStringLiteral(".REA"), xDQMask(s.Quantity, QStringLiteral("99,999")), QString()},
+                       {QStringLiteral(".WCOST"), xDQMask(s.Gross, cost), QString()},
+                       {QStringLiteral(".HCOST"), xDQMask(s.Gross - s.Net, cost), QString()},
+                       {QStringLiteral(".RCOST"), xDQMask(s.Net, cost), QString()}};
+  // The cut code stays off the page and out of text files.
+  const auto print = [this](int k, const TFillList& fill) {
+    PrintText(xFillTemplate(xReplaceAll(Line(k), QStringLiteral("#FCUT"), QString()), fill));
+  };
+  print(1, sums);
+  print(2, sums);
+  for (const TPrtD0Rec& p : s.Products)
+    print(3, {{QStringLiteral(".PGOODS"), p.Name, QString()},
+              {QStringLiteral(".PEA"), xDQMask(p.Quantity, QStringLiteral("99,999")), QString()},
+              {QStringLiteral(".PCOST"), xDQMask(p.Amount, cost), QString()}});
+  for (int k = 4; k <= 15; ++k) print(k, sums);
+}

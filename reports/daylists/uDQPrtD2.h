@@ -1,0 +1,3 @@
+#pragma once
+// TDQPrtD2: see uDQPrtWide.h.
+#include "daylists/uDQPrtWide.h"

@@ -1,0 +1,3 @@
+#pragma once
+// TDQPrtD4: see uDQPrtText.h.
+#include "daylists/uDQPrtText.h"

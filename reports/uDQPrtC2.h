@@ -1,3 +1,0 @@
-#pragma once
-// TDQPrtC2: see uDQPrtWide.h.
-#include "uDQPrtWide.h"

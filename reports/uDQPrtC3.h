@@ -1,3 +1,0 @@
-#pragma once
-// TDQPrtC3: see uDQPrtWide.h.
-#include "uDQPrtWide.h"

@@ -1,3 +1,0 @@
-#pragma once
-// TDQPrtC4: see uDQPrtText.h.
-#include "uDQPrtText.h"

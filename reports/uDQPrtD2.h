@@ -1,3 +1,0 @@
-#pragma once
-// TDQPrtD2: see uDQPrtWide.h.
-#include "uDQPrtWide.h"

@@ -1,3 +1,0 @@
-#pragma once
-// TDQPrtD3: see uDQPrtWide.h.
-#include "uDQPrtWide.h"

@@ -1,3 +1,0 @@
-#pragma once
-// TDQPrtD4: see uDQPrtText.h.
-#include "uDQPrtText.h"
