@@ -1,3 +1,8 @@
 #include "tax/uTaxScreens.h"
 
-void RegisterTaxDocumentScreens() {}
+#include "shell/xHandOff.h"
+#include "tax/uKVSaupSeek.h"
+
+void RegisterTaxDocumentScreens() {
+  xRegisterScreen(QStringLiteral("TFormKVSaupSeek"), [](QWidget* o) { return new TFormKVSaupSeek(o); });
+}
