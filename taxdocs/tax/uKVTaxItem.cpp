@@ -448,15 +448,8 @@ void TFormKVTaxItem::done(int r) {
 }
 
 void TFormKVTaxItem::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F12) {
-    BitBtnSaveOk->click();
-    return;
-  }
-  if (e->key() == Qt::Key_Escape) {
-    BitBtnCancel->click();
-    return;
-  }
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return;
+  // F12 saves, Enter never closes; Esc cancels as in every dialog.
+  if (xConfirmDialogKey(e, [this] { BitBtnSaveOk->click(); })) return;
   QDialog::keyPressEvent(e);
 }
 

@@ -337,15 +337,8 @@ void TFormKVTaxSet::done(int r) {
 }
 
 void TFormKVTaxSet::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F12) {
-    BitBtnSave->click();
-    return;
-  }
-  if (e->key() == Qt::Key_Escape) {
-    BitBtnCancel->click();
-    return;
-  }
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return;
+  // F12 saves, Enter never closes; Esc cancels as in every dialog.
+  if (xConfirmDialogKey(e, [this] { BitBtnSave->click(); })) return;
   QDialog::keyPressEvent(e);
 }
 

@@ -346,7 +346,9 @@ TEST(TaxDocumentWriter, ALockHeldElsewhereRaisesTheEnginesError) {
 
 // Two PCs (processes) save 50 new documents of three lines each at once.
 TEST(TaxDocumentWriter, TwoProcessesSavingAtOnceKeepNumbersAndLinesApart) {
-  taxtest::ensureTables({"KVTAX", "KVTAXB"});
+  // The tables and their index files exist before the two start, as in a
+  // shop (the first open builds the index exclusively).
+  { taxtest::TaxTables first; }
   QProcess a, b;
   for (QProcess* p : {&a, &b}) p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   a.start(TAXDOCS_PEER, {"new", "50", "A"});
