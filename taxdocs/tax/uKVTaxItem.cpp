@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -58,7 +59,21 @@ class CellDelegate : public QStyledItemDelegate {
       e->setImeMode(m_settings->value(QString::fromLatin1(key)) == QLatin1String("Y") ? TxEdit::ImeMode::Hangul
                                                                                     : TxEdit::ImeMode::Alpha);
     }
+    // Enter keeps the row going: the value is taken and the next cell opens.
+    e->installEventFilter(const_cast<CellDelegate*>(this));
     return e;
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* e = qobject_cast<TxEdit*>(watched);
+    if (e && event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        emit const_cast<CellDelegate*>(this)->commitData(e);
+        emit const_cast<CellDelegate*>(this)->closeEditor(e, QAbstractItemDelegate::EditNextItem);
+        return true;
+      }
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
   }
   void setEditorData(QWidget* editor, const QModelIndex& index) const override {
     static_cast<TxEdit*>(editor)->setText(index.data(Qt::EditRole).toString().trimmed().remove(QLatin1Char(',')));
@@ -186,6 +201,13 @@ TFormKVTaxItem::TFormKVTaxItem(QWidget* parent) : QDialog(parent) {
   for (int c = 0; c < ColCount; ++c) GridLines->setColumnWidth(c, widths[c]);
   top->addWidget(GridLines, 1);
   connect(GridLines, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* i) { cellChanged(i); });
+  // Entering an empty line date takes the issue date.
+  connect(GridLines, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
+    if (row < 0 || column != ColDate || !xIsBlank(m_doc.row(row + 1).Date)) return;
+    m_doc.Header.Date = m_edits.value(QStringLiteral("KVTAX02"))->text();
+    m_doc.EnterDate(row + 1);
+    showRow(row + 1);
+  });
 
   auto* bottom = new QHBoxLayout;
   auto* note = new QLabel(QStringLiteral("품목을 공백으로 저장하면 목록에서 자동으로 삭제됩니다."), this);
@@ -240,6 +262,10 @@ void TFormKVTaxItem::showEvent(QShowEvent* e) {
     number->setColor(QColor(235, 235, 235));
   }
   SpeedButtonGet2Pri->setEnabled(bool(SeekPartner));
+  {
+    const QSignalBlocker quiet(GridLines);
+    GridLines->setCurrentCell(0, ColName);
+  }
   xReadPosition(this, kPosition, 120, 30);
   if (number->isReadOnly())
     m_edits.value(QStringLiteral("KVTAX02"))->setFocus();
@@ -306,6 +332,7 @@ void TFormKVTaxItem::cellChanged(QTableWidgetItem* item) {
       break;
     case ColName:
       r.Name = item->text();
+      m_doc.Header.Date = m_edits.value(QStringLiteral("KVTAX02"))->text();
       m_doc.LeaveName(n);
       break;
     case ColSpec:
