@@ -205,6 +205,17 @@ TEST(TaxDocumentWriter, TwentyLinesAtTheLimitAreStoredExactly) {
   EXPECT_EQ(t.head.fieldText("KVTAX21"), "청구");
   EXPECT_EQ(t.head.fieldText("KVTAX29"), "연동예정");
   EXPECT_EQ(t.head.fieldText("KVTAX65"), "100000001,,");
+  // An outside reader sees the same whole numbers.
+  QProcess reader;
+  reader.start("/usr/bin/python3",
+               {"-c",
+                "import sys, dbfread\n"
+                "for r in dbfread.DBF(sys.argv[1], encoding='cp949'):\n"
+                "    print(r['KVTAX13'], r['KVTAX14'], r['KVTAX15'])\n",
+                xServerPath() + "/KVTAX.DBF"});
+  ASSERT_TRUE(reader.waitForFinished(30000));
+  EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+  EXPECT_EQ(reader.readAllStandardOutput(), "42800000000 4280000000 47080000000\n");
   const auto stored = storedLines(t.lines, "1000-00001");
   ASSERT_EQ(stored.size(), 20u);
   EXPECT_EQ(stored.back().key, "K");
