@@ -52,6 +52,8 @@ TFormKVTaxMain::TFormKVTaxMain(QWidget* parent) : QWidget(parent, Qt::Window | Q
   SpeedButtonAll = button(QStringLiteral("전체자료[F12]"), "SpeedButtonAll");
   SpeedButtonSet = button(QStringLiteral("환경설정"), "SpeedButtonSet");
   SpeedButtonExt = button(QStringLiteral("완료[Esc]"), "SpeedButtonExt");
+  // The one button without a key is reached with Tab from the grid.
+  SpeedButtonSet->setFocusPolicy(Qt::TabFocus);
   buttons->addStretch(1);
   top->addLayout(buttons);
   auto* info = new QHBoxLayout;
