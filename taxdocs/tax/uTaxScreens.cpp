@@ -1,3 +1,10 @@
 #include "tax/uTaxScreens.h"
 
-void RegisterTaxDocumentScreens() {}
+#include "shell/xHandOff.h"
+#include "tax/uKVSaupSeek.h"
+#include "tax/uKVTaxMain.h"
+
+void RegisterTaxDocumentScreens() {
+  xRegisterScreen(QStringLiteral("TFormKVSaupSeek"), [](QWidget* o) { return new TFormKVSaupSeek(o); });
+  xRegisterScreen(QStringLiteral("TFormKVTaxMain"), [](QWidget* o) { return new TFormKVTaxMain(o); });
+}

@@ -1,0 +1,103 @@
+// The tax-document list screen driven by keys: marking, deleting, sorting.
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "TaxTestSupport.h"
+#include "TestHome.h"
+#include "orders/uSearchGrid.h"
+#include "orders/xTagSortDialog.h"
+#include "settings/xSettings.h"
+#include "shell/xHandOff.h"
+#include "tax/uKVTaxDocument.h"
+#include "tax/uKVTaxMain.h"
+#include "tax/uTaxScreens.h"
+
+namespace {
+
+void saveDocs(int count) {
+  taxtest::TaxTables t;
+  TaxDocumentWriter w(t.head, t.lines);
+  for (int i = 1; i <= count; ++i) {
+    TaxDocument d;
+    d.ResetNew(QStringLiteral("1000-%1").arg(i, 5, 10, QLatin1Char('0')));
+    d.Header.Company = QStringLiteral("상사%1").arg(i);
+    d.row(1).Name = "품목";
+    d.LeavePrice(1, "1000");
+    ASSERT_EQ(w.Save(d, TaxDocumentWriter::Mode::New), TaxDocumentWriter::Outcome::Saved);
+  }
+}
+
+}  // namespace
+
+TEST(TaxMainScreen, RegisteredAndShowsTheLastRowOnTheStoredOrder) {
+  saveDocs(3);
+  xWriteString("KVTax", "SORT", "7");  // outside 1-5: tag 1
+  RegisterTaxDocumentScreens();
+  std::unique_ptr<QWidget> w(xCreateScreen("TFormKVTaxMain", nullptr));
+  auto* m = qobject_cast<TFormKVTaxMain*>(w.get());
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(dynamic_cast<IxTakesHandOffs*>(w.get()), nullptr);
+  m->show();
+  EXPECT_EQ(m->windowTitle(), " 세금계산서/거래명세서 관리");
+  EXPECT_EQ(m->head().order(), 1);
+  EXPECT_EQ(m->head().fieldText("KVTAX01"), "1000-00003");
+  EXPECT_EQ(m->LabelPosition->text(), "3 / 3");
+  EXPECT_EQ(m->mark().size(), 4);
+  m->close();
+  EXPECT_EQ(xReadString("KVTax", "SORT", ""), "1");
+}
+
+TEST(TaxMainScreen, SpaceMarksAndF12StartsANewMark) {
+  saveDocs(3);
+  TFormKVTaxMain m;
+  m.show();
+  m.head().table().goTop();
+  m.DBGrid1->model().syncCurrent();
+  QTest::keyClick(m.DBGrid1, Qt::Key_Space);
+  QTest::keyClick(m.DBGrid1, Qt::Key_Space);
+  EXPECT_EQ(m.markCount(), 2);
+  int marked = 0;
+  for (m.head().table().goTop(); !m.head().table().eof(); m.head().table().skip(1))
+    marked += m.head().fieldText("KVTAX99") == m.mark() ? 1 : 0;
+  EXPECT_EQ(marked, 2);
+  const QString before = m.mark();
+  QTest::keyClick(m.DBGrid1, Qt::Key_F12);
+  EXPECT_NE(m.mark(), before);
+  EXPECT_EQ(m.markCount(), 0);
+  m.close();
+}
+
+TEST(TaxMainScreen, DeleteAskedAndRightsFollowTheSession) {
+  saveDocs(2);
+  ftest::RecordingMessages messages(true);
+  TFormKVTaxMain m;
+  m.show();
+  m.PopUpDele->trigger();  // the last row: 1000-00002
+  EXPECT_EQ(messages.questions.size(), 1);
+  taxtest::TaxTables t;
+  EXPECT_FALSE(xSeekTaxLine(t.lines, "1000-00002", "1"));
+  EXPECT_TRUE(xSeekTaxLine(t.lines, "1000-00001", "1"));
+  m.close();
+  ftest::signIn({true, false, false, true});
+  TFormKVTaxMain r;
+  r.show();
+  EXPECT_TRUE(r.SpeedButtonAdd->isEnabled());
+  EXPECT_FALSE(r.SpeedButtonRep->isEnabled());
+  EXPECT_FALSE(r.PopUpDele->isEnabled());
+  r.close();
+}
+
+TEST(TaxMainScreen, SortDialogByKeys) {
+  saveDocs(2);
+  TFormKVTaxMain m;
+  m.show();
+  m.head().setOrder(4);
+  ftest::whenModal<TxTagSortDialog>([](TxTagSortDialog* d) {
+    EXPECT_EQ(d->windowTitle(), " 정렬순서");
+    QTest::keyClick(d, Qt::Key_2);
+  });
+  QTest::keyClick(m.DBGrid1, Qt::Key_F6);
+  EXPECT_EQ(m.head().order(), 2);
+  m.close();
+}

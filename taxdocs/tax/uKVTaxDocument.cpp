@@ -1,0 +1,374 @@
+#include "tax/uKVTaxDocument.h"
+
+#include <cmath>
+
+#include "customers/KVDaysLogic.h"
+#include "tables/uLibKV.h"
+#include "tables/xUniqueKeys.h"
+#include "text/xClock.h"
+#include "text/xCodePage.h"
+#include "text/xText.h"
+#include "widgets/xMessage.h"
+
+QString kTaxPriceTooLarge() { return QStringLiteral("단가의 최대범위(21억)를 넘어섰습니다."); }
+QString kTaxAmountTooLarge() { return QStringLiteral("공급가액의 최대범위(21억)를 넘어섰습니다."); }
+QString kTaxQuantityTooLarge() { return QStringLiteral("수량의 최대범위(9,999,999)를 넘어섰습니다."); }
+
+qint64 xTaxAmountOf(const QString& text) {
+  const QString digits = xDigitsOnly(text, true);
+  const bool negative = digits.startsWith(QLatin1Char('-'));
+  const QString d = (negative ? digits.mid(1) : digits).left(18);
+  const qint64 v = d.isEmpty() ? 0 : d.toLongLong();
+  return negative ? -v : v;
+}
+
+qint64 xTaxVatExclusive(qint64 amount, int rate) {
+  const qint64 p = amount * rate;
+  qint64 q = p / 100;
+  const qint64 r = p % 100;  // same sign as p
+  const qint64 twice = 2 * (r < 0 ? -r : r);
+  if (twice > 100 || (twice == 100 && (q % 2 != 0))) q += p < 0 ? -1 : 1;
+  return q;
+}
+
+bool TTaxLineRow::blank() const { return xIsBlank(Name); }
+
+TaxDocument::TaxDocument(const TSGSet& settings) : m_settings(settings) {}
+
+void TaxDocument::ResetLines() { Lines.fill(TTaxLineRow()); }
+
+void TaxDocument::ResetNew(const QString& number) {
+  Header = TTaxHeader();
+  Header.Number = number;
+  Header.Date = xDateToStr(xToday());
+  Header.Issue = QString::fromUtf8(TaxIssue::Claim);
+  Header.EState = QString::fromUtf8(TaxEState::ToRegister);
+  ResetLines();
+}
+
+QString TaxDocument::ComputeLineAmount(int n) {
+  TTaxLineRow& r = row(n);
+  // Both factors are limited (price 2,140,000,000, quantity 9,999,999), so
+  // the product fits 64 bits.
+  const qint64 amount = r.Quantity * r.Price;
+  if (amount > kTaxPriceLimit) {
+    r.Amount = 1;
+    return kTaxAmountTooLarge();
+  }
+  r.Amount = amount;
+  return QString();
+}
+
+QString TaxDocument::LeavePrice(int n, const QString& text) {
+  TTaxLineRow& r = row(n);
+  QString message;
+  r.Price = xTaxAmountOf(text);
+  if (r.Price > kTaxPriceLimit) {
+    message = kTaxPriceTooLarge();
+    r.Price = 0;
+  }
+  const QString amount = ComputeLineAmount(n);
+  if (message.isEmpty()) message = amount;
+  ComputeLineVat(n);
+  return message;
+}
+
+QString TaxDocument::LeaveQuantity(int n, const QString& text) {
+  TTaxLineRow& r = row(n);
+  QString message;
+  r.Quantity = xStrToInt(text);
+  if (r.Quantity > kTaxQuantityLimit) {
+    message = kTaxQuantityTooLarge();
+    r.Quantity = 0;
+  }
+  const QString amount = ComputeLineAmount(n);
+  if (message.isEmpty()) message = amount;
+  ComputeLineVat(n);
+  return message;
+}
+
+void TaxDocument::SetInclusive(int n, bool inclusive) {
+  row(n).Inclusive = inclusive;
+  ComputeLineVat(n);
+}
+
+void TaxDocument::ComputeLineVat(int n) {
+  TTaxLineRow& r = row(n);
+  if (!xTaxVatOn(m_settings))
+    r.Vat = 0;
+  else if (r.Inclusive)
+    r.Vat = xVatOfGross(r.Amount);
+  else
+    r.Vat = xTaxVatExclusive(r.Amount, xTaxVatRate(m_settings));
+  ComputeTotals();
+}
+
+void TaxDocument::ComputeTotals() {
+  qint64 supply = 0, tax = 0;
+  for (const TTaxLineRow& r : Lines) {
+    supply += xTaxLineSupply(r.Inclusive ? QStringLiteral("Y") : QStringLiteral("N"), r.Amount, r.Vat);
+    tax += r.Vat;
+  }
+  Header.Supply = supply;
+  Header.Vat = tax;
+  Header.Total = supply + tax;
+}
+
+void TaxDocument::ComputeBalance() {
+  if (Header.Previous > 0) Header.Balance = Header.Total + Header.Previous - Header.Paid;
+}
+
+void TaxDocument::EnterDate(int n) {
+  TTaxLineRow& r = row(n);
+  if (r.Date.isEmpty() || r.Date.at(0) == QLatin1Char(' ')) r.Date = Header.Date;
+}
+
+void TaxDocument::LeaveName(int n) {
+  const TTaxLineRow& r = row(n);
+  if (!r.Name.isEmpty() && r.Name != QLatin1String(" ")) EnterDate(n);
+}
+
+// ---- tables ------------------------------------------------------------------------
+
+namespace {
+
+qint64 amountField(xDataSet& ds, const char* field) {
+  return qint64(std::llround(ds.table().number(std::string_view(field))));
+}
+
+const QString kLineTag = QStringLiteral("KVTAXB01");
+
+}  // namespace
+
+bool xSeekTaxLine(xDataSet& lines, const QString& number, const QString& key) {
+  lines.setOrderByName(kLineTag);
+  xbase::Table& t = lines.table();
+  const QString want = xTaxNumberKey(number) + key;
+  lines.seek(want);
+  if (!t.eof() && (t.deleted() || !t.isVisible(t.current()))) t.skip(1);
+  return !t.eof() && xTaxNumberKey(lines.fieldText(QStringLiteral("KVTAXB01"))) + lines.fieldText(QStringLiteral("KVTAXB02")) == want;
+}
+
+int xDeleteTaxLines(xDataSet& lines, const QString& number) {
+  int n = 0;
+  for (int k = 1; k <= kTaxLines; ++k) {
+    // A number may hold a key twice when an earlier save stopped halfway.
+    while (xSeekTaxLine(lines, number, xTaxLineKey(k))) {
+      xbase::Table& t = lines.table();
+      t.lockRecord(t.recNo());
+      xCommitLocked(t, [&] { t.deleteRecord(); });
+      ++n;
+    }
+  }
+  return n;
+}
+
+QString xLoadTaxDocument(xDataSet& head, xDataSet& lines, TaxDocument& doc) {
+  auto text = [&](const char* f) { return head.fieldText(QString::fromLatin1(f)); };
+  auto trimmed = [&](const char* f) { return xTrim(text(f)); };
+  TTaxHeader& h = doc.Header;
+  h = TTaxHeader();
+  h.Number = trimmed("KVTAX01");
+  h.Date = text("KVTAX02");
+  h.PartnerNo = trimmed("KVTAX03");
+  h.BizNo = text("KVTAX04");
+  h.SubBizNo = text("KVTAX34");
+  h.Company = trimmed("KVTAX05");
+  h.Representative = trimmed("KVTAX06");
+  h.Address1 = trimmed("KVTAX07");
+  h.Address2 = trimmed("KVTAX08");
+  h.BizType = trimmed("KVTAX09");
+  h.BizItem = trimmed("KVTAX10");
+  h.Remark1 = trimmed("KVTAX19");
+  h.Remark2 = trimmed("KVTAX20");
+  h.Contact = trimmed("KVTAX24");
+  h.Mobile = trimmed("KVTAX25");
+  h.Email = trimmed("KVTAX26");
+  h.Issue = text("KVTAX21");
+  h.Payment = text("KVTAX23");
+  h.EState = text("KVTAX29");
+  h.Registered = text("KVTAX22") == QLatin1String(TaxPartnerKind::Registered);
+  h.Supply = amountField(head, "KVTAX13");
+  h.Vat = amountField(head, "KVTAX14");
+  h.Total = amountField(head, "KVTAX15");
+  h.Previous = amountField(head, "KVTAX16");
+  h.Paid = amountField(head, "KVTAX17");
+  h.Balance = amountField(head, "KVTAX18");
+  doc.ResetLines();
+  const QString number = xTaxNumberKey(text("KVTAX01"));
+  const uint32_t headRec = head.table().recNo();
+  int row = 0;
+  for (int k = 1; k <= kTaxLines; ++k) {
+    if (!xSeekTaxLine(lines, number, xTaxLineKey(k))) continue;
+    TTaxLineRow& r = doc.row(++row);
+    r.Date = lines.fieldText(QStringLiteral("KVTAXB03"));
+    if (r.Date.isEmpty()) r.Date = QString::fromLatin1(xEmptyDate);
+    r.Name = xTrim(lines.fieldText(QStringLiteral("KVTAXB04")));
+    r.Spec = xTrim(lines.fieldText(QStringLiteral("KVTAXB05")));
+    r.Price = amountField(lines, "KVTAXB06");
+    r.Quantity = amountField(lines, "KVTAXB07");
+    r.Unit = xTrim(lines.fieldText(QStringLiteral("KVTAXB11")));
+    r.Amount = amountField(lines, "KVTAXB08");
+    r.Vat = amountField(lines, "KVTAXB10");
+    r.Inclusive = lines.fieldText(QStringLiteral("KVTAXB09")) == QLatin1String("Y");
+    // A ticked box on loading counts as a click: the VAT of an inclusive
+    // line is computed again.
+    if (r.Inclusive) doc.ComputeLineVat(row);
+  }
+  head.table().goTo(headRec);
+  return number;
+}
+
+// ---- the writer -----------------------------------------------------------------
+
+QString TaxDocumentWriter::duplicateQuestion() {
+  return QStringLiteral("문서번호는\r중복되어서는 안됩니다.!\r\r새로운 문서번호를 자동으로 부여한 후\r저장하겠습니까 ?");
+}
+QString TaxDocumentWriter::duplicateMessage() { return QStringLiteral("문서번호는\r중복되어서는 안됩니다.!"); }
+QString TaxDocumentWriter::blankMessage() { return QStringLiteral("문서번호가\r공백이면 안됩니다.!"); }
+
+QString TaxDocumentWriter::NewDocumentNumber() { return NextDocumentNumber(m_head); }
+
+namespace {
+
+// The first text of the document CP949 cannot hold, with its characters; "" when all can.
+QString unencodable(const TaxDocument& doc) {
+  const TTaxHeader& h = doc.Header;
+  QStringList texts = {h.Number,  h.Date,     h.PartnerNo, h.BizNo,   h.SubBizNo, h.Company, h.Representative,
+                       h.Address1, h.Address2, h.BizType,  h.BizItem, h.Remark1,  h.Remark2, h.Contact,
+                       h.Mobile,   h.Email,    h.Issue,    h.Payment, h.EState};
+  for (const TTaxLineRow& r : doc.Lines) texts << r.Date << r.Name << r.Spec << r.Unit;
+  for (const QString& t : texts) {
+    const QString bad = xCP949Unencodable(t);
+    if (!bad.isEmpty()) return bad;
+  }
+  return QString();
+}
+
+// The live header row holding the number, other than `except`; 0 when none.
+uint32_t liveHeaderOf(xDataSet& head, const QString& key, uint32_t except) {
+  xDataSetState keep(head);
+  head.setOrderByName(QStringLiteral("KVTAX01"));
+  xbase::Table& t = head.table();
+  head.seek(key);
+  for (; !t.eof(); t.skip(1)) {
+    if (xTaxNumberKey(head.fieldText(QStringLiteral("KVTAX01"))) != key) break;
+    if (!t.deleted() && t.recNo() != except) return t.recNo();
+  }
+  return 0;
+}
+
+}  // namespace
+
+TaxDocumentWriter::Outcome TaxDocumentWriter::Save(TaxDocument& doc, Mode mode, uint32_t recNo,
+                                                   const QString& oldNumber) {
+  if (xTrim(doc.Header.Number).isEmpty()) {
+    xMessage(blankMessage());
+    return Outcome::BlankNumber;
+  }
+  if (const QString bad = unencodable(doc); !bad.isEmpty()) {
+    xMessage(QStringLiteral("'%1' 문자는 사용할 수 없습니다.").arg(bad));
+    return Outcome::Refused;
+  }
+  xbase::Table& head = m_head.table();
+  xAppendLock lock(head);
+  QString key = xTaxNumberKey(xTrim(doc.Header.Number));
+  if (mode == Mode::New) {
+    while (liveHeaderOf(m_head, key, 0)) {
+      lock.release();
+      if (!askNewNumber || !askNewNumber(duplicateQuestion())) return Outcome::Declined;
+      const QString next = NewDocumentNumber();
+      if (next.isEmpty()) {
+        xMessage(kTaxNumberTooLong());
+        return Outcome::NoNumber;
+      }
+      doc.Header.Number = next;
+      key = xTaxNumberKey(next);
+      lock.take();
+    }
+  } else if (liveHeaderOf(m_head, key, recNo)) {
+    xMessage(duplicateMessage());
+    return Outcome::Duplicate;
+  }
+  const QString oldKey = mode == Mode::New ? key : xTaxNumberKey(oldNumber);
+  // Lines under the number being saved that belong to no live document
+  // (a delete that stopped between header and lines) would show as this
+  // document's lines: they go first.
+  if (mode == Mode::New || oldKey != key) xDeleteTaxLines(m_lines, key);
+  if (mode == Mode::New) {
+    head.appendBlank();
+  } else {
+    head.goTo(recNo);
+    head.lockRecord(recNo);
+  }
+  xCommitLocked(head, [&] { writeHeader(doc, key); });
+  writeLines(doc, mode, oldKey, key);
+  return Outcome::Saved;
+}
+
+void TaxDocumentWriter::writeHeader(const TaxDocument& doc, const QString& key) {
+  const TTaxHeader& h = doc.Header;
+  xbase::Table& t = m_head.table();
+  auto put = [&](const char* f, const QString& v) { xPutFieldCut(m_head, QString::fromLatin1(f), v); };
+  put("KVTAX01", key);
+  put("KVTAX02", h.Date);
+  put("KVTAX03", xPadLeft(xTrim(h.PartnerNo), 10));
+  put("KVTAX04", h.BizNo);
+  put("KVTAX34", h.SubBizNo);
+  put("KVTAX05", h.Company);
+  put("KVTAX06", h.Representative);
+  put("KVTAX07", h.Address1);
+  put("KVTAX08", h.Address2);
+  put("KVTAX09", h.BizType);
+  put("KVTAX10", h.BizItem);
+  put("KVTAX19", h.Remark1);
+  put("KVTAX20", h.Remark2);
+  put("KVTAX24", h.Contact);
+  put("KVTAX25", h.Mobile);
+  put("KVTAX26", h.Email);
+  put("KVTAX21", h.Issue);
+  put("KVTAX23", h.Payment);
+  put("KVTAX29", h.EState);
+  put("KVTAX22", QString::fromLatin1(h.Registered ? TaxPartnerKind::Registered : TaxPartnerKind::Typed));
+  const std::pair<const char*, qint64> amounts[] = {{"KVTAX13", h.Supply},   {"KVTAX14", h.Vat},
+                                                    {"KVTAX15", h.Total},    {"KVTAX16", h.Previous},
+                                                    {"KVTAX17", h.Paid},     {"KVTAX18", h.Balance}};
+  for (const auto& [f, v] : amounts) t.replace(std::string_view(f), double(v));
+  put("KVTAX65", xTaxSearchText(key, h.BizNo, h.Company));
+}
+
+void TaxDocumentWriter::writeLines(const TaxDocument& doc, Mode mode, const QString& oldKey, const QString& newKey) {
+  xbase::Table& t = m_lines.table();
+  int written = 0;
+  for (int i = 1; i <= kTaxLines; ++i) {
+    const TTaxLineRow& r = doc.row(i);
+    const QString k = xTaxLineKey(i);
+    const bool found = xSeekTaxLine(m_lines, oldKey, k);
+    if (r.blank()) {
+      if (mode == Mode::Change && found) {
+        t.lockRecord(t.recNo());
+        xCommitLocked(t, [&] { t.deleteRecord(); });
+      }
+      continue;
+    }
+    if (found)
+      t.lockRecord(t.recNo());
+    else
+      t.appendBlank();
+    const QString key = xTaxLineKey(++written);
+    xCommitLocked(t, [&] {
+      auto put = [&](const char* f, const QString& v) { xPutFieldCut(m_lines, QString::fromLatin1(f), v); };
+      put("KVTAXB01", newKey);
+      put("KVTAXB02", key);
+      put("KVTAXB03", r.Date);
+      put("KVTAXB04", r.Name);
+      put("KVTAXB05", r.Spec);
+      put("KVTAXB11", r.Unit);
+      put("KVTAXB09", r.Inclusive ? QStringLiteral("Y") : QStringLiteral("N"));
+      t.replace("KVTAXB06", double(r.Price));
+      t.replace("KVTAXB07", double(r.Quantity));
+      t.replace("KVTAXB08", double(r.Amount));
+      t.replace("KVTAXB10", double(r.Vat));
+    });
+  }
+}

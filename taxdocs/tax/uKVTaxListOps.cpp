@@ -1,0 +1,265 @@
+#include "tax/uKVTaxListOps.h"
+
+#include <QHash>
+#include <QMap>
+#include <cmath>
+
+#include "customers/KVDaysLogic.h"
+#include "tables/uLibKV.h"
+#include "tables/xUniqueKeys.h"
+#include "tax/uKVTaxDocument.h"
+#include "tax/uKVTaxRecords.h"
+#include "text/xCodePage.h"
+#include "text/xText.h"
+#include "widgets/xMessage.h"
+
+namespace {
+
+using Op = xbase::Condition::Op;
+
+// A typed text as a literal of a condition; false when CP949 cannot hold it.
+bool literal(const QString& text, std::string& out) {
+  bool ok = false;
+  const QByteArray b = xToCP949(text, &ok);
+  out.assign(b.constData(), size_t(b.size()));
+  return ok;
+}
+
+bool compare(const char* field, Op op, const QString& text, xbase::Condition& out) {
+  std::string v;
+  if (!literal(text, v)) return false;
+  out = xbase::Condition::compare(field, op, v);
+  return true;
+}
+
+const char* kExcluded = TaxIssue::Excluded;
+
+xbase::Condition notExcluded() {
+  const QByteArray b = xToCP949(QString::fromUtf8(kExcluded));
+  return xbase::Condition::compare("KVTAX21", Op::Ne, std::string_view(b.constData(), size_t(b.size())));
+}
+
+// KVTAX27 begins with a digit: the date of a success or state text.
+xbase::Condition sentCondition() {
+  return xbase::Condition::compare("KVTAX27", Op::Ge, "0") && xbase::Condition::compare("KVTAX27", Op::Lt, ":");
+}
+
+// The date part of an issue list: title suffix and condition. `endIn`:
+// whether the period holds its end date.
+bool listDates(const TTaxScope43& s, bool endIn, QString& title, xbase::Condition& out) {
+  xbase::Condition a = xbase::Condition::all(), b = xbase::Condition::all();
+  switch (s.DateMode) {
+    case 1:
+      title = QStringLiteral("일별: ") + s.Day;
+      return compare("KVTAX02", Op::ExactEq, s.Day, out);
+    case 2:
+      title = QStringLiteral("월별: ") + s.Month;
+      if (!compare("KVTAX02", Op::Gt, s.Month + QStringLiteral(".00"), a) ||
+          !compare("KVTAX02", Op::Lt, s.Month + QStringLiteral(".32"), b))
+        return false;
+      out = a && b;
+      return true;
+    case 3:
+      title = QStringLiteral("기간: ") + s.From + QStringLiteral(" ~ ") + s.To;
+      if (!compare("KVTAX02", Op::Ge, s.From, a) || !compare("KVTAX02", endIn ? Op::Le : Op::Lt, s.To, b))
+        return false;
+      out = a && b;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The company condition of modes 2 and 3 (none for a blank text).
+bool companyCondition(const TTaxScope43& s, std::optional<xbase::Condition>& out) {
+  out.reset();
+  const char* field = s.CompanyMode == 2 ? "KVTAX05" : s.CompanyMode == 3 ? "KVTAX04" : nullptr;
+  if (!field) return true;
+  const QString text = s.CompanyMode == 2 ? s.Company : s.BizNo;
+  if (xIsBlank(text) && s.CompanyMode == 2) return true;
+  if (xTrim(text).isEmpty()) return true;
+  const int width = s.CompanyMode == 2 ? 26 : 12;
+  xbase::Condition c = xbase::Condition::all();
+  if (!compare(field, Op::ExactEq, xCP949PadRight(text, width), c)) return false;
+  out = c;
+  return true;
+}
+
+}  // namespace
+
+bool xTaxRangeCondition(const TTaxScope45& s, std::optional<xbase::Condition>& out) {
+  xbase::Condition c = notExcluded();
+  xbase::Condition d = xbase::Condition::all(), e = xbase::Condition::all();
+  switch (s.DateMode) {
+    case 1:
+      if (!compare("KVTAX02", Op::ExactEq, s.Day, d)) return false;
+      c = c && d;
+      break;
+    case 2:
+      // The first 7 characters equal the month: the xBase "=" of a shorter text.
+      if (!compare("KVTAX02", Op::Eq, s.Month, d)) return false;
+      c = c && d;
+      break;
+    case 3:
+      if (!compare("KVTAX02", Op::Ge, s.From, d) || !compare("KVTAX02", Op::Le, s.To, e)) return false;
+      c = c && d && e;
+      break;
+    default:
+      break;
+  }
+  if (s.ETaxOption == 2) c = c && !sentCondition();
+  if (s.ETaxOption == 3) c = c && sentCondition();
+  out = c;
+  return true;
+}
+
+bool xTaxPeriodList(const TTaxScope43& s, TTaxIssueList& out) {
+  QString when;
+  xbase::Condition c = xbase::Condition::all();
+  if (!listDates(s, true, when, c)) return false;
+  std::optional<xbase::Condition> company;
+  if (!companyCondition(s, company)) return false;
+  if (company) c = c && *company;
+  if (s.IssueOption == 2) c = c && !notExcluded();
+  if (s.IssueOption == 3) c = c && notExcluded();
+  out.Title = QStringLiteral("기간별 발행내역서 ( ") + when + QStringLiteral(" )");
+  out.Condition = c;
+  return true;
+}
+
+bool xTaxCompanyList(const TTaxScope43& s, TTaxIssueList& out) {
+  QString when;
+  xbase::Condition c = xbase::Condition::all();
+  if (!listDates(s, false, when, c)) return false;
+  std::optional<xbase::Condition> company;
+  if (!companyCondition(s, company)) return false;
+  if (company) c = c && *company;
+  out.Title = QStringLiteral("업체별 세금계산서 발행내역 ( ") + when + QStringLiteral(" )");
+  out.Condition = c;
+  return true;
+}
+
+// ---- rows ----------------------------------------------------------------------
+
+bool DeleteTaxDocument(xDataSet& head, xDataSet& lines) {
+  xbase::Table& t = head.table();
+  if (t.eof()) return false;
+  const QString number = xTaxNumberKey(head.fieldText(QStringLiteral("KVTAX01")));
+  t.lockRecord(t.recNo());
+  xCommitLocked(t, [&] { t.deleteRecord(); });
+  xDeleteTaxLines(lines, number);
+  return true;
+}
+
+bool WithdrawTaxDocument(xDataSet& head, const QString& dataRoot, const TBaroWithdraw& withdraw) {
+  xbase::Table& t = head.table();
+  if (t.eof() || head.fieldText(QStringLiteral("KVTAX29")) != QString::fromUtf8(TaxEState::Registered)) {
+    xMessage(QStringLiteral("연동완료인 자료에 한해서 승인취소가 가능합니다"));
+    return false;
+  }
+  if (!withdraw) return false;
+  QString text;
+  const bool ok = withdraw(dataRoot, xTrim(head.fieldText(QStringLiteral("KVTAX28"))), text);
+  t.lockRecord(t.recNo());
+  xCommitLocked(t, [&] {
+    if (ok) xPutFieldCut(head, QStringLiteral("KVTAX29"), QString::fromUtf8(TaxEState::Withdrawn));
+    xPutFieldCut(head, QStringLiteral("KVTAX27"), text);
+  });
+  return true;
+}
+
+bool WithdrawTaxKey(const QString& dataRoot, const QString& key, const TBaroWithdraw& withdraw) {
+  if (!withdraw) return false;
+  QString text;
+  if (withdraw(dataRoot, key, text)) {
+    xMessage(QStringLiteral("정상적으로 연동취소 되었습니다"));
+    return true;
+  }
+  xMessage(QStringLiteral("연동취소 실패 : ") + text);
+  return false;
+}
+
+// ---- re-padding ---------------------------------------------------------------
+
+QString xRepaddedNumber(const QString& stored, int width) {
+  const QString n = xTrim(stored);
+  return xCP949Length(n) < width ? xCP949PadLeft(n, width, QLatin1Char('0')) : n;
+}
+
+QStringList TaxNumberRepad::Clashes(int width) {
+  xDataSetState keep(m_head);
+  m_head.setOrder(0);
+  xbase::Table& t = m_head.table();
+  QMap<QString, QStringList> byNew;  // new number -> old numbers
+  for (t.goTop(); !t.eof(); t.skip(1)) {
+    const QString old = xTrim(m_head.fieldText(QStringLiteral("KVTAX01")));
+    byNew[xRepaddedNumber(old, width)] << old;
+  }
+  QStringList out;
+  for (auto it = byNew.cbegin(); it != byNew.cend(); ++it)
+    if (it.value().size() > 1) out << it.value().join(QStringLiteral(", ")) + QStringLiteral(" → ") + it.key();
+  return out;
+}
+
+namespace {
+
+// Moves every live line of `oldKey` to `newKey`, seeking the old number exactly.
+void renameLines(xDataSet& lines, const QString& oldKey, const QString& newKey) {
+  lines.setOrderByName(QStringLiteral("KVTAXB01"));
+  xbase::Table& t = lines.table();
+  for (;;) {
+    lines.seek(oldKey);
+    if (!t.eof() && (t.deleted() || !t.isVisible(t.current()))) t.skip(1);
+    if (t.eof() || xTaxNumberKey(lines.fieldText(QStringLiteral("KVTAXB01"))) != oldKey) return;
+    t.lockRecord(t.recNo());
+    xCommitLocked(t, [&] { xPutFieldCut(lines, QStringLiteral("KVTAXB01"), newKey); });
+  }
+}
+
+}  // namespace
+
+TaxNumberRepad::Outcome TaxNumberRepad::Run(const QString& widthText) {
+  const int width = xStrToInt(widthText);
+  if (width > 10) {
+    xMessage(QStringLiteral("10자리보다 크게 할 수 없습니다.\r저장 가능한 자릿수가 10 이하로 다시 지정하십시오."));
+    return Outcome::TooWide;
+  }
+  xbase::Table& t = m_head.table();
+  const uint32_t count = t.recCount();
+  if (std::pow(10.0, width) - 1 < double(count)) {
+    xMessage(QStringLiteral("자릿수가 전체 자료갯수보다 적으므로 처리가불가능합니다"));
+    return Outcome::TooNarrow;
+  }
+  // No other PC adds a document while the numbers are checked and changed.
+  xAppendLock lock(t);
+  const QStringList clashes = Clashes(width);
+  if (!clashes.isEmpty()) {
+    QStringList shown = clashes.mid(0, 10);
+    QString text = QStringLiteral("자릿수를 정리하면 같은 문서번호가 생기므로 처리가 불가능합니다\r") +
+                   shown.join(QStringLiteral("\r"));
+    if (clashes.size() > 10) text += QStringLiteral("\r외 ") + QString::number(clashes.size() - 10) + QStringLiteral("건");
+    xMessage(text);
+    return Outcome::Clash;
+  }
+  xDataSetState keepHead(m_head);
+  xDataSetState keepLines(m_lines);
+  m_head.setOrder(0);
+  for (t.goTop(); !t.eof(); t.skip(1)) {
+    if (progress && !progress(t.recNo(), count)) return Outcome::Cancelled;
+    const QString stored = m_head.fieldText(QStringLiteral("KVTAX01"));
+    const QString renamed = xRepaddedNumber(stored, width);
+    if (renamed == xTrim(stored)) continue;  // a number that stays keeps its row and lines
+    const QString oldKey = xTaxNumberKey(stored);
+    const QString newKey = xTaxNumberKey(renamed);
+    t.lockRecord(t.recNo());
+    xCommitLocked(t, [&] {
+      xPutFieldCut(m_head, QStringLiteral("KVTAX01"), newKey);
+      xPutFieldCut(m_head, QStringLiteral("KVTAX65"),
+                   xTaxSearchText(newKey, m_head.fieldText(QStringLiteral("KVTAX04")),
+                                  m_head.fieldText(QStringLiteral("KVTAX05"))));
+    });
+    renameLines(m_lines, oldKey, newKey);
+  }
+  xMessage(QStringLiteral("작업을 완료하였습니다."));
+  return Outcome::Done;
+}

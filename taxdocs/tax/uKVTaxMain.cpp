@@ -1,0 +1,320 @@
+#include "tax/uKVTaxMain.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "Filter.h"
+#include "orders/uSearchGrid.h"
+#include "orders/xTagSortDialog.h"
+#include "session/xRights.h"
+#include "settings/xSettings.h"
+#include "tables/xMark.h"
+#include "tax/uKVTaxDocument.h"
+#include "tax/uKVTaxItem.h"
+#include "tax/uKVTaxListOps.h"
+#include "tax/uKVTaxSeek.h"
+#include "tax/uKVTaxSet.h"
+#include "text/xText.h"
+#include "widgets/uFontChange.h"
+#include "widgets/xDialogSupport.h"
+#include "widgets/xMessage.h"
+
+namespace {
+
+const QString kKey = QStringLiteral("KVTaxMain9");
+const QString kSection = QStringLiteral("KVTax");
+const QString kMarkField = QStringLiteral("KVTAX99");
+
+}  // namespace
+
+TFormKVTaxMain::TFormKVTaxMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
+  setObjectName(QStringLiteral("FormKVTaxMain"));
+  setWindowTitle(QStringLiteral(" 세금계산서/거래명세서 관리"));
+  setFont(xFormFont(12));
+  auto* top = new QVBoxLayout(this);
+  auto* buttons = new QHBoxLayout;
+  auto button = [&](const QString& caption, const char* name) {
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFocusPolicy(Qt::NoFocus);
+    buttons->addWidget(b);
+    return b;
+  };
+  SpeedButtonAdd = button(QStringLiteral("신규입력[F2]"), "SpeedButtonAdd");
+  SpeedButtonRep = button(QStringLiteral("자료수정[F3]"), "SpeedButtonRep");
+  SpeedButtonSek = button(QStringLiteral("자료검색[F5]"), "SpeedButtonSek");
+  SpeedButtonSrt = button(QStringLiteral("정렬순서[F6]"), "SpeedButtonSrt");
+  SpeedButtonAll = button(QStringLiteral("전체자료[F12]"), "SpeedButtonAll");
+  SpeedButtonSet = button(QStringLiteral("환경설정"), "SpeedButtonSet");
+  SpeedButtonExt = button(QStringLiteral("완료[Esc]"), "SpeedButtonExt");
+  // The one button without a key is reached with Tab from the grid.
+  SpeedButtonSet->setFocusPolicy(Qt::TabFocus);
+  buttons->addStretch(1);
+  top->addLayout(buttons);
+  auto* info = new QHBoxLayout;
+  info->addWidget(new QLabel(QStringLiteral("마우스 우측버튼을 클릭하면 숨어있는 기능이 보입니다"), this));
+  info->addStretch(1);
+  LabelPosition = new QLabel(this);
+  LabelPosition->setObjectName(QStringLiteral("LabelPosition"));
+  info->addWidget(LabelPosition);
+  top->addLayout(info);
+  DBGrid1 = new xSearchGrid(this);
+  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+  DBGrid1->installEventFilter(this);
+  top->addWidget(DBGrid1, 1);
+
+  PopupMenu1 = new QMenu(this);
+  PopUpDele = PopupMenu1->addAction(QStringLiteral("&3. 현재위치삭제 - 현재위치의 세금계산서 자료를 삭제합니다"));
+  QAction* font = PopupMenu1->addAction(QStringLiteral("&5. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
+  QAction* reset = PopupMenu1->addAction(
+      QStringLiteral("&6. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"));
+  connect(PopUpDele, &QAction::triggered, this, [this] { DeleteCurrent(); });
+  connect(font, &QAction::triggered, this, [this] { xChangeGridFont(DBGrid1); });
+  connect(reset, &QAction::triggered, this, [] { xResetGridLayout(kKey); });
+  DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+
+  connect(SpeedButtonAdd, &QPushButton::clicked, this, [this] { AddDocument(); });
+  connect(SpeedButtonRep, &QPushButton::clicked, this, [this] { ChangeDocument(); });
+  connect(SpeedButtonSek, &QPushButton::clicked, this, [this] { SeekDocument(); });
+  connect(SpeedButtonSrt, &QPushButton::clicked, this, [this] { SortOrder(); });
+  connect(SpeedButtonAll, &QPushButton::clicked, this, [this] { ShowAll(); });
+  connect(SpeedButtonSet, &QPushButton::clicked, this, [this] { OpenSettings(); });
+  connect(SpeedButtonExt, &QPushButton::clicked, this, &QWidget::close);
+  connect(DBGrid1, &xSearchGrid::chosen, this, [this] {
+    if (SpeedButtonRep->isEnabled()) ChangeDocument();
+  });
+  resize(1100, 620);
+}
+
+TFormKVTaxMain::~TFormKVTaxMain() { closeTables(); }
+
+void TFormKVTaxMain::refreshGrid() {
+  QList<xGridColumn> cols;
+  xGridColumn pick;
+  pick.title = QStringLiteral("선택");
+  pick.alignment = int(Qt::AlignCenter);
+  pick.calc = [this](const xbase::RecordView& r) {
+    const int i = r.find("KVTAX99");
+    if (i < 0 || !r.data) return QString();
+    const std::string_view raw = r.raw(size_t(i));
+    return QString::fromLatin1(raw.data(), int(raw.size())) == m_mark ? QStringLiteral("선택") : QString();
+  };
+  cols << pick;
+  const std::pair<const char*, const char*> fields[] = {
+      {"KVTAX01", "영수증번호"}, {"KVTAX02", "발행일자"}, {"KVTAX29", "발행상태"}, {"KVTAX27", "전송결과"},
+      {"KVTAX21", " 발행"},      {"KVTAX03", "업체번호"}, {"KVTAX04", "사업자번호"}, {"KVTAX05", "업체상호"},
+      {"KVTAX13", "공급가"},     {"KVTAX14", "부가세"},   {"KVTAX15", "합계금액"},  {"KVTAX23", "결제"},
+      {"KVTAX16", "이전미수"},   {"KVTAX17", "입금금액"}, {"KVTAX18", "결제잔액"},  {"KVTAX09", "업태"},
+      {"KVTAX10", "종목"},       {"KVTAX08", "주소2"},    {"KVTAX07", "주소1"},     {"KVTAX19", "기타사항1"},
+      {"KVTAX20", "기타사항2"},  {"KVTAX06", "대표자명"}, {"KVTAX24", "담당자명"},  {"KVTAX25", "휴대폰"},
+      {"KVTAX26", "이메일"},     {"KVTAX28", "연동문서번호"}, {"KVTAX34", "종사업장"},
+  };
+  for (const auto& [f, title] : fields) {
+    const QString name = QString::fromLatin1(f);
+    cols << xGuestColumn(f, QString::fromUtf8(title), name >= QLatin1String("KVTAX13") && name <= QLatin1String("KVTAX18"));
+  }
+  DBGrid1->model().setTable(m_head.active() ? &m_head.table() : nullptr, cols);
+  DBGrid1->model().syncCurrent();
+}
+
+void TFormKVTaxMain::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (e->spontaneous()) return;
+  xApplyFormColor(this);
+  try {
+    if (!m_head.active()) {
+      OpenKVTAX(xServerPath(), m_head, true);
+      OpenKVTAXB(xServerPath(), m_lines, true);
+      m_lines.setOrderByName(QStringLiteral("KVTAXB01"));
+    }
+    int sort = xStrToInt(xReadString(kSection, QStringLiteral("SORT"), QStringLiteral("1")));
+    if (sort < 1 || sort > 5) sort = 1;
+    m_head.setOrder(sort);
+    xMarkBegin(m_head, kMarkField, m_mark, m_markCount, m_savedFilter);
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+  }
+  refreshGrid();
+  xLoadGridLayout(kKey, DBGrid1);
+  xReadPosition(this, kKey, 130, 12);
+  m_settings = LoadTaxSettings();
+  MarkSortColumn();
+  ApplyRights();
+  DBGrid1->setFocus();
+}
+
+void TFormKVTaxMain::closeTables() {
+  if (!m_head.active()) return;
+  xWriteString(kSection, QStringLiteral("SORT"), QString::number(m_head.order()));
+  xSaveGridLayout(kKey, DBGrid1);
+  DBGrid1->model().setTable(nullptr);
+  try {
+    m_head.close();
+    m_lines.close();
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+  }
+}
+
+void TFormKVTaxMain::closeEvent(QCloseEvent* e) {
+  if (m_head.active()) xWritePosition(this, kKey, y(), x());
+  closeTables();
+  QWidget::closeEvent(e);
+}
+
+void TFormKVTaxMain::ApplyRights() {
+  SpeedButtonAdd->setEnabled(xCanAdd());
+  SpeedButtonRep->setEnabled(xCanRep());
+  PopUpDele->setEnabled(xCanDel());
+}
+
+void TFormKVTaxMain::RefreshList() {
+  if (!m_head.active()) return;
+  m_head.table().refresh();
+  DBGrid1->model().refresh();
+  DBGrid1->model().syncCurrent();
+  ShowRecordPosition();
+}
+
+void TFormKVTaxMain::MarkSortColumn() {
+  DBGrid1->clearColumnColors();
+  if (m_head.active() && m_head.order() > 0) DBGrid1->setColumnColor(m_head.orderName().toUpper(), Qt::yellow);
+  ShowRecordPosition();
+}
+
+void TFormKVTaxMain::ShowRecordPosition() {
+  if (!m_head.active()) return;
+  xbase::Table& t = m_head.table();
+  if (t.hasFilter()) {
+    LabelPosition->setText(QString::number(xbase::visibleCount(t)));
+    return;
+  }
+  const int row = DBGrid1->model().currentRow();
+  LabelPosition->setText(QString::number(row + 1) + QStringLiteral(" / ") + QString::number(t.recCount()));
+}
+
+void TFormKVTaxMain::AddDocument() {
+  if (!m_head.active()) return;
+  TFormKVTaxItem item(this);
+  item.Mode = TaxDocumentWriter::Mode::New;
+  item.HeadTable = &m_head;
+  item.LineTable = &m_lines;
+  item.SeekPartner = m_seekPartner;
+  item.Settings = m_settings;
+  item.exec();
+  RefreshList();
+}
+
+void TFormKVTaxMain::ChangeDocument() {
+  if (!m_head.active() || m_head.table().eof()) return;
+  TFormKVTaxItem item(this);
+  item.Mode = TaxDocumentWriter::Mode::Change;
+  item.HeadTable = &m_head;
+  item.LineTable = &m_lines;
+  item.SeekPartner = m_seekPartner;
+  item.Settings = m_settings;
+  item.exec();
+  RefreshList();
+}
+
+void TFormKVTaxMain::SeekDocument() {
+  if (!m_head.active()) return;
+  TFormKVTaxSeek seek(this);
+  if (seek.exec() == QDialog::Accepted) {
+    m_head.table().goTo(seek.seekResult().RecNo);
+    DBGrid1->model().syncCurrent();
+  }
+  ShowRecordPosition();
+  DBGrid1->setFocus();
+}
+
+void TFormKVTaxMain::SortOrder() {
+  if (!m_head.active()) return;
+  TxTagSortDialog sort(m_head,
+                       {QStringLiteral("1.문서번호순"), QStringLiteral("2.발행일자순"), QStringLiteral("3.업체번호순"),
+                        QStringLiteral("4.사업자번호"), QStringLiteral("5.업체상호순")},
+                       QStringLiteral("KVTaxSort"), 220, 330, this);
+  sort.setWindowTitle(QStringLiteral(" 정렬순서"));
+  sort.exec();
+  refreshGrid();
+  MarkSortColumn();
+}
+
+void TFormKVTaxMain::ShowAll() {
+  if (!m_head.active()) return;
+  xMarkBegin(m_head, kMarkField, m_mark, m_markCount, m_savedFilter);
+  refreshGrid();
+  ShowRecordPosition();
+}
+
+void TFormKVTaxMain::OpenSettings() {
+  TFormKVTaxSet set(this);
+  if (set.exec() == QDialog::Accepted) m_settings = LoadTaxSettings();
+}
+
+void TFormKVTaxMain::DeleteCurrent() {
+  if (!m_head.active() || !PopUpDele->isEnabled()) return;
+  if (m_head.table().eof() || xbase::visibleCount(m_head.table()) == 0) {
+    xMessage(QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다."));
+    return;
+  }
+  if (!xMessageYN(QStringLiteral("확실히 삭제하겠습니까 ?\r\r삭제를 할 경우 문서정보와 품목리스트 모두 삭제됩니다.")))
+    return;
+  try {
+    DeleteTaxDocument(m_head, m_lines);
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+  }
+  RefreshList();
+}
+
+void TFormKVTaxMain::ToggleMark() {
+  if (!m_head.active() || m_head.table().eof()) return;
+  try {
+    xMarkToggle(m_head, kMarkField, m_mark, m_markCount);
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+  }
+  RefreshList();
+}
+
+void TFormKVTaxMain::keyPressEvent(QKeyEvent* e) {
+  const std::pair<int, QPushButton*> keys[] = {
+      {Qt::Key_F2, SpeedButtonAdd}, {Qt::Key_F3, SpeedButtonRep}, {Qt::Key_F5, SpeedButtonSek},
+      {Qt::Key_F6, SpeedButtonSrt}, {Qt::Key_F12, SpeedButtonAll}, {Qt::Key_Escape, SpeedButtonExt},
+  };
+  for (const auto& [key, b] : keys)
+    if (e->key() == key) {
+      if (b->isEnabled()) b->click();
+      return;
+    }
+  QWidget::keyPressEvent(e);
+}
+
+bool TFormKVTaxMain::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == DBGrid1 && e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Space && k->modifiers() == Qt::NoModifier) {
+      ToggleMark();
+      return true;
+    }
+    if (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F12) {
+      keyPressEvent(k);
+      return true;
+    }
+    if (k->key() == Qt::Key_Escape) {
+      keyPressEvent(k);
+      return true;
+    }
+  }
+  if (watched == DBGrid1 && (e->type() == QEvent::KeyRelease || e->type() == QEvent::MouseButtonRelease))
+    ShowRecordPosition();
+  return QWidget::eventFilter(watched, e);
+}

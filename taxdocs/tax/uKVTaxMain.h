@@ -1,0 +1,73 @@
+#pragma once
+// TFormKVTaxMain (" 세금계산서/거래명세서 관리"): the working screen of the
+// tax documents, a grid over KVTAX.DBF from which documents are added,
+// changed, found, sorted, marked and deleted, and the settings dialog is
+// reached. The main window makes it at start, hands it SeekPartner before
+// every show (IxTakesHandOffs) and shows it on top, not modal.
+#include <QWidget>
+
+#include "orderlib/uLibDQPrt.h"
+#include "shell/xHandOff.h"
+#include "tables/uLibKV.h"
+
+class QLabel;
+class QMenu;
+class QPushButton;
+class xSearchGrid;
+
+class TFormKVTaxMain : public QWidget, public IxTakesHandOffs {
+  Q_OBJECT
+ public:
+  explicit TFormKVTaxMain(QWidget* parent = nullptr);
+  ~TFormKVTaxMain() override;
+
+  void takeHandOffs(const xMainHandOffs& handOffs) override { m_seekPartner = handOffs.seekPartner; }
+
+  void AddDocument();     // "신규입력[F2]"
+  void ChangeDocument();  // "자료수정[F3]"
+  void SeekDocument();    // "자료검색[F5]"
+  void SortOrder();       // "정렬순서[F6]"
+  void ShowAll();         // "전체자료[F12]": a new mark
+  void OpenSettings();    // "환경설정"
+  void DeleteCurrent();   // pop-up "&3. 현재위치삭제"
+  void ToggleMark();      // Space
+  void ApplyRights();
+  void RefreshList();
+  void MarkSortColumn();
+  void ShowRecordPosition();
+
+  xDataSet& head() { return m_head; }
+  xDataSet& lines() { return m_lines; }
+  const QString& mark() const { return m_mark; }
+  int markCount() const { return m_markCount; }
+  const TSGSet& settings() const { return m_settings; }
+
+  xSearchGrid* DBGrid1 = nullptr;
+  QLabel* LabelPosition = nullptr;
+  QPushButton* SpeedButtonAdd = nullptr;
+  QPushButton* SpeedButtonRep = nullptr;
+  QPushButton* SpeedButtonSek = nullptr;
+  QPushButton* SpeedButtonSrt = nullptr;
+  QPushButton* SpeedButtonAll = nullptr;
+  QPushButton* SpeedButtonExt = nullptr;
+  QPushButton* SpeedButtonSet = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QAction* PopUpDele = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void closeTables();
+  void refreshGrid();
+
+  xDataSet m_head, m_lines;
+  QString m_mark;
+  int m_markCount = 0;
+  QString m_savedFilter;
+  TSGSet m_settings;
+  TSeekPartnerEvent m_seekPartner;
+};
