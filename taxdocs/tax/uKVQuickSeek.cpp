@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Filter.h"
-#include "orders/uSearchGrid.h"
+#include "grids/uSearchGrid.h"
 #include "settings/xSettings.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"

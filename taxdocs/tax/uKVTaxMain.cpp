@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include "Filter.h"
-#include "orders/uSearchGrid.h"
-#include "orders/xTagSortDialog.h"
+#include "grids/uSearchGrid.h"
+#include "grids/xTagSortDialog.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"
 #include "tables/xMark.h"

@@ -3,7 +3,7 @@
 #include <QShowEvent>
 
 #include "Filter.h"
-#include "orders/uSearchGrid.h"
+#include "grids/uSearchGrid.h"
 #include "settings/xSettings.h"
 #include "text/xText.h"
 #include "widgets/xMessage.h"

@@ -5,8 +5,8 @@
 
 #include "TaxTestSupport.h"
 #include "TestHome.h"
-#include "orders/uSearchGrid.h"
-#include "orders/xTagSortDialog.h"
+#include "grids/uSearchGrid.h"
+#include "grids/xTagSortDialog.h"
 #include "settings/xSettings.h"
 #include "shell/xHandOff.h"
 #include "tax/uKVTaxDocument.h"
