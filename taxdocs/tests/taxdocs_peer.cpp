@@ -1,0 +1,54 @@
+// Another PC on the same data root (the program folder of ORDERDESK_HOME),
+// working on the tax-document tables without a window:
+//   taxdocs_peer cash-new <count>
+//       saves <count> new cash receipts through the entry's writer, each
+//       with the proposed number; a number another PC took meanwhile is
+//       answered "yes, take a new one", as a user would.
+// Exit code 0 on success; the error's text on stderr otherwise.
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "cash/ECashEntry.h"
+#include "settings/xSettings.h"
+#include "tables/uLibKV.h"
+#include "widgets/xMessageSeam.h"
+
+namespace {
+class Answers : public TxMessageHandler {
+ public:
+  void message(const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
+  bool messageYN(const QString&) override { return true; }
+};
+
+int cashNew(int count) {
+  xDataSet kvecash;
+  OpenKVECASH(xServerPath(), kvecash, false);
+  ECashEntry entry(kvecash);
+  for (int i = 0; i < count; ++i) {
+    ECashInput in;
+    in.number = entry.ProposeNumber();
+    in.month = QStringLiteral("2025.03");
+    in.kind = QStringLiteral("개인");
+    in.identity = QStringLiteral("010-0000-%1").arg(i, 4, 10, QLatin1Char('0'));
+    in.supply = 1000 + i;
+    in.total = in.supply;
+    if (entry.Save(ECashMode::New, in) != ECashEntry::Result::Saved) return 2;
+  }
+  return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  Answers answers;
+  xSetMessageHandler(&answers);
+  const QStringList args = app.arguments();
+  try {
+    if (args.value(1) == QLatin1String("cash-new") && args.size() >= 3) return cashNew(args.at(2).toInt());
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 4;
+  }
+  std::fprintf(stderr, "usage: taxdocs_peer cash-new <count>\n");
+  return 1;
+}
