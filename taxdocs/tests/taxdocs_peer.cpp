@@ -1,5 +1,9 @@
 // Another PC on the same data root (the program folder of ORDERDESK_HOME),
 // working on the tax-document tables without a window:
+//   taxdocs_peer cash-send
+//       sends every waiting cash receipt to the approval server of
+//       LOG/KVECASH.INI through RcptAuth, as "QN로 전송[F5]" does, and prints
+//       the result line.
 //   taxdocs_peer cash-new <count>
 //       saves <count> new cash receipts through the entry's writer, each
 //       with the proposed number; a number another PC took meanwhile is
@@ -8,7 +12,10 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "cash/CashReceiptAuthorizer.h"
+#include "cash/ECashAuthorization.h"
 #include "cash/ECashEntry.h"
+#include "cash/ECashSender.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
 #include "widgets/xMessageSeam.h"
@@ -36,6 +43,17 @@ int cashNew(int count) {
   }
   return 0;
 }
+int cashSend() {
+  xDataSet kvecash;
+  OpenKVECASH(xServerPath(), kvecash, false);
+  auto library = xRcptAuthLibrary();
+  ECashAuthorization auth(*library);
+  ECashSender sender(kvecash, auth);
+  sender.FilterECashTargets(QString(), 0, std::nullopt, false);
+  sender.Send();
+  std::printf("%s\n", sender.ResultText().toUtf8().constData());
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,11 +62,12 @@ int main(int argc, char** argv) {
   xSetMessageHandler(&answers);
   const QStringList args = app.arguments();
   try {
+    if (args.value(1) == QLatin1String("cash-send")) return cashSend();
     if (args.value(1) == QLatin1String("cash-new") && args.size() >= 3) return cashNew(args.at(2).toInt());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 4;
   }
-  std::fprintf(stderr, "usage: taxdocs_peer cash-new <count>\n");
+  std::fprintf(stderr, "usage: taxdocs_peer cash-new <count> | cash-send\n");
   return 1;
 }
