@@ -49,7 +49,7 @@ void xRunOffThread(const std::function<void()>& work) {
   });
   QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
   thread->start();
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  loop.exec();
   thread->wait();
   delete thread;
   if (failure) std::rethrow_exception(failure);
