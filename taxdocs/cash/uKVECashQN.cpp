@@ -129,12 +129,16 @@ TFormKVECashQN::TFormKVECashQN(QWidget* parent, std::unique_ptr<CashReceiptAutho
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus);
   }
+  // The registration tab has no function keys of its own: Tab reaches its
+  // two buttons from the number field, Space presses them.
+  SpeedButtonCheck->setFocusPolicy(Qt::TabFocus);
+  SpeedButtonLoginRep->setFocusPolicy(Qt::TabFocus);
   for (QPushButton* b : {close1, close2, close3}) connect(b, &QPushButton::clicked, this, &QDialog::reject);
   connect(SpeedButtonSend, &QPushButton::clicked, this, [this] { SendClick(); });
   connect(SpeedButtonCheck, &QPushButton::clicked, this, [this] { CheckECashMerchant(); });
   connect(SpeedButtonLoginRep, &QPushButton::clicked, this, [this] { SaveMerchantNo(); });
   xEditECashNo->setText(m_auth.LoadECashMerchantNo());
-  resize(900, 560);
+  resize(900, 520);
 }
 
 TFormKVECashQN::~TFormKVECashQN() {
@@ -171,6 +175,7 @@ void TFormKVECashQN::showEvent(QShowEvent* e) {
   if (infoMode()) {
     PageControl1->setCurrentIndex(1);
     SpeedButtonSend->setEnabled(false);
+    xEditECashNo->setFocus();
   } else {
     PageControl1->setCurrentIndex(0);
   }
