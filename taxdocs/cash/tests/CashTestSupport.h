@@ -1,10 +1,12 @@
 #pragma once
 // What the cash-receipt tests share: KVECASH.DBF on the test's data root and
 // receipts put in as fixtures.
+#include <QDir>
 #include <QFileInfo>
 #include <QString>
 
 #include "FoundationTestSupport.h"
+#include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
 #include "text/xText.h"
@@ -48,6 +50,21 @@ inline uint32_t recnoOf(xDataSet& ds, const QString& number) {
   for (t.goTop(); !t.eof(); t.skip(1))
     if (ds.fieldText(QStringLiteral("KVEC18")) == number) return t.recNo();
   return 0;
+}
+
+// RcptAuth reads its own settings from an empty folder of the test, and the
+// shop's LOG/KVECASH.INI names the approval server on 127.0.0.1:`port` and
+// the merchant number "123-45-67891".
+inline void useApprovalServer(int port) {
+  const QString conf = xProgramFolder() + QStringLiteral("rcptconf");
+  QDir().mkpath(conf);
+  qputenv("RCPTAUTH_CONF_DIR", conf.toLocal8Bit());
+  QDir().mkpath(xServerPath() + "/LOG");
+  xIniFile ini(xServerPath() + "/LOG/KVECASH.INI");
+  ini.setValue("ECASH", "HOST", "127.0.0.1");
+  ini.setValue("ECASH", "PORT", QString::number(port));
+  ini.setValue("ECASH", "NO", "123-45-67891");
+  ini.save();
 }
 
 }  // namespace cashtest

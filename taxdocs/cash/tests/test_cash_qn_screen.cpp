@@ -33,17 +33,7 @@ class CashQNScreen : public ::testing::Test {
   ftest::RecordingMessages messages;
   xFixedClock clock{QDateTime(QDate(2025, 3, 8), QTime(9, 5, 3))};
 
-  void SetUp() override {
-    const QString conf = QString::fromStdString(odtest::home()) + "/rcptconf";
-    QDir().mkpath(conf);
-    qputenv("RCPTAUTH_CONF_DIR", conf.toLocal8Bit());
-    QDir().mkpath(xServerPath() + "/LOG");
-    xIniFile ini(xServerPath() + "/LOG/KVECASH.INI");
-    ini.setValue("ECASH", "HOST", "127.0.0.1");
-    ini.setValue("ECASH", "PORT", QString::number(server.port()));
-    ini.setValue("ECASH", "NO", "123-45-67891");
-    ini.save();
-  }
+  void SetUp() override { cashtest::useApprovalServer(server.port()); }
   rtest::Behaviour ok(int delayMs = 0) {
     rtest::Behaviour b;
     b.message = xToCP949(QStringLiteral("정상승인")).toStdString();

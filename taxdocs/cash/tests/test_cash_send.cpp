@@ -46,14 +46,7 @@ class CashSend : public ::testing::Test {
   xFixedClock clock{QDateTime(QDate(2025, 3, 8), QTime(9, 5, 3))};
   std::unique_ptr<CashReceiptAuthorizer> library = xRcptAuthLibrary();
 
-  void SetUp() override {
-    const QString conf = QString::fromStdString(odtest::home()) + "/rcptconf";
-    QDir().mkpath(conf);
-    qputenv("RCPTAUTH_CONF_DIR", conf.toLocal8Bit());
-    settings("HOST", "127.0.0.1");
-    settings("PORT", QString::number(server.port()));
-    settings("NO", "123-45-67891");
-  }
+  void SetUp() override { cashtest::useApprovalServer(server.port()); }
   void settings(const QString& key, const QString& value) {
     QDir().mkpath(xServerPath() + "/LOG");
     xIniFile ini(xServerPath() + "/LOG/KVECASH.INI");
