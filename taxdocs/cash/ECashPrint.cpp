@@ -154,3 +154,5 @@ bool ECashSendToPrinter(const TECashSet& set, const QByteArray& bytes) {
   sink.close();
   return true;
 }
+
+bool ECashTestPrint(const TECashSet& set) { return ECashSendToPrinter(set, xReceiptTestPattern()); }

@@ -52,3 +52,7 @@ QByteArray ECashEscPos(const QStringList& templateLines, const TFillList& fill, 
 // otherwise the serial port at its speed). False after the message when the
 // port cannot be opened or a write fails.
 bool ECashSendToPrinter(const TECashSet& set, const QByteArray& bytes);
+
+// "시험인쇄": the order receipts' test pattern to the receipt printer of the
+// settings, whatever PR1ON says.
+bool ECashTestPrint(const TECashSet& set);

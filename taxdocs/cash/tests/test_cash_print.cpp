@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include "CashTestSupport.h"
 #include "PtyDevice.h"
 #include "TestHome.h"
 #include "print/xPrtOn.h"
 #include "cash/ECashPrint.h"
+#include "settings/xPortSink.h"
 #include "settings/xPorts.h"
 
 namespace {
@@ -88,6 +92,35 @@ TEST_F(CashPrintBytes, SentToAPtyAndToTheParallelDevice) {
   set.port = QString::fromStdString(odtest::home()) + "/no-such-tty";
   EXPECT_FALSE(ECashSendToPrinter(set, bytes));
   EXPECT_EQ(messages.messages.value(1), "프린터가 연결되지 않습니다");
+}
+
+TEST(CashPrint, TestPrintAndSerialSpeeds) {
+  const QByteArray pattern = hex("1b47011b4d30") + hex("1d2112") + xPrintBytes("세로2배+가로2배확대") + "\r\n\r\n" +
+                             hex("1d2102") + xPrintBytes("세로2배확대") + "\r\n\r\n" + hex("1d2110") +
+                             xPrintBytes("가로2배확대") + "\r\n\r\n" + hex("1d2100") + hex("c1a4bbf3c5a9b1e2") +
+                             QByteArray("\r\n").repeated(7) + hex("1d5601");
+  for (const auto& speed : {std::pair<const char*, speed_t>{"57600", B9600}, {"115200", B115200}}) {
+    odtest::PtyDevice pty;
+    ASSERT_TRUE(pty.ok());
+    TECashSet set;  // PR1ON "N": the test print goes out all the same
+    set.port = QString::fromStdString(pty.slavePath());
+    set.baud = speed.first;
+    speed_t seen = 0;
+    const std::string got = pty.readWhile([&] {
+      xPortSink probe;
+      ASSERT_TRUE(probe.openSerial(set.port, set.baud));
+      termios tio {};
+      const int fd = ::open(pty.slavePath().c_str(), O_RDONLY | O_NOCTTY);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(tcgetattr(fd, &tio), 0);
+      seen = cfgetospeed(&tio);
+      ::close(fd);
+      probe.close();
+      EXPECT_TRUE(ECashTestPrint(set));
+    });
+    EXPECT_EQ(seen, speed.second) << speed.first;
+    EXPECT_EQ(QByteArray::fromStdString(got), pattern);
+  }
 }
 
 }  // namespace
