@@ -195,8 +195,9 @@ int AuthEngine::networkCancel()
     if (socket_.send(s_.lastHeader, s_.lastHeader) != 0 || socket_.send(bytes, logForm(built.body)) != 0)
         return -1;
     std::string answer;
-    const int rc = socket_.receive(answer, bytes.size(), s_.timeout, [this, enc](const std::string& area) {
-        return enc ? ownText("(암호화 전문 수신)") : logForm(area);
+    // The answer is read as one area: the header, then the body.
+    const int rc = socket_.receive(answer, bytes.size(), s_.timeout, [enc](const std::string& area) {
+        return enc ? ownText("(암호화 전문 수신)") : maskForLog(area, FrameLayout::Approval, kHeaderSize);
     });
     socket_.close();
     return rc;
@@ -216,12 +217,12 @@ int AuthEngine::openExchange(char* result, int selector)
     s_.lastHeader = buildHeader(10 + selector, bytes.size());
     if (connect(result, kOpenCodePos) != 0)
         return -1;
-    if (sendFrame(result, kOpenCodePos, bytes, built.body) != 0)
+    if (sendFrame(result, kOpenCodePos, bytes, maskForLog(built.body, FrameLayout::Open)) != 0)
         return -1;
     std::string header;
     std::string answer;
     auto answerLog = [enc](const std::string& area) {
-        return enc ? ownText("(암호화 전문 수신)") : area;
+        return enc ? ownText("(암호화 전문 수신)") : maskForLog(area, FrameLayout::Open);
     };
     if (socket_.receive(header, kHeaderSize, s_.timeout, nullptr) != 0
         || socket_.receive(answer, bytes.size(), s_.timeout, answerLog) != 0)
@@ -230,7 +231,7 @@ int AuthEngine::openExchange(char* result, int selector)
     if (enc) {
         auto plain = cipher().decrypt(answer);
         answer = plain ? plain->substr(0, kOpenSize) : std::string(kOpenSize, ' ');
-        log_.write(answer);
+        log_.write(maskForLog(answer, FrameLayout::Open));
     }
     answer.resize(kOpenSize, ' ');
     s_.lastOpenAnswer = answer;

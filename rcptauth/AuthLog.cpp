@@ -24,7 +24,7 @@ bool makeFolders(const std::string& folder)
         pos = end + 1;
         if (part.empty())
             continue;
-        if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
             return false;
     }
     struct stat st {};
@@ -81,6 +81,12 @@ int AuthLog::open(int sw, std::string_view rawPath)
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return -1;
+    // A file made earlier, by hand or by another program, becomes the
+    // owner's only as well: the log holds the shop's exchanges.
+    if (::fchmod(fd, 0600) != 0) {
+        ::close(fd);
+        return -1;
+    }
     fd_ = fd;
     path_ = path;
     return 1;
@@ -109,14 +115,33 @@ void AuthLog::write(std::string_view text) const
     }
 }
 
-std::string maskFrame(std::string_view frame)
+std::vector<FieldSpan> identityFields(FrameLayout layout, std::size_t bodyAt)
 {
-    std::string s(frame);
-    if (s.size() >= 153) {
-        maskDigits(s, 91, 111);
-        maskDigits(s, 140, 153);
+    if (layout != FrameLayout::Approval)
+        return {};
+    return {{bodyAt + 91, bodyAt + 111}, {bodyAt + 140, bodyAt + 153}};
+}
+
+std::string maskForLog(std::string_view area, FrameLayout layout, std::size_t bodyAt)
+{
+    std::string s(area);
+    for (const FieldSpan& f : identityFields(layout, bodyAt)) {
+        if (f.from >= s.size())
+            continue;
+        if (f.to <= s.size()) {
+            maskDigits(s, f.from, f.to);
+            continue;
+        }
+        for (std::size_t i = f.from; i < s.size(); ++i)
+            if (s[i] >= '0' && s[i] <= '9')
+                s[i] = '*';
     }
     return s;
+}
+
+std::string maskFrame(std::string_view frame)
+{
+    return maskForLog(frame, FrameLayout::Approval, 0);
 }
 
 } // namespace rcptauth

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rcptauth {
 
@@ -33,9 +34,27 @@ private:
     std::string path_;
 };
 
-// An approval-type frame as it may be logged: in the identity (bytes
-// 91-110) and the point identity (140-152) every digit but the last four of
-// each field shows "*". Shorter frames (headers, open bodies) are kept.
+// What a logged frame is: an approval-type body (request, answer, cancel,
+// cancel answer), or an open body (the merchant check), which holds no
+// buyer's identity.
+enum class FrameLayout { Approval, Open };
+
+// Where a frame's identity fields lie: [from, to) byte ranges of the area,
+// for a body that begins at byte `bodyAt` of the area (0 for a body read
+// or sent alone, 20 when the header and the body were read in one piece).
+// The one place that knows the offsets of the buyer's identity (body bytes
+// 91-110) and the point identity (140-152).
+struct FieldSpan {
+    std::size_t from, to;
+};
+std::vector<FieldSpan> identityFields(FrameLayout layout, std::size_t bodyAt = 0);
+
+// An area as it may be logged: in each identity field every digit but the
+// last four shows "*". A field the area holds only in part shows no digit
+// at all (its last four are not there to keep).
+std::string maskForLog(std::string_view area, FrameLayout layout, std::size_t bodyAt = 0);
+
+// An approval-type body as it may be logged (maskForLog of a body alone).
 std::string maskFrame(std::string_view frame);
 
 } // namespace rcptauth

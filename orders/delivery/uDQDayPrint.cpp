@@ -232,6 +232,8 @@ QByteArray xReplaceSizeTokens(const QByteArray& line) {
   return out;
 }
 
+QByteArray xReceiptBarcodeBytes(const QString& number) { return barcodeBytes(number); }
+
 QByteArray xReceiptStartBytes() { return QByteArray("\x1B\x47\x01\x1B\x4D\x30", 6); }
 
 QByteArray xReceiptEndBytes() { return QByteArray("\r\n\r\n\r\n\r\n\r\n") + QByteArray("\x1D\x56\x01", 3); }

@@ -82,6 +82,10 @@ QByteArray xReceiptEndBytes();
 // The test pattern of the settings window.
 QByteArray xReceiptTestPattern();
 
+// The CODABAR barcode of a number on the parallel path: height (1D 68 3C),
+// then 1D 6B 47, the length and "A" + the trimmed number + "A".
+QByteArray xReceiptBarcodeBytes(const QString& number);
+
 // The bytes of one receipt on the direct path.
 QByteArray ReceiptRenderer(const QStringList& layout, const TReceiptSource& src, const QDateTime& now,
                            TReceiptPath path);

@@ -123,10 +123,12 @@ int showSettings()
     std::printf("rcptauth.ini [MessageBox] AmtCheck = %s\n", ra.get("MessageBox", "AmtCheck", "1").c_str());
     std::printf("rcptauth.ini [TCP/IP] ConnectTimeout = %s\n", ra.get("TCP/IP", "ConnectTimeout", "10").c_str());
     std::printf("rcptauth.ini [Open] FixedNo = %s\n", ra.get("Open", "FixedNo", "0000").c_str());
-    std::printf("rcptauth.ini [Dialup] User = %s\n", toUtf8(ra.get("Dialup", "User", "quietfrog")).c_str());
     auto secret = [&](const char* sec, const char* key) {
         return ra.get(sec, key, "\x01") == "\x01" ? "설정 안 됨 (기본값)" : "설정됨";
     };
+    // The dial-up login is a secret like the password: its default is the
+    // built-in word that is also the default password.
+    std::printf("rcptauth.ini [Dialup] User: %s\n", secret("Dialup", "User"));
     std::printf("rcptauth.ini [Dialup] Password: %s\n", secret("Dialup", "Password"));
     std::printf("rcptauth.ini [Encrypt] Key: %s\n", secret("Encrypt", "Key"));
     std::printf("라이브러리 버전: %.2f\n", GetVer());

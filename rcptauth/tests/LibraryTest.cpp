@@ -110,6 +110,23 @@ TEST(RcptLibrary, CliApprovesAgainstTheFakeServer)
     EXPECT_EQ(server.connections().size(), 1u);
 }
 
+TEST(RcptLibrary, ToolsPrintNoSecretAndTheFakeServerHasUsage)
+{
+    int status = 0;
+    rtest::writeFile(odtest::home() + "/rcptauth.ini", "[Dialup]\nUser=Gatekeeper-99\n");
+    const std::string set = run("RCPTAUTH_CONF_DIR=" + odtest::home() + " " + RCPTAUTH_CLI + " settings 2>&1", &status);
+    EXPECT_EQ(status, 0) << set;
+    EXPECT_NE(set.find("[Dialup] User: 설정됨"), std::string::npos) << set;
+    EXPECT_EQ(set.find("Gatekeeper-99"), std::string::npos);
+    ::unlink((odtest::home() + "/rcptauth.ini").c_str());
+    const std::string unset = run("RCPTAUTH_CONF_DIR=" + odtest::home() + " " + RCPTAUTH_CLI + " settings 2>&1", &status);
+    EXPECT_NE(unset.find("[Dialup] User: 설정 안 됨 (기본값)"), std::string::npos) << unset;
+    EXPECT_EQ(unset.find("quietfrog"), std::string::npos);
+    const std::string help = run(std::string(RCPTAUTH_FAKE_SERVER) + " --help 2>&1", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(help.find("usage: rcptauth-fake-server"), std::string::npos) << help;
+}
+
 // The C functions of the shared library, loaded as a host would.
 struct Lib {
     Lib()

@@ -19,8 +19,29 @@ volatile std::sig_atomic_t stopped = 0;
 void onSignal(int) { stopped = 1; }
 }
 
+namespace {
+void usage(std::FILE* to)
+{
+    std::fprintf(to,
+                 "usage: rcptauth-fake-server [--port N] [--mode answer|silent|close|header|slow|reset]\n"
+                 "                            [--code 0000] [--message TEXT] [--approval NUMBER]\n"
+                 "                            [--merchant NAME] [--key KEY]\n"
+                 "A fake cash-receipt approval server on 127.0.0.1; texts in UTF-8 are sent in CP949.\n"
+                 "Runs until interrupted.\n");
+}
+}
+
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            usage(stdout);
+            return 0;
+        }
+    if (argc % 2 == 0) {
+        usage(stderr);
+        return 2;
+    }
     int port = 0;
     std::string key = "86419753";
     rtest::Behaviour b;

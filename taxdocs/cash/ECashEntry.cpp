@@ -1,0 +1,116 @@
+#include "cash/ECashEntry.h"
+
+#include "cash/ECashRecord.h"
+#include "tables/uLibKV.h"
+#include "tables/xUniqueKeys.h"
+#include "text/xCodePage.h"
+#include "text/xText.h"
+#include "widgets/xDialogSupport.h"
+#include "widgets/xMessage.h"
+
+namespace {
+
+const QString kNumberField = QStringLiteral("KVEC18");
+
+void put(xDataSet& ds, const char* field, const QString& value) { ds.setFieldText(QString::fromLatin1(field), value); }
+
+void putAmount(xDataSet& ds, const char* field, qint64 value) { ds.table().replace(field, double(value)); }
+
+}  // namespace
+
+QString ECashEntry::BlankNumberMessage() { return QStringLiteral("문서번호가\r공백이면 안됩니다.!"); }
+QString ECashEntry::DuplicateMessage() { return QStringLiteral("문서번호는\r중복되어서는 안됩니다.!"); }
+QString ECashEntry::DuplicateQuestion() {
+  return QStringLiteral("문서번호는\r중복되어서는 안됩니다.!\r\r새로운 문서번호를 자동으로 부여한 후\r저장하겠습니까 ?");
+}
+
+ECashEntry::ECashEntry(xDataSet& kvecash) : ds_(kvecash) {
+  askNewNumber = [] { return xMessageYN(DuplicateQuestion()); };
+}
+
+QString ECashEntry::ProposeNumber() {
+  const QString next = ecash::NextReceiptNumber(ds_);
+  if (next.isEmpty()) xMessage(ecash::NumberTooLongMessage());
+  return next;
+}
+
+bool ECashEntry::takenByOther(const QString& key, uint32_t except) {
+  xDataSetState keep(ds_);
+  if (!ds_.setOrderByName(kNumberField)) return false;
+  xbase::Table& t = ds_.table();
+  for (bool hit = ds_.seek(key); hit && !t.eof(); t.skip(1)) {
+    if (ecash::NumberKey(ds_.fieldText(kNumberField)) != key) break;
+    if (t.recNo() != except) return true;
+  }
+  return false;
+}
+
+ECashEntry::Result ECashEntry::Save(ECashMode mode, ECashInput& in, uint32_t recno) {
+  if (xTrim(in.number).isEmpty()) {
+    xMessage(BlankNumberMessage());
+    return Result::NumberRefused;
+  }
+  for (const QString* text : {&in.month, &in.kind, &in.identity, &in.item, &in.name, &in.customerNo, &in.number})
+    if (!xCanEncodeCP949(*text)) {
+      xMessage(QStringLiteral("저장할 수 없는 문자가 있습니다 : ") + xCP949Unencodable(*text) +
+               QStringLiteral("\r해당 문자를 지우고 다시 저장하십시오."));
+      return Result::Refused;
+    }
+  xWaitCursor wait;
+  xbase::Table& t = ds_.table();
+  xAppendLock lock(t);
+  if (mode == ECashMode::New) {
+    while (xLiveKeyExists(ds_, kNumberField, ecash::NumberKey(in.number))) {
+      lock.release();
+      if (!askNewNumber()) return Result::Abandoned;
+      lock.take();
+      const QString next = ecash::NextReceiptNumber(ds_);
+      if (next.isEmpty()) {
+        lock.release();
+        in.number.clear();
+        xMessage(ecash::NumberTooLongMessage());
+        return Result::NumberRefused;
+      }
+      in.number = next;
+    }
+    t.appendBlank();
+    xCommitLocked(t, [&] { writeFields(in, false, true); });
+    return Result::Saved;
+  }
+  if (takenByOther(ecash::NumberKey(in.number), recno)) {
+    lock.release();
+    xMessage(DuplicateMessage());
+    return Result::NumberRefused;
+  }
+  t.goTo(recno);
+  if (t.eof() || t.deleted()) return Result::Refused;
+  t.lockRecord(recno);
+  t.refresh();
+  const bool keepSent = ecash::IsSentLocked(ds_.fieldText(QStringLiteral("KVEC10")), ds_.fieldText(QStringLiteral("KVEC13")));
+  xCommitLocked(t, [&] { writeFields(in, keepSent, false); });
+  return Result::Saved;
+}
+
+void ECashEntry::writeFields(const ECashInput& in, bool keepSent, bool fresh) {
+  // A new row is read nothing from: asking a pending append for its fields
+  // would write it blank before its commit.
+  const QString identity = keepSent ? ds_.fieldText(QStringLiteral("KVEC04")) : xTrim(in.identity);
+  const QString approval = fresh ? QString() : ds_.fieldText(QStringLiteral("KVEC05"));
+  put(ds_, "KVEC02", xTrim(in.month));
+  if (!keepSent) {
+    put(ds_, "KVEC04", xTrim(in.identity));
+    put(ds_, "KVEC03", xTrim(in.kind));
+  }
+  put(ds_, "KVEC17", xTrim(in.item));
+  if (!keepSent) {
+    putAmount(ds_, "KVEC06", in.supply);
+    putAmount(ds_, "KVEC07", in.vat);
+    putAmount(ds_, "KVEC09", in.total);
+  }
+  put(ds_, "KVEC15", xTrim(in.name));
+  const QString customer = xTrim(in.customerNo);
+  put(ds_, "KVEC14", customer.isEmpty() ? QString() : xPadLeft(customer, ecash::kCustomerWidth));
+  put(ds_, "KVEC18", xTrim(in.number));
+  put(ds_, "KVEC16", in.company ? QStringLiteral("C") : QStringLiteral("P"));
+  put(ds_, "KVEC65", ecash::SearchText(in.number, identity, approval, in.name));
+}

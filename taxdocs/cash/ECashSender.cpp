@@ -1,0 +1,144 @@
+#include "cash/ECashSender.h"
+
+#include "Filter.h"
+#include "cash/ECashAuthorization.h"
+#include "cash/ECashRecord.h"
+#include "tables/uLibKV.h"
+#include "text/xCodePage.h"
+#include "text/xText.h"
+
+namespace {
+
+std::string cp(const QString& s) {
+  const QByteArray b = xToCP949(s);
+  return std::string(b.constData(), size_t(b.size()));
+}
+
+QString dateOf(const QString& stamp) {  // "YYYYMMDDHHMMSS" -> "YYYY.MM.DD"
+  return stamp.mid(0, 4) + QLatin1Char('.') + stamp.mid(4, 2) + QLatin1Char('.') + stamp.mid(6, 2);
+}
+
+}  // namespace
+
+xbase::Condition ECashTargetCondition(const QString& mark, int markCount,
+                                      const std::optional<xbase::Condition>& extra, bool extraOn) {
+  using xbase::Condition;
+  Condition c = Condition::compare("KVEC10", Condition::Op::Ne, cp(ecash::kApproved)) &&
+                Condition::compare("KVEC10", Condition::Op::Ne, cp(ecash::kCancelled));
+  if (markCount > 0)
+    c = c && Condition::compare("KVEC99", Condition::Op::Eq, cp(mark));
+  else if (extraOn && extra)
+    c = c && *extra;
+  return c;
+}
+
+ECashSender::ECashSender(xDataSet& kvecash, ECashAuthorization& auth) : ds_(kvecash), auth_(auth) {}
+
+int ECashSender::FilterECashTargets(const QString& mark, int markCount,
+                                    const std::optional<xbase::Condition>& extra, bool extraOn) {
+  ds_.setOrderByName(QStringLiteral("KVEC18"));
+  xbase::setQuery(ds_.table(), ECashTargetCondition(mark, markCount, extra, extraOn));
+  ds_.table().goTop();
+  return int(xbase::visibleCount(ds_.table()));
+}
+
+QString ECashSender::ResultText() const {
+  return QStringLiteral("전송결과: 완료(") + QString::number(done) + QStringLiteral("), 실패(") +
+         QString::number(failed) + QStringLiteral(")");
+}
+
+std::vector<uint32_t> ECashSender::shownRows() {
+  std::vector<uint32_t> rows;
+  xbase::Table& t = ds_.table();
+  for (t.goTop(); !t.eof(); t.skip(1)) rows.push_back(t.recNo());
+  return rows;
+}
+
+void ECashSender::Send() {
+  done = failed = 0;
+  SendECashNetworkCancels();
+  SendECashBatch();
+}
+
+void ECashSender::SendECashNetworkCancels() {
+  auth_.Prepare();
+  xbase::Table& t = ds_.table();
+  for (uint32_t recno : shownRows()) {
+    t.goTo(recno);
+    t.lockRecord(recno);
+    auto v = [&](const char* f) { return ds_.fieldText(QString::fromLatin1(f)); };
+    if (t.deleted() || !ecash::IsNetworkCancelDue(v("KVEC10"), v("KVEC13"))) {
+      t.unlockRecord(recno);
+      continue;
+    }
+    ECashAnswer a;
+    try {
+      a = auth_.NetworkCancel(v("KVEC04"), v("KVEC03"), qint64(t.number("KVEC06")), qint64(t.number("KVEC07")),
+                              v("KVEC24"));
+    } catch (...) {
+      t.unlockRecord(recno);
+      throw;
+    }
+    if (!a.approved) {
+      ++failed;
+      t.unlockRecord(recno);
+      continue;
+    }
+    ++done;
+    xCommitLocked(t, [&] {
+      ds_.setFieldText(QStringLiteral("KVEC05"), a.approvalNo);
+      ds_.setFieldText(QStringLiteral("KVEC10"), ecash::kFailed);
+      ds_.setFieldText(QStringLiteral("KVEC13"), ecash::kNetCancelled);
+    });
+  }
+}
+
+void ECashSender::SendECashBatch() {
+  xbase::Table& t = ds_.table();
+  for (uint32_t recno : shownRows()) {
+    t.goTo(recno);
+    t.lockRecord(recno);
+    auto v = [&](const char* f) { return ds_.fieldText(QString::fromLatin1(f)); };
+    const QString state = xTrim(v("KVEC10"));
+    const QString result = v("KVEC13");
+    const bool cancelDue = state == ecash::kCancelDue;
+    if (t.deleted() || (!cancelDue && !ecash::IsSendTarget(state, result))) {
+      t.unlockRecord(recno);
+      continue;
+    }
+    ECashAnswer a;
+    try {
+      if (cancelDue)
+        a = auth_.RequestCashReceiptCancel(v("KVEC05"), v("KVEC01"), v("KVEC04"), v("KVEC03"),
+                                           qint64(t.number("KVEC06")), qint64(t.number("KVEC07")),
+                                           QStringLiteral("거래취소"));
+      else
+        a = auth_.RequestCashReceipt(v("KVEC04"), v("KVEC03"), qint64(t.number("KVEC06")),
+                                     qint64(t.number("KVEC07")));
+    } catch (...) {
+      t.unlockRecord(recno);
+      throw;
+    }
+    a.approved ? ++done : ++failed;
+    xCommitLocked(t, [&] {
+      auto put = [&](const char* f, const QString& s) { ds_.setFieldText(QString::fromLatin1(f), s); };
+      if (cancelDue) {
+        if (a.approved) {
+          put("KVEC10", ecash::kCancelled);
+          put("KVEC13", a.message);
+          put("KVEC21", dateOf(a.dateTime));
+          put("KVEC22", a.approvalNo);
+          put("KVEC23", QStringLiteral("거래취소"));
+        } else {
+          put("KVEC23", a.message);
+        }
+        return;
+      }
+      put("KVEC01", dateOf(a.dateTime));
+      if (a.approved) put("KVEC05", a.approvalNo);
+      put("KVEC10", a.approved ? ecash::kApproved : ecash::kFailed);
+      put("KVEC13", a.message);
+      put("KVEC24", a.dateTime);
+    });
+  }
+}

@@ -1,0 +1,101 @@
+// Another PC on the same data root (the program folder of ORDERDESK_HOME),
+// working on the tax-document tables without a window:
+//   taxdocs_peer new <count> <item prefix>
+//       saves <count> new tax documents of three lines each through the
+//       document writer, each under the proposed number; a number another
+//       PC took meanwhile is answered "yes, take a new one", as a user would.
+//   taxdocs_peer cash-new <count>
+//       saves <count> new cash receipts through the entry's writer, each
+//       with the proposed number, answered the same way.
+//   taxdocs_peer cash-send
+//       sends every waiting cash receipt to the approval server of
+//       LOG/KVECASH.INI through RcptAuth, as "QN로 전송[F5]" does, and prints
+//       the result line.
+// Exit code 0 on success; the error's text on stderr otherwise.
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "cash/CashReceiptAuthorizer.h"
+#include "cash/ECashAuthorization.h"
+#include "cash/ECashEntry.h"
+#include "cash/ECashSender.h"
+#include "settings/xSettings.h"
+#include "tables/uLibKV.h"
+#include "tax/uKVTaxDocument.h"
+#include "widgets/xMessageSeam.h"
+
+namespace {
+class Answers : public TxMessageHandler {
+ public:
+  void message(const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
+  bool messageYN(const QString&) override { return true; }
+};
+
+int taxNew(int count, const QString& prefix) {
+  xDataSet head, lines;
+  OpenKVTAX(xServerPath(), head, false);
+  OpenKVTAXB(xServerPath(), lines, false);
+  TaxDocumentWriter writer(head, lines);
+  writer.askNewNumber = [](const QString&) { return true; };
+  TSGSet settings;
+  for (int i = 0; i < count; ++i) {
+    TaxDocument doc(settings);
+    doc.ResetNew(writer.NewDocumentNumber());
+    for (int n = 1; n <= 3; ++n) {
+      // The item names the document by its prefix and sequence, so the
+      // test can tell whose lines stand under which number.
+      doc.row(n).Name = prefix + QString::number(i);
+      doc.LeavePrice(n, QString::number(100 * n));
+    }
+    if (writer.Save(doc, TaxDocumentWriter::Mode::New) != TaxDocumentWriter::Outcome::Saved) return 2;
+  }
+  return 0;
+}
+
+int cashNew(int count) {
+  xDataSet kvecash;
+  OpenKVECASH(xServerPath(), kvecash, false);
+  ECashEntry entry(kvecash);
+  for (int i = 0; i < count; ++i) {
+    ECashInput in;
+    in.number = entry.ProposeNumber();
+    in.month = QStringLiteral("2025.03");
+    in.kind = QStringLiteral("개인");
+    in.identity = QStringLiteral("010-0000-%1").arg(i, 4, 10, QLatin1Char('0'));
+    in.supply = 1000 + i;
+    in.total = in.supply;
+    if (entry.Save(ECashMode::New, in) != ECashEntry::Result::Saved) return 2;
+  }
+  return 0;
+}
+
+int cashSend() {
+  xDataSet kvecash;
+  OpenKVECASH(xServerPath(), kvecash, false);
+  auto library = xRcptAuthLibrary();
+  ECashAuthorization auth(*library);
+  ECashSender sender(kvecash, auth);
+  sender.FilterECashTargets(QString(), 0, std::nullopt, false);
+  sender.Send();
+  std::printf("%s\n", sender.ResultText().toUtf8().constData());
+  return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  Answers answers;
+  xSetMessageHandler(&answers);
+  const QStringList args = app.arguments();
+  try {
+    const QString verb = args.value(1);
+    if (verb == QLatin1String("new") && args.size() >= 4) return taxNew(args.at(2).toInt(), args.at(3));
+    if (verb == QLatin1String("cash-new") && args.size() >= 3) return cashNew(args.at(2).toInt());
+    if (verb == QLatin1String("cash-send")) return cashSend();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 4;
+  }
+  std::fprintf(stderr, "usage: taxdocs_peer new <count> <prefix> | cash-new <count> | cash-send\n");
+  return 1;
+}
