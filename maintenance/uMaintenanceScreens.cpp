@@ -1,3 +1,8 @@
 #include "uMaintenanceScreens.h"
 
-void RegisterMaintenanceScreens() {}
+#include "check/uKVSystem.h"
+#include "shell/xHandOff.h"
+
+void RegisterMaintenanceScreens() {
+  xRegisterScreen(QStringLiteral("TFormKVSystem"), [](QWidget* o) { return new TFormKVSystem(o); });
+}

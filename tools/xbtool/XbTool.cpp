@@ -46,6 +46,7 @@ int usage(std::ostream& err) {
          "       xbtool dump TABLE\n"
          "       xbtool check TABLE     (verifies the index tags against the table)\n"
          "       xbtool reindex TABLE   (rebuilds the index; needs exclusive use)\n"
+         "       xbtool pack TABLE      (removes deleted records; needs exclusive use)\n"
          "(an enciphered table reads its password from XBTOOL_PASSWORD)\n";
   return 2;
 }
@@ -144,6 +145,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (args[0] == "dump") return dump(args[1], out, err);
     if (args[0] == "check") return checkIndex(args[1], out);
     if (args[0] == "reindex") return reindex(args[1], out);
+    if (args[0] == "pack") return pack(args[1], out);
   } catch (const std::exception& e) {
     err << "xbtool: " << e.what() << "\n";
     return 1;

@@ -117,3 +117,31 @@ TEST(XbToolIndex, ReindexNeedsExclusiveUse) {
   EXPECT_EQ(rc, 1);
   EXPECT_NE(out.find("no index file"), std::string::npos);
 }
+
+TEST(XbToolIndex, PackRemovesDeletedRecordsAndLeavesACleanIndex) {
+  std::string p = makeIndexedTable();
+  {
+    xbase::Table t;
+    t.open(p);
+    for (uint32_t r = 1; r <= 300; r += 3) {
+      t.goTo(r);
+      t.lockRecord(r);
+      t.deleteRecord();
+      t.commit();
+      t.unlockRecord(r);
+    }
+  }
+  int rc = -1;
+  std::string out = tool({"pack", p}, &rc);
+  EXPECT_EQ(rc, 0) << out;
+  EXPECT_NE(out.find("300 record(s) before, 200 kept"), std::string::npos) << out;
+  out = tool({"check", p}, &rc);
+  EXPECT_EQ(rc, 0) << out;
+  // Refused while another handle has the table open.
+  xbase::Table other;
+  other.open(p);
+  std::string err;
+  tool({"pack", p}, &rc, &err);
+  EXPECT_EQ(rc, 1);
+  EXPECT_NE(err.find("Exclusive"), std::string::npos) << err;
+}
