@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "Index.h"
@@ -144,4 +145,17 @@ TEST(XbToolIndex, PackRemovesDeletedRecordsAndLeavesACleanIndex) {
   tool({"pack", p}, &rc, &err);
   EXPECT_EQ(rc, 1);
   EXPECT_NE(err.find("Exclusive"), std::string::npos) << err;
+}
+
+TEST(XbToolIndex, CopyWritesTheTablesIntoTheFolder) {
+  std::string p = makeIndexedTable();
+  const std::string out = odtest::home() + "/copied";
+  std::filesystem::create_directories(out);
+  int rc = -1;
+  std::string text = tool({"copy", p, out}, &rc);
+  EXPECT_EQ(rc, 0) << text;
+  xbase::Table t;
+  t.open(out + "/DQH.DBF");
+  EXPECT_EQ(t.recCount(), 300u);
+  EXPECT_FALSE(std::filesystem::exists(out + "/DQH.NSX"));
 }
