@@ -310,9 +310,19 @@ QString BackupRun::RunBackup() {
     const QString port = xIniRead(userIni, QStringLiteral("BACKUP"), QStringLiteral("FtpPort"), QStringLiteral("3387")).trimmed();
     account.host = host.contains(QStringLiteral("://")) ? host : QStringLiteral("ftp://") + host + QStringLiteral(":") + port;
     account.user = xIniRead(userIni, QStringLiteral("BACKUP"), QStringLiteral("FtpUser"), QStringLiteral("user"));
-    account.password = xReadSecret(userIni, QStringLiteral("BACKUP"), QStringLiteral("FtpPass"));
+    // The backup server's account unless this PC has its own.
+    account.password = xIniHas(userIni, QStringLiteral("BACKUP"), QStringLiteral("FtpPass"))
+                           ? xReadSecret(userIni, QStringLiteral("BACKUP"), QStringLiteral("FtpPass"))
+                           : QStringLiteral("kelp8146");
     account.active = false;
-    const QString remote = QStringLiteral("/WEB-BACK/") + at.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("\\") + webName;
+    account.stallSeconds = 50;
+    const QString tls = xIniRead(userIni, QStringLiteral("BACKUP"), QStringLiteral("FtpTLS"),
+                                 xIniRead(userIni, QStringLiteral("Mail"), QStringLiteral("TLS"), QStringLiteral("N")));
+    account.tls = tls.trimmed().toUpper() == QStringLiteral("Y");
+    const QString folder = QStringLiteral("/WEB-BACK/") + at.toString(QStringLiteral("yyyy-MM-dd"));
+    account.makeFolders = {QStringLiteral("/WEB-BACK"), folder};
+    // Folder and name joined with "\", as the backup server expects.
+    const QString remote = folder + QStringLiteral("\\") + webName;
     const xFtpResult r = host.isEmpty() ? xFtpResult{} : xFtpUpload(account, path, remote);
     if (!r.ok) {
       xMessage(QStringLiteral("백업서버 접속오류 : 0"));

@@ -16,7 +16,9 @@ TEST(Secret, SealedValuesRoundTripAndTheKeyIsTheOwnersAlone) {
     ASSERT_TRUE(xWriteSecret(ini, "BACKUP", "PASSWORD", clear));
     const QString stored = xIniRead(ini, "BACKUP", "PASSWORD", "");
     EXPECT_TRUE(stored.startsWith("ENC1:"));
-    if (!clear.isEmpty()) EXPECT_FALSE(stored.contains(clear));
+    if (!clear.isEmpty()) {
+      EXPECT_FALSE(stored.contains(clear));
+    }
     EXPECT_EQ(xReadSecret(ini, "BACKUP", "PASSWORD"), clear);
   }
   // Two seals of one text differ (a fresh nonce each).
@@ -28,6 +30,7 @@ TEST(Secret, SealedValuesRoundTripAndTheKeyIsTheOwnersAlone) {
 }
 
 TEST(Secret, AClearValueIsReadAsItStandsAndAForeignOneAsBlank) {
+  ASSERT_TRUE(xEnsureLogFolder());
   const QString ini = xLogFile("KVUSER.INI");
   xIniWrite(ini, "BACKUP", "FtpPass", "typed-by-hand");
   EXPECT_EQ(xReadSecret(ini, "BACKUP", "FtpPass"), QStringLiteral("typed-by-hand"));

@@ -20,6 +20,7 @@
 #include "settings/xIniFile.h"
 #include "settings/xSecret.h"
 #include "settings/xSettings.h"
+#include "tables/uLibDQ.h"
 #include "tables/uLibKV.h"
 #include "tables/xFirstStart.h"
 
@@ -291,4 +292,63 @@ TEST_F(BackupTest, TheReportWorkTableHeldByAnotherPcIsLeftOutAndNamed) {
   EXPECT_FALSE(entries.count("DQP.DBF"));
   EXPECT_TRUE(entries.count("DQM.DBF"));
   EXPECT_EQ(historyRows(), 1);
+}
+
+// ---- the web backup against a real FTP peer ---------------------------------------------
+
+#include "FtpTestPeer.h"
+
+namespace {
+
+void webSettings(const testsupport::FtpTestPeer& peer) {
+  const QString ini = xLogFile("KVUSER.INI");
+  xIniWrite(ini, "BACKUP", "FtpHost", peer.address());
+  xIniWrite(ini, "BACKUP", "InstallId", "shop-01");
+  xIniWrite(ini, "BACKUP", "FtpUser", "backup");
+  ASSERT_TRUE(xWriteSecret(ini, "BACKUP", "FtpPass", "ftp-secret"));
+}
+
+}  // namespace
+
+TEST_F(BackupTest, AWebBackupGoesToTheServerFolderOfTheDayAndLeavesNoLocalCopy) {
+  const QString folder = xProgramFolder() + "ftp";
+  QDir().mkpath(folder);
+  testsupport::FtpTestPeer peer(folder, "backup", "ftp-secret");
+  ASSERT_TRUE(peer.running());
+  webSettings(peer);
+  run.Web = true;
+  ftest::RecordingMessages box;
+  const QString shown = run.RunBackup();
+  xDataSet dqm;
+  OpenDQMTable(root(), dqm, false);
+  const QString name = BackupRun::WebName("shop-01", kAt, static_cast<int>(dqm.table().recCount()));
+  dqm.close();
+  EXPECT_EQ(shown, QStringLiteral("웹서버에 [") + name + QStringLiteral("] 보관하였습니다.\r"));
+  EXPECT_TRUE(box.messages.isEmpty()) << box.messages.join("|").toStdString();
+  // The server joins folder and name with "\": on this peer the name holds it.
+  EXPECT_TRUE(peer.has("WEB-BACK/2024-03-05\\" + name)) << name.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(xProgramFolder() + "BackUp/" + name));
+  bool readable = false;
+  const QString got = xProgramFolder() + "got.zip";
+  ftest::writeFile(got, peer.file("WEB-BACK/2024-03-05\\" + name));
+  readArchive(got, kPassword, &readable);
+  EXPECT_TRUE(readable);
+  xDataSet ds;
+  OpenKVBACK(root(), ds, false);
+  ds.table().goTop();
+  EXPECT_EQ(ds.fieldText("KVBACK04"), (QStringLiteral("웹") + name).left(ds.table().fields()[3].width));
+}
+
+TEST_F(BackupTest, AWebBackupTheServerRefusesKeepsTheArchiveAndWritesNoRow) {
+  const QString folder = xProgramFolder() + "ftp";
+  QDir().mkpath(folder);
+  testsupport::FtpTestPeer peer(folder, "backup", "ftp-secret", true);
+  ASSERT_TRUE(peer.running());
+  webSettings(peer);
+  run.Web = true;
+  ftest::RecordingMessages box;
+  EXPECT_EQ(run.RunBackup(), QStringLiteral("웹서버에 연결이 되지 않습니다. 고객지원실로 문의하세요"));
+  EXPECT_EQ(box.messages, QStringList{QStringLiteral("백업서버 접속오류 : 0")});
+  EXPECT_EQ(historyRows(), 0);
+  EXPECT_EQ(QDir(xProgramFolder() + "BackUp").entryList({"shop-01-*.zip"}, QDir::Files).size(), 1);
 }
