@@ -18,6 +18,7 @@
 #include "settings/xSecret.h"
 #include "settings/xSettings.h"
 #include "sync/xFtpUpload.h"
+#include "sync/xHttpPost.h"
 #include "tables/uLibKV.h"
 #include "widgets/xMessage.h"
 
@@ -356,6 +357,23 @@ QString BackupRun::RunBackup() {
     ds.close();
   } catch (const std::exception& e) {
     xEngineErrorMessage(e);
+  }
+  // The report of a good backup to the report host (none while it is blank).
+  const QString reportHost = xIniRead(userIni, QStringLiteral("BACKUP"), QStringLiteral("ReportHost"), QString()).trimmed();
+  if (!reportHost.isEmpty()) {
+    QByteArray body;
+    const std::vector<std::pair<const char*, QString>> fields = {
+        {"DATE", date}, {"TIME", time}, {"USER", computer}, {"FILE", where},
+        {"SIZE", size}, {"GCNT", QString::number(customers)}, {"HCNT", QStringLiteral("0")}};
+    for (const auto& [name, value] : fields) {
+      if (!body.isEmpty()) body += '&';
+      body += QByteArray(name) + '=' + xFormEncodeCP949(value);
+    }
+    const xFormAnswer a = xFormPostBody(reportHost, QStringLiteral("/call/csprogram/csBak.asp"), body);
+    const QString reply = a.answered ? a.text.trimmed() : QStringLiteral("-21|접속오류|0");
+    const int bar = reply.indexOf('|');
+    const int code = bar < 0 ? -21 : reply.left(bar).trimmed().toInt();
+    if (code != 9) xMessage(QStringLiteral("백업서버 접속오류 : ") + reply);
   }
   QString shown = result;
   shown.replace('\\', '/');

@@ -352,3 +352,43 @@ TEST_F(BackupTest, AWebBackupTheServerRefusesKeepsTheArchiveAndWritesNoRow) {
   EXPECT_EQ(historyRows(), 0);
   EXPECT_EQ(QDir(xProgramFolder() + "BackUp").entryList({"shop-01-*.zip"}, QDir::Files).size(), 1);
 }
+
+// ---- the backup report --------------------------------------------------------------------
+
+#include "HttpTestServer.h"
+
+TEST_F(BackupTest, AGoodBackupIsReportedAndAnyAnswerButNineIsShown) {
+  testsupport::HttpTestServer server;
+  xIniWrite(xLogFile("KVUSER.INI"), "BACKUP", "ReportHost", QString::fromStdString(server.baseUrl()));
+  run.Skip = true;
+  struct Case {
+    testsupport::HttpReply reply;
+    QStringList shown;
+  };
+  const std::vector<Case> cases = {
+      {testsupport::HttpReply::ok("9|ok|0"), {}},
+      {testsupport::HttpReply::ok("1|refused|0"), {QStringLiteral("백업서버 접속오류 : 1|refused|0")}},
+      {testsupport::HttpReply::ok("no bar here"), {QStringLiteral("백업서버 접속오류 : no bar here")}},
+      {testsupport::HttpReply::withStatus(500), {QStringLiteral("백업서버 접속오류 : -21|접속오류|0")}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    server.queue("/call/csprogram/csBak.asp", c.reply);
+    ftest::RecordingMessages box;
+    run.setClock([n] { return kAt.addSecs(60 * n); });
+    EXPECT_FALSE(run.RunBackup().isEmpty());
+    EXPECT_EQ(box.messages, c.shown) << n;
+    ++n;
+  }
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), cases.size());
+  const auto& r = requests.front();
+  EXPECT_EQ(r.method, "POST");
+  EXPECT_EQ(r.formValue("DATE"), "2024.03.05");
+  EXPECT_EQ(r.formValue("TIME"), "14%3a07");
+  EXPECT_EQ(r.formValue("HCNT"), "0");
+  EXPECT_TRUE(r.hasFormField("USER"));
+  EXPECT_NE(r.formValue("FILE").find("tolven-2024-03-05-1407.zip"), std::string::npos);
+  // Every row is written, answered or not.
+  EXPECT_EQ(historyRows(), 4);
+}
