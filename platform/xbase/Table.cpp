@@ -1731,11 +1731,33 @@ void Table::pack() {
   const bool guarded = first != 0;
   if (guarded) packguard::save(d->fd, d->path, d->offsetOf(first), size);
   uint32_t kept = guarded ? first - 1 : n;
-  for (uint32_t r = guarded ? first : n + 1; r <= n; ++r) {
-    if (!d->readPlain(r, buf)) break;
-    if (buf[0] == '*') continue;
-    ++kept;
-    if (kept != r) d->writePlain(kept, buf);
+  if (guarded && !d->cipher) {
+    // Plain records move as bytes, many at a time; the writes never pass
+    // the reads.
+    const size_t len = static_cast<size_t>(d->recLen());
+    const uint32_t chunk = static_cast<uint32_t>(std::max<size_t>(1, (4u << 20) / len));
+    std::string in, out;
+    uint64_t writeAt = d->offsetOf(first);
+    for (uint32_t r = first; r <= n; r += chunk) {
+      const uint32_t m = std::min(chunk, n - r + 1);
+      in.resize(static_cast<size_t>(m) * len);
+      const size_t got = readFully(d->fd, in.data(), in.size(), d->offsetOf(r)) / len;
+      out.clear();
+      for (size_t i = 0; i < got; ++i)
+        if (in[i * len] != '*') out.append(in, i * len, len);
+      if (!out.empty()) writeFully(d->fd, out.data(), out.size(), writeAt, d->path);
+      writeAt += out.size();
+      kept += static_cast<uint32_t>(out.size() / len);
+      if (got < m) break;
+    }
+    d->wroteAny = true;
+  } else {
+    for (uint32_t r = guarded ? first : n + 1; r <= n; ++r) {
+      if (!d->readPlain(r, buf)) break;
+      if (buf[0] == '*') continue;
+      ++kept;
+      if (kept != r) d->writePlain(kept, buf);
+    }
   }
   d->dropCache();
   uint64_t end = d->offsetOf(kept + 1);
