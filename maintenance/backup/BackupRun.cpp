@@ -90,8 +90,11 @@ QString BackupRun::WebName(const QString& installId, const QDateTime& at, int cu
 }
 
 QString BackupRun::SizeText(qint64 bytes) {
-  const qint64 tenths = bytes * 10 / (1024 * 1024);
-  if (tenths % 10 == 0) return QString::number(tenths / 10);
+  // A whole number of megabytes has no decimals; any other size shows one
+  // decimal, cut (7.04 MB gives "7.0").
+  constexpr qint64 mb = 1024 * 1024;
+  if (bytes % mb == 0) return QString::number(bytes / mb);
+  const qint64 tenths = bytes * 10 / mb;
   return QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
 }
 

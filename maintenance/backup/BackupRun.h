@@ -68,7 +68,8 @@ class BackupRun {
   static QString LocalName(const QDateTime& at);
   // installation id + "-YY-MM-DD-HHMM-" + customers (6 digits) + ".zip"
   static QString WebName(const QString& installId, const QDateTime& at, int customers);
-  // Megabytes cut (not rounded) to one decimal: 5,000,000 bytes "4.7".
+  // Megabytes cut (not rounded) to one decimal: 5,000,000 bytes "4.7",
+  // 7,381,975 "7.0"; a whole number of megabytes without decimals ("7").
   static QString SizeText(qint64 bytes);
 
   // Tables left out of the last archive (DQP.DBF while another PC holds it).

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -136,8 +137,8 @@ TEST(BackupNames, NamesSizesAndPasswords) {
     qint64 bytes;
     const char* text;
   };
-  for (const Size& s : {Size{5000000, "4.7"}, Size{7 * 1024 * 1024, "7"}, Size{0, "0"}, Size{1024 * 1024 + 1, "1"},
-                        Size{1153434, "1.1"}, Size{1101005, "1"}})
+  for (const Size& s : {Size{5000000, "4.7"}, Size{7 * 1024 * 1024, "7"}, Size{0, "0"}, Size{1024 * 1024 + 1, "1.0"},
+                        Size{1153434, "1.1"}, Size{7381975, "7.0"}, Size{7340032, "7"}})
     EXPECT_EQ(BackupRun::SizeText(s.bytes), QString::fromLatin1(s.text)) << s.bytes;
   EXPECT_FALSE(xIsValidBackupPassword("short7!"));
   EXPECT_TRUE(xIsValidBackupPassword("12345678"));
@@ -391,4 +392,26 @@ TEST_F(BackupTest, AGoodBackupIsReportedAndAnyAnswerButNineIsShown) {
   EXPECT_NE(r.formValue("FILE").find("tolven-2024-03-05-1407.zip"), std::string::npos);
   // Every row is written, answered or not.
   EXPECT_EQ(historyRows(), 4);
+}
+
+TEST_F(BackupTest, WithoutTheKeyTheStoredPasswordReadsAsBlankAndTheNextRunAsksAgain) {
+  run.Skip = true;
+  ASSERT_TRUE(QFile::remove(xSecretKeyPath()));
+  EXPECT_EQ(xBackupPassword(), QString());
+  int asked = 0;
+  run.setAskPassword([&] {
+    ++asked;
+    return QStringLiteral("Next-Pass-99");
+  });
+  EXPECT_FALSE(run.RunBackup().isEmpty());
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(xBackupPassword(), QStringLiteral("Next-Pass-99"));
+  // Neither password stands in clear in any file of the program folder.
+  QDirIterator it(xProgramFolder(), QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString f = it.next();
+    const QByteArray bytes = ftest::readFile(f);
+    EXPECT_FALSE(bytes.contains("Next-Pass-99")) << f.toStdString();
+    EXPECT_FALSE(bytes.contains(kPassword.toLatin1())) << f.toStdString();
+  }
 }
