@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QProcess>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -414,4 +415,33 @@ TEST_F(BackupTest, WithoutTheKeyTheStoredPasswordReadsAsBlankAndTheNextRunAsksAg
     EXPECT_FALSE(bytes.contains("Next-Pass-99")) << f.toStdString();
     EXPECT_FALSE(bytes.contains(kPassword.toLatin1())) << f.toStdString();
   }
+}
+
+TEST_F(BackupTest, SevenZipSeesAes256EntriesAndTestsTheArchiveOnlyWithItsPassword) {
+  run.Skip = true;
+  ftest::writeFile(xJoinPath(root(), QStringLiteral("MEMO/홍길동.TXT")), "memo");
+  ASSERT_FALSE(run.RunBackup().isEmpty());
+  const QString archive = xJoinPath(root(), "tolven-2024-03-05-1407.zip");
+  auto sevenZip = [](const QStringList& args, QByteArray* out = nullptr) {
+    QProcess p;
+    p.start("7z", args);
+    if (!p.waitForFinished(60000)) return -1;
+    if (out) *out = p.readAllStandardOutput();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  };
+  QByteArray listing;
+  ASSERT_EQ(sevenZip({"l", "-slt", "-p" + kPassword, archive}, &listing), 0);
+  const int entries = static_cast<int>(listing.count("\nPath = ")) - 1;  // the first is the archive
+  EXPECT_GT(entries, 10);
+  EXPECT_EQ(static_cast<int>(listing.count("Method = AES-256 Deflate")), entries) << listing.toStdString();
+  EXPECT_TRUE(QString::fromUtf8(listing).contains(QStringLiteral("MEMO/홍길동.TXT")));
+  EXPECT_EQ(sevenZip({"t", "-p" + kPassword, archive}), 0);
+  EXPECT_NE(sevenZip({"t", "-pAnother-Pass-1", archive}), 0);
+  // The Korean name carries the UTF-8 flag: read raw it is the same as read by the flag.
+  int err = 0;
+  zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &err);
+  ASSERT_NE(za, nullptr);
+  const zip_int64_t i = zip_name_locate(za, QStringLiteral("MEMO/홍길동.TXT").toUtf8().constData(), ZIP_FL_ENC_STRICT);
+  EXPECT_GE(i, 0);
+  zip_close(za);
 }
