@@ -1,3 +1,10 @@
 #include "uMaintenanceScreens.h"
 
-void RegisterMaintenanceScreens() {}
+#include "backup/uKVBackDisk.h"
+#include "check/uKVSystem.h"
+#include "shell/xHandOff.h"
+
+void RegisterMaintenanceScreens() {
+  xRegisterScreen(QStringLiteral("TFormKVSystem"), [](QWidget* o) { return new TFormKVSystem(o); });
+  xRegisterScreen(QStringLiteral("TFormKVBackDisk"), [](QWidget* o) { return new TFormKVBackDisk(o); });
+}

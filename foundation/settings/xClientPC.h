@@ -3,7 +3,16 @@
 // on a network file system (NFS, SMB/CIFS, or a FUSE network mount) or its
 // text starts with "//".
 #include <QString>
+#include <functional>
 
 bool xIsClientPath(const QString& path);
 // The same for the data root of the settings (xServerPath()).
 bool xIsClientPC();
+
+// The file-system kind of a path as statfs gives it (f_type; 0 when the
+// path cannot be looked at). Tests replace it to present a network mount;
+// an empty function restores statfs.
+using xFileSystemKindProbe = std::function<unsigned long(const QString& path)>;
+void xSetFileSystemKindProbe(xFileSystemKindProbe probe);
+// f_type of an NFS mount, for tests.
+inline constexpr unsigned long kFileSystemNfs = 0x6969UL;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include <QFile>
+#include <vector>
 #include <QUrl>
 
 #include "sync/xHttpPost.h"
@@ -68,7 +69,20 @@ xFtpResult xFtpUpload(const xFtpAccount& account, const QString& localPath, cons
   curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
   curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(t.connectMs));
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(t.totalMs));
+  if (account.stallSeconds > 0) {
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 0L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(account.stallSeconds));
+  } else {
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(t.totalMs));
+  }
+  if (account.tls) curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+  // "*": a folder that cannot be made (it exists) does not stop the upload.
+  struct curl_slist* quote = nullptr;
+  std::vector<QByteArray> mkd;
+  for (const QString& f : account.makeFolders) mkd.push_back(QByteArray("*MKD ") + f.toUtf8());
+  for (const QByteArray& m : mkd) quote = curl_slist_append(quote, m.constData());
+  if (quote) curl_easy_setopt(curl, CURLOPT_QUOTE, quote);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
   if (account.active) curl_easy_setopt(curl, CURLOPT_FTPPORT, "-");
   curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
@@ -78,6 +92,10 @@ xFtpResult xFtpUpload(const xFtpAccount& account, const QString& localPath, cons
   curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
   CURLcode rc = curl_easy_perform(curl);
+  if (quote) {
+    curl_easy_setopt(curl, CURLOPT_QUOTE, nullptr);
+    curl_slist_free_all(quote);
+  }
   if (rc != CURLE_OK) {
     result.error = failure(rc, detail, account.password);
     curl_easy_cleanup(curl);

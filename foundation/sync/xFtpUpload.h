@@ -9,15 +9,25 @@
 // The file is stored under the remote name, replacing what was there (never
 // appending). Then the server is asked for the stored size (SIZE); the
 // upload counts only when the size is above 0. Connect and total time-outs
-// are those of the form posts (xHttpPostTimeouts). A blank host or an
+// are those of the form posts (xHttpPostTimeouts), unless the account asks
+// for a stall time-out. A blank host or an
 // unreadable file fails at once with no network call.
 #include <QString>
+#include <QStringList>
 
 struct xFtpAccount {
   QString host;      // "ftp://host:port", "ftp://host" or "host" (port 21)
   QString user;
   QString password;
   bool active = true;  // active mode (the server connects back); false: passive
+  // Folders made first (MKD each, in order), a failure ignored (they may exist).
+  QStringList makeFolders;
+  // Explicit TLS on the control and data connections (FTPS).
+  bool tls = false;
+  // Above 0: the transfer fails when nothing moved for so many seconds, and
+  // there is no total time-out (a large backup may take long); 0: the
+  // connect and total time-outs of the form posts.
+  int stallSeconds = 0;
 };
 
 struct xFtpResult {

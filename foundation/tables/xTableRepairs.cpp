@@ -18,6 +18,7 @@ QString kindText(xbase::RepairKind kind) {
     case xbase::RepairKind::RecordCut: return QStringLiteral("잘림보관");
     case xbase::RepairKind::IndexRolledBack: return QStringLiteral("색인복원");
     case xbase::RepairKind::IndexRebuilt: return QStringLiteral("색인재작성");
+    case xbase::RepairKind::PackUndone: return QStringLiteral("압축취소");
   }
   return QString();
 }
@@ -39,6 +40,10 @@ QString xTableRepairText(const xbase::Repair& r) {
 
 void xReportTableRepair(const xbase::Repair& r) {
   xShowMessage(xTableRepairText(r));
+  xLogTableRepair(r);
+}
+
+void xLogTableRepair(const xbase::Repair& r) {
   try {
     xDataSet events;
     OpenKVEVENT(xServerPath(), events, true);
@@ -48,7 +53,48 @@ void xReportTableRepair(const xbase::Repair& r) {
   }
 }
 
+namespace {
+bool gReportsInstalled = false;
+}
+
+struct xRepairCollector::Shared {
+  mutable std::mutex mutex;
+  std::vector<xbase::Repair> repairs;
+};
+
+xRepairCollector::xRepairCollector() : shared_(std::make_shared<Shared>()) {
+  std::shared_ptr<Shared> s = shared_;
+  xbase::setRepairHandler([s](const xbase::Repair& r) {
+    std::lock_guard<std::mutex> g(s->mutex);
+    s->repairs.push_back(r);
+  });
+}
+
+xRepairCollector::~xRepairCollector() {
+  if (gReportsInstalled)
+    xInstallTableRepairReports();
+  else
+    xbase::setRepairHandler(nullptr);
+}
+
+QStringList xRepairCollector::texts() const {
+  std::lock_guard<std::mutex> g(shared_->mutex);
+  QStringList out;
+  for (const xbase::Repair& r : shared_->repairs) out << xTableRepairText(r);
+  return out;
+}
+
+void xRepairCollector::logAll() const {
+  std::vector<xbase::Repair> copy;
+  {
+    std::lock_guard<std::mutex> g(shared_->mutex);
+    copy = shared_->repairs;
+  }
+  for (const xbase::Repair& r : copy) xLogTableRepair(r);
+}
+
 void xInstallTableRepairReports() {
+  gReportsInstalled = true;
   xbase::setRepairHandler([](const xbase::Repair& r) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;

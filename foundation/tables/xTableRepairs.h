@@ -6,6 +6,10 @@
 //
 //   xInstallTableRepairReports();   // once, at program start
 #include <QString>
+#include <QStringList>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "Table.h"
 
@@ -23,3 +27,26 @@ QString xTableRepairText(const xbase::Repair& repair);
 // kind of repair). A change log that cannot be written is left out: the
 // message has been shown.
 void xReportTableRepair(const xbase::Repair& repair);
+
+// Writes the change-log row of a report only (no message).
+void xLogTableRepair(const xbase::Repair& repair);
+
+// While one lives, the engine's repair reports are collected instead of
+// shown one box each (a long run over many tables lists them once at its
+// end); at its end the hook of xInstallTableRepairReports, when it was
+// installed, is put back. The owner writes the rows (logAll).
+class xRepairCollector {
+ public:
+  xRepairCollector();
+  ~xRepairCollector();
+  xRepairCollector(const xRepairCollector&) = delete;
+  xRepairCollector& operator=(const xRepairCollector&) = delete;
+  // The texts of the reports so far, one each (xTableRepairText).
+  QStringList texts() const;
+  // Writes a change-log row for each report so far.
+  void logAll() const;
+
+ private:
+  struct Shared;
+  std::shared_ptr<Shared> shared_;
+};

@@ -23,6 +23,7 @@
 #include "HeadMap.h"
 #include "Lock.h"
 #include "MemoFile.h"
+#include "PackGuard.h"
 #include "RedoLog.h"
 
 namespace xbase {
@@ -1071,6 +1072,8 @@ bool Table::createIfMissing(const std::string& path, const std::vector<Field>& f
 void Table::open(const std::string& path0, const OpenOptions& options) {
   if (isOpen()) close();
   const std::string path = resolvePath(path0);
+  // A pack cut short by a crash is undone before anything is read.
+  if (fileExists(packguard::sideFile(path))) packguard::recover(path);
   int fd = openNoAtime(path.c_str(), (options.readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
   if (fd < 0) throw Error("Cannot open table " + path + ": " + std::strerror(errno));
   d->fd = fd;
@@ -1716,13 +1719,45 @@ void Table::pack() {
   d->settle();
   d->dropCache();
   std::string buf;
-  uint32_t kept = 0;
   const uint32_t n = d->count;
-  for (uint32_t r = 1; r <= n; ++r) {
-    if (!d->readPlain(r, buf)) break;
-    if (buf[0] == '*') continue;
-    ++kept;
-    if (kept != r) d->writePlain(kept, buf);
+  // The first record that goes: nothing before it moves.
+  uint32_t first = 0;
+  scanRecords(1, n, [&](const RecordView& r) {
+    if (r.data[0] != '*') return true;
+    first = r.recno;
+    return false;
+  });
+  const uint64_t size = d->fileSize();
+  const bool guarded = first != 0;
+  if (guarded) packguard::save(d->fd, d->path, d->offsetOf(first), size);
+  uint32_t kept = guarded ? first - 1 : n;
+  if (guarded && !d->cipher) {
+    // Plain records move as bytes, many at a time; the writes never pass
+    // the reads.
+    const size_t len = static_cast<size_t>(d->recLen());
+    const uint32_t chunk = static_cast<uint32_t>(std::max<size_t>(1, (4u << 20) / len));
+    std::string in, out;
+    uint64_t writeAt = d->offsetOf(first);
+    for (uint32_t r = first; r <= n; r += chunk) {
+      const uint32_t m = std::min(chunk, n - r + 1);
+      in.resize(static_cast<size_t>(m) * len);
+      const size_t got = readFully(d->fd, in.data(), in.size(), d->offsetOf(r)) / len;
+      out.clear();
+      for (size_t i = 0; i < got; ++i)
+        if (in[i * len] != '*') out.append(in, i * len, len);
+      if (!out.empty()) writeFully(d->fd, out.data(), out.size(), writeAt, d->path);
+      writeAt += out.size();
+      kept += static_cast<uint32_t>(out.size() / len);
+      if (got < m) break;
+    }
+    d->wroteAny = true;
+  } else {
+    for (uint32_t r = guarded ? first : n + 1; r <= n; ++r) {
+      if (!d->readPlain(r, buf)) break;
+      if (buf[0] == '*') continue;
+      ++kept;
+      if (kept != r) d->writePlain(kept, buf);
+    }
   }
   d->dropCache();
   uint64_t end = d->offsetOf(kept + 1);
@@ -1731,9 +1766,15 @@ void Table::pack() {
   char eofMark = '\x1A';
   writeFully(d->fd, &eofMark, 1, end, d->path);
   d->count = kept;
+  d->knownPhys = kept;
   d->counter += 1;
   stampHeader(d->head, d->count, d->counter);
   writeFully(d->fd, d->head, 32, 0, d->path);
+  if (guarded) {
+    // The packed table reaches the disk before the saved bytes are let go.
+    if (::fdatasync(d->fd) != 0) throw Error("Cannot pack table " + d->path + ": " + std::strerror(errno));
+    packguard::finish(d->path);
+  }
   if (d->listener) {
     d->listener->tablePacked();
     d->listener->flushed(d->level);

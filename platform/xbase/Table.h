@@ -46,6 +46,11 @@ struct CreateOptions {
 // given spelling (so a new file is created as spelled).
 std::string resolvePath(const std::string& path);
 
+// True when some handle (this process's or another's) has the table open,
+// so that an exclusive open would fail for that reason; false when it is
+// free or the file cannot be opened at all.
+bool tableInUse(const std::string& path);
+
 class Table;
 class LogEntry;
 
@@ -58,6 +63,7 @@ enum class RepairKind {
   RecordCut,        // a record cut short was moved into a side file
   IndexRolledBack,  // an index update cut short was rolled back and redone
   IndexRebuilt,     // a damaged or stale index was built anew
+  PackUndone,       // a pack cut short was undone (the table as before it)
 };
 struct Repair {
   std::string table;   // the .DBF
@@ -270,7 +276,11 @@ class Table {
   void unlockHeader();
 
   void zap();   // exclusive only
-  void pack();  // exclusive only
+  // Exclusive only. Removes the records marked deleted for good. Safe
+  // against a crash: the bytes it moves are kept in a side file until the
+  // packed table is on the disk, and the next open after a crash puts them
+  // back (PackGuard.h), so the table is found as before the pack or packed.
+  void pack();
 
   // Full (the default): every commit is written through (fdatasync) before
   // it returns. Normal: written to the file without waiting for the disk

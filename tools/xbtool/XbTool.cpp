@@ -9,6 +9,7 @@
 #include "DbfHeader.h"
 #include "MemoFile.h"
 #include "Table.h"
+#include "TableCopy.h"
 #include "XbToolIndex.h"
 
 namespace xbtool {
@@ -46,6 +47,8 @@ int usage(std::ostream& err) {
          "       xbtool dump TABLE\n"
          "       xbtool check TABLE     (verifies the index tags against the table)\n"
          "       xbtool reindex TABLE   (rebuilds the index; needs exclusive use)\n"
+         "       xbtool pack TABLE      (removes deleted records; needs exclusive use)\n"
+         "       xbtool copy TABLE... FOLDER (one consistent copy of the tables and their memos)\n"
          "(an enciphered table reads its password from XBTOOL_PASSWORD)\n";
   return 2;
 }
@@ -138,12 +141,32 @@ int dump(const std::string& path, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() >= 3 && args[0] == "copy") {
+    try {
+      std::vector<xbase::TableCopySpec> specs;
+      const std::string folder = args.back();
+      for (size_t i = 1; i + 1 < args.size(); ++i) {
+        const std::string& src = args[i];
+        const size_t slash = src.find_last_of('/');
+        xbase::TableCopySpec s{src, folder + "/" + (slash == std::string::npos ? src : src.substr(slash + 1)), {}};
+        if (const char* pw = std::getenv("XBTOOL_PASSWORD")) s.password = pw;
+        specs.push_back(s);
+      }
+      xbase::copyTablesConsistently(specs);
+      out << "Copied " << specs.size() << " table(s) into " << folder << ".\n";
+      return 0;
+    } catch (const std::exception& e) {
+      err << "xbtool: " << e.what() << "\n";
+      return 1;
+    }
+  }
   if (args.size() != 2) return usage(err);
   try {
     if (args[0] == "info") return info(args[1], out);
     if (args[0] == "dump") return dump(args[1], out, err);
     if (args[0] == "check") return checkIndex(args[1], out);
     if (args[0] == "reindex") return reindex(args[1], out);
+    if (args[0] == "pack") return pack(args[1], out);
   } catch (const std::exception& e) {
     err << "xbtool: " << e.what() << "\n";
     return 1;

@@ -79,4 +79,25 @@ int reindex(const std::string& path, std::ostream& out) {
   return 0;
 }
 
+int pack(const std::string& path, std::ostream& out) {
+  xbase::Table t;
+  try {
+    t.open(path, options(true));
+  } catch (const xbase::Error& e) {
+    throw xbase::Error(std::string(xbase::kErrExclusive) + " (" + e.what() + ")");
+  }
+  const uint32_t before = t.recCount();
+  // With its index attached, the pack builds the tags anew over the packed records.
+  xbase::Index idx(t);
+  idx.open();
+  t.pack();
+  out << "Packed " << t.path() << ": " << before << " record(s) before, " << t.recCount() << " kept.\n";
+  if (idx.isOpen()) {
+    out << "Rebuilt " << idx.path() << ": " << idx.tagCount() << " tag(s).\n";
+    idx.close();
+  }
+  t.close();
+  return 0;
+}
+
 }  // namespace xbtool

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "Index.h"
@@ -116,4 +117,45 @@ TEST(XbToolIndex, ReindexNeedsExclusiveUse) {
   std::string out = tool({"check", none}, &rc);
   EXPECT_EQ(rc, 1);
   EXPECT_NE(out.find("no index file"), std::string::npos);
+}
+
+TEST(XbToolIndex, PackRemovesDeletedRecordsAndLeavesACleanIndex) {
+  std::string p = makeIndexedTable();
+  {
+    xbase::Table t;
+    t.open(p);
+    for (uint32_t r = 1; r <= 300; r += 3) {
+      t.goTo(r);
+      t.lockRecord(r);
+      t.deleteRecord();
+      t.commit();
+      t.unlockRecord(r);
+    }
+  }
+  int rc = -1;
+  std::string out = tool({"pack", p}, &rc);
+  EXPECT_EQ(rc, 0) << out;
+  EXPECT_NE(out.find("300 record(s) before, 200 kept"), std::string::npos) << out;
+  out = tool({"check", p}, &rc);
+  EXPECT_EQ(rc, 0) << out;
+  // Refused while another handle has the table open.
+  xbase::Table other;
+  other.open(p);
+  std::string err;
+  tool({"pack", p}, &rc, &err);
+  EXPECT_EQ(rc, 1);
+  EXPECT_NE(err.find("Exclusive"), std::string::npos) << err;
+}
+
+TEST(XbToolIndex, CopyWritesTheTablesIntoTheFolder) {
+  std::string p = makeIndexedTable();
+  const std::string out = odtest::home() + "/copied";
+  std::filesystem::create_directories(out);
+  int rc = -1;
+  std::string text = tool({"copy", p, out}, &rc);
+  EXPECT_EQ(rc, 0) << text;
+  xbase::Table t;
+  t.open(out + "/DQH.DBF");
+  EXPECT_EQ(t.recCount(), 300u);
+  EXPECT_FALSE(std::filesystem::exists(out + "/DQH.NSX"));
 }

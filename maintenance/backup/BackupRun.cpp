@@ -1,0 +1,384 @@
+#include "backup/BackupRun.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSysInfo>
+#include <QTemporaryDir>
+
+#include <zip.h>
+
+#include <memory>
+
+#include "Table.h"
+#include "TableCopy.h"
+#include "settings/xIniFile.h"
+#include "settings/xSecret.h"
+#include "settings/xSettings.h"
+#include "sync/xFtpUpload.h"
+#include "sync/xHttpPost.h"
+#include "tables/uLibKV.h"
+#include "widgets/xMessage.h"
+
+namespace {
+
+std::string local(const QString& p) { return QFile::encodeName(p).toStdString(); }
+
+QString backIni() {
+  xEnsureLogFolder();
+  return xLogFolder() + QStringLiteral("KVBACK.INI");
+}
+
+// Side files of the engine and of the pack, never archived.
+bool isEngineSideFile(const QString& name) {
+  const QString u = name.toUpper();
+  return u.endsWith(QLatin1String(".NSX")) || u.endsWith(QLatin1String(".NSJ")) ||
+         u.endsWith(QLatin1String(".NSW")) || u.endsWith(QLatin1String(".PACK")) ||
+         u.endsWith(QLatin1String(".PACK-NEW")) || u.contains(QLatin1String(".DBF.CUT-"));
+}
+
+// Files of a folder (sorted, any letter case, zero-byte files and engine
+// side files left out) whose names end in `ext` (empty: all).
+QFileInfoList filesOf(const QString& folder, const QString& ext) {
+  QFileInfoList out;
+  QDir d(folder);
+  if (!d.exists()) return out;
+  for (const QFileInfo& fi : d.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase)) {
+    if (fi.size() == 0 || fi.isSymLink() || isEngineSideFile(fi.fileName())) continue;
+    if (!ext.isEmpty() && !fi.fileName().endsWith(ext, Qt::CaseInsensitive)) continue;
+    out << fi;
+  }
+  return out;
+}
+
+QString memoOf(const QString& dbf) {
+  QFileInfo fi(dbf);
+  return xResolvePath(fi.completeBaseName() + QStringLiteral(".SMT"), fi.absolutePath());
+}
+
+const QSet<QString>& suppliedTables() {
+  static const QSet<QString> s = {"POSTCODE.DBF", "KVSONGCJ.DBF", "KVSONGHD.DBF", "KVSONGLG.DBF"};
+  return s;
+}
+
+}  // namespace
+
+QString xBackupPassword() { return xReadSecret(backIni(), QStringLiteral("BACKUP"), QStringLiteral("PASSWORD")); }
+
+bool xStoreBackupPassword(const QString& password) {
+  return xWriteSecret(backIni(), QStringLiteral("BACKUP"), QStringLiteral("PASSWORD"), password);
+}
+
+bool xIsValidBackupPassword(const QString& password) {
+  if (password.size() < 8 || password.size() > 64) return false;
+  for (QChar c : password)
+    if (c.unicode() < 0x21 || c.unicode() > 0x7E) return false;
+  return true;
+}
+
+BackupRun::BackupRun() : clock_([] { return QDateTime::currentDateTime(); }) {}
+
+QString BackupRun::LocalName(const QDateTime& at) {
+  return QStringLiteral("tolven-") + at.toString(QStringLiteral("yyyy-MM-dd-HHmm")) + QStringLiteral(".zip");
+}
+
+QString BackupRun::WebName(const QString& installId, const QDateTime& at, int customers) {
+  return installId.trimmed() + QStringLiteral("-") + at.toString(QStringLiteral("yy-MM-dd-HHmm")) +
+         QStringLiteral("-") + QStringLiteral("%1").arg(customers, 6, 10, QLatin1Char('0')) + QStringLiteral(".zip");
+}
+
+QString BackupRun::SizeText(qint64 bytes) {
+  // A whole number of megabytes has no decimals; any other size shows one
+  // decimal, cut (7.04 MB gives "7.0").
+  constexpr qint64 mb = 1024 * 1024;
+  if (bytes % mb == 0) return QString::number(bytes / mb);
+  const qint64 tenths = bytes * 10 / mb;
+  return QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
+}
+
+QString BackupRun::GetBackupFileName(bool skip) {
+  if (root_.isEmpty()) root_ = xServerPath();
+  QString stored = xIniRead(backIni(), QStringLiteral("BACKUP"), QStringLiteral("DIRECTORY"),
+                            root_ + QStringLiteral("\\BackUp"));
+  stored.replace('\\', '/');
+  const int cut = stored.lastIndexOf('/');
+  const QString folder = cut >= 0 ? stored.left(cut + 1) : QString();
+  const QString name = LocalName(clock_());
+  const QString path = QDir::cleanPath(folder + name);
+  if (skip) return path;
+  if (!save_) return QString();
+  QString chosen = save_(QDir::cleanPath(folder), name).trimmed();
+  if (chosen.isEmpty()) return QString();
+  chosen.replace('\\', '/');
+  xIniWrite(backIni(), QStringLiteral("BACKUP"), QStringLiteral("DIRECTORY"),
+            QFileInfo(chosen).absolutePath() + QStringLiteral("/"));
+  return chosen;
+}
+
+std::vector<BackupRun::Entry> BackupRun::CollectFiles() {
+  if (root_.isEmpty()) root_ = xServerPath();
+  std::vector<Entry> out;
+  auto sub = [&](const char* name) { return xResolvePath(QString::fromLatin1(name), root_); };
+  auto rel = [&](const QString& path) { return QDir(root_).relativeFilePath(path); };
+  // Root tables: upper-case names, read from their real files.
+  for (const QFileInfo& fi : filesOf(root_, QStringLiteral(".DBF"))) {
+    const QString upper = fi.fileName().trimmed().toUpper();
+    if (suppliedTables().contains(upper)) continue;
+    out.push_back({upper, fi.absoluteFilePath(), true});
+    const QString memo = memoOf(fi.absoluteFilePath());
+    if (QFileInfo::exists(memo)) out.push_back({upper.left(upper.size() - 4) + QStringLiteral(".SMT"), memo, false});
+  }
+  for (const char* f : {"COIN", "TIME", "DATA"}) {
+    for (const QFileInfo& fi : filesOf(sub(f), QStringLiteral(".DBF"))) {
+      out.push_back({rel(fi.absoluteFilePath()), fi.absoluteFilePath(), true});
+      const QString memo = memoOf(fi.absoluteFilePath());
+      if (QFileInfo::exists(memo)) out.push_back({rel(memo), memo, false});
+    }
+  }
+  for (const QFileInfo& fi : filesOf(sub("MONTH"), QString())) out.push_back({rel(fi.absoluteFilePath()), fi.absoluteFilePath(), false});
+  if (Pictures)
+    for (const QFileInfo& fi : filesOf(sub("IMAGE"), QString())) out.push_back({rel(fi.absoluteFilePath()), fi.absoluteFilePath(), false});
+  for (const char* f : {"BILL", "DocPay", "DocMem"})
+    for (const QFileInfo& fi : filesOf(sub(f), QStringLiteral(".DBF")))
+      out.push_back({rel(fi.absoluteFilePath()), fi.absoluteFilePath(), true});
+  for (const auto& [f, ext] : {std::pair{"SYS", ".TXT"}, {"MEMO", ".TXT"}, {"LOG", ".INI"}})
+    for (const QFileInfo& fi : filesOf(sub(f), QLatin1String(ext)))
+      out.push_back({rel(fi.absoluteFilePath()), fi.absoluteFilePath(), false});
+  for (Entry& e : out) e.time = QFileInfo(e.source).lastModified();
+  return out;
+}
+
+bool BackupRun::ZipFiles(const QString& path, const QString& password, QString* error) {
+  leftOut_.clear();
+  auto fail = [&](const QString& why) {
+    if (error) *error = why;
+    return false;
+  };
+  const QString target = QFileInfo(path).absolutePath();
+  if (!QFileInfo(target).isDir() && !QDir().mkpath(target)) return fail(QStringLiteral("cannot make ") + target);
+
+  // One consistent copy of every table (and its memo) in a work folder.
+  QDir().mkpath(xProgramFolder() + QStringLiteral("BackUp"));
+  QTemporaryDir work(xProgramFolder() + QStringLiteral("BackUp/.work-XXXXXX"));
+  if (!work.isValid()) return fail(QStringLiteral("no work folder: ") + work.errorString());
+  std::vector<Entry> entries;
+  for (;;) {
+    entries = CollectFiles();
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [&](const Entry& e) {
+                                   const QString base = QFileInfo(e.name).completeBaseName().toUpper() +
+                                                        QStringLiteral(".DBF");
+                                   return !e.name.contains('/') && leftOut_.contains(base);
+                                 }),
+                  entries.end());
+    std::vector<xbase::TableCopySpec> specs;
+    int n = 0;
+    for (Entry& e : entries) {
+      if (!e.table) continue;
+      const QString copy = work.path() + QStringLiteral("/T%1.DBF").arg(++n);
+      xbase::TableCopySpec s{local(e.source), local(copy), {}};
+      if (e.name.compare(QLatin1String("KVPASS21.DBF"), Qt::CaseInsensitive) == 0) s.password = local(xUserTablePassword());
+      specs.push_back(s);
+      e.source = copy;
+    }
+    try {
+      xbase::copyTablesConsistently(specs);
+      break;
+    } catch (const std::exception& ex) {
+      const QString why = QString::fromLocal8Bit(ex.what());
+      // Sales report 8's work table, held by the PC that runs it, is left out.
+      if (leftOut_.isEmpty() && why.contains(QStringLiteral("/DQP.DBF"), Qt::CaseInsensitive)) {
+        leftOut_ << QStringLiteral("DQP.DBF");
+        continue;
+      }
+      return fail(why);
+    }
+  }
+  // The memo of each copied table lies beside its copy.
+  for (size_t i = 0; i + 1 < entries.size(); ++i) {
+    if (!entries[i].table) continue;
+    Entry& next = entries[i + 1];
+    if (!next.table && next.name.endsWith(QLatin1String(".SMT"), Qt::CaseInsensitive) &&
+        QFileInfo(next.name).completeBaseName().compare(QFileInfo(entries[i].name).completeBaseName(),
+                                                        Qt::CaseInsensitive) == 0)
+      next.source = entries[i].source.left(entries[i].source.size() - 4) + QStringLiteral(".SMT");
+  }
+
+  const QString part = path + QStringLiteral(".part");
+  QFile::remove(part);
+  int zerr = 0;
+  zip_t* za = zip_open(local(part).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &zerr);
+  if (!za) return fail(QStringLiteral("cannot write ") + part);
+  const std::string pw = password.toStdString();
+  auto abandon = [&](const QString& why) {
+    zip_discard(za);
+    QFile::remove(part);
+    return fail(why);
+  };
+  for (const Entry& e : entries) {
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t* src = zip_source_file_create(local(e.source).c_str(), 0, -1, &ze);
+    if (!src) {
+      const QString why = QString::fromLocal8Bit(zip_error_strerror(&ze));
+      zip_error_fini(&ze);
+      return abandon(e.name + QStringLiteral(": ") + why);
+    }
+    zip_error_fini(&ze);
+    const zip_int64_t idx = zip_file_add(za, e.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (idx < 0) {
+      zip_source_free(src);
+      return abandon(QString::fromLocal8Bit(zip_strerror(za)));
+    }
+    const time_t mtime = e.time.toSecsSinceEpoch();
+    if (zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 0) != 0 ||
+        zip_file_set_encryption(za, static_cast<zip_uint64_t>(idx), ZIP_EM_AES_256, pw.c_str()) != 0 ||
+        zip_file_set_mtime(za, static_cast<zip_uint64_t>(idx), mtime, 0) != 0)
+      return abandon(QString::fromLocal8Bit(zip_strerror(za)));
+  }
+  if (progress_) {
+    zip_register_progress_callback_with_state(
+        za, 0.01,
+        [](zip_t*, double p, void* ud) {
+          auto* self = static_cast<BackupRun*>(ud);
+          self->progress_(static_cast<int>(p * 100), QStringLiteral("%.0f%% Compress"));
+        },
+        nullptr, this);
+  }
+  if (zip_close(za) != 0) {
+    const QString why = QString::fromLocal8Bit(zip_strerror(za));
+    zip_discard(za);
+    QFile::remove(part);
+    return fail(why);
+  }
+  // Complete: it takes the place of an older file of that name.
+  if (::rename(local(part).c_str(), local(path).c_str()) != 0) {
+    QFile::remove(part);
+    return fail(QStringLiteral("cannot rename ") + part);
+  }
+  return true;
+}
+
+QString BackupRun::RunBackup() {
+  root_ = xServerPath();
+  const QDateTime at = clock_();
+  int customers = 0;
+  {
+    const QString dqm = xResolvePath(QStringLiteral("DQM.DBF"), root_);
+    if (QFileInfo::exists(dqm)) {
+      try {
+        xbase::Table t;
+        xbase::OpenOptions o;
+        o.readOnly = true;
+        t.open(local(dqm), o);
+        customers = static_cast<int>(t.recCount());
+      } catch (...) {
+      }
+    }
+  }
+  QString password = xBackupPassword();
+  if (password.isEmpty()) {
+    password = ask_ ? ask_() : QString();
+    if (password.isEmpty()) return QString();
+    xStoreBackupPassword(password);
+  }
+  if (progress_) progress_(0, QStringLiteral("%.0f%% Ready"));
+
+  const QString userIni = xLogFile(QStringLiteral("KVUSER.INI"));
+  const QString installId = xIniRead(userIni, QStringLiteral("BACKUP"), QStringLiteral("InstallId"), QString()).trimmed();
+  QString path;
+  QString webName;
+  if (Web) {
+    webName = WebName(installId, at, customers);
+    QDir().mkpath(xProgramFolder() + QStringLiteral("BackUp"));
+    path = xProgramFolder() + QStringLiteral("BackUp/") + webName;
+  } else {
+    path = GetBackupFileName(Skip).trimmed();
+  }
+  if (path.isEmpty()) return QString();
+
+  QString why;
+  if (!ZipFiles(path, password, &why)) {
+    if (!why.isEmpty() && why.contains(QStringLiteral(".DBF"), Qt::CaseInsensitive)) xMessage(why);
+    return QStringLiteral("파일압축에 실패하였습니다");
+  }
+  const QString computer = QSysInfo::machineHostName().left(256);
+  const QString size = SizeText(QFileInfo(path).size());
+  QString date = at.toString(QStringLiteral("yyyy.MM.dd")), time = at.toString(QStringLiteral("HH:mm"));
+  QString result, where;
+  if (Web) {
+    xFtpAccount account;
+    const QString host = xIniRead(userIni, QStringLiteral("BACKUP"), QStringLiteral("FtpHost"), QString()).trimmed();
+    const QString port = xIniRead(userIni, QStringLiteral("BACKUP"), QStringLiteral("FtpPort"), QStringLiteral("3387")).trimmed();
+    account.host = host.contains(QStringLiteral("://")) ? host : QStringLiteral("ftp://") + host + QStringLiteral(":") + port;
+    account.user = xIniRead(userIni, QStringLiteral("BACKUP"), QStringLiteral("FtpUser"), QStringLiteral("user"));
+    // The backup server's account unless this PC has its own.
+    account.password = xIniHas(userIni, QStringLiteral("BACKUP"), QStringLiteral("FtpPass"))
+                           ? xReadSecret(userIni, QStringLiteral("BACKUP"), QStringLiteral("FtpPass"))
+                           : QStringLiteral("kelp8146");
+    account.active = false;
+    account.stallSeconds = 50;
+    const QString tls = xIniRead(userIni, QStringLiteral("BACKUP"), QStringLiteral("FtpTLS"),
+                                 xIniRead(userIni, QStringLiteral("Mail"), QStringLiteral("TLS"), QStringLiteral("N")));
+    account.tls = tls.trimmed().toUpper() == QStringLiteral("Y");
+    const QString folder = QStringLiteral("/WEB-BACK/") + at.toString(QStringLiteral("yyyy-MM-dd"));
+    account.makeFolders = {QStringLiteral("/WEB-BACK"), folder};
+    // Folder and name joined with "\", as the backup server expects.
+    const QString remote = folder + QStringLiteral("\\") + webName;
+    const xFtpResult r = host.isEmpty() ? xFtpResult{} : xFtpUpload(account, path, remote);
+    if (!r.ok) {
+      xMessage(QStringLiteral("백업서버 접속오류 : 0"));
+      return QStringLiteral("웹서버에 연결이 되지 않습니다. 고객지원실로 문의하세요");
+    }
+    result = QStringLiteral("웹서버에 [") + webName + QStringLiteral("] 보관하였습니다.") + QStringLiteral("\r");
+    where = QStringLiteral("웹") + webName;
+    QFile::remove(path);
+  } else {
+    QString shown = path;
+    shown.replace('\\', '/');
+    result = QStringLiteral("저장위치 [ ") + shown + QStringLiteral(" ] 파일을 보관하였습니다.") + QStringLiteral("\r");
+    where = shown;
+  }
+  if (!leftOut_.isEmpty())
+    result += QStringLiteral("다른 컴퓨터가 사용중인 ") + leftOut_.join(QStringLiteral(", ")) +
+              QStringLiteral(" 은(는) 보관하지 않았습니다.") + QStringLiteral("\r");
+  try {
+    xDataSet ds;
+    OpenKVBACK(root_, ds, true);
+    xbase::Table& t = ds.table();
+    xCommitLocked(t, [&] {
+      t.appendBlank();
+      ds.setFieldText(QStringLiteral("KVBACK01"), date);
+      ds.setFieldText(QStringLiteral("KVBACK02"), time);
+      ds.setFieldText(QStringLiteral("KVBACK03"), computer);
+      ds.setFieldText(QStringLiteral("KVBACK04"), where);
+      ds.setFieldText(QStringLiteral("KVBACK05"), size);
+      t.replace("KVBACK11", customers);
+    });
+    ds.close();
+  } catch (const std::exception& e) {
+    xEngineErrorMessage(e);
+  }
+  // The report of a good backup to the report host (none while it is blank).
+  const QString reportHost = xIniRead(userIni, QStringLiteral("BACKUP"), QStringLiteral("ReportHost"), QString()).trimmed();
+  if (!reportHost.isEmpty()) {
+    QByteArray body;
+    const std::vector<std::pair<const char*, QString>> fields = {
+        {"DATE", date}, {"TIME", time}, {"USER", computer}, {"FILE", where},
+        {"SIZE", size}, {"GCNT", QString::number(customers)}, {"HCNT", QStringLiteral("0")}};
+    for (const auto& [name, value] : fields) {
+      if (!body.isEmpty()) body += '&';
+      body += QByteArray(name) + '=' + xFormEncodeCP949(value);
+    }
+    const xFormAnswer a = xFormPostBody(reportHost, QStringLiteral("/call/csprogram/csBak.asp"), body);
+    const QString reply = a.answered ? a.text.trimmed() : QStringLiteral("-21|접속오류|0");
+    const int bar = reply.indexOf('|');
+    const int code = bar < 0 ? -21 : reply.left(bar).trimmed().toInt();
+    if (code != 9) xMessage(QStringLiteral("백업서버 접속오류 : ") + reply);
+  }
+  QString shown = result;
+  shown.replace('\\', '/');
+  return shown;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// One backup run without a window: the data root's tables (one consistent
+// copy of all of them), memos, pictures, templates and shared settings go
+// into one password-protected archive (every entry AES-256, deflated),
+// written under a temporary name beside its target and renamed only when
+// complete; a good run appends its history row to KVBACK.DBF.
+//
+//   BackupRun run;
+//   run.Skip = true;
+//   run.setAskPassword([] { return askTwice(); });   // when none is stored
+//   QString shown = run.RunBackup();                 // the dialog's Label2 text
+//
+// The clock, the save dialog, the password question and the progress are
+// seams the dialog (and tests) fill.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+// The archive password of this PC (KVBACK.INI [BACKUP] PASSWORD, through
+// the secret store); blank when none is stored or it cannot be opened.
+QString xBackupPassword();
+bool xStoreBackupPassword(const QString& password);
+// 8 to 64 printable ASCII characters.
+bool xIsValidBackupPassword(const QString& password);
+
+class BackupRun {
+ public:
+  // One file of the archive: its name in the archive (relative, "/") and
+  // the file it is read from.
+  struct Entry {
+    QString name;
+    QString source;
+    bool table = false;  // a .DBF of the consistent copy (its .SMT follows it)
+    QDateTime time;      // the original file's time, kept in the archive
+  };
+
+  bool Skip = false;  // "마지막 저장위치에 백업을 합니다"
+  bool Web = false;   // "웹서버에 백업을 합니다"
+  bool Pictures = true;
+
+  BackupRun();
+
+  void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+  // The save dialog: (folder, suggested file name) -> chosen path, or empty
+  // when cancelled.
+  void setSaveDialog(std::function<QString(const QString&, const QString&)> dialog) { save_ = std::move(dialog); }
+  // Asks for a new archive password (typed twice); empty when cancelled.
+  void setAskPassword(std::function<QString()> ask) { ask_ = std::move(ask); }
+  // (percent 0..100, what is being done).
+  void setProgress(std::function<void(int, const QString&)> progress) { progress_ = std::move(progress); }
+
+  // The whole run; returns the text the dialog shows ("\" as "/"), empty
+  // when the run ended without one (save dialog or password cancelled).
+  QString RunBackup();
+
+  QString GetBackupFileName(bool skip);
+  // Every file that goes into the archive, in the archive's order.
+  std::vector<Entry> CollectFiles();
+  // Writes the archive at `path` (temporary name first); the tables are
+  // read from one consistent copy. False with `error` (the engine's or the
+  // archive library's text) on any failure: then no archive is left at
+  // `path` and an older file there is kept.
+  bool ZipFiles(const QString& path, const QString& password, QString* error = nullptr);
+
+  // "tolven-YYYY-MM-DD-HHMM.zip"
+  static QString LocalName(const QDateTime& at);
+  // installation id + "-YY-MM-DD-HHMM-" + customers (6 digits) + ".zip"
+  static QString WebName(const QString& installId, const QDateTime& at, int customers);
+  // Megabytes cut (not rounded) to one decimal: 5,000,000 bytes "4.7",
+  // 7,381,975 "7.0"; a whole number of megabytes without decimals ("7").
+  static QString SizeText(qint64 bytes);
+
+  // Tables left out of the last archive (DQP.DBF while another PC holds it).
+  const QStringList& leftOut() const { return leftOut_; }
+
+ private:
+  QString root_;
+  std::function<QDateTime()> clock_;
+  std::function<QString(const QString&, const QString&)> save_;
+  std::function<QString()> ask_;
+  std::function<void(int, const QString&)> progress_;
+  QStringList leftOut_;
+};

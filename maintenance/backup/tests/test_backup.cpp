@@ -1,0 +1,447 @@
+// Backup runs on a real data root: what goes into the archive and how it is
+// protected, where it lands, the history row, and the failures that leave
+// no archive and keep an older one.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <map>
+
+#include "FoundationTestSupport.h"
+#include "Table.h"
+#include "backup/BackupRun.h"
+#include "settings/xIniFile.h"
+#include "settings/xSecret.h"
+#include "settings/xSettings.h"
+#include "tables/uLibDQ.h"
+#include "tables/uLibKV.h"
+#include "tables/xFirstStart.h"
+
+namespace {
+
+const QString kPassword = QStringLiteral("Shop-Pass-2024");
+const QDateTime kAt(QDate(2024, 3, 5), QTime(14, 7));
+
+QString root() { return xServerPath(); }
+
+void layOut() {
+  xFirstStartOptions o;
+  o.templatesFolder = QStringLiteral(MAINTENANCE_TEMPLATES);
+  xLayOutDataRoot(root(), o);
+  xFillDemoData(root(), o);
+}
+
+struct ZipEntry {
+  QByteArray bytes;
+  zip_uint16_t cipher = 0;
+  zip_uint16_t method = 0;
+};
+
+// The entries of an archive read with the password; empty when it cannot
+// be opened or an entry cannot be read with it.
+std::map<QString, ZipEntry> readArchive(const QString& path, const QString& password, bool* readable = nullptr) {
+  std::map<QString, ZipEntry> out;
+  if (readable) *readable = true;
+  int err = 0;
+  zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+  if (!za) {
+    if (readable) *readable = false;
+    return out;
+  }
+  zip_set_default_password(za, password.toStdString().c_str());
+  const zip_int64_t n = zip_get_num_entries(za, 0);
+  for (zip_int64_t i = 0; i < n; ++i) {
+    zip_stat_t st;
+    zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st);
+    ZipEntry e;
+    e.cipher = st.encryption_method;
+    e.method = st.comp_method;
+    zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
+    if (!f) {
+      if (readable) *readable = false;
+      continue;
+    }
+    e.bytes.resize(static_cast<qsizetype>(st.size));
+    if (zip_fread(f, e.bytes.data(), st.size) != static_cast<zip_int64_t>(st.size) && readable) *readable = false;
+    zip_fclose(f);
+    out[QString::fromUtf8(st.name)] = e;
+  }
+  zip_close(za);
+  return out;
+}
+
+int historyRows() {
+  xDataSet ds;
+  OpenKVBACK(root(), ds, false);
+  return static_cast<int>(ds.table().recCount());
+}
+
+// Another process holding a table exclusively (a system check running).
+class ExclusiveHolder {
+ public:
+  explicit ExclusiveHolder(const QString& path) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    std::fflush(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      xbase::Table t;
+      xbase::OpenOptions o;
+      o.exclusive = true;
+      t.open(QFile::encodeName(path).toStdString(), o);
+      char c = 'x';
+      (void)!::write(fds[1], &c, 1);
+      pause();
+      _exit(0);
+    }
+    ::close(fds[1]);
+    char c = 0;
+    EXPECT_EQ(::read(fds[0], &c, 1), 1);
+    ::close(fds[0]);
+  }
+  ~ExclusiveHolder() {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+
+ private:
+  pid_t pid_ = 0;
+};
+
+class BackupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    layOut();
+    ASSERT_TRUE(xStoreBackupPassword(kPassword));
+    run.setClock([] { return kAt; });
+  }
+  BackupRun run;
+};
+
+}  // namespace
+
+TEST(BackupNames, NamesSizesAndPasswords) {
+  EXPECT_EQ(BackupRun::LocalName(kAt), QStringLiteral("tolven-2024-03-05-1407.zip"));
+  EXPECT_EQ(BackupRun::WebName(" shop-01 ", kAt, 123), QStringLiteral("shop-01-24-03-05-1407-000123.zip"));
+  struct Size {
+    qint64 bytes;
+    const char* text;
+  };
+  for (const Size& s : {Size{5000000, "4.7"}, Size{7 * 1024 * 1024, "7"}, Size{0, "0"}, Size{1024 * 1024 + 1, "1.0"},
+                        Size{1153434, "1.1"}, Size{7381975, "7.0"}, Size{7340032, "7"}})
+    EXPECT_EQ(BackupRun::SizeText(s.bytes), QString::fromLatin1(s.text)) << s.bytes;
+  EXPECT_FALSE(xIsValidBackupPassword("short7!"));
+  EXPECT_TRUE(xIsValidBackupPassword("12345678"));
+  EXPECT_FALSE(xIsValidBackupPassword(QString(65, 'a')));
+  EXPECT_FALSE(xIsValidBackupPassword(QStringLiteral("한글암호는안됩니다")));
+  EXPECT_FALSE(xIsValidBackupPassword("with space"));
+}
+
+TEST_F(BackupTest, TheArchiveHoldsTheDataRootEnciphered) {
+  run.Skip = true;
+  QDir(root()).mkpath("COIN");
+  {
+    xDataSet coin;
+    OpenCoinBook(root(), coin, false, "202403");
+  }
+  ftest::writeFile(xJoinPath(root(), "MEMO/DQM-1.TXT"), "memo text");
+  ftest::writeFile(xJoinPath(root(), "MEMO/DQM-2.TXT"), "");
+  ftest::writeFile(xJoinPath(root(), QStringLiteral("MEMO/메모 한글.TXT")), "korean name");
+  ftest::writeFile(xJoinPath(root(), "IMAGE/M1.OLE"), "picture");
+  ftest::writeFile(xJoinPath(root(), "LOG/KVSHARED.INI"), "[A]\r\nB=1\r\n");
+  ftest::writeFile(xJoinPath(root(), "LOG/notes.txt"), "not a setting");
+  // A root table spelled in lower case goes in under its upper-case name.
+  QFile::copy(xResolvePath("KVD.DBF", root()), xJoinPath(root(), "kvextra.dbf"));
+
+  const QString shown = run.RunBackup();
+  const QString archive = xJoinPath(root(), "tolven-2024-03-05-1407.zip");
+  EXPECT_EQ(shown, QStringLiteral("저장위치 [ ") + archive + QStringLiteral(" ] 파일을 보관하였습니다.\r"));
+  ASSERT_TRUE(QFileInfo::exists(archive));
+  // A first skip backup lands in the data root and writes no DIRECTORY.
+  EXPECT_FALSE(xIniHas(xLogFolder() + "KVBACK.INI", "BACKUP", "DIRECTORY"));
+
+  bool readable = false;
+  const auto entries = readArchive(archive, kPassword, &readable);
+  EXPECT_TRUE(readable);
+  for (const auto& [name, e] : entries) {
+    EXPECT_EQ(e.cipher, ZIP_EM_AES_256) << name.toStdString();
+    EXPECT_EQ(e.method, ZIP_CM_DEFLATE) << name.toStdString();
+    EXPECT_FALSE(name.endsWith(".NSX", Qt::CaseInsensitive)) << name.toStdString();
+    EXPECT_FALSE(name.endsWith(".NSW", Qt::CaseInsensitive)) << name.toStdString();
+  }
+  for (const char* in : {"DQM.DBF", "EJDOC.SMT", "KVC.DBF", "KVSONG.DBF", "KVEXTRA.DBF", "KVPASS21.DBF", "MEMO/DQM-1.TXT",
+                         "IMAGE/M1.OLE", "LOG/KVSHARED.INI"})
+    EXPECT_TRUE(entries.count(QString::fromLatin1(in))) << in;
+  EXPECT_TRUE(entries.count(QStringLiteral("MEMO/메모 한글.TXT")));
+  bool coin = false, sys = false;
+  for (const auto& [name, e] : entries) {
+    coin = coin || name.startsWith("COIN/DB202403");
+    sys = sys || name.startsWith("sys/", Qt::CaseInsensitive);
+  }
+  EXPECT_TRUE(coin);
+  EXPECT_TRUE(sys);
+  for (const char* out : {"POSTCODE.DBF", "KVSONGCJ.DBF", "KVSONGHD.DBF", "KVSONGLG.DBF", "MEMO/DQM-2.TXT",
+                          "LOG/notes.txt", "LOG/KVSECRET.KEY"})
+    EXPECT_FALSE(entries.count(QString::fromLatin1(out))) << out;
+  EXPECT_EQ(entries.at("MEMO/DQM-1.TXT").bytes, QByteArray("memo text"));
+  // The table as the copy took it: the same records as the file.
+  const QByteArray dqm = ftest::readFile(xResolvePath("DQM.DBF", root()));
+  EXPECT_EQ(entries.at("DQM.DBF").bytes.size(), dqm.size());
+
+  // Another password opens nothing.
+  bool wrong = true;
+  readArchive(archive, "another-password", &wrong);
+  EXPECT_FALSE(wrong);
+
+  ASSERT_EQ(historyRows(), 1);
+  xDataSet ds;
+  OpenKVBACK(root(), ds, false);
+  ds.table().goTop();
+  EXPECT_EQ(ds.fieldText("KVBACK01"), QStringLiteral("2024.03.05"));
+  EXPECT_EQ(ds.fieldText("KVBACK02"), QStringLiteral("14:07"));
+  EXPECT_EQ(ds.fieldText("KVBACK04"), archive.left(50));
+  EXPECT_EQ(ds.fieldText("KVBACK05"), BackupRun::SizeText(QFileInfo(archive).size()));
+}
+
+TEST_F(BackupTest, WithoutAStoredPasswordItAsksAndACancelEndsTheRun) {
+  QFile::remove(xLogFolder() + "KVBACK.INI");
+  run.Skip = true;
+  int asked = 0;
+  run.setAskPassword([&] {
+    ++asked;
+    return QString();
+  });
+  EXPECT_EQ(run.RunBackup(), QString());
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(QFileInfo::exists(xJoinPath(root(), "tolven-2024-03-05-1407.zip")));
+  run.setAskPassword([&] { return QStringLiteral("Chosen-By-Shop"); });
+  EXPECT_FALSE(run.RunBackup().isEmpty());
+  EXPECT_EQ(xBackupPassword(), QStringLiteral("Chosen-By-Shop"));
+  EXPECT_FALSE(ftest::readFile(xLogFolder() + "KVBACK.INI").contains("Chosen-By-Shop"));
+  bool readable = false;
+  readArchive(xJoinPath(root(), "tolven-2024-03-05-1407.zip"), "Chosen-By-Shop", &readable);
+  EXPECT_TRUE(readable);
+}
+
+TEST_F(BackupTest, ASaveDialogChoiceIsRememberedAndACancelDoesNothing) {
+  const QString folder = xProgramFolder() + "chosen";
+  QDir().mkpath(folder);
+  run.setSaveDialog([&](const QString&, const QString& name) { return folder + "/" + name; });
+  EXPECT_FALSE(run.RunBackup().isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(folder + "/tolven-2024-03-05-1407.zip"));
+  EXPECT_EQ(xIniRead(xLogFolder() + "KVBACK.INI", "BACKUP", "DIRECTORY", ""), folder + "/");
+  // Next time the skip goes to the remembered folder.
+  BackupRun again;
+  again.setClock([] { return kAt.addSecs(60); });
+  again.Skip = true;
+  EXPECT_FALSE(again.RunBackup().isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(folder + "/tolven-2024-03-05-1408.zip"));
+  BackupRun cancelled;
+  cancelled.setSaveDialog([](const QString&, const QString&) { return QString(); });
+  EXPECT_EQ(cancelled.RunBackup(), QString());
+  EXPECT_EQ(historyRows(), 2);
+}
+
+TEST_F(BackupTest, ATableHeldExclusivelyFailsTheRunAndKeepsTheOlderArchive) {
+  run.Skip = true;
+  const QString archive = xJoinPath(root(), "tolven-2024-03-05-1407.zip");
+  ftest::writeFile(archive, "an older archive");
+  ftest::RecordingMessages box;
+  {
+    ExclusiveHolder holder(xResolvePath("KVC.DBF", root()));
+    EXPECT_EQ(run.RunBackup(), QStringLiteral("파일압축에 실패하였습니다"));
+  }
+  ASSERT_EQ(box.messages.size(), 1);
+  EXPECT_TRUE(box.messages[0].contains("KVC.DBF"));
+  EXPECT_EQ(ftest::readFile(archive), QByteArray("an older archive"));
+  EXPECT_FALSE(QFileInfo::exists(archive + ".part"));
+  EXPECT_EQ(historyRows(), 0);
+}
+
+TEST_F(BackupTest, AnUnwritableTargetFailsTheRunWithNoArchive) {
+  // The remembered folder lies below a plain file: it cannot be made.
+  ftest::writeFile(xProgramFolder() + "blocker", "file");
+  xIniWrite(xLogFolder() + "KVBACK.INI", "BACKUP", "DIRECTORY", xProgramFolder() + "blocker/sub/");
+  run.Skip = true;
+  ftest::RecordingMessages box;
+  EXPECT_EQ(run.RunBackup(), QStringLiteral("파일압축에 실패하였습니다"));
+  EXPECT_EQ(historyRows(), 0);
+}
+
+TEST_F(BackupTest, TheReportWorkTableHeldByAnotherPcIsLeftOutAndNamed) {
+  run.Skip = true;
+  const QString dqp = xResolvePath("DQP.DBF", root());
+  ASSERT_TRUE(QFileInfo::exists(dqp));
+  QString shown;
+  {
+    ExclusiveHolder holder(dqp);
+    shown = run.RunBackup();
+  }
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("저장위치 [ ")));
+  EXPECT_TRUE(shown.contains("DQP.DBF"));
+  const auto entries = readArchive(xJoinPath(root(), "tolven-2024-03-05-1407.zip"), kPassword);
+  EXPECT_FALSE(entries.count("DQP.DBF"));
+  EXPECT_TRUE(entries.count("DQM.DBF"));
+  EXPECT_EQ(historyRows(), 1);
+}
+
+// ---- the web backup against a real FTP peer ---------------------------------------------
+
+#include "FtpTestPeer.h"
+
+namespace {
+
+void webSettings(const testsupport::FtpTestPeer& peer) {
+  const QString ini = xLogFile("KVUSER.INI");
+  xIniWrite(ini, "BACKUP", "FtpHost", peer.address());
+  xIniWrite(ini, "BACKUP", "InstallId", "shop-01");
+  xIniWrite(ini, "BACKUP", "FtpUser", "backup");
+  ASSERT_TRUE(xWriteSecret(ini, "BACKUP", "FtpPass", "ftp-secret"));
+}
+
+}  // namespace
+
+TEST_F(BackupTest, AWebBackupGoesToTheServerFolderOfTheDayAndLeavesNoLocalCopy) {
+  const QString folder = xProgramFolder() + "ftp";
+  QDir().mkpath(folder);
+  testsupport::FtpTestPeer peer(folder, "backup", "ftp-secret");
+  ASSERT_TRUE(peer.running());
+  webSettings(peer);
+  run.Web = true;
+  ftest::RecordingMessages box;
+  const QString shown = run.RunBackup();
+  xDataSet dqm;
+  OpenDQMTable(root(), dqm, false);
+  const QString name = BackupRun::WebName("shop-01", kAt, static_cast<int>(dqm.table().recCount()));
+  dqm.close();
+  EXPECT_EQ(shown, QStringLiteral("웹서버에 [") + name + QStringLiteral("] 보관하였습니다.\r"));
+  EXPECT_TRUE(box.messages.isEmpty()) << box.messages.join("|").toStdString();
+  // The server joins folder and name with "\": on this peer the name holds it.
+  EXPECT_TRUE(peer.has("WEB-BACK/2024-03-05\\" + name)) << name.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(xProgramFolder() + "BackUp/" + name));
+  bool readable = false;
+  const QString got = xProgramFolder() + "got.zip";
+  ftest::writeFile(got, peer.file("WEB-BACK/2024-03-05\\" + name));
+  readArchive(got, kPassword, &readable);
+  EXPECT_TRUE(readable);
+  xDataSet ds;
+  OpenKVBACK(root(), ds, false);
+  ds.table().goTop();
+  EXPECT_EQ(ds.fieldText("KVBACK04"), (QStringLiteral("웹") + name).left(ds.table().fields()[3].width));
+}
+
+TEST_F(BackupTest, AWebBackupTheServerRefusesKeepsTheArchiveAndWritesNoRow) {
+  const QString folder = xProgramFolder() + "ftp";
+  QDir().mkpath(folder);
+  testsupport::FtpTestPeer peer(folder, "backup", "ftp-secret", true);
+  ASSERT_TRUE(peer.running());
+  webSettings(peer);
+  run.Web = true;
+  ftest::RecordingMessages box;
+  EXPECT_EQ(run.RunBackup(), QStringLiteral("웹서버에 연결이 되지 않습니다. 고객지원실로 문의하세요"));
+  EXPECT_EQ(box.messages, QStringList{QStringLiteral("백업서버 접속오류 : 0")});
+  EXPECT_EQ(historyRows(), 0);
+  EXPECT_EQ(QDir(xProgramFolder() + "BackUp").entryList({"shop-01-*.zip"}, QDir::Files).size(), 1);
+}
+
+// ---- the backup report --------------------------------------------------------------------
+
+#include "HttpTestServer.h"
+
+TEST_F(BackupTest, AGoodBackupIsReportedAndAnyAnswerButNineIsShown) {
+  testsupport::HttpTestServer server;
+  xIniWrite(xLogFile("KVUSER.INI"), "BACKUP", "ReportHost", QString::fromStdString(server.baseUrl()));
+  run.Skip = true;
+  struct Case {
+    testsupport::HttpReply reply;
+    QStringList shown;
+  };
+  const std::vector<Case> cases = {
+      {testsupport::HttpReply::ok("9|ok|0"), {}},
+      {testsupport::HttpReply::ok("1|refused|0"), {QStringLiteral("백업서버 접속오류 : 1|refused|0")}},
+      {testsupport::HttpReply::ok("no bar here"), {QStringLiteral("백업서버 접속오류 : no bar here")}},
+      {testsupport::HttpReply::withStatus(500), {QStringLiteral("백업서버 접속오류 : -21|접속오류|0")}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    server.queue("/call/csprogram/csBak.asp", c.reply);
+    ftest::RecordingMessages box;
+    run.setClock([n] { return kAt.addSecs(60 * n); });
+    EXPECT_FALSE(run.RunBackup().isEmpty());
+    EXPECT_EQ(box.messages, c.shown) << n;
+    ++n;
+  }
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), cases.size());
+  const auto& r = requests.front();
+  EXPECT_EQ(r.method, "POST");
+  EXPECT_EQ(r.formValue("DATE"), "2024.03.05");
+  EXPECT_EQ(r.formValue("TIME"), "14%3a07");
+  EXPECT_EQ(r.formValue("HCNT"), "0");
+  EXPECT_TRUE(r.hasFormField("USER"));
+  EXPECT_NE(r.formValue("FILE").find("tolven-2024-03-05-1407.zip"), std::string::npos);
+  // Every row is written, answered or not.
+  EXPECT_EQ(historyRows(), 4);
+}
+
+TEST_F(BackupTest, WithoutTheKeyTheStoredPasswordReadsAsBlankAndTheNextRunAsksAgain) {
+  run.Skip = true;
+  ASSERT_TRUE(QFile::remove(xSecretKeyPath()));
+  EXPECT_EQ(xBackupPassword(), QString());
+  int asked = 0;
+  run.setAskPassword([&] {
+    ++asked;
+    return QStringLiteral("Next-Pass-99");
+  });
+  EXPECT_FALSE(run.RunBackup().isEmpty());
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(xBackupPassword(), QStringLiteral("Next-Pass-99"));
+  // Neither password stands in clear in any file of the program folder.
+  QDirIterator it(xProgramFolder(), QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString f = it.next();
+    const QByteArray bytes = ftest::readFile(f);
+    EXPECT_FALSE(bytes.contains("Next-Pass-99")) << f.toStdString();
+    EXPECT_FALSE(bytes.contains(kPassword.toLatin1())) << f.toStdString();
+  }
+}
+
+TEST_F(BackupTest, SevenZipSeesAes256EntriesAndTestsTheArchiveOnlyWithItsPassword) {
+  run.Skip = true;
+  ftest::writeFile(xJoinPath(root(), QStringLiteral("MEMO/홍길동.TXT")), "memo");
+  ASSERT_FALSE(run.RunBackup().isEmpty());
+  const QString archive = xJoinPath(root(), "tolven-2024-03-05-1407.zip");
+  auto sevenZip = [](const QStringList& args, QByteArray* out = nullptr) {
+    QProcess p;
+    p.start("7z", args);
+    if (!p.waitForFinished(60000)) return -1;
+    if (out) *out = p.readAllStandardOutput();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  };
+  QByteArray listing;
+  ASSERT_EQ(sevenZip({"l", "-slt", "-p" + kPassword, archive}, &listing), 0);
+  const int entries = static_cast<int>(listing.count("\nPath = ")) - 1;  // the first is the archive
+  EXPECT_GT(entries, 10);
+  EXPECT_EQ(static_cast<int>(listing.count("Method = AES-256 Deflate")), entries) << listing.toStdString();
+  EXPECT_TRUE(QString::fromUtf8(listing).contains(QStringLiteral("MEMO/홍길동.TXT")));
+  EXPECT_EQ(sevenZip({"t", "-p" + kPassword, archive}), 0);
+  EXPECT_NE(sevenZip({"t", "-pAnother-Pass-1", archive}), 0);
+  // The Korean name carries the UTF-8 flag: read raw it is the same as read by the flag.
+  int err = 0;
+  zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &err);
+  ASSERT_NE(za, nullptr);
+  const zip_int64_t i = zip_name_locate(za, QStringLiteral("MEMO/홍길동.TXT").toUtf8().constData(), ZIP_FL_ENC_STRICT);
+  EXPECT_GE(i, 0);
+  zip_close(za);
+}

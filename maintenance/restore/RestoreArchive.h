@@ -1,0 +1,51 @@
+#pragma once
+// Reading a backup archive for the restore, before anything in the data
+// root changes: which entries it may restore (names checked against the
+// accepted shapes), which password opens it, and whether every entry
+// reads back whole (each CRC checked); then the accepted entries written
+// into a staging folder without following any link.
+//
+//   RestoreArchive a(path);
+//   if (a.check({stored, "90817263"}, askUser) != RestoreArchive::Ok) ...
+//   a.extractTo(staging, &why);
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+// The path below the data root an entry restores to ("\" read as "/"), or
+// empty when the name is refused: empty, absolute ("/", "//", "X:"), with a
+// "..", "." or empty component, with control characters, or of no accepted
+// shape (root *.DBF/*.SMT; COIN, TIME, DATA tables and memos; MONTH/*,
+// IMAGE/*; BILL, DocPay, DocMem tables; SYS/*.TXT, MEMO/*.TXT, LOG/*.INI).
+QString xRestoreEntryName(const QString& name);
+
+class RestoreArchive {
+ public:
+  enum Result { Ok, Damaged, NotBackup, WrongPassword, Cancelled, MultiDisk };
+  struct Entry {
+    unsigned long long index = 0;
+    QString name;  // as restored, below the data root
+    long long size = 0;
+  };
+
+  explicit RestoreArchive(QString path);
+
+  // Opens the archive and reads every accepted entry whole with the first
+  // password that opens them all (`ask` is asked last; empty: cancelled).
+  Result check(const QStringList& passwords, const std::function<QString()>& ask = {});
+  const std::vector<Entry>& entries() const { return entries_; }
+  // Entries refused by name or as links.
+  int skipped() const { return skipped_; }
+  long long totalSize() const;
+
+  // Writes the accepted entries below `staging` (made as needed, never
+  // through a link); false with the reason on any failure.
+  bool extractTo(const QString& staging, QString* why = nullptr) const;
+
+ private:
+  QString path_;
+  QString password_;
+  std::vector<Entry> entries_;
+  int skipped_ = 0;
+};

@@ -1,0 +1,182 @@
+// Reading backup archives for the restore: entry names against the accepted
+// shapes, hostile entries, the passwords tried, old archives with the
+// traditional cipher and CP949 names, damaged and foreign archives.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include "FoundationTestSupport.h"
+#include "restore/RestoreArchive.h"
+#include "settings/xSettings.h"
+#include "text/xCodePage.h"
+
+namespace {
+
+struct Item {
+  QByteArray name;  // as stored
+  QByteArray bytes;
+  bool link = false;
+  bool utf8 = true;
+};
+
+// Writes an archive with libzip: every entry under `method` with `password`.
+QString makeArchive(const QString& path, const std::vector<Item>& items, zip_uint16_t method, const char* password) {
+  int err = 0;
+  zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  EXPECT_NE(za, nullptr);
+  for (const Item& it : items) {
+    zip_source_t* src = zip_source_buffer(za, it.bytes.constData(), static_cast<zip_uint64_t>(it.bytes.size()), 0);
+    const zip_int64_t idx = zip_file_add(za, it.name.constData(), src, it.utf8 ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_CP437);
+    EXPECT_GE(idx, 0) << it.name.constData();
+    if (method != ZIP_EM_NONE)
+      EXPECT_EQ(zip_file_set_encryption(za, static_cast<zip_uint64_t>(idx), method, password), 0);
+    else
+      zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_STORE, 0);  // bytes as they are
+    if (it.link)
+      zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(idx), 0, ZIP_OPSYS_UNIX,
+                                       static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
+  }
+  EXPECT_EQ(zip_close(za), 0);
+  return path;
+}
+
+QStringList filesBelow(const QString& dir) {
+  QStringList out;
+  QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) out << QDir(dir).relativeFilePath(it.next());
+  out.sort();
+  return out;
+}
+
+}  // namespace
+
+TEST(RestoreNames, OnlyTheAcceptedShapesBelowTheRootPass) {
+  struct Case {
+    const char* name;
+    const char* result;  // "" refused
+  };
+  for (const Case& c : std::vector<Case>{
+           {"DQM.DBF", "DQM.DBF"},
+           {"dqm.smt", "dqm.smt"},
+           {"coin\\db202403.dbf", "coin/db202403.dbf"},
+           {"DATA/P240305.DBF", "DATA/P240305.DBF"},
+           {"TIME/KV2024.SMT", "TIME/KV2024.SMT"},
+           {"IMAGE/M1.OLE", "IMAGE/M1.OLE"},
+           {"MONTH/anything.dat", "MONTH/anything.dat"},
+           {"DocPay/p12345678.DBF", "DocPay/p12345678.DBF"},
+           {"SYS/RWPRT1.TXT", "SYS/RWPRT1.TXT"},
+           {"sys/a.txt", "sys/a.txt"},
+           {"MEMO/DQM-1.TXT", "MEMO/DQM-1.TXT"},
+           {"LOG/KVUSER.INI", "LOG/KVUSER.INI"},
+           {"", ""},
+           {"../evil.txt", ""},
+           {"..\\evil.txt", ""},
+           {"/etc/x", ""},
+           {"C:\\x", ""},
+           {"//srv/x", ""},
+           {"MEMO/../../x.TXT", ""},
+           {"MEMO/./x.TXT", ""},
+           {"MEMO//x.TXT", ""},
+           {"MEMO/x.EXE", ""},
+           {"LOG/KVSECRET.KEY", ""},
+           {"IMAGE/a/x", ""},
+           {"DocAut/a12345678.DBF", ""},
+           {"BILL/M202403.SMT", ""},
+           {"README.TXT", ""},
+           {"MEMO/a\tb.TXT", ""},
+       })
+    EXPECT_EQ(xRestoreEntryName(QString::fromUtf8(c.name)), QString::fromUtf8(c.result)) << c.name;
+}
+
+TEST(RestoreArchiveCheck, HostileEntriesAreSkippedAndCountedAndTheRestExtracts) {
+  const QString dir = xProgramFolder() + "restore";
+  QDir().mkpath(dir + "/staging");
+  const QString zipPath = makeArchive(dir + "/hostile.zip",
+                                      {{"../evil.txt", "x"},
+                                       {"..\\evil.txt", "x"},
+                                       {"/etc/x", "x"},
+                                       {"C:\\x", "x"},
+                                       {"//srv/x", "x"},
+                                       {"MEMO/../../x.TXT", "x"},
+                                       {"IMAGE/a", "/etc", true},
+                                       {"IMAGE/a/x", "x"},
+                                       {"KVC.DBF", "table bytes"},
+                                       {"MEMO/DQM-1.TXT", "memo"},
+                                       {"memo/dqm-1.txt", "twin"}},
+                                      ZIP_EM_AES_256, "Shop-Pass-2024");
+  RestoreArchive a(zipPath);
+  ASSERT_EQ(a.check({"Shop-Pass-2024"}), RestoreArchive::Ok);
+  EXPECT_EQ(a.skipped(), 9);
+  ASSERT_EQ(a.entries().size(), 2u);
+  QString why;
+  ASSERT_TRUE(a.extractTo(dir + "/staging", &why)) << why.toStdString();
+  EXPECT_EQ(filesBelow(dir + "/staging"), (QStringList{"KVC.DBF", "MEMO/DQM-1.TXT"}));
+  EXPECT_EQ(ftest::readFile(dir + "/staging/MEMO/DQM-1.TXT"), QByteArray("memo"));
+  EXPECT_FALSE(QFileInfo::exists(dir + "/evil.txt"));
+  EXPECT_FALSE(QFileInfo::exists(xProgramFolder() + "evil.txt"));
+}
+
+TEST(RestoreArchiveCheck, AStagingFolderThatIsALinkIsNeverWrittenThrough) {
+  const QString dir = xProgramFolder() + "restore";
+  QDir().mkpath(dir + "/staging");
+  QDir().mkpath(dir + "/outside");
+  ASSERT_TRUE(QFile::link(dir + "/outside", dir + "/staging/MEMO"));
+  RestoreArchive a(makeArchive(dir + "/a.zip", {{"MEMO/DQM-1.TXT", "memo"}}, ZIP_EM_AES_256, "Shop-Pass-2024"));
+  ASSERT_EQ(a.check({"Shop-Pass-2024"}), RestoreArchive::Ok);
+  QString why;
+  EXPECT_FALSE(a.extractTo(dir + "/staging", &why));
+  EXPECT_TRUE(QDir(dir + "/outside").entryList(QDir::Files).isEmpty());
+}
+
+TEST(RestoreArchiveCheck, AnOldArchiveWithTheTraditionalCipherAndCp949NamesReads) {
+  const QString dir = xProgramFolder() + "restore";
+  QDir().mkpath(dir + "/staging");
+  const QByteArray korean = xToCP949(QStringLiteral("MEMO/홍길동.TXT"));
+  RestoreArchive a(makeArchive(dir + "/old.zip", {{"DQM.DBF", "t"}, {korean, "memo", false, false}},
+                               ZIP_EM_TRAD_PKWARE, "90817263"));
+  ASSERT_EQ(a.check({"", "Shop-Pass-2024", "90817263"}), RestoreArchive::Ok);
+  ASSERT_EQ(a.entries().size(), 2u);
+  EXPECT_EQ(a.entries()[1].name, QStringLiteral("MEMO/홍길동.TXT"));
+  ASSERT_TRUE(a.extractTo(dir + "/staging"));
+  EXPECT_EQ(ftest::readFile(dir + QStringLiteral("/staging/MEMO/홍길동.TXT")), QByteArray("memo"));
+}
+
+TEST(RestoreArchiveCheck, PasswordsDamageAndForeignArchives) {
+  const QString dir = xProgramFolder() + "restore";
+  QDir().mkpath(dir);
+  const QString good = makeArchive(dir + "/good.zip", {{"KVC.DBF", QByteArray(5000, 'k')}}, ZIP_EM_AES_256, "Right-Pass-1");
+  int asked = 0;
+  // The stored and the old password fail; the user's answer opens it.
+  EXPECT_EQ(RestoreArchive(good).check({"Wrong-Pass-1", "90817263"}, [&] {
+    ++asked;
+    return QStringLiteral("Right-Pass-1");
+  }), RestoreArchive::Ok);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(RestoreArchive(good).check({"Wrong-Pass-1"}, [] { return QString(); }), RestoreArchive::Cancelled);
+  EXPECT_EQ(RestoreArchive(good).check({"Wrong-Pass-1"}, [] { return QStringLiteral("Still-Wrong"); }),
+            RestoreArchive::WrongPassword);
+  // Cut short.
+  QByteArray bytes = ftest::readFile(good);
+  ftest::writeFile(dir + "/cut.zip", bytes.left(bytes.size() / 2));
+  EXPECT_EQ(RestoreArchive(dir + "/cut.zip").check({"Right-Pass-1"}), RestoreArchive::Damaged);
+  // A bad CRC inside an unciphered archive.
+  const QString plain = makeArchive(dir + "/plain.zip", {{"KVC.DBF", QByteArray(5000, 'k')}}, ZIP_EM_NONE, nullptr);
+  QByteArray p = ftest::readFile(plain);
+  // A byte of the stored data.
+  const int at = static_cast<int>(p.indexOf(QByteArray(100, 'k'))) + 50;
+  ASSERT_GT(at, 50);
+  p[at] = static_cast<char>(p[at] ^ 0x55);
+  ftest::writeFile(dir + "/crc.zip", p);
+  EXPECT_EQ(RestoreArchive(dir + "/crc.zip").check({"Right-Pass-1"}), RestoreArchive::Damaged);
+  // Not a zip, and a zip that is no backup.
+  ftest::writeFile(dir + "/text.zip", "hello");
+  EXPECT_EQ(RestoreArchive(dir + "/text.zip").check({"x"}), RestoreArchive::Damaged);
+  EXPECT_EQ(RestoreArchive(makeArchive(dir + "/foreign.zip", {{"setup.exe", "MZ"}}, ZIP_EM_NONE, nullptr)).check({"x"}),
+            RestoreArchive::NotBackup);
+}
