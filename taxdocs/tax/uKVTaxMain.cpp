@@ -19,6 +19,7 @@
 #include "tax/uKVTaxListOps.h"
 #include "tax/uKVTaxSeek.h"
 #include "tax/uKVTaxSet.h"
+#include "tax/xKVScope45.h"
 #include "text/xText.h"
 #include "widgets/uFontChange.h"
 #include "widgets/xDialogSupport.h"
@@ -49,6 +50,7 @@ TFormKVTaxMain::TFormKVTaxMain(QWidget* parent) : QWidget(parent, Qt::Window | Q
   SpeedButtonRep = button(QStringLiteral("자료수정[F3]"), "SpeedButtonRep");
   SpeedButtonSek = button(QStringLiteral("자료검색[F5]"), "SpeedButtonSek");
   SpeedButtonSrt = button(QStringLiteral("정렬순서[F6]"), "SpeedButtonSrt");
+  SpeedButtonSco = button(QStringLiteral("범위설정[F11]"), "SpeedButtonSco");
   SpeedButtonAll = button(QStringLiteral("전체자료[F12]"), "SpeedButtonAll");
   SpeedButtonSet = button(QStringLiteral("환경설정"), "SpeedButtonSet");
   SpeedButtonExt = button(QStringLiteral("완료[Esc]"), "SpeedButtonExt");
@@ -85,6 +87,7 @@ TFormKVTaxMain::TFormKVTaxMain(QWidget* parent) : QWidget(parent, Qt::Window | Q
   connect(SpeedButtonSek, &QPushButton::clicked, this, [this] { SeekDocument(); });
   connect(SpeedButtonSrt, &QPushButton::clicked, this, [this] { SortOrder(); });
   connect(SpeedButtonAll, &QPushButton::clicked, this, [this] { ShowAll(); });
+  connect(SpeedButtonSco, &QPushButton::clicked, this, [this] { SetRange(); });
   connect(SpeedButtonSet, &QPushButton::clicked, this, [this] { OpenSettings(); });
   connect(SpeedButtonExt, &QPushButton::clicked, this, &QWidget::close);
   connect(DBGrid1, &xSearchGrid::chosen, this, [this] {
@@ -138,6 +141,7 @@ void TFormKVTaxMain::showEvent(QShowEvent* e) {
     if (sort < 1 || sort > 5) sort = 1;
     m_head.setOrder(sort);
     xMarkBegin(m_head, kMarkField, m_mark, m_markCount, m_savedFilter);
+    m_rangeCount = 0;
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
   }
@@ -192,8 +196,8 @@ void TFormKVTaxMain::MarkSortColumn() {
 void TFormKVTaxMain::ShowRecordPosition() {
   if (!m_head.active()) return;
   xbase::Table& t = m_head.table();
-  if (t.hasFilter()) {
-    LabelPosition->setText(QString::number(xbase::visibleCount(t)));
+  if (m_rangeCount > 0) {
+    LabelPosition->setText(QString::number(m_rangeCount));
     return;
   }
   const int row = DBGrid1->model().currentRow();
@@ -227,6 +231,8 @@ void TFormKVTaxMain::ChangeDocument() {
 void TFormKVTaxMain::SeekDocument() {
   if (!m_head.active()) return;
   TFormKVTaxSeek seek(this);
+  seek.setRange(m_rangeCount, m_range);
+  seek.setCallerTable(&m_head);
   if (seek.exec() == QDialog::Accepted) {
     m_head.table().goTo(seek.seekResult().RecNo);
     DBGrid1->model().syncCurrent();
@@ -250,6 +256,30 @@ void TFormKVTaxMain::SortOrder() {
 void TFormKVTaxMain::ShowAll() {
   if (!m_head.active()) return;
   xMarkBegin(m_head, kMarkField, m_mark, m_markCount, m_savedFilter);
+  m_rangeCount = 0;
+  refreshGrid();
+  ShowRecordPosition();
+}
+
+void TFormKVTaxMain::SetRange() {
+  if (!m_head.active()) return;
+  TFormKVScope45 scope(this);
+  if (scope.exec() == QDialog::Accepted) ApplyRange(scope.scope());
+  DBGrid1->setFocus();
+}
+
+void TFormKVTaxMain::ApplyRange(const TTaxScope45& scope) {
+  std::optional<xbase::Condition> c;
+  if (!xTaxRangeCondition(scope, c)) return;
+  try {
+    xbase::setQuery(m_head.table(), *c);
+    m_range = c;
+    // A range that matches nothing leaves an empty view that counts as no range.
+    m_rangeCount = int(xbase::visibleCount(m_head.table()));
+    m_head.table().goBottom();
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+  }
   refreshGrid();
   ShowRecordPosition();
 }
@@ -288,7 +318,8 @@ void TFormKVTaxMain::ToggleMark() {
 void TFormKVTaxMain::keyPressEvent(QKeyEvent* e) {
   const std::pair<int, QPushButton*> keys[] = {
       {Qt::Key_F2, SpeedButtonAdd}, {Qt::Key_F3, SpeedButtonRep}, {Qt::Key_F5, SpeedButtonSek},
-      {Qt::Key_F6, SpeedButtonSrt}, {Qt::Key_F12, SpeedButtonAll}, {Qt::Key_Escape, SpeedButtonExt},
+      {Qt::Key_F6, SpeedButtonSrt}, {Qt::Key_F11, SpeedButtonSco}, {Qt::Key_F12, SpeedButtonAll},
+      {Qt::Key_Escape, SpeedButtonExt},
   };
   for (const auto& [key, b] : keys)
     if (e->key() == key) {

@@ -12,6 +12,12 @@
 #include "tax/uKVTaxDocument.h"
 #include "tax/uKVTaxMain.h"
 #include "tax/uTaxScreens.h"
+#include "tax/uKVTaxSeek.h"
+#include "tax/xKVScope45.h"
+#include "text/xClock.h"
+#include "widgets/xEdit.h"
+#include "Filter.h"
+#include <QRadioButton>
 
 namespace {
 
@@ -99,5 +105,46 @@ TEST(TaxMainScreen, SortDialogByKeys) {
   });
   QTest::keyClick(m.DBGrid1, Qt::Key_F6);
   EXPECT_EQ(m.head().order(), 2);
+  m.close();
+}
+
+TEST(TaxMainScreen, RangeByF11AndSearchWithinIt) {
+  {
+    taxtest::TaxTables t;
+    taxtest::addDocument(t.head, "1000-00001", "2024.02.29", "15", "", "가");
+    taxtest::addDocument(t.head, "1000-00002", "2024.03.05", "15", "", "나");
+    taxtest::addDocument(t.head, "1000-00003", "2024.03.31", "16", "", "다", false, {{"KVTAX21", "제외"}});
+    taxtest::addDocument(t.head, "1000-00004", "2024.03.31", "16", "", "라");
+  }
+  xFixedClock clock(QDateTime(QDate(2024, 3, 31), QTime(10, 0)));
+  xWriteString("KVScope45", "SCOPE", "2");
+  TFormKVTaxMain m;
+  m.show();
+  ftest::whenModal<TFormKVScope45>([](TFormKVScope45* d) {
+    EXPECT_EQ(d->windowTitle(), " 범위설정");
+    EXPECT_EQ(d->EditDay->text(), "2024.03.31");
+    EXPECT_EQ(d->EditMonth->text(), "2024.03");
+    EXPECT_EQ(d->EditFrom->text(), "2024.03.01");
+    EXPECT_TRUE(d->RadioButton[0]->isChecked());
+    EXPECT_TRUE(d->RadioButtonS[1]->isChecked());  // remembered
+    d->RadioButton[1]->click();
+    d->RadioButtonS[0]->click();
+    QTest::keyClick(d, Qt::Key_F12);
+  });
+  QTest::keyClick(m.DBGrid1, Qt::Key_F11);
+  EXPECT_EQ(m.rangeCount(), 2);  // the 5th and the 31st; "제외" hidden
+  EXPECT_EQ(m.LabelPosition->text(), "2");
+  EXPECT_EQ(xReadString("KVScope45", "SCOPE", ""), "1");
+  ftest::whenModal<TFormKVTaxSeek>([](TFormKVTaxSeek* d) {
+    d->setChoice(0);
+    d->EditSeek->setText("/15");
+    QTest::keyClick(d->EditSeek, Qt::Key_Return);
+  });
+  QTest::keyClick(m.DBGrid1, Qt::Key_F5);
+  EXPECT_EQ(m.head().fieldText("KVTAX01"), "1000-00002");  // partner 15 within the range
+  EXPECT_EQ(xbase::visibleCount(m.head().table()), 2u);
+  QTest::keyClick(m.DBGrid1, Qt::Key_F12);
+  EXPECT_EQ(m.rangeCount(), 0);
+  EXPECT_EQ(xbase::visibleCount(m.head().table()), 4u);
   m.close();
 }
