@@ -14,6 +14,7 @@
 #include "session/xRights.h"
 #include "settings/xSettings.h"
 #include "tables/xMark.h"
+#include "tax/uKVTaxChange.h"
 #include "tax/uKVTaxDocument.h"
 #include "tax/uKVTaxItem.h"
 #include "tax/uKVTaxListOps.h"
@@ -72,6 +73,8 @@ TFormKVTaxMain::TFormKVTaxMain(QWidget* parent) : QWidget(parent, Qt::Window | Q
 
   PopupMenu1 = new QMenu(this);
   PopUpDele = PopupMenu1->addAction(QStringLiteral("&3. 현재위치삭제 - 현재위치의 세금계산서 자료를 삭제합니다"));
+  PopUpDocu = PopupMenu1->addAction(QStringLiteral("&4. 문서번호정리 - 세금계산서 문서번호를 새로 부여합니다"));
+  connect(PopUpDocu, &QAction::triggered, this, [this] { RepadNumbers(); });
   QAction* font = PopupMenu1->addAction(QStringLiteral("&5. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
   QAction* reset = PopupMenu1->addAction(
       QStringLiteral("&6. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"));
@@ -177,6 +180,7 @@ void TFormKVTaxMain::ApplyRights() {
   SpeedButtonAdd->setEnabled(xCanAdd());
   SpeedButtonRep->setEnabled(xCanRep());
   PopUpDele->setEnabled(xCanDel());
+  PopUpDocu->setEnabled(xCanRep());
 }
 
 void TFormKVTaxMain::RefreshList() {
@@ -302,6 +306,13 @@ void TFormKVTaxMain::DeleteCurrent() {
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
   }
+  RefreshList();
+}
+
+void TFormKVTaxMain::RepadNumbers() {
+  if (!m_head.active() || !PopUpDocu->isEnabled()) return;
+  TFormKVTaxChange change(m_head, m_lines, this);
+  change.exec();
   RefreshList();
 }
 

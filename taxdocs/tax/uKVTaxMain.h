@@ -37,6 +37,7 @@ class TFormKVTaxMain : public QWidget, public IxTakesHandOffs {
   int rangeCount() const { return m_rangeCount; }
   void OpenSettings();    // "환경설정"
   void DeleteCurrent();   // pop-up "&3. 현재위치삭제"
+  void RepadNumbers();    // pop-up "&4. 문서번호정리"
   void ToggleMark();      // Space
   void ApplyRights();
   void RefreshList();
@@ -61,6 +62,7 @@ class TFormKVTaxMain : public QWidget, public IxTakesHandOffs {
   QPushButton* SpeedButtonSet = nullptr;
   QMenu* PopupMenu1 = nullptr;
   QAction* PopUpDele = nullptr;
+  QAction* PopUpDocu = nullptr;
 
  protected:
   void showEvent(QShowEvent* e) override;

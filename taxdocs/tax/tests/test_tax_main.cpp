@@ -13,6 +13,8 @@
 #include "tax/uKVTaxMain.h"
 #include "tax/uTaxScreens.h"
 #include "tax/uKVTaxSeek.h"
+#include "tax/uKVTaxChange.h"
+#include <QComboBox>
 #include "tax/xKVScope45.h"
 #include "text/xClock.h"
 #include "widgets/xEdit.h"
@@ -146,5 +148,29 @@ TEST(TaxMainScreen, RangeByF11AndSearchWithinIt) {
   QTest::keyClick(m.DBGrid1, Qt::Key_F12);
   EXPECT_EQ(m.rangeCount(), 0);
   EXPECT_EQ(xbase::visibleCount(m.head().table()), 4u);
+  m.close();
+}
+
+TEST(TaxMainScreen, NumberRepaddingFromThePopUp) {
+  {
+    taxtest::TaxTables t;
+    taxtest::addDocument(t.head, "15", "2024.03.05", "15", "", "가");
+    ftest::appendRow(t.lines, {{"KVTAXB01", "15"}, {"KVTAXB02", "1"}, {"KVTAXB04", "품목"}});
+  }
+  ftest::RecordingMessages messages;
+  TFormKVTaxMain m;
+  m.show();
+  ftest::whenModal<TFormKVTaxChange>([](TFormKVTaxChange* d) {
+    EXPECT_EQ(d->windowTitle(), " 문서번호정리");
+    EXPECT_EQ(d->ComboBoxWidth->currentText(), "10");
+    d->ComboBoxWidth->setCurrentText("5");
+    QTest::keyClick(d, Qt::Key_F12);
+  });
+  m.PopUpDocu->trigger();
+  EXPECT_EQ(messages.messages.last(), "작업을 완료하였습니다.");
+  taxtest::TaxTables t;
+  EXPECT_TRUE(xSeekTaxLine(t.lines, "00015", "1"));
+  t.head.setOrderByName("KVTAX01");
+  EXPECT_TRUE(t.head.seek("00015"));
   m.close();
 }
