@@ -3,7 +3,9 @@
 // document is loaded and saved with 10,000 and with 1,000,000 lines of
 // other documents in KVTAXB.DBF; the ratio is printed and should stay
 // under 2.
-// XBASE_BENCH_SMALL=1 uses 1,000 and 20,000 lines (CI).
+// Also the time of re-padding the numbers of 100,000 documents of three
+// lines each (printed, no ratio).
+// XBASE_BENCH_SMALL=1 uses 1,000 and 20,000 lines and 2,000 documents (CI).
 #include "BenchSupport.h"
 
 #include <QString>
@@ -18,6 +20,8 @@
 #include "tables/uLibKV.h"
 #include "tables/xSchema.h"
 #include "tax/uKVTaxDocument.h"
+#include "tax/uKVTaxListOps.h"
+#include "widgets/xMessageSeam.h"
 #include "text/xCodePage.h"
 
 namespace {
@@ -159,15 +163,60 @@ void BM_OpenAndSaveDocument(benchmark::State& state) {
   }
 }
 
+long repadDocuments() { return small() ? 2000 : 100000; }
+
+// Re-padding every number of `docs` documents of three lines each to width
+// 10 (each number changes, each row and its lines are rewritten).
+void BM_RepadNumbers(benchmark::State& state) {
+  const long docs = state.range(0);
+  int run = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string folder = dir() + "/repad" + std::to_string(run++);
+    std::filesystem::create_directories(folder);
+    fill(folder + "/KVTAX.DBF", "KVTAX", docs, [](long d, RawRecord& r) {
+      r.text("KVTAX01", std::to_string(d + 1));
+      r.text("KVTAX02", "2024.03.05");
+    });
+    fill(folder + "/KVTAXB.DBF", "KVTAXB", docs * 3, [](long i, RawRecord& r) {
+      r.text("KVTAXB01", std::to_string(i / 3 + 1));
+      r.text("KVTAXB02", xTaxLineKey(int(i % 3) + 1).toStdString());
+      r.number("KVTAXB08", 1000);
+    });
+    auto head = std::make_unique<xDataSet>();
+    auto lines = std::make_unique<xDataSet>();
+    OpenKVTAX(QString::fromStdString(folder), *head, false);
+    OpenKVTAXB(QString::fromStdString(folder), *lines, false);
+    TaxNumberRepad repad(*head, *lines);
+    state.ResumeTiming();
+    if (repad.Run("10") != TaxNumberRepad::Outcome::Done) state.SkipWithError("the run did not finish");
+    state.PauseTiming();
+    head.reset();
+    lines.reset();
+    std::filesystem::remove_all(folder);
+    state.ResumeTiming();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   setenv("ORDERDESK_HOME", dir().c_str(), 1);
+  // The completion message of the re-padding goes nowhere.
+  struct Quiet : TxMessageHandler {
+    void message(const QString&) override {}
+    bool messageYN(const QString&) override { return true; }
+  } quiet;
+  xSetMessageHandler(&quiet);
   benchmark::RegisterBenchmark("BM_OpenAndSaveDocument", BM_OpenAndSaveDocument)
       ->Arg(smallRows())
       ->Arg(largeRows())
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_RepadNumbers", BM_RepadNumbers)
+      ->Arg(repadDocuments())
+      ->Iterations(1)
       ->Unit(benchmark::kMillisecond);
   benchsupport::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
