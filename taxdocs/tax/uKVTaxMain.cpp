@@ -69,6 +69,7 @@ TFormKVTaxMain::TFormKVTaxMain(QWidget* parent) : QWidget(parent, Qt::Window | Q
   DBGrid1 = new xSearchGrid(this);
   DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
   DBGrid1->installEventFilter(this);
+  DBGrid1->setTabKeyNavigation(false);  // Tab leaves the grid for the settings button
   top->addWidget(DBGrid1, 1);
 
   PopupMenu1 = new QMenu(this);

@@ -174,3 +174,22 @@ TEST(TaxMainScreen, NumberRepaddingFromThePopUp) {
   EXPECT_TRUE(t.head.seek("00015"));
   m.close();
 }
+
+TEST(TaxMainScreen, AMarkOfAnEarlierShowCountsAsUnmarked) {
+  saveDocs(1);
+  {
+    TFormKVTaxMain a;
+    a.show();
+    QTest::keyClick(a.DBGrid1, Qt::Key_Space);
+    EXPECT_EQ(a.markCount(), 1);
+    a.close();
+  }
+  TFormKVTaxMain b;
+  b.show();
+  EXPECT_EQ(b.markCount(), 0);
+  EXPECT_EQ(b.DBGrid1->model().data(b.DBGrid1->model().index(0, 0)).toString(), "");
+  b.hide();
+  b.show();
+  EXPECT_EQ(b.DBGrid1->model().data(b.DBGrid1->model().index(0, 0)).toString(), "");
+  b.close();
+}
