@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "Filter.h"
@@ -18,6 +19,7 @@
 #include "tax/uKVTaxDocument.h"
 #include "tax/uKVTaxItem.h"
 #include "tax/uKVTaxListOps.h"
+#include "tax/uKVTaxRecords.h"
 #include "tax/uKVTaxSeek.h"
 #include "tax/uKVTaxSet.h"
 #include "tax/xKVScope45.h"
@@ -31,6 +33,39 @@ namespace {
 const QString kKey = QStringLiteral("KVTaxMain9");
 const QString kSection = QStringLiteral("KVTax");
 const QString kMarkField = QStringLiteral("KVTAX99");
+
+// The text colour of a row by its e-tax state (KVTAX29): red for "삭제완료",
+// the normal colour for "발행완료", blue for every other state; the
+// selected row takes lighter colours. Amount columns keep the normal colour.
+class RowStateDelegate : public QStyledItemDelegate {
+ public:
+  explicit RowStateDelegate(xSearchGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(o, index);
+    const bool selected = o->state & QStyle::State_Selected;
+    if (!selected) o->backgroundBrush = m_grid->columnColor(index.column());
+    const QList<xGridColumn>& cols = m_grid->model().columns();
+    if (index.column() >= cols.size()) return;
+    const QString field = cols.at(index.column()).field;
+    if (field >= QLatin1String("KVTAX13") && field <= QLatin1String("KVTAX18")) return;
+    int stateColumn = -1;
+    for (int c = 0; c < cols.size(); ++c)
+      if (cols.at(c).field == QLatin1String("KVTAX29")) stateColumn = c;
+    if (stateColumn < 0) return;
+    const QString state = index.siblingAtColumn(stateColumn).data().toString().trimmed();
+    if (state == QString::fromUtf8(TaxEState::Issued)) return;
+    const bool deleted = state == QString::fromUtf8(TaxEState::Deleted);
+    const QColor c = selected ? (deleted ? QColor(252, 231, 158) : QColor(128, 255, 255))
+                              : (deleted ? QColor(Qt::red) : QColor(Qt::blue));
+    o->palette.setColor(QPalette::Text, c);
+    o->palette.setColor(QPalette::HighlightedText, c);
+  }
+
+ private:
+  xSearchGrid* m_grid;
+};
 
 }  // namespace
 
@@ -70,6 +105,7 @@ TFormKVTaxMain::TFormKVTaxMain(QWidget* parent) : QWidget(parent, Qt::Window | Q
   DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
   DBGrid1->installEventFilter(this);
   DBGrid1->setTabKeyNavigation(false);  // Tab leaves the grid for the settings button
+  DBGrid1->setItemDelegate(new RowStateDelegate(DBGrid1));
   top->addWidget(DBGrid1, 1);
 
   PopupMenu1 = new QMenu(this);

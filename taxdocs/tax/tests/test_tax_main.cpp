@@ -193,3 +193,32 @@ TEST(TaxMainScreen, AMarkOfAnEarlierShowCountsAsUnmarked) {
   EXPECT_EQ(b.DBGrid1->model().data(b.DBGrid1->model().index(0, 0)).toString(), "");
   b.close();
 }
+
+TEST(TaxMainScreen, ScreenshotOfTheListWithStatesMarksAndARange) {
+  {
+    taxtest::TaxTables t;
+    const char* states[] = {"연동예정", "발행완료", "삭제완료", "연동완료", "발행완료", "수정예정"};
+    for (int i = 0; i < 6; ++i)
+      taxtest::addDocument(t.head, QStringLiteral("1000-%1").arg(i + 1, 5, 10, QLatin1Char('0')),
+                           QStringLiteral("2024.03.%1").arg(i + 10), QString::number(15 + i), "123-45-67891",
+                           QStringLiteral("상사 %1").arg(i + 1), false,
+                           {{"KVTAX29", QString::fromUtf8(states[i])}, {"KVTAX13", "1234567"}, {"KVTAX15", "1358023"}});
+  }
+  TFormKVTaxMain m;
+  m.resize(1100, 400);
+  m.show();
+  TTaxScope45 s;
+  s.DateMode = 3;
+  s.From = "2024.03.01";
+  s.To = "2024.03.31";
+  m.ApplyRange(s);
+  EXPECT_EQ(m.rangeCount(), 6);
+  m.head().table().goTop();
+  m.DBGrid1->model().syncCurrent();
+  QTest::keyClick(m.DBGrid1, Qt::Key_Space);
+  QTest::keyClick(m.DBGrid1, Qt::Key_Down);
+  QTest::keyClick(m.DBGrid1, Qt::Key_Space);
+  QTest::qWait(20);
+  EXPECT_TRUE(m.grab().save(QString::fromStdString(odtest::artefactDir()) + "/kvtaxmain-list.png"));
+  m.close();
+}
