@@ -16,6 +16,7 @@
 #include "tax/uKVTaxChange.h"
 #include <QComboBox>
 #include "tax/xKVScope45.h"
+#include "tax/xKVScope43.h"
 #include "text/xClock.h"
 #include "widgets/xEdit.h"
 #include "Filter.h"
@@ -221,4 +222,29 @@ TEST(TaxMainScreen, ScreenshotOfTheListWithStatesMarksAndARange) {
   QTest::qWait(20);
   EXPECT_TRUE(m.grab().save(QString::fromStdString(odtest::artefactDir()) + "/kvtaxmain-list.png"));
   m.close();
+}
+
+TEST(TaxListDialogs, IssueListRangeOfThePerCompanyList) {
+  xFixedClock clock(QDateTime(QDate(2024, 3, 31), QTime(10, 0)));
+  xWriteString("KVScope43", "PFORM", "2");
+  xWriteString("KVScope43", "GUBUN", "3");
+  TFormKVScope43 d(false, "좋은상사", "123-45-67891");
+  d.show();
+  EXPECT_TRUE(d.RadioButtonP[0]->isChecked());  // "세부내역을 인쇄하지 않습니다"
+  EXPECT_FALSE(d.RadioButtonP[1]->isEnabled());
+  EXPECT_TRUE(d.RadioButtonF[2]->isChecked());
+  EXPECT_EQ(d.EditBizNo->text(), "123-45-67891");
+  EXPECT_EQ(d.EditFrom->text(), "2024.03.01");
+  d.RadioButton[2]->setChecked(true);
+  QTest::keyClick(&d, Qt::Key_F12);
+  const TTaxScope43 s = d.scope();
+  EXPECT_EQ(s.DateMode, 3);
+  EXPECT_EQ(s.CompanyMode, 3);
+  EXPECT_EQ(s.BizNo, "123-45-67891");
+  EXPECT_EQ(xReadString("KVScope43", "PFORM", ""), "2");  // not overwritten
+  TFormKVScope43 cancelled(true, "", "");
+  cancelled.show();
+  QTest::keyClick(&cancelled, Qt::Key_Escape);
+  EXPECT_EQ(cancelled.scope().DateMode, 0);
+  EXPECT_EQ(xReadString("KVScope43", "PFORM", ""), "2");
 }
