@@ -3,10 +3,15 @@
 // document is loaded and saved with 10,000 and with 1,000,000 lines of
 // other documents in KVTAXB.DBF; the ratio is printed and should stay
 // under 2.
-// XBASE_BENCH_SMALL=1 uses 1,000 and 20,000 lines (CI).
+// Also the time of re-padding the numbers of 100,000 documents of three
+// lines each (printed, no ratio).
+// XBASE_BENCH_SMALL=1 uses 1,000 and 20,000 lines and 2,000 documents (CI).
 #include "BenchSupport.h"
 
 #include <QString>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -15,6 +20,8 @@
 #include "tables/uLibKV.h"
 #include "tables/xSchema.h"
 #include "tax/uKVTaxDocument.h"
+#include "tax/uKVTaxListOps.h"
+#include "widgets/xMessageSeam.h"
 #include "text/xCodePage.h"
 
 namespace {
@@ -36,39 +43,86 @@ void create(const std::string& path, const char* schema) {
   xbase::Table::create(path, fields);
 }
 
+// One record of a schema as the file holds it: the deletion mark, then each
+// field blank-padded (texts on the right, numbers on the left).
+class RawRecord {
+ public:
+  explicit RawRecord(const xTableSchema& schema) : m_schema(schema) {
+    int length = 1;
+    for (const xFieldDef& f : schema.fields) {
+      m_offsets.push_back(length);
+      length += f.width;
+    }
+    m_bytes.assign(size_t(length), ' ');
+  }
+  void clear() { std::fill(m_bytes.begin(), m_bytes.end(), ' '); }
+  void text(const char* field, std::string_view v) {
+    const int i = m_schema.indexOf(field);
+    m_bytes.replace(size_t(m_offsets[size_t(i)]), std::min<size_t>(v.size(), size_t(m_schema.fields[size_t(i)].width)), v);
+  }
+  void number(const char* field, long v) {
+    const int i = m_schema.indexOf(field);
+    const std::string n = pad(v, m_schema.fields[size_t(i)].width);
+    m_bytes.replace(size_t(m_offsets[size_t(i)]), n.size(), n);
+  }
+  const std::string& bytes() const { return m_bytes; }
+
+ private:
+  const xTableSchema& m_schema;
+  std::vector<int> m_offsets;
+  std::string m_bytes;
+};
+
+// Writes the records after the header of an empty table made by the engine
+// and sets the header's record count (the set-up of a large table in one
+// sequential write; the engine's own append is what the bench measures).
+void fill(const std::string& path, const char* schema, long count, const std::function<void(long, RawRecord&)>& make) {
+  create(path, schema);
+  std::FILE* f = std::fopen(path.c_str(), "r+b");
+  unsigned char head[32];
+  if (std::fread(head, 1, 32, f) != 32) std::abort();
+  const long headerLength = head[8] | (head[9] << 8);
+  std::fseek(f, headerLength, SEEK_SET);
+  RawRecord r(xSchema(schema));
+  for (long i = 0; i < count; ++i) {
+    r.clear();
+    make(i, r);
+    std::fwrite(r.bytes().data(), 1, r.bytes().size(), f);
+  }
+  std::fputc(0x1A, f);
+  head[4] = count & 0xFF;
+  head[5] = (count >> 8) & 0xFF;
+  head[6] = (count >> 16) & 0xFF;
+  head[7] = (count >> 24) & 0xFF;
+  std::fseek(f, 0, SEEK_SET);
+  std::fwrite(head, 1, 32, f);
+  std::fclose(f);
+}
+
 // `rows` lines of documents of 20 lines each, the shown document "5000-00001"
 // among them, with their headers.
 void createTables(const std::string& folder, long rows) {
   std::filesystem::create_directories(folder);
-  create(folder + "/KVTAX.DBF", "KVTAX");
-  create(folder + "/KVTAXB.DBF", "KVTAXB");
-  xbase::OpenOptions o;
-  o.exclusive = true;
-  xbase::Table head, lines;
-  head.open(folder + "/KVTAX.DBF", o);
-  lines.open(folder + "/KVTAXB.DBF", o);
-  const QByteArray item = xToCP949(QStringLiteral("복사용지"));
+  const QByteArray itemBytes = xToCP949(QStringLiteral("복사용지"));
+  const std::string item(itemBytes.constData(), size_t(itemBytes.size()));
   const long docs = rows / 20;
-  for (long d = 0; d < docs; ++d) {
-    const std::string number = d == docs / 2 ? "5000-00001" : "1000-" + pad(d, 5, '0');
-    head.appendBlank();
-    head.replace("KVTAX01", number);
-    head.replace("KVTAX02", "2024.03.05");
-    head.commit();
-    for (int k = 1; k <= 20; ++k) {
-      lines.appendBlank();
-      lines.replace("KVTAXB01", number);
-      lines.replace("KVTAXB02", xTaxLineKey(k).toStdString());
-      lines.replace("KVTAXB03", "2024.03.05");
-      lines.replace("KVTAXB04", std::string_view(item.constData(), size_t(item.size())));
-      lines.replace("KVTAXB06", 1000);
-      lines.replace("KVTAXB07", 1);
-      lines.replace("KVTAXB08", 1000);
-      lines.replace("KVTAXB09", "N");
-      lines.replace("KVTAXB10", 100);
-      lines.commit();
-    }
-  }
+  auto number = [docs](long d) { return d == docs / 2 ? std::string("5000-00001") : "1000-" + pad(d, 5, '0'); };
+  fill(folder + "/KVTAX.DBF", "KVTAX", docs, [&](long d, RawRecord& r) {
+    r.text("KVTAX01", number(d));
+    r.text("KVTAX02", "2024.03.05");
+    for (const char* f : {"KVTAX13", "KVTAX14", "KVTAX15", "KVTAX16", "KVTAX17", "KVTAX18"}) r.number(f, 0);
+  });
+  fill(folder + "/KVTAXB.DBF", "KVTAXB", docs * 20, [&](long i, RawRecord& r) {
+    r.text("KVTAXB01", number(i / 20));
+    r.text("KVTAXB02", xTaxLineKey(int(i % 20) + 1).toStdString());
+    r.text("KVTAXB03", "2024.03.05");
+    r.text("KVTAXB04", item);
+    r.number("KVTAXB06", 1000);
+    r.number("KVTAXB07", 1);
+    r.number("KVTAXB08", 1000);
+    r.text("KVTAXB09", "N");
+    r.number("KVTAXB10", 100);
+  });
 }
 
 struct Tables {
@@ -109,15 +163,60 @@ void BM_OpenAndSaveDocument(benchmark::State& state) {
   }
 }
 
+long repadDocuments() { return small() ? 2000 : 100000; }
+
+// Re-padding every number of `docs` documents of three lines each to width
+// 10 (each number changes, each row and its lines are rewritten).
+void BM_RepadNumbers(benchmark::State& state) {
+  const long docs = state.range(0);
+  int run = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string folder = dir() + "/repad" + std::to_string(run++);
+    std::filesystem::create_directories(folder);
+    fill(folder + "/KVTAX.DBF", "KVTAX", docs, [](long d, RawRecord& r) {
+      r.text("KVTAX01", std::to_string(d + 1));
+      r.text("KVTAX02", "2024.03.05");
+    });
+    fill(folder + "/KVTAXB.DBF", "KVTAXB", docs * 3, [](long i, RawRecord& r) {
+      r.text("KVTAXB01", std::to_string(i / 3 + 1));
+      r.text("KVTAXB02", xTaxLineKey(int(i % 3) + 1).toStdString());
+      r.number("KVTAXB08", 1000);
+    });
+    auto head = std::make_unique<xDataSet>();
+    auto lines = std::make_unique<xDataSet>();
+    OpenKVTAX(QString::fromStdString(folder), *head, false);
+    OpenKVTAXB(QString::fromStdString(folder), *lines, false);
+    TaxNumberRepad repad(*head, *lines);
+    state.ResumeTiming();
+    if (repad.Run("10") != TaxNumberRepad::Outcome::Done) state.SkipWithError("the run did not finish");
+    state.PauseTiming();
+    head.reset();
+    lines.reset();
+    std::filesystem::remove_all(folder);
+    state.ResumeTiming();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   setenv("ORDERDESK_HOME", dir().c_str(), 1);
+  // The completion message of the re-padding goes nowhere.
+  struct Quiet : TxMessageHandler {
+    void message(const QString&) override {}
+    bool messageYN(const QString&) override { return true; }
+  } quiet;
+  xSetMessageHandler(&quiet);
   benchmark::RegisterBenchmark("BM_OpenAndSaveDocument", BM_OpenAndSaveDocument)
       ->Arg(smallRows())
       ->Arg(largeRows())
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_RepadNumbers", BM_RepadNumbers)
+      ->Arg(repadDocuments())
+      ->Iterations(1)
       ->Unit(benchmark::kMillisecond);
   benchsupport::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

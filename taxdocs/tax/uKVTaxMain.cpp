@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "Filter.h"
@@ -14,11 +15,14 @@
 #include "session/xRights.h"
 #include "settings/xSettings.h"
 #include "tables/xMark.h"
+#include "tax/uKVTaxChange.h"
 #include "tax/uKVTaxDocument.h"
 #include "tax/uKVTaxItem.h"
 #include "tax/uKVTaxListOps.h"
+#include "tax/uKVTaxRecords.h"
 #include "tax/uKVTaxSeek.h"
 #include "tax/uKVTaxSet.h"
+#include "tax/xKVScope45.h"
 #include "text/xText.h"
 #include "widgets/uFontChange.h"
 #include "widgets/xDialogSupport.h"
@@ -29,6 +33,39 @@ namespace {
 const QString kKey = QStringLiteral("KVTaxMain9");
 const QString kSection = QStringLiteral("KVTax");
 const QString kMarkField = QStringLiteral("KVTAX99");
+
+// The text colour of a row by its e-tax state (KVTAX29): red for "삭제완료",
+// the normal colour for "발행완료", blue for every other state; the
+// selected row takes lighter colours. Amount columns keep the normal colour.
+class RowStateDelegate : public QStyledItemDelegate {
+ public:
+  explicit RowStateDelegate(xSearchGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(o, index);
+    const bool selected = o->state & QStyle::State_Selected;
+    if (!selected) o->backgroundBrush = m_grid->columnColor(index.column());
+    const QList<xGridColumn>& cols = m_grid->model().columns();
+    if (index.column() >= cols.size()) return;
+    const QString field = cols.at(index.column()).field;
+    if (field >= QLatin1String("KVTAX13") && field <= QLatin1String("KVTAX18")) return;
+    int stateColumn = -1;
+    for (int c = 0; c < cols.size(); ++c)
+      if (cols.at(c).field == QLatin1String("KVTAX29")) stateColumn = c;
+    if (stateColumn < 0) return;
+    const QString state = index.siblingAtColumn(stateColumn).data().toString().trimmed();
+    if (state == QString::fromUtf8(TaxEState::Issued)) return;
+    const bool deleted = state == QString::fromUtf8(TaxEState::Deleted);
+    const QColor c = selected ? (deleted ? QColor(252, 231, 158) : QColor(128, 255, 255))
+                              : (deleted ? QColor(Qt::red) : QColor(Qt::blue));
+    o->palette.setColor(QPalette::Text, c);
+    o->palette.setColor(QPalette::HighlightedText, c);
+  }
+
+ private:
+  xSearchGrid* m_grid;
+};
 
 }  // namespace
 
@@ -49,6 +86,7 @@ TFormKVTaxMain::TFormKVTaxMain(QWidget* parent) : QWidget(parent, Qt::Window | Q
   SpeedButtonRep = button(QStringLiteral("자료수정[F3]"), "SpeedButtonRep");
   SpeedButtonSek = button(QStringLiteral("자료검색[F5]"), "SpeedButtonSek");
   SpeedButtonSrt = button(QStringLiteral("정렬순서[F6]"), "SpeedButtonSrt");
+  SpeedButtonSco = button(QStringLiteral("범위설정[F11]"), "SpeedButtonSco");
   SpeedButtonAll = button(QStringLiteral("전체자료[F12]"), "SpeedButtonAll");
   SpeedButtonSet = button(QStringLiteral("환경설정"), "SpeedButtonSet");
   SpeedButtonExt = button(QStringLiteral("완료[Esc]"), "SpeedButtonExt");
@@ -66,10 +104,14 @@ TFormKVTaxMain::TFormKVTaxMain(QWidget* parent) : QWidget(parent, Qt::Window | Q
   DBGrid1 = new xSearchGrid(this);
   DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
   DBGrid1->installEventFilter(this);
+  DBGrid1->setTabKeyNavigation(false);  // Tab leaves the grid for the settings button
+  DBGrid1->setItemDelegate(new RowStateDelegate(DBGrid1));
   top->addWidget(DBGrid1, 1);
 
   PopupMenu1 = new QMenu(this);
   PopUpDele = PopupMenu1->addAction(QStringLiteral("&3. 현재위치삭제 - 현재위치의 세금계산서 자료를 삭제합니다"));
+  PopUpDocu = PopupMenu1->addAction(QStringLiteral("&4. 문서번호정리 - 세금계산서 문서번호를 새로 부여합니다"));
+  connect(PopUpDocu, &QAction::triggered, this, [this] { RepadNumbers(); });
   QAction* font = PopupMenu1->addAction(QStringLiteral("&5. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
   QAction* reset = PopupMenu1->addAction(
       QStringLiteral("&6. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"));
@@ -85,6 +127,7 @@ TFormKVTaxMain::TFormKVTaxMain(QWidget* parent) : QWidget(parent, Qt::Window | Q
   connect(SpeedButtonSek, &QPushButton::clicked, this, [this] { SeekDocument(); });
   connect(SpeedButtonSrt, &QPushButton::clicked, this, [this] { SortOrder(); });
   connect(SpeedButtonAll, &QPushButton::clicked, this, [this] { ShowAll(); });
+  connect(SpeedButtonSco, &QPushButton::clicked, this, [this] { SetRange(); });
   connect(SpeedButtonSet, &QPushButton::clicked, this, [this] { OpenSettings(); });
   connect(SpeedButtonExt, &QPushButton::clicked, this, &QWidget::close);
   connect(DBGrid1, &xSearchGrid::chosen, this, [this] {
@@ -138,6 +181,7 @@ void TFormKVTaxMain::showEvent(QShowEvent* e) {
     if (sort < 1 || sort > 5) sort = 1;
     m_head.setOrder(sort);
     xMarkBegin(m_head, kMarkField, m_mark, m_markCount, m_savedFilter);
+    m_rangeCount = 0;
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
   }
@@ -173,6 +217,7 @@ void TFormKVTaxMain::ApplyRights() {
   SpeedButtonAdd->setEnabled(xCanAdd());
   SpeedButtonRep->setEnabled(xCanRep());
   PopUpDele->setEnabled(xCanDel());
+  PopUpDocu->setEnabled(xCanRep());
 }
 
 void TFormKVTaxMain::RefreshList() {
@@ -192,8 +237,8 @@ void TFormKVTaxMain::MarkSortColumn() {
 void TFormKVTaxMain::ShowRecordPosition() {
   if (!m_head.active()) return;
   xbase::Table& t = m_head.table();
-  if (t.hasFilter()) {
-    LabelPosition->setText(QString::number(xbase::visibleCount(t)));
+  if (m_rangeCount > 0) {
+    LabelPosition->setText(QString::number(m_rangeCount));
     return;
   }
   const int row = DBGrid1->model().currentRow();
@@ -227,6 +272,8 @@ void TFormKVTaxMain::ChangeDocument() {
 void TFormKVTaxMain::SeekDocument() {
   if (!m_head.active()) return;
   TFormKVTaxSeek seek(this);
+  seek.setRange(m_rangeCount, m_range);
+  seek.setCallerTable(&m_head);
   if (seek.exec() == QDialog::Accepted) {
     m_head.table().goTo(seek.seekResult().RecNo);
     DBGrid1->model().syncCurrent();
@@ -250,6 +297,30 @@ void TFormKVTaxMain::SortOrder() {
 void TFormKVTaxMain::ShowAll() {
   if (!m_head.active()) return;
   xMarkBegin(m_head, kMarkField, m_mark, m_markCount, m_savedFilter);
+  m_rangeCount = 0;
+  refreshGrid();
+  ShowRecordPosition();
+}
+
+void TFormKVTaxMain::SetRange() {
+  if (!m_head.active()) return;
+  TFormKVScope45 scope(this);
+  if (scope.exec() == QDialog::Accepted) ApplyRange(scope.scope());
+  DBGrid1->setFocus();
+}
+
+void TFormKVTaxMain::ApplyRange(const TTaxScope45& scope) {
+  std::optional<xbase::Condition> c;
+  if (!xTaxRangeCondition(scope, c)) return;
+  try {
+    xbase::setQuery(m_head.table(), *c);
+    m_range = c;
+    // A range that matches nothing leaves an empty view that counts as no range.
+    m_rangeCount = int(xbase::visibleCount(m_head.table()));
+    m_head.table().goBottom();
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+  }
   refreshGrid();
   ShowRecordPosition();
 }
@@ -275,6 +346,13 @@ void TFormKVTaxMain::DeleteCurrent() {
   RefreshList();
 }
 
+void TFormKVTaxMain::RepadNumbers() {
+  if (!m_head.active() || !PopUpDocu->isEnabled()) return;
+  TFormKVTaxChange change(m_head, m_lines, this);
+  change.exec();
+  RefreshList();
+}
+
 void TFormKVTaxMain::ToggleMark() {
   if (!m_head.active() || m_head.table().eof()) return;
   try {
@@ -288,7 +366,8 @@ void TFormKVTaxMain::ToggleMark() {
 void TFormKVTaxMain::keyPressEvent(QKeyEvent* e) {
   const std::pair<int, QPushButton*> keys[] = {
       {Qt::Key_F2, SpeedButtonAdd}, {Qt::Key_F3, SpeedButtonRep}, {Qt::Key_F5, SpeedButtonSek},
-      {Qt::Key_F6, SpeedButtonSrt}, {Qt::Key_F12, SpeedButtonAll}, {Qt::Key_Escape, SpeedButtonExt},
+      {Qt::Key_F6, SpeedButtonSrt}, {Qt::Key_F11, SpeedButtonSco}, {Qt::Key_F12, SpeedButtonAll},
+      {Qt::Key_Escape, SpeedButtonExt},
   };
   for (const auto& [key, b] : keys)
     if (e->key() == key) {

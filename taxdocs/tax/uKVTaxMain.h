@@ -9,6 +9,9 @@
 #include "orderlib/uLibDQPrt.h"
 #include "shell/xHandOff.h"
 #include "tables/uLibKV.h"
+#include "tax/uKVTaxListOps.h"
+
+#include <optional>
 
 class QLabel;
 class QMenu;
@@ -27,9 +30,14 @@ class TFormKVTaxMain : public QWidget, public IxTakesHandOffs {
   void ChangeDocument();  // "자료수정[F3]"
   void SeekDocument();    // "자료검색[F5]"
   void SortOrder();       // "정렬순서[F6]"
-  void ShowAll();         // "전체자료[F12]": a new mark
+  void ShowAll();         // "전체자료[F12]": a new mark, no range
+  void SetRange();        // "범위설정[F11]"
+  // Applies a range (as the range dialog's result gives it).
+  void ApplyRange(const TTaxScope45& scope);
+  int rangeCount() const { return m_rangeCount; }
   void OpenSettings();    // "환경설정"
   void DeleteCurrent();   // pop-up "&3. 현재위치삭제"
+  void RepadNumbers();    // pop-up "&4. 문서번호정리"
   void ToggleMark();      // Space
   void ApplyRights();
   void RefreshList();
@@ -49,10 +57,12 @@ class TFormKVTaxMain : public QWidget, public IxTakesHandOffs {
   QPushButton* SpeedButtonSek = nullptr;
   QPushButton* SpeedButtonSrt = nullptr;
   QPushButton* SpeedButtonAll = nullptr;
+  QPushButton* SpeedButtonSco = nullptr;
   QPushButton* SpeedButtonExt = nullptr;
   QPushButton* SpeedButtonSet = nullptr;
   QMenu* PopupMenu1 = nullptr;
   QAction* PopUpDele = nullptr;
+  QAction* PopUpDocu = nullptr;
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -69,5 +79,7 @@ class TFormKVTaxMain : public QWidget, public IxTakesHandOffs {
   int m_markCount = 0;
   QString m_savedFilter;
   TSGSet m_settings;
+  int m_rangeCount = 0;
+  std::optional<xbase::Condition> m_range;
   TSeekPartnerEvent m_seekPartner;
 };

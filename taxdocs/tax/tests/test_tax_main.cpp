@@ -12,6 +12,15 @@
 #include "tax/uKVTaxDocument.h"
 #include "tax/uKVTaxMain.h"
 #include "tax/uTaxScreens.h"
+#include "tax/uKVTaxSeek.h"
+#include "tax/uKVTaxChange.h"
+#include <QComboBox>
+#include "tax/xKVScope45.h"
+#include "tax/xKVScope43.h"
+#include "text/xClock.h"
+#include "widgets/xEdit.h"
+#include "Filter.h"
+#include <QRadioButton>
 
 namespace {
 
@@ -100,4 +109,142 @@ TEST(TaxMainScreen, SortDialogByKeys) {
   QTest::keyClick(m.DBGrid1, Qt::Key_F6);
   EXPECT_EQ(m.head().order(), 2);
   m.close();
+}
+
+TEST(TaxMainScreen, RangeByF11AndSearchWithinIt) {
+  {
+    taxtest::TaxTables t;
+    taxtest::addDocument(t.head, "1000-00001", "2024.02.29", "15", "", "가");
+    taxtest::addDocument(t.head, "1000-00002", "2024.03.05", "15", "", "나");
+    taxtest::addDocument(t.head, "1000-00003", "2024.03.31", "16", "", "다", false, {{"KVTAX21", "제외"}});
+    taxtest::addDocument(t.head, "1000-00004", "2024.03.31", "16", "", "라");
+  }
+  xFixedClock clock(QDateTime(QDate(2024, 3, 31), QTime(10, 0)));
+  xWriteString("KVScope45", "SCOPE", "2");
+  TFormKVTaxMain m;
+  m.show();
+  ftest::whenModal<TFormKVScope45>([](TFormKVScope45* d) {
+    EXPECT_EQ(d->windowTitle(), " 범위설정");
+    EXPECT_EQ(d->EditDay->text(), "2024.03.31");
+    EXPECT_EQ(d->EditMonth->text(), "2024.03");
+    EXPECT_EQ(d->EditFrom->text(), "2024.03.01");
+    EXPECT_TRUE(d->RadioButton[0]->isChecked());
+    EXPECT_TRUE(d->RadioButtonS[1]->isChecked());  // remembered
+    d->RadioButton[1]->click();
+    d->RadioButtonS[0]->click();
+    QTest::keyClick(d, Qt::Key_F12);
+  });
+  QTest::keyClick(m.DBGrid1, Qt::Key_F11);
+  EXPECT_EQ(m.rangeCount(), 2);  // the 5th and the 31st; "제외" hidden
+  EXPECT_EQ(m.LabelPosition->text(), "2");
+  EXPECT_EQ(xReadString("KVScope45", "SCOPE", ""), "1");
+  ftest::whenModal<TFormKVTaxSeek>([](TFormKVTaxSeek* d) {
+    d->setChoice(0);
+    d->EditSeek->setText("/15");
+    QTest::keyClick(d->EditSeek, Qt::Key_Return);
+  });
+  QTest::keyClick(m.DBGrid1, Qt::Key_F5);
+  EXPECT_EQ(m.head().fieldText("KVTAX01"), "1000-00002");  // partner 15 within the range
+  EXPECT_EQ(xbase::visibleCount(m.head().table()), 2u);
+  QTest::keyClick(m.DBGrid1, Qt::Key_F12);
+  EXPECT_EQ(m.rangeCount(), 0);
+  EXPECT_EQ(xbase::visibleCount(m.head().table()), 4u);
+  m.close();
+}
+
+TEST(TaxMainScreen, NumberRepaddingFromThePopUp) {
+  {
+    taxtest::TaxTables t;
+    taxtest::addDocument(t.head, "15", "2024.03.05", "15", "", "가");
+    ftest::appendRow(t.lines, {{"KVTAXB01", "15"}, {"KVTAXB02", "1"}, {"KVTAXB04", "품목"}});
+  }
+  ftest::RecordingMessages messages;
+  TFormKVTaxMain m;
+  m.show();
+  ftest::whenModal<TFormKVTaxChange>([](TFormKVTaxChange* d) {
+    EXPECT_EQ(d->windowTitle(), " 문서번호정리");
+    EXPECT_EQ(d->ComboBoxWidth->currentText(), "10");
+    d->ComboBoxWidth->setCurrentText("5");
+    QTest::keyClick(d, Qt::Key_F12);
+  });
+  m.PopUpDocu->trigger();
+  EXPECT_EQ(messages.messages.last(), "작업을 완료하였습니다.");
+  taxtest::TaxTables t;
+  EXPECT_TRUE(xSeekTaxLine(t.lines, "00015", "1"));
+  t.head.setOrderByName("KVTAX01");
+  EXPECT_TRUE(t.head.seek("00015"));
+  m.close();
+}
+
+TEST(TaxMainScreen, AMarkOfAnEarlierShowCountsAsUnmarked) {
+  saveDocs(1);
+  {
+    TFormKVTaxMain a;
+    a.show();
+    QTest::keyClick(a.DBGrid1, Qt::Key_Space);
+    EXPECT_EQ(a.markCount(), 1);
+    a.close();
+  }
+  TFormKVTaxMain b;
+  b.show();
+  EXPECT_EQ(b.markCount(), 0);
+  EXPECT_EQ(b.DBGrid1->model().data(b.DBGrid1->model().index(0, 0)).toString(), "");
+  b.hide();
+  b.show();
+  EXPECT_EQ(b.DBGrid1->model().data(b.DBGrid1->model().index(0, 0)).toString(), "");
+  b.close();
+}
+
+TEST(TaxMainScreen, ScreenshotOfTheListWithStatesMarksAndARange) {
+  {
+    taxtest::TaxTables t;
+    const char* states[] = {"연동예정", "발행완료", "삭제완료", "연동완료", "발행완료", "수정예정"};
+    for (int i = 0; i < 6; ++i)
+      taxtest::addDocument(t.head, QStringLiteral("1000-%1").arg(i + 1, 5, 10, QLatin1Char('0')),
+                           QStringLiteral("2024.03.%1").arg(i + 10), QString::number(15 + i), "123-45-67891",
+                           QStringLiteral("상사 %1").arg(i + 1), false,
+                           {{"KVTAX29", QString::fromUtf8(states[i])}, {"KVTAX13", "1234567"}, {"KVTAX15", "1358023"}});
+  }
+  TFormKVTaxMain m;
+  m.resize(1100, 400);
+  m.show();
+  TTaxScope45 s;
+  s.DateMode = 3;
+  s.From = "2024.03.01";
+  s.To = "2024.03.31";
+  m.ApplyRange(s);
+  EXPECT_EQ(m.rangeCount(), 6);
+  m.head().table().goTop();
+  m.DBGrid1->model().syncCurrent();
+  QTest::keyClick(m.DBGrid1, Qt::Key_Space);
+  QTest::keyClick(m.DBGrid1, Qt::Key_Down);
+  QTest::keyClick(m.DBGrid1, Qt::Key_Space);
+  QTest::qWait(20);
+  EXPECT_TRUE(m.grab().save(QString::fromStdString(odtest::artefactDir()) + "/kvtaxmain-list.png"));
+  m.close();
+}
+
+TEST(TaxListDialogs, IssueListRangeOfThePerCompanyList) {
+  xFixedClock clock(QDateTime(QDate(2024, 3, 31), QTime(10, 0)));
+  xWriteString("KVScope43", "PFORM", "2");
+  xWriteString("KVScope43", "GUBUN", "3");
+  TFormKVScope43 d(false, "좋은상사", "123-45-67891");
+  d.show();
+  EXPECT_TRUE(d.RadioButtonP[0]->isChecked());  // "세부내역을 인쇄하지 않습니다"
+  EXPECT_FALSE(d.RadioButtonP[1]->isEnabled());
+  EXPECT_TRUE(d.RadioButtonF[2]->isChecked());
+  EXPECT_EQ(d.EditBizNo->text(), "123-45-67891");
+  EXPECT_EQ(d.EditFrom->text(), "2024.03.01");
+  d.RadioButton[2]->setChecked(true);
+  QTest::keyClick(&d, Qt::Key_F12);
+  const TTaxScope43 s = d.scope();
+  EXPECT_EQ(s.DateMode, 3);
+  EXPECT_EQ(s.CompanyMode, 3);
+  EXPECT_EQ(s.BizNo, "123-45-67891");
+  EXPECT_EQ(xReadString("KVScope43", "PFORM", ""), "2");  // not overwritten
+  TFormKVScope43 cancelled(true, "", "");
+  cancelled.show();
+  QTest::keyClick(&cancelled, Qt::Key_Escape);
+  EXPECT_EQ(cancelled.scope().DateMode, 0);
+  EXPECT_EQ(xReadString("KVScope43", "PFORM", ""), "2");
 }
