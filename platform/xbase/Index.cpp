@@ -68,16 +68,6 @@ bool fileExists(const std::string& p) {
   return ::stat(p.c_str(), &st) == 0;
 }
 
-void writeAll(int fd, const char* data, size_t n, uint64_t at, const std::string& file) {
-  size_t done = 0;
-  while (done < n) {
-    ssize_t w = ::pwrite(fd, data + done, n - done, static_cast<off_t>(at + done));
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) throw Error("Cannot write index file " + file + ": " + std::strerror(errno));
-    done += static_cast<size_t>(w);
-  }
-}
-
 std::string upper(std::string_view s) {
   std::string r(s);
   for (char& c : r)
@@ -390,7 +380,7 @@ struct Index::Impl : nsx::PageStore {
 
   void writeHeader() {
     std::string h = nsx::buildHeader(header, true);
-    writeAll(fd, h.data(), h.size(), 0, path);
+    writeFully(fd, h.data(), h.size(), 0, "index file " + path);
   }
 
   void writeDirty() {
@@ -479,7 +469,7 @@ struct Index::Impl : nsx::PageStore {
 
   void spendJournal() {
     static const char zero[8] = {};
-    if (jfd >= 0 && !readOnly) writeAll(jfd, zero, sizeof zero, 0, jpath);
+    if (jfd >= 0 && !readOnly) writeFully(jfd, zero, sizeof zero, 0, "index file " + jpath);
   }
 
   // A spent journal can never be applied to an index built afresh.
@@ -512,7 +502,7 @@ struct Index::Impl : nsx::PageStore {
     j += noteBefore;
     nsx::set32(j.data() + 8, static_cast<uint32_t>(j.size()));
     nsx::set32(j.data() + 12, journalSum(j));
-    writeAll(jfd, j.data(), j.size(), 0, jpath);
+    writeFully(jfd, j.data(), j.size(), 0, "index file " + jpath);
     if (level == CommitLevel::Full && ::fdatasync(jfd) != 0)
       throw Error("Cannot write the journal " + jpath + " of index " + path + ": " + std::strerror(errno));
     journalWritten = true;
@@ -564,11 +554,11 @@ struct Index::Impl : nsx::PageStore {
       return;
     }
     size_t at = kJournalHead;
-    writeAll(fd, j.data() + at, headLen, 0, path);
+    writeFully(fd, j.data() + at, headLen, 0, "index file " + path);
     at += headLen;
     for (uint32_t i = 0; i < pages; ++i) {
       uint32_t no = nsx::get32(j.data() + at);
-      writeAll(fd, j.data() + at + 4, nsx::kPageSize, static_cast<uint64_t>(no) * nsx::kPageSize, path);
+      writeFully(fd, j.data() + at + 4, nsx::kPageSize, static_cast<uint64_t>(no) * nsx::kPageSize, "index file " + path);
       at += 4 + nsx::kPageSize;
     }
     std::string before = j.substr(at, beforeLen);
@@ -1497,7 +1487,7 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
     std::string().swap(entries[i]);
     if (pages.size() != static_cast<size_t>(nsx::Tree::pagesFor(keyLength, n)) * nsx::kPageSize)
       throw Error("Index file " + path_ + ": the pages of a tag do not add up");
-    writeAll(d->fd, pages.data(), pages.size(), static_cast<uint64_t>(firstPage[i]) * nsx::kPageSize, path_);
+    writeFully(d->fd, pages.data(), pages.size(), static_cast<uint64_t>(firstPage[i]) * nsx::kPageSize, "index file " + path_);
     d->header.tags[i].root = root;
   });
   d->header.pageCount = end;

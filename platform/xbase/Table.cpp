@@ -115,17 +115,6 @@ void refuseForeignMemo(const std::string& path, uint8_t version, bool hasMemo) {
                 ") not supported; this engine reads memo files of the .SMT layout only");
 }
 
-void writeFully(int fd, const void* data, size_t n, uint64_t at, const std::string& file) {
-  auto* p = static_cast<const char*>(data);
-  size_t done = 0;
-  while (done < n) {
-    ssize_t w = ::pwrite(fd, p + done, n - done, static_cast<off_t>(at + done));
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) throw Error("Cannot write table " + file + ": " + std::strerror(errno));
-    done += static_cast<size_t>(w);
-  }
-}
-
 // A new side file beside `path` ("<path>.cut-YYYYMMDD-HHMMSS", a number
 // added when that exists) holding `bytes`, written through to disk.
 std::string keepCutBytes(const std::string& path, const std::string& bytes) {
@@ -317,7 +306,7 @@ struct Table::Impl {
   void writeHeader() {
     wroteAny = true;
     stampHeader(head, count, counter);
-    writeFully(fd, head, 32, 0, path);
+    writeFully(fd, head, 32, 0, "table " + path);
   }
 
   void report(const std::string& what, const std::string& keptIn = {}) {
@@ -377,7 +366,7 @@ struct Table::Impl {
       if (::ftruncate(fd, static_cast<off_t>(whole)) != 0)
         throw Error("Cannot mend table " + path + ": " + std::strerror(errno));
       char eofMark = '\x1A';
-      writeFully(fd, &eofMark, 1, whole, path);
+      writeFully(fd, &eofMark, 1, whole, "table " + path);
     }
     dropCache();
     count = phys;
@@ -521,7 +510,7 @@ struct Table::Impl {
     scratchWrite = plain;
     if (cipher) cipher->encrypt(r, scratchWrite.data() + 1, scratchWrite.size() - 1);
     if (last) scratchWrite.push_back('\x1A');
-    writeFully(fd, scratchWrite.data(), scratchWrite.size(), offsetOf(r), path);
+    writeFully(fd, scratchWrite.data(), scratchWrite.size(), offsetOf(r), "table " + path);
     if (r > knownPhys) knownPhys = r;
     if (r >= cacheFirst && r < cacheFirst + cacheN)
       std::memcpy(cache.data() + static_cast<size_t>(r - cacheFirst) * len, scratchWrite.data(), len);
@@ -874,7 +863,7 @@ struct Table::Impl {
     log.checkpoint(fd, gen, true);
     if (readFully(fd, h, 32, 0) != 32) return;
     h[24] &= static_cast<unsigned char>(~1u);
-    writeFully(fd, h + 24, 1, 24, path);
+    writeFully(fd, h + 24, 1, 24, "table " + path);
   }
 
   void closeFiles() {
@@ -977,7 +966,7 @@ void Table::create(const std::string& path0, const std::vector<Field>& fields, c
     if (fd < 0) throw Error("Cannot create table " + finalName + ": " + std::strerror(errno));
     ::fchmod(fd, 0666 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
     try {
-      writeFully(fd, content.data(), content.size(), 0, finalName);
+      writeFully(fd, content.data(), content.size(), 0, "table " + finalName);
       ::fsync(fd);
     } catch (...) {
       ::close(fd);
@@ -1695,11 +1684,11 @@ void Table::zap() {
   if (::ftruncate(d->fd, d->layout.headerLength) != 0)
     throw Error("Cannot empty table " + d->path + ": " + std::strerror(errno));
   char eofMark = '\x1A';
-  writeFully(d->fd, &eofMark, 1, static_cast<uint64_t>(d->layout.headerLength), d->path);
+  writeFully(d->fd, &eofMark, 1, static_cast<uint64_t>(d->layout.headerLength), "table " + d->path);
   d->count = 0;
   d->counter += 1;
   stampHeader(d->head, d->count, d->counter);
-  writeFully(d->fd, d->head, 32, 0, d->path);
+  writeFully(d->fd, d->head, 32, 0, "table " + d->path);
   if (d->memo.isOpen()) d->memo.truncateAll();
   if (d->listener) {
     d->listener->tableZapped();
@@ -1729,11 +1718,11 @@ void Table::pack() {
   if (::ftruncate(d->fd, static_cast<off_t>(end)) != 0)
     throw Error("Cannot pack table " + d->path + ": " + std::strerror(errno));
   char eofMark = '\x1A';
-  writeFully(d->fd, &eofMark, 1, end, d->path);
+  writeFully(d->fd, &eofMark, 1, end, "table " + d->path);
   d->count = kept;
   d->counter += 1;
   stampHeader(d->head, d->count, d->counter);
-  writeFully(d->fd, d->head, 32, 0, d->path);
+  writeFully(d->fd, d->head, 32, 0, "table " + d->path);
   if (d->listener) {
     d->listener->tablePacked();
     d->listener->flushed(d->level);
@@ -2004,7 +1993,7 @@ void Table::writeRange(uint32_t from, uint32_t to, const std::string& before, co
             d->cipher->encrypt(r, now.data() + static_cast<size_t>(r - a) * len + 1, len - 1);
           bytes = now.data();
         }
-        writeFully(d->fd, bytes, n, d->offsetOf(a), d->path);
+        writeFully(d->fd, bytes, n, d->offsetOf(a), "table " + d->path);
         i = j;
       }
     };
