@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <numeric>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -240,7 +241,7 @@ struct Index::Impl : nsx::PageStore {
     }
     cache.clear();
     ++epoch;
-    throw Error(damagedText(path, table.path(), why));
+    throw Error(damagedText(path, table.path(), why), ErrorKind::IndexDamaged, path);
   }
 
   const char* read(uint32_t no) override {
@@ -321,13 +322,26 @@ struct Index::Impl : nsx::PageStore {
   // ---- file and locks --------------------------------------------------------
 
   void lockIndex(bool write) {
-    lock::waitLock(fd, kIndexLock, write, table.lockTimeoutMs(), "the index " + path);
+    lock::waitLock(fd, kIndexLock, write, table.lockTimeoutMs(), "the index " + path, path);
     lockHeld = true;
   }
   void unlockIndex() {
     if (lockHeld) lock::unlock(fd, kIndexLock);
     lockHeld = false;
   }
+  // Holds the index lock taken by lockIndex() until it goes out of scope
+  // (or keep(): the owner lets it go later).
+  struct IndexLock {
+    Impl* d;
+    bool held = true;
+    explicit IndexLock(Impl* impl, bool write) : d(impl) { d->lockIndex(write); }
+    ~IndexLock() {
+      if (held) d->unlockIndex();
+    }
+    IndexLock(const IndexLock&) = delete;
+    IndexLock& operator=(const IndexLock&) = delete;
+    void keep() { held = false; }
+  };
 
   uint64_t fileSize() const {
     struct stat st;
@@ -616,17 +630,9 @@ struct Index::Impl : nsx::PageStore {
   // Recovery for a reader that found a journal: under the writers' locks.
   void recoverForReader() {
     if (readOnly) damaged("an update was cut short; it is mended when the table is next opened for writing");
-    table.lockHeader();
-    try {
-      lockIndex(true);
-      recover();
-    } catch (...) {
-      unlockIndex();
-      table.unlockHeader();
-      throw;
-    }
-    unlockIndex();
-    table.unlockHeader();
+    Table::HeaderLock header(table);
+    IndexLock index(this, true);
+    recover();
   }
 
   // ---- changes ---------------------------------------------------------------
@@ -635,21 +641,18 @@ struct Index::Impl : nsx::PageStore {
     if (writing) return;
     if (readOnly) throw Error("Index file " + path + " is read-only");
     trim();
-    if (!exclusive()) lockIndex(true);
-    try {
-      // A journal is written only around the table's redo log: once this
-      // index found none (or rolled it back) in a span of the log, there
-      // is none until the span ends.
-      const uint32_t span = table.redoSpan();
-      if (!span || span != journalFreeSpan) {
-        recover();
-        journalFreeSpan = span;
-      }
-      if (!exclusive()) refresh();
-    } catch (...) {
-      unlockIndex();
-      throw;
+    std::optional<IndexLock> lock;
+    if (!exclusive()) lock.emplace(this, true);
+    // A journal is written only around the table's redo log: once this
+    // index found none (or rolled it back) in a span of the log, there is
+    // none until the span ends (DESIGN.md, "Around the log").
+    const uint32_t span = table.redoSpan();
+    if (!span || span != journalFreeSpan) {
+      recover();
+      journalFreeSpan = span;
     }
+    if (!exclusive()) refresh();
+    if (lock) lock->keep();  // held until the change ends
     writing = true;
     ++epoch;
     pagesAtBegin = header.pageCount;
@@ -871,21 +874,14 @@ struct Index::Impl : nsx::PageStore {
       }
       forgetLockFreeReads();
     }
-    lockIndex(false);
-    try {
-      if (journalLive() || markedUpdating()) {
-        unlockIndex();
-        recoverForReader();
-        lockIndex(false);
-      }
-      refresh();
-      auto result = look();
+    IndexLock lock(this, false);
+    if (journalLive() || markedUpdating()) {
       unlockIndex();
-      return result;
-    } catch (...) {
-      unlockIndex();
-      throw;
+      recoverForReader();
+      lockIndex(false);
     }
+    refresh();
+    return look();
   }
 
   void forgetLockFreeReads() {
@@ -1123,12 +1119,9 @@ void Index::open(const std::vector<TagDef>& tags) {
     impl->fd = fd;
     impl->readOnly = table_.isReadOnly();
     // The table's header lock keeps writers out while counts are compared.
-    bool headerLocked = false;
-    if (!table_.isReadOnly()) {
-      table_.lockHeader();
-      headerLocked = true;
-    }
-    try {
+    std::optional<Table::HeaderLock> headerLock;
+    if (!table_.isReadOnly()) headerLock.emplace(table_);
+    {
       std::string bytes(nsx::kHeaderSize, '\0');
       bytes.resize(readFully(fd, bytes.data(), bytes.size(), 0));
       nsx::Header h;
@@ -1156,15 +1149,9 @@ void Index::open(const std::vector<TagDef>& tags) {
             if (table_.isReadOnly()) {
               if (impl->journalLive()) why = "an update was cut short";
             } else {
-              const bool shared = !table_.isExclusive();
-              if (shared) impl->lockIndex(true);
-              try {
-                impl->recover();
-              } catch (...) {
-                if (shared) impl->unlockIndex();
-                throw;
-              }
-              if (shared) impl->unlockIndex();
+              std::optional<Impl::IndexLock> lock;
+              if (!table_.isExclusive()) lock.emplace(impl.get(), true);
+              impl->recover();
               h = impl->header;
             }
           } catch (const Error& e) {
@@ -1188,11 +1175,7 @@ void Index::open(const std::vector<TagDef>& tags) {
           if (!why.empty()) rebuildFrom = own;
         }
       }
-    } catch (...) {
-      if (headerLocked) table_.unlockHeader();
-      throw;
     }
-    if (headerLocked) table_.unlockHeader();
   }
 
   d = std::move(impl);

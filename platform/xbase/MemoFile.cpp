@@ -17,7 +17,7 @@ namespace xbase {
 namespace {
 std::function<void(const std::string&)> gWriteObserver;
 [[noreturn]] void damaged(const std::string& file, const std::string& why) {
-  throw Error("Damaged memo file " + file + ": " + why);
+  throw Error("Damaged memo file " + file + ": " + why, ErrorKind::MemoDamaged, file);
 }
 bool allBlank(std::string_view s) {
   for (char c : s)

@@ -345,25 +345,22 @@ bool RedoLog::replay(int tableFd, uint32_t gen, uint32_t at) {
   if (!open(false)) return false;
   std::string e;
   bool any = false;
-  int locked = -1;
-  try {
-    while (at >= kFirst && readEntry(at, gen & 0xFFFFFFu, e)) {
-      // Index pages are written under the index's write lock, as a
-      // writer does.
-      const size_t nameLen = nsx::get16(e.data() + kEntryHead);
-      if (nameLen && locked < 0) {
-        locked = indexFd(e.substr(kEntryHead + 2, nameLen));
-        lock::waitLock(locked, kIndexLock, true, 60000, "the index " + indexPath(ixName_));
-      }
-      apply(e, tableFd);
-      at += static_cast<uint32_t>(e.size());
-      any = true;
+  lock::Held indexLock;
+  bool locked = false;
+  while (at >= kFirst && readEntry(at, gen & 0xFFFFFFu, e)) {
+    // Index pages are written under the index's write lock, as a
+    // writer does.
+    const size_t nameLen = nsx::get16(e.data() + kEntryHead);
+    if (nameLen && !locked) {
+      const int ix = indexFd(e.substr(kEntryHead + 2, nameLen));
+      lock::waitLock(ix, kIndexLock, true, 60000, "the index " + indexPath(ixName_), indexPath(ixName_));
+      indexLock.hold(ix, kIndexLock);
+      locked = true;
     }
-  } catch (...) {
-    if (locked >= 0) lock::unlock(locked, kIndexLock);
-    throw;
+    apply(e, tableFd);
+    at += static_cast<uint32_t>(e.size());
+    any = true;
   }
-  if (locked >= 0) lock::unlock(locked, kIndexLock);
   return any;
 }
 

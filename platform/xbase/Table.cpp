@@ -279,11 +279,11 @@ struct Table::Impl {
     if (h) {
       std::memcpy(buf, h, 32);
     } else if (readFully(fd, buf, 32, 0) != 32) {
-      throw Error("Damaged table " + path + ": the header is too short");
+      throw Error("Damaged table " + path + ": the header is too short", ErrorKind::TableDamaged, path);
     }
     std::memcpy(head, buf, 32);
-    counter = le32(buf + 16);
-    uint32_t hc = le32(buf + 4);
+    counter = le32(buf + kDbfChangeCounterAt);
+    uint32_t hc = le32(buf + kDbfCountAt);
     // Whole records are never taken out of a file someone else has open
     // (zap and pack need it to themselves): a count up to the records
     // last seen needs no new look at the file's size.
@@ -391,7 +391,7 @@ struct Table::Impl {
     }
     if (!written) {
       counter = oldCounter;
-      put32(head + 20, oldQuiet);
+      put32(head + kDbfQuietChangesAt, oldQuiet);
     }
   }
 
@@ -399,10 +399,10 @@ struct Table::Impl {
   // (after the records the file holds, whatever the header says), locked
   // for this object and made current; the count includes it.
   uint32_t takeNumber() {
-    mend(le32(head + 4));
+    mend(le32(head + kDbfCountAt));
     const uint32_t n = count + 1;
     if (n == 0) throw Error("Table " + path + " is full");
-    lock::waitLock(fd, lock::recordOffset(n), true, timeoutMs, "record " + std::to_string(n) + " of " + path);
+    lock::waitLock(fd, lock::recordOffset(n), true, timeoutMs, "record " + std::to_string(n) + " of " + path, path);
     locks.insert(n);
     autoLock = n;
     recno = n;
@@ -764,24 +764,12 @@ struct Table::Impl {
   LogEntry entry;
   std::string logIndex;  // how the entry names the listener's file
 
-  bool logLive() const { return (head[24] & 1) != 0; }
-  uint32_t logGeneration() const { return head[25] | (head[26] << 8) | (static_cast<uint32_t>(head[27]) << 16); }
-  // Where the next entry goes: bytes 12, 13, 30 and 31, which dBASE
-  // leaves unused (28 and 29 are the index flag and the language driver).
-  uint32_t logEnd() const {
-    return head[12] | (head[13] << 8) | (static_cast<uint32_t>(head[30]) << 16) |
-           (static_cast<uint32_t>(head[31]) << 24);
-  }
-  void setLogMark(uint32_t gen, uint32_t end) {
-    head[25] = static_cast<unsigned char>(gen & 0xFF);
-    head[26] = static_cast<unsigned char>((gen >> 8) & 0xFF);
-    head[27] = static_cast<unsigned char>((gen >> 16) & 0xFF);
-    head[12] = static_cast<unsigned char>(end & 0xFF);
-    head[13] = static_cast<unsigned char>((end >> 8) & 0xFF);
-    head[30] = static_cast<unsigned char>((end >> 16) & 0xFF);
-    head[31] = static_cast<unsigned char>((end >> 24) & 0xFF);
-  }
-  uint32_t quietChanges() const { return le32(head + 20); }
+  bool logLive() const { return dbfLogLive(head); }
+  uint32_t logGeneration() const { return dbfLogGeneration(head); }
+  // Where the next entry goes (DESIGN.md, "The table header").
+  uint32_t logEnd() const { return dbfLogEnd(head); }
+  void setLogMark(uint32_t gen, uint32_t end) { setDbfLogMark(head, gen, end); }
+  uint32_t quietChanges() const { return le32(head + kDbfQuietChangesAt); }
 
   // Whether this change goes through the log: a shared table written at
   // the full level, without a listener or with one that can hand over its
@@ -804,7 +792,7 @@ struct Table::Impl {
   // entry). A log past its size is emptied first.
   void prepareLog() {
     if (!logLive()) {
-      head[24] |= 1;
+      setDbfLogLive(head, true);
       setLogMark(log.generation(), RedoLog::kFirst);
       writeHeader();
       log.syncFiles(fd, logIndex);
@@ -823,7 +811,7 @@ struct Table::Impl {
   void emptyLog(bool shrink = false) {
     if (!logLive()) return;
     log.checkpoint(fd, logGeneration(), shrink);
-    head[24] &= static_cast<unsigned char>(~1u);
+    setDbfLogLive(head, false);
     writeHeader();
   }
 
@@ -853,17 +841,19 @@ struct Table::Impl {
   // A writable open that finds the log possibly holding entries while no
   // other writer has the table open (after a crash or a power loss, or
   // when the last writer was killed): every entry is applied again, then
-  // the log is emptied. The caller holds the open gate.
-  void recoverLogAtOpen(bool alone) {
+  // the log is emptied. The caller holds the open gate and has checked the
+  // header. True when the files were written.
+  bool recoverLogAtOpen(bool alone) {
     unsigned char h[32];
-    if (readFully(fd, h, 32, 0) != 32 || !(h[24] & 1) || !alone) return;
-    const uint32_t gen = h[25] | (h[26] << 8) | (static_cast<uint32_t>(h[27]) << 16);
+    if (readFully(fd, h, 32, 0) != 32 || !dbfLogLive(h) || !alone) return false;
+    const uint32_t gen = dbfLogGeneration(h);
     log.forget();
     log.replay(fd, gen, RedoLog::kFirst);
     log.checkpoint(fd, gen, true);
-    if (readFully(fd, h, 32, 0) != 32) return;
-    h[24] &= static_cast<unsigned char>(~1u);
-    writeFully(fd, h + 24, 1, 24, "table " + path);
+    if (readFully(fd, h, 32, 0) != 32) return true;
+    setDbfLogLive(h, false);
+    writeFully(fd, h + kDbfLogStateAt, 1, kDbfLogStateAt, "table " + path);
+    return true;
   }
 
   void closeFiles() {
@@ -1002,7 +992,7 @@ void Table::create(const std::string& path0, const std::vector<Field>& fields, c
     if (rc != 0 && err == EEXIST) {
       int other = ::open(memoPath.c_str(), O_RDWR | O_CLOEXEC);
       try {
-        if (other >= 0) lock::waitLock(other, kCreating, true, gDefaultTimeoutMs, "memo file " + memoPath);
+        if (other >= 0) lock::waitLock(other, kCreating, true, gDefaultTimeoutMs, "memo file " + memoPath, memoPath);
       } catch (...) {
         ::close(other);
         ::close(memoHold);
@@ -1069,19 +1059,39 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
   d->timeoutMs = gDefaultTimeoutMs;
   d->level = CommitLevel::Full;
   d->count = 0;
-  bool gate = false;
+  lock::Held gate;
   try {
     // Writable opens pass one at a time while they look for a log to replay.
     if (!options.readOnly) {
-      lock::waitLock(fd, lock::kOpenGate, true, d->timeoutMs, "table " + path);
-      gate = true;
+      lock::waitLock(fd, lock::kOpenGate, true, d->timeoutMs, "table " + path, path);
+      gate.hold(fd, lock::kOpenGate);
     }
     if (options.exclusive) {
       if (!lock::tryLock(fd, lock::kUsage, true, path))
-        throw Error("Table " + path + " is in use and cannot be opened exclusively");
+        throw Error("Table " + path + " is in use and cannot be opened exclusively", ErrorKind::InUse, path);
     } else if (!lock::tryLock(fd, lock::kUsage, false, path)) {
-      throw Error("Table " + path + " is opened exclusively by another user");
+      throw Error("Table " + path + " is opened exclusively by another user", ErrorKind::InUse, path);
     }
+    // The header is read and checked before anything is written: a table
+    // found damaged is only read (nothing of it changes until a repair
+    // that reports itself).
+    auto readLayout = [&] {
+      uint64_t size = d->fileSize();
+      std::string head(32, '\0');
+      size_t got = readFully(fd, head.data(), 32, 0);
+      head.resize(got);
+      if (got == 32) {
+        size_t hlen = le16(reinterpret_cast<const unsigned char*>(head.data()) + kDbfHeaderLengthAt);
+        if (hlen > 32 && hlen <= size) {
+          head.resize(hlen);
+          head.resize(32 + readFully(fd, head.data() + 32, hlen - 32, 32));
+        }
+      }
+      if (!head.empty()) refuseForeignMemo(path, static_cast<uint8_t>(head[kDbfVersionAt]), false);
+      d->layout = parseDbfHeader(head, size, path);
+      std::memcpy(d->head, head.data(), 32);
+    };
+    readLayout();
     if (!options.readOnly) {
       d->log.attach(path);
       bool alone = options.exclusive;
@@ -1089,25 +1099,11 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
         lock::tryLock(fd, lock::kWriters, false, path);
         alone = !lock::heldByOthers(fd, lock::kWriters, true, path);
       }
-      d->recoverLogAtOpen(alone);
+      if (d->recoverLogAtOpen(alone)) readLayout();
       lock::unlock(fd, lock::kOpenGate);
-      gate = false;
+      gate.keep();
     }
-    uint64_t size = d->fileSize();
-    std::string head(32, '\0');
-    size_t got = readFully(fd, head.data(), 32, 0);
-    head.resize(got);
-    if (got == 32) {
-      size_t hlen = le16(reinterpret_cast<const unsigned char*>(head.data()) + 8);
-      if (hlen > 32 && hlen <= size) {
-        head.resize(hlen);
-        head.resize(32 + readFully(fd, head.data() + 32, hlen - 32, 32));
-      }
-    }
-    if (!head.empty()) refuseForeignMemo(path, static_cast<uint8_t>(head[0]), false);
-    d->layout = parseDbfHeader(head, size, path);
     refuseForeignMemo(path, d->layout.version, d->layout.hasMemo);
-    std::memcpy(d->head, head.data(), 32);
     d->counter = d->layout.changeCounter;
     d->blank.assign(static_cast<size_t>(d->layout.recordLength), ' ');
     if (d->layout.hasMemo) {
@@ -1130,8 +1126,8 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
     d->repairs.clear();
     if (options.exclusive && !options.readOnly) d->mend(d->layout.recCount);
   } catch (...) {
-    if (gate) lock::unlock(fd, lock::kOpenGate);
-    d->closeFiles();
+    gate.keep();
+    d->closeFiles();  // closing the file lets every lock of it go
     throw;
   }
   d->atEof = d->atBof = false;
@@ -1145,19 +1141,13 @@ void Table::close() {
     if (d->isDirty && (d->exclusive || d->deferred || d->locks.count(d->recno))) commit();
     // Only a table this object wrote has anything to flush (a read-only
     // look costs no device flush).
-    if (d->level == CommitLevel::Full && d->wroteAny) ::fdatasync(d->fd);
+    if (d->level == CommitLevel::Full && d->wroteAny) flushFile(d->fd, d->path);
     // The last writer empties the log.
     if (!d->exclusive && !d->readOnly) {
       d->reloadHeader();
       if (d->logLive() && !lock::heldByOthers(d->fd, lock::kWriters, true, d->path)) {
-        lockHeader();
-        try {
-          if (!lock::heldByOthers(d->fd, lock::kWriters, true, d->path)) d->emptyLog(true);
-        } catch (...) {
-          unlockHeader();
-          throw;
-        }
-        unlockHeader();
+        HeaderLock header(*this);
+        if (!lock::heldByOthers(d->fd, lock::kWriters, true, d->path)) d->emptyLog(true);
       }
     }
   } catch (...) {
@@ -1414,7 +1404,7 @@ void Table::appendBlank() {
 // pending for the commit.
 void Table::appendShared() {
   d->deferred = false;
-  lockHeader();
+  HeaderLock header(*this);
   uint32_t n = 0;
   bool told = false, written = false;
   const uint32_t oldCount = d->count, oldCounter = d->counter;
@@ -1450,10 +1440,8 @@ void Table::appendShared() {
   } catch (...) {
     d->changeFailed(told, written, oldCounter, d->quietChanges());
     if (!written) d->appendNotMade(oldCount, n);
-    unlockHeader();
     throw;
   }
-  unlockHeader();
 }
 
 void Table::replaceRaw(int i, std::string_view bytes) {
@@ -1523,7 +1511,7 @@ void Table::commit() {
   if (!d->isDirty) return;
   d->ensureWritable();
   d->requireLocked();
-  lockHeader();
+  HeaderLock header(*this);
   const bool deferred = d->deferred;
   const bool appending = deferred || (d->pendingAppend != 0 && d->recno == d->pendingAppend);
   const uint32_t oldCounter = d->counter, oldQuiet = d->quietChanges(), oldCount = d->count;
@@ -1568,7 +1556,7 @@ void Table::commit() {
     // trusts past the records.
     written = true;
     d->counter += appending ? 2 : 1;  // the append and its first commit
-    if (quiet) put32(d->head + 20, oldQuiet + 1);
+    if (quiet) put32(d->head + kDbfQuietChangesAt, oldQuiet + 1);
     if (logged) {
       d->writeLogged(d->recno, d->rec, appending, true, memoChanged);
     } else {
@@ -1581,10 +1569,8 @@ void Table::commit() {
   } catch (...) {
     d->changeFailed(told, written, oldCounter, oldQuiet);
     if (deferred && !written) d->appendNotMade(oldCount, taken);
-    unlockHeader();
     throw;
   }
-  unlockHeader();
   d->orig = d->rec;
   d->isDirty = false;
 }
@@ -1593,7 +1579,7 @@ void Table::lockRecord(uint32_t r) {
   d->ensureOpen();
   if (!d->exclusive && !d->locks.count(r)) {
     lock::waitLock(d->fd, lock::recordOffset(r), true, d->timeoutMs,
-                   "record " + std::to_string(r) + " of " + d->path);
+                   "record " + std::to_string(r) + " of " + d->path, d->path);
   }
   d->locks.insert(r);
   if (r == d->autoLock) d->autoLock = 0;  // now held on purpose
@@ -1630,7 +1616,7 @@ void Table::lockAppend() {
   d->ensureOpen();
   if (d->appendLocked) return;
   if (!d->exclusive)
-    lock::waitLock(d->fd, lock::kAppend, true, d->timeoutMs, "table " + d->path);
+    lock::waitLock(d->fd, lock::kAppend, true, d->timeoutMs, "table " + d->path, d->path);
   d->appendLocked = true;
 }
 
@@ -1645,26 +1631,30 @@ void Table::lockHeader() {
   d->ensureOpen();
   if (d->headerDepth++ > 0) return;
   if (d->exclusive) return;
-  try {
-    lock::waitLock(d->fd, lock::kHeader, true, d->timeoutMs, "the header of " + d->path);
-    d->headerKnown = false;
-    d->reloadHeader();
-    if (d->logLive())
-      d->log.keepIf(d->logGeneration());
-    else
-      d->log.forget();
-    // A writer killed after its log entry reached the disk left the rest
-    // of its change to whoever comes next.
-    if (!d->readOnly && d->logLive() && d->log.replay(d->fd, d->logGeneration(), d->logEnd())) {
-      d->dropCache();
-      d->reloadHeader();
+  struct Depth {  // a lockHeader that throws leaves no depth behind
+    int& depth;
+    bool done = false;
+    ~Depth() {
+      if (!done) depth = 0;
     }
-    d->headerKnown = true;
-  } catch (...) {
-    if (d->headerDepth == 1) lock::unlock(d->fd, lock::kHeader);
-    d->headerDepth = 0;
-    throw;
+  } depth{d->headerDepth};
+  lock::waitLock(d->fd, lock::kHeader, true, d->timeoutMs, "the header of " + d->path, d->path);
+  lock::Held held(d->fd, lock::kHeader);
+  d->headerKnown = false;
+  d->reloadHeader();
+  if (d->logLive())
+    d->log.keepIf(d->logGeneration());
+  else
+    d->log.forget();
+  // A writer killed after its log entry reached the disk left the rest of
+  // its change to whoever comes next (DESIGN.md, "Commits step by step").
+  if (!d->readOnly && d->logLive() && d->log.replay(d->fd, d->logGeneration(), d->logEnd())) {
+    d->dropCache();
+    d->reloadHeader();
   }
+  d->headerKnown = true;
+  held.keep();
+  depth.done = true;
 }
 
 void Table::unlockHeader() {
@@ -1875,7 +1865,7 @@ bool Table::lockRange(uint32_t from, uint32_t to, bool wait) {
   if (wait && from == to) {
     if (!d->locks.count(from))
       lock::waitLock(d->fd, lock::recordOffset(from), true, d->timeoutMs,
-                     "record " + std::to_string(from) + " of " + d->path);
+                     "record " + std::to_string(from) + " of " + d->path, d->path);
     return true;
   }
   return lock::tryLockRange(d->fd, lock::recordOffset(from), static_cast<off_t>(to - from) + 1, d->path);
@@ -1909,7 +1899,7 @@ void Table::writeRange(uint32_t from, uint32_t to, const std::string& before, co
   if (changed.empty()) return;
   const size_t len = static_cast<size_t>(d->recLen());
   auto at = [&](const std::string& range, uint32_t r) { return range.data() + static_cast<size_t>(r - from) * len; };
-  lockHeader();
+  HeaderLock header(*this);
   const uint32_t oldCounter = d->counter, oldQuiet = d->quietChanges();
   bool told = false, written = false;
   try {
@@ -1933,7 +1923,7 @@ void Table::writeRange(uint32_t from, uint32_t to, const std::string& before, co
     }
     written = true;
     d->counter += static_cast<uint32_t>(changed.size());
-    if (quiet) put32(d->head + 20, oldQuiet + quiet);
+    if (quiet) put32(d->head + kDbfQuietChangesAt, oldQuiet + quiet);
     // The entry holds the bytes of each record that changed; the records
     // themselves go into the table in runs (one write per run).
     LogEntry& e = d->entry;
@@ -2006,10 +1996,8 @@ void Table::writeRange(uint32_t from, uint32_t to, const std::string& before, co
     if (d->listener) d->listener->flushed(level);
   } catch (...) {
     d->changeFailed(told, written, oldCounter, oldQuiet);
-    unlockHeader();
     throw;
   }
-  unlockHeader();
 }
 
 }  // namespace xbase

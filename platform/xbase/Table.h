@@ -141,6 +141,7 @@ class ChangeListener {
 
 class Table {
  public:
+  class HeaderLock;
   Table();
   ~Table();
   Table(const Table&) = delete;
@@ -328,6 +329,18 @@ class Table {
                   const std::vector<uint32_t>& changed, CommitLevel level);
 
   std::unique_ptr<Impl> d;
+};
+
+// Holds a table's header lock for a scope (lockHeader .. unlockHeader).
+class Table::HeaderLock {
+ public:
+  explicit HeaderLock(Table& table) : table_(table) { table_.lockHeader(); }
+  ~HeaderLock() { table_.unlockHeader(); }
+  HeaderLock(const HeaderLock&) = delete;
+  HeaderLock& operator=(const HeaderLock&) = delete;
+
+ private:
+  Table& table_;
 };
 
 }  // namespace xbase
