@@ -237,7 +237,10 @@ struct Index::Impl : nsx::PageStore {
     if (fd >= 0 && !readOnly) {
       header.flags |= nsx::kFlagDamaged;
       std::string h = nsx::buildHeader(header);
-      ::pwrite(fd, h.data(), h.size(), 0);
+      // Unchecked: the damage is reported by the error thrown below
+      // whether or not the mark reaches the file; without it the next
+      // open finds the damage again by itself.
+      (void)!::pwrite(fd, h.data(), h.size(), 0);
     }
     cache.clear();
     ++epoch;
@@ -365,7 +368,7 @@ struct Index::Impl : nsx::PageStore {
   void refresh() {
     char h[64];
     if (!readHead(h)) damaged("the header is missing");
-    if (nsx::get32(h + 24) == header.generation && nsx::get32(h + 12) == header.pageCount) return;
+    if (nsx::get32(h + nsx::kHeaderGenerationAt) == header.generation && nsx::get32(h + nsx::kHeaderPageCountAt) == header.pageCount) return;
     std::string bytes(nsx::kHeaderSize, '\0');
     readFully(fd, bytes.data(), bytes.size(), 0);
     nsx::Header fresh;
@@ -535,8 +538,8 @@ struct Index::Impl : nsx::PageStore {
     char h[kJournalHead];
     readFully(jfd, h, sizeof h, 0);
     const uint32_t total = nsx::get32(h + 8);
-    const uint32_t recno = nsx::get32(h + 16), beforeLen = nsx::get32(h + 20), headLen = nsx::get32(h + 24),
-                   pages = nsx::get32(h + 28);
+    const uint32_t recno = nsx::get32(h + 16), beforeLen = nsx::get32(h + 20), headLen = nsx::get32(h + nsx::kHeaderGenerationAt),
+                   pages = nsx::get32(h + nsx::kHeaderFlagsAt);
     std::string j;
     bool ok = total >= kJournalHead && total <= static_cast<uint64_t>(st.st_size) && headLen >= 64 &&
               headLen <= nsx::kHeaderSize &&
@@ -545,7 +548,7 @@ struct Index::Impl : nsx::PageStore {
                   total;
     if (ok) {
       j.resize(total);
-      ok = readFully(jfd, j.data(), total, 0) == total && journalSum(j) == nsx::get32(h + 12);
+      ok = readFully(jfd, j.data(), total, 0) == total && journalSum(j) == nsx::get32(h + nsx::kHeaderPageCountAt);
       std::string why;
       for (uint32_t i = 0; ok && i < pages; ++i) {
         const char* pg = j.data() + kJournalHead + headLen + static_cast<size_t>(i) * (4 + nsx::kPageSize) + 4;
@@ -556,8 +559,8 @@ struct Index::Impl : nsx::PageStore {
       // Only the index this journal was written for: its generation is the
       // one the journal found, or one more when the header was written.
       char disk[64];
-      if (readFully(fd, disk, sizeof disk, 0) == sizeof disk && std::memcmp(disk, "ODNSX01\n", 8) == 0) {
-        uint32_t was = nsx::get32(j.data() + kJournalHead + 24), now = nsx::get32(disk + 24);
+      if (readFully(fd, disk, sizeof disk, 0) == sizeof disk && nsx::hasHeaderMagic(disk)) {
+        uint32_t was = nsx::get32(j.data() + kJournalHead + nsx::kHeaderGenerationAt), now = nsx::get32(disk + nsx::kHeaderGenerationAt);
         if (now != was && now != was + 1) ok = false;
       }
     }
@@ -608,7 +611,7 @@ struct Index::Impl : nsx::PageStore {
       ++header.generation;
       writeDirty();
       writeHeader();
-      ::fdatasync(fd);
+      flushFile(fd, path);
     } catch (...) {
       writing = false;
       beforePages.clear();
@@ -766,10 +769,10 @@ struct Index::Impl : nsx::PageStore {
     // Each piece is the range of bytes that changed (pages keep their
     // 24-byte head whole): after-images of byte ranges, replayed in order.
     std::string busy = headerBefore;
-    nsx::set32(busy.data() + 28, nsx::get32(busy.data() + 28) | nsx::kFlagUpdating);
-    nsx::set32(busy.data() + 36, 0);
-    nsx::set32(busy.data() + 36, nsx::checksum(busy.data(), busy.size()));
-    e.addChanged(LogEntry::kIndex, 0, headerBefore.data(), busy.data(), busy.size(), 28, 12);
+    nsx::set32(busy.data() + nsx::kHeaderFlagsAt, nsx::get32(busy.data() + nsx::kHeaderFlagsAt) | nsx::kFlagUpdating);
+    nsx::set32(busy.data() + nsx::kHeaderChecksumAt, 0);
+    nsx::set32(busy.data() + nsx::kHeaderChecksumAt, nsx::checksum(busy.data(), busy.size()));
+    e.addChanged(LogEntry::kIndex, 0, headerBefore.data(), busy.data(), busy.size(), nsx::kHeaderFlagsAt, 12);
     forEachDirtyPage(dirtyList, [&](uint32_t no, Page& page) {
       const char* pg = page.buf.get();
       const uint64_t at = static_cast<uint64_t>(no) * nsx::kPageSize;
@@ -784,7 +787,7 @@ struct Index::Impl : nsx::PageStore {
     });
     std::string h = nsx::buildHeader(header, true);
     if (h.size() == headerBefore.size())
-      e.addChanged(LogEntry::kIndex, 0, headerBefore.data(), h.data(), h.size(), 24, 16);
+      e.addChanged(LogEntry::kIndex, 0, headerBefore.data(), h.data(), h.size(), nsx::kHeaderGenerationAt, 16);
     else
       e.add(LogEntry::kIndex, 0, h.data(), h.size());
     logged = true;
@@ -816,8 +819,8 @@ struct Index::Impl : nsx::PageStore {
   // busy, or died after its log entry and before its header.
   bool markedUpdating() {
     char h[64];
-    return !exclusive() && readHead(h) && std::memcmp(h, "ODNSX01\n", 8) == 0 &&
-           (nsx::get32(h + 28) & nsx::kFlagUpdating) != 0;
+    return !exclusive() && readHead(h) && nsx::hasHeaderMagic(h) &&
+           (nsx::get32(h + nsx::kHeaderFlagsAt) & nsx::kFlagUpdating) != 0;
   }
 
   template <class F>
@@ -845,8 +848,8 @@ struct Index::Impl : nsx::PageStore {
   bool cacheIsCurrent() {
     char h[64];
     if (!readHead(h)) return false;
-    return std::memcmp(h, "ODNSX01\n", 8) == 0 && nsx::get32(h + 24) == header.generation &&
-           nsx::get32(h + 12) == header.pageCount && nsx::get32(h + 28) == header.flags;
+    return nsx::hasHeaderMagic(h) && nsx::get32(h + nsx::kHeaderGenerationAt) == header.generation &&
+           nsx::get32(h + nsx::kHeaderPageCountAt) == header.pageCount && nsx::get32(h + nsx::kHeaderFlagsAt) == header.flags;
   }
 
   template <class F>
@@ -1479,7 +1482,7 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
   d->header.flags = 0;
   ++d->header.generation;
   d->writeHeader();
-  ::fdatasync(d->fd);
+  flushFile(d->fd, path_);
   if (order_ > tagCount()) setOrder(0);
 }
 

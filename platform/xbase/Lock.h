@@ -8,6 +8,7 @@
 
 namespace xbase::lock {
 
+inline constexpr off_t kCreating = 0x3FFFFFF0LL;  // on a new memo file: its table is being created
 inline constexpr off_t kOpenGate = 0x3FFFFFFBLL;  // brief: a writable open looking for a redo log to replay
 inline constexpr off_t kWriters = 0x3FFFFFFCLL;   // read: held by every writable shared open
 inline constexpr off_t kUsage = 0x3FFFFFFDLL;   // read: shared open; write: exclusive

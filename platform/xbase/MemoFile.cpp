@@ -43,6 +43,7 @@ void MemoFile::create(const std::string& path, int blockSize) {
   put32(h + kNextFreeOffset, first);
   put32(h + kBlockSizeOffset, static_cast<uint32_t>(blockSize));
   writeFully(fd, h, sizeof h, 0, "memo file " + path);
+  flushFile(fd, path);
 }
 
 void MemoFile::open(const std::string& path, bool readOnly) {

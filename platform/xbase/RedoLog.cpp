@@ -437,10 +437,11 @@ void RedoLog::write(LogEntry& entry, int tableFd, uint32_t gen, uint32_t at, boo
     if (sync) flushFile(fd_, path_);
   } catch (...) {
     // An entry that did not reach the disk must never be applied: the
-    // change it belongs to fails.
+    // change it belongs to fails. Unchecked: the header never moved past
+    // this entry, so only a killed writer's successor looks at it, and an
+    // entry cut short fails its checksum there anyway.
     static const char zero[4] = {};
-    if (::pwrite(fd_, zero, sizeof zero, at) < 0) {
-    }
+    (void)!::pwrite(fd_, zero, sizeof zero, at);
     throw;
   }
   if (own) own();

@@ -376,7 +376,7 @@ struct Table::Impl {
     if (changed) counter += 1;
     seenCounter = counter;
     writeHeader();
-    ::fdatasync(fd);
+    flushFile(fd, path);
   }
 
   // A commit that threw: the listener that was told of it hears that it
@@ -950,77 +950,51 @@ void Table::create(const std::string& path0, const std::vector<Field>& fields, c
 
   size_t slash = path.find_last_of('/');
   std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  // Removes a file of ours when the scope ends (unless cleared).
+  struct Unlinker {
+    std::string path;
+    ~Unlinker() {
+      if (!path.empty()) ::unlink(path.c_str());
+    }
+  };
   auto writeTemp = [&](const std::string& content, const std::string& finalName) {
     std::string tmpl = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".xbtmpXXXXXX";
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) throw Error("Cannot create table " + finalName + ": " + std::strerror(errno));
-    ::fchmod(fd, 0666 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
-    try {
-      writeFully(fd, content.data(), content.size(), 0, "table " + finalName);
-      ::fsync(fd);
-    } catch (...) {
-      ::close(fd);
-      ::unlink(tmpl.c_str());
-      throw;
-    }
-    ::close(fd);
+    FileGuard fd(::mkstemp(tmpl.data()));
+    if (fd.get() < 0) throw Error("Cannot create table " + finalName + ": " + std::strerror(errno));
+    Unlinker gone{tmpl};
+    ::fchmod(fd.get(), 0666 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
+    writeFully(fd.get(), content.data(), content.size(), 0, "table " + finalName);
+    flushFile(fd.get(), tmpl);
+    gone.path.clear();
     return tmpl;
   };
 
   std::string memoPath;
-  int memoHold = -1;
+  FileGuard memoHold;  // kept until the table exists
   if (L.hasMemo) {
     memoPath = resolvePath(memoPathFor(path));
-    std::string tmp = writeTemp(std::string(), memoPath);
-    try {
-      MemoFile::create(tmp, options.memoBlockSize);
-    } catch (...) {
-      ::unlink(tmp.c_str());
-      throw;
-    }
+    const std::string tmp = writeTemp(std::string(), memoPath);
+    Unlinker tmpGone{tmp};
+    MemoFile::create(tmp, options.memoBlockSize);
     // Never replace the memo file of a table another PC is creating or has
     // just created; a memo file without its table is a leftover and is
     // replaced. A creator keeps its memo file locked until its table
     // exists, so one that finds a memo file waits for that lock and then
     // looks for the table, and replaces the file only while it holds it.
-    constexpr off_t kCreating = 0x3FFFFFF0LL;
-    int rc = -1, err = 0;
-    memoHold = ::open(tmp.c_str(), O_RDWR | O_CLOEXEC);
-    if (memoHold >= 0) lock::tryLock(memoHold, kCreating, true, tmp);
-    rc = ::link(tmp.c_str(), memoPath.c_str());
-    err = errno;
+    memoHold.reset(::open(tmp.c_str(), O_RDWR | O_CLOEXEC));
+    if (memoHold.get() >= 0) lock::tryLock(memoHold.get(), lock::kCreating, true, tmp);
+    int rc = ::link(tmp.c_str(), memoPath.c_str());
+    int err = errno;
     if (rc != 0 && err == EEXIST) {
-      int other = ::open(memoPath.c_str(), O_RDWR | O_CLOEXEC);
-      try {
-        if (other >= 0) lock::waitLock(other, kCreating, true, gDefaultTimeoutMs, "memo file " + memoPath, memoPath);
-      } catch (...) {
-        ::close(other);
-        ::close(memoHold);
-        ::unlink(tmp.c_str());
-        throw;
-      }
-      if (fileExists(resolvePath(path))) {
-        if (other >= 0) ::close(other);
-        ::close(memoHold);
-        ::unlink(tmp.c_str());
-        throw Error("Table " + path + " already exists");
-      }
+      FileGuard other(::open(memoPath.c_str(), O_RDWR | O_CLOEXEC));
+      if (other.get() >= 0)
+        lock::waitLock(other.get(), lock::kCreating, true, gDefaultTimeoutMs, "memo file " + memoPath, memoPath);
+      if (fileExists(resolvePath(path))) throw Error("Table " + path + " already exists");
       rc = ::rename(tmp.c_str(), memoPath.c_str());
       err = errno;
-      if (other >= 0) ::close(other);
     }
-    ::unlink(tmp.c_str());
-    if (rc != 0) {
-      ::close(memoHold);
-      throw Error("Cannot create memo file " + memoPath + ": " + std::strerror(err));
-    }
+    if (rc != 0) throw Error("Cannot create memo file " + memoPath + ": " + std::strerror(err));
   }
-  struct Release {
-    int& fd;
-    ~Release() {
-      if (fd >= 0) ::close(fd);
-    }
-  } release{memoHold};
   std::string tmp = writeTemp(bytes, path);
   int rc = ::link(tmp.c_str(), path.c_str());
   int err = errno;
@@ -1029,10 +1003,10 @@ void Table::create(const std::string& path0, const std::vector<Field>& fields, c
     if (err == EEXIST) throw Error("Table " + path + " already exists");
     throw Error("Cannot create table " + path + ": " + std::strerror(err));
   }
-  if (int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  // The new names reach the disk with the directory.
+  FileGuard dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dirFd.get() >= 0 && ::fsync(dirFd.get()) != 0 && errno != EINVAL)
+    throw Error("Cannot create table " + path + ": " + std::strerror(errno));
 }
 
 bool Table::createIfMissing(const std::string& path, const std::vector<Field>& fields,
