@@ -6,7 +6,7 @@
 // blocks at the end of the file and the record's commit switches its
 // pointer: the blocks of a committed memo are never written again, so a
 // writer killed before (or during) its commit leaves the old memo whole.
-// The old blocks stay behind as dead space (DESIGN.md, "Memo file").
+// The old blocks stay behind as dead space (DESIGN.md, "The memo file").
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -1,6 +1,7 @@
 #pragma once
 // The dBASE table: records in <NAME>.DBF, memos in <NAME>.SMT, shared between
 // processes (and PCs on a network file system) through OFD byte-range locks.
+// Formats, locks, commit levels and crash rules: DESIGN.md beside this file.
 //
 // Writing a record (the write bracket):
 //   t.appendBlank();            // new blank record, current and locked

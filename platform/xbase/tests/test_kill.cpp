@@ -204,6 +204,16 @@ int envInt(const char* name, int fallback) {
   return v && *v ? std::atoi(v) : fallback;
 }
 
+// A new table `name` in the test's folder with its index made.
+std::string indexedTable(const std::string& name, const std::vector<Field>& fields, const std::vector<TagDef>& tags) {
+  const std::string p = odtest::home() + "/" + name;
+  Table::create(p, fields);
+  Table t;
+  Index idx(t);
+  openIndexed(t, idx, p, tags);
+  return p;
+}
+
 // Rounds of `writers` writer processes (`work(owner, full)`: half of them
 // at the full commit level) on one table while a random one is SIGKILLed
 // every few milliseconds and started again; then the survivors are asked
@@ -269,13 +279,7 @@ void killRounds(int writers, const std::function<void(int owner, bool full)>& wo
 }  // namespace
 
 TEST(Kill, WritersKilledAtRandomLoseNothingAndLeaveTheIndexClean) {
-  const std::string p = odtest::home() + "/KILL.DBF";
-  Table::create(p, kFields);
-  {
-    Table t;
-    Index idx(t);
-    openIndexed(t, idx, p, kTags);
-  }
+  const std::string p = indexedTable("KILL.DBF", kFields, kTags);
   killRounds(6, [&](int owner, bool full) { writer(p, gLogPath, owner, full); },
              [&](int round, int rounds, int kills, const std::vector<std::string>& logs) {
     std::map<uint32_t, Expected> want;
@@ -439,13 +443,7 @@ void readMemoLog(const std::string& path, std::map<uint32_t, MemoWant>& want, st
 }  // namespace
 
 TEST(Kill, MemosChangedWhileWritersAreKilledReadBackAsCommitted) {
-  const std::string p = odtest::home() + "/MEMOK.DBF";
-  Table::create(p, kMemoFields);
-  {
-    Table t;
-    Index idx(t);
-    openIndexed(t, idx, p, kMemoTags);
-  }
+  const std::string p = indexedTable("MEMOK.DBF", kMemoFields, kMemoTags);
   killRounds(4, [&](int owner, bool full) { memoWriter(p, owner, full); },
              [&](int round, int rounds, int kills, const std::vector<std::string>& logs) {
     std::map<uint32_t, MemoWant> want;
