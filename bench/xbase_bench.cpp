@@ -182,10 +182,125 @@ void BM_SqliteAppend(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
+// ---- memo writes --------------------------------------------------------
+long memoRows() { return small() ? 20 : envLong("XBASE_BENCH_MEMO_ROWS", 1000); }
+size_t memoLength(long shape) { return shape == 0 ? 200 : 2000; }
+// Memo text `version` of row `i`: the same length for every version.
+std::string memoText(long shape, long i, long version) {
+  std::string s;
+  char piece[48];
+  while (s.size() < memoLength(shape)) {
+    std::snprintf(piece, sizeof piece, "\xB0\xED\xB0\xB4 %ld-%ld ", i, version);
+    s += piece;
+  }
+  s.resize(memoLength(shape));
+  return s;
+}
+const std::vector<xbase::Field> kMemoFields = {{"CODE", 'C', 10}, {"NAME", 'C', 20}, {"NOTE", 'M', 10}};
+
+// range(0): shape (0 customer, 1 consultation); range(1): 0 append, 1 replace.
+void BM_XbaseMemo(benchmark::State& state) {
+  const long shape = state.range(0), n = memoRows();
+  const bool replace = state.range(1) != 0;
+  const std::string base = dir() + "/MEMO" + std::to_string(shape);
+  for (auto _ : state) {
+    state.PauseTiming();
+    removeTable(base);
+    std::remove((base + ".SMT").c_str());
+    std::remove((base + ".NSW").c_str());
+    xbase::Table::create(base + ".DBF", kMemoFields);
+    xbase::Table t;
+    t.open(base + ".DBF");
+    if (replace) {
+      t.setCommitLevel(xbase::CommitLevel::Normal);
+      for (long i = 0; i < n; ++i) {
+        t.appendBlank();
+        t.replace(0, std::to_string(i));
+        t.replace(2, memoText(shape, i, 0));
+        t.commit();
+      }
+      t.setCommitLevel(xbase::CommitLevel::Full);
+    }
+    benchsupport::flushFiles({base + ".DBF", base + ".SMT"});
+    benchsupport::settleDisk();
+    state.ResumeTiming();
+    for (long i = 0; i < n; ++i) {
+      if (replace) {
+        t.goTo(static_cast<uint32_t>(i + 1));
+        t.lockRecord(static_cast<uint32_t>(i + 1));
+      } else {
+        t.appendBlank();
+        t.replace(0, std::to_string(i));
+      }
+      t.replace(2, memoText(shape, i, 1));
+      t.commit();
+      if (replace) t.unlockRecord(static_cast<uint32_t>(i + 1));
+    }
+    state.PauseTiming();
+    t.close();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_SqliteMemo(benchmark::State& state) {
+  const long shape = state.range(0), n = memoRows();
+  const bool replace = state.range(1) != 0;
+  const std::string base = dir() + "/MEMO" + std::to_string(shape);
+  for (auto _ : state) {
+    state.PauseTiming();
+    removeTable(base);
+    sqlite3* db = nullptr;
+    check(sqlite3_open((base + ".db").c_str(), &db), db);
+    benchsupport::exec(db, "PRAGMA journal_mode=WAL");
+    benchsupport::exec(db, "CREATE TABLE t(code TEXT PRIMARY KEY, name TEXT, note TEXT)");
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_stmt* upd = nullptr;
+    check(sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,'',?)", -1, &ins, nullptr), db);
+    check(sqlite3_prepare_v2(db, "UPDATE t SET note=? WHERE rowid=?", -1, &upd, nullptr), db);
+    std::string text;
+    auto insert = [&](long i, long version) {
+      const std::string code = std::to_string(i);
+      text = memoText(shape, i, version);
+      sqlite3_bind_text(ins, 1, code.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(ins, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+      check(sqlite3_step(ins), db);
+      sqlite3_reset(ins);
+    };
+    if (replace) {
+      benchsupport::exec(db, "BEGIN");
+      for (long i = 0; i < n; ++i) insert(i, 0);
+      benchsupport::exec(db, "COMMIT");
+    }
+    benchsupport::exec(db, "PRAGMA synchronous=FULL");
+    benchsupport::settleDisk();
+    state.ResumeTiming();
+    for (long i = 0; i < n; ++i) {
+      if (replace) {
+        text = memoText(shape, i, 1);
+        sqlite3_bind_text(upd, 1, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(upd, 2, i + 1);
+        check(sqlite3_step(upd), db);
+        sqlite3_reset(upd);
+      } else {
+        insert(i, 1);
+      }
+    }
+    state.PauseTiming();
+    sqlite3_finalize(ins);
+    sqlite3_finalize(upd);
+    sqlite3_close(db);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
 BENCHMARK(BM_XbaseRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XbaseAppend)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SqliteAppend)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_XbaseMemo)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SqliteMemo)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Keeps each run's time per item so the ratios can be printed at the end.
 }  // namespace
@@ -208,6 +323,14 @@ int main(int argc, char** argv) {
   ratio(label, "BM_XbaseAppend/1/iterations:1", "BM_SqliteAppend/1/iterations:1");
   std::snprintf(label, sizeof label, "append of %ld records, full commit, SQLite in WAL mode", fullRows());
   ratio(label, "BM_XbaseAppend/1/iterations:1", "BM_SqliteAppend/2/iterations:1");
+  const char* shapes[] = {"customer note", "consultation text"};
+  for (int shape = 0; shape < 2; ++shape)
+    for (int op = 0; op < 2; ++op) {
+      std::snprintf(label, sizeof label, "%s of %ld rows with a %s (%zu bytes), full commit",
+                    op ? "memo replace" : "append", memoRows(), shapes[shape], memoLength(shape));
+      const std::string args = "/" + std::to_string(shape) + "/" + std::to_string(op) + "/iterations:1";
+      ratio(label, ("BM_XbaseMemo" + args).c_str(), ("BM_SqliteMemo" + args).c_str());
+    }
   benchmark::Shutdown();
   benchsupport::removeDir(dir());
   return 0;

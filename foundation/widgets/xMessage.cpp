@@ -1,12 +1,15 @@
 #include "widgets/xMessage.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QStringList>
 
+#include "Record.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessageSeam.h"
 #include "settings/xSettings.h"
@@ -197,9 +200,35 @@ bool xDbfErrorMessage(bool ask) {
   return !xMessageYN(text);
 }
 
-bool xEngineErrorMessage(const std::exception& error) {
-  return xMessage(QString::fromUtf8(error.what()));
+QString xEngineErrorText(const std::exception& error) {
+  const QString own = QString::fromUtf8(error.what());
+  const auto* engine = dynamic_cast<const xbase::Error*>(&error);
+  if (!engine || engine->kind() == xbase::ErrorKind::Other) return own;
+  const QString file = QFileInfo(QFile::decodeName(QByteArray::fromStdString(engine->file()))).fileName();
+  QString text;
+  switch (engine->kind()) {
+    case xbase::ErrorKind::TableDamaged:
+      text = QStringLiteral("%1 파일이 손상되어 사용할 수 없습니다.\r파일은 바뀌지 않고 그대로 있습니다. 복구한 뒤 다시 하십시오.");
+      break;
+    case xbase::ErrorKind::MemoDamaged:
+      text = QStringLiteral("%1 메모 파일이 손상되어 메모를 읽거나 쓸 수 없습니다.");
+      break;
+    case xbase::ErrorKind::IndexDamaged:
+      text = QStringLiteral("%1 인덱스 파일이 손상되었습니다.\r모든 사용자가 이 자료를 닫은 뒤 다시 열면 새로 만들어집니다.");
+      break;
+    case xbase::ErrorKind::InUse:
+      text = QStringLiteral("%1 파일을 다른 사용자가 사용하고 있어 지금은 열 수 없습니다.");
+      break;
+    case xbase::ErrorKind::LockTimeout:
+      text = QStringLiteral("%1 자료를 다른 사용자가 사용하고 있습니다.\r잠시 후 다시 하십시오.");
+      break;
+    case xbase::ErrorKind::Other:
+      break;
+  }
+  return text.arg(file) + QStringLiteral("\r\r(") + own + QLatin1Char(')');
 }
+
+bool xEngineErrorMessage(const std::exception& error) { return xMessage(xEngineErrorText(error)); }
 
 bool xDeliverGuarded(const std::function<bool()>& deliver) {
   try {

@@ -79,8 +79,12 @@ bool xMessageYN(const QString& text);
 // false when the answer is yes (go on despite the problem), true otherwise.
 bool xDbfErrorMessage(bool ask);
 
-// Shows an error of the table engine (or any other exception) with its own
-// text through xMessage; returns true.
+// The text a screen shows for an exception: for a damaged table, memo or
+// index file, a table in use by another user and a lock time-out, a Korean
+// message naming the file and what is wrong, the engine's own text after
+// it in parentheses (for support); any other error in its own text.
+QString xEngineErrorText(const std::exception& error);
+// Shows xEngineErrorText(error) through xMessage; returns true.
 bool xEngineErrorMessage(const std::exception& error);
 
 // The real boxes, run modally (the seam's default handler uses these).

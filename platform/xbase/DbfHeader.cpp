@@ -8,7 +8,7 @@ namespace xbase {
 
 namespace {
 [[noreturn]] void damaged(const std::string& file, const std::string& why) {
-  throw Error("Damaged table " + file + ": " + why);
+  throw Error("Damaged table " + file + ": " + why, ErrorKind::TableDamaged, file);
 }
 }  // namespace
 
@@ -56,13 +56,13 @@ DbfLayout parseDbfHeader(std::string_view data, uint64_t fileSize, const std::st
   if (data.size() < 32 || fileSize < 32) damaged(file, "the header is too short");
   auto* p = reinterpret_cast<const unsigned char*>(data.data());
   DbfLayout L;
-  L.version = p[0];
-  L.recCount = le32(p + 4);
-  L.headerLength = le16(p + 8);
-  L.recordLength = le16(p + 10);
-  L.enciphered = p[15] != 0;
-  L.changeCounter = le32(p + 16);
-  L.language = p[29];
+  L.version = p[kDbfVersionAt];
+  L.recCount = le32(p + kDbfCountAt);
+  L.headerLength = le16(p + kDbfHeaderLengthAt);
+  L.recordLength = le16(p + kDbfRecordLengthAt);
+  L.enciphered = p[kDbfCipherAt] != 0;
+  L.changeCounter = le32(p + kDbfChangeCounterAt);
+  L.language = p[kDbfLanguageAt];
   if (L.headerLength < 32 + 32 + 1) damaged(file, "wrong header length");
   if (static_cast<uint64_t>(L.headerLength) > fileSize || static_cast<size_t>(L.headerLength) > data.size())
     damaged(file, "the header is longer than the file");
@@ -146,22 +146,22 @@ void stampHeader(unsigned char* h, uint32_t recCount, uint32_t changeCounter) {
     localtime_r(&now, &tm);
     lastMinute = now / 60;
   }
-  h[1] = static_cast<unsigned char>(tm.tm_year % 256);
-  h[2] = static_cast<unsigned char>(tm.tm_mon + 1);
-  h[3] = static_cast<unsigned char>(tm.tm_mday);
-  put32(h + 4, recCount);
-  put32(h + 16, changeCounter);
+  h[kDbfDateAt] = static_cast<unsigned char>(tm.tm_year % 256);
+  h[kDbfDateAt + 1] = static_cast<unsigned char>(tm.tm_mon + 1);
+  h[kDbfDateAt + 2] = static_cast<unsigned char>(tm.tm_mday);
+  put32(h + kDbfCountAt, recCount);
+  put32(h + kDbfChangeCounterAt, changeCounter);
 }
 
 std::string buildDbfHeader(const DbfLayout& L) {
   size_t len = 32 + 32 * L.fields.size() + 1 + (L.enciphered ? kCipherBlock : 0);
   std::string out(len, '\0');
   auto* h = reinterpret_cast<unsigned char*>(out.data());
-  h[0] = L.version;
-  put16(h + 8, static_cast<uint16_t>(len));
-  put16(h + 10, static_cast<uint16_t>(L.recordLength));
-  h[15] = L.enciphered ? 1 : 0;
-  h[29] = L.language;
+  h[kDbfVersionAt] = L.version;
+  put16(h + kDbfHeaderLengthAt, static_cast<uint16_t>(len));
+  put16(h + kDbfRecordLengthAt, static_cast<uint16_t>(L.recordLength));
+  h[kDbfCipherAt] = L.enciphered ? 1 : 0;
+  h[kDbfLanguageAt] = L.language;
   stampHeader(h, L.recCount, L.changeCounter);
   size_t pos = 32;
   for (const Field& f : L.fields) {

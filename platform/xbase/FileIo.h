@@ -6,6 +6,10 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "Record.h"
 
 namespace xbase {
 
@@ -23,6 +27,45 @@ inline size_t readFully(int fd, void* data, size_t n, uint64_t at) {
   }
   return done;
 }
+
+// Writes all `n` bytes at `at`, going on after short writes and
+// interruptions; a failure throws Error("Cannot write <what>: <reason>")
+// (`what`: "table /data/KVM.DBF", "memo file ...", "index file ...").
+inline void writeFully(int fd, const void* data, size_t n, uint64_t at, const std::string& what) {
+  auto* p = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t w = ::pwrite(fd, p + done, n - done, static_cast<off_t>(at + done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) throw Error("Cannot write " + what + ": " + std::strerror(w < 0 ? errno : EIO));
+    done += static_cast<size_t>(w);
+  }
+}
+
+// Closes a file descriptor when it goes out of scope, unless released.
+class FileGuard {
+ public:
+  explicit FileGuard(int fd = -1) : fd_(fd) {}
+  ~FileGuard() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileGuard(const FileGuard&) = delete;
+  FileGuard& operator=(const FileGuard&) = delete;
+  int get() const { return fd_; }
+  void reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+  // Hands the descriptor over; the guard no longer closes it.
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
 
 // Opens a file the engine reads and writes in turns (a table, its index,
 // its redo log) without access-time updates where the owner may ask for

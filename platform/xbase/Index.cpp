@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <numeric>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -66,16 +67,6 @@ std::string damagedText(const std::string& index, const std::string& table, cons
 bool fileExists(const std::string& p) {
   struct stat st;
   return ::stat(p.c_str(), &st) == 0;
-}
-
-void writeAll(int fd, const char* data, size_t n, uint64_t at, const std::string& file) {
-  size_t done = 0;
-  while (done < n) {
-    ssize_t w = ::pwrite(fd, data + done, n - done, static_cast<off_t>(at + done));
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) throw Error("Cannot write index file " + file + ": " + std::strerror(errno));
-    done += static_cast<size_t>(w);
-  }
 }
 
 std::string upper(std::string_view s) {
@@ -246,11 +237,14 @@ struct Index::Impl : nsx::PageStore {
     if (fd >= 0 && !readOnly) {
       header.flags |= nsx::kFlagDamaged;
       std::string h = nsx::buildHeader(header);
-      ::pwrite(fd, h.data(), h.size(), 0);
+      // Unchecked: the damage is reported by the error thrown below
+      // whether or not the mark reaches the file; without it the next
+      // open finds the damage again by itself.
+      (void)!::pwrite(fd, h.data(), h.size(), 0);
     }
     cache.clear();
     ++epoch;
-    throw Error(damagedText(path, table.path(), why));
+    throw Error(damagedText(path, table.path(), why), ErrorKind::IndexDamaged, path);
   }
 
   const char* read(uint32_t no) override {
@@ -331,13 +325,26 @@ struct Index::Impl : nsx::PageStore {
   // ---- file and locks --------------------------------------------------------
 
   void lockIndex(bool write) {
-    lock::waitLock(fd, kIndexLock, write, table.lockTimeoutMs(), "the index " + path);
+    lock::waitLock(fd, kIndexLock, write, table.lockTimeoutMs(), "the index " + path, path);
     lockHeld = true;
   }
   void unlockIndex() {
     if (lockHeld) lock::unlock(fd, kIndexLock);
     lockHeld = false;
   }
+  // Holds the index lock taken by lockIndex() until it goes out of scope
+  // (or keep(): the owner lets it go later).
+  struct IndexLock {
+    Impl* d;
+    bool held = true;
+    explicit IndexLock(Impl* impl, bool write) : d(impl) { d->lockIndex(write); }
+    ~IndexLock() {
+      if (held) d->unlockIndex();
+    }
+    IndexLock(const IndexLock&) = delete;
+    IndexLock& operator=(const IndexLock&) = delete;
+    void keep() { held = false; }
+  };
 
   uint64_t fileSize() const {
     struct stat st;
@@ -361,7 +368,7 @@ struct Index::Impl : nsx::PageStore {
   void refresh() {
     char h[64];
     if (!readHead(h)) damaged("the header is missing");
-    if (nsx::get32(h + 24) == header.generation && nsx::get32(h + 12) == header.pageCount) return;
+    if (nsx::get32(h + nsx::kHeaderGenerationAt) == header.generation && nsx::get32(h + nsx::kHeaderPageCountAt) == header.pageCount) return;
     std::string bytes(nsx::kHeaderSize, '\0');
     readFully(fd, bytes.data(), bytes.size(), 0);
     nsx::Header fresh;
@@ -390,7 +397,7 @@ struct Index::Impl : nsx::PageStore {
 
   void writeHeader() {
     std::string h = nsx::buildHeader(header, true);
-    writeAll(fd, h.data(), h.size(), 0, path);
+    writeFully(fd, h.data(), h.size(), 0, "index file " + path);
   }
 
   void writeDirty() {
@@ -479,7 +486,7 @@ struct Index::Impl : nsx::PageStore {
 
   void spendJournal() {
     static const char zero[8] = {};
-    if (jfd >= 0 && !readOnly) writeAll(jfd, zero, sizeof zero, 0, jpath);
+    if (jfd >= 0 && !readOnly) writeFully(jfd, zero, sizeof zero, 0, "index file " + jpath);
   }
 
   // A spent journal can never be applied to an index built afresh.
@@ -512,7 +519,7 @@ struct Index::Impl : nsx::PageStore {
     j += noteBefore;
     nsx::set32(j.data() + 8, static_cast<uint32_t>(j.size()));
     nsx::set32(j.data() + 12, journalSum(j));
-    writeAll(jfd, j.data(), j.size(), 0, jpath);
+    writeFully(jfd, j.data(), j.size(), 0, "index file " + jpath);
     if (level == CommitLevel::Full && ::fdatasync(jfd) != 0)
       throw Error("Cannot write the journal " + jpath + " of index " + path + ": " + std::strerror(errno));
     journalWritten = true;
@@ -531,8 +538,8 @@ struct Index::Impl : nsx::PageStore {
     char h[kJournalHead];
     readFully(jfd, h, sizeof h, 0);
     const uint32_t total = nsx::get32(h + 8);
-    const uint32_t recno = nsx::get32(h + 16), beforeLen = nsx::get32(h + 20), headLen = nsx::get32(h + 24),
-                   pages = nsx::get32(h + 28);
+    const uint32_t recno = nsx::get32(h + 16), beforeLen = nsx::get32(h + 20), headLen = nsx::get32(h + nsx::kHeaderGenerationAt),
+                   pages = nsx::get32(h + nsx::kHeaderFlagsAt);
     std::string j;
     bool ok = total >= kJournalHead && total <= static_cast<uint64_t>(st.st_size) && headLen >= 64 &&
               headLen <= nsx::kHeaderSize &&
@@ -541,7 +548,7 @@ struct Index::Impl : nsx::PageStore {
                   total;
     if (ok) {
       j.resize(total);
-      ok = readFully(jfd, j.data(), total, 0) == total && journalSum(j) == nsx::get32(h + 12);
+      ok = readFully(jfd, j.data(), total, 0) == total && journalSum(j) == nsx::get32(h + nsx::kHeaderPageCountAt);
       std::string why;
       for (uint32_t i = 0; ok && i < pages; ++i) {
         const char* pg = j.data() + kJournalHead + headLen + static_cast<size_t>(i) * (4 + nsx::kPageSize) + 4;
@@ -552,8 +559,8 @@ struct Index::Impl : nsx::PageStore {
       // Only the index this journal was written for: its generation is the
       // one the journal found, or one more when the header was written.
       char disk[64];
-      if (readFully(fd, disk, sizeof disk, 0) == sizeof disk && std::memcmp(disk, "ODNSX01\n", 8) == 0) {
-        uint32_t was = nsx::get32(j.data() + kJournalHead + 24), now = nsx::get32(disk + 24);
+      if (readFully(fd, disk, sizeof disk, 0) == sizeof disk && nsx::hasHeaderMagic(disk)) {
+        uint32_t was = nsx::get32(j.data() + kJournalHead + nsx::kHeaderGenerationAt), now = nsx::get32(disk + nsx::kHeaderGenerationAt);
         if (now != was && now != was + 1) ok = false;
       }
     }
@@ -564,11 +571,11 @@ struct Index::Impl : nsx::PageStore {
       return;
     }
     size_t at = kJournalHead;
-    writeAll(fd, j.data() + at, headLen, 0, path);
+    writeFully(fd, j.data() + at, headLen, 0, "index file " + path);
     at += headLen;
     for (uint32_t i = 0; i < pages; ++i) {
       uint32_t no = nsx::get32(j.data() + at);
-      writeAll(fd, j.data() + at + 4, nsx::kPageSize, static_cast<uint64_t>(no) * nsx::kPageSize, path);
+      writeFully(fd, j.data() + at + 4, nsx::kPageSize, static_cast<uint64_t>(no) * nsx::kPageSize, "index file " + path);
       at += 4 + nsx::kPageSize;
     }
     std::string before = j.substr(at, beforeLen);
@@ -604,7 +611,7 @@ struct Index::Impl : nsx::PageStore {
       ++header.generation;
       writeDirty();
       writeHeader();
-      ::fdatasync(fd);
+      flushFile(fd, path);
     } catch (...) {
       writing = false;
       beforePages.clear();
@@ -626,17 +633,9 @@ struct Index::Impl : nsx::PageStore {
   // Recovery for a reader that found a journal: under the writers' locks.
   void recoverForReader() {
     if (readOnly) damaged("an update was cut short; it is mended when the table is next opened for writing");
-    table.lockHeader();
-    try {
-      lockIndex(true);
-      recover();
-    } catch (...) {
-      unlockIndex();
-      table.unlockHeader();
-      throw;
-    }
-    unlockIndex();
-    table.unlockHeader();
+    Table::HeaderLock header(table);
+    IndexLock index(this, true);
+    recover();
   }
 
   // ---- changes ---------------------------------------------------------------
@@ -645,21 +644,18 @@ struct Index::Impl : nsx::PageStore {
     if (writing) return;
     if (readOnly) throw Error("Index file " + path + " is read-only");
     trim();
-    if (!exclusive()) lockIndex(true);
-    try {
-      // A journal is written only around the table's redo log: once this
-      // index found none (or rolled it back) in a span of the log, there
-      // is none until the span ends.
-      const uint32_t span = table.redoSpan();
-      if (!span || span != journalFreeSpan) {
-        recover();
-        journalFreeSpan = span;
-      }
-      if (!exclusive()) refresh();
-    } catch (...) {
-      unlockIndex();
-      throw;
+    std::optional<IndexLock> lock;
+    if (!exclusive()) lock.emplace(this, true);
+    // A journal is written only around the table's redo log: once this
+    // index found none (or rolled it back) in a span of the log, there is
+    // none until the span ends (DESIGN.md, "Around the log").
+    const uint32_t span = table.redoSpan();
+    if (!span || span != journalFreeSpan) {
+      recover();
+      journalFreeSpan = span;
     }
+    if (!exclusive()) refresh();
+    if (lock) lock->keep();  // held until the change ends
     writing = true;
     ++epoch;
     pagesAtBegin = header.pageCount;
@@ -773,10 +769,10 @@ struct Index::Impl : nsx::PageStore {
     // Each piece is the range of bytes that changed (pages keep their
     // 24-byte head whole): after-images of byte ranges, replayed in order.
     std::string busy = headerBefore;
-    nsx::set32(busy.data() + 28, nsx::get32(busy.data() + 28) | nsx::kFlagUpdating);
-    nsx::set32(busy.data() + 36, 0);
-    nsx::set32(busy.data() + 36, nsx::checksum(busy.data(), busy.size()));
-    e.addChanged(LogEntry::kIndex, 0, headerBefore.data(), busy.data(), busy.size(), 28, 12);
+    nsx::set32(busy.data() + nsx::kHeaderFlagsAt, nsx::get32(busy.data() + nsx::kHeaderFlagsAt) | nsx::kFlagUpdating);
+    nsx::set32(busy.data() + nsx::kHeaderChecksumAt, 0);
+    nsx::set32(busy.data() + nsx::kHeaderChecksumAt, nsx::checksum(busy.data(), busy.size()));
+    e.addChanged(LogEntry::kIndex, 0, headerBefore.data(), busy.data(), busy.size(), nsx::kHeaderFlagsAt, 12);
     forEachDirtyPage(dirtyList, [&](uint32_t no, Page& page) {
       const char* pg = page.buf.get();
       const uint64_t at = static_cast<uint64_t>(no) * nsx::kPageSize;
@@ -791,7 +787,7 @@ struct Index::Impl : nsx::PageStore {
     });
     std::string h = nsx::buildHeader(header, true);
     if (h.size() == headerBefore.size())
-      e.addChanged(LogEntry::kIndex, 0, headerBefore.data(), h.data(), h.size(), 24, 16);
+      e.addChanged(LogEntry::kIndex, 0, headerBefore.data(), h.data(), h.size(), nsx::kHeaderGenerationAt, 16);
     else
       e.add(LogEntry::kIndex, 0, h.data(), h.size());
     logged = true;
@@ -823,8 +819,8 @@ struct Index::Impl : nsx::PageStore {
   // busy, or died after its log entry and before its header.
   bool markedUpdating() {
     char h[64];
-    return !exclusive() && readHead(h) && std::memcmp(h, "ODNSX01\n", 8) == 0 &&
-           (nsx::get32(h + 28) & nsx::kFlagUpdating) != 0;
+    return !exclusive() && readHead(h) && nsx::hasHeaderMagic(h) &&
+           (nsx::get32(h + nsx::kHeaderFlagsAt) & nsx::kFlagUpdating) != 0;
   }
 
   template <class F>
@@ -852,8 +848,8 @@ struct Index::Impl : nsx::PageStore {
   bool cacheIsCurrent() {
     char h[64];
     if (!readHead(h)) return false;
-    return std::memcmp(h, "ODNSX01\n", 8) == 0 && nsx::get32(h + 24) == header.generation &&
-           nsx::get32(h + 12) == header.pageCount && nsx::get32(h + 28) == header.flags;
+    return nsx::hasHeaderMagic(h) && nsx::get32(h + nsx::kHeaderGenerationAt) == header.generation &&
+           nsx::get32(h + nsx::kHeaderPageCountAt) == header.pageCount && nsx::get32(h + nsx::kHeaderFlagsAt) == header.flags;
   }
 
   template <class F>
@@ -881,21 +877,14 @@ struct Index::Impl : nsx::PageStore {
       }
       forgetLockFreeReads();
     }
-    lockIndex(false);
-    try {
-      if (journalLive() || markedUpdating()) {
-        unlockIndex();
-        recoverForReader();
-        lockIndex(false);
-      }
-      refresh();
-      auto result = look();
+    IndexLock lock(this, false);
+    if (journalLive() || markedUpdating()) {
       unlockIndex();
-      return result;
-    } catch (...) {
-      unlockIndex();
-      throw;
+      recoverForReader();
+      lockIndex(false);
     }
+    refresh();
+    return look();
   }
 
   void forgetLockFreeReads() {
@@ -1133,12 +1122,9 @@ void Index::open(const std::vector<TagDef>& tags) {
     impl->fd = fd;
     impl->readOnly = table_.isReadOnly();
     // The table's header lock keeps writers out while counts are compared.
-    bool headerLocked = false;
-    if (!table_.isReadOnly()) {
-      table_.lockHeader();
-      headerLocked = true;
-    }
-    try {
+    std::optional<Table::HeaderLock> headerLock;
+    if (!table_.isReadOnly()) headerLock.emplace(table_);
+    {
       std::string bytes(nsx::kHeaderSize, '\0');
       bytes.resize(readFully(fd, bytes.data(), bytes.size(), 0));
       nsx::Header h;
@@ -1166,15 +1152,9 @@ void Index::open(const std::vector<TagDef>& tags) {
             if (table_.isReadOnly()) {
               if (impl->journalLive()) why = "an update was cut short";
             } else {
-              const bool shared = !table_.isExclusive();
-              if (shared) impl->lockIndex(true);
-              try {
-                impl->recover();
-              } catch (...) {
-                if (shared) impl->unlockIndex();
-                throw;
-              }
-              if (shared) impl->unlockIndex();
+              std::optional<Impl::IndexLock> lock;
+              if (!table_.isExclusive()) lock.emplace(impl.get(), true);
+              impl->recover();
               h = impl->header;
             }
           } catch (const Error& e) {
@@ -1198,11 +1178,7 @@ void Index::open(const std::vector<TagDef>& tags) {
           if (!why.empty()) rebuildFrom = own;
         }
       }
-    } catch (...) {
-      if (headerLocked) table_.unlockHeader();
-      throw;
     }
-    if (headerLocked) table_.unlockHeader();
   }
 
   d = std::move(impl);
@@ -1497,7 +1473,7 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
     std::string().swap(entries[i]);
     if (pages.size() != static_cast<size_t>(nsx::Tree::pagesFor(keyLength, n)) * nsx::kPageSize)
       throw Error("Index file " + path_ + ": the pages of a tag do not add up");
-    writeAll(d->fd, pages.data(), pages.size(), static_cast<uint64_t>(firstPage[i]) * nsx::kPageSize, path_);
+    writeFully(d->fd, pages.data(), pages.size(), static_cast<uint64_t>(firstPage[i]) * nsx::kPageSize, "index file " + path_);
     d->header.tags[i].root = root;
   });
   d->header.pageCount = end;
@@ -1506,7 +1482,7 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
   d->header.flags = 0;
   ++d->header.generation;
   d->writeHeader();
-  ::fdatasync(d->fd);
+  flushFile(d->fd, path_);
   if (order_ > tagCount()) setOrder(0);
 }
 

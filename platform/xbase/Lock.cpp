@@ -39,14 +39,14 @@ bool tryLock(int fd, off_t start, bool write, const std::string& file) {
   return setLock(fd, start, write ? F_WRLCK : F_RDLCK, file);
 }
 
-void waitLock(int fd, off_t start, bool write, int timeoutMs, const std::string& what) {
+void waitLock(int fd, off_t start, bool write, int timeoutMs, const std::string& what, const std::string& file) {
   using clock = std::chrono::steady_clock;
   const auto deadline = clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
   int pauseUs = 200;
   for (;;) {
     if (tryLock(fd, start, write, what)) return;
     auto now = clock::now();
-    if (now >= deadline) throw Error(failureText(what));
+    if (now >= deadline) throw Error(failureText(what), ErrorKind::LockTimeout, file);
     auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - now).count();
     std::this_thread::sleep_for(std::chrono::microseconds(std::min<long long>(pauseUs, left)));
     pauseUs = std::min(pauseUs * 2, 20000);

@@ -8,6 +8,7 @@
 
 namespace xbase::lock {
 
+inline constexpr off_t kCreating = 0x3FFFFFF0LL;  // on a new memo file: its table is being created
 inline constexpr off_t kOpenGate = 0x3FFFFFFBLL;  // brief: a writable open looking for a redo log to replay
 inline constexpr off_t kWriters = 0x3FFFFFFCLL;   // read: held by every writable shared open
 inline constexpr off_t kUsage = 0x3FFFFFFDLL;   // read: shared open; write: exclusive
@@ -20,8 +21,9 @@ inline off_t recordOffset(uint32_t recno) { return kRecordBase + static_cast<off
 // lock. Other failures throw xbase::Error naming `file`.
 bool tryLock(int fd, off_t start, bool write, const std::string& file);
 // Retries until timeoutMs has passed, then throws the lock-failure error
-// with `what` ("record 12 of /data/KVM.DBF").
-void waitLock(int fd, off_t start, bool write, int timeoutMs, const std::string& what);
+// (ErrorKind::LockTimeout) with `what` ("record 12 of /data/KVM.DBF") and
+// `file`, the file that holds the lock.
+void waitLock(int fd, off_t start, bool write, int timeoutMs, const std::string& what, const std::string& file);
 void unlock(int fd, off_t start);
 
 std::string failureText(const std::string& what);
@@ -31,6 +33,30 @@ std::string failureText(const std::string& what);
 // description holds a lock on any of them; and letting them go.
 bool tryLockRange(int fd, off_t start, off_t count, const std::string& file);
 void unlockRange(int fd, off_t start, off_t count);
+
+// Holds one lock byte taken by the caller until it goes out of scope: every
+// path out of a bracket lets it go (DESIGN.md, "Locks").
+class Held {
+ public:
+  Held() = default;
+  Held(int fd, off_t start) : fd_(fd), start_(start) {}
+  ~Held() {
+    if (fd_ >= 0) unlock(fd_, start_);
+  }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  // Now held: `fd`'s byte `start`.
+  void hold(int fd, off_t start) {
+    fd_ = fd;
+    start_ = start;
+  }
+  // The lock stays taken after the guard (its owner lets it go later).
+  void keep() { fd_ = -1; }
+
+ private:
+  int fd_ = -1;
+  off_t start_ = 0;
+};
 
 // True when another open file description holds a lock on byte `start`
 // that a lock of this kind would conflict with (this one's locks never do).

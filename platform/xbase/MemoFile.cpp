@@ -8,13 +8,16 @@
 #include <unistd.h>
 
 #include "DbfHeader.h"
+#include "FileIo.h"
 #include "Record.h"
+#include "RedoLog.h"
 
 namespace xbase {
 
 namespace {
+std::function<void(const std::string&)> gWriteObserver;
 [[noreturn]] void damaged(const std::string& file, const std::string& why) {
-  throw Error("Damaged memo file " + file + ": " + why);
+  throw Error("Damaged memo file " + file + ": " + why, ErrorKind::MemoDamaged, file);
 }
 bool allBlank(std::string_view s) {
   for (char c : s)
@@ -23,6 +26,10 @@ bool allBlank(std::string_view s) {
 }
 }  // namespace
 
+void setMemoWriteObserver(std::function<void(const std::string&)> observer) {
+  gWriteObserver = std::move(observer);
+}
+
 MemoFile::~MemoFile() { close(); }
 
 void MemoFile::create(const std::string& path, int blockSize) {
@@ -30,30 +37,25 @@ void MemoFile::create(const std::string& path, int blockSize) {
     throw Error("Invalid memo block size for " + path);
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) throw Error("Cannot create memo file " + path + ": " + std::strerror(errno));
+  FileGuard guard(fd);
   unsigned char h[kHeaderSize] = {};
   uint32_t first = static_cast<uint32_t>((kHeaderSize + blockSize - 1) / blockSize);
-  put32(h, first);
-  put32(h + 4, static_cast<uint32_t>(blockSize));
-  ssize_t w = ::pwrite(fd, h, sizeof h, 0);
-  ::close(fd);
-  if (w != static_cast<ssize_t>(sizeof h)) throw Error("Cannot write memo file " + path);
+  put32(h + kNextFreeOffset, first);
+  put32(h + kBlockSizeOffset, static_cast<uint32_t>(blockSize));
+  writeFully(fd, h, sizeof h, 0, "memo file " + path);
+  flushFile(fd, path);
 }
 
 void MemoFile::open(const std::string& path, bool readOnly) {
   close();
   int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
   if (fd < 0) throw Error("Cannot open memo file " + path + ": " + std::strerror(errno));
+  FileGuard guard(fd);
   unsigned char h[8];
-  if (::pread(fd, h, 8, 0) != 8) {
-    ::close(fd);
-    damaged(path, "the header is too short");
-  }
-  uint32_t bs = le32(h + 4);
-  if (bs < 8 || bs > 65528 || bs % 8 != 0) {
-    ::close(fd);
-    damaged(path, "wrong block size");
-  }
-  fd_ = fd;
+  if (readFully(fd, h, 8, 0) != 8) damaged(path, "the header is too short");
+  uint32_t bs = le32(h + kBlockSizeOffset);
+  if (bs < 8 || bs > 65528 || bs % 8 != 0) damaged(path, "wrong block size");
+  fd_ = guard.release();
   path_ = path;
   blockSize_ = static_cast<int>(bs);
 }
@@ -90,58 +92,41 @@ std::string MemoFile::read(std::string_view ptr) {
   return out;
 }
 
-void MemoFile::writeAll(const void* data, size_t n, uint64_t at) {
-  auto* p = static_cast<const char*>(data);
-  size_t done = 0;
-  while (done < n) {
-    ssize_t w = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(at + done));
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) throw Error("Cannot write memo file " + path_ + ": " + std::strerror(errno));
-    done += static_cast<size_t>(w);
-  }
-}
-
 std::string MemoFile::write(std::string_view oldPtr, std::string_view data) {
   if (data.empty()) return std::string(10, ' ');
   if (fd_ < 0) throw Error("Memo file of the table is not open");
   if (data.size() > kMaxMemo) throw Error("Memo too long for " + path_);
   const uint64_t bs = static_cast<uint64_t>(blockSize_);
   const uint64_t need = (data.size() + bs - 1) / bs;
-  uint64_t first = 0;
+  // The same text again (a screen saves every field): the memo stays where
+  // it is and the file does not grow.
   if (oldPtr.size() == 10 && !allBlank(oldPtr)) {
     auto* p = reinterpret_cast<const unsigned char*>(oldPtr.data());
-    uint64_t oldBs = static_cast<uint64_t>(le16(p)) * 8;
-    uint64_t oldLen = le32(p + 2);
-    uint64_t oldFirst = le32(p + 6);
-    struct stat st;
-    if (oldBs == bs && oldLen > 0 && fstat(fd_, &st) == 0 && oldFirst * bs >= kHeaderSize &&
-        oldFirst * bs + oldLen <= static_cast<uint64_t>(st.st_size) && need <= (oldLen + bs - 1) / bs)
-      first = oldFirst;  // still fits its blocks
+    if (static_cast<uint64_t>(le16(p)) * 8 == bs && le32(p + 2) == data.size()) {
+      try {
+        if (read(oldPtr) == data) return std::string(oldPtr);
+      } catch (const Error&) {
+        // A damaged old pointer: the text goes to new blocks.
+      }
+    }
   }
-  if (first == 0) {
-    unsigned char h[4];
-    uint64_t next = 0;
-    if (::pread(fd_, h, 4, 0) == 4) next = le32(h);
-    struct stat st;
-    if (fstat(fd_, &st) != 0) throw Error("Cannot read memo file " + path_);
-    uint64_t end = (static_cast<uint64_t>(st.st_size) + bs - 1) / bs;
-    uint64_t minFirst = (kHeaderSize + bs - 1) / bs;
-    // Blocks go at the end of the file; a next-free block in the header
-    // beyond the end (a damaged header) is not followed.
-    (void)next;
-    first = std::max(end, minFirst);
-    if (first + need > 0xFFFFFFFFULL)
-      throw Error("Memo file " + path_ + " is full");
-    std::string buf(need * bs, '\0');
-    std::memcpy(buf.data(), data.data(), data.size());
-    writeAll(buf.data(), buf.size(), first * bs);
-    put32(h, static_cast<uint32_t>(first + need));
-    writeAll(h, 4, 0);
-  } else {
-    std::string buf(need * bs, '\0');
-    std::memcpy(buf.data(), data.data(), data.size());
-    writeAll(buf.data(), buf.size(), first * bs);
-  }
+  // New blocks at the end of the file, never the old memo's: the record
+  // still points to the old memo until its commit, and a writer killed
+  // before that commit must leave the old memo as it was. A next-free
+  // block in the header beyond the end (a damaged header) is not followed.
+  struct stat st;
+  if (fstat(fd_, &st) != 0) throw Error("Cannot read memo file " + path_ + ": " + std::strerror(errno));
+  const uint64_t end = (static_cast<uint64_t>(st.st_size) + bs - 1) / bs;
+  const uint64_t minFirst = (kHeaderSize + bs - 1) / bs;
+  const uint64_t first = std::max(end, minFirst);
+  if (first + need > 0xFFFFFFFFULL) throw Error("Memo file " + path_ + " is full");
+  std::string buf(need * bs, '\0');
+  std::memcpy(buf.data(), data.data(), data.size());
+  writeFully(fd_, buf.data(), buf.size(), first * bs, "memo file " + path_);
+  unsigned char h[4];
+  put32(h, static_cast<uint32_t>(first + need));
+  writeFully(fd_, h, 4, kNextFreeOffset, "memo file " + path_);
+  if (gWriteObserver) gWriteObserver(path_);
   std::string ptr(10, '\0');
   auto* q = reinterpret_cast<unsigned char*>(ptr.data());
   put16(q, static_cast<uint16_t>(bs / 8));
@@ -151,7 +136,7 @@ std::string MemoFile::write(std::string_view oldPtr, std::string_view data) {
 }
 
 void MemoFile::sync() {
-  if (fd_ >= 0) ::fdatasync(fd_);
+  if (fd_ >= 0) flushFile(fd_, path_);
 }
 
 void MemoFile::truncateAll() {
@@ -159,7 +144,7 @@ void MemoFile::truncateAll() {
   if (::ftruncate(fd_, kHeaderSize) != 0) throw Error("Cannot empty memo file " + path_);
   unsigned char h[4];
   put32(h, static_cast<uint32_t>((kHeaderSize + blockSize_ - 1) / blockSize_));
-  writeAll(h, 4, 0);
+  writeFully(fd_, h, 4, kNextFreeOffset, "memo file " + path_);
 }
 
 }  // namespace xbase

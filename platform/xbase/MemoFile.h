@@ -2,9 +2,13 @@
 // The .SMT memo file: a 512-byte header (next free block, block size; both
 // u32 little-endian) followed by blocks. A memo field in the record holds
 // ten bytes: block size / 8 (u16), length (u32), first block (u32), all
-// little-endian; ten blanks for no memo. A memo that grows moves to new
-// blocks at the end; one that still fits is rewritten in place.
+// little-endian; ten blanks for no memo. A changed memo always goes to new
+// blocks at the end of the file and the record's commit switches its
+// pointer: the blocks of a committed memo are never written again, so a
+// writer killed before (or during) its commit leaves the old memo whole.
+// The old blocks stay behind as dead space (DESIGN.md, "The memo file").
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,7 +16,10 @@ namespace xbase {
 
 class MemoFile {
  public:
+  // Header: next free block (u32) at 0, block size (u32) at 4.
   static constexpr int kHeaderSize = 512;
+  static constexpr int kNextFreeOffset = 0;
+  static constexpr int kBlockSizeOffset = 4;
   static constexpr uint32_t kMaxMemo = 64u << 20;  // 64 MiB
   MemoFile() = default;
   ~MemoFile();
@@ -29,17 +36,23 @@ class MemoFile {
   // Memo text of a record's 10-byte pointer; throws Error naming the file
   // when the pointer leads outside the file.
   std::string read(std::string_view pointer);
-  // Stores `data` and returns the new 10-byte pointer. The caller holds the
+  // Stores `data` and returns its 10-byte pointer: `oldPointer` when the
+  // memo it points to holds exactly `data` already, else new blocks at the
+  // end of the file (never the old memo's blocks). The caller holds the
   // table's header lock (allocation reads and writes the next-free block).
   std::string write(std::string_view oldPointer, std::string_view data);
+  // Writes the memo file through to the disk; throws naming the file.
   void sync();
   void truncateAll();  // zap: header only
 
  private:
-  void writeAll(const void* p, size_t n, uint64_t at);
   int fd_ = -1;
   std::string path_;
   int blockSize_ = 32;
 };
+
+// Test seam: called with the memo file's path after write() has put a new
+// memo's blocks into the file (before the commit that points to them).
+void setMemoWriteObserver(std::function<void(const std::string&)> observer);
 
 }  // namespace xbase

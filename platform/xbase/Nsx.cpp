@@ -7,7 +7,6 @@ namespace xbase::nsx {
 
 namespace {
 
-constexpr char kMagic[8] = {'O', 'D', 'N', 'S', 'X', '0', '1', '\n'};
 constexpr int kTagEntry = 256;
 constexpr int kTagOffset = 64;
 // Bytes of entries an insert of an entry that leaves again soon may move
@@ -34,37 +33,39 @@ uint32_t checksum(const char* data, size_t n) {
   return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
+bool hasHeaderMagic(const char* h) { return std::memcmp(h, kHeaderMagic, 8) == 0; }
+
 bool parseHeader(std::string_view b, uint64_t fileSize, Header& out, std::string& why) {
   if (b.size() < kHeaderSize) {
     why = "the header is too short";
     return false;
   }
   const char* p = b.data();
-  if (std::memcmp(p, kMagic, 8) != 0) {
+  if (!hasHeaderMagic(p)) {
     why = "not an index file of this system";
     return false;
   }
   // The checksum covers the bytes the tag count uses (files written before
   // that: the whole header).
   std::string copy(p, kHeaderSize);
-  uint32_t sum = get32(p + 36);
-  set32(copy.data() + 36, 0);
-  const size_t used = usedHeaderSize(std::min<uint32_t>(get32(p + 32), kMaxTags));
+  uint32_t sum = get32(p + kHeaderChecksumAt);
+  set32(copy.data() + kHeaderChecksumAt, 0);
+  const size_t used = usedHeaderSize(std::min<uint32_t>(get32(p + kHeaderTagCountAt), kMaxTags));
   if (checksum(copy.data(), used) != sum && checksum(copy.data(), copy.size()) != sum) {
     why = "the header checksum does not match";
     return false;
   }
-  if (get32(p + 8) != kPageSize) {
+  if (get32(p + kHeaderPageSizeAt) != kPageSize) {
     why = "unknown page size";
     return false;
   }
   Header h;
-  h.pageCount = get32(p + 12);
-  h.dbfCount = get32(p + 16);
-  h.dbfCounter = get32(p + 20);
-  h.generation = get32(p + 24);
-  h.flags = get32(p + 28);
-  uint32_t tags = get32(p + 32);
+  h.pageCount = get32(p + kHeaderPageCountAt);
+  h.dbfCount = get32(p + kHeaderDbfCountAt);
+  h.dbfCounter = get32(p + kHeaderDbfCounterAt);
+  h.generation = get32(p + kHeaderGenerationAt);
+  h.flags = get32(p + kHeaderFlagsAt);
+  uint32_t tags = get32(p + kHeaderTagCountAt);
   if (h.pageCount < kHeaderPages || static_cast<uint64_t>(h.pageCount) * kPageSize > fileSize) {
     why = "the file is shorter than its page count";
     return false;
@@ -99,14 +100,14 @@ bool parseHeader(std::string_view b, uint64_t fileSize, Header& out, std::string
 std::string buildHeader(const Header& h, bool usedOnly) {
   std::string b(usedOnly ? usedHeaderSize(std::min<size_t>(h.tags.size(), kMaxTags)) : kHeaderSize, '\0');
   char* p = b.data();
-  std::memcpy(p, kMagic, 8);
-  set32(p + 8, kPageSize);
-  set32(p + 12, h.pageCount);
-  set32(p + 16, h.dbfCount);
-  set32(p + 20, h.dbfCounter);
-  set32(p + 24, h.generation);
-  set32(p + 28, h.flags);
-  set32(p + 32, static_cast<uint32_t>(h.tags.size()));
+  std::memcpy(p, kHeaderMagic, 8);
+  set32(p + kHeaderPageSizeAt, kPageSize);
+  set32(p + kHeaderPageCountAt, h.pageCount);
+  set32(p + kHeaderDbfCountAt, h.dbfCount);
+  set32(p + kHeaderDbfCounterAt, h.dbfCounter);
+  set32(p + kHeaderGenerationAt, h.generation);
+  set32(p + kHeaderFlagsAt, h.flags);
+  set32(p + kHeaderTagCountAt, static_cast<uint32_t>(h.tags.size()));
   for (size_t i = 0; i < h.tags.size() && i < static_cast<size_t>(kMaxTags); ++i) {
     const TagEntry& t = h.tags[i];
     char* e = p + kTagOffset + i * kTagEntry;
@@ -119,7 +120,7 @@ std::string buildHeader(const Header& h, bool usedOnly) {
     set16(e + 24, static_cast<uint16_t>(n));
     std::memcpy(e + 32, t.expression.data(), n);
   }
-  set32(p + 36, checksum(b.data(), usedHeaderSize(std::min<size_t>(h.tags.size(), kMaxTags))));
+  set32(p + kHeaderChecksumAt, checksum(b.data(), usedHeaderSize(std::min<size_t>(h.tags.size(), kMaxTags))));
   return b;
 }
 
@@ -366,7 +367,7 @@ bool Tree::insert(const char* e, bool leavesSoon) {
   uint32_t oldNext = pageNext(p);
   set32(q + 8, oldNext);
   set32(q + 12, no);
-  set32(p + 8, right);
+  set32(p + kHeaderPageSizeAt, right);
   if (oldNext) {
     char* r = s_.write(oldNext);
     set32(r + 12, right);
@@ -523,8 +524,8 @@ uint32_t Tree::build(int tagNo, int keyLength, const char* entries, size_t count
   }
   for (size_t i = 0; i < leafOffsets.size(); ++i) {
     char* p = out.data() + leafOffsets[i];
-    set32(p + 8, i + 1 < leafOffsets.size() ? level[i + 1].second : 0);
-    set32(p + 12, i > 0 ? level[i - 1].second : 0);
+    set32(p + kHeaderPageSizeAt, i + 1 < leafOffsets.size() ? level[i + 1].second : 0);
+    set32(p + kHeaderPageCountAt, i > 0 ? level[i - 1].second : 0);
     sealPage(p);
   }
   // Branch levels until one page remains.

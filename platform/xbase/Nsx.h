@@ -36,6 +36,18 @@ inline constexpr int kMaxExpression = 224;
 inline constexpr int kMaxKey = 256;
 inline constexpr int kPageHeader = 24;
 inline constexpr int kMaxLevels = 24;
+// Offsets in the index header (u32 each).
+inline constexpr char kHeaderMagic[8] = {'O', 'D', 'N', 'S', 'X', '0', '1', '\n'};
+inline constexpr int kHeaderPageSizeAt = 8;
+inline constexpr int kHeaderPageCountAt = 12;
+inline constexpr int kHeaderDbfCountAt = 16;
+inline constexpr int kHeaderDbfCounterAt = 20;
+inline constexpr int kHeaderGenerationAt = 24;
+inline constexpr int kHeaderFlagsAt = 28;
+inline constexpr int kHeaderTagCountAt = 32;
+inline constexpr int kHeaderChecksumAt = 36;
+// True when the first 8 bytes of `h` are the index header's magic.
+bool hasHeaderMagic(const char* h);
 inline constexpr uint32_t kFlagUpdating = 1;
 inline constexpr uint32_t kFlagDamaged = 2;
 inline constexpr uint8_t kLeaf = 1;

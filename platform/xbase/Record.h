@@ -9,12 +9,33 @@
 
 namespace xbase {
 
+// What kind of failure an Error is, where a program shows it in words of
+// its own (the program's messages name the file and what is wrong).
+enum class ErrorKind {
+  Other,
+  TableDamaged,  // a table's header (or records) cannot be what the engine wrote
+  MemoDamaged,   // a memo file, or a memo pointer into it, is damaged
+  IndexDamaged,  // an index file is damaged (it is rebuilt when the table is free)
+  InUse,         // in use by another user: cannot be opened exclusively, or opened exclusively elsewhere
+  LockTimeout,   // a lock was not given within the lock time-out
+};
+
 // Every failure of the engine is one exception type carrying the engine's
 // text ("Invalid index expression [...]", "Table must be opened in
-// Exclusive mode to perform this operation", ...).
+// Exclusive mode to perform this operation", ...), and for the kinds above
+// the kind and the file it concerns.
 class Error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  Error(const std::string& what, ErrorKind kind, std::string file)
+      : std::runtime_error(what), kind_(kind), file_(std::move(file)) {}
+  ErrorKind kind() const { return kind_; }
+  // The file the error concerns (empty for ErrorKind::Other).
+  const std::string& file() const { return file_; }
+
+ private:
+  ErrorKind kind_ = ErrorKind::Other;
+  std::string file_;
 };
 
 struct Field {

@@ -32,16 +32,6 @@ std::mutex gSeamMutex;
 std::function<void(const std::string&)> gObserver;
 std::atomic<uint64_t> gLimit{4u << 20};
 
-void writeAll(int fd, const char* data, size_t n, uint64_t at, const std::string& file) {
-  size_t done = 0;
-  while (done < n) {
-    ssize_t w = ::pwrite(fd, data + done, n - done, static_cast<off_t>(at + done));
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) throw Error("Cannot write " + file + ": " + std::strerror(errno));
-    done += static_cast<size_t>(w);
-  }
-}
-
 uint32_t sumWithHole(std::string& bytes, size_t field) {
   char keep[4];
   std::memcpy(keep, bytes.data() + field, 4);
@@ -236,7 +226,7 @@ void RedoLog::writeHead(uint32_t gen, const std::string& indexFile, bool voidFir
   std::memcpy(h.data() + 18, name.data(), name.size());
   std::string sumOf = h.substr(0, kFirst);
   nsx::set32(h.data() + 12, sumWithHole(sumOf, 12));
-  writeAll(fd_, h.data(), h.size(), 0, path_);
+  writeFully(fd_, h.data(), h.size(), 0, path_);
   known_ = valid_ = true;
   gen_ = gen & 0xFFFFFFu;
   headIndex_ = name;
@@ -294,12 +284,12 @@ void RedoLog::apply(const std::string& e, int tableFd, size_t from) {
       const uint32_t stride = n >= 8 ? nsx::get32(e.data() + at) : 0, width = n >= 8 ? nsx::get32(e.data() + at + 4) : 0;
       if (width == 0 || (n - 8) % width != 0) throw Error("The log " + path_ + " holds an entry that does not add up");
       for (uint32_t k = 0; k < (n - 8) / width; ++k)
-        writeAll(tableFd, e.data() + at + 8 + static_cast<size_t>(k) * width, width,
+        writeFully(tableFd, e.data() + at + 8 + static_cast<size_t>(k) * width, width,
                  off + static_cast<uint64_t>(k) * stride, table_);
     } else if (file == LogEntry::kTable) {
-      writeAll(tableFd, e.data() + at, n, off, table_);
+      writeFully(tableFd, e.data() + at, n, off, table_);
     } else {
-      writeAll(indexFd(name), e.data() + at, n, off, indexPath(name));
+      writeFully(indexFd(name), e.data() + at, n, off, indexPath(name));
     }
     at += n;
   }
@@ -346,7 +336,7 @@ void writeRun(int fd, const struct iovec* iov, int n, uint64_t at, const std::st
   for (size_t j = 0, from = 0; j < static_cast<size_t>(n) && done < total; from += iov[j].iov_len, ++j) {
     if (from + iov[j].iov_len <= done) continue;
     const size_t skip = done > from ? done - from : 0;
-    writeAll(fd, static_cast<const char*>(iov[j].iov_base) + skip, iov[j].iov_len - skip, at + from + skip, file);
+    writeFully(fd, static_cast<const char*>(iov[j].iov_base) + skip, iov[j].iov_len - skip, at + from + skip, file);
     done = from + iov[j].iov_len;
   }
 }
@@ -355,25 +345,22 @@ bool RedoLog::replay(int tableFd, uint32_t gen, uint32_t at) {
   if (!open(false)) return false;
   std::string e;
   bool any = false;
-  int locked = -1;
-  try {
-    while (at >= kFirst && readEntry(at, gen & 0xFFFFFFu, e)) {
-      // Index pages are written under the index's write lock, as a
-      // writer does.
-      const size_t nameLen = nsx::get16(e.data() + kEntryHead);
-      if (nameLen && locked < 0) {
-        locked = indexFd(e.substr(kEntryHead + 2, nameLen));
-        lock::waitLock(locked, kIndexLock, true, 60000, "the index " + indexPath(ixName_));
-      }
-      apply(e, tableFd);
-      at += static_cast<uint32_t>(e.size());
-      any = true;
+  lock::Held indexLock;
+  bool locked = false;
+  while (at >= kFirst && readEntry(at, gen & 0xFFFFFFu, e)) {
+    // Index pages are written under the index's write lock, as a
+    // writer does.
+    const size_t nameLen = nsx::get16(e.data() + kEntryHead);
+    if (nameLen && !locked) {
+      const int ix = indexFd(e.substr(kEntryHead + 2, nameLen));
+      lock::waitLock(ix, kIndexLock, true, 60000, "the index " + indexPath(ixName_), indexPath(ixName_));
+      indexLock.hold(ix, kIndexLock);
+      locked = true;
     }
-  } catch (...) {
-    if (locked >= 0) lock::unlock(locked, kIndexLock);
-    throw;
+    apply(e, tableFd);
+    at += static_cast<uint32_t>(e.size());
+    any = true;
   }
-  if (locked >= 0) lock::unlock(locked, kIndexLock);
   return any;
 }
 
@@ -424,7 +411,7 @@ void RedoLog::growPast(uint64_t end) {
   static const char zeros[64 << 10] = {};
   for (uint64_t at = end; at < target;) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof zeros, target - at));
-    writeAll(fd_, zeros, n, at, path_);
+    writeFully(fd_, zeros, n, at, path_);
     at += n;
   }
   size_ = target;
@@ -446,14 +433,15 @@ void RedoLog::write(LogEntry& entry, int tableFd, uint32_t gen, uint32_t at, boo
   if (static_cast<uint64_t>(at) + e.size() > 0xF0000000u) throw Error("The log " + path_ + " is full");
   try {
     growPast(at + e.size());
-    writeAll(fd_, e.data(), e.size(), at, path_);
+    writeFully(fd_, e.data(), e.size(), at, path_);
     if (sync) flushFile(fd_, path_);
   } catch (...) {
     // An entry that did not reach the disk must never be applied: the
-    // change it belongs to fails.
+    // change it belongs to fails. Unchecked: the header never moved past
+    // this entry, so only a killed writer's successor looks at it, and an
+    // entry cut short fails its checksum there anyway.
     static const char zero[4] = {};
-    if (::pwrite(fd_, zero, sizeof zero, at) < 0) {
-    }
+    (void)!::pwrite(fd_, zero, sizeof zero, at);
     throw;
   }
   if (own) own();

@@ -1,4 +1,6 @@
 #pragma once
+// (Its place among the engine's other mechanisms, and what a crash between
+// any two steps of a commit leaves: DESIGN.md, "Commits step by step".)
 // The redo log of a shared table (<NAME>.NSW beside the .DBF), written by
 // full-level commits only. One entry per change holds the bytes the change
 // writes into the table and its index (table header and record, index

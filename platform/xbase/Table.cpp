@@ -116,17 +116,6 @@ void refuseForeignMemo(const std::string& path, uint8_t version, bool hasMemo) {
                 ") not supported; this engine reads memo files of the .SMT layout only");
 }
 
-void writeFully(int fd, const void* data, size_t n, uint64_t at, const std::string& file) {
-  auto* p = static_cast<const char*>(data);
-  size_t done = 0;
-  while (done < n) {
-    ssize_t w = ::pwrite(fd, p + done, n - done, static_cast<off_t>(at + done));
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) throw Error("Cannot write table " + file + ": " + std::strerror(errno));
-    done += static_cast<size_t>(w);
-  }
-}
-
 // A new side file beside `path` ("<path>.cut-YYYYMMDD-HHMMSS", a number
 // added when that exists) holding `bytes`, written through to disk.
 std::string keepCutBytes(const std::string& path, const std::string& bytes) {
@@ -291,11 +280,11 @@ struct Table::Impl {
     if (h) {
       std::memcpy(buf, h, 32);
     } else if (readFully(fd, buf, 32, 0) != 32) {
-      throw Error("Damaged table " + path + ": the header is too short");
+      throw Error("Damaged table " + path + ": the header is too short", ErrorKind::TableDamaged, path);
     }
     std::memcpy(head, buf, 32);
-    counter = le32(buf + 16);
-    uint32_t hc = le32(buf + 4);
+    counter = le32(buf + kDbfChangeCounterAt);
+    uint32_t hc = le32(buf + kDbfCountAt);
     // Whole records are never taken out of a file someone else has open
     // (zap and pack need it to themselves): a count up to the records
     // last seen needs no new look at the file's size.
@@ -318,7 +307,7 @@ struct Table::Impl {
   void writeHeader() {
     wroteAny = true;
     stampHeader(head, count, counter);
-    writeFully(fd, head, 32, 0, path);
+    writeFully(fd, head, 32, 0, "table " + path);
   }
 
   void report(const std::string& what, const std::string& keptIn = {}) {
@@ -378,7 +367,7 @@ struct Table::Impl {
       if (::ftruncate(fd, static_cast<off_t>(whole)) != 0)
         throw Error("Cannot mend table " + path + ": " + std::strerror(errno));
       char eofMark = '\x1A';
-      writeFully(fd, &eofMark, 1, whole, path);
+      writeFully(fd, &eofMark, 1, whole, "table " + path);
     }
     dropCache();
     count = phys;
@@ -388,7 +377,7 @@ struct Table::Impl {
     if (changed) counter += 1;
     seenCounter = counter;
     writeHeader();
-    ::fdatasync(fd);
+    flushFile(fd, path);
   }
 
   // A commit that threw: the listener that was told of it hears that it
@@ -403,7 +392,7 @@ struct Table::Impl {
     }
     if (!written) {
       counter = oldCounter;
-      put32(head + 20, oldQuiet);
+      put32(head + kDbfQuietChangesAt, oldQuiet);
     }
   }
 
@@ -411,10 +400,10 @@ struct Table::Impl {
   // (after the records the file holds, whatever the header says), locked
   // for this object and made current; the count includes it.
   uint32_t takeNumber() {
-    mend(le32(head + 4));
+    mend(le32(head + kDbfCountAt));
     const uint32_t n = count + 1;
     if (n == 0) throw Error("Table " + path + " is full");
-    lock::waitLock(fd, lock::recordOffset(n), true, timeoutMs, "record " + std::to_string(n) + " of " + path);
+    lock::waitLock(fd, lock::recordOffset(n), true, timeoutMs, "record " + std::to_string(n) + " of " + path, path);
     locks.insert(n);
     autoLock = n;
     recno = n;
@@ -522,7 +511,7 @@ struct Table::Impl {
     scratchWrite = plain;
     if (cipher) cipher->encrypt(r, scratchWrite.data() + 1, scratchWrite.size() - 1);
     if (last) scratchWrite.push_back('\x1A');
-    writeFully(fd, scratchWrite.data(), scratchWrite.size(), offsetOf(r), path);
+    writeFully(fd, scratchWrite.data(), scratchWrite.size(), offsetOf(r), "table " + path);
     if (r > knownPhys) knownPhys = r;
     if (r >= cacheFirst && r < cacheFirst + cacheN)
       std::memcpy(cache.data() + static_cast<size_t>(r - cacheFirst) * len, scratchWrite.data(), len);
@@ -776,24 +765,12 @@ struct Table::Impl {
   LogEntry entry;
   std::string logIndex;  // how the entry names the listener's file
 
-  bool logLive() const { return (head[24] & 1) != 0; }
-  uint32_t logGeneration() const { return head[25] | (head[26] << 8) | (static_cast<uint32_t>(head[27]) << 16); }
-  // Where the next entry goes: bytes 12, 13, 30 and 31, which dBASE
-  // leaves unused (28 and 29 are the index flag and the language driver).
-  uint32_t logEnd() const {
-    return head[12] | (head[13] << 8) | (static_cast<uint32_t>(head[30]) << 16) |
-           (static_cast<uint32_t>(head[31]) << 24);
-  }
-  void setLogMark(uint32_t gen, uint32_t end) {
-    head[25] = static_cast<unsigned char>(gen & 0xFF);
-    head[26] = static_cast<unsigned char>((gen >> 8) & 0xFF);
-    head[27] = static_cast<unsigned char>((gen >> 16) & 0xFF);
-    head[12] = static_cast<unsigned char>(end & 0xFF);
-    head[13] = static_cast<unsigned char>((end >> 8) & 0xFF);
-    head[30] = static_cast<unsigned char>((end >> 16) & 0xFF);
-    head[31] = static_cast<unsigned char>((end >> 24) & 0xFF);
-  }
-  uint32_t quietChanges() const { return le32(head + 20); }
+  bool logLive() const { return dbfLogLive(head); }
+  uint32_t logGeneration() const { return dbfLogGeneration(head); }
+  // Where the next entry goes (DESIGN.md, "The table header").
+  uint32_t logEnd() const { return dbfLogEnd(head); }
+  void setLogMark(uint32_t gen, uint32_t end) { setDbfLogMark(head, gen, end); }
+  uint32_t quietChanges() const { return le32(head + kDbfQuietChangesAt); }
 
   // Whether this change goes through the log: a shared table written at
   // the full level, without a listener or with one that can hand over its
@@ -816,7 +793,7 @@ struct Table::Impl {
   // entry). A log past its size is emptied first.
   void prepareLog() {
     if (!logLive()) {
-      head[24] |= 1;
+      setDbfLogLive(head, true);
       setLogMark(log.generation(), RedoLog::kFirst);
       writeHeader();
       log.syncFiles(fd, logIndex);
@@ -835,7 +812,7 @@ struct Table::Impl {
   void emptyLog(bool shrink = false) {
     if (!logLive()) return;
     log.checkpoint(fd, logGeneration(), shrink);
-    head[24] &= static_cast<unsigned char>(~1u);
+    setDbfLogLive(head, false);
     writeHeader();
   }
 
@@ -865,17 +842,19 @@ struct Table::Impl {
   // A writable open that finds the log possibly holding entries while no
   // other writer has the table open (after a crash or a power loss, or
   // when the last writer was killed): every entry is applied again, then
-  // the log is emptied. The caller holds the open gate.
-  void recoverLogAtOpen(bool alone) {
+  // the log is emptied. The caller holds the open gate and has checked the
+  // header. True when the files were written.
+  bool recoverLogAtOpen(bool alone) {
     unsigned char h[32];
-    if (readFully(fd, h, 32, 0) != 32 || !(h[24] & 1) || !alone) return;
-    const uint32_t gen = h[25] | (h[26] << 8) | (static_cast<uint32_t>(h[27]) << 16);
+    if (readFully(fd, h, 32, 0) != 32 || !dbfLogLive(h) || !alone) return false;
+    const uint32_t gen = dbfLogGeneration(h);
     log.forget();
     log.replay(fd, gen, RedoLog::kFirst);
     log.checkpoint(fd, gen, true);
-    if (readFully(fd, h, 32, 0) != 32) return;
-    h[24] &= static_cast<unsigned char>(~1u);
-    writeFully(fd, h + 24, 1, 24, path);
+    if (readFully(fd, h, 32, 0) != 32) return true;
+    setDbfLogLive(h, false);
+    writeFully(fd, h + kDbfLogStateAt, 1, kDbfLogStateAt, "table " + path);
+    return true;
   }
 
   void closeFiles() {
@@ -972,77 +951,51 @@ void Table::create(const std::string& path0, const std::vector<Field>& fields, c
 
   size_t slash = path.find_last_of('/');
   std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  // Removes a file of ours when the scope ends (unless cleared).
+  struct Unlinker {
+    std::string path;
+    ~Unlinker() {
+      if (!path.empty()) ::unlink(path.c_str());
+    }
+  };
   auto writeTemp = [&](const std::string& content, const std::string& finalName) {
     std::string tmpl = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".xbtmpXXXXXX";
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) throw Error("Cannot create table " + finalName + ": " + std::strerror(errno));
-    ::fchmod(fd, 0666 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
-    try {
-      writeFully(fd, content.data(), content.size(), 0, finalName);
-      ::fsync(fd);
-    } catch (...) {
-      ::close(fd);
-      ::unlink(tmpl.c_str());
-      throw;
-    }
-    ::close(fd);
+    FileGuard fd(::mkstemp(tmpl.data()));
+    if (fd.get() < 0) throw Error("Cannot create table " + finalName + ": " + std::strerror(errno));
+    Unlinker gone{tmpl};
+    ::fchmod(fd.get(), 0666 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
+    writeFully(fd.get(), content.data(), content.size(), 0, "table " + finalName);
+    flushFile(fd.get(), tmpl);
+    gone.path.clear();
     return tmpl;
   };
 
   std::string memoPath;
-  int memoHold = -1;
+  FileGuard memoHold;  // kept until the table exists
   if (L.hasMemo) {
     memoPath = resolvePath(memoPathFor(path));
-    std::string tmp = writeTemp(std::string(), memoPath);
-    try {
-      MemoFile::create(tmp, options.memoBlockSize);
-    } catch (...) {
-      ::unlink(tmp.c_str());
-      throw;
-    }
+    const std::string tmp = writeTemp(std::string(), memoPath);
+    Unlinker tmpGone{tmp};
+    MemoFile::create(tmp, options.memoBlockSize);
     // Never replace the memo file of a table another PC is creating or has
     // just created; a memo file without its table is a leftover and is
     // replaced. A creator keeps its memo file locked until its table
     // exists, so one that finds a memo file waits for that lock and then
     // looks for the table, and replaces the file only while it holds it.
-    constexpr off_t kCreating = 0x3FFFFFF0LL;
-    int rc = -1, err = 0;
-    memoHold = ::open(tmp.c_str(), O_RDWR | O_CLOEXEC);
-    if (memoHold >= 0) lock::tryLock(memoHold, kCreating, true, tmp);
-    rc = ::link(tmp.c_str(), memoPath.c_str());
-    err = errno;
+    memoHold.reset(::open(tmp.c_str(), O_RDWR | O_CLOEXEC));
+    if (memoHold.get() >= 0) lock::tryLock(memoHold.get(), lock::kCreating, true, tmp);
+    int rc = ::link(tmp.c_str(), memoPath.c_str());
+    int err = errno;
     if (rc != 0 && err == EEXIST) {
-      int other = ::open(memoPath.c_str(), O_RDWR | O_CLOEXEC);
-      try {
-        if (other >= 0) lock::waitLock(other, kCreating, true, gDefaultTimeoutMs, "memo file " + memoPath);
-      } catch (...) {
-        ::close(other);
-        ::close(memoHold);
-        ::unlink(tmp.c_str());
-        throw;
-      }
-      if (fileExists(resolvePath(path))) {
-        if (other >= 0) ::close(other);
-        ::close(memoHold);
-        ::unlink(tmp.c_str());
-        throw Error("Table " + path + " already exists");
-      }
+      FileGuard other(::open(memoPath.c_str(), O_RDWR | O_CLOEXEC));
+      if (other.get() >= 0)
+        lock::waitLock(other.get(), lock::kCreating, true, gDefaultTimeoutMs, "memo file " + memoPath, memoPath);
+      if (fileExists(resolvePath(path))) throw Error("Table " + path + " already exists");
       rc = ::rename(tmp.c_str(), memoPath.c_str());
       err = errno;
-      if (other >= 0) ::close(other);
     }
-    ::unlink(tmp.c_str());
-    if (rc != 0) {
-      ::close(memoHold);
-      throw Error("Cannot create memo file " + memoPath + ": " + std::strerror(err));
-    }
+    if (rc != 0) throw Error("Cannot create memo file " + memoPath + ": " + std::strerror(err));
   }
-  struct Release {
-    int& fd;
-    ~Release() {
-      if (fd >= 0) ::close(fd);
-    }
-  } release{memoHold};
   std::string tmp = writeTemp(bytes, path);
   int rc = ::link(tmp.c_str(), path.c_str());
   int err = errno;
@@ -1051,10 +1004,10 @@ void Table::create(const std::string& path0, const std::vector<Field>& fields, c
     if (err == EEXIST) throw Error("Table " + path + " already exists");
     throw Error("Cannot create table " + path + ": " + std::strerror(err));
   }
-  if (int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  // The new names reach the disk with the directory.
+  FileGuard dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dirFd.get() >= 0 && ::fsync(dirFd.get()) != 0 && errno != EINVAL)
+    throw Error("Cannot create table " + path + ": " + std::strerror(errno));
 }
 
 bool Table::createIfMissing(const std::string& path, const std::vector<Field>& fields,
@@ -1083,19 +1036,39 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
   d->timeoutMs = gDefaultTimeoutMs;
   d->level = CommitLevel::Full;
   d->count = 0;
-  bool gate = false;
+  lock::Held gate;
   try {
     // Writable opens pass one at a time while they look for a log to replay.
     if (!options.readOnly) {
-      lock::waitLock(fd, lock::kOpenGate, true, d->timeoutMs, "table " + path);
-      gate = true;
+      lock::waitLock(fd, lock::kOpenGate, true, d->timeoutMs, "table " + path, path);
+      gate.hold(fd, lock::kOpenGate);
     }
     if (options.exclusive) {
       if (!lock::tryLock(fd, lock::kUsage, true, path))
-        throw Error("Table " + path + " is in use and cannot be opened exclusively");
+        throw Error("Table " + path + " is in use and cannot be opened exclusively", ErrorKind::InUse, path);
     } else if (!lock::tryLock(fd, lock::kUsage, false, path)) {
-      throw Error("Table " + path + " is opened exclusively by another user");
+      throw Error("Table " + path + " is opened exclusively by another user", ErrorKind::InUse, path);
     }
+    // The header is read and checked before anything is written: a table
+    // found damaged is only read (nothing of it changes until a repair
+    // that reports itself).
+    auto readLayout = [&] {
+      uint64_t size = d->fileSize();
+      std::string head(32, '\0');
+      size_t got = readFully(fd, head.data(), 32, 0);
+      head.resize(got);
+      if (got == 32) {
+        size_t hlen = le16(reinterpret_cast<const unsigned char*>(head.data()) + kDbfHeaderLengthAt);
+        if (hlen > 32 && hlen <= size) {
+          head.resize(hlen);
+          head.resize(32 + readFully(fd, head.data() + 32, hlen - 32, 32));
+        }
+      }
+      if (!head.empty()) refuseForeignMemo(path, static_cast<uint8_t>(head[kDbfVersionAt]), false);
+      d->layout = parseDbfHeader(head, size, path);
+      std::memcpy(d->head, head.data(), 32);
+    };
+    readLayout();
     if (!options.readOnly) {
       d->log.attach(path);
       bool alone = options.exclusive;
@@ -1103,25 +1076,11 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
         lock::tryLock(fd, lock::kWriters, false, path);
         alone = !lock::heldByOthers(fd, lock::kWriters, true, path);
       }
-      d->recoverLogAtOpen(alone);
+      if (d->recoverLogAtOpen(alone)) readLayout();
       lock::unlock(fd, lock::kOpenGate);
-      gate = false;
+      gate.keep();
     }
-    uint64_t size = d->fileSize();
-    std::string head(32, '\0');
-    size_t got = readFully(fd, head.data(), 32, 0);
-    head.resize(got);
-    if (got == 32) {
-      size_t hlen = le16(reinterpret_cast<const unsigned char*>(head.data()) + 8);
-      if (hlen > 32 && hlen <= size) {
-        head.resize(hlen);
-        head.resize(32 + readFully(fd, head.data() + 32, hlen - 32, 32));
-      }
-    }
-    if (!head.empty()) refuseForeignMemo(path, static_cast<uint8_t>(head[0]), false);
-    d->layout = parseDbfHeader(head, size, path);
     refuseForeignMemo(path, d->layout.version, d->layout.hasMemo);
-    std::memcpy(d->head, head.data(), 32);
     d->counter = d->layout.changeCounter;
     d->blank.assign(static_cast<size_t>(d->layout.recordLength), ' ');
     if (d->layout.hasMemo) {
@@ -1144,8 +1103,8 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
     d->repairs.clear();
     if (options.exclusive && !options.readOnly) d->mend(d->layout.recCount);
   } catch (...) {
-    if (gate) lock::unlock(fd, lock::kOpenGate);
-    d->closeFiles();
+    gate.keep();
+    d->closeFiles();  // closing the file lets every lock of it go
     throw;
   }
   d->atEof = d->atBof = false;
@@ -1159,19 +1118,13 @@ void Table::close() {
     if (d->isDirty && (d->exclusive || d->deferred || d->locks.count(d->recno))) commit();
     // Only a table this object wrote has anything to flush (a read-only
     // look costs no device flush).
-    if (d->level == CommitLevel::Full && d->wroteAny) ::fdatasync(d->fd);
+    if (d->level == CommitLevel::Full && d->wroteAny) flushFile(d->fd, d->path);
     // The last writer empties the log.
     if (!d->exclusive && !d->readOnly) {
       d->reloadHeader();
       if (d->logLive() && !lock::heldByOthers(d->fd, lock::kWriters, true, d->path)) {
-        lockHeader();
-        try {
-          if (!lock::heldByOthers(d->fd, lock::kWriters, true, d->path)) d->emptyLog(true);
-        } catch (...) {
-          unlockHeader();
-          throw;
-        }
-        unlockHeader();
+        HeaderLock header(*this);
+        if (!lock::heldByOthers(d->fd, lock::kWriters, true, d->path)) d->emptyLog(true);
       }
     }
   } catch (...) {
@@ -1428,7 +1381,7 @@ void Table::appendBlank() {
 // pending for the commit.
 void Table::appendShared() {
   d->deferred = false;
-  lockHeader();
+  HeaderLock header(*this);
   uint32_t n = 0;
   bool told = false, written = false;
   const uint32_t oldCount = d->count, oldCounter = d->counter;
@@ -1464,10 +1417,8 @@ void Table::appendShared() {
   } catch (...) {
     d->changeFailed(told, written, oldCounter, d->quietChanges());
     if (!written) d->appendNotMade(oldCount, n);
-    unlockHeader();
     throw;
   }
-  unlockHeader();
 }
 
 void Table::replaceRaw(int i, std::string_view bytes) {
@@ -1537,7 +1488,7 @@ void Table::commit() {
   if (!d->isDirty) return;
   d->ensureWritable();
   d->requireLocked();
-  lockHeader();
+  HeaderLock header(*this);
   const bool deferred = d->deferred;
   const bool appending = deferred || (d->pendingAppend != 0 && d->recno == d->pendingAppend);
   const uint32_t oldCounter = d->counter, oldQuiet = d->quietChanges(), oldCount = d->count;
@@ -1582,7 +1533,7 @@ void Table::commit() {
     // trusts past the records.
     written = true;
     d->counter += appending ? 2 : 1;  // the append and its first commit
-    if (quiet) put32(d->head + 20, oldQuiet + 1);
+    if (quiet) put32(d->head + kDbfQuietChangesAt, oldQuiet + 1);
     if (logged) {
       d->writeLogged(d->recno, d->rec, appending, true, memoChanged);
     } else {
@@ -1595,10 +1546,8 @@ void Table::commit() {
   } catch (...) {
     d->changeFailed(told, written, oldCounter, oldQuiet);
     if (deferred && !written) d->appendNotMade(oldCount, taken);
-    unlockHeader();
     throw;
   }
-  unlockHeader();
   d->orig = d->rec;
   d->isDirty = false;
 }
@@ -1607,7 +1556,7 @@ void Table::lockRecord(uint32_t r) {
   d->ensureOpen();
   if (!d->exclusive && !d->locks.count(r)) {
     lock::waitLock(d->fd, lock::recordOffset(r), true, d->timeoutMs,
-                   "record " + std::to_string(r) + " of " + d->path);
+                   "record " + std::to_string(r) + " of " + d->path, d->path);
   }
   d->locks.insert(r);
   if (r == d->autoLock) d->autoLock = 0;  // now held on purpose
@@ -1644,7 +1593,7 @@ void Table::lockAppend() {
   d->ensureOpen();
   if (d->appendLocked) return;
   if (!d->exclusive)
-    lock::waitLock(d->fd, lock::kAppend, true, d->timeoutMs, "table " + d->path);
+    lock::waitLock(d->fd, lock::kAppend, true, d->timeoutMs, "table " + d->path, d->path);
   d->appendLocked = true;
 }
 
@@ -1659,26 +1608,30 @@ void Table::lockHeader() {
   d->ensureOpen();
   if (d->headerDepth++ > 0) return;
   if (d->exclusive) return;
-  try {
-    lock::waitLock(d->fd, lock::kHeader, true, d->timeoutMs, "the header of " + d->path);
-    d->headerKnown = false;
-    d->reloadHeader();
-    if (d->logLive())
-      d->log.keepIf(d->logGeneration());
-    else
-      d->log.forget();
-    // A writer killed after its log entry reached the disk left the rest
-    // of its change to whoever comes next.
-    if (!d->readOnly && d->logLive() && d->log.replay(d->fd, d->logGeneration(), d->logEnd())) {
-      d->dropCache();
-      d->reloadHeader();
+  struct Depth {  // a lockHeader that throws leaves no depth behind
+    int& depth;
+    bool done = false;
+    ~Depth() {
+      if (!done) depth = 0;
     }
-    d->headerKnown = true;
-  } catch (...) {
-    if (d->headerDepth == 1) lock::unlock(d->fd, lock::kHeader);
-    d->headerDepth = 0;
-    throw;
+  } depth{d->headerDepth};
+  lock::waitLock(d->fd, lock::kHeader, true, d->timeoutMs, "the header of " + d->path, d->path);
+  lock::Held held(d->fd, lock::kHeader);
+  d->headerKnown = false;
+  d->reloadHeader();
+  if (d->logLive())
+    d->log.keepIf(d->logGeneration());
+  else
+    d->log.forget();
+  // A writer killed after its log entry reached the disk left the rest of
+  // its change to whoever comes next (DESIGN.md, "Commits step by step").
+  if (!d->readOnly && d->logLive() && d->log.replay(d->fd, d->logGeneration(), d->logEnd())) {
+    d->dropCache();
+    d->reloadHeader();
   }
+  d->headerKnown = true;
+  held.keep();
+  depth.done = true;
 }
 
 void Table::unlockHeader() {
@@ -1698,11 +1651,11 @@ void Table::zap() {
   if (::ftruncate(d->fd, d->layout.headerLength) != 0)
     throw Error("Cannot empty table " + d->path + ": " + std::strerror(errno));
   char eofMark = '\x1A';
-  writeFully(d->fd, &eofMark, 1, static_cast<uint64_t>(d->layout.headerLength), d->path);
+  writeFully(d->fd, &eofMark, 1, static_cast<uint64_t>(d->layout.headerLength), "table " + d->path);
   d->count = 0;
   d->counter += 1;
   stampHeader(d->head, d->count, d->counter);
-  writeFully(d->fd, d->head, 32, 0, d->path);
+  writeFully(d->fd, d->head, 32, 0, "table " + d->path);
   if (d->memo.isOpen()) d->memo.truncateAll();
   if (d->listener) {
     d->listener->tableZapped();
@@ -1745,7 +1698,7 @@ void Table::pack() {
       out.clear();
       for (size_t i = 0; i < got; ++i)
         if (in[i * len] != '*') out.append(in, i * len, len);
-      if (!out.empty()) writeFully(d->fd, out.data(), out.size(), writeAt, d->path);
+      if (!out.empty()) writeFully(d->fd, out.data(), out.size(), writeAt, "table " + d->path);
       writeAt += out.size();
       kept += static_cast<uint32_t>(out.size() / len);
       if (got < m) break;
@@ -1764,12 +1717,12 @@ void Table::pack() {
   if (::ftruncate(d->fd, static_cast<off_t>(end)) != 0)
     throw Error("Cannot pack table " + d->path + ": " + std::strerror(errno));
   char eofMark = '\x1A';
-  writeFully(d->fd, &eofMark, 1, end, d->path);
+  writeFully(d->fd, &eofMark, 1, end, "table " + d->path);
   d->count = kept;
   d->knownPhys = kept;
   d->counter += 1;
   stampHeader(d->head, d->count, d->counter);
-  writeFully(d->fd, d->head, 32, 0, d->path);
+  writeFully(d->fd, d->head, 32, 0, "table " + d->path);
   if (guarded) {
     // The packed table reaches the disk before the saved bytes are let go.
     if (::fdatasync(d->fd) != 0) throw Error("Cannot pack table " + d->path + ": " + std::strerror(errno));
@@ -1927,7 +1880,7 @@ bool Table::lockRange(uint32_t from, uint32_t to, bool wait) {
   if (wait && from == to) {
     if (!d->locks.count(from))
       lock::waitLock(d->fd, lock::recordOffset(from), true, d->timeoutMs,
-                     "record " + std::to_string(from) + " of " + d->path);
+                     "record " + std::to_string(from) + " of " + d->path, d->path);
     return true;
   }
   return lock::tryLockRange(d->fd, lock::recordOffset(from), static_cast<off_t>(to - from) + 1, d->path);
@@ -1961,7 +1914,7 @@ void Table::writeRange(uint32_t from, uint32_t to, const std::string& before, co
   if (changed.empty()) return;
   const size_t len = static_cast<size_t>(d->recLen());
   auto at = [&](const std::string& range, uint32_t r) { return range.data() + static_cast<size_t>(r - from) * len; };
-  lockHeader();
+  HeaderLock header(*this);
   const uint32_t oldCounter = d->counter, oldQuiet = d->quietChanges();
   bool told = false, written = false;
   try {
@@ -1985,7 +1938,7 @@ void Table::writeRange(uint32_t from, uint32_t to, const std::string& before, co
     }
     written = true;
     d->counter += static_cast<uint32_t>(changed.size());
-    if (quiet) put32(d->head + 20, oldQuiet + quiet);
+    if (quiet) put32(d->head + kDbfQuietChangesAt, oldQuiet + quiet);
     // The entry holds the bytes of each record that changed; the records
     // themselves go into the table in runs (one write per run).
     LogEntry& e = d->entry;
@@ -2045,7 +1998,7 @@ void Table::writeRange(uint32_t from, uint32_t to, const std::string& before, co
             d->cipher->encrypt(r, now.data() + static_cast<size_t>(r - a) * len + 1, len - 1);
           bytes = now.data();
         }
-        writeFully(d->fd, bytes, n, d->offsetOf(a), d->path);
+        writeFully(d->fd, bytes, n, d->offsetOf(a), "table " + d->path);
         i = j;
       }
     };
@@ -2058,10 +2011,8 @@ void Table::writeRange(uint32_t from, uint32_t to, const std::string& before, co
     if (d->listener) d->listener->flushed(level);
   } catch (...) {
     d->changeFailed(told, written, oldCounter, oldQuiet);
-    unlockHeader();
     throw;
   }
-  unlockHeader();
 }
 
 }  // namespace xbase

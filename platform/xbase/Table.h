@@ -1,6 +1,7 @@
 #pragma once
 // The dBASE table: records in <NAME>.DBF, memos in <NAME>.SMT, shared between
 // processes (and PCs on a network file system) through OFD byte-range locks.
+// Formats, locks, commit levels and crash rules: DESIGN.md beside this file.
 //
 // Writing a record (the write bracket):
 //   t.appendBlank();            // new blank record, current and locked
@@ -147,6 +148,7 @@ class ChangeListener {
 
 class Table {
  public:
+  class HeaderLock;
   Table();
   ~Table();
   Table(const Table&) = delete;
@@ -338,6 +340,18 @@ class Table {
                   const std::vector<uint32_t>& changed, CommitLevel level);
 
   std::unique_ptr<Impl> d;
+};
+
+// Holds a table's header lock for a scope (lockHeader .. unlockHeader).
+class Table::HeaderLock {
+ public:
+  explicit HeaderLock(Table& table) : table_(table) { table_.lockHeader(); }
+  ~HeaderLock() { table_.unlockHeader(); }
+  HeaderLock(const HeaderLock&) = delete;
+  HeaderLock& operator=(const HeaderLock&) = delete;
+
+ private:
+  Table& table_;
 };
 
 }  // namespace xbase

@@ -131,6 +131,30 @@ TEST(Message, EngineErrorsShowTheEngineText) {
   EXPECT_EQ(r.messages[0], "Invalid index expression [KVM05+]");
 }
 
+TEST(Message, EngineFailuresOfTheKindsStaffMeetAreShownInKorean) {
+  struct Case {
+    xbase::ErrorKind kind;
+    const char* file;
+    const char* korean;
+  };
+  const Case cases[] = {
+      {xbase::ErrorKind::TableDamaged, "/data/DQM.DBF", "DQM.DBF 파일이 손상되어 사용할 수 없습니다."},
+      {xbase::ErrorKind::MemoDamaged, "/data/KVM.SMT", "KVM.SMT 메모 파일이 손상되어"},
+      {xbase::ErrorKind::IndexDamaged, "/data/KVM.NSX", "KVM.NSX 인덱스 파일이 손상되었습니다."},
+      {xbase::ErrorKind::InUse, "/data/KVM.DBF", "KVM.DBF 파일을 다른 사용자가 사용하고 있어"},
+      {xbase::ErrorKind::LockTimeout, "/data/KVM.DBF", "KVM.DBF 자료를 다른 사용자가 사용하고 있습니다."},
+  };
+  for (const Case& c : cases) {
+    ftest::RecordingMessages r(false);
+    const std::string english = std::string("engine text of ") + c.file;
+    xEngineErrorMessage(xbase::Error(english, c.kind, c.file));
+    ASSERT_EQ(r.messages.size(), 1);
+    EXPECT_TRUE(r.messages[0].startsWith(QString::fromUtf8(c.korean))) << r.messages[0].toStdString();
+    EXPECT_TRUE(r.messages[0].endsWith(QStringLiteral("(engine text of /data/") + QString::fromUtf8(c.file + 6) + ")"))
+        << r.messages[0].toStdString();
+  }
+}
+
 TEST(Message, WindowsColoursConvert) {
   EXPECT_EQ(xQColor(8454143), QColor(255, 255, 128));
   EXPECT_EQ(xWinColor(QColor(255, 255, 128)), 8454143u);

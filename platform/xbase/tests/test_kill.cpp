@@ -4,7 +4,10 @@
 // the normal one, while random writers are SIGKILLed. After every
 // round the surviving writers have had no failed operation, every record
 // whose commit returned is in the table as committed, the index checks clean
-// without a rebuild, and every key is found by seek.
+// without a rebuild, and every key is found by seek. A second table of the
+// same kind changes memos (0 to 3,000 bytes, most of them to a text of the
+// same block count) while writers are killed: every committed record's
+// memo reads back exactly as committed.
 //
 // A short run is part of the tests; a long one by hand:
 //   XBASE_KILL_ROUNDS=500 build/platform/xbase/xbase_tests --gtest_filter='Kill.*'
@@ -19,7 +22,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -29,6 +34,7 @@
 #include <vector>
 
 #include "Index.h"
+#include "MemoFile.h"
 #include "Table.h"
 #include "TestHome.h"
 
@@ -42,6 +48,7 @@ const std::vector<TagDef> kTags = {
     {"KEY", "KEY"}, {"OWNER", "STR(OWNER,6)+STR(SEQ,8)"}, {"TEL", "TEL", true}};
 
 volatile sig_atomic_t gStop = 0;
+std::string gLogPath;  // the log of this writer process
 void onTerm(int) { gStop = 1; }
 
 void logLine(int fd, const std::string& s) {
@@ -197,16 +204,23 @@ int envInt(const char* name, int fallback) {
   return v && *v ? std::atoi(v) : fallback;
 }
 
-}  // namespace
+// A new table `name` in the test's folder with its index made.
+std::string indexedTable(const std::string& name, const std::vector<Field>& fields, const std::vector<TagDef>& tags) {
+  const std::string p = odtest::home() + "/" + name;
+  Table::create(p, fields);
+  Table t;
+  Index idx(t);
+  openIndexed(t, idx, p, tags);
+  return p;
+}
 
-TEST(Kill, WritersKilledAtRandomLoseNothingAndLeaveTheIndexClean) {
-  const std::string p = odtest::home() + "/KILL.DBF";
-  Table::create(p, kFields);
-  {
-    Table t;
-    Index idx(t);
-    openIndexed(t, idx, p, kTags);
-  }
+// Rounds of `writers` writer processes (`work(owner, full)`: half of them
+// at the full commit level) on one table while a random one is SIGKILLed
+// every few milliseconds and started again; then the survivors are asked
+// to stop and none may have failed. After each round `check(round, logs)`
+// looks at the table (the logs of every writer so far); false stops.
+void killRounds(int writers, const std::function<void(int owner, bool full)>& work,
+                const std::function<bool(int round, int rounds, int kills, const std::vector<std::string>& logs)>& check) {
   // Writers inherit the stop handler from the moment they exist.
   struct sigaction stop {}, before {};
   stop.sa_handler = onTerm;
@@ -217,24 +231,26 @@ TEST(Kill, WritersKilledAtRandomLoseNothingAndLeaveTheIndexClean) {
   } restore{&before};
   const int rounds = envInt("XBASE_KILL_ROUNDS", 3);
   const int roundMs = envInt("XBASE_KILL_ROUND_MS", 400);
-  constexpr int kWriters = 6;
   std::mt19937 rng(12345);
   int incarnation = 0, kills = 0;
   std::vector<std::string> logs;
   auto spawn = [&]() -> pid_t {
     int owner = ++incarnation;
-    std::string log = odtest::home() + "/writer-" + std::to_string(owner) + ".log";
-    logs.push_back(log);
+    logs.push_back(odtest::home() + "/writer-" + std::to_string(owner) + ".log");
     bool full = owner % 2 == 0;
     std::fflush(nullptr);
     pid_t pid = ::fork();
-    if (pid == 0) writer(p, log, owner, full);
+    if (pid == 0) {
+      gLogPath = logs.back();
+      work(owner, full);
+      _exit(0);
+    }
     return pid;
   };
 
   for (int round = 1; round <= rounds; ++round) {
     std::vector<pid_t> pids;
-    for (int i = 0; i < kWriters; ++i) pids.push_back(spawn());
+    for (int i = 0; i < writers; ++i) pids.push_back(spawn());
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(roundMs);
     while (std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5 + rng() % 60));
@@ -253,7 +269,19 @@ TEST(Kill, WritersKilledAtRandomLoseNothingAndLeaveTheIndexClean) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
           << "round " << round << ": a surviving writer failed (status " << status << ")";
     }
+    if (!check(round, rounds, kills, logs)) {
+      ADD_FAILURE() << "stopped after round " << round << " of " << rounds << " (" << kills << " kills)";
+      break;
+    }
+  }
+}
 
+}  // namespace
+
+TEST(Kill, WritersKilledAtRandomLoseNothingAndLeaveTheIndexClean) {
+  const std::string p = indexedTable("KILL.DBF", kFields, kTags);
+  killRounds(6, [&](int owner, bool full) { writer(p, gLogPath, owner, full); },
+             [&](int round, int rounds, int kills, const std::vector<std::string>& logs) {
     std::map<uint32_t, Expected> want;
     std::vector<std::string> errors;
     gRepairs = 0;
@@ -271,7 +299,8 @@ TEST(Kill, WritersKilledAtRandomLoseNothingAndLeaveTheIndexClean) {
     int checked = 0;
     for (auto& [r, e] : want) {
       t.goTo(r);
-      ASSERT_FALSE(t.eof()) << "round " << round << ": committed record " << r << " is missing";
+      [&] { ASSERT_FALSE(t.eof()) << "round " << round << ": committed record " << r << " is missing"; }();
+      if (::testing::Test::HasFailure()) break;
       std::string key = t.text("KEY");
       bool keyOk = key == e.key || (e.maybeKey && key == *e.maybeKey);
       EXPECT_TRUE(keyOk) << "round " << round << ": record " << r << " holds " << key << ", committed " << e.key;
@@ -286,13 +315,213 @@ TEST(Kill, WritersKilledAtRandomLoseNothingAndLeaveTheIndexClean) {
       if (::testing::Test::HasFailure()) break;
     }
     EXPECT_GT(checked, 0);
-    if (::testing::Test::HasFailure()) {
-      ADD_FAILURE() << "stopped after round " << round << " of " << rounds << " (" << kills << " kills)";
-      break;
-    }
+    if (::testing::Test::HasFailure()) return false;
     if (round == rounds)
       std::printf("[   KILL   ] %d rounds, %d writers killed, %d repairs by the survivors, %u records, %d committed "
                   "records checked\n",
                   rounds, kills, gRepairs, t.recCount(), checked);
+    return true;
+  });
+}
+
+namespace {
+
+const std::vector<Field> kMemoFields = {{"KEY", 'C', 16}, {"OWNER", 'N', 6}, {"SEQ", 'N', 8}, {"TEXT", 'M', 10}};
+const std::vector<TagDef> kMemoTags = {{"KEY", "KEY"}};
+
+// Memo text `seq` of writer `owner`, `len` bytes: every version of every
+// record reads differently, so a memo of another moment (or a torn one)
+// never passes for the committed one.
+std::string memoText(int owner, int seq, size_t len) {
+  std::string s;
+  const std::string piece = std::to_string(owner) + ":" + std::to_string(seq) + "|";
+  while (s.size() < len) s += piece;
+  s.resize(len);
+  return s;
+}
+
+// A memo writer: appends records with a memo and changes the memos of its
+// own records, most of the time to a text of the same block count (32
+// bytes a block) as the one the record holds, so that a writer that wrote
+// a memo over its old blocks would be caught.
+void memoWriter(const std::string& table, int owner, bool full) {
+  int log = ::open(gLogPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (log < 0) _exit(5);
+  try {
+    Table t;
+    Index idx(t);
+    openIndexed(t, idx, table, kMemoTags);
+    t.setCommitLevel(full ? CommitLevel::Full : CommitLevel::Normal);
+    std::mt19937 rng(static_cast<unsigned>(owner * 7919 + ::getpid()));
+    std::vector<std::pair<uint32_t, size_t>> mine;  // record, memo length
+    for (int seq = 1; !gStop; ++seq) {
+      if (rng() % 100 < 25 || mine.empty()) {
+        const size_t len = rng() % 3001;
+        const std::string key = "M" + std::to_string(owner) + "-" + std::to_string(seq);
+        logLine(log, "IA " + key + " " + std::to_string(owner) + " " + std::to_string(seq) + " " + std::to_string(len));
+        t.appendBlank();
+        t.replace("KEY", key);
+        t.replace("OWNER", owner);
+        t.replace("SEQ", seq);
+        t.replace("TEXT", memoText(owner, seq, len));
+        t.commit();
+        const uint32_t r = t.recNo();
+        t.unlockRecord(r);
+        mine.emplace_back(r, len);
+        logLine(log, "DA " + std::to_string(r));
+        continue;
+      }
+      auto& [r, oldLen] = mine[rng() % mine.size()];
+      size_t len;
+      if (oldLen > 0 && rng() % 10 < 8) {
+        const size_t blocks = (oldLen + 31) / 32;
+        len = (blocks - 1) * 32 + 1 + rng() % 32;  // the same block count
+      } else {
+        len = rng() % 3001;
+      }
+      logLine(log, "IM " + std::to_string(r) + " " + std::to_string(owner) + " " + std::to_string(seq) + " " +
+                       std::to_string(len));
+      t.goTo(r);
+      t.lockRecord(r);
+      t.replace("TEXT", memoText(owner, seq, len));
+      t.commit();
+      t.unlockRecord(r);
+      oldLen = len;
+      logLine(log, "DM " + std::to_string(r));
+    }
+    idx.close();
+    t.close();
+  } catch (const std::exception& e) {
+    logLine(log, std::string("E ") + e.what());
+    _exit(3);
+  }
+}
+
+struct MemoWant {
+  std::string key;
+  std::string text;
+  std::optional<std::string> maybe;  // a change whose writer was killed at its commit
+};
+
+// What the memo writers' logs say each record must hold.
+void readMemoLog(const std::string& path, std::map<uint32_t, MemoWant>& want, std::vector<std::string>& errors) {
+  std::ifstream in(path);
+  std::string line, pendingOp, pendingKey, pendingText;
+  uint32_t pendingRec = 0;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string op;
+    s >> op;
+    if (op == "E") {
+      errors.push_back(path + ": " + line);
+    } else if (op == "IA" || op == "IM") {
+      int owner = 0, seq = 0;
+      size_t len = 0;
+      pendingOp = op;
+      pendingRec = 0;
+      if (op == "IA")
+        s >> pendingKey;
+      else
+        s >> pendingRec;
+      s >> owner >> seq >> len;
+      pendingText = memoText(owner, seq, len);
+    } else if (op == "DA") {
+      uint32_t r = 0;
+      s >> r;
+      want[r] = MemoWant{pendingKey, pendingText, std::nullopt};
+      pendingOp.clear();
+    } else if (op == "DM") {
+      uint32_t r = 0;
+      s >> r;
+      want[r].text = pendingText;
+      pendingOp.clear();
+    }
+  }
+  if (pendingOp == "IM") want[pendingRec].maybe = pendingText;
+}
+
+}  // namespace
+
+TEST(Kill, MemosChangedWhileWritersAreKilledReadBackAsCommitted) {
+  const std::string p = indexedTable("MEMOK.DBF", kMemoFields, kMemoTags);
+  killRounds(4, [&](int owner, bool full) { memoWriter(p, owner, full); },
+             [&](int round, int rounds, int kills, const std::vector<std::string>& logs) {
+    std::map<uint32_t, MemoWant> want;
+    std::vector<std::string> errors;
+    for (const std::string& log : logs) readMemoLog(log, want, errors);
+    for (const std::string& e : errors) ADD_FAILURE() << "round " << round << ": " << e;
+    Table t;
+    t.open(p);
+    int checked = 0;
+    for (auto& [r, w] : want) {
+      t.goTo(r);
+      if (t.eof() || t.text("KEY") != w.key) {
+        ADD_FAILURE() << "round " << round << ": committed record " << r << " (" << w.key << ") is missing";
+        return false;
+      }
+      const std::string memo = t.memo("TEXT");
+      if (memo != w.text && !(w.maybe && memo == *w.maybe)) {
+        ADD_FAILURE() << "round " << round << ": record " << r << " reads a memo of " << memo.size() << " bytes ("
+                      << memo.substr(0, 24) << "...), committed " << w.text.size() << " bytes ("
+                      << w.text.substr(0, 24) << "...)";
+        return false;
+      }
+      ++checked;
+    }
+    EXPECT_GT(checked, 0);
+    if (round == rounds)
+      std::printf("[   KILL   ] %d rounds, %d memo writers killed, %d records with their memos checked, memo file "
+                  "%lld bytes\n",
+                  rounds, kills, checked, static_cast<long long>(std::filesystem::file_size(t.memoPath())));
+    return !::testing::Test::HasFailure();
+  });
+}
+
+// A writer that dies right after it wrote a changed memo of the same
+// length (before its commit) leaves the old memo; one that dies after its
+// commit leaves the new one. Both commit levels, shared and indexed.
+TEST(Kill, AWriterKilledBeforeItsCommitLeavesTheOldMemoAndAfterItTheNewOne) {
+  const std::string oldText = memoText(1, 1, 1000), newText = memoText(2, 2, 1000);
+  int n = 0;
+  for (CommitLevel level : {CommitLevel::Full, CommitLevel::Normal}) {
+    for (bool killedBeforeCommit : {true, false}) {
+      SCOPED_TRACE(std::string(level == CommitLevel::Full ? "full" : "normal") +
+                   (killedBeforeCommit ? ", killed before the commit" : ", killed after the commit"));
+      const std::string p = odtest::home() + "/MEMO" + std::to_string(++n) + ".DBF";
+      Table::create(p, kMemoFields);
+      {
+        Table t;
+        Index idx(t);
+        openIndexed(t, idx, p, kMemoTags);
+        t.appendBlank();
+        t.replace("KEY", "A");
+        t.replace("TEXT", oldText);
+        t.commit();
+        t.close();
+      }
+      std::fflush(nullptr);
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        Table t;
+        Index idx(t);
+        openIndexed(t, idx, p, kMemoTags);
+        t.setCommitLevel(level);
+        if (killedBeforeCommit) setMemoWriteObserver([](const std::string&) { _exit(0); });
+        t.goTo(1);
+        t.lockRecord(1);
+        t.replace("TEXT", newText);
+        t.commit();
+        _exit(killedBeforeCommit ? 7 : 0);  // dies with the table open
+      }
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      Table t;
+      Index idx(t);
+      openIndexed(t, idx, p, kMemoTags);
+      t.goTo(1);
+      EXPECT_EQ(t.memo("TEXT"), killedBeforeCommit ? oldText : newText);
+      EXPECT_EQ(idx.problem(), "");
+    }
   }
 }

@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -342,5 +344,44 @@ TEST(Damaged, MemoTablesOfOtherDbaseFamiliesAreRefusedWithTheReason) {
     std::string what = openError(p);
     EXPECT_NE(what.find(c.want), std::string::npos) << what;
     EXPECT_NE(what.find(p), std::string::npos) << what;
+  }
+}
+
+// A table whose header is damaged is only read: opening it (shared,
+// exclusive, read-only) fails naming the file and changes nothing of it,
+// even where the damage says that a redo log may hold entries.
+TEST(Damaged, ADamagedHeaderIsNeverWritten) {
+  std::mt19937 rng(80);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string p = goodTable("DQM");
+    std::string bytes = slurp(p);
+    for (int i = 0; i < 32; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>(rng());
+    bytes[24] = static_cast<char>(bytes[24] | 1);  // "the log may hold entries"
+    bytes[8] = static_cast<char>(0xF0);            // a header longer than the file
+    bytes[9] = static_cast<char>(0x7F);
+    spit(p, bytes);
+    const std::string memo = slurp(odtest::home() + "/DQM.SMT");
+    const std::string log = odtest::home() + "/DQM.NSW";
+    const bool hadLog = std::filesystem::exists(log);
+    const std::string logBytes = slurp(log);
+    for (OpenOptions o : {OpenOptions{}, OpenOptions{.exclusive = true}, OpenOptions{.readOnly = true}}) {
+      Table t;
+      try {
+        t.open(p, o);
+        ADD_FAILURE() << "opened";
+      } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find(p), std::string::npos) << e.what();
+        EXPECT_EQ(e.kind(), ErrorKind::TableDamaged) << e.what();
+        EXPECT_EQ(e.file(), p);
+      }
+    }
+    EXPECT_EQ(slurp(p), bytes) << "the damaged table was written";
+    EXPECT_EQ(slurp(odtest::home() + "/DQM.SMT"), memo);
+    EXPECT_EQ(std::filesystem::exists(log), hadLog);
+    EXPECT_EQ(slurp(log), logBytes);
+    std::remove(p.c_str());
+    std::remove((odtest::home() + "/DQM.SMT").c_str());
+    std::remove(log.c_str());
   }
 }
