@@ -14,6 +14,7 @@
 #include "shell/xFoundationScreens.h"
 #include "shell/xHandOff.h"
 #include "widgets/xMessage.h"
+#include "settings/xClientPC.h"
 #include "settings/xSettings.h"
 #include "uOrderScreens.h"
 #include "uCustomerScreens.h"
@@ -96,6 +97,10 @@ bool OrderDeskApp::start() {
   xSetApplicationTitle(QStringLiteral("주문배달"));
   xEnsureLogFolder();
   if (!prepareDataRoot()) return false;
+  // A data root on a file server is noted once, with the advice to prove
+  // that its mount carries the locks (xbtool locktest) on two PCs.
+  const QString note = xNoteNetworkDataRoot(xServerPath());
+  if (!note.isEmpty()) qInfo("%s", qUtf8Printable(note));
   // With rights on, nobody works without signing in first.
   if (!xSignInAtStart()) {
     m_error.clear();

@@ -10,6 +10,7 @@
 #include "MemoFile.h"
 #include "Table.h"
 #include "XbToolIndex.h"
+#include "XbToolLockTest.h"
 
 namespace xbtool {
 
@@ -46,6 +47,8 @@ int usage(std::ostream& err) {
          "       xbtool dump TABLE\n"
          "       xbtool check TABLE     (verifies the index tags against the table)\n"
          "       xbtool reindex TABLE   (rebuilds the index; needs exclusive use)\n"
+         "       xbtool locktest FOLDER --hold|--probe [--wait SECONDS]\n"
+         "                              (proves that FOLDER carries the locks between two PCs)\n"
          "(an enciphered table reads its password from XBTOOL_PASSWORD)\n";
   return 2;
 }
@@ -138,6 +141,7 @@ int dump(const std::string& path, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (!args.empty() && args[0] == "locktest") return lockTest({args.begin() + 1, args.end()}, out, err);
   if (args.size() != 2) return usage(err);
   try {
     if (args[0] == "info") return info(args[1], out);
