@@ -34,6 +34,8 @@ OrderDeskOptions ParseOrderDeskOptions(const QStringList& args, QStringList* unk
     const QString& a = args[i];
     if (a == "--demo") {
       o.demo = true;
+    } else if (a == "--where") {
+      o.where = true;
     } else if (a == "--close-after" && i + 1 < args.size()) {
       bool ok = false;
       const int ms = args[++i].toInt(&ok);
@@ -44,6 +46,13 @@ OrderDeskOptions ParseOrderDeskOptions(const QStringList& args, QStringList* unk
     }
   }
   return o;
+}
+
+QString OrderDeskWhere() {
+  auto shown = [](const QString& path) { return path.isEmpty() ? QStringLiteral("(none)") : path; };
+  return QStringLiteral("program folder: ") + xProgramFolder() + QStringLiteral("\ndata root: ") + xServerPath() +
+         QStringLiteral("\ntemplates: ") + shown(xShippedTemplatesFolder()) + QStringLiteral("\ncalldesk: ") +
+         shown(xFindCallDesk()) + QStringLiteral("\n");
 }
 
 OrderDeskApp::OrderDeskApp(const OrderDeskOptions& options) : m_options(options) {}
