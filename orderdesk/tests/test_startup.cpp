@@ -34,6 +34,9 @@ TEST(Startup, WherePrintsTheFoldersAndCallDeskAndStartsNothing) {
   EXPECT_TRUE(ParseOrderDeskOptions({"orderdesk", "--where"}, &unknown).where);
   EXPECT_TRUE(unknown.isEmpty());
   QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");  // this process's screen file is its own
+  p.setProcessEnvironment(env);
   p.start(QStringLiteral(ORDERDESK_EXE), {QStringLiteral("--where")});
   ASSERT_TRUE(p.waitForFinished(30000));
   EXPECT_EQ(p.exitCode(), 0);
