@@ -14,6 +14,7 @@
 #include "shell/xFoundationScreens.h"
 #include "shell/xHandOff.h"
 #include "widgets/xMessage.h"
+#include "settings/xClientPC.h"
 #include "settings/xSettings.h"
 #include "orders/uOrderScreens.h"
 #include "customers/uCustomerScreens.h"
@@ -33,6 +34,8 @@ OrderDeskOptions ParseOrderDeskOptions(const QStringList& args, QStringList* unk
     const QString& a = args[i];
     if (a == "--demo") {
       o.demo = true;
+    } else if (a == "--where") {
+      o.where = true;
     } else if (a == "--close-after" && i + 1 < args.size()) {
       bool ok = false;
       const int ms = args[++i].toInt(&ok);
@@ -43,6 +46,13 @@ OrderDeskOptions ParseOrderDeskOptions(const QStringList& args, QStringList* unk
     }
   }
   return o;
+}
+
+QString OrderDeskWhere() {
+  auto shown = [](const QString& path) { return path.isEmpty() ? QStringLiteral("(none)") : path; };
+  return QStringLiteral("program folder: ") + xProgramFolder() + QStringLiteral("\ndata root: ") + xServerPath() +
+         QStringLiteral("\ntemplates: ") + shown(xShippedTemplatesFolder()) + QStringLiteral("\ncalldesk: ") +
+         shown(xFindCallDesk()) + QStringLiteral("\n");
 }
 
 OrderDeskApp::OrderDeskApp(const OrderDeskOptions& options) : m_options(options) {}
@@ -96,6 +106,10 @@ bool OrderDeskApp::start() {
   xSetApplicationTitle(QStringLiteral("주문배달"));
   xEnsureLogFolder();
   if (!prepareDataRoot()) return false;
+  // A data root on a file server is noted once, with the advice to prove
+  // that its mount carries the locks (xbtool locktest) on two PCs.
+  const QString note = xNoteNetworkDataRoot(xServerPath());
+  if (!note.isEmpty()) qInfo("%s", qUtf8Printable(note));
   // With rights on, nobody works without signing in first.
   if (!xSignInAtStart()) {
     m_error.clear();

@@ -13,7 +13,13 @@ class TFormMainDQ;
 struct OrderDeskOptions {
   bool demo = false;          // fill a new data root with demo records
   int closeAfterMs = -1;      // close the main window after this time (scripts, tests)
+  bool where = false;         // print where the program finds its folders and CallDesk, then end
 };
+
+// "--where": the program folder, the data root, the shipped templates and
+// the CallDesk that the button would start, one "name: path" line each
+// ("(none)" for what is not found).
+QString OrderDeskWhere();
 
 // Reads the command line ("--demo", "--close-after MS"); unknown words are
 // returned in `unknown`.

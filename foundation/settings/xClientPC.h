@@ -16,3 +16,15 @@ using xFileSystemKindProbe = std::function<unsigned long(const QString& path)>;
 void xSetFileSystemKindProbe(xFileSystemKindProbe probe);
 // f_type of an NFS mount, for tests.
 inline constexpr unsigned long kFileSystemNfs = 0x6969UL;
+
+// The file-system type of the mount that holds `path` ("nfs4", "cifs",
+// "fuse.sshfs", ...), from /proc/self/mountinfo (`mountInfo` stands in for
+// it in tests); empty when it cannot be told.
+QString xMountType(const QString& path, const QString& mountInfo = QString());
+
+// When the data root lies on a network file system: says so once per data
+// root and mount type in the program folder's LOG/DATAROOT.LOG (CP949, CR
+// LF), with the advice to prove the locks with `xbtool locktest` on two PCs
+// before several PCs share it. Returns the line written, empty when none
+// was (a local data root, or the same note already there).
+QString xNoteNetworkDataRoot(const QString& dataRoot);

@@ -186,17 +186,19 @@ QString xCallDeskMissingText() {
          (tel.isEmpty() ? QString() : QStringLiteral("\r고객지원실 문의 ☏") + tel);
 }
 
-bool xStartCallDesk(const QString& folder) {
+QString xFindCallDesk(const QString& folder) {
   const QString dir = folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
-  QString program;
   const QFileInfoList entries = QDir(dir).entryInfoList(QDir::Files);
   for (const QFileInfo& fi : entries) {
     const QString n = fi.fileName().toLower();
-    if (n == QLatin1String("calldesk") || n == QLatin1String("calldesk.exe")) {
-      program = fi.absoluteFilePath();
-      break;
-    }
+    if (n == QLatin1String("calldesk") || n == QLatin1String("calldesk.exe")) return fi.absoluteFilePath();
   }
+  return QString();
+}
+
+bool xStartCallDesk(const QString& folder) {
+  const QString dir = folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
+  const QString program = xFindCallDesk(dir);
   if (program.isEmpty()) {
     xMessage(xCallDeskMissingText());
     return false;

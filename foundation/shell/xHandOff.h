@@ -271,4 +271,6 @@ bool xRegisterServer(const QString& path);
 // Returns true when it was started; otherwise shows the message that it
 // must be installed separately (or that it could not start) and returns false.
 bool xStartCallDesk(const QString& folder = QString());
+// The program xStartCallDesk would start; empty when there is none.
+QString xFindCallDesk(const QString& folder = QString());
 QString xCallDeskMissingText();

@@ -54,6 +54,12 @@ QString templatesFolder(const xFirstStartOptions& o) {
   return QString();
 }
 
+}  // namespace
+
+QString xShippedTemplatesFolder() { return templatesFolder({}); }
+
+namespace {
+
 // Creates `name` below `root` unless a folder of that name (any case) exists.
 void makeFolder(const QString& root, const QString& name, QStringList& made) {
   const QString path = resolve(join(root, name));

@@ -25,6 +25,10 @@ struct xFirstStartOptions {
   QString userTablePassword;
 };
 
+// The folder of the shipped templates a first start copies (see
+// xFirstStartOptions::templatesFolder); empty when none is found.
+QString xShippedTemplatesFolder();
+
 // True when the data root holds no customer master (letter case ignored).
 bool xNeedsFirstStart(const QString& dataRoot);
 

@@ -29,6 +29,28 @@ TEST(Startup, OptionsAreRead) {
   EXPECT_EQ(unknown, QStringList{"--what"});
 }
 
+TEST(Startup, WherePrintsTheFoldersAndCallDeskAndStartsNothing) {
+  QStringList unknown;
+  EXPECT_TRUE(ParseOrderDeskOptions({"orderdesk", "--where"}, &unknown).where);
+  EXPECT_TRUE(unknown.isEmpty());
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");  // this process's screen file is its own
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(ORDERDESK_EXE), {QStringLiteral("--where")});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  EXPECT_EQ(p.exitCode(), 0);
+  const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 4) << lines.join("|").toStdString();
+  EXPECT_EQ(lines[0], "program folder: " + xProgramFolder());
+  EXPECT_EQ(lines[1], "data root: " + xServerPath());
+  // The build tree's orderdesk finds the source tree's templates.
+  EXPECT_EQ(QFileInfo(lines[2].mid(11)).canonicalFilePath(), QFileInfo(ORDERDESK_TEMPLATES).canonicalFilePath());
+  EXPECT_TRUE(lines[3].startsWith("calldesk: ")) << lines[3].toStdString();
+  // Nothing was laid out.
+  EXPECT_TRUE(xNeedsFirstStart(xServerPath()));
+}
+
 TEST(Startup, InProcessStartShowsTheMainWindow) {
   RecordingMessages boxes;
   xClearScreenRegistry();

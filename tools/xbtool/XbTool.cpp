@@ -11,6 +11,7 @@
 #include "Table.h"
 #include "TableCopy.h"
 #include "XbToolIndex.h"
+#include "XbToolLockTest.h"
 
 namespace xbtool {
 
@@ -49,6 +50,8 @@ int usage(std::ostream& err) {
          "       xbtool reindex TABLE   (rebuilds the index; needs exclusive use)\n"
          "       xbtool pack TABLE      (removes deleted records; needs exclusive use)\n"
          "       xbtool copy TABLE... FOLDER (one consistent copy of the tables and their memos)\n"
+         "       xbtool locktest FOLDER --hold|--probe [--wait SECONDS]\n"
+         "                              (proves that FOLDER carries the locks between two PCs)\n"
          "(an enciphered table reads its password from XBTOOL_PASSWORD)\n";
   return 2;
 }
@@ -160,6 +163,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       return 1;
     }
   }
+  if (!args.empty() && args[0] == "locktest") return lockTest({args.begin() + 1, args.end()}, out, err);
   if (args.size() != 2) return usage(err);
   try {
     if (args[0] == "info") return info(args[1], out);

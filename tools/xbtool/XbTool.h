@@ -2,6 +2,7 @@
 // xbtool: a look into a table folder from the command line.
 //   xbtool info TABLE   header and field list
 //   xbtool dump TABLE   every record as UTF-8 text (deleted ones marked), with memos
+//   xbtool locktest FOLDER --hold|--probe   (XbToolLockTest.h)
 // An enciphered table takes its password from the environment variable
 // XBTOOL_PASSWORD (never from the command line, where others could read it).
 #include <ostream>
