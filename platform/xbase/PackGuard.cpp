@@ -105,7 +105,7 @@ bool recover(const std::string& dbf) {
   if (fd < 0) return false;
   bool gate = false, usage = false, done = false;
   try {
-    lock::waitLock(fd, lock::kOpenGate, true, 60000, "table " + dbf);
+    lock::waitLock(fd, lock::kOpenGate, true, 60000, "table " + dbf, dbf);
     gate = true;
     usage = lock::tryLock(fd, lock::kUsage, true, dbf);
     // Looked at again under the locks: another opener may have undone it.
