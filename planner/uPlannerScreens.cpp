@@ -1,3 +1,8 @@
 #include "uPlannerScreens.h"
 
-void RegisterPlannerScreens() {}
+#include "cashbook/uCoinMain.h"
+#include "shell/xHandOff.h"
+
+void RegisterPlannerScreens() {
+  xRegisterScreen(QStringLiteral("TFormCoinMain"), [](QWidget* o) { return new TFormCoinMain(o); });
+}
