@@ -5,6 +5,7 @@
 
 #include "calendar/xLunar.h"
 #include "tables/uLibKV.h"
+#include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
 
@@ -58,45 +59,43 @@ bool xUpdateScheduleLine(const QString& dataRoot, bool add, const QString& date,
   OpenTimeTable(dataRoot, ds, true, year);
   ds.setOrderByName(QStringLiteral("DATE"));
   xbase::Table& t = ds.table();
-  const QString key = day.trimmed();
-  auto seekDay = [&] {
-    return ds.seek(xCP949PadRight(key, 10)) && !t.deleted() && ds.fieldText(QStringLiteral("DATE")) == key;
-  };
+  const QString key = xCP949PadRight(day.trimmed(), 10);
+  // MEMO1 as it is under the row's lock, and both memo fields written in
+  // the same bracket, so a line another PC added meanwhile is kept in both.
   auto memoText = [&] { return xFromCP949(QByteArray::fromStdString(t.memo("MEMO1"))); };
-  bool found = seekDay();
-  QString memo;
+  auto store = [&](const QString& memo) {
+    ds.setFieldText(QStringLiteral("MEMO1"), memo);
+    xPutFieldCut(ds, QStringLiteral("STR1"), xMemoText(memo, 0));
+  };
   if (add) {
-    if (found) {
-      t.lockRecord(t.recNo());
-      memo = memoText();
-    } else {
-      t.appendBlank();
-      bool leap = false;
-      ds.setFieldText(QStringLiteral("DATE"), key);
-      ds.setFieldText(QStringLiteral("LUNAR"), xLunarConvert(key, leap, QStringLiteral("N")));
-    }
-    memo = xIsBlank(memo) ? line : memo + QStringLiteral("\r\n") + line;
-    ds.setFieldText(QStringLiteral("MEMO1"), memo);
-    t.commit();
-    t.unlockRecord(t.recNo());
-    found = true;
-  } else if (found) {
-    t.lockRecord(t.recNo());
-    memo = xRemoveScheduleLine(memoText(), line);
-    ds.setFieldText(QStringLiteral("MEMO1"), memo);
-    t.commit();
-    t.unlockRecord(t.recNo());
+    // One row per date: a missing one is appended under the append lock
+    // after a second look. An equal line goes first, so the line stands
+    // once, last.
+    xSeekOrAppend(ds, key, [&](bool appended) {
+      QString memo;
+      if (appended) {
+        bool leap = false;
+        ds.setFieldText(QStringLiteral("DATE"), key.trimmed());
+        ds.setFieldText(QStringLiteral("LUNAR"), xLunarConvert(key.trimmed(), leap, QStringLiteral("N")));
+      } else {
+        memo = xRemoveScheduleLine(memoText(), line);
+      }
+      store(xIsBlank(memo) ? line : memo + QStringLiteral("\r\n") + line);
+    });
+    ds.close();
+    return true;
   }
+  const bool found = ds.seek(key) && !t.eof();
   if (found) {
     t.lockRecord(t.recNo());
-    if (xIsBlank(memo))
-      t.deleteRecord();
-    else
-      xPutFieldCut(ds, QStringLiteral("STR1"), xMemoText(memo, 0));
-    t.commit();
-    t.unlockRecord(t.recNo());
+    xCommitLocked(t, [&] {
+      const QString memo = xRemoveScheduleLine(memoText(), line);
+      if (xIsBlank(memo))
+        t.deleteRecord();
+      else
+        store(memo);
+    });
   }
   ds.close();
   return found;
 }
-

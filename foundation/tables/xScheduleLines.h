@@ -21,8 +21,13 @@ QString xScheduleDate(const QString& date, const QString& mark);
 
 // Adds or removes one planner line in the year table of the solar date it
 // is written under (a date that cannot be read counts as today for the
-// year). A lunar date without a solar date writes nothing. Returns false
-// when nothing was written.
+// year). An add takes out the lines equal to it first and appends it last,
+// so it stands once; a date without a row gets one (never two, whatever
+// other PCs do at the same moment). MEMO1 is read under the row's lock and
+// written with STR1 (its first lines joined, cut to the field) in one
+// bracket; a removal that empties the memo deletes the row. A lunar date
+// without a solar date writes nothing. Returns false when nothing was
+// written.
 bool xUpdateScheduleLine(const QString& dataRoot, bool add, const QString& date, const QString& mark,
                          const QString& name, const QString& note, const QString& content);
 

@@ -10,6 +10,8 @@
 
 #include "CashTestSupport.h"
 #include "cashbook/uCoinMain.h"
+#include "cashbook/xKVScope93.h"
+#include <QRadioButton>
 #include "lists/xKVList.h"
 #include "lists/xTable.h"
 #include "tables/xFirstStart.h"
@@ -134,6 +136,60 @@ TEST_F(CoinScreen, DeleteOfAnEmptyMonthSaysSo) {
   key(Qt::Key_F4);
   ASSERT_EQ(msgs.messages.size(), 1);
   EXPECT_TRUE(msgs.messages[0].startsWith("삭제할 자료가 없습니다."));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CoinScreen, ADamagedMonthTableIsNamedAndOtherMonthsStayUsable) {
+  ftest::writeFile(xServerPath() + "/COIN/DB202312.DBF", QByteArray("\x03\x7c\x01", 3));
+  QTest::mouseClick(form->ButtonPrior, Qt::LeftButton);
+  ASSERT_EQ(msgs.messages.size(), 1);
+  EXPECT_TRUE(msgs.messages[0].contains("DB202312")) << msgs.messages[0].toStdString();
+  QTest::mouseClick(form->ButtonPrior, Qt::LeftButton);
+  EXPECT_EQ(msgs.messages.size(), 1);
+  EXPECT_EQ(form->LabelMonth->text(), "11");
+  EXPECT_TRUE(form->Book.table().active());
+  key(Qt::Key_F2);
+  type(form->xEditKVB01, "3");
+  type(form->xEditKVB12, "700");
+  key(Qt::Key_F12);
+  EXPECT_EQ(rows("202311"), 1);
+}
+
+TEST(CoinScope, StoredChoicesAndTheirWriteBackOnEitherButton) {
+  ftest::RecordingMessages msgs;
+  struct Case {
+    const char* buga;
+    int checked;
+  } cases[] = {{"1", 0}, {"2", 1}, {"3", 2}, {"x", 2}, {"", 2}};
+  for (const Case& c : cases) {
+    xWriteString("KVScope93", "BUGA", c.buga);
+    TFormKVScope93 d;
+    EXPECT_TRUE(d.RadioVat[c.checked]->isChecked()) << c.buga;
+  }
+  xWriteString("KVScope93", "SCOPE02", "_");
+  TFormKVScope93 d;
+  d.DateFrom = "2024.01.01";
+  d.DateTo = "2024.01.31";
+  d.show();
+  d.CheckNoKVB02->setChecked(false);
+  d.EditScope03->setText("시장");
+  d.ButtonCancel->click();
+  EXPECT_FALSE(d.OK);
+  EXPECT_EQ(xReadString("KVScope93", "NOKVB02", "Y"), "N") << "cancel still writes the settings";
+  EXPECT_EQ(xReadString("KVScope93", "SCOPE03", ""), "시장");
+  TFormKVScope93 d2;
+  d2.DateFrom = "2024.01.01";
+  d2.DateTo = "2024.01.31";
+  d2.show();
+  d2.ButtonOK->click();
+  EXPECT_TRUE(d2.OK);
+  EXPECT_TRUE(d2.Scope02.isEmpty()) << "\"_\" means no filter";
+  EXPECT_EQ(d2.Scope03, "시장");
+  EXPECT_EQ(d2.DateTo, "2024.01.31");
+  EXPECT_EQ(d2.NoKVB02, "N");
 }
 
 }  // namespace
