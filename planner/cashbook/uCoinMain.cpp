@@ -57,6 +57,28 @@ QPushButton* button(const QString& text, QWidget* parent, const char* name) {
 // An amount box's digits (the display's group commas left out).
 QString amountOf(const TxEdit* e) { return e->text().remove(QLatin1Char(',')).trimmed(); }
 
+// The screen stays on top of other windows; a report's page set-up and
+// progress windows have no owner, so while a report runs the screen steps
+// back from the top and they are not hidden behind it.
+class OnTopPause {
+ public:
+  explicit OnTopPause(QWidget* w) : w_(w) {
+    on_ = w_->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (!on_) return;
+    w_->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    w_->show();
+  }
+  ~OnTopPause() {
+    if (!on_) return;
+    w_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    w_->show();
+  }
+
+ private:
+  QWidget* w_;
+  bool on_ = false;
+};
+
 }  // namespace
 
 QList<xGridColumn> xCoinGridColumns() {
@@ -557,12 +579,14 @@ void TFormCoinMain::PrintPeriod() {
   p.NoKVB13 = d.NoKVB13;
   p.Scope02 = d.Scope02;
   p.Scope03 = d.Scope03;
+  OnTopPause pause(this);
   guarded([&] { p.Print(QStringLiteral("기간별 금전관리")); });
 }
 
 void TFormCoinMain::PrintSummary() {
   TKVPrt92 p;
   p.Table = &Book.table();
+  OnTopPause pause(this);
   guarded([&] { p.Print(xCoinMonthHead(Book.Shown.year, Book.Shown.month)); });
   refreshGrid();
 }
@@ -570,6 +594,7 @@ void TFormCoinMain::PrintSummary() {
 void TFormCoinMain::PrintDetail() {
   TKVPrt97 p;
   p.Table = &Book.table();
+  OnTopPause pause(this);
   guarded([&] { p.Print(xCoinMonthHead(Book.Shown.year, Book.Shown.month)); });
   refreshGrid();
 }
