@@ -99,9 +99,14 @@ bool TKVPrt91::OpenNextMonth() {
   return false;
 }
 
-void TKVPrt91::PrintNext(int k, const TFillList& fill) {
+void TCoinPrint::PrintNext(int k, const TFillList& fill) {
   TxPrtOn& p = *runner_->PrtOn;
   p.PrintLine(p.GetLine() + 1, 1, xFillTemplate(lines_.value(k - 1), fill));
+}
+
+void TCoinPrint::PrintHead(int n, const TFillList& fill) {
+  TxPrtOn& p = *runner_->PrtOn;
+  for (int k = 1; k <= n; ++k) p.PrintLine(k, 1, xFillTemplate(lines_.value(k - 1), fill));
 }
 
 void TKVPrt91::PrintHeader() {
@@ -115,8 +120,7 @@ void TKVPrt91::PrintHeader() {
       {QStringLiteral(".HEAD"), QStringLiteral("기간: ") + DateFrom + QStringLiteral(" ~ ") + DateTo, QString()},
       {QStringLiteral(".PG"), xIntPadLeft(page_, 3), QString()},
   };
-  TxPrtOn& p = *runner_->PrtOn;
-  for (int k = 1; k <= 6; ++k) p.PrintLine(k, 1, xFillTemplate(lines_.value(k - 1), fill));
+  PrintHead(6, fill);
   ++page_;
   headerJustPrinted_ = true;
 }

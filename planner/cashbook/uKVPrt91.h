@@ -31,7 +31,19 @@ class TSumTable {
   std::vector<TSumEntry> entries_;
 };
 
-class TKVPrt91 {
+// What the cash-book reports share: the runner of the job, the template
+// lines, and printing a filled template line.
+class TCoinPrint {
+ protected:
+  // Template line k (from 1) filled, on the next page line.
+  void PrintNext(int k, const TFillList& fill = {});
+  // Template lines 1..n filled, on page lines 1..n (the page header).
+  void PrintHead(int n, const TFillList& fill);
+  TxDBReport* runner_ = nullptr;
+  QStringList lines_;
+};
+
+class TKVPrt91 : public TCoinPrint {
  public:
   explicit TKVPrt91(const QString& dataRoot = QString());
 
@@ -61,13 +73,8 @@ class TKVPrt91 {
   void PrintDetail();
   void PrintFooter();
   void PrintTotals();
-  // Template line k (from 1) filled, on the next page line.
-  void PrintNext(int k, const TFillList& fill = {});
-
   QString root_;
   xDataSet ds_;
-  TxDBReport* runner_ = nullptr;
-  QStringList lines_;
   int year_ = 0;
   int month_ = 0;
   int endKey_ = 0;

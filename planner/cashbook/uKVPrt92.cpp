@@ -65,17 +65,11 @@ void TKVPrt92::Print(const QString& head) {
   runner_ = nullptr;
 }
 
-void TKVPrt92::PrintNext(int k, const TFillList& fill) {
-  TxPrtOn& p = *runner_->PrtOn;
-  p.PrintLine(p.GetLine() + 1, 1, xFillTemplate(lines_.value(k - 1), fill));
-}
-
 void TKVPrt92::PrintHeader() {
   const TFillList fill{{QStringLiteral(".DATE"), xToday().toString(QStringLiteral("yyyy.MM.dd")), QString()},
                        {QStringLiteral(".HEAD"), head_, QString()},
                        {QStringLiteral(".PG"), xIntPadLeft(page_, 3), QString()}};
-  TxPrtOn& p = *runner_->PrtOn;
-  for (int k = 1; k <= 6; ++k) p.PrintLine(k, 1, xFillTemplate(lines_.value(k - 1), fill));
+  PrintHead(6, fill);
   ++page_;
   headerJustPrinted_ = true;
 }
@@ -149,11 +143,6 @@ void TKVPrt97::Print(const QString& head) {
   runner_ = nullptr;
 }
 
-void TKVPrt97::PrintNext(int k, const TFillList& fill) {
-  TxPrtOn& p = *runner_->PrtOn;
-  p.PrintLine(p.GetLine() + 1, 1, xFillTemplate(lines_.value(k - 1), fill));
-}
-
 TFillList TKVPrt97::sums() const {
   return {{QStringLiteral(".Sum11"), xFormatIntMaskWide(groupIncome_, kAmount), QString()},
           {QStringLiteral(".Sum12"), xFormatIntMaskWide(groupExpense_, kAmount), QString()},
@@ -166,8 +155,7 @@ void TKVPrt97::PrintHeader() {
   const TFillList fill{{QStringLiteral(".HEAD"), head_, QString()},
                        {QStringLiteral(".DATE"), xToday().toString(QStringLiteral("yyyy.MM.dd")), QString()},
                        {QStringLiteral(".PG"), xIntPadLeft(page_, 3), QString()}};
-  TxPrtOn& p = *runner_->PrtOn;
-  for (int k = 1; k <= 5; ++k) p.PrintLine(k, 1, xFillTemplate(lines_.value(k - 1), fill));
+  PrintHead(5, fill);
   ++page_;
   flag_ = true;
 }

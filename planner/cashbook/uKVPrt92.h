@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "cashbook/uKVPrt91.h"
 #include "print/xPrintForm.h"
 
 class TxDBReport;
@@ -17,7 +18,7 @@ class xDataSet;
 // The head text of both: "해당년월: " + year + "년 " + month + "월".
 QString xCoinMonthHead(int year, int month);
 
-class TKVPrt92 {
+class TKVPrt92 : public TCoinPrint {
  public:
   xDataSet* Table = nullptr;  // the screen's month table (not owned)
   bool RangeFree = true;
@@ -28,10 +29,7 @@ class TKVPrt92 {
   void PrintDetail();
   void PrintGroup();
   void PrintFooter();
-  void PrintNext(int k, const TFillList& fill = {});
 
-  TxDBReport* runner_ = nullptr;
-  QStringList lines_;
   QString head_;
   QString group_;
   qint64 groupCount_ = 0, groupIncome_ = 0, groupExpense_ = 0;
@@ -41,7 +39,7 @@ class TKVPrt92 {
   bool headerJustPrinted_ = false;
 };
 
-class TKVPrt97 {
+class TKVPrt97 : public TCoinPrint {
  public:
   xDataSet* Table = nullptr;  // the screen's month table (not owned)
   bool RangeFree = true;
@@ -51,11 +49,8 @@ class TKVPrt97 {
   void PrintHeader();
   void PrintDetail();
   void PrintFooter();
-  void PrintNext(int k, const TFillList& fill = {});
   TFillList sums() const;
 
-  TxDBReport* runner_ = nullptr;
-  QStringList lines_;
   QString head_;
   QString group_;
   qint64 groupIncome_ = 0, groupExpense_ = 0;
