@@ -54,6 +54,10 @@ bool xUpdateScheduleLine(const QString& dataRoot, bool add, const QString& date,
   const QString line = xScheduleLine(content, note, name);
   const QString day = xScheduleDate(date, mark);
   if (mark.trimmed() == QStringLiteral("음") && day.isEmpty()) return false;
+  return xWriteScheduleLine(dataRoot, day, line, add);
+}
+
+bool xWriteScheduleLine(const QString& dataRoot, const QString& day, const QString& line, bool add) {
   const int year = yearOfDate(day);
   xDataSet ds;
   OpenTimeTable(dataRoot, ds, true, year);

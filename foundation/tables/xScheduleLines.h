@@ -31,6 +31,10 @@ QString xScheduleDate(const QString& date, const QString& mark);
 bool xUpdateScheduleLine(const QString& dataRoot, bool add, const QString& date, const QString& mark,
                          const QString& name, const QString& note, const QString& content);
 
+// The same for a line as given, under a solar date "YYYY.MM.DD" (the year
+// table is that of the date's year). The planner's own event lines.
+bool xWriteScheduleLine(const QString& dataRoot, const QString& solarDate, const QString& line, bool add);
+
 // Text cut to a field's width in CP949 bytes, never inside a character,
 // then stored (memo fields whole). False when CP949 cannot hold it or the
 // field does not exist (nothing stored).
