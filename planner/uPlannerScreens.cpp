@@ -2,7 +2,9 @@
 
 #include "cashbook/uCoinMain.h"
 #include "shell/xHandOff.h"
+#include "yearplan/uYearMain.h"
 
 void RegisterPlannerScreens() {
+  xRegisterScreen(QStringLiteral("TFormYearMain"), [](QWidget* o) { return new TFormYearMain(o); });
   xRegisterScreen(QStringLiteral("TFormCoinMain"), [](QWidget* o) { return new TFormCoinMain(o); });
 }

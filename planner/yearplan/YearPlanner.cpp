@@ -7,6 +7,7 @@
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
 #include "tables/xScheduleLines.h"
+#include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
 
@@ -119,5 +120,77 @@ int YearPlanner::RegisterYearly(xDataSet& kvms) {
          xYearlyEventDates(Year, kvms.fieldText(QStringLiteral("KVMS02M")), kvms.fieldText(QStringLiteral("KVMS03"))))
       n += AddEventLine(solar, text) ? 1 : 0;
   }
+  return n;
+}
+
+void YearPlanner::AddDate(xDataSet& ds, const QString& date) {
+  xSeekOrAppend(ds, xCP949PadRight(date, 10), [&](bool appended) {
+    if (!appended) return;
+    bool leap = false;
+    ds.setFieldText(QStringLiteral("DATE"), date);
+    ds.setFieldText(QStringLiteral("LUNAR"), xLunarConvert(date, leap, QStringLiteral("N")));
+  });
+}
+
+TPlannerSlots YearPlanner::ReadSlots(xDataSet& ds) {
+  TPlannerSlots s;
+  const bool row = ds.active() && !ds.table().eof();
+  for (int i = 0; i < 30; ++i) {
+    const QString n = QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+    s[i].time = row ? xFromCP949(QByteArray::fromStdString(ds.table().rawField(ds.table().fieldIndex(("H" + n).toStdString()))))
+                    : QStringLiteral("  :  ");
+    s[i].text = row ? ds.fieldText(QStringLiteral("T") + n).trimmed() : QString();
+  }
+  return s;
+}
+
+void YearPlanner::WriteSlots(xDataSet& ds, const TPlannerSlots& pairs) {
+  xbase::Table& t = ds.table();
+  if (t.eof()) return;
+  t.lockRecord(t.recNo());
+  xCommitLocked(t, [&] {
+    for (int i = 0; i < 30; ++i) {
+      const QString n = QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+      xPutFieldCut(ds, QStringLiteral("H") + n, pairs[i].time);
+      xPutFieldCut(ds, QStringLiteral("T") + n, pairs[i].text);
+    }
+  });
+}
+
+void YearPlanner::WriteTexts(xDataSet& ds, const TPlannerSlots& pairs) {
+  xbase::Table& t = ds.table();
+  if (t.eof()) return;
+  t.lockRecord(t.recNo());
+  xCommitLocked(t, [&] {
+    for (int i = 0; i < 30; ++i)
+      xPutFieldCut(ds, QStringLiteral("T%1").arg(i + 1, 2, 10, QLatin1Char('0')), pairs[i].text);
+  });
+}
+
+void YearPlanner::SaveMemo(xDataSet& ds, const QString& memo) {
+  xbase::Table& t = ds.table();
+  if (t.eof()) return;
+  t.lockRecord(t.recNo());
+  xCommitLocked(t, [&] {
+    ds.setFieldText(QStringLiteral("MEMO1"), memo);
+    xPutFieldCut(ds, QStringLiteral("STR1"), xPlannerSummary(memo));
+  });
+}
+
+int YearPlanner::RecalcLunar(xDataSet& ds) {
+  xbase::Table& t = ds.table();
+  std::vector<uint32_t> rows;
+  for (t.goTop(); !t.eof(); t.skip(1)) rows.push_back(t.recNo());
+  int n = 0;
+  for (uint32_t r : rows) {
+    t.goTo(r);
+    t.lockRecord(r);
+    xCommitLocked(t, [&] {
+      bool leap = false;
+      ds.setFieldText(QStringLiteral("LUNAR"), xLunarConvert(ds.fieldText(QStringLiteral("DATE")), leap, QStringLiteral("N")));
+    });
+    ++n;
+  }
+  t.goTop();
   return n;
 }

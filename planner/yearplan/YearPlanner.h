@@ -22,7 +22,7 @@ using TPlannerSlots = std::array<TPlannerSlot, 30>;
 bool xSlotEmpty(const QString& time);
 // The sort by exchange: filled times in ascending text order, empty slots
 // last; equal times are never exchanged.
-void xSortSlots(TPlannerSlots& slots);
+void xSortSlots(TPlannerSlots& s);
 // The first position (0-based) whose time equals `time` (an empty time
 // finds the first empty slot); -1 when there is none.
 int xSlotToFocus(const TPlannerSlots& slots, const QString& time);
@@ -60,6 +60,21 @@ class YearPlanner {
   int RegisterYearly(xDataSet& kvms);
   // One event line into the memo of a solar date (nothing for a blank text).
   bool AddEventLine(const QString& solarDate, const QString& text);
+
+  // ---- the open year table (tag DATE), current row
+  // Goes to the date's row, making it (DATE and LUNAR) when there is none;
+  // one row per date whatever other PCs do.
+  static void AddDate(xDataSet& ds, const QString& date);
+  // The 30 slots of the current row.
+  static TPlannerSlots ReadSlots(xDataSet& ds);
+  // Writes H01..H30 and T01..T30 (times only through the sort), or the 30
+  // texts alone.
+  static void WriteSlots(xDataSet& ds, const TPlannerSlots& pairs);
+  static void WriteTexts(xDataSet& ds, const TPlannerSlots& pairs);
+  // "메모저장": MEMO1 and its summary STR1, in one bracket.
+  static void SaveMemo(xDataSet& ds, const QString& memo);
+  // "음력일자 다시계산": LUNAR of every row from its DATE; returns the rows.
+  static int RecalcLunar(xDataSet& ds);
 
  private:
   QString root_;
