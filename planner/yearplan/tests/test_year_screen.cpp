@@ -82,6 +82,7 @@ TEST_F(YearScreen, SlotsSortOnLeavingATimeBoxAndTheMemoSavesItsSummary) {
             "가나다라마바사아자차카타파하\r\n가나다라마바사아자차카");
   EXPECT_EQ(field("STR1"), "가나다라마바사아자차카타파하,가나다라마바사아");
   EXPECT_TRUE(form->ButtonAdd->isEnabled());
+  form->grab().save(QString::fromStdString(odtest::artefactDir()) + "/year_main.png");
 }
 
 TEST_F(YearScreen, LunarDatesAgainAndDatesThatDoNotExist) {
