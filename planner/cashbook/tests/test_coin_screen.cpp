@@ -11,6 +11,7 @@
 #include "CashTestSupport.h"
 #include "cashbook/uCoinMain.h"
 #include "cashbook/xKVScope93.h"
+#include "search/uBookSearch.h"
 #include <QRadioButton>
 #include "lists/xKVList.h"
 #include "lists/xTable.h"
@@ -190,6 +191,29 @@ TEST(CoinScope, StoredChoicesAndTheirWriteBackOnEitherButton) {
   EXPECT_EQ(d2.Scope03, "시장");
   EXPECT_EQ(d2.DateTo, "2024.01.31");
   EXPECT_EQ(d2.NoKVB02, "N");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CoinSortKeys, ANumberKeyPicksItsChoiceAndCloses) {
+  ftest::RecordingMessages msgs;
+  CoinBook book;
+  book.Shown = {2024, 3};
+  book.OpenCoinMonth();
+  struct Case {
+    Qt::Key key;
+    int tag;
+  } cases[] = {{Qt::Key_2, 2}, {Qt::Key_1, 1}, {Qt::Key_9, 3}, {Qt::Key_E, 3}};
+  for (const Case& c : cases) {
+    TFormCoinSort f;
+    f.Table = &book.table();
+    f.show();
+    QTest::keyClick(&f, c.key);
+    EXPECT_EQ(book.table().order(), c.tag);
+    EXPECT_FALSE(f.isVisible());
+  }
 }
 
 }  // namespace

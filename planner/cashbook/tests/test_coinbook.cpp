@@ -257,3 +257,29 @@ TEST_F(CoinBookTest, TwoProcessesSavingIntoOneMonthLeaveEveryBalanceRight) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CoinBookTest, ALockNotHadInARunGivesTheEnginesErrorAndKeepsTheOrderAndRecord) {
+  add("01", 10, 0, "a");
+  add("02", 10, 0, "b");
+  add("03", 10, 0, "c");
+  xDataSet other;
+  OpenCoinBook(xServerPath(), other, false, "202401");
+  other.table().goBottom();
+  other.table().lockRecord(other.table().recNo());
+  book.table().table().setLockTimeoutMs(200);
+  book.table().setOrder(2);
+  ASSERT_TRUE(goToDescription("a"));
+  const uint32_t at = book.table().table().recNo();
+  TCoinEntry e = book.CurrentEntry();
+  e.income = "50";
+  EXPECT_THROW(book.StoreEntry(e, false), xbase::Error);
+  EXPECT_EQ(book.table().order(), 2);
+  EXPECT_EQ(book.table().table().recNo(), at);
+  other.table().unlockRecord(other.table().recNo());
+  book.RecalcAll();
+  EXPECT_EQ(balances(), (std::vector<qint64>{50, 60, 70}));
+}
+
+}  // namespace

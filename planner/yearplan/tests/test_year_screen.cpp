@@ -108,3 +108,19 @@ TEST_F(YearScreen, LunarDatesAgainAndDatesThatDoNotExist) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(YearScreen, ADamagedYearTableIsNamedAndOtherYearsStillOpen) {
+  ftest::writeFile(xServerPath() + "/TIME/KV2024.DBF", QByteArray("\x03\x7c\x01", 3));
+  open();
+  QTest::mouseClick(form->ButtonPriorYear, Qt::LeftButton);
+  ASSERT_EQ(msgs.messages.size(), 1);
+  EXPECT_TRUE(msgs.messages[0].contains("KV2024")) << msgs.messages[0].toStdString();
+  QTest::mouseClick(form->ButtonPriorYear, Qt::LeftButton);
+  EXPECT_EQ(form->LabelYear->text(), "2023");
+  EXPECT_TRUE(form->Table.active());
+  EXPECT_EQ(msgs.messages.size(), 1);
+}
+
+}  // namespace
