@@ -28,7 +28,7 @@
 #include "text/xClock.h"
 #include "text/xMaskWide.h"
 #include "text/xText.h"
-#include "widgets/uFontChange.h"
+#include "screenkit/xPlannerUi.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 
@@ -45,13 +45,6 @@ QString numberText(qint64 v, const QString& format) {
 QColor formColour() {
   const unsigned c = xFormColor();
   return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
-QPushButton* button(const QString& text, QWidget* parent, const char* name) {
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setFocusPolicy(Qt::NoFocus);
-  return b;
 }
 
 // An amount box's digits (the display's group commas left out).
@@ -119,10 +112,10 @@ TFormCoinMain::TFormCoinMain(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::W
   auto* top = new QHBoxLayout;
   LabelYear = new QLabel(this);
   LabelMonth = new QLabel(this);
-  ButtonPrior = button(QStringLiteral("이전달"), this, "ButtonPrior");
-  ButtonNext = button(QStringLiteral("다음달"), this, "ButtonNext");
-  ButtonToday = button(QStringLiteral("금월"), this, "ButtonToday");
-  ButtonCalendar = button(QStringLiteral("달력보기"), this, "ButtonCalendar");
+  ButtonPrior = xPlannerButton(QStringLiteral("이전달"), this, "ButtonPrior");
+  ButtonNext = xPlannerButton(QStringLiteral("다음달"), this, "ButtonNext");
+  ButtonToday = xPlannerButton(QStringLiteral("금월"), this, "ButtonToday");
+  ButtonCalendar = xPlannerButton(QStringLiteral("달력보기"), this, "ButtonCalendar");
   top->addWidget(LabelYear);
   top->addWidget(new QLabel(QStringLiteral("년"), this));
   top->addWidget(LabelMonth);
@@ -133,15 +126,8 @@ TFormCoinMain::TFormCoinMain(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::W
   top->addWidget(StaticTextRec);
   v->addLayout(top);
 
-  Grid = new QTableView(this);
-  Grid->setObjectName(QStringLiteral("DBGrid1"));
-  Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  Grid->verticalHeader()->setDefaultSectionSize(20);
-  Grid->setContextMenuPolicy(Qt::CustomContextMenu);
   Model = new TCoinGridModel(this);
-  Grid->setModel(Model);
+  Grid = xPlannerGrid(this, Model);
   v->addWidget(Grid, 1);
 
   GroupBoxItem = new QGroupBox(QStringLiteral("자료조회"), this);
@@ -167,8 +153,8 @@ TFormCoinMain::TFormCoinMain(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::W
   xEditGubun->setReadOnly(true);
   xEditGubun->setFocusPolicy(Qt::NoFocus);
   xEditGubun->setColor(Qt::yellow);
-  LabelKVB01 = button(QStringLiteral(" 적요일자"), GroupBoxItem, "LabelKVB01");
-  LabelKVB02 = button(QStringLiteral("*적    요"), GroupBoxItem, "LabelKVB02");
+  LabelKVB01 = xPlannerButton(QStringLiteral(" 적요일자"), GroupBoxItem, "LabelKVB01");
+  LabelKVB02 = xPlannerButton(QStringLiteral("*적    요"), GroupBoxItem, "LabelKVB02");
   LabelKVB01->setFlat(true);
   LabelKVB02->setFlat(true);
   g->addWidget(LabelKVB01, 0, 0);
@@ -199,19 +185,19 @@ TFormCoinMain::TFormCoinMain(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::W
   v->addWidget(GroupBoxItem);
 
   auto* keys = new QGridLayout;
-  ButtonNew = button(QStringLiteral("신규입력[F2]"), this, "ButtonNew");
-  ButtonEdit = button(QStringLiteral("자료수정[F3]"), this, "ButtonEdit");
-  ButtonDelete = button(QStringLiteral("자료삭제[F4]"), this, "ButtonDelete");
-  ButtonFind = button(QStringLiteral("자료찾기[F5]"), this, "ButtonFind");
-  ButtonSort = button(QStringLiteral("정렬순서[F6]"), this, "ButtonSort");
-  ButtonBalance = button(QStringLiteral("잔액계산[F7]"), this, "ButtonBalance");
-  ButtonPrint91 = button(QStringLiteral("기간별 세부내역서[F8]"), this, "ButtonPrint91");
-  ButtonPrint92 = button(QStringLiteral("적요별 집계현황표[F9]"), this, "ButtonPrint92");
-  ButtonPrint97 = button(QStringLiteral("적요별 세부내역서[F10]"), this, "ButtonPrint97");
-  ButtonBefore = button(QStringLiteral("전월자료 가져오기 [F11]"), this, "ButtonBefore");
-  ButtonSave = button(QStringLiteral("저장[F12]"), this, "ButtonSave");
-  ButtonCancel = button(QStringLiteral("취소[Esc]"), this, "ButtonCancel");
-  ButtonClose = button(QStringLiteral("작업완료[Esc]"), this, "ButtonClose");
+  ButtonNew = xPlannerButton(QStringLiteral("신규입력[F2]"), this, "ButtonNew");
+  ButtonEdit = xPlannerButton(QStringLiteral("자료수정[F3]"), this, "ButtonEdit");
+  ButtonDelete = xPlannerButton(QStringLiteral("자료삭제[F4]"), this, "ButtonDelete");
+  ButtonFind = xPlannerButton(QStringLiteral("자료찾기[F5]"), this, "ButtonFind");
+  ButtonSort = xPlannerButton(QStringLiteral("정렬순서[F6]"), this, "ButtonSort");
+  ButtonBalance = xPlannerButton(QStringLiteral("잔액계산[F7]"), this, "ButtonBalance");
+  ButtonPrint91 = xPlannerButton(QStringLiteral("기간별 세부내역서[F8]"), this, "ButtonPrint91");
+  ButtonPrint92 = xPlannerButton(QStringLiteral("적요별 집계현황표[F9]"), this, "ButtonPrint92");
+  ButtonPrint97 = xPlannerButton(QStringLiteral("적요별 세부내역서[F10]"), this, "ButtonPrint97");
+  ButtonBefore = xPlannerButton(QStringLiteral("전월자료 가져오기 [F11]"), this, "ButtonBefore");
+  ButtonSave = xPlannerButton(QStringLiteral("저장[F12]"), this, "ButtonSave");
+  ButtonCancel = xPlannerButton(QStringLiteral("취소[Esc]"), this, "ButtonCancel");
+  ButtonClose = xPlannerButton(QStringLiteral("작업완료[Esc]"), this, "ButtonClose");
   const QList<QPushButton*> row1{ButtonNew, ButtonEdit, ButtonDelete, ButtonFind, ButtonSort, ButtonBalance, ButtonClose};
   const QList<QPushButton*> row2{ButtonPrint91, ButtonPrint92, ButtonPrint97, ButtonBefore, ButtonSave, ButtonCancel};
   for (int i = 0; i < row1.size(); ++i) keys->addWidget(row1[i], 0, i);
@@ -283,15 +269,7 @@ TFormCoinMain::TFormCoinMain(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::W
     menu.addAction(QStringLiteral("&1. 엑셀로 저장하기 - 화면에 보이는 자료를 엑셀파일로 저장합니다"), this,
                    [this] { ExportExcel(); });
     menu.addAction(QStringLiteral("&2. 엑셀을 붙여넣기 - 외부의 엑셀파일을 불러옵니다"), this, [this] { ImportExcel(); });
-    menu.addAction(QStringLiteral("&3. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"), this, [this] {
-      TFormFontChange f(this);
-      f.FontName = Grid->font().family();
-      f.FontSize = QString::number(Grid->font().pointSize());
-      if (f.exec() != QDialog::Accepted) return;
-      QFont font(f.FontName, f.FontSize.toInt());
-      Grid->setFont(font);
-      Grid->horizontalHeader()->setFont(font);
-    });
+    xAddFontItem(menu, this, Grid, QStringLiteral("&3. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
     menu.addAction(QStringLiteral("&4. 셀순서 초기화 - 프로그램을 다시 실행하면 설정한 셀순서가 무시됩니다"), this,
                    [] { xResetGridLayout(QStringLiteral("CoinMain")); });
     menu.exec(Grid->viewport()->mapToGlobal(at));
@@ -623,27 +601,13 @@ void TFormCoinMain::ImportExcel() {
 }
 
 void TFormCoinMain::keyPressEvent(QKeyEvent* e) {
-  QPushButton* target = nullptr;
-  switch (e->key()) {
-    case Qt::Key_F2: target = ButtonNew; break;
-    case Qt::Key_F3: target = ButtonEdit; break;
-    case Qt::Key_F4: target = ButtonDelete; break;
-    case Qt::Key_F5: target = ButtonFind; break;
-    case Qt::Key_F6: target = ButtonSort; break;
-    case Qt::Key_F7: target = ButtonBalance; break;
-    case Qt::Key_F8: target = ButtonPrint91; break;
-    case Qt::Key_F9: target = ButtonPrint92; break;
-    case Qt::Key_F10: target = ButtonPrint97; break;
-    case Qt::Key_F11: target = ButtonBefore; break;
-    case Qt::Key_F12: target = ButtonSave; break;
-    case Qt::Key_Escape: target = ButtonCancel->isEnabled() ? ButtonCancel : ButtonClose; break;
-    default: break;
-  }
-  if (target) {
-    if (target->isEnabled()) target->click();
-    return;
-  }
-  QWidget::keyPressEvent(e);
+  const QHash<int, QPushButton*> keys{
+      {Qt::Key_F2, ButtonNew},      {Qt::Key_F3, ButtonEdit},     {Qt::Key_F4, ButtonDelete},
+      {Qt::Key_F5, ButtonFind},     {Qt::Key_F6, ButtonSort},     {Qt::Key_F7, ButtonBalance},
+      {Qt::Key_F8, ButtonPrint91},  {Qt::Key_F9, ButtonPrint92},  {Qt::Key_F10, ButtonPrint97},
+      {Qt::Key_F11, ButtonBefore},  {Qt::Key_F12, ButtonSave},
+      {Qt::Key_Escape, ButtonCancel->isEnabled() ? ButtonCancel : ButtonClose}};
+  if (!xPressKeyButton(e, keys)) QWidget::keyPressEvent(e);
 }
 
 bool TFormCoinMain::eventFilter(QObject* o, QEvent* e) {
@@ -670,14 +634,8 @@ TFormCoinBefore::TFormCoinBefore(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral(" 이전달 자료에서 가져오기"));
   resize(860, 420);
   auto* v = new QVBoxLayout(this);
-  Grid = new QTableView(this);
-  Grid->setObjectName(QStringLiteral("DBGrid1"));
-  Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  Grid->setContextMenuPolicy(Qt::CustomContextMenu);
   Model = new TCoinGridModel(this);
-  Grid->setModel(Model);
+  Grid = xPlannerGrid(this, Model);
   v->addWidget(Grid, 1);
   auto* h = new QHBoxLayout;
   ButtonChoose = new QPushButton(QStringLiteral("자료선택[F12]"), this);
@@ -691,12 +649,7 @@ TFormCoinBefore::TFormCoinBefore(QWidget* parent) : QDialog(parent) {
   connect(Grid, &QTableView::doubleClicked, this, [this] { Choose(); });
   connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     QMenu menu(this);
-    menu.addAction(QStringLiteral("&1. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"), this, [this] {
-      TFormFontChange f(this);
-      f.FontName = Grid->font().family();
-      f.FontSize = QString::number(Grid->font().pointSize());
-      if (f.exec() == QDialog::Accepted) Grid->setFont(QFont(f.FontName, f.FontSize.toInt()));
-    });
+    xAddFontItem(menu, this, Grid, QStringLiteral("&1. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
     menu.addAction(QStringLiteral("&2. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"), this,
                    [] { xResetGridLayout(QStringLiteral("CoinBefore")); });
     menu.exec(Grid->viewport()->mapToGlobal(at));

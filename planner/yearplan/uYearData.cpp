@@ -23,7 +23,7 @@
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
-#include "widgets/uFontChange.h"
+#include "screenkit/xPlannerUi.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 
@@ -31,13 +31,6 @@ namespace {
 
 QString raw(xbase::Table& t, const char* f) {
   return xFromCP949(QByteArray::fromStdString(t.rawField(t.fieldIndex(f))));
-}
-
-QPushButton* button(const QString& text, QWidget* parent, const char* name) {
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setFocusPolicy(Qt::NoFocus);
-  return b;
 }
 
 class TYearDataModel : public xTableModel {
@@ -158,15 +151,8 @@ TFormYearData::TFormYearData(QWidget* parent) : QWidget(parent, Qt::Window) {
   auto* v = new QVBoxLayout(this);
   StaticTextRec = new QLabel(this);
   v->addWidget(StaticTextRec, 0, Qt::AlignRight);
-  Grid = new QTableView(this);
-  Grid->setObjectName(QStringLiteral("DBGrid1"));
-  Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  Grid->verticalHeader()->setDefaultSectionSize(20);
-  Grid->setContextMenuPolicy(Qt::CustomContextMenu);
   Model = new TYearDataModel(this);
-  Grid->setModel(Model);
+  Grid = xPlannerGrid(this, Model);
   v->addWidget(Grid, 1);
   GroupBoxItem = new QGroupBox(QStringLiteral("자료조회"), this);
   auto* g = new QGridLayout(GroupBoxItem);
@@ -182,7 +168,7 @@ TFormYearData::TFormYearData(QWidget* parent) : QWidget(parent, Qt::Window) {
   xEditKVMS04 = edit("xEditKVMS04");
   xEditKVMS08 = edit("xEditKVMS08");
   for (TxEdit* e : {xEditKVMS06, xEditKVMS04, xEditKVMS08}) e->setImeMode(TxEdit::ImeMode::Hangul);
-  LabelKVMS03 = button(QStringLiteral("*양/음"), GroupBoxItem, "LabelKVMS03");
+  LabelKVMS03 = xPlannerButton(QStringLiteral("*양/음"), GroupBoxItem, "LabelKVMS03");
   LabelKVMS03->setFlat(true);
   g->addWidget(new QLabel(QStringLiteral("기념일자"), GroupBoxItem), 0, 0);
   g->addWidget(xEditKVMS02M, 0, 1);
@@ -196,14 +182,14 @@ TFormYearData::TFormYearData(QWidget* parent) : QWidget(parent, Qt::Window) {
   g->addWidget(xEditKVMS08, 1, 5);
   v->addWidget(GroupBoxItem);
   auto* keys = new QHBoxLayout;
-  ButtonNew = button(QStringLiteral("신규입력[F2]"), this, "ButtonNew");
-  ButtonEdit = button(QStringLiteral("자료수정[F3]"), this, "ButtonEdit");
-  ButtonDelete = button(QStringLiteral("자료삭제[F4]"), this, "ButtonDelete");
-  ButtonFind = button(QStringLiteral("자료찾기[F5]"), this, "ButtonFind");
-  ButtonPrint = button(QStringLiteral("보 고 서[F9]"), this, "ButtonPrint");
-  ButtonSave = button(QStringLiteral("저장[F12]"), this, "ButtonSave");
-  ButtonCancel = button(QStringLiteral("취소[Esc]"), this, "ButtonCancel");
-  ButtonClose = button(QStringLiteral("작업완료[Esc]"), this, "ButtonClose");
+  ButtonNew = xPlannerButton(QStringLiteral("신규입력[F2]"), this, "ButtonNew");
+  ButtonEdit = xPlannerButton(QStringLiteral("자료수정[F3]"), this, "ButtonEdit");
+  ButtonDelete = xPlannerButton(QStringLiteral("자료삭제[F4]"), this, "ButtonDelete");
+  ButtonFind = xPlannerButton(QStringLiteral("자료찾기[F5]"), this, "ButtonFind");
+  ButtonPrint = xPlannerButton(QStringLiteral("보 고 서[F9]"), this, "ButtonPrint");
+  ButtonSave = xPlannerButton(QStringLiteral("저장[F12]"), this, "ButtonSave");
+  ButtonCancel = xPlannerButton(QStringLiteral("취소[Esc]"), this, "ButtonCancel");
+  ButtonClose = xPlannerButton(QStringLiteral("작업완료[Esc]"), this, "ButtonClose");
   for (QPushButton* b : {ButtonNew, ButtonEdit, ButtonDelete, ButtonFind, ButtonPrint, ButtonSave, ButtonCancel, ButtonClose})
     keys->addWidget(b);
   v->addLayout(keys);
@@ -235,12 +221,7 @@ TFormYearData::TFormYearData(QWidget* parent) : QWidget(parent, Qt::Window) {
   });
   connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     QMenu menu(this);
-    menu.addAction(QStringLiteral("&1. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"), this, [this] {
-      TFormFontChange f(this);
-      f.FontName = Grid->font().family();
-      f.FontSize = QString::number(Grid->font().pointSize());
-      if (f.exec() == QDialog::Accepted) Grid->setFont(QFont(f.FontName, f.FontSize.toInt()));
-    });
+    xAddFontItem(menu, this, Grid, QStringLiteral("&1. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
     menu.addAction(QStringLiteral("&2. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"), this,
                    [] { xResetGridLayout(QStringLiteral("YearData")); });
     menu.exec(Grid->viewport()->mapToGlobal(at));
@@ -404,22 +385,10 @@ void TFormYearData::PickKind() {
 }
 
 void TFormYearData::keyPressEvent(QKeyEvent* e) {
-  QPushButton* target = nullptr;
-  switch (e->key()) {
-    case Qt::Key_F2: target = ButtonNew; break;
-    case Qt::Key_F3: target = ButtonEdit; break;
-    case Qt::Key_F4: target = ButtonDelete; break;
-    case Qt::Key_F5: target = ButtonFind; break;
-    case Qt::Key_F9: target = ButtonPrint; break;
-    case Qt::Key_F12: target = ButtonSave; break;
-    case Qt::Key_Escape: target = ButtonCancel->isEnabled() ? ButtonCancel : ButtonClose; break;
-    default: break;
-  }
-  if (target) {
-    if (target->isEnabled()) target->click();
-    return;
-  }
-  QWidget::keyPressEvent(e);
+  const QHash<int, QPushButton*> keys{{Qt::Key_F2, ButtonNew},   {Qt::Key_F3, ButtonEdit}, {Qt::Key_F4, ButtonDelete},
+                                      {Qt::Key_F5, ButtonFind},  {Qt::Key_F9, ButtonPrint}, {Qt::Key_F12, ButtonSave},
+                                      {Qt::Key_Escape, ButtonCancel->isEnabled() ? ButtonCancel : ButtonClose}};
+  if (!xPressKeyButton(e, keys)) QWidget::keyPressEvent(e);
 }
 
 bool TFormYearData::eventFilter(QObject* o, QEvent* e) {

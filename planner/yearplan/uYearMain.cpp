@@ -20,18 +20,11 @@
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
-#include "widgets/uFontChange.h"
+#include "screenkit/xPlannerUi.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 
 namespace {
-
-QPushButton* button(const QString& text, QWidget* parent, const char* name) {
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setFocusPolicy(Qt::NoFocus);
-  return b;
-}
 
 QList<xGridColumn> yearColumns() {
   return {{"DATE", "양력일자"},
@@ -61,10 +54,10 @@ TFormYearMain::TFormYearMain(QWidget* parent) : QWidget(parent, Qt::Window) {
   auto* v = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;
   LabelYear = new QLabel(this);
-  ButtonPriorYear = button(QStringLiteral("이전해"), this, "ButtonPriorYear");
-  ButtonNextYear = button(QStringLiteral("다음해"), this, "ButtonNextYear");
-  ButtonThisYear = button(QStringLiteral("올해"), this, "ButtonThisYear");
-  ButtonCalendar = button(QStringLiteral("달력"), this, "ButtonCalendar");
+  ButtonPriorYear = xPlannerButton(QStringLiteral("이전해"), this, "ButtonPriorYear");
+  ButtonNextYear = xPlannerButton(QStringLiteral("다음해"), this, "ButtonNextYear");
+  ButtonThisYear = xPlannerButton(QStringLiteral("올해"), this, "ButtonThisYear");
+  ButtonCalendar = xPlannerButton(QStringLiteral("달력"), this, "ButtonCalendar");
   top->addWidget(LabelYear);
   top->addWidget(new QLabel(QStringLiteral("년"), this));
   for (QPushButton* b : {ButtonPriorYear, ButtonNextYear, ButtonThisYear, ButtonCalendar}) top->addWidget(b);
@@ -74,15 +67,8 @@ TFormYearMain::TFormYearMain(QWidget* parent) : QWidget(parent, Qt::Window) {
   v->addLayout(top);
 
   auto* mid = new QHBoxLayout;
-  Grid = new QTableView(this);
-  Grid->setObjectName(QStringLiteral("DBGrid1"));
-  Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  Grid->verticalHeader()->setDefaultSectionSize(20);
-  Grid->setContextMenuPolicy(Qt::CustomContextMenu);
   Model = new TYearGridModel(this);
-  Grid->setModel(Model);
+  Grid = xPlannerGrid(this, Model);
   mid->addWidget(Grid, 3);
 
   auto* right = new QVBoxLayout;
@@ -115,8 +101,8 @@ TFormYearMain::TFormYearMain(QWidget* parent) : QWidget(parent, Qt::Window) {
   MemoYear->installEventFilter(this);
   right->addWidget(MemoYear, 1);
   auto* memoKeys = new QHBoxLayout;
-  ButtonMemoSave = button(QStringLiteral("메모저장"), this, "ButtonMemoSave");
-  ButtonMemoCancel = button(QStringLiteral("저장취소"), this, "ButtonMemoCancel");
+  ButtonMemoSave = xPlannerButton(QStringLiteral("메모저장"), this, "ButtonMemoSave");
+  ButtonMemoCancel = xPlannerButton(QStringLiteral("저장취소"), this, "ButtonMemoCancel");
   memoKeys->addWidget(ButtonMemoSave);
   memoKeys->addWidget(ButtonMemoCancel);
   right->addLayout(memoKeys);
@@ -124,12 +110,12 @@ TFormYearMain::TFormYearMain(QWidget* parent) : QWidget(parent, Qt::Window) {
   v->addLayout(mid, 1);
 
   auto* keys = new QHBoxLayout;
-  ButtonAdd = button(QStringLiteral("일자추가[F2]"), this, "ButtonAdd");
-  ButtonDelete = button(QStringLiteral("일자삭제[F4]"), this, "ButtonDelete");
-  ButtonYearly = button(QStringLiteral("행사등록"), this, "ButtonYearly");
-  ButtonMonthly = button(QStringLiteral("월간행사"), this, "ButtonMonthly");
-  ButtonExcel = button(QStringLiteral("엑셀저장"), this, "ButtonExcel");
-  ButtonClose = button(QStringLiteral("완료[Esc]"), this, "ButtonClose");
+  ButtonAdd = xPlannerButton(QStringLiteral("일자추가[F2]"), this, "ButtonAdd");
+  ButtonDelete = xPlannerButton(QStringLiteral("일자삭제[F4]"), this, "ButtonDelete");
+  ButtonYearly = xPlannerButton(QStringLiteral("행사등록"), this, "ButtonYearly");
+  ButtonMonthly = xPlannerButton(QStringLiteral("월간행사"), this, "ButtonMonthly");
+  ButtonExcel = xPlannerButton(QStringLiteral("엑셀저장"), this, "ButtonExcel");
+  ButtonClose = xPlannerButton(QStringLiteral("완료[Esc]"), this, "ButtonClose");
   for (QPushButton* b : {ButtonAdd, ButtonDelete, ButtonYearly, ButtonMonthly, ButtonExcel, ButtonClose}) keys->addWidget(b);
   v->addLayout(keys);
 
@@ -157,14 +143,7 @@ TFormYearMain::TFormYearMain(QWidget* parent) : QWidget(parent, Qt::Window) {
     QMenu menu(this);
     menu.addAction(QStringLiteral("&1. 음력일자 다시계산 - 전체 일정의 음력일자를 다시 계산합니다"), this,
                    [this] { RecalcLunar(); });
-    menu.addAction(QStringLiteral("&2. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"), this, [this] {
-      TFormFontChange f(this);
-      f.FontName = Grid->font().family();
-      f.FontSize = QString::number(Grid->font().pointSize());
-      if (f.exec() != QDialog::Accepted) return;
-      Grid->setFont(QFont(f.FontName, f.FontSize.toInt()));
-      Grid->horizontalHeader()->setFont(Grid->font());
-    });
+    xAddFontItem(menu, this, Grid, QStringLiteral("&2. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
     menu.addAction(QStringLiteral("&3. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"), this,
                    [] { xResetGridLayout(QStringLiteral("YearMain")); });
     menu.exec(Grid->viewport()->mapToGlobal(at));
@@ -391,15 +370,9 @@ void TFormYearMain::ExportExcel() {
 }
 
 void TFormYearMain::keyPressEvent(QKeyEvent* e) {
-  QPushButton* target = nullptr;
-  if (e->key() == Qt::Key_F2) target = ButtonAdd;
-  if (e->key() == Qt::Key_F4) target = ButtonDelete;
-  if (e->key() == Qt::Key_Escape) target = memoMode_ ? ButtonMemoCancel : ButtonClose;
-  if (target) {
-    if (target->isEnabled()) target->click();
-    return;
-  }
-  QWidget::keyPressEvent(e);
+  const QHash<int, QPushButton*> keys{{Qt::Key_F2, ButtonAdd}, {Qt::Key_F4, ButtonDelete},
+                                      {Qt::Key_Escape, memoMode_ ? ButtonMemoCancel : ButtonClose}};
+  if (!xPressKeyButton(e, keys)) QWidget::keyPressEvent(e);
 }
 
 bool TFormYearMain::eventFilter(QObject* o, QEvent* e) {
