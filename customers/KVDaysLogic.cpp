@@ -1,8 +1,5 @@
 #include "KVDaysLogic.h"
 
-#include <QRegularExpression>
-#include <QStringList>
-
 #include "calendar/xLunar.h"
 #include "tables/uLibKV.h"
 #include "text/xClock.h"
@@ -20,96 +17,7 @@ int yearOfDate(const QString& date) { return xYearOf(xStrToDate(date)); }
 // "YYYY" + the ".MM.DD" of a date.
 QString inYear(int year, const QString& date) { return QString::number(year) + date.mid(4); }
 
-struct TimeTableRow {
-  bool found = false;
-  QString memo;
-};
-
 }  // namespace
-
-QString xScheduleLine(const QString& content, const QString& note, const QString& name) {
-  QString line = QStringLiteral("(") + content.trimmed();
-  if (!xIsBlank(note)) line += QStringLiteral("/") + note.trimmed();
-  return line + QStringLiteral(")") + name.trimmed();
-}
-
-QString xRemoveScheduleLine(const QString& memo, const QString& line) {
-  const QString whole = line.trimmed();
-  QStringList kept;
-  const QStringList lines = memo.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-  for (const QString& l : lines)
-    if (l.trimmed().compare(whole, Qt::CaseInsensitive) != 0) kept << l;
-  while (!kept.isEmpty() && kept.last().trimmed().isEmpty()) kept.removeLast();
-  return kept.join(QStringLiteral("\r\n"));
-}
-
-QString xScheduleDate(const QString& date, const QString& mark) {
-  if (mark.trimmed() != QStringLiteral("음")) return date;
-  bool leap = false;
-  const QString solar = xLunarConvert(date, leap, QStringLiteral("L"));
-  return solar == kNoDate ? QString() : solar;
-}
-
-bool xPutFieldCut(xDataSet& ds, const QString& field, const QString& text) {
-  xbase::Table& t = ds.table();
-  const int i = t.fieldIndex(field.toStdString());
-  if (i < 0) return false;
-  const xbase::Field& f = t.fields()[static_cast<size_t>(i)];
-  if (f.type == 'M') return ds.setFieldText(field, text);
-  return ds.setFieldText(field, xCP949Left(text, f.width));
-}
-
-bool xUpdateScheduleLine(const QString& dataRoot, bool add, const QString& date, const QString& mark,
-                         const QString& name, const QString& note, const QString& content) {
-  const QString line = xScheduleLine(content, note, name);
-  const QString day = xScheduleDate(date, mark);
-  if (mark.trimmed() == QStringLiteral("음") && day.isEmpty()) return false;
-  const int year = yearOfDate(day);
-  xDataSet ds;
-  OpenTimeTable(dataRoot, ds, true, year);
-  ds.setOrderByName(QStringLiteral("DATE"));
-  xbase::Table& t = ds.table();
-  const QString key = day.trimmed();
-  auto seekDay = [&] {
-    return ds.seek(xCP949PadRight(key, 10)) && !t.deleted() && ds.fieldText(QStringLiteral("DATE")) == key;
-  };
-  auto memoText = [&] { return xFromCP949(QByteArray::fromStdString(t.memo("MEMO1"))); };
-  bool found = seekDay();
-  QString memo;
-  if (add) {
-    if (found) {
-      t.lockRecord(t.recNo());
-      memo = memoText();
-    } else {
-      t.appendBlank();
-      bool leap = false;
-      ds.setFieldText(QStringLiteral("DATE"), key);
-      ds.setFieldText(QStringLiteral("LUNAR"), xLunarConvert(key, leap, QStringLiteral("N")));
-    }
-    memo = xIsBlank(memo) ? line : memo + QStringLiteral("\r\n") + line;
-    ds.setFieldText(QStringLiteral("MEMO1"), memo);
-    t.commit();
-    t.unlockRecord(t.recNo());
-    found = true;
-  } else if (found) {
-    t.lockRecord(t.recNo());
-    memo = xRemoveScheduleLine(memoText(), line);
-    ds.setFieldText(QStringLiteral("MEMO1"), memo);
-    t.commit();
-    t.unlockRecord(t.recNo());
-  }
-  if (found) {
-    t.lockRecord(t.recNo());
-    if (xIsBlank(memo))
-      t.deleteRecord();
-    else
-      xPutFieldCut(ds, QStringLiteral("STR1"), xMemoText(memo, 0));
-    t.commit();
-    t.unlockRecord(t.recNo());
-  }
-  ds.close();
-  return found;
-}
 
 TKVDaysDates xAnniversaryDates(const QString& date, const QString& mark, int year, bool keepYear) {
   const int y = keepYear ? xStrToInt(date.left(4)) : year;

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "orderlib/uLibDQPrt.h"
+#include "tables/xScheduleLines.h"
 
 class xDataSet;
 
@@ -18,25 +19,6 @@ struct TKVDaysItem {
   QString note;
   bool yearly = true;
 };
-
-// The planner line of an anniversary: "(" + content + ("/" + note when the
-// note is not blank) + ")" + name, each part trimmed.
-QString xScheduleLine(const QString& content, const QString& note, const QString& name);
-
-// MEMO1 without the lines that equal `line` as a whole (letter case
-// ignored, blanks around a line ignored); other lines keep their order.
-QString xRemoveScheduleLine(const QString& memo, const QString& line);
-
-// The planner date a line goes under: the date itself, or for mark "음"
-// its solar date. Empty when a lunar date has no solar date.
-QString xScheduleDate(const QString& date, const QString& mark);
-
-// Adds or removes one planner line in the year table of the solar date it
-// is written under (a date that cannot be read counts as today for the
-// year). A lunar date without a solar date writes nothing. Returns false
-// when nothing was written.
-bool xUpdateScheduleLine(const QString& dataRoot, bool add, const QString& date, const QString& mark,
-                         const QString& name, const QString& note, const QString& content);
 
 // This year's solar and lunar dates of an anniversary. Mark "양": the solar
 // date is year + "." + month and day and the lunar date its conversion;
@@ -56,10 +38,6 @@ QString xAnniversaryAge(const QString& date, int year);
 // Writes the contact copies of an addressee record into the current KVMS
 // row (KVDM02, KVDM08-KVDM12, KVDM21-KVDM26, KVDM31-KVDM33, KVDM39, KVDM49).
 void xWriteDMCopies(xDataSet& kvms, const aDMRecord& r);
-
-// Text cut to a field's width in CP949 bytes, never inside a character,
-// then stored. False when CP949 cannot hold it (nothing stored).
-bool xPutFieldCut(xDataSet& ds, const QString& field, const QString& text);
 
 // Saving and deleting the rows of one owner. The KVMS data set is open
 // with tag KVMS01 (the dialog limits it to the owner's key range).

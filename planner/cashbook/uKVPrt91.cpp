@@ -1,0 +1,223 @@
+#include "cashbook/uKVPrt91.h"
+
+#include <QFileInfo>
+
+#include "print/xDBReport.h"
+#include "settings/xSettings.h"
+#include "text/xClock.h"
+#include "text/xCodePage.h"
+#include "text/xMaskWide.h"
+#include "text/xText.h"
+
+namespace {
+
+const QString kAmount = QStringLiteral("999,999,999");
+const QString kCount = QStringLiteral("999,999");
+
+QString amount(qint64 v) { return xFormatIntMaskWide(v, kAmount); }
+qint64 whole(xbase::Table& t, const char* f) { return static_cast<qint64>(t.number(f)); }
+QString raw(xbase::Table& t, const char* f) {
+  return xFromCP949(QByteArray::fromStdString(t.rawField(t.fieldIndex(f))));
+}
+
+}  // namespace
+
+void TSumTable::add(const QString& name, qint64 income, qint64 expense) {
+  for (TSumEntry& e : entries_)
+    if (e.name == name) {
+      ++e.count;
+      e.income += income;
+      e.expense += expense;
+      return;
+    }
+  entries_.push_back({name, 1, income, expense});
+}
+
+TKVPrt91::TKVPrt91(const QString& dataRoot) : root_(dataRoot.isEmpty() ? xServerPath() : dataRoot) {}
+
+void TKVPrt91::Print(const QString& title) {
+  if (!xLoadPrintForm(xPrintFormPath(QStringLiteral("KVPRT#91.txt")), lines_, 20)) return;
+  TxDBReport r;
+  runner_ = &r;
+  r.Title = title;
+  r.FormName = QStringLiteral("KVPRT#91");
+  r.FooterLines = 10;
+  r.RangeFree = RangeFree;
+  r.Table = &ds_.table();
+  r.OnStart = [this] { OpenFirstMonth(); };
+  r.OnPageHeader = [this] { PrintHeader(); };
+  r.OnDetail = [this] { PrintDetail(); };
+  r.OnPageFooter = [this] { PrintFooter(); };
+  r.OnNextTable = [this] { return OpenNextMonth(); };
+  r.Execute();
+  runner_ = nullptr;
+  ds_.close();
+}
+
+bool TKVPrt91::OpenFrom(int year, int month) {
+  year_ = year;
+  month_ = month;
+  while (year_ * 100 + month_ <= endKey_) {
+    const QString key = QStringLiteral("%1%2").arg(year_, 4, 10, QLatin1Char('0')).arg(month_, 2, 10, QLatin1Char('0'));
+    if (QFileInfo::exists(xResolvePath(QStringLiteral("COIN/DB") + key + QStringLiteral(".DBF"), root_))) {
+      ds_.close();
+      OpenCoinBook(root_, ds_, false, key);
+      ds_.table().goTop();
+      return true;
+    }
+    if (++month_ > 12) {
+      month_ = 1;
+      ++year_;
+    }
+  }
+  ds_.close();
+  return false;
+}
+
+bool TKVPrt91::OpenFirstMonth() {
+  byDescription_.clear();
+  byRemark_.clear();
+  seq_ = 0;
+  vatIncome_ = vatExpense_ = 0;
+  page_ = 1;
+  int year = xStrToInt(DateFrom.mid(0, 4));
+  int month = xStrToInt(DateFrom.mid(5, 2));
+  if (year < 1900) year = 2000;
+  if (month <= 0) month = 1;
+  endKey_ = xStrToInt(DateTo.mid(0, 4)) * 100 + xStrToInt(DateTo.mid(5, 2));
+  return OpenFrom(year, month);
+}
+
+bool TKVPrt91::OpenNextMonth() {
+  int year = year_, month = month_ + 1;
+  if (month > 12) {
+    month = 1;
+    ++year;
+  }
+  if (year * 100 + month <= endKey_ && OpenFrom(year, month)) return true;
+  PrintTotals();
+  return false;
+}
+
+void TCoinPrint::PrintNext(int k, const TFillList& fill) {
+  TxPrtOn& p = *runner_->PrtOn;
+  p.PrintLine(p.GetLine() + 1, 1, xFillTemplate(lines_.value(k - 1), fill));
+}
+
+void TCoinPrint::PrintHead(int n, const TFillList& fill) {
+  TxPrtOn& p = *runner_->PrtOn;
+  for (int k = 1; k <= n; ++k) p.PrintLine(k, 1, xFillTemplate(lines_.value(k - 1), fill));
+}
+
+void TKVPrt91::PrintHeader() {
+  QString title = QStringLiteral("금  전  관  리 ( 기간별 ");
+  if (Vat == QLatin1String("1")) title += QStringLiteral("/ 부가세가 포함된 자료만");
+  if (Vat == QLatin1String("2")) title += QStringLiteral("/ 부가세가 포함되지 않은 자료만");
+  title += QStringLiteral(" )");
+  const TFillList fill{
+      {QStringLiteral(".TITLE"), xCenterStr(title, xCP949Length(lines_.value(3))), QString()},
+      {QStringLiteral(".DATE"), xToday().toString(QStringLiteral("yyyy.MM.dd")), QString()},
+      {QStringLiteral(".HEAD"), QStringLiteral("기간: ") + DateFrom + QStringLiteral(" ~ ") + DateTo, QString()},
+      {QStringLiteral(".PG"), xIntPadLeft(page_, 3), QString()},
+  };
+  PrintHead(6, fill);
+  ++page_;
+  headerJustPrinted_ = true;
+}
+
+void TKVPrt91::PrintDetail() {
+  xbase::Table& t = ds_.table();
+  const QString day = ds_.fieldText(QStringLiteral("KVB01"));
+  const QString date = QStringLiteral("%1.%2.").arg(year_, 4, 10, QLatin1Char('0')).arg(month_, 2, 10, QLatin1Char('0')) + day;
+  if (date < DateFrom || date > DateTo) return;
+  const QString description = raw(t, "KVB02");
+  const QString remark = raw(t, "KVB03");
+  if (!Scope02.isEmpty() && description.trimmed() != Scope02) return;
+  if (!Scope03.isEmpty() && remark.trimmed() != Scope03) return;
+  const bool vat = ds_.fieldText(QStringLiteral("KVB05")) == QLatin1String("VAT");
+  if (Vat == QLatin1String("1") && !vat) return;
+  if (Vat == QLatin1String("2") && vat) return;
+  const qint64 income = whole(t, "KVB11");
+  const qint64 expense = whole(t, "KVB12");
+  byDescription_.add(description, income, expense);
+  byRemark_.add(remark, income, expense);
+  ++seq_;
+  QString vatText;
+  if (vat) {
+    const qint64 part = whole(t, "KVB14");
+    vatText = amount(part);
+    (expense <= 0 ? vatIncome_ : vatExpense_) += part;
+  }
+  const TFillList fill{
+      {QStringLiteral(".SEQ"), xIntPadLeft(seq_, 3), QStringLiteral("순번")},
+      {QStringLiteral(".KVB01"), date, QStringLiteral("적요일")},
+      {QStringLiteral(".KVB02"), description, QStringLiteral("적요")},
+      {QStringLiteral(".KVB03"), remark, QStringLiteral("비고")},
+      {QStringLiteral(".KVB04"), raw(t, "KVB04"), QStringLiteral("기타사항")},
+      {QStringLiteral(".KVB12"), amount(expense), QStringLiteral("지출")},
+      {QStringLiteral(".KVB11"), amount(income), QStringLiteral("수입")},
+      {QStringLiteral(".KVB13"), NoKVB13 == QLatin1String("Y") ? QString() : amount(whole(t, "KVB13")),
+       QStringLiteral("잔액")},
+      {QStringLiteral(".KVB05"), vatText, QStringLiteral("부가세")},
+  };
+  if (!headerJustPrinted_) PrintNext(7);
+  PrintNext(8, fill);
+  runner_->PrtOn->ExcelRow(fill);
+  headerJustPrinted_ = false;
+}
+
+void TKVPrt91::PrintFooter() { PrintNext(9); }
+
+void TKVPrt91::PrintTotals() {
+  qint64 count = 0, income = 0, expense = 0;
+  for (const TSumEntry& e : byDescription_.entries()) {
+    count += e.count;
+    income += e.income;
+    expense += e.expense;
+  }
+  TxPrtOn& p = *runner_->PrtOn;
+  const bool byDescription = NoKVB02 == QLatin1String("N");
+  const bool byRemark = NoKVB03 == QLatin1String("N");
+  auto section = [&](const TSumTable& table, int first, int others) {
+    bool isFirst = true;
+    for (const TSumEntry& e : table.entries()) {
+      PrintNext(isFirst ? first : others,
+                {{QStringLiteral(".TLB01"), e.name, QString()},
+                 {QStringLiteral(".TCNT"), xFormatIntMaskWide(e.count, kCount), QString()},
+                 {QStringLiteral(".TLB11"), amount(e.income), QString()},
+                 {QStringLiteral(".TLB12"), amount(e.expense), QString()}});
+      isFirst = false;
+    }
+  };
+  if (byDescription || byRemark) {
+    const int need = (byDescription ? static_cast<int>(byDescription_.entries().size()) + 3 : 0);
+    const int needRemarks = (byRemark ? static_cast<int>(byRemark_.entries().size()) + 3 : 0);
+    if ((byDescription && p.LastLine < p.GetLine() + need) || (byRemark && p.LastLine < p.GetLine() + needRemarks)) {
+      PrintNext(9);
+      p.NewPage();
+    }
+    PrintNext(9);
+    if (byDescription) section(byDescription_, 10, 11);
+    if (byRemark) {
+      if (byDescription) PrintNext(12);
+      section(byRemark_, 13, 14);
+    }
+  }
+  const TFillList fill{
+      {QStringLiteral(".HCNT"), xFormatIntMaskWide(count, kCount), QString()},
+      {QStringLiteral(".HLB05_O"), amount(vatExpense_), QString()},
+      {QStringLiteral(".HLB05_I"), amount(vatIncome_), QString()},
+      {QStringLiteral(".HLB05"), amount(vatExpense_ - vatIncome_), QString()},
+      {QStringLiteral(".HLB11"), amount(income), QString()},
+      {QStringLiteral(".HLB12"), amount(expense), QString()},
+      {QStringLiteral(".HLB13"), NoKVB13 == QLatin1String("Y") ? QString() : amount(income - expense), QString()},
+  };
+  PrintNext(15, fill);
+  PrintNext(16, fill);
+  if (Vat != QLatin1String("2")) {
+    PrintNext(17, fill);
+    PrintNext(18, fill);
+  }
+  PrintNext(19, fill);
+  PrintNext(20, fill);
+}

@@ -1,0 +1,88 @@
+#pragma once
+// "기간별 세부내역서": every cash-book entry of a period of days, across the
+// month tables in month order and each in day order, with the description,
+// remark and VAT filters, the subtotals by description and by remark and
+// the closing totals ("KVPRT#91.txt", 20 lines).
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "print/xPrintForm.h"
+#include "tables/uLibKV.h"
+
+class TxDBReport;
+
+// One subtotal entry: the name as stored (full width), its count and sums.
+struct TSumEntry {
+  QString name;
+  qint64 count = 0;
+  qint64 income = 0;
+  qint64 expense = 0;
+};
+
+// Entries kept in the order of their first appearance, without a limit.
+class TSumTable {
+ public:
+  void add(const QString& name, qint64 income, qint64 expense);
+  const std::vector<TSumEntry>& entries() const { return entries_; }
+  void clear() { entries_.clear(); }
+
+ private:
+  std::vector<TSumEntry> entries_;
+};
+
+// What the cash-book reports share: the runner of the job, the template
+// lines, and printing a filled template line.
+class TCoinPrint {
+ protected:
+  // Template line k (from 1) filled, on the next page line.
+  void PrintNext(int k, const TFillList& fill = {});
+  // Template lines 1..n filled, on page lines 1..n (the page header).
+  void PrintHead(int n, const TFillList& fill);
+  TxDBReport* runner_ = nullptr;
+  QStringList lines_;
+};
+
+class TKVPrt91 : public TCoinPrint {
+ public:
+  explicit TKVPrt91(const QString& dataRoot = QString());
+
+  QString DateFrom;             // "YYYY.MM.DD"
+  QString DateTo;
+  QString Vat = QStringLiteral("3");  // "1" VAT only, "2" without VAT, other: all
+  QString NoKVB02 = QStringLiteral("Y");  // "Y": no subtotals by description
+  QString NoKVB03 = QStringLiteral("Y");  // "Y": no subtotals by remark
+  QString NoKVB13 = QStringLiteral("Y");  // "Y": balance left blank
+  QString Scope02;              // description filter; empty: none
+  QString Scope03;              // remark filter; empty: none
+  bool RangeFree = true;
+
+  // Runs the report (page set-up, output); nothing when the template is
+  // missing.
+  void Print(const QString& title);
+
+  // The sums of the last run.
+  const TSumTable& Descriptions() const { return byDescription_; }
+  const TSumTable& Remarks() const { return byRemark_; }
+
+ private:
+  bool OpenFirstMonth();
+  bool OpenNextMonth();
+  bool OpenFrom(int year, int month);
+  void PrintHeader();
+  void PrintDetail();
+  void PrintFooter();
+  void PrintTotals();
+  QString root_;
+  xDataSet ds_;
+  int year_ = 0;
+  int month_ = 0;
+  int endKey_ = 0;
+  int page_ = 1;
+  int seq_ = 0;
+  bool headerJustPrinted_ = false;
+  qint64 vatIncome_ = 0;
+  qint64 vatExpense_ = 0;
+  TSumTable byDescription_;
+  TSumTable byRemark_;
+};

@@ -1,0 +1,70 @@
+// Another PC on the same data root (the program folder of ORDERDESK_HOME):
+//   planner_peer coin <yyyymm> <count> <seed>
+//       saves <count> cash-book entries with random days (1-28) and
+//       amounts into the month, each followed by its balance run, as the
+//       cash-book screen saves them.
+//   planner_peer schedule <yyyy.mm.dd> <days> <name> <content>
+//       adds the planner line "(content)name" to each of <days> dates from
+//       the first one on, through the shared planner-line routine, as a
+//       customer's yearly anniversary does.
+// Exit code 0 on success; the error's text on stderr otherwise.
+#include <QCoreApplication>
+#include <QDate>
+#include <cstdio>
+#include <random>
+
+#include "Table.h"
+#include "cashbook/CoinBook.h"
+#include "settings/xSettings.h"
+#include "tables/xScheduleLines.h"
+#include "widgets/xMessageSeam.h"
+
+namespace {
+class Answers : public TxMessageHandler {
+ public:
+  void message(const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
+  bool messageYN(const QString&) override { return true; }
+};
+
+int saveCoinEntries(const QString& yyyymm, int count, unsigned seed) {
+  CoinBook book(xServerPath());
+  book.Shown = {yyyymm.left(4).toInt(), yyyymm.mid(4, 2).toInt()};
+  book.OpenCoinMonth();
+  std::mt19937 random(seed);
+  for (int i = 0; i < count; ++i) {
+    TCoinEntry e;
+    e.day = QString::number(1 + static_cast<int>(random() % 28));
+    e.description = QStringLiteral("peer%1").arg(i);
+    const int amount = 1 + static_cast<int>(random() % 1000);
+    (random() % 2 ? e.income : e.expense) = QString::number(amount);
+    if (!book.StoreEntry(e, true)) return 2;
+  }
+  return 0;
+}
+int addScheduleLines(const QString& first, int days, const QString& name, const QString& content) {
+  const QDate start = QDate::fromString(first, QStringLiteral("yyyy.MM.dd"));
+  for (int i = 0; i < days; ++i) {
+    const QString date = start.addDays(i).toString(QStringLiteral("yyyy.MM.dd"));
+    if (!xUpdateScheduleLine(xServerPath(), true, date, QStringLiteral("양"), name, QString(), content)) return 2;
+  }
+  return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  Answers answers;
+  xSetMessageHandler(&answers);
+  const QStringList args = app.arguments();
+  try {
+    if (args.value(1) == QLatin1String("coin") && args.size() >= 5)
+      return saveCoinEntries(args.at(2), args.at(3).toInt(), args.at(4).toUInt());
+    if (args.value(1) == QLatin1String("schedule") && args.size() >= 6)
+      return addScheduleLines(args.at(2), args.at(3).toInt(), args.at(4), args.at(5));
+    std::fprintf(stderr, "usage: planner_peer coin <yyyymm> <count> <seed> | schedule <date> <days> <name> <content>\n");
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 4;
+  }
+}

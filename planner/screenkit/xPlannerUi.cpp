@@ -1,0 +1,47 @@
+#include "screenkit/xPlannerUi.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+
+#include "widgets/uFontChange.h"
+
+QPushButton* xPlannerButton(const QString& text, QWidget* parent, const char* name) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setFocusPolicy(Qt::NoFocus);
+  return b;
+}
+
+QTableView* xPlannerGrid(QWidget* parent, QAbstractItemModel* model) {
+  auto* g = new QTableView(parent);
+  g->setObjectName(QStringLiteral("DBGrid1"));
+  g->setSelectionBehavior(QAbstractItemView::SelectRows);
+  g->setSelectionMode(QAbstractItemView::SingleSelection);
+  g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  g->verticalHeader()->setDefaultSectionSize(20);
+  g->setContextMenuPolicy(Qt::CustomContextMenu);
+  g->setModel(model);
+  return g;
+}
+
+bool xPressKeyButton(const QKeyEvent* e, const QHash<int, QPushButton*>& keys) {
+  QPushButton* b = keys.value(e->key());
+  if (!b) return false;
+  if (b->isEnabled()) b->click();
+  return true;
+}
+
+void xAddFontItem(QMenu& menu, QWidget* owner, QTableView* grid, const QString& text) {
+  menu.addAction(text, owner, [owner, grid] {
+    TFormFontChange f(owner);
+    f.FontName = grid->font().family();
+    f.FontSize = QString::number(grid->font().pointSize());
+    if (f.exec() != QDialog::Accepted) return;
+    const QFont font(f.FontName, f.FontSize.toInt());
+    grid->setFont(font);
+    grid->horizontalHeader()->setFont(font);
+  });
+}

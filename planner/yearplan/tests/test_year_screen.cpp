@@ -1,0 +1,126 @@
+// " 일정계획관리" on the offscreen platform.
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "FoundationTestSupport.h"
+#include "TestHome.h"
+#include "settings/xSettings.h"
+#include "tables/xScheduleLines.h"
+#include "text/xClock.h"
+#include "text/xCodePage.h"
+#include "widgets/xEdit.h"
+#include "yearplan/uYearMain.h"
+
+namespace {
+
+class YearScreen : public ::testing::Test {
+ protected:
+  void open() {
+    form = std::make_unique<TFormYearMain>();
+    form->show();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    if (form) form->close();
+  }
+  QString field(const char* name) { return form->Table.fieldText(QString::fromLatin1(name)); }
+  xFixedClock clock{QDateTime(QDate(2025, 3, 8), QTime(9, 0))};
+  ftest::RecordingMessages msgs;
+  std::unique_ptr<TFormYearMain> form;
+};
+
+TEST_F(YearScreen, OpensOnTodayOrTheNextLaterDate) {
+  xWriteScheduleLine(xServerPath(), "2025.03.01", "a", true);
+  xWriteScheduleLine(xServerPath(), "2025.03.10", "b", true);
+  open();
+  EXPECT_EQ(field("DATE"), "2025.03.10");
+  EXPECT_EQ(form->MemoYear->toPlainText(), "b");
+  EXPECT_TRUE(form->xEditH[0]->isEnabled());
+}
+
+TEST_F(YearScreen, AYearNeverVisitedGetsAnEmptyTableAndTheSlotsWaitForARow) {
+  open();
+  for (int i = 0; i < 6; ++i) QTest::mouseClick(form->ButtonNextYear, Qt::LeftButton);
+  EXPECT_EQ(form->LabelYear->text(), "2031");
+  ASSERT_TRUE(QFileInfo::exists(xServerPath() + "/TIME/KV2031.DBF"));
+  const auto& fields = form->Table.table().fields();
+  ASSERT_EQ(fields.size(), 65u);
+  EXPECT_EQ(fields[0].name, "DATE");
+  EXPECT_EQ(fields[4].name, "MEMO1");
+  EXPECT_EQ(fields[5].name, "H01");
+  EXPECT_EQ(fields[64].name, "T30");
+  EXPECT_EQ(form->Table.tagNames(), QStringList{"DATE"});
+  EXPECT_FALSE(form->xEditH[0]->isEnabled());
+  EXPECT_FALSE(form->xEditT[0]->isEnabled());
+}
+
+TEST_F(YearScreen, SlotsSortOnLeavingATimeBoxAndTheMemoSavesItsSummary) {
+  xWriteScheduleLine(xServerPath(), "2025.03.08", "x", true);
+  open();
+  form->xEditH[0]->setText("14:00");
+  form->xEditT[0]->setText("점심");
+  form->xEditH[1]->setText("09:30");
+  form->xEditT[1]->setText("회의");
+  form->LeaveTime(1);
+  form->Table.table().refresh();
+  EXPECT_EQ(field("H01"), "09:30");
+  EXPECT_EQ(field("T01"), "회의");
+  EXPECT_EQ(field("H02"), "14:00");
+  EXPECT_EQ(form->xEditT[1]->text(), "점심");
+
+  form->SetMemoMode();
+  EXPECT_TRUE(form->ButtonMemoSave->isEnabled());
+  EXPECT_FALSE(form->ButtonAdd->isEnabled());
+  form->MemoYear->setPlainText("가나다라마바사아자차카타파하\n가나다라마바사아자차카");
+  QTest::mouseClick(form->ButtonMemoSave, Qt::LeftButton);
+  form->Table.table().refresh();
+  EXPECT_EQ(xFromCP949(QByteArray::fromStdString(form->Table.table().memo("MEMO1"))),
+            "가나다라마바사아자차카타파하\r\n가나다라마바사아자차카");
+  EXPECT_EQ(field("STR1"), "가나다라마바사아자차카타파하,가나다라마바사아");
+  EXPECT_TRUE(form->ButtonAdd->isEnabled());
+  form->grab().save(QString::fromStdString(odtest::artefactDir()) + "/year_main.png");
+}
+
+TEST_F(YearScreen, LunarDatesAgainAndDatesThatDoNotExist) {
+  xWriteScheduleLine(xServerPath(), "2025.01.29", "설", true);
+  open();
+  form->Table.table().goTop();
+  form->Table.table().lockRecord(form->Table.table().recNo());
+  xCommitLocked(form->Table.table(), [&] { form->Table.setFieldText("LUNAR", "1999.09.09"); });
+  form->RecalcLunar();
+  form->Table.table().goTop();
+  EXPECT_EQ(field("LUNAR"), "2025.01.01");
+
+  TFormDateAdd d;
+  d.Year = 2025;
+  d.xEditMM->setText("02");
+  d.xEditDD->setText("29");
+  EXPECT_FALSE(d.Confirm());
+  ASSERT_EQ(msgs.messages.size(), 1);
+  EXPECT_EQ(msgs.messages[0], "날짜가 올바르지 않습니다");
+  d.Year = 2024;
+  EXPECT_TRUE(d.Confirm());
+  EXPECT_EQ(d.Result, "02.29");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(YearScreen, ADamagedYearTableIsNamedAndOtherYearsStillOpen) {
+  ftest::writeFile(xServerPath() + "/TIME/KV2024.DBF", QByteArray("\x03\x7c\x01", 3));
+  open();
+  QTest::mouseClick(form->ButtonPriorYear, Qt::LeftButton);
+  ASSERT_EQ(msgs.messages.size(), 1);
+  EXPECT_TRUE(msgs.messages[0].contains("KV2024")) << msgs.messages[0].toStdString();
+  QTest::mouseClick(form->ButtonPriorYear, Qt::LeftButton);
+  EXPECT_EQ(form->LabelYear->text(), "2023");
+  EXPECT_TRUE(form->Table.active());
+  EXPECT_EQ(msgs.messages.size(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#pragma once
+// " 연중행사": the events of every year, the rows of KVMS.DBF with KVMS05
+// "Y" (entered here, or customers' anniversaries marked yearly), in month
+// and day order; their search (TFormYearFound) and report (TKVPrt31,
+// "kvprt#31.txt").
+#include <QWidget>
+
+#include "cashbook/uKVPrt91.h"
+#include "search/uBookSearch.h"
+#include "tables/uLibKV.h"
+#include "tables/xTableModel.h"
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTableView;
+class TxEdit;
+
+// One event as typed.
+struct TYearEvent {
+  QString monthDay;  // "MM.DD"
+  QString mark;      // "양", "음" or two blanks
+  QString content;
+  QString remark;
+  QString note;
+};
+
+// Writes the event into a new row or the current row of KVMS.DBF: the five
+// fields cut to their widths and KVMS05 "Y"; every other field of the row
+// stays as it is. False (nothing written) for text CP949 cannot hold.
+bool xStoreYearEvent(xDataSet& kvms, const TYearEvent& e, bool isNew);
+// The data set limited to the yearly rows (a predicate on KVMS05).
+void xLimitToYearly(xDataSet& kvms);
+
+class TFormYearFound : public TFormBookFound {
+  Q_OBJECT
+ public:
+  explicit TFormYearFound(QWidget* parent = nullptr);
+};
+
+class TKVPrt31 : public TCoinPrint {
+ public:
+  xDataSet* Table = nullptr;  // the screen's filtered table (not owned)
+  bool RangeFree = true;
+  void Print(const QString& head);
+
+ private:
+  QString head_;
+  int page_ = 1;
+  int seq_ = 0;
+  bool headerJustPrinted_ = false;
+};
+
+class TFormYearData : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TFormYearData(QWidget* parent = nullptr);
+  ~TFormYearData() override;
+
+  xDataSet Table;
+  QTableView* Grid = nullptr;
+  xTableModel* Model = nullptr;
+  QGroupBox* GroupBoxItem = nullptr;
+  TxEdit* xEditKVMS02M = nullptr;
+  TxEdit* xEditKVMS03 = nullptr;
+  TxEdit* xEditKVMS06 = nullptr;
+  TxEdit* xEditKVMS04 = nullptr;
+  TxEdit* xEditKVMS08 = nullptr;
+  QPushButton* LabelKVMS03 = nullptr;  // "*양/음"
+  QLabel* StaticTextRec = nullptr;
+  QPushButton* ButtonNew = nullptr;
+  QPushButton* ButtonEdit = nullptr;
+  QPushButton* ButtonDelete = nullptr;
+  QPushButton* ButtonFind = nullptr;
+  QPushButton* ButtonPrint = nullptr;
+  QPushButton* ButtonSave = nullptr;
+  QPushButton* ButtonCancel = nullptr;
+  QPushButton* ButtonClose = nullptr;
+
+  QString Mode() const;
+  void SetBrowseMode();
+  void SetEntryMode(const QString& caption);
+  void ShowCurrentRow();
+  void StoreEntry();
+  void DeleteEntry();
+  void FindEntry();
+  void PrintList();
+  void PickKind();
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+ private:
+  bool open_ = false;
+};
