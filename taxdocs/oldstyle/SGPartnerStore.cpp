@@ -124,11 +124,12 @@ void SGPartnerStore::Delete() {
   xbase::Table& t = m_partners.table();
   if (t.eof()) return;
   const QString key = xPadLeft(m_partners.fieldText(QStringLiteral("EJDOC01")), 10);
-  t.lockRecord(t.recNo());
-  xCommitLocked(t, [&] { t.deleteRecord(); });
+  // The lines are opened first: without them nothing is deleted.
   xDataSet lines;
   OpenEJDOCLST(m_partners.databaseName(), lines, true);
   lines.setOrderByName(QStringLiteral("LST01"));
+  t.lockRecord(t.recNo());
+  xCommitLocked(t, [&] { t.deleteRecord(); });
   xbase::Table& l = lines.table();
   while (lines.seek(key) && !l.eof() && xPadLeft(lines.fieldText(QStringLiteral("LST01")), 10) == key) {
     l.lockRecord(l.recNo());

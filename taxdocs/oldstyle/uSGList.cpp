@@ -80,6 +80,7 @@ TFormSGList::TFormSGList(QWidget* parent) : TxOrderDialog(kKey, 170, 130, parent
   auto* nav = new QHBoxLayout;
   xAddNavigatorButtons(this, nav, m_lines, m_model, [] { return true; }, [this] { showPosition(); });
   LabelPos = new QLabel(this);
+  LabelPos->setMinimumWidth(120);
   nav->addWidget(LabelPos);
   nav->addStretch();
   top->addLayout(nav);

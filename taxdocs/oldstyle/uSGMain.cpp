@@ -58,6 +58,7 @@ TFormSGMain::TFormSGMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool 
   xAddNavigatorButtons(this, nav, m_partners, m_model, [this] { return browsing(); }, [this] { ShowPartner(); });
   LabelPos = new QLabel(this);
   LabelPos->setObjectName(QStringLiteral("LabelPos"));
+  LabelPos->setMinimumWidth(120);
   nav->addWidget(LabelPos);
   nav->addStretch();
   top->addLayout(nav);

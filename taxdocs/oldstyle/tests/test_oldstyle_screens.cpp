@@ -2,7 +2,9 @@
 // the offscreen platform.
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
+#include <QRadioButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -14,6 +16,8 @@
 #include "Filter.h"
 #include "QtWait.h"
 #include "TestHome.h"
+#include "finder/tests/ScreenTestSupport.h"
+#include "oldstyle/uKVScope02.h"
 #include "oldstyle/uSGList.h"
 #include "oldstyle/uSGMain.h"
 #include "settings/xSettings.h"
@@ -25,19 +29,8 @@ namespace {
 
 QString key(const char* n) { return xPadLeft(QString::fromUtf8(n), 10); }
 
-// Types text as keys carrying it (QTest::keyClicks takes Latin-1 only).
-void typeText(QWidget* w, const QString& text) {
-  for (const QChar c : text) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(w, &release);
-  }
-}
-
-void shoot(QWidget* w, const char* name) {
-  w->grab().save(QString::fromStdString(odtest::artefactDir()) + "/" + name + ".png");
-}
+using tdtest::shoot;
+using tdtest::typeText;
 
 class StandInCorpSeek : public QDialog, public IxCorpSeek {
  public:
@@ -121,6 +114,60 @@ TEST_F(OldStyleScreens, WithoutTheDeleteRightTheDeleteButtonIsOff) {
   EXPECT_FALSE(screen.SpeedButtonCorp->isEnabled());  // no import flag
   EXPECT_FALSE(screen.SpeedButtonPrt->isEnabled());   // no line screen registered
   screen.close();
+  TFormSGList history;
+  history.show();
+  EXPECT_FALSE(history.SpeedButtonDel->isEnabled());
+  EXPECT_TRUE(history.SpeedButtonDoc->isEnabled());
+  history.reject();
+}
+
+TEST_F(OldStyleScreens, AMissingLineTableGivesTheEnginesMessageAndDeletesNothing) {
+  ftest::appendRow(partners, {{"EJDOC01", key("3")}, {"EJDOC03", "남는회사"}});
+  lines.close();
+  QFile::remove(xServerPath() + "/EJDOCLST.DBF");
+  QFile::remove(xServerPath() + "/EJDOCLST.NSX");
+  TFormSGMain screen;
+  screen.show();
+  messages.answer = true;
+  QTest::keyClick(&screen, Qt::Key_F4);
+  ASSERT_EQ(messages.messages.size(), 1);
+  EXPECT_TRUE(messages.messages[0].contains("EJDOCLST", Qt::CaseInsensitive)) << messages.messages[0].toStdString();
+  EXPECT_EQ(screen.state(), "자료조회");
+  EXPECT_EQ(xbase::visibleCount(screen.partners().table()), 1u);
+  // The history says the same and stays usable.
+  messages.messages.clear();
+  TFormSGList history;
+  history.show();
+  EXPECT_EQ(messages.messages.size(), 1);
+  EXPECT_FALSE(history.SpeedButtonDel->isEnabled());
+  history.reject();
+  screen.close();
+}
+
+TEST_F(OldStyleScreens, TheSubtotalChoiceIsKeptAndTheRangeDialogReturnsItsKind) {
+  {
+    TFormKVScope02 scope(true);
+    scope.show();
+    EXPECT_TRUE(scope.RadioNoSubtotal->isChecked());  // default "2"
+    EXPECT_TRUE(scope.EditDay->isVisible());
+    EXPECT_FALSE(scope.EditMonth->isVisible());
+    scope.RadioMonth->setChecked(true);
+    EXPECT_TRUE(scope.EditMonth->isVisible());
+    scope.EditMonth->setText("2024.03");
+    scope.RadioSubtotal->setChecked(true);
+    typeText(scope.EditCompany, QStringLiteral("가게"));
+    QTest::keyClick(&scope, Qt::Key_F12);
+    EXPECT_EQ(scope.Result().Kind, 2);
+    EXPECT_EQ(scope.Result().Date, "2024.03");
+    EXPECT_EQ(scope.Result().Company, "가게");
+    EXPECT_EQ(scope.Result().DocuMode, "1");
+  }
+  EXPECT_EQ(xReadString("KVScope02", "DocuMode", "2"), "1");
+  TFormKVScope02 again(true);
+  again.show();
+  EXPECT_TRUE(again.RadioSubtotal->isChecked());
+  QTest::keyClick(&again, Qt::Key_Escape);
+  EXPECT_EQ(again.Result().Kind, 0);
 }
 
 TEST_F(OldStyleScreens, AnImportKeepsTheRegistrationTypeAndItemShown) {

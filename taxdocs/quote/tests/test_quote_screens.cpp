@@ -12,6 +12,7 @@
 #include "QtWait.h"
 #include "QuoteTestSupport.h"
 #include "TestHome.h"
+#include "finder/tests/ScreenTestSupport.h"
 #include "orderlib/uDQPrtRegistry.h"
 #include "orderlib/uLibDQPrt.h"
 #include "orders/xGridSupport.h"
@@ -37,19 +38,8 @@ class StandInPicker : public QDialog, public IxDQDayItem {
   static inline QString filter;
 };
 
-// Types text as keys carrying it (QTest::keyClicks takes Latin-1 only).
-void typeText(QWidget* w, const QString& text) {
-  for (const QChar c : text) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(w, &release);
-  }
-}
-
-void shoot(QWidget* w, const char* name) {
-  w->grab().save(QString::fromStdString(odtest::artefactDir()) + "/" + name + ".png");
-}
+using tdtest::shoot;
+using tdtest::typeText;
 
 class QuoteScreens : public ::testing::Test {
  protected:
