@@ -150,6 +150,7 @@ TFormSGMain::TFormSGMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool 
       ShowPartner();
     };
     found.exec();
+    TakeFocusBack();
   });
   connect(SpeedButtonSort, &QPushButton::clicked, this, [this] {
     if (!m_partners.active()) return;
@@ -159,6 +160,7 @@ TFormSGMain::TFormSGMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool 
     m_model->syncCurrent();
     ColorColumns();
     ShowPartner();
+    TakeFocusBack();
   });
   connect(SpeedButtonList, &QPushButton::clicked, this, [this] {
     TFormSGList list(this);
@@ -167,6 +169,7 @@ TFormSGMain::TFormSGMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool 
       m_model->refresh();
       m_model->syncCurrent();
     }
+    TakeFocusBack();
   });
   connect(SpeedButtonPrt, &QPushButton::clicked, this, [this] {
     if (!m_partners.active() || m_partners.table().eof()) return;
@@ -176,6 +179,7 @@ TFormSGMain::TFormSGMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool 
     w->setProperty("PartnerName", m_partners.fieldText(QStringLiteral("EJDOC03")));
     if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
     delete w;
+    TakeFocusBack();
   });
   connect(SpeedButtonCorp, &QPushButton::clicked, this, [this] { ImportCorp(); });
   connect(BitBtnSaveOk, &QPushButton::clicked, this, [this] { SavePartner(); });
@@ -266,6 +270,14 @@ void TFormSGMain::ShowPartner() {
   Memo88->setPlainText(QString(p.Memo).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
+void TFormSGMain::TakeFocusBack() {
+  // A dialog that closes hands the focus to the main window; this screen
+  // is a window of its own and takes it back, so its keys go on working.
+  activateWindow();
+  raise();
+  if (browsing()) DBGrid1->setFocus();
+}
+
 void TFormSGMain::enterBrowse() {
   GroupBoxEdit->setTitle(kBrowse);
   const bool open = m_partners.active();
@@ -347,12 +359,15 @@ void TFormSGMain::SavePartner() {
   switch (r) {
     case SGPartnerStore::SaveResult::Blank:
       xMessage(SGPartnerStore::BlankNumberMessage());
+      activateWindow();
       return;
     case SGPartnerStore::SaveResult::Duplicate:
       xMessage(SGPartnerStore::DuplicateNumberMessage());
+      activateWindow();
       return;
     case SGPartnerStore::SaveResult::Refused:
       xMessage(TxEdit::refusedTextMessage(store.RefusedText()));
+      activateWindow();
       return;
     case SGPartnerStore::SaveResult::Saved:
       break;
@@ -365,11 +380,14 @@ void TFormSGMain::DeletePartner() {
   xbase::Table& t = m_partners.table();
   if (t.eof() || xbase::visibleCount(t) == 0) {
     xMessage(QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다."));
+    TakeFocusBack();
     return;
   }
   if (!xMessageYN(
-          QStringLiteral("확실히 삭제하겠습니까 ?\r\r삭제를 할 경우 업체정보와 세금계산서 발행내역까지 모두 삭제됩니다.")))
+          QStringLiteral("확실히 삭제하겠습니까 ?\r\r삭제를 할 경우 업체정보와 세금계산서 발행내역까지 모두 삭제됩니다."))) {
+    TakeFocusBack();
     return;
+  }
   try {
     SGPartnerStore(m_partners).Delete();
     t.skip(1);
@@ -378,6 +396,7 @@ void TFormSGMain::DeletePartner() {
     xEngineErrorMessage(error);
   }
   enterBrowse();
+  TakeFocusBack();
 }
 
 void TFormSGMain::ImportCorp() {
@@ -393,6 +412,7 @@ void TFormSGMain::ImportCorp() {
   const bool ok = dialog->exec() == QDialog::Accepted;
   const TCorpPick pick = seek->corpPick();
   delete w;
+  TakeFocusBack();
   if (!ok) return;
   // The registration number, business type, item and memo stay as shown.
   m_edits.value("EJDOC01")->setText(pick.Number);

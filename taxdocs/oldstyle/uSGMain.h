@@ -56,6 +56,7 @@ class TFormSGMain : public QWidget {
   void DeletePartner();
   void ImportCorp();
   void ColorColumns();
+  void TakeFocusBack();
 
  protected:
   void showEvent(QShowEvent* e) override;

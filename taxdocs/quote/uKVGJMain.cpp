@@ -143,6 +143,7 @@ TFormKVGJMain::TFormKVGJMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::T
     m_model1->syncCurrent();
     ColorColumns();
     QuoteChanged();
+    TakeFocusBack();
   });
   connect(SpeedButtonFind, &QPushButton::clicked, this, [this] {
     if (!m_quotes.active()) return;
@@ -152,16 +153,19 @@ TFormKVGJMain::TFormKVGJMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::T
       QuoteChanged();
     };
     found.exec();
+    TakeFocusBack();
   });
   connect(SpeedButtonPrt, &QPushButton::clicked, this, [this] {
     if (!quotePrinter() || !m_quotes.active()) return;
     quotePrinter()(m_quotes, m_lines, QStringLiteral("견적서출력"), this);
     xScopeQuoteLines(m_lines, m_quotes.table().eof() ? QString() : m_quotes.fieldText(QStringLiteral("KVGJ01")));
+    TakeFocusBack();
   });
   connect(SpeedButtonSet, &QPushButton::clicked, this, [this] {
     if (QWidget* w = xCreateScreen(QStringLiteral("TFormKVGJSet"), this)) {
       if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
       delete w;
+      TakeFocusBack();
     }
   });
   connect(SpeedButtonExit, &QPushButton::clicked, this, &QWidget::close);
@@ -277,7 +281,16 @@ bool TFormKVGJMain::OpenItem(QuoteMode mode) {
   m_model1->refresh();
   m_model1->syncCurrent();
   QuoteChanged();
+  TakeFocusBack();
   return saved;
+}
+
+void TFormKVGJMain::TakeFocusBack() {
+  // A dialog that closes hands the focus to the main window; the list is
+  // a window of its own and takes it back, so its keys go on working.
+  activateWindow();
+  raise();
+  DBGrid1->setFocus();
 }
 
 void TFormKVGJMain::DeleteClick() {
@@ -285,10 +298,13 @@ void TFormKVGJMain::DeleteClick() {
   xbase::Table& t = m_quotes.table();
   if (xbase::visibleCount(t) == 0 || t.eof()) {
     xMessage(QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다."));
+    TakeFocusBack();
     return;
   }
-  if (!xMessageYN(QStringLiteral("확실히 삭제하겠습니까 ?\r\r삭제를 할 경우 문서정보와 견적내역 모두 삭제됩니다.")))
+  if (!xMessageYN(QStringLiteral("확실히 삭제하겠습니까 ?\r\r삭제를 할 경우 문서정보와 견적내역 모두 삭제됩니다."))) {
+    TakeFocusBack();
     return;
+  }
   try {
     QuoteStore store(m_quotes, m_lines);
     store.DeleteQuote();
@@ -300,6 +316,7 @@ void TFormKVGJMain::DeleteClick() {
   m_model1->refresh();
   m_model1->syncCurrent();
   QuoteChanged();
+  TakeFocusBack();
 }
 
 void TFormKVGJMain::keyPressEvent(QKeyEvent* e) {

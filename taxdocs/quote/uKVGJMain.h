@@ -64,6 +64,7 @@ class TFormKVGJMain : public QWidget {
   void ColorColumns();
   // The current quote changed: position label, lines of that quote.
   void QuoteChanged();
+  void TakeFocusBack();
 
  protected:
   void showEvent(QShowEvent* e) override;
