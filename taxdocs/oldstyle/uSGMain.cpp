@@ -102,6 +102,15 @@ TFormSGMain::TFormSGMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool 
   Memo88->setObjectName(QStringLiteral("Memo88"));
   Memo88->setTabChangesFocus(true);
   Memo88->setFixedHeight(90);
+  // Typing order: number, company, representative, addresses, type, item,
+  // registration number, memo.
+  QWidget* previous = nullptr;
+  for (const char* f : {"EJDOC01", "EJDOC03", "EJDOC04", "EJDOC05", "EJDOC06", "EJDOC07", "EJDOC09", "EJDOC12"}) {
+    QWidget* e = m_edits.value(QString::fromLatin1(f));
+    if (previous) setTabOrder(previous, e);
+    previous = e;
+  }
+  setTabOrder(previous, Memo88);
   eg->addWidget(new QLabel(QStringLiteral("메    모"), this), 0, 4);
   eg->addWidget(Memo88, 0, 5, 4, 1);
   eg->setColumnStretch(1, 1);
