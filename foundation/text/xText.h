@@ -123,6 +123,11 @@ double xStrToFloat(const QString& text);
 // (1250/100 gives 1300, 1249 gives 1200, -1250 gives -1200, -1300 stays).
 qint64 xRoundToUnit(qint64 amount, qint64 unit);
 
+// num / den rounded to the nearest whole number, an exact half to the even
+// neighbour, in whole numbers (7 / 2 gives 4, 5 / 2 gives 2, -5 / 2 gives
+// -2, 25 / 10 gives 2). A den of 0 gives 0.
+qint64 xDivRoundHalfEven(qint64 num, qint64 den);
+
 // ---- masks ---------------------------------------------------------------
 
 // A mask that contains ",999" is a number mask, every other mask a pattern

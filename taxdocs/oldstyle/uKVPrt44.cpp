@@ -13,18 +13,6 @@ const QString kMask = QStringLiteral("99,999,999,999");
 const QString kWide = QStringLiteral("999,999,999,999");
 const QString kQty = QStringLiteral("99,999,999");
 
-qint64 divideHalfEven(qint64 num, qint64 den) {
-  if (den < 0) {
-    num = -num;
-    den = -den;
-  }
-  const bool negative = num < 0;
-  const qint64 a = negative ? -num : num;
-  qint64 q = a / den;
-  const qint64 r2 = (a % den) * 2;
-  if (r2 > den || (r2 == den && (q % 2) != 0)) ++q;
-  return negative ? -q : q;
-}
 
 qint64 num(const xDataSet& ds, const char* field) {
   return static_cast<qint64>(std::llround(ds.table().number(field)));
@@ -43,9 +31,9 @@ TSGLineAmounts xSGLineAmounts(const xDataSet& lines) {
   a.Quantity = num(lines, "LST16");
   const qint64 rate = num(lines, "LST18");
   if (text(lines, "LST20") == QLatin1String("Y") && rate + 100 != 0) {
-    a.Price = divideHalfEven(num(lines, "LST15") * 100, rate + 100);
+    a.Price = xDivRoundHalfEven(num(lines, "LST15") * 100, rate + 100);
     a.Supply = a.Price * a.Quantity;
-    a.Vat = divideHalfEven(a.Supply * rate, 100);
+    a.Vat = xDivRoundHalfEven(a.Supply * rate, 100);
   } else {
     a.Price = num(lines, "LST15");
     a.Supply = num(lines, "LST17");

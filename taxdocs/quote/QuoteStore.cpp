@@ -13,17 +13,6 @@ namespace {
 
 const QString kLineChars = QStringLiteral("123456789ABCDEFGHIJKLMNOPQRSTU");
 
-// num / den rounded to the nearest whole number, an exact half to the even
-// neighbour (den > 0).
-qint64 divideHalfEven(qint64 num, qint64 den) {
-  const bool negative = num < 0;
-  const qint64 a = negative ? -num : num;
-  qint64 q = a / den;
-  const qint64 r2 = (a % den) * 2;
-  if (r2 > den || (r2 == den && (q % 2) != 0)) ++q;
-  return negative ? -q : q;
-}
-
 qint64 amountOf(const xbase::Table& t, const char* field) {
   return static_cast<qint64>(std::llround(t.number(field)));
 }
@@ -76,10 +65,10 @@ TQuoteTotals RecalcQuoteTotals(const TQuoteSlots& quoteSlots, const QString& vat
   TQuoteTotals out;
   const QString mode = xTrim(vatMode);
   if (mode == QStringLiteral("포함")) {
-    out.Vat = divideHalfEven(g, 11);  // G - G / 11 x 10 = G / 11
+    out.Vat = xDivRoundHalfEven(g, 11);  // G - G / 11 x 10 = G / 11
     out.Supply = g - out.Vat;
   } else if (mode == QStringLiteral("별도")) {
-    out.Vat = divideHalfEven(g, 10);
+    out.Vat = xDivRoundHalfEven(g, 10);
     out.Supply = g;
   } else {
     out.Supply = g;
