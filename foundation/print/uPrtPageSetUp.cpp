@@ -1,5 +1,6 @@
 #include "print/uPrtPageSetUp.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -302,7 +303,10 @@ bool TxPrtOn::PageSetUp(const QString& formName) {
   } else {
     m.load(*this, formName);
     {
-      TFormPrtPageSetUp dlg(m);
+      // Owned by the window the print was started from, so it shows above
+      // a screen that stays on top.
+      QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+      TFormPrtPageSetUp dlg(m, owner);
       dlg.exec();
     }
     ShowResult = true;

@@ -1,3 +1,8 @@
 #include "oldstyle/uOldStyleScreens.h"
 
-void RegisterOldStyleScreens() {}
+#include "oldstyle/uSGMain.h"
+#include "shell/xHandOff.h"
+
+void RegisterOldStyleScreens() {
+  xRegisterScreen(QStringLiteral("TFormSGMain"), [](QWidget* owner) { return new TFormSGMain(owner); });
+}

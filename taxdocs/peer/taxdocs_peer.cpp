@@ -11,6 +11,12 @@
 //       sends every waiting cash receipt to the approval server of
 //       LOG/KVECASH.INI through RcptAuth, as "QN로 전송[F5]" does, and prints
 //       the result line.
+//   taxdocs_peer quotes <count> <name prefix>
+//       saves <count> new quotes of two lines each, each under the proposed
+//       number, answered the same way.
+//   taxdocs_peer partners <count> <name prefix>
+//       tries to add old-style partners with the numbers 1 to <count>;
+//       a number another PC holds is passed over. Prints how many it added.
 // Exit code 0 on success; the error's text on stderr otherwise.
 #include <QCoreApplication>
 #include <cstdio>
@@ -19,6 +25,8 @@
 #include "cash/ECashAuthorization.h"
 #include "cash/ECashEntry.h"
 #include "cash/ECashSender.h"
+#include "oldstyle/SGPartnerStore.h"
+#include "quote/QuoteStore.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
 #include "tax/uKVTaxDocument.h"
@@ -80,6 +88,44 @@ int cashSend() {
   std::printf("%s\n", sender.ResultText().toUtf8().constData());
   return 0;
 }
+int quotesNew(int count, const QString& prefix) {
+  const QString root = xServerPath();
+  xDataSet quotes, lines;
+  OpenKVGJS(root, lines, false);
+  OpenKVGJ(root, quotes, false);
+  QuoteStore store(quotes, lines);
+  for (int i = 0; i < count; ++i) {
+    QuoteMode mode = QuoteMode::New;
+    TQuoteHeader h;
+    h.Number = store.NextQuoteNumber();
+    h.Customer = prefix + QString::number(i);
+    h.VatMode = QStringLiteral("별도");
+    TQuoteSlots quoteSlots;
+    for (int n = 0; n < 2; ++n) {
+      quoteSlots[size_t(n)].Name = prefix + QString::number(n);
+      quoteSlots[size_t(n)].Price = 100;
+    }
+    if (store.SaveQuote(mode, h, quoteSlots, [] { return true; }) != QuoteStore::SaveResult::Saved) return 2;
+  }
+  return 0;
+}
+
+int partnersNew(int count, const QString& prefix) {
+  xDataSet partners;
+  OpenEJDOC(xServerPath(), partners, false);
+  SGPartnerStore store(partners);
+  int added = 0;
+  for (int i = 1; i <= count; ++i) {
+    TSGPartner p;
+    p.Number = QString::number(i);
+    p.Company = prefix + QString::number(i);
+    const SGPartnerStore::SaveResult r = store.Save(SGPartnerMode::New, p);
+    if (r == SGPartnerStore::SaveResult::Saved) ++added;
+    else if (r != SGPartnerStore::SaveResult::Duplicate) return 2;
+  }
+  std::printf("%d\n", added);
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,10 +138,12 @@ int main(int argc, char** argv) {
     if (verb == QLatin1String("new") && args.size() >= 4) return taxNew(args.at(2).toInt(), args.at(3));
     if (verb == QLatin1String("cash-new") && args.size() >= 3) return cashNew(args.at(2).toInt());
     if (verb == QLatin1String("cash-send")) return cashSend();
+    if (verb == QLatin1String("quotes") && args.size() >= 4) return quotesNew(args.at(2).toInt(), args.at(3));
+    if (verb == QLatin1String("partners") && args.size() >= 4) return partnersNew(args.at(2).toInt(), args.at(3));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 4;
   }
-  std::fprintf(stderr, "usage: taxdocs_peer new <count> <prefix> | cash-new <count> | cash-send\n");
+  std::fprintf(stderr, "usage: taxdocs_peer new|quotes|partners <count> <prefix> | cash-new <count> | cash-send\n");
   return 1;
 }

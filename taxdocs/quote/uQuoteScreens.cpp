@@ -1,3 +1,8 @@
 #include "quote/uQuoteScreens.h"
 
-void RegisterQuoteScreens() {}
+#include "quote/uKVGJMain.h"
+#include "shell/xHandOff.h"
+
+void RegisterQuoteScreens() {
+  xRegisterScreen(QStringLiteral("TFormKVGJMain"), [](QWidget* owner) { return new TFormKVGJMain(owner); });
+}

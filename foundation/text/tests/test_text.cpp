@@ -1,4 +1,5 @@
 #include "text/xText.h"
+#include "text/xRound.h"
 #include "text/xClock.h"
 #include "text/xMaskWide.h"
 
@@ -420,6 +421,16 @@ TEST(Text, VatOfGross)
     for (qint64 g : {qint64(std::numeric_limits<int>::max()), qint64(std::numeric_limits<int>::min()),
                      qint64(2147483600), qint64(-2147483600), qint64(1234567891)})
         EXPECT_EQ(xVatOfGross(g), byFloatingPoint(g)) << g;
+}
+
+TEST(Text, DivRoundHalfEven)
+{
+    struct Case { qint64 num, den, result; };
+    const Case cases[] = {{7, 2, 4},    {5, 2, 2},     {-5, 2, -2},  {-7, 2, -4}, {25, 10, 2}, {35, 10, 4},
+                          {16, 11, 1},  {10, 11, 1},   {5, -2, -2},  {0, 3, 0},   {1, 0, 0},
+                          {1100000, 110, 10000}, {999999999999LL * 10, 100, 99999999999LL + 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(xDivRoundHalfEven(c.num, c.den), c.result) << c.num << " / " << c.den;
 }
 
 TEST(Text, BusinessRegistrationNumber)

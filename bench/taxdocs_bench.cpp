@@ -1,0 +1,213 @@
+// The quote list and the old-style issue history must not slow down with
+// the size of their line tables.
+//  - BM_QuoteListStep: stepping through 1,000 quotes, each step limiting the
+//    line grid to the current quote's lines (a key range on KVGJS01), with
+//    1,000 line rows and with 100,000.
+//  - BM_HistoryFirstScreen: the history's first screen (30 rows, every
+//    column, the partner's company looked up per line), over 1,000 lines of
+//    50 partners and over 100,000 lines of 5,000 partners.
+// The ratios are printed and should stay under 2.
+// XBASE_BENCH_SMALL=1 uses a tenth of the large sizes (CI).
+#include "BenchSupport.h"
+
+#include <QString>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "oldstyle/uSGList.h"
+#include "quote/uKVGJMain.h"
+#include "tables/xSchema.h"
+#include "tables/xTableModel.h"
+#include "text/xCodePage.h"
+
+namespace {
+
+using benchsupport::small;
+const long kQuotes = 1000;
+long smallLines() { return 1000; }
+long largeLines() { return small() ? 10000 : 100000; }
+long smallPartners() { return 50; }
+long largePartners() { return small() ? 500 : 5000; }
+
+const std::string& dir() { return benchsupport::dir("taxdocs-bench"); }
+
+std::string pad(long v, int width, char fill = ' ') {
+  std::string s = std::to_string(v);
+  return std::string(width > int(s.size()) ? width - s.size() : 0, fill) + s;
+}
+
+const char kLineChars[] = "123456789ABCDEFGHIJKLMNOPQRSTU";
+
+std::unique_ptr<xbase::Table> create(const std::string& folder, const char* code) {
+  std::vector<xbase::Field> fields;
+  for (const xFieldDef& f : xSchema(code).fields) fields.push_back({f.name, f.type, f.width, 0, 0});
+  const std::string path = folder + "/" + code + ".DBF";
+  xbase::Table::create(path, fields);
+  auto t = std::make_unique<xbase::Table>();
+  xbase::OpenOptions o;
+  o.exclusive = true;
+  t->open(path, o);
+  t->setCommitLevel(xbase::CommitLevel::Normal);
+  return t;
+}
+
+// 1,000 quotes with one line each; the other lines belong to quotes of
+// numbers 100,000 and up, 30 each.
+void createQuotes(const std::string& folder, long lines) {
+  std::filesystem::create_directories(folder);
+  const QByteArray name = xToCP949(QStringLiteral("견적품목"));
+  {
+    auto q = create(folder, "KVGJ");
+    for (long i = 1; i <= kQuotes; ++i) {
+      q->appendBlank();
+      q->replace("KVGJ01", pad(i, 10));
+      q->replace("KVGJ02", "2026.01." + pad(1 + i % 28, 2, '0'));
+      q->replace("KVGJ07", 1000 * i);
+      q->commit();
+    }
+  }
+  auto l = create(folder, "KVGJS");
+  for (long i = 0; i < lines; ++i) {
+    const bool own = i < kQuotes;
+    const long number = own ? i + 1 : 100000 + (i - kQuotes) / 30;
+    l->appendBlank();
+    l->replace("KVGJS01", pad(number, 10));
+    l->replace("KVGJS02", std::string_view(name.constData(), size_t(name.size())));
+    l->replace("KVGJS04", 5000);
+    l->replace("KVGJS05", 2);
+    l->replace("KVGJS06", 10000);
+    l->replace("KVGJS07", std::string(1, own ? '1' : kLineChars[(i - kQuotes) % 30]));
+    l->commit();
+  }
+}
+
+void createHistory(const std::string& folder, long lines, long partners) {
+  std::filesystem::create_directories(folder);
+  const QByteArray company = xToCP949(QStringLiteral("거래처상사"));
+  {
+    auto p = create(folder, "EJDOC");
+    for (long i = 1; i <= partners; ++i) {
+      p->appendBlank();
+      p->replace("EJDOC01", pad(i, 10));
+      p->replace("EJDOC03", std::string_view(company.constData(), size_t(company.size())));
+      p->replace("EJDOC04", "CEO");
+      p->commit();
+    }
+  }
+  auto l = create(folder, "EJDOCLST");
+  for (long i = 0; i < lines; ++i) {
+    l->appendBlank();
+    l->replace("LST01", pad(1 + (i * 7919) % partners, 10));
+    l->replace("LST02", pad(i / 3, 6, '0'));
+    l->replace("LST10", "2026");
+    l->replace("LST11", pad(1 + i % 12, 2, '0'));
+    l->replace("LST12", pad(1 + i % 28, 2, '0'));
+    l->replace("LST15", 11000);
+    l->replace("LST16", 2);
+    l->replace("LST17", 22000);
+    l->replace("LST18", 10);
+    l->replace("LST19", 2200);
+    l->commit();
+  }
+}
+
+struct QuoteSet {
+  xDataSet quotes, lines;
+};
+
+QuoteSet& quoteSet(long lines) {
+  static std::map<long, std::unique_ptr<QuoteSet>> sets;
+  auto& s = sets[lines];
+  if (!s) {
+    const std::string folder = dir() + "/q" + std::to_string(lines);
+    if (!std::filesystem::exists(folder + "/KVGJS.DBF")) createQuotes(folder, lines);
+    s = std::make_unique<QuoteSet>();
+    OpenKVGJS(QString::fromStdString(folder), s->lines, false);
+    OpenKVGJ(QString::fromStdString(folder), s->quotes, false);
+  }
+  return *s;
+}
+
+void BM_QuoteListStep(benchmark::State& state) {
+  QuoteSet& s = quoteSet(state.range(0));
+  xTableModel model;
+  for (auto _ : state) {
+    long shown = 0;
+    xbase::Table& q = s.quotes.table();
+    for (q.goTop(); !q.eof(); q.skip(1)) {
+      xScopeQuoteLines(s.lines, s.quotes.fieldText(QStringLiteral("KVGJ01")));
+      model.setTable(&s.lines.table(), xQuoteLineColumns());
+      shown += model.rowCount();
+      benchmark::DoNotOptimize(model.data(model.index(0, 4)));
+    }
+    if (shown != kQuotes) state.SkipWithError("a quote's line was not shown");
+  }
+  model.setTable(nullptr);
+}
+
+struct HistorySet {
+  xDataSet partners, lines;
+};
+
+HistorySet& historySet(long lines, long partners) {
+  static std::map<long, std::unique_ptr<HistorySet>> sets;
+  auto& s = sets[lines];
+  if (!s) {
+    const std::string folder = dir() + "/h" + std::to_string(lines);
+    if (!std::filesystem::exists(folder + "/EJDOCLST.DBF")) createHistory(folder, lines, partners);
+    s = std::make_unique<HistorySet>();
+    OpenEJDOC(QString::fromStdString(folder), s->partners, false);
+    s->partners.setOrderByName(QStringLiteral("EJDOC01"));
+    OpenEJDOCLST(QString::fromStdString(folder), s->lines, false);
+  }
+  return *s;
+}
+
+void BM_HistoryFirstScreen(benchmark::State& state) {
+  HistorySet& s = historySet(state.range(0), state.range(1));
+  xTableModel model;
+  for (auto _ : state) {
+    s.lines.table().goBottom();
+    model.setTable(&s.lines.table(), xSGListColumns(s.partners));
+    int filled = 0;
+    for (int r = 0; r < 30 && r < model.rowCount(); ++r)
+      for (int c = 0; c < model.columnCount(); ++c)
+        if (!model.data(model.index(r, c)).toString().isEmpty()) ++filled;
+    if (filled == 0) state.SkipWithError("nothing shown");
+    benchmark::DoNotOptimize(filled);
+  }
+  model.setTable(nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  setenv("ORDERDESK_HOME", dir().c_str(), 1);
+  benchmark::RegisterBenchmark("BM_QuoteListStep", BM_QuoteListStep)
+      ->Arg(smallLines())
+      ->Arg(largeLines())
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_HistoryFirstScreen", BM_HistoryFirstScreen)
+      ->Args({smallLines(), smallPartners()})
+      ->Args({largeLines(), largePartners()})
+      ->Unit(benchmark::kMicrosecond);
+  benchsupport::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nQuote list, %ld line rows / %ld line rows:\n", largeLines(), smallLines());
+  reporter.printRatio("stepping through 1,000 quotes (should stay under 2)",
+                      "BM_QuoteListStep/" + std::to_string(largeLines()),
+                      "BM_QuoteListStep/" + std::to_string(smallLines()));
+  std::printf("\nIssue history, %ld lines of %ld partners / %ld lines of %ld partners:\n", largeLines(),
+              largePartners(), smallLines(), smallPartners());
+  reporter.printRatio("first screen with the partners looked up (should stay under 2)",
+                      "BM_HistoryFirstScreen/" + std::to_string(largeLines()) + "/" + std::to_string(largePartners()),
+                      "BM_HistoryFirstScreen/" + std::to_string(smallLines()) + "/" + std::to_string(smallPartners()));
+  benchmark::Shutdown();
+  benchsupport::removeDir(dir());
+  return 0;
+}

@@ -1,0 +1,227 @@
+// The old-style issue lists with our templates: golden text files (CP949,
+// CR LF), the line amounts, and the selection the range dialogs ask for.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "FoundationTestSupport.h"
+#include "TestHome.h"
+#include "oldstyle/SGPartnerStore.h"
+#include "oldstyle/uKVPrt44.h"
+#include "print/xPageSetupSeam.h"
+#include "print/xPrtOn.h"
+#include "settings/xSettings.h"
+#include "text/xClock.h"
+#include "text/xCodePage.h"
+#include "text/xText.h"
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 15), QTime(10, 0));
+
+QString key(const char* n) { return xPadLeft(QString::fromUtf8(n), 10); }
+QString fixtures() { return QStringLiteral(TAXDOCS_SOURCE "/oldstyle/tests/fixtures"); }
+QString home() { return QString::fromStdString(odtest::home()); }
+
+QStringList textLines(const QString& path) {
+  QStringList lines = xFromCP949(ftest::readFile(path)).split("\r\n");
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+void expectGolden(const QString& out, const QString& golden) {
+  const QByteArray actual = ftest::readFile(out);
+  ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/" + golden, actual);
+  const QByteArray expected = ftest::readFile(fixtures() + "/" + golden);
+  EXPECT_FALSE(expected.isEmpty()) << golden.toStdString();
+  EXPECT_EQ(actual, expected) << golden.toStdString() << "\n" << xFromCP949(actual).toStdString();
+}
+
+class OldStylePrints : public ::testing::Test {
+ protected:
+  xFixedClock clock{kNow};
+  ftest::RecordingMessages messages;
+  QStringList noPrinters;
+  xDataSet partners, lines;
+
+  void SetUp() override {
+    xSetInstalledPrintersForTest(&noPrinters);
+    for (const char* name : {"EJDOC", "EJDOCLST"}) {
+      const QString path = xServerPath() + "/" + QString::fromLatin1(name) + ".DBF";
+      if (!QFileInfo::exists(path)) {
+        xDataSet ds;
+        xCreateTable(ds, path, name);
+      }
+    }
+    OpenEJDOC(xServerPath(), partners, false);
+    partners.setOrderByName("EJDOC01");
+    OpenEJDOCLST(xServerPath(), lines, false);
+    QDir().mkpath(xServerPath() + "/sys");
+    for (const char* t : {"KVPRT#44.txt", "KVPRT#48.txt"})
+      QFile::copy(QStringLiteral(TAXDOCS_TEMPLATES) + "/" + t, xServerPath() + "/sys/" + t);
+  }
+  void TearDown() override {
+    xSetInstalledPrintersForTest(nullptr);
+    xClearPageSetupChoices();
+  }
+  QString toText(const char* name) {
+    const QString out = home() + "/" + name;
+    TxPageSetupChoice c;
+    c.mode = "TXT";
+    c.textFile = out;
+    xPushPageSetupChoice(c);
+    return out;
+  }
+  void partner(const char* n, const char* company, const char* ceo = "대표") {
+    ftest::appendRow(partners, {{"EJDOC01", key(n)}, {"EJDOC03", company}, {"EJDOC04", ceo}, {"EJDOC12", "123-45-67890"}});
+  }
+  void line(const char* p, const char* number, const char* item, qint64 price, qint64 qty, const char* month = "03",
+            bool vatIncluded = false) {
+    xbase::Table& t = lines.table();
+    t.appendBlank();
+    lines.setFieldText("LST01", key(p));
+    lines.setFieldText("LST02", number);
+    lines.setFieldText("LST10", "2026");
+    lines.setFieldText("LST11", month);
+    lines.setFieldText("LST12", "05");
+    lines.setFieldText("LST13", item);
+    t.replace("LST15", double(price));
+    t.replace("LST16", double(qty));
+    t.replace("LST17", double(price * qty));
+    t.replace("LST18", 10.0);
+    t.replace("LST19", double(price * qty / 10));
+    if (vatIncluded) lines.setFieldText("LST20", "Y");
+    t.commit();
+    t.unlockRecord(t.recNo());
+  }
+  QString print44(const TSGListRange& r, const char* file) {
+    const QString out = toText(file);
+    SGListSelection selection(partners, lines, r, "LST02");
+    TKVPrt44 p;
+    p.Partners = &partners;
+    p.Lines = &lines;
+    p.DocuMode = r.DocuMode;
+    p.Execute(xSG44Title(r));
+    return out;
+  }
+  QString print48(const TSGListRange& r, const char* file) {
+    const QString out = toText(file);
+    SGListSelection selection(partners, lines, r, "LST01");
+    TKVPrt48 p;
+    p.Partners = &partners;
+    p.Lines = &lines;
+    p.AllPartners = xIsBlank(r.Company);  // a company named, found or not, leaves the last totals out
+    p.Execute(xSG48Title(r));
+    return out;
+  }
+  static TSGListRange month(const char* m, const char* mode = "2", const char* company = "") {
+    TSGListRange r;
+    r.Kind = 2;
+    r.Date = m;
+    r.DocuMode = mode;
+    r.Company = QString::fromUtf8(company);
+    return r;
+  }
+};
+
+TEST_F(OldStylePrints, VatIncludedLinesAreConverted) {
+  line("1", "0001", "포함", 11000, 2, "03", true);
+  lines.table().goTop();
+  const TSGLineAmounts a = xSGLineAmounts(lines);
+  EXPECT_EQ(a.Price, 10000);
+  EXPECT_EQ(a.Supply, 20000);
+  EXPECT_EQ(a.Vat, 2000);
+  EXPECT_EQ(a.Quantity, 2);
+  // Halves go to the even neighbour: 105 / 1.1 = 95.45 -> 95; 95 x 10 % = 9.5 -> 10 (even).
+  line("1", "0002", "반올림", 105, 1, "03", true);
+  lines.table().goBottom();
+  EXPECT_EQ(xSGLineAmounts(lines).Price, 95);
+  EXPECT_EQ(xSGLineAmounts(lines).Vat, 10);
+}
+
+TEST_F(OldStylePrints, PeriodListWithSubtotalsPerDocument) {
+  partner("1", "가게상사");
+  line("1", "0001", "품목가", 1000, 1);
+  line("1", "0002", "품목다", 3000, 1);
+  line("1", "0001", "품목나", 2000, 2);
+  line("1", "0003", "다른달", 100, 1, "04");
+  const QString out = print44(month("2026.03", "1"), "p44_sub.txt");
+  expectGolden(out, "p44_sub.txt");
+  const QStringList l = textLines(out);
+  const int firstSub = int(l.indexOf(QRegularExpression(".*문서 소계.*")));
+  ASSERT_GT(firstSub, 0);
+  EXPECT_TRUE(l[firstSub - 1].contains("품목나"));  // after both lines of 0001
+  EXPECT_TRUE(l[firstSub].contains("5,000"));
+  EXPECT_TRUE(l[firstSub + 2].startsWith("=====")) << "line 11 before the next document";
+  EXPECT_TRUE(l[firstSub + 3].contains("0002"));
+  EXPECT_EQ(l.filter("문서 소계").size(), 2);
+  EXPECT_FALSE(xFromCP949(ftest::readFile(out)).contains("다른달"));
+}
+
+TEST_F(OldStylePrints, PeriodListWithoutSubtotals) {
+  partner("1", "가게상사");
+  line("1", "0001", "품목가", 1000, 1);
+  line("1", "0001", "품목나", 2000, 2);
+  line("1", "0002", "품목다", 3000, 1);
+  const QString out = print44(month("2026.03", "2"), "p44_nosub.txt");
+  expectGolden(out, "p44_nosub.txt");
+  const QStringList l = textLines(out);
+  EXPECT_TRUE(l.filter("문서 소계").isEmpty());
+  const int second = int(l.indexOf(QRegularExpression(".*품목나.*")));
+  EXPECT_TRUE(l[second - 1].startsWith("-----"));  // line 7 between all rows
+}
+
+TEST_F(OldStylePrints, PerPartnerListOfACompanyNotFoundListsEveryPartner) {
+  partner("1", "가게상사");
+  partner("2", "나라상회");
+  line("1", "0001", "첫줄", 1000, 1);
+  line("1", "0001", "둘째줄", 2000, 1);
+  line("1", "0002", "다음문서", 500, 2);
+  line("2", "0009", "나라것", 11000, 2, "03", true);
+  const QString out = print48(month("2026.03", "2", "없는회사"), "p48_all.txt");
+  expectGolden(out, "p48_all.txt");
+  const QStringList l = textLines(out);
+  const int second = int(l.indexOf(QRegularExpression(".*둘째줄.*")));
+  ASSERT_GT(second, 0);
+  EXPECT_FALSE(l[second].contains("0001"));  // no sequence and number on the document's second line
+  EXPECT_EQ(l.filter("업체 소계").size(), 1);  // partner 1 only: the last partner's totals are left out
+}
+
+TEST_F(OldStylePrints, PerPartnerListOfAFoundCompanyTakesOnlyItsLines) {
+  partner("1", "가게상사");
+  partner("2", "나라상회");
+  line("1", "0001", "첫줄", 1000, 1);
+  line("2", "0009", "나라것", 500, 2);
+  const QString out = print48(month("2026.03", "2", "나라"), "p48_one.txt");
+  const QString text = xFromCP949(ftest::readFile(out));
+  EXPECT_TRUE(text.contains("나라것"));
+  EXPECT_FALSE(text.contains("첫줄"));
+  EXPECT_TRUE(textLines(out).filter("업체 소계").isEmpty());
+  EXPECT_EQ(textLines(out).filter("총    계").size(), 1);
+}
+
+TEST_F(OldStylePrints, AOneDigitMonthIsSelectedOnlyAfterRepadding) {
+  partner("1", "가게상사");
+  line("1", "7", "한자리달", 1000, 1, "3");
+  QString out = print44(month("2026.03"), "before.txt");
+  EXPECT_FALSE(xFromCP949(ftest::readFile(out)).contains("한자리달"));
+  ASSERT_TRUE(xRepadDocNumbers(lines, "4"));
+  out = print44(month("2026.03"), "after.txt");
+  EXPECT_TRUE(xFromCP949(ftest::readFile(out)).contains("한자리달"));
+  // The line table is back as it was: no filter, its tag.
+  EXPECT_FALSE(lines.table().hasFilter());
+}
+
+TEST_F(OldStylePrints, AMissingTemplateGivesTheLoadersMessageAndPrintsNothing) {
+  QFile::remove(xServerPath() + "/sys/KVPRT#44.txt");
+  partner("1", "가게상사");
+  line("1", "0001", "품목", 1000, 1);
+  const QString out = print44(month("2026.03"), "none.txt");
+  EXPECT_FALSE(QFileInfo::exists(out));
+  ASSERT_EQ(messages.messages.size(), 1);
+  EXPECT_TRUE(messages.messages[0].contains("KVPRT#44", Qt::CaseInsensitive));
+  xClearPageSetupChoices();
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+// The old-style partner screen and its issue history, driven by keys under
+// the offscreen platform.
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QRadioButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+
+#include "FoundationTestSupport.h"
+#include "Filter.h"
+#include "QtWait.h"
+#include "TestHome.h"
+#include "finder/tests/ScreenTestSupport.h"
+#include "oldstyle/uKVScope02.h"
+#include "oldstyle/uSGList.h"
+#include "oldstyle/uSGMain.h"
+#include "settings/xSettings.h"
+#include "shell/xHandOff.h"
+#include "text/xText.h"
+#include "widgets/xEdit.h"
+
+namespace {
+
+QString key(const char* n) { return xPadLeft(QString::fromUtf8(n), 10); }
+
+using tdtest::shoot;
+using tdtest::typeText;
+
+class StandInCorpSeek : public QDialog, public IxCorpSeek {
+ public:
+  explicit StandInCorpSeek(QWidget* owner) : QDialog(owner) {}
+  int exec() override { return Accepted; }
+  void setCorpCondition(int count, const xbase::Condition* c) override {
+    condCount = count;
+    condition = c;
+  }
+  TCorpPick corpPick() const override {
+    TCorpPick p;
+    p.Number = "        88";
+    p.Name = "가져온회사";
+    p.Ceo = "홍대표";
+    p.Addr1 = "서울 중구";
+    p.Addr2 = "1번지";
+    return p;
+  }
+  static inline int condCount = -1;
+  static inline const xbase::Condition* condition = reinterpret_cast<const xbase::Condition*>(1);
+};
+
+class OldStyleScreens : public ::testing::Test {
+ protected:
+  xDataSet partners, lines;
+  ftest::RecordingMessages messages;
+  void SetUp() override {
+    for (const char* name : {"EJDOC", "EJDOCLST"}) {
+      const QString path = xServerPath() + "/" + QString::fromLatin1(name) + ".DBF";
+      if (!QFileInfo::exists(path)) {
+        xDataSet ds;
+        xCreateTable(ds, path, name);
+      }
+    }
+    OpenEJDOC(xServerPath(), partners, false);
+    OpenEJDOCLST(xServerPath(), lines, false);
+  }
+  void TearDown() override { xRegisterScreen(QStringLiteral("TFormCorpSeek"), {}); }
+};
+
+TEST_F(OldStyleScreens, NewPartnerByKeysSavesAndEscCancels) {
+  TFormSGMain screen;
+  screen.show();
+  QApplication::setActiveWindow(&screen);
+  EXPECT_EQ(screen.state(), "자료조회");
+  QTest::keyClick(&screen, Qt::Key_F2);
+  EXPECT_EQ(screen.state(), "신규입력");
+  QTest::keyClicks(screen.edit("EJDOC01"), "123");
+  screen.edit("EJDOC03")->setFocus();  // leaving the number pads it
+  EXPECT_EQ(screen.edit("EJDOC01")->text(), key("123"));
+  typeText(screen.edit("EJDOC03"), QStringLiteral("새거래처"));
+  screen.edit("EJDOC12")->setFocus();
+  QTest::keyClicks(screen.edit("EJDOC12"), "123-45-67892");
+  screen.edit("EJDOC03")->setFocus();
+  EXPECT_EQ(screen.StaticTextEJDOC12->text(), "검증오류");
+  shoot(&screen, "oldstyle_partner_edit");
+  QTest::keyClick(&screen, Qt::Key_F12);
+  EXPECT_EQ(screen.state(), "자료조회");
+  EXPECT_EQ(screen.partners().fieldText("EJDOC01"), key("123"));
+  EXPECT_EQ(screen.partners().fieldText("EJDOC03"), "새거래처");
+  EXPECT_EQ(screen.partners().fieldText("EJDOC12"), "123-45-67892");  // only marked
+  // The same number again: the message, and the edit state stays.
+  QTest::keyClick(&screen, Qt::Key_F2);
+  QTest::keyClicks(screen.edit("EJDOC01"), "123");
+  QTest::keyClick(&screen, Qt::Key_F12);
+  EXPECT_EQ(messages.messages.value(0), SGPartnerStore::DuplicateNumberMessage());
+  EXPECT_EQ(screen.state(), "신규입력");
+  QTest::keyClick(&screen, Qt::Key_Escape);
+  EXPECT_EQ(screen.state(), "자료조회");
+  EXPECT_EQ(xbase::visibleCount(screen.partners().table()), 1u);
+  shoot(&screen, "oldstyle_partners");
+  screen.close();
+}
+
+TEST_F(OldStyleScreens, WithoutTheDeleteRightTheDeleteButtonIsOff) {
+  ftest::signIn({.add = true, .rep = true, .del = false, .sup = false});
+  TFormSGMain screen;
+  screen.show();
+  QApplication::setActiveWindow(&screen);
+  EXPECT_FALSE(screen.SpeedButtonDel->isEnabled());
+  EXPECT_FALSE(screen.SpeedButtonCorp->isEnabled());  // no import flag
+  EXPECT_FALSE(screen.SpeedButtonPrt->isEnabled());   // no line screen registered
+  screen.close();
+  TFormSGList history;
+  history.show();
+  EXPECT_FALSE(history.SpeedButtonDel->isEnabled());
+  EXPECT_TRUE(history.SpeedButtonDoc->isEnabled());
+  history.reject();
+}
+
+TEST_F(OldStyleScreens, AMissingLineTableGivesTheEnginesMessageAndDeletesNothing) {
+  ftest::appendRow(partners, {{"EJDOC01", key("3")}, {"EJDOC03", "남는회사"}});
+  lines.close();
+  QFile::remove(xServerPath() + "/EJDOCLST.DBF");
+  QFile::remove(xServerPath() + "/EJDOCLST.NSX");
+  TFormSGMain screen;
+  screen.show();
+  messages.answer = true;
+  QTest::keyClick(&screen, Qt::Key_F4);
+  ASSERT_EQ(messages.messages.size(), 1);
+  EXPECT_TRUE(messages.messages[0].contains("EJDOCLST", Qt::CaseInsensitive)) << messages.messages[0].toStdString();
+  EXPECT_EQ(screen.state(), "자료조회");
+  EXPECT_EQ(xbase::visibleCount(screen.partners().table()), 1u);
+  // The history says the same and stays usable.
+  messages.messages.clear();
+  TFormSGList history;
+  history.show();
+  EXPECT_EQ(messages.messages.size(), 1);
+  EXPECT_FALSE(history.SpeedButtonDel->isEnabled());
+  history.reject();
+  screen.close();
+}
+
+TEST_F(OldStyleScreens, TheSubtotalChoiceIsKeptAndTheRangeDialogReturnsItsKind) {
+  {
+    TFormKVScope02 scope(true);
+    scope.show();
+    EXPECT_TRUE(scope.RadioNoSubtotal->isChecked());  // default "2"
+    EXPECT_TRUE(scope.EditDay->isVisible());
+    EXPECT_FALSE(scope.EditMonth->isVisible());
+    scope.RadioMonth->setChecked(true);
+    EXPECT_TRUE(scope.EditMonth->isVisible());
+    scope.EditMonth->setText("2024.03");
+    scope.RadioSubtotal->setChecked(true);
+    typeText(scope.EditCompany, QStringLiteral("가게"));
+    QTest::keyClick(&scope, Qt::Key_F12);
+    EXPECT_EQ(scope.Result().Kind, 2);
+    EXPECT_EQ(scope.Result().Date, "2024.03");
+    EXPECT_EQ(scope.Result().Company, "가게");
+    EXPECT_EQ(scope.Result().DocuMode, "1");
+  }
+  EXPECT_EQ(xReadString("KVScope02", "DocuMode", "2"), "1");
+  TFormKVScope02 again(true);
+  again.show();
+  EXPECT_TRUE(again.RadioSubtotal->isChecked());
+  QTest::keyClick(&again, Qt::Key_Escape);
+  EXPECT_EQ(again.Result().Kind, 0);
+}
+
+TEST_F(OldStyleScreens, AnImportKeepsTheRegistrationTypeAndItemShown) {
+  ftest::appendRow(partners, {{"EJDOC01", key("5")}, {"EJDOC03", "기존"}, {"EJDOC12", "111-11-11111"},
+                              {"EJDOC07", "도소매"}, {"EJDOC09", "꽃"}});
+  xRegisterScreen(QStringLiteral("TFormCorpSeek"), [](QWidget* o) { return new StandInCorpSeek(o); });
+  TFormSGMain screen;
+  screen.setProperty("CorpImport", "1");
+  screen.show();
+  QApplication::setActiveWindow(&screen);
+  ASSERT_TRUE(screen.SpeedButtonCorp->isEnabled());
+  QTest::keyClick(&screen, Qt::Key_F9);
+  EXPECT_EQ(StandInCorpSeek::condCount, 0);
+  EXPECT_EQ(StandInCorpSeek::condition, nullptr);
+  EXPECT_EQ(screen.state(), "신규입력");
+  EXPECT_EQ(screen.edit("EJDOC01")->text(), key("88"));
+  EXPECT_EQ(screen.edit("EJDOC03")->text(), "가져온회사");
+  EXPECT_EQ(screen.edit("EJDOC04")->text(), "홍대표");
+  EXPECT_EQ(screen.edit("EJDOC05")->text(), "서울 중구");
+  EXPECT_EQ(screen.edit("EJDOC06")->text(), "1번지");
+  EXPECT_EQ(screen.edit("EJDOC12")->text(), "111-11-11111");
+  EXPECT_EQ(screen.edit("EJDOC07")->text(), "도소매");
+  EXPECT_EQ(screen.edit("EJDOC09")->text(), "꽃");
+  QTest::keyClick(&screen, Qt::Key_F12);
+  EXPECT_EQ(xbase::visibleCount(screen.partners().table()), 2u);
+  screen.close();
+}
+
+TEST_F(OldStyleScreens, F7OpensTheHistoryWithThePartnerOfEachLine) {
+  ftest::appendRow(partners, {{"EJDOC01", key("7")}, {"EJDOC03", "칠번상사"}, {"EJDOC04", "김칠"}});
+  ftest::appendRow(lines, {{"LST01", key("7")}, {"LST02", "0001"}, {"LST10", "2026"}, {"LST11", "03"},
+                           {"LST12", "01"}, {"LST13", "품목"}, {"LST17", "22000"}});
+  ftest::appendRow(lines, {{"LST01", key("9")}, {"LST02", "0002"}});  // no such partner
+  TFormSGMain screen;
+  screen.show();
+  QApplication::setActiveWindow(&screen);
+  int seen = 0;
+  ftest::ModalPoller<TFormSGList> poller([&](TFormSGList& list) {
+    ++seen;
+    ASSERT_EQ(list.model()->rowCount(), 2);
+    EXPECT_EQ(list.model()->data(list.model()->index(0, 1)).toString(), "칠번상사");
+    EXPECT_EQ(list.model()->data(list.model()->index(1, 1)).toString(), "");
+    EXPECT_EQ(list.model()->data(list.model()->index(0, 10)).toString(), "22,000");
+    shoot(&list, "oldstyle_history");
+    // F4 asks with the values at their stored widths and deletes the line.
+    list.model()->setCurrentRow(0);
+    QTest::keyClick(&list, Qt::Key_F4);
+    EXPECT_EQ(messages.questions.value(0),
+              "확실히 삭제하겠습니까 ?\r\r관리번호:          7\r업체상호: " + xPadRight("칠번상사", 32) +
+                  "\r문서번호: 0001      \r년도월일: 2026.03.01\r");
+    EXPECT_EQ(list.model()->rowCount(), 1);
+    QTest::keyClick(&list, Qt::Key_Escape);
+  });
+  QTest::keyClick(&screen, Qt::Key_F7);
+  EXPECT_EQ(seen, 1);
+  screen.close();
+}
+
+TEST_F(OldStyleScreens, RepaddingFromTheHistoryReportsTheEnd) {
+  ftest::appendRow(lines, {{"LST01", key("1")}, {"LST02", "9"}, {"LST11", "3"}});
+  TFormSGList list;
+  list.show();
+  QApplication::setActiveWindow(&list);
+  ftest::ModalPoller<TFormSGListChange> poller([](TFormSGListChange& d) {
+    d.ComboBoxDigit->setCurrentText("4");
+    QTest::keyClick(&d, Qt::Key_F12);
+  });
+  QTest::keyClick(&list, Qt::Key_F7);
+  EXPECT_EQ(poller.seen, 1);
+  EXPECT_EQ(messages.messages.value(0), "작업을 완료하였습니다.");
+  list.lines().table().goTop();
+  EXPECT_EQ(list.lines().fieldText("LST02"), "0009");
+  EXPECT_EQ(list.lines().fieldText("LST10"), "2008");
+  EXPECT_EQ(list.lines().fieldText("LST11"), "03");
+  list.reject();
+}
+
+}  // namespace

@@ -1,0 +1,493 @@
+#include "oldstyle/uSGMain.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "Filter.h"
+
+#include "oldstyle/uSGList.h"
+#include "grids/uSearchGrid.h"
+#include "grids/xGridSupport.h"
+#include "session/xRights.h"
+#include "settings/xSettings.h"
+#include "shell/xHandOff.h"
+#include "text/xText.h"
+#include "widgets/xDialogSupport.h"
+#include "widgets/xEdit.h"
+#include "widgets/xMessage.h"
+
+namespace {
+
+const QString kKey = QStringLiteral("SGMain");
+const QString kBrowse = QStringLiteral("자료조회");
+const QString kNew = QStringLiteral("신규입력");
+const QString kChange = QStringLiteral("자료수정");
+
+}  // namespace
+
+QList<xGridColumn> xSGPartnerColumns() {
+  return {xGuestColumn("EJDOC01", QStringLiteral("관리번호")),   xGuestColumn("EJDOC12", QStringLiteral("등록번호")),
+          xGuestColumn("EJDOC04", QStringLiteral("대표자명")),   xGuestColumn("EJDOC03", QStringLiteral("업 체 명")),
+          xGuestColumn("EJDOC05", QStringLiteral("사업장(행정주소)")),
+          xGuestColumn("EJDOC06", QStringLiteral("사업장(상세주소)")),
+          xGuestColumn("EJDOC07", QStringLiteral("업태")),       xGuestColumn("EJDOC09", QStringLiteral("종목")),
+          xGuestColumn("EJDOC35", QStringLiteral("구분"))};
+}
+
+TFormSGMain::TFormSGMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool | Qt::WindowStaysOnTopHint) {
+  setObjectName(QStringLiteral("FormSGMain"));
+  setWindowTitle(QStringLiteral(" 세금계산서/거래명세서 (업체정보)"));
+  setFont(xFormFont(12));
+  auto* top = new QVBoxLayout(this);
+  const xListGrid g = xMakeListGrid(this, kKey);
+  DBGrid1 = g.grid;
+  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+  m_model = g.model;
+  m_colors = g.colors;
+  auto* nav = new QHBoxLayout;
+  xAddNavigatorButtons(this, nav, m_partners, m_model, [this] { return browsing(); }, [this] { ShowPartner(); });
+  LabelPos = new QLabel(this);
+  LabelPos->setObjectName(QStringLiteral("LabelPos"));
+  LabelPos->setMinimumWidth(120);
+  nav->addWidget(LabelPos);
+  nav->addStretch();
+  top->addLayout(nav);
+  top->addWidget(DBGrid1, 1);
+
+  GroupBoxEdit = new QGroupBox(kBrowse, this);
+  auto* eg = new QGridLayout(GroupBoxEdit);
+  eg->setVerticalSpacing(3);
+  struct F {
+    const char* field;
+    const char* label;
+    int bytes;
+    int row, col;
+  } fields[] = {
+      {"EJDOC01", "관리번호", 10, 0, 0}, {"EJDOC12", "사업번호", 12, 0, 2}, {"EJDOC03", "업 체 명", 32, 1, 0},
+      {"EJDOC04", "대표자명", 16, 1, 2}, {"EJDOC05", "사 업 장", 50, 2, 0}, {"EJDOC06", "상세주소", 50, 2, 2},
+      {"EJDOC07", "업    태", 32, 3, 0}, {"EJDOC09", "종    목", 32, 3, 2},
+  };
+  for (const F& f : fields) {
+    const QString field = QString::fromLatin1(f.field);
+    auto* label = new QLabel(QString::fromUtf8(f.label), this);
+    if (field == QLatin1String("EJDOC12")) {
+      StaticTextEJDOC12 = label;
+      StaticTextEJDOC12->setObjectName(QStringLiteral("StaticTextEJDOC12"));
+    }
+    auto* e = new TxEdit(this);
+    e->setObjectName(QStringLiteral("xEdit") + field);
+    e->setMaxLength(f.bytes);
+    e->installEventFilter(this);
+    if (field == QLatin1String("EJDOC01")) {
+      e->setCharCase(TxEdit::CharCase::Upper);
+      e->setImeMode(TxEdit::ImeMode::Alpha);
+    } else if (field != QLatin1String("EJDOC12")) {
+      e->setImeMode(TxEdit::ImeMode::Hangul);
+    }
+    m_edits.insert(field, e);
+    eg->addWidget(label, f.row, f.col);
+    eg->addWidget(e, f.row, f.col + 1);
+  }
+  Memo88 = new QPlainTextEdit(this);
+  Memo88->setObjectName(QStringLiteral("Memo88"));
+  Memo88->setTabChangesFocus(true);
+  Memo88->setFixedHeight(90);
+  // Typing order: number, company, representative, addresses, type, item,
+  // registration number, memo.
+  QWidget* previous = nullptr;
+  for (const char* f : {"EJDOC01", "EJDOC03", "EJDOC04", "EJDOC05", "EJDOC06", "EJDOC07", "EJDOC09", "EJDOC12"}) {
+    QWidget* e = m_edits.value(QString::fromLatin1(f));
+    if (previous) setTabOrder(previous, e);
+    previous = e;
+  }
+  setTabOrder(previous, Memo88);
+  eg->addWidget(new QLabel(QStringLiteral("메    모"), this), 0, 4);
+  eg->addWidget(Memo88, 0, 5, 4, 1);
+  eg->setColumnStretch(1, 1);
+  eg->setColumnStretch(3, 1);
+  eg->setColumnStretch(5, 1);
+  top->addWidget(GroupBoxEdit);
+
+  auto* rows = new QGridLayout;
+  struct B {
+    QPushButton** button;
+    const char* caption;
+  } defs[] = {
+      {&SpeedButtonAdd, "신규업체[F2]"},   {&SpeedButtonRep, "업체수정[F3]"},
+      {&SpeedButtonDel, "업체삭제[F4]"},   {&SpeedButtonLimit, "업체찾기[F5]"},
+      {&SpeedButtonSort, "정렬순서[F6]"},  {&SpeedButtonList, "전체발행내역[F7]"},
+      {&SpeedButtonPrt, "세금계산서/거래명세서 발행[F8]"},
+      {&SpeedButtonCorp, "업체관리에서 업체자료 가져오기[F9]"},
+      {&BitBtnSaveOk, "자료저장[F12]"},    {&BitBtnSaveCancel, "저장취소[Esc]"},
+      {&BitBtnExit, "작업완료[Esc]"},
+  };
+  int i = 0;
+  for (const B& b : defs) {
+    *b.button = new QPushButton(QString::fromUtf8(b.caption), this);
+    (*b.button)->setFocusPolicy(Qt::NoFocus);
+    (*b.button)->setAutoDefault(false);
+    (*b.button)->setMinimumHeight(32);
+    rows->addWidget(*b.button, i / 6, i % 6);
+    ++i;
+  }
+  top->addLayout(rows);
+
+  connect(SpeedButtonAdd, &QPushButton::clicked, this, [this] {
+    for (TxEdit* e : m_edits) e->clear();
+    Memo88->clear();
+    enterEdit(kNew);
+  });
+  connect(SpeedButtonRep, &QPushButton::clicked, this, [this] {
+    if (m_partners.active() && !m_partners.table().eof()) enterEdit(kChange);
+  });
+  connect(SpeedButtonDel, &QPushButton::clicked, this, [this] { DeletePartner(); });
+  connect(SpeedButtonLimit, &QPushButton::clicked, this, [this] {
+    if (!m_partners.active()) return;
+    TFormSGFound found(m_partners, this);
+    found.Moved = [this] {
+      m_model->syncCurrent();
+      ShowPartner();
+    };
+    found.exec();
+    TakeFocusBack();
+  });
+  connect(SpeedButtonSort, &QPushButton::clicked, this, [this] {
+    if (!m_partners.active()) return;
+    TFormSGSort sort(m_partners, this);
+    sort.exec();
+    m_model->refresh();
+    m_model->syncCurrent();
+    ColorColumns();
+    ShowPartner();
+    TakeFocusBack();
+  });
+  connect(SpeedButtonList, &QPushButton::clicked, this, [this] {
+    TFormSGList list(this);
+    list.exec();
+    if (m_partners.active()) {
+      m_model->refresh();
+      m_model->syncCurrent();
+    }
+    TakeFocusBack();
+  });
+  connect(SpeedButtonPrt, &QPushButton::clicked, this, [this] {
+    if (!m_partners.active() || m_partners.table().eof()) return;
+    QWidget* w = xCreateScreen(QStringLiteral("TFormSGItem"), this);
+    if (!w) return;
+    w->setProperty("PartnerKey", m_partners.fieldText(QStringLiteral("EJDOC01")));
+    w->setProperty("PartnerName", m_partners.fieldText(QStringLiteral("EJDOC03")));
+    if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
+    delete w;
+    TakeFocusBack();
+  });
+  connect(SpeedButtonCorp, &QPushButton::clicked, this, [this] { ImportCorp(); });
+  connect(BitBtnSaveOk, &QPushButton::clicked, this, [this] { SavePartner(); });
+  connect(BitBtnSaveCancel, &QPushButton::clicked, this, [this] { enterBrowse(); });
+  connect(BitBtnExit, &QPushButton::clicked, this, &QWidget::close);
+  connect(m_model, &xTableModel::currentRowChanged, this, [this] {
+    if (browsing()) ShowPartner();
+  });
+  connect(DBGrid1, &QTableView::doubleClicked, this, [this] {
+    if (browsing()) SpeedButtonList->click();
+  });
+  resize(1000, 640);
+}
+
+TFormSGMain::~TFormSGMain() { closeTables(); }
+
+void TFormSGMain::closeTables() {
+  m_model->setTable(nullptr);
+  try {
+    m_partners.close();
+  } catch (const std::exception&) {
+  }
+}
+
+QString TFormSGMain::state() const { return GroupBoxEdit->title(); }
+bool TFormSGMain::browsing() const { return GroupBoxEdit->title() == kBrowse; }
+
+void TFormSGMain::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (e->spontaneous()) return;
+  xApplyFormColor(this);
+  xColorGridHeader(DBGrid1);
+  try {
+    OpenEJDOC(xServerPath(), m_partners, true);
+    int tag = xStrToInt(xReadString(kKey, QStringLiteral("SORT"), QStringLiteral("1")));
+    if (tag < 1 || tag > m_partners.tagNames().size()) tag = 1;
+    m_partners.setOrder(tag);
+    m_partners.table().goBottom();
+  } catch (const std::exception& error) {
+    closeTables();
+    xEngineErrorMessage(error);
+  }
+  m_model->setTable(m_partners.active() ? &m_partners.table() : nullptr, xSGPartnerColumns());
+  xLoadGridLayout(kKey, DBGrid1);
+  ColorColumns();
+  enterBrowse();
+  xReadPosition(this, kKey, 130, 12);
+}
+
+void TFormSGMain::closeEvent(QCloseEvent* e) {
+  if (!browsing()) enterBrowse();
+  if (m_partners.active()) {
+    xWriteString(kKey, QStringLiteral("SORT"), QString::number(m_partners.order()));
+    xSaveGridLayout(kKey, DBGrid1);
+  }
+  closeTables();
+  xWritePosition(this, kKey, y(), x());
+  QWidget::closeEvent(e);
+}
+
+void TFormSGMain::ColorColumns() {
+  if (!m_partners.active()) return;
+  const QString tag = m_partners.orderName();
+  const QList<xGridColumn>& cols = m_model->columns();
+  for (int c = 0; c < cols.size(); ++c)
+    m_colors->setColumnColor(c, cols[c].field.compare(tag, Qt::CaseInsensitive) == 0 ? QColor(Qt::yellow)
+                                                                                      : QColor(Qt::white));
+  const int third = DBGrid1->horizontalHeader()->logicalIndex(2);
+  if (third >= 0) m_colors->setColumnColor(third, xQColor(16444890));
+  DBGrid1->viewport()->update();
+  ShowPartner();
+}
+
+void TFormSGMain::ShowPartner() {
+  if (!m_partners.active()) return;
+  LabelPos->setText(QStringLiteral("%1 / %2").arg(m_model->currentRow() + 1).arg(xbase::visibleCount(m_partners.table())));
+  if (!browsing()) return;
+  SGPartnerStore store(m_partners);
+  const TSGPartner p = store.Read();
+  m_edits.value("EJDOC01")->setText(p.Number);
+  m_edits.value("EJDOC03")->setText(p.Company);
+  m_edits.value("EJDOC04")->setText(p.Ceo);
+  m_edits.value("EJDOC05")->setText(p.Addr1);
+  m_edits.value("EJDOC06")->setText(p.Addr2);
+  m_edits.value("EJDOC07")->setText(p.Type);
+  m_edits.value("EJDOC09")->setText(p.Item);
+  m_edits.value("EJDOC12")->setText(p.BizNo);
+  Memo88->setPlainText(QString(p.Memo).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void TFormSGMain::TakeFocusBack() {
+  // A dialog that closes hands the focus to the main window; this screen
+  // is a window of its own and takes it back, so its keys go on working.
+  activateWindow();
+  raise();
+  if (browsing()) DBGrid1->setFocus();
+}
+
+void TFormSGMain::enterBrowse() {
+  GroupBoxEdit->setTitle(kBrowse);
+  const bool open = m_partners.active();
+  Memo88->setReadOnly(true);
+  Memo88->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: blue; }").arg(xQColor(xFormColor()).name()));
+  DBGrid1->setEnabled(true);
+  SpeedButtonAdd->setEnabled(open && xCanAdd());
+  SpeedButtonRep->setEnabled(open && xCanRep());
+  SpeedButtonDel->setEnabled(open && xCanDel());
+  for (QPushButton* b : {SpeedButtonLimit, SpeedButtonSort, SpeedButtonList}) b->setEnabled(open);
+  SpeedButtonPrt->setEnabled(open && xScreenRegistered(QStringLiteral("TFormSGItem")));
+  SpeedButtonCorp->setEnabled(open && xCanAdd() && property("CorpImport").toString() == QLatin1String("1"));
+  BitBtnExit->setEnabled(true);
+  BitBtnSaveOk->setEnabled(false);
+  BitBtnSaveCancel->setEnabled(false);
+  for (TxEdit* e : m_edits) {
+    e->setReadOnly(true);
+    e->setColor(xQColor(kFixedGrey));
+  }
+  GroupBoxEdit->setEnabled(false);
+  if (open) {
+    m_model->refresh();
+    m_model->syncCurrent();
+  }
+  ShowPartner();
+  DBGrid1->setFocus();
+}
+
+void TFormSGMain::enterEdit(const QString& state) {
+  GroupBoxEdit->setTitle(state);
+  Memo88->setReadOnly(false);
+  Memo88->setStyleSheet(QStringLiteral("QPlainTextEdit { background: blue; color: white; }"));
+  if (m_partners.active()) m_model->refresh();
+  DBGrid1->setEnabled(false);
+  for (QPushButton* b : {SpeedButtonAdd, SpeedButtonRep, SpeedButtonDel, SpeedButtonLimit, SpeedButtonSort,
+                         SpeedButtonList, SpeedButtonPrt, SpeedButtonCorp, BitBtnExit})
+    b->setEnabled(false);
+  BitBtnSaveOk->setEnabled(true);
+  BitBtnSaveCancel->setEnabled(true);
+  GroupBoxEdit->setEnabled(true);
+  for (TxEdit* e : m_edits) {
+    e->setReadOnly(false);
+    e->setColor(Qt::white);
+  }
+  TxEdit* number = m_edits.value("EJDOC01");
+  // A customer's or company's row keeps the number its master gave it.
+  if (state == kChange && SGPartnerStore(m_partners).NumberLocked()) {
+    number->setReadOnly(true);
+    number->setColor(xQColor(kFixedGrey));
+    m_edits.value("EJDOC03")->setFocus();
+  } else {
+    number->setFocus();
+    number->selectAll();
+  }
+  StaticTextEJDOC12->setText(QStringLiteral("사업번호"));
+  StaticTextEJDOC12->setStyleSheet(QStringLiteral("color: black"));
+}
+
+void TFormSGMain::SavePartner() {
+  if (browsing() || !m_partners.active()) return;
+  TSGPartner p;
+  p.Number = m_edits.value("EJDOC01")->text();
+  p.Company = m_edits.value("EJDOC03")->text();
+  p.Ceo = m_edits.value("EJDOC04")->text();
+  p.Addr1 = m_edits.value("EJDOC05")->text();
+  p.Addr2 = m_edits.value("EJDOC06")->text();
+  p.Type = m_edits.value("EJDOC07")->text();
+  p.Item = m_edits.value("EJDOC09")->text();
+  p.BizNo = m_edits.value("EJDOC12")->text();
+  p.Memo = Memo88->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  SGPartnerStore store(m_partners);
+  SGPartnerStore::SaveResult r = SGPartnerStore::SaveResult::Saved;
+  try {
+    r = store.Save(state() == kNew ? SGPartnerMode::New : SGPartnerMode::Change, p);
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+    return;
+  }
+  switch (r) {
+    case SGPartnerStore::SaveResult::Blank:
+      xMessage(SGPartnerStore::BlankNumberMessage());
+      activateWindow();
+      return;
+    case SGPartnerStore::SaveResult::Duplicate:
+      xMessage(SGPartnerStore::DuplicateNumberMessage());
+      activateWindow();
+      return;
+    case SGPartnerStore::SaveResult::Refused:
+      xMessage(TxEdit::refusedTextMessage(store.RefusedText()));
+      activateWindow();
+      return;
+    case SGPartnerStore::SaveResult::Saved:
+      break;
+  }
+  enterBrowse();
+}
+
+void TFormSGMain::DeletePartner() {
+  if (!m_partners.active() || !SpeedButtonDel->isEnabled()) return;
+  xbase::Table& t = m_partners.table();
+  if (t.eof() || xbase::visibleCount(t) == 0) {
+    xMessage(QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다."));
+    TakeFocusBack();
+    return;
+  }
+  if (!xMessageYN(
+          QStringLiteral("확실히 삭제하겠습니까 ?\r\r삭제를 할 경우 업체정보와 세금계산서 발행내역까지 모두 삭제됩니다."))) {
+    TakeFocusBack();
+    return;
+  }
+  try {
+    SGPartnerStore(m_partners).Delete();
+    t.skip(1);
+    if (t.eof()) t.goBottom();
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+  }
+  enterBrowse();
+  TakeFocusBack();
+}
+
+void TFormSGMain::ImportCorp() {
+  if (!SpeedButtonCorp->isEnabled()) return;
+  QWidget* w = xCreateScreen(QStringLiteral("TFormCorpSeek"), this);
+  auto* seek = dynamic_cast<IxCorpSeek*>(w);
+  auto* dialog = qobject_cast<QDialog*>(w);
+  if (!seek || !dialog) {
+    delete w;
+    return;
+  }
+  seek->setCorpCondition(0, nullptr);
+  const bool ok = dialog->exec() == QDialog::Accepted;
+  const TCorpPick pick = seek->corpPick();
+  delete w;
+  TakeFocusBack();
+  if (!ok) return;
+  // The registration number, business type, item and memo stay as shown.
+  m_edits.value("EJDOC01")->setText(pick.Number);
+  m_edits.value("EJDOC04")->setText(pick.Ceo);
+  m_edits.value("EJDOC03")->setText(pick.Name);
+  m_edits.value("EJDOC05")->setText(pick.Addr1);
+  m_edits.value("EJDOC06")->setText(pick.Addr2);
+  enterEdit(kNew);
+}
+
+bool TFormSGMain::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::FocusOut && !browsing()) {
+    if (watched == m_edits.value("EJDOC01") && !m_edits.value("EJDOC01")->isReadOnly()) {
+      TxEdit* number = m_edits.value("EJDOC01");
+      number->setText(SGPartnerStore::PartnerKey(number->text()));
+    } else if (watched == m_edits.value("EJDOC12")) {
+      const bool ok = xIsBizNo(m_edits.value("EJDOC12")->text());
+      StaticTextEJDOC12->setText(ok ? QStringLiteral("사업번호") : QStringLiteral("검증오류"));
+      StaticTextEJDOC12->setStyleSheet(ok ? QStringLiteral("color: black") : QStringLiteral("color: red"));
+    }
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+void TFormSGMain::keyPressEvent(QKeyEvent* e) {
+  auto press = [](QPushButton* b) {
+    if (b->isEnabled()) b->click();
+  };
+  switch (e->key()) {
+    case Qt::Key_F2: press(SpeedButtonAdd); return;
+    case Qt::Key_F3: press(SpeedButtonRep); return;
+    case Qt::Key_F4: press(SpeedButtonDel); return;
+    case Qt::Key_F5: press(SpeedButtonLimit); return;
+    case Qt::Key_F6: press(SpeedButtonSort); return;
+    case Qt::Key_F7: press(SpeedButtonList); return;
+    case Qt::Key_F8: press(SpeedButtonPrt); return;
+    case Qt::Key_F9: press(SpeedButtonCorp); return;
+    case Qt::Key_F12: press(BitBtnSaveOk); return;
+    case Qt::Key_Escape: press(browsing() ? BitBtnExit : BitBtnSaveCancel); return;
+    default: QWidget::keyPressEvent(e);
+  }
+}
+
+// ---- sort and search ---------------------------------------------------------------
+
+TFormSGSort::TFormSGSort(xDataSet& partners, QWidget* parent)
+    : TxTagSortDialog(partners, {QStringLiteral("1.관리번호순"), QStringLiteral("2.업체명순")}, QStringLiteral("SGSort"),
+                      300, 450, parent) {
+  setObjectName(QStringLiteral("FormSGSort"));
+}
+
+TFormSGListSort::TFormSGListSort(xDataSet& lines, QWidget* parent)
+    : TxTagSortDialog(lines, {QStringLiteral("1.관리번호순"), QStringLiteral("2.문서번호순")},
+                      QStringLiteral("SGListSort"), 300, 450, parent) {
+  setObjectName(QStringLiteral("FormSGListSort"));
+}
+
+TFormSGFound::TFormSGFound(xDataSet& partners, QWidget* parent)
+    : TxRecordFindDialog(
+          QStringLiteral("SGFound"), 250, 320,
+          {QStringLiteral("찾을 자료를 입력하고 [Enter]를 누르면 검색을 시작합니다 "),
+           QStringLiteral("관리번호,작성일자,업체명중 한가지로 검색할 수 있습니다 ")},
+          [this](const QString& text, bool matchCase, bool anywhere, bool fromStart) {
+            return m_store.Find(text, matchCase, anywhere, fromStart);
+          },
+          [this] { return m_store.FoundText(); }, parent),
+      m_store(partners) {
+  setObjectName(QStringLiteral("FormSGFound"));
+}

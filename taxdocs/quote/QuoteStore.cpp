@@ -1,0 +1,244 @@
+#include "quote/QuoteStore.h"
+
+#include <cmath>
+#include <string>
+
+#include "tables/uLibKV.h"
+#include "tables/xScope.h"
+#include "tables/xUniqueKeys.h"
+#include "text/xCodePage.h"
+#include "text/xText.h"
+#include "text/xRound.h"
+
+namespace {
+
+const QString kLineChars = QStringLiteral("123456789ABCDEFGHIJKLMNOPQRSTU");
+
+qint64 amountOf(const xbase::Table& t, const char* field) {
+  return static_cast<qint64>(std::llround(t.number(field)));
+}
+
+void putAmount(xbase::Table& t, const char* field, qint64 value) { t.replace(field, static_cast<double>(value)); }
+
+// Texts were checked against the code page before anything is written.
+void putText(xDataSet& ds, const char* field, const QString& value) { ds.setFieldText(QString::fromLatin1(field), value); }
+
+}  // namespace
+
+QString xQuoteModeCaption(QuoteMode mode) {
+  switch (mode) {
+    case QuoteMode::New:
+      return QStringLiteral("신규");
+    case QuoteMode::Copy:
+      return QStringLiteral("복사");
+    case QuoteMode::Change:
+      break;
+  }
+  return QStringLiteral("수정");
+}
+
+QChar xQuoteLineChar(int n) { return (n >= 1 && n <= kQuoteLines) ? kLineChars.at(n - 1) : QChar(); }
+
+qint64 xQuoteAmount(const QString& text) {
+  const QString t = xTrim(text);
+  qint64 v = 0;
+  int digits = 0;
+  bool negative = false;
+  for (int i = 0; i < t.size(); ++i) {
+    const QChar c = t.at(i);
+    if (i == 0 && c == QLatin1Char('-')) {
+      negative = true;
+      continue;
+    }
+    if (c == QLatin1Char(',') || c == QLatin1Char(' ')) continue;
+    if (!c.isDigit() || c.unicode() > 127) break;
+    if (digits < 18) {
+      v = v * 10 + (c.unicode() - '0');
+      ++digits;
+    }
+  }
+  return negative ? -v : v;
+}
+
+TQuoteTotals RecalcQuoteTotals(const TQuoteSlots& quoteSlots, const QString& vatMode) {
+  qint64 g = 0;
+  for (const TGJSRec& s : quoteSlots) g += s.Price * s.Quantity;
+  TQuoteTotals out;
+  const QString mode = xTrim(vatMode);
+  if (mode == QStringLiteral("포함")) {
+    out.Vat = xDivRoundHalfEven(g, 11);  // G - G / 11 x 10 = G / 11
+    out.Supply = g - out.Vat;
+  } else if (mode == QStringLiteral("별도")) {
+    out.Vat = xDivRoundHalfEven(g, 10);
+    out.Supply = g;
+  } else {
+    out.Supply = g;
+  }
+  out.Total = out.Supply + out.Vat;
+  return out;
+}
+
+QuoteStore::QuoteStore(xDataSet& quotes, xDataSet& lines) : m_quotes(quotes), m_lines(lines) {}
+
+QString QuoteStore::NextQuoteNumber() {
+  return xNextNumberAfterHighest(m_quotes, QStringLiteral("KVGJ01"), QStringLiteral("KVGJ01"), 10);
+}
+
+TQuoteSlots QuoteStore::LoadQuoteLines(const QString& number) {
+  TQuoteSlots quoteSlots;
+  xDataSetState keep(m_lines);
+  xClearScope(m_lines);
+  m_lines.setOrderByName(QStringLiteral("KVGJS01"));
+  const xbase::Table& t = m_lines.table();
+  for (int n = 1; n <= kQuoteLines; ++n) {
+    TGJSRec& s = quoteSlots[size_t(n - 1)];
+    if (!(m_lines.seek(number + xQuoteLineChar(n)) && !t.eof())) continue;
+    s.Name = xTrim(m_lines.fieldText(QStringLiteral("KVGJS02")));
+    s.Spec = xTrim(m_lines.fieldText(QStringLiteral("KVGJS03")));
+    s.Price = amountOf(t, "KVGJS04");
+    s.Quantity = amountOf(t, "KVGJS05");
+    s.Amount = amountOf(t, "KVGJS06");
+  }
+  return quoteSlots;
+}
+
+TQuoteHeader QuoteStore::ReadHeader() {
+  TQuoteHeader h;
+  xbase::Table& t = m_quotes.table();
+  if (t.eof()) return h;
+  h.Number = xPadLeft(xTrim(m_quotes.fieldText(QStringLiteral("KVGJ01"))), 10);
+  h.Date = m_quotes.fieldText(QStringLiteral("KVGJ02"));
+  h.Customer = xTrim(m_quotes.fieldText(QStringLiteral("KVGJ04")));
+  h.Person = xTrim(m_quotes.fieldText(QStringLiteral("KVGJ05")));
+  h.VatMode = xTrim(m_quotes.fieldText(QStringLiteral("KVGJ12")));
+  h.Supply = amountOf(t, "KVGJ07");
+  h.Vat = amountOf(t, "KVGJ10");
+  h.Total = amountOf(t, "KVGJ11");
+  h.Remarks = xFromCP949(QByteArray::fromStdString(t.memo("KVGJ88")));
+  return h;
+}
+
+void QuoteStore::deleteLine(const QString& key) {
+  xbase::Table& t = m_lines.table();
+  if (!(m_lines.seek(key) && !t.eof())) return;
+  t.lockRecord(t.recNo());
+  xCommitLocked(t, [&] { t.deleteRecord(); });
+}
+
+QuoteStore::SaveResult QuoteStore::SaveQuote(QuoteMode& mode, TQuoteHeader& header, const TQuoteSlots& quoteSlots,
+                                             const std::function<bool()>& askNewNumber) {
+  xbase::Table& q = m_quotes.table();
+  auto writeHeader = [&] {
+    putText(m_quotes, "KVGJ02", header.Date);
+    putText(m_quotes, "KVGJ03", QString());
+    putText(m_quotes, "KVGJ04", header.Customer);
+    putText(m_quotes, "KVGJ05", header.Person);
+    putText(m_quotes, "KVGJ06", QString());
+    putAmount(q, "KVGJ07", header.Supply);
+    putText(m_quotes, "KVGJ12", header.VatMode);
+    putAmount(q, "KVGJ10", header.Vat);
+    putAmount(q, "KVGJ11", header.Total);
+    const QByteArray memo = xToCP949(header.Remarks);
+    q.replace("KVGJ88", std::string_view(memo.constData(), size_t(memo.size())));
+  };
+
+  QString texts = header.Number + header.Date + header.Customer + header.Person + header.VatMode + header.Remarks;
+  for (const TGJSRec& s : quoteSlots) texts += s.Name + s.Spec;
+  m_refused = xCP949Unencodable(texts);
+  if (!m_refused.isEmpty()) return SaveResult::Refused;
+
+  xClearScope(m_lines);
+  m_lines.setOrderByName(QStringLiteral("KVGJS01"));
+  if (mode != QuoteMode::Change) {
+    header.Number = xPadLeft(xTrim(header.Number), 10);
+    xAppendLock lock(q);
+    while (xLiveKeyExists(m_quotes, QStringLiteral("KVGJ01"), header.Number)) {
+      lock.release();
+      if (!askNewNumber || !askNewNumber()) return SaveResult::Declined;
+      header.Number = NextQuoteNumber();
+      lock.take();
+    }
+    // Lines left under the number by no live quote are not this quote's.
+    for (int n = 1; n <= kQuoteLines; ++n) deleteLine(header.Number + xQuoteLineChar(n));
+    q.appendBlank();
+    xCommitLocked(q, [&] {
+      putText(m_quotes, "KVGJ01", header.Number);
+      writeHeader();
+    });
+    mode = QuoteMode::Change;
+  } else {
+    q.lockRecord(q.recNo());
+    xCommitLocked(q, writeHeader);
+  }
+  const uint32_t quoteRecNo = q.recNo();
+
+  xbase::Table& l = m_lines.table();
+  int k = 0;
+  for (int n = 1; n <= kQuoteLines; ++n) {
+    const TGJSRec& s = quoteSlots[size_t(n - 1)];
+    const QString key = header.Number + xQuoteLineChar(n);
+    if (s.Quantity == 0 || xIsBlank(s.Name)) {
+      // A line taken off the screen (quantity 0, or its name blanked)
+      // leaves the table; later lines move up over its key.
+      deleteLine(key);
+      continue;
+    }
+    if (m_lines.seek(key) && !l.eof())
+      l.lockRecord(l.recNo());
+    else
+      l.appendBlank();
+    ++k;
+    xCommitLocked(l, [&] {
+      putText(m_lines, "KVGJS01", header.Number);
+      putText(m_lines, "KVGJS02", s.Name);
+      putText(m_lines, "KVGJS03", s.Spec);
+      putAmount(l, "KVGJS04", s.Price);
+      putAmount(l, "KVGJS05", s.Quantity);
+      putAmount(l, "KVGJS06", s.Amount);
+      putText(m_lines, "KVGJS07", QString(xQuoteLineChar(k)));
+    });
+  }
+  q.goTo(quoteRecNo);
+  return SaveResult::Saved;
+}
+
+void QuoteStore::DeleteQuote() {
+  xbase::Table& q = m_quotes.table();
+  if (q.eof()) return;
+  const QString number = xPadLeft(xTrim(m_quotes.fieldText(QStringLiteral("KVGJ01"))), 10);
+  q.lockRecord(q.recNo());
+  xCommitLocked(q, [&] { q.deleteRecord(); });
+  xClearScope(m_lines);
+  m_lines.setOrderByName(QStringLiteral("KVGJS01"));
+  for (int n = 1; n <= kQuoteLines; ++n) deleteLine(number + xQuoteLineChar(n));
+}
+
+bool QuoteStore::FindQuote(const QString& text, bool matchCase, bool anywhere, bool fromStart) {
+  xbase::Table& t = m_quotes.table();
+  const uint32_t start = t.recNo();
+  const bool startEof = t.eof();
+  const QString wanted = matchCase ? xTrim(text) : xTrim(text).toUpper();
+  if (fromStart)
+    t.goTop();
+  else
+    t.skip(1);
+  for (; !t.eof(); t.skip(1)) {
+    QString record = xPadRight(m_quotes.fieldText(QStringLiteral("KVGJ01")), 10) +
+                     xPadRight(m_quotes.fieldText(QStringLiteral("KVGJ02")), 10) +
+                     xPadRight(m_quotes.fieldText(QStringLiteral("KVGJ04")), 24) +
+                     xPadRight(m_quotes.fieldText(QStringLiteral("KVGJ05")), 10);
+    record = xTrim(record);
+    if (!matchCase) record = record.toUpper();
+    if (anywhere ? record.contains(wanted) : record == wanted) return true;
+  }
+  if (startEof)
+    t.goTo(t.recCount() + 1);
+  else
+    t.goTo(start);
+  return false;
+}
+
+QString QuoteStore::FoundText() const {
+  return xTrim(m_quotes.fieldText(QStringLiteral("KVGJ04"))) + QStringLiteral(" (") +
+         xTrim(m_quotes.fieldText(QStringLiteral("KVGJ01"))) + QStringLiteral(")");
+}

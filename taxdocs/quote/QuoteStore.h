@@ -1,0 +1,117 @@
+#pragma once
+// QuoteStore: the quote records without a window. A quote is one header row
+// of KVGJ.DBF with up to 30 line rows of KVGJS.DBF; line n is stored under
+// the quote number + the n-th character of "123456789ABC...U". The entry
+// dialog and the quote list do their numbering, loading, totals, saving,
+// deleting and searching here.
+//
+// Amounts are whole numbers in 64 bits from the edit text to the table.
+#include <QString>
+#include <QtGlobal>
+#include <array>
+#include <functional>
+
+class xDataSet;
+
+inline constexpr int kQuoteLines = 30;
+
+// One line slot of the entry dialog.
+struct TGJSRec {
+  QString Name;  // trimmed
+  QString Spec;  // trimmed
+  qint64 Price = 0;
+  qint64 Quantity = 1;
+  qint64 Amount = 0;
+};
+using TQuoteSlots = std::array<TGJSRec, kQuoteLines>;
+
+// The header fields of a quote as the dialog edits them.
+struct TQuoteHeader {
+  QString Number;    // KVGJ01, right-aligned in 10
+  QString Date;      // KVGJ02 "YYYY.MM.DD"
+  QString Customer;  // KVGJ04
+  QString Person;    // KVGJ05
+  QString VatMode;   // KVGJ12 "포함", "별도", "없음"
+  qint64 Supply = 0;  // KVGJ07
+  qint64 Vat = 0;     // KVGJ10
+  qint64 Total = 0;   // KVGJ11
+  QString Remarks;    // KVGJ88
+};
+
+struct TQuoteTotals {
+  qint64 Supply = 0;
+  qint64 Vat = 0;
+  qint64 Total = 0;
+};
+
+enum class QuoteMode { New, Copy, Change };
+
+// "신규", "복사", "수정".
+QString xQuoteModeCaption(QuoteMode mode);
+
+// The line character of line n (1 to 30): "1".."9", "A".."U".
+QChar xQuoteLineChar(int n);
+
+// A whole amount from an edit text: blanks and "," ignored, a leading "-"
+// kept, digits up to the first other character; 0 for blank text. Values
+// past 18 digits stop at the 18th.
+qint64 xQuoteAmount(const QString& text);
+
+// G = the sum of price x quantity over the quoteSlots; "포함": VAT = G / 11
+// rounded, supply = G - VAT; "별도": VAT = G x 0.1 rounded, supply = G;
+// other modes: VAT 0, supply G. Halves go to the even neighbour.
+TQuoteTotals RecalcQuoteTotals(const TQuoteSlots& quoteSlots, const QString& vatMode);
+
+class QuoteStore {
+ public:
+  // The quote table (tag KVGJ01, KVGJ02 or KVGJ04 selected) and the line
+  // table (tag KVGJS01), both open.
+  QuoteStore(xDataSet& quotes, xDataSet& lines);
+
+  // The number after the highest KVGJ01 (deleted rows count), right-aligned
+  // in 10; "         1" for an empty table.
+  QString NextQuoteNumber();
+
+  // The 30 quoteSlots of a quote: a live row under number + line character fills
+  // its slot, an empty slot has quantity 1.
+  TQuoteSlots LoadQuoteLines(const QString& number);
+
+  // The header of the current quote.
+  TQuoteHeader ReadHeader();
+
+  enum class SaveResult { Saved, Declined, Refused };
+  // Writes the header and the lines. In "신규" and "복사" a number that a
+  // live quote holds asks `askNewNumber` (with the table's append lock let
+  // go); yes takes the next number into header.Number and tests again, no
+  // saves nothing (Declined). The test and the append run under the
+  // append lock. Once the header is appended `mode` becomes Change, so a
+  // save repeated after an engine error writes the same quote again.
+  // Text that CP949 cannot hold writes nothing (Refused; RefusedText()
+  // names the characters). Afterwards the quote table stands on the saved
+  // quote. Engine errors go
+  // on to the caller; what was committed stays.
+  SaveResult SaveQuote(QuoteMode& mode, TQuoteHeader& header, const TQuoteSlots& quoteSlots,
+                       const std::function<bool()>& askNewNumber);
+
+  QString RefusedText() const { return m_refused; }
+
+  // Deletes the current quote and its 30 line keys.
+  void DeleteQuote();
+
+  // Searches the quotes in the table's order from the first quote or from
+  // the one after the current: the record text is KVGJ01, KVGJ02, KVGJ04
+  // and KVGJ05 at their stored widths joined and trimmed; it matches when
+  // it holds the search text (anywhere) or equals it. Letter case counts
+  // only with matchCase. The table stands on the quote found; without one
+  // it stays where it was and the result is false.
+  bool FindQuote(const QString& text, bool matchCase, bool anywhere, bool fromStart);
+  // The result line of a found quote: customer " (" number ")".
+  QString FoundText() const;
+
+ private:
+  void deleteLine(const QString& key);
+
+  xDataSet& m_quotes;
+  xDataSet& m_lines;
+  QString m_refused;
+};
