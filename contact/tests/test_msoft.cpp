@@ -314,12 +314,12 @@ TEST(MSoftPhotoName, TheFileNamesOwnExtension) {
 
 TEST_F(MSoftTest, MmsPhotoGoesUpByFtpThenPostsItsName) {
   xFixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(12, 30, 0)));
-  FtpTestPeer peer(QDir::current().filePath("ftp-home"), kFtpUser, kFtpPass);
+  FtpTestPeer peer(QDir(QString::fromStdString(odtest::home())).filePath("ftp-home"), kFtpUser, kFtpPass);
   ASSERT_TRUE(peer.running());
   setIni("MSoftFtpHost", peer.address());
   setIni("MSoftFtpUser", kFtpUser);
   setIni("MSoftFtpPass", kFtpPass);
-  const QString photo = QDir::current().filePath(QStringLiteral("사진.v2/가게.jpg"));
+  const QString photo = QDir(QString::fromStdString(odtest::home())).filePath(QStringLiteral("사진.v2/가게.jpg"));
   const QByteArray bytes("\xff\xd8\xff\xe0 jpeg bytes", 15);
   ftest::writeFile(photo, bytes);
   TFormKVSmsMSoftCall w;
@@ -344,12 +344,12 @@ TEST_F(MSoftTest, MmsPhotoGoesUpByFtpThenPostsItsName) {
 }
 
 TEST_F(MSoftTest, RefusedPhotoStopsTheMmsAndNoMessageShowsThePassword) {
-  FtpTestPeer peer(QDir::current().filePath("ftp-refuse"), kFtpUser, kFtpPass, true);
+  FtpTestPeer peer(QDir(QString::fromStdString(odtest::home())).filePath("ftp-refuse"), kFtpUser, kFtpPass, true);
   ASSERT_TRUE(peer.running());
   setIni("MSoftFtpHost", peer.address());
   setIni("MSoftFtpUser", kFtpUser);
   setIni("MSoftFtpPass", kFtpPass);
-  const QString photo = QDir::current().filePath("p.jpg");
+  const QString photo = QDir(QString::fromStdString(odtest::home())).filePath("p.jpg");
   ftest::writeFile(photo, QByteArray(100, 'x'));
   TFormKVSmsMSoftCall w;
   ready(w, QStringLiteral("사진"));

@@ -18,7 +18,7 @@ const QString kUser = QStringLiteral("photos");
 const QString kPass = QStringLiteral("Pw+sec#1");
 
 QString writeFile(const QString& name, const QByteArray& bytes) {
-  const QString path = QDir::current().filePath(name);
+  const QString path = QDir(QString::fromStdString(odtest::home())).filePath(name);
   QFile f(path);
   f.open(QIODevice::WriteOnly | QIODevice::Truncate);
   f.write(bytes);
@@ -35,7 +35,7 @@ class FtpUploadTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(FtpUploadTest, StoresUnderTheRemoteNameReplacingInActiveAndPassiveMode) {
-  FtpTestPeer peer(QDir::current().filePath("ftp-home"), kUser, kPass);
+  FtpTestPeer peer(QDir(QString::fromStdString(odtest::home())).filePath("ftp-home"), kUser, kPass);
   ASSERT_TRUE(peer.running());
   for (const bool active : {true, false}) {
     const xFtpAccount account{peer.address(), kUser, kPass, active};
@@ -53,7 +53,7 @@ TEST_F(FtpUploadTest, StoresUnderTheRemoteNameReplacingInActiveAndPassiveMode) {
 }
 
 TEST_F(FtpUploadTest, FailuresNeverShowThePassword) {
-  FtpTestPeer refusing(QDir::current().filePath("ftp-refuse"), kUser, kPass, true);
+  FtpTestPeer refusing(QDir(QString::fromStdString(odtest::home())).filePath("ftp-refuse"), kUser, kPass, true);
   ASSERT_TRUE(refusing.running());
   const QString photo = writeFile("p.jpg", QByteArray(100, 'x'));
   struct Case {
@@ -74,7 +74,7 @@ TEST_F(FtpUploadTest, FailuresNeverShowThePassword) {
 }
 
 TEST_F(FtpUploadTest, AnEmptyFileDoesNotCount) {
-  FtpTestPeer peer(QDir::current().filePath("ftp-empty"), kUser, kPass);
+  FtpTestPeer peer(QDir(QString::fromStdString(odtest::home())).filePath("ftp-empty"), kUser, kPass);
   ASSERT_TRUE(peer.running());
   const xFtpResult r = xFtpUpload({peer.address(), kUser, kPass, true}, writeFile("e.jpg", QByteArray()), "e.jpg");
   EXPECT_FALSE(r.ok);
@@ -92,6 +92,6 @@ TEST_F(FtpUploadTest, NoHostNoFileAndASilentPeerFail) {
   const xFtpResult r =
       xFtpUpload({QStringLiteral("ftp://127.0.0.1:%1").arg(silent.port()), kUser, kPass, true}, photo, "p.jpg");
   EXPECT_FALSE(r.ok);
-  EXPECT_FALSE(xFtpUpload({"ftp://127.0.0.1:1", kUser, kPass, true}, QDir::current().filePath("missing.jpg"), "m.jpg")
+  EXPECT_FALSE(xFtpUpload({"ftp://127.0.0.1:1", kUser, kPass, true}, QDir(QString::fromStdString(odtest::home())).filePath("missing.jpg"), "m.jpg")
                    .ok);
 }
