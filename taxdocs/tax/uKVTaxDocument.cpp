@@ -7,6 +7,7 @@
 #include "tables/xUniqueKeys.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
+#include "text/xRound.h"
 #include "text/xText.h"
 #include "widgets/xMessage.h"
 
@@ -22,14 +23,7 @@ qint64 xTaxAmountOf(const QString& text) {
   return negative ? -v : v;
 }
 
-qint64 xTaxVatExclusive(qint64 amount, int rate) {
-  const qint64 p = amount * rate;
-  qint64 q = p / 100;
-  const qint64 r = p % 100;  // same sign as p
-  const qint64 twice = 2 * (r < 0 ? -r : r);
-  if (twice > 100 || (twice == 100 && (q % 2 != 0))) q += p < 0 ? -1 : 1;
-  return q;
-}
+qint64 xTaxVatExclusive(qint64 amount, int rate) { return xDivRoundHalfEven(amount * rate, 100); }
 
 bool TTaxLineRow::blank() const { return xIsBlank(Name); }
 
