@@ -9,6 +9,7 @@ struct Registry {
   QHash<QString, TTaxQuickReceiver> quick;
   QHash<QString, TTaxListReceiver> lists;
   TTaxWithdrawReceiver withdraw;
+  TCashPrintReceiver cashPrinter;
 };
 
 Registry& registry() {
@@ -37,9 +38,12 @@ void xRegisterTaxList(const QString& className, TTaxListReceiver receiver) {
 }
 void xRegisterTaxWithdraw(TTaxWithdrawReceiver receiver) { registry().withdraw = std::move(receiver); }
 
+void xRegisterCashPrinter(TCashPrintReceiver receiver) { registry().cashPrinter = std::move(receiver); }
+
 TTaxPrintReceiver xTaxPrinter(const QString& className) { return registry().printers.value(className); }
 TTaxQuickReceiver xTaxQuick(const QString& className) { return registry().quick.value(className); }
 TTaxListReceiver xTaxList(const QString& className) { return registry().lists.value(className); }
 TTaxWithdrawReceiver xTaxWithdraw() { return registry().withdraw; }
+TCashPrintReceiver xCashPrinter() { return registry().cashPrinter; }
 
 void xClearTaxReceivers() { registry() = Registry{}; }

@@ -52,6 +52,11 @@ struct TTaxListJob {
 // true on success, with the service's result text.
 using TTaxWithdrawReceiver = std::function<bool(const QString& dataRoot, const QString& key, QString& resultText)>;
 
+// The cash-receipt print form ("TFormKVECashPrint"): one receipt for each
+// row of the table's current view (the list narrows it to the marked rows
+// first and restores it afterwards).
+using TCashPrintReceiver = std::function<void(QWidget* owner, xDataSet& kvecash)>;
+
 using TTaxPrintReceiver = std::function<void(const TTaxPrintJob&)>;
 using TTaxQuickReceiver = std::function<void(const TTaxQuickJob&)>;
 using TTaxListReceiver = std::function<void(const TTaxListJob&)>;
@@ -61,12 +66,14 @@ void xRegisterTaxPrinter(const QString& className, TTaxPrintReceiver receiver);
 void xRegisterTaxQuick(const QString& className, TTaxQuickReceiver receiver);
 void xRegisterTaxList(const QString& className, TTaxListReceiver receiver);
 void xRegisterTaxWithdraw(TTaxWithdrawReceiver receiver);
+void xRegisterCashPrinter(TCashPrintReceiver receiver);
 
 // The receiver of a class name; an empty function when none is registered.
 TTaxPrintReceiver xTaxPrinter(const QString& className);
 TTaxQuickReceiver xTaxQuick(const QString& className);
 TTaxListReceiver xTaxList(const QString& className);
 TTaxWithdrawReceiver xTaxWithdraw();
+TCashPrintReceiver xCashPrinter();
 
 // Every receiver removed (tests).
 void xClearTaxReceivers();
