@@ -165,16 +165,16 @@ TFormKVTaxMain::TFormKVTaxMain(QWidget* parent) : QWidget(parent, Qt::Window | Q
 
 TFormKVTaxMain::~TFormKVTaxMain() { closeTables(); }
 
-void TFormKVTaxMain::refreshGrid() {
+QList<xGridColumn> xTaxMainColumns(const QString& mark) {
   QList<xGridColumn> cols;
   xGridColumn pick;
   pick.title = QStringLiteral("선택");
   pick.alignment = int(Qt::AlignCenter);
-  pick.calc = [this](const xbase::RecordView& r) {
+  pick.calc = [mark](const xbase::RecordView& r) {
     const int i = r.find("KVTAX99");
     if (i < 0 || !r.data) return QString();
     const std::string_view raw = r.raw(size_t(i));
-    return QString::fromLatin1(raw.data(), int(raw.size())) == m_mark ? QStringLiteral("선택") : QString();
+    return QString::fromLatin1(raw.data(), int(raw.size())) == mark ? QStringLiteral("선택") : QString();
   };
   cols << pick;
   const std::pair<const char*, const char*> fields[] = {
@@ -190,7 +190,11 @@ void TFormKVTaxMain::refreshGrid() {
     const QString name = QString::fromLatin1(f);
     cols << xGuestColumn(f, QString::fromUtf8(title), name >= QLatin1String("KVTAX13") && name <= QLatin1String("KVTAX18"));
   }
-  DBGrid1->model().setTable(m_head.active() ? &m_head.table() : nullptr, cols);
+  return cols;
+}
+
+void TFormKVTaxMain::refreshGrid() {
+  DBGrid1->model().setTable(m_head.active() ? &m_head.table() : nullptr, xTaxMainColumns(m_mark));
   DBGrid1->model().syncCurrent();
 }
 

@@ -15,10 +15,15 @@
 
 #include <optional>
 
+struct xGridColumn;
 class QLabel;
 class QMenu;
 class QPushButton;
 class xSearchGrid;
+
+// The list's 28 columns: "선택" (the row carries `mark`), then the header
+// fields with their titles, amounts as "###,###,##0".
+QList<xGridColumn> xTaxMainColumns(const QString& mark);
 
 class TFormKVTaxMain : public QWidget, public IxTakesHandOffs {
   Q_OBJECT

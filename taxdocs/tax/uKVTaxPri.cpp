@@ -52,6 +52,7 @@ TFormKVTaxPri::TFormKVTaxPri(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
   auto* bar = new QHBoxLayout;
   DBGrid1 = new xSearchGrid(this);
   DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+  DBGrid1->installEventFilter(this);
   xAddNavigatorButtons(this, bar, m_head, &DBGrid1->model(), [] { return true; }, [] {});
   auto* refresh = new QPushButton(QStringLiteral("↻"), this);
   refresh->setToolTip(QStringLiteral("새로고침"));
@@ -178,4 +179,13 @@ void TFormKVTaxPri::keyPressEvent(QKeyEvent* e) {
     return;
   }
   QWidget::keyPressEvent(e);
+}
+
+bool TFormKVTaxPri::eventFilter(QObject* watched, QEvent* e) {
+  // The grid keeps Esc for itself; here it closes the window.
+  if (watched == DBGrid1 && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+    BitBtnClose->click();
+    return true;
+  }
+  return QWidget::eventFilter(watched, e);
 }

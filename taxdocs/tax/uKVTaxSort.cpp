@@ -7,4 +7,5 @@ TFormKVTaxSort::TFormKVTaxSort(xDataSet& head, QWidget* parent)
                       QStringLiteral("KVTaxSort"), 220, 330, parent) {
   setObjectName(QStringLiteral("FormKVTaxSort"));
   setWindowTitle(QStringLiteral(" 정렬순서"));
+  setMinimumWidth(240);  // wide enough for its caption
 }

@@ -487,7 +487,7 @@ TEST(TaxPartnerHistory, TheEmptyRegistrationNumberListsEveryDocumentWithoutOne) 
   m.SpeedButtonPri->click();
   EXPECT_EQ(history.windowTitle(), " 개별발행이력 : 을상사");
   EXPECT_EQ(shownRows(history.head()), QList<uint32_t>({2}));
-  QTest::keyClick(&history, Qt::Key_Escape);
+  QTest::keyClick(history.DBGrid1, Qt::Key_Escape);
   EXPECT_FALSE(history.isVisible());
   EXPECT_FALSE(history.head().active());
   m.close();
