@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "customers/GuestHandOffs.h"
 #include "settings/xSettings.h"
 #include "text/xText.h"
 #include "widgets/xDialogSupport.h"
@@ -32,8 +31,9 @@ TFormKVStatGet::TFormKVStatGet(const QString& caption, const QString& prompt, co
   top->addWidget(EditText);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  BitBtnOk = xDialogButton(this, QStringLiteral("확인[F12]"), QString(), "BitBtnOk");
-  BitBtnCancel = xDialogButton(this, QStringLiteral("취소[Esc]"), QString(), "BitBtnCancel");
+  xMakeConfirmButtons(this, BitBtnOk, BitBtnCancel);
+  BitBtnOk->setObjectName(QStringLiteral("BitBtnOk"));
+  BitBtnCancel->setObjectName(QStringLiteral("BitBtnCancel"));
   buttons->addWidget(BitBtnOk);
   buttons->addWidget(BitBtnCancel);
   top->addLayout(buttons);
