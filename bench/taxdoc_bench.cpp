@@ -3,9 +3,14 @@
 // document is loaded and saved with 10,000 and with 1,000,000 lines of
 // other documents in KVTAXB.DBF; the ratio is printed and should stay
 // under 2.
+// Showing the tax-document list (both tables opened, the stored order, the
+// last row, the first grid page of 30 rows and 28 columns) must not grow
+// with the header table: 2,000 documents against 200,000; the ratio is
+// printed and should stay under 2.
 // Also the time of re-padding the numbers of 100,000 documents of three
 // lines each (printed, no ratio).
-// XBASE_BENCH_SMALL=1 uses 1,000 and 20,000 lines and 2,000 documents (CI).
+// XBASE_BENCH_SMALL=1 uses 1,000 and 20,000 lines, 20,000 listed documents
+// and 2,000 re-padded documents (CI).
 #include "BenchSupport.h"
 
 #include <QString>
@@ -19,8 +24,10 @@
 
 #include "tables/uLibKV.h"
 #include "tables/xSchema.h"
+#include "tables/xTableModel.h"
 #include "tax/uKVTaxDocument.h"
 #include "tax/uKVTaxListOps.h"
+#include "tax/uKVTaxMain.h"
 #include "widgets/xMessageSeam.h"
 #include "text/xCodePage.h"
 
@@ -198,6 +205,55 @@ void BM_RepadNumbers(benchmark::State& state) {
   }
 }
 
+long listSmall() { return 2000; }
+long listLarge() { return small() ? 20000 : 200000; }
+
+// The list's data root of `docs` documents (no lines).
+std::string listFolder(long docs) {
+  const std::string folder = dir() + "/list" + std::to_string(docs);
+  if (std::filesystem::exists(folder + "/KVTAX.DBF")) return folder;
+  std::filesystem::create_directories(folder);
+  const QByteArray company = xToCP949(QStringLiteral("좋은상사"));
+  const QByteArray state = xToCP949(QStringLiteral("발행완료"));
+  fill(folder + "/KVTAX.DBF", "KVTAX", docs, [&](long d, RawRecord& r) {
+    r.text("KVTAX01", pad(d + 1, 10, '0'));
+    r.text("KVTAX02", "2024.03." + pad(d % 28 + 1, 2, '0'));
+    r.text("KVTAX03", pad(d % 500 + 1, 10));
+    r.text("KVTAX04", "123-45-67891");
+    r.text("KVTAX05", std::string_view(company.constData(), size_t(company.size())));
+    r.text("KVTAX29", std::string_view(state.constData(), size_t(state.size())));
+    for (const char* f : {"KVTAX13", "KVTAX14", "KVTAX15", "KVTAX16", "KVTAX17", "KVTAX18"}) r.number(f, 1000 + d);
+  });
+  create(folder + "/KVTAXB.DBF", "KVTAXB");
+  // The first open builds the index files, as at the shop's first start.
+  xDataSet head, lines;
+  OpenKVTAX(QString::fromStdString(folder), head, false);
+  OpenKVTAXB(QString::fromStdString(folder), lines, false);
+  return folder;
+}
+
+void BM_ShowList(benchmark::State& state) {
+  const QString folder = QString::fromStdString(listFolder(state.range(0)));
+  for (auto _ : state) {
+    xDataSet head, lines;
+    OpenKVTAX(folder, head, true);
+    OpenKVTAXB(folder, lines, true);
+    lines.setOrderByName(QStringLiteral("KVTAXB01"));
+    head.setOrder(1);
+    head.table().goBottom();
+    xTableModel model;
+    model.setTable(&head.table(), xTaxMainColumns(QStringLiteral("0001")));
+    model.syncCurrent();
+    int filled = 0;
+    for (int r = 0; r < 30 && r < model.rowCount(); ++r)
+      for (int c = 0; c < model.columnCount(); ++c)
+        if (!model.data(model.index(r, c)).toString().isEmpty()) ++filled;
+    if (filled == 0) state.SkipWithError("nothing shown");
+    benchmark::DoNotOptimize(filled);
+    model.setTable(nullptr);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -214,6 +270,10 @@ int main(int argc, char** argv) {
       ->Arg(smallRows())
       ->Arg(largeRows())
       ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_ShowList", BM_ShowList)
+      ->Arg(listSmall())
+      ->Arg(listLarge())
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_RepadNumbers", BM_RepadNumbers)
       ->Arg(repadDocuments())
       ->Iterations(1)
@@ -224,6 +284,9 @@ int main(int argc, char** argv) {
   reporter.printRatio("open and save one document (should stay under 2)",
                       "BM_OpenAndSaveDocument/" + std::to_string(largeRows()),
                       "BM_OpenAndSaveDocument/" + std::to_string(smallRows()));
+  std::printf("\nThe tax-document list, %ld documents / %ld documents:\n", listLarge(), listSmall());
+  reporter.printRatio("open, last row and first grid page (should stay under 2)",
+                      "BM_ShowList/" + std::to_string(listLarge()), "BM_ShowList/" + std::to_string(listSmall()));
   benchmark::Shutdown();
   benchsupport::removeDir(dir());
   return 0;

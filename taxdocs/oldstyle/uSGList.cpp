@@ -41,19 +41,21 @@ QString xSGPartnerText(xDataSet& partners, const QString& partnerKey, const char
 }
 
 QList<xGridColumn> xSGListColumns(xDataSet& partners) {
-  auto calc = [&partners](const char* title, const char* field) {
+  // A calculated field holds at most its width (whole characters).
+  auto calc = [&partners](const char* title, const char* field, int width) {
     xGridColumn c;
     c.title = QString::fromUtf8(title);
-    c.calc = [&partners, field](const xbase::RecordView& r) {
+    c.calc = [&partners, field, width](const xbase::RecordView& r) {
       const int i = r.find("LST01");
       if (i < 0 || !r.data) return QString();
       const std::string_view raw = r.raw(size_t(i));
-      return xSGPartnerText(partners, xFromCP949(QByteArray(raw.data(), qsizetype(raw.size()))), field);
+      return xCP949Left(xSGPartnerText(partners, xFromCP949(QByteArray(raw.data(), qsizetype(raw.size()))), field),
+                        width);
     };
     return c;
   };
   return {xGuestColumn("LST01", QStringLiteral("관리번호")),
-          calc("업 체 명", "EJDOC03"),
+          calc("업 체 명", "EJDOC03", kSGDoc03Width),
           xGuestColumn("LST02", QStringLiteral("문서번호")),
           xGuestColumn("LST10", QStringLiteral("년도")),
           xGuestColumn("LST11", QStringLiteral("월")),
@@ -65,7 +67,9 @@ QList<xGridColumn> xSGListColumns(xDataSet& partners) {
           xGuestColumn("LST17", QStringLiteral("공급가액"), true),
           xGuestColumn("LST18", QStringLiteral("세율"), true),
           xGuestColumn("LST19", QStringLiteral("부 가 세"), true),
-          xGuestColumn("LST20", QStringLiteral("포함"))};
+          xGuestColumn("LST20", QStringLiteral("포함")),
+          calc("관리번호", "EJDOC01", 10),
+          calc("대표자명", "EJDOC04", 10)};
 }
 
 TFormSGList::TFormSGList(QWidget* parent) : TxOrderDialog(kKey, 170, 130, parent) {
@@ -143,6 +147,7 @@ void TFormSGList::firstShow() {
   const bool open = m_lines.active() && m_partners.active();
   m_model->setTable(open ? &m_lines.table() : nullptr, xSGListColumns(m_partners));
   xLoadGridLayout(kKey, DBGrid1);
+  hideLookups();
   SpeedButtonDel->setEnabled(open && xCanDel());
   SpeedButtonSort->setEnabled(open);
   SpeedButtonDoc->setEnabled(open && xCanRep());
@@ -193,7 +198,7 @@ void TFormSGList::DeleteLine() {
   }
   auto stored = [&](const char* f, int width) { return xPadRight(m_lines.fieldText(QString::fromLatin1(f)), width); };
   const QString key = stored("LST01", 10);
-  const QString company = xPadRight(xSGPartnerText(m_partners, key, "EJDOC03"), 32);
+  const QString company = xCP949PadRight(xSGPartnerText(m_partners, key, "EJDOC03"), kSGDoc03Width);
   if (!xMessageYN(QStringLiteral("확실히 삭제하겠습니까 ?\r\r관리번호: ") + key + "\r" + QStringLiteral("업체상호: ") +
                   company + "\r" + QStringLiteral("문서번호: ") + stored("LST02", 10) + "\r" +
                   QStringLiteral("년도월일: ") + stored("LST10", 4) + "." + stored("LST11", 2) + "." +
@@ -242,8 +247,13 @@ void TFormSGList::PrintList(bool perPartner) {
     xEngineErrorMessage(error);
   }
   m_model->setTable(&m_lines.table(), xSGListColumns(m_partners));
+  hideLookups();
   m_model->syncCurrent();
   colorColumns();
+}
+
+void TFormSGList::hideLookups() {
+  for (int c = kSGListGridColumns; c < m_model->columnCount(); ++c) DBGrid1->setColumnHidden(c, true);
 }
 
 void TFormSGList::Repad() {

@@ -15,9 +15,13 @@ class QPushButton;
 class QTableView;
 class TColumnColorDelegate;
 
-// The history's grid columns: the calculated Doc01, Doc03 and Doc04 come
-// from the partner of each line, sought by LST01 on tag EJDOC01 of
-// `partners` (empty when there is none).
+// The history's columns: the 14 the grid shows (LST01, Doc03, LST02 to
+// LST20), then Doc01 and Doc04, which the grid keeps hidden. The
+// calculated Doc01 (10 characters), Doc03 (26) and Doc04 (10) come from the
+// partner of each line, sought by LST01 on tag EJDOC01 of `partners`
+// (empty when there is none).
+inline constexpr int kSGListGridColumns = 14;
+inline constexpr int kSGDoc03Width = 26;
 QList<xGridColumn> xSGListColumns(xDataSet& partners);
 // Doc01, Doc03 or Doc04 of a line's partner key.
 QString xSGPartnerText(xDataSet& partners, const QString& partnerKey, const char* field);
@@ -55,6 +59,7 @@ class TFormSGList : public TxOrderDialog {
  private:
   void colorColumns();
   void showPosition();
+  void hideLookups();
 
   xDataSet m_partners, m_lines;
   xTableModel* m_model = nullptr;

@@ -17,6 +17,9 @@
 //   taxdocs_peer partners <count> <name prefix>
 //       tries to add old-style partners with the numbers 1 to <count>;
 //       a number another PC holds is passed over. Prints how many it added.
+//   taxdocs_peer hold-tax <record number>
+//       locks that row of KVTAX.DBF, prints "held" and keeps the lock until
+//       a line (or the end) comes on its standard input.
 // Exit code 0 on success; the error's text on stderr otherwise.
 #include <QCoreApplication>
 #include <cstdio>
@@ -126,6 +129,17 @@ int partnersNew(int count, const QString& prefix) {
   std::printf("%d\n", added);
   return 0;
 }
+int holdTax(uint32_t recNo) {
+  xDataSet head;
+  OpenKVTAX(xServerPath(), head, false);
+  head.table().lockRecord(recNo);
+  std::printf("held\n");
+  std::fflush(stdout);
+  char buf[16];
+  (void)std::fgets(buf, sizeof buf, stdin);
+  head.table().unlockRecord(recNo);
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,11 +153,12 @@ int main(int argc, char** argv) {
     if (verb == QLatin1String("cash-new") && args.size() >= 3) return cashNew(args.at(2).toInt());
     if (verb == QLatin1String("cash-send")) return cashSend();
     if (verb == QLatin1String("quotes") && args.size() >= 4) return quotesNew(args.at(2).toInt(), args.at(3));
+    if (verb == QLatin1String("hold-tax") && args.size() >= 3) return holdTax(args.at(2).toUInt());
     if (verb == QLatin1String("partners") && args.size() >= 4) return partnersNew(args.at(2).toInt(), args.at(3));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 4;
   }
-  std::fprintf(stderr, "usage: taxdocs_peer new|quotes|partners <count> <prefix> | cash-new <count> | cash-send\n");
+  std::fprintf(stderr, "usage: taxdocs_peer new|quotes|partners <count> <prefix> | cash-new <count> | cash-send | hold-tax <record number>\n");
   return 1;
 }

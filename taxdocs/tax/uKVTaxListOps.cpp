@@ -6,6 +6,7 @@
 
 #include "customers/KVDaysLogic.h"
 #include "tables/uLibKV.h"
+#include "tables/xMark.h"
 #include "tables/xUniqueKeys.h"
 #include "tax/uKVTaxDocument.h"
 #include "tax/uKVTaxRecords.h"
@@ -139,6 +140,88 @@ bool xTaxCompanyList(const TTaxScope43& s, TTaxIssueList& out) {
   return true;
 }
 
+// ---- hand-offs -----------------------------------------------------------------
+
+QString xTaxFormReceiverName(const TSGSet& settings, TaxFormKind kind) {
+  if (kind == TaxFormKind::Statement) return QStringLiteral("TKVPrt3T");
+  return xTrim(settings.value(QStringLiteral("SGS_SFORM"))) == QLatin1String("5")
+             ? QStringLiteral("TFormKVPrt3SQuick")
+             : QStringLiteral("TKVPrt3S");
+}
+
+bool xTaxFormReady(const TSGSet& settings, TaxFormKind kind) {
+  const QString name = xTaxFormReceiverName(settings, kind);
+  return name == QLatin1String("TFormKVPrt3SQuick") ? bool(xTaxQuick(name)) : bool(xTaxPrinter(name));
+}
+
+bool xTaxPrintHandOff(QWidget* owner, xDataSet& head, xDataSet& lines, const TTaxListView& view,
+                      const TSGSet& settings, TaxFormKind kind) {
+  const QString name = xTaxFormReceiverName(settings, kind);
+  const TTaxQuickReceiver quick = xTaxQuick(name);
+  const TTaxPrintReceiver printer = xTaxPrinter(name);
+  if (!quick && !printer) return false;
+  const QString range =
+      view.rangeInForce() ? xFromCP949(QByteArray::fromStdString(view.Range->text())) : QString();
+  const QString markField = QStringLiteral("KVTAX99");
+  uint32_t recNo = 0;
+  xMarkFilter(head, markField, view.Mark, view.MarkCount, range, recNo);
+  const bool marked = view.MarkCount > 0;
+  auto run = [&] {
+    if (quick) {
+      TTaxQuickJob job;
+      job.Owner = owner;
+      job.Head = &head;
+      job.Lines = &lines;
+      job.Selection = marked;
+      job.Pages = marked ? view.MarkCount : 1;
+      job.Settings = settings;
+      quick(job);
+      return;
+    }
+    TTaxPrintJob job;
+    job.Owner = owner;
+    job.Head = &head;
+    job.Lines = &lines;
+    job.KeepRange = true;
+    job.FromStart = marked;
+    job.Settings = settings;
+    job.Title = kind == TaxFormKind::Invoice ? QStringLiteral("세금계산서 인쇄") : QStringLiteral("거래명세서 인쇄");
+    printer(job);
+  };
+  // The range and the row come back also when the printer fails.
+  try {
+    run();
+  } catch (...) {
+    try {
+      xMarkRestore(head, range, view.rangeInForce(), recNo);
+    } catch (...) {
+    }
+    throw;
+  }
+  xMarkRestore(head, range, view.rangeInForce(), recNo);
+  return true;
+}
+
+QString xTaxIssueListReceiverName(bool perCompany, int detailOption) {
+  if (perCompany) return QStringLiteral("TKVPrt52");
+  return detailOption == 2 ? QStringLiteral("TKVPrt53") : QStringLiteral("TKVPrt51");
+}
+
+bool xTaxIssueListHandOff(QWidget* owner, const TTaxScope43& scope, bool perCompany, int indexOrder) {
+  const TTaxListReceiver receiver = xTaxList(xTaxIssueListReceiverName(perCompany, scope.DetailOption));
+  if (!receiver) return false;
+  TTaxIssueList list;
+  if (!(perCompany ? xTaxCompanyList(scope, list) : xTaxPeriodList(scope, list))) return false;
+  TTaxListJob job;
+  job.Owner = owner;
+  job.Filter = list.Condition;
+  job.IndexOrder = indexOrder;
+  job.CompanyMode = scope.CompanyMode;
+  job.Title = list.Title;
+  receiver(job);
+  return true;
+}
+
 // ---- rows ----------------------------------------------------------------------
 
 bool DeleteTaxDocument(xDataSet& head, xDataSet& lines) {
@@ -151,16 +234,33 @@ bool DeleteTaxDocument(xDataSet& head, xDataSet& lines) {
   return true;
 }
 
-bool WithdrawTaxDocument(xDataSet& head, const QString& dataRoot, const TBaroWithdraw& withdraw) {
+bool WithdrawTaxDocument(xDataSet& head, const QString& dataRoot, const TTaxWithdrawReceiver& withdraw) {
   xbase::Table& t = head.table();
-  if (t.eof() || head.fieldText(QStringLiteral("KVTAX29")) != QString::fromUtf8(TaxEState::Registered)) {
-    xMessage(QStringLiteral("연동완료인 자료에 한해서 승인취소가 가능합니다"));
+  const QString registered = QString::fromUtf8(TaxEState::Registered);
+  auto refuse = [] { xMessage(QStringLiteral("연동완료인 자료에 한해서 승인취소가 가능합니다")); };
+  if (t.eof() || head.fieldText(QStringLiteral("KVTAX29")) != registered) {
+    refuse();
     return false;
   }
   if (!withdraw) return false;
+  // The row is held from the state check to the written outcome, so two
+  // PCs never withdraw one invoice twice, and a row another PC holds is
+  // not withdrawn at the service while its outcome cannot be written.
+  const uint32_t recNo = t.recNo();
+  t.lockRecord(recNo);
+  if (head.fieldText(QStringLiteral("KVTAX29")) != registered) {
+    t.unlockRecord(recNo);
+    refuse();
+    return false;
+  }
   QString text;
-  const bool ok = withdraw(dataRoot, xTrim(head.fieldText(QStringLiteral("KVTAX28"))), text);
-  t.lockRecord(t.recNo());
+  bool ok = false;
+  try {
+    ok = withdraw(dataRoot, xTrim(head.fieldText(QStringLiteral("KVTAX28"))), text);
+  } catch (...) {
+    t.unlockRecord(recNo);
+    throw;
+  }
   xCommitLocked(t, [&] {
     if (ok) xPutFieldCut(head, QStringLiteral("KVTAX29"), QString::fromUtf8(TaxEState::Withdrawn));
     xPutFieldCut(head, QStringLiteral("KVTAX27"), text);
@@ -168,7 +268,7 @@ bool WithdrawTaxDocument(xDataSet& head, const QString& dataRoot, const TBaroWit
   return true;
 }
 
-bool WithdrawTaxKey(const QString& dataRoot, const QString& key, const TBaroWithdraw& withdraw) {
+bool WithdrawTaxKey(const QString& dataRoot, const QString& key, const TTaxWithdrawReceiver& withdraw) {
   if (!withdraw) return false;
   QString text;
   if (withdraw(dataRoot, key, text)) {

@@ -9,7 +9,10 @@
 #include <optional>
 
 #include "Expression.h"
+#include "orderlib/uLibDQPrt.h"
+#include "receivers/xTaxReceivers.h"
 
+class QWidget;
 class xDataSet;
 
 // ---- ranges --------------------------------------------------------------------
@@ -50,24 +53,62 @@ struct TTaxIssueList {
 bool xTaxPeriodList(const TTaxScope43& scope, TTaxIssueList& out);
 bool xTaxCompanyList(const TTaxScope43& scope, TTaxIssueList& out);
 
+// ---- hand-offs -------------------------------------------------------------------
+
+// What the list shows: its mark with the count of rows marked, and its
+// range with the count of rows it matched (0: no range in force).
+struct TTaxListView {
+  QString Mark;
+  int MarkCount = 0;
+  std::optional<xbase::Condition> Range;
+  int RangeCount = 0;
+  bool rangeInForce() const { return RangeCount > 0 && Range.has_value(); }
+};
+
+enum class TaxFormKind { Invoice, Statement };
+
+// The receiver class a form goes to: "TKVPrt3S", "TKVPrt3T", or for
+// invoices with SGS_SFORM "5" the A4 layout "TFormKVPrt3SQuick".
+QString xTaxFormReceiverName(const TSGSet& settings, TaxFormKind kind);
+// Whether that receiver is registered.
+bool xTaxFormReady(const TSGSet& settings, TaxFormKind kind);
+
+// Prints tax invoices or statements: the header table shows only the
+// marked rows (within the range while one is in force; the whole view when
+// nothing is marked), the receiver gets its job (the title "세금계산서
+// 인쇄" or "거래명세서 인쇄", from-the-start while rows are marked; the A4
+// layout the page count: the mark count, or 1), and then the range and the
+// current row come back, also when the receiver fails. False (nothing
+// done) when the receiver is not registered.
+bool xTaxPrintHandOff(QWidget* owner, xDataSet& head, xDataSet& lines, const TTaxListView& view,
+                      const TSGSet& settings, TaxFormKind kind);
+
+// The issue-list receiver of a choice: the period list "TKVPrt51" without
+// details, "TKVPrt53" with them; the per-company list "TKVPrt52".
+QString xTaxIssueListReceiverName(bool perCompany, int detailOption);
+
+// Hands an issue list to its receiver: the list's title and condition, the
+// header table's index order and (per-company) the company mode. False
+// (nothing run) for a cancelled choice, a text CP949 cannot hold, or a
+// receiver that is not registered.
+bool xTaxIssueListHandOff(QWidget* owner, const TTaxScope43& scope, bool perCompany, int indexOrder);
+
 // ---- rows ------------------------------------------------------------------------
 
 // Deletes the header table's current document, then its lines "1" to "K".
 // False (nothing done) at the end of the table.
 bool DeleteTaxDocument(xDataSet& head, xDataSet& lines);
 
-// The e-tax withdrawal (DeleteBaroInvoice): data root and management key;
-// true on success, with the service's result text.
-using TBaroWithdraw = std::function<bool(const QString& dataRoot, const QString& key, QString& resultText)>;
-
 // Withdraws the header table's current document: refused unless its state
-// is "연동완료" ("연동완료인 자료에 한해서 승인취소가 가능합니다"); on
-// success the state becomes "연동취소", and the result text goes into
-// KVTAX27 either way. True when the receiver was called.
-bool WithdrawTaxDocument(xDataSet& head, const QString& dataRoot, const TBaroWithdraw& withdraw);
+// is "연동완료" ("연동완료인 자료에 한해서 승인취소가 가능합니다"), read
+// again under the row's lock, which is held across the call; on success
+// the state becomes "연동취소", and the result text goes into KVTAX27
+// either way. True when the receiver was called. A lock held elsewhere
+// raises the engine's error before anything is sent.
+bool WithdrawTaxDocument(xDataSet& head, const QString& dataRoot, const TTaxWithdrawReceiver& withdraw);
 // Withdraws a registration by its key; the message tells the outcome. No
 // row changes.
-bool WithdrawTaxKey(const QString& dataRoot, const QString& key, const TBaroWithdraw& withdraw);
+bool WithdrawTaxKey(const QString& dataRoot, const QString& key, const TTaxWithdrawReceiver& withdraw);
 
 // ---- re-padding ---------------------------------------------------------------
 

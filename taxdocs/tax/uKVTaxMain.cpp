@@ -5,13 +5,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "Filter.h"
+#include "receivers/xTaxBaroInputs.h"
+#include "receivers/xTaxReceivers.h"
 #include "grids/uSearchGrid.h"
-#include "grids/xTagSortDialog.h"
+#include "shell/xHandOff.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"
 #include "tables/xMark.h"
@@ -20,8 +23,12 @@
 #include "tax/uKVTaxItem.h"
 #include "tax/uKVTaxListOps.h"
 #include "tax/uKVTaxRecords.h"
+#include "tax/uKVStatGet.h"
+#include "tax/uKVTaxPri.h"
 #include "tax/uKVTaxSeek.h"
 #include "tax/uKVTaxSet.h"
+#include "tax/uKVTaxSort.h"
+#include "tax/xKVScope43.h"
 #include "tax/xKVScope45.h"
 #include "text/xText.h"
 #include "widgets/uFontChange.h"
@@ -75,49 +82,63 @@ TFormKVTaxMain::TFormKVTaxMain(QWidget* parent) : QWidget(parent, Qt::Window | Q
   setFont(xFormFont(12));
   auto* top = new QVBoxLayout(this);
   auto* buttons = new QHBoxLayout;
-  auto button = [&](const QString& caption, const char* name) {
+  auto* more = new QHBoxLayout;
+  auto button = [&](QHBoxLayout* row, const QString& caption, const char* name) {
     auto* b = new QPushButton(caption, this);
     b->setObjectName(QString::fromLatin1(name));
     b->setFocusPolicy(Qt::NoFocus);
-    buttons->addWidget(b);
+    row->addWidget(b);
     return b;
   };
-  SpeedButtonAdd = button(QStringLiteral("신규입력[F2]"), "SpeedButtonAdd");
-  SpeedButtonRep = button(QStringLiteral("자료수정[F3]"), "SpeedButtonRep");
-  SpeedButtonSek = button(QStringLiteral("자료검색[F5]"), "SpeedButtonSek");
-  SpeedButtonSrt = button(QStringLiteral("정렬순서[F6]"), "SpeedButtonSrt");
-  SpeedButtonSco = button(QStringLiteral("범위설정[F11]"), "SpeedButtonSco");
-  SpeedButtonAll = button(QStringLiteral("전체자료[F12]"), "SpeedButtonAll");
-  SpeedButtonSet = button(QStringLiteral("환경설정"), "SpeedButtonSet");
-  SpeedButtonExt = button(QStringLiteral("완료[Esc]"), "SpeedButtonExt");
-  // The one button without a key is reached with Tab from the grid.
-  SpeedButtonSet->setFocusPolicy(Qt::TabFocus);
+  SpeedButtonAdd = button(buttons, QStringLiteral("신규입력[F2]"), "SpeedButtonAdd");
+  SpeedButtonRep = button(buttons, QStringLiteral("자료수정[F3]"), "SpeedButtonRep");
+  SpeedButtonSek = button(buttons, QStringLiteral("자료검색[F5]"), "SpeedButtonSek");
+  SpeedButtonSrt = button(buttons, QStringLiteral("정렬순서[F6]"), "SpeedButtonSrt");
+  SpeedButtonPr1 = button(buttons, QStringLiteral("세금계산서 인쇄[F7]"), "SpeedButtonPr1");
+  SpeedButtonPr2 = button(buttons, QStringLiteral("거래명세서 인쇄[F8]"), "SpeedButtonPr2");
+  SpeedButtonLs1 = button(buttons, QStringLiteral("기간별 발행내역[F9]"), "SpeedButtonLs1");
+  SpeedButtonLs2 = button(buttons, QStringLiteral("업체별 발행내역[F10]"), "SpeedButtonLs2");
+  SpeedButtonSco = button(buttons, QStringLiteral("범위설정[F11]"), "SpeedButtonSco");
+  SpeedButtonAll = button(buttons, QStringLiteral("전체자료[F12]"), "SpeedButtonAll");
+  SpeedButtonExt = button(buttons, QStringLiteral("완료[Esc]"), "SpeedButtonExt");
   buttons->addStretch(1);
   top->addLayout(buttons);
-  auto* info = new QHBoxLayout;
-  info->addWidget(new QLabel(QStringLiteral("마우스 우측버튼을 클릭하면 숨어있는 기능이 보입니다"), this));
-  info->addStretch(1);
+  SpeedButtonSet = button(more, QStringLiteral("환경설정"), "SpeedButtonSet");
+  SpeedButtonTax = button(more, QStringLiteral("전자세금계산서"), "SpeedButtonTax");
+  SpeedButtonTax->setToolTip(QStringLiteral("전자세금계산서를 인터넷을 통해 일괄적으로 임시발행합니다 "));
+  SpeedButtonPri = button(more, QStringLiteral("개별발행이력"), "SpeedButtonPri");
+  // The buttons without a key are reached with Tab from the grid.
+  for (QPushButton* b : {SpeedButtonSet, SpeedButtonTax, SpeedButtonPri}) b->setFocusPolicy(Qt::TabFocus);
+  more->addSpacing(16);
+  more->addWidget(new QLabel(QStringLiteral("마우스 우측버튼을 클릭하면 숨어있는 기능이 보입니다"), this));
+  more->addStretch(1);
   LabelPosition = new QLabel(this);
   LabelPosition->setObjectName(QStringLiteral("LabelPosition"));
-  info->addWidget(LabelPosition);
-  top->addLayout(info);
+  more->addWidget(LabelPosition);
+  top->addLayout(more);
   DBGrid1 = new xSearchGrid(this);
   DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
   DBGrid1->installEventFilter(this);
-  DBGrid1->setTabKeyNavigation(false);  // Tab leaves the grid for the settings button
+  DBGrid1->setTabKeyNavigation(false);  // Tab leaves the grid for the buttons without a key
   DBGrid1->setItemDelegate(new RowStateDelegate(DBGrid1));
   top->addWidget(DBGrid1, 1);
 
   PopupMenu1 = new QMenu(this);
+  PopUpCancel = PopupMenu1->addAction(QStringLiteral("&1. 연동취소 - 현재위치의 자료를 연동취소합니다 "));
+  PopUpAbort = PopupMenu1->addAction(QStringLiteral("&2. 연동취소 - 화면에 없는 연동문서를 연동취소합니다"));
   PopUpDele = PopupMenu1->addAction(QStringLiteral("&3. 현재위치삭제 - 현재위치의 세금계산서 자료를 삭제합니다"));
   PopUpDocu = PopupMenu1->addAction(QStringLiteral("&4. 문서번호정리 - 세금계산서 문서번호를 새로 부여합니다"));
-  connect(PopUpDocu, &QAction::triggered, this, [this] { RepadNumbers(); });
   QAction* font = PopupMenu1->addAction(QStringLiteral("&5. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
   QAction* reset = PopupMenu1->addAction(
       QStringLiteral("&6. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"));
+  PopUpHelp = PopupMenu1->addAction(QStringLiteral("&7. 도움말 - 세금계산서/거래명세서에 대한 도움말을 제공합니다"));
+  connect(PopUpCancel, &QAction::triggered, this, [this] { WithdrawCurrent(); });
+  connect(PopUpAbort, &QAction::triggered, this, [this] { WithdrawByKey(); });
   connect(PopUpDele, &QAction::triggered, this, [this] { DeleteCurrent(); });
+  connect(PopUpDocu, &QAction::triggered, this, [this] { RepadNumbers(); });
   connect(font, &QAction::triggered, this, [this] { xChangeGridFont(DBGrid1); });
   connect(reset, &QAction::triggered, this, [] { xResetGridLayout(kKey); });
+  connect(PopUpHelp, &QAction::triggered, this, [this] { OpenHelp(); });
   DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(DBGrid1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
@@ -129,6 +150,12 @@ TFormKVTaxMain::TFormKVTaxMain(QWidget* parent) : QWidget(parent, Qt::Window | Q
   connect(SpeedButtonAll, &QPushButton::clicked, this, [this] { ShowAll(); });
   connect(SpeedButtonSco, &QPushButton::clicked, this, [this] { SetRange(); });
   connect(SpeedButtonSet, &QPushButton::clicked, this, [this] { OpenSettings(); });
+  connect(SpeedButtonPr1, &QPushButton::clicked, this, [this] { PrintForms(TaxFormKind::Invoice); });
+  connect(SpeedButtonPr2, &QPushButton::clicked, this, [this] { PrintForms(TaxFormKind::Statement); });
+  connect(SpeedButtonLs1, &QPushButton::clicked, this, [this] { IssueList(false); });
+  connect(SpeedButtonLs2, &QPushButton::clicked, this, [this] { IssueList(true); });
+  connect(SpeedButtonTax, &QPushButton::clicked, this, [this] { OpenETax(); });
+  connect(SpeedButtonPri, &QPushButton::clicked, this, [this] { OpenHistory(); });
   connect(SpeedButtonExt, &QPushButton::clicked, this, &QWidget::close);
   connect(DBGrid1, &xSearchGrid::chosen, this, [this] {
     if (SpeedButtonRep->isEnabled()) ChangeDocument();
@@ -138,16 +165,16 @@ TFormKVTaxMain::TFormKVTaxMain(QWidget* parent) : QWidget(parent, Qt::Window | Q
 
 TFormKVTaxMain::~TFormKVTaxMain() { closeTables(); }
 
-void TFormKVTaxMain::refreshGrid() {
+QList<xGridColumn> xTaxMainColumns(const QString& mark) {
   QList<xGridColumn> cols;
   xGridColumn pick;
   pick.title = QStringLiteral("선택");
   pick.alignment = int(Qt::AlignCenter);
-  pick.calc = [this](const xbase::RecordView& r) {
+  pick.calc = [mark](const xbase::RecordView& r) {
     const int i = r.find("KVTAX99");
     if (i < 0 || !r.data) return QString();
     const std::string_view raw = r.raw(size_t(i));
-    return QString::fromLatin1(raw.data(), int(raw.size())) == m_mark ? QStringLiteral("선택") : QString();
+    return QString::fromLatin1(raw.data(), int(raw.size())) == mark ? QStringLiteral("선택") : QString();
   };
   cols << pick;
   const std::pair<const char*, const char*> fields[] = {
@@ -163,7 +190,11 @@ void TFormKVTaxMain::refreshGrid() {
     const QString name = QString::fromLatin1(f);
     cols << xGuestColumn(f, QString::fromUtf8(title), name >= QLatin1String("KVTAX13") && name <= QLatin1String("KVTAX18"));
   }
-  DBGrid1->model().setTable(m_head.active() ? &m_head.table() : nullptr, cols);
+  return cols;
+}
+
+void TFormKVTaxMain::refreshGrid() {
+  DBGrid1->model().setTable(m_head.active() ? &m_head.table() : nullptr, xTaxMainColumns(m_mark));
   DBGrid1->model().syncCurrent();
 }
 
@@ -188,8 +219,8 @@ void TFormKVTaxMain::showEvent(QShowEvent* e) {
   refreshGrid();
   xLoadGridLayout(kKey, DBGrid1);
   xReadPosition(this, kKey, 130, 12);
-  m_settings = LoadTaxSettings();
   MarkSortColumn();
+  m_settings = LoadTaxSettings();
   ApplyRights();
   DBGrid1->setFocus();
 }
@@ -218,6 +249,27 @@ void TFormKVTaxMain::ApplyRights() {
   SpeedButtonRep->setEnabled(xCanRep());
   PopUpDele->setEnabled(xCanDel());
   PopUpDocu->setEnabled(xCanRep());
+  // A receiver another part of the program registers: its button stays
+  // disabled while there is none.
+  SpeedButtonPr1->setEnabled(xCanPrt() && xTaxFormReady(m_settings, TaxFormKind::Invoice));
+  SpeedButtonPr2->setEnabled(xCanPrt() && xTaxFormReady(m_settings, TaxFormKind::Statement));
+  SpeedButtonLs1->setEnabled(xCanPrt() && xTaxList(xTaxIssueListReceiverName(false, 1)) &&
+                             xTaxList(xTaxIssueListReceiverName(false, 2)));
+  SpeedButtonLs2->setEnabled(xCanPrt() && xTaxList(xTaxIssueListReceiverName(true, 1)));
+  SpeedButtonTax->setEnabled(dynamic_cast<IxTaxBaroInputs*>(xScreenInstance(QStringLiteral("FormKVTaxBaro"))) != nullptr);
+  SpeedButtonPri->setEnabled(qobject_cast<TFormKVTaxPri*>(xScreenInstance(QStringLiteral("FormKVTaxPri"))) != nullptr);
+  const bool withdraw = bool(xTaxWithdraw());
+  PopUpCancel->setEnabled(withdraw);
+  PopUpAbort->setEnabled(withdraw);
+}
+
+TTaxListView TFormKVTaxMain::listView() const {
+  TTaxListView v;
+  v.Mark = m_mark;
+  v.MarkCount = m_markCount;
+  v.Range = m_range;
+  v.RangeCount = m_rangeCount;
+  return v;
 }
 
 void TFormKVTaxMain::RefreshList() {
@@ -284,11 +336,7 @@ void TFormKVTaxMain::SeekDocument() {
 
 void TFormKVTaxMain::SortOrder() {
   if (!m_head.active()) return;
-  TxTagSortDialog sort(m_head,
-                       {QStringLiteral("1.문서번호순"), QStringLiteral("2.발행일자순"), QStringLiteral("3.업체번호순"),
-                        QStringLiteral("4.사업자번호"), QStringLiteral("5.업체상호순")},
-                       QStringLiteral("KVTaxSort"), 220, 330, this);
-  sort.setWindowTitle(QStringLiteral(" 정렬순서"));
+  TFormKVTaxSort sort(m_head, this);
   sort.exec();
   refreshGrid();
   MarkSortColumn();
@@ -328,7 +376,90 @@ void TFormKVTaxMain::ApplyRange(const TTaxScope45& scope) {
 void TFormKVTaxMain::OpenSettings() {
   TFormKVTaxSet set(this);
   if (set.exec() == QDialog::Accepted) m_settings = LoadTaxSettings();
+  ApplyRights();  // the invoice form may have changed its printer
 }
+
+void TFormKVTaxMain::PrintForms(TaxFormKind kind) {
+  if (!m_head.active()) return;
+  DBGrid1->setUpdatesEnabled(false);
+  try {
+    xTaxPrintHandOff(this, m_head, m_lines, listView(), m_settings, kind);
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+  }
+  DBGrid1->setUpdatesEnabled(true);
+  DBGrid1->model().refresh();
+  DBGrid1->model().syncCurrent();
+  ShowRecordPosition();
+  DBGrid1->setFocus();
+}
+
+void TFormKVTaxMain::IssueList(bool perCompany) {
+  if (!m_head.active()) return;
+  const bool row = !m_head.table().eof();
+  TFormKVScope43 dialog(!perCompany, perCompany && row ? m_head.fieldText(QStringLiteral("KVTAX05")) : QString(),
+                        perCompany && row ? m_head.fieldText(QStringLiteral("KVTAX04")) : QString(), this);
+  dialog.exec();
+  const TTaxScope43 scope = dialog.scope();
+  if (scope.DateMode != 0) {
+    try {
+      xTaxIssueListHandOff(this, scope, perCompany, m_head.order());
+    } catch (const std::exception& error) {
+      xEngineErrorMessage(error);
+    }
+  }
+  DBGrid1->setFocus();
+}
+
+void TFormKVTaxMain::OpenETax() {
+  QWidget* w = xScreenInstance(QStringLiteral("FormKVTaxBaro"));
+  auto* baro = dynamic_cast<IxTaxBaroInputs*>(w);
+  if (!baro) return;
+  TTaxBaroInputs in;
+  in.Settings = m_settings;
+  in.Mark = m_mark;
+  in.MarkCount = m_markCount;
+  in.Range = m_range;
+  in.RangeCount = m_rangeCount;
+  QPointer<TFormKVTaxMain> self(this);
+  in.RefreshList = [self] {
+    if (self) self->RefreshList();
+  };
+  baro->setBaroInputs(in);
+  w->show();
+  w->raise();
+  w->activateWindow();
+}
+
+void TFormKVTaxMain::OpenHistory() {
+  auto* history = qobject_cast<TFormKVTaxPri*>(xScreenInstance(QStringLiteral("FormKVTaxPri")));
+  if (!history || !m_head.active() || m_head.table().eof()) return;
+  history->setPartner(m_head.fieldText(QStringLiteral("KVTAX05")), m_head.fieldText(QStringLiteral("KVTAX04")));
+  history->show();
+  history->raise();
+  history->activateWindow();
+  history->ApplyCompanyFilter();
+}
+
+void TFormKVTaxMain::WithdrawCurrent() {
+  if (!m_head.active() || !PopUpCancel->isEnabled()) return;
+  try {
+    WithdrawTaxDocument(m_head, xServerPath(), xTaxWithdraw());
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+  }
+  RefreshList();
+}
+
+void TFormKVTaxMain::WithdrawByKey() {
+  if (!PopUpAbort->isEnabled()) return;
+  TFormKVStatGet ask(QStringLiteral(" 전자세금계산서"), QStringLiteral(" 연동취소할 연동문서번호를 입력하세요"), QString(),
+                     this);
+  if (ask.exec() != QDialog::Accepted) return;
+  WithdrawTaxKey(xServerPath(), ask.answer(), xTaxWithdraw());
+}
+
+void TFormKVTaxMain::OpenHelp() { xOpenWebPage(QStringLiteral("u_cow102"), QStringLiteral("u")); }
 
 void TFormKVTaxMain::DeleteCurrent() {
   if (!m_head.active() || !PopUpDele->isEnabled()) return;
@@ -366,7 +497,9 @@ void TFormKVTaxMain::ToggleMark() {
 void TFormKVTaxMain::keyPressEvent(QKeyEvent* e) {
   const std::pair<int, QPushButton*> keys[] = {
       {Qt::Key_F2, SpeedButtonAdd}, {Qt::Key_F3, SpeedButtonRep}, {Qt::Key_F5, SpeedButtonSek},
-      {Qt::Key_F6, SpeedButtonSrt}, {Qt::Key_F11, SpeedButtonSco}, {Qt::Key_F12, SpeedButtonAll},
+      {Qt::Key_F6, SpeedButtonSrt}, {Qt::Key_F7, SpeedButtonPr1}, {Qt::Key_F8, SpeedButtonPr2},
+      {Qt::Key_F9, SpeedButtonLs1}, {Qt::Key_F10, SpeedButtonLs2}, {Qt::Key_F11, SpeedButtonSco},
+      {Qt::Key_F12, SpeedButtonAll},
       {Qt::Key_Escape, SpeedButtonExt},
   };
   for (const auto& [key, b] : keys)

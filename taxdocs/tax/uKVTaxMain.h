@@ -1,9 +1,11 @@
 #pragma once
 // TFormKVTaxMain (" 세금계산서/거래명세서 관리"): the working screen of the
 // tax documents, a grid over KVTAX.DBF from which documents are added,
-// changed, found, sorted, marked and deleted, and the settings dialog is
-// reached. The main window makes it at start, hands it SeekPartner before
-// every show (IxTakesHandOffs) and shows it on top, not modal.
+// changed, found, sorted, marked, printed and deleted; it hands the marked
+// or shown rows to the form printers, issue lists and the e-tax window,
+// withdraws registered e-tax invoices and opens a partner's history. The
+// main window makes it at start, hands it SeekPartner before every show
+// (IxTakesHandOffs) and shows it on top, not modal.
 #include <QWidget>
 
 #include "orderlib/uLibDQPrt.h"
@@ -13,10 +15,15 @@
 
 #include <optional>
 
+struct xGridColumn;
 class QLabel;
 class QMenu;
 class QPushButton;
 class xSearchGrid;
+
+// The list's 28 columns: "선택" (the row carries `mark`), then the header
+// fields with their titles, amounts as "###,###,##0".
+QList<xGridColumn> xTaxMainColumns(const QString& mark);
 
 class TFormKVTaxMain : public QWidget, public IxTakesHandOffs {
   Q_OBJECT
@@ -36,8 +43,18 @@ class TFormKVTaxMain : public QWidget, public IxTakesHandOffs {
   void ApplyRange(const TTaxScope45& scope);
   int rangeCount() const { return m_rangeCount; }
   void OpenSettings();    // "환경설정"
+  void PrintForms(TaxFormKind kind);  // "세금계산서 인쇄[F7]", "거래명세서 인쇄[F8]"
+  void IssueList(bool perCompany);    // "기간별 발행내역[F9]", "업체별 발행내역[F10]"
+  void OpenETax();        // "전자세금계산서"
+  void OpenHistory();     // "개별발행이력"
+  void WithdrawCurrent(); // pop-up "&1. 연동취소" of the current row
+  void WithdrawByKey();   // pop-up "&2. 연동취소" of a typed key
   void DeleteCurrent();   // pop-up "&3. 현재위치삭제"
   void RepadNumbers();    // pop-up "&4. 문서번호정리"
+  void OpenHelp();        // pop-up "&7. 도움말"
+  // The mark, the range and their counts as the printers and the e-tax
+  // window get them.
+  TTaxListView listView() const;
   void ToggleMark();      // Space
   void ApplyRights();
   void RefreshList();
@@ -60,9 +77,18 @@ class TFormKVTaxMain : public QWidget, public IxTakesHandOffs {
   QPushButton* SpeedButtonSco = nullptr;
   QPushButton* SpeedButtonExt = nullptr;
   QPushButton* SpeedButtonSet = nullptr;
+  QPushButton* SpeedButtonPr1 = nullptr;
+  QPushButton* SpeedButtonPr2 = nullptr;
+  QPushButton* SpeedButtonLs1 = nullptr;
+  QPushButton* SpeedButtonLs2 = nullptr;
+  QPushButton* SpeedButtonTax = nullptr;
+  QPushButton* SpeedButtonPri = nullptr;
   QMenu* PopupMenu1 = nullptr;
+  QAction* PopUpCancel = nullptr;
+  QAction* PopUpAbort = nullptr;
   QAction* PopUpDele = nullptr;
   QAction* PopUpDocu = nullptr;
+  QAction* PopUpHelp = nullptr;
 
  protected:
   void showEvent(QShowEvent* e) override;

@@ -24,6 +24,11 @@
 #include "shell/xHandOff.h"
 #include "text/xText.h"
 #include "widgets/xEdit.h"
+#include "widgets/xProgress.h"
+#include <QCheckBox>
+#include <QProgressBar>
+#include <QTimer>
+#include <QTableView>
 
 namespace {
 
@@ -211,12 +216,19 @@ TEST_F(OldStyleScreens, F7OpensTheHistoryWithThePartnerOfEachLine) {
     EXPECT_EQ(list.model()->data(list.model()->index(0, 1)).toString(), "칠번상사");
     EXPECT_EQ(list.model()->data(list.model()->index(1, 1)).toString(), "");
     EXPECT_EQ(list.model()->data(list.model()->index(0, 10)).toString(), "22,000");
+    // Doc01 and Doc04 are there for the lists and the question, not shown.
+    EXPECT_EQ(list.model()->data(list.model()->index(0, 14)).toString(), key("7"));
+    EXPECT_EQ(list.model()->data(list.model()->index(0, 15)).toString(), "김칠");
+    EXPECT_EQ(list.model()->data(list.model()->index(1, 15)).toString(), "");
+    EXPECT_TRUE(list.DBGrid1->isColumnHidden(14));
+    EXPECT_TRUE(list.DBGrid1->isColumnHidden(15));
+    EXPECT_FALSE(list.DBGrid1->isColumnHidden(13));
     shoot(&list, "oldstyle_history");
     // F4 asks with the values at their stored widths and deletes the line.
     list.model()->setCurrentRow(0);
     QTest::keyClick(&list, Qt::Key_F4);
     EXPECT_EQ(messages.questions.value(0),
-              "확실히 삭제하겠습니까 ?\r\r관리번호:          7\r업체상호: " + xPadRight("칠번상사", 32) +
+              "확실히 삭제하겠습니까 ?\r\r관리번호:          7\r업체상호: " + xPadRight("칠번상사", 26) +
                   "\r문서번호: 0001      \r년도월일: 2026.03.01\r");
     EXPECT_EQ(list.model()->rowCount(), 1);
     QTest::keyClick(&list, Qt::Key_Escape);
@@ -243,6 +255,91 @@ TEST_F(OldStyleScreens, RepaddingFromTheHistoryReportsTheEnd) {
   EXPECT_EQ(list.lines().fieldText("LST10"), "2008");
   EXPECT_EQ(list.lines().fieldText("LST11"), "03");
   list.reject();
+}
+
+// The search dialog by keys: each Enter goes on after the row found; a
+// changed text starts from the first row again.
+TEST_F(OldStyleScreens, TheFindDialogGoesOnAfterTheRowFound) {
+  ftest::appendRow(partners, {{"EJDOC01", key("1")}, {"EJDOC03", "가나상사"}});
+  ftest::appendRow(partners, {{"EJDOC01", key("2")}, {"EJDOC03", "다라마바"}});
+  ftest::appendRow(partners, {{"EJDOC01", key("3")}, {"EJDOC03", "마바가나"}});
+  partners.setOrderByName("EJDOC01");
+  partners.table().goTop();
+  TFormSGFound d(partners);
+  d.show();
+  QApplication::setActiveWindow(&d);
+  EXPECT_TRUE(d.RadioFirst->isChecked());
+  EXPECT_TRUE(d.CheckMiddle->isChecked());
+  d.EditData->setFocus();
+  typeText(d.EditData, "가나");
+  QTest::keyClick(d.EditData, Qt::Key_Return);
+  EXPECT_EQ(d.LabelResult->text(), "1, , 가나상사");
+  EXPECT_TRUE(d.RadioCurrent->isChecked());
+  QTest::keyClick(d.EditData, Qt::Key_Return);
+  EXPECT_EQ(d.LabelResult->text(), "3, , 마바가나");
+  EXPECT_EQ(partners.fieldText("EJDOC01"), key("3"));
+  QTest::keyClick(d.EditData, Qt::Key_Return);
+  EXPECT_EQ(messages.messages.value(0), "해당 자료를 찾을수가 없습니다.\r확인후 다시 작업바랍니다.");
+  typeText(d.EditData, "상");  // "가나상": any change searches from the top again
+  EXPECT_TRUE(d.RadioFirst->isChecked());
+  QTest::keyClick(d.EditData, Qt::Key_Return);
+  EXPECT_EQ(d.LabelResult->text(), "1, , 가나상사");
+  d.reject();
+}
+
+// The cancel key of the progress window, pressed while the third line is
+// about to be padded: the two lines done stay padded, the rest stay as they
+// were.
+TEST_F(OldStyleScreens, CancellingTheRepaddingProgressKeepsTheLinesDone) {
+  for (const char* n : {"1", "2", "3", "4"}) ftest::appendRow(lines, {{"LST01", key("1")}, {"LST02", n}});
+  TFormSGListChange d(lines);
+  d.show();
+  d.ComboBoxDigit->setCurrentText("3");
+  int cancelled = 0;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* p = qobject_cast<TFormProgressTerm*>(w);
+      if (p && p->isVisible() && p->ProgressBar->value() >= 3 && !p->Cancelled) {
+        QTest::keyClick(p, Qt::Key_F12);
+        ++cancelled;
+      }
+    }
+  });
+  poll.start(0);
+  QTest::keyClick(&d, Qt::Key_F12);
+  poll.stop();
+  EXPECT_EQ(cancelled, 1);
+  QStringList numbers;
+  lines.setOrder(0);
+  lines.table().refresh();
+  for (lines.table().goTop(); !lines.table().eof(); lines.table().skip(1)) numbers << lines.fieldText("LST02");
+  EXPECT_EQ(numbers, QStringList({"001", "002", "3", "4"}));
+}
+
+// The line screen of issue 105 is reached by its registered name; it gets the
+// partner's number as stored and its company.
+TEST_F(OldStyleScreens, F8HandsThePartnerToTheLineScreen) {
+  ftest::appendRow(partners, {{"EJDOC01", key("7")}, {"EJDOC03", "칠번상사"}});
+  QString handedKey, handedName;
+  xRegisterScreen(QStringLiteral("TFormSGItem"), [&](QWidget* owner) {
+    auto* d = new QDialog(owner);
+    QTimer::singleShot(0, d, [d, &handedKey, &handedName] {
+      handedKey = d->property("PartnerKey").toString();
+      handedName = d->property("PartnerName").toString();
+      d->accept();
+    });
+    return d;
+  });
+  TFormSGMain screen;
+  screen.show();
+  QApplication::setActiveWindow(&screen);
+  ASSERT_TRUE(screen.SpeedButtonPrt->isEnabled());
+  QTest::keyClick(&screen, Qt::Key_F8);
+  EXPECT_EQ(handedKey, key("7"));
+  EXPECT_EQ(handedName, "칠번상사");
+  screen.close();
+  xRegisterScreen(QStringLiteral("TFormSGItem"), {});
 }
 
 }  // namespace

@@ -257,6 +257,36 @@ TEST(TaxNumberRepad, Refusals) {
   EXPECT_EQ(ftest::readFile(xServerPath() + "/KVTAXB.DBF"), lines);
 }
 
+// The width must give every row a number of its own: 10^width - 1 numbers
+// for the table's record count.
+TEST(TaxNumberRepad, WidthMustCountEveryRow) {
+  taxtest::TaxTables t;
+  ftest::RecordingMessages messages;
+  for (int i = 1; i <= 9; ++i) taxtest::addDocument(t.head, QString::number(i), "2024.03.01", "1", "", "가");
+  TaxNumberRepad repad(t.head, t.lines);
+  EXPECT_EQ(repad.Run("1"), TaxNumberRepad::Outcome::Done);
+  taxtest::addDocument(t.head, "10", "2024.03.01", "1", "", "가");
+  const QByteArray head = ftest::readFile(xServerPath() + "/KVTAX.DBF");
+  EXPECT_EQ(repad.Run("1"), TaxNumberRepad::Outcome::TooNarrow);
+  EXPECT_EQ(messages.messages.last(), "자릿수가 전체 자료갯수보다 적으므로 처리가불가능합니다");
+  EXPECT_EQ(ftest::readFile(xServerPath() + "/KVTAX.DBF"), head);
+}
+
+// Another PC adding a document holds the append lock: the run waits, then
+// ends with the engine's error before anything is written.
+TEST(TaxNumberRepad, AnAppendLockHeldElsewhereChangesNothing) {
+  taxtest::TaxTables t;
+  saveDoc(t, "15");
+  const QByteArray head = ftest::readFile(xServerPath() + "/KVTAX.DBF");
+  const QByteArray lines = ftest::readFile(xServerPath() + "/KVTAXB.DBF");
+  t.head.table().setLockTimeoutMs(200);
+  ftest::TableHolder holder(xServerPath() + "/KVTAX.DBF", true);
+  TaxNumberRepad repad(t.head, t.lines);
+  EXPECT_THROW(repad.Run("5"), std::exception);
+  EXPECT_EQ(ftest::readFile(xServerPath() + "/KVTAX.DBF"), head);
+  EXPECT_EQ(ftest::readFile(xServerPath() + "/KVTAXB.DBF"), lines);
+}
+
 TEST(TaxNumberRepad, CancelAfterTheThirdRowLeavesThreeChanged) {
   taxtest::TaxTables t;
   ftest::RecordingMessages messages;

@@ -6,7 +6,9 @@
 #include "TaxTestSupport.h"
 #include "TestHome.h"
 #include "grids/uSearchGrid.h"
-#include "grids/xTagSortDialog.h"
+#include "tax/uKVTaxSort.h"
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include "settings/xSettings.h"
 #include "shell/xHandOff.h"
 #include "tax/uKVTaxDocument.h"
@@ -102,12 +104,20 @@ TEST(TaxMainScreen, SortDialogByKeys) {
   TFormKVTaxMain m;
   m.show();
   m.head().setOrder(4);
-  ftest::whenModal<TxTagSortDialog>([](TxTagSortDialog* d) {
+  ftest::whenModal<TFormKVTaxSort>([](TFormKVTaxSort* d) {
     EXPECT_EQ(d->windowTitle(), " 정렬순서");
+    ASSERT_NE(d->Items->checkedButton(), nullptr);
+    EXPECT_EQ(d->Items->checkedButton()->text(), "4.사업자번호");
     QTest::keyClick(d, Qt::Key_2);
   });
   QTest::keyClick(m.DBGrid1, Qt::Key_F6);
   EXPECT_EQ(m.head().order(), 2);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  // Letters beyond the fifth item pick the fifth.
+  ftest::whenModal<TFormKVTaxSort>([](TFormKVTaxSort* d) { QTest::keyClick(d, 'E'); });
+  QTest::keyClick(m.DBGrid1, Qt::Key_F6);
+  EXPECT_EQ(m.head().order(), 5);
+  EXPECT_EQ(m.DBGrid1->columnColor(8), QColor(Qt::yellow));  // "업체상호"
   m.close();
 }
 
