@@ -558,7 +558,7 @@ bool TFormBookMain::guarded(Work work) {
 }
 
 QString TFormBookMain::Mode() const { return GroupBoxItem->title(); }
-bool TFormBookMain::IsBrowse() const { return Mode() == QLatin1String("자료조회"); }
+bool TFormBookMain::IsBrowse() const { return Mode() == QStringLiteral("자료조회"); }
 
 void TFormBookMain::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
@@ -703,7 +703,7 @@ TBookEntry TFormBookMain::entryOfBoxes() const {
 void TFormBookMain::StoreEntry() {
   if (!Book.active()) return;
   const TBookEntry e = entryOfBoxes();
-  const bool isNew = Mode() == QLatin1String("신규입력");
+  const bool isNew = Mode() == QStringLiteral("신규입력");
   QString refused;
   bool stored = true;
   guarded([&] {
@@ -966,7 +966,7 @@ TFormBookData::TFormBookData(TBookKind kind, QWidget* parent) : QDialog(parent),
       p->setFlat(true);
       connect(p, &QPushButton::clicked, this, [this, e] {
         QString date;
-        if (Mode() != QLatin1String("자료조회") && xCalendarSelect(date)) e->setText(date);
+        if (Mode() != QStringLiteral("자료조회") && xCalendarSelect(date)) e->setText(date);
       });
       label = p;
     } else {
@@ -1001,7 +1001,7 @@ TFormBookData::TFormBookData(TBookKind kind, QWidget* parent) : QDialog(parent),
   connect(ButtonExit, &QPushButton::clicked, this, &QDialog::accept);
   connect(Model, &xTableModel::currentRowChanged, this, [this] {
     StaticTextRec->setText(Model->rowPositionText());
-    if (Mode() == QLatin1String("자료조회")) ShowCurrentRow();
+    if (Mode() == QStringLiteral("자료조회")) ShowCurrentRow();
   });
   connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     QMenu menu(this);
@@ -1093,7 +1093,7 @@ void TFormBookData::Store() {
   QString refused;
   bool stored = true;
   try {
-    stored = xStoreBookEntry(Master, e, Mode() == QLatin1String("신규입력"), &refused);
+    stored = xStoreBookEntry(Master, e, Mode() == QStringLiteral("신규입력"), &refused);
   } catch (const std::exception& ex) {
     xEngineErrorMessage(ex);
   }
@@ -1129,7 +1129,7 @@ void TFormBookData::Delete() {
 }
 
 void TFormBookData::keyPressEvent(QKeyEvent* e) {
-  const bool browse = Mode() == QLatin1String("자료조회");
+  const bool browse = Mode() == QStringLiteral("자료조회");
   const QHash<int, QPushButton*> keys{{Qt::Key_F2, ButtonAdd},
                                       {Qt::Key_F3, ButtonRep},
                                       {Qt::Key_F4, ButtonDel},
