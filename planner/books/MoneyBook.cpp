@@ -119,16 +119,22 @@ bool xAccountMatches(std::string_view storedKVB03, const QString& name) {
   return trimBlanks(storedKVB03) == trimBlanks(want);
 }
 
+namespace {
+// The account test of a walk: the name's bytes are made once.
+std::function<bool(const xbase::RecordView&)> accountTest(const xbase::Table& t, const QString& name) {
+  const std::string want(trimBlanks(xToCP949(name).toStdString()));
+  const size_t field = static_cast<size_t>(t.fieldIndex("KVB03"));
+  return [want, field](const xbase::RecordView& r) { return trimBlanks(r.raw(field)) == want; };
+}
+}  // namespace
+
 void xSetAccountFilter(xDataSet& ds, const QString& name) {
   xbase::Table& t = ds.table();
   if (name.trimmed().isEmpty()) {
     xbase::clearQuery(t);
     return;
   }
-  const int field = t.fieldIndex("KVB03");
-  xbase::setQuery(t, [field, name](const xbase::RecordView& r) {
-    return xAccountMatches(r.raw(static_cast<size_t>(field)), name);
-  });
+  xbase::setQuery(t, accountTest(t, name));
 }
 
 QString xBookReportTitle(const TBookScope& s, const QString& words) {
@@ -165,11 +171,9 @@ std::function<bool(const xbase::RecordView&)> xBookReportQuery(const xbase::Tabl
   if (!s.description.trimmed().isEmpty())
     c = c && Condition::equals("KVB02", xToCP949(s.description).toStdString());
   auto expr = std::make_shared<xbase::Expression>(c.text(), t.fields(), xbase::Expression::Purpose::Query);
-  const int kvb03 = t.fieldIndex("KVB03");
-  return [expr, kvb03, account](const xbase::RecordView& r) {
-    if (!expr->isTrue(r)) return false;
-    return account.trimmed().isEmpty() || xAccountMatches(r.raw(static_cast<size_t>(kvb03)), account);
-  };
+  const std::function<bool(const xbase::RecordView&)> ofAccount =
+      account.trimmed().isEmpty() ? nullptr : accountTest(t, account);
+  return [expr, ofAccount](const xbase::RecordView& r) { return expr->isTrue(r) && (!ofAccount || ofAccount(r)); };
 }
 
 // ---- entries --------------------------------------------------------------------------
@@ -222,10 +226,7 @@ TBookEntry xBookEntryOfRow(xDataSet& ds) {
 // ---- bank balances ----------------------------------------------------------------------
 
 int BankBalance::RecalcAccountBalance(const QString& account) {
-  const int kvb03 = ds_.table().fieldIndex("KVB03");
-  return write([kvb03, account](const xbase::RecordView& r) {
-    return xAccountMatches(r.raw(static_cast<size_t>(kvb03)), account);
-  }, QString());
+  return write(accountTest(ds_.table(), account), QString());
 }
 
 int BankBalance::RecalcBankBalance(const QString& date) { return write(nullptr, date); }
