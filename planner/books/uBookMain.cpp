@@ -322,6 +322,13 @@ const char* masterName(TBookKind kind) {
   return "KVD01";
 }
 
+// After a modal dialog the window manager may hand the keys to the main
+// window; the book screen takes them back.
+void takeKeysBack(QWidget* w) {
+  w->raise();
+  w->activateWindow();
+}
+
 void paintForm(QWidget* w) {
   QPalette p = w->palette();
   p.setColor(QPalette::Window, formColour());
@@ -764,6 +771,7 @@ void TFormBookMain::FindEntry() {
     f.OnBusy = [this](bool busy) { Grid->setEnabled(!busy); };
     f.exec();
   }
+  takeKeysBack(this);
   SetBrowseMode();
   ShowCurrentRow();
 }
@@ -772,6 +780,7 @@ void TFormBookMain::SortEntries() {
   TFormMoneySort f(Config.kind, this);
   f.Table = &Book;
   f.exec();
+  takeKeysBack(this);
   refreshGrid();
   MarkSortColumn();
 }
@@ -792,7 +801,9 @@ void TFormBookMain::RecalcBalance() {
 
 void TFormBookMain::ChooseAccountFilter() {
   TFormBookSeek f(Config.kind, this);
-  if (f.exec() != QDialog::Accepted) return;
+  const int r = f.exec();
+  takeKeysBack(this);
+  if (r != QDialog::Accepted) return;
   AccountFilter = f.SelectedName;
   if (AccountFilter.trimmed().isEmpty()) return;
   guarded([&] {
@@ -811,11 +822,13 @@ void TFormBookMain::ClearFilter() {
 void TFormBookMain::EditMaster() {
   TFormBookData f(Config.kind, this);
   f.exec();
+  takeKeysBack(this);
 }
 
 void TFormBookMain::EditSettings() {
   TFormBankStat f(this);
   f.exec();
+  takeKeysBack(this);
   PerAccount = ReadBankStat();
   AutoBalance = ReadBankAuto();
 }
@@ -825,13 +838,17 @@ void TFormBookMain::printWith(TBookPrint& p, const TBookScope& scope, const QStr
   p.Account = AccountFilter;
   p.Order = Book.active() ? Book.order() : 1;
   p.RangeFree = Config.kind != TBookKind::Bank;
-  OnTopPause pause(this);
-  guarded([&] { p.Print(xBookReportTitle(scope, words)); });
+  {
+    OnTopPause pause(this);
+    guarded([&] { p.Print(xBookReportTitle(scope, words)); });
+  }
+  takeKeysBack(this);
 }
 
 void TFormBookMain::PrintPeriodList() {
   TFormKVScope91 d(nullptr);
   d.exec();
+  takeKeysBack(this);
   if (d.ScopeKind == 0) return;
   repaint();
   TKVPrt93 p;
@@ -841,6 +858,7 @@ void TFormBookMain::PrintPeriodList() {
 void TFormBookMain::PrintReport() {
   TFormKVScope92 d(this);
   d.exec();
+  takeKeysBack(this);
   if (d.Kind == kScopeNone) return;
   const TBookScope scope{d.Kind, d.Text1, d.Text2, QString()};
   switch (Config.kind) {
@@ -899,7 +917,9 @@ void TFormBookMain::PickDescription() {
 
 void TFormBookMain::PickAccount() {
   TFormBookSeek f(Config.kind, this);
-  if (f.exec() == QDialog::Accepted) Boxes.value(QStringLiteral("KVB03"))->setText(f.SelectedName);
+  const int r = f.exec();
+  takeKeysBack(this);
+  if (r == QDialog::Accepted) Boxes.value(QStringLiteral("KVB03"))->setText(f.SelectedName);
 }
 
 void TFormBookMain::keyPressEvent(QKeyEvent* e) {
