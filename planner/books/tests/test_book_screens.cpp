@@ -203,3 +203,54 @@ TEST_F(BookScreens, BankSaveRunsTheBalanceAndTheSettingsDialogWritesOnlyOnConfir
 }
 
 }  // namespace
+
+#include <QComboBox>
+
+#include "excel/uDBF2Excel.h"
+#include "foundation/excel/tests/xls_readback.h"
+
+namespace {
+
+// The bank book's export writes the rows the screen shows (its account
+// filter, in its order) under the nine titles.
+TEST_F(BookScreens, BankExportWritesTheShownRowsInTheScreensOrder) {
+  btest::addRows(TBookKind::Bank, {btest::bank("2024.03.02", "나", "국민", 1, 0, 11),
+                                   btest::bank("2024.03.01", "다", "신한", 2, 0, 22),
+                                   btest::bank("2024.03.03", "가", "국민", 0, 3, -33)});
+  {
+    xDataSet d;
+    xOpenBookMaster(TBookKind::Bank, xServerPath(), d, false);
+    ftest::appendRow(d, {{"KVG01", "국민"}});
+  }
+  auto f = show<TFormBankMain>();
+  f->Book.setOrder(2);  // description order
+  ftest::ModalPoller<TFormBookSeek> pick([](TFormBookSeek& d) { d.accept(); });
+  key(f.get(), Qt::Key_F10);
+  const QStringList titles{"적요일", "적요", "거래은행", "출금액", "입금액", "잔액", "비고", "기타사항", "참고사항"};
+  const QString out = QString::fromStdString(odtest::home()) + "/bank.xls";
+  QString name, count;
+  int pairs = 0;
+  ftest::ModalPoller<TFormDBF2Excel> excel([&](TFormDBF2Excel& d) {
+    name = d.ExportName;
+    pairs = d.FieldList.size();
+    count = d.LabelCount->text();
+    for (int i = 0; i < titles.size(); ++i) d.ComboBoxF[i]->setCurrentText(titles[i]);
+    d.OutputFile = out;
+    d.Save();
+    d.close();
+  });
+  msgs.answers = {false};  // do not open the file
+  f->ExportExcel();
+  EXPECT_EQ(excel.seen, 1);
+  EXPECT_EQ(name, "BankMain");
+  EXPECT_EQ(pairs, 9);
+  EXPECT_EQ(count, "해당자료가 2개 존재합니다");
+  QString error;
+  const TxXlsRows back = xlstest::trimmed(xlstest::readFreeXL(out, &error));
+  ASSERT_EQ(back.size(), 3) << error.toStdString();
+  EXPECT_EQ(back[0], titles);
+  EXPECT_EQ(back[1].mid(0, 6), (QStringList{"2024.03.03", "가", "국민", "3", "0", "-33"}));
+  EXPECT_EQ(back[2].mid(0, 6), (QStringList{"2024.03.02", "나", "국민", "0", "1", "11"}));
+}
+
+}  // namespace
