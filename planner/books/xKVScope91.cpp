@@ -149,6 +149,7 @@ bool TFormKVScope91::eventFilter(QObject* o, QEvent* e) {
       }
       if (o == EditDescription && xIsBlank(EditDescription->text())) {
         PickDescription();
+        activateWindow();
         ButtonOK->setFocus();
         return true;
       }
