@@ -58,3 +58,47 @@ TEST_F(BankImport, AnswersPerRow) {
 }
 
 }  // namespace
+
+#include <QFileDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "excel/uExcel2DBF.h"
+#include "excel/xXlsWriter.h"
+
+namespace {
+
+// Through the import screen: the sheet's first row is never imported, even
+// when it holds data, and a row CP949 cannot hold is named at the end.
+TEST_F(BankImport, TheSheetsFirstRowIsNeverImported) {
+  ftest::RecordingMessages msgs;
+  const QString path = QString::fromStdString(odtest::home()) + "/BANK.XLS";
+  TxXlsWriter w;
+  ASSERT_TRUE(w.Write(path, {{"2024.03.09", "첫줄", "국민", "0", "1", "1"},
+                             {"2024.03.10", "둘째줄", "국민", "0", "2", "2"},
+                             {"2024.03.11", "셋째줄", "국민😀", "0", "3", "3"}}));
+  ftest::ModalPoller<QFileDialog> file([&](QFileDialog& d) {
+    d.selectFile(path);
+    static_cast<QDialog&>(d).accept();
+  });
+  ftest::ModalPoller<TFormExcel2DBF> screen([&](TFormExcel2DBF& d) {
+    EXPECT_EQ(d.Title, "표준 엑셀포맷을 지원합니다.");
+    if (!d.ButtonSave->isEnabled()) ASSERT_TRUE(d.LoadFile(path));
+    ftest::ModalPoller<TFormExcel2Stat> choice([](TFormExcel2Stat& s) {
+      s.RadioSkip->setChecked(true);
+      QTest::keyClick(&s, Qt::Key_F12);
+    });
+    d.Save();
+  });
+  book.setOrder(1);
+  imp.Execute();
+  EXPECT_EQ(screen.seen, 1);
+  EXPECT_EQ(book.order(), 1) << "the screen's order comes back";
+  EXPECT_EQ(ftest::columnOf(book, "KVB02"), (QStringList{"이자", "둘째줄"}));
+  ASSERT_FALSE(msgs.texts.isEmpty());
+  EXPECT_TRUE(msgs.texts.last().contains("전체 자료갯수 2중에")) << msgs.texts.last().toStdString();
+  EXPECT_TRUE(msgs.texts.last().contains("셋째줄")) << "the refused row is named";
+}
+
+}  // namespace
