@@ -42,11 +42,6 @@ const QString kNoRows = QStringLiteral("삭제할 자료가 없습니다.\r\r확
 const QString kFontItem = QStringLiteral("폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다");
 const QString kResetItem = QStringLiteral("셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다");
 
-QColor formColour() {
-  const unsigned c = xFormColor();
-  return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
 QString today() { return xToday().toString(QStringLiteral("yyyy.MM.dd")); }
 
 // The text stored in a field at its full width (trailing blanks kept).
@@ -77,28 +72,6 @@ TxEdit* makeBox(const TBookBox& b, QWidget* parent) {
   }
   return e;
 }
-
-// The screen stays on top of other windows; a report's page set-up and
-// progress windows have no owner, so while a report runs the screen steps
-// back from the top.
-class OnTopPause {
- public:
-  explicit OnTopPause(QWidget* w) : w_(w) {
-    on_ = w_->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    if (!on_) return;
-    w_->setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    w_->show();
-  }
-  ~OnTopPause() {
-    if (!on_) return;
-    w_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    w_->show();
-  }
-
- private:
-  QWidget* w_;
-  bool on_ = false;
-};
 
 TBookConfig bankConfig() {
   TBookConfig c;
@@ -331,7 +304,7 @@ void takeKeysBack(QWidget* w) {
 
 void paintForm(QWidget* w) {
   QPalette p = w->palette();
-  p.setColor(QPalette::Window, formColour());
+  p.setColor(QPalette::Window, xPlannerFormColour());
   w->setPalette(p);
 }
 
@@ -650,7 +623,7 @@ void TFormBookMain::SetBrowseMode() {
   for (TxEdit* e : Boxes) e->setColor(kBrowseBox);
   Memo09->setReadOnly(true);
   QPalette mp = Memo09->palette();
-  mp.setColor(QPalette::Base, formColour());
+  mp.setColor(QPalette::Base, xPlannerFormColour());
   mp.setColor(QPalette::Text, Qt::blue);
   Memo09->setPalette(mp);
   Grid->setEnabled(true);
@@ -839,7 +812,7 @@ void TFormBookMain::printWith(TBookPrint& p, const TBookScope& scope, const QStr
   p.Order = Book.active() ? Book.order() : 1;
   p.RangeFree = Config.kind != TBookKind::Bank;
   {
-    OnTopPause pause(this);
+    xOnTopPause pause(this);
     guarded([&] { p.Print(xBookReportTitle(scope, words)); });
   }
   takeKeysBack(this);

@@ -8,25 +8,15 @@
 #include <QString>
 #include <QStringList>
 
-class QWidget;
-class xDataSet;
+#include "screenkit/xSheetImport.h"
 
-class TKVBankimport {
+class TKVBankimport : public TSheetImport {
  public:
-  xDataSet* Table = nullptr;  // the screen's bank book (not owned)
-
   // Selects tag KVB02, shows the import screen, gives the tag back.
   void Execute(QWidget* parent = nullptr);
 
   // One sheet row in mode "skip", "over" or "init": "E" (blank date, or
   // text CP949 cannot hold), "D" (the key is there, in "skip" or "init"),
   // "N" (written). The book must be in tag KVB02.
-  QString ImportRow(const QString& mode, const QStringList& cells);
-
-  // The rows refused for their text, and the note that names them.
-  QStringList Refused;
-  QString RefusedNote() const;
-
- private:
-  int row_ = 0;
+  QString ImportRow(const QString& mode, const QStringList& cells) override;
 };

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include "settings/xSettings.h"
 #include "widgets/uFontChange.h"
 
 QPushButton* xPlannerButton(const QString& text, QWidget* parent, const char* name) {
@@ -44,4 +45,22 @@ void xAddFontItem(QMenu& menu, QWidget* owner, QTableView* grid, const QString& 
     grid->setFont(font);
     grid->horizontalHeader()->setFont(font);
   });
+}
+
+QColor xPlannerFormColour() {
+  const unsigned c = xFormColor();
+  return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+xOnTopPause::xOnTopPause(QWidget* w) : w_(w) {
+  on_ = w_->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+  if (!on_) return;
+  w_->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+  w_->show();
+}
+
+xOnTopPause::~xOnTopPause() {
+  if (!on_) return;
+  w_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  w_->show();
 }

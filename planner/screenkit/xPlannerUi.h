@@ -1,6 +1,7 @@
 #pragma once
 // Pieces the planner's screens share: their buttons, list grids, the
 // function keys that press a button, and the grid's font item.
+#include <QColor>
 #include <QHash>
 #include <QString>
 
@@ -20,3 +21,21 @@ QTableView* xPlannerGrid(QWidget* parent, QAbstractItemModel* model);
 bool xPressKeyButton(const QKeyEvent* e, const QHash<int, QPushButton*>& keys);
 // The pop-up item that changes the grid's font and its titles'.
 void xAddFontItem(QMenu& menu, QWidget* owner, QTableView* grid, const QString& text);
+
+// The form colour of the colour setting as a QColor.
+QColor xPlannerFormColour();
+
+// A book screen stays on top of other windows; a report's page set-up and
+// progress windows have no owner, so while a report runs the screen steps
+// back from the top and they are not hidden behind it.
+class xOnTopPause {
+ public:
+  explicit xOnTopPause(QWidget* w);
+  ~xOnTopPause();
+  xOnTopPause(const xOnTopPause&) = delete;
+  xOnTopPause& operator=(const xOnTopPause&) = delete;
+
+ private:
+  QWidget* w_;
+  bool on_ = false;
+};

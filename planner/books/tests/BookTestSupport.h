@@ -62,14 +62,9 @@ inline std::vector<qint64> balancesOf(const QString& account) {
   return out;
 }
 
-// Compares with a committed golden file; the output is kept in the
-// artefact folder for a look.
+// Compares with a committed golden file of the books' fixtures.
 inline void expectGolden(const QString& path, const QString& golden) {
-  const QByteArray actual = ftest::readFile(path);
-  ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/" + golden, actual);
-  const QByteArray expected = ftest::readFile(QStringLiteral(BOOKS_FIXTURES) + "/" + golden);
-  EXPECT_FALSE(expected.isEmpty()) << golden.toStdString();
-  EXPECT_EQ(actual, expected) << golden.toStdString() << "\n" << xFromCP949(actual).toStdString();
+  ptest::expectGolden(path, golden, QStringLiteral(BOOKS_FIXTURES));
 }
 
 }  // namespace btest

@@ -65,10 +65,11 @@ inline QStringList textLines(const QString& path) {
 
 // Compares with a committed golden file; the output is kept in the
 // artefact folder for a look.
-inline void expectGolden(const QString& path, const QString& golden) {
+inline void expectGolden(const QString& path, const QString& golden,
+                         const QString& fixtures = QStringLiteral(PLANNER_FIXTURES)) {
   const QByteArray actual = ftest::readFile(path);
   ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/" + golden, actual);
-  const QByteArray expected = ftest::readFile(QStringLiteral(PLANNER_FIXTURES) + "/" + golden);
+  const QByteArray expected = ftest::readFile(fixtures + "/" + golden);
   EXPECT_FALSE(expected.isEmpty()) << golden.toStdString();
   EXPECT_EQ(actual, expected) << golden.toStdString() << "\n" << xFromCP949(actual).toStdString();
 }
