@@ -254,3 +254,32 @@ TEST_F(BookScreens, BankExportWritesTheShownRowsInTheScreensOrder) {
 }
 
 }  // namespace
+
+#include <QMenu>
+
+namespace {
+
+// The grid's pop-up items per book: the loan book shows its two Excel
+// items without their work; the card book has only the font and layout.
+TEST_F(BookScreens, PopupItemsPerBook) {
+  struct Case {
+    TBookKind kind;
+    QStringList items;  // the leading words, "-" before an item shown disabled
+  };
+  const Case cases[] = {
+      {TBookKind::Bank, {"&1. 엑셀로 저장하기", "&2. 엑셀을 붙여넣기", "&3. 폰트지정", "&4. 셀순서 초기화"}},
+      {TBookKind::Lent, {"-&1. 엑셀로 저장하기", "-&2. 엑셀을 붙여넣기", "&3. 폰트지정", "&4. 셀순서 초기화"}},
+      {TBookKind::Card, {"&1. 폰트지정", "&2. 셀순서 초기화"}},
+  };
+  for (const Case& c : cases) {
+    TFormBookMain f(c.kind);
+    QMenu menu;
+    f.FillPopup(menu);
+    QStringList items;
+    for (QAction* a : menu.actions())
+      items << (a->isEnabled() ? QString() : QStringLiteral("-")) + a->text().section(QStringLiteral(" - "), 0, 0);
+    EXPECT_EQ(items, c.items) << f.Config.className.toStdString();
+  }
+}
+
+}  // namespace
