@@ -621,11 +621,7 @@ void TFormBookMain::SetBrowseMode() {
   GroupBoxItem->setTitle(QStringLiteral("자료조회"));
   GroupBoxItem->setEnabled(false);
   for (TxEdit* e : Boxes) e->setColor(kBrowseBox);
-  Memo09->setReadOnly(true);
-  QPalette mp = Memo09->palette();
-  mp.setColor(QPalette::Base, xPlannerFormColour());
-  mp.setColor(QPalette::Text, Qt::blue);
-  Memo09->setPalette(mp);
+  xPaintMemo(Memo09, false);
   Grid->setEnabled(true);
   SpeedButtonAdd->setEnabled(xCanAdd());
   SpeedButtonRep->setEnabled(xCanRep());
@@ -644,11 +640,7 @@ void TFormBookMain::SetBrowseMode() {
 
 void TFormBookMain::SetEntryMode(const QString& caption) {
   GroupBoxItem->setTitle(caption);
-  Memo09->setReadOnly(false);
-  QPalette mp = Memo09->palette();
-  mp.setColor(QPalette::Base, Qt::blue);
-  mp.setColor(QPalette::Text, Qt::white);
-  Memo09->setPalette(mp);
+  xPaintMemo(Memo09, true);
   Grid->setEnabled(false);
   for (QPushButton* b : {SpeedButtonAdd, SpeedButtonRep, SpeedButtonDel, SpeedButtonFnd, SpeedButtonSrt, SpeedButtonCom,
                          SpeedButtonP93, SpeedButtonP94, SpeedButtonFil, SpeedButtonCls, SpeedButtonSet, SpeedButtonTab,

@@ -364,11 +364,7 @@ void TFormCoinMain::SetBrowseMode() {
   GroupBoxItem->setEnabled(false);
   for (TxEdit* e : {xEditKVB01, xEditKVB02, xEditKVB12, xEditKVB11, xEditKVB14, xEditKVB03, xEditKVB04})
     e->setColor(kBrowseBox);
-  Memo09->setReadOnly(true);
-  QPalette mp = Memo09->palette();
-  mp.setColor(QPalette::Base, xPlannerFormColour());
-  mp.setColor(QPalette::Text, Qt::blue);
-  Memo09->setPalette(mp);
+  xPaintMemo(Memo09, false);
   Grid->setEnabled(true);
   ButtonNew->setEnabled(xCanAdd());
   ButtonEdit->setEnabled(xCanRep());
@@ -384,11 +380,7 @@ void TFormCoinMain::SetBrowseMode() {
 
 void TFormCoinMain::SetEntryMode(const QString& caption) {
   GroupBoxItem->setTitle(caption);
-  Memo09->setReadOnly(false);
-  QPalette mp = Memo09->palette();
-  mp.setColor(QPalette::Base, Qt::blue);
-  mp.setColor(QPalette::Text, Qt::white);
-  Memo09->setPalette(mp);
+  xPaintMemo(Memo09, true);
   Grid->setEnabled(false);
   for (QPushButton* b : {ButtonNew, ButtonEdit, ButtonDelete, ButtonFind, ButtonSort, ButtonBalance, ButtonPrint91,
                          ButtonPrint92, ButtonPrint97, ButtonClose, ButtonPrior, ButtonNext, ButtonToday, ButtonCalendar})

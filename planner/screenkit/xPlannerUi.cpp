@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 
@@ -63,4 +64,12 @@ xOnTopPause::~xOnTopPause() {
   if (!on_) return;
   w_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
   w_->show();
+}
+
+void xPaintMemo(QPlainTextEdit* memo, bool entry) {
+  memo->setReadOnly(!entry);
+  QPalette p = memo->palette();
+  p.setColor(QPalette::Base, entry ? QColor(Qt::blue) : xPlannerFormColour());
+  p.setColor(QPalette::Text, entry ? QColor(Qt::white) : QColor(Qt::blue));
+  memo->setPalette(p);
 }

@@ -8,6 +8,7 @@
 class QAbstractItemModel;
 class QKeyEvent;
 class QMenu;
+class QPlainTextEdit;
 class QPushButton;
 class QTableView;
 class QWidget;
@@ -39,3 +40,7 @@ class xOnTopPause {
   QWidget* w_;
   bool on_ = false;
 };
+
+// The memo box of a book's entry group: read-only in the form colour with
+// blue text while browsing; editable, blue with white text, in entry.
+void xPaintMemo(QPlainTextEdit* memo, bool entry);

@@ -10,28 +10,15 @@
 
 namespace btest {
 
-using Row = std::vector<std::pair<QString, QString>>;
+using ptest::Row;
 
-// Appends rows to a book (numbers as numbers, texts as text); the tables
-// are laid out first when the data root lacks them.
+// Appends rows to a book; the tables are laid out first when the data
+// root lacks them.
 inline void addRows(TBookKind kind, const std::vector<Row>& rows) {
   xEnsureBookTables(kind);
   xDataSet ds;
   xOpenBook(kind, xServerPath(), ds, false);
-  xbase::Table& t = ds.table();
-  for (const Row& r : rows) {
-    t.appendBlank();
-    for (const auto& [f, v] : r) {
-      const int i = t.fieldIndex(f.toStdString());
-      ASSERT_GE(i, 0) << f.toStdString();
-      if (t.fields().at(static_cast<size_t>(i)).type == 'N')
-        t.replace(i, v.toDouble());
-      else
-        ASSERT_TRUE(ds.setFieldText(f, v));
-    }
-    t.commit();
-    t.unlockRecord(t.recNo());
-  }
+  ptest::appendRows(ds, rows);
 }
 
 inline Row bank(const QString& date, const QString& description, const QString& account, qint64 deposit,
