@@ -426,8 +426,6 @@ QString xFormatMaskWide(const QString& value, const QString& mask)
     if (!mask.contains(QStringLiteral(",999")))
         return xFormatMask(value, mask);
     const QString digits = xDigitsOnly(value, false);
-    if (digits.size() <= mask.count(QLatin1Char('9')))
-        return xFormatNumberMask(value, mask);
     QString out;
     for (qsizetype i = 0; i < digits.size(); ++i) {
         if (i > 0 && (digits.size() - i) % 3 == 0)
@@ -436,6 +434,10 @@ QString xFormatMaskWide(const QString& value, const QString& mask)
     }
     if (xTrim(value).startsWith(QLatin1Char('-')))
         out.prepend(QLatin1Char('-'));
+    // The digits may fit the mask while the sign does not: the padding
+    // would then cut the last digit off.
+    if (digits.size() <= mask.count(QLatin1Char('9')) && out.size() <= xStrLength(mask))
+        return xFormatNumberMask(value, mask);
     return out;
 }
 

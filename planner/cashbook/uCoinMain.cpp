@@ -42,35 +42,8 @@ QString numberText(qint64 v, const QString& format) {
   return xFormatIntMaskWide(v, QStringLiteral("999,999,999")).trimmed();
 }
 
-QColor formColour() {
-  const unsigned c = xFormColor();
-  return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
 // An amount box's digits (the display's group commas left out).
 QString amountOf(const TxEdit* e) { return e->text().remove(QLatin1Char(',')).trimmed(); }
-
-// The screen stays on top of other windows; a report's page set-up and
-// progress windows have no owner, so while a report runs the screen steps
-// back from the top and they are not hidden behind it.
-class OnTopPause {
- public:
-  explicit OnTopPause(QWidget* w) : w_(w) {
-    on_ = w_->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    if (!on_) return;
-    w_->setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    w_->show();
-  }
-  ~OnTopPause() {
-    if (!on_) return;
-    w_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    w_->show();
-  }
-
- private:
-  QWidget* w_;
-  bool on_ = false;
-};
 
 }  // namespace
 
@@ -299,7 +272,7 @@ QString TFormCoinMain::Mode() const { return GroupBoxItem->title(); }
 void TFormCoinMain::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (open_) return;
-  const QColor c = formColour();
+  const QColor c = xPlannerFormColour();
   QPalette p = palette();
   p.setColor(QPalette::Window, c);
   setPalette(p);
@@ -391,11 +364,7 @@ void TFormCoinMain::SetBrowseMode() {
   GroupBoxItem->setEnabled(false);
   for (TxEdit* e : {xEditKVB01, xEditKVB02, xEditKVB12, xEditKVB11, xEditKVB14, xEditKVB03, xEditKVB04})
     e->setColor(kBrowseBox);
-  Memo09->setReadOnly(true);
-  QPalette mp = Memo09->palette();
-  mp.setColor(QPalette::Base, formColour());
-  mp.setColor(QPalette::Text, Qt::blue);
-  Memo09->setPalette(mp);
+  xPaintMemo(Memo09, false);
   Grid->setEnabled(true);
   ButtonNew->setEnabled(xCanAdd());
   ButtonEdit->setEnabled(xCanRep());
@@ -411,11 +380,7 @@ void TFormCoinMain::SetBrowseMode() {
 
 void TFormCoinMain::SetEntryMode(const QString& caption) {
   GroupBoxItem->setTitle(caption);
-  Memo09->setReadOnly(false);
-  QPalette mp = Memo09->palette();
-  mp.setColor(QPalette::Base, Qt::blue);
-  mp.setColor(QPalette::Text, Qt::white);
-  Memo09->setPalette(mp);
+  xPaintMemo(Memo09, true);
   Grid->setEnabled(false);
   for (QPushButton* b : {ButtonNew, ButtonEdit, ButtonDelete, ButtonFind, ButtonSort, ButtonBalance, ButtonPrint91,
                          ButtonPrint92, ButtonPrint97, ButtonClose, ButtonPrior, ButtonNext, ButtonToday, ButtonCalendar})
@@ -557,14 +522,14 @@ void TFormCoinMain::PrintPeriod() {
   p.NoKVB13 = d.NoKVB13;
   p.Scope02 = d.Scope02;
   p.Scope03 = d.Scope03;
-  OnTopPause pause(this);
+  xOnTopPause pause(this);
   guarded([&] { p.Print(QStringLiteral("기간별 금전관리")); });
 }
 
 void TFormCoinMain::PrintSummary() {
   TKVPrt92 p;
   p.Table = &Book.table();
-  OnTopPause pause(this);
+  xOnTopPause pause(this);
   guarded([&] { p.Print(xCoinMonthHead(Book.Shown.year, Book.Shown.month)); });
   refreshGrid();
 }
@@ -572,7 +537,7 @@ void TFormCoinMain::PrintSummary() {
 void TFormCoinMain::PrintDetail() {
   TKVPrt97 p;
   p.Table = &Book.table();
-  OnTopPause pause(this);
+  xOnTopPause pause(this);
   guarded([&] { p.Print(xCoinMonthHead(Book.Shown.year, Book.Shown.month)); });
   refreshGrid();
 }

@@ -8,40 +8,15 @@
 #include "text/xText.h"
 
 void TKVCoinImport::Execute(QWidget* parent) {
-  if (!Table || !Table->active()) return;
-  const int order = Table->order();
-  Table->setOrderByName(QStringLiteral("KVB02"));
-  Refused.clear();
-  row_ = 0;
-  TFormExcel2DBF f(parent);
-  f.RowOwner = this;
-  f.Title = QStringLiteral(" 엑셀포맷을 지원합니다.");
-  f.TargetTable = Table;
-  f.OnRow = [](void* owner, const QString& mode, const QStringList& cells, QString& answer) {
-    answer = static_cast<TKVCoinImport*>(owner)->ImportRow(mode, cells);
-  };
-  f.SummaryNote = [this] { return RefusedNote(); };
-  f.exec();
-  if (Table->active()) Table->setOrder(order);
-}
-
-QString TKVCoinImport::RefusedNote() const {
-  if (Refused.isEmpty()) return QString();
-  return QStringLiteral("다음 자료는 저장하지 않았습니다.\r\r") + Refused.join(QStringLiteral("\r"));
+  run(parent, QStringLiteral(" 엑셀포맷을 지원합니다."), QStringLiteral("KVB02"));
 }
 
 QString TKVCoinImport::ImportRow(const QString& mode, const QStringList& cells) {
-  ++row_;
+  beginRow();
   QStringList c;
   for (int i = 0; i < 9; ++i) c << cells.value(i);
   if (xIsBlank(c[0] + c[1])) return QStringLiteral("E");
-  const QString bad = xCP949Unencodable(c.join(QString()));
-  if (!bad.isEmpty()) {
-    // The sheet's row (its heading row is row 1).
-    Refused << QStringLiteral("%1행 ").arg(row_ + 1) + c[1].trimmed() + QStringLiteral(" ('") + bad +
-                   QStringLiteral("' 문자)");
-    return QStringLiteral("E");
-  }
+  if (refused(c, c[1])) return QStringLiteral("E");
   const QString day = xPadLeft(c[0].trimmed(), 2, QLatin1Char('0'));
   const QString description = xCP949PadRight(xCP949Left(c[1].trimmed(), 12), 12);
   const QString remark = xCP949PadRight(xCP949Left(c[2], 26), 26);
@@ -55,8 +30,7 @@ QString TKVCoinImport::ImportRow(const QString& mode, const QStringList& cells) 
     t.lockRecord(t.recNo());
   else
     t.appendBlank();
-  QString memo = c[8];
-  memo.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  const QString memo = memoText(c[8]);
   xCommitLocked(t, [&] {
     xPutFieldCut(ds, QStringLiteral("KVB01"), day);
     xPutFieldCut(ds, QStringLiteral("KVB02"), description);

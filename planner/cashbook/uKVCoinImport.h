@@ -8,25 +8,15 @@
 #include <QString>
 #include <QStringList>
 
-class QWidget;
-class xDataSet;
+#include "screenkit/xSheetImport.h"
 
-class TKVCoinImport {
+class TKVCoinImport : public TSheetImport {
  public:
-  xDataSet* Table = nullptr;  // the screen's month table (not owned)
-
   // Shows the import screen; returns when it has closed.
   void Execute(QWidget* parent = nullptr);
 
   // One sheet row in mode "skip", "over" or "init": "E" (day and
   // description blank, or text CP949 cannot hold), "D" (the key is there,
   // in "skip"), "N" (written). The month table must be in tag KVB02.
-  QString ImportRow(const QString& mode, const QStringList& cells);
-
-  // The rows refused for their text, and the note that names them.
-  QStringList Refused;
-  QString RefusedNote() const;
-
- private:
-  int row_ = 0;
+  QString ImportRow(const QString& mode, const QStringList& cells) override;
 };

@@ -3,6 +3,10 @@
 //       saves <count> cash-book entries with random days (1-28) and
 //       amounts into the month, each followed by its balance run, as the
 //       cash-book screen saves them.
+//   planner_peer bank <account> <count> <seed>
+//       saves <count> bank-book rows of the account with random dates in
+//       2024 and amounts, each followed by the account's balance run, as
+//       the bank-book screen saves them with BANKSTAT "1" and BANKAUTO "Y".
 //   planner_peer schedule <yyyy.mm.dd> <days> <name> <content>
 //       adds the planner line "(content)name" to each of <days> dates from
 //       the first one on, through the shared planner-line routine, as a
@@ -14,6 +18,7 @@
 #include <random>
 
 #include "Table.h"
+#include "books/MoneyBook.h"
 #include "cashbook/CoinBook.h"
 #include "settings/xSettings.h"
 #include "tables/xScheduleLines.h"
@@ -41,6 +46,22 @@ int saveCoinEntries(const QString& yyyymm, int count, unsigned seed) {
   }
   return 0;
 }
+int saveBankRows(const QString& account, int count, unsigned seed) {
+  xDataSet ds;
+  xOpenBook(TBookKind::Bank, xServerPath(), ds, true);
+  BankBook book(ds);
+  std::mt19937 random(seed);
+  for (int i = 0; i < count; ++i) {
+    TBookEntry e;
+    e["KVB01"] = QDate(2024, 1, 1).addDays(static_cast<int>(random() % 365)).toString(QStringLiteral("yyyy.MM.dd"));
+    e["KVB02"] = QStringLiteral("peer%1").arg(i);
+    e["KVB03"] = account;
+    const int amount = 1 + static_cast<int>(random() % 100000);
+    e[random() % 2 ? QStringLiteral("KVB11") : QStringLiteral("KVB12")] = QString::number(amount);
+    if (!book.StoreEntry(e, true)) return 2;
+  }
+  return 0;
+}
 int addScheduleLines(const QString& first, int days, const QString& name, const QString& content) {
   const QDate start = QDate::fromString(first, QStringLiteral("yyyy.MM.dd"));
   for (int i = 0; i < days; ++i) {
@@ -59,9 +80,11 @@ int main(int argc, char** argv) {
   try {
     if (args.value(1) == QLatin1String("coin") && args.size() >= 5)
       return saveCoinEntries(args.at(2), args.at(3).toInt(), args.at(4).toUInt());
+    if (args.value(1) == QLatin1String("bank") && args.size() >= 5)
+      return saveBankRows(args.at(2), args.at(3).toInt(), args.at(4).toUInt());
     if (args.value(1) == QLatin1String("schedule") && args.size() >= 6)
       return addScheduleLines(args.at(2), args.at(3).toInt(), args.at(4), args.at(5));
-    std::fprintf(stderr, "usage: planner_peer coin <yyyymm> <count> <seed> | schedule <date> <days> <name> <content>\n");
+    std::fprintf(stderr, "usage: planner_peer coin <yyyymm> <count> <seed> | bank <account> <count> <seed> | schedule <date> <days> <name> <content>\n");
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

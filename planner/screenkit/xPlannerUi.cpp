@@ -3,9 +3,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 
+#include "settings/xSettings.h"
 #include "widgets/uFontChange.h"
 
 QPushButton* xPlannerButton(const QString& text, QWidget* parent, const char* name) {
@@ -44,4 +46,30 @@ void xAddFontItem(QMenu& menu, QWidget* owner, QTableView* grid, const QString& 
     grid->setFont(font);
     grid->horizontalHeader()->setFont(font);
   });
+}
+
+QColor xPlannerFormColour() {
+  const unsigned c = xFormColor();
+  return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+xOnTopPause::xOnTopPause(QWidget* w) : w_(w) {
+  on_ = w_->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+  if (!on_) return;
+  w_->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+  w_->show();
+}
+
+xOnTopPause::~xOnTopPause() {
+  if (!on_) return;
+  w_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  w_->show();
+}
+
+void xPaintMemo(QPlainTextEdit* memo, bool entry) {
+  memo->setReadOnly(!entry);
+  QPalette p = memo->palette();
+  p.setColor(QPalette::Base, entry ? QColor(Qt::blue) : xPlannerFormColour());
+  p.setColor(QPalette::Text, entry ? QColor(Qt::white) : QColor(Qt::blue));
+  memo->setPalette(p);
 }

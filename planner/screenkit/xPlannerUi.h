@@ -1,12 +1,14 @@
 #pragma once
 // Pieces the planner's screens share: their buttons, list grids, the
 // function keys that press a button, and the grid's font item.
+#include <QColor>
 #include <QHash>
 #include <QString>
 
 class QAbstractItemModel;
 class QKeyEvent;
 class QMenu;
+class QPlainTextEdit;
 class QPushButton;
 class QTableView;
 class QWidget;
@@ -20,3 +22,25 @@ QTableView* xPlannerGrid(QWidget* parent, QAbstractItemModel* model);
 bool xPressKeyButton(const QKeyEvent* e, const QHash<int, QPushButton*>& keys);
 // The pop-up item that changes the grid's font and its titles'.
 void xAddFontItem(QMenu& menu, QWidget* owner, QTableView* grid, const QString& text);
+
+// The form colour of the colour setting as a QColor.
+QColor xPlannerFormColour();
+
+// A book screen stays on top of other windows; a report's page set-up and
+// progress windows have no owner, so while a report runs the screen steps
+// back from the top and they are not hidden behind it.
+class xOnTopPause {
+ public:
+  explicit xOnTopPause(QWidget* w);
+  ~xOnTopPause();
+  xOnTopPause(const xOnTopPause&) = delete;
+  xOnTopPause& operator=(const xOnTopPause&) = delete;
+
+ private:
+  QWidget* w_;
+  bool on_ = false;
+};
+
+// The memo box of a book's entry group: read-only in the form colour with
+// blue text while browsing; editable, blue with white text, in entry.
+void xPaintMemo(QPlainTextEdit* memo, bool entry);

@@ -20,10 +20,8 @@ namespace ptest {
 
 using Row = std::vector<std::pair<QString, QString>>;
 
-// Appends rows to a month table (numbers as numbers, texts as text).
-inline void addRows(const QString& yyyymm, const std::vector<Row>& rows) {
-  xDataSet ds;
-  OpenCoinBook(xServerPath(), ds, false, yyyymm);
+// Appends rows to an open table (numbers as numbers, texts as text).
+inline void appendRows(xDataSet& ds, const std::vector<Row>& rows) {
   xbase::Table& t = ds.table();
   for (const Row& r : rows) {
     t.appendBlank();
@@ -36,7 +34,15 @@ inline void addRows(const QString& yyyymm, const std::vector<Row>& rows) {
         ASSERT_TRUE(ds.setFieldText(f, v));
     }
     t.commit();
+    t.unlockRecord(t.recNo());
   }
+}
+
+// Appends rows to a month table.
+inline void addRows(const QString& yyyymm, const std::vector<Row>& rows) {
+  xDataSet ds;
+  OpenCoinBook(xServerPath(), ds, false, yyyymm);
+  appendRows(ds, rows);
 }
 
 // Copies a shipped template into the data root's sys folder.
@@ -65,10 +71,11 @@ inline QStringList textLines(const QString& path) {
 
 // Compares with a committed golden file; the output is kept in the
 // artefact folder for a look.
-inline void expectGolden(const QString& path, const QString& golden) {
+inline void expectGolden(const QString& path, const QString& golden,
+                         const QString& fixtures = QStringLiteral(PLANNER_FIXTURES)) {
   const QByteArray actual = ftest::readFile(path);
   ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/" + golden, actual);
-  const QByteArray expected = ftest::readFile(QStringLiteral(PLANNER_FIXTURES) + "/" + golden);
+  const QByteArray expected = ftest::readFile(fixtures + "/" + golden);
   EXPECT_FALSE(expected.isEmpty()) << golden.toStdString();
   EXPECT_EQ(actual, expected) << golden.toStdString() << "\n" << xFromCP949(actual).toStdString();
 }

@@ -217,3 +217,42 @@ TEST(CoinSortKeys, ANumberKeyPicksItsChoiceAndCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+// The arrows move the previous month's grid from any other control of the
+// dialog; they stop at the first row.
+TEST_F(CoinScreen, TheCopyDialogsArrowsMoveItsGridFromAnyControl) {
+  ptest::addRows("202312", {{{"KVB01", "05"}, {"KVB02", "가"}},
+                            {{"KVB01", "10"}, {"KVB02", "나"}},
+                            {{"KVB01", "20"}, {"KVB02", "다"}}});
+  TFormCoinBefore d;
+  d.Shown = {2024, 1};
+  d.Day = "10";
+  d.show();
+  QApplication::processEvents();
+  auto current = [&] { return d.Book.table().fieldText("KVB02"); };
+  EXPECT_EQ(current(), "나") << "opens on the day of the book's row";
+  struct Step {
+    QWidget* from;
+    Qt::Key key;
+    const char* row;
+  };
+  const Step steps[] = {{d.ButtonChoose, Qt::Key_Down, "다"},
+                        {d.ButtonCancel, Qt::Key_Up, "나"},
+                        {d.ButtonChoose, Qt::Key_Up, "가"},
+                        {d.ButtonCancel, Qt::Key_Up, "가"}};
+  for (const Step& s : steps) {
+    s.from->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(&d, s.key);
+    QApplication::processEvents();
+    EXPECT_TRUE(d.Grid->hasFocus());
+    EXPECT_EQ(current(), s.row);
+  }
+  QTest::keyClick(&d, Qt::Key_F12);
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(d.Chosen.description, "가");
+}
+
+}  // namespace

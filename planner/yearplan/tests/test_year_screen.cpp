@@ -124,3 +124,44 @@ TEST_F(YearScreen, ADamagedYearTableIsNamedAndOtherYearsStillOpen) {
 }
 
 }  // namespace
+
+#include <QComboBox>
+
+#include "excel/uDBF2Excel.h"
+#include "foundation/excel/tests/xls_readback.h"
+
+namespace {
+
+// "엑셀저장": the year table under its 64 titles in the order of its fields.
+TEST_F(YearScreen, ExcelSaveWritesTheYearUnderItsSixtyFourTitles) {
+  xWriteScheduleLine(xServerPath(), "2025.03.10", "회의", true);
+  open();
+  const QString out = QString::fromStdString(odtest::home()) + "/year.xls";
+  QStringList titles;
+  QString name;
+  ftest::ModalPoller<TFormDBF2Excel> excel([&](TFormDBF2Excel& d) {
+    name = d.ExportName;
+    for (const TxExcelField& f : d.FieldList) titles << f.field + "=" + f.title;
+    for (int i = 0; i < 4; ++i) d.ComboBoxF[i]->setCurrentText(d.FieldList[i].title);
+    d.ComboBoxF[4]->setCurrentText("일정30");
+    d.OutputFile = out;
+    d.Save();
+    d.close();
+  });
+  msgs.answers = {false};
+  QTest::mouseClick(form->ButtonExcel, Qt::LeftButton);
+  ASSERT_EQ(excel.seen, 1);
+  EXPECT_EQ(name, "YearMain");
+  ASSERT_EQ(titles.size(), 64);
+  EXPECT_EQ(titles.mid(0, 6), (QStringList{"DATE=양력일자", "LUNAR=음력일자", "STR1=중요행사", "MEMO1=메모내용",
+                                           "H01=시간01", "T01=일정01"}));
+  EXPECT_EQ(titles.last(), "T30=일정30");
+  QString error;
+  const TxXlsRows back = xlstest::trimmed(xlstest::readFreeXL(out, &error));
+  ASSERT_GE(back.size(), 2) << error.toStdString();
+  EXPECT_EQ(back[0], (QStringList{"양력일자", "음력일자", "중요행사", "메모내용", "일정30"}));
+  EXPECT_EQ(back[1][0], "2025.03.10");
+  EXPECT_EQ(back[1][3], "회의");
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#include "books/uKVBankimport.h"
+
+#include "excel/uExcel2DBF.h"
+#include "tables/uLibKV.h"
+#include "tables/xScheduleLines.h"
+#include "tables/xUniqueKeys.h"
+#include "text/xCodePage.h"
+#include "text/xText.h"
+
+void TKVBankimport::Execute(QWidget* parent) {
+  run(parent, QStringLiteral("표준") + QStringLiteral(" 엑셀포맷을 지원합니다."), QStringLiteral("KVB02"));
+}
+
+QString TKVBankimport::ImportRow(const QString& mode, const QStringList& cells) {
+  beginRow();
+  QStringList c;
+  for (int i = 0; i < 9; ++i) c << cells.value(i);
+  if (xIsBlank(c[0])) return QStringLiteral("E");
+  if (refused(c, c[1])) return QStringLiteral("E");
+  const QString date = xCP949Left(xNormalizeDate(c[0]), 10);
+  const QString description = xCP949PadRight(xCP949Left(c[1], 12), 12);
+  const QString key = description + xCP949PadRight(date, 10);
+  xDataSet& ds = *Table;
+  xbase::Table& t = ds.table();
+  const bool found = xLiveKeyExists(ds, QStringLiteral("KVB02"), key);
+  if (found && mode != QLatin1String("over")) return QStringLiteral("D");
+  if (found && ds.seek(key) && !t.eof())
+    t.lockRecord(t.recNo());
+  else
+    t.appendBlank();
+  const QString memo = memoText(c[8]);
+  xCommitLocked(t, [&] {
+    xPutFieldCut(ds, QStringLiteral("KVB01"), date);
+    xPutFieldCut(ds, QStringLiteral("KVB02"), description);
+    xPutFieldCut(ds, QStringLiteral("KVB03"), c[2]);
+    t.replace("KVB12", static_cast<double>(xStrToInt(c[3])));
+    t.replace("KVB11", static_cast<double>(xStrToInt(c[4])));
+    t.replace("KVB13", static_cast<double>(xStrToInt(c[5])));
+    xPutFieldCut(ds, QStringLiteral("KVB04"), c[6]);
+    xPutFieldCut(ds, QStringLiteral("KVB05"), c[7]);
+    xPutFieldCut(ds, QStringLiteral("KVB09"), memo);
+  });
+  return QStringLiteral("N");
+}
