@@ -426,7 +426,11 @@ QString xFormatMaskWide(const QString& value, const QString& mask)
     if (!mask.contains(QStringLiteral(",999")))
         return xFormatMask(value, mask);
     const QString digits = xDigitsOnly(value, false);
-    if (digits.size() <= mask.count(QLatin1Char('9')))
+    const bool negative = xTrim(value).startsWith(QLatin1Char('-'));
+    // The minus sign needs a column of its own: a negative value whose digits
+    // just fill the mask does not fit it.
+    if (digits.size() <= mask.count(QLatin1Char('9')) &&
+        (!negative || xStrLength(xTrim(xFormatNumberMask(digits, mask))) < xStrLength(mask)))
         return xFormatNumberMask(value, mask);
     QString out;
     for (qsizetype i = 0; i < digits.size(); ++i) {
@@ -434,7 +438,7 @@ QString xFormatMaskWide(const QString& value, const QString& mask)
             out += QLatin1Char(',');
         out += digits.at(i);
     }
-    if (xTrim(value).startsWith(QLatin1Char('-')))
+    if (negative)
         out.prepend(QLatin1Char('-'));
     return out;
 }
@@ -442,6 +446,12 @@ QString xFormatMaskWide(const QString& value, const QString& mask)
 QString xFormatIntMaskWide(qint64 value, const QString& mask)
 {
     return xFormatMaskWide(QString::number(value), mask);
+}
+
+QString xNumberPadLeft(qint64 value, int width)
+{
+    const QString text = QString::number(value);
+    return text.size() >= width ? text : xPadLeft(text, width);
 }
 
 QString xFormatNumberMask(const QString& value, const QString& mask)
