@@ -4,6 +4,7 @@
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
 #include "text/xText.h"
+#include "text/xMaskWide.h"
 
 namespace {
 constexpr int kTemplateLines = 99;
@@ -16,10 +17,10 @@ TFillList TKVPrt32::FillList() const {
   for (int m = 1; m <= 12; ++m)
     for (int d = 1; d <= 32; ++d)
       fill.push_back({QStringLiteral("CELL") + xPrt32Code(m) + xPrt32Code(d),
-                      xFormatIntMask(Counts.counts[size_t(m - 1)][size_t(d - 1)], QStringLiteral("999,999")),
+                      xFormatIntMaskWide(Counts.counts[size_t(m - 1)][size_t(d - 1)], QStringLiteral("999,999")),
                       QString()});
   fill.push_back({QStringLiteral(".HEAD"), Title, QString()});
-  fill.push_back({QStringLiteral(".SUM"), xFormatIntMask(Counts.total(), QStringLiteral("999,999,999")).trimmed(),
+  fill.push_back({QStringLiteral(".SUM"), xFormatIntMaskWide(Counts.total(), QStringLiteral("999,999,999")).trimmed(),
                   QString()});
   return fill;
 }

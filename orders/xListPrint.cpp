@@ -2,6 +2,7 @@
 
 #include "text/xClock.h"
 #include "text/xText.h"
+#include "text/xMaskWide.h"
 
 bool xRunListPrint(const TxListPrintSpec& spec, xbase::Table* table, bool rangeFree, const QString& title,
                    QStringList& form, const std::function<void(TxDBReport&)>& hooks) {
@@ -24,5 +25,5 @@ bool xRunListPrint(const TxListPrintSpec& spec, xbase::Table* table, bool rangeF
 TFillList xPageHeaderFill(const QString& titleToken, const QString& title, int width, int page) {
   return {{titleToken, xCenterStr(title, width), QString()},
           {QStringLiteral(".DATE"), xDateToStr(xToday()), QString()},
-          {QStringLiteral(".PG"), xIntPadLeft(page, 3), QString()}};
+          {QStringLiteral(".PG"), xNumberPadLeft(page, 3), QString()}};
 }

@@ -306,7 +306,7 @@ TFillList TDQPrtFrame::HeaderFill() const {
   const int width = m_spec.TitleLine > 0 ? xStrLength(Line(m_spec.TitleLine)) - m_spec.TitleTrim : 0;
   return {{m_spec.TitleToken, xCenterStr(m_title, width), QString()},
           {QStringLiteral(".DATE"), xDateToStr(xToday()), QString()},
-          {QStringLiteral(".PG"), xIntPadLeft(Page, 3), QString()}};
+          {QStringLiteral(".PG"), xNumberPadLeft(Page, 3), QString()}};
 }
 
 void TDQPrtFrame::PrintHeaderLines(int first, int last) {

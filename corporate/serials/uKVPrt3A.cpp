@@ -9,6 +9,7 @@
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "widgets/xMessage.h"
+#include "text/xMaskWide.h"
 
 QString xModelPrintTitle(const QString& companyName, int kind, const QString& first, const QString& second) {
   const QString t = QStringLiteral("모델출고현황 ( ") + xTrim(companyName);
@@ -40,7 +41,7 @@ std::function<bool(const xbase::RecordView&)> xModelPrintPredicate(const QString
 TFillList TKVPrt3A::DetailFill(int seq) const {
   const xDataSet& ds = *ModelTable;
   auto f = [&](int i) { return ds.fieldText(xModelField(i)); };
-  return {{QStringLiteral(".SEQ"), xPadLeft(QString::number(seq), 3), QStringLiteral("순번")},
+  return {{QStringLiteral(".SEQ"), xNumberPadLeft(seq, 3), QStringLiteral("순번")},
           {QStringLiteral(".MODEL01"), f(0), QStringLiteral("일련번호(부터)")},
           {QStringLiteral(".MODEL02"), f(1), QStringLiteral("일련번호(까지)")},
           {QStringLiteral(".MODEL03"), f(2), QStringLiteral("출고일자")},
@@ -70,7 +71,7 @@ bool TKVPrt3A::PrintModelList(const QString& title) {
   r.OnPageHeader = [this, &r] {
     const TFillList fill = {{QStringLiteral(".DATE"), xDateToStr(xToday()), QString()},
                             {QStringLiteral(".TITLE"), xCP949PadCenter(m_title, xCP949Length(Lines.value(3))), QString()},
-                            {QStringLiteral(".PG"), xPadLeft(QString::number(m_page), 3), QString()}};
+                            {QStringLiteral(".PG"), xNumberPadLeft(m_page, 3), QString()}};
     for (int i = 1; i <= 6; ++i) r.PrtOn->PrintLine(i, 1, xFillTemplate(Lines.value(i - 1), fill));
     ++m_page;
     m_headed = true;

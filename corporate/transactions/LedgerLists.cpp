@@ -13,6 +13,7 @@
 #include "platform/xbase/Index.h"
 #include "tables/xScope.h"
 #include "text/xCodePage.h"
+#include "text/xMaskWide.h"
 #include "text/xText.h"
 #include "widgets/xMessage.h"
 
@@ -49,7 +50,7 @@ struct CompanyColumns {
   }
 };
 
-QString seq(int n) { return xPadLeft(QString::number(n), 4); }
+QString seq(int n) { return xNumberPadLeft(n, 4); }
 
 struct Closer {
   xDataSet& a;

@@ -11,6 +11,7 @@
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "widgets/xMessage.h"
+#include "text/xMaskWide.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ TFillList TKVPrtR0::DetailFill(int seq) const {
   auto f = [&](const char* name) { return ds.fieldText(QString::fromLatin1(name)); };
   auto n = [&](const char* name, const QString& mask) { return xLedgerMask(xLedgerNumber(ds, name), mask); };
   const QString content = f("KVLST03"), remark = f("KVLST09");
-  return {{QStringLiteral(".SEQ"), xPadLeft(QString::number(seq), 3), QStringLiteral("순번")},
+  return {{QStringLiteral(".SEQ"), xNumberPadLeft(seq, 3), QStringLiteral("순번")},
           {QStringLiteral(".LST02"), f("KVLST02"), QStringLiteral("적요일자")},
           {QStringLiteral(".LST03_20"), xCP949Left(content, 20), QStringLiteral("거래내용")},
           {QStringLiteral(".LST03_30"), xCP949Left(content, 30), QStringLiteral("거래내용")},
@@ -119,7 +120,7 @@ void TKVPrtR0::heading(TxDBReport& r) {
   // Template line k is slot k - 1.
   const TFillList fill = {{QStringLiteral(".DATE"), xDateToStr(xToday()), QString()},
                           {QStringLiteral(".TITLE"), xCP949PadCenter(m_title, xCP949Length(Lines.value(3))), QString()},
-                          {QStringLiteral(".PG"), xPadLeft(QString::number(m_page), 3), QString()}};
+                          {QStringLiteral(".PG"), xNumberPadLeft(m_page, 3), QString()}};
   for (int i = 1; i <= 6; ++i) r.PrtOn->PrintLine(i, 1, xFillTemplate(Lines.value(i - 1), fill));
   ++m_page;
   m_headed = true;

@@ -11,6 +11,7 @@
 #include "tables/uLibKV.h"
 #include "analysis/xCountSales.h"
 #include "analysis/xSalesRange.h"
+#include "text/xMaskWide.h"
 
 TDQListPrint::TDQListPrint(const QString& templateFile, const QString& formName, int lines, bool landscape)
     : m_file(templateFile), m_form(formName), m_lineCount(lines), m_landscape(landscape) {}
@@ -65,7 +66,7 @@ void TDQListPrint::Execute(const QString& title) {
     const TFillList head = {
         {QStringLiteral(".TITLE"), xCenterStr(m_title, xStrLength(line(4))), QString()},
         {QStringLiteral(".DATE"), xToday().toString(QStringLiteral("yyyy.MM.dd")), QString()},
-        {QStringLiteral(".PG"), xIntPadLeft(m_page, 3), QString()}};
+        {QStringLiteral(".PG"), xNumberPadLeft(m_page, 3), QString()}};
     for (int k = 1; k <= m_layout.headerLines; ++k) m_run->PrtOn->PrintLine(k, 1, xFillTemplate(line(k), head));
     ++m_page;
     m_first = true;

@@ -145,9 +145,29 @@ bool xLoadPrintForm(const QString& fileName, QStringList& lines, int n) {
   return true;
 }
 
+namespace {
+// True when a word or a figure would start right at `pos`, so that a value
+// spreading over the blanks before it would run into it ("111" and
+// "203,136,498" printed as "111203,136,498"). A token still to be filled
+// counts by its value: one that begins with a blank (a right-aligned
+// amount) keeps the columns apart by itself.
+bool startsWord(const QString& line, int pos, const TFillList& fill, qsizetype next) {
+  if (pos >= line.size()) return false;
+  const QChar c = line.at(pos);
+  if (!(c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('+'))) return false;
+  for (qsizetype i = next; i < fill.size(); ++i) {
+    const TFillItem& item = fill.at(i);
+    if (item.token.isEmpty() || findNoCase(line, item.token, pos) != pos) continue;
+    return !item.value.startsWith(QLatin1Char(' '));
+  }
+  return true;
+}
+}  // namespace
+
 QString xFillTemplate(const QString& line, const TFillList& fill) {
   QString out = line;
-  for (const TFillItem& item : fill) {
+  for (qsizetype n = 0; n < fill.size(); ++n) {
+    const TFillItem& item = fill.at(n);
     if (item.token.isEmpty()) continue;
     const int tokenBytes = xCP949Length(item.token);
     const int valueBytes = xCP949Length(item.value);
@@ -158,7 +178,9 @@ QString xFillTemplate(const QString& line, const TFillList& fill) {
       QString value = item.value;
       if (valueBytes > tokenBytes) {
         const int need = valueBytes - tokenBytes;
-        if (out.mid(p + patternChars, need) == QString(need, QLatin1Char(' '))) patternChars += need;
+        if (out.mid(p + patternChars, need) == QString(need, QLatin1Char(' ')) &&
+            !startsWord(out, p + patternChars + need, fill, n + 1))
+          patternChars += need;
       } else if (valueBytes < tokenBytes) {
         value = xCP949PadRight(value, tokenBytes);
       }

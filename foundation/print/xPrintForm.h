@@ -43,14 +43,14 @@ bool xLoadPrintForm(const QString& fileName, QStringList& lines, int n);
 // The loader's work on lines already read (slots 0..n): the marker moves.
 void xMoveCutMarkers(QStringList& lines, int n, const QString& windowsKind);
 
-// Every listed token replaced by its value, the triples in the caller's
-// order, tokens matched without regard to Latin letter case. Per occurrence,
-// scanning left to right: a longer value followed in the line by enough
-// blanks takes the token's and the blanks' columns (the rest of the line
-// keeps its columns); a shorter value is padded with blanks to the token's
-// width; otherwise the value goes in whole and the rest moves right. Text
-// inserted by a replacement is never scanned again, so a value that holds
-// its own token is filled once.
+// Every listed token replaced by its value, in the caller's order, matched
+// without regard to Latin letter case. Per occurrence, left to right: a longer
+// value takes the blanks after the token when enough follow and a blank still
+// parts it from a following word, figure or token (a token whose value begins
+// with a blank brings its own), so the rest keeps its columns and two columns
+// never run together; a shorter value is padded to the token's width; else
+// the value goes in whole and the rest moves right. Text inserted is never
+// scanned again, so a value that holds its own token is filled once.
 QString xFillTemplate(const QString& line, const TFillList& fill);
 
 // ---- inline font codes -------------------------------------------------------

@@ -7,6 +7,12 @@
 // the value's digits gives every digit in groups of three (a leading "-"
 // kept, no padding), so the text is longer than the mask: "999,999" with
 // 1234567 gives "1,234,567". Values that fit, and pattern masks, come out
-// exactly as xFormatMask gives them.
+// exactly as xFormatMask gives them. The minus sign counts: a negative
+// value whose digits just fill the mask comes out wide ("-123,456" from
+// "999,999").
 QString xFormatMaskWide(const QString& value, const QString& mask);
 QString xFormatIntMaskWide(qint64 value, const QString& mask);
+
+// A number right-aligned in `width` columns, or wider when it needs more
+// (".SEQ" 1000 in three columns is "1000", never "100").
+QString xNumberPadLeft(qint64 value, int width);

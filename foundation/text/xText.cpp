@@ -446,6 +446,12 @@ QString xFormatIntMaskWide(qint64 value, const QString& mask)
     return xFormatMaskWide(QString::number(value), mask);
 }
 
+QString xNumberPadLeft(qint64 value, int width)
+{
+    const QString text = QString::number(value);
+    return text.size() >= width ? text : xPadLeft(text, width);
+}
+
 QString xFormatNumberMask(const QString& value, const QString& mask)
 {
     const QString m = xTrim(mask);

@@ -33,6 +33,7 @@
 #include "history/xDQScope.h"
 #include "grids/xGridSupport.h"
 #include "xKeyRange.h"
+#include "text/xMaskWide.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ bool TDQPrt11::Execute(const QString& title) {
 
 void TDQPrt11::detail() {
   ++m_row;
-  const TFillList fill = {{QStringLiteral(".SEQ"), xIntPadLeft(m_row, 3), QStringLiteral("순번")},
+  const TFillList fill = {{QStringLiteral(".SEQ"), xNumberPadLeft(m_row, 3), QStringLiteral("순번")},
                           {QStringLiteral(".DQB01"), text(*Table, "DQB01"), QStringLiteral("배달자명")},
                           {QStringLiteral(".DQB02"), text(*Table, "DQB02"), QStringLiteral("휴대폰번호")}};
   TxPrtOn& p = *m_runner->PrtOn;
@@ -125,7 +126,7 @@ void TDQPrt13::detail() {
     tel = Guests->fieldText(QStringLiteral("KVM34"));
   }
   const TFillList fill = {
-      {QStringLiteral(".SEQ"), xIntPadLeft(m_row, 4), QStringLiteral("순번")},
+      {QStringLiteral(".SEQ"), xNumberPadLeft(m_row, 4), QStringLiteral("순번")},
       {QStringLiteral(".H13"), text(t, "DQH13"), QStringLiteral("배달일자")},
       {QStringLiteral(".H14"), text(t, "DQH14"), QStringLiteral("배달시간")},
       {QStringLiteral(".H02"), text(t, "DQH02"), QStringLiteral("고객번호")},
@@ -136,10 +137,10 @@ void TDQPrt13::detail() {
       {QStringLiteral(".H01"), text(t, "DQH01"), QStringLiteral("판매일자")},
       {QStringLiteral(".H08"), text(t, "DQH08"), QStringLiteral("판매시간")},
       {QStringLiteral(".H09"), text(t, "DQH09"), QStringLiteral("제품구분")},
-      {QStringLiteral(".H11"), xFormatIntMask(num(t, "DQH11"), QStringLiteral("99")), QStringLiteral("할 인 율")},
-      {QStringLiteral(".H07"), xFormatIntMask(num(t, "DQH07"), QStringLiteral("9,999,999")), QStringLiteral("판매단가")},
-      {QStringLiteral(".H06"), xFormatIntMask(num(t, "DQH06"), QStringLiteral("999,999")), QStringLiteral("판매수량")},
-      {QStringLiteral(".H10"), xFormatIntMask(num(t, "DQH10"), QStringLiteral("99,999,999")), QStringLiteral("판매금액")},
+      {QStringLiteral(".H11"), xFormatIntMaskWide(num(t, "DQH11"), QStringLiteral("99")), QStringLiteral("할 인 율")},
+      {QStringLiteral(".H07"), xFormatIntMaskWide(num(t, "DQH07"), QStringLiteral("9,999,999")), QStringLiteral("판매단가")},
+      {QStringLiteral(".H06"), xFormatIntMaskWide(num(t, "DQH06"), QStringLiteral("999,999")), QStringLiteral("판매수량")},
+      {QStringLiteral(".H10"), xFormatIntMaskWide(num(t, "DQH10"), QStringLiteral("99,999,999")), QStringLiteral("판매금액")},
       {QStringLiteral(".H03"), text(t, "DQH03"), QStringLiteral("자료위치")},
       {QStringLiteral(".H12"), text(t, "DQH12"), QStringLiteral("배달자명")},
   };
@@ -152,7 +153,7 @@ void TDQPrt13::detail() {
 
 void TDQPrt13::footer() {
   const TFillList fill = {
-      {QStringLiteral(".Sum10"), xFormatIntMask(m_total, QStringLiteral("99,999,999")), QString()}};
+      {QStringLiteral(".Sum10"), xFormatIntMaskWide(m_total, QStringLiteral("99,999,999")), QString()}};
   TxPrtOn& p = *m_runner->PrtOn;
   if (Table->eof())
     for (int i : {8, 9}) p.PrintLine(p.GetLine() + 1, 1, xFillTemplate(m_form.value(i), fill));

@@ -7,12 +7,13 @@
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "xListPrint.h"
+#include "text/xMaskWide.h"
 
 namespace {
 
 QString text(const xbase::Table& t, const char* f) { return xFromCP949(QByteArray::fromStdString(t.text(f))); }
 QString price(const xbase::Table& t, const char* f) {
-  return xFormatIntMask(std::llround(t.number(f)), QStringLiteral("9,999,999"));
+  return xFormatIntMaskWide(std::llround(t.number(f)), QStringLiteral("9,999,999"));
 }
 
 }  // namespace

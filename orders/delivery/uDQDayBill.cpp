@@ -11,6 +11,7 @@
 #include "delivery/uDQDayPrint.h"
 #include "setup/uDQSet.h"
 #include "widgets/xMessageSeam.h"
+#include "text/xMaskWide.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ qint64 num(const QString& text) { return static_cast<qint64>(xStrToFloat(text.tr
 // The order placeholders of one order (entry 0, ".SEQ", first).
 TFillList orderFill(const QHash<QString, QString>& o) {
   auto v = [&o](const char* f) { return o.value(QLatin1String(f)); };
-  auto m = [&](const char* f, const char* mask) { return xFormatIntMask(num(v(f)), QLatin1String(mask)); };
+  auto m = [&](const char* f, const char* mask) { return xFormatIntMaskWide(num(v(f)), QLatin1String(mask)); };
   TFillList fill;
   auto add = [&fill](const QString& token, const QString& value) { fill.push_back({token, value, {}}); };
   add(QStringLiteral(".SEQ"), QString::asprintf("%4lld", static_cast<long long>(num(v("DQD00")))));
@@ -65,7 +66,7 @@ QByteArray DayListRenderer(const QStringList& lines, const QVector<QHash<QString
     sum += num(o.value(QStringLiteral("DQD10")));
   }
   // The footer keeps the last order's values beside the sum.
-  fill[0] = {QStringLiteral(".SUM10"), xFormatIntMask(sum, QStringLiteral("99,999,999")), {}};
+  fill[0] = {QStringLiteral(".SUM10"), xFormatIntMaskWide(sum, QStringLiteral("99,999,999")), {}};
   if (delivery) {
     if (sumOK)
       for (int k = 7; k <= 8; ++k) out += sendLine(line(k), fill);

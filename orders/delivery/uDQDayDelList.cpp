@@ -27,6 +27,7 @@
 #include "widgets/xMessage.h"
 #include "grids/xGridSupport.h"
 #include "widgets/xOrderDialog.h"
+#include "text/xMaskWide.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ void TDQPrt14::detail() {
   };
   const qint64 amount = std::llround(t.number("DQD10"));
   const TFillList fill = {
-      {QStringLiteral(".SEQ"), xIntPadLeft(m_row, 4), QStringLiteral("순번")},
+      {QStringLiteral(".SEQ"), xNumberPadLeft(m_row, 4), QStringLiteral("순번")},
       {QStringLiteral(".D1G"), text("DQD1G"), QStringLiteral("고객성명")},
       {QStringLiteral(".D1K"), text("DQD1K"), QStringLiteral("전화번호")},
       {QStringLiteral(".D1L"), text("DQD1L"), QStringLiteral("휴 대 폰")},
@@ -182,7 +183,7 @@ void TDQPrt14::detail() {
       {QStringLiteral(".D1I"), text("DQD1I"), QStringLiteral("행정주소")},
       {QStringLiteral(".D1J"), text("DQD1J"), QStringLiteral("상세주소")},
       {QStringLiteral(".D03"), text("DQD03"), QStringLiteral("주문내역")},
-      {QStringLiteral(".D10"), xFormatIntMask(amount, QStringLiteral("999,999,999")), QStringLiteral("합계금액")},
+      {QStringLiteral(".D10"), xFormatIntMaskWide(amount, QStringLiteral("999,999,999")), QStringLiteral("합계금액")},
   };
   m_total += amount;
   TxPrtOn& p = *m_runner->PrtOn;
@@ -194,7 +195,7 @@ void TDQPrt14::detail() {
 
 void TDQPrt14::pageFooter() {
   const TFillList fill = {
-      {QStringLiteral(".SUM10"), xFormatIntMask(m_total, QStringLiteral("999,999,999")), QStringLiteral("합계금액")}};
+      {QStringLiteral(".SUM10"), xFormatIntMaskWide(m_total, QStringLiteral("999,999,999")), QStringLiteral("합계금액")}};
   TxPrtOn& p = *m_runner->PrtOn;
   for (int line = 9; line <= 12; ++line) p.PrintLine(p.GetLine() + 1, 1, xFillTemplate(m_form.value(line - 1), fill));
 }

@@ -17,6 +17,7 @@
 #include "board/uDQDayBoard.h"
 #include "entry/uDQPrice.h"
 #include "widgets/xMessageSeam.h"
+#include "text/xMaskWide.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 const QByteArray kCrLf("\r\n");
 
 QString noBlanks(QString s) { return s.remove(QLatin1Char(' ')); }
-QString mask(qint64 v, const char* m) { return xFormatIntMask(v, QLatin1String(m)); }
+QString mask(qint64 v, const char* m) { return xFormatIntMaskWide(v, QLatin1String(m)); }
 QString maskTrim(qint64 v, const char* m) { return mask(v, m).trimmed(); }
 qint64 num(const QString& text) { return static_cast<qint64>(xStrToFloat(text.trimmed())); }
 QString twoWide(qint64 v) { return QString::asprintf("%2lld", static_cast<long long>(v)); }

@@ -8,6 +8,7 @@
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "text/xMaskWide.h"
 
 bool TDQPrt33::Execute(const QString& title) {
   m_title = title;
@@ -41,16 +42,16 @@ void TDQPrt33::detail() {
   auto number = [&](const char* f) { return std::llround(t.number(f)); };
   const qint64 amount = number("DQH10");
   const TFillList fill = {
-      {QStringLiteral(".SEQ"), xIntPadLeft(m_row, 3), QStringLiteral("순번")},
+      {QStringLiteral(".SEQ"), xNumberPadLeft(m_row, 3), QStringLiteral("순번")},
       {QStringLiteral(".H01"), text("DQH01"), QStringLiteral("판매일자")},
       {QStringLiteral(".H08"), text("DQH08"), QStringLiteral("시간")},
       {QStringLiteral(".H04"), text("DQH04"), QStringLiteral("약명")},
       {QStringLiteral(".H05"), text("DQH05"), QStringLiteral("제품명")},
-      {QStringLiteral(".H06"), xFormatIntMask(number("DQH06"), QStringLiteral("999,999")), QStringLiteral("판매수량")},
-      {QStringLiteral(".H07"), xFormatIntMask(number("DQH07"), QStringLiteral("9,999,999")), QStringLiteral("판매단가")},
+      {QStringLiteral(".H06"), xFormatIntMaskWide(number("DQH06"), QStringLiteral("999,999")), QStringLiteral("판매수량")},
+      {QStringLiteral(".H07"), xFormatIntMaskWide(number("DQH07"), QStringLiteral("9,999,999")), QStringLiteral("판매단가")},
       {QStringLiteral(".H09"), text("DQH09"), QStringLiteral("구분")},
-      {QStringLiteral(".H11"), xIntPadLeft(number("DQH11"), 3), QStringLiteral("할인")},
-      {QStringLiteral(".SUM"), xFormatIntMask(amount, QStringLiteral("999,999,999")), QStringLiteral("판매금액")},
+      {QStringLiteral(".H11"), xNumberPadLeft(number("DQH11"), 3), QStringLiteral("할인")},
+      {QStringLiteral(".SUM"), xFormatIntMaskWide(amount, QStringLiteral("999,999,999")), QStringLiteral("판매금액")},
   };
   m_total += amount;
   TxPrtOn& p = *m_runner->PrtOn;
@@ -61,7 +62,7 @@ void TDQPrt33::detail() {
 void TDQPrt33::footer() {
   TxPrtOn& p = *m_runner->PrtOn;
   const TFillList fill = {
-      {QStringLiteral(".TOTAL"), xFormatIntMask(m_total, QStringLiteral("999,999,999")), QString()}};
+      {QStringLiteral(".TOTAL"), xFormatIntMaskWide(m_total, QStringLiteral("999,999,999")), QString()}};
   if (Table->eof()) {
     while (p.GetLine() <= p.LastLine - 8) p.PrintLine(p.GetLine() + 1, 1, xFillTemplate(m_form.value(8), fill));
     for (int i : {9, 10}) p.PrintLine(p.GetLine() + 1, 1, xFillTemplate(m_form.value(i), fill));

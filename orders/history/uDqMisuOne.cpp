@@ -32,6 +32,7 @@
 #include "widgets/xMessage.h"
 #include "history/xDQScope.h"
 #include "grids/xGridSupport.h"
+#include "text/xMaskWide.h"
 
 namespace {
 
@@ -257,13 +258,13 @@ void TDQPrt62::detail() {
       const TFillList fill = {
           {QStringLiteral(".DQS02"), first ? text(t, "DQS02") : QString(), QStringLiteral("거래일자")},
           {QStringLiteral(".DQH05"), text(h, "DQH05"), QStringLiteral("제품명")},
-          {QStringLiteral(".DQH07"), xFormatIntMask(num(h, "DQH07"), QStringLiteral("9,999,999")), QStringLiteral("판매단가")},
-          {QStringLiteral(".DQH06"), xFormatIntMask(num(h, "DQH06"), QStringLiteral("999,999")), QStringLiteral("수량")},
+          {QStringLiteral(".DQH07"), xFormatIntMaskWide(num(h, "DQH07"), QStringLiteral("9,999,999")), QStringLiteral("판매단가")},
+          {QStringLiteral(".DQH06"), xFormatIntMaskWide(num(h, "DQH06"), QStringLiteral("999,999")), QStringLiteral("수량")},
           {QStringLiteral(".DQH09"), text(h, "DQH09"), QStringLiteral("구분")},
-          {QStringLiteral(".DQH10"), xFormatIntMask(num(h, "DQH10"), kMask), QStringLiteral("판매금액")},
-          {QStringLiteral(".DQS12"), first ? xFormatIntMask(paid, kMask) : QString(), QStringLiteral("입금액")},
-          {QStringLiteral(".DQS05"), first ? xFormatIntMask(num(t, "DQS05"), kMask) : QString(), QStringLiteral("당일미수")},
-          {QStringLiteral(".DQS06"), first ? xFormatIntMask(num(t, "DQS06"), kMask) : QString(), QStringLiteral("미수누적")},
+          {QStringLiteral(".DQH10"), xFormatIntMaskWide(num(h, "DQH10"), kMask), QStringLiteral("판매금액")},
+          {QStringLiteral(".DQS12"), first ? xFormatIntMaskWide(paid, kMask) : QString(), QStringLiteral("입금액")},
+          {QStringLiteral(".DQS05"), first ? xFormatIntMaskWide(num(t, "DQS05"), kMask) : QString(), QStringLiteral("당일미수")},
+          {QStringLiteral(".DQS06"), first ? xFormatIntMaskWide(num(t, "DQS06"), kMask) : QString(), QStringLiteral("미수누적")},
       };
       p.PrintLine(p.GetLine() + 1, 1, xFillTemplate(m_form.value(12), fill));
       p.ExcelRow(fill);
@@ -274,9 +275,9 @@ void TDQPrt62::detail() {
 }
 
 void TDQPrt62::footer() {
-  const TFillList fill = {{QStringLiteral(".SUM04"), xFormatIntMask(m_sales, kMask), QString()},
-                          {QStringLiteral(".SUM12"), xFormatIntMask(m_paid, kMask), QString()},
-                          {QStringLiteral(".SUM05"), xFormatIntMask(m_unpaid, kMask), QString()}};
+  const TFillList fill = {{QStringLiteral(".SUM04"), xFormatIntMaskWide(m_sales, kMask), QString()},
+                          {QStringLiteral(".SUM12"), xFormatIntMaskWide(m_paid, kMask), QString()},
+                          {QStringLiteral(".SUM05"), xFormatIntMaskWide(m_unpaid, kMask), QString()}};
   TxPrtOn& p = *m_runner->PrtOn;
   if (Ledger->eof())
     for (int i : {13, 14}) p.PrintLine(p.GetLine() + 1, 1, xFillTemplate(m_form.value(i), fill));

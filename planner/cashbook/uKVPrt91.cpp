@@ -118,7 +118,7 @@ void TKVPrt91::PrintHeader() {
       {QStringLiteral(".TITLE"), xCenterStr(title, xCP949Length(lines_.value(3))), QString()},
       {QStringLiteral(".DATE"), xToday().toString(QStringLiteral("yyyy.MM.dd")), QString()},
       {QStringLiteral(".HEAD"), QStringLiteral("기간: ") + DateFrom + QStringLiteral(" ~ ") + DateTo, QString()},
-      {QStringLiteral(".PG"), xIntPadLeft(page_, 3), QString()},
+      {QStringLiteral(".PG"), xNumberPadLeft(page_, 3), QString()},
   };
   PrintHead(6, fill);
   ++page_;
@@ -149,7 +149,7 @@ void TKVPrt91::PrintDetail() {
     (expense <= 0 ? vatIncome_ : vatExpense_) += part;
   }
   const TFillList fill{
-      {QStringLiteral(".SEQ"), xIntPadLeft(seq_, 3), QStringLiteral("순번")},
+      {QStringLiteral(".SEQ"), xNumberPadLeft(seq_, 3), QStringLiteral("순번")},
       {QStringLiteral(".KVB01"), date, QStringLiteral("적요일")},
       {QStringLiteral(".KVB02"), description, QStringLiteral("적요")},
       {QStringLiteral(".KVB03"), remark, QStringLiteral("비고")},

@@ -68,7 +68,7 @@ void TKVPrt92::Print(const QString& head) {
 void TKVPrt92::PrintHeader() {
   const TFillList fill{{QStringLiteral(".DATE"), xToday().toString(QStringLiteral("yyyy.MM.dd")), QString()},
                        {QStringLiteral(".HEAD"), head_, QString()},
-                       {QStringLiteral(".PG"), xIntPadLeft(page_, 3), QString()}};
+                       {QStringLiteral(".PG"), xNumberPadLeft(page_, 3), QString()}};
   PrintHead(6, fill);
   ++page_;
   headerJustPrinted_ = true;
@@ -93,7 +93,7 @@ void TKVPrt92::PrintGroup() {
   totalIncome_ += groupIncome_;
   totalExpense_ += groupExpense_;
   const TFillList fill{
-      {QStringLiteral(".SEQ"), xIntPadLeft(seq_, 3), QStringLiteral("순번")},
+      {QStringLiteral(".SEQ"), xNumberPadLeft(seq_, 3), QStringLiteral("순번")},
       {QStringLiteral(".CNT"), xFormatIntMaskWide(groupCount_, kCount), QStringLiteral("건수")},
       {QStringLiteral(".T01"), group_, QStringLiteral("적요")},
       {QStringLiteral(".T11"), xFormatIntMaskWide(groupIncome_, kWide), QStringLiteral("수입")},
@@ -154,7 +154,7 @@ TFillList TKVPrt97::sums() const {
 void TKVPrt97::PrintHeader() {
   const TFillList fill{{QStringLiteral(".HEAD"), head_, QString()},
                        {QStringLiteral(".DATE"), xToday().toString(QStringLiteral("yyyy.MM.dd")), QString()},
-                       {QStringLiteral(".PG"), xIntPadLeft(page_, 3), QString()}};
+                       {QStringLiteral(".PG"), xNumberPadLeft(page_, 3), QString()}};
   PrintHead(5, fill);
   ++page_;
   flag_ = true;

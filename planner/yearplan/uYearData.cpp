@@ -26,6 +26,7 @@
 #include "screenkit/xPlannerUi.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "text/xMaskWide.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ void TKVPrt31::Print(const QString& head) {
   r.OnPageHeader = [this] {
     PrintHead(6, {{QStringLiteral(".DATE"), xToday().toString(QStringLiteral("yyyy.MM.dd")), QString()},
                   {QStringLiteral(".HEAD"), head_, QString()},
-                  {QStringLiteral(".PG"), xIntPadLeft(page_, 3), QString()}});
+                  {QStringLiteral(".PG"), xNumberPadLeft(page_, 3), QString()}});
     ++page_;
     headerJustPrinted_ = true;
   };
@@ -120,7 +121,7 @@ void TKVPrt31::Print(const QString& head) {
     xbase::Table& t = Table->table();
     ++seq_;
     const TFillList fill{
-        {QStringLiteral(".SEQ"), xIntPadLeft(seq_, 3), QStringLiteral("순번")},
+        {QStringLiteral(".SEQ"), xNumberPadLeft(seq_, 3), QStringLiteral("순번")},
         {QStringLiteral(".S02"), raw(t, "KVMS02M"), QStringLiteral("기념일자")},
         {QStringLiteral(".S03"),
          Table->fieldText(QStringLiteral("KVMS03")) == QStringLiteral("양") ? QStringLiteral(" 양") : QStringLiteral("*음"),

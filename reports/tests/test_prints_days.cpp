@@ -3,6 +3,8 @@
 // customers, and the year against the year before.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "MenuTestSupport.h"
 #include "foundation/tests/test_print_support.h"
 #include "menuprints/uDQPrt34.h"
@@ -244,6 +246,22 @@ TEST_F(DayPrints, Report9CountsTheTwoYearsOfItsProduct) {
   EXPECT_EQ(linesOf(lines, 20).value(0).remove(' '), "200,000|151,000|200,000|151,000");
   lines = print("    ", "");  // no year typed: nothing dated is selected
   EXPECT_EQ(linesOf(lines, 7).value(0).remove(' '), "0|0|0|0");
+}
+
+TEST_F(DayPrints, Report9PrintsANineDigitNegativeDifferenceWhole) {
+  copyTemplate("dqprt#41.txt");
+  // Differences count only months with sales in both years.
+  addSale(t.dqh, {"2023.06.05", "12:00", 1, "A001", "짜장", 1, 101037000});
+  addSale(t.dqh, {"2024.06.05", "12:00", 1, "A001", "짜장", 1, 1});
+  rows41("2024", "", true);
+  TextRun r("report9wide.txt");
+  TDQPrt41 prt;
+  prt.Table = &t.dqh;
+  prt.Year = "2024";
+  prt.Execute(xRep41Title("2024"));
+  const QString page = r.lines().join('\n');
+  EXPECT_TRUE(page.contains("-101,036,999")) << page.toStdString();
+  EXPECT_FALSE(page.contains(QRegularExpression("-101,036,99(?!9)"))) << page.toStdString();
 }
 
 // The bytes of a row decide as the expression does: deleted rows, dates

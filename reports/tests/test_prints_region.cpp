@@ -17,6 +17,8 @@
 
 using namespace mtest;
 
+#include <vector>
+
 namespace {
 
 TRepScope march() { return {TRepScopeKind::Month, {}, "2024.03", {}, {}}; }
@@ -86,6 +88,30 @@ TEST_F(DeliveryPrints, LiveOrdersPerPersonOverTheRange) {
   EXPECT_EQ(totals[2].Count, 1);
   EXPECT_EQ(totals[2].Amount, 5000);
   expectGolden(lines, "report43.txt");
+}
+
+TEST_F(DeliveryPrints, ANineDigitAmountKeepsItsDistanceFromTheCount) {
+  // 111 deliveries of one person worth 203,136,498: the count's field is
+  // wider than its token, the amount fills its column.
+  std::vector<Order> orders(111, Order{"박", 1830000});
+  orders.back().amount = 203136498 - 110 * 1830000;
+  QDir().mkpath(xServerPath() + "/DATA");
+  {
+    xDataSet ds;
+    ASSERT_TRUE(CreateDayTable(ds, xServerPath() + "/DATA/P240305.DBF"));
+  }
+  {
+    xDataSet ds;
+    OpenDayTable(xServerPath(), ds, false, "P240305.DBF");
+    for (const Order& o : orders)
+      ftest::appendRow(ds, {{"DQD07", QString::fromUtf8(o.person)}, {"DQD10", QString::number(o.amount)}});
+  }
+  copyTemplate("DQPRT#43.txt");
+  const QStringList lines = run("2024.03.05", "2024.03.05");
+  ASSERT_EQ(totals.size(), 1);
+  EXPECT_EQ(totals[0].Count, 111);
+  EXPECT_EQ(totals[0].Amount, 203136498);
+  EXPECT_TRUE(lines.join('\n').contains("111 203,136,498")) << lines.join('\n').toStdString();
 }
 
 TEST_F(DeliveryPrints, TwoCopiesPrintTheSameFigures) {

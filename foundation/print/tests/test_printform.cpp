@@ -1,6 +1,12 @@
 // Print templates: loading, cut markers, filling, inline font codes.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QHash>
+#include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
+
 #include "test_print_support.h"
 #include "text/xCodePage.h"
 #include "print/xPrintForm.h"
@@ -141,6 +147,10 @@ TEST(FillTemplate, Cases) {
       {"longer token first", ".SUM10 .SUM1 ", {{".SUM10", "10", ""}, {".SUM1", "1", ""}}, "10     1     "},
       {"shorter token first eats the longer", ".SUM10", {{".SUM1", "1", ""}, {".SUM10", "10", ""}}, "1    0"},
       {"empty token changes nothing", "abc", {{"", "x", ""}}, "abc"},
+      {"a widened value keeps a blank before the next column", ".CNT1 .MON1",
+       {{".CNT1", "   111", ""}, {".MON1", "203,136,498", ""}}, "   111 203,136,498"},
+      {"a widened value keeps a blank before a figure", ".SEQ 12", {{".SEQ", "10000", ""}}, "10000 12"},
+      {"a widened value takes blanks before a word when one stays", ".SEQ  abc", {{".SEQ", "10000", ""}}, "10000 abc"},
       {"absent token", "abc", {{".X", "1", ""}}, "abc"},
   };
   for (const Case& c : cases) EXPECT_EQ(xFillTemplate(c.line, c.fill), c.expected) << c.name;
@@ -236,4 +246,58 @@ TEST(PrintForm, TemplateSavedAsUtf8ByALinuxEditorIsReadAlike) {
   QStringList lines;
   ASSERT_TRUE(xLoadPrintForm(home() + "/sys/U4.TXT", lines, 0));
   EXPECT_EQ(xCP949Length(lines[0]), 254);
+}
+
+// Every shipped template, each of its tokens filled with a negative figure
+// wider than the token (as the widest amounts come out), keeps at least one
+// blank between two values whose tokens only blanks part in the template.
+TEST(FillTemplate, ShippedTemplatesNeverRunTwoFiguresTogether) {
+  const QRegularExpression tokenRe(QStringLiteral("\\.[A-Za-z][A-Za-z0-9_]*"));
+  const QRegularExpression sizeCode(QStringLiteral("^\\.[Rr]\\d[Cc]\\d$"));
+  int pairs = 0;
+  for (const QFileInfo& f : QDir(QStringLiteral(SHIPPED_TEMPLATES)).entryInfoList(QDir::Files)) {
+    QFile file(f.filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+    for (QString line : xFromCP949(file.readAll()).split(QLatin1Char('\n'))) {
+      line.remove(QLatin1Char('\r'));
+      QStringList tokens;  // distinct, in line order
+      QVector<QPair<QString, QString>> neighbours;
+      QString previous;
+      int previousEnd = -1;
+      for (auto it = tokenRe.globalMatch(line); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int start = static_cast<int>(m.capturedStart());
+        // Part of a word ("www.hometax.go.kr") or a size code: no placeholder.
+        if (start > 0 && line.at(start - 1).unicode() < 128 && line.at(start - 1).isLetterOrNumber()) continue;
+        if (sizeCode.match(m.captured()).hasMatch()) continue;
+        const QString token = m.captured().toUpper();
+        if (previousEnd >= 0 && start > previousEnd && line.mid(previousEnd, start - previousEnd).trimmed().isEmpty())
+          neighbours.append({previous, token});
+        previous = token;
+        previousEnd = static_cast<int>(m.capturedEnd());
+        if (!tokens.contains(token)) tokens << token;
+      }
+      if (neighbours.isEmpty()) continue;
+      // Longer tokens first, as the print classes fill them (".SUM10" before ".SUM1").
+      QStringList order = tokens;
+      std::sort(order.begin(), order.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+      QHash<QString, QString> value;
+      TFillList fill;
+      for (const QString& t : order) {
+        // "-<n>0" and nines: unique, and none is found inside another.
+        value[t] = QStringLiteral("-%1").arg(tokens.indexOf(t) + 1) + QLatin1Char('0') + QString(xCP949Length(t) + 10, QLatin1Char('9'));
+        fill.push_back({t, value[t], ""});
+      }
+      const QString out = xFillTemplate(line, fill);
+      for (const auto& [a, b] : neighbours) {
+        const int at = static_cast<int>(out.indexOf(value[a]));
+        const int end = at + static_cast<int>(value[a].size());
+        ASSERT_GE(at, 0) << f.fileName().toStdString() << ": " << out.toStdString();
+        EXPECT_TRUE(end < out.size() && out.at(end) == QLatin1Char(' '))
+            << f.fileName().toStdString() << " " << a.toStdString() << "/" << b.toStdString() << ": " << out.toStdString();
+        ++pairs;
+      }
+    }
+  }
+  EXPECT_GT(pairs, 300);
 }

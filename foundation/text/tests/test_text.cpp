@@ -232,6 +232,44 @@ TEST(Text, WideMasksKeepEveryDigit)
               u("9,223,372,036,854,775,807"));
 }
 
+TEST(Text, WideMasksGiveTheMinusSignAColumn)
+{
+    // Negative values whose digits fill the mask exactly, one digit more and
+    // one digit less.
+    struct Case { qint64 value; const char* mask; const char* result; };
+    const Case cases[] = {
+        {-123456, "999,999", "-123,456"},
+        {-1234567, "999,999", "-1,234,567"},
+        {-12345, "999,999", "-12,345"},
+        {-1234567, "9,999,999", "-1,234,567"},
+        {-99999999, "99,999,999", "-99,999,999"},
+        {-100000000, "99,999,999", "-100,000,000"},
+        {-9999999, "99,999,999", "-9,999,999"},
+        {-101036999, "999,999,999", "-101,036,999"},
+        {-1000000000, "999,999,999", "-1,000,000,000"},
+        {-99999999, "999,999,999", "-99,999,999"},
+        {-9999999999, "9,999,999,999", "-9,999,999,999"},
+        {-10000000000, "9,999,999,999", "-10,000,000,000"},
+        {-999999999, "9,999,999,999", " -999,999,999"},
+        {101036999, "999,999,999", "101,036,999"},
+        {0, "999,999", "      0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.value) + " " + c.mask);
+        EXPECT_EQ(xFormatIntMaskWide(c.value, u(c.mask)), u(c.result));
+        EXPECT_EQ(xFormatMaskWide(QString::number(c.value), u(c.mask)), u(c.result));
+    }
+}
+
+TEST(Text, NumberPadLeftWidensAndNeverCuts)
+{
+    EXPECT_EQ(xNumberPadLeft(7, 3), u("  7"));
+    EXPECT_EQ(xNumberPadLeft(1000, 3), u("1000"));
+    EXPECT_EQ(xNumberPadLeft(1811, 3), u("1811"));
+    EXPECT_EQ(xNumberPadLeft(-12, 3), u("-12"));
+    EXPECT_EQ(xNumberPadLeft(-123, 3), u("-123"));
+}
+
 TEST(Text, PatternMasks)
 {
     struct Case { const char* value; const char* mask; const char* result; };
