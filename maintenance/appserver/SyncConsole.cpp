@@ -55,7 +55,7 @@ class WindowProgress : public SyncProgress {
     window_.SetPosition(n);
     return !window_.Cancelled;
   }
-  void Finish() override { window_.close(); }
+  void Finish() override { window_.hide(); }
 
  private:
   TFormProgressTerm window_;
