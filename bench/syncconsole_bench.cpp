@@ -4,12 +4,11 @@
 // over the same table (every waiting row visited, nothing read). The ratio
 // is printed (aim: under 3). XBASE_BENCH_SMALL=1 uses 2,000 rows (CI).
 #define BENCH_WITH_XBASE
-#include "BenchSupport.h"
-
 #include <QString>
 #include <filesystem>
 #include <string>
 
+#include "BenchSupport.h"
 #include "maintenance/appserver/SyncConsole.h"
 #include "maintenance/appserver/uKVSync.h"
 #include "tables/uLibKV.h"

@@ -33,9 +33,7 @@ bool seekQueueKey(xDataSet& ds, const QString& key) {
   return ds.seek(key) && ds.fieldText(QStringLiteral("SYNC01")) == xTrimRight(key);
 }
 
-QString memoText(xDataSet& ds) {
-  return xFromCP949(QByteArray::fromStdString(ds.table().memo("SYME16")));
-}
+QString memoText(xDataSet& ds) { return xFromCP949(QByteArray::fromStdString(ds.table().memo("SYME16"))); }
 
 // The closing line for rows another PC changed meanwhile.
 QString changedLine(int n) {
@@ -61,6 +59,23 @@ class WindowProgress : public SyncProgress {
   TFormProgressTerm window_;
 };
 
+// Runs one loop of an action with its progress window; an engine error
+// ends it with its message. False when it ended so.
+bool withProgress(const std::function<std::unique_ptr<SyncProgress>()>& make, const QString& title, int max,
+                  const std::function<void(SyncProgress&)>& work) {
+  std::unique_ptr<SyncProgress> progress = make();
+  progress->Start(title, max);
+  try {
+    work(*progress);
+  } catch (const std::exception& e) {
+    progress->Finish();
+    xEngineErrorMessage(e);
+    return false;
+  }
+  progress->Finish();
+  return true;
+}
+
 }  // namespace
 
 // ---- texts ------------------------------------------------------------------------
@@ -78,20 +93,20 @@ QString xSyncPageCaption(SyncPage page, int count) {
 }
 
 const std::array<QString, 10>& xSyncGridTitles(SyncPage page) {
-  static const std::array<QString, 10> sent = {
-      QStringLiteral("순번"),     QStringLiteral("수정일시"), QStringLiteral("구분"),
-      QStringLiteral("완료"),     QStringLiteral("  고객번호"), QStringLiteral("고객명/고객정보"),
-      QStringLiteral("전화번호"), QStringLiteral("휴대폰"),     QStringLiteral("메모파일"),
-      QStringLiteral("고객고유번호")};
+  static const std::array<QString, 10> sent = {QStringLiteral("순번"),       QStringLiteral("수정일시"),
+                                               QStringLiteral("구분"),       QStringLiteral("완료"),
+                                               QStringLiteral("  고객번호"), QStringLiteral("고객명/고객정보"),
+                                               QStringLiteral("전화번호"),   QStringLiteral("휴대폰"),
+                                               QStringLiteral("메모파일"),   QStringLiteral("고객고유번호")};
   static const std::array<QString, 10> waiting = [] {
     std::array<QString, 10> t = sent;
     t[3] = QStringLiteral("대기");
     return t;
   }();
   static const std::array<QString, 10> memo = {
-      QStringLiteral("순번"),     QStringLiteral("작성일자"), QStringLiteral("반영"),
+      QStringLiteral("순번"),       QStringLiteral("작성일자"),        QStringLiteral("반영"),
       QStringLiteral("  고객번호"), QStringLiteral("고객명/고객정보"), QStringLiteral("전화번호"),
-      QStringLiteral("휴대폰"),   QStringLiteral("메모내용"), QStringLiteral("고객고유번호"),
+      QStringLiteral("휴대폰"),     QStringLiteral("메모내용"),        QStringLiteral("고객고유번호"),
       QStringLiteral("자료위치")};
   return page == SyncPage::Sent ? sent : page == SyncPage::Waiting ? waiting : memo;
 }
@@ -103,9 +118,7 @@ QString xSyncActionText(const QString& action) {
   return QStringLiteral("기타");
 }
 
-std::unique_ptr<SyncProgress> xSyncProgressWindow(QWidget* parent) {
-  return std::make_unique<WindowProgress>(parent);
-}
+std::unique_ptr<SyncProgress> xSyncProgressWindow(QWidget* parent) { return std::make_unique<WindowProgress>(parent); }
 
 // ---- the console ------------------------------------------------------------------
 
@@ -116,7 +129,13 @@ SyncConsole::SyncConsole(TSyncComm& comm, const QString& dataRoot)
       m_comm(comm),
       m_root(dataRoot.isEmpty() ? xServerPath() : dataRoot) {}
 
-bool SyncConsole::login() { return m_comm.Login(true); }
+bool SyncConsole::begin(bool allowed, bool (*refusal)()) {
+  if (!allowed) {
+    refusal();
+    return false;
+  }
+  return m_comm.Login(true);
+}
 
 SyncCounts SyncConsole::ShowCounts() {
   SyncCounts c;
@@ -158,8 +177,10 @@ void SyncConsole::FillQueue(SyncPage page, std::vector<SyncRow>& rows, SyncCount
       // Sent is "Y"; every other value (blank too) still waits.
       const std::string_view s = state >= 0 ? r.raw(static_cast<size_t>(state)) : std::string_view();
       const bool sent = !s.empty() && s[0] == 'Y';
-      if (sent) ++c.sent;
-      else ++c.waiting;
+      if (sent)
+        ++c.sent;
+      else
+        ++c.waiting;
       if (!fill || sent != wantSent || rows.size() >= size_t(kSyncGridRows)) return true;
       SyncRow row;
       row.cells[0] = rowNumber(int(rows.size()) + 1);
@@ -260,22 +281,16 @@ int SyncConsole::Seek(const std::vector<SyncRow>& rows, SyncPage page, const QSt
 
 SyncConsole::Outcome SyncConsole::Send(const std::vector<SyncRow>& rows, bool resend) {
   Outcome o;
-  if (!xCanRep()) {
-    xNoRepMessage();
-    return o;
-  }
-  if (!login()) return o;
+  if (!begin(xCanRep(), &xNoRepMessage)) return o;
   o.ran = true;
-  std::unique_ptr<SyncProgress> progress = MakeProgress();
-  progress->Start(resend ? QStringLiteral("앱서버 연동작업 재전송") : QStringLiteral("앱서버 연동작업 전송"),
-                  int(rows.size()));
-  try {
+  const QString title = resend ? QStringLiteral("앱서버 연동작업 재전송") : QStringLiteral("앱서버 연동작업 전송");
+  const bool done = withProgress(MakeProgress, title, int(rows.size()), [&](SyncProgress& progress) {
     xDataSet ds;
     OpenKVSYNC(m_root, ds, false);
     ds.setOrderByName(QStringLiteral("SYNC01"));
     const QStringList& names = TSyncData::fieldNames();
     for (size_t i = 0; i < rows.size(); ++i) {
-      if (!progress->Position(int(i) + 1)) break;
+      if (!progress.Position(int(i) + 1)) break;
       if (!rows[i].checked) continue;
       ds.table().refresh();
       if (!seekQueueKey(ds, rows[i].cells[9])) continue;  // left the queue: not counted
@@ -294,12 +309,8 @@ SyncConsole::Outcome SyncConsole::Send(const std::vector<SyncRow>& rows, bool re
       if (!ok) ++o.failed;
     }
     ds.close();
-  } catch (const std::exception& e) {
-    progress->Finish();
-    xEngineErrorMessage(e);
-    return o;
-  }
-  progress->Finish();
+  });
+  if (!done) return o;
   o.message = o.done > 0 ? QStringLiteral("%1건을 재전송하였습니다\r%2건이 실패하였습니다").arg(o.done).arg(o.failed)
                          : QStringLiteral("재전송대상이 없습니다");
   xMessage(o.message);
@@ -310,80 +321,71 @@ SyncConsole::Outcome SyncConsole::Send(const std::vector<SyncRow>& rows, bool re
 
 SyncConsole::Outcome SyncConsole::Delete(const std::vector<SyncRow>& rows, SyncPage page) {
   Outcome o;
-  if (!xCanDel()) {
-    xNoDelMessage();
-    return o;
-  }
-  if (!login()) return o;
+  if (!begin(xCanDel(), &xNoDelMessage)) return o;
   if (!xMessageYN(QStringLiteral("선택된 자료를 앱서버와 화면에서 동시에 삭제합니다\r확실히 삭제하겠습니까 ?")))
     return o;
   o.ran = true;
   const bool sentPage = page == SyncPage::Sent;
   int selected = 0;
-  std::unique_ptr<SyncProgress> progress = MakeProgress();
-  progress->Start(QStringLiteral("자료삭제하기"), int(rows.size()));
-  try {
-    xDataSet ds;
-    OpenKVSYNC(m_root, ds, false);
-    ds.setOrderByName(QStringLiteral("SYNC01"));
-    xbase::Table& t = ds.table();
-    // The row of `key`, locked and read again, still in the state the page
-    // showed; false (nothing locked) otherwise.
-    auto lockAsShown = [&](const QString& key, bool* changed) {
-      t.refresh();
-      if (!seekQueueKey(ds, key)) return false;
-      t.lockRecord(t.recNo());
-      const bool sent = ds.fieldText(QStringLiteral("SYNC12")) == kY;
-      if (ds.fieldText(QStringLiteral("SYNC01")) != xTrimRight(key) || sent != sentPage) {
-        t.unlockRecord(t.recNo());
-        *changed = true;
-        return false;
-      }
-      return true;
-    };
-    for (size_t i = 0; i < rows.size(); ++i) {
-      if (!progress->Position(int(i) + 1)) break;
-      if (!rows[i].checked) continue;
-      const QString key = rows[i].cells[9];
-      bool changed = false;
-      if (sentPage) {
-        t.refresh();
-        if (!seekQueueKey(ds, key)) continue;  // only rows still queued are selected
-        ++selected;
-        if (ds.fieldText(QStringLiteral("SYNC12")) != kY) {
-          // Queued again by another PC since the fill: its newer change stays.
-          ++o.changed;
-          ++o.failed;
-          continue;
+  const bool done =
+      withProgress(MakeProgress, QStringLiteral("자료삭제하기"), int(rows.size()), [&](SyncProgress& progress) {
+        xDataSet ds;
+        OpenKVSYNC(m_root, ds, false);
+        ds.setOrderByName(QStringLiteral("SYNC01"));
+        xbase::Table& t = ds.table();
+        // The row of `key`, locked and read again, still in the state the page
+        // showed; false (nothing locked) otherwise.
+        auto lockAsShown = [&](const QString& key, bool* changed) {
+          t.refresh();
+          if (!seekQueueKey(ds, key)) return false;
+          t.lockRecord(t.recNo());
+          const bool sent = ds.fieldText(QStringLiteral("SYNC12")) == kY;
+          if (ds.fieldText(QStringLiteral("SYNC01")) != xTrimRight(key) || sent != sentPage) {
+            t.unlockRecord(t.recNo());
+            *changed = true;
+            return false;
+          }
+          return true;
+        };
+        for (size_t i = 0; i < rows.size(); ++i) {
+          if (!progress.Position(int(i) + 1)) break;
+          if (!rows[i].checked) continue;
+          const QString key = rows[i].cells[9];
+          bool changed = false;
+          if (sentPage) {
+            t.refresh();
+            if (!seekQueueKey(ds, key)) continue;  // only rows still queued are selected
+            ++selected;
+            if (ds.fieldText(QStringLiteral("SYNC12")) != kY) {
+              // Queued again by another PC since the fill: its newer change stays.
+              ++o.changed;
+              ++o.failed;
+              continue;
+            }
+            m_comm.Data = TSyncData();
+            m_comm.Data.SYNC01 = ds.fieldText(QStringLiteral("SYNC01"));
+            if (!m_comm.DeleteCustomer(false)) {
+              ++o.failed;
+              continue;
+            }
+            if (lockAsShown(key, &changed)) xCommitLocked(t, [&] { t.deleteRecord(); });
+            ++o.done;
+          } else {
+            ++selected;
+            if (lockAsShown(key, &changed)) {
+              xCommitLocked(t, [&] { t.deleteRecord(); });
+            } else if (changed) {
+              // Sent by another PC since the fill: it stays on the sent page.
+              ++o.changed;
+              ++o.failed;
+              continue;
+            }
+            ++o.done;  // a key that has left the queue counts as deleted
+          }
         }
-        m_comm.Data = TSyncData();
-        m_comm.Data.SYNC01 = ds.fieldText(QStringLiteral("SYNC01"));
-        if (!m_comm.DeleteCustomer(false)) {
-          ++o.failed;
-          continue;
-        }
-        if (lockAsShown(key, &changed)) xCommitLocked(t, [&] { t.deleteRecord(); });
-        ++o.done;
-      } else {
-        ++selected;
-        if (lockAsShown(key, &changed)) {
-          xCommitLocked(t, [&] { t.deleteRecord(); });
-        } else if (changed) {
-          // Sent by another PC since the fill: it stays on the sent page.
-          ++o.changed;
-          ++o.failed;
-          continue;
-        }
-        ++o.done;  // a key that has left the queue counts as deleted
-      }
-    }
-    ds.close();
-  } catch (const std::exception& e) {
-    progress->Finish();
-    xEngineErrorMessage(e);
-    return o;
-  }
-  progress->Finish();
+        ds.close();
+      });
+  if (!done) return o;
   o.message = selected > 0 ? QStringLiteral("%1건을 삭제하였습니다\r%2건이 실패하였습니다").arg(o.done).arg(o.failed) +
                                  changedLine(o.changed)
                            : QStringLiteral("삭제대상이 없습니다");
@@ -401,8 +403,7 @@ SyncConsole::Applied SyncConsole::applyMemo(xDataSet& ds, uint32_t recNo, bool w
   // The customer is looked up again: one created or renumbered since the
   // fetch gets the memo under its number now; an unknown one stays waiting.
   QString number, name, info, tel, mobile;
-  if (!FindGuest || !FindGuest(key, number, name, info, tel, mobile) || xTrim(number).isEmpty())
-    return Applied::No;
+  if (!FindGuest || !FindGuest(key, number, name, info, tel, mobile) || xTrim(number).isEmpty()) return Applied::No;
   t.lockRecord(recNo);  // read again under the lock
   const QString state = ds.fieldText(QStringLiteral("SYME12"));
   if (wasWaiting && state == kY) {
@@ -450,7 +451,7 @@ SyncConsole::Applied SyncConsole::applyMemo(xDataSet& ds, uint32_t recNo, bool w
 
 SyncConsole::Outcome SyncConsole::FetchMemos() {
   Outcome o;
-  if (!login()) return o;
+  if (!begin(true, nullptr)) return o;
   o.ran = true;
   m_comm.OnFindGuest = FindGuest;
   m_comm.FetchMemos(false);
@@ -480,56 +481,47 @@ SyncConsole::Outcome SyncConsole::FetchMemos() {
 
 SyncConsole::Outcome SyncConsole::ApplyTicked(const std::vector<SyncRow>& rows) {
   Outcome o;
-  if (!xCanRep()) {
-    xNoRepMessage();
-    return o;
-  }
-  if (!login()) return o;
+  if (!begin(xCanRep(), &xNoRepMessage)) return o;
   o.ran = true;
-  std::unique_ptr<SyncProgress> progress = MakeProgress();
-  progress->Start(QStringLiteral("메모수신 반영하기"), int(rows.size()));
-  try {
-    xDataSet ds;
-    OpenKVSYME(m_root, ds, false);
-    ds.setOrder(0);
-    xbase::Table& t = ds.table();
-    // Does the current record still hold the memo the grid showed?
-    const auto holds = [&](const SyncRow& row) {
-      return !t.eof() && !t.deleted() && ds.fieldText(QStringLiteral("SYME01")) == row.key &&
-             ds.fieldText(QStringLiteral("SYME09")) == row.date &&
-             ds.fieldText(QStringLiteral("SYME10")) == row.time && memoText(ds) == row.text;
-    };
-    int position = 0;
-    for (size_t i = rows.size(); i-- > 0;) {
-      if (!progress->Position(++position)) break;
-      const SyncRow& row = rows[i];
-      if (!row.checked) continue;
-      // The record number of the fill, unless a pack has moved the memo
-      // since: then it is found again by its key, date, time and text.
-      t.refresh();
-      t.goTo(row.recNo);
-      uint32_t recNo = holds(row) ? row.recNo : 0;
-      if (recNo == 0 && ds.setOrderByName(QStringLiteral("SYME01"))) {
-        if (ds.seek(row.key))
-          for (; !t.eof() && ds.fieldText(QStringLiteral("SYME01")) == row.key; t.skip())
-            if (holds(row)) {
-              recNo = t.recNo();
-              break;
-            }
+  const bool done =
+      withProgress(MakeProgress, QStringLiteral("메모수신 반영하기"), int(rows.size()), [&](SyncProgress& progress) {
+        xDataSet ds;
+        OpenKVSYME(m_root, ds, false);
         ds.setOrder(0);
-      }
-      if (recNo == 0) continue;  // gone: skipped, not counted
-      bool changed = false;
-      if (applyMemo(ds, recNo, row.state != kY, &changed) != Applied::No) ++o.done;
-      if (changed) ++o.changed;
-    }
-    ds.close();
-  } catch (const std::exception& e) {
-    progress->Finish();
-    xEngineErrorMessage(e);
-    return o;
-  }
-  progress->Finish();
+        xbase::Table& t = ds.table();
+        // Does the current record still hold the memo the grid showed?
+        const auto holds = [&](const SyncRow& row) {
+          return !t.eof() && !t.deleted() && ds.fieldText(QStringLiteral("SYME01")) == row.key &&
+                 ds.fieldText(QStringLiteral("SYME09")) == row.date &&
+                 ds.fieldText(QStringLiteral("SYME10")) == row.time && memoText(ds) == row.text;
+        };
+        int position = 0;
+        for (size_t i = rows.size(); i-- > 0;) {
+          if (!progress.Position(++position)) break;
+          const SyncRow& row = rows[i];
+          if (!row.checked) continue;
+          // The record number of the fill, unless a pack has moved the memo
+          // since: then it is found again by its key, date, time and text.
+          t.refresh();
+          t.goTo(row.recNo);
+          uint32_t recNo = holds(row) ? row.recNo : 0;
+          if (recNo == 0 && ds.setOrderByName(QStringLiteral("SYME01"))) {
+            if (ds.seek(row.key))
+              for (; !t.eof() && ds.fieldText(QStringLiteral("SYME01")) == row.key; t.skip())
+                if (holds(row)) {
+                  recNo = t.recNo();
+                  break;
+                }
+            ds.setOrder(0);
+          }
+          if (recNo == 0) continue;  // gone: skipped, not counted
+          bool changed = false;
+          if (applyMemo(ds, recNo, row.state != kY, &changed) != Applied::No) ++o.done;
+          if (changed) ++o.changed;
+        }
+        ds.close();
+      });
+  if (!done) return o;
   o.message = QStringLiteral("%1건을 반영하였습니다").arg(o.done) + changedLine(o.changed);
   xMessage(o.message);
   return o;

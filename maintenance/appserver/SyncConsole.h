@@ -33,7 +33,7 @@ inline constexpr int kSyncGridRows = 13000;
 struct SyncRow {
   std::array<QString, 10> cells;
   bool checked = false;
-  uint32_t recNo = 0;  // the record (memo rows)
+  uint32_t recNo = 0;                    // the record (memo rows)
   QString key, date, time, text, state;  // SYME01, SYME09, SYME10, SYME16, SYME12
 };
 
@@ -110,8 +110,8 @@ class SyncConsole {
     bool ran = false;  // got past the login (and the question)
     int done = 0;      // handled, deleted or applied
     int failed = 0;
-    int changed = 0;   // rows another PC changed since the fill: left alone
-    QString message;   // the closing message shown
+    int changed = 0;  // rows another PC changed since the fill: left alone
+    QString message;  // the closing message shown
   };
   // Send (page 2) or resend (page 1) of the ticked rows.
   Outcome Send(const std::vector<SyncRow>& rows, bool resend);
@@ -135,7 +135,8 @@ class SyncConsole {
   enum class Applied { No, Written, Posted };
   // Applies the memo at the dataset's current record (KVSYME.DBF open).
   Applied applyMemo(class xDataSet& ds, uint32_t recNo, bool wasWaiting, bool* changed);
-  bool login();
+  // The right (its refusal shown when missing), then the login with messages.
+  bool begin(bool allowed, bool (*refusal)());
 
   TSyncComm& m_comm;
   QString m_root;

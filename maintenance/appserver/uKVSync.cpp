@@ -101,8 +101,7 @@ QVariant SyncGridModel::headerData(int section, Qt::Orientation orientation, int
 
 // ---- the form -----------------------------------------------------------------------
 
-TFormKVSync::TFormKVSync(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), Console(Comm) {
+TFormKVSync::TFormKVSync(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), Console(Comm) {
   setObjectName(QStringLiteral("FormKVSync"));
   setWindowTitle(QStringLiteral(" 앱서버 연동작업"));
   setFont(xFormFont());
@@ -151,8 +150,10 @@ TFormKVSync::TFormKVSync(QWidget* parent)
   });
   key(Qt::Key_F3, [this, clickIfEnabled] {
     const int p = activePage();
-    if (p == 1 || p == 2) clickIfEnabled(ButtonSpec[size_t(p - 1)]);
-    else if (PageControl1->currentIndex() == kLoginIndex) xEditVelotaPW->setEchoMode(QLineEdit::Normal);
+    if (p == 1 || p == 2)
+      clickIfEnabled(ButtonSpec[size_t(p - 1)]);
+    else if (PageControl1->currentIndex() == kLoginIndex)
+      xEditVelotaPW->setEchoMode(QLineEdit::Normal);
   });
   key(Qt::Key_F4, [this] {
     if (PageControl1->currentIndex() == kLoginIndex) xEditVelotaPW->setEchoMode(QLineEdit::Password);
@@ -246,10 +247,9 @@ void TFormKVSync::buildQueuePage(int page, QWidget* sheet) {
 
 void TFormKVSync::buildLoginPage() {
   auto* v = new QVBoxLayout(TabSheetLogin);
-  auto* note = new QLabel(
-      QStringLiteral("스마트폰에서 고객자료를 조회하려면 앱서버 서비스의 회원가입이 필요합니다.\n"
-                     "회원가입 후 받은 아이디와 패스워드를 아래에 입력하고 저장하십시오."),
-      TabSheetLogin);
+  auto* note = new QLabel(QStringLiteral("스마트폰에서 고객자료를 조회하려면 앱서버 서비스의 회원가입이 필요합니다.\n"
+                                         "회원가입 후 받은 아이디와 패스워드를 아래에 입력하고 저장하십시오."),
+                          TabSheetLogin);
   v->addWidget(note);
   auto* box = new QGroupBox(QStringLiteral(" 로그인 계정 "), TabSheetLogin);
   auto* g = new QGridLayout(box);
@@ -284,7 +284,8 @@ void TFormKVSync::buildLoginPage() {
   SpeedButton4Server = button(TabSheetLogin, QStringLiteral("서버에서 가져오기"), QStringLiteral("SpeedButton4Server"));
   SpeedButton4Save = button(TabSheetLogin, QStringLiteral("저장[F12]"), QStringLiteral("SpeedButton4Save"));
   SpeedButton4Cancel = button(TabSheetLogin, QStringLiteral("저장 취소"), QStringLiteral("SpeedButton4Cancel"));
-  for (QPushButton* b : {SpeedButton4Member, SpeedButton4Login, SpeedButton4Server, SpeedButton4Save, SpeedButton4Cancel})
+  for (QPushButton* b :
+       {SpeedButton4Member, SpeedButton4Login, SpeedButton4Server, SpeedButton4Save, SpeedButton4Cancel})
     row->addWidget(b);
   row->addStretch();
   v->addLayout(row);
@@ -311,8 +312,9 @@ void TFormKVSync::buildSetUpPage() {
   CheckBoxMemoA1 = new QCheckBox(
       QStringLiteral("1-1. 메모작성일자를 추가합니다 ( 예: 2019.05.20 한줄메모를 추가했습니다 )"), TabSheetSetUp);
   CheckBoxMemoA1->setObjectName(QStringLiteral("CheckBoxMemoA1"));
-  CheckBoxMemoA2 = new QCheckBox(
-      QStringLiteral("1-2. \"앱\"이라는 글자를 추가합니다. ( 예: 2019.05.20앱 한줄메모를 추가했습니다 )"), TabSheetSetUp);
+  CheckBoxMemoA2 =
+      new QCheckBox(QStringLiteral("1-2. \"앱\"이라는 글자를 추가합니다. ( 예: 2019.05.20앱 한줄메모를 추가했습니다 )"),
+                    TabSheetSetUp);
   CheckBoxMemoA2->setObjectName(QStringLiteral("CheckBoxMemoA2"));
   v->addWidget(CheckBoxMemoA1);
   v->addWidget(CheckBoxMemoA2);
@@ -387,10 +389,14 @@ void TFormKVSync::pageChanged(int index) {
   if (m_lastIndex == kLoginIndex) cancelAccount();
   for (QLabel* l : {Label4Velota, Label4Member, Label5SetUp}) l->clear();
   m_lastIndex = index;
-  if (index == 0) FillSentGrid();
-  else if (index == 1) FillWaitGrid();
-  else if (index == 2) FillMemoGrid();
-  else if (index == kExitIndex) close();
+  if (index == 0)
+    FillSentGrid();
+  else if (index == 1)
+    FillWaitGrid();
+  else if (index == 2)
+    FillMemoGrid();
+  else if (index == kExitIndex)
+    close();
 }
 
 void TFormKVSync::setCaptions(const SyncCounts& c, int memoCaption) {
@@ -463,7 +469,8 @@ bool TFormKVSync::eventFilter(QObject* watched, QEvent* event) {
       const int r = CurrentRow(int(i) + 1);
       if (r >= 0) {
         Model[i]->toggle(r);
-        if (r + 1 < Model[i]->rowCount()) Grid[i]->setCurrentIndex(Model[i]->index(r + 1, Grid[i]->currentIndex().column()));
+        if (r + 1 < Model[i]->rowCount())
+          Grid[i]->setCurrentIndex(Model[i]->index(r + 1, Grid[i]->currentIndex().column()));
       }
       return true;
     }
@@ -542,9 +549,12 @@ void TFormKVSync::LoadSyncSet(bool controls, bool sharedCopy) {
   }
   if (!controls) return;
   const SyncSettings& s = Console.Settings;
-  if (s.ST == QLatin1String("R")) RadioButtonVelotaS1->setChecked(true);
-  else if (s.ST == QLatin1String("B")) RadioButtonVelotaS2->setChecked(true);
-  else RadioButtonVelotaS3->setChecked(true);
+  if (s.ST == QLatin1String("R"))
+    RadioButtonVelotaS1->setChecked(true);
+  else if (s.ST == QLatin1String("B"))
+    RadioButtonVelotaS2->setChecked(true);
+  else
+    RadioButtonVelotaS3->setChecked(true);
   xEditVelotaBZ->setText(s.BZ);
   xEditVelotaID->setText(s.ID);
   xEditVelotaPW->setText(s.PW);
@@ -554,7 +564,7 @@ void TFormKVSync::LoadSyncSet(bool controls, bool sharedCopy) {
 
 void TFormKVSync::saveAccount() {
   SyncSettings s = Console.Settings;
-  s.ST = RadioButtonVelotaS1->isChecked() ? QStringLiteral("R")
+  s.ST = RadioButtonVelotaS1->isChecked()   ? QStringLiteral("R")
          : RadioButtonVelotaS2->isChecked() ? QStringLiteral("B")
                                             : QStringLiteral("N");
   s.BZ = xEditVelotaBZ->text();
@@ -569,7 +579,8 @@ void TFormKVSync::cancelAccount() { LoadSyncSet(true, false); }
 
 void TFormKVSync::checkMember() {
   SpeedButton4Save->click();
-  Label4Member->setText(Comm.Login(false) ? QStringLiteral("가입이 되어있습니다") : QStringLiteral("가입이 되어있지 않습니다"));
+  Label4Member->setText(Comm.Login(false) ? QStringLiteral("가입이 되어있습니다")
+                                          : QStringLiteral("가입이 되어있지 않습니다"));
 }
 
 void TFormKVSync::fromServer() { LoadSyncSet(true, true); }

@@ -76,17 +76,17 @@ class TFormKVSync : public QWidget, public IxTakesHandOffs {
   QTabWidget* PageControl1 = nullptr;
   QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr;
   QWidget *TabSheetLogin = nullptr, *TabSheetSetUp = nullptr, *TabSheetExit = nullptr;
-  std::array<QTableView*, 3> Grid{};          // AdvStringGrid1..3
+  std::array<QTableView*, 3> Grid{};  // AdvStringGrid1..3
   std::array<SyncGridModel*, 3> Model{};
-  std::array<TxEdit*, 3> EditSeek{};          // EditSeek1..3
-  std::array<QLabel*, 3> LabelSeek{};         // "찾을 자료는[F10]"
+  std::array<TxEdit*, 3> EditSeek{};   // EditSeek1..3
+  std::array<QLabel*, 3> LabelSeek{};  // "찾을 자료는[F10]"
   std::array<QPushButton*, 3> SpeedButtonSeek{};
-  std::array<QPushButton*, 3> ButtonInfo{};   // AdvSmoothButtonInfo1..3 " 고객정보[F2]"
-  std::array<QPushButton*, 3> ButtonSync{};   // AdvSmoothButtonSync1..3
-  std::array<QPushButton*, 2> ButtonSpec{};   // AdvSmoothButtonSpec1..2 " 상세정보[F3]"
+  std::array<QPushButton*, 3> ButtonInfo{};  // AdvSmoothButtonInfo1..3 " 고객정보[F2]"
+  std::array<QPushButton*, 3> ButtonSync{};  // AdvSmoothButtonSync1..3
+  std::array<QPushButton*, 2> ButtonSpec{};  // AdvSmoothButtonSpec1..2 " 상세정보[F3]"
   std::array<QMenu*, 3> Popup{};
   std::array<QAction*, 3> PopupExcel{};
-  std::array<QAction*, 3> PopupAction{};      // "삭제하기" (pages 1, 2), "반영하기" (page 3)
+  std::array<QAction*, 3> PopupAction{};  // "삭제하기" (pages 1, 2), "반영하기" (page 3)
 
   TxEdit* xEditVelotaID = nullptr;
   TxEdit* xEditVelotaPW = nullptr;

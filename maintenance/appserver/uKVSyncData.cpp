@@ -40,7 +40,8 @@ TFormKVSyncData::TFormKVSyncData(QWidget* parent) : QWidget(parent, Qt::Window |
   PageControl1->addTab(page, QStringLiteral(" 상세정보 "));
   auto* grid = new QGridLayout(page);
 
-  static const char* const baseTitles[] = {"고객번호", "고객명", "고객정보", "전화번호", "휴대폰", "기본주소", "상세주소"};
+  static const char* const baseTitles[] = {"고객번호", "고객명",   "고객정보", "전화번호",
+                                           "휴대폰",   "기본주소", "상세주소"};
   int row = 0;
   for (int i = 2; i <= 8; ++i, ++row) {
     grid->addWidget(new QLabel(QString::fromUtf8(baseTitles[i - 2]), page), row, 0);

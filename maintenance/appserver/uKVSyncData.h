@@ -22,13 +22,13 @@ class TFormKVSyncData : public QWidget {
   void ClearRecord();
 
   QTabWidget* PageControl1 = nullptr;
-  std::array<TxEdit*, 9> xEditSync{};       // [2]..[8]: SYNC02..SYNC08
-  TxEdit* xEditSync09 = nullptr;            // 수정일시
-  TxEdit* xEditSync11 = nullptr;            // 작업구분
-  TxEdit* xEditSync12 = nullptr;            // 완료구분
-  TxEdit* xEditSync14 = nullptr;            // 메모전송
-  std::array<QLabel*, 20> LabelHead{};      // HEAD01..HEAD20
-  std::array<TxEdit*, 20> xEditData{};      // DATA01..DATA20
+  std::array<TxEdit*, 9> xEditSync{};   // [2]..[8]: SYNC02..SYNC08
+  TxEdit* xEditSync09 = nullptr;        // 수정일시
+  TxEdit* xEditSync11 = nullptr;        // 작업구분
+  TxEdit* xEditSync12 = nullptr;        // 완료구분
+  TxEdit* xEditSync14 = nullptr;        // 메모전송
+  std::array<QLabel*, 20> LabelHead{};  // HEAD01..HEAD20
+  std::array<TxEdit*, 20> xEditData{};  // DATA01..DATA20
   QPlainTextEdit* Memo1 = nullptr;
   QPushButton* AdvSmoothButtonEsc = nullptr;
 

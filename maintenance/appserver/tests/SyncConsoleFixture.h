@@ -115,20 +115,24 @@ class ConsoleTest : public synctest::AppServerTest {
   void SetUp() override {
     AppServerTest::SetUp();
     console = std::make_unique<SyncConsole>(comm);
-    console->MakeProgress = [this] { return std::make_unique<ScriptedProgress>(cancelAt, &progressTitle, &progressMax); };
+    console->MakeProgress = [this] {
+      return std::make_unique<ScriptedProgress>(cancelAt, &progressTitle, &progressMax);
+    };
     console->LoadSyncSet(false);
   }
   // The page's rows as the console fills them, all ticked or as filled.
   std::vector<SyncRow> fill(SyncPage page) {
     std::vector<SyncRow> rows;
-    if (page == SyncPage::Memo) console->FillMemos(rows);
-    else console->FillQueue(page, rows);
+    if (page == SyncPage::Memo)
+      console->FillMemos(rows);
+    else
+      console->FillQueue(page, rows);
     return rows;
   }
   // A status object as the server sends it (CP949).
   static std::string status(const char* result, const char* msg) {
-    return std::string("{\"msg\":\"") + xToCP949(QString::fromUtf8(msg)).toStdString() + "\",\"result\":\"" +
-           result + "\",\"bizRegNo\":\"1234567890\"}";
+    return std::string("{\"msg\":\"") + xToCP949(QString::fromUtf8(msg)).toStdString() + "\",\"result\":\"" + result +
+           "\",\"bizRegNo\":\"1234567890\"}";
   }
   std::vector<std::string> formValues(const std::string& path, const std::string& field) const {
     std::vector<std::string> out;

@@ -178,7 +178,7 @@ TEST_F(ConsoleTest, TheAccountIsSavedReadableByItsOwnerOnlyAndTheSharedCopyIsOnl
   s.PW = "pw-2";
   ASSERT_TRUE(console->SaveAccount(s));
   EXPECT_EQ(console->Settings.ID, QStringLiteral("SHOP2"));
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(QFile::encodeName(xVelotaIniPath()).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
@@ -193,7 +193,7 @@ TEST_F(ConsoleTest, TheAccountIsSavedReadableByItsOwnerOnlyAndTheSharedCopyIsOnl
   ASSERT_TRUE(other.LoadSyncSet(true));
   EXPECT_EQ(other.Settings.ST, QStringLiteral("R"));
   EXPECT_EQ(other.Settings.ID, QStringLiteral("FROMSERVER"));
-  EXPECT_EQ(other.Settings.BZ, QStringLiteral("000-00-00000"));  // missing keys: the defaults
+  EXPECT_EQ(other.Settings.BZ, QStringLiteral("000-00-00000"));                     // missing keys: the defaults
   EXPECT_EQ(xIniRead(xVelotaIniPath(), "SET", "ID", ""), QStringLiteral("SHOP2"));  // nothing saved
 
   ftest::signIn({.add = true, .rep = true, .del = true, .sup = false});

@@ -70,7 +70,8 @@ TEST_F(ConsoleTest, ARowAnotherPcChangedAfterTheFillIsNotDeleted) {
   EXPECT_EQ(synccon::queueState("K1"), QStringLiteral("N"));
   console->Delete(waiting, SyncPage::Waiting);
   EXPECT_EQ(synccon::queueState("K2"), QStringLiteral("Y"));
-  const QString line = QStringLiteral("0건을 삭제하였습니다\r1건이 실패하였습니다\r1건은 다른 곳에서 먼저 변경되어 그대로 두었습니다");
+  const QString line =
+      QStringLiteral("0건을 삭제하였습니다\r1건이 실패하였습니다\r1건은 다른 곳에서 먼저 변경되어 그대로 두었습니다");
   EXPECT_EQ(messages.messages, (QStringList{line, line}));
 }
 

@@ -75,7 +75,8 @@ TEST_F(ConsoleTest, QueueRowsShowTheirColumnsAndActionWords) {
   EXPECT_EQ(r.cells[7], QStringLiteral("01012345678"));
   EXPECT_EQ(r.cells[8], QStringLiteral("DQM-7"));
   EXPECT_EQ(r.cells[9], QStringLiteral("K1"));
-  const QString words[] = {QStringLiteral("추가"), QStringLiteral("변경"), QStringLiteral("삭제"), QStringLiteral("기타")};
+  const QString words[] = {QStringLiteral("추가"), QStringLiteral("변경"), QStringLiteral("삭제"),
+                           QStringLiteral("기타")};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(rows[size_t(i)].cells[2], words[i]) << i;
 }
 
@@ -89,15 +90,12 @@ TEST_F(ConsoleTest, SearchTakesASlashAsANumberAndFindsNothingForAnEmptyText) {
     QString text;
     int from, found;
   } cases[] = {
-      {QStringLiteral("/123"), 0, 1},   // not the 1123 of the first row
-      {QStringLiteral("123"), 0, 0},    // a plain text is contained anywhere
-      {QStringLiteral("김"), 0, 1},     // by name
-      {QStringLiteral("김"), 2, 2},     // the next one after the current row
-      {QStringLiteral("김"), 3, -1},
-      {QStringLiteral("01012345678"), 0, 0},
-      {QString(), 0, -1},
-      {QStringLiteral("   "), 0, -1},
-      {QStringLiteral("없는이름"), 0, -1},
+      {QStringLiteral("/123"), 0, 1},  // not the 1123 of the first row
+      {QStringLiteral("123"), 0, 0},   // a plain text is contained anywhere
+      {QStringLiteral("김"), 0, 1},    // by name
+      {QStringLiteral("김"), 2, 2},    // the next one after the current row
+      {QStringLiteral("김"), 3, -1},  {QStringLiteral("01012345678"), 0, 0}, {QString(), 0, -1},
+      {QStringLiteral("   "), 0, -1}, {QStringLiteral("없는이름"), 0, -1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(SyncConsole::Seek(rows, SyncPage::Waiting, c.text, c.from), c.found) << c.text.toStdString() << c.from;
@@ -140,7 +138,7 @@ TEST_F(ConsoleSendTest, SendPostsUpdatesForRAndADeletesForDAndNothingForOtherLet
   EXPECT_EQ(progressTitle, QStringLiteral("앱서버 연동작업 전송"));
   EXPECT_EQ(progressMax, 5);
   EXPECT_EQ(server->paths(), (std::vector<std::string>{"/CSlogin", "/customerUpdate", "/customerDelete",
-                                                        "/customerUpdate", "/customerUpdate"}));
+                                                       "/customerUpdate", "/customerUpdate"}));
   EXPECT_EQ(formValues("/customerUpdate", "seqNo"), (std::vector<std::string>{"KR1", "KA3", "KR5"}));
   EXPECT_EQ(formValues("/customerDelete", "seqNo"), (std::vector<std::string>{"KD2"}));
   EXPECT_EQ(messages.messages, QStringList{QStringLiteral("5건을 재전송하였습니다\r2건이 실패하였습니다")});

@@ -2,6 +2,8 @@
 // driven by keys: the pages, the search, Space, F2, F3, F5, the pop-up
 // items, the account and options pages. Pictures of pages 2, 3 and 4 and
 // of the detail window go to <build>/maintenance/screenshots/.
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -13,7 +15,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
-#include <sys/stat.h>
 
 #include "appserver/tests/SyncConsoleFixture.h"
 #include "appserver/uKVSync.h"
@@ -71,7 +72,9 @@ class ConsoleForm : public synctest::AppServerTest {
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   }
-  void key(int k) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key(k)); }
+  void key(int k) {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key(k));
+  }
   QTableView* grid(int page) const { return form->Grid[size_t(page - 1)]; }
   QString labelColour(int page) const { return form->LabelSeek[size_t(page - 1)]->styleSheet(); }
 
@@ -258,7 +261,7 @@ TEST_F(ConsoleForm, TheAccountPageSavesShowsAndMasksThePasswordAndRestoresWhenLe
   EXPECT_EQ(xIniRead(ini, "SET", "ID", ""), QStringLiteral("NEWSHOP"));
   EXPECT_EQ(xIniRead(ini, "SET", "PW", ""), QStringLiteral("s3cret-pw"));
   EXPECT_EQ(xIniRead(ini, "SET", "BZ", ""), QStringLiteral("222-33-44444"));
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(QFile::encodeName(ini).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
