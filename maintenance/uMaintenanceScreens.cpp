@@ -1,5 +1,7 @@
 #include "uMaintenanceScreens.h"
 
+#include "appserver/uKVSync.h"
+#include "appserver/uKVSyncData.h"
 #include "backup/uKVBackDisk.h"
 #include "check/uKVSystem.h"
 #include "shell/xHandOff.h"
@@ -7,4 +9,6 @@
 void RegisterMaintenanceScreens() {
   xRegisterScreen(QStringLiteral("TFormKVSystem"), [](QWidget* o) { return new TFormKVSystem(o); });
   xRegisterScreen(QStringLiteral("TFormKVBackDisk"), [](QWidget* o) { return new TFormKVBackDisk(o); });
+  xRegisterScreen(QStringLiteral("TFormKVSync"), [](QWidget* o) { return new TFormKVSync(o); });
+  xRegisterScreen(QStringLiteral("TFormKVSyncData"), [](QWidget* o) { return new TFormKVSyncData(o); });
 }

@@ -6,12 +6,16 @@
 //   customers_peer add <customer number> <amount>
 //       adds the amount to DQM03 of the customer under the record's lock,
 //       as order taking does when an order is saved.
+//   customers_peer sync <customer number> <mode>
+//       queues the customer for the app server as a customer save does
+//       (SyncGuestToApp, action "R"); mode "R" also sends it at once.
 // Exit code 0 on success; the error's text on stderr otherwise.
 #include <QCoreApplication>
 #include <cstdio>
 
 #include "master/CustomerWriter.h"
 #include "settings/xSettings.h"
+#include "sync/uSyncGuest.h"
 #include "tables/uLibDQ.h"
 #include "tables/uLibKV.h"
 #include "text/xText.h"
@@ -56,7 +60,12 @@ int main(int argc, char** argv) {
       xCommitLocked(t, [&] { t.replace("DQM03", t.number("DQM03") + args.at(3).toDouble()); });
       return 0;
     }
-    std::fprintf(stderr, "usage: customers_peer new <count> <prefix> | add <number> <amount>\n");
+    if (args.value(1) == QLatin1String("sync") && args.size() >= 4) {
+      dqm.close();
+      SyncGuestToApp(args.at(3), QStringLiteral("R"), xPadLeft(args.at(2), 10), true);
+      return 0;
+    }
+    std::fprintf(stderr, "usage: customers_peer new <count> <prefix> | add <number> <amount> | sync <number> <mode>\n");
     return 1;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());

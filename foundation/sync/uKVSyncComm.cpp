@@ -30,7 +30,7 @@ QString velotaDefault(const QString& key) {
   if (k == QLatin1String("ID")) return QStringLiteral("HAYO");
   if (k == QLatin1String("PW")) return QStringLiteral("8069");
   if (k == QLatin1String("ST")) return QStringLiteral("N");
-  if (k == QLatin1String("A1")) return QStringLiteral("Y");
+  if (k == QLatin1String("A1") || k == QLatin1String("A2")) return QStringLiteral("Y");
   return QString();
 }
 
@@ -137,6 +137,10 @@ QString xVelotaIniPath() { return xLogFile(QStringLiteral("KVVELOTA.INI")); }
 QString xReadVelota(const QString& key) {
   const QString path = xVelotaIniPath();
   if (QFileInfo::exists(path)) ownerOnly(path);
+  return xIniRead(path, QStringLiteral("SET"), key, velotaDefault(key));
+}
+
+QString xReadVelotaFile(const QString& path, const QString& key) {
   return xIniRead(path, QStringLiteral("SET"), key, velotaDefault(key));
 }
 

@@ -21,6 +21,8 @@
 QString xVelotaIniPath();
 // A value of [SET] (BZ, ID, PW, ST, A1, A2, SERVER) with its default.
 QString xReadVelota(const QString& key);
+// The same value from another copy of the file (the data root's LOG copy).
+QString xReadVelotaFile(const QString& path, const QString& key);
 // Writes a value of [SET]; the file is kept readable by its owner only
 // (it holds the password). False when it cannot be written.
 bool xWriteVelota(const QString& key, const QString& value);

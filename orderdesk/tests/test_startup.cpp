@@ -105,6 +105,24 @@ TEST(Startup, UserDialogIsOnTheMenu) {
   xClearScreenRegistry();
 }
 
+TEST(Startup, TheSyncConsoleIsCreatedAtStartAndShownFromTheMenu) {
+  RecordingMessages boxes;
+  xClearScreenRegistry();
+  OrderDeskApp app(OrderDeskOptions{});
+  ASSERT_TRUE(app.start());
+  QWidget* console = xScreenInstance(QStringLiteral("FormKVSync"));
+  ASSERT_NE(console, nullptr);
+  EXPECT_NE(dynamic_cast<IxTakesHandOffs*>(console), nullptr);
+  EXPECT_NE(xScreenInstance(QStringLiteral("FormKVSyncData")), nullptr);
+  QAction* item = app.mainWindow()->menuItem("MenuKVSyncClick");
+  ASSERT_TRUE(item->isEnabled());
+  item->trigger();
+  EXPECT_TRUE(console->isVisible());
+  EXPECT_EQ(console->windowTitle(), QStringLiteral(" 앱서버 연동작업"));
+  console->close();
+  xClearScreenRegistry();
+}
+
 TEST(Startup, CalendarIsOnTheMenu) {
   RecordingMessages boxes;
   xClearScreenRegistry();
