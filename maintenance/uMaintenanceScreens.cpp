@@ -2,9 +2,11 @@
 
 #include "backup/uKVBackDisk.h"
 #include "check/uKVSystem.h"
+#include "restore/uKVBackHard.h"
 #include "shell/xHandOff.h"
 
 void RegisterMaintenanceScreens() {
   xRegisterScreen(QStringLiteral("TFormKVSystem"), [](QWidget* o) { return new TFormKVSystem(o); });
   xRegisterScreen(QStringLiteral("TFormKVBackDisk"), [](QWidget* o) { return new TFormKVBackDisk(o); });
+  xRegisterScreen(QStringLiteral("TFormKVBackHard"), [](QWidget* o) { return new TFormKVBackHard(o); });
 }

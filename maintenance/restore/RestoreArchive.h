@@ -8,6 +8,7 @@
 //   RestoreArchive a(path);
 //   if (a.check({stored, "90817263"}, askUser) != RestoreArchive::Ok) ...
 //   a.extractTo(staging, &why);
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -29,7 +30,18 @@ class RestoreArchive {
     long long size = 0;
   };
 
+  // One line of the archive's directory, as stored (for the entry list).
+  struct Listed {
+    QString name;  // "\" read as "/"
+    QDateTime time;
+    long long compressedSize = 0;
+  };
+
   explicit RestoreArchive(QString path);
+
+  // Every entry of the archive in its order; Damaged or MultiDisk when the
+  // directory cannot be read.
+  static std::vector<Listed> list(const QString& path, Result* result = nullptr);
 
   // Opens the archive and reads every accepted entry whole with the first
   // password that opens them all (`ask` is asked last; empty: cancelled).
@@ -38,10 +50,14 @@ class RestoreArchive {
   // Entries refused by name or as links.
   int skipped() const { return skipped_; }
   long long totalSize() const;
+  // Leaves out the entries `drop` names (they count as skipped).
+  void dropEntries(const std::function<bool(const Entry&)>& drop);
 
   // Writes the accepted entries below `staging` (made as needed, never
   // through a link); false with the reason on any failure.
-  bool extractTo(const QString& staging, QString* why = nullptr) const;
+  // `afterEach(i)` follows the i-th entry written.
+  bool extractTo(const QString& staging, QString* why = nullptr,
+                 const std::function<void(int)>& afterEach = {}) const;
 
  private:
   QString path_;
