@@ -57,10 +57,15 @@ TFormKVBackHard::TFormKVBackHard(QWidget* parent) : QDialog(parent) {
     nv->addWidget(new QLabel(QString::fromUtf8(line), notes));
   v->addWidget(notes);
   QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  LabelTitles = new QLabel(xPadRight(QStringLiteral("화일명"), 18) + xPadRight(QStringLiteral("작성일자"), 12) +
-                               xPadRight(QStringLiteral("시간"), 5) + xPadLeft(QStringLiteral("화일크기"), 11) +
-                               QStringLiteral("  ") + QStringLiteral("경로"),
-                           this);
+  // The titles start over their columns, however wide the font draws Hangul.
+  const QFontMetrics fm(fixed);
+  QString titles;
+  const int cell = fm.horizontalAdvance(QLatin1Char('0'));
+  for (const auto& [title, column] : {std::pair{"화일명", 0}, {"작성일자", 18}, {"시간", 30}, {"화일크기", 38}, {"경로", 48}}) {
+    while (fm.horizontalAdvance(titles) < column * cell) titles += QLatin1Char(' ');
+    titles += QString::fromUtf8(title);
+  }
+  LabelTitles = new QLabel(titles, this);
   LabelTitles->setObjectName(QStringLiteral("LabelTitles"));
   LabelTitles->setFont(fixed);
   v->addWidget(LabelTitles);
