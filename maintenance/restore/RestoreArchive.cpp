@@ -134,12 +134,17 @@ RestoreArchive::Result RestoreArchive::check(const QStringList& passwords, const
   }
   if (entries_.empty()) return NotBackup;
 
-  // Every accepted entry read whole (its CRC is checked at the end) with one password.
+  // The password is the first that reads the smallest entry whole (its CRC
+  // checked at the end); every other entry is read, and its CRC checked,
+  // as it is written into the staging folder.
+  const Entry* probe = &entries_.front();
+  for (const Entry& e : entries_)
+    if (e.size < probe->size) probe = &e;
   auto readsWith = [&](const QString& pw, bool* wrong) {
     *wrong = false;
     zip_set_default_password(za.get(), pw.isNull() ? nullptr : pw.toLatin1().constData());
     std::string buf(1 << 16, '\0');
-    for (const Entry& e : entries_) {
+    for (const Entry& e : {*probe}) {
       zip_file_t* f = zip_fopen_index(za.get(), e.index, 0);
       if (!f) {
         const int code = zip_error_code_zip(zip_get_error(za.get()));

@@ -236,7 +236,9 @@ TEST(RestoreRun, EveryRefusalLeavesTheDataRootAsItWas) {
   const QString good = backUp(keep + "/good.zip");
   const QByteArray goodBytes = ftest::readFile(good);
   // A bad CRC in an unciphered archive, an archive cut short, a table that does not open.
-  const QString plain = rtest::makeArchive(keep + "/plain.zip", {{"KVC.DBF", QByteArray(5000, 'k')}}, ZIP_EM_NONE, nullptr);
+  // (the small entry reads whole, so the damage is found while staging)
+  const QString plain = rtest::makeArchive(keep + "/plain.zip", {{"LOG/A.INI", "[A]"}, {"KVC.DBF", QByteArray(5000, 'k')}},
+                                           ZIP_EM_NONE, nullptr);
   QByteArray crc = ftest::readFile(plain);
   const int at = static_cast<int>(crc.indexOf(QByteArray(100, 'k'))) + 50;
   crc[at] = static_cast<char>(crc[at] ^ 0x55);
