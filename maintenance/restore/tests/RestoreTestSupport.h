@@ -50,6 +50,16 @@ inline QString makeArchive(const QString& path, const std::vector<Item>& items, 
   return path;
 }
 
+// The entries no restore may write: outside the root, through a link, or
+// of no accepted shape (8 of them), followed by `rest`.
+inline std::vector<Item> hostileAnd(const std::vector<Item>& rest) {
+  std::vector<Item> items = {{"../evil.txt", "x"}, {"..\\evil.txt", "x"},     {"/etc/x", "x"},
+                             {"C:\\x", "x"},      {"//srv/x", "x"},          {"MEMO/../../x.TXT", "x"},
+                             {"IMAGE/a", "/etc", true}, {"IMAGE/a/x", "x"}};
+  items.insert(items.end(), rest.begin(), rest.end());
+  return items;
+}
+
 inline QStringList filesBelow(const QString& dir) {
   QStringList out;
   QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);

@@ -62,17 +62,10 @@ TEST(RestoreArchiveCheck, HostileEntriesAreSkippedAndCountedAndTheRestExtracts) 
   const QString dir = xProgramFolder() + "restore";
   QDir().mkpath(dir + "/staging");
   const QString zipPath = makeArchive(dir + "/hostile.zip",
-                                      {{"../evil.txt", "x"},
-                                       {"..\\evil.txt", "x"},
-                                       {"/etc/x", "x"},
-                                       {"C:\\x", "x"},
-                                       {"//srv/x", "x"},
-                                       {"MEMO/../../x.TXT", "x"},
-                                       {"IMAGE/a", "/etc", true},
-                                       {"IMAGE/a/x", "x"},
+                                      rtest::hostileAnd({
                                        {"KVC.DBF", "table bytes"},
                                        {"MEMO/DQM-1.TXT", "memo"},
-                                       {"memo/dqm-1.txt", "twin"}},
+                                       {"memo/dqm-1.txt", "twin"}}),
                                       ZIP_EM_AES_256, "Shop-Pass-2024");
   RestoreArchive a(zipPath);
   ASSERT_EQ(a.check({"Shop-Pass-2024"}), RestoreArchive::Ok);

@@ -190,19 +190,12 @@ TEST(RestoreRun, HostileEntriesAndLinksAreSkippedAndTheRestRestores) {
   ASSERT_TRUE(QFile::link(outside, data + "/MEMO"));
   const auto newCoin = coinTableBytes(2);
   const QString zipPath = rtest::makeArchive(dir + "/hostile.zip",
-                                             {{"../evil.txt", "x"},
-                                              {"..\\evil.txt", "x"},
-                                              {"/etc/x", "x"},
-                                              {"C:\\x", "x"},
-                                              {"//srv/x", "x"},
-                                              {"MEMO/../../x.TXT", "x"},
-                                              {"IMAGE/a", "/etc", true},
-                                              {"IMAGE/a/x", "x"},
+                                             rtest::hostileAnd({
                                               {"MEMO/DQM-1.TXT", "through the link"},
                                               {"coin\\db202403.dbf", newCoin.first},
                                               {"coin\\db202403.smt", newCoin.second},
                                               {"IMAGE/M1.OLE", "picture"},
-                                              {"LOG/KVSHARED.INI", "[A]\r\n"}},
+                                              {"LOG/KVSHARED.INI", "[A]\r\n"}}),
                                              ZIP_EM_AES_256, kPassword.toLatin1().constData());
   ASSERT_TRUE(xStoreBackupPassword(kPassword));
   ftest::RecordingMessages messages;
