@@ -294,3 +294,25 @@ TEST(RestoreRun, EveryRefusalLeavesTheDataRootAsItWas) {
     else EXPECT_TRUE(messages.messages[0].startsWith(QStringLiteral("이 작업은 서버(Server)에서만 가능합니다.")));
   }
 }
+
+TEST(RestoreRun, AnOldArchiveUnderTheOldCipherAndPasswordWithCp949NamesRestores) {
+  const QString data = xProgramFolder() + "old";
+  QDir().mkpath(data);
+  const QByteArray korean = xToCP949(QStringLiteral("MEMO\\홍길동.TXT"));
+  const QString zipPath = rtest::makeArchive(xProgramFolder() + "old.zip",
+                                             {{korean, xToCP949(QStringLiteral("한글 메모")), false, false},
+                                              {"LOG\\KVSHARED.INI", "[A]\r\n", false, false}},
+                                             ZIP_EM_TRAD_PKWARE, "90817263");
+  ASSERT_TRUE(xStoreBackupPassword(kPassword));
+  ftest::RecordingMessages messages;
+  int asked = 0;
+  RestoreRun run(zipPath, data);
+  run.setAskPassword([&] {
+    ++asked;
+    return QString();
+  });
+  ASSERT_TRUE(run.Run()) << messages.texts.join(" / ").toStdString();
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(run.restored(), 2);
+  EXPECT_EQ(ftest::readFile(data + QStringLiteral("/MEMO/홍길동.TXT")), xToCP949(QStringLiteral("한글 메모")));
+}
