@@ -256,10 +256,10 @@ void BM_7zX(benchmark::State& state) {
   QDir(out).removeRecursively();
 }
 
-BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(small() ? 1 : 2)->UseRealTime();
-BENCHMARK(BM_ZipR)->Unit(benchmark::kMillisecond)->Iterations(small() ? 1 : 2)->UseRealTime();
-BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(small() ? 1 : 2)->UseRealTime();
-BENCHMARK(BM_7zX)->Unit(benchmark::kMillisecond)->Iterations(small() ? 1 : 2)->UseRealTime();
+BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ZipR)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_7zX)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 
