@@ -9,6 +9,7 @@
 #include "shell/xHandOff.h"
 #include "settings/xSettings.h"
 #include "tables/xFirstStart.h"
+#include "tables/xRestoreJournal.h"
 #include "contact/uContactScreens.h"
 #include "uKVCallerMain.h"
 #include "uMainCallDesk.h"
@@ -77,6 +78,11 @@ CallDeskApp::Start CallDeskApp::start() {
   QApplication::setQuitOnLastWindowClosed(false);
   xSetApplicationTitle(QStringLiteral("발신자표시(CID)"));
   xEnsureLogFolder();
+  // A restore cut short is undone before any table is opened.
+  if (!xRecoverRestoreAtStart(xServerPath())) {
+    error_ = QStringLiteral("restore in progress");
+    return Start::Failed;
+  }
   try {
     xFirstStart(xServerPath());
   } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include "appserver/uKVSyncData.h"
 #include "backup/uKVBackDisk.h"
 #include "check/uKVSystem.h"
+#include "restore/uKVBackHard.h"
 #include "shell/xHandOff.h"
 
 void RegisterMaintenanceScreens() {
@@ -11,4 +12,5 @@ void RegisterMaintenanceScreens() {
   xRegisterScreen(QStringLiteral("TFormKVBackDisk"), [](QWidget* o) { return new TFormKVBackDisk(o); });
   xRegisterScreen(QStringLiteral("TFormKVSync"), [](QWidget* o) { return new TFormKVSync(o); });
   xRegisterScreen(QStringLiteral("TFormKVSyncData"), [](QWidget* o) { return new TFormKVSyncData(o); });
+  xRegisterScreen(QStringLiteral("TFormKVBackHard"), [](QWidget* o) { return new TFormKVBackHard(o); });
 }

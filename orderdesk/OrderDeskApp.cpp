@@ -10,6 +10,7 @@
 #include "uMainDQ.h"
 #include "users/uSignIn.h"
 #include "tables/xFirstStart.h"
+#include "tables/xRestoreJournal.h"
 #include "tables/xDemoSales.h"
 #include "shell/xFoundationScreens.h"
 #include "shell/xHandOff.h"
@@ -63,6 +64,12 @@ OrderDeskApp::~OrderDeskApp() {
 
 bool OrderDeskApp::prepareDataRoot() {
   const QString root = xServerPath();
+  // A restore cut short is undone before any table is opened: laid out
+  // anew, a half-moved root without DQM.DBF would pass for a first start.
+  if (!xRecoverRestoreAtStart(root)) {
+    m_error = QStringLiteral("restore in progress");
+    return false;
+  }
   try {
     if (m_options.demo) {
       xFillDemoData(root);

@@ -78,6 +78,14 @@ bool xIsValidBackupPassword(const QString& password) {
   return true;
 }
 
+QString xBackupFolder(const QString& root) {
+  QString stored = xIniRead(backIni(), QStringLiteral("BACKUP"), QStringLiteral("DIRECTORY"),
+                            root + QStringLiteral("\\BackUp"));
+  stored.replace('\\', '/');
+  const int cut = stored.lastIndexOf('/');
+  return cut >= 0 ? stored.left(cut + 1) : QString();
+}
+
 BackupRun::BackupRun() : clock_([] { return QDateTime::currentDateTime(); }) {}
 
 QString BackupRun::LocalName(const QDateTime& at) {
@@ -100,11 +108,7 @@ QString BackupRun::SizeText(qint64 bytes) {
 
 QString BackupRun::GetBackupFileName(bool skip) {
   if (root_.isEmpty()) root_ = xServerPath();
-  QString stored = xIniRead(backIni(), QStringLiteral("BACKUP"), QStringLiteral("DIRECTORY"),
-                            root_ + QStringLiteral("\\BackUp"));
-  stored.replace('\\', '/');
-  const int cut = stored.lastIndexOf('/');
-  const QString folder = cut >= 0 ? stored.left(cut + 1) : QString();
+  const QString folder = xBackupFolder(root_);
   const QString name = LocalName(clock_());
   const QString path = QDir::cleanPath(folder + name);
   if (skip) return path;

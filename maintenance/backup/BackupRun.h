@@ -22,6 +22,9 @@
 // the secret store); blank when none is stored or it cannot be opened.
 QString xBackupPassword();
 bool xStoreBackupPassword(const QString& password);
+// The folder of the last local archive (the folder part of KVBACK.INI
+// [BACKUP] DIRECTORY, with its closing "/"); by default the data root.
+QString xBackupFolder(const QString& root);
 // 8 to 64 printable ASCII characters.
 bool xIsValidBackupPassword(const QString& password);
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "text/xCodePage.h"
@@ -79,6 +80,31 @@ long long RestoreArchive::totalSize() const {
   return n;
 }
 
+std::vector<RestoreArchive::Listed> RestoreArchive::list(const QString& path, Result* result) {
+  std::vector<Listed> out;
+  int err = 0;
+  ZipPtr za = openZip(path, &err);
+  if (result) *result = za ? Ok : (err == ZIP_ER_MULTIDISK ? MultiDisk : Damaged);
+  if (!za) return out;
+  const zip_int64_t n = zip_get_num_entries(za.get(), 0);
+  for (zip_int64_t i = 0; i < n; ++i) {
+    zip_stat_t st;
+    if (zip_stat_index(za.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
+    Listed l;
+    l.name = entryName(za.get(), static_cast<zip_uint64_t>(i)).replace('\\', '/');
+    if (st.valid & ZIP_STAT_MTIME) l.time = QDateTime::fromSecsSinceEpoch(st.mtime);
+    if (st.valid & ZIP_STAT_COMP_SIZE) l.compressedSize = static_cast<long long>(st.comp_size);
+    out.push_back(l);
+  }
+  return out;
+}
+
+void RestoreArchive::dropEntries(const std::function<bool(const Entry&)>& drop) {
+  const size_t before = entries_.size();
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), drop), entries_.end());
+  skipped_ += static_cast<int>(before - entries_.size());
+}
+
 RestoreArchive::Result RestoreArchive::check(const QStringList& passwords, const std::function<QString()>& ask) {
   entries_.clear();
   skipped_ = 0;
@@ -108,12 +134,17 @@ RestoreArchive::Result RestoreArchive::check(const QStringList& passwords, const
   }
   if (entries_.empty()) return NotBackup;
 
-  // Every accepted entry read whole (its CRC is checked at the end) with one password.
+  // The password is the first that reads the smallest entry whole (its CRC
+  // checked at the end); every other entry is read, and its CRC checked,
+  // as it is written into the staging folder.
+  const Entry* probe = &entries_.front();
+  for (const Entry& e : entries_)
+    if (e.size < probe->size) probe = &e;
   auto readsWith = [&](const QString& pw, bool* wrong) {
     *wrong = false;
     zip_set_default_password(za.get(), pw.isNull() ? nullptr : pw.toLatin1().constData());
     std::string buf(1 << 16, '\0');
-    for (const Entry& e : entries_) {
+    for (const Entry& e : {*probe}) {
       zip_file_t* f = zip_fopen_index(za.get(), e.index, 0);
       if (!f) {
         const int code = zip_error_code_zip(zip_get_error(za.get()));
@@ -154,7 +185,8 @@ RestoreArchive::Result RestoreArchive::check(const QStringList& passwords, const
   }
 }
 
-bool RestoreArchive::extractTo(const QString& staging, QString* why) const {
+bool RestoreArchive::extractTo(const QString& staging, QString* why,
+                               const std::function<void(int)>& afterEach) const {
   auto fail = [&](const QString& w) {
     if (why) *why = w;
     return false;
@@ -187,6 +219,7 @@ bool RestoreArchive::extractTo(const QString& staging, QString* why) const {
     if (::fsync(fd) != 0) ok = false;
     ::close(fd);
     if (!ok) return fail(QStringLiteral("cannot read ") + e.name);
+    if (afterEach) afterEach(static_cast<int>(&e - entries_.data()));
   }
   return true;
 }

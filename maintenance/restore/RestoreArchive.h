@@ -1,13 +1,14 @@
 #pragma once
 // Reading a backup archive for the restore, before anything in the data
 // root changes: which entries it may restore (names checked against the
-// accepted shapes), which password opens it, and whether every entry
-// reads back whole (each CRC checked); then the accepted entries written
-// into a staging folder without following any link.
+// accepted shapes) and which password opens it; then the accepted entries
+// written into a staging folder without following any link, each CRC
+// checked (a damaged entry fails the extraction).
 //
 //   RestoreArchive a(path);
 //   if (a.check({stored, "90817263"}, askUser) != RestoreArchive::Ok) ...
 //   a.extractTo(staging, &why);
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -29,19 +30,35 @@ class RestoreArchive {
     long long size = 0;
   };
 
+  // One line of the archive's directory, as stored (for the entry list).
+  struct Listed {
+    QString name;  // "\" read as "/"
+    QDateTime time;
+    long long compressedSize = 0;
+  };
+
   explicit RestoreArchive(QString path);
 
-  // Opens the archive and reads every accepted entry whole with the first
-  // password that opens them all (`ask` is asked last; empty: cancelled).
+  // Every entry of the archive in its order; Damaged or MultiDisk when the
+  // directory cannot be read.
+  static std::vector<Listed> list(const QString& path, Result* result = nullptr);
+
+  // Opens the archive, sorts its entries and finds the password: the first
+  // that reads an entry whole (`ask` is asked last; empty: cancelled). The
+  // other entries' CRCs are checked by extractTo.
   Result check(const QStringList& passwords, const std::function<QString()>& ask = {});
   const std::vector<Entry>& entries() const { return entries_; }
   // Entries refused by name or as links.
   int skipped() const { return skipped_; }
   long long totalSize() const;
+  // Leaves out the entries `drop` names (they count as skipped).
+  void dropEntries(const std::function<bool(const Entry&)>& drop);
 
   // Writes the accepted entries below `staging` (made as needed, never
-  // through a link); false with the reason on any failure.
-  bool extractTo(const QString& staging, QString* why = nullptr) const;
+  // through a link); false with the reason on any failure, a bad CRC too.
+  // `afterEach(i)` follows the i-th entry written.
+  bool extractTo(const QString& staging, QString* why = nullptr,
+                 const std::function<void(int)>& afterEach = {}) const;
 
  private:
   QString path_;

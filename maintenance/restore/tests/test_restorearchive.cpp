@@ -12,49 +12,13 @@
 #include <zip.h>
 
 #include "FoundationTestSupport.h"
+#include "RestoreTestSupport.h"
 #include "restore/RestoreArchive.h"
 #include "settings/xSettings.h"
 #include "text/xCodePage.h"
 
-namespace {
-
-struct Item {
-  QByteArray name;  // as stored
-  QByteArray bytes;
-  bool link = false;
-  bool utf8 = true;
-};
-
-// Writes an archive with libzip: every entry under `method` with `password`.
-QString makeArchive(const QString& path, const std::vector<Item>& items, zip_uint16_t method, const char* password) {
-  int err = 0;
-  zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-  EXPECT_NE(za, nullptr);
-  for (const Item& it : items) {
-    zip_source_t* src = zip_source_buffer(za, it.bytes.constData(), static_cast<zip_uint64_t>(it.bytes.size()), 0);
-    const zip_int64_t idx = zip_file_add(za, it.name.constData(), src, it.utf8 ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_CP437);
-    EXPECT_GE(idx, 0) << it.name.constData();
-    if (method != ZIP_EM_NONE)
-      EXPECT_EQ(zip_file_set_encryption(za, static_cast<zip_uint64_t>(idx), method, password), 0);
-    else
-      zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_STORE, 0);  // bytes as they are
-    if (it.link)
-      zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(idx), 0, ZIP_OPSYS_UNIX,
-                                       static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
-  }
-  EXPECT_EQ(zip_close(za), 0);
-  return path;
-}
-
-QStringList filesBelow(const QString& dir) {
-  QStringList out;
-  QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-  while (it.hasNext()) out << QDir(dir).relativeFilePath(it.next());
-  out.sort();
-  return out;
-}
-
-}  // namespace
+using rtest::filesBelow;
+using rtest::makeArchive;
 
 TEST(RestoreNames, OnlyTheAcceptedShapesBelowTheRootPass) {
   struct Case {
@@ -98,17 +62,10 @@ TEST(RestoreArchiveCheck, HostileEntriesAreSkippedAndCountedAndTheRestExtracts) 
   const QString dir = xProgramFolder() + "restore";
   QDir().mkpath(dir + "/staging");
   const QString zipPath = makeArchive(dir + "/hostile.zip",
-                                      {{"../evil.txt", "x"},
-                                       {"..\\evil.txt", "x"},
-                                       {"/etc/x", "x"},
-                                       {"C:\\x", "x"},
-                                       {"//srv/x", "x"},
-                                       {"MEMO/../../x.TXT", "x"},
-                                       {"IMAGE/a", "/etc", true},
-                                       {"IMAGE/a/x", "x"},
+                                      rtest::hostileAnd({
                                        {"KVC.DBF", "table bytes"},
                                        {"MEMO/DQM-1.TXT", "memo"},
-                                       {"memo/dqm-1.txt", "twin"}},
+                                       {"memo/dqm-1.txt", "twin"}}),
                                       ZIP_EM_AES_256, "Shop-Pass-2024");
   RestoreArchive a(zipPath);
   ASSERT_EQ(a.check({"Shop-Pass-2024"}), RestoreArchive::Ok);

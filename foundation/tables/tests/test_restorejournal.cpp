@@ -1,0 +1,98 @@
+// The restore's journal: a move that fails half way undoes the moves made
+// before it, a journal written only in part means no move was made, and a
+// work folder whose lock another process holds is left alone.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "FoundationTestSupport.h"
+#include "settings/xSettings.h"
+#include "tables/xRestoreJournal.h"
+
+namespace {
+
+QString root() { return xProgramFolder() + "shop"; }
+
+QStringList listing() {
+  QStringList out;
+  for (const QString& f : QDir(root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
+    out << f + "=" + QString::fromLatin1(ftest::readFile(root() + "/" + f));
+  return out;
+}
+
+}  // namespace
+
+TEST(RestoreJournal, AMoveThatFailsUndoesTheMovesBeforeIt) {
+  ftest::writeFile(root() + "/A.DBF", "old a");
+  ftest::writeFile(root() + "/A.NSX", "old index");
+  const QStringList before = listing();
+  {
+    xRestoreJournal j(root());
+    ASSERT_TRUE(j.begin());
+    ftest::writeFile(j.stagingFolder() + "/A.DBF", "new a");
+    ftest::writeFile(j.stagingFolder() + "/B.DBF", "new b");
+    const QString staged = j.stagingRelative();
+    // The third move's staged file is missing: it fails after two moves.
+    ASSERT_TRUE(j.write({"aside"}, {{"A.DBF", staged + "/A.DBF", "aside/A.DBF"},
+                                    {"A.NSX", "", "aside/A.NSX"},
+                                    {"B.DBF", staged + "/B.DBF", ""},
+                                    {"C.DBF", staged + "/C.DBF", ""}}));
+    int steps = 0;
+    QString why;
+    EXPECT_FALSE(j.apply([&](int) { ++steps; }, &why));
+    EXPECT_EQ(steps, 4);  // the folder and three moves
+    EXPECT_TRUE(why.contains("C.DBF")) << why.toStdString();
+    // Everything as before but the work folder, which goes with the journal object.
+    QStringList now = listing();
+    now.removeIf([](const QString& s) { return s.startsWith(".restore-work"); });
+    EXPECT_EQ(now, before);
+  }
+  EXPECT_EQ(listing(), before);
+}
+
+TEST(RestoreJournal, AJournalWrittenInPartMeansNoMoveWasMade) {
+  ftest::writeFile(root() + "/A.DBF", "old a");
+  ftest::writeFile(root() + "/.restore-work/JOURNAL", "XRESTORE 1\nM\tA.DBF\t\taside%2FA.DBF\n");
+  ftest::writeFile(root() + "/aside/A.DBF", "not ours to move");
+  EXPECT_EQ(xRecoverRestore(root()), xRestoreRecovery::Cleaned);
+  EXPECT_EQ(ftest::readFile(root() + "/A.DBF"), QByteArray("old a"));
+  EXPECT_EQ(ftest::readFile(root() + "/aside/A.DBF"), QByteArray("not ours to move"));
+  EXPECT_FALSE(QFileInfo::exists(xRestoreWorkFolder(root())));
+}
+
+TEST(RestoreJournal, ARunningRestoreIsLeftAloneUntilItsLockIsFree) {
+  QDir().mkpath(root());
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    xRestoreJournal j(root());
+    if (!j.begin()) _exit(1);
+    char c = 'x';
+    (void)!::write(fds[1], &c, 1);
+    pause();
+    _exit(0);
+  }
+  ::close(fds[1]);
+  char c = 0;
+  ASSERT_EQ(::read(fds[0], &c, 1), 1);
+  ::close(fds[0]);
+  EXPECT_EQ(xRecoverRestore(root()), xRestoreRecovery::Busy);
+  EXPECT_TRUE(QFileInfo::exists(xRestoreWorkFolder(root()) + "/LOCK"));
+  // A second restore cannot begin either.
+  xRestoreJournal second(root());
+  EXPECT_FALSE(second.begin());
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  // Killed in its staging: the work folder is simply removed.
+  EXPECT_EQ(xRecoverRestore(root()), xRestoreRecovery::Cleaned);
+  EXPECT_FALSE(QFileInfo::exists(xRestoreWorkFolder(root())));
+}

@@ -1,0 +1,233 @@
+// A backup taken while other PCs work: two order-taking peers save orders
+// and a third process writes customers with memos on a 50 MB data root
+// throughout. The archive holds one moment: every table whole, its header
+// count equal to its records, every order of the day table with its
+// history rows but those the peers were saving at that moment; no writer
+// failed. The longest wait of a writer is printed.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+
+#include <atomic>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include "FoundationTestSupport.h"
+#include "Table.h"
+#include "backup/BackupRun.h"
+#include "settings/xSettings.h"
+#include "tables/uLibDQ.h"
+#include "tables/uLibKV.h"
+#include "tables/xFirstStart.h"
+
+namespace {
+
+const QString kPassword = QStringLiteral("Shop-Pass-2024");
+
+std::string local(const QString& p) { return QFile::encodeName(p).toStdString(); }
+
+// A customer writer in a process of its own: new customers, each with a
+// memo, one commit each, until told to stop; its exit code says whether a
+// save failed, and the pipe carries its longest wait (ms).
+class CustomerWriter {
+ public:
+  explicit CustomerWriter(const QString& root) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    std::fflush(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      static std::atomic<bool> stop{false};
+      std::signal(SIGTERM, [](int) { stop = true; });
+      double longest = 0;
+      int failed = 0;
+      try {
+        xDataSet dqm;
+        OpenDQMTable(root, dqm, true);
+        xbase::Table& t = dqm.table();
+        int memo = -1;
+        for (size_t i = 0; i < t.fields().size() && memo < 0; ++i)
+          if (t.fields()[i].type == 'M') memo = static_cast<int>(i);
+        for (int n = 0; !stop; ++n) {
+          QElapsedTimer e;
+          e.start();
+          t.appendBlank();
+          dqm.setFieldText(QStringLiteral("KVM01"), QStringLiteral("부하고객") + QString::number(n));
+          if (memo >= 0) t.replace(memo, std::string(200 + n % 700, 'm'));
+          t.commit();
+          t.unlockRecord(t.recNo());
+          longest = std::max(longest, e.nsecsElapsed() / 1e6);
+          usleep(3000);
+        }
+      } catch (const std::exception& ex) {
+        std::fprintf(stderr, "customer writer: %s\n", ex.what());
+        failed = 1;
+      }
+      char line[32];
+      const int len = std::snprintf(line, sizeof line, "%.1f", longest);
+      (void)!::write(fds[1], line, static_cast<size_t>(len));
+      _exit(failed);
+    }
+    ::close(fds[1]);
+    pipe_ = fds[0];
+  }
+  // Stops it: false when a save failed; `longest` its longest wait.
+  bool stop(double* longest) {
+    ::kill(pid_, SIGTERM);
+    char line[32] = {};
+    (void)!::read(pipe_, line, sizeof line - 1);
+    ::close(pipe_);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    *longest = QByteArray(line).toDouble();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+ private:
+  pid_t pid_ = 0;
+  int pipe_ = -1;
+};
+
+// A day table of blank orders: bulk for the data root.
+void bulkTable(const QString& path, qint64 bytes) {
+  xbase::Table::create(local(path), xEngineFields("DAY"));
+  int head = 0, rec = 0;
+  {
+    xbase::Table t;
+    t.open(local(path));
+    head = static_cast<int>(t.headerLength());
+    rec = static_cast<int>(t.recordLength());
+  }
+  const qint64 rows = bytes / rec;
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  f.seek(head);
+  const QByteArray block(rec * 1000, ' ');
+  for (qint64 r = 0; r < rows; r += 1000) f.write(block.constData(), rec * std::min<qint64>(1000, rows - r));
+  const quint32 n = static_cast<quint32>(rows);
+  const char count[4] = {char(n), char(n >> 8), char(n >> 16), char(n >> 24)};
+  f.seek(4);
+  f.write(count, 4);
+}
+
+qint64 le(const QByteArray& b, int at, int bytes) {
+  qint64 v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b.at(at + i));
+  return v;
+}
+
+}  // namespace
+
+TEST(BackupUnderLoad, WritersGoOnAndTheArchiveHoldsOneMoment) {
+  const QString root = xServerPath();
+  xFirstStartOptions o;
+  o.templatesFolder = QStringLiteral(MAINTENANCE_TEMPLATES);
+  xLayOutDataRoot(root, o);
+  xFillDemoData(root, o);
+  QDir(root).mkpath("DATA");
+  for (int i = 1; i <= 9; ++i) bulkTable(root + QStringLiteral("/DATA/P2402%1.DBF").arg(i, 2, 10, QLatin1Char('0')), 5'500'000);
+  ASSERT_TRUE(xStoreBackupPassword(kPassword));
+
+  // Two order-taking PCs and a customer writer.
+  std::vector<std::unique_ptr<QProcess>> peers;
+  for (const char* prefix : {"가", "나"}) {
+    auto p = std::make_unique<QProcess>();
+    p->start(QStringLiteral(ORDERS_PEER), {root, "2024.03.05", "save", "new", "60", QString::fromUtf8(prefix)});
+    ASSERT_TRUE(p->waitForStarted());
+    peers.push_back(std::move(p));
+  }
+  CustomerWriter customers(root);
+  for (auto& p : peers) ASSERT_TRUE(p->waitForReadyRead(60000));  // each has saved an order
+
+  BackupRun run;
+  const QString archive = xProgramFolder() + "load.zip";
+  QString error;
+  QElapsedTimer took;
+  took.start();
+  ASSERT_TRUE(run.ZipFiles(archive, kPassword, &error)) << error.toStdString();
+  const qint64 backupMs = took.elapsed();
+
+  double customerWait = 0;
+  EXPECT_TRUE(customers.stop(&customerWait));
+  for (auto& p : peers) {
+    ASSERT_TRUE(p->waitForFinished(300000));
+    EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+  }
+  std::printf("backup under load: %lld ms; longest save of the customer writer %.1f ms\n", backupMs, customerWait);
+
+  // Unpacked, each table is whole.
+  const QString out = xProgramFolder() + "unpacked";
+  int err = 0;
+  zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &err);
+  ASSERT_NE(za, nullptr);
+  zip_set_default_password(za, kPassword.toLatin1().constData());
+  for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st);
+    QByteArray bytes(static_cast<qsizetype>(st.size), '\0');
+    zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(zip_fread(f, bytes.data(), st.size), static_cast<zip_int64_t>(st.size));
+    zip_fclose(f);
+    ftest::writeFile(out + "/" + QString::fromUtf8(st.name), bytes);
+  }
+  zip_close(za);
+  int tables = 0;
+  for (const QString& name : QDir(out).entryList({"*.DBF"}, QDir::Files) + QDir(out + "/DATA").entryList({"*.DBF"}, QDir::Files)) {
+    const QString path = QFileInfo::exists(out + "/" + name) ? out + "/" + name : out + "/DATA/" + name;
+    const QByteArray b = ftest::readFile(path);
+    ASSERT_GE(b.size(), 32) << name.toStdString();
+    const qint64 count = le(b, 4, 4), head = le(b, 8, 2), rec = le(b, 10, 2);
+    EXPECT_EQ(count, (b.size() - head) / rec) << name.toStdString();
+    xbase::Table t;
+    xbase::OpenOptions ro;
+    ro.readOnly = true;
+    ro.password = local(xUserTablePassword());
+    try {
+      t.open(local(path), ro);
+      t.setShowDeleted(true);
+      for (t.goTop(); !t.eof(); t.skip())
+        for (size_t i = 0; i < t.fields().size(); ++i)
+          if (t.fields()[i].type == 'M') (void)t.memo(static_cast<int>(i));
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << name.toStdString() << ": " << e.what();
+    }
+    ++tables;
+  }
+  EXPECT_GT(tables, 30);
+
+  // Every order of the day table has its history rows.
+  QSet<QString> historyOrders;
+  {
+    xbase::Table h;
+    xbase::OpenOptions ro;
+    ro.readOnly = true;
+    h.open(local(out + "/DQH.DBF"), ro);
+    for (h.goTop(); !h.eof(); h.skip()) historyOrders << QString::fromStdString(h.text("DQH1Q")).trimmed();
+  }
+  xbase::Table day;
+  xbase::OpenOptions ro;
+  ro.readOnly = true;
+  day.open(local(out + "/DATA/P240305.DBF"), ro);
+  int orders = 0;
+  QStringList missing;
+  for (day.goTop(); !day.eof(); day.skip()) {
+    const QString no = QString::fromStdString(day.text("DQD1Q")).trimmed();
+    ++orders;
+    if (!historyOrders.contains(no)) missing << no;
+  }
+  EXPECT_GT(orders, 1);
+  // An order's save commits its day record and then its history rows, each
+  // table on its own: the copy's one moment can fall between the two, so an
+  // order each peer had in hand at that moment may lack its rows. No other.
+  EXPECT_LE(missing.size(), static_cast<int>(peers.size())) << missing.join(' ').toStdString();
+  std::printf("orders in the archive: %d; caught between day record and history rows: %lld\n", orders,
+              static_cast<long long>(missing.size()));
+}

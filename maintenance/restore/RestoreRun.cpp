@@ -1,0 +1,383 @@
+#include "restore/RestoreRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
+
+#include "Lock.h"
+#include "Table.h"
+#include "backup/BackupRun.h"
+#include "check/SystemCheck.h"
+#include "restore/RestoreArchive.h"
+#include "settings/xClientPC.h"
+#include "settings/xSettings.h"
+#include "shell/xHandOff.h"
+#include "tables/xRestoreJournal.h"
+#include "tables/xTableRepairs.h"
+#include "widgets/xMessage.h"
+
+namespace {
+
+// The archives of the earlier program were all made under this password.
+const QString kOldArchivePassword = QStringLiteral("90817263");
+
+const QString kUnchanged = QStringLiteral("\r\r자료는 변경되지 않았습니다.");
+
+QString damagedText() { return QStringLiteral("백업파일을 읽을 수 없습니다.\r손상되었거나 백업파일이 아닙니다.") + kUnchanged; }
+
+bool isTable(const QString& name) { return name.endsWith(QLatin1String(".DBF"), Qt::CaseInsensitive); }
+
+std::string local(const QString& p) { return QFile::encodeName(p).toStdString(); }
+
+// Looks paths up below the data root without regard to letter case and
+// without going through links: a path that meets a link (or a file where a
+// folder should be) is blocked.
+class Resolver {
+ public:
+  explicit Resolver(QString root) : root_(std::move(root)) {}
+
+  // The existing spelling of `rel` (a file, or a folder when `folder`),
+  // components that do not exist kept as given; empty when blocked.
+  // `missing` gets the folders still to make.
+  QString resolve(const QString& rel, QStringList* missing = nullptr, bool folder = false) {
+    const QStringList parts = rel.split('/');
+    QString done;
+    bool exists = true;
+    for (int i = 0; i < parts.size(); ++i) {
+      const bool last = i + 1 == parts.size();
+      QString part = parts[i];
+      if (exists) {
+        const QString found = lookUp(done, part);
+        if (found.isEmpty()) {
+          exists = false;
+        } else {
+          part = found;
+          QFileInfo fi(root_ + QLatin1Char('/') + (done.isEmpty() ? part : done + QLatin1Char('/') + part));
+          if (fi.isSymLink()) return QString();
+          if (!last && !fi.isDir()) return QString();
+          if (last && fi.isDir() != folder) return QString();
+        }
+      }
+      done = done.isEmpty() ? part : done + QLatin1Char('/') + part;
+      if (!exists && !last && missing && !missing->contains(done)) *missing << done;
+    }
+    return done;
+  }
+
+  // Every name in a folder (relative; "" the root).
+  const QStringList& names(const QString& folder) {
+    auto it = cache_.find(folder);
+    if (it == cache_.end())
+      it = cache_.insert(folder, QDir(folder.isEmpty() ? root_ : root_ + QLatin1Char('/') + folder)
+                                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    return *it;
+  }
+
+ private:
+  QString lookUp(const QString& folder, const QString& name) {
+    const QStringList& all = names(folder);
+    if (all.contains(name)) return name;
+    for (const QString& n : all)
+      if (n.compare(name, Qt::CaseInsensitive) == 0) return n;
+    return QString();
+  }
+
+  QString root_;
+  QHash<QString, QStringList> cache_;
+};
+
+// A table held exclusively by a lock of its own, as an exclusive open of
+// the engine holds it, without reading or writing a byte of it: other
+// programs' opens fail until it is let go. Held through the moves: the
+// lock belongs to the file, whatever name it then has.
+class Holds {
+ public:
+  ~Holds() {
+    for (int fd : fds_) ::close(fd);
+  }
+  // False when another window or process has the table open.
+  bool hold(const QString& path) {
+    if (held_.contains(path)) return true;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;
+    bool ok = false;
+    try {
+      ok = xbase::lock::tryLock(fd, xbase::lock::kUsage, true, local(path));
+    } catch (const std::exception&) {
+    }
+    if (!ok) {
+      ::close(fd);
+      return false;
+    }
+    fds_.push_back(fd);
+    held_.insert(path);
+    return true;
+  }
+
+ private:
+  std::vector<int> fds_;
+  QSet<QString> held_;
+};
+
+// The engine's side files of a table (index, its journal, the redo log,
+// the pack's files and cut-off records), as they are spelled in `names`.
+QStringList sideFilesOf(const QString& table, const QStringList& names) {
+  QStringList out;
+  const QString base = table.left(table.size() - 4);
+  for (const QString& n : names) {
+    const bool side = n.compare(base + QStringLiteral(".NSX"), Qt::CaseInsensitive) == 0 ||
+                      n.compare(base + QStringLiteral(".NSJ"), Qt::CaseInsensitive) == 0 ||
+                      n.compare(base + QStringLiteral(".NSW"), Qt::CaseInsensitive) == 0 ||
+                      n.compare(table + QStringLiteral(".pack"), Qt::CaseInsensitive) == 0 ||
+                      n.compare(table + QStringLiteral(".pack-new"), Qt::CaseInsensitive) == 0 ||
+                      n.startsWith(table + QStringLiteral(".cut-"), Qt::CaseInsensitive);
+    if (side) out << n;
+  }
+  return out;
+}
+
+// Opens a staged table alone and reads every record and memo; false with
+// the engine's reason when it is damaged or needed a repair.
+bool tableReadsWhole(const QString& path, QString* why) {
+  xRepairCollector quiet;
+  try {
+    xbase::Table t;
+    xbase::OpenOptions o;
+    o.exclusive = true;
+    o.password = local(xUserTablePassword());
+    t.open(local(path), o);
+    t.setShowDeleted(true);
+    std::vector<int> memos;
+    for (size_t i = 0; i < t.fields().size(); ++i)
+      if (t.fields()[i].type == 'M') memos.push_back(static_cast<int>(i));
+    for (t.goTop(); !t.eof(); t.skip())
+      for (int m : memos) (void)t.memo(m);
+    const bool clean = t.repairs().empty();
+    t.close();
+    if (!clean) *why = QStringLiteral("repaired on open: ") + path;
+    return clean;
+  } catch (const std::exception& e) {
+    *why = QString::fromLocal8Bit(e.what());
+    return false;
+  }
+}
+
+}  // namespace
+
+RestoreRun::RestoreRun(QString archive, QString root)
+    : archive_(std::move(archive)),
+      root_(root.isEmpty() ? xServerPath() : std::move(root)),
+      clock_([] { return QDateTime::currentDateTime(); }),
+      free_(&RestoreRun::FreeSpace) {}
+
+qint64 RestoreRun::FreeSpace(const QString& path) {
+  struct statvfs st;
+  if (::statvfs(QFile::encodeName(path).constData(), &st) != 0) return -1;
+  return static_cast<qint64>(st.f_bavail) * static_cast<qint64>(st.f_frsize);
+}
+
+void RestoreRun::step(const QString& name) {
+  if (hook_) hook_(name);
+}
+
+void RestoreRun::progress(int percent, const QString& text) {
+  if (progress_) progress_(percent, text);
+}
+
+QString RestoreRun::labelText() const {
+  return archive_ + QStringLiteral("  파일복구 갯수:  ") + QString::number(restored_) + QStringLiteral("개");
+}
+
+QString RestoreRun::closingText() const {
+  QString text = archive_ + QStringLiteral("으로부터 ") + QStringLiteral("\r") + QString::number(restored_) +
+                 QStringLiteral("개의 파일을 복구하였습니다.") + QStringLiteral("\r");
+  if (skipped_ > 0) text += QStringLiteral("복구하지 않은 파일 : ") + QString::number(skipped_) + QStringLiteral("개\r");
+  if (!aside_.isEmpty()) text += QStringLiteral("복구 전의 파일은 ") + aside_ + QStringLiteral(" 에 보관하였습니다.");
+  return text;
+}
+
+bool RestoreRun::Run() {
+  restored_ = skipped_ = 0;
+  aside_.clear();
+  // 1. Only on the PC that holds the data root.
+  if (xIsClientPath(root_)) {
+    xMessage(xServerOnlyText(root_));
+    return false;
+  }
+
+  // 2-3. The archive read whole with the first password that opens it;
+  // entries of no accepted shape skipped.
+  progress(0, QStringLiteral("백업파일 검사"));
+  RestoreArchive archive(archive_);
+  switch (archive.check({xBackupPassword(), kOldArchivePassword}, ask_)) {
+    case RestoreArchive::Ok:
+      break;
+    case RestoreArchive::Damaged:
+    case RestoreArchive::NotBackup:
+      xMessage(damagedText());
+      return false;
+    case RestoreArchive::WrongPassword:
+      xMessage(QStringLiteral("백업파일의 암호가 맞지 않습니다.") + kUnchanged);
+      return false;
+    case RestoreArchive::Cancelled:
+      xMessage(QStringLiteral("자료복구를 취소하였습니다.") + kUnchanged);
+      return false;
+    case RestoreArchive::MultiDisk:
+      xMessage(QStringLiteral("여러 장의 디스켓으로 나뉜 백업파일은 복구할 수 없습니다."));
+      return false;
+  }
+
+  // Where each entry lands: an existing file of any letter case, never
+  // through a link.
+  Resolver resolver(root_);
+  QHash<QString, QString> target;  // entry name -> path below the root
+  QStringList newFolders;
+  archive.dropEntries([&](const RestoreArchive::Entry& e) {
+    const QString t = resolver.resolve(e.name, &newFolders);
+    if (t.isEmpty()) return true;
+    target.insert(e.name, t);
+    return false;
+  });
+  skipped_ = archive.skipped();
+  if (archive.entries().empty()) {
+    xMessage(damagedText());
+    return false;
+  }
+
+  // 4. Room for the new files beside the old ones (which are moved, not copied).
+  constexpr qint64 kReserve = 4LL * 1024 * 1024;
+  const qint64 room = free_ ? free_(root_) : -1;
+  if (room >= 0 && room < archive.totalSize() + kReserve) {
+    xMessage(QStringLiteral("디스크 공간이 부족하여 복구할 수 없습니다.") + kUnchanged);
+    return false;
+  }
+
+  // 5. Staged inside the data root, every table checked by the engine.
+  xRestoreJournal journal(root_);
+  QString why;
+  if (!journal.begin(&why)) {
+    xMessage(QStringLiteral("자료복구를 시작할 수 없습니다.\r\r") + why + kUnchanged);
+    return false;
+  }
+  const int count = static_cast<int>(archive.entries().size());
+  if (!archive.extractTo(journal.stagingFolder(), &why, [&](int i) {
+        progress(5 + 60 * (i + 1) / count, QStringLiteral("%p% 압축풀기"));
+        step(QStringLiteral("stage %1").arg(i));
+      })) {
+    qWarning("restore: %s", qUtf8Printable(why));
+    xMessage(damagedText());
+    return false;
+  }
+  for (const RestoreArchive::Entry& e : archive.entries()) {
+    if (!isTable(e.name)) continue;
+    if (!tableReadsWhole(journal.stagingFolder() + QLatin1Char('/') + e.name, &why)) {
+      qWarning("restore: %s", qUtf8Printable(why));
+      xMessage(damagedText());
+      return false;
+    }
+  }
+  step(QStringLiteral("checked"));
+
+  // 6. Held: the system check's tables, each table replaced, each staged table.
+  Holds holds;
+  QStringList inUse;
+  auto holdOrName = [&](const QString& rel, const QString& path) {
+    if (!holds.hold(path) && !inUse.contains(rel)) inUse << rel;
+  };
+  xTableRegistry registry;
+  RegisterSystemTables(registry);
+  xAppendMainWindowTables(registry);
+  for (int i = 1; i <= registry.count(); ++i) {
+    QString name = registry.at(i).name;
+    if (name.endsWith(QLatin1String("/SMT"), Qt::CaseInsensitive)) name.chop(4);
+    const QString rel = resolver.resolve(name.trimmed());
+    if (!rel.isEmpty()) holdOrName(rel, root_ + QLatin1Char('/') + rel);
+  }
+  for (const RestoreArchive::Entry& e : archive.entries()) {
+    if (!isTable(e.name)) continue;
+    const QString rel = target.value(e.name);
+    holdOrName(rel, root_ + QLatin1Char('/') + rel);
+    holdOrName(rel, journal.stagingFolder() + QLatin1Char('/') + e.name);
+  }
+  if (!inUse.isEmpty()) {
+    xMessage(QStringLiteral("다음 파일을 다른 창이나 다른 사용자가 사용중이라 복구할 수 없습니다.\r\r") +
+             inUse.join(QStringLiteral("\r")) + QStringLiteral("\r자료는 변경되지 않았습니다."));
+    return false;
+  }
+  step(QStringLiteral("held"));
+
+  // 7. The journal, then the moves.
+  QString asideRel = resolver.resolve(QStringLiteral("BackUp"), nullptr, true);
+  if (asideRel.isEmpty()) asideRel = QStringLiteral("BackUp-") + QString::number(::getpid());
+  QStringList folders = newFolders;
+  const bool backUpMissing = !QFileInfo::exists(root_ + QLatin1Char('/') + asideRel);
+  const QString stamp = clock_().toString(QStringLiteral("yyyy-MM-dd-HHmm"));
+  QString asideName = asideRel + QStringLiteral("/before-restore-") + stamp;
+  for (int n = 2; QFileInfo::exists(root_ + QLatin1Char('/') + asideName); ++n)
+    asideName = asideRel + QStringLiteral("/before-restore-") + stamp + QStringLiteral("-") + QString::number(n);
+  QStringList asideFolders;
+  std::vector<xRestoreJournal::Move> moves;
+  auto asideFor = [&](const QString& rel) {
+    const QString a = asideName + QLatin1Char('/') + rel;
+    // Its folders, parents first.
+    QStringList parts = a.split('/');
+    parts.removeLast();
+    QString dir;
+    for (const QString& p : parts) {
+      dir = dir.isEmpty() ? p : dir + QLatin1Char('/') + p;
+      if (dir == asideRel && !backUpMissing) continue;
+      if (!asideFolders.contains(dir)) asideFolders << dir;
+    }
+    return a;
+  };
+  for (const RestoreArchive::Entry& e : archive.entries()) {
+    const QString rel = target.value(e.name);
+    const QString path = root_ + QLatin1Char('/') + rel;
+    const bool replaced = QFileInfo(path).isFile();
+    moves.push_back({rel, journal.stagingRelative() + QLatin1Char('/') + e.name, replaced ? asideFor(rel) : QString()});
+    if (replaced && isTable(rel)) {
+      const int cut = rel.lastIndexOf('/');
+      const QString folder = cut < 0 ? QString() : rel.left(cut);
+      const QString file = cut < 0 ? rel : rel.mid(cut + 1);
+      for (const QString& side : sideFilesOf(file, resolver.names(folder))) {
+        const QString sideRel = folder.isEmpty() ? side : folder + QLatin1Char('/') + side;
+        moves.push_back({sideRel, QString(), asideFor(sideRel)});
+      }
+    }
+  }
+  folders << asideFolders;
+  if (!journal.write(folders, moves, &why)) {
+    xMessage(QStringLiteral("자료복구를 시작할 수 없습니다.\r\r") + why + kUnchanged);
+    return false;
+  }
+  step(QStringLiteral("journal"));
+  const int total = folders.size() + static_cast<int>(moves.size());
+  if (!journal.apply(
+          [&](int i) {
+            progress(65 + 35 * (i + 1) / std::max(total, 1), QStringLiteral("%p% 복구"));
+            step(QStringLiteral("move %1").arg(i));
+          },
+          &why)) {
+    xMessage(QStringLiteral("파일을 옮기지 못하여 복구 전의 자료로 되돌렸습니다.\r\r") + why + kUnchanged);
+    return false;
+  }
+
+  // 8. The restore stands; then the locks go.
+  journal.close();
+  step(QStringLiteral("closed"));
+  journal.finish();
+  restored_ = count;
+  if (!asideFolders.isEmpty()) aside_ = root_ + QLatin1Char('/') + asideName;
+  progress(100, QStringLiteral("%p% 복구"));
+  return true;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// One restore of a backup archive over the data root, without a window.
+//
+//   RestoreRun run(archivePath);
+//   run.setAskPassword([] { return askUser(); });
+//   if (run.Run()) label->setText(run.labelText());
+//
+// Nothing of the data root changes until the archive has been read whole
+// (every CRC), the new files have been staged inside the data root and
+// checked (every table opened by the engine), and every table concerned is
+// held: the system check's tables, each table replaced and each table
+// coming in. Then the moves run under a journal (tables/xRestoreJournal.h):
+// the replaced files, with a replaced table's index, journals and other
+// engine side files, go to "BackUp/before-restore-YYYY-MM-DD-HHMM/", and
+// the new ones come into place. A crash in between is rolled back at the
+// next start. Every refusal shows its message and changes nothing.
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+class RestoreRun {
+ public:
+  // The stored archive password is tried first, then the old archives'
+  // built-in one, then `askPassword` once.
+  explicit RestoreRun(QString archive, QString root = QString());
+
+  void setAskPassword(std::function<QString()> ask) { ask_ = std::move(ask); }
+  // (percent 0..100, what is being done).
+  void setProgress(std::function<void(int, const QString&)> progress) { progress_ = std::move(progress); }
+  // Told each step by name ("stage 3", "checked", "held", "journal",
+  // "move 12", "closed"): where a test stops the run.
+  void setStepHook(std::function<void(const QString&)> hook) { hook_ = std::move(hook); }
+  void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+  // Free bytes of the file system that holds the data root.
+  void setFreeSpace(std::function<qint64(const QString&)> probe) { free_ = std::move(probe); }
+
+  // The whole restore; every refusal and the closing text are shown
+  // through xMessage. True only when the restore is complete.
+  bool Run();
+
+  int restored() const { return restored_; }
+  int skipped() const { return skipped_; }
+  // The folder the replaced files went to (full path); empty when none.
+  const QString& asideFolder() const { return aside_; }
+  // archive + "  파일복구 갯수:  " + n + "개"
+  QString labelText() const;
+  // The closing message.
+  QString closingText() const;
+
+  // Free bytes of the file system that holds `path`.
+  static qint64 FreeSpace(const QString& path);
+
+ private:
+  void step(const QString& name);
+  void progress(int percent, const QString& text);
+
+  QString archive_;
+  QString root_;
+  std::function<QString()> ask_;
+  std::function<void(int, const QString&)> progress_;
+  std::function<void(const QString&)> hook_;
+  std::function<QDateTime()> clock_;
+  std::function<qint64(const QString&)> free_;
+  int restored_ = 0;
+  int skipped_ = 0;
+  QString aside_;
+};

@@ -1,0 +1,140 @@
+#pragma once
+// What the restore tests share: archives written in the test, pictures of
+// a folder's files, and two data roots compared table by table.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <vector>
+
+#include "FoundationTestSupport.h"
+#include "Table.h"
+#include "settings/xSettings.h"
+
+namespace rtest {
+
+struct Item {
+  QByteArray name;  // as stored
+  QByteArray bytes;
+  bool link = false;
+  bool utf8 = true;
+};
+
+// Writes an archive with libzip: every entry under `method` with `password`.
+inline QString makeArchive(const QString& path, const std::vector<Item>& items, zip_uint16_t method,
+                           const char* password) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  int err = 0;
+  zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  EXPECT_NE(za, nullptr);
+  for (const Item& it : items) {
+    zip_source_t* src = zip_source_buffer(za, it.bytes.constData(), static_cast<zip_uint64_t>(it.bytes.size()), 0);
+    const zip_int64_t idx = zip_file_add(za, it.name.constData(), src, it.utf8 ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_CP437);
+    EXPECT_GE(idx, 0) << it.name.constData();
+    if (method != ZIP_EM_NONE)
+      EXPECT_EQ(zip_file_set_encryption(za, static_cast<zip_uint64_t>(idx), method, password), 0);
+    else
+      zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_STORE, 0);  // bytes as they are
+    if (it.link)
+      zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(idx), 0, ZIP_OPSYS_UNIX,
+                                       static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
+  }
+  EXPECT_EQ(zip_close(za), 0);
+  return path;
+}
+
+// The entries no restore may write: outside the root, through a link, or
+// of no accepted shape (8 of them), followed by `rest`.
+inline std::vector<Item> hostileAnd(const std::vector<Item>& rest) {
+  std::vector<Item> items = {{"../evil.txt", "x"}, {"..\\evil.txt", "x"},     {"/etc/x", "x"},
+                             {"C:\\x", "x"},      {"//srv/x", "x"},          {"MEMO/../../x.TXT", "x"},
+                             {"IMAGE/a", "/etc", true}, {"IMAGE/a/x", "x"}};
+  items.insert(items.end(), rest.begin(), rest.end());
+  return items;
+}
+
+inline QStringList filesBelow(const QString& dir) {
+  QStringList out;
+  QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) out << QDir(dir).relativeFilePath(it.next());
+  out.sort();
+  return out;
+}
+
+// Every file and folder below `dir` (links as their target), relative
+// path to bytes; folders map to "<dir>". Paths under `skip` are left out.
+inline QMap<QString, QByteArray> picture(const QString& dir, const QString& skip = QString()) {
+  QMap<QString, QByteArray> out;
+  QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString p = it.next();
+    const QString rel = QDir(dir).relativeFilePath(p);
+    if (!skip.isEmpty() && rel.startsWith(skip)) continue;
+    const QFileInfo fi(p);
+    if (fi.isSymLink()) out[rel] = "-> " + QFile::encodeName(fi.symLinkTarget());
+    else if (fi.isDir()) out[rel] = "<dir>";
+    else out[rel] = ftest::readFile(p);
+  }
+  return out;
+}
+
+// The differences between two pictures, one line each (empty: equal).
+inline QStringList differences(const QMap<QString, QByteArray>& a, const QMap<QString, QByteArray>& b) {
+  QStringList out;
+  for (auto it = a.begin(); it != a.end(); ++it) {
+    if (!b.contains(it.key())) out << QStringLiteral("gone: ") + it.key();
+    else if (b.value(it.key()) != it.value()) out << QStringLiteral("changed: ") + it.key();
+  }
+  for (auto it = b.begin(); it != b.end(); ++it)
+    if (!a.contains(it.key())) out << QStringLiteral("new: ") + it.key();
+  return out;
+}
+
+// One table through the engine: fields, then every record (deleted ones
+// too, with their mark) field by field, memos as their text.
+inline QStringList tableRows(const QString& path) {
+  QStringList out;
+  xbase::Table t;
+  xbase::OpenOptions o;
+  o.readOnly = true;
+  o.password = QFile::encodeName(xUserTablePassword()).toStdString();
+  t.open(QFile::encodeName(path).toStdString(), o);
+  t.setShowDeleted(true);
+  QString head;
+  for (const auto& f : t.fields())
+    head += QString::fromStdString(f.name) + QLatin1Char(f.type) + QString::number(f.width) + QLatin1Char(' ');
+  out << head;
+  for (t.goTop(); !t.eof(); t.skip()) {
+    QString row = t.deleted() ? QStringLiteral("*") : QStringLiteral(" ");
+    for (size_t i = 0; i < t.fields().size(); ++i) {
+      const int f = static_cast<int>(i);
+      const std::string v = t.fields()[i].type == 'M' ? t.memo(f) : t.text(f);
+      row += QLatin1Char('|') + QString::fromLatin1(QByteArray::fromStdString(v).toHex());
+    }
+    out << row;
+  }
+  return out;
+}
+
+// The files of `names` (relative) in two roots: tables equal through the
+// engine, every other file byte for byte.
+inline void expectSameFiles(const QString& a, const QString& b, const QStringList& names) {
+  for (const QString& n : names) {
+    const QString pa = a + "/" + n, pb = b + "/" + n;
+    ASSERT_TRUE(QFileInfo::exists(pb)) << n.toStdString();
+    if (n.endsWith(".DBF", Qt::CaseInsensitive))
+      EXPECT_EQ(tableRows(pa), tableRows(pb)) << n.toStdString();
+    else if (!n.endsWith(".SMT", Qt::CaseInsensitive))
+      EXPECT_EQ(ftest::readFile(pa), ftest::readFile(pb)) << n.toStdString();
+  }
+}
+
+}  // namespace rtest
