@@ -273,6 +273,7 @@ void TFormKVECashSet::showEvent(QShowEvent* e) {
   LabelFrNoError->hide();
   LoadFromFile();
   PageControl->setCurrentIndex(0);
+  ComboBoxForm->setFocus();
   xReadPosition(this, kPosition, 190, 280);
 }
 
