@@ -2,13 +2,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -254,14 +252,7 @@ bool TFormKVECashSet::TestPrint() {
 }
 
 bool TFormKVECashSet::EditTemplate() {
-  const QString path = TemplatePath();
-  if (!QFileInfo(path).isFile()) return false;
-  const QString program = xTextEditorProgram();
-  if (StartEditor)
-    StartEditor(program, {path});
-  else
-    QProcess::startDetached(program, {path});
-  return true;
+  return xOpenInTextEditor(TemplatePath(), StartEditor);
 }
 
 void TFormKVECashSet::CheckNumber() { LabelFrNoError->setVisible(!xIsBizNo(xEditFrNo->text())); }
