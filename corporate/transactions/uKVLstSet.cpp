@@ -1,13 +1,11 @@
 #include "transactions/uKVLstSet.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -77,14 +75,7 @@ TFormKVLstSet::TFormKVLstSet(QWidget* parent) : QDialog(parent) {
 }
 
 bool TFormKVLstSet::EditTemplate() {
-  const QString path = TemplatePath(ListForm->currentRow());
-  if (!QFileInfo(path).isFile()) return false;
-  const QString program = xTextEditorProgram();
-  if (StartEditor)
-    StartEditor(program, {path});
-  else
-    QProcess::startDetached(program, {path});
-  return true;
+  return xOpenInTextEditor(TemplatePath(ListForm->currentRow()), StartEditor);
 }
 
 void TFormKVLstSet::SaveSettings() {

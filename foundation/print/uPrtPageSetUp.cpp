@@ -268,6 +268,15 @@ QString xTextEditorProgram() {
   return QStringLiteral("xdg-open");
 }
 
+bool xOpenInTextEditor(const QString& path, const xEditorStarter& start) {
+  if (path.isEmpty() || !QFileInfo(path).isFile()) return false;
+  if (start)
+    start(xTextEditorProgram(), {path});
+  else
+    QProcess::startDetached(xTextEditorProgram(), {path});
+  return true;
+}
+
 // ---- TxPrtOn::PageSetUp ---------------------------------------------------------------
 
 bool TxPrtOn::PageSetUp(const QString& formName) {
@@ -628,8 +637,7 @@ void TFormPrtPageSetUp::onTextFile() {
 }
 
 void TFormPrtPageSetUp::onForm() {
-  if (!m_.templatePath.isEmpty() && QFileInfo(m_.templatePath).isFile())
-    QProcess::startDetached(xTextEditorProgram(), {m_.templatePath});
+  xOpenInTextEditor(m_.templatePath);
   finish(QStringLiteral("EXIT"));
 }
 

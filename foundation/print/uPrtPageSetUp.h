@@ -4,6 +4,8 @@
 // chosen printer, and the dialog TFormPrtPageSetUp that shows all of it.
 #include <QDialog>
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 #include "print/xPrtOn.h"
 
@@ -86,6 +88,12 @@ struct TxPageSetupModel {
 // The text editor that "양식변경[F8]" starts on a template: $ORDERDESK_EDITOR,
 // else the first desktop text editor found, else xdg-open.
 QString xTextEditorProgram();
+
+// Starts the text editor on a template file ("양식변경"): through `start`
+// (program, arguments) when given, which tests set, else detached. False,
+// with nothing started, when the file does not exist.
+using xEditorStarter = std::function<void(const QString& program, const QStringList& args)>;
+bool xOpenInTextEditor(const QString& path, const xEditorStarter& start = {});
 
 class TFormPrtPageSetUp : public QDialog {
   Q_OBJECT

@@ -7,6 +7,7 @@
 #include "settings/xPortSink.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
+#include "text/xMaskWide.h"
 #include "text/xText.h"
 #include "widgets/xMessage.h"
 
@@ -56,7 +57,8 @@ TFillList ECashFillList(xDataSet& kvecash) {
   TFillList fill;
   auto text = [&](const char* f) { return kvecash.fieldText(QString::fromLatin1(f)); };
   auto amount = [&](const char* f, const char* mask) {
-    return xFormatMask(QString::number(qint64(kvecash.table().number(f))), QString::fromLatin1(mask));
+    // A stored amount wider than its mask keeps every digit.
+    return xFormatIntMaskWide(qint64(kvecash.table().number(f)), QString::fromLatin1(mask));
   };
   for (int i = 1; i <= 24; ++i) {
     if (i == 19 || i == 20) continue;

@@ -1,9 +1,16 @@
 #include "cash/uCashScreens.h"
 
 #include "cash/uKVECashQN.h"
+#include "cash/uKVECashPrint.h"
+#include "cash/uKVECashSet.h"
 #include "shell/xHandOff.h"
 
 void RegisterCashReceiptScreens() {
+  // The print settings, run modally by the list screen's "환경설정", and the
+  // print form behind its "현금영수증 인쇄[F7]".
+  xRegisterScreen(QStringLiteral("TFormKVECashSet"), [](QWidget* owner) { return new TFormKVECashSet(owner); });
+  RegisterECashPrinting();
+
   // The authorisation window: run modally by the list screen and, with
   // "InfoMode" "1", by the main menu's registration entry.
   xRegisterScreen(QStringLiteral("TFormKVECashQN"), [](QWidget* owner) { return new TFormKVECashQN(owner); });

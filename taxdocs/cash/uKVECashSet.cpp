@@ -1,0 +1,288 @@
+#include "cash/uKVECashSet.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "cash/ECashPrint.h"
+#include "cash/uKVECashPrint.h"
+#include "customers/GuestHandOffs.h"
+#include "print/uPrtPageSetUp.h"
+#include "print/xPrintForm.h"
+#include "settings/xIniFile.h"
+#include "settings/xSettings.h"
+#include "text/xCodePage.h"
+#include "text/xText.h"
+#include "widgets/xDialogSupport.h"
+#include "widgets/xEdit.h"
+#include "widgets/xMessage.h"
+
+namespace {
+
+const QString kSection = QStringLiteral("ECASH");
+const QString kPosition = QStringLiteral("KVECashSet");
+
+// The dialog's defaults: placeholder words for the issuer, "COM1" for the
+// port.
+const std::pair<const char*, const char*> kDefaults[] = {
+    {"CFORM", "1"},          {"CPUM", "품목"},        {"P1Name", "SRP350"},           {"P1Port", "COM1"},
+    {"P1Baud", "9600"},      {"PR1ON", "N"},          {"FRNO", "000-00-00000"},       {"FRCOMP", "업체명"},
+    {"FRNAME", "대표자명"},  {"FRADDR1", "주소(행정구역)"}, {"FRADDR2", "주소(상세주소)"}, {"FRUP", "업태"},
+    {"FRJONG", "종목"},      {"FRTEL1", "전화번호1"}, {"FRTEL2", "전화번호2"},
+};
+
+QLabel* heading(const QString& text, QWidget* parent) {
+  auto* l = new QLabel(text, parent);
+  l->setStyleSheet(QStringLiteral("color: navy; font-weight: bold"));
+  return l;
+}
+
+}  // namespace
+
+const QStringList& xECashSetKeys() {
+  static const QStringList keys = [] {
+    QStringList k;
+    for (const auto& d : kDefaults) k << QString::fromLatin1(d.first);
+    return k;
+  }();
+  return keys;
+}
+
+QString xECashSetShownValue(const xIniFile& ini, const QString& key) {
+  bool found = false;
+  const QString v = ini.value(kSection, key, &found);
+  if (found) return v;
+  for (const auto& [k, def] : kDefaults)
+    if (key.compare(QLatin1String(k), Qt::CaseInsensitive) == 0) return QString::fromUtf8(def);
+  return QString();
+}
+
+QString TFormKVECashSet::TemplatePath() { return xPrintFormPath(TFormKVECashPrint::FormName()); }
+
+TFormKVECashSet::TFormKVECashSet(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("FormKVECashSet"));
+  setWindowTitle(QStringLiteral(" 현금영수증 환경설정"));
+  setFont(xFormFont(12));
+  auto* top = new QVBoxLayout(this);
+  PageControl = new QTabWidget(this);
+  PageControl->setObjectName(QStringLiteral("PageControl"));
+  top->addWidget(PageControl, 1);
+
+  auto edit = [this](QWidget* page, const char* key, const char* name, int bytes, const QString& mask = QString()) {
+    auto* e = new TxEdit(page);
+    e->setObjectName(QString::fromLatin1(name));
+    if (mask.isEmpty())
+      e->setMaxLength(bytes);
+    else
+      e->setTextFormat(mask);
+    m_texts.insert(QString::fromLatin1(key), e);
+    return e;
+  };
+  // Editable, so that a value the list lacks (a device path, another
+  // speed) is shown and kept.
+  auto choice = [this](QWidget* page, const char* key, const char* name, const QStringList& items) {
+    auto* c = new QComboBox(page);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->addItems(items);
+    m_choices.insert(QString::fromLatin1(key), c);
+    return c;
+  };
+
+  // ---- page 1
+  {
+    auto* page = new QWidget(PageControl);
+    auto* v = new QVBoxLayout(page);
+    v->addWidget(heading(QStringLiteral("1. 현금영수증에 사용할 양식을 선택하세요"), page));
+    ComboBoxForm = new QComboBox(page);
+    ComboBoxForm->setObjectName(QStringLiteral("ComboBoxForm"));
+    ComboBoxForm->addItem(QStringLiteral("1.자사제공 A4 표준양식"));
+    v->addWidget(ComboBoxForm);
+    v->addWidget(heading(QStringLiteral("2. 품목을 다음과 같이 합니다"), page));
+    xEditPum = edit(page, "CPUM", "xEditPum", 40);
+    v->addWidget(xEditPum);
+
+    auto* g = new QGridLayout;
+    QStringList ports{QStringLiteral("LPT1")};
+    for (int i = 1; i <= 30; ++i) ports << QStringLiteral("COM%1").arg(i);
+    ComboBoxModel = choice(page, "P1Name", "ComboBoxModel",
+                           {QStringLiteral("사용안함"), QStringLiteral("SRP350"), QStringLiteral("STP131"),
+                            QStringLiteral("HS-P01")});
+    ComboBoxPort = choice(page, "P1Port", "ComboBoxPort", ports);
+    ComboBoxBaud = choice(page, "P1Baud", "ComboBoxBaud",
+                          {QStringLiteral("1200"), QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600"),
+                           QStringLiteral("14400"), QStringLiteral("19200"), QStringLiteral("38400")});
+    int row = 0;
+    for (const auto& [caption, box] : {std::pair<const char*, QComboBox*>{"모 델 명", ComboBoxModel},
+                                       {"포트번호", ComboBoxPort},
+                                       {"통신속도", ComboBoxBaud}}) {
+      g->addWidget(new QLabel(QString::fromUtf8(caption), page), row, 0);
+      box->setMinimumWidth(140);
+      g->addWidget(box, row++, 1);
+    }
+    g->setColumnStretch(2, 1);
+    v->addLayout(g);
+    CheckBoxPr1On = new QCheckBox(QStringLiteral("일반 프린터 대신에 영수증 프린터를 직접 설정합니다"), page);
+    CheckBoxPr1On->setObjectName(QStringLiteral("CheckBoxPr1On"));
+    v->addWidget(CheckBoxPr1On);
+    auto* b = new QHBoxLayout;
+    ButtonTest = xDialogButton(page, QStringLiteral("시험인쇄"), QString(), "ButtonTest");
+    ButtonEdit = xDialogButton(page, QStringLiteral("양식변경"), QString(), "ButtonEdit");
+    ButtonEdit->setToolTip(QStringLiteral("양식을 사용자 임의로 변경합니다"));
+    for (QPushButton* p : {ButtonTest, ButtonEdit}) p->setFocusPolicy(Qt::StrongFocus);
+    b->addWidget(ButtonTest);
+    b->addWidget(ButtonEdit);
+    b->addStretch(1);
+    v->addLayout(b);
+    v->addStretch(1);
+    PageControl->addTab(page, QStringLiteral(" 1.현금영수증 관련 "));
+  }
+  // ---- page 2
+  {
+    auto* page = new QWidget(PageControl);
+    auto* g = new QGridLayout(page);
+    int row = 0;
+    auto line = [&](const char* caption, TxEdit* e, QWidget* second = nullptr) {
+      g->addWidget(new QLabel(QString::fromUtf8(caption), page), row, 0);
+      g->addWidget(e, row, 1);
+      if (second) g->addWidget(second, row, 2);
+      ++row;
+    };
+    xEditFrNo = edit(page, "FRNO", "xEditFrNo", 12, QStringLiteral("999-99-99999"));
+    LabelFrNoError = new QLabel(QStringLiteral("사업자등록번호에 오류가 있습니다"), page);
+    LabelFrNoError->setStyleSheet(QStringLiteral("color: red"));
+    LabelFrNoError->hide();
+    xEditFrNo->installEventFilter(this);
+    line("등록번호", xEditFrNo, LabelFrNoError);
+    line("업 체 명", xEditFrComp = edit(page, "FRCOMP", "xEditFrComp", 40));
+    line("대표자명", xEditFrName = edit(page, "FRNAME", "xEditFrName", 20));
+    line("사업장주소1", xEditFrAddr1 = edit(page, "FRADDR1", "xEditFrAddr1", 50));
+    line("주소2", xEditFrAddr2 = edit(page, "FRADDR2", "xEditFrAddr2", 50));
+    line("업    태", xEditFrUp = edit(page, "FRUP", "xEditFrUp", 40));
+    line("종    목", xEditFrJong = edit(page, "FRJONG", "xEditFrJong", 40));
+    line("전화번호", xEditFrTel1 = edit(page, "FRTEL1", "xEditFrTel1", 20),
+         xEditFrTel2 = edit(page, "FRTEL2", "xEditFrTel2", 20));
+    g->setColumnStretch(1, 1);
+    g->setRowStretch(row, 1);
+    PageControl->addTab(page, QStringLiteral(" 2.발급자정보 "));
+  }
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  BitBtnSave = xDialogButton(this, QStringLiteral("저장[F12]"), QString(), "BitBtnSave");
+  BitBtnCancel = xDialogButton(this, QStringLiteral("취소[Esc]"), QString(), "BitBtnCancel");
+  buttons->addWidget(BitBtnSave);
+  buttons->addWidget(BitBtnCancel);
+  top->addLayout(buttons);
+  connect(BitBtnSave, &QPushButton::clicked, this, [this] { Save(); });
+  connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(ButtonTest, &QPushButton::clicked, this, [this] { TestPrint(); });
+  connect(ButtonEdit, &QPushButton::clicked, this, [this] { EditTemplate(); });
+  resize(560, 420);
+}
+
+void TFormKVECashSet::LoadFromFile() {
+  xEnsureLogFolder();
+  const xIniFile ini(TECashSet::Path());
+  for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) it.value()->setText(xECashSetShownValue(ini, it.key()));
+  for (auto it = m_choices.cbegin(); it != m_choices.cend(); ++it) {
+    QComboBox* box = it.value();
+    const QString v = xECashSetShownValue(ini, it.key());
+    const int i = box->findText(xTrim(v));
+    if (i >= 0)
+      box->setCurrentIndex(i);
+    else
+      box->setEditText(v);
+  }
+  const int form = xStrToInt(xECashSetShownValue(ini, QStringLiteral("CFORM")));
+  ComboBoxForm->setCurrentIndex(form >= 1 && form <= ComboBoxForm->count() ? form - 1 : -1);
+  CheckBoxPr1On->setChecked(xECashSetShownValue(ini, QStringLiteral("PR1ON")) == QLatin1String("Y"));
+}
+
+QHash<QString, QString> TFormKVECashSet::shownValues() const {
+  QHash<QString, QString> v;
+  for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) v.insert(it.key(), it.value()->text());
+  for (auto it = m_choices.cbegin(); it != m_choices.cend(); ++it) v.insert(it.key(), it.value()->currentText());
+  v.insert(QStringLiteral("CFORM"), QString::number(ComboBoxForm->currentIndex() + 1));
+  v.insert(QStringLiteral("PR1ON"), CheckBoxPr1On->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+  return v;
+}
+
+bool TFormKVECashSet::WriteSettings() {
+  CheckNumber();
+  const QHash<QString, QString> values = shownValues();
+  // The lists are editable: what is typed there must fit the file's code page.
+  for (auto it = m_choices.cbegin(); it != m_choices.cend(); ++it) {
+    const QString typed = it.value()->currentText();
+    if (!xCanEncodeCP949(typed)) {
+      PageControl->setCurrentIndex(0);
+      xMessage(TxEdit::refusedTextMessage(xCP949Unencodable(typed)));
+      it.value()->setFocus();
+      return false;
+    }
+  }
+  xEnsureLogFolder();
+  xIniFile ini(TECashSet::Path());
+  for (const QString& key : xECashSetKeys()) ini.setValue(kSection, key, values.value(key));
+  if (!ini.save()) {
+    xMessage(QStringLiteral("환경설정 파일을 저장할 수 없습니다.\r") + ini.path());
+    return false;
+  }
+  return true;
+}
+
+bool TFormKVECashSet::Save() {
+  if (!WriteSettings()) return false;
+  done(QDialog::Accepted);
+  return true;
+}
+
+bool TFormKVECashSet::TestPrint() {
+  if (!WriteSettings()) return false;
+  TFormKVECashPrint form;
+  return form.TestPrint();
+}
+
+bool TFormKVECashSet::EditTemplate() {
+  return xOpenInTextEditor(TemplatePath(), StartEditor);
+}
+
+void TFormKVECashSet::CheckNumber() { LabelFrNoError->setVisible(!xIsBizNo(xEditFrNo->text())); }
+
+void TFormKVECashSet::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (e->spontaneous()) return;
+  xApplyFormColor(this);
+  LabelFrNoError->hide();
+  LoadFromFile();
+  PageControl->setCurrentIndex(0);
+  ComboBoxForm->setFocus();
+  xReadPosition(this, kPosition, 190, 280);
+}
+
+void TFormKVECashSet::done(int r) {
+  if (!m_closed) {
+    m_closed = true;
+    xWritePosition(this, kPosition, y(), x());
+  }
+  QDialog::done(r);
+}
+
+void TFormKVECashSet::keyPressEvent(QKeyEvent* e) {
+  // F12 saves, Enter never closes; Esc cancels as in every dialog.
+  if (xConfirmDialogKey(e, [this] { BitBtnSave->click(); })) return;
+  QDialog::keyPressEvent(e);
+}
+
+bool TFormKVECashSet::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::FocusOut && watched == xEditFrNo) CheckNumber();
+  return QDialog::eventFilter(watched, e);
+}
