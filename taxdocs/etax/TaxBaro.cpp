@@ -37,6 +37,17 @@ QString digitsOf(const QString& text) {
 
 QString num(qint64 v) { return QString::number(v); }
 
+// Slot n of the seven line columns from a line read, dated `date`.
+void putSlot(TTaxBaro& d, int n, const TTaxLine& l, const QString& date) {
+  d.LineDate[n] = date;
+  d.LineItem[n] = l.Item.trimmed();
+  d.LineSpec[n] = l.Spec.trimmed();
+  d.LineQty[n] = l.Quantity;
+  d.LinePrice[n] = l.Price;
+  d.LineSupply[n] = l.Supply;
+  d.LineTax[n] = l.Vat;
+}
+
 TaxInvoiceTradeLineItem itemOf(const TTaxBaro& d, int slot, const TSGSet& s, bool update) {
   TaxInvoiceTradeLineItem item;
   const QString& name = d.LineItem[slot];
@@ -179,16 +190,7 @@ void LoadBaroLines(TTaxBaro& d, xDataSet& kvtaxb, const TSGSet& settings) {
   TaxDocLines detail(settings);
   detail.ReadDetail(kvtaxb, d.DocNo);
   int slot = 0;
-  for (const TTaxLine& l : detail.Lines()) {
-    ++slot;
-    d.LineDate[slot] = date;
-    d.LineItem[slot] = l.Item.trimmed();
-    d.LineSpec[slot] = l.Spec.trimmed();
-    d.LineQty[slot] = l.Quantity;
-    d.LinePrice[slot] = l.Price;
-    d.LineSupply[slot] = l.Supply;
-    d.LineTax[slot] = l.Vat;
-  }
+  for (const TTaxLine& l : detail.Lines()) putSlot(d, ++slot, l, date);
   d.LineCount = detail.Count();
   d.SumSupply = detail.SupplyTotal();
   d.SumTax = detail.VatTotal();
@@ -196,15 +198,7 @@ void LoadBaroLines(TTaxBaro& d, xDataSet& kvtaxb, const TSGSet& settings) {
 
   TaxDocLines summary(settings);
   summary.ReadSummary(kvtaxb, d.DocNo, d.IssueDate, d.HeadSupply, d.HeadTax);
-  const TTaxLine& s = summary.Lines().front();
-  const int k = kBaroSummarySlot;
-  d.LineDate[k] = date;
-  d.LineItem[k] = s.Item.trimmed();
-  d.LineSpec[k] = s.Spec.trimmed();
-  d.LineQty[k] = s.Quantity;
-  d.LinePrice[k] = s.Price;
-  d.LineSupply[k] = s.Supply;
-  d.LineTax[k] = s.Vat;
+  putSlot(d, kBaroSummarySlot, summary.Lines().front(), date);
 }
 
 TaxInvoice BuildRegistInvoice(const TTaxBaro& doc, const ETaxSettings& etax, const TSGSet& settings,

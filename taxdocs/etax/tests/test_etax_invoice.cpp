@@ -67,10 +67,6 @@ TTaxBaro load(taxtest::TaxTables& t, const TSGSet& s) {
   return d;
 }
 
-QByteArray readFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 }  // namespace
 
@@ -95,7 +91,7 @@ TEST(ETaxInvoice, RegistrationRequestIsExact) {
 
   const auto call = svc.soap.calls().at(0);
   EXPECT_EQ(call.soapAction, std::string("\"") + etaxtest::kNs + "RegistTaxInvoice\"");
-  const QByteArray expected = readFile(TAXDOCS_SOURCE "/etax/tests/golden/RegistTaxInvoice.xml");
+  const QByteArray expected = ftest::readFile(TAXDOCS_SOURCE "/etax/tests/golden/RegistTaxInvoice.xml");
   ASSERT_FALSE(expected.isEmpty());
   const std::string want = testsupport::SoapTestService::canonical(expected.toStdString());
   ASSERT_FALSE(want.empty());

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <sys/stat.h>
 
+#include "FoundationTestSupport.h"
 #include "etax/ETaxSettings.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
@@ -15,22 +16,12 @@ namespace {
 
 QString q(const char* s) { return QString::fromUtf8(s); }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
-}
 
-QByteArray readFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 }  // namespace
 
 TEST(ETaxSettings, WithoutTheSectionEveryKeyTakesItsDefault) {
-  writeFile(xServerPath() + "/LOG/KVETAX.INI", "[OTHER]\r\nNO=999-99-99999\r\n");
+  ftest::writeFile(xServerPath() + "/LOG/KVETAX.INI", "[OTHER]\r\nNO=999-99-99999\r\n");
   const ETaxSettings s = ETaxSettings::Load();
   EXPECT_EQ(ETaxSettings::Path(), xServerPath() + "/LOG/KVETAX.INI");
   const std::vector<std::pair<QString, QString>> expected = {
@@ -49,7 +40,7 @@ TEST(ETaxSettings, WithoutTheSectionEveryKeyTakesItsDefault) {
 }
 
 TEST(ETaxSettings, StoredValuesAreReadWithHyphensOffTheNumber) {
-  writeFile(xServerPath() + "/LOG/kvetax.ini",
+  ftest::writeFile(xServerPath() + "/LOG/kvetax.ini",
             xToCP949(q("[etax]\r\nmode=OK\r\nNO= 123-45-67890 \r\nCOMP=(주)똠양\r\nJUMIN=800101-1234567\r\n"
                        "FILE=Y\r\nETC1=y\r\nHOST=http://127.0.0.1:8080/\r\nCERTKEY=KEY-2\r\n")));
   const ETaxSettings s = ETaxSettings::Load();
@@ -96,7 +87,7 @@ TEST(ETaxSettings, AddressesOfTheService) {
 // and leaves the file readable by its owner alone.
 TEST(ETaxSettings, SaveKeepsOtherBytesAndIsOwnerOnly) {
   const QString path = xServerPath() + "/LOG/KVETAX.INI";
-  writeFile(path, "; shop notes\r\n[ETAX]\r\nHOST=http://10.0.0.9\r\nEXTRA=keep me\r\nID=old\r\n[NEXT]\r\nA=1\r\n");
+  ftest::writeFile(path, "; shop notes\r\n[ETAX]\r\nHOST=http://10.0.0.9\r\nEXTRA=keep me\r\nID=old\r\n[NEXT]\r\nA=1\r\n");
   ::chmod(path.toLocal8Bit().constData(), 0644);
 
   ETaxSettings s = ETaxSettings::Load();
@@ -109,7 +100,7 @@ TEST(ETaxSettings, SaveKeepsOtherBytesAndIsOwnerOnly) {
   ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-  const QByteArray bytes = readFile(path);
+  const QByteArray bytes = ftest::readFile(path);
   EXPECT_TRUE(bytes.startsWith("; shop notes\r\n[ETAX]\r\nHOST=http://10.0.0.9\r\nEXTRA=keep me\r\nID=shop1\r\n"));
   EXPECT_TRUE(bytes.contains("\r\n[NEXT]\r\nA=1\r\n"));
   const xIniFile ini(path);
@@ -137,10 +128,10 @@ TEST(ETaxSettings, SaveKeepsOtherBytesAndIsOwnerOnly) {
 // Text CP949 cannot hold is refused, and the file stays as it was.
 TEST(ETaxSettings, TextCp949CannotHoldIsNotSaved) {
   const QString path = xServerPath() + "/LOG/KVETAX.INI";
-  writeFile(path, "[ETAX]\r\nID=old\r\n");
+  ftest::writeFile(path, "[ETAX]\r\nID=old\r\n");
   ETaxSettings s = ETaxSettings::Load();
   s.ID = QStringLiteral("new");
   s.COMP = QStringLiteral("Shop 😀");
   EXPECT_FALSE(s.Save(true));
-  EXPECT_EQ(readFile(path), QByteArray("[ETAX]\r\nID=old\r\n"));
+  EXPECT_EQ(ftest::readFile(path), QByteArray("[ETAX]\r\nID=old\r\n"));
 }

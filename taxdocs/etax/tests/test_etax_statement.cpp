@@ -18,22 +18,12 @@ namespace {
 
 QString q(const char* s) { return QString::fromUtf8(s); }
 
-QByteArray readFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
-}
 
 // A UTF-8 text file of the test folder as the CP949 bytes with CR LF the
 // system writes.
 QByteArray cp949Lines(const QString& path) {
-  QString text = QString::fromUtf8(readFile(path));
+  QString text = QString::fromUtf8(ftest::readFile(path));
   text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
   return xToCP949(text);
 }
@@ -42,7 +32,7 @@ const QString kGolden = QStringLiteral(TAXDOCS_SOURCE "/etax/tests/golden/");
 
 // The fixture template in the data root's sys folder.
 void installTemplate() {
-  writeFile(xServerPath() + "/sys/KVPRT#T5.TXT", cp949Lines(kGolden + "KVPRT#T5.TXT"));
+  ftest::writeFile(xServerPath() + "/sys/KVPRT#T5.TXT", cp949Lines(kGolden + "KVPRT#T5.TXT"));
 }
 
 TSGSet supplier() {
@@ -89,7 +79,7 @@ TEST(ETaxStatement, EighteenLinesFillTheTemplate) {
   ASSERT_TRUE(WriteBaroStatement("tv261214093000123", d, sg, form, &error)) << error.toStdString();
   const QString path = xProgramFolder() + "DOC/tv261214093000123.TXT";
   EXPECT_EQ(BaroStatementPath("tv261214093000123"), path);
-  const QByteArray bytes = readFile(path);
+  const QByteArray bytes = ftest::readFile(path);
   EXPECT_EQ(bytes, cp949Lines(kGolden + "statement-18-lines.txt"));
 
   // What the golden file shows, said plainly.
@@ -121,11 +111,11 @@ TEST(ETaxStatement, ShortDocumentsMissingTemplateAndRewrite) {
   d.SumSupply = d.SumTotal = 1000;
   const QStringList form = {" .B1 .C1 |.B2|.CF|.HF|.BH|", ".NAME", ".EOF"};
   ASSERT_TRUE(WriteBaroStatement("tvS", d, sg, form));
-  EXPECT_EQ(xFromCP949(readFile(BaroStatementPath("tvS"))),
+  EXPECT_EQ(xFromCP949(ftest::readFile(BaroStatementPath("tvS"))),
             q(" 1214하나|   |   |   |.BH|\r\n짧은상사\r\n"));
 
   ASSERT_TRUE(WriteBaroStatement("tvS", d, sg, {}));
-  EXPECT_EQ(readFile(BaroStatementPath("tvS")), QByteArray("\r\n").repeated(60));
+  EXPECT_EQ(ftest::readFile(BaroStatementPath("tvS")), QByteArray("\r\n").repeated(60));
 }
 
 // A key that is blank or could leave the DOC folder writes nothing.
