@@ -159,6 +159,9 @@ class BaroService_TISoap {
   BaroResult<int> RegistTaxInvoice(const QString& CERTKEY, const QString& CorpNum, const TaxInvoice& Invoice);
   BaroResult<TaxInvoiceState> GetTaxInvoiceState(const QString& CERTKEY, const QString& CorpNum,
                                                  const QString& MgtKey);
+  // The withdrawal the tax-document list reaches through xRegisterTaxWithdraw
+  // (receivers/xTaxReceivers.h) is this call with ETaxSettings::Load(dataRoot),
+  // the trimmed key and, for a negative answer, BaroErrorText.
   BaroResult<int> DeleteTaxInvoice(const QString& CERTKEY, const QString& CorpNum, const QString& MgtKey);
   BaroResult<int> UpdateTaxInvoice(const QString& CERTKEY, const QString& CorpNum, const TaxInvoice& Invoice);
   BaroResult<int> AttachFileByFTP(const QString& CERTKEY, const QString& CorpNum, const QString& MgtKey,

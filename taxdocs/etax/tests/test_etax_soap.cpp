@@ -96,7 +96,9 @@ TEST(ETaxSoap, EveryOperationSendsItsParametersInOrder) {
     EXPECT_EQ(call.wrapperNs, etaxtest::kNs);
     EXPECT_EQ(call.paramNames(), c.params);
     EXPECT_EQ(call.param("CERTKEY"), svc.settings.CERTKEY.toStdString());
-    if (call.hasParam("CorpNum")) EXPECT_EQ(call.param("CorpNum"), "1234567890");
+    if (call.hasParam("CorpNum")) {
+      EXPECT_EQ(call.param("CorpNum"), "1234567890");
+    }
     const auto requests = svc.soap.server().requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests.front().method, "POST");
@@ -118,8 +120,11 @@ TEST(ETaxSoap, TextsAreSentAsElementText) {
   const SoapCall call = svc.soap.calls().at(0);
   EXPECT_EQ(call.param("CorpName"), q("(주)한빛<&>상사 \"'").toStdString());
   EXPECT_EQ(call.param("CEOName"), q("똠양꿍 대표").toStdString());
-  for (const auto& p : call.params)
-    if (p.name == "BizType") EXPECT_TRUE(p.empty);
+  for (const auto& p : call.params) {
+    if (p.name == "BizType") {
+      EXPECT_TRUE(p.empty);
+    }
+  }
   EXPECT_EQ(call.param("Email"), "a\tb\nc");  // XML reads CR LF as LF
 
   // A strict XML reader accepts the body as it was sent.
