@@ -194,6 +194,14 @@ void HttpTestServer::queue(HttpReply reply) {
   queue_.push_back(std::move(reply));
 }
 
+void HttpTestServer::respond(const std::string& path, std::function<HttpReply(const HttpRequest&)> reply) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (reply)
+    byFunction_[path] = std::move(reply);
+  else
+    byFunction_.erase(path);
+}
+
 void HttpTestServer::setDefault(HttpReply reply) {
   std::lock_guard<std::mutex> lock(mutex_);
   default_ = std::move(reply);
@@ -228,12 +236,20 @@ void HttpTestServer::clearRequests() {
 }
 
 HttpReply HttpTestServer::replyFor(const HttpRequest& request) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   auto once = byPathOnce_.find(request.path);
   if (once != byPathOnce_.end() && !once->second.empty()) {
     HttpReply r = once->second.front();
     once->second.pop_front();
     return r;
+  }
+  auto fn = byFunction_.find(request.path);
+  if (fn != byFunction_.end()) {
+    // Called without the lock, so the function may use the server's own
+    // accessors; a copy keeps it alive should the test replace it meanwhile.
+    const auto reply = fn->second;
+    lock.unlock();
+    return reply(request);
   }
   auto it = byPath_.find(request.path);
   if (it != byPath_.end()) return it->second;

@@ -4,7 +4,9 @@
 // answers on its own thread, so a client that blocks its caller can talk to
 // it from the test's thread. Every request is recorded raw and parsed;
 // answers come from a script: replies queued for the request's path (each
-// used once, in order), then the standing reply of the path, then replies
+// used once, in order), then the reply function of the path (a peer that
+// serves everything on one path, such as a SOAP service, answers by what
+// the request holds), then the standing reply of the path, then replies
 // queued for any path (each used once), then the default reply.
 // A reply can be delayed, can be silence (the connection is held open and
 // never answered) or can close the connection without a word. Each
@@ -13,6 +15,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -73,6 +76,10 @@ class HttpTestServer {
   void queue(const std::string& path, HttpReply reply);
   // A reply for the next request to a path without a reply of its own, used once.
   void queue(HttpReply reply);
+  // The reply function of a path (replaces the one set before; an empty
+  // function removes it). It runs on the connection's thread, once per
+  // request, after the request was parsed and before it is recorded.
+  void respond(const std::string& path, std::function<HttpReply(const HttpRequest&)> reply);
   // The reply when nothing else applies (at first 404 with an empty body).
   void setDefault(HttpReply reply);
 
@@ -97,6 +104,7 @@ class HttpTestServer {
   mutable std::condition_variable arrived_;
   std::vector<HttpRequest> requests_;
   std::map<std::string, HttpReply> byPath_;
+  std::map<std::string, std::function<HttpReply(const HttpRequest&)>> byFunction_;
   std::map<std::string, std::deque<HttpReply>> byPathOnce_;
   std::deque<HttpReply> queue_;
   HttpReply default_;

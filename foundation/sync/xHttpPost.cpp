@@ -69,8 +69,10 @@ xHttpResult perform(CURL* curl, const QString& url, curl_slist* headers, const Q
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   result.status = int(status);
-  if (rc != CURLE_OK)
+  if (rc != CURLE_OK) {
     result.error = QString::fromUtf8(curl_easy_strerror(rc));
+    result.timedOut = rc == CURLE_OPERATION_TIMEDOUT;
+  }
   else if (status < 200 || status > 299)
     result.error = QStringLiteral("HTTP status %1").arg(status);
   else
@@ -97,7 +99,7 @@ xFormAnswer failed(const QString& why) {
 }  // namespace
 
 xHttpResult xHttpPost(const QString& url, const QByteArray& body, const QByteArray& contentType,
-                      const QByteArray& userAgent) {
+                      const QByteArray& userAgent, const QList<QByteArray>& extraHeaders) {
   globalInit();
   CURL* curl = curl_easy_init();
   if (!curl) {
@@ -107,6 +109,9 @@ xHttpResult xHttpPost(const QString& url, const QByteArray& body, const QByteArr
   }
   const QByteArray typeHeader = "Content-Type: " + contentType;
   curl_slist* headers = curl_slist_append(nullptr, typeHeader.constData());
+  // A line with CR or LF would smuggle further header lines in; it is not sent.
+  for (const QByteArray& line : extraHeaders)
+    if (!line.contains('\r') && !line.contains('\n')) headers = curl_slist_append(headers, line.constData());
   curl_easy_setopt(curl, CURLOPT_POST, 1L);
   curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
   curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(body.size()));

@@ -4,6 +4,7 @@
 // never follows redirects and speaks only http and https (https peers are
 // verified). Nothing of the request or the answer is logged.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <utility>
 #include <vector>
@@ -22,11 +23,13 @@ struct xHttpResult {
   int status = 0;      // HTTP status, 0 when none arrived
   QByteArray body;     // the answer's bytes
   QString error;       // why it failed (for logs and tests, never shown)
+  bool timedOut = false;  // a connect or total time-out ended it
 };
 
-// Posts `body` to `url` with the content type and user agent given.
+// Posts `body` to `url` with the content type and user agent given, and
+// the extra header lines ("SOAPAction: \"...\"") after the content type.
 xHttpResult xHttpPost(const QString& url, const QByteArray& body, const QByteArray& contentType,
-                      const QByteArray& userAgent);
+                      const QByteArray& userAgent, const QList<QByteArray>& extraHeaders = {});
 
 // Form encoding of a value in CP949, byte by byte: letters, digits and
 // ! $ ' ( ) * - . @ _ pass, a blank becomes "+", every other byte "%" and

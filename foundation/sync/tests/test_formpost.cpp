@@ -28,6 +28,33 @@ TEST(FormPost, OrderedPairsEncodedWithTheAgentAndAnswerReadAsCp949) {
             "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0; .NET CLR 2.0.50727; .NET CLR 1.1.4322)");
 }
 
+// Extra header lines go after the content type; a line that would smuggle
+// another header in (CR or LF) is not sent. A time-out is told apart.
+TEST(FormPost, ExtraHeadersAndTimeOut) {
+  HttpTestServer s;
+  s.answer("/soap", HttpReply::ok("<r/>"));
+  const QString url = QString::fromStdString(s.baseUrl()) + "/soap";
+  const xHttpResult r = xHttpPost(url, "<x/>", "text/xml; charset=utf-8", "agent",
+                                  {"SOAPAction: \"urn:a/Op\"", "X-Bad: 1\r\nX-Injected: 2"});
+  ASSERT_TRUE(r.ok) << r.error.toStdString();
+  EXPECT_FALSE(r.timedOut);
+  const auto req = s.requests().at(0);
+  EXPECT_EQ(req.header("SOAPAction"), "\"urn:a/Op\"");
+  EXPECT_EQ(req.header("Content-Type"), "text/xml; charset=utf-8");
+  EXPECT_FALSE(req.hasHeader("X-Bad"));
+  EXPECT_FALSE(req.hasHeader("X-Injected"));
+  EXPECT_EQ(req.body, "<x/>");
+
+  const xHttpTimeouts saved = xHttpPostTimeouts();
+  xSetHttpPostTimeouts({500, 700});
+  s.answer("/slow", HttpReply::silence());
+  const xHttpResult slow = xHttpPost(QString::fromStdString(s.baseUrl()) + "/slow", "", "text/xml", "agent");
+  xSetHttpPostTimeouts(saved);
+  EXPECT_FALSE(slow.ok);
+  EXPECT_TRUE(slow.timedOut);
+  EXPECT_EQ(slow.status, 0);
+}
+
 TEST(FormPost, FailuresAreToldApartFromAnswers) {
   HttpTestServer s;
   s.answer("/err", HttpReply::withStatus(500, "oops"));

@@ -1,0 +1,132 @@
+// The statement attachment DOC/<key>.TXT: the template filled with the
+// document, cut at ".EOF", in CP949 with CR LF.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "../../forms/tests/FormsTestSupport.h"
+#include "TestHome.h"
+#include "etax/TaxBaro.h"
+#include "print/xPrintForm.h"
+#include "settings/xSettings.h"
+#include "text/xCodePage.h"
+
+using formtest::addLine;
+
+namespace {
+
+QString q(const char* s) { return QString::fromUtf8(s); }
+
+
+
+// A UTF-8 text file of the test folder as the CP949 bytes with CR LF the
+// system writes.
+QByteArray cp949Lines(const QString& path) {
+  QString text = QString::fromUtf8(ftest::readFile(path));
+  text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+  return xToCP949(text);
+}
+
+const QString kGolden = QStringLiteral(TAXDOCS_SOURCE "/etax/tests/golden/");
+
+// The fixture template in the data root's sys folder.
+void installTemplate() {
+  ftest::writeFile(xServerPath() + "/sys/KVPRT#T5.TXT", cp949Lines(kGolden + "KVPRT#T5.TXT"));
+}
+
+TSGSet supplier() {
+  return formtest::settings({{"SGS_FRNO", "123-45-67890"},
+                             {"SGS_FRCOMP", "(주)똠양상회"},
+                             {"SGS_FRNAME", "김대표"},
+                             {"SGS_FRADDR1", "서울시 중구 을지로 1"},
+                             {"SGS_FRADDR2", "2층"},
+                             {"SGS_FRUP", "음식점업"},
+                             {"SGS_FRJONG", "배달"},
+                             {"SGS_GLINEOK", "Y"},
+                             {"SGS_GLINE", "늘 감사합니다"},
+                             {"SGS_DETOK", "N"}});  // the attachment lists the lines all the same
+}
+
+// An 18-line document: line n item "품목n", quantity n % 3 + 1, price
+// 1000 × n, VAT a tenth; line 10 includes its VAT.
+TTaxBaro eighteenLines(const TSGSet& sg) {
+  taxtest::TaxTables t;
+  taxtest::addDocument(t.head, "2026-00018", "2026.12.14", "18", "123-45-67891", q("(주)가나다라마바사아자차카"),
+                       false, {{"KVTAX06", q("홍길동")}, {"KVTAX13", "0"}, {"KVTAX14", "0"}});
+  for (int n = 1; n <= 18; ++n) {
+    const qint64 qty = n % 3 + 1, price = 1000LL * n;
+    addLine(t.lines, "2026-00018",
+            {xTaxLineKey(n), QStringLiteral("품목%1").arg(n), price, qty, price * qty, price * qty / 10, n == 10,
+             QStringLiteral("규격%1").arg(n)});
+  }
+  TTaxBaro d = ReadTaxBaro(t.head);
+  LoadBaroLines(d, t.lines, sg);
+  return d;
+}
+
+}  // namespace
+
+TEST(ETaxStatement, EighteenLinesFillTheTemplate) {
+  installTemplate();
+  QStringList form;
+  ASSERT_TRUE(LoadBaroStatementTemplate(form));
+  const TSGSet sg = supplier();
+  const TTaxBaro d = eighteenLines(sg);
+  ASSERT_EQ(d.LineCount, 18);
+
+  QString error;
+  ASSERT_TRUE(WriteBaroStatement("tv261214093000123", d, sg, form, &error)) << error.toStdString();
+  const QString path = xProgramFolder() + "DOC/tv261214093000123.TXT";
+  EXPECT_EQ(BaroStatementPath("tv261214093000123"), path);
+  const QByteArray bytes = ftest::readFile(path);
+  EXPECT_EQ(bytes, cp949Lines(kGolden + "statement-18-lines.txt"));
+
+  // What the golden file shows, said plainly.
+  bool cp949 = false;
+  const QString text = xFromCP949(bytes, &cp949);
+  EXPECT_TRUE(cp949);
+  EXPECT_EQ(text.count("\n"), text.count("\r\n"));
+  EXPECT_TRUE(text.contains(q("대표 김대표")));                 // .FRNAME, not .NAME
+  EXPECT_TRUE(text.contains(q("공급받는자 (주)가나다라마바사아자 ")));  // 23 bytes, no half character
+  EXPECT_TRUE(text.contains(xNumberToKorean(d.SumTotal) + q(" 원정")));
+  EXPECT_TRUE(text.contains(q("1214 품목17")));                 // line 17 ("H"), the document's date
+  EXPECT_FALSE(text.contains(q("품목18")));
+  EXPECT_FALSE(text.contains(q("쓰지 않습니다")));             // after ".EOF"
+  EXPECT_FALSE(text.contains(".EOF"));
+}
+
+// Fewer lines leave the line tokens up to the 15th empty; a missing
+// template gives 60 empty lines; a new file replaces the old one whole.
+TEST(ETaxStatement, ShortDocumentsMissingTemplateAndRewrite) {
+  const TSGSet sg = supplier();
+  TTaxBaro d;
+  d.IssueDate = "2026.12.14";
+  d.BuyerComp = q("짧은상사");
+  d.LineCount = 1;
+  d.LineDate[1] = "20261214";
+  d.LineItem[1] = q("하나");
+  d.LineQty[1] = 1;
+  d.LineSupply[1] = 1000;
+  d.SumSupply = d.SumTotal = 1000;
+  const QStringList form = {" .B1 .C1 |.B2|.CF|.HF|.BH|", ".NAME", ".EOF"};
+  ASSERT_TRUE(WriteBaroStatement("tvS", d, sg, form));
+  EXPECT_EQ(xFromCP949(ftest::readFile(BaroStatementPath("tvS"))),
+            q(" 1214하나|   |   |   |.BH|\r\n짧은상사\r\n"));
+
+  ASSERT_TRUE(WriteBaroStatement("tvS", d, sg, {}));
+  EXPECT_EQ(ftest::readFile(BaroStatementPath("tvS")), QByteArray("\r\n").repeated(60));
+}
+
+// A key that is blank or could leave the DOC folder writes nothing.
+TEST(ETaxStatement, KeysThatCouldLeaveTheFolderAreRefused) {
+  const TTaxBaro d;
+  for (const char* key : {"", "  ", "../tv1", "a/b", "a\\b"}) {
+    SCOPED_TRACE(key);
+    QString error;
+    EXPECT_FALSE(WriteBaroStatement(key, d, TSGSet(), {"x"}, &error));
+    EXPECT_FALSE(error.isEmpty());
+  }
+  EXPECT_FALSE(QFileInfo::exists(xProgramFolder() + "tv1.TXT"));
+  EXPECT_TRUE(QDir(xProgramFolder() + "DOC").entryList(QDir::Files).isEmpty());
+}
