@@ -150,6 +150,11 @@ void TKVPrt3T::readRecord() {
   m_slots = m_lines.StatementSlots(onTemplate ? kTemplateRows : kLayout1Rows);
 }
 
+bool TKVPrt3T::AcceptRecord() {
+  readRecord();
+  return !m_slots.empty() || m_form == QLatin1String("2");
+}
+
 void TKVPrt3T::PrintRecord() {
   if (m_form == QLatin1String("1"))
     printLayout1();
@@ -189,7 +194,6 @@ void rowAmounts(TFormValues& r, const TTaxLine& l, const TaxDocLines& lines) {
 }  // namespace
 
 void TKVPrt3T::printLayout1() {
-  readRecord();
   const int pages = pagesOf(int(m_slots.size()), kLayout1Rows);
   const TTaxPrintHead& h = m_head;
   TFormValues v;
@@ -268,7 +272,6 @@ void TKVPrt3T::printLayout1() {
 }
 
 void TKVPrt3T::printLayout2() {
-  readRecord();
   TFormValues v;
   buyerValues(v, m_head, m_lines);
   v.Set("TOUP", xTrim(m_head.BizType));
@@ -349,7 +352,6 @@ TFillList TKVPrt3T::PageFill(int p, int pages) const {
 }
 
 void TKVPrt3T::printTemplatePages() {
-  readRecord();
   const int pages = pagesOf(int(m_slots.size()), kTemplateRows);
   for (int p = 1; p <= pages; ++p) {
     if (p > 1) Job().NewPage();

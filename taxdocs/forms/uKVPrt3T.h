@@ -28,6 +28,9 @@ class TKVPrt3T : public TTaxFormPrinter {
 
  protected:
   void BeforeRecord() override;
+  // Reads the document; on layouts "1", "3" and "4" a document without
+  // lines has no page and is passed over.
+  bool AcceptRecord() override;
   void PrintRecord() override;
 
  private:

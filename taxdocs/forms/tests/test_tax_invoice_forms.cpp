@@ -252,3 +252,16 @@ TEST_F(InvoiceForms, FormFiveAndUnknownFormsPrintNoValues) {
   EXPECT_EQ(TKVPrt3S::FormNameOf("1"), "KVPRT#S2.TXT");
   EXPECT_EQ(TKVPrt3S::FormNameOf("6"), "");
 }
+
+TEST_F(InvoiceForms, DocumentWithoutLinesPrintsItsHeader) {
+  addHead(t.head, "1000-00001", 0, 0);
+  TxRecordingCanvas canvas;
+  auto v = run(printSettings({{"SGS_SFORM", "1"}, {"SGS_DETOK", "Y"}}), &canvas);
+  EXPECT_EQ(canvas.sheets(), 1);
+  EXPECT_EQ(countText(v, "받는상사"), 2);
+  EXPECT_EQ(textsAt(v, 2 + 16 + 0.5, 9.6), QStringList{""});  // an empty row 1
+  // Summary mode: one row holding month and day only.
+  v = run(printSettings({{"SGS_SFORM", "1"}, {"SGS_DETOK", "N"}}));
+  EXPECT_EQ(textsAt(v, 2 + 16 + 0.5, 9.6), QStringList{"11"});
+  EXPECT_EQ(textsAt(v, 2 + 16 + 0.5, 14.9), QStringList{});
+}

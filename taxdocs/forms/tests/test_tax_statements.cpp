@@ -190,3 +190,26 @@ TEST_F(Statements, MissingTemplateShowsTheLoadersMessageAndPrintsNothing) {
   EXPECT_FALSE(QFileInfo::exists(out));
   EXPECT_EQ(xPageSetupChoicesLeft(), 1);  // no page set-up, no page
 }
+
+TEST_F(Statements, DocumentWithoutLines) {
+  installTemplates();
+  addHead(t.head, "1000-00001", 0, 0);
+  addHead(t.head, "1000-00002", 1000, 100);
+  addLines(t.lines, "1000-00002", 1);
+  // Layouts "1" and "4": only the document with lines has a page.
+  for (const char* form : {"1", "4"}) {
+    SCOPED_TRACE(form);
+    TxRecordingCanvas canvas;
+    const auto v = run(printSettings({{"SGS_GFORM", form}}), canvas);
+    EXPECT_EQ(canvas.sheets(), 1);
+    int found = 0;
+    for (const Drawn& d : v) found += d.text.contains("품목1");
+    EXPECT_GT(found, 0);
+  }
+  // Layout "2": the buyer block and zero totals.
+  TxRecordingCanvas canvas;
+  const auto v = run(printSettings({{"SGS_GFORM", "2"}}), canvas);
+  EXPECT_EQ(canvas.sheets(), 2);
+  EXPECT_EQ(textsAt(v, 6, 46, 0), QStringList{"받는상사"});
+  EXPECT_EQ(textsAt(v, 37, 54, 0), QStringList{xDQMask(0, "99,999,999,999")});
+}
