@@ -51,3 +51,28 @@ QVector<TFormPlace> xCellPlaces(const QString& key, int line, const QVector<int>
   }
   return out;
 }
+
+TFormPlace xFormAt(const char* value, int line, int col, double dLine, double dCol, const char* when,
+                   const char* mask) {
+  TFormPlace p;
+  p.Value = QString::fromLatin1(value);
+  p.Line = line;
+  p.Col = col;
+  p.DLine = dLine;
+  p.DCol = dCol;
+  p.When = QString::fromLatin1(when);
+  p.Mask = QString::fromLatin1(mask);
+  return p;
+}
+
+TFormPlace xFormDots(const char* value, int line, int col, int right, int down, const char* when, const char* mask) {
+  TFormPlace p = xFormAt(value, line, col, 0, 0, when, mask);
+  p.Dots = true;
+  p.DotsRight = right;
+  p.DotsDown = down;
+  return p;
+}
+
+QString xFormSize9(const QString& text) {
+  return text.isEmpty() ? QString() : QStringLiteral("#F09") + text + QStringLiteral("#L");
+}

@@ -77,5 +77,15 @@ void xPlace(TxPrtOn& job, int s, const TFormPlace& place, const TFormValues& val
 // copy ended at.
 int xPlaceForm(TxPrtOn& job, const TTaxFormLayout& form, const TFormValues& head, const std::vector<TFormValues>& rows);
 
+// A place shifted in fractions of a line and a column.
+TFormPlace xFormAt(const char* value, int line, int col, double dLine = 0, double dCol = 0, const char* when = "",
+                   const char* mask = "");
+// A place shifted in whole dots (right, down).
+TFormPlace xFormDots(const char* value, int line, int col, int right = 0, int down = 0, const char* when = "",
+                     const char* mask = "");
+
+// A text in the size-9 markup "#F09" ... "#L" ("" stays "").
+QString xFormSize9(const QString& text);
+
 // Cells at columns first, first + step, ... for "key1".."keyN".
 QVector<TFormPlace> xCellPlaces(const QString& key, int line, const QVector<int>& cols, const QString& when = QString());

@@ -20,10 +20,6 @@ TDQPrtSpec specOf(const QString& sform) {
   return s;
 }
 
-QString wrapSize9(const QString& text) {
-  return text.isEmpty() ? QString() : QStringLiteral("#F09") + text + QStringLiteral("#L");
-}
-
 }  // namespace
 
 TKVPrt3S::TKVPrt3S(const TSGSet& settings)
@@ -113,8 +109,8 @@ void TKVPrt3S::PrepareValues(TFormValues& v, std::vector<TFormValues>& rows) {
     const QString k = QString::fromLatin1(keys[i]);
     if (m_form == QLatin1String("1")) {
       const xSplitResult split = xSplitWidth(texts[i], 1, 16);
-      v.Set(k, wrapSize9(split.part));
-      v.Set(k + "+", wrapSize9(split.rest));
+      v.Set(k, xFormSize9(split.part));
+      v.Set(k + "+", xFormSize9(split.rest));
     } else {
       v.Set(k, texts[i]);
     }

@@ -35,58 +35,41 @@ TDQPrtSpec specOf(const QString& gform) {
 
 int pagesOf(int count, int perPage) { return (count + perPage - 1) / perPage; }
 
-QString wrapSize9(const QString& text) {
-  return text.isEmpty() ? QString() : QStringLiteral("#F09") + text + QStringLiteral("#L");
-}
-
-TFormPlace at(const char* value, int line, int col, double dLine = 0, double dCol = 0, const char* when = "",
-              const char* mask = "") {
-  TFormPlace p;
-  p.Value = QString::fromLatin1(value);
-  p.Line = line;
-  p.Col = col;
-  p.DLine = dLine;
-  p.DCol = dCol;
-  p.When = QString::fromLatin1(when);
-  p.Mask = QString::fromLatin1(mask);
-  return p;
-}
-
 // Layout "1": the shop's A4 form, 14 rows, two copies a page.
 TTaxFormLayout layout1() {
   TTaxFormLayout f;
   f.Copies = {{2, -0.3}, {5, 0.44}};
   f.End = 39;
   QVector<TFormPlace>& h = f.Head;
-  h << at("PAGE", 0, 74, 0.5, 0, "PAGES");
-  h << at("YEAR", 2, 6, -0.1) << at("MONTH", 2, 14, -0.1) << at("DAY", 2, 21, -0.1);
-  h << at("FRNO", 4, 18, -0.1) << at("TONO", 4, 58, -0.1);
-  h << at("FRCOMP", 6, 16, -0.1) << at("FRNAME", 6, 34, -0.1) << at("TOCOMP", 6, 55, -0.1) << at("TONAME", 6, 73, -0.1);
+  h << xFormAt("PAGE", 0, 74, 0.5, 0, "PAGES");
+  h << xFormAt("YEAR", 2, 6, -0.1) << xFormAt("MONTH", 2, 14, -0.1) << xFormAt("DAY", 2, 21, -0.1);
+  h << xFormAt("FRNO", 4, 18, -0.1) << xFormAt("TONO", 4, 58, -0.1);
+  h << xFormAt("FRCOMP", 6, 16, -0.1) << xFormAt("FRNAME", 6, 34, -0.1) << xFormAt("TOCOMP", 6, 55, -0.1) << xFormAt("TONAME", 6, 73, -0.1);
   // Addresses: a two-line address at S+7 and S+8; a one-line address
   // beside a two-line one at S+7 (supplier) or S+8 (buyer); both one-line at S+8.
-  h << at("FRADDR1", 7, 16, 0.7, 0, "FR2") << at("FRADDR2", 8, 16, 0.7, 0, "FR2");
-  h << at("FRADDR1", 7, 16, 0.7, 0, "FR1TO2");
-  h << at("TOADDR1", 7, 55, 0.7, 0, "TO2") << at("TOADDR2", 8, 55, 0.7, 0, "TO2");
-  h << at("TOADDR1", 8, 55, 0.7, 0, "TO1FR2");
-  h << at("FRADDR1", 8, 16, 0, 0, "BOTH1") << at("TOADDR1", 8, 55, 0, 0, "BOTH1");
-  h << at("FRUP", 10, 16) << at("FRJONG", 10, 31) << at("TOUP", 10, 55) << at("TOJONG", 10, 70);
-  h << at("FRUP+", 11, 16) << at("FRJONG+", 11, 31) << at("TOUP+", 11, 55) << at("TOJONG+", 11, 70);
-  h << at("SUPPLY", 36, 12, -0.4, 0, "", "99,999,999,999");
-  h << at("VAT", 36, 31, -0.4, 0, "VATON", "99,999,999,999");
-  h << at("GRAND", 36, 52, -0.4, 0, "", "99,999,999,999");
-  h << at("PREVT", 38, 5, -0.4, 0.4, "MIS") << at("PREV", 38, 12, -0.4, 0, "MIS", "99,999,999,999");
-  h << at("BALT", 38, 24, -0.4, 0.2, "MIS1") << at("BAL", 38, 31, -0.4, 0, "MIS1", "99,999,999,999");
-  h << at("GLINE", 38, 45, -0.4, 0, "LAST");
+  h << xFormAt("FRADDR1", 7, 16, 0.7, 0, "FR2") << xFormAt("FRADDR2", 8, 16, 0.7, 0, "FR2");
+  h << xFormAt("FRADDR1", 7, 16, 0.7, 0, "FR1TO2");
+  h << xFormAt("TOADDR1", 7, 55, 0.7, 0, "TO2") << xFormAt("TOADDR2", 8, 55, 0.7, 0, "TO2");
+  h << xFormAt("TOADDR1", 8, 55, 0.7, 0, "TO1FR2");
+  h << xFormAt("FRADDR1", 8, 16, 0, 0, "BOTH1") << xFormAt("TOADDR1", 8, 55, 0, 0, "BOTH1");
+  h << xFormAt("FRUP", 10, 16) << xFormAt("FRJONG", 10, 31) << xFormAt("TOUP", 10, 55) << xFormAt("TOJONG", 10, 70);
+  h << xFormAt("FRUP+", 11, 16) << xFormAt("FRJONG+", 11, 31) << xFormAt("TOUP+", 11, 55) << xFormAt("TOJONG+", 11, 70);
+  h << xFormAt("SUPPLY", 36, 12, -0.4, 0, "", "99,999,999,999");
+  h << xFormAt("VAT", 36, 31, -0.4, 0, "VATON", "99,999,999,999");
+  h << xFormAt("GRAND", 36, 52, -0.4, 0, "", "99,999,999,999");
+  h << xFormAt("PREVT", 38, 5, -0.4, 0.4, "MIS") << xFormAt("PREV", 38, 12, -0.4, 0, "MIS", "99,999,999,999");
+  h << xFormAt("BALT", 38, 24, -0.4, 0.2, "MIS1") << xFormAt("BAL", 38, 31, -0.4, 0, "MIS1", "99,999,999,999");
+  h << xFormAt("GLINE", 38, 45, -0.4, 0, "LAST");
   for (int k = 0; k < kLayout1Rows; ++k) {
     f.RowLines << 14 + k;
     f.RowShift << 0.46 * k + 0.3;
   }
   QVector<TFormPlace>& r = f.Row;
-  r << at("ITEM", 0, 6, 0, 0, "ROW") << at("SPEC", 0, 28, 0, 0, "SPECCELL");
-  r << at("QTY", 0, 38, 0, 0, "UNITPRICES", "9,999,999") << at("PRICE", 0, 46, 0, 0, "UNITPRICES", "999,999,999");
-  r << at("UNIT", 0, 56, 0, 0, "ROW") << at("SUPPLY", 0, 61, 0, 0.2, "ROW", "99,999,999,999");
-  r << at("VAT", 0, 72, 0, 0.4, "RVAT", "9,999,999,999");
-  r << at("MTEXT", 0, 6, 0, 0, "MARK");
+  r << xFormAt("ITEM", 0, 6, 0, 0, "ROW") << xFormAt("SPEC", 0, 28, 0, 0, "SPECCELL");
+  r << xFormAt("QTY", 0, 38, 0, 0, "UNITPRICES", "9,999,999") << xFormAt("PRICE", 0, 46, 0, 0, "UNITPRICES", "999,999,999");
+  r << xFormAt("UNIT", 0, 56, 0, 0, "ROW") << xFormAt("SUPPLY", 0, 61, 0, 0.2, "ROW", "99,999,999,999");
+  r << xFormAt("VAT", 0, 72, 0, 0.4, "RVAT", "9,999,999,999");
+  r << xFormAt("MTEXT", 0, 6, 0, 0, "MARK");
   return f;
 }
 
@@ -96,19 +79,19 @@ TTaxFormLayout layout2() {
   f.Copies = {{0, 0}};
   f.End = 44;
   QVector<TFormPlace>& h = f.Head;
-  h << at("TONO", 3, 46);
-  h << at("TOCOMP", 6, 46) << at("TONAME", 6, 62);
-  h << at("TOADDR1", 9, 46) << at("MARK3", 9, 75);
-  h << at("TOADDR2", 10, 46);
-  h << at("TOUP", 12, 46) << at("TOJONG", 12, 61) << at("GRAND", 12, 74, 0, 0, "", "99,999,999,999");
-  h << at("SUPPLY", 37, 54, 0, 0, "", "99,999,999,999") << at("VAT", 37, 67, 0, 0, "VATON", "9,999,999,999");
+  h << xFormAt("TONO", 3, 46);
+  h << xFormAt("TOCOMP", 6, 46) << xFormAt("TONAME", 6, 62);
+  h << xFormAt("TOADDR1", 9, 46) << xFormAt("MARK3", 9, 75);
+  h << xFormAt("TOADDR2", 10, 46);
+  h << xFormAt("TOUP", 12, 46) << xFormAt("TOJONG", 12, 61) << xFormAt("GRAND", 12, 74, 0, 0, "", "99,999,999,999");
+  h << xFormAt("SUPPLY", 37, 54, 0, 0, "", "99,999,999,999") << xFormAt("VAT", 37, 67, 0, 0, "VATON", "9,999,999,999");
   for (int k = 0; k < kLayout2Rows; ++k) f.RowLines << 17 + k;
   QVector<TFormPlace>& r = f.Row;
-  r << at("M", 0, 1, 0, 0, "ROW") << at("D", 0, 4, 0, 0, "ROW") << at("ITEM", 0, 7, 0, 0, "ROW")
-    << at("SPEC", 0, 26, 0, 0, "ROW");
-  r << at("QTY", 0, 35, 0, 0, "ROW", "99,999,999") << at("PRICE", 0, 46, 0, 0, "ROW", "999,999");
-  r << at("SUPPLY", 0, 55, 0, 0, "ROW", "9,999,999,999") << at("VAT", 0, 69, 0, 0, "RVAT", "999,999,999");
-  r << at("MTEXT", 0, 7, 0, 0, "MARK");
+  r << xFormAt("M", 0, 1, 0, 0, "ROW") << xFormAt("D", 0, 4, 0, 0, "ROW") << xFormAt("ITEM", 0, 7, 0, 0, "ROW")
+    << xFormAt("SPEC", 0, 26, 0, 0, "ROW");
+  r << xFormAt("QTY", 0, 35, 0, 0, "ROW", "99,999,999") << xFormAt("PRICE", 0, 46, 0, 0, "ROW", "999,999");
+  r << xFormAt("SUPPLY", 0, 55, 0, 0, "ROW", "9,999,999,999") << xFormAt("VAT", 0, 69, 0, 0, "RVAT", "999,999,999");
+  r << xFormAt("MTEXT", 0, 7, 0, 0, "MARK");
   return f;
 }
 
@@ -219,8 +202,8 @@ void TKVPrt3T::printLayout1() {
   const int widths[4] = {14, 16, 14, 16};
   for (int i = 0; i < 4; ++i) {
     const xSplitResult split = xSplitWidth(texts[i], 1, widths[i]);
-    v.Set(QString::fromLatin1(keys[i]), wrapSize9(split.part));
-    v.Set(QString::fromLatin1(keys[i]) + "+", wrapSize9(split.rest));
+    v.Set(QString::fromLatin1(keys[i]), xFormSize9(split.part));
+    v.Set(QString::fromLatin1(keys[i]) + "+", xFormSize9(split.rest));
   }
   const QString mis = Setting("SGS_GMISMODE");
   if (mis == QLatin1String("2")) v.SetAmount("GRAND", h.Balance);

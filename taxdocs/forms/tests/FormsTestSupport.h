@@ -62,6 +62,7 @@ inline TSGSet settings(std::initializer_list<std::pair<const char*, const char*>
 
 #include <QVector>
 #include <cmath>
+#include <gtest/gtest.h>
 
 #include "forms/uKVPrt3S.h"
 #include "forms/uKVPrt3T.h"
@@ -169,5 +170,24 @@ inline void toCanvas(TxRecordingCanvas& canvas) {
   c.range = QStringLiteral("처음부터");
   xPushPageSetupChoice(c);
 }
+
+// The tables, no installed printer (the PDF printer only) and the
+// recorded messages of a printing test.
+class PrintFixture : public ::testing::Test {
+ protected:
+  taxtest::TaxTables t;
+  QStringList noPrinters;
+  ftest::RecordingMessages messages;
+  Geometry geometry;
+
+  void SetUp() override {
+    xSetInstalledPrintersForTest(&noPrinters);
+    t.head.setOrderByName("KVTAX01");
+  }
+  void TearDown() override {
+    xSetInstalledPrintersForTest(nullptr);
+    xClearPageSetupChoices();
+  }
+};
 
 }  // namespace formtest

@@ -18,22 +18,16 @@ using namespace formtest;
 
 namespace {
 
-class FormsPdf : public ::testing::Test {
+class FormsPdf : public PrintFixture {
  protected:
-  taxtest::TaxTables t;
-  QStringList noPrinters;
-  ftest::RecordingMessages messages;
-
   void SetUp() override {
-    xSetInstalledPrintersForTest(&noPrinters);
+    PrintFixture::SetUp();
     xClearTaxReceivers();
     RegisterTaxFormPrinters();
-    t.head.setOrderByName("KVTAX01");
   }
   void TearDown() override {
     xClearTaxReceivers();
-    xSetInstalledPrintersForTest(nullptr);
-    xClearPageSetupChoices();
+    PrintFixture::TearDown();
   }
   // Prints through the registered receiver to a PDF; its text (pdftotext
   // -layout), and a PNG of page 1 in the build tree.

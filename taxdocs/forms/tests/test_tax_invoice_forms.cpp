@@ -12,21 +12,8 @@ using namespace formtest;
 
 namespace {
 
-class InvoiceForms : public ::testing::Test {
+class InvoiceForms : public PrintFixture {
  protected:
-  taxtest::TaxTables t;
-  QStringList noPrinters;
-  ftest::RecordingMessages messages;
-  Geometry geometry;
-
-  void SetUp() override {
-    xSetInstalledPrintersForTest(&noPrinters);
-    t.head.setOrderByName("KVTAX01");
-  }
-  void TearDown() override {
-    xSetInstalledPrintersForTest(nullptr);
-    xClearPageSetupChoices();
-  }
   QVector<Drawn> run(const TSGSet& s, TxRecordingCanvas* keep = nullptr) {
     TxRecordingCanvas own;
     TxRecordingCanvas& canvas = keep ? *keep : own;

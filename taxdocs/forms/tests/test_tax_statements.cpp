@@ -18,21 +18,8 @@ namespace {
 
 QString golden(const QString& name) { return QStringLiteral(TAXDOCS_SOURCE "/forms/tests/golden/") + name; }
 
-class Statements : public ::testing::Test {
+class Statements : public PrintFixture {
  protected:
-  taxtest::TaxTables t;
-  QStringList noPrinters;
-  ftest::RecordingMessages messages;
-  Geometry geometry;
-
-  void SetUp() override {
-    xSetInstalledPrintersForTest(&noPrinters);
-    t.head.setOrderByName("KVTAX01");
-  }
-  void TearDown() override {
-    xSetInstalledPrintersForTest(nullptr);
-    xClearPageSetupChoices();
-  }
   void installTemplates() {
     QDir().mkpath(xServerPath() + "/sys");
     for (const char* f : {"KVPRT#T4.TXT", "KVPRT#T5.TXT"})
