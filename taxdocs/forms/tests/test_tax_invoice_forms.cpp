@@ -252,3 +252,20 @@ TEST_F(InvoiceForms, DocumentWithoutLinesPrintsItsHeader) {
   EXPECT_EQ(textsAt(v, 2 + 16 + 0.5, 9.6), QStringList{"11"});
   EXPECT_EQ(textsAt(v, 2 + 16 + 0.5, 14.9), QStringList{});
 }
+
+TEST_F(InvoiceForms, AddressesAndLongNames) {
+  addHead(t.head, "1000-00001", 1000, 100, "청구", "2층 201호");
+  addLine(t.lines, "1000-00001", {"1", "사과", 1000, 1, 1000, 100});
+  // Form "1": the buyer's two lines at -0.3 and +0.5, the supplier's one line plain.
+  auto v = run(printSettings({{"SGS_SFORM", "1"}}));
+  EXPECT_EQ(textsAt(v, 2 + 7 + 0.5 - 0.3, 51.9), QStringList{xPadRight("서울시 중구 세종대로 1", 40)});
+  EXPECT_EQ(textsAt(v, 2 + 7 + 0.5 + 0.5, 51.9), QStringList{xPadRight("2층 201호", 40)});
+  EXPECT_EQ(textsAt(v, 2 + 7 + 0.5, 15.9), QStringList{"부산시 해운대구"});
+  // Form "3": a name over 14 bytes in two parts (50 and 40 dots down), the
+  // two-line address at S+5 and S+6, both 50 dots down.
+  v = run(printSettings({{"SGS_SFORM", "3"}, {"SGS_FRCOMP", "아주긴이름의우리상회"}}));
+  EXPECT_EQ(textsAt(v, 2 + 3 + geometry.lines(50), 18), QStringList{"아주긴이름의우"});
+  EXPECT_EQ(textsAt(v, 2 + 4 + geometry.lines(40), 18), QStringList{"리상회"});
+  EXPECT_EQ(textsAt(v, 2 + 4, 62), QStringList{xPadRight("받는상사", 26)});
+  EXPECT_EQ(textsAt(v, 2 + 6 + geometry.lines(50), 62), QStringList{xPadRight("2층 201호", 40)});
+}

@@ -200,3 +200,23 @@ TEST_F(Statements, DocumentWithoutLines) {
   EXPECT_EQ(textsAt(v, 6, 46, 0), QStringList{"받는상사"});
   EXPECT_EQ(textsAt(v, 37, 54, 0), QStringList{xDQMask(0, "99,999,999,999")});
 }
+
+TEST_F(Statements, LayoutOneAddressCases) {
+  struct Case {
+    const char* supplier2;
+    const char* buyer2;
+    double supplierLine, buyerLine;  // of the first line, from S
+  };
+  int n = 0;
+  for (const Case& c : {Case{"", "", 8, 8}, Case{"2동", "", 7.7, 8.7}, Case{"", "2층", 7.7, 7.7}}) {
+    SCOPED_TRACE(n);
+    const QString number = QString("1000-0000%1").arg(++n);
+    addHead(t.head, number, 1000, 100, "청구", c.buyer2);
+    addLines(t.lines, number, 1);
+    TxRecordingCanvas canvas;
+    auto v = run(printSettings({{"SGS_GFORM", "1"}, {"SGS_FRADDR2", c.supplier2}}), canvas);
+    const double s = 2 - 0.3;
+    EXPECT_EQ(textsAt(v, s + c.supplierLine, 16, n - 1), QStringList{"부산시 해운대구"});
+    EXPECT_EQ(textsAt(v, s + c.buyerLine, 55, n - 1), QStringList{"서울시 중구 세종대로 1"});
+  }
+}
