@@ -65,7 +65,8 @@ bool TKVPrt3S::AcceptRecord() {
     // Four rows, no more: a longer document is not printed on these forms,
     // whose totals would then leave lines out.
     if (m_lines.Count() > 4 && xTaxInvoiceForm(m_form)) {
-      m_passed << xTrim(m_head.Number);
+      // Named once, also when the job prints several copies of it.
+      if (!m_passed.contains(xTrim(m_head.Number))) m_passed << xTrim(m_head.Number);
       return false;
     }
   } else {

@@ -269,3 +269,27 @@ TEST_F(InvoiceForms, AddressesAndLongNames) {
   EXPECT_EQ(textsAt(v, 2 + 4, 62), QStringList{xPadRight("받는상사", 26)});
   EXPECT_EQ(textsAt(v, 2 + 6 + geometry.lines(50), 62), QStringList{xPadRight("2층 201호", 40)});
 }
+
+TEST_F(InvoiceForms, TwoCopiesNameAPassedOverDocumentOnce) {
+  addHead(t.head, "D6", 21000, 2100);
+  addLines(t.lines, "D6", 6);
+  addHead(t.head, "D1", 1000, 100);
+  addLines(t.lines, "D1", 1);
+  TxRecordingCanvas canvas;
+  TxPageSetupChoice c;
+  c.mode = "PRT";
+  c.canvas = &canvas;
+  c.printerName = "TEST";
+  c.range = QStringLiteral("처음부터");
+  c.copies = 2;
+  xPushPageSetupChoice(c);
+  TKVPrt3S p(printSettings({{"SGS_SFORM", "1"}}));
+  p.Head = &t.head;
+  p.Lines = &t.lines;
+  p.FromStart = true;
+  p.PrintTaxInvoices("세금계산서 인쇄");
+  EXPECT_EQ(canvas.sheets(), 2);  // D1 twice, D6 passed over in both copies
+  EXPECT_EQ(p.PassedOver(), QStringList{"D6"});
+  ASSERT_EQ(messages.messages.size(), 1);
+  EXPECT_EQ(messages.messages[0], TKVPrt3S::PassedOverMessage({"D6"}));
+}
