@@ -281,6 +281,7 @@ void TDQPrtFrame::runForm() {
   setUpRunner(run, m_spec, m_title, ReportTable(), RangeChoice, FromStart);
   run.OnBeforeRecord = [this] { BeforeRecord(); };
   run.OnRecord = [this] { PrintRecord(); };
+  run.OnFilter = [this] { return AcceptRecord(); };
   runWith(run, m_formRun);
 }
 

@@ -219,6 +219,9 @@ class TDQPrtFrame {
   // The steps of the form runner.
   virtual void BeforeRecord() {}
   virtual void PrintRecord() {}
+  // The form runner's filter, after BeforeRecord: false passes the record
+  // over (no page, no record step).
+  virtual bool AcceptRecord() { return true; }
 
   // ---- helpers for the steps ----
   TxPrtOn& Job() const;

@@ -1,6 +1,7 @@
 #include "uTaxDocScreens.h"
 
 #include "cash/uCashScreens.h"
+#include "forms/uTaxFormScreens.h"
 #include "oldstyle/uOldStyleScreens.h"
 #include "quote/uQuoteScreens.h"
 #include "tax/uTaxScreens.h"
@@ -10,4 +11,5 @@ void RegisterTaxDocScreens() {
   RegisterTaxDocumentScreens();
   RegisterOldStyleScreens();
   RegisterQuoteScreens();
+  RegisterTaxFormPrinters();
 }
