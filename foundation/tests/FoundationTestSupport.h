@@ -191,4 +191,39 @@ class TableHolder {
   pid_t pid_ = 0;
 };
 
+// Another PC (a forked child) holding one record of a table locked for
+// the object's lifetime.
+class RecordHolder {
+ public:
+  RecordHolder(const QString& path, uint32_t recno) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      xbase::Table t;
+      t.open(QFile::encodeName(path).toStdString());
+      t.lockRecord(recno);
+      char c = 'x';
+      (void)!write(fds[1], &c, 1);
+      pause();
+      _exit(0);
+    }
+    close(fds[1]);
+    char c = 0;
+    EXPECT_EQ(read(fds[0], &c, 1), 1);
+    close(fds[0]);
+  }
+  ~RecordHolder() {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  RecordHolder(const RecordHolder&) = delete;
+  RecordHolder& operator=(const RecordHolder&) = delete;
+
+ private:
+  pid_t pid_ = 0;
+};
+
 }  // namespace ftest

@@ -1,7 +1,10 @@
 #pragma once
 // What the cash-receipt tests share: KVECASH.DBF on the test's data root and
 // receipts put in as fixtures.
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QTest>
 #include <QFileInfo>
 #include <QString>
 
@@ -65,6 +68,20 @@ inline void useApprovalServer(int port) {
   ini.setValue("ECASH", "PORT", QString::number(port));
   ini.setValue("ECASH", "NO", "123-45-67891");
   ini.save();
+}
+
+// Replaces the text of an edit by typing, Korean text as the input method
+// would send it: a key event with text and no key code.
+inline void typeInto(QWidget* w, const QString& text) {
+  w->setFocus();
+  QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(w, Qt::Key_Delete);
+  for (const QChar ch : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+  }
 }
 
 }  // namespace cashtest
