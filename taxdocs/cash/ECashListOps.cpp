@@ -150,5 +150,8 @@ bool DeleteECashReceipt(xDataSet& kvecash) {
   const uint32_t recno = t.recNo();
   t.lockRecord(recno);
   xCommitLocked(t, [&] { t.deleteRecord(); });
+  // On to the next row shown, or the last one when it was the last.
+  t.skip(1);
+  if (t.eof()) t.goBottom();
   return true;
 }

@@ -77,7 +77,7 @@ class CancelECashApproval {
 
 // ---- delete -----------------------------------------------------------------------
 
-// Deletes the current row after the question: lock, delete, commit, unlock.
-// An empty view gives the "삭제할 자료가 없습니다." message. True when a row
+// Deletes the current row after the question: lock, delete, commit, unlock;
+// the next row shown (or the last) becomes current. An empty view gives the "삭제할 자료가 없습니다." message. True when a row
 // was deleted. Nothing reaches the approval server.
 bool DeleteECashReceipt(xDataSet& kvecash);

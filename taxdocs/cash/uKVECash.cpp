@@ -185,7 +185,7 @@ TFormKVECash::TFormKVECash(QWidget* parent) : QWidget(parent, Qt::Window) {
   connect(DBGrid1, &xSearchGrid::chosen, this, [this] {
     if (SpeedButtonRep->isEnabled()) ChangeReceipt();
   });
-  resize(1100, 620);
+  resize(1100, 590);
 }
 
 TFormKVECash::~TFormKVECash() { closeTable(); }
@@ -424,6 +424,7 @@ void TFormKVECash::ToggleMark() {
   if (!m_ds.active() || m_ds.table().eof()) return;
   try {
     xMarkToggle(m_ds, kMarkField, m_mark, m_markCount);
+    if (m_ds.table().eof()) m_ds.table().goBottom();  // the last row stays current
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
   }

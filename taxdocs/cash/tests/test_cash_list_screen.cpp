@@ -153,6 +153,12 @@ TEST_F(CashListScreen, TwoMarkedRowsArePrintedAndTheViewComesBack) {
   EXPECT_EQ(m.table().fieldText("KVEC18"), "1000-00004");
   EXPECT_TRUE(m.DBGrid1->hasFocus());
 
+  go(m, "1000-00004");
+  QTest::keyClick(m.DBGrid1, Qt::Key_Space);  // the last row stays current
+  EXPECT_EQ(m.LabelPosition->text(), "4 / 4");
+  QTest::keyClick(m.DBGrid1, Qt::Key_Space);
+  EXPECT_EQ(m.markCount(), 2);
+
   // A mark toggled twice is cleared.
   go(m, "1000-00003");
   QTest::keyClick(m.DBGrid1, Qt::Key_Space);
@@ -213,15 +219,30 @@ TEST_F(CashListScreen, WithoutTheRightToChangeF3DoubleClickAndCancelDoNothing) {
 }
 
 TEST_F(CashListScreen, DeleteAsksAndYesHidesTheRow) {
-  rows({"승인완료", ""});
+  rows({"승인완료", "", ""});
   TFormKVECash m;
-  m.show();  // on 1000-00002
+  m.show();
+  go(m, "1000-00002");
   m.PopUpDele->trigger();
   ASSERT_EQ(messages.questions.size(), 1);
   EXPECT_TRUE(messages.questions[0].startsWith("확실히 삭제하겠습니까 ?"));
-  EXPECT_EQ(xbase::visibleCount(m.table().table()), 1u);
+  EXPECT_EQ(xbase::visibleCount(m.table().table()), 2u);
   EXPECT_EQ(shown(m, "1000-00002", "KVEC18"), "(none)");
-  EXPECT_EQ(shown(m, "1000-00001", "KVEC18"), "1000-00001");
+  EXPECT_EQ(m.table().fieldText("KVEC18"), "1000-00003");  // the next row is current
+  EXPECT_EQ(m.LabelPosition->text(), "3 / 3");
+
+  // Another PC holds the row: the engine's message, nothing deleted.
+  m.table().table().setLockTimeoutMs(200);
+  {
+    ftest::RecordHolder other(m.table().filePath(), 3);
+    m.PopUpDele->trigger();
+  }
+  EXPECT_EQ(messages.messages.size(), 1);
+  EXPECT_EQ(xbase::visibleCount(m.table().table()), 2u);
+  EXPECT_EQ(shown(m, "1000-00003", "KVEC18"), "1000-00003");
+
+  m.PopUpDele->trigger();  // the last row: the one before becomes current
+  EXPECT_EQ(m.table().fieldText("KVEC18"), "1000-00001");
   m.close();
 }
 
