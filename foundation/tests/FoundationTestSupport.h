@@ -156,11 +156,11 @@ inline void signIn(const Rights& r) {
 }
 
 // Another process holding a table open shared (a forked child) for the
-// object's lifetime, and its append lock when asked; the constructor
-// returns once the child has it open (and locked).
+// object's lifetime, with its append lock and one record's lock when asked
+// (`lockedRecord` 0: none); the constructor returns once the child holds them.
 class TableHolder {
  public:
-  explicit TableHolder(const QString& path, bool appendLock = false) {
+  explicit TableHolder(const QString& path, bool appendLock = false, uint32_t lockedRecord = 0) {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
     pid_ = fork();
@@ -169,6 +169,7 @@ class TableHolder {
       xbase::Table t;
       t.open(QFile::encodeName(path).toStdString());
       if (appendLock) t.lockAppend();
+      if (lockedRecord > 0) t.lockRecord(lockedRecord);
       char c = 'x';
       (void)!write(fds[1], &c, 1);
       pause();
@@ -193,37 +194,9 @@ class TableHolder {
 
 // Another PC (a forked child) holding one record of a table locked for
 // the object's lifetime.
-class RecordHolder {
+class RecordHolder : public TableHolder {
  public:
-  RecordHolder(const QString& path, uint32_t recno) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      xbase::Table t;
-      t.open(QFile::encodeName(path).toStdString());
-      t.lockRecord(recno);
-      char c = 'x';
-      (void)!write(fds[1], &c, 1);
-      pause();
-      _exit(0);
-    }
-    close(fds[1]);
-    char c = 0;
-    EXPECT_EQ(read(fds[0], &c, 1), 1);
-    close(fds[0]);
-  }
-  ~RecordHolder() {
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-  RecordHolder(const RecordHolder&) = delete;
-  RecordHolder& operator=(const RecordHolder&) = delete;
-
- private:
-  pid_t pid_ = 0;
+  RecordHolder(const QString& path, uint32_t recno) : TableHolder(path, false, recno) {}
 };
 
 }  // namespace ftest

@@ -3,6 +3,7 @@
 #include "Filter.h"
 #include "cash/ECashRecord.h"
 #include "tables/uLibKV.h"
+#include "tax/uKVTaxListOps.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "widgets/xMessage.h"
@@ -11,13 +12,8 @@ namespace {
 
 using Op = xbase::Condition::Op;
 
-// A condition on a typed text; false when CP949 cannot hold it.
 bool compare(const char* field, Op op, const QString& text, xbase::Condition& out) {
-  bool ok = false;
-  const QByteArray b = xToCP949(text, &ok);
-  if (!ok) return false;
-  out = xbase::Condition::compare(field, op, std::string_view(b.constData(), size_t(b.size())));
-  return true;
+  return xTextCondition(field, op, text, out);
 }
 
 }  // namespace

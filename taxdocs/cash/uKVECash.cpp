@@ -20,12 +20,12 @@
 #include "cash/uKVECashSort.h"
 #include "cash/xKVScope46.h"
 #include "grids/uSearchGrid.h"
+#include "grids/xGridSupport.h"
 #include "receivers/xTaxReceivers.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"
 #include "tables/xMark.h"
 #include "text/xText.h"
-#include "widgets/uFontChange.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 
@@ -37,16 +37,7 @@ const QString kMarkField = QStringLiteral("KVEC99");
 // The columns of the list: the computed "선택" and the receipt's fields.
 QList<xGridColumn> listColumns(const QString* mark) {
   QList<xGridColumn> cols;
-  xGridColumn pick;  // KVEC99_N
-  pick.title = QStringLiteral("선택");
-  pick.alignment = int(Qt::AlignCenter);
-  pick.calc = [mark](const xbase::RecordView& r) {
-    const int i = r.find("KVEC99");
-    if (i < 0 || !r.data) return QString();
-    const std::string_view raw = r.raw(size_t(i));
-    return QString::fromLatin1(raw.data(), int(raw.size())) == *mark ? QStringLiteral("선택") : QString();
-  };
-  cols << pick;
+  cols << xMarkColumn("KVEC99", mark);  // KVEC99_N
   const std::pair<const char*, const char*> fields[] = {
       {"KVEC18", "문서번호"}, {"KVEC01", "발행일자"}, {"KVEC10", "승인상태"}, {"KVEC13", "처리결과"},
       {"KVEC02", "년월"},     {"KVEC03", "구분"},     {"KVEC04", "신분확인"}, {"KVEC05", "승인번호"},
@@ -159,19 +150,11 @@ TFormKVECash::TFormKVECash(QWidget* parent) : QWidget(parent, Qt::Window) {
   PopUpCustomer =
       PopupMenu1->addAction(QStringLiteral("&4. 고객별 발행내역 - 고객별로 발행내역 소계를 보고서로 인쇄합니다"));
   PopupMenu1->addSeparator();
-  QAction* font =
-      PopupMenu1->addAction(QStringLiteral("&4. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
-  QAction* reset = PopupMenu1->addAction(
-      QStringLiteral("&5. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"));
+  xAddGridFontItems(PopupMenu1, DBGrid1, kKey, 4);
   connect(PopUpCancel, &QAction::triggered, this, [this] { CancelApproval(); });
   connect(PopUpDele, &QAction::triggered, this, [this] { DeleteCurrent(); });
   connect(PopUpPeriod, &QAction::triggered, this, [this] { PrintIssueList(ECashIssueRange::List::Period); });
   connect(PopUpCustomer, &QAction::triggered, this, [this] { PrintIssueList(ECashIssueRange::List::Customer); });
-  connect(font, &QAction::triggered, this, [this] { xChangeGridFont(DBGrid1); });
-  connect(reset, &QAction::triggered, this, [] { xResetGridLayout(kKey); });
-  DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
 
   connect(SpeedButtonSet, &QPushButton::clicked, this, [this] { OpenSettings(); });
   connect(SpeedButtonAdd, &QPushButton::clicked, this, [this] { AddReceipt(); });

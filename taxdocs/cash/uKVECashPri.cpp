@@ -11,10 +11,10 @@
 #include "Filter.h"
 #include "cash/ECashRecord.h"
 #include "grids/uSearchGrid.h"
+#include "grids/xGridSupport.h"
 #include "settings/xSettings.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
-#include "widgets/uFontChange.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 
@@ -65,16 +65,8 @@ TFormKVECashPri::TFormKVECashPri(QWidget* parent) : QWidget(parent, Qt::Window) 
   PopupMenu1 = new QMenu(this);
   QAction* excel =
       PopupMenu1->addAction(QStringLiteral("&1. 엑셀로 저장하기 - 화면에 보이는 자료를 엑셀파일로 저장합니다"));
-  QAction* font =
-      PopupMenu1->addAction(QStringLiteral("&2. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
-  QAction* reset = PopupMenu1->addAction(
-      QStringLiteral("&3. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"));
   connect(excel, &QAction::triggered, this, [this] { SaveToExcel(); });
-  connect(font, &QAction::triggered, this, [this] { xChangeGridFont(DBGrid1); });
-  connect(reset, &QAction::triggered, this, [] { xResetGridLayout(kKey); });
-  DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+  xAddGridFontItems(PopupMenu1, DBGrid1, kKey, 2);
   resize(1000, 500);
 }
 

@@ -11,6 +11,7 @@
 
 #include "Filter.h"
 #include "grids/uSearchGrid.h"
+#include "grids/xGridSupport.h"
 #include "grids/xTagSortDialog.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"
@@ -24,7 +25,6 @@
 #include "tax/uKVTaxSet.h"
 #include "tax/xKVScope45.h"
 #include "text/xText.h"
-#include "widgets/uFontChange.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 
@@ -112,15 +112,8 @@ TFormKVTaxMain::TFormKVTaxMain(QWidget* parent) : QWidget(parent, Qt::Window | Q
   PopUpDele = PopupMenu1->addAction(QStringLiteral("&3. 현재위치삭제 - 현재위치의 세금계산서 자료를 삭제합니다"));
   PopUpDocu = PopupMenu1->addAction(QStringLiteral("&4. 문서번호정리 - 세금계산서 문서번호를 새로 부여합니다"));
   connect(PopUpDocu, &QAction::triggered, this, [this] { RepadNumbers(); });
-  QAction* font = PopupMenu1->addAction(QStringLiteral("&5. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
-  QAction* reset = PopupMenu1->addAction(
-      QStringLiteral("&6. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"));
   connect(PopUpDele, &QAction::triggered, this, [this] { DeleteCurrent(); });
-  connect(font, &QAction::triggered, this, [this] { xChangeGridFont(DBGrid1); });
-  connect(reset, &QAction::triggered, this, [] { xResetGridLayout(kKey); });
-  DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+  xAddGridFontItems(PopupMenu1, DBGrid1, kKey, 5);
 
   connect(SpeedButtonAdd, &QPushButton::clicked, this, [this] { AddDocument(); });
   connect(SpeedButtonRep, &QPushButton::clicked, this, [this] { ChangeDocument(); });
@@ -140,16 +133,7 @@ TFormKVTaxMain::~TFormKVTaxMain() { closeTables(); }
 
 void TFormKVTaxMain::refreshGrid() {
   QList<xGridColumn> cols;
-  xGridColumn pick;
-  pick.title = QStringLiteral("선택");
-  pick.alignment = int(Qt::AlignCenter);
-  pick.calc = [this](const xbase::RecordView& r) {
-    const int i = r.find("KVTAX99");
-    if (i < 0 || !r.data) return QString();
-    const std::string_view raw = r.raw(size_t(i));
-    return QString::fromLatin1(raw.data(), int(raw.size())) == m_mark ? QStringLiteral("선택") : QString();
-  };
-  cols << pick;
+  cols << xMarkColumn("KVTAX99", &m_mark);
   const std::pair<const char*, const char*> fields[] = {
       {"KVTAX01", "영수증번호"}, {"KVTAX02", "발행일자"}, {"KVTAX29", "발행상태"}, {"KVTAX27", "전송결과"},
       {"KVTAX21", " 발행"},      {"KVTAX03", "업체번호"}, {"KVTAX04", "사업자번호"}, {"KVTAX05", "업체상호"},

@@ -8,10 +8,12 @@
 #include <QFileInfo>
 #include <QString>
 
+#include "FakeApprovalServer.h"
 #include "FoundationTestSupport.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
+#include "text/xCodePage.h"
 #include "text/xText.h"
 
 namespace cashtest {
@@ -68,6 +70,18 @@ inline void useApprovalServer(int port) {
   ini.setValue("ECASH", "PORT", QString::number(port));
   ini.setValue("ECASH", "NO", "123-45-67891");
   ini.save();
+}
+
+// The CP949 bytes of a UTF-8 literal, as the approval server holds them.
+inline std::string cp(const char* utf8) { return xToCP949(QString::fromUtf8(utf8)).toStdString(); }
+
+// The approval server's answer: code, approval number and message.
+inline rtest::Behaviour answer(const char* code, const char* approvalNo, const char* message) {
+  rtest::Behaviour b;
+  b.code = code;
+  b.approvalNo = approvalNo;
+  b.message = cp(message);
+  return b;
 }
 
 // Replaces the text of an edit by typing, Korean text as the input method

@@ -22,7 +22,8 @@ using cashtest::addReceipt;
 using cashtest::CashTable;
 using cashtest::recnoOf;
 
-std::string cp(const char* utf8) { return xToCP949(QString::fromUtf8(utf8)).toStdString(); }
+using cashtest::answer;
+using cashtest::cp;
 
 // ---- issue-list ranges ------------------------------------------------------------
 
@@ -157,13 +158,6 @@ class CashCancel : public ::testing::Test {
                       {"KVEC07", "1000"},
                       {"KVEC09", "11000"},
                       {"KVEC13", "정상승인"}});
-  }
-  rtest::Behaviour answer(const char* code, const char* approvalNo, const char* message) {
-    rtest::Behaviour b;
-    b.code = code;
-    b.approvalNo = approvalNo;
-    b.message = cp(message);
-    return b;
   }
   CancelECashApproval::Outcome cancel(const QString& number) {
     t.ds.table().goTo(recnoOf(t.ds, number));

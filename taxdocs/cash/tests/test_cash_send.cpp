@@ -26,15 +26,8 @@ using cashtest::addReceipt;
 using cashtest::CashTable;
 using cashtest::recnoOf;
 
-std::string cp(const char* utf8) { return xToCP949(QString::fromUtf8(utf8)).toStdString(); }
-
-rtest::Behaviour answer(const char* code, const char* approvalNo, const char* message) {
-  rtest::Behaviour b;
-  b.code = code;
-  b.approvalNo = approvalNo;
-  b.message = cp(message);
-  return b;
-}
+using cashtest::answer;
+using cashtest::cp;
 
 // The library reads its settings from an empty folder of the test; the
 // shop's server is the fake one.
