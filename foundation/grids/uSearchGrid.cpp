@@ -105,3 +105,16 @@ QMenu* xSearchGridPopup(QWidget* owner, xSearchGrid* grid, const QString& layout
                    [grid, menu](const QPoint& p) { menu->popup(grid->viewport()->mapToGlobal(p)); });
   return menu;
 }
+
+xGridColumn xMarkColumn(const char* markField, const QString* mark) {
+  xGridColumn c;
+  c.title = QStringLiteral("선택");
+  c.alignment = int(Qt::AlignCenter);
+  c.calc = [markField, mark](const xbase::RecordView& r) {
+    const int i = r.find(markField);
+    if (i < 0 || !r.data) return QString();
+    const std::string_view raw = r.raw(static_cast<size_t>(i));
+    return QString::fromLatin1(raw.data(), static_cast<int>(raw.size())) == *mark ? QStringLiteral("선택") : QString();
+  };
+  return c;
+}

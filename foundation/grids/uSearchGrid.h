@@ -43,3 +43,8 @@ QMenu* xSearchGridPopup(QWidget* owner, xSearchGrid* grid, const QString& layout
 // A grid column of a customer field with a title; `amount` shows the
 // number grouped "##,###,##0".
 xGridColumn xGuestColumn(const char* field, const QString& title, bool amount = false);
+
+// The computed "선택" column of a list with record marks: "선택" in the rows
+// whose `markField` holds the screen's current mark `*mark` (read when the
+// row is drawn, so a new mark unmarks every row at once).
+xGridColumn xMarkColumn(const char* markField, const QString* mark);

@@ -25,16 +25,21 @@ void TColumnColorDelegate::initStyleOption(QStyleOptionViewItem* option, const Q
   if (it != colors_.constEnd()) option->backgroundBrush = QBrush(it.value());
 }
 
-QMenu* xAddGridFontMenu(QTableView* grid, const QString& layoutKey) {
-  auto* menu = new QMenu(grid);
-  QAction* font = menu->addAction(QStringLiteral("&1. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
+void xAddGridFontItems(QMenu* menu, QTableView* grid, const QString& layoutKey, int fontNumber) {
+  QAction* font = menu->addAction(QStringLiteral("&%1. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다")
+                                      .arg(fontNumber));
   QAction* reset = menu->addAction(
-      QStringLiteral("&2. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"));
+      QStringLiteral("&%1. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다").arg(fontNumber + 1));
   QObject::connect(font, &QAction::triggered, grid, [grid] { xChangeGridFont(grid); });
   QObject::connect(reset, &QAction::triggered, grid, [layoutKey] { xResetGridLayout(layoutKey); });
   grid->setContextMenuPolicy(Qt::CustomContextMenu);
-  QObject::connect(grid, &QWidget::customContextMenuRequested, grid,
+  QObject::connect(grid, &QWidget::customContextMenuRequested, menu,
                    [grid, menu](const QPoint& p) { menu->popup(grid->viewport()->mapToGlobal(p)); });
+}
+
+QMenu* xAddGridFontMenu(QTableView* grid, const QString& layoutKey) {
+  auto* menu = new QMenu(grid);
+  xAddGridFontItems(menu, grid, layoutKey, 1);
   return menu;
 }
 

@@ -33,6 +33,11 @@ class TColumnColorDelegate : public QStyledItemDelegate {
 // "&2. 셀순서 초기화 - ..." (forgets the saved layout under `layoutKey`).
 QMenu* xAddGridFontMenu(QTableView* grid, const QString& layoutKey);
 
+// The same two entries added to a screen's own pop-up `menu` under the
+// numbers `fontNumber` and `fontNumber` + 1 ("&4. 폰트지정 - ...",
+// "&5. 셀순서 초기화 - ..."), and `menu` made the grid's pop-up.
+void xAddGridFontItems(QMenu* menu, QTableView* grid, const QString& layoutKey, int fontNumber);
+
 // The list grid of a dialog: rows selected whole, one at a time, no
 // editing, over a new table model (owned by `owner`) with a column-colour
 // delegate and the font pop-up menu of `layoutKey`.

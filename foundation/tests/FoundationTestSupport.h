@@ -156,11 +156,11 @@ inline void signIn(const Rights& r) {
 }
 
 // Another process holding a table open shared (a forked child) for the
-// object's lifetime, and its append lock when asked; the constructor
-// returns once the child has it open (and locked).
+// object's lifetime, with its append lock and one record's lock when asked
+// (`lockedRecord` 0: none); the constructor returns once the child holds them.
 class TableHolder {
  public:
-  explicit TableHolder(const QString& path, bool appendLock = false) {
+  explicit TableHolder(const QString& path, bool appendLock = false, uint32_t lockedRecord = 0) {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
     pid_ = fork();
@@ -169,6 +169,7 @@ class TableHolder {
       xbase::Table t;
       t.open(QFile::encodeName(path).toStdString());
       if (appendLock) t.lockAppend();
+      if (lockedRecord > 0) t.lockRecord(lockedRecord);
       char c = 'x';
       (void)!write(fds[1], &c, 1);
       pause();
@@ -189,6 +190,13 @@ class TableHolder {
 
  private:
   pid_t pid_ = 0;
+};
+
+// Another PC (a forked child) holding one record of a table locked for
+// the object's lifetime.
+class RecordHolder : public TableHolder {
+ public:
+  RecordHolder(const QString& path, uint32_t recno) : TableHolder(path, false, recno) {}
 };
 
 }  // namespace ftest

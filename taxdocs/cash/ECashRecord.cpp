@@ -49,4 +49,8 @@ QString NumberTooLongMessage() {
   return QStringLiteral("자동으로 부여할 문서번호가 10자리를 넘습니다.\r문서번호를 직접 입력하세요");
 }
 
+QString DateOfStamp(const QString& stamp) {
+  return stamp.mid(0, 4) + QLatin1Char('.') + stamp.mid(4, 2) + QLatin1Char('.') + stamp.mid(6, 2);
+}
+
 }  // namespace ecash

@@ -55,4 +55,7 @@ QString NumberKey(const QString& number);
 // The message when the proposal outgrows the field.
 QString NumberTooLongMessage();
 
+// "YYYY.MM.DD" of a request's date-time "YYYYMMDDHHMMSS".
+QString DateOfStamp(const QString& stamp);
+
 }  // namespace ecash

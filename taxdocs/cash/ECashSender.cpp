@@ -14,10 +14,6 @@ std::string cp(const QString& s) {
   return std::string(b.constData(), size_t(b.size()));
 }
 
-QString dateOf(const QString& stamp) {  // "YYYYMMDDHHMMSS" -> "YYYY.MM.DD"
-  return stamp.mid(0, 4) + QLatin1Char('.') + stamp.mid(4, 2) + QLatin1Char('.') + stamp.mid(6, 2);
-}
-
 }  // namespace
 
 xbase::Condition ECashTargetCondition(const QString& mark, int markCount,
@@ -126,7 +122,7 @@ void ECashSender::SendECashBatch() {
         if (a.approved) {
           put("KVEC10", ecash::kCancelled);
           put("KVEC13", a.message);
-          put("KVEC21", dateOf(a.dateTime));
+          put("KVEC21", ecash::DateOfStamp(a.dateTime));
           put("KVEC22", a.approvalNo);
           put("KVEC23", QStringLiteral("거래취소"));
         } else {
@@ -134,7 +130,7 @@ void ECashSender::SendECashBatch() {
         }
         return;
       }
-      put("KVEC01", dateOf(a.dateTime));
+      put("KVEC01", ecash::DateOfStamp(a.dateTime));
       if (a.approved) put("KVEC05", a.approvalNo);
       put("KVEC10", a.approved ? ecash::kApproved : ecash::kFailed);
       put("KVEC13", a.message);

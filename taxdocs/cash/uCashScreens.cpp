@@ -1,5 +1,7 @@
 #include "cash/uCashScreens.h"
 
+#include "cash/uKVECash.h"
+#include "cash/uKVECashPri.h"
 #include "cash/uKVECashQN.h"
 #include "cash/uKVECashPrint.h"
 #include "cash/uKVECashSet.h"
@@ -14,4 +16,7 @@ void RegisterCashReceiptScreens() {
   // The authorisation window: run modally by the list screen and, with
   // "InfoMode" "1", by the main menu's registration entry.
   xRegisterScreen(QStringLiteral("TFormKVECashQN"), [](QWidget* owner) { return new TFormKVECashQN(owner); });
+  // The list and the per-customer history: long-lived, made by the main window at start.
+  xRegisterScreen(QStringLiteral("TFormKVECash"), [](QWidget* owner) { return new TFormKVECash(owner); });
+  xRegisterScreen(QStringLiteral("TFormKVECashPri"), [](QWidget* owner) { return new TFormKVECashPri(owner); });
 }

@@ -11,6 +11,10 @@
 //       sends every waiting cash receipt to the approval server of
 //       LOG/KVECASH.INI through RcptAuth, as "QN로 전송[F5]" does, and prints
 //       the result line.
+//   taxdocs_peer cash-cancel <receipt number> <reason>
+//       cancels that approved receipt on the approval server as the list's
+//       "&1. 승인취소" does, and prints the outcome (0 refused, 2 cancelled,
+//       3 declined).
 //   taxdocs_peer quotes <count> <name prefix>
 //       saves <count> new quotes of two lines each, each under the proposed
 //       number, answered the same way.
@@ -27,6 +31,8 @@
 #include "cash/CashReceiptAuthorizer.h"
 #include "cash/ECashAuthorization.h"
 #include "cash/ECashEntry.h"
+#include "cash/ECashListOps.h"
+#include "cash/ECashRecord.h"
 #include "cash/ECashSender.h"
 #include "oldstyle/SGPartnerStore.h"
 #include "quote/QuoteStore.h"
@@ -91,6 +97,27 @@ int cashSend() {
   std::printf("%s\n", sender.ResultText().toUtf8().constData());
   return 0;
 }
+int cashCancel(const QString& number, const QString& reason) {
+  xDataSet kvecash;
+  OpenKVECASH(xServerPath(), kvecash, false);
+  kvecash.setOrderByName(QStringLiteral("KVEC18"));
+  if (!kvecash.seek(ecash::NumberKey(number))) return 2;
+  auto library = xRcptAuthLibrary();
+  ECashAuthorization auth(*library);
+  CancelECashApproval cancel(
+      kvecash,
+      [&](const TECashCancelArgs& a) {
+        return auth.RequestCashReceiptCancel(a.approvalNo, a.issueDate, a.identity, a.kind, a.supply, a.vat,
+                                             a.reason);
+      },
+      [&](QString& r) {
+        r = reason;
+        return true;
+      });
+  std::printf("%d\n", int(cancel.Run()));
+  return 0;
+}
+
 int quotesNew(int count, const QString& prefix) {
   const QString root = xServerPath();
   xDataSet quotes, lines;
@@ -152,6 +179,7 @@ int main(int argc, char** argv) {
     if (verb == QLatin1String("new") && args.size() >= 4) return taxNew(args.at(2).toInt(), args.at(3));
     if (verb == QLatin1String("cash-new") && args.size() >= 3) return cashNew(args.at(2).toInt());
     if (verb == QLatin1String("cash-send")) return cashSend();
+    if (verb == QLatin1String("cash-cancel") && args.size() >= 4) return cashCancel(args.at(2), args.at(3));
     if (verb == QLatin1String("quotes") && args.size() >= 4) return quotesNew(args.at(2).toInt(), args.at(3));
     if (verb == QLatin1String("hold-tax") && args.size() >= 3) return holdTax(args.at(2).toUInt());
     if (verb == QLatin1String("partners") && args.size() >= 4) return partnersNew(args.at(2).toInt(), args.at(3));
@@ -159,6 +187,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.what());
     return 4;
   }
-  std::fprintf(stderr, "usage: taxdocs_peer new|quotes|partners <count> <prefix> | cash-new <count> | cash-send | hold-tax <record number>\n");
+  std::fprintf(stderr, "usage: taxdocs_peer new|quotes|partners <count> <prefix> | cash-new <count> | cash-send | cash-cancel <number> <reason> | hold-tax <record number>
+");
   return 1;
 }

@@ -18,19 +18,8 @@ namespace {
 
 using Op = xbase::Condition::Op;
 
-// A typed text as a literal of a condition; false when CP949 cannot hold it.
-bool literal(const QString& text, std::string& out) {
-  bool ok = false;
-  const QByteArray b = xToCP949(text, &ok);
-  out.assign(b.constData(), size_t(b.size()));
-  return ok;
-}
-
 bool compare(const char* field, Op op, const QString& text, xbase::Condition& out) {
-  std::string v;
-  if (!literal(text, v)) return false;
-  out = xbase::Condition::compare(field, op, v);
-  return true;
+  return xTextCondition(field, op, text, out);
 }
 
 const char* kExcluded = TaxIssue::Excluded;
@@ -87,6 +76,14 @@ bool companyCondition(const TTaxScope43& s, std::optional<xbase::Condition>& out
 }
 
 }  // namespace
+
+bool xTextCondition(const char* field, xbase::Condition::Op op, const QString& text, xbase::Condition& out) {
+  bool ok = false;
+  const QByteArray b = xToCP949(text, &ok);
+  if (!ok) return false;
+  out = xbase::Condition::compare(field, op, std::string_view(b.constData(), size_t(b.size())));
+  return true;
+}
 
 bool xTaxRangeCondition(const TTaxScope45& s, std::optional<xbase::Condition>& out) {
   xbase::Condition c = notExcluded();

@@ -17,6 +17,11 @@ class xDataSet;
 
 // ---- ranges --------------------------------------------------------------------
 
+// `field` compared with a typed text that enters only as a literal; false
+// (and `out` unchanged) when CP949 cannot hold the text. The lists of this
+// folder build their ranges from it.
+bool xTextCondition(const char* field, xbase::Condition::Op op, const QString& text, xbase::Condition& out);
+
 // The result of the list's range dialog (TFormKVScope45).
 struct TTaxScope45 {
   int DateMode = 4;  // 1 day, 2 month, 3 period, 4 none

@@ -15,6 +15,8 @@
 #include "receivers/xTaxReceivers.h"
 #include "grids/uSearchGrid.h"
 #include "shell/xHandOff.h"
+#include "grids/xGridSupport.h"
+#include "grids/xTagSortDialog.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"
 #include "tables/xMark.h"
@@ -31,7 +33,6 @@
 #include "tax/xKVScope43.h"
 #include "tax/xKVScope45.h"
 #include "text/xText.h"
-#include "widgets/uFontChange.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 

@@ -1,14 +1,19 @@
 #pragma once
 // What the cash-receipt tests share: KVECASH.DBF on the test's data root and
 // receipts put in as fixtures.
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QTest>
 #include <QFileInfo>
 #include <QString>
 
+#include "FakeApprovalServer.h"
 #include "FoundationTestSupport.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
+#include "text/xCodePage.h"
 #include "text/xText.h"
 
 namespace cashtest {
@@ -65,6 +70,32 @@ inline void useApprovalServer(int port) {
   ini.setValue("ECASH", "PORT", QString::number(port));
   ini.setValue("ECASH", "NO", "123-45-67891");
   ini.save();
+}
+
+// The CP949 bytes of a UTF-8 literal, as the approval server holds them.
+inline std::string cp(const char* utf8) { return xToCP949(QString::fromUtf8(utf8)).toStdString(); }
+
+// The approval server's answer: code, approval number and message.
+inline rtest::Behaviour answer(const char* code, const char* approvalNo, const char* message) {
+  rtest::Behaviour b;
+  b.code = code;
+  b.approvalNo = approvalNo;
+  b.message = cp(message);
+  return b;
+}
+
+// Replaces the text of an edit by typing, Korean text as the input method
+// would send it: a key event with text and no key code.
+inline void typeInto(QWidget* w, const QString& text) {
+  w->setFocus();
+  QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(w, Qt::Key_Delete);
+  for (const QChar ch : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+  }
 }
 
 }  // namespace cashtest

@@ -23,20 +23,7 @@ namespace {
 using cashtest::addReceipt;
 using cashtest::CashTable;
 using cashtest::recnoOf;
-
-void typeInto(QWidget* w, const QString& text) {
-  w->setFocus();
-  QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(w, Qt::Key_Delete);
-  for (const QChar ch : text) {
-    // Korean text comes as the input method would send it: a key event
-    // with text and no key code.
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
-    QApplication::sendEvent(w, &press);
-    QApplication::sendEvent(w, &release);
-  }
-}
+using cashtest::typeInto;
 
 class CashEntryScreen : public ::testing::Test {
  protected:

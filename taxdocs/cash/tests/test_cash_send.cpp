@@ -26,15 +26,8 @@ using cashtest::addReceipt;
 using cashtest::CashTable;
 using cashtest::recnoOf;
 
-std::string cp(const char* utf8) { return xToCP949(QString::fromUtf8(utf8)).toStdString(); }
-
-rtest::Behaviour answer(const char* code, const char* approvalNo, const char* message) {
-  rtest::Behaviour b;
-  b.code = code;
-  b.approvalNo = approvalNo;
-  b.message = cp(message);
-  return b;
-}
+using cashtest::answer;
+using cashtest::cp;
 
 // The library reads its settings from an empty folder of the test; the
 // shop's server is the fake one.
@@ -187,6 +180,25 @@ TEST_F(CashSend, FailureWordsAndARefusedNetworkCancel) {
     EXPECT_EQ(field(n, "KVEC13"), "송신에러") << host;
   }
   EXPECT_EQ(server.connections().size(), 1u);
+}
+
+// A server that reads the request and never answers: the library gives up
+// after its receive limit.
+TEST_F(CashSend, SilentServerGivesAutoCancelAndAnEmptyMerchantAnswer) {
+  row("1000-00001");
+  rtest::Behaviour silent;
+  silent.kind = rtest::Behaviour::Kind::Silent;
+  server.script({silent});
+  const ECashSender s = send();
+  EXPECT_EQ(server.connections().size(), 1u);
+  EXPECT_EQ(s.ResultText(), "전송결과: 완료(0), 실패(1)");
+  const std::pair<const char*, const char*> expected[] = {
+      {"KVEC10", "승인실패"}, {"KVEC13", "자동취소"}, {"KVEC01", "2025.03.08"}, {"KVEC24", "20250308090503"},
+      {"KVEC05", ""}};
+  for (const auto& [f, v] : expected) EXPECT_EQ(field("1000-00001", f), QString::fromUtf8(v)) << f;
+
+  ECashAuthorization auth(*library);
+  EXPECT_EQ(auth.CheckECashMerchant("123-45-67891"), "오류:  ()");
 }
 
 TEST_F(CashSend, MarkedRowsOnly) {

@@ -250,39 +250,6 @@ TEST_F(QuoteStoreTest, TextTheCodePageCannotHoldWritesNothing) {
   EXPECT_EQ(t.lines.table().recCount(), 0u);
 }
 
-// Another PC (a forked child) holding one record of a table locked for
-// the object's lifetime.
-class RecordHolder {
- public:
-  RecordHolder(const QString& path, uint32_t recno) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      xbase::Table t;
-      t.open(QFile::encodeName(path).toStdString());
-      t.lockRecord(recno);
-      char c = 'x';
-      (void)!write(fds[1], &c, 1);
-      pause();
-      _exit(0);
-    }
-    close(fds[1]);
-    char c = 0;
-    EXPECT_EQ(read(fds[0], &c, 1), 1);
-    close(fds[0]);
-  }
-  ~RecordHolder() {
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-
- private:
-  pid_t pid_ = 0;
-};
-
 // Another PC holds the third line locked: the save stops with the
 // engine's error after the header and two lines, and the next save
 // completes the quote without a second row under any key.
@@ -298,7 +265,7 @@ TEST_F(QuoteStoreTest, ASaveStoppedByAnEngineErrorIsCompletedByTheNextSave) {
   QuoteMode mode = QuoteMode::Change;
   t.lines.table().setLockTimeoutMs(200);
   {
-    RecordHolder holder(t.lines.filePath(), 3);
+    ftest::RecordHolder holder(t.lines.filePath(), 3);
     EXPECT_ANY_THROW(store.SaveQuote(mode, h, quoteSlots, {}));
   }
   go(1);
