@@ -187,7 +187,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.what());
     return 4;
   }
-  std::fprintf(stderr, "usage: taxdocs_peer new|quotes|partners <count> <prefix> | cash-new <count> | cash-send | cash-cancel <number> <reason> | hold-tax <record number>
-");
+  std::fprintf(stderr, "usage: taxdocs_peer new|quotes|partners <count> <prefix> | cash-new <count> | cash-send | cash-cancel <number> <reason> | hold-tax <record number>\n");
   return 1;
 }

@@ -33,6 +33,7 @@
 #include "tax/xKVScope43.h"
 #include "tax/xKVScope45.h"
 #include "text/xText.h"
+#include "widgets/uFontChange.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 

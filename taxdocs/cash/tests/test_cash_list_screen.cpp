@@ -118,9 +118,10 @@ TEST_F(CashListScreen, RegisteredAndShownOnTheLastRowOfTheStoredOrder) {
   EXPECT_EQ(m->DBGrid1->columnColor(column(m->DBGrid1, "KVEC01")), QColor(Qt::white));
   QTest::keyClick(m->DBGrid1, Qt::Key_Up);
   EXPECT_EQ(m->LabelPosition->text(), "2 / 3");
-  // Nothing registered yet: the print button, the settings and the issue lists wait.
-  EXPECT_FALSE(m->SpeedButtonPrt->isEnabled());
-  EXPECT_FALSE(m->SpeedButtonSet->isEnabled());
+  // The receipt print form and its settings register with the cash-receipt
+  // screens; the issue lists are not registered yet and wait.
+  EXPECT_TRUE(m->SpeedButtonPrt->isEnabled());
+  EXPECT_TRUE(m->SpeedButtonSet->isEnabled());
   EXPECT_FALSE(m->PopUpPeriod->isEnabled());
   EXPECT_FALSE(m->PopUpCustomer->isEnabled());
   QTest::keyClick(m->DBGrid1, Qt::Key_Escape);
