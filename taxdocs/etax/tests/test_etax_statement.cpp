@@ -96,7 +96,8 @@ TEST(ETaxStatement, EighteenLinesFillTheTemplate) {
   EXPECT_FALSE(text.contains(".EOF"));
 }
 
-// Fewer lines leave the line tokens up to the 15th empty; a missing
+// Fewer lines leave the line tokens up to the 15th empty (a widened date
+// keeps its blank before the item); a missing
 // template gives 60 empty lines; a new file replaces the old one whole.
 TEST(ETaxStatement, ShortDocumentsMissingTemplateAndRewrite) {
   const TSGSet sg = supplier();
@@ -112,7 +113,7 @@ TEST(ETaxStatement, ShortDocumentsMissingTemplateAndRewrite) {
   const QStringList form = {" .B1 .C1 |.B2|.CF|.HF|.BH|", ".NAME", ".EOF"};
   ASSERT_TRUE(WriteBaroStatement("tvS", d, sg, form));
   EXPECT_EQ(xFromCP949(ftest::readFile(BaroStatementPath("tvS"))),
-            q(" 1214하나|   |   |   |.BH|\r\n짧은상사\r\n"));
+            q(" 1214 하나|   |   |   |.BH|\r\n짧은상사\r\n"));
 
   ASSERT_TRUE(WriteBaroStatement("tvS", d, sg, {}));
   EXPECT_EQ(ftest::readFile(BaroStatementPath("tvS")), QByteArray("\r\n").repeated(60));
