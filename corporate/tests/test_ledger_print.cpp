@@ -165,6 +165,22 @@ TEST_F(LedgerPrintTest, TheClosingLinePrintsOnceOnTheLastPageOnlyWhenAsked) {
   EXPECT_EQ(text.count("마지막줄"), 0);
 }
 
+TEST_F(LedgerPrintTest, RowNumbersAboveNineHundredNinetyNineKeepEveryDigit) {
+  // 1,811 rows of one month: the running number is never cut to the width
+  // of its token.
+  for (int i = 0; i < 1811 - 3; ++i) addRow(lst, 7, {"2024.03.20", 1, 1, 0, 1});
+  LedgerBook::Scope(lst, key);
+  QDir().mkpath(xServerPath() + "/sys");
+  writeTemplate({"HEAD", "", "", "", "", "", "----", "D .SEQ|.LST02", "====", "SUM .SUM04", "F", "END"});
+  settings(0, false, "_");
+  const QString text = printText(month("2024.03"));
+  QStringList numbers;
+  for (const QString& line : text.split('\n'))
+    if (line.startsWith("D ")) numbers << line.mid(2).section('|', 0, 0).trimmed();
+  ASSERT_EQ(numbers.size(), 1811);
+  for (int n = 1; n <= 1811; ++n) ASSERT_EQ(numbers[n - 1], QString::number(n));
+}
+
 TEST_F(LedgerPrintTest, ShippedLayoutMatchesTheGoldenFileAndTheLedgerComesBack) {
   useTemplate(0);
   settings(0, true, "위 금액을 확인합니다.");
