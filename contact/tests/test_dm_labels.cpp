@@ -395,7 +395,7 @@ TEST(DMSettings, EveryPapersSectionRoundTripsWithItsDefaults) {
   EXPECT_EQ(read[5].FontNameT[2], "바탕체");
   EXPECT_EQ(read[5].FontSizeT[2], "14");
   EXPECT_EQ(read[5].AirOK, "Y");
-  // A missing file gives the Part's defaults.
+  // A missing file gives the built-in defaults.
   QFile::remove(xDMIniPath());
   TPaperData fresh = paperOf("L25");
   xReadPaper(xIniFile(xDMIniPath()), fresh);

@@ -48,7 +48,7 @@ QByteArray xFormEncodeBytes(const QByteArray& bytes);
 //
 //   const xFormAnswer a = xFormPost(host, "/csmember/Login_proc.asp",
 //                                   {{"sid", id}, {"spw", password}});
-//   if (!a.answered) ... the Part's substitute answer ...
+//   if (!a.answered) ... the caller's own substitute answer ...
 
 // The content type and user agent of every form post.
 extern const QByteArray kFormContentType;  // "application/x-www-form-urlencoded"

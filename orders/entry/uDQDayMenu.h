@@ -34,7 +34,7 @@ class TFormDQDayMenu : public QWidget {
   void setArgs(const TOrderWindowArgs& args);
   OrderDraft& draft() { return *m_draft; }
 
-  // ---- what the Part names -------------------------------------------------------------
+  // ---- the window's named steps ------------------------------------------------------
   void LoadOrder(bool addPrefillToPhone);
   void ShowOrderLines();
   // The product picker for a line; returns its modal result.

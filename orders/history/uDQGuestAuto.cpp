@@ -229,7 +229,7 @@ void TFormDQGuestAuto::firstShow() {
   try {
     OpenDQHTable(xServerPath(), m_history, true);
     m_history.setOrderByName(QStringLiteral("DQH01"));
-    // The customer's rows (the filter of the Part on DQH02, without a
+    // The customer's rows (the customer filter on DQH02, without a
     // walk of the whole table when the order is DQH02's).
     const std::string no = xPadLeft(m_no.trimmed(), 10).toStdString();
     const int f = m_history.table().fieldIndex("DQH02");

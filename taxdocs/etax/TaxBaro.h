@@ -63,11 +63,11 @@ TTaxBaro ReadTaxBaro(xDataSet& kvtax);
 
 // Clears the slots and sums and loads the document's lines from KVTAXB.DBF
 // (open with its tag KVTAXB01): slot n the n-th line found by the keys
-// "1".."9", "A".."K", dated the document's date, item and spec trimmed,
+// "1".."9", "A".."K", dated the document's date, item and size (규격) trimmed,
 // the supply part of a VAT-inclusive line and the unit-price formulas of
 // SGS_ORGDAN and SGS_NEWDAN (a quantity of 0 keeps the stored price); the
 // sums over the lines; slot 21 the summary: the first item (+ " 외" +
-// (count - 1) + "건" with two lines or more, the spec then empty),
+// (count - 1) + "건" with two lines or more, the size then empty),
 // quantity 1, price and supply KVTAX13, tax KVTAX14.
 void LoadBaroLines(TTaxBaro& doc, xDataSet& kvtaxb, const TSGSet& settings);
 

@@ -26,7 +26,7 @@ struct TTaxLine {
   qint64 Vat = 0;
   bool Marker = false;  // this slot holds only the blank-below marker
 
-  // Neither item nor spec holds anything (and no marker).
+  // Neither item nor size (규격) holds anything (and no marker).
   bool Blank() const;
 };
 
@@ -45,7 +45,7 @@ class TaxDocLines {
 
   // Summary: one line. Month and day from the issue date ("YYYY.MM.DD");
   // the first line's item, followed by " 외" + (n - 1) + "건" when the
-  // document has n >= 2 lines (the spec then blank); quantity 1; price
+  // document has n >= 2 lines (the size then blank); quantity 1; price
   // and supply the header's supply amount, VAT the header's VAT. Count()
   // gives n, the totals are the header's.
   void ReadSummary(xDataSet& lines, const QString& number, const QString& issueDate, qint64 headSupply,

@@ -5,7 +5,7 @@
 //   FR2/TO2  the supplier's / buyer's address has a second line
 //   FRLONG/TOLONG  (form "3") the name is longer than its cell
 //   ROW  a row that is not the marker; MARK the marker row
-//   SHOW  (forms "1", "2") the row's item or spec is not blank
+//   SHOW  (forms "1", "2") the row's item or size is not blank
 //   QTY/PRICE  quantity / unit price shown; AMT supply shown; RVAT VAT shown
 #include "forms/uKVPrt3S.h"
 

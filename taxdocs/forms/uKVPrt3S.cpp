@@ -162,7 +162,7 @@ void TKVPrt3S::PrepareValues(TFormValues& v, std::vector<TFormValues>& rows) {
     r.SetAmount("PRICE", l.Price);
     r.SetAmount("SUPPLY", l.Supply);
     r.SetAmount("VAT", l.Vat);
-    // Forms "1" and "2" print a row's cells only for an item or spec, and
+    // Forms "1" and "2" print a row's cells only for an item or size, and
     // quantity and price only without SGS_NODANS; forms "3" and "4" print
     // every row and ignore SGS_NODANS.
     const bool show = !own || !l.Blank();

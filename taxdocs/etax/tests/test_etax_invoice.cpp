@@ -81,7 +81,7 @@ TEST(ETaxInvoice, RegistrationRequestIsExact) {
   addLine(t.lines, "2026-00017", {"2", q("쌀국수"), 11000, 1, 11000, 1000, true, ""});
   addLine(t.lines, "2026-00017", {"3", q("음료"), 1500, 4, 6000, 600, false, q("캔")});
 
-  const TSGSet sg = formtest::settings();  // itemised, item and spec in one column
+  const TSGSet sg = formtest::settings();  // itemised, item and size in one column
   const TTaxBaro doc = load(t, sg);
   const ETaxSettings e = shopAccount(svc.settings);
   const TaxInvoice invoice = BuildRegistInvoice(doc, e, sg, "tv261214093000123");
@@ -114,7 +114,7 @@ TEST(ETaxInvoice, OneLineFormAndDocumentsWithoutLines) {
   TaxInvoice inv = BuildRegistInvoice(d, e, oneLine, "tvK");
   ASSERT_EQ(inv.TaxInvoiceTradeLineItems->size(), 1u);
   TaxInvoiceTradeLineItem item = inv.TaxInvoiceTradeLineItems->at(0);
-  EXPECT_EQ(item.Name, q("품목1 외2건"));  // the spec stays empty, so no ","
+  EXPECT_EQ(item.Name, q("품목1 외2건"));  // the size stays empty, so no ","
   EXPECT_EQ(item.ChargeableUnit, "1");
   EXPECT_EQ(item.UnitPrice, "7777");
   EXPECT_EQ(item.Amount, "7777");
