@@ -16,7 +16,7 @@
 
 // ---- numbers -----------------------------------------------------------------------
 
-QString xDQInt(qint64 value, int width) { return xPadLeft(QString::number(value), xMax(width, QString::number(value).size())); }
+QString xDQInt(qint64 value, int width) { return xNumberPadLeft(value, width); }
 
 QString xDQCount(qint64 value) { return QStringLiteral("( ") + xDQInt(value, 4) + QStringLiteral(" )"); }
 
