@@ -1,6 +1,8 @@
 #include "tables/xTableModel.h"
 
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 #include <QTableView>
 
 #include "text/xCodePage.h"
@@ -10,6 +12,10 @@ namespace {
 
 // Rows whose records stay cached; a screenful is a few dozen rows.
 constexpr int kCacheRows = 4096;
+
+// How many rows past those already read the model walks to find a record
+// before it moves its window to the record instead.
+constexpr size_t kReachAhead = 2048;
 
 QString rightTrimmed(const QString& s) {
   int n = s.size();
@@ -51,16 +57,77 @@ void xTableModel::resetRows() {
   announcedRecNo_ = ~uint32_t(0);
   rows_.clear();
   cache_.clear();
+  headDone_ = true;
+  before_ = 0;
   done_ = !(table_ && table_->isOpen());
   if (!done_) walk(fetchSize_);
 }
 
-bool xTableModel::walk(int count) {
+bool xTableModel::visible(uint32_t recno) const {
+  std::string rec;
+  if (recno == 0 || !table_ || !table_->isOpen() || !table_->readRecord(recno, rec)) return false;
+  return table_->isVisible(xbase::RecordView{&table_->fields(), rec.data(), recno});
+}
+
+bool xTableModel::walkBack(uint32_t recno, size_t count, std::vector<uint32_t>& out) const {
+  xbase::RecordOrder* order = table_->order();
+  uint32_t r = order->prev(recno);
+  while (r != 0 && out.size() < count) {
+    if (visible(r)) out.push_back(r);
+    if (out.size() >= count) break;
+    r = order->prev(r);
+  }
+  // Stopped at `count`: whether rows lie before is left to the next walk.
+  return r == 0;
+}
+
+void xTableModel::centreOn(uint32_t recno) {
+  std::vector<uint32_t> back;
+  const bool atHead = walkBack(recno, static_cast<size_t>(std::max(fetchSize_ / 2, 1)), back);
+  beginResetModel();
+  rows_.assign(back.rbegin(), back.rend());
+  rows_.push_back(recno);
+  cache_.clear();
+  headDone_ = atHead;
+  before_ = atHead ? 0 : -1;
+  done_ = false;
+  walk(fetchSize_);
+  endResetModel();
+}
+
+void xTableModel::fetchBefore() {
+  if (headDone_ || !table_ || !table_->isOpen()) return;
+  if (rows_.empty()) {
+    resetRows();
+    return;
+  }
+  std::vector<uint32_t> back;
+  headDone_ = walkBack(rows_.front(), static_cast<size_t>(fetchSize_), back);
+  if (headDone_) before_ = static_cast<long>(back.size());
+  if (back.empty()) return;
+  beginInsertRows(QModelIndex(), 0, static_cast<int>(back.size()) - 1);
+  rows_.insert(rows_.begin(), back.rbegin(), back.rend());
+  cache_.clear();  // cached by row, and every row moved
+  if (before_ >= 0) before_ -= static_cast<long>(back.size());
+  endInsertRows();
+}
+
+long xTableModel::rowsBefore() {
+  if (headDone_) return 0;
+  if (before_ < 0) {
+    std::vector<uint32_t> back;
+    walkBack(rows_.front(), ~size_t(0), back);
+    before_ = static_cast<long>(back.size());
+  }
+  return before_;
+}
+
+bool xTableModel::walk(int count, uint32_t from) {
   if (done_ || !table_ || !table_->isOpen()) return false;
   xbase::RecordOrder* order = table_->order();
   std::string rec;
   int added = 0;
-  uint32_t r = rows_.empty() ? order->first() : order->next(rows_.back());
+  uint32_t r = !rows_.empty() ? order->next(rows_.back()) : from ? from : order->first();
   while (r != 0 && added < count) {
     if (table_->readRecord(r, rec)) {
       xbase::RecordView view{&table_->fields(), rec.data(), r};
@@ -102,6 +169,12 @@ void xTableModel::fetchMore(const QModelIndex& parent) {
 }
 
 void xTableModel::fetchAll() {
+  while (canFetchBefore()) {
+    const int saved = fetchSize_;
+    fetchSize_ = 65536;
+    fetchBefore();
+    fetchSize_ = saved;
+  }
   while (canFetchMore()) {
     const int saved = fetchSize_;
     fetchSize_ = 65536;
@@ -192,10 +265,18 @@ int xTableModel::rowOfRecNo(uint32_t recno) {
   if (recno == 0) return -1;
   for (size_t i = 0; i < rows_.size(); ++i)
     if (rows_[i] == recno) return static_cast<int>(i);
-  while (canFetchMore()) {
+  const size_t limit = rows_.size() + kReachAhead;
+  while (canFetchMore() && rows_.size() < limit) {
     const size_t from = rows_.size();
     fetchMore();
     for (size_t i = from; i < rows_.size(); ++i)
+      if (rows_[i] == recno) return static_cast<int>(i);
+  }
+  // Far ahead, or before a window that does not start at the first row:
+  // move the window to the record rather than walk every row up to it.
+  if ((canFetchMore() || canFetchBefore()) && visible(recno)) {
+    centreOn(recno);
+    for (size_t i = 0; i < rows_.size(); ++i)
       if (rows_[i] == recno) return static_cast<int>(i);
   }
   return -1;
@@ -237,7 +318,8 @@ QString xTableModel::positionText() const {
 
 QString xTableModel::rowPositionText() {
   if (!table_ || !table_->isOpen()) return QStringLiteral("0/0");
-  return QStringLiteral("%1/%2").arg(currentRow() + 1).arg(table_->recCount());
+  const int row = currentRow();
+  return QStringLiteral("%1/%2").arg(row < 0 ? 0 : row + 1 + rowsBefore()).arg(table_->recCount());
 }
 
 bool xTableModel::refresh() {
@@ -255,14 +337,18 @@ bool xTableModel::refresh() {
   const bool changed = count != lastCount_;
   lastCount_ = count;
 
-  // Walk again as far as the grid had read, then compare.
+  // Walk again from the window's first row as far as the grid had read,
+  // then compare.
   const size_t shown = rows_.size();
+  const int reach = static_cast<int>(std::max<size_t>(shown, static_cast<size_t>(fetchSize_)));
   std::vector<uint32_t> old;
   old.swap(rows_);
   const bool wasDone = done_;
+  const uint32_t anchor = headDone_ || old.empty() ? 0 : old.front();
+  if (anchor) before_ = -1;  // other PCs may have changed the rows before it
   done_ = false;
   cache_.clear();
-  walk(static_cast<int>(std::max<size_t>(shown, static_cast<size_t>(fetchSize_))));
+  walk(reach, anchor);
   std::vector<uint32_t> fresh;
   fresh.swap(rows_);
   const bool moreNow = !done_;
@@ -284,7 +370,18 @@ bool xTableModel::refresh() {
       emit dataChanged(index(0, 0), index(oldSize - 1, columns_.size() - 1));
   } else {
     beginResetModel();
-    rows_.swap(fresh);
+    if (anchor) {
+      // The window's rows changed under it (another order, deletions):
+      // start again at the first row; announcing the current record below
+      // moves the window to it when it lies far ahead.
+      rows_.clear();
+      headDone_ = true;
+      before_ = 0;
+      done_ = false;
+      walk(reach);
+    } else {
+      rows_.swap(fresh);
+    }
     endResetModel();
   }
   // The current record may have gone (deleted, filtered out) or moved rows.
@@ -301,8 +398,30 @@ void xTableModel::followView(QTableView* view) {
   if (view->model() != this) view->setModel(this);
   follow_.push_back(connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                             [this](const QModelIndex& current, const QModelIndex&) {
-                              if (current.isValid()) setCurrentRow(current.row());
+                              if (!current.isValid()) return;
+                              setCurrentRow(current.row());
+                              if (current.row() == 0 && canFetchBefore())
+                                QMetaObject::invokeMethod(this, &xTableModel::fetchBefore, Qt::QueuedConnection);
                             }));
+  // Rows put in before the window's first row keep the view on the rows it
+  // showed.
+  follow_.push_back(connect(this, &QAbstractItemModel::rowsInserted, view,
+                            [this, view](const QModelIndex&, int first, int last) {
+                              if (first != 0 || last + 1 >= rowCount()) return;
+                              view->doItemsLayout();
+                              const int n = last - first + 1;
+                              QScrollBar* bar = view->verticalScrollBar();
+                              bar->setValue(bar->value() +
+                                            (view->verticalScrollMode() == QAbstractItemView::ScrollPerItem
+                                                 ? n
+                                                 : n * view->verticalHeader()->defaultSectionSize()));
+                            }));
+  // Scrolled up to a window's first row: the rows before it come in.
+  QScrollBar* bar = view->verticalScrollBar();
+  follow_.push_back(connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+    if (value == bar->minimum() && canFetchBefore())
+      QMetaObject::invokeMethod(this, &xTableModel::fetchBefore, Qt::QueuedConnection);
+  }));
   follow_.push_back(connect(this, &xTableModel::currentRowChanged, view, [view](int row) {
     if (row < 0) return;
     const QModelIndex idx = view->model()->index(row, std::max(0, view->currentIndex().column()));

@@ -6,7 +6,15 @@
 // Rows are fetched lazily, a chunk at a time, as the view scrolls
 // (canFetchMore/fetchMore); a row holds only its record number, and the
 // records of the rows on screen are read on demand and cached. Reading never
-// moves the table's current record. The model follows the table's current
+// moves the table's current record.
+//
+// The rows are a window on the table's order. They start at its first
+// record until the grid is asked for a record far beyond what was read (the
+// last row of a large table, a seek): then the window starts a page before
+// that record instead of walking every record up to it, and the rows before
+// it are read when the view scrolls up to row 0 (canFetchBefore /
+// fetchBefore). A row number is therefore a place in the window;
+// rowPositionText() counts the rows before it when it is asked. The model follows the table's current
 // record (currentRow / syncCurrent) and moves it when the grid's current
 // row changes (setCurrentRow, or followView for a QTableView); refresh()
 // re-reads the table, as the board's 3-second timer asks.
@@ -56,14 +64,21 @@ class xTableModel : public QAbstractTableModel {
   bool canFetchMore(const QModelIndex& parent = QModelIndex()) const override;
   void fetchMore(const QModelIndex& parent = QModelIndex()) override;
 
-  // Reads every remaining row (for a walk that needs the full count).
+  // Rows before the first one held (the window starts past the order's
+  // first record); fetchBefore inserts up to a chunk of them at row 0.
+  bool canFetchBefore() const { return !headDone_; }
+  void fetchBefore();
+
+  // Reads every remaining row, before and after the window (for a walk
+  // that needs the full count).
   void fetchAll();
   bool allFetched() const { return done_; }
 
   // Record number of a row (0 for a row outside the model).
   uint32_t recNoAt(int row) const;
-  // Row of a record number, fetching further rows as needed; -1 when the
-  // record is not visible in the current order and filter.
+  // Row of a record number, fetching further rows as needed (or moving the
+  // window to it when it lies far ahead); -1 when the record is not visible
+  // in the current order and filter.
   int rowOfRecNo(uint32_t recno);
 
   // Row of the table's current record (-1 at eof or when not visible).
@@ -97,7 +112,17 @@ class xTableModel : public QAbstractTableModel {
 
  private:
   // Appends up to `rows` further visible record numbers; false at the end.
-  bool walk(int rows);
+  // With no rows held the walk starts at `from` (the order's first record
+  // when 0).
+  bool walk(int rows, uint32_t from = 0);
+  // Up to `rows` visible record numbers before `recno` in the order, nearest
+  // first; true when the walk reached the order's first record.
+  bool walkBack(uint32_t recno, size_t rows, std::vector<uint32_t>& out) const;
+  bool visible(uint32_t recno) const;
+  // The window restarted a page before `recno` (a visible record).
+  void centreOn(uint32_t recno);
+  // Visible rows before the window's first row (counted when unknown).
+  long rowsBefore();
   const std::string* recordOf(int row) const;
   QString cellText(int row, int column) const;
   int alignmentOf(int column) const;
@@ -112,6 +137,8 @@ class xTableModel : public QAbstractTableModel {
   QHash<int, int> alignment_;      // set through setHeaderData
   std::vector<uint32_t> rows_;     // record numbers in order
   bool done_ = true;
+  bool headDone_ = true;  // rows_ starts at the order's first visible record
+  long before_ = 0;       // visible rows before rows_[0]; -1 until counted
   int fetchSize_ = 256;
   uint32_t lastCount_ = 0;
   mutable QHash<int, std::string> cache_;  // row -> record bytes

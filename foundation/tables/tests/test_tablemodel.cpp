@@ -2,7 +2,9 @@
 // position, following the current record, refresh after other writers.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 
@@ -283,4 +285,96 @@ TEST(TableModel, GridLayoutsRoundTripThroughTheModel) {
   EXPECT_EQ(grid.horizontalHeader()->sectionSize(0), 77);
   EXPECT_EQ(m.data(m.index(0, 0), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
   EXPECT_EQ(m.data(m.index(0, 1), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+}
+
+// Asked for a record far past the rows read so far (the last row of a large
+// table), the grid moves its window to the record instead of reading every
+// row before it. The rows before the window come in at row 0, the position
+// still counts from the order's first row, and a record before the window
+// moves it back.
+TEST(TableModel, AFarRecordMovesTheWindowInsteadOfReadingEveryRowBeforeIt) {
+  makeTable(3000);
+  xbase::Table t;
+  t.open(tablePath(), {});
+  const int amt = t.fieldIndex("AMT");
+  t.setFilter([amt](const xbase::RecordView& r) {  // every tenth record hidden
+    return std::stoi(std::string(r.raw(static_cast<size_t>(amt)))) % 1000 != 0;
+  });
+  xTableModel m;
+  m.setFetchSize(100);
+  m.setTable(&t, columns());
+  t.goBottom();
+  m.syncCurrent();
+  const int row = m.currentRow();
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(m.recNoAt(row), 2999u);
+  EXPECT_LT(m.rowCount(), 1000) << "the rows before the window are not read";
+  EXPECT_TRUE(m.canFetchBefore());
+  EXPECT_FALSE(m.canFetchMore());
+  EXPECT_EQ(m.rowPositionText(), QStringLiteral("2700/3000"));
+  EXPECT_EQ(m.data(m.index(row, 0)).toString(), QStringLiteral("고객2999"));
+
+  QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
+  m.fetchBefore();
+  ASSERT_EQ(inserted.count(), 1);
+  EXPECT_EQ(inserted.at(0).at(1).toInt(), 0);
+  EXPECT_EQ(m.currentRow(), row + 100);
+  EXPECT_EQ(m.rowPositionText(), QStringLiteral("2700/3000"));
+
+  t.goTo(25);
+  m.syncCurrent();
+  EXPECT_EQ(m.currentRow(), 22) << "records 10 and 20 are hidden";
+  EXPECT_FALSE(m.canFetchBefore());
+  EXPECT_EQ(m.rowPositionText(), QStringLiteral("23/3000"));
+
+  t.goBottom();
+  m.syncCurrent();
+  m.fetchAll();
+  EXPECT_EQ(m.rowCount(), 2700);
+  EXPECT_EQ(m.currentRow(), 2699);
+  EXPECT_EQ(m.recNoAt(0), 1u);
+}
+
+// A grid on a moved window: scrolling up to its first row brings the rows
+// before it in and the view keeps showing the rows it showed; another PC's
+// new record joins the end at the next refresh.
+TEST(TableModel, ScrollingUpAWindowKeepsTheViewAndRefreshKeepsTheWindow) {
+  makeTable(3000);
+  xbase::Table t;
+  t.open(tablePath(), {});
+  xTableModel m;
+  m.setFetchSize(100);
+  m.setTable(&t, columns());
+  QTableView view;
+  view.resize(400, 300);
+  m.followView(&view);
+  view.show();
+  t.goBottom();
+  m.syncCurrent();
+  EXPECT_EQ(m.recNoAt(view.currentIndex().row()), 3000u);
+  ASSERT_TRUE(m.canFetchBefore());
+
+  const int windowRows = m.rowCount();
+  view.verticalScrollBar()->setValue(0);
+  const uint32_t top = m.recNoAt(view.indexAt(QPoint(1, 1)).row());
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(m.rowCount(), windowRows + 100) << "the rows before the window came in";
+  EXPECT_EQ(m.recNoAt(view.indexAt(QPoint(1, 1)).row()), top) << "the view stays on its rows";
+  EXPECT_EQ(m.recNoAt(view.currentIndex().row()), 3000u);
+
+  {
+    xbase::Table other;
+    other.open(tablePath(), {});
+    other.appendBlank();
+    other.replace("AMT", 7);
+    other.commit();
+    other.unlockRecord(other.recNo());
+  }
+  const int before = m.rowCount();
+  EXPECT_TRUE(m.refresh());
+  EXPECT_EQ(m.rowCount(), before + 1);
+  EXPECT_EQ(m.recNoAt(m.rowCount() - 1), 3001u);
+  EXPECT_TRUE(m.canFetchBefore());
+  EXPECT_EQ(m.recNoAt(view.currentIndex().row()), 3000u);
 }
