@@ -245,7 +245,7 @@ void TFormCorpRep::ShowCorpRepPosition() {
     return;
   }
   LabelPosition->setText(
-      QStringLiteral("%1 / %2").arg(Grid->tableModel()->currentRow() + 1).arg(m_kvc.table().recCount()));
+      QStringLiteral("%1 / %2").arg(Grid->tableModel()->currentPosition()).arg(m_kvc.table().recCount()));
 }
 
 void TFormCorpRep::refresh() {

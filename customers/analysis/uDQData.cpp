@@ -553,7 +553,7 @@ void TFormDQData::ShowPosition() {
   if (FilterCount > 0)
     StaticTextRec->setText(QString::number(FilterCount));
   else
-    StaticTextRec->setText(QStringLiteral("%1 / %2").arg(m_model->currentRow() + 1).arg(m_dqh.table().recCount()));
+    StaticTextRec->setText(QStringLiteral("%1 / %2").arg(m_model->currentPosition()).arg(m_dqh.table().recCount()));
   DBGrid1->setFocus();
 }
 

@@ -226,7 +226,7 @@ void TFormDQListBase::ShowPosition() {
     return;
   }
   const int row = m_model->currentRow();
-  StaticTextRec->setText(QStringLiteral("%1 / %2").arg(row + 1).arg(m_dqm.table().recCount()));
+  StaticTextRec->setText(QStringLiteral("%1 / %2").arg(m_model->positionOfRow(row)).arg(m_dqm.table().recCount()));
 }
 
 QString TFormDQListBase::currentNo() const {

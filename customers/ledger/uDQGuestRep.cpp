@@ -260,7 +260,7 @@ void TFormDQGuestRep::ShowPosition() {
     return;
   }
   const int row = Grid->tableModel()->currentRow();
-  LabelPosition->setText(QStringLiteral("%1 / %2").arg(row + 1).arg(m_dqm.table().recCount()));
+  LabelPosition->setText(QStringLiteral("%1 / %2").arg(Grid->tableModel()->positionOfRow(row)).arg(m_dqm.table().recCount()));
 }
 
 void TFormDQGuestRep::refresh() {

@@ -105,7 +105,7 @@ QString TListGrid::positionText() const {
   if (t.filter()) return QString::number(xVisibleCountInOrder(*m_ds));
   const uint32_t count = xVisibleCountInOrder(*m_ds);
   const int row = m_model->currentRow();
-  return QStringLiteral("%1 / %2").arg(row + 1).arg(count);
+  return QStringLiteral("%1 / %2").arg(m_model->positionOfRow(row)).arg(count);
 }
 
 void TListGrid::refresh() {

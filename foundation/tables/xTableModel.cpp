@@ -1,6 +1,7 @@
 #include "tables/xTableModel.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QTableView>
@@ -318,9 +319,10 @@ QString xTableModel::positionText() const {
 
 QString xTableModel::rowPositionText() {
   if (!table_ || !table_->isOpen()) return QStringLiteral("0/0");
-  const int row = currentRow();
-  return QStringLiteral("%1/%2").arg(row < 0 ? 0 : row + 1 + rowsBefore()).arg(table_->recCount());
+  return QStringLiteral("%1/%2").arg(currentPosition()).arg(table_->recCount());
 }
+
+long xTableModel::positionOfRow(int row) { return row < 0 ? 0 : row + 1 + rowsBefore(); }
 
 bool xTableModel::refresh() {
   if (!table_ || !table_->isOpen()) {
@@ -395,6 +397,12 @@ void xTableModel::followView(QTableView* view) {
   // previous links instead of adding more.
   for (const QMetaObject::Connection& c : follow_) disconnect(c);
   follow_.clear();
+  if (followed_) followed_->removeEventFilter(this);
+  followed_ = view;
+  view->installEventFilter(this);
+  follow_.push_back(connect(view, &QObject::destroyed, this, [this, view] {
+    if (followed_ == view) followed_ = nullptr;
+  }));
   if (view->model() != this) view->setModel(this);
   follow_.push_back(connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                             [this](const QModelIndex& current, const QModelIndex&) {
@@ -428,4 +436,14 @@ void xTableModel::followView(QTableView* view) {
     if (view->currentIndex().row() != row) view->setCurrentIndex(idx);
     view->scrollTo(idx);
   }));
+}
+
+bool xTableModel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == followed_ && event->type() == QEvent::KeyPress && canFetchBefore() &&
+      static_cast<QKeyEvent*>(event)->matches(QKeySequence::MoveToStartOfDocument)) {
+    beginResetModel();
+    resetRows();
+    endResetModel();
+  }
+  return QAbstractTableModel::eventFilter(watched, event);
 }

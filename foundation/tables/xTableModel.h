@@ -83,6 +83,11 @@ class xTableModel : public QAbstractTableModel {
 
   // Row of the table's current record (-1 at eof or when not visible).
   int currentRow();
+  // Place of a row in the current order and filter, counted from 1 (the
+  // rows before the window included); 0 for row -1. What a screen shows as
+  // "place / count".
+  long positionOfRow(int row);
+  long currentPosition() { return positionOfRow(currentRow()); }
   // Moves the table to the record of a row and tells listeners
   // (currentRowChanged); false for a row outside.
   bool setCurrentRow(int row);
@@ -106,6 +111,11 @@ class xTableModel : public QAbstractTableModel {
   // Keeps a grid's current row and the table's current record together:
   // selecting a row moves the table; syncCurrent() selects the row.
   void followView(QTableView* view);
+
+ protected:
+  // Ctrl+Home in a followed view goes to the order's first row, also when
+  // the window starts past it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  signals:
   void currentRowChanged(int row);
@@ -143,6 +153,7 @@ class xTableModel : public QAbstractTableModel {
   uint32_t lastCount_ = 0;
   mutable QHash<int, std::string> cache_;  // row -> record bytes
   QList<QMetaObject::Connection> follow_;
+  QTableView* followed_ = nullptr;
   uint32_t announcedRecNo_ = ~uint32_t(0);
   int announcedRow_ = -2;
 };

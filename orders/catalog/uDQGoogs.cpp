@@ -355,7 +355,7 @@ void TFormDQGoods::showRow() {
   CheckExclude->setChecked(r.MenuFlag == QLatin1String("X"));
   // The row's place in the active order " / " the record count.
   if (m_dqg.active())
-    LabelPosition->setText(QStringLiteral("%1 / %2").arg(Model->currentRow() + 1).arg(m_dqg.table().recCount()));
+    LabelPosition->setText(QStringLiteral("%1 / %2").arg(Model->currentPosition()).arg(m_dqg.table().recCount()));
 }
 
 void TFormDQGoods::setMode(Mode m) {

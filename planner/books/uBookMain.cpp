@@ -601,7 +601,7 @@ void TFormBookMain::ShowRecordPosition() {
     StaticTextRec->setText(QStringLiteral("0 / 0"));
     return;
   }
-  StaticTextRec->setText(QString::number(Model->currentRow() + 1) + QStringLiteral(" / ") +
+  StaticTextRec->setText(QString::number(Model->currentPosition()) + QStringLiteral(" / ") +
                          QString::number(Book.table().recCount()));
 }
 

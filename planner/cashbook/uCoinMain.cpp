@@ -340,7 +340,7 @@ void TFormCoinMain::ShowRecordPosition() {
     return;
   }
   const int row = Model->currentRow();
-  StaticTextRec->setText(QString::number(row + 1) + QStringLiteral(" / ") +
+  StaticTextRec->setText(QString::number(Model->positionOfRow(row)) + QStringLiteral(" / ") +
                          QString::number(Book.table().table().recCount()));
 }
 

@@ -216,7 +216,7 @@ void TFormYearMain::OpenYear(const QString& date) {
 
 void TFormYearMain::ShowDay() {
   const bool row = Table.active() && !Table.table().eof();
-  StaticTextRec->setText(row ? QString::number(Model->currentRow() + 1) + QStringLiteral(" / ") +
+  StaticTextRec->setText(row ? QString::number(Model->currentPosition()) + QStringLiteral(" / ") +
                                    QString::number(Table.table().recCount())
                              : QStringLiteral("0 / 0"));
   const TPlannerSlots s = YearPlanner::ReadSlots(Table);

@@ -186,7 +186,7 @@ void TFormSGList::showPosition() {
     LabelPos->clear();
     return;
   }
-  LabelPos->setText(QStringLiteral("%1 / %2").arg(m_model->currentRow() + 1).arg(xbase::visibleCount(m_lines.table())));
+  LabelPos->setText(QStringLiteral("%1 / %2").arg(m_model->currentPosition()).arg(xbase::visibleCount(m_lines.table())));
 }
 
 void TFormSGList::DeleteLine() {

@@ -264,7 +264,7 @@ void TFormSGMain::ColorColumns() {
 
 void TFormSGMain::ShowPartner() {
   if (!m_partners.active()) return;
-  LabelPos->setText(QStringLiteral("%1 / %2").arg(m_model->currentRow() + 1).arg(xbase::visibleCount(m_partners.table())));
+  LabelPos->setText(QStringLiteral("%1 / %2").arg(m_model->currentPosition()).arg(xbase::visibleCount(m_partners.table())));
   if (!browsing()) return;
   SGPartnerStore store(m_partners);
   const TSGPartner p = store.Read();

@@ -261,7 +261,7 @@ void TFormKVGJMain::QuoteChanged() {
     return;
   }
   const int row = m_model1->currentRow();
-  LabelPos->setText(QStringLiteral("%1 / %2").arg(row + 1).arg(xbase::visibleCount(m_quotes.table())));
+  LabelPos->setText(QStringLiteral("%1 / %2").arg(m_model1->positionOfRow(row)).arg(xbase::visibleCount(m_quotes.table())));
   if (m_lines.active()) {
     xScopeQuoteLines(m_lines, m_quotes.table().eof() ? QString() : m_quotes.fieldText(QStringLiteral("KVGJ01")));
     m_model2->setTable(&m_lines.table(), xQuoteLineColumns());

@@ -296,7 +296,7 @@ void TFormKVTaxMain::ShowRecordPosition() {
     return;
   }
   const int row = DBGrid1->model().currentRow();
-  LabelPosition->setText(QString::number(row + 1) + QStringLiteral(" / ") + QString::number(t.recCount()));
+  LabelPosition->setText(QString::number(DBGrid1->model().positionOfRow(row)) + QStringLiteral(" / ") + QString::number(t.recCount()));
 }
 
 void TFormKVTaxMain::AddDocument() {

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTest>
 
 #include "TestHome.h"
 #include "text/xCodePage.h"
@@ -312,6 +313,8 @@ TEST(TableModel, AFarRecordMovesTheWindowInsteadOfReadingEveryRowBeforeIt) {
   EXPECT_TRUE(m.canFetchBefore());
   EXPECT_FALSE(m.canFetchMore());
   EXPECT_EQ(m.rowPositionText(), QStringLiteral("2700/3000"));
+  EXPECT_EQ(m.positionOfRow(row - 1), 2699);
+  EXPECT_EQ(m.positionOfRow(-1), 0);
   EXPECT_EQ(m.data(m.index(row, 0)).toString(), QStringLiteral("고객2999"));
 
   QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
@@ -377,4 +380,8 @@ TEST(TableModel, ScrollingUpAWindowKeepsTheViewAndRefreshKeepsTheWindow) {
   EXPECT_EQ(m.recNoAt(m.rowCount() - 1), 3001u);
   EXPECT_TRUE(m.canFetchBefore());
   EXPECT_EQ(m.recNoAt(view.currentIndex().row()), 3000u);
+
+  QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(t.recNo(), 1u) << "Ctrl+Home goes to the first record, not the window's first row";
+  EXPECT_FALSE(m.canFetchBefore());
 }
