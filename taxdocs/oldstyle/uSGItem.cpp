@@ -105,6 +105,7 @@ TFormSGItem::TFormSGItem(QWidget* owner) : TxOrderDialog(kKey, 130, 2, owner) {
   xEditLastDoc->setObjectName(QStringLiteral("xEditLastDoc"));
   xEditLastDoc->setReadOnly(true);
   xEditLastDoc->setFocusPolicy(Qt::NoFocus);
+  xEditLastDoc->setColor(xQColor(kFixedGrey));
   eg->addWidget(lastLabel, 1, 4);
   eg->addWidget(xEditLastDoc, 1, 5);
   top->addWidget(GroupBoxEdit);

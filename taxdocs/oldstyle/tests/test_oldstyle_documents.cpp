@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 
 #include "../../forms/tests/FormsTestSupport.h"
@@ -247,6 +248,40 @@ TEST_F(OldStyleDocs, AChangeOrDeleteOfALineAnotherPcDeletedWritesNothing) {
   l.Item = QStringLiteral("바뀜");
   EXPECT_EQ(store.Save(false, l), SGItemStore::Result::Gone);
   EXPECT_EQ(store.Delete(), SGItemStore::Result::Gone);
+}
+
+TEST_F(OldStyleDocs, LinesAddedByThreePcsAtOnceAreAllStoredWhole) {
+  partner("1", "가게");
+  QProcess a, b;
+  for (QProcess* p : {&a, &b}) p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  a.start(TAXDOCS_PEER, {"lines", key("1"), "40", "A"});
+  b.start(TAXDOCS_PEER, {"lines", key("1"), "40", "B"});
+  SGItemStore store(lines, key("1"));
+  store.SelectPartner();
+  for (int i = 1; i <= 40; ++i) {
+    TSGLine l;
+    l.Number = QStringLiteral("P%1").arg(i);
+    l.Item = QStringLiteral("C%1").arg(i);
+    l.Price = 1000LL * i;
+    l.Quantity = 2;
+    l.Supply = l.Price * 2;
+    ASSERT_EQ(store.Save(true, l), SGItemStore::Result::Done);
+  }
+  ASSERT_TRUE(a.waitForFinished(120000));
+  ASSERT_TRUE(b.waitForFinished(120000));
+  EXPECT_EQ(a.exitCode(), 0);
+  EXPECT_EQ(b.exitCode(), 0);
+  lines.table().refresh();
+  store.SelectPartner();
+  EXPECT_EQ(store.Count(), 120u);
+  QSet<QString> items;
+  for (lines.table().goTop(); !lines.table().eof(); lines.table().skip(1)) {
+    const TSGLine l = store.Read();
+    items.insert(l.Item);
+    EXPECT_EQ(l.Number, QStringLiteral("P") + l.Item.mid(1));
+    EXPECT_EQ(l.Supply, 2 * l.Price);
+  }
+  EXPECT_EQ(items.size(), 120);
 }
 
 // ---- the document a print takes ---------------------------------------------------------------

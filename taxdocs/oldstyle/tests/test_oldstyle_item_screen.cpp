@@ -220,6 +220,24 @@ TEST_F(OldStyleItemScreen, AmountLimitsReplaceTheFieldAsItIsLeft) {
   EXPECT_EQ(screen.LabelCount->text(), "0");
 }
 
+TEST_F(OldStyleItemScreen, WithoutThePrintRightTheDocumentKeysDoNothing) {
+  ftest::signIn({.add = true, .rep = true, .del = false, .sup = false});  // no print right either
+  TFormSGItem screen;
+  screen.setProperty("PartnerKey", key("2"));
+  screen.show();
+  QApplication::setActiveWindow(&screen);
+  EXPECT_TRUE(screen.SpeedButtonAdd->isEnabled());
+  EXPECT_FALSE(screen.SpeedButtonDel->isEnabled());
+  EXPECT_FALSE(screen.SpeedButtonSek->isEnabled());
+  EXPECT_FALSE(screen.SpeedButtonGur->isEnabled());
+  EXPECT_FALSE(screen.SpeedButtonSet->isEnabled());
+  QTest::keyClick(&screen, Qt::Key_F7);  // no prompt comes up
+  QTest::keyClick(&screen, Qt::Key_F4);
+  EXPECT_TRUE(messages.questions.isEmpty());
+  EXPECT_EQ(screen.LabelCount->text(), "2");
+  screen.close();
+}
+
 TEST_F(OldStyleItemScreen, ThePartnerScreensF8OpensTheRegisteredLineScreen) {
   RegisterOldStyleScreens();
   TFormSGMain main;
