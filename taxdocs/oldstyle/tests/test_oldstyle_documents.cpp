@@ -606,6 +606,36 @@ TEST_F(OldStyleDocs, ZeroBugaHidesRowAmountsAndHeaderCellsOfAZeroDocument) {
   }
 }
 
+TEST_F(OldStyleDocs, ZeroHideOnTheSheetRowsAndTheItemWithItsSpec) {
+  partner("1", "받는상사");
+  line("1", "H", {.item = "반품", .price = -500, .qty = 1, .spec = "박스"});   // row 1: a negative price
+  line("1", "H", {.item = "무료", .price = 700, .qty = 0, .supply = 0});       // row 2: quantity 0
+  line("1", "H", {.item = "정상", .price = 300, .qty = 2});
+  line("1", "Q", {.item = "수량영", .price = 900, .qty = 0, .supply = 0});     // row 1: quantity 0
+  ASSERT_TRUE(onPartner("1"));
+  struct Case {
+    const char* number;
+    int row;
+    bool qty, price;
+  } cases[] = {{"H", 0, true, true}, {"H", 1, false, false}, {"H", 2, true, true}, {"Q", 0, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.number) + std::to_string(c.row));
+    SGDocumentSelection selection(lines, key("1"), c.number);
+    TKVPrt45 p;
+    p.Partners = &partners;
+    p.Lines = &lines;
+    p.Settings = settings({{"SGS_ZEROHIDE", "Y"}, {"SGS_DANOK", "N"}});
+    TFormValues head;
+    std::vector<TFormValues> rows;
+    p.PrepareValues(head, rows);
+    ASSERT_GT(rows.size(), size_t(c.row));
+    // A negative price is no zero: the first row shows it.
+    EXPECT_EQ(rows[size_t(c.row)].Holds("QTY"), c.qty);
+    EXPECT_EQ(rows[size_t(c.row)].Holds("PRICE"), c.price);
+    if (c.row == 0 && QString::fromLatin1(c.number) == "H") EXPECT_EQ(rows[0].Text("ITEM45"), "반품/박스");
+  }
+}
+
 TEST_F(OldStyleDocs, Prt45ToPdfShowsPartnerItemsAndCells) {
   if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
   partner("1", "받는상사");
