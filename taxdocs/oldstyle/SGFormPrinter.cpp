@@ -70,6 +70,15 @@ TSGDocument xSGReadDocument(xDataSet& lines) {
   return d;
 }
 
+TDQPrtSpec xSGPrintSpec(const char* formName, const char* cpi, int lpi, int fontSize) {
+  TDQPrtSpec s;
+  s.FormName = QString::fromLatin1(formName);
+  s.CPI = QString::fromLatin1(cpi);
+  s.LPI = lpi;
+  s.FontSize = fontSize;
+  return s;
+}
+
 QVector<int> xSGEvery2(int first, int n) {
   QVector<int> cols;
   for (int i = 0; i < n; ++i) cols << first + 2 * i;

@@ -37,6 +37,9 @@ TTaxLine xSGPrintLine(const xDataSet& lines);
 // Every line of the table's view from its first record, with the totals.
 TSGDocument xSGReadDocument(xDataSet& lines);
 
+// The print-form name and presets of a printer (empty / 0: the set-up's own).
+TDQPrtSpec xSGPrintSpec(const char* formName, const char* cpi = "", int lpi = 0, int fontSize = 0);
+
 // Columns first, first + 2, ... (n of them): the digit cells of a form.
 QVector<int> xSGEvery2(int first, int n);
 

@@ -2,12 +2,6 @@
 
 namespace {
 
-TDQPrtSpec spec() {
-  TDQPrtSpec s;
-  s.FormName = QStringLiteral("KVPRT#41");
-  return s;
-}
-
 TTaxFormLayout form() {
   TTaxFormLayout f;
   f.Copies = {{0, 0}};
@@ -36,7 +30,7 @@ TTaxFormLayout form() {
 
 }  // namespace
 
-TKVPrt41::TKVPrt41() : TSGFormPrinter(spec(), 4, 0, 0) {}
+TKVPrt41::TKVPrt41() : TSGFormPrinter(xSGPrintSpec("KVPRT#41"), 4, 0, 0) {}
 
 const TTaxFormLayout& TKVPrt41::Form() {
   static const TTaxFormLayout f = form();

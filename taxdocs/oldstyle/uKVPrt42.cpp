@@ -2,12 +2,6 @@
 
 namespace {
 
-TDQPrtSpec spec() {
-  TDQPrtSpec s;
-  s.FormName = QStringLiteral("KVPRT#42");
-  return s;
-}
-
 TTaxFormLayout form() {
   TTaxFormLayout f;
   f.Copies = {{0, 0}};
@@ -30,7 +24,7 @@ TTaxFormLayout form() {
 
 }  // namespace
 
-TKVPrt42::TKVPrt42() : TSGFormPrinter(spec(), 18, 0, 0) {}
+TKVPrt42::TKVPrt42() : TSGFormPrinter(xSGPrintSpec("KVPRT#42"), 18, 0, 0) {}
 
 const TTaxFormLayout& TKVPrt42::Form() {
   static const TTaxFormLayout f = form();

@@ -4,14 +4,6 @@
 
 namespace {
 
-TDQPrtSpec spec() {
-  TDQPrtSpec s;
-  s.FormName = QStringLiteral("KVPRT#45");
-  s.CPI = QStringLiteral("12");
-  s.LPI = 6;
-  return s;
-}
-
 TTaxFormLayout form() {
   TTaxFormLayout f;
   f.Copies = {{1, 0.5}, {5, 0.4}};
@@ -44,7 +36,7 @@ TTaxFormLayout form() {
 
 }  // namespace
 
-TKVPrt45::TKVPrt45() : TSGFormPrinter(spec(), 4, 10, 9) {}
+TKVPrt45::TKVPrt45() : TSGFormPrinter(xSGPrintSpec("KVPRT#45", "12", 6), 4, 10, 9) {}
 
 const TTaxFormLayout& TKVPrt45::Form() {
   static const TTaxFormLayout f = form();

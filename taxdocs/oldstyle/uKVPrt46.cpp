@@ -5,15 +5,6 @@
 
 namespace {
 
-TDQPrtSpec spec() {
-  TDQPrtSpec s;
-  s.FormName = QStringLiteral("KVPRT#46");
-  s.CPI = QStringLiteral("12");
-  s.LPI = 8;
-  s.FontSize = 9;
-  return s;
-}
-
 TTaxFormLayout form() {
   TTaxFormLayout f;
   f.Copies = {{2, -0.3}, {5, 0.44}};
@@ -48,7 +39,7 @@ TTaxFormLayout form() {
 
 }  // namespace
 
-TKVPrt46::TKVPrt46() : TSGFormPrinter(spec(), 0, 0, 0) {}
+TKVPrt46::TKVPrt46() : TSGFormPrinter(xSGPrintSpec("KVPRT#46", "12", 8, 9), 0, 0, 0) {}
 
 const TTaxFormLayout& TKVPrt46::Form() {
   static const TTaxFormLayout f = form();

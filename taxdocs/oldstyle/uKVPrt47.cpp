@@ -5,15 +5,6 @@
 
 namespace {
 
-TDQPrtSpec spec() {
-  TDQPrtSpec s;
-  s.FormName = QStringLiteral("KVPRT#47");
-  s.CPI = QStringLiteral("12");
-  s.LPI = 6;
-  s.FontSize = 8;
-  return s;
-}
-
 TTaxFormLayout form() {
   TTaxFormLayout f;
   f.Copies = {{0, 0.3}, {6, 0.2}};
@@ -50,7 +41,7 @@ TTaxFormLayout form() {
 
 }  // namespace
 
-TKVPrt47::TKVPrt47() : TSGFormPrinter(spec(), 4, 11, 10) {}
+TKVPrt47::TKVPrt47() : TSGFormPrinter(xSGPrintSpec("KVPRT#47", "12", 6, 8), 4, 11, 10) {}
 
 const TTaxFormLayout& TKVPrt47::Form() {
   static const TTaxFormLayout f = form();
