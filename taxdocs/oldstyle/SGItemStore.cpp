@@ -155,7 +155,7 @@ SGItemStore::Result SGItemStore::Delete() {
 // ---- printing ----------------------------------------------------------------------------
 
 QString xSGDocumentKey(const QString& partnerKey, const QString& number) {
-  return xPadLeft(xTrim(partnerKey), 10) + xPadRight(xTrimRight(number), 10);
+  return xPadLeft(xTrim(partnerKey), 10) + xPadRight(xTrimRight(number).toUpper(), 10);
 }
 
 SGDocumentSelection::SGDocumentSelection(xDataSet& lines, const QString& partnerKey, const QString& number)
@@ -224,7 +224,7 @@ bool xSGPrintDocument(const TSGPrintRequest& r, xDataSet& partners, xDataSet& li
     printer->RangeChoice = false;
     printer->Kind = r.Kind;
     printer->Date = r.Date;
-    printer->Number = xTrimRight(r.Number);
+    printer->Number = xTrimRight(r.Number).toUpper();
     printer->Settings = r.Settings;
     return printer->Print(r.Statement ? QStringLiteral("거래명세서 인쇄") : QStringLiteral("세금계산서 인쇄"));
   } catch (const std::exception& error) {

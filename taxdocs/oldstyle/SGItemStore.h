@@ -73,8 +73,8 @@ class SGItemStore {
 
 // ---- printing a document -------------------------------------------------------------
 
-// The key of tag LST01 of a partner's document: partner key and number,
-// each at its 10 bytes.
+// The key of tag LST01 of a partner's document: partner key and number
+// (upper case), each at its 10 bytes.
 QString xSGDocumentKey(const QString& partnerKey, const QString& number);
 
 // The line table restricted to exactly one document of one partner for
