@@ -174,7 +174,7 @@ TFormSGItem::TFormSGItem(QWidget* owner) : TxOrderDialog(kKey, 130, 2, owner) {
     if (browsing()) ShowLine();
   });
   enterBrowse();
-  resize(1000, 640);
+  resize(1000, 600);
 }
 
 TFormSGItem::~TFormSGItem() { closeTables(); }
@@ -244,7 +244,9 @@ void TFormSGItem::lastClose() {
 
 void TFormSGItem::colorColumns() {
   if (!m_lines.active()) return;
-  const QString tag = m_lines.orderName();
+  // Within the partner's key range the order is the document number's.
+  QString tag = m_lines.orderName();
+  if (tag.compare(QLatin1String("LST01"), Qt::CaseInsensitive) == 0) tag = QStringLiteral("LST02");
   const QList<xGridColumn>& cols = m_model->columns();
   for (int c = 0; c < cols.size(); ++c)
     m_colors->setColumnColor(c, cols[c].field.compare(tag, Qt::CaseInsensitive) == 0 ? QColor(Qt::yellow)
