@@ -186,6 +186,7 @@ TFormSGMain::TFormSGMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool 
     if (!w) return;
     w->setProperty("PartnerKey", m_partners.fieldText(QStringLiteral("EJDOC01")));
     w->setProperty("PartnerName", m_partners.fieldText(QStringLiteral("EJDOC03")));
+    w->setProperty("PartnerRecNo", m_partners.table().recNo());
     if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
     delete w;
     TakeFocusBack();

@@ -21,6 +21,9 @@
 //   taxdocs_peer partners <count> <name prefix>
 //       tries to add old-style partners with the numbers 1 to <count>;
 //       a number another PC holds is passed over. Prints how many it added.
+//   taxdocs_peer lines <partner number> <count> <item prefix>
+//       adds <count> old-style lines to that partner through the line
+//       screen's store (document "P" + i, price 1000 x i, quantity 2).
 //   taxdocs_peer hold-tax <record number>
 //       locks that row of KVTAX.DBF, prints "held" and keeps the lock until
 //       a line (or the end) comes on its standard input.
@@ -34,6 +37,7 @@
 #include "cash/ECashListOps.h"
 #include "cash/ECashRecord.h"
 #include "cash/ECashSender.h"
+#include "oldstyle/SGItemStore.h"
 #include "oldstyle/SGPartnerStore.h"
 #include "quote/QuoteStore.h"
 #include "settings/xSettings.h"
@@ -156,6 +160,28 @@ int partnersNew(int count, const QString& prefix) {
   std::printf("%d\n", added);
   return 0;
 }
+int linesNew(const QString& partner, int count, const QString& prefix) {
+  xDataSet lines;
+  OpenEJDOCLST(xServerPath(), lines, false);
+  SGItemStore store(lines, partner);
+  store.SelectPartner();
+  for (int i = 1; i <= count; ++i) {
+    TSGLine l;
+    l.Number = QStringLiteral("P%1").arg(i);
+    l.Year = QStringLiteral("2026");
+    l.Month = QStringLiteral("03");
+    l.Day = QStringLiteral("15");
+    l.Item = prefix + QString::number(i);
+    l.Price = 1000LL * i;
+    l.Quantity = 2;
+    l.Supply = l.Price * 2;
+    l.Rate = 10;
+    l.Vat = l.Supply / 10;
+    if (store.Save(true, l) != SGItemStore::Result::Done) return 2;
+  }
+  std::printf("%d\n", count);
+  return 0;
+}
 int holdTax(uint32_t recNo) {
   xDataSet head;
   OpenKVTAX(xServerPath(), head, false);
@@ -183,6 +209,7 @@ int main(int argc, char** argv) {
     if (verb == QLatin1String("quotes") && args.size() >= 4) return quotesNew(args.at(2).toInt(), args.at(3));
     if (verb == QLatin1String("hold-tax") && args.size() >= 3) return holdTax(args.at(2).toUInt());
     if (verb == QLatin1String("partners") && args.size() >= 4) return partnersNew(args.at(2).toInt(), args.at(3));
+    if (verb == QLatin1String("lines") && args.size() >= 5) return linesNew(args.at(2), args.at(3).toInt(), args.at(4));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 4;

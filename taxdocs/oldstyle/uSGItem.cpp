@@ -1,0 +1,461 @@
+#include "oldstyle/uSGItem.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "grids/uSearchGrid.h"
+#include "grids/xGridSupport.h"
+#include "oldstyle/SGItemStore.h"
+#include "oldstyle/SGMainSettings.h"
+#include "oldstyle/uKVScope41.h"
+#include "oldstyle/uSGSet.h"
+#include "session/xRights.h"
+#include "settings/xSettings.h"
+#include "tables/xScope.h"
+#include "tax/uKVTaxDocument.h"
+#include "text/xClock.h"
+#include "text/xText.h"
+#include "widgets/xDialogSupport.h"
+#include "widgets/xEdit.h"
+#include "widgets/xMessage.h"
+
+namespace {
+
+const QString kKey = QStringLiteral("SGItem");
+const QString kBrowse = QStringLiteral("자료조회");
+const QString kNew = QStringLiteral("신규입력");
+const QString kChange = QStringLiteral("자료수정");
+const QString kDelete = QStringLiteral("자료삭제");
+
+QList<xGridColumn> columns() {
+  return {xGuestColumn("LST02", QStringLiteral("문서번호")),      xGuestColumn("LST10", QStringLiteral("년도")),
+          xGuestColumn("LST11", QStringLiteral("월")),            xGuestColumn("LST12", QStringLiteral("일")),
+          xGuestColumn("LST13", QStringLiteral("품 목")),         xGuestColumn("LST14", QStringLiteral("규 격")),
+          xGuestColumn("LST15", QStringLiteral("단 가"), true),   xGuestColumn("LST16", QStringLiteral("수 량"), true),
+          xGuestColumn("LST17", QStringLiteral("공급가액"), true), xGuestColumn("LST19", QStringLiteral("부 가 세"), true),
+          xGuestColumn("LST18", QStringLiteral("세율"), true)};
+}
+
+}  // namespace
+
+TFormSGItem::TFormSGItem(QWidget* owner) : TxOrderDialog(kKey, 130, 2, owner) {
+  setObjectName(QStringLiteral("FormSGItem"));
+  setWindowTitle(QStringLiteral(" 세금계산서/거래명세서"));
+  auto* top = new QVBoxLayout(this);
+  const xListGrid g = xMakeListGrid(this, kKey);
+  DBGrid1 = g.grid;
+  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+  m_model = g.model;
+  m_colors = g.colors;
+  auto* nav = new QHBoxLayout;
+  xAddNavigatorButtons(this, nav, m_lines, m_model, [this] { return browsing(); }, [this] { ShowLine(); });
+  LabelCount = new QLabel(this);
+  LabelCount->setObjectName(QStringLiteral("LabelCount"));
+  LabelCount->setMinimumWidth(120);
+  nav->addWidget(LabelCount);
+  nav->addStretch();
+  top->addLayout(nav);
+  top->addWidget(DBGrid1, 1);
+
+  GroupBoxEdit = new QGroupBox(kBrowse, this);
+  auto* eg = new QGridLayout(GroupBoxEdit);
+  struct F {
+    const char* field;
+    const char* label;
+    const char* format;
+    int bytes;
+    int row, col;
+  } fields[] = {
+      {"LST02", "문서번호", "", 10, 0, 0},          {"LST10", "년", "9999", 0, 0, 2},
+      {"LST11", "월", "99", 0, 0, 4},               {"LST12", "일", "99", 0, 0, 6},
+      {"LST13", "품 목", "", 20, 1, 0},             {"LST14", "규 격", "", 12, 1, 2},
+      {"LST15", "단 가", "9,999,999,999", 0, 2, 0}, {"LST16", "수 량", "9,999,999", 0, 2, 2},
+      {"LST17", "공급가액", "9,999,999,999", 0, 2, 4}, {"LST18", "부가세율", "", 3, 3, 0},
+      {"LST19", "부가세액", "9,999,999,999", 0, 3, 2},
+  };
+  for (const F& f : fields) {
+    const QString field = QString::fromLatin1(f.field);
+    auto* e = new TxEdit(this);
+    e->setObjectName(QStringLiteral("xEdit") + field);
+    if (*f.format)
+      e->setTextFormat(QString::fromLatin1(f.format));
+    else
+      e->setMaxLength(f.bytes);
+    const bool korean = field == QLatin1String("LST13") || field == QLatin1String("LST14");
+    e->setImeMode(korean ? TxEdit::ImeMode::Hangul : TxEdit::ImeMode::Alpha);
+    e->installEventFilter(this);
+    m_edits.insert(field, e);
+    eg->addWidget(new QLabel(QString::fromUtf8(f.label), this), f.row, f.col);
+    eg->addWidget(e, f.row, f.col + 1);
+  }
+  m_edits.value("LST02")->setCharCase(TxEdit::CharCase::Upper);
+  CheckBoxLST20 = new QCheckBox(QStringLiteral("단가와 공급가액에 부가세가 이미 포함되어있습니다."), this);
+  CheckBoxLST20->setObjectName(QStringLiteral("CheckBoxLST20"));
+  eg->addWidget(CheckBoxLST20, 3, 4, 1, 4);
+  auto* lastLabel = new QLabel(QStringLiteral("마지막 문서번호:"), this);
+  xEditLastDoc = new TxEdit(this);
+  xEditLastDoc->setObjectName(QStringLiteral("xEditLastDoc"));
+  xEditLastDoc->setReadOnly(true);
+  xEditLastDoc->setFocusPolicy(Qt::NoFocus);
+  xEditLastDoc->setColor(xQColor(kFixedGrey));
+  eg->addWidget(lastLabel, 1, 4);
+  eg->addWidget(xEditLastDoc, 1, 5);
+  top->addWidget(GroupBoxEdit);
+
+  auto* rows = new QGridLayout;
+  struct B {
+    QPushButton** button;
+    const char* caption;
+  } defs[] = {
+      {&SpeedButtonAdd, "신규[F2]"},           {&SpeedButtonRep, "수정[F3]"},
+      {&SpeedButtonDel, "삭제[F4]"},           {&SpeedButtonSek, "세금계산서 인쇄[F7]"},
+      {&SpeedButtonGur, "거래명세서 인쇄[F8]"}, {&SpeedButtonSet, "환경설정"},
+      {&BitBtnSaveOk, "자료저장[F12]"},        {&BitBtnSaveCancel, "저장취소[Esc]"},
+      {&BitBtnExit, "작업완료[Esc]"},
+  };
+  int i = 0;
+  for (const B& b : defs) {
+    *b.button = new QPushButton(QString::fromUtf8(b.caption), this);
+    (*b.button)->setFocusPolicy(Qt::NoFocus);
+    (*b.button)->setAutoDefault(false);
+    (*b.button)->setMinimumHeight(32);
+    rows->addWidget(*b.button, i / 6, i % 6);
+    ++i;
+  }
+  top->addLayout(rows);
+
+  connect(SpeedButtonAdd, &QPushButton::clicked, this, [this] {
+    const QDate today = xToday();
+    m_edits.value("LST02")->setText(QString());
+    m_edits.value("LST10")->setText(QStringLiteral("%1").arg(today.year(), 4, 10, QLatin1Char('0')));
+    m_edits.value("LST11")->setText(QStringLiteral("%1").arg(today.month(), 2, 10, QLatin1Char('0')));
+    m_edits.value("LST12")->setText(QStringLiteral("%1").arg(today.day(), 2, 10, QLatin1Char('0')));
+    m_edits.value("LST13")->setText(QString());
+    m_edits.value("LST14")->setText(QString());
+    for (const char* f : {"LST15", "LST16", "LST17", "LST19"}) m_edits.value(f)->setText(QStringLiteral("0"));
+    m_edits.value("LST18")->setText(QStringLiteral("10"));
+    CheckBoxLST20->setChecked(false);
+    enterEdit(kNew);
+  });
+  connect(SpeedButtonRep, &QPushButton::clicked, this, [this] {
+    if (!m_lines.active() || m_lines.table().eof()) return;
+    ShowLine();
+    enterEdit(kChange);
+  });
+  connect(DBGrid1, &QTableView::doubleClicked, this, [this] {
+    if (browsing() && SpeedButtonRep->isEnabled()) SpeedButtonRep->click();
+  });
+  connect(SpeedButtonDel, &QPushButton::clicked, this, [this] { DeleteLine(); });
+  connect(SpeedButtonSek, &QPushButton::clicked, this, [this] { PrintDocument(false); });
+  connect(SpeedButtonGur, &QPushButton::clicked, this, [this] { PrintDocument(true); });
+  connect(SpeedButtonSet, &QPushButton::clicked, this, [this] {
+    TFormSGSet set(this);
+    if (set.exec() == QDialog::Accepted) LoadSettings();
+    takeFocusBack();
+  });
+  connect(BitBtnSaveOk, &QPushButton::clicked, this, [this] { SaveLine(); });
+  connect(BitBtnSaveCancel, &QPushButton::clicked, this, [this] {
+    enterBrowse();
+    ShowLine();
+  });
+  connect(BitBtnExit, &QPushButton::clicked, this, &QDialog::accept);
+  connect(CheckBoxLST20, &QCheckBox::clicked, this, [this] {
+    if (GroupBoxEdit->isEnabled()) xEditLST18Exit();
+  });
+  connect(m_model, &xTableModel::currentRowChanged, this, [this] {
+    if (browsing()) ShowLine();
+  });
+  enterBrowse();
+  resize(1000, 600);
+}
+
+TFormSGItem::~TFormSGItem() { closeTables(); }
+
+void TFormSGItem::closeTables() {
+  m_model->setTable(nullptr);
+  for (xDataSet* ds : {&m_lines, &m_partners}) {
+    try {
+      ds->close();
+    } catch (const std::exception&) {
+    }
+  }
+}
+
+QString TFormSGItem::state() const { return GroupBoxEdit->title(); }
+bool TFormSGItem::browsing() const { return GroupBoxEdit->title() == kBrowse; }
+
+void TFormSGItem::LoadSettings() {
+  m_settings = SGMainSettings::LoadForPrinting();
+  m_edits.value("LST13")->setImeMode(SGMainSettings::FlagOn(m_settings.value(QStringLiteral("SGS_HANName")))
+                                         ? TxEdit::ImeMode::Hangul
+                                         : TxEdit::ImeMode::Alpha);
+  m_edits.value("LST14")->setImeMode(SGMainSettings::FlagOn(m_settings.value(QStringLiteral("SGS_HANSpec")))
+                                         ? TxEdit::ImeMode::Hangul
+                                         : TxEdit::ImeMode::Alpha);
+}
+
+bool TFormSGItem::findPartner() {
+  if (!m_partners.active()) return false;
+  xbase::Table& t = m_partners.table();
+  const uint32_t recno = property("PartnerRecNo").toUInt();
+  if (recno > 0 && recno <= t.recCount()) {
+    t.goTo(recno);
+    if (!t.eof() && !t.deleted() && xPadLeft(m_partners.fieldText(QStringLiteral("EJDOC01")), 10) == m_partnerKey)
+      return true;
+  }
+  m_partners.setOrderByName(QStringLiteral("EJDOC01"));
+  return m_partners.seek(m_partnerKey) && !t.eof() &&
+         xPadLeft(m_partners.fieldText(QStringLiteral("EJDOC01")), 10) == m_partnerKey;
+}
+
+void TFormSGItem::firstShow() {
+  xColorGridHeader(DBGrid1);
+  LoadSettings();
+  m_partnerKey = xPadLeft(xTrim(property("PartnerKey").toString()), 10);
+  setWindowTitle(windowTitle() + QStringLiteral(" - ") + xTrim(property("PartnerName").toString()));
+  try {
+    OpenEJDOCLST(xServerPath(), m_lines, true);
+    xEditLastDoc->setText(SGItemStore::LastDocumentNumber(m_lines));
+    OpenEJDOC(xServerPath(), m_partners, false);
+    findPartner();
+    SGItemStore(m_lines, m_partnerKey).SelectPartner();
+  } catch (const std::exception& error) {
+    closeTables();
+    xEngineErrorMessage(error);
+  }
+  m_model->setTable(m_lines.active() ? &m_lines.table() : nullptr, columns());
+  xLoadGridLayout(kKey, DBGrid1);
+  colorColumns();
+  enterBrowse();
+}
+
+void TFormSGItem::lastClose() {
+  if (m_lines.active()) xSaveGridLayout(kKey, DBGrid1);
+  closeTables();
+}
+
+void TFormSGItem::colorColumns() {
+  if (!m_lines.active()) return;
+  // Within the partner's key range the order is the document number's.
+  QString tag = m_lines.orderName();
+  if (tag.compare(QLatin1String("LST01"), Qt::CaseInsensitive) == 0) tag = QStringLiteral("LST02");
+  const QList<xGridColumn>& cols = m_model->columns();
+  for (int c = 0; c < cols.size(); ++c)
+    m_colors->setColumnColor(c, cols[c].field.compare(tag, Qt::CaseInsensitive) == 0 ? QColor(Qt::yellow)
+                                                                                      : QColor(Qt::white));
+  DBGrid1->viewport()->update();
+}
+
+void TFormSGItem::ShowLine() {
+  if (!m_lines.active()) {
+    LabelCount->setText(QStringLiteral("0"));
+    return;
+  }
+  SGItemStore store(m_lines, m_partnerKey);
+  LabelCount->setText(QString::number(store.Count()));
+  const TSGLine l = store.Read();
+  m_edits.value("LST02")->setText(l.Number);
+  m_edits.value("LST10")->setText(l.Year);
+  m_edits.value("LST11")->setText(l.Month);
+  m_edits.value("LST12")->setText(l.Day);
+  m_edits.value("LST13")->setText(l.Item);
+  m_edits.value("LST14")->setText(l.Spec);
+  m_edits.value("LST15")->setText(QString::number(l.Price));
+  m_edits.value("LST16")->setText(QString::number(l.Quantity));
+  m_edits.value("LST17")->setText(QString::number(l.Supply));
+  m_edits.value("LST18")->setText(QString::number(l.Rate));
+  m_edits.value("LST19")->setText(QString::number(l.Vat));
+  CheckBoxLST20->setChecked(l.Included);
+}
+
+void TFormSGItem::enterBrowse() {
+  GroupBoxEdit->setTitle(kBrowse);
+  const bool open = m_lines.active();
+  DBGrid1->setEnabled(true);
+  SpeedButtonAdd->setEnabled(open && xCanAdd());
+  SpeedButtonRep->setEnabled(open && xCanRep());
+  SpeedButtonDel->setEnabled(open && xCanDel());
+  SpeedButtonSek->setEnabled(open && xCanPrt());
+  SpeedButtonGur->setEnabled(open && xCanPrt());
+  SpeedButtonSet->setEnabled(xCanSup());
+  BitBtnExit->setEnabled(true);
+  BitBtnSaveOk->setEnabled(false);
+  BitBtnSaveCancel->setEnabled(false);
+  for (TxEdit* e : m_edits) {
+    e->setReadOnly(true);
+    e->setColor(xQColor(kFixedGrey));
+  }
+  GroupBoxEdit->setEnabled(false);
+  if (open) {
+    m_model->refresh();
+    m_model->syncCurrent();
+  }
+  DBGrid1->setFocus();
+}
+
+void TFormSGItem::enterEdit(const QString& state) {
+  GroupBoxEdit->setTitle(state);
+  DBGrid1->setEnabled(false);
+  for (QPushButton* b : {SpeedButtonAdd, SpeedButtonRep, SpeedButtonDel, SpeedButtonSek, SpeedButtonGur,
+                         SpeedButtonSet, BitBtnExit})
+    b->setEnabled(false);
+  BitBtnSaveOk->setEnabled(true);
+  BitBtnSaveCancel->setEnabled(true);
+  GroupBoxEdit->setEnabled(true);
+  for (TxEdit* e : m_edits) {
+    e->setReadOnly(e == m_edits.value("LST18"));
+    e->setColor(e == m_edits.value("LST18") ? xQColor(kFixedGrey) : QColor(Qt::white));
+  }
+  TxEdit* number = m_edits.value("LST02");
+  number->setFocus();
+  number->selectAll();
+}
+
+void TFormSGItem::xEditLST18Exit() {
+  TSGLineAmountsIn in;
+  in.Price = m_edits.value("LST15")->text();
+  in.Quantity = m_edits.value("LST16")->text();
+  in.Supply = m_edits.value("LST17")->text();
+  in.Rate = m_edits.value("LST18")->text();
+  in.Included = CheckBoxLST20->isChecked();
+  const TSGLineAmountsOut out = SGLineAmounts(in);
+  for (const QString& m : out.Messages) xMessage(m);
+  m_edits.value("LST15")->setText(out.Price);
+  m_edits.value("LST16")->setText(out.Quantity);
+  m_edits.value("LST17")->setText(out.Supply);
+  m_edits.value("LST19")->setText(out.Vat);
+}
+
+void TFormSGItem::SaveLine() {
+  if (browsing() || !m_lines.active()) return;
+  // F12 typed in an amount field leaves it as far as the amounts go.
+  QWidget* focus = focusWidget();
+  for (const char* f : {"LST15", "LST16", "LST17"})
+    if (focus == m_edits.value(f)) xEditLST18Exit();
+  TSGLine l;
+  l.Number = m_edits.value("LST02")->text();
+  l.Year = m_edits.value("LST10")->text();
+  l.Month = m_edits.value("LST11")->text();
+  l.Day = m_edits.value("LST12")->text();
+  l.Item = m_edits.value("LST13")->text();
+  l.Spec = m_edits.value("LST14")->text();
+  l.Price = xTaxAmountOf(m_edits.value("LST15")->text());
+  l.Quantity = xTaxAmountOf(m_edits.value("LST16")->text());
+  l.Supply = xTaxAmountOf(m_edits.value("LST17")->text());
+  l.Rate = xStrToInt(m_edits.value("LST18")->text());
+  l.Vat = xTaxAmountOf(m_edits.value("LST19")->text());
+  l.Included = CheckBoxLST20->isChecked();
+  SGItemStore store(m_lines, m_partnerKey);
+  SGItemStore::Result r = SGItemStore::Result::Done;
+  try {
+    r = store.Save(state() == kNew, l);
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+    takeFocusBack();
+    return;
+  }
+  if (r == SGItemStore::Result::Refused) {
+    xMessage(TxEdit::refusedTextMessage(store.RefusedText()));
+    takeFocusBack();
+    return;
+  }
+  if (r == SGItemStore::Result::Gone) xMessage(SGItemStore::GoneMessage());
+  enterBrowse();
+  ShowLine();
+  takeFocusBack();
+}
+
+void TFormSGItem::DeleteLine() {
+  if (!m_lines.active() || !SpeedButtonDel->isEnabled()) return;
+  SGItemStore store(m_lines, m_partnerKey);
+  if (m_lines.table().eof() || store.Count() == 0) {
+    xMessage(QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다."));
+    takeFocusBack();
+    return;
+  }
+  if (!xMessageYN(QStringLiteral("확실히 삭제하겠습니까?"))) {
+    takeFocusBack();
+    return;
+  }
+  GroupBoxEdit->setTitle(kDelete);
+  try {
+    if (store.Delete() == SGItemStore::Result::Gone) xMessage(SGItemStore::GoneMessage());
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+  }
+  enterBrowse();
+  ShowLine();
+  takeFocusBack();
+}
+
+void TFormSGItem::PrintDocument(bool statement) {
+  if (!m_lines.active()) return;
+  const QString preset = m_lines.table().eof() ? QString() : m_lines.fieldText(QStringLiteral("LST02"));
+  TFormKVScope41 prompt(preset, this);
+  prompt.exec();
+  takeFocusBack();
+  if (!prompt.Confirmed) return;
+  TSGPrintRequest r;
+  r.Statement = statement;
+  r.Number = prompt.DocName;
+  r.Date = prompt.DocDate;
+  r.Kind = prompt.DocType;
+  r.PartnerKey = m_partnerKey;
+  r.Settings = m_settings;
+  bool partner = false;
+  try {
+    partner = findPartner();
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+    return;
+  }
+  if (!partner && !xIsBlank(r.Number)) {
+    xMessage(QStringLiteral("업체자료가 없습니다.\r\r다른 컴퓨터에서 삭제되었는지 확인 후 다시 작업바랍니다."));
+    return;
+  }
+  xSGPrintDocument(r, m_partners, m_lines);
+  m_model->refresh();
+  m_model->syncCurrent();
+  ShowLine();
+  takeFocusBack();
+}
+
+void TFormSGItem::takeFocusBack() {
+  activateWindow();
+  if (browsing()) DBGrid1->setFocus();
+}
+
+bool TFormSGItem::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::FocusOut && GroupBoxEdit->isEnabled()) {
+    for (const char* f : {"LST15", "LST16", "LST17"})
+      if (watched == m_edits.value(f)) {
+        xEditLST18Exit();
+        break;
+      }
+  }
+  return TxOrderDialog::eventFilter(watched, e);
+}
+
+void TFormSGItem::keyPressEvent(QKeyEvent* e) {
+  auto press = [](QPushButton* b) {
+    if (b->isEnabled()) b->click();
+  };
+  switch (e->key()) {
+    case Qt::Key_F2: press(SpeedButtonAdd); return;
+    case Qt::Key_F3: press(SpeedButtonRep); return;
+    case Qt::Key_F4: press(SpeedButtonDel); return;
+    case Qt::Key_F7: press(SpeedButtonSek); return;
+    case Qt::Key_F8: press(SpeedButtonGur); return;
+    case Qt::Key_F12: press(browsing() ? BitBtnExit : BitBtnSaveOk); return;
+    case Qt::Key_Escape: press(browsing() ? BitBtnExit : BitBtnSaveCancel); return;
+    default: QDialog::keyPressEvent(e);
+  }
+}
