@@ -207,7 +207,10 @@ void ETaxSender::SendBaroInvoices(xDataSet& kvtaxb) {
     try {
       TTaxBaro doc = ReadTaxBaro(m_ds);
       LoadBaroLines(doc, kvtaxb, m_settings);
-      o = state == toRegister ? RegistBaroInvoice(doc) : UpdateBaroInvoice(doc, doc.StoredKey);
+      // A key on a waiting row whose last registration got no answer.
+      const bool unanswered = xTrim(m_ds.fieldText(QStringLiteral("KVTAX27"))) == BaroFailureText(BaroFailure::Transport);
+      o = state == toRegister ? RegistBaroInvoice(doc, unanswered ? doc.StoredKey.trimmed() : QString())
+                              : UpdateBaroInvoice(doc, doc.StoredKey);
     } catch (...) {
       t.unlockRecord(recno);
       throw;
@@ -216,7 +219,7 @@ void ETaxSender::SendBaroInvoices(xDataSet& kvtaxb) {
     t.goTo(recno);
     xCommitLocked(t, [&] {
       xPutFieldCut(m_ds, QStringLiteral("KVTAX27"), o.text);
-      if (o.ok || o.registered) xPutFieldCut(m_ds, QStringLiteral("KVTAX28"), o.key);
+      if (o.ok || o.registered || o.unanswered) xPutFieldCut(m_ds, QStringLiteral("KVTAX28"), o.key);
       if (o.ok) xPutFieldCut(m_ds, QStringLiteral("KVTAX29"), u(TaxEState::Registered));
       else if (o.registered) xPutFieldCut(m_ds, QStringLiteral("KVTAX29"), toUpdate);
     });
@@ -227,9 +230,19 @@ void ETaxSender::SendBaroInvoices(xDataSet& kvtaxb) {
   }
 }
 
-TBaroOutcome ETaxSender::RegistBaroInvoice(const TTaxBaro& doc) {
+TBaroOutcome ETaxSender::RegistBaroInvoice(const TTaxBaro& doc, const QString& unansweredKey) {
   const ETaxSettings e = ETaxSettings::Load(m_root);
   BaroService_TISoap soap = GetBaroService_TISoap(e);
+  if (!unansweredKey.isEmpty()) {
+    const BaroResult<int> c = soap.CheckMgtNumIsExists(e.CERTKEY, e.NO, unansweredKey);
+    if (!c.ok()) {
+      TBaroOutcome o = stopped(c.text);
+      o.key = unansweredKey;
+      o.unanswered = true;  // still unknown
+      return o;
+    }
+    if (!BaroMgtKeyFree(c.value)) return UpdateBaroInvoice(doc, unansweredKey);
+  }
   QString key;
   int answer = 0;
   bool free = false;
@@ -251,6 +264,7 @@ TBaroOutcome ETaxSender::RegistBaroInvoice(const TTaxBaro& doc) {
   if (!r.ok()) {
     o.text = r.text;
     o.stop = true;
+    o.unanswered = r.failure != BaroFailure::NoHost;
     return o;
   }
   if (!BaroSucceeded(r.value)) {
@@ -374,12 +388,12 @@ void ETaxSender::CheckBaroStates() {
   }
 }
 
-bool ETaxSender::MarkNotIssued() {
+bool ETaxSender::MarkNotIssued(const QString& shownState) {
   xbase::Table& t = m_ds.table();
   if (t.eof() || t.recNo() == 0) return false;
   const uint32_t recno = t.recNo();
   t.lockRecord(recno);
-  if (t.deleted()) {
+  if (t.deleted() || xTrim(m_ds.fieldText(QStringLiteral("KVTAX29"))) != xTrim(shownState)) {
     t.unlockRecord(recno);
     return false;
   }

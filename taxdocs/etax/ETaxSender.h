@@ -46,6 +46,10 @@ struct TBaroOutcome {
   bool registered = false;
   // A transport failure or fault: the run ends at this row.
   bool stop = false;
+  // The registration was sent under `key` and no answer came: the service
+  // may hold it. The row keeps the key, so that the next run asks for it
+  // before it registers the document again.
+  bool unanswered = false;
 };
 
 // "tv" + the clock's local time as "yymmddhhnnsszzz".
@@ -95,12 +99,16 @@ class ETaxSender {
   // text; a negative state writes the service's error text and keeps the
   // state. Leaves those rows shown.
   void CheckBaroStates();
-  // "발행안함" on the current row (re-read under its lock); false when the
-  // table has no current row.
-  bool MarkNotIssued();
+  // "발행안함" on the current row, read again under its lock: false, with
+  // nothing written, when there is no current row or its state is no
+  // longer `shownState` (another PC changed it meanwhile).
+  bool MarkNotIssued(const QString& shownState);
 
   // One document, its header and lines read (ReadTaxBaro, LoadBaroLines).
-  TBaroOutcome RegistBaroInvoice(const TTaxBaro& doc);
+  // `unansweredKey`: the key of an earlier registration of this document
+  // that got no answer; when the service knows it, the document is updated
+  // under it instead of being registered a second time.
+  TBaroOutcome RegistBaroInvoice(const TTaxBaro& doc, const QString& unansweredKey = QString());
   TBaroOutcome UpdateBaroInvoice(const TTaxBaro& doc, const QString& storedKey);
 
   int done = 0;

@@ -494,10 +494,13 @@ void TFormKVTaxBaro::StateCheckClick() {
 void TFormKVTaxBaro::NotIssuedClick() {
   if (m_busy || !xCanRep() || !m_head.active()) return;
   const int row = DBGrid1->currentIndex().row();
-  if (row < 0 || !m_model->setCurrentRow(row)) return;
+  if (row < 0) return;
+  const QString shown = m_model->data(m_model->index(row, 2)).toString();  // 발행상태
+  if (!m_model->setCurrentRow(row)) return;
   try {
     ETaxSender sender(m_head, m_root);
-    sender.MarkNotIssued();
+    if (!sender.MarkNotIssued(shown))
+      xMessage(QStringLiteral("다른 PC에서 이 자료의 발행상태를 바꾸었습니다. 목록을 다시 확인하십시오."));
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
   }

@@ -250,6 +250,36 @@ TEST_F(ETaxSend, ATransportFailureEndsTheRunAtItsRow) {
   EXPECT_EQ(regist, 2);
 }
 
+// A registration that got no answer may have reached the service: its key
+// stays on the row, and the next run asks for that key before it registers
+// the document again.
+TEST_F(ETaxSend, AnUnansweredRegistrationIsNeverRegisteredTwice) {
+  for (const bool serviceHasIt : {true, false}) {
+    svc.soap.clear();
+    const QString number = serviceHasIt ? "1000-00001" : "1000-00002";
+    add(number, "연동예정");
+    clock.set(kAt);
+    svc.soap.answerResult("CheckMgtNumIsExists", "2");
+    svc.soap.queue("RegistTaxInvoice", testsupport::HttpReply::silence());
+    const ETaxSender first = run(inputs());
+    EXPECT_EQ(field(number, "KVTAX27"), q("바로빌 접속오류"));
+    EXPECT_EQ(field(number, "KVTAX28"), "tv260301123000123");
+    EXPECT_EQ(field(number, "KVTAX29"), q("연동예정"));
+    EXPECT_FALSE(first.StopText().isEmpty());
+
+    clock.set(kAt.addSecs(60));
+    svc.soap.answer("CheckMgtNumIsExists", [&](const testsupport::SoapCall& c) {
+      const bool known = serviceHasIt && c.param("MgtKey") == "tv260301123000123";
+      return svc.soap.result("CheckMgtNumIsExists", known ? "1" : "2");
+    });
+    run(inputs());
+    EXPECT_EQ(field(number, "KVTAX29"), q("연동완료"));
+    EXPECT_EQ(count("RegistTaxInvoice"), serviceHasIt ? 1 : 2) << serviceHasIt;
+    EXPECT_EQ(count("UpdateTaxInvoice"), serviceHasIt ? 1 : 0) << serviceHasIt;
+    EXPECT_EQ(field(number, "KVTAX28"), serviceHasIt ? "tv260301123000123" : "tv260301123100123");
+  }
+}
+
 TEST_F(ETaxSend, NoServiceAddressSendsNothing) {
   add("1000-00001", "연동예정");
   svc.settings.HOST.clear();

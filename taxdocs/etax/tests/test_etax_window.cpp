@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -203,6 +204,22 @@ TEST_F(ETaxWindow, NotIssuedFromTheGridMenuWritesTheStateAndTheRowLeaves) {
   EXPECT_EQ(field("1000-00001", "KVTAX29"), q("연동예정"));
   EXPECT_EQ(d->LabelCount->text(), "1");
   EXPECT_EQ(d->DBGrid1->model()->rowCount(), 1);
+
+  // Another PC sent the shown row meanwhile: nothing is written.
+  {
+    xDataSet other;
+    OpenKVTAX(xServerPath(), other, false);
+    other.setOrderByName("KVTAX01");
+    ASSERT_TRUE(other.seek("1000-00001"));
+    other.table().lockRecord(other.table().recNo());
+    other.setFieldText("KVTAX29", q("연동완료"));
+    other.table().commit();
+    other.table().unlockRecord(other.table().recNo());
+  }
+  d->DBGrid1->setCurrentIndex(d->DBGrid1->model()->index(0, 0));
+  item->trigger();
+  EXPECT_EQ(field("1000-00001", "KVTAX29"), q("연동완료"));
+  EXPECT_EQ(messages.messages.size(), 1);
 }
 
 // Closing runs the state check of a member, whose failure does not keep
@@ -249,6 +266,35 @@ TEST_F(ETaxWindow, OptionsOtherThanYAreOff) {
   EXPECT_FALSE(d->CheckBoxEtc1->isChecked());
   EXPECT_TRUE(d->CheckBoxEtc2->isChecked());
   EXPECT_TRUE(messages.messages.isEmpty());  // no template asked for
+}
+
+// With rights on, sending and "발행안함" need the right to change, the
+// membership operations the administrator's right.
+TEST_F(ETaxWindow, RightsGateSendingAndTheMembership) {
+  add("1000-00001", "연동예정");
+  const struct {
+    bool rep, sup;
+  } cases[] = {{false, true}, {true, false}, {true, true}};
+  for (const auto& c : cases) {
+    ftest::signIn({true, c.rep, true, c.sup});
+    svc.soap.clear();
+    auto d = showFromList();
+    EXPECT_EQ(d->SpeedButtonSend->isEnabled(), c.rep);
+    EXPECT_EQ(d->PopupMenu1->actions().at(0)->isEnabled(), c.rep);
+    EXPECT_EQ(d->SpeedButtonSignUp->isEnabled(), c.sup);
+    EXPECT_EQ(d->SpeedButtonChange->isEnabled(), c.sup);
+    QTest::keyClick(d.get(), Qt::Key_F5);
+    d->NotIssuedClick();
+    d->SignUpClick();
+    d->MemberChangeClick();
+    // With the right the run sends it, and "발행안함" then marks the sent row.
+    EXPECT_EQ(field("1000-00001", "KVTAX29"), q(c.rep ? "발행안함" : "연동예정"));
+    const auto ops = svc.soap.operations();
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), "RegistCorp") == 1, c.sup);
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), "UpdateCorpInfo") == 1, c.sup);
+    d->reject();
+  }
+  xClearSession();
 }
 
 // ---- membership ------------------------------------------------------------------------
