@@ -100,7 +100,9 @@ TFormKVTaxBaro::TFormKVTaxBaro(QWidget* parent) : QDialog(parent) {
   connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
     if (page == 5 && m_shown) reject();
   });
-  resize(1000, 600);
+  // The tax-document list, which opens it, stays on top of other windows.
+  setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  resize(980, 540);
 }
 
 TFormKVTaxBaro::~TFormKVTaxBaro() {
@@ -259,6 +261,8 @@ void TFormKVTaxBaro::buildBalancePage() {
   v->addWidget(SpeedButtonHome, 0, Qt::AlignLeft);
   v->addWidget(wrapped("전자세금계산서와 문자메시지는 충전된 잔액에서 발행단가만큼 차감됩니다.", page));
   v->addStretch();
+  // The page's buttons have no keys of their own: Tab reaches them, Space presses them.
+  for (QPushButton* b : {SpeedButtonBalance, SpeedButtonCharge, SpeedButtonHome}) b->setFocusPolicy(Qt::TabFocus);
   connect(SpeedButtonBalance, &QPushButton::clicked, this, [this] { BalanceClick(); });
   connect(SpeedButtonCharge, &QPushButton::clicked, this, [this] { OpenPage(TBaroPage::CashCharge); });
   connect(SpeedButtonHome, &QPushButton::clicked, this, [this] { OpenPage(TBaroPage::Login); });
@@ -283,6 +287,7 @@ void TFormKVTaxBaro::buildCertificatePage() {
                        "지나면 새 인증서를 등록하십시오.",
                        page));
   v->addStretch();
+  for (QPushButton* b : {SpeedButtonExpire, SpeedButtonCert, SpeedButtonSeal}) b->setFocusPolicy(Qt::TabFocus);
   connect(SpeedButtonExpire, &QPushButton::clicked, this, [this] { CertificateClick(); });
   connect(SpeedButtonCert, &QPushButton::clicked, this, [this] { OpenPage(TBaroPage::CertificateRegist); });
   connect(SpeedButtonSeal, &QPushButton::clicked, this, [this] { OpenPage(TBaroPage::SealRegist); });
