@@ -258,20 +258,8 @@ TBaroOutcome ETaxSender::RegistBaroInvoice(const TTaxBaro& doc, const QString& u
     o.text = QStringLiteral("연동번호오류(") + QString::number(answer) + QLatin1Char(')');
     return o;
   }
-  o.key = key;
-  o.date = doc.IssueDate;
-  const BaroResult<int> r = soap.RegistTaxInvoice(e.CERTKEY, e.NO, BuildRegistInvoice(doc, e, m_settings, key));
-  if (!r.ok()) {
-    o.text = r.text;
-    o.stop = true;
-    o.unanswered = r.failure != BaroFailure::NoHost;
-    return o;
-  }
-  if (!BaroSucceeded(r.value)) {
-    o.text = errorText(e, r.value, o.stop);
-    return o;
-  }
-  return finishSend(e, doc, key);
+  return invoiceSent(e, doc, key,
+                     soap.RegistTaxInvoice(e.CERTKEY, e.NO, BuildRegistInvoice(doc, e, m_settings, key)), true);
 }
 
 TBaroOutcome ETaxSender::UpdateBaroInvoice(const TTaxBaro& doc, const QString& storedKey) {
@@ -285,12 +273,21 @@ TBaroOutcome ETaxSender::UpdateBaroInvoice(const TTaxBaro& doc, const QString& s
     o.text = QStringLiteral("연동문서번호없음");
     return o;
   }
+  return invoiceSent(e, doc, key,
+                     soap.UpdateTaxInvoice(e.CERTKEY, e.NO, BuildUpdateInvoice(doc, e, m_settings, key)), false);
+}
+
+// The answer to a registration or update under `key`. A registration left
+// without an answer may have arrived: the row keeps its key (`unanswered`).
+TBaroOutcome ETaxSender::invoiceSent(const ETaxSettings& e, const TTaxBaro& doc, const QString& key,
+                                     const BaroResult<int>& r, bool registration) {
+  TBaroOutcome o;
   o.key = key;
   o.date = doc.IssueDate;
-  const BaroResult<int> r = soap.UpdateTaxInvoice(e.CERTKEY, e.NO, BuildUpdateInvoice(doc, e, m_settings, key));
   if (!r.ok()) {
     o.text = r.text;
     o.stop = true;
+    o.unanswered = registration && r.failure != BaroFailure::NoHost;
     return o;
   }
   if (!BaroSucceeded(r.value)) {

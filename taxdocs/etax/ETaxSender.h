@@ -122,6 +122,8 @@ class ETaxSender {
  private:
   std::vector<uint32_t> shownRows();
   void showRecords(std::vector<uint32_t> recnos, const char* tag);
+  TBaroOutcome invoiceSent(const ETaxSettings& e, const TTaxBaro& doc, const QString& key, const BaroResult<int>& r,
+                           bool registration);
   TBaroOutcome finishSend(const ETaxSettings& e, const TTaxBaro& doc, const QString& key);
 
   xDataSet& m_ds;

@@ -46,6 +46,15 @@ inline void saveAll(const ETaxSettings& s, const QString& dataRoot = QString()) 
   ini.save();
 }
 
+// The n-th call of an operation finds its connection closed without a
+// word; the others get `result`.
+inline void closeAtCall(testsupport::SoapTestService& soap, const std::string& op, int n, const std::string& result) {
+  auto calls = std::make_shared<int>(0);
+  soap.answer(op, [&soap, op, n, result, calls](const testsupport::SoapCall&) {
+    return ++*calls == n ? testsupport::HttpReply::close() : soap.result(op, result);
+  });
+}
+
 // Short connect and total time-outs for the life of the object.
 class ShortTimeouts {
  public:

@@ -235,10 +235,7 @@ TEST_F(ETaxSend, ATransportFailureEndsTheRunAtItsRow) {
   add("1000-00001", "연동예정");
   add("1000-00002", "연동예정");
   add("1000-00003", "연동예정");
-  int regist = 0;
-  svc.soap.answer("RegistTaxInvoice", [&](const testsupport::SoapCall&) {
-    return ++regist == 2 ? testsupport::HttpReply::close() : svc.soap.result("RegistTaxInvoice", "1");
-  });
+  etaxtest::closeAtCall(svc.soap, "RegistTaxInvoice", 2, "1");
   const ETaxSender s = run(inputs());
   EXPECT_EQ(field("1000-00001", "KVTAX29"), q("연동완료"));
   EXPECT_EQ(field("1000-00002", "KVTAX27"), q("바로빌 접속오류"));
@@ -247,7 +244,7 @@ TEST_F(ETaxSend, ATransportFailureEndsTheRunAtItsRow) {
   EXPECT_EQ(field("1000-00003", "KVTAX29"), q("연동예정"));
   EXPECT_EQ(s.StopText(), q("바로빌 접속오류"));
   EXPECT_EQ(s.ResultText(), q("전송결과: 완료(1), 실패(1)"));
-  EXPECT_EQ(regist, 2);
+  EXPECT_EQ(count("RegistTaxInvoice"), 2);  // the third document was not sent
 }
 
 // A registration that got no answer may have reached the service: its key

@@ -179,10 +179,7 @@ TEST_F(ETaxWindow, AClosedConnectionShowsOneMessageAndTheWindowStaysOpen) {
   add("1000-00001", "연동예정");
   add("1000-00002", "연동예정");
   add("1000-00003", "연동예정");
-  int regist = 0;
-  svc.soap.answer("RegistTaxInvoice", [&](const testsupport::SoapCall&) {
-    return ++regist == 2 ? testsupport::HttpReply::close() : svc.soap.result("RegistTaxInvoice", "1");
-  });
+  etaxtest::closeAtCall(svc.soap, "RegistTaxInvoice", 2, "1");
   auto d = showFromList();
   d->SpeedButtonSend->click();
   EXPECT_EQ(messages.messages, QStringList{q("바로빌 접속오류")});
