@@ -24,6 +24,10 @@ QString refusal(const ETaxSettings& e, const BaroResult<T>& r) {
   return QString();
 }
 
+QString notSaved(const QString& dataRoot) {
+  return u("가입자정보를 저장할 수 없습니다: ") + ETaxSettings::Path(dataRoot);
+}
+
 QString mask(qint64 v) { return xFormatIntMaskWide(v, QStringLiteral("9,999,999")); }
 
 }  // namespace
@@ -84,6 +88,7 @@ TETaxMemberResult RegistETaxCorp(const ETaxSettings& boxes, const QString& dataR
   out.ok = BaroSucceeded(r.value);
   out.message = out.ok ? u("정상적으로 회원가입이 되었습니다") : answerText(b, r.value);
   out.saved = b.Save(out.ok, dataRoot);
+  if (!out.saved) out.message += QLatin1Char('\r') + notSaved(dataRoot);
   return out;
 }
 
@@ -108,6 +113,7 @@ TETaxMemberResult UpdateETaxMember(const ETaxSettings& boxes, bool changePasswor
   out.ok = true;
   out.message = u("정상적으로 회원정보가 변경되었습니다");
   out.saved = b.Save(true, dataRoot);
+  if (!out.saved) out.message += QLatin1Char('\r') + notSaved(dataRoot);
   return out;
 }
 

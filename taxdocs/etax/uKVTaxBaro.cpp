@@ -314,6 +314,15 @@ void TFormKVTaxBaro::buildOptionsPage() {
 void TFormKVTaxBaro::setBaroInputs(const TTaxBaroInputs& inputs) {
   m_inputs = inputs;
   setProperty("InfoMode", QString());
+  // Handed over again while open: the new selection shows at once.
+  if (m_shown && !m_busy) {
+    try {
+      applyTargets();
+    } catch (const std::exception& error) {
+      xEngineErrorMessage(error);
+    }
+    applyRights();
+  }
 }
 
 bool TFormKVTaxBaro::infoMode() const { return property("InfoMode").toString() == QLatin1String("1"); }

@@ -166,6 +166,17 @@ TEST_F(ETaxWindow, TheListsInstanceShowsTheTargetsAndRefreshesTheListOnClose) {
   EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), q("영수증번호"));
   EXPECT_EQ(model->headerData(25, Qt::Horizontal).toString(), q("연동문서번호"));
   EXPECT_EQ(model->data(model->index(0, 0)).toString(), "1000-00001");
+  // Handed a selection again while open: it shows at once.
+  TTaxBaroInputs one;
+  one.Mark = "0042";
+  one.MarkCount = 1;
+  one.RefreshList = [&refreshed] { ++refreshed; };
+  d->setBaroInputs(one);
+  EXPECT_EQ(d->LabelCount->text(), "0");
+  TTaxBaroInputs all = one;
+  all.MarkCount = 0;
+  d->setBaroInputs(all);
+  EXPECT_EQ(d->LabelCount->text(), "2");
   QTest::keyClick(d.get(), Qt::Key_F5);
   EXPECT_EQ(d->LabelQuery->text(), q("전송결과: 완료(1), 실패(1)"));  // 수정예정 with a key the service lacks
   EXPECT_EQ(field("1000-00001", "KVTAX29"), q("연동완료"));
@@ -353,6 +364,20 @@ TEST_F(ETaxWindow, ARefusedSignUpShowsTheAnswerAndSavesWithoutMode) {
   EXPECT_EQ(ini("MODE"), "NO");  // as it was
   EXPECT_EQ(ini("COMP"), q("똠양상회"));
   EXPECT_TRUE(d->SpeedButtonSignUp->isEnabled());
+}
+
+// A sign-up the service took whose boxes cannot be written says so.
+TEST_F(ETaxWindow, ASignUpThatCannotBeSavedSaysSo) {
+  svc.soap.answerResult("RegistCorp", "1");
+  auto d = showFromList();
+  fillBoxes(*d);
+  const QString path = ETaxSettings::Path();
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_TRUE(QDir().mkpath(path));  // a folder where the file should be
+  d->SignUpClick();
+  ASSERT_EQ(messages.messages.size(), 1);
+  EXPECT_EQ(messages.messages[0], q("정상적으로 회원가입이 되었습니다\r가입자정보를 저장할 수 없습니다: ") + path);
+  QDir(path).removeRecursively();
 }
 
 TEST_F(ETaxWindow, EachFailingBoxStopsTheSignUpWithItsMessage) {
