@@ -186,6 +186,17 @@ TEST_F(ETaxWindow, TheListsInstanceShowsTheTargetsAndRefreshesTheListOnClose) {
   EXPECT_EQ(refreshed, 1);
 }
 
+// Amounts show every digit at their fields' full width, negative too.
+TEST_F(ETaxWindow, TheGridShowsFullWidthAmounts) {
+  taxtest::addDocument(t.head, "1000-00001", "2026.02.27", "7", "123-45-67891", q("한빛상사"), false,
+                       {{"KVTAX13", "-99999999999"}, {"KVTAX15", "99999999999"}, {"KVTAX29", q("연동예정")}});
+  auto d = showFromList();
+  auto* model = d->DBGrid1->model();
+  ASSERT_EQ(model->rowCount(), 1);
+  EXPECT_EQ(model->data(model->index(0, 8)).toString(), "99,999,999,999");    // 합계
+  EXPECT_EQ(model->data(model->index(0, 10)).toString(), "-99,999,999,999");  // 공급가
+}
+
 TEST_F(ETaxWindow, AClosedConnectionShowsOneMessageAndTheWindowStaysOpen) {
   add("1000-00001", "연동예정");
   add("1000-00002", "연동예정");
