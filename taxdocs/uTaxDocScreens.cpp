@@ -1,6 +1,7 @@
 #include "uTaxDocScreens.h"
 
 #include "cash/uCashScreens.h"
+#include "etax/uETaxScreens.h"
 #include "forms/uTaxFormScreens.h"
 #include "oldstyle/uOldStyleScreens.h"
 #include "quote/uQuoteScreens.h"
@@ -12,4 +13,5 @@ void RegisterTaxDocScreens() {
   RegisterOldStyleScreens();
   RegisterQuoteScreens();
   RegisterTaxFormPrinters();
+  RegisterETaxScreens();
 }

@@ -1,6 +1,8 @@
 #include "tables/xScope.h"
 
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "Filter.h"
 #include "Index.h"
@@ -39,4 +41,34 @@ uint32_t xVisibleCountInOrder(xDataSet& ds) {
   for (uint32_t r = order->first(); r != 0; r = order->next(r))
     if (t.readRecord(r, rec) && t.isVisible(xbase::RecordView{&t.fields(), rec.data(), r})) ++n;
   return n;
+}
+
+namespace {
+
+// A fixed order: the record numbers in the given sequence.
+class RecordListOrder : public xbase::RecordOrder {
+ public:
+  explicit RecordListOrder(std::vector<uint32_t> recs) : recs_(std::move(recs)) {
+    for (size_t i = 0; i < recs_.size(); ++i) pos_[recs_[i]] = i;
+  }
+  uint32_t first() override { return recs_.empty() ? 0 : recs_.front(); }
+  uint32_t last() override { return recs_.empty() ? 0 : recs_.back(); }
+  uint32_t next(uint32_t recno) override {
+    const auto it = pos_.find(recno);
+    return it == pos_.end() || it->second + 1 >= recs_.size() ? 0 : recs_[it->second + 1];
+  }
+  uint32_t prev(uint32_t recno) override {
+    const auto it = pos_.find(recno);
+    return it == pos_.end() || it->second == 0 ? 0 : recs_[it->second - 1];
+  }
+
+ private:
+  std::vector<uint32_t> recs_;
+  std::unordered_map<uint32_t, size_t> pos_;
+};
+
+}  // namespace
+
+void xShowRecordList(xDataSet& ds, std::vector<uint32_t> recnos) {
+  ds.table().setOrder(std::make_shared<RecordListOrder>(std::move(recnos)));
 }

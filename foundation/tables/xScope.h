@@ -7,6 +7,7 @@
 // that was selected when it was set and lasts until xClearScope.
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 class xDataSet;
 
@@ -19,3 +20,9 @@ bool xScoped(xDataSet& ds);
 // Visible records in the current order: within the range when one applies
 // (walked through the index), else the filter's count.
 uint32_t xVisibleCountInOrder(xDataSet& ds);
+
+// Shows exactly the records given, in the sequence given, as the table's
+// order (a short list found through a tag, sorted by the caller); goTop,
+// skip and grids walk only them. The data set's tag number stays; the next
+// xDataSet::setOrder ends the list.
+void xShowRecordList(xDataSet& ds, std::vector<uint32_t> recnos);

@@ -24,6 +24,10 @@
 //   taxdocs_peer lines <partner number> <count> <item prefix>
 //       adds <count> old-style lines to that partner through the line
 //       screen's store (document "P" + i, price 1000 x i, quantity 2).
+//   taxdocs_peer etax-send
+//       sends every waiting tax document to the e-tax service of
+//       LOG/KVETAX.INI as "바로빌로 전송[F5]" does (nothing marked, no
+//       range) and prints "<done> <passed over> <failed>".
 //   taxdocs_peer hold-tax <record number>
 //       locks that row of KVTAX.DBF, prints "held" and keeps the lock until
 //       a line (or the end) comes on its standard input.
@@ -38,6 +42,7 @@
 #include "cash/ECashRecord.h"
 #include "cash/ECashSender.h"
 #include "oldstyle/SGItemStore.h"
+#include "etax/ETaxSender.h"
 #include "oldstyle/SGPartnerStore.h"
 #include "quote/QuoteStore.h"
 #include "settings/xSettings.h"
@@ -70,6 +75,19 @@ int taxNew(int count, const QString& prefix) {
     }
     if (writer.Save(doc, TaxDocumentWriter::Mode::New) != TaxDocumentWriter::Outcome::Saved) return 2;
   }
+  return 0;
+}
+
+int etaxSend() {
+  xDataSet head, lines;
+  OpenKVTAX(xServerPath(), head, false);
+  OpenKVTAXB(xServerPath(), lines, false);
+  lines.setOrderByName(QStringLiteral("KVTAXB01"));
+  ETaxSender sender(head);
+  sender.setInputs(TTaxBaroInputs{});
+  sender.FilterBaroTargets();
+  sender.SendBaroInvoices(lines);
+  std::printf("%d %d %d\n", sender.done, sender.passedOver, sender.failed);
   return 0;
 }
 
@@ -207,6 +225,7 @@ int main(int argc, char** argv) {
     if (verb == QLatin1String("cash-send")) return cashSend();
     if (verb == QLatin1String("cash-cancel") && args.size() >= 4) return cashCancel(args.at(2), args.at(3));
     if (verb == QLatin1String("quotes") && args.size() >= 4) return quotesNew(args.at(2).toInt(), args.at(3));
+    if (verb == QLatin1String("etax-send")) return etaxSend();
     if (verb == QLatin1String("hold-tax") && args.size() >= 3) return holdTax(args.at(2).toUInt());
     if (verb == QLatin1String("partners") && args.size() >= 4) return partnersNew(args.at(2).toInt(), args.at(3));
     if (verb == QLatin1String("lines") && args.size() >= 5) return linesNew(args.at(2), args.at(3).toInt(), args.at(4));
@@ -214,6 +233,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.what());
     return 4;
   }
-  std::fprintf(stderr, "usage: taxdocs_peer new|quotes|partners <count> <prefix> | cash-new <count> | cash-send | cash-cancel <number> <reason> | hold-tax <record number>\n");
+  std::fprintf(stderr, "usage: taxdocs_peer new|quotes|partners <count> <prefix> | cash-new <count> | cash-send | cash-cancel <number> <reason> | etax-send | hold-tax <record number>\n");
   return 1;
 }
