@@ -40,6 +40,8 @@
 #include "widgets/xEdit.h"
 #include "widgets/xMemoJump.h"
 #include "widgets/xMessage.h"
+#include "customers/master/uKVSaup.h"
+#include "customers/master/uKVTel.h"
 
 namespace {
 
@@ -318,6 +320,8 @@ void TFormCorpMain::buildUi() {
   connect(ButtonMemo, &QPushButton::clicked, this, [this] { memoClick(); });
   connect(ButtonRel, &QPushButton::clicked, this, [this] { relClick(); });
   connect(ButtonDoc, &QPushButton::clicked, this, [this] { docClick(); });
+  connect(ButtonTel, &QPushButton::clicked, this, [this] { telClick(); });
+  connect(ButtonSaup, &QPushButton::clicked, this, [this] { saupClick(); });
   connect(ButtonImage, &QPushButton::clicked, this, [this] { pictureClick(); });
   connect(ButtonLst, &QPushButton::clicked, this, [this] {
     if (ButtonLst->isEnabled()) xOpenCorpLedger(*this);
@@ -513,12 +517,8 @@ void TFormCorpMain::updateButtons() {
   BitBtnSaveOk->setEnabled(!browse);
   BitBtnCancel->setEnabled(!browse);
   BitBtnExit->setEnabled(browse);
-  // Side screens of the company join when their screens are registered.
-  // The ledger, employees, other details, serial numbers, call history and
-  // business registration of a company are screens of later work; their
-  // buttons stay off until those screens and their hand-over of the
-  // company exist.
-  for (QPushButton* b : {ButtonTel, ButtonSaup}) b->setEnabled(false);
+  ButtonTel->setEnabled(browse && onRecord);
+  ButtonSaup->setEnabled(browse && onRecord);
   ButtonLst->setEnabled(browse && onRecord);
   ButtonCom->setEnabled(browse && onRecord);
   ButtonModel->setEnabled(browse && onRecord);
@@ -719,6 +719,35 @@ void TFormCorpMain::docClick() {
   doc.DocOwnerKey = "C" + xPadLeft(xTrim(m_shown.value(kNumber)), 10);
   doc.DocOwnerName = m_edits.value("KVM01")->text();
   doc.exec();
+  ShowCorpRecord();
+}
+
+// The calls the caller-ID program logged for this company (kind "C").
+void TFormCorpMain::telClick() {
+  if (!ButtonTel->isEnabled()) return;
+  TFormKVTel tel(this);
+  tel.CustomerKind = QStringLiteral("C");
+  tel.CustomerNo = xPadLeft(xTrim(m_shown.value(kNumber)), 10);
+  tel.exec();
+  ShowCorpRecord();
+}
+
+// The company's business registration (EJDOC.DBF kind "C"); a new row starts
+// from the company's name, representative, business address and contact.
+void TFormCorpMain::saupClick() {
+  if (!ButtonSaup->isEnabled()) return;
+  TFormKVSaup saup(this);
+  saup.OwnerNo = xPadLeft(xTrim(m_shown.value(kNumber)), 10);
+  saup.OwnerKind = QStringLiteral("C");
+  const auto text = [this](const char* field) { return xTrim(m_edits.value(QString::fromLatin1(field))->text()); };
+  saup.StartTradeName = text("KVM01");
+  saup.StartRepresentative = text("KVC08");
+  saup.StartAddress = text("KVM22");
+  saup.StartAddress2 = text("KVM23");
+  saup.StartContact = text("KVC18");
+  saup.StartMobile = text("KVM12");
+  saup.StartEmail = text("KVM18");
+  saup.exec();
   ShowCorpRecord();
 }
 

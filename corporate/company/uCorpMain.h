@@ -136,6 +136,8 @@ class TFormCorpMain : public QWidget, public IxCorpForCall, public IxNewCorpForC
   void printClick();
   void relClick();
   void docClick();
+  void telClick();
+  void saupClick();
   void cancelClick();
   void settingsClick();
   void smsClick();
