@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "text/xCodePage.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
