@@ -40,6 +40,7 @@
 #include "widgets/xEdit.h"
 #include "widgets/xMemoJump.h"
 #include "widgets/xMessage.h"
+#include "customers/GuestHandOffs.h"
 #include "customers/master/uKVSaup.h"
 #include "customers/master/uKVTel.h"
 
@@ -303,28 +304,14 @@ void TFormCorpMain::openTables() {
 }
 
 void TFormCorpMain::closeTables() {
-  for (xDataSet* ds : {&m_kvc, &m_events, &m_kvdoc}) {
-    try {
-      ds->close();
-    } catch (const std::exception&) {
-    }
-  }
+  xCloseQuietly({&m_kvc, &m_events, &m_kvdoc});
 }
 
 void TFormCorpMain::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (e->spontaneous()) return;
   xApplyFormColor(this);
-  try {
-    openTables();
-    int tag = xStrToInt(xReadString(QStringLiteral("CorpMain"), QStringLiteral("SORT"), QStringLiteral("1")));
-    if (tag < 1 || tag > m_kvc.tagNames().size()) tag = 1;
-    m_kvc.setOrder(tag);
-    m_kvc.table().goBottom();
-  } catch (const std::exception& error) {
-    closeTables();
-    xEngineErrorMessage(error);
-  }
+  xOpenAtKeptOrder(m_kvc, QStringLiteral("CorpMain"), [this] { openTables(); }, [this] { closeTables(); });
   ApplyCorpSettings();
   EnterCorpBrowseMode();
   ShowCorpRecord();
@@ -333,7 +320,7 @@ void TFormCorpMain::showEvent(QShowEvent* e) {
 }
 
 void TFormCorpMain::closeEvent(QCloseEvent* e) {
-  if (tablesOpen()) xWriteString(QStringLiteral("CorpMain"), QStringLiteral("SORT"), QString::number(m_kvc.order()));
+  xKeepOrder(m_kvc, QStringLiteral("CorpMain"));
   closeTables();
   m_mode = CorpMode::Browse;
   QWidget::closeEvent(e);

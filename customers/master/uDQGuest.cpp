@@ -21,6 +21,7 @@
 
 #include "master/CustomerChecks.h"
 #include "GuestHandOffs.h"
+#include "tables/xNavigator.h"
 #include "platform/xbase/Filter.h"
 #include "address/uZipSeek.h"
 #include "calendar/uKVCalendar.h"
@@ -283,28 +284,14 @@ void TFormDQGuest::openTables() {
 }
 
 void TFormDQGuest::closeTables() {
-  for (xDataSet* ds : {&m_dqh, &m_dqm, &m_dqs, &m_kvms, &m_events}) {
-    try {
-      ds->close();
-    } catch (const std::exception&) {
-    }
-  }
+  xCloseQuietly({&m_dqh, &m_dqm, &m_dqs, &m_kvms, &m_events});
 }
 
 void TFormDQGuest::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (e->spontaneous()) return;
   xApplyFormColor(this);
-  try {
-    openTables();
-    int tag = xStrToInt(xReadString(QStringLiteral("DQGuest"), QStringLiteral("SORT"), QStringLiteral("1")));
-    if (tag < 1 || tag > m_dqm.tagNames().size()) tag = 1;
-    m_dqm.setOrder(tag);
-    m_dqm.table().goBottom();
-  } catch (const std::exception& error) {
-    closeTables();
-    xEngineErrorMessage(error);
-  }
+  xOpenAtKeptOrder(m_dqm, QStringLiteral("DQGuest"), [this] { openTables(); }, [this] { closeTables(); });
   SetBrowseMode();
   ShowGuest();
   LoadSettings();
@@ -314,7 +301,7 @@ void TFormDQGuest::showEvent(QShowEvent* e) {
 }
 
 void TFormDQGuest::closeEvent(QCloseEvent* e) {
-  if (tablesOpen()) xWriteString(QStringLiteral("DQGuest"), QStringLiteral("SORT"), QString::number(m_dqm.order()));
+  xKeepOrder(m_dqm, QStringLiteral("DQGuest"));
   closeTables();
   xWritePosition(this, QStringLiteral("DQGuest"), y(), x());
   m_mode = CustomerMode::Browse;
