@@ -64,22 +64,10 @@ void TFormKVScope44::Confirm() {
 }
 
 bool TFormKVScope44::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() == QEvent::KeyPress) {
-    auto* k = static_cast<QKeyEvent*>(e);
-    if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && enter(watched, BitBtnOK, false))
-      return true;
-  }
+  if (dateEnter(watched, e, BitBtnOK, false)) return true;
   return QDialog::eventFilter(watched, e);
 }
 
 void TFormKVScope44::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F12) {
-    Confirm();
-    return;
-  }
-  if (e->key() == Qt::Key_Escape) {
-    reject();
-    return;
-  }
-  QDialog::keyPressEvent(e);
+  if (!dialogKey(this, e, [this] { Confirm(); })) QDialog::keyPressEvent(e);
 }

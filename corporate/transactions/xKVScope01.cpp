@@ -122,10 +122,10 @@ void TFormKVScope01::Confirm() {
 }
 
 bool TFormKVScope01::eventFilter(QObject* watched, QEvent* e) {
+  if (dateEnter(watched, e, BitBtnOK, true)) return true;
   if (e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-      if (enter(watched, BitBtnOK, true)) return true;
       if (watched == EditContent) {
         if (xIsBlank(EditContent->text()) && EditContent->text().isEmpty()) pickContent();
         EditRemark->setFocus();
@@ -141,13 +141,5 @@ bool TFormKVScope01::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TFormKVScope01::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F12) {
-    Confirm();
-    return;
-  }
-  if (e->key() == Qt::Key_Escape) {
-    reject();
-    return;
-  }
-  QDialog::keyPressEvent(e);
+  if (!dialogKey(this, e, [this] { Confirm(); })) QDialog::keyPressEvent(e);
 }

@@ -1,6 +1,8 @@
 #include "widgets/xDateRangeBox.h"
 
 #include <QButtonGroup>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -74,6 +76,24 @@ bool TxDateRangeBox::enter(QObject* watched, QWidget* next, bool selectEnd) {
   if (watched == EditFrom) {
     EditTo->setFocus();
     if (selectEnd) EditTo->selectAll();
+    return true;
+  }
+  return false;
+}
+
+bool TxDateRangeBox::dateEnter(QObject* watched, QEvent* e, QWidget* next, bool selectEnd) {
+  if (e->type() != QEvent::KeyPress) return false;
+  const int key = static_cast<QKeyEvent*>(e)->key();
+  return (key == Qt::Key_Return || key == Qt::Key_Enter) && enter(watched, next, selectEnd);
+}
+
+bool TxDateRangeBox::dialogKey(QDialog* dialog, QKeyEvent* e, const std::function<void()>& confirm) {
+  if (e->key() == Qt::Key_F12) {
+    confirm();
+    return true;
+  }
+  if (e->key() == Qt::Key_Escape) {
+    dialog->reject();
     return true;
   }
   return false;

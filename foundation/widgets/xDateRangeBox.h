@@ -4,7 +4,12 @@
 // day, one for the month and two for the period. Only the chosen kind's
 // edits show. The dialog keeps its captions, its other fields and what its
 // confirmation makes of the choice.
+#include <functional>
+
+class QDialog;
+class QEvent;
 class QGridLayout;
+class QKeyEvent;
 class QGroupBox;
 class QObject;
 class QRadioButton;
@@ -32,4 +37,9 @@ struct TxDateRangeBox {
   // Enter in a date edit: the period's start moves to its end (selected
   // with `selectEnd`), the others to `next`. True when the key was used.
   bool enter(QObject* watched, QWidget* next, bool selectEnd);
+  // The same from the dialog's event filter: true when `e` is Enter or
+  // Return in a date edit and was used.
+  bool dateEnter(QObject* watched, QEvent* e, QWidget* next, bool selectEnd);
+  // The keys of a range dialog: F12 confirms, Esc rejects. True when taken.
+  static bool dialogKey(QDialog* dialog, QKeyEvent* e, const std::function<void()>& confirm);
 };
