@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -157,5 +158,68 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::printf("  %-58s %6.2f\n", what.c_str(), x->second / y->second);
   }
 };
+
+#if defined(BENCH_WITH_SQLITE) && defined(BENCH_WITH_XBASE)
+// The set-up of the search benchmarks beside SQLite: the engine's table
+// `dbf` (made by the caller) opened alone, and a SQLite database made by
+// `createSql` whose rows `insertSql` adds, all in one transaction. The
+// destructor commits and closes both.
+class TwinTables {
+ public:
+  TwinTables(const std::string& dbf, const std::string& sqliteFile, const char* createSql, const char* insertSql) {
+    xbase::OpenOptions o;
+    o.exclusive = true;
+    table.open(dbf, o);
+    table.setCommitLevel(xbase::CommitLevel::Normal);
+    check(sqlite3_open(sqliteFile.c_str(), &db_), db_);
+    exec(db_, createSql);
+    exec(db_, "BEGIN");
+    check(sqlite3_prepare_v2(db_, insertSql, -1, &ins_, nullptr), db_);
+  }
+  ~TwinTables() {
+    sqlite3_finalize(ins_);
+    exec(db_, "COMMIT");
+    sqlite3_close(db_);
+    table.close();
+  }
+  TwinTables(const TwinTables&) = delete;
+  TwinTables& operator=(const TwinTables&) = delete;
+  // One SQLite row of the given texts.
+  void insert(std::initializer_list<std::string> texts) {
+    int i = 0;
+    for (const std::string& t : texts) sqlite3_bind_text(ins_, ++i, t.data(), int(t.size()), SQLITE_TRANSIENT);
+    check(sqlite3_step(ins_), db_);
+    sqlite3_reset(ins_);
+  }
+
+  xbase::Table table;
+
+ private:
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* ins_ = nullptr;
+};
+#endif
+
+// The main of a benchmark that times the engine beside SQLite: runs both,
+// prints what `facts` prints, then the ratio line `what`, and removes the
+// folder `home` (the program folder of the run).
+template <class Facts, class What>
+int runBesideSqlite(int argc, char** argv, const std::string& home, const char* engine,
+                    void (*engineRun)(benchmark::State&), const char* sqlite, void (*sqliteRun)(benchmark::State&),
+                    Facts facts, What what) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  setenv("ORDERDESK_HOME", home.c_str(), 1);
+  benchmark::RegisterBenchmark(engine, engineRun)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(sqlite, sqliteRun)->Unit(benchmark::kMillisecond);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  facts();
+  reporter.printHeading();
+  reporter.printRatio(what(), engine, sqlite);
+  benchmark::Shutdown();
+  removeDir(home);
+  return 0;
+}
 
 }  // namespace benchsupport

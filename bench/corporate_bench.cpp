@@ -4,6 +4,7 @@
 // LIKE '%value%' on the same search texts; the ratio is printed and should
 // stay at or below 1. XBASE_BENCH_SMALL=1 uses 2,000 companies (CI).
 #define BENCH_WITH_SQLITE
+#define BENCH_WITH_XBASE
 #include "BenchSupport.h"
 
 #include <QString>
@@ -48,32 +49,17 @@ void create() {
   std::vector<xbase::Field> fields;
   for (const xFieldDef& f : xSchema("KVC").fields) fields.push_back({f.name, f.type, f.width, 0, 0});
   xbase::Table::create(folder + "/KVC.DBF", fields);
-  xbase::Table t;
-  xbase::OpenOptions o;
-  o.exclusive = true;
-  t.open(folder + "/KVC.DBF", o);
-  t.setCommitLevel(xbase::CommitLevel::Normal);
-  sqlite3* db = nullptr;
-  check(sqlite3_open((folder + "/kvc.db").c_str(), &db), db);
-  benchsupport::exec(db, "CREATE TABLE c (kvm05 TEXT, kvm65 TEXT)");
-  benchsupport::exec(db, "BEGIN");
-  sqlite3_stmt* ins = nullptr;
-  check(sqlite3_prepare_v2(db, "INSERT INTO c VALUES (?, ?)", -1, &ins, nullptr), db);
+  benchsupport::TwinTables twins(folder + "/KVC.DBF", folder + "/kvc.db", "CREATE TABLE c (kvm05 TEXT, kvm65 TEXT)",
+                                 "INSERT INTO c VALUES (?, ?)");
+  xbase::Table& t = twins.table;
   for (long i = 1; i <= companies(); ++i) {
     const std::string number = pad(i, 10), text = searchText(i);
     t.appendBlank();
     t.replace("KVM05", number);
     t.replace("KVM65", text);
     t.commit();
-    sqlite3_bind_text(ins, 1, number.c_str(), int(number.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(ins, 2, text.data(), int(text.size()), SQLITE_TRANSIENT);
-    check(sqlite3_step(ins), db);
-    sqlite3_reset(ins);
+    twins.insert({number, text});
   }
-  sqlite3_finalize(ins);
-  benchsupport::exec(db, "COMMIT");
-  sqlite3_close(db);
-  t.close();
 }
 
 long expected[4] = {-1, -1, -1, -1};
@@ -121,18 +107,8 @@ void BM_SqliteLike(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  setenv("ORDERDESK_HOME", dir().c_str(), 1);
-  benchmark::RegisterBenchmark("BM_CorpDuplicateCheck", BM_CorpDuplicateCheck)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_SqliteLike", BM_SqliteLike)->Unit(benchmark::kMillisecond);
-  benchsupport::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nMatches: %ld, %ld, %ld, %ld\n", expected[0], expected[1], expected[2], expected[3]);
-  reporter.printHeading();
-  reporter.printRatio("duplicate check over " + std::to_string(companies()) + " companies (aim: at most 1)",
-                      "BM_CorpDuplicateCheck", "BM_SqliteLike");
-  benchmark::Shutdown();
-  benchsupport::removeDir(dir());
-  return 0;
+  return benchsupport::runBesideSqlite(
+      argc, argv, dir(), "BM_CorpDuplicateCheck", BM_CorpDuplicateCheck, "BM_SqliteLike", BM_SqliteLike,
+      [] { std::printf("\nMatches: %ld, %ld, %ld, %ld\n", expected[0], expected[1], expected[2], expected[3]); },
+      [] { return "duplicate check over " + std::to_string(companies()) + " companies (aim: at most 1)"; });
 }

@@ -6,6 +6,7 @@
 // on the same search texts; the ratio is printed (aim: at most 1).
 // XBASE_BENCH_SMALL=1 uses 5,000 rows (CI).
 #define BENCH_WITH_SQLITE
+#define BENCH_WITH_XBASE
 #include "BenchSupport.h"
 
 #include <QString>
@@ -47,33 +48,20 @@ void create() {
   std::vector<xbase::Field> fields;
   for (const xFieldDef& f : xSchema("KVMODEL").fields) fields.push_back({f.name, f.type, f.width, 0, 0});
   xbase::Table::create(folder + "/KVMODEL.DBF", fields);
-  xbase::Table t;
-  xbase::OpenOptions o;
-  o.exclusive = true;
-  t.open(folder + "/KVMODEL.DBF", o);
-  t.setCommitLevel(xbase::CommitLevel::Normal);
-  sqlite3* db = nullptr;
-  check(sqlite3_open((folder + "/model.db").c_str(), &db), db);
-  benchsupport::exec(db, "CREATE TABLE m (kvmodel01 TEXT, kvmodel66 TEXT)");
-  benchsupport::exec(db, "BEGIN");
-  sqlite3_stmt* ins = nullptr;
-  check(sqlite3_prepare_v2(db, "INSERT INTO m VALUES (?, ?)", -1, &ins, nullptr), db);
-  for (long i = 1; i <= rows(); ++i) {
-    const std::string s = serial(i), text = searchText(i);
-    t.appendBlank();
-    t.replace("KVMODEL01", s);
-    t.replace("KVMODEL07", "         7");
-    t.replace("KVMODEL66", text);
-    t.commit();
-    sqlite3_bind_text(ins, 1, s.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(ins, 2, text.c_str(), -1, SQLITE_TRANSIENT);
-    check(sqlite3_step(ins), db);
-    sqlite3_reset(ins);
+  {
+    benchsupport::TwinTables twins(folder + "/KVMODEL.DBF", folder + "/model.db",
+                                   "CREATE TABLE m (kvmodel01 TEXT, kvmodel66 TEXT)", "INSERT INTO m VALUES (?, ?)");
+    xbase::Table& t = twins.table;
+    for (long i = 1; i <= rows(); ++i) {
+      const std::string s = serial(i), text = searchText(i);
+      t.appendBlank();
+      t.replace("KVMODEL01", s);
+      t.replace("KVMODEL07", "         7");
+      t.replace("KVMODEL66", text);
+      t.commit();
+      twins.insert({s, text});
+    }
   }
-  sqlite3_finalize(ins);
-  benchsupport::exec(db, "COMMIT");
-  sqlite3_close(db);
-  t.close();
   xDataSet ds;
   OpenKVMODEL(QString::fromStdString(folder), ds, false);
 }
@@ -127,18 +115,8 @@ void BM_SqliteLike(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  setenv("ORDERDESK_HOME", dir().c_str(), 1);
-  benchmark::RegisterBenchmark("BM_SerialSearch", BM_SerialSearch)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_SqliteLike", BM_SqliteLike)->Unit(benchmark::kMillisecond);
-  benchsupport::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nMatches: %ld, %ld, %ld, %ld\n", expected[0], expected[1], expected[2], expected[3]);
-  reporter.printHeading();
-  reporter.printRatio("serial search over " + std::to_string(rows()) + " rows (aim: at most 1)", "BM_SerialSearch",
-                      "BM_SqliteLike");
-  benchmark::Shutdown();
-  benchsupport::removeDir(dir());
-  return 0;
+  return benchsupport::runBesideSqlite(
+      argc, argv, dir(), "BM_SerialSearch", BM_SerialSearch, "BM_SqliteLike", BM_SqliteLike,
+      [] { std::printf("\nMatches: %ld, %ld, %ld, %ld\n", expected[0], expected[1], expected[2], expected[3]); },
+      [] { return "serial search over " + std::to_string(rows()) + " rows (aim: at most 1)"; });
 }

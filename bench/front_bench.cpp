@@ -4,6 +4,7 @@
 // LIKE '%word%' on the same notes; the ratio is printed (aim: within 2).
 // XBASE_BENCH_SMALL=1 uses 20 days (CI).
 #define BENCH_WITH_SQLITE
+#define BENCH_WITH_XBASE
 #include "BenchSupport.h"
 
 #include <QDate>
@@ -44,17 +45,9 @@ void create() {
   if (std::filesystem::exists(folder + "/KVFRONT.DBF")) return;
   xDataSet ds;
   xCreateTable(ds, QString::fromStdString(folder + "/KVFRONT.DBF"), "KVFRONT");
-  xbase::Table t;
-  xbase::OpenOptions o;
-  o.exclusive = true;
-  t.open(folder + "/KVFRONT.DBF", o);
-  t.setCommitLevel(xbase::CommitLevel::Normal);
-  sqlite3* db = nullptr;
-  check(sqlite3_open((folder + "/front.db").c_str(), &db), db);
-  benchsupport::exec(db, "CREATE TABLE f (d TEXT, memo TEXT)");
-  benchsupport::exec(db, "BEGIN");
-  sqlite3_stmt* ins = nullptr;
-  check(sqlite3_prepare_v2(db, "INSERT INTO f VALUES (?, ?)", -1, &ins, nullptr), db);
+  benchsupport::TwinTables twins(folder + "/KVFRONT.DBF", folder + "/front.db", "CREATE TABLE f (d TEXT, memo TEXT)",
+                                 "INSERT INTO f VALUES (?, ?)");
+  xbase::Table& t = twins.table;
   const QDate first(2022, 1, 1);
   long i = 0;
   for (long d = 0; d < days(); ++d) {
@@ -65,16 +58,9 @@ void create() {
       t.replace("KVFRONT01", date);
       t.replace("KVFRONT88", memo);
       t.commit();
-      sqlite3_bind_text(ins, 1, date.c_str(), int(date.size()), SQLITE_TRANSIENT);
-      sqlite3_bind_text(ins, 2, memo.data(), int(memo.size()), SQLITE_TRANSIENT);
-      check(sqlite3_step(ins), db);
-      sqlite3_reset(ins);
+      twins.insert({date, memo});
     }
   }
-  sqlite3_finalize(ins);
-  benchsupport::exec(db, "COMMIT");
-  sqlite3_close(db);
-  t.close();
 }
 
 long found = -1;
@@ -119,18 +105,8 @@ void BM_SqliteLike(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  setenv("ORDERDESK_HOME", dir().c_str(), 1);
-  benchmark::RegisterBenchmark("BM_FrontMemoSearch", BM_FrontMemoSearch)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_SqliteLike", BM_SqliteLike)->Unit(benchmark::kMillisecond);
-  benchsupport::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nConsultations: %ld, found: %ld\n", days() * kPerDay, found);
-  reporter.printHeading();
-  reporter.printRatio("memo search over " + std::to_string(days() * kPerDay) + " consultations (aim: within 2)",
-                      "BM_FrontMemoSearch", "BM_SqliteLike");
-  benchmark::Shutdown();
-  benchsupport::removeDir(dir());
-  return 0;
+  return benchsupport::runBesideSqlite(
+      argc, argv, dir(), "BM_FrontMemoSearch", BM_FrontMemoSearch, "BM_SqliteLike", BM_SqliteLike,
+      [] { std::printf("\nConsultations: %ld, found: %ld\n", days() * kPerDay, found); },
+      [] { return "memo search over " + std::to_string(days() * kPerDay) + " consultations (aim: within 2)"; });
 }

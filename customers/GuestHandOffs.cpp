@@ -49,16 +49,6 @@ bool xPressIfEnabled(QPushButton* button) {
   return true;
 }
 
-QPushButton* xDialogButton(QWidget* parent, const QString& caption, const QString& hint, const char* name) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  if (!hint.isEmpty()) b->setToolTip(hint);
-  b->setAutoDefault(false);
-  b->setDefault(false);
-  b->setFocusPolicy(Qt::TabFocus);
-  return b;
-}
-
 bool xPressKeyButton(const QKeyEvent* e, std::initializer_list<std::pair<int, QPushButton*>> map) {
   for (const auto& [key, button] : map)
     if (e->key() == key) {

@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <utility>
 
+#include "widgets/xDialogSupport.h"
+
 class QEvent;
 class QKeyEvent;
 
@@ -36,5 +38,4 @@ QString xMarkCondition(const char* field, const QString& mark);
 // Closes data sets, ignoring a table that will not close (a form closing).
 void xCloseQuietly(std::initializer_list<xDataSet*> sets);
 
-// A push button of a dialog: caption, hint, object name; no default button.
-QPushButton* xDialogButton(QWidget* parent, const QString& caption, const QString& hint, const char* name);
+// xDialogButton, the push button of a dialog, is the foundation's (xDialogSupport.h).

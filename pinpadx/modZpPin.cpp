@@ -1,6 +1,6 @@
 #include "modZpPin.h"
 
-#include "cp949.h"
+#include "platform/cp949/cp949.h"
 
 namespace pinpadx {
 

@@ -1,6 +1,6 @@
 #include "AuthCodec.h"
 
-#include "cp949.h"
+#include "platform/cp949/cp949.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "AuthEngine.h"
 
 #include "AuthSettings.h"
-#include "cp949.h"
+#include "platform/cp949/cp949.h"
 
 #include <cerrno>
 #include <climits>

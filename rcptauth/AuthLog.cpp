@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "cp949.h"
+#include "platform/cp949/cp949.h"
 
 #include <cerrno>
 #include <ctime>

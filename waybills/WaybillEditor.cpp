@@ -1,5 +1,7 @@
 #include "WaybillEditor.h"
 
+#include <QDateTime>
+
 #include "RegionCodes.h"
 #include "SongRow.h"
 #include "settings/xSettings.h"
@@ -45,6 +47,12 @@ QString WaybillEditor::GroupCaption() const {
 
 QString WaybillEditor::NewWaybillNo() { return xNow().toString(QStringLiteral("yyMMdd-HH-mm-ss")); }
 
+QString WaybillEditor::NextWaybillNo(const QString& number) {
+  QDateTime stamp = QDateTime::fromString(QStringLiteral("20") + number, QStringLiteral("yyyyMMdd-HH-mm-ss"));
+  if (!stamp.isValid()) stamp = xNow();
+  return stamp.addSecs(1).toString(QStringLiteral("yyMMdd-HH-mm-ss"));
+}
+
 void WaybillEditor::LoadRecord(bool fresh) {
   Record = RecordProc && SourceTable ? RecordProc(*SourceTable) : aSongRecord{};
   CallerNo = Record.Text[2];
@@ -89,15 +97,23 @@ WaybillEditor::SaveResult WaybillEditor::SaveWaybill() {
     // The check, the append or rename and the commit all run under the
     // append lock; a question is asked with it released, then the check
     // starts again.
+    // An automatic number given after a Yes is never asked about again: when
+    // it is taken too, the next second's number is tried until one is free.
+    bool automatic = false;
     for (;;) {
       const bool check = isNew || number != xTrim(CallerNo);
       if (!check || !xSeekWaybill(*SongTable, number)) break;
+      if (automatic) {
+        number = NextWaybillNo(number);
+        continue;
+      }
       lock.release();
       if (!ask(isNew ? NewInUseQuestion() : ChangedInUseQuestion())) {
         Record.Text[2] = number;
         return SaveResult::Declined;
       }
       number = NewWaybillNo();
+      automatic = true;
       Record.Text[2] = number;
       lock.take();
     }

@@ -41,6 +41,9 @@ class WaybillEditor {
   void LoadRecord(bool fresh);
   // "YYMMDD-HH-MM-SS" of the clock.
   static QString NewWaybillNo();
+  // The automatic number one second after `number` (an automatic number;
+  // any other text counts from now).
+  static QString NextWaybillNo(const QString& number);
   // Fields 18-22 from the postcode and address line 1 by the layout.
   void LookupDestination();
 

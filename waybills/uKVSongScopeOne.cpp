@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -42,10 +44,10 @@ TFormKVSongScopeOne::TFormKVSongScopeOne(QWidget* parent) : QDialog(parent) {
   GroupBasic = new QGroupBox(QStringLiteral(" 기본사항 "), this);
   auto* g1 = new QGridLayout(GroupBasic);
   EditNumber = field("EditNumber", 16);
-  EditFee = field("EditFee", 0, "999,999");
+  // KVSONG12 holds twelve digits; the field shows every one of them.
+  EditFee = field("EditFee", 0, "999,999,999,999");
   EditDate = field("EditDate", 10, "9999.99.99");
   EditNumber->setMinimumWidth(150);
-  EditDate->setMinimumWidth(95);
   LabelDate = label(QStringLiteral("*배송일자"), this);
   LabelDate->setCursor(Qt::PointingHandCursor);
   ButtonDelivered = new QPushButton(QStringLiteral("배송완료"), this);
@@ -204,7 +206,17 @@ TFormKVSongScopeOne::~TFormKVSongScopeOne() { song_.close(); }
 TxEdit* TFormKVSongScopeOne::field(const QString& objectName, int limit, const QString& mask) {
   auto* e = new TxEdit(this);
   e->setObjectName(objectName);
-  if (!mask.isEmpty()) e->setTextFormat(mask);
+  if (!mask.isEmpty()) {
+    e->setTextFormat(mask);
+    // Wide enough for the whole mask in the field's own font, so a full
+    // value never shows cut.
+    QStyleOptionFrame frame;
+    frame.initFrom(e);
+    frame.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, e);
+    const QSize text(e->fontMetrics().horizontalAdvance(QString(mask).replace(QLatin1Char('9'), QLatin1Char('0'))) + 8,
+                     e->fontMetrics().height());
+    e->setMinimumWidth(e->style()->sizeFromContents(QStyle::CT_LineEdit, &frame, text, e).width());
+  }
   if (limit > 0) e->setMaxLength(limit);
   return e;
 }

@@ -40,6 +40,9 @@
 #include "widgets/xEdit.h"
 #include "widgets/xMemoJump.h"
 #include "widgets/xMessage.h"
+#include "customers/GuestHandOffs.h"
+#include "customers/master/uKVSaup.h"
+#include "customers/master/uKVTel.h"
 
 namespace {
 
@@ -82,19 +85,11 @@ bool isTelephone(const QString& field) {
 int blockOfCode(const QString& field) { return field == "KVM21" ? 0 : field == "KVM31" ? 1 : -1; }
 int blockOfAddress(const QString& field) { return field == "KVM22" ? 0 : field == "KVM32" ? 1 : -1; }
 
-QPushButton* makeButton(QWidget* parent, const QString& caption, const QString& hint, const char* name) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  if (!hint.isEmpty()) b->setToolTip(hint);
-  b->setAutoDefault(false);
-  b->setFocusPolicy(Qt::TabFocus);
-  return b;
-}
 
 
 }  // namespace
 
-TFormCorpMain::TFormCorpMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool | Qt::WindowStaysOnTopHint) {
+TFormCorpMain::TFormCorpMain(QWidget* owner) : TxRecordScreen(owner, QStringLiteral("xEdit"), 30) {
   setObjectName(QStringLiteral("FormCorpMain"));
   setWindowTitle(QStringLiteral(" 업체 자료관리"));
   setFont(xFormFont(12));
@@ -108,65 +103,12 @@ TFormCorpMain::~TFormCorpMain() { closeTables(); }
 
 // ---- layout ---------------------------------------------------------------------
 
-TxEdit* TFormCorpMain::makeEdit(const QString& field, int maxBytes, const QString& format) {
-  auto* e = new TxEdit(this);
-  e->setObjectName(QStringLiteral("xEdit") + field);
-  if (!format.isEmpty())
-    e->setTextFormat(format);
-  else
-    e->setMaxLength(maxBytes);
-  const QFontMetrics fm(e->font());
-  e->setMinimumWidth(fm.horizontalAdvance(QLatin1Char('0')) * qMin(qMax(maxBytes, 6), 30) + 12);
-  e->installEventFilter(this);
-  m_edits.insert(field, e);
-  return e;
-}
-
-QLabel* TFormCorpMain::makeLabel(const QString& field, const QString& text, bool clickable) {
-  auto* l = new QLabel(text, this);
-  l->setObjectName(QStringLiteral("Label") + field);
-  if (clickable) {
-    l->setCursor(Qt::PointingHandCursor);
-    l->installEventFilter(this);
-    l->setProperty("pickField", field);
-  }
-  m_labels.insert(field, l);
-  return l;
-}
-
 void TFormCorpMain::buildUi() {
   auto* top = new QVBoxLayout(this);
   top->setContentsMargins(6, 6, 6, 6);
   top->setSpacing(4);
 
-  auto* head = new QHBoxLayout;
-  head->addWidget(new QLabel(QStringLiteral("관리번호"), this));
-  TxEdit* number = makeEdit(kNumber, 10);
-  number->setImeMode(TxEdit::ImeMode::Alpha);
-  head->addWidget(number);
-  LabelSortCaption = new QLabel(QStringLiteral("정렬순서"), this);
-  LabelSortName = new QLabel(this);
-  LabelSortName->setObjectName(QStringLiteral("LabelSortName"));
-  LabelSortName->setStyleSheet(QStringLiteral("color: blue"));
-  LabelPosition = new QLabel(this);
-  LabelPosition->setObjectName(QStringLiteral("LabelPosition"));
-  head->addSpacing(12);
-  head->addWidget(LabelSortCaption);
-  head->addWidget(LabelSortName);
-  head->addStretch();
-  head->addWidget(LabelPosition);
-  NavFirst = makeButton(this, QStringLiteral("|◀"), QStringLiteral("처음"), "NavFirst");
-  NavPrior = makeButton(this, QStringLiteral("◀"), QStringLiteral("이전"), "NavPrior");
-  NavNext = makeButton(this, QStringLiteral("▶"), QStringLiteral("다음"), "NavNext");
-  NavLast = makeButton(this, QStringLiteral("▶|"), QStringLiteral("마지막"), "NavLast");
-  NavRefresh = makeButton(this, QStringLiteral("↻"), QStringLiteral("새로고침"), "NavRefresh");
-  int how = 0;
-  for (QPushButton* b : {NavFirst, NavPrior, NavNext, NavLast, NavRefresh}) {
-    b->setFixedWidth(34);
-    head->addWidget(b);
-    connect(b, &QPushButton::clicked, this, [this, how] { move(how); });
-    ++how;
-  }
+  QHBoxLayout* head = makeHeadRow(kNumber);
   top->addLayout(head);
 
   auto* body = new QHBoxLayout;
@@ -268,35 +210,35 @@ void TFormCorpMain::buildUi() {
   right->addWidget(MemoCorp, 1);
 
   auto* row1 = new QHBoxLayout;
-  SpeedButtonNew = makeButton(this, QStringLiteral("신규등록[F2]"), QStringLiteral("새로운 업체를 등록합니다."), "SpeedButtonNew");
-  SpeedButtonRep = makeButton(this, QStringLiteral("자료수정[F3]"), QStringLiteral("현재 화면의 업체자료를 변경합니다."), "SpeedButtonRep");
-  SpeedButtonDel = makeButton(this, QStringLiteral("삭제[F4]"), QStringLiteral("현재 화면의 업체자료를 삭제합니다."), "SpeedButtonDel");
-  SpeedButtonSeek = makeButton(this, QStringLiteral("자료검색[F5]"), QStringLiteral("업체명,대표자,담당자,전화번호등으로 검색합니다."), "SpeedButtonSeek");
-  SpeedButtonSort = makeButton(this, QStringLiteral("정렬[F6]"), QStringLiteral("화면에 나타나는 자료의 정렬순서를 변경합니다."), "SpeedButtonSort");
-  SpeedButtonAll = makeButton(this, QStringLiteral("전체[F7]"), QStringLiteral("입력된 업체자료 전체를 보여줍니다."), "SpeedButtonAll");
-  SpeedButtonPrt = makeButton(this, QStringLiteral("출력[F9]"), QStringLiteral("업체카드를 인쇄합니다."), "SpeedButtonPrt");
-  BitBtnSaveOk = makeButton(this, QStringLiteral("저장[F12]"), QStringLiteral("현재화면의 내용을 저장합니다."), "BitBtnSaveOk");
-  BitBtnCancel = makeButton(this, QStringLiteral("취소[Esc]"), QStringLiteral("저장하지 않고 복귀합니다."), "BitBtnCancel");
-  BitBtnExit = makeButton(this, QStringLiteral("완료[Esc]"), QString(), "BitBtnExit");
+  SpeedButtonNew = xDialogButton(this, QStringLiteral("신규등록[F2]"), QStringLiteral("새로운 업체를 등록합니다."), "SpeedButtonNew");
+  SpeedButtonRep = xDialogButton(this, QStringLiteral("자료수정[F3]"), QStringLiteral("현재 화면의 업체자료를 변경합니다."), "SpeedButtonRep");
+  SpeedButtonDel = xDialogButton(this, QStringLiteral("삭제[F4]"), QStringLiteral("현재 화면의 업체자료를 삭제합니다."), "SpeedButtonDel");
+  SpeedButtonSeek = xDialogButton(this, QStringLiteral("자료검색[F5]"), QStringLiteral("업체명,대표자,담당자,전화번호등으로 검색합니다."), "SpeedButtonSeek");
+  SpeedButtonSort = xDialogButton(this, QStringLiteral("정렬[F6]"), QStringLiteral("화면에 나타나는 자료의 정렬순서를 변경합니다."), "SpeedButtonSort");
+  SpeedButtonAll = xDialogButton(this, QStringLiteral("전체[F7]"), QStringLiteral("입력된 업체자료 전체를 보여줍니다."), "SpeedButtonAll");
+  SpeedButtonPrt = xDialogButton(this, QStringLiteral("출력[F9]"), QStringLiteral("업체카드를 인쇄합니다."), "SpeedButtonPrt");
+  BitBtnSaveOk = xDialogButton(this, QStringLiteral("저장[F12]"), QStringLiteral("현재화면의 내용을 저장합니다."), "BitBtnSaveOk");
+  BitBtnCancel = xDialogButton(this, QStringLiteral("취소[Esc]"), QStringLiteral("저장하지 않고 복귀합니다."), "BitBtnCancel");
+  BitBtnExit = xDialogButton(this, QStringLiteral("완료[Esc]"), QString(), "BitBtnExit");
   for (QPushButton* b : {SpeedButtonNew, SpeedButtonRep, SpeedButtonDel, SpeedButtonSeek, SpeedButtonSort,
                          SpeedButtonAll, SpeedButtonPrt, BitBtnSaveOk, BitBtnCancel, BitBtnExit})
     row1->addWidget(b);
   top->addLayout(row1);
   auto* row2 = new QHBoxLayout;
-  ButtonLst = makeButton(this, QStringLiteral("거래내역"), QStringLiteral("업체의 거래내역을 관리합니다."), "ButtonLst");
-  ButtonMember = makeButton(this, QStringLiteral("사원정보"), QStringLiteral("업체의 사원정보를 관리합니다."), "ButtonMember");
-  ButtonCom = makeButton(this, QStringLiteral("기타내역"), QStringLiteral("업체의 기타내역을 관리합니다."), "ButtonCom");
-  ButtonModel = makeButton(this, QStringLiteral("일련번호"), QStringLiteral("납품한 제품의 일련번호를 관리합니다."), "ButtonModel");
-  ButtonRel = makeButton(this, QStringLiteral("관계인자료"), QStringLiteral("업체의 관계인을 관리합니다."), "ButtonRel");
-  ButtonDoc = makeButton(this, QStringLiteral("문서파일"), QStringLiteral("업체의 문서파일을 관리합니다."), "ButtonDoc");
-  ButtonTel = makeButton(this, QStringLiteral("수신내역"), QStringLiteral("발신자정보표시에 기록된 수신내역을 보여줍니다."), "ButtonTel");
-  ButtonSaup = makeButton(this, QStringLiteral("사업자정보"), QStringLiteral("사업자등록증 정보를 관리합니다."), "ButtonSaup");
-  ButtonMemo = makeButton(this, QStringLiteral("메 모 장"), QStringLiteral("현재 업체의 메모장을 크게봅니다."), "ButtonMemo");
-  ButtonImage = makeButton(this, QStringLiteral("그림참조"), QStringLiteral("현재 업체의 약도등의 그림을 관리합니다."), "ButtonImage");
-  ButtonSMS = makeButton(this, QStringLiteral("개별문자"), QStringLiteral("담당자 휴대폰으로 문자메시지를 보냅니다."), "ButtonSMS");
-  ButtonMail = makeButton(this, QStringLiteral("e-메일전송"), QStringLiteral("업체에 e-메일을 보냅니다."), "ButtonMail");
-  ButtonSet = makeButton(this, QStringLiteral("환경설정"), QStringLiteral("사용자 업무환경에 맞게끔 조정합니다."), "ButtonSet");
-  ButtonAS = makeButton(this, QStringLiteral("A/S현황"), QStringLiteral("연결된 A/S 관리 프로그램이 없습니다."), "ButtonAS");
+  ButtonLst = xDialogButton(this, QStringLiteral("거래내역"), QStringLiteral("업체의 거래내역을 관리합니다."), "ButtonLst");
+  ButtonMember = xDialogButton(this, QStringLiteral("사원정보"), QStringLiteral("업체의 사원정보를 관리합니다."), "ButtonMember");
+  ButtonCom = xDialogButton(this, QStringLiteral("기타내역"), QStringLiteral("업체의 기타내역을 관리합니다."), "ButtonCom");
+  ButtonModel = xDialogButton(this, QStringLiteral("일련번호"), QStringLiteral("납품한 제품의 일련번호를 관리합니다."), "ButtonModel");
+  ButtonRel = xDialogButton(this, QStringLiteral("관계인자료"), QStringLiteral("업체의 관계인을 관리합니다."), "ButtonRel");
+  ButtonDoc = xDialogButton(this, QStringLiteral("문서파일"), QStringLiteral("업체의 문서파일을 관리합니다."), "ButtonDoc");
+  ButtonTel = xDialogButton(this, QStringLiteral("수신내역"), QStringLiteral("발신자정보표시에 기록된 수신내역을 보여줍니다."), "ButtonTel");
+  ButtonSaup = xDialogButton(this, QStringLiteral("사업자정보"), QStringLiteral("사업자등록증 정보를 관리합니다."), "ButtonSaup");
+  ButtonMemo = xDialogButton(this, QStringLiteral("메 모 장"), QStringLiteral("현재 업체의 메모장을 크게봅니다."), "ButtonMemo");
+  ButtonImage = xDialogButton(this, QStringLiteral("그림참조"), QStringLiteral("현재 업체의 약도등의 그림을 관리합니다."), "ButtonImage");
+  ButtonSMS = xDialogButton(this, QStringLiteral("개별문자"), QStringLiteral("담당자 휴대폰으로 문자메시지를 보냅니다."), "ButtonSMS");
+  ButtonMail = xDialogButton(this, QStringLiteral("e-메일전송"), QStringLiteral("업체에 e-메일을 보냅니다."), "ButtonMail");
+  ButtonSet = xDialogButton(this, QStringLiteral("환경설정"), QStringLiteral("사용자 업무환경에 맞게끔 조정합니다."), "ButtonSet");
+  ButtonAS = xDialogButton(this, QStringLiteral("A/S현황"), QStringLiteral("연결된 A/S 관리 프로그램이 없습니다."), "ButtonAS");
   for (QPushButton* b : {ButtonLst, ButtonMember, ButtonCom, ButtonModel, ButtonRel, ButtonDoc, ButtonTel, ButtonSaup,
                          ButtonMemo, ButtonImage, ButtonSMS, ButtonMail, ButtonSet, ButtonAS})
     row2->addWidget(b);
@@ -318,6 +260,8 @@ void TFormCorpMain::buildUi() {
   connect(ButtonMemo, &QPushButton::clicked, this, [this] { memoClick(); });
   connect(ButtonRel, &QPushButton::clicked, this, [this] { relClick(); });
   connect(ButtonDoc, &QPushButton::clicked, this, [this] { docClick(); });
+  connect(ButtonTel, &QPushButton::clicked, this, [this] { telClick(); });
+  connect(ButtonSaup, &QPushButton::clicked, this, [this] { saupClick(); });
   connect(ButtonImage, &QPushButton::clicked, this, [this] { pictureClick(); });
   connect(ButtonLst, &QPushButton::clicked, this, [this] {
     if (ButtonLst->isEnabled()) xOpenCorpLedger(*this);
@@ -360,28 +304,14 @@ void TFormCorpMain::openTables() {
 }
 
 void TFormCorpMain::closeTables() {
-  for (xDataSet* ds : {&m_kvc, &m_events, &m_kvdoc}) {
-    try {
-      ds->close();
-    } catch (const std::exception&) {
-    }
-  }
+  xCloseQuietly({&m_kvc, &m_events, &m_kvdoc});
 }
 
 void TFormCorpMain::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (e->spontaneous()) return;
   xApplyFormColor(this);
-  try {
-    openTables();
-    int tag = xStrToInt(xReadString(QStringLiteral("CorpMain"), QStringLiteral("SORT"), QStringLiteral("1")));
-    if (tag < 1 || tag > m_kvc.tagNames().size()) tag = 1;
-    m_kvc.setOrder(tag);
-    m_kvc.table().goBottom();
-  } catch (const std::exception& error) {
-    closeTables();
-    xEngineErrorMessage(error);
-  }
+  xOpenAtKeptOrder(m_kvc, QStringLiteral("CorpMain"), [this] { openTables(); }, [this] { closeTables(); });
   ApplyCorpSettings();
   EnterCorpBrowseMode();
   ShowCorpRecord();
@@ -390,7 +320,7 @@ void TFormCorpMain::showEvent(QShowEvent* e) {
 }
 
 void TFormCorpMain::closeEvent(QCloseEvent* e) {
-  if (tablesOpen()) xWriteString(QStringLiteral("CorpMain"), QStringLiteral("SORT"), QString::number(m_kvc.order()));
+  xKeepOrder(m_kvc, QStringLiteral("CorpMain"));
   closeTables();
   m_mode = CorpMode::Browse;
   QWidget::closeEvent(e);
@@ -513,12 +443,8 @@ void TFormCorpMain::updateButtons() {
   BitBtnSaveOk->setEnabled(!browse);
   BitBtnCancel->setEnabled(!browse);
   BitBtnExit->setEnabled(browse);
-  // Side screens of the company join when their screens are registered.
-  // The ledger, employees, other details, serial numbers, call history and
-  // business registration of a company are screens of later work; their
-  // buttons stay off until those screens and their hand-over of the
-  // company exist.
-  for (QPushButton* b : {ButtonTel, ButtonSaup}) b->setEnabled(false);
+  ButtonTel->setEnabled(browse && onRecord);
+  ButtonSaup->setEnabled(browse && onRecord);
   ButtonLst->setEnabled(browse && onRecord);
   ButtonCom->setEnabled(browse && onRecord);
   ButtonModel->setEnabled(browse && onRecord);
@@ -722,6 +648,35 @@ void TFormCorpMain::docClick() {
   ShowCorpRecord();
 }
 
+// The calls the caller-ID program logged for this company (kind "C").
+void TFormCorpMain::telClick() {
+  if (!ButtonTel->isEnabled()) return;
+  TFormKVTel tel(this);
+  tel.CustomerKind = QStringLiteral("C");
+  tel.CustomerNo = xPadLeft(xTrim(m_shown.value(kNumber)), 10);
+  tel.exec();
+  ShowCorpRecord();
+}
+
+// The company's business registration (EJDOC.DBF kind "C"); a new row starts
+// from the company's name, representative, business address and contact.
+void TFormCorpMain::saupClick() {
+  if (!ButtonSaup->isEnabled()) return;
+  TFormKVSaup saup(this);
+  saup.OwnerNo = xPadLeft(xTrim(m_shown.value(kNumber)), 10);
+  saup.OwnerKind = QStringLiteral("C");
+  const auto text = [this](const char* field) { return xTrim(m_edits.value(QString::fromLatin1(field))->text()); };
+  saup.StartTradeName = text("KVM01");
+  saup.StartRepresentative = text("KVC08");
+  saup.StartAddress = text("KVM22");
+  saup.StartAddress2 = text("KVM23");
+  saup.StartContact = text("KVC18");
+  saup.StartMobile = text("KVM12");
+  saup.StartEmail = text("KVM18");
+  saup.exec();
+  ShowCorpRecord();
+}
+
 void TFormCorpMain::settingsClick() {
   if (!ButtonSet->isEnabled()) return;
   TFormCorpMainSet set(this);
@@ -820,37 +775,6 @@ void TFormCorpMain::NewCorpCustomerForCaller(const QString& tel, const QString& 
 }
 
 // ---- keys and fields -------------------------------------------------------------
-
-QString TFormCorpMain::fieldOf(QObject* o) const {
-  for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
-    if (it.value() == o) return it.key();
-  return QString();
-}
-
-bool TFormCorpMain::eventFilter(QObject* watched, QEvent* e) {
-  switch (e->type()) {
-    case QEvent::KeyPress:
-      if (handleKey(watched, static_cast<QKeyEvent*>(e))) return true;
-      break;
-    case QEvent::FocusOut:
-      if (m_mode != CorpMode::Browse) fieldLeft(fieldOf(watched));
-      break;
-    case QEvent::FocusIn:
-      if (m_mode != CorpMode::Browse) fieldEntered(fieldOf(watched));
-      break;
-    case QEvent::MouseButtonRelease:
-      if (auto* l = qobject_cast<QLabel*>(watched); l && l->property("pickField").isValid())
-        labelClicked(l->property("pickField").toString());
-      break;
-    default:
-      break;
-  }
-  return QWidget::eventFilter(watched, e);
-}
-
-void TFormCorpMain::keyPressEvent(QKeyEvent* e) {
-  if (!handleKey(this, e)) QWidget::keyPressEvent(e);
-}
 
 bool TFormCorpMain::handleKey(QObject* watched, QKeyEvent* e) {
   const int key = e->key();

@@ -9,15 +9,14 @@
 // handed over by CallDesk, the main window or the corporate ledger list
 // comes in through IxCorpForCall; CallDesk starts a new company for an
 // unknown caller through IxNewCorpForCaller. Writing is CorpWriter's.
-#include <QHash>
 #include <QPointer>
-#include <QWidget>
 #include <memory>
 
 #include "company/CorpWriter.h"
 #include "shell/xHandOff.h"
 #include "tables/uLibKV.h"
 #include "company/uCorpMainSet.h"
+#include "widgets/xRecordScreen.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -26,7 +25,7 @@ class QPlainTextEdit;
 class QPushButton;
 class TxEdit;
 
-class TFormCorpMain : public QWidget, public IxCorpForCall, public IxNewCorpForCaller {
+class TFormCorpMain : public TxRecordScreen, public IxCorpForCall, public IxNewCorpForCaller {
   Q_OBJECT
  public:
   explicit TFormCorpMain(QWidget* owner = nullptr);
@@ -55,16 +54,11 @@ class TFormCorpMain : public QWidget, public IxCorpForCall, public IxNewCorpForC
 
   // For tests and the side screens.
   xDataSet& companies() { return m_kvc; }
-  TxEdit* edit(const QString& field) const { return m_edits.value(field); }
-  QLabel* label(const QString& field) const { return m_labels.value(field); }
   CorpWriter* writer() const { return m_writer.get(); }
 
   QGroupBox* GroupBoxBase = nullptr;
   QGroupBox* GroupBoxBiz = nullptr;
   QGroupBox* GroupBoxHead = nullptr;
-  QLabel* LabelSortCaption = nullptr;
-  QLabel* LabelSortName = nullptr;
-  QLabel* LabelPosition = nullptr;
   QCheckBox* CheckBoxKVM80 = nullptr;  // "도로명" of the business office
   QCheckBox* CheckBoxKVM90 = nullptr;  // "도로명" of the head office
   QCheckBox* CheckBoxDMBiz = nullptr;  // "D.M 발송" of the business office
@@ -96,22 +90,19 @@ class TFormCorpMain : public QWidget, public IxCorpForCall, public IxNewCorpForC
   QPushButton* ButtonMail = nullptr;       // "e-메일전송"
   QPushButton* ButtonSet = nullptr;        // "환경설정"
   QPushButton* ButtonAS = nullptr;         // "A/S현황"
-  QPushButton* NavFirst = nullptr;
-  QPushButton* NavPrior = nullptr;
-  QPushButton* NavNext = nullptr;
-  QPushButton* NavLast = nullptr;
-  QPushButton* NavRefresh = nullptr;
 
  protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
+  bool browsing() const override { return m_mode == CorpMode::Browse; }
+  bool handleKey(QObject* watched, QKeyEvent* e) override;
+  void fieldLeft(const QString& field) override;
+  void fieldEntered(const QString& field) override;
+  void labelClicked(const QString& field) override;
+  void move(int how) override;
 
  private:
   void buildUi();
-  TxEdit* makeEdit(const QString& field, int maxBytes, const QString& format = QString());
-  QLabel* makeLabel(const QString& field, const QString& text, bool clickable = false);
   void openTables();
   void closeTables();
   bool tablesOpen() const;
@@ -136,33 +127,27 @@ class TFormCorpMain : public QWidget, public IxCorpForCall, public IxNewCorpForC
   void printClick();
   void relClick();
   void docClick();
+  void telClick();
+  void saupClick();
   void cancelClick();
   void settingsClick();
   void smsClick();
   void mailClick();
   void memoClick();
   void pictureClick();
-  void move(int how);  // 0 first, 1 prior, 2 next, 3 last, 4 refresh
 
-  bool handleKey(QObject* watched, QKeyEvent* e);
   bool fieldEnter(const QString& field);
-  void fieldLeft(const QString& field);
-  void fieldEntered(const QString& field);
-  void labelClicked(const QString& field);
   void addressEnter(int block);
   void postCodeEnter(int block);
   void roadNameClicked(int block);
   void takeZipResult(int block, int kind, const QString& code, const QString& address, const QString& extra,
                      const QString& areaCode);
   void GoMemo();
-  QString fieldOf(QObject* o) const;
 
   xDataSet m_events;
   xDataSet m_kvc;
   xDataSet m_kvdoc;
   std::unique_ptr<CorpWriter> m_writer;
-  QHash<QString, TxEdit*> m_edits;
-  QHash<QString, QLabel*> m_labels;
   CorpMode m_mode = CorpMode::Browse;
   bool m_openedByCall = false;
   QPointer<QWidget> m_callOwner;

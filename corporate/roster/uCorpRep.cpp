@@ -12,6 +12,7 @@
 #include "platform/xbase/Filter.h"
 #include "LineReport.h"
 #include "customers/GuestHandOffs.h"
+#include "customers/ledger/LedgerListKit.h"
 #include "excel/uDBF2Excel.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"
@@ -101,18 +102,7 @@ QList<xGridColumn> TFormCorpRep::Columns() {
 
 void TFormCorpRep::buildUi() {
   auto* top = new QVBoxLayout(this);
-  auto* head = new QHBoxLayout;
-  const char* nav[5][2] = {{"|◀", "처음"}, {"◀", "이전"}, {"▶", "다음"}, {"▶|", "마지막"}, {"↻", "새로읽기"}};
-  for (int i = 0; i < 5; ++i) {
-    NavButtons[i] = xDialogButton(this, QString::fromUtf8(nav[i][0]), QString::fromUtf8(nav[i][1]), "Nav");
-    head->addWidget(NavButtons[i]);
-    connect(NavButtons[i], &QPushButton::clicked, this, [this, i] { move(i); });
-  }
-  head->addStretch(1);
-  LabelPosition = new QLabel(this);
-  LabelPosition->setObjectName(QStringLiteral("LabelPosition"));
-  head->addWidget(LabelPosition);
-  top->addLayout(head);
+  top->addLayout(xLedgerListHead(this, NavButtons, LabelPosition, [this](int how) { move(how); }));
 
   Grid = new TListGrid(kKey, this);
   Grid->setHighlightIndex(12, kThirteenth);
@@ -422,20 +412,7 @@ void TFormCorpRep::DeleteCurrent() {
 
 void TFormCorpRep::ChangeCorpNumber(bool all) {
   if (!(all ? BitBtnAuto : BitBtnSeq)->isEnabled() || !m_kvc.active() || m_kvc.table().eof()) return;
-  try {
-    xCorpRenumbering carry(m_root);  // the dependent tables, opened once for the run
-    TLibProcChange p;
-    p.Table = &m_kvc;
-    p.EventTable = &m_events;
-    p.KeyField = QStringLiteral("KVM05");
-    p.OnChange = [&carry](const QString& o, const QString& n) { carry(o, n); };
-    if (all)
-      p.ChangeAll(this);
-    else
-      p.ChangeOne(this);
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
-  }
+  xLedgerRenumber<xCorpRenumbering>(m_kvc, m_events, all, this, m_root);
   refresh();
 }
 
@@ -496,14 +473,7 @@ void TFormCorpRep::settingsClick() {
 
 void TFormCorpRep::move(int how) {
   if (!m_kvc.active()) return;
-  try {
-    if (how == 4)
-      m_kvc.table().refresh();
-    else
-      xNavigate(m_kvc, how);
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
-  }
+  xLedgerListMove(m_kvc, how);
   refresh();
 }
 

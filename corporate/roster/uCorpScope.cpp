@@ -11,12 +11,12 @@
 #include "platform/xbase/Expression.h"
 #include "customers/GuestHandOffs.h"
 #include "lists/xTable.h"
-#include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
+#include "widgets/xScopeRows.h"
 
 namespace {
 const QString kSection = QStringLiteral("CORPSCOPE");
@@ -32,30 +32,18 @@ const std::array<const char*, TCorpScope::kCount>& TCorpScope::fields() {
 
 QString TCorpScope::iniPath() { return xLogFile(QStringLiteral("KVSCOPE.INI")); }
 
+TxScopeRows TCorpScope::rows() { return {fields().data(), kCount, &TCorpScope::isRange}; }
+
 TCorpScope TCorpScope::Load() {
-  const xIniFile ini(iniPath());
   TCorpScope s;
-  for (int i = 0; i < kCount; ++i) {
-    const QString f = QString::fromLatin1(fields()[i]);
-    s.ticked[i] = ini.value(kSection, "C" + f, QStringLiteral("N")) == QStringLiteral("Y");
-    s.from[i] = ini.value(kSection, "F" + f, QStringLiteral("_"));
-    if (isRange(i)) s.to[i] = ini.value(kSection, "T" + f, QStringLiteral("_"));
-  }
+  rows().Read(iniPath(), kSection, s.ticked.data(), s.from.data(), s.to.data());
   s.from[0] = number10(s.from[0]);
   s.to[0] = number10(s.to[0]);
   return s;
 }
 
 void TCorpScope::Save() const {
-  xEnsureLogFolder();
-  xIniFile ini(iniPath());
-  for (int i = 0; i < kCount; ++i) {
-    const QString f = QString::fromLatin1(fields()[i]);
-    ini.setValue(kSection, "C" + f, ticked[i] ? QStringLiteral("Y") : QStringLiteral("N"));
-    ini.setValue(kSection, "F" + f, trimmed(i) ? from[i].trimmed() : from[i]);
-    if (isRange(i)) ini.setValue(kSection, "T" + f, to[i]);
-  }
-  ini.save();
+  rows().Write(iniPath(), kSection, &TCorpScope::trimmed, ticked.data(), from.data(), to.data());
 }
 
 QString TCorpScope::Condition() const {
@@ -93,39 +81,19 @@ TFormCorpScope::TFormCorpScope(QWidget* parent) : QDialog(parent) {
   auto* g = new QGridLayout;
   static const char* const captions[TCorpScope::kCount] = {"관리번호", "업체명%",    "고객분류*", "구분코드",
                                                            "구분일자", "사업부주소%", "본사주소%"};
-  for (int i = 0; i < TCorpScope::kCount; ++i) {
-    Checks[i] = new QCheckBox(QString::fromUtf8(captions[i]), this);
-    Checks[i]->setObjectName(QStringLiteral("Check%1").arg(TCorpScope::fields()[i]));
-    g->addWidget(Checks[i], i, 0);
-    auto make = [this](int i, bool second) {
-      auto* e = new TxEdit(this);
-      e->setObjectName(QStringLiteral("%1%2").arg(second ? "To" : "From", TCorpScope::fields()[i]));
-      if (i == 4)
-        e->setTextFormat(QStringLiteral("9999.99.99"));
-      else
-        e->setMaxLength(i == 0 ? 10 : i == 3 ? 2 : 30);
-      e->installEventFilter(this);
-      return e;
-    };
-    From[i] = make(i, false);
-    g->addWidget(From[i], i, 1);
-    if (TCorpScope::isRange(i)) {
-      To[i] = make(i, true);
-      g->addWidget(new QLabel(QStringLiteral("~"), this), i, 2);
-      g->addWidget(To[i], i, 3);
-    }
-  }
+  TCorpScope::rows().Build(
+      this, g, captions,
+      [](int i, TxEdit* e) {
+        if (i == 4)
+          e->setTextFormat(QStringLiteral("9999.99.99"));
+        else
+          e->setMaxLength(i == 0 ? 10 : i == 3 ? 2 : 30);
+      },
+      Checks.data(), From.data(), To.data());
   top->addLayout(g);
   top->addWidget(new QLabel(QStringLiteral("검색항목에 퍼센트(%)표시가 있는것은 문자열의 일부분만 입력하여도"), this));
   top->addWidget(new QLabel(QStringLiteral("검색이 가능하고, 별표(*)는 앞부분이 같은 자료를 찾습니다."), this));
-  auto* row = new QHBoxLayout;
-  xMakeConfirmButtons(this, BitBtnOK, BitBtnCancel);
-  row->addStretch(1);
-  row->addWidget(BitBtnOK);
-  row->addWidget(BitBtnCancel);
-  top->addLayout(row);
-  connect(BitBtnOK, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
-  connect(BitBtnCancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+  xAddScopeButtons(this, top, BitBtnOK, BitBtnCancel);
 }
 
 void TFormCorpScope::showEvent(QShowEvent* e) {
@@ -133,11 +101,7 @@ void TFormCorpScope::showEvent(QShowEvent* e) {
   if (e->spontaneous()) return;
   xApplyFormColor(this);
   const TCorpScope s = TCorpScope::Load();
-  for (int i = 0; i < TCorpScope::kCount; ++i) {
-    Checks[i]->setChecked(s.ticked[i]);
-    From[i]->setText(s.from[i]);
-    if (To[i]) To[i]->setText(s.to[i]);
-  }
+  TCorpScope::rows().Show(Checks.data(), From.data(), To.data(), s.ticked.data(), s.from.data(), s.to.data());
   xReadPosition(this, kKey, 220, 300);
 }
 
@@ -164,13 +128,8 @@ void TFormCorpScope::done(int r) {
 }
 
 bool TFormCorpScope::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() == QEvent::FocusIn && watched == From[0]) {
-    From[0]->setText(From[0]->text().trimmed());
-    To[0]->setText(To[0]->text().trimmed());
-  } else if (e->type() == QEvent::FocusOut && (watched == From[0] || watched == To[0])) {
-    From[0]->setText(number10(From[0]->text()));
-    To[0]->setText(number10(To[0]->text()));
-  } else if (e->type() == QEvent::KeyPress && watched == From[2]) {
+  xScopeNumberRange(watched, e, From[0], To[0]);
+  if (e->type() == QEvent::KeyPress && watched == From[2]) {
     auto* k = static_cast<QKeyEvent*>(e);
     if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && From[2]->text().trimmed().isEmpty()) {
       TxTable t;
@@ -182,10 +141,5 @@ bool TFormCorpScope::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TFormCorpScope::keyPressEvent(QKeyEvent* e) {
-  if (xConfirmDialogKey(e, [this] { xPressIfEnabled(BitBtnOK); })) return;
-  if (e->key() == Qt::Key_Escape) {
-    done(QDialog::Rejected);
-    return;
-  }
-  QDialog::keyPressEvent(e);
+  if (!xScopeDialogKey(this, e, BitBtnOK)) QDialog::keyPressEvent(e);
 }

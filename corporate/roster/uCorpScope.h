@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/xbase/Expression.h"
+#include "widgets/xScopeRows.h"
 
 class QCheckBox;
 class QPushButton;
@@ -21,6 +22,7 @@ struct TCorpScope {
   static bool isRange(int i) { return i == 0 || i == 4; }
   static bool beginsWith(int i) { return i == 2 || i == 3; }
   static bool trimmed(int i) { return i == 1 || i == 5 || i == 6; }
+  static TxScopeRows rows();
 
   std::array<bool, kCount> ticked{};
   std::array<QString, kCount> from;

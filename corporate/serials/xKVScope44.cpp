@@ -1,7 +1,5 @@
 #include "serials/xKVScope44.h"
 
-#include <QButtonGroup>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -11,9 +9,8 @@
 #include <QVBoxLayout>
 
 #include "settings/xSettings.h"
-#include "text/xClock.h"
-#include "text/xText.h"
 #include "widgets/xDialogSupport.h"
+#include "widgets/xDateRangeBox.h"
 #include "widgets/xEdit.h"
 
 TFormKVScope44::TFormKVScope44(QWidget* parent, const QString& groupCaption) : QDialog(parent) {
@@ -24,34 +21,7 @@ TFormKVScope44::TFormKVScope44(QWidget* parent, const QString& groupCaption) : Q
   GroupDates = new QGroupBox(groupCaption.isEmpty() ? QStringLiteral(" 발행일자 범위지정 ")
                                                     : QStringLiteral(" ") + groupCaption + QStringLiteral(" "),
                              this);
-  auto* g = new QGridLayout(GroupDates);
-  RadioDay = new QRadioButton(QStringLiteral("일  별"), GroupDates);
-  RadioMonth = new QRadioButton(QStringLiteral("월  별"), GroupDates);
-  RadioPeriod = new QRadioButton(QStringLiteral("기간별"), GroupDates);
-  auto* group = new QButtonGroup(this);
-  int i = 0;
-  for (QRadioButton* r : {RadioDay, RadioMonth, RadioPeriod}) {
-    group->addButton(r);
-    g->addWidget(r, 0, i++);
-    connect(r, &QRadioButton::toggled, this, [this](bool on) {
-      if (on) kindChanged();
-    });
-  }
-  auto edit = [this](const QString& format, const char* name) {
-    auto* e = new TxEdit(this);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setTextFormat(format);
-    e->setKeyEnter(false);
-    e->installEventFilter(this);
-    return e;
-  };
-  EditDay = edit(QStringLiteral("9999.99.99"), "EditDay");
-  EditMonth = edit(QStringLiteral("9999.99"), "EditMonth");
-  EditFrom = edit(QStringLiteral("9999.99.99"), "EditFrom");
-  EditTo = edit(QStringLiteral("9999.99.99"), "EditTo");
-  auto* row = new QHBoxLayout;
-  for (TxEdit* e : {EditDay, EditMonth, EditFrom, EditTo}) row->addWidget(e);
-  g->addLayout(row, 1, 0, 1, 3);
+  build(this, GroupDates, false);
   top->addWidget(GroupDates);
   auto* buttons = new QHBoxLayout;
   BitBtnOK = new QPushButton(QStringLiteral("설정[F12]"), this);
@@ -63,13 +33,6 @@ TFormKVScope44::TFormKVScope44(QWidget* parent, const QString& groupCaption) : Q
   top->addLayout(buttons);
   connect(BitBtnOK, &QPushButton::clicked, this, &TFormKVScope44::Confirm);
   connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
-  const QString today = xDateToStr(xToday());
-  EditDay->setText(today);
-  EditMonth->setText(today.left(7));
-  EditFrom->setText(today.left(8) + QStringLiteral("01"));
-  EditTo->setText(today);
-  RadioDay->setChecked(true);
-  kindChanged();
 }
 
 void TFormKVScope44::showEvent(QShowEvent* e) {
@@ -77,24 +40,12 @@ void TFormKVScope44::showEvent(QShowEvent* e) {
   if (e->spontaneous()) return;
   xApplyFormColor(this);
   xReadPosition(this, QStringLiteral("KVScope44"), 330, 360);
-  kindChanged();
+  showKind(true);
 }
 
 void TFormKVScope44::done(int r) {
   xWritePosition(this, QStringLiteral("KVScope44"), y(), x());
   QDialog::done(r);
-}
-
-void TFormKVScope44::kindChanged() {
-  EditDay->setVisible(RadioDay->isChecked());
-  EditMonth->setVisible(RadioMonth->isChecked());
-  EditFrom->setVisible(RadioPeriod->isChecked());
-  EditTo->setVisible(RadioPeriod->isChecked());
-  TxEdit* first = RadioDay->isChecked() ? EditDay : RadioMonth->isChecked() ? EditMonth : EditFrom;
-  if (isVisible()) {
-    first->setFocus();
-    first->selectAll();
-  }
 }
 
 void TFormKVScope44::Confirm() {
@@ -113,30 +64,10 @@ void TFormKVScope44::Confirm() {
 }
 
 bool TFormKVScope44::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() == QEvent::KeyPress) {
-    auto* k = static_cast<QKeyEvent*>(e);
-    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-      if (watched == EditDay || watched == EditMonth || watched == EditTo) {
-        BitBtnOK->setFocus();
-        return true;
-      }
-      if (watched == EditFrom) {
-        EditTo->setFocus();
-        return true;
-      }
-    }
-  }
+  if (dateEnter(watched, e, BitBtnOK, false)) return true;
   return QDialog::eventFilter(watched, e);
 }
 
 void TFormKVScope44::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F12) {
-    Confirm();
-    return;
-  }
-  if (e->key() == Qt::Key_Escape) {
-    reject();
-    return;
-  }
-  QDialog::keyPressEvent(e);
+  if (!dialogKey(this, e, [this] { Confirm(); })) QDialog::keyPressEvent(e);
 }

@@ -4,12 +4,12 @@
 // " 발행일자 범위지정 " unless the caller gives its own caption.
 #include <QDialog>
 
+#include "widgets/xDateRangeBox.h"
+
 class QGroupBox;
 class QPushButton;
-class QRadioButton;
-class TxEdit;
 
-class TFormKVScope44 : public QDialog {
+class TFormKVScope44 : public QDialog, public TxDateRangeBox {
   Q_OBJECT
  public:
   explicit TFormKVScope44(QWidget* parent = nullptr, const QString& groupCaption = QString());
@@ -18,13 +18,6 @@ class TFormKVScope44 : public QDialog {
   QString First, Second;
 
   QGroupBox* GroupDates = nullptr;
-  QRadioButton* RadioDay = nullptr;
-  QRadioButton* RadioMonth = nullptr;
-  QRadioButton* RadioPeriod = nullptr;
-  TxEdit* EditDay = nullptr;
-  TxEdit* EditMonth = nullptr;
-  TxEdit* EditFrom = nullptr;
-  TxEdit* EditTo = nullptr;
   QPushButton* BitBtnOK = nullptr;
   QPushButton* BitBtnCancel = nullptr;
 
@@ -37,7 +30,4 @@ class TFormKVScope44 : public QDialog {
 
  public slots:
   void done(int r) override;
-
- private:
-  void kindChanged();
 };

@@ -84,9 +84,9 @@ bool xDocAttach(const QString& folder, const QString& sourcePath, const QString&
 
 QString xDocOpenablePath(const QString& folder, const QString& fileName, QString& why) {
   const QString name = xTrim(fileName);
-  if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
-      name.contains(QLatin1String(".."))) {
-    why = QStringLiteral("문서폴더 밖의 파일은 열 수 없습니다 : ") + name;
+  const QString outside = QStringLiteral("문서폴더 밖의 파일은 열 수 없습니다 : ") + name;
+  if (name.isEmpty()) {
+    why = outside;
     return QString();
   }
   if (name.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive)) {
@@ -94,11 +94,25 @@ QString xDocOpenablePath(const QString& folder, const QString& fileName, QString
     return QString();
   }
   const QFileInfo info(QDir(folder).filePath(name));
-  if (!info.isFile()) {
+  if (!info.exists()) {
     why = QStringLiteral("문서파일이 없습니다 : ") + info.filePath();
     return QString();
   }
-  if (info.permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther | QFile::ExeUser)) {
+  // Containment is judged on the real paths: a name may hold ".." as part of
+  // a word, and a link inside the folder may lead anywhere.
+  const QString realFolder = QFileInfo(folder).canonicalFilePath();
+  const QString real = info.canonicalFilePath();
+  if (realFolder.isEmpty() || real.isEmpty() || !real.startsWith(realFolder + QLatin1Char('/'))) {
+    why = outside;
+    return QString();
+  }
+  const QFileInfo target(real);
+  if (!target.isFile()) {
+    why = QStringLiteral("문서파일이 없습니다 : ") + info.filePath();
+    return QString();
+  }
+  if (target.fileName().endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive) ||
+      (target.permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther | QFile::ExeUser))) {
     why = QStringLiteral("실행할 수 있는 파일은 열지 않습니다 : ") + name;
     return QString();
   }

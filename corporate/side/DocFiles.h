@@ -39,10 +39,10 @@ QString xDocDescription(const QString& fileName);
 // existing target is then left as it was).
 bool xDocAttach(const QString& folder, const QString& sourcePath, const QString& storedName, QString& error);
 
-// The path a slot's file may be opened from: only a plain file name (no
-// "/", "\" or "..") of an existing file inside the folder, not ending
-// ".desktop" and without an execute permission. Empty with `why` (the
-// message) otherwise.
+// The path a slot's file may be opened from: the real path of an existing
+// file whose real path lies inside the folder's real path (links resolved),
+// not ending ".desktop" and without an execute permission. Empty with `why`
+// (the message) otherwise.
 QString xDocOpenablePath(const QString& folder, const QString& fileName, QString& why);
 
 // The owner's row: the docs from KVDOC.DBF (open, tag KVDOC01); empty

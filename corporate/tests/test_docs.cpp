@@ -299,3 +299,39 @@ TEST_F(DocTest, TwoProcessesSavingTheFirstDocumentsLeaveOneRowPerCompany) {
 }
 
 }  // namespace
+
+// Containment is judged on the real path: ".." inside a word is a name like
+// any other, and a link inside the folder that leads out is refused.
+TEST_F(DocTest, OpeningJudgesTheRealPathNotTheName) {
+  const QString folder = xDocFolder();
+  ftest::writeFile(folder + "/견적..최종.txt", "text");
+  ftest::writeFile(folder + "/ABC.._계약.txt", "text");
+  ftest::writeFile(folder + "/보통.txt", "text");
+  ftest::writeFile(home() + "/secret.txt", "outside");
+  ASSERT_TRUE(QFile::link(home() + "/secret.txt", folder + "/link.txt"));
+  ASSERT_TRUE(QFile::link(folder + "/보통.txt", folder + "/inner.txt"));
+  const struct {
+    const char* name;
+    bool opens;
+  } cases[] = {{"견적..최종.txt", true}, {"ABC.._계약.txt", true}, {"보통.txt", true},
+               {"inner.txt", true},    {"link.txt", false},      {"../secret.txt", false}};
+  for (const auto& c : cases) {
+    QString why;
+    const QString path = xDocOpenablePath(folder, QString::fromUtf8(c.name), why);
+    EXPECT_EQ(!path.isEmpty(), c.opens) << c.name;
+    if (!c.opens) EXPECT_EQ(why, QStringLiteral("문서폴더 밖의 파일은 열 수 없습니다 : ") + QString::fromUtf8(c.name)) << c.name;
+  }
+  {
+    xDataSet kvdoc;
+    OpenKVDOC(xServerPath(), kvdoc, false);
+    ftest::appendRow(kvdoc, {{"KVDOC01", "C" + no(7)}, {"KVDOC02", "2"}, {"KVDOC11", "견적"},
+                             {"KVDOC12", "견적..최종.txt"}, {"KVDOC21", "밖"}, {"KVDOC22", "link.txt"}});
+  }
+  runDoc("가나", [&](TFormKVDoc& d) {
+    d.ViewDoc(0);
+    d.ViewDoc(1);
+  });
+  EXPECT_EQ(opened, QStringList({folder + "/견적..최종.txt"}));
+  ASSERT_EQ(messages.messages.size(), 1);
+  EXPECT_EQ(messages.messages.first(), "문서폴더 밖의 파일은 열 수 없습니다 : link.txt");
+}

@@ -24,6 +24,9 @@
 #include "company/uCorpSort.h"
 #include "grids/uSearchGrid.h"
 #include "widgets/xEdit.h"
+#include "customers/master/uKVSaup.h"
+#include "customers/master/uKVTel.h"
+#include <QStandardItemModel>
 
 using corptest::addCompany;
 using corptest::no;
@@ -483,3 +486,65 @@ TEST_F(CorpScreenTest, ScreenshotsOfBrowseEntryAndSettings) {
 }
 
 }  // namespace
+
+// "수신내역" lists the calls logged for this company only (kind "C", its
+// number), and "사업자정보" starts a new registration row from the company
+// and saves it as kind "C".
+TEST_F(CorpScreenTest, CallHistoryAndBusinessRegistrationOpenForTheCompanyOnScreen) {
+  for (const char* name : {"KVCID", "EJDOC"}) {
+    xDataSet ds;
+    xCreateTable(ds, xServerPath() + "/" + QString::fromLatin1(name) + ".DBF", name);
+  }
+  {
+    corptest::Tables t;
+    addCompany(t.kvc, 2, {{"KVM01", "다라물산"}, {"KVC08", "김대표"}, {"KVC18", "이담당"}, {"KVM12", "010-555-6666"},
+                          {"KVM18", "dara@example.com"}, {"KVM22", "서울 중구"}, {"KVM23", "3층"}});
+    xDataSet cidt;
+    OpenKVCIDT(xServerPath(), cidt, false);
+    ftest::appendRow(cidt, {{"CIDDATE", "2024.05.01"}, {"CIDSERI", no(2)}, {"CIDMODE", "C"}, {"CIDNAME", "다라물산"}});
+    ftest::appendRow(cidt, {{"CIDDATE", "2024.05.02"}, {"CIDSERI", no(2)}, {"CIDMODE", "P"}, {"CIDNAME", "고객2"}});
+    ftest::appendRow(cidt, {{"CIDDATE", "2024.05.03"}, {"CIDSERI", no(3)}, {"CIDMODE", "C"}, {"CIDNAME", "남의회사"}});
+  }
+  TFormCorpMain f;
+  f.show();
+  goTo(f, 2);
+  EXPECT_TRUE(f.ButtonTel->isEnabled());
+  EXPECT_TRUE(f.ButtonSaup->isEnabled());
+
+  int rows = -1;
+  QString name;
+  ftest::whenModal<TFormKVTel>([&](TFormKVTel* d) {
+    rows = d->Model->rowCount();
+    if (rows > 0) name = d->Model->item(0, 4)->text();
+    d->done(QDialog::Rejected);
+  });
+  f.ButtonTel->click();
+  EXPECT_EQ(rows, 1);
+  EXPECT_EQ(name.trimmed(), "다라물산");
+
+  ftest::whenModal<TFormKVSaup>([&](TFormKVSaup* d) {
+    EXPECT_EQ(d->GroupBoxBiz->title(), " 사업자정보 ( 신규 ) ");
+    EXPECT_EQ(d->edit("EJDOC03")->text(), "다라물산");
+    EXPECT_EQ(d->edit("EJDOC04")->text(), "김대표");
+    EXPECT_EQ(d->edit("EJDOC05")->text(), "서울 중구");
+    EXPECT_EQ(d->edit("EJDOC06")->text(), "3층");
+    EXPECT_EQ(d->edit("EJDOC24")->text(), "이담당");
+    EXPECT_EQ(d->edit("EJDOC26")->text(), "dara@example.com");
+    QTest::keyClick(d->edit("EJDOC03"), Qt::Key_F12);
+  });
+  f.ButtonSaup->click();
+  xDataSet ej;
+  OpenEJDOC(xServerPath(), ej, false);
+  TKVSaupTexts row;
+  ASSERT_TRUE(xReadBizRecord(ej, no(2), "C", row));
+  EXPECT_EQ(row.value("EJDOC03"), "다라물산");
+  EXPECT_FALSE(xReadBizRecord(ej, no(2), "M", row));
+  ej.close();
+
+  // A second opening shows the stored row for change.
+  ftest::whenModal<TFormKVSaup>([&](TFormKVSaup* d) {
+    EXPECT_EQ(d->GroupBoxBiz->title(), " 사업자정보 ( 수정 ) ");
+    d->done(QDialog::Rejected);
+  });
+  f.ButtonSaup->click();
+}

@@ -1,6 +1,5 @@
 #include "transactions/xKVScope01.h"
 
-#include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,11 +12,11 @@
 
 #include "lists/xTable.h"
 #include "settings/xSettings.h"
-#include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "side/CorpSideKit.h"
 #include "widgets/xDialogSupport.h"
+#include "widgets/xDateRangeBox.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 
@@ -29,40 +28,19 @@ TFormKVScope01::TFormKVScope01(QWidget* parent) : QDialog(parent) {
   auto* top = new QVBoxLayout(this);
 
   auto* dates = new QGroupBox(QStringLiteral("적요일자 범위지정"), this);
-  auto* dl = new QGridLayout(dates);
-  RadioDay = new QRadioButton(QStringLiteral("일  별"), dates);
-  RadioMonth = new QRadioButton(QStringLiteral("월  별"), dates);
-  RadioPeriod = new QRadioButton(QStringLiteral("기간별"), dates);
-  RadioAll = new QRadioButton(QStringLiteral("전  체"), dates);
-  auto* group = new QButtonGroup(this);
-  int i = 0;
-  for (QRadioButton* r : {RadioDay, RadioMonth, RadioPeriod, RadioAll}) {
-    group->addButton(r);
-    dl->addWidget(r, 0, i++);
-    connect(r, &QRadioButton::toggled, this, [this](bool on) {
-      if (on) kindChanged();
-    });
-  }
-  auto edit = [this](const QString& format, const char* name) {
-    auto* e = new TxEdit(this);
-    e->setObjectName(QString::fromLatin1(name));
-    if (!format.isEmpty()) e->setTextFormat(format);
-    e->setKeyEnter(false);
-    e->installEventFilter(this);
-    return e;
-  };
-  EditDay = edit(QStringLiteral("9999.99.99"), "EditDay");
-  EditMonth = edit(QStringLiteral("9999.99"), "EditMonth");
-  EditFrom = edit(QStringLiteral("9999.99.99"), "EditFrom");
-  EditTo = edit(QStringLiteral("9999.99.99"), "EditTo");
-  auto* row = new QHBoxLayout;
-  for (TxEdit* e : {EditDay, EditMonth, EditFrom, EditTo}) row->addWidget(e);
-  dl->addLayout(row, 1, 0, 1, 4);
+  build(this, dates, true);
   top->addWidget(dates);
 
   auto* content = new QGroupBox(QStringLiteral("거래내용*"), this);
   auto* cl = new QGridLayout(content);
-  EditContent = edit(QString(), "EditContent");
+  const auto edit = [this](const char* name) {
+    auto* e = new TxEdit(this);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setKeyEnter(false);
+    e->installEventFilter(this);
+    return e;
+  };
+  EditContent = edit("EditContent");
   EditContent->setMaxLength(10);
   ButtonTable = new QPushButton(QStringLiteral("테이블"), content);
   ButtonBlank = new QPushButton(QStringLiteral("공 백"), content);
@@ -79,7 +57,7 @@ TFormKVScope01::TFormKVScope01(QWidget* parent) : QDialog(parent) {
 
   auto* remark = new QGroupBox(QStringLiteral("비고사항%"), this);
   auto* rl = new QVBoxLayout(remark);
-  EditRemark = edit(QString(), "EditRemark");
+  EditRemark = edit("EditRemark");
   EditRemark->setMaxLength(10);
   rl->addWidget(EditRemark);
   rl->addWidget(new QLabel(QStringLiteral("비고사항은 문자의 일부분만 같아도 됩니다."), remark));
@@ -96,14 +74,6 @@ TFormKVScope01::TFormKVScope01(QWidget* parent) : QDialog(parent) {
   connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(ButtonTable, &QPushButton::clicked, this, &TFormKVScope01::pickContent);
   connect(ButtonBlank, &QPushButton::clicked, this, [this] { EditContent->setText(QStringLiteral(" ")); });
-
-  const QDate today = xToday();
-  EditDay->setText(xDateToStr(today));
-  EditMonth->setText(xDateToStr(today).left(7));
-  EditFrom->setText(xDateToStr(today).left(8) + QStringLiteral("01"));
-  EditTo->setText(xDateToStr(today));
-  RadioDay->setChecked(true);
-  kindChanged();
 }
 
 void TFormKVScope01::showEvent(QShowEvent* e) {
@@ -111,26 +81,12 @@ void TFormKVScope01::showEvent(QShowEvent* e) {
   if (e->spontaneous()) return;
   xApplyFormColor(this);
   xReadPosition(this, QStringLiteral("KVScope01"), 330, 360);
-  kindChanged();
+  showKind(true);
 }
 
 void TFormKVScope01::done(int r) {
   xWritePosition(this, QStringLiteral("KVScope01"), y(), x());
   QDialog::done(r);
-}
-
-void TFormKVScope01::kindChanged() {
-  EditDay->setVisible(RadioDay->isChecked());
-  EditMonth->setVisible(RadioMonth->isChecked());
-  EditFrom->setVisible(RadioPeriod->isChecked());
-  EditTo->setVisible(RadioPeriod->isChecked());
-  TxEdit* first = RadioDay->isChecked() ? EditDay : RadioMonth->isChecked() ? EditMonth
-                                                  : RadioPeriod->isChecked() ? EditFrom
-                                                                             : nullptr;
-  if (first && isVisible()) {
-    first->setFocus();
-    first->selectAll();
-  }
 }
 
 void TFormKVScope01::pickContent() {
@@ -166,18 +122,10 @@ void TFormKVScope01::Confirm() {
 }
 
 bool TFormKVScope01::eventFilter(QObject* watched, QEvent* e) {
+  if (dateEnter(watched, e, BitBtnOK, true)) return true;
   if (e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-      if (watched == EditDay || watched == EditMonth || watched == EditTo) {
-        BitBtnOK->setFocus();
-        return true;
-      }
-      if (watched == EditFrom) {
-        EditTo->setFocus();
-        EditTo->selectAll();
-        return true;
-      }
       if (watched == EditContent) {
         if (xIsBlank(EditContent->text()) && EditContent->text().isEmpty()) pickContent();
         EditRemark->setFocus();
@@ -193,13 +141,5 @@ bool TFormKVScope01::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TFormKVScope01::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F12) {
-    Confirm();
-    return;
-  }
-  if (e->key() == Qt::Key_Escape) {
-    reject();
-    return;
-  }
-  QDialog::keyPressEvent(e);
+  if (!dialogKey(this, e, [this] { Confirm(); })) QDialog::keyPressEvent(e);
 }

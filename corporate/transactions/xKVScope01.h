@@ -5,13 +5,13 @@
 #include <QDialog>
 
 #include "transactions/uKVPrtR0.h"
+#include "widgets/xDateRangeBox.h"
 
 class QLabel;
 class QPushButton;
-class QRadioButton;
 class TxEdit;
 
-class TFormKVScope01 : public QDialog {
+class TFormKVScope01 : public QDialog, public TxDateRangeBox {
   Q_OBJECT
  public:
   explicit TFormKVScope01(QWidget* parent = nullptr);
@@ -19,14 +19,6 @@ class TFormKVScope01 : public QDialog {
   // Kind 0 unless "설정[F12]" closed the dialog.
   TLedgerScope Result() const { return m_result; }
 
-  QRadioButton* RadioDay = nullptr;     // "일  별"
-  QRadioButton* RadioMonth = nullptr;   // "월  별"
-  QRadioButton* RadioPeriod = nullptr;  // "기간별"
-  QRadioButton* RadioAll = nullptr;     // "전  체"
-  TxEdit* EditDay = nullptr;
-  TxEdit* EditMonth = nullptr;
-  TxEdit* EditFrom = nullptr;
-  TxEdit* EditTo = nullptr;
   TxEdit* EditContent = nullptr;
   TxEdit* EditRemark = nullptr;
   QPushButton* ButtonTable = nullptr;  // "테이블"
@@ -45,7 +37,6 @@ class TFormKVScope01 : public QDialog {
   void done(int r) override;
 
  private:
-  void kindChanged();
   void pickContent();
 
   TLedgerScope m_result;

@@ -14,6 +14,7 @@
 
 #include "platform/xbase/Filter.h"
 #include "GuestHandOffs.h"
+#include "ledger/LedgerListKit.h"
 #include "excel/uDBF2Excel.h"
 #include "orderlib/uLibDQPrt.h"
 #include "session/xRights.h"
@@ -106,18 +107,7 @@ QList<xGridColumn> TFormDQGuestRep::Columns() {
 
 void TFormDQGuestRep::buildUi() {
   auto* top = new QVBoxLayout(this);
-  auto* head = new QHBoxLayout;
-  const char* nav[5][2] = {{"|◀", "처음"}, {"◀", "이전"}, {"▶", "다음"}, {"▶|", "마지막"}, {"↻", "새로읽기"}};
-  for (int i = 0; i < 5; ++i) {
-    NavButtons[i] = xDialogButton(this, QString::fromUtf8(nav[i][0]), QString::fromUtf8(nav[i][1]), "Nav");
-    head->addWidget(NavButtons[i]);
-    connect(NavButtons[i], &QPushButton::clicked, this, [this, i] { move(i); });
-  }
-  head->addStretch(1);
-  LabelPosition = new QLabel(this);
-  LabelPosition->setObjectName(QStringLiteral("LabelPosition"));
-  head->addWidget(LabelPosition);
-  top->addLayout(head);
+  top->addLayout(xLedgerListHead(this, NavButtons, LabelPosition, [this](int how) { move(how); }));
 
   Grid = new TListGrid(kKey, this);
   Grid->setHighlightIndex(7, kGridTint);
@@ -438,20 +428,7 @@ void TFormDQGuestRep::DeleteCurrent() {
 
 void TFormDQGuestRep::ChangeNumbers(bool all) {
   if (!(all ? BitBtnAuto : BitBtnSeq)->isEnabled() || !m_dqm.active() || m_dqm.table().eof()) return;
-  try {
-    xCustomerRenumbering carry(m_root);
-    TLibProcChange p;
-    p.Table = &m_dqm;
-    p.EventTable = &m_events;
-    p.KeyField = QStringLiteral("KVM05");
-    p.OnChange = [&carry](const QString& o, const QString& n) { carry(o, n); };
-    if (all)
-      p.ChangeAll(this);
-    else
-      p.ChangeOne(this);
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
-  }
+  xLedgerRenumber<xCustomerRenumbering>(m_dqm, m_events, all, this, m_root);
   refresh();
 }
 
@@ -509,14 +486,7 @@ void TFormDQGuestRep::settingsClick() {
 
 void TFormDQGuestRep::move(int how) {
   if (!m_dqm.active()) return;
-  try {
-    if (how == 4)
-      m_dqm.table().refresh();
-    else
-      xNavigate(m_dqm, how);
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
-  }
+  xLedgerListMove(m_dqm, how);
   refresh();
 }
 

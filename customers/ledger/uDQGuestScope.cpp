@@ -10,12 +10,12 @@
 
 #include "platform/xbase/Expression.h"
 #include "GuestHandOffs.h"
-#include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
+#include "widgets/xScopeRows.h"
 
 namespace {
 
@@ -39,31 +39,19 @@ const std::array<const char*, TGuestScope::kCount>& TGuestScope::fields() {
 
 QString TGuestScope::iniPath() { return xLogFile(QStringLiteral("DQGuestScope.INI")); }
 
+TxScopeRows TGuestScope::rows() { return {fields().data(), kCount, &TGuestScope::isRange}; }
+
 TGuestScope TGuestScope::Load() {
   xEnsureLogFolder();
-  const xIniFile ini(iniPath());
   TGuestScope s;
-  for (int i = 0; i < kCount; ++i) {
-    const QString f = QString::fromLatin1(fields()[i]);
-    s.ticked[i] = ini.value(kSection, "C" + f, QStringLiteral("N")) == QStringLiteral("Y");
-    s.from[i] = ini.value(kSection, "F" + f, QStringLiteral("_"));
-    if (isRange(i)) s.to[i] = ini.value(kSection, "T" + f, QStringLiteral("_"));
-  }
+  rows().Read(iniPath(), kSection, s.ticked.data(), s.from.data(), s.to.data());
   s.from[0] = number10(s.from[0]);
   s.to[0] = number10(s.to[0]);
   return s;
 }
 
 void TGuestScope::Save() const {
-  xEnsureLogFolder();
-  xIniFile ini(iniPath());
-  for (int i = 0; i < kCount; ++i) {
-    const QString f = QString::fromLatin1(fields()[i]);
-    ini.setValue(kSection, "C" + f, ticked[i] ? QStringLiteral("Y") : QStringLiteral("N"));
-    ini.setValue(kSection, "F" + f, trimmedText(i) ? from[i].trimmed() : from[i]);
-    if (isRange(i)) ini.setValue(kSection, "T" + f, to[i]);
-  }
-  ini.save();
+  rows().Write(iniPath(), kSection, trimmedText, ticked.data(), from.data(), to.data());
 }
 
 QString TGuestScope::Condition() const {
@@ -109,28 +97,15 @@ TFormDQGuestScope::TFormDQGuestScope(QWidget* parent) : QDialog(parent, Qt::Tool
   static const char* const captions[TGuestScope::kCount] = {"고객번호", "카드번호", "등록일자", "가입일자",
                                                             "최종방문", "고객성명%", "특기사항%", "배달장소%",
                                                             "배달장소%", "고객주소%", "전화번호", "회원구분"};
-  for (int i = 0; i < TGuestScope::kCount; ++i) {
-    Checks[i] = new QCheckBox(QString::fromUtf8(captions[i]), this);
-    Checks[i]->setObjectName(QStringLiteral("Check%1").arg(TGuestScope::fields()[i]));
-    g->addWidget(Checks[i], i, 0);
-    auto make = [this](int i, bool second) {
-      auto* e = new TxEdit(this);
-      e->setObjectName(QStringLiteral("%1%2").arg(second ? "To" : "From", TGuestScope::fields()[i]));
-      if (i == 2 || i == 3 || i == 4)
-        e->setTextFormat(QStringLiteral("9999.99.99"));
-      else
-        e->setMaxLength(i < 2 ? 10 : i == 10 ? 22 : i == 11 ? 1 : 30);
-      e->installEventFilter(this);
-      return e;
-    };
-    From[i] = make(i, false);
-    g->addWidget(From[i], i, 1);
-    if (TGuestScope::isRange(i)) {
-      To[i] = make(i, true);
-      g->addWidget(new QLabel(QStringLiteral("~"), this), i, 2);
-      g->addWidget(To[i], i, 3);
-    }
-  }
+  TGuestScope::rows().Build(
+      this, g, captions,
+      [](int i, TxEdit* e) {
+        if (i == 2 || i == 3 || i == 4)
+          e->setTextFormat(QStringLiteral("9999.99.99"));
+        else
+          e->setMaxLength(i < 2 ? 10 : i == 10 ? 22 : i == 11 ? 1 : 30);
+      },
+      Checks.data(), From.data(), To.data());
   From[11]->setCharCase(TxEdit::CharCase::Upper);
   top->addLayout(g);
   for (const char* line : {"검색항목에 퍼센트(%)표시가 있는것은 문자열", "의 일부분만 입력하여도 검색이 가능합니다.",
@@ -138,14 +113,7 @@ TFormDQGuestScope::TFormDQGuestScope(QWidget* parent) : QDialog(parent, Qt::Tool
                            "는 제외됩니다.", "0: 비회원가 적용", "1: 회원(1)가 적용", "2: 회원(2)가 적용",
                            "3: 회원(3)가 적용"})
     top->addWidget(new QLabel(QString::fromUtf8(line), this));
-  auto* row = new QHBoxLayout;
-  xMakeConfirmButtons(this, BitBtnOK, BitBtnCancel);
-  row->addStretch(1);
-  row->addWidget(BitBtnOK);
-  row->addWidget(BitBtnCancel);
-  top->addLayout(row);
-  connect(BitBtnOK, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
-  connect(BitBtnCancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+  xAddScopeButtons(this, top, BitBtnOK, BitBtnCancel);
 }
 
 void TFormDQGuestScope::showEvent(QShowEvent* e) {
@@ -153,11 +121,7 @@ void TFormDQGuestScope::showEvent(QShowEvent* e) {
   if (e->spontaneous()) return;
   xApplyFormColor(this);
   const TGuestScope s = TGuestScope::Load();
-  for (int i = 0; i < TGuestScope::kCount; ++i) {
-    Checks[i]->setChecked(s.ticked[i]);
-    From[i]->setText(s.from[i]);
-    if (To[i]) To[i]->setText(s.to[i]);
-  }
+  TGuestScope::rows().Show(Checks.data(), From.data(), To.data(), s.ticked.data(), s.from.data(), s.to.data());
   xReadPosition(this, kKey, 170, 280);
 }
 
@@ -183,22 +147,10 @@ void TFormDQGuestScope::done(int r) {
 }
 
 bool TFormDQGuestScope::eventFilter(QObject* watched, QEvent* e) {
-  // Entering the first number field trims both; leaving either pads both.
-  if (e->type() == QEvent::FocusIn && watched == From[0]) {
-    From[0]->setText(From[0]->text().trimmed());
-    To[0]->setText(To[0]->text().trimmed());
-  } else if (e->type() == QEvent::FocusOut && (watched == From[0] || watched == To[0])) {
-    From[0]->setText(number10(From[0]->text()));
-    To[0]->setText(number10(To[0]->text()));
-  }
+  xScopeNumberRange(watched, e, From[0], To[0]);
   return QDialog::eventFilter(watched, e);
 }
 
 void TFormDQGuestScope::keyPressEvent(QKeyEvent* e) {
-  if (xConfirmDialogKey(e, [this] { xPressIfEnabled(BitBtnOK); })) return;
-  if (e->key() == Qt::Key_Escape) {
-    done(QDialog::Rejected);
-    return;
-  }
-  QDialog::keyPressEvent(e);
+  if (!xScopeDialogKey(this, e, BitBtnOK)) QDialog::keyPressEvent(e);
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <array>
 
+#include "widgets/xScopeRows.h"
+
 class QCheckBox;
 class QPushButton;
 class TxEdit;
@@ -20,6 +22,7 @@ struct TGuestScope {
   // Conditions 1-5 are ranges (from, to); 6-11 contained texts; 12 the
   // member class.
   static bool isRange(int i) { return i < 5; }
+  static TxScopeRows rows();
 
   std::array<bool, kCount> ticked{};
   std::array<QString, kCount> from;  // text of the contained and class conditions

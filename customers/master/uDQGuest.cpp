@@ -21,6 +21,7 @@
 
 #include "master/CustomerChecks.h"
 #include "GuestHandOffs.h"
+#include "tables/xNavigator.h"
 #include "platform/xbase/Filter.h"
 #include "address/uZipSeek.h"
 #include "calendar/uKVCalendar.h"
@@ -62,18 +63,10 @@ bool isTelephone(const QString& f) {
 bool isMark(const QString& f) { return f == "DQM06" || f == "DQM63" || f == "DQM73" || f == "DQM83"; }
 bool isRelation(const QString& f) { return f == "DQM61" || f == "DQM71" || f == "DQM81"; }
 
-QPushButton* makeButton(QWidget* parent, const QString& caption, const QString& hint, const char* name) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  if (!hint.isEmpty()) b->setToolTip(hint);
-  b->setAutoDefault(false);
-  b->setFocusPolicy(Qt::TabFocus);
-  return b;
-}
 
 }  // namespace
 
-TFormDQGuest::TFormDQGuest(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool | Qt::WindowStaysOnTopHint) {
+TFormDQGuest::TFormDQGuest(QWidget* owner) : TxRecordScreen(owner, QStringLiteral("Edit"), 40) {
   setObjectName(QStringLiteral("FormDQGuest"));
   setWindowTitle(QStringLiteral(" 고객자료관리"));
   setFont(xFormFont(12));
@@ -86,66 +79,13 @@ TFormDQGuest::~TFormDQGuest() { closeTables(); }
 
 // ---- layout ---------------------------------------------------------------------
 
-TxEdit* TFormDQGuest::makeEdit(const QString& field, int maxBytes, const QString& format) {
-  auto* e = new TxEdit(this);
-  e->setObjectName(QStringLiteral("Edit") + field);
-  if (!format.isEmpty())
-    e->setTextFormat(format);
-  else
-    e->setMaxLength(maxBytes);
-  const QFontMetrics fm(e->font());
-  e->setMinimumWidth(fm.horizontalAdvance(QLatin1Char('0')) * qMin(qMax(maxBytes, 6), 40) + 12);
-  e->installEventFilter(this);
-  m_edits.insert(field, e);
-  return e;
-}
-
-QLabel* TFormDQGuest::makeLabel(const QString& field, const QString& text, bool clickable) {
-  auto* l = new QLabel(text, this);
-  l->setObjectName(QStringLiteral("Label") + field);
-  if (clickable) {
-    l->setCursor(Qt::PointingHandCursor);
-    l->installEventFilter(this);
-    l->setProperty("pickField", field);
-  }
-  m_labels.insert(field, l);
-  return l;
-}
-
 void TFormDQGuest::buildUi() {
   auto* top = new QVBoxLayout(this);
   top->setContentsMargins(6, 6, 6, 6);
   top->setSpacing(4);
 
   // Number, sort caption, position, navigator.
-  auto* head = new QHBoxLayout;
-  head->addWidget(new QLabel(QStringLiteral("관리번호"), this));
-  TxEdit* number = makeEdit(kNumber, 10);
-  number->setImeMode(TxEdit::ImeMode::Alpha);
-  head->addWidget(number);
-  LabelSortCaption = new QLabel(QStringLiteral("정렬순서"), this);
-  LabelSortName = new QLabel(this);
-  LabelSortName->setObjectName(QStringLiteral("LabelSortName"));
-  LabelSortName->setStyleSheet(QStringLiteral("color: blue"));
-  LabelPosition = new QLabel(this);
-  LabelPosition->setObjectName(QStringLiteral("LabelPosition"));
-  head->addSpacing(12);
-  head->addWidget(LabelSortCaption);
-  head->addWidget(LabelSortName);
-  head->addStretch();
-  head->addWidget(LabelPosition);
-  NavFirst = makeButton(this, QStringLiteral("|◀"), QStringLiteral("처음"), "NavFirst");
-  NavPrior = makeButton(this, QStringLiteral("◀"), QStringLiteral("이전"), "NavPrior");
-  NavNext = makeButton(this, QStringLiteral("▶"), QStringLiteral("다음"), "NavNext");
-  NavLast = makeButton(this, QStringLiteral("▶|"), QStringLiteral("마지막"), "NavLast");
-  NavRefresh = makeButton(this, QStringLiteral("↻"), QStringLiteral("새로고침"), "NavRefresh");
-  int how = 0;
-  for (QPushButton* b : {NavFirst, NavPrior, NavNext, NavLast, NavRefresh}) {
-    b->setFixedWidth(34);
-    head->addWidget(b);
-    connect(b, &QPushButton::clicked, this, [this, how] { move(how); });
-    ++how;
-  }
+  QHBoxLayout* head = makeHeadRow(kNumber);
   top->addLayout(head);
 
   auto* body = new QHBoxLayout;
@@ -266,35 +206,35 @@ void TFormDQGuest::buildUi() {
 
   // Buttons.
   auto* row1 = new QHBoxLayout;
-  BitBtnNew = makeButton(this, QStringLiteral("신규[F2]"), QStringLiteral("새로운 고객의 등록과 거래내역을 입력합니다."), "BitBtnNew");
-  BitBtnRep = makeButton(this, QStringLiteral("수정[F3]"), QStringLiteral("현재 화면의 고객 신상을 변경합니다."), "BitBtnRep");
-  BitBtnDel = makeButton(this, QStringLiteral("삭제[F4]"), QStringLiteral("현재 화면의 고객 신상을 삭제합니다."), "BitBtnDel");
-  BitBtnSeek = makeButton(this, QStringLiteral("검색[F5]"),
+  BitBtnNew = xDialogButton(this, QStringLiteral("신규[F2]"), QStringLiteral("새로운 고객의 등록과 거래내역을 입력합니다."), "BitBtnNew");
+  BitBtnRep = xDialogButton(this, QStringLiteral("수정[F3]"), QStringLiteral("현재 화면의 고객 신상을 변경합니다."), "BitBtnRep");
+  BitBtnDel = xDialogButton(this, QStringLiteral("삭제[F4]"), QStringLiteral("현재 화면의 고객 신상을 삭제합니다."), "BitBtnDel");
+  BitBtnSeek = xDialogButton(this, QStringLiteral("검색[F5]"),
                           QStringLiteral("고객성명, 고객정보, 전화번호,고객주소등으로 특정고객을 검색합니다."), "BitBtnSeek");
-  BitBtnSort = makeButton(this, QStringLiteral("정렬[F6]"), QStringLiteral("화면에 나타나는 자료의 정렬순서를 변경합니다."), "BitBtnSort");
-  BitBtnAll = makeButton(this, QStringLiteral("전체[F7]"), QStringLiteral("입력된 고객자료 전체를 보여줍니다."), "BitBtnAll");
-  BitBtnPrtOn = makeButton(this, QStringLiteral("출력[F8]"), QStringLiteral("고객신상카드를 인쇄합니다."), "BitBtnPrtOn");
-  BitBtnSaveOk = makeButton(this, QStringLiteral("저장[F12]"), QStringLiteral("현재화면의 내용을 저장합니다."), "BitBtnSaveOk");
-  BitBtnSaveCancel = makeButton(this, QStringLiteral("취소[Esc]"), QStringLiteral("저장하지 않고 복귀합니다."), "BitBtnSaveCancel");
-  BitBtnExit = makeButton(this, QStringLiteral("작업완료[Esc]"), QString(), "BitBtnExit");
+  BitBtnSort = xDialogButton(this, QStringLiteral("정렬[F6]"), QStringLiteral("화면에 나타나는 자료의 정렬순서를 변경합니다."), "BitBtnSort");
+  BitBtnAll = xDialogButton(this, QStringLiteral("전체[F7]"), QStringLiteral("입력된 고객자료 전체를 보여줍니다."), "BitBtnAll");
+  BitBtnPrtOn = xDialogButton(this, QStringLiteral("출력[F8]"), QStringLiteral("고객신상카드를 인쇄합니다."), "BitBtnPrtOn");
+  BitBtnSaveOk = xDialogButton(this, QStringLiteral("저장[F12]"), QStringLiteral("현재화면의 내용을 저장합니다."), "BitBtnSaveOk");
+  BitBtnSaveCancel = xDialogButton(this, QStringLiteral("취소[Esc]"), QStringLiteral("저장하지 않고 복귀합니다."), "BitBtnSaveCancel");
+  BitBtnExit = xDialogButton(this, QStringLiteral("작업완료[Esc]"), QString(), "BitBtnExit");
   for (QPushButton* b : {BitBtnNew, BitBtnRep, BitBtnDel, BitBtnSeek, BitBtnSort, BitBtnAll, BitBtnPrtOn, BitBtnSaveOk,
                          BitBtnSaveCancel, BitBtnExit})
     row1->addWidget(b);
   top->addLayout(row1);
   auto* row2 = new QHBoxLayout;
-  SpeedButtonFam = makeButton(this, QStringLiteral("배달장소[F9]"), QStringLiteral("고객이 자주가는 도착지를 등록합니다. "), "SpeedButtonFam");
-  SpeedButtonMEM = makeButton(this, QStringLiteral("메모장"), QStringLiteral("현재 업체의 메모장을 크게봅니다."), "SpeedButtonMEM");
-  SpeedButtonIMG = makeButton(this, QStringLiteral("그림참조"), QStringLiteral("현재 개인의 약도등의 그림을 관리합니다."), "SpeedButtonIMG");
-  SpeedButtonAUT = makeButton(this, QStringLiteral("주문예정"), QStringLiteral("단골메뉴의 주문예정일을 관리합니다."), "SpeedButtonAUT");
-  SpeedButtonHIS = makeButton(this, QStringLiteral("거래내역"), QStringLiteral("과거에서 현재까지의 거래내역을 관리합니다."), "SpeedButtonHIS");
-  SpeedButtonMIS = makeButton(this, QStringLiteral("미수내역"), QStringLiteral("미수내역을 관리합니다."), "SpeedButtonMIS");
-  SpeedButtonSMS = makeButton(this, QStringLiteral("문자메시지"), QStringLiteral("문자메세지(SMS)를 휴대폰으로 전송합니다."), "SpeedButtonSMS");
-  SpeedButtonDAY = makeButton(this, QStringLiteral("기념관리"), QStringLiteral("생일,결혼,출산예정일외의 기념일자를 관리합니다."), "SpeedButtonDAY");
-  SpeedButtonSAUP = makeButton(this, QStringLiteral("사업자정보"),
+  SpeedButtonFam = xDialogButton(this, QStringLiteral("배달장소[F9]"), QStringLiteral("고객이 자주가는 도착지를 등록합니다. "), "SpeedButtonFam");
+  SpeedButtonMEM = xDialogButton(this, QStringLiteral("메모장"), QStringLiteral("현재 업체의 메모장을 크게봅니다."), "SpeedButtonMEM");
+  SpeedButtonIMG = xDialogButton(this, QStringLiteral("그림참조"), QStringLiteral("현재 개인의 약도등의 그림을 관리합니다."), "SpeedButtonIMG");
+  SpeedButtonAUT = xDialogButton(this, QStringLiteral("주문예정"), QStringLiteral("단골메뉴의 주문예정일을 관리합니다."), "SpeedButtonAUT");
+  SpeedButtonHIS = xDialogButton(this, QStringLiteral("거래내역"), QStringLiteral("과거에서 현재까지의 거래내역을 관리합니다."), "SpeedButtonHIS");
+  SpeedButtonMIS = xDialogButton(this, QStringLiteral("미수내역"), QStringLiteral("미수내역을 관리합니다."), "SpeedButtonMIS");
+  SpeedButtonSMS = xDialogButton(this, QStringLiteral("문자메시지"), QStringLiteral("문자메세지(SMS)를 휴대폰으로 전송합니다."), "SpeedButtonSMS");
+  SpeedButtonDAY = xDialogButton(this, QStringLiteral("기념관리"), QStringLiteral("생일,결혼,출산예정일외의 기념일자를 관리합니다."), "SpeedButtonDAY");
+  SpeedButtonSAUP = xDialogButton(this, QStringLiteral("사업자정보"),
                                QStringLiteral("세금계산서,거래명세서 인쇄시 사용할 사업자등록증 정보를 관리합니다."), "SpeedButtonSAUP");
-  SpeedButtonTEL = makeButton(this, QStringLiteral("수신내역"),
+  SpeedButtonTEL = xDialogButton(this, QStringLiteral("수신내역"),
                               QStringLiteral("발신자정보표시에 기록된 수신내역중에 고객번호가 동일한 자료만을 보여줍니다."), "SpeedButtonTEL");
-  SpeedButtonSET = makeButton(this, QStringLiteral("환경설정"), QStringLiteral("사용자 업무환경에 맞게끔 조정합니다."), "SpeedButtonSET");
+  SpeedButtonSET = xDialogButton(this, QStringLiteral("환경설정"), QStringLiteral("사용자 업무환경에 맞게끔 조정합니다."), "SpeedButtonSET");
   for (QPushButton* b : {SpeedButtonFam, SpeedButtonMEM, SpeedButtonIMG, SpeedButtonAUT, SpeedButtonHIS, SpeedButtonMIS,
                          SpeedButtonSMS, SpeedButtonDAY, SpeedButtonSAUP, SpeedButtonTEL, SpeedButtonSET})
     row2->addWidget(b);
@@ -344,28 +284,14 @@ void TFormDQGuest::openTables() {
 }
 
 void TFormDQGuest::closeTables() {
-  for (xDataSet* ds : {&m_dqh, &m_dqm, &m_dqs, &m_kvms, &m_events}) {
-    try {
-      ds->close();
-    } catch (const std::exception&) {
-    }
-  }
+  xCloseQuietly({&m_dqh, &m_dqm, &m_dqs, &m_kvms, &m_events});
 }
 
 void TFormDQGuest::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (e->spontaneous()) return;
   xApplyFormColor(this);
-  try {
-    openTables();
-    int tag = xStrToInt(xReadString(QStringLiteral("DQGuest"), QStringLiteral("SORT"), QStringLiteral("1")));
-    if (tag < 1 || tag > m_dqm.tagNames().size()) tag = 1;
-    m_dqm.setOrder(tag);
-    m_dqm.table().goBottom();
-  } catch (const std::exception& error) {
-    closeTables();
-    xEngineErrorMessage(error);
-  }
+  xOpenAtKeptOrder(m_dqm, QStringLiteral("DQGuest"), [this] { openTables(); }, [this] { closeTables(); });
   SetBrowseMode();
   ShowGuest();
   LoadSettings();
@@ -375,7 +301,7 @@ void TFormDQGuest::showEvent(QShowEvent* e) {
 }
 
 void TFormDQGuest::closeEvent(QCloseEvent* e) {
-  if (tablesOpen()) xWriteString(QStringLiteral("DQGuest"), QStringLiteral("SORT"), QString::number(m_dqm.order()));
+  xKeepOrder(m_dqm, QStringLiteral("DQGuest"));
   closeTables();
   xWritePosition(this, QStringLiteral("DQGuest"), y(), x());
   m_mode = CustomerMode::Browse;
@@ -729,37 +655,6 @@ void TFormDQGuest::GotoGuest(QObject* caller, const QString& customerNo) {
 }
 
 // ---- keys and fields -------------------------------------------------------------
-
-QString TFormDQGuest::fieldOf(QObject* o) const {
-  for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
-    if (it.value() == o) return it.key();
-  return QString();
-}
-
-bool TFormDQGuest::eventFilter(QObject* watched, QEvent* e) {
-  switch (e->type()) {
-    case QEvent::KeyPress:
-      if (handleKey(watched, static_cast<QKeyEvent*>(e))) return true;
-      break;
-    case QEvent::FocusOut:
-      if (m_mode != CustomerMode::Browse) fieldLeft(fieldOf(watched));
-      break;
-    case QEvent::FocusIn:
-      if (m_mode != CustomerMode::Browse) fieldEntered(fieldOf(watched));
-      break;
-    case QEvent::MouseButtonRelease:
-      if (auto* l = qobject_cast<QLabel*>(watched); l && l->property("pickField").isValid())
-        labelClicked(l->property("pickField").toString());
-      break;
-    default:
-      break;
-  }
-  return QWidget::eventFilter(watched, e);
-}
-
-void TFormDQGuest::keyPressEvent(QKeyEvent* e) {
-  if (!handleKey(this, e)) QWidget::keyPressEvent(e);
-}
 
 bool TFormDQGuest::handleKey(QObject* watched, QKeyEvent* e) {
   const int key = e->key();

@@ -7,15 +7,14 @@
 // A long-lived tool window that stays on top. The mode is the caption of
 // the "기본사항" group: "조회" (browse), "입력" (new) or "수정" (change).
 // Writing is CustomerWriter's; the checks while typing are CustomerChecks'.
-#include <QHash>
 #include <QPointer>
-#include <QWidget>
 #include <memory>
 
 #include "master/CustomerWriter.h"
 #include "shell/xHandOff.h"
 #include "tables/uLibKV.h"
 #include "master/uDQGuestSet.h"
+#include "widgets/xRecordScreen.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -26,7 +25,7 @@ class QPushButton;
 class QRadioButton;
 class TxEdit;
 
-class TFormDQGuest : public QWidget, public IxGotoGuest {
+class TFormDQGuest : public TxRecordScreen, public IxGotoGuest {
   Q_OBJECT
  public:
   explicit TFormDQGuest(QWidget* owner = nullptr);
@@ -48,17 +47,12 @@ class TFormDQGuest : public QWidget, public IxGotoGuest {
   // For tests and the side screens: the tables and controls.
   xDataSet& guests() { return m_dqm; }
   xDataSet& history() { return m_dqh; }
-  TxEdit* edit(const QString& field) const { return m_edits.value(field); }
-  QLabel* label(const QString& field) const { return m_labels.value(field); }
   CustomerWriter* writer() const { return m_writer.get(); }
 
   QGroupBox* GroupBoxBasic = nullptr;
   QGroupBox* GroupBoxDays = nullptr;
   QGroupBox* GroupBoxFamily = nullptr;
   QGroupBox* GroupBoxMember = nullptr;
-  QLabel* LabelSortCaption = nullptr;
-  QLabel* LabelSortName = nullptr;
-  QLabel* LabelPosition = nullptr;
   QCheckBox* CheckBoxKVM80 = nullptr;
   QCheckBox* CheckBoxKVM39 = nullptr;
   QCheckBox* CheckBoxKVM49 = nullptr;
@@ -87,22 +81,19 @@ class TFormDQGuest : public QWidget, public IxGotoGuest {
   QPushButton* SpeedButtonSAUP = nullptr;
   QPushButton* SpeedButtonTEL = nullptr;
   QPushButton* SpeedButtonSET = nullptr;
-  QPushButton* NavFirst = nullptr;
-  QPushButton* NavPrior = nullptr;
-  QPushButton* NavNext = nullptr;
-  QPushButton* NavLast = nullptr;
-  QPushButton* NavRefresh = nullptr;
 
  protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
+  bool browsing() const override { return m_mode == CustomerMode::Browse; }
+  bool handleKey(QObject* watched, QKeyEvent* e) override;
+  void fieldLeft(const QString& field) override;
+  void fieldEntered(const QString& field) override;
+  void labelClicked(const QString& field) override;
+  void move(int how) override;
 
  private:
   void buildUi();
-  TxEdit* makeEdit(const QString& field, int maxBytes, const QString& format = QString());
-  QLabel* makeLabel(const QString& field, const QString& text, bool clickable = false);
   void openTables();
   void closeTables();
   bool tablesOpen() const;
@@ -130,13 +121,8 @@ class TFormDQGuest : public QWidget, public IxGotoGuest {
   void PickDeliveryPlaces();
   void memoClick();
   void pictureClick();
-  void move(int how);  // 0 first, 1 prior, 2 next, 3 last, 4 refresh
 
-  bool handleKey(QObject* watched, QKeyEvent* e);
   bool fieldEnter(const QString& field);
-  void fieldLeft(const QString& field);
-  void fieldEntered(const QString& field);
-  void labelClicked(const QString& field);
   void CheckDuplicate(const QString& field);
   void CheckCard();
   void addressEnter();
@@ -144,7 +130,6 @@ class TFormDQGuest : public QWidget, public IxGotoGuest {
   void roadNameClicked();
   void memoJump();
   void appendArrow(const QString& field);
-  QString fieldOf(QObject* o) const;
 
   xDataSet m_events;
   xDataSet m_dqm;
@@ -152,8 +137,6 @@ class TFormDQGuest : public QWidget, public IxGotoGuest {
   xDataSet m_kvms;
   xDataSet m_dqh;
   std::unique_ptr<CustomerWriter> m_writer;
-  QHash<QString, TxEdit*> m_edits;
-  QHash<QString, QLabel*> m_labels;
   CustomerMode m_mode = CustomerMode::Browse;
   bool m_openedByJump = false;
   QPointer<QWidget> m_callerForm;

@@ -1,5 +1,10 @@
 #include "tables/xNavigator.h"
 
+#include "settings/xSettings.h"
+#include "tables/uLibKV.h"
+#include "text/xText.h"
+#include "widgets/xMessage.h"
+
 void xNavigate(xbase::Table& t, xNavStep step) {
   switch (step) {
     case xNavStep::First:
@@ -26,4 +31,22 @@ uint32_t xOrderPosition(xbase::Table& t) {
   for (t.skip(-1); !t.bof(); t.skip(-1)) ++position;
   t.goTo(recno);
   return position;
+}
+
+void xOpenAtKeptOrder(xDataSet& ds, const QString& section, const std::function<void()>& open,
+                      const std::function<void()>& close) {
+  try {
+    open();
+    int tag = xStrToInt(xReadString(section, QStringLiteral("SORT"), QStringLiteral("1")));
+    if (tag < 1 || tag > ds.tagNames().size()) tag = 1;
+    ds.setOrder(tag);
+    ds.table().goBottom();
+  } catch (const std::exception& error) {
+    close();
+    xEngineErrorMessage(error);
+  }
+}
+
+void xKeepOrder(xDataSet& ds, const QString& section) {
+  if (ds.active()) xWriteString(section, QStringLiteral("SORT"), QString::number(ds.order()));
 }

@@ -2,6 +2,8 @@
 // The steps of a screen's record navigator (first, prior, next, last): a
 // step never leaves the table at its beginning or end while it has a
 // visible record.
+#include <functional>
+
 #include "Table.h"
 
 enum class xNavStep { First, Prior, Next, Last };
@@ -12,3 +14,15 @@ void xNavigate(xbase::Table& table, xNavStep step);
 // (1 for the first visible record), 0 at eof. Walks back to the first
 // record and returns to the current one.
 uint32_t xOrderPosition(xbase::Table& table);
+
+class xDataSet;
+class QString;
+
+// A screen's table opened at its kept display order: `open` opens the
+// screen's tables, then `ds` takes the tag kept in [section] SORT of the
+// user settings (1 when missing or out of range) and stands on its last
+// row. On an engine error `close` closes the tables and the message shows.
+void xOpenAtKeptOrder(xDataSet& ds, const QString& section, const std::function<void()>& open,
+                      const std::function<void()>& close);
+// Keeps the display order of an open `ds` in [section] SORT.
+void xKeepOrder(xDataSet& ds, const QString& section);

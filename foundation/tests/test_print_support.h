@@ -10,8 +10,8 @@
 #include <string>
 
 #include "FoundationTestSupport.h"
-#include "Table.h"
-#include "TestHome.h"
+#include "platform/xbase/Table.h"
+#include "testsupport/TestHome.h"
 #include "text/xCodePage.h"
 #include "widgets/xMessageSeam.h"
 #include "print/xPageSetupSeam.h"

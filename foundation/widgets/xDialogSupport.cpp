@@ -53,3 +53,13 @@ void xSetColumnColor(QTableView* grid, int column, const QColor& color) {
   if (old) old->deleteLater();
   grid->viewport()->update();
 }
+
+QPushButton* xDialogButton(QWidget* parent, const QString& caption, const QString& hint, const char* name) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(QString::fromLatin1(name));
+  if (!hint.isEmpty()) b->setToolTip(hint);
+  b->setAutoDefault(false);
+  b->setDefault(false);
+  b->setFocusPolicy(Qt::TabFocus);
+  return b;
+}

@@ -52,6 +52,10 @@ bool xConfirmDialogKey(QKeyEvent* e, Confirm&& confirm) {
   return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
 }
 
+// A push button of a dialog or screen: caption, hint (tool tip), object
+// name; never a default button, reached by Tab but not by a click's focus.
+QPushButton* xDialogButton(QWidget* parent, const QString& caption, const QString& hint, const char* name);
+
 // The two buttons of a confirm dialog, "확인[F12]" and "취소[Esc]", neither of
 // them a default button (Enter must not press them).
 void xMakeConfirmButtons(QWidget* parent, QPushButton*& ok, QPushButton*& cancel);

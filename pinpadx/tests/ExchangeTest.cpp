@@ -3,7 +3,7 @@
 // generator and the exchange log.
 #include "FakeApprovalServer.h"
 #include "PinPadXTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 
 #include <cstdio>
 #include <cstdlib>

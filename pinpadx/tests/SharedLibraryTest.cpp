@@ -2,7 +2,7 @@
 // the late-bound call, and pinpadx-cli against zppin-fake-server.
 #include "FakeApprovalServer.h"
 #include "PinPadXTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "pinpadx.h"
 
 #include <csignal>

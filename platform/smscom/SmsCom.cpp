@@ -4,7 +4,7 @@
 #include <QJsonObject>
 #include <QtDebug>
 
-#include "Telephony.h"
+#include "platform/telephony/Telephony.h"
 
 namespace smscom {
 

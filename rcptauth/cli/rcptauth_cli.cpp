@@ -14,7 +14,7 @@
 //          --kind 0|1 (identity kind)  --request NUMBER  --pos NUMBER  --text TEXT
 
 #include "AuthSettings.h"
-#include "cp949.h"
+#include "platform/cp949/cp949.h"
 #include "rcptauth.h"
 
 #include <cstdio>

@@ -11,7 +11,7 @@ secs="${2:-5}"
 mkdir -p "$out/corpus" "$out/findings"
 CXX="${FUZZ_CXX:-clang++}"
 sources="$src/AuthCodec.cpp $src/AuthEngine.cpp $src/AuthExchange.cpp $src/AuthLog.cpp $src/AuthSettings.cpp $src/AuthSocket.cpp $src/Cipher.cpp $top/platform/cp949/cp949.cpp"
-flags="-std=c++20 -g -O1 -I$src -I$top/platform/cp949"
+flags="-std=c++20 -g -O1 -I$src -I$top -I$top/platform/cp949"
 if [ ! -x "$out/fuzz_answer" ] || [ -n "$(find $sources "$here/fuzz_answer.cpp" "$src"/*.h -newer "$out/fuzz_answer" 2>/dev/null)" ]; then
   $CXX $flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     "$here/fuzz_answer.cpp" $sources -lcrypto -o "$out/fuzz_answer"

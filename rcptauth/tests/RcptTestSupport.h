@@ -2,8 +2,8 @@
 // Helpers of the RcptAuth tests: CP949 literals, hex, settings files.
 
 #include "AuthEngine.h"
-#include "TestHome.h"
-#include "cp949.h"
+#include "testsupport/TestHome.h"
+#include "platform/cp949/cp949.h"
 
 #include <fstream>
 #include <string>

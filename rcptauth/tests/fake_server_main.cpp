@@ -6,7 +6,7 @@
 // Texts are given in UTF-8 and sent in CP949. Runs until interrupted.
 #include "FakeApprovalServer.h"
 
-#include "cp949.h"
+#include "platform/cp949/cp949.h"
 
 #include <csignal>
 #include <cstdio>

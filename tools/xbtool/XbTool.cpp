@@ -6,10 +6,10 @@
 #include <iconv.h>
 #include <memory>
 
-#include "DbfHeader.h"
-#include "MemoFile.h"
-#include "Table.h"
-#include "TableCopy.h"
+#include "platform/xbase/DbfHeader.h"
+#include "platform/xbase/MemoFile.h"
+#include "platform/xbase/Table.h"
+#include "platform/xbase/TableCopy.h"
 #include "XbToolIndex.h"
 #include "XbToolLockTest.h"
 

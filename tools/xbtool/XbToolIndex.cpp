@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "Index.h"
-#include "Table.h"
+#include "platform/xbase/Index.h"
+#include "platform/xbase/Table.h"
 #include "XbTool.h"
 
 namespace xbtool {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "Table.h"
+#include "platform/xbase/Table.h"
 
 namespace fs = std::filesystem;
 

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "Table.h"
-#include "TestHome.h"
+#include "platform/xbase/Table.h"
+#include "testsupport/TestHome.h"
 #include "XbTool.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <sstream>
 
-#include "Index.h"
-#include "Nsx.h"
-#include "Table.h"
-#include "TestHome.h"
+#include "platform/xbase/Index.h"
+#include "platform/xbase/Nsx.h"
+#include "platform/xbase/Table.h"
+#include "testsupport/TestHome.h"
 #include "XbTool.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <sys/wait.h>
 #include <thread>
 
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "XbTool.h"
 
 extern char** environ;

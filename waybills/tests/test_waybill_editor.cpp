@@ -226,3 +226,32 @@ TEST_F(WaybillEdit, TwoProcessesSavingTheSameNumberEndWithTwoNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A typed number that is taken while the automatic number of this second is
+// taken too: one question, then the next free automatic number, whatever
+// the clock does.
+TEST_F(WaybillEdit, TakenTypedAndAutomaticNumbersAskOnceAndTakeTheNextFree) {
+  for (const char* n : {"777", "250308-14-05-09", "250308-14-05-10", "250308-14-05-11"})
+    ftest::appendRow(song, {{"KVSONG11", n}, {"KVSONG32", "서울"}});
+  WaybillEditor e = editor();
+  e.Ask = [this](const QString& q) {
+    questions << q;
+    return questions.size() < 5;  // the clock stands still
+  };
+  e.LoadRecord(false);
+  e.Record.Text[2] = "777";
+  ASSERT_EQ(e.SaveWaybill(), WaybillEditor::SaveResult::Saved);
+  EXPECT_EQ(questions, QStringList{WaybillEditor::NewInUseQuestion()});
+  EXPECT_EQ(day.fieldText("DQD1H"), "250308-14-05-12");
+  EXPECT_EQ(songRows(), 5);
+}
+
+TEST(WaybillNumbers, NextNumberIsOneSecondOn) {
+  EXPECT_EQ(WaybillEditor::NextWaybillNo("250308-14-05-09"), "250308-14-05-10");
+  EXPECT_EQ(WaybillEditor::NextWaybillNo("241231-23-59-59"), "250101-00-00-00");
+  EXPECT_EQ(WaybillEditor::NextWaybillNo("000228-23-59-59"), "000229-00-00-00");
+}
+
+}  // namespace

@@ -127,6 +127,31 @@ TEST_F(WaybillWindows, EntryThroughTheBoardsRequest) {
   });
 }
 
+// The fee field reads a fee whole even when the window is as small as its
+// layout allows (which fits a 1366x768 screen), at the field's full width,
+// negative too.
+TEST_F(WaybillWindows, FeeFieldShowsEveryDigit) {
+  request([&](TFormKVSongScopeOne& f) {
+    EXPECT_LE(f.minimumSizeHint().width(), 1366);
+    f.resize(f.minimumSizeHint());
+    QTest::qWait(20);
+    const auto digits = [](QString text) { return text.remove(QLatin1Char(',')).trimmed(); };
+    for (const char* fee : {"3500", "1234567", "999999999999", "-99999999999"}) {
+      f.EditFee->setText(QString::fromLatin1(fee));
+      const QString shown = f.EditFee->displayText().trimmed();
+      EXPECT_EQ(digits(shown), QString::fromLatin1(fee)) << fee;
+      EXPECT_GE(f.EditFee->width(), f.EditFee->fontMetrics().horizontalAdvance(shown) + 4) << fee;
+    }
+    f.EditFee->setText("1234567");
+    EXPECT_EQ(f.EditFee->displayText().trimmed(), "1,234,567");
+    QTest::keyClick(&f, Qt::Key_F8);
+  });
+  xDataSet song;
+  OpenKVSONG(root(), song, false);
+  ASSERT_TRUE(xSeekWaybill(song, "250308-14-05-09"));
+  EXPECT_EQ(song.table().number("KVSONG12"), 1234567);
+}
+
 TEST_F(WaybillWindows, DeclinedDuplicateKeepsTheWindowOpen) {
   {
     xDataSet song;

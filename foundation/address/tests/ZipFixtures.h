@@ -6,8 +6,8 @@
 #include <QString>
 #include <utility>
 
-#include "FoundationTestSupport.h"
-#include "TestHome.h"
+#include "tests/FoundationTestSupport.h"
+#include "testsupport/TestHome.h"
 #include "tables/uLibKV.h"
 
 namespace zipfix {

@@ -13,7 +13,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "address/tests/ZipFixtures.h"
 #include "address/uPostMain.h"
 #include "address/uZipMain.h"

@@ -7,8 +7,8 @@
 #include <QTest>
 #include <functional>
 
-#include "FoundationTestSupport.h"
-#include "TestHome.h"
+#include "tests/FoundationTestSupport.h"
+#include "testsupport/TestHome.h"
 #include "calendar/uKVCalendar.h"
 #include "text/xClock.h"
 #include "settings/xIniFile.h"

@@ -15,8 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "FoundationTestSupport.h"
-#include "TestHome.h"
+#include "tests/FoundationTestSupport.h"
+#include "testsupport/TestHome.h"
 #include "excel/uDBF2Excel.h"
 #include "print/xDBReport.h"
 #include "print/xPageSetupSeam.h"

@@ -9,9 +9,9 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "FoundationTestSupport.h"
-#include "QtWait.h"
-#include "TestHome.h"
+#include "tests/FoundationTestSupport.h"
+#include "testsupport/QtWait.h"
+#include "testsupport/TestHome.h"
 #include "excel/uDBF2Excel.h"
 #include "excel/uExcel2DBF.h"
 #include "excel/xXlsReader.h"

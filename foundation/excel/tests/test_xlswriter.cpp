@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "excel/xXlsWriter.h"
 #include "text/xCodePage.h"
 #include "excel/tests/xls_readback.h"

@@ -11,9 +11,9 @@
 #include <QTableView>
 #include <QTest>
 
-#include "FoundationTestSupport.h"
-#include "QtWait.h"
-#include "TestHome.h"
+#include "tests/FoundationTestSupport.h"
+#include "testsupport/QtWait.h"
+#include "testsupport/TestHome.h"
 #include "excel/uDBF2Excel.h"
 #include "excel/xXlsWriter.h"
 #include "lists/uKVTableData.h"

@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QString>
 
-#include "FoundationTestSupport.h"
-#include "TestHome.h"
+#include "tests/FoundationTestSupport.h"
+#include "testsupport/TestHome.h"
 #include "tables/uLibDQ.h"
 #include "tables/uLibKV.h"
 

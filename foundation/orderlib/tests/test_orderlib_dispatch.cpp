@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 #include "orderlib/tests/OrderLibFixture.h"
 #include "orderlib/uDQPrtRegistry.h"
 #include "orderlib/uLibDQPrt.h"

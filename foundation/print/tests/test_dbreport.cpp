@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "test_print_support.h"
+#include "tests/test_print_support.h"
 #include "print/uPrtBoard.h"
 #include "text/xCodePage.h"
 #include "print/xDBReport.h"

@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "test_print_support.h"
+#include "tests/test_print_support.h"
 #include "print/uPrtBoard.h"
 #include "print/uPrtPageSetUp.h"
 #include "print/uPrtStat.h"

@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-#include "test_print_support.h"
+#include "tests/test_print_support.h"
 #include "text/xCodePage.h"
 #include "print/xPrintForm.h"
 #include "settings/xSettings.h"

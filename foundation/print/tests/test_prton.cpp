@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "test_print_support.h"
+#include "tests/test_print_support.h"
 #include "print/uPrtPageSetUp.h"
 #include "settings/xIniFile.h"
 #include "print/xPageSetupSeam.h"

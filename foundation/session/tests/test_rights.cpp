@@ -4,8 +4,8 @@
 
 #include <QDir>
 
-#include "FoundationTestSupport.h"
-#include "TestHome.h"
+#include "tests/FoundationTestSupport.h"
+#include "testsupport/TestHome.h"
 #include "settings/xIniFile.h"
 #include "widgets/xMessageSeam.h"
 #include "session/xRights.h"

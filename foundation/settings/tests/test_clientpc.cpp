@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "settings/xClientPC.h"
 #include "settings/xSettings.h"
 #include "text/xCodePage.h"

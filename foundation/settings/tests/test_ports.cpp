@@ -3,7 +3,7 @@
 
 #include <QFile>
 
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "settings/xPorts.h"
 #include "settings/xSettings.h"
 

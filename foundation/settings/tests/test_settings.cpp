@@ -12,8 +12,8 @@
 #include <QTest>
 #include <QWidget>
 
-#include "FoundationTestSupport.h"
-#include "TestHome.h"
+#include "tests/FoundationTestSupport.h"
+#include "testsupport/TestHome.h"
 #include "text/xCodePage.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"

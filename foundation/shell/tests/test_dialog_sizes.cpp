@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-#include "FoundationTestSupport.h"
-#include "TestHome.h"
+#include "tests/FoundationTestSupport.h"
+#include "testsupport/TestHome.h"
 #include "print/uPrtBoard.h"
 #include "print/uPrtPageSetUp.h"
 #include "print/uPrtStat.h"

@@ -8,8 +8,8 @@
 #include <QThread>
 #include <QWidget>
 
-#include "FoundationTestSupport.h"
-#include "TestHome.h"
+#include "tests/FoundationTestSupport.h"
+#include "testsupport/TestHome.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "shell/xHandOff.h"

@@ -11,7 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "FoundationTestSupport.h"
+#include "tests/FoundationTestSupport.h"
 #include "shell/uKVServer.h"
 #include "widgets/xEdit.h"
 #include "shell/xHandOff.h"

@@ -4,7 +4,7 @@
 
 #include <QDir>
 
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "shell/xDBSong.h"

@@ -6,8 +6,8 @@
 #include <QString>
 #include <memory>
 
-#include "FoundationTestSupport.h"
-#include "HttpTestServer.h"
+#include "tests/FoundationTestSupport.h"
+#include "testsupport/HttpTestServer.h"
 #include "sync/uKVSyncComm.h"
 #include "settings/xSettings.h"
 #include "sync/xHttpPost.h"

@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "HttpTestServer.h"
-#include "TestHome.h"
+#include "testsupport/HttpTestServer.h"
+#include "testsupport/TestHome.h"
 #include "sync/xHttpPost.h"
 #include "text/xCodePage.h"
 

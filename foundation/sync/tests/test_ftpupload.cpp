@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QFile>
 
-#include "FtpTestPeer.h"
-#include "HttpTestServer.h"
-#include "TestHome.h"
+#include "testsupport/FtpTestPeer.h"
+#include "testsupport/HttpTestServer.h"
+#include "testsupport/TestHome.h"
 #include "sync/xFtpUpload.h"
 #include "sync/xHttpPost.h"
 

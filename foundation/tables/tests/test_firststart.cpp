@@ -8,8 +8,8 @@
 #include <QFileInfo>
 #include <cstdlib>
 
-#include "FoundationTestSupport.h"
-#include "TestHome.h"
+#include "tests/FoundationTestSupport.h"
+#include "testsupport/TestHome.h"
 #include "users/uKVPass21.h"
 #include "widgets/xMessage.h"
 #include "tables/uLibDQ.h"

@@ -9,8 +9,8 @@
 #include <QTableView>
 #include <QTest>
 
-#include "FoundationTestSupport.h"
-#include "TestHome.h"
+#include "tests/FoundationTestSupport.h"
+#include "testsupport/TestHome.h"
 #include "tables/uKVEvent.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"

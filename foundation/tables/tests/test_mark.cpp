@@ -5,9 +5,9 @@
 #include <QFile>
 #include <deque>
 
-#include "FoundationTestSupport.h"
-#include "Expression.h"
-#include "TestHome.h"
+#include "tests/FoundationTestSupport.h"
+#include "platform/xbase/Expression.h"
+#include "testsupport/TestHome.h"
 #include "text/xCodePage.h"
 #include "tables/xMark.h"
 #include "widgets/xMessageSeam.h"

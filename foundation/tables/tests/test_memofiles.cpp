@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QPlainTextEdit>
 
-#include "FoundationTestSupport.h"
-#include "TestHome.h"
+#include "tests/FoundationTestSupport.h"
+#include "testsupport/TestHome.h"
 #include "text/xCodePage.h"
 #include "tables/xMemoFiles.h"
 #include "widgets/xMessageSeam.h"

@@ -7,8 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "FoundationTestSupport.h"
-#include "TestHome.h"
+#include "tests/FoundationTestSupport.h"
+#include "testsupport/TestHome.h"
 #include "tables/uLibDQ.h"
 #include "tables/uLibKV.h"
 #include "tables/xSchema.h"

@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "tables/uLibDQ.h"
 #include "tables/uLibKV.h"
 #include "tables/xFirstStart.h"

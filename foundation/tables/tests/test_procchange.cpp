@@ -12,8 +12,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "FoundationTestSupport.h"
-#include "TestHome.h"
+#include "tests/FoundationTestSupport.h"
+#include "testsupport/TestHome.h"
 #include "tables/uKVEvent.h"
 #include "tables/uLibDQ.h"
 #include "tables/uLibProcChange.h"

@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "FoundationTestSupport.h"
+#include "tests/FoundationTestSupport.h"
 #include "settings/xSettings.h"
 #include "tables/xRestoreJournal.h"
 

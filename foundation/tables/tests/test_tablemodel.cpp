@@ -9,7 +9,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "text/xCodePage.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"

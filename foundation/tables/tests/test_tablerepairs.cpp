@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "FoundationTestSupport.h"
+#include "tests/FoundationTestSupport.h"
 #include "session/xSession.h"
 #include "settings/xSettings.h"
 #include "tables/uKVEvent.h"

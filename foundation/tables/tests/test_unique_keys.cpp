@@ -1,7 +1,7 @@
 // Numbers and keys that stay unique across PCs: the highest number with
 // deleted records counted, the live-key test and the one-row-per-key append.
-#include "FoundationTestSupport.h"
-#include "Filter.h"
+#include "tests/FoundationTestSupport.h"
+#include "platform/xbase/Filter.h"
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
 #include "tables/xUniqueKeys.h"

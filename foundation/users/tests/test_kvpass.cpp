@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "FoundationTestSupport.h"
-#include "TestHome.h"
+#include "tests/FoundationTestSupport.h"
+#include "testsupport/TestHome.h"
 #include "users/uKVPass21.h"
 #include "widgets/xEdit.h"
 #include "settings/xIniFile.h"

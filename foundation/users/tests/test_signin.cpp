@@ -9,8 +9,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "FoundationTestSupport.h"
-#include "TestHome.h"
+#include "tests/FoundationTestSupport.h"
+#include "testsupport/TestHome.h"
 #include "users/uSignIn.h"
 #include "widgets/xEdit.h"
 #include "settings/xIniFile.h"

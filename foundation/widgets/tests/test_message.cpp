@@ -8,8 +8,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "FoundationTestSupport.h"
-#include "Record.h"
+#include "tests/FoundationTestSupport.h"
+#include "platform/xbase/Record.h"
 #include "widgets/xMessage.h"
 #include "widgets/xMessageSeam.h"
 

@@ -14,7 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "FoundationTestSupport.h"
+#include "tests/FoundationTestSupport.h"
 #include "widgets/uFontChange.h"
 #include "widgets/xProgress.h"
 

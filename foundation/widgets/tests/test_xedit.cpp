@@ -11,7 +11,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "FoundationTestSupport.h"
+#include "tests/FoundationTestSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessageSeam.h"
 

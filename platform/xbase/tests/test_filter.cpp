@@ -11,7 +11,7 @@
 #include "Filter.h"
 #include "Index.h"
 #include "Table.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 
 using namespace xbase;
 

@@ -18,7 +18,7 @@
 #include "Index.h"
 #include "Nsx.h"
 #include "Table.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 
 using namespace xbase;
 

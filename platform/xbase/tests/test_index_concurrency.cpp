@@ -15,7 +15,7 @@
 
 #include "Index.h"
 #include "Table.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 
 using namespace xbase;
 

@@ -36,7 +36,7 @@
 #include "Index.h"
 #include "MemoFile.h"
 #include "Table.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 
 using namespace xbase;
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Table.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 
 using namespace xbase;
 using Clock = std::chrono::steady_clock;

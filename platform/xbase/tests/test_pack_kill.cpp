@@ -26,7 +26,7 @@
 #include "Index.h"
 #include "PackGuard.h"
 #include "Table.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 
 using namespace xbase;
 namespace fs = std::filesystem;

@@ -27,7 +27,7 @@
 #include "RedoLog.h"
 #include "Table.h"
 #include "PowerLoss.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 
 using namespace xbase;
 namespace fs = std::filesystem;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Table.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 
 using namespace xbase;
 

@@ -16,7 +16,7 @@
 
 #include "Table.h"
 #include "TableCopy.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 
 using namespace xbase;
 namespace fs = std::filesystem;

@@ -1,0 +1,45 @@
+#pragma once
+// The date part of the range dialogs: the radio buttons "일  별", "월  별",
+// "기간별" (and "전  체" where the dialog offers everything), an edit for the
+// day, one for the month and two for the period. Only the chosen kind's
+// edits show. The dialog keeps its captions, its other fields and what its
+// confirmation makes of the choice.
+#include <functional>
+
+class QDialog;
+class QEvent;
+class QGridLayout;
+class QKeyEvent;
+class QGroupBox;
+class QObject;
+class QRadioButton;
+class QWidget;
+class TxEdit;
+
+struct TxDateRangeBox {
+  QRadioButton* RadioDay = nullptr;
+  QRadioButton* RadioMonth = nullptr;
+  QRadioButton* RadioPeriod = nullptr;
+  QRadioButton* RadioAll = nullptr;  // only with `withAll`
+  TxEdit* EditDay = nullptr;
+  TxEdit* EditMonth = nullptr;
+  TxEdit* EditFrom = nullptr;
+  TxEdit* EditTo = nullptr;
+
+  // Lays the radios (row 0) and the edits (row 1) into `group`'s grid. The
+  // edits belong to `dialog`, which watches them; Enter does not move on by
+  // itself. They start at today, this month and the first of the month to
+  // today, with the day chosen.
+  void build(QWidget* dialog, QGroupBox* group, bool withAll);
+  // Shows the chosen kind's edits; with `focus`, its first edit takes the
+  // focus with its text selected (none for everything).
+  void showKind(bool focus);
+  // Enter in a date edit: the period's start moves to its end (selected
+  // with `selectEnd`), the others to `next`. True when the key was used.
+  bool enter(QObject* watched, QWidget* next, bool selectEnd);
+  // The same from the dialog's event filter: true when `e` is Enter or
+  // Return in a date edit and was used.
+  bool dateEnter(QObject* watched, QEvent* e, QWidget* next, bool selectEnd);
+  // The keys of a range dialog: F12 confirms, Esc rejects. True when taken.
+  static bool dialogKey(QDialog* dialog, QKeyEvent* e, const std::function<void()>& confirm);
+};

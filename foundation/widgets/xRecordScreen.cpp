@@ -1,0 +1,104 @@
+#include "widgets/xRecordScreen.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include "widgets/xDialogSupport.h"
+#include "widgets/xEdit.h"
+
+TxRecordScreen::TxRecordScreen(QWidget* owner, const QString& editPrefix, int widestEdit)
+    : QWidget(owner, Qt::Window | Qt::Tool | Qt::WindowStaysOnTopHint),
+      m_editPrefix(editPrefix),
+      m_widestEdit(widestEdit) {}
+
+TxEdit* TxRecordScreen::makeEdit(const QString& field, int maxBytes, const QString& format) {
+  auto* e = new TxEdit(this);
+  e->setObjectName(m_editPrefix + field);
+  if (!format.isEmpty())
+    e->setTextFormat(format);
+  else
+    e->setMaxLength(maxBytes);
+  const QFontMetrics fm(e->font());
+  e->setMinimumWidth(fm.horizontalAdvance(QLatin1Char('0')) * qMin(qMax(maxBytes, 6), m_widestEdit) + 12);
+  e->installEventFilter(this);
+  m_edits.insert(field, e);
+  return e;
+}
+
+QLabel* TxRecordScreen::makeLabel(const QString& field, const QString& text, bool clickable) {
+  auto* l = new QLabel(text, this);
+  l->setObjectName(QStringLiteral("Label") + field);
+  if (clickable) {
+    l->setCursor(Qt::PointingHandCursor);
+    l->installEventFilter(this);
+    l->setProperty("pickField", field);
+  }
+  m_labels.insert(field, l);
+  return l;
+}
+
+QHBoxLayout* TxRecordScreen::makeHeadRow(const QString& numberField) {
+  auto* head = new QHBoxLayout;
+  head->addWidget(new QLabel(QStringLiteral("관리번호"), this));
+  TxEdit* number = makeEdit(numberField, 10);
+  number->setImeMode(TxEdit::ImeMode::Alpha);
+  head->addWidget(number);
+  LabelSortCaption = new QLabel(QStringLiteral("정렬순서"), this);
+  LabelSortName = new QLabel(this);
+  LabelSortName->setObjectName(QStringLiteral("LabelSortName"));
+  LabelSortName->setStyleSheet(QStringLiteral("color: blue"));
+  LabelPosition = new QLabel(this);
+  LabelPosition->setObjectName(QStringLiteral("LabelPosition"));
+  head->addSpacing(12);
+  head->addWidget(LabelSortCaption);
+  head->addWidget(LabelSortName);
+  head->addStretch();
+  head->addWidget(LabelPosition);
+  NavFirst = xDialogButton(this, QStringLiteral("|◀"), QStringLiteral("처음"), "NavFirst");
+  NavPrior = xDialogButton(this, QStringLiteral("◀"), QStringLiteral("이전"), "NavPrior");
+  NavNext = xDialogButton(this, QStringLiteral("▶"), QStringLiteral("다음"), "NavNext");
+  NavLast = xDialogButton(this, QStringLiteral("▶|"), QStringLiteral("마지막"), "NavLast");
+  NavRefresh = xDialogButton(this, QStringLiteral("↻"), QStringLiteral("새로고침"), "NavRefresh");
+  int how = 0;
+  for (QPushButton* b : {NavFirst, NavPrior, NavNext, NavLast, NavRefresh}) {
+    b->setFixedWidth(34);
+    head->addWidget(b);
+    connect(b, &QPushButton::clicked, this, [this, how] { move(how); });
+    ++how;
+  }
+  return head;
+}
+
+QString TxRecordScreen::fieldOf(QObject* o) const {
+  for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
+    if (it.value() == o) return it.key();
+  return QString();
+}
+
+bool TxRecordScreen::eventFilter(QObject* watched, QEvent* e) {
+  switch (e->type()) {
+    case QEvent::KeyPress:
+      if (handleKey(watched, static_cast<QKeyEvent*>(e))) return true;
+      break;
+    case QEvent::FocusOut:
+      if (!browsing()) fieldLeft(fieldOf(watched));
+      break;
+    case QEvent::FocusIn:
+      if (!browsing()) fieldEntered(fieldOf(watched));
+      break;
+    case QEvent::MouseButtonRelease:
+      if (auto* l = qobject_cast<QLabel*>(watched); l && l->property("pickField").isValid())
+        labelClicked(l->property("pickField").toString());
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+void TxRecordScreen::keyPressEvent(QKeyEvent* e) {
+  if (!handleKey(this, e)) QWidget::keyPressEvent(e);
+}
