@@ -9,6 +9,6 @@
 class TFormKVGJQuickE3 : public TQuoteReportForm {
  public:
   QString Name() const override { return QStringLiteral("TFormKVGJQuickE3"); }
-  const QVector<TQuoteFormItem>& Items() const override;
+  const TA4Form& Form() const override;
   int Rows() const override { return 11; }
 };

@@ -129,7 +129,7 @@ void TKVPrtE0::PrintQuote(const QString& title) {
   if (previewHook())
     previewHook()(*form, Owner);
   else
-    xShowQuotePreview(*form, title, Owner);
+    form->Preview(Owner, title);
 }
 
 QVector<TQuotePrintLine> TKVPrtE0::PrintedLines() const {

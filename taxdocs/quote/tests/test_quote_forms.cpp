@@ -1,19 +1,17 @@
-// The two A4 report forms of quotes, drawn into a PDF through the printer's
-// preview step and read back with pdftotext -bbox; a PNG of each is left in
+// The two A4 report forms of quotes, printed from their preview into a PDF
+// and read back with pdftotext -bbox; a PNG of each is left in
 // the build tree.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QImage>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
 #include "QuoteTestSupport.h"
 #include "TestHome.h"
+#include "print/xPageSetupSeam.h"
 #include "quote/QuoteReportForm.h"
 #include "quote/uKVPrtE0.h"
 #include "settings/xIniFile.h"
@@ -36,7 +34,7 @@ class QuoteForms : public ::testing::Test {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     t.quotes.setOrderByName(QStringLiteral("KVGJ01"));
   }
-  void TearDown() override { xSetQuotePreview({}); }
+  void TearDown() override { xClearPageSetupChoices(); }
 
   // Quote 1 of 1,500,000 with n lines "품목1".. (price 1000 x i, spec "규격i").
   void addQuote(int lines, qint64 firstPrice = 0) {
@@ -65,29 +63,22 @@ class QuoteForms : public ::testing::Test {
     ASSERT_TRUE(xIniWrite(xQuoteSettingsPath(), "KVGJ", "SGS_FRNO", "220-81-12345"));
     ASSERT_TRUE(xIniWrite(xQuoteSettingsPath(), "KVGJ", "SGS_FRCOMP", "우리상회"));
   }
-  // Prints the quote; the form the preview would show goes into a PDF (and
-  // a PNG); the words of the PDF with their positions.
+  // Prints the quote; the preview's print button (a queued page set-up
+  // choice) writes the page to a PDF, and a PNG of it goes to the build tree.
+  // The words of the PDF with their positions.
   QVector<Word> print(const QString& name) {
     const QString pdf = QString::fromStdString(odtest::home()) + "/" + name + ".pdf";
-    bool shown = false;
-    xSetQuotePreview([&](TQuoteReportForm& form, QWidget*) {
-      shown = true;
-      {
-        QPdfWriter writer(pdf);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setResolution(300);
-        form.PaintOn(writer);
-      }
-      QImage png(794, 1123, QImage::Format_RGB32);
-      png.fill(Qt::white);
-      png.setDotsPerMeterX(3780);
-      png.setDotsPerMeterY(3780);
-      form.PaintOn(png);
-      png.save(QString::fromStdString(odtest::artefactDir()) + "/" + name + ".png");
-    });
+    TxPageSetupChoice c;
+    c.mode = "PRT";
+    c.pdfFile = pdf;
+    xPushPageSetupChoice(c);
     TKVPrtE0(t.quotes, t.lines).PrintQuote("견적서출력");
-    EXPECT_TRUE(shown);
+    EXPECT_EQ(xPageSetupChoicesLeft(), 0);
+    EXPECT_TRUE(QFile::exists(pdf));
+    QProcess png;
+    png.start("pdftoppm", {"-png", "-r", "80", "-singlefile", pdf,
+                           QString::fromStdString(odtest::artefactDir()) + "/" + name});
+    png.waitForFinished(30000);
     QProcess p;
     p.start("pdftotext", {"-bbox", pdf, "-"});
     p.waitForFinished(30000);
