@@ -24,6 +24,16 @@ TA4Form xQuoteFormBase() {
   f.Band = QSizeF(718, 983);
   f.TextFamily = QStringLiteral("굴림");
   f.LabelFamily = QStringLiteral("굴림");
+  // What both forms carry: the outer frame, the title, date and customer,
+  // and the remarks box.
+  xQuoteFrame(f, 0, 63, 714, 874, 5);
+  xQuoteText(f, QStringLiteral("見    積    書"), 268, 20, 20);
+  xQuoteLabel(f, QStringLiteral("DATE"), 36, 84, 0, 12);
+  xQuoteLabel(f, QStringLiteral("CUSTOMER"), 36, 156, 193, 12);
+  xQuoteText(f, QStringLiteral("貴下"), 200, 148, 20);
+  xQuoteFrame(f, 0, 774, 33, 161);
+  xQuoteText(f, QStringLiteral("비"), 12, 826);
+  xQuoteText(f, QStringLiteral("고"), 12, 878);
   return f;
 }
 

@@ -35,8 +35,9 @@ class TQuoteReportForm {
 
 // ---- building a form ----------------------------------------------------------------------
 
-// An empty quote form: A4 portrait, the band's place and size, the designer's
-// proportional Korean face for texts and labels.
+// What both quote forms share: A4 portrait, the band's place and size, the
+// designer's proportional Korean face for texts and labels, the outer frame,
+// the title, the date and customer labels with "貴下", and the remarks box.
 TA4Form xQuoteFormBase();
 // A bold static text at its left-top corner, in points.
 void xQuoteText(TA4Form& f, const QString& text, int left, int top, int pt = 10);

@@ -4,11 +4,6 @@ namespace {
 
 TA4Form build() {
   TA4Form f = xQuoteFormBase();
-  xQuoteFrame(f, 0, 63, 714, 874, 5);
-  xQuoteText(f, QStringLiteral("見    積    書"), 268, 20, 20);
-  xQuoteLabel(f, QStringLiteral("DATE"), 36, 84, 0, 12);
-  xQuoteLabel(f, QStringLiteral("CUSTOMER"), 36, 156, 193, 12);
-  xQuoteText(f, QStringLiteral("貴下"), 200, 148, 20);
   // Supplier block.
   xQuoteFrame(f, 273, 64, 28, 157);
   xQuoteText(f, QStringLiteral("공"), 280, 91);
@@ -63,9 +58,6 @@ TA4Form build() {
   xQuoteText(f, QStringLiteral("W"), 556, 749, 12);
   xQuoteLabel(f, QStringLiteral("TOTAL"), 592, 749, 113, 12);
   // Remarks.
-  xQuoteFrame(f, 0, 774, 33, 161);
-  xQuoteText(f, QStringLiteral("비"), 12, 826);
-  xQuoteText(f, QStringLiteral("고"), 12, 878);
   const int memo[] = {788, 812, 836, 860, 884, 908};
   for (int k = 0; k < 6; ++k) xQuoteLabel(f, QStringLiteral("MEMO%1").arg(k + 1), 68, memo[k], 500);
   // The footer (the supplier's web address at 9, 946 and a logo at 520, 944)

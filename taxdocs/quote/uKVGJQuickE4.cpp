@@ -4,11 +4,6 @@ namespace {
 
 TA4Form build() {
   TA4Form f = xQuoteFormBase();
-  xQuoteFrame(f, 0, 63, 714, 874, 5);
-  xQuoteText(f, QStringLiteral("見    積    書"), 268, 20, 20);
-  xQuoteLabel(f, QStringLiteral("DATE"), 36, 84, 0, 12);
-  xQuoteLabel(f, QStringLiteral("CUSTOMER"), 36, 156, 193, 12);
-  xQuoteText(f, QStringLiteral("貴下"), 200, 148, 20);
   // The customer's own supplier block is printed on their paper: its place
   // stays an empty frame.
   xQuoteFrame(f, 273, 63, 441, 130);
@@ -42,11 +37,8 @@ TA4Form build() {
   xQuoteText(f, QStringLiteral("총     계"), 25, 765);
   xQuoteText(f, QStringLiteral("W"), 120, 764, 12);
   xQuoteLabel(f, QStringLiteral("TOTAL"), 464, 764, 113, 12);
-  // Remarks box; the customer's five remark lines and footer are theirs:
+  // The customer's five remark lines and footer are theirs:
   // empty frames.
-  xQuoteFrame(f, 0, 774, 33, 161);
-  xQuoteText(f, QStringLiteral("비"), 12, 826);
-  xQuoteText(f, QStringLiteral("고"), 12, 878);
   xQuoteFrame(f, 60, 782, 640, 146);
   xQuoteFrame(f, 9, 944, 700, 31);
   return f;

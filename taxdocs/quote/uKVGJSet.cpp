@@ -17,8 +17,6 @@
 
 namespace {
 
-const QString kPosition = QStringLiteral("KVGJSet");
-
 QLabel* heading(const QString& text, QWidget* parent) {
   auto* l = new QLabel(text, parent);
   l->setStyleSheet(QStringLiteral("color: navy; font-weight: bold"));
@@ -27,10 +25,9 @@ QLabel* heading(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-TFormKVGJSet::TFormKVGJSet(QWidget* parent) : QDialog(parent) {
+TFormKVGJSet::TFormKVGJSet(QWidget* parent) : TxOrderDialog(QStringLiteral("KVGJSet"), 190, 280, parent) {
   setObjectName(QStringLiteral("FormKVGJSet"));
   setWindowTitle(QStringLiteral(" 견적서 환경설정"));
-  setFont(xFormFont(12));
   auto* top = new QVBoxLayout(this);
   PageControl = new QTabWidget(this);
   PageControl->setObjectName(QStringLiteral("PageControl"));
@@ -89,6 +86,7 @@ TFormKVGJSet::TFormKVGJSet(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(BitBtnSave);
   buttons->addWidget(BitBtnCancel);
   top->addLayout(buttons);
+  F12Button = BitBtnSave;
   connect(BitBtnSave, &QPushButton::clicked, this, [this] { Save(); });
   connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
   resize(520, 420);
@@ -121,24 +119,13 @@ bool TFormKVGJSet::Save() {
   return true;
 }
 
-void TFormKVGJSet::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (e->spontaneous()) return;
-  xApplyFormColor(this);
+void TFormKVGJSet::firstShow() {
   LoadFromFile();
   PageControl->setCurrentIndex(0);
-  xReadPosition(this, kPosition, 190, 280);
-}
-
-void TFormKVGJSet::done(int r) {
-  if (!m_closed) {
-    m_closed = true;
-    xWritePosition(this, kPosition, y(), x());
-  }
-  QDialog::done(r);
 }
 
 void TFormKVGJSet::keyPressEvent(QKeyEvent* e) {
-  if (xConfirmDialogKey(e, [this] { BitBtnSave->click(); })) return;
-  QDialog::keyPressEvent(e);
+  // Enter never closes the dialog (it moves between the boxes).
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return;
+  TxOrderDialog::keyPressEvent(e);
 }

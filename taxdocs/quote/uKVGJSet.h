@@ -4,8 +4,9 @@
 // in; page " 2.공급자정보 " holds the supplier block printed on them.
 // "저장[F12]" writes all eleven keys and closes; "취소[Esc]" closes without
 // writing. A missing key shows the dialog's own default ("업체명", ...).
-#include <QDialog>
 #include <array>
+
+#include "widgets/xOrderDialog.h"
 
 #include "quote/QuoteSettings.h"
 
@@ -14,7 +15,7 @@ class QPushButton;
 class QTabWidget;
 class TxEdit;
 
-class TFormKVGJSet : public QDialog {
+class TFormKVGJSet : public TxOrderDialog {
   Q_OBJECT
  public:
   explicit TFormKVGJSet(QWidget* parent = nullptr);
@@ -43,13 +44,11 @@ class TFormKVGJSet : public QDialog {
   QPushButton* BitBtnCancel = nullptr;
 
  protected:
-  void showEvent(QShowEvent* e) override;
+  void firstShow() override;
   void keyPressEvent(QKeyEvent* e) override;
-  void done(int r) override;
 
  private:
   // The edits in key order after SGS_GFORM.
   std::array<TxEdit*, kQuoteSettingCount - 1> m_edits{};
-  bool m_closed = false;
   QString m_storedForm;
 };
