@@ -14,6 +14,7 @@
 #include "grids/uSearchGrid.h"
 #include "grids/xGridSupport.h"
 #include "quote/uKVGJItem.h"
+#include "receivers/xTaxReceivers.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"
 #include "shell/xHandOff.h"
@@ -28,14 +29,7 @@ namespace {
 
 const QString kKey = QStringLiteral("KVGJMain2");
 
-TQuotePrinter& quotePrinter() {
-  static TQuotePrinter printer;
-  return printer;
-}
-
 }  // namespace
-
-void xRegisterQuotePrinter(TQuotePrinter printer) { quotePrinter() = std::move(printer); }
 
 void xScopeQuoteLines(xDataSet& lines, const QString& number) {
   if (!lines.active()) return;
@@ -156,8 +150,10 @@ TFormKVGJMain::TFormKVGJMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::T
     TakeFocusBack();
   });
   connect(SpeedButtonPrt, &QPushButton::clicked, this, [this] {
-    if (!quotePrinter() || !m_quotes.active()) return;
-    quotePrinter()(m_quotes, m_lines, QStringLiteral("견적서출력"), this);
+    // The quote printer ("TKVPrtE0") takes the range preset flag false.
+    const TQuotePrintReceiver printer = xQuotePrinter();
+    if (!printer || !m_quotes.active()) return;
+    printer({this, &m_quotes, &m_lines, false, QStringLiteral("견적서출력")});
     xScopeQuoteLines(m_lines, m_quotes.table().eof() ? QString() : m_quotes.fieldText(QStringLiteral("KVGJ01")));
     TakeFocusBack();
   });
@@ -238,7 +234,7 @@ void TFormKVGJMain::setButtons() {
   SpeedButtonRep->setEnabled(open && xCanRep());
   SpeedButtonCopy->setEnabled(open && xCanRep());
   SpeedButtonDel->setEnabled(open && xCanDel());
-  SpeedButtonPrt->setEnabled(open && xCanPrt() && bool(quotePrinter()));
+  SpeedButtonPrt->setEnabled(open && xCanPrt() && bool(xQuotePrinter()));
   SpeedButtonSet->setEnabled(xScreenRegistered(QStringLiteral("TFormKVGJSet")));
 }
 

@@ -21,11 +21,6 @@ class TColumnColorDelegate;
 class TxEdit;
 class xTableModel;
 
-// The quote printer ("견적서출력[F9]"): registered by the quote printing;
-// the button stays disabled while none is.
-using TQuotePrinter = std::function<void(xDataSet& quotes, xDataSet& lines, const QString& title, QWidget* owner)>;
-void xRegisterQuotePrinter(TQuotePrinter printer);  // empty: none
-
 // Limits the line table (tag KVGJS01) to the lines of one quote and goes to
 // its first line.
 void xScopeQuoteLines(xDataSet& lines, const QString& number);

@@ -10,6 +10,7 @@ struct Registry {
   QHash<QString, TTaxListReceiver> lists;
   TTaxWithdrawReceiver withdraw;
   TCashPrintReceiver cashPrinter;
+  TQuotePrintReceiver quotePrinter;
 };
 
 Registry& registry() {
@@ -39,11 +40,13 @@ void xRegisterTaxList(const QString& className, TTaxListReceiver receiver) {
 void xRegisterTaxWithdraw(TTaxWithdrawReceiver receiver) { registry().withdraw = std::move(receiver); }
 
 void xRegisterCashPrinter(TCashPrintReceiver receiver) { registry().cashPrinter = std::move(receiver); }
+void xRegisterQuotePrinter(TQuotePrintReceiver receiver) { registry().quotePrinter = std::move(receiver); }
 
 TTaxPrintReceiver xTaxPrinter(const QString& className) { return registry().printers.value(className); }
 TTaxQuickReceiver xTaxQuick(const QString& className) { return registry().quick.value(className); }
 TTaxListReceiver xTaxList(const QString& className) { return registry().lists.value(className); }
 TTaxWithdrawReceiver xTaxWithdraw() { return registry().withdraw; }
 TCashPrintReceiver xCashPrinter() { return registry().cashPrinter; }
+TQuotePrintReceiver xQuotePrinter() { return registry().quotePrinter; }
 
 void xClearTaxReceivers() { registry() = Registry{}; }

@@ -57,6 +57,17 @@ using TTaxWithdrawReceiver = std::function<bool(const QString& dataRoot, const Q
 // first and restores it afterwards).
 using TCashPrintReceiver = std::function<void(QWidget* owner, xDataSet& kvecash)>;
 
+// The quote printer ("TKVPrtE0"): the current quote of the quote table in
+// the layout of the PC's quote settings.
+struct TQuotePrintJob {
+  QWidget* Owner = nullptr;
+  xDataSet* Quotes = nullptr;  // on the current quote
+  xDataSet* Lines = nullptr;
+  bool RangeChoice = false;    // the range preset flag of the page set-up
+  QString Title;
+};
+using TQuotePrintReceiver = std::function<void(const TQuotePrintJob&)>;
+
 using TTaxPrintReceiver = std::function<void(const TTaxPrintJob&)>;
 using TTaxQuickReceiver = std::function<void(const TTaxQuickJob&)>;
 using TTaxListReceiver = std::function<void(const TTaxListJob&)>;
@@ -67,6 +78,7 @@ void xRegisterTaxQuick(const QString& className, TTaxQuickReceiver receiver);
 void xRegisterTaxList(const QString& className, TTaxListReceiver receiver);
 void xRegisterTaxWithdraw(TTaxWithdrawReceiver receiver);
 void xRegisterCashPrinter(TCashPrintReceiver receiver);
+void xRegisterQuotePrinter(TQuotePrintReceiver receiver);
 
 // The receiver of a class name; an empty function when none is registered.
 TTaxPrintReceiver xTaxPrinter(const QString& className);
@@ -74,6 +86,7 @@ TTaxQuickReceiver xTaxQuick(const QString& className);
 TTaxListReceiver xTaxList(const QString& className);
 TTaxWithdrawReceiver xTaxWithdraw();
 TCashPrintReceiver xCashPrinter();
+TQuotePrintReceiver xQuotePrinter();
 
 // Every receiver removed (tests).
 void xClearTaxReceivers();

@@ -1,0 +1,173 @@
+// The two A4 report forms of quotes, printed from their preview into a PDF
+// and read back with pdftotext -bbox; a PNG of each is left in
+// the build tree.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include "QuoteTestSupport.h"
+#include "TestHome.h"
+#include "print/xPageSetupSeam.h"
+#include "quote/QuoteReportForm.h"
+#include "quote/uKVPrtE0.h"
+#include "settings/xIniFile.h"
+
+using qtest::no;
+
+namespace {
+
+struct Word {
+  double x, y;
+  QString text;
+};
+
+class QuoteForms : public ::testing::Test {
+ protected:
+  qtest::QuoteTables t;
+  ftest::RecordingMessages messages;
+
+  void SetUp() override {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    t.quotes.setOrderByName(QStringLiteral("KVGJ01"));
+  }
+  void TearDown() override { xClearPageSetupChoices(); }
+
+  // Quote 1 of 1,500,000 with n lines "품목1".. (price 1000 x i, spec "규격i").
+  void addQuote(int lines, qint64 firstPrice = 0) {
+    ftest::appendRow(t.quotes, {{"KVGJ01", no(1)},
+                                {"KVGJ02", "2026.12.01"},
+                                {"KVGJ04", "좋은상회"},
+                                {"KVGJ07", "1363636"},
+                                {"KVGJ10", "136364"},
+                                {"KVGJ11", "1500000"},
+                                {"KVGJ12", "별도"},
+                                {"KVGJ88", "납품 7일 이내\r\n설치비 포함"}});
+    for (int i = 1; i <= lines; ++i) {
+      const qint64 price = i == 1 && firstPrice ? firstPrice : 1000 * i;
+      ftest::appendRow(t.lines, {{"KVGJS01", no(1)},
+                                 {"KVGJS02", QStringLiteral("품목%1").arg(i)},
+                                 {"KVGJS03", QStringLiteral("규격%1").arg(i)},
+                                 {"KVGJS04", QString::number(price)},
+                                 {"KVGJS05", "2"},
+                                 {"KVGJS06", QString::number(price * 2)},
+                                 {"KVGJS07", QString(xQuoteLineChar(i))}});
+    }
+    ASSERT_TRUE(t.quotes.seek(no(1)));
+  }
+  void setLayout(const char* gform) {
+    ASSERT_TRUE(xIniWrite(xQuoteSettingsPath(), "KVGJ", "SGS_GFORM", QString::fromLatin1(gform)));
+    ASSERT_TRUE(xIniWrite(xQuoteSettingsPath(), "KVGJ", "SGS_FRNO", "220-81-12345"));
+    ASSERT_TRUE(xIniWrite(xQuoteSettingsPath(), "KVGJ", "SGS_FRCOMP", "우리상회"));
+  }
+  // Prints the quote; the preview's print button (a queued page set-up
+  // choice) writes the page to a PDF, and a PNG of it goes to the build tree.
+  // The words of the PDF with their positions.
+  QVector<Word> print(const QString& name) {
+    const QString pdf = QString::fromStdString(odtest::home()) + "/" + name + ".pdf";
+    TxPageSetupChoice c;
+    c.mode = "PRT";
+    c.pdfFile = pdf;
+    xPushPageSetupChoice(c);
+    TKVPrtE0(t.quotes, t.lines).PrintQuote("견적서출력");
+    EXPECT_EQ(xPageSetupChoicesLeft(), 0);
+    EXPECT_TRUE(QFile::exists(pdf));
+    QProcess png;
+    png.start("pdftoppm", {"-png", "-r", "80", "-singlefile", pdf,
+                           QString::fromStdString(odtest::artefactDir()) + "/" + name});
+    png.waitForFinished(30000);
+    QProcess p;
+    p.start("pdftotext", {"-bbox", pdf, "-"});
+    p.waitForFinished(30000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    QVector<Word> words;
+    static const QRegularExpression re(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"[0-9.]+\">([^<]*)</word>");
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+      const auto m = it.next();
+      // pdftotext joins Korean and Chinese characters across blanks (which
+      // it may read as control characters) and may give a Chinese character
+      // as its radical form; NFKC folds those back.
+      QString text = m.captured(3).normalized(QString::NormalizationForm_KC);
+      text.removeIf([](QChar c) { return c.unicode() <= 0x20; });
+      words.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), text});
+    }
+    QStringList dump;
+    for (const Word& x : words) dump << QStringLiteral("%1 %2 %3").arg(x.x).arg(x.y).arg(x.text);
+    ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/" + name + ".words.txt", dump.join('\n').toUtf8());
+    return words;
+  }
+  // The first word that reads `text` (blanks left out).
+  static const Word* find(const QVector<Word>& words, QString text) {
+    text.remove(QLatin1Char(' '));
+    for (const Word& w : words)
+      if (w.text == text) return &w;
+    return nullptr;
+  }
+  // The words on the line of `w` (same top within 2 points), left to right.
+  static QStringList lineOf(const QVector<Word>& words, const Word& w) {
+    QVector<Word> same;
+    for (const Word& o : words)
+      if (qAbs(o.y - w.y) < 2) same << o;
+    std::sort(same.begin(), same.end(), [](const Word& a, const Word& b) { return a.x < b.x; });
+    QStringList out;
+    for (const Word& o : same) out << o.text;
+    return out;
+  }
+};
+
+TEST_F(QuoteForms, LayoutThreeShowsElevenRowsTheWordsAndTheSupplier) {
+  addQuote(12);
+  setLayout("3");
+  const QVector<Word> w = print("quote_form_e3");
+  ASSERT_FALSE(w.isEmpty());
+  double lastY = 0;
+  for (int i = 1; i <= 11; ++i) {
+    const Word* name = find(w, QStringLiteral("품목%1").arg(i));
+    ASSERT_TRUE(name) << i;
+    EXPECT_GT(name->y, lastY) << i;
+    lastY = name->y;
+    EXPECT_TRUE(lineOf(w, *name).contains(QStringLiteral("규격%1").arg(i))) << i;
+  }
+  EXPECT_FALSE(find(w, "품목12"));
+  EXPECT_TRUE(find(w, "見    積    書"));
+  EXPECT_TRUE(find(w, "좋은상회"));
+  EXPECT_TRUE(find(w, "貴下"));
+  EXPECT_EQ(xNumberToKorean(1500000), "백오십만");
+  const Word* words = find(w, xNumberToKorean(1500000) + " 원정");
+  ASSERT_TRUE(words);
+  const Word* figure = find(w, "1,500,000");
+  ASSERT_TRUE(figure);
+  EXPECT_LT(qAbs(figure->y - words->y), 5);  // the figure stands on the amount row
+  const QStringList amountRow = lineOf(w, *figure);
+  EXPECT_TRUE(amountRow.contains("부가세별도")) << amountRow.join('|').toStdString();
+  for (const char* label : {"등록번호", "상    호", "전화번호", "팩스번호", "220-81-12345", "우리상회", "대표자", "서비스",
+                            "소프트웨어개발", "주소(행정구역)"})
+    EXPECT_TRUE(find(w, label)) << label;
+  EXPECT_TRUE(find(w, "설치비 포함"));  // the second remark line
+}
+
+TEST_F(QuoteForms, LayoutFourShowsTwelveRowsWithTheWordDae) {
+  QDir().mkpath(xServerPath() + "/sys");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TAXDOCS_TEMPLATES) + "/KVPRT#E4.TXT", xServerPath() + "/sys/KVPRT#E4.TXT"));
+  addQuote(12, 1234567);
+  setLayout("4");
+  const QVector<Word> w = print("quote_form_e4");
+  ASSERT_FALSE(w.isEmpty());
+  int dae = 0;
+  for (const Word& x : w) dae += x.text == "대";
+  EXPECT_EQ(dae, 12);
+  for (int i = 1; i <= 12; ++i) EXPECT_TRUE(find(w, QStringLiteral("품목%1").arg(i))) << i;
+  EXPECT_FALSE(find(w, "규격1"));
+  // A unit price past the form's "999,999" keeps every digit.
+  const Word* price = find(w, "1,234,567");
+  ASSERT_TRUE(price);
+  EXPECT_TRUE(lineOf(w, *price).contains("품목1"));
+  // The supplier block is the customer's own: not filled.
+  EXPECT_FALSE(find(w, "우리상회"));
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#include "quote/uKVGJSet.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "customers/GuestHandOffs.h"
+#include "settings/xSettings.h"
+#include "widgets/xDialogSupport.h"
+#include "widgets/xEdit.h"
+#include "widgets/xMessage.h"
+
+namespace {
+
+QLabel* heading(const QString& text, QWidget* parent) {
+  auto* l = new QLabel(text, parent);
+  l->setStyleSheet(QStringLiteral("color: navy; font-weight: bold"));
+  return l;
+}
+
+}  // namespace
+
+TFormKVGJSet::TFormKVGJSet(QWidget* parent) : TxOrderDialog(QStringLiteral("KVGJSet"), 190, 280, parent) {
+  setObjectName(QStringLiteral("FormKVGJSet"));
+  setWindowTitle(QStringLiteral(" 견적서 환경설정"));
+  auto* top = new QVBoxLayout(this);
+  PageControl = new QTabWidget(this);
+  PageControl->setObjectName(QStringLiteral("PageControl"));
+  top->addWidget(PageControl, 1);
+
+  {
+    auto* page = new QWidget(PageControl);
+    auto* v = new QVBoxLayout(page);
+    v->addWidget(heading(QStringLiteral("1. 견적서에 사용할 양식을 선택하세요."), page));
+    ListBoxForm = new QListWidget(page);
+    ListBoxForm->setObjectName(QStringLiteral("ListBoxForm"));
+    ListBoxForm->addItems(xQuoteLayoutNames());
+    v->addWidget(ListBoxForm, 1);
+    PageControl->addTab(page, QStringLiteral(" 1.기본설정  "));
+  }
+  {
+    auto* page = new QWidget(PageControl);
+    auto* v = new QVBoxLayout(page);
+    v->addWidget(heading(QStringLiteral("견적서에 인쇄할 공급자정보를 입력하세요 "), page));
+    auto* g = new QGridLayout;
+    struct Row {
+      TxEdit** edit;
+      const char* name;
+      const char* caption;
+      int bytes;
+      bool alpha;
+    };
+    const Row rows[] = {
+        {&xEditFrNo, "xEditFrNo", "등록번호", 24, false},       {&xEditFrComp, "xEditFrComp", "업 체 명", 24, false},
+        {&xEditFrName, "xEditFrName", "대표자명", 10, false},   {&xEditFrAddr1, "xEditFrAddr1", "사업장주소1", 32, false},
+        {&xEditFrAddr2, "xEditFrAddr2", "주소2", 32, false},    {&xEditFrUp, "xEditFrUp", "업    태", 40, false},
+        {&xEditFrJong, "xEditFrJong", "종    목", 40, false},   {&xEditFrTel, "xEditFrTel", "전화번호", 40, true},
+        {&xEditFrFax, "xEditFrFax", "팩스번호", 40, true},      {&xEditFrDam, "xEditFrDam", "견적담당", 40, false},
+    };
+    int r = 0;
+    for (const Row& row : rows) {
+      auto* e = new TxEdit(page);
+      e->setObjectName(QString::fromLatin1(row.name));
+      e->setMaxLength(row.bytes);
+      e->setImeMode(row.alpha ? TxEdit::ImeMode::Alpha : TxEdit::ImeMode::Hangul);
+      *row.edit = e;
+      m_edits[size_t(r)] = e;
+      g->addWidget(new QLabel(QString::fromUtf8(row.caption), page), r, 0);
+      g->addWidget(e, r, 1);
+      ++r;
+    }
+    v->addLayout(g);
+    v->addStretch(1);
+    PageControl->addTab(page, QStringLiteral(" 2.공급자정보 "));
+  }
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  BitBtnSave = xDialogButton(this, QStringLiteral("저장[F12]"), QString(), "BitBtnSave");
+  BitBtnCancel = xDialogButton(this, QStringLiteral("취소[Esc]"), QString(), "BitBtnCancel");
+  buttons->addWidget(BitBtnSave);
+  buttons->addWidget(BitBtnCancel);
+  top->addLayout(buttons);
+  F12Button = BitBtnSave;
+  connect(BitBtnSave, &QPushButton::clicked, this, [this] { Save(); });
+  connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  resize(520, 420);
+}
+
+void TFormKVGJSet::LoadFromFile() {
+  const TQuoteSettings s = xReadQuoteSettings(QuoteDefaults::Dialog);
+  m_storedForm = s.GForm();
+  bool ok = false;
+  const int index = s.GForm().toInt(&ok);
+  ListBoxForm->setCurrentRow(ok && index >= 0 && index < ListBoxForm->count() ? index : -1);
+  for (int i = 1; i < kQuoteSettingCount; ++i) m_edits[size_t(i - 1)]->setText(s.Values[size_t(i)]);
+}
+
+TQuoteSettings TFormKVGJSet::shownSettings() const {
+  TQuoteSettings s;
+  const int index = ListBoxForm->currentRow();
+  // No entry chosen (a stored value outside the list): the stored value stays.
+  s.Values[0] = index >= 0 ? QString::number(index) : m_storedForm;
+  for (int i = 1; i < kQuoteSettingCount; ++i) s.Values[size_t(i)] = m_edits[size_t(i - 1)]->text();
+  return s;
+}
+
+bool TFormKVGJSet::Save() {
+  if (!xWriteQuoteSettings(shownSettings())) {
+    xMessage(QStringLiteral("환경설정 파일을 저장할 수 없습니다.\r") + xQuoteSettingsPath());
+    return false;
+  }
+  done(QDialog::Accepted);
+  return true;
+}
+
+void TFormKVGJSet::firstShow() {
+  LoadFromFile();
+  PageControl->setCurrentIndex(0);
+}
+
+void TFormKVGJSet::keyPressEvent(QKeyEvent* e) {
+  // Enter never closes the dialog (it moves between the boxes).
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return;
+  TxOrderDialog::keyPressEvent(e);
+}

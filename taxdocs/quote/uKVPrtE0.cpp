@@ -1,0 +1,253 @@
+#include "quote/uKVPrtE0.h"
+
+#include "print/xPrtOn.h"
+#include "quote/uKVGJQuickE3.h"
+#include "quote/uKVGJQuickE4.h"
+#include "reports/uDQPrtFrame.h"
+#include "tables/uLibKV.h"
+#include "tables/xScope.h"
+#include "text/xCodePage.h"
+#include "text/xMaskWide.h"
+#include "text/xText.h"
+
+namespace {
+
+constexpr int kTemplateLines = 90;
+const QString kAmountMask = QStringLiteral("999,999,999,999");
+
+TQuotePreview& previewHook() {
+  static TQuotePreview hook;
+  return hook;
+}
+
+// A quote amount as the templates print it: every digit, trimmed, " 원".
+QString won(qint64 v) { return xTrim(xFormatIntMaskWide(v, kAmountMask)) + QStringLiteral(" 원"); }
+
+// The remarks split into lines (CR LF, LF or CR).
+QStringList remarkLines(xDataSet& quotes) {
+  const QString memo = xFromCP949(QByteArray::fromStdString(quotes.table().memo("KVGJ88")));
+  QString text = memo;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return memo.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+// The line table limited to one quote while a print runs, and let go
+// afterwards (also when an error leaves early).
+class LineScope {
+ public:
+  LineScope(xDataSet& lines, const QString& number) : m_lines(lines) {
+    if (!m_lines.active()) return;
+    m_lines.setOrderByName(QStringLiteral("KVGJS01"));
+    xSetScope(m_lines, number, number);
+    m_on = true;
+  }
+  ~LineScope() {
+    if (m_on) xClearScope(m_lines);
+  }
+  LineScope(const LineScope&) = delete;
+  LineScope& operator=(const LineScope&) = delete;
+
+ private:
+  xDataSet& m_lines;
+  bool m_on = false;
+};
+
+// Line n of the quote: true when a live row holds it; the table then
+// stands on it.
+bool seekLine(xDataSet& lines, const QString& number, int n) {
+  return lines.seek(number + xQuoteLineChar(n)) && !lines.table().eof();
+}
+
+}  // namespace
+
+void xSetQuotePreview(TQuotePreview preview) { previewHook() = std::move(preview); }
+
+// ---- the template runner ---------------------------------------------------------------
+
+class TKVPrtE0::Run : public TDQPrtFrame {
+ public:
+  Run(TDQPrtSpec spec, TKVPrtE0& owner) : TDQPrtFrame(std::move(spec)), m_owner(owner) {}
+
+ protected:
+  xDataSet* ReportTable() const override { return &m_owner.m_quotes; }
+  void PrintRecord() override {
+    // The quote of this record and its lines.
+    LineScope scope(m_owner.m_lines, m_owner.quoteNumber());
+    const TFillList fill = m_owner.TemplateFill();
+    for (int k = 1; k <= kTemplateLines; ++k) {
+      const QString line = Line(k);
+      if (line.contains(QStringLiteral(".EOF"), Qt::CaseInsensitive)) break;
+      PrintNext(k, fill);
+    }
+  }
+
+ private:
+  TKVPrtE0& m_owner;
+};
+
+// ---- the printer ----------------------------------------------------------------------
+
+TKVPrtE0::TKVPrtE0(xDataSet& quotes, xDataSet& lines) : m_quotes(quotes), m_lines(lines) {}
+TKVPrtE0::~TKVPrtE0() = default;
+
+QString TKVPrtE0::TemplateFileOf(const QString& gform) {
+  static const QStringList forms = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                    QStringLiteral("4")};
+  return forms.contains(gform) ? QStringLiteral("KVPRT#E%1.TXT").arg(gform) : QString();
+}
+
+QString TKVPrtE0::quoteNumber() const { return xDQAsRead(m_quotes, "KVGJ01"); }
+
+void TKVPrtE0::PrintQuote(const QString& title) {
+  m_title = title;
+  Settings = xReadQuoteSettings(QuoteDefaults::Printer);
+  const QString gform = Settings.GForm();
+  m_file = TemplateFileOf(gform);
+  if (m_file.isEmpty() || !m_quotes.active() || m_quotes.table().eof()) return;
+  const bool report = gform == QLatin1String("3") || gform == QLatin1String("4");
+  // Layout "4" needs its file although the form draws the page; the
+  // template layouts load theirs in the runner.
+  if (gform == QLatin1String("4") && !xLoadPrintForm(xPrintFormPath(m_file), m_form, kTemplateLines - 1)) return;
+  LineScope scope(m_lines, quoteNumber());
+  if (!report) {
+    TDQPrtSpec spec;
+    spec.File = m_file;
+    spec.Lines = kTemplateLines - 1;
+    spec.FormName = m_file;
+    spec.FormRunner = true;
+    if (gform == QLatin1String("0")) {
+      spec.CPI = QStringLiteral("12");
+      spec.LPI = 8;
+      spec.FontSize = 9;
+    }
+    Run run(spec, *this);
+    run.RangeChoice = RangeChoice;
+    run.Execute(title);
+    return;
+  }
+  std::unique_ptr<TQuoteReportForm> form = ReportForm(gform);
+  if (previewHook())
+    previewHook()(*form, Owner);
+  else
+    form->Preview(Owner, title);
+}
+
+QVector<TQuotePrintLine> TKVPrtE0::PrintedLines() const {
+  QVector<TQuotePrintLine> out;
+  const QString number = quoteNumber();
+  for (int n = 1; n <= kQuoteLines; ++n) {
+    if (!seekLine(m_lines, number, n)) continue;
+    TQuotePrintLine l;
+    l.Name = xDQAsRead(m_lines, "KVGJS02");
+    if (xIsBlank(l.Name)) continue;
+    l.Spec = xDQAsRead(m_lines, "KVGJS03");
+    l.Price = xDQNum(m_lines, "KVGJS04");
+    l.Quantity = xDQNum(m_lines, "KVGJS05");
+    l.Amount = xDQNum(m_lines, "KVGJS06");
+    out << l;
+  }
+  return out;
+}
+
+TFillList TKVPrtE0::TemplateFill() {
+  TFillList f;
+  auto add = [&f](const QString& token, const QString& value, const QString& title = QString()) {
+    f.push_back({token, value, title});
+  };
+  add(QStringLiteral(".KVGJ01"), xDQAsRead(m_quotes, "KVGJ01"));
+  add(QStringLiteral(".KVGJ02"), xDQAsRead(m_quotes, "KVGJ02"));
+  add(QStringLiteral(".KVGJ04"), xDQAsRead(m_quotes, "KVGJ04"));
+  add(QStringLiteral(".KVGJ05"), xDQAsRead(m_quotes, "KVGJ05"));
+  add(QStringLiteral(".KVGJ07"), won(xDQNum(m_quotes, "KVGJ07")));
+  add(QStringLiteral(".KVGJ09"), xTrim(xFormatMask(xDQAsRead(m_quotes, "KVGJ09"), QStringLiteral("99"))) + QStringLiteral(" % "));
+  add(QStringLiteral(".KVGJ10"), won(xDQNum(m_quotes, "KVGJ10")));
+  add(QStringLiteral(".KVGJ11"), won(xDQNum(m_quotes, "KVGJ11")));
+  add(QStringLiteral(".KVGJ12"), QStringLiteral("부가세 ") + xTrim(xDQAsRead(m_quotes, "KVGJ12")));
+  static const char* const kSupplier[] = {"FRNO", "FRCOMP", "FRNAME", "FRADDR1", "FRADDR2",
+                                          "FRUP", "FRJONG", "FRTEL",  "FRFAX",   "FRDAM"};
+  for (const char* k : kSupplier)
+    add(QLatin1Char('.') + QLatin1String(k), Settings.value(QStringLiteral("SGS_") + QLatin1String(k)));
+
+  const QString name = QStringLiteral("제품명"), spec = QStringLiteral("제품규격"), price = QStringLiteral("판매단가"),
+                quantity = QStringLiteral("판매수량"), amount = QStringLiteral("합계");
+  auto nn = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+  QuantityTotal = 0;
+  const QVector<TQuotePrintLine> lines = PrintedLines();
+  for (int i = 0; i < lines.size(); ++i) {
+    const TQuotePrintLine& l = lines[i];
+    QuantityTotal += l.Quantity;
+    add(QStringLiteral(".NAME_") + nn(i + 1), l.Name, name);
+    add(QStringLiteral(".SPEC_") + nn(i + 1), l.Spec, spec);
+    add(QStringLiteral(".DANS_") + nn(i + 1), xFormatIntMaskWide(l.Price, kAmountMask), price);
+    add(QStringLiteral(".SUEA_") + nn(i + 1), xFormatIntMaskWide(l.Quantity, kAmountMask), quantity);
+    add(QStringLiteral(".COST_") + nn(i + 1), xFormatIntMaskWide(l.Amount, kAmountMask), amount);
+  }
+  for (int n = int(lines.size()) + 1; n <= kQuoteLines; ++n) {
+    add(QStringLiteral(".NAME_") + nn(n), QString(), name);
+    add(QStringLiteral(".SPEC_") + nn(n), QString(), spec);
+    add(QStringLiteral(".DANS_") + nn(n), QString(), price);
+    add(QStringLiteral(".SUEA_") + nn(n), QString(), quantity);
+    add(QStringLiteral(".COST_") + nn(n), QString(), amount);
+  }
+  const QStringList memo = remarkLines(m_quotes);
+  for (int k = 0; k < 10; ++k) add(QStringLiteral(".MEMO_") + nn(k + 1), k < memo.size() ? memo[k] : QString());
+  add(QStringLiteral(".TotSUEA"), xFormatIntMaskWide(QuantityTotal, kAmountMask));
+  add(QStringLiteral(".TotCOST"), xFormatIntMaskWide(xDQNum(m_quotes, "KVGJ11"), kAmountMask));
+  return f;
+}
+
+TQuoteRowTexts TKVPrtE0::RowTexts(bool layout4) const {
+  TQuoteRowTexts rows;
+  const QString number = quoteNumber();
+  int r = 0;
+  for (int n = 1; n <= kQuoteLines; ++n) {
+    if (!seekLine(m_lines, number, n)) continue;
+    TQuoteRowText& t = rows[size_t(r)];
+    ++r;
+    t.No = QLatin1Char(' ') + xNumberPadLeft(r, 2);
+    t.Name = xTrim(xDQAsRead(m_lines, "KVGJS02"));
+    t.Spec = layout4 ? QStringLiteral("대") : xTrim(xDQAsRead(m_lines, "KVGJS03"));
+    t.Price = xFormatIntMaskWide(xDQNum(m_lines, "KVGJS04"), QStringLiteral("999,999"));
+    t.Quantity = xFormatIntMaskWide(xDQNum(m_lines, "KVGJS05"), QStringLiteral("9,999"));
+    t.Amount = xFormatIntMaskWide(xDQNum(m_lines, "KVGJS06"), QStringLiteral("9,999,999"));
+  }
+  return rows;
+}
+
+std::unique_ptr<TQuoteReportForm> TKVPrtE0::ReportForm(const QString& gform) const {
+  const bool layout4 = gform == QLatin1String("4");
+  std::unique_ptr<TQuoteReportForm> form;
+  if (layout4)
+    form = std::make_unique<TFormKVGJQuickE4>();
+  else
+    form = std::make_unique<TFormKVGJQuickE3>();
+  QHash<QString, QString>& l = form->Labels;
+  const QString date = xDQAsRead(m_quotes, "KVGJ02");
+  l.insert(QStringLiteral("DATE"), date.mid(0, 4) + QStringLiteral("년  ") + date.mid(5, 2) + QStringLiteral("월  ") +
+                                       date.mid(8, 2) + QStringLiteral("일"));
+  l.insert(QStringLiteral("CUSTOMER"), xDQAsRead(m_quotes, "KVGJ04"));
+  const qint64 total = xDQNum(m_quotes, "KVGJ11");
+  l.insert(QStringLiteral("WORDS"), xNumberToKorean(total) + QStringLiteral(" 원정"));
+  const QString figure = xFormatIntMaskWide(total, QStringLiteral("999,999,999"));
+  l.insert(QStringLiteral("FIGURE"), xTrim(figure));
+  l.insert(QStringLiteral("TOTAL"), layout4 ? xTrim(figure) : figure);
+  if (!layout4) {
+    l.insert(QStringLiteral("VAT"), QStringLiteral("부가세") + xTrim(xDQAsRead(m_quotes, "KVGJ12")));
+    for (const char* k : {"FRNO", "FRCOMP", "FRNAME", "FRADDR1", "FRADDR2", "FRUP", "FRJONG", "FRTEL", "FRFAX"})
+      l.insert(QLatin1String(k), Settings.value(QStringLiteral("SGS_") + QLatin1String(k)));
+    const QStringList memo = remarkLines(m_quotes);
+    for (int k = 0; k < 6; ++k) l.insert(QStringLiteral("MEMO%1").arg(k + 1), k < memo.size() ? memo[k] : QString());
+  }
+  const TQuoteRowTexts rows = RowTexts(layout4);
+  for (int r = 0; r < form->Rows(); ++r) {
+    const TQuoteRowText& t = rows[size_t(r)];
+    const int n = r + 1;
+    l.insert(xQuoteRowLabel("NO", n), t.No);
+    l.insert(xQuoteRowLabel("NAME", n), t.Name);
+    l.insert(xQuoteRowLabel("SPEC", n), t.Spec);
+    l.insert(xQuoteRowLabel("DANS", n), t.Price);
+    l.insert(xQuoteRowLabel("SUEA", n), t.Quantity);
+    l.insert(xQuoteRowLabel("COST", n), t.Amount);
+  }
+  return form;
+}

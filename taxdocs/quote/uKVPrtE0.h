@@ -1,0 +1,90 @@
+#pragma once
+// TKVPrtE0: the quote printer behind the quote list's "견적서출력[F9]". The
+// layout comes from this PC's quote settings (SGS_GFORM):
+//   "0"  template "KVPRT#E0.TXT", 12 characters and 8 lines per inch, 9 pt
+//   "1"  template "KVPRT#E1.TXT", the page set-up's defaults
+//   "2"  template "KVPRT#E2.TXT" (the customer layout), the set-up defaults
+//   "3"  the report form TFormKVGJQuickE3 in a preview
+//   "4"  the report form TFormKVGJQuickE4; "KVPRT#E4.TXT" must exist too
+// Templates lie in the data root's sys folder; a missing one gives the
+// loader's message and nothing is printed or previewed. Another layout
+// value prints nothing.
+//
+// While it prints, the line table (tag KVGJS01) is limited to the lines of
+// the quote; the limit is lifted afterwards, also after an error.
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+
+#include "print/xPrintForm.h"
+#include "quote/QuoteSettings.h"
+#include "quote/QuoteStore.h"
+
+class QWidget;
+class xDataSet;
+class TQuoteReportForm;
+
+// One printed line of a quote, as the templates take it.
+struct TQuotePrintLine {
+  QString Name;  // as stored (blank-padded)
+  QString Spec;  // as stored
+  qint64 Price = 0;
+  qint64 Quantity = 0;
+  qint64 Amount = 0;
+};
+
+// One row of the report forms, every field a text.
+struct TQuoteRowText {
+  QString No, Name, Spec, Price, Quantity, Amount;
+};
+using TQuoteRowTexts = std::array<TQuoteRowText, kQuoteLines>;
+
+// The report form's window: by default the preview dialog; tests put a
+// function in its place that looks at the form. Empty restores the dialog.
+using TQuotePreview = std::function<void(TQuoteReportForm& form, QWidget* owner)>;
+void xSetQuotePreview(TQuotePreview preview);
+
+class TKVPrtE0 {
+ public:
+  TKVPrtE0(xDataSet& quotes, xDataSet& lines);
+  ~TKVPrtE0();
+  TKVPrtE0(const TKVPrtE0&) = delete;
+  TKVPrtE0& operator=(const TKVPrtE0&) = delete;
+
+  QWidget* Owner = nullptr;
+  bool RangeChoice = false;  // the user chooses the range in the page set-up
+
+  // Prints the current quote in the layout of the settings.
+  void PrintQuote(const QString& title);
+
+  // The template of a layout ("KVPRT#E0.TXT".."KVPRT#E4.TXT"; "" for others).
+  static QString TemplateFileOf(const QString& gform);
+
+  // ---- the steps, for the current quote (tests call them) ----
+  // The settings as a print reads them.
+  TQuoteSettings Settings;
+  // The printed lines of the current quote: line characters 1 to 30, each
+  // live row whose name is not blank, in that order.
+  QVector<TQuotePrintLine> PrintedLines() const;
+  // The template's placeholders: header, supplier, lines 01..30 (empty
+  // tokens after the printed ones), remarks, totals. Sets QuantityTotal.
+  TFillList TemplateFill();
+  // The rows of the report forms: every live row of line characters 1 to
+  // 30 in order; layout "4" puts "대" in the spec.
+  TQuoteRowTexts RowTexts(bool layout4) const;
+  // The report form of layout "3" or "4" with its labels set.
+  std::unique_ptr<TQuoteReportForm> ReportForm(const QString& gform) const;
+
+  qint64 QuantityTotal = 0;
+
+ private:
+  class Run;
+  QString quoteNumber() const;
+
+  xDataSet& m_quotes;
+  xDataSet& m_lines;
+  QString m_file;
+  QStringList m_form;
+  QString m_title;
+};
