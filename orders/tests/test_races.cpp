@@ -450,3 +450,35 @@ TEST(OrderRaces, ARandomDayOfThreePeersEndsWithCountersMatchingTheRows) {
       EXPECT_TRUE(liveNumbers.count(h.fieldText("DQH1Q").trimmed())) << h.fieldText("DQH1Q").toStdString();
   }
 }
+
+// The board's F6 without the dialog stamps or undoes a delivery only on an
+// order in the state the board showed; another PC's cancel or delivery
+// meanwhile leaves the order and its history rows as that PC wrote them.
+TEST(OrderRaces, TheBoardsStampAndUndoRefuseAnOrderAnotherPcChanged) {
+  struct Case {
+    const char* name;
+    QStringList peer;  // what the other PC did first
+    bool stamp;        // the board stamps (else undoes)
+    TStampOutcome outcome;
+  } cases[] = {
+      {"stamp after cancel", {"cancel", "1"}, true, TStampOutcome::Cancelled},
+      {"stamp after delivery", {"stamp", "1", "12:00"}, true, TStampOutcome::AlreadyDelivered},
+      {"undo of an undelivered order", {"stamp", "1", ""}, false, TStampOutcome::NotDelivered},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    freshRoot();
+    oneCountedOrder();
+    if (!c.stamp) setDayFields(kDay, 1, {{"DQD05", "11:50"}});
+    BoardTables t;
+    t.day.table().goTo(1);
+    QString err;
+    runPeer(c.peer, &err);
+    const QString before05 = dayField(1, "DQD05"), beforeK3 = dayField(1, "DQDK3");
+    const size_t rows = historyOf("250308-0001").size();
+    EXPECT_EQ(xStampDayDelivery(t.day, 1, t.history, kDate, c.stamp ? "12:40" : ""), c.outcome);
+    EXPECT_EQ(dayField(1, "DQD05"), before05);
+    EXPECT_EQ(dayField(1, "DQDK3"), beforeK3);
+    EXPECT_EQ(historyOf("250308-0001").size(), rows);
+  }
+}
