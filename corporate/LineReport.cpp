@@ -1,5 +1,7 @@
 #include "LineReport.h"
 
+#include "tables/xUniqueKeys.h"
+
 #include "platform/xbase/Filter.h"
 #include "print/xDBReport.h"
 #include "tables/uLibKV.h"
@@ -58,7 +60,11 @@ bool xDeleteShownRow(xDataSet& ds, const QString& question) {
   if (!xMessageYN(question)) return false;
   try {
     const uint32_t r = t.recNo();
-    t.lockRecord(r);
+    if (!xLockIfUnchanged(ds, {})) {  // deleted by another PC meanwhile
+      xMessage(QStringLiteral("다른 컴퓨터에서 이미 삭제된 자료입니다."));
+      t.refresh();
+      return false;
+    }
     xCommitLocked(t, [&] { t.deleteRecord(); });
     t.skip(1);
     if (t.eof()) t.goBottom();

@@ -2,7 +2,12 @@
 
 #include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "platform/xbase/Record.h"
@@ -34,31 +39,6 @@ QString stored(const OrderDraft& d, const char* field) {
 
 qint64 whole(const OrderDraft& d, const char* field) { return xStrToInt(d.field(QString::fromLatin1(field))); }
 
-// Unlocks a record when it goes, unless told it was unlocked already.
-class RecordLock {
- public:
-  RecordLock(xbase::Table& t, uint32_t recno) : t_(t), recno_(recno) { t_.lockRecord(recno_); }
-  ~RecordLock() {
-    if (held_) {
-      try {
-        t_.unlockRecord(recno_);
-      } catch (...) {
-      }
-    }
-  }
-  RecordLock(const RecordLock&) = delete;
-  RecordLock& operator=(const RecordLock&) = delete;
-  void release() {
-    if (held_) t_.unlockRecord(recno_);
-    held_ = false;
-  }
-
- private:
-  xbase::Table& t_;
-  uint32_t recno_;
-  bool held_ = true;
-};
-
 void setText(xDataSet& ds, const QString& field, const QString& value) { ds.setFieldText(field, value); }
 
 }  // namespace
@@ -75,6 +55,9 @@ QString OrderSaver::NumbersExhaustedMessage() {
 QString OrderSaver::OrderCancelledMessage() {
   return QStringLiteral("다른 컴퓨터에서 이미 취소되었거나 지워진 주문입니다.\r\r주문을 저장하지 않았습니다.");
 }
+QString OrderSaver::OrderChangedMessage() {
+  return QStringLiteral("다른 컴퓨터에서 주문내용이 바뀌었습니다.\r\r주문을 저장하지 않았습니다. 확인 후 다시 작업바랍니다.");
+}
 QString OrderSaver::NumberRefusedMessage() {
   return QStringLiteral("고객번호에는 \"/\", \"\\\", \"..\" 를 쓸 수 없습니다.\r확인후 다시 입력바랍니다.");
 }
@@ -89,14 +72,16 @@ int OrderSaver::NextSeq(xDataSet& day) {
   xbase::Table& t = day.table();
   int seq = 0;
   int f00 = -1, fk3 = -1;
-  t.scanRecords(t.recCount(), 1, [&](const xbase::RecordView& r) {
+  // The highest among the live orders: a re-accepted order may carry a
+  // higher SEQ than the orders after it in the file.
+  t.scanRecords(1, t.recCount(), [&](const xbase::RecordView& r) {
     if (f00 < 0) {
       f00 = r.find("DQD00");
       fk3 = r.find("DQDK3");
     }
     if (r.deleted() || r.raw(static_cast<size_t>(fk3)).find_first_not_of(' ') != std::string_view::npos) return true;
-    seq = std::atoi(std::string(r.raw(static_cast<size_t>(f00))).c_str());
-    return false;
+    seq = std::max(seq, std::atoi(std::string(r.raw(static_cast<size_t>(f00))).c_str()));
+    return true;
   });
   return seq + 1;
 }
@@ -145,7 +130,7 @@ OrderSaver::Result OrderSaver::Save() {
 
   // 2. A change: the order under its lock until its record is written.
   xbase::Table& day = d.Day.table();
-  std::unique_ptr<RecordLock> dayLock;
+  std::unique_ptr<xRecordLock> dayLock;
   Contribution before;
   QString oldTime;
   const bool change = !d.NewOrder;
@@ -155,10 +140,18 @@ OrderSaver::Result OrderSaver::Save() {
       xShowMessage(OrderCancelledMessage());
       return Result::Refused;
     }
-    dayLock = std::make_unique<RecordLock>(day, day.recNo());
+    dayLock = std::make_unique<xRecordLock>(day, day.recNo());
     if (day.deleted() || !xIsBlank(d.Day.fieldText(QStringLiteral("DQDK3")))) {
       dayLock->release();
       xShowMessage(OrderCancelledMessage());
+      return Result::Refused;
+    }
+    // The sale the window loaded (or this saver last wrote): another PC's
+    // change meanwhile is not written over.
+    const qint64 expected = m_writtenSale >= 0 ? m_writtenSale : d.LoadedSale;
+    if (expected >= 0 && static_cast<qint64>(std::llround(day.number("DQD10"))) != expected) {
+      dayLock->release();
+      xShowMessage(OrderChangedMessage());
       return Result::Refused;
     }
     before.visits = 1;
@@ -205,25 +198,20 @@ OrderSaver::Result OrderSaver::Save() {
     time = d.Set.BDTIME ? xNowHHMM() : oldTime;
   else
     time = xNowHHMM();
-  if (change) {
-    writeDayRecord(false, time);
-    day.commit();
-    dayLock->release();
-  } else {
-    xAppendLock lock(day);
+  std::unique_ptr<xAppendLock> numberLock;
+  if (!change) {
+    numberLock = std::make_unique<xAppendLock>(day);
     m_orderNo = NextOrderNumber(d.Day, d.OrderDate.date());
     m_seq = NextSeq(d.Day);
-    day.appendBlank();
-    xCommitLocked(day, [&] { writeDayRecord(true, time); });
-    lock.release();
-    m_createdOrder = true;
-    d.NewOrder = false;
     d.OrderNo = m_orderNo;
-    oldTime = time;
   }
+  // 6./7. The day record and the history rows, seen together by every
+  // other reader that takes the header locks (a backup's copy).
+  writeOrderRows(change, time, change ? oldTime : QString());
+  numberLock.reset();
+  if (dayLock) dayLock->release();
+  if (!change) oldTime = time;
 
-  // 7. History rows.
-  writeHistory(time, change ? oldTime : QString());
   // 8. Change log of a new customer (once).
   if (m_createdCustomer && !m_eventWritten) writeEvent();
   // 9. Anniversaries.
@@ -410,17 +398,19 @@ void OrderSaver::writeDayRecord(bool appendNew, const QString& time) {
 
 // ---- history --------------------------------------------------------------------------------------
 
-void OrderSaver::writeHistory(const QString& time, const QString& oldTime) {
+void OrderSaver::writeOrderRows(bool change, const QString& time, const QString& oldTime) {
   OrderDraft& d = d_;
   xDataSet& h = d.Sales;
   xbase::Table& t = h.table();
+  xbase::Table& day = d.Day.table();
   h.setOrderByName(QStringLiteral("DQH1Q"));
   const QString date = d.OrderDate.toString(QStringLiteral("yyyy.MM.dd"));
   const QString o = xPadRight(d.OrderNo, 11);
-  // The day record's delivery, for rows added to a delivered order.
-  d.Day.setOrderByName(QStringLiteral("DQD1Q"));
+  // The delivery of a changed order (its row is locked by the caller), for
+  // rows added to a delivered order.
   QString courier, delivered;
-  if (d.Day.seek(d.OrderNo)) {
+  const uint32_t dayRow = change ? day.recNo() : 0;
+  if (change) {
     courier = d.Day.fieldText(QStringLiteral("DQD07"));
     delivered = d.Day.fieldText(QStringLiteral("DQD05"));
   }
@@ -447,48 +437,101 @@ void OrderSaver::writeHistory(const QString& time, const QString& oldTime) {
     t.replace("DQH21", static_cast<double>(whole(d, "DQD1M")));
     t.replace("DQH22", static_cast<double>(whole(d, "DQD1N")));
   };
-  auto append = [&](const QString& letter, const std::function<void()>& fill) {
-    xAppendLock lock(t);
-    t.appendBlank();
-    xCommitLocked(t, [&] {
-      setText(h, QStringLiteral("DQH1Q"), d.OrderNo);
-      setText(h, QStringLiteral("DQH03"), letter);
-      fill();
-    });
+
+  // What each row becomes. Every line is looked up by order number and its
+  // screen row: a row that exists is updated or deleted, a missing one
+  // appended. A first save finds none; a repeated save finds what the
+  // failed one wrote.
+  struct Step {
+    QString letter;
+    int line = 0;       // 1..14; 0: the points row
+    uint32_t row = 0;   // an existing row; 0: append
+    bool remove = false;
   };
-  // Every line is looked up by order number and its screen row: a row that
-  // exists is updated or deleted, a missing one appended. A first save
-  // finds none; a repeated save finds what the failed one wrote.
+  std::vector<Step> steps;
   for (int i = 1; i <= kLines; ++i) {
     const QString letter = OrderDraft::SlotLetter(i);
     const bool wanted = !xIsBlank(d.Lines.Names[i]) && d.Lines.Quantities[i] >= 1;
-    if (h.seek(o + letter) && !t.eof()) {
-      t.lockRecord(t.recNo());
-      xCommitLocked(t, [&] {
-        if (wanted)
-          lineFields(i);
-        else
-          t.deleteRecord();
-      });
-    } else if (wanted) {
-      append(letter, [&] {
-        lineFields(i);
-        if (!xIsBlank(courier)) {
-          setText(h, QStringLiteral("DQH12"), courier);
-          setText(h, QStringLiteral("DQH13"), date);
-          setText(h, QStringLiteral("DQH14"), delivered);
-        }
-      });
-    }
+    if (h.seek(o + letter) && !t.eof())
+      steps.push_back({letter, i, t.recNo(), !wanted});
+    else if (wanted)
+      steps.push_back({letter, i, 0, false});
   }
   if (d.Set.PTMODE != QLatin1String("1")) {
-    if (h.seek(o + "P") && !t.eof()) {
-      t.lockRecord(t.recNo());
-      xCommitLocked(t, pointFields);
+    if (h.seek(o + "P") && !t.eof())
+      steps.push_back({QStringLiteral("P"), 0, t.recNo(), false});
+    else
+      steps.push_back({QStringLiteral("P"), 0, 0, false});
+  }
+
+  // Every lock the writes need is taken before the header locks, which
+  // nobody holds while waiting for a record or append lock.
+  std::vector<std::unique_ptr<xRecordLock>> rowLocks;
+  bool appends = false;
+  for (const Step& st : steps) {
+    if (st.row) {
+      t.goTo(st.row);
+      rowLocks.push_back(std::make_unique<xRecordLock>(t, st.row));
     } else {
-      append(QStringLiteral("P"), pointFields);
+      appends = true;
     }
   }
+  std::unique_ptr<xAppendLock> historyAppend;
+  if (appends) historyAppend = std::make_unique<xAppendLock>(t);
+
+  {
+    // The two header locks in the order of the tables' paths, as every
+    // consistent copy takes them.
+    std::optional<xbase::Table::HeaderLock> first, second;
+    const bool dayFirst = day.path() < t.path();
+    first.emplace(dayFirst ? day : t);
+    second.emplace(dayFirst ? t : day);
+
+    if (change) {
+      day.goTo(dayRow);
+      writeDayRecord(false, time);
+      day.commit();
+    } else {
+      day.appendBlank();
+      xCommitLocked(day, [&] { writeDayRecord(true, time); });
+      m_createdOrder = true;
+      d.NewOrder = false;
+    }
+    m_writtenSale = whole(d, "DQD10");
+    for (const Step& st : steps) {
+      auto fill = [&] {
+        if (st.line > 0)
+          lineFields(st.line);
+        else
+          pointFields();
+      };
+      if (st.row) {
+        t.goTo(st.row);
+        if (st.remove)
+          t.deleteRecord();
+        else
+          fill();
+        t.commit();
+      } else {
+        t.appendBlank();
+        xCommitLocked(t, [&] {
+          setText(h, QStringLiteral("DQH1Q"), d.OrderNo);
+          setText(h, QStringLiteral("DQH03"), st.letter);
+          fill();
+          if (st.line > 0 && !xIsBlank(courier)) {
+            setText(h, QStringLiteral("DQH12"), courier);
+            setText(h, QStringLiteral("DQH13"), date);
+            setText(h, QStringLiteral("DQH14"), delivered);
+          }
+        });
+      }
+    }
+  }
+  rowLocks.clear();
+  historyAppend.reset();
+  d.Day.setOrderByName(QStringLiteral("DQD1Q"));
+  d.Day.seek(d.OrderNo);
+
   // A change moves the time of the order's receivable.
   if (!oldTime.isNull()) {
     xDataSet& s = d.Bills;

@@ -10,7 +10,10 @@
 // the day table's, each held from reading the last number to committing
 // the new row. A change reads the order's previous amounts under the day
 // record's lock, and keeps that lock until the record is written, so a
-// cancel on another PC cannot slip in between.
+// cancel on another PC cannot slip in between. The day record and the
+// order's history rows are committed while both tables' header locks are
+// held, so a reader that takes them (a backup's consistent copy) sees the
+// order with all its rows or not at all.
 //
 // The save can be repeated. One saver lives as long as its window and
 // keeps what it took and counted: once the customer row exists the window
@@ -43,7 +46,8 @@ class OrderSaver {
   // number of the day table (cancelled and deleted orders included) + 1,
   // "YYMMDD-nnnn". The caller holds the day table's append lock.
   static QString NextOrderNumber(xDataSet& day, const QDate& date);
-  // SEQ of a new order: the DQD00 of the last live order + 1 (1 for none).
+  // SEQ of a new order: the highest DQD00 among the day's live orders + 1
+  // (1 for none).
   static int NextSeq(xDataSet& day);
 
   // Prints the receipt of a new order (DQS_PRTON); unset: no receipt.
@@ -60,6 +64,7 @@ class OrderSaver {
   static QString NumbersExhaustedMessage();
   static QString OrderCancelledMessage();
   static QString NumberRefusedMessage();
+  static QString OrderChangedMessage();
 
  private:
   struct Contribution {
@@ -68,7 +73,11 @@ class OrderSaver {
   bool takeCustomer(const Contribution& after, QString& messageAfter);
   bool writeCustomer(const Contribution& before, const Contribution& after);
   void writeDayRecord(bool appendNew, const QString& time);
-  void writeHistory(const QString& time, const QString& oldTime);
+  // The day record and the order's history rows, committed while both
+  // tables' header locks are held. `change`: the day table stands on the
+  // order, which the caller holds locked; else the caller holds the day
+  // table's append lock and m_orderNo/m_seq are taken.
+  void writeOrderRows(bool change, const QString& time, const QString& oldTime);
   void writeEvent();
   void writeDays();
   void renameReceivables();
@@ -87,4 +96,5 @@ class OrderSaver {
   Contribution m_contribution;
   QString m_typedNumber;
   qint64 m_record = 0;  // the "실적" sum of this save
+  qint64 m_writtenSale = -1;  // DQD10 this saver last wrote
 };

@@ -20,6 +20,12 @@ namespace {
 constexpr int kNumberWidth = 10;
 const QString kNumber = QStringLiteral("KVM05");
 
+// A change or deletion of a company that another PC deleted or renumbered
+// since the screen read it.
+QString corpChangedElsewhere() {
+  return QStringLiteral("다른 컴퓨터에서 삭제되었거나 관리번호가 바뀐 거래처입니다.\r\r작업을 하지 않았습니다. 확인 후 다시 작업바랍니다.");
+}
+
 QString q(const char* s) { return QString::fromLatin1(s); }
 
 // A stored text of an edit (the screen hands empty masks over as empty).
@@ -219,8 +225,13 @@ CorpWriter::Result CorpWriter::SaveCorp(CorpMode mode, CorpEntry& entry, const Q
     });
   } else {
     if (t.eof()) return Result::Refused;
+    // The record as it is now: a company that another PC deleted or
+    // renumbered meanwhile is not written over.
+    if (!xLockIfUnchanged(kvc_, {kNumber})) {
+      xMessage(corpChangedElsewhere());
+      return Result::Refused;
+    }
     WriteEvent(QStringLiteral("KVC"), xCorpModeCaption(mode), entry.value(kNumber), QString(), events_);
-    t.lockRecord(t.recNo());
     xCommitLocked(t, [&] { writeFields(entry); });
   }
   const QString number = mode == CorpMode::New ? entry.value(kNumber) : kvc_.fieldText(kNumber);
@@ -298,8 +309,11 @@ void CorpWriter::DeleteCorp() {
   xbase::Table& t = kvc_.table();
   if (t.eof()) return;
   xWaitCursor wait;
+  if (!xLockIfUnchanged(kvc_, {kNumber})) {
+    xMessage(corpChangedElsewhere());
+    return;
+  }
   WriteEvent(QStringLiteral("KVC"), QStringLiteral("삭제"), kvc_.fieldText(kNumber), QString(), events_);
-  t.lockRecord(t.recNo());
   xCommitLocked(t, [&] { t.deleteRecord(); });
   t.skip(-1);
   if (t.bof()) t.goTop();

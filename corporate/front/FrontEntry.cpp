@@ -1,5 +1,7 @@
 #include "front/FrontEntry.h"
 
+#include "tables/xUniqueKeys.h"
+
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
@@ -58,10 +60,13 @@ bool xSaveFrontEntry(xDataSet& front, const FrontEntry& entry, bool append) {
     return false;
   }
   xbase::Table& t = front.table();
-  if (append)
+  if (append) {
     t.appendBlank();
-  else
-    t.lockRecord(t.recNo());
+  } else if (!xLockIfUnchanged(front, {QStringLiteral("KVFRONT01"), QStringLiteral("KVFRONT02")})) {
+    // Deleted (or its moment changed) on another PC since it was read.
+    xMessage(QStringLiteral("다른 컴퓨터에서 삭제되었거나 바뀐 상담내역입니다.\r\r저장하지 않았습니다."));
+    return false;
+  }
   xCommitLocked(t, [&] {
     for (int n = 1; n <= 16; ++n) front.setFieldText(fieldName(n), entry.value(fieldName(n)));
     front.setFieldText(QStringLiteral("KVFRONT77"), entry.completed ? QStringLiteral("완료") : QString());

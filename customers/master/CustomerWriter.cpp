@@ -136,6 +136,10 @@ QString xGuestNumberTakenQuestion() {
   return QStringLiteral("고객번호는\r중복되어서는 안됩니다.!\r\r새로운 고객번호를 자동으로 부여한 후\r저장하겠습니까 ?");
 }
 
+QString xGuestChangedElsewhereMessage() {
+  return QStringLiteral("다른 컴퓨터에서 삭제되었거나 고객번호가 바뀐 고객입니다.\r\r작업을 하지 않았습니다. 확인 후 다시 작업바랍니다.");
+}
+
 QString xGuestNumberRefusedMessage() {
   return QStringLiteral("고객번호에는 \"/\", \"\\\", \"..\"를 쓸 수 없습니다.\r고객번호를 고친 후 다시 저장하십시오.");
 }
@@ -202,8 +206,13 @@ CustomerWriter::Result CustomerWriter::Save(CustomerMode mode, CustomerEntry& en
     });
   } else {
     number = xPadLeft(xTrim(dqm_.fieldText(kNumberTag)), kNumberWidth);
+    // The record as it is now: one that another PC deleted or renumbered
+    // meanwhile is not written over.
+    if (!xLockIfUnchanged(dqm_, {kNumberTag, kKeyTag})) {
+      xMessage(xGuestChangedElsewhereMessage());
+      return Result::Refused;
+    }
     WriteEvent(QStringLiteral("DQM"), xCustomerModeCaption(mode), number, QString(), events_);
-    t.lockRecord(t.recNo());
     storedName = dqm_.fieldText(QStringLiteral("KVM01"));
     xCommitLocked(t, [&] { writeFields(mode, entry, searchText); });
   }
@@ -292,16 +301,27 @@ void CustomerWriter::renameReceivables(const QString& number, const QString& nam
   }
 }
 
-void CustomerWriter::Delete() {
+bool CustomerWriter::Delete() {
   xbase::Table& t = dqm_.table();
-  if (t.eof()) return;
+  if (t.eof()) return false;
   xWaitCursor wait;
   const QString number = xPadLeft(xTrim(dqm_.fieldText(kNumberTag)), kNumberWidth);
+  const uint32_t recno = t.recNo();
+  // The record as it is now, locked until it is deleted: a customer that
+  // another PC deleted or renumbered meanwhile stays as it is.
+  if (!xLockIfUnchanged(dqm_, {kNumberTag, kKeyTag})) {
+    xMessage(xGuestChangedElsewhereMessage());
+    return false;
+  }
+  xRecordLock lock(t, recno);  // held already; given up on every path
   WriteEvent(QStringLiteral("DQM"), QStringLiteral("삭제"), number, QString(), events_);
   DeleteGuestLinks(number);
   if (syncMode != QLatin1String("N")) SyncGuestToApp(syncMode, QStringLiteral("D"), number, false);
-  t.lockRecord(t.recNo());
-  xCommitLocked(t, [&] { t.deleteRecord(); });
+  t.goTo(recno);
+  t.deleteRecord();
+  t.commit();
+  lock.release();
   t.skip(-1);
   if (t.bof()) t.goTop();
+  return true;
 }

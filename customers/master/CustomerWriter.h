@@ -82,6 +82,9 @@ QString xGuestDayKey(const QString& number, const QString& content, const QStrin
 QString xGuestNumberTakenQuestion();
 // The message when a number cannot be a customer number (file-name key).
 QString xGuestNumberRefusedMessage();
+// A change or deletion of a customer that another PC deleted or renumbered
+// since the screen read it.
+QString xGuestChangedElsewhereMessage();
 
 class CustomerWriter {
  public:
@@ -108,14 +111,18 @@ class CustomerWriter {
   };
   // Saves the entry in mode New or Change (Change: the data set's current
   // record). A New save may change the entry's number (the user accepted a
-  // new one). Raises the engine's error when a lock cannot be had.
+  // new one). A Change of a customer that another PC deleted or renumbered
+  // since it was read is Refused with a message. Raises the engine's error
+  // when a lock cannot be had.
   Result Save(CustomerMode mode, CustomerEntry& entry);
 
   // Deletes the customer of the current record (the question is the
   // caller's): change log, linked rows and picture, app-server queue, the
   // record itself; then one record back in the current order. Sales
-  // history, receivables and the memo file stay.
-  void Delete();
+  // history, receivables and the memo file stay. The record is read again
+  // under its lock first: one that another PC deleted or renumbered since
+  // the screen read it gets a message and nothing is done (false).
+  bool Delete();
 
   // The creation key drawn by the last New save.
   const QString& lastKey() const { return lastKey_; }

@@ -6,6 +6,9 @@
 //   customers_peer add <customer number> <amount>
 //       adds the amount to DQM03 of the customer under the record's lock,
 //       as order taking does when an order is saved.
+//   customers_peer delete <customer number>
+//       deletes the customer through the customer writer, as the master
+//       screen's deletion does.
 //   customers_peer sync <customer number> <mode>
 //       queues the customer for the app server as a customer save does
 //       (SyncGuestToApp, action "R"); mode "R" also sends it at once.
@@ -60,12 +63,21 @@ int main(int argc, char** argv) {
       xCommitLocked(t, [&] { t.replace("DQM03", t.number("DQM03") + args.at(3).toDouble()); });
       return 0;
     }
+    if (args.value(1) == QLatin1String("delete") && args.size() >= 3) {
+      OpenDQSTable(root, dqs, false);
+      OpenKVMS(root, kvms, false);
+      OpenKVEVENT(root, events, false);
+      CustomerWriter writer(dqm, dqs, kvms, events);
+      dqm.setOrderByName(QStringLiteral("KVM05"));
+      if (!dqm.seek(xPadLeft(args.at(2), 10))) return 3;
+      return writer.Delete() ? 0 : 2;
+    }
     if (args.value(1) == QLatin1String("sync") && args.size() >= 4) {
       dqm.close();
       SyncGuestToApp(args.at(3), QStringLiteral("R"), xPadLeft(args.at(2), 10), true);
       return 0;
     }
-    std::fprintf(stderr, "usage: customers_peer new <count> <prefix> | add <number> <amount> | sync <number> <mode>\n");
+    std::fprintf(stderr, "usage: customers_peer new <count> <prefix> | add <number> <amount> | delete <number> | sync <number> <mode>\n");
     return 1;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());

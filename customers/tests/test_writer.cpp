@@ -363,4 +363,34 @@ TEST_F(WriterTest, ChangeSaveKeepsWhatAnotherProcessBookedMeanwhile) {
   EXPECT_EQ(check.fieldText("KVM01"), "새이름");
 }
 
+// Another PC deleted the customer the screen shows: neither a change save
+// nor a second deletion writes anything; each says what happened.
+TEST_F(WriterTest, ACustomerDeletedByAnotherProcessIsNeitherSavedNorDeletedAgain) {
+  for (const bool save : {true, false}) {
+    SCOPED_TRACE(save ? "change save" : "delete");
+    const int n = save ? 7 : 8;
+    addCustomer(t.dqm, n, {{"KVM01", "옛이름"}});
+    go(n);
+    CustomerEntry e = xReadCustomer(t.dqm);  // on screen
+    e.set("KVM01", "새이름");
+    ASSERT_EQ(QProcess::execute(CUSTOMERS_PEER, {"delete", QString::number(n)}), 0);
+    messages.messages.clear();
+    const int events = ctest::countRows(t.events, "KVEVENT04", "삭제");
+    if (save)
+      EXPECT_EQ(writer.Save(CustomerMode::Change, e), CustomerWriter::Result::Refused);
+    else
+      EXPECT_FALSE(writer.Delete());
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages[0], xGuestChangedElsewhereMessage());
+    EXPECT_EQ(ctest::countRows(t.events, "KVEVENT04", "삭제"), events);
+    xDataSet check;
+    OpenDQMTable(xServerPath(), check, false);
+    check.setOrderByName("KVM05");
+    check.table().setShowDeleted(true);
+    ASSERT_TRUE(check.seek(no(n)));
+    EXPECT_TRUE(check.table().deleted());
+    EXPECT_EQ(check.fieldText("KVM01"), "옛이름");
+  }
+}
+
 }  // namespace

@@ -80,7 +80,8 @@ std::string xOpenerFileName(const xOpenerDef& def, const std::string& key = std:
 
 // Runs `write` on the current record of `t`, which the caller holds locked,
 // and commits it; the record's lock is given up afterwards, also when the
-// write or the commit fails (the error goes on to the caller). A new record
+// write or the commit fails (the error goes on to the caller; a new record
+// that was not written is dropped then). A new record
 // of a shared table (appendBlank) takes its number and its lock at its
 // commit, in one bracket with its index keys: its number is asked for only
 // after that (when the commit took none, nothing is locked).
@@ -98,7 +99,12 @@ void xCommitLocked(xbase::Table& t, Write&& write) {
     write();
     t.commit();
   } catch (...) {
-    unlock();
+    // A new record that could not be written is dropped, so that neither
+    // the next append nor the close writes it behind the caller's back.
+    if (fresh && t.appendPending())
+      t.dropPendingAppend();
+    else
+      unlock();
     throw;
   }
   unlock();

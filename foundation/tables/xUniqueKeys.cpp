@@ -1,5 +1,7 @@
 #include "tables/xUniqueKeys.h"
 
+#include <QStringList>
+
 #include "text/xText.h"
 
 xAppendLock::xAppendLock(xbase::Table& table) : table_(table) { take(); }
@@ -21,6 +23,37 @@ void xAppendLock::take() {
   if (held_) return;
   table_.lockAppend();
   held_ = true;
+}
+
+xRecordLock::xRecordLock(xbase::Table& table, uint32_t recno) : table_(table), recno_(recno) {
+  table_.lockRecord(recno_);
+  held_ = true;
+}
+
+xRecordLock::~xRecordLock() {
+  try {
+    release();
+  } catch (...) {
+  }
+}
+
+void xRecordLock::release() {
+  if (!held_) return;
+  held_ = false;
+  table_.unlockRecord(recno_);
+}
+
+bool xLockIfUnchanged(xDataSet& ds, const QStringList& fields) {
+  xbase::Table& t = ds.table();
+  if (t.eof()) return false;
+  QStringList shown;
+  for (const QString& f : fields) shown << ds.fieldText(f);
+  const uint32_t recno = t.recNo();
+  t.lockRecord(recno);
+  bool same = !t.deleted();
+  for (int i = 0; same && i < fields.size(); ++i) same = ds.fieldText(fields.at(i)) == shown.at(i);
+  if (!same) t.unlockRecord(recno);
+  return same;
 }
 
 xDataSetState::xDataSetState(xDataSet& ds) : ds_(ds) {

@@ -40,6 +40,33 @@ class xAppendLock {
   bool held_ = false;
 };
 
+// The lock of one existing record for the lifetime of the object: taken in
+// the constructor (the engine reads the record again when it is current;
+// waits up to the lock time-out, then raises its error), given up when the
+// object goes. An action on a record a screen read earlier takes it, checks
+// the record as it is now against what the screen showed and writes only
+// then, so another PC cannot slip in between the check and the write.
+class xRecordLock {
+ public:
+  xRecordLock(xbase::Table& table, uint32_t recno);
+  ~xRecordLock();
+  xRecordLock(const xRecordLock&) = delete;
+  xRecordLock& operator=(const xRecordLock&) = delete;
+  void release();
+  bool held() const { return held_; }
+
+ private:
+  xbase::Table& table_;
+  uint32_t recno_;
+  bool held_ = false;
+};
+
+// Locks the data set's current record and reads it again: true, with the
+// lock held, when the record is live and `fields` hold the texts they held
+// in the record as read before (what the screen showed); false, with the
+// lock given up, when another PC deleted or changed it meanwhile.
+bool xLockIfUnchanged(xDataSet& ds, const QStringList& fields);
+
 // Keeps a data set's order, record, filter and deleted-record switch while
 // it is used for a look-up; everything comes back when it goes (also when
 // an error leaves early). The filter is lifted meanwhile.

@@ -1,5 +1,7 @@
 #include "board/uDQDayBoard.h"
 
+#include "tables/xUniqueKeys.h"
+
 #include <QDir>
 #include <QWidget>
 
@@ -134,62 +136,56 @@ void xRenumberDaySeq(xDataSet& day) {
 TCancelOutcome xCancelDayOrder(xDataSet& day, uint32_t recno, xDataSet& guests, xDataSet& history) {
   xbase::Table& t = day.table();
   t.goTo(recno);
-  if (t.eof()) return TCancelOutcome::NotFound;
-  t.lockRecord(recno);  // reads the row again under its lock
-  TCancelOutcome outcome = TCancelOutcome::Cancelled;
-  QString orderNo, customerNo;
-  qint64 total = 0, actual = 0, earned = 0, used = 0;
-  xCommitLocked(t, [&] {
-    if (!xIsBlank(day.fieldText(QStringLiteral("DQDK3")))) {
-      outcome = TCancelOutcome::AlreadyCancelled;
-      return;
-    }
-    if (!xIsBlank(day.fieldText(QStringLiteral("DQD05")))) {
-      outcome = TCancelOutcome::Delivered;
-      return;
-    }
-    orderNo = day.fieldText(QStringLiteral("DQD1Q")).trimmed();
-    customerNo = day.fieldText(QStringLiteral("DQD01"));
-    total = static_cast<qint64>(t.number("DQD10"));
-    actual = static_cast<qint64>(t.number("DQD1B"));
-    earned = static_cast<qint64>(t.number("DQD1M"));
-    used = static_cast<qint64>(t.number("DQD1N"));
-    t.replace("DQDK3", "D");
-    // The counters change while the order's lock is held, so a second PC
-    // cancelling the same order waits and then finds it cancelled.
-    if (guests.active() && !xIsBlank(customerNo) && guests.seek(xPadLeft(customerNo.trimmed(), 10)) &&
-        !guests.table().deleted()) {
-      xbase::Table& g = guests.table();
-      lockedEdit(guests, [&] {
-        g.replace("DQM02", g.number("DQM02") - 1);
-        g.replace("DQM03", g.number("DQM03") - static_cast<double>(total) + static_cast<double>(actual));
-        g.replace("DQM20", g.number("DQM20") - static_cast<double>(earned) + static_cast<double>(used));
-      });
-    }
-  });
-  if (outcome != TCancelOutcome::Cancelled) return outcome;
+  if (t.eof() || t.recNo() != recno) return TCancelOutcome::NotFound;
+  // The row is read again under its lock, which stays until the order's
+  // history rows are gone: a delivery or re-accept on another PC waits.
+  xRecordLock dayLock(t, recno);
+  if (t.deleted()) return TCancelOutcome::NotFound;
+  if (!xIsBlank(day.fieldText(QStringLiteral("DQDK3")))) return TCancelOutcome::AlreadyCancelled;
+  if (!xIsBlank(day.fieldText(QStringLiteral("DQD05")))) return TCancelOutcome::Delivered;
+  const QString orderNo = day.fieldText(QStringLiteral("DQD1Q")).trimmed();
+  const QString customerNo = day.fieldText(QStringLiteral("DQD01"));
+  const qint64 total = static_cast<qint64>(t.number("DQD10"));
+  const qint64 actual = static_cast<qint64>(t.number("DQD1B"));
+  const qint64 earned = static_cast<qint64>(t.number("DQD1M"));
+  const qint64 used = static_cast<qint64>(t.number("DQD1N"));
+  // The counters change while the order's lock is held, so a second PC
+  // cancelling the same order waits and then finds it cancelled.
+  if (guests.active() && !xIsBlank(customerNo) && guests.seek(xPadLeft(customerNo.trimmed(), 10)) &&
+      !guests.table().deleted()) {
+    xbase::Table& g = guests.table();
+    lockedEdit(guests, [&] {
+      g.replace("DQM02", g.number("DQM02") - 1);
+      g.replace("DQM03", g.number("DQM03") - static_cast<double>(total) + static_cast<double>(actual));
+      g.replace("DQM20", g.number("DQM20") - static_cast<double>(earned) + static_cast<double>(used));
+    });
+  }
+  t.goTo(recno);
+  t.replace("DQDK3", "D");
+  t.commit();
   for (uint32_t r : historyRows(history, orderNo)) {
     xbase::Table& h = history.table();
     h.goTo(r);
     if (h.eof()) continue;
     lockedEdit(history, [&] { h.deleteRecord(); });
   }
-  return outcome;
+  dayLock.release();
+  t.goTo(recno);
+  return TCancelOutcome::Cancelled;
 }
 
-void xStampDayDelivery(xDataSet& day, uint32_t recno, xDataSet& history, const QString& dateText,
-                       const QString& time) {
+TStampOutcome xStampDayDelivery(xDataSet& day, uint32_t recno, xDataSet& history, const QString& dateText,
+                                const QString& time) {
   xbase::Table& t = day.table();
   t.goTo(recno);
-  if (t.eof()) return;
+  if (t.eof() || t.recNo() != recno) return TStampOutcome::NotFound;
+  xRecordLock dayLock(t, recno);  // the row as it is now
+  if (t.deleted()) return TStampOutcome::NotFound;
+  if (!xIsBlank(day.fieldText(QStringLiteral("DQDK3")))) return TStampOutcome::Cancelled;
+  const bool delivered = !xIsBlank(day.fieldText(QStringLiteral("DQD05")));
+  if (!time.isEmpty() && delivered) return TStampOutcome::AlreadyDelivered;
+  if (time.isEmpty() && !delivered) return TStampOutcome::NotDelivered;
   const QString orderNo = day.fieldText(QStringLiteral("DQD1Q")).trimmed();
-  lockedEdit(day, [&] {
-    day.setFieldText(QStringLiteral("DQD05"), time);
-    if (time.isEmpty()) {
-      t.replace("DQD07", "");
-      t.replace("DQD1F", "");
-    }
-  });
   for (uint32_t r : historyRows(history, orderNo)) {
     xbase::Table& h = history.table();
     h.goTo(r);
@@ -200,6 +196,31 @@ void xStampDayDelivery(xDataSet& day, uint32_t recno, xDataSet& history, const Q
     });
   }
   t.goTo(recno);
+  day.setFieldText(QStringLiteral("DQD05"), time);
+  if (time.isEmpty()) {
+    t.replace("DQD07", "");
+    t.replace("DQD1F", "");
+  }
+  t.commit();
+  dayLock.release();
+  t.goTo(recno);
+  return TStampOutcome::Done;
+}
+
+QString xStampRefusalMessage(TStampOutcome outcome) {
+  switch (outcome) {
+    case TStampOutcome::Cancelled:
+      return QStringLiteral("다른 컴퓨터에서 취소된 주문입니다.\r\r배달처리를 하지 않았습니다.");
+    case TStampOutcome::AlreadyDelivered:
+      return QStringLiteral("다른 컴퓨터에서 이미 배달처리된 주문입니다.");
+    case TStampOutcome::NotDelivered:
+      return QStringLiteral("다른 컴퓨터에서 이미 배달취소된 주문입니다.");
+    case TStampOutcome::NotFound:
+      return QStringLiteral("다른 컴퓨터에서 지워진 주문입니다.");
+    case TStampOutcome::Done:
+      break;
+  }
+  return QString();
 }
 
 void xRegisterBoardReceiptPrinter(TBoardReceiptPrinter printer) { receiptPrinter() = std::move(printer); }
@@ -502,6 +523,7 @@ bool BoardModel::cancelOrder() {
   if (outcome == TCancelOutcome::Delivered) xMessage(delivered);
   if (outcome == TCancelOutcome::AlreadyCancelled)
     xMessage(QStringLiteral("다른 컴퓨터에서 이미 취소된 주문입니다."));
+  if (outcome == TCancelOutcome::NotFound) xMessage(xStampRefusalMessage(TStampOutcome::NotFound));
   // The row is hidden now: one row on, or the last row at the end.
   t.goTo(recno);
   if (!t.eof() && !t.isVisible(t.current())) t.skip();
@@ -540,7 +562,8 @@ bool BoardModel::deliver(QWidget* owner) {
     }
   } else if (undelivered) {
     try {
-      xStampDayDelivery(m_day, recno, m_history, xDateToStr(m_date), xNowHHMM());
+      const TStampOutcome o = xStampDayDelivery(m_day, recno, m_history, xDateToStr(m_date), xNowHHMM());
+      if (o != TStampOutcome::Done) xMessage(xStampRefusalMessage(o));
     } catch (const std::exception& e) {
       xEngineErrorMessage(e);
     }
@@ -549,7 +572,8 @@ bool BoardModel::deliver(QWidget* owner) {
                                    "별도로 작업을 하셔야 합니다.")))
       return false;
     try {
-      xStampDayDelivery(m_day, recno, m_history, xDateToStr(m_date), QString());
+      const TStampOutcome o = xStampDayDelivery(m_day, recno, m_history, xDateToStr(m_date), QString());
+      if (o != TStampOutcome::Done) xMessage(xStampRefusalMessage(o));
     } catch (const std::exception& e) {
       xEngineErrorMessage(e);
     }

@@ -83,11 +83,19 @@ enum class TCancelOutcome { Cancelled, AlreadyCancelled, Delivered, NotFound };
 // DQH1Q by the caller (either may be closed: then it is left alone).
 TCancelOutcome xCancelDayOrder(xDataSet& day, uint32_t recno, xDataSet& guests, xDataSet& history);
 
+// The outcome of stamping or undoing a delivery on a day table.
+enum class TStampOutcome { Done, Cancelled, AlreadyDelivered, NotDelivered, NotFound };
+
 // Stamps the delivery of the order at `recno` (DQD05 = time) and its
 // history rows (DQH12 blank, DQH13 date, DQH14 time); with an empty time,
-// clears DQD05, DQD07, DQD1F and DQH12-DQH14 instead.
-void xStampDayDelivery(xDataSet& day, uint32_t recno, xDataSet& history, const QString& dateText,
-                       const QString& time);
+// clears DQD05, DQD07, DQD1F and DQH12-DQH14 instead. The order row stays
+// locked from the check to its own write, which comes last: a stamp needs
+// a live, undelivered order, an undo a live, delivered one; otherwise
+// nothing is written and the outcome says what another PC did.
+TStampOutcome xStampDayDelivery(xDataSet& day, uint32_t recno, xDataSet& history, const QString& dateText,
+                                const QString& time);
+// The board's message for an outcome other than Done.
+QString xStampRefusalMessage(TStampOutcome outcome);
 
 // The receipt of an order (receipt printing registers it; until then the
 // receipt buttons are disabled).

@@ -34,7 +34,12 @@ struct TDeliveryInput {
   QString Unpaid;  // the unpaid part, as typed (lenient integer)
 };
 
+// What became of a delivery: done, or refused because another PC changed
+// the order since the dialog showed it (nothing is written then).
+enum class TDeliveryOutcome { Delivered, Cancelled, AlreadyDelivered, Changed, NotFound };
+
 struct TDeliveryResult {
+  TDeliveryOutcome Outcome = TDeliveryOutcome::NotFound;
   int Stamped = 0;         // history rows stamped
   bool Booked = false;     // a DQS row was appended
   qint64 Unpaid = 0;       // the booked amount
@@ -54,21 +59,46 @@ class Delivery {
   // The unpaid amount the field starts with: the sale with MISU, else 0.
   qint64 StartUnpaid(const TDeliveryOptions& options) const { return options.Misu ? Sale() : 0; }
 
-  // Delivers: the order row in one locked edit (DQD05 now, DQD07, DQD1F,
-  // DQD1C), the order's history rows found by DQH1Q + slot and stamped
-  // (DQH12, DQH13 board date, DQH14 the same time), the damage message when
-  // none was stamped while DQD03 is not blank; then, for an unpaid amount
-  // above 0, DQM18 + unpaid in one locked edit and a "B" row appended to
-  // `ledger` (DQS.DBF, open). Nothing is written into DQS11/DQS12: the
-  // part paid at delivery is no payment of the ledger, so its running
-  // balance ends at DQM18. Engine errors go on to the caller.
+  // Delivers the order the day table stood on when this object was made.
+  // The order row stays locked from the first look to the last write, so a
+  // cancel or a delivery on another PC waits for it or refuses it. Under
+  // that lock the row is read again: cancelled, delivered, deleted, or a
+  // customer or sale other than the dialog showed give their message (the
+  // message seam) and nothing is written. Then, for an unpaid amount above
+  // 0, a "B" row is appended to `ledger` (DQS.DBF, open) and DQM18 +
+  // unpaid is written, both under the customer's lock; then the order's
+  // history rows found by DQH1Q + slot are stamped (DQH12, DQH13 board
+  // date, DQH14 the same time), with the damage message when none was
+  // stamped while DQD03 is not blank; last the order row (DQD05 now,
+  // DQD07, DQD1F, DQD1C). Nothing is written into DQS11/DQS12: the part
+  // paid at delivery is no payment of the ledger, so its running balance
+  // ends at DQM18.
+  //
+  // Engine errors go on to the caller. The delivery can then simply run
+  // again: the order is still undelivered, and what this object booked (the
+  // ledger row, the raised DQM18) is remembered and not booked twice.
   TDeliveryResult Deliver(const TDeliveryInput& input, xDataSet& ledger);
+
+  // The refusal texts.
+  static QString CancelledMessage();
+  static QString DeliveredMessage();
+  static QString ChangedMessage();
+  static QString GoneMessage();
 
  private:
   QDate m_date;
   xDataSet& m_guests;
   xDataSet& m_day;
   xDataSet& m_history;
+  // The order as the dialog showed it.
+  uint32_t m_recno = 0;
+  QString m_shownOrderNo, m_shownCustomer;
+  qint64 m_shownSale = 0;
+  // What an earlier, failed run of Deliver already booked.
+  bool m_booked = false;  // the ledger row is appended
+  bool m_raised = false;  // DQM18 holds the unpaid part
+  qint64 m_bookedUnpaid = 0;
+  qint64 m_balance = 0;
 };
 
 class TFormDQDayBD : public QDialog {

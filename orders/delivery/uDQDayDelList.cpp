@@ -1,5 +1,8 @@
 #include "delivery/uDQDayDelList.h"
 
+#include "OrderSaver.h"
+#include "tables/xUniqueKeys.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
@@ -43,7 +46,7 @@ TReacceptResult xReacceptOrder(const QString& dataRoot, const QDate& date, xData
   TReacceptResult r;
   xbase::Table& t = cancelled.table();
   t.goTo(recno);
-  if (t.eof()) return r;
+  if (t.eof() || t.recNo() != recno) return r;
   const QString dateText = xDateToStr(date);
 
   // A second view of the day: the live orders in number order.
@@ -55,41 +58,37 @@ TReacceptResult xReacceptOrder(const QString& dataRoot, const QDate& date, xData
   xAppendLock appendLock(l);
   xbase::setQuery(l, xBoardAllFilter().toStdString());
 
-  t.lockRecord(recno);  // the row as it is now
-  QString orderNo;
-  xCommitLocked(t, [&] {
-    if (t.eof() || t.recNo() != recno) return;
-    if (cancelled.fieldText(QStringLiteral("DQDK3")) != QLatin1String("D")) {
-      r.Outcome = TReacceptOutcome::AlreadyLive;
-      return;
-    }
-    orderNo = cancelled.fieldText(QStringLiteral("DQD1Q")).trimmed();
-    live.setOrderByName(QStringLiteral("DQD1Q"));
-    QString number = orderNo;
-    if (!orderNo.isEmpty() && live.seek(xPadRight(orderNo, 11))) {
-      l.goBottom();
-      const QString last = live.fieldText(QStringLiteral("DQD1Q")).trimmed();
-      number = xCopyBytes(last, 1, 6) + QLatin1Char('-') + xIntPadLeft(xStrToInt(xCopyBytes(last, 8, 4)) + 1, 4, QLatin1Char('0'));
-    }
-    live.setOrder(0);
+  // The row as it is now, locked until it is live again: a second PC
+  // re-accepting the same order waits and then finds it live.
+  xRecordLock rowLock(t, recno);
+  if (t.deleted()) return r;
+  if (cancelled.fieldText(QStringLiteral("DQDK3")) != QLatin1String("D")) {
+    r.Outcome = TReacceptOutcome::AlreadyLive;
+    return r;
+  }
+  const QString orderNo = cancelled.fieldText(QStringLiteral("DQD1Q")).trimmed();
+  live.setOrderByName(QStringLiteral("DQD1Q"));
+  QString number = orderNo;
+  if (!orderNo.isEmpty() && live.seek(xPadRight(orderNo, 11))) {
     l.goBottom();
-    r.Seq = l.eof() ? 1 : static_cast<int>(std::llround(l.number("DQD00"))) + 1;
-    t.replace("DQD00", r.Seq);
-    cancelled.setFieldText(QStringLiteral("DQD04"), xNowHHMM());
-    cancelled.setFieldText(QStringLiteral("DQD1Q"), number);
-    r.OrderNo = number;
-    r.Outcome = TReacceptOutcome::Reaccepted;
-  });
-  if (r.Outcome != TReacceptOutcome::Reaccepted) return r;
-  QApplication::processEvents();
+    const QString last = live.fieldText(QStringLiteral("DQD1Q")).trimmed();
+    number = xCopyBytes(last, 1, 6) + QLatin1Char('-') + xIntPadLeft(xStrToInt(xCopyBytes(last, 8, 4)) + 1, 4, QLatin1Char('0'));
+  }
+  live.setOrder(0);
+  r.Seq = OrderSaver::NextSeq(live);
+  r.OrderNo = number;
 
   const QString customerNo = cancelled.fieldText(QStringLiteral("DQD01"));
-  const QString orderTime = cancelled.fieldText(QStringLiteral("DQD04"));
+  const QString orderTime = xNowHHMM();
   const QString person = cancelled.fieldText(QStringLiteral("DQD07"));
   const QString delivered = cancelled.fieldText(QStringLiteral("DQD05"));
   const int rate = static_cast<int>(std::llround(t.number("DQD09")));
+  const double total = t.number("DQD10"), actual = t.number("DQD1B");
+  const double earned = t.number("DQD1M"), used = t.number("DQD1N");
   const auto daySlots = xDaySlots(cancelled);
 
+  // The history rows first (found again by number and slot when a failed
+  // re-accept wrote them), then the counters, then the row itself.
   xDataSet history;
   OpenDQHTable(dataRoot, history, false);
   for (int i = 0; i < kDaySlotCount; ++i) {
@@ -121,8 +120,6 @@ TReacceptResult xReacceptOrder(const QString& dataRoot, const QDate& date, xData
   guests.setOrderByName(QStringLiteral("KVM05"));
   if (!xIsBlank(customerNo) && guests.seek(xPadLeft(customerNo.trimmed(), 10)) && !guests.table().deleted()) {
     xbase::Table& g = guests.table();
-    const double total = t.number("DQD10"), actual = t.number("DQD1B");
-    const double earned = t.number("DQD1M"), used = t.number("DQD1N");
     xDayLockedEdit(guests, [&] {
       g.replace("DQM02", g.number("DQM02") + 1);
       g.replace("DQM03", g.number("DQM03") + total - actual);
@@ -132,7 +129,13 @@ TReacceptResult xReacceptOrder(const QString& dataRoot, const QDate& date, xData
   guests.close();
 
   t.goTo(recno);
-  xDayLockedEdit(cancelled, [&] { t.replace("DQDK3", ""); });
+  t.replace("DQD00", r.Seq);
+  cancelled.setFieldText(QStringLiteral("DQD04"), orderTime);
+  cancelled.setFieldText(QStringLiteral("DQD1Q"), number);
+  t.replace("DQDK3", "");
+  t.commit();
+  rowLock.release();
+  r.Outcome = TReacceptOutcome::Reaccepted;
   return r;
 }
 

@@ -30,11 +30,12 @@ struct TReacceptResult {
 // append lock the row is read again under its own lock: an order that is
 // live again (another PC re-accepted it) is left alone. Otherwise: the
 // number stays unless a live order carries it (then the last live number's
-// sequence + 1), SEQ = the last live SEQ in record order + 1 (1 without a
-// live order), the order time now; the history rows of every slot are
-// rewritten, appended or deleted with the line amounts of the pricing
-// rule; DQM02 + 1, DQM03 + DQD10 - DQD1B, DQM20 + DQD1M - DQD1N; DQDK3
-// blank. Engine errors go on to the caller.
+// sequence + 1), SEQ = the highest live SEQ + 1 (1 without a live order),
+// the order time now; the history rows of every slot are rewritten,
+// appended or deleted with the line amounts of the pricing rule; DQM02 + 1,
+// DQM03 + DQD10 - DQD1B, DQM20 + DQD1M - DQD1N; last the row itself with
+// DQDK3 blank, its lock held from the check to that write. Engine errors go
+// on to the caller; the row is then still cancelled.
 TReacceptResult xReacceptOrder(const QString& dataRoot, const QDate& date, xDataSet& cancelled, uint32_t recno);
 
 // The print class of the cancelled-order list: template "DQPRT#14.txt" of

@@ -1,5 +1,7 @@
 #include "entry/OrderDraft.h"
 
+#include <cmath>
+
 #include <array>
 #include <string>
 
@@ -259,6 +261,7 @@ void OrderDraft::LoadOrderLines() {
   Fields["DQD1D"] = xTrim(Day.fieldText(QStringLiteral("DQD1D")));
   for (const char* f : {"DQD09", "DQD1A", "DQD08", "DQD10", "DQD1M", "DQD1N"})
     Fields[QString::fromLatin1(f)] = wholeText(t.number(f));
+  LoadedSale = static_cast<qint64>(std::llround(t.number("DQD10")));
   Fields["DQD1T"] = Day.fieldText(QStringLiteral("DQD1T"));
   const QString pay = Day.fieldText(QStringLiteral("DQDK1"));
   if (pay == QStringLiteral("현금") || pay == QStringLiteral("카드") || pay == QStringLiteral("신용"))

@@ -39,6 +39,9 @@ class OrderDraft {
   QString CallerLine;
   QString CallerKey;
   QString OrderNo;  // DQD1Q of the order to change
+  // DQD10 of the order to change as it was loaded (-1: not loaded); a save
+  // refuses an order another PC changed since.
+  qint64 LoadedSale = -1;
   void SetArgs(const TOrderWindowArgs& args);
 
   // ---- window state -------------------------------------------------------------------

@@ -1,5 +1,8 @@
 #include "history/uDqMisuOne.h"
 
+#include "tables/xUniqueKeys.h"
+#include "widgets/xMessageSeam.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QGridLayout>
@@ -55,23 +58,45 @@ std::function<bool(const xbase::RecordView&)> customerRows(const xbase::Table& t
 
 // ---- payment ------------------------------------------------------------------------------------
 
-qint64 xBookMisuPayment(xDataSet& ledger, xDataSet& guests, const TMisuPayment& p) {
+QString xMisuRowGoneMessage() {
+  return QStringLiteral("다른 컴퓨터에서 삭제된 미수내역입니다.\r\r작업을 하지 않았습니다.");
+}
+QString xMisuRowChangedMessage() {
+  return QStringLiteral("다른 컴퓨터에서 입금내역이 바뀌었습니다.\r\r작업을 하지 않았습니다. 확인 후 다시 작업바랍니다.");
+}
+
+std::optional<qint64> xBookMisuPayment(xDataSet& ledger, xDataSet& guests, const TMisuPayment& p) {
   xbase::Table& t = ledger.table();
+  if (t.eof()) {
+    xShowMessage(xMisuRowGoneMessage());
+    return std::nullopt;
+  }
   const qint64 n1 = xStrToInt(p.Amount1), n2 = xStrToInt(p.Amount2);
   qint64 old1 = 0, old2 = 0;
   QString customer;
-  // The old payments are read under the row's lock, so a payment booked on
-  // the same row by another PC meanwhile is taken into the difference.
-  xDayLockedEdit(ledger, [&] {
+  {
+    // The old payments are read under the row's lock.
+    xRecordLock lock(t, t.recNo());
+    if (t.deleted()) {
+      lock.release();
+      xShowMessage(xMisuRowGoneMessage());
+      return std::nullopt;
+    }
     old1 = num(t, "DQS12");
     old2 = num(t, "DQS22");
+    if (p.Shown && (p.Shown->first != old1 || p.Shown->second != old2)) {
+      lock.release();
+      xShowMessage(xMisuRowChangedMessage());
+      return std::nullopt;
+    }
     customer = ledger.fieldText(QStringLiteral("DQS01"));
     ledger.setFieldText(QStringLiteral("DQS11"), n1 > 0 ? p.Date1 : QString());
     ledger.setFieldText(QStringLiteral("DQS21"), n2 > 0 ? p.Date2 : QString());
     t.replace("DQS12", static_cast<double>(n1));
     t.replace("DQS22", static_cast<double>(n2));
     t.replace("DQS55", "I");
-  });
+    t.commit();
+  }
   if (!guests.active() || xIsBlank(customer)) return 0;
   const int order = guests.order();
   qint64 change = 0;
@@ -148,6 +173,8 @@ bool Receivables::DeleteCurrent() {
   if (!isOpen() || m_rows == 0 || m_ledger.table().eof()) return false;
   xbase::Table& t = m_ledger.table();
   const uint32_t row = t.recNo();
+  // What the screen showed of the row.
+  const qint64 shownUnpaid = num(t, "DQS05"), shown1 = num(t, "DQS12"), shown2 = num(t, "DQS22");
   // The neighbours in the ledger's order.
   uint32_t before = 0, after = 0;
   bool passed = false;
@@ -159,9 +186,19 @@ bool Receivables::DeleteCurrent() {
     if (!passed) before = t.recNo();
     else if (!after) after = t.recNo();
   }
-  --m_rows;
   t.goTo(row);
-  xDayLockedEdit(m_ledger, [&] { t.deleteRecord(); });
+  {
+    xRecordLock lock(t, row);
+    const bool gone = t.deleted();
+    if (gone || num(t, "DQS05") != shownUnpaid || num(t, "DQS12") != shown1 || num(t, "DQS22") != shown2) {
+      lock.release();
+      xShowMessage(gone ? xMisuRowGoneMessage() : xMisuRowChangedMessage());
+      return false;
+    }
+    t.deleteRecord();
+    t.commit();
+  }
+  --m_rows;
   const uint32_t mark = before ? before : after;
   if (mark) {
     t.goTo(mark);
@@ -316,6 +353,7 @@ TFormDQMisuIn::TFormDQMisuIn(xDataSet& ledger, xDataSet& guests, QWidget* parent
     EditDate2->setText(xIsBlank(d2) ? today : d2);
     EditAmount1->setText(QString::number(num(t, "DQS12")));
     EditAmount2->setText(QString::number(num(t, "DQS22")));
+    m_shown = std::make_pair(num(t, "DQS12"), num(t, "DQS22"));
   }
   xMakeConfirmButtons(this, ButtonOK, ButtonCancel);
   ButtonOK->setText(QStringLiteral("확인[F12]"));
@@ -341,8 +379,11 @@ TFormDQMisuIn::TFormDQMisuIn(xDataSet& ledger, xDataSet& guests, QWidget* parent
   top->addLayout(buttons);
   connect(ButtonOK, &QPushButton::clicked, this, [this] {
     try {
-      xBookMisuPayment(m_ledger, m_guests,
-                       {EditDate1->text(), EditAmount1->text(), EditDate2->text(), EditAmount2->text()});
+      if (!xBookMisuPayment(m_ledger, m_guests,
+                            {EditDate1->text(), EditAmount1->text(), EditDate2->text(), EditAmount2->text(), m_shown})) {
+        reject();
+        return;
+      }
     } catch (const std::exception& e) {
       xEngineErrorMessage(e);
       reject();

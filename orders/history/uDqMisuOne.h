@@ -15,6 +15,8 @@
 
 #include "widgets/xOrderDialog.h"
 #include <QString>
+#include <optional>
+#include <utility>
 
 #include "tables/uLibKV.h"
 
@@ -27,14 +29,23 @@ class xTableModel;
 struct TMisuPayment {
   QString Date1, Amount1;  // DQS11, DQS12
   QString Date2, Amount2;  // DQS21, DQS22
+  // The payments the dialog showed on the row; when set, a row whose
+  // payments another PC changed meanwhile is refused.
+  std::optional<std::pair<qint64, qint64>> Shown;
 };
 
 // Books the payments on the ledger's current row: under the row's lock the
-// old payments are read and the new ones written (a date only with an
-// amount above 0; mark "I"); then, when the customer DQS01 is in `guests`,
-// DQM18 changes by old - new under the customer's lock. Returns the change
-// of DQM18 (0 when the customer is missing).
-qint64 xBookMisuPayment(xDataSet& ledger, xDataSet& guests, const TMisuPayment& payment);
+// row is read again; a row another PC deleted, or whose payments differ
+// from `Shown`, gets its message (the message seam), nothing is written and
+// the result is empty. Otherwise the new payments are written (a date only
+// with an amount above 0; mark "I"); then, when the customer DQS01 is in
+// `guests`, DQM18 changes by old - new under the customer's lock. Returns
+// the change of DQM18 (0 when the customer is missing).
+std::optional<qint64> xBookMisuPayment(xDataSet& ledger, xDataSet& guests, const TMisuPayment& payment);
+
+// The refusals of a payment and of a deletion on a ledger row.
+QString xMisuRowGoneMessage();
+QString xMisuRowChangedMessage();
 
 class Receivables {
  public:
@@ -52,7 +63,9 @@ class Receivables {
   // when rows were written.
   bool Recompute();
   // Deletes the current row and marks "D" the row before it (or the new
-  // first row); the caller recomputes.
+  // first row); the caller recomputes. The row is read again under its
+  // lock: one that another PC deleted or paid on since the screen read it
+  // gets its message and stays.
   bool DeleteCurrent();
   // Marks "R" the first row (nothing without rows).
   bool Recount();
@@ -114,6 +127,7 @@ class TFormDQMisuIn : public TxOrderDialog {
  private:
   xDataSet& m_ledger;
   xDataSet& m_guests;
+  std::optional<std::pair<qint64, qint64>> m_shown;  // the payments shown
 };
 
 class TFormDqMisuOne : public QDialog {

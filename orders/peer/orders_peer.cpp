@@ -5,11 +5,18 @@
 //   orders_peer <data root> <YYYY.MM.DD> stamp <record no> <HH:MM>
 //   orders_peer <data root> <YYYY.MM.DD> cancel <record no>
 //   orders_peer <data root> <YYYY.MM.DD> deliver <record no> <person> <unpaid>
+//   orders_peer <data root> <YYYY.MM.DD> undeliver <record no>
+//   orders_peer <data root> <YYYY.MM.DD> reaccept <record no>
 //   orders_peer <data root> <YYYY.MM.DD> pay <DQS record no> <amount>
+//   orders_peer <data root> <YYYY.MM.DD> misudel <DQS record no> <customer no>
+//   orders_peer <data root> <YYYY.MM.DD> change <record no> <quantity>   (peer_day.cpp)
+//   orders_peer <data root> <YYYY.MM.DD> random <seconds> <seed> <customer no> ...
 //   orders_peer <data root> <YYYY.MM.DD> watch <interval ms> <ticks>   (peer_watch.cpp)
 //
 // Prints the record number it wrote (append) and exits 0; exits 2 on bad
-// arguments and 1 when the table refused.
+// arguments and 1 when the table or the action refused (its message goes to
+// the standard error stream). The data root is also the program folder
+// (ORDERDESK_HOME) of the screens' logic this runs.
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -21,9 +28,14 @@
 #include "board/uDQDayBoard.h"
 #include "delivery/uDQDayBD.h"
 #include "history/uDqMisuOne.h"
+#include "delivery/uDQDayDelList.h"
+#include "PeerMessages.h"
 
 // The order-entry verbs (peer_entry.cpp).
 bool runEntryVerb(const QString& verb, const QString& root, const QDate& date, const QStringList& rest, int& rc);
+// The order window's change and a random day (peer_day.cpp).
+int runChange(const QString& root, const QDate& date, const QStringList& rest);
+int runRandomDay(const QString& root, const QDate& date, const QStringList& rest);
 // Another PC's board ticking on the data root (peer_watch.cpp).
 int runWatch(const QString& root, const QDate& date, const QStringList& rest);
 
@@ -35,7 +47,12 @@ int usage() {
                "orders_peer <data root> <YYYY.MM.DD> stamp <record no> <HH:MM>\n"
                "orders_peer <data root> <YYYY.MM.DD> cancel <record no>\n"
                "orders_peer <data root> <YYYY.MM.DD> deliver <record no> <person> <unpaid>\n"
+               "orders_peer <data root> <YYYY.MM.DD> undeliver <record no>\n"
+               "orders_peer <data root> <YYYY.MM.DD> reaccept <record no>\n"
                "orders_peer <data root> <YYYY.MM.DD> pay <DQS record no> <amount>\n"
+               "orders_peer <data root> <YYYY.MM.DD> misudel <DQS record no> <customer no>\n"
+               "orders_peer <data root> <YYYY.MM.DD> change <record no> <quantity>\n"
+               "orders_peer <data root> <YYYY.MM.DD> random <seconds> <seed> <customer no> ...\n"
                "orders_peer <data root> <YYYY.MM.DD> watch <interval ms> <ticks>\n");
   return 2;
 }
@@ -94,6 +111,10 @@ int main(int argc, char** argv) {
   const QString verb = args.at(2);
   const QStringList rest = args.mid(3);
   if (!date.isValid()) return usage();
+  // Messages of the logic go to the standard error stream; questions are
+  // answered yes.
+  StderrMessages messages(true);
+  xSetMessageHandler(&messages);
   if (verb == QLatin1String("watch")) {
     const int rc = runWatch(root, date, rest);
     return rc == 2 ? usage() : rc;
@@ -108,13 +129,41 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (int rc = 0; runEntryVerb(verb, root, date, rest, rc)) return rc;
+    if (verb == QLatin1String("change") || verb == QLatin1String("random")) {
+      const int rc = verb == QLatin1String("change") ? runChange(root, date, rest) : runRandomDay(root, date, rest);
+      return rc == 2 ? usage() : rc;
+    }
     if (rest.isEmpty()) return usage();
     const uint32_t recno = rest.at(0).toUInt();
     if (verb == QLatin1String("stamp")) {
       if (rest.size() < 2) return usage();
       OpenDQHTable(root, history, true);
       history.setOrderByName(QStringLiteral("DQH1Q"));
-      xStampDayDelivery(day, recno, history, xDateToStr(date), rest.at(1));
+      const TStampOutcome o = xStampDayDelivery(day, recno, history, xDateToStr(date), rest.at(1));
+      return o == TStampOutcome::Done ? 0 : 1;
+    }
+    if (verb == QLatin1String("undeliver")) {
+      OpenDQHTable(root, history, true);
+      history.setOrderByName(QStringLiteral("DQH1Q"));
+      const TStampOutcome o = xStampDayDelivery(day, recno, history, xDateToStr(date), QString());
+      if (o != TStampOutcome::Done) xShowMessage(xStampRefusalMessage(o));
+      return o == TStampOutcome::Done ? 0 : 1;
+    }
+    if (verb == QLatin1String("reaccept")) {
+      const TReacceptResult r = xReacceptOrder(root, date, day, recno);
+      std::printf("%s\n", r.OrderNo.toUtf8().constData());
+      return r.Outcome == TReacceptOutcome::Reaccepted ? 0 : 1;
+    }
+    if (verb == QLatin1String("misudel")) {
+      // The ledger screen's deletion of one row of a customer.
+      if (rest.size() < 2) return usage();
+      OpenDQMTable(root, guests, true);
+      Receivables r(guests, rest.at(1));
+      if (!r.open()) return 1;
+      r.ledger().table().goTo(recno);
+      if (r.ledger().table().eof()) return 1;
+      if (!r.DeleteCurrent()) return 1;
+      r.Recompute();
       return 0;
     }
     if (verb == QLatin1String("pay")) {
@@ -124,7 +173,9 @@ int main(int argc, char** argv) {
       xDataSet ledger;
       OpenDQSTable(root, ledger, true);
       ledger.table().goTo(recno);
-      std::printf("%lld\n", static_cast<long long>(xBookMisuPayment(ledger, guests, {xDateToStr(date), rest.at(1), QString(), QString()})));
+      const auto change = xBookMisuPayment(ledger, guests, {xDateToStr(date), rest.at(1), QString(), QString(), {}});
+      if (!change) return 1;
+      std::printf("%lld\n", static_cast<long long>(*change));
       return 0;
     }
     if (verb == QLatin1String("deliver")) {
@@ -140,7 +191,7 @@ int main(int argc, char** argv) {
       Delivery delivery(date, guests, day, history);
       const TDeliveryResult r = delivery.Deliver({rest.at(1), QString(), QString(), rest.at(2)}, ledger);
       std::printf("%lld\n", static_cast<long long>(r.NewBalance));
-      return 0;
+      return r.Outcome == TDeliveryOutcome::Delivered ? 0 : 1;
     }
     if (verb == QLatin1String("cancel")) {
       OpenDQMTable(root, guests, true);
@@ -149,6 +200,8 @@ int main(int argc, char** argv) {
       history.setOrderByName(QStringLiteral("DQH1Q"));
       const TCancelOutcome o = xCancelDayOrder(day, recno, guests, history);
       std::printf("%d\n", static_cast<int>(o));
+      if (o == TCancelOutcome::AlreadyCancelled) xShowMessage(QStringLiteral("다른 컴퓨터에서 이미 취소된 주문입니다."));
+      if (o == TCancelOutcome::Delivered) xShowMessage(QStringLiteral("이미 배달처리된 내용은 주문취소가 안됩니다."));
       return o == TCancelOutcome::Cancelled ? 0 : 1;
     }
   } catch (const std::exception& e) {

@@ -7,6 +7,8 @@
 //   orders_peer <root> <date> hold dayappend             (the day table's append lock)
 //   orders_peer <root> <date> hold dqhappend             (DQH.DBF's append lock)
 //   orders_peer <root> <date> hold cidt <caller key>     (the KVCIDT row's lock)
+//   orders_peer <root> <date> hold dayrow <record no>    (an order's record lock)
+//   orders_peer <root> <date> hold dqsheader             (DQS.DBF's header lock)
 //
 // "save" prints the order numbers it saved, one a line. "hold" prints
 // "held" once it has the lock and keeps it until a line (or the end) comes
@@ -83,6 +85,18 @@ int hold(const QString& root, const QDate& date, const QStringList& a) {
     ds.setOrderByName(QStringLiteral("CIDSNUM"));
     if (!ds.seek(xPadRight(a.at(1), 24))) return 1;
     ds.table().lockRecord(ds.table().recNo());
+  } else if (what == QLatin1String("dayrow") && a.size() > 1) {
+    OpenDayTable(root, ds, true, xDayTableName(date.year(), date.month(), date.day()));
+    ds.table().lockRecord(a.at(1).toUInt());
+  } else if (what == QLatin1String("dqsheader")) {
+    OpenDQSTable(root, ds, true);
+    ds.table().lockHeader();
+    std::printf("held\n");
+    std::fflush(stdout);
+    waitForLine();
+    ds.table().unlockHeader();
+    ds.close();
+    return 0;
   } else {
     return 2;
   }

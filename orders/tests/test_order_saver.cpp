@@ -7,6 +7,7 @@
 #include <set>
 
 #include "EntryTestSupport.h"
+#include "PeerTestSupport.h"
 #include "OrderSaver.h"
 #include "testsupport/PtyDevice.h"
 #include "delivery/uDQDayPrint.h"
@@ -16,6 +17,8 @@
 
 using namespace btest;
 using namespace etest;
+using ptest::Holder;
+using ptest::ShortLocks;
 
 namespace {
 
@@ -89,26 +92,6 @@ std::unique_ptr<OrderDraft> goldenDraft(const QString& callerKey = "CID-1") {
   return d;
 }
 
-// A peer holding a lock until released.
-class Holder {
- public:
-  explicit Holder(const QStringList& args) {
-    p_.start(ORDERS_PEER, QStringList{xServerPath(), "2025.03.08", "hold"} + args);
-    EXPECT_TRUE(p_.waitForReadyRead(10000));
-    EXPECT_EQ(p_.readLine().trimmed(), "held");
-  }
-  ~Holder() { release(); }
-  void release() {
-    if (p_.state() == QProcess::NotRunning) return;
-    p_.write("go\n");
-    p_.closeWriteChannel();
-    p_.waitForFinished(10000);
-  }
-
- private:
-  QProcess p_;
-};
-
 // Replaces folder `to` by a copy of folder `from`.
 void copyFolder(const QString& from, const QString& to) {
   QDir(to).removeRecursively();
@@ -121,11 +104,6 @@ void copyFolder(const QString& from, const QString& to) {
   }
 }
 
-class ShortLocks {
- public:
-  ShortLocks() { xbase::Table::setDefaultLockTimeoutMs(300); }
-  ~ShortLocks() { xbase::Table::setDefaultLockTimeoutMs(60000); }
-};
 
 }  // namespace
 

@@ -1584,6 +1584,12 @@ void Table::unlockAll() {
 
 bool Table::appendPending() const { return d->deferred; }
 
+void Table::dropPendingAppend() {
+  if (!d->deferred) return;
+  d->deferred = false;
+  d->setEof();
+}
+
 bool Table::isLocked(uint32_t r) const {
   if (d->deferred) d->self->appendShared();  // a new record is locked once it has its number
   return d->locks.count(r) != 0;

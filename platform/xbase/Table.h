@@ -245,6 +245,10 @@ class Table {
   // True while a shared appendBlank waits for its commit to take its number
   // (asking this takes nothing; recNo() would).
   bool appendPending() const;
+  // Drops a shared appendBlank whose first commit failed or never came:
+  // nothing of it reaches the file (neither the next appendBlank nor close
+  // writes it), and the table stands at its end. Nothing otherwise.
+  void dropPendingAppend();
   void replace(int field, std::string_view value);        // text; M: memo text
   void replace(std::string_view field, std::string_view value);
   void replace(int field, double value);                  // N fields
