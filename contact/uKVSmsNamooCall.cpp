@@ -26,6 +26,7 @@
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 #include "widgets/xProgress.h"
+#include "widgets/xHelpButton.h"
 
 namespace {
 
@@ -78,8 +79,7 @@ TFormKVSmsNamooCall::TFormKVSmsNamooCall(QWidget* parent) : SmsGatewayWindow(xSm
   connect(SpeedButtonHome, &QPushButton::clicked, this, [] {
     if (!web().isEmpty()) xOpenUrl(QUrl::fromUserInput(web()));
   });
-  connect(SpeedButtonHelp, &QPushButton::clicked, this,
-          [] { xOpenWebPage(QStringLiteral("u_cow122"), QStringLiteral("u")); });
+  xHelpButton(SpeedButtonHelp, [] { xOpenWebPage(QStringLiteral("u_cow122"), QStringLiteral("u")); });
   connect(SpeedButtonSystem, &QPushButton::clicked, this, [this] { registerServer(); });
   // The box takes at most 200 characters.
   connect(MemoMessage, &QPlainTextEdit::textChanged, this, [this] {

@@ -363,16 +363,23 @@ TEST_F(DBF2Excel, SpoolWithoutRowsOrCellsCannotBeSaved) {
   }
 }
 
-TEST_F(DBF2Excel, HelpKeyOpensTheHelpPage) {
+TEST_F(DBF2Excel, HelpKeyOpensTheHelpPageOnceASiteIsSet) {
   QStringList asked;
   xSetExcelHelpOpener([&](const QString& name, const QString& kind) { asked << name << kind; });
-  TFormDBF2Excel f;
-  f.SourceKind = "ADV";
-  f.show();
-  QTest::keyClick(&f, Qt::Key_F1);
-  EXPECT_EQ(asked, (QStringList{"u_cow134", "u"}));
+  for (const bool withSite : {false, true}) {
+    SCOPED_TRACE(withSite ? "site set" : "no site");
+    xEnsureLogFolder();
+    xIniWrite(xLogFile("KVUSER.INI"), "SUPPORT", "SiteAddress", withSite ? "help.example.com" : "");
+    TFormDBF2Excel f;
+    f.SourceKind = "ADV";
+    f.show();
+    // Without a site the button is off (its tip says where to set one).
+    EXPECT_EQ(f.ButtonHelp->isEnabled(), withSite);
+    QTest::keyClick(&f, Qt::Key_F1);
+    EXPECT_EQ(asked, withSite ? (QStringList{"u_cow134", "u"}) : QStringList{});
+    f.close();
+  }
   xSetExcelHelpOpener({});
-  f.close();
 }
 
 TEST_F(DBF2Excel, ExcelModeReportEndsInASheet) {
