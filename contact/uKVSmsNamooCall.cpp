@@ -270,9 +270,13 @@ bool TFormKVSmsNamooCall::SendOne(const QString& sender, const QString& receiver
       rest = piece.rest;
     }
   }
-  if (ok)
-    Inform(QStringLiteral("문자메시지 전송을 완료하였습니다.\r\r전송내역은 홈페이지(") + web() +
-           QStringLiteral(")에서 확인이 가능합니다"));
+  if (ok) {
+    // Without the service's web address the sentence names only the home page.
+    const QString site = web().trimmed();
+    Inform(QStringLiteral("문자메시지 전송을 완료하였습니다.\r\r전송내역은 홈페이지") +
+           (site.isEmpty() ? QString() : QStringLiteral("(") + site + QStringLiteral(")")) +
+           QStringLiteral("에서 확인이 가능합니다"));
+  }
   else
     Inform(QStringLiteral("******** 전송실패: %1-").arg(result.code) + result.text +
            QStringLiteral(" ****************"));
