@@ -1,6 +1,7 @@
 #include "widgets/xActivation.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHash>
 #include <QPointer>
@@ -49,8 +50,22 @@ class ActivationGuard : public QObject {
       case QEvent::Hide:
         if (o->isWidgetType()) hidden(static_cast<QWidget*>(o));
         break;
+      case QEvent::Move:
+      case QEvent::Resize:
+        // A window that moves or grows while it is still settling (its own
+        // show code places it, a message box ran in between) is fitted again.
+        if (const auto it = m_shownAt.constFind(o); it != m_shownAt.constEnd()) {
+          auto* w = static_cast<QWidget*>(o);
+          if (it->elapsed() > kSettleMs) {
+            m_shownAt.remove(o);
+          } else if (w->isVisible() && w->frameGeometry() != w->geometry()) {
+            xKeepOnScreen(w);
+          }
+        }
+        break;
       case QEvent::Destroy:
         m_opener.remove(o);
+        m_shownAt.remove(o);
         break;
       default:
         break;
@@ -65,6 +80,7 @@ class ActivationGuard : public QObject {
     const Qt::WindowType t = w->windowType();
     if (t != Qt::Window && t != Qt::Dialog && t != Qt::Tool && t != Qt::Sheet) return;
     xKeepOnScreen(w);
+    m_shownAt[w].start();
     if (w->frameGeometry() != w->geometry()) return;
     // Once the window manager has framed it (the frame is known a moment
     // after the window is mapped), fit it again with the real frame; a
@@ -128,6 +144,8 @@ class ActivationGuard : public QObject {
 
   QHash<const QObject*, QPointer<QWidget>> m_opener;
   quint64 m_shows = 0;  // windows shown so far
+  static constexpr qint64 kSettleMs = 3000;
+  QHash<const QObject*, QElapsedTimer> m_shownAt;  // windows still settling
 };
 
 ActivationGuard* g_guard = nullptr;
