@@ -19,6 +19,7 @@
 #include "text/xClock.h"
 #include "text/xText.h"
 #include "uKVCallerComp.h"
+#include "grids/xKeepRowInView.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 
@@ -129,6 +130,7 @@ TFormKVCallerAll::TFormKVCallerAll(QWidget* parent) : QDialog(parent) {
   Grid = new QTableView(this);
   Model = new FullLogModel(older_, current_, this);
   Grid->setModel(Model);
+  xKeepCurrentRowInView(Grid);  // opens on the newest call
   Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   Grid->setSelectionMode(QAbstractItemView::SingleSelection);
   Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

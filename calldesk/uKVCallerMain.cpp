@@ -33,8 +33,10 @@
 #include "tables/uLibKV.h"
 #include "text/xClock.h"
 #include "text/xText.h"
+#include "grids/xKeepRowInView.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
+#include "widgets/xHelpButton.h"
 
 namespace {
 
@@ -150,6 +152,7 @@ TFormKVCallerMain::TFormKVCallerMain(QWidget* parent) : QWidget(parent, Qt::Wind
   AdvStringGrid1 = new QTableView(PanelGrid);
   Grid = new CallGridModel(AdvStringGrid1);
   AdvStringGrid1->setModel(Grid);
+  xKeepCurrentRowInView(AdvStringGrid1);  // opens on the newest call
   AdvStringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   AdvStringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
   AdvStringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -183,8 +186,7 @@ TFormKVCallerMain::TFormKVCallerMain(QWidget* parent) : QWidget(parent, Qt::Wind
   items.at(8)->setEnabled(true);
   connect(items.at(9), &QAction::triggered, this, [this] { ExportGrid(); });
   connect(items.at(10), &QAction::triggered, this, [this] { RepairKeys(); });
-  connect(items.at(12), &QAction::triggered, this, [] { xOpenWebPage(QStringLiteral("u_cow108"), QStringLiteral("u")); });
-  items.at(12)->setEnabled(true);
+  xHelpAction(items.at(12), [] { xOpenWebPage(QStringLiteral("u_cow108"), QStringLiteral("u")); });
   connect(AdvStringGrid1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { PopupMenuGrid->popup(AdvStringGrid1->viewport()->mapToGlobal(p)); });
 
@@ -590,14 +592,16 @@ void TFormKVCallerMain::notice(const CallNotice& n) {
     noticeColour_ = noticeColour_ == QColor(Qt::blue) ? QColor(Qt::red) : QColor(Qt::blue);
     setPaneColour(current, noticeColour_);
   }
-  if (n.autoClose && YN && xCountWorkWindows() > 0) {
-    fillAutoClose(n.text, n.row);
-    YN->showConfirmation();
-  }
   if (n.bigDisplay && Big) {
     showBig(n.row);
     Big->MemoAtTop = n.memoAtTop;
     Big->ShowCaller(n.bigNumber, n.row.info);
+  }
+  // The confirmation last: it stands above the large display and takes
+  // the keys (Y or N).
+  if (n.autoClose && YN && xCountWorkWindows() > 0) {
+    fillAutoClose(n.text, n.row);
+    YN->showConfirmation();
   }
   if (n.awaySms) {
     TxSMS sms;

@@ -19,6 +19,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xHelpButton.h"
 
 TFormKVMailHelp::TFormKVMailHelp(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FormKVMailHelp"));
@@ -64,7 +65,7 @@ TFormKVMailHelp::TFormKVMailHelp(QWidget* parent) : QDialog(parent) {
   connect(ButtonLook, &QPushButton::clicked, this, [this] {
     xOpenUrl(QUrl::fromEncoded(xMailtoUrl(xEditMail_Addr->text(), TestSubject(), MemoMail->toPlainText()).toLatin1()));
   });
-  connect(ButtonHelp, &QPushButton::clicked, this, [] { xOpenWebPage(QStringLiteral("u_cow124"), QStringLiteral("u")); });
+  xHelpButton(ButtonHelp, [] { xOpenWebPage(QStringLiteral("u_cow124"), QStringLiteral("u")); });
   connect(ButtonOK, &QPushButton::clicked, this, [this] { save(); });
 }
 

@@ -19,6 +19,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xHelpButton.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ TFormKVSmsHelp::TFormKVSmsHelp(QWidget* parent) : QDialog(parent) {
   buttons->addStretch();
   buttons->addWidget(ButtonOK);
   top->addLayout(buttons);
-  connect(ButtonHelp, &QPushButton::clicked, this, [] { xOpenWebPage(QStringLiteral("u_cow194"), QStringLiteral("u")); });
+  xHelpButton(ButtonHelp, [] { xOpenWebPage(QStringLiteral("u_cow194"), QStringLiteral("u")); });
   connect(ButtonOK, &QPushButton::clicked, this, [this] { saveAndClose(); });
 }
 

@@ -24,6 +24,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xProgress.h"
+#include "widgets/xHelpButton.h"
 
 namespace {
 
@@ -61,8 +62,7 @@ TFormKVSmsMSoftCall::TFormKVSmsMSoftCall(QWidget* parent) : SmsGatewayWindow(xSm
   connect(SpeedButtonPayMent, &QPushButton::clicked, this, [this] { openPage(m_client.PaymentUrl()); });
   connect(SpeedButtonResult, &QPushButton::clicked, this, [this] { openPage(m_client.LoginPageUrl()); });
   connect(SpeedButtonManage, &QPushButton::clicked, this, [this] { openPage(m_client.LoginPageUrl()); });
-  connect(SpeedButtonHelp, &QPushButton::clicked, this,
-          [] { xOpenWebPage(QStringLiteral("u_cow194"), QStringLiteral("u")); });
+  xHelpButton(SpeedButtonHelp, [] { xOpenWebPage(QStringLiteral("u_cow194"), QStringLiteral("u")); });
   setCounterRule(91, Qt::black, Qt::red);
   resize(558, 520);
 }

@@ -26,6 +26,7 @@
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 #include "widgets/xProgress.h"
+#include "widgets/xHelpButton.h"
 
 namespace {
 
@@ -78,8 +79,7 @@ TFormKVSmsNamooCall::TFormKVSmsNamooCall(QWidget* parent) : SmsGatewayWindow(xSm
   connect(SpeedButtonHome, &QPushButton::clicked, this, [] {
     if (!web().isEmpty()) xOpenUrl(QUrl::fromUserInput(web()));
   });
-  connect(SpeedButtonHelp, &QPushButton::clicked, this,
-          [] { xOpenWebPage(QStringLiteral("u_cow122"), QStringLiteral("u")); });
+  xHelpButton(SpeedButtonHelp, [] { xOpenWebPage(QStringLiteral("u_cow122"), QStringLiteral("u")); });
   connect(SpeedButtonSystem, &QPushButton::clicked, this, [this] { registerServer(); });
   // The box takes at most 200 characters.
   connect(MemoMessage, &QPlainTextEdit::textChanged, this, [this] {
@@ -270,9 +270,13 @@ bool TFormKVSmsNamooCall::SendOne(const QString& sender, const QString& receiver
       rest = piece.rest;
     }
   }
-  if (ok)
-    Inform(QStringLiteral("문자메시지 전송을 완료하였습니다.\r\r전송내역은 홈페이지(") + web() +
-           QStringLiteral(")에서 확인이 가능합니다"));
+  if (ok) {
+    // Without the service's web address the sentence names only the home page.
+    const QString site = web().trimmed();
+    Inform(QStringLiteral("문자메시지 전송을 완료하였습니다.\r\r전송내역은 홈페이지") +
+           (site.isEmpty() ? QString() : QStringLiteral("(") + site + QStringLiteral(")")) +
+           QStringLiteral("에서 확인이 가능합니다"));
+  }
   else
     Inform(QStringLiteral("******** 전송실패: %1-").arg(result.code) + result.text +
            QStringLiteral(" ****************"));

@@ -28,6 +28,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xProgress.h"
+#include "widgets/xHelpButton.h"
 
 namespace {
 
@@ -83,8 +84,7 @@ TFormKVSmsSuremCall::TFormKVSmsSuremCall(QWidget* parent) : SmsGatewayWindow(kSy
   connect(SpeedButtonPayMent, &QPushButton::clicked, this, [open] { open("cash"); });
   connect(SpeedButtonResult, &QPushButton::clicked, this, [open] { open("result"); });
   connect(SpeedButtonManage, &QPushButton::clicked, this, [open] { open("main"); });
-  connect(SpeedButtonHelp, &QPushButton::clicked, this,
-          [] { xOpenWebPage(QStringLiteral("u_cow122"), QStringLiteral("u")); });
+  xHelpButton(SpeedButtonHelp, [] { xOpenWebPage(QStringLiteral("u_cow122"), QStringLiteral("u")); });
   connect(SpeedButtonSystem, &QPushButton::clicked, this, [this] { RegisterServers(); });
   setCounterRule(89, Qt::black, Qt::red);
   resize(560, 520);

@@ -187,6 +187,7 @@ void TFormMainDQ::buildMenu() {
   QMenu* menus[7] = {};
   for (int i = 0; i < 7; ++i) {
     menus[i] = MainMenu1->addMenu(QString::fromUtf8(kHeadings[i]));
+    menus[i]->setToolTipsVisible(true);  // a disabled item says why in its tip
     // A drop-down is a window of its own and would take the application's
     // font; the items read in the headings' font.
     menus[i]->setFont(MainMenu1->font());

@@ -17,6 +17,7 @@
 #include "uRWPrt04.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
+#include "widgets/xHelpButton.h"
 
 namespace {
 const QString kSection = QStringLiteral("DBSongScopeAll");
@@ -60,7 +61,7 @@ TFormKVSongScopeAll::TFormKVSongScopeAll(QWidget* parent) : QDialog(parent) {
   box->addLayout(buttons);
   connect(ButtonPrint, &QPushButton::clicked, this, [this] { PrintAll(); });
   connect(ButtonOK, &QPushButton::clicked, this, [this] { Confirm(); });
-  connect(ButtonHelp, &QPushButton::clicked, this, [] { xOpenWebPage(QStringLiteral("u_cow105"), QStringLiteral("u")); });
+  xHelpButton(ButtonHelp, [] { xOpenWebPage(QStringLiteral("u_cow105"), QStringLiteral("u")); });
   connect(ButtonSettings, &QPushButton::clicked, this, [this] {
     std::unique_ptr<QWidget> w(xCreateScreen(QStringLiteral("TFormKVSongSet"), this));
     auto* d = qobject_cast<QDialog*>(w.get());

@@ -27,6 +27,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xHelpButton.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ TFormKVSongScopeOne::TFormKVSongScopeOne(QWidget* parent) : QDialog(parent) {
   connect(ButtonSave, &QPushButton::clicked, this, [this] { SaveOnly(); });
   connect(ButtonPrint, &QPushButton::clicked, this, [this] { SaveAndPrint(); });
   connect(ButtonClose, &QPushButton::clicked, this, [this] { reject(); });
-  connect(ButtonHelp, &QPushButton::clicked, this, [] { xOpenWebPage(QStringLiteral("u_cow121"), QStringLiteral("u")); });
+  xHelpButton(ButtonHelp, [] { xOpenWebPage(QStringLiteral("u_cow121"), QStringLiteral("u")); });
   connect(ButtonSettings, &QPushButton::clicked, this, [this] { OpenSettings(); });
   connect(ButtonDest, &QPushButton::clicked, this, [this] { Destination(); });
   connect(ButtonDelivered, &QPushButton::clicked, this, [this] { EditDate->setText(xDateToStr(xToday())); });

@@ -170,6 +170,8 @@ TEST_F(SmsHelpTest, SilentReportHostDoesNotHoldTheWindow) {
 
 TEST_F(SmsHelpTest, SignUpPagesHelpAndF3) {
   setIni("SuremWeb", "http://surem.example.com/");
+  // Help is on once the support site is set (off with a tip without it).
+  xIniWrite(xLogFile("KVUSER.INI"), "SUPPORT", "SiteAddress", "http://help.example.com");
   TFormKVSmsHelp w;
   w.show();
   EXPECT_TRUE(w.SignUp[0]->isEnabled());
@@ -184,7 +186,6 @@ TEST_F(SmsHelpTest, SignUpPagesHelpAndF3) {
   EXPECT_EQ(opened, QStringList({"http://surem.example.com/client/tolvenco/regist.asp",
                                  "http://surem.example.com/client/tolvenco1/regist.asp"}));
   opened.clear();
-  xIniWrite(xLogFile("KVUSER.INI"), "SUPPORT", "SiteAddress", "http://help.example.com");
   QTest::keyClick(&w, Qt::Key_F1);
   EXPECT_EQ(opened, QStringList({xWebPageUrl("u_cow194", "u").toString()}));
   // Nothing is written by the sign-up buttons or help.

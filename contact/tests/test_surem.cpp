@@ -427,6 +427,25 @@ TEST_F(NamooTest, SixFullLinesArePaddedAndCutTo80Bytes) {
   EXPECT_EQ(messages.messages.last(), QStringLiteral("******** 전송실패: 31-잔액 없음 ****************"));
 }
 
+TEST_F(NamooTest, TheSuccessMessageNamesTheWebAddressOnlyWhenOneIsSet) {
+  const struct {
+    const char* web;
+    const char* message;
+  } cases[] = {
+      {"", "문자메시지 전송을 완료하였습니다.\r\r전송내역은 홈페이지에서 확인이 가능합니다"},
+      {"www.sms.example", "문자메시지 전송을 완료하였습니다.\r\r전송내역은 홈페이지(www.sms.example)에서 확인이 가능합니다"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.web);
+    setIni("NamooWeb", c.web);
+    TFormKVSmsNamooCall w;
+    ready(w, "short");
+    w.SendClicked();
+    ASSERT_FALSE(messages.messages.isEmpty());
+    EXPECT_EQ(messages.messages.last(), QString::fromUtf8(c.message));
+  }
+}
+
 TEST_F(NamooTest, WithoutALinkNothingIsCreatedAndSendsAreRefused) {
   setIni("NamooLink", "");
   TFormKVSmsNamooCall w;

@@ -29,6 +29,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 #include "widgets/xProgress.h"
+#include "widgets/xHelpButton.h"
 
 namespace {
 
@@ -402,7 +403,7 @@ TFormDBF2Excel::TFormDBF2Excel(QWidget* parent) : QDialog(parent) {
   top->addLayout(buttons);
   resize(980, 640);
 
-  connect(ButtonHelp, &QPushButton::clicked, this, [] { xOpenExcelHelp(QStringLiteral("u_cow134")); });
+  xHelpButton(ButtonHelp, [] { xOpenExcelHelp(QStringLiteral("u_cow134")); });
   connect(ButtonSave, &QPushButton::clicked, this, [this] { Save(); });
   connect(ButtonClose, &QPushButton::clicked, this, [this] { close(); });
 }

@@ -22,6 +22,7 @@
 #include "tables/uLibKV.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
+#include "widgets/xHelpButton.h"
 
 namespace {
 
@@ -210,7 +211,7 @@ TFormExcel2DBF::TFormExcel2DBF(QWidget* parent) : QDialog(parent) {
   connect(ButtonOpen, &QPushButton::clicked, this, [this] { OpenFile(); });
   connect(ButtonSave, &QPushButton::clicked, this, [this] { Save(); });
   connect(ButtonClose, &QPushButton::clicked, this, [this] { close(); });
-  connect(ButtonHelp, &QPushButton::clicked, this, [] { xOpenExcelHelp(QStringLiteral("u_cow135")); });
+  xHelpButton(ButtonHelp, [] { xOpenExcelHelp(QStringLiteral("u_cow135")); });
 }
 
 void TFormExcel2DBF::showEvent(QShowEvent* e) {

@@ -1,6 +1,9 @@
 #include "excel/xXlsWriter.h"
 
+#include <cstring>
+
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <algorithm>
 #include <cstdint>
@@ -50,6 +53,8 @@ constexpr uint16_t kColInfo = 0x007D;
 constexpr uint16_t kDimensions = 0x0200;
 constexpr uint16_t kLabelSST = 0x00FD;
 constexpr uint16_t kBlank = 0x0201;
+constexpr uint16_t kNumber = 0x0203;
+constexpr uint32_t kNumberCell = 0xFFFFFFFFu;  // cellString mark of a number cell
 constexpr uint16_t kWindow2 = 0x023E;
 
 constexpr int kMaxRecordData = 8224;
@@ -200,6 +205,18 @@ int textWidth(QStringView s) {
 
 }  // namespace
 
+bool xXlsNumberCell(QStringView text, double* value) {
+  static const QRegularExpression plain(QStringLiteral("^-?(0|[1-9][0-9]{0,14})$"));
+  static const QRegularExpression grouped(QStringLiteral("^-?[1-9][0-9]{0,2}(,[0-9]{3}){1,4}$"));
+  if (text.size() > 21 || (!plain.match(text.toString()).hasMatch() && !grouped.match(text.toString()).hasMatch())) return false;
+  if (text == QLatin1String("-0")) return false;
+  double v = 0;
+  for (const QChar ch : text)
+    if (ch.isDigit()) v = v * 10 + (ch.unicode() - '0');
+  *value = text.startsWith(QLatin1Char('-')) ? -v : v;
+  return true;
+}
+
 QByteArray xXlsWorkbookStream(const TxXlsRows& rows, bool bordered,
                               const std::function<void(int)>& progress) {
   const int rowCount = std::min<int>(int(rows.size()), kXlsMaxRows);
@@ -220,6 +237,7 @@ QByteArray xXlsWorkbookStream(const TxXlsRows& rows, bool bordered,
   std::vector<uint32_t> cellString;  // per cell: string number + 1, 0 for blank
   cellString.reserve(size_t(cells));
   std::vector<int> widths(size_t(colCount), 0);
+  std::vector<double> numbers;  // the number cells' values in cell order
   uint32_t total = 0;
   for (int r = 0; r < rowCount; ++r) {
     const QStringList& row = rows[r];
@@ -229,6 +247,14 @@ QByteArray xXlsWorkbookStream(const TxXlsRows& rows, bool bordered,
         continue;
       }
       const QStringView text = QStringView(row[c]).left(kXlsMaxCellChars);
+      if (double v = 0; xXlsNumberCell(text, &v)) {
+        numbers.push_back(v);
+        cellString.push_back(kNumberCell);
+        int& width = widths[size_t(c)];
+        width = std::max(width, int(text.size()));
+        ++total;
+        continue;
+      }
       size_t h = qHash(text) & (buckets - 1);
       while (table[h] && strings[table[h] - 1] != text) h = (h + 1) & (buckets - 1);
       if (!table[h]) {
@@ -345,9 +371,22 @@ QByteArray xXlsWorkbookStream(const TxXlsRows& rows, bool bordered,
   }
   const uint16_t cellXF = bordered ? kBorderXF : kCellXF;
   size_t k = 0;
+  size_t number = 0;
   for (int r = 0; r < rowCount; ++r) {
     for (int c = 0; c < colCount; ++c, ++k) {
       const uint32_t s = cellString[k];
+      if (s == kNumberCell) {
+        QByteArray d;
+        put16(d, uint16_t(r));
+        put16(d, uint16_t(c));
+        put16(d, cellXF);
+        const double v = numbers[number++];
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int i = 0; i < 8; ++i) d.append(char((bits >> (8 * i)) & 0xFF));
+        record(out, kNumber, d);
+        continue;
+      }
       if (s == 0 && !bordered) continue;
       const uint16_t type = s ? kLabelSST : kBlank;
       const uint16_t len = s ? 10 : 6;

@@ -1,5 +1,5 @@
 #pragma once
-// Our own .XLS writer: one worksheet "Sheet1" of text cells, written as an
+// Our own .XLS writer: one worksheet "Sheet1" of text and number cells, written as an
 // Excel 97-2003 workbook (BIFF8 records in a compound file), which Excel,
 // LibreOffice and FreeXL open.
 //
@@ -25,6 +25,13 @@ inline constexpr int kXlsMaxRows = 65536;
 inline constexpr int kXlsMaxColumns = 256;
 // A text cell holds at most this many characters; longer texts are cut.
 inline constexpr int kXlsMaxCellChars = 32767;
+
+// A cell text that goes into the sheet as a number: a whole number, with
+// or without a minus and thousands separators ("54500", "-1,200",
+// "1,234,567"), of at most 15 digits and without a leading zero (a leading
+// zero marks a code or a telephone number, kept as text). Every other text
+// is a text cell.
+bool xXlsNumberCell(QStringView text, double* value);
 
 // The cells of a sheet, row by row (row 0 is the sheet's first row); rows
 // may be shorter than the widest one.

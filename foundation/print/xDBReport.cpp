@@ -148,7 +148,8 @@ void TxDBReport::run(uint32_t startRecord) {
   StatusForm->Cancelled = false;
   StatusForm->show();
   const bool paging = !OwnOutput;
-  const int copies = std::max(1, p.Copies);
+  // An Excel file holds the rows once, whatever the copies of a paper print.
+  const int copies = p.Mode == QLatin1String("EXC") ? 1 : std::max(1, p.Copies);
   const auto cancelled = [this] { return StatusForm->Cancelled; };
   try {
     for (int copy = 0; copy < copies && !cancelled(); ++copy) {
@@ -274,7 +275,8 @@ void TxDBReport2::run(bool allFromHere, uint32_t record) {
   auto status = std::make_unique<TFormPrtStat>(Title);
   StatusForm = status.get();
   StatusForm->show();
-  const int copies = std::max(1, p.Copies);
+  // An Excel file holds the rows once, whatever the copies of a paper print.
+  const int copies = p.Mode == QLatin1String("EXC") ? 1 : std::max(1, p.Copies);
   const auto cancelled = [this] { return StatusForm->Cancelled; };
   const auto passes = [this] { return OwnOutput || !OnFilter || OnFilter(); };
   try {

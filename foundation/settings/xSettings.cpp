@@ -15,6 +15,7 @@
 #include "Table.h"
 #include "text/xCodePage.h"
 #include "settings/xIniFile.h"
+#include "settings/xScreenFit.h"
 #include "text/xText.h"
 
 // ---- folders ---------------------------------------------------------------
@@ -135,24 +136,15 @@ bool xReadPosition(QWidget* w, const QString& key, int top0, int left0) {
     }
   }
   QRect area(0, 0, 1024, 768);
-  QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-  if (screen) area = screen->availableGeometry();
+  if (QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen()) area = screen->availableGeometry();
   if (area.height() < top + 40) top = 100;
   if (area.width() < left + 10) left = 10;
   if (top < 0) top = 0;
   if (left < 0) left = 0;
-  if (resizable && height > 0 && width > 0) {
-    // Never larger than the screen's free area.
-    width = std::min(width, area.width());
-    height = std::min(height, area.height());
-    w->resize(width, height);
-  }
-  // The whole window stays on the free area (title bar and frame included
-  // where the window system tells them).
-  const QSize frame = w->isVisible() ? w->frameGeometry().size() : w->size();
-  if (left + frame.width() > area.right() + 1) left = std::max(area.left(), area.right() + 1 - frame.width());
-  if (top + frame.height() > area.bottom() + 1) top = std::max(area.top(), area.bottom() + 1 - frame.height());
+  if (resizable && height > 0 && width > 0) w->resize(width, height);
   w->move(left, top);
+  // The whole window stays on the free area, title bar and frame included.
+  xKeepOnScreen(w);
   return true;
 }
 

@@ -23,6 +23,7 @@
 #include "shell/xHandOff.h"
 #include "settings/xIniFile.h"
 #include "widgets/xMessage.h"
+#include "widgets/xHelpButton.h"
 #include "settings/xSettings.h"
 #include "text/xText.h"
 
@@ -210,10 +211,8 @@ TFormKVServer::TFormKVServer(QWidget* parent) : QDialog(parent) {
     TFormColorTable table(this);
     table.exec();
   });
-  connect(ButtonHelp, &QPushButton::clicked, this, [] { xOpenWebPage(QStringLiteral("u_cow132"), QStringLiteral("u")); });
   // Help opens the support site: off, with a tip, while none is set.
-  ButtonHelp->setEnabled(!xSupportSiteBase().isEmpty());
-  if (!ButtonHelp->isEnabled()) ButtonHelp->setToolTip(xSupportSettingTip(QStringLiteral("SiteAddress")));
+  xHelpButton(ButtonHelp, [] { xOpenWebPage(QStringLiteral("u_cow132"), QStringLiteral("u")); });
   connect(ButtonSave, &QPushButton::clicked, this, &TFormKVServer::save);
   connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

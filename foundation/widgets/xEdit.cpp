@@ -672,7 +672,10 @@ void TxEdit::focusInEvent(QFocusEvent* e)
         else if (hasSelectedText())
             deselect();
     }
-    if ((m_color == QColor(Qt::white) || isWindowColour(m_color)) && !hasSelectedText())
+    // A field holding only blanks counts as empty: its selected blank is no
+    // text the worker would see as marked.
+    const bool blank = QLineEdit::text().trimmed().isEmpty();
+    if ((m_color == QColor(Qt::white) || isWindowColour(m_color)) && (!hasSelectedText() || blank))
         setColor(QColor(Qt::yellow));
     m_reentry = false;
 }

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "Record.h"
+#include "widgets/xActivation.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessageSeam.h"
 #include "settings/xSettings.h"
@@ -242,5 +243,13 @@ bool xDeliverGuarded(const std::function<bool()>& deliver) {
 }
 
 bool TxApplication::notify(QObject* receiver, QEvent* event) {
+  // The programs' windows take the keys when they open and give them back
+  // when they close (widgets/xActivation.h); installed with the first event,
+  // before any window is shown.
+  static bool guarded = false;
+  if (!guarded) {
+    guarded = true;  // first: installing sends events of its own
+    xInstallActivationGuard(this);
+  }
   return xDeliverGuarded([&] { return QApplication::notify(receiver, event); });
 }

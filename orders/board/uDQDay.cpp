@@ -156,6 +156,16 @@ TFormDQDay::TFormDQDay(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Windo
   DBGrid1->horizontalHeader()->setSectionsMovable(true);
   DBGrid1->verticalHeader()->setDefaultSectionSize(20);
   DBGrid1->setModel(&m_board.grid());
+  // Columns still at their design width grow to fit the day's rows when
+  // new rows arrive (the order text and the places are read whole).
+  auto fit = [this] {
+    const int rows = m_board.grid().rowCount();
+    if (rows == m_fittedRows) return;
+    m_fittedRows = rows;
+    xApplyGridFont(DBGrid1, DBGrid1->font());
+  };
+  connect(&m_board.grid(), &QAbstractItemModel::modelReset, DBGrid1, fit);
+  connect(&m_board.grid(), &QAbstractItemModel::rowsInserted, DBGrid1, fit);
   DBGrid1->setItemDelegate(new BoardDelegate(m_board, DBGrid1));
   DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
   m_board.grid().followView(DBGrid1);

@@ -74,6 +74,7 @@ class TFormDQDay : public QWidget, public IxOrderBoard {
   QHash<QString, QPushButton*> m_buttons;
   QHash<QString, QLineEdit*> m_fields;
   QList<QAction*> m_popup;
+  int m_fittedRows = -1;  // rows the grid's columns were last fitted to
   bool m_filterInstalled = false;
 };
 

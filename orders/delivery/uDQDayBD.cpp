@@ -206,6 +206,11 @@ TFormDQDayBD::TFormDQDayBD(const QDate& boardDate, xDataSet& guests, xDataSet& d
   };
   EditName = edit("EditName", 10, TxEdit::ImeMode::Hangul);
   EditMobile = edit("EditMobile", 14, TxEdit::ImeMode::Alpha);
+  // A typed mobile takes the telephone layout, as the order window keeps it.
+  connect(EditMobile, &QLineEdit::editingFinished, this, [this] {
+    const QString laid = xFormatTelNo(EditMobile->text().trimmed());
+    if (laid != EditMobile->text()) EditMobile->setText(laid);
+  });
   EditSale = edit("EditSale", 10, TxEdit::ImeMode::Alpha);
   EditSale->setTextFormat(kSaleMask);
   EditSale->setReadOnly(true);
@@ -343,7 +348,7 @@ void TFormDQDayBD::deliver() {
   }
   TDeliveryInput in;
   in.Name = EditName->text().trimmed();
-  in.Mobile = EditMobile->text().trimmed();
+  in.Mobile = xFormatTelNo(EditMobile->text().trimmed());
   in.Remark = CheckBigo->isChecked() ? QString() : EditBigo->text();
   in.Unpaid = EditMisu->text();
   try {

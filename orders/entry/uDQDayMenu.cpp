@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -198,9 +199,14 @@ void TFormDQDayMenu::buildUi() {
   MemoGuest->setObjectName(QStringLiteral("MemoGuest"));
   ListHistory = new QListWidget(this);
   ListHistory->setObjectName(QStringLiteral("ListHistory"));
-  ListHistory->setFont(QFont(QStringLiteral("NanumGothicCoding"), 9));
+  ListHistory->setFont(QFont(QStringLiteral("NanumGothicCoding"), 8));
   ListHistory->setFocusPolicy(Qt::NoFocus);
   MemoGuest->setMinimumWidth(300);
+  // A history line (count, date, time / product, quantity, amount: 60
+  // columns of the fixed-pitch font) reads whole.
+  ListHistory->setMinimumWidth(QFontMetrics(ListHistory->font()).horizontalAdvance(QString(60, QLatin1Char('0'))) +
+                               ListHistory->verticalScrollBar()->sizeHint().width() + 2 * ListHistory->frameWidth() +
+                               8);
   side->addWidget(MemoGuest, 2);
   side->addWidget(ListHistory, 3);
 

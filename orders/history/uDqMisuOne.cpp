@@ -16,6 +16,7 @@
 #include <cmath>
 #include <vector>
 
+#include "grids/uSearchGrid.h"
 #include "platform/xbase/Filter.h"
 #include "print/xDBReport.h"
 #include "xListPrint.h"
@@ -454,10 +455,13 @@ void TFormDqMisuOne::showEvent(QShowEvent* e) {
         c.title = QString::fromUtf8(t);
         return c;
       };
+      // Amounts with thousands separators.
+      auto money = [](const char* f, const char* t) { return xGuestColumn(f, QString::fromUtf8(t), true); };
       Model->setTable(&m_data.ledger().table(),
-                      {col("DQS02", "판매일자"), col("DQS03", "시 간"), col("DQS04", "판매금액"), col("DQS05", "당일미수"),
-                       col("DQS09", "이전미수"), col("DQS11", "입금일(1)"), col("DQS12", "입금액(1)"),
-                       col("DQS21", "입금일(2)"), col("DQS22", "입금액(2)"), col("DQS06", "미수잔액"),
+                      {col("DQS02", "판매일자"), col("DQS03", "시 간"), money("DQS04", "판매금액"),
+                       money("DQS05", "당일미수"), money("DQS09", "이전미수"), col("DQS11", "입금일(1)"),
+                       money("DQS12", "입금액(1)"), col("DQS21", "입금일(2)"), money("DQS22", "입금액(2)"),
+                       money("DQS06", "미수잔액"),
                        col("DQS07", "배달자명"), col("DQS08", "고객성명")});
       Model->followView(Grid);
       Model->syncCurrent();

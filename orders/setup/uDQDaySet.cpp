@@ -77,6 +77,9 @@ TFormDQDaySet::TFormDQDaySet(QWidget* parent) : QDialog(parent) {
 
   auto* v = new QVBoxLayout(this);
   Tabs = new QTabWidget(this);
+  // Every tab title readable at once: the dialog is as wide as its tabs.
+  Tabs->setUsesScrollButtons(false);
+  Tabs->setElideMode(Qt::ElideNone);
   Tabs->addTab(buildBasicTab(), u(" 1.기본설정"));
   Tabs->addTab(buildDiscountTab(), u(" 2.할인관련"));
   Tabs->addTab(buildPointsTab(), u(" 3.포인트관련"));

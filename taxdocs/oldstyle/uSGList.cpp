@@ -24,6 +24,7 @@
 #include "text/xText.h"
 #include "widgets/xMessage.h"
 #include "widgets/xProgress.h"
+#include "widgets/xHelpButton.h"
 
 namespace {
 
@@ -312,7 +313,7 @@ TFormSGListChange::TFormSGListChange(xDataSet& lines, QWidget* parent)
   F12Button = ButtonGo;
   connect(ButtonGo, &QPushButton::clicked, this, [this] { Run(); });
   connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(ButtonHelp, &QPushButton::clicked, this, [] { xOpenWebPage(QStringLiteral("u_cow161"), QStringLiteral("u")); });
+  xHelpButton(ButtonHelp, [] { xOpenWebPage(QStringLiteral("u_cow161"), QStringLiteral("u")); });
 }
 
 void TFormSGListChange::Run() {

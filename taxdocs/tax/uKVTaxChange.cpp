@@ -15,6 +15,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 #include "widgets/xProgress.h"
+#include "widgets/xHelpButton.h"
 
 namespace {
 const QString kKey = QStringLiteral("KVTaxChange");
@@ -55,7 +56,7 @@ TFormKVTaxChange::TFormKVTaxChange(xDataSet& head, xDataSet& lines, QWidget* par
   top->addLayout(buttons);
   connect(BitBtnRun, &QPushButton::clicked, this, [this] { Run(); });
   connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(BitBtnHelp, &QPushButton::clicked, this, [] { xOpenWebPage(QStringLiteral("u_cow161"), QStringLiteral("u")); });
+  xHelpButton(BitBtnHelp, [] { xOpenWebPage(QStringLiteral("u_cow161"), QStringLiteral("u")); });
 }
 
 void TFormKVTaxChange::Run() {

@@ -363,19 +363,26 @@ TEST_F(DBF2Excel, SpoolWithoutRowsOrCellsCannotBeSaved) {
   }
 }
 
-TEST_F(DBF2Excel, HelpKeyOpensTheHelpPage) {
+TEST_F(DBF2Excel, HelpKeyOpensTheHelpPageOnceASiteIsSet) {
   QStringList asked;
   xSetExcelHelpOpener([&](const QString& name, const QString& kind) { asked << name << kind; });
-  TFormDBF2Excel f;
-  f.SourceKind = "ADV";
-  f.show();
-  QTest::keyClick(&f, Qt::Key_F1);
-  EXPECT_EQ(asked, (QStringList{"u_cow134", "u"}));
+  for (const bool withSite : {false, true}) {
+    SCOPED_TRACE(withSite ? "site set" : "no site");
+    xEnsureLogFolder();
+    xIniWrite(xLogFile("KVUSER.INI"), "SUPPORT", "SiteAddress", withSite ? "help.example.com" : "");
+    TFormDBF2Excel f;
+    f.SourceKind = "ADV";
+    f.show();
+    // Without a site the button is off (its tip says where to set one).
+    EXPECT_EQ(f.ButtonHelp->isEnabled(), withSite);
+    QTest::keyClick(&f, Qt::Key_F1);
+    EXPECT_EQ(asked, withSite ? (QStringList{"u_cow134", "u"}) : QStringList{});
+    f.close();
+  }
   xSetExcelHelpOpener({});
-  f.close();
 }
 
-TEST_F(DBF2Excel, ExcelModeReportEndsInASheet) {
+TEST_F(DBF2Excel, ExcelModeReportEndsInASheetOnceWithNumberCells) {
   ExportHandlers handlers;
   xbase::Table t;
   t.open(makeTable("REPORT.DBF", 3));
@@ -397,6 +404,7 @@ TEST_F(DBF2Excel, ExcelModeReportEndsInASheet) {
   c.mode = "EXC";
   c.range = "처음부터";
   c.showResult = true;
+  c.copies = 2;  // kept from a paper print: the sheet still holds each row once
   xClearPageSetupChoices();
   xPushPageSetupChoice(c);
   const QString out = home() + "/REPORT.XLS";
@@ -413,8 +421,12 @@ TEST_F(DBF2Excel, ExcelModeReportEndsInASheet) {
   EXPECT_EQ(driver.seen, 1);
   EXPECT_EQ(label, "해당자료가 3개 존재합니다");
   QString error;
-  const TxXlsRows back = xlstest::readFreeXL(out, &error);
+  TxXlsRows kinds;
+  const TxXlsRows back = xlstest::readFreeXL(out, &error, &kinds);
   ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+  // The numbers are number cells (Excel can sum them), the rest text.
+  ASSERT_EQ(kinds.size(), 4);
+  EXPECT_EQ(kinds[1], (QStringList{"number", "text", "text"}));
   EXPECT_EQ(back, (TxXlsRows{{"번호", "이름", "시각"},
                              {"1", "이름1", "\"12:30\""},
                              {"2", "이름2", "12:30:45"},

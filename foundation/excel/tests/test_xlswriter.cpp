@@ -170,3 +170,34 @@ TEST(XlsWriter, LimitsAndFailuresLeaveNoFile) {
   EXPECT_EQ(QDir(home()).entryList(QStringList{"*.XLS*"}, QDir::Files),
             (QStringList{"OLD.XLS", "TALL.XLS", "WIDE.XLS"}));
 }
+
+TEST(XlsWriter, AmountsAndCountsAreNumberCellsCodesStayText) {
+  struct Case {
+    const char* text;
+    const char* kind;
+    const char* value;  // as read back
+  } cases[] = {
+      {"54500", "number", "54500"},         {"-1200", "number", "-1200"},
+      {"1,234,567", "number", "1234567"},   {"0", "number", "0"},
+      {"999999999999999", "number", "999999999999999"},
+      {"0317778888", "text", "0317778888"},  // a telephone number keeps its zero
+      {"007", "text", "007"},               {"1234567890123456", "text", "1234567890123456"},
+      {"12,34", "text", "12,34"},           {"1,2345", "text", "1,2345"},
+      {"2026.12.14", "text", "2026.12.14"}, {"12:30", "text", "12:30"},
+      {"-0", "text", "-0"},                 {" 12", "text", " 12"},
+      {"김배달", "text", "김배달"},         {"", "", ""},
+  };
+  TxXlsRows rows{{}};
+  for (const Case& c : cases) rows[0] << QString::fromUtf8(c.text);
+  const QString path = writeSheet("KINDS.XLS", rows);
+  QString error;
+  TxXlsRows kinds;
+  const TxXlsRows back = xlstest::readFreeXL(path, &error, &kinds);
+  ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+  ASSERT_EQ(back.size(), 1);
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    SCOPED_TRACE(cases[i].text);
+    EXPECT_EQ(kinds[0].value(i), QString::fromUtf8(cases[i].kind));
+    EXPECT_EQ(back[0].value(i), QString::fromUtf8(cases[i].value));
+  }
+}

@@ -22,8 +22,9 @@ namespace xlstest {
 
 // Every cell of the first sheet as FreeXL reads it; `error` gets the
 // reason when the file cannot be read. Trailing empty cells of a row are
-// kept up to the sheet's dimensions.
-inline TxXlsRows readFreeXL(const QString& path, QString* error = nullptr) {
+// kept up to the sheet's dimensions. A number cell reads as its digits;
+// with `kinds` each cell's kind comes too: "text", "number" or "" (blank).
+inline TxXlsRows readFreeXL(const QString& path, QString* error = nullptr, TxXlsRows* kinds = nullptr) {
   TxXlsRows out;
   const void* h = nullptr;
   const QByteArray p = QFile::encodeName(path);
@@ -45,19 +46,30 @@ inline TxXlsRows readFreeXL(const QString& path, QString* error = nullptr) {
   if (rc != FREEXL_OK) return fail("dimensions");
   out.reserve(int(rows));
   for (unsigned int r = 0; r < rows; ++r) {
-    QStringList row;
+    QStringList row, kind;
     for (unsigned short c = 0; c < cols; ++c) {
       FreeXL_CellValue v;
       rc = freexl_get_cell_value(h, r, c, &v);
       if (rc != FREEXL_OK) return fail("cell");
-      if (v.type == FREEXL_CELL_SST_TEXT || v.type == FREEXL_CELL_TEXT)
+      if (v.type == FREEXL_CELL_SST_TEXT || v.type == FREEXL_CELL_TEXT) {
         row << QString::fromUtf8(v.value.text_value);
-      else if (v.type == FREEXL_CELL_NULL)
+        kind << QStringLiteral("text");
+      } else if (v.type == FREEXL_CELL_NULL) {
         row << QString();
-      else
+        kind << QString();
+      } else if (v.type == FREEXL_CELL_INT) {
+        row << QString::number(v.value.int_value);
+        kind << QStringLiteral("number");
+      } else if (v.type == FREEXL_CELL_DOUBLE) {
+        row << QString::number(qint64(v.value.double_value));
+        kind << QStringLiteral("number");
+      } else {
         row << QStringLiteral("<type %1>").arg(v.type);
+        kind << QStringLiteral("?");
+      }
     }
     out << row;
+    if (kinds) *kinds << kind;
   }
   freexl_close(h);
   return out;

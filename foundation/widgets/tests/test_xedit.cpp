@@ -307,6 +307,16 @@ TEST_F(EditForm, YellowWhileFocusedWithNothingSelected)
     button->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(amount->color(), white);
 
+    // A field that holds only the blank a table field left in it counts as
+    // empty: its selected blank marks nothing, so it turns yellow too.
+    amount->setText(QString());
+    plain->setText(QStringLiteral(" "));
+    focus(plain);
+    EXPECT_TRUE(plain->hasSelectedText());
+    EXPECT_EQ(plain->color(), yellow);
+    QTest::keyClick(plain, Qt::Key_Tab);
+    EXPECT_EQ(plain->color(), white);
+
     // A field of another colour keeps it.
     plain->setColor(QColor(0xC0, 0xC0, 0xC0));
     plain->clear();

@@ -1,0 +1,38 @@
+#include "grids/xKeepRowInView.h"
+
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+class CurrentRowKeeper : public QObject {
+ public:
+  explicit CurrentRowKeeper(QAbstractItemView* view) : QObject(view), view_(view) {}
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if ((o == view_ && e->type() == QEvent::Show) || (o == view_->viewport() && e->type() == QEvent::Resize)) {
+      // After the view has laid out its rows and scroll ranges.
+      QPointer<QAbstractItemView> v(view_);
+      QTimer::singleShot(0, this, [v] {
+        if (v && v->isVisible() && v->currentIndex().isValid()) v->scrollTo(v->currentIndex());
+      });
+    }
+    return false;
+  }
+
+ private:
+  QAbstractItemView* view_;
+};
+
+}  // namespace
+
+void xKeepCurrentRowInView(QAbstractItemView* view) {
+  if (!view || view->property("xKeepsCurrentRow").toBool()) return;
+  view->setProperty("xKeepsCurrentRow", true);
+  auto* keeper = new CurrentRowKeeper(view);
+  view->installEventFilter(keeper);
+  view->viewport()->installEventFilter(keeper);
+}

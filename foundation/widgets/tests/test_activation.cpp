@@ -1,0 +1,197 @@
+// Which window has the keys (the activation guard), windows kept whole on
+// the screen, help buttons without a site address, and a log grid that
+// opens on its current row.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+
+#include "FoundationTestSupport.h"
+#include "QtWait.h"
+#include "grids/xKeepRowInView.h"
+#include "settings/xIniFile.h"
+#include "settings/xScreenFit.h"
+#include "settings/xSettings.h"
+#include "widgets/xActivation.h"
+#include "widgets/xHelpButton.h"
+
+namespace {
+
+QWidget* topWindow(const char* title, Qt::WindowFlags flags = Qt::Window) {
+  auto* w = new QWidget(nullptr, flags);
+  w->setWindowTitle(QString::fromLatin1(title));
+  w->resize(200, 100);
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  return w;
+}
+
+}  // namespace
+
+class ActivationGuardTest : public ::testing::Test {
+ protected:
+  void SetUp() override { guard_ = xInstallActivationGuard(qApp); }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+    QApplication::processEvents();
+    delete guard_;  // the other tests run without it, as the test programs do
+  }
+  QObject* guard_ = nullptr;
+};
+
+TEST_F(ActivationGuardTest, AWindowShownBesideAStayOnTopBoardTakesTheKeys) {
+  QWidget* board = topWindow("board", Qt::Window | Qt::WindowStaysOnTopHint);
+  board->show();
+  OD_WAIT_EQ(QApplication::activeWindow(), board);
+  QWidget* order = topWindow("order", Qt::Window | Qt::Tool | Qt::WindowStaysOnTopHint);
+  order->setParent(board, order->windowFlags());
+  order->show();
+  OD_WAIT_EQ(QApplication::activeWindow(), order);
+  EXPECT_EQ(xOpenerOf(order), board);
+}
+
+TEST_F(ActivationGuardTest, WhenADialogEndsTheKeysGoBackToTheWindowThatOpenedIt) {
+  QWidget* board = topWindow("board", Qt::Window | Qt::WindowStaysOnTopHint);
+  board->show();
+  OD_WAIT_EQ(QApplication::activeWindow(), board);
+  QWidget* order = topWindow("order");
+  order->show();
+  OD_WAIT_EQ(QApplication::activeWindow(), order);
+
+  // The product picker, run modally from the order window; Esc ends it.
+  bool ran = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* picker = QApplication::activeModalWidget();
+    ASSERT_NE(picker, nullptr);
+    OD_WAIT_EQ(QApplication::activeWindow(), picker);
+    // The window system hands the keys to the board as the picker goes.
+    board->activateWindow();
+    QTest::keyClick(picker, Qt::Key_Escape);
+    ran = true;
+  });
+  QDialog picker(order);
+  picker.exec();
+  ASSERT_TRUE(ran);
+  OD_WAIT_EQ(QApplication::activeWindow(), order);
+}
+
+TEST_F(ActivationGuardTest, AWindowOpenedAsTheDialogEndsKeepsTheKeys) {
+  QWidget* board = topWindow("board", Qt::Window | Qt::WindowStaysOnTopHint);
+  board->show();
+  OD_WAIT_EQ(QApplication::activeWindow(), board);
+  // The customer search ends and the order window opens at once.
+  QWidget* order = nullptr;
+  QTimer::singleShot(0, [&] { QApplication::activeModalWidget()->close(); });
+  {
+    QDialog search(board);
+    search.exec();
+    order = topWindow("order");
+    order->show();
+  }
+  OD_WAIT_EQ(QApplication::activeWindow(), order);
+  QTest::qWait(50);  // the board's hand-back, were it still pending, would have come
+  EXPECT_EQ(QApplication::activeWindow(), order);
+}
+
+TEST(KeepOnScreen, WindowsComeBackWholeOntoTheFreeArea) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  enum class Edge { BottomRight, TopLeft, Fill, Stays };
+  struct Case {
+    const char* what;
+    QPoint at;
+    QSize size;
+    bool fixed;
+    Edge edge;
+  } cases[] = {
+      {"past the right and bottom edges", area.bottomRight() - QPoint(50, 50), {300, 200}, false, Edge::BottomRight},
+      {"above and left of the screen", QPoint(-40, -500), {300, 200}, true, Edge::TopLeft},
+      {"larger than the screen, resizable", QPoint(10, 10), area.size() + QSize(200, 100), false, Edge::Fill},
+      {"already whole", area.topLeft() + QPoint(20, 30), {300, 200}, false, Edge::Stays},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QWidget w;
+    w.resize(c.size);
+    if (c.fixed) w.setFixedSize(c.size);
+    w.move(c.at);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    xKeepOnScreen(&w);
+    const QRect f = w.frameGeometry();
+    EXPECT_TRUE(area.contains(f)) << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
+    switch (c.edge) {
+      case Edge::BottomRight:
+        EXPECT_EQ(f.bottomRight(), area.bottomRight());
+        EXPECT_EQ(w.size(), c.size);
+        break;
+      case Edge::TopLeft:
+        EXPECT_EQ(f.topLeft(), area.topLeft());
+        break;
+      case Edge::Fill:
+        EXPECT_EQ(f, area);
+        break;
+      case Edge::Stays:
+        EXPECT_EQ(w.pos(), c.at);
+        EXPECT_EQ(w.size(), c.size);
+        break;
+    }
+  }
+}
+
+TEST(KeepOnScreen, AFixedWindowLargerThanTheScreenKeepsItsSizeAtTheTopLeft) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget w;
+  w.setFixedSize(area.width() + 40, 300);
+  w.move(100, 100);
+  xKeepOnScreen(&w);
+  EXPECT_EQ(w.size(), QSize(area.width() + 40, 300));
+  EXPECT_EQ(w.pos().x(), area.left());
+}
+
+TEST(HelpButton, OffWithTheSettingsTipUntilASiteIsSetThenOpensThePage) {
+  for (const bool withSite : {false, true}) {
+    SCOPED_TRACE(withSite ? "site set" : "no site");
+    xEnsureLogFolder();
+    xIniWrite(xLogFile("KVUSER.INI"), "SUPPORT", "SiteAddress", withSite ? "help.example.com" : "");
+    QPushButton button;
+    QAction item(nullptr);
+    int opened = 0;
+    xHelpButton(&button, [&] { ++opened; });
+    xHelpAction(&item, [&] { ++opened; });
+    EXPECT_EQ(button.isEnabled(), withSite);
+    EXPECT_EQ(item.isEnabled(), withSite);
+    if (withSite) {
+      button.click();
+      item.trigger();
+      EXPECT_EQ(opened, 2);
+    } else {
+      EXPECT_EQ(button.toolTip(), xSupportSettingTip("SiteAddress"));
+      EXPECT_EQ(item.toolTip(), xSupportSettingTip("SiteAddress"));
+    }
+  }
+}
+
+TEST(KeepCurrentRowInView, ALogSelectedBeforeItIsShownOpensOnItsLastRow) {
+  QStandardItemModel model(9000, 3);
+  for (int r = 0; r < model.rowCount(); r += 1000) model.setData(model.index(r, 0), r);
+  QTableView grid;
+  grid.setModel(&model);
+  grid.resize(400, 250);
+  xKeepCurrentRowInView(&grid);
+  const QModelIndex last = model.index(model.rowCount() - 1, 1);
+  grid.setCurrentIndex(last);  // selected while the window is not shown yet
+  grid.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  OD_WAIT_TRUE(grid.viewport()->rect().contains(grid.visualRect(last)));
+  // Shown again after the worker scrolled to the top: the current row again.
+  grid.hide();
+  grid.scrollToTop();
+  grid.show();
+  OD_WAIT_TRUE(grid.viewport()->rect().contains(grid.visualRect(last)));
+}

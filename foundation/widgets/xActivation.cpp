@@ -1,0 +1,170 @@
+#include "widgets/xActivation.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QHash>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include "settings/xScreenFit.h"
+
+namespace {
+
+// A window the guard hands the keys to when it is shown.
+bool takesKeysOnShow(const QWidget* w) {
+  if (!w->isWindow()) return false;
+  switch (w->windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Tool:
+      break;
+    default:
+      return false;  // pop-ups, tool tips, splash screens, the desktop
+  }
+  if (w->testAttribute(Qt::WA_ShowWithoutActivating)) return false;
+  if (w->property(kxNoActivate).toBool()) return false;
+  return !w->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
+}
+
+class ActivationGuard : public QObject {
+ public:
+  explicit ActivationGuard(QObject* parent) : QObject(parent) {}
+
+  QWidget* openerOf(const QWidget* w) const {
+    const auto it = m_opener.constFind(w);
+    return it == m_opener.constEnd() ? nullptr : it.value().data();
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::Show:
+        if (o->isWidgetType()) {
+          fit(static_cast<QWidget*>(o));
+          shown(static_cast<QWidget*>(o));
+        }
+        break;
+      case QEvent::Hide:
+        if (o->isWidgetType()) hidden(static_cast<QWidget*>(o));
+        break;
+      case QEvent::Move:
+      case QEvent::Resize:
+        // A window that moves or grows while it is still settling (its own
+        // show code places it, a message box ran in between) is fitted again.
+        if (const auto it = m_shownAt.constFind(o); it != m_shownAt.constEnd()) {
+          auto* w = static_cast<QWidget*>(o);
+          if (it->elapsed() > kSettleMs) {
+            m_shownAt.remove(o);
+          } else if (w->isVisible() && w->frameGeometry() != w->geometry()) {
+            xKeepOnScreen(w);
+          }
+        }
+        break;
+      case QEvent::Destroy:
+        m_opener.remove(o);
+        m_shownAt.remove(o);
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  // Every framed window stands whole on the screen when it appears.
+  void fit(QWidget* w) {
+    if (!w->isWindow() || w->windowFlags().testFlag(Qt::FramelessWindowHint)) return;
+    const Qt::WindowType t = w->windowType();
+    if (t != Qt::Window && t != Qt::Dialog && t != Qt::Tool && t != Qt::Sheet) return;
+    xKeepOnScreen(w);
+    m_shownAt[w].start();
+    if (w->frameGeometry() != w->geometry()) return;
+    // Once the window manager has framed it (the frame is known a moment
+    // after the window is mapped), fit it again with the real frame; a
+    // window the manager never frames is left after two seconds.
+    auto* timer = new QTimer(w);
+    timer->setInterval(50);
+    QPointer<QWidget> p(w);
+    connect(timer, &QTimer::timeout, timer, [timer, p, ticks = 0]() mutable {
+      if (p && p->isVisible() && p->frameGeometry() != p->geometry()) {
+        xKeepOnScreen(p);
+      } else if (p && p->isVisible() && ++ticks < 40) {
+        return;
+      }
+      timer->deleteLater();
+      timer->stop();
+    });
+    timer->start();
+  }
+
+  void shown(QWidget* w) {
+    if (!takesKeysOnShow(w)) return;
+    ++m_shows;
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != w && !m_opener.contains(w)) m_opener.insert(w, active);
+    xActivate(w);
+    // The window manager maps the window after this event; ask once more
+    // when the event loop has run, so a window that was mapped late still
+    // ends up with the keys (unless the worker went on elsewhere).
+    QPointer<QWidget> p(w);
+    QTimer::singleShot(0, this, [p] {
+      if (p && p->isVisible() && (!QApplication::activeWindow() || QApplication::activeWindow() == p)) xActivate(p);
+    });
+  }
+
+  void hidden(QWidget* w) {
+    if (!w->isWindow()) return;
+    const QWidget* active = QApplication::activeWindow();
+    // Only the window that had the keys hands them back; a window closed in
+    // the background leaves the active window alone.
+    if (active && active != w) return;
+    QPointer<QWidget> back = nextVisibleOpener(w);
+    if (!back) return;
+    // When the event loop has run: a window the closing code opened next
+    // (the order window after the customer search) keeps the keys.
+    const quint64 serial = m_shows;
+    QTimer::singleShot(0, this, [this, back, serial] {
+      if (back && back->isVisible() && m_shows == serial) xActivate(back);
+    });
+  }
+
+  QWidget* nextVisibleOpener(const QWidget* w) const {
+    QWidget* o = openerOf(w);
+    for (int guard = 0; o && guard < 32; ++guard) {
+      if (o->isVisible() && !o->isMinimized()) return o;
+      o = openerOf(o);
+    }
+    // Nothing recorded: the window it belongs to.
+    QWidget* parent = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    return parent && parent->isVisible() ? parent : nullptr;
+  }
+
+  QHash<const QObject*, QPointer<QWidget>> m_opener;
+  quint64 m_shows = 0;  // windows shown so far
+  static constexpr qint64 kSettleMs = 3000;
+  QHash<const QObject*, QElapsedTimer> m_shownAt;  // windows still settling
+};
+
+ActivationGuard* g_guard = nullptr;
+
+}  // namespace
+
+void xActivate(QWidget* w) {
+  if (!w) return;
+  QWidget* win = w->window();
+  win->raise();
+  win->activateWindow();
+}
+
+QObject* xInstallActivationGuard(QApplication* app) {
+  if (g_guard || !app) return g_guard;
+  g_guard = new ActivationGuard(app);
+  app->installEventFilter(g_guard);
+  QObject::connect(g_guard, &QObject::destroyed, [] { g_guard = nullptr; });
+  return g_guard;
+}
+
+QWidget* xOpenerOf(const QWidget* window) { return g_guard ? g_guard->openerOf(window) : nullptr; }

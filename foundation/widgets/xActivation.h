@@ -1,0 +1,32 @@
+#pragma once
+// Which window has the keys. Under a real window manager a window that a
+// program shows does not always become the active one (a stay-on-top window
+// beside it may keep the keys), and when a dialog ends the keys may go to
+// any window. The guard makes it one rule for every window of the program:
+// - a window that is shown for typing (a window, tool window or dialog) is
+//   raised and takes the keys once it is on the screen;
+// - when the window that has the keys is hidden (a dialog ends, a picker
+//   closes), the keys go back to the window that had them when it opened
+//   (or, when that one is gone, to the window that opened that one...).
+// Pop-ups, tool tips and windows shown without activation are left alone; a
+// window that must not take the keys when it appears (a notice beside the
+// work) sets the property kxNoActivate or Qt::WA_ShowWithoutActivating.
+// The guard also keeps every framed window whole on the screen when it
+// appears (xKeepOnScreen), once more when the window manager has framed it.
+class QApplication;
+class QObject;
+class QWidget;
+
+inline constexpr char kxNoActivate[] = "xNoActivate";
+
+// Installs the guard on the application (once; later calls do nothing) and
+// returns it (deleting it takes it away again).
+QObject* xInstallActivationGuard(QApplication* app);
+
+// Raises the window of `w` and gives it the keys (also when it is a window
+// beside a stay-on-top window).
+void xActivate(QWidget* w);
+
+// The window that had the keys when `window` was shown (null when none was
+// recorded or it is gone).
+QWidget* xOpenerOf(const QWidget* window);

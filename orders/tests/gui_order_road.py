@@ -1,0 +1,166 @@
+"""The order road by keys on a real desktop (Xvfb 1366x768 + openbox).
+
+A new customer's order from the board: Space, a new number, F2, a name,
+"A1" Enter, "B3" Enter, the menu board, F12; then F6 on the board with a
+delivery person and an unpaid part. After each step the window that has the
+keys is checked; at the end the tables: one order in the day's table, its
+lines in the history, the receivable in the ledger.
+
+usage: gui_order_road.py BUILD_DIR [SHOTS_DIR]
+"""
+
+import datetime
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testsupport"))
+import xdesk  # noqa: E402
+
+BOARD = " 주문접수"
+ORDER = " 주문내역입력"
+SEARCH = " 고객검색"
+MENU_BOARD = " 메뉴판"
+DELIVERY = " 배달처리"
+PICKER = " 배달자 선택"
+NUMBER = "0317778888"
+
+
+def dbf_rows(path):
+    from dbfread import DBF
+    return list(DBF(path, encoding="cp949", char_decode_errors="replace", ignore_missing_memofile=True))
+
+
+def find_table(folder, name):
+    if not os.path.isdir(folder):
+        return None
+    for entry in os.listdir(folder):
+        if entry.upper() == name.upper():
+            return os.path.join(folder, entry)
+    return None
+
+
+def main():
+    build = os.path.abspath(sys.argv[1])
+    shots = sys.argv[2] if len(sys.argv) > 2 else None
+    xdesk.skip_unless_programs()
+    home = xdesk.scratch("orderdesk-gui-road-")
+    # Delivery with a delivery person and the unpaid part (the delivery dialog).
+    os.makedirs(os.path.join(home, "LOG"), exist_ok=True)
+    with open(os.path.join(home, "LOG", "DQTYPE.INI"), "w", newline="\r\n") as f:
+        f.write("[SET]\nDQS_BAEDAL=Y\n")
+    with xdesk.Desktop(home) as desk:
+        desk.start([os.path.join(build, "orderdesk", "orderdesk"), "--demo"], "orderdesk", ORDERDESK_HOME=home)
+        desk.wait_active(" 주문배달", 90)
+
+        def shot(name):
+            if shots:
+                os.makedirs(shots, exist_ok=True)
+                desk.screenshot(os.path.join(shots, name + ".png"))
+
+        # The board from the menu: 자료관리(&T), "&1. 일별 주문 접수".
+        board = None
+        for attempt in range(5):
+            desk.key("alt+t")
+            desk.key("1")
+            try:
+                board = desk.wait_active(BOARD, 10)
+                break
+            except xdesk.WalkFailed:
+                desk.key("Escape")  # a menu that opened after its key went by
+        if board is None:
+            board = desk.wait_active(BOARD, 1)
+        xdesk.check_whole(desk, board, "the order board")
+        shot("board")
+
+        # Space: the customer search; a number nobody has; F2: a new customer.
+        desk.key("space")
+        desk.wait_active(SEARCH)
+        desk.type(NUMBER)
+        desk.key("F2")
+        order = desk.wait_active(ORDER)
+        xdesk.check_whole(desk, order, "the order window")
+        desk.type("Kim Road")
+        shot("order-window")
+
+        # The lines' code cells: the customer block has no key to the lines,
+        # so a click puts the cursor in each code cell (rows 24 pixels apart).
+        for row, code in enumerate(("A1", "B3")):
+            desk.click(order, 580, 40 + 24 * row)
+            desk.settle(order)
+            desk.type(code)
+            desk.key("Return")      # the product and its price; quantity 1
+            desk.settle(order)
+            desk.wait_active(ORDER)
+
+        # The menu board (F5) and back with Esc: the keys are the order window's.
+        desk.key("F5")
+        menu = desk.wait_active(MENU_BOARD)
+        xdesk.check_whole(desk, menu, "the menu board")
+        shot("menu-board")
+        desk.key("Escape")
+        desk.wait_active(ORDER)
+
+        # F12 saves the order and closes the window: the board has the keys.
+        desk.key("F12")
+        desk.wait_gone(ORDER)
+        desk.wait_active(BOARD)
+        shot("board-after-save")
+
+        # F6: the delivery dialog; Enter on the empty name opens the picker
+        # of delivery persons, F12 takes the first; the unpaid part; F12.
+        desk.key("F6")
+        delivery = desk.wait_active(DELIVERY)
+        xdesk.check_whole(desk, delivery, "the delivery dialog")
+        desk.key("Return")
+        desk.wait_active(PICKER)
+        desk.key("F12")
+        desk.wait_active(DELIVERY)
+        desk.key("Return")          # the mobile
+        desk.key("Return")          # the unpaid part
+        desk.type("5000")
+        shot("delivery")
+        desk.key("F12")
+        desk.wait_gone(DELIVERY)
+        desk.wait_active(BOARD)
+
+        check_tables(home)
+    print("PASS: the order road by keys")
+
+
+def digits(v):
+    return "".join(ch for ch in str(v or "") if ch.isdigit())
+
+
+def check_tables(home):
+    """One order of the new customer in today's table, its two lines in the
+    history, the unpaid 5,000 in the receivables ledger."""
+    today = datetime.date.today()
+    day = None
+    for folder in (os.path.join(home, "DATA"), home):
+        day = day or find_table(folder, "P%02d%02d%02d.DBF" % (today.year % 100, today.month, today.day))
+    if not day:
+        raise xdesk.WalkFailed("no table of today's orders")
+    orders = [r for r in dbf_rows(day) if str(r.get("DQD1G", "")).strip() == "Kim Road"]
+    if len(orders) != 1:
+        raise xdesk.WalkFailed("today's table holds %d orders of the new customer, not 1" % len(orders))
+    o = orders[0]
+    if not str(o.get("DQD07", "")).strip():
+        raise xdesk.WalkFailed("the order has no delivery person: %r" % o)
+    history = find_table(home, "DQH.DBF") or find_table(os.path.join(home, "DATA"), "DQH.DBF")
+    customer = str(o.get("DQD01", "")).strip()
+    lines = [(r["DQH04"], r["DQH06"]) for r in dbf_rows(history)
+             if str(r.get("DQH02", "")).strip() == customer and r.get("DQH01") == today.strftime("%Y.%m.%d")]
+    if sorted(lines) != [("A1", 1), ("B3", 1)]:
+        raise xdesk.WalkFailed("the history holds the lines %r of customer %s, not A1 and B3" % (lines, customer))
+    ledger = find_table(home, "DQS.DBF") or find_table(os.path.join(home, "DATA"), "DQS.DBF")
+    unpaid = [r for r in dbf_rows(ledger) if digits(r.get("DQS05")) == "5000"]
+    if len(unpaid) != 1:
+        raise xdesk.WalkFailed("the receivables ledger holds %d rows with 5,000 unpaid, not 1" % len(unpaid))
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except xdesk.WalkFailed as e:
+        print("FAIL:", e)
+        sys.exit(1)

@@ -1,0 +1,222 @@
+"""A real desktop for the GUI walks: Xvfb at 1366x768 with the openbox window
+manager on a display of its own, driven by keys through xdotool.
+
+The walks (orders/tests/gui_*.py, calldesk/tests/gui_*.py) import this
+module. Every wait polls for its condition with a generous limit; nothing
+sleeps a fixed time and assumes. When Xvfb, openbox or xdotool is missing
+the walk ends with SKIP_CODE and says which program is missing.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP_CODE = 77
+WIDTH, HEIGHT = 1366, 768
+DISPLAYS = range(31, 40)
+PROGRAMS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "xwd")
+
+
+class WalkFailed(AssertionError):
+    pass
+
+
+def skip_unless_programs():
+    missing = [p for p in PROGRAMS if shutil.which(p) is None]
+    if missing:
+        print("SKIP: the GUI walk needs " + ", ".join(missing) +
+              " (Debian: xvfb openbox xdotool x11-utils x11-apps)", flush=True)
+        sys.exit(SKIP_CODE)
+
+
+def wait_for(what, condition, timeout=30.0, step=0.05):
+    """Polls `condition` until it returns a true value; fails after `timeout`."""
+    end = time.monotonic() + timeout
+    last = None
+    while True:
+        last = condition()
+        if last:
+            return last
+        if time.monotonic() > end:
+            raise WalkFailed("timed out waiting for " + what)
+        time.sleep(step)
+
+
+class Desktop:
+    """Xvfb + openbox for the lifetime of the object (a context manager)."""
+
+    def __init__(self, log_dir):
+        self.log_dir = log_dir
+        self.procs = []
+        self.display = None
+
+    # ---- start and stop -------------------------------------------------
+    def __enter__(self):
+        skip_unless_programs()
+        for n in DISPLAYS:
+            if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
+                continue
+            xvfb = subprocess.Popen(
+                ["Xvfb", ":%d" % n, "-screen", "0", "%dx%dx24" % (WIDTH, HEIGHT), "-nolisten", "tcp"],
+                stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.log_dir, "xvfb.log"), "w"))
+            self.display = ":%d" % n
+            try:
+                wait_for("Xvfb on " + self.display,
+                         lambda: xvfb.poll() is not None or self._run_ok(["xprop", "-root", "-len", "1"]), 20)
+            except WalkFailed:
+                xvfb.kill()
+                raise
+            if xvfb.poll() is not None:  # another X server took the number first
+                continue
+            self.procs.append(xvfb)
+            break
+        else:
+            raise WalkFailed("no free display among :%d-:%d" % (DISPLAYS[0], DISPLAYS[-1]))
+        wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(), stdout=subprocess.DEVNULL,
+                              stderr=open(os.path.join(self.log_dir, "openbox.log"), "w"))
+        self.procs.append(wm)
+        wait_for("openbox to manage the screen",
+                 lambda: "window id" in self._out(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]), 20)
+        return self
+
+    def __exit__(self, *exc):
+        if exc[0] is not None and self.display:
+            path = os.path.join(self.log_dir, "failure.png")
+            self.screenshot(path)
+            print("the screen at the failure: " + path, flush=True)
+        for p in reversed(self.procs):
+            if p.poll() is None:
+                p.send_signal(signal.SIGTERM)
+                try:
+                    p.wait(10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+        return False
+
+    def env(self, **extra):
+        e = dict(os.environ)
+        e["DISPLAY"] = self.display
+        e.pop("WAYLAND_DISPLAY", None)
+        e["QT_QPA_PLATFORM"] = "xcb"
+        e.update(extra)
+        return e
+
+    def start(self, argv, log_name, **env):
+        """Starts a program on the desktop; it is ended with the desktop."""
+        p = subprocess.Popen(argv, env=self.env(**env), stdout=open(os.path.join(self.log_dir, log_name + ".out"), "w"),
+                             stderr=subprocess.STDOUT)
+        self.procs.append(p)
+        return p
+
+    # ---- X queries ------------------------------------------------------
+    def _run_ok(self, argv):
+        return subprocess.run(argv, env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+
+    def _out(self, argv):
+        r = subprocess.run(argv, env=self.env(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        return r.stdout.decode("utf-8", "replace") if r.returncode == 0 else ""
+
+    def active_window(self):
+        out = self._out(["xdotool", "getactivewindow"]).strip()
+        return int(out) if out.isdigit() else None
+
+    def title(self, wid):
+        return self._out(["xdotool", "getwindowname", str(wid)]).rstrip("\n")
+
+    def active_title(self):
+        wid = self.active_window()
+        return self.title(wid) if wid else ""
+
+    def windows(self, title):
+        """Visible windows whose title holds `title`."""
+        out = self._out(["xdotool", "search", "--onlyvisible", "--name", title])
+        return [int(x) for x in out.split() if x.isdigit()]
+
+    def frame(self, wid):
+        """The window's rectangle on the screen with its frame: (x, y, w, h)."""
+        out = self._out(["xprop", "-id", str(wid), "_NET_FRAME_EXTENTS"])
+        left = right = top = bottom = 0
+        if "=" in out:
+            left, right, top, bottom = (int(v) for v in out.split("=", 1)[1].split(","))
+        info = self._out(["xwininfo", "-id", str(wid)])
+        vals = {}
+        for line in info.splitlines():
+            line = line.strip()
+            for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+                if line.startswith(key + ":"):
+                    vals[key] = int(line.split(":", 1)[1])
+        x, y = vals["Absolute upper-left X"], vals["Absolute upper-left Y"]
+        return (x - left, y - top, vals["Width"] + left + right, vals["Height"] + top + bottom)
+
+    # ---- waits ----------------------------------------------------------
+    def wait_active(self, title, timeout=30.0):
+        """Waits until the active window's title holds `title`; returns its id."""
+        def check():
+            wid = self.active_window()
+            return wid if wid and title in self.title(wid) else None
+        try:
+            return wait_for("the active window '%s'" % title, check, timeout)
+        except WalkFailed:
+            raise WalkFailed("the active window is '%s', not '%s'" % (self.active_title(), title))
+
+    def wait_window(self, title, timeout=30.0):
+        return wait_for("a window '%s'" % title, lambda: (self.windows(title) or [None])[0], timeout)
+
+    def wait_gone(self, title, timeout=30.0):
+        wait_for("the window '%s' to close" % title, lambda: not self.windows(title), timeout)
+
+    # ---- keys -----------------------------------------------------------
+    def key(self, *keys):
+        for k in keys:
+            subprocess.run(["xdotool", "key", "--clearmodifiers", k], env=self.env(), check=True)
+
+    def type(self, text):
+        subprocess.run(["xdotool", "type", "--delay", "30", text], env=self.env(), check=True)
+
+    def settle(self, wid, timeout=15.0):
+        """Waits until the program has drawn what the last keys did: two
+        captures of the window in a row are the same."""
+        import hashlib
+        last = [None]
+
+        def same():
+            r = subprocess.run(["xwd", "-id", str(wid), "-silent"], env=self.env(), stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL)
+            digest = hashlib.sha1(r.stdout).hexdigest()
+            stable = digest == last[0]
+            last[0] = digest
+            return stable
+        wait_for("the window to settle", same, timeout, step=0.15)
+
+    def click(self, wid, x, y):
+        """A left click at (x, y) inside the window's client area."""
+        subprocess.run(["xdotool", "mousemove", "--window", str(wid), str(x), str(y), "click", "1"],
+                       env=self.env(), check=True)
+
+    def screenshot(self, path):
+        if shutil.which("import"):
+            subprocess.run(["import", "-window", "root", path], env=self.env(), check=False)
+
+
+def check_whole(desk, wid, what, timeout=15.0):
+    """Fails unless the window stands whole on the 1366x768 screen (polled:
+    the window manager may still be placing it)."""
+    last = [None]
+
+    def whole():
+        x, y, w, h = last[0] = desk.frame(wid)
+        return x >= 0 and y >= 0 and x + w <= WIDTH and y + h <= HEIGHT
+    try:
+        wait_for(what + " whole on the screen", whole, timeout)
+    except WalkFailed:
+        x, y, w, h = last[0]
+        raise WalkFailed("%s is not whole on the screen: frame %dx%d at %d,%d" % (what, w, h, x, y))
+
+
+def scratch(prefix):
+    return tempfile.mkdtemp(prefix=prefix)
