@@ -225,7 +225,8 @@ QString xFontFamily(const QString& storedName) {
              // double-width coding font, so template columns still line up.
              {"HY헤드라인M", "NanumGothicCoding"},
              {"굴림", "NanumGothic"},        {"돋움", "NanumGothic"},
-             {"바탕체", "NanumMyeongjo"},    {"바탕", "NanumMyeongjo"}};
+             {"바탕체", "NanumMyeongjo"},    {"바탕", "NanumMyeongjo"},
+             {"나눔고딕", "NanumGothic"},    {"Arial Narrow", "Liberation Sans Narrow"}};
   const QStringList families = QFontDatabase::families();
   if (families.contains(storedName, Qt::CaseInsensitive)) return storedName;
   for (const auto& m : map)
