@@ -5,6 +5,7 @@
 #include "oldstyle/uOldStyleScreens.h"
 #include "quote/uQuoteScreens.h"
 #include "tax/uTaxScreens.h"
+#include "lists/uIssueListScreens.h"
 
 void RegisterTaxDocScreens() {
   RegisterCashReceiptScreens();
@@ -12,4 +13,5 @@ void RegisterTaxDocScreens() {
   RegisterOldStyleScreens();
   RegisterQuoteScreens();
   RegisterTaxFormPrinters();
+  RegisterTaxIssueLists();
 }

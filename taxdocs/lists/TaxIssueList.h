@@ -1,0 +1,79 @@
+#pragma once
+// What the five issue lists of tax documents and cash receipts share: their
+// own table opened at the normal commit level in their order, the caller's
+// range condition applied as given, the first-on-page flag, and the running
+// count and sums of the whole list or of one group (a company, a customer).
+// The lists stand on the print frame (reports/uDQPrtFrame.h); template line
+// k of a list is line k - 1 of its file.
+#include <QString>
+#include <array>
+#include <functional>
+
+#include "Expression.h"
+#include "reports/uDQPrtFrame.h"
+#include "tables/uLibKV.h"
+
+struct TTaxListJob;
+
+// A count and three amounts, in 64 bits.
+struct TIssueSums {
+  qint64 Count = 0;
+  std::array<qint64, 3> Amount{};
+  void Add(qint64 a, qint64 b, qint64 c) {
+    ++Count;
+    Amount[0] += a;
+    Amount[1] += b;
+    Amount[2] += c;
+  }
+};
+
+class TTaxIssueList : public TDQPrtFrame {
+ public:
+  ~TTaxIssueList() override;
+  // The range (a condition of safe literals) and the list screen's index order.
+  xbase::Condition Filter = xbase::Condition::all();
+  int IndexOrder = 0;
+  int CompanyMode = 1;
+
+  void TakeJob(const TTaxListJob& job);
+
+ protected:
+  TTaxIssueList(const QString& file, int lines);
+
+  using Opener = void (*)(const QString&, xDataSet&, bool, bool);
+  // Opens the list's table, selects `tag` (empty: the caller's index order)
+  // and applies the range; engine errors (a condition the engine cannot
+  // evaluate among them) are raised before anything is printed.
+  void OpenMain(Opener open, const QString& tag);
+  // The whole run: the template (a missing one gives the loader's message
+  // and nothing else happens), the table opened and narrowed, Execute, and
+  // the tables closed afterwards, also after an error.
+  void Print(Opener open, const QString& tag, const QString& title);
+  // Other tables a list reads beside its own (opened after it).
+  virtual void OpenMore() {}
+  virtual void CloseMore() {}
+
+  xDataSet* ReportTable() const override { return const_cast<xDataSet*>(&m_main); }
+  void PrintHeader() override;
+  // Template line `separator` unless first on the page, then line `line`
+  // filled, its Excel row, and the flag cleared.
+  void PrintRecordLine(int separator, int line, const TFillList& fill);
+
+  QString Text(const char* field) const;   // right-trimmed
+  qint64 Num(const char* field) const;
+
+  xDataSet m_main;
+  bool m_top = false;
+};
+
+// A group of the grouped lists: the key of the current group ("xxxxxx"
+// before the first record) and its sums.
+struct TIssueGroup {
+  QString Key = QStringLiteral("xxxxxx");
+  TIssueSums Sums;
+  bool Started() const { return Key != QLatin1String("xxxxxx"); }
+};
+
+// Runs a list, showing an engine error (an invalid range expression among
+// them) as its message; nothing is printed then.
+void xRunIssueList(const std::function<void()>& print);
