@@ -93,26 +93,21 @@ QVector<TA4Item> copyItems(bool lower) {
   partyBlock(f, 0, {QStringLiteral("공"), QStringLiteral("급"), QStringLiteral("자")});
   partyBlock(f, 310,
              {QStringLiteral("공"), QStringLiteral("급"), QStringLiteral("받"), QStringLiteral("는"), QStringLiteral("자")});
-  f.Label(QStringLiteral("QRLabelFrNo"), 83, 73).pixels = 15;
-  f.Label(QStringLiteral("QRLabelFrNoJong"), 249, 75);
-  f.Label(QStringLiteral("QRLabelFrComp"), 75, 108);
-  f.Label(QStringLiteral("QRLabelFrName"), 242, 108);
-  f.Label(QStringLiteral("QRLabelFrAddr1"), 75, 135);
-  f.Label(QStringLiteral("QRLabelFrAddr2"), 75, 149);
-  f.Label(QStringLiteral("QRLabelFrUp1"), 74, 169);
-  f.Label(QStringLiteral("QRLabelFrUp2"), 74, 183);
-  f.Label(QStringLiteral("QRLabelFrJong1"), 218, 169);
-  f.Label(QStringLiteral("QRLabelFrJong2"), 218, 183);
-  f.Label(QStringLiteral("QRLabelDoc12"), 393, 73).pixels = 15;
-  f.Label(QStringLiteral("QRLabelDOC34"), 558, 75);
-  f.Label(QStringLiteral("QRLabelDoc03"), 385, 108);
-  f.Label(QStringLiteral("QRLabelDoc04"), 551, 108);
-  f.Label(QStringLiteral("QRLabelDoc05"), 385, 135);
-  f.Label(QStringLiteral("QRLabelDoc06"), 385, 149);
-  f.Label(QStringLiteral("QRLabelDoc071"), 384, 169);
-  f.Label(QStringLiteral("QRLabelDoc072"), 384, 183);
-  f.Label(QStringLiteral("QRLabelDoc091"), 528, 169);
-  f.Label(QStringLiteral("QRLabelDoc092"), 528, 183);
+  // The parties' data labels: supplier, then buyer (the numbers larger).
+  const struct {
+    const char* name;
+    double x, y;
+  } parties[] = {{"QRLabelFrNo", 83, 73},     {"QRLabelFrNoJong", 249, 75}, {"QRLabelFrComp", 75, 108},
+                 {"QRLabelFrName", 242, 108}, {"QRLabelFrAddr1", 75, 135},  {"QRLabelFrAddr2", 75, 149},
+                 {"QRLabelFrUp1", 74, 169},   {"QRLabelFrUp2", 74, 183},    {"QRLabelFrJong1", 218, 169},
+                 {"QRLabelFrJong2", 218, 183}, {"QRLabelDoc12", 393, 73},   {"QRLabelDOC34", 558, 75},
+                 {"QRLabelDoc03", 385, 108},  {"QRLabelDoc04", 551, 108},   {"QRLabelDoc05", 385, 135},
+                 {"QRLabelDoc06", 385, 149},  {"QRLabelDoc071", 384, 169},  {"QRLabelDoc072", 384, 183},
+                 {"QRLabelDoc091", 528, 169}, {"QRLabelDoc092", 528, 183}};
+  for (const auto& l : parties) {
+    TA4Item& label = f.Label(QString::fromLatin1(l.name), l.x, l.y);
+    if (label.name == QLatin1String("QRLabelFrNo") || label.name == QLatin1String("QRLabelDoc12")) label.pixels = 15;
+  }
 
   // Amount row: three bands of 20.
   f.RoundBox(17, 201, 638, 261);

@@ -73,3 +73,75 @@ void xRunIssueList(const std::function<void()>& print) {
     xEngineErrorMessage(error);
   }
 }
+
+// ---- one line per record ----------------------------------------------------------
+
+TPlainIssueList::TPlainIssueList(const QString& file, const TIssueAmounts& amounts)
+    : TTaxIssueList(file, 15), m_amounts(amounts) {}
+
+void TPlainIssueList::PrintDetail() {
+  m_total.Add(Num(m_amounts.Fields[0]), Num(m_amounts.Fields[1]), Num(m_amounts.Fields[2]));
+  PrintRecordLine(7, 8, RecordFill(xDQInt(m_total.Count, 3)));
+}
+
+void TPlainIssueList::PrintFooter() {
+  const TFillList fill = TotalFill(m_total);
+  if (AtEnd()) {
+    PrintNext(9, fill);
+    PrintNext(10, fill);
+  }
+  PrintNext(11, fill);
+  PrintNext(12, fill);
+}
+
+// ---- grouped ------------------------------------------------------------------------
+
+TGroupedIssueList::TGroupedIssueList(const QString& file, const char* groupField, const TIssueAmounts& amounts)
+    : TTaxIssueList(file, 22), m_groupField(groupField), m_amounts(amounts) {}
+
+void TGroupedIssueList::StartCopy() {
+  m_total = TIssueSums();
+  m_group = TIssueGroup();
+}
+
+TFillList TGroupedIssueList::SumFill() const {
+  const TIssueSums& s = m_group.Sums;
+  TFillList fill;
+  for (size_t i = 0; i < 3; ++i)
+    fill.push_back({QString::fromLatin1(m_amounts.SumTokens[i]), xDQMask(s.Amount[i], m_amounts.Masks[i]), QString()});
+  fill.push_back({QStringLiteral(".SumSeq"), xDQInt(s.Count, 4), QString()});
+  return fill;
+}
+
+void TGroupedIssueList::PrintDetail() {
+  const QString key = Text(m_groupField);
+  const bool first = key != m_group.Key;
+  if (first && m_group.Started()) {
+    // The group before ends with its subtotal; the next one starts without a separator.
+    const TFillList fill = SumFill();
+    PrintNext(9, fill);
+    PrintNext(10, fill);
+    PrintNext(11, fill);
+    m_top = true;
+  }
+  if (first) m_group = TIssueGroup{key, TIssueSums()};
+  const qint64 a = Num(m_amounts.Fields[0]), b = Num(m_amounts.Fields[1]), c = Num(m_amounts.Fields[2]);
+  m_group.Sums.Add(a, b, c);
+  m_total.Add(a, b, c);
+  PrintRecordLine(7, 8, RecordFill(xDQInt(m_group.Sums.Count, 4), first));
+}
+
+void TGroupedIssueList::PrintFooter() {
+  const TFillList fill = SumFill() + TotalFill(m_total);
+  if (AtEnd()) {
+    // The last group gets its subtotal like every other, whatever the range.
+    if (m_group.Started()) {
+      PrintNext(9, fill);
+      PrintNext(10, fill);
+    }
+    PrintNext(11, fill);
+    PrintNext(12, fill);
+  }
+  PrintNext(13, fill);
+  PrintNext(14, fill);
+}

@@ -66,12 +66,58 @@ class TTaxIssueList : public TDQPrtFrame {
   bool m_top = false;
 };
 
+
 // A group of the grouped lists: the key of the current group ("xxxxxx"
 // before the first record) and its sums.
 struct TIssueGroup {
   QString Key = QStringLiteral("xxxxxx");
   TIssueSums Sums;
   bool Started() const { return Key != QLatin1String("xxxxxx"); }
+};
+
+// The three amount fields a list sums, with the subtotal placeholders of
+// a grouped list and their masks.
+struct TIssueAmounts {
+  std::array<const char*, 3> Fields;
+  std::array<const char*, 3> SumTokens;
+  std::array<QString, 3> Masks;
+};
+
+// A list of one line per record (template lines 6 separator, 7 record, at
+// the end 8-9 totals, every page end 10-11).
+class TPlainIssueList : public TTaxIssueList {
+ protected:
+  TPlainIssueList(const QString& file, const TIssueAmounts& amounts);
+  virtual TFillList RecordFill(const QString& seq) const = 0;
+  virtual TFillList TotalFill(const TIssueSums& total) const = 0;
+  void StartCopy() override { m_total = TIssueSums(); }
+  void PrintDetail() override;
+  void PrintFooter() override;
+
+  TIssueAmounts m_amounts;
+  TIssueSums m_total;
+};
+
+// A list grouped by one field (its tag), with a subtotal after every group,
+// the last one included (template lines 6 separator, 7 record, 8-10 the
+// group's subtotal; at the end 8-9 the last group's subtotal, 10-11 totals;
+// every page end 12-13). ".SEQ" counts within the group, padded to 4; the
+// group field shows on a group's first record only.
+class TGroupedIssueList : public TTaxIssueList {
+ protected:
+  TGroupedIssueList(const QString& file, const char* groupField, const TIssueAmounts& amounts);
+  virtual TFillList RecordFill(const QString& seq, bool firstOfGroup) const = 0;
+  virtual TFillList TotalFill(const TIssueSums& total) const = 0;
+  void StartCopy() override;
+  void PrintDetail() override;
+  void PrintFooter() override;
+  // ".Sum.." and ".SumSeq" of the current group.
+  TFillList SumFill() const;
+
+  const char* m_groupField;
+  TIssueAmounts m_amounts;
+  TIssueSums m_total;
+  TIssueGroup m_group;
 };
 
 // Runs a list, showing an engine error (an invalid range expression among

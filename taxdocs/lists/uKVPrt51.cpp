@@ -42,23 +42,11 @@ TFillList xTaxTotalFill(const TIssueSums& total) {
           {".TotSeq", xDQInt(total.Count, 4), QString()}};
 }
 
-TKVPrt51::TKVPrt51() : TTaxIssueList(QStringLiteral("KVPRT#51.txt"), 15) {}
-
-void TKVPrt51::PrintTaxListByPeriod(const QString& title) {
-  Print(&OpenKVTAX, QString(), title);
+const TIssueAmounts& xTaxAmounts() {
+  static const TIssueAmounts a{{"KVTAX13", "KVTAX14", "KVTAX15"}, {".Sum13", ".Sum14", ".Sum15"}, {kMask, kMask, kMask}};
+  return a;
 }
 
-void TKVPrt51::PrintDetail() {
-  m_total.Add(Num("KVTAX13"), Num("KVTAX14"), Num("KVTAX15"));
-  PrintRecordLine(7, 8, xTaxRecordFill(m_main, xDQInt(m_total.Count, 3)));
-}
+TKVPrt51::TKVPrt51() : TPlainIssueList(QStringLiteral("KVPRT#51.txt"), xTaxAmounts()) {}
 
-void TKVPrt51::PrintFooter() {
-  const TFillList fill = xTaxTotalFill(m_total);
-  if (AtEnd()) {
-    PrintNext(9, fill);
-    PrintNext(10, fill);
-  }
-  PrintNext(11, fill);
-  PrintNext(12, fill);
-}
+void TKVPrt51::PrintTaxListByPeriod(const QString& title) { Print(&OpenKVTAX, QString(), title); }

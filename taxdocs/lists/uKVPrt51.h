@@ -13,17 +13,15 @@
 TFillList xTaxRecordFill(const xDataSet& head, const QString& seq, bool showBizNo = true);
 // ".Tot13"-".Tot15" and ".TotSeq" of the list's sums.
 TFillList xTaxTotalFill(const TIssueSums& total);
+// KVTAX13-KVTAX15 with ".Sum13"-".Sum15".
+const TIssueAmounts& xTaxAmounts();
 
-class TKVPrt51 : public TTaxIssueList {
+class TKVPrt51 : public TPlainIssueList {
  public:
   TKVPrt51();
   void PrintTaxListByPeriod(const QString& title);
 
  protected:
-  void StartCopy() override { m_total = TIssueSums(); }
-  void PrintDetail() override;
-  void PrintFooter() override;
-
- private:
-  TIssueSums m_total;
+  TFillList RecordFill(const QString& seq) const override { return xTaxRecordFill(m_main, seq); }
+  TFillList TotalFill(const TIssueSums& total) const override { return xTaxTotalFill(total); }
 };

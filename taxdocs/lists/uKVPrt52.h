@@ -1,19 +1,13 @@
 #pragma once
 // TKVPrt52: tax documents grouped by company (see lists/uKVPrt51.h).
-#include "lists/TaxIssueList.h"
+#include "lists/uKVPrt51.h"
 
-class TKVPrt52 : public TTaxIssueList {
+class TKVPrt52 : public TGroupedIssueList {
  public:
   TKVPrt52();
   void PrintTaxListByCorp(const QString& title);
 
  protected:
-  void StartCopy() override;
-  void PrintDetail() override;
-  void PrintFooter() override;
-
- private:
-  TFillList sums() const;
-  TIssueSums m_total;
-  TIssueGroup m_company;
+  TFillList RecordFill(const QString& seq, bool first) const override { return xTaxRecordFill(m_main, seq, first); }
+  TFillList TotalFill(const TIssueSums& total) const override { return xTaxTotalFill(total); }
 };

@@ -38,21 +38,11 @@ TFillList xECashTotalFill(const TIssueSums& total) {
           {".TotSeq", xDQInt(total.Count, 4), QString()}};
 }
 
-TKVPrt54::TKVPrt54() : TTaxIssueList(QStringLiteral("KVPRT#54.txt"), 15) {}
+const TIssueAmounts& xECashAmounts() {
+  static const TIssueAmounts a{{"KVEC06", "KVEC07", "KVEC09"}, {".Sum06", ".Sum07", ".Sum09"}, {kWide, kNarrow, kWide}};
+  return a;
+}
+
+TKVPrt54::TKVPrt54() : TPlainIssueList(QStringLiteral("KVPRT#54.txt"), xECashAmounts()) {}
 
 void TKVPrt54::PrintECashPeriodReport(const QString& title) { Print(&OpenKVECASH, QString(), title); }
-
-void TKVPrt54::PrintDetail() {
-  m_total.Add(Num("KVEC06"), Num("KVEC07"), Num("KVEC09"));
-  PrintRecordLine(7, 8, xECashRecordFill(m_main, xDQInt(m_total.Count, 3)));
-}
-
-void TKVPrt54::PrintFooter() {
-  const TFillList fill = xECashTotalFill(m_total);
-  if (AtEnd()) {
-    PrintNext(9, fill);
-    PrintNext(10, fill);
-  }
-  PrintNext(11, fill);
-  PrintNext(12, fill);
-}

@@ -10,17 +10,15 @@
 TFillList xECashRecordFill(const xDataSet& cash, const QString& seq, bool showIdentity = true);
 // ".Tot06", ".Tot07", ".Tot09" and ".TotSeq".
 TFillList xECashTotalFill(const TIssueSums& total);
+// KVEC06, KVEC07, KVEC09 with ".Sum06", ".Sum07", ".Sum09".
+const TIssueAmounts& xECashAmounts();
 
-class TKVPrt54 : public TTaxIssueList {
+class TKVPrt54 : public TPlainIssueList {
  public:
   TKVPrt54();
   void PrintECashPeriodReport(const QString& title);
 
  protected:
-  void StartCopy() override { m_total = TIssueSums(); }
-  void PrintDetail() override;
-  void PrintFooter() override;
-
- private:
-  TIssueSums m_total;
+  TFillList RecordFill(const QString& seq) const override { return xECashRecordFill(m_main, seq); }
+  TFillList TotalFill(const TIssueSums& total) const override { return xECashTotalFill(total); }
 };

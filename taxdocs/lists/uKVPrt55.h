@@ -1,19 +1,13 @@
 #pragma once
 // TKVPrt55: cash receipts grouped by identity number (see lists/uKVPrt54.h).
-#include "lists/TaxIssueList.h"
+#include "lists/uKVPrt54.h"
 
-class TKVPrt55 : public TTaxIssueList {
+class TKVPrt55 : public TGroupedIssueList {
  public:
   TKVPrt55();
   void PrintECashCustomerReport(const QString& title);
 
  protected:
-  void StartCopy() override;
-  void PrintDetail() override;
-  void PrintFooter() override;
-
- private:
-  TFillList sums() const;
-  TIssueSums m_total;
-  TIssueGroup m_customer;
+  TFillList RecordFill(const QString& seq, bool first) const override { return xECashRecordFill(m_main, seq, first); }
+  TFillList TotalFill(const TIssueSums& total) const override { return xECashTotalFill(total); }
 };
