@@ -1,6 +1,7 @@
 #include "forms/uKVPrt3SQuick.h"
 
 #include <QPainter>
+#include <QRegularExpression>
 
 #include "Table.h"
 #include "forms/TaxFormCells.h"
@@ -263,7 +264,9 @@ bool TFormKVPrt3SQuick::FillQuickPage(TA4Values& page) {
   set("QRLabelFrNo", TDQStatement::SpacedRegNo(setting("SGS_FRNO")));
   set("QRLabelDoc12", TDQStatement::SpacedRegNo(h.BizNo));
   set("QRLabelFrNoJong", xTrim(setting("SGS_FRNOJONG")));
-  set("QRLabelDOC34", xDQTrim(*Head, "KVTAX34"));
+  // The sub-workplace number as entered; its empty mask ("  -  -") shows nothing.
+  const QString workplace = xDQTrim(*Head, "KVTAX34");
+  set("QRLabelDOC34", workplace.contains(QRegularExpression("[0-9A-Za-z]")) ? workplace : QString());
   set("QRLabelFrComp", xTrim(setting("SGS_FRCOMP")));
   set("QRLabelFrName", xTrim(setting("SGS_FRNAME")));
   set("QRLabelDoc03", xTrim(h.Company));

@@ -1,5 +1,7 @@
 #include "lists/TaxIssueList.h"
 
+#include <QApplication>
+
 #include "Filter.h"
 #include "receivers/xTaxReceivers.h"
 #include "settings/xSettings.h"
@@ -12,7 +14,9 @@ TTaxIssueList::TTaxIssueList(const QString& file, int lines)
                    .FooterLines = 8,
                    .HeaderLines = 6,
                    .TitleLine = 4,
-                   .TitleTrim = 0}) {
+                   .TitleTrim = 0,
+                   // The lists are 112 to 129 columns wide.
+                   .Landscape = true}) {
   // The page set-up offers "처음부터": the range is the caller's.
   FromStart = true;
 }
@@ -66,7 +70,9 @@ QString TTaxIssueList::Text(const char* field) const { return m_main.fieldText(Q
 
 qint64 TTaxIssueList::Num(const char* field) const { return xDQNum(m_main, field); }
 
-void xRunIssueList(const std::function<void()>& print) {
+void xRunIssueList(QWidget* owner, const std::function<void()>& print) {
+  if (owner && !QApplication::activeWindow() && !QApplication::activeModalWidget())
+    QApplication::setActiveWindow(owner->window());
   try {
     print();
   } catch (const std::exception& error) {

@@ -13,6 +13,7 @@
 #include "reports/uDQPrtFrame.h"
 #include "tables/uLibKV.h"
 
+class QWidget;
 struct TTaxListJob;
 
 // A count and three amounts, in 64 bits.
@@ -120,6 +121,8 @@ class TGroupedIssueList : public TTaxIssueList {
   TIssueGroup m_group;
 };
 
-// Runs a list, showing an engine error (an invalid range expression among
-// them) as its message; nothing is printed then.
-void xRunIssueList(const std::function<void()>& print);
+// Runs a list started from `owner`'s screen, showing an engine error (an
+// invalid range expression among them) as its message; nothing is printed
+// then. The page set-up belongs to the owner's window also when the range
+// dialog that just closed left no window active.
+void xRunIssueList(QWidget* owner, const std::function<void()>& print);

@@ -14,7 +14,7 @@ TTaxListReceiver receiver(void (List::*print)(const QString&)) {
   return [print](const TTaxListJob& job) {
     List list;
     list.TakeJob(job);
-    xRunIssueList([&] { (list.*print)(job.Title); });
+    xRunIssueList(job.Owner, [&] { (list.*print)(job.Title); });
   };
 }
 

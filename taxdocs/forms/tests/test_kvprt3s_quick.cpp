@@ -233,3 +233,14 @@ TEST_F(QuickInvoice, MarkedDocumentsDrawnIntoPdfWithBothCopies) {
                          QString::fromStdString(odtest::artefactDir()) + "/quick_invoice"});
   png.waitForFinished(30000);
 }
+
+TEST_F(QuickInvoice, SubWorkplaceNumberShowsOnlyWhenEntered) {
+  for (const auto& [number, stored, shown] :
+       {std::tuple{"1000-00040", "  -  -", ""}, std::tuple{"1000-00041", "0001", "0001"}}) {
+    taxtest::addDocument(t.head, number, "2024.11.27", "1", "123-45-67890", "받는상사", false,
+                         {{"KVTAX13", "1000"}, {"KVTAX14", "100"}, {"KVTAX34", stored}});
+    TA4Values v;
+    ASSERT_TRUE(page(number, printSettings({{"SGS_DETOK", "N"}}), v));
+    expectBoth(v, "QRLabelDOC34", shown);
+  }
+}
