@@ -6,6 +6,7 @@
 #include "oldstyle/uOldStyleScreens.h"
 #include "quote/uQuoteScreens.h"
 #include "tax/uTaxScreens.h"
+#include "lists/uIssueListScreens.h"
 
 void RegisterTaxDocScreens() {
   RegisterCashReceiptScreens();
@@ -14,4 +15,5 @@ void RegisterTaxDocScreens() {
   RegisterQuoteScreens();
   RegisterTaxFormPrinters();
   RegisterETaxScreens();
+  RegisterTaxIssueLists();
 }

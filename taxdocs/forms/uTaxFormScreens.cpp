@@ -1,6 +1,7 @@
 #include "forms/uTaxFormScreens.h"
 
 #include "forms/uKVPrt3S.h"
+#include "forms/uKVPrt3SQuick.h"
 #include "forms/uKVPrt3T.h"
 #include "receivers/xTaxReceivers.h"
 
@@ -15,4 +16,5 @@ void RegisterTaxFormPrinters() {
     printer.TakeJob(job);
     printer.PrintTaxStatements(job.Title.isEmpty() ? QStringLiteral("거래명세서 인쇄") : job.Title);
   });
+  RegisterTaxQuickLayout();
 }

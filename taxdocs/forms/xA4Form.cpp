@@ -79,6 +79,13 @@ TA4Item& TA4Form::Label(const QString& name, double x, double y) {
   return Items.back();
 }
 
+TA4Item& TA4Form::RightLabel(const QString& name, double x1, double y, double x2) {
+  TA4Item& i = Label(name, x1, y);
+  i.rect = QRectF(x1, y, x2 - x1, LabelPixels * 2);
+  i.align = Qt::AlignRight | Qt::AlignTop;
+  return i;
+}
+
 TA4Item& TA4Form::CenteredLabel(const QString& name, double x, double y, double width, double height) {
   TA4Item& i = Label(name, x, y);
   i.rect = QRectF(x, y, width, height);

@@ -71,6 +71,8 @@ class TA4Form {
   TA4Item& CenteredText(double x1, double y1, double x2, double y2, const QString& text);
   // A data label, left-top anchored at (x, y).
   TA4Item& Label(const QString& name, double x, double y);
+  // A data label right-aligned in x1..x2, its top at y (amounts in a column).
+  TA4Item& RightLabel(const QString& name, double x1, double y, double x2);
   // A data label centred on a cell x..x+width, y..y+height.
   TA4Item& CenteredLabel(const QString& name, double x, double y, double width, double height);
 

@@ -3,7 +3,11 @@
 // prints to a PDF or closes unprinted.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTimer>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -146,4 +150,32 @@ TEST(A4Form, PreviewSeamPrintsToPdfOrClosesUnprinted) {
   EXPECT_EQ(drawn, 3);
   EXPECT_TRUE(QFile::exists(pdf));
   EXPECT_EQ(xPageSetupChoicesLeft(), 0);
+}
+
+TEST(A4Form, PreviewDialogIsLargeOnTopAndAtFullSize) {
+  const TA4Form form = probeForm();
+  xClearPageSetupChoices();
+  int drawn = 0;
+  QSize size;
+  bool onTop = false;
+  double zoom = 0;
+  QString caption;
+  QTimer::singleShot(200, [&] {
+    auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    size = dialog->size();
+    onTop = dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    caption = dialog->windowTitle();
+    if (auto* view = dialog->findChild<QPrintPreviewWidget*>()) zoom = view->zoomFactor();
+    dialog->reject();
+  });
+  EXPECT_FALSE(xA4Preview(nullptr, " 세금계산서", form, 2, [&](QPainter& p, int) {
+    ++drawn;
+    xPaintA4Form(p, form, {});
+  }));
+  EXPECT_EQ(size, QSize(1024, 768));
+  EXPECT_TRUE(onTop);
+  EXPECT_EQ(caption, " 세금계산서");
+  EXPECT_NEAR(zoom, 1.0, 0.01);
+  EXPECT_GE(drawn, 2);  // the preview drew both pages
 }

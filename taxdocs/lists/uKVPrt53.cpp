@@ -1,0 +1,76 @@
+#include "lists/uKVPrt53.h"
+
+#include "Table.h"
+#include "lists/uKVPrt51.h"
+#include "settings/xSettings.h"
+#include "tax/uKVTaxRecords.h"
+
+namespace {
+
+const QString kMask = QStringLiteral("99,999,999,999");
+
+}  // namespace
+
+TFillList xTaxLineFill(const xDataSet* lines) {
+  auto text = [&](const char* f) { return lines ? lines->fieldText(QString::fromLatin1(f)) : QString(); };
+  auto num = [&](const char* f) { return lines ? xDQNum(*lines, f) : 0; };
+  auto amount = [&](qint64 v) { return lines ? xDQMask(v, kMask) : QString(); };
+  const bool inclusive = text("KVTAXB09") == QLatin1String("Y");
+  const qint64 b08 = num("KVTAXB08"), b10 = num("KVTAXB10");
+  return {{".B04", text("KVTAXB04"), QStringLiteral("품목")},
+          {".B05", text("KVTAXB05"), QStringLiteral("규격")},
+          {".B06", amount(num("KVTAXB06")), QStringLiteral("단가")},
+          {".B07", lines ? xDQMask(num("KVTAXB07"), QStringLiteral("9,999,999")) : QString(), QStringLiteral("수량")},
+          {".B08", amount(inclusive ? b08 - b10 : b08), QStringLiteral("공급가액")},
+          {".B10", amount(b10), QStringLiteral("부가세액")},
+          {".B99", amount(inclusive ? b08 : b08 + b10), QStringLiteral("합계금액")}};
+}
+
+TKVPrt53::TKVPrt53() : TTaxIssueList(QStringLiteral("KVPRT#53.txt"), 15) {}
+
+TKVPrt53::~TKVPrt53() { m_lines.close(); }
+
+void TKVPrt53::PrintTaxListWithItems(const QString& title) { Print(&OpenKVTAX, QString(), title); }
+
+void TKVPrt53::OpenMore() {
+  OpenKVTAXB(xServerPath(), m_lines, false, false);
+  m_lines.setOrderByName(QStringLiteral("KVTAXB01"));
+}
+
+void TKVPrt53::CloseMore() { m_lines.close(); }
+
+void TKVPrt53::PrintDetail() {
+  m_total.Add(Num("KVTAX13"), Num("KVTAX14"), Num("KVTAX15"));
+  const TFillList record = xTaxRecordFill(m_main, xDQInt(m_total.Count, 3));
+  // The document's lines: the whole number sought on the tag, never a
+  // longer number that begins with it.
+  const QString number = xTaxNumberKey(Text("KVTAX01"));
+  xbase::Table& t = m_lines.table();
+  m_lines.seek(number);
+  TFillList last = xTaxLineFill(nullptr);
+  int n = 0;
+  for (; !t.eof() && xTaxNumberKey(m_lines.fieldText(QStringLiteral("KVTAXB01"))) == number; t.skip(1)) {
+    last = xTaxLineFill(&m_lines);
+    const TFillList fill = record + last;
+    if (n++ == 0) {
+      PrintRecordLine(7, 8, fill);
+    } else {
+      PrintNext(9, fill);
+      ExcelRow(fill);
+    }
+  }
+  const TFillList after = record + last;
+  PrintNext(10, after);
+  PrintNext(11, after);
+  m_top = false;
+}
+
+void TKVPrt53::PrintFooter() {
+  const TFillList fill = xTaxTotalFill(m_total);
+  if (AtEnd()) {
+    PrintNext(12, fill);
+    PrintNext(13, fill);
+  }
+  PrintNext(14, fill);
+  PrintNext(15, fill);
+}
