@@ -10,6 +10,7 @@
 #include "settings/xSettings.h"
 #include "tables/xFirstStart.h"
 #include "tables/xRestoreJournal.h"
+#include "tables/xTableSwap.h"
 #include "contact/uContactScreens.h"
 #include "uKVCallerMain.h"
 #include "uMainCallDesk.h"
@@ -83,6 +84,8 @@ CallDeskApp::Start CallDeskApp::start() {
     error_ = QStringLiteral("restore in progress");
     return Start::Failed;
   }
+  // So is a table an import was replacing.
+  xRecoverTableSwapsAtStart(xServerPath());
   try {
     xFirstStart(xServerPath());
   } catch (const std::exception& e) {

@@ -1,5 +1,7 @@
 #include "CallLogViews.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <vector>
 
@@ -150,12 +152,14 @@ int xRepairDuplicateCallKeys(xDataSet& log, CallerKeyMaker& keys) {
   std::vector<std::pair<uint32_t, QString>> rows;
   for (t.goTop(); !t.eof(); t.skip(1)) rows.emplace_back(t.recNo(), field(log, "CIDSNUM").trimmed());
   const int width = fieldWidth(log, "CIDSNUM");
-  QString previous = QStringLiteral("1");
+  // The first row of a key in date order keeps it; every later row of the
+  // same key gets another, wherever it lies.
+  QSet<QString> seen;
   int counter = 0;
   int changed = 0;
   for (const auto& [recno, key] : rows) {
-    if (key != previous) {
-      previous = key;
+    if (!seen.contains(key)) {
+      seen.insert(key);
       continue;
     }
     ++counter;

@@ -44,8 +44,8 @@ QString xRematchQuestion();
 // "<n>건의 자료가 갱신되었습니다."
 QString xRematchDoneMessage(int count);
 
-// Gives every row whose key repeats the key of the row before it (date
-// order) a key of its own: the key + a running counter when that fits the
+// Gives every row whose key an earlier row (date order) already holds,
+// whatever rows lie between them, a key of its own: the key + a running counter when that fits the
 // field and is free, otherwise a fresh key from `keys` that no row holds.
 // Returns the number of rows rewritten.
 int xRepairDuplicateCallKeys(xDataSet& log, CallerKeyMaker& keys);

@@ -11,6 +11,7 @@
 #include "users/uSignIn.h"
 #include "tables/xFirstStart.h"
 #include "tables/xRestoreJournal.h"
+#include "tables/xTableSwap.h"
 #include "tables/xDemoSales.h"
 #include "shell/xFoundationScreens.h"
 #include "shell/xHandOff.h"
@@ -70,6 +71,8 @@ bool OrderDeskApp::prepareDataRoot() {
     m_error = QStringLiteral("restore in progress");
     return false;
   }
+  // So is a table an import was replacing.
+  xRecoverTableSwapsAtStart(root);
   try {
     if (m_options.demo) {
       xFillDemoData(root);

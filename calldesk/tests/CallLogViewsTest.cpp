@@ -290,6 +290,27 @@ std::vector<QString> keysOf(xDataSet& log) {
   return out;
 }
 
+TEST(CallKeyRepair, DuplicatesWithRowsBetweenThemAreFound) {
+  xDataSet log;
+  openLog(false, log);
+  // Date order: kA, kB, kA, kC, kB, kA (each key's rows apart).
+  const char* rows[][3] = {{"2026.02.01", "09:00", "kA"}, {"2026.02.01", "09:05", "kB"}, {"2026.02.02", "10:00", "kA"},
+                           {"2026.02.03", "08:00", "kC"}, {"2026.02.04", "07:00", "kB"}, {"2026.02.05", "12:00", "kA"}};
+  for (auto& r : rows) addRecord(log, {{{"CIDDATE", r[0]}, {"CIDTIME", r[1]}, {"CIDSNUM", r[2]}}});
+  CallerKeyMaker keys(11);
+  EXPECT_EQ(xRepairDuplicateCallKeys(log, keys), 3);
+  const std::vector<QString> after = keysOf(log);
+  EXPECT_EQ(after[0], QStringLiteral("kA")) << "the first row of a key keeps it";
+  EXPECT_EQ(after[1], QStringLiteral("kB"));
+  EXPECT_EQ(after[3], QStringLiteral("kC"));
+  QSet<QString> distinct;
+  for (const QString& k : after) distinct.insert(k.trimmed());
+  EXPECT_EQ(distinct.size(), int(after.size()));
+  // Every key finds its own row again, and a second run changes nothing.
+  for (const QString& k : after) EXPECT_TRUE(xCallKeyInLog(log, k.trimmed())) << k.toStdString();
+  EXPECT_EQ(xRepairDuplicateCallKeys(log, keys), 0);
+}
+
 TEST(CallKeyRepair, EveryKeyBecomesDistinctAndFits) {
   xDataSet log;
   openLog(false, log);

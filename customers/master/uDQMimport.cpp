@@ -41,12 +41,32 @@ void TDQMimport::Execute(QWidget* parent) {
   f.RowOwner = this;
   f.Title = Title();
   f.TargetTable = Table;
+  f.BeforeRows = [this](const QString&, const QList<QStringList>& rows) { BeginSheet(rows); };
   f.OnRow = [](void* owner, const QString& mode, const QStringList& cells, QString& answer) {
     answer = static_cast<TDQMimport*>(owner)->ImportRow(mode, cells);
   };
   f.exec();
   if (Table->active()) Table->setOrder(order);
   if (!Refused.isEmpty()) xMessage(RefusedMessage());
+}
+
+void TDQMimport::BeginSheet(const QList<QStringList>& rows) {
+  m_row = 0;
+  m_claimed.clear();
+  m_written.clear();
+  for (const QStringList& r : rows) {
+    const QString n = r.value(0).trimmed();
+    if (!n.isEmpty()) m_claimed.insert(xPadLeft(n, 10));
+  }
+}
+
+// The next number after the highest customer that no row of the sheet
+// claims (the append lock is held).
+QString TDQMimport::nextFreeNumber() {
+  QString number = xNextNumberAfterHighest(*Table, kNumber, kNumber, 10);
+  while (m_claimed.contains(number) || m_written.contains(number))
+    number = xPadLeft(xTrim(xNextCode(xTrim(number))), 10);
+  return number;
 }
 
 QString TDQMimport::ImportRow(const QString& mode, const QStringList& rawCells) {
@@ -58,18 +78,23 @@ QString TDQMimport::ImportRow(const QString& mode, const QStringList& rawCells) 
   const QString where = QStringLiteral("%1행 ").arg(m_row + 1);
   if (!c[0].isEmpty() && !xIsSafeFileKey(c[0])) {
     Refused << where + QStringLiteral("고객번호 ") + c[0];
-    return QStringLiteral("E");
+    return QStringLiteral("R");
   }
   const QString bad = xCP949Unencodable(c.join(QString()));
   if (!bad.isEmpty()) {
     Refused << where + c[1] + QStringLiteral(" ('") + bad + QStringLiteral("' 문자)");
-    return QStringLiteral("E");
+    return QStringLiteral("R");
   }
 
   xDataSet& ds = *Table;
   xbase::Table& t = ds.table();
   ds.setOrderByName(kNumber);
   QString number = c[0].isEmpty() ? QString() : xPadLeft(c[0], 10);
+  // A sheet row never writes over another row of the same sheet.
+  if (!number.isEmpty() && m_written.contains(number)) {
+    Refused << where + c[1] + QStringLiteral(" (고객번호 ") + c[0] + QStringLiteral(" 가 앞의 줄과 같음)");
+    return QStringLiteral("R");
+  }
   if (!number.isEmpty() && mode != QStringLiteral("over") && xLiveKeyExists(ds, kNumber, number))
     return QStringLiteral("D");
 
@@ -82,8 +107,9 @@ QString TDQMimport::ImportRow(const QString& mode, const QStringList& rawCells) 
   for (int i : {18, 19, 20}) c[i] = amount(c[i]);
 
   xAppendLock lock(t);
-  // A blank number takes the next one, as a new customer's would.
-  if (number.isEmpty()) number = xNextNumberAfterHighest(ds, kNumber, kNumber, 10);
+  // A blank number takes the next one, as a new customer's would, past
+  // every number the sheet claims for its own rows.
+  if (number.isEmpty()) number = nextFreeNumber();
   c[0] = number;
   const bool found = ds.seek(number) && !t.eof() && ds.fieldText(kNumber) == number;
   if (found) {
@@ -105,5 +131,6 @@ QString TDQMimport::ImportRow(const QString& mode, const QStringList& rawCells) 
   xPutFieldCut(ds, QStringLiteral("KVM65"), search);
   t.commit();
   t.unlockRecord(t.recNo());
-  return QStringLiteral("N");
+  m_written.insert(number);
+  return found ? QStringLiteral("U") : QStringLiteral("N");
 }

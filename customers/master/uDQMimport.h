@@ -5,6 +5,8 @@
 // registration date, card, information, two delivery places, postcode, two
 // address lines, telephone, mobile, three other telephones, member class,
 // joining date, last visit, total amount, visits, receivable).
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -22,9 +24,17 @@ class TDQMimport {
   // refused are named in one message at the end.
   void Execute(QWidget* parent = nullptr);
 
-  // One sheet row in mode "skip", "over" or "init": "E" (blank, or refused:
-  // a number that cannot be a file-name key, text CP949 cannot hold), "D"
-  // (a number already there, in "skip" and "init"), "N" (written).
+  // Before the rows of one sheet: every row of it (cells as ImportRow gets
+  // them). The numbers the sheet claims are kept from the rows without a
+  // number, which take the next numbers no claimed number and no customer
+  // has; what the earlier sheet wrote is forgotten.
+  void BeginSheet(const QList<QStringList>& rows);
+
+  // One sheet row in mode "skip", "over" or "init": "E" (both number and
+  // name blank), "R" (refused: a number that cannot be a file-name key,
+  // text CP949 cannot hold, a number an earlier row of the same sheet
+  // already wrote), "D" (a number already there, in "skip" and "init"),
+  // "U" (an existing customer replaced, in "over"), "N" (appended).
   QString ImportRow(const QString& mode, const QStringList& cells);
 
   // The rows refused so far ("3행 고객번호 ../x", ...), and the message that
@@ -34,4 +44,7 @@ class TDQMimport {
 
  private:
   int m_row = 0;
+  QSet<QString> m_claimed;  // numbers the sheet's rows give (padded)
+  QSet<QString> m_written;  // numbers this sheet has written
+  QString nextFreeNumber();
 };

@@ -2,6 +2,9 @@
 #include "address/uZipMain.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +23,7 @@
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
 #include "tables/xSchema.h"
+#include "tables/xTableSwap.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "widgets/xMessage.h"
@@ -65,12 +69,29 @@ std::string findRaw(const QString& folder, const QString& name) {
   return {};
 }
 
+QString unreadableMessage(const QString& folder, const QString& name) {
+  return QStringLiteral("파일을 읽을 수 없습니다 : ") + xJoinPath(folder, name);
+}
+
 QString zipFolder() { return xJoinPath(xProgramFolder(), QStringLiteral("ZIPCODE")); }
+
+// A regular file that opens and gives its first byte (a folder, a file
+// without read permission or one the disk cannot read does not).
+bool readable(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  char byte;
+  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::read(fd, &byte, 1) >= 0;
+  ::close(fd);
+  return ok;
+}
 
 // Lines of a CP949 text file: each decoded line to `take`; lines that are
 // no CP949 text are counted instead. Blank lines are passed over.
 template <typename Take>
 bool readLines(const std::string& path, xImportReport& report, Take&& take) {
+  if (!readable(path)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::string line;
@@ -86,7 +107,7 @@ bool readLines(const std::string& path, xImportReport& report, Take&& take) {
     ++report.lines;
     take(text);
   }
-  return true;
+  return !in.bad();
 }
 
 // The first `count` "|"-separated fields, trimmed; missing ones empty.
@@ -116,17 +137,8 @@ void reportSkipped(const xImportReport& r) {
     xMessage(QStringLiteral("한글 코드(CP949)로 읽을 수 없는 줄 %1개는 건너뛰었습니다").arg(r.notCp949));
 }
 
-bool sameFields(const std::vector<xbase::Field>& a, const std::vector<xbase::Field>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i].name != b[i].name || a[i].type != b[i].type || a[i].width != b[i].width ||
-        a[i].decimals != b[i].decimals)
-      return false;
-  return true;
-}
-
 // The start both imports share: the right, the question, and every source
-// file found in the folder before anything is touched.
+// file found in the folder and readable before anything is touched.
 bool beginImport(const QString& question, const QString& folder, const QStringList& names,
                  std::vector<std::string>& files) {
   if (!xCanSup()) {
@@ -141,8 +153,53 @@ bool beginImport(const QString& question, const QString& folder, const QStringLi
       xMessage(xMissingFileMessage(xJoinPath(folder, name)));
       return false;
     }
+    if (!readable(files.back())) {
+      xMessage(unreadableMessage(folder, name));
+      return false;
+    }
   }
   return true;
+}
+
+// Holds the live tables exclusively from before the new ones are built
+// until they have taken their places, so no other PC writes a table that is
+// being replaced. False when one is in use (the ones taken are let go).
+bool holdExclusively(const QStringList& paths, std::vector<std::unique_ptr<xbase::Table>>& held) {
+  held.clear();
+  for (const QString& p : paths) {
+    if (!QFileInfo::exists(p)) continue;
+    auto t = std::make_unique<xbase::Table>();
+    xbase::OpenOptions o;
+    o.exclusive = true;
+    try {
+      t->open(local(p), o);
+    } catch (const xbase::Error&) {
+      held.clear();
+      return false;
+    }
+    held.push_back(std::move(t));
+  }
+  return true;
+}
+
+// The fields of a live table, or the schema's when it is missing or
+// cannot be read.
+std::vector<xbase::Field> fieldsOf(const QString& path, const char* schema) {
+  if (QFileInfo::exists(path)) {
+    try {
+      xbase::Table m;
+      xbase::OpenOptions o;
+      o.readOnly = true;
+      m.open(local(path), o);
+      return m.fields();
+    } catch (const xbase::Error&) {
+    }
+  }
+  return xEngineFields(schema);
+}
+
+void swapFailedMessage(const QString& why) {
+  xMessage(QStringLiteral("새 자료로 바꾸지 못하였습니다.\r기존 자료는 그대로 있습니다.\r\r") + why);
 }
 
 }  // namespace
@@ -175,30 +232,24 @@ xImportReport TxPostalImport::Run(const QString& folder, const xImportProgress& 
                    folder, FileNames(), files))
     return report;
 
-  // Emptied only while no other PC has it open.
+  // The new table is built beside the live one, which stays whole (and
+  // held, so no other PC writes it) until the new one takes its place.
   QDir().mkpath(zipFolder());
-  const QString table = xResolvePath(xJoinPath(zipFolder(), QStringLiteral("ZIPCODE.DBF")));
-  if (!QFileInfo::exists(table)) {
-    xDataSet made;
-    xCreateTable(made, table, "ZIPCODE");
+  const QString live = xResolvePath(xJoinPath(zipFolder(), QStringLiteral("ZIPCODE.DBF")));
+  std::vector<std::unique_ptr<xbase::Table>> held;
+  if (!holdExclusively({live}, held)) {
+    xMessage(InUseMessage());
+    return report;
   }
-  {
-    xDataSet ex;
-    ex.setDatabaseName(zipFolder());
-    ex.setTableName(QStringLiteral("ZIPCODE.DBF"));
-    ex.setExclusive(true);
-    try {
-      ex.open();
-    } catch (const xbase::Error&) {
-      xMessage(InUseMessage());
-      return report;
-    }
-    ex.table().zap();
-    ex.close();
+  const std::vector<xbase::Field> structure = fieldsOf(live, "ZIPCODE");
+  xTableSwap swap(xResolvePath(zipFolder()));
+  QString why;
+  if (!swap.begin(&why)) {
+    swapFailedMessage(why);
+    return report;
   }
-
   xDataSet ds;
-  OpenZipCode(QString(), ds, false);
+  swap.stageEmptyTable("OpenZipCode", QFileInfo(live).fileName(), structure, ds);
   ds.setOrderByName(QStringLiteral("ETC"));
   const int etcWidth = ds.table().fields()[size_t(ds.table().fieldIndex("ETC"))].width;
   xbase::Table& t = ds.table();
@@ -231,13 +282,17 @@ xImportReport TxPostalImport::Run(const QString& folder, const xImportProgress& 
       ++report.appended;
     });
     if (!read) {
-      finishCommit(ds);
-      xMessage(QStringLiteral("파일을 읽을 수 없습니다 : ") + xJoinPath(folder, names[n]));
+      // The live table was never touched.
+      xMessage(unreadableMessage(folder, names[n]));
       return report;
     }
   }
   finishCommit(ds);
-  ds.setOrder(1);
+  ds.close();
+  if (!swap.commit(&why)) {
+    swapFailedMessage(why);
+    return report;
+  }
   reportSkipped(report);
   report.done = true;
   return report;
@@ -272,53 +327,31 @@ xImportReport TxMatchingImport::Run(const QString& folder, const xImportProgress
                    folder, names, files))
     return report;
 
-  // The structure every table gets: ZIPSW.DBF's (made from the schema when
-  // it is missing).
+  // The structure every table gets: ZIPSW.DBF's (the schema's when it is
+  // missing). All sixteen are built beside the live ones, which stay whole
+  // (and held) until the new ones take their places together.
   QDir().mkpath(zipFolder());
   const QString model = xResolvePath(xJoinPath(zipFolder(), QStringLiteral("ZIPSW.DBF")));
-  if (!QFileInfo::exists(model)) xbase::Table::create(local(model), xEngineFields("ZIPAREA"));
-  std::vector<xbase::Field> structure;
-  {
-    xbase::Table m;
-    xbase::OpenOptions o;
-    o.readOnly = true;
-    m.open(local(model), o);
-    structure = m.fields();
+  const std::vector<xbase::Field> structure = fieldsOf(model, "ZIPAREA");
+  QStringList livePaths;
+  for (const Source& s : sources) livePaths << xResolvePath(xJoinPath(zipFolder(), s.table + QStringLiteral(".DBF")));
+  std::vector<std::unique_ptr<xbase::Table>> held;
+  if (!holdExclusively(livePaths, held)) {
+    xMessage(InUseMessage());
+    return report;
+  }
+  xTableSwap swap(xResolvePath(zipFolder()));
+  QString why;
+  if (!swap.begin(&why)) {
+    swapFailedMessage(why);
+    return report;
   }
 
   for (int n = 0; n < sources.size(); ++n) {
     const Source& s = sources[n];
-    const QString dbf = xResolvePath(xJoinPath(zipFolder(), s.table + QStringLiteral(".DBF")));
-    const QString nsx = xResolvePath(xJoinPath(zipFolder(), s.table + QStringLiteral(".NSX")));
-    if (!QFileInfo::exists(dbf)) {
-      xbase::Table::create(local(dbf), structure);
-    } else {
-      // Held exclusively while it is emptied or replaced, so no other
-      // process keeps writing a table that is no longer there.
-      xbase::Table ex;
-      xbase::OpenOptions o;
-      o.exclusive = true;
-      try {
-        ex.open(local(dbf), o);
-      } catch (const xbase::Error&) {
-        xMessage(InUseMessage());
-        return report;
-      }
-      if (sameFields(ex.fields(), structure)) {
-        ex.zap();
-        QFile::remove(nsx);
-      } else {
-        QFile::remove(nsx);
-        QFile::remove(dbf);
-        xbase::Table::create(local(dbf), structure);
-      }
-      ex.close();
-    }
-
     if (progress.file) progress.file(QStringLiteral("%1/ 16 %2").arg(n + 1).arg(s.file));
     xDataSet ds;
-    ds.setTableName(QFileInfo(dbf).fileName());
-    OpenZipArea(xProgramFolder(), ds, false);
+    swap.stageEmptyTable("OpenZipArea", QFileInfo(livePaths[n]).fileName(), structure, ds);
     xbase::Table& t = ds.table();
     long inFile = 0;
     const bool read = readLines(files[size_t(n)], report, [&](const QString& line) {
@@ -351,9 +384,14 @@ xImportReport TxMatchingImport::Run(const QString& folder, const xImportProgress
     finishCommit(ds);
     ds.close();
     if (!read) {
-      xMessage(QStringLiteral("파일을 읽을 수 없습니다 : ") + xJoinPath(folder, s.file));
+      // No live table was touched.
+      xMessage(unreadableMessage(folder, s.file));
       return report;
     }
+  }
+  if (!swap.commit(&why)) {
+    swapFailedMessage(why);
+    return report;
   }
   reportSkipped(report);
   report.done = true;

@@ -41,8 +41,11 @@ struct xImportProgress {
 
 // The postal service's text files into ZIPCODE.DBF (program's ZIPCODE
 // folder). Needs xCanSup. Asks first; checks that all thirteen files are
-// in `folder` before anything is touched; empties the table only when no
-// other PC has it open; a line whose ETC equals a stored ETC is skipped.
+// in `folder` and readable before anything is touched; the new table is
+// built beside the live one (held exclusively meanwhile: one in use stops
+// the import with InUseMessage()) and takes its place in one step, so a
+// failure or a stop part-way leaves the live table as it was; a line whose
+// ETC equals an ETC already read is skipped.
 class TxPostalImport {
  public:
   // The thirteen file names in their order.
@@ -53,10 +56,11 @@ class TxPostalImport {
 
 // The matching files into the sixteen ZIPxx.DBF tables (program's ZIPCODE
 // folder). Needs xCanSup. Asks first; checks that all sixteen files are in
-// `folder`; each table is taken exclusively before it is emptied or
-// replaced, and one in use stops the import with InUseMessage() (the
-// tables before it keep their new rows). A missing ZIPSW.DBF is made from
-// the schema; the others get its structure.
+// `folder` and readable; every live table is held exclusively (one in use
+// stops the import with InUseMessage() before anything changes); the
+// sixteen new tables are built beside them and take their places together
+// in one step. The new tables get ZIPSW.DBF's structure (the schema's when
+// it is missing).
 class TxMatchingImport {
  public:
   // Province word, table code and file name, in their order.

@@ -16,10 +16,14 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <stdexcept>
+
 #include "excel/uDBF2Excel.h"
 #include "excel/xXlsReader.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
+#include "tables/xTableSwap.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 #include "widgets/xHelpButton.h"
@@ -28,58 +32,100 @@ namespace {
 
 const QString kStatKey = QStringLiteral("Excel2Stat");
 
-// Copies of a table's files (table, memo, index) taken before "init"
-// empties it, put back when the import fails.
-class TableCopy {
+// "init": the sheet goes into a new table built beside the old one, which
+// stays whole (and held exclusively, so no other PC writes it meanwhile)
+// until the new one takes its place in one step. The data set points at the
+// new table while the rows are written; the order selected before stays
+// selected.
+class TableReplace {
  public:
-  bool take(xDataSet& ds) {
-    files_.clear();
-    for (const QString& f : {ds.filePath(), QString::fromStdString(ds.table().memoPath()), ds.indexPath()}) {
-      if (f.isEmpty() || !QFileInfo::exists(f)) continue;
-      const QString copy = f + QStringLiteral(".IMPORTCOPY");
-      QFile::remove(copy);
-      if (!QFile::copy(f, copy)) {
-        drop();
-        return false;
-      }
-      files_ << f;
-    }
-    return true;
+  explicit TableReplace(xDataSet& ds) : ds_(ds) {}
+  ~TableReplace() {
+    if (started_) drop();
   }
-  // The table must be closed.
-  bool restore() {
-    bool ok = true;
-    for (const QString& f : files_) {
-      QFile::remove(f);
-      ok = QFile::rename(f + QStringLiteral(".IMPORTCOPY"), f) && ok;
+
+  enum class Start { Ok, InUse, Failed };
+  Start start(QString* why) {
+    folder_ = ds_.databaseName();
+    order_ = ds_.orderName();
+    const QString dbf = ds_.filePath();
+    const QStringList files = {dbf, ds_.active() ? QString::fromStdString(ds_.table().memoPath()) : QString(),
+                               ds_.indexPath()};
+    ds_.close();
+    try {
+      xbase::OpenOptions o;
+      o.exclusive = true;
+      guard_.open(QFile::encodeName(dbf).toStdString(), o);
+    } catch (const std::exception& e) {
+      if (why) *why = QString::fromLocal8Bit(e.what());
+      backShared();
+      return Start::InUse;
     }
-    files_.clear();
+    swap_ = std::make_unique<xTableSwap>(QFileInfo(dbf).absolutePath());
+    try {
+      if (!swap_->begin(why) || !swap_->stageCopy(files, why)) throw std::runtime_error("");
+      ds_.setDatabaseName(swap_->stagingFolder());
+      ds_.setExclusive(true);
+      ds_.open();
+      ds_.table().zap();
+      if (!order_.isEmpty()) ds_.setOrderByName(order_);
+      ds_.table().goTop();
+    } catch (const std::exception& e) {
+      if (why && *e.what()) *why = QString::fromLocal8Bit(e.what());
+      ds_.close();
+      swap_.reset();
+      guard_.close();
+      backShared();
+      return Start::Failed;
+    }
+    started_ = true;
+    return Start::Ok;
+  }
+
+  // The new table takes the old one's place; false (the old one stays)
+  // with `why` when it cannot.
+  bool commit(QString* why) {
+    started_ = false;
+    ds_.close();
+    const bool ok = swap_->commit(why);
+    swap_.reset();
+    guard_.close();
+    backShared();
     return ok;
   }
+
+  // The new table goes; the old one stays as it was.
   void drop() {
-    for (const QString& f : files_) QFile::remove(f + QStringLiteral(".IMPORTCOPY"));
-    files_.clear();
+    started_ = false;
+    ds_.close();
+    swap_.reset();
+    guard_.close();
+    backShared();
   }
 
  private:
-  QStringList files_;
-};
-
-void reopen(xDataSet& ds, bool exclusive) {
-  ds.close();
-  ds.setExclusive(exclusive);
-  ds.open();
-}
-
-// Back to shared use on the first record; an error is shown.
-void reopenShared(xDataSet& ds) {
-  try {
-    reopen(ds, false);
-    ds.table().goTop();
-  } catch (const std::exception& e) {
-    xEngineErrorMessage(e);
+  // Back to shared use of the table's own folder, on the first record; an
+  // error is shown.
+  void backShared() {
+    ds_.setDatabaseName(folder_);
+    try {
+      ds_.close();
+      ds_.setExclusive(false);
+      ds_.open();
+      if (!order_.isEmpty()) ds_.setOrderByName(order_);
+      ds_.table().goTop();
+    } catch (const std::exception& e) {
+      xEngineErrorMessage(e);
+    }
   }
-}
+
+  xDataSet& ds_;
+  QString folder_;
+  QString order_;
+  xbase::Table guard_;
+  std::unique_ptr<xTableSwap> swap_;
+  bool started_ = false;
+};
 
 }  // namespace
 
@@ -87,13 +133,18 @@ QString xExcelOpenFailedMessage() {
   return QStringLiteral("엑셀(Excel)이 설치되어있지 않거나 파일을 열수 없습니다.");
 }
 
-QString xExcelImportSummary(int rows, int blank, int existing) {
-  return QStringLiteral("전체 자료갯수 %1중에 \r자료가 공백이라서 제외된 자료가 %2개 이고\r"
-                        "기존에 존재하는 자료라서 제외된 자료가 %3개 입니다.\r\r정상적으로 %4개의 자료가 처리되었습니다.")
-      .arg(rows)
-      .arg(blank)
-      .arg(existing)
-      .arg(rows - blank - existing);
+QString xExcelImportSummary(int rows, int blank, int existing, int refused, int replaced) {
+  QString text = QStringLiteral("전체 자료갯수 %1중에 \r자료가 공백이라서 제외된 자료가 %2개 이고\r"
+                                "기존에 존재하는 자료라서 제외된 자료가 %3개 입니다.")
+                     .arg(rows)
+                     .arg(blank)
+                     .arg(existing);
+  if (refused > 0) text += QStringLiteral("\r저장할 수 없어서 제외된 자료가 %1개 입니다.").arg(refused);
+  const int done = rows - blank - existing - refused;
+  text += QStringLiteral("\r\r정상적으로 %1개의 자료가 처리되었습니다.").arg(done);
+  if (replaced > 0)
+    text += QStringLiteral("\r(새로 추가된 자료 %1개, 기존 자료를 덮어쓴 자료 %2개)").arg(done - replaced).arg(replaced);
+  return text;
 }
 
 QString xExcelFileFilter() { return QStringLiteral("Excel Files (*.[Xx][Ll][Ss])"); }
@@ -261,59 +312,61 @@ void TFormExcel2DBF::Save() {
   }
   if (mode == QLatin1String("stop")) return;
 
-  TableCopy copy;
-  bool exclusive = false;
+  std::unique_ptr<TableReplace> replace;
   if (mode == QLatin1String("init")) {
     if (!xMessageYN(QStringLiteral("기존 자료를 모두 삭제하고 초기화합니다.\r\r확실히 진행하겠습니까 ?"))) return;
     if (TargetTable) {
-      bool emptied = false;
-      try {
-        reopen(*TargetTable, true);
-        // The copy comes first: a failed import puts it back.
-        if (copy.take(*TargetTable)) {
-          TargetTable->table().zap();
-          emptied = true;
-        }
-      } catch (const std::exception&) {
-        emptied = false;
-      }
-      if (!emptied) {
-        copy.drop();
-        xMessage(QStringLiteral("데이타베이스를 다른곳에서 사용중이라 실패하였습니다.\r"
-                                "모든 프로그램을 종료하고 네트웍상에서 다른 사용자가 있는지 확인하시고\r"
-                                "컴퓨터를 껏다 키신후에 다시 실행하십시오."));
-        reopenShared(*TargetTable);
-        return;
+      replace = std::make_unique<TableReplace>(*TargetTable);
+      QString why;
+      switch (replace->start(&why)) {
+        case TableReplace::Start::Ok:
+          break;
+        case TableReplace::Start::InUse:
+          xMessage(QStringLiteral("데이타베이스를 다른곳에서 사용중이라 실패하였습니다.\r"
+                                  "모든 프로그램을 종료하고 네트웍상에서 다른 사용자가 있는지 확인하시고\r"
+                                  "컴퓨터를 껏다 키신후에 다시 실행하십시오."));
+          return;
+        case TableReplace::Start::Failed:
+          xMessage(QStringLiteral("새 자료를 만들 곳을 준비하지 못하여 실패하였습니다.\r기존 자료는 그대로 있습니다.\r\r") + why);
+          return;
       }
       xMessage(QStringLiteral("관련 자료를 삭제하였습니다"));
-      // The table stays exclusive to the last row, so the copy can go back.
-      exclusive = true;
-      TargetTable->table().goTop();
     }
   }
 
   const TxXlsRows& rows = GridModel->rows();
   const int dataRows = std::max(0, int(rows.size()) - 1);
-  int blank = 0, existing = 0;
+  int blank = 0, existing = 0, refused = 0, replaced = 0;
   bool failed = false;
+  const auto cellsOf = [&rows](int r) {
+    QStringList cells;
+    cells.reserve(kExcelImportCells);
+    const QStringList& row = rows[r];
+    for (int c = 0; c < kExcelImportCells - 1; ++c) cells << (c < row.size() ? row[c] : QString());
+    cells << QString();
+    return cells;
+  };
   {
     xWaitCursor wait;
     ProgressBar->setRange(0, dataRows);
     ProgressBar->setValue(0);
     ProgressBar->show();
     try {
+      if (BeforeRows) {
+        QList<QStringList> all;
+        for (int r = 1; r <= dataRows; ++r) all << cellsOf(r);
+        BeforeRows(mode, all);
+      }
       for (int r = 1; r <= dataRows; ++r) {
         QApplication::processEvents();
         ProgressBar->setValue(r);
-        QStringList cells;
-        cells.reserve(kExcelImportCells);
-        const QStringList& row = rows[r];
-        for (int c = 0; c < kExcelImportCells - 1; ++c) cells << (c < row.size() ? row[c] : QString());
-        cells << QString();
+        const QStringList cells = cellsOf(r);
         QString answer;
         if (OnRow) OnRow(RowOwner, mode, cells, answer);
         if (answer == QLatin1String("E")) ++blank;
         else if (answer == QLatin1String("D")) ++existing;
+        else if (answer == QLatin1String("R")) ++refused;
+        else if (answer == QLatin1String("U")) ++replaced;
       }
     } catch (const std::exception& e) {
       failed = true;
@@ -322,17 +375,19 @@ void TFormExcel2DBF::Save() {
     }
     ProgressBar->hide();
   }
-  if (exclusive) {
+  if (replace) {
     if (failed) {
-      TargetTable->close();
-      copy.restore();
+      replace->drop();
     } else {
-      copy.drop();
+      QString why;
+      if (!replace->commit(&why)) {
+        failed = true;
+        xMessage(QStringLiteral("새 자료로 바꾸지 못하였습니다.\r기존 자료는 그대로 있습니다.\r\r") + why);
+      }
     }
-    reopenShared(*TargetTable);
   }
   if (failed) return;
-  QString summary = xExcelImportSummary(dataRows, blank, existing);
+  QString summary = xExcelImportSummary(dataRows, blank, existing, refused, replaced);
   const QString note = SummaryNote ? SummaryNote() : QString();
   if (!note.isEmpty()) summary += QStringLiteral("\r\r") + note;
   xMessage(summary);

@@ -30,7 +30,8 @@ inline constexpr int kExcelImportCells = 101;  // cells 0..99 and an empty cell 
 
 // The row callback: (owner, mode "skip"/"over"/"init", 101 cells, answer):
 // "E" left out for blank key cells, "D" left out as existing in "skip",
-// anything else stored.
+// "R" refused (a row the writer cannot store, named by its own note), "U"
+// stored over an existing row, anything else stored as a new row.
 using TxExcelRowProc =
     std::function<void(void* owner, const QString& mode, const QStringList& cells, QString& answer)>;
 
@@ -55,7 +56,9 @@ class TFormExcel2Stat : public QDialog {
 
 // The messages of the import.
 QString xExcelOpenFailedMessage();  // "엑셀(Excel)이 설치되어있지 않거나 파일을 열수 없습니다."
-QString xExcelImportSummary(int rows, int blank, int existing);
+// `refused` and `replaced` add a line each when not zero; `replaced` is
+// part of what was processed.
+QString xExcelImportSummary(int rows, int blank, int existing, int refused = 0, int replaced = 0);
 
 class TFormExcel2DBF : public QDialog {
   Q_OBJECT
@@ -69,6 +72,10 @@ class TFormExcel2DBF : public QDialog {
   // Optional: a text added below the closing summary (rows the writer
   // refused for a reason of its own, named); empty adds nothing.
   std::function<QString()> SummaryNote;
+  // Optional: every data row (101 cells each) once the mode is chosen and
+  // before the first row goes to OnRow, for writers that must know the
+  // whole sheet first (the numbers it claims).
+  std::function<void(const QString& mode, const QList<QStringList>& rows)> BeforeRows;
 
   QLabel* LabelTitle = nullptr;
   QTableView* Grid = nullptr;

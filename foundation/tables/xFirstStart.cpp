@@ -137,25 +137,38 @@ QStringList xLayOutDataRoot(const QString& dataRoot, const xFirstStartOptions& o
     ds.close();
   }
 
-  // Shipped templates into sys/.
+  made << xCopyMissingTemplates(dataRoot, options);
+  return made;
+}
+
+QStringList xCopyMissingTemplates(const QString& dataRoot, const xFirstStartOptions& options) {
+  QStringList made;
   const QString from = templatesFolder(options);
-  if (!from.isEmpty() && QFileInfo(from).isDir()) {
-    const QString sys = resolve(join(dataRoot, QStringLiteral("sys")));
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString src = it.next();
-      const QString rel = QDir(from).relativeFilePath(src);
-      const QString dst = resolve(join(sys, rel));
-      if (QFileInfo::exists(dst)) continue;
-      QDir().mkpath(QFileInfo(dst).path());
-      if (QFile::copy(src, dst)) made << dst;
-    }
+  if (from.isEmpty() || !QFileInfo(from).isDir()) return made;
+  const QString sys = resolve(join(dataRoot, QStringLiteral("sys")));
+  QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString src = it.next();
+    const QString rel = QDir(from).relativeFilePath(src);
+    const QString dst = resolve(join(sys, rel));
+    if (QFileInfo::exists(dst)) continue;
+    QDir().mkpath(QFileInfo(dst).path());
+    // Copied under a passing name and put in place whole, so a start cut
+    // short leaves no half template that would never be replaced.
+    const QString part = dst + QStringLiteral(".part");
+    QFile::remove(part);
+    if (QFile::copy(src, part) && QFile::rename(part, dst)) made << dst;
+    else QFile::remove(part);
   }
   return made;
 }
 
 bool xFirstStart(const QString& dataRoot, const xFirstStartOptions& options) {
-  if (!xNeedsFirstStart(dataRoot)) return false;
+  if (!xNeedsFirstStart(dataRoot)) {
+    // A template deleted since (or shipped by a later version) comes back.
+    xCopyMissingTemplates(dataRoot, options);
+    return false;
+  }
   xLayOutDataRoot(dataRoot, options);
   return true;
 }

@@ -38,7 +38,12 @@ bool xNeedsFirstStart(const QString& dataRoot);
 // file); what was laid out until then stays.
 QStringList xLayOutDataRoot(const QString& dataRoot, const xFirstStartOptions& options = {});
 
-// xLayOutDataRoot when xNeedsFirstStart; returns whether it ran.
+// Copies every shipped template the data root's sys/ lacks (never over a
+// file that is there); returns the paths it wrote.
+QStringList xCopyMissingTemplates(const QString& dataRoot, const xFirstStartOptions& options = {});
+
+// xLayOutDataRoot when xNeedsFirstStart, else only the templates the data
+// root lacks are copied; returns whether the data root was laid out.
 bool xFirstStart(const QString& dataRoot, const xFirstStartOptions& options = {});
 
 // `orderdesk --demo`: a few products, delivery staff and customers with

@@ -206,7 +206,10 @@ void removeTree(const QString& dir) {
 
 QString xRestoreWorkFolder(const QString& root) { return at(root, kWorkName); }
 
-xRestoreJournal::xRestoreJournal(QString root) : root_(std::move(root)), work_(xRestoreWorkFolder(root_)) {}
+xRestoreJournal::xRestoreJournal(QString root, QString workName)
+    : root_(std::move(root)),
+      workName_(workName.isEmpty() ? kWorkName : std::move(workName)),
+      work_(at(root_, workName_)) {}
 
 xRestoreJournal::~xRestoreJournal() {
   if (lockFd_ < 0) return;
@@ -223,7 +226,7 @@ xRestoreJournal::~xRestoreJournal() {
 
 bool xRestoreJournal::begin(QString* why) {
   QString w;
-  switch (xRecoverRestore(root_, &w)) {
+  switch (xRecoverRestore(root_, &w, workName_)) {
     case xRestoreRecovery::Busy:
       if (why) *why = QStringLiteral("another restore is running");
       return false;
@@ -257,7 +260,7 @@ bool xRestoreJournal::begin(QString* why) {
 }
 
 QString xRestoreJournal::stagingFolder() const { return work_ + QStringLiteral("/files"); }
-QString xRestoreJournal::stagingRelative() const { return kWorkName + QStringLiteral("/files"); }
+QString xRestoreJournal::stagingRelative() const { return workName_ + QStringLiteral("/files"); }
 
 bool xRestoreJournal::write(const QStringList& folders, const std::vector<Move>& moves, QString* why) {
   folders_ = folders;
@@ -325,9 +328,10 @@ void xRestoreJournal::finish() {
   lockFd_ = -1;
 }
 
-xRestoreRecovery xRecoverRestore(const QString& root, QString* why) {
+xRestoreRecovery xRecoverRestore(const QString& root, QString* why, const QString& workName) {
+  const QString name = workName.isEmpty() ? kWorkName : workName;
   // Work folders of a restore killed while it was making one.
-  const QString prefix = kWorkName + QStringLiteral(".");
+  const QString prefix = name + QStringLiteral(".");
   for (const QString& n : QDir(root).entryList({prefix + QStringLiteral("*")}, QDir::Dirs | QDir::Hidden)) {
     bool busy = false;
     const int fd = takeLock(at(root, n) + QStringLiteral("/LOCK"), &busy);
@@ -335,7 +339,7 @@ xRestoreRecovery xRecoverRestore(const QString& root, QString* why) {
     removeTree(at(root, n));
     if (fd >= 0) ::close(fd);
   }
-  const QString work = xRestoreWorkFolder(root);
+  const QString work = at(root, name);
   QFileInfo fi(work);
   if (fi.isSymLink() || !fi.isDir()) return xRestoreRecovery::None;
   bool busy = false;

@@ -41,7 +41,10 @@ class xRestoreJournal {
     QString aside;
   };
 
-  explicit xRestoreJournal(QString root);
+  // `workName`: the work folder's name in the root; empty: the restore's.
+  // Other users of the journal (the imports that replace a table) name
+  // their own, so that each start tells them apart.
+  explicit xRestoreJournal(QString root, QString workName = QString());
   // Lets the lock go; a work folder not yet finished is rolled back and
   // removed first (an error path that forgot it).
   ~xRestoreJournal();
@@ -72,6 +75,7 @@ class xRestoreJournal {
 
  private:
   QString root_;
+  QString workName_;
   QString work_;
   int lockFd_ = -1;
   bool written_ = false;
@@ -90,7 +94,8 @@ enum class xRestoreRecovery {
 
 // Looks for a restore left behind in the data root and rolls it back when
 // its lock is free. Touches no table.
-xRestoreRecovery xRecoverRestore(const QString& root, QString* why = nullptr);
+// `workName` as for xRestoreJournal.
+xRestoreRecovery xRecoverRestore(const QString& root, QString* why = nullptr, const QString& workName = QString());
 
 // Both programs at start: while a restore runs, waits with a message (the
 // user may give up: false); a restore cut short is rolled back with

@@ -25,6 +25,12 @@
 #include "settings/xIniFile.h"
 #include "tables/uLibKV.h"
 #include "widgets/xMessageSeam.h"
+#include "excel/uExcel2DBF.h"
+
+#include <QFileDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 
 namespace ftest {
 
@@ -197,6 +203,37 @@ class TableHolder {
 class RecordHolder : public TableHolder {
  public:
   RecordHolder(const QString& path, uint32_t recno) : TableHolder(path, false, recno) {}
+};
+
+// Answers whatever an Excel import puts up while it lives: the workbook
+// dialog with `sheet`, the duplicate choice with `mode` ("skip", "over",
+// "init"), and the import screen's save key (F12) once.
+class ExcelImportDriver {
+ public:
+  ExcelImportDriver(const QString& sheet, const QString& mode) {
+    QObject::connect(&timer_, &QTimer::timeout, [this, sheet, mode] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (auto* d = qobject_cast<QFileDialog*>(w)) {
+        d->selectFile(sheet);
+        static_cast<QDialog*>(d)->accept();
+      } else if (auto* c = qobject_cast<TFormExcel2Stat*>(w)) {
+        (mode == "over" ? c->RadioOver : mode == "init" ? c->RadioInit : c->RadioSkip)->setChecked(true);
+        QTest::keyClick(c, Qt::Key_F12);
+      } else if (auto* f = qobject_cast<TFormExcel2DBF*>(w); f && f->ButtonSave->isEnabled() && !saved_) {
+        saved_ = true;
+        // The save runs its own dialogs: pressed from the event loop, not
+        // from this timer's slot, so the timer can answer them.
+        QTimer::singleShot(0, f, [f] { QTest::keyClick(f, Qt::Key_F12); });
+      }
+    });
+    timer_.start(5);
+  }
+  ExcelImportDriver(const ExcelImportDriver&) = delete;
+  ExcelImportDriver& operator=(const ExcelImportDriver&) = delete;
+
+ private:
+  QTimer timer_;
+  bool saved_ = false;
 };
 
 }  // namespace ftest

@@ -16,6 +16,10 @@
 #include "uKVSongCodeForm.h"
 #include "uWaybillScreens.h"
 #include "widgets/xEdit.h"
+#include "tables/xTableSwap.h"
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -136,3 +140,85 @@ TEST_F(KVSongScreen, RegisteredAndScreenshot) {
 }
 
 }  // namespace
+
+// ---- "init" and the "skip" after it, in one screen, for every courier -----------------
+
+#include "excel/xXlsWriter.h"
+#include "text/xText.h"
+
+namespace {
+
+// The key column of every row, in record order.
+QStringList keys(TKVSongKind kind) {
+  xDataSet ds;
+  xOpenKVSongTable(kind, root(), ds, false);
+  const QString field = kind == TKVSongKind::CJ ? "KVCJ_A" : "POST";
+  QStringList out;
+  ds.setOrder(0);
+  for (ds.table().goTop(); !ds.table().eof(); ds.table().skip(1)) out << xTrim(ds.fieldText(field));
+  return out;
+}
+
+}  // namespace
+
+TEST(KVSongImportScreen, InitReplacesTheRowsAndSkipWorksAfterIt) {
+  ftest::RecordingMessages msgs;
+  ftest::signIn({true, true, true, true});
+  struct Case {
+    TKVSongKind kind;
+    std::function<std::unique_ptr<TxKVSongCodeForm>()> make;
+  };
+  const Case cases[] = {
+      {TKVSongKind::CJ, [] { return std::make_unique<TFormKVSongCJ>(); }},
+      {TKVSongKind::HD, [] { return std::make_unique<TFormKVSongHD>(); }},
+      {TKVSongKind::LG, [] { return std::make_unique<TFormKVSongLG>(); }},
+  };
+  for (const Case& c : cases) {
+    const TKVSongTableDef& def = xKVSongTable(c.kind);
+    SCOPED_TRACE(def.table.toStdString());
+    wtest::makeTable(def.table.left(def.table.size() - 4).toStdString());
+    {
+      xDataSet ds;
+      xOpenKVSongTable(c.kind, root(), ds, false);
+      for (const char* old : {"111111", "222222", "333333"})
+        ftest::appendRow(ds, {{def.cellFields[0], old}, {def.cellFields[1], "옛"}});
+    }
+    const QString sheet = QString::fromStdString(odtest::home()) + "/" + def.table + ".XLS";
+    {
+      TxXlsWriter w;
+      ASSERT_TRUE(w.Write(sheet, {{"키", "값"}, {"444444", "새"}, {"555555", "새"}}));
+    }
+    const QString again = QString::fromStdString(odtest::home()) + "/AGAIN.XLS";
+    {
+      TxXlsWriter w;
+      ASSERT_TRUE(w.Write(again, {{"키", "값"}, {"555555", "또"}, {"666666", "또"}}));
+    }
+    auto screen = c.make();
+    screen->show();
+    QTest::qWait(20);
+    msgs.texts.clear();
+    {
+      ftest::ExcelImportDriver drive(sheet, "init");
+      screen->ButtonImport->click();
+    }
+    for (const QString& t : msgs.texts) EXPECT_FALSE(t.contains("No index tag")) << t.toStdString();
+    ASSERT_FALSE(msgs.messages.isEmpty());
+    EXPECT_TRUE(msgs.messages.last().contains("정상적으로 2개의 자료가 처리되었습니다")) << msgs.messages.last().toStdString();
+    EXPECT_EQ(keys(c.kind), (QStringList{"444444", "555555"}));
+    // "skip" in the same screen: 555555 stays once for the couriers that
+    // look keys up (the CJ table and LG's "skip" append or leave as they always have).
+    msgs.texts.clear();
+    {
+      ftest::ExcelImportDriver drive(again, "skip");
+      screen->ButtonImport->click();
+    }
+    for (const QString& t : msgs.texts) EXPECT_FALSE(t.contains("No index tag")) << t.toStdString();
+    const QStringList after = keys(c.kind);
+    if (c.kind == TKVSongKind::CJ)
+      EXPECT_EQ(after, (QStringList{"444444", "555555", "555555", "666666"}));
+    else
+      EXPECT_EQ(after, (QStringList{"444444", "555555", "666666"}));
+    EXPECT_FALSE(QFileInfo::exists(root() + "/" + xTableSwapWorkName()));
+    screen->close();
+  }
+}

@@ -20,6 +20,7 @@
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "text/xCodePage.h"
+#include "tables/xTableSwap.h"
 
 using namespace zipfix;
 
@@ -266,13 +267,13 @@ TEST_F(MatchingImport, ATableInUseStopsTheImportAndIsNotReplaced) {
   {
     xDataSet ds;
     openArea(ds);
-    EXPECT_EQ(etcs(ds).size(), 2) << "the tables before it are imported";
+    EXPECT_TRUE(etcs(ds).isEmpty()) << "no table changes, not even the ones before it";
   }
   xDataSet kb;
   openArea(kb, "ZIPKB.DBF");
   EXPECT_EQ(etcs(kb), QStringList({"옛구 옛동 1 0"})) << "the table in use keeps its rows";
-  EXPECT_TRUE(QFileInfo::exists(zipFolder() + "/ZIPKN.DBF")) << "the one before it";
-  EXPECT_FALSE(QFileInfo::exists(zipFolder() + "/ZIPKJ.DBF")) << "nothing after it was made";
+  EXPECT_FALSE(QFileInfo::exists(zipFolder() + "/ZIPKN.DBF")) << "nothing was made";
+  EXPECT_FALSE(QFileInfo::exists(zipFolder() + "/" + xTableSwapWorkName()));
 }
 
 TEST_F(MatchingImport, AMissingZipswIsMadeFromTheSchema) {
@@ -315,4 +316,66 @@ TEST(PostRebuild, RecomputesAreaCodeAndSearchTextOfEveryRow) {
             QStringList({"경북 경산시 중방동 1-5", "서울 중구 충무로1가", "세종시 조치원읍"}));
   ds.setOrder(0);
   EXPECT_EQ(ftest::columnOf(ds, "DDD"), QStringList({"044", "053", "02"}));
+}
+
+// A source file that is there but cannot be read (a folder of that name;
+// and, where the test does not run as root, a file without read
+// permission): both imports stop before any table changes and name it.
+TEST(PostalImports, AnUnreadableFileChangesNoTableAndIsNamed) {
+  makeTables();
+  signIn(true);
+  {
+    xDataSet ds;
+    OpenZipCode(home(), ds, false);
+    addRoad(ds, {"999-999", "옛자료", "옛구", "", "옛길"});
+  }
+  {
+    xDataSet ds;
+    ASSERT_TRUE(xCreateTable(ds, zipFolder() + "/ZIPKB.DBF", "ZIPAREA"));
+    openArea(ds, "ZIPKB.DBF");
+    addArea(ds, {"포항시 북구", "죽도동", "", "1", "0", "중앙로", "10", "2", "", "791010"}, "경상북도");
+  }
+  const QStringList postal = TxPostalImport::FileNames();
+  QStringList matching;
+  for (const TxMatchingImport::Source& s : TxMatchingImport::Sources()) matching << s.file;
+  for (const QString& n : postal + matching) writeLines(n, {"1|x|서울특별시|강남구||1|테헤란로"});
+  struct Case {
+    QString file;
+    bool asFolder;
+  };
+  std::vector<Case> cases = {{postal.last(), true}, {matching[4], true}};
+  if (::geteuid() != 0) cases.push_back({postal.last(), false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.toStdString() + (c.asFolder ? " (folder)" : " (no permission)"));
+    const QString path = sourceFolder() + "/" + c.file;
+    if (c.asFolder) {
+      ASSERT_TRUE(QFile::remove(path));
+      ASSERT_TRUE(QDir().mkpath(path));
+    } else {
+      ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
+    }
+    ftest::RecordingMessages messages;
+    const bool postalFile = postal.contains(c.file);
+    EXPECT_FALSE(postalFile ? TxPostalImport().Run(sourceFolder()).done : TxMatchingImport().Run(sourceFolder()).done);
+    EXPECT_EQ(messages.messages, QStringList{"파일을 읽을 수 없습니다 : " + path});
+    {
+      xDataSet ds;
+      OpenZipCode(home(), ds, false);
+      EXPECT_EQ(etcs(ds), QStringList({"옛구 옛길"}));
+    }
+    {
+      xDataSet kb;
+      openArea(kb, "ZIPKB.DBF");
+      EXPECT_EQ(etcs(kb).size(), 1) << "경북 keeps its rows";
+    }
+    QString road, rest, post;
+    EXPECT_TRUE(xRoadAddress(home(), "경북 포항시 북구 죽도동 1", road, rest, post)) << "경북 still converts";
+    EXPECT_FALSE(QFileInfo::exists(zipFolder() + "/" + xTableSwapWorkName()));
+    if (c.asFolder) {
+      QDir(path).removeRecursively();
+    } else {
+      QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    writeLines(c.file, {"1|x|서울특별시|강남구||1|테헤란로"});
+  }
 }

@@ -18,6 +18,11 @@
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
 #include "text/xCodePage.h"
+#include "tables/xTableSwap.h"
+
+#include <QSet>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #ifndef EXCEL_FIXTURES
 #define EXCEL_FIXTURES ""
@@ -328,4 +333,118 @@ TEST(Excel2DBF, InitWithTheTableInUseChangesNothing) {
   EXPECT_EQ(msgs.texts.size(), 1);
   EXPECT_EQ(codes(ds), (QStringList{"1", "2", "3"}));
   ds.close();
+}
+
+// ---- "init" killed at any point ------------------------------------------------------
+
+#ifndef EXCEL_IMPORT_PEER
+#define EXCEL_IMPORT_PEER ""
+#endif
+
+namespace {
+
+// KVTEST.DBF with its CODE index in `folder`: `n` rows "O<i>" named "OLD".
+void makeIndexed(const QString& folder, int n) {
+  QDir(folder).removeRecursively();
+  QDir().mkpath(folder);
+  xbase::Table::create((folder + "/KVTEST.DBF").toStdString(), {{"CODE", 'C', 6, 0, 0}, {"NAME", 'C', 20, 0, 0}});
+  xDataSet ds;
+  ds.setDatabaseName(folder);
+  ds.setTableName("KVTEST.DBF");
+  ds.setExclusive(true);
+  ds.open();
+  ds.indexTag("CODE", "CODE");
+  for (int i = 1; i <= n; ++i) ftest::appendRow(ds, {{"CODE", QStringLiteral("O%1").arg(i)}, {"NAME", "OLD"}});
+}
+
+// Runs the peer; true when it was killed by SIGKILL.
+bool peerKilled(const QStringList& args) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::vector<QByteArray> bytes{QByteArray(EXCEL_IMPORT_PEER)};
+    for (const QString& a : args) bytes.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes) argv.push_back(b.data());
+    argv.push_back(nullptr);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// The table as the next start finds it: recovered first, then every row
+// read in record order and each one found again through the index.
+struct Seen {
+  int rows = 0;
+  QSet<QString> names;
+  bool indexAgrees = true;
+};
+Seen afterStart(const QString& folder) {
+  xRecoverTableSwap(folder);
+  Seen s;
+  xDataSet ds;
+  ds.setDatabaseName(folder);
+  ds.setTableName("KVTEST.DBF");
+  ds.open();
+  EXPECT_TRUE(ds.setOrderByName("CODE"));
+  QStringList codes;
+  ds.setOrder(0);
+  for (ds.table().goTop(); !ds.table().eof(); ds.table().skip(1)) {
+    codes << ds.fieldText("CODE");
+    s.names << ds.fieldText("NAME");
+  }
+  s.rows = codes.size();
+  ds.setOrderByName("CODE");
+  for (const QString& c : codes) s.indexAgrees = s.indexAgrees && ds.seek(c);
+  EXPECT_FALSE(QFileInfo::exists(folder + "/" + xTableSwapWorkName())) << "the work folder is gone";
+  return s;
+}
+
+}  // namespace
+
+TEST(Excel2DBFKill, InitKilledAtAnyRowLeavesTheOldTableWhole) {
+  const QString folder = home() + "/kill";
+  TxXlsRows sheet{{"코드", "이름"}};
+  for (int i = 1; i <= 150; ++i) sheet.push_back({QStringLiteral("N%1").arg(i), "NEW"});
+  TxXlsWriter w;
+  ASSERT_TRUE(w.Write(home() + "/KILL.XLS", sheet));
+  struct Case {
+    int row;        // killed as this row arrives; 0: never
+    int rows;       // what the next start finds
+    QString name;
+  };
+  for (const Case& c : {Case{1, 50, "OLD"}, Case{100, 50, "OLD"}, Case{150, 50, "OLD"}, Case{0, 150, "NEW"}}) {
+    SCOPED_TRACE(c.row);
+    makeIndexed(folder, 50);
+    EXPECT_EQ(peerKilled({"form", folder, home() + "/KILL.XLS", QString::number(c.row)}), c.row != 0);
+    const Seen s = afterStart(folder);
+    EXPECT_EQ(s.rows, c.rows);
+    EXPECT_EQ(s.names, QSet<QString>{c.name});
+    EXPECT_TRUE(s.indexAgrees);
+  }
+}
+
+TEST(Excel2DBFKill, SwapKilledAtAnyMoveIsPutBackAtTheNextStart) {
+  const QString folder = home() + "/swap";
+  // Two files (table and index) replaced: the journal's moves are 0 and 1.
+  for (int step : {0, 1}) {
+    SCOPED_TRACE(step);
+    makeIndexed(folder, 30);
+    EXPECT_TRUE(peerKilled({"swap", folder, QString::number(step)}));
+    EXPECT_TRUE(QFileInfo::exists(folder + "/" + xTableSwapWorkName())) << "the journal waits for the start";
+    const Seen s = afterStart(folder);
+    EXPECT_EQ(s.rows, 30);
+    EXPECT_EQ(s.names, QSet<QString>{"OLD"});
+    EXPECT_TRUE(s.indexAgrees);
+  }
+  makeIndexed(folder, 30);
+  EXPECT_FALSE(peerKilled({"swap", folder, "-1"}));
+  const Seen s = afterStart(folder);
+  EXPECT_EQ(s.rows, 30);
+  EXPECT_EQ(s.names, QSet<QString>{"NEW"});
+  EXPECT_TRUE(s.indexAgrees);
 }

@@ -123,6 +123,31 @@ TEST(FirstStart, NeverReplacesWhatExists) {
   EXPECT_EQ(QDir(p.root + "/sys").entryList(QDir::Files).size(), 1) << "no second template beside it";
 }
 
+TEST(FirstStart, EveryStartBringsBackADeletedTemplate) {
+  const Paths p = prepare();
+  {
+    QFile second(p.templates + "/dqprt#41.txt");
+    ASSERT_TRUE(second.open(QIODevice::WriteOnly));
+    second.write("REPORT9\r\n");
+  }
+  EXPECT_TRUE(xFirstStart(p.root, optionsFor(p)));
+  ASSERT_TRUE(QFile::remove(p.root + "/sys/dqprt#41.txt"));
+  // A later start lays nothing out again but the missing template is back,
+  // whole, and the one that is there is kept as it is.
+  QFile own(p.root + "/sys/DQPRT#D1.TXT");
+  ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+  own.write("MINE");
+  own.close();
+  EXPECT_FALSE(xFirstStart(p.root, optionsFor(p)));
+  QFile back(p.root + "/sys/dqprt#41.txt");
+  ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+  EXPECT_EQ(back.readAll(), QByteArray("REPORT9\r\n"));
+  QFile kept(p.root + "/sys/DQPRT#D1.TXT");
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("MINE"));
+  EXPECT_EQ(QDir(p.root + "/sys").entryList(QDir::Files).size(), 2) << "no passing copy left behind";
+}
+
 TEST(FirstStart, KeepsTheProgramsOwnAddressTables) {
   const Paths p = prepare();
   QDir().mkpath(p.program + "/ZIPCODE");

@@ -1,0 +1,111 @@
+// A second program for the kill tests of a table replaced by an import.
+//
+//   excel_import_peer form <folder> <sheet.xls> <row>
+//     runs an "init" import of <folder>/KVTEST.DBF from the sheet through the
+//     import screen and kills itself (SIGKILL) as row <row> arrives;
+//   excel_import_peer swap <folder> <step>
+//     stages KVTEST.DBF with its rows' names changed to "NEW" and kills
+//     itself after move <step> of the swap.
+// Exits 0 when it was not killed.
+#include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+
+#include "excel/uExcel2DBF.h"
+#include "tables/uLibKV.h"
+#include "tables/xTableSwap.h"
+#include "widgets/xMessageSeam.h"
+
+namespace {
+
+class YesToAll : public TxMessageHandler {
+ public:
+  void message(const QString&) override {}
+  bool messageYN(const QString&) override { return true; }
+};
+
+void die() { ::kill(::getpid(), SIGKILL); }
+
+void open(xDataSet& ds, const QString& folder, bool exclusive) {
+  ds.setDatabaseName(folder);
+  ds.setTableName(QStringLiteral("KVTEST.DBF"));
+  ds.setIndexTags({{"CODE", "CODE", false}});
+  ds.setExclusive(exclusive);
+  ds.open();
+  ds.setOrderByName(QStringLiteral("CODE"));
+}
+
+int runForm(const QString& folder, const QString& sheet, int killRow) {
+  xDataSet ds;
+  open(ds, folder, false);
+  TFormExcel2DBF f;
+  f.TargetTable = &ds;
+  int n = 0;
+  f.OnRow = [&](void*, const QString&, const QStringList& cells, QString& answer) {
+    if (++n == killRow) die();
+    xbase::Table& t = ds.table();
+    t.appendBlank();
+    ds.setFieldText(QStringLiteral("CODE"), cells[0]);
+    ds.setFieldText(QStringLiteral("NAME"), cells[1]);
+    t.commit();
+    t.unlockRecord(t.recNo());
+    answer = QStringLiteral("N");
+  };
+  if (!f.LoadFile(sheet)) return 2;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (auto* d = qobject_cast<TFormExcel2Stat*>(QApplication::activeModalWidget())) {
+      d->RadioInit->setChecked(true);
+      d->ButtonOK->click();
+    }
+  });
+  poll.start(5);
+  f.Save();
+  return 0;
+}
+
+int runSwap(const QString& folder, int killStep) {
+  xDataSet ds;
+  open(ds, folder, false);
+  const QStringList files = {ds.filePath(), ds.indexPath()};
+  ds.close();
+  xTableSwap swap(folder);
+  QString why;
+  if (!swap.begin(&why) || !swap.stageCopy(files, &why)) {
+    std::fprintf(stderr, "%s\n", qPrintable(why));
+    return 3;
+  }
+  {
+    xDataSet staged;
+    open(staged, swap.stagingFolder(), true);
+    xbase::Table& t = staged.table();
+    for (t.goTop(); !t.eof(); t.skip(1)) {
+      staged.setFieldText(QStringLiteral("NAME"), QStringLiteral("NEW"));
+      t.commit();
+    }
+  }
+  if (!swap.commit(&why, [&](int step) {
+        if (step == killStep) die();
+      })) {
+    std::fprintf(stderr, "%s\n", qPrintable(why));
+    return 4;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  YesToAll answers;
+  xSetMessageHandler(&answers);
+  const QStringList a = app.arguments();
+  if (a.size() == 5 && a[1] == QLatin1String("form")) return runForm(a[2], a[3], a[4].toInt());
+  if (a.size() == 4 && a[1] == QLatin1String("swap")) return runSwap(a[2], a[3].toInt());
+  std::fprintf(stderr, "usage: excel_import_peer form <folder> <sheet> <row> | swap <folder> <step>\n");
+  return 1;
+}

@@ -1,0 +1,149 @@
+#include "tables/xTableSwap.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include "settings/xSettings.h"
+#include "tables/uLibKV.h"
+#include "widgets/xMessage.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const QString kWork = QStringLiteral(".import-work");
+const QString kAside = QStringLiteral("old");
+
+// The files that make up a table on disk.
+bool tableFile(const QString& name) {
+  static const QSet<QString> kinds = {QStringLiteral("DBF"), QStringLiteral("SMT"), QStringLiteral("FPT"),
+                                      QStringLiteral("DBT"), QStringLiteral("NSX"), QStringLiteral("CDX")};
+  return kinds.contains(QFileInfo(name).suffix().toUpper());
+}
+
+QString base(const QString& name) { return QFileInfo(name).completeBaseName().toUpper(); }
+
+}  // namespace
+
+QString xTableSwapWorkName() { return kWork; }
+
+xTableSwap::xTableSwap(QString folder) : folder_(std::move(folder)), journal_(folder_, kWork) {}
+
+xTableSwap::~xTableSwap() {
+  if (begun_) abandon();
+}
+
+bool xTableSwap::begin(QString* why) {
+  if (begun_) return true;
+  if (!journal_.begin(why)) return false;
+  if (!QDir().mkpath(journal_.stagingFolder()) || !QDir().mkpath(folder_ + QLatin1Char('/') + kWork + QLatin1Char('/') + kAside)) {
+    if (why) *why = QStringLiteral("cannot make ") + folder_ + QLatin1Char('/') + kWork;
+    journal_.finish();
+    return false;
+  }
+  begun_ = true;
+  return true;
+}
+
+QString xTableSwap::stagingFolder() const { return journal_.stagingFolder(); }
+
+bool xTableSwap::stageCopy(const QStringList& paths, QString* why) {
+  for (const QString& p : paths) {
+    if (p.isEmpty() || !QFileInfo::exists(p)) continue;
+    const QString to = stagingFolder() + QLatin1Char('/') + QFileInfo(p).fileName();
+    QFile::remove(to);
+    if (!QFile::copy(p, to)) {
+      if (why) *why = QStringLiteral("cannot copy ") + p;
+      return false;
+    }
+    // A read-only source must not make a read-only table.
+    QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner);
+  }
+  return true;
+}
+
+bool xTableSwap::commit(QString* why, const std::function<void(int)>& afterEach) {
+  if (!begun_) {
+    if (why) *why = QStringLiteral("no swap was begun");
+    return false;
+  }
+  const QString stagedRel = journal_.stagingRelative();
+  const QString asideRel = kWork + QLatin1Char('/') + kAside;
+  const QStringList staged = QDir(stagingFolder()).entryList(QDir::Files | QDir::Hidden);
+  QSet<QString> stagedUpper, replacedBases;
+  for (const QString& n : staged)
+    if (tableFile(n)) {
+      stagedUpper << n.toUpper();
+      if (QFileInfo(n).suffix().toUpper() == QLatin1String("DBF")) replacedBases << base(n);
+    }
+  const QDir dir(folder_);
+  const QStringList present = dir.entryList(QDir::Files | QDir::Hidden);
+  std::vector<xRestoreJournal::Move> moves;
+  for (const QString& n : staged) {
+    if (!tableFile(n)) continue;
+    // The name on disk wins (letter case ignored), so no second file of
+    // the same table appears beside the old one.
+    QString target = n;
+    for (const QString& p : present)
+      if (p.compare(n, Qt::CaseInsensitive) == 0) target = p;
+    const bool there = QFileInfo::exists(dir.filePath(target));
+    moves.push_back({target, stagedRel + QLatin1Char('/') + n, there ? asideRel + QLatin1Char('/') + target : QString()});
+  }
+  // Memo and index files of a replaced table that no new file replaces.
+  for (const QString& p : present)
+    if (tableFile(p) && replacedBases.contains(base(p)) && !stagedUpper.contains(p.toUpper()))
+      moves.push_back({p, QString(), asideRel + QLatin1Char('/') + p});
+  if (!journal_.write({}, moves, why)) return false;
+  if (!journal_.apply(afterEach, why)) {
+    journal_.close();
+    abandon();
+    return false;
+  }
+  if (!journal_.close()) {
+    // The journal could not go: the journal's own end (this object's end)
+    // or else the next start puts the old files back.
+    if (why) *why = QStringLiteral("cannot close the journal in ") + folder_;
+    begun_ = false;
+    return false;
+  }
+  journal_.finish();
+  begun_ = false;
+  return true;
+}
+
+void xTableSwap::stageEmptyTable(const char* opener, const QString& fileName, const std::vector<xbase::Field>& fields,
+                                 xDataSet& ds) {
+  const xOpenerDef* live = xFindOpener(opener);
+  if (!live) throw xbase::Error(std::string("No opener ") + opener);
+  const QString path = stagingFolder() + QLatin1Char('/') + fileName;
+  QFile::remove(path);
+  xbase::Table::create(QFile::encodeName(path).toStdString(), fields);
+  xOpenerDef def = *live;
+  def.folder = xFolderRule::Given;
+  ds.close();
+  ds.setTableName(fileName);
+  xRunOpener(def, stagingFolder(), ds, false);
+}
+
+void xTableSwap::abandon() {
+  if (!begun_) return;
+  journal_.finish();
+  begun_ = false;
+}
+
+xRestoreRecovery xRecoverTableSwap(const QString& folder, QString* why) {
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) return xRestoreRecovery::None;
+  return xRecoverRestore(folder, why, kWork);
+}
+
+void xRecoverTableSwapsAtStart(const QString& dataRoot) {
+  for (const QString& folder : {dataRoot, xJoinPath(xProgramFolder(), QStringLiteral("ZIPCODE"))}) {
+    QString why;
+    if (xRecoverTableSwap(xResolvePath(folder), &why) == xRestoreRecovery::Failed)
+      xMessage(QStringLiteral("중단된 자료 교체 작업을 되돌리지 못하였습니다.\r\r") + why);
+  }
+}
