@@ -233,7 +233,18 @@ void BM_ZipR(benchmark::State& state) {
 void BM_Restore(benchmark::State& state) {
   for (auto _ : state) {
     RestoreRun run(archive(), root());
+    // Where the time goes: the phases' ends as the restore reports them.
+    QElapsedTimer clock;
+    clock.start();
+    QString last;
+    run.setStepHook([&](const QString& step) {
+      const QString phase = step.section(' ', 0, 0);
+      if (phase == last) return;
+      if (!last.isEmpty()) std::fprintf(stderr, "restore: %s done at %lld ms\n", qUtf8Printable(last), clock.elapsed());
+      last = phase;
+    });
     if (!run.Run()) state.SkipWithError("restore refused");
+    std::fprintf(stderr, "restore: %s done at %lld ms\n", qUtf8Printable(last), clock.elapsed());
     state.PauseTiming();
     QDir(root() + "/BackUp").removeRecursively();
     ::sync();

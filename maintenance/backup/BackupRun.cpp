@@ -58,6 +58,9 @@ QString memoOf(const QString& dbf) {
   return xResolvePath(fi.completeBaseName() + QStringLiteral(".SMT"), fi.absolutePath());
 }
 
+// zlib's usual level: tables shrink almost as far as at 9, several times faster.
+constexpr zip_uint32_t kDeflateLevel = 6;
+
 const QSet<QString>& suppliedTables() {
   static const QSet<QString> s = {"POSTCODE.DBF", "KVSONGCJ.DBF", "KVSONGHD.DBF", "KVSONGLG.DBF"};
   return s;
@@ -237,7 +240,7 @@ bool BackupRun::ZipFiles(const QString& path, const QString& password, QString* 
       return abandon(QString::fromLocal8Bit(zip_strerror(za)));
     }
     const time_t mtime = e.time.toSecsSinceEpoch();
-    if (zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 0) != 0 ||
+    if (zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, kDeflateLevel) != 0 ||
         zip_file_set_encryption(za, static_cast<zip_uint64_t>(idx), ZIP_EM_AES_256, pw.c_str()) != 0 ||
         zip_file_set_mtime(za, static_cast<zip_uint64_t>(idx), mtime, 0) != 0)
       return abandon(QString::fromLocal8Bit(zip_strerror(za)));

@@ -10,7 +10,10 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "text/xCodePage.h"
 
@@ -191,13 +194,8 @@ bool RestoreArchive::extractTo(const QString& staging, QString* why,
     if (why) *why = w;
     return false;
   };
-  int err = 0;
-  ZipPtr za = openZip(path_, &err);
-  if (!za) return fail(QStringLiteral("cannot open the archive"));
-  zip_set_default_password(za.get(), password_.toLatin1().constData());
-  std::string buf(1 << 16, '\0');
+  // Folders first, made one by one; none may be a link.
   for (const Entry& e : entries_) {
-    // Folders made one by one; none may be a link.
     const QStringList parts = e.name.split('/');
     QString dir = staging;
     for (int i = 0; i + 1 < parts.size(); ++i) {
@@ -206,20 +204,79 @@ bool RestoreArchive::extractTo(const QString& staging, QString* why,
       if (fi.isSymLink()) return fail(dir + QStringLiteral(" is a link"));
       if (!fi.exists() && !QDir().mkdir(dir)) return fail(QStringLiteral("cannot make ") + dir);
     }
+  }
+
+  // Entries are unpacked (deciphered, inflated, CRC checked) by a few
+  // workers, each with its own handle on the archive; this thread reports
+  // each finished entry.
+  std::mutex m;
+  std::condition_variable changed;
+  size_t next = 0, finished = 0;
+  int running = 0;
+  QString failure;
+  auto unpack = [&](zip_t* za, const Entry& e, std::string& buf) -> QString {
     const QByteArray target = QFile::encodeName(staging + QStringLiteral("/") + e.name);
     const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return fail(QStringLiteral("cannot write ") + e.name);
-    zip_file_t* f = zip_fopen_index(za.get(), e.index, 0);
+    if (fd < 0) return QStringLiteral("cannot write ") + e.name;
+    zip_file_t* f = zip_fopen_index(za, e.index, 0);
     bool ok = f != nullptr;
     zip_int64_t got = 0;
     while (ok && (got = zip_fread(f, buf.data(), buf.size())) > 0)
       ok = ::write(fd, buf.data(), static_cast<size_t>(got)) == got;
     if (got < 0) ok = false;
     if (f) zip_fclose(f);
-    if (::fsync(fd) != 0) ok = false;
-    ::close(fd);
-    if (!ok) return fail(QStringLiteral("cannot read ") + e.name);
-    if (afterEach) afterEach(static_cast<int>(&e - entries_.data()));
+    // The disk write starts now; it is waited for once, after the last entry.
+    if (ok) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (::close(fd) != 0) ok = false;
+    return ok ? QString() : QStringLiteral("cannot read ") + e.name;
+  };
+  auto work = [&] {
+    int err = 0;
+    ZipPtr za = openZip(path_, &err);
+    if (za) zip_set_default_password(za.get(), password_.toLatin1().constData());
+    std::string buf(1 << 18, '\0');
+    std::unique_lock<std::mutex> lock(m);
+    while (failure.isEmpty() && next < entries_.size()) {
+      const Entry& e = entries_[next++];
+      lock.unlock();
+      const QString w = za ? unpack(za.get(), e, buf) : QStringLiteral("cannot open the archive");
+      lock.lock();
+      if (!w.isEmpty() && failure.isEmpty()) failure = w;
+      ++finished;
+      changed.notify_all();
+    }
+    --running;
+    changed.notify_all();
+  };
+  const int workers = static_cast<int>(
+      std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), 4), 1, std::max<size_t>(entries_.size(), 1)));
+  std::vector<std::thread> threads;
+  running = workers;
+  for (int i = 0; i < workers; ++i) threads.emplace_back(work);
+  {
+    std::unique_lock<std::mutex> lock(m);
+    size_t reported = 0;
+    while (running > 0 || reported < finished) {
+      changed.wait(lock, [&] { return running == 0 || reported < finished; });
+      while (reported < finished && failure.isEmpty()) {
+        const int i = static_cast<int>(reported++);
+        lock.unlock();
+        if (afterEach) afterEach(i);
+        lock.lock();
+      }
+      if (!failure.isEmpty()) break;
+    }
+  }
+  for (std::thread& t : threads) t.join();
+  if (!failure.isEmpty()) return fail(failure);
+
+  // Every staged file on the disk before anything of the data root moves.
+  for (const Entry& e : entries_) {
+    const int fd = ::open(QFile::encodeName(staging + QStringLiteral("/") + e.name).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const bool flushed = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!flushed) return fail(QStringLiteral("cannot flush ") + e.name);
   }
   return true;
 }

@@ -278,6 +278,7 @@ bool RestoreRun::Run() {
     xMessage(damagedText());
     return false;
   }
+  step(QStringLiteral("staged"));
   for (const RestoreArchive::Entry& e : archive.entries()) {
     if (!isTable(e.name)) continue;
     if (!tableReadsWhole(journal.stagingFolder() + QLatin1Char('/') + e.name, &why)) {

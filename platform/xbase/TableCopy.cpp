@@ -24,43 +24,76 @@ std::string memoBeside(const std::string& dbf, const std::string& memoOfSource) 
   return base + (mdot == std::string::npos ? std::string(".SMT") : memoOfSource.substr(mdot));
 }
 
-// Copies the whole file; `clearLogMark` clears the redo-log bit of a table
+constexpr size_t kChunk = 1 << 20;
+
+void clearLogMark(std::string& firstChunk, size_t got) {
+  if (got > 24) firstChunk[24] = static_cast<char>(firstChunk[24] & ~1);
+}
+
+// The first pass, taken without the locks: the whole file, copied in the
+// kernel where it can be; `clearLog` clears the redo-log bit of a table
 // header in the copy.
-void copyFile(const std::string& from, const std::string& to, bool clearLogMark) {
-  int in = openNoAtime(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) throw Error("Cannot read " + from + ": " + std::strerror(errno));
-  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (out < 0) {
-    ::close(in);
-    throw Error("Cannot write " + to + ": " + std::strerror(errno));
-  }
-  std::string buf(1 << 20, '\0');
-  uint64_t at = 0;
-  bool ok = true;
-  for (;;) {
-    size_t got = readFully(in, buf.data(), buf.size(), at);
-    if (got == 0) break;
-    if (clearLogMark && at == 0 && got > 24) buf[24] = static_cast<char>(buf[24] & ~1);
-    size_t done = 0;
-    while (done < got) {
-      ssize_t w = ::write(out, buf.data() + done, got - done);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        ok = false;
-        break;
+void copyFile(const std::string& from, const std::string& to, bool clearLog) {
+  FileGuard in(openNoAtime(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) throw Error("Cannot read " + from + ": " + std::strerror(errno));
+  FileGuard out(::open(to.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (out.get() < 0) throw Error("Cannot write " + to + ": " + std::strerror(errno));
+  try {
+    bool inKernel = true;
+    loff_t at = 0;
+    std::string buf;
+    for (;;) {
+      if (inKernel) {
+        loff_t src = at, dst = at;
+        const ssize_t n = ::copy_file_range(in.get(), &src, out.get(), &dst, 64 * kChunk, 0);
+        if (n > 0) {
+          at += n;
+          continue;
+        }
+        if (n == 0) break;
+        if (errno == EINTR) continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+          throw Error("Cannot write " + to + ": " + std::strerror(errno));
+        inKernel = false;  // another file system: through this process
+        buf.resize(kChunk);
       }
-      done += static_cast<size_t>(w);
+      const size_t got = readFully(in.get(), buf.data(), kChunk, static_cast<uint64_t>(at));
+      if (got == 0) break;
+      writeFully(out.get(), buf.data(), got, static_cast<uint64_t>(at), to);
+      at += static_cast<loff_t>(got);
     }
-    if (!ok) break;
+    if (clearLog) {
+      char flags = 0;
+      if (readFully(out.get(), &flags, 1, 24) == 1 && (flags & 1)) {
+        flags = static_cast<char>(flags & ~1);
+        writeFully(out.get(), &flags, 1, 24, to);
+      }
+    }
+  } catch (...) {
+    ::unlink(to.c_str());
+    throw;
+  }
+}
+
+// The second pass, under the locks: the copy made equal to the file as it
+// is now, writing only the chunks that changed since the first pass.
+void bringUpToDate(const std::string& from, const std::string& to, bool clearLog) {
+  FileGuard in(openNoAtime(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) throw Error("Cannot read " + from + ": " + std::strerror(errno));
+  FileGuard out(::open(to.c_str(), O_RDWR | O_CLOEXEC));
+  if (out.get() < 0) throw Error("Cannot write " + to + ": " + std::strerror(errno));
+  std::string now(kChunk, '\0'), copied(kChunk, '\0');
+  uint64_t at = 0;
+  for (;;) {
+    const size_t got = readFully(in.get(), now.data(), kChunk, at);
+    if (got == 0) break;
+    if (clearLog && at == 0) clearLogMark(now, got);
+    const size_t had = readFully(out.get(), copied.data(), got, at);
+    if (had != got || std::memcmp(now.data(), copied.data(), got) != 0) writeFully(out.get(), now.data(), got, at, to);
     at += got;
   }
-  const int err = errno;
-  ::close(in);
-  if (::close(out) != 0) ok = false;
-  if (!ok) {
-    ::unlink(to.c_str());
-    throw Error("Cannot write " + to + ": " + std::strerror(err));
-  }
+  if (::ftruncate(out.get(), static_cast<off_t>(at)) != 0)
+    throw Error("Cannot write " + to + ": " + std::strerror(errno));
 }
 
 }  // namespace
@@ -82,13 +115,21 @@ void copyTablesConsistently(const std::vector<TableCopySpec>& specs, int lockWai
   }
   // One fixed order for the header locks.
   std::sort(open.begin(), open.end(), [](const Open& a, const Open& b) { return a.table->path() < b.table->path(); });
+  // Most of the bytes are copied before any lock is taken; under the locks
+  // only what changed meanwhile is written again, so writers wait for a
+  // read of the tables, not for a copy of them.
+  for (const Open& o : open) {
+    copyFile(o.table->path(), o.spec->target, true);
+    if (!o.table->memoPath().empty())
+      copyFile(o.table->memoPath(), memoBeside(o.spec->target, o.table->memoPath()), false);
+  }
   size_t locked = 0;
   try {
     for (; locked < open.size(); ++locked) open[locked].table->lockHeader();
     for (const Open& o : open) {
-      copyFile(o.table->path(), o.spec->target, true);
+      bringUpToDate(o.table->path(), o.spec->target, true);
       if (!o.table->memoPath().empty())
-        copyFile(o.table->memoPath(), memoBeside(o.spec->target, o.table->memoPath()), false);
+        bringUpToDate(o.table->memoPath(), memoBeside(o.spec->target, o.table->memoPath()), false);
     }
   } catch (...) {
     for (size_t i = 0; i < locked; ++i) open[i].table->unlockHeader();

@@ -6,8 +6,10 @@
 // header, record, index pages and its redo-log entry. The copy opens each
 // table shared and writable (so that a redo-log entry a dead writer left is
 // replayed first), takes the header locks of all of them in one fixed order
-// (their paths, sorted), copies the .DBF and .SMT bytes, and lets go: the
-// copies hold one moment of all the tables. A writer waits for the copy at
+// (their paths, sorted), brings the .DBF and .SMT copies up to date, and
+// lets go: the copies hold one moment of all the tables. The bytes are
+// first copied without the locks; under them each file is read again and
+// only the chunks that differ from its copy are written. A writer waits for the copy at
 // its next header lock and then goes on; as each writer holds one table's
 // header lock at a time and the copy takes its locks in one order, no two
 // of them can wait for each other in a ring. The copies' headers say that
