@@ -125,22 +125,28 @@ TEST(UniqueKeys, CommitLockedNewRecordLeavesNothingLocked) {
   xCommitLocked(t, [&] { t.replace("K", "uno"); });
   EXPECT_TRUE(freeToLock(1));
 
-  // The write throws before the commit: nothing written, nothing locked.
+  // The write throws before the commit: nothing written, nothing locked,
+  // and the dropped record reaches the file neither now nor later.
   t.appendBlank();
   EXPECT_THROW(xCommitLocked(t, [&] { throw xbase::Error("refused"); }), xbase::Error);
   EXPECT_EQ(other.recCount(), 1u);
   EXPECT_TRUE(freeToLock(2));
-  t.refresh();  // the append is dropped back to blank and written
-  t.unlockRecord(t.recNo());
+  EXPECT_FALSE(t.appendPending());
+  t.refresh();
+  EXPECT_EQ(other.recCount(), 1u);
 
   // The next number is locked elsewhere: the commit fails, nothing stays
-  // locked, and the next try takes the number.
-  other.lockRecord(3);
+  // locked or pending, and a new try takes the number.
+  other.lockRecord(2);
   t.appendBlank();
-  EXPECT_THROW(xCommitLocked(t, [&] { t.replace("K", "three"); }), xbase::Error);
-  EXPECT_EQ(other.recCount(), 2u);
-  other.unlockRecord(3);
-  xCommitLocked(t, [&] { t.replace("K", "three"); });
-  EXPECT_EQ(t.recNo(), 3u);
-  EXPECT_TRUE(freeToLock(3));
+  EXPECT_THROW(xCommitLocked(t, [&] { t.replace("K", "two"); }), xbase::Error);
+  EXPECT_EQ(other.recCount(), 1u);
+  EXPECT_FALSE(t.appendPending());
+  other.unlockRecord(2);
+  t.appendBlank();
+  xCommitLocked(t, [&] { t.replace("K", "two"); });
+  EXPECT_EQ(t.recNo(), 2u);
+  EXPECT_TRUE(freeToLock(2));
+  other.goTo(2);
+  EXPECT_EQ(other.text("K"), "two");
 }

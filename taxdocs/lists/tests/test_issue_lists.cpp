@@ -236,8 +236,9 @@ TEST_F(IssueLists, ExcelModeGivesOneRowPerRecordUnderTheTitles) {
   EXPECT_EQ(back[1][0], "1000-00001");
   EXPECT_EQ(back[1][back[0].indexOf("품목")], "사과");
   EXPECT_EQ(back[2][back[0].indexOf("품목")], "배");
-  EXPECT_EQ(xTrim(back[2][back[0].lastIndexOf("합계금액")]), "5,500");
-  EXPECT_EQ(xTrim(back[2][back[0].indexOf("합계금액")]), "27,500");  // the document's own
+  // Amounts go to Excel as numbers.
+  EXPECT_EQ(xTrim(back[2][back[0].lastIndexOf("합계금액")]), "5500");
+  EXPECT_EQ(xTrim(back[2][back[0].indexOf("합계금액")]), "27500");  // the document's own
 }
 
 TEST_F(IssueLists, BadInputPrintsNothing) {
