@@ -154,7 +154,7 @@ TEST_F(QuotePrint, TokensOfAQuote) {
   };
   for (const auto& c : cases) EXPECT_EQ(valueOf(fill, c.token), c.value) << c.token;
   EXPECT_EQ(p.QuantityTotal, 18);
-  // Every line token once, in the Part's order of lines 01..30.
+  // Every line token once, in the printed order of lines 01..30.
   int lineTokens = 0;
   for (const TFillItem& i : fill) lineTokens += i.token.startsWith(".NAME_");
   EXPECT_EQ(lineTokens, 30);
