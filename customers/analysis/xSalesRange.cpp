@@ -9,6 +9,7 @@
 #include "tables/uLibKV.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "tables/xScope.h"
 
 using xbase::Condition;
 
@@ -20,28 +21,6 @@ std::string bytesOf(const QString& text) {
 }
 
 const QString kAll = QStringLiteral("전체");
-
-// A fixed order: the record numbers in the given sequence.
-class RecordList : public xbase::RecordOrder {
- public:
-  explicit RecordList(std::vector<uint32_t> recs) : recs_(std::move(recs)) {
-    for (size_t i = 0; i < recs_.size(); ++i) pos_[recs_[i]] = i;
-  }
-  uint32_t first() override { return recs_.empty() ? 0 : recs_.front(); }
-  uint32_t last() override { return recs_.empty() ? 0 : recs_.back(); }
-  uint32_t next(uint32_t recno) override {
-    const auto it = pos_.find(recno);
-    return it == pos_.end() || it->second + 1 >= recs_.size() ? 0 : recs_[it->second + 1];
-  }
-  uint32_t prev(uint32_t recno) override {
-    const auto it = pos_.find(recno);
-    return it == pos_.end() || it->second == 0 ? 0 : recs_[it->second - 1];
-  }
-
- private:
-  std::vector<uint32_t> recs_;
-  std::unordered_map<uint32_t, size_t> pos_;
-};
 
 }  // namespace
 
@@ -122,7 +101,7 @@ std::shared_ptr<xbase::RecordOrder> xCustomerRowsOrder(xDataSet& history, const 
     recs.push_back(h.recNo());
   }
   history.setOrder(tag);
-  auto order = std::make_shared<RecordList>(std::move(recs));
+  auto order = xRecordListOrder(std::move(recs));
   h.setOrder(order);
   return order;
 }

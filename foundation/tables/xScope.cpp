@@ -69,6 +69,8 @@ class RecordListOrder : public xbase::RecordOrder {
 
 }  // namespace
 
-void xShowRecordList(xDataSet& ds, std::vector<uint32_t> recnos) {
-  ds.table().setOrder(std::make_shared<RecordListOrder>(std::move(recnos)));
+std::shared_ptr<xbase::RecordOrder> xRecordListOrder(std::vector<uint32_t> recnos) {
+  return std::make_shared<RecordListOrder>(std::move(recnos));
 }
+
+void xShowRecordList(xDataSet& ds, std::vector<uint32_t> recnos) { ds.table().setOrder(xRecordListOrder(std::move(recnos))); }

@@ -7,9 +7,13 @@
 // that was selected when it was set and lasts until xClearScope.
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class xDataSet;
+namespace xbase {
+class RecordOrder;
+}
 
 // Raises the engine's error when no tag is selected. A text the code page
 // cannot hold is in no key: the range is empty.
@@ -26,3 +30,6 @@ uint32_t xVisibleCountInOrder(xDataSet& ds);
 // skip and grids walk only them. The data set's tag number stays; the next
 // xDataSet::setOrder ends the list.
 void xShowRecordList(xDataSet& ds, std::vector<uint32_t> recnos);
+// The order that walks exactly `recnos`, in their sequence (what
+// xShowRecordList sets), for a caller that sets or keeps it itself.
+std::shared_ptr<xbase::RecordOrder> xRecordListOrder(std::vector<uint32_t> recnos);

@@ -8,33 +8,9 @@
 #include "platform/xbase/Index.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "tables/xScope.h"
 
 namespace {
-
-// Walks exactly the given records, in the given order.
-class RecnoOrder : public xbase::RecordOrder {
- public:
-  explicit RecnoOrder(std::vector<uint32_t> recnos) : m_recnos(std::move(recnos)) {
-    m_pos.reserve(m_recnos.size());
-    for (size_t i = 0; i < m_recnos.size(); ++i) m_pos.emplace(m_recnos[i], i);
-  }
-  uint32_t first() override { return m_recnos.empty() ? 0 : m_recnos.front(); }
-  uint32_t last() override { return m_recnos.empty() ? 0 : m_recnos.back(); }
-  uint32_t next(uint32_t recno) override {
-    const auto it = m_pos.find(recno);
-    if (it == m_pos.end()) return 0;
-    return it->second + 1 < m_recnos.size() ? m_recnos[it->second + 1] : 0;
-  }
-  uint32_t prev(uint32_t recno) override {
-    const auto it = m_pos.find(recno);
-    if (it == m_pos.end() || it->second == 0) return 0;
-    return m_recnos[it->second - 1];
-  }
-
- private:
-  std::vector<uint32_t> m_recnos;
-  std::unordered_map<uint32_t, size_t> m_pos;
-};
 
 QString removeBlanks(const QString& text) { return xReplaceAll(text, QStringLiteral(" "), QString()); }
 
@@ -171,7 +147,7 @@ int CustomerSearch::showTextMatches(const QString& needle) {
   m_matches.clear();
   for (const Entry& e : entries) m_matches.push_back(e.recno);
   m_matchesOn = true;
-  t.setOrder(std::make_shared<RecnoOrder>(m_matches));
+  t.setOrder(xRecordListOrder(m_matches));
   t.goTop();
   return static_cast<int>(m_matches.size());
 }

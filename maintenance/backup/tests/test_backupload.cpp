@@ -78,6 +78,13 @@ class CustomerWriter {
     ::close(fds[1]);
     pipe_ = fds[0];
   }
+  // A test that ends early takes the writer with it.
+  ~CustomerWriter() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    if (pipe_ >= 0) ::close(pipe_);
+  }
   // Stops it: false when a save failed; `longest` its longest wait.
   bool stop(double* longest) {
     ::kill(pid_, SIGTERM);
@@ -86,6 +93,8 @@ class CustomerWriter {
     ::close(pipe_);
     int status = 0;
     ::waitpid(pid_, &status, 0);
+    pid_ = 0;
+    pipe_ = -1;
     *longest = QByteArray(line).toDouble();
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
@@ -135,16 +144,18 @@ TEST(BackupUnderLoad, WritersGoOnAndTheArchiveHoldsOneMoment) {
   for (int i = 1; i <= 9; ++i) bulkTable(root + QStringLiteral("/DATA/P2402%1.DBF").arg(i, 2, 10, QLatin1Char('0')), 5'500'000);
   ASSERT_TRUE(xStoreBackupPassword(kPassword));
 
-  // Two order-taking PCs and a customer writer.
+  // Two order-taking PCs and a customer writer. The second PC starts once
+  // the first has saved an order, so the day's table is already made.
   std::vector<std::unique_ptr<QProcess>> peers;
   for (const char* prefix : {"가", "나"}) {
     auto p = std::make_unique<QProcess>();
     p->start(QStringLiteral(ORDERS_PEER), {root, "2024.03.05", "save", "new", "60", QString::fromUtf8(prefix)});
     ASSERT_TRUE(p->waitForStarted());
+    ASSERT_TRUE(p->waitForReadyRead(60000)) << "orders_peer ended (" << p->exitCode() << "): "
+                                            << p->readAllStandardError().toStdString();
     peers.push_back(std::move(p));
   }
   CustomerWriter customers(root);
-  for (auto& p : peers) ASSERT_TRUE(p->waitForReadyRead(60000));  // each has saved an order
 
   BackupRun run;
   const QString archive = xProgramFolder() + "load.zip";
