@@ -1,5 +1,6 @@
 #include "widgets/xEdit.h"
 
+#include <QProxyStyle>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -182,7 +183,33 @@ void TxEdit::setImeMode(ImeMode mode)
     updateInputHints();
 }
 
-void TxEdit::setPasswordChar(QChar c) { setEchoMode(c.isNull() ? Normal : Password); }
+namespace {
+
+// The character a password field shows for each typed one.
+class xPasswordCharStyle : public QProxyStyle {
+ public:
+  explicit xPasswordCharStyle(QChar c) : m_char(c) {}
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == QStyle::SH_LineEdit_PasswordCharacter) return m_char.unicode();
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+
+ private:
+  QChar m_char;
+};
+
+}  // namespace
+
+void TxEdit::setPasswordChar(QChar c)
+{
+    setEchoMode(c.isNull() ? Normal : Password);
+    if (c.isNull())
+        return;
+    auto* stars = new xPasswordCharStyle(c);
+    stars->setParent(this);
+    setStyle(stars);
+}
 
 void TxEdit::setColor(const QColor& c)
 {

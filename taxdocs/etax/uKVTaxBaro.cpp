@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -70,16 +69,6 @@ void openBox(TxEdit* e, bool open) {
   e->setColor(open ? QColor(Qt::white) : kGrey);
   e->setFocusPolicy(open ? Qt::StrongFocus : Qt::ClickFocus);
 }
-
-// The password box hides its text behind "*", whatever the desktop's style draws.
-class StarPasswordStyle : public QProxyStyle {
- public:
-  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                QStyleHintReturn* returnData) const override {
-    if (hint == QStyle::SH_LineEdit_PasswordCharacter) return '*';
-    return QProxyStyle::styleHint(hint, option, widget, returnData);
-  }
-};
 
 }  // namespace
 
@@ -198,9 +187,6 @@ void TFormKVTaxBaro::buildMemberPage() {
   box(xEditETaxID, "xEditETaxID", "아이디", 20, nullptr, 6, 1);
   box(xEditETaxPW, "xEditETaxPW", "패스워드", 20, nullptr, 7, 1);
   xEditETaxPW->setPasswordChar(QLatin1Char('*'));
-  auto* stars = new StarPasswordStyle;
-  stars->setParent(xEditETaxPW);
-  xEditETaxPW->setStyle(stars);
   v->addLayout(grid);
 
   auto* row = new QHBoxLayout;

@@ -441,3 +441,18 @@ TEST_F(EditForm, ContextMenuAndDropsFollowTheSameChecks)
     EXPECT_EQ(messages.texts.size(), 2);
     EXPECT_FALSE(date->acceptDrops());
 }
+
+// A password field shows the character it was given for every typed one,
+// whatever the desktop's style would draw; a null character shows the text.
+TEST(EditPassword, ShowsTheGivenCharacter)
+{
+    TxEdit edit;
+    edit.setPasswordChar(QLatin1Char('*'));
+    QTest::keyClicks(&edit, QStringLiteral("s3cret"));
+    EXPECT_EQ(edit.text(), QStringLiteral("s3cret"));
+    EXPECT_EQ(edit.displayText(), QStringLiteral("******"));
+    edit.setPasswordChar(QLatin1Char('#'));
+    EXPECT_EQ(edit.displayText(), QStringLiteral("######"));
+    edit.setPasswordChar(QChar());
+    EXPECT_EQ(edit.displayText(), QStringLiteral("s3cret"));
+}
