@@ -1,8 +1,10 @@
 #include "tables/uLibKV.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <cctype>
 #include <exception>
 #include <functional>
@@ -468,6 +470,14 @@ QString memberFolder(const xOpenerDef& def, const QString& folder) {
   return folder;
 }
 
+// How long an open waits for another PC that is building a table's missing
+// index (a large customer table takes a few seconds).
+constexpr int kIndexBuildWaitMs = 20000;
+// How long an open waits when the table is held exclusively elsewhere and
+// its index is there (another PC finishing a build, or a pack, which this
+// then reports).
+constexpr int kExclusiveMomentWaitMs = 3000;
+
 bool runCreator(const xOpenerDef& def, xDataSet& ds, const QString& path) {
   return xCreateTable(ds, path, def.schema);
 }
@@ -532,51 +542,73 @@ void xRunOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool
   ds.setIndexName(index);
   ds.setIndexTags(def.tags);
 
-  // Steps 3 and 4: the tags are built with the table open exclusively when
-  // the index file is missing, or anew when a rebuild is asked for. The old
-  // index is deleted only once the exclusive open has succeeded, so a table
-  // in use by another PC keeps its index (and the engine's error is raised).
-  const bool rebuildNow = def.has(kOpenRebuild) && rebuild && QFileInfo::exists(ds.indexPath());
-  if (!def.tags.empty() && (rebuildNow || !QFileInfo::exists(ds.indexPath()))) {
+  // Another PC may be building the index of a table that has none yet (a
+  // new day's table made by two PCs at once, or the first start after the
+  // index files were deleted). It holds the table exclusively for that
+  // moment, and its index file shows before it is whole, so an open here
+  // that meets a table held exclusively waits a little and tries again
+  // instead of failing the order that opened the table; longer when the
+  // index was still missing, as the build may be of a large table.
+  const bool indexMissing = !def.tags.empty() && !QFileInfo::exists(ds.indexPath());
+  const auto openNow = [&] {
+    // Steps 3 and 4: the tags are built with the table open exclusively when
+    // the index file is missing, or anew when a rebuild is asked for. The old
+    // index is deleted only once the exclusive open has succeeded, so a table
+    // in use by another PC keeps its index (and the engine's error is raised).
+    const bool rebuildNow = def.has(kOpenRebuild) && rebuild && QFileInfo::exists(ds.indexPath());
+    if (!def.tags.empty() && (rebuildNow || !QFileInfo::exists(ds.indexPath()))) {
+      ds.close();
+      ds.setExclusive(true);
+      try {
+        ds.open();
+      } catch (...) {
+        ds.setExclusive(false);
+        throw;
+      }
+      try {
+        if (rebuildNow) ds.dropIndex();
+        ds.indexTags(def.tags);
+      } catch (...) {
+        // Never leave an index with part of its tags: the next open rebuilds.
+        const QString built = ds.indexPath();
+        ds.close();
+        QFile::remove(built);
+        ds.setExclusive(false);
+        throw;
+      }
+      if (def.has(kOpenIndexClosed)) ds.close();
+    }
+
+    // Step 5: reopen shared (or exclusive) with the commit level, select the tag.
     ds.close();
-    ds.setExclusive(true);
+    ds.setExclusive(def.has(kOpenStaysExclusive));
+    ds.setCommitLevel(xOpenerCommitLevel(fullCommit));
     try {
       ds.open();
-    } catch (...) {
-      ds.setExclusive(false);
-      throw;
-    }
-    try {
-      if (rebuildNow) ds.dropIndex();
-      ds.indexTags(def.tags);
-    } catch (...) {
-      // Never leave an index with part of its tags: the next open rebuilds.
-      const QString built = ds.indexPath();
+    } catch (const xbase::Error&) {
+      // An index file that proves stale, damaged or foreign is rebuilt from the
+      // member's tags, which needs the table for a moment exclusively (the
+      // error of a table in use by another PC stands).
+      if (ds.indexProblem().isEmpty() || ds.exclusive()) throw;
       ds.close();
-      QFile::remove(built);
+      ds.setExclusive(true);
+      ds.open();
+      ds.close();
       ds.setExclusive(false);
-      throw;
+      ds.open();
     }
-    if (def.has(kOpenIndexClosed)) ds.close();
-  }
-
-  // Step 5: reopen shared (or exclusive) with the commit level, select the tag.
-  ds.close();
-  ds.setExclusive(def.has(kOpenStaysExclusive));
-  ds.setCommitLevel(xOpenerCommitLevel(fullCommit));
-  try {
-    ds.open();
-  } catch (const xbase::Error&) {
-    // An index file that proves stale, damaged or foreign is rebuilt from the
-    // member's tags, which needs the table for a moment exclusively (the
-    // error of a table in use by another PC stands).
-    if (ds.indexProblem().isEmpty() || ds.exclusive()) throw;
-    ds.close();
-    ds.setExclusive(true);
-    ds.open();
-    ds.close();
-    ds.setExclusive(false);
-    ds.open();
+  };
+  const QDeadlineTimer buildWait(indexMissing ? kIndexBuildWaitMs : kExclusiveMomentWaitMs);
+  for (;;) {
+    try {
+      openNow();
+      break;
+    } catch (const xbase::Error& e) {
+      if (e.kind() != xbase::ErrorKind::InUse || buildWait.hasExpired()) throw;
+      ds.close();
+      ds.setExclusive(false);
+      QThread::msleep(25);
+    }
   }
   if (def.selected > 0) ds.setOrder(def.selected);
 }

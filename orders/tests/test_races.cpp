@@ -482,3 +482,28 @@ TEST(OrderRaces, TheBoardsStampAndUndoRefuseAnOrderAnotherPcChanged) {
     EXPECT_EQ(historyOf("250308-0001").size(), rows);
   }
 }
+
+// ---- a new day's table made by several PCs at once ---------------------------------------
+
+TEST(OrderRaces, SeveralPcsTakingTheFirstOrderOfANewDayAllSucceed) {
+  // The first order of a day makes its table and builds its index; the
+  // other PCs meet the table held exclusively for that moment and wait.
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    const QString date = QStringLiteral("2025.04.%1").arg(10 + round);
+    std::vector<std::unique_ptr<QProcess>> peers;
+    for (int i = 0; i < 6; ++i) {
+      peers.push_back(std::make_unique<QProcess>());
+      peers.back()->start(ORDERS_PEER, {xServerPath(), date, "append", QString::number(i + 1), "손님", "집", "1000"});
+    }
+    for (auto& p : peers) {
+      ASSERT_TRUE(p->waitForFinished(60000));
+      EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    }
+    xDataSet day;
+    OpenDayTable(xServerPath(), day, false, xDayTableName(2025, 4, 10 + round));
+    std::set<QString> numbers;
+    for (day.table().goTop(); !day.table().eof(); day.table().skip(1)) numbers.insert(day.fieldText("DQD1Q"));
+    EXPECT_EQ(numbers.size(), 6u);
+  }
+}
