@@ -187,6 +187,10 @@ class RedoLog {
 void setFlushObserver(std::function<void(const std::string&)> observer);
 void setRedoLogLimit(uint64_t bytes);
 uint64_t redoLogLimit();
+// Test seam: asked before every flush (flushFile, syncFolderOf) with the
+// file's or folder's path; an error number other than 0 makes that flush
+// fail with it, as a full or failing disk would.
+void setFlushFault(std::function<int(const std::string&)> fault);
 // Flushes `fd` (fdatasync) and tells the observer; throws naming `file`.
 void flushFile(int fd, const std::string& file);
 // Writes the `n` buffers of `iov` (at most 64) one after the other from

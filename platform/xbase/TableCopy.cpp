@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "DbfHeader.h"
 #include "FileIo.h"
 #include "Table.h"
 
@@ -27,7 +28,7 @@ std::string memoBeside(const std::string& dbf, const std::string& memoOfSource) 
 constexpr size_t kChunk = 1 << 20;
 
 void clearLogMark(std::string& firstChunk, size_t got) {
-  if (got > 24) firstChunk[24] = static_cast<char>(firstChunk[24] & ~1);
+  if (got > static_cast<size_t>(kDbfLogStateAt)) setDbfLogLive(reinterpret_cast<unsigned char*>(firstChunk.data()), false);
 }
 
 // The first pass, taken without the locks: the whole file, copied in the
