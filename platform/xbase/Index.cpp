@@ -36,15 +36,8 @@ constexpr size_t kCachePages = 16384;
 // The roll-back journal beside the index (<NAME>.NSJ): what one change of
 // the index found before it wrote, so that whoever comes after a writer
 // that died half-way puts the index back and carries the table's state
-// into it again.
-//   0 magic "ODNSJ01\n"   8 total length   12 checksum of the journal's
-//     own bytes (16..31, the header bytes, the page numbers, the record;
-//     each page keeps its own checksum)
-//  16 record number       20 length of the record before (0: an append)
-//  24 length of the header bytes   28 number of pages
-//  32 the header bytes, then per page its number (u32) and its 4096 bytes,
-//     then the record as it was before the change (plain bytes).
-// A zero magic marks it as spent.
+// into it again. Layout, invariants (J1-J3) and recovery: DESIGN.md, "The
+// index journal". A zero magic marks it as spent.
 constexpr char kJournalMagic[8] = {'O', 'D', 'N', 'S', 'J', '0', '1', '\n'};
 constexpr int kJournalTotalAt = 8;        // u32 length of the whole journal
 constexpr int kJournalSumAt = 12;         // u32 checksum
@@ -853,6 +846,8 @@ struct Index::Impl : nsx::PageStore {
   bool lockFree = false;
   std::vector<uint32_t> lockFreeReads;  // pages read by the look without the lock
 
+  // Why a look that ran without the lock may keep its result: DESIGN.md,
+  // "Lock-free index reads".
   bool cacheIsCurrent() {
     char h[nsx::kHeaderFixed];
     if (!readHead(h)) return false;

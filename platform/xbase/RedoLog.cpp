@@ -40,7 +40,7 @@ constexpr size_t kEntryHead = 20;       // then the index file's name (u16 lengt
 constexpr int kPieceLengthAt = 1;
 constexpr int kPieceOffsetLowAt = 5;
 constexpr int kPieceOffsetHighAt = 9;
-constexpr size_t kPieceHead = 13;
+constexpr size_t kPieceHead = LogEntry::kPieceHead;
 constexpr size_t kRunHead = 8;
 // The byte of the .NSX file that index writers lock (as the index does).
 constexpr off_t kIndexLock = lock::kHeader;

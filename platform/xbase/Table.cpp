@@ -824,7 +824,7 @@ struct Table::Impl {
     // The header last, saying where the next entry goes: it moves past
     // this entry only once the rest of it is written.
     const uint32_t at = logEnd();
-    setLogMark(logGeneration(), at + static_cast<uint32_t>(entry.size() + 13 + 32));
+    setLogMark(logGeneration(), at + static_cast<uint32_t>(entry.size() + LogEntry::kPieceHead + kDbfHeadSize));
     stampHeader(head, count, counter);
     entry.add(LogEntry::kTable, 0, reinterpret_cast<const char*>(head), kDbfHeadSize);
     if (sync && memoChanged && memo.isOpen()) memo.sync();
@@ -1977,7 +1977,7 @@ void Table::writeRange(uint32_t from, uint32_t to, const std::string& before, co
     const size_t own = e.size();
     if (d->listener) d->listener->collectWrites(e);
     const uint32_t mark = d->logEnd();
-    d->setLogMark(d->logGeneration(), mark + static_cast<uint32_t>(e.size() + 13 + 32));
+    d->setLogMark(d->logGeneration(), mark + static_cast<uint32_t>(e.size() + LogEntry::kPieceHead + kDbfHeadSize));
     stampHeader(d->head, d->count, d->counter);
     e.add(LogEntry::kTable, 0, reinterpret_cast<const char*>(d->head), kDbfHeadSize);
     // Records a few apart go in one run with the (unchanged, locked)
