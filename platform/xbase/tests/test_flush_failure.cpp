@@ -1,10 +1,13 @@
-// A flush the disk refuses (a full or failing device): the engine's error
-// names the file, a change that failed is never reported as made, what was
-// committed before it stays, and the table goes on working once the disk
-// does.
+// A flush or write the disk refuses (a full or failing device): the
+// engine's error names the file, a change that failed is never reported as
+// made, what was committed before it stays, and the table goes on working
+// once the disk does.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -74,6 +77,26 @@ void expectRecord(const std::string& p, const std::string& key, const std::strin
   EXPECT_EQ(t.recNo(), 1u);
   EXPECT_EQ(t.memo("NOTE"), memo);
 }
+
+// Files of this process cannot grow past `bytes` while this lives (the
+// kernel refuses the write with EFBIG, as a full disk refuses it).
+struct FileSizeLimit {
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit l = before;
+    l.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &l);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldSignal);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  rlimit before{};
+  void (*oldSignal)(int) = SIG_DFL;
+};
 
 }  // namespace
 
@@ -174,5 +197,62 @@ TEST(FlushFailure, ACreateWhoseFlushFailsLeavesNoFile) {
     EXPECT_EQ(t.recCount(), 0u);
     t.close();
     for (const auto& e : fs::directory_iterator(odtest::home())) fs::remove(e.path());
+  }
+}
+
+// A write the kernel refuses part-way. Through the log the entry cannot
+// grow the log: the commit fails naming the log, and others see the record
+// as before. Around the log (exclusive) an append's record cannot grow the
+// table: the commit fails naming it. Either way the same commit goes
+// through once files may grow, and nothing committed before is touched.
+TEST(FlushFailure, AWriteTheDiskRefusesFailsTheCommitNamingTheFile) {
+  struct Case {
+    const char* name;
+    bool exclusive;
+    const char* named;  // extension the error names
+  };
+  const Case cases[] = {
+      {"a key change through the log", false, ".NSW"},
+      {"an append around the log", true, ".DBF"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string p = tableWithOneRecord("W" + std::to_string(++n));
+    OpenOptions options;
+    options.exclusive = c.exclusive;
+    Table t;
+    Index idx(t);
+    if (c.exclusive) {
+      t.open(p, options);  // the index stays closed: its pages lie past any small limit
+    } else {
+      openIndexed(t, idx, p, kTags, options);
+    }
+    t.setCommitLevel(CommitLevel::Full);
+    if (c.exclusive) {
+      t.appendBlank();
+      t.replace("KEY", "NEW");
+    } else {
+      t.goTo(1);
+      t.lockRecord(1);
+      t.replace("KEY", "NEW");
+    }
+    {
+      FileSizeLimit limit(c.exclusive ? fs::file_size(p) : 32u << 10);
+      const std::string error = errorOf([&] { t.commit(); });
+      EXPECT_NE(error.find(withExtension(p, c.named)), std::string::npos) << error;
+    }
+    if (!c.exclusive) expectRecord(p, "OLD", "the old memo", OpenOptions{});
+    t.commit();
+    if (!c.exclusive) t.unlockRecord(1);
+    idx.close();
+    t.close();
+    Table back;
+    back.open(p);
+    ASSERT_EQ(back.recCount(), c.exclusive ? 2u : 1u);
+    back.goTo(back.recCount());
+    EXPECT_EQ(back.text("KEY"), "NEW");
+    back.goTo(1);
+    EXPECT_EQ(back.memo("NOTE"), "the old memo");
   }
 }
