@@ -53,7 +53,7 @@ std::vector<Field> checkFields(const std::vector<Field>& in, const std::string& 
 }
 
 DbfLayout parseDbfHeader(std::string_view data, uint64_t fileSize, const std::string& file) {
-  if (data.size() < 32 || fileSize < 32) damaged(file, "the header is too short");
+  if (data.size() < kDbfHeadSize || fileSize < kDbfHeadSize) damaged(file, "the header is too short");
   auto* p = reinterpret_cast<const unsigned char*>(data.data());
   DbfLayout L;
   L.version = p[kDbfVersionAt];
@@ -63,11 +63,11 @@ DbfLayout parseDbfHeader(std::string_view data, uint64_t fileSize, const std::st
   L.enciphered = p[kDbfCipherAt] != 0;
   L.changeCounter = le32(p + kDbfChangeCounterAt);
   L.language = p[kDbfLanguageAt];
-  if (L.headerLength < 32 + 32 + 1) damaged(file, "wrong header length");
+  if (L.headerLength < kDbfHeadSize + kDbfDescriptorSize + 1) damaged(file, "wrong header length");
   if (static_cast<uint64_t>(L.headerLength) > fileSize || static_cast<size_t>(L.headerLength) > data.size())
     damaged(file, "the header is longer than the file");
   if (L.recordLength < 2) damaged(file, "wrong record length");
-  size_t pos = 32;
+  size_t pos = kDbfHeadSize;
   int offset = 0;
   bool terminated = false;
   const size_t hdr = static_cast<size_t>(L.headerLength);
@@ -76,7 +76,7 @@ DbfLayout parseDbfHeader(std::string_view data, uint64_t fileSize, const std::st
       terminated = true;
       break;
     }
-    if (pos + 32 > hdr) break;
+    if (pos + kDbfDescriptorSize > hdr) break;
     const unsigned char* d = p + pos;
     Field f;
     size_t n = 0;
@@ -117,7 +117,7 @@ DbfLayout parseDbfHeader(std::string_view data, uint64_t fileSize, const std::st
     if (offset + 1 > L.recordLength) damaged(file, "the field descriptors do not add up to the record length");
     L.fields.push_back(std::move(f));
     if (L.fields.size() > 2048) damaged(file, "too many fields");
-    pos += 32;
+    pos += kDbfDescriptorSize;
   }
   if (!terminated) damaged(file, "the field list has no end mark");
   if (L.fields.empty()) damaged(file, "no fields");
@@ -154,7 +154,7 @@ void stampHeader(unsigned char* h, uint32_t recCount, uint32_t changeCounter) {
 }
 
 std::string buildDbfHeader(const DbfLayout& L) {
-  size_t len = 32 + 32 * L.fields.size() + 1 + (L.enciphered ? kCipherBlock : 0);
+  size_t len = kDbfHeadSize + kDbfDescriptorSize * L.fields.size() + 1 + (L.enciphered ? kCipherBlock : 0);
   std::string out(len, '\0');
   auto* h = reinterpret_cast<unsigned char*>(out.data());
   h[kDbfVersionAt] = L.version;
@@ -163,14 +163,14 @@ std::string buildDbfHeader(const DbfLayout& L) {
   h[kDbfCipherAt] = L.enciphered ? 1 : 0;
   h[kDbfLanguageAt] = L.language;
   stampHeader(h, L.recCount, L.changeCounter);
-  size_t pos = 32;
+  size_t pos = kDbfHeadSize;
   for (const Field& f : L.fields) {
     unsigned char* d = h + pos;
     std::memcpy(d, f.name.data(), std::min<size_t>(f.name.size(), 10));
     d[11] = static_cast<unsigned char>(f.type);
     d[16] = static_cast<unsigned char>(f.width & 0xFF);
     d[17] = static_cast<unsigned char>(f.type == 'C' ? (f.width >> 8) : f.decimals);
-    pos += 32;
+    pos += kDbfDescriptorSize;
   }
   h[pos++] = 0x0D;
   if (L.enciphered) {

@@ -23,6 +23,9 @@ inline constexpr int kCipherBlock = 4 + 4 + RecordCipher::kSaltLen + RecordCiphe
 inline constexpr uint32_t kCipherIterations = 20000;
 inline constexpr uint32_t kMaxCipherIterations = 200000;
 
+inline constexpr int kDbfHeadSize = 32;        // the table header, written whole in one pwrite
+inline constexpr int kDbfDescriptorSize = 32;  // one field descriptor
+
 // Offsets in the 32-byte table header (integers little-endian).
 inline constexpr int kDbfVersionAt = 0;         // u8: 0x03 plain, 0x83 with memo fields
 inline constexpr int kDbfDateAt = 1;            // YY MM DD of the last update (YY since 1900)

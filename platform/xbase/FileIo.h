@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "Record.h"
 
@@ -66,6 +67,35 @@ class FileGuard {
  private:
   int fd_;
 };
+
+// Removes a file of ours when the scope ends, unless kept: a temporary or
+// side file that must not outlive a failure.
+class UnlinkGuard {
+ public:
+  explicit UnlinkGuard(std::string path = {}) : path_(std::move(path)) {}
+  ~UnlinkGuard() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  UnlinkGuard(const UnlinkGuard&) = delete;
+  UnlinkGuard& operator=(const UnlinkGuard&) = delete;
+  void keep() { path_.clear(); }
+
+ private:
+  std::string path_;
+};
+
+// The folder that holds `path` ("." for a bare name).
+inline std::string folderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// Flushes the folder that holds `path`, so that names made, renamed or
+// removed in it reach the disk; a failure throws Error("Cannot write
+// <what>: <reason>"). A file system that cannot flush a folder (EINVAL)
+// keeps its names by itself.
+void syncFolderOf(const std::string& path, const std::string& what);
 
 // Opens a file the engine reads and writes in turns (a table, its index,
 // its redo log) without access-time updates where the owner may ask for

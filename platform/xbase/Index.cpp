@@ -36,17 +36,18 @@ constexpr size_t kCachePages = 16384;
 // The roll-back journal beside the index (<NAME>.NSJ): what one change of
 // the index found before it wrote, so that whoever comes after a writer
 // that died half-way puts the index back and carries the table's state
-// into it again.
-//   0 magic "ODNSJ01\n"   8 total length   12 checksum of the journal's
-//     own bytes (16..31, the header bytes, the page numbers, the record;
-//     each page keeps its own checksum)
-//  16 record number       20 length of the record before (0: an append)
-//  24 length of the header bytes   28 number of pages
-//  32 the header bytes, then per page its number (u32) and its 4096 bytes,
-//     then the record as it was before the change (plain bytes).
-// A zero magic marks it as spent.
+// into it again. Layout, invariants (J1-J3) and recovery: DESIGN.md, "The
+// index journal". A zero magic marks it as spent.
 constexpr char kJournalMagic[8] = {'O', 'D', 'N', 'S', 'J', '0', '1', '\n'};
+constexpr int kJournalTotalAt = 8;        // u32 length of the whole journal
+constexpr int kJournalSumAt = 12;         // u32 checksum
+constexpr int kJournalSummedFrom = 16;    // the checksum covers the head from here
+constexpr int kJournalRecnoAt = 16;       // u32 record number
+constexpr int kJournalRecordLenAt = 20;   // u32 length of the record before (0: an append)
+constexpr int kJournalHeaderLenAt = 24;   // u32 length of the index header bytes
+constexpr int kJournalPagesAt = 28;       // u32 number of pages
 constexpr size_t kJournalHead = 32;
+constexpr size_t kJournalPageEntry = 4 + nsx::kPageSize;  // page number, page
 
 std::string journalPathFor(const std::string& indexPath) {
   size_t slash = indexPath.find_last_of('/');
@@ -352,21 +353,21 @@ struct Index::Impl : nsx::PageStore {
     return static_cast<uint64_t>(st.st_size);
   }
 
-  // The first 64 bytes of the header (page count, generation, flags): from
+  // The fixed fields of the header (page count, generation, flags): from
   // the mapped header page of a shared index, else read.
   HeadMap headMap;
   bool readHead(char* h) {
     if (const unsigned char* m = headMap.bytes()) {
-      std::memcpy(h, m, 64);
+      std::memcpy(h, m, nsx::kHeaderFixed);
       return true;
     }
-    return readFully(fd, h, 64, 0) == 64;
+    return readFully(fd, h, nsx::kHeaderFixed, 0) == static_cast<size_t>(nsx::kHeaderFixed);
   }
 
   // Sees another process's changes: when the file's generation moved, the
   // header is read again and every cached page dropped.
   void refresh() {
-    char h[64];
+    char h[nsx::kHeaderFixed];
     if (!readHead(h)) damaged("the header is missing");
     if (nsx::get32(h + nsx::kHeaderGenerationAt) == header.generation && nsx::get32(h + nsx::kHeaderPageCountAt) == header.pageCount) return;
     std::string bytes(nsx::kHeaderSize, '\0');
@@ -462,10 +463,10 @@ struct Index::Impl : nsx::PageStore {
   // The checksum of a journal's own bytes (the pages carry theirs).
   std::string sumScratch;
   uint32_t journalSum(const std::string& j) {
-    const uint32_t headLen = nsx::get32(j.data() + 24), pages = nsx::get32(j.data() + 28);
-    sumScratch.assign(j, 16, kJournalHead - 16 + headLen);
+    const uint32_t headLen = nsx::get32(j.data() + kJournalHeaderLenAt), pages = nsx::get32(j.data() + kJournalPagesAt);
+    sumScratch.assign(j, kJournalSummedFrom, kJournalHead - kJournalSummedFrom + headLen);
     size_t at = kJournalHead + headLen;
-    for (uint32_t i = 0; i < pages; ++i, at += 4 + nsx::kPageSize) sumScratch.append(j, at, 4);
+    for (uint32_t i = 0; i < pages; ++i, at += kJournalPageEntry) sumScratch.append(j, at, 4);
     sumScratch.append(j, at, std::string::npos);
     return nsx::checksum(sumScratch.data(), sumScratch.size());
   }
@@ -504,11 +505,11 @@ struct Index::Impl : nsx::PageStore {
     if (jfd < 0) throw Error("Cannot write the journal " + jpath + " of index " + path + ": " + std::strerror(errno));
     std::string j(kJournalHead, '\0');
     std::memcpy(j.data(), kJournalMagic, 8);
-    nsx::set32(j.data() + 16, noteRecno);
-    nsx::set32(j.data() + 20, static_cast<uint32_t>(noteBefore.size()));
-    nsx::set32(j.data() + 24, static_cast<uint32_t>(headerBefore.size()));
-    nsx::set32(j.data() + 28, static_cast<uint32_t>(beforePages.size()));
-    j.reserve(kJournalHead + headerBefore.size() + beforePages.size() * (4 + nsx::kPageSize) + noteBefore.size());
+    nsx::set32(j.data() + kJournalRecnoAt, noteRecno);
+    nsx::set32(j.data() + kJournalRecordLenAt, static_cast<uint32_t>(noteBefore.size()));
+    nsx::set32(j.data() + kJournalHeaderLenAt, static_cast<uint32_t>(headerBefore.size()));
+    nsx::set32(j.data() + kJournalPagesAt, static_cast<uint32_t>(beforePages.size()));
+    j.reserve(kJournalHead + headerBefore.size() + beforePages.size() * kJournalPageEntry + noteBefore.size());
     j += headerBefore;
     for (auto& [no, bytes] : beforePages) {
       char n[4];
@@ -517,8 +518,8 @@ struct Index::Impl : nsx::PageStore {
       j += bytes;
     }
     j += noteBefore;
-    nsx::set32(j.data() + 8, static_cast<uint32_t>(j.size()));
-    nsx::set32(j.data() + 12, journalSum(j));
+    nsx::set32(j.data() + kJournalTotalAt, static_cast<uint32_t>(j.size()));
+    nsx::set32(j.data() + kJournalSumAt, journalSum(j));
     writeFully(jfd, j.data(), j.size(), 0, "index file " + jpath);
     if (level == CommitLevel::Full && ::fdatasync(jfd) != 0)
       throw Error("Cannot write the journal " + jpath + " of index " + path + ": " + std::strerror(errno));
@@ -537,28 +538,28 @@ struct Index::Impl : nsx::PageStore {
     if (::fstat(jfd, &st) != 0) return;
     char h[kJournalHead];
     readFully(jfd, h, sizeof h, 0);
-    const uint32_t total = nsx::get32(h + 8);
-    const uint32_t recno = nsx::get32(h + 16), beforeLen = nsx::get32(h + 20), headLen = nsx::get32(h + nsx::kHeaderGenerationAt),
-                   pages = nsx::get32(h + nsx::kHeaderFlagsAt);
+    const uint32_t total = nsx::get32(h + kJournalTotalAt);
+    const uint32_t recno = nsx::get32(h + kJournalRecnoAt), beforeLen = nsx::get32(h + kJournalRecordLenAt),
+                   headLen = nsx::get32(h + kJournalHeaderLenAt), pages = nsx::get32(h + kJournalPagesAt);
     std::string j;
-    bool ok = total >= kJournalHead && total <= static_cast<uint64_t>(st.st_size) && headLen >= 64 &&
+    bool ok = total >= kJournalHead && total <= static_cast<uint64_t>(st.st_size) && headLen >= nsx::kHeaderFixed &&
               headLen <= nsx::kHeaderSize &&
-              static_cast<uint64_t>(kJournalHead) + headLen + static_cast<uint64_t>(pages) * (4 + nsx::kPageSize) +
+              static_cast<uint64_t>(kJournalHead) + headLen + static_cast<uint64_t>(pages) * kJournalPageEntry +
                       beforeLen ==
                   total;
     if (ok) {
       j.resize(total);
-      ok = readFully(jfd, j.data(), total, 0) == total && journalSum(j) == nsx::get32(h + nsx::kHeaderPageCountAt);
+      ok = readFully(jfd, j.data(), total, 0) == total && journalSum(j) == nsx::get32(h + kJournalSumAt);
       std::string why;
       for (uint32_t i = 0; ok && i < pages; ++i) {
-        const char* pg = j.data() + kJournalHead + headLen + static_cast<size_t>(i) * (4 + nsx::kPageSize) + 4;
+        const char* pg = j.data() + kJournalHead + headLen + static_cast<size_t>(i) * kJournalPageEntry + 4;
         ok = nsx::checkPage(pg, 0xFFFFFFFFu, why);
       }
     }
     if (ok) {
       // Only the index this journal was written for: its generation is the
       // one the journal found, or one more when the header was written.
-      char disk[64];
+      char disk[nsx::kHeaderFixed];
       if (readFully(fd, disk, sizeof disk, 0) == sizeof disk && nsx::hasHeaderMagic(disk)) {
         uint32_t was = nsx::get32(j.data() + kJournalHead + nsx::kHeaderGenerationAt), now = nsx::get32(disk + nsx::kHeaderGenerationAt);
         if (now != was && now != was + 1) ok = false;
@@ -576,7 +577,7 @@ struct Index::Impl : nsx::PageStore {
     for (uint32_t i = 0; i < pages; ++i) {
       uint32_t no = nsx::get32(j.data() + at);
       writeFully(fd, j.data() + at + 4, nsx::kPageSize, static_cast<uint64_t>(no) * nsx::kPageSize, "index file " + path);
-      at += 4 + nsx::kPageSize;
+      at += kJournalPageEntry;
     }
     std::string before = j.substr(at, beforeLen);
     std::string bytes(nsx::kHeaderSize, '\0');
@@ -818,7 +819,7 @@ struct Index::Impl : nsx::PageStore {
   // The update mark in the file's header of a shared index: a writer is
   // busy, or died after its log entry and before its header.
   bool markedUpdating() {
-    char h[64];
+    char h[nsx::kHeaderFixed];
     return !exclusive() && readHead(h) && nsx::hasHeaderMagic(h) &&
            (nsx::get32(h + nsx::kHeaderFlagsAt) & nsx::kFlagUpdating) != 0;
   }
@@ -845,8 +846,10 @@ struct Index::Impl : nsx::PageStore {
   bool lockFree = false;
   std::vector<uint32_t> lockFreeReads;  // pages read by the look without the lock
 
+  // Why a look that ran without the lock may keep its result: DESIGN.md,
+  // "Lock-free index reads".
   bool cacheIsCurrent() {
-    char h[64];
+    char h[nsx::kHeaderFixed];
     if (!readHead(h)) return false;
     return nsx::hasHeaderMagic(h) && nsx::get32(h + nsx::kHeaderGenerationAt) == header.generation &&
            nsx::get32(h + nsx::kHeaderPageCountAt) == header.pageCount && nsx::get32(h + nsx::kHeaderFlagsAt) == header.flags;
@@ -1183,7 +1186,7 @@ void Index::open(const std::vector<TagDef>& tags) {
 
   d = std::move(impl);
   problem_ = why;
-  if (d->fd >= 0 && !table_.isExclusive()) d->headMap.map(d->fd, 64);
+  if (d->fd >= 0 && !table_.isExclusive()) d->headMap.map(d->fd, nsx::kHeaderFixed);
   if (!why.empty()) {
     if (rebuildFrom.empty()) {
       d.reset();

@@ -7,8 +7,8 @@ namespace xbase::nsx {
 
 namespace {
 
-constexpr int kTagEntry = 256;
-constexpr int kTagOffset = 64;
+constexpr int kTagEntry = kTagEntrySize;
+constexpr int kTagOffset = kHeaderFixed;
 // Bytes of entries an insert of an entry that leaves again soon may move
 // before its leaf is split at the insert's place instead.
 constexpr int kSplitForEntryBytes = 512;

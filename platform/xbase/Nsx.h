@@ -46,6 +46,8 @@ inline constexpr int kHeaderGenerationAt = 24;
 inline constexpr int kHeaderFlagsAt = 28;
 inline constexpr int kHeaderTagCountAt = 32;
 inline constexpr int kHeaderChecksumAt = 36;
+inline constexpr int kHeaderFixed = 64;     // the fields above; the tag entries follow
+inline constexpr int kTagEntrySize = 256;   // one tag entry
 // True when the first 8 bytes of `h` are the index header's magic.
 bool hasHeaderMagic(const char* h);
 inline constexpr uint32_t kFlagUpdating = 1;
@@ -80,7 +82,7 @@ bool parseHeader(std::string_view bytes, uint64_t fileSize, Header& out, std::st
 // usedHeaderSize(tags) of them carry anything (and the checksum), and
 // `usedOnly` builds just those.
 std::string buildHeader(const Header& h, bool usedOnly = false);
-inline size_t usedHeaderSize(size_t tags) { return 64 + 256 * tags; }
+inline size_t usedHeaderSize(size_t tags) { return kHeaderFixed + kTagEntrySize * tags; }
 
 uint32_t checksum(const char* data, size_t n);
 // Structural check of one page as read from the file: checksum, type,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 namespace xbase {
 
@@ -47,6 +48,22 @@ void RecordEdit::replaceRaw(int field, std::string_view raw) {
 }
 
 // ---- RecordBatch ------------------------------------------------------------------
+
+namespace {
+// Runs `release` when the scope ends: the record locks of a range (taken by
+// Table::lockRange) go on every way out (DESIGN.md, "Locks").
+template <class F>
+class RangeLock {
+ public:
+  explicit RangeLock(F release) : release_(std::move(release)) {}
+  ~RangeLock() { release_(); }
+  RangeLock(const RangeLock&) = delete;
+  RangeLock& operator=(const RangeLock&) = delete;
+
+ private:
+  F release_;
+};
+}  // namespace
 
 struct RecordBatch::Window {
   const std::vector<uint32_t>& records;
@@ -130,7 +147,9 @@ bool RecordBatch::editRange(Window& w, size_t first, size_t end, uint32_t from, 
   changed_.clear();
   bool going = true;
   std::exception_ptr failure;
-  try {
+  {
+    // The caller took the range's locks; every way out of here lets them go.
+    RangeLock held([&] { table_.unlockRange(from, to); });
     table_.readRange(from, to, before_);
     after_ = before_;
     for (size_t k = first; k < end; ++k) {
@@ -158,11 +177,7 @@ bool RecordBatch::editRange(Window& w, size_t first, size_t end, uint32_t from, 
       lastChanged_ = changed_.back();
       lastFull_ = level == CommitLevel::Full;
     }
-  } catch (...) {
-    table_.unlockRange(from, to);
-    throw;
   }
-  table_.unlockRange(from, to);
   if (failure) std::rethrow_exception(failure);
   return going;
 }

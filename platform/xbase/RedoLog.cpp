@@ -22,14 +22,32 @@ namespace xbase {
 namespace {
 
 constexpr char kMagic[8] = {'O', 'D', 'N', 'S', 'W', '0', '1', '\n'};
+// The log's header (kFirst bytes).
+constexpr int kHeadGenerationAt = 8;   // u32 (24 bits used)
+constexpr int kHeadSumAt = 12;         // u32 checksum (counted as zero)
+constexpr int kHeadNameLengthAt = 16;  // u16, then the index file's name
+constexpr int kHeadNameAt = 18;
 constexpr uint32_t kEntryMagic = 0x57534E4Fu;  // "ONSW"
 constexpr size_t kMaxName = 480;
-constexpr size_t kEntryHead = 20;
+// An entry's head (DESIGN.md, "The redo log").
+constexpr int kEntryLengthAt = 4;       // u32 length of the whole entry
+constexpr int kEntryGenerationAt = 8;   // u32 generation it belongs to
+constexpr int kEntryOffsetAt = 12;      // u32 its own offset in the log
+constexpr int kEntrySumAt = 16;         // u32 checksum (counted as zero)
+constexpr size_t kEntryHead = 20;       // then the index file's name (u16 length, bytes)
+// A piece: file u8, length u32, offset u64 (two u32, low first), bytes; a
+// run of records (kTableRun) starts its bytes with stride u32, width u32.
+constexpr int kPieceLengthAt = 1;
+constexpr int kPieceOffsetLowAt = 5;
+constexpr int kPieceOffsetHighAt = 9;
+constexpr size_t kPieceHead = LogEntry::kPieceHead;
+constexpr size_t kRunHead = 8;
 // The byte of the .NSX file that index writers lock (as the index does).
 constexpr off_t kIndexLock = lock::kHeader;
 
 std::mutex gSeamMutex;
 std::function<void(const std::string&)> gObserver;
+std::function<int(const std::string&)> gFault;
 std::atomic<uint64_t> gLimit{4u << 20};
 
 uint32_t sumWithHole(std::string& bytes, size_t field) {
@@ -56,7 +74,25 @@ void setFlushObserver(std::function<void(const std::string&)> observer) {
 void setRedoLogLimit(uint64_t bytes) { gLimit = bytes; }
 uint64_t redoLogLimit() { return gLimit; }
 
+void setFlushFault(std::function<int(const std::string&)> fault) {
+  std::lock_guard<std::mutex> g(gSeamMutex);
+  gFault = std::move(fault);
+}
+
+namespace {
+// The error the fault seam makes the flush of `file` end with (0: none).
+int injectedFault(const std::string& file) {
+  std::function<int(const std::string&)> f;
+  {
+    std::lock_guard<std::mutex> g(gSeamMutex);
+    f = gFault;
+  }
+  return f ? f(file) : 0;
+}
+}  // namespace
+
 void flushFile(int fd, const std::string& file) {
+  if (int e = injectedFault(file)) throw Error("Cannot write " + file + ": " + std::strerror(e));
   if (::fdatasync(fd) != 0) throw Error("Cannot write " + file + ": " + std::strerror(errno));
   std::function<void(const std::string&)> o;
   {
@@ -64,6 +100,17 @@ void flushFile(int fd, const std::string& file) {
     o = gObserver;
   }
   if (o) o(file);
+}
+
+void syncFolderOf(const std::string& path, const std::string& what) {
+  const std::string dir = folderOf(path);
+  FileGuard fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // A folder this user may write in but not read cannot be flushed from
+  // here; its file system keeps the names as it would without the flush.
+  if (fd.get() < 0) return;
+  int e = injectedFault(dir);
+  if (!e && ::fsync(fd.get()) != 0 && errno != EINVAL) e = errno;
+  if (e) throw Error("Cannot write " + what + ": " + std::strerror(e));
 }
 
 // ---- LogEntry ----------------------------------------------------------------
@@ -80,11 +127,11 @@ void LogEntry::clear(const std::string& indexFile) {
 }
 
 void LogEntry::add(uint8_t file, uint64_t at, const char* data, size_t n) {
-  char h[13];
+  char h[kPieceHead];
   h[0] = static_cast<char>(file);
-  nsx::set32(h + 1, static_cast<uint32_t>(n));
-  nsx::set32(h + 5, static_cast<uint32_t>(at & 0xFFFFFFFFu));
-  nsx::set32(h + 9, static_cast<uint32_t>(at >> 32));
+  nsx::set32(h + kPieceLengthAt, static_cast<uint32_t>(n));
+  nsx::set32(h + kPieceOffsetLowAt, static_cast<uint32_t>(at & 0xFFFFFFFFu));
+  nsx::set32(h + kPieceOffsetHighAt, static_cast<uint32_t>(at >> 32));
   puts_.push_back(Put{file, at, nullptr, bytes_.size() + sizeof h, n, bytes_.size()});
   bytes_.append(h, sizeof h);
   bytes_.append(data, n);
@@ -145,13 +192,13 @@ void LogEntry::addChanged(uint8_t file, uint64_t at, const char* before, const c
 }
 
 void LogEntry::addRun(uint64_t at, uint32_t stride, uint32_t width, uint32_t count, const char* data) {
-  char h[21];
+  char h[kPieceHead + kRunHead];
   h[0] = static_cast<char>(kTableRun);
-  nsx::set32(h + 1, 8 + width * count);
-  nsx::set32(h + 5, static_cast<uint32_t>(at & 0xFFFFFFFFu));
-  nsx::set32(h + 9, static_cast<uint32_t>(at >> 32));
-  nsx::set32(h + 13, stride);
-  nsx::set32(h + 17, width);
+  nsx::set32(h + kPieceLengthAt, static_cast<uint32_t>(kRunHead) + width * count);
+  nsx::set32(h + kPieceOffsetLowAt, static_cast<uint32_t>(at & 0xFFFFFFFFu));
+  nsx::set32(h + kPieceOffsetHighAt, static_cast<uint32_t>(at >> 32));
+  nsx::set32(h + kPieceHead, stride);
+  nsx::set32(h + kPieceHead + 4, width);
   bytes_.append(h, sizeof h);
   for (uint32_t k = 0; k < count; ++k) bytes_.append(data + static_cast<size_t>(k) * stride, width);
 }
@@ -208,11 +255,11 @@ bool RedoLog::readHead() {
   if (!open(false)) return false;
   std::string h(kFirst, '\0');
   valid_ = readFully(fd_, h.data(), h.size(), 0) == h.size() && std::memcmp(h.data(), kMagic, 8) == 0 &&
-           sumWithHole(h, 12) == nsx::get32(h.data() + 12);
+           sumWithHole(h, kHeadSumAt) == nsx::get32(h.data() + kHeadSumAt);
   if (!valid_) return false;
-  gen_ = nsx::get32(h.data() + 8) & 0xFFFFFFu;
-  size_t n = std::min<size_t>(nsx::get16(h.data() + 16), kMaxName);
-  headIndex_.assign(h.data() + 18, n);
+  gen_ = nsx::get32(h.data() + kHeadGenerationAt) & 0xFFFFFFu;
+  size_t n = std::min<size_t>(nsx::get16(h.data() + kHeadNameLengthAt), kMaxName);
+  headIndex_.assign(h.data() + kHeadNameAt, n);
   return true;
 }
 
@@ -220,12 +267,12 @@ void RedoLog::writeHead(uint32_t gen, const std::string& indexFile, bool voidFir
   open(true);
   std::string h(kFirst + (voidFirst ? kEntryHead : 0), '\0');
   std::memcpy(h.data(), kMagic, 8);
-  nsx::set32(h.data() + 8, gen & 0xFFFFFFu);
+  nsx::set32(h.data() + kHeadGenerationAt, gen & 0xFFFFFFu);
   std::string name = indexFile.substr(0, kMaxName);
-  nsx::set16(h.data() + 16, static_cast<uint16_t>(name.size()));
-  std::memcpy(h.data() + 18, name.data(), name.size());
+  nsx::set16(h.data() + kHeadNameLengthAt, static_cast<uint16_t>(name.size()));
+  std::memcpy(h.data() + kHeadNameAt, name.data(), name.size());
   std::string sumOf = h.substr(0, kFirst);
-  nsx::set32(h.data() + 12, sumWithHole(sumOf, 12));
+  nsx::set32(h.data() + kHeadSumAt, sumWithHole(sumOf, kHeadSumAt));
   writeFully(fd_, h.data(), h.size(), 0, path_);
   known_ = valid_ = true;
   gen_ = gen & 0xFFFFFFu;
@@ -260,13 +307,13 @@ int RedoLog::indexFd(const std::string& name) {
 bool RedoLog::readEntry(uint32_t at, uint32_t gen, std::string& out) {
   char h[kEntryHead];
   if (readFully(fd_, h, sizeof h, at) != sizeof h) return false;
-  const uint32_t total = nsx::get32(h + 4);
-  if (nsx::get32(h) != kEntryMagic || nsx::get32(h + 8) != gen || nsx::get32(h + 12) != at ||
+  const uint32_t total = nsx::get32(h + kEntryLengthAt);
+  if (nsx::get32(h) != kEntryMagic || nsx::get32(h + kEntryGenerationAt) != gen || nsx::get32(h + kEntryOffsetAt) != at ||
       total < kEntryHead + 2 || total > (256u << 20))
     return false;
   out.resize(total);
   if (readFully(fd_, out.data(), total, at) != total) return false;
-  return sumWithHole(out, 16) == nsx::get32(out.data() + 16);
+  return sumWithHole(out, kEntrySumAt) == nsx::get32(out.data() + kEntrySumAt);
 }
 
 void RedoLog::apply(const std::string& e, int tableFd, size_t from) {
@@ -274,17 +321,20 @@ void RedoLog::apply(const std::string& e, int tableFd, size_t from) {
   const size_t nameLen = nsx::get16(e.data() + at);
   const std::string name = e.substr(at + 2, nameLen);
   at = std::max(at + 2 + nameLen, from);
-  while (at + 13 <= e.size()) {
+  while (at + kPieceHead <= e.size()) {
     const uint8_t file = static_cast<uint8_t>(e[at]);
-    const uint32_t n = nsx::get32(e.data() + at + 1);
-    const uint64_t off = nsx::get32(e.data() + at + 5) | (static_cast<uint64_t>(nsx::get32(e.data() + at + 9)) << 32);
-    at += 13;
+    const uint32_t n = nsx::get32(e.data() + at + kPieceLengthAt);
+    const uint64_t off = nsx::get32(e.data() + at + kPieceOffsetLowAt) |
+                         (static_cast<uint64_t>(nsx::get32(e.data() + at + kPieceOffsetHighAt)) << 32);
+    at += kPieceHead;
     if (at + n > e.size()) throw Error("The log " + path_ + " holds an entry that does not add up");
     if (file == LogEntry::kTableRun) {
-      const uint32_t stride = n >= 8 ? nsx::get32(e.data() + at) : 0, width = n >= 8 ? nsx::get32(e.data() + at + 4) : 0;
-      if (width == 0 || (n - 8) % width != 0) throw Error("The log " + path_ + " holds an entry that does not add up");
-      for (uint32_t k = 0; k < (n - 8) / width; ++k)
-        writeFully(tableFd, e.data() + at + 8 + static_cast<size_t>(k) * width, width,
+      const uint32_t stride = n >= kRunHead ? nsx::get32(e.data() + at) : 0,
+                     width = n >= kRunHead ? nsx::get32(e.data() + at + 4) : 0;
+      if (width == 0 || (n - kRunHead) % width != 0)
+        throw Error("The log " + path_ + " holds an entry that does not add up");
+      for (uint32_t k = 0; k < (n - kRunHead) / width; ++k)
+        writeFully(tableFd, e.data() + at + kRunHead + static_cast<size_t>(k) * width, width,
                  off + static_cast<uint64_t>(k) * stride, table_);
     } else if (file == LogEntry::kTable) {
       writeFully(tableFd, e.data() + at, n, off, table_);
@@ -426,10 +476,10 @@ void RedoLog::write(LogEntry& entry, int tableFd, uint32_t gen, uint32_t at, boo
   if (!readHead() || gen_ != (gen & 0xFFFFFFu) || (nameLen && name != headIndex_))
     writeHead(gen, nameLen ? name : headIndex_);
   nsx::set32(e.data(), kEntryMagic);
-  nsx::set32(e.data() + 4, static_cast<uint32_t>(e.size()));
-  nsx::set32(e.data() + 8, gen & 0xFFFFFFu);
-  nsx::set32(e.data() + 12, at);
-  nsx::set32(e.data() + 16, sumWithHole(e, 16));
+  nsx::set32(e.data() + kEntryLengthAt, static_cast<uint32_t>(e.size()));
+  nsx::set32(e.data() + kEntryGenerationAt, gen & 0xFFFFFFu);
+  nsx::set32(e.data() + kEntryOffsetAt, at);
+  nsx::set32(e.data() + kEntrySumAt, sumWithHole(e, kEntrySumAt));
   if (static_cast<uint64_t>(at) + e.size() > 0xF0000000u) throw Error("The log " + path_ + " is full");
   try {
     growPast(at + e.size());

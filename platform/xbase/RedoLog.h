@@ -1,47 +1,12 @@
 #pragma once
-// (Its place among the engine's other mechanisms, and what a crash between
-// any two steps of a commit leaves: DESIGN.md, "Commits step by step".)
 // The redo log of a shared table (<NAME>.NSW beside the .DBF), written by
-// full-level commits only. One entry per change holds the bytes the change
-// writes into the table and its index (table header and record, index
-// header and pages, in the order they are written). The entry is written
-// and flushed once; then the same bytes go into the table and index files
-// without a flush, so other processes see them at once through the page
-// cache, and the commit returns. After a crash the entries bring the files
-// to the state of the last entry that reached the disk: a killed writer's
-// entry is replayed by the next writer (under the table's header lock), and
-// after a power loss the first opener replays the whole log. A cut entry
-// (bad checksum) is ignored: nothing of it reached the files.
-//
-// The log only ever holds a suffix of the files' history with nothing
-// written around it: before any write that does not go through the log (a
-// normal-level commit, an exclusive open) the files are flushed and the log
-// emptied (a checkpoint), so replaying the whole log in order is right at
-// any time (the bytes are after-images). Byte 24 bit 0 of the table header
-// says that the log may hold entries; it is set, with table and index
-// flushed, before the first entry after a checkpoint.
-//
-// The table header says where the log stands (bytes dBASE leaves unused):
-// bit 0 of byte 24 that the log may hold entries, bytes 25..27 the
-// generation of the log (new at every checkpoint: entries of another
-// generation are never applied, nor a log that belongs to another copy of
-// the table), bytes 12, 13, 30 and 31 (low to high) where the next entry
-// goes. An entry's last piece is that table
-// header, so the header moves past an entry only once all of it was
-// written: the entry at the header's mark is the one a killed writer left.
-//
-// File: a header of 512 bytes (written when the log is made and at each
-// checkpoint), then entries.
-//   header  0 magic "ODNSW01\n"  8 generation  12 checksum (field zero)
-//          16 index file name length u16, name
-//   entry   0 magic u32 "ONSW"  4 total length  8 generation
-//          12 its own offset  16 checksum (field zero)
-//          20 index file name length u16, name,
-//           then pieces: file u8 (0 table, 1 index), length u32, offset
-//           u64, bytes. A piece is the after-image of a byte range. Kind 2
-//           is a run of table records: stride u32, width u32, then width
-//           bytes for each record (at offset, offset + stride, ...).
-// The index file name is the bare name when it lies beside the table.
+// full-level commits only: one entry per change holds the after-images of
+// the byte ranges the change writes into the table and its index, written
+// and flushed once, then put into the files without a flush. Its layout,
+// the header bytes that say where it stands, its invariants (it only ever
+// holds a suffix of the files' history; the table header is an entry's
+// last piece) and its recovery: DESIGN.md, "The redo log" and "Commits
+// step by step".
 // Internal to the engine.
 #include <sys/uio.h>
 
@@ -58,6 +23,8 @@ class LogEntry {
   static constexpr uint8_t kTable = 0;
   static constexpr uint8_t kIndex = 1;
   static constexpr uint8_t kTableRun = 2;  // a run of table records, see addRun()
+  // Bytes a piece adds before its own (file, length, offset).
+  static constexpr size_t kPieceHead = 13;
   void clear(const std::string& indexFile);
   void add(uint8_t file, uint64_t at, const char* data, size_t n);
   // The bytes of `after` that differ from `before` (same length), as one
@@ -187,6 +154,10 @@ class RedoLog {
 void setFlushObserver(std::function<void(const std::string&)> observer);
 void setRedoLogLimit(uint64_t bytes);
 uint64_t redoLogLimit();
+// Test seam: asked before every flush (flushFile, syncFolderOf) with the
+// file's or folder's path; an error number other than 0 makes that flush
+// fail with it, as a full or failing disk would.
+void setFlushFault(std::function<int(const std::string&)> fault);
 // Flushes `fd` (fdatasync) and tells the observer; throws naming `file`.
 void flushFile(int fd, const std::string& file);
 // Writes the `n` buffers of `iov` (at most 64) one after the other from

@@ -126,20 +126,15 @@ std::string keepCutBytes(const std::string& path, const std::string& bytes) {
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
   for (int n = 1; n < 1000; ++n) {
     std::string side = path + ".cut-" + stamp + (n > 1 ? "-" + std::to_string(n) : std::string());
-    int fd = ::open(side.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    FileGuard fd(::open(side.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd.get() < 0) {
       if (errno == EEXIST) continue;
       throw Error("Cannot keep the cut bytes of table " + path + " in " + side + ": " + std::strerror(errno));
     }
-    try {
-      writeFully(fd, bytes.data(), bytes.size(), 0, side);
-      if (::fsync(fd) != 0) throw Error("Cannot write " + side + ": " + std::strerror(errno));
-    } catch (...) {
-      ::close(fd);
-      ::unlink(side.c_str());
-      throw;
-    }
-    ::close(fd);
+    UnlinkGuard unfinished(side);
+    writeFully(fd.get(), bytes.data(), bytes.size(), 0, side);
+    flushFile(fd.get(), side);
+    unfinished.keep();
     return side;
   }
   throw Error("Cannot keep the cut bytes of table " + path + ": too many side files");
@@ -206,7 +201,7 @@ struct Table::Impl {
   std::string path, memoPath;
   bool exclusive = false, readOnly = false;
   DbfLayout layout;
-  unsigned char head[32] = {};
+  unsigned char head[kDbfHeadSize] = {};
   uint32_t count = 0;    // records known to exist (header count, bounded by the file)
   uint32_t counter = 0;  // change counter
   MemoFile memo;
@@ -275,14 +270,14 @@ struct Table::Impl {
   // lock nobody else changes them: what this object holds is current.
   void reloadHeader() {
     if (exclusive || headerKnown) return;
-    unsigned char buf[32];
+    unsigned char buf[kDbfHeadSize];
     const unsigned char* h = headMap.bytes();
     if (h) {
-      std::memcpy(buf, h, 32);
-    } else if (readFully(fd, buf, 32, 0) != 32) {
+      std::memcpy(buf, h, kDbfHeadSize);
+    } else if (readFully(fd, buf, kDbfHeadSize, 0) != static_cast<size_t>(kDbfHeadSize)) {
       throw Error("Damaged table " + path + ": the header is too short", ErrorKind::TableDamaged, path);
     }
-    std::memcpy(head, buf, 32);
+    std::memcpy(head, buf, kDbfHeadSize);
     counter = le32(buf + kDbfChangeCounterAt);
     uint32_t hc = le32(buf + kDbfCountAt);
     // Whole records are never taken out of a file someone else has open
@@ -307,7 +302,7 @@ struct Table::Impl {
   void writeHeader() {
     wroteAny = true;
     stampHeader(head, count, counter);
-    writeFully(fd, head, 32, 0, "table " + path);
+    writeFully(fd, head, kDbfHeadSize, 0, "table " + path);
   }
 
   void report(const std::string& what, const std::string& keptIn = {}) {
@@ -829,9 +824,9 @@ struct Table::Impl {
     // The header last, saying where the next entry goes: it moves past
     // this entry only once the rest of it is written.
     const uint32_t at = logEnd();
-    setLogMark(logGeneration(), at + static_cast<uint32_t>(entry.size() + 13 + 32));
+    setLogMark(logGeneration(), at + static_cast<uint32_t>(entry.size() + LogEntry::kPieceHead + kDbfHeadSize));
     stampHeader(head, count, counter);
-    entry.add(LogEntry::kTable, 0, reinterpret_cast<const char*>(head), 32);
+    entry.add(LogEntry::kTable, 0, reinterpret_cast<const char*>(head), kDbfHeadSize);
     if (sync && memoChanged && memo.isOpen()) memo.sync();
     log.write(entry, fd, logGeneration(), at, sync);
     if (r > knownPhys) knownPhys = r;
@@ -845,13 +840,13 @@ struct Table::Impl {
   // the log is emptied. The caller holds the open gate and has checked the
   // header. True when the files were written.
   bool recoverLogAtOpen(bool alone) {
-    unsigned char h[32];
-    if (readFully(fd, h, 32, 0) != 32 || !dbfLogLive(h) || !alone) return false;
+    unsigned char h[kDbfHeadSize];
+    if (readFully(fd, h, kDbfHeadSize, 0) != static_cast<size_t>(kDbfHeadSize) || !dbfLogLive(h) || !alone) return false;
     const uint32_t gen = dbfLogGeneration(h);
     log.forget();
     log.replay(fd, gen, RedoLog::kFirst);
     log.checkpoint(fd, gen, true);
-    if (readFully(fd, h, 32, 0) != 32) return true;
+    if (readFully(fd, h, kDbfHeadSize, 0) != static_cast<size_t>(kDbfHeadSize)) return true;
     setDbfLogLive(h, false);
     writeFully(fd, h + kDbfLogStateAt, 1, kDbfLogStateAt, "table " + path);
     return true;
@@ -950,23 +945,19 @@ void Table::create(const std::string& path0, const std::vector<Field>& fields, c
   bytes.push_back('\x1A');
 
   size_t slash = path.find_last_of('/');
-  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-  // Removes a file of ours when the scope ends (unless cleared).
-  struct Unlinker {
-    std::string path;
-    ~Unlinker() {
-      if (!path.empty()) ::unlink(path.c_str());
-    }
-  };
   auto writeTemp = [&](const std::string& content, const std::string& finalName) {
     std::string tmpl = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".xbtmpXXXXXX";
     FileGuard fd(::mkstemp(tmpl.data()));
     if (fd.get() < 0) throw Error("Cannot create table " + finalName + ": " + std::strerror(errno));
-    Unlinker gone{tmpl};
+    UnlinkGuard gone(tmpl);
     ::fchmod(fd.get(), 0666 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
     writeFully(fd.get(), content.data(), content.size(), 0, "table " + finalName);
-    flushFile(fd.get(), tmpl);
-    gone.path.clear();
+    try {
+      flushFile(fd.get(), tmpl);
+    } catch (const Error& e) {
+      throw Error("Cannot create table " + finalName + ": " + e.what());
+    }
+    gone.keep();
     return tmpl;
   };
 
@@ -975,8 +966,12 @@ void Table::create(const std::string& path0, const std::vector<Field>& fields, c
   if (L.hasMemo) {
     memoPath = resolvePath(memoPathFor(path));
     const std::string tmp = writeTemp(std::string(), memoPath);
-    Unlinker tmpGone{tmp};
-    MemoFile::create(tmp, options.memoBlockSize);
+    UnlinkGuard tmpGone(tmp);
+    try {
+      MemoFile::create(tmp, options.memoBlockSize);
+    } catch (const Error& e) {
+      throw Error("Cannot create memo file " + memoPath + ": " + e.what());
+    }
     // Never replace the memo file of a table another PC is creating or has
     // just created; a memo file without its table is a leftover and is
     // replaced. A creator keeps its memo file locked until its table
@@ -1005,9 +1000,7 @@ void Table::create(const std::string& path0, const std::vector<Field>& fields, c
     throw Error("Cannot create table " + path + ": " + std::strerror(err));
   }
   // The new names reach the disk with the directory.
-  FileGuard dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dirFd.get() >= 0 && ::fsync(dirFd.get()) != 0 && errno != EINVAL)
-    throw Error("Cannot create table " + path + ": " + std::strerror(errno));
+  syncFolderOf(path, "table " + path);
 }
 
 bool Table::createIfMissing(const std::string& path, const std::vector<Field>& fields,
@@ -1054,19 +1047,19 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
     // that reports itself).
     auto readLayout = [&] {
       uint64_t size = d->fileSize();
-      std::string head(32, '\0');
-      size_t got = readFully(fd, head.data(), 32, 0);
+      std::string head(kDbfHeadSize, '\0');
+      size_t got = readFully(fd, head.data(), kDbfHeadSize, 0);
       head.resize(got);
-      if (got == 32) {
+      if (got == static_cast<size_t>(kDbfHeadSize)) {
         size_t hlen = le16(reinterpret_cast<const unsigned char*>(head.data()) + kDbfHeaderLengthAt);
-        if (hlen > 32 && hlen <= size) {
+        if (hlen > kDbfHeadSize && hlen <= size) {
           head.resize(hlen);
-          head.resize(32 + readFully(fd, head.data() + 32, hlen - 32, 32));
+          head.resize(kDbfHeadSize + readFully(fd, head.data() + kDbfHeadSize, hlen - kDbfHeadSize, kDbfHeadSize));
         }
       }
       if (!head.empty()) refuseForeignMemo(path, static_cast<uint8_t>(head[kDbfVersionAt]), false);
       d->layout = parseDbfHeader(head, size, path);
-      std::memcpy(d->head, head.data(), 32);
+      std::memcpy(d->head, head.data(), kDbfHeadSize);
     };
     readLayout();
     if (!options.readOnly) {
@@ -1098,7 +1091,7 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
     uint32_t phys = d->physicalCount();
     d->knownPhys = phys;
     d->count = std::min(d->layout.recCount, phys);
-    if (!options.exclusive) d->headMap.map(fd, 32);
+    if (!options.exclusive) d->headMap.map(fd, kDbfHeadSize);
     d->seenCounter = d->counter;
     d->repairs.clear();
     if (options.exclusive && !options.readOnly) d->mend(d->layout.recCount);
@@ -1661,7 +1654,7 @@ void Table::zap() {
   d->count = 0;
   d->counter += 1;
   stampHeader(d->head, d->count, d->counter);
-  writeFully(d->fd, d->head, 32, 0, "table " + d->path);
+  writeFully(d->fd, d->head, kDbfHeadSize, 0, "table " + d->path);
   if (d->memo.isOpen()) d->memo.truncateAll();
   if (d->listener) {
     d->listener->tableZapped();
@@ -1728,7 +1721,7 @@ void Table::pack() {
   d->knownPhys = kept;
   d->counter += 1;
   stampHeader(d->head, d->count, d->counter);
-  writeFully(d->fd, d->head, 32, 0, "table " + d->path);
+  writeFully(d->fd, d->head, kDbfHeadSize, 0, "table " + d->path);
   if (guarded) {
     // The packed table reaches the disk before the saved bytes are let go.
     if (::fdatasync(d->fd) != 0) throw Error("Cannot pack table " + d->path + ": " + std::strerror(errno));
@@ -1984,9 +1977,9 @@ void Table::writeRange(uint32_t from, uint32_t to, const std::string& before, co
     const size_t own = e.size();
     if (d->listener) d->listener->collectWrites(e);
     const uint32_t mark = d->logEnd();
-    d->setLogMark(d->logGeneration(), mark + static_cast<uint32_t>(e.size() + 13 + 32));
+    d->setLogMark(d->logGeneration(), mark + static_cast<uint32_t>(e.size() + LogEntry::kPieceHead + kDbfHeadSize));
     stampHeader(d->head, d->count, d->counter);
-    e.add(LogEntry::kTable, 0, reinterpret_cast<const char*>(d->head), 32);
+    e.add(LogEntry::kTable, 0, reinterpret_cast<const char*>(d->head), kDbfHeadSize);
     // Records a few apart go in one run with the (unchanged, locked)
     // records between them.
     const uint32_t gap = std::max<uint32_t>(1, static_cast<uint32_t>(8192 / len));

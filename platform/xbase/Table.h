@@ -180,11 +180,12 @@ class Table {
   // Physical record count, re-read from the header in shared mode.
   uint32_t recCount();
   // Counter bumped by every append, commit of a record, zap and pack (by
-  // any process); stored in the header's reserved bytes 16..19.
+  // any process); stored in bytes dBASE leaves unused (DESIGN.md, "The
+  // table header").
   uint32_t changeCounter();
   // The change counter less the changes that moved no key of the change
-  // listener (stored in the header's bytes 20..23): an index made at one
-  // value is right for the table as long as the value stays.
+  // listener (kept beside it): an index made at one value is right for the
+  // table as long as the value stays.
   uint32_t keyCounter();
   // Under the header lock: not 0 while the table's changes go through its
   // redo log, one number for as long as nothing is written around the log

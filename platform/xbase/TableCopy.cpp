@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "DbfHeader.h"
 #include "FileIo.h"
 #include "Table.h"
 
@@ -27,7 +28,7 @@ std::string memoBeside(const std::string& dbf, const std::string& memoOfSource) 
 constexpr size_t kChunk = 1 << 20;
 
 void clearLogMark(std::string& firstChunk, size_t got) {
-  if (got > 24) firstChunk[24] = static_cast<char>(firstChunk[24] & ~1);
+  if (got > static_cast<size_t>(kDbfLogStateAt)) setDbfLogLive(reinterpret_cast<unsigned char*>(firstChunk.data()), false);
 }
 
 // The first pass, taken without the locks: the whole file, copied in the
@@ -38,7 +39,8 @@ void copyFile(const std::string& from, const std::string& to, bool clearLog) {
   if (in.get() < 0) throw Error("Cannot read " + from + ": " + std::strerror(errno));
   FileGuard out(::open(to.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (out.get() < 0) throw Error("Cannot write " + to + ": " + std::strerror(errno));
-  try {
+  UnlinkGuard unfinished(to);
+  {
     bool inKernel = true;
     loff_t at = 0;
     std::string buf;
@@ -63,16 +65,14 @@ void copyFile(const std::string& from, const std::string& to, bool clearLog) {
       at += static_cast<loff_t>(got);
     }
     if (clearLog) {
-      char flags = 0;
-      if (readFully(out.get(), &flags, 1, 24) == 1 && (flags & 1)) {
-        flags = static_cast<char>(flags & ~1);
-        writeFully(out.get(), &flags, 1, 24, to);
+      unsigned char h[kDbfHeadSize];
+      if (readFully(out.get(), h, sizeof h, 0) == sizeof h && dbfLogLive(h)) {
+        setDbfLogLive(h, false);
+        writeFully(out.get(), h + kDbfLogStateAt, 1, kDbfLogStateAt, to);
       }
     }
-  } catch (...) {
-    ::unlink(to.c_str());
-    throw;
   }
+  unfinished.keep();
 }
 
 // The second pass, under the locks: the copy made equal to the file as it
@@ -123,19 +123,17 @@ void copyTablesConsistently(const std::vector<TableCopySpec>& specs, int lockWai
     if (!o.table->memoPath().empty())
       copyFile(o.table->memoPath(), memoBeside(o.spec->target, o.table->memoPath()), false);
   }
-  size_t locked = 0;
-  try {
-    for (; locked < open.size(); ++locked) open[locked].table->lockHeader();
+  {
+    // Taken in that order; let go on every way out.
+    std::vector<std::unique_ptr<Table::HeaderLock>> locks;
+    locks.reserve(open.size());
+    for (const Open& o : open) locks.push_back(std::make_unique<Table::HeaderLock>(*o.table));
     for (const Open& o : open) {
       bringUpToDate(o.table->path(), o.spec->target, true);
       if (!o.table->memoPath().empty())
         bringUpToDate(o.table->memoPath(), memoBeside(o.spec->target, o.table->memoPath()), false);
     }
-  } catch (...) {
-    for (size_t i = 0; i < locked; ++i) open[i].table->unlockHeader();
-    throw;
   }
-  for (size_t i = 0; i < locked; ++i) open[i].table->unlockHeader();
   for (Open& o : open) o.table->close();
 }
 

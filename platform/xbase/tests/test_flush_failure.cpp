@@ -1,0 +1,258 @@
+// A flush or write the disk refuses (a full or failing device): the
+// engine's error names the file, a change that failed is never reported as
+// made, what was committed before it stays, and the table goes on working
+// once the disk does.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Index.h"
+#include "RedoLog.h"
+#include "Table.h"
+#include "testsupport/TestHome.h"
+
+using namespace xbase;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<Field> kFields = {{"KEY", 'C', 10}, {"NOTE", 'M'}};
+const std::vector<TagDef> kTags = {{"KEY", "KEY"}};
+
+// Every flush of a file or folder whose path contains `part` fails with
+// EIO while this lives.
+struct FailingFlush {
+  explicit FailingFlush(const std::string& part) {
+    setFlushFault([part](const std::string& f) { return f.find(part) != std::string::npos ? EIO : 0; });
+  }
+  ~FailingFlush() { setFlushFault(nullptr); }
+  FailingFlush(const FailingFlush&) = delete;
+  FailingFlush& operator=(const FailingFlush&) = delete;
+};
+
+// The error `work` throws; empty (and a failure) when it throws none.
+template <class F>
+std::string errorOf(F&& work) {
+  try {
+    work();
+  } catch (const Error& e) {
+    return e.what();
+  }
+  ADD_FAILURE() << "no error";
+  return {};
+}
+
+// An indexed table with one committed record (KEY "OLD", a memo).
+std::string tableWithOneRecord(const std::string& name) {
+  const std::string p = odtest::home() + "/" + name + ".DBF";
+  Table::create(p, kFields);
+  Table t;
+  Index idx(t);
+  openIndexed(t, idx, p, kTags);
+  t.appendBlank();
+  t.replace("KEY", "OLD");
+  t.replace("NOTE", "the old memo");
+  t.commit();
+  return p;
+}
+
+std::string withExtension(const std::string& dbf, const std::string& ext) {
+  return dbf.substr(0, dbf.size() - 4) + ext;
+}
+
+// Record 1 as another user reads it, found through the index.
+void expectRecord(const std::string& p, const std::string& key, const std::string& memo, const OpenOptions& options) {
+  Table t;
+  Index idx(t);
+  openIndexed(t, idx, p, kTags, options);
+  for (const std::string& f : idx.check()) ADD_FAILURE() << f;
+  ASSERT_EQ(t.recCount(), 1u);
+  ASSERT_TRUE(idx.seek(key, false)) << key;
+  EXPECT_EQ(t.recNo(), 1u);
+  EXPECT_EQ(t.memo("NOTE"), memo);
+}
+
+// Files of this process cannot grow past `bytes` while this lives (the
+// kernel refuses the write with EFBIG, as a full disk refuses it).
+struct FileSizeLimit {
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit l = before;
+    l.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &l);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldSignal);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  rlimit before{};
+  void (*oldSignal)(int) = SIG_DFL;
+};
+
+}  // namespace
+
+// The memo file is flushed before the log entry, and the log entry's flush
+// is the commit point: either failing leaves the record as committed before
+// for every other user. Around the log (an exclusive table) the flush comes
+// after the writes, so only the error is promised. Once the disk works
+// again the same commit goes through.
+TEST(FlushFailure, ACommitWhoseFlushFailsThrowsNamingTheFile) {
+  struct Case {
+    const char* name;
+    const char* failing;  // extension of the file whose flush fails
+    bool exclusive;
+    bool beforeCommitPoint;
+  };
+  const Case cases[] = {
+      {"the redo log", ".NSW", false, true},
+      {"the memo file, through the log", ".SMT", false, true},
+      {"the memo file, around the log", ".SMT", true, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string p = tableWithOneRecord("F" + std::to_string(++n));
+    OpenOptions options;
+    options.exclusive = c.exclusive;
+    Table t;
+    Index idx(t);
+    openIndexed(t, idx, p, kTags, options);
+    t.setCommitLevel(CommitLevel::Full);
+    t.goTo(1);
+    t.lockRecord(1);
+    t.replace("KEY", "NEW");
+    t.replace("NOTE", "the new memo");
+    {
+      FailingFlush fault(c.failing);
+      const std::string error = errorOf([&] { t.commit(); });
+      EXPECT_NE(error.find(withExtension(p, c.failing)), std::string::npos) << error;
+    }
+    if (c.beforeCommitPoint) expectRecord(p, "OLD", "the old memo", OpenOptions{});
+    t.commit();
+    t.unlockRecord(1);
+    if (!c.exclusive) expectRecord(p, "NEW", "the new memo", OpenOptions{});
+    idx.close();
+    t.close();
+    expectRecord(p, "NEW", "the new memo", options);
+  }
+}
+
+// A close whose last flush fails reports it, and still lets the table go:
+// its locks are released (an exclusive open succeeds) and the records
+// committed before are there.
+TEST(FlushFailure, ACloseWhoseFlushFailsReportsItAndLetsTheTableGo) {
+  const std::string p = tableWithOneRecord("CLOSING");
+  Table t;
+  t.open(p);
+  t.setCommitLevel(CommitLevel::Full);
+  t.goTo(1);
+  t.lockRecord(1);
+  t.replace("NOTE", "written before the close");
+  t.commit();
+  {
+    FailingFlush fault(".DBF");
+    const std::string error = errorOf([&] { t.close(); });
+    EXPECT_NE(error.find(p), std::string::npos) << error;
+  }
+  EXPECT_FALSE(t.isOpen());
+  OpenOptions exclusive;
+  exclusive.exclusive = true;
+  expectRecord(p, "OLD", "written before the close", exclusive);
+}
+
+// A new table is written under a temporary name and flushed before it gets
+// its own: a failed flush names the table and leaves no file behind, and
+// the table can be made once the disk works.
+TEST(FlushFailure, ACreateWhoseFlushFailsLeavesNoFile) {
+  struct Case {
+    const char* name;
+    std::vector<Field> fields;
+    const char* named;  // extension the error names
+  };
+  const Case cases[] = {
+      {"without memos", {{"KEY", 'C', 10}}, ".DBF"},
+      {"with memos (the memo file is made first)", kFields, ".SMT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string p = odtest::home() + "/NEW.DBF";
+    {
+      FailingFlush fault("/.xbtmp");
+      const std::string error = errorOf([&] { Table::create(p, c.fields); });
+      EXPECT_NE(error.find(withExtension(p, c.named)), std::string::npos) << error;
+    }
+    EXPECT_TRUE(fs::is_empty(odtest::home())) << "a failed create left files";
+    Table::create(p, c.fields);
+    Table t;
+    t.open(p);
+    EXPECT_EQ(t.recCount(), 0u);
+    t.close();
+    for (const auto& e : fs::directory_iterator(odtest::home())) fs::remove(e.path());
+  }
+}
+
+// A write the kernel refuses part-way. Through the log the entry cannot
+// grow the log: the commit fails naming the log, and others see the record
+// as before. Around the log (exclusive) an append's record cannot grow the
+// table: the commit fails naming it. Either way the same commit goes
+// through once files may grow, and nothing committed before is touched.
+TEST(FlushFailure, AWriteTheDiskRefusesFailsTheCommitNamingTheFile) {
+  struct Case {
+    const char* name;
+    bool exclusive;
+    const char* named;  // extension the error names
+  };
+  const Case cases[] = {
+      {"a key change through the log", false, ".NSW"},
+      {"an append around the log", true, ".DBF"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string p = tableWithOneRecord("W" + std::to_string(++n));
+    OpenOptions options;
+    options.exclusive = c.exclusive;
+    Table t;
+    Index idx(t);
+    if (c.exclusive) {
+      t.open(p, options);  // the index stays closed: its pages lie past any small limit
+    } else {
+      openIndexed(t, idx, p, kTags, options);
+    }
+    t.setCommitLevel(CommitLevel::Full);
+    if (c.exclusive) {
+      t.appendBlank();
+      t.replace("KEY", "NEW");
+    } else {
+      t.goTo(1);
+      t.lockRecord(1);
+      t.replace("KEY", "NEW");
+    }
+    {
+      FileSizeLimit limit(c.exclusive ? fs::file_size(p) : 32u << 10);
+      const std::string error = errorOf([&] { t.commit(); });
+      EXPECT_NE(error.find(withExtension(p, c.named)), std::string::npos) << error;
+    }
+    if (!c.exclusive) expectRecord(p, "OLD", "the old memo", OpenOptions{});
+    t.commit();
+    if (!c.exclusive) t.unlockRecord(1);
+    idx.close();
+    t.close();
+    Table back;
+    back.open(p);
+    ASSERT_EQ(back.recCount(), c.exclusive ? 2u : 1u);
+    back.goTo(back.recCount());
+    EXPECT_EQ(back.text("KEY"), "NEW");
+    back.goTo(1);
+    EXPECT_EQ(back.memo("NOTE"), "the old memo");
+  }
+}
