@@ -57,8 +57,10 @@ QString memoOf(const QString& dbf) {
   return xResolvePath(fi.completeBaseName() + QStringLiteral(".SMT"), fi.absolutePath());
 }
 
-// zlib's usual level: tables shrink almost as far as at 9, several times faster.
-constexpr int kDeflateLevel = 6;
+// Tables (text padded with blanks) shrink as far at level 4 as at zlib's
+// usual 6, several times faster: 6 searches far longer for matches the
+// records do not hold.
+constexpr int kDeflateLevel = 4;
 
 const QSet<QString>& suppliedTables() {
   static const QSet<QString> s = {"POSTCODE.DBF", "KVSONGCJ.DBF", "KVSONGHD.DBF", "KVSONGLG.DBF"};

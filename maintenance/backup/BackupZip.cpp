@@ -1,3 +1,5 @@
+// SHA1_Init and friends: the key derivation hashes its pads once.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include "backup/BackupZip.h"
 
 #include <QFile>
@@ -10,6 +12,7 @@
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -25,8 +28,8 @@ namespace {
 
 constexpr size_t kPiece = 1 << 20;       // input deflated by one job
 constexpr size_t kWindow = 32 * 1024;    // deflate's window: the priming of the next piece
-constexpr size_t kSalt = 16;             // AES-256
-constexpr size_t kMac = 10;              // the stored part of the HMAC-SHA1
+constexpr size_t kSalt = sizeof xZipAesKeys::salt;
+constexpr size_t kMac = xZipAesCipher::kMac;
 constexpr uint64_t kZip64Local = 0xF0000000ULL;  // files from this size get ZIP64 sizes in their local header
 constexpr uint32_t kMax32 = 0xFFFFFFFFU;
 
@@ -45,96 +48,9 @@ void put64(std::string& b, uint64_t v) {
   put32(b, static_cast<uint32_t>(v >> 32));
 }
 
-// The entry's keys: AES-256 key, HMAC key and the two-byte check, from the
-// password and the entry's own salt.
-struct Keys {
-  unsigned char salt[kSalt];
-  unsigned char derived[32 + 32 + 2];
-  const unsigned char* aes() const { return derived; }
-  const unsigned char* mac() const { return derived + 32; }
-  const unsigned char* check() const { return derived + 64; }
-};
-
-bool makeKeys(const std::string& password, Keys* k) {
-  return RAND_bytes(k->salt, sizeof k->salt) == 1 &&
-         PKCS5_PBKDF2_HMAC_SHA1(password.data(), static_cast<int>(password.size()), k->salt, sizeof k->salt, 1000,
-                                sizeof k->derived, k->derived) == 1;
+bool makeKeys(const std::string& password, xZipAesKeys* k) {
+  return RAND_bytes(k->salt, sizeof k->salt) == 1 && xZipAesDerive(password, k);
 }
-
-// AES-256 in counter mode with a little-endian counter starting at 1, and
-// HMAC-SHA1 over the enciphered bytes.
-class EntryCipher {
- public:
-  ~EntryCipher() { reset(); }
-  bool start(const Keys& k) {
-    reset();
-    counter_ = 1;
-    spare_ = 0;
-    aes_ = EVP_CIPHER_CTX_new();
-    if (!aes_ || EVP_EncryptInit_ex(aes_, EVP_aes_256_ecb(), nullptr, k.aes(), nullptr) != 1) return false;
-    EVP_CIPHER_CTX_set_padding(aes_, 0);
-    mac_ = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-    macCtx_ = mac_ ? EVP_MAC_CTX_new(mac_) : nullptr;
-    char sha1[] = "SHA1";
-    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, sha1, 0), OSSL_PARAM_construct_end()};
-    return macCtx_ && EVP_MAC_init(macCtx_, k.mac(), 32, params) == 1;
-  }
-  bool encrypt(std::string& data) {
-    auto* p = reinterpret_cast<unsigned char*>(data.data());
-    size_t n = data.size();
-    // What is left of the last block's key stream.
-    while (n > 0 && spare_ > 0) {
-      *p++ ^= stream_[16 - spare_--];
-      --n;
-    }
-    while (n > 0) {
-      const size_t blocks = std::min<size_t>((n + 15) / 16, kBlocks);
-      for (size_t b = 0; b < blocks; ++b) {
-        unsigned char* c = counters_ + 16 * b;
-        uint64_t v = counter_++;
-        for (int i = 0; i < 8; ++i, v >>= 8) c[i] = static_cast<unsigned char>(v);
-        std::memset(c + 8, 0, 8);
-      }
-      int len = 0;
-      if (EVP_EncryptUpdate(aes_, keys_, &len, counters_, static_cast<int>(16 * blocks)) != 1) return false;
-      const size_t use = std::min(n, 16 * blocks);
-      for (size_t i = 0; i < use; ++i) p[i] ^= keys_[i];
-      if (use < 16 * blocks) {  // a part of the last block stays for the next bytes
-        spare_ = 16 * blocks - use;
-        std::memcpy(stream_ + 16 - spare_, keys_ + use, spare_);
-      }
-      p += use;
-      n -= use;
-    }
-    return EVP_MAC_update(macCtx_, reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
-  }
-  bool finish(unsigned char out[kMac]) {
-    unsigned char full[EVP_MAX_MD_SIZE];
-    size_t len = 0;
-    if (EVP_MAC_final(macCtx_, full, &len, sizeof full) != 1 || len < kMac) return false;
-    std::memcpy(out, full, kMac);
-    return true;
-  }
-
- private:
-  static constexpr size_t kBlocks = 4096;
-  void reset() {
-    EVP_CIPHER_CTX_free(aes_);
-    EVP_MAC_CTX_free(macCtx_);
-    EVP_MAC_free(mac_);
-    aes_ = nullptr;
-    macCtx_ = nullptr;
-    mac_ = nullptr;
-  }
-  EVP_CIPHER_CTX* aes_ = nullptr;
-  EVP_MAC* mac_ = nullptr;
-  EVP_MAC_CTX* macCtx_ = nullptr;
-  uint64_t counter_ = 1;
-  size_t spare_ = 0;
-  unsigned char stream_[16] = {};
-  unsigned char counters_[16 * kBlocks];
-  unsigned char keys_[16 * kBlocks];
-};
 
 // One piece of one file, deflated by a worker.
 struct Job {
@@ -385,7 +301,7 @@ bool xWriteBackupZip(const QString& path, const std::vector<BackupZipFile>& file
   std::condition_variable toWork, toWrite;
   std::deque<Job*> queue;
   bool stop = false;
-  std::vector<Keys> keys(files.size());
+  std::vector<xZipAesKeys> keys(files.size());
   auto work = [&] {
     Deflater d(options.level);
     std::unique_lock<std::mutex> lock(m);
@@ -484,7 +400,7 @@ bool xWriteBackupZip(const QString& path, const std::vector<BackupZipFile>& file
   };
 
   // The writer: each piece in archive order, enciphered and written.
-  EntryCipher cipher;
+  xZipAesCipher cipher;
   Written current;
   uLong crc = 0;
   uint64_t deflated = 0, done = 0;
@@ -523,7 +439,7 @@ bool xWriteBackupZip(const QString& path, const std::vector<BackupZipFile>& file
       crc = 0;
       deflated = 0;
       out.write(localHeader(current));
-      const Keys& k = keys[j.entry];
+      const xZipAesKeys& k = keys[j.entry];
       out.write(k.salt, kSalt);
       out.write(k.check(), 2);
       if (!cipher.start(k)) fail(QStringLiteral("cannot encipher ") + f.name);
@@ -532,12 +448,12 @@ bool xWriteBackupZip(const QString& path, const std::vector<BackupZipFile>& file
     current.size += j.input.size();
     deflated += j.output.size();
     done += j.input.size();
-    if (!cipher.encrypt(j.output)) fail(QStringLiteral("cannot encipher ") + f.name);
+    if (!cipher.encrypt(j.output.data(), j.output.size())) fail(QStringLiteral("cannot encipher ") + f.name);
     out.write(j.output);
     if (j.last && failure.isEmpty()) {
-      unsigned char mac[kMac];
+      unsigned char mac[xZipAesCipher::kMac];
       if (!cipher.finish(mac)) fail(QStringLiteral("cannot encipher ") + f.name);
-      out.write(mac, kMac);
+      out.write(mac, sizeof mac);
       current.crc = static_cast<uint32_t>(crc);
       current.packed = kSalt + 2 + deflated + kMac;
       if (!current.zip64Local && (current.size >= kMax32 || current.packed >= kMax32))
@@ -571,5 +487,124 @@ bool xWriteBackupZip(const QString& path, const std::vector<BackupZipFile>& file
     return false;
   }
   if (options.progress) options.progress(1.0);
+  return true;
+}
+
+bool xZipAesDerive(const std::string& password, xZipAesKeys* k) {
+  // PBKDF2-HMAC-SHA1, 1000 rounds, with the pads hashed once: each round
+  // is two SHA-1 blocks.
+  unsigned char key[64] = {};
+  if (password.size() > sizeof key)
+    SHA1(reinterpret_cast<const unsigned char*>(password.data()), password.size(), key);
+  else
+    std::memcpy(key, password.data(), password.size());
+  SHA_CTX inner0, outer0;
+  unsigned char pad[64];
+  for (int i = 0; i < 64; ++i) pad[i] = static_cast<unsigned char>(key[i] ^ 0x36);
+  SHA1_Init(&inner0);
+  SHA1_Update(&inner0, pad, sizeof pad);
+  for (int i = 0; i < 64; ++i) pad[i] = static_cast<unsigned char>(key[i] ^ 0x5c);
+  SHA1_Init(&outer0);
+  SHA1_Update(&outer0, pad, sizeof pad);
+  size_t at = 0;
+  for (uint32_t block = 1; at < sizeof k->derived; ++block) {
+    unsigned char u[SHA_DIGEST_LENGTH], t[SHA_DIGEST_LENGTH], inner[SHA_DIGEST_LENGTH];
+    const unsigned char index[4] = {static_cast<unsigned char>(block >> 24), static_cast<unsigned char>(block >> 16),
+                                    static_cast<unsigned char>(block >> 8), static_cast<unsigned char>(block)};
+    SHA_CTX c = inner0;
+    SHA1_Update(&c, k->salt, sizeof k->salt);
+    SHA1_Update(&c, index, sizeof index);
+    SHA1_Final(inner, &c);
+    c = outer0;
+    SHA1_Update(&c, inner, sizeof inner);
+    SHA1_Final(u, &c);
+    std::memcpy(t, u, sizeof t);
+    for (int round = 1; round < 1000; ++round) {
+      c = inner0;
+      SHA1_Update(&c, u, sizeof u);
+      SHA1_Final(inner, &c);
+      c = outer0;
+      SHA1_Update(&c, inner, sizeof inner);
+      SHA1_Final(u, &c);
+      for (size_t i = 0; i < sizeof t; ++i) t[i] ^= u[i];
+    }
+    const size_t take = std::min(sizeof t, sizeof k->derived - at);
+    std::memcpy(k->derived + at, t, take);
+    at += take;
+  }
+  OPENSSL_cleanse(key, sizeof key);
+  OPENSSL_cleanse(pad, sizeof pad);
+  return true;
+}
+
+xZipAesCipher::xZipAesCipher() = default;
+xZipAesCipher::~xZipAesCipher() { reset(); }
+
+void xZipAesCipher::reset() {
+  EVP_CIPHER_CTX_free(aes_);
+  EVP_MAC_CTX_free(macCtx_);
+  EVP_MAC_free(mac_);
+  aes_ = nullptr;
+  macCtx_ = nullptr;
+  mac_ = nullptr;
+}
+
+bool xZipAesCipher::start(const xZipAesKeys& k) {
+  reset();
+  counter_ = 1;
+  spare_ = 0;
+  aes_ = EVP_CIPHER_CTX_new();
+  if (!aes_ || EVP_EncryptInit_ex(aes_, EVP_aes_256_ecb(), nullptr, k.aes(), nullptr) != 1) return false;
+  EVP_CIPHER_CTX_set_padding(aes_, 0);
+  mac_ = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+  macCtx_ = mac_ ? EVP_MAC_CTX_new(mac_) : nullptr;
+  char sha1[] = "SHA1";
+  const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, sha1, 0), OSSL_PARAM_construct_end()};
+  return macCtx_ && EVP_MAC_init(macCtx_, k.mac(), 32, params) == 1;
+}
+
+bool xZipAesCipher::crypt(unsigned char* p, size_t n) {
+  // What is left of the last block's key stream first.
+  while (n > 0 && spare_ > 0) {
+    *p++ ^= stream_[16 - spare_--];
+    --n;
+  }
+  while (n > 0) {
+    const size_t blocks = std::min<size_t>((n + 15) / 16, kBlocks);
+    for (size_t b = 0; b < blocks; ++b) {
+      unsigned char* c = counters_ + 16 * b;
+      uint64_t v = counter_++;
+      for (int i = 0; i < 8; ++i, v >>= 8) c[i] = static_cast<unsigned char>(v);
+      std::memset(c + 8, 0, 8);
+    }
+    int len = 0;
+    if (EVP_EncryptUpdate(aes_, keys_, &len, counters_, static_cast<int>(16 * blocks)) != 1) return false;
+    const size_t use = std::min(n, 16 * blocks);
+    for (size_t i = 0; i < use; ++i) p[i] ^= keys_[i];
+    if (use < 16 * blocks) {  // the rest of the last block serves the next bytes
+      spare_ = 16 * blocks - use;
+      std::memcpy(stream_ + 16 - spare_, keys_ + use, spare_);
+    }
+    p += use;
+    n -= use;
+  }
+  return true;
+}
+
+bool xZipAesCipher::encrypt(char* data, size_t n) {
+  auto* p = reinterpret_cast<unsigned char*>(data);
+  return crypt(p, n) && EVP_MAC_update(macCtx_, p, n) == 1;
+}
+
+bool xZipAesCipher::decrypt(char* data, size_t n) {
+  auto* p = reinterpret_cast<unsigned char*>(data);
+  return EVP_MAC_update(macCtx_, p, n) == 1 && crypt(p, n);
+}
+
+bool xZipAesCipher::finish(unsigned char out[kMac]) {
+  unsigned char full[EVP_MAX_MD_SIZE];
+  size_t len = 0;
+  if (EVP_MAC_final(macCtx_, full, &len, sizeof full) != 1 || len < kMac) return false;
+  std::memcpy(out, full, kMac);
   return true;
 }

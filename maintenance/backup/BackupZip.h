@@ -17,7 +17,10 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <string>
 #include <vector>
+
+#include <openssl/evp.h>
 
 struct BackupZipFile {
   QString name;    // in the archive: relative, "/" between folders
@@ -36,3 +39,46 @@ struct BackupZipOptions {
 // with `why` on any failure; then nothing is left at `path`.
 bool xWriteBackupZip(const QString& path, const std::vector<BackupZipFile>& files, const QString& password,
                      QString* why = nullptr, const BackupZipOptions& options = {});
+
+// The AES-256 of one archive entry: keys derived from the password and the
+// entry's own salt (PBKDF2-HMAC-SHA1, 1000 rounds), the entry's bytes in
+// counter mode (little-endian counter from 1), authenticated by HMAC-SHA1
+// over the enciphered bytes. The archive holds salt, the two check bytes,
+// the enciphered data and the first 10 bytes of the HMAC.
+struct xZipAesKeys {
+  unsigned char salt[16] = {};
+  unsigned char derived[32 + 32 + 2] = {};
+  const unsigned char* aes() const { return derived; }
+  const unsigned char* mac() const { return derived + 32; }
+  const unsigned char* check() const { return derived + 64; }
+};
+// Fills `derived` from the password and `salt`.
+bool xZipAesDerive(const std::string& password, xZipAesKeys* keys);
+
+class xZipAesCipher {
+ public:
+  static constexpr size_t kMac = 10;
+  xZipAesCipher();
+  ~xZipAesCipher();
+  xZipAesCipher(const xZipAesCipher&) = delete;
+  xZipAesCipher& operator=(const xZipAesCipher&) = delete;
+  bool start(const xZipAesKeys& keys);
+  // The entry's next bytes, in place.
+  bool encrypt(char* data, size_t n);
+  bool decrypt(char* data, size_t n);
+  // The stored part of the HMAC of every enciphered byte so far.
+  bool finish(unsigned char out[kMac]);
+
+ private:
+  static constexpr size_t kBlocks = 4096;
+  void reset();
+  bool crypt(unsigned char* p, size_t n);
+  EVP_CIPHER_CTX* aes_ = nullptr;
+  EVP_MAC* mac_ = nullptr;
+  EVP_MAC_CTX* macCtx_ = nullptr;
+  uint64_t counter_ = 1;
+  size_t spare_ = 0;
+  unsigned char stream_[16] = {};
+  unsigned char counters_[16 * kBlocks];
+  unsigned char keys_[16 * kBlocks];
+};
