@@ -146,16 +146,21 @@ void putAesExtra(std::string& b) {
   put16(b, Z_DEFLATED);
 }
 
-// The local header; its sizes and CRC are filled in once the entry is written.
-std::string localHeader(const Written& w) {
-  std::string b;
-  put32(b, 0x04034b50);
-  put16(b, kNeeded);
+// Flags, method, time and CRC: the same in the local and the central header.
+void putCommonFields(std::string& b, const Written& w) {
   put16(b, flagsOf(w.name));
   put16(b, kAesMethod);
   put16(b, w.time.time);
   put16(b, w.time.date);
   put32(b, w.crc);
+}
+
+// The local header; its sizes and CRC are filled in once the entry is written.
+std::string localHeader(const Written& w) {
+  std::string b;
+  put32(b, 0x04034b50);
+  put16(b, kNeeded);
+  putCommonFields(b, w);
   put32(b, w.zip64Local ? kMax32 : static_cast<uint32_t>(w.packed));
   put32(b, w.zip64Local ? kMax32 : static_cast<uint32_t>(w.size));
   put16(b, static_cast<uint32_t>(w.name.size()));
@@ -183,11 +188,7 @@ std::string centralHeader(const Written& w) {
   put32(b, 0x02014b50);
   put16(b, kMadeBy);
   put16(b, kNeeded);
-  put16(b, flagsOf(w.name));
-  put16(b, kAesMethod);
-  put16(b, w.time.time);
-  put16(b, w.time.date);
-  put32(b, w.crc);
+  putCommonFields(b, w);
   put32(b, bigPacked ? kMax32 : static_cast<uint32_t>(w.packed));
   put32(b, bigSize ? kMax32 : static_cast<uint32_t>(w.size));
   put16(b, static_cast<uint32_t>(w.name.size()));
