@@ -162,3 +162,28 @@ TEST(BackupZip, AFileThatCannotBeReadLeavesNoArchive) {
   EXPECT_TRUE(why.contains("IMAGE/GONE.OLE")) << why.toStdString();
   EXPECT_FALSE(QFileInfo::exists(zipPath));
 }
+
+// By hand (--gtest_also_run_disabled_tests): a file past 4 GB gets ZIP64
+// sizes, and the archive still reads in libzip and tests whole in 7-Zip.
+TEST(BackupZip, DISABLED_AFilePast4GbGetsZip64Sizes) {
+  Fixture fx;
+  const QString big = fx.dir + "/in/BIG.OLE";
+  {
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize((qint64{1} << 32) + 12345));  // sparse: reads as zeros
+  }
+  fx.files.push_back({"IMAGE/BIG.OLE", big, QDateTime::currentDateTime()});
+  const QString zipPath = fx.dir + "/big.zip";
+  QString why;
+  ASSERT_TRUE(xWriteBackupZip(zipPath, fx.files, kPassword, &why)) << why.toStdString();
+  int err = 0;
+  zip_t* za = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+  ASSERT_NE(za, nullptr) << err;
+  zip_stat_t st;
+  ASSERT_EQ(zip_stat(za, "IMAGE/BIG.OLE", 0, &st), 0);
+  EXPECT_EQ(st.size, (zip_uint64_t{1} << 32) + 12345);
+  zip_discard(za);
+  EXPECT_EQ(sevenZip({"t", "-p" + kPassword, zipPath}), 0);
+  QFile::remove(big);
+}
