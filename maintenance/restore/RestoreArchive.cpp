@@ -319,7 +319,7 @@ bool RestoreArchive::extractTo(const QString& staging, QString* why,
     zip_stat_t st;
     if (zip_stat_index(za, e.index, 0, &st) == 0 && st.encryption_method == ZIP_EM_AES_256 &&
         (st.comp_method == ZIP_CM_DEFLATE || st.comp_method == ZIP_CM_STORE)) {
-      ok = unpackAes(za, e.index, st, fd, password_.toStdString(), buf, plain);
+      ok = unpackAes(za, e.index, st, fd, password_.toLatin1().toStdString(), buf, plain);
     } else {
       zip_file_t* f = zip_fopen_index(za, e.index, 0);
       ok = f != nullptr;
