@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <atomic>
@@ -196,6 +197,7 @@ class Writer {
 };
 
 double g_longestWait = 0;
+qint64 g_archiveBytes = 0, g_zipBytes = 0;
 long g_saves = 0;
 
 QString archive() { return base() + "/backup.zip"; }
@@ -210,6 +212,7 @@ void BM_Backup(benchmark::State& state) {
     QString error;
     if (!run.ZipFiles(archive(), kPassword, &error)) state.SkipWithError(qUtf8Printable(error));
     state.PauseTiming();
+    g_archiveBytes = QFileInfo(archive()).size();
     long saves = 0;
     g_longestWait = std::max(g_longestWait, writer.stop(&saves));
     g_saves += saves;
@@ -227,6 +230,7 @@ void BM_ZipR(benchmark::State& state) {
     zip.waitForFinished(-1);
     if (zip.exitCode() != 0) state.SkipWithError("zip failed");
   }
+  g_zipBytes = QFileInfo(out).size();
   QFile::remove(out);
 }
 
@@ -292,6 +296,7 @@ int main(int argc, char** argv) {
   reporter.printRatio("backup / zip -r (aim: under 1.5)", "BM_Backup", "BM_ZipR");
   reporter.printRatio("restore / 7z x (aim: under 2)", "BM_Restore", "BM_7zX");
   std::printf("  longest wait of a writer during the backup: %.1f ms (%ld saves)\n", g_longestWait, g_saves);
+  std::printf("  archive: %.1f MB; zip -r: %.1f MB\n", g_archiveBytes / 1048576.0, g_zipBytes / 1048576.0);
   benchmark::Shutdown();
   xSetMessageHandler(nullptr);
   benchsupport::removeDir(benchsupport::dir("backup-bench"));

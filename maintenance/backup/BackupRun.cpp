@@ -8,11 +8,10 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 
-#include <zip.h>
-
 #include <memory>
 
 #include "Table.h"
+#include "backup/BackupZip.h"
 #include "TableCopy.h"
 #include "settings/xIniFile.h"
 #include "settings/xSecret.h"
@@ -58,8 +57,10 @@ QString memoOf(const QString& dbf) {
   return xResolvePath(fi.completeBaseName() + QStringLiteral(".SMT"), fi.absolutePath());
 }
 
-// zlib's usual level: tables shrink almost as far as at 9, several times faster.
-constexpr zip_uint32_t kDeflateLevel = 6;
+// Tables (text padded with blanks) shrink as far at level 4 as at zlib's
+// usual 6, several times faster: 6 searches far longer for matches the
+// records do not hold.
+constexpr int kDeflateLevel = 4;
 
 const QSet<QString>& suppliedTables() {
   static const QSet<QString> s = {"POSTCODE.DBF", "KVSONGCJ.DBF", "KVSONGHD.DBF", "KVSONGLG.DBF"};
@@ -214,49 +215,15 @@ bool BackupRun::ZipFiles(const QString& path, const QString& password, QString* 
   }
 
   const QString part = path + QStringLiteral(".part");
-  QFile::remove(part);
-  int zerr = 0;
-  zip_t* za = zip_open(local(part).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &zerr);
-  if (!za) return fail(QStringLiteral("cannot write ") + part);
-  const std::string pw = password.toStdString();
-  auto abandon = [&](const QString& why) {
-    zip_discard(za);
-    QFile::remove(part);
-    return fail(why);
-  };
-  for (const Entry& e : entries) {
-    zip_error_t ze;
-    zip_error_init(&ze);
-    zip_source_t* src = zip_source_file_create(local(e.source).c_str(), 0, -1, &ze);
-    if (!src) {
-      const QString why = QString::fromLocal8Bit(zip_error_strerror(&ze));
-      zip_error_fini(&ze);
-      return abandon(e.name + QStringLiteral(": ") + why);
-    }
-    zip_error_fini(&ze);
-    const zip_int64_t idx = zip_file_add(za, e.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-    if (idx < 0) {
-      zip_source_free(src);
-      return abandon(QString::fromLocal8Bit(zip_strerror(za)));
-    }
-    const time_t mtime = e.time.toSecsSinceEpoch();
-    if (zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, kDeflateLevel) != 0 ||
-        zip_file_set_encryption(za, static_cast<zip_uint64_t>(idx), ZIP_EM_AES_256, pw.c_str()) != 0 ||
-        zip_file_set_mtime(za, static_cast<zip_uint64_t>(idx), mtime, 0) != 0)
-      return abandon(QString::fromLocal8Bit(zip_strerror(za)));
-  }
-  if (progress_) {
-    zip_register_progress_callback_with_state(
-        za, 0.01,
-        [](zip_t*, double p, void* ud) {
-          auto* self = static_cast<BackupRun*>(ud);
-          self->progress_(static_cast<int>(p * 100), QStringLiteral("%.0f%% Compress"));
-        },
-        nullptr, this);
-  }
-  if (zip_close(za) != 0) {
-    const QString why = QString::fromLocal8Bit(zip_strerror(za));
-    zip_discard(za);
+  std::vector<BackupZipFile> files;
+  files.reserve(entries.size());
+  for (const Entry& e : entries) files.push_back({e.name, e.source, e.time});
+  BackupZipOptions options;
+  options.level = kDeflateLevel;
+  if (progress_)
+    options.progress = [this](double share) { progress_(static_cast<int>(share * 100), QStringLiteral("%.0f%% Compress")); };
+  QString why;
+  if (!xWriteBackupZip(part, files, password, &why, options)) {
     QFile::remove(part);
     return fail(why);
   }

@@ -8,6 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <condition_variable>
@@ -15,6 +19,7 @@
 #include <mutex>
 #include <thread>
 
+#include "backup/BackupZip.h"
 #include "text/xCodePage.h"
 
 namespace {
@@ -48,6 +53,98 @@ bool isLink(zip_t* za, zip_uint64_t i) {
   zip_uint32_t attr = 0;
   if (zip_file_get_external_attributes(za, i, 0, &os, &attr) != 0) return false;
   return os == ZIP_OPSYS_UNIX && S_ISLNK(attr >> 16);
+}
+
+bool writeAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// An AES-256 entry read raw (salt, check bytes, data, authentication code)
+// and deciphered, inflated and checked here, in large blocks: the HMAC of
+// the enciphered bytes must match, the size too, and the CRC where the
+// archive stores one.
+bool unpackAes(zip_t* za, zip_uint64_t index, const zip_stat_t& st, int fd, const std::string& password,
+               std::string& in, std::string& out) {
+  constexpr size_t kHead = sizeof xZipAesKeys::salt + 2, kMac = xZipAesCipher::kMac;
+  if (!(st.valid & ZIP_STAT_COMP_SIZE) || st.comp_size < kHead + kMac) return false;
+  struct Closer {
+    zip_file_t* f;
+    ~Closer() {
+      if (f) zip_fclose(f);
+    }
+  } raw{zip_fopen_index(za, index, ZIP_FL_ENCRYPTED)};
+  if (!raw.f) return false;
+  auto readFully = [&](char* p, size_t n) {
+    while (n > 0) {
+      const zip_int64_t got = zip_fread(raw.f, p, n);
+      if (got <= 0) return false;
+      p += got;
+      n -= static_cast<size_t>(got);
+    }
+    return true;
+  };
+  char head[kHead];
+  if (!readFully(head, kHead)) return false;
+  xZipAesKeys keys;
+  std::memcpy(keys.salt, head, sizeof keys.salt);
+  if (!xZipAesDerive(password, &keys) || std::memcmp(keys.check(), head + sizeof keys.salt, 2) != 0) return false;
+  auto cipher = std::make_unique<xZipAesCipher>();
+  if (!cipher->start(keys)) return false;
+  const bool deflated = st.comp_method == ZIP_CM_DEFLATE;
+  z_stream zs{};
+  if (deflated && inflateInit2(&zs, -15) != Z_OK) return false;
+  struct InflateEnd {
+    z_stream* zs;
+    bool on;
+    ~InflateEnd() {
+      if (on) inflateEnd(zs);
+    }
+  } end{&zs, deflated};
+  in.resize(1 << 20);
+  out.resize(1 << 20);
+  uLong crc = crc32(0L, nullptr, 0);
+  uint64_t left = st.comp_size - kHead - kMac, written = 0;
+  bool ended = !deflated;
+  auto deliver = [&](const char* p, size_t n) {
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(p), static_cast<uInt>(n));
+    written += n;
+    return writeAll(fd, p, n);
+  };
+  while (left > 0) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(left, in.size()));
+    if (!readFully(in.data(), n) || !cipher->decrypt(in.data(), n)) return false;
+    left -= n;
+    if (!deflated) {
+      if (!deliver(in.data(), n)) return false;
+      continue;
+    }
+    zs.next_in = reinterpret_cast<Bytef*>(in.data());
+    zs.avail_in = static_cast<uInt>(n);
+    while (!ended) {
+      zs.next_out = reinterpret_cast<Bytef*>(out.data());
+      zs.avail_out = static_cast<uInt>(out.size());
+      const int rc = inflate(&zs, Z_NO_FLUSH);
+      if (rc == Z_BUF_ERROR) break;  // it needs the next bytes
+      if (rc != Z_OK && rc != Z_STREAM_END) return false;
+      if (!deliver(out.data(), out.size() - zs.avail_out)) return false;
+      ended = rc == Z_STREAM_END;
+      if (zs.avail_in == 0 && zs.avail_out != 0) break;
+    }
+    if (ended && (zs.avail_in > 0 || left > 0)) return false;  // bytes after the end of the stream
+  }
+  unsigned char stored[kMac], computed[kMac];
+  if (!ended || !readFully(reinterpret_cast<char*>(stored), kMac) || !cipher->finish(computed) ||
+      std::memcmp(stored, computed, kMac) != 0)
+    return false;
+  if ((st.valid & ZIP_STAT_SIZE) && written != st.size) return false;
+  return !((st.valid & ZIP_STAT_CRC) && st.crc != 0 && st.crc != crc);
 }
 
 }  // namespace
@@ -214,17 +311,23 @@ bool RestoreArchive::extractTo(const QString& staging, QString* why,
   size_t next = 0, finished = 0;
   int running = 0;
   QString failure;
-  auto unpack = [&](zip_t* za, const Entry& e, std::string& buf) -> QString {
+  auto unpack = [&](zip_t* za, const Entry& e, std::string& buf, std::string& plain) -> QString {
     const QByteArray target = QFile::encodeName(staging + QStringLiteral("/") + e.name);
     const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return QStringLiteral("cannot write ") + e.name;
-    zip_file_t* f = zip_fopen_index(za, e.index, 0);
-    bool ok = f != nullptr;
-    zip_int64_t got = 0;
-    while (ok && (got = zip_fread(f, buf.data(), buf.size())) > 0)
-      ok = ::write(fd, buf.data(), static_cast<size_t>(got)) == got;
-    if (got < 0) ok = false;
-    if (f) zip_fclose(f);
+    bool ok = false;
+    zip_stat_t st;
+    if (zip_stat_index(za, e.index, 0, &st) == 0 && st.encryption_method == ZIP_EM_AES_256 &&
+        (st.comp_method == ZIP_CM_DEFLATE || st.comp_method == ZIP_CM_STORE)) {
+      ok = unpackAes(za, e.index, st, fd, password_.toLatin1().toStdString(), buf, plain);
+    } else {
+      zip_file_t* f = zip_fopen_index(za, e.index, 0);
+      ok = f != nullptr;
+      zip_int64_t got = 0;
+      while (ok && (got = zip_fread(f, buf.data(), buf.size())) > 0) ok = writeAll(fd, buf.data(), static_cast<size_t>(got));
+      if (got < 0) ok = false;
+      if (f) zip_fclose(f);
+    }
     // The disk write starts now; it is waited for once, after the last entry.
     if (ok) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     if (::close(fd) != 0) ok = false;
@@ -234,12 +337,12 @@ bool RestoreArchive::extractTo(const QString& staging, QString* why,
     int err = 0;
     ZipPtr za = openZip(path_, &err);
     if (za) zip_set_default_password(za.get(), password_.toLatin1().constData());
-    std::string buf(1 << 18, '\0');
+    std::string buf(1 << 18, '\0'), plain;
     std::unique_lock<std::mutex> lock(m);
     while (failure.isEmpty() && next < entries_.size()) {
       const Entry& e = entries_[next++];
       lock.unlock();
-      const QString w = za ? unpack(za.get(), e, buf) : QStringLiteral("cannot open the archive");
+      const QString w = za ? unpack(za.get(), e, buf, plain) : QStringLiteral("cannot open the archive");
       lock.lock();
       if (!w.isEmpty() && failure.isEmpty()) failure = w;
       ++finished;
@@ -270,13 +373,12 @@ bool RestoreArchive::extractTo(const QString& staging, QString* why,
   for (std::thread& t : threads) t.join();
   if (!failure.isEmpty()) return fail(failure);
 
-  // Every staged file on the disk before anything of the data root moves.
-  for (const Entry& e : entries_) {
-    const int fd = ::open(QFile::encodeName(staging + QStringLiteral("/") + e.name).constData(),
-                          O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    const bool flushed = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0) ::close(fd);
-    if (!flushed) return fail(QStringLiteral("cannot flush ") + e.name);
-  }
+  // Every staged file on the disk before anything of the data root moves:
+  // one flush of the file system that holds them (the staging folder lies
+  // inside the data root) instead of one per file.
+  const int dir = ::open(QFile::encodeName(staging).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const bool flushed = dir >= 0 && ::syncfs(dir) == 0;
+  if (dir >= 0) ::close(dir);
+  if (!flushed) return fail(QStringLiteral("cannot flush ") + staging);
   return true;
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -22,6 +23,7 @@
 #include "settings/xIniFile.h"
 #include "settings/xSecret.h"
 #include "settings/xSettings.h"
+#include "sync/xHttpPost.h"
 #include "tables/uLibDQ.h"
 #include "tables/uLibKV.h"
 #include "tables/xFirstStart.h"
@@ -214,6 +216,61 @@ TEST_F(BackupTest, TheArchiveHoldsTheDataRootEnciphered) {
   EXPECT_EQ(ds.fieldText("KVBACK05"), BackupRun::SizeText(QFileInfo(archive).size()));
 }
 
+TEST_F(BackupTest, TheEntriesAreExactlyTheListedFilesOfTheDataRoot) {
+  // A data root of exactly these files.
+  QDir(root()).removeRecursively();
+  QDir().mkpath(root());
+  auto table = [&](const QString& rel, const char* schema) {
+    const QString path = xJoinPath(root(), rel);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    xbase::Table::create(QFile::encodeName(path).toStdString(), xEngineFields(schema));
+  };
+  auto file = [&](const QString& rel, const QByteArray& bytes) {
+    const QString path = xJoinPath(root(), rel);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ftest::writeFile(path, bytes);
+  };
+  table("EJDOC.DBF", "EJDOC");  // with its memo file
+  table("KVBACK.DBF", "KVBACK");
+  table("KVSONG.DBF", "KVBACK");
+  table("kvlower.dbf", "KVBACK");
+  for (const char* supplied : {"POSTCODE.DBF", "KVSONGCJ.DBF", "KVSONGHD.DBF", "KVSONGLG.DBF"})
+    table(QString::fromLatin1(supplied), "KVBACK");
+  for (const char* side : {"KVBACK.NSX", "KVBACK.NSJ", "KVBACK.NSW"}) file(QString::fromLatin1(side), "side");
+  table("coin/db202403.dbf", "KVBACK");
+  table("DATA/P240305.DBF", "KVBACK");
+  file("DATA/P240305.NSX", "side");
+  table("BILL/M202403.DBF", "KVBACK");
+  table("DocPay/P1.DBF", "KVBACK");
+  table("DocMem/M1.DBF", "KVBACK");
+  table("DOCAUT/A1.DBF", "KVBACK");
+  file("MONTH/202403.DAT", "month");
+  file("IMAGE/M1.OLE", "picture");
+  file("SYS/RWPRT1.TXT", "template");
+  file("MEMO/DQM-1.TXT", "memo");
+  file("MEMO/DQM-2.TXT", "");
+  file(QStringLiteral("MEMO/메모 한글.TXT"), "korean");
+  file("LOG/KVSHARED.INI", "[A]");
+  file("LOG/KVSECRET.KEY", "key");
+  file("LOG/ERROR.LOG", "log");
+  ASSERT_TRUE(QFileInfo::exists(xJoinPath(root(), "EJDOC.SMT")));
+
+  const QString zipPath = xProgramFolder() + "exact.zip";
+  QString why;
+  ASSERT_TRUE(run.ZipFiles(zipPath, kPassword, &why)) << why.toStdString();
+  bool readable = false;
+  QStringList names;
+  for (const auto& [name, e] : readArchive(zipPath, kPassword, &readable)) names << name;
+  EXPECT_TRUE(readable);
+  names.sort();
+  QStringList expected = {"BILL/M202403.DBF", "DATA/P240305.DBF", "DocMem/M1.DBF", "DocPay/P1.DBF",
+                          "EJDOC.DBF", "EJDOC.SMT", "IMAGE/M1.OLE", "KVBACK.DBF", "KVLOWER.DBF", "KVSONG.DBF",
+                          "LOG/KVSHARED.INI", "MEMO/DQM-1.TXT", QStringLiteral("MEMO/메모 한글.TXT"), "MONTH/202403.DAT",
+                          "SYS/RWPRT1.TXT", "coin/db202403.dbf"};
+  expected.sort();
+  EXPECT_EQ(names, expected);
+}
+
 TEST_F(BackupTest, WithoutAStoredPasswordItAsksAndACancelEndsTheRun) {
   QFile::remove(xLogFolder() + "KVBACK.INI");
   run.Skip = true;
@@ -329,6 +386,7 @@ TEST_F(BackupTest, AWebBackupGoesToTheServerFolderOfTheDayAndLeavesNoLocalCopy) 
   EXPECT_TRUE(box.messages.isEmpty()) << box.messages.join("|").toStdString();
   // The server joins folder and name with "\": on this peer the name holds it.
   EXPECT_TRUE(peer.has("WEB-BACK/2024-03-05\\" + name)) << name.toStdString();
+  EXPECT_TRUE(QFileInfo(folder + "/WEB-BACK/2024-03-05").isDir());
   EXPECT_FALSE(QFileInfo::exists(xProgramFolder() + "BackUp/" + name));
   bool readable = false;
   const QString got = xProgramFolder() + "got.zip";
@@ -444,4 +502,52 @@ TEST_F(BackupTest, SevenZipSeesAes256EntriesAndTestsTheArchiveOnlyWithItsPasswor
   const zip_int64_t i = zip_name_locate(za, QStringLiteral("MEMO/홍길동.TXT").toUtf8().constData(), ZIP_FL_ENC_STRICT);
   EXPECT_GE(i, 0);
   zip_close(za);
+}
+
+TEST_F(BackupTest, TheReportBodyKeepsItsFieldOrderAndCp949EncodingAndASilentServerTimesOut) {
+  testsupport::HttpTestServer server;
+  const QString userIni = xLogFile("KVUSER.INI");
+  // A blank report host sends nothing and shows nothing.
+  {
+    run.Skip = true;
+    ftest::RecordingMessages box;
+    EXPECT_FALSE(run.RunBackup().isEmpty());
+    EXPECT_TRUE(box.messages.isEmpty());
+    EXPECT_EQ(server.requestCount(), 0u);
+  }
+  xIniWrite(userIni, "BACKUP", "ReportHost", QString::fromStdString(server.baseUrl()));
+  // A folder with a blank and Korean letters in its name.
+  const QString folder = xProgramFolder() + QStringLiteral("백업 폴더");
+  QDir().mkpath(folder);
+  BackupRun chosen;
+  chosen.setClock([] { return kAt.addSecs(60); });
+  chosen.setSaveDialog([&](const QString&, const QString& name) { return folder + "/" + name; });
+  server.queue("/call/csprogram/csBak.asp", testsupport::HttpReply::ok("9|ok|0"));
+  {
+    ftest::RecordingMessages box;
+    EXPECT_FALSE(chosen.RunBackup().isEmpty());
+    EXPECT_TRUE(box.messages.isEmpty());
+  }
+  ASSERT_EQ(server.requestCount(), 1u);
+  const auto request = server.requests().front();
+  std::vector<std::string> names;
+  for (const auto& [name, value] : request.formPairs()) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"DATE", "TIME", "USER", "FILE", "SIZE", "GCNT", "HCNT"}));
+  EXPECT_NE(request.formValue("FILE").find("%b9%e9%be%f7+%c6%fa%b4%f5%2ftolven-2024-03-05-1408.zip"), std::string::npos)
+      << request.formValue("FILE");
+
+  // A server that never answers: the connection error with its code, within the time-out.
+  const xHttpTimeouts before = xHttpPostTimeouts();
+  xSetHttpPostTimeouts({2000, 3000});
+  server.queue("/call/csprogram/csBak.asp", testsupport::HttpReply::silence());
+  BackupRun silent;
+  silent.Skip = true;
+  silent.setClock([] { return kAt.addSecs(120); });
+  ftest::RecordingMessages box;
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(silent.RunBackup().isEmpty());
+  EXPECT_LT(clock.elapsed(), 20000);
+  xSetHttpPostTimeouts(before);
+  EXPECT_EQ(box.messages, QStringList{QStringLiteral("백업서버 접속오류 : -21|접속오류|0")});
 }

@@ -1,0 +1,611 @@
+// SHA1_Init and friends: the key derivation hashes its pads once.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include "backup/BackupZip.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr size_t kPiece = 1 << 20;       // input deflated by one job
+constexpr size_t kWindow = 32 * 1024;    // deflate's window: the priming of the next piece
+constexpr size_t kSalt = sizeof xZipAesKeys::salt;
+constexpr size_t kMac = xZipAesCipher::kMac;
+constexpr uint64_t kZip64Local = 0xF0000000ULL;  // files from this size get ZIP64 sizes in their local header
+constexpr uint32_t kMax32 = 0xFFFFFFFFU;
+
+std::string fsName(const QString& p) { return QFile::encodeName(p).toStdString(); }
+
+void put16(std::string& b, uint32_t v) {
+  b += static_cast<char>(v & 0xFF);
+  b += static_cast<char>((v >> 8) & 0xFF);
+}
+void put32(std::string& b, uint32_t v) {
+  put16(b, v & 0xFFFF);
+  put16(b, v >> 16);
+}
+void put64(std::string& b, uint64_t v) {
+  put32(b, static_cast<uint32_t>(v));
+  put32(b, static_cast<uint32_t>(v >> 32));
+}
+
+bool makeKeys(const std::string& password, xZipAesKeys* k) {
+  return RAND_bytes(k->salt, sizeof k->salt) == 1 && xZipAesDerive(password, k);
+}
+
+// One piece of one file, deflated by a worker.
+struct Job {
+  size_t entry = 0;
+  bool first = false;
+  bool last = false;
+  std::string prime;  // the 32 KB of the file before this piece
+  std::string input;
+  std::string output;
+  uLong crc = 0;
+  bool done = false;
+  bool failed = false;
+};
+
+class Deflater {
+ public:
+  explicit Deflater(int level) { ok_ = deflateInit2(&zs_, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+  ~Deflater() {
+    if (ok_) deflateEnd(&zs_);
+  }
+  // The piece as a part of its file's deflate stream: byte-aligned at its
+  // end, the last one closing the stream.
+  bool run(Job& j) {
+    if (!ok_ || deflateReset(&zs_) != Z_OK) return false;
+    if (!j.prime.empty() &&
+        deflateSetDictionary(&zs_, reinterpret_cast<const Bytef*>(j.prime.data()), static_cast<uInt>(j.prime.size())) != Z_OK)
+      return false;
+    j.crc = crc32(0L, reinterpret_cast<const Bytef*>(j.input.data()), static_cast<uInt>(j.input.size()));
+    j.output.resize(deflateBound(&zs_, j.input.size()) + 64);
+    zs_.next_in = reinterpret_cast<Bytef*>(j.input.data());
+    zs_.avail_in = static_cast<uInt>(j.input.size());
+    size_t done = 0;
+    for (;;) {
+      zs_.next_out = reinterpret_cast<Bytef*>(j.output.data() + done);
+      zs_.avail_out = static_cast<uInt>(j.output.size() - done);
+      const int rc = deflate(&zs_, j.last ? Z_FINISH : Z_SYNC_FLUSH);
+      done = j.output.size() - zs_.avail_out;
+      if (rc == Z_STREAM_ERROR) return false;
+      if (j.last ? rc == Z_STREAM_END : (zs_.avail_in == 0 && zs_.avail_out != 0)) break;
+      j.output.resize(j.output.size() * 2);
+    }
+    j.output.resize(done);
+    return true;
+  }
+
+ private:
+  z_stream zs_{};
+  bool ok_ = false;
+};
+
+struct DosTime {
+  uint16_t time = 0, date = 0;
+};
+
+DosTime dosTime(const QDateTime& at) {
+  QDateTime t = at.isValid() ? at.toLocalTime() : QDateTime::currentDateTime();
+  if (t.date().year() < 1980) t = QDateTime(QDate(1980, 1, 1), QTime(0, 0));
+  DosTime d;
+  d.date = static_cast<uint16_t>(((t.date().year() - 1980) << 9) | (t.date().month() << 5) | t.date().day());
+  d.time = static_cast<uint16_t>((t.time().hour() << 11) | (t.time().minute() << 5) | (t.time().second() / 2));
+  return d;
+}
+
+bool plainAscii(const QByteArray& b) {
+  for (char c : b)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// What the central directory needs of an entry.
+struct Written {
+  QByteArray name;
+  DosTime time;
+  uint32_t crc = 0;
+  uint64_t size = 0;
+  uint64_t packed = 0;
+  uint64_t offset = 0;
+  bool zip64Local = false;
+};
+
+constexpr uint16_t kMadeBy = 0x033F;  // Unix, 6.3
+constexpr uint16_t kNeeded = 51;      // AES
+constexpr uint16_t kAesMethod = 99;
+
+uint16_t flagsOf(const QByteArray& name) { return static_cast<uint16_t>(1 | (plainAscii(name) ? 0 : 0x0800)); }
+
+void putAesExtra(std::string& b) {
+  put16(b, 0x9901);
+  put16(b, 7);
+  put16(b, 2);  // AE-2
+  b += "AE";
+  b += static_cast<char>(3);  // 256 bits
+  put16(b, Z_DEFLATED);
+}
+
+// Flags, method, time and CRC: the same in the local and the central header.
+void putCommonFields(std::string& b, const Written& w) {
+  put16(b, flagsOf(w.name));
+  put16(b, kAesMethod);
+  put16(b, w.time.time);
+  put16(b, w.time.date);
+  put32(b, w.crc);
+}
+
+// The local header; its sizes and CRC are filled in once the entry is written.
+std::string localHeader(const Written& w) {
+  std::string b;
+  put32(b, 0x04034b50);
+  put16(b, kNeeded);
+  putCommonFields(b, w);
+  put32(b, w.zip64Local ? kMax32 : static_cast<uint32_t>(w.packed));
+  put32(b, w.zip64Local ? kMax32 : static_cast<uint32_t>(w.size));
+  put16(b, static_cast<uint32_t>(w.name.size()));
+  put16(b, (w.zip64Local ? 20 : 0) + 11);
+  b.append(w.name.constData(), static_cast<size_t>(w.name.size()));
+  if (w.zip64Local) {
+    put16(b, 0x0001);
+    put16(b, 16);
+    put64(b, w.size);
+    put64(b, w.packed);
+  }
+  putAesExtra(b);
+  return b;
+}
+
+std::string centralHeader(const Written& w) {
+  std::string z64;
+  const bool bigSize = w.zip64Local || w.size >= kMax32;
+  const bool bigPacked = w.zip64Local || w.packed >= kMax32;
+  const bool bigOffset = w.offset >= kMax32;
+  if (bigSize) put64(z64, w.size);
+  if (bigPacked) put64(z64, w.packed);
+  if (bigOffset) put64(z64, w.offset);
+  std::string b;
+  put32(b, 0x02014b50);
+  put16(b, kMadeBy);
+  put16(b, kNeeded);
+  putCommonFields(b, w);
+  put32(b, bigPacked ? kMax32 : static_cast<uint32_t>(w.packed));
+  put32(b, bigSize ? kMax32 : static_cast<uint32_t>(w.size));
+  put16(b, static_cast<uint32_t>(w.name.size()));
+  put16(b, static_cast<uint32_t>((z64.empty() ? 0 : 4 + z64.size()) + 11));
+  put16(b, 0);  // comment
+  put16(b, 0);  // disk
+  put16(b, 0);  // internal attributes
+  put32(b, static_cast<uint32_t>(S_IFREG | 0644) << 16);
+  put32(b, bigOffset ? kMax32 : static_cast<uint32_t>(w.offset));
+  b.append(w.name.constData(), static_cast<size_t>(w.name.size()));
+  if (!z64.empty()) {
+    put16(b, 0x0001);
+    put16(b, static_cast<uint32_t>(z64.size()));
+    b += z64;
+  }
+  putAesExtra(b);
+  return b;
+}
+
+std::string directoryEnd(uint64_t entries, uint64_t start, uint64_t size) {
+  std::string b;
+  const bool big = entries >= 0xFFFF || start >= kMax32 || size >= kMax32;
+  if (big) {
+    const uint64_t at = start + size;
+    put32(b, 0x06064b50);
+    put64(b, 44);
+    put16(b, kMadeBy);
+    put16(b, 45);
+    put32(b, 0);
+    put32(b, 0);
+    put64(b, entries);
+    put64(b, entries);
+    put64(b, size);
+    put64(b, start);
+    put32(b, 0x07064b50);
+    put32(b, 0);
+    put64(b, at);
+    put32(b, 1);
+  }
+  put32(b, 0x06054b50);
+  put16(b, 0);
+  put16(b, 0);
+  put16(b, big ? 0xFFFF : static_cast<uint32_t>(entries));
+  put16(b, big ? 0xFFFF : static_cast<uint32_t>(entries));
+  put32(b, big ? kMax32 : static_cast<uint32_t>(size));
+  put32(b, big ? kMax32 : static_cast<uint32_t>(start));
+  put16(b, 0);
+  return b;
+}
+
+class Output {
+ public:
+  explicit Output(const std::string& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  }
+  ~Output() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool ok() const { return fd_ >= 0 && error_.isEmpty(); }
+  const QString& error() const { return error_; }
+  uint64_t at() const { return at_; }
+  void write(const void* data, size_t n) {
+    if (!ok()) return;
+    const char* p = static_cast<const char*>(data);
+    while (n > 0) {
+      const ssize_t w = ::write(fd_, p, n);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return fail();
+      p += w;
+      n -= static_cast<size_t>(w);
+      at_ += static_cast<uint64_t>(w);
+    }
+  }
+  void write(const std::string& s) { write(s.data(), s.size()); }
+  void writeAt(const std::string& s, uint64_t offset) {
+    if (!ok()) return;
+    if (::pwrite(fd_, s.data(), s.size(), static_cast<off_t>(offset)) != static_cast<ssize_t>(s.size())) fail();
+  }
+  bool close() {
+    if (fd_ >= 0 && ::close(fd_) != 0 && error_.isEmpty()) fail();
+    fd_ = -1;
+    return error_.isEmpty();
+  }
+
+ private:
+  void fail() {
+    if (error_.isEmpty())
+      error_ = QStringLiteral("cannot write ") + QFile::decodeName(path_.c_str()) + QStringLiteral(": ") +
+               QString::fromLocal8Bit(std::strerror(errno));
+  }
+  std::string path_;
+  int fd_ = -1;
+  uint64_t at_ = 0;
+  QString error_;
+};
+
+}  // namespace
+
+bool xWriteBackupZip(const QString& path, const std::vector<BackupZipFile>& files, const QString& password,
+                     QString* why, const BackupZipOptions& options) {
+  const std::string target = fsName(path);
+  const std::string pw = password.toStdString();
+  QString failure;
+  auto fail = [&](const QString& w) {
+    if (failure.isEmpty()) failure = w;
+  };
+
+  // The workers: deflate the pieces; the first piece of a file also makes
+  // its keys (the key derivation is deliberately slow).
+  std::mutex m;
+  std::condition_variable toWork, toWrite;
+  std::deque<Job*> queue;
+  bool stop = false;
+  std::vector<xZipAesKeys> keys(files.size());
+  auto work = [&] {
+    Deflater d(options.level);
+    std::unique_lock<std::mutex> lock(m);
+    for (;;) {
+      toWork.wait(lock, [&] { return stop || !queue.empty(); });
+      if (stop) return;
+      Job* j = queue.front();
+      queue.pop_front();
+      lock.unlock();
+      bool ok = d.run(*j);
+      if (ok && j->first) ok = makeKeys(pw, &keys[j->entry]);
+      lock.lock();
+      j->failed = !ok;
+      j->done = true;
+      toWrite.notify_all();
+    }
+  };
+  int threads = options.threads;
+  if (threads <= 0) threads = static_cast<int>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4));
+  std::vector<std::thread> workers;
+  for (int i = 0; i < threads; ++i) workers.emplace_back(work);
+
+  uint64_t total = 0;
+  std::vector<uint64_t> sizes(files.size(), 0);
+  for (size_t i = 0; i < files.size(); ++i) {
+    struct stat st;
+    if (::stat(fsName(files[i].source).c_str(), &st) == 0) sizes[i] = static_cast<uint64_t>(st.st_size);
+    total += sizes[i];
+  }
+
+  Output out(target);
+  if (!out.ok()) fail(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+  std::vector<Written> written;
+  written.reserve(files.size());
+
+  // The reader: the next piece of the files, in archive order.
+  struct Reader {
+    size_t entry = 0;
+    int fd = -1;
+    uint64_t left = 0;
+    bool opened = false;
+    std::string tail;  // the last 32 KB read of the current file
+    ~Reader() {
+      if (fd >= 0) ::close(fd);
+    }
+  } reader;
+  auto nextPiece = [&](std::unique_ptr<Job>* job) -> bool {
+    if (reader.entry >= files.size()) return false;
+    auto j = std::make_unique<Job>();
+    j->entry = reader.entry;
+    if (!reader.opened) {
+      reader.fd = ::open(fsName(files[reader.entry].source).c_str(), O_RDONLY | O_CLOEXEC);
+      if (reader.fd < 0) {
+        fail(files[reader.entry].name + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+      }
+      struct stat st;
+      reader.left = ::fstat(reader.fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+      sizes[reader.entry] = reader.left;
+      reader.opened = true;
+      reader.tail.clear();
+      j->first = true;
+    }
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(reader.left, kPiece));
+    j->input.resize(want);
+    size_t got = 0;
+    while (got < want) {
+      const ssize_t n = ::read(reader.fd, j->input.data() + got, want - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        fail(files[reader.entry].name + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+      }
+      if (n == 0) break;  // the file got shorter: it ends here
+      got += static_cast<size_t>(n);
+    }
+    j->input.resize(got);
+    reader.left = got < want ? 0 : reader.left - got;
+    j->prime = reader.tail;
+    const std::string& in = j->input;
+    if (in.size() >= kWindow) {
+      reader.tail.assign(in, in.size() - kWindow, kWindow);
+    } else {
+      reader.tail += in;
+      if (reader.tail.size() > kWindow) reader.tail.erase(0, reader.tail.size() - kWindow);
+    }
+    if (reader.left == 0) {
+      j->last = true;
+      ::close(reader.fd);
+      reader.fd = -1;
+      reader.opened = false;
+      ++reader.entry;
+    }
+    *job = std::move(j);
+    return true;
+  };
+
+  // The writer: each piece in archive order, enciphered and written.
+  xZipAesCipher cipher;
+  Written current;
+  uLong crc = 0;
+  uint64_t deflated = 0, done = 0;
+  std::deque<std::unique_ptr<Job>> order;
+  const size_t inFlight = static_cast<size_t>(threads) * 3 + 2;
+  bool more = failure.isEmpty();
+  while (failure.isEmpty()) {
+    while (more && order.size() < inFlight) {
+      std::unique_ptr<Job> j;
+      more = nextPiece(&j);
+      if (!more) break;
+      {
+        std::lock_guard<std::mutex> lock(m);
+        queue.push_back(j.get());
+      }
+      toWork.notify_one();
+      order.push_back(std::move(j));
+    }
+    if (!failure.isEmpty() || order.empty()) break;
+    Job& j = *order.front();
+    {
+      std::unique_lock<std::mutex> lock(m);
+      toWrite.wait(lock, [&] { return j.done; });
+    }
+    if (j.failed) {
+      fail(files[j.entry].name + QStringLiteral(": cannot deflate or encipher"));
+      break;
+    }
+    const BackupZipFile& f = files[j.entry];
+    if (j.first) {
+      current = Written{};
+      current.name = f.name.toUtf8();
+      current.time = dosTime(f.time);
+      current.offset = out.at();
+      current.zip64Local = sizes[j.entry] >= kZip64Local;
+      crc = 0;
+      deflated = 0;
+      out.write(localHeader(current));
+      const xZipAesKeys& k = keys[j.entry];
+      out.write(k.salt, kSalt);
+      out.write(k.check(), 2);
+      if (!cipher.start(k)) fail(QStringLiteral("cannot encipher ") + f.name);
+    }
+    crc = crc32_combine(crc, j.crc, static_cast<z_off_t>(j.input.size()));
+    current.size += j.input.size();
+    deflated += j.output.size();
+    done += j.input.size();
+    if (!cipher.encrypt(j.output.data(), j.output.size())) fail(QStringLiteral("cannot encipher ") + f.name);
+    out.write(j.output);
+    if (j.last && failure.isEmpty()) {
+      unsigned char mac[xZipAesCipher::kMac];
+      if (!cipher.finish(mac)) fail(QStringLiteral("cannot encipher ") + f.name);
+      out.write(mac, sizeof mac);
+      current.crc = static_cast<uint32_t>(crc);
+      current.packed = kSalt + 2 + deflated + kMac;
+      if (!current.zip64Local && (current.size >= kMax32 || current.packed >= kMax32))
+        fail(f.name + QStringLiteral(": grew past 4 GB while it was archived"));
+      out.writeAt(localHeader(current), current.offset);
+      written.push_back(current);
+    }
+    order.pop_front();
+    if (!out.ok()) fail(out.error());
+    if (options.progress && total > 0) options.progress(static_cast<double>(done) / static_cast<double>(total));
+  }
+  {
+    std::lock_guard<std::mutex> lock(m);
+    stop = true;
+  }
+  toWork.notify_all();
+  for (std::thread& t : workers) t.join();
+
+  if (failure.isEmpty()) {
+    const uint64_t start = out.at();
+    std::string dir;
+    for (const Written& w : written) dir += centralHeader(w);
+    out.write(dir);
+    out.write(directoryEnd(written.size(), start, dir.size()));
+    if (!out.close()) fail(out.error());
+  }
+  if (!failure.isEmpty()) {
+    out.close();
+    ::unlink(target.c_str());
+    if (why) *why = failure;
+    return false;
+  }
+  if (options.progress) options.progress(1.0);
+  return true;
+}
+
+bool xZipAesDerive(const std::string& password, xZipAesKeys* k) {
+  // PBKDF2-HMAC-SHA1, 1000 rounds, with the pads hashed once: each round
+  // is two SHA-1 blocks.
+  unsigned char key[64] = {};
+  if (password.size() > sizeof key)
+    SHA1(reinterpret_cast<const unsigned char*>(password.data()), password.size(), key);
+  else
+    std::memcpy(key, password.data(), password.size());
+  SHA_CTX inner0, outer0;
+  unsigned char pad[64];
+  for (int i = 0; i < 64; ++i) pad[i] = static_cast<unsigned char>(key[i] ^ 0x36);
+  SHA1_Init(&inner0);
+  SHA1_Update(&inner0, pad, sizeof pad);
+  for (int i = 0; i < 64; ++i) pad[i] = static_cast<unsigned char>(key[i] ^ 0x5c);
+  SHA1_Init(&outer0);
+  SHA1_Update(&outer0, pad, sizeof pad);
+  size_t at = 0;
+  for (uint32_t block = 1; at < sizeof k->derived; ++block) {
+    unsigned char u[SHA_DIGEST_LENGTH], t[SHA_DIGEST_LENGTH], inner[SHA_DIGEST_LENGTH];
+    const unsigned char index[4] = {static_cast<unsigned char>(block >> 24), static_cast<unsigned char>(block >> 16),
+                                    static_cast<unsigned char>(block >> 8), static_cast<unsigned char>(block)};
+    SHA_CTX c = inner0;
+    SHA1_Update(&c, k->salt, sizeof k->salt);
+    SHA1_Update(&c, index, sizeof index);
+    SHA1_Final(inner, &c);
+    c = outer0;
+    SHA1_Update(&c, inner, sizeof inner);
+    SHA1_Final(u, &c);
+    std::memcpy(t, u, sizeof t);
+    for (int round = 1; round < 1000; ++round) {
+      c = inner0;
+      SHA1_Update(&c, u, sizeof u);
+      SHA1_Final(inner, &c);
+      c = outer0;
+      SHA1_Update(&c, inner, sizeof inner);
+      SHA1_Final(u, &c);
+      for (size_t i = 0; i < sizeof t; ++i) t[i] ^= u[i];
+    }
+    const size_t take = std::min(sizeof t, sizeof k->derived - at);
+    std::memcpy(k->derived + at, t, take);
+    at += take;
+  }
+  OPENSSL_cleanse(key, sizeof key);
+  OPENSSL_cleanse(pad, sizeof pad);
+  return true;
+}
+
+xZipAesCipher::xZipAesCipher() = default;
+xZipAesCipher::~xZipAesCipher() { reset(); }
+
+void xZipAesCipher::reset() {
+  EVP_CIPHER_CTX_free(aes_);
+  EVP_MAC_CTX_free(macCtx_);
+  EVP_MAC_free(mac_);
+  aes_ = nullptr;
+  macCtx_ = nullptr;
+  mac_ = nullptr;
+}
+
+bool xZipAesCipher::start(const xZipAesKeys& k) {
+  reset();
+  counter_ = 1;
+  spare_ = 0;
+  aes_ = EVP_CIPHER_CTX_new();
+  if (!aes_ || EVP_EncryptInit_ex(aes_, EVP_aes_256_ecb(), nullptr, k.aes(), nullptr) != 1) return false;
+  EVP_CIPHER_CTX_set_padding(aes_, 0);
+  mac_ = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+  macCtx_ = mac_ ? EVP_MAC_CTX_new(mac_) : nullptr;
+  char sha1[] = "SHA1";
+  const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, sha1, 0), OSSL_PARAM_construct_end()};
+  return macCtx_ && EVP_MAC_init(macCtx_, k.mac(), 32, params) == 1;
+}
+
+bool xZipAesCipher::crypt(unsigned char* p, size_t n) {
+  // What is left of the last block's key stream first.
+  while (n > 0 && spare_ > 0) {
+    *p++ ^= stream_[16 - spare_--];
+    --n;
+  }
+  while (n > 0) {
+    const size_t blocks = std::min<size_t>((n + 15) / 16, kBlocks);
+    for (size_t b = 0; b < blocks; ++b) {
+      unsigned char* c = counters_ + 16 * b;
+      uint64_t v = counter_++;
+      for (int i = 0; i < 8; ++i, v >>= 8) c[i] = static_cast<unsigned char>(v);
+      std::memset(c + 8, 0, 8);
+    }
+    int len = 0;
+    if (EVP_EncryptUpdate(aes_, keys_, &len, counters_, static_cast<int>(16 * blocks)) != 1) return false;
+    const size_t use = std::min(n, 16 * blocks);
+    for (size_t i = 0; i < use; ++i) p[i] ^= keys_[i];
+    if (use < 16 * blocks) {  // the rest of the last block serves the next bytes
+      spare_ = 16 * blocks - use;
+      std::memcpy(stream_ + 16 - spare_, keys_ + use, spare_);
+    }
+    p += use;
+    n -= use;
+  }
+  return true;
+}
+
+bool xZipAesCipher::encrypt(char* data, size_t n) {
+  auto* p = reinterpret_cast<unsigned char*>(data);
+  return crypt(p, n) && EVP_MAC_update(macCtx_, p, n) == 1;
+}
+
+bool xZipAesCipher::decrypt(char* data, size_t n) {
+  auto* p = reinterpret_cast<unsigned char*>(data);
+  return EVP_MAC_update(macCtx_, p, n) == 1 && crypt(p, n);
+}
+
+bool xZipAesCipher::finish(unsigned char out[kMac]) {
+  unsigned char full[EVP_MAX_MD_SIZE];
+  size_t len = 0;
+  if (EVP_MAC_final(macCtx_, full, &len, sizeof full) != 1 || len < kMac) return false;
+  std::memcpy(out, full, kMac);
+  return true;
+}

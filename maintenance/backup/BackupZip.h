@@ -1,0 +1,84 @@
+#pragma once
+// Writes a backup archive: every entry deflated and enciphered with AES-256
+// (the WinZip AE-2 layout that libzip, 7-Zip and the restore read), names
+// in UTF-8 with the language flag when they are not plain ASCII, each
+// entry with its file's time; ZIP64 records where sizes or offsets need
+// them.
+//
+// The work is spread over a few threads: each file is cut into pieces of
+// 1 MB that are deflated side by side (each piece primed with the 32 KB
+// before it, so the entry stays one deflate stream and shrinks as far as
+// when deflated whole); the calling thread reads the files, enciphers the
+// deflated pieces in archive order and writes them. Each entry has its own
+// salt and keys.
+//
+//   std::vector<BackupZipFile> files = {{"DQM.DBF", "/work/T1.DBF", time}, ...};
+//   if (!xWriteBackupZip(partPath, files, password, &why)) ...  // nothing left at partPath
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <openssl/evp.h>
+
+struct BackupZipFile {
+  QString name;    // in the archive: relative, "/" between folders
+  QString source;  // the file read
+  QDateTime time;  // kept in the archive
+};
+
+struct BackupZipOptions {
+  int level = 6;    // deflate level
+  int threads = 0;  // deflating threads; 0: up to 4, as the machine has cores
+  // Share of the input written so far (0..1), from the calling thread.
+  std::function<void(double)> progress;
+};
+
+// Writes a new archive at `path` (an older file there is replaced). False
+// with `why` on any failure; then nothing is left at `path`.
+bool xWriteBackupZip(const QString& path, const std::vector<BackupZipFile>& files, const QString& password,
+                     QString* why = nullptr, const BackupZipOptions& options = {});
+
+// The AES-256 of one archive entry: keys derived from the password and the
+// entry's own salt (PBKDF2-HMAC-SHA1, 1000 rounds), the entry's bytes in
+// counter mode (little-endian counter from 1), authenticated by HMAC-SHA1
+// over the enciphered bytes. The archive holds salt, the two check bytes,
+// the enciphered data and the first 10 bytes of the HMAC.
+struct xZipAesKeys {
+  unsigned char salt[16] = {};
+  unsigned char derived[32 + 32 + 2] = {};
+  const unsigned char* aes() const { return derived; }
+  const unsigned char* mac() const { return derived + 32; }
+  const unsigned char* check() const { return derived + 64; }
+};
+// Fills `derived` from the password and `salt`.
+bool xZipAesDerive(const std::string& password, xZipAesKeys* keys);
+
+class xZipAesCipher {
+ public:
+  static constexpr size_t kMac = 10;
+  xZipAesCipher();
+  ~xZipAesCipher();
+  xZipAesCipher(const xZipAesCipher&) = delete;
+  xZipAesCipher& operator=(const xZipAesCipher&) = delete;
+  bool start(const xZipAesKeys& keys);
+  // The entry's next bytes, in place.
+  bool encrypt(char* data, size_t n);
+  bool decrypt(char* data, size_t n);
+  // The stored part of the HMAC of every enciphered byte so far.
+  bool finish(unsigned char out[kMac]);
+
+ private:
+  static constexpr size_t kBlocks = 4096;
+  void reset();
+  bool crypt(unsigned char* p, size_t n);
+  EVP_CIPHER_CTX* aes_ = nullptr;
+  EVP_MAC* mac_ = nullptr;
+  EVP_MAC_CTX* macCtx_ = nullptr;
+  uint64_t counter_ = 1;
+  size_t spare_ = 0;
+  unsigned char stream_[16] = {};
+  unsigned char counters_[16 * kBlocks];
+  unsigned char keys_[16 * kBlocks];
+};

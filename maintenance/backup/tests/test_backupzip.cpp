@@ -1,0 +1,189 @@
+// The backup's archive writer: files deflated in pieces on several threads
+// and enciphered in order read back whole with libzip, 7-Zip and the
+// restore's own reader; a changed byte of an enciphered entry is found;
+// a file that cannot be read leaves no archive.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <zip.h>
+
+#include <random>
+
+#include "FoundationTestSupport.h"
+#include "backup/BackupZip.h"
+#include "restore/RestoreArchive.h"
+#include "settings/xSettings.h"
+
+namespace {
+
+const QString kPassword = QStringLiteral("Zip-Pass-2024");
+
+// Text like a table's with runs of noise, so that the deflated pieces end
+// at odd lengths.
+QByteArray contents(qsizetype size, unsigned seed) {
+  std::mt19937 rng(seed);
+  QByteArray b;
+  b.reserve(size);
+  while (b.size() < size) {
+    if (rng() % 4 == 0)
+      for (int i = 0; i < 300; ++i) b += static_cast<char>(rng());
+    else
+      b += "2024.03.05 kim 010-1234-" + QByteArray::number(rng() % 10000) + "          ";
+  }
+  b.resize(size);
+  return b;
+}
+
+struct Fixture {
+  QString dir = xProgramFolder() + "zipwriter";
+  std::vector<BackupZipFile> files;
+  std::map<QString, QByteArray> bytes;
+
+  Fixture() {
+    QDir().mkpath(dir + "/in");
+    const qsizetype mb = 1 << 20;
+    // Around the 1 MB pieces: empty, one byte, one piece exactly, one byte
+    // over, several pieces and a tail.
+    const std::vector<std::pair<const char*, qsizetype>> sizes = {
+        {"IMAGE/EMPTY.OLE", 0}, {"IMAGE/ONE.OLE", 1},          {"IMAGE/SMALL.OLE", 100000},
+        {"IMAGE/PIECE.OLE", mb}, {"IMAGE/PIECE1.OLE", mb + 1}, {"IMAGE/LONG.OLE", 3 * mb + 12345}};
+    unsigned seed = 1;
+    for (const auto& [name, size] : sizes) {
+      const QString source = dir + "/in/" + QString::fromLatin1(name).section('/', 1);
+      const QByteArray b = contents(size, seed++);
+      ftest::writeFile(source, b);
+      files.push_back({QString::fromLatin1(name), source, QDateTime(QDate(2024, 3, 5), QTime(14, 7, 30))});
+      bytes[QString::fromLatin1(name)] = b;
+    }
+  }
+};
+
+std::map<QString, QByteArray> readWithLibzip(const QString& path, bool* whole) {
+  std::map<QString, QByteArray> out;
+  *whole = true;
+  int err = 0;
+  zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+  if (!za) {
+    *whole = false;
+    return out;
+  }
+  zip_set_default_password(za, kPassword.toLatin1().constData());
+  for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st);
+    EXPECT_EQ(st.encryption_method, ZIP_EM_AES_256) << st.name;
+    EXPECT_EQ(st.comp_method, ZIP_CM_DEFLATE) << st.name;
+    EXPECT_EQ(QDateTime::fromSecsSinceEpoch(st.mtime), QDateTime(QDate(2024, 3, 5), QTime(14, 7, 30))) << st.name;
+    zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
+    if (!f) {
+      *whole = false;
+      continue;
+    }
+    QByteArray b(static_cast<qsizetype>(st.size) + 1, '\0');
+    const zip_int64_t got = zip_fread(f, b.data(), static_cast<zip_uint64_t>(b.size()));
+    if (got != static_cast<zip_int64_t>(st.size) || zip_fclose(f) != 0) *whole = false;
+    b.resize(static_cast<qsizetype>(st.size));
+    out[QString::fromUtf8(st.name)] = b;
+  }
+  zip_discard(za);
+  return out;
+}
+
+int sevenZip(const QStringList& args) {
+  QProcess p;
+  p.start("7z", args);
+  if (!p.waitForFinished(120000)) return -1;
+  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+}  // namespace
+
+TEST(BackupZip, PiecesDeflatedSideBySideReadBackWholeEverywhere) {
+  Fixture fx;
+  for (int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    const QString zipPath = fx.dir + QStringLiteral("/out%1.zip").arg(threads);
+    BackupZipOptions o;
+    o.threads = threads;
+    double last = 0;
+    o.progress = [&](double share) {
+      EXPECT_GE(share, last);
+      last = share;
+    };
+    QString why;
+    ASSERT_TRUE(xWriteBackupZip(zipPath, fx.files, kPassword, &why, o)) << why.toStdString();
+    EXPECT_EQ(last, 1.0);
+
+    bool whole = false;
+    EXPECT_EQ(readWithLibzip(zipPath, &whole), fx.bytes);
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(sevenZip({"t", "-p" + kPassword, zipPath}), 0);
+
+    // The restore's reader deciphers and inflates the entries itself.
+    RestoreArchive a(zipPath);
+    ASSERT_EQ(a.check({kPassword}), RestoreArchive::Ok);
+    const QString staging = fx.dir + QStringLiteral("/staging%1").arg(threads);
+    QDir().mkpath(staging);
+    ASSERT_TRUE(a.extractTo(staging, &why)) << why.toStdString();
+    for (const auto& [name, b] : fx.bytes) EXPECT_EQ(ftest::readFile(staging + "/" + name), b) << name.toStdString();
+  }
+}
+
+TEST(BackupZip, AChangedByteOfAnEncipheredEntryFailsTheRestoresReading) {
+  Fixture fx;
+  const QString zipPath = fx.dir + "/out.zip";
+  ASSERT_TRUE(xWriteBackupZip(zipPath, fx.files, kPassword));
+  QByteArray b = ftest::readFile(zipPath);
+  // A byte well inside the long entry's data: the entries keep their
+  // order, so the long one lies at the end.
+  const qsizetype at = b.size() - 200000;
+  b[at] = static_cast<char>(b[at] ^ 0x01);
+  const QString damaged = fx.dir + "/damaged.zip";
+  ftest::writeFile(damaged, b);
+  RestoreArchive a(damaged);
+  ASSERT_EQ(a.check({kPassword}), RestoreArchive::Ok);  // the smallest entry reads whole
+  const QString staging = fx.dir + "/staging";
+  QDir().mkpath(staging);
+  QString why;
+  EXPECT_FALSE(a.extractTo(staging, &why));
+  EXPECT_NE(sevenZip({"t", "-p" + kPassword, damaged}), 0);
+}
+
+TEST(BackupZip, AFileThatCannotBeReadLeavesNoArchive) {
+  Fixture fx;
+  fx.files.push_back({"IMAGE/GONE.OLE", fx.dir + "/in/GONE.OLE", QDateTime::currentDateTime()});
+  const QString zipPath = fx.dir + "/out.zip";
+  QString why;
+  EXPECT_FALSE(xWriteBackupZip(zipPath, fx.files, kPassword, &why));
+  EXPECT_TRUE(why.contains("IMAGE/GONE.OLE")) << why.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(zipPath));
+}
+
+// By hand (--gtest_also_run_disabled_tests): a file past 4 GB gets ZIP64
+// sizes, and the archive still reads in libzip and tests whole in 7-Zip.
+TEST(BackupZip, DISABLED_AFilePast4GbGetsZip64Sizes) {
+  Fixture fx;
+  const QString big = fx.dir + "/in/BIG.OLE";
+  {
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize((qint64{1} << 32) + 12345));  // sparse: reads as zeros
+  }
+  fx.files.push_back({"IMAGE/BIG.OLE", big, QDateTime::currentDateTime()});
+  const QString zipPath = fx.dir + "/big.zip";
+  QString why;
+  ASSERT_TRUE(xWriteBackupZip(zipPath, fx.files, kPassword, &why)) << why.toStdString();
+  int err = 0;
+  zip_t* za = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+  ASSERT_NE(za, nullptr) << err;
+  zip_stat_t st;
+  ASSERT_EQ(zip_stat(za, "IMAGE/BIG.OLE", 0, &st), 0);
+  EXPECT_EQ(st.size, (zip_uint64_t{1} << 32) + 12345);
+  zip_discard(za);
+  EXPECT_EQ(sevenZip({"t", "-p" + kPassword, zipPath}), 0);
+  QFile::remove(big);
+}
