@@ -1,0 +1,126 @@
+# Compile time: ccache settings for precompiled headers, the optional
+# CPU-time log of every compile (tools/build-report), and the precompiled
+# headers of the libraries and test binaries.
+
+# Measured with tools/compile-cpu on GCC 12 (a shared 8-core machine): a
+# precompiled header of the Qt Widgets, GoogleTest and Qt Test headers is
+# 100 to 270 MB, and loading it costs a compile as much CPU (most of it in
+# the kernel, mapping the file) as parsing the headers saved, or more; so
+# it stays off unless asked for.
+option(ORDERDESK_PCH "Precompile the headers most sources include" OFF)
+# Test sources compile with a third less CPU without the optimiser; the code they
+# test keeps the build type's optimisation.
+option(ORDERDESK_OPTIMIZE_TESTS "Compile the test sources with the build type's optimisation" OFF)
+option(ORDERDESK_COMPILE_CPU_LOG
+       "Note the CPU time of every compile in <build>/.compile_cpu.log (read by tools/build-report)" OFF)
+
+# ccache takes a compile that uses a precompiled header only when the
+# header's macros, time macros and fresh time stamps (the .gch is new at
+# every clean build) do not count against it; GCC names the .gch in the
+# preprocessed output with -fpch-preprocess. Sloppiness from ccache's own
+# configuration is kept.
+set(OD_CCACHE_SLOPPINESS pch_defines time_macros include_file_mtime include_file_ctime)
+set(OD_USES_CCACHE OFF)
+
+function(od_wrap_launcher var)
+  if(NOT ${var})
+    set(list)
+  else()
+    set(list ${${var}})
+  endif()
+  set(out)
+  foreach(item IN LISTS list)
+    get_filename_component(name "${item}" NAME)
+    if(name STREQUAL "ccache" AND ORDERDESK_PCH)
+      set(sloppiness ${OD_CCACHE_SLOPPINESS})
+      execute_process(COMMAND ${item} --get-config sloppiness
+                      OUTPUT_VARIABLE own ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+      if(own)
+        string(REPLACE "," ";" own "${own}")
+        list(APPEND sloppiness ${own})
+        list(REMOVE_DUPLICATES sloppiness)
+      endif()
+      list(JOIN sloppiness "," sloppiness)
+      find_program(OD_ENV_PROGRAM env REQUIRED)
+      list(APPEND out ${OD_ENV_PROGRAM} CCACHE_SLOPPINESS=${sloppiness} ${item})
+      set(OD_USES_CCACHE ON PARENT_SCOPE)
+    elseif(NOT name STREQUAL "compile-cpu")
+      list(APPEND out ${item})
+    endif()
+  endforeach()
+  if(ORDERDESK_COMPILE_CPU_LOG)
+    list(PREPEND out ${CMAKE_SOURCE_DIR}/tools/compile-cpu)
+  endif()
+  set(${var} ${out} PARENT_SCOPE)
+endfunction()
+
+od_wrap_launcher(CMAKE_C_COMPILER_LAUNCHER)
+od_wrap_launcher(CMAKE_CXX_COMPILER_LAUNCHER)
+if(OD_USES_CCACHE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
+endif()
+
+# The Qt headers most sources of the Qt libraries include: compiled once
+# for foundation, used as they are by every library and program whose flags
+# agree (od_reuse_library_pch).
+set(OD_QT_PCH_HEADERS
+    <QString> <QStringList> <QByteArray> <QList> <QVector> <QHash> <QSet>
+    <QDir> <QFile> <QFileInfo> <QDate> <QDateTime> <QRegularExpression>
+    <QTimer> <QPointer> <QUrl> <QCoreApplication>
+    <QApplication> <QWidget> <QDialog> <QPushButton> <QLabel> <QLineEdit>
+    <QPlainTextEdit> <QComboBox> <QCheckBox> <QRadioButton> <QButtonGroup>
+    <QGroupBox> <QTabWidget> <QTableView> <QHeaderView> <QMenu> <QFileDialog>
+    <QVBoxLayout> <QHBoxLayout> <QGridLayout>
+    <QKeyEvent> <QCloseEvent> <QShowEvent>
+    <functional> <memory> <string> <vector> <map> <algorithm>)
+
+# What the test sources of the Qt test binaries share on top of that:
+# GoogleTest, Qt Test, the test main's folder and the foundation's test
+# helpers with the foundation headers nearly every test includes.
+set(OD_QT_TEST_PCH_HEADERS
+    ${OD_QT_PCH_HEADERS}
+    <gtest/gtest.h> <QTest> <QProcess> <QStandardPaths> <QElapsedTimer>
+    ${CMAKE_SOURCE_DIR}/testsupport/TestHome.h
+    ${CMAKE_SOURCE_DIR}/foundation/tests/FoundationTestSupport.h
+    ${CMAKE_SOURCE_DIR}/foundation/text/xCodePage.h
+    ${CMAKE_SOURCE_DIR}/foundation/text/xClock.h
+    ${CMAKE_SOURCE_DIR}/foundation/settings/xSettings.h
+    ${CMAKE_SOURCE_DIR}/foundation/settings/xIniFile.h
+    ${CMAKE_SOURCE_DIR}/foundation/widgets/xEdit.h
+    ${CMAKE_SOURCE_DIR}/foundation/shell/xHandOff.h)
+
+# The test binaries without Qt: GoogleTest and the standard library,
+# compiled once for the test main (od_testsupport).
+set(OD_PLAIN_TEST_PCH_HEADERS
+    <gtest/gtest.h> <functional> <memory> <string> <vector> <map>
+    <algorithm> <fstream> <sstream> <thread> <cstdio> <cstdlib> <cstring>
+    ${CMAKE_SOURCE_DIR}/testsupport/TestHome.h)
+
+# Called by od_add_test for each test binary.
+function(od_test_settings name qt)
+  if(NOT ORDERDESK_OPTIMIZE_TESTS AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
+  if(NOT ORDERDESK_PCH)
+    return()
+  endif()
+  if(qt)
+    # Qt Test's macros name each binary's own source and build folder, so
+    # every Qt test binary compiles its own header.
+    target_precompile_headers(${name} PRIVATE ${OD_QT_TEST_PCH_HEADERS})
+  else()
+    target_precompile_headers(${name} REUSE_FROM od_testsupport)
+  endif()
+endfunction()
+
+# Libraries and programs over foundation use its precompiled header.
+function(od_reuse_library_pch)
+  if(NOT ORDERDESK_PCH)
+    return()
+  endif()
+  foreach(t IN LISTS ARGN)
+    if(TARGET ${t})
+      target_precompile_headers(${t} REUSE_FROM foundation)
+    endif()
+  endforeach()
+endfunction()
