@@ -194,14 +194,15 @@ QPushButton* SmsGatewayWindow::addButton(const QString& caption) {
   return b;
 }
 
-void SmsGatewayWindow::addServiceButtons(const std::array<QPushButton**, 6>& buttons,
-                                         const std::function<void()>& signIn,
-                                         const std::function<void()>& showBalance) {
+void SmsGatewayWindow::addServiceButtons(const std::array<QPushButton**, 6>& buttons) {
   static const char* const captions[6] = {"로 그 인",     "잔액조회",            "잔액충전",
                                           "전송결과조회", "예약취소 및 관리메뉴", "도 움 말"};
   for (int i = 0; i < 6; ++i) m_service[size_t(i)] = *buttons[size_t(i)] = addButton(QString::fromUtf8(captions[i]));
-  connect(*buttons[0], &QPushButton::clicked, this, signIn);
-  connect(*buttons[1], &QPushButton::clicked, this, showBalance);
+  connect(*buttons[0], &QPushButton::clicked, this, [this] { serviceSignIn(true); });
+  connect(*buttons[1], &QPushButton::clicked, this, [this] {
+    serviceCheckBalance();
+    Inform(serviceBalanceText());
+  });
 }
 
 void SmsGatewayWindow::enableServiceButtons(bool on) {
@@ -218,10 +219,10 @@ void SmsGatewayWindow::resetServiceView(QLabel* cost, QLabel* count) {
   StaticTextPic->setText(QStringLiteral("사진첨부"));
 }
 
-void SmsGatewayWindow::signInOnShow(const std::function<bool()>& signIn, const std::function<void()>& checkBalance) {
+void SmsGatewayWindow::signInOnShow() {
   enableServiceButtons(false);
   m_auto = m_autoPending;
-  if (signIn()) checkBalance();
+  if (serviceSignIn(false)) serviceCheckBalance();
   xEnsureLogFolder();
 }
 
@@ -245,10 +246,10 @@ bool SmsGatewayWindow::signedIn(QGroupBox* box, const QString& id, int code, boo
   return true;
 }
 
-void SmsGatewayWindow::sendSignedIn(const std::function<bool()>& signIn, const std::function<void()>& checkAndSend) {
+void SmsGatewayWindow::sendSignedIn(const std::function<void()>& checkAndSend) {
   xWaitCursor wait;
   SpeedButtonSendOK->setEnabled(false);
-  if (signIn()) checkAndSend();
+  if (serviceSignIn(false)) checkAndSend();
   SpeedButtonSendOK->setEnabled(true);
 }
 

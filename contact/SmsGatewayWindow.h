@@ -129,12 +129,17 @@ class SmsGatewayWindow : public QWidget, public IxSmsGatewayForm {
   SmsInfoBox addInfoBox(const QString& title, const QString& priceCaption, const QString& priceText = QString());
   // A push button appended to the button row.
   QPushButton* addButton(const QString& caption);
-  // The buttons of a window that signs in to a web service, appended in this
-  // order: "로 그 인" (`signIn`), "잔액조회" (`showBalance`), "잔액충전",
+  // A window that signs in to a web service: its sign-in (said when
+  // `showSuccess`), its reading of the balance and prices, and the text of
+  // "잔액조회". The frame's service steps below call them.
+  virtual bool serviceSignIn(bool) { return false; }
+  virtual void serviceCheckBalance() {}
+  virtual QString serviceBalanceText() const { return QString(); }
+  // The buttons of such a window, appended in this order: "로 그 인" (signs
+  // in), "잔액조회" (reads the balance and shows its text), "잔액충전",
   // "전송결과조회", "예약취소 및 관리메뉴" and "도 움 말"; the last four are
   // wired by the window.
-  void addServiceButtons(const std::array<QPushButton**, 6>& buttons, const std::function<void()>& signIn,
-                         const std::function<void()>& showBalance);
+  void addServiceButtons(const std::array<QPushButton**, 6>& buttons);
 
   // The web-service buttons that need a signed-in account ("잔액조회",
   // "전송결과조회", "예약취소 및 관리메뉴", "잔액충전") and "전송", on or off.
@@ -145,7 +150,7 @@ class SmsGatewayWindow : public QWidget, public IxSmsGatewayForm {
   void resetServiceView(QLabel* cost, QLabel* count);
   // Signing in at show: the service buttons off; silent while an automatic
   // send is on its way; the balance after a sign-in; the LOG folder made.
-  void signInOnShow(const std::function<bool()>& signIn, const std::function<void()>& checkBalance);
+  void signInOnShow();
   // The account of KVUSER.INI [SMS] `idKey` / `passKey` with the "ANSW"
   // (confirm) and "DUPE" (skip duplicates) options; a missing id or
   // password is said and refuses.
@@ -154,8 +159,8 @@ class SmsGatewayWindow : public QWidget, public IxSmsGatewayForm {
   // The answer of a sign-in: the id in the info box's title; the service
   // buttons on for code 1 (with `showSuccess`, said), off otherwise.
   bool signedIn(QGroupBox* box, const QString& id, int code, bool showSuccess);
-  // "전송": off while `signIn` and, when it succeeded, `checkAndSend` run.
-  void sendSignedIn(const std::function<bool()>& signIn, const std::function<void()>& checkAndSend);
+  // "전송": off while the window signs in and, when it did, `checkAndSend` runs.
+  void sendSignedIn(const std::function<void()>& checkAndSend);
 
   // The checks before a send, in the order the windows ask them. The kind
   // and the time: an SMS over 90 bytes is refused; a time ahead while

@@ -49,12 +49,7 @@ TFormKVSmsMSoftCall::TFormKVSmsMSoftCall(QWidget* parent) : SmsGatewayWindow(xSm
   RadioButtonSMS->setToolTip(QStringLiteral("80바이트가 넘으면 SMS로 여러번 나눠서 보냅니다"));
   RadioButtonMMS->setToolTip(QStringLiteral("80바이트가 넘으면 MMS로 전송합니다"));
   addServiceButtons({&SpeedButtonLogin, &SpeedButtonCashRefer, &SpeedButtonPayMent, &SpeedButtonResult,
-                     &SpeedButtonManage, &SpeedButtonHelp},
-                    [this] { Login(true); },
-                    [this] {
-                      CheckBalance();
-                      Inform(BalanceText());
-                    });
+                     &SpeedButtonManage, &SpeedButtonHelp});
   connect(SpeedButtonPayMent, &QPushButton::clicked, this, [this] { openPage(m_client.PaymentUrl()); });
   connect(SpeedButtonResult, &QPushButton::clicked, this, [this] { openPage(m_client.LoginPageUrl()); });
   connect(SpeedButtonManage, &QPushButton::clicked, this, [this] { openPage(m_client.LoginPageUrl()); });
@@ -74,7 +69,7 @@ void TFormKVSmsMSoftCall::showEvent(QShowEvent* e) {
   m_sms = 18;
   resetServiceView(LabelCost, LabelCount);
   readKeepOptions(kStringSection);
-  signInOnShow([this] { return Login(false); }, [this] { CheckBalance(); });
+  signInOnShow();
   restoreKeptLines();
   PageControl1->setCurrentWidget(ListBoxNames);
   if (ListBoxNames->count() > 0) ListBoxNames->setCurrentRow(0);
@@ -128,7 +123,7 @@ MSoftClient::Kind TFormKVSmsMSoftCall::kind() const {
 }
 
 void TFormKVSmsMSoftCall::SendClicked() {
-  sendSignedIn([this] { return Login(false); }, [this] { CheckAndSend(); });
+  sendSignedIn([this] { CheckAndSend(); });
 }
 
 void TFormKVSmsMSoftCall::CheckAndSend() {

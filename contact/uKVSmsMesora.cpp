@@ -50,12 +50,7 @@ TFormKVSmsMesora::TFormKVSmsMesora(QWidget* parent) : SmsGatewayWindow(xSmsMesor
   LabelCount = info.count;
   LabelDanga = info.price;
   addServiceButtons({&SpeedButtonLogin, &SpeedButtonCashRefer, &SpeedButtonPayMent, &SpeedButtonResult,
-                     &SpeedButtonManage, &SpeedButtonHelp},
-                    [this] { Login(true); },
-                    [this] {
-                      CheckBalance();
-                      Inform(BalanceText());
-                    });
+                     &SpeedButtonManage, &SpeedButtonHelp});
   connect(SpeedButtonPayMent, &QPushButton::clicked, this,
           [this] { OpenServicePage(QStringLiteral("/order/orderSel.asp")); });
   connect(SpeedButtonResult, &QPushButton::clicked, this,
@@ -73,7 +68,7 @@ void TFormKVSmsMesora::setServiceButtons(bool on) { enableServiceButtons(on); }
 void TFormKVSmsMesora::showEvent(QShowEvent* e) {
   m_sms = 18.0;
   resetServiceView(LabelCost, LabelCount);
-  signInOnShow([this] { return Login(false); }, [this] { CheckBalance(); });
+  signInOnShow();
   CheckBoxSave->setChecked(xIniRead(msgIni(), kSection, QStringLiteral("UserSave"), QStringLiteral("N")) ==
                            QLatin1String("Y"));
   CheckBoxDown->setChecked(xIniRead(msgIni(), kSection, QStringLiteral("UserDown"), QStringLiteral("N")) ==
@@ -173,7 +168,7 @@ QString TFormKVSmsMesora::title(const QString& message) const {
 }
 
 void TFormKVSmsMesora::SendClicked() {
-  sendSignedIn([this] { return Login(false); }, [this] { CheckAndSend(); });
+  sendSignedIn([this] { CheckAndSend(); });
 }
 
 void TFormKVSmsMesora::CheckAndSend() {
