@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (x == perItem.end() || y == perItem.end() || y->second <= 0) return;
     std::printf("  %-58s %6.2f\n", what.c_str(), x->second / y->second);
   }
+  // The ratio of benchmark `name` with the arguments `large` to `name` with `small`.
+  void printBySize(const std::string& what, const std::string& name, const std::string& large,
+                   const std::string& small) const {
+    printRatio(what, name + "/" + large, name + "/" + small);
+  }
+  void printBySize(const std::string& what, const std::string& name, long large, long small) const {
+    printBySize(what, name, std::to_string(large), std::to_string(small));
+  }
 };
 
 #if defined(BENCH_WITH_SQLITE) && defined(BENCH_WITH_XBASE)
@@ -220,6 +229,56 @@ int runBesideSqlite(int argc, char** argv, const std::string& home, const char* 
   benchmark::Shutdown();
   removeDir(home);
   return 0;
+}
+
+// The main of a benchmark that times work over tables of two sizes:
+// registers what `add` registers, runs it with `home` as the program folder,
+// prints the ratio lines (`print` gets the reporter) and removes `home`.
+template <class Add, class Print>
+int runBySize(int argc, char** argv, const std::string& home, Add add, Print print) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  setenv("ORDERDESK_HOME", home.c_str(), 1);
+  add();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  print(reporter);
+  benchmark::Shutdown();
+  removeDir(home);
+  return 0;
+}
+
+// Benchmark `name` with the argument `small`, then `large`.
+inline void registerBySize(const char* name, void (*run)(benchmark::State&), long small, long large,
+                           benchmark::TimeUnit unit) {
+  benchmark::RegisterBenchmark(name, run)->Arg(small)->Arg(large)->Unit(unit);
+}
+
+// The main of a benchmark of one piece of work on a small and a large table:
+// prints `heading` with the two sizes (large first) and the ratio line `what`.
+inline int runOneBySize(int argc, char** argv, const std::string& home, const char* name,
+                        void (*run)(benchmark::State&), long small, long large, benchmark::TimeUnit unit,
+                        const char* heading, const char* what) {
+  return runBySize(
+      argc, argv, home, [&] { registerBySize(name, run, small, large, unit); },
+      [&](const RatioReporter& reporter) {
+        std::printf(heading, large, small);
+        reporter.printBySize(what, name, large, small);
+      });
+}
+
+// The tables of one size, made by `make` in `folder` unless its file `probe`
+// is there already, opened by `open` once and kept for the whole run.
+template <class Set, class Make, class Open>
+Set& setBySize(long size, const std::string& folder, const char* probe, Make make, Open open) {
+  static std::map<long, std::unique_ptr<Set>> sets;
+  auto& s = sets[size];
+  if (!s) {
+    if (!std::filesystem::exists(folder + "/" + probe)) make();
+    s = std::make_unique<Set>();
+    open(*s);
+  }
+  return *s;
 }
 
 }  // namespace benchsupport

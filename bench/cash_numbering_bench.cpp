@@ -4,6 +4,7 @@
 // time should hardly grow with the table: the work on 200,000 receipts is
 // timed beside the same on 2,000, and the ratio is printed (aim: under 2).
 // XBASE_BENCH_SMALL=1 uses 2,000 and 200 receipts (CI).
+#include "BenchSchema.h"
 #include "BenchSupport.h"
 
 #include <QString>
@@ -34,14 +35,8 @@ QString root(long rows) {
   const std::string folder = dir() + "/" + std::to_string(rows);
   if (!std::filesystem::exists(folder + "/KVECASH.DBF")) {
     std::filesystem::create_directories(folder);
-    std::vector<xbase::Field> fields;
-    for (const xFieldDef& f : xSchema("KVECASH").fields) fields.push_back({f.name, f.type, f.width, 0, 0});
-    xbase::Table::create(folder + "/KVECASH.DBF", fields);
     xbase::Table t;
-    xbase::OpenOptions o;
-    o.exclusive = true;
-    t.open(folder + "/KVECASH.DBF", o);
-    t.setCommitLevel(xbase::CommitLevel::Normal);
+    benchsupport::openNewTable(t, folder + "/KVECASH.DBF", "KVECASH");
     for (long i = 1; i <= rows; ++i) {
       const long series = 1000 + i / 100000;
       std::string n = std::to_string(series) + number(i % 100000).substr(4);
@@ -74,18 +69,16 @@ void BM_CashNumberFew(benchmark::State& state) { run(state, few()); }
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  setenv("ORDERDESK_HOME", dir().c_str(), 1);
-  benchmark::RegisterBenchmark("BM_CashNumberLarge", BM_CashNumberLarge)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("BM_CashNumberFew", BM_CashNumberFew)->Unit(benchmark::kMicrosecond);
-  benchsupport::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nLarge table / small table:\n");
-  reporter.printRatio("proposal and duplicate check, " + std::to_string(large()) + " beside " +
-                          std::to_string(few()) + " receipts (aim: under 2)",
-                      "BM_CashNumberLarge", "BM_CashNumberFew");
-  benchmark::Shutdown();
-  benchsupport::removeDir(dir());
-  return 0;
+  return benchsupport::runBySize(
+      argc, argv, dir(),
+      [] {
+        benchmark::RegisterBenchmark("BM_CashNumberLarge", BM_CashNumberLarge)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_CashNumberFew", BM_CashNumberFew)->Unit(benchmark::kMicrosecond);
+      },
+      [](const benchsupport::RatioReporter& reporter) {
+        std::printf("\nLarge table / small table:\n");
+        reporter.printRatio("proposal and duplicate check, " + std::to_string(large()) + " beside " +
+                                std::to_string(few()) + " receipts (aim: under 2)",
+                            "BM_CashNumberLarge", "BM_CashNumberFew");
+      });
 }

@@ -7,6 +7,7 @@
 //    of which 10 are marked.
 // The ratio is printed and should stay under 3.
 // XBASE_BENCH_SMALL=1 uses a tenth of the large size (CI).
+#include "BenchSchema.h"
 #include "BenchSupport.h"
 
 #include <QString>
@@ -45,15 +46,8 @@ std::string pad(long v, int width) {
 // every other waiting one carries the mark "0042".
 void createDocs(const std::string& folder, long docs) {
   std::filesystem::create_directories(folder);
-  std::vector<xbase::Field> fields;
-  for (const xFieldDef& f : xSchema("KVTAX").fields) fields.push_back({f.name, f.type, f.width, 0, 0});
-  const std::string path = folder + "/KVTAX.DBF";
-  xbase::Table::create(path, fields);
   xbase::Table t;
-  xbase::OpenOptions o;
-  o.exclusive = true;
-  t.open(path, o);
-  t.setCommitLevel(xbase::CommitLevel::Normal);
+  benchsupport::openNewTable(t, folder + "/KVTAX.DBF", "KVTAX");
   const std::string linked = cp("연동완료"), issued = cp("발행완료"), toRegister = cp("연동예정"),
                     toUpdate = cp("수정예정"), company = cp("한빛상사");
   const long every = docs / kWaiting;
@@ -73,15 +67,10 @@ void createDocs(const std::string& folder, long docs) {
 }
 
 xDataSet& docSet(long docs) {
-  static std::map<long, std::unique_ptr<xDataSet>> sets;
-  auto& s = sets[docs];
-  if (!s) {
-    const std::string folder = dir() + "/d" + std::to_string(docs);
-    if (!std::filesystem::exists(folder + "/KVTAX.DBF")) createDocs(folder, docs);
-    s = std::make_unique<xDataSet>();
-    OpenKVTAX(QString::fromStdString(folder), *s, false);
-  }
-  return *s;
+  const std::string folder = dir() + "/d" + std::to_string(docs);
+  return benchsupport::setBySize<xDataSet>(
+      docs, folder, "KVTAX.DBF", [&] { createDocs(folder, docs); },
+      [&](xDataSet& s) { OpenKVTAX(QString::fromStdString(folder), s, false); });
 }
 
 void BM_ETaxTargets(benchmark::State& state) {
@@ -106,25 +95,21 @@ void BM_ETaxTargets(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  setenv("ORDERDESK_HOME", dir().c_str(), 1);
-  benchmark::RegisterBenchmark("BM_ETaxTargets", BM_ETaxTargets)
-      ->Args({smallDocs(), 0})
-      ->Args({largeDocs(), 0})
-      ->Args({smallDocs(), 1})
-      ->Args({largeDocs(), 1})
-      ->Unit(benchmark::kMicrosecond);
-  benchsupport::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nE-tax target list, %ld documents / %ld documents, 20 waiting:\n", largeDocs(), smallDocs());
-  reporter.printRatio("all waiting documents (should stay under 3)",
-                      "BM_ETaxTargets/" + std::to_string(largeDocs()) + "/0",
-                      "BM_ETaxTargets/" + std::to_string(smallDocs()) + "/0");
-  reporter.printRatio("the marked ones (should stay under 3)",
-                      "BM_ETaxTargets/" + std::to_string(largeDocs()) + "/1",
-                      "BM_ETaxTargets/" + std::to_string(smallDocs()) + "/1");
-  benchmark::Shutdown();
-  benchsupport::removeDir(dir());
-  return 0;
+  return benchsupport::runBySize(
+      argc, argv, dir(),
+      [] {
+        benchmark::RegisterBenchmark("BM_ETaxTargets", BM_ETaxTargets)
+            ->Args({smallDocs(), 0})
+            ->Args({largeDocs(), 0})
+            ->Args({smallDocs(), 1})
+            ->Args({largeDocs(), 1})
+            ->Unit(benchmark::kMicrosecond);
+      },
+      [](const benchsupport::RatioReporter& reporter) {
+        std::printf("\nE-tax target list, %ld documents / %ld documents, 20 waiting:\n", largeDocs(), smallDocs());
+        const std::string large = std::to_string(largeDocs()), small = std::to_string(smallDocs());
+        reporter.printBySize("all waiting documents (should stay under 3)", "BM_ETaxTargets", large + "/0",
+                             small + "/0");
+        reporter.printBySize("the marked ones (should stay under 3)", "BM_ETaxTargets", large + "/1", small + "/1");
+      });
 }

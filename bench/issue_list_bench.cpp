@@ -17,7 +17,7 @@
 #include <map>
 #include <string>
 
-#include "Table.h"
+#include "platform/xbase/Table.h"
 #include "lists/uKVPrt51.h"
 #include "print/xPageSetupSeam.h"
 #include "settings/xIniFile.h"

@@ -8,6 +8,7 @@
 //    change is printed (aim: under half a second).
 // XBASE_BENCH_SMALL=1 uses 2,000 customers, 5 day tables and 2,000 history rows (CI).
 #define BENCH_WITH_SQLITE
+#include "BenchSchema.h"
 #include "BenchSupport.h"
 
 #include <QCoreApplication>
@@ -47,14 +48,8 @@ class Silent : public TxMessageHandler {
 };
 
 void fill(const char* code, const std::string& path, long rows, const std::function<void(xbase::Table&, long)>& row) {
-  std::vector<xbase::Field> fields;
-  for (const xFieldDef& f : xSchema(code).fields) fields.push_back({f.name, f.type, f.width, 0, 0});
-  xbase::Table::create(path, fields);
   xbase::Table t;
-  xbase::OpenOptions o;
-  o.exclusive = true;
-  t.open(path, o);
-  t.setCommitLevel(xbase::CommitLevel::Normal);
+  benchsupport::openNewTable(t, path, code);
   for (long i = 0; i < rows; ++i) {
     t.appendBlank();
     row(t, i);

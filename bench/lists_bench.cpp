@@ -17,6 +17,7 @@
 // slots written, once with nothing to write.
 // XBASE_BENCH_SMALL=1 uses 2,000 customers and 10,000 rows (CI).
 #define BENCH_WITH_SQLITE
+#include "BenchSchema.h"
 #include "BenchSupport.h"
 
 #include <QApplication>
@@ -70,11 +71,7 @@ Row rowOf(long i, long rowCount) {
   return r;
 }
 
-std::vector<xbase::Field> fieldsOf(const char* schema) {
-  std::vector<xbase::Field> fields;
-  for (const xFieldDef& f : xSchema(schema).fields) fields.push_back({f.name, f.type, f.width, 0, 0});
-  return fields;
-}
+std::vector<xbase::Field> fieldsOf(const char* schema) { return benchsupport::schemaFields(schema); }
 
 void createHistory(const std::string& folder, long rowCount);
 

@@ -5,6 +5,7 @@
 // 20,000 rows and of 2,000,000 rows; the ratio of the two is printed (aim:
 // at most 1.5).
 // XBASE_BENCH_SMALL=1 uses 2,000 and 20,000 rows (CI).
+#include "BenchSchema.h"
 #include "BenchSupport.h"
 
 #include <QString>
@@ -39,30 +40,7 @@ std::string pad(long v, int width, char fill = ' ') {
 void createHistory(const std::string& folder, long rows) {
   std::filesystem::remove(folder + "/DQH.DBF");
   std::filesystem::remove(folder + "/DQH.NSX");
-  std::vector<xbase::Field> fields;
-  for (const xFieldDef& f : xSchema("DQH").fields) fields.push_back({f.name, f.type, f.width, 0, 0});
-  const std::string path = folder + "/DQH.DBF";
-  xbase::Table::create(path, fields);
-  xbase::Table t;
-  xbase::OpenOptions o;
-  o.exclusive = true;
-  t.open(path, o);
-  t.setCommitLevel(xbase::CommitLevel::Normal);
-  const QByteArray name = xToCP949(QStringLiteral("짜장면"));
-  const long step = rows / kSales;
-  for (long i = 0; i < rows; ++i) {
-    const long customer = i % step == 0 ? kCustomer : 1000 + (i * 7919) % 50000;
-    t.appendBlank();
-    t.replace("DQH01", "2025." + pad(1 + i % 12, 2, '0') + "." + pad(1 + i % 28, 2, '0'));
-    t.replace("DQH02", pad(customer, 10));
-    t.replace("DQH04", "A" + pad(i % 100, 2, '0'));
-    t.replace("DQH05", std::string_view(name.constData(), size_t(name.size())));
-    t.replace("DQH06", 1);
-    t.replace("DQH08", pad(i % 24, 2, '0') + ":00");
-    t.replace("DQH10", 7000);
-    t.commit();
-  }
-  t.close();
+  benchsupport::createSalesHistory(folder, rows, kCustomer, kSales);
 }
 
 void addCustomer(const QString& root) {
@@ -109,20 +87,8 @@ void BM_LoadOrderWindow(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  setenv("ORDERDESK_HOME", dir().c_str(), 1);
-  benchmark::RegisterBenchmark("BM_LoadOrderWindow", BM_LoadOrderWindow)
-      ->Arg(smallRows())
-      ->Arg(largeRows())
-      ->Unit(benchmark::kMillisecond);
-  benchsupport::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nLoading an order window, history of %ld rows / history of %ld rows:\n", largeRows(), smallRows());
-  reporter.printRatio("one customer with 1,000 sales (aim: at most 1.5)",
-                      "BM_LoadOrderWindow/" + std::to_string(largeRows()),
-                      "BM_LoadOrderWindow/" + std::to_string(smallRows()));
-  benchmark::Shutdown();
-  benchsupport::removeDir(dir());
-  return 0;
+  return benchsupport::runOneBySize(argc, argv, dir(), "BM_LoadOrderWindow", BM_LoadOrderWindow, smallRows(),
+                                    largeRows(), benchmark::kMillisecond,
+                                    "\nLoading an order window, history of %ld rows / history of %ld rows:\n",
+                                    "one customer with 1,000 sales (aim: at most 1.5)");
 }

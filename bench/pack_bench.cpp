@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Table.h"
+#include "platform/xbase/Table.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 // day tables (CI). A folder named by XBASE_BENCH_DIR keeps the data for
 // the next run.
 #define BENCH_WITH_SQLITE
+#include "BenchSchema.h"
 #include "BenchSupport.h"
 
 #include <QApplication>
@@ -63,11 +64,7 @@ std::string pad(long v, int width, char fill = ' ') {
 std::string code(long p) { return "P" + pad(p, 3, '0'); }
 std::string postcode(long c) { return pad(100 + c % 90, 3, '0') + "-" + pad(c % 7, 3, '0'); }
 
-std::vector<xbase::Field> fieldsOf(const char* schema) {
-  std::vector<xbase::Field> fields;
-  for (const xFieldDef& f : xSchema(schema).fields) fields.push_back({f.name, f.type, f.width, 0, 0});
-  return fields;
-}
+std::vector<xbase::Field> fieldsOf(const char* schema) { return benchsupport::schemaFields(schema); }
 
 struct Sale {
   std::string date, customer, code;

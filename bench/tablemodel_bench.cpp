@@ -7,6 +7,7 @@
 //  - scrolling: the next 40 rows fetched and read, page after page, to the end.
 // XBASE_BENCH_SMALL=1 uses 2,000 rows (CI). The table goes to
 // XBASE_BENCH_DIR (default: a fresh folder in /tmp) and is built once.
+#include "BenchSchema.h"
 #include "BenchSupport.h"
 
 #include <QApplication>
@@ -34,14 +35,8 @@ const std::string& tablePath() {
   static std::string path = [] {
     const std::string p = benchDir() + "/GRIDDQH" + std::to_string(rows()) + ".DBF";
     if (!std::filesystem::exists(p)) {
-      std::vector<xbase::Field> fields;
-      for (const xFieldDef& f : xSchema("DQH").fields) fields.push_back({f.name, f.type, f.width, 0, 0});
-      xbase::Table::create(p, fields);
       xbase::Table t;
-      xbase::OpenOptions o;
-      o.exclusive = true;
-      t.open(p, o);
-      t.setCommitLevel(xbase::CommitLevel::Normal);
+      benchsupport::openNewTable(t, p, "DQH");
       const QByteArray product = xToCP949(QStringLiteral("후라이드치킨"));
       for (long i = 1; i <= rows(); ++i) {
         t.appendBlank();

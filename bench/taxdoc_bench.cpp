@@ -11,6 +11,7 @@
 // lines each (printed, no ratio).
 // XBASE_BENCH_SMALL=1 uses 1,000 and 20,000 lines, 20,000 listed documents
 // and 2,000 re-padded documents (CI).
+#include "BenchSchema.h"
 #include "BenchSupport.h"
 
 #include <QString>
@@ -45,9 +46,7 @@ std::string pad(long v, int width, char fill = ' ') {
 }
 
 void create(const std::string& path, const char* schema) {
-  std::vector<xbase::Field> fields;
-  for (const xFieldDef& f : xSchema(schema).fields) fields.push_back({f.name, f.type, f.width, 0, 0});
-  xbase::Table::create(path, fields);
+  xbase::Table::create(path, benchsupport::schemaFields(schema));
 }
 
 // One record of a schema as the file holds it: the deletion mark, then each
@@ -137,16 +136,12 @@ struct Tables {
 };
 
 Tables& tables(long rows) {
-  static std::map<long, std::unique_ptr<Tables>> sets;
-  auto& t = sets[rows];
-  if (!t) {
-    const std::string folder = dir() + "/t" + std::to_string(rows);
-    if (!std::filesystem::exists(folder + "/KVTAXB.DBF")) createTables(folder, rows);
-    t = std::make_unique<Tables>();
-    OpenKVTAX(QString::fromStdString(folder), t->head, false);
-    OpenKVTAXB(QString::fromStdString(folder), t->lines, false);
-  }
-  return *t;
+  const std::string folder = dir() + "/t" + std::to_string(rows);
+  return benchsupport::setBySize<Tables>(rows, folder, "KVTAXB.DBF", [&] { createTables(folder, rows); },
+                                         [&](Tables& t) {
+                                           OpenKVTAX(QString::fromStdString(folder), t.head, false);
+                                           OpenKVTAXB(QString::fromStdString(folder), t.lines, false);
+                                         });
 }
 
 void BM_OpenAndSaveDocument(benchmark::State& state) {
@@ -257,37 +252,30 @@ void BM_ShowList(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  setenv("ORDERDESK_HOME", dir().c_str(), 1);
   // The completion message of the re-padding goes nowhere.
   struct Quiet : TxMessageHandler {
     void message(const QString&) override {}
     bool messageYN(const QString&) override { return true; }
   } quiet;
-  xSetMessageHandler(&quiet);
-  benchmark::RegisterBenchmark("BM_OpenAndSaveDocument", BM_OpenAndSaveDocument)
-      ->Arg(smallRows())
-      ->Arg(largeRows())
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_ShowList", BM_ShowList)
-      ->Arg(listSmall())
-      ->Arg(listLarge())
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_RepadNumbers", BM_RepadNumbers)
-      ->Arg(repadDocuments())
-      ->Iterations(1)
-      ->Unit(benchmark::kMillisecond);
-  benchsupport::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nOne 20-line tax document, line table of %ld lines / of %ld lines:\n", largeRows(), smallRows());
-  reporter.printRatio("open and save one document (should stay under 2)",
-                      "BM_OpenAndSaveDocument/" + std::to_string(largeRows()),
-                      "BM_OpenAndSaveDocument/" + std::to_string(smallRows()));
-  std::printf("\nThe tax-document list, %ld documents / %ld documents:\n", listLarge(), listSmall());
-  reporter.printRatio("open, last row and first grid page (should stay under 2)",
-                      "BM_ShowList/" + std::to_string(listLarge()), "BM_ShowList/" + std::to_string(listSmall()));
-  benchmark::Shutdown();
-  benchsupport::removeDir(dir());
-  return 0;
+  return benchsupport::runBySize(
+      argc, argv, dir(),
+      [&quiet] {
+        xSetMessageHandler(&quiet);
+        benchsupport::registerBySize("BM_OpenAndSaveDocument", BM_OpenAndSaveDocument, smallRows(), largeRows(),
+                                     benchmark::kMillisecond);
+        benchsupport::registerBySize("BM_ShowList", BM_ShowList, listSmall(), listLarge(), benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_RepadNumbers", BM_RepadNumbers)
+            ->Arg(repadDocuments())
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+      },
+      [](const benchsupport::RatioReporter& reporter) {
+        std::printf("\nOne 20-line tax document, line table of %ld lines / of %ld lines:\n", largeRows(),
+                    smallRows());
+        reporter.printBySize("open and save one document (should stay under 2)", "BM_OpenAndSaveDocument",
+                             largeRows(), smallRows());
+        std::printf("\nThe tax-document list, %ld documents / %ld documents:\n", listLarge(), listSmall());
+        reporter.printBySize("open, last row and first grid page (should stay under 2)", "BM_ShowList", listLarge(),
+                             listSmall());
+      });
 }

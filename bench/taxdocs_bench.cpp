@@ -8,6 +8,7 @@
 //    50 partners and over 100,000 lines of 5,000 partners.
 // The ratios are printed and should stay under 2.
 // XBASE_BENCH_SMALL=1 uses a tenth of the large sizes (CI).
+#include "BenchSchema.h"
 #include "BenchSupport.h"
 
 #include <QString>
@@ -42,15 +43,8 @@ std::string pad(long v, int width, char fill = ' ') {
 const char kLineChars[] = "123456789ABCDEFGHIJKLMNOPQRSTU";
 
 std::unique_ptr<xbase::Table> create(const std::string& folder, const char* code) {
-  std::vector<xbase::Field> fields;
-  for (const xFieldDef& f : xSchema(code).fields) fields.push_back({f.name, f.type, f.width, 0, 0});
-  const std::string path = folder + "/" + code + ".DBF";
-  xbase::Table::create(path, fields);
   auto t = std::make_unique<xbase::Table>();
-  xbase::OpenOptions o;
-  o.exclusive = true;
-  t->open(path, o);
-  t->setCommitLevel(xbase::CommitLevel::Normal);
+  benchsupport::openNewTable(*t, folder + "/" + code + ".DBF", code);
   return t;
 }
 
@@ -119,16 +113,12 @@ struct QuoteSet {
 };
 
 QuoteSet& quoteSet(long lines) {
-  static std::map<long, std::unique_ptr<QuoteSet>> sets;
-  auto& s = sets[lines];
-  if (!s) {
-    const std::string folder = dir() + "/q" + std::to_string(lines);
-    if (!std::filesystem::exists(folder + "/KVGJS.DBF")) createQuotes(folder, lines);
-    s = std::make_unique<QuoteSet>();
-    OpenKVGJS(QString::fromStdString(folder), s->lines, false);
-    OpenKVGJ(QString::fromStdString(folder), s->quotes, false);
-  }
-  return *s;
+  const std::string folder = dir() + "/q" + std::to_string(lines);
+  return benchsupport::setBySize<QuoteSet>(lines, folder, "KVGJS.DBF", [&] { createQuotes(folder, lines); },
+                                           [&](QuoteSet& s) {
+                                             OpenKVGJS(QString::fromStdString(folder), s.lines, false);
+                                             OpenKVGJ(QString::fromStdString(folder), s.quotes, false);
+                                           });
 }
 
 void BM_QuoteListStep(benchmark::State& state) {
@@ -153,17 +143,14 @@ struct HistorySet {
 };
 
 HistorySet& historySet(long lines, long partners) {
-  static std::map<long, std::unique_ptr<HistorySet>> sets;
-  auto& s = sets[lines];
-  if (!s) {
-    const std::string folder = dir() + "/h" + std::to_string(lines);
-    if (!std::filesystem::exists(folder + "/EJDOCLST.DBF")) createHistory(folder, lines, partners);
-    s = std::make_unique<HistorySet>();
-    OpenEJDOC(QString::fromStdString(folder), s->partners, false);
-    s->partners.setOrderByName(QStringLiteral("EJDOC01"));
-    OpenEJDOCLST(QString::fromStdString(folder), s->lines, false);
-  }
-  return *s;
+  const std::string folder = dir() + "/h" + std::to_string(lines);
+  return benchsupport::setBySize<HistorySet>(
+      lines, folder, "EJDOCLST.DBF", [&] { createHistory(folder, lines, partners); },
+      [&](HistorySet& s) {
+        OpenEJDOC(QString::fromStdString(folder), s.partners, false);
+        s.partners.setOrderByName(QStringLiteral("EJDOC01"));
+        OpenEJDOCLST(QString::fromStdString(folder), s.lines, false);
+      });
 }
 
 void BM_HistoryFirstScreen(benchmark::State& state) {
@@ -185,29 +172,24 @@ void BM_HistoryFirstScreen(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  setenv("ORDERDESK_HOME", dir().c_str(), 1);
-  benchmark::RegisterBenchmark("BM_QuoteListStep", BM_QuoteListStep)
-      ->Arg(smallLines())
-      ->Arg(largeLines())
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_HistoryFirstScreen", BM_HistoryFirstScreen)
-      ->Args({smallLines(), smallPartners()})
-      ->Args({largeLines(), largePartners()})
-      ->Unit(benchmark::kMicrosecond);
-  benchsupport::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nQuote list, %ld line rows / %ld line rows:\n", largeLines(), smallLines());
-  reporter.printRatio("stepping through 1,000 quotes (should stay under 2)",
-                      "BM_QuoteListStep/" + std::to_string(largeLines()),
-                      "BM_QuoteListStep/" + std::to_string(smallLines()));
-  std::printf("\nIssue history, %ld lines of %ld partners / %ld lines of %ld partners:\n", largeLines(),
-              largePartners(), smallLines(), smallPartners());
-  reporter.printRatio("first screen with the partners looked up (should stay under 2)",
-                      "BM_HistoryFirstScreen/" + std::to_string(largeLines()) + "/" + std::to_string(largePartners()),
-                      "BM_HistoryFirstScreen/" + std::to_string(smallLines()) + "/" + std::to_string(smallPartners()));
-  benchmark::Shutdown();
-  benchsupport::removeDir(dir());
-  return 0;
+  return benchsupport::runBySize(
+      argc, argv, dir(),
+      [] {
+        benchsupport::registerBySize("BM_QuoteListStep", BM_QuoteListStep, smallLines(), largeLines(),
+                                     benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_HistoryFirstScreen", BM_HistoryFirstScreen)
+            ->Args({smallLines(), smallPartners()})
+            ->Args({largeLines(), largePartners()})
+            ->Unit(benchmark::kMicrosecond);
+      },
+      [](const benchsupport::RatioReporter& reporter) {
+        std::printf("\nQuote list, %ld line rows / %ld line rows:\n", largeLines(), smallLines());
+        reporter.printBySize("stepping through 1,000 quotes (should stay under 2)", "BM_QuoteListStep", largeLines(),
+                             smallLines());
+        std::printf("\nIssue history, %ld lines of %ld partners / %ld lines of %ld partners:\n", largeLines(),
+                    largePartners(), smallLines(), smallPartners());
+        reporter.printBySize("first screen with the partners looked up (should stay under 2)",
+                             "BM_HistoryFirstScreen", std::to_string(largeLines()) + "/" + std::to_string(largePartners()),
+                             std::to_string(smallLines()) + "/" + std::to_string(smallPartners()));
+      });
 }

@@ -23,6 +23,7 @@
 #include "SmsMemo.h"
 #include "SmsRecipients.h"
 #include "SmsSavedMessages.h"
+#include "SmsSettings.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "text/xClock.h"
@@ -191,6 +192,125 @@ QPushButton* SmsGatewayWindow::addButton(const QString& caption) {
   b->setAutoDefault(false);
   m_buttons->addWidget(b);
   return b;
+}
+
+void SmsGatewayWindow::addServiceButtons(const std::array<QPushButton**, 6>& buttons) {
+  static const char* const captions[6] = {"로 그 인",     "잔액조회",            "잔액충전",
+                                          "전송결과조회", "예약취소 및 관리메뉴", "도 움 말"};
+  for (int i = 0; i < 6; ++i) m_service[size_t(i)] = *buttons[size_t(i)] = addButton(QString::fromUtf8(captions[i]));
+  connect(*buttons[0], &QPushButton::clicked, this, [this] { serviceSignIn(true); });
+  connect(*buttons[1], &QPushButton::clicked, this, [this] {
+    serviceCheckBalance();
+    Inform(serviceBalanceText());
+  });
+}
+
+void SmsGatewayWindow::enableServiceButtons(bool on) {
+  for (QPushButton* b : {m_service[1], m_service[3], m_service[4], m_service[2], SpeedButtonSendOK})
+    if (b) b->setEnabled(on);
+}
+
+void SmsGatewayWindow::resetServiceView(QLabel* cost, QLabel* count) {
+  xApplyFormColor(this);
+  m_dataRoot = xServerPath();
+  PresetReservation();
+  cost->setText(QStringLiteral("0"));
+  count->setText(QStringLiteral("0"));
+  StaticTextPic->setText(QStringLiteral("사진첨부"));
+}
+
+void SmsGatewayWindow::signInOnShow() {
+  enableServiceButtons(false);
+  m_auto = m_autoPending;
+  if (serviceSignIn(false)) serviceCheckBalance();
+  xEnsureLogFolder();
+}
+
+bool SmsGatewayWindow::readAccount(const QString& idKey, const QString& passKey, QString& id, QString& password,
+                                   bool& confirm, bool& skipDupes) {
+  id = xTrim(xSmsSetting(idKey, QStringLiteral("_")));
+  password = xTrim(xSmsSetting(passKey, QStringLiteral("_")));
+  confirm = xSmsSetting(QStringLiteral("ANSW"), QStringLiteral("N")) == QLatin1String("Y");
+  skipDupes = xSmsSetting(QStringLiteral("DUPE"), QStringLiteral("Y")) == QLatin1String("Y");
+  if (!id.isEmpty() && !password.isEmpty()) return true;
+  Inform(xSmsEmptyAccountText());
+  return false;
+}
+
+bool SmsGatewayWindow::signedIn(QGroupBox* box, const QString& id, int code, bool showSuccess) {
+  box->setTitle(QStringLiteral(" 전송정보 / ") + id);
+  enableServiceButtons(false);
+  if (code != 1) return false;
+  enableServiceButtons(true);
+  if (showSuccess) Inform(QStringLiteral("\r로그인에 성공하였습니다.\r\r"));
+  return true;
+}
+
+void SmsGatewayWindow::sendSignedIn(const std::function<void()>& checkAndSend) {
+  xWaitCursor wait;
+  SpeedButtonSendOK->setEnabled(false);
+  if (serviceSignIn(false)) checkAndSend();
+  SpeedButtonSendOK->setEnabled(true);
+}
+
+bool SmsGatewayWindow::askKindAndTime(bool& reserved) {
+  const bool sms = RadioButtonSMS->isChecked();
+  if (sms && MessageBytes() > 90) {
+    Inform(QStringLiteral("SMS 문자전송 글자수(90)를 초과하였습니다"));
+    return false;
+  }
+  const QString when = xEditDate->text() + QLatin1Char(' ') + xEditTime->text();
+  if (!RadioButtonS1->isChecked() && when > xNow().toString(QStringLiteral("yyyy.MM.dd HH:mm"))) {
+    if (!Ask(QStringLiteral("바로 전송하지않고 ") + when + QStringLiteral(" 예약전송하시겠습니까 ?"))) return false;
+    RadioButtonS1->setChecked(true);
+    reserved = true;
+  }
+  return !(sms && PhotoAttached() &&
+           !Ask(QStringLiteral("사진을 보내려면 MMS를 체크해야합니다.  사진은 빼고 SMS로 보내겠습니까 ?")));
+}
+
+bool SmsGatewayWindow::askCostOrConfirm(bool confirm) {
+  if (!RadioButtonSMS->isChecked() && !PhotoAttached() && MessageBytes() <= 90)
+    return Ask(QStringLiteral("90바이트 미만은 SMS로 전송하시면 금액이 저렴합니다. 확실히 MMS로 전송하겠습니까 ?"));
+  return !confirm || Ask(QStringLiteral("확실히 전송하겠습니까 ?"));
+}
+
+void SmsGatewayWindow::sendToRecipients(const QString& message, const std::function<void(const QString& to)>& sendOne,
+                                        const std::function<void()>& sendGroup) {
+  if (xIsBlank(message)) {
+    Inform(QStringLiteral("오류 : 보낼 메시지가 공백이면 안됩니다"));
+    return;
+  }
+  if (xSmsIsGroupText(xEditTo->text())) {
+    sendGroup();
+    return;
+  }
+  const QString to = xTrim(xEditTo->text());
+  if (to.size() < 10) {
+    Inform(QStringLiteral("오류 : 받을사람 전화번호가 올바르지 않습니다"));
+    return;
+  }
+  sendOne(to);
+}
+
+int SmsGatewayWindow::groupCount(bool skipDupes) const {
+  return m_list.Count() - m_list.ExcludedCount - (skipDupes ? m_list.DupCount : 0);
+}
+
+bool SmsGatewayWindow::balanceCovers(int number, qint64 possible, bool lms, bool mms, const QString& possibleText) {
+  if (possible >= number) return true;
+  const QString label = lms   ? QStringLiteral("LSM 가능건수 : ")
+                        : mms ? QStringLiteral("MMS 가능건수 : ")
+                              : QStringLiteral("SMS 가능건수 : ");
+  Inform(QStringLiteral("단체발송 %1건을 보내기에 잔액이 부족합니다\r\r").arg(number) + label + possibleText +
+         QStringLiteral("\r\r잔액충전후 다시 보내거나 보낼 인원을 줄이셔야 합니다"));
+  return false;
+}
+
+void SmsGatewayWindow::sentOne(const QString& answerText, int code, const std::function<void()>& checkBalance) {
+  Inform(answerText);
+  if (CheckBoxDown->isChecked() && code > 0) close();
+  else checkBalance();
 }
 
 void SmsGatewayWindow::readKeepOptions(const QString& section) {

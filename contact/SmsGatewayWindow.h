@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "IxSmsGatewayForm.h"
 #include "shell/xSMS.h"
@@ -128,6 +129,61 @@ class SmsGatewayWindow : public QWidget, public IxSmsGatewayForm {
   SmsInfoBox addInfoBox(const QString& title, const QString& priceCaption, const QString& priceText = QString());
   // A push button appended to the button row.
   QPushButton* addButton(const QString& caption);
+  // A window that signs in to a web service: its sign-in (said when
+  // `showSuccess`), its reading of the balance and prices, and the text of
+  // "잔액조회". The frame's service steps below call them.
+  virtual bool serviceSignIn(bool) { return false; }
+  virtual void serviceCheckBalance() {}
+  virtual QString serviceBalanceText() const { return QString(); }
+  // The buttons of such a window, appended in this order: "로 그 인" (signs
+  // in), "잔액조회" (reads the balance and shows its text), "잔액충전",
+  // "전송결과조회", "예약취소 및 관리메뉴" and "도 움 말"; the last four are
+  // wired by the window.
+  void addServiceButtons(const std::array<QPushButton**, 6>& buttons);
+
+  // The web-service buttons that need a signed-in account ("잔액조회",
+  // "전송결과조회", "예약취소 및 관리메뉴", "잔액충전") and "전송", on or off.
+  void enableServiceButtons(bool on);
+  // What a web-service window shows before it signs in: the shop's colour,
+  // the data root, the reservation preset to now, balance and count at "0"
+  // and the photo caption "사진첨부".
+  void resetServiceView(QLabel* cost, QLabel* count);
+  // Signing in at show: the service buttons off; silent while an automatic
+  // send is on its way; the balance after a sign-in; the LOG folder made.
+  void signInOnShow();
+  // The account of KVUSER.INI [SMS] `idKey` / `passKey` with the "ANSW"
+  // (confirm) and "DUPE" (skip duplicates) options; a missing id or
+  // password is said and refuses.
+  bool readAccount(const QString& idKey, const QString& passKey, QString& id, QString& password, bool& confirm,
+                   bool& skipDupes);
+  // The answer of a sign-in: the id in the info box's title; the service
+  // buttons on for code 1 (with `showSuccess`, said), off otherwise.
+  bool signedIn(QGroupBox* box, const QString& id, int code, bool showSuccess);
+  // "전송": off while the window signs in and, when it did, `checkAndSend` runs.
+  void sendSignedIn(const std::function<void()>& checkAndSend);
+
+  // The checks before a send, in the order the windows ask them. The kind
+  // and the time: an SMS over 90 bytes is refused; a time ahead while
+  // "즉시전송" is on asks to reserve (then `reserved` turns true and
+  // "예약전송" on); a photo beside SMS asks to send without it.
+  bool askKindAndTime(bool& reserved);
+  // The cost: LMS/MMS of 90 bytes or fewer without a photo asks whether to
+  // pay for it; otherwise, with `confirm`, "확실히 전송하겠습니까 ?".
+  bool askCostOrConfirm(bool confirm);
+  // A blank message is refused; then one recipient (a number of 10 digits
+  // or more, else refused) through `sendOne`, or the list through `sendGroup`.
+  void sendToRecipients(const QString& message, const std::function<void(const QString& to)>& sendOne,
+                        const std::function<void()>& sendGroup);
+  // The group send's count: the listed numbers less the excluded and, with
+  // `skipDupes`, the duplicates.
+  int groupCount(bool skipDupes) const;
+  // Whether the balance covers `number` messages of the kind; if not,
+  // "단체발송 N건을 보내기에 잔액이 부족합니다" is said with the possible count
+  // (`possibleText`, as the window writes it) and what to do.
+  bool balanceCovers(int number, qint64 possible, bool lms, bool mms, const QString& possibleText);
+  // After one message: the answer said; the window closes on a sent message
+  // when "close after sending" is on, else the balance is read again.
+  void sentOne(const QString& answerText, int code, const std::function<void()>& checkBalance);
   // KVSTRING.INI [section] UserSave / UserDown: the two check boxes.
   void readKeepOptions(const QString& section);
   void writeKeepOptions(const QString& section) const;
@@ -141,6 +197,7 @@ class SmsGatewayWindow : public QWidget, public IxSmsGatewayForm {
   // The data root of the saved messages (set at show).
   QString m_dataRoot;
   aSMSList m_list;
+  std::array<QPushButton*, 6> m_service{};
   bool m_auto = false;
   // An automatic send follows the show: the show handler stays silent too.
   bool m_autoPending = false;

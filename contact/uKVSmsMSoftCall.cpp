@@ -48,17 +48,8 @@ TFormKVSmsMSoftCall::TFormKVSmsMSoftCall(QWidget* parent) : SmsGatewayWindow(xSm
   LabelDanga = info.price;
   RadioButtonSMS->setToolTip(QStringLiteral("80바이트가 넘으면 SMS로 여러번 나눠서 보냅니다"));
   RadioButtonMMS->setToolTip(QStringLiteral("80바이트가 넘으면 MMS로 전송합니다"));
-  SpeedButtonLogin = addButton(QStringLiteral("로 그 인"));
-  SpeedButtonCashRefer = addButton(QStringLiteral("잔액조회"));
-  SpeedButtonPayMent = addButton(QStringLiteral("잔액충전"));
-  SpeedButtonResult = addButton(QStringLiteral("전송결과조회"));
-  SpeedButtonManage = addButton(QStringLiteral("예약취소 및 관리메뉴"));
-  SpeedButtonHelp = addButton(QStringLiteral("도 움 말"));
-  connect(SpeedButtonLogin, &QPushButton::clicked, this, [this] { Login(true); });
-  connect(SpeedButtonCashRefer, &QPushButton::clicked, this, [this] {
-    CheckBalance();
-    Inform(BalanceText());
-  });
+  addServiceButtons({&SpeedButtonLogin, &SpeedButtonCashRefer, &SpeedButtonPayMent, &SpeedButtonResult,
+                     &SpeedButtonManage, &SpeedButtonHelp});
   connect(SpeedButtonPayMent, &QPushButton::clicked, this, [this] { openPage(m_client.PaymentUrl()); });
   connect(SpeedButtonResult, &QPushButton::clicked, this, [this] { openPage(m_client.LoginPageUrl()); });
   connect(SpeedButtonManage, &QPushButton::clicked, this, [this] { openPage(m_client.LoginPageUrl()); });
@@ -67,11 +58,7 @@ TFormKVSmsMSoftCall::TFormKVSmsMSoftCall(QWidget* parent) : SmsGatewayWindow(xSm
   resize(558, 520);
 }
 
-void TFormKVSmsMSoftCall::setServiceButtons(bool on) {
-  for (QPushButton* b : {SpeedButtonCashRefer, SpeedButtonResult, SpeedButtonManage, SpeedButtonPayMent,
-                         SpeedButtonSendOK})
-    b->setEnabled(on);
-}
+void TFormKVSmsMSoftCall::setServiceButtons(bool on) { enableServiceButtons(on); }
 
 void TFormKVSmsMSoftCall::openPage(const QString& url) {
   // The address holds the account: a failed open shows nothing of it.
@@ -79,19 +66,10 @@ void TFormKVSmsMSoftCall::openPage(const QString& url) {
 }
 
 void TFormKVSmsMSoftCall::showEvent(QShowEvent* e) {
-  xApplyFormColor(this);
-  m_dataRoot = xServerPath();
   m_sms = 18;
-  PresetReservation();
-  LabelCost->setText(QStringLiteral("0"));
-  LabelCount->setText(QStringLiteral("0"));
-  StaticTextPic->setText(QStringLiteral("사진첨부"));
+  resetServiceView(LabelCost, LabelCount);
   readKeepOptions(kStringSection);
-  setServiceButtons(false);
-  // Silent while an automatic send is on its way.
-  m_auto = m_autoPending;
-  if (Login(false)) CheckBalance();
-  xEnsureLogFolder();
+  signInOnShow();
   restoreKeptLines();
   PageControl1->setCurrentWidget(ListBoxNames);
   if (ListBoxNames->count() > 0) ListBoxNames->setCurrentRow(0);
@@ -106,22 +84,10 @@ void TFormKVSmsMSoftCall::onClose() {
 
 bool TFormKVSmsMSoftCall::Login(bool showSuccess) {
   m_client.ReadSettings();
-  m_client.sid = xTrim(xSmsSetting(QStringLiteral("User4ID"), QStringLiteral("_")));
-  m_client.spw = xTrim(xSmsSetting(QStringLiteral("User4Pass"), QStringLiteral("_")));
-  m_confirm = xSmsSetting(QStringLiteral("ANSW"), QStringLiteral("N")) == QLatin1String("Y");
-  m_dupe = xSmsSetting(QStringLiteral("DUPE"), QStringLiteral("Y")) == QLatin1String("Y");
-  if (m_client.sid.isEmpty() || m_client.spw.isEmpty()) {
-    Inform(xSmsEmptyAccountText());
+  if (!readAccount(QStringLiteral("User4ID"), QStringLiteral("User4Pass"), m_client.sid, m_client.spw, m_confirm, m_dupe))
     return false;
-  }
   const int code = m_client.Login();
-  GroupBoxBase->setTitle(QStringLiteral(" 전송정보 / ") + m_client.sid);
-  setServiceButtons(false);
-  if (code == 1) {
-    setServiceButtons(true);
-    if (showSuccess) Inform(QStringLiteral("\r로그인에 성공하였습니다.\r\r"));
-    return true;
-  }
+  if (signedIn(GroupBoxBase, m_client.sid, code, showSuccess)) return true;
   Inform(MSoftClient::LoginFailureText(code) + xSmsLoginFailTail());
   return false;
 }
@@ -157,10 +123,7 @@ MSoftClient::Kind TFormKVSmsMSoftCall::kind() const {
 }
 
 void TFormKVSmsMSoftCall::SendClicked() {
-  xWaitCursor wait;
-  SpeedButtonSendOK->setEnabled(false);
-  if (Login(false)) CheckAndSend();
-  SpeedButtonSendOK->setEnabled(true);
+  sendSignedIn([this] { CheckAndSend(); });
 }
 
 void TFormKVSmsMSoftCall::CheckAndSend() {
@@ -169,48 +132,22 @@ void TFormKVSmsMSoftCall::CheckAndSend() {
   const QString from = xTrim(xEditFrom->text());
   const QString message = xTextDotTrim(MessageText());
   const bool sms = RadioButtonSMS->isChecked();
-  if (sms && MessageBytes() > 90) {
-    Inform(QStringLiteral("SMS 문자전송 글자수(90)를 초과하였습니다"));
-    return;
-  }
-  const QString when = xEditDate->text() + QLatin1Char(' ') + xEditTime->text();
-  if (!RadioButtonS1->isChecked() && when > xNow().toString(QStringLiteral("yyyy.MM.dd HH:mm"))) {
-    if (!Ask(QStringLiteral("바로 전송하지않고 ") + when + QStringLiteral(" 예약전송하시겠습니까 ?"))) return;
-    RadioButtonS1->setChecked(true);
-    reservation = MSoftClient::ReservationText(xEditDate->text(), xEditTime->text());
-  }
-  if (sms && PhotoAttached() &&
-      !Ask(QStringLiteral("사진을 보내려면 MMS를 체크해야합니다.  사진은 빼고 SMS로 보내겠습니까 ?")))
-    return;
+  bool reserved = false;
+  if (!askKindAndTime(reserved)) return;
+  if (reserved) reservation = MSoftClient::ReservationText(xEditDate->text(), xEditTime->text());
   if (!sms && xIsBlank(xEditHead->text())) {
     Inform(QStringLiteral("LMS/MMS 문자전송에는 문자제목이 필요합니다"));
     xEditHead->setFocus();
     return;
   }
-  if (!sms && !PhotoAttached() && MessageBytes() <= 90) {
-    if (!Ask(QStringLiteral("90바이트 미만은 SMS로 전송하시면 금액이 저렴합니다. 확실히 MMS로 전송하겠습니까 ?")))
-      return;
-  } else if (m_confirm && !Ask(QStringLiteral("확실히 전송하겠습니까 ?"))) {
-    return;
-  }
+  if (!askCostOrConfirm(m_confirm)) return;
   if (xIsBlank(from)) {
     Inform(QStringLiteral("오류 : 보내는 사람 전화번호가 공백이면 안됩니다"));
     return;
   }
-  if (xIsBlank(message)) {
-    Inform(QStringLiteral("오류 : 보낼 메시지가 공백이면 안됩니다"));
-    return;
-  }
-  if (!xSmsIsGroupText(xEditTo->text())) {
-    const QString to = xTrim(xEditTo->text());
-    if (to.size() < 10) {
-      Inform(QStringLiteral("오류 : 받을사람 전화번호가 올바르지 않습니다"));
-      return;
-    }
-    SendOne(from, to, reservation, message);
-  } else {
-    SendGroup(from, message, reservation);
-  }
+  sendToRecipients(
+      message, [&](const QString& to) { SendOne(from, to, reservation, message); },
+      [&] { SendGroup(from, message, reservation); });
 }
 
 bool TFormKVSmsMSoftCall::UploadPhoto(const QString& path, const QString& remoteName) {
@@ -234,29 +171,15 @@ void TFormKVSmsMSoftCall::SendOne(const QString& from, const QString& to, const 
       code = m_client.Send(k, to, from, message, xEditHead->text(), reservation, QString(), &answer);
     }
   }
-  Inform(MSoftClient::SendText(code, answer, k));
-  if (CheckBoxDown->isChecked() && code > 0) close();
-  else CheckBalance();
+  sentOne(MSoftClient::SendText(code, answer, k), code, [this] { CheckBalance(); });
 }
 
 void TFormKVSmsMSoftCall::SendGroup(const QString& from, const QString& message, const QString& reservation) {
   const MSoftClient::Kind k = kind();
-  const int number = m_list.Count() - m_list.ExcludedCount - (m_dupe ? m_list.DupCount : 0);
-  int price = m_sms;
-  QString label = QStringLiteral("SMS 가능건수 : ");
-  if (k == MSoftClient::Kind::LMS) {
-    price = m_lms;
-    label = QStringLiteral("LSM 가능건수 : ");
-  } else if (k == MSoftClient::Kind::MMS) {
-    price = m_mms;
-    label = QStringLiteral("MMS 가능건수 : ");
-  }
-  const int possible = MSoftClient::Possible(m_balance, price);
-  if (possible < number) {
-    Inform(QStringLiteral("단체발송 %1건을 보내기에 잔액이 부족합니다\r\r").arg(number) + label +
-           masked(possible, "9,999,999") + QStringLiteral("\r\r잔액충전후 다시 보내거나 보낼 인원을 줄이셔야 합니다"));
-    return;
-  }
+  const int number = groupCount(m_dupe);
+  const bool lms = k == MSoftClient::Kind::LMS, mms = k == MSoftClient::Kind::MMS;
+  const int possible = MSoftClient::Possible(m_balance, lms ? m_lms : mms ? m_mms : m_sms);
+  if (!balanceCovers(number, possible, lms, mms, masked(possible, "9,999,999"))) return;
   QString remote;
   if (k == MSoftClient::Kind::MMS) {
     remote = MSoftClient::RemotePhotoName(xNow(), m_photo);

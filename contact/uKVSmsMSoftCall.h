@@ -46,6 +46,9 @@ class TFormKVSmsMSoftCall : public SmsGatewayWindow {
   void SendClicked() override;
 
  protected:
+  bool serviceSignIn(bool showSuccess) override { return Login(showSuccess); }
+  void serviceCheckBalance() override { CheckBalance(); }
+  QString serviceBalanceText() const override { return BalanceText(); }
   void showEvent(QShowEvent* e) override;
   void onClose() override;
 

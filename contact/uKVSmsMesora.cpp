@@ -49,17 +49,8 @@ TFormKVSmsMesora::TFormKVSmsMesora(QWidget* parent) : SmsGatewayWindow(xSmsMesor
   LabelCost = info.cost;
   LabelCount = info.count;
   LabelDanga = info.price;
-  SpeedButtonLogin = addButton(QStringLiteral("로 그 인"));
-  SpeedButtonCashRefer = addButton(QStringLiteral("잔액조회"));
-  SpeedButtonPayMent = addButton(QStringLiteral("잔액충전"));
-  SpeedButtonResult = addButton(QStringLiteral("전송결과조회"));
-  SpeedButtonManage = addButton(QStringLiteral("예약취소 및 관리메뉴"));
-  SpeedButtonHelp = addButton(QStringLiteral("도 움 말"));
-  connect(SpeedButtonLogin, &QPushButton::clicked, this, [this] { Login(true); });
-  connect(SpeedButtonCashRefer, &QPushButton::clicked, this, [this] {
-    CheckBalance();
-    Inform(BalanceText());
-  });
+  addServiceButtons({&SpeedButtonLogin, &SpeedButtonCashRefer, &SpeedButtonPayMent, &SpeedButtonResult,
+                     &SpeedButtonManage, &SpeedButtonHelp});
   connect(SpeedButtonPayMent, &QPushButton::clicked, this,
           [this] { OpenServicePage(QStringLiteral("/order/orderSel.asp")); });
   connect(SpeedButtonResult, &QPushButton::clicked, this,
@@ -72,25 +63,12 @@ TFormKVSmsMesora::TFormKVSmsMesora(QWidget* parent) : SmsGatewayWindow(xSmsMesor
 
 QString TFormKVSmsMesora::KeptMessagePath() { return xLogFile(QStringLiteral("KVSMSMSG.TXT")); }
 
-void TFormKVSmsMesora::setServiceButtons(bool on) {
-  for (QPushButton* b : {SpeedButtonCashRefer, SpeedButtonResult, SpeedButtonManage, SpeedButtonPayMent,
-                         SpeedButtonSendOK})
-    b->setEnabled(on);
-}
+void TFormKVSmsMesora::setServiceButtons(bool on) { enableServiceButtons(on); }
 
 void TFormKVSmsMesora::showEvent(QShowEvent* e) {
-  xApplyFormColor(this);
-  m_dataRoot = xServerPath();
   m_sms = 18.0;
-  PresetReservation();
-  LabelCost->setText(QStringLiteral("0"));
-  LabelCount->setText(QStringLiteral("0"));
-  StaticTextPic->setText(QStringLiteral("사진첨부"));
-  setServiceButtons(false);
-  // Silent while an automatic send is on its way.
-  m_auto = m_autoPending;
-  if (Login(false)) CheckBalance();
-  xEnsureLogFolder();
+  resetServiceView(LabelCost, LabelCount);
+  signInOnShow();
   CheckBoxSave->setChecked(xIniRead(msgIni(), kSection, QStringLiteral("UserSave"), QStringLiteral("N")) ==
                            QLatin1String("Y"));
   CheckBoxDown->setChecked(xIniRead(msgIni(), kSection, QStringLiteral("UserDown"), QStringLiteral("N")) ==
@@ -136,23 +114,11 @@ void TFormKVSmsMesora::onClose() {
 
 bool TFormKVSmsMesora::Login(bool showSuccess) {
   m_client.Host = xTrim(xSmsSetting(QStringLiteral("MesoraHost"), QString()));
-  m_client.sid = xTrim(xSmsSetting(QStringLiteral("User5ID"), QStringLiteral("_")));
-  m_client.spw = xTrim(xSmsSetting(QStringLiteral("User5Pass"), QStringLiteral("_")));
-  m_confirm = xSmsSetting(QStringLiteral("ANSW"), QStringLiteral("N")) == QLatin1String("Y");
-  m_dupe = xSmsSetting(QStringLiteral("DUPE"), QStringLiteral("Y")) == QLatin1String("Y");
-  if (m_client.sid.isEmpty() || m_client.spw.isEmpty()) {
-    Inform(xSmsEmptyAccountText());
+  if (!readAccount(QStringLiteral("User5ID"), QStringLiteral("User5Pass"), m_client.sid, m_client.spw, m_confirm, m_dupe))
     return false;
-  }
   QString answer;
   const int code = m_client.Login(&answer);
-  GroupBoxBase->setTitle(QStringLiteral(" 전송정보 / ") + m_client.sid);
-  setServiceButtons(false);
-  if (code == 1) {
-    setServiceButtons(true);
-    if (showSuccess) Inform(QStringLiteral("\r로그인에 성공하였습니다.\r\r"));
-    return true;
-  }
+  if (signedIn(GroupBoxBase, m_client.sid, code, showSuccess)) return true;
   Inform(MesoraClient::LoginFailureText(code, answer) + xSmsLoginFailTail());
   return false;
 }
@@ -202,10 +168,7 @@ QString TFormKVSmsMesora::title(const QString& message) const {
 }
 
 void TFormKVSmsMesora::SendClicked() {
-  xWaitCursor wait;
-  SpeedButtonSendOK->setEnabled(false);
-  if (Login(false)) CheckAndSend();
-  SpeedButtonSendOK->setEnabled(true);
+  sendSignedIn([this] { CheckAndSend(); });
 }
 
 void TFormKVSmsMesora::CheckAndSend() {
@@ -213,49 +176,23 @@ void TFormKVSmsMesora::CheckAndSend() {
   const QString from = xTrim(xEditFrom->text());
   const QString message = xTextDotTrim(MessageText());
   const bool sms = RadioButtonSMS->isChecked();
-  if (sms && MessageBytes() > 90) {
-    Inform(QStringLiteral("SMS 문자전송 글자수(90)를 초과하였습니다"));
-    return;
-  }
-  const QString when = xEditDate->text() + QLatin1Char(' ') + xEditTime->text();
-  if (!RadioButtonS1->isChecked() && when > xNow().toString(QStringLiteral("yyyy.MM.dd HH:mm"))) {
-    if (!Ask(QStringLiteral("바로 전송하지않고 ") + when + QStringLiteral(" 예약전송하시겠습니까 ?"))) return;
-    RadioButtonS1->setChecked(true);
-    reservation = ReservationDigits();
-  }
-  if (sms && PhotoAttached() &&
-      !Ask(QStringLiteral("사진을 보내려면 MMS를 체크해야합니다.  사진은 빼고 SMS로 보내겠습니까 ?")))
-    return;
+  bool reserved = false;
+  if (!askKindAndTime(reserved)) return;
+  if (reserved) reservation = ReservationDigits();
   if (!sms && xIsBlank(xEditHead->text())) {
     const QStringList lines = MemoMessage->text().split(QLatin1Char('\n'));
     QString head;
     for (int i = 0; i < 2 && i < lines.size(); ++i) head += xTrim(lines[i]);
     xEditHead->setText(head);
   }
-  if (!sms && !PhotoAttached() && MessageBytes() <= 90) {
-    if (!Ask(QStringLiteral("90바이트 미만은 SMS로 전송하시면 금액이 저렴합니다. 확실히 MMS로 전송하겠습니까 ?")))
-      return;
-  } else if (m_confirm && !Ask(QStringLiteral("확실히 전송하겠습니까 ?"))) {
-    return;
-  }
+  if (!askCostOrConfirm(m_confirm)) return;
   if (from.size() <= 3) {
     Inform(QStringLiteral("오류 : 보내는 사람 전화번호를 4자리 이상 입력하세요"));
     return;
   }
-  if (xIsBlank(message)) {
-    Inform(QStringLiteral("오류 : 보낼 메시지가 공백이면 안됩니다"));
-    return;
-  }
-  if (!xSmsIsGroupText(xEditTo->text())) {
-    const QString to = xTrim(xEditTo->text());
-    if (to.size() < 10) {
-      Inform(QStringLiteral("오류 : 받을사람 전화번호가 올바르지 않습니다"));
-      return;
-    }
-    SendOne(from, to, reservation, message);
-  } else {
-    SendGroup(from, message, reservation);
-  }
+  sendToRecipients(
+      message, [&](const QString& to) { SendOne(from, to, reservation, message); },
+      [&] { SendGroup(from, message, reservation); });
 }
 
 void TFormKVSmsMesora::SendOne(const QString& from, const QString& to, const QString& reservation,
@@ -273,31 +210,17 @@ void TFormKVSmsMesora::SendOne(const QString& from, const QString& to, const QSt
     }
   }
   const MesoraClient::SendAnswer a = MesoraClient::ParseSend(answer);
-  Inform(MesoraClient::SendText(a.code, a.detail, k));
-  if (CheckBoxDown->isChecked() && a.code > 0) close();
-  else CheckBalance();
+  sentOne(MesoraClient::SendText(a.code, a.detail, k), a.code, [this] { CheckBalance(); });
 }
 
 void TFormKVSmsMesora::SendGroup(const QString& from, const QString& message, const QString& reservation) {
   const MesoraClient::Kind k = kind();
-  const int number = m_list.Count() - m_list.ExcludedCount - (m_dupe ? m_list.DupCount : 0);
+  const int number = groupCount(m_dupe);
   // Enough balance for every number?
-  double price = m_sms;
-  QString label = QStringLiteral("SMS 가능건수 : ");
-  if (k == MesoraClient::Kind::LMS) {
-    price = m_lms;
-    label = QStringLiteral("LSM 가능건수 : ");
-  } else if (k == MesoraClient::Kind::MMS) {
-    price = m_mms;
-    label = QStringLiteral("MMS 가능건수 : ");
-  }
-  const qint64 possible = MesoraClient::Possible(m_balance, price);
-  if (possible < number) {
-    Inform(QStringLiteral("단체발송 %1건을 보내기에 잔액이 부족합니다\r\r").arg(number) + label +
-           xSmsFormatFloat(QStringLiteral("###,###"), double(possible)) +
-           QStringLiteral("\r\r잔액충전후 다시 보내거나 보낼 인원을 줄이셔야 합니다"));
+  const bool lms = k == MesoraClient::Kind::LMS, mms = k == MesoraClient::Kind::MMS;
+  const qint64 possible = MesoraClient::Possible(m_balance, lms ? m_lms : mms ? m_mms : m_sms);
+  if (!balanceCovers(number, possible, lms, mms, xSmsFormatFloat(QStringLiteral("###,###"), double(possible))))
     return;
-  }
   QString stored;
   if (k == MesoraClient::Kind::MMS) {
     stored = UploadPhoto(m_photo);

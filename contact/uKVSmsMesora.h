@@ -55,6 +55,9 @@ class TFormKVSmsMesora : public SmsGatewayWindow {
   void SendClicked() override;
 
  protected:
+  bool serviceSignIn(bool showSuccess) override { return Login(showSuccess); }
+  void serviceCheckBalance() override { CheckBalance(); }
+  QString serviceBalanceText() const override { return BalanceText(); }
   void showEvent(QShowEvent* e) override;
   void onClose() override;
 

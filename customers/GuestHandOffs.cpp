@@ -6,9 +6,11 @@
 #include <QWidget>
 
 #include "shell/xHandOff.h"
+#include "shell/xSMS.h"
 #include "platform/xbase/Expression.h"
 #include "tables/uLibKV.h"
 #include "text/xCodePage.h"
+#include "text/xText.h"
 
 bool xGuestHistoryAvailable() { return xScreenInstance(QStringLiteral("FormDQHistScan")) != nullptr; }
 
@@ -76,4 +78,13 @@ void xCloseQuietly(std::initializer_list<xDataSet*> sets) {
     } catch (const std::exception&) {
     }
   }
+}
+
+void xSendOneSms(QWidget* owner, xDataSet* table, const QString& name, const QString& phone) {
+  TxSMS sms;
+  sms.Mode = QStringLiteral("P");
+  sms.Table = table;
+  sms.Name = xTrim(name);
+  sms.Phone = xTrim(phone);
+  sms.Send(owner);
 }

@@ -38,4 +38,16 @@ QString xMarkCondition(const char* field, const QString& mark);
 // Closes data sets, ignoring a table that will not close (a form closing).
 void xCloseQuietly(std::initializer_list<xDataSet*> sets);
 
+// The sort dialog `Dialog` (setTable, exec) over a screen's table.
+template <class Dialog>
+void xRunSortDialog(QWidget* owner, xDataSet* table) {
+  Dialog sort(owner);
+  sort.setTable(table);
+  sort.exec();
+}
+
+// One SMS to the shown person of a master screen: `name` and `phone` as
+// typed (trimmed), through the sender the SMS subsystem registers.
+void xSendOneSms(QWidget* owner, xDataSet* table, const QString& name, const QString& phone);
+
 // xDialogButton, the push button of a dialog, is the foundation's (xDialogSupport.h).

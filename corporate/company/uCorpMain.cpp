@@ -89,10 +89,8 @@ int blockOfAddress(const QString& field) { return field == "KVM22" ? 0 : field =
 
 }  // namespace
 
-TFormCorpMain::TFormCorpMain(QWidget* owner) : TxRecordScreen(owner, QStringLiteral("xEdit"), 30) {
-  setObjectName(QStringLiteral("FormCorpMain"));
-  setWindowTitle(QStringLiteral(" 업체 자료관리"));
-  setFont(xFormFont(12));
+TFormCorpMain::TFormCorpMain(QWidget* owner)
+    : TxRecordScreen(owner, "FormCorpMain", " 업체 자료관리", QStringLiteral("xEdit"), 30) {
   buildUi();
   m_writer = std::make_unique<CorpWriter>(m_kvc, m_events);
   m_settings = xLoadCorpSettings();
@@ -104,15 +102,8 @@ TFormCorpMain::~TFormCorpMain() { closeTables(); }
 // ---- layout ---------------------------------------------------------------------
 
 void TFormCorpMain::buildUi() {
-  auto* top = new QVBoxLayout(this);
-  top->setContentsMargins(6, 6, 6, 6);
-  top->setSpacing(4);
-
-  QHBoxLayout* head = makeHeadRow(kNumber);
-  top->addLayout(head);
-
-  auto* body = new QHBoxLayout;
-  top->addLayout(body, 1);
+  QHBoxLayout* body = nullptr;
+  QVBoxLayout* top = makeFrame(kNumber, body);
 
   // The main input group: its caption is the mode.
   GroupBoxBase = new QGroupBox(this);
@@ -209,81 +200,48 @@ void TFormCorpMain::buildUi() {
   MemoCorp->setMinimumHeight(90);
   right->addWidget(MemoCorp, 1);
 
-  auto* row1 = new QHBoxLayout;
-  SpeedButtonNew = xDialogButton(this, QStringLiteral("신규등록[F2]"), QStringLiteral("새로운 업체를 등록합니다."), "SpeedButtonNew");
-  SpeedButtonRep = xDialogButton(this, QStringLiteral("자료수정[F3]"), QStringLiteral("현재 화면의 업체자료를 변경합니다."), "SpeedButtonRep");
-  SpeedButtonDel = xDialogButton(this, QStringLiteral("삭제[F4]"), QStringLiteral("현재 화면의 업체자료를 삭제합니다."), "SpeedButtonDel");
-  SpeedButtonSeek = xDialogButton(this, QStringLiteral("자료검색[F5]"), QStringLiteral("업체명,대표자,담당자,전화번호등으로 검색합니다."), "SpeedButtonSeek");
-  SpeedButtonSort = xDialogButton(this, QStringLiteral("정렬[F6]"), QStringLiteral("화면에 나타나는 자료의 정렬순서를 변경합니다."), "SpeedButtonSort");
-  SpeedButtonAll = xDialogButton(this, QStringLiteral("전체[F7]"), QStringLiteral("입력된 업체자료 전체를 보여줍니다."), "SpeedButtonAll");
-  SpeedButtonPrt = xDialogButton(this, QStringLiteral("출력[F9]"), QStringLiteral("업체카드를 인쇄합니다."), "SpeedButtonPrt");
-  BitBtnSaveOk = xDialogButton(this, QStringLiteral("저장[F12]"), QStringLiteral("현재화면의 내용을 저장합니다."), "BitBtnSaveOk");
-  BitBtnCancel = xDialogButton(this, QStringLiteral("취소[Esc]"), QStringLiteral("저장하지 않고 복귀합니다."), "BitBtnCancel");
-  BitBtnExit = xDialogButton(this, QStringLiteral("완료[Esc]"), QString(), "BitBtnExit");
-  for (QPushButton* b : {SpeedButtonNew, SpeedButtonRep, SpeedButtonDel, SpeedButtonSeek, SpeedButtonSort,
-                         SpeedButtonAll, SpeedButtonPrt, BitBtnSaveOk, BitBtnCancel, BitBtnExit})
-    row1->addWidget(b);
-  top->addLayout(row1);
-  auto* row2 = new QHBoxLayout;
-  ButtonLst = xDialogButton(this, QStringLiteral("거래내역"), QStringLiteral("업체의 거래내역을 관리합니다."), "ButtonLst");
-  ButtonMember = xDialogButton(this, QStringLiteral("사원정보"), QStringLiteral("업체의 사원정보를 관리합니다."), "ButtonMember");
-  ButtonCom = xDialogButton(this, QStringLiteral("기타내역"), QStringLiteral("업체의 기타내역을 관리합니다."), "ButtonCom");
-  ButtonModel = xDialogButton(this, QStringLiteral("일련번호"), QStringLiteral("납품한 제품의 일련번호를 관리합니다."), "ButtonModel");
-  ButtonRel = xDialogButton(this, QStringLiteral("관계인자료"), QStringLiteral("업체의 관계인을 관리합니다."), "ButtonRel");
-  ButtonDoc = xDialogButton(this, QStringLiteral("문서파일"), QStringLiteral("업체의 문서파일을 관리합니다."), "ButtonDoc");
-  ButtonTel = xDialogButton(this, QStringLiteral("수신내역"), QStringLiteral("발신자정보표시에 기록된 수신내역을 보여줍니다."), "ButtonTel");
-  ButtonSaup = xDialogButton(this, QStringLiteral("사업자정보"), QStringLiteral("사업자등록증 정보를 관리합니다."), "ButtonSaup");
-  ButtonMemo = xDialogButton(this, QStringLiteral("메 모 장"), QStringLiteral("현재 업체의 메모장을 크게봅니다."), "ButtonMemo");
-  ButtonImage = xDialogButton(this, QStringLiteral("그림참조"), QStringLiteral("현재 업체의 약도등의 그림을 관리합니다."), "ButtonImage");
-  ButtonSMS = xDialogButton(this, QStringLiteral("개별문자"), QStringLiteral("담당자 휴대폰으로 문자메시지를 보냅니다."), "ButtonSMS");
-  ButtonMail = xDialogButton(this, QStringLiteral("e-메일전송"), QStringLiteral("업체에 e-메일을 보냅니다."), "ButtonMail");
-  ButtonSet = xDialogButton(this, QStringLiteral("환경설정"), QStringLiteral("사용자 업무환경에 맞게끔 조정합니다."), "ButtonSet");
-  ButtonAS = xDialogButton(this, QStringLiteral("A/S현황"), QStringLiteral("연결된 A/S 관리 프로그램이 없습니다."), "ButtonAS");
-  for (QPushButton* b : {ButtonLst, ButtonMember, ButtonCom, ButtonModel, ButtonRel, ButtonDoc, ButtonTel, ButtonSaup,
-                         ButtonMemo, ButtonImage, ButtonSMS, ButtonMail, ButtonSet, ButtonAS})
-    row2->addWidget(b);
-  top->addLayout(row2);
+  addButtonRow(top, {{&SpeedButtonNew, "신규등록[F2]", "새로운 업체를 등록합니다.", "SpeedButtonNew", [this] { newClick(); }},
+                     {&SpeedButtonRep, "자료수정[F3]", "현재 화면의 업체자료를 변경합니다.", "SpeedButtonRep",
+                      [this] { repClick(); }},
+                     {&SpeedButtonDel, "삭제[F4]", "현재 화면의 업체자료를 삭제합니다.", "SpeedButtonDel",
+                      [this] { delClick(); }},
+                     {&SpeedButtonSeek, "자료검색[F5]", "업체명,대표자,담당자,전화번호등으로 검색합니다.", "SpeedButtonSeek",
+                      [this] { seekClick(); }},
+                     {&SpeedButtonSort, "정렬[F6]", "화면에 나타나는 자료의 정렬순서를 변경합니다.", "SpeedButtonSort",
+                      [this] { sortClick(); }},
+                     {&SpeedButtonAll, "전체[F7]", "입력된 업체자료 전체를 보여줍니다.", "SpeedButtonAll",
+                      [this] { allClick(); }},
+                     {&SpeedButtonPrt, "출력[F9]", "업체카드를 인쇄합니다.", "SpeedButtonPrt", [this] { printClick(); }},
+                     {&BitBtnSaveOk, "저장[F12]", "현재화면의 내용을 저장합니다.", "BitBtnSaveOk", [this] { SaveEntry(); }},
+                     {&BitBtnCancel, "취소[Esc]", "저장하지 않고 복귀합니다.", "BitBtnCancel", [this] { cancelClick(); }},
+                     {&BitBtnExit, "완료[Esc]", "", "BitBtnExit", [this] { close(); }}});
+  // A side screen of the company, opened while its button is enabled.
+  auto side = [this](QPushButton** button, void (*open)(TFormCorpMain&)) {
+    return [this, button, open] {
+      if ((*button)->isEnabled()) open(*this);
+      ShowCorpRecord();
+    };
+  };
+  addButtonRow(top, {{&ButtonLst, "거래내역", "업체의 거래내역을 관리합니다.", "ButtonLst", side(&ButtonLst, xOpenCorpLedger)},
+                     {&ButtonMember, "사원정보", "업체의 사원정보를 관리합니다.", "ButtonMember",
+                      side(&ButtonMember, xOpenCorpMembers)},
+                     {&ButtonCom, "기타내역", "업체의 기타내역을 관리합니다.", "ButtonCom", side(&ButtonCom, xOpenCorpDetails)},
+                     {&ButtonModel, "일련번호", "납품한 제품의 일련번호를 관리합니다.", "ButtonModel",
+                      side(&ButtonModel, xOpenCorpSerials)},
+                     {&ButtonRel, "관계인자료", "업체의 관계인을 관리합니다.", "ButtonRel", [this] { relClick(); }},
+                     {&ButtonDoc, "문서파일", "업체의 문서파일을 관리합니다.", "ButtonDoc", [this] { docClick(); }},
+                     {&ButtonTel, "수신내역", "발신자정보표시에 기록된 수신내역을 보여줍니다.", "ButtonTel",
+                      [this] { telClick(); }},
+                     {&ButtonSaup, "사업자정보", "사업자등록증 정보를 관리합니다.", "ButtonSaup", [this] { saupClick(); }},
+                     {&ButtonMemo, "메 모 장", "현재 업체의 메모장을 크게봅니다.", "ButtonMemo", [this] { memoClick(); }},
+                     {&ButtonImage, "그림참조", "현재 업체의 약도등의 그림을 관리합니다.", "ButtonImage",
+                      [this] { pictureClick(); }},
+                     {&ButtonSMS, "개별문자", "담당자 휴대폰으로 문자메시지를 보냅니다.", "ButtonSMS", [this] { smsClick(); }},
+                     {&ButtonMail, "e-메일전송", "업체에 e-메일을 보냅니다.", "ButtonMail", [this] { mailClick(); }},
+                     {&ButtonSet, "환경설정", "사용자 업무환경에 맞게끔 조정합니다.", "ButtonSet", [this] { settingsClick(); }},
+                     {&ButtonAS, "A/S현황", "연결된 A/S 관리 프로그램이 없습니다.", "ButtonAS", {}}});
 
-  connect(SpeedButtonNew, &QPushButton::clicked, this, [this] { newClick(); });
-  connect(SpeedButtonRep, &QPushButton::clicked, this, [this] { repClick(); });
-  connect(SpeedButtonDel, &QPushButton::clicked, this, [this] { delClick(); });
-  connect(SpeedButtonSort, &QPushButton::clicked, this, [this] { sortClick(); });
-  connect(SpeedButtonSeek, &QPushButton::clicked, this, [this] { seekClick(); });
-  connect(SpeedButtonAll, &QPushButton::clicked, this, [this] { allClick(); });
-  connect(SpeedButtonPrt, &QPushButton::clicked, this, [this] { printClick(); });
-  connect(BitBtnSaveOk, &QPushButton::clicked, this, [this] { SaveEntry(); });
-  connect(BitBtnCancel, &QPushButton::clicked, this, [this] { cancelClick(); });
-  connect(BitBtnExit, &QPushButton::clicked, this, &QWidget::close);
-  connect(ButtonSet, &QPushButton::clicked, this, [this] { settingsClick(); });
-  connect(ButtonSMS, &QPushButton::clicked, this, [this] { smsClick(); });
-  connect(ButtonMail, &QPushButton::clicked, this, [this] { mailClick(); });
-  connect(ButtonMemo, &QPushButton::clicked, this, [this] { memoClick(); });
-  connect(ButtonRel, &QPushButton::clicked, this, [this] { relClick(); });
-  connect(ButtonDoc, &QPushButton::clicked, this, [this] { docClick(); });
-  connect(ButtonTel, &QPushButton::clicked, this, [this] { telClick(); });
-  connect(ButtonSaup, &QPushButton::clicked, this, [this] { saupClick(); });
-  connect(ButtonImage, &QPushButton::clicked, this, [this] { pictureClick(); });
-  connect(ButtonLst, &QPushButton::clicked, this, [this] {
-    if (ButtonLst->isEnabled()) xOpenCorpLedger(*this);
-    ShowCorpRecord();
-  });
-  connect(ButtonMember, &QPushButton::clicked, this, [this] {
-    if (ButtonMember->isEnabled()) xOpenCorpMembers(*this);
-    ShowCorpRecord();
-  });
-  connect(ButtonCom, &QPushButton::clicked, this, [this] {
-    if (ButtonCom->isEnabled()) xOpenCorpDetails(*this);
-    ShowCorpRecord();
-  });
-  connect(ButtonModel, &QPushButton::clicked, this, [this] {
-    if (ButtonModel->isEnabled()) xOpenCorpSerials(*this);
-    ShowCorpRecord();
-  });
-
-  // Key preview: every control hands its keys to the form first.
-  for (QWidget* w : findChildren<QWidget*>())
-    if (w->focusPolicy() != Qt::NoFocus) w->installEventFilter(this);
-  resize(1100, 640);
+  finishUi(1100, 640);
 }
 
 // ---- opening and closing ----------------------------------------------------------
@@ -600,9 +558,7 @@ void TFormCorpMain::delClick() {
 
 void TFormCorpMain::sortClick() {
   if (!SpeedButtonSort->isEnabled()) return;
-  TFormCorpSort sort(this);
-  sort.setTable(&m_kvc);
-  sort.exec();
+  xRunSortDialog<TFormCorpSort>(this, &m_kvc);
   ShowCorpRecord();
 }
 
@@ -704,12 +660,7 @@ void TFormCorpMain::pictureClick() {
 
 void TFormCorpMain::smsClick() {
   if (!ButtonSMS->isEnabled()) return;
-  TxSMS sms;
-  sms.Mode = QStringLiteral("P");
-  sms.Table = &m_kvc;
-  sms.Name = xTrim(m_edits.value("KVC18")->text());
-  sms.Phone = xTrim(m_edits.value("KVM12")->text());
-  sms.Send(this);
+  xSendOneSms(this, &m_kvc, m_edits.value("KVC18")->text(), m_edits.value("KVM12")->text());
 }
 
 void TFormCorpMain::mailClick() {
@@ -778,45 +729,23 @@ void TFormCorpMain::NewCorpCustomerForCaller(const QString& tel, const QString& 
 
 bool TFormCorpMain::handleKey(QObject* watched, QKeyEvent* e) {
   const int key = e->key();
-  const Qt::KeyboardModifiers mods = e->modifiers();
-  auto press = [](QPushButton* b) {
-    if (b->isEnabled()) b->click();
-    return true;
-  };
   if (m_mode != CorpMode::Browse) {
-    if (key == Qt::Key_M && (mods & Qt::AltModifier)) {
-      GoMemo();
-      return true;
-    }
-    if (key == Qt::Key_F12) return press(BitBtnSaveOk);
-    if (key == Qt::Key_Escape) return press(BitBtnCancel);
+    if (entryKey(e, [this] { GoMemo(); }, BitBtnSaveOk, BitBtnCancel)) return true;
     const QString field = fieldOf(watched);
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !field.isEmpty()) return fieldEnter(field);
     return key >= Qt::Key_F1 && key <= Qt::Key_F12;  // no other function key works while editing
   }
+  if (browseKey(e, {{Qt::Key_F2, SpeedButtonNew}, {Qt::Key_F3, SpeedButtonRep}, {Qt::Key_F4, SpeedButtonDel},
+                    {Qt::Key_F5, SpeedButtonSeek}, {Qt::Key_F6, SpeedButtonSort}, {Qt::Key_F7, SpeedButtonAll},
+                    {Qt::Key_F9, SpeedButtonPrt}, {Qt::Key_Escape, BitBtnExit}}))
+    return true;
   switch (key) {
-    case Qt::Key_F2:
-      return press(SpeedButtonNew);
-    case Qt::Key_F3:
-      return press(SpeedButtonRep);
-    case Qt::Key_F4:
-      return press(SpeedButtonDel);
-    case Qt::Key_F5:
-      return press(SpeedButtonSeek);
-    case Qt::Key_F6:
-      return press(SpeedButtonSort);
-    case Qt::Key_F7:
-      return press(SpeedButtonAll);
-    case Qt::Key_F9:
-      return press(SpeedButtonPrt);
     case Qt::Key_PageUp:
       if (SpeedButtonNew->isEnabled()) move(1);
       return true;
     case Qt::Key_PageDown:
       if (SpeedButtonNew->isEnabled()) move(2);
       return true;
-    case Qt::Key_Escape:
-      return press(BitBtnExit);
     default:
       return false;
   }

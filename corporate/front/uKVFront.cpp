@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 #include "platform/xbase/Filter.h"
-#include "LineReport.h"
+#include "corporate/LineReport.h"
 #include "customers/GuestHandOffs.h"
 #include "calendar/uKVCalendar.h"
 #include "excel/uDBF2Excel.h"

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 
 #include "front/FrontEntry.h"
-#include "LineReport.h"
+#include "corporate/LineReport.h"
 #include "print/xPrtOn.h"
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"

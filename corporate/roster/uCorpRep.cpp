@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "platform/xbase/Filter.h"
-#include "LineReport.h"
+#include "corporate/LineReport.h"
 #include "customers/GuestHandOffs.h"
 #include "customers/ledger/LedgerListKit.h"
 #include "excel/uDBF2Excel.h"
@@ -28,7 +28,7 @@
 #include "company/uCorpSeek.h"
 #include "company/uCorpSort.h"
 #include "company/uKVCimport.h"
-#include "uKVMemoScan.h"
+#include "corporate/uKVMemoScan.h"
 #include "company/uKVPrt21.h"
 #include "roster/uLibKVPrt.h"
 #include "grids/uListGrid.h"
@@ -52,21 +52,11 @@ TFormCorpRep::~TFormCorpRep() { closeTables(); }
 
 QList<xGridColumn> TFormCorpRep::Columns() {
   QList<xGridColumn> cols;
-  auto add = [&cols](const char* field, const char* title) {
-    xGridColumn c;
-    c.field = QString::fromLatin1(field);
-    c.title = QString::fromUtf8(title);
-    cols << c;
-    return &cols.last();
-  };
+  auto add = [&cols](const char* field, const char* title) { return xLedgerColumn(cols, field, title); };
   xbase::Table* t = m_kvc.active() ? &m_kvc.table() : nullptr;
   auto index = [t](const char* f) { return t ? t->fieldIndex(f) : -1; };
-  const int mark = index("KVM99"), dm = index("KVM39"), sms = index("KVM49");
-  add("KVM99_N", "선택")->calc = [this, mark](const xbase::RecordView& v) {
-    if (mark < 0 || m_mark.isEmpty()) return QString();
-    return v.raw(size_t(mark)) == std::string_view(m_mark.toLatin1().constData(), 4) ? QStringLiteral("선택")
-                                                                                     : QString();
-  };
+  const int dm = index("KVM39"), sms = index("KVM49");
+  xLedgerMarkColumn(cols, index("KVM99"), &m_mark);
   add("KVM39_N", "우편")->calc = [dm](const xbase::RecordView& v) {
     if (dm < 0) return QString();
     const std::string_view s = v.raw(size_t(dm));
@@ -116,44 +106,22 @@ void TFormCorpRep::buildUi() {
   connect(Grid, &TListGrid::recordChanged, this, [this] { ShowCorpRepPosition(); });
   connect(Grid, &QAbstractItemView::doubleClicked, this, [this] { ShowOnMaster(); });
 
-  auto* row1 = new QHBoxLayout;
-  auto* row2 = new QHBoxLayout;
-  BitBtnSeq = xDialogButton(this, QStringLiteral("관리번호변경[F2]"), QString(), "BitBtnSeq");
-  BitBtnAuto = xDialogButton(this, QStringLiteral("관리번호자동[F3]"), QString(), "BitBtnAuto");
-  BitBtnDel = xDialogButton(this, QStringLiteral(" 자료삭제[F4]"), QString(), "BitBtnDel");
-  BitBtnSeek = xDialogButton(this, QStringLiteral("자료검색[F5]"), QString(), "BitBtnSeek");
-  BitBtnSort = xDialogButton(this, QStringLiteral("정렬순서[F6]"), QString(), "BitBtnSort");
-  BitBtnInfo = xDialogButton(this, QStringLiteral("고객정보[F7]"), QString(), "BitBtnInfo");
-  BitBtnCard = xDialogButton(this, QStringLiteral("업체카드[F8]"), QString(), "BitBtnCard");
-  BitBtnRep = xDialogButton(this, QStringLiteral("관리대장[F9]"), QString(), "BitBtnRep");
-  BitBtnMulty = xDialogButton(this, QStringLiteral("다중선택[F11]"), QString(), "BitBtnMulty");
-  BitBtnAll = xDialogButton(this, QStringLiteral("전체자료[F12]"), QString(), "BitBtnAll");
-  BitBtnPrtDM = xDialogButton(this, QStringLiteral("우편라벨(D.M)인쇄"), QString(), "BitBtnPrtDM");
-  BitBtnSMS = xDialogButton(this, QStringLiteral("문자메시지(S M S)"), QString(), "BitBtnSMS");
-  BitBtnMail = xDialogButton(this, QStringLiteral(" e-메일전송"), QString(), "BitBtnMail");
-  BitBtnSet = xDialogButton(this, QStringLiteral("환경설정"), QString(), "BitBtnSet");
-  BitBtnClose = xDialogButton(this, QStringLiteral("완료[Esc]"), QString(), "BitBtnClose");
-  for (QPushButton* b : {BitBtnSeq, BitBtnAuto, BitBtnDel, BitBtnSeek, BitBtnSort, BitBtnInfo, BitBtnCard, BitBtnRep})
-    row1->addWidget(b);
-  for (QPushButton* b : {BitBtnMulty, BitBtnAll, BitBtnPrtDM, BitBtnSMS, BitBtnMail, BitBtnSet, BitBtnClose})
-    row2->addWidget(b);
-  top->addLayout(row1);
-  top->addLayout(row2);
-  connect(BitBtnSeq, &QPushButton::clicked, this, [this] { ChangeCorpNumber(false); });
-  connect(BitBtnAuto, &QPushButton::clicked, this, [this] { ChangeCorpNumber(true); });
-  connect(BitBtnDel, &QPushButton::clicked, this, [this] { DeleteCurrent(); });
-  connect(BitBtnSeek, &QPushButton::clicked, this, [this] { seekClick(); });
-  connect(BitBtnSort, &QPushButton::clicked, this, [this] { sortClick(); });
-  connect(BitBtnInfo, &QPushButton::clicked, this, [this] { ShowOnMaster(); });
-  connect(BitBtnCard, &QPushButton::clicked, this, [this] { PrintCards(); });
-  connect(BitBtnRep, &QPushButton::clicked, this, [this] { PrintRoster(); });
-  connect(BitBtnMulty, &QPushButton::clicked, this, [this] { MultiSelect(); });
-  connect(BitBtnAll, &QPushButton::clicked, this, [this] { AllRows(); });
-  connect(BitBtnPrtDM, &QPushButton::clicked, this, [this] { PrintDM(); });
-  connect(BitBtnSMS, &QPushButton::clicked, this, [this] { SendSMS(); });
-  connect(BitBtnMail, &QPushButton::clicked, this, [this] { SendMail(); });
-  connect(BitBtnSet, &QPushButton::clicked, this, [this] { settingsClick(); });
-  connect(BitBtnClose, &QPushButton::clicked, this, &QWidget::close);
+  xLedgerButtonRows(this, top,
+                    {{&BitBtnSeq, "관리번호변경[F2]", "BitBtnSeq", [this] { ChangeCorpNumber(false); }},
+                     {&BitBtnAuto, "관리번호자동[F3]", "BitBtnAuto", [this] { ChangeCorpNumber(true); }},
+                     {&BitBtnDel, " 자료삭제[F4]", "BitBtnDel", [this] { DeleteCurrent(); }},
+                     {&BitBtnSeek, "자료검색[F5]", "BitBtnSeek", [this] { seekClick(); }},
+                     {&BitBtnSort, "정렬순서[F6]", "BitBtnSort", [this] { sortClick(); }},
+                     {&BitBtnInfo, "고객정보[F7]", "BitBtnInfo", [this] { ShowOnMaster(); }},
+                     {&BitBtnCard, "업체카드[F8]", "BitBtnCard", [this] { PrintCards(); }},
+                     {&BitBtnRep, "관리대장[F9]", "BitBtnRep", [this] { PrintRoster(); }}},
+                    {{&BitBtnMulty, "다중선택[F11]", "BitBtnMulty", [this] { MultiSelect(); }},
+                     {&BitBtnAll, "전체자료[F12]", "BitBtnAll", [this] { AllRows(); }},
+                     {&BitBtnPrtDM, "우편라벨(D.M)인쇄", "BitBtnPrtDM", [this] { PrintDM(); }},
+                     {&BitBtnSMS, "문자메시지(S M S)", "BitBtnSMS", [this] { SendSMS(); }},
+                     {&BitBtnMail, " e-메일전송", "BitBtnMail", [this] { SendMail(); }},
+                     {&BitBtnSet, "환경설정", "BitBtnSet", [this] { settingsClick(); }},
+                     {&BitBtnClose, "완료[Esc]", "BitBtnClose", [this] { close(); }}});
   resize(1200, 640);
 }
 
@@ -174,17 +142,12 @@ void TFormCorpRep::showEvent(QShowEvent* e) {
     OpenKVEVENT(m_root, m_events, false);
     OpenKVC(m_root, m_kvc, false);
     m_mark = xDrawMark(m_kvc, kMark);
-    int tag = xStrToInt(xReadString(kKey, QStringLiteral("SORT"), QStringLiteral("1")));
-    if (tag < 1 || tag > m_kvc.tagNames().size()) tag = 1;
-    m_kvc.setOrder(tag);
-    m_kvc.table().goBottom();
+    xLedgerOpenAtKeptSort(m_kvc, kKey);
   } catch (const std::exception& error) {
     closeTables();
     xEngineErrorMessage(error);
   }
-  Grid->setDataSet(m_kvc.active() ? &m_kvc : nullptr, Columns());
-  const int word = Grid->fontMetrics().horizontalAdvance(QStringLiteral("선택")) + 12;
-  for (int c = 0; c < 3; ++c) Grid->setColumnWidth(c, qMax(Grid->columnWidth(c), word));
+  xLedgerShowGrid(Grid, m_kvc, Columns());
   Grid->loadLayout();
   xReadPosition(this, kKey, 100, 2);
   ApplyCorpRepRights();
@@ -194,13 +157,7 @@ void TFormCorpRep::showEvent(QShowEvent* e) {
 }
 
 void TFormCorpRep::closeEvent(QCloseEvent* e) {
-  if (m_kvc.active()) {
-    xWriteString(kKey, QStringLiteral("SORT"), QString::number(m_kvc.order()));
-    Grid->saveLayout();
-  }
-  Grid->setDataSet(nullptr, Grid->tableModel()->columns());
-  closeTables();
-  xWritePosition(this, kKey, y(), x());
+  xLedgerListClosing(this, Grid, m_kvc, kKey, [this] { closeTables(); });
   QWidget::closeEvent(e);
 }
 
@@ -283,21 +240,7 @@ void TFormCorpRep::ToggleMark() {
 }
 
 void TFormCorpRep::OnMarkedRows(const std::function<void()>& work) {
-  if (!m_kvc.active()) return;
-  uint32_t recNo = 0;
-  try {
-    xMarkFilter(m_kvc, kMark, m_mark, m_count, m_condition, recNo);
-    refresh();
-    work();
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
-  }
-  try {
-    xMarkRestore(m_kvc, m_condition, !m_condition.isEmpty(), recNo);
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
-  }
-  refresh();
+  xLedgerOnMarkedRows(m_kvc, kMark, m_mark, m_count, m_condition, [this] { refresh(); }, work);
 }
 
 // ---- the work on rows ----------------------------------------------------------------
@@ -459,9 +402,7 @@ void TFormCorpRep::seekClick() {
 
 void TFormCorpRep::sortClick() {
   if (!m_kvc.active()) return;
-  TFormCorpSort sort(this);
-  sort.setTable(&m_kvc);
-  sort.exec();
+  xRunSortDialog<TFormCorpSort>(this, &m_kvc);
   refresh();
 }
 
@@ -478,24 +419,11 @@ void TFormCorpRep::move(int how) {
 }
 
 bool TFormCorpRep::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == Grid && xIsMarkKey(e)) {
-    ToggleMark();
-    return true;
-  }
-  return QWidget::eventFilter(watched, e);
+  return xLedgerMarkKey(watched, Grid, e, [this] { ToggleMark(); }) || QWidget::eventFilter(watched, e);
 }
 
 void TFormCorpRep::keyPressEvent(QKeyEvent* e) {
-  if (!xPressKeyButton(e, {{Qt::Key_F2, BitBtnSeq},
-                           {Qt::Key_F3, BitBtnAuto},
-                           {Qt::Key_F4, BitBtnDel},
-                           {Qt::Key_F5, BitBtnSeek},
-                           {Qt::Key_F6, BitBtnSort},
-                           {Qt::Key_F7, BitBtnInfo},
-                           {Qt::Key_F8, BitBtnCard},
-                           {Qt::Key_F9, BitBtnRep},
-                           {Qt::Key_F11, BitBtnMulty},
-                           {Qt::Key_F12, BitBtnAll},
-                           {Qt::Key_Escape, BitBtnClose}}))
+  if (!xLedgerPressKey(e, {BitBtnSeq, BitBtnAuto, BitBtnDel, BitBtnSeek, BitBtnSort, BitBtnInfo, BitBtnCard, BitBtnRep,
+                           BitBtnMulty, BitBtnAll, BitBtnClose}))
     QWidget::keyPressEvent(e);
 }

@@ -16,7 +16,7 @@
 class QLabel;
 class QPushButton;
 class TListGrid;
-#include "uKVMemoScan.h"
+#include "corporate/uKVMemoScan.h"
 
 class TFormCorpRep : public QWidget, public IxTakesHandOffs {
   Q_OBJECT

@@ -6,7 +6,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "LineReport.h"
+#include "corporate/LineReport.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"

@@ -4,7 +4,7 @@
 
 #include "platform/xbase/Expression.h"
 #include "platform/xbase/Filter.h"
-#include "KVDaysLogic.h"
+#include "customers/KVDaysLogic.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "platform/xbase/Filter.h"
-#include "GuestHandOffs.h"
+#include "customers/GuestHandOffs.h"
 #include "excel/uDBF2Excel.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "anniversaries/DMMakeLogic.h"
-#include "GuestHandOffs.h"
+#include "customers/GuestHandOffs.h"
 #include "tables/xMark.h"
 #include "settings/xSettings.h"
 #include "grids/uListGrid.h"

@@ -12,7 +12,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "GuestHandOffs.h"
+#include "customers/GuestHandOffs.h"
 #include "tables/xScope.h"
 #include "lists/xTable.h"
 #include "session/xRights.h"

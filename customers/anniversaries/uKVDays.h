@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "KVDaysLogic.h"
+#include "customers/KVDaysLogic.h"
 #include "shell/xHandOff.h"
 #include "tables/uLibKV.h"
 

@@ -11,7 +11,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "GuestHandOffs.h"
+#include "customers/GuestHandOffs.h"
 #include "print/xDBReport.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"

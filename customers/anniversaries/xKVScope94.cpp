@@ -7,7 +7,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "GuestHandOffs.h"
+#include "customers/GuestHandOffs.h"
 #include "lists/xTable.h"
 #include "settings/xSettings.h"
 #include "text/xText.h"

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "platform/xbase/Filter.h"
-#include "GuestHandOffs.h"
+#include "customers/GuestHandOffs.h"
 #include "ledger/LedgerListKit.h"
 #include "excel/uDBF2Excel.h"
 #include "orderlib/uLibDQPrt.h"
@@ -65,21 +65,11 @@ TFormDQGuestRep::~TFormDQGuestRep() { closeTables(); }
 
 QList<xGridColumn> TFormDQGuestRep::Columns() {
   QList<xGridColumn> cols;
-  auto add = [&cols](const char* field, const char* title) {
-    xGridColumn c;
-    c.field = QString::fromLatin1(field);
-    c.title = QString::fromUtf8(title);
-    cols << c;
-    return &cols.last();
-  };
+  auto add = [&cols](const char* field, const char* title) { return xLedgerColumn(cols, field, title); };
   xbase::Table* t = m_dqm.active() ? &m_dqm.table() : nullptr;
   auto index = [t](const char* f) { return t ? t->fieldIndex(f) : -1; };
-  const int mark = index("KVM99"), dm = index("KVM39"), sms = index("KVM49");
-  add("KVM99_N", "선택")->calc = [this, mark](const xbase::RecordView& v) {
-    if (mark < 0 || m_mark.isEmpty()) return QString();
-    return v.raw(static_cast<size_t>(mark)) == std::string_view(m_mark.toLatin1().constData(), 4) ? QStringLiteral("선택")
-                                                                                               : QString();
-  };
+  const int dm = index("KVM39"), sms = index("KVM49");
+  xLedgerMarkColumn(cols, index("KVM99"), &m_mark);
   add("KVM39_N", "우편")->calc = [dm](const xbase::RecordView& v) {
     return dm >= 0 && v.raw(static_cast<size_t>(dm)) == "0" ? QStringLiteral("제외") : QString();
   };
@@ -120,48 +110,23 @@ void TFormDQGuestRep::buildUi() {
   connect(Grid, &TListGrid::recordChanged, this, [this] { ShowPosition(); });
   connect(Grid, &QAbstractItemView::doubleClicked, this, [this] { xPressIfEnabled(BitBtnInfo); });
 
-  auto* row1 = new QHBoxLayout;
-  auto* row2 = new QHBoxLayout;
-  BitBtnSeq = xDialogButton(this, QStringLiteral("고객번호변경[F2]"), QString(), "BitBtnSeq");
-  BitBtnAuto = xDialogButton(this, QStringLiteral("고객번호자동[F3]"), QString(), "BitBtnAuto");
-  BitBtnDel = xDialogButton(this, QStringLiteral(" 자료삭제[F4]"), QString(), "BitBtnDel");
-  BitBtnSeek = xDialogButton(this, QStringLiteral("자료검색[F5]"), QString(), "BitBtnSeek");
-  BitBtnSort = xDialogButton(this, QStringLiteral("정렬순서[F6]"), QString(), "BitBtnSort");
-  BitBtnInfo = xDialogButton(this, QStringLiteral("고객정보[F7]"), QString(), "BitBtnInfo");
-  BitBtnCard = xDialogButton(this, QStringLiteral("신상카드[F8]"), QString(), "BitBtnCard");
-  BitBtnRep = xDialogButton(this, QStringLiteral("보 고 서[F9]"), QString(), "BitBtnRep");
-  BitBtnMulty = xDialogButton(this, QStringLiteral("다중선택[F11]"), QString(), "BitBtnMulty");
-  BitBtnScopeClear = xDialogButton(this, QStringLiteral("전체자료[F12]"), QString(), "BitBtnScopeClear");
-  BitBtnExport = xDialogButton(this, QStringLiteral("엑셀로 저장하기"), QString(), "BitBtnExport");
-  BitBtnImport = xDialogButton(this, QStringLiteral("엑셀을 붙여넣기"), QString(), "BitBtnImport");
-  BitBtnPrtDM = xDialogButton(this, QStringLiteral("우편라벨(D.M)인쇄"), QString(), "BitBtnPrtDM");
-  BitBtnSMS = xDialogButton(this, QStringLiteral("문자메시지(SMS)"), QString(), "BitBtnSMS");
-  BitBtnSet = xDialogButton(this, QStringLiteral("환경설정"), QString(), "BitBtnSet");
-  BitBtnClose = xDialogButton(this, QStringLiteral("완료[Esc]"), QString(), "BitBtnClose");
-  for (QPushButton* b : {BitBtnSeq, BitBtnAuto, BitBtnDel, BitBtnSeek, BitBtnSort, BitBtnInfo, BitBtnCard, BitBtnRep})
-    row1->addWidget(b);
-  for (QPushButton* b : {BitBtnMulty, BitBtnScopeClear, BitBtnExport, BitBtnImport, BitBtnPrtDM, BitBtnSMS, BitBtnSet,
-                         BitBtnClose})
-    row2->addWidget(b);
-  top->addLayout(row1);
-  top->addLayout(row2);
-
-  connect(BitBtnSeq, &QPushButton::clicked, this, [this] { ChangeNumbers(false); });
-  connect(BitBtnAuto, &QPushButton::clicked, this, [this] { ChangeNumbers(true); });
-  connect(BitBtnDel, &QPushButton::clicked, this, [this] { DeleteCurrent(); });
-  connect(BitBtnSeek, &QPushButton::clicked, this, [this] { seekClick(); });
-  connect(BitBtnSort, &QPushButton::clicked, this, [this] { sortClick(); });
-  connect(BitBtnInfo, &QPushButton::clicked, this, [this] { ShowCustomer(); });
-  connect(BitBtnCard, &QPushButton::clicked, this, [this] { PrintCards(); });
-  connect(BitBtnRep, &QPushButton::clicked, this, [this] { PrintLedger(); });
-  connect(BitBtnMulty, &QPushButton::clicked, this, [this] { MultiSelect(); });
-  connect(BitBtnScopeClear, &QPushButton::clicked, this, [this] { AllRows(); });
-  connect(BitBtnExport, &QPushButton::clicked, this, [this] { ExportExcel(); });
-  connect(BitBtnImport, &QPushButton::clicked, this, [this] { ImportExcel(); });
-  connect(BitBtnPrtDM, &QPushButton::clicked, this, [this] { PrintDM(); });
-  connect(BitBtnSMS, &QPushButton::clicked, this, [this] { SendSMS(); });
-  connect(BitBtnSet, &QPushButton::clicked, this, [this] { settingsClick(); });
-  connect(BitBtnClose, &QPushButton::clicked, this, &QWidget::close);
+  xLedgerButtonRows(this, top,
+                    {{&BitBtnSeq, "고객번호변경[F2]", "BitBtnSeq", [this] { ChangeNumbers(false); }},
+                     {&BitBtnAuto, "고객번호자동[F3]", "BitBtnAuto", [this] { ChangeNumbers(true); }},
+                     {&BitBtnDel, " 자료삭제[F4]", "BitBtnDel", [this] { DeleteCurrent(); }},
+                     {&BitBtnSeek, "자료검색[F5]", "BitBtnSeek", [this] { seekClick(); }},
+                     {&BitBtnSort, "정렬순서[F6]", "BitBtnSort", [this] { sortClick(); }},
+                     {&BitBtnInfo, "고객정보[F7]", "BitBtnInfo", [this] { ShowCustomer(); }},
+                     {&BitBtnCard, "신상카드[F8]", "BitBtnCard", [this] { PrintCards(); }},
+                     {&BitBtnRep, "보 고 서[F9]", "BitBtnRep", [this] { PrintLedger(); }}},
+                    {{&BitBtnMulty, "다중선택[F11]", "BitBtnMulty", [this] { MultiSelect(); }},
+                     {&BitBtnScopeClear, "전체자료[F12]", "BitBtnScopeClear", [this] { AllRows(); }},
+                     {&BitBtnExport, "엑셀로 저장하기", "BitBtnExport", [this] { ExportExcel(); }},
+                     {&BitBtnImport, "엑셀을 붙여넣기", "BitBtnImport", [this] { ImportExcel(); }},
+                     {&BitBtnPrtDM, "우편라벨(D.M)인쇄", "BitBtnPrtDM", [this] { PrintDM(); }},
+                     {&BitBtnSMS, "문자메시지(SMS)", "BitBtnSMS", [this] { SendSMS(); }},
+                     {&BitBtnSet, "환경설정", "BitBtnSet", [this] { settingsClick(); }},
+                     {&BitBtnClose, "완료[Esc]", "BitBtnClose", [this] { close(); }}});
   resize(1200, 640);
 }
 
@@ -186,19 +151,13 @@ void TFormDQGuestRep::showEvent(QShowEvent* e) {
   try {
     openTables();
     m_mark = xDrawMark(m_dqm, kMark);
-    int tag = xStrToInt(xReadString(kKey, QStringLiteral("SORT"), QStringLiteral("1")));
-    if (tag < 1 || tag > m_dqm.tagNames().size()) tag = 1;
-    m_dqm.setOrder(tag);
-    m_dqm.table().goBottom();
+    xLedgerOpenAtKeptSort(m_dqm, kKey);
   } catch (const std::exception& error) {
     closeTables();
     xEngineErrorMessage(error);
   }
-  Grid->setDataSet(m_dqm.active() ? &m_dqm : nullptr, Columns());
-  // The three mark columns hold four-character words; the number is 63 wide.
-  const int word = Grid->fontMetrics().horizontalAdvance(QStringLiteral("선택")) + 12;
-  for (int c = 0; c < 3; ++c) Grid->setColumnWidth(c, qMax(Grid->columnWidth(c), word));
-  Grid->setColumnWidth(3, 63);
+  xLedgerShowGrid(Grid, m_dqm, Columns());
+  Grid->setColumnWidth(3, 63);  // the number
   Grid->loadLayout();
   xReadPosition(this, kKey, 100, 2);
   ColourColumns();
@@ -209,13 +168,7 @@ void TFormDQGuestRep::showEvent(QShowEvent* e) {
 }
 
 void TFormDQGuestRep::closeEvent(QCloseEvent* e) {
-  if (m_dqm.active()) {
-    xWriteString(kKey, QStringLiteral("SORT"), QString::number(m_dqm.order()));
-    Grid->saveLayout();
-  }
-  closeTables();
-  Grid->setDataSet(nullptr, Grid->tableModel()->columns());
-  xWritePosition(this, kKey, y(), x());
+  xLedgerListClosing(this, Grid, m_dqm, kKey, [this] { closeTables(); });
   QWidget::closeEvent(e);
 }
 
@@ -306,21 +259,7 @@ void TFormDQGuestRep::ToggleMark() {
 }
 
 void TFormDQGuestRep::OnMarkedRows(const std::function<void()>& work) {
-  if (!m_dqm.active()) return;
-  uint32_t recNo = 0;
-  try {
-    xMarkFilter(m_dqm, kMark, m_mark, m_count, m_condition, recNo);
-    refresh();
-    work();
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
-  }
-  try {
-    xMarkRestore(m_dqm, m_condition, !m_condition.isEmpty(), recNo);
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
-  }
-  refresh();
+  xLedgerOnMarkedRows(m_dqm, kMark, m_mark, m_count, m_condition, [this] { refresh(); }, work);
 }
 
 // ---- the work on rows ------------------------------------------------------------------
@@ -472,9 +411,7 @@ void TFormDQGuestRep::seekClick() {
 
 void TFormDQGuestRep::sortClick() {
   if (!m_dqm.active()) return;
-  TFormDQGuestSort sort(this);
-  sort.setTable(&m_dqm);
-  sort.exec();
+  xRunSortDialog<TFormDQGuestSort>(this, &m_dqm);
   refresh();
 }
 
@@ -493,24 +430,11 @@ void TFormDQGuestRep::move(int how) {
 // ---- keys ------------------------------------------------------------------------------
 
 bool TFormDQGuestRep::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == Grid && xIsMarkKey(e)) {
-    ToggleMark();
-    return true;
-  }
-  return QWidget::eventFilter(watched, e);
+  return xLedgerMarkKey(watched, Grid, e, [this] { ToggleMark(); }) || QWidget::eventFilter(watched, e);
 }
 
 void TFormDQGuestRep::keyPressEvent(QKeyEvent* e) {
-  if (!xPressKeyButton(e, {{Qt::Key_F2, BitBtnSeq},
-                           {Qt::Key_F3, BitBtnAuto},
-                           {Qt::Key_F4, BitBtnDel},
-                           {Qt::Key_F5, BitBtnSeek},
-                           {Qt::Key_F6, BitBtnSort},
-                           {Qt::Key_F7, BitBtnInfo},
-                           {Qt::Key_F8, BitBtnCard},
-                           {Qt::Key_F9, BitBtnRep},
-                           {Qt::Key_F11, BitBtnMulty},
-                           {Qt::Key_F12, BitBtnScopeClear},
-                           {Qt::Key_Escape, BitBtnClose}}))
+  if (!xLedgerPressKey(e, {BitBtnSeq, BitBtnAuto, BitBtnDel, BitBtnSeek, BitBtnSort, BitBtnInfo, BitBtnCard, BitBtnRep,
+                           BitBtnMulty, BitBtnScopeClear, BitBtnClose}))
     QWidget::keyPressEvent(e);
 }

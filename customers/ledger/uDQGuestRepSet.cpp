@@ -10,7 +10,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "GuestHandOffs.h"
+#include "customers/GuestHandOffs.h"
 #include "orderlib/uLibDQPrt.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"

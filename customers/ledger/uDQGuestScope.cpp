@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "platform/xbase/Expression.h"
-#include "GuestHandOffs.h"
+#include "customers/GuestHandOffs.h"
 #include "settings/xSettings.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"

@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 
 #include "master/CustomerChecks.h"
-#include "GuestHandOffs.h"
+#include "customers/GuestHandOffs.h"
 #include "tables/xNavigator.h"
 #include "platform/xbase/Filter.h"
 #include "address/uZipSeek.h"
@@ -66,10 +66,8 @@ bool isRelation(const QString& f) { return f == "DQM61" || f == "DQM71" || f == 
 
 }  // namespace
 
-TFormDQGuest::TFormDQGuest(QWidget* owner) : TxRecordScreen(owner, QStringLiteral("Edit"), 40) {
-  setObjectName(QStringLiteral("FormDQGuest"));
-  setWindowTitle(QStringLiteral(" 고객자료관리"));
-  setFont(xFormFont(12));
+TFormDQGuest::TFormDQGuest(QWidget* owner)
+    : TxRecordScreen(owner, "FormDQGuest", " 고객자료관리", QStringLiteral("Edit"), 40) {
   buildUi();
   m_writer = std::make_unique<CustomerWriter>(m_dqm, m_dqs, m_kvms, m_events);
   SetBrowseMode();
@@ -80,16 +78,9 @@ TFormDQGuest::~TFormDQGuest() { closeTables(); }
 // ---- layout ---------------------------------------------------------------------
 
 void TFormDQGuest::buildUi() {
-  auto* top = new QVBoxLayout(this);
-  top->setContentsMargins(6, 6, 6, 6);
-  top->setSpacing(4);
-
-  // Number, sort caption, position, navigator.
-  QHBoxLayout* head = makeHeadRow(kNumber);
-  top->addLayout(head);
-
-  auto* body = new QHBoxLayout;
-  top->addLayout(body, 1);
+  // Number, sort caption, position, navigator; the groups below.
+  QHBoxLayout* body = nullptr;
+  QVBoxLayout* top = makeFrame(kNumber, body);
 
   // 기본사항: the group whose caption is the mode.
   GroupBoxBasic = new QGroupBox(this);
@@ -204,66 +195,49 @@ void TFormDQGuest::buildUi() {
   ListRecent->installEventFilter(this);
   right->addWidget(ListRecent);
 
-  // Buttons.
-  auto* row1 = new QHBoxLayout;
-  BitBtnNew = xDialogButton(this, QStringLiteral("신규[F2]"), QStringLiteral("새로운 고객의 등록과 거래내역을 입력합니다."), "BitBtnNew");
-  BitBtnRep = xDialogButton(this, QStringLiteral("수정[F3]"), QStringLiteral("현재 화면의 고객 신상을 변경합니다."), "BitBtnRep");
-  BitBtnDel = xDialogButton(this, QStringLiteral("삭제[F4]"), QStringLiteral("현재 화면의 고객 신상을 삭제합니다."), "BitBtnDel");
-  BitBtnSeek = xDialogButton(this, QStringLiteral("검색[F5]"),
-                          QStringLiteral("고객성명, 고객정보, 전화번호,고객주소등으로 특정고객을 검색합니다."), "BitBtnSeek");
-  BitBtnSort = xDialogButton(this, QStringLiteral("정렬[F6]"), QStringLiteral("화면에 나타나는 자료의 정렬순서를 변경합니다."), "BitBtnSort");
-  BitBtnAll = xDialogButton(this, QStringLiteral("전체[F7]"), QStringLiteral("입력된 고객자료 전체를 보여줍니다."), "BitBtnAll");
-  BitBtnPrtOn = xDialogButton(this, QStringLiteral("출력[F8]"), QStringLiteral("고객신상카드를 인쇄합니다."), "BitBtnPrtOn");
-  BitBtnSaveOk = xDialogButton(this, QStringLiteral("저장[F12]"), QStringLiteral("현재화면의 내용을 저장합니다."), "BitBtnSaveOk");
-  BitBtnSaveCancel = xDialogButton(this, QStringLiteral("취소[Esc]"), QStringLiteral("저장하지 않고 복귀합니다."), "BitBtnSaveCancel");
-  BitBtnExit = xDialogButton(this, QStringLiteral("작업완료[Esc]"), QString(), "BitBtnExit");
-  for (QPushButton* b : {BitBtnNew, BitBtnRep, BitBtnDel, BitBtnSeek, BitBtnSort, BitBtnAll, BitBtnPrtOn, BitBtnSaveOk,
-                         BitBtnSaveCancel, BitBtnExit})
-    row1->addWidget(b);
-  top->addLayout(row1);
-  auto* row2 = new QHBoxLayout;
-  SpeedButtonFam = xDialogButton(this, QStringLiteral("배달장소[F9]"), QStringLiteral("고객이 자주가는 도착지를 등록합니다. "), "SpeedButtonFam");
-  SpeedButtonMEM = xDialogButton(this, QStringLiteral("메모장"), QStringLiteral("현재 업체의 메모장을 크게봅니다."), "SpeedButtonMEM");
-  SpeedButtonIMG = xDialogButton(this, QStringLiteral("그림참조"), QStringLiteral("현재 개인의 약도등의 그림을 관리합니다."), "SpeedButtonIMG");
-  SpeedButtonAUT = xDialogButton(this, QStringLiteral("주문예정"), QStringLiteral("단골메뉴의 주문예정일을 관리합니다."), "SpeedButtonAUT");
-  SpeedButtonHIS = xDialogButton(this, QStringLiteral("거래내역"), QStringLiteral("과거에서 현재까지의 거래내역을 관리합니다."), "SpeedButtonHIS");
-  SpeedButtonMIS = xDialogButton(this, QStringLiteral("미수내역"), QStringLiteral("미수내역을 관리합니다."), "SpeedButtonMIS");
-  SpeedButtonSMS = xDialogButton(this, QStringLiteral("문자메시지"), QStringLiteral("문자메세지(SMS)를 휴대폰으로 전송합니다."), "SpeedButtonSMS");
-  SpeedButtonDAY = xDialogButton(this, QStringLiteral("기념관리"), QStringLiteral("생일,결혼,출산예정일외의 기념일자를 관리합니다."), "SpeedButtonDAY");
-  SpeedButtonSAUP = xDialogButton(this, QStringLiteral("사업자정보"),
-                               QStringLiteral("세금계산서,거래명세서 인쇄시 사용할 사업자등록증 정보를 관리합니다."), "SpeedButtonSAUP");
-  SpeedButtonTEL = xDialogButton(this, QStringLiteral("수신내역"),
-                              QStringLiteral("발신자정보표시에 기록된 수신내역중에 고객번호가 동일한 자료만을 보여줍니다."), "SpeedButtonTEL");
-  SpeedButtonSET = xDialogButton(this, QStringLiteral("환경설정"), QStringLiteral("사용자 업무환경에 맞게끔 조정합니다."), "SpeedButtonSET");
-  for (QPushButton* b : {SpeedButtonFam, SpeedButtonMEM, SpeedButtonIMG, SpeedButtonAUT, SpeedButtonHIS, SpeedButtonMIS,
-                         SpeedButtonSMS, SpeedButtonDAY, SpeedButtonSAUP, SpeedButtonTEL, SpeedButtonSET})
-    row2->addWidget(b);
-  top->addLayout(row2);
-
-  connect(BitBtnNew, &QPushButton::clicked, this, [this] { newClick(); });
-  connect(BitBtnRep, &QPushButton::clicked, this, [this] { repClick(); });
-  connect(BitBtnDel, &QPushButton::clicked, this, [this] { delClick(); });
-  connect(BitBtnSeek, &QPushButton::clicked, this, [this] { seekClick(); });
-  connect(BitBtnSort, &QPushButton::clicked, this, [this] { sortClick(); });
-  connect(BitBtnPrtOn, &QPushButton::clicked, this, [this] { printClick(); });
-  connect(BitBtnSaveOk, &QPushButton::clicked, this, [this] { SaveEntry(); });
-  connect(BitBtnSaveCancel, &QPushButton::clicked, this, [this] { cancelClick(); });
-  connect(BitBtnExit, &QPushButton::clicked, this, &QWidget::close);
-  connect(SpeedButtonSET, &QPushButton::clicked, this, [this] { settingsClick(); });
-  connect(SpeedButtonSMS, &QPushButton::clicked, this, [this] { smsClick(); });
-  connect(SpeedButtonFam, &QPushButton::clicked, this, [this] { PickDeliveryPlaces(); });
-  connect(SpeedButtonMEM, &QPushButton::clicked, this, [this] { memoClick(); });
-  connect(SpeedButtonIMG, &QPushButton::clicked, this, [this] { pictureClick(); });
+  // Buttons. `dialog`: a customer dialog of the kind, the record shown again
+  // after it when `reshow`.
+  auto dialog = [this](int kind, bool reshow) {
+    return [this, kind, reshow] {
+      xOpenGuestDialog(this, m_dqm, m_events, kind);
+      if (reshow) ShowGuest();
+    };
+  };
+  addButtonRow(top, {{&BitBtnNew, "신규[F2]", "새로운 고객의 등록과 거래내역을 입력합니다.", "BitBtnNew", [this] { newClick(); }},
+                     {&BitBtnRep, "수정[F3]", "현재 화면의 고객 신상을 변경합니다.", "BitBtnRep", [this] { repClick(); }},
+                     {&BitBtnDel, "삭제[F4]", "현재 화면의 고객 신상을 삭제합니다.", "BitBtnDel", [this] { delClick(); }},
+                     {&BitBtnSeek, "검색[F5]", "고객성명, 고객정보, 전화번호,고객주소등으로 특정고객을 검색합니다.",
+                      "BitBtnSeek", [this] { seekClick(); }},
+                     {&BitBtnSort, "정렬[F6]", "화면에 나타나는 자료의 정렬순서를 변경합니다.", "BitBtnSort",
+                      [this] { sortClick(); }},
+                     {&BitBtnAll, "전체[F7]", "입력된 고객자료 전체를 보여줍니다.", "BitBtnAll", dialog(0, true)},
+                     {&BitBtnPrtOn, "출력[F8]", "고객신상카드를 인쇄합니다.", "BitBtnPrtOn", [this] { printClick(); }},
+                     {&BitBtnSaveOk, "저장[F12]", "현재화면의 내용을 저장합니다.", "BitBtnSaveOk", [this] { SaveEntry(); }},
+                     {&BitBtnSaveCancel, "취소[Esc]", "저장하지 않고 복귀합니다.", "BitBtnSaveCancel",
+                      [this] { cancelClick(); }},
+                     {&BitBtnExit, "작업완료[Esc]", "", "BitBtnExit", [this] { close(); }}});
+  addButtonRow(top, {{&SpeedButtonFam, "배달장소[F9]", "고객이 자주가는 도착지를 등록합니다. ", "SpeedButtonFam",
+                      [this] { PickDeliveryPlaces(); }},
+                     {&SpeedButtonMEM, "메모장", "현재 업체의 메모장을 크게봅니다.", "SpeedButtonMEM", [this] { memoClick(); }},
+                     {&SpeedButtonIMG, "그림참조", "현재 개인의 약도등의 그림을 관리합니다.", "SpeedButtonIMG",
+                      [this] { pictureClick(); }},
+                     {&SpeedButtonAUT, "주문예정", "단골메뉴의 주문예정일을 관리합니다.", "SpeedButtonAUT", {}},
+                     {&SpeedButtonHIS, "거래내역", "과거에서 현재까지의 거래내역을 관리합니다.", "SpeedButtonHIS", {}},
+                     {&SpeedButtonMIS, "미수내역", "미수내역을 관리합니다.", "SpeedButtonMIS", {}},
+                     {&SpeedButtonSMS, "문자메시지", "문자메세지(SMS)를 휴대폰으로 전송합니다.", "SpeedButtonSMS",
+                      [this] { smsClick(); }},
+                     {&SpeedButtonDAY, "기념관리", "생일,결혼,출산예정일외의 기념일자를 관리합니다.", "SpeedButtonDAY",
+                      dialog(1, true)},
+                     {&SpeedButtonSAUP, "사업자정보", "세금계산서,거래명세서 인쇄시 사용할 사업자등록증 정보를 관리합니다.",
+                      "SpeedButtonSAUP", dialog(2, false)},
+                     {&SpeedButtonTEL, "수신내역",
+                      "발신자정보표시에 기록된 수신내역중에 고객번호가 동일한 자료만을 보여줍니다.", "SpeedButtonTEL",
+                      dialog(3, false)},
+                     {&SpeedButtonSET, "환경설정", "사용자 업무환경에 맞게끔 조정합니다.", "SpeedButtonSET",
+                      [this] { settingsClick(); }}});
   connect(CheckBoxKVM80, &QCheckBox::clicked, this, [this] { roadNameClicked(); });
-  connect(BitBtnAll, &QPushButton::clicked, this, [this] { xOpenGuestDialog(this, m_dqm, m_events, 0); ShowGuest(); });
-  connect(SpeedButtonDAY, &QPushButton::clicked, this, [this] { xOpenGuestDialog(this, m_dqm, m_events, 1); ShowGuest(); });
-  connect(SpeedButtonSAUP, &QPushButton::clicked, this, [this] { xOpenGuestDialog(this, m_dqm, m_events, 2); });
-  connect(SpeedButtonTEL, &QPushButton::clicked, this, [this] { xOpenGuestDialog(this, m_dqm, m_events, 3); });
 
-  // Key preview: every control hands its keys to the form first.
-  for (QWidget* w : findChildren<QWidget*>())
-    if (w->focusPolicy() != Qt::NoFocus) w->installEventFilter(this);
-  resize(1010, 690);
+  finishUi(1010, 690);
 }
 
 // ---- opening and closing ----------------------------------------------------------
@@ -569,9 +543,7 @@ void TFormDQGuest::seekClick() {
 
 void TFormDQGuest::sortClick() {
   if (!BitBtnSort->isEnabled()) return;
-  TFormDQGuestSort sort(this);
-  sort.setTable(&m_dqm);
-  sort.exec();
+  xRunSortDialog<TFormDQGuestSort>(this, &m_dqm);
   ShowGuest();
 }
 
@@ -617,12 +589,7 @@ void TFormDQGuest::pictureClick() {
 
 void TFormDQGuest::smsClick() {
   if (!SpeedButtonSMS->isEnabled()) return;
-  TxSMS sms;
-  sms.Mode = QStringLiteral("P");
-  sms.Table = &m_dqm;
-  sms.Name = xTrim(m_edits.value("KVM01")->text());
-  sms.Phone = xTrim(m_edits.value("KVM12")->text());
-  sms.Send(this);
+  xSendOneSms(this, &m_dqm, m_edits.value("KVM01")->text(), m_edits.value("KVM12")->text());
 }
 
 void TFormDQGuest::move(int how) {
@@ -659,18 +626,9 @@ void TFormDQGuest::GotoGuest(QObject* caller, const QString& customerNo) {
 bool TFormDQGuest::handleKey(QObject* watched, QKeyEvent* e) {
   const int key = e->key();
   const Qt::KeyboardModifiers mods = e->modifiers();
-  auto press = [](QPushButton* b) {
-    if (b->isEnabled()) b->click();
-    return true;
-  };
   if (m_mode != CustomerMode::Browse) {
-    if (key == Qt::Key_M && (mods & Qt::AltModifier)) {
-      memoJump();
-      return true;
-    }
-    if (key == Qt::Key_F9) return press(SpeedButtonFam);
-    if (key == Qt::Key_F12) return press(BitBtnSaveOk);
-    if (key == Qt::Key_Escape) return press(BitBtnSaveCancel);
+    if (entryKey(e, [this] { memoJump(); }, BitBtnSaveOk, BitBtnSaveCancel)) return true;
+    if (key == Qt::Key_F9) return xPressIfEnabled(SpeedButtonFam);
     const QString field = fieldOf(watched);
     if (key == Qt::Key_Minus && (mods & Qt::AltModifier) && (mods & Qt::KeypadModifier) &&
         (field == "DQM07" || field == "DQM10")) {
@@ -680,21 +638,11 @@ bool TFormDQGuest::handleKey(QObject* watched, QKeyEvent* e) {
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !field.isEmpty()) return fieldEnter(field);
     return false;
   }
+  if (browseKey(e, {{Qt::Key_F2, BitBtnNew}, {Qt::Key_F3, BitBtnRep}, {Qt::Key_F4, BitBtnDel},
+                    {Qt::Key_F5, BitBtnSeek}, {Qt::Key_F6, BitBtnSort}, {Qt::Key_F7, BitBtnAll},
+                    {Qt::Key_F8, BitBtnPrtOn}}))
+    return true;
   switch (key) {
-    case Qt::Key_F2:
-      return press(BitBtnNew);
-    case Qt::Key_F3:
-      return press(BitBtnRep);
-    case Qt::Key_F4:
-      return press(BitBtnDel);
-    case Qt::Key_F5:
-      return press(BitBtnSeek);
-    case Qt::Key_F6:
-      return press(BitBtnSort);
-    case Qt::Key_F7:
-      return press(BitBtnAll);
-    case Qt::Key_F8:
-      return press(BitBtnPrtOn);
     case Qt::Key_PageUp:
       move(1);
       return true;

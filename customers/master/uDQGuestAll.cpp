@@ -7,7 +7,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "GuestHandOffs.h"
+#include "customers/GuestHandOffs.h"
 #include "orderlib/uLibDQPrt.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"

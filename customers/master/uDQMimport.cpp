@@ -1,7 +1,7 @@
 #include "master/uDQMimport.h"
 
 #include "master/CustomerWriter.h"
-#include "KVDaysLogic.h"
+#include "customers/KVDaysLogic.h"
 #include "excel/uExcel2DBF.h"
 #include "tables/uLibKV.h"
 #include "tables/xMemoFiles.h"

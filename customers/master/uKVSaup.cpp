@@ -11,8 +11,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "GuestHandOffs.h"
-#include "KVDaysLogic.h"
+#include "customers/GuestHandOffs.h"
+#include "customers/KVDaysLogic.h"
 #include "settings/xSettings.h"
 #include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"

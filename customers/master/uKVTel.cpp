@@ -11,7 +11,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "GuestHandOffs.h"
+#include "customers/GuestHandOffs.h"
 #include "tables/xScope.h"
 #include "excel/uDBF2Excel.h"
 #include "settings/xSettings.h"

@@ -5,14 +5,36 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 
-TxRecordScreen::TxRecordScreen(QWidget* owner, const QString& editPrefix, int widestEdit)
+TxRecordScreen::TxRecordScreen(QWidget* owner, const char* name, const char* caption, const QString& editPrefix,
+                               int widestEdit)
     : QWidget(owner, Qt::Window | Qt::Tool | Qt::WindowStaysOnTopHint),
       m_editPrefix(editPrefix),
-      m_widestEdit(widestEdit) {}
+      m_widestEdit(widestEdit) {
+  setObjectName(QLatin1String(name));
+  setWindowTitle(QString::fromUtf8(caption));
+  setFont(xFormFont(12));
+}
+
+QVBoxLayout* TxRecordScreen::makeFrame(const QString& numberField, QHBoxLayout*& body) {
+  auto* top = new QVBoxLayout(this);
+  top->setContentsMargins(6, 6, 6, 6);
+  top->setSpacing(4);
+  top->addLayout(makeHeadRow(numberField));
+  body = new QHBoxLayout;
+  top->addLayout(body, 1);
+  return top;
+}
+
+void TxRecordScreen::finishUi(int width, int height) {
+  for (QWidget* w : findChildren<QWidget*>())
+    if (w->focusPolicy() != Qt::NoFocus) w->installEventFilter(this);
+  resize(width, height);
+}
 
 TxEdit* TxRecordScreen::makeEdit(const QString& field, int maxBytes, const QString& format) {
   auto* e = new TxEdit(this);
@@ -101,4 +123,40 @@ bool TxRecordScreen::eventFilter(QObject* watched, QEvent* e) {
 
 void TxRecordScreen::keyPressEvent(QKeyEvent* e) {
   if (!handleKey(this, e)) QWidget::keyPressEvent(e);
+}
+
+void TxRecordScreen::addButtonRow(QVBoxLayout* top, std::initializer_list<RecordButton> buttons) {
+  auto* row = new QHBoxLayout;
+  for (const RecordButton& b : buttons) {
+    *b.button = xDialogButton(this, QString::fromUtf8(b.caption), QString::fromUtf8(b.hint), b.name);
+    row->addWidget(*b.button);
+  }
+  top->addLayout(row);
+  for (const RecordButton& b : buttons)
+    if (b.click) connect(*b.button, &QPushButton::clicked, this, b.click);
+}
+
+namespace {
+bool pressEnabled(QPushButton* b) {
+  if (b->isEnabled()) b->click();
+  return true;
+}
+}  // namespace
+
+bool TxRecordScreen::entryKey(const QKeyEvent* e, const std::function<void()>& memo, QPushButton* save,
+                              QPushButton* cancel) {
+  const int key = e->key();
+  if (key == Qt::Key_M && (e->modifiers() & Qt::AltModifier)) {
+    memo();
+    return true;
+  }
+  if (key == Qt::Key_F12) return pressEnabled(save);
+  if (key == Qt::Key_Escape) return pressEnabled(cancel);
+  return false;
+}
+
+bool TxRecordScreen::browseKey(const QKeyEvent* e, std::initializer_list<std::pair<int, QPushButton*>> keys) {
+  for (const auto& [key, button] : keys)
+    if (e->key() == key) return pressEnabled(button);
+  return false;
 }

@@ -8,11 +8,15 @@
 #include <QHash>
 #include <QString>
 #include <QWidget>
+#include <functional>
+#include <initializer_list>
+#include <utility>
 
 class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 class TxEdit;
 
 class TxRecordScreen : public QWidget {
@@ -31,10 +35,11 @@ class TxRecordScreen : public QWidget {
   QPushButton* NavRefresh = nullptr;
 
  protected:
-  // A long-lived tool window that stays on top. Edits are named
-  // `editPrefix` + field and are at least as wide as their bytes, up to
-  // `widestEdit` characters.
-  TxRecordScreen(QWidget* owner, const QString& editPrefix, int widestEdit);
+  // A long-lived tool window that stays on top, named `name`, with the
+  // caption `caption` in the shop's font. Edits are named `editPrefix` +
+  // field and are at least as wide as their bytes, up to `widestEdit`
+  // characters.
+  TxRecordScreen(QWidget* owner, const char* name, const char* caption, const QString& editPrefix, int widestEdit);
 
   TxEdit* makeEdit(const QString& field, int maxBytes, const QString& format = QString());
   QLabel* makeLabel(const QString& field, const QString& text, bool clickable = false);
@@ -42,6 +47,31 @@ class TxRecordScreen : public QWidget {
   // the position and the five navigator buttons (calling move 0..4).
   QHBoxLayout* makeHeadRow(const QString& numberField);
   QString fieldOf(QObject* o) const;
+  // The screen's column: the head row of `numberField` over `body`, the row
+  // that takes the groups of fields.
+  QVBoxLayout* makeFrame(const QString& numberField, QHBoxLayout*& body);
+  // Once every control is made: each control that takes the focus hands its
+  // keys to the screen first; the screen's first size.
+  void finishUi(int width, int height);
+
+  // A button of the rows under the fields: where it is kept, its caption,
+  // its tip, its object name and what a click does.
+  struct RecordButton {
+    QPushButton** button;
+    const char* caption;
+    const char* hint;
+    const char* name;
+    std::function<void()> click;
+  };
+  // One row of buttons, made and wired (those with a click) in the given
+  // order, added to `top`.
+  void addButtonRow(QVBoxLayout* top, std::initializer_list<RecordButton> buttons);
+  // While an entry is typed: Alt+M goes to the memo (`memo`), F12 and Esc
+  // press `save` and `cancel`. False for any other key.
+  bool entryKey(const QKeyEvent* e, const std::function<void()>& memo, QPushButton* save, QPushButton* cancel);
+  // While browsing: the function keys of `keys` press their buttons (a
+  // disabled one does nothing). False for any other key.
+  bool browseKey(const QKeyEvent* e, std::initializer_list<std::pair<int, QPushButton*>> keys);
 
   // True while the screen browses (no entry is typed).
   virtual bool browsing() const = 0;

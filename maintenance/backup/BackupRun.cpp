@@ -10,9 +10,9 @@
 
 #include <memory>
 
-#include "Table.h"
 #include "backup/BackupZip.h"
-#include "TableCopy.h"
+#include "platform/xbase/Table.h"
+#include "platform/xbase/TableCopy.h"
 #include "settings/xIniFile.h"
 #include "settings/xSecret.h"
 #include "settings/xSettings.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "Index.h"
-#include "Table.h"
+#include "platform/xbase/Index.h"
+#include "platform/xbase/Table.h"
 #include "session/xModule.h"
 #include "settings/xClientPC.h"
 #include "settings/xIniFile.h"

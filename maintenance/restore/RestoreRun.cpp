@@ -14,8 +14,8 @@
 #include <memory>
 #include <vector>
 
-#include "Lock.h"
-#include "Table.h"
+#include "platform/xbase/Lock.h"
+#include "platform/xbase/Table.h"
 #include "backup/BackupRun.h"
 #include "check/SystemCheck.h"
 #include "restore/RestoreArchive.h"

@@ -14,6 +14,7 @@
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
 #include "text/xText.h"
+#include "board/xSearchDialogFrame.h"
 #include "grids/uSearchGrid.h"
 #include "widgets/uFontChange.h"
 #include "widgets/xDialogSupport.h"
@@ -24,18 +25,8 @@ const QString kSection = QStringLiteral("DQDayScanX2");
 }
 
 TFormDQDayScan::TFormDQDayScan(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("FormDQDayScan"));
-  setWindowTitle(QStringLiteral(" 고객검색"));
-  setFont(xFormFont(12));
-  resize(900, 520);
-  auto* v = new QVBoxLayout(this);
-  auto* top = new QHBoxLayout;
-  top->addWidget(new QLabel(QStringLiteral("성명/전화번호(-없이)/배달장소")));
-  EditSearch = new QLineEdit;
-  EditSearch->setObjectName(QStringLiteral("EditSearch"));
+  QVBoxLayout* v = xSearchDialogHead(this, "FormDQDayScan", " 고객검색", 900, 520, "성명/전화번호(-없이)/배달장소", EditSearch);
   EditSearch->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNone);
-  top->addWidget(EditSearch, 1);
-  v->addLayout(top);
   LabelResult1 = new QLabel;
   LabelResult1->setObjectName(QStringLiteral("LabelResult1"));
   LabelResult2 = new QLabel;
@@ -44,35 +35,18 @@ TFormDQDayScan::TFormDQDayScan(QWidget* parent) : QDialog(parent) {
   v->addWidget(LabelResult2);
 
   auto* sorts = new QHBoxLayout;
-  const char* captions[] = {"고객성명순정렬", "배달장소순정렬", "누적금액순정렬"};
-  for (int i = 0; i < 3; ++i) {
-    RadioSort[i] = new QRadioButton(QString::fromUtf8(captions[i]));
-    RadioSort[i]->setObjectName(QStringLiteral("RadioSort%1").arg(i + 1));
-    sorts->addWidget(RadioSort[i]);
+  xSearchDialogChoices(sorts, RadioSort, {"고객성명순정렬", "배달장소순정렬", "누적금액순정렬"}, "RadioSort");
+  for (int i = 0; i < 3; ++i)
     connect(RadioSort[i], &QRadioButton::clicked, this, [this, i] { applySort(static_cast<TGuestSort>(i + 1)); });
-  }
   CheckAuto = new QCheckBox(QStringLiteral("검색결과가 한건이면 바로 주문입력으로 넘어갑니다."));
   CheckAuto->setObjectName(QStringLiteral("CheckAuto"));
   sorts->addWidget(CheckAuto);
   sorts->addStretch();
   v->addLayout(sorts);
 
-  DBGrid1 = new xSearchGrid;
-  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-  v->addWidget(DBGrid1, 1);
-
-  auto* buttons = new QHBoxLayout;
-  ButtonOK = new QPushButton(QStringLiteral("주문입력[Enter]"));
-  ButtonNew = new QPushButton(QStringLiteral("신규고객[F2]"));
-  ButtonCancel = new QPushButton(QStringLiteral("작업취소[Esc]"));
-  ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
-  ButtonNew->setObjectName(QStringLiteral("ButtonNew"));
-  ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
-  for (QPushButton* b : {ButtonOK, ButtonNew, ButtonCancel}) {
-    b->setAutoDefault(false);
-    buttons->addWidget(b);
-  }
-  v->addLayout(buttons);
+  DBGrid1 = xSearchDialogGrid(v, {{&ButtonOK, "주문입력[Enter]", "ButtonOK"},
+                                  {&ButtonNew, "신규고객[F2]", "ButtonNew"},
+                                  {&ButtonCancel, "작업취소[Esc]", "ButtonCancel"}});
 
   PopupMenu1 = xSearchGridPopup(this, DBGrid1, kSection);
 
@@ -91,26 +65,12 @@ TFormDQDayScan::~TFormDQDayScan() = default;
 
 void TFormDQDayScan::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (e->spontaneous() || m_search) return;
-  xApplyFormColor(this);
-  try {
-    OpenDQMTable(xServerPath(), m_guests, false);
-    m_guests.setOrderByName(QStringLiteral("KVM05"));
-  } catch (const std::exception& ex) {
-    xEngineErrorMessage(ex);
-  }
+  if (!xSearchDialogOpen(this, e, m_search != nullptr, m_guests, false)) return;
   m_search = std::make_unique<CustomerSearch>(m_guests);
   if (m_guests.active()) {
     DBGrid1->model().setTable(&m_guests.table(),
-                              {xGuestColumn("KVM05", QStringLiteral("관리번호")),
-                               xGuestColumn("KVM01", QStringLiteral("고객성명")),
-                               xGuestColumn("DQM11", QStringLiteral("고객정보")),
-                               xGuestColumn("KVM34", QStringLiteral("전화번호")),
-                               xGuestColumn("KVM12", QStringLiteral("휴대폰")),
-                               xGuestColumn("DQM07", QStringLiteral("배달장소1")),
-                               xGuestColumn("DQM10", QStringLiteral("배달장소2")),
-                               xGuestColumn("DQM03", QStringLiteral("누적금액"), true),
-                               xGuestColumn("DQM12", QStringLiteral(" 카드번호"))});
+                              xSearchDialogColumns({xGuestColumn("DQM03", QStringLiteral("누적금액"), true),
+                                                    xGuestColumn("DQM12", QStringLiteral(" 카드번호"))}));
   }
   EditSearch->setText(QStringLiteral(" "));
   EditSearch->selectAll();
@@ -129,8 +89,7 @@ void TFormDQDayScan::applySort(TGuestSort sort) {
   RadioSort[static_cast<int>(sort) - 1]->setChecked(true);
   if (!m_search || !m_guests.active()) return;
   m_search->setSort(sort);
-  DBGrid1->model().setTable(&m_guests.table(), DBGrid1->model().columns());
-  DBGrid1->model().syncCurrent();
+  xSearchDialogReload(DBGrid1, m_guests);
   for (const char* f : {"KVM01", "DQM07", "DQM03"}) DBGrid1->setColumnColor(QLatin1String(f), Qt::white);
   const char* current = sort == TGuestSort::Name ? "KVM01" : sort == TGuestSort::Place ? "DQM07" : "DQM03";
   DBGrid1->setColumnColor(QLatin1String(current), Qt::yellow);
@@ -139,8 +98,7 @@ void TFormDQDayScan::applySort(TGuestSort sort) {
 void TFormDQDayScan::showOutcome(const TSearchOutcome& o) {
   LabelResult1->setText(o.line1);
   LabelResult2->setText(o.line2);
-  DBGrid1->model().setTable(&m_guests.table(), DBGrid1->model().columns());
-  DBGrid1->model().syncCurrent();
+  xSearchDialogReload(DBGrid1, m_guests);
 }
 
 void TFormDQDayScan::Search() {
@@ -175,44 +133,29 @@ void TFormDQDayScan::NewCustomer() {
 }
 
 bool TFormDQDayScan::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == EditSearch && e->type() == QEvent::KeyPress) {
-    if (xSearchGridStep(static_cast<QKeyEvent*>(e), m_guests, DBGrid1)) return true;
-  }
-  return QDialog::eventFilter(watched, e);
+  return xSearchDialogStep(watched, EditSearch, e, m_guests, DBGrid1) || QDialog::eventFilter(watched, e);
 }
 
 void TFormDQDayScan::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_F2:
-      NewCustomer();
-      return;
-    case Qt::Key_Escape:
-      Result = QStringLiteral("CANCEL");
-      reject();
-      return;
-    case Qt::Key_F8:
-      EditSearch->selectAll();
-      EditSearch->setFocus();
-      LabelResult1->clear();
-      LabelResult2->clear();
-      return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return;  // the edit and the grid have their own Enter
-    default:
-      QDialog::keyPressEvent(e);
-  }
+  const bool mine = xSearchDialogKey(
+      e, Qt::Key_F2, [this] { NewCustomer(); },
+      [this] {
+        Result = QStringLiteral("CANCEL");
+        reject();
+      },
+      [this] {
+        EditSearch->selectAll();
+        EditSearch->setFocus();
+        LabelResult1->clear();
+        LabelResult2->clear();
+      });
+  if (!mine) QDialog::keyPressEvent(e);
 }
 
 void TFormDQDayScan::done(int r) {
   if (!m_closed) {
     m_closed = true;
-    if (m_guests.active()) {
-      xSaveGridLayout(kSection, DBGrid1);
-      DBGrid1->model().setTable(nullptr);
-      m_guests.close();
-    }
-    xWritePosition(this, kSection, y(), x());
+    xSearchDialogClose(this, kSection, m_guests, DBGrid1);
     const TGuestSort s = m_search ? m_search->sort() : TGuestSort::Name;
     xWriteString(kSection, QStringLiteral("SORTMODE"), QString::number(static_cast<int>(s)));
     xWriteString(kSection, QStringLiteral("AUTO"), CheckAuto->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));

@@ -15,6 +15,7 @@
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
 #include "text/xText.h"
+#include "board/xSearchDialogFrame.h"
 #include "grids/uSearchGrid.h"
 #include "widgets/uFontChange.h"
 #include "widgets/xDialogSupport.h"
@@ -26,23 +27,11 @@ const QString kPrompt = QStringLiteral("검색할 자료를 입력하고 [Enter]
 }  // namespace
 
 TFormDQGuestSeek::TFormDQGuestSeek(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("FormDQGuestSeek"));
-  setWindowTitle(QStringLiteral(" 빠른검색"));
-  setFont(xFormFont(12));
-  resize(960, 540);
-  auto* v = new QVBoxLayout(this);
-  auto* top = new QHBoxLayout;
-  top->addWidget(new QLabel(QStringLiteral("찾을 자료는[F8]")));
-  EditSearch = new QLineEdit;
-  EditSearch->setObjectName(QStringLiteral("EditSearch"));
-  top->addWidget(EditSearch, 1);
-  v->addLayout(top);
+  QVBoxLayout* v = xSearchDialogHead(this, "FormDQGuestSeek", " 빠른검색", 960, 540, "찾을 자료는[F8]", EditSearch);
   auto* kinds = new QHBoxLayout;
-  const char* captions[] = {"1.고객성명+고객정보+전화번호+휴대폰+배달장소 ", "2.관리번호", "3.카드번호"};
+  xSearchDialogChoices(kinds, RadioKind, {"1.고객성명+고객정보+전화번호+휴대폰+배달장소 ", "2.관리번호", "3.카드번호"},
+                       "RadioKind");
   for (int i = 0; i < 3; ++i) {
-    RadioKind[i] = new QRadioButton(QString::fromUtf8(captions[i]));
-    RadioKind[i]->setObjectName(QStringLiteral("RadioKind%1").arg(i + 1));
-    kinds->addWidget(RadioKind[i]);
     connect(RadioKind[i], &QRadioButton::clicked, this, [this] { showPrompt(); });
     auto* alt = new QShortcut(QKeySequence(Qt::ALT | static_cast<Qt::Key>(Qt::Key_1 + i)), this);
     connect(alt, &QShortcut::activated, this, [this, i] { RadioKind[i]->setChecked(true); });
@@ -63,19 +52,7 @@ TFormDQGuestSeek::TFormDQGuestSeek(QWidget* parent) : QDialog(parent) {
   LabelPrompt->setObjectName(QStringLiteral("LabelPrompt"));
   v->addWidget(LabelPrompt);
 
-  DBGrid1 = new xSearchGrid;
-  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-  v->addWidget(DBGrid1, 1);
-  auto* buttons = new QHBoxLayout;
-  ButtonChoose = new QPushButton(QStringLiteral("선택[F12]"));
-  ButtonCancel = new QPushButton(QStringLiteral("취소[Esc]"));
-  ButtonChoose->setObjectName(QStringLiteral("ButtonChoose"));
-  ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
-  for (QPushButton* b : {ButtonChoose, ButtonCancel}) {
-    b->setAutoDefault(false);
-    buttons->addWidget(b);
-  }
-  v->addLayout(buttons);
+  DBGrid1 = xSearchDialogGrid(v, {{&ButtonChoose, "선택[F12]", "ButtonChoose"}, {&ButtonCancel, "취소[Esc]", "ButtonCancel"}});
 
   PopupMenu1 = xSearchGridPopup(this, DBGrid1, kSection);
 
@@ -108,14 +85,7 @@ void TFormDQGuestSeek::showPrompt() {
 
 void TFormDQGuestSeek::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (e->spontaneous() || m_search) return;
-  xApplyFormColor(this);
-  try {
-    OpenDQMTable(xServerPath(), m_guests, true);
-    m_guests.setOrderByName(QStringLiteral("KVM05"));
-  } catch (const std::exception& ex) {
-    xEngineErrorMessage(ex);
-  }
+  if (!xSearchDialogOpen(this, e, m_search != nullptr, m_guests, true)) return;
   m_search = std::make_unique<CustomerSearch>(m_guests);
   if (m_guests.active()) {
     try {
@@ -125,20 +95,13 @@ void TFormDQGuestSeek::showEvent(QShowEvent* e) {
     }
     m_guests.table().goBottom();
     DBGrid1->model().setTable(&m_guests.table(),
-                              {xGuestColumn("KVM05", QStringLiteral("관리번호")),
-                               xGuestColumn("KVM01", QStringLiteral("고객성명")),
-                               xGuestColumn("DQM11", QStringLiteral("고객정보")),
-                               xGuestColumn("KVM34", QStringLiteral("전화번호")),
-                               xGuestColumn("KVM12", QStringLiteral("휴대폰")),
-                               xGuestColumn("DQM07", QStringLiteral("배달장소1")),
-                               xGuestColumn("DQM10", QStringLiteral("배달장소2")),
-                               xGuestColumn("KVM32", QStringLiteral("주소(행정구역)")),
-                               xGuestColumn("KVM33", QStringLiteral("주소(상세주소)")),
-                               xGuestColumn("KVM27", QStringLiteral("그외전화")),
-                               xGuestColumn("KVM28", QStringLiteral("그외전화")),
-                               xGuestColumn("KVM35", QStringLiteral("그외전화")),
-                               xGuestColumn("DQM12", QStringLiteral(" 카드번호")),
-                               xGuestColumn("DQM01", QStringLiteral("등록일자"))});
+                              xSearchDialogColumns({xGuestColumn("KVM32", QStringLiteral("주소(행정구역)")),
+                                                    xGuestColumn("KVM33", QStringLiteral("주소(상세주소)")),
+                                                    xGuestColumn("KVM27", QStringLiteral("그외전화")),
+                                                    xGuestColumn("KVM28", QStringLiteral("그외전화")),
+                                                    xGuestColumn("KVM35", QStringLiteral("그외전화")),
+                                                    xGuestColumn("DQM12", QStringLiteral(" 카드번호")),
+                                                    xGuestColumn("DQM01", QStringLiteral("등록일자"))}));
   }
   const int k = xReadFound(kSection);
   RadioKind[k >= 0 && k <= 2 ? k : 0]->setChecked(true);
@@ -155,8 +118,7 @@ void TFormDQGuestSeek::showEvent(QShowEvent* e) {
 void TFormDQGuestSeek::applySort() {
   if (!m_search || !m_guests.active()) return;
   m_search->setQuickSort(CheckSort->isChecked());
-  DBGrid1->model().setTable(&m_guests.table(), DBGrid1->model().columns());
-  DBGrid1->model().syncCurrent();
+  xSearchDialogReload(DBGrid1, m_guests);
   DBGrid1->setColumnColor(QStringLiteral("KVM01"), CheckSort->isChecked() ? Qt::yellow : Qt::white);
   DBGrid1->setColumnColor(QStringLiteral("KVM05"), CheckSort->isChecked() ? Qt::white : Qt::yellow);
 }
@@ -176,8 +138,7 @@ void TFormDQGuestSeek::Search() {
     LabelPrompt->setText(o.line1);
     return;
   }
-  DBGrid1->model().setTable(&m_guests.table(), DBGrid1->model().columns());
-  DBGrid1->model().syncCurrent();
+  xSearchDialogReload(DBGrid1, m_guests);
   LabelPrompt->setText(o.line1);
   if (o.kind == TSearchOutcome::One) {
     Choose();
@@ -211,46 +172,24 @@ void TFormDQGuestSeek::Choose() {
 }
 
 bool TFormDQGuestSeek::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == EditSearch && e->type() == QEvent::KeyPress) {
-    if (xSearchGridStep(static_cast<QKeyEvent*>(e), m_guests, DBGrid1)) return true;
-  }
-  return QDialog::eventFilter(watched, e);
+  return xSearchDialogStep(watched, EditSearch, e, m_guests, DBGrid1) || QDialog::eventFilter(watched, e);
 }
 
 void TFormDQGuestSeek::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_F12:
-      Choose();
-      return;
-    case Qt::Key_Escape:
-      reject();
-      return;
-    case Qt::Key_F8:
-      showPrompt();
-      return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return;
-    default:
-      QDialog::keyPressEvent(e);
-  }
+  if (!xSearchDialogKey(e, Qt::Key_F12, [this] { Choose(); }, [this] { reject(); }, [this] { showPrompt(); }))
+    QDialog::keyPressEvent(e);
 }
 
 void TFormDQGuestSeek::done(int r) {
   if (!m_closed) {
     m_closed = true;
     if (r != QDialog::Accepted) m_chosen.RecNo = 0;
-    if (m_guests.active()) {
-      if (m_search && r != QDialog::Accepted) {
-        m_search->clearMatches();
-        m_search->restoreCallerFilter();
-      }
-      xSaveGridLayout(kSection, DBGrid1);
-      DBGrid1->model().setTable(nullptr);
-      m_guests.close();
+    if (m_guests.active() && m_search && r != QDialog::Accepted) {
+      m_search->clearMatches();
+      m_search->restoreCallerFilter();
     }
+    xSearchDialogClose(this, kSection, m_guests, DBGrid1);
     xWriteFound(kSection, kind());
-    xWritePosition(this, kSection, y(), x());
     xWriteString(kSection, QStringLiteral("SORT"), CheckSort->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
     xWriteString(kSection, QStringLiteral("NEXT"), CheckNext->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
   }

@@ -15,7 +15,7 @@
 
 #include "platform/xbase/Filter.h"
 #include "print/xDBReport.h"
-#include "xListPrint.h"
+#include "orders/xListPrint.h"
 #include "print/xPrintForm.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"
@@ -31,8 +31,9 @@
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 #include "history/xDQScope.h"
+#include "catalog/xCatalogFrame.h"
 #include "grids/xGridSupport.h"
-#include "xKeyRange.h"
+#include "orders/xKeyRange.h"
 #include "text/xMaskWide.h"
 
 namespace {
@@ -322,21 +323,6 @@ TFormDQBDMain::TFormDQBDMain(QWidget* parent) : QWidget(parent, Qt::Window) {
   EditMobile->installEventFilter(this);
   EditMemo = new QPlainTextEdit(this);
   EditMemo->setObjectName(QStringLiteral("EditMemo"));
-  auto button = [this](const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), this);
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-  };
-  ButtonAdd = button("신규입력[F2]");
-  ButtonChange = button("자료수정[F3]");
-  ButtonDelete = button("자료삭제[F4]");
-  ButtonSMS = button("전체문자[F7]");
-  ButtonList = button("배달자 명단[F9]");
-  ButtonHistory = button("개인배달이력[F11]");
-  ButtonSave = button("저장[F12]");
-  ButtonCancel = button("취소[Esc]");
-  ButtonClose = button("작업완료[Esc]");
 
   auto* fields = new QGridLayout;
   fields->addWidget(LabelMode, 0, 0, 1, 2);
@@ -346,59 +332,35 @@ TFormDQBDMain::TFormDQBDMain(QWidget* parent) : QWidget(parent, Qt::Window) {
   fields->addWidget(EditMobile, 2, 1);
   fields->addWidget(new QLabel(QStringLiteral("메    모"), this), 3, 0);
   fields->addWidget(EditMemo, 3, 1);
-  auto* nav = new QHBoxLayout;
-  xAddNavigatorButtons(this, nav, m_dqb, Model, [this] { return m_mode == Mode::Viewing; }, [this] { showRow(); });
-  nav->addWidget(LabelPosition);
-  nav->addStretch();
-  auto* left = new QVBoxLayout;
-  left->addLayout(nav);
-  left->addWidget(Grid);
   auto* right = new QVBoxLayout;
   right->addLayout(fields);
-  auto* middle = new QHBoxLayout;
-  middle->addLayout(left, 1);
-  middle->addLayout(right, 1);
-  auto* buttons = new QHBoxLayout;
-  for (QPushButton* b : {ButtonAdd, ButtonChange, ButtonDelete, ButtonSMS, ButtonList, ButtonHistory, ButtonSave,
-                         ButtonCancel, ButtonClose})
-    buttons->addWidget(b);
-  auto* top = new QVBoxLayout(this);
-  top->addLayout(middle);
-  top->addLayout(buttons);
+  const xCatalogFrame frame{this, &m_dqb, Model, Grid, LabelPosition, [this] { return m_mode == Mode::Viewing; },
+                            [this] { showRow(); }};
+  xCatalogLayout(frame, right, 1, 1,
+                 {{&ButtonAdd, "신규입력[F2]", [this] { Add(); }}, {&ButtonChange, "자료수정[F3]", [this] { Change(); }},
+                  {&ButtonDelete, "자료삭제[F4]", [this] { Delete(); }},
+                  {&ButtonSMS, "전체문자[F7]",
+                   [this] {
+                     TxSMS sms;
+                     sms.Table = &m_dqb;
+                     sms.Mode = QStringLiteral("P");
+                     sms.Name = EditName->text();
+                     sms.Phone = EditMobile->text();
+                     sms.Send(this);
+                   }},
+                  {&ButtonList, "배달자 명단[F9]", [this] { Print(); }},
+                  {&ButtonHistory, "개인배달이력[F11]", [this] { ShowHistory(); }},
+                  {&ButtonSave, "저장[F12]", [this] { Save(); }},
+                  {&ButtonCancel, "취소[Esc]", [this] { Abandon(); }}, {&ButtonClose, "작업완료[Esc]", [this] { close(); }}});
   resize(820, 480);
-
-  connect(ButtonAdd, &QPushButton::clicked, this, [this] { Add(); });
-  connect(ButtonChange, &QPushButton::clicked, this, [this] { Change(); });
-  connect(ButtonDelete, &QPushButton::clicked, this, [this] { Delete(); });
-  connect(ButtonSMS, &QPushButton::clicked, this, [this] {
-    TxSMS sms;
-    sms.Table = &m_dqb;
-    sms.Mode = QStringLiteral("P");
-    sms.Name = EditName->text();
-    sms.Phone = EditMobile->text();
-    sms.Send(this);
-  });
-  connect(ButtonList, &QPushButton::clicked, this, [this] { Print(); });
-  connect(ButtonHistory, &QPushButton::clicked, this, [this] { ShowHistory(); });
-  connect(ButtonSave, &QPushButton::clicked, this, [this] { Save(); });
-  connect(ButtonCancel, &QPushButton::clicked, this, [this] { Abandon(); });
-  connect(ButtonClose, &QPushButton::clicked, this, [this] { close(); });
-  connect(Grid, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
-    if (i.isValid() && ButtonChange->isEnabled()) Change();
-  });
-  connect(Model, &xTableModel::currentRowChanged, this, [this] {
-    if (m_mode == Mode::Viewing) showRow();
-  });
+  xCatalogFollowGrid(frame, ButtonChange, [this] { Change(); });
 }
 
 TFormDQBDMain::~TFormDQBDMain() { Model->setTable(nullptr); }
 
 void TFormDQBDMain::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  if (m_opened) return;
-  m_opened = true;
-  xApplyFormColor(this);
-  setAutoFillBackground(true);
+  if (!xCatalogFirstShow(this, m_opened)) return;
   try {
     OpenDQBTable(xServerPath(), m_dqb, true);
     Model->setTable(&m_dqb.table(), {column("DQB01", "배달자명"), column("DQB02", "휴대폰번호")});
@@ -447,9 +409,7 @@ void TFormDQBDMain::showRow() {
 void TFormDQBDMain::setMode(Mode m) {
   m_mode = m;
   const bool viewing = m == Mode::Viewing;
-  LabelMode->setText(m == Mode::Adding ? QStringLiteral("신규입력")
-                     : m == Mode::Changing ? QStringLiteral("자료수정")
-                                           : QStringLiteral("자료조회"));
+  LabelMode->setText(xCatalogModeCaption(m == Mode::Adding, m == Mode::Changing));
   const QColor grey(235, 235, 235);
   for (TxEdit* e : {EditName, EditMobile}) {
     e->setReadOnly(viewing);
@@ -464,15 +424,7 @@ void TFormDQBDMain::setMode(Mode m) {
   ButtonSMS->setEnabled(viewing && xSMSSenderRegistered());
   ButtonList->setEnabled(viewing && xCanPrt());
   ButtonHistory->setEnabled(viewing);
-  ButtonClose->setEnabled(viewing);
-  ButtonSave->setEnabled(!viewing);
-  ButtonCancel->setEnabled(!viewing);
-  if (viewing) {
-    Grid->setFocus();
-  } else {
-    EditName->setFocus();
-    EditName->selectAll();
-  }
+  xCatalogModeButtons(viewing, ButtonSave, ButtonClose, ButtonCancel, false, Grid, EditName);
 }
 
 void TFormDQBDMain::Add() {
@@ -492,7 +444,7 @@ void TFormDQBDMain::Change() {
 bool TFormDQBDMain::Save() {
   if (m_mode == Mode::Viewing || !m_dqb.active()) return false;
   xbase::Table& t = m_dqb.table();
-  try {
+  auto write = [&] {
     if (m_mode == Mode::Adding) {
       t.appendBlank();
     } else {
@@ -504,15 +456,12 @@ bool TFormDQBDMain::Save() {
       m_dqb.setFieldText(QStringLiteral("DQB02"), xCopyBytes(EditMobile->text(), 1, 14));
       m_dqb.setFieldText(QStringLiteral("KVM88"), EditMemo->toPlainText());
     });
-  } catch (const std::exception& err) {
-    xEngineErrorMessage(err);
-    return false;
-  }
-  Model->refresh();
-  Model->syncCurrent();
-  setMode(Mode::Viewing);
-  showRow();
-  return true;
+    return true;
+  };
+  return xCatalogSave(Model, write, [this] {
+    setMode(Mode::Viewing);
+    showRow();
+  });
 }
 
 void TFormDQBDMain::Abandon() {
@@ -566,28 +515,10 @@ bool TFormDQBDMain::eventFilter(QObject* o, QEvent* e) {
 }
 
 void TFormDQBDMain::keyPressEvent(QKeyEvent* e) {
-  const bool viewing = m_mode == Mode::Viewing;
-  auto press = [](QPushButton* b) {
-    if (b->isEnabled()) b->click();
-  };
-  switch (e->key()) {
-    case Qt::Key_F12: press(ButtonSave); return;
-    case Qt::Key_Escape: press(viewing ? ButtonClose : ButtonCancel); return;
-    default: break;
-  }
-  if (!viewing) {
+  if (!xCatalogKey(e, m_mode == Mode::Viewing, ButtonSave, ButtonClose, ButtonCancel,
+                   {{Qt::Key_F2, ButtonAdd}, {Qt::Key_F3, ButtonChange}, {Qt::Key_F4, ButtonDelete},
+                    {Qt::Key_F7, ButtonSMS}, {Qt::Key_F9, ButtonList}, {Qt::Key_F11, ButtonHistory}}))
     QWidget::keyPressEvent(e);
-    return;
-  }
-  switch (e->key()) {
-    case Qt::Key_F2: press(ButtonAdd); return;
-    case Qt::Key_F3: press(ButtonChange); return;
-    case Qt::Key_F4: press(ButtonDelete); return;
-    case Qt::Key_F7: press(ButtonSMS); return;
-    case Qt::Key_F9: press(ButtonList); return;
-    case Qt::Key_F11: press(ButtonHistory); return;
-    default: QWidget::keyPressEvent(e);
-  }
 }
 
 void RegisterStaffScreens() {

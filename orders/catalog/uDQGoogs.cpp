@@ -30,6 +30,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "catalog/xCatalogFrame.h"
 #include "grids/xGridSupport.h"
 
 namespace {
@@ -196,20 +197,6 @@ TFormDQGoods::TFormDQGoods(QWidget* parent) : QWidget(parent, Qt::Window) {
   CheckExclude->setObjectName(QStringLiteral("CheckExclude"));
   CheckExclude->installEventFilter(this);
 
-  auto button = [this](const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), this);
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-  };
-  ButtonAdd = button("신규입력[F2]");
-  ButtonChange = button("자료수정[F3]");
-  ButtonDelete = button("자료삭제[F4]");
-  ButtonSort = button("정렬[F6]");
-  ButtonPrint = button("보고서[F9]");
-  ButtonSave = button("자료저장[F12]");
-  ButtonCancel = button("저장취소[Esc]");
-  ButtonClose = button("작업완료[Esc]");
 
   GroupEdit = new QGroupBox(QStringLiteral("자료조회"), this);
   auto* fields = new QGridLayout(GroupEdit);
@@ -245,43 +232,21 @@ TFormDQGoods::TFormDQGoods(QWidget* parent) : QWidget(parent, Qt::Window) {
                      "무료 - 무료서비스는 제품단가를 0으로 처리합니다."),
       this);
 
-  auto* nav = new QHBoxLayout;
-  xAddNavigatorButtons(this, nav, m_dqg, Model, [this] { return m_mode == Mode::Viewing; }, [this] { showRow(); });
-  nav->addWidget(LabelPosition = new QLabel(this));
-  nav->addStretch();
-  auto* left = new QVBoxLayout;
-  left->addLayout(nav);
-  left->addWidget(Grid);
+  LabelPosition = new QLabel(this);
   auto* right = new QVBoxLayout;
   right->addWidget(GroupEdit);
   right->addWidget(help);
   right->addStretch();
-  auto* middle = new QHBoxLayout;
-  middle->addLayout(left, 3);
-  middle->addLayout(right, 2);
-  auto* buttons = new QHBoxLayout;
-  for (QPushButton* b :
-       {ButtonAdd, ButtonChange, ButtonDelete, ButtonSort, ButtonPrint, ButtonSave, ButtonCancel, ButtonClose})
-    buttons->addWidget(b);
-  auto* top = new QVBoxLayout(this);
-  top->addLayout(middle);
-  top->addLayout(buttons);
+  const xCatalogFrame frame{this, &m_dqg, Model, Grid, LabelPosition, [this] { return m_mode == Mode::Viewing; },
+                            [this] { showRow(); }};
+  xCatalogLayout(frame, right, 3, 2,
+                 {{&ButtonAdd, "신규입력[F2]", [this] { Add(); }}, {&ButtonChange, "자료수정[F3]", [this] { Change(); }},
+                  {&ButtonDelete, "자료삭제[F4]", [this] { Delete(); }}, {&ButtonSort, "정렬[F6]", [this] { Sort(); }},
+                  {&ButtonPrint, "보고서[F9]", [this] { Print(); }}, {&ButtonSave, "자료저장[F12]", [this] { Save(); }},
+                  {&ButtonCancel, "저장취소[Esc]", [this] { Abandon(); }},
+                  {&ButtonClose, "작업완료[Esc]", [this] { close(); }}});
   resize(1180, 640);
-
-  connect(ButtonAdd, &QPushButton::clicked, this, [this] { Add(); });
-  connect(ButtonChange, &QPushButton::clicked, this, [this] { Change(); });
-  connect(ButtonDelete, &QPushButton::clicked, this, [this] { Delete(); });
-  connect(ButtonSort, &QPushButton::clicked, this, [this] { Sort(); });
-  connect(ButtonPrint, &QPushButton::clicked, this, [this] { Print(); });
-  connect(ButtonSave, &QPushButton::clicked, this, [this] { Save(); });
-  connect(ButtonCancel, &QPushButton::clicked, this, [this] { Abandon(); });
-  connect(ButtonClose, &QPushButton::clicked, this, [this] { close(); });
-  connect(Grid, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
-    if (i.isValid() && ButtonChange->isEnabled()) Change();
-  });
-  connect(Model, &xTableModel::currentRowChanged, this, [this] {
-    if (m_mode == Mode::Viewing) showRow();
-  });
+  xCatalogFollowGrid(frame, ButtonChange, [this] { Change(); });
 }
 
 TFormDQGoods::~TFormDQGoods() { Model->setTable(nullptr); }
@@ -292,10 +257,7 @@ QList<TxEdit*> TFormDQGoods::edits() const {
 
 void TFormDQGoods::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  if (m_opened) return;
-  m_opened = true;
-  xApplyFormColor(this);
-  setAutoFillBackground(true);
+  if (!xCatalogFirstShow(this, m_opened)) return;
   try {
     OpenDQGTable(xServerPath(), m_dqg, true);
     const int tag = xStrToInt(xReadString(kLayoutKey, QStringLiteral("SORT"), QStringLiteral("1")));
@@ -361,9 +323,7 @@ void TFormDQGoods::showRow() {
 void TFormDQGoods::setMode(Mode m) {
   m_mode = m;
   const bool viewing = m == Mode::Viewing;
-  GroupEdit->setTitle(m == Mode::Adding ? QStringLiteral("신규입력")
-                      : m == Mode::Changing ? QStringLiteral("자료수정")
-                                            : QStringLiteral("자료조회"));
+  GroupEdit->setTitle(xCatalogModeCaption(m == Mode::Adding, m == Mode::Changing));
   GroupEdit->setEnabled(!viewing);
   const QColor grey(235, 235, 235);
   for (TxEdit* e : edits()) e->setColor(viewing ? grey : QColor(Qt::white));
@@ -374,17 +334,7 @@ void TFormDQGoods::setMode(Mode m) {
   ButtonDelete->setEnabled(viewing && open && xCanDel());
   ButtonSort->setEnabled(viewing && open);
   ButtonPrint->setEnabled(viewing && open && xCanPrt());
-  ButtonClose->setEnabled(viewing);
-  ButtonSave->setEnabled(!viewing);
-  ButtonCancel->setEnabled(!viewing);
-  ButtonClose->setVisible(viewing);
-  ButtonCancel->setVisible(!viewing);
-  if (viewing) {
-    Grid->setFocus();
-  } else {
-    EditCode->setFocus();
-    EditCode->selectAll();
-  }
+  xCatalogModeButtons(viewing, ButtonSave, ButtonClose, ButtonCancel, true, Grid, EditCode);
 }
 
 void TFormDQGoods::Add() {
@@ -425,22 +375,14 @@ bool TFormDQGoods::Save() {
   if (m_mode == Mode::Viewing || !m_dqg.active()) return false;
   const bool adding = m_mode == Mode::Adding;
   if (!adding && m_dqg.table().eof()) return false;
-  try {
-    if (xStoreProduct(m_dqg, fieldsRow(), adding) == TDQGoodsStore::DuplicateCode) {
-      xMessage(xDuplicateProductCodeMessage());
-      EditCode->setFocus();
-      EditCode->selectAll();
-      return false;
-    }
-  } catch (const std::exception& err) {
-    xEngineErrorMessage(err);
+  auto write = [&] {
+    if (xStoreProduct(m_dqg, fieldsRow(), adding) != TDQGoodsStore::DuplicateCode) return true;
+    xMessage(xDuplicateProductCodeMessage());
+    EditCode->setFocus();
+    EditCode->selectAll();
     return false;
-  }
-  Model->refresh();
-  Model->syncCurrent();
-  setMode(Mode::Viewing);
-  showRow();
-  return true;
+  };
+  return xCatalogSave(Model, write, [this] { Abandon(); });
 }
 
 void TFormDQGoods::Abandon() {
@@ -544,28 +486,10 @@ bool TFormDQGoods::eventFilter(QObject* o, QEvent* e) {
 }
 
 void TFormDQGoods::keyPressEvent(QKeyEvent* e) {
-  const bool viewing = m_mode == Mode::Viewing;
-  auto press = [](QPushButton* b) {
-    if (b->isEnabled()) b->click();
-  };
-  switch (e->key()) {
-    case Qt::Key_F12: press(ButtonSave); return;
-    case Qt::Key_Escape: press(viewing ? ButtonClose : ButtonCancel); return;
-    default: break;
-  }
-  if (!viewing) {
-    // While adding or changing only F12 and Esc act.
+  if (!xCatalogKey(e, m_mode == Mode::Viewing, ButtonSave, ButtonClose, ButtonCancel,
+                   {{Qt::Key_F2, ButtonAdd}, {Qt::Key_F3, ButtonChange}, {Qt::Key_F4, ButtonDelete},
+                    {Qt::Key_F6, ButtonSort}, {Qt::Key_F9, ButtonPrint}}))
     QWidget::keyPressEvent(e);
-    return;
-  }
-  switch (e->key()) {
-    case Qt::Key_F2: press(ButtonAdd); return;
-    case Qt::Key_F3: press(ButtonChange); return;
-    case Qt::Key_F4: press(ButtonDelete); return;
-    case Qt::Key_F6: press(ButtonSort); return;
-    case Qt::Key_F9: press(ButtonPrint); return;
-    default: QWidget::keyPressEvent(e);
-  }
 }
 
 void RegisterProductScreens() {

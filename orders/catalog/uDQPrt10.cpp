@@ -6,7 +6,7 @@
 #include "print/xPrintForm.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
-#include "xListPrint.h"
+#include "orders/xListPrint.h"
 #include "text/xMaskWide.h"
 
 namespace {

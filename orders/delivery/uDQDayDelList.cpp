@@ -1,6 +1,6 @@
 #include "delivery/uDQDayDelList.h"
 
-#include "OrderSaver.h"
+#include "orders/OrderSaver.h"
 #include "tables/xUniqueKeys.h"
 
 #include <QApplication>
@@ -15,7 +15,7 @@
 
 #include "platform/xbase/Filter.h"
 #include "print/xDBReport.h"
-#include "xListPrint.h"
+#include "orders/xListPrint.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"

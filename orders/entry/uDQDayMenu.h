@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "entry/OrderDraft.h"
-#include "OrderSaver.h"
+#include "orders/OrderSaver.h"
 #include "shell/xHandOff.h"
 
 class QCheckBox;

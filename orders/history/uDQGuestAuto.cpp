@@ -25,7 +25,7 @@
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 #include "grids/xGridSupport.h"
-#include "xKeyRange.h"
+#include "orders/xKeyRange.h"
 
 // ---- the slot rules -------------------------------------------------------------------------
 

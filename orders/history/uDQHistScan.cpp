@@ -31,7 +31,7 @@
 #include "history/xDQScope.h"
 #include "grids/xGridSupport.h"
 #include "widgets/xOrderDialog.h"
-#include "xKeyRange.h"
+#include "orders/xKeyRange.h"
 
 namespace {
 const QString kKey = QStringLiteral("DQHistScanX3");

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "print/xDBReport.h"
-#include "xListPrint.h"
+#include "orders/xListPrint.h"
 #include "print/xPrintForm.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"

@@ -19,7 +19,7 @@
 #include "grids/uSearchGrid.h"
 #include "platform/xbase/Filter.h"
 #include "print/xDBReport.h"
-#include "xListPrint.h"
+#include "orders/xListPrint.h"
 #include "print/xPrintForm.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"

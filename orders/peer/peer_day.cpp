@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "OrderSaver.h"
+#include "orders/OrderSaver.h"
 #include "board/uDQDayBoard.h"
 #include "delivery/uDQDayBD.h"
 #include "delivery/uDQDayDelList.h"

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "entry/OrderDraft.h"
-#include "OrderSaver.h"
+#include "orders/OrderSaver.h"
 #include "tables/uLibDQ.h"
 #include "text/xClock.h"
 #include "text/xText.h"

@@ -5,9 +5,9 @@
 #include <map>
 #include <memory>
 
-#include "Expression.h"
-#include "Filter.h"
-#include "RecordBatch.h"
+#include "platform/xbase/Expression.h"
+#include "platform/xbase/Filter.h"
+#include "platform/xbase/RecordBatch.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "tables/xScheduleLines.h"

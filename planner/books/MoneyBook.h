@@ -16,7 +16,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "Record.h"
+#include "platform/xbase/Record.h"
 #include "tables/uLibKV.h"
 
 enum class TBookKind { Bank, Lent, Card };

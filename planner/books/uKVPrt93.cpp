@@ -1,6 +1,6 @@
 #include "books/uKVPrt93.h"
 
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 #include "print/xDBReport.h"
 #include "print/xPrtOn.h"
 #include "text/xClock.h"

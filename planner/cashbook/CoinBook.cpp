@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "RecordBatch.h"
+#include "platform/xbase/RecordBatch.h"
 #include "settings/xSettings.h"
 #include "tables/xScheduleLines.h"
 #include "tables/xUniqueKeys.h"

@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <random>
 
-#include "Table.h"
+#include "platform/xbase/Table.h"
 #include "books/MoneyBook.h"
 #include "cashbook/CoinBook.h"
 #include "settings/xSettings.h"

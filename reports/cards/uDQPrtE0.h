@@ -8,7 +8,7 @@
 //            continuing on the next page by itself; then lines 30-31.
 //   TDQPrtE1 "DQPRT#E1.txt" (26 lines): lines 1-26, the number with its
 //            leading blanks, no family, receivable or memo.
-#include "uDQPrtFrame.h"
+#include "reports/uDQPrtFrame.h"
 
 class TDQPrtE0 : public TDQPrtFrame {
  public:

@@ -11,7 +11,7 @@
 //             first ".EOF", filled with the statement's triples.
 #include "orderlib/uLibDQPrt.h"
 #include "tables/uLibKV.h"
-#include "uDQPrtFrame.h"
+#include "reports/uDQPrtFrame.h"
 #include "cards/uDQStatement.h"
 
 // The partner block of a customer's business-registration row.

@@ -2,7 +2,7 @@
 
 #include "tables/uLibKV.h"
 #include "text/xText.h"
-#include "uDQPrtFrame.h"
+#include "reports/uDQPrtFrame.h"
 
 bool TLSTRec::Empty() const { return xIsBlank(Name) && xIsBlank(Code); }
 

@@ -9,7 +9,7 @@
 //   lines 20-21  every page foot
 // At the end of the list, when the totals would not fit on the page, lines
 // 20-21 close it and the totals go on a new page.
-#include "uDQPrtFrame.h"
+#include "reports/uDQPrtFrame.h"
 
 class TDQPrtC1 : public TDQPrtFrame {
  public:

@@ -9,7 +9,7 @@
 // printer code: it is never drawn nor written to a text file.
 #include <QVector>
 
-#include "uDQPrtFrame.h"
+#include "reports/uDQPrtFrame.h"
 
 // One product of the summary: the name as stored (16 bytes with its
 // blanks), the summed quantity and amount.

@@ -6,7 +6,7 @@
 //   end of list: line 13, line 14 down to 8 lines above the page's last
 //                line, lines 15-16 with the totals
 //   lines 17-18  every page foot, with the totals so far
-#include "uDQPrtFrame.h"
+#include "reports/uDQPrtFrame.h"
 
 class TDQPrtD1 : public TDQPrtFrame {
  public:

@@ -7,7 +7,7 @@
 //   C4: lines 1-2 heading, 3-6 per order (with SPCOK only orders without a
 //       remark), 7-8 the sales total (with SUMOK), then the cut.
 //   D4: lines 1-2 heading, 3 per order, 4-6 the sales total, then the cut.
-#include "uDQPrtFrame.h"
+#include "reports/uDQPrtFrame.h"
 
 class TDQPrtTextList : public TDQPrtFrame {
  protected:

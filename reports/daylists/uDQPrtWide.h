@@ -12,7 +12,7 @@
 // 17 with the totals; lines 18-19 on every page foot.
 // Order lists: lines 13-14 with the list sum at the end; lines 15-16 on
 // every page foot.
-#include "uDQPrtFrame.h"
+#include "reports/uDQPrtFrame.h"
 
 class TDQPrtWide : public TDQPrtFrame {
  protected:

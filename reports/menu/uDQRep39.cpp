@@ -17,7 +17,7 @@
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "menuprints/uDQPrt39.h"
-#include "uDQPrtFrame.h"
+#include "reports/uDQPrtFrame.h"
 #include "menu/uDQRep34.h"
 #include "menuprints/uDQRepPrint.h"
 #include "widgets/xDialogSupport.h"

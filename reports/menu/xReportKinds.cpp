@@ -5,7 +5,7 @@
 #include <QHBoxLayout>
 #include <QRadioButton>
 
-#include "uDQPrtFrame.h"
+#include "reports/uDQPrtFrame.h"
 #include "text/xText.h"
 #include "menu/xReportScope.h"
 #include "customers/analysis/xSalesRange.h"

@@ -17,7 +17,7 @@
 
 #include "platform/xbase/Record.h"
 
-#include "uDQPrtFrame.h"
+#include "reports/uDQPrtFrame.h"
 
 class xDataSet;
 

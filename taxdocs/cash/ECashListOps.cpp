@@ -1,6 +1,6 @@
 #include "cash/ECashListOps.h"
 
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 #include "cash/ECashRecord.h"
 #include "tables/uLibKV.h"
 #include "tax/uKVTaxListOps.h"

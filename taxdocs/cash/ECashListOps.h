@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "Expression.h"
+#include "platform/xbase/Expression.h"
 #include "cash/ECashAuthorization.h"
 
 class xDataSet;

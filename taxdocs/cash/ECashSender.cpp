@@ -1,6 +1,6 @@
 #include "cash/ECashSender.h"
 
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 #include "cash/ECashAuthorization.h"
 #include "cash/ECashRecord.h"
 #include "tables/uLibKV.h"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "Expression.h"
+#include "platform/xbase/Expression.h"
 
 class ECashAuthorization;
 class xDataSet;

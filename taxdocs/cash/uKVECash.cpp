@@ -10,7 +10,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 #include "cash/ECashRecord.h"
 #include "cash/uKVECashCancel.h"
 #include "cash/uKVECashData.h"

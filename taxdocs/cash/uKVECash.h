@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "Expression.h"
+#include "platform/xbase/Expression.h"
 #include "cash/ECashListOps.h"
 #include "cash/ECashPrint.h"
 #include "shell/xHandOff.h"

@@ -10,7 +10,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 #include "cash/ECashSender.h"
 #include "grids/xGridSupport.h"
 #include "settings/xSettings.h"

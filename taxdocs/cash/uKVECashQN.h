@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "Expression.h"
+#include "platform/xbase/Expression.h"
 #include "cash/CashReceiptAuthorizer.h"
 #include "cash/ECashAuthorization.h"
 #include "tables/uLibKV.h"

@@ -8,7 +8,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 #include "cash/ECashRecord.h"
 #include "grids/uSearchGrid.h"
 #include "settings/xSettings.h"

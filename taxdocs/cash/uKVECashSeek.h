@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <optional>
 
-#include "Expression.h"
+#include "platform/xbase/Expression.h"
 #include "tables/uLibKV.h"
 
 class QLabel;

@@ -3,7 +3,7 @@
 #include <QDebug>
 #include <algorithm>
 
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 #include "sync/xFtpUpload.h"
 #include "tables/uLibKV.h"
 #include "tables/xScheduleLines.h"

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 
-#include "Table.h"
+#include "platform/xbase/Table.h"
 #include "forms/TaxFormCells.h"
 #include "forms/TaxFormPrinter.h"
 #include "forms/uKVPrt3S.h"

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 #include "receivers/xTaxReceivers.h"
 #include "settings/xSettings.h"
 #include "widgets/xMessage.h"

@@ -9,7 +9,7 @@
 #include <array>
 #include <functional>
 
-#include "Expression.h"
+#include "platform/xbase/Expression.h"
 #include "reports/uDQPrtFrame.h"
 #include "tables/uLibKV.h"
 

@@ -1,6 +1,6 @@
 #include "lists/uKVPrt53.h"
 
-#include "Table.h"
+#include "platform/xbase/Table.h"
 #include "lists/uKVPrt51.h"
 #include "settings/xSettings.h"
 #include "tax/uKVTaxRecords.h"

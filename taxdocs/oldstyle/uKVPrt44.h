@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "Table.h"
+#include "platform/xbase/Table.h"
 
 #include "reports/uDQPrtFrame.h"
 

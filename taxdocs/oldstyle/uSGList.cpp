@@ -9,7 +9,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 
 #include "oldstyle/SGPartnerStore.h"
 #include "oldstyle/uKVScope02.h"

@@ -13,7 +13,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 
 #include "oldstyle/uSGList.h"
 #include "grids/uSearchGrid.h"

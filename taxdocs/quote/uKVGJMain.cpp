@@ -9,7 +9,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 
 #include "grids/uSearchGrid.h"
 #include "grids/xGridSupport.h"

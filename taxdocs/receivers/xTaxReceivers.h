@@ -8,7 +8,7 @@
 #include <QString>
 #include <functional>
 
-#include "Expression.h"
+#include "platform/xbase/Expression.h"
 #include "orderlib/uLibDQPrt.h"
 
 class QWidget;

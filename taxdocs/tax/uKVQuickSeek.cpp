@@ -9,7 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 #include "grids/uSearchGrid.h"
 #include "settings/xSettings.h"
 #include "text/xCodePage.h"

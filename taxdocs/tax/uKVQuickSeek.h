@@ -17,7 +17,7 @@
 #include <QDialog>
 #include <optional>
 
-#include "Expression.h"
+#include "platform/xbase/Expression.h"
 #include "tables/uLibKV.h"
 #include "tables/xTableModel.h"
 

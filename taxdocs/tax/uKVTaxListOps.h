@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "Expression.h"
+#include "platform/xbase/Expression.h"
 #include "orderlib/uLibDQPrt.h"
 #include "receivers/xTaxReceivers.h"
 

@@ -10,7 +10,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 #include "receivers/xTaxBaroInputs.h"
 #include "receivers/xTaxReceivers.h"
 #include "grids/uSearchGrid.h"

@@ -2,7 +2,7 @@
 
 #include <QShowEvent>
 
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 #include "grids/uSearchGrid.h"
 #include "settings/xSettings.h"
 #include "text/xText.h"

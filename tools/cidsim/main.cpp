@@ -20,7 +20,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSocketNotifier>
-#include "PtyDevice.h"
+#include "testsupport/PtyDevice.h"
 #include "settings/xIniFile.h"
 #include "settings/xPorts.h"
 

@@ -13,8 +13,8 @@
 #include <QTableView>
 #include <QTest>
 
-#include "FoundationTestSupport.h"
-#include "QtWait.h"
+#include "foundation/tests/FoundationTestSupport.h"
+#include "testsupport/QtWait.h"
 #include "grids/xKeepRowInView.h"
 #include "settings/xIniFile.h"
 #include "settings/xScreenFit.h"

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <deque>
 
-#include "FoundationTestSupport.h"
+#include "foundation/tests/FoundationTestSupport.h"
 #include "appserver/SyncConsole.h"
 #include "settings/xSettings.h"
 #include "sync/tests/SyncTestSupport.h"

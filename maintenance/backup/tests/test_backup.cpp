@@ -17,8 +17,8 @@
 
 #include <map>
 
-#include "FoundationTestSupport.h"
-#include "Table.h"
+#include "foundation/tests/FoundationTestSupport.h"
+#include "platform/xbase/Table.h"
 #include "backup/BackupRun.h"
 #include "settings/xIniFile.h"
 #include "settings/xSecret.h"
@@ -355,7 +355,7 @@ TEST_F(BackupTest, TheReportWorkTableHeldByAnotherPcIsLeftOutAndNamed) {
 
 // ---- the web backup against a real FTP peer ---------------------------------------------
 
-#include "FtpTestPeer.h"
+#include "testsupport/FtpTestPeer.h"
 
 namespace {
 
@@ -415,7 +415,7 @@ TEST_F(BackupTest, AWebBackupTheServerRefusesKeepsTheArchiveAndWritesNoRow) {
 
 // ---- the backup report --------------------------------------------------------------------
 
-#include "HttpTestServer.h"
+#include "testsupport/HttpTestServer.h"
 
 TEST_F(BackupTest, AGoodBackupIsReportedAndAnyAnswerButNineIsShown) {
   testsupport::HttpTestServer server;

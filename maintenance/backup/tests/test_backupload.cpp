@@ -18,8 +18,8 @@
 #include <unistd.h>
 #include <zip.h>
 
-#include "FoundationTestSupport.h"
-#include "Table.h"
+#include "foundation/tests/FoundationTestSupport.h"
+#include "platform/xbase/Table.h"
 #include "backup/BackupRun.h"
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"

@@ -11,7 +11,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "FoundationTestSupport.h"
+#include "foundation/tests/FoundationTestSupport.h"
 #include "backup/uKVBackDisk.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"

@@ -14,9 +14,9 @@
 
 #include <map>
 
-#include "FoundationTestSupport.h"
-#include "Index.h"
-#include "Table.h"
+#include "foundation/tests/FoundationTestSupport.h"
+#include "platform/xbase/Index.h"
+#include "platform/xbase/Table.h"
 #include "check/SystemCheck.h"
 #include "settings/xClientPC.h"
 #include "settings/xIniFile.h"

@@ -14,8 +14,8 @@
 
 #include <vector>
 
-#include "FoundationTestSupport.h"
-#include "Table.h"
+#include "foundation/tests/FoundationTestSupport.h"
+#include "platform/xbase/Table.h"
 #include "settings/xSettings.h"
 
 namespace rtest {

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "FoundationTestSupport.h"
+#include "foundation/tests/FoundationTestSupport.h"
 #include "RestoreTestSupport.h"
 #include "backup/BackupRun.h"
 #include "restore/uKVBackHard.h"

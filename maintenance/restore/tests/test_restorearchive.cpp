@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
-#include "FoundationTestSupport.h"
+#include "foundation/tests/FoundationTestSupport.h"
 #include "RestoreTestSupport.h"
 #include "restore/RestoreArchive.h"
 #include "settings/xSettings.h"

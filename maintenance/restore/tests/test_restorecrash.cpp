@@ -16,9 +16,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "FoundationTestSupport.h"
+#include "foundation/tests/FoundationTestSupport.h"
 #include "RestoreTestSupport.h"
-#include "Table.h"
+#include "platform/xbase/Table.h"
 #include "backup/BackupRun.h"
 #include "restore/RestoreRun.h"
 #include "settings/xIniFile.h"

@@ -9,9 +9,9 @@
 
 #include <zip.h>
 
-#include "FoundationTestSupport.h"
+#include "foundation/tests/FoundationTestSupport.h"
 #include "RestoreTestSupport.h"
-#include "Table.h"
+#include "platform/xbase/Table.h"
 #include "backup/BackupRun.h"
 #include "restore/RestoreRun.h"
 #include "settings/xClientPC.h"

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "BookTestSupport.h"
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 
 #include "BookTestSupport.h"
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 #include "books/uKVPrt93.h"
 #include "print/xPrtOn.h"
 #include "text/xClock.h"

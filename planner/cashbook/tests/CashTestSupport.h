@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "FoundationTestSupport.h"
-#include "TestHome.h"
+#include "foundation/tests/FoundationTestSupport.h"
+#include "testsupport/TestHome.h"
 #include "print/xPageSetupSeam.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"

@@ -4,8 +4,8 @@
 #include <QProcess>
 #include <random>
 
-#include "FoundationTestSupport.h"
-#include "TestHome.h"
+#include "foundation/tests/FoundationTestSupport.h"
+#include "testsupport/TestHome.h"
 #include "cashbook/CoinBook.h"
 #include "settings/xSettings.h"
 #include "text/xClock.h"

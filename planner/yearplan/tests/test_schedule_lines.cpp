@@ -4,8 +4,8 @@
 #include <QDate>
 #include <QProcess>
 
-#include "FoundationTestSupport.h"
-#include "TestHome.h"
+#include "foundation/tests/FoundationTestSupport.h"
+#include "testsupport/TestHome.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
 #include "tables/xScheduleLines.h"

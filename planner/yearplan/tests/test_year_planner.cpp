@@ -1,6 +1,6 @@
 // The yearly planner's rules: slots, summary, monthly and yearly events.
-#include "FoundationTestSupport.h"
-#include "TestHome.h"
+#include "foundation/tests/FoundationTestSupport.h"
+#include "testsupport/TestHome.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
 #include "tables/xScheduleLines.h"

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "FoundationTestSupport.h"
-#include "TestHome.h"
+#include "foundation/tests/FoundationTestSupport.h"
+#include "testsupport/TestHome.h"
 #include "settings/xSettings.h"
 #include "tables/xScheduleLines.h"
 #include "text/xClock.h"

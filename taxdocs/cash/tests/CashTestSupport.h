@@ -8,8 +8,8 @@
 #include <QFileInfo>
 #include <QString>
 
-#include "FakeApprovalServer.h"
-#include "FoundationTestSupport.h"
+#include "rcptauth/tests/FakeApprovalServer.h"
+#include "foundation/tests/FoundationTestSupport.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"

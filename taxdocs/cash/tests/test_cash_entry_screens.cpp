@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "CashTestSupport.h"
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 #include "cash/ECashRecord.h"
 #include "cash/uKVECashData.h"
 #include "cash/uKVECashSeek.h"

@@ -6,9 +6,9 @@
 #include <QProcess>
 
 #include "CashTestSupport.h"
-#include "FakeApprovalServer.h"
-#include "Filter.h"
-#include "TestHome.h"
+#include "rcptauth/tests/FakeApprovalServer.h"
+#include "platform/xbase/Filter.h"
+#include "testsupport/TestHome.h"
 #include "cash/CashReceiptAuthorizer.h"
 #include "cash/ECashAuthorization.h"
 #include "cash/ECashListOps.h"

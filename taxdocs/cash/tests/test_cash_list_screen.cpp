@@ -10,9 +10,9 @@
 #include <QTest>
 
 #include "CashTestSupport.h"
-#include "FakeApprovalServer.h"
-#include "Filter.h"
-#include "TestHome.h"
+#include "rcptauth/tests/FakeApprovalServer.h"
+#include "platform/xbase/Filter.h"
+#include "testsupport/TestHome.h"
 #include "cash/ECashPrint.h"
 #include "cash/uCashScreens.h"
 #include "cash/uKVECash.h"

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "CashTestSupport.h"
-#include "PtyDevice.h"
-#include "TestHome.h"
+#include "testsupport/PtyDevice.h"
+#include "testsupport/TestHome.h"
 #include "print/xPrtOn.h"
 #include "cash/ECashPrint.h"
 #include "settings/xPortSink.h"

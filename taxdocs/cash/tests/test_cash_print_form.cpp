@@ -9,8 +9,8 @@
 #include <QStandardPaths>
 
 #include "CashTestSupport.h"
-#include "PtyDevice.h"
-#include "TestHome.h"
+#include "testsupport/PtyDevice.h"
+#include "testsupport/TestHome.h"
 #include "cash/ECashPrint.h"
 #include "cash/uKVECashPrint.h"
 #include "print/xPageSetupSeam.h"

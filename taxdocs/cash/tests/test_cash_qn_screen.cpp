@@ -10,8 +10,8 @@
 #include <QTimer>
 
 #include "CashTestSupport.h"
-#include "FakeApprovalServer.h"
-#include "TestHome.h"
+#include "rcptauth/tests/FakeApprovalServer.h"
+#include "testsupport/TestHome.h"
 #include "cash/uKVECashQN.h"
 #include "settings/xIniFile.h"
 #include "shell/xHandOff.h"

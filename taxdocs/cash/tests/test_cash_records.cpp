@@ -6,7 +6,7 @@
 #include <QSet>
 
 #include "CashTestSupport.h"
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 #include "cash/ECashEntry.h"
 #include "cash/ECashRecord.h"
 

@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 
 #include "CashTestSupport.h"
-#include "FakeApprovalServer.h"
-#include "Filter.h"
-#include "TestHome.h"
+#include "rcptauth/tests/FakeApprovalServer.h"
+#include "platform/xbase/Filter.h"
+#include "testsupport/TestHome.h"
 #include "cash/CashReceiptAuthorizer.h"
 #include "cash/ECashAuthorization.h"
 #include "cash/ECashRecord.h"

@@ -11,8 +11,8 @@
 #include <QTest>
 
 #include "CashTestSupport.h"
-#include "PtyDevice.h"
-#include "TestHome.h"
+#include "testsupport/PtyDevice.h"
+#include "testsupport/TestHome.h"
 #include "cash/ECashPrint.h"
 #include "cash/uKVECashSet.h"
 #include "orders/delivery/uDQDayPrint.h"

@@ -5,7 +5,7 @@
 #include <QString>
 #include <memory>
 
-#include "SoapTestService.h"
+#include "testsupport/SoapTestService.h"
 #include "etax/ETaxSettings.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"

@@ -9,7 +9,7 @@
 
 #include "../../forms/tests/FormsTestSupport.h"
 #include "ETaxTestSupport.h"
-#include "FtpTestPeer.h"
+#include "testsupport/FtpTestPeer.h"
 #include "etax/ETaxSender.h"
 #include "receivers/xTaxReceivers.h"
 #include "tables/xScheduleLines.h"

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <sys/stat.h>
 
-#include "FoundationTestSupport.h"
+#include "foundation/tests/FoundationTestSupport.h"
 #include "etax/ETaxSettings.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"

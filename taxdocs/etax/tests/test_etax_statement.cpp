@@ -6,7 +6,7 @@
 #include <QFile>
 
 #include "../../forms/tests/FormsTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "etax/TaxBaro.h"
 #include "print/xPrintForm.h"
 #include "settings/xSettings.h"

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 
 namespace tdtest {
 

@@ -14,7 +14,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "forms/xA4Form.h"
 #include "print/xPageSetupSeam.h"
 

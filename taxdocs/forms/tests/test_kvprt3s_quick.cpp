@@ -8,7 +8,7 @@
 #include <QStandardPaths>
 
 #include "FormsTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "forms/uKVPrt3SQuick.h"
 #include "forms/uTaxFormScreens.h"
 #include "receivers/xTaxReceivers.h"

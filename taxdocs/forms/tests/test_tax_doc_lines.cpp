@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FormsTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "forms/TaxDocLines.h"
 
 using formtest::addLine;

@@ -10,7 +10,7 @@
 #include <QStandardPaths>
 
 #include "FormsTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "forms/uTaxFormScreens.h"
 #include "receivers/xTaxReceivers.h"
 

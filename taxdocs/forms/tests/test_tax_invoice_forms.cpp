@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "FormsTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "forms/TaxFormCells.h"
 #include "reports/uDQPrtFrame.h"
 

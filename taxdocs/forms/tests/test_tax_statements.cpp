@@ -8,7 +8,7 @@
 #include <QFileInfo>
 
 #include "FormsTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "reports/uDQPrtFrame.h"
 #include "text/xCodePage.h"
 

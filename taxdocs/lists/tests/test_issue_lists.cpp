@@ -9,7 +9,7 @@
 
 #include "../../cash/tests/CashTestSupport.h"
 #include "../../tax/tests/TaxTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "excel/tests/xls_readback.h"
 #include "excel/uDBF2Excel.h"
 #include "lists/uIssueListScreens.h"

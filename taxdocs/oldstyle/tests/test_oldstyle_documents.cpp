@@ -9,7 +9,7 @@
 #include <QStandardPaths>
 
 #include "../../forms/tests/FormsTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "oldstyle/SGItemStore.h"
 #include "oldstyle/SGMainSettings.h"
 #include "oldstyle/uKVPrt41.h"

@@ -11,8 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "FoundationTestSupport.h"
-#include "TestHome.h"
+#include "foundation/tests/FoundationTestSupport.h"
+#include "testsupport/TestHome.h"
 #include "finder/tests/ScreenTestSupport.h"
 #include "oldstyle/SGMainSettings.h"
 #include "oldstyle/uKVScope41.h"

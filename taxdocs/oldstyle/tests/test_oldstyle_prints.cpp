@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "FoundationTestSupport.h"
-#include "TestHome.h"
+#include "foundation/tests/FoundationTestSupport.h"
+#include "testsupport/TestHome.h"
 #include "oldstyle/SGPartnerStore.h"
 #include "oldstyle/uKVPrt44.h"
 #include "print/xPageSetupSeam.h"

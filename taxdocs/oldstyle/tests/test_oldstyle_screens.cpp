@@ -12,10 +12,10 @@
 #include <QKeyEvent>
 #include <QTest>
 
-#include "FoundationTestSupport.h"
-#include "Filter.h"
-#include "QtWait.h"
-#include "TestHome.h"
+#include "foundation/tests/FoundationTestSupport.h"
+#include "platform/xbase/Filter.h"
+#include "testsupport/QtWait.h"
+#include "testsupport/TestHome.h"
 #include "finder/tests/ScreenTestSupport.h"
 #include "oldstyle/uKVScope02.h"
 #include "oldstyle/uSGList.h"

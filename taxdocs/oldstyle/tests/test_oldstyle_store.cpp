@@ -4,8 +4,8 @@
 #include <QProcess>
 #include <QSet>
 
-#include "FoundationTestSupport.h"
-#include "Filter.h"
+#include "foundation/tests/FoundationTestSupport.h"
+#include "platform/xbase/Filter.h"
 #include "oldstyle/SGMainSettings.h"
 #include "oldstyle/SGPartnerStore.h"
 #include "orderlib/uLibDQPrt.h"

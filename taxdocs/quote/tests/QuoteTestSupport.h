@@ -3,8 +3,8 @@
 #include <QFileInfo>
 #include <QString>
 
-#include "FoundationTestSupport.h"
-#include "Filter.h"
+#include "foundation/tests/FoundationTestSupport.h"
+#include "platform/xbase/Filter.h"
 #include "quote/QuoteStore.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"

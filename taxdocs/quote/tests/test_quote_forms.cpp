@@ -10,7 +10,7 @@
 #include <QStandardPaths>
 
 #include "QuoteTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "print/xPageSetupSeam.h"
 #include "quote/QuoteReportForm.h"
 #include "quote/uKVPrtE0.h"

@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "QuoteTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "print/xPageSetupSeam.h"
 #include "print/xPrtOn.h"
 #include "quote/QuoteReportForm.h"

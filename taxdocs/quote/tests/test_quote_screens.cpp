@@ -9,9 +9,9 @@
 #include <QKeyEvent>
 #include <QTest>
 
-#include "QtWait.h"
+#include "testsupport/QtWait.h"
 #include "QuoteTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "finder/tests/ScreenTestSupport.h"
 #include "orderlib/uDQPrtRegistry.h"
 #include "orderlib/uLibDQPrt.h"

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "QuoteTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "finder/tests/ScreenTestSupport.h"
 #include "quote/QuoteReportForm.h"
 #include "quote/QuoteSettings.h"

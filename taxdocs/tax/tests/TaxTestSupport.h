@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QString>
 
-#include "FoundationTestSupport.h"
+#include "foundation/tests/FoundationTestSupport.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
 #include "text/xText.h"

@@ -7,7 +7,7 @@
 #include <QSet>
 
 #include "TaxTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "tables/xUniqueKeys.h"
 #include "tax/uKVTaxDocument.h"
 #include "text/xClock.h"

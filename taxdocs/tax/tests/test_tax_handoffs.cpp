@@ -9,9 +9,9 @@
 #include <QTest>
 #include <QUrl>
 
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 #include "TaxTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "excel/tests/xls_readback.h"
 #include "excel/uDBF2Excel.h"
 #include "grids/uSearchGrid.h"

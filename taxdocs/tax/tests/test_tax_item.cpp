@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "TaxTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "tax/uKVTaxItem.h"
 #include "widgets/xEdit.h"
 

@@ -2,9 +2,9 @@
 // withdrawal and re-padding.
 #include <gtest/gtest.h>
 
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 #include "TaxTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "tax/uKVTaxDocument.h"
 #include "tax/uKVTaxListOps.h"
 

@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "TaxTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "grids/uSearchGrid.h"
 #include "tax/uKVTaxSort.h"
 #include <QAbstractButton>
@@ -21,7 +21,7 @@
 #include "tax/xKVScope43.h"
 #include "text/xClock.h"
 #include "widgets/xEdit.h"
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 #include <QRadioButton>
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TaxTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "text/xCodePage.h"
 #include "settings/xIniFile.h"
 #include "tables/xUniqueKeys.h"

@@ -6,9 +6,9 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 #include "TaxTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "customers/master/uKVSaup.h"
 #include "grids/uSearchGrid.h"
 #include "shell/xHandOff.h"

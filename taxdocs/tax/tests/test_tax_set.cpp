@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "TaxTestSupport.h"
-#include "TestHome.h"
+#include "testsupport/TestHome.h"
 #include "text/xCodePage.h"
 #include "settings/xIniFile.h"
 #include "tax/uKVTaxRecords.h"

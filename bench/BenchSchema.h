@@ -1,0 +1,61 @@
+#pragma once
+// The benchmarks' tables of the shop's own schemas: the fields of a schema
+// and a new table of it, opened alone for filling. For the benchmarks that
+// link the foundation.
+#include <QByteArray>
+#include <QString>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/xbase/Table.h"
+#include "tables/xSchema.h"
+#include "text/xCodePage.h"
+
+namespace benchsupport {
+
+// The fields of schema `code`, as the engine creates them.
+inline std::vector<xbase::Field> schemaFields(std::string_view code) {
+  std::vector<xbase::Field> fields;
+  for (const xFieldDef& f : xSchema(code).fields) fields.push_back({f.name, f.type, f.width, 0, 0});
+  return fields;
+}
+
+// A new empty table of schema `code` at `path`, opened alone in `t` at
+// commit level Normal, for filling.
+inline void openNewTable(xbase::Table& t, const std::string& path, std::string_view code) {
+  xbase::Table::create(path, schemaFields(code));
+  xbase::OpenOptions o;
+  o.exclusive = true;
+  t.open(path, o);
+  t.setCommitLevel(xbase::CommitLevel::Normal);
+}
+
+// A new sales history DQH.DBF in `folder` of `rows` lines: one line in
+// rows / `shownLines` belongs to customer `shown` (spread over the table),
+// the others to 50,000 other customers.
+inline void createSalesHistory(const std::string& folder, long rows, long shown, long shownLines) {
+  auto pad = [](long v, int width, char fill) {
+    std::string s = std::to_string(v);
+    return std::string(width > int(s.size()) ? width - s.size() : 0, fill) + s;
+  };
+  xbase::Table t;
+  openNewTable(t, folder + "/DQH.DBF", "DQH");
+  const QByteArray name = xToCP949(QStringLiteral("짜장면"));
+  const long step = rows / shownLines;
+  for (long i = 0; i < rows; ++i) {
+    const long customer = i % step == 0 ? shown : 1000 + (i * 7919) % 50000;
+    t.appendBlank();
+    t.replace("DQH01", "2025." + pad(1 + i % 12, 2, '0') + "." + pad(1 + i % 28, 2, '0'));
+    t.replace("DQH02", pad(customer, 10, ' '));
+    t.replace("DQH04", "A" + pad(i % 100, 2, '0'));
+    t.replace("DQH05", std::string_view(name.constData(), size_t(name.size())));
+    t.replace("DQH06", 1);
+    t.replace("DQH08", pad(i % 24, 2, '0') + ":00");
+    t.replace("DQH10", 7000);
+    t.commit();
+  }
+  t.close();
+}
+
+}  // namespace benchsupport
