@@ -20,6 +20,7 @@ import xdesk  # noqa: E402
 BOARD = " 주문접수"
 ORDER = " 주문내역입력"
 SEARCH = " 고객검색"
+MENU_BOARD = " 메뉴판"
 SETUP = " 인쇄작업 DQPRT#02"
 FILE_DIALOG = "문서파일"
 NUMBER = "0317779999"
@@ -117,6 +118,12 @@ def main():
         desk.type("A1")
         desk.key("Return")
         desk.settle(order)
+        desk.wait_active(ORDER)
+        # The 172-cell menu board stands whole on the screen, frame included.
+        desk.key("F5")
+        menu = desk.wait_active(MENU_BOARD)
+        xdesk.check_whole(desk, menu, "the menu board")
+        desk.key("Escape")
         desk.wait_active(ORDER)
         desk.key("F12")
         desk.wait_gone(ORDER)
