@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
-#include <algorithm>
 
 #include "settings/xScreenFit.h"
 #include "settings/xSettings.h"
@@ -13,13 +12,10 @@ void xPlaceClient(QWidget* w, QPoint corner, const QRect& area) {
     w->move(corner);
     return;
   }
+  // A window larger than the screen shrinks (when it can) as it does anywhere.
+  xKeepOnScreen(w);
   const QMargins m = xFrameMargins(w);
   const int frameW = m.left() + m.right(), frameH = m.top() + m.bottom();
-  if (!xIsFixedSize(w)) {
-    const int width = std::min(w->width(), std::max(w->minimumWidth(), area.width() - frameW));
-    const int height = std::min(w->height(), std::max(w->minimumHeight(), area.height() - frameH));
-    if (width != w->width() || height != w->height()) w->resize(width, height);
-  }
   QRect frame(corner - QPoint(m.left(), m.top()), QSize(w->width() + frameW, w->height() + frameH));
   if (frame.right() > area.right()) frame.moveRight(area.right());
   if (frame.bottom() > area.bottom()) frame.moveBottom(area.bottom());

@@ -17,7 +17,10 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testsupport"))
 import xdesk  # noqa: E402
 
-BOARD = " 주문접수"
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import order_walk  # noqa: E402
+
+BOARD = order_walk.BOARD
 ORDER = " 주문내역입력"
 SEARCH = " 고객검색"
 MENU_BOARD = " 메뉴판"
@@ -82,29 +85,10 @@ def main():
     shots = sys.argv[2] if len(sys.argv) > 2 else None
     xdesk.skip_unless_programs()
     home = xdesk.scratch("orderdesk-gui-prtset-")
-    os.makedirs(os.path.join(home, "LOG"), exist_ok=True)
-    with open(os.path.join(home, "LOG", "DQTYPE.INI"), "w", newline="\r\n") as f:
-        f.write("[SET]\nDQS_PR1ON=N\nDQS_PR2ON=N\n")
+    order_walk.write_settings(home, ["DQS_PR1ON=N", "DQS_PR2ON=N"])
     with xdesk.Desktop(home) as desk:
-        desk.start([os.path.join(build, "orderdesk", "orderdesk"), "--demo"], "orderdesk", ORDERDESK_HOME=home)
-        desk.wait_active(" 주문배달", 90)
-
-        def shot(name):
-            if shots:
-                os.makedirs(shots, exist_ok=True)
-                desk.screenshot(os.path.join(shots, name + ".png"))
-
-        board = None
-        for attempt in range(5):
-            desk.key("alt+t")
-            desk.key("1")
-            try:
-                board = desk.wait_active(BOARD, 10)
-                break
-            except xdesk.WalkFailed:
-                desk.key("Escape")
-        if board is None:
-            board = desk.wait_active(BOARD, 1)
+        board = order_walk.start_with_board(desk, build, home)
+        shot = order_walk.shooter(desk, shots)
 
         # One order on the board: a new customer with one line.
         desk.key("space")
