@@ -142,16 +142,19 @@ TEST(CallerSettingsModel, MissingAccountKeysReadAsUnderscore) {
   };
   const Case cases[] = {{nullptr, QStringLiteral("_")}, {"", QString()}, {"shop_1", QStringLiteral("shop_1")},
                         {"_", QStringLiteral("_")}};
+  xEnsureLogFolder();
   const QString user = xLogFile(QStringLiteral("KVUSER.INI"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored ? c.stored : "(none)");
-    QFile::remove(user);
-    xIniWrite(user, "LGCEN", "UserOK", "Y");
-    if (c.stored) {
-      const QString scrambled = xScrambleAccount(QString::fromUtf8(c.stored));
-      for (const char* key : {"UserID", "UserPW"}) xIniWrite(user, "QN", key, scrambled);
-      for (const char* key : {"ID01", "PW01", "ID09"}) xIniWrite(user, "LGCEN", key, scrambled);
-    }
+    QByteArray file = "[QN]\r\nUserOK=Y\r\n";
+    const QByteArray scrambled = xScrambleAccount(QString::fromUtf8(c.stored ? c.stored : "")).toLatin1();
+    if (c.stored) file += "UserID=" + scrambled + "\r\nUserPW=" + scrambled + "\r\n";
+    file += "[LGCEN]\r\nUserOK=Y\r\n";
+    if (c.stored) file += "ID01=" + scrambled + "\r\nPW01=" + scrambled + "\r\nID09=" + scrambled + "\r\n";
+    QFile f(user);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(file);
+    f.close();
     CallerSettingsModel m;
     m.loadAccounts();
     EXPECT_EQ(m.qnUser, c.shown);
