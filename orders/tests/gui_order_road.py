@@ -19,10 +19,7 @@ import xdesk  # noqa: E402
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import order_walk  # noqa: E402
 
-BOARD = order_walk.BOARD
-ORDER = " 주문내역입력"
-SEARCH = " 고객검색"
-MENU_BOARD = " 메뉴판"
+from order_walk import BOARD, MENU_BOARD, ORDER, SEARCH  # noqa: E402
 DELIVERY = " 배달처리"
 PICKER = " 배달자 선택"
 NUMBER = "0317778888"

@@ -11,7 +11,6 @@ usage: gui_print_setup.py BUILD_DIR [SHOTS_DIR]
 """
 
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testsupport"))
@@ -20,10 +19,7 @@ import xdesk  # noqa: E402
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import order_walk  # noqa: E402
 
-BOARD = order_walk.BOARD
-ORDER = " 주문내역입력"
-SEARCH = " 고객검색"
-MENU_BOARD = " 메뉴판"
+from order_walk import BOARD, MENU_BOARD, ORDER, SEARCH  # noqa: E402
 SETUP = " 인쇄작업 DQPRT#02"
 FILE_DIALOG = "문서파일"
 NUMBER = "0317779999"

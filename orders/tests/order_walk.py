@@ -6,6 +6,9 @@ import os
 import xdesk
 
 BOARD = " 주문접수"
+ORDER = " 주문내역입력"
+SEARCH = " 고객검색"
+MENU_BOARD = " 메뉴판"
 
 
 def write_settings(home, lines):
