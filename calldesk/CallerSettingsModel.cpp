@@ -71,16 +71,16 @@ void CallerSettingsModel::loadAccounts() {
     return xIniRead(ini, QString::fromLatin1(section), key, dflt);
   };
   qnUse = read("QN", QStringLiteral("UserOK"), QStringLiteral("0")) == QLatin1String("Y");
-  qnUser = xUnscrambleAccount(read("QN", QStringLiteral("UserID"), QStringLiteral("_")));
-  qnPassword = xUnscrambleAccount(read("QN", QStringLiteral("UserPW"), QStringLiteral("_")));
+  qnUser = xReadAccount(ini, QStringLiteral("QN"), QStringLiteral("UserID"));
+  qnPassword = xReadAccount(ini, QStringLiteral("QN"), QStringLiteral("UserPW"));
   lgUse = read("LGCEN", QStringLiteral("UserOK"), QStringLiteral("N")) == QLatin1String("Y");
   lgLine = read("LGCEN", QStringLiteral("LINE"), QStringLiteral("0")).toInt();
   for (int i = 0; i < 9; ++i) {
     const QString nn = two(i + 1);
     Line& l = lines[i];
     l.use = read("LGCEN", QStringLiteral("US") + nn, QStringLiteral("N")) == QLatin1String("Y");
-    l.id = xUnscrambleAccount(read("LGCEN", QStringLiteral("ID") + nn, QStringLiteral("_")));
-    l.password = xUnscrambleAccount(read("LGCEN", QStringLiteral("PW") + nn, QStringLiteral("_")));
+    l.id = xReadAccount(ini, QStringLiteral("LGCEN"), QStringLiteral("ID") + nn);
+    l.password = xReadAccount(ini, QStringLiteral("LGCEN"), QStringLiteral("PW") + nn);
     l.target = read("LGCEN", QStringLiteral("FT") + nn, QStringLiteral("_"));
     l.start = read("LGCEN", QStringLiteral("FD") + nn, QStringLiteral("_"));
     l.kind = read("LGCEN", QStringLiteral("FW") + nn, QStringLiteral("0")).toInt();

@@ -118,6 +118,11 @@ QString xUnscrambleAccount(const QString& stored) { return shifted(stored, -1); 
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 
+QString xReadAccount(const QString& ini, const QString& section, const QString& key) {
+  if (!xIniHas(ini, section, key)) return QStringLiteral("_");
+  return xUnscrambleAccount(xIniRead(ini, section, key, QString()));
+}
+
 QString xDefaultQnAuthKey() { return QStringLiteral("3b9e0c4d81f6e2a7b05c9d3e18f4a6c2b7e90d51"); }
 
 TPhoneAccounts TPhoneAccounts::load() {
@@ -126,9 +131,8 @@ TPhoneAccounts TPhoneAccounts::load() {
   auto read = [&ini](const char* section, const QString& key, const QString& dflt) {
     return xIniRead(ini, QString::fromLatin1(section), key, dflt);
   };
-  // A missing key reads as "_" before the scramble is undone.
-  auto account = [&read](const char* section, const QString& key) {
-    return xUnscrambleAccount(read(section, key, QStringLiteral("_")));
+  auto account = [&ini](const char* section, const QString& key) {
+    return xReadAccount(ini, QString::fromLatin1(section), key);
   };
   a.qnUsed = read("QN", QStringLiteral("UserOK"), QStringLiteral("0")) == QLatin1String("Y");
   a.qnUser = account("QN", QStringLiteral("UserID"));

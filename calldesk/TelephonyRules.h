@@ -56,6 +56,9 @@ QString xDialNumber(const QString& shown);
 // reversible per-character shift of printable ASCII; other characters stay.
 QString xScrambleAccount(const QString& plain);
 QString xUnscrambleAccount(const QString& stored);
+// One account text of KVUSER.INI `ini`, unscrambled; a missing key (or an
+// unreadable file) gives "_", the mark of a text never entered.
+QString xReadAccount(const QString& ini, const QString& section, const QString& key);
 
 // The telephone-service accounts of this PC: KVUSER.INI [QN] and [LGCEN]
 // in the program's LOG folder, unscrambled ("_" for a missing text).

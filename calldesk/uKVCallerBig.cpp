@@ -19,6 +19,7 @@
 #include "print/xPageSetupSeam.h"
 #include "print/xPrtOn.h"
 #include "settings/xSettings.h"
+#include "settings/xWindowPlace.h"
 #include "text/xClock.h"
 #include "text/xText.h"
 #include "orders/entry/uKVImage.h"
@@ -215,8 +216,10 @@ void TFormKVCallerBig::showEvent(QShowEvent* e) {
   applyFonts();
   const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   const QRect r = xKeepOnScreen(big_.geometry, screen ? screen->availableGeometry() : QRect(0, 0, 1366, 768));
-  move(r.topLeft());
+  // The kept place is the client area's (as the close saves it); the title
+  // bar stays on the screen.
   resize(r.size());
+  xPlaceClient(this, r.topLeft());
   setBackground(Memo, xQColor(xFormColor()));
   ShowClock();
   qApp->removeEventFilter(this);
@@ -229,7 +232,7 @@ void TFormKVCallerBig::closeEvent(QCloseEvent* e) {
   big_.adr = CheckAddress->isChecked();
   big_.tim = CheckClock->isChecked();
   big_.pic = CheckPicture->isChecked();
-  big_.geometry = QRect(x(), y(), width(), height());
+  big_.geometry = geometry();
   big_.save();
   qApp->removeEventFilter(this);
   QWidget::closeEvent(e);

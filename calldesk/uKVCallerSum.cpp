@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "session/xRights.h"
 #include "settings/xSettings.h"
@@ -25,11 +26,19 @@ TFormKVCallerSum::TFormKVCallerSum(QWidget* parent) : QDialog(parent) {
   Grid = new QTableWidget(33, 13, this);
   Grid->horizontalHeader()->hide();
   Grid->verticalHeader()->hide();
-  Grid->verticalHeader()->setDefaultSectionSize(16);
   Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   QFont f = Grid->font();
   f.setFamily(QStringLiteral("monospace"));
   Grid->setFont(f);
+  // Rows as high as the font needs, never resized by the user: the whole
+  // year, totals row included, shows without scrolling.
+  const int rowHeight = std::max(16, Grid->fontMetrics().height() + 2);
+  Grid->verticalHeader()->setMinimumSectionSize(rowHeight);
+  Grid->verticalHeader()->setDefaultSectionSize(rowHeight);
+  Grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  Grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Grid->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
   layout->addWidget(Grid, 1);
   auto* bar = new QHBoxLayout;
   ButtonPrev = new QPushButton(QStringLiteral("이전년도"), this);
@@ -104,6 +113,17 @@ void TFormKVCallerSum::ShowYear() {
   const QDate today = xNow().date();
   if (Year == today.year()) Grid->item(today.day(), today.month())->setForeground(Qt::blue);
   Grid->resizeColumnsToContents();
+  fitGrid();
+}
+
+void TFormKVCallerSum::fitGrid() {
+  int width = 2 * Grid->frameWidth(), height = 2 * Grid->frameWidth();
+  for (int c = 0; c < Grid->columnCount(); ++c) width += Grid->columnWidth(c);
+  for (int r = 0; r < Grid->rowCount(); ++r) height += Grid->rowHeight(r);
+  Grid->setMinimumSize(width, height);
+  // The window grows to the grid; the place on the screen is set at the show.
+  const QSize need = sizeHint().expandedTo(minimumSizeHint());
+  if (width > Grid->width() || height > Grid->height()) resize(size().expandedTo(need));
 }
 
 void TFormKVCallerSum::Print() {

@@ -40,5 +40,7 @@ class TFormKVCallerSum : public QDialog {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
+  // The grid as large as its rows and columns, the window grown to it.
+  void fitGrid();
   bool shown_ = false;
 };

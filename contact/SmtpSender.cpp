@@ -48,6 +48,12 @@ bool implicitTls(const SmtpSettings& s) {
 }
 }  // namespace
 
+QString xSmtpTlsPortText(int port) {
+  return QStringLiteral("메일서버의 포트 %1 는 처음부터 TLS(SSL)로 연결하는 포트입니다.\r"
+                        "TLS 사용을 \"N\" 이 아닌 값으로 바꾸거나 TLS 없이 받는 포트(587 또는 25)를 지정하십시오")
+      .arg(port);
+}
+
 QString xSmtpUrl(const SmtpSettings& s) {
   return (implicitTls(s) ? QStringLiteral("smtps://") : QStringLiteral("smtp://")) + s.Site.trimmed() +
          QLatin1Char(':') + QString::number(s.Port);
@@ -118,6 +124,12 @@ SmtpResult xSmtpSend(const SmtpSettings& given, const QString& from, const QStri
     if (errors[0]) text += QStringLiteral(": ") + QString::fromUtf8(errors).trimmed();
     // The account's password never reaches a message.
     if (!pass.isEmpty()) text.replace(QString::fromUtf8(pass), QStringLiteral("****"));
+    // Plain text on the TLS port: the server waits for a TLS greeting and
+    // never says a word, so all libcurl has to tell is a time-out.
+    long reply = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
+    if (!implicit && s.Port == overrides().tlsPort && reply == 0)
+      text = xSmtpTlsPortText(s.Port) + QStringLiteral("\r(") + text + QLatin1Char(')');
     result.error = text;
   }
   curl_slist_free_all(recipients);

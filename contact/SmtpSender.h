@@ -34,6 +34,9 @@ void xSetSmtpTestOverrides(int connectMs, int totalMs, const QString& caFile, in
 void xClearSmtpTestOverrides();
 // The settings with the overrides applied.
 SmtpSettings xSmtpEffective(SmtpSettings settings);
+// What a failed conversation says when TLS is "N" on the TLS port and the
+// server never answered: that the port expects TLS.
+QString xSmtpTlsPortText(int port);
 // The address libcurl is given: "smtps://site:465" for the TLS port (unless
 // TLS is "N"), else "smtp://site:port".
 QString xSmtpUrl(const SmtpSettings& settings);

@@ -29,6 +29,7 @@
 #include "widgets/xEdit.h"
 #include "widgets/xProgress.h"
 #include "widgets/xHelpButton.h"
+#include "widgets/xMessage.h"
 
 namespace {
 
@@ -122,14 +123,14 @@ void TFormKVSmsSuremCall::setServiceButtons(bool on) {
   for (QPushButton* b : {SpeedButtonResult, SpeedButtonManage, SpeedButtonPayMent}) b->setEnabled(on && web);
 }
 
-void TFormKVSmsSuremCall::CheckComServers() {
+bool TFormKVSmsSuremCall::HasLink() {
   makeComponents();
-  if (!m_link.isEmpty()) return;
-  for (const QString& server : {kSmsServer, kMmsServer}) {
-    Inform(server + QStringLiteral(" 이 레지스터에 등록되어있지 않습니다.\r확인버튼을 누르면 레지스터 등록작업을 "
-                                   "수행합니다."));
-    if (!m_auto) xRegisterServer(xJoinPath(xProgramFolder(), server));
-  }
+  return !m_link.isEmpty();
+}
+
+QString TFormKVSmsSuremCall::MissingText() {
+  return QStringLiteral("슈어엠 문자 전송 모듈에 연결할 수 없습니다.\r\r"
+                        "(문자 전송 모듈의 연결 설정 KVUSER.INI [SMS] SuremLink 이 비어 있습니다)");
 }
 
 void TFormKVSmsSuremCall::RegisterServers() {
@@ -149,7 +150,7 @@ void TFormKVSmsSuremCall::RegisterServers() {
 void TFormKVSmsSuremCall::showEvent(QShowEvent* e) {
   // Silent while an automatic send is on its way.
   m_auto = m_autoPending;
-  CheckComServers();
+  const bool linked = HasLink();
   xApplyFormColor(this);
   m_dataRoot = xServerPath();
   readKeepOptions(kStringSection);
@@ -158,7 +159,9 @@ void TFormKVSmsSuremCall::showEvent(QShowEvent* e) {
   LabelCount->setText(QStringLiteral("0"));
   StaticTextPic->setText(QStringLiteral("사진첨부"));
   setServiceButtons(false);
-  if (Login(false) && SpeedButtonCashRefer->isEnabled()) CheckBalance();
+  // A missing link is told even before an automatic send.
+  if (!linked) xMessage(MissingText());
+  else if (Login(false) && SpeedButtonCashRefer->isEnabled()) CheckBalance();
   xEnsureLogFolder();
   restoreKeptLines();
   PageControl1->setCurrentWidget(ListBoxNames);
@@ -185,7 +188,10 @@ void TFormKVSmsSuremCall::showAmounts() {
 }
 
 bool TFormKVSmsSuremCall::Login(bool showSuccess) {
-  makeComponents();
+  if (!HasLink()) {
+    Inform(MissingText());
+    return false;
+  }
   const bool second = m_account == QLatin1String("2");
   m_user = xTrim(xSmsSetting(second ? QStringLiteral("UserMID") : QStringLiteral("UserSID"), QStringLiteral("_")));
   m_password =
@@ -228,6 +234,10 @@ void TFormKVSmsSuremCall::CheckBalance() {
 }
 
 void TFormKVSmsSuremCall::SendClicked() {
+  if (!HasLink()) {
+    Inform(MissingText());
+    return;
+  }
   if (m_confirm && !Ask(QStringLiteral("확실히 전송하겠습니까 ?"))) return;
   xWaitCursor wait;
   SpeedButtonSendOK->setEnabled(false);

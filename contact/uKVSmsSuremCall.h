@@ -43,9 +43,10 @@ class TFormKVSmsSuremCall : public SmsGatewayWindow {
   int SendOne(const QString& sender, const QString& receiver, const QString& name, const QString& message,
               const QString& date, const QString& time);
   void SendGroup(const QString& sender, const QString& message, const QString& date, const QString& time);
-  // The show's check of the components: without a link, the unregistered
-  // message and xRegisterServer for each.
-  void CheckComServers();
+  // Whether the send components have a link; the show says once, without
+  // one, which setting is missing (MissingText), and nothing is tried.
+  bool HasLink();
+  static QString MissingText();
   // "레지스터등록".
   void RegisterServers();
   // The three service pages (empty without SuremWeb).

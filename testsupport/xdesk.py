@@ -18,6 +18,9 @@ import time
 SKIP_CODE = 77
 WIDTH, HEIGHT = 1366, 768
 DISPLAYS = range(31, 40)
+# XDESK_DISPLAYS="33,37" keeps a walk to the display numbers given.
+if os.environ.get("XDESK_DISPLAYS", "").strip():
+    DISPLAYS = [int(n) for n in os.environ["XDESK_DISPLAYS"].replace(",", " ").split()]
 PROGRAMS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "xwd")
 
 

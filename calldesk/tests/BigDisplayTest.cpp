@@ -129,9 +129,11 @@ TEST(BigDisplay, SettingsAreSharedAndTheWindowStaysOnScreen) {
     EXPECT_TRUE(big.CheckClock->isChecked());
     EXPECT_FALSE(big.CheckAddress->isChecked());
     const QRect avail = big.screen()->availableGeometry();
-    EXPECT_EQ(big.y(), 0);
-    EXPECT_EQ(big.x(), 0);
-    EXPECT_EQ(big.height(), avail.height());
+    // Too tall and past the left edge: the frame, title bar included, fills
+    // the free area's height from its top.
+    EXPECT_EQ(big.y(), avail.top());
+    EXPECT_EQ(big.x(), avail.left());
+    EXPECT_EQ(big.frameGeometry().height(), avail.height());
     big.close();
   }
   qputenv("ORDERDESK_HOME", home.toLocal8Bit());

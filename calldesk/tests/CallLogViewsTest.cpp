@@ -184,6 +184,11 @@ TEST(CallYearCount, RunsBothLogsAndCancel) {
   EXPECT_EQ(sum.Grid->item(20, 4)->foreground().color(), QColor(Qt::blue));  // today
   EXPECT_EQ(sum.Grid->item(32, 0)->text().trimmed(), QStringLiteral("5"));
   EXPECT_EQ(sum.Grid->item(0, 0)->text(), QStringLiteral("  2026年"));
+  // The whole year shows, the totals row and December included.
+  QCoreApplication::processEvents();
+  const QRect corner = sum.Grid->visualItemRect(sum.Grid->item(32, 12));
+  EXPECT_TRUE(sum.Grid->viewport()->rect().contains(corner)) << corner.bottom() << " " << sum.Grid->viewport()->height();
+  EXPECT_LE(sum.frameGeometry().height(), 768 - 30);
   sum.OnProgress = [](TFormProgressTerm& p, int position) {
     if (position == 2) p.Cancelled = true;
   };

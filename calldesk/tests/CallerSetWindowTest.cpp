@@ -238,8 +238,9 @@ TEST(CallerSetWindow, CancelKeepsSetAndWritesTheAccounts) {
   setCaller("MEMON", "N");
   const QByteArray set = fileBytes(xCallerIniPath());
   TFormKVCallerSet w;
-  // No [QN] yet: the boxes hold the unscrambled "_".
-  EXPECT_EQ(w.xEditQNID->text(), xUnscrambleAccount("_"));
+  // No [QN] yet: the boxes hold "_".
+  EXPECT_EQ(w.xEditQNID->text(), QStringLiteral("_"));
+  EXPECT_EQ(w.xEditQNPW->text(), QStringLiteral("_"));
   w.Flags["MEMON"]->setChecked(true);
   w.CheckBoxTarnOK->setChecked(true);
   w.xEditQNID->setText("shop7");

@@ -90,14 +90,14 @@ TEST(CallerSettingsModel, AccountsAreWrittenScrambledAndPrivate) {
   ASSERT_TRUE(set.open(QIODevice::ReadOnly));
   const QByteArray before = set.readAll();
   set.close();
-  // No [QN] section: "_" comes back for both texts.
+  // No [QN] section: "_" comes back for both texts, and is kept as "_".
   CallerSettingsModel m;
   m.loadAccounts();
-  EXPECT_EQ(xScrambleAccount(m.qnUser), QStringLiteral("_"));
+  EXPECT_EQ(m.qnUser, QStringLiteral("_"));
   ASSERT_TRUE(m.saveAccounts());
   const QString user = xLogFile(QStringLiteral("KVUSER.INI"));
-  EXPECT_EQ(xIniRead(user, "QN", "UserID", "?"), QStringLiteral("_"));
-  EXPECT_EQ(xIniRead(user, "QN", "UserPW", "?"), QStringLiteral("_"));
+  EXPECT_EQ(xUnscrambleAccount(xIniRead(user, "QN", "UserID", "?")), QStringLiteral("_"));
+  EXPECT_EQ(xUnscrambleAccount(xIniRead(user, "QN", "UserPW", "?")), QStringLiteral("_"));
   EXPECT_EQ(fileMode(user), 0600);
   // Typed accounts (a cancel writes them too) never appear in clear.
   m.qnUse = true;
@@ -129,6 +129,53 @@ TEST(CallerSettingsModel, AccountsAreWrittenScrambledAndPrivate) {
   // [SET] stayed as it was.
   ASSERT_TRUE(set.open(QIODevice::ReadOnly));
   EXPECT_EQ(set.readAll(), before);
+}
+
+// Every reader of the accounts sees a missing key as "_" (the settings
+// boxes, the log-in, the usage report, a ring row's line name), a blank
+// one as blank and a stored one as typed.
+TEST(CallerSettingsModel, MissingAccountKeysReadAsUnderscore) {
+  cdtest::prepareRoot();
+  struct Case {
+    const char* stored;  // nullptr: no key
+    QString shown;
+  };
+  const Case cases[] = {{nullptr, QStringLiteral("_")}, {"", QString()}, {"shop_1", QStringLiteral("shop_1")},
+                        {"_", QStringLiteral("_")}};
+  xEnsureLogFolder();
+  const QString user = xLogFile(QStringLiteral("KVUSER.INI"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored ? c.stored : "(none)");
+    QByteArray file = "[QN]\r\nUserOK=Y\r\n";
+    const QByteArray scrambled = xScrambleAccount(QString::fromUtf8(c.stored ? c.stored : "")).toLatin1();
+    if (c.stored) file += "UserID=" + scrambled + "\r\nUserPW=" + scrambled + "\r\n";
+    file += "[LGCEN]\r\nUserOK=Y\r\n";
+    if (c.stored) file += "ID01=" + scrambled + "\r\nPW01=" + scrambled + "\r\nID09=" + scrambled + "\r\n";
+    QFile f(user);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(file);
+    f.close();
+    CallerSettingsModel m;
+    m.loadAccounts();
+    EXPECT_EQ(m.qnUser, c.shown);
+    EXPECT_EQ(m.qnPassword, c.shown);
+    EXPECT_EQ(m.lines[0].id, c.shown);
+    EXPECT_EQ(m.lines[8].id, c.shown);
+    const TPhoneAccounts a = TPhoneAccounts::load();
+    EXPECT_EQ(a.qnUser, c.shown);
+    EXPECT_EQ(a.lineId[0], c.shown);
+    EXPECT_EQ(a.linePassword[0], c.shown);
+    EXPECT_EQ(a.lineId[8], c.shown);
+    EXPECT_TRUE(xUsageReportBody(false, "1", true, QDate(2026, 12, 14), a.qnUser)
+                    .endsWith("&QNOAID=" + xReportEncode(c.shown).toLatin1()));
+  }
+  // Untouched accounts saved and read again stay "_".
+  QFile::remove(user);
+  CallerSettingsModel m;
+  m.loadAccounts();
+  ASSERT_TRUE(m.saveAccounts());
+  EXPECT_EQ(TPhoneAccounts::load().qnUser, QStringLiteral("_"));
+  EXPECT_EQ(TPhoneAccounts::load().lineId[4], QStringLiteral("_"));
 }
 
 TEST(CallerLineNames, SaveWritesCancelDoesNot) {

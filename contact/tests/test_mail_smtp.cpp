@@ -164,3 +164,43 @@ TEST_F(SmtpTest, SecurityTable) {
     EXPECT_LT(t.elapsed(), 5000);
   }
 }
+
+// TLS "N" on the TLS port: a peer that waits for TLS (or never speaks) gets
+// no plain greeting, and the failure says the port expects TLS; a plain
+// peer on that port still takes the mail.
+TEST_F(SmtpTest, PlainTextOnTheTlsPortSaysThePortExpectsTls) {
+  const QString certs = home() + "/certs";
+  ASSERT_TRUE(SmtpTestPeer::makeCertificate(certs));
+  const QByteArray mail = "Subject: t\r\n\r\nx\r\n";
+  struct Case {
+    const char* name;
+    QStringList options;
+    bool delivered;
+  };
+  const Case cases[] = {{"tls", {"--tls", certs + "/cert.pem", certs + "/key.pem"}, false},
+                        {"silent", {"--silent"}, false},
+                        {"plain", {}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmtpTestPeer peer(home() + "/" + c.name, c.options);
+    ASSERT_TRUE(peer.running());
+    xSetSmtpTestOverrides(500, 1500, certs + "/cert.pem", peer.port());
+    SmtpSettings s = settings(peer.port());
+    s.User.clear();
+    s.Tls = "N";
+    EXPECT_EQ(xSmtpUrl(s), QString("smtp://127.0.0.1:%1").arg(peer.port()));
+    const SmtpResult r = xSmtpSend(s, "me@example.com", "kim@example.com", mail);
+    EXPECT_EQ(r.ok, c.delivered) << r.error.toStdString();
+    EXPECT_EQ(r.error.startsWith(xSmtpTlsPortText(peer.port())), !c.delivered) << r.error.toStdString();
+    EXPECT_EQ(peer.messages().size(), c.delivered ? 1 : 0);
+  }
+  EXPECT_TRUE(xSmtpTlsPortText(465).contains("465"));
+  // On another port the same silence is only a time-out.
+  SmtpTestPeer silent(home() + "/other", {"--silent"});
+  xSetSmtpTestOverrides(500, 1000, QString());
+  SmtpSettings s = settings(silent.port());
+  s.Tls = "N";
+  const SmtpResult r = xSmtpSend(s, "me@example.com", "kim@example.com", mail);
+  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(r.error.contains("TLS")) << r.error.toStdString();
+}

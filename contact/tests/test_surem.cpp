@@ -199,18 +199,28 @@ TEST_F(SuremTest, LoginWithTheChosenAccountAndItsCodes) {
   EXPECT_EQ(w.LabelCost->text(), "500");
 }
 
-TEST_F(SuremTest, WithoutALinkTheShowAndTheSendSayConnectFailed) {
+TEST_F(SuremTest, WithoutALinkTheShowSaysOnceWhichSettingIsMissing) {
   setIni("SuremLink", "");
   TFormKVSmsSuremCall w;
   ready(w, "hello");
-  ASSERT_GE(messages.messages.size(), 3);
-  EXPECT_TRUE(messages.messages[0].startsWith(QStringLiteral("SMSCall.DLL 이 레지스터에 등록되어있지 않습니다.")));
-  EXPECT_TRUE(messages.texts.join("|").contains(QStringLiteral("MMSCall.DLL 이 레지스터에 등록되어있지 않습니다.")));
-  EXPECT_TRUE(messages.messages.last().startsWith(QStringLiteral("***** 로그인: Connent 실패 ***********")));
+  EXPECT_EQ(messages.messages, QStringList({TFormKVSmsSuremCall::MissingText()}));
+  EXPECT_TRUE(TFormKVSmsSuremCall::MissingText().contains("KVUSER.INI [SMS] SuremLink"));
+  EXPECT_FALSE(messages.texts.join("|").contains(".DLL"));
+  EXPECT_FALSE(w.LoginAttempted());
+  EXPECT_FALSE(w.SpeedButtonSendOK->isEnabled());
+  // The send and the log-in button say the same, and nothing reaches the service.
   messages.messages.clear();
   w.SendClicked();
-  EXPECT_TRUE(messages.messages.contains(QStringLiteral("******** 전송실패: Connect 실패 ****************")));
+  EXPECT_FALSE(w.Login(true));
+  EXPECT_EQ(messages.messages, QStringList({TFormKVSmsSuremCall::MissingText(), TFormKVSmsSuremCall::MissingText()}));
   EXPECT_TRUE(peer.calls().isEmpty());
+  // Once the link is set, the next show logs in without a word.
+  setIni("SuremLink", peer.name());
+  w.hide();
+  messages.messages.clear();
+  w.show();
+  EXPECT_TRUE(w.LoginAttempted());
+  EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
 }
 
 TEST_F(SuremTest, LongSmsGoesInPiecesASecondApart) {

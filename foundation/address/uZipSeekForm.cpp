@@ -14,6 +14,7 @@
 #include "address/uZipSeek.h"
 #include "settings/xSettings.h"
 #include "text/xText.h"
+#include "widgets/xDialogOwner.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
@@ -266,7 +267,7 @@ void TFormZipSeek::done(int result) {
 QString TxZipCode::root() const { return DataRoot.isEmpty() ? xServerPath() : DataRoot; }
 
 bool TxZipCode::runDialog(const QString& keyword, const QString& extra, bool roadName, uint32_t* recordNo) {
-  QWidget* parent = Parent ? Parent : QApplication::activeWindow();
+  QWidget* parent = Parent ? Parent : xDialogOwner();
   TFormZipSeek f(parent);
   f.ExtraIn = extra;
   f.RoadMode = roadName;

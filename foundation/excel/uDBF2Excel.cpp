@@ -26,6 +26,7 @@
 #include "tables/uKVEvent.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "widgets/xDialogOwner.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 #include "widgets/xProgress.h"
@@ -540,14 +541,14 @@ void TFormDBF2Excel::Save() {
 
 void xRegisterExcelExport() {
   xSetExcelExportHandler([](const QString& kind, const QString& name, const QString& file) {
-    TFormDBF2Excel f(QApplication::activeWindow());
+    TFormDBF2Excel f(xDialogOwner());
     f.SourceKind = kind;
     f.ExportName = name;
     f.SourceFile = file;
     f.exec();
   });
   xSetKVEventExportHandler([](xDataSet& events) {
-    TFormDBF2Excel f(QApplication::activeWindow());
+    TFormDBF2Excel f(xDialogOwner());
     f.SourceKind = QStringLiteral("DBF");
     f.ExportName = QStringLiteral("KVEVENT");
     f.SourceTable = &events.table();

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "widgets/xDialogOwner.h"
 #include "widgets/xDialogSupport.h"
 #include "settings/xIniFile.h"
 #include "widgets/xMessage.h"
@@ -312,10 +313,9 @@ bool TxPrtOn::PageSetUp(const QString& formName) {
   } else {
     m.load(*this, formName);
     {
-      // Owned by the window the print was started from, so it shows above
-      // a screen that stays on top.
-      QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
-      TFormPrtPageSetUp dlg(m, owner);
+      // Owned by the window the print was started from, or the window on
+      // top, so that it shows above a screen that stays on top.
+      TFormPrtPageSetUp dlg(m, xDialogOwner());
       dlg.exec();
     }
     ShowResult = true;

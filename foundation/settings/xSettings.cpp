@@ -16,6 +16,7 @@
 #include "text/xCodePage.h"
 #include "settings/xIniFile.h"
 #include "settings/xScreenFit.h"
+#include "settings/xWindowPlace.h"
 #include "text/xText.h"
 
 // ---- folders ---------------------------------------------------------------
@@ -142,13 +143,21 @@ bool xReadPosition(QWidget* w, const QString& key, int top0, int left0) {
   if (top < 0) top = 0;
   if (left < 0) left = 0;
   if (resizable && height > 0 && width > 0) w->resize(width, height);
-  w->move(left, top);
-  // The whole window stays on the free area, title bar and frame included.
-  xKeepOnScreen(w);
+  // TOP and LEFT are the client area's corner, as xWritePosition keeps it,
+  // so the window opens where it was left.
+  xPlaceClient(w, QPoint(left, top), area);
   return true;
 }
 
 bool xWritePosition(QWidget* w, const QString& key, int top, int left) {
+  // The screens hand in their own x() and y(): kept is the corner of the
+  // client area, which xReadPosition puts back, and which Qt always knows;
+  // the frame's corner it knows only once it has read the frame from the
+  // window manager, which may not have happened yet when a window closes.
+  if (w->isWindow() && top == w->y() && left == w->x()) {
+    top = w->geometry().top();
+    left = w->geometry().left();
+  }
   xEnsureLogFolder();
   xIniFile ini(xLogFile("KVPOSITION.INI"));
   ini.setValue(key, "TOP", QString::number(top));

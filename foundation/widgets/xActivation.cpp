@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "settings/xScreenFit.h"
+#include "widgets/xDialogOwner.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ class ActivationGuard : public QObject {
     switch (e->type()) {
       case QEvent::Show:
         if (o->isWidgetType()) {
+          // A modal dialog stands above a window that stays on top.
+          if (auto* w = static_cast<QWidget*>(o); w->isWindow() && w->isModal()) xOwnAboveStayOnTop(w);
           fit(static_cast<QWidget*>(o));
           shown(static_cast<QWidget*>(o));
         }

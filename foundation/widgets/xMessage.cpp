@@ -11,6 +11,7 @@
 
 #include "Record.h"
 #include "widgets/xActivation.h"
+#include "widgets/xDialogOwner.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessageSeam.h"
 #include "settings/xSettings.h"
@@ -163,13 +164,13 @@ void TFormKVMessageYN::keyPressEvent(QKeyEvent* e) {
 // ---- the routines --------------------------------------------------------------
 
 void xRunMessageBox(const QString& text) {
-  TFormKVMessage box(QApplication::activeWindow());
+  TFormKVMessage box(xDialogOwner());
   box.MessageText = text;
   box.exec();
 }
 
 bool xRunMessageBoxYN(const QString& text) {
-  TFormKVMessageYN box(QApplication::activeWindow());
+  TFormKVMessageYN box(xDialogOwner());
   box.MessageText = text;
   return box.exec() == QDialog::Accepted;
 }

@@ -16,10 +16,10 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testsupport"))
 import xdesk  # noqa: E402
 
-BOARD = " 주문접수"
-ORDER = " 주문내역입력"
-SEARCH = " 고객검색"
-MENU_BOARD = " 메뉴판"
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import order_walk  # noqa: E402
+
+from order_walk import BOARD, MENU_BOARD, ORDER, SEARCH  # noqa: E402
 DELIVERY = " 배달처리"
 PICKER = " 배달자 선택"
 NUMBER = "0317778888"
@@ -45,30 +45,10 @@ def main():
     xdesk.skip_unless_programs()
     home = xdesk.scratch("orderdesk-gui-road-")
     # Delivery with a delivery person and the unpaid part (the delivery dialog).
-    os.makedirs(os.path.join(home, "LOG"), exist_ok=True)
-    with open(os.path.join(home, "LOG", "DQTYPE.INI"), "w", newline="\r\n") as f:
-        f.write("[SET]\nDQS_BAEDAL=Y\n")
+    order_walk.write_settings(home, ["DQS_BAEDAL=Y"])
     with xdesk.Desktop(home) as desk:
-        desk.start([os.path.join(build, "orderdesk", "orderdesk"), "--demo"], "orderdesk", ORDERDESK_HOME=home)
-        desk.wait_active(" 주문배달", 90)
-
-        def shot(name):
-            if shots:
-                os.makedirs(shots, exist_ok=True)
-                desk.screenshot(os.path.join(shots, name + ".png"))
-
-        # The board from the menu: 자료관리(&T), "&1. 일별 주문 접수".
-        board = None
-        for attempt in range(5):
-            desk.key("alt+t")
-            desk.key("1")
-            try:
-                board = desk.wait_active(BOARD, 10)
-                break
-            except xdesk.WalkFailed:
-                desk.key("Escape")  # a menu that opened after its key went by
-        if board is None:
-            board = desk.wait_active(BOARD, 1)
+        board = order_walk.start_with_board(desk, build, home)
+        shot = order_walk.shooter(desk, shots)
         xdesk.check_whole(desk, board, "the order board")
         shot("board")
 

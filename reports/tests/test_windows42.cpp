@@ -114,8 +114,9 @@ TEST_F(Windows, F12PrintsTheSameTwiceAndEscStoresThePlace) {
   QTest::keyClick(w.get(), Qt::Key_Escape);
   EXPECT_FALSE(w->isVisible());
   EXPECT_EQ(w->result(), QDialog::Rejected);
-  EXPECT_EQ(position("DQRep31", "LEFT"), QString::number(w->x()));
-  EXPECT_EQ(position("DQRep31", "TOP"), QString::number(w->y()));
+  // The kept place is the client area's corner.
+  EXPECT_EQ(position("DQRep31", "LEFT"), QString::number(w->geometry().x()));
+  EXPECT_EQ(position("DQRep31", "TOP"), QString::number(w->geometry().y()));
 }
 
 TEST_F(Windows, NoPrintRightNoPrint) {

@@ -52,13 +52,15 @@ TEST(CalendarDialog, OpensAtTodayWithItsLabels) {
   EXPECT_EQ(c.cell(14)->palette().color(QPalette::WindowText), QColor(Qt::blue));
   EXPECT_EQ(c.cell(10)->palette().color(QPalette::WindowText), QColor(Qt::black));
   EXPECT_FALSE(c.cell(1)->isEnabled());  // 31 March
-  // the default position, and the one written on closing
-  EXPECT_EQ(c.form.pos(), QPoint(12, 120));
+  // the default position, and the one written on closing: the client
+  // area's corner, which brings the window back where it was left
+  EXPECT_EQ(c.form.geometry().topLeft(), QPoint(12, 120));
   c.form.move(40, 150);
+  const QPoint client = c.form.geometry().topLeft();
   QTest::keyClick(&c.form, Qt::Key_Escape);
   xIniFile ini(xLogFile("KVPOSITION.INI"));
-  EXPECT_EQ(ini.value("xCalendar", "TOP", ""), "150");
-  EXPECT_EQ(ini.value("xCalendar", "LEFT", ""), "40");
+  EXPECT_EQ(ini.value("xCalendar", "TOP", ""), QString::number(client.y()));
+  EXPECT_EQ(ini.value("xCalendar", "LEFT", ""), QString::number(client.x()));
 
   ShownCalendar again(QDate(2013, 4, 11));
   const QString shot = QString::fromStdString(odtest::artefactDir()) + "/calendar-20130411.png";

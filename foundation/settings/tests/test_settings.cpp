@@ -224,6 +224,37 @@ TEST(Positions, DefaultsSentinelAndPullBack) {
   EXPECT_EQ(ini.value("New", "LEFT", QString()), "34");
 }
 
+// A framed window opened, moved, closed and opened again comes back where
+// it was left, every time: the place kept is its client area's corner, the
+// same kind of corner it is put back at. Places a screen gives as numbers
+// are kept as given.
+TEST(Positions, AWindowOpenedTenTimesStaysWhereItWasLeft) {
+  xEnsureLogFolder();
+  QWidget w(nullptr, Qt::Window);
+  w.resize(300, 200);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.move(200, 150);  // the frame's corner
+  const QRect left = w.geometry();
+  for (int open = 0; open < 10; ++open) {
+    xWritePosition(&w, "Ten", w.y(), w.x());
+    w.hide();
+    w.move(0, 0);
+    w.show();
+    xReadPosition(&w, "Ten", 5, 5);
+    ASSERT_EQ(w.geometry(), left) << "open " << open + 1;
+  }
+  xIniFile ini(logFile("KVPOSITION.INI"));
+  EXPECT_EQ(ini.value("Ten", "TOP", QString()), QString::number(left.top()));
+  EXPECT_EQ(ini.value("Ten", "LEFT", QString()), QString::number(left.left()));
+  xWritePosition(&w, "Given", 330, 360);
+  EXPECT_EQ(xIniFile(logFile("KVPOSITION.INI")).value("Given", "TOP", QString()), "330");
+  // A kept place past the top edge brings the frame, title bar included, onto the screen.
+  xIniWrite(logFile("KVPOSITION.INI"), "Ten", "TOP", "-20");
+  xReadPosition(&w, "Ten", 5, 5);
+  EXPECT_GE(w.frameGeometry().top(), QGuiApplication::primaryScreen()->availableGeometry().top());
+}
+
 namespace {
 
 struct Grid {

@@ -12,6 +12,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QWindow>
 
 #include "foundation/tests/FoundationTestSupport.h"
 #include "testsupport/QtWait.h"
@@ -20,6 +21,7 @@
 #include "settings/xScreenFit.h"
 #include "settings/xSettings.h"
 #include "widgets/xActivation.h"
+#include "widgets/xDialogOwner.h"
 #include "widgets/xHelpButton.h"
 
 namespace {
@@ -97,6 +99,68 @@ TEST_F(ActivationGuardTest, AWindowOpenedAsTheDialogEndsKeepsTheKeys) {
   OD_WAIT_EQ(QApplication::activeWindow(), order);
   QTest::qWait(50);  // the board's hand-back, were it still pending, would have come
   EXPECT_EQ(QApplication::activeWindow(), order);
+}
+
+// A modal dialog opened while the board (a window on top) is up belongs to
+// the board, whichever window it was given; one whose owners reach a window
+// on top already keeps them; without a window on top nothing changes.
+TEST_F(ActivationGuardTest, AModalDialogOpenedWhileTheBoardIsUpIsOwnedByTheBoard) {
+  QWidget* main = topWindow("main");
+  main->show();
+  OD_WAIT_EQ(QApplication::activeWindow(), main);
+  EXPECT_EQ(xDialogOwner(), main);
+  EXPECT_EQ(xStayOnTopWindow(), nullptr);
+  {
+    // No window on top: the dialog keeps the owner it was given.
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    QDialog plain(main);
+    plain.exec();
+    EXPECT_EQ(plain.windowHandle()->transientParent(), main->windowHandle());
+  }
+  QWidget* board = topWindow("board", Qt::Window | Qt::WindowStaysOnTopHint);
+  board->show();
+  main->activateWindow();
+  OD_WAIT_EQ(QApplication::activeWindow(), main);
+  EXPECT_EQ(xStayOnTopWindow(), board);
+  EXPECT_EQ(xDialogOwner(), board);
+
+  struct Case {
+    const char* what;
+    QWidget* parent;
+    QWidget* owner;  // its window-system owner while it is up
+  };
+  QWidget* order = topWindow("order", Qt::Window | Qt::Tool);
+  order->setParent(board, order->windowFlags());
+  order->show();
+  const Case cases[] = {{"given the main window", main, board},
+                        {"without a parent", nullptr, board},
+                        {"given a window of the board", order, order}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QWindow* owner = nullptr;
+    bool keys = false;
+    QTimer::singleShot(0, [&] {
+      QWidget* d = QApplication::activeModalWidget();
+      ASSERT_NE(d, nullptr);
+      owner = d->windowHandle()->transientParent();
+      OD_WAIT_EQ(QApplication::activeWindow(), d);
+      keys = true;
+      d->close();
+    });
+    QDialog dialog(c.parent);
+    dialog.exec();
+    EXPECT_EQ(owner, c.owner->windowHandle());
+    EXPECT_TRUE(keys);
+    EXPECT_TRUE(xStandsAboveStayOnTop(&dialog));
+  }
+  EXPECT_TRUE(xStandsAboveStayOnTop(order));
+  EXPECT_FALSE(xStandsAboveStayOnTop(main));
+  // Once the board is gone, dialogs belong to the window in front again.
+  board->hide();
+  order->hide();
+  main->activateWindow();
+  OD_WAIT_EQ(QApplication::activeWindow(), main);
+  EXPECT_EQ(xDialogOwner(), main);
 }
 
 TEST(KeepOnScreen, WindowsComeBackWholeOntoTheFreeArea) {

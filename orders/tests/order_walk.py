@@ -1,0 +1,42 @@
+"""Steps the order walks share: OrderDesk started on the desktop with its
+demo data, the order board opened from the menu, screenshots by name."""
+
+import os
+
+import xdesk
+
+BOARD = " 주문접수"
+ORDER = " 주문내역입력"
+SEARCH = " 고객검색"
+MENU_BOARD = " 메뉴판"
+
+
+def write_settings(home, lines):
+    """LOG/DQTYPE.INI [SET] with the given "KEY=VALUE" lines."""
+    os.makedirs(os.path.join(home, "LOG"), exist_ok=True)
+    with open(os.path.join(home, "LOG", "DQTYPE.INI"), "w", newline="\r\n") as f:
+        f.write("[SET]\n" + "".join(line + "\n" for line in lines))
+
+
+def start_with_board(desk, build, home):
+    """Starts OrderDesk (--demo) and opens the board from the menu
+    (자료관리(&T), "&1. 일별 주문 접수"); returns the board's window."""
+    desk.start([os.path.join(build, "orderdesk", "orderdesk"), "--demo"], "orderdesk", ORDERDESK_HOME=home)
+    desk.wait_active(" 주문배달", 90)
+    for _ in range(5):
+        desk.key("alt+t")
+        desk.key("1")
+        try:
+            return desk.wait_active(BOARD, 10)
+        except xdesk.WalkFailed:
+            desk.key("Escape")  # a menu that opened after its key went by
+    return desk.wait_active(BOARD, 1)
+
+
+def shooter(desk, shots):
+    """shot(name): a screenshot into `shots` (nothing without a folder)."""
+    def shot(name):
+        if shots:
+            os.makedirs(shots, exist_ok=True)
+            desk.screenshot(os.path.join(shots, name + ".png"))
+    return shot
