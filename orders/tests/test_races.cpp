@@ -395,7 +395,7 @@ TEST(OrderRaces, ARandomDayOfThreePeersEndsWithCountersMatchingTheRows) {
       EXPECT_EQ(f.at(3), "0") << line.toStdString() << "\n" << p->readAllStandardError().toStdString();
     }
   }
-  for (const char* a : {"new", "change", "cancel", "deliver"}) EXPECT_GT(done[a], 0) << a;
+  for (const char* a : {"new", "change", "cancel", "reaccept", "deliver", "pay"}) EXPECT_GT(done[a], 0) << a;
 
   struct Expect {
     qint64 visits = 0, total = 0, receivable = 0;
