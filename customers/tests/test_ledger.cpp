@@ -54,6 +54,13 @@ void copyTemplate(const QString& name) {
   ASSERT_TRUE(QFile::copy(QStringLiteral(CUSTOMERS_TEMPLATES) + "/" + name, xServerPath() + "/sys/" + name));
 }
 
+// Makes customer n the ledger's current row.
+void showCustomer(TFormDQGuestRep& f, int n) {
+  f.guests().setOrderByName("KVM05");
+  ASSERT_TRUE(f.guests().seek(no(n)));
+  f.Grid->refresh();
+}
+
 class LedgerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -341,9 +348,7 @@ TEST_F(LedgerTest, RenumberingWithF2CarriesTheNumberAndKeepsAFileLeftBehind) {
   xSaveMemoLines({"남은메모"}, xCustomerMemoPath(no(900)));
   TFormDQGuestRep f;
   f.show();
-  f.guests().setOrderByName("KVM05");
-  ASSERT_TRUE(f.guests().seek(no(12)));
-  f.Grid->refresh();
+  showCustomer(f, 12);
   ftest::ModalPoller<TFormChangeNo> change([](TFormChangeNo& d) {
     d.EditNew->setText("900");
     d.confirm();
@@ -399,9 +404,7 @@ TEST_F(LedgerTest, DeletionAndRenumberingRefuseACustomerAnotherPcChanged) {
   f.show();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    f.guests().setOrderByName("KVM05");
-    ASSERT_TRUE(f.guests().seek(no(c.customer)));
-    f.Grid->refresh();
+    showCustomer(f, c.customer);
     const QStringList peer = c.renumbered ? QStringList{"renumber", QString::number(c.customer), QString::number(c.customer + 100)}
                                           : QStringList{"delete", QString::number(c.customer)};
     ASSERT_EQ(QProcess::execute(CUSTOMERS_PEER, peer), 0);
@@ -435,9 +438,7 @@ TEST_F(LedgerTest, DeletionAndRenumberingRefuseACustomerAnotherPcChanged) {
 TEST_F(LedgerTest, RenumberingRefusesANumberAnotherPcTookAfterTheDialog) {
   TFormDQGuestRep f;
   f.show();
-  f.guests().setOrderByName("KVM05");
-  ASSERT_TRUE(f.guests().seek(no(12)));
-  f.Grid->refresh();
+  showCustomer(f, 12);
   ftest::ModalPoller<TFormChangeNo> change([](TFormChangeNo& d) {
     d.EditNew->setText("14");
     d.confirm();
