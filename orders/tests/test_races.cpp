@@ -22,6 +22,7 @@
 #include "board/uDQDayBoard.h"
 #include "delivery/uDQDayBD.h"
 #include "delivery/uDQDayDelList.h"
+#include "history/uDQHistScan.h"
 #include "history/uDqMisuOne.h"
 #include "platform/xbase/TableCopy.h"
 #include "testsupport/TestHome.h"
@@ -481,4 +482,22 @@ TEST(OrderRaces, TheBoardsStampAndUndoRefuseAnOrderAnotherPcChanged) {
     EXPECT_EQ(dayField(1, "DQDK3"), beforeK3);
     EXPECT_EQ(historyOf("250308-0001").size(), rows);
   }
+}
+
+// A customer's history list shows the row of an order that another PC then
+// cancels (its history rows go with it): the list's deletion of that row
+// writes nothing and says so.
+TEST(OrderRaces, TheHistoryListsDeletionRefusesARowACancelTookAlong) {
+  ftest::RecordingMessages msgs;
+  oneCountedOrder();
+  HistoryScan scan;
+  ASSERT_TRUE(scan.open());
+  ASSERT_EQ(scan.ShowCustomer("1").Count, 1);
+  scan.history().table().goTop();
+  QString err;
+  ASSERT_EQ(runPeer({"cancel", "1"}, &err), 0) << err.toStdString();
+  EXPECT_FALSE(scan.DeleteCurrent());
+  EXPECT_EQ(msgs.messages, QStringList{xHistoryRowChangedMessage()});
+  EXPECT_EQ(scan.ShowCustomer("1").Count, 0);
+  EXPECT_EQ(guest("1", "DQM02"), 0);
 }
