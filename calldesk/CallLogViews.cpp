@@ -9,6 +9,7 @@
 #include "CallerKeys.h"
 #include "platform/xbase/Expression.h"
 #include "tables/uLibKV.h"
+#include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
 
 namespace {
@@ -79,7 +80,8 @@ bool xDeleteCallRecord(xDataSet& log, uint32_t recno) {
   xbase::Table& t = log.table();
   t.goTo(recno);
   if (t.eof() || t.deleted()) return false;
-  t.lockRecord(recno);
+  xRecordLock lock(t, recno);  // the row as it is now
+  if (t.deleted()) return false;  // another PC deleted it meanwhile
   xCommitLocked(t, [&] { t.deleteRecord(); });
   return true;
 }
@@ -122,7 +124,13 @@ bool xRematchCallRecord(xDataSet& log, uint32_t recno, const CallerLookupFn& loo
   TCallerData data;
   lookup(number, addrMode, data);
   if (data.CustNo.trimmed().isEmpty()) return false;
-  t.lockRecord(recno);
+  // The row as it is now: one that another PC deleted, matched or changed
+  // during the look-up keeps what that PC wrote.
+  t.goTo(recno);
+  xRecordLock lock(t, recno);
+  if (t.eof() || t.deleted() || !field(log, "CIDSERI").trimmed().isEmpty() ||
+      field(log, "CIDDATA").trimmed() != number)
+    return false;
   const bool sms = field(log, "CIDSTAT") == QLatin1String("S");
   const QString memo = sms ? renamedSmsMemo(field(log, "CIDMEMO"), data.Name) : data.Info;
   xCommitLocked(t, [&] {

@@ -5,11 +5,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "SmsMemo.h"
 #include "SmsSavedMessages.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
+#include "tables/xUniqueKeys.h"
 #include "text/xText.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
@@ -75,8 +77,20 @@ bool TxSavedTextEntry::Save() {
   if (!Table || !Table->active()) return false;
   try {
     xbase::Table& t = Table->table();
-    if (Mode == QLatin1String("ADD")) t.appendBlank();
-    else if (t.eof()) return false;
+    std::optional<xRecordLock> lock;
+    if (Mode == QLatin1String("ADD")) {
+      t.appendBlank();
+    } else {
+      if (t.eof()) return false;
+      // The text as it is now: one another PC deleted or changed since the
+      // dialog showed it is not written over.
+      const uint32_t recno = t.recNo();
+      if (!xLockIfUnchanged(*Table, {m_kind.groupField, m_kind.titleField})) {
+        xMessage(xSavedChangedElsewhereMessage(false));
+        return false;
+      }
+      lock.emplace(t, recno);  // held already; given up on every path
+    }
     if (!xSavedWriteRecord(*Table, m_kind, xEditGroup->text(), xEditTitle->text(), MemoMessage->text())) return false;
   } catch (const std::exception& e) {
     xEngineErrorMessage(e);

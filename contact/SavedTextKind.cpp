@@ -82,3 +82,9 @@ bool xSavedWriteRecord(xDataSet& ds, const xSavedTextKind& kind, const QString& 
   });
   return true;
 }
+
+QString xSavedChangedElsewhereMessage(bool deleting) {
+  return QStringLiteral("다른 컴퓨터에서 삭제되었거나 바뀐 메시지입니다.\r\r") +
+         (deleting ? QStringLiteral("삭제하지 않았습니다.") : QStringLiteral("저장하지 않았습니다.")) +
+         QStringLiteral(" 확인 후 다시 작업바랍니다.");
+}

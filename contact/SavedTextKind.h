@@ -38,3 +38,7 @@ QString xSavedMemoOf(xDataSet& ds, const QString& memoField);
 // hold a text.
 bool xSavedWriteRecord(xDataSet& ds, const xSavedTextKind& kind, const QString& group, const QString& title,
                        const QString& text);
+
+// A change or deletion of a saved text that another PC deleted or changed
+// since the window showed it: nothing is written.
+QString xSavedChangedElsewhereMessage(bool deleting);

@@ -16,6 +16,8 @@
 #include "session/xRights.h"
 #include "settings/xSettings.h"
 #include "tables/xTableModel.h"
+#include "SavedTextKind.h"
+#include "tables/xUniqueKeys.h"
 #include "text/xText.h"
 #include "SavedTextEntry.h"
 #include "widgets/uFontChange.h"
@@ -184,8 +186,13 @@ void TxSavedTextList::DeleteMessage() {
                            QStringLiteral("\r\r\r 확실히 삭제하겠습니까 ?");
   if (!xMessageYN(question)) return;
   try {
-    t.lockRecord(t.recNo());
-    xCommitLocked(t, [&] { t.deleteRecord(); });
+    // The row as it is now: one another PC deleted or changed while the
+    // question was open stays as it is.
+    if (!xLockIfUnchanged(m_grid, {m_kind.groupField, m_kind.titleField})) {
+      xMessage(xSavedChangedElsewhereMessage(true));
+    } else {
+      xCommitLocked(t, [&] { t.deleteRecord(); });
+    }
   } catch (const std::exception& e) {
     xEngineErrorMessage(e);
   }

@@ -1,6 +1,7 @@
 #include "WaybillEditor.h"
 
 #include <QDateTime>
+#include <optional>
 
 #include "RegionCodes.h"
 #include "SongRow.h"
@@ -21,6 +22,12 @@ QString WaybillEditor::ChangedInUseQuestion() {
   return QStringLiteral(
       "변경하신 송장번호가 이미 다른 자료에서 사용중입니다.\r송장번호는 중복되어서는 안됩니다.!\r\r새로운 송장번호를 "
       "자동으로 부여한 후\r저장하겠습니까 ?");
+}
+
+QString WaybillEditor::CallerChangedMessage() {
+  return QStringLiteral(
+      "다른 컴퓨터에서 삭제되었거나 송장번호(고객)가 바뀐 주문입니다.\r\r저장하지 않았습니다. 창을 닫고 다시 "
+      "작업바랍니다.");
 }
 
 int xPayModeButton(const QString& mode) {
@@ -56,6 +63,8 @@ QString WaybillEditor::NextWaybillNo(const QString& number) {
 void WaybillEditor::LoadRecord(bool fresh) {
   Record = RecordProc && SourceTable ? RecordProc(*SourceTable) : aSongRecord{};
   CallerNo = Record.Text[2];
+  sourceCustomer_ = Record.Text[1];
+  sourceNo_ = Record.Text[2];
   Record.Text[4] = Settings.value("SGS_SONGWONS");
   Record.Text[6] = Settings.value("SGS_SONGMODE");
   if (Settings.value("SGS_SONGBIGO") == QLatin1String("N")) {
@@ -91,6 +100,7 @@ WaybillEditor::SaveResult WaybillEditor::SaveWaybill() {
       xMessage(QStringLiteral("한글 코드(CP949)로 저장할 수 없는 글자가 있습니다: ") + xCP949Unencodable(Record.Text[m]));
       return SaveResult::Failed;
     }
+  std::optional<xRecordLock> source;  // the caller's record, up to the write-back
   try {
     xbase::Table& t = SongTable->table();
     xAppendLock lock(t);
@@ -118,6 +128,20 @@ WaybillEditor::SaveResult WaybillEditor::SaveWaybill() {
       lock.take();
     }
     Record.Text[2] = number;
+    // The caller's record as it is now: one that another PC deleted or gave
+    // another waybill or customer since it was loaded stays as it is.
+    if (SourceTable && SourceTable->active() && RecordProc) {
+      xbase::Table& s = SourceTable->table();
+      if (s.eof()) return SaveResult::Failed;
+      source.emplace(s, s.recNo());
+      const aSongRecord now = RecordProc(*SourceTable);
+      if (s.deleted() || now.Text[1] != sourceCustomer_ || now.Text[2] != sourceNo_) {
+        source.reset();
+        lock.release();
+        xMessage(CallerChangedMessage());
+        return SaveResult::Refused;
+      }
+    }
     if (!isNew && xSeekWaybill(*SongTable, CallerNo)) {
       t.lockRecord(t.recNo());
     } else {
@@ -131,7 +155,7 @@ WaybillEditor::SaveResult WaybillEditor::SaveWaybill() {
     return SaveResult::Failed;
   }
   // The row is committed; only now does the order point at it.
-  if (WriteBackProc && SourceTable) WriteBackProc(*SourceTable, number, Record.Text[7]);
+  if (WriteBackProc && SourceTable && WriteBackProc(*SourceTable, number, Record.Text[7])) sourceNo_ = number;
   CallerNo = number;
   return SaveResult::Saved;
 }

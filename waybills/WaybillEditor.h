@@ -47,15 +47,24 @@ class WaybillEditor {
   // Fields 18-22 from the postcode and address line 1 by the layout.
   void LookupDestination();
 
-  enum class SaveResult { Saved, Declined, Failed };
+  enum class SaveResult { Saved, Declined, Refused, Failed };
   // Saves Record: the duplicate questions, the row written and committed
   // under the table's append lock, then the number written back to the
   // caller. Declined: the user answered no (nothing written; Record's
-  // number is the one in question). Failed: an engine error was shown.
+  // number is the one in question). Refused: another PC deleted the
+  // caller's record or gave it another waybill or customer since it was
+  // loaded (the message said so; nothing written). Failed: an engine error
+  // was shown.
   SaveResult SaveWaybill();
 
   static QString NewInUseQuestion();
   static QString ChangedInUseQuestion();
+  static QString CallerChangedMessage();
+
+ private:
+  // The caller's record as loaded (and as the last save left it): its
+  // customer and waybill numbers, checked again under its lock on a save.
+  QString sourceCustomer_, sourceNo_;
 };
 
 // The pay-mode radio buttons: 0 "현불(선불)", 1 "착불", 2 "신용(월불)", 3

@@ -284,6 +284,55 @@ TEST(CallRematch, MessagesKeepTheirTextAndShortNumbersStay) {
   EXPECT_EQ(xRematchDoneMessage(2), QStringLiteral("2건의 자료가 갱신되었습니다."));
 }
 
+// Another PC writes the row while the re-match looks its number up (an
+// order taken from that call matches it, or the row is deleted): the row
+// keeps what that PC wrote and is not counted.
+TEST(CallRematch, ARowAnotherPcMatchedOrDeletedDuringTheLookUpKeepsItsState) {
+  addCustomer({{{"KVM05", "        41"}, {"KVM01", "새고객"}, {"KVM65", "01098765432"}}});
+  xDataSet log;
+  openLog(false, log);
+  for (const char* time : {"10:00", "10:01"})
+    addRecord(log, {{{"CIDDATE", "2026.05.01"}, {"CIDTIME", time}, {"CIDDATA", "01098765432"}, {"CIDSTAT", "T"}}});
+  xDataSet other;  // the other PC's handle of the log
+  OpenKVCIDT(root(), other, false);
+  CallerLookup lookup(root());
+  std::function<void()> meanwhile;
+  const CallerLookupFn fn = [&](const QString& n, const QString& mode, TCallerData& d) {
+    lookup.LookupCallerCustomer(n, mode, d);
+    meanwhile();
+  };
+  struct Case {
+    const char* name;
+    uint32_t recno;
+    std::function<void(xbase::Table&)> write;
+    bool deleted;
+  } cases[] = {
+      {"matched by an order", 1,
+       [&](xbase::Table&) {
+         other.setFieldText(QStringLiteral("CIDSERI"), QStringLiteral("77"));
+         other.setFieldText(QStringLiteral("CIDNAME"), QStringLiteral("주문고객"));
+       },
+       false},
+      {"deleted", 2, [](xbase::Table& t) { t.deleteRecord(); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    meanwhile = [&] {
+      xbase::Table& t = other.table();
+      t.goTo(c.recno);
+      t.lockRecord(c.recno);
+      xCommitLocked(t, [&] { c.write(t); });
+    };
+    EXPECT_FALSE(xRematchCallRecord(log, c.recno, fn, QStringLiteral("N")));
+    log.table().goTo(c.recno);
+    EXPECT_EQ(log.table().deleted(), c.deleted);
+    EXPECT_EQ(log.fieldText("CIDSERI").trimmed(), c.deleted ? QString() : QStringLiteral("77"));
+    EXPECT_EQ(log.fieldText("CIDNAME"), c.deleted ? QString() : QStringLiteral("주문고객"));
+  }
+  // The deleted row is not deleted (nor counted) a second time.
+  EXPECT_FALSE(xDeleteCallRecord(log, 2));
+}
+
 std::vector<QString> keysOf(xDataSet& log) {
   std::vector<QString> out;
   xbase::Table& t = log.table();

@@ -2,6 +2,7 @@
 // gateway windows' "문장저장하기".
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -11,8 +12,10 @@
 
 #include "foundation/tests/FoundationTestSupport.h"
 #include "SmsMemo.h"
+#include "SavedTextKind.h"
 #include "SmsSavedMessages.h"
 #include "settings/xSettings.h"
+#include "platform/xbase/Table.h"
 #include "tables/uLibKV.h"
 #include "tables/xTableModel.h"
 #include "uKVSmsMessage.h"
@@ -124,6 +127,69 @@ TEST_F(SmsSavedTest, DeleteAsksAndEmptyTableRefuses) {
   ASSERT_EQ(rows().size(), 1u);
   EXPECT_EQ(rows()[0][1], "text 2,line");
   EXPECT_EQ(list.StaticTextRec->text(), "2 / 2");
+}
+
+// Another PC deletes or changes the saved text while this PC's entry
+// dialog (F3) or deletion question (F4) is open: nothing is written over it,
+// and the message says why.
+TEST_F(SmsSavedTest, AChangeOrDeletionOfATextAnotherPcChangedMeanwhileIsRefused) {
+  struct OtherPc : ftest::RecordingMessages {
+    std::function<void()> act;  // runs while the question is open
+    bool messageYN(const QString& text) override {
+      if (act) act();
+      return RecordingMessages::messageYN(text);
+    }
+  };
+  const auto otherPc = [](bool remove) {
+    xDataSet ds;  // the other PC's handle
+    OpenKVSMS(xServerPath(), ds, false);
+    xbase::Table& t = ds.table();
+    t.goTop();
+    t.lockRecord(t.recNo());
+    xCommitLocked(t, [&] {
+      if (remove)
+        t.deleteRecord();
+      else
+        xSmsWriteRecord(ds, QStringLiteral("다른PC"), QStringLiteral("다른 글"));
+    });
+  };
+  for (const bool remove : {true, false}) {
+    for (const bool deleting : {true, false}) {
+      SCOPED_TRACE(std::string(remove ? "deleted" : "changed") + (deleting ? ", then F4" : ", then F3"));
+      for (const char* ext : {".DBF", ".NSX", ".SMT"}) QFile::remove(xServerPath() + "/KVSMS" + ext);
+      {
+        xDataSet ds;
+        ASSERT_TRUE(xCreateTable(ds, xServerPath() + "/KVSMS.DBF", "KVSMS"));
+      }
+      addRows(1);
+      OtherPc messages;
+      TFormKVSMSMessage list;
+      list.show();
+      if (deleting) {
+        messages.act = [&] { otherPc(remove); };
+        QTest::keyClick(&list, Qt::Key_F4);
+      } else {
+        ftest::ModalPoller<TFormKVSMSMsgGet> entry([&](TFormKVSMSMsgGet& d) {
+          d.MemoMessage->setText("mine");
+          otherPc(remove);
+          d.ButtonSave->click();
+          if (d.isVisible()) d.reject();
+        });
+        QTest::keyClick(&list, Qt::Key_F3);
+        ASSERT_EQ(entry.seen, 1);
+      }
+      ASSERT_EQ(messages.messages.size(), 1);
+      EXPECT_EQ(messages.messages[0], xSavedChangedElsewhereMessage(deleting));
+      const auto r = rows();
+      if (remove) {
+        EXPECT_TRUE(r.empty());
+      } else {
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0][0], QStringLiteral("다른PC"));
+        EXPECT_EQ(r[0][2], QStringLiteral("다른 글"));
+      }
+    }
+  }
 }
 
 TEST_F(SmsSavedTest, RightsEnableTheButtons) {

@@ -6,6 +6,11 @@
 //       saves <count> new companies through the writer, each with the
 //       proposed number; a number another PC took meanwhile is answered
 //       "yes, take a new one", as a user would.
+//   corporate_peer delete <company number>
+//       deletes the company through the writer, as the master screen does.
+//   corporate_peer renumber <company number> <new number>
+//       gives the company a new number through the renumbering of the
+//       roster (F2), dependent tables included.
 // Exit code 0 on success; the error's text on stderr otherwise.
 #include <QCoreApplication>
 #include <cstdio>
@@ -15,6 +20,7 @@
 #include "settings/xSettings.h"
 #include "tables/uKVEvent.h"
 #include "tables/uLibKV.h"
+#include "customers/ledger/LedgerListKit.h"
 #include "widgets/xMessageSeam.h"
 
 namespace {
@@ -30,8 +36,13 @@ int main(int argc, char** argv) {
   Answers answers;
   xSetMessageHandler(&answers);
   const QStringList args = app.arguments();
-  if ((args.value(1) != QLatin1String("new") && args.value(1) != QLatin1String("doc")) || args.size() < 4) {
-    std::fprintf(stderr, "usage: corporate_peer new <count> <prefix> | doc <count> <file>\n");
+  const QString verb = args.value(1);
+  if (!((verb == QLatin1String("new") || verb == QLatin1String("doc") || verb == QLatin1String("renumber")) &&
+        args.size() >= 4) &&
+      !(verb == QLatin1String("delete") && args.size() >= 3)) {
+    std::fprintf(stderr,
+                 "usage: corporate_peer new <count> <prefix> | doc <count> <file> | delete <number> | "
+                 "renumber <number> <new>\n");
     return 1;
   }
   try {
@@ -49,6 +60,19 @@ int main(int argc, char** argv) {
     OpenKVC(root, kvc, false);
     OpenKVEVENT(root, events, false);
     CorpWriter writer(kvc, events);
+    if (verb == QLatin1String("delete") || verb == QLatin1String("renumber")) {
+      const QString number = args.at(2).rightJustified(10, QLatin1Char(' '));
+      kvc.setOrderByName(QStringLiteral("KVM05"));
+      if (!kvc.seek(number)) return 3;
+      if (verb == QLatin1String("delete")) {
+        writer.DeleteCorp();
+        return 0;
+      }
+      const bool changed = xWithLedgerRenumbering<xCorpRenumbering>(kvc, events, root, [&](TLibProcChange& p) {
+        return p.ChangeOneTo(kvc.table().recNo(), number, args.at(3).rightJustified(10, QLatin1Char(' ')));
+      });
+      return changed ? 0 : 2;
+    }
     const int count = args.at(2).toInt();
     for (int i = 0; i < count; ++i) {
       CorpEntry e;

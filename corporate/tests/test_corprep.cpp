@@ -287,6 +287,63 @@ TEST_F(CorpRepTest, RenumberingCarriesEveryRowAndFileOfTheCompany) {
   EXPECT_EQ(xFromCP949(ftest::readFile(root + "/MEMO/" + aside[0])), "남은 메모");
 }
 
+// Another PC deleted or renumbered the company the list shows: the list's
+// deletion (F4) and renumbering (F2) write nothing and say what happened.
+TEST_F(CorpRepTest, DeletionAndRenumberingRefuseACompanyAnotherPcChanged) {
+  struct Case {
+    const char* name;
+    int company;
+    bool renumbered;  // else deleted by the other PC
+    Qt::Key key;
+    QString message;
+  } cases[] = {
+      {"F4 after a deletion", 3, false, Qt::Key_F4, QStringLiteral("다른 컴퓨터에서 이미 삭제된 자료입니다.")},
+      {"F2 after a deletion", 4, false, Qt::Key_F2, xRenumberChangedMessage()},
+      {"F2 after a renumbering", 5, true, Qt::Key_F2, xRenumberChangedMessage()},
+  };
+  {
+    corptest::Tables t;
+    for (const Case& c : cases) addCompany(t.kvc, c.company, {{"KVM01", "상사"}});
+  }
+  TFormCorpRep f;
+  f.show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    f.companies().setOrderByName("KVM05");
+    ASSERT_TRUE(f.companies().seek(no(c.company)));
+    f.Grid->syncToTable();
+    const QStringList peer = c.renumbered ? QStringList{"renumber", QString::number(c.company), "50"}
+                                          : QStringList{"delete", QString::number(c.company)};
+    ASSERT_EQ(QProcess::execute(CORPORATE_PEER, peer), 0);
+    int events = 0;
+    {
+      xDataSet ev;
+      OpenKVEVENT(xServerPath(), ev, false);
+      events = static_cast<int>(ev.table().recCount());
+    }
+    messages.messages.clear();
+    {
+      ftest::ModalPoller<TFormChangeNo> change([](TFormChangeNo& d) {
+        d.EditNew->setText("70");
+        d.confirm();
+      });
+      QTest::keyClick(&f, c.key);
+      EXPECT_EQ(change.seen, c.key == Qt::Key_F2 ? 1 : 0);
+    }
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages[0], c.message);
+    xDataSet kvc, ev;
+    OpenKVC(xServerPath(), kvc, false);
+    kvc.setOrderByName("KVM05");
+    EXPECT_FALSE(kvc.seek(no(70)));
+    EXPECT_FALSE(kvc.seek(no(c.company)));
+    EXPECT_EQ(kvc.seek(no(50)), c.renumbered);
+    OpenKVEVENT(xServerPath(), ev, false);
+    EXPECT_EQ(static_cast<int>(ev.table().recCount()), events) << "nothing logged";
+  }
+  f.close();
+}
+
 // ---- roster --------------------------------------------------------------------------
 
 class RosterTest : public CorpRepTest {

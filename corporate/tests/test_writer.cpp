@@ -268,6 +268,44 @@ TEST_F(CorpWriterTest, DeleteLogsMovesBackAndKeepsFiles) {
   EXPECT_EQ(writer.NextCorpNumber(), no(3));
 }
 
+// Another PC deleted or renumbered the company the master screen shows:
+// neither a change save nor a deletion writes anything; each says so.
+TEST_F(CorpWriterTest, ACompanyAnotherPcDeletedOrRenumberedIsNeitherSavedNorDeleted) {
+  struct Case {
+    const char* name;
+    int company;
+    QStringList peer;
+    bool save;  // else delete
+  } cases[] = {
+      {"save after a deletion", 3, {"delete", "3"}, true},
+      {"delete after a deletion", 4, {"delete", "4"}, false},
+      {"save after a renumbering", 5, {"renumber", "5", "50"}, true},
+      {"delete after a renumbering", 6, {"renumber", "6", "60"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString old = QStringLiteral("옛상사%1").arg(c.company);
+    addCompany(t.kvc, c.company, {{"KVM01", old}});
+    go(c.company);
+    CorpEntry e = entry(c.company, "새상사");  // on screen
+    ASSERT_EQ(QProcess::execute(CORPORATE_PEER, c.peer), 0);
+    t.events.table().refresh();
+    const int events = int(t.events.table().recCount());
+    messages.messages.clear();
+    if (c.save)
+      EXPECT_EQ(writer.SaveCorp(CorpMode::Change, e), CorpWriter::Result::Refused);
+    else
+      writer.DeleteCorp();
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_TRUE(messages.messages[0].startsWith("다른 컴퓨터에서 삭제되었거나 관리번호가 바뀐 거래처입니다."));
+    t.events.table().refresh();
+    EXPECT_EQ(int(t.events.table().recCount()), events) << "nothing logged";
+    EXPECT_EQ(corptest::countRows(t.kvc, "KVM01", "새상사"), 0);
+    const bool renumbered = c.peer.first() == "renumber";
+    EXPECT_EQ(corptest::countRows(t.kvc, "KVM01", old), renumbered ? 1 : 0) << "the other PC's state stays";
+  }
+}
+
 // Two PCs (processes) save 200 new companies each at the same time.
 TEST_F(CorpWriterTest, TwoProcessesSavingAtOnceGetDistinctNumbers) {
   QProcess a, b;

@@ -1,5 +1,8 @@
 #include "analysis/uDQData.h"
 
+#include "orders/history/uDQHistScan.h"
+#include "tables/xUniqueKeys.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -593,8 +596,13 @@ void TFormDQData::DeleteRow() {
   if (!m_dqh.active() || m_dqh.table().eof()) return;
   if (!xMessageYN(xHistDeleteQuestion())) return;
   xbase::Table& t = m_dqh.table();
-  const uint32_t rec = t.recNo();
-  t.lockRecord(rec);
+  // The row as it is now: one another PC deleted (a cancelled order takes
+  // its rows along) or changed since the list showed it stays.
+  if (!xLockIfUnchanged(m_dqh, {QStringLiteral("DQH1Q"), QStringLiteral("DQH02"), QStringLiteral("DQH10")})) {
+    xMessage(xHistoryRowChangedMessage());
+    reload();
+    return;
+  }
   xCommitLocked(t, [&] { t.deleteRecord(); });
   if (FilterCount > 0) FilterCount = std::max(0, FilterCount - 1);
   t.skip(1);

@@ -296,6 +296,7 @@ uint32_t SelectDue::Run(const TDQAutoScope& scope) {
     xbase::RecordBatch batch(g, limits);
     batch.run(differ, [&](xbase::RecordEdit& r) {
       if (!stepTo(r.recno())) return false;
+      if (r.view().deleted()) return true;  // deleted by another PC since the read
       const Want& w = wants[stepped - 1];
       if (!holds(r.raw(fMark), r.raw(fLeast), w.mark, w.least)) {
         r.replace(fLeast, w.least);

@@ -28,10 +28,12 @@
 #include "tables/uLibDQ.h"
 #include "tables/uLibProcChange.h"
 #include "tables/xMark.h"
+#include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "ledger/uDQGuestRepSet.h"
 #include "ledger/uDQGuestScope.h"
+#include "master/CustomerWriter.h"
 #include "master/uDQGuestSort.h"
 #include "master/uDQMimport.h"
 #include "ledger/uDQPrt12.h"
@@ -349,14 +351,22 @@ void TFormDQGuestRep::DeleteCurrent() {
   xbase::Table& t = m_dqm.table();
   const QString number = m_dqm.fieldText(QStringLiteral("KVM05"));
   try {
+    const uint32_t r = t.recNo();
+    // The row as it is now, locked until it is deleted: a customer another
+    // PC deleted or renumbered since the list showed it stays as it is.
+    if (!xLockIfUnchanged(m_dqm, {QStringLiteral("KVM05"), QStringLiteral("KVM00")})) {
+      xMessage(xGuestChangedElsewhereMessage());
+      refresh();
+      return;
+    }
+    xRecordLock lock(t, r);  // held already; given up on every path
     WriteEvent(QStringLiteral("DQM"), QStringLiteral("삭제"), number, QString(), m_events);
     DeleteGuestLinks(number);
     if (m_syncMode != QStringLiteral("N")) SyncGuestToApp(m_syncMode, QStringLiteral("D"), number, false);
-    const uint32_t r = t.recNo();
-    t.lockRecord(r);
+    t.goTo(r);
     t.deleteRecord();
     t.commit();
-    t.unlockRecord(r);
+    lock.release();
     t.skip(1);
     if (t.eof()) t.goBottom();
   } catch (const std::exception& error) {

@@ -9,6 +9,9 @@
 //   customers_peer delete <customer number>
 //       deletes the customer through the customer writer, as the master
 //       screen's deletion does.
+//   customers_peer renumber <customer number> <new number>
+//       gives the customer a new number through the renumbering of the
+//       ledger list (F2), dependent tables included.
 //   customers_peer sync <customer number> <mode>
 //       queues the customer for the app server as a customer save does
 //       (SyncGuestToApp, action "R"); mode "R" also sends it at once.
@@ -16,6 +19,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "ledger/LedgerListKit.h"
 #include "master/CustomerWriter.h"
 #include "settings/xSettings.h"
 #include "sync/uSyncGuest.h"
@@ -72,12 +76,21 @@ int main(int argc, char** argv) {
       if (!dqm.seek(xPadLeft(args.at(2), 10))) return 3;
       return writer.Delete() ? 0 : 2;
     }
+    if (args.value(1) == QLatin1String("renumber") && args.size() >= 4) {
+      OpenKVEVENT(root, events, false);
+      dqm.setOrderByName(QStringLiteral("KVM05"));
+      if (!dqm.seek(xPadLeft(args.at(2), 10))) return 3;
+      const bool changed = xWithLedgerRenumbering<xCustomerRenumbering>(dqm, events, root, [&](TLibProcChange& p) {
+        return p.ChangeOneTo(dqm.table().recNo(), xPadLeft(args.at(2), 10), xPadLeft(args.at(3), 10));
+      });
+      return changed ? 0 : 2;
+    }
     if (args.value(1) == QLatin1String("sync") && args.size() >= 4) {
       dqm.close();
       SyncGuestToApp(args.at(3), QStringLiteral("R"), xPadLeft(args.at(2), 10), true);
       return 0;
     }
-    std::fprintf(stderr, "usage: customers_peer new <count> <prefix> | add <number> <amount> | delete <number> | sync <number> <mode>\n");
+    std::fprintf(stderr, "usage: customers_peer new <count> <prefix> | add <number> <amount> | delete <number> | renumber <number> <new> | sync <number> <mode>\n");
     return 1;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());

@@ -27,6 +27,7 @@
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "ledger/uDQGuestRep.h"
+#include "master/CustomerWriter.h"
 #include "ledger/uDQGuestRepSet.h"
 #include "ledger/uDQGuestScope.h"
 #include "ledger/uDQPrt12.h"
@@ -51,6 +52,13 @@ void copyTemplate(const QString& name) {
   QDir().mkpath(xServerPath() + "/sys");
   QFile::remove(xServerPath() + "/sys/" + name);
   ASSERT_TRUE(QFile::copy(QStringLiteral(CUSTOMERS_TEMPLATES) + "/" + name, xServerPath() + "/sys/" + name));
+}
+
+// Makes customer n the ledger's current row.
+void showCustomer(TFormDQGuestRep& f, int n) {
+  f.guests().setOrderByName("KVM05");
+  ASSERT_TRUE(f.guests().seek(no(n)));
+  f.Grid->refresh();
 }
 
 class LedgerTest : public ::testing::Test {
@@ -340,9 +348,7 @@ TEST_F(LedgerTest, RenumberingWithF2CarriesTheNumberAndKeepsAFileLeftBehind) {
   xSaveMemoLines({"남은메모"}, xCustomerMemoPath(no(900)));
   TFormDQGuestRep f;
   f.show();
-  f.guests().setOrderByName("KVM05");
-  ASSERT_TRUE(f.guests().seek(no(12)));
-  f.Grid->refresh();
+  showCustomer(f, 12);
   ftest::ModalPoller<TFormChangeNo> change([](TFormChangeNo& d) {
     d.EditNew->setText("900");
     d.confirm();
@@ -377,6 +383,76 @@ TEST_F(LedgerTest, RenumberingWithF2CarriesTheNumberAndKeepsAFileLeftBehind) {
   ASSERT_EQ(aside.size(), 1);
   EXPECT_EQ(xReadMemoLines(root + "/MEMO/" + aside[0]), QStringList{"남은메모"});
   EXPECT_FALSE(QFile::exists(xCustomerMemoPath(no(12))));
+  f.close();
+}
+
+// Another PC deleted or renumbered the customer the list shows: the list's
+// deletion (F4) and renumbering (F2) write nothing and say what happened.
+TEST_F(LedgerTest, DeletionAndRenumberingRefuseACustomerAnotherPcChanged) {
+  struct Case {
+    const char* name;
+    int customer;
+    bool renumbered;  // else deleted by the other PC
+    Qt::Key key;      // F4 deletes, F2 renumbers
+  } cases[] = {
+      {"F4 after a deletion", 3, false, Qt::Key_F4},
+      {"F4 after a renumbering", 5, true, Qt::Key_F4},
+      {"F2 after a deletion", 9, false, Qt::Key_F2},
+      {"F2 after a renumbering", 12, true, Qt::Key_F2},
+  };
+  TFormDQGuestRep f;
+  f.show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    showCustomer(f, c.customer);
+    const QStringList peer = c.renumbered ? QStringList{"renumber", QString::number(c.customer), QString::number(c.customer + 100)}
+                                          : QStringList{"delete", QString::number(c.customer)};
+    ASSERT_EQ(QProcess::execute(CUSTOMERS_PEER, peer), 0);
+    ctest::Tables before;
+    const int events = before.events.table().recCount();
+    messages.messages.clear();
+    int dialogs = 0;
+    {
+      ftest::ModalPoller<TFormChangeNo> change([&](TFormChangeNo& d) {
+        ++dialogs;
+        d.EditNew->setText("700");
+        d.confirm();
+      });
+      QTest::keyClick(f.Grid, c.key);
+    }
+    EXPECT_EQ(dialogs, c.key == Qt::Key_F2 ? 1 : 0);
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages[0], c.key == Qt::Key_F4 ? xGuestChangedElsewhereMessage() : xRenumberChangedMessage());
+    ctest::Tables after;
+    EXPECT_EQ(static_cast<int>(after.events.table().recCount()), events) << "nothing logged";
+    EXPECT_EQ(ctest::countRows(after.dqm, "KVM05", no(700)), 0);
+    after.dqm.setOrderByName("KVM05");
+    EXPECT_EQ(after.dqm.seek(no(c.customer + 100)), c.renumbered) << "the other PC's number stays";
+    EXPECT_FALSE(after.dqm.seek(no(c.customer)));
+  }
+  f.close();
+}
+
+// The number the renumbering dialog found free is taken by another PC's new
+// customer before it is written: the change is refused, nothing moves.
+TEST_F(LedgerTest, RenumberingRefusesANumberAnotherPcTookAfterTheDialog) {
+  TFormDQGuestRep f;
+  f.show();
+  showCustomer(f, 12);
+  ftest::ModalPoller<TFormChangeNo> change([](TFormChangeNo& d) {
+    d.EditNew->setText("14");
+    d.confirm();
+    // The next new customer's number is 14: another PC saves one now.
+    ASSERT_EQ(QProcess::execute(CUSTOMERS_PEER, {"new", "1", "끼어든"}), 0);
+  });
+  QTest::keyClick(f.Grid, Qt::Key_F2);
+  ASSERT_EQ(change.seen, 1);
+  ASSERT_EQ(messages.messages.size(), 1);
+  EXPECT_EQ(messages.messages[0], xRenumberTakenMessage());
+  ctest::Tables after;
+  EXPECT_EQ(ctest::countRows(after.dqm, "KVM05", no(14)), 1);
+  EXPECT_EQ(ctest::countRows(after.dqm, "KVM05", no(12)), 1);
+  EXPECT_EQ(ctest::countRows(after.events, "KVEVENT04", "변경"), 0);
   f.close();
 }
 

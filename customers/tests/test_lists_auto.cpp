@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -472,5 +473,39 @@ TEST(ScheduledOrders, ReminderCardsPrintTheMarkedCustomersOrTheListAsShown) {
   }
   // The list is as it was: the selection, three rows.
   EXPECT_EQ(numbers(w), QStringList({"1", "2", "3"}));
+  w.reject();
+}
+
+// Another PC deleted the customer the list shows: Space marks nothing,
+// counts nothing and says so; the next customer is marked as usual.
+TEST(ScheduledOrders, SpaceOnACustomerAnotherPcDeletedMarksNothing) {
+  ftest::RecordingMessages messages;
+  {
+    ctest::Tables t;
+    xDataSet dqa;
+    openDQA(dqa);
+    autoFixture(t, dqa);
+  }
+  TFormDQAuto w;
+  w.show();
+  w.guests().setOrderByName("KVM05");
+  ASSERT_TRUE(w.guests().seek(ctest::no(2)));
+  w.model()->syncCurrent();
+  ASSERT_EQ(QProcess::execute(CUSTOMERS_PEER, {"delete", "2"}), 0);
+  messages.messages.clear();
+  QTest::keyClick(w.DBGrid1, Qt::Key_Space);
+  EXPECT_EQ(messages.messages, QStringList{xMarkGoneMessage()});
+  EXPECT_EQ(w.MarkedCount, 0);
+  ctest::Tables after;
+  after.dqm.table().setShowDeleted(true);
+  after.dqm.setOrder(0);
+  after.dqm.table().goTo(2);
+  ASSERT_TRUE(after.dqm.table().deleted());
+  EXPECT_NE(after.dqm.fieldText("KVM99"), w.Mark);
+  w.guests().setOrderByName("KVM05");
+  ASSERT_TRUE(w.guests().seek(ctest::no(3)));
+  w.model()->syncCurrent();
+  QTest::keyClick(w.DBGrid1, Qt::Key_Space);
+  EXPECT_EQ(w.MarkedCount, 1);
   w.reject();
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <functional>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include "analysis/uDQListPrints.h"
 #include "analysis/uDqAnal.h"
 #include "analysis/xSalesRange.h"
+#include "orders/history/uDQHistScan.h"
 
 using namespace ltest;
 
@@ -235,6 +237,49 @@ TEST(SalesSearch, TheListsFilterIsInForceAgainAfterSelectAndCancel) {
   EXPECT_EQ(xbase::visibleCount(s.dlg.table().table()), 4u);
   QTest::keyClick(&s.dlg, Qt::Key_Escape);
   EXPECT_EQ(s.dlg.result(), QDialog::Rejected);
+}
+
+// Another PC deletes or changes the history row the list shows while its
+// question is open: F4 deletes nothing and says so.
+TEST(SalesList, TheDeletionRefusesARowAnotherPcDeletedOrChangedDuringTheQuestion) {
+  struct OtherPc : ftest::RecordingMessages {
+    std::function<void()> act;  // runs while the question is open
+    bool messageYN(const QString& text) override {
+      if (act) act();
+      return RecordingMessages::messageYN(text);
+    }
+  };
+  for (const bool remove : {true, false}) {
+    SCOPED_TRACE(remove ? "deleted" : "changed");
+    OtherPc messages;
+    ctest::Tables t;
+    ctest::addCustomer(t.dqm, 1, {{"KVM01", "홍길동"}});
+    line(t.dqh, 1, "2024.05.10", "    ", 1000);
+    TFormDQData w;
+    w.show();
+    w.history().setOrder(0);
+    w.history().table().goTo(t.dqh.table().recCount());
+    const uint32_t rec = w.history().table().recNo();
+    messages.act = [&] {
+      xbase::Table& h = t.dqh.table();  // the other PC's handle
+      h.goTo(rec);
+      h.lockRecord(rec);
+      xCommitLocked(h, [&] {
+        if (remove)
+          h.deleteRecord();
+        else
+          h.replace("DQH10", 3000.0);
+      });
+    };
+    QTest::keyClick(&w, Qt::Key_F4);
+    ASSERT_EQ(messages.questions.size(), 1);
+    EXPECT_EQ(messages.messages, QStringList{xHistoryRowChangedMessage()});
+    xbase::Table& h = t.dqh.table();
+    h.goTo(rec);
+    EXPECT_EQ(h.deleted(), remove);
+    EXPECT_EQ(qint64(h.number("DQH10")), remove ? 1000 : 3000);
+    w.close();
+  }
 }
 
 TEST(SalesPrint, PageFootersCarryTheRunningTotalAndTheLastOneTheGrandTotal) {

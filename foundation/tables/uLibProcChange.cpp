@@ -20,6 +20,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "tables/xMemoFiles.h"
+#include "tables/xUniqueKeys.h"
 #include "widgets/xMessage.h"
 #include "widgets/xProgress.h"
 #include "settings/xSettings.h"
@@ -39,6 +40,7 @@ QString rightTrimmed(const QString& s) {
   while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
   return s.left(n);
 }
+
 
 // Writes fields of one record under its lock and commits.
 void writeRecord(xDataSet& ds, uint32_t recno, const QList<QPair<QString, QString>>& values) {
@@ -107,6 +109,26 @@ class NumberProbe {
   bool indexed_ = false;
 };
 
+enum class Renumbered { Written, Changed, Taken };
+
+// Writes the new number (and `values`) into record `recno` when it is still
+// live and still holds `oldNo`, and no live record holds the new number. The
+// test and the write run under the table's append lock, under which new
+// numbers are taken, and the record's lock, so no other PC can take the
+// number, delete the record or renumber it in between.
+Renumbered renumberRecord(xDataSet& ds, NumberProbe& probe, uint32_t recno, const QString& keyField,
+                          const QString& oldNo, const QString& newNo,
+                          const QList<QPair<QString, QString>>& values) {
+  xbase::Table& t = ds.table();
+  xAppendLock append(t);
+  t.goTo(recno);
+  xRecordLock lock(t, recno);  // the record as it is now
+  if (t.eof() || t.deleted() || rawText(t, keyField) != oldNo) return Renumbered::Changed;
+  if (probe.taken(newNo)) return Renumbered::Taken;
+  writeRecord(ds, recno, values);
+  return Renumbered::Written;
+}
+
 TxEdit* numberEdit(QWidget* parent, const QString& name, bool readOnly) {
   auto* e = new TxEdit(parent);
   e->setObjectName(name);
@@ -120,6 +142,16 @@ TxEdit* numberEdit(QWidget* parent, const QString& name, bool readOnly) {
 }  // namespace
 
 QString xPadNumber(const QString& number) { return xPadLeft(number.trimmed(), 10); }
+
+QString xRenumberChangedMessage() {
+  return QStringLiteral("다른 컴퓨터에서 삭제되었거나 고유번호가 바뀐 자료입니다.\r\r"
+                        "고유번호를 바꾸지 않았습니다. 확인 후 다시 작업바랍니다.");
+}
+
+QString xRenumberTakenMessage() {
+  return QStringLiteral("변경후 고유번호를 다른 컴퓨터에서 먼저 사용하였습니다.\r\r"
+                        "고유번호를 바꾸지 않았습니다. 다른 번호로 다시 작업바랍니다.");
+}
 
 bool xNumberTaken(xDataSet& ds, const QString& keyField, const QString& number) {
   NumberProbe p(ds, keyField);
@@ -302,18 +334,29 @@ void TFormChangeNoAuto::done(int r) {
 // TLibProcChange
 // ============================================================================
 
-void TLibProcChange::ChangeOneTo(uint32_t recNo, const QString& oldNo, const QString& newNo,
+bool TLibProcChange::ChangeOneTo(uint32_t recNo, const QString& oldNo, const QString& newNo,
                                  const QString& oldSecond, const QString& newSecond, uint32_t moveTo) {
   const bool second = !SecondField.trimmed().isEmpty();
-  if (EventTable) WriteEvent(QStringLiteral("ONE"), QStringLiteral("변경"), oldNo, newNo, *EventTable);
   QList<QPair<QString, QString>> values{{KeyField, newNo}};
   if (second) values.append({SecondField, newSecond});
-  writeRecord(*Table, recNo, values);
+  NumberProbe probe(*Table, KeyField);
+  switch (renumberRecord(*Table, probe, recNo, KeyField, oldNo, newNo, values)) {
+    case Renumbered::Changed:
+      xMessage(xRenumberChangedMessage());
+      return false;
+    case Renumbered::Taken:
+      xMessage(xRenumberTakenMessage());
+      return false;
+    case Renumbered::Written:
+      break;
+  }
+  if (EventTable) WriteEvent(QStringLiteral("ONE"), QStringLiteral("변경"), oldNo, newNo, *EventTable);
   if (moveTo) Table->table().goTo(moveTo);
   if (OnChangeEx)
     OnChangeEx(oldNo, oldSecond, SecondField, newSecond, newNo);
   else if (OnChange)
     OnChange(oldNo, newNo);
+  return true;
 }
 
 bool TLibProcChange::ChangeOne(QWidget* parent) {
@@ -331,8 +374,7 @@ bool TLibProcChange::ChangeOne(QWidget* parent) {
     xWaitCursor wait;
     uint32_t moveTo = 0;
     if (dlg.MoveNext) moveTo = dlg.NextRecNo ? dlg.NextRecNo : dlg.CurrentRecNo;
-    ChangeOneTo(dlg.CurrentRecNo, oldNo, dlg.NewNo, oldSecond, dlg.NewSecond, moveTo);
-    return true;
+    return ChangeOneTo(dlg.CurrentRecNo, oldNo, dlg.NewNo, oldSecond, dlg.NewSecond, moveTo);
   } catch (const std::exception& err) {
     xEngineErrorMessage(err);
     return false;
@@ -380,7 +422,6 @@ TLibProcChange::RunEnd TLibProcChange::ChangeAllFrom(const QString& firstNewNo, 
       t.skip(1);
       const uint32_t next = t.eof() ? 0 : t.recNo();
       t.goTo(current);
-      const bool taken = probe.taken(newNo);
       progress.StepIt();
       if (progress.Cancelled) {
         progress.hide();
@@ -388,14 +429,20 @@ TLibProcChange::RunEnd TLibProcChange::ChangeAllFrom(const QString& firstNewNo, 
         end = RunEnd::UserStop;
         break;
       }
-      if (taken) {
+      const Renumbered r = renumberRecord(*Table, probe, current, KeyField, oldNo, newNo, {{KeyField, newNo}});
+      if (r == Renumbered::Taken) {
         progress.hide();
         xMessage(QStringLiteral("작업을 중단합니다.\r\r동일한 관리번호가 발견되어 작업을 중단합니다.\r"
                                 "중단위치에서 관리번호를 다시 부여하여 작업을 진행하면 됩니다"));
         end = RunEnd::Clash;
         break;
       }
-      writeRecord(*Table, current, {{KeyField, newNo}});
+      if (r == Renumbered::Changed) {
+        progress.hide();
+        xMessage(QStringLiteral("작업을 중단합니다.\r\r") + xRenumberChangedMessage());
+        end = RunEnd::Changed;
+        break;
+      }
       if (OnChange) OnChange(oldNo, newNo);
       if (EventTable) WriteEvent(QStringLiteral("ONE"), QStringLiteral("변경"), oldNo, newNo, *EventTable);
       QCoreApplication::processEvents();

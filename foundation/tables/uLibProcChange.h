@@ -36,6 +36,12 @@ class TxEdit;
 // Right-aligned number text: trimmed and padded on the left to 10.
 QString xPadNumber(const QString& number);
 
+// The renumbering of a record that another PC deleted or renumbered since
+// it was read, and of a new number another PC took after the dialog found
+// it free: nothing is written.
+QString xRenumberChangedMessage();
+QString xRenumberTakenMessage();
+
 // Whether a record that is not deleted carries `number` (as stored, 10
 // characters) in `keyField` of the dataset's table: through the tag named
 // after the field on a second, unrestricted handle of the table when it has
@@ -105,7 +111,8 @@ class TFormChangeNoAuto : public QDialog {
 class TLibProcChange {
  public:
   // How a run ended.
-  enum class RunEnd { Cancelled, UserStop, Clash, EndOfTable, BackAtStart, Error };
+  // Changed: another PC deleted or renumbered the record the run stood on.
+  enum class RunEnd { Cancelled, UserStop, Clash, Changed, EndOfTable, BackAtStart, Error };
 
   xDataSet* Table = nullptr;       // renumbered; current record and order as the user wants
   xDataSet* EventTable = nullptr;  // open KVEVENT.DBF
@@ -126,9 +133,12 @@ class TLibProcChange {
   RunEnd ChangeAll(QWidget* parent = nullptr);
 
   // The work of the two without their dialogs.
-  // Logs the change, writes the number (and the second value) into record
-  // recNo, makes record moveTo current when given, then calls the change event.
-  void ChangeOneTo(uint32_t recNo, const QString& oldNo, const QString& newNo,
+  // Writes the number (and the second value) into record recNo, logs the
+  // change, makes record moveTo current when given, then calls the change
+  // event. The record is read again under its lock first: one that another
+  // PC deleted or renumbered away from oldNo, or a new number another PC
+  // took meanwhile, gets a message and nothing is written (false).
+  bool ChangeOneTo(uint32_t recNo, const QString& oldNo, const QString& newNo,
                    const QString& oldSecond = QString(), const QString& newSecond = QString(),
                    uint32_t moveTo = 0);
   RunEnd ChangeAllFrom(const QString& firstNewNo, QWidget* parent = nullptr);

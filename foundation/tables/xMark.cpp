@@ -10,6 +10,7 @@
 #include "RecordBatch.h"
 #include "text/xCodePage.h"
 #include "widgets/xDialogSupport.h"
+#include "widgets/xMessage.h"
 #include "widgets/xMessageSeam.h"
 
 namespace {
@@ -208,9 +209,17 @@ bool xMarkToggle(xDataSet& ds, const QString& markField, const QString& mark, in
   if (!ds.active()) return false;
   xbase::Table& t = ds.table();
   if (t.eof()) return true;
-  const QString now = ds.fieldText(markField);
+  // The record as it is now, under its lock until the mark is written: one
+  // that another PC deleted since the list showed it is left alone.
+  const uint32_t recno = t.recNo();
+  t.lockRecord(recno);
+  if (t.deleted()) {
+    t.unlockRecord(recno);
+    xMessage(xMarkGoneMessage());
+    return true;
+  }
   QString value;
-  if (now != mark) {
+  if (ds.fieldText(markField) != mark) {
     value = mark;
     ++count;
   } else {
@@ -219,4 +228,8 @@ bool xMarkToggle(xDataSet& ds, const QString& markField, const QString& mark, in
   writeField(t, markField, value);
   t.skip(1);
   return true;
+}
+
+QString xMarkGoneMessage() {
+  return QStringLiteral("다른 컴퓨터에서 삭제된 자료입니다.\r\r선택표시를 하지 않았습니다. 확인 후 다시 작업바랍니다.");
 }

@@ -62,5 +62,8 @@ bool xMarkFilter(xDataSet& ds, const QString& markField, const QString& mark, in
 bool xMarkRestore(xDataSet& ds, const QString& filter, bool restoreFilter, uint32_t recNo);
 
 // Toggles the mark of the current record (count up when it gets the mark,
-// down when the mark is cleared) and moves to the next record.
+// down when the mark is cleared) and moves to the next record. The record is
+// read again under its lock: one that another PC deleted meanwhile gets
+// xMarkGoneMessage, keeps its field and the count, and stays current.
 bool xMarkToggle(xDataSet& ds, const QString& markField, const QString& mark, int& count);
+QString xMarkGoneMessage();

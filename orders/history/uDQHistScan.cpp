@@ -19,6 +19,7 @@
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
 #include "tables/xTableModel.h"
+#include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "history/uDQHistComp.h"
@@ -107,11 +108,19 @@ void HistoryScan::Navigate(xNavStep step) {
   ShowCustomer(m_guests.fieldText(QStringLiteral("KVM05")));
 }
 
+QString xHistoryRowChangedMessage() {
+  return QStringLiteral("다른 컴퓨터에서 삭제되었거나 바뀐 거래내역입니다.\r\r삭제하지 않았습니다. 확인 후 다시 작업바랍니다.");
+}
+
 bool HistoryScan::DeleteCurrent() {
   if (!isOpen() || m_history.table().eof()) return false;
   xbase::Table& h = m_history.table();
   const qint64 amount = std::llround(h.number("DQH10"));
   const uint32_t recno = h.recNo();
+  if (!xLockIfUnchanged(m_history, {QStringLiteral("DQH1Q"), QStringLiteral("DQH02"), QStringLiteral("DQH10")})) {
+    xMessage(xHistoryRowChangedMessage());
+    return false;
+  }
   xDayLockedEdit(m_history, [&] { h.deleteRecord(); });
   m_shown.Computed -= amount;
   --m_shown.Count;

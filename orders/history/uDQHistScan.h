@@ -30,6 +30,10 @@ struct THistShown {
   bool Matches() const { return Computed == Accumulated; }
 };
 
+// The deletion of a history row that another PC deleted or changed since
+// the list showed it.
+QString xHistoryRowChangedMessage();
+
 class HistoryScan {
  public:
   HistoryScan();
@@ -49,7 +53,9 @@ class HistoryScan {
   // shows the customer found there.
   void Navigate(xNavStep step);
   // Deletes the current history row (no question here); the computed
-  // amount drops by its DQH10. DQM02 and DQM03 are not changed.
+  // amount drops by its DQH10. DQM02 and DQM03 are not changed. A row that
+  // another PC deleted (a cancelled order takes its rows along) or changed
+  // since the list showed it gets xHistoryRowChangedMessage and stays (false).
   bool DeleteCurrent();
   // Stores DQM03 of the shown customer under its lock.
   bool StoreAccumulated(qint64 amount);

@@ -22,6 +22,7 @@
 #include "board/uDQDayBoard.h"
 #include "delivery/uDQDayBD.h"
 #include "delivery/uDQDayDelList.h"
+#include "history/uDQHistScan.h"
 #include "history/uDqMisuOne.h"
 #include "platform/xbase/TableCopy.h"
 #include "testsupport/TestHome.h"
@@ -395,7 +396,7 @@ TEST(OrderRaces, ARandomDayOfThreePeersEndsWithCountersMatchingTheRows) {
       EXPECT_EQ(f.at(3), "0") << line.toStdString() << "\n" << p->readAllStandardError().toStdString();
     }
   }
-  for (const char* a : {"new", "change", "cancel", "deliver"}) EXPECT_GT(done[a], 0) << a;
+  for (const char* a : {"new", "change", "cancel", "reaccept", "deliver", "pay"}) EXPECT_GT(done[a], 0) << a;
 
   struct Expect {
     qint64 visits = 0, total = 0, receivable = 0;
@@ -506,4 +507,22 @@ TEST(OrderRaces, SeveralPcsTakingTheFirstOrderOfANewDayAllSucceed) {
     for (day.table().goTop(); !day.table().eof(); day.table().skip(1)) numbers.insert(day.fieldText("DQD1Q"));
     EXPECT_EQ(numbers.size(), 6u);
   }
+}
+
+// A customer's history list shows the row of an order that another PC then
+// cancels (its history rows go with it): the list's deletion of that row
+// writes nothing and says so.
+TEST(OrderRaces, TheHistoryListsDeletionRefusesARowACancelTookAlong) {
+  ftest::RecordingMessages msgs;
+  oneCountedOrder();
+  HistoryScan scan;
+  ASSERT_TRUE(scan.open());
+  ASSERT_EQ(scan.ShowCustomer("1").Count, 1);
+  scan.history().table().goTop();
+  QString err;
+  ASSERT_EQ(runPeer({"cancel", "1"}, &err), 0) << err.toStdString();
+  EXPECT_FALSE(scan.DeleteCurrent());
+  EXPECT_EQ(msgs.messages, QStringList{xHistoryRowChangedMessage()});
+  EXPECT_EQ(scan.ShowCustomer("1").Count, 0);
+  EXPECT_EQ(guest("1", "DQM02"), 0);
 }

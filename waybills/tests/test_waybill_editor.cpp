@@ -2,6 +2,8 @@
 // save with the duplicate questions, rename, and a table held by another PC.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,6 +90,41 @@ TEST_F(WaybillEdit, NewWaybillDefaultsAndSave) {
   const QString want = "         7|||250308-14-05-09|4000|착불||||||135-080|서울 강남구 역삼동|123-4|010-1234-5678|"
                        "02-555-1234|홍길동|행복상회||2025.03.08|커피 2잔||1|_|_||||||||";
   EXPECT_EQ(rows[0].toStdString(), want.toStdString());
+}
+
+// Another PC gives the order a waybill, moves it to another customer or
+// deletes it while this PC's waybill window is open: the save writes no
+// waybill and leaves the order as that PC wrote it.
+TEST_F(WaybillEdit, AnOrderAnotherPcChangedSinceTheWindowLoadedItIsRefused) {
+  struct Case {
+    const char* name;
+    std::function<void(xDataSet&)> write;
+    QString waybill;  // the order's waybill number afterwards
+  } cases[] = {
+      {"another waybill", [](xDataSet& d) { d.setFieldText("DQD1H", "111-222"); }, "111-222"},
+      {"another customer", [](xDataSet& d) { d.setFieldText("DQD01", "         8"); }, ""},
+      {"deleted", [](xDataSet& d) { d.table().deleteRecord(); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    day.table().goTo(day.table().recCount());  // the case's own order
+    xDataSet other;  // the other PC's handle of the day table
+    OpenDayTable(root(), other, false, "P250308");
+    other.table().setShowDeleted(true);
+    other.table().goTo(day.table().recNo());
+    WaybillEditor e = editor();
+    e.LoadRecord(false);
+    other.table().lockRecord(other.table().recNo());
+    xCommitLocked(other.table(), [&] { c.write(other); });
+    msgs.messages.clear();
+    EXPECT_EQ(e.SaveWaybill(), WaybillEditor::SaveResult::Refused);
+    EXPECT_EQ(msgs.messages, QStringList{WaybillEditor::CallerChangedMessage()});
+    EXPECT_EQ(songRows(), 0);
+    other.table().goTo(day.table().recNo());
+    EXPECT_EQ(other.fieldText("DQD1H"), c.waybill);
+    // The next case starts from a fresh order.
+    ftest::appendRow(day, {{"DQD01", "         7"}, {"DQD03", "커피 2잔"}, {"DQD1Q", "2"}});
+  }
 }
 
 TEST_F(WaybillEdit, ReopenShowsTheStoredWaybillAndReloadTakesTheOrders) {

@@ -127,6 +127,31 @@ TEST_F(ProcChange, RunStopsAtANumberThatExists) {
   EXPECT_FALSE(xNumberTaken(dqm, "KVM05", N("A-0101")));
 }
 
+// Another PC deletes the record the run comes to next: the run stops there
+// and writes nothing into it; what it changed before stays.
+TEST_F(ProcChange, RunStopsAtARecordAnotherPcDeleted) {
+  customers({"1", "2", "3", "4"});
+  dqm.setOrder(0);
+  dqm.table().goTo(2);
+  xDataSet other;  // the other PC's handle
+  OpenDQMTable(root, other, false);
+  TLibProcChange p = proc();
+  QStringList calls;
+  p.OnChange = [&](const QString& o, const QString& n) {
+    calls << o + ">" + n;
+    if (o != N("2")) return;
+    xbase::Table& t = other.table();
+    t.goTo(3);
+    t.lockRecord(3);
+    xCommitLocked(t, [&] { t.deleteRecord(); });
+  };
+  EXPECT_EQ(p.ChangeAllFrom("50"), TLibProcChange::RunEnd::Changed);
+  EXPECT_EQ(numbers(), (QStringList{"1", "50", "3", "4"}));
+  EXPECT_EQ(calls, QStringList{N("2") + ">" + N("50")});
+  EXPECT_EQ(rec.messages, QStringList{"작업을 중단합니다.\r\r" + xRenumberChangedMessage()});
+  EXPECT_EQ(events(), (QStringList{"ALL/자동/2/50", "ONE/변경/2/50"}));
+}
+
 TEST_F(ProcChange, RunStopsOnUserStopAndOnReturnToTheStart) {
   customers({"1", "2", "3", "4"});
   dqm.setOrder(0);
