@@ -12,7 +12,8 @@
 // window that must not take the keys when it appears (a notice beside the
 // work) sets the property kxNoActivate or Qt::WA_ShowWithoutActivating.
 // The guard also keeps every framed window whole on the screen when it
-// appears (xKeepOnScreen), once more when the window manager has framed it.
+// appears (xKeepOnScreen), and again while the window manager frames and
+// places it (xKeepOnScreenWhileSettling).
 class QApplication;
 class QObject;
 class QWidget;
