@@ -92,12 +92,17 @@ class Desktop:
             break
         else:
             raise WalkFailed("no free display among " + ", ".join(":%d" % n for n in displays()))
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(), stdout=subprocess.DEVNULL,
-                              stderr=open(os.path.join(self.log_dir, "openbox.log"), "w"))
-        self.procs.append(wm)
-        wait_for("openbox to manage the screen",
-                 lambda: "window id" in self._out(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]), 60)
-        return self
+        # openbox, started again should it end before it manages the screen.
+        for attempt in range(3):
+            wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(), stdout=subprocess.DEVNULL,
+                                  stderr=open(os.path.join(self.log_dir, "openbox%d.log" % attempt), "w"))
+            self.procs.append(wm)
+            wait_for("openbox to manage the screen",
+                     lambda: wm.poll() is not None or "window id" in self._out(
+                         ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]), 60)
+            if wm.poll() is None:
+                return self
+        raise WalkFailed("openbox ended before it managed the screen (see openbox*.log)")
 
     def __exit__(self, *exc):
         if exc[0] is not None and self.display:
@@ -293,6 +298,15 @@ def find_table(home, name):
 
 def digits(value):
     return "".join(ch for ch in str(value or "") if ch.isdigit())
+
+
+def run(walk):
+    """Runs a walk's main(): a failed check ends it with its message and 1."""
+    try:
+        walk()
+    except WalkFailed as e:
+        print("FAIL:", e)
+        sys.exit(1)
 
 
 def scratch(prefix):

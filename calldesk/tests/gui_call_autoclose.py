@@ -148,8 +148,4 @@ def check_order(home, history_before):
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except xdesk.WalkFailed as e:
-        print("FAIL:", e)
-        sys.exit(1)
+    xdesk.run(main)

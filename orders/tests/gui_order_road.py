@@ -129,8 +129,4 @@ def check_tables(home):
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except xdesk.WalkFailed as e:
-        print("FAIL:", e)
-        sys.exit(1)
+    xdesk.run(main)
