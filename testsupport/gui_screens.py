@@ -35,9 +35,11 @@ def main():
     home = xdesk.scratch("orderdesk-gui-screens-")
     with xdesk.Desktop(home) as desk:
         def shot(wid, name, what):
-            xdesk.check_whole(desk, wid, what)
-            desk.settle(wid)
-            desk.screenshot(os.path.join(shots, name + ".png"))
+            try:
+                xdesk.check_whole(desk, wid, what)
+            finally:  # the picture also of a window that is not whole
+                desk.settle(wid)
+                desk.screenshot(os.path.join(shots, name + ".png"))
 
         desk.start([os.path.join(build, "orderdesk", "orderdesk"), "--demo"], "orderdesk", ORDERDESK_HOME=home)
         desk.wait_active(MAIN, 90)
