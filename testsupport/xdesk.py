@@ -18,9 +18,13 @@ import time
 SKIP_CODE = 77
 WIDTH, HEIGHT = 1366, 768
 DISPLAYS = range(31, 40)
-# XDESK_DISPLAYS="33,37" keeps a walk to the display numbers given.
-if os.environ.get("XDESK_DISPLAYS", "").strip():
-    DISPLAYS = [int(n) for n in os.environ["XDESK_DISPLAYS"].replace(",", " ").split()]
+
+
+def displays():
+    """The display numbers a walk may take: ORDERDESK_GUI_DISPLAYS ("32,36")
+    when several people share the machine, else :31-:39."""
+    chosen = [int(n) for n in os.environ.get("ORDERDESK_GUI_DISPLAYS", "").replace(",", " ").split() if n.isdigit()]
+    return chosen or list(DISPLAYS)
 PROGRAMS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "xwd")
 
 
@@ -60,7 +64,16 @@ class Desktop:
     # ---- start and stop -------------------------------------------------
     def __enter__(self):
         skip_unless_programs()
-        for n in DISPLAYS:
+        # A walk ended from outside (ctest's time-out) still ends its programs.
+        signal.signal(signal.SIGTERM, lambda *_: sys.exit("ended from outside"))
+        try:
+            return self._start()
+        except BaseException:
+            self._stop()
+            raise
+
+    def _start(self):
+        for n in displays():
             if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
                 continue
             xvfb = subprocess.Popen(
@@ -69,7 +82,7 @@ class Desktop:
             self.display = ":%d" % n
             try:
                 wait_for("Xvfb on " + self.display,
-                         lambda: xvfb.poll() is not None or self._run_ok(["xprop", "-root", "-len", "1"]), 20)
+                         lambda: xvfb.poll() is not None or self._run_ok(["xprop", "-root", "-len", "1"]), 60)
             except WalkFailed:
                 xvfb.kill()
                 raise
@@ -78,19 +91,28 @@ class Desktop:
             self.procs.append(xvfb)
             break
         else:
-            raise WalkFailed("no free display among :%d-:%d" % (DISPLAYS[0], DISPLAYS[-1]))
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(), stdout=subprocess.DEVNULL,
-                              stderr=open(os.path.join(self.log_dir, "openbox.log"), "w"))
-        self.procs.append(wm)
-        wait_for("openbox to manage the screen",
-                 lambda: "window id" in self._out(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]), 20)
-        return self
+            raise WalkFailed("no free display among " + ", ".join(":%d" % n for n in displays()))
+        # openbox, started again should it end before it manages the screen.
+        for attempt in range(3):
+            wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(), stdout=subprocess.DEVNULL,
+                                  stderr=open(os.path.join(self.log_dir, "openbox%d.log" % attempt), "w"))
+            self.procs.append(wm)
+            wait_for("openbox to manage the screen",
+                     lambda: wm.poll() is not None or "window id" in self._out(
+                         ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]), 60)
+            if wm.poll() is None:
+                return self
+        raise WalkFailed("openbox ended before it managed the screen (see openbox*.log)")
 
     def __exit__(self, *exc):
         if exc[0] is not None and self.display:
             path = os.path.join(self.log_dir, "failure.png")
             self.screenshot(path)
             print("the screen at the failure: " + path, flush=True)
+        self._stop()
+        return False
+
+    def _stop(self):
         for p in reversed(self.procs):
             if p.poll() is None:
                 p.send_signal(signal.SIGTERM)
@@ -99,7 +121,7 @@ class Desktop:
                 except subprocess.TimeoutExpired:
                     p.kill()
                     p.wait()
-        return False
+        self.procs = []
 
     def env(self, **extra):
         e = dict(os.environ)
@@ -109,9 +131,11 @@ class Desktop:
         e.update(extra)
         return e
 
-    def start(self, argv, log_name, **env):
-        """Starts a program on the desktop; it is ended with the desktop."""
-        p = subprocess.Popen(argv, env=self.env(**env), stdout=open(os.path.join(self.log_dir, log_name + ".out"), "w"),
+    def start(self, argv, log_name, stdin=None, **env):
+        """Starts a program on the desktop; it is ended with the desktop.
+        With stdin=subprocess.PIPE the walk writes the program's input."""
+        p = subprocess.Popen(argv, env=self.env(**env), stdin=stdin,
+                             stdout=open(os.path.join(self.log_dir, log_name + ".out"), "w"),
                              stderr=subprocess.STDOUT)
         self.procs.append(p)
         return p
@@ -140,21 +164,29 @@ class Desktop:
         out = self._out(["xdotool", "search", "--onlyvisible", "--name", title])
         return [int(x) for x in out.split() if x.isdigit()]
 
+    def pid(self, wid):
+        """The process that owns the window (_NET_WM_PID), None when unknown."""
+        out = self._out(["xprop", "-id", str(wid), "_NET_WM_PID"])
+        value = out.split("=", 1)[1].strip() if "=" in out else ""
+        return int(value) if value.isdigit() else None
+
+    def client(self, wid):
+        """The window's rectangle on the screen without its frame: (x, y, w, h)."""
+        vals = {}
+        for line in self._out(["xwininfo", "-id", str(wid)]).splitlines():
+            key, _, value = line.strip().partition(":")
+            if key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+                vals[key] = int(value)
+        return (vals["Absolute upper-left X"], vals["Absolute upper-left Y"], vals["Width"], vals["Height"])
+
     def frame(self, wid):
         """The window's rectangle on the screen with its frame: (x, y, w, h)."""
         out = self._out(["xprop", "-id", str(wid), "_NET_FRAME_EXTENTS"])
         left = right = top = bottom = 0
         if "=" in out:
             left, right, top, bottom = (int(v) for v in out.split("=", 1)[1].split(","))
-        info = self._out(["xwininfo", "-id", str(wid)])
-        vals = {}
-        for line in info.splitlines():
-            line = line.strip()
-            for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
-                if line.startswith(key + ":"):
-                    vals[key] = int(line.split(":", 1)[1])
-        x, y = vals["Absolute upper-left X"], vals["Absolute upper-left Y"]
-        return (x - left, y - top, vals["Width"] + left + right, vals["Height"] + top + bottom)
+        x, y, w, h = self.client(wid)
+        return (x - left, y - top, w + left + right, h + top + bottom)
 
     # ---- waits ----------------------------------------------------------
     def wait_active(self, title, timeout=30.0):
@@ -201,6 +233,11 @@ class Desktop:
         subprocess.run(["xdotool", "mousemove", "--window", str(wid), str(x), str(y), "click", "1"],
                        env=self.env(), check=True)
 
+    def activate(self, wid):
+        """Goes to the window as the worker would with the mouse (the window
+        manager raises it and gives it the keys)."""
+        subprocess.run(["xdotool", "windowactivate", str(wid)], env=self.env(), check=False)
+
     def screenshot(self, path):
         if shutil.which("import"):
             subprocess.run(["import", "-window", "root", path], env=self.env(), check=False)
@@ -219,6 +256,57 @@ def check_whole(desk, wid, what, timeout=15.0):
     except WalkFailed:
         x, y, w, h = last[0]
         raise WalkFailed("%s is not whole on the screen: frame %dx%d at %d,%d" % (what, w, h, x, y))
+
+
+def open_by_keys(desk, keys, title, tries=5):
+    """Presses `keys` (a menu and its item) until the window `title` is the
+    active one; returns its id. A menu that opened after its key went by is
+    closed with Esc before the next try."""
+    for _ in range(tries):
+        desk.key(*keys)
+        try:
+            return desk.wait_active(title, 10)
+        except WalkFailed:
+            desk.key("Escape")
+    return desk.wait_active(title, 1)
+
+
+def board_settings_button(desk, board):
+    """Where OrderDesk's board has its "환경설정" button (it has no key), in
+    window coordinates: the ninth of the ten buttons of the second button
+    row, which spans the window's width."""
+    width = desk.client(board)[2]
+    return (int(width * 0.843), 299)
+
+
+def dbf_rows(path):
+    """The records of a table the program wrote (python3-dbfread)."""
+    from dbfread import DBF
+    return list(DBF(path, encoding="cp949", char_decode_errors="replace", ignore_missing_memofile=True))
+
+
+def find_table(home, name):
+    """A table of the data root `home` (its DATA folder first), whatever the
+    case of its name; None when there is none."""
+    for folder in (os.path.join(home, "DATA"), home):
+        if os.path.isdir(folder):
+            for entry in os.listdir(folder):
+                if entry.upper() == name.upper():
+                    return os.path.join(folder, entry)
+    return None
+
+
+def digits(value):
+    return "".join(ch for ch in str(value or "") if ch.isdigit())
+
+
+def run(walk):
+    """Runs a walk's main(): a failed check ends it with its message and 1."""
+    try:
+        walk()
+    except WalkFailed as e:
+        print("FAIL:", e)
+        sys.exit(1)
 
 
 def scratch(prefix):

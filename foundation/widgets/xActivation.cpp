@@ -84,23 +84,9 @@ class ActivationGuard : public QObject {
     if (t != Qt::Window && t != Qt::Dialog && t != Qt::Tool && t != Qt::Sheet) return;
     xKeepOnScreen(w);
     m_shownAt[w].start();
-    if (w->frameGeometry() != w->geometry()) return;
-    // Once the window manager has framed it (the frame is known a moment
-    // after the window is mapped), fit it again with the real frame; a
-    // window the manager never frames is left after two seconds.
-    auto* timer = new QTimer(w);
-    timer->setInterval(50);
-    QPointer<QWidget> p(w);
-    connect(timer, &QTimer::timeout, timer, [timer, p, ticks = 0]() mutable {
-      if (p && p->isVisible() && p->frameGeometry() != p->geometry()) {
-        xKeepOnScreen(p);
-      } else if (p && p->isVisible() && ++ticks < 40) {
-        return;
-      }
-      timer->deleteLater();
-      timer->stop();
-    });
-    timer->start();
+    // Once the window manager has framed and placed it, fit it again with
+    // the real frame.
+    xKeepOnScreenWhileSettling(w, int(kSettleMs));
   }
 
   void shown(QWidget* w) {

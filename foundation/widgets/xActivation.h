@@ -12,9 +12,10 @@
 // window that must not take the keys when it appears (a notice beside the
 // work) sets the property kxNoActivate or Qt::WA_ShowWithoutActivating.
 // The guard also keeps every framed window whole on the screen when it
-// appears (xKeepOnScreen), once more when the window manager has framed it,
-// and has a modal dialog shown while a window stays on top owned by that
-// window (xOwnAboveStayOnTop), so that it stands above it.
+// appears (xKeepOnScreen), and again while the window manager frames and
+// places it (xKeepOnScreenWhileSettling), and has a modal dialog shown while
+// a window stays on top owned by that window (xOwnAboveStayOnTop), so that it
+// stands above it.
 class QApplication;
 class QObject;
 class QWidget;

@@ -25,20 +25,6 @@ PICKER = " 배달자 선택"
 NUMBER = "0317778888"
 
 
-def dbf_rows(path):
-    from dbfread import DBF
-    return list(DBF(path, encoding="cp949", char_decode_errors="replace", ignore_missing_memofile=True))
-
-
-def find_table(folder, name):
-    if not os.path.isdir(folder):
-        return None
-    for entry in os.listdir(folder):
-        if entry.upper() == name.upper():
-            return os.path.join(folder, entry)
-    return None
-
-
 def main():
     build = os.path.abspath(sys.argv[1])
     shots = sys.argv[2] if len(sys.argv) > 2 else None
@@ -107,40 +93,30 @@ def main():
     print("PASS: the order road by keys")
 
 
-def digits(v):
-    return "".join(ch for ch in str(v or "") if ch.isdigit())
-
-
 def check_tables(home):
     """One order of the new customer in today's table, its two lines in the
     history, the unpaid 5,000 in the receivables ledger."""
     today = datetime.date.today()
-    day = None
-    for folder in (os.path.join(home, "DATA"), home):
-        day = day or find_table(folder, "P%02d%02d%02d.DBF" % (today.year % 100, today.month, today.day))
+    day = xdesk.find_table(home, "P%02d%02d%02d.DBF" % (today.year % 100, today.month, today.day))
     if not day:
         raise xdesk.WalkFailed("no table of today's orders")
-    orders = [r for r in dbf_rows(day) if str(r.get("DQD1G", "")).strip() == "Kim Road"]
+    orders = [r for r in xdesk.dbf_rows(day) if str(r.get("DQD1G", "")).strip() == "Kim Road"]
     if len(orders) != 1:
         raise xdesk.WalkFailed("today's table holds %d orders of the new customer, not 1" % len(orders))
     o = orders[0]
     if not str(o.get("DQD07", "")).strip():
         raise xdesk.WalkFailed("the order has no delivery person: %r" % o)
-    history = find_table(home, "DQH.DBF") or find_table(os.path.join(home, "DATA"), "DQH.DBF")
+    history = xdesk.find_table(home, "DQH.DBF")
     customer = str(o.get("DQD01", "")).strip()
-    lines = [(r["DQH04"], r["DQH06"]) for r in dbf_rows(history)
+    lines = [(r["DQH04"], r["DQH06"]) for r in xdesk.dbf_rows(history)
              if str(r.get("DQH02", "")).strip() == customer and r.get("DQH01") == today.strftime("%Y.%m.%d")]
     if sorted(lines) != [("A1", 1), ("B3", 1)]:
         raise xdesk.WalkFailed("the history holds the lines %r of customer %s, not A1 and B3" % (lines, customer))
-    ledger = find_table(home, "DQS.DBF") or find_table(os.path.join(home, "DATA"), "DQS.DBF")
-    unpaid = [r for r in dbf_rows(ledger) if digits(r.get("DQS05")) == "5000"]
+    ledger = xdesk.find_table(home, "DQS.DBF")
+    unpaid = [r for r in xdesk.dbf_rows(ledger) if xdesk.digits(r.get("DQS05")) == "5000"]
     if len(unpaid) != 1:
         raise xdesk.WalkFailed("the receivables ledger holds %d rows with 5,000 unpaid, not 1" % len(unpaid))
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except xdesk.WalkFailed as e:
-        print("FAIL:", e)
-        sys.exit(1)
+    xdesk.run(main)

@@ -23,14 +23,7 @@ def start_with_board(desk, build, home):
     (자료관리(&T), "&1. 일별 주문 접수"); returns the board's window."""
     desk.start([os.path.join(build, "orderdesk", "orderdesk"), "--demo"], "orderdesk", ORDERDESK_HOME=home)
     desk.wait_active(" 주문배달", 90)
-    for _ in range(5):
-        desk.key("alt+t")
-        desk.key("1")
-        try:
-            return desk.wait_active(BOARD, 10)
-        except xdesk.WalkFailed:
-            desk.key("Escape")  # a menu that opened after its key went by
-    return desk.wait_active(BOARD, 1)
+    return xdesk.open_by_keys(desk, ("alt+t", "1"), BOARD)
 
 
 def shooter(desk, shots):

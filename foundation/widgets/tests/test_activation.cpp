@@ -208,6 +208,24 @@ TEST(KeepOnScreen, WindowsComeBackWholeOntoTheFreeArea) {
   }
 }
 
+TEST(KeepOnScreen, AFrameCountsOnlyWhenItHoldsTheClient) {
+  const QRect client(1, 20, 1364, 541);
+  const struct {
+    const char* what;
+    QRect frame;
+    QMargins margins;
+  } cases[] = {
+      {"a title bar and borders", QRect(0, 0, 1366, 566), QMargins(1, 20, 1, 5)},
+      {"not framed yet", client, QMargins()},
+      {"the frame window at its first size", QRect(0, 0, 1, 1), QMargins()},
+      {"a frame placed apart from the client", QRect(40, 0, 1366, 566), QMargins()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(xFrameAround(c.frame, client), c.margins);
+  }
+}
+
 TEST(KeepOnScreen, AFixedWindowLargerThanTheScreenKeepsItsSizeAtTheTopLeft) {
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   QWidget w;

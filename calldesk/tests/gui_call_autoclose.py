@@ -1,0 +1,151 @@
+"""A call while OrderDesk's settings window is open, on a real desktop
+(Xvfb 1366x768 + openbox).
+
+OrderDesk runs on the demo data with its board and the board's settings
+window " 접수환경설정" open; CallDesk runs beside it with the auto-close
+confirmation and the large display switched on, its caller-ID port on a
+stand-in box (cidsim). A demo customer calls: the confirmation comes up
+above everything and takes the keys although the settings dialog of the
+other program is modal; Y opens the caller's order window with the keys.
+A line typed there and F12 save an order of that customer. After each step
+the window that has the keys is checked.
+
+usage: gui_call_autoclose.py BUILD_DIR [SHOTS_DIR]
+"""
+
+import datetime
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testsupport"))
+import xdesk  # noqa: E402
+
+MAIN = " 주문배달"
+BOARD = " 주문접수"
+SETTINGS = " 접수환경설정"
+CALL_LOG = " CID 수신내역"
+CONFIRM = " 자동닫기-확인"
+ORDER = " 주문내역입력"
+CALLER = "01011112222"      # a customer of the demo data
+
+
+def write_ini(path, lines):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", newline="\r\n") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def main():
+    build = os.path.abspath(sys.argv[1])
+    shots = sys.argv[2] if len(sys.argv) > 2 else None
+    xdesk.skip_unless_programs()
+    home = xdesk.scratch("orderdesk-gui-call-")
+    # The confirmation for a known caller while other windows are open, and
+    # the large display, which must not take the keys from it.
+    write_ini(os.path.join(home, "LOG", "KVCALLER.INI"), ["[SET]", "AUTGO=Y", "BIGON=Y"])
+    with xdesk.Desktop(home) as desk:
+        def shot(name):
+            if shots:
+                os.makedirs(shots, exist_ok=True)
+                desk.screenshot(os.path.join(shots, name + ".png"))
+
+        orderdesk = desk.start([os.path.join(build, "orderdesk", "orderdesk"), "--demo"], "orderdesk",
+                               ORDERDESK_HOME=home)
+        desk.wait_active(MAIN, 90)
+
+        # The stand-in caller-ID box on a pty, mapped to COM1 before CallDesk
+        # opens its ports; its first output line is the pty's path.
+        box = desk.start([os.path.join(build, "tools", "cidsim"), "--model", "7", "--map", "COM1"],
+                         "cidsim", stdin=subprocess.PIPE, ORDERDESK_HOME=home)
+        box_out = os.path.join(home, "cidsim.out")
+        xdesk.wait_for("cidsim's pty", lambda: os.path.exists(box_out) and "/dev/pts/" in open(box_out).read(), 30)
+
+        calldesk = desk.start([os.path.join(build, "orderdesk", "calldesk")], "calldesk", ORDERDESK_HOME=home)
+        call_log = desk.wait_window(CALL_LOG, 90)
+        if desk.pid(call_log) != calldesk.pid:
+            raise xdesk.WalkFailed("the call-log window is not CallDesk's")
+
+        # OrderDesk's board, then its settings window.
+        desk.activate(desk.windows(MAIN)[0])
+        desk.wait_active(MAIN)
+        board = xdesk.open_by_keys(desk, ("alt+t", "1"), BOARD)
+        desk.settle(board)
+        desk.click(board, *xdesk.board_settings_button(desk, board))
+        settings = desk.wait_active(SETTINGS)
+        if desk.pid(settings) != orderdesk.pid:
+            raise xdesk.WalkFailed("the settings window is not OrderDesk's")
+        xdesk.check_whole(desk, settings, "the settings window")
+        shot("settings")
+
+        history_before = history_lines(home)
+
+        # The call: the confirmation has the keys, above the large display.
+        box.stdin.write(("call 1 %s\n" % CALLER).encode())
+        box.stdin.flush()
+        confirm = desk.wait_active(CONFIRM, 30)
+        if desk.pid(confirm) != calldesk.pid:
+            raise xdesk.WalkFailed("the confirmation is not CallDesk's")
+        xdesk.check_whole(desk, confirm, "the auto-close confirmation")
+        desk.settle(confirm)
+        desk.wait_active(CONFIRM, 5)        # the large display did not take the keys
+        shot("confirmation")
+
+        # Y: the caller's order window, with the keys.
+        desk.key("y")
+        desk.wait_gone(CONFIRM)
+        order = desk.wait_active(ORDER, 30)
+        if desk.pid(order) != calldesk.pid:
+            raise xdesk.WalkFailed("the order window is not CallDesk's")
+        xdesk.check_whole(desk, order, "the caller's order window")
+        desk.settle(order)
+        shot("caller-order")
+        if not desk.windows(SETTINGS):
+            raise xdesk.WalkFailed("the settings window of OrderDesk was closed")
+
+        # One line and F12: the order is the caller's.
+        desk.click(order, 580, 40)
+        desk.settle(order)
+        desk.type("A1")
+        desk.key("Return")
+        desk.settle(order)
+        desk.wait_active(ORDER)
+        desk.key("F12")
+        desk.wait_gone(ORDER)
+        box.stdin.write(b"quit\n")
+        box.stdin.flush()
+        check_order(home, history_before)
+    print("PASS: a call's confirmation takes Y beside OrderDesk's settings window")
+
+
+def history_lines(home):
+    """Today's lines of the history as (customer, code) pairs."""
+    today = datetime.date.today().strftime("%Y.%m.%d")
+    rows = xdesk.dbf_rows(xdesk.find_table(home, "DQH.DBF"))
+    return sorted((str(r.get("DQH02", "")).strip(), r["DQH04"]) for r in rows if r.get("DQH01") == today)
+
+
+def check_order(home, history_before):
+    """Today's table holds one order, of the customer whose number called;
+    the history gained its one line A1."""
+    today = datetime.date.today()
+    day = xdesk.find_table(home, "P%02d%02d%02d.DBF" % (today.year % 100, today.month, today.day))
+    if not day:
+        raise xdesk.WalkFailed("no table of today's orders")
+    orders = list(xdesk.dbf_rows(day))
+    if len(orders) != 1:
+        raise xdesk.WalkFailed("today's table holds %d orders, not 1" % len(orders))
+    o = orders[0]
+    if CALLER not in {xdesk.digits(o.get(f)) for f in ("DQD1K", "DQD1L")}:
+        shown = {k: o.get(k) for k in ("DQD01", "DQD1G", "DQD1K", "DQD1L")}
+        raise xdesk.WalkFailed("the order is not the caller's: %r" % shown)
+    added = list(history_lines(home))
+    for line in history_before:
+        added.remove(line)
+    customer = str(o.get("DQD01", "")).strip()
+    if added != [(customer, "A1")]:
+        raise xdesk.WalkFailed("the history gained the lines %r, not A1 of customer %s" % (added, customer))
+
+
+if __name__ == "__main__":
+    xdesk.run(main)
