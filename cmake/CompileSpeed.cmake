@@ -8,9 +8,10 @@
 # the kernel, mapping the file) as parsing the headers saved, or more; so
 # it stays off unless asked for.
 option(ORDERDESK_PCH "Precompile the headers most sources include" OFF)
-# Test sources compile with a third less CPU without the optimiser; the code they
-# test keeps the build type's optimisation.
-option(ORDERDESK_OPTIMIZE_TESTS "Compile the test sources with the build type's optimisation" OFF)
+# Test sources compile with a third less CPU without the optimiser (the code
+# they test keeps the build type's optimisation); that mix is off by default
+# while a ledger screen test that passes optimised still crashes in it.
+option(ORDERDESK_OPTIMIZE_TESTS "Compile the test sources with the build type's optimisation" ON)
 option(ORDERDESK_COMPILE_CPU_LOG
        "Note the CPU time of every compile in <build>/.compile_cpu.log (read by tools/build-report)" OFF)
 

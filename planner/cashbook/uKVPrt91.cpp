@@ -22,7 +22,7 @@ QString raw(xbase::Table& t, const char* f) {
 
 }  // namespace
 
-void TSumTable::add(const QString& name, qint64 income, qint64 expense) {
+void TCoinSumTable::add(const QString& name, qint64 income, qint64 expense) {
   for (TSumEntry& e : entries_)
     if (e.name == name) {
       ++e.count;
@@ -178,7 +178,7 @@ void TKVPrt91::PrintTotals() {
   TxPrtOn& p = *runner_->PrtOn;
   const bool byDescription = NoKVB02 == QLatin1String("N");
   const bool byRemark = NoKVB03 == QLatin1String("N");
-  auto section = [&](const TSumTable& table, int first, int others) {
+  auto section = [&](const TCoinSumTable& table, int first, int others) {
     bool isFirst = true;
     for (const TSumEntry& e : table.entries()) {
       PrintNext(isFirst ? first : others,

@@ -21,7 +21,7 @@ struct TSumEntry {
 };
 
 // Entries kept in the order of their first appearance, without a limit.
-class TSumTable {
+class TCoinSumTable {
  public:
   void add(const QString& name, qint64 income, qint64 expense);
   const std::vector<TSumEntry>& entries() const { return entries_; }
@@ -62,8 +62,8 @@ class TKVPrt91 : public TCoinPrint {
   void Print(const QString& title);
 
   // The sums of the last run.
-  const TSumTable& Descriptions() const { return byDescription_; }
-  const TSumTable& Remarks() const { return byRemark_; }
+  const TCoinSumTable& Descriptions() const { return byDescription_; }
+  const TCoinSumTable& Remarks() const { return byRemark_; }
 
  private:
   bool OpenFirstMonth();
@@ -83,6 +83,6 @@ class TKVPrt91 : public TCoinPrint {
   bool headerJustPrinted_ = false;
   qint64 vatIncome_ = 0;
   qint64 vatExpense_ = 0;
-  TSumTable byDescription_;
-  TSumTable byRemark_;
+  TCoinSumTable byDescription_;
+  TCoinSumTable byRemark_;
 };

@@ -7,7 +7,7 @@
 #include "settings/xSettings.h"
 #include "widgets/xMessage.h"
 
-TTaxIssueList::TTaxIssueList(const QString& file, int lines)
+TIssueListFrame::TIssueListFrame(const QString& file, int lines)
     : TDQPrtFrame({.File = file,
                    .Lines = lines,
                    .FormName = QString(file).section(QLatin1Char('.'), 0, 0),
@@ -21,15 +21,15 @@ TTaxIssueList::TTaxIssueList(const QString& file, int lines)
   FromStart = true;
 }
 
-TTaxIssueList::~TTaxIssueList() { m_main.close(); }
+TIssueListFrame::~TIssueListFrame() { m_main.close(); }
 
-void TTaxIssueList::TakeJob(const TTaxListJob& job) {
+void TIssueListFrame::TakeJob(const TTaxListJob& job) {
   Filter = job.Filter;
   IndexOrder = job.IndexOrder;
   CompanyMode = job.CompanyMode;
 }
 
-void TTaxIssueList::OpenMain(Opener open, const QString& tag) {
+void TIssueListFrame::OpenMain(Opener open, const QString& tag) {
   open(xServerPath(), m_main, false, false);
   if (tag.isEmpty())
     m_main.setOrder(IndexOrder);
@@ -39,11 +39,11 @@ void TTaxIssueList::OpenMain(Opener open, const QString& tag) {
   m_main.table().goTop();
 }
 
-void TTaxIssueList::Print(Opener open, const QString& tag, const QString& title) {
+void TIssueListFrame::Print(Opener open, const QString& tag, const QString& title) {
   QStringList form;
   if (!xLoadPrintForm(xPrintFormPath(Spec().File), form, Spec().Lines)) return;
   struct Close {
-    TTaxIssueList* list;
+    TIssueListFrame* list;
     ~Close() {
       list->CloseMore();
       list->m_main.close();
@@ -54,21 +54,21 @@ void TTaxIssueList::Print(Opener open, const QString& tag, const QString& title)
   Execute(title);
 }
 
-void TTaxIssueList::PrintHeader() {
+void TIssueListFrame::PrintHeader() {
   TDQPrtFrame::PrintHeader();
   m_top = true;
 }
 
-void TTaxIssueList::PrintRecordLine(int separator, int line, const TFillList& fill) {
+void TIssueListFrame::PrintRecordLine(int separator, int line, const TFillList& fill) {
   if (!m_top) PrintNext(separator);
   PrintNext(line, fill);
   ExcelRow(fill);
   m_top = false;
 }
 
-QString TTaxIssueList::Text(const char* field) const { return m_main.fieldText(QString::fromLatin1(field)); }
+QString TIssueListFrame::Text(const char* field) const { return m_main.fieldText(QString::fromLatin1(field)); }
 
-qint64 TTaxIssueList::Num(const char* field) const { return xDQNum(m_main, field); }
+qint64 TIssueListFrame::Num(const char* field) const { return xDQNum(m_main, field); }
 
 void xRunIssueList(QWidget* owner, const std::function<void()>& print) {
   if (owner && !QApplication::activeWindow() && !QApplication::activeModalWidget())
@@ -83,7 +83,7 @@ void xRunIssueList(QWidget* owner, const std::function<void()>& print) {
 // ---- one line per record ----------------------------------------------------------
 
 TPlainIssueList::TPlainIssueList(const QString& file, const TIssueAmounts& amounts)
-    : TTaxIssueList(file, 15), m_amounts(amounts) {}
+    : TIssueListFrame(file, 15), m_amounts(amounts) {}
 
 void TPlainIssueList::PrintDetail() {
   m_total.Add(Num(m_amounts.Fields[0]), Num(m_amounts.Fields[1]), Num(m_amounts.Fields[2]));
@@ -103,7 +103,7 @@ void TPlainIssueList::PrintFooter() {
 // ---- grouped ------------------------------------------------------------------------
 
 TGroupedIssueList::TGroupedIssueList(const QString& file, const char* groupField, const TIssueAmounts& amounts)
-    : TTaxIssueList(file, 22), m_groupField(groupField), m_amounts(amounts) {}
+    : TIssueListFrame(file, 22), m_groupField(groupField), m_amounts(amounts) {}
 
 void TGroupedIssueList::StartCopy() {
   m_total = TIssueSums();

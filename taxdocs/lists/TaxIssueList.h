@@ -28,9 +28,9 @@ struct TIssueSums {
   }
 };
 
-class TTaxIssueList : public TDQPrtFrame {
+class TIssueListFrame : public TDQPrtFrame {
  public:
-  ~TTaxIssueList() override;
+  ~TIssueListFrame() override;
   // The range (a condition of safe literals) and the list screen's index order.
   xbase::Condition Filter = xbase::Condition::all();
   int IndexOrder = 0;
@@ -39,7 +39,7 @@ class TTaxIssueList : public TDQPrtFrame {
   void TakeJob(const TTaxListJob& job);
 
  protected:
-  TTaxIssueList(const QString& file, int lines);
+  TIssueListFrame(const QString& file, int lines);
 
   using Opener = void (*)(const QString&, xDataSet&, bool, bool);
   // Opens the list's table, selects `tag` (empty: the caller's index order)
@@ -86,7 +86,7 @@ struct TIssueAmounts {
 
 // A list of one line per record (template lines 6 separator, 7 record, at
 // the end 8-9 totals, every page end 10-11).
-class TPlainIssueList : public TTaxIssueList {
+class TPlainIssueList : public TIssueListFrame {
  protected:
   TPlainIssueList(const QString& file, const TIssueAmounts& amounts);
   virtual TFillList RecordFill(const QString& seq) const = 0;
@@ -104,7 +104,7 @@ class TPlainIssueList : public TTaxIssueList {
 // group's subtotal; at the end 8-9 the last group's subtotal, 10-11 totals;
 // every page end 12-13). ".SEQ" counts within the group, padded to 4; the
 // group field shows on a group's first record only.
-class TGroupedIssueList : public TTaxIssueList {
+class TGroupedIssueList : public TIssueListFrame {
  protected:
   TGroupedIssueList(const QString& file, const char* groupField, const TIssueAmounts& amounts);
   virtual TFillList RecordFill(const QString& seq, bool firstOfGroup) const = 0;

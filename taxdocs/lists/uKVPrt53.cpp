@@ -26,7 +26,7 @@ TFillList xTaxLineFill(const xDataSet* lines) {
           {".B99", amount(inclusive ? b08 : b08 + b10), QStringLiteral("합계금액")}};
 }
 
-TKVPrt53::TKVPrt53() : TTaxIssueList(QStringLiteral("KVPRT#53.txt"), 15) {}
+TKVPrt53::TKVPrt53() : TIssueListFrame(QStringLiteral("KVPRT#53.txt"), 15) {}
 
 TKVPrt53::~TKVPrt53() { m_lines.close(); }
 

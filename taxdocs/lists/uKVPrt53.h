@@ -5,7 +5,7 @@
 // The placeholders of a KVTAXB.DBF line (all empty for nullptr).
 TFillList xTaxLineFill(const xDataSet* lines);
 
-class TKVPrt53 : public TTaxIssueList {
+class TKVPrt53 : public TIssueListFrame {
  public:
   TKVPrt53();
   ~TKVPrt53() override;

@@ -119,6 +119,8 @@ TEST_F(ActivationGuardTest, AModalDialogOpenedWhileTheBoardIsUpIsOwnedByTheBoard
   }
   QWidget* board = topWindow("board", Qt::Window | Qt::WindowStaysOnTopHint);
   board->show();
+  OD_WAIT_EQ(QApplication::activeWindow(), board);
+  QTest::qWait(50);  // the board's own second ask for the keys has come
   main->activateWindow();
   OD_WAIT_EQ(QApplication::activeWindow(), main);
   EXPECT_EQ(xStayOnTopWindow(), board);
