@@ -10,11 +10,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <cstdio>
 #include <map>
 
 #include "foundation/tests/FoundationTestSupport.h"
@@ -550,4 +552,53 @@ TEST_F(BackupTest, TheReportBodyKeepsItsFieldOrderAndCp949EncodingAndASilentServ
   EXPECT_LT(clock.elapsed(), 20000);
   xSetHttpPostTimeouts(before);
   EXPECT_EQ(box.messages, QStringList{QStringLiteral("백업서버 접속오류 : -21|접속오류|0")});
+}
+
+// Whatever a run shows or prints, the archive password and the server's
+// password never stand in it: a local run, a web run the server refuses and
+// a report the server answers badly (its message repeats the whole body).
+TEST_F(BackupTest, NoPasswordStandsInAMessageOrInTheProgramsOutput) {
+  testsupport::HttpTestServer server;
+  xIniWrite(xLogFile("KVUSER.INI"), "BACKUP", "ReportHost", QString::fromStdString(server.baseUrl()));
+  server.queue("/call/csprogram/csBak.asp", testsupport::HttpReply::ok("1|x"));
+  server.queue("/call/csprogram/csBak.asp", testsupport::HttpReply::ok("1|x"));
+  const QString folder = xProgramFolder() + "ftp";
+  QDir().mkpath(folder);
+  testsupport::FtpTestPeer peer(folder, "backup", "ftp-secret", true);
+  ASSERT_TRUE(peer.running());
+  webSettings(peer);
+
+  // The program's standard output and error go to a file for the runs.
+  const QString outPath = xProgramFolder() + "output.txt";
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const int savedOut = ::dup(1), savedErr = ::dup(2);
+  const int outFd = ::open(outPath.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(outFd, 0);
+  ::dup2(outFd, 1);
+  ::dup2(outFd, 2);
+  ftest::RecordingMessages box;
+  QStringList shown;
+  run.Skip = true;
+  shown << run.RunBackup();
+  run.Skip = false;
+  run.Web = true;
+  run.setClock([] { return kAt.addSecs(60); });
+  shown << run.RunBackup();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  ::dup2(savedOut, 1);
+  ::dup2(savedErr, 2);
+  ::close(savedOut);
+  ::close(savedErr);
+  ::close(outFd);
+
+  EXPECT_FALSE(server.requests().empty());
+  EXPECT_FALSE(box.texts.isEmpty());
+  const QString everything = (box.texts + shown).join('\n') + QString::fromLocal8Bit(ftest::readFile(outPath));
+  EXPECT_TRUE(everything.contains(QStringLiteral("백업서버 접속오류 : 1|x"))) << everything.toStdString();
+  for (const QString& secret : {kPassword, QStringLiteral("ftp-secret")}) {
+    EXPECT_FALSE(everything.contains(secret)) << secret.toStdString();
+    for (const auto& r : server.requests()) EXPECT_EQ(r.body.find(secret.toStdString()), std::string::npos);
+  }
 }
