@@ -10,7 +10,7 @@
 //         cells; CELLS: printed), GRAND SUPTOT VATTOT amounts, SUPDIGITS
 //         VATDIGITS plain digits, ISSUE, PAID/CLAIM ("○" or two blanks), EQ
 //         ("===" or "   ==="), SLINE, GLINE
-//   rows  M D DOT ITEM SPEC, ITEMSPEC (item "/" spec), QTY PRICE SUPPLY VAT
+//   rows  M D DOT ITEM SPEC, ITEMSPEC (item "/" size), QTY PRICE SUPPLY VAT
 //         amounts; ROW the row is printed, QTY PRICE AMT its cells shown
 #include "oldstyle/SGFormPrinter.h"
 

@@ -49,8 +49,8 @@ bool TKVPrt45::RowExists(int k, const TTaxLine& l) const {
 
 void TKVPrt45::RowValues(int k, const TTaxLine& l, TFormValues& r) const {
   TSGFormPrinter::RowValues(k, l, r);
-  // With the spec in the unit column the item stands alone; otherwise the
-  // spec follows the item after a "/".
+  // With the size in the unit column the item stands alone; otherwise the
+  // size follows the item after a "/".
   const bool unitSpec = On("SGS_DANOK");
   r.Set("ITEM45", unitSpec ? l.Item : r.Text("ITEMSPEC"));
   r.SetFlag("SPECON", unitSpec);

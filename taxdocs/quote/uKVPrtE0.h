@@ -71,7 +71,7 @@ class TKVPrtE0 {
   // tokens after the printed ones), remarks, totals. Sets QuantityTotal.
   TFillList TemplateFill();
   // The rows of the report forms: every live row of line characters 1 to
-  // 30 in order; layout "4" puts "대" in the spec.
+  // 30 in order; layout "4" puts "대" in the size column.
   TQuoteRowTexts RowTexts(bool layout4) const;
   // The report form of layout "3" or "4" with its labels set.
   std::unique_ptr<TQuoteReportForm> ReportForm(const QString& gform) const;

@@ -112,7 +112,7 @@ class OldStyleDocs : public ::testing::Test {
     qint64 supply = -1;  // -1: price x quantity
     qint64 vat = -1;     // -1: a tenth
     bool included = false;
-    const char* spec = "";
+    const char* size = "";  // LST14
     const char* month = "03";
   };
   void line(const char* p, const char* number, const L& l) {
@@ -124,7 +124,7 @@ class OldStyleDocs : public ::testing::Test {
     lines.setFieldText("LST11", l.month);
     lines.setFieldText("LST12", "05");
     lines.setFieldText("LST13", QString::fromUtf8(l.item));
-    lines.setFieldText("LST14", QString::fromUtf8(l.spec));
+    lines.setFieldText("LST14", QString::fromUtf8(l.size));
     const qint64 supply = l.supply < 0 ? l.price * l.qty : l.supply;
     t.replace("LST15", double(l.price));
     t.replace("LST16", double(l.qty));
@@ -608,7 +608,7 @@ TEST_F(OldStyleDocs, ZeroBugaHidesRowAmountsAndHeaderCellsOfAZeroDocument) {
 
 TEST_F(OldStyleDocs, ZeroHideOnTheSheetRowsAndTheItemWithItsSpec) {
   partner("1", "받는상사");
-  line("1", "H", {.item = "반품", .price = -500, .qty = 1, .spec = "박스"});   // row 1: a negative price
+  line("1", "H", {.item = "반품", .price = -500, .qty = 1, .size = "박스"});   // row 1: a negative price
   line("1", "H", {.item = "무료", .price = 700, .qty = 0, .supply = 0});       // row 2: quantity 0
   line("1", "H", {.item = "정상", .price = 300, .qty = 2});
   line("1", "Q", {.item = "수량영", .price = 900, .qty = 0, .supply = 0});     // row 1: quantity 0

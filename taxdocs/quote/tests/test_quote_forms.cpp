@@ -36,7 +36,7 @@ class QuoteForms : public ::testing::Test {
   }
   void TearDown() override { xClearPageSetupChoices(); }
 
-  // Quote 1 of 1,500,000 with n lines "품목1".. (price 1000 x i, spec "규격i").
+  // Quote 1 of 1,500,000 with n lines "품목1".. (price 1000 x i, size "규격i").
   void addQuote(int lines, qint64 firstPrice = 0) {
     ftest::appendRow(t.quotes, {{"KVGJ01", no(1)},
                                 {"KVGJ02", "2026.12.01"},
