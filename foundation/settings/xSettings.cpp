@@ -158,6 +158,7 @@ bool xWritePosition(QWidget* w, const QString& key, int top, int left) {
     top = w->geometry().top();
     left = w->geometry().left();
   }
+  xPlaceTrace(w, QStringLiteral("xWritePosition %1,%2").arg(left).arg(top).toLatin1().constData());
   xEnsureLogFolder();
   xIniFile ini(xLogFile("KVPOSITION.INI"));
   ini.setValue(key, "TOP", QString::number(top));

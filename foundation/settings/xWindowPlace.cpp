@@ -13,6 +13,7 @@ void xPlaceClient(QWidget* w, QPoint corner, const QRect& area) {
     return;
   }
   // A window larger than the screen shrinks (when it can) as it does anywhere.
+  xSetIntendedPlace(w, corner);
   xKeepOnScreen(w);
   const QMargins m = xFrameMargins(w);
   const int frameW = m.left() + m.right(), frameH = m.top() + m.bottom();
@@ -22,7 +23,12 @@ void xPlaceClient(QWidget* w, QPoint corner, const QRect& area) {
   if (frame.left() < area.left()) frame.moveLeft(area.left());
   if (frame.top() < area.top()) frame.moveTop(area.top());
   // setGeometry() places the client area whether or not the frame is known.
-  w->setGeometry(QRect(frame.topLeft() + QPoint(m.left(), m.top()), w->size()));
+  xPlaceTrace(w, QStringLiteral("xPlaceClient asked %1,%2 margins %3/%4 to %5,%6")
+                     .arg(corner.x()).arg(corner.y()).arg(m.left()).arg(m.top())
+                     .arg(frame.left() + m.left()).arg(frame.top() + m.top()).toLatin1().constData());
+  const QPoint client = frame.topLeft() + QPoint(m.left(), m.top());
+  w->setGeometry(QRect(client, w->size()));
+  xSetIntendedPlace(w, client);
 }
 
 void xPlaceClient(QWidget* w, QPoint corner) {

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHash>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -30,6 +31,12 @@ bool takesKeysOnShow(const QWidget* w) {
   return !w->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
 }
 
+// Whether the window stands whole, frame included, on its screen's free area.
+bool standsWhole(const QWidget* w) {
+  const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+  return !screen || screen->availableGeometry().contains(w->geometry().marginsAdded(xFrameMargins(w)));
+}
+
 class ActivationGuard : public QObject {
  public:
   explicit ActivationGuard(QObject* parent) : QObject(parent) {}
@@ -51,7 +58,11 @@ class ActivationGuard : public QObject {
         }
         break;
       case QEvent::Hide:
-        if (o->isWidgetType()) hidden(static_cast<QWidget*>(o));
+        if (o->isWidgetType()) {
+          // Shown again, a window is placed anew.
+          if (static_cast<QWidget*>(o)->isWindow()) xForgetIntendedPlace(static_cast<QWidget*>(o));
+          hidden(static_cast<QWidget*>(o));
+        }
         break;
       case QEvent::Move:
       case QEvent::Resize:
@@ -59,11 +70,20 @@ class ActivationGuard : public QObject {
         // show code places it, a message box ran in between) is fitted again.
         if (const auto it = m_shownAt.constFind(o); it != m_shownAt.constEnd()) {
           auto* w = static_cast<QWidget*>(o);
+          xPlaceTrace(w, e->type() == QEvent::Move ? "Move event" : "Resize event");
           if (it->elapsed() > kSettleMs) {
             m_shownAt.remove(o);
-          } else if (w->isVisible() && w->frameGeometry() != w->geometry()) {
+          } else if (w->isVisible() && w->frameGeometry() != w->geometry() && !standsWhole(w)) {
+            // Off the screen: a passing place the window manager reported
+            // while framing it, or the screen's own code placed it so.
             xKeepOnScreen(w);
           }
+        } else if (e->type() == QEvent::Move && o->isWidgetType()) {
+          // Moved once it had settled: by the worker, or by the screen's own
+          // code; the place the program gave it no longer holds.
+          auto* w = static_cast<QWidget*>(o);
+          QPoint meant;
+          if (w->isWindow() && xIntendedPlace(w, &meant) && meant != w->geometry().topLeft()) xForgetIntendedPlace(w);
         }
         break;
       case QEvent::Destroy:
@@ -82,6 +102,7 @@ class ActivationGuard : public QObject {
     if (!w->isWindow() || w->windowFlags().testFlag(Qt::FramelessWindowHint)) return;
     const Qt::WindowType t = w->windowType();
     if (t != Qt::Window && t != Qt::Dialog && t != Qt::Tool && t != Qt::Sheet) return;
+    xPlaceTrace(w, "Show event");
     xKeepOnScreen(w);
     m_shownAt[w].start();
     // Once the window manager has framed and placed it, fit it again with
