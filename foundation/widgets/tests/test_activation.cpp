@@ -20,6 +20,7 @@
 #include "settings/xIniFile.h"
 #include "settings/xScreenFit.h"
 #include "settings/xSettings.h"
+#include "settings/xWindowPlace.h"
 #include "widgets/xActivation.h"
 #include "widgets/xDialogOwner.h"
 #include "widgets/xHelpButton.h"
@@ -225,6 +226,54 @@ TEST(KeepOnScreen, AFrameCountsOnlyWhenItHoldsTheClient) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(xFrameAround(c.frame, client), c.margins);
+  }
+}
+
+// While a window manager frames a window it reports passing places (the
+// corner the window was made at, a place asked for before the last one).
+// A window the program has placed is fitted from its place, never from one
+// of those; one the worker moved afterwards stays where it was put.
+TEST(KeepOnScreen, APlacedWindowGoesBackToItsPlaceNotToAPassingOne) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const QSize size(535, 470);
+  const QPoint pastCorner = area.bottomRight() - QPoint(50, 50);
+  enum class Ends { AtItsPlace, FrameAtTheBottomRight, FrameAtTheLeftEdge };
+  const struct {
+    const char* what;
+    QPoint placed;
+    QPoint reported;
+    bool movedByTheWorker;
+    Ends ends;
+  } cases[] = {
+      {"reported at the screen's corner", {120, 100}, {0, 0}, false, Ends::AtItsPlace},
+      {"reported above and left of the screen", {120, 100}, {-300, -200}, false, Ends::AtItsPlace},
+      {"placed past the bottom-right edge", pastCorner, {0, 0}, false, Ends::FrameAtTheBottomRight},
+      {"moved by the worker, partly off the screen", {120, 100}, {-40, 30}, true, Ends::FrameAtTheLeftEdge},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QWidget w;
+    w.setFixedSize(size);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    xPlaceClient(&w, c.placed);
+    w.setGeometry(QRect(c.reported, size));
+    if (c.movedByTheWorker) xForgetIntendedPlace(&w);
+    xKeepOnScreen(&w);
+    const QRect frame = w.frameGeometry();
+    EXPECT_TRUE(area.contains(frame));
+    switch (c.ends) {
+      case Ends::AtItsPlace:
+        EXPECT_EQ(w.geometry().topLeft(), c.placed);
+        break;
+      case Ends::FrameAtTheBottomRight:
+        EXPECT_EQ(frame.bottomRight(), area.bottomRight());
+        break;
+      case Ends::FrameAtTheLeftEdge:
+        EXPECT_EQ(frame.left(), area.left());
+        EXPECT_EQ(w.geometry().top(), c.reported.y());
+        break;
+    }
   }
 }
 
