@@ -42,6 +42,10 @@ TFormMainCallDesk::TFormMainCallDesk(QWidget* parent) : QWidget(parent) {
   setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFixedSize(210, 46);
+  // The small bar beside the work never takes the keys when it appears
+  // (the window manager is told so too): at start they go to the call log
+  // it opens; the bar has them only when the worker goes to it.
+  setAttribute(Qt::WA_ShowWithoutActivating);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(2, 2, 2, 2);
   SpeedButtonCaller = new QPushButton(QStringLiteral("발신자표시"), this);

@@ -4,7 +4,8 @@
 OrderDesk runs on the demo data with its board and the board's settings
 window " 접수환경설정" open; CallDesk runs beside it with the auto-close
 confirmation and the large display switched on, its caller-ID port on a
-stand-in box (cidsim). A demo customer calls: the confirmation comes up
+stand-in box (cidsim); it starts with the keys on its call log, which its
+small stay-on-top bar does not take. A demo customer calls: the confirmation comes up
 above everything and takes the keys although the settings dialog of the
 other program is modal; Y opens the caller's order window with the keys.
 A line typed there and F12 save an order of that customer. After each step
@@ -62,9 +63,13 @@ def main():
         xdesk.wait_for("cidsim's pty", lambda: os.path.exists(box_out) and "/dev/pts/" in open(box_out).read(), 30)
 
         calldesk = desk.start([os.path.join(build, "orderdesk", "calldesk")], "calldesk", ORDERDESK_HOME=home)
-        call_log = desk.wait_window(CALL_LOG, 90)
+        # At start the keys go to the call log CallDesk opens and stay there:
+        # its small stay-on-top bar does not take them when it appears.
+        call_log = desk.wait_active(CALL_LOG, 90)
         if desk.pid(call_log) != calldesk.pid:
             raise xdesk.WalkFailed("the call-log window is not CallDesk's")
+        desk.settle(call_log)
+        desk.wait_active(CALL_LOG, 5)
 
         # OrderDesk's board, then its settings window.
         desk.activate(desk.windows(MAIN)[0])
