@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QScreen>
@@ -40,6 +39,7 @@ QMargins knownFrame(const QWidget* w) {
 }
 
 constexpr char kIntendedPlace[] = "xIntendedPlace";
+constexpr char kSettling[] = "xSettling";
 
 // A window the window manager has sized on its own (maximized, full screen)
 // keeps the place it was given.
@@ -175,7 +175,8 @@ void xKeepOnScreenWhileSettling(QWidget* w, int settleMs) {
   QPointer<QWidget> p(w);
   const int framedTicks = std::max(1, settleMs / kTickMs);
   QObject::connect(timer, &QTimer::timeout, timer, [timer, p, framedTicks, whole = 0, framed = 0, unframed = 0]() mutable {
-    const auto stop = [timer] {
+    const auto stop = [timer, p] {
+      if (p) p->setProperty(kSettling, p->property(kSettling).toInt() - 1);
       timer->stop();
       timer->deleteLater();
     };
@@ -198,5 +199,8 @@ void xKeepOnScreenWhileSettling(QWidget* w, int settleMs) {
     whole = 0;
     xKeepOnScreen(p);
   });
+  w->setProperty(kSettling, w->property(kSettling).toInt() + 1);  // the timers settling it
   timer->start();
 }
+
+bool xIsSettling(const QWidget* w) { return w && w->property(kSettling).toInt() > 0; }

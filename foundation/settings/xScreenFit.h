@@ -43,6 +43,8 @@ bool xIntendedPlace(const QWidget* w, QPoint* clientCorner);
 // given, and the frame arrives in steps; this puts it right once the frame
 // is known.
 void xKeepOnScreenWhileSettling(QWidget* w, int settleMs = 3000);
+// Whether the window is still being settled so.
+bool xIsSettling(const QWidget* w);
 
 // With ORDERDESK_PLACE_TRACE naming a file, appends one line per call to it:
 // the window, `what` happened, and its client, frame and frame margins as

@@ -1,7 +1,6 @@
 #include "widgets/xActivation.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QHash>
 #include <QPointer>
@@ -68,27 +67,23 @@ class ActivationGuard : public QObject {
       case QEvent::Resize:
         // A window that moves or grows while it is still settling (its own
         // show code places it, a message box ran in between) is fitted again.
-        if (const auto it = m_shownAt.constFind(o); it != m_shownAt.constEnd()) {
+        if (o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) {
           auto* w = static_cast<QWidget*>(o);
-          xPlaceTrace(w, e->type() == QEvent::Move ? "Move event" : "Resize event");
-          if (it->elapsed() > kSettleMs) {
-            m_shownAt.remove(o);
-          } else if (w->isVisible() && w->frameGeometry() != w->geometry() && !standsWhole(w)) {
+          if (xIsSettling(w)) {
+            xPlaceTrace(w, e->type() == QEvent::Move ? "Move event" : "Resize event");
             // Off the screen: a passing place the window manager reported
             // while framing it, or the screen's own code placed it so.
-            xKeepOnScreen(w);
+            if (w->isVisible() && w->frameGeometry() != w->geometry() && !standsWhole(w)) xKeepOnScreen(w);
+          } else if (QPoint meant; e->type() == QEvent::Move && xIntendedPlace(w, &meant) &&
+                                   meant != w->geometry().topLeft()) {
+            // Moved once it had settled: by the worker, or by the screen's
+            // own code; the place the program gave it no longer holds.
+            xForgetIntendedPlace(w);
           }
-        } else if (e->type() == QEvent::Move && o->isWidgetType()) {
-          // Moved once it had settled: by the worker, or by the screen's own
-          // code; the place the program gave it no longer holds.
-          auto* w = static_cast<QWidget*>(o);
-          QPoint meant;
-          if (w->isWindow() && xIntendedPlace(w, &meant) && meant != w->geometry().topLeft()) xForgetIntendedPlace(w);
         }
         break;
       case QEvent::Destroy:
         m_opener.remove(o);
-        m_shownAt.remove(o);
         break;
       default:
         break;
@@ -104,7 +99,6 @@ class ActivationGuard : public QObject {
     if (t != Qt::Window && t != Qt::Dialog && t != Qt::Tool && t != Qt::Sheet) return;
     xPlaceTrace(w, "Show event");
     xKeepOnScreen(w);
-    m_shownAt[w].start();
     // Once the window manager has framed and placed it, fit it again with
     // the real frame.
     xKeepOnScreenWhileSettling(w, int(kSettleMs));
@@ -154,8 +148,7 @@ class ActivationGuard : public QObject {
 
   QHash<const QObject*, QPointer<QWidget>> m_opener;
   quint64 m_shows = 0;  // windows shown so far
-  static constexpr qint64 kSettleMs = 3000;
-  QHash<const QObject*, QElapsedTimer> m_shownAt;  // windows still settling
+  static constexpr int kSettleMs = 3000;
 };
 
 ActivationGuard* g_guard = nullptr;
