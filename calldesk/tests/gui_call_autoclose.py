@@ -5,11 +5,12 @@ OrderDesk runs on the demo data with its board and the board's settings
 window " 접수환경설정" open; CallDesk runs beside it with the auto-close
 confirmation and the large display switched on, its caller-ID port on a
 stand-in box (cidsim); it starts with the keys on its call log, which its
-small stay-on-top bar does not take. A demo customer calls: the confirmation comes up
-above everything and takes the keys although the settings dialog of the
-other program is modal; Y opens the caller's order window with the keys.
-A line typed there and F12 save an order of that customer. After each step
-the window that has the keys is checked.
+small stay-on-top bar does not take. A demo customer calls: the large
+display stands whole on the screen, and the confirmation comes up above
+everything and takes the keys although the settings dialog of the other
+program is modal; Y opens the caller's order window with the keys. A line
+typed there and F12 save an order of that customer. After each step the
+window that has the keys is checked.
 
 usage: gui_call_autoclose.py BUILD_DIR [SHOTS_DIR]
 """
@@ -27,6 +28,7 @@ BOARD = " 주문접수"
 SETTINGS = " 접수환경설정"
 CALL_LOG = " CID 수신내역"
 CONFIRM = " 자동닫기-확인"
+BIG = " 마우스 우측버튼을 클릭하면 글씨크기를 변경할 수 있습니다"   # the large display
 ORDER = " 주문내역입력"
 CALLER = "01011112222"      # a customer of the demo data
 
@@ -94,6 +96,7 @@ def main():
         xdesk.check_whole(desk, confirm, "the auto-close confirmation")
         desk.settle(confirm)
         desk.wait_active(CONFIRM, 5)        # the large display did not take the keys
+        xdesk.check_whole(desk, desk.wait_window(BIG, 30), "the large display")
         shot("confirmation")
 
         # Y: the caller's order window, with the keys.
