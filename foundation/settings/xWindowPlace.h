@@ -12,6 +12,8 @@ class QWidget;
 // Places the top-level window's client area at `corner`, pulled in (and a
 // window that can be resized shrunk) so that it stands whole with its frame
 // (xFrameMargins) on `area` (the free area of the window's screen when not
-// given). A control that is not a window is only moved.
+// given). That corner is the window's intended place (xSetIntendedPlace)
+// while the window manager frames it. A control that is not a window is
+// only moved.
 void xPlaceClient(QWidget* w, QPoint corner, const QRect& area);
 void xPlaceClient(QWidget* w, QPoint corner);

@@ -13,7 +13,9 @@
 // work) sets the property kxNoActivate or Qt::WA_ShowWithoutActivating.
 // The guard also keeps every framed window whole on the screen when it
 // appears (xKeepOnScreen), and again while the window manager frames and
-// places it (xKeepOnScreenWhileSettling), and has a modal dialog shown while
+// places it (xKeepOnScreenWhileSettling: toward the place the program gave
+// it, which a move after it has settled or hiding it lets go), and has a
+// modal dialog shown while
 // a window stays on top owned by that window (xOwnAboveStayOnTop), so that it
 // stands above it.
 class QApplication;
