@@ -9,8 +9,10 @@
 //   the write path and the redo log .... TableWrite.cpp  edits, commits, appends, batches
 //   locks .............................. TableLocks.cpp  record, append and header locks,
 //                                                         a new record's number
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
