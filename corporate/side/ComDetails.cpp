@@ -100,9 +100,8 @@ uint32_t PresetColumn::InsertPresetBlank(uint32_t row) {
   xAppendLock lock(t);
   QStringList values = Values();
   t.appendBlank();
-  const uint32_t appended = t.recNo();
   t.commit();
-  t.unlockRecord(appended);
+  t.unlockRecord(t.recNo());
   const uint32_t at = values.isEmpty() ? 0 : std::min<uint32_t>(row, uint32_t(values.size()));
   values.insert(int(at), QString());
   writeFrom(at + 1, values);

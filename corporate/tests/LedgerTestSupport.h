@@ -45,8 +45,8 @@ inline uint32_t addRow(xDataSet& lst, int n, const Row& r) {
   t.replace("KVLST10", double(r.price));
   t.replace("KVLST11", double(r.quantity));
   t.replace("KVLST12", double(r.vat));
-  const uint32_t recno = t.recNo();
   t.commit();
+  const uint32_t recno = t.recNo();
   t.unlockRecord(recno);
   return recno;
 }

@@ -125,7 +125,6 @@ bool LedgerBook::SaveLedgerEntry(xDataSet& ds, const LedgerEntry& e, bool isNew,
     if (t.eof()) return false;
     t.lockRecord(t.recNo());
   }
-  const uint32_t row = t.recNo();
   xCommitLocked(t, [&] {
     ds.setFieldText(QStringLiteral("KVLST01"), ownerKey);
     ds.setFieldText(QStringLiteral("KVLST02"), e.date);
@@ -140,6 +139,7 @@ bool LedgerBook::SaveLedgerEntry(xDataSet& ds, const LedgerEntry& e, bool isNew,
     ds.setFieldText(QStringLiteral("KVLST13"), kind);
     ds.setFieldText(QStringLiteral("KVLST88"), e.note);
   });
+  const uint32_t row = t.recNo();  // a new row has its number from its commit
   t.commit();
   t.goTo(row);
   RecalcLedgerBalance(ds);

@@ -5,8 +5,9 @@
 //
 // Writing a record (the write bracket):
 //   t.appendBlank();            // new blank record, current and locked
-//                               // (shared: its number is taken at the commit,
-//                               // or when recNo() or current() asks first)
+//                               // (shared: its number and lock are taken by
+//                               // the commit, recNo() is 0 until then;
+//                               // claimAppendedRecNo() takes them at once)
 //   t.lockRecord(t.recNo());    // existing record: waits, then re-reads it
 //   t.replace("KVM01", "...");  // edit the buffer
 //   t.commit();                 // record + header written while locked
@@ -177,7 +178,9 @@ class Table {
   int recordLength() const;                     // with the deletion mark
   int headerLength() const;
 
-  // Physical record count, re-read from the header in shared mode.
+  // Physical record count, re-read from the header in shared mode. A new
+  // record of a shared table that waits for its commit is counted: it
+  // takes its number first (claimAppendedRecNo).
   uint32_t recCount();
   // Counter bumped by every append, commit of a record, zap and pack (by
   // any process); stored in bytes dBASE leaves unused (DESIGN.md, "The
@@ -197,7 +200,9 @@ class Table {
   uint32_t redoSpan() const;
 
   // Navigation through the order, skipping invisible records.
-  uint32_t recNo() const;  // recCount()+1 at eof
+  // recCount()+1 at eof; 0 while a new record of a shared table waits for
+  // the commit that takes its number (appendBlank). Never writes.
+  uint32_t recNo() const;
   void goTop();
   void goBottom();
   void skip(long n = 1);
@@ -240,12 +245,19 @@ class Table {
   // appendBlank on a shared table takes no lock and writes nothing: the
   // new record gets its number, its record lock and its index entries in
   // the bracket of its first commit (other processes never see it blank).
-  // recNo(), current(), recCount() and isLocked() ask for the number at
-  // once: then the blank record is written in a bracket of its own.
+  // Until then recNo() is 0 and current() the record being made (with
+  // record number 0); lockRecord(0) and unlockRecord(0) name the new
+  // record: the first waits for the commit, the second commits it and lets
+  // its lock go.
   void appendBlank();
-  // True while a shared appendBlank waits for its commit to take its number
-  // (asking this takes nothing; recNo() would).
+  // True while a shared appendBlank waits for its commit to take its number.
   bool appendPending() const;
+  // The number of the current record; a new record of a shared table that
+  // waits for its commit takes its number now: under the header lock the
+  // number past the records is locked and a blank record written in a
+  // bracket of its own (edits made since stay pending for the commit).
+  // Waits for the header lock and may raise its time-out.
+  uint32_t claimAppendedRecNo();
   // Drops a shared appendBlank whose first commit failed or never came:
   // nothing of it reaches the file (neither the next appendBlank nor close
   // writes it), and the table stands at its end. Nothing otherwise.
@@ -274,6 +286,8 @@ class Table {
   void lockRecord(uint32_t recno);   // re-reads the record when it is current
   void unlockRecord(uint32_t recno); // commits pending edits first
   void unlockAll();
+  // Whether this object holds the record's lock (a new record of a shared
+  // table holds none before the commit that takes its number).
   bool isLocked(uint32_t recno) const;
   void lockAppend();
   void unlockAppend();

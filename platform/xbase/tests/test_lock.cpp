@@ -142,6 +142,7 @@ TEST(Lock, RecordAndAppendLocksTimeOutWithTheLockFailure) {
   EXPECT_THROW(t.lockAppend(), Error);
   // Other records stay free.
   t.appendBlank();
+  EXPECT_EQ(t.claimAppendedRecNo(), 2u);
   EXPECT_TRUE(t.isLocked(2));
   t.commit();
   done.send('d');

@@ -433,7 +433,7 @@ TEST(RedoLog, ACallerWritesThePiecesBeforeItsMarkAndTheLogTheRest) {
 
 // A shared append is written whole by its commit: other handles see
 // nothing before it, the number is the one after the records at that
-// moment, and the record stays locked by its writer. A number asked for
+// moment, and the record stays locked by its writer. A number claimed
 // earlier is taken at once (the blank record is written then, the edits
 // stay pending), and a commit that cannot take a number leaves the append
 // to be made. At both levels, with an index kept by every handle.
@@ -471,9 +471,9 @@ TEST(RedoLog, ASharedAppendIsWrittenWholeByItsCommit) {
     a.unlockRecord(2);
     b.unlockRecord(1);
 
-    // The number asked for before the commit.
+    // The number claimed before the commit.
     add(a, "A3");
-    EXPECT_EQ(a.recNo(), 3u);
+    EXPECT_EQ(a.claimAppendedRecNo(), 3u);
     EXPECT_EQ(b.recCount(), 3u);
     b.goTo(3);
     EXPECT_EQ(b.text("KEY"), "");
@@ -523,4 +523,45 @@ TEST(RedoLog, ASharedAppendIsWrittenWholeByItsCommit) {
       EXPECT_EQ(t.recNo(), r);
     }
   }
+}
+
+// What a shared append waiting for its commit shows: recNo() 0, current()
+// the record being made, no lock; none of them writes or waits, even while
+// another handle holds the header lock. Claiming the number is the step
+// that waits (and times out), and the usual bracket around the new record
+// writes it in one commit and lets its lock go.
+TEST(RedoLog, APendingAppendIsSeenWithoutWritingOrWaiting) {
+  const std::string p = odtest::home() + "/PEND.DBF";
+  Table::create(p, kFields);
+  Table a, b;
+  a.open(p);
+  b.open(p);
+  const uint64_t sizeBefore = fs::file_size(p);
+  a.appendBlank();
+  a.replace("KEY", "P1");
+  b.lockHeader();
+  a.setLockTimeoutMs(50);
+  EXPECT_EQ(a.recNo(), 0u);
+  EXPECT_EQ(a.current().recno, 0u);
+  EXPECT_EQ(a.text("KEY"), "P1");
+  EXPECT_FALSE(a.isLocked(1));
+  EXPECT_EQ(fs::file_size(p), sizeBefore) << "an accessor wrote the pending record";
+  EXPECT_THROW(a.claimAppendedRecNo(), Error);
+  EXPECT_TRUE(a.appendPending());
+  b.unlockHeader();
+
+  a.lockRecord(a.recNo());
+  EXPECT_TRUE(a.appendPending());
+  a.replace("TEL", "0P1");
+  a.unlockRecord(a.recNo());
+  EXPECT_FALSE(a.appendPending());
+  EXPECT_EQ(a.recNo(), 1u);
+  EXPECT_FALSE(a.isLocked(1));
+  b.setLockTimeoutMs(50);
+  b.goTo(1);
+  EXPECT_NO_THROW(b.lockRecord(1));
+  EXPECT_EQ(b.text("KEY"), "P1");
+  EXPECT_EQ(b.text("TEL"), "0P1");
+  EXPECT_EQ(b.recCount(), 1u);
+  b.unlockRecord(1);
 }

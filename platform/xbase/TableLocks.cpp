@@ -1,0 +1,156 @@
+// The locks of a table: records, appends, the header, a new record's number
+// (DESIGN.md, "Locks").
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "FileIo.h"
+#include "Lock.h"
+#include "TableImpl.h"
+
+namespace xbase {
+
+uint32_t Table::Impl::takeNumber() {
+  mend(le32(head + kDbfCountAt));
+  const uint32_t n = count + 1;
+  if (n == 0) throw Error("Table " + path + " is full");
+  lock::waitLock(fd, lock::recordOffset(n), true, timeoutMs, "record " + std::to_string(n) + " of " + path, path);
+  locks.insert(n);
+  autoLock = n;
+  recno = n;
+  count = n;
+  return n;
+}
+
+void Table::Impl::appendNotMade(uint32_t oldCount, uint32_t n) {
+  count = oldCount;
+  deferred = true;
+  if (!n || autoLock != n) return;
+  lock::unlock(fd, lock::recordOffset(n));
+  locks.erase(n);
+  autoLock = 0;
+  recno = 0;
+}
+
+void Table::lockRecord(uint32_t r) {
+  d->ensureOpen();
+  // The new record of a shared append (number 0 until its commit) is
+  // locked by the commit that takes its number.
+  if (d->deferred && r == 0) return;
+  if (!d->exclusive && !d->locks.count(r)) {
+    lock::waitLock(d->fd, lock::recordOffset(r), true, d->timeoutMs,
+                   "record " + std::to_string(r) + " of " + d->path, d->path);
+  }
+  d->locks.insert(r);
+  if (r == d->autoLock) d->autoLock = 0;  // now held on purpose
+  if (r == d->recno && !d->atEof && !d->isDirty) {
+    d->dropCache();
+    d->readPlain(r, d->rec);
+  }
+}
+
+void Table::unlockRecord(uint32_t r) {
+  d->ensureOpen();
+  if (r == d->recno && d->isDirty) {
+    const bool numbered = d->deferred && r == 0;
+    commit();
+    if (numbered) r = d->recno;  // the number the commit took
+  }
+  if (d->locks.erase(r) && !d->exclusive) lock::unlock(d->fd, lock::recordOffset(r));
+  if (r == d->autoLock) d->autoLock = 0;
+}
+
+void Table::unlockAll() {
+  d->ensureOpen();
+  if (d->isDirty) commit();
+  if (!d->exclusive)
+    for (uint32_t r : d->locks) lock::unlock(d->fd, lock::recordOffset(r));
+  d->locks.clear();
+  d->autoLock = 0;
+}
+
+bool Table::isLocked(uint32_t r) const {
+  return d->locks.count(r) != 0;
+}
+
+void Table::lockAppend() {
+  d->ensureOpen();
+  if (d->appendLocked) return;
+  if (!d->exclusive)
+    lock::waitLock(d->fd, lock::kAppend, true, d->timeoutMs, "table " + d->path, d->path);
+  d->appendLocked = true;
+}
+
+void Table::unlockAppend() {
+  d->ensureOpen();
+  if (!d->appendLocked) return;
+  if (!d->exclusive) lock::unlock(d->fd, lock::kAppend);
+  d->appendLocked = false;
+}
+
+void Table::lockHeader() {
+  d->ensureOpen();
+  if (d->headerDepth++ > 0) return;
+  if (d->exclusive) return;
+  struct Depth {  // a lockHeader that throws leaves no depth behind
+    int& depth;
+    bool done = false;
+    ~Depth() {
+      if (!done) depth = 0;
+    }
+  } depth{d->headerDepth};
+  lock::waitLock(d->fd, lock::kHeader, true, d->timeoutMs, "the header of " + d->path, d->path);
+  lock::Held held(d->fd, lock::kHeader);
+  d->headerKnown = false;
+  d->reloadHeader();
+  if (d->logLive())
+    d->log.keepIf(d->logGeneration());
+  else
+    d->log.forget();
+  // A writer killed after its log entry reached the disk left the rest of
+  // its change to whoever comes next (DESIGN.md, "Commits step by step").
+  if (!d->readOnly && d->logLive() && d->log.replay(d->fd, d->logGeneration(), d->logEnd())) {
+    d->dropCache();
+    d->reloadHeader();
+  }
+  d->headerKnown = true;
+  held.keep();
+  depth.done = true;
+}
+
+void Table::unlockHeader() {
+  if (d->fd < 0 || d->headerDepth == 0) return;
+  if (--d->headerDepth > 0) return;
+  d->headerKnown = false;
+  if (!d->exclusive) lock::unlock(d->fd, lock::kHeader);
+}
+
+bool Table::lockRange(uint32_t from, uint32_t to, bool wait) {
+  d->ensureWritable();
+  d->settle();
+  if (d->exclusive) return true;
+  if (wait && from == to) {
+    if (!d->locks.count(from))
+      lock::waitLock(d->fd, lock::recordOffset(from), true, d->timeoutMs,
+                     "record " + std::to_string(from) + " of " + d->path, d->path);
+    return true;
+  }
+  return lock::tryLockRange(d->fd, lock::recordOffset(from), static_cast<off_t>(to - from) + 1, d->path);
+}
+
+void Table::unlockRange(uint32_t from, uint32_t to) {
+  if (d->fd < 0 || d->exclusive) return;
+  // Records this object holds one by one stay locked.
+  uint32_t at = from;
+  for (auto it = d->locks.lower_bound(from); it != d->locks.end() && *it <= to; ++it) {
+    if (*it > at) lock::unlockRange(d->fd, lock::recordOffset(at), static_cast<off_t>(*it - at));
+    at = *it + 1;
+  }
+  if (at <= to) lock::unlockRange(d->fd, lock::recordOffset(at), static_cast<off_t>(to - at) + 1);
+}
+
+}  // namespace xbase

@@ -1,0 +1,532 @@
+// The write path of a table: edits, commits, appends and batches, through the
+// redo log or around it (DESIGN.md, "Commits step by step", "The redo log").
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "FileIo.h"
+#include "Lock.h"
+#include "TableImpl.h"
+
+namespace xbase {
+
+namespace {
+
+bool isLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+// Bytes of `s` that fit `width` without splitting a two-byte character.
+size_t fitWidth(std::string_view s, size_t width) {
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t w = (isLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+    if (i + w > width) break;
+    i += w;
+  }
+  return i;
+}
+
+}  // namespace
+
+void Table::Impl::writePlain(uint32_t r, const std::string& plain, bool last) {
+  wroteAny = true;
+  const size_t len = static_cast<size_t>(recLen());
+  scratchWrite = plain;
+  if (cipher) cipher->encrypt(r, scratchWrite.data() + 1, scratchWrite.size() - 1);
+  if (last) scratchWrite.push_back('\x1A');
+  writeFully(fd, scratchWrite.data(), scratchWrite.size(), offsetOf(r), "table " + path);
+  if (r > knownPhys) knownPhys = r;
+  if (r >= cacheFirst && r < cacheFirst + cacheN)
+    std::memcpy(cache.data() + static_cast<size_t>(r - cacheFirst) * len, scratchWrite.data(), len);
+}
+
+void Table::Impl::syncIfFull(bool memoChanged) {
+  if (level != CommitLevel::Full) return;
+  if (memoChanged && memo.isOpen()) memo.sync();
+  if (::fdatasync(fd) != 0) throw Error("Cannot write table " + path + ": " + std::strerror(errno));
+}
+
+void Table::Impl::changeFailed(bool told, bool written, uint32_t oldCounter, uint32_t oldQuiet) {
+  if (told) {
+    try {
+      listener->changeFailed();
+    } catch (...) {
+    }
+  }
+  if (!written) {
+    counter = oldCounter;
+    put32(head + kDbfQuietChangesAt, oldQuiet);
+  }
+}
+
+bool Table::Impl::usesLog() {
+  if (exclusive || readOnly || level != CommitLevel::Full) return false;
+  logIndex.clear();
+  if (!listener) return true;
+  std::string file;
+  if (!listener->logsWrites(file)) return false;
+  logIndex = log.nameFor(file);
+  return true;
+}
+
+void Table::Impl::prepareLog() {
+  if (!logLive()) {
+    setDbfLogLive(head, true);
+    setLogMark(log.generation(), RedoLog::kFirst);
+    writeHeader();
+    log.syncFiles(fd, logIndex);
+  } else if (logEnd() > redoLogLimit()) {
+    // The header names the new generation on the disk before any entry
+    // of it is written over the old ones: a replay after a power loss
+    // goes by the header's generation.
+    setLogMark(log.checkpoint(fd, logGeneration()), RedoLog::kFirst);
+    writeHeader();
+    flushFile(fd, path);
+  }
+}
+
+void Table::Impl::emptyLog(bool shrink) {
+  if (!logLive()) return;
+  log.checkpoint(fd, logGeneration(), shrink);
+  setDbfLogLive(head, false);
+  writeHeader();
+}
+
+void Table::Impl::writeLogged(uint32_t r, const std::string& plain, bool last, bool sync, bool memoChanged) {
+  entry.clear(logIndex);
+  const size_t len = static_cast<size_t>(recLen());
+  scratchWrite = plain;
+  if (cipher) cipher->encrypt(r, scratchWrite.data() + 1, scratchWrite.size() - 1);
+  if (last) scratchWrite.push_back('\x1A');
+  entry.add(LogEntry::kTable, offsetOf(r), scratchWrite.data(), scratchWrite.size());
+  if (listener) listener->collectWrites(entry);
+  // The header last, saying where the next entry goes: it moves past
+  // this entry only once the rest of it is written.
+  const uint32_t at = logEnd();
+  setLogMark(logGeneration(), at + static_cast<uint32_t>(entry.size() + LogEntry::kPieceHead + kDbfHeadSize));
+  stampHeader(head, count, counter);
+  entry.add(LogEntry::kTable, 0, reinterpret_cast<const char*>(head), kDbfHeadSize);
+  if (sync && memoChanged && memo.isOpen()) memo.sync();
+  log.write(entry, fd, logGeneration(), at, sync);
+  if (r > knownPhys) knownPhys = r;
+  if (r >= cacheFirst && r < cacheFirst + cacheN)
+    std::memcpy(cache.data() + static_cast<size_t>(r - cacheFirst) * len, scratchWrite.data(), len);
+}
+
+bool Table::Impl::recoverLogAtOpen(bool alone) {
+  unsigned char h[kDbfHeadSize];
+  if (readFully(fd, h, kDbfHeadSize, 0) != static_cast<size_t>(kDbfHeadSize) || !dbfLogLive(h) || !alone) return false;
+  const uint32_t gen = dbfLogGeneration(h);
+  log.forget();
+  log.replay(fd, gen, RedoLog::kFirst);
+  log.checkpoint(fd, gen, true);
+  if (readFully(fd, h, kDbfHeadSize, 0) != static_cast<size_t>(kDbfHeadSize)) return true;
+  setDbfLogLive(h, false);
+  writeFully(fd, h + kDbfLogStateAt, 1, kDbfLogStateAt, "table " + path);
+  return true;
+}
+
+uint32_t Table::claimAppendedRecNo() {
+  d->ensureOpen();
+  if (d->deferred) appendShared();
+  return d->recno;
+}
+
+void Table::appendBlank() {
+  d->ensureWritable();
+  d->settle();
+  if (d->autoLock && !d->exclusive) {
+    lock::unlock(d->fd, lock::recordOffset(d->autoLock));
+    d->locks.erase(d->autoLock);
+  }
+  d->autoLock = 0;
+  d->rec = d->blank;
+  d->orig = d->blank;
+  d->atEof = d->atBof = false;
+  d->isDirty = true;
+  d->pendingMemo.clear();
+  if (d->exclusive) {
+    // Nobody else sees the table: the record is written by its commit,
+    // with its index entries, in one go.
+    uint32_t n = d->count + 1;
+    if (n == 0) throw Error("Table " + d->path + " is full");
+    d->pendingAppend = n;
+    d->count = n;
+    d->recno = n;
+    return;
+  }
+  // Shared: the record is written whole by its first commit, which takes
+  // its number, its lock and its index entries in one bracket (other
+  // processes never see it blank, and a writer killed before it leaves
+  // nothing). Whoever asks for the number first has it taken at once.
+  d->recno = 0;
+  d->deferred = true;
+}
+
+// The blank record of a shared appendBlank written in a bracket of its own
+// (its number was asked for before its commit). Edits made since stay
+// pending for the commit.
+void Table::appendShared() {
+  HeaderLock header(*this);  // a time-out here leaves the append pending
+  d->deferred = false;
+  uint32_t n = 0;
+  bool told = false, written = false;
+  const uint32_t oldCount = d->count, oldCounter = d->counter;
+  try {
+    const bool logged = d->usesLog();
+    if (logged)
+      d->prepareLog();
+    else
+      d->emptyLog();
+    n = d->takeNumber();
+    if (d->listener) {
+      told = true;
+      d->listener->recordAppended(n, d->blank);
+      if (!logged) d->listener->prepareWrite(CommitLevel::Normal);
+    }
+    // The header first: a crash before the record leaves a count one
+    // ahead of the records, which every reader bounds and the next append
+    // fills; never a record past the count.
+    written = true;
+    d->counter += 1;
+    if (logged) {
+      // Into the log unflushed: the commit that fills the slot flushes it.
+      d->writeLogged(n, d->blank, true, false, false);
+    } else {
+      d->writeHeader();
+      d->writePlain(n, d->blank, true);
+    }
+    // No write-through here: the blank slot holds nothing yet, and the
+    // commit that fills it writes everything through.
+    if (d->listener) d->listener->flushed(CommitLevel::Normal);
+    d->orig = d->blank;
+    d->isDirty = d->rec != d->blank || !d->pendingMemo.empty();
+  } catch (...) {
+    d->changeFailed(told, written, oldCounter, d->quietChanges());
+    if (!written) d->appendNotMade(oldCount, n);
+    throw;
+  }
+}
+
+void Table::replaceRaw(int i, std::string_view bytes) {
+  d->ensureWritable();
+  const Field& f = d->field(i);
+  d->requireLocked();
+  d->beginEdit();
+  std::string v(bytes.substr(0, static_cast<size_t>(f.width)));
+  v.resize(static_cast<size_t>(f.width), ' ');
+  if (f.type == 'M') d->pendingMemo.erase(i);
+  std::memcpy(d->rec.data() + 1 + f.offset, v.data(), v.size());
+  d->isDirty = true;
+}
+
+void Table::replace(int i, std::string_view value) {
+  d->ensureWritable();
+  const Field& f = d->field(i);
+  d->requireLocked();
+  d->beginEdit();
+  if (f.type == 'M') {
+    d->pendingMemo[i] = std::string(value);
+    d->isDirty = true;
+    return;
+  }
+  encodeField(f, value, d->rec.data() + 1 + f.offset, d->path);
+  d->isDirty = true;
+}
+
+void Table::replace(std::string_view name, std::string_view value) { replace(d->fieldByName(name), value); }
+
+void Table::replace(int i, double value) {
+  d->ensureWritable();
+  const Field& f = d->field(i);
+  d->requireLocked();
+  d->beginEdit();
+  encodeNumber(f, value, d->rec.data() + 1 + f.offset, d->path);
+  d->isDirty = true;
+}
+
+void Table::replace(std::string_view name, double value) { replace(d->fieldByName(name), value); }
+
+void Table::deleteRecord() {
+  d->ensureWritable();
+  d->requireLocked();
+  d->beginEdit();
+  if (d->rec[0] != '*') {
+    d->rec[0] = '*';
+    d->isDirty = true;
+  }
+}
+
+void Table::recall() {
+  d->ensureWritable();
+  d->requireLocked();
+  d->beginEdit();
+  if (d->rec[0] != ' ') {
+    d->rec[0] = ' ';
+    d->isDirty = true;
+  }
+}
+
+bool Table::deleted() const { return !d->atEof && d->rec[0] == '*'; }
+
+bool Table::dirty() const { return d->isDirty; }
+
+void Table::commit() {
+  d->ensureOpen();
+  if (!d->isDirty) return;
+  d->ensureWritable();
+  d->requireLocked();
+  HeaderLock header(*this);
+  const bool deferred = d->deferred;
+  const bool appending = deferred || (d->pendingAppend != 0 && d->recno == d->pendingAppend);
+  const uint32_t oldCounter = d->counter, oldQuiet = d->quietChanges(), oldCount = d->count;
+  uint32_t taken = 0;
+  bool told = false, written = false;
+  const bool memoChanged = !d->pendingMemo.empty();
+  try {
+    const bool logged = d->usesLog();
+    if (logged)
+      d->prepareLog();
+    else
+      d->emptyLog();
+    // A shared append takes its number here, in the bracket that writes it.
+    if (deferred) {
+      d->deferred = false;
+      taken = d->takeNumber();
+    }
+    for (auto& [i, text] : d->pendingMemo) {
+      const Field& f = d->field(i);
+      std::string ptr = d->memo.write(std::string_view(d->orig).substr(static_cast<size_t>(1 + f.offset), 10), text);
+      std::memcpy(d->rec.data() + 1 + f.offset, ptr.data(), 10);
+    }
+    d->pendingMemo.clear();
+    // The index works the change out (and makes it safe with its journal)
+    // before the table writes a byte: a failure there leaves the table as
+    // it was.
+    // A change that moves no key of the listener is not told to it; the
+    // header counts it apart, so the listener's files stay right untouched.
+    const bool quiet = d->listener && !appending && !d->listener->keysMoved(d->orig, d->rec);
+    if (d->listener && !quiet) {
+      told = true;
+      if (appending) {
+        d->listener->recordWritten(d->recno, d->blank, d->rec);
+      } else {
+        d->listener->recordChanged(d->recno, d->orig, d->rec);
+      }
+      if (!logged) d->listener->prepareWrite(d->level);
+    }
+    // The header (count and change counter) goes to the file before the
+    // record: a crash between the two leaves a changed counter (an index
+    // never trusts a record that changed behind it) and a count no reader
+    // trusts past the records.
+    written = true;
+    d->counter += appending ? 2 : 1;  // the append and its first commit
+    if (quiet) put32(d->head + kDbfQuietChangesAt, oldQuiet + 1);
+    if (logged) {
+      d->writeLogged(d->recno, d->rec, appending, true, memoChanged);
+    } else {
+      d->writeHeader();
+      d->writePlain(d->recno, d->rec, appending);
+    }
+    if (appending) d->pendingAppend = 0;
+    if (!logged) d->syncIfFull(memoChanged);
+    if (d->listener) d->listener->flushed(d->level);
+  } catch (...) {
+    d->changeFailed(told, written, oldCounter, oldQuiet);
+    if (deferred && !written) d->appendNotMade(oldCount, taken);
+    throw;
+  }
+  d->orig = d->rec;
+  d->isDirty = false;
+}
+
+bool Table::appendPending() const { return d->deferred; }
+
+void Table::dropPendingAppend() {
+  if (!d->deferred) return;
+  d->deferred = false;
+  d->setEof();
+}
+
+// ---- field encoding (shared by replace and batch edits) ----------------------
+
+void encodeNumber(const Field& f, double value, char* dst, const std::string& table) {
+  if (f.type != 'N' && f.type != 'F')
+    throw Error("Data type mismatch: field " + f.name + " of " + table + " is not numeric");
+  if (!std::isfinite(value)) throw Error("Numeric overflow in field " + f.name + " of " + table);
+  if (f.decimals == 0 && std::fabs(value) < 1e15 && value == std::floor(value)) {
+    // Whole numbers (every table of the system): no floating-point formatting.
+    long long v = static_cast<long long>(value);
+    char digits[24];
+    int n = 0;
+    unsigned long long u = v < 0 ? static_cast<unsigned long long>(-v) : static_cast<unsigned long long>(v);
+    do {
+      digits[n++] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u);
+    if (v < 0) digits[n++] = '-';
+    if (n > f.width) throw Error("Numeric overflow in field " + f.name + " of " + table);
+    std::memset(dst, ' ', static_cast<size_t>(f.width - n));
+    for (int k = 0; k < n; ++k) dst[f.width - 1 - k] = digits[k];
+    return;
+  }
+  // Half away from zero on the decimal digits (12.675 -> 12.68), which the
+  // binary value alone would round down.
+  double scale = std::pow(10.0, f.decimals);
+  double x = value * scale;
+  x = std::round(x + std::copysign(std::fabs(x) * 1e-12, x)) / scale;
+  if (x == 0) x = 0;  // no "-0"
+  char buf[400];
+  int n = std::snprintf(buf, sizeof buf, "%*.*f", f.width, f.decimals, x);
+  if (n < 0 || n > f.width) throw Error("Numeric overflow in field " + f.name + " of " + table);
+  std::memcpy(dst, buf, static_cast<size_t>(n));
+  std::memset(dst + n, ' ', static_cast<size_t>(f.width - n));
+}
+
+void encodeField(const Field& f, std::string_view value, char* dst, const std::string& table) {
+  switch (f.type) {
+    case 'M':
+      throw Error("Field " + f.name + " of " + table + " is a memo field");
+    case 'N':
+    case 'F': {
+      std::string t = trimmedField(value);
+      if (t.empty()) {
+        std::memset(dst, ' ', static_cast<size_t>(f.width));
+        return;
+      }
+      char* end = nullptr;
+      double v = std::strtod(t.c_str(), &end);
+      if (end == t.c_str() || *end != '\0')
+        throw Error("Data type mismatch: [" + t + "] for field " + f.name + " of " + table);
+      encodeNumber(f, v, dst, table);
+      return;
+    }
+    default: {
+      const size_t n = fitWidth(value, static_cast<size_t>(f.width));
+      std::memcpy(dst, value.data(), n);
+      std::memset(dst + n, ' ', static_cast<size_t>(f.width) - n);
+      return;
+    }
+  }
+}
+
+// ---- batch writes (RecordBatch) -----------------------------------------------
+
+bool Table::batchable() {
+  d->ensureWritable();
+  if (d->exclusive) return false;
+  std::string file;
+  return !d->listener || d->listener->logsWrites(file);
+}
+
+void Table::writeRange(uint32_t from, uint32_t to, const std::string& before, const std::string& after,
+                       const std::vector<uint32_t>& changed, CommitLevel level) {
+  d->ensureWritable();
+  if (changed.empty()) return;
+  const size_t len = static_cast<size_t>(d->recLen());
+  auto at = [&](const std::string& range, uint32_t r) { return range.data() + static_cast<size_t>(r - from) * len; };
+  HeaderLock header(*this);
+  const uint32_t oldCounter = d->counter, oldQuiet = d->quietChanges();
+  bool told = false, written = false;
+  try {
+    std::string file;
+    d->logIndex.clear();
+    if (d->listener && d->listener->logsWrites(file)) d->logIndex = d->log.nameFor(file);
+    d->prepareLog();
+    // The index works the changes out before a byte is written; changes
+    // that move no key are counted apart, as a commit counts them.
+    uint32_t quiet = 0;
+    for (uint32_t r : changed) {
+      const std::string_view was(at(before, r), len), now(at(after, r), len);
+      if (d->listener && !d->listener->keysMoved(was, now)) {
+        ++quiet;
+        continue;
+      }
+      if (d->listener) {
+        told = true;
+        d->listener->recordChanged(r, was, now);
+      }
+    }
+    written = true;
+    d->counter += static_cast<uint32_t>(changed.size());
+    if (quiet) put32(d->head + kDbfQuietChangesAt, oldQuiet + quiet);
+    // The entry holds the bytes of each record that changed; the records
+    // themselves go into the table in runs (one write per run).
+    LogEntry& e = d->entry;
+    e.clear(d->logIndex);
+    std::string& was = d->scratch;
+    std::string& now = d->scratchWrite;
+    if (d->cipher) {
+      for (uint32_t r : changed) {
+        was.assign(at(before, r), len);
+        now.assign(at(after, r), len);
+        d->cipher->encrypt(r, was.data() + 1, len - 1);
+        d->cipher->encrypt(r, now.data() + 1, len - 1);
+        e.addChanged(LogEntry::kTable, d->offsetOf(r), was.data(), now.data(), len);
+      }
+    } else {
+      // A record alone: the stretches of it that changed; records next to
+      // each other: one piece with the bytes where any of them changed.
+      for (size_t i = 0; i < changed.size();) {
+        size_t j = i + 1, lo = len, hi = 0, a = 0, b = 0;
+        while (j < changed.size() && changed[j] == changed[j - 1] + 1) ++j;
+        if (j - i == 1) {
+          e.addDiffs(LogEntry::kTable, d->offsetOf(changed[i]), at(before, changed[i]), at(after, changed[i]), len);
+          i = j;
+          continue;
+        }
+        for (size_t k = i; k < j; ++k)
+          if (changedSpan(at(before, changed[k]), at(after, changed[k]), len, a, b)) {
+            lo = std::min(lo, a);
+            hi = std::max(hi, b);
+          }
+        if (lo < hi)
+          e.addRun(d->offsetOf(changed[i]) + lo, static_cast<uint32_t>(len), static_cast<uint32_t>(hi - lo),
+                   static_cast<uint32_t>(j - i), at(after, changed[i]) + lo);
+        i = j;
+      }
+    }
+    const size_t own = e.size();
+    if (d->listener) d->listener->collectWrites(e);
+    const uint32_t mark = d->logEnd();
+    d->setLogMark(d->logGeneration(), mark + static_cast<uint32_t>(e.size() + LogEntry::kPieceHead + kDbfHeadSize));
+    stampHeader(d->head, d->count, d->counter);
+    e.add(LogEntry::kTable, 0, reinterpret_cast<const char*>(d->head), kDbfHeadSize);
+    // Records a few apart go in one run with the (unchanged, locked)
+    // records between them.
+    const uint32_t gap = std::max<uint32_t>(1, static_cast<uint32_t>(8192 / len));
+    auto writeRuns = [&] {
+      d->wroteAny = true;
+      for (size_t i = 0; i < changed.size();) {
+        size_t j = i + 1;
+        while (j < changed.size() && changed[j] - changed[j - 1] <= gap) ++j;
+        const uint32_t a = changed[i], b = changed[j - 1];
+        const size_t n = static_cast<size_t>(b - a + 1) * len;
+        const char* bytes = at(after, a);
+        if (d->cipher) {
+          now.assign(bytes, n);
+          for (uint32_t r = a; r <= b; ++r)
+            d->cipher->encrypt(r, now.data() + static_cast<size_t>(r - a) * len + 1, len - 1);
+          bytes = now.data();
+        }
+        writeFully(d->fd, bytes, n, d->offsetOf(a), "table " + d->path);
+        i = j;
+      }
+    };
+    d->log.write(e, d->fd, d->logGeneration(), mark, level == CommitLevel::Full, writeRuns, own);
+    d->dropCache();
+    if (d->recno >= from && d->recno <= to && !d->atEof && !d->isDirty) {
+      d->rec.assign(at(after, d->recno), len);
+      d->orig = d->rec;
+    }
+    if (d->listener) d->listener->flushed(level);
+  } catch (...) {
+    d->changeFailed(told, written, oldCounter, oldQuiet);
+    throw;
+  }
+}
+
+}  // namespace xbase
