@@ -62,7 +62,7 @@ if(OD_USES_CCACHE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 
 # The Qt headers most sources of the Qt libraries include: compiled once
-# for foundation, used as they are by every library and program whose flags
+# for foundation_text, used as they are by every library and program whose flags
 # agree (od_reuse_library_pch).
 set(OD_QT_PCH_HEADERS
     <QString> <QStringList> <QByteArray> <QList> <QVector> <QHash> <QSet>
@@ -114,14 +114,15 @@ function(od_test_settings name qt)
   endif()
 endfunction()
 
-# Libraries and programs over foundation use its precompiled header.
+# The foundation's libraries and the libraries and programs over them use
+# the precompiled header of its lowest library.
 function(od_reuse_library_pch)
   if(NOT ORDERDESK_PCH)
     return()
   endif()
   foreach(t IN LISTS ARGN)
     if(TARGET ${t})
-      target_precompile_headers(${t} REUSE_FROM foundation)
+      target_precompile_headers(${t} REUSE_FROM foundation_text)
     endif()
   endforeach()
 endfunction()

@@ -1,5 +1,6 @@
 #include "side/uKVRelMain.h"
 
+#include <array>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -322,8 +323,10 @@ void TFormKVRelMain::addressEnter(const QString& field) {
   if (zip.Seek(address->text(), detail->text(), false)) {
     address->setText(zip.Address);
     detail->setText(zip.Extra);
-    for (const char* tel : home ? std::initializer_list<const char*>{"KVREL34", "KVREL36"}
-                                : std::initializer_list<const char*>{"KVREL27", "KVREL29"}) {
+    // The telephone fields of the address just chosen, home or work.
+    const std::array<const char*, 2> tels = home ? std::array<const char*, 2>{"KVREL34", "KVREL36"}
+                                                 : std::array<const char*, 2>{"KVREL27", "KVREL29"};
+    for (const char* tel : tels) {
       TxEdit* e = m_edits.value(l(tel));
       e->setText(zip.AreaCode + "-" + e->text().mid(5));
     }

@@ -291,9 +291,9 @@ struct Reverse : RecordOrder {
 TEST(Table, ChangeHookOrderAndFilter) {
   const std::string p = dir() + "/HOOK.DBF";
   Table::create(p, {{"A", 'C', 4}, {"N", 'N', 3}});
+  Recorder rec;  // outlives the table, which tells it of its closing
   Table t;
   t.open(p, {.exclusive = true});
-  Recorder rec;
   t.setChangeListener(&rec);
   uint32_t c0 = t.changeCounter();
   t.appendBlank();
