@@ -12,7 +12,7 @@
 #include <initializer_list>
 #include <optional>
 
-#include "Expression.h"
+#include "platform/xbase/Expression.h"
 
 class QCheckBox;
 class QDialog;
