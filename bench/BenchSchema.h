@@ -2,13 +2,16 @@
 // The benchmarks' tables of the shop's own schemas: the fields of a schema
 // and a new table of it, opened alone for filling. For the benchmarks that
 // link the foundation.
+#include <QAbstractItemModel>
 #include <QByteArray>
 #include <QString>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "platform/xbase/Table.h"
+#include "tables/uLibKV.h"
 #include "tables/xSchema.h"
 #include "text/xCodePage.h"
 
@@ -29,6 +32,58 @@ inline void openNewTable(xbase::Table& t, const std::string& path, std::string_v
   o.exclusive = true;
   t.open(path, o);
   t.setCommitLevel(xbase::CommitLevel::Normal);
+}
+
+// A new table of schema `code` at `path` of `count` rows, `fill(t, i)`
+// setting the fields of row i, one commit a row.
+template <class Fill>
+void fillNewTable(const std::string& path, std::string_view code, long count, Fill fill) {
+  xbase::Table t;
+  openNewTable(t, path, code);
+  for (long i = 0; i < count; ++i) {
+    t.appendBlank();
+    fill(t, i);
+    t.commit();
+  }
+}
+
+// The set of tables of one size, in the folder `base` + size: made by
+// `make(folder)` when missing, opened once by `open(set, folder)`.
+template <class Set, class Make, class Open>
+Set& tablesBySize(const std::string& base, long size, const char* probe, Make make, Open open) {
+  const std::string folder = base + std::to_string(size);
+  return setBySize<Set>(size, folder, probe, [&] { make(folder); },
+                        [&](Set& s) { open(s, QString::fromStdString(folder)); });
+}
+
+// A head table and its lines, of one size (the line rows): in the folder
+// `base` + size, made by `make(folder)` when missing, opened once.
+struct HeadAndLines {
+  xDataSet head, lines;
+};
+using TableOpener = void (*)(const QString&, xDataSet&, bool, bool);
+template <class Make>
+HeadAndLines& headAndLinesBySize(const std::string& base, long size, const char* probe, Make make,
+                                 TableOpener openHead, TableOpener openLines) {
+  return tablesBySize<HeadAndLines>(base, size, probe, make, [&](HeadAndLines& s, const QString& folder) {
+    openHead(folder, s.head, false, false);
+    openLines(folder, s.lines, false, false);
+  });
+}
+
+// A run that shows nothing is an error; the count is kept.
+inline void expectShown(benchmark::State& state, int filled) {
+  if (filled == 0) state.SkipWithError("nothing shown");
+  benchmark::DoNotOptimize(filled);
+}
+
+// The cells of the first `rows` rows of `model` that show a text.
+inline int filledCells(const QAbstractItemModel& model, int rows) {
+  int filled = 0;
+  for (int r = 0; r < rows && r < model.rowCount(); ++r)
+    for (int c = 0; c < model.columnCount(); ++c)
+      if (!model.data(model.index(r, c)).toString().isEmpty()) ++filled;
+  return filled;
 }
 
 // A new sales history DQH.DBF in `folder` of `rows` lines: one line in

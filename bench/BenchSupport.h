@@ -28,6 +28,12 @@ namespace benchsupport {
 
 inline bool small() { return std::getenv("XBASE_BENCH_SMALL") != nullptr; }
 
+// `v` right-aligned in `width` characters, filled with `fill`.
+inline std::string pad(long v, int width, char fill = ' ') {
+  std::string s = std::to_string(v);
+  return std::string(width > int(s.size()) ? width - s.size() : 0, fill) + s;
+}
+
 inline long envLong(const char* name, long dflt) {
   const char* v = std::getenv(name);
   return v && *v ? std::atol(v) : dflt;
@@ -76,6 +82,20 @@ inline void check(int rc, sqlite3* db) {
   }
 }
 inline void exec(sqlite3* db, const char* sql) { check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db); }
+
+// `count` rows inserted through the statement `sql`, `bind(stmt, i)`
+// binding the values of row i.
+template <class Bind>
+void insertRows(sqlite3* db, const char* sql, long count, Bind bind) {
+  sqlite3_stmt* s = nullptr;
+  check(sqlite3_prepare_v2(db, sql, -1, &s, nullptr), db);
+  for (long i = 0; i < count; ++i) {
+    bind(s, i);
+    check(sqlite3_step(s), db);
+    sqlite3_reset(s);
+  }
+  sqlite3_finalize(s);
+}
 
 // One row per commit, as several PCs take orders: a fresh database at
 // `path` (opened without the per-call mutex; WAL or rollback journal,

@@ -38,9 +38,7 @@
 
 namespace {
 
-using benchsupport::check;
-using benchsupport::exec;
-using benchsupport::small;
+using namespace benchsupport;
 
 long customers() { return small() ? 2000 : 200000; }
 long rows() { return small() ? 10000 : 1000000; }
@@ -48,11 +46,6 @@ const char* kFrom = "2024.05.01";
 const char* kTo = "2024.05.31";
 
 const std::string& dir() { return benchsupport::dir("lists-bench"); }
-
-std::string pad(long v, int width, char fill = ' ') {
-  std::string s = std::to_string(v);
-  return std::string(width > int(s.size()) ? width - s.size() : 0, fill) + s;
-}
 
 // The i-th history row of a history of `rowCount` rows: five rows for
 // each of rowCount / 5 customers, a date in 2024, a time, an amount.
@@ -71,49 +64,28 @@ Row rowOf(long i, long rowCount) {
   return r;
 }
 
-std::vector<xbase::Field> fieldsOf(const char* schema) { return benchsupport::schemaFields(schema); }
-
 void createHistory(const std::string& folder, long rowCount);
 
 void createTables(const std::string& folder) {
   std::filesystem::create_directories(folder);
-  xbase::OpenOptions o;
-  o.exclusive = true;
-  {
-    xbase::Table::create(folder + "/DQM.DBF", fieldsOf("DQM"));
-    xbase::Table t;
-    t.open(folder + "/DQM.DBF", o);
-    t.setCommitLevel(xbase::CommitLevel::Normal);
-    for (long c = 1; c <= customers(); ++c) {
-      t.appendBlank();
-      t.replace("KVM05", pad(c, 10));
-      t.replace("KVM01", "name" + std::to_string(c));
-      t.replace("DQM01", "2024.01.01");
-      t.commit();
-    }
-  }
+  benchsupport::fillNewTable(folder + "/DQM.DBF", "DQM", customers(), [](xbase::Table& t, long i) {
+    const long c = i + 1;
+    t.replace("KVM05", pad(c, 10));
+    t.replace("KVM01", "name" + std::to_string(c));
+    t.replace("DQM01", "2024.01.01");
+  });
   createHistory(folder, rows());
 }
 
 void createHistory(const std::string& folder, long rowCount) {
   std::filesystem::create_directories(folder);
-  xbase::OpenOptions o;
-  o.exclusive = true;
-  {
-    xbase::Table::create(folder + "/DQH.DBF", fieldsOf("DQH"));
-    xbase::Table t;
-    t.open(folder + "/DQH.DBF", o);
-    t.setCommitLevel(xbase::CommitLevel::Normal);
-    for (long i = 0; i < rowCount; ++i) {
-      const Row r = rowOf(i, rowCount);
-      t.appendBlank();
-      t.replace("DQH01", r.date);
-      t.replace("DQH02", pad(r.customer, 10));
-      t.replace("DQH08", r.time);
-      t.replace("DQH10", double(r.amount));
-      t.commit();
-    }
-  }
+  benchsupport::fillNewTable(folder + "/DQH.DBF", "DQH", rowCount, [rowCount](xbase::Table& t, long i) {
+    const Row r = rowOf(i, rowCount);
+    t.replace("DQH01", r.date);
+    t.replace("DQH02", pad(r.customer, 10));
+    t.replace("DQH08", r.time);
+    t.replace("DQH10", double(r.amount));
+  });
 }
 
 struct Engine {
@@ -149,15 +121,8 @@ struct Slots {
     static Engine e;  // makes the customers
     const std::string folder = dir() + "/x";
     if (!std::filesystem::exists(folder + "/DQA.DBF")) {
-      xbase::Table::create(folder + "/DQA.DBF", fieldsOf("DQA"));
-      xbase::Table t;
-      xbase::OpenOptions o;
-      o.exclusive = true;
-      t.open(folder + "/DQA.DBF", o);
-      t.setCommitLevel(xbase::CommitLevel::Normal);
       const QByteArray name = xToCP949(QStringLiteral("치킨"));
-      for (long i = 0; i < slotRows(); ++i) {
-        t.appendBlank();
+      benchsupport::fillNewTable(folder + "/DQA.DBF", "DQA", slotRows(), [&name](xbase::Table& t, long i) {
         t.replace("DQA01", pad(1 + i * 4, 10));
         t.replace("DQA12", std::string_view(name.constData(), size_t(name.size())));
         t.replace("DQA13", 30);
@@ -167,8 +132,7 @@ struct Slots {
         t.replace("DQA23", 30);
         t.replace("DQA26", "2024.02.01");
         t.replace("DQA27", "2024.03." + pad(1 + i % 28, 2, '0'));
-        t.commit();
-      }
+      });
     }
     const QString f = QString::fromStdString(folder);
     OpenDQMTable(f, dqm, false);
@@ -291,29 +255,19 @@ sqlite3* sqliteDb() {
     exec(d, "CREATE TABLE guests(no TEXT PRIMARY KEY, name TEXT, visits INTEGER, amount INTEGER)");
     exec(d, "CREATE TABLE history(date TEXT, no TEXT, time TEXT, amount INTEGER)");
     exec(d, "BEGIN");
-    sqlite3_stmt* g = nullptr;
-    check(sqlite3_prepare_v2(d, "INSERT INTO guests VALUES(?,?,0,0)", -1, &g, nullptr), d);
-    for (long c = 1; c <= customers(); ++c) {
-      const std::string no = pad(c, 10), name = "name" + std::to_string(c);
+    benchsupport::insertRows(d, "INSERT INTO guests VALUES(?,?,0,0)", customers(), [](sqlite3_stmt* g, long i) {
+      const std::string no = pad(i + 1, 10), name = "name" + std::to_string(i + 1);
       sqlite3_bind_text(g, 1, no.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(g, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-      check(sqlite3_step(g), d);
-      sqlite3_reset(g);
-    }
-    sqlite3_finalize(g);
-    sqlite3_stmt* h = nullptr;
-    check(sqlite3_prepare_v2(d, "INSERT INTO history VALUES(?,?,?,?)", -1, &h, nullptr), d);
-    for (long i = 0; i < rows(); ++i) {
+    });
+    benchsupport::insertRows(d, "INSERT INTO history VALUES(?,?,?,?)", rows(), [](sqlite3_stmt* h, long i) {
       const Row r = rowOf(i, rows());
       const std::string no = pad(r.customer, 10);
       sqlite3_bind_text(h, 1, r.date.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(h, 2, no.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(h, 3, r.time.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_int64(h, 4, r.amount);
-      check(sqlite3_step(h), d);
-      sqlite3_reset(h);
-    }
-    sqlite3_finalize(h);
+    });
     exec(d, "COMMIT");
     exec(d, "CREATE INDEX history_no ON history(no, date, time)");
     return d;

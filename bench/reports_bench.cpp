@@ -47,6 +47,7 @@ namespace {
 
 using benchsupport::check;
 using benchsupport::exec;
+using benchsupport::pad;
 using benchsupport::small;
 
 long rows() { return small() ? 20000 : 1000000; }
@@ -57,10 +58,6 @@ const int kOrdersPerDay = 300;
 
 const std::string& dir() { return benchsupport::dir("reports-bench"); }
 
-std::string pad(long v, int width, char fill = ' ') {
-  std::string s = std::to_string(v);
-  return std::string(width > int(s.size()) ? width - s.size() : 0, fill) + s;
-}
 std::string code(long p) { return "P" + pad(p, 3, '0'); }
 std::string postcode(long c) { return pad(100 + c % 90, 3, '0') + "-" + pad(c % 7, 3, '0'); }
 
@@ -85,67 +82,33 @@ Sale saleOf(long i, int years) {
 
 void makeHistory(const std::string& folder, int years) {
   std::filesystem::create_directories(folder);
-  xbase::OpenOptions o;
-  o.exclusive = true;
-  xbase::Table::create(folder + "/DQH.DBF", fieldsOf("DQH"));
-  xbase::Table t;
-  t.open(folder + "/DQH.DBF", o);
-  t.setCommitLevel(xbase::CommitLevel::Normal);
-  for (long i = 0; i < rows(); ++i) {
+  benchsupport::fillNewTable(folder + "/DQH.DBF", "DQH", rows(), [years](xbase::Table& t, long i) {
     const Sale s = saleOf(i, years);
-    t.appendBlank();
     t.replace("DQH01", s.date);
     t.replace("DQH02", s.customer);
     t.replace("DQH04", s.code);
     t.replace("DQH05", "name");
     t.replace("DQH06", double(s.qty));
     t.replace("DQH10", double(s.amount));
-    t.commit();
-  }
+  });
 }
 
 void makeMasters(const std::string& folder) {
-  xbase::OpenOptions o;
-  o.exclusive = true;
-  xbase::Table::create(folder + "/DQG.DBF", fieldsOf("DQG"));
-  {
-    xbase::Table t;
-    t.open(folder + "/DQG.DBF", o);
-    t.setCommitLevel(xbase::CommitLevel::Normal);
-    for (long p = 0; p < productCount(); ++p) {
-      t.appendBlank();
-      t.replace("DQG01", code(p));
-      t.replace("DQG02", "product");
-      t.replace("DQG03", double(1000 + p * 100));
-      t.commit();
-    }
-  }
-  xbase::Table::create(folder + "/DQM.DBF", fieldsOf("DQM"));
-  {
-    xbase::Table t;
-    t.open(folder + "/DQM.DBF", o);
-    t.setCommitLevel(xbase::CommitLevel::Normal);
-    for (long c = 1; c <= customerCount(); ++c) {
-      t.appendBlank();
-      t.replace("KVM05", pad(c, 10));
-      t.replace("KVM31", postcode(c));
-      t.commit();
-    }
-  }
-  xbase::Table::create(folder + "/POSTCODE.DBF", fieldsOf("POSTCODE"));
-  {
-    xbase::Table t;
-    t.open(folder + "/POSTCODE.DBF", o);
-    t.setCommitLevel(xbase::CommitLevel::Normal);
-    for (long c = 0; c < 90 * 7; ++c) {
-      t.appendBlank();
-      t.replace("ZIPCODE", postcode(c));
-      t.replace("SIDO", "SI");
-      t.replace("GUGUN", "GU");
-      t.replace("DONG", "DONG");
-      t.commit();
-    }
-  }
+  benchsupport::fillNewTable(folder + "/DQG.DBF", "DQG", productCount(), [](xbase::Table& t, long p) {
+    t.replace("DQG01", code(p));
+    t.replace("DQG02", "product");
+    t.replace("DQG03", double(1000 + p * 100));
+  });
+  benchsupport::fillNewTable(folder + "/DQM.DBF", "DQM", customerCount(), [](xbase::Table& t, long i) {
+    t.replace("KVM05", pad(i + 1, 10));
+    t.replace("KVM31", postcode(i + 1));
+  });
+  benchsupport::fillNewTable(folder + "/POSTCODE.DBF", "POSTCODE", 90 * 7, [](xbase::Table& t, long c) {
+    t.replace("ZIPCODE", postcode(c));
+    t.replace("SIDO", "SI");
+    t.replace("GUGUN", "GU");
+    t.replace("DONG", "DONG");
+  });
   xbase::Table::create(folder + "/DQP.DBF", fieldsOf("DQP"));
 }
 
@@ -191,19 +154,14 @@ sqlite3* sqliteOf(const std::string& path, int years, bool withCustomers) {
   check(sqlite3_open(path.c_str(), &db), db);
   exec(db, "CREATE TABLE dqh(date TEXT, customer TEXT, code TEXT, qty INTEGER, amount INTEGER)");
   exec(db, "BEGIN");
-  sqlite3_stmt* ins = nullptr;
-  check(sqlite3_prepare_v2(db, "INSERT INTO dqh VALUES(?,?,?,?,?)", -1, &ins, nullptr), db);
-  for (long i = 0; i < rows(); ++i) {
+  benchsupport::insertRows(db, "INSERT INTO dqh VALUES(?,?,?,?,?)", rows(), [years](sqlite3_stmt* ins, long i) {
     const Sale s = saleOf(i, years);
     sqlite3_bind_text(ins, 1, s.date.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(ins, 2, s.customer.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(ins, 3, s.code.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int64(ins, 4, s.qty);
     sqlite3_bind_int64(ins, 5, s.amount);
-    check(sqlite3_step(ins), db);
-    sqlite3_reset(ins);
-  }
-  sqlite3_finalize(ins);
+  });
   exec(db, "CREATE INDEX dqh_date ON dqh(date)");
   exec(db, "CREATE TABLE product(code TEXT PRIMARY KEY)");
   for (long p = 0; p < productCount(); ++p)

@@ -34,16 +34,12 @@
 
 namespace {
 
+using benchsupport::pad;
 using benchsupport::small;
 long smallRows() { return small() ? 1000 : 10000; }
 long largeRows() { return small() ? 20000 : 1000000; }
 
 const std::string& dir() { return benchsupport::dir("taxdoc-bench"); }
-
-std::string pad(long v, int width, char fill = ' ') {
-  std::string s = std::to_string(v);
-  return std::string(width > int(s.size()) ? width - s.size() : 0, fill) + s;
-}
 
 void create(const std::string& path, const char* schema) {
   xbase::Table::create(path, benchsupport::schemaFields(schema));
@@ -131,21 +127,14 @@ void createTables(const std::string& folder, long rows) {
   });
 }
 
-struct Tables {
-  xDataSet head, lines;
-};
-
-Tables& tables(long rows) {
-  const std::string folder = dir() + "/t" + std::to_string(rows);
-  return benchsupport::setBySize<Tables>(rows, folder, "KVTAXB.DBF", [&] { createTables(folder, rows); },
-                                         [&](Tables& t) {
-                                           OpenKVTAX(QString::fromStdString(folder), t.head, false);
-                                           OpenKVTAXB(QString::fromStdString(folder), t.lines, false);
-                                         });
+benchsupport::HeadAndLines& tables(long rows) {
+  return benchsupport::headAndLinesBySize(
+      dir() + "/t", rows, "KVTAXB.DBF", [rows](const std::string& folder) { createTables(folder, rows); }, OpenKVTAX,
+      OpenKVTAXB);
 }
 
 void BM_OpenAndSaveDocument(benchmark::State& state) {
-  Tables& t = tables(state.range(0));
+  benchsupport::HeadAndLines& t = tables(state.range(0));
   TSGSet settings;
   settings.setValue("SGS_BUGAPER", "10");
   TaxDocumentWriter writer(t.head, t.lines);
@@ -239,12 +228,7 @@ void BM_ShowList(benchmark::State& state) {
     xTableModel model;
     model.setTable(&head.table(), xTaxMainColumns(QStringLiteral("0001")));
     model.syncCurrent();
-    int filled = 0;
-    for (int r = 0; r < 30 && r < model.rowCount(); ++r)
-      for (int c = 0; c < model.columnCount(); ++c)
-        if (!model.data(model.index(r, c)).toString().isEmpty()) ++filled;
-    if (filled == 0) state.SkipWithError("nothing shown");
-    benchmark::DoNotOptimize(filled);
+    benchsupport::expectShown(state, benchsupport::filledCells(model, 30));
     model.setTable(nullptr);
   }
 }

@@ -26,6 +26,7 @@
 
 namespace {
 
+using benchsupport::pad;
 using benchsupport::small;
 const long kQuotes = 1000;
 long smallLines() { return 1000; }
@@ -34,11 +35,6 @@ long smallPartners() { return 50; }
 long largePartners() { return small() ? 500 : 5000; }
 
 const std::string& dir() { return benchsupport::dir("taxdocs-bench"); }
-
-std::string pad(long v, int width, char fill = ' ') {
-  std::string s = std::to_string(v);
-  return std::string(width > int(s.size()) ? width - s.size() : 0, fill) + s;
-}
 
 const char kLineChars[] = "123456789ABCDEFGHIJKLMNOPQRSTU";
 
@@ -108,27 +104,21 @@ void createHistory(const std::string& folder, long lines, long partners) {
   }
 }
 
-struct QuoteSet {
-  xDataSet quotes, lines;
-};
-
-QuoteSet& quoteSet(long lines) {
-  const std::string folder = dir() + "/q" + std::to_string(lines);
-  return benchsupport::setBySize<QuoteSet>(lines, folder, "KVGJS.DBF", [&] { createQuotes(folder, lines); },
-                                           [&](QuoteSet& s) {
-                                             OpenKVGJS(QString::fromStdString(folder), s.lines, false);
-                                             OpenKVGJ(QString::fromStdString(folder), s.quotes, false);
-                                           });
+// The quotes (head) and their lines.
+benchsupport::HeadAndLines& quoteSet(long lines) {
+  return benchsupport::headAndLinesBySize(
+      dir() + "/q", lines, "KVGJS.DBF", [lines](const std::string& folder) { createQuotes(folder, lines); }, OpenKVGJ,
+      OpenKVGJS);
 }
 
 void BM_QuoteListStep(benchmark::State& state) {
-  QuoteSet& s = quoteSet(state.range(0));
+  benchsupport::HeadAndLines& s = quoteSet(state.range(0));
   xTableModel model;
   for (auto _ : state) {
     long shown = 0;
-    xbase::Table& q = s.quotes.table();
+    xbase::Table& q = s.head.table();
     for (q.goTop(); !q.eof(); q.skip(1)) {
-      xScopeQuoteLines(s.lines, s.quotes.fieldText(QStringLiteral("KVGJ01")));
+      xScopeQuoteLines(s.lines, s.head.fieldText(QStringLiteral("KVGJ01")));
       model.setTable(&s.lines.table(), xQuoteLineColumns());
       shown += model.rowCount();
       benchmark::DoNotOptimize(model.data(model.index(0, 4)));
@@ -138,33 +128,23 @@ void BM_QuoteListStep(benchmark::State& state) {
   model.setTable(nullptr);
 }
 
-struct HistorySet {
-  xDataSet partners, lines;
-};
-
-HistorySet& historySet(long lines, long partners) {
-  const std::string folder = dir() + "/h" + std::to_string(lines);
-  return benchsupport::setBySize<HistorySet>(
-      lines, folder, "EJDOCLST.DBF", [&] { createHistory(folder, lines, partners); },
-      [&](HistorySet& s) {
-        OpenEJDOC(QString::fromStdString(folder), s.partners, false);
-        s.partners.setOrderByName(QStringLiteral("EJDOC01"));
-        OpenEJDOCLST(QString::fromStdString(folder), s.lines, false);
-      });
+// The partners (head, in the order of their numbers) and the history lines.
+benchsupport::HeadAndLines& historySet(long lines, long partners) {
+  benchsupport::HeadAndLines& s = benchsupport::headAndLinesBySize(
+      dir() + "/h", lines, "EJDOCLST.DBF",
+      [lines, partners](const std::string& folder) { createHistory(folder, lines, partners); }, OpenEJDOC,
+      OpenEJDOCLST);
+  s.head.setOrderByName(QStringLiteral("EJDOC01"));
+  return s;
 }
 
 void BM_HistoryFirstScreen(benchmark::State& state) {
-  HistorySet& s = historySet(state.range(0), state.range(1));
+  benchsupport::HeadAndLines& s = historySet(state.range(0), state.range(1));
   xTableModel model;
   for (auto _ : state) {
     s.lines.table().goBottom();
-    model.setTable(&s.lines.table(), xSGListColumns(s.partners));
-    int filled = 0;
-    for (int r = 0; r < 30 && r < model.rowCount(); ++r)
-      for (int c = 0; c < model.columnCount(); ++c)
-        if (!model.data(model.index(r, c)).toString().isEmpty()) ++filled;
-    if (filled == 0) state.SkipWithError("nothing shown");
-    benchmark::DoNotOptimize(filled);
+    model.setTable(&s.lines.table(), xSGListColumns(s.head));
+    benchsupport::expectShown(state, benchsupport::filledCells(model, 30));
   }
   model.setTable(nullptr);
 }

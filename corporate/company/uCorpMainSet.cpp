@@ -14,6 +14,7 @@
 #include "text/xText.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
+#include "widgets/xSettingsDialog.h"
 
 namespace {
 
@@ -44,8 +45,6 @@ bool flag(const xIniFile& ini, const QString& key, bool def) {
   if (v == QLatin1String("N")) return false;
   return def;
 }
-
-QString yn(const QCheckBox* box) { return box->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"); }
 
 }  // namespace
 
@@ -94,14 +93,8 @@ TCorpSettings xLoadCorpSettings() {
   return s;
 }
 
-TFormCorpMainSet::TFormCorpMainSet(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("FormCorpMainSet"));
-  setWindowTitle(QStringLiteral(" 환경설정"));
-  setFont(xFormFont(12));
-  auto* top = new QVBoxLayout(this);
-  PageControl = new QTabWidget(this);
-  top->addWidget(PageControl);
-
+TFormCorpMainSet::TFormCorpMainSet(QWidget* parent)
+    : TxSettingsDialog(parent, "FormCorpMainSet", QStringLiteral(" 환경설정"), QStringLiteral("KVCorpMainSet"), 270, 330) {
   auto* page1 = new QWidget;
   auto* l1 = new QVBoxLayout(page1);
   CheckBoxNoZip = new QCheckBox(QStringLiteral("1. 우편번호 입력시 하이폰(-)을 자동입력하지 않습니다."));
@@ -158,27 +151,10 @@ TFormCorpMainSet::TFormCorpMainSet(QWidget* parent) : QDialog(parent) {
   l3->addStretch();
   PageControl->addTab(page3, QStringLiteral(" 3.중복검사 "));
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  BitBtnOk = new QPushButton(QStringLiteral("저장[F12]"));
-  BitBtnCancel = new QPushButton(QStringLiteral("취소[Esc]"));
-  for (QPushButton* b : {BitBtnOk, BitBtnCancel}) {
-    b->setAutoDefault(false);
-    buttons->addWidget(b);
-  }
-  top->addLayout(buttons);
-  connect(BitBtnOk, &QPushButton::clicked, this, [this] {
-    save();
-    accept();
-  });
-  connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
-  resize(600, 470);
+  finishUi(600, 470);
 }
 
-void TFormCorpMainSet::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (e->spontaneous()) return;
-  xApplyFormColor(this);
+void TFormCorpMainSet::load() {
   const xIniFile ini(xCorpSettingsPath());
   const TCorpSettings s = xLoadCorpSettings();
   CheckBoxNoZip->setChecked(s.NoZip);
@@ -194,33 +170,21 @@ void TFormCorpMainSet::showEvent(QShowEvent* e) {
     if (CheckBoxHan[i]) CheckBoxHan[i]->setChecked(s.hangul(nn));
   }
   for (int i = 0; i < 7; ++i) CheckBoxDupe[i]->setChecked(s.dupe(xCorpDupeKeys().at(i)));
-  PageControl->setCurrentIndex(0);
-  xReadPosition(this, QStringLiteral("KVCorpMainSet"), 270, 330);
-}
-
-void TFormCorpMainSet::keyPressEvent(QKeyEvent* e) {
-  if (xConfirmDialogKey(e, [this] { BitBtnOk->click(); })) return;
-  QDialog::keyPressEvent(e);
 }
 
 void TFormCorpMainSet::save() {
   xIniFile ini(xCorpSettingsPath());
-  ini.setValue(kSection, QStringLiteral("NOZIP"), yn(CheckBoxNoZip));
-  ini.setValue(kSection, QStringLiteral("GoMemo"), yn(CheckBoxGoMemo));
-  ini.setValue(kSection, QStringLiteral("AddPic"), yn(CheckBoxAddPic));
-  ini.setValue(kSection, QStringLiteral("CCorpMode"), yn(CheckBoxCorpMode));
+  ini.setValue(kSection, QStringLiteral("NOZIP"), xYesNo(CheckBoxNoZip));
+  ini.setValue(kSection, QStringLiteral("GoMemo"), xYesNo(CheckBoxGoMemo));
+  ini.setValue(kSection, QStringLiteral("AddPic"), xYesNo(CheckBoxAddPic));
+  ini.setValue(kSection, QStringLiteral("CCorpMode"), xYesNo(CheckBoxCorpMode));
   ini.setValue(kSection, QStringLiteral("FCorpMode"), EditCorpMode->text());
   for (int i = 0; i < kCorpLabelRows; ++i) {
     const QString nn = QString::fromLatin1(kRows[i].nn);
-    ini.setValue(kSection, "CHK" + nn, yn(CheckBoxLabel[i]));
+    ini.setValue(kSection, "CHK" + nn, xYesNo(CheckBoxLabel[i]));
     ini.setValue(kSection, "FLD" + nn, EditLabel[i]->text());
-    if (CheckBoxHan[i]) ini.setValue(kSection, "HAN" + nn, yn(CheckBoxHan[i]));
+    if (CheckBoxHan[i]) ini.setValue(kSection, "HAN" + nn, xYesNo(CheckBoxHan[i]));
   }
-  for (int i = 0; i < 7; ++i) ini.setValue(kSection, xCorpDupeKeys().at(i), yn(CheckBoxDupe[i]));
+  for (int i = 0; i < 7; ++i) ini.setValue(kSection, xCorpDupeKeys().at(i), xYesNo(CheckBoxDupe[i]));
   ini.save();
-}
-
-void TFormCorpMainSet::done(int r) {
-  xWritePosition(this, QStringLiteral("KVCorpMainSet"), y(), x());
-  QDialog::done(r);
 }

@@ -2,15 +2,14 @@
 // The per-PC settings of the corporate master screen (CORPMAIN.INI [SET] in
 // the program's LOG folder) and their dialog TFormCorpMainSet
 // (" 환경설정", three tabs).
-#include <QDialog>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include "widgets/xSettingsDialog.h"
+
 class QCheckBox;
 class QLabel;
-class QPushButton;
-class QTabWidget;
 class TxEdit;
 
 // One of the thirteen label rows: its number ("07"), field, dialog row
@@ -49,12 +48,11 @@ QString xCorpSettingsPath();
 // Reads [SET] with the screen's defaults; a flag is on only for "Y".
 TCorpSettings xLoadCorpSettings();
 
-class TFormCorpMainSet : public QDialog {
+class TFormCorpMainSet : public TxSettingsDialog {
   Q_OBJECT
  public:
   explicit TFormCorpMainSet(QWidget* parent = nullptr);
 
-  QTabWidget* PageControl = nullptr;
   QCheckBox* CheckBoxNoZip = nullptr;
   QCheckBox* CheckBoxGoMemo = nullptr;
   QCheckBox* CheckBoxAddPic = nullptr;
@@ -64,16 +62,8 @@ class TFormCorpMainSet : public QDialog {
   TxEdit* EditLabel[kCorpLabelRows] = {};
   QCheckBox* CheckBoxHan[kCorpLabelRows] = {};  // nullptr on rows 1 to 3
   QCheckBox* CheckBoxDupe[7] = {};
-  QPushButton* BitBtnOk = nullptr;
-  QPushButton* BitBtnCancel = nullptr;
 
  protected:
-  void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
-
- public slots:
-  void done(int r) override;
-
- private:
-  void save();
+  void load() override;
+  void save() override;
 };

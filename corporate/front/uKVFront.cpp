@@ -36,6 +36,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xFieldWidgets.h"
 
 namespace {
 
@@ -162,26 +163,18 @@ void TFormKVFront::buildUi() {
   auto* g = new QGridLayout(GroupBoxInput);
   g->setVerticalSpacing(3);
   auto label = [this](const QString& text, int field) {
-    auto* l = new QLabel(text, this);
-    l->setObjectName(QStringLiteral("LabelKVFront%1").arg(field, 2, 10, QLatin1Char('0')));
-    if (text.startsWith(QLatin1Char('*'))) {
-      l->setCursor(Qt::PointingHandCursor);
-      l->installEventFilter(this);
-      l->setProperty("pickField", field);
-    }
+    const bool pick = text.startsWith(QLatin1Char('*'));
+    QLabel* l = xFieldLabel(this, QStringLiteral("LabelKVFront%1").arg(field, 2, 10, QLatin1Char('0')), text, pick, this);
+    if (pick) l->setProperty("pickField", field);
     return l;
   };
   auto makeEdit = [this](int n) {
-    auto* e = new TxEdit(this);
-    e->setObjectName(QStringLiteral("xEditKVFront%1").arg(n, 2, 10, QLatin1Char('0')));
-    if (n == 1 || n == 7)
-      e->setTextFormat(QStringLiteral("9999.99.99"));
-    else if (n == 2 || n == 8)
-      e->setTextFormat(QStringLiteral("99:99"));
-    else
-      e->setMaxLength(widthOf(n));
+    const QString format = n == 1 || n == 7   ? QStringLiteral("9999.99.99")
+                           : n == 2 || n == 8 ? QStringLiteral("99:99")
+                                              : QString();
+    TxEdit* e = xFieldEdit(this, QStringLiteral("xEditKVFront%1").arg(n, 2, 10, QLatin1Char('0')), widthOf(n), format,
+                           this);
     if (n == 10) e->setReadOnly(true);
-    e->installEventFilter(this);
     m_edits.insert(n, e);
     return e;
   };

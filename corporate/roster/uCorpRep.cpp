@@ -37,41 +37,45 @@
 
 namespace {
 const QString kKey = QStringLiteral("CorpRepx1");
-const QString kMark = QStringLiteral("KVM99");
 constexpr unsigned int kThirteenth = 0x00FAEDDA;
+
+QString dmWord(std::string_view c) {
+  if (c == "0") return QStringLiteral("제외");
+  if (c == "1") return QStringLiteral("사업");
+  if (c == "2") return QStringLiteral("본사");
+  if (c == "3") return QStringLiteral("모두");
+  return QStringLiteral("오류");
+}
 }  // namespace
 
-TFormCorpRep::TFormCorpRep(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool | Qt::WindowStaysOnTopHint) {
-  setObjectName(QStringLiteral("FormCorpRep"));
-  setWindowTitle(QStringLiteral(" 업체자료 관리대장"));
-  setFont(xFormFont(12));
-  buildUi();
+TFormCorpRep::TFormCorpRep(QWidget* owner) : TxLedgerList(owner, "FormCorpRep", " 업체자료 관리대장", kKey) {
+  m_showSelectionCount = true;
+  buildList(12, kThirteenth,
+            {{QStringLiteral("&1. 메모장검색 - 특정 단어가 들어간 메모장을 검색합니다"), [this] { MemoSearch(); }},
+             {QStringLiteral("&2. 엑셀로 저장하기 - 화면에 보이는 자료를 엑셀파일로 저장합니다"), [this] { ExportExcel(); }},
+             {QStringLiteral("&3. 엑셀을 붙여넣기 - 외부의 엑셀파일을 불러옵니다"), [this] { ImportExcel(); }}},
+            [this] { ShowOnMaster(); },
+            {{&BitBtnSeq, "관리번호변경[F2]", "BitBtnSeq", [this] { ChangeCorpNumber(false); }},
+             {&BitBtnAuto, "관리번호자동[F3]", "BitBtnAuto", [this] { ChangeCorpNumber(true); }},
+             {&BitBtnDel, " 자료삭제[F4]", "BitBtnDel", [this] { DeleteCurrent(); }},
+             {&BitBtnSeek, "자료검색[F5]", "BitBtnSeek", [this] { seekClick(); }},
+             {&BitBtnSort, "정렬순서[F6]", "BitBtnSort", [this] { sortClick(); }},
+             {&BitBtnInfo, "고객정보[F7]", "BitBtnInfo", [this] { ShowOnMaster(); }},
+             {&BitBtnCard, "업체카드[F8]", "BitBtnCard", [this] { PrintCards(); }},
+             {&BitBtnRep, "관리대장[F9]", "BitBtnRep", [this] { PrintRoster(); }}},
+            {{&BitBtnMulty, "다중선택[F11]", "BitBtnMulty", [this] { MultiSelect(); }},
+             {&BitBtnAll, "전체자료[F12]", "BitBtnAll", [this] { AllRows(); }},
+             {&BitBtnPrtDM, "우편라벨(D.M)인쇄", "BitBtnPrtDM", [this] { PrintDM(); }},
+             {&BitBtnSMS, "문자메시지(S M S)", "BitBtnSMS", [this] { SendSMS(); }},
+             {&BitBtnMail, " e-메일전송", "BitBtnMail", [this] { SendMail(); }},
+             {&BitBtnSet, "환경설정", "BitBtnSet", [this] { settingsClick(); }},
+             {&BitBtnClose, "완료[Esc]", "BitBtnClose", [this] { close(); }}});
+  m_allRows = BitBtnAll;
 }
 
-TFormCorpRep::~TFormCorpRep() { closeTables(); }
-
 QList<xGridColumn> TFormCorpRep::Columns() {
-  QList<xGridColumn> cols;
-  auto add = [&cols](const char* field, const char* title) { return xLedgerColumn(cols, field, title); };
-  xbase::Table* t = m_kvc.active() ? &m_kvc.table() : nullptr;
-  auto index = [t](const char* f) { return t ? t->fieldIndex(f) : -1; };
-  const int dm = index("KVM39"), sms = index("KVM49");
-  xLedgerMarkColumn(cols, index("KVM99"), &m_mark);
-  add("KVM39_N", "우편")->calc = [dm](const xbase::RecordView& v) {
-    if (dm < 0) return QString();
-    const std::string_view s = v.raw(size_t(dm));
-    const std::string_view c = s.substr(0, s.find_last_not_of(' ') == std::string_view::npos
-                                               ? 0
-                                               : s.find_last_not_of(' ') + 1);
-    if (c == "0") return QStringLiteral("제외");
-    if (c == "1") return QStringLiteral("사업");
-    if (c == "2") return QStringLiteral("본사");
-    if (c == "3") return QStringLiteral("모두");
-    return QStringLiteral("오류");
-  };
-  add("KVM49_N", "문자")->calc = [sms](const xbase::RecordView& v) {
-    return sms >= 0 && v.raw(size_t(sms)).substr(0, 1) == "0" ? QStringLiteral("제외") : QString();
-  };
+  QList<xGridColumn> cols = markColumns(dmWord);
+  xbase::Table* t = m_rows.active() ? &m_rows.table() : nullptr;
   static const char* const plain[][2] = {
       {"KVM05", "관리번호"},         {"KVM01", "업 체 명"},         {"KVM04", "고객분류"},
       {"KVC06", "CD"},               {"KVM07", "구분일자"},         {"KVC08", "대표자명"},
@@ -86,83 +90,14 @@ QList<xGridColumn> TFormCorpRep::Columns() {
       {"KVC42", "기타-3"},           {"KVC44", "기타-4"},           {"KVC16", "추가사항1"},
       {"KVC17", "추가사항2"},            {"KVM18", "E-Mail"},           {"KVM40", "HomePage"}};
   for (const auto& p : plain)
-    if (!t || t->fieldIndex(p[0]) >= 0) add(p[0], p[1]);
+    if (!t || t->fieldIndex(p[0]) >= 0) xLedgerColumn(cols, p[0], p[1]);
   return cols;
 }
 
-void TFormCorpRep::buildUi() {
-  auto* top = new QVBoxLayout(this);
-  top->addLayout(xLedgerListHead(this, NavButtons, LabelPosition, [this](int how) { move(how); }));
-
-  Grid = new TListGrid(kKey, this);
-  Grid->setHighlightIndex(12, kThirteenth);
-  Grid->setHighlightWins(true);
-  Grid->installEventFilter(this);
-  Grid->setMenuItems({{QStringLiteral("&1. 메모장검색 - 특정 단어가 들어간 메모장을 검색합니다"), [this] { MemoSearch(); }},
-                      {QStringLiteral("&2. 엑셀로 저장하기 - 화면에 보이는 자료를 엑셀파일로 저장합니다"),
-                       [this] { ExportExcel(); }},
-                      {QStringLiteral("&3. 엑셀을 붙여넣기 - 외부의 엑셀파일을 불러옵니다"), [this] { ImportExcel(); }}});
-  top->addWidget(Grid, 1);
-  connect(Grid, &TListGrid::recordChanged, this, [this] { ShowCorpRepPosition(); });
-  connect(Grid, &QAbstractItemView::doubleClicked, this, [this] { ShowOnMaster(); });
-
-  xLedgerButtonRows(this, top,
-                    {{&BitBtnSeq, "관리번호변경[F2]", "BitBtnSeq", [this] { ChangeCorpNumber(false); }},
-                     {&BitBtnAuto, "관리번호자동[F3]", "BitBtnAuto", [this] { ChangeCorpNumber(true); }},
-                     {&BitBtnDel, " 자료삭제[F4]", "BitBtnDel", [this] { DeleteCurrent(); }},
-                     {&BitBtnSeek, "자료검색[F5]", "BitBtnSeek", [this] { seekClick(); }},
-                     {&BitBtnSort, "정렬순서[F6]", "BitBtnSort", [this] { sortClick(); }},
-                     {&BitBtnInfo, "고객정보[F7]", "BitBtnInfo", [this] { ShowOnMaster(); }},
-                     {&BitBtnCard, "업체카드[F8]", "BitBtnCard", [this] { PrintCards(); }},
-                     {&BitBtnRep, "관리대장[F9]", "BitBtnRep", [this] { PrintRoster(); }}},
-                    {{&BitBtnMulty, "다중선택[F11]", "BitBtnMulty", [this] { MultiSelect(); }},
-                     {&BitBtnAll, "전체자료[F12]", "BitBtnAll", [this] { AllRows(); }},
-                     {&BitBtnPrtDM, "우편라벨(D.M)인쇄", "BitBtnPrtDM", [this] { PrintDM(); }},
-                     {&BitBtnSMS, "문자메시지(S M S)", "BitBtnSMS", [this] { SendSMS(); }},
-                     {&BitBtnMail, " e-메일전송", "BitBtnMail", [this] { SendMail(); }},
-                     {&BitBtnSet, "환경설정", "BitBtnSet", [this] { settingsClick(); }},
-                     {&BitBtnClose, "완료[Esc]", "BitBtnClose", [this] { close(); }}});
-  resize(1200, 640);
-}
-
-// ---- show and close ------------------------------------------------------------------
-
-void TFormCorpRep::closeTables() { xCloseQuietly({&m_kvc, &m_events}); }
-
-void TFormCorpRep::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (e->spontaneous()) return;
-  xApplyFormColor(this);
-  m_count = 0;
-  m_condition.clear();
-  m_count2 = 0;
-  try {
-    closeTables();
-    m_root = xServerPath();
-    OpenKVEVENT(m_root, m_events, false);
-    OpenKVC(m_root, m_kvc, false);
-    m_mark = xDrawMark(m_kvc, kMark);
-    xLedgerOpenAtKeptSort(m_kvc, kKey);
-  } catch (const std::exception& error) {
-    closeTables();
-    xEngineErrorMessage(error);
-  }
-  xLedgerShowGrid(Grid, m_kvc, Columns());
-  Grid->loadLayout();
-  xReadPosition(this, kKey, 100, 2);
-  ApplyCorpRepRights();
-  ColourCorpRepColumns();
-  Grid->syncToTable();
-  ShowCorpRepPosition();
-}
-
-void TFormCorpRep::closeEvent(QCloseEvent* e) {
-  xLedgerListClosing(this, Grid, m_kvc, kKey, [this] { closeTables(); });
-  QWidget::closeEvent(e);
-}
+void TFormCorpRep::openRows() { OpenKVC(m_root, m_rows, false); }
 
 void TFormCorpRep::ApplyCorpRepRights() {
-  const bool open = m_kvc.active();
+  const bool open = m_rows.active();
   BitBtnSeq->setEnabled(open && xCanSup());
   BitBtnAuto->setEnabled(open && xCanSup());
   BitBtnSet->setEnabled(xCanSup());
@@ -180,67 +115,10 @@ void TFormCorpRep::ApplyCorpRepRights() {
   }
 }
 
-void TFormCorpRep::ColourCorpRepColumns() { Grid->CurrentSort(); }
-
-void TFormCorpRep::ShowCorpRepPosition() {
-  if (!m_kvc.active()) {
-    LabelPosition->setText(QStringLiteral("0 / 0"));
-    return;
-  }
-  if (m_count2 > 0) {
-    LabelPosition->setText(QString::number(m_count2));
-    return;
-  }
-  LabelPosition->setText(
-      QStringLiteral("%1 / %2").arg(Grid->tableModel()->currentPosition()).arg(m_kvc.table().recCount()));
-}
-
-void TFormCorpRep::refresh() {
-  Grid->refresh();
-  ColourCorpRepColumns();
-  ShowCorpRepPosition();
-}
-
-// ---- selection -----------------------------------------------------------------------
-
 void TFormCorpRep::MultiSelect() {
-  if (!m_kvc.active()) return;
+  if (!m_rows.active()) return;
   TFormCorpScope scope(this);
-  if (scope.exec() != QDialog::Accepted) return;
-  repaint();
-  try {
-    xMarkFiltered(m_kvc, kMark, scope.ConditionText, m_mark, m_count, m_condition, m_count2);
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
-  }
-  m_kvc.table().goTop();
-  refresh();
-}
-
-void TFormCorpRep::AllRows() {
-  if (!m_kvc.active()) return;
-  try {
-    xMarkBegin(m_kvc, kMark, m_mark, m_count, m_condition);
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
-  }
-  m_condition.clear();
-  m_count2 = 0;
-  refresh();
-}
-
-void TFormCorpRep::ToggleMark() {
-  if (!m_kvc.active() || m_kvc.table().eof()) return;
-  try {
-    xMarkToggle(m_kvc, kMark, m_mark, m_count);
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
-  }
-  refresh();
-}
-
-void TFormCorpRep::OnMarkedRows(const std::function<void()>& work) {
-  xLedgerOnMarkedRows(m_kvc, kMark, m_mark, m_count, m_condition, [this] { refresh(); }, work);
+  if (scope.exec() == QDialog::Accepted) selectBy(scope.ConditionText);
 }
 
 // ---- the work on rows ----------------------------------------------------------------
@@ -249,7 +127,7 @@ void TFormCorpRep::PrintCards() {
   if (!BitBtnCard->isEnabled()) return;
   OnMarkedRows([this] {
     TKVPrt21 card;
-    card.CardTable = &m_kvc;
+    card.CardTable = &m_rows;
     card.RangeOpen = 1;
     card.RangeAll = m_count > 0 ? 1 : 0;
     card.PrintCorpCard(QStringLiteral("업체카드 인쇄"));
@@ -258,58 +136,32 @@ void TFormCorpRep::PrintCards() {
 
 void TFormCorpRep::PrintRoster() {
   if (!BitBtnRep->isEnabled()) return;
-  OnMarkedRows([this] { PrintCorpRoster(true, m_count > 0, &m_kvc); });
+  OnMarkedRows([this] { PrintCorpRoster(true, m_count > 0, &m_rows); });
 }
 
 void TFormCorpRep::ExportExcel() {
-  if (!m_kvc.active() || !xCanRep()) return;
-  OnMarkedRows([this] {
-    TFormDBF2Excel f(this);
-    f.SourceKind = QStringLiteral("DBF");
-    f.ExportName = kKey;
-    f.SourceTable = &m_kvc.table();
-    static const char* const pairs[][2] = {
-        {"KVM05", "업체번호"},    {"KVM07", "구분일자"},    {"KVM04", "고객분류"},    {"KVM01", "업 체 명"},
-        {"KVC08", "대표자명"},    {"KVM13", "휴대폰#1"},    {"KVC18", "담당자명"},    {"KVM12", "휴대폰#2"},
-        {"KVC19", "직    책"},    {"KVC06", "구분코드"},    {"KVM18", "E - Mail"},    {"KVM40", "HomePage"},
-        {"KVC09", "개업일자"},    {"KVC12", "년매출액"},    {"KVC13", "종업원수"},    {"KVC41", "기타사항(1)"},
-        {"KVC43", "기타사항(2)"}, {"KVC42", "기타사항(3)"}, {"KVC44", "기타사항(4)"}, {"KVM21", "사업우편"},
-        {"KVM22", "사업주소(1)"}, {"KVM23", "사업주소(2)"}, {"KVM27", "사업전화"},    {"KVM29", "사업전화2"},
-        {"KVM28", "사업팩스"},    {"KVM31", "본사우편"},    {"KVM32", "본사주소(1)"}, {"KVM33", "본사주소(2)"},
-        {"KVM34", "본사전화"},    {"KVM36", "본사전화2"},   {"KVM35", "본사팩스"},
-        {"KVM39", "D.M(1사업2본사3모두0제외)"},             {"KVM49", "문자(1.발송 0.제외)"}};
-    for (const auto& p : pairs) f.FieldList.push_back({QString::fromLatin1(p[0]), QString::fromUtf8(p[1])});
-    f.exec();
-  });
+  if (!m_rows.active() || !xCanRep()) return;
+  exportToExcel({{"KVM05", "업체번호"},    {"KVM07", "구분일자"},    {"KVM04", "고객분류"},    {"KVM01", "업 체 명"},
+                 {"KVC08", "대표자명"},    {"KVM13", "휴대폰#1"},    {"KVC18", "담당자명"},    {"KVM12", "휴대폰#2"},
+                 {"KVC19", "직    책"},    {"KVC06", "구분코드"},    {"KVM18", "E - Mail"},    {"KVM40", "HomePage"},
+                 {"KVC09", "개업일자"},    {"KVC12", "년매출액"},    {"KVC13", "종업원수"},    {"KVC41", "기타사항(1)"},
+                 {"KVC43", "기타사항(2)"}, {"KVC42", "기타사항(3)"}, {"KVC44", "기타사항(4)"}, {"KVM21", "사업우편"},
+                 {"KVM22", "사업주소(1)"}, {"KVM23", "사업주소(2)"}, {"KVM27", "사업전화"},    {"KVM29", "사업전화2"},
+                 {"KVM28", "사업팩스"},    {"KVM31", "본사우편"},    {"KVM32", "본사주소(1)"}, {"KVM33", "본사주소(2)"},
+                 {"KVM34", "본사전화"},    {"KVM36", "본사전화2"},   {"KVM35", "본사팩스"},
+                 {"KVM39", "D.M(1사업2본사3모두0제외)"},             {"KVM49", "문자(1.발송 0.제외)"}});
 }
 
 void TFormCorpRep::ImportExcel() {
-  if (!m_kvc.active() || !xCanRep()) return;
+  if (!m_rows.active() || !xCanRep()) return;
   TKVCimport imp;
-  imp.Table = &m_kvc;
-  Grid->setUpdatesEnabled(false);
-  try {
-    imp.ImportCorpExcel(this);
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
-  }
-  Grid->setUpdatesEnabled(true);
-  refresh();
+  imp.Table = &m_rows;
+  importRows([&] { imp.ImportCorpExcel(this); });
 }
 
 void TFormCorpRep::SendSMS() {
   if (!BitBtnSMS->isEnabled()) return;
-  OnMarkedRows([this] {
-    TxSMS sms;
-    sms.Mode = QStringLiteral("A");
-    sms.Table = &m_kvc;
-    sms.ExcludeField = QStringLiteral("KVM49");
-    sms.KeyField = QStringLiteral("KVM05");
-    sms.Name = QStringLiteral("KVC18");
-    sms.Phone = QStringLiteral("KVM13");
-    sms.Phone2 = QStringLiteral("KVM12");
-    sms.Send(this);
-  });
+  sendSms(QStringLiteral("KVC18"), QStringLiteral("KVM13"), QStringLiteral("KVM12"));
   TxSMS::ShowGatewayForm(this);
 }
 
@@ -318,7 +170,7 @@ void TFormCorpRep::SendMail() {
   OnMarkedRows([this] {
     TxMailSend mail;
     mail.Mode = QStringLiteral("A");
-    mail.Table = &m_kvc;
+    mail.Table = &m_rows;
     mail.NameField = QStringLiteral("KVM01");
     mail.AddressField = QStringLiteral("KVM18");
     mail.Send(this);
@@ -327,40 +179,30 @@ void TFormCorpRep::SendMail() {
 
 void TFormCorpRep::PrintDM() {
   if (!BitBtnPrtDM->isEnabled()) return;
-  TxDM dm;
-  dm.Table = &m_kvc;
-  dm.Filter = xMarkCondition("KVM99", m_mark);
-  dm.Choice = QStringLiteral("KVM39");
-  dm.PostCode = QStringLiteral("KVM21");
-  dm.Address1 = QStringLiteral("KVM22");
-  dm.Address2 = QStringLiteral("KVM23");
-  dm.PostCode2 = QStringLiteral("KVM31");
-  dm.Address21 = QStringLiteral("KVM32");
-  dm.Address22 = QStringLiteral("KVM33");
-  dm.Number = QStringLiteral("KVM05");
-  dm.Name = QStringLiteral("KVM01");
-  dm.Company = QStringLiteral("KVC08");
-  dm.Contact = QStringLiteral("KVC18");
-  dm.Position = QStringLiteral("KVC19");
-  dm.Show(this);
-  refresh();
+  printDM([](TxDM& dm) {
+    dm.PostCode = QStringLiteral("KVM21");
+    dm.Address1 = QStringLiteral("KVM22");
+    dm.Address2 = QStringLiteral("KVM23");
+    dm.PostCode2 = QStringLiteral("KVM31");
+    dm.Address21 = QStringLiteral("KVM32");
+    dm.Address22 = QStringLiteral("KVM33");
+    dm.Company = QStringLiteral("KVC08");
+    dm.Contact = QStringLiteral("KVC18");
+    dm.Position = QStringLiteral("KVC19");
+  });
 }
 
 void TFormCorpRep::DeleteCurrent() {
   if (!BitBtnDel->isEnabled()) return;
-  xDeleteShownRow(m_kvc, QStringLiteral(
+  xDeleteShownRow(m_rows, QStringLiteral(
                              "확실히 삭제하겠습니까 ?\r\r삭제를 할 경우 고객자료만 삭제되고 관련된\r정보는 변동이 없습니다.\r\r"));
   refresh();
 }
 
-void TFormCorpRep::ChangeCorpNumber(bool all) {
-  if (!(all ? BitBtnAuto : BitBtnSeq)->isEnabled() || !m_kvc.active() || m_kvc.table().eof()) return;
-  xLedgerRenumber<xCorpRenumbering>(m_kvc, m_events, all, this, m_root);
-  refresh();
-}
+void TFormCorpRep::ChangeCorpNumber(bool all) { renumber<xCorpRenumbering>(all); }
 
 void TFormCorpRep::ShowOnMaster() {
-  if (!m_kvc.active() || m_kvc.table().eof()) return;
+  if (!m_rows.active() || m_rows.table().eof()) return;
   QWidget* w = xScreenInstance(QStringLiteral("FormCorpMain"));
   auto* master = qobject_cast<TFormCorpMain*>(w);
   if (!master) return;
@@ -371,7 +213,7 @@ void TFormCorpRep::ShowOnMaster() {
   }
   master->show();
   master->raise();
-  master->ShowCorpForCall(this, QString(), m_kvc.fieldText(QStringLiteral("KVM05")), QString());
+  master->ShowCorpForCall(this, QString(), m_rows.fieldText(QStringLiteral("KVM05")), QString());
 }
 
 void TFormCorpRep::MemoSearch() {
@@ -387,7 +229,7 @@ void TFormCorpRep::MemoSearch() {
 }
 
 void TFormCorpRep::seekClick() {
-  if (!m_kvc.active()) return;
+  if (!m_rows.active()) return;
   TFormCorpSeek seek(this);
   std::optional<xbase::Condition> c;
   if (m_count2 > 0 && !m_condition.isEmpty()) {
@@ -396,34 +238,14 @@ void TFormCorpRep::seekClick() {
     c = TCorpScope::Load().ConditionObject();
   }
   seek.setCorpCondition(c ? m_count2 : 0, c ? &*c : nullptr);
-  if (seek.exec() == QDialog::Accepted && seek.corpPick().RecNo > 0) m_kvc.table().goTo(seek.corpPick().RecNo);
+  if (seek.exec() == QDialog::Accepted && seek.corpPick().RecNo > 0) m_rows.table().goTo(seek.corpPick().RecNo);
   refresh();
 }
 
-void TFormCorpRep::sortClick() {
-  if (!m_kvc.active()) return;
-  xRunSortDialog<TFormCorpSort>(this, &m_kvc);
-  refresh();
-}
+void TFormCorpRep::sortClick() { sortRows<TFormCorpSort>(); }
 
 void TFormCorpRep::settingsClick() {
   if (!BitBtnSet->isEnabled()) return;
   TFormCorpRepForm f(this);
   f.exec();
-}
-
-void TFormCorpRep::move(int how) {
-  if (!m_kvc.active()) return;
-  xLedgerListMove(m_kvc, how);
-  refresh();
-}
-
-bool TFormCorpRep::eventFilter(QObject* watched, QEvent* e) {
-  return xLedgerMarkKey(watched, Grid, e, [this] { ToggleMark(); }) || QWidget::eventFilter(watched, e);
-}
-
-void TFormCorpRep::keyPressEvent(QKeyEvent* e) {
-  if (!xLedgerPressKey(e, {BitBtnSeq, BitBtnAuto, BitBtnDel, BitBtnSeek, BitBtnSort, BitBtnInfo, BitBtnCard, BitBtnRep,
-                           BitBtnMulty, BitBtnAll, BitBtnClose}))
-    QWidget::keyPressEvent(e);
 }

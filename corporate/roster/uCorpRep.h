@@ -6,41 +6,21 @@
 // e-mail, Excel export and import, and the memo search. A long-lived tool
 // window that stays on top; each show draws a new selection mark.
 #include <QPointer>
-#include <QWidget>
-#include <functional>
 
-#include "shell/xHandOff.h"
-#include "tables/uLibKV.h"
-#include "tables/xTableModel.h"
-
-class QLabel;
-class QPushButton;
-class TListGrid;
 #include "corporate/uKVMemoScan.h"
+#include "customers/ledger/LedgerListKit.h"
 
-class TFormCorpRep : public QWidget, public IxTakesHandOffs {
+class TFormCorpRep : public TxLedgerList {
   Q_OBJECT
  public:
   explicit TFormCorpRep(QWidget* owner = nullptr);
-  ~TFormCorpRep() override;
 
-  void takeHandOffs(const xMainHandOffs& handOffs) override { m_handOffs = handOffs; }
-
-  QList<xGridColumn> Columns();
-  const QString& mark() const { return m_mark; }
-  int markedCount() const { return m_count; }
-  const QString& condition() const { return m_condition; }
-  xDataSet& companies() { return m_kvc; }
+  QList<xGridColumn> Columns() override;
+  xDataSet& companies() { return m_rows; }
 
   void ApplyCorpRepRights();
-  void ColourCorpRepColumns();
-  void ShowCorpRepPosition();
-  // Runs `work` over the marked rows (or the rows shown when none is).
-  void OnMarkedRows(const std::function<void()>& work);
 
   void MultiSelect();    // F11
-  void AllRows();        // F12
-  void ToggleMark();     // Space
   void DeleteCurrent();  // F4
   void ChangeCorpNumber(bool all);  // F2 / F3
   void PrintCards();     // F8
@@ -54,47 +34,19 @@ class TFormCorpRep : public QWidget, public IxTakesHandOffs {
   void MemoSearch();
   TFormKVMemoScan* memoScan() const { return m_memoScan.data(); }
 
-  TListGrid* Grid = nullptr;
-  QLabel* LabelPosition = nullptr;
-  QPushButton* BitBtnSeq = nullptr;     // "관리번호변경[F2]"
-  QPushButton* BitBtnAuto = nullptr;    // "관리번호자동[F3]"
-  QPushButton* BitBtnDel = nullptr;     // " 자료삭제[F4]"
-  QPushButton* BitBtnSeek = nullptr;    // "자료검색[F5]"
-  QPushButton* BitBtnSort = nullptr;    // "정렬순서[F6]"
-  QPushButton* BitBtnInfo = nullptr;    // "고객정보[F7]"
-  QPushButton* BitBtnCard = nullptr;    // "업체카드[F8]"
-  QPushButton* BitBtnRep = nullptr;     // "관리대장[F9]"
-  QPushButton* BitBtnMulty = nullptr;   // "다중선택[F11]"
+  // Captions: BitBtnSeq "관리번호변경[F2]", BitBtnAuto "관리번호자동[F3]",
+  // BitBtnCard "업체카드[F8]", BitBtnRep "관리대장[F9]".
   QPushButton* BitBtnAll = nullptr;     // "전체자료[F12]"
-  QPushButton* BitBtnPrtDM = nullptr;   // "우편라벨(D.M)인쇄"
-  QPushButton* BitBtnSMS = nullptr;     // "문자메시지(S M S)"
   QPushButton* BitBtnMail = nullptr;    // " e-메일전송"
-  QPushButton* BitBtnSet = nullptr;     // "환경설정"
-  QPushButton* BitBtnClose = nullptr;   // "완료[Esc]"
-  QPushButton* NavButtons[5] = {};
 
  protected:
-  void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
+  void openRows() override;
+  void shown() override { ApplyCorpRepRights(); }
 
  private:
-  void buildUi();
-  void closeTables();
-  void refresh();
   void seekClick();
   void sortClick();
   void settingsClick();
-  void move(int how);
 
-  xDataSet m_kvc;
-  xDataSet m_events;
-  QString m_root;
-  QString m_mark;
-  int m_count = 0;
-  QString m_condition;
-  int m_count2 = 0;
-  xMainHandOffs m_handOffs;
   QPointer<TFormKVMemoScan> m_memoScan;
 };

@@ -36,9 +36,7 @@ TxScopeRows TCorpScope::rows() { return {fields().data(), kCount, &TCorpScope::i
 
 TCorpScope TCorpScope::Load() {
   TCorpScope s;
-  rows().Read(iniPath(), kSection, s.ticked.data(), s.from.data(), s.to.data());
-  s.from[0] = number10(s.from[0]);
-  s.to[0] = number10(s.to[0]);
+  rows().ReadNumbered(iniPath(), kSection, s.ticked.data(), s.from.data(), s.to.data());
   return s;
 }
 
@@ -53,56 +51,34 @@ QString TCorpScope::Condition() const {
 
 std::optional<xbase::Condition> TCorpScope::ConditionObject() const {
   using xbase::Condition;
-  bool any = false;
-  Condition all = Condition::all();
-  for (int i = 0; i < kCount; ++i) {
-    if (!ticked[i]) continue;
+  return rows().Join(ticked.data(), [this](int i) {
     const std::string field = fields()[i];
-    Condition term = Condition::all();
     if (isRange(i))
-      term = Condition::between(field, bytes(i == 0 ? number10(from[i]) : from[i]),
+      return Condition::between(field, bytes(i == 0 ? number10(from[i]) : from[i]),
                                 bytes(i == 0 ? number10(to[i]) : to[i]));
-    else if (beginsWith(i))
-      term = Condition::equals(field, bytes(from[i]));
-    else
-      term = Condition::contains(field, bytes(trimmed(i) ? from[i].trimmed() : from[i]));
-    all = any ? (all && term) : term;
-    any = true;
-  }
-  if (!any) return std::nullopt;
-  return all;
+    if (beginsWith(i)) return Condition::equals(field, bytes(from[i]));
+    return Condition::contains(field, bytes(trimmed(i) ? from[i].trimmed() : from[i]));
+  });
 }
 
-TFormCorpScope::TFormCorpScope(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("FormCorpScope"));
-  setWindowTitle(QStringLiteral(" 다중선택 조건 ( ...이면서 ...인 )"));
-  setFont(xFormFont(12));
-  auto* top = new QVBoxLayout(this);
-  auto* g = new QGridLayout;
+TFormCorpScope::TFormCorpScope(QWidget* parent) : TxScopeDialog(parent, {}, "FormCorpScope", kKey, 220, 300) {
   static const char* const captions[TCorpScope::kCount] = {"관리번호", "업체명%",    "고객분류*", "구분코드",
                                                            "구분일자", "사업부주소%", "본사주소%"};
-  TCorpScope::rows().Build(
-      this, g, captions,
+  buildRows(
+      TCorpScope::rows(), captions,
       [](int i, TxEdit* e) {
         if (i == 4)
           e->setTextFormat(QStringLiteral("9999.99.99"));
         else
           e->setMaxLength(i == 0 ? 10 : i == 3 ? 2 : 30);
       },
-      Checks.data(), From.data(), To.data());
-  top->addLayout(g);
-  top->addWidget(new QLabel(QStringLiteral("검색항목에 퍼센트(%)표시가 있는것은 문자열의 일부분만 입력하여도"), this));
-  top->addWidget(new QLabel(QStringLiteral("검색이 가능하고, 별표(*)는 앞부분이 같은 자료를 찾습니다."), this));
-  xAddScopeButtons(this, top, BitBtnOK, BitBtnCancel);
+      Checks.data(), From.data(), To.data(),
+      {"검색항목에 퍼센트(%)표시가 있는것은 문자열의 일부분만 입력하여도", "검색이 가능하고, 별표(*)는 앞부분이 같은 자료를 찾습니다."});
 }
 
-void TFormCorpScope::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (e->spontaneous()) return;
-  xApplyFormColor(this);
+void TFormCorpScope::showState() {
   const TCorpScope s = TCorpScope::Load();
   TCorpScope::rows().Show(Checks.data(), From.data(), To.data(), s.ticked.data(), s.from.data(), s.to.data());
-  xReadPosition(this, kKey, 220, 300);
 }
 
 TCorpScope TFormCorpScope::state() const {
@@ -115,20 +91,14 @@ TCorpScope TFormCorpScope::state() const {
   return s;
 }
 
-void TFormCorpScope::done(int r) {
-  if (!m_closed) {
-    m_closed = true;
-    const TCorpScope s = state();
-    s.Save();
-    ConditionText = s.Condition();
-    ConditionObject = s.ConditionObject();
-    xWritePosition(this, kKey, y(), x());
-  }
-  QDialog::done(r);
+void TFormCorpScope::keepState() {
+  const TCorpScope s = state();
+  s.Save();
+  ConditionText = s.Condition();
+  ConditionObject = s.ConditionObject();
 }
 
 bool TFormCorpScope::eventFilter(QObject* watched, QEvent* e) {
-  xScopeNumberRange(watched, e, From[0], To[0]);
   if (e->type() == QEvent::KeyPress && watched == From[2]) {
     auto* k = static_cast<QKeyEvent*>(e);
     if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && From[2]->text().trimmed().isEmpty()) {
@@ -137,9 +107,5 @@ bool TFormCorpScope::eventFilter(QObject* watched, QEvent* e) {
       return true;
     }
   }
-  return QDialog::eventFilter(watched, e);
-}
-
-void TFormCorpScope::keyPressEvent(QKeyEvent* e) {
-  if (!xScopeDialogKey(this, e, BitBtnOK)) QDialog::keyPressEvent(e);
+  return TxScopeDialog::eventFilter(watched, e);
 }

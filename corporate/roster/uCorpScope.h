@@ -15,18 +15,13 @@ class QCheckBox;
 class QPushButton;
 class TxEdit;
 
-struct TCorpScope {
-  static constexpr int kCount = 7;
+struct TCorpScope : TxScopeState<7> {
   // KVM05, KVM01, KVM04, KVC06, KVM07, KVM22, KVM32.
   static const std::array<const char*, kCount>& fields();
   static bool isRange(int i) { return i == 0 || i == 4; }
   static bool beginsWith(int i) { return i == 2 || i == 3; }
   static bool trimmed(int i) { return i == 1 || i == 5 || i == 6; }
   static TxScopeRows rows();
-
-  std::array<bool, kCount> ticked{};
-  std::array<QString, kCount> from;
-  std::array<QString, kCount> to;
 
   static QString iniPath();  // KVSCOPE.INI in the program's LOG folder
   // Missing ticks read "N", texts "_"; the numbers right-aligned in 10.
@@ -38,25 +33,18 @@ struct TCorpScope {
   std::optional<xbase::Condition> ConditionObject() const;
 };
 
-class TFormCorpScope : public QDialog {
+class TFormCorpScope : public TxScopeDialog {
   Q_OBJECT
  public:
   explicit TFormCorpScope(QWidget* parent = nullptr);
-  QString ConditionText;  // after the close (OK or cancel)
-  std::optional<xbase::Condition> ConditionObject;
+  std::optional<xbase::Condition> ConditionObject;  // after the close
   std::array<QCheckBox*, TCorpScope::kCount> Checks{};
   std::array<TxEdit*, TCorpScope::kCount> From{};
   std::array<TxEdit*, TCorpScope::kCount> To{};
-  QPushButton* BitBtnOK = nullptr;
-  QPushButton* BitBtnCancel = nullptr;
   TCorpScope state() const;
-  void done(int r) override;
 
  protected:
-  void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
+  void showState() override;
+  void keepState() override;
   bool eventFilter(QObject* watched, QEvent* e) override;
-
- private:
-  bool m_closed = false;
 };

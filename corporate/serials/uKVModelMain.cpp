@@ -30,6 +30,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xFieldWidgets.h"
 #include "serials/xKVScope44.h"
 #include "customers/GuestHandOffs.h"
 
@@ -119,23 +120,12 @@ TFormKVModelMain::TFormKVModelMain(QWidget* parent) : QDialog(parent) {
   GroupBoxEntry->setObjectName(QStringLiteral("GroupBoxEntry"));
   auto* g = new QGridLayout(GroupBoxEntry);
   auto makeEdit = [this](int i, const QString& format = QString()) {
-    auto* e = new TxEdit(this);
-    e->setObjectName(QStringLiteral("Edit") + xModelField(i));
-    if (format.isEmpty())
-      e->setMaxLength(kWidths[i]);
-    else
-      e->setTextFormat(format);
-    e->installEventFilter(this);
+    TxEdit* e = xFieldEdit(this, QStringLiteral("Edit") + xModelField(i), kWidths[i], format, this);
     m_edits.insert(i, e);
     return e;
   };
   auto makeLabel = [this](int i, const QString& text, bool clickable) {
-    auto* l = new QLabel(text, this);
-    l->setObjectName(QStringLiteral("Label") + xModelField(i));
-    if (clickable) {
-      l->setCursor(Qt::PointingHandCursor);
-      l->installEventFilter(this);
-    }
+    QLabel* l = xFieldLabel(this, QStringLiteral("Label") + xModelField(i), text, clickable, this);
     m_labels.insert(i, l);
     return l;
   };

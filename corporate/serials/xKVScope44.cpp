@@ -13,10 +13,8 @@
 #include "widgets/xDateRangeBox.h"
 #include "widgets/xEdit.h"
 
-TFormKVScope44::TFormKVScope44(QWidget* parent, const QString& groupCaption) : QDialog(parent) {
-  setObjectName(QStringLiteral("FormKVScope44"));
-  setWindowTitle(QStringLiteral(" 범위설정"));
-  setFont(xFormFont(12));
+TFormKVScope44::TFormKVScope44(QWidget* parent, const QString& groupCaption)
+    : TxRangeDialog(parent, "FormKVScope44", QStringLiteral("KVScope44")) {
   auto* top = new QVBoxLayout(this);
   GroupDates = new QGroupBox(groupCaption.isEmpty() ? QStringLiteral(" 발행일자 범위지정 ")
                                                     : QStringLiteral(" ") + groupCaption + QStringLiteral(" "),
@@ -35,39 +33,12 @@ TFormKVScope44::TFormKVScope44(QWidget* parent, const QString& groupCaption) : Q
   connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFormKVScope44::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (e->spontaneous()) return;
-  xApplyFormColor(this);
-  xReadPosition(this, QStringLiteral("KVScope44"), 330, 360);
-  showKind(true);
-}
-
-void TFormKVScope44::done(int r) {
-  xWritePosition(this, QStringLiteral("KVScope44"), y(), x());
-  QDialog::done(r);
-}
-
 void TFormKVScope44::Confirm() {
-  if (RadioDay->isChecked()) {
-    Kind = 1;
-    First = EditDay->text();
-  } else if (RadioMonth->isChecked()) {
-    Kind = 2;
-    First = EditMonth->text();
-  } else {
-    Kind = 3;
-    First = EditFrom->text();
-    Second = EditTo->text();
-  }
+  Kind = chosenKind(First, Second);
   accept();
 }
 
 bool TFormKVScope44::eventFilter(QObject* watched, QEvent* e) {
   if (dateEnter(watched, e, BitBtnOK, false)) return true;
-  return QDialog::eventFilter(watched, e);
-}
-
-void TFormKVScope44::keyPressEvent(QKeyEvent* e) {
-  if (!dialogKey(this, e, [this] { Confirm(); })) QDialog::keyPressEvent(e);
+  return TxRangeDialog::eventFilter(watched, e);
 }

@@ -9,7 +9,7 @@
 class QGroupBox;
 class QPushButton;
 
-class TFormKVScope44 : public QDialog, public TxDateRangeBox {
+class TFormKVScope44 : public TxRangeDialog {
   Q_OBJECT
  public:
   explicit TFormKVScope44(QWidget* parent = nullptr, const QString& groupCaption = QString());
@@ -18,16 +18,9 @@ class TFormKVScope44 : public QDialog, public TxDateRangeBox {
   QString First, Second;
 
   QGroupBox* GroupDates = nullptr;
-  QPushButton* BitBtnOK = nullptr;
-  QPushButton* BitBtnCancel = nullptr;
 
-  void Confirm();
+  void Confirm() override;
 
  protected:
-  void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
-
- public slots:
-  void done(int r) override;
 };

@@ -26,6 +26,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xFieldWidgets.h"
 
 namespace {
 
@@ -164,13 +165,7 @@ TFormKVRelMain::~TFormKVRelMain() {
 }
 
 TxEdit* TFormKVRelMain::makeEdit(const QString& field, int maxBytes, const QString& format) {
-  auto* e = new TxEdit(this);
-  e->setObjectName(QStringLiteral("Edit") + field);
-  if (format.isEmpty())
-    e->setMaxLength(maxBytes);
-  else
-    e->setTextFormat(format);
-  e->installEventFilter(this);
+  TxEdit* e = xFieldEdit(this, QStringLiteral("Edit") + field, maxBytes, format, this);
   m_edits.insert(field, e);
   return e;
 }

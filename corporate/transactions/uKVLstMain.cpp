@@ -34,6 +34,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xFieldWidgets.h"
 #include "transactions/xKVScope01.h"
 #include "customers/GuestHandOffs.h"
 
@@ -261,13 +262,7 @@ QWidget* TFormKVLstMain::buildListTab(bool period) {
 }
 
 TxEdit* TFormKVLstMain::makeEdit(const QString& field, int maxBytes, const QString& format) {
-  auto* e = new TxEdit(this);
-  e->setObjectName(QStringLiteral("Edit") + field);
-  if (format.isEmpty())
-    e->setMaxLength(maxBytes);
-  else
-    e->setTextFormat(format);
-  e->installEventFilter(this);
+  TxEdit* e = xFieldEdit(this, QStringLiteral("Edit") + field, maxBytes, format, this);
   m_edits.insert(field, e);
   return e;
 }

@@ -21,10 +21,7 @@
 #include "widgets/xMessage.h"
 
 
-TFormKVScope01::TFormKVScope01(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("FormKVScope01"));
-  setWindowTitle(QStringLiteral(" 범위설정"));
-  setFont(xFormFont(12));
+TFormKVScope01::TFormKVScope01(QWidget* parent) : TxRangeDialog(parent, "FormKVScope01", QStringLiteral("KVScope01")) {
   auto* top = new QVBoxLayout(this);
 
   auto* dates = new QGroupBox(QStringLiteral("적요일자 범위지정"), this);
@@ -76,19 +73,6 @@ TFormKVScope01::TFormKVScope01(QWidget* parent) : QDialog(parent) {
   connect(ButtonBlank, &QPushButton::clicked, this, [this] { EditContent->setText(QStringLiteral(" ")); });
 }
 
-void TFormKVScope01::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (e->spontaneous()) return;
-  xApplyFormColor(this);
-  xReadPosition(this, QStringLiteral("KVScope01"), 330, 360);
-  showKind(true);
-}
-
-void TFormKVScope01::done(int r) {
-  xWritePosition(this, QStringLiteral("KVScope01"), y(), x());
-  QDialog::done(r);
-}
-
 void TFormKVScope01::pickContent() {
   TxTable list;
   if (list.SelectValue(QStringLiteral("KVLST03"), this)) EditContent->setText(xCP949Left(list.Value, 10));
@@ -102,19 +86,7 @@ void TFormKVScope01::Confirm() {
       return;
     }
   TLedgerScope s;
-  if (RadioDay->isChecked()) {
-    s.kind = 1;
-    s.first = EditDay->text();
-  } else if (RadioMonth->isChecked()) {
-    s.kind = 2;
-    s.first = EditMonth->text();
-  } else if (RadioPeriod->isChecked()) {
-    s.kind = 3;
-    s.first = EditFrom->text();
-    s.second = EditTo->text();
-  } else {
-    s.kind = 4;
-  }
+  s.kind = chosenKind(s.first, s.second);
   s.content = EditContent->text();
   s.remark = EditRemark->text();
   m_result = s;
@@ -137,9 +109,5 @@ bool TFormKVScope01::eventFilter(QObject* watched, QEvent* e) {
       }
     }
   }
-  return QDialog::eventFilter(watched, e);
-}
-
-void TFormKVScope01::keyPressEvent(QKeyEvent* e) {
-  if (!dialogKey(this, e, [this] { Confirm(); })) QDialog::keyPressEvent(e);
+  return TxRangeDialog::eventFilter(watched, e);
 }

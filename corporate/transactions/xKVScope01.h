@@ -11,7 +11,7 @@ class QLabel;
 class QPushButton;
 class TxEdit;
 
-class TFormKVScope01 : public QDialog, public TxDateRangeBox {
+class TFormKVScope01 : public TxRangeDialog {
   Q_OBJECT
  public:
   explicit TFormKVScope01(QWidget* parent = nullptr);
@@ -23,18 +23,11 @@ class TFormKVScope01 : public QDialog, public TxDateRangeBox {
   TxEdit* EditRemark = nullptr;
   QPushButton* ButtonTable = nullptr;  // "테이블"
   QPushButton* ButtonBlank = nullptr;  // "공 백"
-  QPushButton* BitBtnOK = nullptr;     // "설정[F12]"
-  QPushButton* BitBtnCancel = nullptr; // "취소[Esc]"
 
-  void Confirm();
+  void Confirm() override;
 
  protected:
-  void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
-
- public slots:
-  void done(int r) override;
 
  private:
   void pickContent();

@@ -24,6 +24,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xFieldWidgets.h"
 
 namespace {
 const QString kKey = QStringLiteral("KVDays");
@@ -62,16 +63,9 @@ TFormKVDays::TFormKVDays(QWidget* parent) : QDialog(parent) {
   GroupBoxItem = new QGroupBox(QStringLiteral("자료조회"), this);
   auto* g = new QGridLayout(GroupBoxItem);
   auto makeEdit = [this](const char* name, int bytes) {
-    auto* e = new TxEdit(this);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(bytes);
-    e->installEventFilter(this);
-    return e;
+    return xFieldEdit(this, QString::fromLatin1(name), bytes, QString(), this);
   };
-  EditDate = new TxEdit(this);
-  EditDate->setObjectName(QStringLiteral("EditDate"));
-  EditDate->setTextFormat(QStringLiteral("9999.99.99"));
-  EditDate->installEventFilter(this);
+  EditDate = xFieldEdit(this, QStringLiteral("EditDate"), 10, QStringLiteral("9999.99.99"), this);
   EditMark = makeEdit("EditMark", 2);
   EditContent = makeEdit("EditContent", 20);
   EditNote = makeEdit("EditNote", 16);

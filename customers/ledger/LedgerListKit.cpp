@@ -1,16 +1,27 @@
 #include "ledger/LedgerListKit.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "customers/GuestHandOffs.h"
+#include "excel/uDBF2Excel.h"
 #include "grids/uListGrid.h"
 #include "settings/xSettings.h"
+#include "shell/xDM.h"
+#include "shell/xSMS.h"
+#include "tables/uKVEvent.h"
 #include "tables/xMark.h"
 #include "text/xText.h"
 #include "widgets/xDialogSupport.h"
+
+namespace {
+const QString kMark = QStringLiteral("KVM99");
+}  // namespace
 
 QHBoxLayout* xLedgerListHead(QWidget* owner, QPushButton* (&nav)[5], QLabel*& position,
                              const std::function<void(int)>& move) {
@@ -126,4 +137,215 @@ bool xLedgerMarkKey(QObject* watched, TListGrid* grid, QEvent* e, const std::fun
   if (watched != grid || !xIsMarkKey(e)) return false;
   toggle();
   return true;
+}
+
+// ---- the frame ---------------------------------------------------------------------
+
+TxLedgerList::TxLedgerList(QWidget* owner, const char* name, const char* caption, const QString& key)
+    : QWidget(owner, Qt::Window | Qt::Tool | Qt::WindowStaysOnTopHint), m_key(key) {
+  setObjectName(QLatin1String(name));
+  setWindowTitle(QString::fromUtf8(caption));
+  setFont(xFormFont(12));
+}
+
+TxLedgerList::~TxLedgerList() { closeTables(); }
+
+void TxLedgerList::buildList(int highlight, unsigned int colour,
+                             const QList<QPair<QString, std::function<void()>>>& menu,
+                             const std::function<void()>& open, std::initializer_list<xLedgerButton> row1,
+                             std::initializer_list<xLedgerButton> row2) {
+  auto* top = new QVBoxLayout(this);
+  top->addLayout(xLedgerListHead(this, NavButtons, LabelPosition, [this](int how) { move(how); }));
+
+  Grid = new TListGrid(m_key, this);
+  Grid->setHighlightIndex(highlight, colour);
+  Grid->setHighlightWins(true);
+  Grid->installEventFilter(this);
+  Grid->setMenuItems(menu);
+  top->addWidget(Grid, 1);
+  connect(Grid, &TListGrid::recordChanged, this, [this] { ShowPosition(); });
+  connect(Grid, &QAbstractItemView::doubleClicked, this, open);
+
+  xLedgerButtonRows(this, top, row1, row2);
+  resize(1200, 640);
+}
+
+QList<xGridColumn> TxLedgerList::markColumns(QString (*dmWord)(std::string_view)) {
+  QList<xGridColumn> cols;
+  xbase::Table* t = m_rows.active() ? &m_rows.table() : nullptr;
+  auto index = [t](const char* f) { return t ? t->fieldIndex(f) : -1; };
+  const int dm = index("KVM39"), sms = index("KVM49");
+  xLedgerMarkColumn(cols, index("KVM99"), &m_mark);
+  xLedgerColumn(cols, "KVM39_N", "우편")->calc = [dm, dmWord](const xbase::RecordView& v) {
+    if (dm < 0) return QString();
+    const std::string_view s = v.raw(size_t(dm));
+    const size_t end = s.find_last_not_of(' ');
+    return dmWord(s.substr(0, end == std::string_view::npos ? 0 : end + 1));
+  };
+  xLedgerColumn(cols, "KVM49_N", "문자")->calc = [sms](const xbase::RecordView& v) {
+    return sms >= 0 && v.raw(size_t(sms)) == "0" ? QStringLiteral("제외") : QString();
+  };
+  return cols;
+}
+
+void TxLedgerList::closeTables() { xCloseQuietly({&m_rows, &m_events}); }
+
+void TxLedgerList::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (e->spontaneous()) return;
+  xApplyFormColor(this);
+  m_count = 0;
+  m_condition.clear();
+  m_count2 = 0;
+  try {
+    closeTables();
+    m_root = xServerPath();
+    OpenKVEVENT(m_root, m_events, false);
+    openRows();
+    m_mark = xDrawMark(m_rows, kMark);
+    xLedgerOpenAtKeptSort(m_rows, m_key);
+  } catch (const std::exception& error) {
+    closeTables();
+    xEngineErrorMessage(error);
+  }
+  xLedgerShowGrid(Grid, m_rows, Columns());
+  gridShown();
+  Grid->loadLayout();
+  xReadPosition(this, m_key, 100, 2);
+  Grid->CurrentSort();
+  shown();
+  Grid->syncToTable();
+  ShowPosition();
+}
+
+void TxLedgerList::closeEvent(QCloseEvent* e) {
+  xLedgerListClosing(this, Grid, m_rows, m_key, [this] { closeTables(); });
+  QWidget::closeEvent(e);
+}
+
+void TxLedgerList::ShowPosition() {
+  if (!m_rows.active())
+    LabelPosition->setText(QStringLiteral("0 / 0"));
+  else if (m_showSelectionCount && m_count2 > 0)
+    LabelPosition->setText(QString::number(m_count2));
+  else
+    LabelPosition->setText(
+        QStringLiteral("%1 / %2").arg(Grid->tableModel()->currentPosition()).arg(m_rows.table().recCount()));
+}
+
+void TxLedgerList::refresh() {
+  Grid->refresh();
+  Grid->CurrentSort();
+  ShowPosition();
+}
+
+// ---- selection -----------------------------------------------------------------------
+
+void TxLedgerList::selectBy(const QString& conditionText) {
+  refresh();
+  try {
+    xMarkFiltered(m_rows, kMark, conditionText, m_mark, m_count, m_condition, m_count2);
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+    refresh();
+    return;
+  }
+  m_rows.table().goTop();
+  refresh();
+}
+
+void TxLedgerList::AllRows() {
+  if (!m_rows.active()) return;
+  try {
+    xMarkBegin(m_rows, kMark, m_mark, m_count, m_condition);
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+    refresh();
+    return;
+  }
+  m_condition.clear();
+  m_count2 = 0;
+  refresh();
+}
+
+void TxLedgerList::ToggleMark() {
+  if (!m_rows.active() || m_rows.table().eof()) return;
+  try {
+    xMarkToggle(m_rows, kMark, m_mark, m_count);
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+  }
+  refresh();
+}
+
+void TxLedgerList::OnMarkedRows(const std::function<void()>& work) {
+  xLedgerOnMarkedRows(m_rows, kMark, m_mark, m_count, m_condition, [this] { refresh(); }, work);
+}
+
+// ---- the jobs on rows ----------------------------------------------------------------
+
+void TxLedgerList::exportToExcel(const std::vector<std::pair<const char*, const char*>>& columns) {
+  OnMarkedRows([this, &columns] {
+    TFormDBF2Excel f(this);
+    f.SourceKind = QStringLiteral("DBF");
+    f.ExportName = m_key;
+    f.SourceTable = &m_rows.table();
+    for (const auto& p : columns) f.FieldList.push_back({QString::fromLatin1(p.first), QString::fromUtf8(p.second)});
+    f.exec();
+  });
+}
+
+void TxLedgerList::sendSms(const QString& name, const QString& phone, const QString& phone2) {
+  OnMarkedRows([&] {
+    TxSMS sms;
+    sms.Mode = QStringLiteral("A");
+    sms.Table = &m_rows;
+    sms.ExcludeField = QStringLiteral("KVM49");
+    sms.KeyField = QStringLiteral("KVM05");
+    sms.Name = name;
+    sms.Phone = phone;
+    sms.Phone2 = phone2;
+    sms.Send(this);
+  });
+}
+
+void TxLedgerList::printDM(const std::function<void(TxDM&)>& fields) {
+  TxDM dm;
+  dm.Table = &m_rows;
+  dm.Filter = xMarkCondition("KVM99", m_mark);
+  dm.Choice = QStringLiteral("KVM39");
+  dm.Number = QStringLiteral("KVM05");
+  dm.Name = QStringLiteral("KVM01");
+  fields(dm);
+  dm.Show(this);
+  refresh();
+}
+
+void TxLedgerList::importRows(const std::function<void()>& run) {
+  Grid->setUpdatesEnabled(false);
+  try {
+    run();
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+  }
+  Grid->setUpdatesEnabled(true);
+  refresh();
+}
+
+// ---- keys ----------------------------------------------------------------------------
+
+void TxLedgerList::move(int how) {
+  if (!m_rows.active()) return;
+  xLedgerListMove(m_rows, how);
+  refresh();
+}
+
+bool TxLedgerList::eventFilter(QObject* watched, QEvent* e) {
+  return xLedgerMarkKey(watched, Grid, e, [this] { ToggleMark(); }) || QWidget::eventFilter(watched, e);
+}
+
+void TxLedgerList::keyPressEvent(QKeyEvent* e) {
+  if (!xLedgerPressKey(e, {BitBtnSeq, BitBtnAuto, BitBtnDel, BitBtnSeek, BitBtnSort, BitBtnInfo, BitBtnCard, BitBtnRep,
+                           BitBtnMulty, m_allRows, BitBtnClose}))
+    QWidget::keyPressEvent(e);
 }

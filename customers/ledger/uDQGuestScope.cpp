@@ -44,9 +44,7 @@ TxScopeRows TGuestScope::rows() { return {fields().data(), kCount, &TGuestScope:
 TGuestScope TGuestScope::Load() {
   xEnsureLogFolder();
   TGuestScope s;
-  rows().Read(iniPath(), kSection, s.ticked.data(), s.from.data(), s.to.data());
-  s.from[0] = number10(s.from[0]);
-  s.to[0] = number10(s.to[0]);
+  rows().ReadNumbered(iniPath(), kSection, s.ticked.data(), s.from.data(), s.to.data());
   return s;
 }
 
@@ -56,73 +54,53 @@ void TGuestScope::Save() const {
 
 QString TGuestScope::Condition() const {
   using xbase::Condition;
-  bool any = false;
-  Condition all = Condition::all();
-  for (int i = 0; i < kCount; ++i) {
-    if (!ticked[i]) continue;
+  const std::optional<Condition> all = rows().Join(ticked.data(), [this](int i) {
     const std::string field = fields()[i];
-    Condition term = Condition::all();
     if (isRange(i)) {
       const QString lo = i == 0 ? number10(from[i]) : from[i];
       const QString hi = i == 0 ? number10(to[i]) : to[i];
-      term = Condition::between(field, bytes(lo), bytes(hi));
-    } else if (i == 11) {
-      term = Condition::equals(field, bytes(from[i].trimmed()));
-    } else {
-      QString text = trimmedText(i) ? from[i].trimmed() : from[i];
-      std::string target = field;
-      if (i == 9) {
-        text.replace(QLatin1Char('b'), QLatin1Char(' '));
-        text.replace(QLatin1Char('B'), QLatin1Char(' '));
-      }
-      if (i == 10) {
-        text.remove(QLatin1Char(' '));
-        text.remove(QLatin1Char('-'));
-        target = "KVM65";
-      }
-      term = Condition::contains(target, bytes(text));
+      return Condition::between(field, bytes(lo), bytes(hi));
     }
-    all = any ? (all && term) : term;
-    any = true;
-  }
-  return any ? xFromCP949(QByteArray::fromStdString(all.text())) : QStringLiteral(".T.");
+    if (i == 11) return Condition::equals(field, bytes(from[i].trimmed()));
+    QString text = trimmedText(i) ? from[i].trimmed() : from[i];
+    std::string target = field;
+    if (i == 9) {
+      text.replace(QLatin1Char('b'), QLatin1Char(' '));
+      text.replace(QLatin1Char('B'), QLatin1Char(' '));
+    }
+    if (i == 10) {
+      text.remove(QLatin1Char(' '));
+      text.remove(QLatin1Char('-'));
+      target = "KVM65";
+    }
+    return Condition::contains(target, bytes(text));
+  });
+  return all ? xFromCP949(QByteArray::fromStdString(all->text())) : QStringLiteral(".T.");
 }
 
-TFormDQGuestScope::TFormDQGuestScope(QWidget* parent) : QDialog(parent, Qt::Tool) {
-  setObjectName(QStringLiteral("FormDQGuestScope"));
-  setWindowTitle(QStringLiteral(" 다중선택 조건 ( ...이면서 ...인 )"));
-  setFont(xFormFont(12));
-  auto* top = new QVBoxLayout(this);
-  auto* g = new QGridLayout;
+TFormDQGuestScope::TFormDQGuestScope(QWidget* parent)
+    : TxScopeDialog(parent, Qt::Tool, "FormDQGuestScope", kKey, 170, 280) {
   static const char* const captions[TGuestScope::kCount] = {"고객번호", "카드번호", "등록일자", "가입일자",
                                                             "최종방문", "고객성명%", "특기사항%", "배달장소%",
                                                             "배달장소%", "고객주소%", "전화번호", "회원구분"};
-  TGuestScope::rows().Build(
-      this, g, captions,
+  buildRows(
+      TGuestScope::rows(), captions,
       [](int i, TxEdit* e) {
         if (i == 2 || i == 3 || i == 4)
           e->setTextFormat(QStringLiteral("9999.99.99"));
         else
           e->setMaxLength(i < 2 ? 10 : i == 10 ? 22 : i == 11 ? 1 : 30);
       },
-      Checks.data(), From.data(), To.data());
+      Checks.data(), From.data(), To.data(),
+      {"검색항목에 퍼센트(%)표시가 있는것은 문자열", "의 일부분만 입력하여도 검색이 가능합니다.", "고객주소 입력시 '광주b'를",
+       "입력하면 '광주 광산구'는 해당되고 '경기도 광주시'", "는 제외됩니다.", "0: 비회원가 적용", "1: 회원(1)가 적용",
+       "2: 회원(2)가 적용", "3: 회원(3)가 적용"});
   From[11]->setCharCase(TxEdit::CharCase::Upper);
-  top->addLayout(g);
-  for (const char* line : {"검색항목에 퍼센트(%)표시가 있는것은 문자열", "의 일부분만 입력하여도 검색이 가능합니다.",
-                           "고객주소 입력시 '광주b'를", "입력하면 '광주 광산구'는 해당되고 '경기도 광주시'",
-                           "는 제외됩니다.", "0: 비회원가 적용", "1: 회원(1)가 적용", "2: 회원(2)가 적용",
-                           "3: 회원(3)가 적용"})
-    top->addWidget(new QLabel(QString::fromUtf8(line), this));
-  xAddScopeButtons(this, top, BitBtnOK, BitBtnCancel);
 }
 
-void TFormDQGuestScope::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (e->spontaneous()) return;
-  xApplyFormColor(this);
+void TFormDQGuestScope::showState() {
   const TGuestScope s = TGuestScope::Load();
   TGuestScope::rows().Show(Checks.data(), From.data(), To.data(), s.ticked.data(), s.from.data(), s.to.data());
-  xReadPosition(this, kKey, 170, 280);
 }
 
 TGuestScope TFormDQGuestScope::state() const {
@@ -135,22 +113,8 @@ TGuestScope TFormDQGuestScope::state() const {
   return s;
 }
 
-void TFormDQGuestScope::done(int r) {
-  if (!m_closed) {
-    m_closed = true;
-    const TGuestScope s = state();
-    s.Save();
-    ConditionText = s.Condition();
-    xWritePosition(this, kKey, y(), x());
-  }
-  QDialog::done(r);
-}
-
-bool TFormDQGuestScope::eventFilter(QObject* watched, QEvent* e) {
-  xScopeNumberRange(watched, e, From[0], To[0]);
-  return QDialog::eventFilter(watched, e);
-}
-
-void TFormDQGuestScope::keyPressEvent(QKeyEvent* e) {
-  if (!xScopeDialogKey(this, e, BitBtnOK)) QDialog::keyPressEvent(e);
+void TFormDQGuestScope::keepState() {
+  const TGuestScope s = state();
+  s.Save();
+  ConditionText = s.Condition();
 }

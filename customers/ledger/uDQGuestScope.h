@@ -15,18 +15,13 @@ class QPushButton;
 class TxEdit;
 
 // The stored state of the twelve conditions, without a window.
-struct TGuestScope {
-  static constexpr int kCount = 12;
+struct TGuestScope : TxScopeState<12> {
   // Field of each condition, in the dialog's order.
   static const std::array<const char*, kCount>& fields();
   // Conditions 1-5 are ranges (from, to); 6-11 contained texts; 12 the
   // member class.
   static bool isRange(int i) { return i < 5; }
   static TxScopeRows rows();
-
-  std::array<bool, kCount> ticked{};
-  std::array<QString, kCount> from;  // text of the contained and class conditions
-  std::array<QString, kCount> to;
 
   // DQGuestScope.INI in the program's LOG folder.
   static QString iniPath();
@@ -40,29 +35,19 @@ struct TGuestScope {
   QString Condition() const;
 };
 
-class TFormDQGuestScope : public QDialog {
+class TFormDQGuestScope : public TxScopeDialog {
   Q_OBJECT
  public:
   explicit TFormDQGuestScope(QWidget* parent = nullptr);
 
-  // After the close (OK or cancel): the condition text.
-  QString ConditionText;
-
   std::array<QCheckBox*, TGuestScope::kCount> Checks{};
   std::array<TxEdit*, TGuestScope::kCount> From{};
   std::array<TxEdit*, TGuestScope::kCount> To{};
-  QPushButton* BitBtnOK = nullptr;
-  QPushButton* BitBtnCancel = nullptr;
 
   // The state the controls hold now.
   TGuestScope state() const;
-  void done(int r) override;
 
  protected:
-  void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
-
- private:
-  bool m_closed = false;
+  void showState() override;
+  void keepState() override;
 };

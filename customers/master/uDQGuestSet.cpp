@@ -13,6 +13,7 @@
 #include "settings/xSettings.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
+#include "widgets/xSettingsDialog.h"
 
 namespace {
 const QString kSection = QStringLiteral("FORM");
@@ -20,7 +21,6 @@ const QString kSection = QStringLiteral("FORM");
 bool yes(const QString& key, const char* def) {
   return xIniRead(xGuestSettingsPath(), kSection, key, QString::fromLatin1(def)) == QLatin1String("Y");
 }
-QString yn(const QCheckBox* box) { return box->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"); }
 }  // namespace
 
 QString TGuestSettings::infoLabel() const { return ChkM11 ? FldM11 : QStringLiteral("고객정보"); }
@@ -45,14 +45,8 @@ TGuestSettings xLoadGuestSettings() {
   return s;
 }
 
-TFormDQGuestSet::TFormDQGuestSet(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("FormDQGuestSet"));
-  setWindowTitle(QStringLiteral(" 접수환경설정"));
-  setFont(xFormFont(12));
-  auto* top = new QVBoxLayout(this);
-  PageControl = new QTabWidget(this);
-  top->addWidget(PageControl);
-
+TFormDQGuestSet::TFormDQGuestSet(QWidget* parent)
+    : TxSettingsDialog(parent, "FormDQGuestSet", QStringLiteral(" 접수환경설정"), QStringLiteral("DQGuestSet"), 190, 280) {
   auto* page1 = new QWidget;
   auto* l1 = new QVBoxLayout(page1);
   CheckBoxGoMemo = new QCheckBox(QStringLiteral("1. 고객정보를 입력하다가 ALT+M을 누르면 메모장으로 이동합니다."));
@@ -89,27 +83,10 @@ TFormDQGuestSet::TFormDQGuestSet(QWidget* parent) : QDialog(parent) {
   l3->addStretch();
   PageControl->addTab(page3, QStringLiteral(" 3.화면표시변경 "));
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  BitBtnOk = new QPushButton(QStringLiteral("저장[F12]"));
-  BitBtnCancel = new QPushButton(QStringLiteral("취소[Esc]"));
-  for (QPushButton* b : {BitBtnOk, BitBtnCancel}) {
-    b->setAutoDefault(false);
-    buttons->addWidget(b);
-  }
-  top->addLayout(buttons);
-  connect(BitBtnOk, &QPushButton::clicked, this, [this] {
-    save();
-    accept();
-  });
-  connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
-  resize(560, 260);
+  finishUi(560, 260);
 }
 
-void TFormDQGuestSet::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (e->spontaneous()) return;
-  xApplyFormColor(this);
+void TFormDQGuestSet::load() {
   const TGuestSettings s = xLoadGuestSettings();
   const int form = s.GForm;
   ComboBoxGForm->setCurrentIndex(form >= 0 && form < ComboBoxGForm->count() ? form : -1);
@@ -119,28 +96,16 @@ void TFormDQGuestSet::showEvent(QShowEvent* e) {
   CheckBoxAddPic->setChecked(s.AddPic);
   CheckBoxDupeOn->setChecked(s.DupeOn);
   CheckBoxDupeOn2->setChecked(s.DupeOn2);
-  PageControl->setCurrentIndex(0);
-  xReadPosition(this, QStringLiteral("DQGuestSet"), 190, 280);
-}
-
-void TFormDQGuestSet::keyPressEvent(QKeyEvent* e) {
-  if (xConfirmDialogKey(e, [this] { BitBtnOk->click(); })) return;
-  QDialog::keyPressEvent(e);
 }
 
 void TFormDQGuestSet::save() {
   xIniFile ini(xGuestSettingsPath());
   ini.setValue(kSection, QStringLiteral("GFORM"), QString::number(ComboBoxGForm->currentIndex()));
   ini.setValue(kSection, QStringLiteral("FLDM11"), EditFLDM11->text());
-  ini.setValue(kSection, QStringLiteral("CHKM11"), yn(CheckBoxM11));
-  ini.setValue(kSection, QStringLiteral("GoMemo"), yn(CheckBoxGoMemo));
-  ini.setValue(kSection, QStringLiteral("AddPic"), yn(CheckBoxAddPic));
-  ini.setValue(kSection, QStringLiteral("DupeOn"), yn(CheckBoxDupeOn));
-  ini.setValue(kSection, QStringLiteral("DupeOn2"), yn(CheckBoxDupeOn2));
+  ini.setValue(kSection, QStringLiteral("CHKM11"), xYesNo(CheckBoxM11));
+  ini.setValue(kSection, QStringLiteral("GoMemo"), xYesNo(CheckBoxGoMemo));
+  ini.setValue(kSection, QStringLiteral("AddPic"), xYesNo(CheckBoxAddPic));
+  ini.setValue(kSection, QStringLiteral("DupeOn"), xYesNo(CheckBoxDupeOn));
+  ini.setValue(kSection, QStringLiteral("DupeOn2"), xYesNo(CheckBoxDupeOn2));
   ini.save();
-}
-
-void TFormDQGuestSet::done(int r) {
-  xWritePosition(this, QStringLiteral("DQGuestSet"), y(), x());
-  QDialog::done(r);
 }

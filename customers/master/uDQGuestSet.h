@@ -2,13 +2,12 @@
 // The per-PC settings of the customer master screen (DQTYPE.INI [FORM] in
 // the program's LOG folder) and their dialog TFormDQGuestSet
 // (" 접수환경설정").
-#include <QDialog>
 #include <QString>
+
+#include "widgets/xSettingsDialog.h"
 
 class QCheckBox;
 class QComboBox;
-class QPushButton;
-class QTabWidget;
 class TxEdit;
 
 struct TGuestSettings {
@@ -30,12 +29,11 @@ QString xGuestSettingsPath();
 // Reads [FORM] with its defaults and KVVELOTA.INI [SET] ST.
 TGuestSettings xLoadGuestSettings();
 
-class TFormDQGuestSet : public QDialog {
+class TFormDQGuestSet : public TxSettingsDialog {
   Q_OBJECT
  public:
   explicit TFormDQGuestSet(QWidget* parent = nullptr);
 
-  QTabWidget* PageControl = nullptr;
   QCheckBox* CheckBoxGoMemo = nullptr;
   QCheckBox* CheckBoxDupeOn = nullptr;
   QCheckBox* CheckBoxDupeOn2 = nullptr;
@@ -43,16 +41,8 @@ class TFormDQGuestSet : public QDialog {
   QComboBox* ComboBoxGForm = nullptr;
   QCheckBox* CheckBoxM11 = nullptr;
   TxEdit* EditFLDM11 = nullptr;
-  QPushButton* BitBtnOk = nullptr;
-  QPushButton* BitBtnCancel = nullptr;
 
  protected:
-  void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
-
- public slots:
-  void done(int r) override;
-
- private:
-  void save();
+  void load() override;
+  void save() override;
 };

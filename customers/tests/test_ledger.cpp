@@ -65,8 +65,9 @@ class LedgerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     xSetClock([] { return QDateTime(QDate(2024, 5, 10), QTime(9, 0)); });
-    int seq = 0;
-    xSetMarkRandom([&seq]() mutable { return 1000 + (seq++); });
+    // The draws count on in the function itself: SetUp's locals are gone
+    // when the tests draw.
+    xSetMarkRandom([seq = 0]() mutable { return 1000 + (seq++); });
     addCustomer(t.dqm, 3, {{"KVM01", "김철수"}, {"KVM32", "광주 광산구"}, {"KVM65", "김철수01012345678,,,,"}});
     addCustomer(t.dqm, 5, {{"KVM01", "박김영"}, {"KVM32", "경기도 광주시"}, {"KVM65", "박김영,,,,"}});
     addCustomer(t.dqm, 9, {{"KVM01", "이영희"}, {"KVM32", "서울 중구"}, {"KVM65", "이영희,,,,"}});

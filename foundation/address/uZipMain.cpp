@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "Table.h"
+#include "platform/xbase/Table.h"
 #include "address/uPostMain.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "Expression.h"
-#include "Index.h"
+#include "platform/xbase/Expression.h"
+#include "platform/xbase/Index.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
 #include "text/xCodePage.h"

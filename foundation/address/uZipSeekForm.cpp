@@ -10,7 +10,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "Record.h"
+#include "platform/xbase/Record.h"
 #include "address/uZipSeek.h"
 #include "settings/xSettings.h"
 #include "text/xText.h"

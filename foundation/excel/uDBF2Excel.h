@@ -20,7 +20,7 @@
 #include <QVector>
 #include <functional>
 
-#include "Table.h"
+#include "platform/xbase/Table.h"
 #include "excel/xXlsWriter.h"
 
 class QAbstractItemModel;

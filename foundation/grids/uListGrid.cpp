@@ -3,7 +3,7 @@
 #include <QHeaderView>
 #include <QMenu>
 
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 #include "tables/xScope.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <memory>
 
-#include "Expression.h"
+#include "platform/xbase/Expression.h"
 #include "orderlib/uDQPrtRegistry.h"
 #include "orderlib/xAutoDays.h"
 #include "text/xClock.h"

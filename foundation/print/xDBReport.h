@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "Table.h"
+#include "platform/xbase/Table.h"
 #include "print/uPrtStat.h"
 #include "print/xPrtOn.h"
 

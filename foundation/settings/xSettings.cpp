@@ -12,7 +12,7 @@
 #include <QTableView>
 #include <QWidget>
 
-#include "Table.h"
+#include "platform/xbase/Table.h"
 #include "text/xCodePage.h"
 #include "settings/xIniFile.h"
 #include "settings/xScreenFit.h"

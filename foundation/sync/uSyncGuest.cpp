@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Filter.h"
+#include "platform/xbase/Filter.h"
 #include "text/xClock.h"
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"

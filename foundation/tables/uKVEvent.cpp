@@ -16,7 +16,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "Expression.h"
+#include "platform/xbase/Expression.h"
 #include "widgets/uFontChange.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"

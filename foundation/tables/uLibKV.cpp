@@ -11,7 +11,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "Index.h"
+#include "platform/xbase/Index.h"
 #include "tables/uLibDQ.h"
 #include "text/xCodePage.h"
 #include "tables/xSchema.h"

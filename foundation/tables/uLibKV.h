@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Table.h"
+#include "platform/xbase/Table.h"
 
 namespace xbase {
 class Index;

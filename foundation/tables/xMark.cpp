@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "Expression.h"
-#include "RecordBatch.h"
+#include "platform/xbase/Expression.h"
+#include "platform/xbase/RecordBatch.h"
 #include "text/xCodePage.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"

@@ -4,7 +4,7 @@
 // visible record.
 #include <functional>
 
-#include "Table.h"
+#include "platform/xbase/Table.h"
 
 enum class xNavStep { First, Prior, Next, Last };
 

@@ -18,7 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Lock.h"
+#include "platform/xbase/Lock.h"
 #include "widgets/xMessage.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "Filter.h"
-#include "Index.h"
+#include "platform/xbase/Filter.h"
+#include "platform/xbase/Index.h"
 #include "tables/uLibKV.h"
 #include "text/xCodePage.h"
 

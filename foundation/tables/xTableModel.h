@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "Table.h"
+#include "platform/xbase/Table.h"
 
 class QTableView;
 

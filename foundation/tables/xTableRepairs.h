@@ -11,7 +11,7 @@
 #include <mutex>
 #include <vector>
 
-#include "Table.h"
+#include "platform/xbase/Table.h"
 
 // Hooks the engine's repair reports: each is shown and logged once the
 // event loop runs again (the engine reports while it holds the table's

@@ -20,7 +20,7 @@
 
 #include <vector>
 
-#include "Table.h"
+#include "platform/xbase/Table.h"
 #include "tables/xRestoreJournal.h"
 
 class xDataSet;

@@ -7,9 +7,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QRadioButton>
+#include <QShowEvent>
 
 #include "text/xClock.h"
+#include "settings/xSettings.h"
 #include "text/xText.h"
+#include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 
 void TxDateRangeBox::build(QWidget* dialog, QGroupBox* group, bool withAll) {
@@ -97,4 +100,43 @@ bool TxDateRangeBox::dialogKey(QDialog* dialog, QKeyEvent* e, const std::functio
     return true;
   }
   return false;
+}
+
+TxRangeDialog::TxRangeDialog(QWidget* parent, const char* name, const QString& placeKey)
+    : QDialog(parent), m_placeKey(placeKey) {
+  setObjectName(QLatin1String(name));
+  setWindowTitle(QStringLiteral(" 범위설정"));
+  setFont(xFormFont(12));
+}
+
+int TxRangeDialog::chosenKind(QString& first, QString& second) const {
+  if (RadioDay->isChecked()) {
+    first = EditDay->text();
+    return 1;
+  }
+  if (RadioMonth->isChecked()) {
+    first = EditMonth->text();
+    return 2;
+  }
+  if (RadioAll && RadioAll->isChecked()) return 4;
+  first = EditFrom->text();
+  second = EditTo->text();
+  return 3;
+}
+
+void TxRangeDialog::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (e->spontaneous()) return;
+  xApplyFormColor(this);
+  xReadPosition(this, m_placeKey, 330, 360);
+  showKind(true);
+}
+
+void TxRangeDialog::done(int r) {
+  xWritePosition(this, m_placeKey, y(), x());
+  QDialog::done(r);
+}
+
+void TxRangeDialog::keyPressEvent(QKeyEvent* e) {
+  if (!dialogKey(this, e, [this] { Confirm(); })) QDialog::keyPressEvent(e);
 }

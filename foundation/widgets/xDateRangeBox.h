@@ -3,15 +3,19 @@
 // "기간별" (and "전  체" where the dialog offers everything), an edit for the
 // day, one for the month and two for the period. Only the chosen kind's
 // edits show. The dialog keeps its captions, its other fields and what its
-// confirmation makes of the choice.
+// confirmation makes of the choice. TxRangeDialog is the frame of such a
+// dialog.
+#include <QDialog>
+#include <QString>
 #include <functional>
 
-class QDialog;
 class QEvent;
 class QGridLayout;
 class QKeyEvent;
 class QGroupBox;
 class QObject;
+class QPushButton;
+class QShowEvent;
 class QRadioButton;
 class QWidget;
 class TxEdit;
@@ -42,4 +46,30 @@ struct TxDateRangeBox {
   bool dateEnter(QObject* watched, QEvent* e, QWidget* next, bool selectEnd);
   // The keys of a range dialog: F12 confirms, Esc rejects. True when taken.
   static bool dialogKey(QDialog* dialog, QKeyEvent* e, const std::function<void()>& confirm);
+};
+
+// A range dialog (" 범위설정") over the date part: its place kept under its
+// key, the day's edit chosen at every show, F12 confirms, Esc cancels.
+class TxRangeDialog : public QDialog, public TxDateRangeBox {
+  Q_OBJECT
+ public:
+  QPushButton* BitBtnOK = nullptr;      // "설정[F12]"
+  QPushButton* BitBtnCancel = nullptr;  // "취소[Esc]"
+
+  virtual void Confirm() = 0;
+
+ public slots:
+  void done(int r) override;
+
+ protected:
+  TxRangeDialog(QWidget* parent, const char* name, const QString& placeKey);
+  // The kind chosen: 1 a day, 2 a month, 3 a period, 4 everything, with
+  // the day or month in `first` or the period in `first` and `second`.
+  int chosenKind(QString& first, QString& second) const;
+
+  void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  QString m_placeKey;
 };

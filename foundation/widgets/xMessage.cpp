@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QStringList>
 
-#include "Record.h"
+#include "platform/xbase/Record.h"
 #include "widgets/xActivation.h"
 #include "widgets/xDialogOwner.h"
 #include "widgets/xDialogSupport.h"

@@ -1,6 +1,5 @@
 #include "widgets/xRecordScreen.h"
 
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +8,7 @@
 
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
+#include "widgets/xFieldWidgets.h"
 
 TxRecordScreen::TxRecordScreen(QWidget* owner, const char* name, const char* caption, const QString& editPrefix,
                                int widestEdit)
@@ -37,27 +37,15 @@ void TxRecordScreen::finishUi(int width, int height) {
 }
 
 TxEdit* TxRecordScreen::makeEdit(const QString& field, int maxBytes, const QString& format) {
-  auto* e = new TxEdit(this);
-  e->setObjectName(m_editPrefix + field);
-  if (!format.isEmpty())
-    e->setTextFormat(format);
-  else
-    e->setMaxLength(maxBytes);
-  const QFontMetrics fm(e->font());
-  e->setMinimumWidth(fm.horizontalAdvance(QLatin1Char('0')) * qMin(qMax(maxBytes, 6), m_widestEdit) + 12);
-  e->installEventFilter(this);
+  TxEdit* e = xFieldEdit(this, m_editPrefix + field, maxBytes, format, this);
+  xFitEditWidth(e, maxBytes, 6, m_widestEdit);
   m_edits.insert(field, e);
   return e;
 }
 
 QLabel* TxRecordScreen::makeLabel(const QString& field, const QString& text, bool clickable) {
-  auto* l = new QLabel(text, this);
-  l->setObjectName(QStringLiteral("Label") + field);
-  if (clickable) {
-    l->setCursor(Qt::PointingHandCursor);
-    l->installEventFilter(this);
-    l->setProperty("pickField", field);
-  }
+  QLabel* l = xFieldLabel(this, QStringLiteral("Label") + field, text, clickable, this);
+  if (clickable) l->setProperty("pickField", field);
   m_labels.insert(field, l);
   return l;
 }

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "settings/xIniFile.h"
@@ -25,6 +26,24 @@ void TxScopeRows::Read(const QString& iniPath, const QString& section, bool* tic
     from[i] = ini.value(section, "F" + f, QStringLiteral("_"));
     if (isRange(i)) to[i] = ini.value(section, "T" + f, QStringLiteral("_"));
   }
+}
+
+void TxScopeRows::ReadNumbered(const QString& iniPath, const QString& section, bool* ticked, QString* from,
+                               QString* to) const {
+  Read(iniPath, section, ticked, from, to);
+  from[0] = xPadLeft(from[0].trimmed(), 10);
+  to[0] = xPadLeft(to[0].trimmed(), 10);
+}
+
+std::optional<xbase::Condition> TxScopeRows::Join(const bool* ticked,
+                                                  const std::function<xbase::Condition(int)>& term) const {
+  std::optional<xbase::Condition> all;
+  for (int i = 0; i < count; ++i) {
+    if (!ticked[i]) continue;
+    const xbase::Condition t = term(i);
+    all = all ? (*all && t) : t;
+  }
+  return all;
 }
 
 void TxScopeRows::Write(const QString& iniPath, const QString& section, const std::function<bool(int)>& trimmed,
@@ -104,4 +123,51 @@ bool xScopeDialogKey(QDialog* dialog, QKeyEvent* e, QPushButton* ok) {
     return true;
   }
   return false;
+}
+
+TxScopeDialog::TxScopeDialog(QWidget* parent, Qt::WindowFlags flags, const char* name, const QString& placeKey,
+                             int top, int left)
+    : QDialog(parent, flags), m_placeKey(placeKey), m_top(top), m_left(left) {
+  setObjectName(QLatin1String(name));
+  setWindowTitle(QStringLiteral(" 다중선택 조건 ( ...이면서 ...인 )"));
+  setFont(xFormFont(12));
+}
+
+void TxScopeDialog::buildRows(const TxScopeRows& rows, const char* const* captions,
+                              const std::function<void(int, TxEdit*)>& shape, QCheckBox** checks, TxEdit** from,
+                              TxEdit** to, std::initializer_list<const char*> notes) {
+  auto* top = new QVBoxLayout(this);
+  auto* g = new QGridLayout;
+  rows.Build(this, g, captions, shape, checks, from, to);
+  m_numberFrom = from[0];
+  m_numberTo = to[0];
+  top->addLayout(g);
+  for (const char* line : notes) top->addWidget(new QLabel(QString::fromUtf8(line), this));
+  xAddScopeButtons(this, top, BitBtnOK, BitBtnCancel);
+}
+
+void TxScopeDialog::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (e->spontaneous()) return;
+  xApplyFormColor(this);
+  showState();
+  xReadPosition(this, m_placeKey, m_top, m_left);
+}
+
+void TxScopeDialog::done(int r) {
+  if (!m_closed) {
+    m_closed = true;
+    keepState();
+    xWritePosition(this, m_placeKey, y(), x());
+  }
+  QDialog::done(r);
+}
+
+bool TxScopeDialog::eventFilter(QObject* watched, QEvent* e) {
+  xScopeNumberRange(watched, e, m_numberFrom, m_numberTo);
+  return QDialog::eventFilter(watched, e);
+}
+
+void TxScopeDialog::keyPressEvent(QKeyEvent* e) {
+  if (!xScopeDialogKey(this, e, BitBtnOK)) QDialog::keyPressEvent(e);
 }

@@ -35,6 +35,7 @@
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 #include "widgets/xMessageSeam.h"
+#include "widgets/xFieldWidgets.h"
 #include "board/xOrderBoardLink.h"
 
 namespace {
@@ -85,28 +86,18 @@ void TFormDQDayMenu::setArgs(const TOrderWindowArgs& args) { m_draft->SetArgs(ar
 // ---- layout -------------------------------------------------------------------------------
 
 TxEdit* TFormDQDayMenu::makeEdit(const QString& field, int bytes, const QString& format) {
-  auto* e = new TxEdit(this);
-  e->setObjectName(QStringLiteral("Edit") + field);
+  TxEdit* e = xFieldEdit(this, QStringLiteral("Edit") + field, bytes, format);
   e->setProperty("field", field);
-  if (!format.isEmpty())
-    e->setTextFormat(format);
-  else
-    e->setMaxLength(bytes);
-  const QFontMetrics fm(e->font());
-  e->setMinimumWidth(fm.horizontalAdvance(QLatin1Char('0')) * qMin(qMax(bytes, 4), 20) + 12);
+  xFitEditWidth(e, bytes, 4, 20);
   m_edits.insert(field, e);
   return e;
 }
 
 QLabel* TFormDQDayMenu::makeLabel(const QString& field, const QString& text, bool clickable) {
-  auto* l = new QLabel(text, this);
-  l->setObjectName(QStringLiteral("Label") + field);
+  QLabel* l = xFieldLabel(this, QStringLiteral("Label") + field, text, clickable);
   l->setProperty("field", field);
   l->setAutoFillBackground(true);
-  if (clickable) {
-    l->setCursor(Qt::PointingHandCursor);
-    l->setProperty("clickable", true);
-  }
+  if (clickable) l->setProperty("clickable", true);
   m_labels.insert(field, l);
   return l;
 }

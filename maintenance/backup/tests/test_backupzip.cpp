@@ -13,7 +13,7 @@
 
 #include <random>
 
-#include "FoundationTestSupport.h"
+#include "foundation/tests/FoundationTestSupport.h"
 #include "backup/BackupZip.h"
 #include "restore/RestoreArchive.h"
 #include "settings/xSettings.h"
