@@ -4,6 +4,7 @@
 
 #include "platform/xbase/Filter.h"
 #include "platform/xbase/Index.h"
+#include "orderlib/xGuestRecord.h"
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
 #include "tables/xMemoFiles.h"
@@ -39,14 +40,13 @@ QString CallerLookup::shortNumber(const QString& n) {
 
 uint32_t CallerLookup::find(xDataSet& ds, const QString& number) {
   if (number.isEmpty()) return 0;
-  bool ok = false;
-  const QByteArray bytes = xToCP949(number, &ok);
-  if (!ok) return 0;  // no stored search text can hold it
+  const std::optional<std::string> bytes = xSearchTextNeedle(number);
+  if (!bytes) return 0;  // no stored search text can hold it
   xbase::Table& t = ds.table();
   const int idx = t.fieldIndex("KVM65");
   if (idx < 0) return 0;
   // The number is data, never expression text: it is only ever compared.
-  const std::string needle(bytes.constData(), static_cast<size_t>(bytes.size()));
+  const std::string& needle = *bytes;
   uint32_t found = 0;
   xbase::Index* index = ds.index();
   const int tag = index ? index->order() : 0;
@@ -57,12 +57,12 @@ uint32_t CallerLookup::find(xDataSet& ds, const QString& number) {
   } else if (index->tag(tag).expression == "KVM65") {
     // A tag that holds the search text whole: its keys, in its order.
     const std::vector<uint32_t> hit = index->matchKeys(
-        tag, [&needle](std::string_view key) { return xbase::containsText(key, needle); },
+        tag, [&needle](std::string_view key) { return xSearchTextContains(key, needle); },
         curGo_ ? SIZE_MAX : 1);
     if (!hit.empty()) found = curGo_ ? hit.back() : hit.front();
   } else {
     xbase::setQuery(t, [idx, needle](const xbase::RecordView& r) {
-      return xbase::containsText(r.raw(static_cast<size_t>(idx)), needle);
+      return xSearchTextContains(r.raw(static_cast<size_t>(idx)), needle);
     });
     try {
       if (curGo_)

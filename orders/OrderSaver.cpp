@@ -1,7 +1,6 @@
 #include "OrderSaver.h"
 
 #include <QRegularExpression>
-#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 
 #include "platform/xbase/Record.h"
 #include "entry/OrderDraft.h"
+#include "orderlib/xGuestRecord.h"
 #include "sync/uSyncGuest.h"
 #include "tables/uKVEvent.h"
 #include "tables/uLibDQ.h"
@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int kLines = 14;
 constexpr int kNumberTries = 10;
 
 // A date, time, postcode or mobile mask with no digit typed is stored blank.
@@ -35,6 +34,11 @@ QString stored(const OrderDraft& d, const char* field) {
   static const QStringList masked{"DQM01", "DQM04", "DQM05", "DQM15", "DQM17", "KVM31", "KVM12", "DQD1T"};
   if (masked.contains(f) && !v.contains(QRegularExpression(QStringLiteral("[0-9]")))) return QString();
   return xTrim(v);
+}
+
+// The draft's fields as they are stored.
+xGuestFields storedFields(const OrderDraft& d) {
+  return [&d](const QString& f) { return stored(d, f.toLatin1().constData()); };
 }
 
 qint64 whole(const OrderDraft& d, const char* field) { return xStrToInt(d.field(QString::fromLatin1(field))); }
@@ -96,7 +100,7 @@ OrderSaver::Result OrderSaver::Save() {
   {
     QStringList texts = d.Fields.values();
     texts << d.Memo;
-    for (int i = 1; i <= kLines; ++i) texts << d.Lines.Names[i] << d.Lines.Codes[i];
+    for (int i = 1; i <= kMenuLines; ++i) texts << d.Lines.Names[i] << d.Lines.Codes[i];
     for (const QString& t : texts) {
       bool ok = false;
       xToCP949(t, &ok);
@@ -124,7 +128,7 @@ OrderSaver::Result OrderSaver::Save() {
 
   // The "실적" sum of the lines that are stored.
   m_record = 0;
-  for (int i = 1; i <= kLines; ++i)
+  for (int i = 1; i <= kMenuLines; ++i)
     if (!xIsBlank(d.Lines.Names[i]) && d.Lines.Quantities[i] >= 1 && d.Lines.Kinds[i] == TDQPriceRule::kRecord)
       m_record += qint64(d.Lines.Quantities[i]) * d.Lines.Prices[i];
 
@@ -237,33 +241,14 @@ OrderSaver::Result OrderSaver::Save() {
 namespace {
 
 // The fields of the customer row that come from the window.
-void writeCustomerFields(const OrderDraft& d, xDataSet& g, const QString& date, bool fresh) {
-  xbase::Table& t = g.table();
-  const bool storedRoad = !fresh && g.fieldText(QStringLiteral("KVM80")) == QLatin1String("Y");
-  const bool box = d.RoadName;
-  if (storedRoad != box) {
-    // The form being left goes into KVM81..KVM83.
-    setText(g, QStringLiteral("KVM81"), g.fieldText(QStringLiteral("KVM31")));
-    setText(g, QStringLiteral("KVM82"), g.fieldText(QStringLiteral("KVM32")));
-    setText(g, QStringLiteral("KVM83"), g.fieldText(QStringLiteral("KVM33")));
-  }
-  if (storedRoad == box && !box)
-    setText(g, QStringLiteral("KVM80"), QStringLiteral("N"));
-  else
-    setText(g, QStringLiteral("KVM80"), box ? QStringLiteral("Y") : QStringLiteral("N"));
+void writeCustomerFields(const OrderDraft& d, xDataSet& g, const QString& date) {
+  xSwitchGuestAddressForm(g, d.RoadName);
   for (const char* f : {"DQM01", "DQM04", "DQM05", "DQM07", "DQM10", "DQM11", "DQM12", "DQM16", "DQM17", "KVM01",
                         "KVM12", "KVM27", "KVM28", "KVM31", "KVM32", "KVM33", "KVM34", "KVM35"})
     setText(g, QString::fromLatin1(f), stored(d, f));
   setText(g, QStringLiteral("DQM06"), d.field(QStringLiteral("DQM06")));
   setText(g, QStringLiteral("DQM15"), date);
-  // The search text: name, the telephones without "-", the places; no blanks.
-  QString s = stored(d, "KVM01") + stored(d, "KVM34") + stored(d, "KVM27") + "," + stored(d, "KVM28") + "," +
-              stored(d, "KVM35") + "," + stored(d, "KVM12");
-  s.remove(QLatin1Char('-'));
-  s += "," + stored(d, "DQM07") + stored(d, "DQM10");
-  s.remove(QLatin1Char(' '));
-  setText(g, QStringLiteral("KVM65"), xCopyBytes(s, 1, 180));
-  (void)t;
+  setText(g, QStringLiteral("KVM65"), xGuestSearchText(storedFields(d), xGuestSearchSource::OrderWindow));
 }
 
 }  // namespace
@@ -284,18 +269,13 @@ bool OrderSaver::takeCustomer(const Contribution& after, QString& messageAfter) 
     messageAfter = "고객번호(" + m_typedNumber + ")가 이미 존재하여." + "\r\r" + "다음번호(" + xTrim(n) +
                    ")를 자동으로 부여하였습니다.";
   // The creation key: the moment, drawn again while a live row holds it.
-  QString key = xNow().toString(QStringLiteral("yyMMdd-HHmmsszzz"));
-  for (int draws = 0; xLiveKeyExists(g, QStringLiteral("KVM00"), key); ++draws) {
-    if (draws >= 5000) throw xbase::Error("KVM00: no free creation key (the clock does not move)");
-    QThread::usleep(500);
-    key = xNow().toString(QStringLiteral("yyMMdd-HHmmsszzz"));
-  }
+  const QString key = xDrawGuestCreationKey(g);
   g.setOrderByName(QStringLiteral("KVM05"));
   t.appendBlank();
   xCommitLocked(t, [&] {
     setText(g, QStringLiteral("KVM00"), key);
     setText(g, QStringLiteral("KVM05"), n);
-    writeCustomerFields(d, g, date, true);
+    writeCustomerFields(d, g, date);
     t.replace("DQM02", static_cast<double>(after.visits));
     t.replace("DQM03", static_cast<double>(after.total));
     t.replace("DQM20", static_cast<double>(after.points));
@@ -333,7 +313,7 @@ bool OrderSaver::writeCustomer(const Contribution& before, const Contribution& a
     t.replace("DQM02", static_cast<double>(visits));
     t.replace("DQM03", t.number("DQM03") + static_cast<double>(after.total - before.total));
     t.replace("DQM20", t.number("DQM20") + static_cast<double>(after.points - before.points));
-    writeCustomerFields(d, g, date, false);
+    writeCustomerFields(d, g, date);
   });
   m_counted = true;
   m_contribution = after;
@@ -376,23 +356,21 @@ void OrderSaver::writeDayRecord(bool appendNew, const QString& time) {
   setText(ds, QStringLiteral("DQDK1"), d.field(QStringLiteral("DQDK1")));
   // Lines with a quantity fill the slots in order; the rest are cleared.
   int slot = 0;
-  for (int i = 1; i <= kLines; ++i) {
+  for (int i = 1; i <= kMenuLines; ++i) {
     if (d.Lines.Quantities[i] <= 0) continue;
     ++slot;
-    const QString s = QStringLiteral("DQD") + OrderDraft::SlotLetter(slot);
-    setText(ds, s + "1", xTrim(d.Lines.Codes[i]));
-    t.replace((s + "2").toStdString(), d.Lines.Prices[i]);
-    t.replace((s + "3").toStdString(), d.Lines.Quantities[i]);
-    setText(ds, s + "4", xTrim(d.Lines.Names[i]));
-    setText(ds, s + "5", d.Lines.Kinds[i]);
+    setText(ds, xMenuSlotField(slot, 1), xTrim(d.Lines.Codes[i]));
+    t.replace(xMenuSlotField(slot, 2).toStdString(), d.Lines.Prices[i]);
+    t.replace(xMenuSlotField(slot, 3).toStdString(), d.Lines.Quantities[i]);
+    setText(ds, xMenuSlotField(slot, 4), xTrim(d.Lines.Names[i]));
+    setText(ds, xMenuSlotField(slot, 5), d.Lines.Kinds[i]);
   }
-  for (++slot; slot <= kLines; ++slot) {
-    const QString s = QStringLiteral("DQD") + OrderDraft::SlotLetter(slot);
-    setText(ds, s + "1", QString());
-    t.replace((s + "2").toStdString(), 0);
-    t.replace((s + "3").toStdString(), 0);
-    setText(ds, s + "4", QString());
-    setText(ds, s + "5", QString());
+  for (++slot; slot <= kMenuLines; ++slot) {
+    setText(ds, xMenuSlotField(slot, 1), QString());
+    t.replace(xMenuSlotField(slot, 2).toStdString(), 0);
+    t.replace(xMenuSlotField(slot, 3).toStdString(), 0);
+    setText(ds, xMenuSlotField(slot, 4), QString());
+    setText(ds, xMenuSlotField(slot, 5), QString());
   }
 }
 
@@ -449,7 +427,7 @@ void OrderSaver::writeOrderRows(bool change, const QString& time, const QString&
     bool remove = false;
   };
   std::vector<Step> steps;
-  for (int i = 1; i <= kLines; ++i) {
+  for (int i = 1; i <= kMenuLines; ++i) {
     const QString letter = OrderDraft::SlotLetter(i);
     const bool wanted = !xIsBlank(d.Lines.Names[i]) && d.Lines.Quantities[i] >= 1;
     if (h.seek(o + letter) && !t.eof())
@@ -555,53 +533,19 @@ void OrderSaver::writeEvent() {
 
 void OrderSaver::writeDays() {
   OrderDraft& d = d_;
-  struct Day {
-    const char* field;
-    const char* name;
-    QString mark;
-  } days[] = {{"DQM05", "생일기념", d.field(QStringLiteral("DQM06"))}, {"DQM04", "결혼기념", QStringLiteral("양")}};
+  // The window holds the customer's birthday and wedding day, none of the
+  // family's days.
+  const QList<TGuestDay> days = xGuestDays([&d](const QString& f) {
+    return OrderDraft::CustomerFields().contains(f) ? d.field(f) : QString();
+  });
+  if (days.isEmpty()) return;
   xDataSet kvms;
-  bool open = false;
-  for (const Day& day : days) {
-    const QString text = d.field(QString::fromLatin1(day.field));
-    if (!(text > QLatin1String("0000.00.00"))) continue;
-    if (!open) {
-      OpenKVMS(d.DataRoot, kvms, true);
-      kvms.setOrderByName(QStringLiteral("KVMS01"));
-      open = true;
-    }
-    const QString name = QString::fromUtf8(day.name);
-    const QString key = "M" + d.CustomerNo + xPadRight(name, 20) + "0";
-    xSeekOrAppend(kvms, key, [&](bool) {
-      setText(kvms, QStringLiteral("KVMS01"), "M" + d.CustomerNo);
-      setText(kvms, QStringLiteral("KVMS02"), text);
-      setText(kvms, QStringLiteral("KVMS02M"), text.mid(5, 5));
-      setText(kvms, QStringLiteral("KVMS03"), day.mark);
-      setText(kvms, QStringLiteral("KVMS04"), name);
-      setText(kvms, QStringLiteral("KVMS05"), QStringLiteral("Y"));
-      setText(kvms, QStringLiteral("KVMS06"), stored(d, "KVM01"));
-      setText(kvms, QStringLiteral("KVMS07"), QStringLiteral("0"));
-      setText(kvms, QStringLiteral("KVMS08"), QStringLiteral("본인"));
-    });
-  }
+  OpenKVMS(d.DataRoot, kvms, true);
+  xWriteGuestDays(kvms, d.CustomerNo, stored(d, "KVM01"), days);
   kvms.close();
 }
 
-void OrderSaver::renameReceivables() {
-  OrderDraft& d = d_;
-  xDataSet& s = d.Bills;
-  xbase::Table& t = s.table();
-  s.setOrderByName(QStringLiteral("DQS01"));
-  const QString name = stored(d, "KVM01");
-  if (!s.seek(d.CustomerNo)) return;
-  std::vector<uint32_t> rows;
-  for (; !t.eof() && s.fieldText(QStringLiteral("DQS01")) == d.CustomerNo; t.skip(1)) rows.push_back(t.recNo());
-  for (uint32_t r : rows) {
-    t.goTo(r);
-    t.lockRecord(r);
-    xCommitLocked(t, [&] { setText(s, QStringLiteral("DQS08"), name); });
-  }
-}
+void OrderSaver::renameReceivables() { xRenameGuestReceivables(d_.Bills, d_.CustomerNo, stored(d_, "KVM01")); }
 
 void OrderSaver::writeRepeats() {
   OrderDraft& d = d_;
@@ -611,7 +555,7 @@ void OrderSaver::writeRepeats() {
   xbase::Table& t = a.table();
   xSeekOrAppend(a, d.CustomerNo, [&](bool appended) {
     if (appended) setText(a, QStringLiteral("DQA01"), d.CustomerNo);
-    for (int i = 1; i <= kLines; ++i) {
+    for (int i = 1; i <= kMenuLines; ++i) {
       if (xIsBlank(d.Lines.Names[i])) continue;
       const QString code = xTrim(d.Lines.Codes[i]);
       for (int s = 1; s <= 5; ++s) {

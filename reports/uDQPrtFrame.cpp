@@ -4,6 +4,7 @@
 
 #include "print/xDBReport.h"
 #include "print/xPrtOn.h"
+#include "orderlib/uLibDQPrt.h"
 #include "settings/xPortSink.h"
 #include "settings/xPorts.h"
 #include "tables/uLibKV.h"
@@ -102,11 +103,10 @@ void xDQRestoreSpot(xDataSet* table, const TDQTableSpot& spot) {
 // ---- order-content lines -------------------------------------------------------------
 
 QStringList xDQOrderPieces(const xDataSet& day) {
-  static const char kSlots[] = "123456789ABCDE";
   QStringList pieces;
-  for (int i = 0; i < 14; ++i) {
-    const QByteArray name = QByteArray("DQD") + kSlots[i] + '4';
-    const QByteArray qty = QByteArray("DQD") + kSlots[i] + '3';
+  for (int i = 1; i <= kMenuLines; ++i) {
+    const QByteArray name = xMenuSlotField(i, 4).toLatin1();
+    const QByteArray qty = xMenuSlotField(i, 3).toLatin1();
     const QString n = xDQTrim(day, name.constData());
     if (n.isEmpty()) continue;
     pieces << n + QLatin1Char('(') + xDQAsRead(day, qty.constData()) + QLatin1Char(')');

@@ -17,6 +17,7 @@
 #include "ledger/LedgerListKit.h"
 #include "excel/uDBF2Excel.h"
 #include "orderlib/uLibDQPrt.h"
+#include "orderlib/xGuestRecord.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"
 #include "shell/xDM.h"
@@ -201,24 +202,14 @@ void TFormDQGuestRep::DeleteCurrent() {
   if (!xMessageYN(QStringLiteral("확실히 삭제하겠습니까 ?\r\r삭제를 할 경우 고객자료만 삭제되고 판매내역은\r삭제되지 않습니다.")))
     return;
   xbase::Table& t = m_rows.table();
-  const QString number = m_rows.fieldText(QStringLiteral("KVM05"));
   try {
-    const uint32_t r = t.recNo();
-    // The row as it is now, locked until it is deleted: a customer another
-    // PC deleted or renumbered since the list showed it stays as it is.
-    if (!xLockIfUnchanged(m_rows, {QStringLiteral("KVM05"), QStringLiteral("KVM00")})) {
+    // A customer another PC deleted or renumbered since the list showed it
+    // stays as it is.
+    if (!xDeleteGuest(m_rows, m_events, m_syncMode)) {
       xMessage(xGuestChangedElsewhereMessage());
       refresh();
       return;
     }
-    xRecordLock lock(t, r);  // held already; given up on every path
-    WriteEvent(QStringLiteral("DQM"), QStringLiteral("삭제"), number, QString(), m_events);
-    DeleteGuestLinks(number);
-    if (m_syncMode != QStringLiteral("N")) SyncGuestToApp(m_syncMode, QStringLiteral("D"), number, false);
-    t.goTo(r);
-    t.deleteRecord();
-    t.commit();
-    lock.release();
     t.skip(1);
     if (t.eof()) t.goBottom();
   } catch (const std::exception& error) {

@@ -2,6 +2,7 @@
 
 #include "platform/xbase/Filter.h"
 #include "platform/xbase/Index.h"
+#include "orderlib/xGuestRecord.h"
 #include "tables/uLibKV.h"
 #include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
@@ -34,18 +35,7 @@ QString xGuestDupeText(xDupeKind kind, const QString& typed) {
 }
 
 QList<uint32_t> xGuestDupeMatches(xDataSet& dqm, const QString& text) {
-  QList<uint32_t> out;
-  bool ok = false;
-  const QByteArray needle = xToCP949(text, &ok);
-  if (!ok || needle.isEmpty()) return out;
-  xDataSetState keep(dqm);
-  xbase::Table& t = dqm.table();
-  const int field = t.fieldIndex("KVM65");
-  if (field < 0) return out;
-  const std::string n(needle.constData(), size_t(needle.size()));
-  xbase::setQuery(t, [field, n](const xbase::RecordView& r) { return xbase::containsText(r.raw(size_t(field)), n); });
-  for (t.goTop(); !t.eof(); t.skip(1)) out << t.recNo();
-  return out;
+  return xSearchTextMatches(dqm, text);
 }
 
 QString xGuestCardWarning(xDataSet& dqm, const QString& typedCard) {

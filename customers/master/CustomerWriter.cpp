@@ -1,8 +1,6 @@
 #include "master/CustomerWriter.h"
 
-#include <QThread>
-
-#include "orderlib/uLibDQPrt.h"
+#include "orderlib/xGuestRecord.h"
 #include "sync/uSyncGuest.h"
 #include "tables/uKVEvent.h"
 #include "tables/xMemoFiles.h"
@@ -15,27 +13,9 @@
 
 namespace {
 
-constexpr int kNumberWidth = 10;
+constexpr int kNumberWidth = kGuestNumberWidth;
 const QString kNumberTag = QStringLiteral("KVM05");
 const QString kKeyTag = QStringLiteral("KVM00");
-
-// The anniversary rows the screen keeps: date field, content, slot, mark
-// field (empty: "양"), note fields (empty: "본인").
-struct DayRow {
-  const char* date;
-  const char* content;
-  const char* slot;
-  const char* mark;
-  const char* relation;
-  const char* note;
-};
-constexpr DayRow kDayRows[] = {
-    {"DQM05", "생일기념", "0", "DQM06", nullptr, nullptr},
-    {"DQM04", "결혼기념", "0", nullptr, nullptr, nullptr},
-    {"DQM62", "생일기념", "1", "DQM63", "DQM61", "DQM64"},
-    {"DQM72", "생일기념", "2", "DQM73", "DQM71", "DQM74"},
-    {"DQM82", "생일기념", "3", "DQM83", "DQM81", "DQM84"},
-};
 
 QString q(const char* s) { return QString::fromUtf8(s); }
 
@@ -108,28 +88,7 @@ CustomerEntry xReadCustomer(xDataSet& dqm) {
 }
 
 QString xGuestSearchText(const CustomerEntry& e) {
-  QString s = e.value("KVM01") + e.value("DQM11") + e.value("KVM34") + e.value("KVM27") + "," +
-              e.value("KVM28") + "," + e.value("KVM35") + "," + e.value("KVM12");
-  s.remove(QLatin1Char('-'));
-  s += "," + e.value("DQM07") + e.value("DQM10");
-  s.remove(QLatin1Char(' '));
-  return xCopyBytes(s, 1, 180);
-}
-
-QString xGuestCreationKey(const QDateTime& at) { return at.toString(QStringLiteral("yyMMdd-HHmmsszzz")); }
-
-QString xDrawGuestCreationKey(xDataSet& dqm) {
-  QString key = xGuestCreationKey(xNow());
-  for (int tries = 0; xLiveKeyExists(dqm, kKeyTag, key); ++tries) {
-    if (tries > 5000) throw xbase::Error("no free creation key for DQM.DBF");
-    QThread::usleep(200);
-    key = xGuestCreationKey(xNow());
-  }
-  return key;
-}
-
-QString xGuestDayKey(const QString& number, const QString& content, const QString& slot) {
-  return "M" + xPadLeft(xTrim(number), kNumberWidth) + xPadRight(content, 20) + slot;
+  return xGuestSearchText([&](const QString& f) { return e.value(f); }, xGuestSearchSource::CustomerScreen);
 }
 
 QString xGuestNumberTakenQuestion() {
@@ -257,70 +216,27 @@ void CustomerWriter::writeFields(CustomerMode mode, const CustomerEntry& e, cons
   for (const char* m : {"6", "7", "8"})
     for (const char* k : {"1", "2", "3", "4"}) text(QByteArray("DQM").append(m).append(k).constData());
   // The address, keeping the other form when the form was switched.
-  const bool storedRoad = dqm_.fieldText(QStringLiteral("KVM80")) == QLatin1String("Y");
-  if (storedRoad != e.roadName) {
-    put(dqm_, QStringLiteral("KVM81"), dqm_.fieldText(QStringLiteral("KVM31")));
-    put(dqm_, QStringLiteral("KVM82"), dqm_.fieldText(QStringLiteral("KVM32")));
-    put(dqm_, QStringLiteral("KVM83"), dqm_.fieldText(QStringLiteral("KVM33")));
-  }
-  put(dqm_, QStringLiteral("KVM80"), e.roadName ? QStringLiteral("Y") : QStringLiteral("N"));
+  xSwitchGuestAddressForm(dqm_, e.roadName);
   for (const char* f : {"KVM31", "KVM32", "KVM33"}) text(f);
 }
 
 void CustomerWriter::writeDays(const QString& number, const CustomerEntry& e) {
-  if (!kvms_.setOrderByName(QStringLiteral("KVMS01"))) return;
-  const QString name = storedText(e.value("KVM01"));
-  for (const DayRow& row : kDayRows) {
-    const QString date = storedText(e.value(q(row.date)));
-    if (!(date > QLatin1String("0000.00.00"))) continue;
-    const QString content = q(row.content), slot = q(row.slot);
-    const QString mark = row.mark ? e.value(q(row.mark)) : QStringLiteral("양");
-    const QString note = row.relation ? storedText(e.value(q(row.relation))) + " " + storedText(e.value(q(row.note)))
-                                      : QStringLiteral("본인");
-    xSeekOrAppend(kvms_, xGuestDayKey(number, content, slot), [&](bool) {
-      put(kvms_, QStringLiteral("KVMS01"), "M" + number);
-      put(kvms_, QStringLiteral("KVMS02"), date);
-      put(kvms_, QStringLiteral("KVMS02M"), xCopyBytes(date, 6, 5));
-      put(kvms_, QStringLiteral("KVMS03"), mark);
-      put(kvms_, QStringLiteral("KVMS04"), content);
-      put(kvms_, QStringLiteral("KVMS05"), QStringLiteral("Y"));
-      put(kvms_, QStringLiteral("KVMS06"), name);
-      put(kvms_, QStringLiteral("KVMS07"), slot);
-      put(kvms_, QStringLiteral("KVMS08"), note);
-    });
-  }
+  const QList<TGuestDay> days = xGuestDays([&](const QString& f) { return storedText(e.value(f)); });
+  xWriteGuestDays(kvms_, number, storedText(e.value("KVM01")), days);
 }
 
 void CustomerWriter::renameReceivables(const QString& number, const QString& name) {
-  if (!dqs_.setOrderByName(QStringLiteral("DQS01"))) return;
-  xbase::Table& t = dqs_.table();
-  if (!dqs_.seek(number)) return;
-  for (; !t.eof() && xPadLeft(xTrim(dqs_.fieldText(QStringLiteral("DQS01"))), kNumberWidth) == number; t.skip(1)) {
-    t.lockRecord(t.recNo());
-    xCommitLocked(t, [&] { put(dqs_, QStringLiteral("DQS08"), name); });
-  }
+  xRenameGuestReceivables(dqs_, number, name);
 }
 
 bool CustomerWriter::Delete() {
   xbase::Table& t = dqm_.table();
   if (t.eof()) return false;
   xWaitCursor wait;
-  const QString number = xPadLeft(xTrim(dqm_.fieldText(kNumberTag)), kNumberWidth);
-  const uint32_t recno = t.recNo();
-  // The record as it is now, locked until it is deleted: a customer that
-  // another PC deleted or renumbered meanwhile stays as it is.
-  if (!xLockIfUnchanged(dqm_, {kNumberTag, kKeyTag})) {
+  if (!xDeleteGuest(dqm_, events_, syncMode)) {
     xMessage(xGuestChangedElsewhereMessage());
     return false;
   }
-  xRecordLock lock(t, recno);  // held already; given up on every path
-  WriteEvent(QStringLiteral("DQM"), QStringLiteral("삭제"), number, QString(), events_);
-  DeleteGuestLinks(number);
-  if (syncMode != QLatin1String("N")) SyncGuestToApp(syncMode, QStringLiteral("D"), number, false);
-  t.goTo(recno);
-  t.deleteRecord();
-  t.commit();
-  lock.release();
   t.skip(-1);
   if (t.bof()) t.goTop();
   return true;

@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "orderlib/xGuestRecord.h"
 #include "tables/uLibKV.h"
 
 enum class CustomerMode { Browse, New, Change };
@@ -62,21 +63,9 @@ QString xGuestNumberMask(const QString& field);
 // their masks, the boxes and the price class; the memo is not read here.
 CustomerEntry xReadCustomer(xDataSet& dqm);
 
-// The search text KVM65 of an entry: name, information, telephone, other
-// telephone 1, ",", other telephone 2, ",", other telephone 3, ",", mobile,
-// every "-" removed; then ",", delivery place 1 and 2; every blank removed;
-// cut to the field's 180 bytes.
+// The search text KVM65 of an entry as the customer screen builds it
+// (xGuestRecord.h: with the customer information).
 QString xGuestSearchText(const CustomerEntry& entry);
-
-// The creation key of a moment: "YYMMDD-HHMMSSZZZ".
-QString xGuestCreationKey(const QDateTime& at);
-// A creation key no live customer holds (the clock moves on while one
-// does); the caller holds DQM.DBF's append lock.
-QString xDrawGuestCreationKey(xDataSet& dqm);
-
-// The row key of an anniversary in KVMS.DBF: "M" + number + content padded
-// to 20 + slot.
-QString xGuestDayKey(const QString& number, const QString& content, const QString& slot);
 
 // The question when a new customer's number is taken.
 QString xGuestNumberTakenQuestion();

@@ -1,6 +1,7 @@
 #include "master/uDQMimport.h"
 
 #include "master/CustomerWriter.h"
+#include "orderlib/xGuestRecord.h"
 #include "customers/KVDaysLogic.h"
 #include "excel/uExcel2DBF.h"
 #include "tables/uLibKV.h"
@@ -122,12 +123,8 @@ QString TDQMimport::ImportRow(const QString& mode, const QStringList& rawCells) 
   }
   for (int i = 0; i < 21; ++i) xPutFieldCut(ds, QString::fromLatin1(kFields[i]), c[i]);
   // The search text from the row as stored.
-  auto f = [&](const char* name) { return ds.fieldText(QString::fromLatin1(name)); };
-  QString search = f("KVM01") + f("DQM11") + f("KVM34") + QLatin1Char(',') + f("KVM27") + QLatin1Char(',') +
-                   f("KVM28") + QLatin1Char(',') + f("KVM35") + QLatin1Char(',') + f("KVM12");
-  search.remove(QLatin1Char('-'));
-  search += QLatin1Char(',') + f("DQM07") + f("DQM10");
-  search.remove(QLatin1Char(' '));
+  const QString search =
+      xGuestSearchText([&](const QString& name) { return ds.fieldText(name); }, xGuestSearchSource::SheetImport);
   xPutFieldCut(ds, QStringLiteral("KVM65"), search);
   t.commit();
   t.unlockRecord(t.recNo());

@@ -21,19 +21,15 @@
 
 // ---- order lines -------------------------------------------------------------------
 
-namespace {
-constexpr std::string_view kSlots = "123456789ABCDE";
-}
-
 QString xMenuSlot(int line) {
   if (line < 1 || line > kMenuLines) return QString();
-  return QString(QLatin1Char(kSlots[static_cast<size_t>(line - 1)]));
+  return QString(QLatin1Char(kMenuSlotLetters[static_cast<size_t>(line - 1)]));
 }
 
 int xMenuLineOfSlot(const QString& slot) {
   if (slot.size() != 1) return 0;
   const char c = slot.at(0).toUpper().toLatin1();
-  const size_t at = c ? kSlots.find(c) : std::string_view::npos;
+  const size_t at = c ? kMenuSlotLetters.find(c) : std::string_view::npos;
   return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
 }
 

@@ -42,6 +42,9 @@ struct TLibArray {
 // ---- order lines -------------------------------------------------------------------
 
 inline constexpr int kMenuLines = 14;
+// The slot letters of the lines, in line order.
+inline constexpr std::string_view kMenuSlotLetters = "123456789ABCDE";
+static_assert(kMenuSlotLetters.size() == kMenuLines);
 
 // The slot of line i of an order: "1".."9" for i = 1..9, "A".."E" for
 // i = 10..14; "" outside 1..14.

@@ -6,6 +6,7 @@
 #include "platform/xbase/Expression.h"
 #include "platform/xbase/Filter.h"
 #include "platform/xbase/Index.h"
+#include "orderlib/xGuestRecord.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "tables/xScope.h"
@@ -91,8 +92,9 @@ int CustomerSearch::showTextMatches(const QString& needle) {
   std::vector<uint32_t> recnos;
   std::vector<std::string> records;
   if (!needle.isEmpty() || !m_matchesOn) {
-    const std::string bytes = xToCP949(needle).toStdString();
-    auto holds = [&bytes](std::string_view key) { return xbase::containsText(key, bytes); };
+    // A text the code page cannot hold is in no search text.
+    const std::optional<std::string> bytes = xSearchTextNeedle(needle);
+    auto holds = [&bytes](std::string_view key) { return bytes && xSearchTextContains(key, *bytes); };
     xbase::Index* index = m_guests.setOrderByName(QStringLiteral("KVM65")) ? m_guests.index() : nullptr;
     if (index) {
       recnos = index->matchKeys(m_guests.order(), holds, SIZE_MAX, SIZE_MAX, nullptr, &records);

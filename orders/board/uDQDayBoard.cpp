@@ -22,15 +22,9 @@
 
 namespace {
 
-constexpr const char* kSlots = "123456789ABCDE";
-
 TBoardReceiptPrinter& receiptPrinter() {
   static TBoardReceiptPrinter p;
   return p;
-}
-
-QString slotField(char slot, int member) {
-  return QStringLiteral("DQD") + QLatin1Char(slot) + QString::number(member);
 }
 
 QString rawText(const xbase::RecordView& r, const char* field) {
@@ -68,11 +62,11 @@ std::vector<uint32_t> historyRows(xDataSet& history, const QString& orderNo) {
 
 std::pair<QString, QString> xOrderContentLines(const xDataSet& day) {
   QString line1, line2;
-  for (const char* s = kSlots; *s; ++s) {
-    const QString code = day.fieldText(slotField(*s, 1));
-    const QString quantity = day.fieldText(slotField(*s, 3)).trimmed();
+  for (int i = 1; i <= kMenuLines; ++i) {
+    const QString code = day.fieldText(xMenuSlotField(i, 1));
+    const QString quantity = day.fieldText(xMenuSlotField(i, 3)).trimmed();
     if (xIsBlank(code) || xStrToInt(quantity) <= 0) continue;
-    const QString item = day.fieldText(slotField(*s, 4)).trimmed() + QLatin1Char('(') + quantity + QLatin1Char(')');
+    const QString item = day.fieldText(xMenuSlotField(i, 4)).trimmed() + QLatin1Char('(') + quantity + QLatin1Char(')');
     QString& line = xStrLength(line1) < 60 ? line1 : line2;
     if (!line.isEmpty()) line += QLatin1Char(',');
     line += item;

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "platform/xbase/Filter.h"
+#include "orderlib/xGuestRecord.h"
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
 #include "tables/xTableModel.h"
@@ -80,14 +81,7 @@ void TFormDQGuestDupe::showEvent(QShowEvent* e) {
     try {
       OpenDQMTable(xServerPath(), dqm_, true);
       dqm_.setOrderByName(QStringLiteral("KVM05"));
-      bool ok = false;
-      const QByteArray bytes = xToCP949(SearchText, &ok);
-      // The typed text is a value of the condition, never expression text.
-      if (ok)
-        xbase::setQuery(dqm_.table(),
-                        xbase::Condition::contains("KVM65", std::string_view(bytes.constData(), bytes.size())));
-      else
-        xbase::setQuery(dqm_.table(), [](const xbase::RecordView&) { return false; });
+      xSetSearchTextQuery(dqm_.table(), SearchText);
       dqm_.table().goTop();
       model_->setTable(&dqm_.table(),
                        {column("KVM05", "관리번호"), column("KVM01", "고객성명"), column("DQM11", "고객정보"),

@@ -164,8 +164,8 @@ TDeliveryResult Delivery::Deliver(const TDeliveryInput& in, xDataSet& ledger) {
 
   // 2. The order's own history rows, by its number and slot: another order
   // of the customer taken in the same minute is never touched.
-  for (const char* sl = kDaySlotLetters; *sl; ++sl) {
-    if (!xSeekHistorySlot(m_history, orderNo, *sl)) continue;
+  for (const char sl : kMenuSlotLetters) {
+    if (!xSeekHistorySlot(m_history, orderNo, sl)) continue;
     xDayLockedEdit(m_history, [&] {
       m_history.setFieldText(QStringLiteral("DQH12"), name);
       m_history.setFieldText(QStringLiteral("DQH13"), dateText);

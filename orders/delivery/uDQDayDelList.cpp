@@ -91,8 +91,8 @@ TReacceptResult xReacceptOrder(const QString& dataRoot, const QDate& date, xData
   // re-accept wrote them), then the counters, then the row itself.
   xDataSet history;
   OpenDQHTable(dataRoot, history, false);
-  for (int i = 0; i < kDaySlotCount; ++i) {
-    const char letter = kDaySlotLetters[i];
+  for (int i = 0; i < kMenuLines; ++i) {
+    const char letter = kMenuSlotLetters[static_cast<size_t>(i)];
     const TDaySlot& slot = daySlots[static_cast<size_t>(i)];
     xbase::Table& h = history.table();
     auto write = [&] {

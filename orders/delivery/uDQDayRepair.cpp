@@ -46,8 +46,8 @@ int xRebuildDayHistory(xDataSet& day, xDataSet& history, const QDate& date,
       const QString delivered = day.fieldText(QStringLiteral("DQD05"));
       const int rate = static_cast<int>(std::llround(t.number("DQD09")));
       const auto daySlots = xDaySlots(day);
-      for (int i = 0; i < kDaySlotCount; ++i) {
-        const char letter = kDaySlotLetters[i];
+      for (int i = 0; i < kMenuLines; ++i) {
+        const char letter = kMenuSlotLetters[static_cast<size_t>(i)];
         const TDaySlot& slot = daySlots[static_cast<size_t>(i)];
         if (xSeekHistorySlot(history, orderNo, letter)) {
           if (xIsBlank(slot.name) || slot.quantity < 1)

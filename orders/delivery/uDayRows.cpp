@@ -10,30 +10,26 @@
 #include "text/xText.h"
 #include "entry/uDQPrice.h"
 
-QString xDaySlotField(char slot, int member) {
-  return QStringLiteral("DQD") + QLatin1Char(slot) + QString::number(member);
-}
-
 bool xSeekHistorySlot(xDataSet& history, const QString& orderNo, char slot) {
   if (!history.active() || xIsBlank(orderNo)) return false;
   if (!history.setOrderByName(QStringLiteral("DQH1Q"))) return false;
   return history.seek(xPadRight(orderNo.trimmed(), 11) + QLatin1Char(slot));
 }
 
-std::array<TDaySlot, kDaySlotCount> xDaySlots(const xDataSet& day) {
-  std::array<TDaySlot, kDaySlotCount> daySlots;
+std::array<TDaySlot, kMenuLines> xDaySlots(const xDataSet& day) {
+  std::array<TDaySlot, kMenuLines> daySlots;
   const xbase::Table& t = day.table();
-  std::array<qint64, kDaySlotCount> amounts{};
-  std::array<QString, kDaySlotCount> names, kinds;
+  std::array<qint64, kMenuLines> amounts{};
+  std::array<QString, kMenuLines> names, kinds;
   const int rate = static_cast<int>(std::llround(t.number("DQD09")));
-  for (int i = 0; i < kDaySlotCount; ++i) {
-    const char s = kDaySlotLetters[i];
+  for (int i = 0; i < kMenuLines; ++i) {
+    const int line = i + 1;
     TDaySlot& slot = daySlots[static_cast<size_t>(i)];
-    slot.code = day.fieldText(xDaySlotField(s, 1));
-    slot.price = std::llround(t.number(xDaySlotField(s, 2).toStdString()));
-    slot.quantity = std::llround(t.number(xDaySlotField(s, 3).toStdString()));
-    slot.name = day.fieldText(xDaySlotField(s, 4));
-    slot.kind = day.fieldText(xDaySlotField(s, 5));
+    slot.code = day.fieldText(xMenuSlotField(line, 1));
+    slot.price = std::llround(t.number(xMenuSlotField(line, 2).toStdString()));
+    slot.quantity = std::llround(t.number(xMenuSlotField(line, 3).toStdString()));
+    slot.name = day.fieldText(xMenuSlotField(line, 4));
+    slot.kind = day.fieldText(xMenuSlotField(line, 5));
     // A blank kind is a plain sale.
     const QString kind = xIsBlank(slot.kind) ? TDQPriceRule::kPlain : slot.kind;
     amounts[static_cast<size_t>(i)] = TDQPriceRule::LineAmount(kind, slot.price, slot.quantity, rate);
@@ -41,7 +37,7 @@ std::array<TDaySlot, kDaySlotCount> xDaySlots(const xDataSet& day) {
     kinds[static_cast<size_t>(i)] = slot.kind;
   }
   TDQPriceRule::SpreadDiscount(amounts, names, kinds, std::llround(t.number("DQD1A")));
-  for (int i = 0; i < kDaySlotCount; ++i) daySlots[static_cast<size_t>(i)].amount = amounts[static_cast<size_t>(i)];
+  for (int i = 0; i < kMenuLines; ++i) daySlots[static_cast<size_t>(i)].amount = amounts[static_cast<size_t>(i)];
   return daySlots;
 }
 

@@ -7,14 +7,8 @@
 #include <array>
 #include <utility>
 
+#include "orderlib/uLibDQPrt.h"
 #include "tables/uLibKV.h"
-
-// The slot letters of an order, "1".."9", "A".."E".
-inline constexpr const char* kDaySlotLetters = "123456789ABCDE";
-inline constexpr int kDaySlotCount = 14;
-
-// "DQD" + slot letter + member (1 code, 2 unit price, 3 quantity, 4 name, 5 kind).
-QString xDaySlotField(char slot, int member);
 
 // A locked edit of the dataset's current record: lock (the record is read
 // again), write, commit, unlock.
@@ -36,12 +30,12 @@ struct TDaySlot {
   qint64 amount = 0;         // the line amount after the order discount
 };
 
-// The fourteen slots of the day table's current row with their line
+// The slots of the day table's current row with their line
 // amounts: blank kind quantity x price, "무료" and "실적" 0, "쿠폰"
 // -(quantity x price), any other kind at the order's rate DQD09 rounded
 // half to even; then DQD1A taken from the named "적용" lines first and
 // from every named line next.
-std::array<TDaySlot, kDaySlotCount> xDaySlots(const xDataSet& day);
+std::array<TDaySlot, kMenuLines> xDaySlots(const xDataSet& day);
 
 // Writes a history row's order fields from a slot (DQH01 date text,
 // DQH02 customer, DQH04-DQH11) on the current record of `history`.

@@ -8,6 +8,7 @@
 #include "platform/xbase/Filter.h"
 #include "platform/xbase/Index.h"
 #include "calendar/xLunar.h"
+#include "orderlib/xGuestRecord.h"
 #include "session/xSession.h"
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr int kLines = 14;
 
 QString noBlanks(const QString& s) { return xReplaceAll(s, QStringLiteral(" "), QString()); }
 QString noBlanksNoDash(const QString& s) { return xReplaceAll(noBlanks(s), QStringLiteral("-"), QString()); }
@@ -245,7 +245,7 @@ void OrderDraft::ClearOrderLines() {
   Fields["DQD1T"] = QString();
   for (const char* f : {"DQD09", "DQD1A", "DQD08", "DQD10", "DQD1M", "DQD1N"}) Fields[QString::fromLatin1(f)] = "0";
   Fields["DQD1D"] = xSession().userName;
-  for (int i = 1; i <= kLines; ++i) {
+  for (int i = 1; i <= kMenuLines; ++i) {
     Lines.Codes[i] = QString();
     Lines.Names[i] = QString();
     Lines.Prices[i] = 0;
@@ -266,13 +266,12 @@ void OrderDraft::LoadOrderLines() {
   const QString pay = Day.fieldText(QStringLiteral("DQDK1"));
   if (pay == QStringLiteral("현금") || pay == QStringLiteral("카드") || pay == QStringLiteral("신용"))
     Fields["DQDK1"] = pay;
-  for (int i = 1; i <= kLines; ++i) {
-    const QString s = QStringLiteral("DQD") + SlotLetter(i);
-    Lines.Codes[i] = xPadRight(Day.fieldText(s + "1"), 4);
-    Lines.Prices[i] = static_cast<int>(t.number((s + "2").toStdString()));
-    Lines.Quantities[i] = static_cast<int>(t.number((s + "3").toStdString()));
-    Lines.Names[i] = xPadRight(Day.fieldText(s + "4"), 16);
-    Lines.Kinds[i] = xPadRight(Day.fieldText(s + "5"), 4);
+  for (int i = 1; i <= kMenuLines; ++i) {
+    Lines.Codes[i] = xPadRight(Day.fieldText(xMenuSlotField(i, 1)), 4);
+    Lines.Prices[i] = static_cast<int>(t.number(xMenuSlotField(i, 2).toStdString()));
+    Lines.Quantities[i] = static_cast<int>(t.number(xMenuSlotField(i, 3).toStdString()));
+    Lines.Names[i] = xPadRight(Day.fieldText(xMenuSlotField(i, 4)), 16);
+    Lines.Kinds[i] = xPadRight(Day.fieldText(xMenuSlotField(i, 5)), 4);
   }
   ComputeAmounts();
   ShowBirthdayLunar();
@@ -374,9 +373,9 @@ void OrderDraft::ClearRow(int row) {
 }
 
 void OrderDraft::ComputeAmounts() {
-  std::array<QString, kLines> names, kinds;
-  std::array<qint64, kLines> prices{}, quantities{}, amounts{};
-  for (int i = 1; i <= kLines; ++i) {
+  std::array<QString, kMenuLines> names, kinds;
+  std::array<qint64, kMenuLines> prices{}, quantities{}, amounts{};
+  for (int i = 1; i <= kMenuLines; ++i) {
     names[i - 1] = Lines.Names[i];
     kinds[i - 1] = Lines.Kinds[i];
     prices[i - 1] = Lines.Prices[i];
@@ -385,7 +384,7 @@ void OrderDraft::ComputeAmounts() {
   const TDQOrderTotals totals =
       TDQPriceRule::ComputeAmounts(names, kinds, prices, quantities, amounts, xStrToInt(field("DQD09")),
                                    xStrToInt(field("DQD1A")), Set);
-  for (int i = 1; i <= kLines; ++i) Lines.Amounts[i] = static_cast<int>(amounts[i - 1]);
+  for (int i = 1; i <= kMenuLines; ++i) Lines.Amounts[i] = static_cast<int>(amounts[i - 1]);
   Fields["DQD08"] = QString::number(totals.total);
   Fields["DQD10"] = QString::number(totals.afterDiscount);
   RecordSum = totals.recordSum;
@@ -394,7 +393,7 @@ void OrderDraft::ComputeAmounts() {
 
 QString OrderDraft::OrderSummaryText() const {
   QStringList parts;
-  for (int i = 1; i <= kLines; ++i) {
+  for (int i = 1; i <= kMenuLines; ++i) {
     const QString name = xTrim(Lines.Names[i]);
     const int q = Lines.Quantities[i];
     if (!name.isEmpty() && q >= 1) parts << name + "(" + QString::number(q) + ")";
@@ -454,16 +453,8 @@ QString OrderDraft::DuplicateText(const QString& f, const QString& typed) const 
 }
 
 QList<uint32_t> OrderDraft::DuplicateMatches(const QString& text) {
-  QList<uint32_t> out;
-  bool ok = false;
-  const QByteArray bytes = xToCP949(text, &ok);
-  if (!ok || bytes.isEmpty() || !Guests.active()) return out;
-  xDataSetState keep(Guests);
-  xbase::Table& t = Guests.table();
-  // The typed text is a value of the condition, never expression text.
-  xbase::setQuery(t, xbase::Condition::contains("KVM65", std::string_view(bytes.constData(), bytes.size())));
-  for (t.goTop(); !t.eof(); t.skip(1)) out << t.recNo();
-  return out;
+  if (!Guests.active()) return {};
+  return xSearchTextMatches(Guests, text);
 }
 
 void OrderDraft::ChooseCustomer(uint32_t recno, bool addPrefillToPhone) {

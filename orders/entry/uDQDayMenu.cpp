@@ -211,7 +211,7 @@ void TFormDQDayMenu::buildUi() {
     h->setAlignment(Qt::AlignCenter);
     lines->addWidget(h, 0, c + 1);
   }
-  for (int i = 1; i <= 14; ++i) {
+  for (int i = 1; i <= kMenuLines; ++i) {
     const QString slot = OrderDraft::SlotLetter(i);
     auto* b = new QPushButton(QStringLiteral("&") + slot, this);
     b->setObjectName(QStringLiteral("ButtonRow") + slot);
@@ -436,7 +436,7 @@ void TFormDQDayMenu::readScreen() {
 
 void TFormDQDayMenu::readLines() {
   TLibMenuRecord& l = m_draft->Lines;
-  for (int i = 1; i <= 14; ++i) {
+  for (int i = 1; i <= kMenuLines; ++i) {
     if (xTrim(l.Codes[i]) != xTrim(m_code[i - 1]->text())) l.Codes[i] = m_code[i - 1]->text();
     if (xTrim(l.Names[i]) != xTrim(m_name[i - 1]->text())) l.Names[i] = m_name[i - 1]->text();
     l.Prices[i] = xStrToInt(m_price[i - 1]->text());
@@ -453,7 +453,7 @@ void TFormDQDayMenu::ShowOrderLines() {
   const bool was = m_loading;
   m_loading = true;
   const TLibMenuRecord& l = m_draft->Lines;
-  for (int i = 1; i <= 14; ++i) {
+  for (int i = 1; i <= kMenuLines; ++i) {
     setIfChanged(m_code[i - 1], xTrim(l.Codes[i]));
     setIfChanged(m_name[i - 1], xTrim(l.Names[i]));
     setIfChanged(m_price[i - 1], xFormatIntMask(l.Prices[i], QStringLiteral("9,999,999")).trimmed());
@@ -510,7 +510,7 @@ void TFormDQDayMenu::applyLook() {
   setAutoFillBackground(true);
   ButtonMemo->setEnabled(!fresh);
   ButtonPicture->setEnabled(!fresh);
-  for (int i = 0; i < 14; ++i) {
+  for (int i = 0; i < kMenuLines; ++i) {
     m_name[i]->setReadOnly(!d.Set.INPOK);
     m_name[i]->setFocusPolicy(d.Set.INPOK ? Qt::StrongFocus : Qt::ClickFocus);
   }
@@ -630,8 +630,8 @@ bool TFormDQDayMenu::handleKey(QWidget* w, QKeyEvent* k) {
   }
 }
 
-int TFormDQDayMenu::rowOf(QWidget* w, const std::array<TxEdit*, 14>& cells) const {
-  for (int i = 0; i < 14; ++i)
+int TFormDQDayMenu::rowOf(QWidget* w, const std::array<TxEdit*, kMenuLines>& cells) const {
+  for (int i = 0; i < kMenuLines; ++i)
     if (cells[i] == w) return i + 1;
   return 0;
 }
@@ -815,7 +815,7 @@ void TFormDQDayMenu::menuBoard() {
   try {
     if (board->exec() == QDialog::Accepted) {
       m_draft->Lines = board->Lines;
-      for (int i = 1; i <= 14; ++i)
+      for (int i = 1; i <= kMenuLines; ++i)
         if (!xIsBlank(m_draft->Lines.Codes[i])) m_draft->FillLineFromProduct(i, m_draft->Lines.Codes[i]);
     }
     m_draft->ComputeAmounts();

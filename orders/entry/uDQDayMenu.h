@@ -116,15 +116,15 @@ class TFormDQDayMenu : public QWidget {
   void pickCalendarKind();
   void pickRegistrationDate();
   void handFocusOn();
-  int rowOf(QWidget* w, const std::array<TxEdit*, 14>& cells) const;
+  int rowOf(QWidget* w, const std::array<TxEdit*, kMenuLines>& cells) const;
 
   std::unique_ptr<OrderDraft> m_draft;
   std::unique_ptr<OrderSaver> m_saver;
   QHash<QString, TxEdit*> m_edits;
   QHash<QString, QLabel*> m_labels;
-  std::array<TxEdit*, 14> m_code{}, m_name{}, m_price{}, m_qty{}, m_amount{};
-  std::array<QPushButton*, 14> m_rowButton{};
-  std::array<QLabel*, 14> m_letter{};
+  std::array<TxEdit*, kMenuLines> m_code{}, m_name{}, m_price{}, m_qty{}, m_amount{};
+  std::array<QPushButton*, kMenuLines> m_rowButton{};
+  std::array<QLabel*, kMenuLines> m_letter{};
   bool m_shown = false;
   bool m_filterInstalled = false;
   bool m_loading = false;

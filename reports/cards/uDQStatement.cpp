@@ -1,5 +1,6 @@
 #include "cards/uDQStatement.h"
 
+#include "orderlib/uLibDQPrt.h"
 #include "tables/uLibKV.h"
 #include "text/xText.h"
 #include "reports/uDQPrtFrame.h"
@@ -52,13 +53,12 @@ void TDQStatement::AddLine(int r, const QString& date, const QString& name, cons
 }
 
 void TDQStatement::FillFromOrder(const xDataSet& day, const QString& date, const QString& perMode) {
-  static const char kSlots[] = "123456789ABCDE";
-  for (int r = 1; r <= 14; ++r) {
-    const QByteArray d = QByteArray("DQD") + kSlots[r - 1];
-    const QString name = xDQAsRead(day, (d + '4').constData());
+  for (int r = 1; r <= kMenuLines; ++r) {
+    auto field = [r](int digit) { return xMenuSlotField(r, digit).toLatin1(); };
+    const QString name = xDQAsRead(day, field(4).constData());
     if (xIsBlank(name)) continue;
-    AddLine(r, date, name, xDQAsRead(day, (d + '1').constData()), xDQNum(day, (d + '3').constData()),
-            xDQNum(day, (d + '2').constData()), perMode);
+    AddLine(r, date, name, xDQAsRead(day, field(1).constData()), xDQNum(day, field(3).constData()),
+            xDQNum(day, field(2).constData()), perMode);
   }
 }
 

@@ -1,20 +1,20 @@
 #include "daylists/uDQPrtD0.h"
 
+#include "orderlib/uLibDQPrt.h"
 #include "tables/uLibKV.h"
 #include "text/xClock.h"
 #include "text/xText.h"
 
 void TDQDaySummary::AddOrder(const xDataSet& day) {
-  static const char kSlots[] = "123456789ABCDE";
-  for (int i = 0; i < 14; ++i) {
-    const QByteArray d = QByteArray("DQD") + kSlots[i];
-    const qint64 q = xDQNum(day, (d + '3').constData());
+  for (int i = 1; i <= kMenuLines; ++i) {
+    auto field = [i](int digit) { return xMenuSlotField(i, digit).toLatin1(); };
+    const qint64 q = xDQNum(day, field(3).constData());
     Quantity += q;
-    const QString name = xDQAsRead(day, (d + '4').constData());
+    const QString name = xDQAsRead(day, field(4).constData());
     if (xIsBlank(name)) continue;
     TPrtD0Rec& p = FindProduct(name);
     p.Quantity += q;
-    p.Amount += xDQNum(day, (d + '2').constData()) * q;
+    p.Amount += xDQNum(day, field(2).constData()) * q;
   }
   Gross += xDQNum(day, "DQD08");
   Net += xDQNum(day, "DQD10");

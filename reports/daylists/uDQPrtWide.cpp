@@ -1,5 +1,6 @@
 #include "daylists/uDQPrtWide.h"
 
+#include "orderlib/uLibDQPrt.h"
 #include "tables/uLibKV.h"
 #include "text/xText.h"
 
@@ -17,8 +18,6 @@ TDQPrtSpec wideSpec(const QString& file, const QString& formName, bool withVisit
   s.FontSize = withVisits ? 7 : 0;
   return s;
 }
-
-const char kSlots[] = "123456789ABCDE";
 
 }  // namespace
 
@@ -75,18 +74,18 @@ TFillList TDQPrtWide::OrderFill(const TDQGuestRow& g) const {
   add(QStringLiteral(".DQD1A"), xDQMask(xDQNum(day, "DQD1A"), price));
   add(QStringLiteral(".DQD1B"), xDQMask(xDQNum(day, "DQD1B"), price));
   add(QStringLiteral(".DQD1C"), xDQAsRead(day, "DQD1C"));
-  for (int i = 0; i < 14; ++i) {
-    const char c = kSlots[i];
-    const QByteArray d = QByteArray("DQD") + c;
+  for (int i = 0; i < kMenuLines; ++i) {
+    const char c = kMenuSlotLetters[static_cast<size_t>(i)];
+    auto field = [i](int digit) { return xMenuSlotField(i + 1, digit).toLatin1(); };
     const QString t = QStringLiteral(".D") + QLatin1Char(c);
-    const qint64 p = xDQNum(day, (d + '2').constData());
-    const qint64 q = xDQNum(day, (d + '3').constData());
+    const qint64 p = xDQNum(day, field(2).constData());
+    const qint64 q = xDQNum(day, field(3).constData());
     // The delivery list in its first landscape layout gives slot 3 a wider price column.
     const QString priceMask = m_delivery && !m_visits && c == '3' ? QStringLiteral(",999,999") : price;
     // An empty slot prints no numbers, so that a row of empty slots is blank.
-    const QString name = xDQAsRead(day, (d + '4').constData());
+    const QString name = xDQAsRead(day, field(4).constData());
     const bool used = !xIsBlank(name);
-    add(t + QLatin1Char('1'), xDQAsRead(day, (d + '1').constData()));
+    add(t + QLatin1Char('1'), xDQAsRead(day, field(1).constData()));
     add(t + QLatin1Char('2'), used ? xDQMask(p, priceMask) : QString());
     add(t + QLatin1Char('3'), used ? xDQMask(q, price) : QString());
     add(t + QLatin1Char('4'), name);
