@@ -44,8 +44,7 @@ bool SaveModelRow(xDataSet& ds, const ModelRow& r, bool isNew, QString* refused)
   if (isNew)
     t.appendBlank();
   else
-    t.lockRecord(t.recNo());
-  xCommitLocked(t, [&] {
+    xLockedWrite(t, [&] {
     for (int i = 0; i < 9; ++i) ds.setFieldText(xModelField(i), r[i]);
     ds.setFieldText(QStringLiteral("KVMODEL66"), ModelSearchText(ReadModelRow(ds)));
   });

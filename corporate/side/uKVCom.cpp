@@ -487,8 +487,7 @@ bool TFormKVComTable::SaveValue() {
     if (modeCaption() == kNew)
       t.appendBlank();
     else
-      t.lockRecord(t.recNo());
-    xCommitLocked(t, [&] { m_t.setFieldText(m_column, EditValue->text()); });
+      xLockedWrite(t, [&] { m_t.setFieldText(m_column, EditValue->text()); });
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
     return false;

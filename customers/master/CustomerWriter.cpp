@@ -42,10 +42,6 @@ QString q(const char* s) { return QString::fromUtf8(s); }
 // A stored text of an edit: an empty date mask is stored blank.
 QString storedText(const QString& shown) { return xIsBlank(shown) ? QString() : xTrimRight(shown); }
 
-void put(xDataSet& ds, const QString& field, const QString& value) {
-  if (!ds.setFieldText(field, value))
-    throw xbase::Error("text cannot be stored in code page 949: field " + field.toStdString());
-}
 
 }  // namespace
 
@@ -200,8 +196,8 @@ CustomerWriter::Result CustomerWriter::Save(CustomerMode mode, CustomerEntry& en
     WriteEvent(QStringLiteral("DQM"), xCustomerModeCaption(mode), number, QString(), events_);
     t.appendBlank();
     xCommitLocked(t, [&] {
-      put(dqm_, kKeyTag, key);
-      put(dqm_, kNumberTag, number);
+      dqm_.setFieldText(kKeyTag, key);
+      dqm_.setFieldText(kNumberTag, number);
       writeFields(mode, entry, searchText);
     });
   } else {
@@ -232,7 +228,7 @@ CustomerWriter::Result CustomerWriter::Save(CustomerMode mode, CustomerEntry& en
 }
 
 void CustomerWriter::writeFields(CustomerMode mode, const CustomerEntry& e, const QString& searchText) {
-  auto text = [&](const char* f) { put(dqm_, q(f), storedText(e.value(q(f)))); };
+  auto text = [&](const char* f) { dqm_.setFieldText(q(f), storedText(e.value(q(f)))); };
   auto counterChanged = [&](const QString& f) {
     if (mode != CustomerMode::Change) return true;
     if (xGuestNumberFields().contains(f)) return xStrToInt(e.value(f)) != xStrToInt(e.loaded.value(f));
@@ -242,15 +238,15 @@ void CustomerWriter::writeFields(CustomerMode mode, const CustomerEntry& e, cons
     if (counterChanged(q(f))) dqm_.table().replace(f, xStrToInt(e.value(q(f))));
   };
   for (const char* f : {"KVM01", "KVM12", "KVM27", "KVM28", "KVM35", "KVM34"}) text(f);
-  put(dqm_, QStringLiteral("KVM39"), e.dm ? QStringLiteral("2") : QStringLiteral("0"));
-  put(dqm_, QStringLiteral("KVM49"), e.sms ? QStringLiteral("1") : QStringLiteral("0"));
-  put(dqm_, QStringLiteral("KVM65"), searchText);
+  dqm_.setFieldText(QStringLiteral("KVM39"), e.dm ? QStringLiteral("2") : QStringLiteral("0"));
+  dqm_.setFieldText(QStringLiteral("KVM49"), e.sms ? QStringLiteral("1") : QStringLiteral("0"));
+  dqm_.setFieldText(QStringLiteral("KVM65"), searchText);
   text("DQM01");
   number("DQM02");
   number("DQM03");
   for (const char* f : {"DQM04", "DQM05", "DQM06", "DQM07", "DQM08", "DQM09", "DQM10", "DQM11", "DQM12"}) text(f);
   if (counterChanged(QStringLiteral("DQM15"))) text("DQM15");
-  put(dqm_, QStringLiteral("DQM16"), QString::number(qBound(0, e.priceClass, 3)));
+  dqm_.setFieldText(QStringLiteral("DQM16"), QString::number(qBound(0, e.priceClass, 3)));
   text("DQM17");
   number("DQM18");
   number("DQM20");
@@ -259,16 +255,17 @@ void CustomerWriter::writeFields(CustomerMode mode, const CustomerEntry& e, cons
   // The address, keeping the other form when the form was switched.
   const bool storedRoad = dqm_.fieldText(QStringLiteral("KVM80")) == QLatin1String("Y");
   if (storedRoad != e.roadName) {
-    put(dqm_, QStringLiteral("KVM81"), dqm_.fieldText(QStringLiteral("KVM31")));
-    put(dqm_, QStringLiteral("KVM82"), dqm_.fieldText(QStringLiteral("KVM32")));
-    put(dqm_, QStringLiteral("KVM83"), dqm_.fieldText(QStringLiteral("KVM33")));
+    dqm_.setFieldText(QStringLiteral("KVM81"), dqm_.fieldText(QStringLiteral("KVM31")));
+    dqm_.setFieldText(QStringLiteral("KVM82"), dqm_.fieldText(QStringLiteral("KVM32")));
+    dqm_.setFieldText(QStringLiteral("KVM83"), dqm_.fieldText(QStringLiteral("KVM33")));
   }
-  put(dqm_, QStringLiteral("KVM80"), e.roadName ? QStringLiteral("Y") : QStringLiteral("N"));
+  dqm_.setFieldText(QStringLiteral("KVM80"), e.roadName ? QStringLiteral("Y") : QStringLiteral("N"));
   for (const char* f : {"KVM31", "KVM32", "KVM33"}) text(f);
 }
 
 void CustomerWriter::writeDays(const QString& number, const CustomerEntry& e) {
-  if (!kvms_.setOrderByName(QStringLiteral("KVMS01"))) return;
+  if (!kvms_.hasTag(QStringLiteral("KVMS01"))) return;
+  kvms_.setOrderByName(QStringLiteral("KVMS01"));
   const QString name = storedText(e.value("KVM01"));
   for (const DayRow& row : kDayRows) {
     const QString date = storedText(e.value(q(row.date)));
@@ -278,26 +275,26 @@ void CustomerWriter::writeDays(const QString& number, const CustomerEntry& e) {
     const QString note = row.relation ? storedText(e.value(q(row.relation))) + " " + storedText(e.value(q(row.note)))
                                       : QStringLiteral("본인");
     xSeekOrAppend(kvms_, xGuestDayKey(number, content, slot), [&](bool) {
-      put(kvms_, QStringLiteral("KVMS01"), "M" + number);
-      put(kvms_, QStringLiteral("KVMS02"), date);
-      put(kvms_, QStringLiteral("KVMS02M"), xCopyBytes(date, 6, 5));
-      put(kvms_, QStringLiteral("KVMS03"), mark);
-      put(kvms_, QStringLiteral("KVMS04"), content);
-      put(kvms_, QStringLiteral("KVMS05"), QStringLiteral("Y"));
-      put(kvms_, QStringLiteral("KVMS06"), name);
-      put(kvms_, QStringLiteral("KVMS07"), slot);
-      put(kvms_, QStringLiteral("KVMS08"), note);
+      kvms_.setFieldText(QStringLiteral("KVMS01"), "M" + number);
+      kvms_.setFieldText(QStringLiteral("KVMS02"), date);
+      kvms_.setFieldText(QStringLiteral("KVMS02M"), xCopyBytes(date, 6, 5));
+      kvms_.setFieldText(QStringLiteral("KVMS03"), mark);
+      kvms_.setFieldText(QStringLiteral("KVMS04"), content);
+      kvms_.setFieldText(QStringLiteral("KVMS05"), QStringLiteral("Y"));
+      kvms_.setFieldText(QStringLiteral("KVMS06"), name);
+      kvms_.setFieldText(QStringLiteral("KVMS07"), slot);
+      kvms_.setFieldText(QStringLiteral("KVMS08"), note);
     });
   }
 }
 
 void CustomerWriter::renameReceivables(const QString& number, const QString& name) {
-  if (!dqs_.setOrderByName(QStringLiteral("DQS01"))) return;
+  if (!dqs_.hasTag(QStringLiteral("DQS01"))) return;
+  dqs_.setOrderByName(QStringLiteral("DQS01"));
   xbase::Table& t = dqs_.table();
   if (!dqs_.seek(number)) return;
   for (; !t.eof() && xPadLeft(xTrim(dqs_.fieldText(QStringLiteral("DQS01"))), kNumberWidth) == number; t.skip(1)) {
-    t.lockRecord(t.recNo());
-    xCommitLocked(t, [&] { put(dqs_, QStringLiteral("DQS08"), name); });
+    xLockedWrite(t, [&] { dqs_.setFieldText(QStringLiteral("DQS08"), name); });
   }
 }
 

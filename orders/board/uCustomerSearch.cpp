@@ -70,7 +70,8 @@ void CustomerSearch::clearMatches() {
 bool CustomerSearch::seekLive(const char* tag, const QString& key) {
   clearMatches();
   xbase::Table& t = m_guests.table();
-  if (!m_guests.setOrderByName(QString::fromLatin1(tag))) return false;
+  if (!m_guests.hasTag(QString::fromLatin1(tag))) return false;
+  m_guests.setOrderByName(QString::fromLatin1(tag));
   bool ok = false;
   try {
     ok = m_guests.seek(key) && !t.eof() && !t.deleted();
@@ -93,7 +94,11 @@ int CustomerSearch::showTextMatches(const QString& needle) {
   if (!needle.isEmpty() || !m_matchesOn) {
     const std::string bytes = xToCP949(needle).toStdString();
     auto holds = [&bytes](std::string_view key) { return xbase::containsText(key, bytes); };
-    xbase::Index* index = m_guests.setOrderByName(QStringLiteral("KVM65")) ? m_guests.index() : nullptr;
+    xbase::Index* index = nullptr;
+    if (m_guests.hasTag(QStringLiteral("KVM65"))) {
+      m_guests.setOrderByName(QStringLiteral("KVM65"));
+      index = m_guests.index();
+    }
     if (index) {
       recnos = index->matchKeys(m_guests.order(), holds, SIZE_MAX, SIZE_MAX, nullptr, &records);
     } else {

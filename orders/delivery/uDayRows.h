@@ -16,15 +16,6 @@ inline constexpr int kDaySlotCount = 14;
 // "DQD" + slot letter + member (1 code, 2 unit price, 3 quantity, 4 name, 5 kind).
 QString xDaySlotField(char slot, int member);
 
-// A locked edit of the dataset's current record: lock (the record is read
-// again), write, commit, unlock.
-template <typename Write>
-void xDayLockedEdit(xDataSet& ds, Write&& write) {
-  xbase::Table& t = ds.table();
-  t.lockRecord(t.recNo());
-  xCommitLocked(t, std::forward<Write>(write));
-}
-
 // Seeks the live history row of an order's slot on tag DQH1Q (key
 // DQH1Q + DQH03); true when it is current. A blank order number finds none.
 bool xSeekHistorySlot(xDataSet& history, const QString& orderNo, char slot);

@@ -61,14 +61,13 @@ bool xStoreYearEvent(xDataSet& kvms, const TYearEvent& e, bool isNew) {
   else if (t.eof())
     return false;
   else
-    t.lockRecord(t.recNo());
-  xCommitLocked(t, [&] {
-    xPutFieldCut(kvms, QStringLiteral("KVMS02M"), e.monthDay);
-    xPutFieldCut(kvms, QStringLiteral("KVMS03"), e.mark.isEmpty() ? QStringLiteral("  ") : e.mark);
-    xPutFieldCut(kvms, QStringLiteral("KVMS04"), e.content);
-    xPutFieldCut(kvms, QStringLiteral("KVMS05"), QStringLiteral("Y"));
-    xPutFieldCut(kvms, QStringLiteral("KVMS06"), e.remark);
-    xPutFieldCut(kvms, QStringLiteral("KVMS08"), e.note);
+    xLockedWrite(t, [&] {
+    kvms.setFieldText(QStringLiteral("KVMS02M"), e.monthDay, kFieldSkipMissing);
+    kvms.setFieldText(QStringLiteral("KVMS03"), e.mark.isEmpty() ? QStringLiteral("  ") : e.mark, kFieldSkipMissing);
+    kvms.setFieldText(QStringLiteral("KVMS04"), e.content, kFieldSkipMissing);
+    kvms.setFieldText(QStringLiteral("KVMS05"), QStringLiteral("Y"), kFieldSkipMissing);
+    kvms.setFieldText(QStringLiteral("KVMS06"), e.remark, kFieldSkipMissing);
+    kvms.setFieldText(QStringLiteral("KVMS08"), e.note, kFieldSkipMissing);
   });
   return true;
 }
@@ -349,8 +348,7 @@ void TFormYearData::DeleteEntry() {
                   Table.fieldText(QStringLiteral("KVMS04")) + QStringLiteral("\r\r 확실히 삭제하겠습니까 ?")))
     return;
   try {
-    t.lockRecord(t.recNo());
-    xCommitLocked(t, [&] { t.deleteRecord(); });
+    xLockedWrite(t, [&] { t.deleteRecord(); });
     t.skip(1);
     if (t.eof()) t.goBottom();
   } catch (const std::exception& ex) {
