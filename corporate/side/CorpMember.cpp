@@ -74,10 +74,7 @@ void CorpMemberRegistry::deleteIndividual(const QString& number) {
 
 void CorpMemberRegistry::writeMember(const CorpMemberEntry& e, const CorpMemberCompany& c, bool isNew) {
   xbase::Table& t = m_kvcmem.table();
-  if (isNew)
-    t.appendBlank();
-  else
-    xLockedWrite(t, [&] {
+  xLockedWrite(t, isNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
     m_kvcmem.setFieldText(QStringLiteral("KVCMEM01"), e.number);
     m_kvcmem.setFieldText(QStringLiteral("KVCMEM02"), e.dept);
     m_kvcmem.setFieldText(QStringLiteral("KVCMEM03"), e.position);

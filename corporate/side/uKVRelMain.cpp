@@ -264,10 +264,7 @@ void TFormKVRelMain::SaveRelRecord() {
     }
   xbase::Table& t = m_rel.table();
   try {
-    if (GroupBoxRel->title() == kNew)
-      t.appendBlank();
-    else
-      xLockedWrite(t, [&] {
+    xLockedWrite(t, GroupBoxRel->title() == kNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
       m_rel.setFieldText(QStringLiteral("KVREL01"), RelOwnerKey);
       for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
         m_rel.setFieldText(it.key(), xCorpEditValue(it.value()));

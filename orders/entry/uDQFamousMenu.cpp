@@ -131,10 +131,7 @@ bool FamousPlaces::SavePlace(xDataSet& dqf, bool isNew, const QString& title, co
     return false;
   }
   xbase::Table& t = dqf.table();
-  if (isNew)
-    t.appendBlank();
-  else
-    xLockedWrite(t, [&] {
+  xLockedWrite(t, isNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
     dqf.setFieldText(QStringLiteral("DQF01"), title);
     dqf.setFieldText(QStringLiteral("DQF02"), place1);
     dqf.setFieldText(QStringLiteral("DQF03"), place2);

@@ -56,12 +56,8 @@ int fieldWidth(xDataSet& ds, const char* f) {
 bool xStoreYearEvent(xDataSet& kvms, const TYearEvent& e, bool isNew) {
   if (!xCP949Unencodable(e.monthDay + e.mark + e.content + e.remark + e.note).isEmpty()) return false;
   xbase::Table& t = kvms.table();
-  if (isNew)
-    t.appendBlank();
-  else if (t.eof())
-    return false;
-  else
-    xLockedWrite(t, [&] {
+  if (!isNew && t.eof()) return false;
+  xLockedWrite(t, isNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
     kvms.setFieldText(QStringLiteral("KVMS02M"), e.monthDay, kFieldSkipMissing);
     kvms.setFieldText(QStringLiteral("KVMS03"), e.mark.isEmpty() ? QStringLiteral("  ") : e.mark, kFieldSkipMissing);
     kvms.setFieldText(QStringLiteral("KVMS04"), e.content, kFieldSkipMissing);
