@@ -88,10 +88,6 @@ void prepare() {
   for (int i = 0; i < postal.size(); ++i) writeFile(postal[i], i == 0 ? lines() : 0, postalLine);
 }
 
-void put(xDataSet& ds, const char* field, const QString& v) {
-  ds.setFieldText(QString::fromLatin1(field), xCP949Left(v, ds.table().fields()[size_t(ds.table().fieldIndex(field))].width));
-}
-
 void BM_MatchingImport(benchmark::State& state) {
   prepare();
   YesToAll yes;
@@ -121,19 +117,19 @@ void BM_MatchingPlainAppend(benchmark::State& state) {
     for (long i = 0; i < lines(); ++i) {
       const QStringList f = matchingLine(i).split('|');
       ds.table().appendBlank();
-      put(ds, "SIDO", f[1]);
-      put(ds, "GUGUN", f[2]);
-      put(ds, "DONG", f[3]);
-      put(ds, "SAN", f[5]);
-      put(ds, "GBON", f[6]);
-      put(ds, "GBU", f[7]);
-      put(ds, "DNAME", f[9]);
-      put(ds, "SUB", f[10]);
-      put(ds, "KBON", f[11]);
-      put(ds, "KBU", f[12]);
-      put(ds, "KNAME", f[13]);
-      put(ds, "ZIPCODE", f[19]);
-      put(ds, "ETC", f[2] + " " + f[3] + " " + f[6] + " " + f[7]);
+      ds.setFieldText(QStringLiteral("SIDO"), f[1]);
+      ds.setFieldText(QStringLiteral("GUGUN"), f[2]);
+      ds.setFieldText(QStringLiteral("DONG"), f[3]);
+      ds.setFieldText(QStringLiteral("SAN"), f[5]);
+      ds.setFieldText(QStringLiteral("GBON"), f[6]);
+      ds.setFieldText(QStringLiteral("GBU"), f[7]);
+      ds.setFieldText(QStringLiteral("DNAME"), f[9]);
+      ds.setFieldText(QStringLiteral("SUB"), f[10]);
+      ds.setFieldText(QStringLiteral("KBON"), f[11]);
+      ds.setFieldText(QStringLiteral("KBU"), f[12]);
+      ds.setFieldText(QStringLiteral("KNAME"), f[13]);
+      ds.setFieldText(QStringLiteral("ZIPCODE"), f[19]);
+      ds.setFieldText(QStringLiteral("ETC"), f[2] + " " + f[3] + " " + f[6] + " " + f[7]);
       ds.table().commit();
       ds.table().unlockRecord(ds.table().recNo());
     }
@@ -167,15 +163,15 @@ void BM_PostalPlainAppend(benchmark::State& state) {
     for (long i = 0; i < lines(); ++i) {
       const QStringList f = postalLine(i).split('|');
       ds.table().appendBlank();
-      put(ds, "ZIPCODE", f[0].left(3) + "-" + f[0].mid(3, 3));
-      put(ds, "SIDO", f[2]);
-      put(ds, "GUGUN", f[3]);
-      put(ds, "DCODE", f[5]);
-      put(ds, "DNAME", f[6]);
-      put(ds, "DR", f[10]);
-      put(ds, "BNAME", f[12]);
-      put(ds, "DDD", "02 ");
-      put(ds, "ETC", f[3] + " " + f[6] + " (" + f[12] + ")");
+      ds.setFieldText(QStringLiteral("ZIPCODE"), f[0].left(3) + "-" + f[0].mid(3, 3));
+      ds.setFieldText(QStringLiteral("SIDO"), f[2]);
+      ds.setFieldText(QStringLiteral("GUGUN"), f[3]);
+      ds.setFieldText(QStringLiteral("DCODE"), f[5]);
+      ds.setFieldText(QStringLiteral("DNAME"), f[6]);
+      ds.setFieldText(QStringLiteral("DR"), f[10]);
+      ds.setFieldText(QStringLiteral("BNAME"), f[12]);
+      ds.setFieldText(QStringLiteral("DDD"), "02 ");
+      ds.setFieldText(QStringLiteral("ETC"), f[3] + " " + f[6] + " (" + f[12] + ")");
       ds.table().commit();
       ds.table().unlockRecord(ds.table().recNo());
     }

@@ -134,11 +134,11 @@ bool xRematchCallRecord(xDataSet& log, uint32_t recno, const CallerLookupFn& loo
   const bool sms = field(log, "CIDSTAT") == QLatin1String("S");
   const QString memo = sms ? renamedSmsMemo(field(log, "CIDMEMO"), data.Name) : data.Info;
   xCommitLocked(t, [&] {
-    xPutCallField(log, "CIDSERI", data.CustNo);
-    xPutCallField(log, "CIDNAME", data.Name);
-    xPutCallField(log, "CIDADDR", data.Addr1.trimmed() + QLatin1Char(' ') + data.Addr2.trimmed());
-    xPutCallField(log, "CIDMODE", data.Kind);
-    xPutCallField(log, "CIDMEMO", memo);
+    log.setFieldText(QStringLiteral("CIDSERI"), data.CustNo, kCallLogWrite);
+    log.setFieldText(QStringLiteral("CIDNAME"), data.Name, kCallLogWrite);
+    log.setFieldText(QStringLiteral("CIDADDR"), data.Addr1.trimmed() + QLatin1Char(' ') + data.Addr2.trimmed(), kCallLogWrite);
+    log.setFieldText(QStringLiteral("CIDMODE"), data.Kind, kCallLogWrite);
+    log.setFieldText(QStringLiteral("CIDMEMO"), memo, kCallLogWrite);
   });
   return true;
 }
@@ -177,8 +177,7 @@ int xRepairDuplicateCallKeys(xDataSet& log, CallerKeyMaker& keys) {
     while (xCP949Length(fresh) > width || keyInUse(log, fresh)) fresh = keys.makeKey();
     t.goTo(recno);
     if (t.eof()) continue;
-    t.lockRecord(recno);
-    xCommitLocked(t, [&] { xPutCallField(log, "CIDSNUM", fresh); });
+    xLockedWrite(t, [&] { log.setFieldText(QStringLiteral("CIDSNUM"), fresh, kCallLogWrite); });
     ++changed;
   }
   log.setOrderByName(QStringLiteral("CIDDATE"));

@@ -13,33 +13,6 @@ struct BusyScope {
   ~BusyScope() { flag = false; }
 };
 
-// Only what CP949 can hold reaches the log: a character from outside it
-// (a message's emoji) is left out rather than stored as "?".
-QString storable(const QString& text) {
-  if (xCanEncodeCP949(text)) return text;
-  QString out;
-  const QList<uint> cps = text.toUcs4();
-  for (uint cp : cps) {
-    const QString ch = QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1);
-    if (xCanEncodeCP949(ch)) out += ch;
-  }
-  return out;
-}
-
-}  // namespace
-
-void xPutCallField(xDataSet& ds, const char* name, const QString& value) {
-  const QString f = QLatin1String(name);
-  const xbase::Table& t = ds.table();
-  const int idx = t.fieldIndex(name);
-  if (idx < 0) return;
-  const int width = t.fields()[static_cast<size_t>(idx)].width;
-  // A text longer than its field is cut on a character boundary.
-  ds.setFieldText(f, xCP949Left(storable(value), width));
-}
-
-namespace {
-void put(xDataSet& ds, const char* name, const QString& value) { xPutCallField(ds, name, value); }
 }  // namespace
 
 QString xCrLfLines(const QString& text) {
@@ -61,19 +34,19 @@ CallRecorder::CallRecorder(xDataSet& log, const CallerSettings& settings, Lookup
 uint32_t CallRecorder::appendRow(CallRow row, bool freshKey) {
   xbase::Table& t = log_.table();
   row.key = xAppendCallRow(log_, freshKey ? &keys_ : nullptr, row.key, [&](const QString& key) {
-    put(log_, "CIDDATE", row.date);
-    put(log_, "CIDTIME", row.time);
-    put(log_, "CIDTELE", row.shown);
-    put(log_, "CIDSERI", row.custNo);
-    put(log_, "CIDNAME", row.name);
-    put(log_, "CIDADDR", row.addr);
-    put(log_, "CIDMODE", row.kind);
-    put(log_, "CIDLINE", row.line);
-    put(log_, "CIDDATA", row.number);
-    put(log_, "CIDMEMO", row.info);
-    put(log_, "CIDBUFF", row.buff);
-    put(log_, "CIDSTAT", row.stat);
-    put(log_, "CIDSNUM", key);
+    log_.setFieldText(QStringLiteral("CIDDATE"), row.date, kCallLogWrite);
+    log_.setFieldText(QStringLiteral("CIDTIME"), row.time, kCallLogWrite);
+    log_.setFieldText(QStringLiteral("CIDTELE"), row.shown, kCallLogWrite);
+    log_.setFieldText(QStringLiteral("CIDSERI"), row.custNo, kCallLogWrite);
+    log_.setFieldText(QStringLiteral("CIDNAME"), row.name, kCallLogWrite);
+    log_.setFieldText(QStringLiteral("CIDADDR"), row.addr, kCallLogWrite);
+    log_.setFieldText(QStringLiteral("CIDMODE"), row.kind, kCallLogWrite);
+    log_.setFieldText(QStringLiteral("CIDLINE"), row.line, kCallLogWrite);
+    log_.setFieldText(QStringLiteral("CIDDATA"), row.number, kCallLogWrite);
+    log_.setFieldText(QStringLiteral("CIDMEMO"), row.info, kCallLogWrite);
+    log_.setFieldText(QStringLiteral("CIDBUFF"), row.buff, kCallLogWrite);
+    log_.setFieldText(QStringLiteral("CIDSTAT"), row.stat, kCallLogWrite);
+    log_.setFieldText(QStringLiteral("CIDSNUM"), key, kCallLogWrite);
   });
   const uint32_t recno = t.recNo();
   knownCount_ = t.recCount();
@@ -117,8 +90,7 @@ CallRecorder::Result CallRecorder::RecordIncomingCall(int port, int line, const 
     if (known) {
       xbase::Table& t = log_.table();
       t.goTo(recno);
-      t.lockRecord(recno);
-      xCommitLocked(t, [&] { put(log_, "CIDBUFF", buff); });
+      xLockedWrite(t, [&] { log_.setFieldText(QStringLiteral("CIDBUFF"), buff, kCallLogWrite); });
       if (sink_) sink_->rowUpdated(recno, buff);
       return Result::Updated;
     }

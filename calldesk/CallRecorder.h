@@ -11,7 +11,7 @@
 #include "CallerLookup.h"
 #include "CallerSettings.h"
 
-class xDataSet;
+#include "tables/uLibKV.h"
 
 // What the call-log window does for a recording.
 class CallSink {
@@ -61,7 +61,8 @@ class CallRecorder {
 
 // Every line feed that does not follow a carriage return becomes CR LF.
 QString xCrLfLines(const QString& text);
-// Stores a text into a field of the log's current record: what CP949 cannot
-// hold is left out, and a text longer than the field is cut on a character
-// boundary.
-void xPutCallField(xDataSet& log, const char* field, const QString& value);
+// How the log's fields are written (xDataSet::setFieldText): what a call
+// brings from the line or a message (an emoji in a caller's name) is left
+// out where CP949 cannot hold it, since no one is there to be asked, and the
+// fields the log of an older edition lacks are left alone.
+inline constexpr unsigned kCallLogWrite = kFieldSkipMissing | kFieldDropUnencodable;

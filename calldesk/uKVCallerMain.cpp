@@ -452,19 +452,19 @@ void TFormKVCallerMain::importMissed(bool sms) {
                                : data.Info;
       t.appendBlank();
       xCommitLocked(t, [&] {
-        xPutCallField(*LogTable, "CIDDATE", when.left(10));
-        xPutCallField(*LogTable, "CIDTIME", when.mid(11, 5));
-        xPutCallField(*LogTable, "CIDTELE", xFormatTelNo(e.caller.trimmed()));
-        xPutCallField(*LogTable, "CIDSERI", data.CustNo);
-        xPutCallField(*LogTable, "CIDNAME", data.Name);
-        xPutCallField(*LogTable, "CIDADDR", data.Addr1.trimmed() + QLatin1Char(' ') + data.Addr2.trimmed());
-        xPutCallField(*LogTable, "CIDMODE", data.Kind);
-        xPutCallField(*LogTable, "CIDLINE", e.callee);
-        xPutCallField(*LogTable, "CIDDATA", e.caller);
-        xPutCallField(*LogTable, "CIDMEMO", memo);
-        xPutCallField(*LogTable, "CIDBUFF", QStringLiteral("B"));
-        xPutCallField(*LogTable, "CIDSTAT", sms ? QStringLiteral("S") : QStringLiteral("T"));
-        xPutCallField(*LogTable, "CIDSNUM", key);
+        LogTable->setFieldText(QStringLiteral("CIDDATE"), when.left(10), kCallLogWrite);
+        LogTable->setFieldText(QStringLiteral("CIDTIME"), when.mid(11, 5), kCallLogWrite);
+        LogTable->setFieldText(QStringLiteral("CIDTELE"), xFormatTelNo(e.caller.trimmed()), kCallLogWrite);
+        LogTable->setFieldText(QStringLiteral("CIDSERI"), data.CustNo, kCallLogWrite);
+        LogTable->setFieldText(QStringLiteral("CIDNAME"), data.Name, kCallLogWrite);
+        LogTable->setFieldText(QStringLiteral("CIDADDR"), data.Addr1.trimmed() + QLatin1Char(' ') + data.Addr2.trimmed(), kCallLogWrite);
+        LogTable->setFieldText(QStringLiteral("CIDMODE"), data.Kind, kCallLogWrite);
+        LogTable->setFieldText(QStringLiteral("CIDLINE"), e.callee, kCallLogWrite);
+        LogTable->setFieldText(QStringLiteral("CIDDATA"), e.caller, kCallLogWrite);
+        LogTable->setFieldText(QStringLiteral("CIDMEMO"), memo, kCallLogWrite);
+        LogTable->setFieldText(QStringLiteral("CIDBUFF"), QStringLiteral("B"), kCallLogWrite);
+        LogTable->setFieldText(QStringLiteral("CIDSTAT"), sms ? QStringLiteral("S") : QStringLiteral("T"), kCallLogWrite);
+        LogTable->setFieldText(QStringLiteral("CIDSNUM"), key, kCallLogWrite);
       });
     }
     // Every entry is acknowledged, so it is never lost: its row is written first.

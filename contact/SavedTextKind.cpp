@@ -74,8 +74,7 @@ bool xSavedWriteRecord(xDataSet& ds, const xSavedTextKind& kind, const QString& 
   const QString shownTitle = kind.titleTyped ? title : xSmsSummary(text);
   if (!xCanEncodeCP949(group) || !xCanEncodeCP949(shownTitle) || !xCanEncodeCP949(text)) return false;
   xbase::Table& t = ds.table();
-  t.lockRecord(t.recNo());
-  xCommitLocked(t, [&] {
+  xLockedWrite(t, [&] {
     ds.setFieldText(kind.groupField, xCP949Left(group, 20));
     ds.setFieldText(kind.titleField, xCP949Left(shownTitle, kind.titleWidth));
     ds.setFieldText(kind.memoField, xSmsStoredText(text));

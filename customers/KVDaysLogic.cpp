@@ -44,7 +44,7 @@ void xWriteDMCopies(xDataSet& kvms, const aDMRecord& r) {
                                           {"KVDM12", "6"},  {"KVDM21", "7"},  {"KVDM22", "8"},  {"KVDM23", "9"},
                                           {"KVDM24", "10"}, {"KVDM25", "11"}, {"KVDM26", "12"}, {"KVDM31", "13"},
                                           {"KVDM32", "14"}, {"KVDM33", "15"}, {"KVDM39", "16"}, {"KVDM49", "17"}};
-  for (const auto& f : fields) xPutFieldCut(kvms, QString::fromLatin1(f[0]), r[QByteArray(f[1]).toInt()]);
+  for (const auto& f : fields) kvms.setFieldText(QString::fromLatin1(f[0]), r[QByteArray(f[1]).toInt()], kFieldSkipMissing);
 }
 
 TKVDaysItem TKVDaysWriter::currentItem() const {
@@ -86,28 +86,24 @@ bool TKVDaysWriter::Save(const TKVDaysItem& item, bool isNew) {
   }
   const TKVDaysDates dates = xAnniversaryDates(item.date, item.mark, y);
 
-  if (isNew)
-    t.appendBlank();
-  else
-    t.lockRecord(t.recNo());
   const QString mark = item.mark.isEmpty() ? QStringLiteral("  ") : item.mark;
-  xPutFieldCut(m_kvms, QStringLiteral("KVMS00"), ownerNo);
-  xPutFieldCut(m_kvms, QStringLiteral("KVMS01"), OwnerKey);
-  xPutFieldCut(m_kvms, QStringLiteral("KVMS02"), item.date);
-  xPutFieldCut(m_kvms, QStringLiteral("KVMS02M"), item.date.mid(5, 5));
-  xPutFieldCut(m_kvms, QStringLiteral("KVMS03"), mark);
-  xPutFieldCut(m_kvms, QStringLiteral("KVMS04"), item.content);
-  xPutFieldCut(m_kvms, QStringLiteral("KVMS05"), item.yearly ? QStringLiteral("Y") : QStringLiteral("N"));
-  xPutFieldCut(m_kvms, QStringLiteral("KVMS06"), OwnerName);
-  if (isNew) xPutFieldCut(m_kvms, QStringLiteral("KVMS07"), QString());
-  xPutFieldCut(m_kvms, QStringLiteral("KVMS08"), item.note);
-  xPutFieldCut(m_kvms, QStringLiteral("KVDM04"), xAnniversaryAge(item.date, y));
-  xPutFieldCut(m_kvms, QStringLiteral("KVDM05"), dates.solar);
-  xPutFieldCut(m_kvms, QStringLiteral("KVDM06"), dates.lunar);
-  xPutFieldCut(m_kvms, QStringLiteral("KVDM13"), OwnerKey.left(1));
-  xWriteDMCopies(m_kvms, record);
-  t.commit();
-  t.unlockRecord(t.recNo());
+  xLockedWrite(t, isNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
+    m_kvms.setFieldText(QStringLiteral("KVMS00"), ownerNo, kFieldSkipMissing);
+    m_kvms.setFieldText(QStringLiteral("KVMS01"), OwnerKey, kFieldSkipMissing);
+    m_kvms.setFieldText(QStringLiteral("KVMS02"), item.date, kFieldSkipMissing);
+    m_kvms.setFieldText(QStringLiteral("KVMS02M"), item.date.mid(5, 5), kFieldSkipMissing);
+    m_kvms.setFieldText(QStringLiteral("KVMS03"), mark, kFieldSkipMissing);
+    m_kvms.setFieldText(QStringLiteral("KVMS04"), item.content, kFieldSkipMissing);
+    m_kvms.setFieldText(QStringLiteral("KVMS05"), item.yearly ? QStringLiteral("Y") : QStringLiteral("N"), kFieldSkipMissing);
+    m_kvms.setFieldText(QStringLiteral("KVMS06"), OwnerName, kFieldSkipMissing);
+    if (isNew) m_kvms.setFieldText(QStringLiteral("KVMS07"), QString(), kFieldSkipMissing);
+    m_kvms.setFieldText(QStringLiteral("KVMS08"), item.note, kFieldSkipMissing);
+    m_kvms.setFieldText(QStringLiteral("KVDM04"), xAnniversaryAge(item.date, y), kFieldSkipMissing);
+    m_kvms.setFieldText(QStringLiteral("KVDM05"), dates.solar, kFieldSkipMissing);
+    m_kvms.setFieldText(QStringLiteral("KVDM06"), dates.lunar, kFieldSkipMissing);
+    m_kvms.setFieldText(QStringLiteral("KVDM13"), OwnerKey.left(1), kFieldSkipMissing);
+    xWriteDMCopies(m_kvms, record);
+  });
   return true;
 }
 
@@ -115,9 +111,5 @@ void TKVDaysWriter::Delete() {
   xbase::Table& t = m_kvms.table();
   if (t.eof()) return;
   scheduleLines(false, currentItem(), m_kvms.fieldText(QStringLiteral("KVMS06")), true);
-  const uint32_t r = t.recNo();
-  t.lockRecord(r);
-  t.deleteRecord();
-  t.commit();
-  t.unlockRecord(r);
+  xLockedWrite(t, [&] { t.deleteRecord(); });
 }

@@ -592,7 +592,8 @@ namespace {
 // Recalls every deleted row of the selected tag whose key (the tag's
 // fields joined) begins with `key`. The dataset shows deleted rows.
 void recallDependents(xDataSet& ds, const QString& tag, const QString& key) {
-  if (!ds.setOrderByName(tag)) return;
+  if (!ds.hasTag(tag)) return;
+  ds.setOrderByName(tag);
   xbase::Table& t = ds.table();
   std::vector<int> fields;
   for (const QString& f : ds.tagKey(ds.order()).split(QLatin1Char('+'))) {
@@ -606,13 +607,7 @@ void recallDependents(xDataSet& ds, const QString& tag, const QString& key) {
     std::string row;
     for (int i : fields) row += t.rawField(i);
     if (row.compare(0, static_cast<size_t>(k.size()), k.constData(), static_cast<size_t>(k.size())) != 0) break;
-    if (t.deleted()) {
-      const uint32_t recno = t.recNo();
-      t.lockRecord(recno);
-      t.recall();
-      t.commit();
-      t.unlockRecord(recno);
-    }
+    if (t.deleted()) xLockedWrite(t, [&] { t.recall(); });
     t.skip(1);
   }
 }
@@ -639,11 +634,7 @@ bool TFormMainDQ::RestoreDeletedRecord(const QString& number, const QString& tab
                                 "변경하고 나서 복구하셔야 합니다"));
       } else {
         xbase::Table& t = master.table();
-        const uint32_t recno = t.recNo();
-        t.lockRecord(recno);
-        t.recall();
-        t.commit();
-        t.unlockRecord(recno);
+        xLockedWrite(t, [&] { t.recall(); });
         restored = true;
       }
       master.close();

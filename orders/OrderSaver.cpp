@@ -43,8 +43,6 @@ xGuestFields storedFields(const OrderDraft& d) {
 
 qint64 whole(const OrderDraft& d, const char* field) { return xStrToInt(d.field(QString::fromLatin1(field))); }
 
-void setText(xDataSet& ds, const QString& field, const QString& value) { ds.setFieldText(field, value); }
-
 }  // namespace
 
 OrderSaver::OrderSaver(OrderDraft& draft) : d_(draft) {}
@@ -245,10 +243,10 @@ void writeCustomerFields(const OrderDraft& d, xDataSet& g, const QString& date) 
   xSwitchGuestAddressForm(g, d.RoadName);
   for (const char* f : {"DQM01", "DQM04", "DQM05", "DQM07", "DQM10", "DQM11", "DQM12", "DQM16", "DQM17", "KVM01",
                         "KVM12", "KVM27", "KVM28", "KVM31", "KVM32", "KVM33", "KVM34", "KVM35"})
-    setText(g, QString::fromLatin1(f), stored(d, f));
-  setText(g, QStringLiteral("DQM06"), d.field(QStringLiteral("DQM06")));
-  setText(g, QStringLiteral("DQM15"), date);
-  setText(g, QStringLiteral("KVM65"), xGuestSearchText(storedFields(d), xGuestSearchSource::OrderWindow));
+    g.setFieldText(QString::fromLatin1(f), stored(d, f));
+  g.setFieldText(QStringLiteral("DQM06"), d.field(QStringLiteral("DQM06")));
+  g.setFieldText(QStringLiteral("DQM15"), date);
+  g.setFieldText(QStringLiteral("KVM65"), xGuestSearchText(storedFields(d), xGuestSearchSource::OrderWindow));
 }
 
 }  // namespace
@@ -273,8 +271,8 @@ bool OrderSaver::takeCustomer(const Contribution& after, QString& messageAfter) 
   g.setOrderByName(QStringLiteral("KVM05"));
   t.appendBlank();
   xCommitLocked(t, [&] {
-    setText(g, QStringLiteral("KVM00"), key);
-    setText(g, QStringLiteral("KVM05"), n);
+    g.setFieldText(QStringLiteral("KVM00"), key);
+    g.setFieldText(QStringLiteral("KVM05"), n);
     writeCustomerFields(d, g, date);
     t.replace("DQM02", static_cast<double>(after.visits));
     t.replace("DQM03", static_cast<double>(after.total));
@@ -297,11 +295,8 @@ bool OrderSaver::writeCustomer(const Contribution& before, const Contribution& a
   if (!g.seek(d.CustomerNo) || t.eof()) return false;
   const QString date = d.OrderDate.toString(QStringLiteral("yyyy.MM.dd"));
   QString message;
-  t.lockRecord(t.recNo());
-  if (t.deleted()) {
-    t.unlockRecord(t.recNo());
-    return false;
-  }
+  // Read again under its lock; a customer deleted meanwhile is not counted.
+  if (!xLockIfUnchanged(g, {})) return false;
   xCommitLocked(t, [&] {
     // The counters as stored now (read under the lock), moved by the
     // difference between what this order counts now and counted before.
@@ -327,50 +322,50 @@ void OrderSaver::writeDayRecord(bool appendNew, const QString& time) {
   OrderDraft& d = d_;
   xDataSet& ds = d.Day;
   xbase::Table& t = ds.table();
-  setText(ds, QStringLiteral("DQD01"), d.CustomerNo);
-  setText(ds, QStringLiteral("DQD02"), stored(d, "DQM07"));
-  setText(ds, QStringLiteral("DQD06"), stored(d, "DQM10"));
-  setText(ds, QStringLiteral("DQD03"), xCopyBytes(d.OrderSummaryText(), 1, 50));
-  setText(ds, QStringLiteral("DQD04"), time);
+  ds.setFieldText(QStringLiteral("DQD01"), d.CustomerNo);
+  ds.setFieldText(QStringLiteral("DQD02"), stored(d, "DQM07"));
+  ds.setFieldText(QStringLiteral("DQD06"), stored(d, "DQM10"));
+  ds.setFieldText(QStringLiteral("DQD03"), xCopyBytes(d.OrderSummaryText(), 1, 50));
+  ds.setFieldText(QStringLiteral("DQD04"), time);
   t.replace("DQD08", static_cast<double>(whole(d, "DQD08")));
   t.replace("DQD09", static_cast<double>(whole(d, "DQD09")));
   t.replace("DQD10", static_cast<double>(whole(d, "DQD10")));
   t.replace("DQD1A", static_cast<double>(whole(d, "DQD1A")));
   t.replace("DQD1B", static_cast<double>(m_record));
-  setText(ds, QStringLiteral("DQD1D"), stored(d, "DQD1D"));
-  setText(ds, QStringLiteral("DQD1E"), stored(d, "DQD1E"));
-  setText(ds, QStringLiteral("DQD1G"), stored(d, "KVM01"));
-  setText(ds, QStringLiteral("DQD1I"), stored(d, "KVM32"));
-  setText(ds, QStringLiteral("DQD1J"), stored(d, "KVM33"));
-  setText(ds, QStringLiteral("DQD1K"), stored(d, "KVM34"));
-  setText(ds, QStringLiteral("DQD1L"), stored(d, "KVM12"));
-  setText(ds, QStringLiteral("DQD1T"), stored(d, "DQD1T"));
+  ds.setFieldText(QStringLiteral("DQD1D"), stored(d, "DQD1D"));
+  ds.setFieldText(QStringLiteral("DQD1E"), stored(d, "DQD1E"));
+  ds.setFieldText(QStringLiteral("DQD1G"), stored(d, "KVM01"));
+  ds.setFieldText(QStringLiteral("DQD1I"), stored(d, "KVM32"));
+  ds.setFieldText(QStringLiteral("DQD1J"), stored(d, "KVM33"));
+  ds.setFieldText(QStringLiteral("DQD1K"), stored(d, "KVM34"));
+  ds.setFieldText(QStringLiteral("DQD1L"), stored(d, "KVM12"));
+  ds.setFieldText(QStringLiteral("DQD1T"), stored(d, "DQD1T"));
   t.replace("DQD1M", static_cast<double>(whole(d, "DQD1M")));
   t.replace("DQD1N", static_cast<double>(whole(d, "DQD1N")));
   if (appendNew) {
-    setText(ds, QStringLiteral("DQD1Q"), m_orderNo);
+    ds.setFieldText(QStringLiteral("DQD1Q"), m_orderNo);
     t.replace("DQD00", m_seq);
-    setText(ds, QStringLiteral("DQD1S"), d.CallerLine);
+    ds.setFieldText(QStringLiteral("DQD1S"), d.CallerLine);
   }
-  if (!xIsBlank(d.CallerKey)) setText(ds, QStringLiteral("DQD1R"), d.CallerKey);
-  setText(ds, QStringLiteral("DQDK1"), d.field(QStringLiteral("DQDK1")));
+  if (!xIsBlank(d.CallerKey)) ds.setFieldText(QStringLiteral("DQD1R"), d.CallerKey);
+  ds.setFieldText(QStringLiteral("DQDK1"), d.field(QStringLiteral("DQDK1")));
   // Lines with a quantity fill the slots in order; the rest are cleared.
   int slot = 0;
   for (int i = 1; i <= kMenuLines; ++i) {
     if (d.Lines.Quantities[i] <= 0) continue;
     ++slot;
-    setText(ds, xMenuSlotField(slot, 1), xTrim(d.Lines.Codes[i]));
+    ds.setFieldText(xMenuSlotField(slot, 1), xTrim(d.Lines.Codes[i]));
     t.replace(xMenuSlotField(slot, 2).toStdString(), d.Lines.Prices[i]);
     t.replace(xMenuSlotField(slot, 3).toStdString(), d.Lines.Quantities[i]);
-    setText(ds, xMenuSlotField(slot, 4), xTrim(d.Lines.Names[i]));
-    setText(ds, xMenuSlotField(slot, 5), d.Lines.Kinds[i]);
+    ds.setFieldText(xMenuSlotField(slot, 4), xTrim(d.Lines.Names[i]));
+    ds.setFieldText(xMenuSlotField(slot, 5), d.Lines.Kinds[i]);
   }
   for (++slot; slot <= kMenuLines; ++slot) {
-    setText(ds, xMenuSlotField(slot, 1), QString());
+    ds.setFieldText(xMenuSlotField(slot, 1), QString());
     t.replace(xMenuSlotField(slot, 2).toStdString(), 0);
     t.replace(xMenuSlotField(slot, 3).toStdString(), 0);
-    setText(ds, xMenuSlotField(slot, 4), QString());
-    setText(ds, xMenuSlotField(slot, 5), QString());
+    ds.setFieldText(xMenuSlotField(slot, 4), QString());
+    ds.setFieldText(xMenuSlotField(slot, 5), QString());
   }
 }
 
@@ -394,23 +389,23 @@ void OrderSaver::writeOrderRows(bool change, const QString& time, const QString&
   }
   auto lineFields = [&](int i) {
     const qint64 q = d.Lines.Quantities[i], p = d.Lines.Prices[i];
-    setText(h, QStringLiteral("DQH01"), date);
-    setText(h, QStringLiteral("DQH02"), d.CustomerNo);
-    setText(h, QStringLiteral("DQH04"), xTrim(d.Lines.Codes[i]));
-    setText(h, QStringLiteral("DQH05"), xTrim(d.Lines.Names[i]));
+    h.setFieldText(QStringLiteral("DQH01"), date);
+    h.setFieldText(QStringLiteral("DQH02"), d.CustomerNo);
+    h.setFieldText(QStringLiteral("DQH04"), xTrim(d.Lines.Codes[i]));
+    h.setFieldText(QStringLiteral("DQH05"), xTrim(d.Lines.Names[i]));
     t.replace("DQH06", static_cast<double>(q));
     t.replace("DQH07", static_cast<double>(p));
-    setText(h, QStringLiteral("DQH08"), time);
-    setText(h, QStringLiteral("DQH09"), d.Lines.Kinds[i]);
+    h.setFieldText(QStringLiteral("DQH08"), time);
+    h.setFieldText(QStringLiteral("DQH09"), d.Lines.Kinds[i]);
     t.replace("DQH10", static_cast<double>(d.Lines.Kinds[i] == TDQPriceRule::kRecord ? -q * p : d.Lines.Amounts[i]));
     t.replace("DQH11", static_cast<double>(whole(d, "DQD09")));
-    setText(h, QStringLiteral("DQH1T"), stored(d, "DQD1T"));
+    h.setFieldText(QStringLiteral("DQH1T"), stored(d, "DQD1T"));
   };
   auto pointFields = [&] {
-    setText(h, QStringLiteral("DQH01"), date);
-    setText(h, QStringLiteral("DQH02"), d.CustomerNo);
-    setText(h, QStringLiteral("DQH05"), QStringLiteral("포인트"));
-    setText(h, QStringLiteral("DQH08"), time);
+    h.setFieldText(QStringLiteral("DQH01"), date);
+    h.setFieldText(QStringLiteral("DQH02"), d.CustomerNo);
+    h.setFieldText(QStringLiteral("DQH05"), QStringLiteral("포인트"));
+    h.setFieldText(QStringLiteral("DQH08"), time);
     t.replace("DQH10", 0);
     t.replace("DQH21", static_cast<double>(whole(d, "DQD1M")));
     t.replace("DQH22", static_cast<double>(whole(d, "DQD1N")));
@@ -493,13 +488,13 @@ void OrderSaver::writeOrderRows(bool change, const QString& time, const QString&
       } else {
         t.appendBlank();
         xCommitLocked(t, [&] {
-          setText(h, QStringLiteral("DQH1Q"), d.OrderNo);
-          setText(h, QStringLiteral("DQH03"), st.letter);
+          h.setFieldText(QStringLiteral("DQH1Q"), d.OrderNo);
+          h.setFieldText(QStringLiteral("DQH03"), st.letter);
           fill();
           if (st.line > 0 && !xIsBlank(courier)) {
-            setText(h, QStringLiteral("DQH12"), courier);
-            setText(h, QStringLiteral("DQH13"), date);
-            setText(h, QStringLiteral("DQH14"), delivered);
+            h.setFieldText(QStringLiteral("DQH12"), courier);
+            h.setFieldText(QStringLiteral("DQH13"), date);
+            h.setFieldText(QStringLiteral("DQH14"), delivered);
           }
         });
       }
@@ -515,8 +510,7 @@ void OrderSaver::writeOrderRows(bool change, const QString& time, const QString&
     xDataSet& s = d.Bills;
     s.setOrderByName(QStringLiteral("DQS01"));
     if (s.seek(d.CustomerNo + date + xPadRight(oldTime, 5)) && !s.table().eof()) {
-      s.table().lockRecord(s.table().recNo());
-      xCommitLocked(s.table(), [&] { setText(s, QStringLiteral("DQS03"), time); });
+      xLockedWrite(s.table(), [&] { s.setFieldText(QStringLiteral("DQS03"), time); });
     }
   }
 }
@@ -554,7 +548,7 @@ void OrderSaver::writeRepeats() {
   const QString date = d.OrderDate.toString(QStringLiteral("yyyy.MM.dd"));
   xbase::Table& t = a.table();
   xSeekOrAppend(a, d.CustomerNo, [&](bool appended) {
-    if (appended) setText(a, QStringLiteral("DQA01"), d.CustomerNo);
+    if (appended) a.setFieldText(QStringLiteral("DQA01"), d.CustomerNo);
     for (int i = 1; i <= kMenuLines; ++i) {
       if (xIsBlank(d.Lines.Names[i])) continue;
       const QString code = xTrim(d.Lines.Codes[i]);
@@ -565,11 +559,11 @@ void OrderSaver::writeRepeats() {
         if (slotCode.isEmpty() || slotCode != code) continue;
         const QString last = a.fieldText(p + "6");
         if (!(date > last)) continue;
-        setText(a, p + "4", a.fieldText(p + "5"));
-        setText(a, p + "5", last);
-        setText(a, p + "6", date);
+        a.setFieldText(p + "4", a.fieldText(p + "5"));
+        a.setFieldText(p + "5", last);
+        a.setFieldText(p + "6", date);
         const int days = static_cast<int>(t.number((p + "3").toStdString()));
-        setText(a, p + "7", d.OrderDate.date().addDays(days).toString(QStringLiteral("yyyy.MM.dd")));
+        a.setFieldText(p + "7", d.OrderDate.date().addDays(days).toString(QStringLiteral("yyyy.MM.dd")));
       }
     }
   });
@@ -582,12 +576,11 @@ void OrderSaver::writeCaller() {
   c.setOrderByName(QStringLiteral("CIDSNUM"));
   xbase::Table& t = c.table();
   if (c.seek(xPadRight(d.CallerKey, 24)) && !t.eof()) {
-    t.lockRecord(t.recNo());
-    xCommitLocked(t, [&] {
-      setText(c, QStringLiteral("CIDSERI"), d.CustomerNo);
-      setText(c, QStringLiteral("CIDNAME"), stored(d, "KVM01"));
-      setText(c, QStringLiteral("CIDMODE"), QStringLiteral("P"));
-      setText(c, QStringLiteral("CIDADDR"), stored(d, "DQM07"));
+    xLockedWrite(t, [&] {
+      c.setFieldText(QStringLiteral("CIDSERI"), d.CustomerNo);
+      c.setFieldText(QStringLiteral("CIDNAME"), stored(d, "KVM01"));
+      c.setFieldText(QStringLiteral("CIDMODE"), QStringLiteral("P"));
+      c.setFieldText(QStringLiteral("CIDADDR"), stored(d, "DQM07"));
     });
   }
   c.close();

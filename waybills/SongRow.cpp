@@ -32,10 +32,7 @@ bool xWriteSongRow(xDataSet& song, const aSongRecord& record) {
   for (int m = 1; m <= 35; ++m) {
     const QString f = xSongField(m);
     if (f.isEmpty() || m == 4 || m == 32) continue;
-    const QString v = m == 2 ? xTrim(record.Text[m]) : record.Text[m];
-    const int i = t.fieldIndex(f.toStdString());
-    const int width = i < 0 ? 0 : t.fields()[static_cast<size_t>(i)].width;
-    song.setFieldText(f, xCopyBytes(v, 1, width));
+    song.setFieldText(f, m == 2 ? xTrim(record.Text[m]) : record.Text[m]);
   }
   t.replace("KVSONG12", xStrToInt(record.Text[4]));
   t.replace("KVSONG44", record.Quantity);

@@ -142,13 +142,9 @@ WaybillEditor::SaveResult WaybillEditor::SaveWaybill() {
         return SaveResult::Refused;
       }
     }
-    if (!isNew && xSeekWaybill(*SongTable, CallerNo)) {
-      t.lockRecord(t.recNo());
-    } else {
-      t.appendBlank();
-    }
+    const bool found = !isNew && xSeekWaybill(*SongTable, CallerNo);
     bool written = false;
-    xCommitLocked(t, [&] { written = xWriteSongRow(*SongTable, Record); });
+    xLockedWrite(t, found ? xWriteTo::Current : xWriteTo::NewRecord, [&] { written = xWriteSongRow(*SongTable, Record); });
     if (!written) return SaveResult::Failed;
   } catch (const std::exception& e) {
     xEngineErrorMessage(e);

@@ -198,12 +198,7 @@ void TKVSongImport::WriteRow(const QString& mode, const QStringList& cells, QStr
     }
     if (kind_ == TKVSongKind::LG) found = false;  // LG appends in the other modes
   }
-  if (found) {
-    t.lockRecord(t.recNo());
-  } else {
-    t.appendBlank();
-  }
-  xCommitLocked(t, [&] {
+xLockedWrite(t, found ? xWriteTo::Current : xWriteTo::NewRecord, [&] {
     for (int i = 0; i < def.cellFields.size(); ++i) table_.setFieldText(def.cellFields[i], values[i]);
     if (kind_ != TKVSongKind::CJ) table_.setFieldText(QStringLiteral("ETC"), fit(table_, QStringLiteral("ETC"), etc));
   });

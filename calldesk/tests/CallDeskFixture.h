@@ -55,7 +55,7 @@ inline void addRecord(xDataSet& ds, const Fields& f) {
       if (t.fields()[static_cast<size_t>(idx)].type == 'N')
         t.replace(idx, value.toDouble());
       else
-        ASSERT_TRUE(ds.setFieldText(QLatin1String(name), value)) << name;
+        ASSERT_NO_THROW(ds.setFieldText(QLatin1String(name), value)) << name;
     }
   });
 }

@@ -187,8 +187,7 @@ TEST(CallDeskProgram, TwoProgramsShareTheCallLog) {
       xDataSet log;
       OpenKVCIDT(home(), log, false);
       log.table().goTo(recno);
-      log.table().lockRecord(recno);
-      xCommitLocked(log.table(), [&] {
+      xLockedWrite(log.table(), [&] {
         log.setFieldText(QStringLiteral("CIDSERI"), QStringLiteral("       602"));
         log.setFieldText(QStringLiteral("CIDNAME"), QStringLiteral("셋째손님"));
       });

@@ -320,8 +320,7 @@ TEST(CallRematch, ARowAnotherPcMatchedOrDeletedDuringTheLookUpKeepsItsState) {
     meanwhile = [&] {
       xbase::Table& t = other.table();
       t.goTo(c.recno);
-      t.lockRecord(c.recno);
-      xCommitLocked(t, [&] { c.write(t); });
+      xLockedWrite(t, [&] { c.write(t); });
     };
     EXPECT_FALSE(xRematchCallRecord(log, c.recno, fn, QStringLiteral("N")));
     log.table().goTo(c.recno);
@@ -492,8 +491,7 @@ TEST(FullLog, OlderTableFirstDeleteAndExport) {
     xDataSet log;
     openLog(false, log);
     log.table().goTo(2);
-    log.table().lockRecord(2);
-    xCommitLocked(log.table(), [&] {
+    xLockedWrite(log.table(), [&] {
       log.setFieldText("CIDSERI", "        61");
       log.setFieldText("CIDBUFF", "B");
     });

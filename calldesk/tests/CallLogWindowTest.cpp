@@ -269,8 +269,7 @@ TEST(CallLogWindow, HandOffsFromTheGrid) {
     xDataSet dqm;
     OpenDQMTable(root(), dqm, false);
     dqm.table().goTo(1);
-    dqm.table().lockRecord(1);
-    xCommitLocked(dqm.table(), [&] { dqm.table().deleteRecord(); });
+    xLockedWrite(dqm.table(), [&] { dqm.table().deleteRecord(); });
   }
   const uint32_t before = w->LogTable->table().recCount();
   ASSERT_FALSE(w->OnCustomerExists(QStringLiteral("        77"), QStringLiteral("P")));
@@ -429,8 +428,7 @@ TEST(CallLogWindow, TimerShowsTheCallsOfAnotherPcOnce) {
     xDataSet third;
     OpenKVCIDT(root(), third, false);
     third.table().goTo(2);
-    third.table().lockRecord(2);
-    xCommitLocked(third.table(), [&] {
+    xLockedWrite(third.table(), [&] {
       third.setFieldText(QStringLiteral("CIDSERI"), QStringLiteral("       501"));
       third.setFieldText(QStringLiteral("CIDNAME"), QStringLiteral("새손님"));
     });

@@ -145,8 +145,7 @@ TEST_F(SmsSavedTest, AChangeOrDeletionOfATextAnotherPcChangedMeanwhileIsRefused)
     OpenKVSMS(xServerPath(), ds, false);
     xbase::Table& t = ds.table();
     t.goTop();
-    t.lockRecord(t.recNo());
-    xCommitLocked(t, [&] {
+    xLockedWrite(t, [&] {
       if (remove)
         t.deleteRecord();
       else

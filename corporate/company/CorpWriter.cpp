@@ -31,16 +31,6 @@ QString q(const char* s) { return QString::fromLatin1(s); }
 // A stored text of an edit (the screen hands empty masks over as empty).
 QString storedText(const QString& shown) { return xTrimRight(shown); }
 
-// Writes a text into a field, cut to the field's width between characters.
-void put(xDataSet& ds, const QString& field, const QString& value) {
-  xbase::Table& t = ds.table();
-  const int i = t.fieldIndex(field.toStdString());
-  if (i < 0) return;  // a field of another edition: left alone
-  const int width = t.fields()[size_t(i)].width;
-  if (!ds.setFieldText(field, xCopyBytes(value, 1, width)))
-    throw xbase::Error("text cannot be stored in code page 949: field " + field.toStdString());
-}
-
 QString noBlanks(QString s) { return s.remove(QLatin1Char(' ')); }
 
 }  // namespace
@@ -220,7 +210,7 @@ CorpWriter::Result CorpWriter::SaveCorp(CorpMode mode, CorpEntry& entry, const Q
     WriteEvent(QStringLiteral("KVC"), xCorpModeCaption(mode), number, QString(), events_);
     t.appendBlank();
     xCommitLocked(t, [&] {
-      put(kvc_, kNumber, number);
+      kvc_.setFieldText(kNumber, number, kFieldSkipMissing);
       writeFields(entry);
     });
   } else {
@@ -249,16 +239,16 @@ CorpWriter::Result CorpWriter::SaveCorp(CorpMode mode, CorpEntry& entry, const Q
 }
 
 void CorpWriter::writeFields(const CorpEntry& e) {
-  auto text = [&](const char* f) { put(kvc_, q(f), storedText(e.value(q(f)))); };
+  auto text = [&](const char* f) { kvc_.setFieldText(q(f), storedText(e.value(q(f))), kFieldSkipMissing); };
   for (const char* f : {"KVC06", "KVC08", "KVC09", "KVC18", "KVC19", "KVC12", "KVC13", "KVC41", "KVC42", "KVC43",
                         "KVC44", "KVC20", "KVC14", "KVC15", "KVM01", "KVM04", "KVM07"})
     text(f);
   const QString dm = xCorpDMCode(e);
-  put(kvc_, QStringLiteral("KVM17"), storedText(dm == QLatin1String("1") ? e.value("KVM21") : e.value("KVM31")));
+  kvc_.setFieldText(QStringLiteral("KVM17"), storedText(dm == QLatin1String("1") ? e.value("KVM21") : e.value("KVM31")), kFieldSkipMissing);
   for (const char* f : {"KVM12", "KVM13", "KVM18", "KVM27", "KVM28", "KVM29", "KVM34", "KVM35", "KVM36"}) text(f);
-  put(kvc_, QStringLiteral("KVM39"), dm);
+  kvc_.setFieldText(QStringLiteral("KVM39"), dm, kFieldSkipMissing);
   text("KVM40");
-  put(kvc_, QStringLiteral("KVM49"), e.sms ? QStringLiteral("1") : QStringLiteral("0"));
+  kvc_.setFieldText(QStringLiteral("KVM49"), e.sms ? QStringLiteral("1") : QStringLiteral("0"), kFieldSkipMissing);
   // The road-name rule: when a block changes between lot-number and
   // road-name form, the stored form goes into the alternate fields.
   struct Block {
@@ -271,13 +261,13 @@ void CorpWriter::writeFields(const CorpEntry& e) {
   for (const Block& b : blocks) {
     const bool storedRoad = kvc_.fieldText(q(b.flag)) == QLatin1String("Y");
     if (storedRoad != b.ticked)
-      for (int i = 0; i < 3; ++i) put(kvc_, q(b.alt[i]), kvc_.fieldText(q(b.main[i])));
-    put(kvc_, q(b.flag), b.ticked ? QStringLiteral("Y") : QStringLiteral("N"));
+      for (int i = 0; i < 3; ++i) kvc_.setFieldText(q(b.alt[i]), kvc_.fieldText(q(b.main[i])), kFieldSkipMissing);
+    kvc_.setFieldText(q(b.flag), b.ticked ? QStringLiteral("Y") : QStringLiteral("N"), kFieldSkipMissing);
     for (const char* f : b.main) text(f);
   }
-  put(kvc_, QStringLiteral("KVM64"), xCorpSearch64(e));
-  put(kvc_, QStringLiteral("KVM65"), xCorpSearch65(e));
-  put(kvc_, QStringLiteral("KVM66"), xCorpSearch66(e));
+  kvc_.setFieldText(QStringLiteral("KVM64"), xCorpSearch64(e), kFieldSkipMissing);
+  kvc_.setFieldText(QStringLiteral("KVM65"), xCorpSearch65(e), kFieldSkipMissing);
+  kvc_.setFieldText(QStringLiteral("KVM66"), xCorpSearch66(e), kFieldSkipMissing);
 }
 
 void CorpWriter::writeCaller(const QString& callerKey, const CorpEntry& e) {
@@ -289,18 +279,22 @@ void CorpWriter::writeCaller(const QString& callerKey, const CorpEntry& e) {
     return;  // no caller-ID log on this data root: nothing to mark
   }
   const QString key = xTrim(callerKey);
-  if (!cid.setOrderByName(QStringLiteral("CIDSNUM")) || !cid.seek(key) || cid.table().eof() ||
+  if (!cid.hasTag(QStringLiteral("CIDSNUM"))) {
+    cid.close();
+    return;
+  }
+  cid.setOrderByName(QStringLiteral("CIDSNUM"));
+  if (!cid.seek(key) || cid.table().eof() ||
       xTrim(cid.fieldText(QStringLiteral("CIDSNUM"))) != key) {
     cid.close();
     return;
   }
   xbase::Table& t = cid.table();
-  t.lockRecord(t.recNo());
-  xCommitLocked(t, [&] {
-    put(cid, QStringLiteral("CIDSERI"), storedText(e.value(kNumber)).isEmpty() ? QString() : e.value(kNumber));
-    put(cid, QStringLiteral("CIDNAME"), storedText(e.value("KVM01")));
-    put(cid, QStringLiteral("CIDMODE"), QStringLiteral("C"));
-    put(cid, QStringLiteral("CIDADDR"), xTrim(e.value("KVM22")) + " " + xTrim(e.value("KVM23")));
+  xLockedWrite(t, [&] {
+    cid.setFieldText(QStringLiteral("CIDSERI"), storedText(e.value(kNumber)).isEmpty() ? QString() : e.value(kNumber), kFieldSkipMissing);
+    cid.setFieldText(QStringLiteral("CIDNAME"), storedText(e.value("KVM01")), kFieldSkipMissing);
+    cid.setFieldText(QStringLiteral("CIDMODE"), QStringLiteral("C"), kFieldSkipMissing);
+    cid.setFieldText(QStringLiteral("CIDADDR"), xTrim(e.value("KVM22")) + " " + xTrim(e.value("KVM23")), kFieldSkipMissing);
   });
   cid.close();
 }

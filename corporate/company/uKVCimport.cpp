@@ -20,14 +20,6 @@ const char* const kFields[34] = {"KVM05", "KVM07", "KVM04", "KVM01", "KVC08", "K
                                  "KVC44", "KVM21", "KVM22", "KVM23", "KVM27", "KVM29", "KVM28", "KVM31", "KVM32",
                                  "KVM33", "KVM34", "KVM36", "KVM35", "",      "KVM39", "KVM49"};
 
-void put(xDataSet& ds, const QString& field, const QString& text) {
-  xbase::Table& t = ds.table();
-  const int i = t.fieldIndex(field.toStdString());
-  if (i < 0) return;
-  const xbase::Field& f = t.fields()[size_t(i)];
-  ds.setFieldText(field, f.type == 'N' ? text : xCP949Left(text, f.width));
-}
-
 QString noBlanks(QString s) { return s.remove(QLatin1Char(' ')); }
 
 }  // namespace
@@ -94,24 +86,19 @@ QString TKVCimport::ImportCorpRow(const QString& mode, const QStringList& rawCel
   if (number.isEmpty()) number = xNextNumberAfterHighest(ds, kNumber, kNumber, 10);
   v[0] = number;
   const bool found = ds.seek(number) && !t.eof() && ds.fieldText(kNumber) == number;
-  if (found) {
-    lock.release();
-    t.lockRecord(t.recNo());
-  } else {
-    t.appendBlank();
-  }
-  xCommitLocked(t, [&] {
+  if (found) lock.release();
+  xLockedWrite(t, found ? xWriteTo::Current : xWriteTo::NewRecord, [&] {
     for (int i = 0; i < 34; ++i)
-      if (kFields[i][0]) put(ds, QString::fromLatin1(kFields[i]), v[i]);
+      if (kFields[i][0]) ds.setFieldText(QString::fromLatin1(kFields[i]), v[i], kFieldSkipMissing);
     auto f = [&](const char* name) { return ds.fieldText(QString::fromLatin1(name)); };
     QString s65 = f("KVM07") + f("KVM01") + f("KVC08") + f("KVC18") + f("KVM27") + "," + f("KVM34") + "," +
                   f("KVM12") + "," + f("KVM13") + "," + f("KVM28") + "," + f("KVM35");
     s65 = noBlanks(s65).remove(QLatin1Char('-'));
-    put(ds, QStringLiteral("KVM65"), s65);
-    put(ds, QStringLiteral("KVM66"), noBlanks(f("KVM22") + f("KVM23") + f("KVM32") + f("KVM33")));
+    ds.setFieldText(QStringLiteral("KVM65"), s65, kFieldSkipMissing);
+    ds.setFieldText(QStringLiteral("KVM66"), noBlanks(f("KVM22") + f("KVM23") + f("KVM32") + f("KVM33")), kFieldSkipMissing);
     CorpEntry e;
     for (const char* other : {"KVC41", "KVC42", "KVC43", "KVC44"}) e.set(QString::fromLatin1(other), f(other));
-    put(ds, QStringLiteral("KVM64"), xCorpSearch64(e));
+    ds.setFieldText(QStringLiteral("KVM64"), xCorpSearch64(e), kFieldSkipMissing);
   });
   return QStringLiteral("N");
 }

@@ -343,8 +343,7 @@ int xFrontBulkDelete(xDataSet& ds, const QString& from, const QString& to) {
       const std::string d = t.text(f01);
       if (d < lo || d > hi) break;
       const uint32_t r = t.recNo();
-      t.lockRecord(r);
-      xCommitLocked(t, [&] { t.deleteRecord(); });
+      xLockedWrite(t, [&] { t.deleteRecord(); });
       ++n;
       t.skip(1);
     }

@@ -22,15 +22,6 @@ QString timeCell(const QString& cell) {
   return s.left(5);
 }
 
-// Text cut to a field's width in bytes, between characters.
-void put(xDataSet& ds, const char* field, const QString& text) {
-  xbase::Table& t = ds.table();
-  const int i = t.fieldIndex(field);
-  if (i < 0) return;
-  const xbase::Field& f = t.fields()[size_t(i)];
-  ds.setFieldText(QString::fromLatin1(field), f.type == 'M' ? text : xCP949Left(text, f.width));
-}
-
 }  // namespace
 
 QString TKVFrontImport::RefusedMessage() const {
@@ -95,12 +86,8 @@ QString TKVFrontImport::ImportFrontRow(const QString& mode, const QStringList& r
   v[6] = xFormatTelNo(c[6]);
   if (!v[17].contains(QStringLiteral("\r\n"))) v[17].replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 
-  if (exists)
-    t.lockRecord(t.recNo());
-  else
-    t.appendBlank();
-  xCommitLocked(t, [&] {
-    for (int i = 0; i < 18; ++i) put(ds, kFields[i], v[i]);
+  xLockedWrite(t, exists ? xWriteTo::Current : xWriteTo::NewRecord, [&] {
+    for (int i = 0; i < 18; ++i) ds.setFieldText(QString::fromLatin1(kFields[i]), v[i], kFieldSkipMissing);
   });
   return QStringLiteral("N");
 }

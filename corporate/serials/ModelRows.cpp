@@ -41,11 +41,7 @@ bool SaveModelRow(xDataSet& ds, const ModelRow& r, bool isNew, QString* refused)
       return false;
     }
   xbase::Table& t = ds.table();
-  if (isNew)
-    t.appendBlank();
-  else
-    t.lockRecord(t.recNo());
-  xCommitLocked(t, [&] {
+  xLockedWrite(t, isNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
     for (int i = 0; i < 9; ++i) ds.setFieldText(xModelField(i), r[i]);
     ds.setFieldText(QStringLiteral("KVMODEL66"), ModelSearchText(ReadModelRow(ds)));
   });

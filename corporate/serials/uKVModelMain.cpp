@@ -59,8 +59,7 @@ QString deleteQuestion(const xDataSet& ds, bool leadingBlank) {
 bool deleteCurrent(xDataSet& ds) {
   xbase::Table& t = ds.table();
   try {
-    t.lockRecord(t.recNo());
-    xCommitLocked(t, [&] { t.deleteRecord(); });
+    xLockedWrite(t, [&] { t.deleteRecord(); });
     t.skip(1);
     if (t.eof()) t.goBottom();
   } catch (const std::exception& error) {

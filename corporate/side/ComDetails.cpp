@@ -78,8 +78,7 @@ void PresetColumn::writeFrom(uint32_t first, const QStringList& values) {
   xbase::Table& t = m_table.table();
   for (uint32_t r = first; r <= uint32_t(values.size()); ++r) {
     t.goTo(r);
-    t.lockRecord(r);
-    xCommitLocked(t, [&] { m_table.setFieldText(m_column, values.at(int(r) - 1)); });
+    xLockedWrite(t, [&] { m_table.setFieldText(m_column, values.at(int(r) - 1)); });
   }
 }
 
@@ -99,9 +98,7 @@ uint32_t PresetColumn::InsertPresetBlank(uint32_t row) {
   xbase::Table& t = m_table.table();
   xAppendLock lock(t);
   QStringList values = Values();
-  t.appendBlank();
-  t.commit();
-  t.unlockRecord(t.recNo());
+  xLockedWrite(t, xWriteTo::NewRecord, [] {});
   const uint32_t at = values.isEmpty() ? 0 : std::min<uint32_t>(row, uint32_t(values.size()));
   values.insert(int(at), QString());
   writeFrom(at + 1, values);

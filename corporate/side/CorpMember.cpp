@@ -44,13 +44,8 @@ QString CorpMemberRegistry::SearchText66(const xDataSet& kvm) {
 
 void CorpMemberRegistry::writeIndividual(const CorpMemberEntry& e, const CorpMemberCompany& c, bool appendNew) {
   xbase::Table& t = m_kvm.table();
-  if (appendNew) {
-    t.appendBlank();
-    m_kvm.setFieldText(QStringLiteral("KVM07"), xDateToStr(xToday()));
-  } else {
-    t.lockRecord(t.recNo());
-  }
-  xCommitLocked(t, [&] {
+  xLockedWrite(t, appendNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
+    if (appendNew) m_kvm.setFieldText(QStringLiteral("KVM07"), xDateToStr(xToday()));
     m_kvm.setFieldText(QStringLiteral("KVM01"), e.name);
     m_kvm.setFieldText(QStringLiteral("KVM05"), e.number);
     m_kvm.setFieldText(QStringLiteral("KVM24"), c.name);
@@ -64,8 +59,7 @@ void CorpMemberRegistry::writeIndividual(const CorpMemberEntry& e, const CorpMem
     m_kvm.setFieldText(QStringLiteral("KVM39"), QStringLiteral("1"));
   });
   // The search texts from the row as it now stands.
-  t.lockRecord(t.recNo());
-  xCommitLocked(t, [&] {
+  xLockedWrite(t, [&] {
     m_kvm.setFieldText(QStringLiteral("KVM65"), SearchText65(m_kvm));
     m_kvm.setFieldText(QStringLiteral("KVM66"), SearchText66(m_kvm));
   });
@@ -75,17 +69,12 @@ void CorpMemberRegistry::deleteIndividual(const QString& number) {
   m_kvm.setOrderByName(QStringLiteral("KVM05"));
   if (!xLiveKeyExists(m_kvm, QStringLiteral("KVM05"), number) || !m_kvm.seek(number)) return;
   xbase::Table& t = m_kvm.table();
-  t.lockRecord(t.recNo());
-  xCommitLocked(t, [&] { t.deleteRecord(); });
+  xLockedWrite(t, [&] { t.deleteRecord(); });
 }
 
 void CorpMemberRegistry::writeMember(const CorpMemberEntry& e, const CorpMemberCompany& c, bool isNew) {
   xbase::Table& t = m_kvcmem.table();
-  if (isNew)
-    t.appendBlank();
-  else
-    t.lockRecord(t.recNo());
-  xCommitLocked(t, [&] {
+  xLockedWrite(t, isNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
     m_kvcmem.setFieldText(QStringLiteral("KVCMEM01"), e.number);
     m_kvcmem.setFieldText(QStringLiteral("KVCMEM02"), e.dept);
     m_kvcmem.setFieldText(QStringLiteral("KVCMEM03"), e.position);

@@ -140,15 +140,13 @@ int xSaveDocSlots(xDataSet& kvdoc, const QString& ownerKey, const TDocSlots& doc
   kvdoc.setOrderByName(QStringLiteral("KVDOC01"));
   int written = 0;
   xSeekOrAppend(kvdoc, ownerKey, [&](bool appended) {
-    if (appended && !kvdoc.setFieldText(QStringLiteral("KVDOC01"), ownerKey))
-      throw xbase::Error("owner key cannot be stored in code page 949");
+    if (appended) kvdoc.setFieldText(QStringLiteral("KVDOC01"), ownerKey);
     written = 0;
     for (const TDocSlot& s : docs) {
       if (xIsBlank(s.FileName)) continue;
       ++written;
-      if (!kvdoc.setFieldText(slotField(written, 1), xCopyBytes(s.Description, 1, 40)) ||
-          !kvdoc.setFieldText(slotField(written, 2), s.FileName))
-        throw xbase::Error("document text cannot be stored in code page 949");
+      kvdoc.setFieldText(slotField(written, 1), s.Description);
+      kvdoc.setFieldText(slotField(written, 2), s.FileName);
     }
     for (int n = written + 1; n <= 9; ++n) {
       kvdoc.setFieldText(slotField(n, 1), QString());

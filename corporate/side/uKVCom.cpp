@@ -484,11 +484,7 @@ bool TFormKVComTable::SaveValue() {
   if (refuse(EditValue->text())) return false;
   xbase::Table& t = m_t.table();
   try {
-    if (modeCaption() == kNew)
-      t.appendBlank();
-    else
-      t.lockRecord(t.recNo());
-    xCommitLocked(t, [&] { m_t.setFieldText(m_column, EditValue->text()); });
+    xLockedWrite(t, modeCaption() == kNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] { m_t.setFieldText(m_column, EditValue->text()); });
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
     return false;

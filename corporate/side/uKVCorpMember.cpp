@@ -321,8 +321,7 @@ void TFormKVCorpMember::DeleteMember() {
   }
   if (!xMessageYN(QStringLiteral("확실히 삭제하겠습니까 ?\r\r"))) return;
   try {
-    t.lockRecord(t.recNo());
-    xCommitLocked(t, [&] { t.deleteRecord(); });
+    xLockedWrite(t, [&] { t.deleteRecord(); });
     t.skip(-1);
     if (t.bof() || t.eof()) t.goTop();
   } catch (const std::exception& error) {

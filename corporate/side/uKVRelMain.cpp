@@ -260,11 +260,7 @@ void TFormKVRelMain::SaveRelRecord() {
     }
   xbase::Table& t = m_rel.table();
   try {
-    if (GroupBoxRel->title() == kNew)
-      t.appendBlank();
-    else
-      t.lockRecord(t.recNo());
-    xCommitLocked(t, [&] {
+    xLockedWrite(t, GroupBoxRel->title() == kNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
       m_rel.setFieldText(QStringLiteral("KVREL01"), RelOwnerKey);
       for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
         m_rel.setFieldText(it.key(), xCorpEditValue(it.value()));
@@ -288,8 +284,7 @@ void TFormKVRelMain::deleteClick() {
                   QStringLiteral("\r\r 확실히 삭제하겠습니까 ?")))
     return;
   try {
-    t.lockRecord(t.recNo());
-    xCommitLocked(t, [&] { t.deleteRecord(); });
+    xLockedWrite(t, [&] { t.deleteRecord(); });
     t.skip(-1);
     if (t.bof()) t.goTop();
   } catch (const std::exception& error) {

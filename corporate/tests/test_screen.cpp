@@ -427,8 +427,7 @@ TEST_F(CorpScreenTest, SmsAndMailGoToTheRegisteredSendersOnly) {
     corptest::Tables t;
     t.kvc.setOrderByName("KVM05");
     ASSERT_TRUE(t.kvc.seek(no(2)));
-    t.kvc.table().lockRecord(t.kvc.table().recNo());
-    xCommitLocked(t.kvc.table(), [&] {
+    xLockedWrite(t.kvc.table(), [&] {
       t.kvc.setFieldText("KVC18", "박담당");
       t.kvc.setFieldText("KVM18", "dara@example.com");
     });

@@ -319,8 +319,7 @@ TEST_F(SerialTest, ImportOfTheLibreOfficeWorkbookInItsModes) {
   // "over" rewrites the same record.
   {
     models.table().goTo(cd20);
-    models.table().lockRecord(cd20);
-    xCommitLocked(models.table(), [&] { models.setFieldText("KVMODEL04", "CHANGED"); });
+    xLockedWrite(models.table(), [&] { models.setFieldText("KVMODEL04", "CHANGED"); });
   }
   EXPECT_EQ(import("over"), "NNE");
   EXPECT_EQ(models.table().recCount(), count);

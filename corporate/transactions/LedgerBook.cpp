@@ -74,8 +74,7 @@ void LedgerBook::Open(xDataSet& ds, const QString& ownerKey) {
 namespace {
 
 void writeBalance(xbase::Table& t, qint64 balance) {
-  t.lockRecord(t.recNo());
-  xCommitLocked(t, [&] { t.replace("KVLST07", double(balance)); });
+  xLockedWrite(t, [&] { t.replace("KVLST07", double(balance)); });
 }
 
 }  // namespace
@@ -88,18 +87,20 @@ void LedgerBook::RecalcLedgerBalance(xDataSet& ds) {
   t.skip(-1);
   if (t.bof()) {
     t.goTop();
-    t.lockRecord(t.recNo());
-    balance = xLedgerNumber(ds, "KVLST05");
-    xCommitLocked(t, [&] { t.replace("KVLST07", double(balance)); });
+    xLockedWrite(t, [&] {
+      balance = xLedgerNumber(ds, "KVLST05");
+      t.replace("KVLST07", double(balance));
+    });
   } else {
     balance = xLedgerNumber(ds, "KVLST07");
   }
   t.skip(1);
   for (; !t.eof(); t.skip(1)) {
-    t.lockRecord(t.recNo());
-    balance = LedgerEntryRules::NextBalance(balance, xLedgerNumber(ds, "KVLST04"), xLedgerNumber(ds, "KVLST05"),
-                                            xLedgerNumber(ds, "KVLST06"));
-    xCommitLocked(t, [&] { t.replace("KVLST07", double(balance)); });
+    xLockedWrite(t, [&] {
+      balance = LedgerEntryRules::NextBalance(balance, xLedgerNumber(ds, "KVLST04"), xLedgerNumber(ds, "KVLST05"),
+                                              xLedgerNumber(ds, "KVLST06"));
+      t.replace("KVLST07", double(balance));
+    });
   }
   t.commit();
   t.goTo(start);
@@ -118,14 +119,9 @@ bool LedgerBook::SaveLedgerEntry(xDataSet& ds, const LedgerEntry& e, bool isNew,
       return false;
     }
   xbase::Table& t = ds.table();
-  if (isNew) {
-    t.appendBlank();
-    t.replace("KVLST08", "99:99");
-  } else {
-    if (t.eof()) return false;
-    t.lockRecord(t.recNo());
-  }
-  xCommitLocked(t, [&] {
+  if (!isNew && t.eof()) return false;
+  xLockedWrite(t, isNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
+    if (isNew) t.replace("KVLST08", "99:99");
     ds.setFieldText(QStringLiteral("KVLST01"), ownerKey);
     ds.setFieldText(QStringLiteral("KVLST02"), e.date);
     ds.setFieldText(QStringLiteral("KVLST03"), e.content);
@@ -139,8 +135,7 @@ bool LedgerBook::SaveLedgerEntry(xDataSet& ds, const LedgerEntry& e, bool isNew,
     ds.setFieldText(QStringLiteral("KVLST13"), kind);
     ds.setFieldText(QStringLiteral("KVLST88"), e.note);
   });
-  const uint32_t row = t.recNo();  // a new row has its number from its commit
-  t.commit();
+  const uint32_t row = t.recNo();  // a new record has its number once committed
   t.goTo(row);
   RecalcLedgerBalance(ds);
   t.goTo(row);
@@ -150,8 +145,7 @@ bool LedgerBook::SaveLedgerEntry(xDataSet& ds, const LedgerEntry& e, bool isNew,
 bool LedgerBook::DeleteLedgerEntry(xDataSet& ds) {
   xbase::Table& t = ds.table();
   if (t.eof()) return false;
-  t.lockRecord(t.recNo());
-  xCommitLocked(t, [&] { t.deleteRecord(); });
+  xLockedWrite(t, [&] { t.deleteRecord(); });
   t.commit();
   t.skip(1);
   if (t.eof()) t.goBottom();

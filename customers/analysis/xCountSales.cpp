@@ -106,8 +106,7 @@ void CountSales::Run(const QString& from, const QString& to, Pass pass) {
     if (lastWritten) {
       g.setCommitLevel(xbase::CommitLevel::Full);
       g.goTo(lastWritten);
-      g.lockRecord(lastWritten);
-      xCommitLocked(g, [&] {
+      xLockedWrite(g, [&] {
         g.replace(gVisits, lastFigures.visits);
         g.replace(gAmount, static_cast<double>(lastFigures.amount));
       });

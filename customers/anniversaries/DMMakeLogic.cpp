@@ -117,15 +117,15 @@ int xThisYearPass(xDataSet& kvms, int year, const std::function<aDMRecord(const 
     const bool once = kvms.fieldText(QStringLiteral("KVMS05")) == QStringLiteral("N");
     const TKVDaysDates d = xAnniversaryDates(date, kvms.fieldText(QStringLiteral("KVMS03")), year, once);
     const aDMRecord r = fill ? fill(number) : aDMRecord();
-    t.lockRecord(t.recNo());
-    xPutFieldCut(kvms, QStringLiteral("KVMS00"), number);
-    xPutFieldCut(kvms, QStringLiteral("KVDM05"), d.solar);
-    xPutFieldCut(kvms, QStringLiteral("KVDM06"), d.lunar);
-    xPutFieldCut(kvms, QStringLiteral("KVDM04"), xAnniversaryAge(date, year));
-    xPutFieldCut(kvms, QStringLiteral("KVDM13"), ownerKind);
-    xPutFieldCut(kvms, QStringLiteral("KVMS06"), r[1]);
-    xWriteDMCopies(kvms, r);
-    t.unlockRecord(t.recNo());
+    xLockedWrite(t, [&] {
+      kvms.setFieldText(QStringLiteral("KVMS00"), number, kFieldSkipMissing);
+      kvms.setFieldText(QStringLiteral("KVDM05"), d.solar, kFieldSkipMissing);
+      kvms.setFieldText(QStringLiteral("KVDM06"), d.lunar, kFieldSkipMissing);
+      kvms.setFieldText(QStringLiteral("KVDM04"), xAnniversaryAge(date, year), kFieldSkipMissing);
+      kvms.setFieldText(QStringLiteral("KVDM13"), ownerKind, kFieldSkipMissing);
+      kvms.setFieldText(QStringLiteral("KVMS06"), r[1], kFieldSkipMissing);
+      xWriteDMCopies(kvms, r);
+    });
     ++n;
   }
   kvms.setCommitLevel(xbase::CommitLevel::Full);

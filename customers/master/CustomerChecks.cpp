@@ -43,7 +43,8 @@ QString xGuestCardWarning(xDataSet& dqm, const QString& typedCard) {
   card.remove(QLatin1Char(' '));
   if (card.isEmpty()) return QString();
   xDataSetState keep(dqm);
-  if (!dqm.setOrderByName(QStringLiteral("DQM12"))) return QString();
+  if (!dqm.hasTag(QStringLiteral("DQM12"))) return QString();
+  dqm.setOrderByName(QStringLiteral("DQM12"));
   xbase::Table& t = dqm.table();
   if (!dqm.seek(card)) return QString();
   for (; !t.eof() && xTrim(dqm.fieldText(QStringLiteral("DQM12"))).startsWith(card); t.skip(1)) {
@@ -69,7 +70,8 @@ QStringList xGuestRecentSales(xDataSet& dqh, const QString& customerNo) {
   const QByteArray number = xToCP949(xPadLeft(xTrim(customerNo), 10), &ok);
   if (!ok || xTrim(customerNo).isEmpty()) return lines;
   xDataSetState keep(dqh);
-  if (!dqh.setOrderByName(QStringLiteral("DQH02")) || !dqh.index()) return lines;
+  if (!dqh.hasTag(QStringLiteral("DQH02"))) return lines;
+  dqh.setOrderByName(QStringLiteral("DQH02"));
   xbase::Table& t = dqh.table();
   // The first key after every key of this customer; one step back is the
   // customer's newest row.

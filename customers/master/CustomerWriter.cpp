@@ -22,10 +22,6 @@ QString q(const char* s) { return QString::fromUtf8(s); }
 // A stored text of an edit: an empty date mask is stored blank.
 QString storedText(const QString& shown) { return xIsBlank(shown) ? QString() : xTrimRight(shown); }
 
-void put(xDataSet& ds, const QString& field, const QString& value) {
-  if (!ds.setFieldText(field, value))
-    throw xbase::Error("text cannot be stored in code page 949: field " + field.toStdString());
-}
 
 }  // namespace
 
@@ -159,8 +155,8 @@ CustomerWriter::Result CustomerWriter::Save(CustomerMode mode, CustomerEntry& en
     WriteEvent(QStringLiteral("DQM"), xCustomerModeCaption(mode), number, QString(), events_);
     t.appendBlank();
     xCommitLocked(t, [&] {
-      put(dqm_, kKeyTag, key);
-      put(dqm_, kNumberTag, number);
+      dqm_.setFieldText(kKeyTag, key);
+      dqm_.setFieldText(kNumberTag, number);
       writeFields(mode, entry, searchText);
     });
   } else {
@@ -191,7 +187,7 @@ CustomerWriter::Result CustomerWriter::Save(CustomerMode mode, CustomerEntry& en
 }
 
 void CustomerWriter::writeFields(CustomerMode mode, const CustomerEntry& e, const QString& searchText) {
-  auto text = [&](const char* f) { put(dqm_, q(f), storedText(e.value(q(f)))); };
+  auto text = [&](const char* f) { dqm_.setFieldText(q(f), storedText(e.value(q(f)))); };
   auto counterChanged = [&](const QString& f) {
     if (mode != CustomerMode::Change) return true;
     if (xGuestNumberFields().contains(f)) return xStrToInt(e.value(f)) != xStrToInt(e.loaded.value(f));
@@ -201,15 +197,15 @@ void CustomerWriter::writeFields(CustomerMode mode, const CustomerEntry& e, cons
     if (counterChanged(q(f))) dqm_.table().replace(f, xStrToInt(e.value(q(f))));
   };
   for (const char* f : {"KVM01", "KVM12", "KVM27", "KVM28", "KVM35", "KVM34"}) text(f);
-  put(dqm_, QStringLiteral("KVM39"), e.dm ? QStringLiteral("2") : QStringLiteral("0"));
-  put(dqm_, QStringLiteral("KVM49"), e.sms ? QStringLiteral("1") : QStringLiteral("0"));
-  put(dqm_, QStringLiteral("KVM65"), searchText);
+  dqm_.setFieldText(QStringLiteral("KVM39"), e.dm ? QStringLiteral("2") : QStringLiteral("0"));
+  dqm_.setFieldText(QStringLiteral("KVM49"), e.sms ? QStringLiteral("1") : QStringLiteral("0"));
+  dqm_.setFieldText(QStringLiteral("KVM65"), searchText);
   text("DQM01");
   number("DQM02");
   number("DQM03");
   for (const char* f : {"DQM04", "DQM05", "DQM06", "DQM07", "DQM08", "DQM09", "DQM10", "DQM11", "DQM12"}) text(f);
   if (counterChanged(QStringLiteral("DQM15"))) text("DQM15");
-  put(dqm_, QStringLiteral("DQM16"), QString::number(qBound(0, e.priceClass, 3)));
+  dqm_.setFieldText(QStringLiteral("DQM16"), QString::number(qBound(0, e.priceClass, 3)));
   text("DQM17");
   number("DQM18");
   number("DQM20");

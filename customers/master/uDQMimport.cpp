@@ -113,21 +113,19 @@ QString TDQMimport::ImportRow(const QString& mode, const QStringList& rawCells) 
   if (number.isEmpty()) number = nextFreeNumber();
   c[0] = number;
   const bool found = ds.seek(number) && !t.eof() && ds.fieldText(kNumber) == number;
-  if (found) {
+  QString key;
+  if (found)
     lock.release();
-    t.lockRecord(t.recNo());
-  } else {
-    const QString key = xDrawGuestCreationKey(ds);
-    t.appendBlank();
-    xPutFieldCut(ds, QStringLiteral("KVM00"), key);
-  }
-  for (int i = 0; i < 21; ++i) xPutFieldCut(ds, QString::fromLatin1(kFields[i]), c[i]);
-  // The search text from the row as stored.
-  const QString search =
-      xGuestSearchText([&](const QString& name) { return ds.fieldText(name); }, xGuestSearchSource::SheetImport);
-  xPutFieldCut(ds, QStringLiteral("KVM65"), search);
-  t.commit();
-  t.unlockRecord(t.recNo());
+  else
+    key = xDrawGuestCreationKey(ds);
+  xLockedWrite(t, found ? xWriteTo::Current : xWriteTo::NewRecord, [&] {
+    if (!found) ds.setFieldText(QStringLiteral("KVM00"), key, kFieldSkipMissing);
+    for (int i = 0; i < 21; ++i) ds.setFieldText(QString::fromLatin1(kFields[i]), c[i], kFieldSkipMissing);
+    // The search text from the row as stored.
+    const QString search =
+        xGuestSearchText([&](const QString& name) { return ds.fieldText(name); }, xGuestSearchSource::SheetImport);
+    ds.setFieldText(QStringLiteral("KVM65"), search, kFieldSkipMissing);
+  });
   m_written.insert(number);
   return found ? QStringLiteral("U") : QStringLiteral("N");
 }

@@ -66,10 +66,10 @@ bool xSaveBizRecord(xDataSet& ejdoc, const QString& ownerNo, const QString& kind
   const QString search = xBizSearchText(texts.value("EJDOC12"), texts.value("EJDOC04"), texts.value("EJDOC03"),
                                         texts.value("EJDOC32"));
   xSeekOrAppend(ejdoc, ownerKey(ownerNo, kind), [&](bool) {
-    xPutFieldCut(ejdoc, QStringLiteral("EJDOC01"), xPadLeft(ownerNo.trimmed(), 10));
-    for (const QString& f : xBizFields()) xPutFieldCut(ejdoc, f, texts.value(f));
-    xPutFieldCut(ejdoc, QStringLiteral("EJDOC35"), kind);
-    xPutFieldCut(ejdoc, QStringLiteral("EJDOC65"), search);
+    ejdoc.setFieldText(QStringLiteral("EJDOC01"), xPadLeft(ownerNo.trimmed(), 10), kFieldSkipMissing);
+    for (const QString& f : xBizFields()) ejdoc.setFieldText(f, texts.value(f), kFieldSkipMissing);
+    ejdoc.setFieldText(QStringLiteral("EJDOC35"), kind, kFieldSkipMissing);
+    ejdoc.setFieldText(QStringLiteral("EJDOC65"), search, kFieldSkipMissing);
   });
   return true;
 }

@@ -63,8 +63,7 @@ int main(int argc, char** argv) {
       dqm.setOrderByName(QStringLiteral("KVM05"));
       if (!dqm.seek(xPadLeft(args.at(2), 10))) return 3;
       xbase::Table& t = dqm.table();
-      t.lockRecord(t.recNo());
-      xCommitLocked(t, [&] { t.replace("DQM03", t.number("DQM03") + args.at(3).toDouble()); });
+      xLockedWrite(t, [&] { t.replace("DQM03", t.number("DQM03") + args.at(3).toDouble()); });
       return 0;
     }
     if (args.value(1) == QLatin1String("delete") && args.size() >= 3) {

@@ -263,8 +263,7 @@ TEST(SalesList, TheDeletionRefusesARowAnotherPcDeletedOrChangedDuringTheQuestion
     messages.act = [&] {
       xbase::Table& h = t.dqh.table();  // the other PC's handle
       h.goTo(rec);
-      h.lockRecord(rec);
-      xCommitLocked(h, [&] {
+      xLockedWrite(h, [&] {
         if (remove)
           h.deleteRecord();
         else

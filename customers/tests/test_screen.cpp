@@ -413,8 +413,7 @@ TEST_F(ScreenTest, SmsButtonHandsOnePersonToTheRegisteredSender) {
     ctest::Tables t;
     t.dqm.setOrderByName("KVM05");
     ASSERT_TRUE(t.dqm.seek(no(2)));
-    t.dqm.table().lockRecord(t.dqm.table().recNo());
-    xCommitLocked(t.dqm.table(), [&] { t.dqm.setFieldText("KVM12", "010-2222-3333"); });
+    xLockedWrite(t.dqm.table(), [&] { t.dqm.setFieldText("KVM12", "010-2222-3333"); });
   }
   TFormDQGuest f;
   f.show();

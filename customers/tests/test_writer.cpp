@@ -193,8 +193,7 @@ TEST_F(WriterTest, ChangeWritesCountersOnlyWhenTheUserChangedThem) {
     OpenDQMTable(xServerPath(), other, false);
     other.setOrderByName("KVM05");
     ASSERT_TRUE(other.seek(no(5)));
-    other.table().lockRecord(other.table().recNo());
-    xCommitLocked(other.table(), [&] {
+    xLockedWrite(other.table(), [&] {
       other.table().replace("DQM02", 4);
       other.table().replace("DQM03", 45000);
       other.table().replace("DQM15", "2025.03.08");
@@ -247,8 +246,7 @@ TEST_F(WriterTest, TakenNumberAsksWithTheLockReleasedAndTestsAgain) {
 TEST_F(WriterTest, TakenCreationKeyIsDrawnAgain) {
   addCustomer(t.dqm, 1);
   go(1);
-  t.dqm.table().lockRecord(t.dqm.table().recNo());
-  xCommitLocked(t.dqm.table(), [&] { t.dqm.setFieldText("KVM00", "250308-140509123"); });
+  xLockedWrite(t.dqm.table(), [&] { t.dqm.setFieldText("KVM00", "250308-140509123"); });
   QDateTime at(QDate(2025, 3, 8), QTime(14, 5, 9, 123));
   xSetClock([&at] {
     const QDateTime now = at;

@@ -70,8 +70,7 @@ int RebuildAreaCodes(xDataSet& ds, const std::function<void(uint32_t recno)>& pr
     for (t.goTop(); !t.eof(); t.skip()) {
       const uint32_t r = t.recNo();
       if (progress && r % 99 == 1) progress(r);
-      t.lockRecord(r);
-      xCommitLocked(t, [&] {
+      xLockedWrite(t, [&] {
         auto f = [&](const char* name) { return ds.fieldText(QString::fromLatin1(name)); };
         const QString etc = PostSearchText(f("SIDO"), f("GUGUN"), f("DONG"), f("BUNJI"));
         const QString ddd = AreaCodePost(f("SIDO"), f("GUGUN"));

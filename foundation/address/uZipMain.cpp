@@ -120,13 +120,6 @@ QStringList splitFields(const QString& line, int count) {
   return out;
 }
 
-// Writes text into a field, cut to its width between characters.
-void put(xDataSet& ds, const char* field, const QString& value) {
-  const int i = ds.table().fieldIndex(field);
-  if (i < 0) return;
-  ds.setFieldText(QString::fromLatin1(field), xCP949Left(value, ds.table().fields()[size_t(i)].width));
-}
-
 void finishCommit(xDataSet& ds) {
   ds.table().setCommitLevel(xbase::CommitLevel::Full);
   ds.table().commit();
@@ -268,16 +261,16 @@ xImportReport TxPostalImport::Run(const QString& folder, const xImportProgress& 
       }
       t.appendBlank();
       xCommitLocked(t, [&] {
-        put(ds, "ZIPCODE", f[1].left(3) + QStringLiteral("-") + f[1].mid(3, 3));
-        put(ds, "SIDO", f[3]);
-        put(ds, "GUGUN", f[4]);
-        put(ds, "DONG", f[5]);
-        put(ds, "DCODE", f[6]);
-        put(ds, "DNAME", f[7]);
-        put(ds, "DR", f[11]);
-        put(ds, "BNAME", f[13]);
-        put(ds, "DDD", AreaCodeZip(f[3], f[4]));
-        put(ds, "ETC", etc);
+        ds.setFieldText(QStringLiteral("ZIPCODE"), f[1].left(3) + QStringLiteral("-") + f[1].mid(3, 3), kFieldSkipMissing);
+        ds.setFieldText(QStringLiteral("SIDO"), f[3], kFieldSkipMissing);
+        ds.setFieldText(QStringLiteral("GUGUN"), f[4], kFieldSkipMissing);
+        ds.setFieldText(QStringLiteral("DONG"), f[5], kFieldSkipMissing);
+        ds.setFieldText(QStringLiteral("DCODE"), f[6], kFieldSkipMissing);
+        ds.setFieldText(QStringLiteral("DNAME"), f[7], kFieldSkipMissing);
+        ds.setFieldText(QStringLiteral("DR"), f[11], kFieldSkipMissing);
+        ds.setFieldText(QStringLiteral("BNAME"), f[13], kFieldSkipMissing);
+        ds.setFieldText(QStringLiteral("DDD"), AreaCodeZip(f[3], f[4]), kFieldSkipMissing);
+        ds.setFieldText(QStringLiteral("ETC"), etc, kFieldSkipMissing);
       });
       ++report.appended;
     });
@@ -364,20 +357,20 @@ xImportReport TxMatchingImport::Run(const QString& folder, const xImportProgress
         if (!p.isEmpty()) etc += QStringLiteral(" ") + p;
       t.appendBlank();
       xCommitLocked(t, [&] {
-        put(ds, "SIDO", f[2]);
-        put(ds, "GUGUN", f[3]);
-        put(ds, "DONG", dong);
-        put(ds, "RI", f[5]);
-        put(ds, "SAN", f[6]);
-        put(ds, "GBON", f[7]);
-        put(ds, "GBU", f[8]);
-        put(ds, "DNAME", f[10]);
-        put(ds, "SUB", f[11]);
-        put(ds, "KBON", f[12]);
-        put(ds, "KBU", f[13]);
-        put(ds, "KNAME", f[14]);
-        put(ds, "ZIPCODE", f[20]);
-        put(ds, "ETC", etc);
+        ds.setFieldText(QStringLiteral("SIDO"), f[2], kFieldSkipMissing);
+        ds.setFieldText(QStringLiteral("GUGUN"), f[3], kFieldSkipMissing);
+        ds.setFieldText(QStringLiteral("DONG"), dong, kFieldSkipMissing);
+        ds.setFieldText(QStringLiteral("RI"), f[5], kFieldSkipMissing);
+        ds.setFieldText(QStringLiteral("SAN"), f[6], kFieldSkipMissing);
+        ds.setFieldText(QStringLiteral("GBON"), f[7], kFieldSkipMissing);
+        ds.setFieldText(QStringLiteral("GBU"), f[8], kFieldSkipMissing);
+        ds.setFieldText(QStringLiteral("DNAME"), f[10], kFieldSkipMissing);
+        ds.setFieldText(QStringLiteral("SUB"), f[11], kFieldSkipMissing);
+        ds.setFieldText(QStringLiteral("KBON"), f[12], kFieldSkipMissing);
+        ds.setFieldText(QStringLiteral("KBU"), f[13], kFieldSkipMissing);
+        ds.setFieldText(QStringLiteral("KNAME"), f[14], kFieldSkipMissing);
+        ds.setFieldText(QStringLiteral("ZIPCODE"), f[20], kFieldSkipMissing);
+        ds.setFieldText(QStringLiteral("ETC"), etc, kFieldSkipMissing);
       });
       ++report.appended;
     });

@@ -58,11 +58,7 @@ struct Found {
   std::string record;
 };
 
-void selectTag(xDataSet& ds, const char* name) {
-  if (!ds.setOrderByName(QString::fromLatin1(name)))
-    throw xbase::Error(std::string("Index tag ") + name + " does not exist in " +
-                       ds.filePath().toStdString());
-}
+void selectTag(xDataSet& ds, const char* name) { ds.setOrderByName(QString::fromLatin1(name)); }
 
 // Keys of the ETC tag looked at before a text search turns to one pass in
 // record order: the tag's pages are read one at a time, the table in large
@@ -400,7 +396,8 @@ bool xRoadAddress(const QString& folder, const QString& address, QString& roadAd
     xDataSet ds;
     ds.setTableName(file);
     OpenZipArea(folder, ds, false);
-    if (!ds.setOrderByName(QStringLiteral("ETC"))) return false;
+    if (!ds.hasTag(QStringLiteral("ETC"))) return false;
+    ds.setOrderByName(QStringLiteral("ETC"));
 
     // First try: district, town and the parcel number. Without a number
     // the key would only name a town, and its first row is no answer.

@@ -245,14 +245,8 @@ void TxAddressTableForm::Change() {
 }
 
 void TxAddressTableForm::writeFields() {
-  xbase::Table& t = Table.table();
-  auto put = [&](const QString& field, const QString& value) {
-    const int width = t.fields()[size_t(t.fieldIndex(field.toStdString()))].width;
-    if (!Table.setFieldText(field, xCP949Left(value, width)))
-      throw xbase::Error(TxEdit::refusedTextMessage(xCP949Unencodable(value)).toStdString());
-  };
-  for (const Bound& b : bound_) put(b.field, b.edit->text());
-  put(QStringLiteral("ETC"), searchText());
+  for (const Bound& b : bound_) Table.setFieldText(b.field, b.edit->text());
+  Table.setFieldText(QStringLiteral("ETC"), searchText());
 }
 
 void TxAddressTableForm::Save() {
@@ -261,12 +255,7 @@ void TxAddressTableForm::Save() {
   if (!isNew && t.eof()) return;
   const uint32_t next = isNew ? 0 : afterSave(t.recNo());
   try {
-    if (isNew) {
-      t.appendBlank();
-    } else {
-      t.lockRecord(t.recNo());
-    }
-    xCommitLocked(t, [&] { writeFields(); });
+    xLockedWrite(t, isNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] { writeFields(); });
   } catch (const std::exception& e) {
     t.refresh();
     xEngineErrorMessage(e);
@@ -299,8 +288,7 @@ void TxAddressTableForm::Delete() {
   if (xMessageYN(question)) {
     try {
       const uint32_t r = t.recNo();
-      t.lockRecord(r);
-      xCommitLocked(t, [&] { t.deleteRecord(); });
+      xLockedWrite(t, [&] { t.deleteRecord(); });
       t.skip(1);
       if (t.eof()) t.goBottom();
     } catch (const std::exception& e) {

@@ -15,9 +15,7 @@ void appendRow(xDataSet& ds, Fields fields) {
   xbase::Table& t = ds.table();
   t.appendBlank();
   xCommitLocked(t, [&] {
-    for (const auto& f : fields)
-      if (!ds.setFieldText(QString::fromLatin1(f.first), QString::fromUtf8(f.second)))
-        throw xbase::Error(std::string("Text cannot be stored in ") + f.first);
+    for (const auto& f : fields) ds.setFieldText(QString::fromLatin1(f.first), QString::fromUtf8(f.second));
   });
 }
 

@@ -130,13 +130,9 @@ void TxKVList::writeRecords(const std::vector<std::pair<uint32_t, Row>>& writes)
   for (size_t i = 0; i < writes.size(); ++i) {
     t.setCommitLevel(i + 1 == writes.size() ? level : xbase::CommitLevel::Normal);
     const uint32_t recno = writes[i].first;
-    if (recno <= t.recCount()) {
-      t.goTo(recno);
-      t.lockRecord(recno);
-    } else {
-      t.appendBlank();
-    }
-    xCommitLocked(t, [&] {
+    const bool append = recno > t.recCount();
+    if (!append) t.goTo(recno);
+    xLockedWrite(t, append ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
       for (size_t c = 0; c < fields_.size(); ++c) t.replaceRaw(fields_[c], writes[i].second[c]);
     });
     if (Progress) Progress(int(i + 1));

@@ -199,8 +199,7 @@ bool StoreWaybillNo(xDataSet& day, const QString& waybillNo, const QString& /*sh
   xbase::Table& t = day.table();
   if (t.eof()) return false;
   if (!xCanEncodeCP949(waybillNo)) return false;
-  t.lockRecord(t.recNo());
-  xCommitLocked(t, [&] { day.setFieldText(QStringLiteral("DQD1H"), waybillNo); });
+  xLockedWrite(t, [&] { day.setFieldText(QStringLiteral("DQD1H"), waybillNo); });
   return true;
 }
 
@@ -245,8 +244,7 @@ int deleteRows(xDataSet& ds, Find find) {
   int deleted = 0;
   xbase::Table& t = ds.table();
   while (find()) {
-    t.lockRecord(t.recNo());
-    xCommitLocked(t, [&] { t.deleteRecord(); });
+    xLockedWrite(t, [&] { t.deleteRecord(); });
     ++deleted;
   }
   return deleted;

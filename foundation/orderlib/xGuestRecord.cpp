@@ -21,11 +21,6 @@ const QString kKeyTag = QStringLiteral("KVM00");
 
 QString q(const char* s) { return QString::fromUtf8(s); }
 
-void put(xDataSet& ds, const QString& field, const QString& value) {
-  if (!ds.setFieldText(field, value))
-    throw xbase::Error("text cannot be stored in code page 949: field " + field.toStdString());
-}
-
 // The anniversary rows a customer holds: date field, content, slot, mark
 // field (empty: "양"), relation and note fields (empty: "본인").
 struct DayRow {
@@ -114,11 +109,11 @@ void xSwitchGuestAddressForm(xDataSet& dqm, bool roadName) {
   const bool storedRoad = dqm.fieldText(QStringLiteral("KVM80")) == QLatin1String("Y");
   if (storedRoad != roadName) {
     // The form being left goes into KVM81..KVM83.
-    put(dqm, QStringLiteral("KVM81"), dqm.fieldText(QStringLiteral("KVM31")));
-    put(dqm, QStringLiteral("KVM82"), dqm.fieldText(QStringLiteral("KVM32")));
-    put(dqm, QStringLiteral("KVM83"), dqm.fieldText(QStringLiteral("KVM33")));
+    dqm.setFieldText(QStringLiteral("KVM81"), dqm.fieldText(QStringLiteral("KVM31")));
+    dqm.setFieldText(QStringLiteral("KVM82"), dqm.fieldText(QStringLiteral("KVM32")));
+    dqm.setFieldText(QStringLiteral("KVM83"), dqm.fieldText(QStringLiteral("KVM33")));
   }
-  put(dqm, QStringLiteral("KVM80"), roadName ? QStringLiteral("Y") : QStringLiteral("N"));
+  dqm.setFieldText(QStringLiteral("KVM80"), roadName ? QStringLiteral("Y") : QStringLiteral("N"));
 }
 
 // ---- anniversaries ------------------------------------------------------------------
@@ -141,18 +136,19 @@ QList<TGuestDay> xGuestDays(const xGuestFields& value) {
 }
 
 void xWriteGuestDays(xDataSet& kvms, const QString& number, const QString& name, const QList<TGuestDay>& days) {
-  if (!kvms.setOrderByName(QStringLiteral("KVMS01"))) return;
+  if (!kvms.hasTag(QStringLiteral("KVMS01"))) return;
+  kvms.setOrderByName(QStringLiteral("KVMS01"));
   for (const TGuestDay& day : days) {
     xSeekOrAppend(kvms, xGuestDayKey(number, day.content, day.slot), [&](bool) {
-      put(kvms, QStringLiteral("KVMS01"), "M" + number);
-      put(kvms, QStringLiteral("KVMS02"), day.date);
-      put(kvms, QStringLiteral("KVMS02M"), xCopyBytes(day.date, 6, 5));
-      put(kvms, QStringLiteral("KVMS03"), day.mark);
-      put(kvms, QStringLiteral("KVMS04"), day.content);
-      put(kvms, QStringLiteral("KVMS05"), QStringLiteral("Y"));
-      put(kvms, QStringLiteral("KVMS06"), name);
-      put(kvms, QStringLiteral("KVMS07"), day.slot);
-      put(kvms, QStringLiteral("KVMS08"), day.note);
+      kvms.setFieldText(QStringLiteral("KVMS01"), "M" + number);
+      kvms.setFieldText(QStringLiteral("KVMS02"), day.date);
+      kvms.setFieldText(QStringLiteral("KVMS02M"), xCopyBytes(day.date, 6, 5));
+      kvms.setFieldText(QStringLiteral("KVMS03"), day.mark);
+      kvms.setFieldText(QStringLiteral("KVMS04"), day.content);
+      kvms.setFieldText(QStringLiteral("KVMS05"), QStringLiteral("Y"));
+      kvms.setFieldText(QStringLiteral("KVMS06"), name);
+      kvms.setFieldText(QStringLiteral("KVMS07"), day.slot);
+      kvms.setFieldText(QStringLiteral("KVMS08"), day.note);
     });
   }
 }
@@ -160,7 +156,8 @@ void xWriteGuestDays(xDataSet& kvms, const QString& number, const QString& name,
 // ---- receivables --------------------------------------------------------------------
 
 void xRenameGuestReceivables(xDataSet& dqs, const QString& number, const QString& name) {
-  if (!dqs.setOrderByName(QStringLiteral("DQS01"))) return;
+  if (!dqs.hasTag(QStringLiteral("DQS01"))) return;
+  dqs.setOrderByName(QStringLiteral("DQS01"));
   xbase::Table& t = dqs.table();
   const QString n = xPadLeft(xTrim(number), kGuestNumberWidth);
   if (!dqs.seek(n)) return;
@@ -171,8 +168,7 @@ void xRenameGuestReceivables(xDataSet& dqs, const QString& number, const QString
     rows.push_back(t.recNo());
   for (uint32_t r : rows) {
     t.goTo(r);
-    t.lockRecord(r);
-    xCommitLocked(t, [&] { put(dqs, QStringLiteral("DQS08"), name); });
+    xLockedWrite(t, [&] { dqs.setFieldText(QStringLiteral("DQS08"), name); });
   }
 }
 

@@ -257,12 +257,9 @@ bool TSyncComm::Send() {
     // to the commit of a new row, so two PCs never add the same key twice.
     underAppendLock(t, [&] {
       const QString key = asStored(ds, "SYNC01", Data.SYNC01);
-      if (ds.seek(Data.SYNC01) && ds.fieldText(QStringLiteral("SYNC01")) == key)
-        t.lockRecord(t.recNo());
-      else
-        t.appendBlank();  // current and locked
+      const bool found = ds.seek(Data.SYNC01) && ds.fieldText(QStringLiteral("SYNC01")) == key;
       const QStringList& names = TSyncData::fieldNames();
-      xCommitLocked(t, [&] {
+      xLockedWrite(t, found ? xWriteTo::Current : xWriteTo::NewRecord, [&] {
         for (int i = 0; i < names.size(); ++i) ds.setFieldText(names[i], Data.field(i));
       });
     });
@@ -289,8 +286,7 @@ void TSyncComm::markSent() {
     xbase::Table& t = ds.table();
     const QString key = asStored(ds, "SYNC01", Data.SYNC01);
     if (ds.seek(Data.SYNC01) && ds.fieldText(QStringLiteral("SYNC01")) == key) {
-      t.lockRecord(t.recNo());
-      xCommitLocked(t, [&] { ds.setFieldText(QStringLiteral("SYNC12"), QStringLiteral("Y")); });
+      xLockedWrite(t, [&] { ds.setFieldText(QStringLiteral("SYNC12"), QStringLiteral("Y")); });
     }
     ds.close();
   } catch (const std::exception& e) {

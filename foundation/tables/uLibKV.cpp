@@ -379,22 +379,46 @@ QString xDataSet::fieldText(const QString& field) const {
   return xFromCP949(QByteArray::fromStdString(table().text(field.toStdString())));
 }
 
-bool xDataSet::setFieldText(const QString& field, const QString& value) {
-  bool ok = false;
-  const QByteArray bytes = xToCP949(value, &ok);
-  if (!ok) return false;
-  table().replace(field.toStdString(), std::string_view(bytes.constData(), size_t(bytes.size())));
-  return true;
+QString xFieldRefusedMessage(const QString& table, const QString& field, const QString& characters) {
+  return QStringLiteral("%1의 %2 칸에는 '%3' 문자를 저장할 수 없습니다.").arg(table, field, characters);
 }
 
-bool xDataSet::setOrderByName(const QString& name) {
+void xDataSet::setFieldText(const QString& field, const QString& value, unsigned flags) {
+  xbase::Table& t = table();
+  const std::string name = field.toStdString();
+  const int i = t.fieldIndex(name);
+  if (i < 0 && (flags & kFieldSkipMissing)) return;
+  QString text = value;
+  if ((flags & kFieldDropUnencodable) && !xCanEncodeCP949(text)) {
+    const QString refused = xCP949Unencodable(text);
+    text.clear();
+    for (const char32_t c : value.toUcs4())
+      if (!refused.contains(QString::fromUcs4(&c, 1))) text += QString::fromUcs4(&c, 1);
+  }
+  bool ok = false;
+  QByteArray bytes = xToCP949(text, &ok);
+  if (!ok)
+    throw xbase::Error(
+        xFieldRefusedMessage(QFileInfo(tableName_).fileName(), field, xCP949Unencodable(text)).toStdString());
+  if (i >= 0 && t.fields()[size_t(i)].type == 'C') bytes = xCP949CutBytes(bytes, t.fields()[size_t(i)].width);
+  // An unknown field raises the engine's error here.
+  t.replace(name, std::string_view(bytes.constData(), size_t(bytes.size())));
+}
+
+bool xDataSet::hasTag(const QString& name) const {
+  return tagNames().contains(name, Qt::CaseInsensitive);
+}
+
+void xDataSet::setOrderByName(const QString& name) {
   const QStringList names = tagNames();
   for (int i = 0; i < names.size(); ++i)
     if (names[i].compare(name, Qt::CaseInsensitive) == 0) {
       setOrder(i + 1);
-      return true;
+      return;
     }
-  return false;
+  // The same wording as the engine's unknown field.
+  throw xbase::Error("Tag " + name.toStdString() + " does not exist in " +
+                     (active() ? table().path() : filePath().toStdString()));
 }
 
 QString xDataSet::orderName() const {

@@ -110,6 +110,45 @@ void xCommitLocked(xbase::Table& t, Write&& write) {
   unlock();
 }
 
+// The write bracket of an existing record: locks the current record of `t`
+// (the engine reads it again), runs `write` on it and commits; the lock is
+// given up on every path (xCommitLocked). Every change of a stored record
+// goes through here or, for a record a check has locked already
+// (xLockIfUnchanged), through xCommitLocked.
+template <typename Write>
+void xLockedWrite(xbase::Table& t, Write&& write) {
+  t.lockRecord(t.recNo());
+  xCommitLocked(t, std::forward<Write>(write));
+}
+
+// The same bracket for a record that is either the current one or a new
+// one: a new record is appended blank (it takes its number and its lock at
+// its commit), the current one is locked.
+enum class xWriteTo { Current, NewRecord };
+template <typename Write>
+void xLockedWrite(xbase::Table& t, xWriteTo to, Write&& write) {
+  if (to == xWriteTo::NewRecord)
+    t.appendBlank();
+  else
+    t.lockRecord(t.recNo());
+  xCommitLocked(t, std::forward<Write>(write));
+}
+
+// Relaxations of xDataSet::setFieldText, for the callers that depend on them.
+enum xFieldWriteFlag : unsigned {
+  // A field the table lacks is left alone (the import lists and the screens
+  // shared by editions whose tables differ by a field or two).
+  kFieldSkipMissing = 1u << 0,
+  // Characters CP949 cannot hold are left out instead of refusing the text
+  // (texts that come from outside without a person to ask, such as a
+  // caller's name from the telephone line).
+  kFieldDropUnencodable = 1u << 1,
+};
+
+// The refusal of a text CP949 cannot hold ("KVM.DBF의 KVM01 칸에는 '😀' 문자를
+// 저장할 수 없습니다.").
+QString xFieldRefusedMessage(const QString& table, const QString& field, const QString& characters);
+
 // ---- the dataset --------------------------------------------------------------
 
 // One table as a screen holds it: folder, file name, exclusive flag, table
@@ -169,8 +208,13 @@ class xDataSet {
   void dropIndex();
   // sx_SetOrder: 1-based tag number; 0 gives the physical order.
   void setOrder(int tagNumber);
-  // Selects a tag by name (letter case ignored); false when there is none.
-  bool setOrderByName(const QString& name);
+  // Selects a tag by name (letter case ignored); a name the index does not
+  // hold raises the engine's error naming the table and the tag, as an
+  // unknown field does. Where an older table may lack the tag, ask hasTag.
+  void setOrderByName(const QString& name);
+  // True when the open table's index holds a tag of that name (letter case
+  // ignored).
+  bool hasTag(const QString& name) const;
   int order() const { return order_; }  // 0: physical
   QString orderName() const;
   QStringList tagNames() const;
@@ -183,9 +227,14 @@ class xDataSet {
 
   // Field access as text (CP949 converted; trailing blanks removed).
   QString fieldText(const QString& field) const;
-  // Stores text into a field of the current record; false (nothing stored)
-  // when CP949 cannot hold the text.
-  bool setFieldText(const QString& field, const QString& value);
+  // The one writer of a text into a field of the current record: the text
+  // is cut between characters to the field's width in CP949 bytes (a memo
+  // field takes it whole). Text CP949 cannot hold is refused: nothing is
+  // stored and xbase::Error is raised with a Korean message naming the
+  // table, the field and the characters. An unknown field raises the
+  // engine's error. `flags` (xFieldWriteFlag) relax the rule where a caller
+  // depends on it.
+  void setFieldText(const QString& field, const QString& value, unsigned flags = 0);
 
  private:
   void requireClosed() const;
@@ -205,6 +254,12 @@ class xDataSet {
   struct IndexState;
   std::unique_ptr<IndexState> index_;
 };
+
+// xLockedWrite on the data set's current record.
+template <typename Write>
+void xLockedWrite(xDataSet& ds, Write&& write) {
+  xLockedWrite(ds.table(), std::forward<Write>(write));
+}
 
 // ---- openers ------------------------------------------------------------------
 

@@ -46,11 +46,8 @@ QString rightTrimmed(const QString& s) {
 void writeRecord(xDataSet& ds, uint32_t recno, const QList<QPair<QString, QString>>& values) {
   xbase::Table& t = ds.table();
   t.goTo(recno);
-  t.lockRecord(recno);
-  xCommitLocked(t, [&] {
-    for (const auto& v : values)
-      if (!ds.setFieldText(v.first, v.second))
-        throw xbase::Error("Text cannot be stored in field " + v.first.toStdString());
+  xLockedWrite(t, [&] {
+    for (const auto& v : values) ds.setFieldText(v.first, v.second);
   });
 }
 
@@ -63,8 +60,11 @@ class NumberProbe {
       probe_.setTableName(ds.tableName());
       probe_.setIndexName(ds.indexName());
       probe_.open();
-      indexed_ = probe_.setOrderByName(keyField);
-      if (!indexed_) probe_.close();
+      indexed_ = probe_.hasTag(keyField);
+      if (indexed_)
+        probe_.setOrderByName(keyField);
+      else
+        probe_.close();
     } catch (const std::exception&) {
       probe_.close();
       indexed_ = false;
@@ -499,7 +499,10 @@ Dependent openDependent(const QString& root, const char* file, OpenerFn opener, 
   if (!QFileInfo::exists(xResolvePath(xJoinPath(root, QString::fromLatin1(file)), QString()))) return d;
   d.ds = std::make_unique<xDataSet>();
   opener(root, *d.ds, false, false);
-  if (!tag.isEmpty() && !d.ds->setOrderByName(tag)) d.tag.clear();
+  if (!tag.isEmpty() && d.ds->hasTag(tag))
+    d.ds->setOrderByName(tag);
+  else
+    d.tag.clear();
   return d;
 }
 

@@ -37,18 +37,17 @@ int xFillDemoSales(const QString& dataRoot) {
         const Item& it = items[size_t((d + n + line) % 5)];
         const int qty = 1 + (d + line) % 2;
         xbase::Table& h = dqh.table();
-        h.appendBlank();
-        dqh.setFieldText(QStringLiteral("DQH01"), date);
-        dqh.setFieldText(QStringLiteral("DQH02"), number);
-        dqh.setFieldText(QStringLiteral("DQH04"), QString::fromUtf8(it.code));
-        dqh.setFieldText(QStringLiteral("DQH05"), QString::fromUtf8(it.name));
-        h.replace("DQH06", qty);
-        h.replace("DQH07", it.price);
-        dqh.setFieldText(QStringLiteral("DQH08"), time);
-        dqh.setFieldText(QStringLiteral("DQH09"), QStringLiteral("    "));
-        h.replace("DQH10", it.price * qty);
-        h.commit();
-        h.unlockRecord(h.recNo());
+        xLockedWrite(h, xWriteTo::NewRecord, [&] {
+          dqh.setFieldText(QStringLiteral("DQH01"), date);
+          dqh.setFieldText(QStringLiteral("DQH02"), number);
+          dqh.setFieldText(QStringLiteral("DQH04"), QString::fromUtf8(it.code));
+          dqh.setFieldText(QStringLiteral("DQH05"), QString::fromUtf8(it.name));
+          h.replace("DQH06", qty);
+          h.replace("DQH07", it.price);
+          dqh.setFieldText(QStringLiteral("DQH08"), time);
+          dqh.setFieldText(QStringLiteral("DQH09"), QStringLiteral("    "));
+          h.replace("DQH10", it.price * qty);
+        });
         total += it.price * qty;
         ++written;
       }
@@ -56,8 +55,7 @@ int xFillDemoSales(const QString& dataRoot) {
       last = date;
     }
     const uint32_t rec = g.recNo();
-    g.lockRecord(rec);
-    xCommitLocked(g, [&] {
+    xLockedWrite(g, [&] {
       dqm.setFieldText(QStringLiteral("DQM01"), today.addDays(-60).toString(QStringLiteral("yyyy.MM.dd")));
       g.replace("DQM02", visits);
       g.replace("DQM03", static_cast<double>(total));

@@ -181,10 +181,7 @@ struct Writer {
   xDataSet& ds;
   int written = 0;
   void append() { ds.table().appendBlank(); }
-  void set(const char* field, const QString& text) {
-    if (!ds.setFieldText(QString::fromLatin1(field), text))
-      throw xbase::Error(std::string("Text cannot be stored in ") + field);
-  }
+  void set(const char* field, const QString& text) { ds.setFieldText(QString::fromLatin1(field), text); }
   void num(const char* field, double value) { ds.table().replace(std::string_view(field), value); }
   void post() {
     ds.table().commit();

@@ -31,8 +31,7 @@ QString markText(int n) { return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char(
 std::string bytesOf(const QString& text) { return xToCP949(text).toStdString(); }
 
 void writeField(xbase::Table& t, const QString& field, const QString& value) {
-  t.lockRecord(t.recNo());
-  xCommitLocked(t, [&] { t.replace(field.toStdString(), bytesOf(value)); });
+  xLockedWrite(t, [&] { t.replace(field.toStdString(), bytesOf(value)); });
 }
 
 }  // namespace

@@ -40,15 +40,6 @@ QString xScheduleDate(const QString& date, const QString& mark) {
   return solar == kNoDate ? QString() : solar;
 }
 
-bool xPutFieldCut(xDataSet& ds, const QString& field, const QString& text) {
-  xbase::Table& t = ds.table();
-  const int i = t.fieldIndex(field.toStdString());
-  if (i < 0) return false;
-  const xbase::Field& f = t.fields()[static_cast<size_t>(i)];
-  if (f.type == 'M') return ds.setFieldText(field, text);
-  return ds.setFieldText(field, xCP949Left(text, f.width));
-}
-
 bool xUpdateScheduleLine(const QString& dataRoot, bool add, const QString& date, const QString& mark,
                          const QString& name, const QString& note, const QString& content) {
   const QString line = xScheduleLine(content, note, name);
@@ -69,7 +60,7 @@ bool xWriteScheduleLine(const QString& dataRoot, const QString& day, const QStri
   auto memoText = [&] { return xFromCP949(QByteArray::fromStdString(t.memo("MEMO1"))); };
   auto store = [&](const QString& memo) {
     ds.setFieldText(QStringLiteral("MEMO1"), memo);
-    xPutFieldCut(ds, QStringLiteral("STR1"), xMemoText(memo, 0));
+    ds.setFieldText(QStringLiteral("STR1"), xMemoText(memo, 0), kFieldSkipMissing);
   };
   if (add) {
     // One row per date: a missing one is appended under the append lock
@@ -91,8 +82,7 @@ bool xWriteScheduleLine(const QString& dataRoot, const QString& day, const QStri
   }
   const bool found = ds.seek(key) && !t.eof();
   if (found) {
-    t.lockRecord(t.recNo());
-    xCommitLocked(t, [&] {
+    xLockedWrite(t, [&] {
       const QString memo = xRemoveScheduleLine(memoText(), line);
       if (xIsBlank(memo))
         t.deleteRecord();

@@ -35,7 +35,3 @@ bool xUpdateScheduleLine(const QString& dataRoot, bool add, const QString& date,
 // table is that of the date's year). The planner's own event lines.
 bool xWriteScheduleLine(const QString& dataRoot, const QString& solarDate, const QString& line, bool add);
 
-// Text cut to a field's width in CP949 bytes, never inside a character,
-// then stored (memo fields whole). False when CP949 cannot hold it or the
-// field does not exist (nothing stored).
-bool xPutFieldCut(xDataSet& ds, const QString& field, const QString& text);

@@ -82,13 +82,13 @@ xDataSetState::~xDataSetState() {
 
 bool xLiveKeyExists(xDataSet& ds, const QString& tag, const QString& key) {
   xDataSetState keep(ds);
-  if (!ds.setOrderByName(tag)) return false;
+  ds.setOrderByName(tag);
   return ds.seek(key) && !ds.table().eof();
 }
 
 QString xHighestKeyText(xDataSet& ds, const QString& tag, const QString& field) {
   xDataSetState keep(ds);
-  if (!ds.setOrderByName(tag)) return QString();
+  ds.setOrderByName(tag);
   xbase::Table& t = ds.table();
   t.setShowDeleted(true);
   t.goBottom();
@@ -105,16 +105,11 @@ QString xNextNumberAfterHighest(xDataSet& ds, const QString& tag, const QString&
 bool xSeekOrAppend(xDataSet& ds, const QString& key, const std::function<void(bool appended)>& fill) {
   xbase::Table& t = ds.table();
   if (ds.seek(key) && !t.eof()) {
-    t.lockRecord(t.recNo());
-    xCommitLocked(t, [&] { fill(false); });
+    xLockedWrite(t, [&] { fill(false); });
     return false;
   }
   xAppendLock lock(t);
   const bool found = ds.seek(key) && !t.eof();
-  if (found)
-    t.lockRecord(t.recNo());
-  else
-    t.appendBlank();
-  xCommitLocked(t, [&] { fill(!found); });
+  xLockedWrite(t, found ? xWriteTo::Current : xWriteTo::NewRecord, [&] { fill(!found); });
   return !found;
 }

@@ -128,7 +128,7 @@ using FieldTexts = std::vector<std::pair<QString, QString>>;
 inline void appendRow(xDataSet& ds, const FieldTexts& fields, bool deleted = false) {
   xbase::Table& t = ds.table();
   t.appendBlank();
-  for (const auto& f : fields) ASSERT_TRUE(ds.setFieldText(f.first, f.second)) << f.first.toStdString();
+  for (const auto& f : fields) ASSERT_NO_THROW(ds.setFieldText(f.first, f.second)) << f.first.toStdString();
   if (deleted) t.deleteRecord();
   t.commit();
   t.unlockRecord(t.recNo());

@@ -157,17 +157,11 @@ void xSaveUsers(xDataSet& users, tUserRecs recs) {
   for (uint32_t n = 1; n <= kUserSlots; ++n) {
     tUserRec& r = recs[n - 1];
     if (r.id.trimmed().isEmpty()) r.ena = kStateOff;
-    if (t.recCount() < n) {
-      t.appendBlank();  // current and locked
-    } else {
-      t.goTo(n);
-      t.lockRecord(n);
-    }
-    xCommitLocked(t, [&] {
+    const bool append = t.recCount() < n;
+    if (!append) t.goTo(n);
+    xLockedWrite(t, append ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
       auto f = fieldsOf(r);
-      for (int i = 0; i < 11; ++i)
-        if (!users.setFieldText(QString::fromLatin1(kFieldNames[i]), f[size_t(i)]->trimmed()))
-          throw xbase::Error("Text cannot be stored in field " + std::string(kFieldNames[i]));
+      for (int i = 0; i < 11; ++i) users.setFieldText(QString::fromLatin1(kFieldNames[i]), f[size_t(i)]->trimmed());
     });
   }
 }

@@ -46,10 +46,8 @@ bool xAuthenticate(xDataSet& users, const QString& id, const QString& password, 
     if (!xIsPasswordHash(stored)) {
       // A password of the older program: keep only its hash from now on.
       try {
-        t.lockRecord(n);
-        users.setFieldText(QStringLiteral("USERPASS"), xHashPassword(password));
-        t.commit();
-        t.unlockRecord(n);
+        t.goTo(n);
+        xLockedWrite(t, [&] { users.setFieldText(QStringLiteral("USERPASS"), xHashPassword(password)); });
       } catch (const std::exception&) {
         t.unlockAll();
       }

@@ -442,8 +442,7 @@ SyncConsole::Applied SyncConsole::applyMemo(xDataSet& ds, uint32_t recNo, bool w
   const bool posted = m_comm.UpdateMemo(true);
   if (posted) {
     t.goTo(recNo);
-    t.lockRecord(recNo);
-    xCommitLocked(t, [&] { setState(kY); });
+    xLockedWrite(t, [&] { setState(kY); });
   }
   if (state == kPending) return posted ? Applied::Posted : Applied::No;
   return Applied::Written;
@@ -505,7 +504,8 @@ SyncConsole::Outcome SyncConsole::ApplyTicked(const std::vector<SyncRow>& rows) 
           t.refresh();
           t.goTo(row.recNo);
           uint32_t recNo = holds(row) ? row.recNo : 0;
-          if (recNo == 0 && ds.setOrderByName(QStringLiteral("SYME01"))) {
+          if (recNo == 0 && ds.hasTag(QStringLiteral("SYME01"))) {
+            ds.setOrderByName(QStringLiteral("SYME01"));
             if (ds.seek(row.key))
               for (; !t.eof() && ds.fieldText(QStringLiteral("SYME01")) == row.key; t.skip())
                 if (holds(row)) {

@@ -203,8 +203,7 @@ void TFormKVBackDisk::PopUpDeleteClick() {
   }
   if (!xMessageYN(QStringLiteral("확실히 삭제하겠습니까 ?"))) return;
   try {
-    t.lockRecord(t.recNo());
-    xCommitLocked(t, [&] { t.deleteRecord(); });
+    xLockedWrite(t, [&] { t.deleteRecord(); });
   } catch (const std::exception& err) {
     xEngineErrorMessage(err);
   }

@@ -71,7 +71,8 @@ void CustomerSearch::clearMatches() {
 bool CustomerSearch::seekLive(const char* tag, const QString& key) {
   clearMatches();
   xbase::Table& t = m_guests.table();
-  if (!m_guests.setOrderByName(QString::fromLatin1(tag))) return false;
+  if (!m_guests.hasTag(QString::fromLatin1(tag))) return false;
+  m_guests.setOrderByName(QString::fromLatin1(tag));
   bool ok = false;
   try {
     ok = m_guests.seek(key) && !t.eof() && !t.deleted();
@@ -95,7 +96,11 @@ int CustomerSearch::showTextMatches(const QString& needle) {
     // A text the code page cannot hold is in no search text.
     const std::optional<std::string> bytes = xSearchTextNeedle(needle);
     auto holds = [&bytes](std::string_view key) { return bytes && xSearchTextContains(key, *bytes); };
-    xbase::Index* index = m_guests.setOrderByName(QStringLiteral("KVM65")) ? m_guests.index() : nullptr;
+    xbase::Index* index = nullptr;
+    if (m_guests.hasTag(QStringLiteral("KVM65"))) {
+      m_guests.setOrderByName(QStringLiteral("KVM65"));
+      index = m_guests.index();
+    }
     if (index) {
       recnos = index->matchKeys(m_guests.order(), holds, SIZE_MAX, SIZE_MAX, nullptr, &records);
     } else {

@@ -34,20 +34,13 @@ QString rawText(const xbase::RecordView& r, const char* field) {
   return xFromCP949(QByteArray::fromRawData(raw.data(), static_cast<int>(raw.size())));
 }
 
-// A locked edit of the current record, committed before the lock goes.
-template <typename Write>
-void lockedEdit(xDataSet& ds, Write&& write) {
-  xbase::Table& t = ds.table();
-  t.lockRecord(t.recNo());
-  xCommitLocked(t, std::forward<Write>(write));
-}
-
 // Record numbers of the history rows of an order (tag DQH1Q selected).
 std::vector<uint32_t> historyRows(xDataSet& history, const QString& orderNo) {
   std::vector<uint32_t> rows;
   if (!history.active() || xIsBlank(orderNo)) return rows;
   const QString key = xPadRight(orderNo, 11);
-  if (!history.setOrderByName(QStringLiteral("DQH1Q"))) return rows;
+  if (!history.hasTag(QStringLiteral("DQH1Q"))) return rows;
+  history.setOrderByName(QStringLiteral("DQH1Q"));
   history.seek(key);
   for (xbase::Table& t = history.table(); !t.eof(); t.skip()) {
     if (xPadRight(history.fieldText(QStringLiteral("DQH1Q")), 11) != key) break;
@@ -120,7 +113,7 @@ void xRenumberDaySeq(xDataSet& day) {
   for (t.goTop(); !t.eof(); t.skip()) {
     ++seq;
     if (static_cast<int>(t.number("DQD00")) == seq) continue;
-    lockedEdit(day, [&] { t.replace("DQD00", seq); });
+    xLockedWrite(day, [&] { t.replace("DQD00", seq); });
   }
   t.setFilter(filter);
   day.setOrder(order);
@@ -148,7 +141,7 @@ TCancelOutcome xCancelDayOrder(xDataSet& day, uint32_t recno, xDataSet& guests, 
   if (guests.active() && !xIsBlank(customerNo) && guests.seek(xPadLeft(customerNo.trimmed(), 10)) &&
       !guests.table().deleted()) {
     xbase::Table& g = guests.table();
-    lockedEdit(guests, [&] {
+    xLockedWrite(guests, [&] {
       g.replace("DQM02", g.number("DQM02") - 1);
       g.replace("DQM03", g.number("DQM03") - static_cast<double>(total) + static_cast<double>(actual));
       g.replace("DQM20", g.number("DQM20") - static_cast<double>(earned) + static_cast<double>(used));
@@ -161,7 +154,7 @@ TCancelOutcome xCancelDayOrder(xDataSet& day, uint32_t recno, xDataSet& guests, 
     xbase::Table& h = history.table();
     h.goTo(r);
     if (h.eof()) continue;
-    lockedEdit(history, [&] { h.deleteRecord(); });
+    xLockedWrite(history, [&] { h.deleteRecord(); });
   }
   dayLock.release();
   t.goTo(recno);
@@ -183,7 +176,7 @@ TStampOutcome xStampDayDelivery(xDataSet& day, uint32_t recno, xDataSet& history
   for (uint32_t r : historyRows(history, orderNo)) {
     xbase::Table& h = history.table();
     h.goTo(r);
-    lockedEdit(history, [&] {
+    xLockedWrite(history, [&] {
       h.replace("DQH12", "");
       history.setFieldText(QStringLiteral("DQH13"), time.isEmpty() ? QString() : dateText);
       history.setFieldText(QStringLiteral("DQH14"), time);
@@ -587,7 +580,7 @@ bool BoardModel::toggleRemark() {
     return false;
   }
   try {
-    lockedEdit(m_day, [&] {
+    xLockedWrite(m_day, [&] {
       const bool blank = xIsBlank(m_day.fieldText(QStringLiteral("DQD1C")));
       m_day.setFieldText(QStringLiteral("DQD1C"), blank ? m_set.BIGTEXT : QString());
     });

@@ -445,15 +445,11 @@ bool TFormDQBDMain::Save() {
   if (m_mode == Mode::Viewing || !m_dqb.active()) return false;
   xbase::Table& t = m_dqb.table();
   auto write = [&] {
-    if (m_mode == Mode::Adding) {
-      t.appendBlank();
-    } else {
-      if (t.eof()) return false;
-      t.lockRecord(t.recNo());
-    }
-    xCommitLocked(t, [&] {
-      m_dqb.setFieldText(QStringLiteral("DQB01"), xCopyBytes(EditName->text(), 1, 10));
-      m_dqb.setFieldText(QStringLiteral("DQB02"), xCopyBytes(EditMobile->text(), 1, 14));
+    const bool adding = m_mode == Mode::Adding;
+    if (!adding && t.eof()) return false;
+    xLockedWrite(t, adding ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
+      m_dqb.setFieldText(QStringLiteral("DQB01"), EditName->text());
+      m_dqb.setFieldText(QStringLiteral("DQB02"), EditMobile->text());
       m_dqb.setFieldText(QStringLiteral("KVM88"), EditMemo->toPlainText());
     });
     return true;
@@ -474,7 +470,7 @@ void TFormDQBDMain::Delete() {
   if (!xMessageYN(QStringLiteral("배달자명 (") + xTrim(EditName->text()) + QStringLiteral(")\r\r확실히 삭제하겠습니까 ?")))
     return;
   try {
-    xDayLockedEdit(m_dqb, [&] { m_dqb.table().deleteRecord(); });
+    xLockedWrite(m_dqb, [&] { m_dqb.table().deleteRecord(); });
   } catch (const std::exception& err) {
     xEngineErrorMessage(err);
   }

@@ -135,12 +135,7 @@ TDQGoodsStore xStoreProduct(xDataSet& dqg, const TDQGoodsRow& row, bool adding) 
   const uint32_t current = adding || t.eof() ? 0 : t.recNo();
   xAppendLock lock(t);
   if (xProductCodeTaken(dqg, row.Code, current)) return TDQGoodsStore::DuplicateCode;
-  if (adding) {
-    t.appendBlank();
-  } else {
-    t.lockRecord(current);
-  }
-  xCommitLocked(t, [&] { xWriteProduct(dqg, row); });
+  xLockedWrite(t, adding ? xWriteTo::NewRecord : xWriteTo::Current, [&] { xWriteProduct(dqg, row); });
   return TDQGoodsStore::Stored;
 }
 
@@ -397,8 +392,7 @@ void TFormDQGoods::Delete() {
   if (!xMessageYN(text)) return;
   xbase::Table& t = m_dqg.table();
   try {
-    t.lockRecord(t.recNo());
-    xCommitLocked(t, [&] { t.deleteRecord(); });
+    xLockedWrite(t, [&] { t.deleteRecord(); });
   } catch (const std::exception& err) {
     xEngineErrorMessage(err);
   }

@@ -166,7 +166,7 @@ TDeliveryResult Delivery::Deliver(const TDeliveryInput& in, xDataSet& ledger) {
   // of the customer taken in the same minute is never touched.
   for (const char sl : kMenuSlotLetters) {
     if (!xSeekHistorySlot(m_history, orderNo, sl)) continue;
-    xDayLockedEdit(m_history, [&] {
+    xLockedWrite(m_history, [&] {
       m_history.setFieldText(QStringLiteral("DQH12"), name);
       m_history.setFieldText(QStringLiteral("DQH13"), dateText);
       m_history.setFieldText(QStringLiteral("DQH14"), time);

@@ -105,9 +105,9 @@ TReacceptResult xReacceptOrder(const QString& dataRoot, const QDate& date, xData
     };
     if (xSeekHistorySlot(history, r.OrderNo, letter)) {
       if (xIsBlank(slot.name) || slot.quantity < 1)
-        xDayLockedEdit(history, [&] { h.deleteRecord(); });
+        xLockedWrite(history, [&] { h.deleteRecord(); });
       else
-        xDayLockedEdit(history, write);
+        xLockedWrite(history, write);
     } else if (!xIsBlank(slot.name)) {
       h.appendBlank();
       xCommitLocked(h, write);
@@ -120,7 +120,7 @@ TReacceptResult xReacceptOrder(const QString& dataRoot, const QDate& date, xData
   guests.setOrderByName(QStringLiteral("KVM05"));
   if (!xIsBlank(customerNo) && guests.seek(xPadLeft(customerNo.trimmed(), 10)) && !guests.table().deleted()) {
     xbase::Table& g = guests.table();
-    xDayLockedEdit(guests, [&] {
+    xLockedWrite(guests, [&] {
       g.replace("DQM02", g.number("DQM02") + 1);
       g.replace("DQM03", g.number("DQM03") + total - actual);
       g.replace("DQM20", g.number("DQM20") + earned - used);

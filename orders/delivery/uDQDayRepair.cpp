@@ -51,9 +51,9 @@ int xRebuildDayHistory(xDataSet& day, xDataSet& history, const QDate& date,
         const TDaySlot& slot = daySlots[static_cast<size_t>(i)];
         if (xSeekHistorySlot(history, orderNo, letter)) {
           if (xIsBlank(slot.name) || slot.quantity < 1)
-            xDayLockedEdit(history, [&] { h.deleteRecord(); });
+            xLockedWrite(history, [&] { h.deleteRecord(); });
           else
-            xDayLockedEdit(history, [&] { xWriteHistoryLine(history, dateText, customerNo, orderTime, slot, rate); });
+            xLockedWrite(history, [&] { xWriteHistoryLine(history, dateText, customerNo, orderTime, slot, rate); });
         } else if (!xIsBlank(slot.name) && !orderNo.isEmpty()) {
           h.appendBlank();
           xCommitLocked(h, [&] {
@@ -135,14 +135,14 @@ QStringList xCheckDayOrderNumbers(xDataSet& day, xDataSet& history, const QDate&
       }
       const QString number = prefix + xIntPadLeft(i, 4, QLatin1Char('0'));
       t.goTo(r.recno);
-      if (r.number != number) xDayLockedEdit(day, [&] { day.setFieldText(QStringLiteral("DQD1Q"), number); });
+      if (r.number != number) xLockedWrite(day, [&] { day.setFieldText(QStringLiteral("DQD1Q"), number); });
       std::vector<uint32_t> lines;
       if (history.seek(r.key))
         for (; !h.eof() && historyKeyOf(history) == r.key; h.skip()) lines.push_back(h.recNo());
       for (uint32_t line : lines) {
         h.goTo(line);
         if (history.fieldText(QStringLiteral("DQH1Q")).trimmed() == number) continue;
-        xDayLockedEdit(history, [&] { history.setFieldText(QStringLiteral("DQH1Q"), number); });
+        xLockedWrite(history, [&] { history.setFieldText(QStringLiteral("DQH1Q"), number); });
       }
     }
   } catch (...) {

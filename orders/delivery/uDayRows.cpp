@@ -12,7 +12,8 @@
 
 bool xSeekHistorySlot(xDataSet& history, const QString& orderNo, char slot) {
   if (!history.active() || xIsBlank(orderNo)) return false;
-  if (!history.setOrderByName(QStringLiteral("DQH1Q"))) return false;
+  if (!history.hasTag(QStringLiteral("DQH1Q"))) return false;
+  history.setOrderByName(QStringLiteral("DQH1Q"));
   return history.seek(xPadRight(orderNo.trimmed(), 11) + QLatin1Char(slot));
 }
 

@@ -10,14 +10,6 @@
 #include "orderlib/uLibDQPrt.h"
 #include "tables/uLibKV.h"
 
-// A locked edit of the dataset's current record: lock (the record is read
-// again), write, commit, unlock.
-template <typename Write>
-void xDayLockedEdit(xDataSet& ds, Write&& write) {
-  xbase::Table& t = ds.table();
-  t.lockRecord(t.recNo());
-  xCommitLocked(t, std::forward<Write>(write));
-}
 
 // Seeks the live history row of an order's slot on tag DQH1Q (key
 // DQH1Q + DQH03); true when it is current. A blank order number finds none.

@@ -111,7 +111,8 @@ void OrderDraft::Close() {
 bool OrderDraft::liveOrderOfCaller(QString& orderNo, QString& customerNo) {
   if (xIsBlank(CallerKey) || !Day.active()) return false;
   xDataSetState keep(Day);
-  if (!Day.setOrderByName(QStringLiteral("DQD1R"))) return false;
+  if (!Day.hasTag(QStringLiteral("DQD1R"))) return false;
+  Day.setOrderByName(QStringLiteral("DQD1R"));
   const QString key = xPadRight(CallerKey, 24);
   if (!Day.seek(key)) return false;
   xbase::Table& t = Day.table();
@@ -284,7 +285,8 @@ void OrderDraft::ShowSalesHistory() {
   const QByteArray number = xToCP949(xPadLeft(xTrim(CustomerNo), 10), &ok);
   if (!ok) return;
   xDataSetState keep(Sales);
-  if (!Sales.setOrderByName(QStringLiteral("DQH02")) || !Sales.index()) return;
+  if (!Sales.hasTag(QStringLiteral("DQH02"))) return;
+  Sales.setOrderByName(QStringLiteral("DQH02"));
   xbase::Table& t = Sales.table();
   // Seek just past the customer's last key, then walk his rows backwards:
   // the newest first, never the rest of the table.

@@ -131,11 +131,7 @@ bool FamousPlaces::SavePlace(xDataSet& dqf, bool isNew, const QString& title, co
     return false;
   }
   xbase::Table& t = dqf.table();
-  if (isNew)
-    t.appendBlank();
-  else
-    t.lockRecord(t.recNo());
-  xCommitLocked(t, [&] {
+  xLockedWrite(t, isNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
     dqf.setFieldText(QStringLiteral("DQF01"), title);
     dqf.setFieldText(QStringLiteral("DQF02"), place1);
     dqf.setFieldText(QStringLiteral("DQF03"), place2);
@@ -155,8 +151,7 @@ QString FamousPlaces::MemoOf(xDataSet& dqf) {
 bool FamousPlaces::DeletePlace(xDataSet& dqf) {
   xbase::Table& t = dqf.table();
   if (t.eof()) return false;
-  t.lockRecord(t.recNo());
-  xCommitLocked(t, [&] { t.deleteRecord(); });
+  xLockedWrite(t, [&] { t.deleteRecord(); });
   t.skip(1);
   if (t.eof()) t.goBottom();
   return true;

@@ -111,7 +111,7 @@ void GuestAutoSlots::SaveSlots(xDataSet& dqa, const QString& customerNo, const T
       return;
     }
   }
-  xDayLockedEdit(dqa, write);
+  xLockedWrite(dqa, write);
 }
 
 bool xGuestAutoTypedNames() {

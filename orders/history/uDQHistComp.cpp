@@ -41,7 +41,7 @@ int xDeleteHistoryRange(xDataSet& history, const QString& customerNo, const QStr
     for (uint32_t r : rows) {
       h.goTo(r);
       if (h.eof() || h.deleted()) continue;
-      xDayLockedEdit(history, [&] { h.deleteRecord(); });
+      xLockedWrite(history, [&] { h.deleteRecord(); });
     }
   } catch (...) {
     history.setOrder(order);

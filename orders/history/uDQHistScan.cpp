@@ -121,7 +121,7 @@ bool HistoryScan::DeleteCurrent() {
     xMessage(xHistoryRowChangedMessage());
     return false;
   }
-  xDayLockedEdit(m_history, [&] { h.deleteRecord(); });
+  xLockedWrite(m_history, [&] { h.deleteRecord(); });
   m_shown.Computed -= amount;
   --m_shown.Count;
   h.goTo(recno);
@@ -133,7 +133,7 @@ bool HistoryScan::DeleteCurrent() {
 bool HistoryScan::StoreAccumulated(qint64 amount) {
   if (!isOpen() || !m_shown.Found || !m_guests.seek(m_shown.CustomerNo)) return false;
   xbase::Table& g = m_guests.table();
-  xDayLockedEdit(m_guests, [&] { g.replace("DQM03", static_cast<double>(amount)); });
+  xLockedWrite(m_guests, [&] { g.replace("DQM03", static_cast<double>(amount)); });
   m_shown.Accumulated = amount;
   return true;
 }

@@ -105,7 +105,7 @@ std::optional<qint64> xBookMisuPayment(xDataSet& ledger, xDataSet& guests, const
   if (guests.seek(xPadLeft(customer.trimmed(), 10)) && !guests.table().deleted()) {
     xbase::Table& g = guests.table();
     change = old1 + old2 - n1 - n2;
-    xDayLockedEdit(guests, [&] { g.replace("DQM18", g.number("DQM18") + static_cast<double>(change)); });
+    xLockedWrite(guests, [&] { g.replace("DQM18", g.number("DQM18") + static_cast<double>(change)); });
   }
   guests.setOrder(order);
   return change;
@@ -156,7 +156,7 @@ bool Receivables::Recompute() {
       continue;
     }
     started = true;
-    xDayLockedEdit(m_ledger, [&] {
+    xLockedWrite(m_ledger, [&] {
       t.replace("DQS09", static_cast<double>(balance + num(t, "DQS05")));
       balance += num(t, "DQS05") - num(t, "DQS12") - num(t, "DQS22");
       t.replace("DQS06", static_cast<double>(balance));
@@ -203,7 +203,7 @@ bool Receivables::DeleteCurrent() {
   const uint32_t mark = before ? before : after;
   if (mark) {
     t.goTo(mark);
-    xDayLockedEdit(m_ledger, [&] { t.replace("DQS55", "D"); });
+    xLockedWrite(m_ledger, [&] { t.replace("DQS55", "D"); });
   } else {
     t.goBottom();
   }
@@ -216,7 +216,7 @@ bool Receivables::Recount() {
   const uint32_t at = t.eof() ? 0 : t.recNo();
   t.goTop();
   if (t.eof()) return false;
-  xDayLockedEdit(m_ledger, [&] { t.replace("DQS55", "R"); });
+  xLockedWrite(m_ledger, [&] { t.replace("DQS55", "R"); });
   if (at) t.goTo(at);
   return true;
 }

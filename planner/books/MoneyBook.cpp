@@ -187,20 +187,15 @@ bool xStoreBookEntry(xDataSet& ds, const TBookEntry& e, bool isNew, QString* ref
     return false;
   }
   xbase::Table& t = ds.table();
-  if (isNew) {
-    t.appendBlank();
-  } else {
-    if (t.eof()) return false;
-    t.lockRecord(t.recNo());
-  }
-  xCommitLocked(t, [&] {
+  if (!isNew && t.eof()) return false;
+  xLockedWrite(t, isNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
     for (auto it = e.begin(); it != e.end(); ++it) {
       const int i = t.fieldIndex(it.key().toStdString());
       if (i < 0) continue;
       if (t.fields().at(static_cast<size_t>(i)).type == 'N')
         t.replace(i, static_cast<double>(xStrToInt(it.value())));
       else
-        xPutFieldCut(ds, it.key(), it.value());
+        ds.setFieldText(it.key(), it.value(), kFieldSkipMissing);
     }
   });
   return true;
@@ -300,8 +295,7 @@ bool BankBook::DeleteCurrent() {
   if (!ds_.active() || t.eof()) return false;
   const QString account = ds_.fieldText(QStringLiteral("KVB03"));
   const QString date = ds_.fieldText(QStringLiteral("KVB01"));
-  t.lockRecord(t.recNo());
-  xCommitLocked(t, [&] { t.deleteRecord(); });
+  xLockedWrite(t, [&] { t.deleteRecord(); });
   t.skip(1);
   if (t.eof()) t.goBottom();
   if (!AutoBalance) return true;

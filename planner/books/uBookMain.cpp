@@ -718,8 +718,7 @@ void TFormBookMain::DeleteEntry() {
       book.DeleteCurrent();
     } else {
       xbase::Table& t = Book.table();
-      t.lockRecord(t.recNo());
-      xCommitLocked(t, [&] { t.deleteRecord(); });
+      xLockedWrite(t, [&] { t.deleteRecord(); });
       t.skip(1);
       if (t.eof()) t.goBottom();
     }
@@ -1102,8 +1101,7 @@ void TFormBookData::Delete() {
   if (xMessageYN(q)) {
     try {
       xbase::Table& t = Master.table();
-      t.lockRecord(t.recNo());
-      xCommitLocked(t, [&] { t.deleteRecord(); });
+      xLockedWrite(t, [&] { t.deleteRecord(); });
       t.skip(1);
       if (t.eof()) t.goBottom();
     } catch (const std::exception& ex) {

@@ -24,21 +24,18 @@ QString TKVBankimport::ImportRow(const QString& mode, const QStringList& cells) 
   xbase::Table& t = ds.table();
   const bool found = xLiveKeyExists(ds, QStringLiteral("KVB02"), key);
   if (found && mode != QLatin1String("over")) return QStringLiteral("D");
-  if (found && ds.seek(key) && !t.eof())
-    t.lockRecord(t.recNo());
-  else
-    t.appendBlank();
+  const bool over = found && ds.seek(key) && !t.eof();
   const QString memo = memoText(c[8]);
-  xCommitLocked(t, [&] {
-    xPutFieldCut(ds, QStringLiteral("KVB01"), date);
-    xPutFieldCut(ds, QStringLiteral("KVB02"), description);
-    xPutFieldCut(ds, QStringLiteral("KVB03"), c[2]);
+  xLockedWrite(t, over ? xWriteTo::Current : xWriteTo::NewRecord, [&] {
+    ds.setFieldText(QStringLiteral("KVB01"), date, kFieldSkipMissing);
+    ds.setFieldText(QStringLiteral("KVB02"), description, kFieldSkipMissing);
+    ds.setFieldText(QStringLiteral("KVB03"), c[2], kFieldSkipMissing);
     t.replace("KVB12", static_cast<double>(xStrToInt(c[3])));
     t.replace("KVB11", static_cast<double>(xStrToInt(c[4])));
     t.replace("KVB13", static_cast<double>(xStrToInt(c[5])));
-    xPutFieldCut(ds, QStringLiteral("KVB04"), c[6]);
-    xPutFieldCut(ds, QStringLiteral("KVB05"), c[7]);
-    xPutFieldCut(ds, QStringLiteral("KVB09"), memo);
+    ds.setFieldText(QStringLiteral("KVB04"), c[6], kFieldSkipMissing);
+    ds.setFieldText(QStringLiteral("KVB05"), c[7], kFieldSkipMissing);
+    ds.setFieldText(QStringLiteral("KVB09"), memo, kFieldSkipMissing);
   });
   return QStringLiteral("N");
 }

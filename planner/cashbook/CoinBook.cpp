@@ -103,24 +103,19 @@ bool CoinBook::StoreEntry(const TCoinEntry& e, bool isNew) {
   if (!xCP949Unencodable(e.day + e.description + e.remark + e.other + e.memo).isEmpty()) return false;
   xbase::Table& t = ds_.table();
   QString oldDay;
-  if (isNew) {
-    t.appendBlank();
-  } else {
-    if (t.eof()) return false;
-    t.lockRecord(t.recNo());
-    oldDay = ds_.fieldText(kDay);
-  }
+  if (!isNew && t.eof()) return false;
   const QString day = DayText(e.day);
-  xCommitLocked(t, [&] {
-    xPutFieldCut(ds_, kDay, day);
-    xPutFieldCut(ds_, QStringLiteral("KVB02"), e.description);
-    xPutFieldCut(ds_, QStringLiteral("KVB03"), e.remark);
-    xPutFieldCut(ds_, QStringLiteral("KVB04"), e.other);
-    xPutFieldCut(ds_, QStringLiteral("KVB05"), e.vat ? QStringLiteral("VAT") : QString());
+  xLockedWrite(t, isNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
+    if (!isNew) oldDay = ds_.fieldText(kDay);  // as read under the lock
+    ds_.setFieldText(kDay, day, kFieldSkipMissing);
+    ds_.setFieldText(QStringLiteral("KVB02"), e.description, kFieldSkipMissing);
+    ds_.setFieldText(QStringLiteral("KVB03"), e.remark, kFieldSkipMissing);
+    ds_.setFieldText(QStringLiteral("KVB04"), e.other, kFieldSkipMissing);
+    ds_.setFieldText(QStringLiteral("KVB05"), e.vat ? QStringLiteral("VAT") : QString(), kFieldSkipMissing);
     t.replace("KVB11", static_cast<double>(xStrToInt(e.income)));
     t.replace("KVB12", static_cast<double>(xStrToInt(e.expense)));
     t.replace("KVB14", static_cast<double>(xStrToInt(e.vatAmount)));
-    xPutFieldCut(ds_, QStringLiteral("KVB09"), e.memo);
+    ds_.setFieldText(QStringLiteral("KVB09"), e.memo, kFieldSkipMissing);
   });
   // A day moved later leaves the rows it crossed behind it: the run starts
   // from the earlier of the two days.
@@ -132,8 +127,7 @@ bool CoinBook::DeleteCurrent() {
   xbase::Table& t = ds_.table();
   if (t.eof()) return false;
   const QString day = ds_.fieldText(kDay);
-  t.lockRecord(t.recNo());
-  xCommitLocked(t, [&] { t.deleteRecord(); });
+  xLockedWrite(t, [&] { t.deleteRecord(); });
   RecalcCoinBalance(day);
   t.skip(1);
   if (t.eof()) t.goBottom();

@@ -26,21 +26,17 @@ QString TKVCoinImport::ImportRow(const QString& mode, const QStringList& cells) 
   const bool found = mode != QLatin1String("init") && xLiveKeyExists(ds, QStringLiteral("KVB02"), key) &&
                      ds.seek(key) && !t.eof();
   if (found && mode == QLatin1String("skip")) return QStringLiteral("D");
-  if (found)
-    t.lockRecord(t.recNo());
-  else
-    t.appendBlank();
   const QString memo = memoText(c[8]);
-  xCommitLocked(t, [&] {
-    xPutFieldCut(ds, QStringLiteral("KVB01"), day);
-    xPutFieldCut(ds, QStringLiteral("KVB02"), description);
-    xPutFieldCut(ds, QStringLiteral("KVB03"), c[2]);
+  xLockedWrite(t, found ? xWriteTo::Current : xWriteTo::NewRecord, [&] {
+    ds.setFieldText(QStringLiteral("KVB01"), day, kFieldSkipMissing);
+    ds.setFieldText(QStringLiteral("KVB02"), description, kFieldSkipMissing);
+    ds.setFieldText(QStringLiteral("KVB03"), c[2], kFieldSkipMissing);
     t.replace("KVB12", static_cast<double>(xStrToInt(c[3])));
     t.replace("KVB11", static_cast<double>(xStrToInt(c[4])));
     t.replace("KVB13", static_cast<double>(xStrToInt(c[5])));
     t.replace("KVB14", static_cast<double>(xStrToInt(c[6])));
-    xPutFieldCut(ds, QStringLiteral("KVB04"), c[7]);
-    xPutFieldCut(ds, QStringLiteral("KVB09"), memo);
+    ds.setFieldText(QStringLiteral("KVB04"), c[7], kFieldSkipMissing);
+    ds.setFieldText(QStringLiteral("KVB09"), memo, kFieldSkipMissing);
   });
   return QStringLiteral("N");
 }

@@ -147,12 +147,11 @@ TPlannerSlots YearPlanner::ReadSlots(xDataSet& ds) {
 void YearPlanner::WriteSlots(xDataSet& ds, const TPlannerSlots& pairs) {
   xbase::Table& t = ds.table();
   if (t.eof()) return;
-  t.lockRecord(t.recNo());
-  xCommitLocked(t, [&] {
+  xLockedWrite(t, [&] {
     for (int i = 0; i < 30; ++i) {
       const QString n = QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
-      xPutFieldCut(ds, QStringLiteral("H") + n, pairs[i].time);
-      xPutFieldCut(ds, QStringLiteral("T") + n, pairs[i].text);
+      ds.setFieldText(QStringLiteral("H") + n, pairs[i].time, kFieldSkipMissing);
+      ds.setFieldText(QStringLiteral("T") + n, pairs[i].text, kFieldSkipMissing);
     }
   });
 }
@@ -160,20 +159,18 @@ void YearPlanner::WriteSlots(xDataSet& ds, const TPlannerSlots& pairs) {
 void YearPlanner::WriteTexts(xDataSet& ds, const TPlannerSlots& pairs) {
   xbase::Table& t = ds.table();
   if (t.eof()) return;
-  t.lockRecord(t.recNo());
-  xCommitLocked(t, [&] {
+  xLockedWrite(t, [&] {
     for (int i = 0; i < 30; ++i)
-      xPutFieldCut(ds, QStringLiteral("T%1").arg(i + 1, 2, 10, QLatin1Char('0')), pairs[i].text);
+      ds.setFieldText(QStringLiteral("T%1").arg(i + 1, 2, 10, QLatin1Char('0')), pairs[i].text, kFieldSkipMissing);
   });
 }
 
 void YearPlanner::SaveMemo(xDataSet& ds, const QString& memo) {
   xbase::Table& t = ds.table();
   if (t.eof()) return;
-  t.lockRecord(t.recNo());
-  xCommitLocked(t, [&] {
+  xLockedWrite(t, [&] {
     ds.setFieldText(QStringLiteral("MEMO1"), memo);
-    xPutFieldCut(ds, QStringLiteral("STR1"), xPlannerSummary(memo));
+    ds.setFieldText(QStringLiteral("STR1"), xPlannerSummary(memo), kFieldSkipMissing);
   });
 }
 
@@ -184,8 +181,7 @@ int YearPlanner::RecalcLunar(xDataSet& ds) {
   int n = 0;
   for (uint32_t r : rows) {
     t.goTo(r);
-    t.lockRecord(r);
-    xCommitLocked(t, [&] {
+    xLockedWrite(t, [&] {
       bool leap = false;
       ds.setFieldText(QStringLiteral("LUNAR"), xLunarConvert(ds.fieldText(QStringLiteral("DATE")), leap, QStringLiteral("N")));
     });

@@ -56,19 +56,14 @@ int fieldWidth(xDataSet& ds, const char* f) {
 bool xStoreYearEvent(xDataSet& kvms, const TYearEvent& e, bool isNew) {
   if (!xCP949Unencodable(e.monthDay + e.mark + e.content + e.remark + e.note).isEmpty()) return false;
   xbase::Table& t = kvms.table();
-  if (isNew)
-    t.appendBlank();
-  else if (t.eof())
-    return false;
-  else
-    t.lockRecord(t.recNo());
-  xCommitLocked(t, [&] {
-    xPutFieldCut(kvms, QStringLiteral("KVMS02M"), e.monthDay);
-    xPutFieldCut(kvms, QStringLiteral("KVMS03"), e.mark.isEmpty() ? QStringLiteral("  ") : e.mark);
-    xPutFieldCut(kvms, QStringLiteral("KVMS04"), e.content);
-    xPutFieldCut(kvms, QStringLiteral("KVMS05"), QStringLiteral("Y"));
-    xPutFieldCut(kvms, QStringLiteral("KVMS06"), e.remark);
-    xPutFieldCut(kvms, QStringLiteral("KVMS08"), e.note);
+  if (!isNew && t.eof()) return false;
+  xLockedWrite(t, isNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
+    kvms.setFieldText(QStringLiteral("KVMS02M"), e.monthDay, kFieldSkipMissing);
+    kvms.setFieldText(QStringLiteral("KVMS03"), e.mark.isEmpty() ? QStringLiteral("  ") : e.mark, kFieldSkipMissing);
+    kvms.setFieldText(QStringLiteral("KVMS04"), e.content, kFieldSkipMissing);
+    kvms.setFieldText(QStringLiteral("KVMS05"), QStringLiteral("Y"), kFieldSkipMissing);
+    kvms.setFieldText(QStringLiteral("KVMS06"), e.remark, kFieldSkipMissing);
+    kvms.setFieldText(QStringLiteral("KVMS08"), e.note, kFieldSkipMissing);
   });
   return true;
 }
@@ -349,8 +344,7 @@ void TFormYearData::DeleteEntry() {
                   Table.fieldText(QStringLiteral("KVMS04")) + QStringLiteral("\r\r 확실히 삭제하겠습니까 ?")))
     return;
   try {
-    t.lockRecord(t.recNo());
-    xCommitLocked(t, [&] { t.deleteRecord(); });
+    xLockedWrite(t, [&] { t.deleteRecord(); });
     t.skip(1);
     if (t.eof()) t.goBottom();
   } catch (const std::exception& ex) {

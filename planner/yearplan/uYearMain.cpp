@@ -315,8 +315,7 @@ void TFormYearMain::DeleteDate() {
                   QStringLiteral("\r\r자료를 삭제하면 오늘의 행사와 메모등 관련자료가\r모두 사라지게 됩니다.\r\r확실히 삭제하겠습니까 ?")))
     return;
   guarded([&] {
-    t.lockRecord(t.recNo());
-    xCommitLocked(t, [&] { t.deleteRecord(); });
+    xLockedWrite(t, [&] { t.deleteRecord(); });
     t.skip(1);
     if (t.eof()) t.goBottom();
   });

@@ -72,18 +72,17 @@ int fillHistory(const QString& root, const std::vector<Product>& items, const QS
       for (int line = 0; line <= (d + o) % 2; ++line) {
         const Product& p = items[size_t((d + o + line) % int(items.size()))];
         const int qty = 1 + (d + line) % 3;
-        h.appendBlank();
-        dqh.setFieldText(QStringLiteral("DQH01"), day.toString(QStringLiteral("yyyy.MM.dd")));
-        dqh.setFieldText(QStringLiteral("DQH02"), guest);
-        dqh.setFieldText(QStringLiteral("DQH04"), p.code);
-        dqh.setFieldText(QStringLiteral("DQH05"), p.name);
-        h.replace("DQH06", qty);
-        h.replace("DQH07", p.price);
-        dqh.setFieldText(QStringLiteral("DQH08"), time);
-        dqh.setFieldText(QStringLiteral("DQH09"), QString::fromUtf8(kinds[(d + o) % 8]));
-        h.replace("DQH10", p.price * qty);
-        h.commit();
-        h.unlockRecord(h.recNo());
+        xLockedWrite(h, xWriteTo::NewRecord, [&] {
+          dqh.setFieldText(QStringLiteral("DQH01"), day.toString(QStringLiteral("yyyy.MM.dd")));
+          dqh.setFieldText(QStringLiteral("DQH02"), guest);
+          dqh.setFieldText(QStringLiteral("DQH04"), p.code);
+          dqh.setFieldText(QStringLiteral("DQH05"), p.name);
+          h.replace("DQH06", qty);
+          h.replace("DQH07", p.price);
+          dqh.setFieldText(QStringLiteral("DQH08"), time);
+          dqh.setFieldText(QStringLiteral("DQH09"), QString::fromUtf8(kinds[(d + o) % 8]));
+          h.replace("DQH10", p.price * qty);
+        });
         ++written;
       }
     }
@@ -102,17 +101,15 @@ QStringList fillCustomers(const QString& root) {
   int n = 0;
   for (g.goTop(); !g.eof(); g.skip(1), ++n) {
     numbers << dqm.fieldText(QStringLiteral("KVM05"));
-    const uint32_t rec = g.recNo();
-    g.lockRecord(rec);
-    const char* classes[] = {"0", "1", "", "3", "0", "1"};
-    dqm.setFieldText(QStringLiteral("DQM16"), QString::fromUtf8(classes[n % 6]));
-    const QDate registered = n == 0 ? today : today.addDays(-(n * 97) % 700);
-    dqm.setFieldText(QStringLiteral("DQM01"), registered.toString(QStringLiteral("yyyy.MM.dd")));
-    const QString post = oldPostcode(dqm.fieldText(QStringLiteral("KVM32")));
-    if (!post.isEmpty() && xStrLength(xTrim(dqm.fieldText(QStringLiteral("KVM31")))) < 7)
-      dqm.setFieldText(QStringLiteral("KVM31"), post);
-    g.commit();
-    g.unlockRecord(rec);
+    xLockedWrite(g, [&] {
+      const char* classes[] = {"0", "1", "", "3", "0", "1"};
+      dqm.setFieldText(QStringLiteral("DQM16"), QString::fromUtf8(classes[n % 6]));
+      const QDate registered = n == 0 ? today : today.addDays(-(n * 97) % 700);
+      dqm.setFieldText(QStringLiteral("DQM01"), registered.toString(QStringLiteral("yyyy.MM.dd")));
+      const QString post = oldPostcode(dqm.fieldText(QStringLiteral("KVM32")));
+      if (!post.isEmpty() && xStrLength(xTrim(dqm.fieldText(QStringLiteral("KVM31")))) < 7)
+        dqm.setFieldText(QStringLiteral("KVM31"), post);
+    });
   }
   return numbers;
 }
@@ -147,25 +144,24 @@ int fillDays(const QString& root, const std::vector<Product>& items, const QStri
     for (int o = 0; o < orders; ++o) {
       const Product& p = items[size_t((d + o) % int(items.size()))];
       const int qty = 1 + o % 2;
-      t.appendBlank();
-      t.replace("DQD00", o + 1);
-      if (!customers.isEmpty()) ds.setFieldText(QStringLiteral("DQD01"), customers[(d + o) % customers.size()]);
-      ds.setFieldText(QStringLiteral("DQD03"), p.name + QStringLiteral("(%1)").arg(qty));
-      ds.setFieldText(QStringLiteral("DQD04"), QStringLiteral("%1:%2").arg(11 + o, 2, 10, QLatin1Char('0')).arg((d * 7) % 60, 2, 10, QLatin1Char('0')));
-      ds.setFieldText(QStringLiteral("DQD07"), staff[(d + o) % staff.size()]);
-      t.replace("DQD10", p.price * qty);
-      ds.setFieldText(QStringLiteral("DQD11"), p.code);
-      t.replace("DQD12", p.price);
-      t.replace("DQD13", qty);
-      ds.setFieldText(QStringLiteral("DQD14"), p.name);
-      ds.setFieldText(QStringLiteral("DQD1Q"), day.toString(QStringLiteral("yyMMdd")) + QStringLiteral("-") +
-                                                   xIntPadLeft(o + 1, 4, QLatin1Char('0')));
-      if (!cancelled && d == 2 && o == 0) {
-        ds.setFieldText(QStringLiteral("DQDK3"), QStringLiteral("D"));
-        cancelled = true;
-      }
-      t.commit();
-      t.unlockRecord(t.recNo());
+      xLockedWrite(t, xWriteTo::NewRecord, [&] {
+        t.replace("DQD00", o + 1);
+        if (!customers.isEmpty()) ds.setFieldText(QStringLiteral("DQD01"), customers[(d + o) % customers.size()]);
+        ds.setFieldText(QStringLiteral("DQD03"), p.name + QStringLiteral("(%1)").arg(qty));
+        ds.setFieldText(QStringLiteral("DQD04"), QStringLiteral("%1:%2").arg(11 + o, 2, 10, QLatin1Char('0')).arg((d * 7) % 60, 2, 10, QLatin1Char('0')));
+        ds.setFieldText(QStringLiteral("DQD07"), staff[(d + o) % staff.size()]);
+        t.replace("DQD10", p.price * qty);
+        ds.setFieldText(QStringLiteral("DQD11"), p.code);
+        t.replace("DQD12", p.price);
+        t.replace("DQD13", qty);
+        ds.setFieldText(QStringLiteral("DQD14"), p.name);
+        ds.setFieldText(QStringLiteral("DQD1Q"), day.toString(QStringLiteral("yyMMdd")) + QStringLiteral("-") +
+                                                     xIntPadLeft(o + 1, 4, QLatin1Char('0')));
+        if (!cancelled && d == 2 && o == 0) {
+          ds.setFieldText(QStringLiteral("DQDK3"), QStringLiteral("D"));
+          cancelled = true;
+        }
+      });
       ++written;
     }
   }

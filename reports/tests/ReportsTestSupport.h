@@ -50,7 +50,7 @@ inline void setFields(xDataSet& ds, const Row& row) {
     if (t.fields().at(static_cast<size_t>(i)).type == 'N')
       t.replace(i, v.toDouble());
     else
-      ASSERT_TRUE(ds.setFieldText(f, v)) << f.toStdString();
+      ASSERT_NO_THROW(ds.setFieldText(f, v)) << f.toStdString();
   }
 }
 

@@ -289,7 +289,7 @@ void setPartnerSecondLine(const QString& text) {
   OpenEJDOC(xServerPath(), ejdoc, true);
   ejdoc.table().goTop();
   ejdoc.table().lockRecord(ejdoc.table().recNo());
-  ASSERT_TRUE(ejdoc.setFieldText("EJDOC06", text));
+  ASSERT_NO_THROW(ejdoc.setFieldText("EJDOC06", text));
   ejdoc.table().commit();
   ejdoc.table().unlockRecord(ejdoc.table().recNo());
 }

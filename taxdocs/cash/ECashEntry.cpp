@@ -12,8 +12,6 @@ namespace {
 
 const QString kNumberField = QStringLiteral("KVEC18");
 
-void put(xDataSet& ds, const char* field, const QString& value) { ds.setFieldText(QString::fromLatin1(field), value); }
-
 void putAmount(xDataSet& ds, const char* field, qint64 value) { ds.table().replace(field, double(value)); }
 
 }  // namespace
@@ -36,7 +34,8 @@ QString ECashEntry::ProposeNumber() {
 
 bool ECashEntry::takenByOther(const QString& key, uint32_t except) {
   xDataSetState keep(ds_);
-  if (!ds_.setOrderByName(kNumberField)) return false;
+  if (!ds_.hasTag(kNumberField)) return false;
+  ds_.setOrderByName(kNumberField);
   xbase::Table& t = ds_.table();
   for (bool hit = ds_.seek(key); hit && !t.eof(); t.skip(1)) {
     if (ecash::NumberKey(ds_.fieldText(kNumberField)) != key) break;
@@ -84,10 +83,13 @@ ECashEntry::Result ECashEntry::Save(ECashMode mode, ECashInput& in, uint32_t rec
   }
   t.goTo(recno);
   if (t.eof() || t.deleted()) return Result::Refused;
-  t.lockRecord(recno);
-  t.refresh();
-  const bool keepSent = ecash::IsSentLocked(ds_.fieldText(QStringLiteral("KVEC10")), ds_.fieldText(QStringLiteral("KVEC13")));
-  xCommitLocked(t, [&] { writeFields(in, keepSent, false); });
+  xLockedWrite(t, [&] {
+    t.refresh();
+    // As read under the lock: a row another PC sent meanwhile keeps its state.
+    const bool keepSent =
+        ecash::IsSentLocked(ds_.fieldText(QStringLiteral("KVEC10")), ds_.fieldText(QStringLiteral("KVEC13")));
+    writeFields(in, keepSent, false);
+  });
   return Result::Saved;
 }
 
@@ -96,21 +98,21 @@ void ECashEntry::writeFields(const ECashInput& in, bool keepSent, bool fresh) {
   // would write it blank before its commit.
   const QString identity = keepSent ? ds_.fieldText(QStringLiteral("KVEC04")) : xTrim(in.identity);
   const QString approval = fresh ? QString() : ds_.fieldText(QStringLiteral("KVEC05"));
-  put(ds_, "KVEC02", xTrim(in.month));
+  ds_.setFieldText(QStringLiteral("KVEC02"), xTrim(in.month));
   if (!keepSent) {
-    put(ds_, "KVEC04", xTrim(in.identity));
-    put(ds_, "KVEC03", xTrim(in.kind));
+    ds_.setFieldText(QStringLiteral("KVEC04"), xTrim(in.identity));
+    ds_.setFieldText(QStringLiteral("KVEC03"), xTrim(in.kind));
   }
-  put(ds_, "KVEC17", xTrim(in.item));
+  ds_.setFieldText(QStringLiteral("KVEC17"), xTrim(in.item));
   if (!keepSent) {
     putAmount(ds_, "KVEC06", in.supply);
     putAmount(ds_, "KVEC07", in.vat);
     putAmount(ds_, "KVEC09", in.total);
   }
-  put(ds_, "KVEC15", xTrim(in.name));
+  ds_.setFieldText(QStringLiteral("KVEC15"), xTrim(in.name));
   const QString customer = xTrim(in.customerNo);
-  put(ds_, "KVEC14", customer.isEmpty() ? QString() : xPadLeft(customer, ecash::kCustomerWidth));
-  put(ds_, "KVEC18", xTrim(in.number));
-  put(ds_, "KVEC16", in.company ? QStringLiteral("C") : QStringLiteral("P"));
-  put(ds_, "KVEC65", ecash::SearchText(in.number, identity, approval, in.name));
+  ds_.setFieldText(QStringLiteral("KVEC14"), customer.isEmpty() ? QString() : xPadLeft(customer, ecash::kCustomerWidth));
+  ds_.setFieldText(QStringLiteral("KVEC18"), xTrim(in.number));
+  ds_.setFieldText(QStringLiteral("KVEC16"), in.company ? QStringLiteral("C") : QStringLiteral("P"));
+  ds_.setFieldText(QStringLiteral("KVEC65"), ecash::SearchText(in.number, identity, approval, in.name));
 }

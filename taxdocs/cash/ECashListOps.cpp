@@ -117,15 +117,14 @@ CancelECashApproval::Outcome CancelECashApproval::Run() {
     throw;
   }
   xCommitLocked(t, [&] {
-    auto put = [&](const char* f, const QString& s) { m_ds.setFieldText(QString::fromLatin1(f), s); };
     if (a.approved) {
-      put("KVEC10", ecash::kCancelled);
-      put("KVEC13", a.message);
-      put("KVEC21", ecash::DateOfStamp(a.dateTime));
-      put("KVEC22", a.approvalNo);
-      put("KVEC23", reason);
+      m_ds.setFieldText(QStringLiteral("KVEC10"), ecash::kCancelled);
+      m_ds.setFieldText(QStringLiteral("KVEC13"), a.message);
+      m_ds.setFieldText(QStringLiteral("KVEC21"), ecash::DateOfStamp(a.dateTime));
+      m_ds.setFieldText(QStringLiteral("KVEC22"), a.approvalNo);
+      m_ds.setFieldText(QStringLiteral("KVEC23"), reason);
     } else {
-      put("KVEC23", a.message);
+      m_ds.setFieldText(QStringLiteral("KVEC23"), a.message);
     }
   });
   return a.approved ? Outcome::Cancelled : Outcome::Declined;
@@ -144,8 +143,7 @@ bool DeleteECashReceipt(xDataSet& kvecash) {
                                  "삭제를 하더라도 승인완료된 자료가 승인취소가 되는것은 아닙니다")))
     return false;
   const uint32_t recno = t.recNo();
-  t.lockRecord(recno);
-  xCommitLocked(t, [&] { t.deleteRecord(); });
+  xLockedWrite(t, [&] { t.deleteRecord(); });
   // On to the next row shown, or the last one when it was the last.
   t.skip(1);
   if (t.eof()) t.goBottom();

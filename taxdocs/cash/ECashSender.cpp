@@ -117,24 +117,23 @@ void ECashSender::SendECashBatch() {
     }
     a.approved ? ++done : ++failed;
     xCommitLocked(t, [&] {
-      auto put = [&](const char* f, const QString& s) { ds_.setFieldText(QString::fromLatin1(f), s); };
       if (cancelDue) {
         if (a.approved) {
-          put("KVEC10", ecash::kCancelled);
-          put("KVEC13", a.message);
-          put("KVEC21", ecash::DateOfStamp(a.dateTime));
-          put("KVEC22", a.approvalNo);
-          put("KVEC23", QStringLiteral("거래취소"));
+          ds_.setFieldText(QStringLiteral("KVEC10"), ecash::kCancelled);
+          ds_.setFieldText(QStringLiteral("KVEC13"), a.message);
+          ds_.setFieldText(QStringLiteral("KVEC21"), ecash::DateOfStamp(a.dateTime));
+          ds_.setFieldText(QStringLiteral("KVEC22"), a.approvalNo);
+          ds_.setFieldText(QStringLiteral("KVEC23"), QStringLiteral("거래취소"));
         } else {
-          put("KVEC23", a.message);
+          ds_.setFieldText(QStringLiteral("KVEC23"), a.message);
         }
         return;
       }
-      put("KVEC01", ecash::DateOfStamp(a.dateTime));
-      if (a.approved) put("KVEC05", a.approvalNo);
-      put("KVEC10", a.approved ? ecash::kApproved : ecash::kFailed);
-      put("KVEC13", a.message);
-      put("KVEC24", a.dateTime);
+      ds_.setFieldText(QStringLiteral("KVEC01"), ecash::DateOfStamp(a.dateTime));
+      if (a.approved) ds_.setFieldText(QStringLiteral("KVEC05"), a.approvalNo);
+      ds_.setFieldText(QStringLiteral("KVEC10"), a.approved ? ecash::kApproved : ecash::kFailed);
+      ds_.setFieldText(QStringLiteral("KVEC13"), a.message);
+      ds_.setFieldText(QStringLiteral("KVEC24"), a.dateTime);
     });
   }
 }

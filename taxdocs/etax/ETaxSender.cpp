@@ -218,10 +218,10 @@ void ETaxSender::SendBaroInvoices(xDataSet& kvtaxb) {
     o.ok ? ++done : ++failed;
     t.goTo(recno);
     xCommitLocked(t, [&] {
-      xPutFieldCut(m_ds, QStringLiteral("KVTAX27"), o.text);
-      if (o.ok || o.registered || o.unanswered) xPutFieldCut(m_ds, QStringLiteral("KVTAX28"), o.key);
-      if (o.ok) xPutFieldCut(m_ds, QStringLiteral("KVTAX29"), u(TaxEState::Registered));
-      else if (o.registered) xPutFieldCut(m_ds, QStringLiteral("KVTAX29"), toUpdate);
+      m_ds.setFieldText(QStringLiteral("KVTAX27"), o.text, kFieldSkipMissing);
+      if (o.ok || o.registered || o.unanswered) m_ds.setFieldText(QStringLiteral("KVTAX28"), o.key, kFieldSkipMissing);
+      if (o.ok) m_ds.setFieldText(QStringLiteral("KVTAX29"), u(TaxEState::Registered), kFieldSkipMissing);
+      else if (o.registered) m_ds.setFieldText(QStringLiteral("KVTAX29"), toUpdate, kFieldSkipMissing);
     });
     if (o.stop) {
       m_stop = o.text;
@@ -375,8 +375,8 @@ void ETaxSender::CheckBaroStates() {
     (stop || text.isEmpty() || !text.at(0).isDigit()) ? ++failed : ++done;
     t.goTo(recno);
     xCommitLocked(t, [&] {
-      xPutFieldCut(m_ds, QStringLiteral("KVTAX27"), text);
-      if (!state.isEmpty()) xPutFieldCut(m_ds, QStringLiteral("KVTAX29"), state);
+      m_ds.setFieldText(QStringLiteral("KVTAX27"), text, kFieldSkipMissing);
+      if (!state.isEmpty()) m_ds.setFieldText(QStringLiteral("KVTAX29"), state, kFieldSkipMissing);
     });
     if (stop) {
       m_stop = text;
@@ -394,6 +394,6 @@ bool ETaxSender::MarkNotIssued(const QString& shownState) {
     t.unlockRecord(recno);
     return false;
   }
-  xCommitLocked(t, [&] { xPutFieldCut(m_ds, QStringLiteral("KVTAX29"), u(TaxEState::NotIssued)); });
+  xCommitLocked(t, [&] { m_ds.setFieldText(QStringLiteral("KVTAX29"), u(TaxEState::NotIssued), kFieldSkipMissing); });
   return true;
 }

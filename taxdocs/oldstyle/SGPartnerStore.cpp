@@ -64,8 +64,7 @@ void SGPartnerStore::moveLines(const QString& from, const QString& to) {
   lines.setOrderByName(QStringLiteral("LST01"));
   xbase::Table& l = lines.table();
   while (lines.seek(from) && !l.eof() && xPadLeft(lines.fieldText(QStringLiteral("LST01")), 10) == from) {
-    l.lockRecord(l.recNo());
-    xCommitLocked(l, [&] { lines.setFieldText(QStringLiteral("LST01"), to); });
+    xLockedWrite(l, [&] { lines.setFieldText(QStringLiteral("LST01"), to); });
   }
   lines.close();
 }
@@ -96,8 +95,7 @@ SGPartnerStore::SaveResult SGPartnerStore::Save(SGPartnerMode mode, TSGPartner& 
 
   const bool renumber = change && p.Number != stored;
   if (change && !renumber) {
-    t.lockRecord(t.recNo());
-    xCommitLocked(t, write);
+    xLockedWrite(t, write);
     return SaveResult::Saved;
   }
   const uint32_t recno = t.recNo();
@@ -110,8 +108,7 @@ SGPartnerStore::SaveResult SGPartnerStore::Save(SGPartnerMode mode, TSGPartner& 
     OpenEJDOCLST(m_partners.databaseName(), probe, false);
     probe.close();
     t.goTo(recno);
-    t.lockRecord(recno);
-    xCommitLocked(t, write);
+    xLockedWrite(t, write);
     moveLines(stored, p.Number);
   } else {
     t.appendBlank();
@@ -128,12 +125,10 @@ void SGPartnerStore::Delete() {
   xDataSet lines;
   OpenEJDOCLST(m_partners.databaseName(), lines, true);
   lines.setOrderByName(QStringLiteral("LST01"));
-  t.lockRecord(t.recNo());
-  xCommitLocked(t, [&] { t.deleteRecord(); });
+  xLockedWrite(t, [&] { t.deleteRecord(); });
   xbase::Table& l = lines.table();
   while (lines.seek(key) && !l.eof() && xPadLeft(lines.fieldText(QStringLiteral("LST01")), 10) == key) {
-    l.lockRecord(l.recNo());
-    xCommitLocked(l, [&] { l.deleteRecord(); });
+    xLockedWrite(l, [&] { l.deleteRecord(); });
   }
   lines.close();
 }
@@ -183,8 +178,7 @@ bool xRepadDocNumbers(xDataSet& lines, const QString& widthText,
       if (step && !step(t.recNo(), total)) break;
       const QString number = xTrim(lines.fieldText(QStringLiteral("LST02")));
       if (xStrLength(number) >= width) continue;
-      t.lockRecord(t.recNo());
-      xCommitLocked(t, [&] {
+      xLockedWrite(t, [&] {
         lines.setFieldText(QStringLiteral("LST02"), xPadLeft(number, width, QLatin1Char('0')));
         if (xIsBlank(lines.fieldText(QStringLiteral("LST10")))) lines.setFieldText(QStringLiteral("LST10"), "2008");
         for (const char* f : {"LST11", "LST12"}) {

@@ -206,8 +206,7 @@ void TFormSGList::DeleteLine() {
                   stored("LST12", 2) + "\r"))
     return;
   try {
-    t.lockRecord(t.recNo());
-    xCommitLocked(t, [&] { t.deleteRecord(); });
+    xLockedWrite(t, [&] { t.deleteRecord(); });
     t.skip(1);
     if (t.eof()) t.goBottom();
   } catch (const std::exception& error) {

@@ -21,7 +21,6 @@ qint64 amountOf(const xbase::Table& t, const char* field) {
 void putAmount(xbase::Table& t, const char* field, qint64 value) { t.replace(field, static_cast<double>(value)); }
 
 // Texts were checked against the code page before anything is written.
-void putText(xDataSet& ds, const char* field, const QString& value) { ds.setFieldText(QString::fromLatin1(field), value); }
 
 }  // namespace
 
@@ -121,21 +120,20 @@ TQuoteHeader QuoteStore::ReadHeader() {
 void QuoteStore::deleteLine(const QString& key) {
   xbase::Table& t = m_lines.table();
   if (!(m_lines.seek(key) && !t.eof())) return;
-  t.lockRecord(t.recNo());
-  xCommitLocked(t, [&] { t.deleteRecord(); });
+  xLockedWrite(t, [&] { t.deleteRecord(); });
 }
 
 QuoteStore::SaveResult QuoteStore::SaveQuote(QuoteMode& mode, TQuoteHeader& header, const TQuoteSlots& quoteSlots,
                                              const std::function<bool()>& askNewNumber) {
   xbase::Table& q = m_quotes.table();
   auto writeHeader = [&] {
-    putText(m_quotes, "KVGJ02", header.Date);
-    putText(m_quotes, "KVGJ03", QString());
-    putText(m_quotes, "KVGJ04", header.Customer);
-    putText(m_quotes, "KVGJ05", header.Person);
-    putText(m_quotes, "KVGJ06", QString());
+    m_quotes.setFieldText(QStringLiteral("KVGJ02"), header.Date);
+    m_quotes.setFieldText(QStringLiteral("KVGJ03"), QString());
+    m_quotes.setFieldText(QStringLiteral("KVGJ04"), header.Customer);
+    m_quotes.setFieldText(QStringLiteral("KVGJ05"), header.Person);
+    m_quotes.setFieldText(QStringLiteral("KVGJ06"), QString());
     putAmount(q, "KVGJ07", header.Supply);
-    putText(m_quotes, "KVGJ12", header.VatMode);
+    m_quotes.setFieldText(QStringLiteral("KVGJ12"), header.VatMode);
     putAmount(q, "KVGJ10", header.Vat);
     putAmount(q, "KVGJ11", header.Total);
     const QByteArray memo = xToCP949(header.Remarks);
@@ -162,13 +160,12 @@ QuoteStore::SaveResult QuoteStore::SaveQuote(QuoteMode& mode, TQuoteHeader& head
     for (int n = 1; n <= kQuoteLines; ++n) deleteLine(header.Number + xQuoteLineChar(n));
     q.appendBlank();
     xCommitLocked(q, [&] {
-      putText(m_quotes, "KVGJ01", header.Number);
+      m_quotes.setFieldText(QStringLiteral("KVGJ01"), header.Number);
       writeHeader();
     });
     mode = QuoteMode::Change;
   } else {
-    q.lockRecord(q.recNo());
-    xCommitLocked(q, writeHeader);
+    xLockedWrite(q, writeHeader);
   }
   const uint32_t quoteRecNo = q.recNo();
 
@@ -183,19 +180,16 @@ QuoteStore::SaveResult QuoteStore::SaveQuote(QuoteMode& mode, TQuoteHeader& head
       deleteLine(key);
       continue;
     }
-    if (m_lines.seek(key) && !l.eof())
-      l.lockRecord(l.recNo());
-    else
-      l.appendBlank();
+    const bool found = m_lines.seek(key) && !l.eof();
     ++k;
-    xCommitLocked(l, [&] {
-      putText(m_lines, "KVGJS01", header.Number);
-      putText(m_lines, "KVGJS02", s.Name);
-      putText(m_lines, "KVGJS03", s.Spec);
+    xLockedWrite(l, found ? xWriteTo::Current : xWriteTo::NewRecord, [&] {
+      m_lines.setFieldText(QStringLiteral("KVGJS01"), header.Number);
+      m_lines.setFieldText(QStringLiteral("KVGJS02"), s.Name);
+      m_lines.setFieldText(QStringLiteral("KVGJS03"), s.Spec);
       putAmount(l, "KVGJS04", s.Price);
       putAmount(l, "KVGJS05", s.Quantity);
       putAmount(l, "KVGJS06", s.Amount);
-      putText(m_lines, "KVGJS07", QString(xQuoteLineChar(k)));
+      m_lines.setFieldText(QStringLiteral("KVGJS07"), QString(xQuoteLineChar(k)));
     });
   }
   q.goTo(quoteRecNo);
@@ -206,8 +200,7 @@ void QuoteStore::DeleteQuote() {
   xbase::Table& q = m_quotes.table();
   if (q.eof()) return;
   const QString number = xPadLeft(xTrim(m_quotes.fieldText(QStringLiteral("KVGJ01"))), 10);
-  q.lockRecord(q.recNo());
-  xCommitLocked(q, [&] { q.deleteRecord(); });
+  xLockedWrite(q, [&] { q.deleteRecord(); });
   xClearScope(m_lines);
   m_lines.setOrderByName(QStringLiteral("KVGJS01"));
   for (int n = 1; n <= kQuoteLines; ++n) deleteLine(number + xQuoteLineChar(n));

@@ -50,7 +50,8 @@ bool xQuickSeekNumber(const QString& typed, QString& number) {
 }
 
 bool xSeekLiveNumber(xDataSet& ds, const QString& tag, const QString& number) {
-  if (!ds.setOrderByName(tag)) return false;
+  if (!ds.hasTag(tag)) return false;
+  ds.setOrderByName(tag);
   xbase::Table& t = ds.table();
   const QString want = xTrimRight(number);
   ds.seek(number);

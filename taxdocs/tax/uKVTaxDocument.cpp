@@ -149,8 +149,7 @@ int xDeleteTaxLines(xDataSet& lines, const QString& number) {
     // A number may hold a key twice when an earlier save stopped halfway.
     while (xSeekTaxLine(lines, number, xTaxLineKey(k))) {
       xbase::Table& t = lines.table();
-      t.lockRecord(t.recNo());
-      xCommitLocked(t, [&] { t.deleteRecord(); });
+      xLockedWrite(t, [&] { t.deleteRecord(); });
       ++n;
     }
   }
@@ -289,13 +288,8 @@ TaxDocumentWriter::Outcome TaxDocumentWriter::Save(TaxDocument& doc, Mode mode, 
   // (a delete that stopped between header and lines) would show as this
   // document's lines: they go first.
   if (mode == Mode::New || oldKey != key) xDeleteTaxLines(m_lines, key);
-  if (mode == Mode::New) {
-    head.appendBlank();
-  } else {
-    head.goTo(recNo);
-    head.lockRecord(recNo);
-  }
-  xCommitLocked(head, [&] { writeHeader(doc, key); });
+  if (mode != Mode::New) head.goTo(recNo);
+  xLockedWrite(head, mode == Mode::New ? xWriteTo::NewRecord : xWriteTo::Current, [&] { writeHeader(doc, key); });
   writeLines(doc, mode, oldKey, key);
   return Outcome::Saved;
 }
@@ -303,32 +297,31 @@ TaxDocumentWriter::Outcome TaxDocumentWriter::Save(TaxDocument& doc, Mode mode, 
 void TaxDocumentWriter::writeHeader(const TaxDocument& doc, const QString& key) {
   const TTaxHeader& h = doc.Header;
   xbase::Table& t = m_head.table();
-  auto put = [&](const char* f, const QString& v) { xPutFieldCut(m_head, QString::fromLatin1(f), v); };
-  put("KVTAX01", key);
-  put("KVTAX02", h.Date);
-  put("KVTAX03", xPadLeft(xTrim(h.PartnerNo), 10));
-  put("KVTAX04", h.BizNo);
-  put("KVTAX34", h.SubBizNo);
-  put("KVTAX05", h.Company);
-  put("KVTAX06", h.Representative);
-  put("KVTAX07", h.Address1);
-  put("KVTAX08", h.Address2);
-  put("KVTAX09", h.BizType);
-  put("KVTAX10", h.BizItem);
-  put("KVTAX19", h.Remark1);
-  put("KVTAX20", h.Remark2);
-  put("KVTAX24", h.Contact);
-  put("KVTAX25", h.Mobile);
-  put("KVTAX26", h.Email);
-  put("KVTAX21", h.Issue);
-  put("KVTAX23", h.Payment);
-  put("KVTAX29", h.EState);
-  put("KVTAX22", QString::fromLatin1(h.Registered ? TaxPartnerKind::Registered : TaxPartnerKind::Typed));
+  m_head.setFieldText(QStringLiteral("KVTAX01"), key, kFieldSkipMissing);
+  m_head.setFieldText(QStringLiteral("KVTAX02"), h.Date, kFieldSkipMissing);
+  m_head.setFieldText(QStringLiteral("KVTAX03"), xPadLeft(xTrim(h.PartnerNo), 10), kFieldSkipMissing);
+  m_head.setFieldText(QStringLiteral("KVTAX04"), h.BizNo, kFieldSkipMissing);
+  m_head.setFieldText(QStringLiteral("KVTAX34"), h.SubBizNo, kFieldSkipMissing);
+  m_head.setFieldText(QStringLiteral("KVTAX05"), h.Company, kFieldSkipMissing);
+  m_head.setFieldText(QStringLiteral("KVTAX06"), h.Representative, kFieldSkipMissing);
+  m_head.setFieldText(QStringLiteral("KVTAX07"), h.Address1, kFieldSkipMissing);
+  m_head.setFieldText(QStringLiteral("KVTAX08"), h.Address2, kFieldSkipMissing);
+  m_head.setFieldText(QStringLiteral("KVTAX09"), h.BizType, kFieldSkipMissing);
+  m_head.setFieldText(QStringLiteral("KVTAX10"), h.BizItem, kFieldSkipMissing);
+  m_head.setFieldText(QStringLiteral("KVTAX19"), h.Remark1, kFieldSkipMissing);
+  m_head.setFieldText(QStringLiteral("KVTAX20"), h.Remark2, kFieldSkipMissing);
+  m_head.setFieldText(QStringLiteral("KVTAX24"), h.Contact, kFieldSkipMissing);
+  m_head.setFieldText(QStringLiteral("KVTAX25"), h.Mobile, kFieldSkipMissing);
+  m_head.setFieldText(QStringLiteral("KVTAX26"), h.Email, kFieldSkipMissing);
+  m_head.setFieldText(QStringLiteral("KVTAX21"), h.Issue, kFieldSkipMissing);
+  m_head.setFieldText(QStringLiteral("KVTAX23"), h.Payment, kFieldSkipMissing);
+  m_head.setFieldText(QStringLiteral("KVTAX29"), h.EState, kFieldSkipMissing);
+  m_head.setFieldText(QStringLiteral("KVTAX22"), QString::fromLatin1(h.Registered ? TaxPartnerKind::Registered : TaxPartnerKind::Typed), kFieldSkipMissing);
   const std::pair<const char*, qint64> amounts[] = {{"KVTAX13", h.Supply},   {"KVTAX14", h.Vat},
                                                     {"KVTAX15", h.Total},    {"KVTAX16", h.Previous},
                                                     {"KVTAX17", h.Paid},     {"KVTAX18", h.Balance}};
   for (const auto& [f, v] : amounts) t.replace(std::string_view(f), double(v));
-  put("KVTAX65", xTaxSearchText(key, h.BizNo, h.Company));
+  m_head.setFieldText(QStringLiteral("KVTAX65"), xTaxSearchText(key, h.BizNo, h.Company), kFieldSkipMissing);
 }
 
 void TaxDocumentWriter::writeLines(const TaxDocument& doc, Mode mode, const QString& oldKey, const QString& newKey) {
@@ -340,25 +333,19 @@ void TaxDocumentWriter::writeLines(const TaxDocument& doc, Mode mode, const QStr
     const bool found = xSeekTaxLine(m_lines, oldKey, k);
     if (r.blank()) {
       if (mode == Mode::Change && found) {
-        t.lockRecord(t.recNo());
-        xCommitLocked(t, [&] { t.deleteRecord(); });
+        xLockedWrite(t, [&] { t.deleteRecord(); });
       }
       continue;
     }
-    if (found)
-      t.lockRecord(t.recNo());
-    else
-      t.appendBlank();
     const QString key = xTaxLineKey(++written);
-    xCommitLocked(t, [&] {
-      auto put = [&](const char* f, const QString& v) { xPutFieldCut(m_lines, QString::fromLatin1(f), v); };
-      put("KVTAXB01", newKey);
-      put("KVTAXB02", key);
-      put("KVTAXB03", r.Date);
-      put("KVTAXB04", r.Name);
-      put("KVTAXB05", r.Spec);
-      put("KVTAXB11", r.Unit);
-      put("KVTAXB09", r.Inclusive ? QStringLiteral("Y") : QStringLiteral("N"));
+    xLockedWrite(t, found ? xWriteTo::Current : xWriteTo::NewRecord, [&] {
+      m_lines.setFieldText(QStringLiteral("KVTAXB01"), newKey, kFieldSkipMissing);
+      m_lines.setFieldText(QStringLiteral("KVTAXB02"), key, kFieldSkipMissing);
+      m_lines.setFieldText(QStringLiteral("KVTAXB03"), r.Date, kFieldSkipMissing);
+      m_lines.setFieldText(QStringLiteral("KVTAXB04"), r.Name, kFieldSkipMissing);
+      m_lines.setFieldText(QStringLiteral("KVTAXB05"), r.Spec, kFieldSkipMissing);
+      m_lines.setFieldText(QStringLiteral("KVTAXB11"), r.Unit, kFieldSkipMissing);
+      m_lines.setFieldText(QStringLiteral("KVTAXB09"), r.Inclusive ? QStringLiteral("Y") : QStringLiteral("N"), kFieldSkipMissing);
       t.replace("KVTAXB06", double(r.Price));
       t.replace("KVTAXB07", double(r.Quantity));
       t.replace("KVTAXB08", double(r.Amount));

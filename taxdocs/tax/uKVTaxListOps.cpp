@@ -225,8 +225,7 @@ bool DeleteTaxDocument(xDataSet& head, xDataSet& lines) {
   xbase::Table& t = head.table();
   if (t.eof()) return false;
   const QString number = xTaxNumberKey(head.fieldText(QStringLiteral("KVTAX01")));
-  t.lockRecord(t.recNo());
-  xCommitLocked(t, [&] { t.deleteRecord(); });
+  xLockedWrite(t, [&] { t.deleteRecord(); });
   xDeleteTaxLines(lines, number);
   return true;
 }
@@ -259,8 +258,8 @@ bool WithdrawTaxDocument(xDataSet& head, const QString& dataRoot, const TTaxWith
     throw;
   }
   xCommitLocked(t, [&] {
-    if (ok) xPutFieldCut(head, QStringLiteral("KVTAX29"), QString::fromUtf8(TaxEState::Withdrawn));
-    xPutFieldCut(head, QStringLiteral("KVTAX27"), text);
+    if (ok) head.setFieldText(QStringLiteral("KVTAX29"), QString::fromUtf8(TaxEState::Withdrawn), kFieldSkipMissing);
+    head.setFieldText(QStringLiteral("KVTAX27"), text, kFieldSkipMissing);
   });
   return true;
 }
@@ -308,8 +307,7 @@ void renameLines(xDataSet& lines, const QString& oldKey, const QString& newKey) 
     lines.seek(oldKey);
     if (!t.eof() && (t.deleted() || !t.isVisible(t.current()))) t.skip(1);
     if (t.eof() || xTaxNumberKey(lines.fieldText(QStringLiteral("KVTAXB01"))) != oldKey) return;
-    t.lockRecord(t.recNo());
-    xCommitLocked(t, [&] { xPutFieldCut(lines, QStringLiteral("KVTAXB01"), newKey); });
+    xLockedWrite(t, [&] { lines.setFieldText(QStringLiteral("KVTAXB01"), newKey, kFieldSkipMissing); });
   }
 }
 
@@ -348,12 +346,10 @@ TaxNumberRepad::Outcome TaxNumberRepad::Run(const QString& widthText) {
     if (renamed == xTrim(stored)) continue;  // a number that stays keeps its row and lines
     const QString oldKey = xTaxNumberKey(stored);
     const QString newKey = xTaxNumberKey(renamed);
-    t.lockRecord(t.recNo());
-    xCommitLocked(t, [&] {
-      xPutFieldCut(m_head, QStringLiteral("KVTAX01"), newKey);
-      xPutFieldCut(m_head, QStringLiteral("KVTAX65"),
-                   xTaxSearchText(newKey, m_head.fieldText(QStringLiteral("KVTAX04")),
-                                  m_head.fieldText(QStringLiteral("KVTAX05"))));
+    xLockedWrite(t, [&] {
+      m_head.setFieldText(QStringLiteral("KVTAX01"), newKey, kFieldSkipMissing);
+      m_head.setFieldText(QStringLiteral("KVTAX65"), xTaxSearchText(newKey, m_head.fieldText(QStringLiteral("KVTAX04")),
+                                  m_head.fieldText(QStringLiteral("KVTAX05"))), kFieldSkipMissing);
     });
     renameLines(m_lines, oldKey, newKey);
   }

@@ -114,8 +114,7 @@ TEST_F(WaybillEdit, AnOrderAnotherPcChangedSinceTheWindowLoadedItIsRefused) {
     other.table().goTo(day.table().recNo());
     WaybillEditor e = editor();
     e.LoadRecord(false);
-    other.table().lockRecord(other.table().recNo());
-    xCommitLocked(other.table(), [&] { c.write(other); });
+    xLockedWrite(other.table(), [&] { c.write(other); });
     msgs.messages.clear();
     EXPECT_EQ(e.SaveWaybill(), WaybillEditor::SaveResult::Refused);
     EXPECT_EQ(msgs.messages, QStringList{WaybillEditor::CallerChangedMessage()});

@@ -390,7 +390,7 @@ Seen afterStart(const QString& folder) {
   ds.setDatabaseName(folder);
   ds.setTableName("KVTEST.DBF");
   ds.open();
-  EXPECT_TRUE(ds.setOrderByName("CODE"));
+  EXPECT_NO_THROW(ds.setOrderByName("CODE"));
   QStringList codes;
   ds.setOrder(0);
   for (ds.table().goTop(); !ds.table().eof(); ds.table().skip(1)) {

@@ -160,11 +160,12 @@ TEST(OpenerMembers, AMissingIndexIsBuiltWithTheMembersTagsOnAnExistingTable) {
   ds.table().goTop();
   EXPECT_EQ(ds.fieldText("KVM05"), QStringLiteral("    1"));
   // KVC41 is selected by its name and orders by KVM64.
-  ASSERT_TRUE(ds.setOrderByName("kvc41"));
+  ASSERT_NO_THROW(ds.setOrderByName("kvc41"));
   EXPECT_EQ(ds.tagKey(ds.order()), QStringLiteral("KVM64"));
   EXPECT_TRUE(ds.seek("search     2"));
   EXPECT_EQ(ds.fieldText("KVM05"), QStringLiteral("    2"));
-  EXPECT_FALSE(ds.setOrderByName("KVM64")) << "a tag is named, not its field";
+  EXPECT_FALSE(ds.hasTag("KVM64")) << "a tag is named, not its field";
+  EXPECT_THROW(ds.setOrderByName("KVM64"), xbase::Error) << "a tag is named, not its field";
 }
 
 TEST(OpenerMembers, CommitLevelFollowsTheCallerAndAutoSaveMode) {
@@ -324,7 +325,7 @@ TEST(OpenerMembers, TheDatasetKeepsOneTableAcrossReopening) {
   OpenDQBTable(root, ds, true);
   EXPECT_EQ(&ds.table(), before);
   EXPECT_EQ(ds.orderName(), QStringLiteral("DQB01"));
-  EXPECT_FALSE(ds.setFieldText("DQB01", QStringLiteral("😀"))) << "text CP949 cannot hold is refused";
+  EXPECT_THROW(ds.setFieldText("DQB01", QStringLiteral("😀")), xbase::Error) << "text CP949 cannot hold is refused";
 }
 
 TEST(OpenerMembers, ARebuildWhileAnotherUserHasTheTableKeepsTheIndex) {

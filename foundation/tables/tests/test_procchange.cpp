@@ -142,8 +142,7 @@ TEST_F(ProcChange, RunStopsAtARecordAnotherPcDeleted) {
     if (o != N("2")) return;
     xbase::Table& t = other.table();
     t.goTo(3);
-    t.lockRecord(3);
-    xCommitLocked(t, [&] { t.deleteRecord(); });
+    xLockedWrite(t, [&] { t.deleteRecord(); });
   };
   EXPECT_EQ(p.ChangeAllFrom("50"), TLibProcChange::RunEnd::Changed);
   EXPECT_EQ(numbers(), (QStringList{"1", "50", "3", "4"}));
@@ -167,7 +166,7 @@ TEST_F(ProcChange, RunStopsOnUserStopAndOnReturnToTheStart) {
 
   // In the number's own order the renumbered records move behind the others,
   // so the walk comes back to where it started.
-  ASSERT_TRUE(dqm.setOrderByName("KVM05"));
+  ASSERT_NO_THROW(dqm.setOrderByName("KVM05"));
   ASSERT_TRUE(dqm.seek(N("3")));
   TLibProcChange q = proc();
   EXPECT_EQ(q.ChangeAllFrom("50"), TLibProcChange::RunEnd::BackAtStart);

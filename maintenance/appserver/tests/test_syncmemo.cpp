@@ -109,8 +109,7 @@ TEST_F(ConsoleTest, AfterAPackBetweenFillAndApplyTheTickedMemoIsTheOneApplied) {
     xDataSet ds;
     OpenKVSYME(xServerPath(), ds, false);
     ds.table().goTo(1);
-    ds.table().lockRecord(1);
-    xCommitLocked(ds.table(), [&] { ds.table().deleteRecord(); });
+    xLockedWrite(ds.table(), [&] { ds.table().deleteRecord(); });
     ds.close();
     ds.setExclusive(true);
     ds.open();
@@ -130,8 +129,7 @@ TEST_F(ConsoleTest, AfterAPackBetweenFillAndApplyTheTickedMemoIsTheOneApplied) {
     xDataSet ds;
     OpenKVSYME(xServerPath(), ds, false);
     ds.table().goTo(2);
-    ds.table().lockRecord(2);
-    xCommitLocked(ds.table(), [&] { ds.table().deleteRecord(); });
+    xLockedWrite(ds.table(), [&] { ds.table().deleteRecord(); });
   }
   messages.messages.clear();
   console->ApplyTicked(rows);
@@ -152,8 +150,7 @@ TEST_F(ConsoleTest, ApplyLooksTheCustomerUpAgainAndRespectsWhatAnotherPcDid) {
     xDataSet ds;
     OpenKVSYME(xServerPath(), ds, false);
     ds.table().goTo(3);
-    ds.table().lockRecord(3);
-    xCommitLocked(ds.table(), [&] { ds.setFieldText("SYME12", "Y"); });
+    xLockedWrite(ds.table(), [&] { ds.setFieldText("SYME12", "Y"); });
   }
   console->ApplyTicked(rows);
   // Bottom up: the applied row ticked again gets its line once more; the

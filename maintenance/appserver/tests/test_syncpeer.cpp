@@ -26,8 +26,7 @@ void renameCustomer(const QString& key, const QString& name) {
   OpenDQMTable(xServerPath(), ds, false);
   ds.setOrderByName(QStringLiteral("KVM00"));
   ASSERT_TRUE(ds.seek(key));
-  ds.table().lockRecord(ds.table().recNo());
-  xCommitLocked(ds.table(), [&] { ds.setFieldText(QStringLiteral("KVM01"), name); });
+  xLockedWrite(ds.table(), [&] { ds.setFieldText(QStringLiteral("KVM01"), name); });
 }
 
 }  // namespace

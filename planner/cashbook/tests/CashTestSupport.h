@@ -31,7 +31,7 @@ inline void appendRows(xDataSet& ds, const std::vector<Row>& rows) {
       if (t.fields().at(static_cast<size_t>(i)).type == 'N')
         t.replace(i, v.toDouble());
       else
-        ASSERT_TRUE(ds.setFieldText(f, v));
+        ASSERT_NO_THROW(ds.setFieldText(f, v));
     }
     t.commit();
     t.unlockRecord(t.recNo());

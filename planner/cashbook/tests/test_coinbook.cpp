@@ -117,8 +117,7 @@ TEST_F(CoinBookTest, FullRunMendsBalancesAnotherWriterDamaged) {
     OpenCoinBook(xServerPath(), other, false, "202401");
     xbase::Table& t = other.table();
     for (t.goTop(); !t.eof(); t.skip(1)) {
-      t.lockRecord(t.recNo());
-      xCommitLocked(t, [&] { t.replace("KVB13", 999.0); });
+      xLockedWrite(t, [&] { t.replace("KVB13", 999.0); });
     }
   }
   book.table().table().refresh();

@@ -25,7 +25,7 @@ class YearData : public ::testing::Test {
     OpenKVMS(xServerPath(), kvms, false);
     auto add = [&](std::vector<std::pair<const char*, const char*>> fields) {
       kvms.table().appendBlank();
-      for (const auto& [f, v] : fields) ASSERT_TRUE(kvms.setFieldText(f, QString::fromUtf8(v)));
+      for (const auto& [f, v] : fields) ASSERT_NO_THROW(kvms.setFieldText(f, QString::fromUtf8(v)));
       kvms.table().commit();
     };
     add({{"KVMS01", "M7"}, {"KVMS02", "1980.05.20"}, {"KVMS02M", "05.20"}, {"KVMS03", "양"}, {"KVMS04", "생일"},

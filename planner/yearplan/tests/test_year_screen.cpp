@@ -89,8 +89,7 @@ TEST_F(YearScreen, LunarDatesAgainAndDatesThatDoNotExist) {
   xWriteScheduleLine(xServerPath(), "2025.01.29", "설", true);
   open();
   form->Table.table().goTop();
-  form->Table.table().lockRecord(form->Table.table().recNo());
-  xCommitLocked(form->Table.table(), [&] { form->Table.setFieldText("LUNAR", "1999.09.09"); });
+  xLockedWrite(form->Table.table(), [&] { form->Table.setFieldText("LUNAR", "1999.09.09"); });
   form->RecalcLunar();
   form->Table.table().goTop();
   EXPECT_EQ(field("LUNAR"), "2025.01.01");

@@ -42,7 +42,7 @@ inline void addReceipt(xDataSet& ds, const ftest::FieldTexts& fields, bool delet
     if (t.fields()[size_t(i)].type == 'N')
       t.replace(i, f.second.toDouble());
     else
-      ASSERT_TRUE(ds.setFieldText(f.first, f.second)) << f.first.toStdString();
+      ASSERT_NO_THROW(ds.setFieldText(f.first, f.second)) << f.first.toStdString();
   }
   if (deleted) t.deleteRecord();
   t.commit();

@@ -467,8 +467,7 @@ TEST_F(CashListScreen, ScreenshotOfStatesAndMarks) {
   {
     CashTable t;
     t.ds.table().goTo(3);
-    t.ds.table().lockRecord(3);
-    xCommitLocked(t.ds.table(), [&] { t.ds.setFieldText("KVEC13", "송신에러"); });
+    xLockedWrite(t.ds.table(), [&] { t.ds.setFieldText("KVEC13", "송신에러"); });
   }
   TFormKVECash m;
   m.resize(1300, 400);

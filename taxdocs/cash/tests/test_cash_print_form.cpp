@@ -90,7 +90,7 @@ class CashPrintForm : public ::testing::Test {
       xbase::Table& tb = t.ds.table();
       tb.goTo(cashtest::recnoOf(t.ds, n));
       tb.lockRecord(tb.recNo());
-      ASSERT_TRUE(t.ds.setFieldText("KVEC99", "4321"));
+      ASSERT_NO_THROW(t.ds.setFieldText("KVEC99", "4321"));
       tb.commit();
       tb.unlockRecord(tb.recNo());
     }

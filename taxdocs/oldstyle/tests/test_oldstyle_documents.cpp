@@ -241,8 +241,7 @@ TEST_F(OldStyleDocs, AChangeOrDeleteOfALineAnotherPcDeletedWritesNothing) {
     OpenEJDOCLST(xServerPath(), other, false);
     xbase::Table& t = other.table();
     t.goTop();
-    t.lockRecord(t.recNo());
-    xCommitLocked(t, [&] { t.deleteRecord(); });
+    xLockedWrite(t, [&] { t.deleteRecord(); });
   }
   TSGLine l = store.Read();
   l.Item = QStringLiteral("바뀜");

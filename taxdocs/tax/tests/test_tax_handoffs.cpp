@@ -313,8 +313,7 @@ TEST(TaxListHandOffs, ETaxWindowGetsMarkRangeAndSettings) {
   {
     taxtest::TaxTables t;
     t.head.table().goTo(2);
-    t.head.table().lockRecord(2);
-    xCommitLocked(t.head.table(), [&] { t.head.setFieldText("KVTAX29", "연동완료"); });
+    xLockedWrite(t.head.table(), [&] { t.head.setFieldText("KVTAX29", "연동완료"); });
   }
   ASSERT_TRUE(bool(baro.inputs.RefreshList));
   baro.inputs.RefreshList();
@@ -383,8 +382,7 @@ TEST(TaxListHandOffs, ARowHeldOnAnotherPC) {
       ASSERT_EQ(w.Save(d, TaxDocumentWriter::Mode::New), TaxDocumentWriter::Outcome::Saved);
     }
     t.head.table().goTo(2);
-    t.head.table().lockRecord(2);
-    xCommitLocked(t.head.table(), [&] { t.head.setFieldText("KVTAX29", "연동완료"); });
+    xLockedWrite(t.head.table(), [&] { t.head.setFieldText("KVTAX29", "연동완료"); });
   }
   Receivers r;
   ftest::RecordingMessages messages;

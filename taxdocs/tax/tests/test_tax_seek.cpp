@@ -63,8 +63,7 @@ void addPartners() {
     if (p.deleted) {
       ASSERT_TRUE(ejdoc.seek(xPadLeft(p.owner, 10) + p.kind));
       xbase::Table& tb = ejdoc.table();
-      tb.lockRecord(tb.recNo());
-      xCommitLocked(tb, [&] { tb.deleteRecord(); });
+      xLockedWrite(tb, [&] { tb.deleteRecord(); });
     }
   }
 }
