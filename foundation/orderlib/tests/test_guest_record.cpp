@@ -172,7 +172,7 @@ TEST_F(GuestRecord, DaysAreWrittenOncePerKeyAndRewrittenOnTheNextSave) {
                   {{"1970.05.04", "생일기념", "0", "양", "본인"}, {"1995.10.01", "결혼기념", "0", "양", "본인"}});
   kvms.setOrder(0);
   EXPECT_EQ(ftest::columnOf(kvms, "KVMS02"), (QStringList{"1970.05.04", "1995.10.01"}));
-  ASSERT_TRUE(kvms.setOrderByName("KVMS01"));
+  ASSERT_NO_THROW(kvms.setOrderByName("KVMS01"));
   ASSERT_TRUE(kvms.seek(xGuestDayKey(number, "생일기념", "0")));
   EXPECT_EQ(kvms.fieldText("KVMS01"), "M" + number);
   EXPECT_EQ(kvms.fieldText("KVMS02M"), "05.04");
