@@ -20,16 +20,18 @@ import os
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testsupport"))
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "..", "testsupport"))
+sys.path.insert(0, os.path.join(here, "..", "..", "orders", "tests"))
+import order_walk  # noqa: E402
 import xdesk  # noqa: E402
+from order_walk import BOARD, ORDER  # noqa: E402
 
 MAIN = " 주문배달"
-BOARD = " 주문접수"
 SETTINGS = " 접수환경설정"
 CALL_LOG = " CID 수신내역"
 CONFIRM = " 자동닫기-확인"
 BIG = " 마우스 우측버튼을 클릭하면 글씨크기를 변경할 수 있습니다"   # the large display
-ORDER = " 주문내역입력"
 CALLER = "01011112222"      # a customer of the demo data
 
 
@@ -112,12 +114,7 @@ def main():
             raise xdesk.WalkFailed("the settings window of OrderDesk was closed")
 
         # One line and F12: the order is the caller's.
-        desk.click(order, 580, 40)
-        desk.settle(order)
-        desk.type("A1")
-        desk.key("Return")
-        desk.settle(order)
-        desk.wait_active(ORDER)
+        order_walk.enter_line(desk, order, "A1")
         desk.key("F12")
         desk.wait_gone(ORDER)
         box.stdin.write(b"quit\n")

@@ -48,15 +48,8 @@ def main():
         desk.type("Kim Road")
         shot("order-window")
 
-        # The lines' code cells: the customer block has no key to the lines,
-        # so a click puts the cursor in each code cell (rows 24 pixels apart).
         for row, code in enumerate(("A1", "B3")):
-            desk.click(order, 580, 40 + 24 * row)
-            desk.settle(order)
-            desk.type(code)
-            desk.key("Return")      # the product and its price; quantity 1
-            desk.settle(order)
-            desk.wait_active(ORDER)
+            order_walk.enter_line(desk, order, code, row)
 
         # The menu board (F5) and back with Esc: the keys are the order window's.
         desk.key("F5")

@@ -93,12 +93,7 @@ def main():
         desk.key("F2")
         order = desk.wait_active(ORDER)
         desk.type("Print Walk")
-        desk.click(order, 580, 40)
-        desk.settle(order)
-        desk.type("A1")
-        desk.key("Return")
-        desk.settle(order)
-        desk.wait_active(ORDER)
+        order_walk.enter_line(desk, order, "A1")
         # The 172-cell menu board stands whole on the screen, frame included.
         desk.key("F5")
         menu = desk.wait_active(MENU_BOARD)

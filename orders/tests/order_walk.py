@@ -33,3 +33,16 @@ def shooter(desk, shots):
             os.makedirs(shots, exist_ok=True)
             desk.screenshot(os.path.join(shots, name + ".png"))
     return shot
+
+
+def enter_line(desk, order, code, row=0):
+    """One line of the order window by keys. The customer block has no key
+    to the lines, so a click puts the cursor in the row's code cell (rows 24
+    pixels apart); the code and Enter take the product and its price with
+    quantity 1, and the order window keeps the keys."""
+    desk.click(order, 580, 40 + 24 * row)
+    desk.settle(order)
+    desk.type(code)
+    desk.key("Return")
+    desk.settle(order)
+    desk.wait_active(ORDER)
