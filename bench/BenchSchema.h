@@ -52,8 +52,8 @@ void fillNewTable(const std::string& path, std::string_view code, long count, Fi
 template <class Set, class Make, class Open>
 Set& tablesBySize(const std::string& base, long size, const char* probe, Make make, Open open) {
   const std::string folder = base + std::to_string(size);
-  return setBySize<Set>(size, folder, probe, [&] { make(folder); },
-                        [&](Set& s) { open(s, QString::fromStdString(folder)); });
+  return setBySize<Set>(
+      size, folder, probe, [&] { make(folder); }, [&](Set& s) { open(s, QString::fromStdString(folder)); });
 }
 
 // A head table and its lines, of one size (the line rows): in the folder
@@ -63,8 +63,8 @@ struct HeadAndLines {
 };
 using TableOpener = void (*)(const QString&, xDataSet&, bool, bool);
 template <class Make>
-HeadAndLines& headAndLinesBySize(const std::string& base, long size, const char* probe, Make make,
-                                 TableOpener openHead, TableOpener openLines) {
+HeadAndLines& headAndLinesBySize(const std::string& base, long size, const char* probe, Make make, TableOpener openHead,
+                                 TableOpener openLines) {
   return tablesBySize<HeadAndLines>(base, size, probe, make, [&](HeadAndLines& s, const QString& folder) {
     openHead(folder, s.head, false, false);
     openLines(folder, s.lines, false, false);

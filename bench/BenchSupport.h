@@ -109,8 +109,7 @@ void sqlitePerCommit(benchmark::State& state, const std::string& path, bool full
     state.PauseTiming();
     for (const char* ext : {"", "-journal", "-wal", "-shm"}) std::remove((path + ext).c_str());
     sqlite3* db = nullptr;
-    check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                          nullptr),
+    check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr),
           db);
     if (wal) exec(db, "PRAGMA journal_mode=WAL");
     exec(db, full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");

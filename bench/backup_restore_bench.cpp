@@ -64,7 +64,7 @@ void fillTable(const QString& path, const char* code, qint64 bytes, unsigned see
     recordLength = static_cast<int>(t.recordLength());
   }
   static const char* words[] = {"서울", "치킨", "양념", "배달", "현금", "카드", "아파트", "101동", "비고", "주문",
-                                "kim", "lee", "park", "choi", "A1", "B2", "010", "02", "완료", "취소"};
+                                "kim",  "lee",  "park", "choi", "A1",   "B2",   "010",    "02",    "완료", "취소"};
   std::mt19937 rng(seed);
   const auto& fields = xEngineFields(code);
   const qint64 rows = std::max<qint64>(1, bytes / recordLength);
@@ -124,7 +124,8 @@ void makeRoot(qint64 total) {
     QFile m(root() + QStringLiteral("/MEMO/DQM-%1.TXT").arg(i));
     m.open(QIODevice::WriteOnly);
     QByteArray text;
-    while (text.size() < memoBytes) text += "2024.03.05 " + QByteArray::number(rng() % 1000) + " 양념치킨 2 배달 완료\r\n";
+    while (text.size() < memoBytes)
+      text += "2024.03.05 " + QByteArray::number(rng() % 1000) + " 양념치킨 2 배달 완료\r\n";
     m.write(text.left(memoBytes));
   }
   const qint64 pictureBytes = small() ? 64 * 1024 : 256 * 1024;

@@ -68,8 +68,11 @@ void BM_SaveWithAccountBalance(benchmark::State& state) {
   long n = 0;
   for (auto _ : state) {
     ds.seek(QStringLiteral("bank7"));
-    TBookEntry e{{"KVB01", ds.fieldText("KVB01")}, {"KVB02", ds.fieldText("KVB02")}, {"KVB03", "bank7"},
-                 {"KVB11", QString::number(2000 + (++n % 50))}, {"KVB12", "0"}};
+    TBookEntry e{{"KVB01", ds.fieldText("KVB01")},
+                 {"KVB02", ds.fieldText("KVB02")},
+                 {"KVB03", "bank7"},
+                 {"KVB11", QString::number(2000 + (++n % 50))},
+                 {"KVB12", "0"}};
     if (!b.StoreEntry(e, false)) std::abort();
   }
 }

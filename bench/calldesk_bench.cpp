@@ -196,9 +196,9 @@ void BM_SerialFrameToNotice(benchmark::State& state) {
   settings.set(QStringLiteral("CIDIS"), QStringLiteral("8"));
   NoticeClock sink;
   CallerKeyMaker keys(7);
-  CallRecorder recorder(log, settings,
-                        [&l](const QString& n, const QString& mode, TCallerData& d) { l.LookupCallerCustomer(n, mode, d); },
-                        &sink, keys);
+  CallRecorder recorder(
+      log, settings,
+      [&l](const QString& n, const QString& mode, TCallerData& d) { l.LookupCallerCustomer(n, mode, d); }, &sink, keys);
   odtest::PtyDevice dev;
   if (!dev.ok()) {
     state.SkipWithError("no pseudo-terminal");
@@ -253,8 +253,7 @@ int main(int argc, char** argv) {
                       "BM_PlainContainsScan");
   reporter.printHeading();
   reporter.printRatio("plain containment scan", "BM_PlainContainsScan", "BM_SqliteContainsScan");
-  reporter.printRatio("worst-case look-up against one SQLite scan", "BM_LookupWorstCase",
-                      "BM_SqliteContainsScan");
+  reporter.printRatio("worst-case look-up against one SQLite scan", "BM_LookupWorstCase", "BM_SqliteContainsScan");
   benchmark::Shutdown();
   benchsupport::removeDir(dir());
   return 0;

@@ -34,7 +34,8 @@ void createLog(const std::string& path, long rows, int year) {
   for (long i = 0; i < rows; ++i) {
     const long day = i / 400;
     t.appendBlank();
-    t.replace("CIDDATE", std::to_string(year + int(day / 360)) + "." + two(day / 30 % 12 + 1) + "." + two(day % 30 + 1));
+    t.replace("CIDDATE",
+              std::to_string(year + int(day / 360)) + "." + two(day / 30 % 12 + 1) + "." + two(day % 30 + 1));
     t.replace("CIDTIME", two(i / 60 % 24) + ":" + two(i % 60));
     t.replace("CIDTELE", "02-" + std::to_string(1000 + i % 9000) + "-" + std::to_string(1000 + i % 7919));
     t.replace("CIDSNUM", "k" + std::to_string(year) + "-" + std::to_string(i));
@@ -82,8 +83,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
-  std::printf("\nFull call log, %ld + %ld rows to the first screen (aim: under 1 s on an idle machine).\n",
-              olderRows(), currentRows());
+  std::printf("\nFull call log, %ld + %ld rows to the first screen (aim: under 1 s on an idle machine).\n", olderRows(),
+              currentRows());
   benchmark::Shutdown();
   benchsupport::removeDir(dir());
   return 0;

@@ -30,7 +30,8 @@ QString root() { return QString::fromStdString(dir()); }
 
 QString number(long n) { return xPadLeft(QString::number(n), 10); }
 
-void appendRows(const char* table, const char* schema, long count, const std::function<void(xbase::Table&, long)>& fill) {
+void appendRows(const char* table, const char* schema, long count,
+                const std::function<void(xbase::Table&, long)>& fill) {
   const std::string path = dir() + "/" + table;
   if (std::filesystem::exists(path)) return;
   xDataSet ds;
@@ -56,7 +57,8 @@ void createMemos() {
     t.replace("KVM05", xToCP949(number(i + 1)).toStdString());
     t.replace("KVM01", xToCP949(QStringLiteral("업체%1").arg(i + 1)).toStdString());
   });
-  const QByteArray line = xToCP949(QStringLiteral("거래처 방문 일정과 납품 조건을 협의하였음. 다음 달 재계약 예정.\r\n"));
+  const QByteArray line =
+      xToCP949(QStringLiteral("거래처 방문 일정과 납품 조건을 협의하였음. 다음 달 재계약 예정.\r\n"));
   const QByteArray word = xToCP949(QStringLiteral("단가인상\r\n"));
   for (long i = 0; i < files(); ++i) {
     QFile f(memoDir + QStringLiteral("/KVC-%1.TXT").arg(i + 1));
@@ -105,9 +107,8 @@ void createLedger() {
   appendRows("KVLST.DBF", "KVLST", lstRows(), [](xbase::Table& t, long i) {
     t.replace("KVLST01", xToCP949(number(i % 50000 + 1) + "C").toStdString());
   });
-  appendRows("KVMODEL.DBF", "KVMODEL", modelRows(), [](xbase::Table& t, long i) {
-    t.replace("KVMODEL07", xToCP949(number(i % 50000 + 1)).toStdString());
-  });
+  appendRows("KVMODEL.DBF", "KVMODEL", modelRows(),
+             [](xbase::Table& t, long i) { t.replace("KVMODEL07", xToCP949(number(i % 50000 + 1)).toStdString()); });
 }
 
 void BM_Renumber(benchmark::State& state) {

@@ -33,13 +33,17 @@ std::string pad(long v, int width, char fill = ' ') {
 
 // The values typed: a mobile held by a few companies, a telephone fragment,
 // a name and a value found nowhere.
-const char* const kValues[] = {"01012340777", "025550", "\xB0\xA1\xB3\xAA\xBB\xF3\xBB\xE7" "77", "0109999999999"};
+const char* const kValues[] = {"01012340777", "025550",
+                               "\xB0\xA1\xB3\xAA\xBB\xF3\xBB\xE7"
+                               "77",
+                               "0109999999999"};
 
 std::string searchText(long i) {
   static const QByteArray name = xToCP949(QStringLiteral("가나상사"));
   std::string s = "2024.03.01" + name.toStdString() + std::to_string(i % 1000) +
-                  "\xC8\xAB\xB1\xE6\xB5\xBF" "010" + pad(1234 * 10000 + i % 9973, 8, '0') + ",01,02555" +
-                  pad(i % 10000, 4, '0') + ",,,,,";
+                  "\xC8\xAB\xB1\xE6\xB5\xBF"
+                  "010" +
+                  pad(1234 * 10000 + i % 9973, 8, '0') + ",01,02555" + pad(i % 10000, 4, '0') + ",,,,,";
   return s;
 }
 

@@ -138,8 +138,7 @@ void BM_SqliteLastRowPerOwner(benchmark::State& state) {
   sqlite3_stmt* companiesSel = nullptr;
   sqlite3_stmt* last = nullptr;
   check(sqlite3_prepare_v2(db, "SELECT kvm05, kvm01 FROM c ORDER BY kvm05", -1, &companiesSel, nullptr), db);
-  check(sqlite3_prepare_v2(db,
-                           "SELECT d, balance FROM lst WHERE owner = ? ORDER BY d DESC, t DESC, rowid DESC LIMIT 1",
+  check(sqlite3_prepare_v2(db, "SELECT d, balance FROM lst WHERE owner = ? ORDER BY d DESC, t DESC, rowid DESC LIMIT 1",
                            -1, &last, nullptr),
         db);
   for (auto _ : state) {

@@ -38,8 +38,8 @@ std::string serial(long i) {
 }
 
 std::string searchText(long i) {
-  return serial(i) + "X" + std::to_string(i % 10 == 0 ? 100 : 200 + i % 50) + "SPEC" + std::to_string(i % 7) +
-         "IMP" + std::to_string(i % 13) + "company" + std::to_string(i % 100) + "MAP" + std::to_string(i);
+  return serial(i) + "X" + std::to_string(i % 10 == 0 ? 100 : 200 + i % 50) + "SPEC" + std::to_string(i % 7) + "IMP" +
+         std::to_string(i % 13) + "company" + std::to_string(i % 100) + "MAP" + std::to_string(i);
 }
 
 void create() {

@@ -145,8 +145,8 @@ void customerOf(long i, Customer& c) {
   c.text[static_cast<size_t>(col("KVM22"))] = b;
   // The search text: name, both numbers without dashes, the address.
   std::string digits = tel.substr(0, 2) + tel.substr(3, 4) + tel.substr(8, 4);
-  std::snprintf(b, sizeof b, "%s %s 010%08ld %s", c.text[static_cast<size_t>(col("KVM01"))].c_str(), digits.c_str(),
-                q, c.text[static_cast<size_t>(col("KVM22"))].c_str());
+  std::snprintf(b, sizeof b, "%s %s 010%08ld %s", c.text[static_cast<size_t>(col("KVM01"))].c_str(), digits.c_str(), q,
+                c.text[static_cast<size_t>(col("KVM22"))].c_str());
   c.text[static_cast<size_t>(col("KVM65"))] = b;
 }
 
@@ -191,8 +191,7 @@ sqlite3* openSqlite(const std::string& path, bool create) {
 void createSqliteTable(sqlite3* db, bool allIndexes) {
   std::string sql = "CREATE TABLE c(";
   const auto& f = shape();
-  for (size_t k = 0; k < f.size(); ++k)
-    sql += (k ? ", " : "") + f[k].name + (f[k].type == 'N' ? " INTEGER" : " TEXT");
+  for (size_t k = 0; k < f.size(); ++k) sql += (k ? ", " : "") + f[k].name + (f[k].type == 'N' ? " INTEGER" : " TEXT");
   sql += ")";
   exec(db, sql.c_str());
   exec(db, "CREATE INDEX c05 ON c(kvm05)");
@@ -632,8 +631,12 @@ void registerAll() {
     benchmark::RegisterBenchmark("BM_SqliteTelLookup", BM_SqliteTelLookup)->Arg(rows)->Unit(benchmark::kMillisecond);
   }
   for (int kind : {0, 1, 2}) {
-    benchmark::RegisterBenchmark("BM_XbaseFilteredWalk", BM_XbaseFilteredWalk)->Arg(kind)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_SqliteFilteredWalk", BM_SqliteFilteredWalk)->Arg(kind)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_XbaseFilteredWalk", BM_XbaseFilteredWalk)
+        ->Arg(kind)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_SqliteFilteredWalk", BM_SqliteFilteredWalk)
+        ->Arg(kind)
+        ->Unit(benchmark::kMillisecond);
   }
   benchmark::RegisterBenchmark("BM_XbaseDateRange", BM_XbaseDateRange)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_SqliteDateRange", BM_SqliteDateRange)->Unit(benchmark::kMillisecond);
@@ -645,11 +648,21 @@ void registerAll() {
     benchmark::RegisterBenchmark("BM_PlainRead", BM_PlainRead)->Arg(rows)->Unit(benchmark::kMillisecond);
   }
   benchmark::RegisterBenchmark("BM_XbaseSharedCommit", BM_XbaseSharedCommit)
-      ->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+      ->Arg(0)
+      ->Arg(1)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
   benchmark::RegisterBenchmark("BM_SqliteSharedCommit", BM_SqliteSharedCommit)
-      ->Args({0, 1})->Args({0, 0})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
+      ->Args({0, 1})
+      ->Args({0, 0})
+      ->Args({1, 1})
+      ->Args({1, 0})
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
   benchmark::RegisterBenchmark("BM_SharedCommitFullSideBySide", BM_SharedCommitFullSideBySide)
-      ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
 }
 
 }  // namespace
@@ -672,11 +685,9 @@ int main(int argc, char** argv) {
   const std::string w = std::to_string(walkRows());
   ratio("backward walk under a filter, " + w + " rows", "BM_XbaseFilteredWalk/0", "BM_SqliteFilteredWalk/0");
   ratio("name-order walk under a filter, " + w + " rows", "BM_XbaseFilteredWalk/1", "BM_SqliteFilteredWalk/1");
-  ratio("name-order backward walk under a filter, " + w + " rows", "BM_XbaseFilteredWalk/2",
-        "BM_SqliteFilteredWalk/2");
+  ratio("name-order backward walk under a filter, " + w + " rows", "BM_XbaseFilteredWalk/2", "BM_SqliteFilteredWalk/2");
   ratio("date-range scan on a tag, " + w + " rows", "BM_XbaseDateRange", "BM_SqliteDateRange");
-  ratio("contains-scan of the search text (no match), " + w + " rows", "BM_XbaseContainsScan",
-        "BM_SqliteContainsScan");
+  ratio("contains-scan of the search text (no match), " + w + " rows", "BM_XbaseContainsScan", "BM_SqliteContainsScan");
   const std::string nr = std::to_string(commitRows(false)), fr = std::to_string(commitRows(true));
   ratio("shared, a row with 3 tags per commit (" + nr + "), normal; SQLite WAL", "BM_XbaseSharedCommit/0/iterations:1",
         "BM_SqliteSharedCommit/0/1/iterations:1");

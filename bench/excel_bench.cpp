@@ -42,8 +42,8 @@ const std::string& tablePath() {
       for (long i = 1; i <= rows(); ++i) {
         t.appendBlank();
         for (int c = 0; c < kColumns; ++c) {
-          const QString v = c % 2 ? QStringLiteral("고객%1 똠햏").arg(i * kColumns + c)
-                                  : QStringLiteral("item-%1").arg(i % 977 + c);
+          const QString v =
+              c % 2 ? QStringLiteral("고객%1 똠햏").arg(i * kColumns + c) : QStringLiteral("item-%1").arg(i % 977 + c);
           const QByteArray b = xToCP949(v);
           t.replace(c, std::string_view(b.constData(), size_t(b.size())));
         }
@@ -61,7 +61,8 @@ TxXlsRows convert(xbase::Table& t) {
   TxDBF2Excel e;
   e.SourceKind = "DBF";
   e.SourceTable = &t;
-  for (int c = 0; c < kColumns; ++c) e.FieldList << TxExcelField{QStringLiteral("F%1").arg(c), QStringLiteral("제목%1").arg(c)};
+  for (int c = 0; c < kColumns; ++c)
+    e.FieldList << TxExcelField{QStringLiteral("F%1").arg(c), QStringLiteral("제목%1").arg(c)};
   e.Prepare();
   TxXlsRows out;
   e.Convert(e.ChooseColumns({}), e.DataRows(), out);

@@ -40,10 +40,17 @@ const QString& sheetPath() {
         QStringList row;
         for (int c = 0; c < kColumns; ++c) {
           switch (c % 4) {
-            case 0: row << QStringLiteral("고객%1 똠햏").arg(r * kColumns + c); break;
-            case 1: row << QStringLiteral("item-%1").arg(r % 977 + c); break;
-            case 2: row << QString::number(r * 10 + c); break;
-            default: row << QString::number(double(r) / 8 + c);
+            case 0:
+              row << QStringLiteral("고객%1 똠햏").arg(r * kColumns + c);
+              break;
+            case 1:
+              row << QStringLiteral("item-%1").arg(r % 977 + c);
+              break;
+            case 2:
+              row << QString::number(r * 10 + c);
+              break;
+            default:
+              row << QString::number(double(r) / 8 + c);
           }
         }
         sheet << row;

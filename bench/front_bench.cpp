@@ -27,8 +27,10 @@ const std::string& dir() { return benchsupport::dir("front-bench"); }
 
 // About 300 bytes of notes; one row in 97 mentions the word looked for.
 std::string notes(long i) {
-  static const std::string a = xToCP949(QStringLiteral("고객이 배송 시간을 문의함. 오후 3시 이후 도착 요청. ")).toStdString();
-  static const std::string b = xToCP949(QStringLiteral("재고 확인 후 연락 드리기로 함. 담당자 부재로 메모 남김. ")).toStdString();
+  static const std::string a =
+      xToCP949(QStringLiteral("고객이 배송 시간을 문의함. 오후 3시 이후 도착 요청. ")).toStdString();
+  static const std::string b =
+      xToCP949(QStringLiteral("재고 확인 후 연락 드리기로 함. 담당자 부재로 메모 남김. ")).toStdString();
   static const std::string c = xToCP949(QStringLiteral("환불요청")).toStdString();
   std::string s = a + b + a + b + std::to_string(i);
   if (i % 97 == 0) s += c;

@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
    public:
     void ReportRuns(const std::vector<Run>& runs) override {
       ConsoleReporter::ReportRuns(runs);
-      for (const Run& r : runs) g_ns[r.iterations ? static_cast<long>(r.per_family_instance_index) : 0] = r.GetAdjustedRealTime();
+      for (const Run& r : runs)
+        g_ns[r.iterations ? static_cast<long>(r.per_family_instance_index) : 0] = r.GetAdjustedRealTime();
     }
   } reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -52,7 +52,7 @@ void removeFiles(const std::string& base) {
 // ---- customers: number, name, telephone, search text ------------------------
 
 struct Customer {
-  char no[11];     // right-aligned in 10
+  char no[11];  // right-aligned in 10
   char name[21];
   char tel[16];
   char search[181];
@@ -87,8 +87,8 @@ void appendCustomer(xbase::Table& t, long i) {
 }
 
 void xbaseCustomers(const std::string& path, long n, bool withTags) {
-  xbase::Table::create(path, {{"KVM05", 'C', 10}, {"KVM01", 'C', 20}, {"KVM34", 'C', 15}, {"KVM65", 'C', 180},
-                              {"DQM18", 'N', 10}});
+  xbase::Table::create(
+      path, {{"KVM05", 'C', 10}, {"KVM01", 'C', 20}, {"KVM34", 'C', 15}, {"KVM65", 'C', 180}, {"DQM18", 'N', 10}});
   xbase::Table t;
   xbase::Index idx(t);
   t.open(path, xbase::OpenOptions{true, {}, false});
@@ -290,9 +290,17 @@ const std::string& historyBase() {
   static std::string base = [] {
     std::string b = dir() + "/DQH";
     removeFiles(b);
-    xbase::Table::create(b + ".DBF", {{"DQH01", 'C', 10}, {"DQH02", 'C', 10}, {"DQH03", 'C', 1}, {"DQH04", 'C', 4},
-                                      {"DQH05", 'C', 16}, {"DQH08", 'C', 5}, {"DQH10", 'N', 9}, {"DQH12", 'C', 10},
-                                      {"DQH13", 'C', 10}, {"DQH14", 'C', 5}, {"DQH1Q", 'C', 11}});
+    xbase::Table::create(b + ".DBF", {{"DQH01", 'C', 10},
+                                      {"DQH02", 'C', 10},
+                                      {"DQH03", 'C', 1},
+                                      {"DQH04", 'C', 4},
+                                      {"DQH05", 'C', 16},
+                                      {"DQH08", 'C', 5},
+                                      {"DQH10", 'N', 9},
+                                      {"DQH12", 'C', 10},
+                                      {"DQH13", 'C', 10},
+                                      {"DQH14", 'C', 5},
+                                      {"DQH1Q", 'C', 11}});
     xbase::Table t;
     t.open(b + ".DBF", xbase::OpenOptions{true, {}, false});
     t.setCommitLevel(xbase::CommitLevel::Normal);
@@ -351,8 +359,9 @@ void BM_SqliteBuild6Indexes(benchmark::State& state) {
   sqlite3* db = nullptr;
   check(sqlite3_open((base + ".db").c_str(), &db), db);
   exec(db, "PRAGMA synchronous=NORMAL");
-  const char* drops = "DROP INDEX IF EXISTS h1; DROP INDEX IF EXISTS h2; DROP INDEX IF EXISTS h3;"
-                      "DROP INDEX IF EXISTS h4; DROP INDEX IF EXISTS h5; DROP INDEX IF EXISTS h6;";
+  const char* drops =
+      "DROP INDEX IF EXISTS h1; DROP INDEX IF EXISTS h2; DROP INDEX IF EXISTS h3;"
+      "DROP INDEX IF EXISTS h4; DROP INDEX IF EXISTS h5; DROP INDEX IF EXISTS h6;";
   for (auto _ : state) {
     state.PauseTiming();
     exec(db, drops);
@@ -374,7 +383,10 @@ void BM_SqliteBuild6Indexes(benchmark::State& state) {
 // ---- contains filter ----------------------------------------------------------------
 
 // 서울시3구 holds in 1 of 25 rows... and "7구" narrows further.
-const char* kNeedle = "\xBC\xAD\xBF\xEF\xBD\xC3" "3\xB1\xB8" "17";
+const char* kNeedle =
+    "\xBC\xAD\xBF\xEF\xBD\xC3"
+    "3\xB1\xB8"
+    "17";
 
 void BM_XbaseContainsFilter(benchmark::State& state) {
   const std::string base = customerBase();
@@ -424,8 +436,13 @@ BENCHMARK(BM_SqliteBuild6Indexes)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_XbaseContainsFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteContainsFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XbaseSharedCommit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_SqliteSharedCommit)->Args({0, 1})->Args({0, 0})->Args({1, 1})->Args({1, 0})
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SqliteSharedCommit)
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

@@ -145,12 +145,14 @@ int main(int argc, char** argv) {
       const auto t = reporter.perItem.find("BM_PeriodList/" + n + "/" + o);
       if (t != reporter.perItem.end() && printedLines() > 0)
         std::printf("  %-58s %6.2f ms\n",
-                    ((order == kByDate ? "per 1,000 lines, issue-date order, " : "per 1,000 lines, number order, ") + n +
-                     " documents").c_str(),
+                    ((order == kByDate ? "per 1,000 lines, issue-date order, " : "per 1,000 lines, number order, ") +
+                     n + " documents")
+                        .c_str(),
                     t->second * 1000.0 / double(printedLines()));
     }
-    reporter.printRatio(order == kByDate ? "issue-date order (should stay under 5)" : "number order (should stay under 5)",
-                        "BM_PeriodList/" + large + "/" + o, "BM_PeriodList/" + smallN + "/" + o);
+    reporter.printRatio(
+        order == kByDate ? "issue-date order (should stay under 5)" : "number order (should stay under 5)",
+        "BM_PeriodList/" + large + "/" + o, "BM_PeriodList/" + smallN + "/" + o);
   }
   benchmark::Shutdown();
   benchsupport::removeDir(dir());

@@ -246,8 +246,7 @@ sqlite3* sqliteDb() {
     const std::string path = dir() + "/lists.db";
     const bool made = std::filesystem::exists(path);  // kept by XBASE_BENCH_DIR
     sqlite3* d = nullptr;
-    check(sqlite3_open_v2(path.c_str(), &d, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                          nullptr),
+    check(sqlite3_open_v2(path.c_str(), &d, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr),
           d);
     exec(d, "PRAGMA journal_mode=WAL");
     exec(d, "PRAGMA synchronous=NORMAL");
@@ -288,7 +287,10 @@ void BM_SQLiteCountSales(benchmark::State& state) {
                            "ORDER BY no, date, time",
                            -1, &rowsOf, nullptr),
         db);
-  check(sqlite3_prepare_v2(db, "UPDATE guests SET visits = ?1, amount = ?2 WHERE no = ?3 AND (visits IS NOT ?1 OR amount IS NOT ?2)", -1, &upd, nullptr), db);
+  check(sqlite3_prepare_v2(
+            db, "UPDATE guests SET visits = ?1, amount = ?2 WHERE no = ?3 AND (visits IS NOT ?1 OR amount IS NOT ?2)",
+            -1, &upd, nullptr),
+        db);
   for (auto _ : state) {
     long written = 0;
     while (sqlite3_step(all) == SQLITE_ROW) {
@@ -328,9 +330,9 @@ void BM_SQLiteCountSales(benchmark::State& state) {
 void BM_SQLiteMonthTotal(benchmark::State& state) {
   sqlite3* db = sqliteDb();
   sqlite3_stmt* q = nullptr;
-  check(sqlite3_prepare_v2(db, "SELECT count(*), sum(amount) FROM history WHERE substr(date,1,7) = ?1", -1, &q,
-                           nullptr),
-        db);
+  check(
+      sqlite3_prepare_v2(db, "SELECT count(*), sum(amount) FROM history WHERE substr(date,1,7) = ?1", -1, &q, nullptr),
+      db);
   for (auto _ : state) {
     sqlite3_bind_text(q, 1, "2024.05", -1, SQLITE_STATIC);
     check(sqlite3_step(q), db);

@@ -164,8 +164,7 @@ sqlite3* sqliteOf(const std::string& path, int years, bool withCustomers) {
   });
   exec(db, "CREATE INDEX dqh_date ON dqh(date)");
   exec(db, "CREATE TABLE product(code TEXT PRIMARY KEY)");
-  for (long p = 0; p < productCount(); ++p)
-    exec(db, ("INSERT INTO product VALUES('" + code(p) + "')").c_str());
+  for (long p = 0; p < productCount(); ++p) exec(db, ("INSERT INTO product VALUES('" + code(p) + "')").c_str());
   if (withCustomers) {
     exec(db, "CREATE TABLE customer(no TEXT PRIMARY KEY, post TEXT)");
     for (long c = 1; c <= customerCount(); ++c)
@@ -206,9 +205,10 @@ void BM_Report4(benchmark::State& state) {
 void BM_SQLiteReport4(benchmark::State& state) {
   sqlite3* db = sqliteOf(dir() + "/two.sqlite", 2, true);
   for (auto _ : state)
-    benchmark::DoNotOptimize(sqliteRows(
-        db, "SELECT p.code, COALESCE(SUM(h.qty),0), COALESCE(SUM(h.amount),0) FROM product p LEFT JOIN dqh h "
-            "ON h.code = p.code AND substr(h.date,1,7) = '2024.03' GROUP BY p.code ORDER BY p.code"));
+    benchmark::DoNotOptimize(
+        sqliteRows(db,
+                   "SELECT p.code, COALESCE(SUM(h.qty),0), COALESCE(SUM(h.amount),0) FROM product p LEFT JOIN dqh h "
+                   "ON h.code = p.code AND substr(h.date,1,7) = '2024.03' GROUP BY p.code ORDER BY p.code"));
 }
 
 // ---- report 8 ----------------------------------------------------------------------------------
@@ -240,9 +240,10 @@ void BM_SQLiteReport8(benchmark::State& state) {
   sqlite3* db = sqliteOf(dir() + "/two.sqlite", 2, true);
   for (auto _ : state)
     benchmark::DoNotOptimize(sqliteRows(
-        db, "SELECT COALESCE(c.post,'       '), h.code, SUM(h.qty), SUM(h.amount) FROM dqh h LEFT JOIN customer c "
-            "ON c.no = h.customer WHERE h.date >= '2024.03.01' AND h.date <= '2024.03.31' "
-            "GROUP BY 1, 2 ORDER BY 1, 2"));
+        db,
+        "SELECT COALESCE(c.post,'       '), h.code, SUM(h.qty), SUM(h.amount) FROM dqh h LEFT JOIN customer c "
+        "ON c.no = h.customer WHERE h.date >= '2024.03.01' AND h.date <= '2024.03.31' "
+        "GROUP BY 1, 2 ORDER BY 1, 2"));
 }
 
 // ---- report 9 ----------------------------------------------------------------------------------
@@ -293,9 +294,9 @@ void BM_PlainPass(benchmark::State& state) {
 void BM_SQLiteReport9(benchmark::State& state) {
   sqlite3* db = sqliteOf(dir() + "/five.sqlite", 5, false);
   for (auto _ : state)
-    benchmark::DoNotOptimize(
-        sqliteRows(db, "SELECT substr(date,1,7), SUM(amount) FROM dqh WHERE date >= '2023.01.01' AND "
-                       "date <= '2024.12.31' GROUP BY 1"));
+    benchmark::DoNotOptimize(sqliteRows(db,
+                                        "SELECT substr(date,1,7), SUM(amount) FROM dqh WHERE date >= '2023.01.01' AND "
+                                        "date <= '2024.12.31' GROUP BY 1"));
 }
 
 // ---- report a ----------------------------------------------------------------------------------
@@ -414,10 +415,10 @@ int main(int argc, char** argv) {
               productCount(), customerCount(), dayTables(), kOrdersPerDay);
   reporter.printHeading();
   reporter.printRatio("report 4 (one month, every product) / SQLite (aim: within 3)", "BM_Report4", "BM_SQLiteReport4");
-  reporter.printRatio("report 8 (fill and print, one month) / SQLite (aim: within 3)", "BM_Report8", "BM_SQLiteReport8");
+  reporter.printRatio("report 8 (fill and print, one month) / SQLite (aim: within 3)", "BM_Report8",
+                      "BM_SQLiteReport8");
   reporter.printRatio("report 9 (two of five years) / plain pass (aim: within 2)", "BM_Report9", "BM_PlainPass");
-  reporter.printRatio("report 9 through the filter expression / plain pass", "BM_Report9Expression",
-                      "BM_PlainPass");
+  reporter.printRatio("report 9 through the filter expression / plain pass", "BM_Report9Expression", "BM_PlainPass");
   reporter.printRatio("report 9 / SQLite's 24 monthly sums", "BM_Report9", "BM_SQLiteReport9");
   reporter.printRatio("report a (day tables) / one pass over one table (aim: within 3)", "BM_ReportA",
                       "BM_OneTablePass");

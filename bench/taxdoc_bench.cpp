@@ -60,7 +60,8 @@ class RawRecord {
   void clear() { std::fill(m_bytes.begin(), m_bytes.end(), ' '); }
   void text(const char* field, std::string_view v) {
     const int i = m_schema.indexOf(field);
-    m_bytes.replace(size_t(m_offsets[size_t(i)]), std::min<size_t>(v.size(), size_t(m_schema.fields[size_t(i)].width)), v);
+    m_bytes.replace(size_t(m_offsets[size_t(i)]), std::min<size_t>(v.size(), size_t(m_schema.fields[size_t(i)].width)),
+                    v);
   }
   void number(const char* field, long v) {
     const int i = m_schema.indexOf(field);
@@ -254,10 +255,9 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
       },
       [](const benchsupport::RatioReporter& reporter) {
-        std::printf("\nOne 20-line tax document, line table of %ld lines / of %ld lines:\n", largeRows(),
-                    smallRows());
-        reporter.printBySize("open and save one document (should stay under 2)", "BM_OpenAndSaveDocument",
-                             largeRows(), smallRows());
+        std::printf("\nOne 20-line tax document, line table of %ld lines / of %ld lines:\n", largeRows(), smallRows());
+        reporter.printBySize("open and save one document (should stay under 2)", "BM_OpenAndSaveDocument", largeRows(),
+                             smallRows());
         std::printf("\nThe tax-document list, %ld documents / %ld documents:\n", listLarge(), listSmall());
         reporter.printBySize("open, last row and first grid page (should stay under 2)", "BM_ShowList", listLarge(),
                              listSmall());

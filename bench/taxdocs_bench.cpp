@@ -168,8 +168,8 @@ int main(int argc, char** argv) {
                              smallLines());
         std::printf("\nIssue history, %ld lines of %ld partners / %ld lines of %ld partners:\n", largeLines(),
                     largePartners(), smallLines(), smallPartners());
-        reporter.printBySize("first screen with the partners looked up (should stay under 2)",
-                             "BM_HistoryFirstScreen", std::to_string(largeLines()) + "/" + std::to_string(largePartners()),
+        reporter.printBySize("first screen with the partners looked up (should stay under 2)", "BM_HistoryFirstScreen",
+                             std::to_string(largeLines()) + "/" + std::to_string(largePartners()),
                              std::to_string(smallLines()) + "/" + std::to_string(smallPartners()));
       });
 }

@@ -123,13 +123,13 @@ void BM_HdPostcode(benchmark::State& s) {
 }
 void BM_PlainHdPostcode(benchmark::State& s) { plainScan(s, "KVSONGHD.DBF", postOf(rows() / 2)); }
 void BM_HdWords(benchmark::State& s) {
-  lookup(s, TKVSongKind::HD, QStringLiteral("999-999"), QStringLiteral("서울 ") + kDistricts[(rows() - 11) % 5] +
-                                                            QStringLiteral(" 희귀동 12"));
+  lookup(s, TKVSongKind::HD, QStringLiteral("999-999"),
+         QStringLiteral("서울 ") + kDistricts[(rows() - 11) % 5] + QStringLiteral(" 희귀동 12"));
 }
 void BM_PlainHdWords(benchmark::State& s) { plainScan(s, "KVSONGHD.DBF", cp(QStringLiteral("희귀동"))); }
 void BM_CjWords(benchmark::State& s) {
-  lookup(s, TKVSongKind::CJ, QString(), QStringLiteral("서울 ") + kDistricts[(rows() - 11) % 5] +
-                                            QStringLiteral(" 희귀동 12"));
+  lookup(s, TKVSongKind::CJ, QString(),
+         QStringLiteral("서울 ") + kDistricts[(rows() - 11) % 5] + QStringLiteral(" 희귀동 12"));
 }
 void BM_PlainCjWords(benchmark::State& s) { plainScan(s, "KVSONGCJ.DBF", cp(QStringLiteral("희귀동"))); }
 

@@ -72,7 +72,8 @@ void sqliteFill(const std::string& path, long n, bool full, bool wal = false) {
   sqlite3* db = nullptr;
   check(sqlite3_open(path.c_str(), &db), db);
   if (wal) check(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), db);
-  check(sqlite3_exec(db, full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr), db);
+  check(sqlite3_exec(db, full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr),
+        db);
   check(sqlite3_exec(db, "CREATE TABLE t(name TEXT, amt INTEGER, tel TEXT)", nullptr, nullptr, nullptr), db);
   sqlite3_stmt* ins = nullptr;
   check(sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,?,?)", -1, &ins, nullptr), db);
@@ -128,11 +129,12 @@ void BM_SqliteRead(benchmark::State& state) {
     made = true;
   }
   sqlite3* db = nullptr;
-  check(sqlite3_open(( base + ".db").c_str(), &db), db);
+  check(sqlite3_open((base + ".db").c_str(), &db), db);
   sqlite3_stmt* sel = nullptr;
-  check(sqlite3_prepare_v2(db, back ? "SELECT name, amt, tel FROM t ORDER BY rowid DESC" : "SELECT name, amt, tel FROM t",
-                           -1, &sel, nullptr),
-        db);
+  check(
+      sqlite3_prepare_v2(db, back ? "SELECT name, amt, tel FROM t ORDER BY rowid DESC" : "SELECT name, amt, tel FROM t",
+                         -1, &sel, nullptr),
+      db);
   for (auto _ : state) {
     long sum = 0, count = 0;
     size_t bytes = 0;

@@ -39,7 +39,7 @@ class YesToAll : public TxMessageHandler {
   bool messageYN(const QString&) override { return true; }
 };
 
-const char* const kDistricts[] = {"강남구", "강동구", "강북구", "강서구", "관악구", "광진구", "구로구", "금천구",
+const char* const kDistricts[] = {"강남구", "강동구", "강북구",   "강서구", "관악구", "광진구",   "구로구", "금천구",
                                   "노원구", "도봉구", "동대문구", "동작구", "마포구", "서대문구", "서초구", "성동구"};
 const char* const kDongs[] = {"역삼1동", "삼성2동", "대치동", "신사동", "논현1동", "청담동", "개포4동", "도곡동"};
 const char* const kRoads[] = {"테헤란로", "역삼로", "논현로", "도산대로", "삼성로", "봉은사로", "선릉로", "언주로"};

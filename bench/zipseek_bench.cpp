@@ -30,15 +30,15 @@ long rows() { return small() ? 20000 : 1000000; }
 
 const std::string& dir() { return benchsupport::dir("zipseek-bench"); }
 
-const char* const kDistricts[] = {"강남구", "강동구", "강북구", "강서구", "관악구", "광진구", "구로구",
-                                  "금천구", "노원구", "도봉구", "동대문구", "동작구", "마포구", "서대문구",
-                                  "서초구", "성동구", "성북구", "송파구", "양천구", "영등포구", "용산구",
-                                  "은평구", "종로구", "중구", "중랑구"};
-const char* const kRoads[] = {"테헤란로", "역삼로", "논현로", "도산대로", "삼성로", "봉은사로", "선릉로",
-                              "언주로", "학동로", "압구정로", "강남대로", "영동대로", "남부순환로"};
+const char* const kDistricts[] = {"강남구", "강동구", "강북구", "강서구",   "관악구", "광진구",   "구로구",
+                                  "금천구", "노원구", "도봉구", "동대문구", "동작구", "마포구",   "서대문구",
+                                  "서초구", "성동구", "성북구", "송파구",   "양천구", "영등포구", "용산구",
+                                  "은평구", "종로구", "중구",   "중랑구"};
+const char* const kRoads[] = {"테헤란로", "역삼로", "논현로",   "도산대로", "삼성로",   "봉은사로",  "선릉로",
+                              "언주로",   "학동로", "압구정로", "강남대로", "영동대로", "남부순환로"};
 const char* const kDongs[] = {"역삼동", "삼성동", "대치동", "신사동", "논현동", "청담동", "개포동", "도곡동"};
-const char* kCommon = "테헤란로";    // 1 row in 13, behind most roads of its district
-const char* kRare = "희귀한빌딩";    // 3 rows
+const char* kCommon = "테헤란로";  // 1 row in 13, behind most roads of its district
+const char* kRare = "희귀한빌딩";  // 3 rows
 
 struct Row {
   std::string zip, gugun, dname, bname, etc;  // UTF-8
@@ -109,8 +109,9 @@ const std::string& sqlitePath() {
       sqlite3* db = nullptr;
       check(sqlite3_open(p.c_str(), &db), db);
       exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
-      exec(db, "CREATE TABLE z(zipcode TEXT, sido TEXT, gugun TEXT, dong TEXT, dcode TEXT, dname TEXT, "
-               "dr TEXT, bname TEXT, ddd TEXT, etc TEXT)");
+      exec(db,
+           "CREATE TABLE z(zipcode TEXT, sido TEXT, gugun TEXT, dong TEXT, dcode TEXT, dname TEXT, "
+           "dr TEXT, bname TEXT, ddd TEXT, etc TEXT)");
       exec(db, "BEGIN");
       sqlite3_stmt* ins = nullptr;
       check(sqlite3_prepare_v2(db, "INSERT INTO z VALUES(?,?,?,'','',?,'',?,?,?)", -1, &ins, nullptr), db);
@@ -207,8 +208,7 @@ int main(int argc, char** argv) {
   const std::string n = std::to_string(rows());
   reporter.printRatio("common word, first 1000 of " + n + " road-name rows", "BM_EngineCommonWord",
                       "BM_SqliteCommonWord");
-  reporter.printRatio("rare word, every one of " + n + " road-name rows", "BM_EngineRareWord",
-                      "BM_SqliteRareWord");
+  reporter.printRatio("rare word, every one of " + n + " road-name rows", "BM_EngineRareWord", "BM_SqliteRareWord");
   benchmark::Shutdown();
   benchsupport::removeDir(dir());
   return 0;

@@ -88,8 +88,9 @@ TBigSettings TBigSettings::load() {
   s.sizeTop = xStrToInt(read("FSizeTop", QStringLiteral("28")));
   s.fontCenter = read("FNameCenter", QStringLiteral("굴림체"));
   s.sizeCenter = xStrToInt(read("FSizeCenter", QStringLiteral("36")));
-  s.geometry = QRect(xStrToInt(read("FormLeft", QStringLiteral("10"))), xStrToInt(read("FormTop", QStringLiteral("10"))),
-                     xStrToInt(read("FormWidth", QStringLiteral("800"))), xStrToInt(read("FormHeight", QStringLiteral("600"))));
+  s.geometry =
+      QRect(xStrToInt(read("FormLeft", QStringLiteral("10"))), xStrToInt(read("FormTop", QStringLiteral("10"))),
+            xStrToInt(read("FormWidth", QStringLiteral("800"))), xStrToInt(read("FormHeight", QStringLiteral("600"))));
   return s;
 }
 

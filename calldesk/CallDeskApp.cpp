@@ -30,8 +30,10 @@ CallDeskOptions ParseCallDeskOptions(const QStringList& args, QStringList* unkno
     if (a == QLatin1String("--close-after") && i + 1 < args.size()) {
       bool ok = false;
       const int ms = args[++i].toInt(&ok);
-      if (ok && ms >= 0) o.closeAfterMs = ms;
-      else if (unknown) *unknown << a + QLatin1Char(' ') + args[i];
+      if (ok && ms >= 0)
+        o.closeAfterMs = ms;
+      else if (unknown)
+        *unknown << a + QLatin1Char(' ') + args[i];
     } else if (unknown) {
       *unknown << a;
     }
@@ -41,14 +43,12 @@ CallDeskOptions ParseCallDeskOptions(const QStringList& args, QStringList* unkno
 
 const QStringList& xCallDeskScreenClasses() {
   static const QStringList k = {
-      QStringLiteral("TFormKVFront"),        QStringLiteral("TFormKVCallerBig"),
-      QStringLiteral("TFormKVCallerAll"),    QStringLiteral("TFormKVCallerYN"),
-      QStringLiteral("TFormCorpMain"),       QStringLiteral("TFormKVImage"),
-      QStringLiteral("TFormKVMailSend"),     QStringLiteral("TFormDMMake"),
-      QStringLiteral("TFormDQDay"),          QStringLiteral("TFormDQGuest"),
-      QStringLiteral("TFormKVQuickPrt"),     QStringLiteral("TFormKVSmsNamooCall"),
-      QStringLiteral("TFormKVSmsSuremCall"), QStringLiteral("TFormDQHistScan"),
-      QStringLiteral("TFormKVSmsMSoftCall"), QStringLiteral("TFormKVSmsMesora"),
+      QStringLiteral("TFormKVFront"),        QStringLiteral("TFormKVCallerBig"), QStringLiteral("TFormKVCallerAll"),
+      QStringLiteral("TFormKVCallerYN"),     QStringLiteral("TFormCorpMain"),    QStringLiteral("TFormKVImage"),
+      QStringLiteral("TFormKVMailSend"),     QStringLiteral("TFormDMMake"),      QStringLiteral("TFormDQDay"),
+      QStringLiteral("TFormDQGuest"),        QStringLiteral("TFormKVQuickPrt"),  QStringLiteral("TFormKVSmsNamooCall"),
+      QStringLiteral("TFormKVSmsSuremCall"), QStringLiteral("TFormDQHistScan"),  QStringLiteral("TFormKVSmsMSoftCall"),
+      QStringLiteral("TFormKVSmsMesora"),
   };
   return k;
 }

@@ -31,7 +31,9 @@ QString CallDeskInstance::instanceName() {
          QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha1).toHex().left(12));
 }
 
-QString CallDeskInstance::lockPath() { return runtimeFolder() + QLatin1Char('/') + instanceName() + QStringLiteral(".lock"); }
+QString CallDeskInstance::lockPath() {
+  return runtimeFolder() + QLatin1Char('/') + instanceName() + QStringLiteral(".lock");
+}
 
 QString CallDeskInstance::serverPath() { return runtimeFolder() + QLatin1Char('/') + instanceName(); }
 

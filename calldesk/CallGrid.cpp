@@ -37,20 +37,34 @@ QString CallGridModel::text(int row, int column) const {
   const CallGridRow& g = rows_.at(size_t(row));
   const CallRow& r = g.row;
   switch (column) {
-    case ColNo: return QString::number(row + 1).rightJustified(4, QLatin1Char(' '));
-    case ColDateTime: return r.dateTime;
-    case ColShown: return r.shown;
-    case ColLine: return r.line;
-    case ColName: return r.name;
-    case ColAddr: return r.addr;
-    case ColCustNo: return r.custNo;
-    case ColKey: return r.key;
-    case ColNumber: return r.number;
-    case ColKind: return r.kind;
-    case ColBuff: return r.buff;
-    case ColStat: return r.stat;
-    case ColMemo: return r.info;
-    case ColRecno: return QString::number(g.recno);
+    case ColNo:
+      return QString::number(row + 1).rightJustified(4, QLatin1Char(' '));
+    case ColDateTime:
+      return r.dateTime;
+    case ColShown:
+      return r.shown;
+    case ColLine:
+      return r.line;
+    case ColName:
+      return r.name;
+    case ColAddr:
+      return r.addr;
+    case ColCustNo:
+      return r.custNo;
+    case ColKey:
+      return r.key;
+    case ColNumber:
+      return r.number;
+    case ColKind:
+      return r.kind;
+    case ColBuff:
+      return r.buff;
+    case ColStat:
+      return r.stat;
+    case ColMemo:
+      return r.info;
+    case ColRecno:
+      return QString::number(g.recno);
   }
   return QString();
 }
@@ -71,9 +85,9 @@ QVariant CallGridModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant CallGridModel::headerData(int section, Qt::Orientation o, int role) const {
-  static const char* const kHeaders[ColumnCount] = {"순번", "수신일시", "전화번호", "회선", "고객명",
-                                                    "고객주소", "고객번호", "cid일련번호", "수신번호",
-                                                    "C", "B", "S", "메모", "위치"};
+  static const char* const kHeaders[ColumnCount] = {"순번",     "수신일시", "전화번호",    "회선",     "고객명",
+                                                    "고객주소", "고객번호", "cid일련번호", "수신번호", "C",
+                                                    "B",        "S",        "메모",        "위치"};
   if (role != Qt::DisplayRole) return QVariant();
   if (o == Qt::Horizontal && section >= 0 && section < ColumnCount) return QString::fromUtf8(kHeaders[section]);
   return QVariant();

@@ -21,8 +21,21 @@ CallGridRow xReadCallRow(xDataSet& log);
 class CallGridModel : public QAbstractTableModel {
  public:
   enum Column {
-    ColNo, ColDateTime, ColShown, ColLine, ColName, ColAddr, ColCustNo, ColKey, ColNumber, ColKind, ColBuff,
-    ColStat, ColMemo, ColRecno, ColumnCount
+    ColNo,
+    ColDateTime,
+    ColShown,
+    ColLine,
+    ColName,
+    ColAddr,
+    ColCustNo,
+    ColKey,
+    ColNumber,
+    ColKind,
+    ColBuff,
+    ColStat,
+    ColMemo,
+    ColRecno,
+    ColumnCount
   };
   using QAbstractTableModel::QAbstractTableModel;
 

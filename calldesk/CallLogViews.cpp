@@ -80,7 +80,7 @@ bool xDeleteCallRecord(xDataSet& log, uint32_t recno) {
   xbase::Table& t = log.table();
   t.goTo(recno);
   if (t.eof() || t.deleted()) return false;
-  xRecordLock lock(t, recno);  // the row as it is now
+  xRecordLock lock(t, recno);     // the row as it is now
   if (t.deleted()) return false;  // another PC deleted it meanwhile
   xCommitLocked(t, [&] { t.deleteRecord(); });
   return true;
@@ -128,15 +128,15 @@ bool xRematchCallRecord(xDataSet& log, uint32_t recno, const CallerLookupFn& loo
   // during the look-up keeps what that PC wrote.
   t.goTo(recno);
   xRecordLock lock(t, recno);
-  if (t.eof() || t.deleted() || !field(log, "CIDSERI").trimmed().isEmpty() ||
-      field(log, "CIDDATA").trimmed() != number)
+  if (t.eof() || t.deleted() || !field(log, "CIDSERI").trimmed().isEmpty() || field(log, "CIDDATA").trimmed() != number)
     return false;
   const bool sms = field(log, "CIDSTAT") == QLatin1String("S");
   const QString memo = sms ? renamedSmsMemo(field(log, "CIDMEMO"), data.Name) : data.Info;
   xCommitLocked(t, [&] {
     log.setFieldText(QStringLiteral("CIDSERI"), data.CustNo, kCallLogWrite);
     log.setFieldText(QStringLiteral("CIDNAME"), data.Name, kCallLogWrite);
-    log.setFieldText(QStringLiteral("CIDADDR"), data.Addr1.trimmed() + QLatin1Char(' ') + data.Addr2.trimmed(), kCallLogWrite);
+    log.setFieldText(QStringLiteral("CIDADDR"), data.Addr1.trimmed() + QLatin1Char(' ') + data.Addr2.trimmed(),
+                     kCallLogWrite);
     log.setFieldText(QStringLiteral("CIDMODE"), data.Kind, kCallLogWrite);
     log.setFieldText(QStringLiteral("CIDMEMO"), memo, kCallLogWrite);
   });
@@ -149,7 +149,9 @@ QString xRematchQuestion() {
       "처음부터가 아닌 현재위치부터 마지막위치까지 처리됩니다\r\n확실히 진행하겠습니까 ?\r\n\r\n");
 }
 
-QString xRematchDoneMessage(int count) { return QString::number(count) + QStringLiteral("건의 자료가 갱신되었습니다."); }
+QString xRematchDoneMessage(int count) {
+  return QString::number(count) + QStringLiteral("건의 자료가 갱신되었습니다.");
+}
 
 // ---- duplicate keys ------------------------------------------------------------------
 
@@ -204,8 +206,7 @@ std::pair<int, int> CallYearCounts::busiestDay() const {
   return best;
 }
 
-bool xCountCallYear(const QString& dataRoot, int year, CallYearCounts& out,
-                    const std::function<bool(int, int)>& step) {
+bool xCountCallYear(const QString& dataRoot, int year, CallYearCounts& out, const std::function<bool(int, int)>& step) {
   out = CallYearCounts{};
   out.year = year;
   std::vector<YearRow> older, current;

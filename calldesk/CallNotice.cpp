@@ -11,8 +11,7 @@ CallNotice xBuildCallNotice(const QString& mode, const CallRow& row, const Calle
     n.copyToClipboard = true;
     n.clipboardText = number;
   }
-  n.withheld = number.isEmpty() || number == QLatin1String("?") ||
-               number.startsWith(QStringLiteral("발신자"));
+  n.withheld = number.isEmpty() || number == QLatin1String("?") || number.startsWith(QStringLiteral("발신자"));
   const bool sms = row.stat == QLatin1String("S");
   if (sms)
     n.headline = QStringLiteral(" 문자수신 : ") + xFormatTelNo(number);
@@ -21,8 +20,7 @@ CallNotice xBuildCallNotice(const QString& mode, const CallRow& row, const Calle
   else
     n.headline = QStringLiteral(" 수신번호 : ") + xFormatTelNo(number);
 
-  n.text = n.headline + QStringLiteral("  ( ") + row.dateTime.mid(11, 5) +
-           QStringLiteral(" )\r\n\r\n") + row.info;
+  n.text = n.headline + QStringLiteral("  ( ") + row.dateTime.mid(11, 5) + QStringLiteral(" )\r\n\r\n") + row.info;
   if (row.info.isEmpty())
     n.text += sms ? QStringLiteral(" 등록 안된 곳에서 문자가 왔습니다.")
                   : QStringLiteral(" 등록 안된 곳에서 전화가 걸려왔습니다.");
@@ -39,8 +37,7 @@ CallNotice xBuildCallNotice(const QString& mode, const CallRow& row, const Calle
   n.alternateColour = settings.flag(QStringLiteral("COLON"));
   // Closing the user's windows is offered only for a registered caller: a
   // spam-marked short number carries an information text too.
-  n.autoClose = settings.flag(QStringLiteral("AUTGO")) && !row.info.isEmpty() &&
-                !row.custNo.trimmed().isEmpty();
+  n.autoClose = settings.flag(QStringLiteral("AUTGO")) && !row.info.isEmpty() && !row.custNo.trimmed().isEmpty();
   n.bigDisplay = settings.flag(QStringLiteral("BIGON"));
   n.memoAtTop = settings.flag(QStringLiteral("MEMGO"));
   n.newCustomerIsCorp = settings.flag(QStringLiteral("COPON"));
@@ -49,8 +46,7 @@ CallNotice xBuildCallNotice(const QString& mode, const CallRow& row, const Calle
     n.awaySms = true;
     n.smsName = QStringLiteral("알림이");
     n.smsTo = settings.text(QStringLiteral("MYCALL"));
-    n.smsText = row.info.isEmpty() ? QStringLiteral("등록 안된 곳에서 전화가 걸려왔습니다 [알림이]")
-                                   : row.info;
+    n.smsText = row.info.isEmpty() ? QStringLiteral("등록 안된 곳에서 전화가 걸려왔습니다 [알림이]") : row.info;
     n.smsFrom = row.shown;
   }
   if (settings.flag(QStringLiteral("TOPON"))) {

@@ -37,19 +37,19 @@ struct CallNotice {
   bool blackFont = false;           // Mode "D": the current pane turns black
 
   // Options of a live call (Mode "C", not a message, not "B"), in order.
-  bool restoreWindow = false;    // SCRON
-  bool alternateColour = false;  // COLON: red when blue, else blue
-  bool autoClose = false;        // AUTGO, for a caller with a customer number
-  bool bigDisplay = false;       // BIGON
-  bool memoAtTop = false;        // MEMGO, for the large display
+  bool restoreWindow = false;      // SCRON
+  bool alternateColour = false;    // COLON: red when blue, else blue
+  bool autoClose = false;          // AUTGO, for a caller with a customer number
+  bool bigDisplay = false;         // BIGON
+  bool memoAtTop = false;          // MEMGO, for the large display
   bool newCustomerIsCorp = false;  // COPON, for the large display
-  bool awaySms = false;          // OKCALL
-  QString smsName;               // "알림이"
-  QString smsTo;                 // MYCALL
+  bool awaySms = false;            // OKCALL
+  QString smsName;                 // "알림이"
+  QString smsTo;                   // MYCALL
   QString smsText;
-  QString smsFrom;               // the shown number
-  bool topButton = false;        // TOPON
-  QString topCaption;            // shown + CR LF + name
+  QString smsFrom;         // the shown number
+  bool topButton = false;  // TOPON
+  QString topCaption;      // shown + CR LF + name
 
   // The caller the options act on.
   CallRow row;

@@ -20,15 +20,14 @@ QString xCrLfLines(const QString& text) {
   out.reserve(text.size() + 8);
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar c = text.at(i);
-    if (c == QLatin1Char('\n') && (i == 0 || text.at(i - 1) != QLatin1Char('\r')))
-      out += QLatin1Char('\r');
+    if (c == QLatin1Char('\n') && (i == 0 || text.at(i - 1) != QLatin1Char('\r'))) out += QLatin1Char('\r');
     out += c;
   }
   return out;
 }
 
-CallRecorder::CallRecorder(xDataSet& log, const CallerSettings& settings, LookupFn lookup,
-                           CallSink* sink, CallerKeyMaker& keys)
+CallRecorder::CallRecorder(xDataSet& log, const CallerSettings& settings, LookupFn lookup, CallSink* sink,
+                           CallerKeyMaker& keys)
     : log_(log), settings_(&settings), lookup_(std::move(lookup)), sink_(sink), keys_(keys) {}
 
 uint32_t CallRecorder::appendRow(CallRow row, bool freshKey) {
@@ -75,9 +74,8 @@ CallRow rowFrom(const TCallerData& d, const QString& dateTime) {
 }  // namespace
 
 CallRecorder::Result CallRecorder::RecordIncomingCall(int port, int line, const QString& lineLabel,
-                                                      const QString& dateTime,
-                                                      const QString& number, const QString& buff,
-                                                      const QString& key) {
+                                                      const QString& dateTime, const QString& number,
+                                                      const QString& buff, const QString& key) {
   BusyScope busy(busy_);
   const QString n = number.trimmed();
   if (!key.isEmpty()) {
@@ -121,15 +119,13 @@ CallRecorder::Result CallRecorder::RecordIncomingCall(int port, int line, const 
   return Result::Appended;
 }
 
-CallRecorder::Result CallRecorder::RecordIncomingSms(const QString& lineLabel,
-                                                     const QString& dateTime,
-                                                     const QString& number,
-                                                     const QString& message, const QString& key) {
+CallRecorder::Result CallRecorder::RecordIncomingSms(const QString& lineLabel, const QString& dateTime,
+                                                     const QString& number, const QString& message,
+                                                     const QString& key) {
   BusyScope busy(busy_);
   TCallerData data;
   if (lookup_) lookup_(number, QStringLiteral("N"), data);
-  const QString memo = QStringLiteral(" 고 객 명: ") + data.Name + QStringLiteral("\r\n\r\n") +
-                       xCrLfLines(message);
+  const QString memo = QStringLiteral(" 고 객 명: ") + data.Name + QStringLiteral("\r\n\r\n") + xCrLfLines(message);
   CallRow row = rowFrom(data, dateTime);
   row.shown = xFormatTelNo(number);
   row.line = lineLabel;

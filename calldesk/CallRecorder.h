@@ -32,13 +32,12 @@ class CallRecorder {
   enum class Result { Dropped, Appended, Updated };
 
   // `log` is KVCIDT.DBF opened by OpenKVCIDT; none of the objects is owned.
-  CallRecorder(xDataSet& log, const CallerSettings& settings, LookupFn lookup, CallSink* sink,
-               CallerKeyMaker& keys);
+  CallRecorder(xDataSet& log, const CallerSettings& settings, LookupFn lookup, CallSink* sink, CallerKeyMaker& keys);
 
   Result RecordIncomingCall(int port, int line, const QString& lineLabel, const QString& dateTime,
                             const QString& number, const QString& buff, const QString& key);
-  Result RecordIncomingSms(const QString& lineLabel, const QString& dateTime,
-                           const QString& number, const QString& message, const QString& key);
+  Result RecordIncomingSms(const QString& lineLabel, const QString& dateTime, const QString& number,
+                           const QString& message, const QString& key);
 
   bool busy() const { return busy_; }
   // Record count of the log after the last row this recorder appended.

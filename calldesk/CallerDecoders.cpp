@@ -33,8 +33,7 @@ QString nowDateTime() { return xNow().toString(QStringLiteral("yyyy.MM.dd HH:mm"
 // "YYYY.MM.DD HH:MM" of a year and an "MMDDHHMM" stamp.
 QString stampDateTime(int year, const QString& stamp) {
   return QString::number(year).rightJustified(4, QLatin1Char('0')) + QLatin1Char('.') + stamp.mid(0, 2) +
-         QLatin1Char('.') + stamp.mid(2, 2) + QLatin1Char(' ') + stamp.mid(4, 2) + QLatin1Char(':') +
-         stamp.mid(6, 2);
+         QLatin1Char('.') + stamp.mid(2, 2) + QLatin1Char(' ') + stamp.mid(4, 2) + QLatin1Char(':') + stamp.mid(6, 2);
 }
 
 }  // namespace
@@ -119,8 +118,8 @@ CallerEvents CallerDecoder::decode(int port, const QByteArray& chunk) {
   return out;
 }
 
-void CallerDecoder::call(CallerEvents& out, int port, int line, const QString& dateTime,
-                         const QString& number, const QString& buff) const {
+void CallerDecoder::call(CallerEvents& out, int port, int line, const QString& dateTime, const QString& number,
+                         const QString& buff) const {
   CallerEvent e;
   e.kind = CallerEvent::Kind::Call;
   e.port = port;
@@ -284,8 +283,7 @@ void CallStarDecoder::frameEnd(int port, const QByteArray& buffer, CallerEvents&
     const int year = now.date().year() - (stamp.left(4) > today ? 1 : 0);
     call(out, port, line, stampDateTime(year, stamp), number, QStringLiteral("B"));
   } else {
-    const QString stamp = usePcClock_ ? now.toString(QStringLiteral("MMddHHmm"))
-                                      : stampText(chars(buffer, 3, 10));
+    const QString stamp = usePcClock_ ? now.toString(QStringLiteral("MMddHHmm")) : stampText(chars(buffer, 3, 10));
     call(out, port, line, stampDateTime(now.date().year(), stamp), number);
   }
 }
@@ -372,8 +370,7 @@ int KeyPhoneDecoder::largestBuffer() const { return largestOf(ports_); }
 
 std::unique_ptr<CallerDecoder> xMakeCallerDecoder(const QString& cidis, bool usePcClock, const QString& mask) {
   if (cidis == QLatin1String("4")) return std::make_unique<BurumiDecoder>();
-  if (cidis == QLatin1String("5"))
-    return std::make_unique<CallKeeperDecoder>(CallKeeperDecoder::maskFromSetting(mask));
+  if (cidis == QLatin1String("5")) return std::make_unique<CallKeeperDecoder>(CallKeeperDecoder::maskFromSetting(mask));
   if (cidis == QLatin1String("7")) return std::make_unique<CallStarDecoder>(usePcClock);
   if (cidis == QLatin1String("8")) return std::make_unique<UsbCallStarDecoder>();
   if (cidis == QLatin1String("9")) return std::make_unique<KeyPhoneDecoder>();

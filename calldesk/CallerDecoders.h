@@ -163,8 +163,7 @@ QString UnmaskCallKeeperNumber(const QByteArray& payload, const CallKeeperDecode
 class CallStarDecoder : public CallerDecoder {
  public:
   // usePcClock: MOSON, live calls take the PC's clock.
-  explicit CallStarDecoder(bool usePcClock = false)
-      : CallerDecoder(QStringLiteral("7")), usePcClock_(usePcClock) {}
+  explicit CallStarDecoder(bool usePcClock = false) : CallerDecoder(QStringLiteral("7")), usePcClock_(usePcClock) {}
   void DecodeCallStarFrame(int port, const QByteArray& chunk, CallerEvents& out);
   QByteArray testQuery() override { return SendCallStarQuery(); }
   int largestBuffer() const override;
@@ -217,5 +216,4 @@ class KeyPhoneDecoder : public CallerDecoder {
 // The decoder of a CIDIS value with its settings (MOSON, CKMASK); nullptr
 // for a value that names no serial model.
 std::unique_ptr<CallerDecoder> xMakeCallerDecoder(const CallerSettings& settings);
-std::unique_ptr<CallerDecoder> xMakeCallerDecoder(const QString& cidis, bool usePcClock,
-                                                  const QString& mask);
+std::unique_ptr<CallerDecoder> xMakeCallerDecoder(const QString& cidis, bool usePcClock, const QString& mask);

@@ -7,10 +7,14 @@ namespace {
 // A byte value of model 4 coded for its line.
 char burumiByte(int line, int value) {
   switch (line) {
-    case 4: return char(value + 0xC0);
-    case 3: return char(value + 0x80);
-    case 2: return char(value + 0x40);
-    default: return char(value);
+    case 4:
+      return char(value + 0xC0);
+    case 3:
+      return char(value + 0x80);
+    case 2:
+      return char(value + 0x40);
+    default:
+      return char(value);
   }
 }
 
@@ -47,8 +51,8 @@ QByteArray callKeeperCall(const QByteArray& number, const CallKeeperDecoder::Mas
 QByteArray callKeeperTestAnswer() { return QByteArray("\x80\x81\x01\x20", 4); }
 
 QByteArray callStarCall(int line, const QByteArray& stamp, const QByteArray& number, bool stored) {
-  return QByteArray("S") + (stored ? 'M' : 'I') + QByteArray::number(line) + padded(stamp, 8) +
-         padded(number, 15) + 'E';
+  return QByteArray("S") + (stored ? 'M' : 'I') + QByteArray::number(line) + padded(stamp, 8) + padded(number, 15) +
+         'E';
 }
 
 QByteArray callStarTestAnswer() { return QByteArrayLiteral("SB-OK E"); }

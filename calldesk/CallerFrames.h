@@ -16,8 +16,7 @@ QByteArray burumiTestAnswer();
 
 // Model 5: 0x80 0x81, the length and the payload (type byte, 0x02, the
 // number's length, the number) stored under the mask.
-QByteArray callKeeperCall(const QByteArray& number, const CallKeeperDecoder::Mask& mask,
-                          char type = 0x04);
+QByteArray callKeeperCall(const QByteArray& number, const CallKeeperDecoder::Mask& mask, char type = 0x04);
 // Any payload, masked.
 QByteArray callKeeperFrame(const QByteArray& payload, const CallKeeperDecoder::Mask& mask);
 // A one-byte payload 0x20 (stored as it stands).
@@ -39,9 +38,8 @@ QByteArray keyPhoneCall(int line, const QByteArray& number);
 
 // The call frame of a model ("4", "5", "7", "8", "9"); stored only for
 // model 7. Empty for other models.
-QByteArray callFrame(const QString& cidis, int line, const QByteArray& number,
-                     const CallKeeperDecoder::Mask& mask = {}, const QByteArray& stamp = "12311230",
-                     bool stored = false);
+QByteArray callFrame(const QString& cidis, int line, const QByteArray& number, const CallKeeperDecoder::Mask& mask = {},
+                     const QByteArray& stamp = "12311230", bool stored = false);
 // The answer of a model to its test query (empty: the model has none).
 QByteArray testAnswer(const QString& cidis);
 // Whether bytes the host sent hold the model's test query.

@@ -15,9 +15,7 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString field(const xDataSet& ds, const char* name) {
-  return ds.fieldText(QLatin1String(name)).trimmed();
-}
+QString field(const xDataSet& ds, const char* name) { return ds.fieldText(QLatin1String(name)).trimmed(); }
 
 }  // namespace
 
@@ -57,8 +55,7 @@ uint32_t CallerLookup::find(xDataSet& ds, const QString& number) {
   } else if (index->tag(tag).expression == "KVM65") {
     // A tag that holds the search text whole: its keys, in its order.
     const std::vector<uint32_t> hit = index->matchKeys(
-        tag, [&needle](std::string_view key) { return xSearchTextContains(key, needle); },
-        curGo_ ? SIZE_MAX : 1);
+        tag, [&needle](std::string_view key) { return xSearchTextContains(key, needle); }, curGo_ ? SIZE_MAX : 1);
     if (!hit.empty()) found = curGo_ ? hit.back() : hit.front();
   } else {
     xbase::setQuery(t, [idx, needle](const xbase::RecordView& r) {
@@ -80,8 +77,7 @@ uint32_t CallerLookup::find(xDataSet& ds, const QString& number) {
   return found;
 }
 
-void CallerLookup::LookupCallerCustomer(const QString& number, const QString& addrMode,
-                                        TCallerData& data) {
+void CallerLookup::LookupCallerCustomer(const QString& number, const QString& addrMode, TCallerData& data) {
   const QString n = number.trimmed();
   data = TCallerData();
   const QString s = dddNo_ ? shortNumber(n) : n;
@@ -99,21 +95,22 @@ void CallerLookup::LookupCallerCustomer(const QString& number, const QString& ad
       data.Addr2 = field(dqm_, "KVM33");
     }
     const QString total =
-        xFormatMask(QString::number(static_cast<qint64>(dqm_.table().number("DQM03"))),
-                    QStringLiteral("999,999,999"))
+        xFormatMask(QString::number(static_cast<qint64>(dqm_.table().number("DQM03"))), QStringLiteral("999,999,999"))
             .trimmed();
-    data.Info = QStringList{
-        QStringLiteral(" 관리번호 : ") + field(dqm_, "KVM05"),
-        QStringLiteral(" 고객성명 : ") + field(dqm_, "KVM01"),
-        QStringLiteral(" 배달장소 : ") + field(dqm_, "DQM07"),
-        QStringLiteral(" 배달장소 : ") + field(dqm_, "DQM10"),
-        QStringLiteral(" 전화번호 : ") + field(dqm_, "KVM34"),
-        QStringLiteral(" 휴 대 폰 : ") + field(dqm_, "KVM12"),
-        QStringLiteral(" 그외전화 : ") + field(dqm_, "KVM27") + QStringLiteral(" / ") +
-            field(dqm_, "KVM28") + QStringLiteral(" / ") + field(dqm_, "KVM35"),
-        QStringLiteral(" 최종방문 : ") + field(dqm_, "DQM15"),
-        QStringLiteral(" 누적금액 : ") + total,
-    }.join(kCrLf);
+    data.Info =
+        QStringList{
+            QStringLiteral(" 관리번호 : ") + field(dqm_, "KVM05"),
+            QStringLiteral(" 고객성명 : ") + field(dqm_, "KVM01"),
+            QStringLiteral(" 배달장소 : ") + field(dqm_, "DQM07"),
+            QStringLiteral(" 배달장소 : ") + field(dqm_, "DQM10"),
+            QStringLiteral(" 전화번호 : ") + field(dqm_, "KVM34"),
+            QStringLiteral(" 휴 대 폰 : ") + field(dqm_, "KVM12"),
+            QStringLiteral(" 그외전화 : ") + field(dqm_, "KVM27") + QStringLiteral(" / ") + field(dqm_, "KVM28") +
+                QStringLiteral(" / ") + field(dqm_, "KVM35"),
+            QStringLiteral(" 최종방문 : ") + field(dqm_, "DQM15"),
+            QStringLiteral(" 누적금액 : ") + total,
+        }
+            .join(kCrLf);
   }
   if (!data.Info.isEmpty()) return;
 
@@ -129,13 +126,13 @@ void CallerLookup::LookupCallerCustomer(const QString& number, const QString& ad
     data.Addr1 = field(kvc_, "KVM22");
     data.Addr2 = field(kvc_, "KVM23");
   }
-  data.Info = QStringList{
-      QStringLiteral(" 관리번호 : ") + data.CustNo.trimmed(),
-      QStringLiteral(" 업 체 명 : ") + data.Name,
-      QStringLiteral(" 사 업 부 : ") + field(kvc_, "KVM27"),
-      QStringLiteral(" 본사전화 : ") + field(kvc_, "KVM34"),
-      QStringLiteral(" 휴 대 폰 : ") + field(kvc_, "KVM12"),
-  }.join(kCrLf);
+  data.Info =
+      QStringList{
+          QStringLiteral(" 관리번호 : ") + data.CustNo.trimmed(), QStringLiteral(" 업 체 명 : ") + data.Name,
+          QStringLiteral(" 사 업 부 : ") + field(kvc_, "KVM27"),  QStringLiteral(" 본사전화 : ") + field(kvc_, "KVM34"),
+          QStringLiteral(" 휴 대 폰 : ") + field(kvc_, "KVM12"),
+      }
+          .join(kCrLf);
 }
 
 TCallerData CallerLookup::lookup(const QString& number, const QString& addrMode) {
@@ -181,15 +178,13 @@ QStringList CallerLookup::LoadCustomerMemo(const QString& custNo, const QString&
   return xReadMemoLines(path);
 }
 
-bool CallerLookup::SaveCustomerMemo(const QStringList& lines, const QString& custNo,
-                                    const QString& kind) {
+bool CallerLookup::SaveCustomerMemo(const QStringList& lines, const QString& custNo, const QString& kind) {
   const QString path = memoPath(custNo, kind);
   if (path.isEmpty()) return false;
   return xSaveMemoLines(lines, path);
 }
 
-void CallerLookup::LoadCustomerMemo(QPlainTextEdit* memo, const QString& custNo,
-                                    const QString& kind) {
+void CallerLookup::LoadCustomerMemo(QPlainTextEdit* memo, const QString& custNo, const QString& kind) {
   const QString path = memoPath(custNo, kind);
   if (path.isEmpty()) {
     if (memo) memo->clear();
@@ -198,8 +193,7 @@ void CallerLookup::LoadCustomerMemo(QPlainTextEdit* memo, const QString& custNo,
   xLoadMemo(memo, path);
 }
 
-bool CallerLookup::SaveCustomerMemo(QPlainTextEdit* memo, const QString& custNo,
-                                    const QString& kind) {
+bool CallerLookup::SaveCustomerMemo(QPlainTextEdit* memo, const QString& custNo, const QString& kind) {
   const QString path = memoPath(custNo, kind);
   if (path.isEmpty()) return false;
   return xSaveMemo(memo, path);

@@ -16,7 +16,7 @@ struct TCallerData {
   QString Name;
   QString Addr1;
   QString Addr2;
-  QString Info;  // lines for the notice; empty when nothing matched
+  QString Info;                        // lines for the notice; empty when nothing matched
   QString Kind = QStringLiteral("P");  // "P" customer master, "C" corporate
 };
 

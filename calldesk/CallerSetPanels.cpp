@@ -18,21 +18,36 @@ QString from(const QString& item, int position) { return item.mid(position - 1);
 
 QString xQnTestLoginLabel(int code) {
   switch (code) {
-    case 200: return QStringLiteral("서버로 요청성공함");
-    case 301: return QStringLiteral("다른 위치에서 로그인");
-    case 401: return QStringLiteral("미등록 아이디로 로그인");
-    case 402: return QStringLiteral("비밀번호 오류횟수 초과(5회 제한)");
-    case 403: return QStringLiteral("임시비밀번호 로그인");
-    case 404: return QStringLiteral("임시비밀번호 설정");
-    case 405: return QStringLiteral("비밀번호 오류");
-    case 407: return QStringLiteral("접속 IP 오류");
-    case 408: return QStringLiteral("미등록 PC");
-    case 500: return QStringLiteral("기타(https/http 요청실패)");
-    case 502: return QStringLiteral("협정 만료일이 지났음");
-    case 503: return QStringLiteral("인증키 유효기간이 지났음");
-    case 504: return QStringLiteral("인증키 비활성");
-    case 505: return QStringLiteral("인증키 타입이 틀릴 경우");
-    default: return QStringLiteral("기타 요청 실패");
+    case 200:
+      return QStringLiteral("서버로 요청성공함");
+    case 301:
+      return QStringLiteral("다른 위치에서 로그인");
+    case 401:
+      return QStringLiteral("미등록 아이디로 로그인");
+    case 402:
+      return QStringLiteral("비밀번호 오류횟수 초과(5회 제한)");
+    case 403:
+      return QStringLiteral("임시비밀번호 로그인");
+    case 404:
+      return QStringLiteral("임시비밀번호 설정");
+    case 405:
+      return QStringLiteral("비밀번호 오류");
+    case 407:
+      return QStringLiteral("접속 IP 오류");
+    case 408:
+      return QStringLiteral("미등록 PC");
+    case 500:
+      return QStringLiteral("기타(https/http 요청실패)");
+    case 502:
+      return QStringLiteral("협정 만료일이 지났음");
+    case 503:
+      return QStringLiteral("인증키 유효기간이 지났음");
+    case 504:
+      return QStringLiteral("인증키 비활성");
+    case 505:
+      return QStringLiteral("인증키 타입이 틀릴 경우");
+    default:
+      return QStringLiteral("기타 요청 실패");
   }
 }
 
@@ -42,17 +57,23 @@ QString xQnConnectLabel(int result) {
 
 QString xQnLoginEventLabel(int result) {
   switch (result) {
-    case 300: return QStringLiteral("로그아웃");
-    case 400: return QStringLiteral("다른곳에서 로그인함");
-    case 401: return QStringLiteral("인증키 차단으로 인한 강제 로그아웃");
-    default: return QString();
+    case 300:
+      return QStringLiteral("로그아웃");
+    case 400:
+      return QStringLiteral("다른곳에서 로그인함");
+    case 401:
+      return QStringLiteral("인증키 차단으로 인한 강제 로그아웃");
+    default:
+      return QString();
   }
 }
 
 QString xQnMissingLoginText() { return QStringLiteral("로그인에 필요한 정보가 충분치 않습니다."); }
 
 QString TLineLoginResult::text() const {
-  if (success()) return QStringLiteral("로그인 성공함 전화번호(") + number + QStringLiteral(")  내선번호(") + extension + QLatin1Char(')');
+  if (success())
+    return QStringLiteral("로그인 성공함 전화번호(") + number + QStringLiteral(")  내선번호(") + extension +
+           QLatin1Char(')');
   if (status == QLatin1String("-1")) return QStringLiteral("로그인 실패함 ( 계정없음 )");
   if (status == QLatin1String("-2")) return QStringLiteral("로그인 실패함 ( 패스워드 오류 )");
   return QStringLiteral("로그인 실패함 ( ") + message + QStringLiteral(" )");
@@ -87,7 +108,8 @@ std::optional<QString> xParseChannelList(const QString& event) {
   std::optional<QString> number;
   for (const QString& item : xSplitLineEvent(event))
     if (item.contains(QLatin1String("CALLER1ID:")) &&
-        !containsAny(item, {"CHANNELLIST", "CHANNEL1:", "CHANNEL2:", "CALLER2ID:", "INEXTEN:", "UNIQUEID1:", "UNIQUEID2:"}))
+        !containsAny(item,
+                     {"CHANNELLIST", "CHANNEL1:", "CHANNEL2:", "CALLER2ID:", "INEXTEN:", "UNIQUEID1:", "UNIQUEID2:"}))
       number = from(item, 11);
   return number;
 }

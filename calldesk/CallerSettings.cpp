@@ -54,9 +54,12 @@ const CallerSettingDefault kDefaults[] = {
 
 const char* defaultFor(const CallerSettingDefault& d, CallerReader r) {
   switch (r) {
-    case CallerReader::Window: return d.window;
-    case CallerReader::CallLog: return d.callLog;
-    case CallerReader::Tray: return d.tray;
+    case CallerReader::Window:
+      return d.window;
+    case CallerReader::CallLog:
+      return d.callLog;
+    case CallerReader::Tray:
+      return d.tray;
   }
   return nullptr;
 }
@@ -72,8 +75,7 @@ QString xCallerLineNameDefault(const QString& key) {
   const QString k = key.toUpper();
   if (k.size() == 6 && k.startsWith(QLatin1String("CIDN"))) {
     const QChar port = k.at(4), line = k.at(5);
-    if (port >= QLatin1Char('1') && port <= QLatin1Char('5') && line >= QLatin1Char('1') &&
-        line <= QLatin1Char('5'))
+    if (port >= QLatin1Char('1') && port <= QLatin1Char('5') && line >= QLatin1Char('1') && line <= QLatin1Char('5'))
       return QStringLiteral("회선") + port + QLatin1Char('x') + line;
   }
   if (k.size() == 6 && k.startsWith(QLatin1String("CIDX"))) {
@@ -117,6 +119,4 @@ CallerSettings CallerSettings::load(CallerReader reader, const QString& iniPath)
 
 QString CallerSettings::text(const QString& key) const { return values_.value(key.toUpper()); }
 
-void CallerSettings::set(const QString& key, const QString& value) {
-  values_.insert(key.toUpper(), value);
-}
+void CallerSettings::set(const QString& key, const QString& value) { values_.insert(key.toUpper(), value); }

@@ -10,10 +10,10 @@
 namespace {
 
 const char* const kFlagsAndTexts[] = {
-    "CIDNO", "CIDSH", "SCRON", "AUTGO", "BIGON", "DDDNo", "CurGO", "TopOn", "PRTON", "ADDNO", "CLPON",
-    "MOSON", "COPON", "MEMON", "MEMGO", "COLON", "ENTON", "TIMON", "DAYON", "CIDIS", "CIDP1", "CIDP2",
-    "CIDP3", "CIDP4", "CIDP5", "NOBAL", "NOLEN", "SpmOn", "OKCALL", "MYCALL", "CHKNA", "CHKNB", "FLDNA",
-    "FLDNB", "SCRIS", "LINIS", "MEMOFF",
+    "CIDNO", "CIDSH", "SCRON", "AUTGO", "BIGON", "DDDNo", "CurGO",  "TopOn", "PRTON",  "ADDNO",
+    "CLPON", "MOSON", "COPON", "MEMON", "MEMGO", "COLON", "ENTON",  "TIMON", "DAYON",  "CIDIS",
+    "CIDP1", "CIDP2", "CIDP3", "CIDP4", "CIDP5", "NOBAL", "NOLEN",  "SpmOn", "OKCALL", "MYCALL",
+    "CHKNA", "CHKNB", "FLDNA", "FLDNB", "SCRIS", "LINIS", "MEMOFF",
 };
 
 QString userIni() { return xLogFile(QStringLiteral("KVUSER.INI")); }
@@ -36,8 +36,10 @@ CallerSettingsModel CallerSettingsModel::load() {
   // Values outside their lists show (and are saved) in normal form.
   const QString cidis = m.text(QStringLiteral("CIDIS"));
   if (!QStringList({"4", "5", "7", "8", "9"}).contains(cidis)) m.setText(QStringLiteral("CIDIS"), QString());
-  m.setText(QStringLiteral("SCRIS"), m.text(QStringLiteral("SCRIS")) == QLatin1String("2") ? QStringLiteral("2") : QStringLiteral("1"));
-  m.setText(QStringLiteral("LINIS"), m.text(QStringLiteral("LINIS")) == QLatin1String("11") ? QStringLiteral("11") : QStringLiteral("06"));
+  m.setText(QStringLiteral("SCRIS"),
+            m.text(QStringLiteral("SCRIS")) == QLatin1String("2") ? QStringLiteral("2") : QStringLiteral("1"));
+  m.setText(QStringLiteral("LINIS"),
+            m.text(QStringLiteral("LINIS")) == QLatin1String("11") ? QStringLiteral("11") : QStringLiteral("06"));
   // The interlocks act while loading too.
   if (m.flag(QStringLiteral("TopOn"))) m.setFlag(QStringLiteral("TopOn"), true);
   if (m.flag(QStringLiteral("OKCALL"))) m.setFlag(QStringLiteral("OKCALL"), true);

@@ -4,21 +4,36 @@
 
 QString xQnLoginText(int code) {
   switch (code) {
-    case 200: return QStringLiteral("서버요청성공");
-    case 301: return QStringLiteral("다른위치사용");
-    case 401: return QStringLiteral("미등록아이디");
-    case 402: return QStringLiteral("비번오류5회");
-    case 403: return QStringLiteral("임시비번로그인");
-    case 404: return QStringLiteral("임시비번설정");
-    case 405: return QStringLiteral("비밀번호오류");
-    case 407: return QStringLiteral("접속IP오류");
-    case 408: return QStringLiteral("미등록PC");
-    case 500: return QStringLiteral("기타http실패");
-    case 502: return QStringLiteral("협정만료일");
-    case 503: return QStringLiteral("인증키유효기간");
-    case 504: return QStringLiteral("인증키비활성");
-    case 505: return QStringLiteral("인증키타입");
-    default: return QStringLiteral("기타요청실패");
+    case 200:
+      return QStringLiteral("서버요청성공");
+    case 301:
+      return QStringLiteral("다른위치사용");
+    case 401:
+      return QStringLiteral("미등록아이디");
+    case 402:
+      return QStringLiteral("비번오류5회");
+    case 403:
+      return QStringLiteral("임시비번로그인");
+    case 404:
+      return QStringLiteral("임시비번설정");
+    case 405:
+      return QStringLiteral("비밀번호오류");
+    case 407:
+      return QStringLiteral("접속IP오류");
+    case 408:
+      return QStringLiteral("미등록PC");
+    case 500:
+      return QStringLiteral("기타http실패");
+    case 502:
+      return QStringLiteral("협정만료일");
+    case 503:
+      return QStringLiteral("인증키유효기간");
+    case 504:
+      return QStringLiteral("인증키비활성");
+    case 505:
+      return QStringLiteral("인증키타입");
+    default:
+      return QStringLiteral("기타요청실패");
   }
 }
 
@@ -57,7 +72,8 @@ TRingEvent xParseRingEvent(const QString& text) {
 }
 
 QString xMissedEntryDateTime(const QString& dateText, const QDateTime& now) {
-  const QString date = dateText.mid(0, 4) + QLatin1Char('.') + dateText.mid(5, 2) + QLatin1Char('.') + dateText.mid(8, 2);
+  const QString date =
+      dateText.mid(0, 4) + QLatin1Char('.') + dateText.mid(5, 2) + QLatin1Char('.') + dateText.mid(8, 2);
   const QString time = dateText.mid(11, 5);
   const QDate d = QDate::fromString(date, QStringLiteral("yyyy.MM.dd"));
   const QTime t = QTime::fromString(time, QStringLiteral("HH:mm"));
@@ -152,7 +168,8 @@ TPhoneAccounts TPhoneAccounts::load() {
 }
 
 QString xUsageReportHost() {
-  return xIniRead(xLogFile(QStringLiteral("KVCALLER.INI")), QStringLiteral("SET"), QStringLiteral("REPORTHOST"), QString())
+  return xIniRead(xLogFile(QStringLiteral("KVCALLER.INI")), QStringLiteral("SET"), QStringLiteral("REPORTHOST"),
+                  QString())
       .trimmed();
 }
 

@@ -56,8 +56,8 @@ const QStringList& FullLogModel::cells(int row) const {
   auto* c = new QStringList;
   if (!log.table().eof()) {
     *c << xIntPadLeft(row + 1, 6) << f("CIDDATE") + QLatin1Char(' ') + f("CIDTIME") << f("CIDTELE") << f("CIDLINE")
-       << f("CIDSERI") << f("CIDNAME") << f("CIDADDR") << f("CIDDATA") << f("CIDSNUM") << f("CIDMODE")
-       << f("CIDBUFF") << (r.older ? f("CIDSTAT") : f("CIDGOTO")) << QString(r.older ? QStringLiteral("D") : QStringLiteral("T"))
+       << f("CIDSERI") << f("CIDNAME") << f("CIDADDR") << f("CIDDATA") << f("CIDSNUM") << f("CIDMODE") << f("CIDBUFF")
+       << (r.older ? f("CIDSTAT") : f("CIDGOTO")) << QString(r.older ? QStringLiteral("D") : QStringLiteral("T"))
        << QString::number(r.recno);
   } else {
     for (int i = 0; i < ColumnCount; ++i) *c << QString();
@@ -84,9 +84,9 @@ QVariant FullLogModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant FullLogModel::headerData(int section, Qt::Orientation o, int role) const {
-  static const char* const kHeaders[ColumnCount] = {"순번", "수신일시", "전화번호", "회선구분", "고객번호",
-                                                    "고객명", "비고", "수신정보", "일련번호", "C",
-                                                    "B", "S", "T", "자료위치"};
+  static const char* const kHeaders[ColumnCount] = {"순번",   "수신일시", "전화번호", "회선구분", "고객번호",
+                                                    "고객명", "비고",     "수신정보", "일련번호", "C",
+                                                    "B",      "S",        "T",        "자료위치"};
   if (role != Qt::DisplayRole || o != Qt::Horizontal || section < 0 || section >= ColumnCount) return QVariant();
   return QString::fromUtf8(kHeaders[section]);
 }
@@ -251,7 +251,8 @@ void TFormKVCallerAll::SaveExcel() {
   if (!ButtonExcel->isEnabled()) return;
   const QString doc = xProgramFolder() + QStringLiteral("DOC");
   QDir().mkpath(doc);
-  const QString proposed = doc + QStringLiteral("/CID-") + xNow().toString(QStringLiteral("-yy-MM-dd")) + QStringLiteral(".XLS");
+  const QString proposed =
+      doc + QStringLiteral("/CID-") + xNow().toString(QStringLiteral("-yy-MM-dd")) + QStringLiteral(".XLS");
   QString path;
   if (AskSaveFile) {
     path = AskSaveFile(proposed);
@@ -277,7 +278,8 @@ void TFormKVCallerAll::SaveExcel() {
     xMessage(QStringLiteral("문제가 발생하여 자료를 저장할 수 없습니다."));
     return;
   }
-  if (xMessageYN(QStringLiteral("작업을 정상적으로 완료하였습니다.\r\r") + path + QStringLiteral(" 엑셀파일을 지금 열어보겠습니끼 ?")))
+  if (xMessageYN(QStringLiteral("작업을 정상적으로 완료하였습니다.\r\r") + path +
+                 QStringLiteral(" 엑셀파일을 지금 열어보겠습니끼 ?")))
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
@@ -302,13 +304,26 @@ bool TFormKVCallerAll::eventFilter(QObject* watched, QEvent* event) {
   auto* k = static_cast<QKeyEvent*>(event);
   QPushButton* b = nullptr;
   switch (k->key()) {
-    case Qt::Key_F3: b = ButtonInfo; break;
-    case Qt::Key_F4: b = ButtonDelete; break;
-    case Qt::Key_F5: b = ButtonRange; break;
-    case Qt::Key_F6: b = ButtonRematch; break;
-    case Qt::Key_F7: b = ButtonExcel; break;
-    case Qt::Key_Escape: b = ButtonClose; break;
-    default: return QDialog::eventFilter(watched, event);
+    case Qt::Key_F3:
+      b = ButtonInfo;
+      break;
+    case Qt::Key_F4:
+      b = ButtonDelete;
+      break;
+    case Qt::Key_F5:
+      b = ButtonRange;
+      break;
+    case Qt::Key_F6:
+      b = ButtonRematch;
+      break;
+    case Qt::Key_F7:
+      b = ButtonExcel;
+      break;
+    case Qt::Key_Escape:
+      b = ButtonClose;
+      break;
+    default:
+      return QDialog::eventFilter(watched, event);
   }
   if (b->isEnabled()) b->click();
   return true;

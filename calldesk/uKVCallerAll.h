@@ -19,8 +19,21 @@ class QTableView;
 class FullLogModel : public QAbstractTableModel {
  public:
   enum Column {
-    ColNo, ColDateTime, ColShown, ColLine, ColCustNo, ColName, ColAddr, ColNumber, ColKey, ColKind, ColBuff,
-    ColStat, ColTable, ColRecno, ColumnCount
+    ColNo,
+    ColDateTime,
+    ColShown,
+    ColLine,
+    ColCustNo,
+    ColName,
+    ColAddr,
+    ColNumber,
+    ColKey,
+    ColKind,
+    ColBuff,
+    ColStat,
+    ColTable,
+    ColRecno,
+    ColumnCount
   };
   static constexpr int kMaxRows = 200000;
   struct Ref {

@@ -421,16 +421,23 @@ bool TFormKVCallerBig::eventFilter(QObject* watched, QEvent* event) {
     return true;
   };
   switch (k->key()) {
-    case Qt::Key_F3: return press(ButtonCustomer);
-    case Qt::Key_F11: return watched == Memo ? true : press(ButtonMemoSave);
-    case Qt::Key_F9: return press(ButtonEdit);
-    case Qt::Key_F7: return press(ButtonPrint);
-    case Qt::Key_F10: return press(ButtonPicSave);
-    case Qt::Key_Escape: return press(ButtonClose);
+    case Qt::Key_F3:
+      return press(ButtonCustomer);
+    case Qt::Key_F11:
+      return watched == Memo ? true : press(ButtonMemoSave);
+    case Qt::Key_F9:
+      return press(ButtonEdit);
+    case Qt::Key_F7:
+      return press(ButtonPrint);
+    case Qt::Key_F10:
+      return press(ButtonPicSave);
+    case Qt::Key_Escape:
+      return press(ButtonClose);
     case Qt::Key_Return:
     case Qt::Key_Enter:
       if (watched == Memo) return false;
       return press(ButtonClose);
-    default: return false;
+    default:
+      return false;
   }
 }

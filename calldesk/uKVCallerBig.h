@@ -38,11 +38,11 @@ class TFormKVCallerBig : public QWidget {
   void ShowCallerText();
   void ShowPicture();
   void ShowClock();
-  void CustomerAction();    // F3
-  void SaveMemoEdit();      // F11
+  void CustomerAction();  // F3
+  void SaveMemoEdit();    // F11
   void CancelMemoEdit();
-  void EditPicture();       // F9
-  void SavePicture();       // F10
+  void EditPicture();  // F9
+  void SavePicture();  // F10
   void CancelPicture();
   bool PrintWindowImage();  // F7
   bool memoPending() const { return memoPending_; }
@@ -51,12 +51,12 @@ class TFormKVCallerBig : public QWidget {
   QString HeadText, InfoText, PicturePath;
   QLabel* LabelClock = nullptr;
   QLabel* LabelCenter = nullptr;
-  QCheckBox* CheckInfo = nullptr;      // 고객정보
-  QCheckBox* CheckAddress = nullptr;   // 고객주소
-  QCheckBox* CheckClock = nullptr;     // 현재시간
-  QCheckBox* CheckPicture = nullptr;   // 그림보여주기
-  QCheckBox* CheckHideRight = nullptr; // 우측화면감추기
-  QCheckBox* CheckFit = nullptr;       // 화면크기에 맞춤
+  QCheckBox* CheckInfo = nullptr;       // 고객정보
+  QCheckBox* CheckAddress = nullptr;    // 고객주소
+  QCheckBox* CheckClock = nullptr;      // 현재시간
+  QCheckBox* CheckPicture = nullptr;    // 그림보여주기
+  QCheckBox* CheckHideRight = nullptr;  // 우측화면감추기
+  QCheckBox* CheckFit = nullptr;        // 화면크기에 맞춤
   QPlainTextEdit* Memo = nullptr;
   QPushButton* ButtonMemoSave = nullptr;    // 메모저장[F11]
   QPushButton* ButtonMemoCancel = nullptr;  // 메모취소

@@ -82,8 +82,7 @@ void TFormKVCallerComp::keyPressEvent(QKeyEvent* e) {
 
 bool TFormKVCallerComp::eventFilter(QObject* watched, QEvent* event) {
   // Leaving the start copies it into an end that is still empty.
-  if (watched == EditStart && event->type() == QEvent::FocusOut &&
-      EditEnd->text() < QLatin1String("0000.00.00"))
+  if (watched == EditStart && event->type() == QEvent::FocusOut && EditEnd->text() < QLatin1String("0000.00.00"))
     EditEnd->setText(EditStart->text());
   return QDialog::eventFilter(watched, event);
 }

@@ -234,16 +234,26 @@ void TFormKVCallerMain::buildButtons(QFrame* bar, int perRow) {
     const QString action = QString::fromLatin1(d.action);
     buttons_[action] << b;
     connect(b, &QPushButton::clicked, this, [this, action] {
-      if (action == QLatin1String("NewA")) NewCallerA();
-      else if (action == QLatin1String("NewB")) NewCallerB();
-      else if (action == QLatin1String("Front")) Consultation();
-      else if (action == QLatin1String("Info")) Information();
-      else if (action == QLatin1String("Copy")) CopyCall();
-      else if (action == QLatin1String("Sms")) SendSms();
-      else if (action == QLatin1String("Label")) PrintLabel();
-      else if (action == QLatin1String("Set")) OpenSettings();
-      else if (action == QLatin1String("Test")) TestDevice();
-      else if (action == QLatin1String("Close")) close();
+      if (action == QLatin1String("NewA"))
+        NewCallerA();
+      else if (action == QLatin1String("NewB"))
+        NewCallerB();
+      else if (action == QLatin1String("Front"))
+        Consultation();
+      else if (action == QLatin1String("Info"))
+        Information();
+      else if (action == QLatin1String("Copy"))
+        CopyCall();
+      else if (action == QLatin1String("Sms"))
+        SendSms();
+      else if (action == QLatin1String("Label"))
+        PrintLabel();
+      else if (action == QLatin1String("Set"))
+        OpenSettings();
+      else if (action == QLatin1String("Test"))
+        TestDevice();
+      else if (action == QLatin1String("Close"))
+        close();
     });
     ++i;
   }
@@ -270,10 +280,12 @@ void TFormKVCallerMain::applyLayout() {
   PanelGrid->setMinimumHeight(l.gridPanel);
   resize(l.width, l.height);
   PageControl->setCurrentIndex(settings_.flag(QStringLiteral("MEMON")) ? 1 : 0);
-  const QString newA = xNewCallerCaption(settings_.flag(QStringLiteral("CHKNA")), settings_.text(QStringLiteral("FLDNA")),
-                                         QStringLiteral(" 신규A[F2]"), QStringLiteral("[F2]"));
-  const QString newB = xNewCallerCaption(settings_.flag(QStringLiteral("CHKNB")), settings_.text(QStringLiteral("FLDNB")),
-                                         QStringLiteral(" 신규B[F3]"), QStringLiteral("[F3]"));
+  const QString newA =
+      xNewCallerCaption(settings_.flag(QStringLiteral("CHKNA")), settings_.text(QStringLiteral("FLDNA")),
+                        QStringLiteral(" 신규A[F2]"), QStringLiteral("[F2]"));
+  const QString newB =
+      xNewCallerCaption(settings_.flag(QStringLiteral("CHKNB")), settings_.text(QStringLiteral("FLDNB")),
+                        QStringLiteral(" 신규B[F3]"), QStringLiteral("[F3]"));
   for (QPushButton* b : buttons_.value(QStringLiteral("NewA"))) b->setText(newA);
   for (QPushButton* b : buttons_.value(QStringLiteral("NewB"))) b->setText(newB);
   QAction* item2 = PopupMenuGrid->actions().at(1);
@@ -346,7 +358,8 @@ void TFormKVCallerMain::startTelephony() {
         recorder_->RecordIncomingCall(0, 0, callee, xNow().toString(QStringLiteral("yyyy.MM.dd HH:mm")), caller,
                                       xTelecomCallBuff(result), xTelecomKey(clSeq));
     };
-    qn_->OnEventSMS = [this](const QString& caller, const QString& callee, const QString& message, const QString& slSeq) {
+    qn_->OnEventSMS = [this](const QString& caller, const QString& callee, const QString& message,
+                             const QString& slSeq) {
       if (recorder_)
         recorder_->RecordIncomingSms(callee, xNow().toString(QStringLiteral("yyyy.MM.dd HH:mm")), caller, message,
                                      xTelecomKey(slSeq));
@@ -387,9 +400,10 @@ void TFormKVCallerMain::startTelephony() {
   }
   const QString host = xUsageReportHost();
   if (!host.isEmpty())
-    xPostReportInBackground(host + QStringLiteral("/call/csprogram/csMemCall.asp"),
-                            xUsageReportBody(settings_.flag(QStringLiteral("CIDNO")), settings_.text(QStringLiteral("CIDIS")),
-                                             accounts_.qnUsed, xNow().date(), accounts_.qnUser));
+    xPostReportInBackground(
+        host + QStringLiteral("/call/csprogram/csMemCall.asp"),
+        xUsageReportBody(settings_.flag(QStringLiteral("CIDNO")), settings_.text(QStringLiteral("CIDIS")),
+                         accounts_.qnUsed, xNow().date(), accounts_.qnUser));
   ApplyLogRights();
 }
 
@@ -448,8 +462,9 @@ void TFormKVCallerMain::importMissed(bool sms) {
       TCallerData data;
       if (OnLookupCaller)
         OnLookupCaller(e.caller.trimmed(), sms ? QStringLiteral("N") : settings_.text(QStringLiteral("ADDNO")), data);
-      const QString memo = sms ? QStringLiteral(" 고 객 명: ") + data.Name + QStringLiteral("\r\n\r\n") + xCrLfLines(e.message)
-                               : data.Info;
+      const QString memo =
+          sms ? QStringLiteral(" 고 객 명: ") + data.Name + QStringLiteral("\r\n\r\n") + xCrLfLines(e.message)
+              : data.Info;
       t.appendBlank();
       xCommitLocked(t, [&] {
         LogTable->setFieldText(QStringLiteral("CIDDATE"), when.left(10), kCallLogWrite);
@@ -457,13 +472,15 @@ void TFormKVCallerMain::importMissed(bool sms) {
         LogTable->setFieldText(QStringLiteral("CIDTELE"), xFormatTelNo(e.caller.trimmed()), kCallLogWrite);
         LogTable->setFieldText(QStringLiteral("CIDSERI"), data.CustNo, kCallLogWrite);
         LogTable->setFieldText(QStringLiteral("CIDNAME"), data.Name, kCallLogWrite);
-        LogTable->setFieldText(QStringLiteral("CIDADDR"), data.Addr1.trimmed() + QLatin1Char(' ') + data.Addr2.trimmed(), kCallLogWrite);
+        LogTable->setFieldText(QStringLiteral("CIDADDR"),
+                               data.Addr1.trimmed() + QLatin1Char(' ') + data.Addr2.trimmed(), kCallLogWrite);
         LogTable->setFieldText(QStringLiteral("CIDMODE"), data.Kind, kCallLogWrite);
         LogTable->setFieldText(QStringLiteral("CIDLINE"), e.callee, kCallLogWrite);
         LogTable->setFieldText(QStringLiteral("CIDDATA"), e.caller, kCallLogWrite);
         LogTable->setFieldText(QStringLiteral("CIDMEMO"), memo, kCallLogWrite);
         LogTable->setFieldText(QStringLiteral("CIDBUFF"), QStringLiteral("B"), kCallLogWrite);
-        LogTable->setFieldText(QStringLiteral("CIDSTAT"), sms ? QStringLiteral("S") : QStringLiteral("T"), kCallLogWrite);
+        LogTable->setFieldText(QStringLiteral("CIDSTAT"), sms ? QStringLiteral("S") : QStringLiteral("T"),
+                               kCallLogWrite);
         LogTable->setFieldText(QStringLiteral("CIDSNUM"), key, kCallLogWrite);
       });
     }
@@ -499,9 +516,7 @@ void TFormKVCallerMain::OutgoingCall() {
 
 // ---- grid -----------------------------------------------------------------------------
 
-void TFormKVCallerMain::InitCallGrid() {
-  Grid->setRows({});
-}
+void TFormKVCallerMain::InitCallGrid() { Grid->setRows({}); }
 
 void TFormKVCallerMain::LoadCallGrid() {
   if (!LogTable || !LogTable->active()) return;
@@ -611,7 +626,8 @@ void TFormKVCallerMain::notice(const CallNotice& n) {
     sms.Message = n.smsText;
     sms.Sender = n.smsFrom;
     sms.AutoSend = true;
-    if (!sms.Send(this)) add(QStringLiteral(" 부재중 알림 문자를 보내지 못했습니다: 문자 발송 기능이 설치되지 않았습니다."));
+    if (!sms.Send(this))
+      add(QStringLiteral(" 부재중 알림 문자를 보내지 못했습니다: 문자 발송 기능이 설치되지 않았습니다."));
   }
   if (n.topButton) {
     last_ = {n.row.shown, n.row.custNo, n.row.kind, n.row.line, n.row.key};
@@ -668,9 +684,12 @@ void TFormKVCallerMain::rowChanged(int row) {
 
 void TFormKVCallerMain::doubleClicked(int row) {
   if (busy_ || row < 0 || row >= Grid->rowCount()) return;
-  if (!Grid->at(row).row.custNo.trimmed().isEmpty()) Information();
-  else if (settings_.flag(QStringLiteral("COPON"))) NewCallerB();
-  else NewCallerA();
+  if (!Grid->at(row).row.custNo.trimmed().isEmpty())
+    Information();
+  else if (settings_.flag(QStringLiteral("COPON")))
+    NewCallerB();
+  else
+    NewCallerA();
 }
 
 void TFormKVCallerMain::runAction(const std::function<void()>& action) {
@@ -683,8 +702,10 @@ void TFormKVCallerMain::NewCallerA() {
   if (!OnNewCaller) return;
   runAction([this] {
     const CallRow& r = Grid->at(currentRow()).row;
-    if (!r.custNo.trimmed().isEmpty()) OnNewCaller(QString(), QString(), QString());
-    else OnNewCaller(r.shown, r.line, r.key);
+    if (!r.custNo.trimmed().isEmpty())
+      OnNewCaller(QString(), QString(), QString());
+    else
+      OnNewCaller(r.shown, r.line, r.key);
   });
 }
 
@@ -692,8 +713,10 @@ void TFormKVCallerMain::NewCallerB() {
   if (!OnNewCorpCaller) return;
   runAction([this] {
     const CallRow& r = Grid->at(currentRow()).row;
-    if (!r.custNo.trimmed().isEmpty()) OnNewCorpCaller(QString(), QString(), QString());
-    else OnNewCorpCaller(r.shown, r.line, r.key);
+    if (!r.custNo.trimmed().isEmpty())
+      OnNewCorpCaller(QString(), QString(), QString());
+    else
+      OnNewCorpCaller(r.shown, r.line, r.key);
   });
 }
 
@@ -879,7 +902,8 @@ void TFormKVCallerMain::ExportGrid() {
 void TFormKVCallerMain::RepairKeys() {
   if (!LogTable || !xCanSup()) return;
   TimerPause pause(TimerNetwork);
-  if (!xMessageYN(QStringLiteral("업그레이드 작업후에 CID일련번호가 중복된 경우 이 작업을 하시면 해결됩니다\r\r확실히 진행하시겠습니까 ? ")))
+  if (!xMessageYN(QStringLiteral(
+          "업그레이드 작업후에 CID일련번호가 중복된 경우 이 작업을 하시면 해결됩니다\r\r확실히 진행하시겠습니까 ? ")))
     return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const int changed = xRepairDuplicateCallKeys(*LogTable, keys_);
@@ -897,10 +921,11 @@ void TFormKVCallerMain::showBig(const CallRow& r) {
   Big->LineLabel = r.line;
   Big->CallerKey = r.key;
   Big->OpenCustomer = OnOpenOrder;
-  Big->NewCustomer = settings_.flag(QStringLiteral("COPON")) && OnNewCorpCaller
-                         ? std::function<int(const QString&, const QString&, const QString&)>(
-                               [this](const QString& a, const QString& b, const QString& c) { return int(OnNewCorpCaller(a, b, c)); })
-                         : OnNewCaller;
+  Big->NewCustomer =
+      settings_.flag(QStringLiteral("COPON")) && OnNewCorpCaller
+          ? std::function<int(const QString&, const QString&, const QString&)>(
+                [this](const QString& a, const QString& b, const QString& c) { return int(OnNewCorpCaller(a, b, c)); })
+          : OnNewCaller;
   Big->LoadMemo = OnLoadMemo;
   Big->SaveMemo = OnSaveMemo;
   Big->MemoAtTop = settings_.flag(QStringLiteral("MEMGO"));
@@ -1018,13 +1043,27 @@ bool TFormKVCallerMain::eventFilter(QObject* watched, QEvent* event) {
   }
   if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
   switch (k->key()) {
-    case Qt::Key_F2: press("NewA"); return true;
-    case Qt::Key_F3: press("NewB"); return true;
-    case Qt::Key_F4: press("Front"); return true;
-    case Qt::Key_F5: press("Info"); return true;
-    case Qt::Key_F6: press("Copy"); return true;
-    case Qt::Key_F10: press("Sms"); return true;
-    case Qt::Key_F11: press("Label"); return true;
+    case Qt::Key_F2:
+      press("NewA");
+      return true;
+    case Qt::Key_F3:
+      press("NewB");
+      return true;
+    case Qt::Key_F4:
+      press("Front");
+      return true;
+    case Qt::Key_F5:
+      press("Info");
+      return true;
+    case Qt::Key_F6:
+      press("Copy");
+      return true;
+    case Qt::Key_F10:
+      press("Sms");
+      return true;
+    case Qt::Key_F11:
+      press("Label");
+      return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
       if (settings_.flag(QStringLiteral("ENTON")) && !MemoCall->hasFocus()) {
@@ -1032,6 +1071,7 @@ bool TFormKVCallerMain::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
       return false;
-    default: return false;
+    default:
+      return false;
   }
 }

@@ -82,25 +82,27 @@ class TFormKVCallerMain : public QWidget, public CallSink, public NoticeLines {
   bool qnLoggedIn() const { return qnLoggedIn_; }
   bool lgLoggedIn() const { return lgLoggedIn_; }
   TelecomControl* telecom() { return qn_.get(); }
-  PhoneLineControl* phoneLine(int nn) { return nn >= 1 && nn <= int(lines_.size()) ? lines_[size_t(nn - 1)].get() : nullptr; }
+  PhoneLineControl* phoneLine(int nn) {
+    return nn >= 1 && nn <= int(lines_.size()) ? lines_[size_t(nn - 1)].get() : nullptr;
+  }
   int missedCount() const { return missedCount_; }
 
   // ---- actions (buttons and keys) -------------------------------------------------
-  void NewCallerA();     // F2
-  void NewCallerB();     // F3
-  void Consultation();   // F4
-  void Information();    // F5
-  void CopyCall();       // F6
-  void SendSms();        // F10
-  void AwaySmsTest();    // menu item 2
+  void NewCallerA();    // F2
+  void NewCallerB();    // F3
+  void Consultation();  // F4
+  void Information();   // F5
+  void CopyCall();      // F6
+  void SendSms();       // F10
+  void AwaySmsTest();   // menu item 2
   // Menu items 3-7, a and b: the call-log views and upkeep.
-  void ShowFullLog();         // 3
-  void RematchCalls();        // 4
-  void ShowYearStatistics();  // 5
-  void DeleteCall();          // 6
-  void DeleteCallRange();     // 7
-  void ExportGrid();          // a
-  void RepairKeys();          // b
+  void ShowFullLog();          // 3
+  void RematchCalls();         // 4
+  void ShowYearStatistics();   // 5
+  void DeleteCall();           // 6
+  void DeleteCallRange();      // 7
+  void ExportGrid();           // a
+  void RepairKeys();           // b
   void ShowBigForRow();        // 8
   void ShowAutoCloseForRow();  // 9
   // The large display and the auto-close confirmation (one each, for the
@@ -111,7 +113,7 @@ class TFormKVCallerMain : public QWidget, public CallSink, public NoticeLines {
   void ApplyLogRights();
   // The file of item a: DOC/TOLVEN-발신자-YY-MM-DD.XLS of the program folder.
   static QString ExportFileName();
-  void PrintLabel();     // F11
+  void PrintLabel();  // F11
   void TestDevice();
   bool hasCurrentRow() const;
   int currentRow() const;

@@ -32,8 +32,9 @@ TFormKVCallerPortSet::TFormKVCallerPortSet(QWidget* parent) : QDialog(parent) {
     grid->addWidget(Edits[i], i % 8, (i / 8) * 2 + 1);
   }
   layout->addWidget(group);
-  for (const char* t : {"5회선 이상의 단말기를 위한 회선구분입니다.", "회선구분에는 수신 전화번호나 담당자명을 입력하면 됩니다.  ",
-                        "회선이 여러개인 경우 어떤 회선으로 걸려온 전화였는지 구분하는데 사용할 수 있습니다.  "})
+  for (const char* t :
+       {"5회선 이상의 단말기를 위한 회선구분입니다.", "회선구분에는 수신 전화번호나 담당자명을 입력하면 됩니다.  ",
+        "회선이 여러개인 경우 어떤 회선으로 걸려온 전화였는지 구분하는데 사용할 수 있습니다.  "})
     layout->addWidget(new QLabel(QString::fromUtf8(t), this));
   auto* bar = new QHBoxLayout;
   ButtonSave = new QPushButton(QStringLiteral("저장[F12]"), this);

@@ -10,7 +10,7 @@ class TFormKVCallerPortSet : public QDialog {
   Q_OBJECT
  public:
   explicit TFormKVCallerPortSet(QWidget* parent = nullptr);
-  TxEdit* Edits[15] = {};  // 회선(6) .. 회선(20)
+  TxEdit* Edits[15] = {};               // 회선(6) .. 회선(20)
   QPushButton* ButtonSave = nullptr;    // 저장[F12]
   QPushButton* ButtonCancel = nullptr;  // 취소[Esc]
   bool Save();

@@ -108,9 +108,13 @@ TFormKVCallerSet::TFormKVCallerSet(QWidget* parent) : QDialog(parent) {
   lines_ = xMakePhoneLines(accounts.lgLink);
   for (int i = 0; i < 9 && i < int(lines_.size()); ++i) {
     PhoneLineControl* c = lines_[size_t(i)].get();
-    c->OnSendLoginResultEvent = [this, i](const QString& t) { lineEvent(i, [&t](TLGCen& l) { xApplyLoginResult(l, t); }); };
+    c->OnSendLoginResultEvent = [this, i](const QString& t) {
+      lineEvent(i, [&t](TLGCen& l) { xApplyLoginResult(l, t); });
+    };
     c->OnSendRingEvent = [this, i](const QString& t) { lineEvent(i, [&t](TLGCen& l) { xApplyRing(l, t); }); };
-    c->OnSendChannelListEvent = [this, i](const QString& t) { lineEvent(i, [&t](TLGCen& l) { xApplyChannelList(l, t); }); };
+    c->OnSendChannelListEvent = [this, i](const QString& t) {
+      lineEvent(i, [&t](TLGCen& l) { xApplyChannelList(l, t); });
+    };
     c->OnSendChannelOutEvent = [this, i](const QString&) { lineEvent(i, [](TLGCen& l) { xApplyChannelOut(l); }); };
   }
 
@@ -147,11 +151,19 @@ QWidget* TFormKVCallerSet::pageA() {
   auto* p = new QWidget;
   QVBoxLayout* v = column(p);
   flag(p, "CIDNO", "1. 발신자정보표시(CID)를 사용하지 않습니다.");
-  flag(p, "CIDSH", "2. 네트워크상의 다른 컴퓨터에 연결된 단말기로 전화가 걸려 오는 경우에도 화면에 '전화가 왔습니다 (수신번호)' 표시를 합니다. ");
-  flag(p, "SCRON", "3. 화면복구 - 수신내역 창이 닫혀있는 경우에 전화가 걸려오면 화면을 원상태로 만들어 수신번호가 바로 보이게 합니다.");
-  flag(p, "AUTGO", "4. 자동닫기 - 다른 작업 중에 전화가 걸려오면 작업 중이던 창을 강제로 닫고 고객정보로 이동 할 것인지 확인하도록 합니다.  ");
+  flag(p, "CIDSH",
+       "2. 네트워크상의 다른 컴퓨터에 연결된 단말기로 전화가 걸려 오는 경우에도 화면에 '전화가 왔습니다 (수신번호)' "
+       "표시를 합니다. ");
+  flag(p, "SCRON",
+       "3. 화면복구 - 수신내역 창이 닫혀있는 경우에 전화가 걸려오면 화면을 원상태로 만들어 수신번호가 바로 보이게 "
+       "합니다.");
+  flag(p, "AUTGO",
+       "4. 자동닫기 - 다른 작업 중에 전화가 걸려오면 작업 중이던 창을 강제로 닫고 고객정보로 이동 할 것인지 확인하도록 "
+       "합니다.  ");
   flag(p, "BIGON", "5. 크게보기 - 수신번호를 멀리서도 보이게 최대한으로 크게 보여줍니다.");
-  flag(p, "DDDNo", "6. 전화번호 검색시에 지역번호(DDD)를 무시하고 검색합니다. 고객등록시에 지역번호를 넣지 않은 경우에만 선택하세요.");
+  flag(p, "DDDNo",
+       "6. 전화번호 검색시에 지역번호(DDD)를 무시하고 검색합니다. 고객등록시에 지역번호를 넣지 않은 경우에만 "
+       "선택하세요.");
   flag(p, "CurGO", "7. 동일한 전화번호의 고객자료가 여러개인 경우 최근 등록일자 고객정보로 표시합니다.");
   flag(p, "TopOn", "8. 발신자표시 메인화면에 발신자정보를 표시합니다 ( 3. 화면복구와 동시에 선택할 수 없습니다 )");
   v->addStretch(1);
@@ -162,17 +174,22 @@ QWidget* TFormKVCallerSet::pageB() {
   auto* p = new QWidget;
   QVBoxLayout* v = column(p);
   v->setSpacing(4);
-  flag(p, "PRTON", " 1. 접수입력 마감과 동시에 자동으로 프린터로 라벨을 출력합니다. 이 기능은 별도로 의뢰하셔야만 동작합니다.");
-  flag(p, "ADDNO", " 2. 행정주소 대신에 배달장소나 위치설명등으로 저장합니다. 이 기능은 해당 항목이 있는 경우에만 동작합니다.");
+  flag(p, "PRTON",
+       " 1. 접수입력 마감과 동시에 자동으로 프린터로 라벨을 출력합니다. 이 기능은 별도로 의뢰하셔야만 동작합니다.");
+  flag(p, "ADDNO",
+       " 2. 행정주소 대신에 배달장소나 위치설명등으로 저장합니다. 이 기능은 해당 항목이 있는 경우에만 동작합니다.");
   flag(p, "CLPON", " 3. 수신된 전화번호를 클립보드(ClipBoard)에 저장합니다. - Ctrl+V로 붙여넣기");
-  flag(p, "MOSON", " 4. 전화가 걸려온 날짜시간을 전화국에서 보내주는 날짜시간이 아닌 컴퓨터에서 제공하는 날짜시간으로 저장합니다. ");
+  flag(
+      p, "MOSON",
+      " 4. 전화가 걸려온 날짜시간을 전화국에서 보내주는 날짜시간이 아닌 컴퓨터에서 제공하는 날짜시간으로 저장합니다. ");
   flag(p, "COPON", " 5. 등록안된 전화번호의 고객이동시에 2번째 【 신규B 】로 이동합니다 ( 또는 업체관리 )");
   flag(p, "MEMON", " 6. 수신정보표시 왼쪽창을 고객정보의 메모장관리 용도로 사용합니다.");
   flag(p, "MEMGO", " 7. 6)번 선택시 메모장의 편집에서 입력위치를 메모장의 첫줄로 합니다.");
   flag(p, "COLON", " 8. 우측의 파란색 창을 다른 색상과 번갈아 보이게 합니다.");
   flag(p, "ENTON", " 9. 고객정보이동,신규고객이동 단축키로 [Enter]를 추가사용합니다.");
   flag(p, "TIMON", "10. 복사작업에서 수신일시를 현재로 지정합니다. ( 비선택시 원본과 동일한 일시 )");
-  flag(p, "DAYON", "11. 수신일자를 오더 접수일자로 지정합니다 ( 비선택시 금일날짜로, 일별접수가 있는 프로그램만 해당 )");
+  flag(p, "DAYON",
+       "11. 수신일자를 오더 접수일자로 지정합니다 ( 비선택시 금일날짜로, 일별접수가 있는 프로그램만 해당 )");
   v->addStretch(1);
   return p;
 }
@@ -199,7 +216,8 @@ QWidget* TFormKVCallerSet::pagePorts() {
   QVBoxLayout* v = column(p);
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel(QStringLiteral("장치"), p), 0, 1);
-  for (int line = 1; line <= 5; ++line) grid->addWidget(new QLabel(QStringLiteral("회선(%1)").arg(line), p), 0, line + 1);
+  for (int line = 1; line <= 5; ++line)
+    grid->addWidget(new QLabel(QStringLiteral("회선(%1)").arg(line), p), 0, line + 1);
   for (int port = 1; port <= 5; ++port) {
     const QByteArray key = "CIDP" + QByteArray::number(port);
     auto* c = new QCheckBox(QStringLiteral("COM%1").arg(port), p);
@@ -207,7 +225,8 @@ QWidget* TFormKVCallerSet::pagePorts() {
     grid->addWidget(c, port, 0);
     // Linux has no COMn: the port map names the device of each.
     auto* device = new TxEdit(p);
-    device->setToolTip(QStringLiteral("COM%1에 연결된 장치 (기본값 %2)").arg(port).arg(xDefaultPortDevice(portName(port - 1))));
+    device->setToolTip(
+        QStringLiteral("COM%1에 연결된 장치 (기본값 %2)").arg(port).arg(xDefaultPortDevice(portName(port - 1))));
     device->setMinimumWidth(140);
     PortDevices[port - 1] = device;
     grid->addWidget(device, port, 1);
@@ -253,7 +272,8 @@ QWidget* TFormKVCallerSet::pageTelecom() {
   ButtonQnAccount = button("환경설정", p);
   ButtonQnSignUp = button("신규회원가입", p);
   ButtonQnForce = button("강제아웃", p);
-  for (QPushButton* b : {ButtonQnLogin, ButtonQnLogout, ButtonQnAccount, ButtonQnSignUp, ButtonQnForce}) row->addWidget(b);
+  for (QPushButton* b : {ButtonQnLogin, ButtonQnLogout, ButtonQnAccount, ButtonQnSignUp, ButtonQnForce})
+    row->addWidget(b);
   row->addStretch(1);
   v->addLayout(row);
   LabelConnectTarn = new QLabel(p);
@@ -285,7 +305,8 @@ QWidget* TFormKVCallerSet::pageLines() {
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(3);
   grid->setVerticalSpacing(2);
-  const char* heads[] = {"사용여부", "전화번호", "패스워드", "내선", "수발신정보", nullptr, nullptr, "착신전환", nullptr, "착신시작일시", "녹취"};
+  const char* heads[] = {"사용여부", "전화번호", "패스워드", "내선",         "수발신정보", nullptr,
+                         nullptr,    "착신전환", nullptr,    "착신시작일시", "녹취"};
   for (int c = 0; c < 11; ++c)
     if (heads[c]) grid->addWidget(new QLabel(QString::fromUtf8(heads[c]), p), 0, c);
   grid->addWidget(ButtonForward, 0, 8);
@@ -318,7 +339,8 @@ QWidget* TFormKVCallerSet::pageLines() {
     r.target->setFixedWidth(105);
     r.start->setFixedWidth(85);
     for (QPushButton* b : {r.reject, r.hold, r.record}) b->setFixedWidth(42);
-    QWidget* cells[] = {r.use, r.number, r.password, r.extension, r.other, r.reject, r.hold, r.target, r.kind, r.start, r.record};
+    QWidget* cells[] = {r.use,  r.number, r.password, r.extension, r.other, r.reject,
+                        r.hold, r.target, r.kind,     r.start,     r.record};
     for (int c = 0; c < 11; ++c) grid->addWidget(cells[c], i + 1, c);
     connect(r.reject, &QPushButton::clicked, this, [this, i] { rejectCall(i); });
     // Hold and record act on lines 01, 04 and 07.
@@ -390,7 +412,8 @@ QWidget* TFormKVCallerSet::pageLayout() {
   QVBoxLayout* v = column(p);
   auto* names = new QGridLayout;
   int r = 0;
-  for (const auto& [check, box, caption] : {std::tuple{"CHKNA", "FLDNA", " 신규A【 F2 】"}, std::tuple{"CHKNB", "FLDNB", " 신규B【 F3 】"}}) {
+  for (const auto& [check, box, caption] :
+       {std::tuple{"CHKNA", "FLDNA", " 신규A【 F2 】"}, std::tuple{"CHKNB", "FLDNB", " 신규B【 F3 】"}}) {
     auto* c = new QCheckBox(QString::fromUtf8(caption), p);
     Flags.insert(QString::fromLatin1(check), c);
     TxEdit* e = text(p, box, 8);
@@ -495,7 +518,8 @@ void TFormKVCallerSet::saveAccounts() {
     l.start = r.start->text();
     l.kind = r.kind->currentIndex();
   }
-  if (!m.saveAccounts()) xShowMessage(QStringLiteral("계정 정보를 저장할 수 없습니다.\r폴더의 쓰기 권한을 확인하세요."));
+  if (!m.saveAccounts())
+    xShowMessage(QStringLiteral("계정 정보를 저장할 수 없습니다.\r폴더의 쓰기 권한을 확인하세요."));
 }
 
 void TFormKVCallerSet::done(int r) {
@@ -518,11 +542,20 @@ void TFormKVCallerSet::ShowPasswords(bool clear) {
 
 bool TFormKVCallerSet::windowKey(int key) {
   switch (key) {
-    case Qt::Key_F12: ButtonOK->click(); return true;
-    case Qt::Key_Escape: ButtonCancel->click(); return true;
-    case Qt::Key_F3: ShowPasswords(true); return true;
-    case Qt::Key_F4: ShowPasswords(false); return true;
-    default: return false;
+    case Qt::Key_F12:
+      ButtonOK->click();
+      return true;
+    case Qt::Key_Escape:
+      ButtonCancel->click();
+      return true;
+    case Qt::Key_F3:
+      ShowPasswords(true);
+      return true;
+    case Qt::Key_F4:
+      ShowPasswords(false);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -619,7 +652,8 @@ void TFormKVCallerSet::RefreshPhoneLines() {
     LineRow& r = Lines[i];
     r.extension->setText(l.Extension);
     r.use->setToolTip(l.Message);
-    r.use->setText((l.Use ? (l.LoggedIn ? QStringLiteral("성공") : QStringLiteral("실패")) : QStringLiteral("회선")) + two(i + 1));
+    r.use->setText((l.Use ? (l.LoggedIn ? QStringLiteral("성공") : QStringLiteral("실패")) : QStringLiteral("회선")) +
+                   two(i + 1));
     r.reject->setEnabled(false);
     r.hold->setEnabled(false);
     r.record->setEnabled(false);

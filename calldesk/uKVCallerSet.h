@@ -41,7 +41,7 @@ class TFormKVCallerSet : public QDialog {
   QRadioButton* ScrNarrow = nullptr;
   QRadioButton* Rows10 = nullptr;
   QRadioButton* Rows6 = nullptr;
-  TxEdit* PortDevices[5] = {};        // the device of COM1..COM5
+  TxEdit* PortDevices[5] = {};             // the device of COM1..COM5
   QPushButton* ButtonLineNames = nullptr;  // "회선정보추가(20회선)"
 
   // Page 5: the telecom service.
@@ -71,11 +71,11 @@ class TFormKVCallerSet : public QDialog {
   };
   LineRow Lines[9];
   QCheckBox* CheckBoxLGCenOK = nullptr;
-  QComboBox* ComboLine = nullptr;    // the line this PC uses
-  TxEdit* EditCallTo = nullptr;      // 받을사람
-  QPushButton* ButtonDial = nullptr;     // 걸기
-  QComboBox* ComboPickUp = nullptr;  // 임의로, 회선01..09
-  QPushButton* ButtonPickUp = nullptr;   // 당겨받기
+  QComboBox* ComboLine = nullptr;       // the line this PC uses
+  TxEdit* EditCallTo = nullptr;         // 받을사람
+  QPushButton* ButtonDial = nullptr;    // 걸기
+  QComboBox* ComboPickUp = nullptr;     // 임의로, 회선01..09
+  QPushButton* ButtonPickUp = nullptr;  // 당겨받기
   QPushButton* ButtonLgLogin = nullptr;
   QPushButton* ButtonLgLogout = nullptr;
   QPushButton* ButtonForward = nullptr;  // 진행

@@ -37,7 +37,8 @@ TFormKVCallerYN::TFormKVCallerYN(QWidget* parent) : QWidget(parent, Qt::Window |
   pal.setColor(QPalette::Text, Qt::blue);
   MemoText->setPalette(pal);
   layout->addWidget(MemoText, 1);
-  ButtonYes = new QPushButton(QStringLiteral("    작업중이던 창들을 닫고 전화가 걸려온 고객정보로 이동합니다. ( &Y )"), this);
+  ButtonYes =
+      new QPushButton(QStringLiteral("    작업중이던 창들을 닫고 전화가 걸려온 고객정보로 이동합니다. ( &Y )"), this);
   ButtonYes->setToolTip(QStringLiteral(
       "작업중이던 창들을 강제로 닫고 전화가 걸려온 고객정보로 이동합니다.   작업중이던 내용은 저장하지만 일부 내용은 "
       "저장이 안될 수 도 있습니다."));

@@ -20,8 +20,8 @@ TFillList TKVPrt32::FillList() const {
                       xFormatIntMaskWide(Counts.counts[size_t(m - 1)][size_t(d - 1)], QStringLiteral("999,999")),
                       QString()});
   fill.push_back({QStringLiteral(".HEAD"), Title, QString()});
-  fill.push_back({QStringLiteral(".SUM"), xFormatIntMaskWide(Counts.total(), QStringLiteral("999,999,999")).trimmed(),
-                  QString()});
+  fill.push_back(
+      {QStringLiteral(".SUM"), xFormatIntMaskWide(Counts.total(), QStringLiteral("999,999,999")).trimmed(), QString()});
   return fill;
 }
 

@@ -106,7 +106,9 @@ bool TFormMainCallDesk::CheckCallerDatabase() {
   curGo_ = tray.text(QStringLiteral("CURGO"));
 
   TFormKVCallerMain* w = callLog_;
-  w->OnLookupCaller = [this](const QString& n, const QString& mode, TCallerData& d) { LookupCallerCustomer(n, mode, d); };
+  w->OnLookupCaller = [this](const QString& n, const QString& mode, TCallerData& d) {
+    LookupCallerCustomer(n, mode, d);
+  };
   w->OnOpenOrder = [this](const QString& date, const QString& n, const QString& c, const QString& k, const QString& l,
                           const QString& key) { return OpenOrderForCaller(date, n, c, k, l, key); };
   w->OnNewCaller = [this](const QString& n, const QString& l, const QString& key) {
@@ -143,9 +145,10 @@ bool TFormMainCallDesk::CheckCallerDatabase() {
     ok = false;
   }
   if (!ok) {
-    xMessage(QStringLiteral("프로그램 버전과 데이타베이스 버전이 일치하지 않아 발신자표시 서비스는\r"
-                            "지원되지 않습니다. 프로그램내에서 열려있는 모든 창을 닫고 { 환경정보-시스템점검 }에서\r"
-                            "정밀검사를 하면 문제가 해결됩니다."));
+    xMessage(
+        QStringLiteral("프로그램 버전과 데이타베이스 버전이 일치하지 않아 발신자표시 서비스는\r"
+                       "지원되지 않습니다. 프로그램내에서 열려있는 모든 창을 닫고 { 환경정보-시스템점검 }에서\r"
+                       "정밀검사를 하면 문제가 해결됩니다."));
     closeTables();
     SpeedButtonCaller->setEnabled(false);
     running_ = false;

@@ -50,15 +50,24 @@ struct Key {
   QString TPaperData::*field;
 };
 const Key kKeys[] = {
-    {"TOPMARGIN", &TPaperData::TopMargin},   {"LEFTMARGIN", &TPaperData::LeftMargin},
-    {"ROWMARGIN", &TPaperData::RowMargin},   {"COLMARGIN", &TPaperData::ColMargin},
-    {"CROWMARGIN", &TPaperData::CRowMargin}, {"PCOLMARGIN", &TPaperData::PColMargin},
-    {"FROMIS", &TPaperData::FromIs},         {"TOIS", &TPaperData::ToIs},
-    {"SEQOK", &TPaperData::SeqOK},           {"SENDOK", &TPaperData::SendOK},
-    {"REVEOK", &TPaperData::ReveOK},         {"COMPOK", &TPaperData::CompOK},
-    {"DAMDANGOK", &TPaperData::DamdangOK},   {"CHANINFOOK", &TPaperData::ChanInfoOK},
-    {"INFOOK", &TPaperData::InfoOK},         {"AIROK", &TPaperData::AirOK},
-    {"NAMECOLMARGIN", &TPaperData::NameColMargin}, {"POSTCOLMARGIN", &TPaperData::PostColMargin},
+    {"TOPMARGIN", &TPaperData::TopMargin},
+    {"LEFTMARGIN", &TPaperData::LeftMargin},
+    {"ROWMARGIN", &TPaperData::RowMargin},
+    {"COLMARGIN", &TPaperData::ColMargin},
+    {"CROWMARGIN", &TPaperData::CRowMargin},
+    {"PCOLMARGIN", &TPaperData::PColMargin},
+    {"FROMIS", &TPaperData::FromIs},
+    {"TOIS", &TPaperData::ToIs},
+    {"SEQOK", &TPaperData::SeqOK},
+    {"SENDOK", &TPaperData::SendOK},
+    {"REVEOK", &TPaperData::ReveOK},
+    {"COMPOK", &TPaperData::CompOK},
+    {"DAMDANGOK", &TPaperData::DamdangOK},
+    {"CHANINFOOK", &TPaperData::ChanInfoOK},
+    {"INFOOK", &TPaperData::InfoOK},
+    {"AIROK", &TPaperData::AirOK},
+    {"NAMECOLMARGIN", &TPaperData::NameColMargin},
+    {"POSTCOLMARGIN", &TPaperData::PostColMargin},
 };
 
 const QString kSet = QStringLiteral("SET");
@@ -209,7 +218,8 @@ QStringList xSenderLines(const TDMInformation& s, const TPaperData& p) {
 }
 
 QString xDMNothingSelectedText() {
-  return QStringLiteral("인쇄로 선택된 자료가 하나도 없으므로\r라벨을 인쇄할 수 없습니다.\r\r확인후 다시 작업하십시요.!");
+  return QStringLiteral(
+      "인쇄로 선택된 자료가 하나도 없으므로\r라벨을 인쇄할 수 없습니다.\r\r확인후 다시 작업하십시요.!");
 }
 
 QString xDMNoLabelsText() {
@@ -298,8 +308,7 @@ void DMLabelEngine::printPage() {
   }
   ++m_pages;
   if (PageStarted) PageStarted(m_pages);
-  for (int i = 0; i < m_buffer.size(); ++i)
-    drawLabel(colLeft(i % m_paper.Cols), rowTop(i / m_paper.Cols), m_buffer[i]);
+  for (int i = 0; i < m_buffer.size(); ++i) drawLabel(colLeft(i % m_paper.Cols), rowTop(i / m_paper.Cols), m_buffer[i]);
   m_buffer.clear();
 }
 
@@ -375,7 +384,8 @@ int DMLabelEngine::PrintCurrent(xDataSet& ds, const TxDM& refs) {
   const bool two = hasSecondSet(refs);
   if (two && kind > QLatin1String("3")) return 0;
   const xFieldReader get = readerOf(ds);
-  const QStringList one = xLabelLines(xPostData(refs, get, two && kind == QLatin1String("2") ? 2 : 1, m_paper), m_paper);
+  const QStringList one =
+      xLabelLines(xPostData(refs, get, two && kind == QLatin1String("2") ? 2 : 1, m_paper), m_paper);
   const QStringList other = xLabelLines(xPostData(refs, get, 2, m_paper), m_paper);
   const bool alternate = two && kind == QLatin1String("3");
   const int n = m_paper.Rows * m_paper.Cols;

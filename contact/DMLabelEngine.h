@@ -122,8 +122,7 @@ struct TDMPageMetrics {
 
 class DMLabelEngine {
  public:
-  DMLabelEngine(const TPaperData& paper, const TDMInformation& sender, const TDMPageMetrics& page,
-                TxPrtCanvas& canvas);
+  DMLabelEngine(const TPaperData& paper, const TDMInformation& sender, const TDMPageMetrics& page, TxPrtCanvas& canvas);
 
   // Checked before each label of the F8 and F9 loops: true stops the loop
   // (the labels of the current page are still printed).

@@ -31,18 +31,18 @@ class IxSmsGatewayForm {
   // The window itself.
   virtual QWidget* gatewayWidget() = 0;
 
-  virtual QString message() const = 0;                 // 1
+  virtual QString message() const = 0;  // 1
   virtual void setMessage(const QString& text) = 0;
-  virtual QString sender() const = 0;                  // 2
+  virtual QString sender() const = 0;  // 2
   virtual void setSender(const QString& number) = 0;
-  virtual QString recipient() const = 0;               // 3
+  virtual QString recipient() const = 0;  // 3
   virtual void setRecipient(const QString& text) = 0;
-  virtual QStringList recipientLines() const = 0;      // 4
+  virtual QStringList recipientLines() const = 0;  // 4
   virtual void clearRecipientLines() = 0;
   virtual void addRecipientLine(const QString& line) = 0;
   virtual void setRecipientLines(const QStringList& lines) = 0;
-  virtual aSMSList& recipientList() = 0;               // 5
-  virtual void AutoSend() = 0;                         // 6
+  virtual aSMSList& recipientList() = 0;  // 5
+  virtual void AutoSend() = 0;            // 6
   // Told before the show that AutoSend follows, so that the show itself
   // stays silent too.
   virtual void setAutoPending(bool on) { (void)on; }

@@ -77,23 +77,23 @@ int MSoftClient::PossibleRounded(int balance, int price) {
   return price > 0 ? int(std::lround(double(balance) / double(price))) : 0;
 }
 
-int MSoftClient::Send(Kind kind, const QString& recv, const QString& from, const QString& content,
-                      const QString& title, const QString& date, const QString& file, QString* answer) {
+int MSoftClient::Send(Kind kind, const QString& recv, const QString& from, const QString& content, const QString& title,
+                      const QString& date, const QString& file, QString* answer) {
   const QString head = xTrim(title) + QLatin1Char('\n');
   xFormPairs p;
   QString path = QStringLiteral("/sendmsg/SendMsg_Proc.asp");
   switch (kind) {
     case Kind::SMS:
-      p = {{"sid", sid},         {"spw", spw},       {"sRecv", recv}, {"sSend", from},
+      p = {{"sid", sid},          {"spw", spw},        {"sRecv", recv}, {"sSend", from},
            {"sContent", content}, {"dSendDate", date}, {"sKind", "SMS"}};
       break;
     case Kind::LMS:
-      p = {{"sid", sid},     {"spw", spw},         {"sTitle", head},   {"sRecv", recv},
-           {"sSend", from},  {"sContent", content}, {"dSendDate", date}, {"sKind", "LMS"}};
+      p = {{"sid", sid},    {"spw", spw},          {"sTitle", head},    {"sRecv", recv},
+           {"sSend", from}, {"sContent", content}, {"dSendDate", date}, {"sKind", "LMS"}};
       break;
     case Kind::MMS:
       path = QStringLiteral("/sendmsg/SendMMS_Proc.asp");
-      p = {{"sid", sid},    {"spw", spw},         {"sTitle", head},   {"sRecv", recv},
+      p = {{"sid", sid},    {"spw", spw},          {"sTitle", head},    {"sRecv", recv},
            {"sSend", from}, {"sContent", content}, {"dSendDate", date}, {"sFile", file}};
       break;
   }
@@ -136,16 +136,15 @@ QString MSoftClient::SendText(int code, const QString& answer, Kind kind) {
 QString MSoftClient::ReservationText(const QString& date, const QString& time) {
   const QString d = xDigitsOnly(date);
   const QString t = xDigitsOnly(time);
-  return d.left(4) + QLatin1Char('-') + d.mid(4, 2) + QLatin1Char('-') + d.mid(6, 2) + QLatin1Char(' ') +
-         t.left(2) + QLatin1Char(':') + t.mid(2, 2);
+  return d.left(4) + QLatin1Char('-') + d.mid(4, 2) + QLatin1Char('-') + d.mid(6, 2) + QLatin1Char(' ') + t.left(2) +
+         QLatin1Char(':') + t.mid(2, 2);
 }
 
 QString MSoftClient::RemotePhotoName(const QDateTime& now, const QString& path) {
   // The name's own extension: a dot in a folder name never counts.
   const QString name = QFileInfo(path).fileName();
   const int dot = int(name.indexOf(QLatin1Char('.')));
-  return QStringLiteral("test") + now.toString(QStringLiteral("yyMMddHHmmss")) +
-         (dot < 0 ? QString() : name.mid(dot));
+  return QStringLiteral("test") + now.toString(QStringLiteral("yyMMddHHmmss")) + (dot < 0 ? QString() : name.mid(dot));
 }
 
 bool MSoftClient::UploadPhoto(const QString& path, const QString& remoteName, QString* error) {

@@ -26,7 +26,8 @@ std::vector<MailRow> MailBulk::WalkDataset(xDataSet& ds, const QString& nameFiel
     const std::string a = t.text(address);
     if (a.find('@') != std::string::npos) {
       const std::string n = name >= 0 ? t.text(name) : std::string();
-      rows.push_back({xTrim(xFromCP949(QByteArray::fromStdString(a))), xTrim(xFromCP949(QByteArray::fromStdString(n)))});
+      rows.push_back(
+          {xTrim(xFromCP949(QByteArray::fromStdString(a))), xTrim(xFromCP949(QByteArray::fromStdString(n)))});
     }
     if (++walked % 256 == 0) QApplication::processEvents();
   }

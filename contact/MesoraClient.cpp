@@ -132,14 +132,17 @@ QString MesoraClient::SendOne(Kind kind, const QString& recv, const QString& fro
   const QString k = kindText(kind);
   std::vector<std::pair<QString, QString>> p;
   if (kind == Kind::SMS) {
-    p = {{"sid", sid}, {"spw", spw}, {"cid", cid}, {"sRecv", recv}, {"sSend", from}, {"dSendDate", date},
-         {"sKind", k}, {"sContent", content}};
+    p = {{"sid", sid},    {"spw", spw},        {"cid", cid}, {"sRecv", recv},
+         {"sSend", from}, {"dSendDate", date}, {"sKind", k}, {"sContent", content}};
   } else if (kind == Kind::LMS) {
-    p = {{"sid", sid},        {"spw", spw}, {"sRecv", recv},           {"sSend", from},      {"dSendDate", date},
-         {"cid", cid},        {"sKind", k}, {"sTitle", titleField(title)}, {"sContent", content}};
+    p = {{"sid", sid},         {"spw", spw}, {"sRecv", recv}, {"sSend", from},
+         {"dSendDate", date},  {"cid", cid}, {"sKind", k},    {"sTitle", titleField(title)},
+         {"sContent", content}};
   } else {
-    p = {{"sid", sid}, {"spw", spw}, {"sRecv", recv},           {"sSend", from},       {"dSendDate", date},
-         {"cid", cid}, {"sFile", file}, {"sKind", k}, {"sTitle", titleField(title)}, {"sContent", content}};
+    p = {{"sid", sid},         {"spw", spw},        {"sRecv", recv},
+         {"sSend", from},      {"dSendDate", date}, {"cid", cid},
+         {"sFile", file},      {"sKind", k},        {"sTitle", titleField(title)},
+         {"sContent", content}};
   }
   return post(kSendPath, p, kFailedSend);
 }
@@ -149,14 +152,17 @@ QString MesoraClient::SendGroup(Kind kind, const QString& recv, const QString& f
   const QString k = kindText(kind);
   std::vector<std::pair<QString, QString>> p;
   if (kind == Kind::SMS) {
-    p = {{"sid", sid}, {"spw", spw}, {"sRecv", recv}, {"sSend", from}, {"dSendDate", date},
-         {"cid", cid}, {"sKind", k}, {"sContent", content}};
+    p = {{"sid", sid},        {"spw", spw}, {"sRecv", recv}, {"sSend", from},
+         {"dSendDate", date}, {"cid", cid}, {"sKind", k},    {"sContent", content}};
   } else if (kind == Kind::MMS) {
-    p = {{"sid", sid}, {"spw", spw},  {"sRecv", recv}, {"sSend", from},              {"dSendDate", date},
-         {"sFile", file}, {"cid", cid}, {"sKind", k},   {"sTitle", titleField(title)}, {"sContent", content}};
+    p = {{"sid", sid},         {"spw", spw},        {"sRecv", recv},
+         {"sSend", from},      {"dSendDate", date}, {"sFile", file},
+         {"cid", cid},         {"sKind", k},        {"sTitle", titleField(title)},
+         {"sContent", content}};
   } else {
-    p = {{"sid", sid},        {"spw", spw}, {"sRecv", recv},           {"sSend", from},      {"dSendDate", date},
-         {"cid", cid},        {"sKind", k}, {"sTitle", titleField(title)}, {"sContent", content}};
+    p = {{"sid", sid},         {"spw", spw}, {"sRecv", recv}, {"sSend", from},
+         {"dSendDate", date},  {"cid", cid}, {"sKind", k},    {"sTitle", titleField(title)},
+         {"sContent", content}};
   }
   return post(kGroupPath, p, kFailedSend);
 }

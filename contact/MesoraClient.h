@@ -73,6 +73,5 @@ class MesoraClient {
   QString PageUrl(const QString& path) const;
 
  private:
-  QString post(const QString& path, const std::vector<std::pair<QString, QString>>& pairs,
-               const QString& substitute);
+  QString post(const QString& path, const std::vector<std::pair<QString, QString>>& pairs, const QString& substitute);
 };

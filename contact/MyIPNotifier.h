@@ -6,12 +6,12 @@
 #include <QString>
 
 struct MyIPSettings {
-  QString OKIP = QStringLiteral("N");          // "Y": the feature is on
-  QString PHONE = QStringLiteral("010-");      // receives the address; also the sender
-  QString IP = QStringLiteral("xxx.xxx.xxx");  // the address last sent
-  QString DATE = QStringLiteral("0000.00.00"); // the day of the last send
+  QString OKIP = QStringLiteral("N");           // "Y": the feature is on
+  QString PHONE = QStringLiteral("010-");       // receives the address; also the sender
+  QString IP = QStringLiteral("xxx.xxx.xxx");   // the address last sent
+  QString DATE = QStringLiteral("0000.00.00");  // the day of the last send
   QString MSG = QStringLiteral("좋은 하루되세요");
-  QString PAGE;                                // blank: no page, "ERROR"
+  QString PAGE;  // blank: no page, "ERROR"
 };
 
 class MyIPNotifier {

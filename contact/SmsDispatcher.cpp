@@ -20,8 +20,10 @@ QMap<QString, xSmsGatewayProvider>& gateways() {
 }  // namespace
 
 void xRegisterSmsGateway(const QString& number, xSmsGatewayProvider provider) {
-  if (provider) gateways().insert(number, std::move(provider));
-  else gateways().remove(number);
+  if (provider)
+    gateways().insert(number, std::move(provider));
+  else
+    gateways().remove(number);
 }
 
 bool xSmsGatewayRegistered(const QString& number) { return gateways().contains(number); }
@@ -47,8 +49,10 @@ void SmsDispatcher::ShowGatewayForm(QWidget* owner) {
 
 void SmsDispatcher::FillForm(IxSmsGatewayForm& form, const QString& number, TxSMS& request, QWidget* owner) {
   // 1. width; the lines are cleared.
-  if (number == QLatin1String("3")) form.setGatewayWidth(563);
-  else if (number == QLatin1String("4")) form.setGatewayWidth(558);
+  if (number == QLatin1String("3"))
+    form.setGatewayWidth(563);
+  else if (number == QLatin1String("4"))
+    form.setGatewayWidth(558);
   form.clearRecipientLines();
   // 2, 3. message and sender.
   form.setMessage(request.Message);
@@ -71,8 +75,7 @@ void SmsDispatcher::FillForm(IxSmsGatewayForm& form, const QString& number, TxSM
   QApplication::processEvents();
 }
 
-void SmsDispatcher::BuildGroupList(IxSmsGatewayForm& form, const QString& number, TxSMS& request,
-                                   QWidget* owner) {
+void SmsDispatcher::BuildGroupList(IxSmsGatewayForm& form, const QString& number, TxSMS& request, QWidget* owner) {
   SmsGroupResult result;
   {
     TFormProgressTerm bar(owner);

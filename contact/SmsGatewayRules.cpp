@@ -11,8 +11,7 @@ QString keptKey(int index) { return QStringLiteral("SENDMESS%1").arg(index, 3, 1
 
 QString xSmsPersonalise(const QString& message, const QString& name, const QString& date) {
   if (!message.contains(QLatin1String(".NAME")) && !message.contains(QLatin1String(".DATE"))) return message;
-  return xReplaceAll(xReplaceAll(message, QStringLiteral(".NAME"), xTrim(name)), QStringLiteral(".DATE"),
-                     xTrim(date));
+  return xReplaceAll(xReplaceAll(message, QStringLiteral(".NAME"), xTrim(name)), QStringLiteral(".DATE"), xTrim(date));
 }
 
 void xSmsWriteKeptLines(xIniFile& ini, const QString& section, const QStringList& lines) {
@@ -49,11 +48,13 @@ QString xSmsGroupSummary(const QString& head, int sent, int duplicates, int erro
 }
 
 QString xSmsEmptyAccountText() {
-  return QStringLiteral("오류 : 아이디/패스워드가 공백이면 안됩니다\r\r{ 부가서비스-문자메시지 회원가입 및 "
-                        "이용안내 }에서\r         문자서비스(SMS)의 아이디/패스워드를 등록하세요");
+  return QStringLiteral(
+      "오류 : 아이디/패스워드가 공백이면 안됩니다\r\r{ 부가서비스-문자메시지 회원가입 및 "
+      "이용안내 }에서\r         문자서비스(SMS)의 아이디/패스워드를 등록하세요");
 }
 
 QString xSmsLoginFailTail() {
-  return QStringLiteral("\r\r인터넷에 정상적으로 연결되는지 확인하시고\r"
-                        "{ 부가서비스-문자메시지 회원가입 및 이용안내 }에서 아이디/패스워드를 확인하세요");
+  return QStringLiteral(
+      "\r\r인터넷에 정상적으로 연결되는지 확인하시고\r"
+      "{ 부가서비스-문자메시지 회원가입 및 이용안내 }에서 아이디/패스워드를 확인하세요");
 }

@@ -195,8 +195,8 @@ QPushButton* SmsGatewayWindow::addButton(const QString& caption) {
 }
 
 void SmsGatewayWindow::addServiceButtons(const std::array<QPushButton**, 6>& buttons) {
-  static const char* const captions[6] = {"로 그 인",     "잔액조회",            "잔액충전",
-                                          "전송결과조회", "예약취소 및 관리메뉴", "도 움 말"};
+  static const char* const captions[6] = {"로 그 인", "잔액조회", "잔액충전", "전송결과조회", "예약취소 및 관리메뉴",
+                                          "도 움 말"};
   for (int i = 0; i < 6; ++i) m_service[size_t(i)] = *buttons[size_t(i)] = addButton(QString::fromUtf8(captions[i]));
   connect(*buttons[0], &QPushButton::clicked, this, [this] { serviceSignIn(true); });
   connect(*buttons[1], &QPushButton::clicked, this, [this] {
@@ -309,15 +309,15 @@ bool SmsGatewayWindow::balanceCovers(int number, qint64 possible, bool lms, bool
 
 void SmsGatewayWindow::sentOne(const QString& answerText, int code, const std::function<void()>& checkBalance) {
   Inform(answerText);
-  if (CheckBoxDown->isChecked() && code > 0) close();
-  else checkBalance();
+  if (CheckBoxDown->isChecked() && code > 0)
+    close();
+  else
+    checkBalance();
 }
 
 void SmsGatewayWindow::readKeepOptions(const QString& section) {
-  CheckBoxSave->setChecked(xReadString(section, QStringLiteral("UserSave"), QStringLiteral("N")) ==
-                           QLatin1String("Y"));
-  CheckBoxDown->setChecked(xReadString(section, QStringLiteral("UserDown"), QStringLiteral("N")) ==
-                           QLatin1String("Y"));
+  CheckBoxSave->setChecked(xReadString(section, QStringLiteral("UserSave"), QStringLiteral("N")) == QLatin1String("Y"));
+  CheckBoxDown->setChecked(xReadString(section, QStringLiteral("UserDown"), QStringLiteral("N")) == QLatin1String("Y"));
 }
 
 void SmsGatewayWindow::writeKeepOptions(const QString& section) const {
@@ -412,8 +412,10 @@ void SmsGatewayWindow::updateCounter() {
   QPalette p = LabelMessage->palette();
   p.setColor(QPalette::WindowText, n < m_threshold ? m_below : m_above);
   LabelMessage->setPalette(p);
-  if (n < m_threshold) RadioButtonSMS->setChecked(true);
-  else RadioButtonMMS->setChecked(true);
+  if (n < m_threshold)
+    RadioButtonSMS->setChecked(true);
+  else
+    RadioButtonMMS->setChecked(true);
 }
 
 void SmsGatewayWindow::AppendSymbol(int index) {
@@ -435,9 +437,9 @@ void SmsGatewayWindow::AttachPhoto(const QString& path) {
   }
   m_photo = path;
   QPixmap picture(path);
-  Image1->setPixmap(picture.isNull() ? QPixmap()
-                                     : picture.scaled(PageControl1->size(), Qt::KeepAspectRatio,
-                                                      Qt::SmoothTransformation));
+  Image1->setPixmap(picture.isNull()
+                        ? QPixmap()
+                        : picture.scaled(PageControl1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
   PageControl1->setCurrentWidget(Image1);
   StaticTextPic->setText(QStringLiteral("사진첨부(1)"));
   RadioButtonMMS->setChecked(true);
@@ -446,8 +448,8 @@ void SmsGatewayWindow::AttachPhoto(const QString& path) {
 bool SmsGatewayWindow::PhotoAttached() const { return StaticTextPic->text().contains(QLatin1String("(1)")); }
 
 void SmsGatewayWindow::choosePhoto() {
-  const QString path =
-      QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("이미지파일 (*.JPG *.jpg *.jpeg *.JPEG)"));
+  const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                    QStringLiteral("이미지파일 (*.JPG *.jpg *.jpeg *.JPEG)"));
   AttachPhoto(path);
 }
 
@@ -500,7 +502,9 @@ void SmsGatewayWindow::loadSaved() {
 
 void SmsGatewayWindow::savedMessageChosen(const QString& text) { MemoMessage->setText(text); }
 
-void SmsGatewayWindow::saveMessage() { xSmsSaveMessage(MessageText(), m_dataRoot.isEmpty() ? xServerPath() : m_dataRoot); }
+void SmsGatewayWindow::saveMessage() {
+  xSmsSaveMessage(MessageText(), m_dataRoot.isEmpty() ? xServerPath() : m_dataRoot);
+}
 
 void SmsGatewayWindow::loadExcel() { xSmsLoadExcelInto(*this, this); }
 

@@ -64,13 +64,13 @@ class SmsGatewayWindow : public QWidget, public IxSmsGatewayForm {
   std::array<TxEdit*, 24> Symbols{};
   QCheckBox* CheckBoxSave = nullptr;
   QCheckBox* CheckBoxDown = nullptr;
-  QPushButton* SpeedButtonLoad = nullptr;   // "문장가져오기"
-  QPushButton* SpeedButtonSave = nullptr;   // "문장저장하기"
-  QPushButton* SpeedButtonExcel = nullptr;  // "엑셀불러오기"
-  QPushButton* SpeedButtonSendOK = nullptr; // "전송"
-  QPushButton* SpeedButtonSaveNo = nullptr; // "취소"
-  QPushButton* SpeedButtonPack = nullptr;   // "PACK" (windows that have it)
-  QPushButton* SpeedButtonClose = nullptr;  // "닫기[Esc]"
+  QPushButton* SpeedButtonLoad = nullptr;    // "문장가져오기"
+  QPushButton* SpeedButtonSave = nullptr;    // "문장저장하기"
+  QPushButton* SpeedButtonExcel = nullptr;   // "엑셀불러오기"
+  QPushButton* SpeedButtonSendOK = nullptr;  // "전송"
+  QPushButton* SpeedButtonSaveNo = nullptr;  // "취소"
+  QPushButton* SpeedButtonPack = nullptr;    // "PACK" (windows that have it)
+  QPushButton* SpeedButtonClose = nullptr;   // "닫기[Esc]"
 
   // ---- IxSmsGatewayForm ----
   QWidget* gatewayWidget() override { return this; }

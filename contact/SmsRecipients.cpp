@@ -201,8 +201,10 @@ int xSmsHandOverRows(IxSmsGatewayForm& form, const std::vector<SmsSheetRow>& row
     QHash<QString, bool> seen;
     for (size_t i = n; i-- > 0;) {
       if (rows[i].phone.isEmpty()) continue;
-      if (seen.contains(rows[i].phone)) later[i] = true;
-      else seen.insert(rows[i].phone, true);
+      if (seen.contains(rows[i].phone))
+        later[i] = true;
+      else
+        seen.insert(rows[i].phone, true);
     }
   }
   list.Reserve(int(n));

@@ -42,9 +42,9 @@ class SmsDuplicateMarker {
 
 // How a group walk ended.
 struct SmsGroupResult {
-  QStringList lines;      // one recipient line per item
-  bool cancelled = false; // the user stopped the walk (what was gathered is kept)
-  bool full = false;      // a qualifying row beyond 69,999 was met; the walk stopped there
+  QStringList lines;       // one recipient line per item
+  bool cancelled = false;  // the user stopped the walk (what was gathered is kept)
+  bool full = false;       // a qualifying row beyond 69,999 was met; the walk stopped there
 };
 
 // Progress of the walk: (row count, maximum); false stops the walk.

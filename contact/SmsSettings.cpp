@@ -13,7 +13,7 @@
 namespace {
 const QString kSection = QStringLiteral("SMS");
 std::atomic<int> g_reports{0};
-}
+}  // namespace
 
 const std::array<SmsAccountRow, 5>& xSmsAccountRows() {
   static const std::array<SmsAccountRow, 5> rows = {{
@@ -28,9 +28,7 @@ const std::array<SmsAccountRow, 5>& xSmsAccountRows() {
 
 QString xKVUserIniPath() { return xLogFile(QStringLiteral("KVUSER.INI")); }
 
-QString xSmsSetting(const QString& key, const QString& def) {
-  return xIniRead(xKVUserIniPath(), kSection, key, def);
-}
+QString xSmsSetting(const QString& key, const QString& def) { return xIniRead(xKVUserIniPath(), kSection, key, def); }
 
 bool xWriteSmsSetting(const QString& key, const QString& value) {
   xEnsureLogFolder();

@@ -24,9 +24,9 @@ QString xSmsSetting(const QString& key, const QString& def);
 bool xWriteSmsSetting(const QString& key, const QString& value);
 
 struct SmsSettingsValues {
-  QString gateway;                  // SMS
-  std::array<QString, 5> ids;       // screen order
-  std::array<QString, 5> passwords; // screen order
+  QString gateway;                   // SMS
+  std::array<QString, 5> ids;        // screen order
+  std::array<QString, 5> passwords;  // screen order
   QString userTele;
   bool okTele = false;
   bool answ = false;

@@ -49,8 +49,9 @@ bool implicitTls(const SmtpSettings& s) {
 }  // namespace
 
 QString xSmtpTlsPortText(int port) {
-  return QStringLiteral("메일서버의 포트 %1 는 처음부터 TLS(SSL)로 연결하는 포트입니다.\r"
-                        "TLS 사용을 \"N\" 이 아닌 값으로 바꾸거나 TLS 없이 받는 포트(587 또는 25)를 지정하십시오")
+  return QStringLiteral(
+             "메일서버의 포트 %1 는 처음부터 TLS(SSL)로 연결하는 포트입니다.\r"
+             "TLS 사용을 \"N\" 이 아닌 값으로 바꾸거나 TLS 없이 받는 포트(587 또는 25)를 지정하십시오")
       .arg(port);
 }
 
@@ -101,9 +102,9 @@ SmtpResult xSmtpSend(const SmtpSettings& given, const QString& from, const QStri
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!ca.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
   if (!implicit) {
-    const long use = tls == QLatin1String("Y") ? long(CURLUSESSL_ALL)
+    const long use = tls == QLatin1String("Y")   ? long(CURLUSESSL_ALL)
                      : tls == QLatin1String("N") ? long(CURLUSESSL_NONE)
-                                                  : long(CURLUSESSL_TRY);
+                                                 : long(CURLUSESSL_TRY);
     curl_easy_setopt(curl, CURLOPT_USE_SSL, use);
   }
   if (!user.isEmpty()) {

@@ -8,12 +8,12 @@
 #include <QString>
 
 struct SmtpSettings {
-  QString Site;      // server name
+  QString Site;  // server name
   int Port = 25;
   QString User;
   QString Pass;
   QString Tls = QStringLiteral("A");  // "A" (blank): TLS when offered; "Y": required; "N": plain only
-  QString CaFile;    // empty: the system's store
+  QString CaFile;                     // empty: the system's store
   int ConnectMs = 10000;
   int TotalMs = 30000;
 };
@@ -24,8 +24,7 @@ struct SmtpResult {
 };
 
 // Sends `message` from `from` to `to` (envelope addresses).
-SmtpResult xSmtpSend(const SmtpSettings& settings, const QString& from, const QString& to,
-                     const QByteArray& message);
+SmtpResult xSmtpSend(const SmtpSettings& settings, const QString& from, const QString& to, const QByteArray& message);
 
 // Time-outs of every SMTP conversation (10 s and 30 s unless changed; tests
 // make them short) and the CA file (tests hand in their own).

@@ -58,20 +58,48 @@ QString xSuremSmsText(int code) {
   switch (code) {
     case 1:
       return QStringLiteral("SMS 전송을 완료하였습니다.");
-    case 11: reason = "전화번호이상"; break;
-    case 21: reason = "Connect 실패"; break;
-    case 23: reason = "데이터 Send 실패"; break;
-    case 40: reason = "Ack Receive 실패"; break;
-    case 67: reason = "잔액부족"; break;
-    case 68: reason = "고객사 코드 이상"; break;
-    case 73: reason = "미등록회원"; break;
-    case 77: reason = "메시지의 내용이 없음"; break;
-    case 78: reason = "전화번호에 문제가 있음"; break;
-    case 80: reason = "이동통신사번호이상"; break;
-    case 82: reason = "700, 800 금지업체"; break;
-    case 84: reason = "예약일자이상"; break;
-    case 85: reason = "호출 URL 이상"; break;
-    case 99: reason = "데이타포맷오류"; break;
+    case 11:
+      reason = "전화번호이상";
+      break;
+    case 21:
+      reason = "Connect 실패";
+      break;
+    case 23:
+      reason = "데이터 Send 실패";
+      break;
+    case 40:
+      reason = "Ack Receive 실패";
+      break;
+    case 67:
+      reason = "잔액부족";
+      break;
+    case 68:
+      reason = "고객사 코드 이상";
+      break;
+    case 73:
+      reason = "미등록회원";
+      break;
+    case 77:
+      reason = "메시지의 내용이 없음";
+      break;
+    case 78:
+      reason = "전화번호에 문제가 있음";
+      break;
+    case 80:
+      reason = "이동통신사번호이상";
+      break;
+    case 82:
+      reason = "700, 800 금지업체";
+      break;
+    case 84:
+      reason = "예약일자이상";
+      break;
+    case 85:
+      reason = "호출 URL 이상";
+      break;
+    case 99:
+      reason = "데이타포맷오류";
+      break;
     default:
       return QStringLiteral("SMS 전송이 실패하였습니다.");
   }
@@ -83,15 +111,33 @@ QString xSuremMmsText(int code) {
   switch (code) {
     case 1:
       return QStringLiteral("MMS 전송을 완료하였습니다.");
-    case 67: reason = "잔액에러"; break;
-    case 69: reason = "알수없는 시스템에러"; break;
-    case 70: reason = "건수제한"; break;
-    case 73: reason = "미등록 ID"; break;
-    case 78: reason = "파일경로오류"; break;
-    case 79: reason = "파일열기오류"; break;
-    case 80: reason = "전화번호 이상"; break;
-    case 84: reason = "미등록 컨텐츠 TYPE"; break;
-    case 85: reason = "미지원 파일존재"; break;
+    case 67:
+      reason = "잔액에러";
+      break;
+    case 69:
+      reason = "알수없는 시스템에러";
+      break;
+    case 70:
+      reason = "건수제한";
+      break;
+    case 73:
+      reason = "미등록 ID";
+      break;
+    case 78:
+      reason = "파일경로오류";
+      break;
+    case 79:
+      reason = "파일열기오류";
+      break;
+    case 80:
+      reason = "전화번호 이상";
+      break;
+    case 84:
+      reason = "미등록 컨텐츠 TYPE";
+      break;
+    case 85:
+      reason = "미지원 파일존재";
+      break;
     default:
       return QStringLiteral("MMS 전송이 실패하였습니다 (%1)").arg(code);
   }

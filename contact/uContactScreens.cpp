@@ -35,19 +35,16 @@ void RegisterContactScreens() {
   xRegisterSmsGateway(QStringLiteral("5"), [](QWidget* owner) {
     return gatewayWindow<TFormKVSmsMesora>(QStringLiteral("FormKVSmsMesora"), owner);
   });
-  xRegisterScreen(QStringLiteral("TFormKVSmsMSoftCall"),
-                  [](QWidget* owner) { return new TFormKVSmsMSoftCall(owner); });
+  xRegisterScreen(QStringLiteral("TFormKVSmsMSoftCall"), [](QWidget* owner) { return new TFormKVSmsMSoftCall(owner); });
   xRegisterSmsGateway(QStringLiteral("4"), [](QWidget* owner) {
     return gatewayWindow<TFormKVSmsMSoftCall>(QStringLiteral("FormKVSmsMSoftCall"), owner);
   });
-  xRegisterScreen(QStringLiteral("TFormKVSmsSuremCall"),
-                  [](QWidget* owner) { return new TFormKVSmsSuremCall(owner); });
+  xRegisterScreen(QStringLiteral("TFormKVSmsSuremCall"), [](QWidget* owner) { return new TFormKVSmsSuremCall(owner); });
   for (const char* account : {"1", "2"})
     xRegisterSmsGateway(QLatin1String(account), [](QWidget* owner) {
       return gatewayWindow<TFormKVSmsSuremCall>(QStringLiteral("FormKVSmsSuremCall"), owner);
     });
-  xRegisterScreen(QStringLiteral("TFormKVSmsNamooCall"),
-                  [](QWidget* owner) { return new TFormKVSmsNamooCall(owner); });
+  xRegisterScreen(QStringLiteral("TFormKVSmsNamooCall"), [](QWidget* owner) { return new TFormKVSmsNamooCall(owner); });
   xRegisterSmsGateway(QStringLiteral("3"), [](QWidget* owner) {
     return gatewayWindow<TFormKVSmsNamooCall>(QStringLiteral("FormKVSmsNamooCall"), owner);
   });

@@ -32,10 +32,10 @@
 namespace {
 
 const char* const kOptionCaptions[8] = {
-    "1.관리번호(고객번호)를 출력합니다",       "2.보내는곳(발 신 자)을 출력합니다",
-    "3.직장상호, 부서명을 출력합니다",         "4.고객명+직책명+호칭순으로 출력합니다",
-    "5.대표자명 대신 담당자명을 출력합니다",   "6.고객성명 대신 고객정보를 출력합니다",
-    "7.고객성명 앞에 고객정보를 출력합니다",   "8.미국식 주소형태로 라벨을 출력합니다.",
+    "1.관리번호(고객번호)를 출력합니다",     "2.보내는곳(발 신 자)을 출력합니다",
+    "3.직장상호, 부서명을 출력합니다",       "4.고객명+직책명+호칭순으로 출력합니다",
+    "5.대표자명 대신 담당자명을 출력합니다", "6.고객성명 대신 고객정보를 출력합니다",
+    "7.고객성명 앞에 고객정보를 출력합니다", "8.미국식 주소형태로 라벨을 출력합니다.",
 };
 
 QString TPaperData::*const kOptionFields[8] = {
@@ -47,17 +47,25 @@ QString TPaperData::*const kOptionFields[8] = {
 QString sample(const TPaperData& p, bool sender, int kind) {
   if (sender) {
     switch (kind) {
-      case 0: return QStringLiteral("서울특별시 중구 세종대로 110");
-      case 1: return QStringLiteral("오더빌딩 3층");
-      case 2: return QStringLiteral("오더데스크 ") + p.FromIs.trimmed();
-      default: return QStringLiteral("1 0 0 - 7 4 4");
+      case 0:
+        return QStringLiteral("서울특별시 중구 세종대로 110");
+      case 1:
+        return QStringLiteral("오더빌딩 3층");
+      case 2:
+        return QStringLiteral("오더데스크 ") + p.FromIs.trimmed();
+      default:
+        return QStringLiteral("1 0 0 - 7 4 4");
     }
   }
   switch (kind) {
-    case 0: return QStringLiteral("서울특별시 강남구 역삼동");
-    case 1: return QStringLiteral("123-45 번지 한빛빌딩 5층");
-    case 2: return QStringLiteral("홍길동 과장 ") + p.ToIs.trimmed();
-    default: return QStringLiteral("1 3 2 - 9 2 0");
+    case 0:
+      return QStringLiteral("서울특별시 강남구 역삼동");
+    case 1:
+      return QStringLiteral("123-45 번지 한빛빌딩 5층");
+    case 2:
+      return QStringLiteral("홍길동 과장 ") + p.ToIs.trimmed();
+    default:
+      return QStringLiteral("1 3 2 - 9 2 0");
   }
 }
 
@@ -171,10 +179,14 @@ TFormKVDM::TFormKVDM(QWidget* parent) : QDialog(parent) {
   auto* margins = new QGroupBox(QStringLiteral("기본여백 + 추가여백(mm)"), this);
   auto* mg = new QGridLayout(margins);
   const std::pair<const char*, TxEdit*> marginRows[] = {
-      {"상단여백", xEditTopMargin},           {"좌측여백", xEditLeftMargin},
-      {"라벨간의 상하여백", xEditRowMargin},   {"글자간의 상하여백", xEditCRowMargin},
-      {"라벨간의 좌우여백", xEditColMargin},   {"용지간의 좌우여백", xEditPColMargin},
-      {"고객성명 좌측여백", xEditNameColMargin}, {"우편번호 좌측여백", xEditPostColMargin},
+      {"상단여백", xEditTopMargin},
+      {"좌측여백", xEditLeftMargin},
+      {"라벨간의 상하여백", xEditRowMargin},
+      {"글자간의 상하여백", xEditCRowMargin},
+      {"라벨간의 좌우여백", xEditColMargin},
+      {"용지간의 좌우여백", xEditPColMargin},
+      {"고객성명 좌측여백", xEditNameColMargin},
+      {"우편번호 좌측여백", xEditPostColMargin},
   };
   for (int i = 0; i < 8; ++i) {
     mg->addWidget(new QLabel(QString::fromUtf8(marginRows[i].first), margins), i / 2, (i % 2) * 2);
@@ -192,7 +204,8 @@ TFormKVDM::TFormKVDM(QWidget* parent) : QDialog(parent) {
     CheckOption[i] = new QCheckBox(QString::fromUtf8(kOptionCaptions[i]), options);
     og->addWidget(CheckOption[i]);
   }
-  connect(CheckOption[1], &QCheckBox::toggled, PageControlPaper, [this] { PageControlPaper->currentWidget()->update(); });
+  connect(CheckOption[1], &QCheckBox::toggled, PageControlPaper,
+          [this] { PageControlPaper->currentWidget()->update(); });
 
   ButtonCurrent = new QPushButton(QStringLiteral("현재위치 하나만 인쇄[F7]"), this);
   ButtonFrom = new QPushButton(QStringLiteral("현재위치 밑으로 인쇄[F8]"), this);
@@ -262,7 +275,8 @@ void TFormKVDM::StoreScreen() {
   p.PostColMargin = xEditPostColMargin->text().trimmed();
   p.ToIs = xEditToIS->text();
   p.FromIs = xEditFromIS->text();
-  for (int i = 0; i < 8; ++i) p.*kOptionFields[i] = CheckOption[i]->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+  for (int i = 0; i < 8; ++i)
+    p.*kOptionFields[i] = CheckOption[i]->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
 }
 
 void TFormKVDM::ShowPaper() {
@@ -341,7 +355,9 @@ void TFormKVDM::Print(char kind) {
     QApplication::processEvents();
     return stat.Cancelled;
   };
-  engine.PageStarted = [&stat](int n) { stat.SetStatus(QStringLiteral("현재 인쇄중인 페이지 : ") + QString::number(n)); };
+  engine.PageStarted = [&stat](int n) {
+    stat.SetStatus(QStringLiteral("현재 인쇄중인 페이지 : ") + QString::number(n));
+  };
   xDataSet& ds = *Request.Table;
   int placed = 0;
   try {

@@ -180,8 +180,8 @@ void TFormKVDMPageSetUp::printerSetup() {
 
 void TFormKVDMPageSetUp::startPrint() {
   if (m_.pdfChosen() && m_.PdfFile.isEmpty()) {
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("PDF 파일"), QString(),
-                                                      QStringLiteral("PDF (*.pdf)"));
+    const QString file =
+        QFileDialog::getSaveFileName(this, QStringLiteral("PDF 파일"), QString(), QStringLiteral("PDF (*.pdf)"));
     if (file.isEmpty()) return;
     m_.PdfFile = file;
   }

@@ -57,8 +57,8 @@ class TFormKVDMPageSetUp : public QDialog {
   QLineEdit* xEditInchX = nullptr;
   QLineEdit* xEditMMY = nullptr;
   QLineEdit* xEditMMX = nullptr;
-  QLineEdit* xEditV = nullptr;  // vertical dpi
-  QLineEdit* xEditH = nullptr;  // horizontal dpi
+  QLineEdit* xEditV = nullptr;          // vertical dpi
+  QLineEdit* xEditH = nullptr;          // horizontal dpi
   QPushButton* ButtonSetup = nullptr;   // "프린터설정[F3]"
   QPushButton* ButtonPrint = nullptr;   // "인쇄시작[F5]"
   QPushButton* ButtonCancel = nullptr;  // "인쇄취소[Esc]"

@@ -11,11 +11,11 @@ class TFormKVDMSet : public QDialog {
  public:
   explicit TFormKVDMSet(QWidget* parent = nullptr);
 
-  TxEdit* xEditUser_Addr1 = nullptr;  // "첫번째줄"
-  TxEdit* xEditUser_Addr2 = nullptr;  // "두번째줄"
-  TxEdit* xEditUser_Addr3 = nullptr;  // "세번째줄"
-  TxEdit* xEditUser_Call = nullptr;   // "우편번호"
-  TxEdit* xEditUser_Tele = nullptr;   // "전화번호"
+  TxEdit* xEditUser_Addr1 = nullptr;    // "첫번째줄"
+  TxEdit* xEditUser_Addr2 = nullptr;    // "두번째줄"
+  TxEdit* xEditUser_Addr3 = nullptr;    // "세번째줄"
+  TxEdit* xEditUser_Call = nullptr;     // "우편번호"
+  TxEdit* xEditUser_Tele = nullptr;     // "전화번호"
   QPushButton* ButtonSave = nullptr;    // "자료저장[F12]"
   QPushButton* ButtonCancel = nullptr;  // "저장취소[Esc]"
 

@@ -49,7 +49,8 @@ TFormKVMailHelp::TFormKVMailHelp(QWidget* parent) : QDialog(parent) {
   top->addLayout(form);
   MemoMail = new QPlainTextEdit;
   MemoMail->setObjectName(QStringLiteral("MemoMail"));
-  MemoMail->setPlainText(QStringLiteral("<html><body>\n<p>안녕하세요.</p>\n<p>메일 보내기 시험입니다.</p>\n</body></html>"));
+  MemoMail->setPlainText(
+      QStringLiteral("<html><body>\n<p>안녕하세요.</p>\n<p>메일 보내기 시험입니다.</p>\n</body></html>"));
   top->addWidget(MemoMail);
   auto* buttons = new QHBoxLayout;
   ButtonSmtp = new QPushButton(QStringLiteral("SMTP 방식"));

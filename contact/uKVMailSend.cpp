@@ -244,8 +244,8 @@ void TFormKVMailSend::exportAsked() {
 }
 
 void TFormKVMailSend::importAsked() {
-  const QString file = QFileDialog::getOpenFileName(this, windowTitle(), QString(),
-                                                    QStringLiteral("Excel Files (*.XLS *.xls)"));
+  const QString file =
+      QFileDialog::getOpenFileName(this, windowTitle(), QString(), QStringLiteral("Excel Files (*.XLS *.xls)"));
   if (!file.isEmpty()) ImportFrom(file);
 }
 

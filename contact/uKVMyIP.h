@@ -24,7 +24,7 @@ class TFormKVMyIP : public QWidget {
   TxEdit* xEditPhone = nullptr;
   TxEdit* xEditMessage = nullptr;
   QCheckBox* CheckBoxOK = nullptr;
-  QLabel* LabelStat = nullptr;  // "동작중" / "멈춤"
+  QLabel* LabelStat = nullptr;             // "동작중" / "멈춤"
   QPushButton* SpeedButtonTest = nullptr;  // "보내기 테스트"
   QPushButton* BitBtnOk = nullptr;         // "저장[F12]"
   QPushButton* BitBtnCancel = nullptr;     // "취소[Esc]"

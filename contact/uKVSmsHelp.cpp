@@ -24,8 +24,7 @@
 namespace {
 
 const char* const kIdNames[5] = {"xEditSMS_SID", "xEditSMS_4ID", "xEditSMS_MID", "xEditSMS_NID", "xEditSMS_5ID"};
-const char* const kPassNames[5] = {"xEditSMS_SPW", "xEditSMS_4PW", "xEditSMS_MPW", "xEditSMS_NPW",
-                                   "xEditSMS_5PW"};
+const char* const kPassNames[5] = {"xEditSMS_SPW", "xEditSMS_4PW", "xEditSMS_MPW", "xEditSMS_NPW", "xEditSMS_5PW"};
 
 }  // namespace
 
@@ -65,11 +64,11 @@ TFormKVSmsHelp::TFormKVSmsHelp(QWidget* parent) : QDialog(parent) {
   // Tab 1: the five accounts.
   auto* page1 = new QWidget;
   auto* v1 = new QVBoxLayout(page1);
-  for (const char* note : {"문자메시지를 보내려면 아래의 한곳을 선택하여 회원가입을 하셔야 합니다.",
-                           "홈페이지에서 직접 회원가입을 하면 안되고 반드시 아래의 [회원가입]버튼을 클릭하여",
-                           "회원가입을 하셔야만 됩니다.",
-                           "회원가입을 하고 부여받은 아이디와 패스워드를 입력하고 [ 확인 ] 버튼을 클릭하면",
-                           "정상적으로 문자메시지 기능을 사용할 수 있습니다."})
+  for (const char* note :
+       {"문자메시지를 보내려면 아래의 한곳을 선택하여 회원가입을 하셔야 합니다.",
+        "홈페이지에서 직접 회원가입을 하면 안되고 반드시 아래의 [회원가입]버튼을 클릭하여",
+        "회원가입을 하셔야만 됩니다.", "회원가입을 하고 부여받은 아이디와 패스워드를 입력하고 [ 확인 ] 버튼을 클릭하면",
+        "정상적으로 문자메시지 기능을 사용할 수 있습니다."})
     v1->addWidget(new QLabel(QString::fromUtf8(note)));
   auto* grid = new QGridLayout;
   auto* group = new QButtonGroup(this);

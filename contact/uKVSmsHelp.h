@@ -19,10 +19,10 @@ class TFormKVSmsHelp : public QDialog {
   explicit TFormKVSmsHelp(QWidget* parent = nullptr);
 
   QTabWidget* PageControl = nullptr;
-  std::array<QRadioButton*, 5> Radio{};       // screen order
-  std::array<TxEdit*, 5> IdEdit{};            // xEditSMS_SID, _4ID, _MID, _NID, _5ID
-  std::array<TxEdit*, 5> PassEdit{};          // xEditSMS_SPW, _4PW, _MPW, _NPW, _5PW
-  std::array<QPushButton*, 5> SignUp{};       // "회원가입"
+  std::array<QRadioButton*, 5> Radio{};  // screen order
+  std::array<TxEdit*, 5> IdEdit{};       // xEditSMS_SID, _4ID, _MID, _NID, _5ID
+  std::array<TxEdit*, 5> PassEdit{};     // xEditSMS_SPW, _4PW, _MPW, _NPW, _5PW
+  std::array<QPushButton*, 5> SignUp{};  // "회원가입"
   QCheckBox* CheckBoxOKTele = nullptr;
   TxEdit* xEditUserTele = nullptr;
   QCheckBox* CheckBoxAnsw = nullptr;

@@ -84,7 +84,8 @@ void TFormKVSmsMSoftCall::onClose() {
 
 bool TFormKVSmsMSoftCall::Login(bool showSuccess) {
   m_client.ReadSettings();
-  if (!readAccount(QStringLiteral("User4ID"), QStringLiteral("User4Pass"), m_client.sid, m_client.spw, m_confirm, m_dupe))
+  if (!readAccount(QStringLiteral("User4ID"), QStringLiteral("User4Pass"), m_client.sid, m_client.spw, m_confirm,
+                   m_dupe))
     return false;
   const int code = m_client.Login();
   if (signedIn(GroupBoxBase, m_client.sid, code, showSuccess)) return true;
@@ -113,8 +114,7 @@ QString TFormKVSmsMSoftCall::BalanceText() const {
            QStringLiteral("      가능 건수 : ") + masked(MSoftClient::Possible(m_balance, price), "9,999,999");
   };
   return QStringLiteral("사용 가능한 금액 : ") + masked(m_balance, "99,999,999") + QStringLiteral("\r\r") +
-         part("SMS", m_sms) + QStringLiteral("\r\r") + part("LMS", m_lms) + QStringLiteral("\r\r") +
-         part("MMS", m_mms);
+         part("SMS", m_sms) + QStringLiteral("\r\r") + part("LMS", m_lms) + QStringLiteral("\r\r") + part("MMS", m_mms);
 }
 
 MSoftClient::Kind TFormKVSmsMSoftCall::kind() const {
@@ -184,7 +184,8 @@ void TFormKVSmsMSoftCall::SendGroup(const QString& from, const QString& message,
   if (k == MSoftClient::Kind::MMS) {
     remote = MSoftClient::RemotePhotoName(xNow(), m_photo);
     if (!UploadPhoto(m_photo, remote)) {
-      Inform(QStringLiteral("첨부된 사진파일을 서버로 전송하는 과정에서 오류가 발생하였습니다. 고객지원실로 문의주세요"));
+      Inform(
+          QStringLiteral("첨부된 사진파일을 서버로 전송하는 과정에서 오류가 발생하였습니다. 고객지원실로 문의주세요"));
       return;
     }
   }
@@ -204,7 +205,6 @@ void TFormKVSmsMSoftCall::SendGroup(const QString& from, const QString& message,
       if (m_client.Send(k, xTrim(item.Phone), from, copy, xEditHead->text(), reservation, remote) < 0) ++errors;
     }
   }
-  Inform(xSmsGroupSummary(QStringLiteral("단체발송을 완료하였습니다"), sent, m_dupe ? m_list.DupCount : 0,
-                          errors));
+  Inform(xSmsGroupSummary(QStringLiteral("단체발송을 완료하였습니다"), sent, m_dupe ? m_list.DupCount : 0, errors));
   CheckBalance();
 }

@@ -114,7 +114,8 @@ void TFormKVSmsMesora::onClose() {
 
 bool TFormKVSmsMesora::Login(bool showSuccess) {
   m_client.Host = xTrim(xSmsSetting(QStringLiteral("MesoraHost"), QString()));
-  if (!readAccount(QStringLiteral("User5ID"), QStringLiteral("User5Pass"), m_client.sid, m_client.spw, m_confirm, m_dupe))
+  if (!readAccount(QStringLiteral("User5ID"), QStringLiteral("User5Pass"), m_client.sid, m_client.spw, m_confirm,
+                   m_dupe))
     return false;
   QString answer;
   const int code = m_client.Login(&answer);
@@ -219,13 +220,13 @@ void TFormKVSmsMesora::SendGroup(const QString& from, const QString& message, co
   // Enough balance for every number?
   const bool lms = k == MesoraClient::Kind::LMS, mms = k == MesoraClient::Kind::MMS;
   const qint64 possible = MesoraClient::Possible(m_balance, lms ? m_lms : mms ? m_mms : m_sms);
-  if (!balanceCovers(number, possible, lms, mms, xSmsFormatFloat(QStringLiteral("###,###"), double(possible))))
-    return;
+  if (!balanceCovers(number, possible, lms, mms, xSmsFormatFloat(QStringLiteral("###,###"), double(possible)))) return;
   QString stored;
   if (k == MesoraClient::Kind::MMS) {
     stored = UploadPhoto(m_photo);
     if (stored.isEmpty()) {
-      Inform(QStringLiteral("첨부된 사진파일을 서버로 전송하는 과정에서 오류가 발생하였습니다. 고객지원실로 문의주세요"));
+      Inform(
+          QStringLiteral("첨부된 사진파일을 서버로 전송하는 과정에서 오류가 발생하였습니다. 고객지원실로 문의주세요"));
       return;
     }
   }
@@ -244,8 +245,8 @@ void TFormKVSmsMesora::SendGroup(const QString& from, const QString& message, co
       if (batch.size() < 500 && i < m_list.Count()) continue;
       // An empty batch is posted only when it is the whole send.
       if (batch.isEmpty() && posts > 0) continue;
-      const QString answer = m_client.SendGroup(k, batch.join(QLatin1Char('|')), from, reservation,
-                                                title(message), message, stored);
+      const QString answer =
+          m_client.SendGroup(k, batch.join(QLatin1Char('|')), from, reservation, title(message), message, stored);
       ++posts;
       const MesoraClient::SendAnswer a = MesoraClient::ParseSend(answer);
       if (a.code <= 0) {

@@ -90,14 +90,13 @@ TFormKVSmsNamooCall::TFormKVSmsNamooCall(QWidget* parent) : SmsGatewayWindow(xSm
 }
 
 QString TFormKVSmsNamooCall::MissingText() {
-  return QStringLiteral("프로그램이 설치된 폴더안에 \"NamooSMSCOM.DLL\" 파일이 있어야만 합니다.\r\r프로그램이 설치된 "
-                        "경로가 한글로 되어있어도 안됩니다. 영문과 숫자로만 경로를 지정하십시오.\r"
-                        "(문자 전송 모듈의 연결 설정 KVUSER.INI [SMS] NamooLink 이 비어 있습니다)");
+  return QStringLiteral(
+      "프로그램이 설치된 폴더안에 \"NamooSMSCOM.DLL\" 파일이 있어야만 합니다.\r\r프로그램이 설치된 "
+      "경로가 한글로 되어있어도 안됩니다. 영문과 숫자로만 경로를 지정하십시오.\r"
+      "(문자 전송 모듈의 연결 설정 KVUSER.INI [SMS] NamooLink 이 비어 있습니다)");
 }
 
-QString TFormKVSmsNamooCall::SendText() const {
-  return xCopyBytes(xMemoText(MemoMessage->text(), 16), 1, 80);
-}
+QString TFormKVSmsNamooCall::SendText() const { return xCopyBytes(xMemoText(MemoMessage->text(), 16), 1, 80); }
 
 void TFormKVSmsNamooCall::updateCounter() {
   const int n = xStrLength(xMemoText(MemoMessage->text(), 16));
@@ -152,8 +151,10 @@ void TFormKVSmsNamooCall::showEvent(QShowEvent* e) {
   const QString link = xTrim(xSmsSetting(QStringLiteral("NamooLink"), QString()));
   m_instance = smscom::xMakeNamooSms(link);
   // A missing component is told even before an automatic send.
-  if (!m_instance) xMessage(MissingText());
-  else Login(false);
+  if (!m_instance)
+    xMessage(MissingText());
+  else
+    Login(false);
   PageControl1->setCurrentWidget(ListBoxNames);
   if (ListBoxNames->count() > 0) ListBoxNames->setCurrentRow(0);
   SmsGatewayWindow::showEvent(e);
@@ -179,8 +180,9 @@ bool TFormKVSmsNamooCall::Login(bool showSuccess) {
     return false;
   }
   if (m_user.isEmpty() || m_password.isEmpty()) {
-    Inform(QStringLiteral("오류 : 아이디/패스워드가 공백이면 안됩니다\r\r{ 환경정보-서버지정 }에서 "
-                          "문자서비스(SMS)의 아이디/패스워드를 등록하세요"));
+    Inform(
+        QStringLiteral("오류 : 아이디/패스워드가 공백이면 안됩니다\r\r{ 환경정보-서버지정 }에서 "
+                       "문자서비스(SMS)의 아이디/패스워드를 등록하세요"));
     return false;
   }
   GroupBoxBase->setTitle(QStringLiteral(" 전송정보 / ") + m_user);
@@ -276,12 +278,13 @@ bool TFormKVSmsNamooCall::SendOne(const QString& sender, const QString& receiver
     Inform(QStringLiteral("문자메시지 전송을 완료하였습니다.\r\r전송내역은 홈페이지") +
            (site.isEmpty() ? QString() : QStringLiteral("(") + site + QStringLiteral(")")) +
            QStringLiteral("에서 확인이 가능합니다"));
-  }
-  else
+  } else
     Inform(QStringLiteral("******** 전송실패: %1-").arg(result.code) + result.text +
            QStringLiteral(" ****************"));
-  if (CheckBoxDown->isChecked() && ok) close();
-  else RefreshBalance();
+  if (CheckBoxDown->isChecked() && ok)
+    close();
+  else
+    RefreshBalance();
   return ok;
 }
 
@@ -300,12 +303,12 @@ void TFormKVSmsNamooCall::SendGroup(const QString& sender, const QString& messag
       if (item.Mark == QLatin1Char('x') || (item.Mark == QLatin1Char('*') && skipDupes)) continue;
       smscom::NamooSendResult result;
       ++sent;
-      if (!m_instance->Send(when, xDigitsOnly(item.Phone), sender, 0, xSmsPersonalise(message, item.Name, item.Date),
-                            0, result))
+      if (!m_instance->Send(when, xDigitsOnly(item.Phone), sender, 0, xSmsPersonalise(message, item.Name, item.Date), 0,
+                            result))
         ++errors;
     }
   }
-  Inform(xSmsGroupSummary(QStringLiteral("문자메시지 전송을 완료하였습니다"), sent,
-                          skipDupes ? m_list.DupCount : 0, errors));
+  Inform(xSmsGroupSummary(QStringLiteral("문자메시지 전송을 완료하였습니다"), sent, skipDupes ? m_list.DupCount : 0,
+                          errors));
   RefreshBalance();
 }

@@ -115,8 +115,8 @@ QString TFormKVSmsSuremCall::PageUrl(const QString& which) const {
 }
 
 void TFormKVSmsSuremCall::setServiceButtons(bool on) {
-  for (QPushButton* b : {SpeedButtonCashRefer, SpeedButtonResult, SpeedButtonManage, SpeedButtonPayMent,
-                         SpeedButtonSendOK})
+  for (QPushButton* b :
+       {SpeedButtonCashRefer, SpeedButtonResult, SpeedButtonManage, SpeedButtonPayMent, SpeedButtonSendOK})
     b->setEnabled(on);
   // The pages need the service's web address.
   const bool web = !xTrim(xSmsSetting(QStringLiteral("SuremWeb"), QString())).isEmpty();
@@ -129,8 +129,9 @@ bool TFormKVSmsSuremCall::HasLink() {
 }
 
 QString TFormKVSmsSuremCall::MissingText() {
-  return QStringLiteral("슈어엠 문자 전송 모듈에 연결할 수 없습니다.\r\r"
-                        "(문자 전송 모듈의 연결 설정 KVUSER.INI [SMS] SuremLink 이 비어 있습니다)");
+  return QStringLiteral(
+      "슈어엠 문자 전송 모듈에 연결할 수 없습니다.\r\r"
+      "(문자 전송 모듈의 연결 설정 KVUSER.INI [SMS] SuremLink 이 비어 있습니다)");
 }
 
 void TFormKVSmsSuremCall::RegisterServers() {
@@ -160,8 +161,10 @@ void TFormKVSmsSuremCall::showEvent(QShowEvent* e) {
   StaticTextPic->setText(QStringLiteral("사진첨부"));
   setServiceButtons(false);
   // A missing link is told even before an automatic send.
-  if (!linked) xMessage(MissingText());
-  else if (Login(false) && SpeedButtonCashRefer->isEnabled()) CheckBalance();
+  if (!linked)
+    xMessage(MissingText());
+  else if (Login(false) && SpeedButtonCashRefer->isEnabled())
+    CheckBalance();
   xEnsureLogFolder();
   restoreKeptLines();
   PageControl1->setCurrentWidget(ListBoxNames);
@@ -272,8 +275,10 @@ void TFormKVSmsSuremCall::CheckAndSend() {
   }
   const int code = SendOne(sender, receiver, name, message, when.date, when.time);
   Inform(RadioButtonSMS->isChecked() ? xSuremSmsText(code) : xSuremMmsText(code));
-  if (CheckBoxDown->isChecked() && code == 1) close();
-  else CheckBalance();
+  if (CheckBoxDown->isChecked() && code == 1)
+    close();
+  else
+    CheckBalance();
 }
 
 int TFormKVSmsSuremCall::sendPieces(const QString& sender, const QString& receiver, const QString& name,
@@ -285,8 +290,8 @@ int TFormKVSmsSuremCall::sendPieces(const QString& sender, const QString& receiv
   for (const QString& piece : xSuremSmsPieces(message)) {
     if (!first) pauseBetweenPieces();
     first = false;
-    code = m_sms->SendSms(0, m_user, m_password, m_ref, sender, r[0], r[1], r[2], name, s[0], s[1], s[2], piece,
-                          date, time, m_balance, m_price);
+    code = m_sms->SendSms(0, m_user, m_password, m_ref, sender, r[0], r[1], r[2], name, s[0], s[1], s[2], piece, date,
+                          time, m_balance, m_price);
     // The rest of a long text is not sent after a failed piece.
     if (code != 1) break;
   }
@@ -332,8 +337,8 @@ void TFormKVSmsSuremCall::SendGroup(const QString& sender, const QString& messag
       const QString copy = xSmsPersonalise(message, item.Name, item.Date);
       ++sent;
       const int code = sms ? sendPieces(sender, receiver, item.Name, copy, date, time)
-                           : m_mms->SendMms(xIntPadLeft(sent, 5), QStringLiteral("D"), m_user, m_ref, receiver,
-                                            sender, subject, copy, date + time, picture, 0, 0);
+                           : m_mms->SendMms(xIntPadLeft(sent, 5), QStringLiteral("D"), m_user, m_ref, receiver, sender,
+                                            subject, copy, date + time, picture, 0, 0);
       if (code != 1) ++errors;
     }
   }

@@ -17,16 +17,16 @@ class xDataSet;
 struct TLineReport {
   QString Title;
   QString FormName;
-  QStringList Lines;      // template line k in slot k - 1
+  QStringList Lines;  // template line k in slot k - 1
   xDataSet* Table = nullptr;
   bool RangeFree = false;
   bool FromStart = false;
-  int TitleWidth = 0;     // the width ".TITLE" is centred in
-  int HeaderEnd = 0;      // header lines 1..HeaderEnd, printed at their own line numbers
-  int Separator = 0;      // printed before every row but the first of a page
+  int TitleWidth = 0;  // the width ".TITLE" is centred in
+  int HeaderEnd = 0;   // header lines 1..HeaderEnd, printed at their own line numbers
+  int Separator = 0;   // printed before every row but the first of a page
   bool FillSeparator = false;
   int BlockFrom = 0, BlockTo = 0;
-  int Footer1 = 0, Footer2 = 0;  // printed unfilled at each page end
+  int Footer1 = 0, Footer2 = 0;               // printed unfilled at each page end
   std::function<TFillList(int seq)> RowFill;  // ".SEQ" first; the Excel row leaves it out
   // After the row block (more lines of the same row), optional.
   std::function<void(TxPrtOn& prt, const TFillList& fill)> AfterRow;

@@ -25,11 +25,11 @@ QList<QPair<int, int>> xMemoWordHits(const QString& text, const QStringList& wor
 QString xMemoRichText(const QStringList& lines, const QList<QPair<int, int>>& red);
 
 struct TMemoHit {
-  QString file;        // the memo file
-  QStringList lines;   // its non-blank lines (or "메모파일오류")
+  QString file;                // the memo file
+  QStringList lines;           // its non-blank lines (or "메모파일오류")
   QList<QPair<int, int>> red;  // ranges of the first occurrences, in the joined lines
   bool error = false;
-  QString number;      // owner number, trimmed
+  QString number;  // owner number, trimmed
   QString name, info, tel, mobile, addr1, addr2;
   uint32_t recNo = 0;  // the owner's record in the master
 };

@@ -18,8 +18,7 @@ namespace {
 template <typename Screen>
 void add(const char* name) {
   const QString className = QString::fromLatin1(name);
-  if (!xScreenRegistered(className))
-    xRegisterScreen(className, [](QWidget* owner) { return new Screen(owner); });
+  if (!xScreenRegistered(className)) xRegisterScreen(className, [](QWidget* owner) { return new Screen(owner); });
 }
 }  // namespace
 

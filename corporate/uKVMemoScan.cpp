@@ -110,8 +110,8 @@ QVariant TMemoHitModel::data(const QModelIndex& index, int role) const {
 
 QVariant TMemoHitModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
-  static const char* const titles[7] = {" 순번",           "메모장",   "고객번호", "고객명\n고객정보",
-                                        "전화번호\n휴대폰", "고객주소", "자료위치"};
+  static const char* const titles[7] = {" 순번",    "메모장",  "고객번호", "고객명\n고객정보", "전화번호\n휴대폰",
+                                        "고객주소", "자료위치"};
   return QString::fromUtf8(titles[section]);
 }
 
@@ -130,12 +130,12 @@ TFormKVMemoScan::TFormKVMemoScan(QWidget* owner) : QWidget(owner, Qt::Window | Q
   EditSeek->setObjectName(QStringLiteral("EditSeek"));
   EditSeek->installEventFilter(this);
   ButtonSeek = xDialogButton(this, QStringLiteral(" ▷F5"), QString(), "ButtonSeek");
-  ButtonInfo = xDialogButton(this, QStringLiteral(" 고객정보[F3]"), QStringLiteral("현재위치의 상세고객정보를 보여줍니다"),
-                             "ButtonInfo");
+  ButtonInfo = xDialogButton(this, QStringLiteral(" 고객정보[F3]"),
+                             QStringLiteral("현재위치의 상세고객정보를 보여줍니다"), "ButtonInfo");
   ButtonExcel = xDialogButton(this, QStringLiteral(" 엑셀로 저장[F7]"),
                               QStringLiteral("화면의 내용을 외부 엑셀파일로 저장합니다"), "ButtonExcel");
-  ButtonClose =
-      xDialogButton(this, QStringLiteral(" 닫기[Esc]  "), QStringLiteral("검색진행중에는 취소로 동작합니다"), "ButtonClose");
+  ButtonClose = xDialogButton(this, QStringLiteral(" 닫기[Esc]  "), QStringLiteral("검색진행중에는 취소로 동작합니다"),
+                              "ButtonClose");
   line->addWidget(prompt);
   line->addWidget(EditSeek, 1);
   for (QPushButton* b : {ButtonSeek, ButtonInfo, ButtonExcel, ButtonClose}) line->addWidget(b);

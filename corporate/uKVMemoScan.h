@@ -49,9 +49,9 @@ class TFormKVMemoScan : public QWidget, public IxTakesHandOffs {
   void UseCompanies();
 
   void ScanMemoFiles(const QString& text);
-  void OpenOwner();                            // F3, double click
-  bool ExportTo(const QString& path);          // the .XLS of the grid
-  QString ProposedExcelName() const;           // DOC/TOLVEN-메모장-YY-MM-DD.XLS
+  void OpenOwner();                    // F3, double click
+  bool ExportTo(const QString& path);  // the .XLS of the grid
+  QString ProposedExcelName() const;   // DOC/TOLVEN-메모장-YY-MM-DD.XLS
   void Cancel() { m_cancel = true; }
   bool busy() const { return m_busy; }
   int lastOpenedRow() const { return m_lastOpened; }

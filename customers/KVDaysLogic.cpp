@@ -44,7 +44,8 @@ void xWriteDMCopies(xDataSet& kvms, const aDMRecord& r) {
                                           {"KVDM12", "6"},  {"KVDM21", "7"},  {"KVDM22", "8"},  {"KVDM23", "9"},
                                           {"KVDM24", "10"}, {"KVDM25", "11"}, {"KVDM26", "12"}, {"KVDM31", "13"},
                                           {"KVDM32", "14"}, {"KVDM33", "15"}, {"KVDM39", "16"}, {"KVDM49", "17"}};
-  for (const auto& f : fields) kvms.setFieldText(QString::fromLatin1(f[0]), r[QByteArray(f[1]).toInt()], kFieldSkipMissing);
+  for (const auto& f : fields)
+    kvms.setFieldText(QString::fromLatin1(f[0]), r[QByteArray(f[1]).toInt()], kFieldSkipMissing);
 }
 
 TKVDaysItem TKVDaysWriter::currentItem() const {
@@ -94,7 +95,8 @@ bool TKVDaysWriter::Save(const TKVDaysItem& item, bool isNew) {
     m_kvms.setFieldText(QStringLiteral("KVMS02M"), item.date.mid(5, 5), kFieldSkipMissing);
     m_kvms.setFieldText(QStringLiteral("KVMS03"), mark, kFieldSkipMissing);
     m_kvms.setFieldText(QStringLiteral("KVMS04"), item.content, kFieldSkipMissing);
-    m_kvms.setFieldText(QStringLiteral("KVMS05"), item.yearly ? QStringLiteral("Y") : QStringLiteral("N"), kFieldSkipMissing);
+    m_kvms.setFieldText(QStringLiteral("KVMS05"), item.yearly ? QStringLiteral("Y") : QStringLiteral("N"),
+                        kFieldSkipMissing);
     m_kvms.setFieldText(QStringLiteral("KVMS06"), OwnerName, kFieldSkipMissing);
     if (isNew) m_kvms.setFieldText(QStringLiteral("KVMS07"), QString(), kFieldSkipMissing);
     m_kvms.setFieldText(QStringLiteral("KVMS08"), item.note, kFieldSkipMissing);

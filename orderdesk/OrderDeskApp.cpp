@@ -41,8 +41,10 @@ OrderDeskOptions ParseOrderDeskOptions(const QStringList& args, QStringList* unk
     } else if (a == "--close-after" && i + 1 < args.size()) {
       bool ok = false;
       const int ms = args[++i].toInt(&ok);
-      if (ok && ms >= 0) o.closeAfterMs = ms;
-      else if (unknown) *unknown << a + " " + args[i];
+      if (ok && ms >= 0)
+        o.closeAfterMs = ms;
+      else if (unknown)
+        *unknown << a + " " + args[i];
     } else if (unknown) {
       *unknown << a;
     }

@@ -11,9 +11,9 @@
 class TFormMainDQ;
 
 struct OrderDeskOptions {
-  bool demo = false;          // fill a new data root with demo records
-  int closeAfterMs = -1;      // close the main window after this time (scripts, tests)
-  bool where = false;         // print where the program finds its folders and CallDesk, then end
+  bool demo = false;      // fill a new data root with demo records
+  int closeAfterMs = -1;  // close the main window after this time (scripts, tests)
+  bool where = false;     // print where the program finds its folders and CallDesk, then end
 };
 
 // "--where": the program folder, the data root, the shipped templates and

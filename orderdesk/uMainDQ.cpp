@@ -35,7 +35,7 @@ constexpr int kClientWidth = 1010;
 constexpr int kToolBarHeight = 36;
 
 const char* const kHeadings[] = {
-    "자료관리(&T)   ", "고객관리(&U)  ", "보 고 서(&V)  ", "업체관리(&W)  ",
+    "자료관리(&T)   ",     "고객관리(&U)  ",   "보 고 서(&V)  ", "업체관리(&W)  ",
     "일정/금전관리(&X)  ", "부가서비스(&Y)  ", "환경정보(&Z)  ",
 };
 
@@ -74,8 +74,7 @@ static const std::vector<TFormMainDQ::MenuRow>& menuRows() {
       {1, "&1. 고객 자료관리", "MenuDQGuestMainClick", R::None, K::Show, "TFormDQGuest", false},
       {1, "&2. 고객 관리대장-우편라벨(D.M)인쇄/문자메시지(SMS)전송", "MenuDQGuestRepClick", R::None, K::Show,
        "TFormDQGuestRep", false},
-      {1, "&3. 고객 기념일현황", "MenuDQGuestDayClick", R::None, K::Show, "TFormDMMake", true, "KeyField",
-       "KVM05"},
+      {1, "&3. 고객 기념일현황", "MenuDQGuestDayClick", R::None, K::Show, "TFormDMMake", true, "KeyField", "KVM05"},
       {1, "&4. 우  수  고  객  명  단", "MenuDQGuestWoosuClick", R::None, K::Modal, "TFormDqWooSu", false},
       {1, "&5. 휴  면  고  객  명  단", "MenuDQGuestHumanClick", R::None, K::Modal, "TFormDqHuMan", false},
       {1, "&6. 미  수  고  객  명  단 ", "MenuDQGuestMisuLstClick", R::None, K::Modal, "TFormDqMisuLst", true},
@@ -145,14 +144,13 @@ static const std::vector<TFormMainDQ::MenuRow>& menuRows() {
 
 const QStringList& TFormMainDQ::screenClasses() {
   static const QStringList classes = {
-      "TFormDQDay",         "TFormDQGoods",        "TFormDQGuest",  "TFormDQBDMain",   "TFormDQData",
-      "TFormDQGuestRep",    "TFormBankMain",       "TFormCoinMain", "TFormCardMain",   "TFormLentMain",
-      "TFormYearData",      "TFormYearMain",       "TFormKVFront",  "TFormSGMain",     "TFormCorpMain",
-      "TFormCorpRep",       "TFormKVTaxMain",      "TFormDMMake",   "TFormKVMailSend", "TFormKVMyIP",
-      "TFormKVImage",       "TFormKVGJMain",       "TFormKVSmsNamooCall", "TFormKVSmsSuremCall",
-      "TFormKVTaxPri",      "TFormDQHistScan",     "TFormKVSmsMSoftCall", "TFormKVECash",
-      "TFormKVECashPri",    "TFormKVSmsMesora",    "TFormKVMemoScan", "TFormKVTaxBaro", "TFormKVSync",
-      "TFormKVSyncData",
+      "TFormDQDay",      "TFormDQGoods",        "TFormDQGuest",        "TFormDQBDMain",       "TFormDQData",
+      "TFormDQGuestRep", "TFormBankMain",       "TFormCoinMain",       "TFormCardMain",       "TFormLentMain",
+      "TFormYearData",   "TFormYearMain",       "TFormKVFront",        "TFormSGMain",         "TFormCorpMain",
+      "TFormCorpRep",    "TFormKVTaxMain",      "TFormDMMake",         "TFormKVMailSend",     "TFormKVMyIP",
+      "TFormKVImage",    "TFormKVGJMain",       "TFormKVSmsNamooCall", "TFormKVSmsSuremCall", "TFormKVTaxPri",
+      "TFormDQHistScan", "TFormKVSmsMSoftCall", "TFormKVECash",        "TFormKVECashPri",     "TFormKVSmsMesora",
+      "TFormKVMemoScan", "TFormKVTaxBaro",      "TFormKVSync",         "TFormKVSyncData",
   };
   return classes;
 }
@@ -194,8 +192,8 @@ void TFormMainDQ::buildMenu() {
   }
   CorpMenu = menus[3];
   CorpMenu->setObjectName("CorpMenu");
-  const char* menuNames[7] = {"DataMenu", "GuestMenu", "ReportMenu", "CorpMenu", "YearMenu", "ServiceMenu",
-                              "SetupMenu"};
+  const char* menuNames[7] = {"DataMenu", "GuestMenu",   "ReportMenu", "CorpMenu",
+                              "YearMenu", "ServiceMenu", "SetupMenu"};
   for (int i = 0; i < 7; ++i) menus[i]->setObjectName(menuNames[i]);
   for (const MenuRow& row : menuRows()) {
     QAction* a = menus[row.heading]->addAction(QString::fromUtf8(row.caption));
@@ -288,12 +286,14 @@ void TFormMainDQ::updateEnabled() {
         on = xScreenRegistered(target);
         break;
       case Kind::Special:
-        if (handler == "MenuKVArreoClick") on = xActionRegistered(QStringLiteral("TxSMS.SendFree"));
+        if (handler == "MenuKVArreoClick")
+          on = xActionRegistered(QStringLiteral("TxSMS.SendFree"));
         else if (handler == "MenuRemoteClick")
           on = !xRemoteSupportAddress().isEmpty();
         else if (handler == "MenuBackHardClick")
           on = xScreenRegistered(target) && xScreenRegistered(QStringLiteral("TFormKVSystem"));
-        else if (!target.isEmpty()) on = xScreenRegistered(target);
+        else if (!target.isEmpty())
+          on = xScreenRegistered(target);
         break;
     }
     m_items.value(itemNameOf(handler))->setEnabled(on);
@@ -306,10 +306,10 @@ void TFormMainDQ::updateEnabled() {
   const struct {
     const char* button;
     const char* handler;
-  } mirror[] = {{"SpeedButtonDQDay", "MenuDQDayMainClick"},   {"SpeedButtonDQGuest", "MenuDQGuestMainClick"},
-                {"SpeedButtonCorp", "MenuCorpMainClick"},     {"SpeedButtonYearMain", "MenuYearMainClick"},
-                {"SpeedButtonFront", "MenuKVFrontClick"},     {"SpeedButtonKVCaller", "MenuKVCallerClick"},
-                {"SpeedButtonKVArreo", "MenuKVArreoClick"},   {"SpeedButton6", "MenuLogoClick"},
+  } mirror[] = {{"SpeedButtonDQDay", "MenuDQDayMainClick"}, {"SpeedButtonDQGuest", "MenuDQGuestMainClick"},
+                {"SpeedButtonCorp", "MenuCorpMainClick"},   {"SpeedButtonYearMain", "MenuYearMainClick"},
+                {"SpeedButtonFront", "MenuKVFrontClick"},   {"SpeedButtonKVCaller", "MenuKVCallerClick"},
+                {"SpeedButtonKVArreo", "MenuKVArreoClick"}, {"SpeedButton6", "MenuLogoClick"},
                 {"SpeedButtonExit", "MenuExitClick"}};
   for (const auto& m : mirror) {
     if (QToolButton* b = m_buttons.value(QString::fromLatin1(m.button)))
@@ -393,8 +393,7 @@ void TFormMainDQ::applyCorpWord() {
   CorpMenu->setTitle(w + QStringLiteral("관리(&W)   "));
   menuItem("MenuCorpMainClick")->setText(QStringLiteral("&1. ") + w + QStringLiteral("자료  고 객 관 리"));
   menuItem("MenuCorpRepClick")
-      ->setText(QStringLiteral("&2. ") + w +
-                QStringLiteral("자료  관 리 대 장-우편라벨(D.M)인쇄/문자메시지(SMS)전송"));
+      ->setText(QStringLiteral("&2. ") + w + QStringLiteral("자료  관 리 대 장-우편라벨(D.M)인쇄/문자메시지(SMS)전송"));
   if (QWidget* s = xScreenInstance(QStringLiteral("FormCorpMain")))
     s->setWindowTitle(QStringLiteral(" ") + w + QStringLiteral(" 자료관리"));
   if (QWidget* s = xScreenInstance(QStringLiteral("FormCorpRep")))
@@ -435,18 +434,28 @@ void TFormMainDQ::runMenu(const MenuRow& row) {
     delete w;
     return;
   }
-  if (handler == "MenuZipMainClick") runZipMain();
-  else if (handler == "MenuKVCallerClick") xStartCallDesk();
-  else if (handler == "MenuKVArreoClick") xRunAction(QStringLiteral("TxSMS.SendFree"), this);
+  if (handler == "MenuZipMainClick")
+    runZipMain();
+  else if (handler == "MenuKVCallerClick")
+    xStartCallDesk();
+  else if (handler == "MenuKVArreoClick")
+    xRunAction(QStringLiteral("TxSMS.SendFree"), this);
   else if (handler == "MenuRemoteClick") {
     const QString page = xRemoteSupportAddress();
-    if (page.isEmpty()) xMessage(xSupportSettingTip(QStringLiteral("RemotePage")));
-    else if (!xOpenUrl(QUrl::fromUserInput(page))) xMessage(xHelpSiteFailedText());
-  } else if (handler == "MenuLogoClick") runAbout();
-  else if (handler == "MenuServerClick") runServerDialog();
-  else if (handler == "MenuSysTemClick") runSystemCheck();
-  else if (handler == "MenuBackHardClick") runRestore();
-  else if (handler == "MenuExitClick") close();
+    if (page.isEmpty())
+      xMessage(xSupportSettingTip(QStringLiteral("RemotePage")));
+    else if (!xOpenUrl(QUrl::fromUserInput(page)))
+      xMessage(xHelpSiteFailedText());
+  } else if (handler == "MenuLogoClick")
+    runAbout();
+  else if (handler == "MenuServerClick")
+    runServerDialog();
+  else if (handler == "MenuSysTemClick")
+    runSystemCheck();
+  else if (handler == "MenuBackHardClick")
+    runRestore();
+  else if (handler == "MenuExitClick")
+    close();
 }
 
 void TFormMainDQ::showScreen(const QString& formName) {
@@ -534,8 +543,8 @@ xMainHandOffs TFormMainDQ::handOffs() {
   return h;
 }
 
-bool TFormMainDQ::OpenOrderWindow(QObject* sender, const QString& tel, const QString& customerNo,
-                                  const QString& kind, const QString& line, const QString& callerKey) {
+bool TFormMainDQ::OpenOrderWindow(QObject* sender, const QString& tel, const QString& customerNo, const QString& kind,
+                                  const QString& line, const QString& callerKey) {
   const QString name = QStringLiteral("Form") + xReplaceAll(xTrim(callerKey), QStringLiteral("-"), QString());
   if (xBringWindowForward(name)) return true;
   if (kind == QLatin1String("C")) {
@@ -621,17 +630,21 @@ bool TFormMainDQ::RestoreDeletedRecord(const QString& number, const QString& tab
   try {
     {
       xDataSet master;
-      if (kind == QLatin1String("C")) OpenKVC(ServerPath, master, false);
-      else OpenDQMTable(ServerPath, master, false);
+      if (kind == QLatin1String("C"))
+        OpenKVC(ServerPath, master, false);
+      else
+        OpenDQMTable(ServerPath, master, false);
       master.table().setShowDeleted(true);  // this dataset only: other screens never see deleted rows
       master.setOrderByName(QStringLiteral("KVM05"));
       const bool found = master.seek(no);
       if (!found) {
-        xMessage(QStringLiteral("해당 관리번호의 삭제된 자료가 존재하지 않습니다\r삭제자료가 존재하지 않는 이유는 { "
-                                "환경정보-시스템점검 }을 한 상태이거나 다른 원인이 있습니다"));
+        xMessage(
+            QStringLiteral("해당 관리번호의 삭제된 자료가 존재하지 않습니다\r삭제자료가 존재하지 않는 이유는 { "
+                           "환경정보-시스템점검 }을 한 상태이거나 다른 원인이 있습니다"));
       } else if (!master.table().deleted()) {
-        xMessage(QStringLiteral("동일한 관리번호가 이미 존재하므로 복구가 안됩니다\r{ 관리대장 }에서 관리번호를 "
-                                "변경하고 나서 복구하셔야 합니다"));
+        xMessage(
+            QStringLiteral("동일한 관리번호가 이미 존재하므로 복구가 안됩니다\r{ 관리대장 }에서 관리번호를 "
+                           "변경하고 나서 복구하셔야 합니다"));
       } else {
         xbase::Table& t = master.table();
         xLockedWrite(t, [&] { t.recall(); });

@@ -94,9 +94,9 @@ class TFormMainDQ : public QMainWindow {
   TStartupSettings m_settings;
   bool m_shownOnce = false;
   bool m_screensCreated = false;
-  QHash<QString, QAction*> m_items;          // by item name
-  QHash<QString, QToolButton*> m_buttons;    // by button name
-  QList<QPointer<QWidget>> m_screens;        // long-lived screens, in creation order
+  QHash<QString, QAction*> m_items;        // by item name
+  QHash<QString, QToolButton*> m_buttons;  // by button name
+  QList<QPointer<QWidget>> m_screens;      // long-lived screens, in creation order
 };
 
 extern TFormMainDQ* FormMainDQ;

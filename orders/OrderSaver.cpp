@@ -58,7 +58,8 @@ QString OrderSaver::OrderCancelledMessage() {
   return QStringLiteral("다른 컴퓨터에서 이미 취소되었거나 지워진 주문입니다.\r\r주문을 저장하지 않았습니다.");
 }
 QString OrderSaver::OrderChangedMessage() {
-  return QStringLiteral("다른 컴퓨터에서 주문내용이 바뀌었습니다.\r\r주문을 저장하지 않았습니다. 확인 후 다시 작업바랍니다.");
+  return QStringLiteral(
+      "다른 컴퓨터에서 주문내용이 바뀌었습니다.\r\r주문을 저장하지 않았습니다. 확인 후 다시 작업바랍니다.");
 }
 QString OrderSaver::NumberRefusedMessage() {
   return QStringLiteral("고객번호에는 \"/\", \"\\\", \"..\" 를 쓸 수 없습니다.\r확인후 다시 입력바랍니다.");
@@ -417,8 +418,8 @@ void OrderSaver::writeOrderRows(bool change, const QString& time, const QString&
   // failed one wrote.
   struct Step {
     QString letter;
-    int line = 0;       // 1..14; 0: the points row
-    uint32_t row = 0;   // an existing row; 0: append
+    int line = 0;      // 1..14; 0: the points row
+    uint32_t row = 0;  // an existing row; 0: append
     bool remove = false;
   };
   std::vector<Step> steps;
@@ -529,9 +530,8 @@ void OrderSaver::writeDays() {
   OrderDraft& d = d_;
   // The window holds the customer's birthday and wedding day, none of the
   // family's days.
-  const QList<TGuestDay> days = xGuestDays([&d](const QString& f) {
-    return OrderDraft::CustomerFields().contains(f) ? d.field(f) : QString();
-  });
+  const QList<TGuestDay> days =
+      xGuestDays([&d](const QString& f) { return OrderDraft::CustomerFields().contains(f) ? d.field(f) : QString(); });
   if (days.isEmpty()) return;
   xDataSet kvms;
   OpenKVMS(d.DataRoot, kvms, true);

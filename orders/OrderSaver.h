@@ -95,6 +95,6 @@ class OrderSaver {
   bool m_counted = false;  // m_contribution is what DQM holds for this order
   Contribution m_contribution;
   QString m_typedNumber;
-  qint64 m_record = 0;  // the "실적" sum of this save
+  qint64 m_record = 0;        // the "실적" sum of this save
   qint64 m_writtenSale = -1;  // DQD10 this saver last wrote
 };

@@ -39,8 +39,7 @@ class RangeOrder : public xbase::RecordOrder {
   uint32_t inRange(uint32_t r) {
     if (r == 0 || !m_table.readRecord(r, m_buf)) return 0;
     const xbase::Field& f = m_table.fields().at(static_cast<size_t>(m_field));
-    return std::string_view(m_buf).substr(static_cast<size_t>(1 + f.offset), static_cast<size_t>(f.width)) ==
-                   m_value
+    return std::string_view(m_buf).substr(static_cast<size_t>(1 + f.offset), static_cast<size_t>(f.width)) == m_value
                ? r
                : 0;
   }

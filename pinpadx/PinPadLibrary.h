@@ -15,42 +15,42 @@
 namespace pinpadx {
 
 class PinPadLibraryMissing : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 class PinPadLibrary {
-public:
-    virtual ~PinPadLibrary() = default;
-    // cardNo and pass are NUL-terminated CP949; block16 holds 16 bytes.
-    virtual short PinBlockEncrypt(const char* cardNo, const char* pass, char* block16) = 0;
-    // track40 and out40 hold 40 bytes each.
-    virtual short cryptCard(int one, int keyIndex, const char* track40, char* out40) = 0;
-    // request is NUL-terminated; reply512 holds 512 bytes.
-    virtual short DataProcess(const char* ip, int port, const char* request, char* reply512) = 0;
+ public:
+  virtual ~PinPadLibrary() = default;
+  // cardNo and pass are NUL-terminated CP949; block16 holds 16 bytes.
+  virtual short PinBlockEncrypt(const char* cardNo, const char* pass, char* block16) = 0;
+  // track40 and out40 hold 40 bytes each.
+  virtual short cryptCard(int one, int keyIndex, const char* track40, char* out40) = 0;
+  // request is NUL-terminated; reply512 holds 512 bytes.
+  virtual short DataProcess(const char* ip, int port, const char* request, char* reply512) = 0;
 };
 
 class DlPinPadLibrary final : public PinPadLibrary {
-public:
-    // An empty path means $PINPADX_PINPAD_LIB, else "libzppin.so".
-    explicit DlPinPadLibrary(std::string path = {});
-    ~DlPinPadLibrary() override;
-    DlPinPadLibrary(const DlPinPadLibrary&) = delete;
-    DlPinPadLibrary& operator=(const DlPinPadLibrary&) = delete;
+ public:
+  // An empty path means $PINPADX_PINPAD_LIB, else "libzppin.so".
+  explicit DlPinPadLibrary(std::string path = {});
+  ~DlPinPadLibrary() override;
+  DlPinPadLibrary(const DlPinPadLibrary&) = delete;
+  DlPinPadLibrary& operator=(const DlPinPadLibrary&) = delete;
 
-    short PinBlockEncrypt(const char* cardNo, const char* pass, char* block16) override;
-    short cryptCard(int one, int keyIndex, const char* track40, char* out40) override;
-    short DataProcess(const char* ip, int port, const char* request, char* reply512) override;
+  short PinBlockEncrypt(const char* cardNo, const char* pass, char* block16) override;
+  short cryptCard(int one, int keyIndex, const char* track40, char* out40) override;
+  short DataProcess(const char* ip, int port, const char* request, char* reply512) override;
 
-private:
-    void* function(const char* name, void*& slot);
+ private:
+  void* function(const char* name, void*& slot);
 
-    std::mutex mutex_;
-    std::string path_;
-    void* handle_ = nullptr;
-    void* pinBlockEncrypt_ = nullptr;
-    void* cryptCard_ = nullptr;
-    void* dataProcess_ = nullptr;
+  std::mutex mutex_;
+  std::string path_;
+  void* handle_ = nullptr;
+  void* pinBlockEncrypt_ = nullptr;
+  void* cryptCard_ = nullptr;
+  void* dataProcess_ = nullptr;
 };
 
 }  // namespace pinpadx

@@ -25,75 +25,75 @@
 namespace pinpadx {
 
 class ZpPinActiveX {
-public:
-    // The process's PIN-pad library loader, the system clock, the library's
-    // generator and the default log folder.
-    ZpPinActiveX();
+ public:
+  // The process's PIN-pad library loader, the system clock, the library's
+  // generator and the default log folder.
+  ZpPinActiveX();
 
-    void setLibrary(std::shared_ptr<PinPadLibrary> library);
-    void setClock(std::shared_ptr<Clock> clock);
-    void setRandom(std::shared_ptr<RandomSource> random);
-    // An empty folder means the default (defaultLogFolder()).
-    void setLogFolder(std::string folder);
+  void setLibrary(std::shared_ptr<PinPadLibrary> library);
+  void setClock(std::shared_ptr<Clock> clock);
+  void setRandom(std::shared_ptr<RandomSource> random);
+  // An empty folder means the default (defaultLogFolder()).
+  void setLogFolder(std::string folder);
 
-    short Zepan_Card_Auth_Req(std::string_view strZepanIP, int lZepanPort, std::string_view strSiteID,
+  short Zepan_Card_Auth_Req(std::string_view strZepanIP, int lZepanPort, std::string_view strSiteID,
+                            std::string_view strTrack2Data, std::string_view strInstall, std::string_view strAuthMoney,
+                            std::string_view strTax, std::string_view strPass, std::string_view strUserInfo,
+                            std::string_view strDongleInfo, CardOutputs& out);
+  short Zepan_Card_Sign_Auth_Req(std::string_view strZepanIP, int lZepanPort, std::string_view strSiteID,
+                                 std::string_view strTrack2Data, std::string_view strInstall,
+                                 std::string_view strAuthMoney, std::string_view strTax, std::string_view strUserInfo,
+                                 std::string_view strDongleInfo, std::string_view strSignInfo,
+                                 std::string_view strSignData, CardOutputs& out);
+  short Zepan_Card_Cancel_Req(std::string_view strZepanIP, int lZepanPort, std::string_view strSiteID,
                               std::string_view strTrack2Data, std::string_view strInstall,
-                              std::string_view strAuthMoney, std::string_view strTax, std::string_view strPass,
-                              std::string_view strUserInfo, std::string_view strDongleInfo, CardOutputs& out);
-    short Zepan_Card_Sign_Auth_Req(std::string_view strZepanIP, int lZepanPort, std::string_view strSiteID,
-                                   std::string_view strTrack2Data, std::string_view strInstall,
-                                   std::string_view strAuthMoney, std::string_view strTax,
-                                   std::string_view strUserInfo, std::string_view strDongleInfo,
-                                   std::string_view strSignInfo, std::string_view strSignData, CardOutputs& out);
-    short Zepan_Card_Cancel_Req(std::string_view strZepanIP, int lZepanPort, std::string_view strSiteID,
-                                std::string_view strTrack2Data, std::string_view strInstall,
-                                std::string_view strAuthMoney, std::string_view strTax,
-                                std::string_view strTransDate, std::string_view strAuthority,
-                                std::string_view strUserInfo, std::string_view strDongleInfo, CardOutputs& out);
-    short Zepan_Cash_Auth_Req(std::string_view strZepanIP, int lZepanPort, std::string_view strSiteID,
+                              std::string_view strAuthMoney, std::string_view strTax, std::string_view strTransDate,
+                              std::string_view strAuthority, std::string_view strUserInfo,
+                              std::string_view strDongleInfo, CardOutputs& out);
+  short Zepan_Cash_Auth_Req(std::string_view strZepanIP, int lZepanPort, std::string_view strSiteID,
+                            std::string_view strTrack2Data, std::string_view strAuthType, std::string_view strAuthMoney,
+                            std::string_view strTax, std::string_view strUserInfo, std::string_view strDongleInfo,
+                            CashOutputs& out);
+  short Zepan_Cash_Cancel_Req(std::string_view strZepanIP, int lZepanPort, std::string_view strSiteID,
                               std::string_view strTrack2Data, std::string_view strAuthType,
                               std::string_view strAuthMoney, std::string_view strTax, std::string_view strUserInfo,
                               std::string_view strDongleInfo, CashOutputs& out);
-    short Zepan_Cash_Cancel_Req(std::string_view strZepanIP, int lZepanPort, std::string_view strSiteID,
-                                std::string_view strTrack2Data, std::string_view strAuthType,
-                                std::string_view strAuthMoney, std::string_view strTax,
-                                std::string_view strUserInfo, std::string_view strDongleInfo, CashOutputs& out);
 
-    // Appends one line to the day's exchange log: "▷ yyyy-mm-dd HH:MM:SS : >> "
-    // + text (CP949 bytes) + CR LF. Every error is swallowed.
-    void WriteLog(std::string_view ansiText);
+  // Appends one line to the day's exchange log: "▷ yyyy-mm-dd HH:MM:SS : >> "
+  // + text (CP949 bytes) + CR LF. Every error is swallowed.
+  void WriteLog(std::string_view ansiText);
 
-    // $PINPADX_LOG_DIR, else ZpLog under $XDG_STATE_HOME (~/.local/state).
-    static std::string defaultLogFolder();
+  // $PINPADX_LOG_DIR, else ZpLog under $XDG_STATE_HOME (~/.local/state).
+  static std::string defaultLogFolder();
 
-    // Everything a method takes, UTF-8 (used by the methods and the C API).
-    struct Call {
-        Method method = Method::CardAuth;
-        std::string_view strZepanIP;
-        int lZepanPort = 0;
-        std::string_view strSiteID, strTrack2Data, strInstall, strAuthMoney, strTax, strPass, strTransDate,
-            strAuthority, strUserInfo, strDongleInfo, strSignInfo, strSignData, strAuthType;
-    };
-    short run(const Call& call, CardOutputs* card, CashOutputs* cash);
+  // Everything a method takes, UTF-8 (used by the methods and the C API).
+  struct Call {
+    Method method = Method::CardAuth;
+    std::string_view strZepanIP;
+    int lZepanPort = 0;
+    std::string_view strSiteID, strTrack2Data, strInstall, strAuthMoney, strTax, strPass, strTransDate, strAuthority,
+        strUserInfo, strDongleInfo, strSignInfo, strSignData, strAuthType;
+  };
+  short run(const Call& call, CardOutputs* card, CashOutputs* cash);
 
-    // The inputs the card methods share; the method's own are set after.
-    static Call cardCall(Method method, std::string_view strZepanIP, int lZepanPort, std::string_view strSiteID,
-                         std::string_view strTrack2Data, std::string_view strInstall, std::string_view strAuthMoney,
-                         std::string_view strTax, std::string_view strUserInfo, std::string_view strDongleInfo);
-    // The call of a cash method (both take the same inputs).
-    static Call cashCall(Method method, std::string_view strZepanIP, int lZepanPort, std::string_view strSiteID,
-                         std::string_view strTrack2Data, std::string_view strAuthType, std::string_view strAuthMoney,
-                         std::string_view strTax, std::string_view strUserInfo, std::string_view strDongleInfo);
+  // The inputs the card methods share; the method's own are set after.
+  static Call cardCall(Method method, std::string_view strZepanIP, int lZepanPort, std::string_view strSiteID,
+                       std::string_view strTrack2Data, std::string_view strInstall, std::string_view strAuthMoney,
+                       std::string_view strTax, std::string_view strUserInfo, std::string_view strDongleInfo);
+  // The call of a cash method (both take the same inputs).
+  static Call cashCall(Method method, std::string_view strZepanIP, int lZepanPort, std::string_view strSiteID,
+                       std::string_view strTrack2Data, std::string_view strAuthType, std::string_view strAuthMoney,
+                       std::string_view strTax, std::string_view strUserInfo, std::string_view strDongleInfo);
 
-private:
-    short exchange(const Call& call, CardOutputs* card, CashOutputs* cash);
-    void logUtf8(std::string_view utf8Text);
-    void logError(std::string_view utf8Text);
+ private:
+  short exchange(const Call& call, CardOutputs* card, CashOutputs* cash);
+  void logUtf8(std::string_view utf8Text);
+  void logError(std::string_view utf8Text);
 
-    std::shared_ptr<PinPadLibrary> library_;
-    std::shared_ptr<Clock> clock_;
-    std::shared_ptr<RandomSource> random_;
-    std::string logFolder_;
+  std::shared_ptr<PinPadLibrary> library_;
+  std::shared_ptr<Clock> clock_;
+  std::shared_ptr<RandomSource> random_;
+  std::string logFolder_;
 };
 
 }  // namespace pinpadx

@@ -38,54 +38,51 @@ extern "C" {
 #define PINPADX_OTHER_ERROR (-999)
 
 typedef struct PinPadXCardOut {
-    char strRetCD[16];      /* answer code, 4 characters */
-    char strRetMsg[128];    /* approval texts joined by ",", or the refusal */
-    char strVanNo[64];      /* 16 characters */
-    char strAuthNo[32];     /* 8 characters */
-    char strDongleRet[512]; /* device answer code and data */
+  char strRetCD[16];      /* answer code, 4 characters */
+  char strRetMsg[128];    /* approval texts joined by ",", or the refusal */
+  char strVanNo[64];      /* 16 characters */
+  char strAuthNo[32];     /* 8 characters */
+  char strDongleRet[512]; /* device answer code and data */
 } PinPadXCardOut;
 
 typedef struct PinPadXCashOut {
-    char strRetCD[16];
-    char strRetMsg[128];
-    char strVanNo[64];      /* 16 characters */
-    char strAuthNo[32];     /* 9 characters */
-    char strTitle[64];      /* 16 characters */
-    char strInfo1[80];      /* 24 characters */
-    char strInfo2[80];      /* 24 characters */
-    char strinfo3[80];      /* 24 characters */
-    char strDongleRet[512];
+  char strRetCD[16];
+  char strRetMsg[128];
+  char strVanNo[64];  /* 16 characters */
+  char strAuthNo[32]; /* 9 characters */
+  char strTitle[64];  /* 16 characters */
+  char strInfo1[80];  /* 24 characters */
+  char strInfo2[80];  /* 24 characters */
+  char strinfo3[80];  /* 24 characters */
+  char strDongleRet[512];
 } PinPadXCashOut;
 
 /* Credit approval with PIN (message type "10"). */
-short Zepan_Card_Auth_Req(const char* strZepanIP, int lZepanPort, const char* strSiteID,
-                          const char* strTrack2Data, const char* strInstall, const char* strAuthMoney,
-                          const char* strTax, const char* strPass, const char* strUserInfo,
-                          const char* strDongleInfo, PinPadXCardOut* out);
+short Zepan_Card_Auth_Req(const char* strZepanIP, int lZepanPort, const char* strSiteID, const char* strTrack2Data,
+                          const char* strInstall, const char* strAuthMoney, const char* strTax, const char* strPass,
+                          const char* strUserInfo, const char* strDongleInfo, PinPadXCardOut* out);
 
 /* Credit approval with signature (message type "19"). */
-short Zepan_Card_Sign_Auth_Req(const char* strZepanIP, int lZepanPort, const char* strSiteID,
-                               const char* strTrack2Data, const char* strInstall, const char* strAuthMoney,
-                               const char* strTax, const char* strUserInfo, const char* strDongleInfo,
-                               const char* strSignInfo, const char* strSignData, PinPadXCardOut* out);
+short Zepan_Card_Sign_Auth_Req(const char* strZepanIP, int lZepanPort, const char* strSiteID, const char* strTrack2Data,
+                               const char* strInstall, const char* strAuthMoney, const char* strTax,
+                               const char* strUserInfo, const char* strDongleInfo, const char* strSignInfo,
+                               const char* strSignData, PinPadXCardOut* out);
 
 /* Cancel of a credit approval (message type "20"). */
-short Zepan_Card_Cancel_Req(const char* strZepanIP, int lZepanPort, const char* strSiteID,
-                            const char* strTrack2Data, const char* strInstall, const char* strAuthMoney,
-                            const char* strTax, const char* strTransDate, const char* strAuthority,
-                            const char* strUserInfo, const char* strDongleInfo, PinPadXCardOut* out);
+short Zepan_Card_Cancel_Req(const char* strZepanIP, int lZepanPort, const char* strSiteID, const char* strTrack2Data,
+                            const char* strInstall, const char* strAuthMoney, const char* strTax,
+                            const char* strTransDate, const char* strAuthority, const char* strUserInfo,
+                            const char* strDongleInfo, PinPadXCardOut* out);
 
 /* Cash-receipt approval (message type "50"). */
-short Zepan_Cash_Auth_Req(const char* strZepanIP, int lZepanPort, const char* strSiteID,
-                          const char* strTrack2Data, const char* strAuthType, const char* strAuthMoney,
-                          const char* strTax, const char* strUserInfo, const char* strDongleInfo,
-                          PinPadXCashOut* out);
+short Zepan_Cash_Auth_Req(const char* strZepanIP, int lZepanPort, const char* strSiteID, const char* strTrack2Data,
+                          const char* strAuthType, const char* strAuthMoney, const char* strTax,
+                          const char* strUserInfo, const char* strDongleInfo, PinPadXCashOut* out);
 
 /* Cash-receipt cancel (message type "51"). */
-short Zepan_Cash_Cancel_Req(const char* strZepanIP, int lZepanPort, const char* strSiteID,
-                            const char* strTrack2Data, const char* strAuthType, const char* strAuthMoney,
-                            const char* strTax, const char* strUserInfo, const char* strDongleInfo,
-                            PinPadXCashOut* out);
+short Zepan_Cash_Cancel_Req(const char* strZepanIP, int lZepanPort, const char* strSiteID, const char* strTrack2Data,
+                            const char* strAuthType, const char* strAuthMoney, const char* strTax,
+                            const char* strUserInfo, const char* strDongleInfo, PinPadXCashOut* out);
 
 /*
  * Late-bound call: the method by its name, its inputs as argc texts in the

@@ -10,28 +10,28 @@
 namespace rcptauth {
 
 class AuthLog {
-public:
-    AuthLog() = default;
-    ~AuthLog();
-    AuthLog(const AuthLog&) = delete;
-    AuthLog& operator=(const AuthLog&) = delete;
+ public:
+  AuthLog() = default;
+  ~AuthLog();
+  AuthLog(const AuthLog&) = delete;
+  AuthLog& operator=(const AuthLog&) = delete;
 
-    // With sw 0: returns 1 and changes nothing. Otherwise "\" becomes "/",
-    // the open log is closed, the folder and its missing parents are made
-    // and the file is opened for appending (created with mode 0600).
-    // Returns 1, or -1 (and no log open) for a path without a folder, a
-    // drive prefix ("C:"), or a folder or file that cannot be made.
-    int open(int sw, std::string_view path);
-    void close();
-    bool isOpen() const { return fd_ >= 0; }
-    const std::string& path() const { return path_; }
+  // With sw 0: returns 1 and changes nothing. Otherwise "\" becomes "/",
+  // the open log is closed, the folder and its missing parents are made
+  // and the file is opened for appending (created with mode 0600).
+  // Returns 1, or -1 (and no log open) for a path without a folder, a
+  // drive prefix ("C:"), or a folder or file that cannot be made.
+  int open(int sw, std::string_view path);
+  void close();
+  bool isOpen() const { return fd_ >= 0; }
+  const std::string& path() const { return path_; }
 
-    // One entry; nothing when no log is open.
-    void write(std::string_view text) const;
+  // One entry; nothing when no log is open.
+  void write(std::string_view text) const;
 
-private:
-    int fd_ = -1;
-    std::string path_;
+ private:
+  int fd_ = -1;
+  std::string path_;
 };
 
 // What a logged frame is: an approval-type body (request, answer, cancel,
@@ -45,7 +45,7 @@ enum class FrameLayout { Approval, Open };
 // The one place that knows the offsets of the buyer's identity (body bytes
 // 91-110) and the point identity (140-152).
 struct FieldSpan {
-    std::size_t from, to;
+  std::size_t from, to;
 };
 std::vector<FieldSpan> identityFields(FrameLayout layout, std::size_t bodyAt = 0);
 
@@ -57,4 +57,4 @@ std::string maskForLog(std::string_view area, FrameLayout layout, std::size_t bo
 // An approval-type body as it may be logged (maskForLog of a body alone).
 std::string maskFrame(std::string_view frame);
 
-} // namespace rcptauth
+}  // namespace rcptauth

@@ -15,19 +15,19 @@ namespace rcptauth {
 std::string defaultSettingsFolder();
 
 class IniFile {
-public:
-    IniFile() = default;
-    // Reads the file of this name in the folder, found without regard to
-    // letter case. A missing or unreadable file reads as empty.
-    static IniFile load(const std::string& folder, std::string_view name);
+ public:
+  IniFile() = default;
+  // Reads the file of this name in the folder, found without regard to
+  // letter case. A missing or unreadable file reads as empty.
+  static IniFile load(const std::string& folder, std::string_view name);
 
-    // The value, or def when the section or key is missing.
-    std::string get(std::string_view section, std::string_view key, std::string_view def) const;
+  // The value, or def when the section or key is missing.
+  std::string get(std::string_view section, std::string_view key, std::string_view def) const;
 
-    void parse(std::string_view text);
+  void parse(std::string_view text);
 
-private:
-    std::map<std::string, std::map<std::string, std::string>> sections_;
+ private:
+  std::map<std::string, std::map<std::string, std::string>> sections_;
 };
 
-} // namespace rcptauth
+}  // namespace rcptauth

@@ -21,162 +21,144 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int msLeft(Clock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left < 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
+int msLeft(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left < 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
 }
 
 // Connects fd to addr within the deadline; true when connected.
-bool connectWithin(int fd, const sockaddr* addr, socklen_t len, Clock::time_point deadline)
-{
-    const int flags = fcntl(fd, F_GETFL, 0);
-    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    bool ok = false;
-    if (::connect(fd, addr, len) == 0) {
-        ok = true;
-    } else if (errno == EINPROGRESS) {
-        pollfd p {fd, POLLOUT, 0};
-        int r;
-        do {
-            r = ::poll(&p, 1, msLeft(deadline));
-        } while (r < 0 && errno == EINTR);
-        if (r == 1) {
-            int err = 0;
-            socklen_t el = sizeof err;
-            ok = getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &el) == 0 && err == 0;
-        }
+bool connectWithin(int fd, const sockaddr* addr, socklen_t len, Clock::time_point deadline) {
+  const int flags = fcntl(fd, F_GETFL, 0);
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  bool ok = false;
+  if (::connect(fd, addr, len) == 0) {
+    ok = true;
+  } else if (errno == EINPROGRESS) {
+    pollfd p{fd, POLLOUT, 0};
+    int r;
+    do {
+      r = ::poll(&p, 1, msLeft(deadline));
+    } while (r < 0 && errno == EINTR);
+    if (r == 1) {
+      int err = 0;
+      socklen_t el = sizeof err;
+      ok = getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &el) == 0 && err == 0;
     }
-    fcntl(fd, F_SETFL, flags);
-    return ok;
+  }
+  fcntl(fd, F_SETFL, flags);
+  return ok;
 }
 
-} // namespace
+}  // namespace
 
-AuthSocket::~AuthSocket()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
+AuthSocket::~AuthSocket() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
-int AuthSocket::open(const std::string& host, int port, int connectSeconds)
-{
-    log_.write(ownText("<<<------ 소켓, 서버 ------>>>"));
+int AuthSocket::open(const std::string& host, int port, int connectSeconds) {
+  log_.write(ownText("<<<------ 소켓, 서버 ------>>>"));
+  close();
+  const auto deadline = Clock::now() + std::chrono::seconds(connectSeconds > 0 ? connectSeconds : 10);
+
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* list = nullptr;
+  const std::string service = std::to_string(port);
+  const bool resolved =
+      port >= 1 && port <= 65535 && !host.empty() && ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list) == 0;
+
+  int fd = ::socket(resolved ? list->ai_family : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    log_.write(ownText("소켓 생성 실패"));
+    if (list) freeaddrinfo(list);
+    return -1;
+  }
+  fd_ = fd;
+  log_.write("ServerIP: " + host + " ");
+  log_.write("ServerPort: " + std::to_string(port) + " ");
+
+  bool connected = false;
+  for (addrinfo* a = resolved ? list : nullptr; a && !connected; a = a->ai_next) {
+    if (a != list) {
+      ::close(fd_);
+      fd_ = ::socket(a->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (fd_ < 0) break;
+    }
+    connected = connectWithin(fd_, a->ai_addr, a->ai_addrlen, deadline);
+  }
+  if (list) freeaddrinfo(list);
+  if (!connected) {
+    log_.write(ownText("서버 연결 실패"));
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    return -2;
+  }
+  const int one = 1;
+  setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  log_.write(ownText("서버 연결 성공"));
+  return 0;
+}
+
+int AuthSocket::send(std::string_view bytes, std::string_view logForm) {
+  const std::size_t upToZero = std::strlen(std::string(bytes).c_str());
+  log_.write(ownText("<<<------- 송    신 ------->>>") + ":" + std::to_string(upToZero) + ":" +
+             std::to_string(bytes.size()) + ownText(" 자리"));
+  std::size_t done = 0;
+  while (fd_ >= 0 && done < bytes.size()) {
+    const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  if (done < bytes.size()) {
+    log_.write(ownText("전문 송신에러") + ":" + std::string(logForm));
     close();
-    const auto deadline = Clock::now() + std::chrono::seconds(connectSeconds > 0 ? connectSeconds : 10);
-
-    addrinfo hints {};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    const std::string service = std::to_string(port);
-    const bool resolved = port >= 1 && port <= 65535 && !host.empty()
-        && ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list) == 0;
-
-    int fd = ::socket(resolved ? list->ai_family : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        log_.write(ownText("소켓 생성 실패"));
-        if (list)
-            freeaddrinfo(list);
-        return -1;
-    }
-    fd_ = fd;
-    log_.write("ServerIP: " + host + " ");
-    log_.write("ServerPort: " + std::to_string(port) + " ");
-
-    bool connected = false;
-    for (addrinfo* a = resolved ? list : nullptr; a && !connected; a = a->ai_next) {
-        if (a != list) {
-            ::close(fd_);
-            fd_ = ::socket(a->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            if (fd_ < 0)
-                break;
-        }
-        connected = connectWithin(fd_, a->ai_addr, a->ai_addrlen, deadline);
-    }
-    if (list)
-        freeaddrinfo(list);
-    if (!connected) {
-        log_.write(ownText("서버 연결 실패"));
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-        return -2;
-    }
-    const int one = 1;
-    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    log_.write(ownText("서버 연결 성공"));
-    return 0;
-}
-
-int AuthSocket::send(std::string_view bytes, std::string_view logForm)
-{
-    const std::size_t upToZero = std::strlen(std::string(bytes).c_str());
-    log_.write(ownText("<<<------- 송    신 ------->>>") + ":" + std::to_string(upToZero) + ":"
-               + std::to_string(bytes.size()) + ownText(" 자리"));
-    std::size_t done = 0;
-    while (fd_ >= 0 && done < bytes.size()) {
-        const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    if (done < bytes.size()) {
-        log_.write(ownText("전문 송신에러") + ":" + std::string(logForm));
-        close();
-        return -1;
-    }
-    log_.write(ownText("전문 송신성공:")
-               + std::string(logForm.substr(0, logForm.size() >= 2 ? logForm.size() - 2 : 0)));
-    return 0;
+    return -1;
+  }
+  log_.write(ownText("전문 송신성공:") + std::string(logForm.substr(0, logForm.size() >= 2 ? logForm.size() - 2 : 0)));
+  return 0;
 }
 
 int AuthSocket::receive(std::string& area, std::size_t count, int limitSeconds,
-                        const std::function<std::string(const std::string&)>& logForm)
-{
-    log_.write(ownText("<<<------- 수    신 ------->>>"));
-    area.assign(count, ' ');
-    const auto deadline = Clock::now() + std::chrono::seconds(limitSeconds > 0 ? limitSeconds : 0);
-    std::size_t got = 0;
-    bool timedOut = fd_ < 0;
-    while (!timedOut && got < count) {
-        pollfd p {fd_, POLLIN, 0};
-        const int r = ::poll(&p, 1, msLeft(deadline));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0) {
-            timedOut = true;
-            break;
-        }
-        const ssize_t n = ::recv(fd_, area.data() + got, count - got, 0);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        if (n <= 0) {
-            // The peer has closed (or reset): nothing more will come.
-            timedOut = true;
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-        log_.write(logForm ? logForm(area) : area);
+                        const std::function<std::string(const std::string&)>& logForm) {
+  log_.write(ownText("<<<------- 수    신 ------->>>"));
+  area.assign(count, ' ');
+  const auto deadline = Clock::now() + std::chrono::seconds(limitSeconds > 0 ? limitSeconds : 0);
+  std::size_t got = 0;
+  bool timedOut = fd_ < 0;
+  while (!timedOut && got < count) {
+    pollfd p{fd_, POLLIN, 0};
+    const int r = ::poll(&p, 1, msLeft(deadline));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      timedOut = true;
+      break;
     }
-    if (timedOut) {
-        log_.write(ownText("작업시간 초과입니다."));
-        close();
-        return -2;
+    const ssize_t n = ::recv(fd_, area.data() + got, count - got, 0);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) {
+      // The peer has closed (or reset): nothing more will come.
+      timedOut = true;
+      break;
     }
-    return 0;
+    got += static_cast<std::size_t>(n);
+    log_.write(logForm ? logForm(area) : area);
+  }
+  if (timedOut) {
+    log_.write(ownText("작업시간 초과입니다."));
+    close();
+    return -2;
+  }
+  return 0;
 }
 
-void AuthSocket::close()
-{
-    if (fd_ < 0)
-        return;
-    log_.write(ownText("<<<------- 소켓 ShutDown ------->>>"));
-    ::shutdown(fd_, SHUT_WR);
-    ::close(fd_);
-    fd_ = -1;
+void AuthSocket::close() {
+  if (fd_ < 0) return;
+  log_.write(ownText("<<<------- 소켓 ShutDown ------->>>"));
+  ::shutdown(fd_, SHUT_WR);
+  ::close(fd_);
+  fd_ = -1;
 }
 
-} // namespace rcptauth
+}  // namespace rcptauth

@@ -11,34 +11,34 @@ namespace rcptauth {
 class AuthLog;
 
 class AuthSocket {
-public:
-    explicit AuthSocket(const AuthLog& log) : log_(log) {}
-    ~AuthSocket();
-    AuthSocket(const AuthSocket&) = delete;
-    AuthSocket& operator=(const AuthSocket&) = delete;
+ public:
+  explicit AuthSocket(const AuthLog& log) : log_(log) {}
+  ~AuthSocket();
+  AuthSocket(const AuthSocket&) = delete;
+  AuthSocket& operator=(const AuthSocket&) = delete;
 
-    // Closes a previous connection and connects, bounded by connectSeconds.
-    // 0 connected, -1 no socket could be made, -2 the connection failed
-    // (also a host that does not resolve and a port outside 1-65535).
-    int open(const std::string& host, int port, int connectSeconds);
+  // Closes a previous connection and connects, bounded by connectSeconds.
+  // 0 connected, -1 no socket could be made, -2 the connection failed
+  // (also a host that does not resolve and a port outside 1-65535).
+  int open(const std::string& host, int port, int connectSeconds);
 
-    // Sends every byte (never raising SIGPIPE). logForm is what the log
-    // shows of the bytes. 0, or -1 after closing the connection.
-    int send(std::string_view bytes, std::string_view logForm);
+  // Sends every byte (never raising SIGPIPE). logForm is what the log
+  // shows of the bytes. 0, or -1 after closing the connection.
+  int send(std::string_view bytes, std::string_view logForm);
 
-    // Receives exactly count bytes into area, each wait bounded by one
-    // deadline of limitSeconds on the monotonic clock; reads only the bytes
-    // still needed. A peer that has closed ends it at once. logForm turns
-    // the area so far into its log text. 0, or -2 (time-out) after closing.
-    int receive(std::string& area, std::size_t count, int limitSeconds,
-                const std::function<std::string(const std::string&)>& logForm);
+  // Receives exactly count bytes into area, each wait bounded by one
+  // deadline of limitSeconds on the monotonic clock; reads only the bytes
+  // still needed. A peer that has closed ends it at once. logForm turns
+  // the area so far into its log text. 0, or -2 (time-out) after closing.
+  int receive(std::string& area, std::size_t count, int limitSeconds,
+              const std::function<std::string(const std::string&)>& logForm);
 
-    void close();
-    bool isOpen() const { return fd_ >= 0; }
+  void close();
+  bool isOpen() const { return fd_ >= 0; }
 
-private:
-    const AuthLog& log_;
-    int fd_ = -1;
+ private:
+  const AuthLog& log_;
+  int fd_ = -1;
 };
 
-} // namespace rcptauth
+}  // namespace rcptauth

@@ -11,4 +11,4 @@ std::mutex& libraryMutex();
 // Made on the first call with the settings of the default folder.
 AuthEngine& libraryEngine();
 
-} // namespace rcptauth
+}  // namespace rcptauth

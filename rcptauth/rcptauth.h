@@ -52,8 +52,7 @@ int SetCorpNum(const char* text);
 /* Encryption flag: the first byte of the text ("Y" enciphers). */
 void SetEncrypt(const char* text);
 /* Dial-up: number, modem texts; sets the protocol "PSTN" and port 5503. Returns 0. */
-int SetModem(const char* telNum, const char* init, const char* retry, int port, int value,
-             int timeout);
+int SetModem(const char* telNum, const char* init, const char* retry, int port, int value, int timeout);
 /* "TCP/IP", "PSTN" (tested by prefix). Returns strlen + 1. */
 int SetProtocol(const char* text);
 /* Returns 1. */
@@ -80,8 +79,7 @@ double GetVerA(void);
 int SetPosA(int pos);
 int SetCorpNumA(const char* text);
 void SetEncryptA(const char* text);
-int SetModemA(const char* telNum, const char* init, const char* retry, int port, int value,
-              int timeout);
+int SetModemA(const char* telNum, const char* init, const char* retry, int port, int value, int timeout);
 int SetProtocolA(const char* text);
 int FindComPortA(void);
 int SetPointJuminA(const char* text);
@@ -103,18 +101,18 @@ int MakeOpenReqA(char* buffer, const char* businessNo, const char* companyCode);
  * length (190 plain, 192 enciphered) or a negative build result; on failure
  * the buffer is not touched. Switches the card-number question off until
  * SetAmtCheck. */
-int MakeAuthReq(char* buffer, int requestNo, int supply, int vat, int service, int usage,
-                int cancel, const char* identity, int identityKind, const char* dateTime,
-                const char* businessNo, const char* companyCode, int pos);
-int MakeAuthReqA(char* buffer, int requestNo, int supply, int vat, int service, int usage,
-                 int cancel, const char* identity, int identityKind, const char* dateTime,
-                 const char* businessNo, const char* companyCode, int pos);
-int MakeAuthCancel(char* buffer, int requestNo, int supply, int vat, int service, int usage,
-                   int cancel, const char* identity, int identityKind, const char* dateTime,
-                   const char* businessNo, const char* companyCode, int pos);
-int MakeAuthCancelA(char* buffer, int requestNo, int supply, int vat, int service, int usage,
-                    int cancel, const char* identity, int identityKind, const char* dateTime,
-                    const char* businessNo, const char* companyCode, int pos);
+int MakeAuthReq(char* buffer, int requestNo, int supply, int vat, int service, int usage, int cancel,
+                const char* identity, int identityKind, const char* dateTime, const char* businessNo,
+                const char* companyCode, int pos);
+int MakeAuthReqA(char* buffer, int requestNo, int supply, int vat, int service, int usage, int cancel,
+                 const char* identity, int identityKind, const char* dateTime, const char* businessNo,
+                 const char* companyCode, int pos);
+int MakeAuthCancel(char* buffer, int requestNo, int supply, int vat, int service, int usage, int cancel,
+                   const char* identity, int identityKind, const char* dateTime, const char* businessNo,
+                   const char* companyCode, int pos);
+int MakeAuthCancelA(char* buffer, int requestNo, int supply, int vat, int service, int usage, int cancel,
+                    const char* identity, int identityKind, const char* dateTime, const char* businessNo,
+                    const char* companyCode, int pos);
 
 /* Decodes an answer: four digits of its length, then that many bytes
  * (enciphered when the flag is "Y"). kind 1 open answer, 2 approval answer.
@@ -136,52 +134,47 @@ int GetRetDataA(char* result, const char* answer, int kind);
  * and text of a failure are in the result buffer; bytes 9-28 always hold
  * the merchant name of the settings file. The point identity number is
  * blank again after each of them. */
-#define RCPTAUTH_SHARED_PARAMS                                                               \
-    char *result, int requestNo, int supply, int vat, int service, int usage, int cancel,    \
-        const char *identity, int identityKind, const char *dateTime
+#define RCPTAUTH_SHARED_PARAMS                                                                                \
+  char *result, int requestNo, int supply, int vat, int service, int usage, int cancel, const char *identity, \
+      int identityKind, const char *dateTime
 
 /* "0200" approval / "0400" cancel with the original approval number and
  * date ("YYYYMMDD") and a text. */
-int CaUserRequest(RCPTAUTH_SHARED_PARAMS, const char* origNo, const char* origDate,
-                  const char* text);
-int CaUserCancelRequest(RCPTAUTH_SHARED_PARAMS, const char* origNo, const char* origDate,
-                        const char* text);
+int CaUserRequest(RCPTAUTH_SHARED_PARAMS, const char* origNo, const char* origDate, const char* text);
+int CaUserCancelRequest(RCPTAUTH_SHARED_PARAMS, const char* origNo, const char* origDate, const char* text);
 /* The same to the server of the selector (0 or 1). */
-int CaFlagUserRequest(RCPTAUTH_SHARED_PARAMS, const char* origNo, const char* origDate,
-                      const char* text, int selector);
-int CaFlagUserCancelRequest(RCPTAUTH_SHARED_PARAMS, const char* origNo, const char* origDate,
-                            const char* text, int selector);
+int CaFlagUserRequest(RCPTAUTH_SHARED_PARAMS, const char* origNo, const char* origDate, const char* text, int selector);
+int CaFlagUserCancelRequest(RCPTAUTH_SHARED_PARAMS, const char* origNo, const char* origDate, const char* text,
+                            int selector);
 /* "0600" and "0900" with an approval-number text. */
-int CaLocalAuthRequest(RCPTAUTH_SHARED_PARAMS, const char* approvalNo, const char* origNo,
-                       const char* origDate, const char* text);
-int CaCallAuthRequest(RCPTAUTH_SHARED_PARAMS, const char* approvalNo, const char* origNo,
-                      const char* origDate, const char* text);
+int CaLocalAuthRequest(RCPTAUTH_SHARED_PARAMS, const char* approvalNo, const char* origNo, const char* origDate,
+                       const char* text);
+int CaCallAuthRequest(RCPTAUTH_SHARED_PARAMS, const char* approvalNo, const char* origNo, const char* origDate,
+                      const char* text);
 /* "0400" with its own shop code. */
 int CaUserCancelRequestW(RCPTAUTH_SHARED_PARAMS, const char* shopCode);
 /* "0200" stamped with the current local time; after a lost answer up to
  * SetAutoCancelCounter network cancels follow. */
-int CaAuthRequest(char* result, int requestNo, int supply, int vat, int service, int usage,
-                  int cancel, const char* identity, int identityKind);
+int CaAuthRequest(char* result, int requestNo, int supply, int vat, int service, int usage, int cancel,
+                  const char* identity, int identityKind);
 /* Merchant check. Results 0, -1, -2 (no answer in time; the buffer is left
  * as it was), -3. */
 int CaAuthOpenRequest(char* openResult);
 int CaFlagOpenRequest(char* openResult, int selector);
 
-int CaUserRequestA(RCPTAUTH_SHARED_PARAMS, const char* origNo, const char* origDate,
-                   const char* text);
-int CaUserCancelRequestA(RCPTAUTH_SHARED_PARAMS, const char* origNo, const char* origDate,
-                         const char* text);
-int CaFlagUserRequestA(RCPTAUTH_SHARED_PARAMS, const char* origNo, const char* origDate,
-                       const char* text, int selector);
-int CaFlagUserCancelRequestA(RCPTAUTH_SHARED_PARAMS, const char* origNo, const char* origDate,
-                             const char* text, int selector);
-int CaLocalAuthRequestA(RCPTAUTH_SHARED_PARAMS, const char* approvalNo, const char* origNo,
-                        const char* origDate, const char* text);
-int CaCallAuthRequestA(RCPTAUTH_SHARED_PARAMS, const char* approvalNo, const char* origNo,
-                       const char* origDate, const char* text);
+int CaUserRequestA(RCPTAUTH_SHARED_PARAMS, const char* origNo, const char* origDate, const char* text);
+int CaUserCancelRequestA(RCPTAUTH_SHARED_PARAMS, const char* origNo, const char* origDate, const char* text);
+int CaFlagUserRequestA(RCPTAUTH_SHARED_PARAMS, const char* origNo, const char* origDate, const char* text,
+                       int selector);
+int CaFlagUserCancelRequestA(RCPTAUTH_SHARED_PARAMS, const char* origNo, const char* origDate, const char* text,
+                             int selector);
+int CaLocalAuthRequestA(RCPTAUTH_SHARED_PARAMS, const char* approvalNo, const char* origNo, const char* origDate,
+                        const char* text);
+int CaCallAuthRequestA(RCPTAUTH_SHARED_PARAMS, const char* approvalNo, const char* origNo, const char* origDate,
+                       const char* text);
 int CaUserCancelRequestWA(RCPTAUTH_SHARED_PARAMS, const char* shopCode);
-int CaAuthRequestA(char* result, int requestNo, int supply, int vat, int service, int usage,
-                   int cancel, const char* identity, int identityKind);
+int CaAuthRequestA(char* result, int requestNo, int supply, int vat, int service, int usage, int cancel,
+                   const char* identity, int identityKind);
 int CaAuthOpenRequestA(char* openResult);
 int CaFlagOpenRequestA(char* openResult, int selector);
 

@@ -155,14 +155,14 @@ class TxDQTextPrinter {
 // ---- the frame --------------------------------------------------------------------------
 
 struct TDQPrtSpec {
-  QString File;          // template file in the data root's sys folder; empty: none
-  int Lines = 0;         // template lines 1..Lines are loaded
-  QString FormName;      // the page set-up keeps its choices under it
-  int FooterLines = 0;   // lines kept free at the page foot
-  int HeaderLines = 0;   // lines printed by the default page header
-  int TitleLine = 0;     // the line whose width centres the title (0: none)
+  QString File;                                   // template file in the data root's sys folder; empty: none
+  int Lines = 0;                                  // template lines 1..Lines are loaded
+  QString FormName;                               // the page set-up keeps its choices under it
+  int FooterLines = 0;                            // lines kept free at the page foot
+  int HeaderLines = 0;                            // lines printed by the default page header
+  int TitleLine = 0;                              // the line whose width centres the title (0: none)
   QString TitleToken = QStringLiteral(".TITLE");  // the title's placeholder
-  int TitleTrim = 4;     // bytes the title width is short of the title line's length
+  int TitleTrim = 4;                              // bytes the title width is short of the title line's length
   bool Landscape = false;
   int FontSize = 0;
   int LPI = 0;

@@ -12,8 +12,7 @@
 #include "menu/uDQRep43.h"
 #include "uDQPrtClasses.h"
 
-void RegisterReportScreens()
-{
+void RegisterReportScreens() {
   // One line per print class or report window, added as each is built.
   RegisterDQPrtClasses();
   xRegisterScreen(QStringLiteral("TFormDQRep31"), [](QWidget* o) { return new TFormDQRep31(o); });

@@ -8,8 +8,13 @@ namespace testsupport {
 FtpTestPeer::FtpTestPeer(const QString& folder, const QString& user, const QString& password, bool refuseUploads)
     : folder_(folder) {
   QDir().mkpath(folder);
-  QStringList args{QStringLiteral(OD_FTP_PEER_SCRIPT), QStringLiteral("--dir"), folder, QStringLiteral("--user"), user,
-                   QStringLiteral("--password"), password};
+  QStringList args{QStringLiteral(OD_FTP_PEER_SCRIPT),
+                   QStringLiteral("--dir"),
+                   folder,
+                   QStringLiteral("--user"),
+                   user,
+                   QStringLiteral("--password"),
+                   password};
   if (refuseUploads) args << QStringLiteral("--refuse-uploads");
   process_.setProgram(QStringLiteral("/usr/bin/python3"));
   process_.setArguments(args);

@@ -86,8 +86,8 @@ struct SmsComPeer::State : QThread {
 
 SmsComPeer::SmsComPeer() : state_(std::make_unique<State>()) {
   // A short path: socket paths are limited to about 100 bytes.
-  state_->name = QDir::tempPath() + QStringLiteral("/od-sms-") +
-                 QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".sock");
+  state_->name = QDir::tempPath() + QStringLiteral("/od-sms-") + QUuid::createUuid().toString(QUuid::Id128).left(12) +
+                 QStringLiteral(".sock");
   state_->start();
   state_->ready.acquire();
 }

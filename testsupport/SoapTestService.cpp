@@ -91,10 +91,17 @@ std::string SoapTestService::escape(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -105,8 +112,9 @@ HttpReply SoapTestService::resultXml(const std::string& operation, const std::st
       "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
       "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
-      "<soap:Body><" + operation + "Response xmlns=\"" + ns_ + "\"><" + operation + "Result>" + innerXml + "</" +
-      operation + "Result></" + operation + "Response></soap:Body></soap:Envelope>";
+      "<soap:Body><" +
+      operation + "Response xmlns=\"" + ns_ + "\"><" + operation + "Result>" + innerXml + "</" + operation +
+      "Result></" + operation + "Response></soap:Body></soap:Envelope>";
   return HttpReply::ok(body, "text/xml; charset=utf-8");
 }
 
@@ -119,8 +127,8 @@ HttpReply SoapTestService::fault(const std::string& faultString) {
       500,
       "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
       "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><soap:Fault>"
-      "<faultcode>soap:Server</faultcode><faultstring>" + escape(faultString) +
-      "</faultstring><detail /></soap:Fault></soap:Body></soap:Envelope>");
+      "<faultcode>soap:Server</faultcode><faultstring>" +
+          escape(faultString) + "</faultstring><detail /></soap:Fault></soap:Body></soap:Envelope>");
   r.contentType = "text/xml; charset=utf-8";
   return r;
 }

@@ -26,17 +26,17 @@
 namespace testsupport {
 
 struct SoapParam {
-  std::string name;  // local name of the element
-  std::string text;  // its text (for a structure: empty)
-  std::string xml;   // the element as XML, for structures
+  std::string name;    // local name of the element
+  std::string text;    // its text (for a structure: empty)
+  std::string xml;     // the element as XML, for structures
   bool empty = false;  // the element had no content at all
 };
 
 struct SoapCall {
-  std::string operation;    // the wrapper element's local name ("" when the body did not parse)
-  std::string soapAction;   // the header as sent, quotes included
+  std::string operation;   // the wrapper element's local name ("" when the body did not parse)
+  std::string soapAction;  // the header as sent, quotes included
   std::string contentType;
-  std::string wrapperNs;    // the wrapper element's namespace (xmlns)
+  std::string wrapperNs;  // the wrapper element's namespace (xmlns)
   std::vector<SoapParam> params;
   std::string body;         // the request body as it arrived
   bool wellFormed = false;  // pugixml parsed the body

@@ -29,7 +29,8 @@ void TelephonyPeer::read(QLocalSocket* socket) {
     if (!answer) continue;
     const QJsonValue v = answer(o);
     if (v.isUndefined()) continue;
-    socket->write(QJsonDocument(QJsonObject{{"re", o.value("id")}, {"result", v}}).toJson(QJsonDocument::Compact) + '\n');
+    socket->write(QJsonDocument(QJsonObject{{"re", o.value("id")}, {"result", v}}).toJson(QJsonDocument::Compact) +
+                  '\n');
     socket->flush();
   }
 }

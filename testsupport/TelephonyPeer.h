@@ -68,6 +68,7 @@ class TelephonyPeerThread : public QThread {
 };
 
 // Starts a peer and waits until it listens.
-std::unique_ptr<TelephonyPeerThread> startTelephonyPeer(TelephonyAnswer answer, const QString& file = QStringLiteral("qn.sock"));
+std::unique_ptr<TelephonyPeerThread> startTelephonyPeer(TelephonyAnswer answer,
+                                                        const QString& file = QStringLiteral("qn.sock"));
 
 }  // namespace odtest

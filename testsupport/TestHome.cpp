@@ -39,8 +39,6 @@ std::string artefactDir() {
   return p.string();
 }
 
-void installHomeListener() {
-  ::testing::UnitTest::GetInstance()->listeners().Append(new HomeListener);
-}
+void installHomeListener() { ::testing::UnitTest::GetInstance()->listeners().Append(new HomeListener); }
 
 }  // namespace odtest

@@ -29,7 +29,7 @@ struct List;
 struct Group {
   std::vector<QStringList> alternatives;  // any one; each needs all its words
   QString code;
-  std::shared_ptr<List> sub;              // the word leads into its own lists
+  std::shared_ptr<List> sub;  // the word leads into its own lists
   std::shared_ptr<List> subSecond;
 };
 

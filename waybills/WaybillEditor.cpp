@@ -15,7 +15,8 @@
 
 QString WaybillEditor::NewInUseQuestion() {
   return QStringLiteral(
-      "입력하신 송장번호가 이미 존재합니다.\r중복되어서는 안됩니다.!\r\r새로운 송장번호를 자동으로 부여한 후\r저장하겠습니까 ?");
+      "입력하신 송장번호가 이미 존재합니다.\r중복되어서는 안됩니다.!\r\r새로운 송장번호를 자동으로 부여한 "
+      "후\r저장하겠습니까 ?");
 }
 
 QString WaybillEditor::ChangedInUseQuestion() {
@@ -39,10 +40,14 @@ int xPayModeButton(const QString& mode) {
 
 QString xPayModeText(int button) {
   switch (button) {
-    case 0: return QStringLiteral("현불");
-    case 1: return QStringLiteral("착불");
-    case 2: return QStringLiteral("신용");
-    default: return QStringLiteral("특급");
+    case 0:
+      return QStringLiteral("현불");
+    case 1:
+      return QStringLiteral("착불");
+    case 2:
+      return QStringLiteral("신용");
+    default:
+      return QStringLiteral("특급");
   }
 }
 
@@ -97,7 +102,8 @@ WaybillEditor::SaveResult WaybillEditor::SaveWaybill() {
   QString number = xTrim(Record.Text[2]);
   for (int m = 1; m <= 35; ++m)
     if (!xCanEncodeCP949(Record.Text[m])) {
-      xMessage(QStringLiteral("한글 코드(CP949)로 저장할 수 없는 글자가 있습니다: ") + xCP949Unencodable(Record.Text[m]));
+      xMessage(QStringLiteral("한글 코드(CP949)로 저장할 수 없는 글자가 있습니다: ") +
+               xCP949Unencodable(Record.Text[m]));
       return SaveResult::Failed;
     }
   std::optional<xRecordLock> source;  // the caller's record, up to the write-back
@@ -144,7 +150,8 @@ WaybillEditor::SaveResult WaybillEditor::SaveWaybill() {
     }
     const bool found = !isNew && xSeekWaybill(*SongTable, CallerNo);
     bool written = false;
-    xLockedWrite(t, found ? xWriteTo::Current : xWriteTo::NewRecord, [&] { written = xWriteSongRow(*SongTable, Record); });
+    xLockedWrite(t, found ? xWriteTo::Current : xWriteTo::NewRecord,
+                 [&] { written = xWriteSongRow(*SongTable, Record); });
     if (!written) return SaveResult::Failed;
   } catch (const std::exception& e) {
     xEngineErrorMessage(e);

@@ -15,13 +15,12 @@ constexpr TWaybillKind C = TWaybillKind::Coded;
 constexpr TWaybillKind N = TWaybillKind::None;
 
 const Entry kLayouts[] = {
-    {"03", "RWPRT#D5", T}, {"05", "RWPRT#D7", T}, {"06", "RWPRT#D9", C}, {"07", "RWPRT#DC", T},
-    {"08", "RWPRT#DD", T}, {"09", "RWPRT#DE", T}, {"10", "RWPRT#DF", T}, {"11", "RWPRT#DG", T},
-    {"12", "RWPRT#DH", T}, {"13", "RWPRT#Di", T}, {"14", "RWPRT#Dj", T}, {"15", "RWPRT#Dk", N},
-    {"16", "RWPRT#DL", C}, {"17", "RWPRT#DM", N}, {"18", "RWPRT#DN", N}, {"19", "RWPRT#DO", C},
-    {"20", "RWPRT#DP", C}, {"21", "RWPRT#DQ", C}, {"22", "RWPRT#DR", N}, {"23", "RWPRT#DS", C},
-    {"24", "RWPRT#DT", N}, {"25", "RWPRT#DU", C}, {"26", "RWPRT#DV", C}, {"27", "RWPRT#DW", C},
-    {"28", "RWPRT#DX", C}, {"29", "RWPRT#DY", C},
+    {"03", "RWPRT#D5", T}, {"05", "RWPRT#D7", T}, {"06", "RWPRT#D9", C}, {"07", "RWPRT#DC", T}, {"08", "RWPRT#DD", T},
+    {"09", "RWPRT#DE", T}, {"10", "RWPRT#DF", T}, {"11", "RWPRT#DG", T}, {"12", "RWPRT#DH", T}, {"13", "RWPRT#Di", T},
+    {"14", "RWPRT#Dj", T}, {"15", "RWPRT#Dk", N}, {"16", "RWPRT#DL", C}, {"17", "RWPRT#DM", N}, {"18", "RWPRT#DN", N},
+    {"19", "RWPRT#DO", C}, {"20", "RWPRT#DP", C}, {"21", "RWPRT#DQ", C}, {"22", "RWPRT#DR", N}, {"23", "RWPRT#DS", C},
+    {"24", "RWPRT#DT", N}, {"25", "RWPRT#DU", C}, {"26", "RWPRT#DV", C}, {"27", "RWPRT#DW", C}, {"28", "RWPRT#DX", C},
+    {"29", "RWPRT#DY", C},
 };
 
 }  // namespace

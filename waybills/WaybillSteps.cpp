@@ -12,7 +12,11 @@ namespace {
 using C = TStepCtx;
 
 // Shorthands for the tables below: a text and a condition of a step.
-#define TXT(expr) +[](const C& c) -> QString { Q_UNUSED(c); return (expr); }
+#define TXT(expr)              \
+  +[](const C& c) -> QString { \
+    Q_UNUSED(c);               \
+    return (expr);             \
+  }
 #define IF(expr) +[](const C& c) -> bool { return (expr); }
 
 QString F(int size, const QString& text) {
@@ -267,7 +271,10 @@ std::vector<TWaybillStep> stepsDS() {
       // The goods block: four goods lines with the pickup code, the quantity
       // and the fee; or one goods line with the pickup code and the fee; or
       // the pickup code alone.
-      at(1, 4, TXT(F(9, c.s.Goda ? pair(c, 1) : c.s.God1 ? tx(c, 23) : QString()))),
+      at(1, 4,
+         TXT(F(9, c.s.Goda   ? pair(c, 1)
+                  : c.s.God1 ? tx(c, 23)
+                             : QString()))),
       at(0, 44, TXT(c.s.JCode), IF(jcode(c))),
       at(1, 4, TXT(F(9, pair(c, 2))), IF(c.s.Goda)),
       at(0, 44, TXT(qty4(c)), IF(c.s.Goda)),
@@ -285,7 +292,10 @@ std::vector<TWaybillStep> stepsDW() {
       at(1, 44, TXT(qty4(c))),
       at(1, 4, TXT(tx(c, 33))),
       at(1, 44, TXT(fee(c, "99,999")), IF(cost(c))),
-      at(1, 4, TXT(F(9, c.s.Goda ? pair(c, 1) : c.s.God1 ? tx(c, 23) : QString()))),
+      at(1, 4,
+         TXT(F(9, c.s.Goda   ? pair(c, 1)
+                  : c.s.God1 ? tx(c, 23)
+                             : QString()))),
       at(1, 4, TXT(F(9, c.s.Goda ? pair(c, 2) : QString()))),
       at(1, 4, TXT(F(9, c.s.Goda ? pair(c, 3) : QString()))),
       at(1, 4, TXT(F(9, c.s.Goda ? pair(c, 4) : QString()))),
@@ -359,29 +369,42 @@ std::vector<TWaybillStep> phoneBoxes(int advance, TStepText (*maker)(int)) {
 }
 
 template <int I>
-QString phone35Box(const C& c) { return phoneBox(c.r.Text[14], I); }
+QString phone35Box(const C& c) {
+  return phoneBox(c.r.Text[14], I);
+}
 template <int I>
-QString phone34Box(const C& c) { return phoneBox(c.r.Text[13], I); }
+QString phone34Box(const C& c) {
+  return phoneBox(c.r.Text[13], I);
+}
 template <int I>
-QString phoneFrBox(const C& c) { return c.s.Addr ? phoneBox(c.s.FrTel1, I) : QString(); }
+QString phoneFrBox(const C& c) {
+  return c.s.Addr ? phoneBox(c.s.FrTel1, I) : QString();
+}
 template <int I>
-QString feeBoxI(const C& c) { return c.s.Cost ? feeBox(c, I) : QString(); }
+QString feeBoxI(const C& c) {
+  return c.s.Cost ? feeBox(c, I) : QString();
+}
 template <int I>
-QString qtyBoxI(const C& c) { return qtyBox(c, I); }
+QString qtyBoxI(const C& c) {
+  return qtyBox(c, I);
+}
 
 TStepText phone35(int i) {
-  static const TStepText f[11] = {phone35Box<0>, phone35Box<1>, phone35Box<2>, phone35Box<3>, phone35Box<4>, phone35Box<5>,
-                                  phone35Box<6>, phone35Box<7>, phone35Box<8>, phone35Box<9>, phone35Box<10>};
+  static const TStepText f[11] = {phone35Box<0>, phone35Box<1>, phone35Box<2>, phone35Box<3>,
+                                  phone35Box<4>, phone35Box<5>, phone35Box<6>, phone35Box<7>,
+                                  phone35Box<8>, phone35Box<9>, phone35Box<10>};
   return f[i];
 }
 TStepText phone34(int i) {
-  static const TStepText f[11] = {phone34Box<0>, phone34Box<1>, phone34Box<2>, phone34Box<3>, phone34Box<4>, phone34Box<5>,
-                                  phone34Box<6>, phone34Box<7>, phone34Box<8>, phone34Box<9>, phone34Box<10>};
+  static const TStepText f[11] = {phone34Box<0>, phone34Box<1>, phone34Box<2>, phone34Box<3>,
+                                  phone34Box<4>, phone34Box<5>, phone34Box<6>, phone34Box<7>,
+                                  phone34Box<8>, phone34Box<9>, phone34Box<10>};
   return f[i];
 }
 TStepText phoneFr(int i) {
-  static const TStepText f[11] = {phoneFrBox<0>, phoneFrBox<1>, phoneFrBox<2>, phoneFrBox<3>, phoneFrBox<4>, phoneFrBox<5>,
-                                  phoneFrBox<6>, phoneFrBox<7>, phoneFrBox<8>, phoneFrBox<9>, phoneFrBox<10>};
+  static const TStepText f[11] = {phoneFrBox<0>, phoneFrBox<1>, phoneFrBox<2>, phoneFrBox<3>,
+                                  phoneFrBox<4>, phoneFrBox<5>, phoneFrBox<6>, phoneFrBox<7>,
+                                  phoneFrBox<8>, phoneFrBox<9>, phoneFrBox<10>};
   return f[i];
 }
 
@@ -441,11 +464,11 @@ std::vector<TWaybillStep> stepsDX(bool winter) {
 
 const std::vector<TWaybillStep>& xWaybillSteps(const QString& code) {
   static const std::map<QString, std::vector<TWaybillStep>> all = {
-      {QStringLiteral("RWPRT#D9"), stepsD9()}, {QStringLiteral("RWPRT#DL"), stepsDL()},
-      {QStringLiteral("RWPRT#DO"), stepsDO()}, {QStringLiteral("RWPRT#DP"), stepsDP()},
-      {QStringLiteral("RWPRT#DQ"), stepsDQ()}, {QStringLiteral("RWPRT#DS"), stepsDS()},
-      {QStringLiteral("RWPRT#DU"), stepsDU()}, {QStringLiteral("RWPRT#DV"), stepsDV()},
-      {QStringLiteral("RWPRT#DW"), stepsDW()}, {QStringLiteral("RWPRT#DX"), stepsDX(false)},
+      {QStringLiteral("RWPRT#D9"), stepsD9()},    {QStringLiteral("RWPRT#DL"), stepsDL()},
+      {QStringLiteral("RWPRT#DO"), stepsDO()},    {QStringLiteral("RWPRT#DP"), stepsDP()},
+      {QStringLiteral("RWPRT#DQ"), stepsDQ()},    {QStringLiteral("RWPRT#DS"), stepsDS()},
+      {QStringLiteral("RWPRT#DU"), stepsDU()},    {QStringLiteral("RWPRT#DV"), stepsDV()},
+      {QStringLiteral("RWPRT#DW"), stepsDW()},    {QStringLiteral("RWPRT#DX"), stepsDX(false)},
       {QStringLiteral("RWPRT#DY"), stepsDX(true)}};
   static const std::vector<TWaybillStep> none;
   const auto it = all.find(code);

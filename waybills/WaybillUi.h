@@ -33,7 +33,8 @@ inline bool xOpenSongTableOrClose(QDialog* window, xDataSet& song, bool fullComm
   } catch (const std::exception& err) {
     song.close();
     xEngineErrorMessage(err);
-    QMetaObject::invokeMethod(window, [window] { window->reject(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        window, [window] { window->reject(); }, Qt::QueuedConnection);
     return false;
   }
 }

@@ -25,9 +25,7 @@
 
 namespace {
 
-QString notFoundMessage() {
-  return QStringLiteral("해당 자료를 찾을수가 없습니다.\r확인후 다시 작업바랍니다.");
-}
+QString notFoundMessage() { return QStringLiteral("해당 자료를 찾을수가 없습니다.\r확인후 다시 작업바랍니다."); }
 
 }  // namespace
 
@@ -77,8 +75,8 @@ TxKVSongCodeForm::TxKVSongCodeForm(TKVSongKind kind, QWidget* parent) : QDialog(
   ButtonExport = new QPushButton(QStringLiteral("엑셀로 저장하기"), this);
   ButtonImport = new QPushButton(QStringLiteral("엑셀을 붙여넣기"), this);
   ButtonClose = new QPushButton(QStringLiteral("완료[Esc]"), this);
-  for (QPushButton* b : {ButtonNext, ButtonExport, ButtonImport, ButtonClose, Navigator[0], Navigator[1],
-                         Navigator[2], Navigator[3]}) {
+  for (QPushButton* b :
+       {ButtonNext, ButtonExport, ButtonImport, ButtonClose, Navigator[0], Navigator[1], Navigator[2], Navigator[3]}) {
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus);
   }
@@ -122,8 +120,8 @@ TxKVSongCodeForm::~TxKVSongCodeForm() {
   table_.close();
 }
 
-std::array<QString, 5> TxKVSongCodeForm::LookupCode(TKVSongKind kind, const QString& dataRoot,
-                                                    const QString& postcode, const QString& address1) {
+std::array<QString, 5> TxKVSongCodeForm::LookupCode(TKVSongKind kind, const QString& dataRoot, const QString& postcode,
+                                                    const QString& address1) {
   return xKVSongLookup(kind, dataRoot, postcode, address1);
 }
 
@@ -139,7 +137,8 @@ void TxKVSongCodeForm::showEvent(QShowEvent* e) {
   } catch (const std::exception& err) {
     table_.close();
     xEngineErrorMessage(err);
-    QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { reject(); }, Qt::QueuedConnection);
     return;
   }
   QList<xGridColumn> columns;
@@ -183,9 +182,9 @@ void TxKVSongCodeForm::RefreshCount() {
 }
 
 void TxKVSongCodeForm::setControlsEnabled(bool on) {
-  for (QWidget* w : {static_cast<QWidget*>(Grid), static_cast<QWidget*>(EditSearch),
-                     static_cast<QWidget*>(ButtonNext), static_cast<QWidget*>(ButtonExport),
-                     static_cast<QWidget*>(ButtonImport), static_cast<QWidget*>(ButtonClose)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(Grid), static_cast<QWidget*>(EditSearch), static_cast<QWidget*>(ButtonNext),
+        static_cast<QWidget*>(ButtonExport), static_cast<QWidget*>(ButtonImport), static_cast<QWidget*>(ButtonClose)})
     w->setEnabled(on);
 }
 
@@ -217,8 +216,10 @@ bool TxKVSongCodeForm::Search(bool fromFirst) {
       }
     }
     if (!found) {
-      if (startEof) t.goBottom();
-      else t.goTo(start);
+      if (startEof)
+        t.goBottom();
+      else
+        t.goTo(start);
     }
     setControlsEnabled(true);
   }

@@ -28,12 +28,12 @@ class TxKVSongCodeForm : public QDialog {
   xTableModel* GridModel = nullptr;
   QLabel* LabelSearch = nullptr;
   TxEdit* EditSearch = nullptr;
-  QPushButton* ButtonNext = nullptr;    // "▷"
+  QPushButton* ButtonNext = nullptr;        // "▷"
   std::array<QPushButton*, 4> Navigator{};  // first, prior, next, last
-  QLabel* LabelCount = nullptr;          // "n / count"
-  QPushButton* ButtonExport = nullptr;  // "엑셀로 저장하기"
-  QPushButton* ButtonImport = nullptr;  // "엑셀을 붙여넣기"
-  QPushButton* ButtonClose = nullptr;   // "완료[Esc]"
+  QLabel* LabelCount = nullptr;             // "n / count"
+  QPushButton* ButtonExport = nullptr;      // "엑셀로 저장하기"
+  QPushButton* ButtonImport = nullptr;      // "엑셀을 붙여넣기"
+  QPushButton* ButtonClose = nullptr;       // "완료[Esc]"
   QMenu* PopupMenu = nullptr;
 
   // Searches the search box's text (trimmed) in the table's search column,

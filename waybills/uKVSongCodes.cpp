@@ -57,11 +57,11 @@ TKVSongTableDef makeHD() {
   // (field, grid label or "" for none, export title)
   const QStringList f = {"POST", "POST1", "POST2", "TCODE", "DCODE", "TNAME", "SIDO", "SIGUNGU",
                          "GU",   "UP",    "BIL",   "BUN1",  "BUN2",  "ADDR",  "JUGI", "DNAME"};
-  const QStringList g = {"우편번호", "", "", "터미널", "도착지", "터미널명", "시도", "시군구", "구", "읍",
-                         "빌딩", "시작번지", "끝번지", "전체주소", "배달주기", "배달점소명"};
+  const QStringList g = {"우편번호", "",   "",     "터미널",   "도착지", "터미널명", "시도",     "시군구",
+                         "구",       "읍", "빌딩", "시작번지", "끝번지", "전체주소", "배달주기", "배달점소명"};
   const QStringList t = {"우편번호", "우편번호앞", "우편번호뒤", "터미널코드", "도착지코드", "터미널명",
-                         "시도", "시군구", "구", "읍면동", "빌딩리", "시작번지", "끝번지", "전체주소",
-                         "배달주기", "배달점소명"};
+                         "시도",     "시군구",     "구",         "읍면동",     "빌딩리",     "시작번지",
+                         "끝번지",   "전체주소",   "배달주기",   "배달점소명"};
   for (int i = 0; i < f.size(); ++i) {
     d.cellFields << f[i];
     if (!g[i].isEmpty()) d.grid << qMakePair(f[i], g[i]);
@@ -116,9 +116,12 @@ const TKVSongTableDef& xKVSongTable(TKVSongKind kind) {
   static const TKVSongTableDef hd = makeHD();
   static const TKVSongTableDef lg = makeLG();
   switch (kind) {
-    case TKVSongKind::CJ: return cj;
-    case TKVSongKind::HD: return hd;
-    default: return lg;
+    case TKVSongKind::CJ:
+      return cj;
+    case TKVSongKind::HD:
+      return hd;
+    default:
+      return lg;
   }
 }
 
@@ -198,7 +201,7 @@ void TKVSongImport::WriteRow(const QString& mode, const QStringList& cells, QStr
     }
     if (kind_ == TKVSongKind::LG) found = false;  // LG appends in the other modes
   }
-xLockedWrite(t, found ? xWriteTo::Current : xWriteTo::NewRecord, [&] {
+  xLockedWrite(t, found ? xWriteTo::Current : xWriteTo::NewRecord, [&] {
     for (int i = 0; i < def.cellFields.size(); ++i) table_.setFieldText(def.cellFields[i], values[i]);
     if (kind_ != TKVSongKind::CJ) table_.setFieldText(QStringLiteral("ETC"), fit(table_, QStringLiteral("ETC"), etc));
   });
@@ -209,7 +212,8 @@ QString TKVSongImport::UnencodableNote() const {
   if (unencodable_.isEmpty()) return QString();
   QStringList rows;
   for (int r : unencodable_) rows << QString::number(r);
-  return QStringLiteral("한글 코드(CP949)로 저장할 수 없는 글자가 있어서 제외된 줄: ") + rows.join(QStringLiteral(", "));
+  return QStringLiteral("한글 코드(CP949)로 저장할 수 없는 글자가 있어서 제외된 줄: ") +
+         rows.join(QStringLiteral(", "));
 }
 
 void TKVSongImport::Execute(QWidget* parent) {

@@ -20,16 +20,16 @@ enum class TKVSongKind { CJ, HD, LG };
 // What differs between the three tables and their screens.
 struct TKVSongTableDef {
   TKVSongKind kind;
-  QString table;        // "KVSONGHD.DBF"
-  QString caption;      // " 현대택배 일반 도착지터미널 코드관리"
-  QString settingsKey;  // "SongHD2"
-  QString searchLabel;  // "찾을 우편번호/행정동/도착점코드[F10]"
-  QString searchField;  // "ETC"
-  QString importTag;    // "POST"
-  bool fullCommit;      // the screen asks for the full commit level
-  QStringList cellFields;          // fields of sheet cells 0, 1, ...
-  QVector<QPair<QString, QString>> grid;    // (field, label) in grid order
-  QVector<TxExcelField> exportFields;       // (field, export title)
+  QString table;                          // "KVSONGHD.DBF"
+  QString caption;                        // " 현대택배 일반 도착지터미널 코드관리"
+  QString settingsKey;                    // "SongHD2"
+  QString searchLabel;                    // "찾을 우편번호/행정동/도착점코드[F10]"
+  QString searchField;                    // "ETC"
+  QString importTag;                      // "POST"
+  bool fullCommit;                        // the screen asks for the full commit level
+  QStringList cellFields;                 // fields of sheet cells 0, 1, ...
+  QVector<QPair<QString, QString>> grid;  // (field, label) in grid order
+  QVector<TxExcelField> exportFields;     // (field, export title)
 };
 const TKVSongTableDef& xKVSongTable(TKVSongKind kind);
 

@@ -77,8 +77,9 @@ void TFormKVSongScopeAll::LoadSettings() {
 }
 
 QString TFormKVSongScopeAll::PrintMode() const {
-  return RadioMode[0]->isChecked() ? QStringLiteral("P1") : RadioMode[1]->isChecked() ? QStringLiteral("P2")
-                                                                                       : QStringLiteral("P3");
+  return RadioMode[0]->isChecked()   ? QStringLiteral("P1")
+         : RadioMode[1]->isChecked() ? QStringLiteral("P2")
+                                     : QStringLiteral("P3");
 }
 
 void TFormKVSongScopeAll::showEvent(QShowEvent* e) {
@@ -90,7 +91,8 @@ void TFormKVSongScopeAll::showEvent(QShowEvent* e) {
   if (!xOpenSongTableOrClose(this, song_, false)) return;
   const QString mode = xReadString(kSection, QStringLiteral("SongPrnt"), QStringLiteral("1"));
   RadioMode[mode == QLatin1String("1") ? 0 : mode == QLatin1String("2") ? 1 : 2]->setChecked(true);
-  CheckDelivered->setChecked(xReadString(kSection, QStringLiteral("SongProc"), QStringLiteral("N")) == QLatin1String("Y"));
+  CheckDelivered->setChecked(xReadString(kSection, QStringLiteral("SongProc"), QStringLiteral("N")) ==
+                             QLatin1String("Y"));
   CheckExcel->setChecked(xReadString(kSection, QStringLiteral("SongExcel"), QStringLiteral("N")) == QLatin1String("Y"));
   xReadPosition(this, kSection, 330, 360);
 }
@@ -121,8 +123,10 @@ void TFormKVSongScopeAll::done(int r) {
     closed_ = true;
     song_.close();
     xWriteString(kSection, QStringLiteral("SongPrnt"), PrintMode().mid(1));
-    xWriteString(kSection, QStringLiteral("SongProc"), CheckDelivered->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
-    xWriteString(kSection, QStringLiteral("SongExcel"), CheckExcel->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+    xWriteString(kSection, QStringLiteral("SongProc"),
+                 CheckDelivered->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+    xWriteString(kSection, QStringLiteral("SongExcel"),
+                 CheckExcel->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
     xWritePosition(this, kSection, y(), x());
   }
   QDialog::done(r);

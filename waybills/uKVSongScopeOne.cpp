@@ -154,7 +154,8 @@ TFormKVSongScopeOne::TFormKVSongScopeOne(QWidget* parent) : QDialog(parent) {
   for (QPushButton* b : {ButtonHelp, ButtonSettings}) buttons->addWidget(b);
   buttons->addStretch();
   for (QPushButton* b : {ButtonSave, ButtonPrint, ButtonClose}) buttons->addWidget(b);
-  for (QPushButton* b : {ButtonSave, ButtonPrint, ButtonClose, ButtonHelp, ButtonSettings, ButtonDest, ButtonDelivered}) {
+  for (QPushButton* b :
+       {ButtonSave, ButtonPrint, ButtonClose, ButtonHelp, ButtonSettings, ButtonDest, ButtonDelivered}) {
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus);
   }

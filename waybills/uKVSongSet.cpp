@@ -72,7 +72,8 @@ TFormKVSongSet::TFormKVSongSet(QWidget* parent) : QDialog(parent) {
     Flags.insert(QString::fromLatin1(key), c);
     return c;
   };
-  const auto text = [this](QWidget* page, const char* key, int limit, const QString& mask = QString(), bool upper = false) {
+  const auto text = [this](QWidget* page, const char* key, int limit, const QString& mask = QString(),
+                           bool upper = false) {
     auto* e = new TxEdit(page);
     e->setObjectName(QString::fromLatin1(key));
     if (!mask.isEmpty()) e->setTextFormat(mask);
@@ -114,7 +115,8 @@ TFormKVSongSet::TFormKVSongSet(QWidget* parent) : QDialog(parent) {
   auto* p3 = new QWidget;
   auto* l3 = new QGridLayout(p3);
   l3->addWidget(flag(p3, "SGS_SONGADDR", "1. 보내는분 주소를 인쇄합니다. "), 0, 0, 1, 3);
-  const std::pair<const char*, const char*> rows[] = {{"상호", "SGS_FRCOMP"}, {"주소1", "SGS_FRADDR1"}, {"주소2", "SGS_FRADDR2"}};
+  const std::pair<const char*, const char*> rows[] = {
+      {"상호", "SGS_FRCOMP"}, {"주소1", "SGS_FRADDR1"}, {"주소2", "SGS_FRADDR2"}};
   int r = 1;
   for (const auto& [cap, key] : rows) {
     l3->addWidget(new QLabel(QString::fromUtf8(cap), p3), r, 0);
@@ -173,8 +175,10 @@ TFormKVSongSet::TFormKVSongSet(QWidget* parent) : QDialog(parent) {
   auto* p6 = new QWidget;
   auto* l6 = new QGridLayout(p6);
   l6->addWidget(flag(p6, "SGS_SONGCODE", "1. 도착지점을 코드로 인쇄합니다. "), 0, 0, 1, 2);
-  l6->addWidget(flag(p6, "SGS_SONGCBIG", "2. 도착지점 코드를 크게 인쇄합니다. ( 비 선택시 적당한 크기로 인쇄됨 )"), 1, 0, 1, 2);
-  l6->addWidget(new QLabel(QStringLiteral("☆ 아래의 택배업체 이외의 도착점은 프로그램내에 저장되어있습니다."), p6), 2, 0, 1, 2);
+  l6->addWidget(flag(p6, "SGS_SONGCBIG", "2. 도착지점 코드를 크게 인쇄합니다. ( 비 선택시 적당한 크기로 인쇄됨 )"), 1,
+                0, 1, 2);
+  l6->addWidget(new QLabel(QStringLiteral("☆ 아래의 택배업체 이외의 도착점은 프로그램내에 저장되어있습니다."), p6), 2,
+                0, 1, 2);
   const char* lines[4] = {"3. CJ GLS 택배 집하점코드관리", "4. CJ대한통운 집하점코드관리", "5. 현대택배 도착지코드관리",
                           "6. 로젠택배 도착지코드관리"};
   const char* screens[4] = {nullptr, "TFormKVSongCJ", "TFormKVSongHD", "TFormKVSongLG"};

@@ -29,12 +29,12 @@ class TFormKVSongSet : public QDialog {
 
   QTabWidget* Tabs = nullptr;
   std::array<QRadioButton*, 26> RadioLayout{};
-  QMap<QString, QCheckBox*> Flags;  // by key
-  QMap<QString, TxEdit*> Texts;     // by key
-  std::array<QRadioButton*, 3> RadioMode{};  // "현불(선불)", "착불", "신용(월불)"
+  QMap<QString, QCheckBox*> Flags;            // by key
+  QMap<QString, TxEdit*> Texts;               // by key
+  std::array<QRadioButton*, 3> RadioMode{};   // "현불(선불)", "착불", "신용(월불)"
   std::array<QPushButton*, 4> ButtonCodes{};  // CJ GLS (disabled), CJ, HD, LG
-  QPushButton* ButtonSave = nullptr;    // "저장[F12]"
-  QPushButton* ButtonCancel = nullptr;  // "취소[Esc]"
+  QPushButton* ButtonSave = nullptr;          // "저장[F12]"
+  QPushButton* ButtonCancel = nullptr;        // "취소[Esc]"
 
   // Into the controls / out of them, by the reading and writing rules.
   void Load(const WaybillSettings& s);

@@ -76,11 +76,12 @@ xSplitResult splitFrom(const QString& text, int from, int width) {
 
 }  // namespace
 
-TFillList WaybillTokens(const aSongRecord& r, const TWaybillPrintSettings& s, const QString& code,
-                        const QDate& today) {
+TFillList WaybillTokens(const aSongRecord& r, const TWaybillPrintSettings& s, const QString& code, const QDate& today) {
   TFillList t;
   t.reserve(137);
-  const auto add = [&](const char* token, const QString& value) { t.append({QString::fromLatin1(token), value, QString()}); };
+  const auto add = [&](const char* token, const QString& value) {
+    t.append({QString::fromLatin1(token), value, QString()});
+  };
 
   // Receiver telephones: phone A from KVSONG34, or from KVSONG35 when it is blank.
   const bool noFirst = xIsBlank(r.Text[13]);
@@ -148,8 +149,10 @@ TFillList WaybillTokens(const aSongRecord& r, const TWaybillPrintSettings& s, co
   add(".TTELE-1", tele1);
   add(".TTELE-2", tele2);
   // 14-37 one character per box.
-  static const char* const boxes1[12] = {".11", ".12", ".13", ".14", ".15", ".16", ".17", ".18", ".19", ".1A", ".1B", ".1C"};
-  static const char* const boxes2[12] = {".21", ".22", ".23", ".24", ".25", ".26", ".27", ".28", ".29", ".2A", ".2B", ".2C"};
+  static const char* const boxes1[12] = {".11", ".12", ".13", ".14", ".15", ".16",
+                                         ".17", ".18", ".19", ".1A", ".1B", ".1C"};
+  static const char* const boxes2[12] = {".21", ".22", ".23", ".24", ".25", ".26",
+                                         ".27", ".28", ".29", ".2A", ".2B", ".2C"};
   for (int i = 0; i < 12; ++i) add(boxes1[i], ch(a, i));
   for (int i = 0; i < 12; ++i) add(boxes2[i], ch(b, i));
   // 38-55 postcode and address.
@@ -215,8 +218,10 @@ TFillList WaybillTokens(const aSongRecord& r, const TWaybillPrintSettings& s, co
   }
   add(".FAD21", sender(s.FrAddr1));
   add(".FAD22", sender(s.FrAddr2));
-  static const char* const boxes3[12] = {".31", ".32", ".33", ".34", ".35", ".36", ".37", ".38", ".39", ".3A", ".3B", ".3C"};
-  static const char* const boxes4[12] = {".41", ".42", ".43", ".44", ".45", ".46", ".47", ".48", ".49", ".4A", ".4B", ".4C"};
+  static const char* const boxes3[12] = {".31", ".32", ".33", ".34", ".35", ".36",
+                                         ".37", ".38", ".39", ".3A", ".3B", ".3C"};
+  static const char* const boxes4[12] = {".41", ".42", ".43", ".44", ".45", ".46",
+                                         ".47", ".48", ".49", ".4A", ".4B", ".4C"};
   for (int i = 0; i < 12; ++i) add(boxes3[i], sender(ch(sa, i)));
   for (int i = 0; i < 12; ++i) add(boxes4[i], sender(ch(sb, i)));
   // 96-107 goods, remarks, number, quantity boxes.
@@ -309,8 +314,8 @@ void TRWPrt04::Print(const QString& title) {
   } else {
     // Template layouts, and the forms without a drawing routine (a template
     // the shop adds itself, printed at the coded layouts' pitch).
-    FormName = Layout.code + (Settings.Bold && Layout.kind != TWaybillKind::None ? QStringLiteral("H.TXT")
-                                                                                 : QStringLiteral(".TXT"));
+    FormName = Layout.code +
+               (Settings.Bold && Layout.kind != TWaybillKind::None ? QStringLiteral("H.TXT") : QStringLiteral(".TXT"));
     Template.clear();
     if (!xLoadPrintForm(xPrintFormPath(FormName), Template, 55)) return;
   }
@@ -348,7 +353,8 @@ bool TRWPrt04::LoadRecord() {
   Record = RecordProc && SourceTable ? RecordProc(*SourceTable) : aSongRecord{};
   if (SongTable && SongTable->active() && xSeekWaybill(*SongTable, Record.Text[2])) {
     const aSongRecord stored = xSongRecordOfRow(*SongTable);
-    for (int m : {1, 2, 4, 6, 7, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 33, 34}) Record.Text[m] = stored.Text[m];
+    for (int m : {1, 2, 4, 6, 7, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 33, 34})
+      Record.Text[m] = stored.Text[m];
     Record.Quantity = stored.Quantity;
     for (int m : {23, 35, 24, 25, 26, 27, 28, 29, 30, 31}) Record.Text[m] = xTrim(stored.Text[m]);
   }

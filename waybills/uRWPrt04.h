@@ -26,8 +26,8 @@ using TSongRecordProc = std::function<aSongRecord(xDataSet& table)>;
 
 // The settings the printer reads at every job.
 struct TWaybillPrintSettings {
-  bool Corp = false, Bigo = false, Addr = false, NoSu = false, God1 = false, Goda = false, Date = false,
-       Cost = false, Pays = false, Code = false, CBig = false, Bold = false, JCodeOK = false;
+  bool Corp = false, Bigo = false, Addr = false, NoSu = false, God1 = false, Goda = false, Date = false, Cost = false,
+       Pays = false, Code = false, CBig = false, Bold = false, JCodeOK = false;
   QString Mark, Big1, Big2, Form, FrComp, FrAddr1, FrAddr2, FrPost, FrTel1, FrTel2, JCode, JName, JGisa, JTele;
   static TWaybillPrintSettings From(const WaybillSettings& s);
 };
@@ -35,8 +35,7 @@ struct TWaybillPrintSettings {
 // The token table of one waybill: (token, value) in the order the template
 // filler replaces them, 137 entries. `code` is the layout's code, which
 // decides the telephone tokens.
-TFillList WaybillTokens(const aSongRecord& r, const TWaybillPrintSettings& s, const QString& code,
-                        const QDate& today);
+TFillList WaybillTokens(const aSongRecord& r, const TWaybillPrintSettings& s, const QString& code, const QDate& today);
 
 // A fee through a ",999" mask that keeps every digit of a wider value
 // (the missing leading groups are added and the text grows).
@@ -71,8 +70,8 @@ class TRWPrt04 {
   QString Title;
   TWaybillPrintSettings Settings;
   TWaybillLayout Layout;
-  QString FormName;       // the page set-up's key: code + ".TXT" / "H.TXT"
-  QStringList Template;   // 56 lines (index 0 unused)
+  QString FormName;      // the page set-up's key: code + ".TXT" / "H.TXT"
+  QStringList Template;  // 56 lines (index 0 unused)
   aSongRecord Record;
   // The day the date tokens print (today unless a test sets it).
   QDate Today;

@@ -48,7 +48,8 @@ struct Said : TxMessageHandler {
 TEST(BigDisplay, CentreTextNamesAndButton) {
   prepareRoot();
   // The name from each label, and from the look-up's own information text.
-  EXPECT_EQ(xBigCallerName(QStringLiteral(" 관리번호 : 12\r\n 고객성명 : 홍길동 \r\n 배달장소 : 집")), QStringLiteral("홍길동"));
+  EXPECT_EQ(xBigCallerName(QStringLiteral(" 관리번호 : 12\r\n 고객성명 : 홍길동 \r\n 배달장소 : 집")),
+            QStringLiteral("홍길동"));
   EXPECT_EQ(xBigCallerName(QStringLiteral(" 업 체 명 : 한빛:상사\r\n")), QStringLiteral("한빛상사"));
   EXPECT_EQ(xBigCallerName(QStringLiteral(" 고 객 명: 문자손님\r\n\r\n안녕")), QStringLiteral("문자손님"));
   EXPECT_EQ(xBigCallerName(QStringLiteral("등록 안된 곳")), QString());
@@ -237,7 +238,8 @@ TEST(BigDisplay, PrintsTheWindowOnALandscapePage) {
   ASSERT_TRUE(info.waitForFinished(10000));
   const QString out = QString::fromLocal8Bit(info.readAllStandardOutput());
   EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << out.toStdString();
-  const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)")).match(out);
+  const QRegularExpressionMatch m =
+      QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)")).match(out);
   ASSERT_TRUE(m.hasMatch());
   EXPECT_GT(m.captured(1).toDouble(), m.captured(2).toDouble());  // landscape
   QProcess text;
@@ -255,7 +257,10 @@ TEST(BigDisplay, PrintsTheWindowOnALandscapePage) {
 }
 
 TEST(BigDisplay, ScreenshotOfARegisteredCaller) {
-  addCustomer({{{"KVM05", "        88"}, {"KVM01", "홍길동"}, {"KVM65", "01055556666"}, {"KVM32", "서울시 중구"},
+  addCustomer({{{"KVM05", "        88"},
+                {"KVM01", "홍길동"},
+                {"KVM65", "01055556666"},
+                {"KVM32", "서울시 중구"},
                 {"KVM33", "세종대로 1"}}});
   CallerLookup lookup(root());
   const TCallerData data = lookup.lookup(QStringLiteral("01055556666"));
@@ -276,9 +281,7 @@ TEST(BigDisplay, ScreenshotOfARegisteredCaller) {
 // A work window whose close handler is seen.
 struct WorkWindow : QWidget {
   QStringList* log;
-  explicit WorkWindow(QStringList* l) : log(l) {
-    setObjectName(QStringLiteral("FormDQDayMenu"));
-  }
+  explicit WorkWindow(QStringList* l) : log(l) { setObjectName(QStringLiteral("FormDQDayMenu")); }
   void closeEvent(QCloseEvent* e) override {
     *log << QStringLiteral("work closed");
     QWidget::closeEvent(e);

@@ -40,8 +40,8 @@ QString runtimeDir() {
 
 struct Program {
   QProcess p;
-  Program(const QString& programFolder, const QStringList& args = {QStringLiteral("1"), QStringLiteral("--close-after"),
-                                                                   QStringLiteral("60000")}) {
+  Program(const QString& programFolder,
+          const QStringList& args = {QStringLiteral("1"), QStringLiteral("--close-after"), QStringLiteral("60000")}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ORDERDESK_HOME"), programFolder);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
@@ -70,8 +70,10 @@ struct Program {
     qputenv("XDG_RUNTIME_DIR", runtimeDir().toLocal8Bit());
     const QString lock = CallDeskInstance::lockPath();
     qputenv("ORDERDESK_HOME", savedHome);
-    if (savedRuntime.isEmpty()) qunsetenv("XDG_RUNTIME_DIR");
-    else qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    if (savedRuntime.isEmpty())
+      qunsetenv("XDG_RUNTIME_DIR");
+    else
+      qputenv("XDG_RUNTIME_DIR", savedRuntime);
     const QByteArray pid = QByteArray::number(p.processId());
     QElapsedTimer t;
     t.start();
@@ -134,7 +136,8 @@ uint32_t logRows() {
 TEST(CallDeskProgram, TwoProgramsShareTheCallLog) {
   cdtest::prepareRoot();
   xEnsureLogFolder();
-  xIniWrite(xLogFile(QStringLiteral("KVCALLER.INI")), QStringLiteral("SET"), QStringLiteral("CIDP1"), QStringLiteral("N"));
+  xIniWrite(xLogFile(QStringLiteral("KVCALLER.INI")), QStringLiteral("SET"), QStringLiteral("CIDP1"),
+            QStringLiteral("N"));
   odtest::PtyDevice dev;
   const QString pcA = home() + QStringLiteral("/pcA");
   QDir().mkpath(pcA + QStringLiteral("/LOG"));
@@ -147,10 +150,12 @@ TEST(CallDeskProgram, TwoProgramsShareTheCallLog) {
   Program a(pcA);
   // Model 7 is greeted with "SME" once its port is open.
   std::string sent;
-  ASSERT_TRUE(waitFor([&] {
-    sent += dev.read();
-    return sent.find("SME") != std::string::npos;
-  }, 10000));
+  ASSERT_TRUE(waitFor(
+      [&] {
+        sent += dev.read();
+        return sent.find("SME") != std::string::npos;
+      },
+      10000));
 
   TFormMainCallDesk b;
   b.show();
@@ -165,7 +170,8 @@ TEST(CallDeskProgram, TwoProgramsShareTheCallLog) {
   dev.write(std::string_view(live.constData(), size_t(live.size())));
   ASSERT_TRUE(waitFor([] { return logRows() == 1; }, 5000));
   EXPECT_TRUE(waitFor([&] { return w->Grid->rowCount() == 1; }, 2 * period + 500));
-  EXPECT_TRUE(w->MemoCID_R->toPlainText().contains(xFormatTelNo(QStringLiteral("0212345678")))) << w->MemoCID_R->toPlainText().toStdString();
+  EXPECT_TRUE(w->MemoCID_R->toPlainText().contains(xFormatTelNo(QStringLiteral("0212345678"))))
+      << w->MemoCID_R->toPlainText().toStdString();
 
   // A stored call with an older date shows too, below the first.
   const QByteArray stored = callerframes::callStarCall(1, "01020800", "0311112222", true);
@@ -218,10 +224,10 @@ TEST(CallDeskProgram, SecondStartMessageReachesTheRunningCopy) {
 
 TEST(CallDeskProgram, Options) {
   QStringList unknown;
-  const CallDeskOptions o = ParseCallDeskOptions(
-      {QStringLiteral("calldesk"), QStringLiteral("1"), QStringLiteral("--close-after"), QStringLiteral("250"),
-       QStringLiteral("--what")},
-      &unknown);
+  const CallDeskOptions o =
+      ParseCallDeskOptions({QStringLiteral("calldesk"), QStringLiteral("1"), QStringLiteral("--close-after"),
+                            QStringLiteral("250"), QStringLiteral("--what")},
+                           &unknown);
   EXPECT_EQ(o.closeAfterMs, 250);
   EXPECT_EQ(unknown, QStringList{QStringLiteral("--what")});
 }

@@ -100,8 +100,18 @@ TEST(CallRangeDelete, PeriodsAndTables) {
   const Case cases[] = {
       {"end before start", "T", "2026.01.04", "2026.01.02", all, all},
       {"both boundary days", "T", "2026.01.02", "2026.01.04", all, {"2026.01.01", "2026.01.05"}},
-      {"full log: older table only", "A", "2026.01.03", "2026.01.03", {"2026.01.01", "2026.01.02", "2026.01.04", "2026.01.05"}, all},
-      {"start between rows", "T", "2026.01.02", "2026.01.02", all, {"2026.01.01", "2026.01.03", "2026.01.03", "2026.01.04", "2026.01.05"}},
+      {"full log: older table only",
+       "A",
+       "2026.01.03",
+       "2026.01.03",
+       {"2026.01.01", "2026.01.02", "2026.01.04", "2026.01.05"},
+       all},
+      {"start between rows",
+       "T",
+       "2026.01.02",
+       "2026.01.02",
+       all,
+       {"2026.01.01", "2026.01.03", "2026.01.03", "2026.01.04", "2026.01.05"}},
       {"after the last row", "A", "2026.02.01", "2026.02.10", all, all},
   };
   for (const Case& c : cases) {
@@ -187,7 +197,8 @@ TEST(CallYearCount, RunsBothLogsAndCancel) {
   // The whole year shows, the totals row and December included.
   QCoreApplication::processEvents();
   const QRect corner = sum.Grid->visualItemRect(sum.Grid->item(32, 12));
-  EXPECT_TRUE(sum.Grid->viewport()->rect().contains(corner)) << corner.bottom() << " " << sum.Grid->viewport()->height();
+  EXPECT_TRUE(sum.Grid->viewport()->rect().contains(corner))
+      << corner.bottom() << " " << sum.Grid->viewport()->height();
   EXPECT_LE(sum.frameGeometry().height(), 768 - 30);
   sum.OnProgress = [](TFormProgressTerm& p, int position) {
     if (position == 2) p.Cancelled = true;
@@ -212,9 +223,9 @@ TEST(CallYearPrint, FillsTheYearGridIntoOnePage) {
   }
   TKVPrt32 prt;
   prt.Counts.year = 2026;
-  prt.Counts.counts[0][9] = 1234;   // 10 January
+  prt.Counts.counts[0][9] = 1234;  // 10 January
   prt.Counts.counts[0][31] = 1234;
-  prt.Counts.counts[11][31] = 56;   // December
+  prt.Counts.counts[11][31] = 56;  // December
   prt.Counts.counts[11][0] = 56;
   const QString out = root() + "/year.txt";
   Answers answers;
@@ -249,11 +260,17 @@ TEST(CallYearPrint, FillsTheYearGridIntoOnePage) {
 }
 
 TEST(CallRematch, MessagesKeepTheirTextAndShortNumbersStay) {
-  addCustomer({{{"KVM05", "        41"}, {"KVM01", "새고객"}, {"KVM65", "0211145678 01098765432"},
-                {"KVM32", "서울시"}, {"KVM33", "중구 1"}}});
+  addCustomer({{{"KVM05", "        41"},
+                {"KVM01", "새고객"},
+                {"KVM65", "0211145678 01098765432"},
+                {"KVM32", "서울시"},
+                {"KVM33", "중구 1"}}});
   xDataSet log;
   openLog(false, log);
-  addRecord(log, {{{"CIDDATE", "2026.05.01"}, {"CIDTIME", "10:00"}, {"CIDDATA", "01098765432"}, {"CIDSTAT", "S"},
+  addRecord(log, {{{"CIDDATE", "2026.05.01"},
+                   {"CIDTIME", "10:00"},
+                   {"CIDDATA", "01098765432"},
+                   {"CIDSTAT", "S"},
                    {"CIDMEMO", QStringLiteral(" 고 객 명: \r\n\r\n주문할게요\r\n두 개")}}});
   addRecord(log, {{{"CIDDATE", "2026.05.01"}, {"CIDTIME", "10:01"}, {"CIDDATA", "114"}, {"CIDSTAT", "T"}}});
   addRecord(log, {{{"CIDDATE", "2026.05.01"}, {"CIDTIME", "10:02"}, {"CIDDATA", "0211145678"}, {"CIDSTAT", "T"}}});
@@ -373,7 +390,9 @@ TEST(CallKeyRepair, EveryKeyBecomesDistinctAndFits) {
     addRecord(log, {{{"CIDDATE", "2026.01.01"}, {"CIDTIME", QStringLiteral("10:0%1").arg(i)}, {"CIDSNUM", "q77"}}});
   // Fourteen rows of one full-length key, and a row that holds key + "1".
   for (int i = 0; i < 14; ++i)
-    addRecord(log, {{{"CIDDATE", "2026.01.02"}, {"CIDTIME", QStringLiteral("11:%1").arg(i, 2, 10, QLatin1Char('0'))}, {"CIDSNUM", k}}});
+    addRecord(log, {{{"CIDDATE", "2026.01.02"},
+                     {"CIDTIME", QStringLiteral("11:%1").arg(i, 2, 10, QLatin1Char('0'))},
+                     {"CIDSNUM", k}}});
   addRecord(log, {{{"CIDDATE", "2026.01.03"}, {"CIDTIME", "09:00"}, {"CIDSNUM", k + "1"}}});
   CallerKeyMaker keys(7);
   const int changed = xRepairDuplicateCallKeys(log, keys);
@@ -391,7 +410,8 @@ TEST(CallKeyRepair, EveryKeyBecomesDistinctAndFits) {
   EXPECT_EQ(after[3], k);
   EXPECT_EQ(after.back(), k + "1");  // untouched
   log.close();
-  const std::string cmd = std::string(XBTOOL_PATH) + " check '" + root().toStdString() + "/KVCIDT.DBF' > /dev/null 2>&1";
+  const std::string cmd =
+      std::string(XBTOOL_PATH) + " check '" + root().toStdString() + "/KVCIDT.DBF' > /dev/null 2>&1";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
 
@@ -413,7 +433,8 @@ TEST(CallLogRights, ItemsAndKeysFollowTheRights) {
   struct Case {
     bool del, prt, sup;
   };
-  for (const Case c : {Case{false, true, true}, Case{true, false, true}, Case{true, true, false}, Case{true, true, true}}) {
+  for (const Case c :
+       {Case{false, true, true}, Case{true, false, true}, Case{true, true, false}, Case{true, true, true}}) {
     rightsOn(c.del, c.prt, c.sup);
     TFormKVCallerMain w;
     w.ApplyLogRights();
@@ -437,7 +458,8 @@ TEST(CallLogRights, ItemsAndKeysFollowTheRights) {
 
 TEST(CallLogWindow, DeleteRematchAndRepairFromTheMenu) {
   addCustomer({{{"KVM05", "        52"}, {"KVM01", "나중고객"}, {"KVM65", "0311112222"}}});
-  addCallRows(false, {{"2026.06.01", "09:00", "031-111-2222", "kA"}, {"2026.06.01", "09:10", "02-555-0000", "kA"},
+  addCallRows(false, {{"2026.06.01", "09:00", "031-111-2222", "kA"},
+                      {"2026.06.01", "09:10", "02-555-0000", "kA"},
                       {"2026.06.01", "09:20", "02-555-0001", "kB"}});
   Answers answers;
   xDataSet log;
@@ -463,8 +485,8 @@ TEST(CallLogWindow, DeleteRematchAndRepairFromTheMenu) {
   // Delete the current row: the question names the row; the grid reloads.
   w.AdvStringGrid1->setCurrentIndex(w.Grid->index(2, 1));
   w.PopupMenuGrid->actions().at(5)->trigger();
-  EXPECT_TRUE(answers.texts.last().startsWith(
-      QStringLiteral("확실히 자료를 삭제하겠습니까 ?\r\n\r\n수신일자: 2026.06.01\r\n수신시간: 09:20\r\n전화번호: 02-555-0001")));
+  EXPECT_TRUE(answers.texts.last().startsWith(QStringLiteral(
+      "확실히 자료를 삭제하겠습니까 ?\r\n\r\n수신일자: 2026.06.01\r\n수신시간: 09:20\r\n전화번호: 02-555-0001")));
   EXPECT_EQ(w.Grid->rowCount(), 2);
 
   // Item a: the export window over the grid, to the day's file in DOC.
@@ -514,9 +536,12 @@ TEST(FullLog, OlderTableFirstDeleteAndExport) {
   EXPECT_EQ(m->text(3, FullLogModel::ColNo), QStringLiteral("     4"));
   EXPECT_EQ(all.currentRow(), 3);
   // Colours: "B" rows yellow; odd and even rows of the number cell.
-  EXPECT_EQ(m->data(m->index(3, FullLogModel::ColShown), Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::yellow));
-  EXPECT_EQ(m->data(m->index(0, FullLogModel::ColShown), Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::white));
-  EXPECT_EQ(m->data(m->index(1, FullLogModel::ColShown), Qt::BackgroundRole).value<QBrush>().color(), QColor(0xEB, 0xEB, 0xEB));
+  EXPECT_EQ(m->data(m->index(3, FullLogModel::ColShown), Qt::BackgroundRole).value<QBrush>().color(),
+            QColor(Qt::yellow));
+  EXPECT_EQ(m->data(m->index(0, FullLogModel::ColShown), Qt::BackgroundRole).value<QBrush>().color(),
+            QColor(Qt::white));
+  EXPECT_EQ(m->data(m->index(1, FullLogModel::ColShown), Qt::BackgroundRole).value<QBrush>().color(),
+            QColor(0xEB, 0xEB, 0xEB));
 
   // F3 on the registered row hands it off.
   QTest::keyClick(all.Grid, Qt::Key_F3);

@@ -49,7 +49,9 @@ void addCalls(xDataSet& log, int count, const QString& date0 = QStringLiteral("2
     xCommitLocked(t, [&] {
       const QDate d = QDate::fromString(date0, QStringLiteral("yyyy.MM.dd")).addDays(i / 100);
       log.setFieldText(QStringLiteral("CIDDATE"), d.toString(QStringLiteral("yyyy.MM.dd")));
-      log.setFieldText(QStringLiteral("CIDTIME"), QStringLiteral("%1:%2").arg(i / 60 % 24, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')));
+      log.setFieldText(
+          QStringLiteral("CIDTIME"),
+          QStringLiteral("%1:%2").arg(i / 60 % 24, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')));
       log.setFieldText(QStringLiteral("CIDTELE"), QStringLiteral("02-%1").arg(i));
       log.setFieldText(QStringLiteral("CIDSNUM"), QStringLiteral("k%1").arg(i, 6, 10, QLatin1Char('0')));
       log.setFieldText(QStringLiteral("CIDMODE"), QStringLiteral("P"));
@@ -83,7 +85,8 @@ TEST(CallerText, SplitMobileNumber) {
 }
 
 TEST(CallerText, WindowNameDateAndLayout) {
-  EXPECT_EQ(xCallWindowName(QStringLiteral(" c261213-101010123-00042 ")), QStringLiteral("Formc261213101010123" "00042"));
+  EXPECT_EQ(xCallWindowName(QStringLiteral(" c261213-101010123-00042 ")), QStringLiteral("Formc261213101010123"
+                                                                                         "00042"));
   xFixedClock clock(QDateTime(QDate(2026, 12, 13), QTime(9, 30)));
   EXPECT_EQ(xCallOrderDate(QStringLiteral("2026.11.02")).date(), QDate(2026, 11, 2));
   EXPECT_EQ(xCallOrderDate(QStringLiteral("2000.01.01")).date(), QDate(2026, 12, 13));
@@ -442,7 +445,8 @@ TEST(TrayForm, NumericCallerKeyTurnsCallerIdOff) {
   // A log whose CIDSNUM is numeric.
   std::vector<xbase::Field> fields;
   for (const xFieldDef& f : xSchema("KVCIDT").fields)
-    fields.push_back({f.name, f.name == std::string("CIDSNUM") ? 'N' : f.type, f.name == std::string("CIDSNUM") ? 10 : f.width, 0, 0});
+    fields.push_back({f.name, f.name == std::string("CIDSNUM") ? 'N' : f.type,
+                      f.name == std::string("CIDSNUM") ? 10 : f.width, 0, 0});
   xbase::Table::create(odtest::home() + "/KVCIDT.DBF", fields);
   prepareRoot();
   odtest::PtyDevice dev;
@@ -465,7 +469,10 @@ TEST(TrayForm, NumericCallerKeyTurnsCallerIdOff) {
 }
 
 TEST(TrayForm, ACallFromTheDeviceWithScreenshot) {
-  addCustomer({{{"KVM05", "        12"}, {"KVM01", "홍길동"}, {"KVM65", "01055556666"}, {"KVM32", "서울시 중구"},
+  addCustomer({{{"KVM05", "        12"},
+                {"KVM01", "홍길동"},
+                {"KVM65", "01055556666"},
+                {"KVM32", "서울시 중구"},
                 {"KVM33", "세종대로 1"}}});
   odtest::PtyDevice dev;
   dev.pause = [](int ms) { QTest::qWait(ms); };

@@ -75,8 +75,7 @@ TEST(CallNotice, PanesAndOptions) {
   missed.buff = "B";
   n = xBuildCallNotice("C", missed, s);
   EXPECT_TRUE(n.moveCurrentToOther);
-  EXPECT_FALSE(n.restoreWindow || n.alternateColour || n.autoClose || n.bigDisplay || n.awaySms ||
-               n.topButton);
+  EXPECT_FALSE(n.restoreWindow || n.alternateColour || n.autoClose || n.bigDisplay || n.awaySms || n.topButton);
   n = xBuildCallNotice("C", call("0311234567", "x", "S"), s);
   EXPECT_FALSE(n.restoreWindow || n.autoClose || n.awaySms);
 }

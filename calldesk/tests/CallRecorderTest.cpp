@@ -47,8 +47,11 @@ struct Recording {
 };
 
 TEST(CallRecorder, IncomingCalls) {
-  addCustomer({{{"KVM05", "       201"}, {"KVM01", "최단골"}, {"KVM65", "88887777 7654321"},
-                {"KVM32", "부산시"}, {"KVM33", "3번지"}}});
+  addCustomer({{{"KVM05", "       201"},
+                {"KVM01", "최단골"},
+                {"KVM65", "88887777 7654321"},
+                {"KVM32", "부산시"},
+                {"KVM33", "3번지"}}});
   xFixedClock clock(QDateTime(QDate(2026, 12, 13), QTime(12, 30, 1, 2)));
   struct Case {
     const char* name;
@@ -65,25 +68,106 @@ TEST(CallRecorder, IncomingCalls) {
     const char* headline;
     bool options;
   } cases[] = {
-      {"7 digits not looked up", {{"SPMON", "N"}}, 1, 1, "", "7654321", "", true, false,
-       "7654321", "", "회선1x1", " 수신번호 : 7654321", true},
-      {"7 digits marked as spam", {{"SPMON", "Y"}}, 1, 1, "", "7654321", "", true, false,
-       "7654321", "스팸", "회선1x1", " 수신번호 : 7654321", true},
-      {"8 digits looked up", {{"SPMON", "Y"}}, 2, 3, "", "88887777", "", true, true,
-       "88887777", "*", "카운터", " 수신번호 : 88887777", true},
-      {"2 digits dropped with NOLEN", {{"NOLEN", "Y"}}, 1, 1, "", "12", "", false, false, "", "",
-       "", "", false},
-      {"2 digits kept without NOLEN", {{"NOLEN", "N"}, {"SPMON", "N"}}, 1, 1, "", "12", "", true,
-       false, "12", "", "회선1x1", " 수신번호 : 12", true},
-      {"? recorded", {{"NOBAL", "N"}}, 0, 12, "", "?", "", true, false, "?", "", "회선12",
-       " 발신자표시제한 : ---------", true},
-      {"? dropped with NOBAL", {{"NOBAL", "Y"}}, 1, 1, "", "?", "", false, false, "", "", "", "",
+      {"7 digits not looked up",
+       {{"SPMON", "N"}},
+       1,
+       1,
+       "",
+       "7654321",
+       "",
+       true,
+       false,
+       "7654321",
+       "",
+       "회선1x1",
+       " 수신번호 : 7654321",
+       true},
+      {"7 digits marked as spam",
+       {{"SPMON", "Y"}},
+       1,
+       1,
+       "",
+       "7654321",
+       "",
+       true,
+       false,
+       "7654321",
+       "스팸",
+       "회선1x1",
+       " 수신번호 : 7654321",
+       true},
+      {"8 digits looked up",
+       {{"SPMON", "Y"}},
+       2,
+       3,
+       "",
+       "88887777",
+       "",
+       true,
+       true,
+       "88887777",
+       "*",
+       "카운터",
+       " 수신번호 : 88887777",
+       true},
+      {"2 digits dropped with NOLEN", {{"NOLEN", "Y"}}, 1, 1, "", "12", "", false, false, "", "", "", "", false},
+      {"2 digits kept without NOLEN",
+       {{"NOLEN", "N"}, {"SPMON", "N"}},
+       1,
+       1,
+       "",
+       "12",
+       "",
+       true,
+       false,
+       "12",
+       "",
+       "회선1x1",
+       " 수신번호 : 12",
+       true},
+      {"? recorded",
+       {{"NOBAL", "N"}},
+       0,
+       12,
+       "",
+       "?",
+       "",
+       true,
+       false,
+       "?",
+       "",
+       "회선12",
+       " 발신자표시제한 : ---------",
+       true},
+      {"? dropped with NOBAL", {{"NOBAL", "Y"}}, 1, 1, "", "?", "", false, false, "", "", "", "", false},
+      {"no number",
+       {{"NOBAL", "N"}},
+       1,
+       25,
+       "",
+       "  ",
+       "",
+       true,
+       false,
+       "발신자표시제한",
+       "",
+       "회선1x25",
+       " 발신자표시제한 : ---------",
+       true},
+      {"missed call",
+       {{"SCRON", "Y"}, {"BIGON", "Y"}, {"OKCALL", "Y"}, {"TOPON", "Y"}},
+       0,
+       0,
+       "LG01",
+       "021234567",
+       "B",
+       true,
+       true,
+       "02  -123-4567",
+       "",
+       "LG01",
+       " 수신번호 : 02  -123-4567",
        false},
-      {"no number", {{"NOBAL", "N"}}, 1, 25, "", "  ", "", true, false, "발신자표시제한", "",
-       "회선1x25", " 발신자표시제한 : ---------", true},
-      {"missed call", {{"SCRON", "Y"}, {"BIGON", "Y"}, {"OKCALL", "Y"}, {"TOPON", "Y"}}, 0, 0,
-       "LG01", "021234567", "B", true, true, "02  -123-4567", "", "LG01",
-       " 수신번호 : 02  -123-4567", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -91,9 +175,8 @@ TEST(CallRecorder, IncomingCalls) {
     Recording r;
     r.settings.set("CIDN23", "카운터");
     for (const auto& [k, v] : c.settings) r.settings.set(k, QString::fromUtf8(v));
-    const auto result = r.recorder.RecordIncomingCall(c.port, c.line, QString::fromUtf8(c.label),
-                                                      "2026.12.13 12:30", QString::fromUtf8(c.number),
-                                                      c.buff, "");
+    const auto result = r.recorder.RecordIncomingCall(c.port, c.line, QString::fromUtf8(c.label), "2026.12.13 12:30",
+                                                      QString::fromUtf8(c.number), c.buff, "");
     EXPECT_FALSE(r.recorder.busy());
     EXPECT_EQ(r.lookups, c.lookedUp ? 1 : 0);
     if (!c.appended) {
@@ -178,8 +261,7 @@ TEST(CallRecorder, KnownKeyOnlyChangesTheBufferMark) {
 TEST(CallRecorder, TextMessages) {
   addCustomer({{{"KVM05", "       301"}, {"KVM01", "문자손님"}, {"KVM65", "01033334444"}}});
   Recording r;
-  ASSERT_EQ(r.recorder.RecordIncomingSms("QN", "2026.12.13 08:15", "01033334444",
-                                         "첫줄\n둘째\r\n셋째\n", "q77"),
+  ASSERT_EQ(r.recorder.RecordIncomingSms("QN", "2026.12.13 08:15", "01033334444", "첫줄\n둘째\r\n셋째\n", "q77"),
             CallRecorder::Result::Appended);
   EXPECT_EQ(r.lookups, 1);
   EXPECT_EQ(r.at(1, "CIDMEMO"), " 고 객 명: 문자손님\r\n\r\n첫줄\r\n둘째\r\n셋째\r\n");
@@ -279,8 +361,8 @@ TEST(CallRecorder, TwoProcessesShareTheLog) {
   }
   EXPECT_EQ(keys.size(), 400);
   log.close();
-  const std::string cmd = std::string(XBTOOL_PATH) + " check '" + root().toStdString() +
-                          "/KVCIDT.DBF' > /dev/null 2>&1";
+  const std::string cmd =
+      std::string(XBTOOL_PATH) + " check '" + root().toStdString() + "/KVCIDT.DBF' > /dev/null 2>&1";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
 

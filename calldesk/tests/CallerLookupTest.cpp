@@ -16,22 +16,43 @@ namespace {
 
 // Record numbers: 1 김서울, 2 박경기, 3 "01" trap, 4 and 5 share a number.
 void fillMaster() {
-  addCustomer({{{"KVM05", "       101"}, {"KVM01", "김서울"}, {"KVM65", "1234567 031-999"},
-                {"KVM32", "서울시 중구 "}, {"KVM33", "1번지"}, {"DQM07", "정문 앞"},
-                {"DQM10", "2층"}, {"KVM34", "02-123-4567"}, {"KVM12", "010-1111-2222"},
-                {"KVM27", "031-1"}, {"KVM28", ""}, {"KVM35", "070-3"}, {"DQM15", "2026.01.02"},
+  addCustomer({{{"KVM05", "       101"},
+                {"KVM01", "김서울"},
+                {"KVM65", "1234567 031-999"},
+                {"KVM32", "서울시 중구 "},
+                {"KVM33", "1번지"},
+                {"DQM07", "정문 앞"},
+                {"DQM10", "2층"},
+                {"KVM34", "02-123-4567"},
+                {"KVM12", "010-1111-2222"},
+                {"KVM27", "031-1"},
+                {"KVM28", ""},
+                {"KVM35", "070-3"},
+                {"DQM15", "2026.01.02"},
                 {"DQM03", "1234567"}}});
-  addCustomer({{{"KVM05", "       102"}, {"KVM01", "박경기"}, {"KVM65", "7778888"},
-                {"KVM32", "수원시"}, {"KVM33", "2번지"}}});
+  addCustomer(
+      {{{"KVM05", "       102"}, {"KVM01", "박경기"}, {"KVM65", "7778888"}, {"KVM32", "수원시"}, {"KVM33", "2번지"}}});
   addCustomer({{{"KVM05", "       103"}, {"KVM01", "함정"}, {"KVM65", "099998888 99998888"}}});
   addCustomer({{{"KVM05", "       104"}, {"KVM01", "먼저"}, {"KVM65", "0507770000"}}});
   addCustomer({{{"KVM05", "       105"}, {"KVM01", "나중"}, {"KVM65", "x0507770000"}}});
-  addCompany({{{"KVM05", "      C001"}, {"KVM01", "한빛상사"}, {"KVM65", "5556666"},
-               {"KVM39", "2"}, {"KVM22", "본사주소"}, {"KVM23", "본사2"}, {"KVM32", "지점주소"},
-               {"KVM33", "지점2"}, {"KVM27", "영업부"}, {"KVM34", "031-555-6666"},
+  addCompany({{{"KVM05", "      C001"},
+               {"KVM01", "한빛상사"},
+               {"KVM65", "5556666"},
+               {"KVM39", "2"},
+               {"KVM22", "본사주소"},
+               {"KVM23", "본사2"},
+               {"KVM32", "지점주소"},
+               {"KVM33", "지점2"},
+               {"KVM27", "영업부"},
+               {"KVM34", "031-555-6666"},
                {"KVM12", "010-5555-6666"}}});
-  addCompany({{{"KVM05", "      C002"}, {"KVM01", "다른상사"}, {"KVM65", "4443333"},
-               {"KVM39", "1"}, {"KVM22", "본점"}, {"KVM23", "1층"}, {"KVM32", "안씀"}}});
+  addCompany({{{"KVM05", "      C002"},
+               {"KVM01", "다른상사"},
+               {"KVM65", "4443333"},
+               {"KVM39", "1"},
+               {"KVM22", "본점"},
+               {"KVM23", "1층"},
+               {"KVM32", "안씀"}}});
 }
 
 TEST(CallerLookup, NumbersAreFoundByTheirRules) {
@@ -86,26 +107,26 @@ TEST(CallerLookup, InfoTextsByteForByte) {
   const TCallerData p = lookup.lookup("021234567");
   // CP949 of the nine lines, written out by hand.
   const QByteArray expected =
-      " \xb0\xfc\xb8\xae\xb9\xf8\xc8\xa3 : 101\r\n"           // 관리번호
-      " \xb0\xed\xb0\xb4\xbc\xba\xb8\xed : \xb1\xe8\xbc\xad\xbf\xef\r\n"  // 고객성명 : 김서울
+      " \xb0\xfc\xb8\xae\xb9\xf8\xc8\xa3 : 101\r\n"                        // 관리번호
+      " \xb0\xed\xb0\xb4\xbc\xba\xb8\xed : \xb1\xe8\xbc\xad\xbf\xef\r\n"   // 고객성명 : 김서울
       " \xb9\xe8\xb4\xde\xc0\xe5\xbc\xd2 : \xc1\xa4\xb9\xae \xbe\xd5\r\n"  // 배달장소 : 정문 앞
-      " \xb9\xe8\xb4\xde\xc0\xe5\xbc\xd2 : 2\xc3\xfe\r\n"               // 배달장소 : 2층
-      " \xc0\xfc\xc8\xad\xb9\xf8\xc8\xa3 : 02-123-4567\r\n"              // 전화번호
-      " \xc8\xde \xb4\xeb \xc6\xf9 : 010-1111-2222\r\n"                  // 휴 대 폰
-      " \xb1\xd7\xbf\xdc\xc0\xfc\xc8\xad : 031-1 /  / 070-3\r\n"          // 그외전화
-      " \xc3\xd6\xc1\xbe\xb9\xe6\xb9\xae : 2026.01.02\r\n"               // 최종방문
-      " \xb4\xa9\xc0\xfb\xb1\xdd\xbe\xd7 : 1,234,567";                   // 누적금액
+      " \xb9\xe8\xb4\xde\xc0\xe5\xbc\xd2 : 2\xc3\xfe\r\n"                  // 배달장소 : 2층
+      " \xc0\xfc\xc8\xad\xb9\xf8\xc8\xa3 : 02-123-4567\r\n"                // 전화번호
+      " \xc8\xde \xb4\xeb \xc6\xf9 : 010-1111-2222\r\n"                    // 휴 대 폰
+      " \xb1\xd7\xbf\xdc\xc0\xfc\xc8\xad : 031-1 /  / 070-3\r\n"           // 그외전화
+      " \xc3\xd6\xc1\xbe\xb9\xe6\xb9\xae : 2026.01.02\r\n"                 // 최종방문
+      " \xb4\xa9\xc0\xfb\xb1\xdd\xbe\xd7 : 1,234,567";                     // 누적금액
   EXPECT_EQ(xToCP949(p.Info), expected);
   EXPECT_EQ(p.Name, "김서울");
   EXPECT_EQ(p.Addr2, "1번지");
 
   const TCallerData c = lookup.lookup("0315556666");
   const QByteArray company =
-      " \xb0\xfc\xb8\xae\xb9\xf8\xc8\xa3 : C001\r\n"                      // 관리번호
+      " \xb0\xfc\xb8\xae\xb9\xf8\xc8\xa3 : C001\r\n"                        // 관리번호
       " \xbe\xf7 \xc3\xbc \xb8\xed : \xc7\xd1\xba\xfb\xbb\xf3\xbb\xe7\r\n"  // 업 체 명 : 한빛상사
       " \xbb\xe7 \xbe\xf7 \xba\xce : \xbf\xb5\xbe\xf7\xba\xce\r\n"          // 사 업 부 : 영업부
-      " \xba\xbb\xbb\xe7\xc0\xfc\xc8\xad : 031-555-6666\r\n"              // 본사전화
-      " \xc8\xde \xb4\xeb \xc6\xf9 : 010-5555-6666";                      // 휴 대 폰
+      " \xba\xbb\xbb\xe7\xc0\xfc\xc8\xad : 031-555-6666\r\n"                // 본사전화
+      " \xc8\xde \xb4\xeb \xc6\xf9 : 010-5555-6666";                        // 휴 대 폰
   EXPECT_EQ(xToCP949(c.Info), company);
   EXPECT_EQ(c.Addr2, "지점2");
 }

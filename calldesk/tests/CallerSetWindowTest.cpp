@@ -43,9 +43,12 @@ namespace {
 
 using Said = ftest::RecordingMessages;
 
-QString caller(const char* key) { return xIniRead(xCallerIniPath(), QStringLiteral("SET"), QString::fromLatin1(key), QStringLiteral("<none>")); }
+QString caller(const char* key) {
+  return xIniRead(xCallerIniPath(), QStringLiteral("SET"), QString::fromLatin1(key), QStringLiteral("<none>"));
+}
 QString user(const char* section, const char* key) {
-  return xIniRead(xLogFile(QStringLiteral("KVUSER.INI")), QString::fromLatin1(section), QString::fromLatin1(key), QStringLiteral("<none>"));
+  return xIniRead(xLogFile(QStringLiteral("KVUSER.INI")), QString::fromLatin1(section), QString::fromLatin1(key),
+                  QStringLiteral("<none>"));
 }
 QByteArray fileBytes(const QString& path) {
   QFile f(path);
@@ -80,7 +83,7 @@ std::unique_ptr<odtest::TelephonyPeerThread> lgPeer() {
 TEST(CallerSetPanels, LineEvents) {
   struct Case {
     const char* what;
-    const char* event;   // "L" log-in result, "R" ring, "C" channel list, "O" channel out
+    const char* event;  // "L" log-in result, "R" ring, "C" channel list, "O" channel out
     QString text;
     bool loggedIn, ringing, connected;
     QString message, extension, other, dialFlag;
@@ -91,14 +94,16 @@ TEST(CallerSetPanels, LineEvents) {
   const Case cases[] = {
       {"log-in", "L", "STATUS:1|" + ext + "201|CALLERID:07012345678|MSG:ok", true, true, false,
        QStringLiteral("로그인 성공함 전화번호(07012345678)  내선번호(201)"), "201", "", ""},
-      {"no account", "L", "STATUS:-1|MSG:x", false, true, false, QStringLiteral("로그인 실패함 ( 계정없음 )"), "", "", ""},
+      {"no account", "L", "STATUS:-1|MSG:x", false, true, false, QStringLiteral("로그인 실패함 ( 계정없음 )"), "", "",
+       ""},
       {"password", "L", "STATUS:-2", false, true, false, QStringLiteral("로그인 실패함 ( 패스워드 오류 )"), "", "", ""},
       {"other status", "L", "STATUS:0|DOMAIN:MSG:skip|MSG:서버 점검", false, true, false,
        QStringLiteral("로그인 실패함 ( 서버 점검 )"), "", "", ""},
       {"no status", "L", "MSG:none", false, true, false, QStringLiteral("로그인 실패함 ( none )"), "", "", ""},
       {"ring in", "R", "ISDIAL:0|CHANNEL:CALLERID:999|CALLERID:01011112222", false, true, false, "", "",
        "010-1111-2222", "0"},
-      {"ring out", "R", "ISDIAL:1|UNIQUEID:CALLERID:5|CALLERID:01033334444", false, true, false, "", "", "010-3333-4444", "1"},
+      {"ring out", "R", "ISDIAL:1|UNIQUEID:CALLERID:5|CALLERID:01033334444", false, true, false, "", "",
+       "010-3333-4444", "1"},
       {"channel", "C", "CHANNELLIST|CHANNEL1:x|CALLER1ID:01055556666|CALLER2ID:0", false, false, true, "", "",
        "010-5555-6666", ""},
       {"channel out", "O", "", false, false, false, "", "", "", ""},
@@ -107,10 +112,17 @@ TEST(CallerSetPanels, LineEvents) {
     SCOPED_TRACE(c.what);
     TLGCen l = before;
     switch (c.event[0]) {
-      case 'L': xApplyLoginResult(l, c.text); break;
-      case 'R': xApplyRing(l, c.text); break;
-      case 'C': xApplyChannelList(l, c.text); break;
-      default: xApplyChannelOut(l);
+      case 'L':
+        xApplyLoginResult(l, c.text);
+        break;
+      case 'R':
+        xApplyRing(l, c.text);
+        break;
+      case 'C':
+        xApplyChannelList(l, c.text);
+        break;
+      default:
+        xApplyChannelOut(l);
     }
     EXPECT_EQ(l.LoggedIn, c.loggedIn);
     EXPECT_EQ(l.Ringing, c.ringing);
@@ -210,8 +222,8 @@ TEST(CallerSetWindow, ByteLimitsAndRefusedText) {
     TxEdit* box;
     int bytes;
   };
-  const Case cases[] = {{w.Texts["MYCALL"], 14}, {w.Texts["CIDN11"], 14}, {w.Texts["CIDN55"], 14},
-                        {w.Texts["FLDNA"], 8},   {w.Texts["FLDNB"], 8},   {w.Lines[0].number, 14},
+  const Case cases[] = {{w.Texts["MYCALL"], 14},   {w.Texts["CIDN11"], 14}, {w.Texts["CIDN55"], 14},
+                        {w.Texts["FLDNA"], 8},     {w.Texts["FLDNB"], 8},   {w.Lines[0].number, 14},
                         {w.Lines[8].password, 14}, {w.Lines[4].target, 14}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box->objectName().toStdString() + " " + std::to_string(c.bytes));
@@ -317,11 +329,21 @@ TEST(CallerSetWindow, TelecomPanel) {
     int code;
     const char* label;
   };
-  const Case cases[] = {{200, "서버로 요청성공함"}, {301, "다른 위치에서 로그인"}, {401, "미등록 아이디로 로그인"},
-                        {402, "비밀번호 오류횟수 초과(5회 제한)"}, {403, "임시비밀번호 로그인"}, {404, "임시비밀번호 설정"},
-                        {405, "비밀번호 오류"}, {407, "접속 IP 오류"}, {408, "미등록 PC"},
-                        {500, "기타(https/http 요청실패)"}, {502, "협정 만료일이 지났음"}, {503, "인증키 유효기간이 지났음"},
-                        {504, "인증키 비활성"}, {505, "인증키 타입이 틀릴 경우"}, {406, "기타 요청 실패"}};
+  const Case cases[] = {{200, "서버로 요청성공함"},
+                        {301, "다른 위치에서 로그인"},
+                        {401, "미등록 아이디로 로그인"},
+                        {402, "비밀번호 오류횟수 초과(5회 제한)"},
+                        {403, "임시비밀번호 로그인"},
+                        {404, "임시비밀번호 설정"},
+                        {405, "비밀번호 오류"},
+                        {407, "접속 IP 오류"},
+                        {408, "미등록 PC"},
+                        {500, "기타(https/http 요청실패)"},
+                        {502, "협정 만료일이 지났음"},
+                        {503, "인증키 유효기간이 지났음"},
+                        {504, "인증키 비활성"},
+                        {505, "인증키 타입이 틀릴 경우"},
+                        {406, "기타 요청 실패"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     code = c.code;
@@ -507,7 +529,8 @@ TEST(CallerSetWindow, LinePanel) {
   w.ButtonForward->click();
   OD_WAIT_EQ(peer->requests("forward").size(), 2);
   EXPECT_EQ(peer->requests("forward")[1].value("line").toString(), QStringLiteral("02"));
-  EXPECT_EQ(peer->requests("forward")[1].value("arguments").toArray().toVariantList(), QVariantList({"0", "", "", "", "", ""}));
+  EXPECT_EQ(peer->requests("forward")[1].value("arguments").toArray().toVariantList(),
+            QVariantList({"0", "", "", "", "", ""}));
   EXPECT_EQ(said.texts.size(), 2);
 
   // Log-out: both lines, the buttons back.
@@ -541,19 +564,21 @@ TEST(CallerSetWindow, OkRestartsThePortsCancelChangesNothing) {
   ASSERT_TRUE(set && set->isEnabled());
 
   // Cancel: nothing in the running program changes.
-  onModal<TFormKVCallerSet>([&] { set->click(); }, [](TFormKVCallerSet& d) {
-    d.Flags["MEMON"]->setChecked(true);
-    QTest::keyClick(&d, Qt::Key_Escape);
-  });
+  onModal<TFormKVCallerSet>([&] { set->click(); },
+                            [](TFormKVCallerSet& d) {
+                              d.Flags["MEMON"]->setChecked(true);
+                              QTest::keyClick(&d, Qt::Key_Escape);
+                            });
   EXPECT_FALSE(log->settings().flag(QStringLiteral("MEMON")));
   EXPECT_EQ(dev.readFor(200), "");
   EXPECT_TRUE(log->serial().isOpen(1));
 
   // OK: the settings are read again and the port reopens.
-  onModal<TFormKVCallerSet>([&] { set->click(); }, [](TFormKVCallerSet& d) {
-    d.Flags["MEMON"]->setChecked(true);
-    QTest::keyClick(&d, Qt::Key_F12);
-  });
+  onModal<TFormKVCallerSet>([&] { set->click(); },
+                            [](TFormKVCallerSet& d) {
+                              d.Flags["MEMON"]->setChecked(true);
+                              QTest::keyClick(&d, Qt::Key_F12);
+                            });
   EXPECT_TRUE(log->settings().flag(QStringLiteral("MEMON")));
   EXPECT_TRUE(log->serial().isOpen(1));
   EXPECT_EQ(dev.readFor(1000, 3), "SME");
@@ -572,12 +597,13 @@ TEST(CallerSetWindow, Screenshots) {
   }
   // "회선정보추가(20회선)" opens the line names; cancelled, it writes nothing.
   w.PageControl->setCurrentIndex(3);
-  onModal<TFormKVCallerPortSet>([&] { w.ButtonLineNames->click(); }, [&](TFormKVCallerPortSet& d) {
-    QTest::qWait(10);
-    EXPECT_TRUE(d.grab().save(dir + QStringLiteral("/calldesk-linenames.png")));
-    d.Edits[0]->setText("배달");
-    QTest::keyClick(&d, Qt::Key_Escape);
-  });
+  onModal<TFormKVCallerPortSet>([&] { w.ButtonLineNames->click(); },
+                                [&](TFormKVCallerPortSet& d) {
+                                  QTest::qWait(10);
+                                  EXPECT_TRUE(d.grab().save(dir + QStringLiteral("/calldesk-linenames.png")));
+                                  d.Edits[0]->setText("배달");
+                                  QTest::keyClick(&d, Qt::Key_Escape);
+                                });
   EXPECT_EQ(caller("CIDx06"), QStringLiteral("<none>"));
 }
 

@@ -140,7 +140,9 @@ TEST(CallerSettingsModel, MissingAccountKeysReadAsUnderscore) {
     const char* stored;  // nullptr: no key
     QString shown;
   };
-  const Case cases[] = {{nullptr, QStringLiteral("_")}, {"", QString()}, {"shop_1", QStringLiteral("shop_1")},
+  const Case cases[] = {{nullptr, QStringLiteral("_")},
+                        {"", QString()},
+                        {"shop_1", QStringLiteral("shop_1")},
                         {"_", QStringLiteral("_")}};
   xEnsureLogFolder();
   const QString user = xLogFile(QStringLiteral("KVUSER.INI"));

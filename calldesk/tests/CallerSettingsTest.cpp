@@ -19,11 +19,19 @@ TEST(CallerSettings, DefaultsPerReaderWhenTheFileIsMissing) {
     const char* callLog;
     const char* tray;
   } cases[] = {
-      {"SCRON", "Y", "Y", ""},  {"TOPON", "N", "Y", ""},  {"SPMON", "Y", "N", ""},
-      {"CIDNO", "N", "N", "Y"}, {"DDDNO", "Y", "", "Y"},  {"CurGo", "N", "", "Y"},
-      {"CIDIS", "7", "3", ""},  {"CIDP1", "N", "Y", ""},  {"CIDP2", "N", "N", ""},
-      {"MYCALL", "010-", "010-", ""}, {"FLDNB", "신규B", "신규B", ""},
-      {"CIDN23", "회선2x3", "회선2x3", ""}, {"CIDx12", "회선12", "회선12", ""},
+      {"SCRON", "Y", "Y", ""},
+      {"TOPON", "N", "Y", ""},
+      {"SPMON", "Y", "N", ""},
+      {"CIDNO", "N", "N", "Y"},
+      {"DDDNO", "Y", "", "Y"},
+      {"CurGo", "N", "", "Y"},
+      {"CIDIS", "7", "3", ""},
+      {"CIDP1", "N", "Y", ""},
+      {"CIDP2", "N", "N", ""},
+      {"MYCALL", "010-", "010-", ""},
+      {"FLDNB", "신규B", "신규B", ""},
+      {"CIDN23", "회선2x3", "회선2x3", ""},
+      {"CIDx12", "회선12", "회선12", ""},
   };
   const CallerSettings w = CallerSettings::load(CallerReader::Window);
   const CallerSettings l = CallerSettings::load(CallerReader::CallLog);
@@ -82,13 +90,11 @@ TEST(CallerKeys, LineNames) {
     const char* label;
     const char* expected;
   } cases[] = {
-      {2, 3, "", "카운터"},     {1, 1, "", "회선1x1"},   {0, 12, "", "회선12"},
-      {1, 6, "", "회선06"},     {1, 20, "", "회선20"},   {1, 25, "", "회선1x25"},
-      {0, 21, "", "회선0x21"},  {0, 0, "LG01", "LG01"},
+      {2, 3, "", "카운터"},  {1, 1, "", "회선1x1"},   {0, 12, "", "회선12"},   {1, 6, "", "회선06"},
+      {1, 20, "", "회선20"}, {1, 25, "", "회선1x25"}, {0, 21, "", "회선0x21"}, {0, 0, "LG01", "LG01"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(xCallLineName(s, c.port, c.line, QString::fromUtf8(c.label)),
-              QString::fromUtf8(c.expected))
+    EXPECT_EQ(xCallLineName(s, c.port, c.line, QString::fromUtf8(c.label)), QString::fromUtf8(c.expected))
         << c.port << "/" << c.line;
 }
 

@@ -32,7 +32,9 @@ struct Pane : NoticeLines {
 
 // A pty whose pauses run the event loop, so the program sees separate reads.
 struct Device : odtest::PtyDevice {
-  Device() { pause = [](int ms) { QTest::qWait(ms); }; }
+  Device() {
+    pause = [](int ms) { QTest::qWait(ms); };
+  }
   QString path() const { return QString::fromStdString(slavePath()); }
   bool send(const QByteArray& b) { return write(std::string_view(b.constData(), size_t(b.size()))); }
   bool sendBytewise(const QByteArray& b) { return writeBytewise(std::string_view(b.constData(), size_t(b.size()))); }
@@ -58,11 +60,10 @@ struct Desk {
   CallerSettings settings;
   RecordingSink sink;
   CallerKeyMaker keys{99};
-  CallRecorder recorder{log, settings,
-                        [this](const QString& n, const QString& mode, TCallerData& d) {
-                          lookup.LookupCallerCustomer(n, mode, d);
-                        },
-                        &sink, keys};
+  CallRecorder recorder{
+      log, settings,
+      [this](const QString& n, const QString& mode, TCallerData& d) { lookup.LookupCallerCustomer(n, mode, d); }, &sink,
+      keys};
   Pane pane;
   SerialCallerSource source{pane, [this](const CallerEvent& e) {
                               recorder.RecordIncomingCall(e.port, e.line, QString(), e.dateTime, e.number, e.buff,
@@ -91,8 +92,11 @@ double cpuSeconds() {
 }
 
 TEST(SerialCallerSource, EveryModelRecordsOneRowFromAFrameWrittenByteByByte) {
-  addCustomer({{{"KVM05", "       301"}, {"KVM01", "김단골"}, {"KVM65", "0215551234 01099998888"},
-                {"KVM32", "서울시"}, {"KVM33", "1번지"}}});
+  addCustomer({{{"KVM05", "       301"},
+                {"KVM01", "김단골"},
+                {"KVM65", "0215551234 01099998888"},
+                {"KVM32", "서울시"},
+                {"KVM33", "1번지"}}});
   const CallKeeperDecoder::Mask mask = {0x11, 0x22, 0x33, 0x44, 0x55};
   struct Case {
     const char* cidis;
@@ -124,8 +128,10 @@ TEST(SerialCallerSource, EveryModelRecordsOneRowFromAFrameWrittenByteByByte) {
     EXPECT_EQ(desk.at(1, "CIDTELE"), xFormatTelNo(QStringLiteral("0215551234")));
     EXPECT_EQ(desk.at(1, "CIDSERI"), QStringLiteral("301"));
     EXPECT_EQ(desk.at(1, "CIDNAME"), QStringLiteral("김단골"));
-    if (QByteArray(c.cidis) == "7") EXPECT_EQ(dev.received(500, 3), QByteArray("SIE"));
-    else EXPECT_TRUE(dev.received(50).isEmpty());
+    if (QByteArray(c.cidis) == "7")
+      EXPECT_EQ(dev.received(500, 3), QByteArray("SIE"));
+    else
+      EXPECT_TRUE(dev.received(50).isEmpty());
     desk.source.ClosePorts();
     EXPECT_FALSE(desk.source.isOpen(2));
   }

@@ -7,10 +7,10 @@ namespace {
 
 TEST(TelephonyRules, LoginCodesAndCaptions) {
   const std::pair<int, const char*> cases[] = {
-      {200, "서버요청성공"},   {301, "다른위치사용"},   {401, "미등록아이디"}, {402, "비번오류5회"},
-      {403, "임시비번로그인"}, {404, "임시비번설정"},   {405, "비밀번호오류"}, {407, "접속IP오류"},
-      {408, "미등록PC"},       {500, "기타http실패"},   {502, "협정만료일"},   {503, "인증키유효기간"},
-      {504, "인증키비활성"},   {505, "인증키타입"},     {406, "기타요청실패"}, {0, "기타요청실패"},
+      {200, "서버요청성공"},   {301, "다른위치사용"}, {401, "미등록아이디"}, {402, "비번오류5회"},
+      {403, "임시비번로그인"}, {404, "임시비번설정"}, {405, "비밀번호오류"}, {407, "접속IP오류"},
+      {408, "미등록PC"},       {500, "기타http실패"}, {502, "협정만료일"},   {503, "인증키유효기간"},
+      {504, "인증키비활성"},   {505, "인증키타입"},   {406, "기타요청실패"}, {0, "기타요청실패"},
   };
   for (const auto& [code, text] : cases) EXPECT_EQ(xQnLoginText(code), QString::fromUtf8(text)) << code;
   EXPECT_EQ(xQnLoginCaption(500), QStringLiteral(" CID 수신내역 : ☏ QN OPEN API: 기타http실패"));
@@ -34,7 +34,7 @@ TEST(TelephonyRules, RingEvents) {
       {"ISDIAL:1|CALLERID:01012345678", false, "01012345678"},
       {"CALLERID:01012345678", false, "01012345678"},
       {"ISDIAL:0|" + twenty.mid(9) + "CALLERID:0101", true, ""},  // item 20
-      {"ISDIAL:0|CALLERID:0202|   ", true, "0202"},  // trailing blanks make no item
+      {"ISDIAL:0|CALLERID:0202|   ", true, "0202"},               // trailing blanks make no item
       {"", false, ""},
   };
   for (const Case& c : cases) {

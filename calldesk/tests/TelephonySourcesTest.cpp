@@ -69,13 +69,22 @@ TEST(TelephonySources, LoginCodesEventsAndMissedCalls) {
     if (op == "entries") return QJsonArray{"a"};
     if (op == "missedCallCount") return 3;
     if (op == "missedCalls")
-      return QJsonArray{QJsonObject{{"caller", "0211110001"}, {"callee", "070"}, {"seq", "501"}, {"date", missedDates[0]}},
-                        QJsonObject{{"caller", "0211110002"}, {"callee", "070"}, {"seq", "502"}, {"date", missedDates[1]}},
-                        QJsonObject{{"caller", "0211110003"}, {"callee", "070"}, {"seq", "503"}, {"date", missedDates[2]}}};
+      return QJsonArray{
+          QJsonObject{{"caller", "0211110001"}, {"callee", "070"}, {"seq", "501"}, {"date", missedDates[0]}},
+          QJsonObject{{"caller", "0211110002"}, {"callee", "070"}, {"seq", "502"}, {"date", missedDates[1]}},
+          QJsonObject{{"caller", "0211110003"}, {"callee", "070"}, {"seq", "503"}, {"date", missedDates[2]}}};
     if (op == "missedSmsCount") return 2;
     if (op == "missedSms")
-      return QJsonArray{QJsonObject{{"caller", "01011112222"}, {"callee", "070"}, {"message", "첫째\n문자"}, {"seq", "601"}, {"date", "2026-12-13 10:00"}},
-                        QJsonObject{{"caller", "01033334444"}, {"callee", "070"}, {"message", "둘째"}, {"seq", "602"}, {"date", "2026-12-13 10:01"}}};
+      return QJsonArray{QJsonObject{{"caller", "01011112222"},
+                                    {"callee", "070"},
+                                    {"message", "첫째\n문자"},
+                                    {"seq", "601"},
+                                    {"date", "2026-12-13 10:00"}},
+                        QJsonObject{{"caller", "01033334444"},
+                                    {"callee", "070"},
+                                    {"message", "둘째"},
+                                    {"seq", "602"},
+                                    {"date", "2026-12-13 10:01"}}};
     if (op == "ackCall" || op == "ackSms") return true;
     return QJsonValue(QJsonValue::Undefined);
   });
@@ -89,7 +98,9 @@ TEST(TelephonySources, LoginCodesEventsAndMissedCalls) {
   xSetClock([] { return QDateTime(QDate(2026, 12, 14), QTime(9, 41)); });
   Window win;
   CallerLookup lookup(root());
-  win.w.OnLookupCaller = [&](const QString& n, const QString& m, TCallerData& d) { lookup.LookupCallerCustomer(n, m, d); };
+  win.w.OnLookupCaller = [&](const QString& n, const QString& m, TCallerData& d) {
+    lookup.LookupCallerCustomer(n, m, d);
+  };
   win.w.StartCallerSources(true);
   EXPECT_EQ(win.w.windowTitle(), QStringLiteral(" CID 수신내역 : ☏ QN OPEN API: 서버요청성공"));
   ASSERT_TRUE(win.w.qnLoggedIn());
@@ -103,15 +114,36 @@ TEST(TelephonySources, LoginCodesEventsAndMissedCalls) {
   }
 
   // Call events: "200" live, "404" missed; the same sequence twice is one row.
-  peer->onPeer([&] { peer->peer->event({{"event", "call"}, {"caller", "0212345678"}, {"callee", "07011112222"}, {"result", "200"}, {"clSeq", "11"}, {"miSeq", "x"}}); });
+  peer->onPeer([&] {
+    peer->peer->event({{"event", "call"},
+                       {"caller", "0212345678"},
+                       {"callee", "07011112222"},
+                       {"result", "200"},
+                       {"clSeq", "11"},
+                       {"miSeq", "x"}});
+  });
   OD_WAIT_EQ(win.w.Grid->rowCount(), 1);
   EXPECT_EQ(win.w.Grid->at(0).row.key, QStringLiteral("q11"));
   EXPECT_TRUE(win.w.Grid->at(0).row.buff.isEmpty());
   EXPECT_TRUE(win.w.MemoCID_R->toPlainText().contains(QStringLiteral("수신번호")));
-  peer->onPeer([&] { peer->peer->event({{"event", "call"}, {"caller", "0299990000"}, {"callee", "070"}, {"result", "404"}, {"clSeq", "12"}, {"miSeq", ""}}); });
+  peer->onPeer([&] {
+    peer->peer->event({{"event", "call"},
+                       {"caller", "0299990000"},
+                       {"callee", "070"},
+                       {"result", "404"},
+                       {"clSeq", "12"},
+                       {"miSeq", ""}});
+  });
   OD_WAIT_EQ(win.w.Grid->rowCount(), 2);
   EXPECT_EQ(win.w.Grid->at(1).row.buff, QStringLiteral("B"));
-  peer->onPeer([&] { peer->peer->event({{"event", "call"}, {"caller", "0299990000"}, {"callee", "070"}, {"result", "200"}, {"clSeq", "12"}, {"miSeq", ""}}); });
+  peer->onPeer([&] {
+    peer->peer->event({{"event", "call"},
+                       {"caller", "0299990000"},
+                       {"callee", "070"},
+                       {"result", "200"},
+                       {"clSeq", "12"},
+                       {"miSeq", ""}});
+  });
   QTest::qWait(200);
   EXPECT_EQ(win.w.Grid->rowCount(), 2);
   win.log.table().refresh();
@@ -185,7 +217,8 @@ TEST(TelephonySources, ABadPeer) {
     peer->peer->client->write("not json\n{\"x\":1}\n{\"event\":\"what\"}\n");
     peer->peer->client->write(QByteArray(1 << 20, 'a'));
     peer->peer->client->write("\n");
-    peer->peer->event({{"event", "call"}, {"caller", "0212345678"}, {"callee", "070"}, {"result", "200"}, {"clSeq", "1"}});
+    peer->peer->event(
+        {{"event", "call"}, {"caller", "0212345678"}, {"callee", "070"}, {"result", "200"}, {"clSeq", "1"}});
     peer->peer->client->flush();
   });
   OD_WAIT_EQ(win.w.Grid->rowCount(), 1);
@@ -261,8 +294,8 @@ TEST(TelephonySources, UsageReportsGoOutInTheBackground) {
   ASSERT_EQ(byPath.count("/call/csprogram/csMemCall.asp"), 1u);
   const testsupport::HttpRequest& usage = byPath["/call/csprogram/csMemCall.asp"];
   EXPECT_EQ(usage.method, "POST");
-  EXPECT_EQ(usage.body, "MODE=GUEST&PCIDIS=8&QNOAIS=H&QNOALM=" +
-                            xNow().toString("yyyy.MM.dd").toStdString() + "&QNOAID=a+b%26%c7%d1");
+  EXPECT_EQ(usage.body, "MODE=GUEST&PCIDIS=8&QNOAIS=H&QNOALM=" + xNow().toString("yyyy.MM.dd").toStdString() +
+                            "&QNOAID=a+b%26%c7%d1");
   EXPECT_EQ(usage.header("User-Agent"), xReportUserAgent().toStdString());
   EXPECT_EQ(usage.header("Content-Type"), "application/x-www-form-urlencoded");
   ASSERT_EQ(byPath.count("/call/csprogram/csMemCallTarn.asp"), 1u);

@@ -40,9 +40,7 @@ TPaperData paperOf(const QString& code) {
   return {};
 }
 
-QStringList five(const QString& tag) {
-  return {tag + "구역", tag + "상세", tag + "회사", tag + "이름", tag + "우편"};
-}
+QStringList five(const QString& tag) { return {tag + "구역", tag + "상세", tag + "회사", tag + "이름", tag + "우편"}; }
 
 // The districts drawn on each sheet, in drawing order.
 QVector<QStringList> districtsBySheet(const TxRecordingCanvas& c, const QString& suffix = "구") {
@@ -156,10 +154,10 @@ TEST(DMGeometry, OnlyAPositiveTopMarginMovesTheFirstRow) {
 // ---- content -----------------------------------------------------------------------------
 
 TEST(DMContent, TheLabelLinesFollowTheColumnsAndOptions) {
-  QMap<QString, QString> row = {{"ADDR1", "서울 강남구"}, {"ADDR2", "역삼동 1"},   {"ZIP", "135-081"},
-                                {"NAME", "홍길동"},       {"TITLE", "과장"},      {"NO", "        15"},
-                                {"REP", "김대표"},        {"CONTACT", "이담당"},  {"INFO", "VIP"},
-                                {"COMP", "한빛상사"},     {"DEPT", "영업부"},     {"ADDR21", "부산 중구"},
+  QMap<QString, QString> row = {{"ADDR1", "서울 강남구"}, {"ADDR2", "역삼동 1"}, {"ZIP", "135-081"},
+                                {"NAME", "홍길동"},       {"TITLE", "과장"},     {"NO", "        15"},
+                                {"REP", "김대표"},        {"CONTACT", "이담당"}, {"INFO", "VIP"},
+                                {"COMP", "한빛상사"},     {"DEPT", "영업부"},    {"ADDR21", "부산 중구"},
                                 {"ADDR22", "중앙동 2"},   {"ZIP2", "600-011"}};
   const xFieldReader get = [&](const QString& f) { return row.value(f); };
   TxDM base;
@@ -193,24 +191,30 @@ TEST(DMContent, TheLabelLinesFollowTheColumnsAndOptions) {
          p.DamdangOK = "Y";
        },
        1, 3, "과장 이담당  귀하"},
-      {"CHANINFOOK", [](TxDM& d, TPaperData& p) {
+      {"CHANINFOOK",
+       [](TxDM& d, TPaperData& p) {
          d.Info = "INFO";
          p.ChanInfoOK = "Y";
-       }, 1, 3, "과장 VIP  귀하"},
-      {"INFOOK", [](TxDM& d, TPaperData& p) {
+       },
+       1, 3, "과장 VIP  귀하"},
+      {"INFOOK",
+       [](TxDM& d, TPaperData& p) {
          d.Info = "INFO";
          p.InfoOK = "Y";
-       }, 1, 3, "과장 VIP 홍길동  귀하"},
+       },
+       1, 3, "과장 VIP 홍길동  귀하"},
       {"AIROK N: spaced postcode", [](TxDM&, TPaperData&) {}, 1, 4, "1 3 5 - 0 8 1"},
       {"AIROK N: district first", [](TxDM&, TPaperData&) {}, 1, 0, "서울 강남구"},
       {"AIROK Y: name line first", [](TxDM&, TPaperData& p) { p.AirOK = "Y"; }, 1, 0, "과장 홍길동  귀하"},
       {"AIROK Y: detail", [](TxDM&, TPaperData& p) { p.AirOK = "Y"; }, 1, 1, "역삼동 1"},
       {"AIROK Y: district and postcode", [](TxDM&, TPaperData& p) { p.AirOK = "Y"; }, 1, 2, "서울 강남구 135-081"},
       {"AIROK Y: no fourth line", [](TxDM&, TPaperData& p) { p.AirOK = "Y"; }, 1, 3, ""},
-      {"company line", [](TxDM& d, TPaperData&) {
+      {"company line",
+       [](TxDM& d, TPaperData&) {
          d.Company = "COMP";
          d.Department = "DEPT";
-       }, 1, 2, "한빛상사 영업부"},
+       },
+       1, 2, "한빛상사 영업부"},
       {"set 2 without representative: no company line",
        [](TxDM& d, TPaperData&) {
          d.Company = "COMP";
@@ -227,10 +231,12 @@ TEST(DMContent, TheLabelLinesFollowTheColumnsAndOptions) {
          d.Address22 = "ADDR22";
        },
        2, 3, "홍길동  귀하"},
-      {"set 2 district", [](TxDM& d, TPaperData&) {
+      {"set 2 district",
+       [](TxDM& d, TPaperData&) {
          d.PostCode2 = "ZIP2";
          d.Address21 = "ADDR21";
-       }, 2, 0, "부산 중구"},
+       },
+       2, 0, "부산 중구"},
   };
   for (const Case& c : cases) {
     TxDM d = base;
@@ -256,8 +262,8 @@ TEST(DMContent, SenderLinesOfANeverEnteredSenderAreUnderscores) {
   EXPECT_EQ(sender, QStringList({"_", "_", "_", "_"}));
   // The recipient block starts below the sender block: F1-F3 (42 dots each),
   // two F3 heights, F4 (50 dots) and the row gap (-24).
-  const auto first = std::find_if(canvas.items().begin(), canvas.items().end(),
-                                  [](const auto& i) { return i.text == "r구역"; });
+  const auto first =
+      std::find_if(canvas.items().begin(), canvas.items().end(), [](const auto& i) { return i.text == "r구역"; });
   ASSERT_NE(first, canvas.items().end());
   EXPECT_EQ(first->y, 42 + 42 + 2 * 42 + 50 - 24);
   EXPECT_EQ(first->x, -24);  // moved right by the column gap (-2 mm)
@@ -327,7 +333,9 @@ TEST(DMLoops, ASheetOfTheCurrentRecordAlternatesTheTwoAddressesOfKindThree) {
   DMLabelEngine e(paperOf("L25"), TDMInformation(), a4at300(), canvas);
   EXPECT_EQ(e.PrintCurrent(g.ds, twoSets(g.ds)), 10);
   QStringList expected;
-  for (int i = 0; i < 5; ++i) expected << "A1구" << "A2구";
+  for (int i = 0; i < 5; ++i)
+    expected << "A1구"
+             << "A2구";
   EXPECT_EQ(districtsBySheet(canvas).value(0), expected);
   // Kind "0": no label, no document.
   g.ds.table().goTo(2);
@@ -626,8 +634,9 @@ TEST(DMWindow, SevenMarkedCustomersOnL35GiveOnePdfPageInThreeColumns) {
   // Row 1 to row 2 as the geometry places them (dots at 600 dpi -> points).
   const QString bbox = run("pdftotext", {"-bbox", pdf, "-"});
   QList<double> tops;
-  QRegularExpression word("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\"[^>]*>강남구</word>|"
-                          "<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\"[^>]*>종로구</word>");
+  QRegularExpression word(
+      "<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\"[^>]*>강남구</word>|"
+      "<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\"[^>]*>종로구</word>");
   for (auto it = word.globalMatch(bbox); it.hasNext();) {
     const auto m = it.next();
     tops << (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toDouble();

@@ -219,7 +219,8 @@ TEST_F(MailSendTest, ExcelExportImport) {
   ftest::RecordingMessages messages;
   ftest::writeFile(home() + "/CUT.XLS", ftest::readFile(path).left(700));
   EXPECT_FALSE(w.ImportFrom(home() + "/CUT.XLS"));
-  EXPECT_EQ(messages.messages, QStringList({QStringLiteral("엑셀(Excel)이 설치되어있지 않거나 파일을 열수 없습니다.")}));
+  EXPECT_EQ(messages.messages,
+            QStringList({QStringLiteral("엑셀(Excel)이 설치되어있지 않거나 파일을 열수 없습니다.")}));
   EXPECT_EQ(w.Model->item(1, 1)->text(), "lee@example.com");
 }
 
@@ -305,7 +306,8 @@ TEST_F(MailSendTest, TemplateListOrderChoiceAndEsc) {
     TFormKVMailMessage list;
     list.show();
     QTest::keyClick(&list, Qt::Key_F4);
-    EXPECT_EQ(messages.messages, QStringList({QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다.")}));
+    EXPECT_EQ(messages.messages,
+              QStringList({QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다.")}));
   }
   // A grouped template entered in the list, then one saved from the sending window.
   {

@@ -83,7 +83,8 @@ TEST(MailMessageBytes, ExtensionSyllablesGoAsUtf8AndNoHeaderCanBeAdded) {
   const QByteArray head = bytes.left(bytes.indexOf("\r\n\r\n"));
   EXPECT_FALSE(head.contains("\nBcc:"));
   EXPECT_FALSE(head.contains("\nX-Evil:"));
-  EXPECT_EQ(mailtest::decodeWords(mailtest::header(bytes, "To")), QStringLiteral("김  Bcc: x@example.com <x@example.com>"));
+  EXPECT_EQ(mailtest::decodeWords(mailtest::header(bytes, "To")),
+            QStringLiteral("김  Bcc: x@example.com <x@example.com>"));
   EXPECT_FALSE(MailMessage::FitsEucKr(QStringLiteral("똠")));
   EXPECT_TRUE(MailMessage::FitsEucKr(QStringLiteral("한글 ABC")));
   for (const char* bad : {"a b@x.com", "<a@x.com>", "a@x.com\r\nRCPT", "nobody"})

@@ -53,9 +53,7 @@ class MesoraTest : public ::testing::Test {
     server.answer(kCash, HttpReply::ok("1|18000|18|45|200|0"));
   }
   void TearDown() override { xSetHttpPostTimeouts(saved); }
-  static void setIni(const QString& key, const QString& value) {
-    xIniWrite(xLogFile("KVUSER.INI"), "SMS", key, value);
-  }
+  static void setIni(const QString& key, const QString& value) { xIniWrite(xLogFile("KVUSER.INI"), "SMS", key, value); }
   // The requests to one path.
   std::vector<testsupport::HttpRequest> to(const std::string& path) const {
     std::vector<testsupport::HttpRequest> out;
@@ -163,8 +161,9 @@ TEST_F(MesoraTest, SingleSendAnswers) {
 }
 
 TEST_F(MesoraTest, LoginAnswers) {
-  const QString tail = QStringLiteral("\r\r인터넷에 정상적으로 연결되는지 확인하시고\r"
-                                      "{ 부가서비스-문자메시지 회원가입 및 이용안내 }에서 아이디/패스워드를 확인하세요");
+  const QString tail = QStringLiteral(
+      "\r\r인터넷에 정상적으로 연결되는지 확인하시고\r"
+      "{ 부가서비스-문자메시지 회원가입 및 이용안내 }에서 아이디/패스워드를 확인하세요");
   struct Case {
     const char* answer;
     QString text;
@@ -301,8 +300,7 @@ TEST_F(MesoraTest, PhotoCopiedUploadedAndSent) {
   const auto uploads = to(kUpload);
   ASSERT_EQ(uploads.size(), 1u);
   EXPECT_NE(uploads[0].body.find("name=\"FILE\"; filename=\"26030112303030.jpg\""), std::string::npos);
-  EXPECT_NE(uploads[0].body.find("Content-Type: application/unknown\r\n\r\n" + bytes.toStdString()),
-            std::string::npos);
+  EXPECT_NE(uploads[0].body.find("Content-Type: application/unknown\r\n\r\n" + bytes.toStdString()), std::string::npos);
   const auto sends = to(kSend);
   ASSERT_EQ(sends.size(), 1u);
   EXPECT_EQ(sends[0].formValue("sFile"), "m%2fabc.jpg");
@@ -318,8 +316,9 @@ TEST_F(MesoraTest, PhotoCopiedUploadedAndSent) {
   fillList(w, 3);
   w.SendClicked();
   EXPECT_TRUE(to(kGroup).empty());
-  EXPECT_EQ(messages.messages.last(), QStringLiteral("첨부된 사진파일을 서버로 전송하는 과정에서 오류가 발생하였습니다. "
-                                                     "고객지원실로 문의주세요"));
+  EXPECT_EQ(messages.messages.last(),
+            QStringLiteral("첨부된 사진파일을 서버로 전송하는 과정에서 오류가 발생하였습니다. "
+                           "고객지원실로 문의주세요"));
 }
 
 TEST_F(MesoraTest, ChecksBeforeSending) {

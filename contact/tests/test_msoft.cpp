@@ -65,9 +65,7 @@ class MSoftTest : public ::testing::Test {
     server.answer(kMms, HttpReply::ok("1"));
   }
   void TearDown() override { xSetHttpPostTimeouts(saved); }
-  static void setIni(const QString& key, const QString& value) {
-    xIniWrite(xLogFile("KVUSER.INI"), "SMS", key, value);
-  }
+  static void setIni(const QString& key, const QString& value) { xIniWrite(xLogFile("KVUSER.INI"), "SMS", key, value); }
   std::vector<testsupport::HttpRequest> to(const std::string& path) const {
     std::vector<testsupport::HttpRequest> out;
     for (const auto& r : server.requests())
@@ -113,8 +111,8 @@ TEST_F(MSoftTest, LoginAndReservedLmsRequestBytes) {
   w.SendClicked();  // the "below 90 bytes" question is answered yes
   const auto sends = to(kSend);
   ASSERT_EQ(sends.size(), 1u);
-  EXPECT_EQ(names(sends[0]), (std::vector<std::string>{"sid", "spw", "sTitle", "sRecv", "sSend", "sContent",
-                                                        "dSendDate", "sKind"}));
+  EXPECT_EQ(names(sends[0]),
+            (std::vector<std::string>{"sid", "spw", "sTitle", "sRecv", "sSend", "sContent", "dSendDate", "sKind"}));
   EXPECT_EQ(sends[0].formValue("sTitle"), "%c7%e0%bb%e7+%be%c8%b3%bb%0a");
   EXPECT_EQ(sends[0].formValue("sContent"), "%bf%c0%b4%c3+%c6%af%b0%a1");
   EXPECT_EQ(sends[0].formValue("dSendDate"), "2026-03-01+12%3a30");
@@ -157,7 +155,8 @@ TEST_F(MSoftTest, SendAndLoginCodeTexts) {
     QString text;
   };
   const Case cases[] = {
-      {HttpReply::ok("-5"), QStringLiteral("******** 전송실패: 단문 90바이트 초과 / 장문 2000바이트 초과 *************")},
+      {HttpReply::ok("-5"),
+       QStringLiteral("******** 전송실패: 단문 90바이트 초과 / 장문 2000바이트 초과 *************")},
       {HttpReply::ok("-6"), QStringLiteral("******** 전송실패: 사진첨부 전송실패 *************")},
       {HttpReply::ok("-3"), QStringLiteral("******** 전송실패: 보유캐쉬 모자름 ****************")},
       {HttpReply::ok("abc"), QStringLiteral("******** 전송실패: 알수없는 오류 (abc)")},
@@ -202,9 +201,10 @@ TEST_F(MSoftTest, BalanceLabelsFailedBalanceAndZeroPrices) {
   EXPECT_EQ(w.LabelCost->text(), "1,000");
   EXPECT_EQ(w.LabelCount->text(), "56");  // 55.6 to the nearest whole number
   EXPECT_EQ(w.LabelDanga->text(), "18");
-  EXPECT_EQ(w.BalanceText(), QStringLiteral("사용 가능한 금액 :      1,000\r\r   SMS 건당 금액 :         18      가능 건수 :        55"
-                                            "\r\r   LMS 건당 금액 :         45      가능 건수 :        22"
-                                            "\r\r   MMS 건당 금액 :        200      가능 건수 :         5"));
+  EXPECT_EQ(w.BalanceText(),
+            QStringLiteral("사용 가능한 금액 :      1,000\r\r   SMS 건당 금액 :         18      가능 건수 :        55"
+                           "\r\r   LMS 건당 금액 :         45      가능 건수 :        22"
+                           "\r\r   MMS 건당 금액 :        200      가능 건수 :         5"));
   server.answer(kCash, HttpReply::ok("-1"));
   messages.messages.clear();
   w.CheckBalance();
@@ -330,8 +330,7 @@ TEST_F(MSoftTest, MmsPhotoGoesUpByFtpThenPostsItsName) {
   EXPECT_EQ(peer.file("test260301123000.jpg"), bytes);
   const auto mms = to(kMms);
   ASSERT_EQ(mms.size(), 1u);
-  EXPECT_EQ(names(mms[0]),
-            (std::vector<std::string>{"sid", "spw", "sTitle", "sRecv", "sSend", "sContent", "sFile"}));
+  EXPECT_EQ(names(mms[0]), (std::vector<std::string>{"sid", "spw", "sTitle", "sRecv", "sSend", "sContent", "sFile"}));
   EXPECT_EQ(mms[0].formValue("sFile"), "test260301123000.jpg");
   EXPECT_TRUE(to(kSend).empty());
   EXPECT_EQ(messages.messages.last(), QStringLiteral("MMS 전송을 완료하였습니다"));
@@ -361,8 +360,9 @@ TEST_F(MSoftTest, RefusedPhotoStopsTheMmsAndNoMessageShowsThePassword) {
   fillList(w, {"a", "b"});
   w.SendClicked();
   EXPECT_TRUE(to(kMms).empty());
-  EXPECT_EQ(messages.messages.last(),
-            QStringLiteral("첨부된 사진파일을 서버로 전송하는 과정에서 오류가 발생하였습니다. 고객지원실로 문의주세요"));
+  EXPECT_EQ(
+      messages.messages.last(),
+      QStringLiteral("첨부된 사진파일을 서버로 전송하는 과정에서 오류가 발생하였습니다. 고객지원실로 문의주세요"));
   for (const QString& text : messages.texts) EXPECT_FALSE(text.contains(kFtpPass)) << text.toStdString();
 }
 

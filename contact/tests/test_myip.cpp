@@ -50,9 +50,7 @@ class MyIPTest : public ::testing::Test {
     xRegisterSMSSender({});
     xSetHttpPostTimeouts(saved);
   }
-  static void set(const QString& key, const QString& value) {
-    xIniWrite(MyIPNotifier::IniPath(), "SET", key, value);
-  }
+  static void set(const QString& key, const QString& value) { xIniWrite(MyIPNotifier::IniPath(), "SET", key, value); }
   static QString get(const QString& key) { return xIniRead(MyIPNotifier::IniPath(), "SET", key, "?"); }
   HttpTestServer server;
   xHttpTimeouts saved = xHttpPostTimeouts();

@@ -70,9 +70,25 @@ TEST(SmsLine, LayoutAndNameFromCharacter26) {
 }
 
 TEST(SmsLine, StoredNumbersLaidOutAsTheTextRuleDoes) {
-  for (const char* stored : {"", "   ", "tel", "0", "12345678", "123456789", "010123456", "021234567", "0212345678",
-                             "02123456789", "0101234567", "01012345678", "010123456789", "0311234567",
-                             "03112345678", "031123456789", "0505123456789", " 010-1234-5678 ", "(02)123-4567",
+  for (const char* stored : {"",
+                             "   ",
+                             "tel",
+                             "0",
+                             "12345678",
+                             "123456789",
+                             "010123456",
+                             "021234567",
+                             "0212345678",
+                             "02123456789",
+                             "0101234567",
+                             "01012345678",
+                             "010123456789",
+                             "0311234567",
+                             "03112345678",
+                             "031123456789",
+                             "0505123456789",
+                             " 010-1234-5678 ",
+                             "(02)123-4567",
                              "\t0101234\n5678"}) {
     const QString text = QString::fromLatin1(stored);
     EXPECT_EQ(xSmsLaidOutNumber(QByteArray(stored)), xFormatTelNo(xDigitsOnly(xTrim(text)))) << stored;
@@ -84,10 +100,10 @@ TEST(SmsLine, StoredNumbersLaidOutAsTheTextRuleDoes) {
 
 TEST_F(SmsListTest, QualifyingRowsNumbersAndExclusions) {
   add({{QStringLiteral("홍길동"), "01012345678", "", ""},
-       {"landline", "02-123-4567", "010-5555-6666", ""},   // judged on the landline alone: skipped
-       {"empty first", "", "010-7777-8888", ""},            // takes the second column
-       {"short first", "123", "0109999 0000", ""},          // fewer than 10: the second column
-       {"no digits", "tel", "", ""},                        // "0": skipped
+       {"landline", "02-123-4567", "010-5555-6666", ""},  // judged on the landline alone: skipped
+       {"empty first", "", "010-7777-8888", ""},          // takes the second column
+       {"short first", "123", "0109999 0000", ""},        // fewer than 10: the second column
+       {"no digits", "tel", "", ""},                      // "0": skipped
        {"excluded", "010-1111-1111", "", "0"},
        {"blank flag", "010-2222-2222", "", " "},
        {"one flag", "010-3333-3333", "", "1"}});
@@ -100,8 +116,7 @@ TEST_F(SmsListTest, QualifyingRowsNumbersAndExclusions) {
     names << r.List.Item(i).Name.trimmed();
     keys << r.List.Item(i).Key.trimmed();
   }
-  EXPECT_EQ(phones, QStringList({"010-1234-5678", "010-7777-8888", "010-9999-0000", "010-2222-2222",
-                                 "010-3333-3333"}));
+  EXPECT_EQ(phones, QStringList({"010-1234-5678", "010-7777-8888", "010-9999-0000", "010-2222-2222", "010-3333-3333"}));
   EXPECT_EQ(names, QStringList({QStringLiteral("홍길동"), "empty first", "short first", "blank flag", "one flag"}));
   EXPECT_EQ(keys, QStringList({"1", "3", "4", "7", "8"}));
   // Fixed-width names keep their blanks; the line shows the name from 26.
@@ -220,8 +235,8 @@ TEST_F(SmsDispatchTest, GatewayTable) {
     int window;
     int width;
     const char* account;
-  } cases[] = {{"1", 0, 0, "1"}, {"2", 0, 0, "2"}, {"3", 2, 563, ""}, {"4", 3, 558, ""}, {"5", 4, 0, ""},
-               {"0", -1, 0, ""}, {"7", -1, 0, ""}};
+  } cases[] = {{"1", 0, 0, "1"}, {"2", 0, 0, "2"}, {"3", 2, 563, ""}, {"4", 3, 558, ""},
+               {"5", 4, 0, ""},  {"0", -1, 0, ""}, {"7", -1, 0, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
     for (auto& w : windows) w.reset();

@@ -112,7 +112,8 @@ TEST_F(SmsSavedTest, DeleteAsksAndEmptyTableRefuses) {
     TFormKVSMSMessage list;
     list.show();
     QTest::keyClick(&list, Qt::Key_F4);
-    EXPECT_EQ(messages.messages, QStringList({QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다.")}));
+    EXPECT_EQ(messages.messages,
+              QStringList({QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다.")}));
   }
   addRows(2);
   TFormKVSMSMessage list;

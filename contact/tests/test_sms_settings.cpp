@@ -69,15 +69,15 @@ TEST_F(SmsHelpTest, DefaultsShownAndEscStoresEveryKey) {
   for (TxEdit* p : w.PassEdit) EXPECT_EQ(p->echoMode(), QLineEdit::Password);
   QTest::keyClick(&w, Qt::Key_Escape);
   EXPECT_EQ(ini("SMS"), "1");
-  for (const char* k : {"UserSID", "UserSPass", "UserMID", "UserMPass", "UserNID", "UserNPass", "User4ID",
-                        "User4Pass", "User5ID", "User5Pass"})
+  for (const char* k : {"UserSID", "UserSPass", "UserMID", "UserMPass", "UserNID", "UserNPass", "User4ID", "User4Pass",
+                        "User5ID", "User5Pass"})
     EXPECT_EQ(ini(k), "_") << k;
   EXPECT_EQ(ini("UserTele"), "0");
   EXPECT_EQ(ini("OKTele"), "N");
   EXPECT_EQ(ini("ANSW"), "N");
   EXPECT_EQ(ini("DUPE"), "Y");
   EXPECT_EQ(ini("UserCash"), "N");
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(QFile::encodeName(xLogFile("KVUSER.INI")).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }

@@ -71,7 +71,8 @@ class SuremTest : public SmsComTest {
     setIni("UserSPass", "pw1");
     setIni("UserMID", "sure2");
     setIni("UserMPass", "pw2");
-    peer.answer("suremLogin", QJsonObject{{"code", 1}, {"texts", QJsonArray{"REF9"}}, {"balance", 18000}, {"price", 20}});
+    peer.answer("suremLogin",
+                QJsonObject{{"code", 1}, {"texts", QJsonArray{"REF9"}}, {"balance", 18000}, {"price", 20}});
     peer.answer("suremBalance", QJsonObject{{"code", 1}, {"balance", 18000}, {"price", 20}});
     peer.answer("suremSendSms", QJsonObject{{"code", 1}});
     peer.answer("suremSendMms", QJsonObject{{"code", 1}});
@@ -146,8 +147,8 @@ TEST(SuremRules, NumberSplitReservationAndSubject) {
     const char* parts[3];
   };
   const Split splits[] = {
-      {"021234567", {"02", "123", "4567"}},      {"0131234567", {"0131", "234", "567"}},
-      {"0161234567", {"016", "123", "4567"}},    {"01012345678", {"010", "1234", "5678"}},
+      {"021234567", {"02", "123", "4567"}},       {"0131234567", {"0131", "234", "567"}},
+      {"0161234567", {"016", "123", "4567"}},     {"01012345678", {"010", "1234", "5678"}},
       {"010123456789", {"010", "123", "456789"}},
   };
   for (const Split& s : splits) {
@@ -187,10 +188,11 @@ TEST_F(SuremTest, LoginWithTheChosenAccountAndItsCodes) {
   peer.queue("suremLogin", QJsonObject{{"code", 99}});
   messages.messages.clear();
   EXPECT_FALSE(w.Login(true));
-  EXPECT_EQ(messages.messages,
-            QStringList({QStringLiteral("***** 로그인: 패스워드가 틀립니다 **********\r\r인터넷에 정상적으로 연결되는지 "
-                                        "확인하시고\r{ 환경정보-서버지정 }에서 문자서비스(SMS)의 아이디/패스워드를 "
-                                        "확인하세요")}));
+  EXPECT_EQ(
+      messages.messages,
+      QStringList({QStringLiteral("***** 로그인: 패스워드가 틀립니다 **********\r\r인터넷에 정상적으로 연결되는지 "
+                                  "확인하시고\r{ 환경정보-서버지정 }에서 문자서비스(SMS)의 아이디/패스워드를 "
+                                  "확인하세요")}));
   EXPECT_FALSE(w.SpeedButtonSendOK->isEnabled());
   // A unit price of 0: the count is 0, nothing divides by it.
   peer.queue("suremLogin", QJsonObject{{"code", 1}, {"texts", QJsonArray{"R"}}, {"balance", 500}, {"price", 0}});
@@ -286,7 +288,8 @@ TEST_F(SuremTest, GroupNeedsTheCountLabelAndSendsEachCopy) {
   w.SendClicked();
   EXPECT_TRUE(peer.calls("suremSendSms").isEmpty());
   EXPECT_EQ(messages.messages.last(),
-            QStringLiteral("단체발송 7건을 보내기에 잔액이 부족합니다\r잔액충전후 다시 보내거나 보낼 인원을 줄이셔야 합니다"));
+            QStringLiteral(
+                "단체발송 7건을 보내기에 잔액이 부족합니다\r잔액충전후 다시 보내거나 보낼 인원을 줄이셔야 합니다"));
   peer.answer("suremLogin", QJsonObject{{"code", 1}, {"texts", QJsonArray{"R"}}, {"balance", 140}, {"price", 20}});
   peer.answer("suremBalance", QJsonObject{{"code", 1}, {"balance", 140}, {"price", 20}});
   w.CheckBalance();
@@ -296,8 +299,9 @@ TEST_F(SuremTest, GroupNeedsTheCountLabelAndSendsEachCopy) {
   EXPECT_EQ(text(sends[0], "message"), QStringLiteral("안녕 가님"));
   EXPECT_EQ(text(sends[0], "name"), QStringLiteral("가"));
   EXPECT_EQ(text(sends[1], "recv3"), "1003");
-  EXPECT_EQ(messages.messages.last(), QStringLiteral("SMS 전송을 완료하였습니다 ( 7 )\r2개의 자료가 중복되어 발송에서 "
-                                                     "제외되었습니다\r\r성공여부는 [전송결과조회]에서 확인이 가능합니다"));
+  EXPECT_EQ(messages.messages.last(),
+            QStringLiteral("SMS 전송을 완료하였습니다 ( 7 )\r2개의 자료가 중복되어 발송에서 "
+                           "제외되었습니다\r\r성공여부는 [전송결과조회]에서 확인이 가능합니다"));
   // Without the duplicate option 9 are needed.
   setIni("DUPE", "N");
   w.Login(false);
@@ -443,7 +447,8 @@ TEST_F(NamooTest, TheSuccessMessageNamesTheWebAddressOnlyWhenOneIsSet) {
     const char* message;
   } cases[] = {
       {"", "문자메시지 전송을 완료하였습니다.\r\r전송내역은 홈페이지에서 확인이 가능합니다"},
-      {"www.sms.example", "문자메시지 전송을 완료하였습니다.\r\r전송내역은 홈페이지(www.sms.example)에서 확인이 가능합니다"},
+      {"www.sms.example",
+       "문자메시지 전송을 완료하였습니다.\r\r전송내역은 홈페이지(www.sms.example)에서 확인이 가능합니다"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.web);
@@ -512,9 +517,10 @@ TEST_F(NamooTest, GroupWithDuplicatesSentWhenTheSwitchIsOff) {
   peer.queue("namooSend", QJsonObject{{"ok", false}, {"code", 3}, {"text", "x"}});
   w.SendClicked();
   EXPECT_EQ(peer.calls("namooSend").size(), 2);
-  EXPECT_EQ(messages.messages.last(), QStringLiteral("문자메시지 전송을 완료하였습니다 ( 2 )\r1개의 자료가 중복되어 "
-                                                     "발송에서 제외되었습니다\r1개의 자료가 전송시에 오류가 발생하였습니다"
-                                                     "\r성공여부는 [전송결과조회]에서 확인이 가능합니다"));
+  EXPECT_EQ(messages.messages.last(),
+            QStringLiteral("문자메시지 전송을 완료하였습니다 ( 2 )\r1개의 자료가 중복되어 "
+                           "발송에서 제외되었습니다\r1개의 자료가 전송시에 오류가 발생하였습니다"
+                           "\r성공여부는 [전송결과조회]에서 확인이 가능합니다"));
 }
 
 TEST_F(NamooTest, AutomaticSendIsSilentThenTheNextManualSendShows) {

@@ -23,7 +23,9 @@ const QString kNumber = QStringLiteral("KVM05");
 // A change or deletion of a company that another PC deleted or renumbered
 // since the screen read it.
 QString corpChangedElsewhere() {
-  return QStringLiteral("다른 컴퓨터에서 삭제되었거나 관리번호가 바뀐 거래처입니다.\r\r작업을 하지 않았습니다. 확인 후 다시 작업바랍니다.");
+  return QStringLiteral(
+      "다른 컴퓨터에서 삭제되었거나 관리번호가 바뀐 거래처입니다.\r\r작업을 하지 않았습니다. 확인 후 다시 "
+      "작업바랍니다.");
 }
 
 QString q(const char* s) { return QString::fromLatin1(s); }
@@ -47,11 +49,10 @@ QString xCorpModeCaption(CorpMode mode) {
 }
 
 const QStringList& xCorpEditFields() {
-  static const QStringList fields = {
-      "KVM05", "KVM07", "KVM04", "KVM01", "KVC08", "KVM13", "KVC18", "KVM12", "KVC19", "KVC06", "KVM18",
-      "KVM40", "KVC09", "KVC12", "KVC13", "KVC20", "KVC14", "KVC15", "KVC41", "KVC43", "KVC42", "KVC44",
-      "KVM21", "KVM22", "KVM23", "KVM27", "KVM29", "KVM28", "KVM31", "KVM32", "KVM33", "KVM34", "KVM36",
-      "KVM35"};
+  static const QStringList fields = {"KVM05", "KVM07", "KVM04", "KVM01", "KVC08", "KVM13", "KVC18", "KVM12", "KVC19",
+                                     "KVC06", "KVM18", "KVM40", "KVC09", "KVC12", "KVC13", "KVC20", "KVC14", "KVC15",
+                                     "KVC41", "KVC43", "KVC42", "KVC44", "KVM21", "KVM22", "KVM23", "KVM27", "KVM29",
+                                     "KVM28", "KVM31", "KVM32", "KVM33", "KVM34", "KVM36", "KVM35"};
   return fields;
 }
 
@@ -61,8 +62,8 @@ const QStringList& xCorpCallOrder() {
 }
 
 CorpEntry xReadCorp(xDataSet& kvc) {
-  static const QStringList asStored = {"KVM05", "KVM07", "KVC09", "KVC06", "KVM21", "KVM31", "KVM12", "KVM13",
-                                       "KVM27", "KVM28", "KVM29", "KVM34", "KVM35", "KVM36"};
+  static const QStringList asStored = {"KVM05", "KVM07", "KVC09", "KVC06", "KVM21", "KVM31", "KVM12",
+                                       "KVM13", "KVM27", "KVM28", "KVM29", "KVM34", "KVM35", "KVM36"};
   CorpEntry e;
   for (const QString& f : xCorpEditFields())
     e.set(f, asStored.contains(f) ? kvc.fieldText(f) : xTrim(kvc.fieldText(f)));
@@ -106,9 +107,9 @@ QString xCorpDupeValue(const QString& typed) {
 }
 
 QString xCorpDupeSwitch(const QString& field) {
-  static const QHash<QString, QString> switches = {
-      {"KVM01", "DUP01"}, {"KVM13", "DUP13"}, {"KVM12", "DUP12"}, {"KVM27", "DUP27"}, {"KVM29", "DUP27"},
-      {"KVM28", "DUP28"}, {"KVM34", "DUP34"}, {"KVM36", "DUP34"}, {"KVM35", "DUP35"}};
+  static const QHash<QString, QString> switches = {{"KVM01", "DUP01"}, {"KVM13", "DUP13"}, {"KVM12", "DUP12"},
+                                                   {"KVM27", "DUP27"}, {"KVM29", "DUP27"}, {"KVM28", "DUP28"},
+                                                   {"KVM34", "DUP34"}, {"KVM36", "DUP34"}, {"KVM35", "DUP35"}};
   return switches.value(field);
 }
 
@@ -140,8 +141,8 @@ QList<uint32_t> xCorpContainingRows(xDataSet& kvc, const QString& field, const Q
     for (int tag = 1; tag <= index->tagCount(); ++tag) {
       if (QString::fromStdString(index->tag(tag).expression).trimmed().compare(field, Qt::CaseInsensitive) != 0)
         continue;
-      std::vector<uint32_t> hits =
-          index->matchKeys(tag, [&n](std::string_view key) { return xbase::containsText(key, n); }, cap);
+      std::vector<uint32_t> hits = index->matchKeys(
+          tag, [&n](std::string_view key) { return xbase::containsText(key, n); }, cap);
       std::sort(hits.begin(), hits.end());
       hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
       for (uint32_t r : hits) out << r;
@@ -153,7 +154,8 @@ QList<uint32_t> xCorpContainingRows(xDataSet& kvc, const QString& field, const Q
 }
 
 QString xCorpNumberTakenQuestion() {
-  return QStringLiteral("관리번호는\r중복되어서는 안됩니다.!\r\r새로운 관리번호를 자동으로 부여한 후\r저장하겠습니까 ?");
+  return QStringLiteral(
+      "관리번호는\r중복되어서는 안됩니다.!\r\r새로운 관리번호를 자동으로 부여한 후\r저장하겠습니까 ?");
 }
 
 QString xCorpNumberRefusedMessage() {
@@ -244,7 +246,8 @@ void CorpWriter::writeFields(const CorpEntry& e) {
                         "KVC44", "KVC20", "KVC14", "KVC15", "KVM01", "KVM04", "KVM07"})
     text(f);
   const QString dm = xCorpDMCode(e);
-  kvc_.setFieldText(QStringLiteral("KVM17"), storedText(dm == QLatin1String("1") ? e.value("KVM21") : e.value("KVM31")), kFieldSkipMissing);
+  kvc_.setFieldText(QStringLiteral("KVM17"), storedText(dm == QLatin1String("1") ? e.value("KVM21") : e.value("KVM31")),
+                    kFieldSkipMissing);
   for (const char* f : {"KVM12", "KVM13", "KVM18", "KVM27", "KVM28", "KVM29", "KVM34", "KVM35", "KVM36"}) text(f);
   kvc_.setFieldText(QStringLiteral("KVM39"), dm, kFieldSkipMissing);
   text("KVM40");
@@ -284,17 +287,18 @@ void CorpWriter::writeCaller(const QString& callerKey, const CorpEntry& e) {
     return;
   }
   cid.setOrderByName(QStringLiteral("CIDSNUM"));
-  if (!cid.seek(key) || cid.table().eof() ||
-      xTrim(cid.fieldText(QStringLiteral("CIDSNUM"))) != key) {
+  if (!cid.seek(key) || cid.table().eof() || xTrim(cid.fieldText(QStringLiteral("CIDSNUM"))) != key) {
     cid.close();
     return;
   }
   xbase::Table& t = cid.table();
   xLockedWrite(t, [&] {
-    cid.setFieldText(QStringLiteral("CIDSERI"), storedText(e.value(kNumber)).isEmpty() ? QString() : e.value(kNumber), kFieldSkipMissing);
+    cid.setFieldText(QStringLiteral("CIDSERI"), storedText(e.value(kNumber)).isEmpty() ? QString() : e.value(kNumber),
+                     kFieldSkipMissing);
     cid.setFieldText(QStringLiteral("CIDNAME"), storedText(e.value("KVM01")), kFieldSkipMissing);
     cid.setFieldText(QStringLiteral("CIDMODE"), QStringLiteral("C"), kFieldSkipMissing);
-    cid.setFieldText(QStringLiteral("CIDADDR"), xTrim(e.value("KVM22")) + " " + xTrim(e.value("KVM23")), kFieldSkipMissing);
+    cid.setFieldText(QStringLiteral("CIDADDR"), xTrim(e.value("KVM22")) + " " + xTrim(e.value("KVM23")),
+                     kFieldSkipMissing);
   });
   cid.close();
 }

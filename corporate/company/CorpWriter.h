@@ -70,8 +70,7 @@ bool xCorpFilterContaining(xDataSet& kvc, const QString& field, const QString& v
 // Record numbers of the visible rows whose `field` contains `value` (a
 // containment test on the CP949 bytes, whole characters), at most `limit`;
 // the data set does not move. Empty when CP949 cannot hold the value.
-QList<uint32_t> xCorpContainingRows(xDataSet& kvc, const QString& field, const QString& value,
-                                    int limit = -1);
+QList<uint32_t> xCorpContainingRows(xDataSet& kvc, const QString& field, const QString& value, int limit = -1);
 
 QString xCorpNumberTakenQuestion();
 QString xCorpNumberRefusedMessage();

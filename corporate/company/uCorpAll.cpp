@@ -81,7 +81,8 @@ void TFormCorpAll::ShowCorpAllPosition() {
     return;
   }
   const int row = AllTable->table().eof() ? -1 : DBGrid1->model().currentRow();
-  LabelPosition->setText(QStringLiteral("%1 / %2").arg(DBGrid1->model().positionOfRow(row)).arg(xbase::visibleCount(AllTable->table())));
+  LabelPosition->setText(
+      QStringLiteral("%1 / %2").arg(DBGrid1->model().positionOfRow(row)).arg(xbase::visibleCount(AllTable->table())));
 }
 
 void TFormCorpAll::seekClick() {

@@ -24,10 +24,10 @@ class TFormCorpAll : public QDialog {
 
   xSearchGrid* DBGrid1 = nullptr;
   QLabel* LabelPosition = nullptr;
-  QPushButton* BitBtnSeek = nullptr;   // "자료검색[F5]"
-  QPushButton* BitBtnSort = nullptr;   // "정렬순서[F6]"
-  QPushButton* BitBtnCard = nullptr;   // "업체카드[F9]"
-  QPushButton* BitBtnExit = nullptr;   // "작업완료[Esc]"
+  QPushButton* BitBtnSeek = nullptr;  // "자료검색[F5]"
+  QPushButton* BitBtnSort = nullptr;  // "정렬순서[F6]"
+  QPushButton* BitBtnCard = nullptr;  // "업체카드[F9]"
+  QPushButton* BitBtnExit = nullptr;  // "작업완료[Esc]"
   QMenu* PopupMenu1 = nullptr;
 
  protected:

@@ -86,7 +86,6 @@ int blockOfCode(const QString& field) { return field == "KVM21" ? 0 : field == "
 int blockOfAddress(const QString& field) { return field == "KVM22" ? 0 : field == "KVM32" ? 1 : -1; }
 
 
-
 }  // namespace
 
 TFormCorpMain::TFormCorpMain(QWidget* owner)
@@ -144,7 +143,8 @@ void TFormCorpMain::buildUi() {
     g->addWidget(makeLabel(f(rm[0]), QString::fromUtf8(rm[1])), r, 0);
     g->addWidget(makeEdit(f(rm[0]), 40), r++, 1, 1, 3);
   }
-  const char* others[4][2] = {{"KVC41", "기타 - 1"}, {"KVC43", "기타 - 2"}, {"KVC42", "기타 - 3"}, {"KVC44", "기타 - 4"}};
+  const char* others[4][2] = {
+      {"KVC41", "기타 - 1"}, {"KVC43", "기타 - 2"}, {"KVC42", "기타 - 3"}, {"KVC44", "기타 - 4"}};
   for (int i = 0; i < 4; ++i) {
     g->addWidget(makeLabel(f(others[i][0]), QString::fromUtf8(others[i][1])), r + i / 2, (i % 2) * 2);
     g->addWidget(makeEdit(f(others[i][0]), 30), r + i / 2, (i % 2) * 2 + 1);
@@ -200,21 +200,21 @@ void TFormCorpMain::buildUi() {
   MemoCorp->setMinimumHeight(90);
   right->addWidget(MemoCorp, 1);
 
-  addButtonRow(top, {{&SpeedButtonNew, "신규등록[F2]", "새로운 업체를 등록합니다.", "SpeedButtonNew", [this] { newClick(); }},
-                     {&SpeedButtonRep, "자료수정[F3]", "현재 화면의 업체자료를 변경합니다.", "SpeedButtonRep",
-                      [this] { repClick(); }},
-                     {&SpeedButtonDel, "삭제[F4]", "현재 화면의 업체자료를 삭제합니다.", "SpeedButtonDel",
-                      [this] { delClick(); }},
-                     {&SpeedButtonSeek, "자료검색[F5]", "업체명,대표자,담당자,전화번호등으로 검색합니다.", "SpeedButtonSeek",
-                      [this] { seekClick(); }},
-                     {&SpeedButtonSort, "정렬[F6]", "화면에 나타나는 자료의 정렬순서를 변경합니다.", "SpeedButtonSort",
-                      [this] { sortClick(); }},
-                     {&SpeedButtonAll, "전체[F7]", "입력된 업체자료 전체를 보여줍니다.", "SpeedButtonAll",
-                      [this] { allClick(); }},
-                     {&SpeedButtonPrt, "출력[F9]", "업체카드를 인쇄합니다.", "SpeedButtonPrt", [this] { printClick(); }},
-                     {&BitBtnSaveOk, "저장[F12]", "현재화면의 내용을 저장합니다.", "BitBtnSaveOk", [this] { SaveEntry(); }},
-                     {&BitBtnCancel, "취소[Esc]", "저장하지 않고 복귀합니다.", "BitBtnCancel", [this] { cancelClick(); }},
-                     {&BitBtnExit, "완료[Esc]", "", "BitBtnExit", [this] { close(); }}});
+  addButtonRow(
+      top,
+      {{&SpeedButtonNew, "신규등록[F2]", "새로운 업체를 등록합니다.", "SpeedButtonNew", [this] { newClick(); }},
+       {&SpeedButtonRep, "자료수정[F3]", "현재 화면의 업체자료를 변경합니다.", "SpeedButtonRep",
+        [this] { repClick(); }},
+       {&SpeedButtonDel, "삭제[F4]", "현재 화면의 업체자료를 삭제합니다.", "SpeedButtonDel", [this] { delClick(); }},
+       {&SpeedButtonSeek, "자료검색[F5]", "업체명,대표자,담당자,전화번호등으로 검색합니다.", "SpeedButtonSeek",
+        [this] { seekClick(); }},
+       {&SpeedButtonSort, "정렬[F6]", "화면에 나타나는 자료의 정렬순서를 변경합니다.", "SpeedButtonSort",
+        [this] { sortClick(); }},
+       {&SpeedButtonAll, "전체[F7]", "입력된 업체자료 전체를 보여줍니다.", "SpeedButtonAll", [this] { allClick(); }},
+       {&SpeedButtonPrt, "출력[F9]", "업체카드를 인쇄합니다.", "SpeedButtonPrt", [this] { printClick(); }},
+       {&BitBtnSaveOk, "저장[F12]", "현재화면의 내용을 저장합니다.", "BitBtnSaveOk", [this] { SaveEntry(); }},
+       {&BitBtnCancel, "취소[Esc]", "저장하지 않고 복귀합니다.", "BitBtnCancel", [this] { cancelClick(); }},
+       {&BitBtnExit, "완료[Esc]", "", "BitBtnExit", [this] { close(); }}});
   // A side screen of the company, opened while its button is enabled.
   auto side = [this](QPushButton** button, void (*open)(TFormCorpMain&)) {
     return [this, button, open] {
@@ -222,24 +222,24 @@ void TFormCorpMain::buildUi() {
       ShowCorpRecord();
     };
   };
-  addButtonRow(top, {{&ButtonLst, "거래내역", "업체의 거래내역을 관리합니다.", "ButtonLst", side(&ButtonLst, xOpenCorpLedger)},
-                     {&ButtonMember, "사원정보", "업체의 사원정보를 관리합니다.", "ButtonMember",
-                      side(&ButtonMember, xOpenCorpMembers)},
-                     {&ButtonCom, "기타내역", "업체의 기타내역을 관리합니다.", "ButtonCom", side(&ButtonCom, xOpenCorpDetails)},
-                     {&ButtonModel, "일련번호", "납품한 제품의 일련번호를 관리합니다.", "ButtonModel",
-                      side(&ButtonModel, xOpenCorpSerials)},
-                     {&ButtonRel, "관계인자료", "업체의 관계인을 관리합니다.", "ButtonRel", [this] { relClick(); }},
-                     {&ButtonDoc, "문서파일", "업체의 문서파일을 관리합니다.", "ButtonDoc", [this] { docClick(); }},
-                     {&ButtonTel, "수신내역", "발신자정보표시에 기록된 수신내역을 보여줍니다.", "ButtonTel",
-                      [this] { telClick(); }},
-                     {&ButtonSaup, "사업자정보", "사업자등록증 정보를 관리합니다.", "ButtonSaup", [this] { saupClick(); }},
-                     {&ButtonMemo, "메 모 장", "현재 업체의 메모장을 크게봅니다.", "ButtonMemo", [this] { memoClick(); }},
-                     {&ButtonImage, "그림참조", "현재 업체의 약도등의 그림을 관리합니다.", "ButtonImage",
-                      [this] { pictureClick(); }},
-                     {&ButtonSMS, "개별문자", "담당자 휴대폰으로 문자메시지를 보냅니다.", "ButtonSMS", [this] { smsClick(); }},
-                     {&ButtonMail, "e-메일전송", "업체에 e-메일을 보냅니다.", "ButtonMail", [this] { mailClick(); }},
-                     {&ButtonSet, "환경설정", "사용자 업무환경에 맞게끔 조정합니다.", "ButtonSet", [this] { settingsClick(); }},
-                     {&ButtonAS, "A/S현황", "연결된 A/S 관리 프로그램이 없습니다.", "ButtonAS", {}}});
+  addButtonRow(
+      top,
+      {{&ButtonLst, "거래내역", "업체의 거래내역을 관리합니다.", "ButtonLst", side(&ButtonLst, xOpenCorpLedger)},
+       {&ButtonMember, "사원정보", "업체의 사원정보를 관리합니다.", "ButtonMember",
+        side(&ButtonMember, xOpenCorpMembers)},
+       {&ButtonCom, "기타내역", "업체의 기타내역을 관리합니다.", "ButtonCom", side(&ButtonCom, xOpenCorpDetails)},
+       {&ButtonModel, "일련번호", "납품한 제품의 일련번호를 관리합니다.", "ButtonModel",
+        side(&ButtonModel, xOpenCorpSerials)},
+       {&ButtonRel, "관계인자료", "업체의 관계인을 관리합니다.", "ButtonRel", [this] { relClick(); }},
+       {&ButtonDoc, "문서파일", "업체의 문서파일을 관리합니다.", "ButtonDoc", [this] { docClick(); }},
+       {&ButtonTel, "수신내역", "발신자정보표시에 기록된 수신내역을 보여줍니다.", "ButtonTel", [this] { telClick(); }},
+       {&ButtonSaup, "사업자정보", "사업자등록증 정보를 관리합니다.", "ButtonSaup", [this] { saupClick(); }},
+       {&ButtonMemo, "메 모 장", "현재 업체의 메모장을 크게봅니다.", "ButtonMemo", [this] { memoClick(); }},
+       {&ButtonImage, "그림참조", "현재 업체의 약도등의 그림을 관리합니다.", "ButtonImage", [this] { pictureClick(); }},
+       {&ButtonSMS, "개별문자", "담당자 휴대폰으로 문자메시지를 보냅니다.", "ButtonSMS", [this] { smsClick(); }},
+       {&ButtonMail, "e-메일전송", "업체에 e-메일을 보냅니다.", "ButtonMail", [this] { mailClick(); }},
+       {&ButtonSet, "환경설정", "사용자 업무환경에 맞게끔 조정합니다.", "ButtonSet", [this] { settingsClick(); }},
+       {&ButtonAS, "A/S현황", "연결된 A/S 관리 프로그램이 없습니다.", "ButtonAS", {}}});
 
   finishUi(1100, 640);
 }
@@ -261,15 +261,14 @@ void TFormCorpMain::openTables() {
   OpenKVC(m_dataRoot, m_kvc, true);
 }
 
-void TFormCorpMain::closeTables() {
-  xCloseQuietly({&m_kvc, &m_events, &m_kvdoc});
-}
+void TFormCorpMain::closeTables() { xCloseQuietly({&m_kvc, &m_events, &m_kvdoc}); }
 
 void TFormCorpMain::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (e->spontaneous()) return;
   xApplyFormColor(this);
-  xOpenAtKeptOrder(m_kvc, QStringLiteral("CorpMain"), [this] { openTables(); }, [this] { closeTables(); });
+  xOpenAtKeptOrder(
+      m_kvc, QStringLiteral("CorpMain"), [this] { openTables(); }, [this] { closeTables(); });
   ApplyCorpSettings();
   EnterCorpBrowseMode();
   ShowCorpRecord();
@@ -378,9 +377,9 @@ void TFormCorpMain::ShowCorpRecord() {
   LabelSortName->setText(xCorpSortName(m_kvc.order()));
   const QString picture = t.eof() ? QString() : xCorpPicturePath(number);
   ButtonImage->setText(!picture.isEmpty() && QFileInfo::exists(picture) ? QStringLiteral("그림있음")
-                                                                         : QStringLiteral("그림참조"));
+                                                                        : QStringLiteral("그림참조"));
   ButtonDoc->setText(!t.eof() && hasDocuments(xPadLeft(xTrim(number), 10)) ? QStringLiteral("문서있음")
-                                                                          : QStringLiteral("문서파일"));
+                                                                           : QStringLiteral("문서파일"));
   updateButtons();
   if (m_settings.AddPic && ButtonImage->isEnabled()) ButtonImage->click();
 }
@@ -410,9 +409,9 @@ void TFormCorpMain::updateButtons() {
   ButtonRel->setEnabled(browse && onRecord && xCanRep());
   ButtonDoc->setEnabled(browse && onRecord && xCanRep());
   ButtonMemo->setEnabled(browse && onRecord && xCanRep() && xScreenRegistered(QStringLiteral("TFormKVMemo")));
-  ButtonImage->setEnabled(browse && onRecord && xCanRep() &&
-                          (xScreenInstance(QStringLiteral("FormKVImage")) ||
-                           xScreenRegistered(QStringLiteral("TFormKVImage"))));
+  ButtonImage->setEnabled(
+      browse && onRecord && xCanRep() &&
+      (xScreenInstance(QStringLiteral("FormKVImage")) || xScreenRegistered(QStringLiteral("TFormKVImage"))));
   ButtonSMS->setEnabled(browse && onRecord && xSMSSenderRegistered());
   ButtonMail->setEnabled(browse && onRecord && xMailSenderRegistered());
   ButtonSet->setEnabled(browse && xCanSup());
@@ -696,8 +695,8 @@ void TFormCorpMain::ShowCorpForCall(QObject* sender, const QString& tel, const Q
   const uint32_t recno = t.recNo();
   const QString wanted = xPadLeft(xTrim(customerNo), 10);
   m_kvc.setOrderByName(kNumber);
-  const bool found = !xTrim(customerNo).isEmpty() && m_kvc.seek(wanted) && !t.eof() &&
-                     m_kvc.fieldText(kNumber) == xTrimRight(wanted);
+  const bool found =
+      !xTrim(customerNo).isEmpty() && m_kvc.seek(wanted) && !t.eof() && m_kvc.fieldText(kNumber) == xTrimRight(wanted);
   if (!found) t.goTo(recno);
   m_kvc.setOrder(tag);
   ShowCorpRecord();
@@ -730,14 +729,21 @@ void TFormCorpMain::NewCorpCustomerForCaller(const QString& tel, const QString& 
 bool TFormCorpMain::handleKey(QObject* watched, QKeyEvent* e) {
   const int key = e->key();
   if (m_mode != CorpMode::Browse) {
-    if (entryKey(e, [this] { GoMemo(); }, BitBtnSaveOk, BitBtnCancel)) return true;
+    if (entryKey(
+            e, [this] { GoMemo(); }, BitBtnSaveOk, BitBtnCancel))
+      return true;
     const QString field = fieldOf(watched);
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !field.isEmpty()) return fieldEnter(field);
     return key >= Qt::Key_F1 && key <= Qt::Key_F12;  // no other function key works while editing
   }
-  if (browseKey(e, {{Qt::Key_F2, SpeedButtonNew}, {Qt::Key_F3, SpeedButtonRep}, {Qt::Key_F4, SpeedButtonDel},
-                    {Qt::Key_F5, SpeedButtonSeek}, {Qt::Key_F6, SpeedButtonSort}, {Qt::Key_F7, SpeedButtonAll},
-                    {Qt::Key_F9, SpeedButtonPrt}, {Qt::Key_Escape, BitBtnExit}}))
+  if (browseKey(e, {{Qt::Key_F2, SpeedButtonNew},
+                    {Qt::Key_F3, SpeedButtonRep},
+                    {Qt::Key_F4, SpeedButtonDel},
+                    {Qt::Key_F5, SpeedButtonSeek},
+                    {Qt::Key_F6, SpeedButtonSort},
+                    {Qt::Key_F7, SpeedButtonAll},
+                    {Qt::Key_F9, SpeedButtonPrt},
+                    {Qt::Key_Escape, BitBtnExit}}))
     return true;
   switch (key) {
     case Qt::Key_PageUp:
@@ -888,8 +894,7 @@ void TFormCorpMain::roadNameClicked(int block) {
       showStored(k.alt[0], k.alt[1], k.alt[2]);
   } else if (ticked && !xIsBlank(address->text())) {
     QString roadAddress, rest, post;
-    if (xRoadAddress(xProgramFolder(), xTrim(address->text()) + " " + xTrim(detail->text()), roadAddress, rest,
-                     post)) {
+    if (xRoadAddress(xProgramFolder(), xTrim(address->text()) + " " + xTrim(detail->text()), roadAddress, rest, post)) {
       address->setText(roadAddress);
       code->setText(post);
       detail->setText(rest);

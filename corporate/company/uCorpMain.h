@@ -59,11 +59,11 @@ class TFormCorpMain : public TxRecordScreen, public IxCorpForCall, public IxNewC
   QGroupBox* GroupBoxBase = nullptr;
   QGroupBox* GroupBoxBiz = nullptr;
   QGroupBox* GroupBoxHead = nullptr;
-  QCheckBox* CheckBoxKVM80 = nullptr;  // "도로명" of the business office
-  QCheckBox* CheckBoxKVM90 = nullptr;  // "도로명" of the head office
-  QCheckBox* CheckBoxDMBiz = nullptr;  // "D.M 발송" of the business office
-  QCheckBox* CheckBoxDMHead = nullptr; // "D.M 발송" of the head office
-  QCheckBox* CheckBoxKVM49 = nullptr;  // "문자발송"
+  QCheckBox* CheckBoxKVM80 = nullptr;   // "도로명" of the business office
+  QCheckBox* CheckBoxKVM90 = nullptr;   // "도로명" of the head office
+  QCheckBox* CheckBoxDMBiz = nullptr;   // "D.M 발송" of the business office
+  QCheckBox* CheckBoxDMHead = nullptr;  // "D.M 발송" of the head office
+  QCheckBox* CheckBoxKVM49 = nullptr;   // "문자발송"
   QPlainTextEdit* MemoCorp = nullptr;
 
   QPushButton* SpeedButtonNew = nullptr;   // "신규등록[F2]"

@@ -94,7 +94,8 @@ TCorpSettings xLoadCorpSettings() {
 }
 
 TFormCorpMainSet::TFormCorpMainSet(QWidget* parent)
-    : TxSettingsDialog(parent, "FormCorpMainSet", QStringLiteral(" 환경설정"), QStringLiteral("KVCorpMainSet"), 270, 330) {
+    : TxSettingsDialog(parent, "FormCorpMainSet", QStringLiteral(" 환경설정"), QStringLiteral("KVCorpMainSet"), 270,
+                       330) {
   auto* page1 = new QWidget;
   auto* l1 = new QVBoxLayout(page1);
   CheckBoxNoZip = new QCheckBox(QStringLiteral("1. 우편번호 입력시 하이폰(-)을 자동입력하지 않습니다."));

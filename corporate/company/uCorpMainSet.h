@@ -33,9 +33,9 @@ struct TCorpSettings {
   bool AddPic = false;
   bool CCorpMode = false;
   QString FCorpMode = QStringLiteral("병원");
-  QHash<QString, bool> Hangul;   // "41" .. "13": the edit starts in Korean input
-  QHash<QString, QString> Label; // field -> caption on the screen
-  QHash<QString, bool> Dupe;     // "DUP01" .. "DUP35"
+  QHash<QString, bool> Hangul;    // "41" .. "13": the edit starts in Korean input
+  QHash<QString, QString> Label;  // field -> caption on the screen
+  QHash<QString, bool> Dupe;      // "DUP01" .. "DUP35"
 
   bool hangul(const QString& nn) const { return Hangul.value(nn, true); }
   bool dupe(const QString& key) const { return Dupe.value(key, true); }

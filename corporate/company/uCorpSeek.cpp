@@ -208,8 +208,7 @@ void TFormCorpSeek::showEvent(QShowEvent* e) {
     const int stepNo = xStrToInt(xReadString(kSection, QStringLiteral("STEP"), QStringLiteral("0")));
     const std::optional<xbase::Condition> caller = CondCount > 0 ? CondText : std::nullopt;
     std::optional<xbase::Condition> restored;
-    if (count > 0 && stepNo >= 1 && stepNo <= 4 &&
-        xCorpSeekCondition(CorpSeekStep(stepNo), sdata, caller, restored)) {
+    if (count > 0 && stepNo >= 1 && stepNo <= 4 && xCorpSeekCondition(CorpSeekStep(stepNo), sdata, caller, restored)) {
       const int tag = xStrToInt(xReadString(kSection, QStringLiteral("ORDER"), QStringLiteral("1")));
       if (tag >= 1 && tag <= m_kvc.tagNames().size()) m_kvc.setOrder(tag);
       m_step = CorpSeekStep(stepNo);

@@ -13,7 +13,7 @@
 #include "widgets/xDialogSupport.h"
 
 const QStringList& xCorpSortItems() {
-  static const QStringList items = {"1.업체명순",   "2.고객분류순",  "3.관리번호순", "4.구분코드순", "5.구분일자순",
+  static const QStringList items = {"1.업체명순",   "2.고객분류순",   "3.관리번호순", "4.구분코드순", "5.구분일자순",
                                     "6.D.M 우편순", "7.사업부주소순", "8.본사주소순", "9.기타사항순"};
   return items;
 }

@@ -18,10 +18,10 @@ TFillList TKVPrt21::CorpCardFill() const {
   };
   auto stored = [&](const char* field) { return CardTable->fieldText(QString::fromLatin1(field)); };
   add("KVM05", xTrim(stored("KVM05")));
-  for (const char* f : {"KVM01", "KVM04", "KVM07", "KVC06", "KVC08", "KVC09", "KVC12", "KVC13", "KVC16", "KVC17",
-                        "KVC18", "KVC19", "KVC41", "KVC42", "KVC43", "KVC44", "KVM12", "KVM13", "KVM18", "KVM40",
-                        "KVM21", "KVM22", "KVM23", "KVM27", "KVM28", "KVM29", "KVM31", "KVM32", "KVM34", "KVM35",
-                        "KVM36"})
+  for (const char* f :
+       {"KVM01", "KVM04", "KVM07", "KVC06", "KVC08", "KVC09", "KVC12", "KVC13", "KVC16", "KVC17", "KVC18",
+        "KVC19", "KVC41", "KVC42", "KVC43", "KVC44", "KVM12", "KVM13", "KVM18", "KVM40", "KVM21", "KVM22",
+        "KVM23", "KVM27", "KVM28", "KVM29", "KVM31", "KVM32", "KVM34", "KVM35", "KVM36"})
     add(f, stored(f));
   add("KVM33", xSplitWidth(stored("KVM33"), 1, 40).part);
   return fill;

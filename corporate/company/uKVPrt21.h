@@ -19,8 +19,8 @@ class TxPrtOn;
 class TKVPrt21 {
  public:
   xDataSet* CardTable = nullptr;  // not owned
-  int RangeOpen = 0;  // 0: the range is preset to the current company; 1: open
-  int RangeAll = 0;   // 1: the range is preset to "처음부터"
+  int RangeOpen = 0;              // 0: the range is preset to the current company; 1: open
+  int RangeAll = 0;               // 1: the range is preset to "처음부터"
 
   // Loads the template and runs the report; nothing is printed when the
   // template is missing (the loader shows its message).

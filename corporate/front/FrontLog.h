@@ -27,17 +27,17 @@ FrontFilter xFrontAnd(const FrontFilter& a, const FrontFilter& b);
 // [KVFront] (CF01/FF01/TF01 ...). Order: 01, 03, 04, 05, 06, 11, 88, 07, 09.
 struct TFrontScope {
   static constexpr int kCount = 9;
-  static const char* code(int i);      // "01", "03", ... "09"
-  static bool isRange(int i);          // the two date conditions
+  static const char* code(int i);  // "01", "03", ... "09"
+  static bool isRange(int i);      // the two date conditions
   static bool isMemo(int i) { return i == 6; }
-  static bool beginsWith(int i);       // consultant and handler
+  static bool beginsWith(int i);  // consultant and handler
   bool on[kCount] = {};
   QString from[kCount];
   QString to[kCount];
 
-  static QString iniPath();            // KVFRONT.INI in the LOG folder
+  static QString iniPath();  // KVFRONT.INI in the LOG folder
   static TFrontScope Load();
-  void Save() const;                   // dates as typed, other texts trimmed
+  void Save() const;  // dates as typed, other texts trimmed
   // The selection: every condition that is on, joined by "and". With none
   // on every row passes (an empty filter).
   FrontFilter Filter(xbase::Table& t) const;

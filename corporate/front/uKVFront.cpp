@@ -89,10 +89,10 @@ void TFormKVFront::takeHandOffs(const xMainHandOffs& handOffs) {
 
 QList<xGridColumn> TFormKVFront::columns() const {
   static const char* const cols[][2] = {
-      {"KVFRONT01", "상담일자"},  {"KVFRONT02", "시간"},      {"KVFRONT03", "상 담 자"},  {"KVFRONT04", "고객정보"},
+      {"KVFRONT01", "상담일자"},  {"KVFRONT02", "시간"},       {"KVFRONT03", "상 담 자"},  {"KVFRONT04", "고객정보"},
       {"KVFRONT05", "전화번호"},  {"KVFRONT12", "휴대폰번호"}, {"KVFRONT06", "상담제목"},  {"KVFRONT77", "구분"},
-      {"KVFRONT07", "처리일자"},  {"KVFRONT08", "시간"},      {"KVFRONT09", "처 리 자"},  {"KVFRONT10", "고객번호"},
-      {"KVFRONT11", "기타사항1"}, {"KVFRONT13", "기타사항2"}, {"KVFRONT14", "기타사항3"}, {"KVFRONT15", "기타사항4"},
+      {"KVFRONT07", "처리일자"},  {"KVFRONT08", "시간"},       {"KVFRONT09", "처 리 자"},  {"KVFRONT10", "고객번호"},
+      {"KVFRONT11", "기타사항1"}, {"KVFRONT13", "기타사항2"},  {"KVFRONT14", "기타사항3"}, {"KVFRONT15", "기타사항4"},
       {"KVFRONT16", "기타사항5"}};
   QList<xGridColumn> out;
   for (const auto& c : cols) {
@@ -110,7 +110,8 @@ void TFormKVFront::buildUi() {
   top->setSpacing(4);
 
   auto* head = new QHBoxLayout;
-  SpeedButtonClock = xDialogButton(this, QString(), QStringLiteral("시계를 멈추거나 다시 움직입니다"), "SpeedButtonClock");
+  SpeedButtonClock =
+      xDialogButton(this, QString(), QStringLiteral("시계를 멈추거나 다시 움직입니다"), "SpeedButtonClock");
   SpeedButtonClock->setFlat(true);
   head->addWidget(SpeedButtonClock);
   head->addStretch(1);
@@ -139,11 +140,14 @@ void TFormKVFront::buildUi() {
   Grid = new TListGrid(kKey, this);
   Grid->installEventFilter(this);
   Grid->setMenuItems({
-      {QStringLiteral("&1. 고객정보로 이동 - 고객번호가 있는 고객에 한하여 상세정보로 이동합니다"), [this] { GotoCustomer(); }},
+      {QStringLiteral("&1. 고객정보로 이동 - 고객번호가 있는 고객에 한하여 상세정보로 이동합니다"),
+       [this] { GotoCustomer(); }},
       {QStringLiteral("&3. 개별문자 - 문자메세지(SMS)를 현재 위치의 한명에게만 전송합니다."), [this] { SendOneSMS(); }},
-      {QStringLiteral("&4. 단체문자 - 문자메세지(SMS)를 화면상의 전체를 대상으로 전송합니다."), [this] { SendAllSMS(); }},
+      {QStringLiteral("&4. 단체문자 - 문자메세지(SMS)를 화면상의 전체를 대상으로 전송합니다."),
+       [this] { SendAllSMS(); }},
       {QStringLiteral("&5. 일괄삭제 - 상담일자를 지정하여 일괄삭제를 합니다"), [this] { BulkDelete(); }},
-      {QStringLiteral("&6. SRP350 - 현재위치의 상담내역을 영수증프린터(SRP-350)로 출력합니다"), [this] { PrintReceipt(); }},
+      {QStringLiteral("&6. SRP350 - 현재위치의 상담내역을 영수증프린터(SRP-350)로 출력합니다"),
+       [this] { PrintReceipt(); }},
       {QStringLiteral("&7. 엑셀저장하기 - 외부 엑셀파일로 저장합니다"), [this] { ExportExcel(); }},
       {QStringLiteral("&8. 엑셀가져오기 - 외부 엑셀파일을 불러옵니다"), [this] { ImportExcel(); }},
   });
@@ -164,7 +168,8 @@ void TFormKVFront::buildUi() {
   g->setVerticalSpacing(3);
   auto label = [this](const QString& text, int field) {
     const bool pick = text.startsWith(QLatin1Char('*'));
-    QLabel* l = xFieldLabel(this, QStringLiteral("LabelKVFront%1").arg(field, 2, 10, QLatin1Char('0')), text, pick, this);
+    QLabel* l =
+        xFieldLabel(this, QStringLiteral("LabelKVFront%1").arg(field, 2, 10, QLatin1Char('0')), text, pick, this);
     if (pick) l->setProperty("pickField", field);
     return l;
   };
@@ -172,8 +177,8 @@ void TFormKVFront::buildUi() {
     const QString format = n == 1 || n == 7   ? QStringLiteral("9999.99.99")
                            : n == 2 || n == 8 ? QStringLiteral("99:99")
                                               : QString();
-    TxEdit* e = xFieldEdit(this, QStringLiteral("xEditKVFront%1").arg(n, 2, 10, QLatin1Char('0')), widthOf(n), format,
-                           this);
+    TxEdit* e =
+        xFieldEdit(this, QStringLiteral("xEditKVFront%1").arg(n, 2, 10, QLatin1Char('0')), widthOf(n), format, this);
     if (n == 10) e->setReadOnly(true);
     m_edits.insert(n, e);
     return e;
@@ -353,8 +358,8 @@ void TFormKVFront::closeEvent(QCloseEvent* e) {
 
 void TFormKVFront::ReadFrontSettings() {
   m_rform = xIniRead(frontIni(), QStringLiteral("KVFRONT"), QStringLiteral("RFORM"), QStringLiteral("1"));
-  resize(xFrontWindowWidth(xIniRead(frontIni(), QStringLiteral("KVFRONT"), QStringLiteral("WIDTH"),
-                                    QStringLiteral("1022"))),
+  resize(xFrontWindowWidth(
+             xIniRead(frontIni(), QStringLiteral("KVFRONT"), QStringLiteral("WIDTH"), QStringLiteral("1022"))),
          height());
 }
 
@@ -563,7 +568,8 @@ void TFormKVFront::MultiSelect() {
     Grid->setUpdatesEnabled(true);
     refreshGrid();
   }
-  xMessage(QStringLiteral("전체 %1개중에\r\r%2개의 자료가 선택되었습니다.\r").arg(m_front.table().recCount()).arg(count));
+  xMessage(
+      QStringLiteral("전체 %1개중에\r\r%2개의 자료가 선택되었습니다.\r").arg(m_front.table().recCount()).arg(count));
   Grid->setFocus();
 }
 

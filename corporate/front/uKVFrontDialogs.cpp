@@ -166,10 +166,10 @@ void TFormKVFrontSeek::showEvent(QShowEvent* e) {
     m_table.close();
     xEngineErrorMessage(error);
   }
-  static const char* const cols[][2] = {{"KVFRONT01", "상담일자"}, {"KVFRONT02", "시간"},     {"KVFRONT03", "상 담 자"},
-                                        {"KVFRONT04", "고객정보"}, {"KVFRONT05", "전화번호"}, {"KVFRONT12", "휴대폰번호"},
-                                        {"KVFRONT06", "상담제목"}, {"KVFRONT77", "구분"},     {"KVFRONT07", "처리일자"},
-                                        {"KVFRONT08", "시간"},     {"KVFRONT09", "처 리 자"}};
+  static const char* const cols[][2] = {
+      {"KVFRONT01", "상담일자"}, {"KVFRONT02", "시간"},       {"KVFRONT03", "상 담 자"}, {"KVFRONT04", "고객정보"},
+      {"KVFRONT05", "전화번호"}, {"KVFRONT12", "휴대폰번호"}, {"KVFRONT06", "상담제목"}, {"KVFRONT77", "구분"},
+      {"KVFRONT07", "처리일자"}, {"KVFRONT08", "시간"},       {"KVFRONT09", "처 리 자"}};
   QList<xGridColumn> columns;
   for (const auto& c : cols) {
     xGridColumn g;
@@ -434,7 +434,8 @@ TFormKVFrontSet::TFormKVFrontSet(QWidget* parent) : QDialog(parent) {
   auto* page = new QWidget(tabs);
   auto* v = new QVBoxLayout(page);
   v->addWidget(new QLabel(QStringLiteral("1. 보고서에 사용할 양식을 선택하세요"), page));
-  Radio1 = new QRadioButton(QStringLiteral("상담일자,고객정보,전화번호,상담제목,처리일자,상담자, 처리자,메모장 6줄 "), page);
+  Radio1 =
+      new QRadioButton(QStringLiteral("상담일자,고객정보,전화번호,상담제목,처리일자,상담자, 처리자,메모장 6줄 "), page);
   Radio2 = new QRadioButton(
       QStringLiteral("고객명,고객주소,기타사항1,기타사항2,상담제목,접수일,처리일,휴대폰,전화번호 2줄"), page);
   v->addWidget(Radio1);

@@ -66,7 +66,8 @@ TFillList TKVPrt3F::RowFill(int seq, const QStringList& memo) {
     add(QStringLiteral(".F") + p[0], xCopyBytes(f((std::string("KVFRONT") + p[0]).c_str()), 1, 40), p[1]);
   static const char* const done[][2] = {{"07", "처리일자"}, {"08", "처리시간"}, {"09", "처 리 자"}};
   for (const auto& p : done) add(QStringLiteral(".F") + p[0], f((std::string("KVFRONT") + p[0]).c_str()), p[1]);
-  static const char* const memoTitles[6] = {"상담내용1", "상담내용2", "상담내용3", "상담내용4", "상담내용5", "상담내용6"};
+  static const char* const memoTitles[6] = {"상담내용1", "상담내용2", "상담내용3",
+                                            "상담내용4", "상담내용5", "상담내용6"};
   for (int i = 0; i < 6; ++i) add(QStringLiteral(".MEMO%1").arg(i + 1), memo.value(i), memoTitles[i]);
   QString add1, add2;
   const QString no = f("KVFRONT10");

@@ -50,45 +50,69 @@ QString dmWord(std::string_view c) {
 
 TFormCorpRep::TFormCorpRep(QWidget* owner) : TxLedgerList(owner, "FormCorpRep", " 업체자료 관리대장", kKey) {
   m_showSelectionCount = true;
-  buildList(12, kThirteenth,
-            {{QStringLiteral("&1. 메모장검색 - 특정 단어가 들어간 메모장을 검색합니다"), [this] { MemoSearch(); }},
-             {QStringLiteral("&2. 엑셀로 저장하기 - 화면에 보이는 자료를 엑셀파일로 저장합니다"), [this] { ExportExcel(); }},
-             {QStringLiteral("&3. 엑셀을 붙여넣기 - 외부의 엑셀파일을 불러옵니다"), [this] { ImportExcel(); }}},
-            [this] { ShowOnMaster(); },
-            {{&BitBtnSeq, "관리번호변경[F2]", "BitBtnSeq", [this] { ChangeCorpNumber(false); }},
-             {&BitBtnAuto, "관리번호자동[F3]", "BitBtnAuto", [this] { ChangeCorpNumber(true); }},
-             {&BitBtnDel, " 자료삭제[F4]", "BitBtnDel", [this] { DeleteCurrent(); }},
-             {&BitBtnSeek, "자료검색[F5]", "BitBtnSeek", [this] { seekClick(); }},
-             {&BitBtnSort, "정렬순서[F6]", "BitBtnSort", [this] { sortClick(); }},
-             {&BitBtnInfo, "고객정보[F7]", "BitBtnInfo", [this] { ShowOnMaster(); }},
-             {&BitBtnCard, "업체카드[F8]", "BitBtnCard", [this] { PrintCards(); }},
-             {&BitBtnRep, "관리대장[F9]", "BitBtnRep", [this] { PrintRoster(); }}},
-            {{&BitBtnMulty, "다중선택[F11]", "BitBtnMulty", [this] { MultiSelect(); }},
-             {&BitBtnAll, "전체자료[F12]", "BitBtnAll", [this] { AllRows(); }},
-             {&BitBtnPrtDM, "우편라벨(D.M)인쇄", "BitBtnPrtDM", [this] { PrintDM(); }},
-             {&BitBtnSMS, "문자메시지(S M S)", "BitBtnSMS", [this] { SendSMS(); }},
-             {&BitBtnMail, " e-메일전송", "BitBtnMail", [this] { SendMail(); }},
-             {&BitBtnSet, "환경설정", "BitBtnSet", [this] { settingsClick(); }},
-             {&BitBtnClose, "완료[Esc]", "BitBtnClose", [this] { close(); }}});
+  buildList(
+      12, kThirteenth,
+      {{QStringLiteral("&1. 메모장검색 - 특정 단어가 들어간 메모장을 검색합니다"), [this] { MemoSearch(); }},
+       {QStringLiteral("&2. 엑셀로 저장하기 - 화면에 보이는 자료를 엑셀파일로 저장합니다"), [this] { ExportExcel(); }},
+       {QStringLiteral("&3. 엑셀을 붙여넣기 - 외부의 엑셀파일을 불러옵니다"), [this] { ImportExcel(); }}},
+      [this] { ShowOnMaster(); },
+      {{&BitBtnSeq, "관리번호변경[F2]", "BitBtnSeq", [this] { ChangeCorpNumber(false); }},
+       {&BitBtnAuto, "관리번호자동[F3]", "BitBtnAuto", [this] { ChangeCorpNumber(true); }},
+       {&BitBtnDel, " 자료삭제[F4]", "BitBtnDel", [this] { DeleteCurrent(); }},
+       {&BitBtnSeek, "자료검색[F5]", "BitBtnSeek", [this] { seekClick(); }},
+       {&BitBtnSort, "정렬순서[F6]", "BitBtnSort", [this] { sortClick(); }},
+       {&BitBtnInfo, "고객정보[F7]", "BitBtnInfo", [this] { ShowOnMaster(); }},
+       {&BitBtnCard, "업체카드[F8]", "BitBtnCard", [this] { PrintCards(); }},
+       {&BitBtnRep, "관리대장[F9]", "BitBtnRep", [this] { PrintRoster(); }}},
+      {{&BitBtnMulty, "다중선택[F11]", "BitBtnMulty", [this] { MultiSelect(); }},
+       {&BitBtnAll, "전체자료[F12]", "BitBtnAll", [this] { AllRows(); }},
+       {&BitBtnPrtDM, "우편라벨(D.M)인쇄", "BitBtnPrtDM", [this] { PrintDM(); }},
+       {&BitBtnSMS, "문자메시지(S M S)", "BitBtnSMS", [this] { SendSMS(); }},
+       {&BitBtnMail, " e-메일전송", "BitBtnMail", [this] { SendMail(); }},
+       {&BitBtnSet, "환경설정", "BitBtnSet", [this] { settingsClick(); }},
+       {&BitBtnClose, "완료[Esc]", "BitBtnClose", [this] { close(); }}});
   m_allRows = BitBtnAll;
 }
 
 QList<xGridColumn> TFormCorpRep::Columns() {
   QList<xGridColumn> cols = markColumns(dmWord);
   xbase::Table* t = m_rows.active() ? &m_rows.table() : nullptr;
-  static const char* const plain[][2] = {
-      {"KVM05", "관리번호"},         {"KVM01", "업 체 명"},         {"KVM04", "고객분류"},
-      {"KVC06", "CD"},               {"KVM07", "구분일자"},         {"KVC08", "대표자명"},
-      {"KVM13", "휴대폰번호"},       {"KVC18", "담당자명"},         {"KVC19", "담당직책"},
-      {"KVM12", "휴대폰번호"},       {"KVM21", "사업부"},           {"KVM22", "사업부(행정단위)"},
-      {"KVM23", "사업부(상세주소)"}, {"KVM27", "사업부(전화)"},     {"KVM29", "사업부(전화2)"},
-      {"KVM28", "사업부(팩스)"},     {"KVM31", "본사"},             {"KVM32", "본사(행정단위)"},
-      {"KVM33", "본사(상세주소)"},   {"KVM34", "본사(전화)"},       {"KVM36", "본사(전화2)"},
-      {"KVM35", "본사(팩스)"},       {"KVC09", "개업일자"},         {"KVC12", "년매출액"},
-      {"KVC13", "종업원수"},         {"KVC14", "비고 - 2"},         {"KVC15", "비고 - 3"},
-      {"KVM17", "D.M우편"},          {"KVC41", "기타-1"},           {"KVC43", "기타-2"},
-      {"KVC42", "기타-3"},           {"KVC44", "기타-4"},           {"KVC16", "추가사항1"},
-      {"KVC17", "추가사항2"},            {"KVM18", "E-Mail"},           {"KVM40", "HomePage"}};
+  static const char* const plain[][2] = {{"KVM05", "관리번호"},
+                                         {"KVM01", "업 체 명"},
+                                         {"KVM04", "고객분류"},
+                                         {"KVC06", "CD"},
+                                         {"KVM07", "구분일자"},
+                                         {"KVC08", "대표자명"},
+                                         {"KVM13", "휴대폰번호"},
+                                         {"KVC18", "담당자명"},
+                                         {"KVC19", "담당직책"},
+                                         {"KVM12", "휴대폰번호"},
+                                         {"KVM21", "사업부"},
+                                         {"KVM22", "사업부(행정단위)"},
+                                         {"KVM23", "사업부(상세주소)"},
+                                         {"KVM27", "사업부(전화)"},
+                                         {"KVM29", "사업부(전화2)"},
+                                         {"KVM28", "사업부(팩스)"},
+                                         {"KVM31", "본사"},
+                                         {"KVM32", "본사(행정단위)"},
+                                         {"KVM33", "본사(상세주소)"},
+                                         {"KVM34", "본사(전화)"},
+                                         {"KVM36", "본사(전화2)"},
+                                         {"KVM35", "본사(팩스)"},
+                                         {"KVC09", "개업일자"},
+                                         {"KVC12", "년매출액"},
+                                         {"KVC13", "종업원수"},
+                                         {"KVC14", "비고 - 2"},
+                                         {"KVC15", "비고 - 3"},
+                                         {"KVM17", "D.M우편"},
+                                         {"KVC41", "기타-1"},
+                                         {"KVC43", "기타-2"},
+                                         {"KVC42", "기타-3"},
+                                         {"KVC44", "기타-4"},
+                                         {"KVC16", "추가사항1"},
+                                         {"KVC17", "추가사항2"},
+                                         {"KVM18", "E-Mail"},
+                                         {"KVM40", "HomePage"}};
   for (const auto& p : plain)
     if (!t || t->fieldIndex(p[0]) >= 0) xLedgerColumn(cols, p[0], p[1]);
   return cols;
@@ -141,15 +165,23 @@ void TFormCorpRep::PrintRoster() {
 
 void TFormCorpRep::ExportExcel() {
   if (!m_rows.active() || !xCanRep()) return;
-  exportToExcel({{"KVM05", "업체번호"},    {"KVM07", "구분일자"},    {"KVM04", "고객분류"},    {"KVM01", "업 체 명"},
-                 {"KVC08", "대표자명"},    {"KVM13", "휴대폰#1"},    {"KVC18", "담당자명"},    {"KVM12", "휴대폰#2"},
-                 {"KVC19", "직    책"},    {"KVC06", "구분코드"},    {"KVM18", "E - Mail"},    {"KVM40", "HomePage"},
-                 {"KVC09", "개업일자"},    {"KVC12", "년매출액"},    {"KVC13", "종업원수"},    {"KVC41", "기타사항(1)"},
-                 {"KVC43", "기타사항(2)"}, {"KVC42", "기타사항(3)"}, {"KVC44", "기타사항(4)"}, {"KVM21", "사업우편"},
-                 {"KVM22", "사업주소(1)"}, {"KVM23", "사업주소(2)"}, {"KVM27", "사업전화"},    {"KVM29", "사업전화2"},
-                 {"KVM28", "사업팩스"},    {"KVM31", "본사우편"},    {"KVM32", "본사주소(1)"}, {"KVM33", "본사주소(2)"},
-                 {"KVM34", "본사전화"},    {"KVM36", "본사전화2"},   {"KVM35", "본사팩스"},
-                 {"KVM39", "D.M(1사업2본사3모두0제외)"},             {"KVM49", "문자(1.발송 0.제외)"}});
+  exportToExcel({{"KVM05", "업체번호"},           {"KVM07", "구분일자"},
+                 {"KVM04", "고객분류"},           {"KVM01", "업 체 명"},
+                 {"KVC08", "대표자명"},           {"KVM13", "휴대폰#1"},
+                 {"KVC18", "담당자명"},           {"KVM12", "휴대폰#2"},
+                 {"KVC19", "직    책"},           {"KVC06", "구분코드"},
+                 {"KVM18", "E - Mail"},           {"KVM40", "HomePage"},
+                 {"KVC09", "개업일자"},           {"KVC12", "년매출액"},
+                 {"KVC13", "종업원수"},           {"KVC41", "기타사항(1)"},
+                 {"KVC43", "기타사항(2)"},        {"KVC42", "기타사항(3)"},
+                 {"KVC44", "기타사항(4)"},        {"KVM21", "사업우편"},
+                 {"KVM22", "사업주소(1)"},        {"KVM23", "사업주소(2)"},
+                 {"KVM27", "사업전화"},           {"KVM29", "사업전화2"},
+                 {"KVM28", "사업팩스"},           {"KVM31", "본사우편"},
+                 {"KVM32", "본사주소(1)"},        {"KVM33", "본사주소(2)"},
+                 {"KVM34", "본사전화"},           {"KVM36", "본사전화2"},
+                 {"KVM35", "본사팩스"},           {"KVM39", "D.M(1사업2본사3모두0제외)"},
+                 {"KVM49", "문자(1.발송 0.제외)"}});
 }
 
 void TFormCorpRep::ImportExcel() {
@@ -194,8 +226,9 @@ void TFormCorpRep::PrintDM() {
 
 void TFormCorpRep::DeleteCurrent() {
   if (!BitBtnDel->isEnabled()) return;
-  xDeleteShownRow(m_rows, QStringLiteral(
-                             "확실히 삭제하겠습니까 ?\r\r삭제를 할 경우 고객자료만 삭제되고 관련된\r정보는 변동이 없습니다.\r\r"));
+  xDeleteShownRow(
+      m_rows, QStringLiteral(
+                  "확실히 삭제하겠습니까 ?\r\r삭제를 할 경우 고객자료만 삭제되고 관련된\r정보는 변동이 없습니다.\r\r"));
   refresh();
 }
 
@@ -207,8 +240,9 @@ void TFormCorpRep::ShowOnMaster() {
   auto* master = qobject_cast<TFormCorpMain*>(w);
   if (!master) return;
   if (master->isVisible() && !master->OpenedByCall()) {
-    xMessage(QStringLiteral("{ 업체관리-업체자료 고객관리 } 창에서 하던 작업을 마무리 하시고\r\r창을 닫으셔야 합니다. "
-                            "창이 닫힌 상태에서만 이 기능을 지원합니다."));
+    xMessage(
+        QStringLiteral("{ 업체관리-업체자료 고객관리 } 창에서 하던 작업을 마무리 하시고\r\r창을 닫으셔야 합니다. "
+                       "창이 닫힌 상태에서만 이 기능을 지원합니다."));
     return;
   }
   master->show();

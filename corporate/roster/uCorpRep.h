@@ -20,24 +20,24 @@ class TFormCorpRep : public TxLedgerList {
 
   void ApplyCorpRepRights();
 
-  void MultiSelect();    // F11
-  void DeleteCurrent();  // F4
+  void MultiSelect();               // F11
+  void DeleteCurrent();             // F4
   void ChangeCorpNumber(bool all);  // F2 / F3
-  void PrintCards();     // F8
-  void PrintRoster();    // F9
+  void PrintCards();                // F8
+  void PrintRoster();               // F9
   void ExportExcel();
   void ImportExcel();
   void SendSMS();
   void SendMail();
   void PrintDM();
-  void ShowOnMaster();   // F7
+  void ShowOnMaster();  // F7
   void MemoSearch();
   TFormKVMemoScan* memoScan() const { return m_memoScan.data(); }
 
   // Captions: BitBtnSeq "관리번호변경[F2]", BitBtnAuto "관리번호자동[F3]",
   // BitBtnCard "업체카드[F8]", BitBtnRep "관리대장[F9]".
-  QPushButton* BitBtnAll = nullptr;     // "전체자료[F12]"
-  QPushButton* BitBtnMail = nullptr;    // " e-메일전송"
+  QPushButton* BitBtnAll = nullptr;   // "전체자료[F12]"
+  QPushButton* BitBtnMail = nullptr;  // " e-메일전송"
 
  protected:
   void openRows() override;

@@ -62,18 +62,18 @@ std::optional<xbase::Condition> TCorpScope::ConditionObject() const {
 }
 
 TFormCorpScope::TFormCorpScope(QWidget* parent) : TxScopeDialog(parent, {}, "FormCorpScope", kKey, 220, 300) {
-  static const char* const captions[TCorpScope::kCount] = {"관리번호", "업체명%",    "고객분류*", "구분코드",
+  static const char* const captions[TCorpScope::kCount] = {"관리번호", "업체명%",     "고객분류*", "구분코드",
                                                            "구분일자", "사업부주소%", "본사주소%"};
-  buildRows(
-      TCorpScope::rows(), captions,
-      [](int i, TxEdit* e) {
-        if (i == 4)
-          e->setTextFormat(QStringLiteral("9999.99.99"));
-        else
-          e->setMaxLength(i == 0 ? 10 : i == 3 ? 2 : 30);
-      },
-      Checks.data(), From.data(), To.data(),
-      {"검색항목에 퍼센트(%)표시가 있는것은 문자열의 일부분만 입력하여도", "검색이 가능하고, 별표(*)는 앞부분이 같은 자료를 찾습니다."});
+  buildRows(TCorpScope::rows(), captions,
+            [](int i, TxEdit* e) {
+              if (i == 4)
+                e->setTextFormat(QStringLiteral("9999.99.99"));
+              else
+                e->setMaxLength(i == 0 ? 10 : i == 3 ? 2 : 30);
+            },
+            Checks.data(), From.data(), To.data(),
+            {"검색항목에 퍼센트(%)표시가 있는것은 문자열의 일부분만 입력하여도",
+             "검색이 가능하고, 별표(*)는 앞부분이 같은 자료를 찾습니다."});
 }
 
 void TFormCorpScope::showState() {

@@ -64,9 +64,10 @@ TFillList TKVPrtC::RowFill(int seq) const {
       {"KVM32", "본  사:시,구,동"}};
   for (const auto& p : plain) add((std::string(".") + p[0]).c_str(), f(p[0]), p[1]);
   add(".KVM33", xCopyBytes(f("KVM33"), 1, 40), "본  사:번지,호");
-  static const char* const more[][2] = {{"KVM34", "본  사:전화번호"}, {"KVM35", "본  사:팩스번호"}, {"KVM04", "분류"},
-                                        {"KVC41", "기타(1)"},         {"KVC43", "기타(2)"},         {"KVC42", "기타(3)"},
-                                        {"KVC44", "기타(4)"},         {"KVM12", "휴대폰#1"},        {"KVM13", "휴대폰#2"}};
+  static const char* const more[][2] = {
+      {"KVM34", "본  사:전화번호"}, {"KVM35", "본  사:팩스번호"}, {"KVM04", "분류"},
+      {"KVC41", "기타(1)"},         {"KVC43", "기타(2)"},         {"KVC42", "기타(3)"},
+      {"KVC44", "기타(4)"},         {"KVM12", "휴대폰#1"},        {"KVM13", "휴대폰#2"}};
   for (const auto& p : more) add((std::string(".") + p[0]).c_str(), f(p[0]), p[1]);
   if (m_layout == 2) {
     add(".KVM18", f("KVM18"), "E-Mail");

@@ -40,9 +40,15 @@ class TKVPrtC {
  private:
   int m_layout;
 };
-struct TKVPrtC0 : TKVPrtC { TKVPrtC0() : TKVPrtC(0) {} };
-struct TKVPrtC1 : TKVPrtC { TKVPrtC1() : TKVPrtC(1) {} };
-struct TKVPrtC2 : TKVPrtC { TKVPrtC2() : TKVPrtC(2) {} };
+struct TKVPrtC0 : TKVPrtC {
+  TKVPrtC0() : TKVPrtC(0) {}
+};
+struct TKVPrtC1 : TKVPrtC {
+  TKVPrtC1() : TKVPrtC(1) {}
+};
+struct TKVPrtC2 : TKVPrtC {
+  TKVPrtC2() : TKVPrtC(2) {}
+};
 
 // " 업체자료 관리대장 양식지정": the three layouts; "확인[Esc]" (Esc and
 // Enter) saves and closes.

@@ -72,10 +72,14 @@ bool deleteCurrent(xDataSet& ds) {
 }  // namespace
 
 QList<xGridColumn> xModelColumns(const ModelSettings& s) {
-  const QString titles[9] = {QStringLiteral("일련번호(부터)"), QStringLiteral("일련번호(까지)"),
-                             QStringLiteral("출고일자"),       s.title(0),
-                             s.title(1),                      s.title(2),
-                             QStringLiteral("판매점코드"),     QStringLiteral("판 매 점"),
+  const QString titles[9] = {QStringLiteral("일련번호(부터)"),
+                             QStringLiteral("일련번호(까지)"),
+                             QStringLiteral("출고일자"),
+                             s.title(0),
+                             s.title(1),
+                             s.title(2),
+                             QStringLiteral("판매점코드"),
+                             QStringLiteral("판 매 점"),
                              QStringLiteral("맵시리얼")};
   QList<xGridColumn> out;
   for (int i : {0, 1, 2, 3, 4, 5, 8, 6, 7}) {
@@ -160,9 +164,10 @@ TFormKVModelMain::TFormKVModelMain(QWidget* parent) : QDialog(parent) {
   BitBtnSeek = xSideButton(this, QStringLiteral("검색[F5]"), "BitBtnSeek");
   BitBtnSort = xSideButton(this, QStringLiteral("정렬[F6]"), "BitBtnSort");
   BitBtnAll = xSideButton(this, QStringLiteral("전체자료[F7]"), "BitBtnAll",
-                     QStringLiteral("한 업체의 현황이 아닌 전체 출고현황을 보여줍니다."));
+                          QStringLiteral("한 업체의 현황이 아닌 전체 출고현황을 보여줍니다."));
   BitBtnPrint = xSideButton(this, QStringLiteral("보고서[F9]"), "BitBtnPrint");
-  BitBtnSet = xSideButton(this, QStringLiteral("환경설정"), "BitBtnSet", QStringLiteral("사용자 업무에 맞게끔 환경설정을 합니다."));
+  BitBtnSet = xSideButton(this, QStringLiteral("환경설정"), "BitBtnSet",
+                          QStringLiteral("사용자 업무에 맞게끔 환경설정을 합니다."));
   BitBtnSave = xSideButton(this, QStringLiteral("저장[F12]"), "BitBtnSave");
   BitBtnCancel = xSideButton(this, QStringLiteral("취소/종료[Esc]"), "BitBtnCancel");
   for (QPushButton* b : {BitBtnNew, BitBtnRep, BitBtnDel, BitBtnSeek, BitBtnSort, BitBtnAll, BitBtnPrint, BitBtnSet,
@@ -227,7 +232,8 @@ void TFormKVModelMain::showEvent(QShowEvent* e) {
 }
 
 void TFormKVModelMain::done(int r) {
-  if (m_model.active()) xWriteString(QStringLiteral("KVModelMain"), QStringLiteral("SORT"), QString::number(m_model.order()));
+  if (m_model.active())
+    xWriteString(QStringLiteral("KVModelMain"), QStringLiteral("SORT"), QString::number(m_model.order()));
   xSideCloseGrid(DBGrid1, m_model, QStringLiteral("KVModelMain"));
   xWritePosition(this, QStringLiteral("ModelMain"), y(), x());
   QDialog::done(r);
@@ -483,7 +489,9 @@ TFormKVModelSeek::TFormKVModelSeek(const std::function<bool(const xbase::RecordV
   gl->addWidget(go);
   top->addWidget(group);
   LabelResult = new QLabel(
-      QStringLiteral("일련번호,모델명,제품사양,수입원,판매점상호,맬시리얼을 입력하고 [Enter]를 누르면 검색을 시작합니다"), this);
+      QStringLiteral(
+          "일련번호,모델명,제품사양,수입원,판매점상호,맬시리얼을 입력하고 [Enter]를 누르면 검색을 시작합니다"),
+      this);
   LabelResult->setObjectName(QStringLiteral("LabelResult"));
   top->addWidget(LabelResult);
   DBGrid1 = new xSearchGrid(this);
@@ -628,8 +636,8 @@ void TFormKVModelSeek::keyPressEvent(QKeyEvent* e) {
 // ---- TFormKVModelSort ---------------------------------------------------------------
 
 QStringList TFormKVModelSort::Orders() {
-  return {QStringLiteral("1.일련번호순"), QStringLiteral("2.출고일자순"), QStringLiteral("3.모델명순"),
-          QStringLiteral("4.제품사양순"), QStringLiteral("5.수입원순"),   QStringLiteral("6.맵시리얼순"),
+  return {QStringLiteral("1.일련번호순"),  QStringLiteral("2.출고일자순"), QStringLiteral("3.모델명순"),
+          QStringLiteral("4.제품사양순"),  QStringLiteral("5.수입원순"),   QStringLiteral("6.맵시리얼순"),
           QStringLiteral("7.판매점코드순")};
 }
 
@@ -772,10 +780,12 @@ TFormKVModelAll::TFormKVModelAll(QWidget* parent) : QDialog(parent) {
   BitBtnDel = xSideButton(this, QStringLiteral("자료삭제[F4]"), "BitBtnDel");
   BitBtnSeek = xSideButton(this, QStringLiteral("자료검색[F5]"), "BitBtnSeek");
   BitBtnSort = xSideButton(this, QStringLiteral("정렬순서[F6]"), "BitBtnSort");
-  BitBtnExport = xSideButton(this, QStringLiteral("엑셀로 저장하기[F7]"), "BitBtnExport", QStringLiteral("외부 엑셀화일로 저장합니다."));
+  BitBtnExport = xSideButton(this, QStringLiteral("엑셀로 저장하기[F7]"), "BitBtnExport",
+                             QStringLiteral("외부 엑셀화일로 저장합니다."));
   BitBtnImport = xSideButton(this, QStringLiteral("엑셀을 붙여넣기[F8]"), "BitBtnImport");
   BitBtnExit = xSideButton(this, QStringLiteral("작업완료[Esc]"), "BitBtnExit");
-  for (QPushButton* b : {BitBtnDel, BitBtnSeek, BitBtnSort, BitBtnExport, BitBtnImport, BitBtnExit}) buttons->addWidget(b);
+  for (QPushButton* b : {BitBtnDel, BitBtnSeek, BitBtnSort, BitBtnExport, BitBtnImport, BitBtnExit})
+    buttons->addWidget(b);
   top->addLayout(buttons);
   connect(BitBtnDel, &QPushButton::clicked, this, &TFormKVModelAll::DeleteRow);
   connect(BitBtnSeek, &QPushButton::clicked, this, &TFormKVModelAll::SearchRows);

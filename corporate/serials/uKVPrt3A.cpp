@@ -69,9 +69,10 @@ bool TKVPrt3A::PrintModelList(const QString& title) {
     m_headed = false;
   };
   r.OnPageHeader = [this, &r] {
-    const TFillList fill = {{QStringLiteral(".DATE"), xDateToStr(xToday()), QString()},
-                            {QStringLiteral(".TITLE"), xCP949PadCenter(m_title, xCP949Length(Lines.value(3))), QString()},
-                            {QStringLiteral(".PG"), xNumberPadLeft(m_page, 3), QString()}};
+    const TFillList fill = {
+        {QStringLiteral(".DATE"), xDateToStr(xToday()), QString()},
+        {QStringLiteral(".TITLE"), xCP949PadCenter(m_title, xCP949Length(Lines.value(3))), QString()},
+        {QStringLiteral(".PG"), xNumberPadLeft(m_page, 3), QString()}};
     for (int i = 1; i <= 6; ++i) r.PrtOn->PrintLine(i, 1, xFillTemplate(Lines.value(i - 1), fill));
     ++m_page;
     m_headed = true;

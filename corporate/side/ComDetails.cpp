@@ -18,8 +18,8 @@ QString field(int i) { return QStringLiteral("KVCOM%1").arg(i + 2, 2, 10, QLatin
 QString xComCaptionsPath() { return xServerPath() + QStringLiteral("/LOG/KVCOM.INI"); }
 
 QStringList xComDefaultCaptions() {
-  QStringList out = {"Computer", "MainBoard", "HardDisk",  "VideoCard", "Monitor", "I/O Card",
-                     "Modem/Lan", "SoundCard", "CD Drive", "Printer"};
+  QStringList out = {"Computer", "MainBoard", "HardDisk",  "VideoCard", "Monitor",
+                     "I/O Card", "Modem/Lan", "SoundCard", "CD Drive",  "Printer"};
   for (int i = 1; i <= 10; ++i) out << QStringLiteral("ETC(%1)").arg(i, 2);
   return out;
 }

@@ -23,17 +23,15 @@ QString CorpMemberRegistry::LastNumber() {
   return last.isEmpty() ? xPadLeft(QStringLiteral("0"), 10) : xPadLeft(xTrim(last), 10);
 }
 
-QString CorpMemberRegistry::ProposeMemberNumber() {
-  return xPadLeft(xTrim(xNextCode(xTrim(LastNumber()))), 10);
-}
+QString CorpMemberRegistry::ProposeMemberNumber() { return xPadLeft(xTrim(xNextCode(xTrim(LastNumber()))), 10); }
 
 QString CorpMemberRegistry::AlignNumber(const QString& typed) { return xPadLeft(xTrim(typed), 10); }
 
 QString CorpMemberRegistry::SearchText65(const xDataSet& kvm) {
   auto f = [&](const char* name) { return kvm.fieldText(QString::fromLatin1(name)); };
   const QString s = f("KVM07") + f("KVM01") + f("KVM02") + f("KVM24") + f("KVM04") + f("KVM27") + "," + f("KVM29") +
-                    "," + f("KVM34") + "," + f("KVM36") + "," + f("KVM12") + "," + f("KVM13") + "," + f("KVM28") +
-                    "," + f("KVM35");
+                    "," + f("KVM34") + "," + f("KVM36") + "," + f("KVM12") + "," + f("KVM13") + "," + f("KVM28") + "," +
+                    f("KVM35");
   return xCP949Left(stripped(s, true), 160);
 }
 

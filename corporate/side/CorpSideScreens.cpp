@@ -19,8 +19,7 @@ namespace {
 template <typename Screen>
 void add(const char* name) {
   const QString className = QString::fromLatin1(name);
-  if (!xScreenRegistered(className))
-    xRegisterScreen(className, [](QWidget* owner) { return new Screen(owner); });
+  if (!xScreenRegistered(className)) xRegisterScreen(className, [](QWidget* owner) { return new Screen(owner); });
 }
 
 QString value(TFormCorpMain& corp, const char* field) {

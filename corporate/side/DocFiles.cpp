@@ -69,7 +69,8 @@ bool xDocAttach(const QString& folder, const QString& sourcePath, const QString&
     return false;
   }
   if (dst.exists() && !QFile::remove(target)) {
-    error = QStringLiteral("문서를 복사할 수 없습니다 : ") + target + "\r" + QStringLiteral("같은 이름의 파일을 바꿀 수 없습니다.");
+    error = QStringLiteral("문서를 복사할 수 없습니다 : ") + target + "\r" +
+            QStringLiteral("같은 이름의 파일을 바꿀 수 없습니다.");
     QFile::remove(temp);
     return false;
   }
@@ -127,7 +128,8 @@ TDocSlots xLoadDocSlots(xDataSet& kvdoc, const QString& ownerKey) {
   TDocSlots docs;
   if (!kvdoc.active()) return docs;
   kvdoc.setOrderByName(QStringLiteral("KVDOC01"));
-  if (!kvdoc.seek(ownerKey) || kvdoc.table().eof() || kvdoc.fieldText(QStringLiteral("KVDOC01")) != xTrimRight(ownerKey))
+  if (!kvdoc.seek(ownerKey) || kvdoc.table().eof() ||
+      kvdoc.fieldText(QStringLiteral("KVDOC01")) != xTrimRight(ownerKey))
     return docs;
   for (int n = 1; n <= 9; ++n) {
     docs[size_t(n - 1)].Description = xTrim(kvdoc.fieldText(slotField(n, 1)));

@@ -169,8 +169,7 @@ bool TFormKVCom::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
     const int i = Edits.indexOf(qobject_cast<TxEdit*>(watched));
-    if (i >= 0 && i < 12 && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
-        xIsBlank(Edits[i]->text()))
+    if (i >= 0 && i < 12 && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && xIsBlank(Edits[i]->text()))
       Pick(i);
   }
   return QDialog::eventFilter(watched, e);
@@ -266,7 +265,7 @@ TFormKVComMenu::TFormKVComMenu(const QString& column, const QString& caption, QW
   xSearchGridPopup(this, DBGrid1, QStringLiteral("KVComMenu"));
   auto* buttons = new QHBoxLayout;
   BitBtnTable = xSideButton(this, QStringLiteral("테이블관리"), "BitBtnTable",
-                       QStringLiteral("테이블의 내용을 새로 추가하거나 변경, 삭제 작업을 합니다."));
+                            QStringLiteral("테이블의 내용을 새로 추가하거나 변경, 삭제 작업을 합니다."));
   BitBtnOK = xSideButton(this, QStringLiteral("선택[F12]"), "BitBtnOK");
   BitBtnCancel = xSideButton(this, QStringLiteral("취소[Esc]"), "BitBtnCancel");
   buttons->addWidget(BitBtnTable);
@@ -371,7 +370,7 @@ TFormKVComTable::TFormKVComTable(const QString& column, const QString& caption, 
   BitBtnRep = xSideButton(this, QStringLiteral("자료수정[F3]"), "BitBtnRep");
   BitBtnDel = xSideButton(this, QStringLiteral("자료삭제[F4]"), "BitBtnDel");
   BitBtnInsert = xSideButton(this, QStringLiteral("빈칸추가[F5] "), "BitBtnInsert",
-                        QStringLiteral("현재위치의 아래에 빈칸을 추가합니다.."));
+                             QStringLiteral("현재위치의 아래에 빈칸을 추가합니다.."));
   BitBtnExit = xSideButton(this, QStringLiteral("작업완료[Esc]"), "BitBtnExit");
   for (QPushButton* b : {BitBtnNew, BitBtnRep, BitBtnDel, BitBtnInsert, BitBtnExit}) side->addWidget(b);
   side->addStretch(1);
@@ -484,7 +483,8 @@ bool TFormKVComTable::SaveValue() {
   if (refuse(EditValue->text())) return false;
   xbase::Table& t = m_t.table();
   try {
-    xLockedWrite(t, modeCaption() == kNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] { m_t.setFieldText(m_column, EditValue->text()); });
+    xLockedWrite(t, modeCaption() == kNew ? xWriteTo::NewRecord : xWriteTo::Current,
+                 [&] { m_t.setFieldText(m_column, EditValue->text()); });
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
     return false;
@@ -537,12 +537,11 @@ void TFormKVComTable::InsertPresetBlank() {
 }
 
 void TFormKVComTable::keyPressEvent(QKeyEvent* e) {
-  const bool pressed =
-      browsing() ? xPressKeyButton(e, {{Qt::Key_F2, BitBtnNew},
-                                       {Qt::Key_F3, BitBtnRep},
-                                       {Qt::Key_F4, BitBtnDel},
-                                       {Qt::Key_F5, BitBtnInsert},
-                                       {Qt::Key_Escape, BitBtnExit}})
-                 : xPressKeyButton(e, {{Qt::Key_F12, BitBtnSave}, {Qt::Key_Escape, BitBtnCancel}});
+  const bool pressed = browsing() ? xPressKeyButton(e, {{Qt::Key_F2, BitBtnNew},
+                                                        {Qt::Key_F3, BitBtnRep},
+                                                        {Qt::Key_F4, BitBtnDel},
+                                                        {Qt::Key_F5, BitBtnInsert},
+                                                        {Qt::Key_Escape, BitBtnExit}})
+                                  : xPressKeyButton(e, {{Qt::Key_F12, BitBtnSave}, {Qt::Key_Escape, BitBtnCancel}});
   if (!pressed) QDialog::keyPressEvent(e);
 }

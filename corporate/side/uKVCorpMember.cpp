@@ -34,8 +34,11 @@ const QString kKey = QStringLiteral("KVCorpMember");
 
 QList<xGridColumn> memberColumns() {
   QList<xGridColumn> out;
-  const char* cols[5][2] = {{"KVCMEM01", "개인번호"}, {"KVCMEM02", "부 서 명"}, {"KVCMEM03", "직 책 명"},
-                            {"KVCMEM04", "성    명"}, {"KVCMEM05", "등록"}};
+  const char* cols[5][2] = {{"KVCMEM01", "개인번호"},
+                            {"KVCMEM02", "부 서 명"},
+                            {"KVCMEM03", "직 책 명"},
+                            {"KVCMEM04", "성    명"},
+                            {"KVCMEM05", "등록"}};
   for (auto& c : cols) {
     xGridColumn g;
     g.field = QString::fromLatin1(c[0]);

@@ -249,8 +249,8 @@ TFormKVDocPath::TFormKVDocPath(QWidget* parent) : QDialog(parent) {
   setFont(xFormFont(12));
   chooseFile = openFileDialog;
   auto* top = new QVBoxLayout(this);
-  top->addWidget(new QLabel(
-      QStringLiteral("{ 환경정보-서버지정 }에서 지정된 데이타베이스의 경로위치는 아래와 같습니다."), this));
+  top->addWidget(
+      new QLabel(QStringLiteral("{ 환경정보-서버지정 }에서 지정된 데이타베이스의 경로위치는 아래와 같습니다."), this));
   LabelRoot = new QLabel(this);
   LabelRoot->setObjectName(QStringLiteral("LabelRoot"));
   top->addWidget(LabelRoot);
@@ -276,8 +276,7 @@ TFormKVDocPath::TFormKVDocPath(QWidget* parent) : QDialog(parent) {
   });
   connect(BitBtnOk, &QPushButton::clicked, this, [this] {
     xEnsureLogFolder();
-    xIniWrite(xLogFile(QStringLiteral("KVDOC.INI")), QStringLiteral("KVDOC"), QStringLiteral("PATH"),
-              EditPath->text());
+    xIniWrite(xLogFile(QStringLiteral("KVDOC.INI")), QStringLiteral("KVDOC"), QStringLiteral("PATH"), EditPath->text());
     accept();
   });
   connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -45,12 +45,12 @@ QString l(const char* s) { return QString::fromLatin1(s); }
 
 QList<xGridColumn> xRelColumns() {
   const char* cols[19][2] = {
-      {"KVREL03", "고객성명"},   {"KVREL04", "고객정보"},           {"KVREL02", "구분일자"},
-      {"KVREL05", "주민번호"},   {"KVREL06", "참고사항1"},          {"KVREL07", "참고사항2"},
-      {"KVREL12", "휴대폰번호"}, {"KVREL22", "직장주소(시,구,동)"}, {"KVREL23", "직장(번지,호)"},
-      {"KVREL24", "직장상호"},   {"KVREL25", "직장부서"},           {"KVREL26", "직장직책"},
-      {"KVREL27", "직장전화1"},  {"KVREL29", "직장전화2"},          {"KVREL32", "자택주소(시,구,동)"},
-      {"KVREL33", "자택주소(번지,호)"}, {"KVREL34", "자택전화1"},   {"KVREL36", "자택전화2"},
+      {"KVREL03", "고객성명"},          {"KVREL04", "고객정보"},           {"KVREL02", "구분일자"},
+      {"KVREL05", "주민번호"},          {"KVREL06", "참고사항1"},          {"KVREL07", "참고사항2"},
+      {"KVREL12", "휴대폰번호"},        {"KVREL22", "직장주소(시,구,동)"}, {"KVREL23", "직장(번지,호)"},
+      {"KVREL24", "직장상호"},          {"KVREL25", "직장부서"},           {"KVREL26", "직장직책"},
+      {"KVREL27", "직장전화1"},         {"KVREL29", "직장전화2"},          {"KVREL32", "자택주소(시,구,동)"},
+      {"KVREL33", "자택주소(번지,호)"}, {"KVREL34", "자택전화1"},          {"KVREL36", "자택전화2"},
       {"KVREL01", "관리번호"}};
   QList<xGridColumn> out;
   for (auto& c : cols) {
@@ -314,8 +314,8 @@ void TFormKVRelMain::addressEnter(const QString& field) {
     address->setText(zip.Address);
     detail->setText(zip.Extra);
     // The telephone fields of the address just chosen, home or work.
-    const std::array<const char*, 2> tels = home ? std::array<const char*, 2>{"KVREL34", "KVREL36"}
-                                                 : std::array<const char*, 2>{"KVREL27", "KVREL29"};
+    const std::array<const char*, 2> tels =
+        home ? std::array<const char*, 2>{"KVREL34", "KVREL36"} : std::array<const char*, 2>{"KVREL27", "KVREL29"};
     for (const char* tel : tels) {
       TxEdit* e = m_edits.value(l(tel));
       e->setText(zip.AreaCode + "-" + e->text().mid(5));

@@ -69,8 +69,9 @@ int main(int argc, char** argv) {
   const QString mode = args.value(1);
   if ((mode == QLatin1String("member") && args.size() < 5) || (mode != QLatin1String("member") && args.size() < 4) ||
       (mode != QLatin1String("member") && mode != QLatin1String("preset") && mode != QLatin1String("details"))) {
-    std::fprintf(stderr, "usage: corporate_side_peer member <count> <company> <prefix> | preset <count> <column> | "
-                         "details <owner key> <value>\n");
+    std::fprintf(stderr,
+                 "usage: corporate_side_peer member <count> <company> <prefix> | preset <count> <column> | "
+                 "details <owner key> <value>\n");
     return 1;
   }
   try {

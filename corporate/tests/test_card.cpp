@@ -56,12 +56,26 @@ class CardTest : public ::testing::Test {
 TEST_F(CardTest, ShippedTemplateWithoutMemoMatchesTheGoldenFile) {
   useShippedTemplate();
   corptest::Tables t;
-  addCompany(t.kvc, 12, {{"KVM01", "가나상사"}, {"KVM07", "2024.03.01"}, {"KVM04", "VIP"}, {"KVC08", "홍길동"},
-                         {"KVM13", "010-1234-5678"}, {"KVC18", "김담당"}, {"KVM12", "010-9876-5432"},
-                         {"KVC19", "과장"}, {"KVM18", "ganada@example.com"}, {"KVM21", "100-100"},
-                         {"KVM22", "서울 중구"}, {"KVM23", "세종대로 1"}, {"KVM27", "02-123-4567"},
-                         {"KVM31", "600-600"}, {"KVM32", "부산 진구"}, {"KVM33", "중앙대로 7"}, {"KVC41", "부품"},
-                         {"KVC16", "추가1"}, {"KVC17", "추가2"}});
+  addCompany(t.kvc, 12,
+             {{"KVM01", "가나상사"},
+              {"KVM07", "2024.03.01"},
+              {"KVM04", "VIP"},
+              {"KVC08", "홍길동"},
+              {"KVM13", "010-1234-5678"},
+              {"KVC18", "김담당"},
+              {"KVM12", "010-9876-5432"},
+              {"KVC19", "과장"},
+              {"KVM18", "ganada@example.com"},
+              {"KVM21", "100-100"},
+              {"KVM22", "서울 중구"},
+              {"KVM23", "세종대로 1"},
+              {"KVM27", "02-123-4567"},
+              {"KVM31", "600-600"},
+              {"KVM32", "부산 진구"},
+              {"KVM33", "중앙대로 7"},
+              {"KVC41", "부품"},
+              {"KVC16", "추가1"},
+              {"KVC17", "추가2"}});
   const QString text = printText(t, 12);
   const QString dir = QString::fromStdString(odtest::artefactDir());
   QDir().mkpath(dir);
@@ -78,7 +92,11 @@ TEST_F(CardTest, LineRulesMemoCutsAndLowerCasePlaceholders) {
   lines << "[.kvm05] [.kvm01          ]";
   lines << "[.KVM33]";
   for (int i = 3; i <= 33; ++i) lines << QStringLiteral("L%1").arg(i);
-  lines << "L34 not printed" << "MEMO HEAD" << "> .MEMO" << "L37" << "L38";
+  lines << "L34 not printed"
+        << "MEMO HEAD"
+        << "> .MEMO"
+        << "L37"
+        << "L38";
   writeTemplate(lines);
   corptest::Tables t;
   const QString address2 = QString(39, 'A') + "가나다라마" + "B";  // 50 bytes, byte 40 starts 가

@@ -133,7 +133,8 @@ TEST_F(CorpRepTest, SelectionByRangeByHandAndTheJobsOverIt) {
   const QString cards = xFromCP949(ftest::readFile(c.textFile));
   int printed = 0;
   for (int n = 1; n <= 25; ++n)
-    if (cards.contains(QStringLiteral("업체%1 ").arg(n)) || cards.contains(QStringLiteral("업체%1\r").arg(n))) ++printed;
+    if (cards.contains(QStringLiteral("업체%1 ").arg(n)) || cards.contains(QStringLiteral("업체%1\r").arg(n)))
+      ++printed;
   EXPECT_EQ(printed, 19) << cards.left(400).toStdString();
   EXPECT_FALSE(cards.contains("업체3 "));
   EXPECT_EQ(xbase::visibleCount(f.companies().table()), 20u) << "the selection's filter is back";
@@ -198,8 +199,7 @@ TEST_F(CorpRepTest, ScopeConditionsSelectByRowsAndMatchTextLiterally) {
     xSetFilter(t.kvc, cond);
     t.kvc.setOrderByName("KVM05");
     QStringList rows;
-    for (t.kvc.table().goTop(); !t.kvc.table().eof(); t.kvc.table().skip(1))
-      rows << t.kvc.fieldText("KVM05").trimmed();
+    for (t.kvc.table().goTop(); !t.kvc.table().eof(); t.kvc.table().skip(1)) rows << t.kvc.fieldText("KVM05").trimmed();
     xSetFilter(t.kvc, QString());
     EXPECT_EQ(rows, c.rows);
   }
@@ -350,11 +350,23 @@ class RosterTest : public CorpRepTest {
  protected:
   void addTwo() {
     corptest::Tables t;
-    addCompany(t.kvc, 3, {{"KVM01", "가나상사"}, {"KVM07", "2024.03.01"}, {"KVC08", "홍길동"}, {"KVC18", "김담당"},
-                          {"KVC19", "과장"}, {"KVM04", "협력"}, {"KVC06", "A1"}, {"KVM21", "100-100"},
-                          {"KVM22", "서울 중구"}, {"KVM23", "세종대로 1"}, {"KVM27", "02-123-4567"},
-                          {"KVC41", "기타일"}, {"KVC43", "기타이"}, {"KVC42", "기타삼"}, {"KVC44", "기타사"},
-                          {"KVM33", QString(20, QChar(0xAC00)) + "끝"}});
+    addCompany(t.kvc, 3,
+               {{"KVM01", "가나상사"},
+                {"KVM07", "2024.03.01"},
+                {"KVC08", "홍길동"},
+                {"KVC18", "김담당"},
+                {"KVC19", "과장"},
+                {"KVM04", "협력"},
+                {"KVC06", "A1"},
+                {"KVM21", "100-100"},
+                {"KVM22", "서울 중구"},
+                {"KVM23", "세종대로 1"},
+                {"KVM27", "02-123-4567"},
+                {"KVC41", "기타일"},
+                {"KVC43", "기타이"},
+                {"KVC42", "기타삼"},
+                {"KVC44", "기타사"},
+                {"KVM33", QString(20, QChar(0xAC00)) + "끝"}});
     addCompany(t.kvc, 4, {{"KVM01", "다라물산"}, {"KVC08", "이대표"}});
   }
   QString print(const QString& form, const QString& mode, const QString& file) {

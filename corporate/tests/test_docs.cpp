@@ -228,9 +228,16 @@ TEST_F(DocTest, ViewOpensOnlyPlainHarmlessFilesOfTheFolder) {
   {
     xDataSet kvdoc;
     OpenKVDOC(xServerPath(), kvdoc, false);
-    ftest::appendRow(kvdoc, {{"KVDOC01", "C" + no(7)}, {"KVDOC02", "4"}, {"KVDOC11", "좋음"}, {"KVDOC12", "가나_ok.txt"},
-                             {"KVDOC21", "밖"}, {"KVDOC22", "../x.txt"}, {"KVDOC31", "실행"}, {"KVDOC32", "run.desktop"},
-                             {"KVDOC41", "스크립트"}, {"KVDOC42", "tool.sh"}});
+    ftest::appendRow(kvdoc, {{"KVDOC01", "C" + no(7)},
+                             {"KVDOC02", "4"},
+                             {"KVDOC11", "좋음"},
+                             {"KVDOC12", "가나_ok.txt"},
+                             {"KVDOC21", "밖"},
+                             {"KVDOC22", "../x.txt"},
+                             {"KVDOC31", "실행"},
+                             {"KVDOC32", "run.desktop"},
+                             {"KVDOC41", "스크립트"},
+                             {"KVDOC42", "tool.sh"}});
   }
   QStringList viewEnabled;
   runDoc("가나", [&](TFormKVDoc& d) {
@@ -248,7 +255,8 @@ TEST_F(DocTest, MissingFileShowsRedWithViewOff) {
   {
     xDataSet kvdoc;
     OpenKVDOC(xServerPath(), kvdoc, false);
-    ftest::appendRow(kvdoc, {{"KVDOC01", "C" + no(7)}, {"KVDOC02", "1"}, {"KVDOC11", "없음"}, {"KVDOC12", "가나_gone.txt"}});
+    ftest::appendRow(kvdoc,
+                     {{"KVDOC01", "C" + no(7)}, {"KVDOC02", "1"}, {"KVDOC11", "없음"}, {"KVDOC12", "가나_gone.txt"}});
   }
   const QString dir = QString::fromStdString(odtest::artefactDir());
   QDir().mkpath(dir);
@@ -314,18 +322,23 @@ TEST_F(DocTest, OpeningJudgesTheRealPathNotTheName) {
     const char* name;
     bool opens;
   } cases[] = {{"견적..최종.txt", true}, {"ABC.._계약.txt", true}, {"보통.txt", true},
-               {"inner.txt", true},    {"link.txt", false},      {"../secret.txt", false}};
+               {"inner.txt", true},      {"link.txt", false},      {"../secret.txt", false}};
   for (const auto& c : cases) {
     QString why;
     const QString path = xDocOpenablePath(folder, QString::fromUtf8(c.name), why);
     EXPECT_EQ(!path.isEmpty(), c.opens) << c.name;
-    if (!c.opens) EXPECT_EQ(why, QStringLiteral("문서폴더 밖의 파일은 열 수 없습니다 : ") + QString::fromUtf8(c.name)) << c.name;
+    if (!c.opens)
+      EXPECT_EQ(why, QStringLiteral("문서폴더 밖의 파일은 열 수 없습니다 : ") + QString::fromUtf8(c.name)) << c.name;
   }
   {
     xDataSet kvdoc;
     OpenKVDOC(xServerPath(), kvdoc, false);
-    ftest::appendRow(kvdoc, {{"KVDOC01", "C" + no(7)}, {"KVDOC02", "2"}, {"KVDOC11", "견적"},
-                             {"KVDOC12", "견적..최종.txt"}, {"KVDOC21", "밖"}, {"KVDOC22", "link.txt"}});
+    ftest::appendRow(kvdoc, {{"KVDOC01", "C" + no(7)},
+                             {"KVDOC02", "2"},
+                             {"KVDOC11", "견적"},
+                             {"KVDOC12", "견적..최종.txt"},
+                             {"KVDOC21", "밖"},
+                             {"KVDOC22", "link.txt"}});
   }
   runDoc("가나", [&](TFormKVDoc& d) {
     d.ViewDoc(0);

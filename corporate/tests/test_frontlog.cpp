@@ -184,8 +184,12 @@ TEST_F(FrontLogTest, QuickSearchScopes) {
     int scope;
     const char* typed;
     QStringList rows;
-  } cases[] = {{1, "010 - 1234", {"김", "이"}}, {2, "2024.06", {"박", "김나"}}, {3, "김", {"김", "김나"}},
-               {4, "견 적서", {"박"}},          {1, "   ", {}},                   {1, "😀", {}}};
+  } cases[] = {{1, "010 - 1234", {"김", "이"}},
+               {2, "2024.06", {"박", "김나"}},
+               {3, "김", {"김", "김나"}},
+               {4, "견 적서", {"박"}},
+               {1, "   ", {}},
+               {1, "😀", {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     const FrontFilter f = xFrontSeekFilter(ds.table(), c.scope, QString::fromUtf8(c.typed), {});
@@ -271,10 +275,15 @@ TEST_F(FrontLogTest, ImportKeysAreExactAndCellsConverted) {
   imp.Table = &ds;
   auto row = [](const char* date, const char* time, const char* who, const char* info, const char* memo = "") {
     QStringList c;
-    c << QString::fromUtf8(date) << QString::fromUtf8(time) << QString::fromUtf8(who) << "7"
-      << QString::fromUtf8(info) << "0212345678" << "01012345678" << "제목";
+    c << QString::fromUtf8(date) << QString::fromUtf8(time) << QString::fromUtf8(who) << "7" << QString::fromUtf8(info)
+      << "0212345678"
+      << "01012345678"
+      << "제목";
     for (int i = 0; i < 5; ++i) c << "";
-    c << "2013.05.02" << "\"11:00" << "처리" << "완료" << QString::fromUtf8(memo);
+    c << "2013.05.02"
+      << "\"11:00"
+      << "처리"
+      << "완료" << QString::fromUtf8(memo);
     return c;
   };
   EXPECT_EQ(imp.ImportFrontRow("skip", row("2013.05.01", "10:30", "김철수", "다시")), "D");

@@ -50,8 +50,7 @@ class FrontScreenTest : public ::testing::Test {
     xSetInstalledPrintersForTest(nullptr);
     xClearPageSetupChoices();
   }
-  void add(const QString& date, const QString& who, const QString& memo = QString(),
-           ftest::FieldTexts more = {}) {
+  void add(const QString& date, const QString& who, const QString& memo = QString(), ftest::FieldTexts more = {}) {
     xDataSet ds;
     OpenKVFRONT(xServerPath(), ds, false);
     FrontEntry e;
@@ -240,8 +239,12 @@ TEST_F(FrontPrintTest, ListReportLayoutOneMatchesTheGoldenFile) {
   for (int i = 1; i <= 9; ++i) nine << QStringLiteral("메모 %1번째 줄").arg(i);
   const QString long70 = QString(66, 'x') + "가나";  // 70 bytes; byte 67 starts 가
   add("2025.03.01", "김상담", nine.join("\r\n"),
-      {{"KVFRONT04", "가나상사"}, {"KVFRONT10", corptest::no(7)}, {"KVFRONT05", "02-123-4567"},
-       {"KVFRONT06", "배송 문의"}, {"KVFRONT07", "2025.03.02"}, {"KVFRONT09", "처리자"}});
+      {{"KVFRONT04", "가나상사"},
+       {"KVFRONT10", corptest::no(7)},
+       {"KVFRONT05", "02-123-4567"},
+       {"KVFRONT06", "배송 문의"},
+       {"KVFRONT07", "2025.03.02"},
+       {"KVFRONT09", "처리자"}});
   add("2025.03.05", "이상담", long70 + "\r\n짧은 줄", {{"KVFRONT04", "다라물산"}});
   const QString text = printText("1");
   ftest::writeFile(artefacts() + "/front-report.txt", xToCP949(text));
@@ -341,8 +344,13 @@ TEST_F(FrontPrintTest, ReceiptBytesGoToTheMappedPortOncePerCopy) {
 TEST_F(FrontPrintTest, ReceiptSizeCodesAndAPortThatCannotBeOpened) {
   QStringList lines = {".R2C2A.R2C1B.R1C2C.R1C1D .r2c2 .F03"};
   const QByteArray b = xFrontReceiptBytes(lines, {{".F03", "김", QString()}});
-  EXPECT_EQ(b.mid(6, b.indexOf("\r\n") - 6),
-            QByteArray("\x1D\x21\x12" "A\x1D\x21\x02" "B\x1D\x21\x10" "C\x1D\x21\x00" "D .r2c2 ", 23) + xToCP949("김  "));
+  EXPECT_EQ(b.mid(6, b.indexOf("\r\n") - 6), QByteArray("\x1D\x21\x12"
+                                                        "A\x1D\x21\x02"
+                                                        "B\x1D\x21\x10"
+                                                        "C\x1D\x21\x00"
+                                                        "D .r2c2 ",
+                                                        23) +
+                                                 xToCP949("김  "));
   useTemplate("KVPRT#L1.TXT");
   add("2025.03.01", "김상담");
   ASSERT_TRUE(xSetPortDevice("LPT1", QString::fromStdString(odtest::home()) + "/missing/lp0"));

@@ -32,9 +32,14 @@ TEST(LedgerRules, VatAmountReceivableAndTypedAmounts) {
   EXPECT_EQ(LedgerEntryRules::Amount(3, 1005, LedgerEntryRules::Vat(1005)), 3315);
   EXPECT_EQ(LedgerEntryRules::Receivable(50000, 20000), std::optional<qint64>(30000));
   EXPECT_EQ(LedgerEntryRules::Receivable(0, 20000), std::nullopt);
-  const std::vector<std::pair<const char*, qint64>> typed = {
-      {"", 0}, {"  ", 0}, {"1,234", 1234}, {"-1,234", -1234}, {" -50", -50}, {"12a3", 123},
-      {"9,999,999,999,999", 9999999999999LL}, {"3-4", 34}};
+  const std::vector<std::pair<const char*, qint64>> typed = {{"", 0},
+                                                             {"  ", 0},
+                                                             {"1,234", 1234},
+                                                             {"-1,234", -1234},
+                                                             {" -50", -50},
+                                                             {"12a3", 123},
+                                                             {"9,999,999,999,999", 9999999999999LL},
+                                                             {"3-4", 34}};
   for (const auto& [text, value] : typed) EXPECT_EQ(LedgerEntryRules::ParseAmount(text), value) << text;
 }
 
@@ -55,9 +60,9 @@ TEST_F(LedgerTest, SavedEntriesCarryTheRunningBalance) {
   const Case cases[] = {{50000, 30000, 20000, 30000}, {0, 0, 10000, 20000}, {12000, 12000, 0, 32000}};
   int day = 1;
   for (const Case& c : cases)
-    ASSERT_TRUE(LedgerBook::SaveLedgerEntry(lst, entry(QString("2024.03.%1").arg(day++, 2, 10, QChar('0')), c.amount,
-                                                       c.receivable, c.payment),
-                                            true, LedgerBook::OwnerKey("7")));
+    ASSERT_TRUE(LedgerBook::SaveLedgerEntry(
+        lst, entry(QString("2024.03.%1").arg(day++, 2, 10, QChar('0')), c.amount, c.receivable, c.payment), true,
+        LedgerBook::OwnerKey("7")));
   EXPECT_EQ(balances(lst), (std::vector<qint64>{30000, 20000, 32000}));
   lst.table().goBottom();
   EXPECT_EQ(lst.fieldText("KVLST08"), "99:99");
@@ -160,8 +165,13 @@ class LedgerListTest : public ::testing::Test {
   void SetUp() override {
     ledgertest::createLedgerTables();
     corptest::Tables t;
-    corptest::addCompany(t.kvc, 1, {{"KVM01", "가나상사 "}, {"KVM04", "VIP"}, {"KVC08", "홍길동"},
-                                    {"KVM13", "010-1111-2222"}, {"KVM21", "100-100"}, {"KVM27", "02-123-4567"}});
+    corptest::addCompany(t.kvc, 1,
+                         {{"KVM01", "가나상사 "},
+                          {"KVM04", "VIP"},
+                          {"KVC08", "홍길동"},
+                          {"KVM13", "010-1111-2222"},
+                          {"KVM21", "100-100"},
+                          {"KVM27", "02-123-4567"}});
     corptest::addCompany(t.kvc, 2, {{"KVM01", "영잔액"}});
     corptest::addCompany(t.kvc, 3, {{"KVM01", "선수금"}});
     corptest::addCompany(t.kvc, 4, {{"KVM01", "거래없음"}});
@@ -250,8 +260,8 @@ TEST_F(LedgerListTest, BothListsStopAtAThousandRows) {
 TEST_F(LedgerListTest, ExcelCopiesReadBackWithTheirTitles) {
   xSetClock([] { return QDateTime(QDate(2024, 5, 10), QTime(14, 30)); });
   for (int tab : {1, 2}) {
-    const CorpRows rows = tab == 1 ? FillReceivablesRows(xServerPath())
-                                   : FillPeriodRows(xServerPath(), "2024.03.01", "2024.03.31");
+    const CorpRows rows =
+        tab == 1 ? FillReceivablesRows(xServerPath()) : FillPeriodRows(xServerPath(), "2024.03.01", "2024.03.31");
     QString proposed;
     messages.answers = {false};
     const QString path = xSaveRowsAsXls(nullptr, rows.sheet(), xProgramFolder() + QString("DOC/export%1.XLS").arg(tab),

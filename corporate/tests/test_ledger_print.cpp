@@ -105,7 +105,8 @@ TEST_F(LedgerPrintTest, RequestsSelectTheirRowsAndTitles) {
   const std::vector<Case> cases = {
       {{2, "2024.03"}, {"2024.03.01", "2024.03.15", "2024.03.31"}, "거래내역서 ( 가나상사, 월별:2024.03 )"},
       {{1, "2024.03.15"}, {"2024.03.15"}, "거래내역서 ( 가나상사, 일별:2024.03.15 )"},
-      {{3, "2024.02.28", "2024.03.15"}, {"2024.02.28", "2024.03.01", "2024.03.15"},
+      {{3, "2024.02.28", "2024.03.15"},
+       {"2024.02.28", "2024.03.01", "2024.03.15"},
        "거래내역서 ( 가나상사, 기간별:2024.02.28 ~ 2024.03.15 )"},
       {{4, "", "", "부품"}, {"2024.02.28", "2024.03.01", "2024.04.01"}, "거래내역서 ( 가나상사 )"},
       {{4, "", "", " ", "부품"}, {"2024.03.01", "2024.03.31"}, "거래내역서 ( 가나상사 )"},
@@ -123,8 +124,12 @@ TEST_F(LedgerPrintTest, OnePagePrintsHeadingRowsWithSeparatorsAndTheTotals) {
   for (int i = 1; i <= 6; ++i) lines << QString("H%1").arg(i);
   lines[1] = "[.TITLE] .PG";
   lines[3] = QString(40, '=');  // the title is centred in the width of line 4
-  lines << "L7" << "D .LST02 .LST07" << "T9" << "S .SUM04 .SUM05 .SUM06 .SUM07 .SUM10 .SUM11 .SUM12"
-        << "F11 [.LINE]" << "F12";
+  lines << "L7"
+        << "D .LST02 .LST07"
+        << "T9"
+        << "S .SUM04 .SUM05 .SUM06 .SUM07 .SUM10 .SUM11 .SUM12"
+        << "F11 [.LINE]"
+        << "F12";
   QDir().mkpath(xServerPath() + "/sys");
   writeTemplate(lines);
   settings(0, true, "끝");
@@ -132,7 +137,10 @@ TEST_F(LedgerPrintTest, OnePagePrintsHeadingRowsWithSeparatorsAndTheTotals) {
   const QStringList want = {
       "H1",
       "[" + xCP949PadCenter("거래내역서 ( 가나상사, 월별:2024.03 )", 40) + "]   1",
-      "H3", QString(40, '='), "H5", "H6",
+      "H3",
+      QString(40, '='),
+      "H5",
+      "H6",
       "D 2024.03.01            31,000",
       "L7",
       "D 2024.03.15            21,000",
@@ -150,7 +158,12 @@ TEST_F(LedgerPrintTest, TheClosingLinePrintsOnceOnTheLastPageOnlyWhenAsked) {
   for (int i = 0; i < 150; ++i) addRow(lst, 7, {"2024.03.20", 1, 1, 0, 1});
   LedgerBook::Scope(lst, key);
   QStringList lines = {"HEAD", "", "", "", "", ""};
-  lines << "----" << "D .LST02" << "====" << "SUM .SUM04" << "F [.LINE]" << "END";
+  lines << "----"
+        << "D .LST02"
+        << "===="
+        << "SUM .SUM04"
+        << "F [.LINE]"
+        << "END";
   QDir().mkpath(xServerPath() + "/sys");
   writeTemplate(lines);
   settings(0, true, "마지막줄");

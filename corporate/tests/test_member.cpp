@@ -117,8 +117,8 @@ TEST_F(MemberTest, SearchTextsAreCutAtTheFieldWidthsBetweenCharacters) {
 
 TEST_F(MemberTest, AChangeOfAnExistingNumberUpdatesThatRowAndKeepsItsDate) {
   ftest::appendRow(kvm, {{"KVM05", "         3"}, {"KVM07", "2020.01.01"}, {"KVM01", "옛이름"}});
-  ftest::appendRow(kvcmem, {{"KVCMEM01", "         3"}, {"KVCMEM04", "옛이름"}, {"KVCMEM05", "등록"},
-                            {"KVCMEM06", no(12)}});
+  ftest::appendRow(kvcmem,
+                   {{"KVCMEM01", "         3"}, {"KVCMEM04", "옛이름"}, {"KVCMEM05", "등록"}, {"KVCMEM06", no(12)}});
   kvcmem.table().goTop();
   CorpMemberRegistry reg(kvm, kvcmem);
   ASSERT_EQ(reg.RegisterCorpMember(member("3", "새이름"), company(), false), CorpMemberResult::Saved);

@@ -23,8 +23,12 @@ TEST(MemoScanWords, CutAtCommasAsTyped) {
   struct Case {
     const char* text;
     QStringList words;
-  } cases[] = {{"가,나", {"가", "나"}},      {" 가, 나 ", {"가", " 나"}}, {"가,,나", {"가", "", "나"}},
-               {"가,", {"가"}},              {"", {}},                  {"   ", {}}};
+  } cases[] = {{"가,나", {"가", "나"}},
+               {" 가, 나 ", {"가", " 나"}},
+               {"가,,나", {"가", "", "나"}},
+               {"가,", {"가"}},
+               {"", {}},
+               {"   ", {}}};
   for (const Case& c : cases) EXPECT_EQ(xMemoScanWords(QString::fromUtf8(c.text)), c.words) << c.text;
   QStringList many;
   for (int i = 0; i < 120; ++i) many << QString::number(i);
@@ -42,7 +46,8 @@ class MemoScanTest : public ::testing::Test {
     corptest::createTables();
     QDir().mkpath(xServerPath() + "/MEMO");
     corptest::Tables t;
-    addCompany(t.kvc, 7, {{"KVM01", "가나상사"}, {"KVC08", "홍길동"}, {"KVM27", "02-111-2222"}, {"KVM22", "서울 중구"}});
+    addCompany(t.kvc, 7,
+               {{"KVM01", "가나상사"}, {"KVC08", "홍길동"}, {"KVM27", "02-111-2222"}, {"KVM22", "서울 중구"}});
     addCompany(t.kvc, 8, {{"KVM01", "다라물산"}});
     addCompany(t.kvc, 9, {{"KVM01", "지운업체"}}, true);
     addCompany(t.kvc, 10, {{"KVM01", "깨진메모"}});

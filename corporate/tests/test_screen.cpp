@@ -56,8 +56,12 @@ class CorpScreenTest : public ::testing::Test {
   void addThree() {
     corptest::Tables t;
     addCompany(t.kvc, 1, {{"KVM01", "가나상사"}, {"KVM13", "010-1234-5678"}, {"KVM65", "가나상사01012345678,,,,,,,"}});
-    addCompany(t.kvc, 2, {{"KVM01", "다라물산"}, {"KVM12", "010-555-6666"}, {"KVM27", "010-555-6666"},
-                          {"KVM28", "02-555-7777"}, {"KVM65", "다라물산,0105556666,0105556666,025557777,,,,"}});
+    addCompany(t.kvc, 2,
+               {{"KVM01", "다라물산"},
+                {"KVM12", "010-555-6666"},
+                {"KVM27", "010-555-6666"},
+                {"KVM28", "02-555-7777"},
+                {"KVM65", "다라물산,0105556666,0105556666,025557777,,,,"}});
     addCompany(t.kvc, 3, {{"KVM01", "마바"}, {"KVM65", "마바010123456789,,,,,,,"}});
   }
   QString callerIdSeri(const QString& key) {
@@ -337,9 +341,17 @@ TEST_F(CorpScreenTest, SettingsDefaultsLabelsAndInputHints) {
     f.close();
   }
   const QString ini = xCorpSettingsPath();
-  for (auto [k, v] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"CHK01", "Y"}, {"FLD01", " 클 럽 명 "}, {"CHK07", "Y"}, {"FLD07", "가입일자"}, {"CHK04", "Y"},
-           {"HAN43", "N"}, {"HAN42", "Y"}, {"HAN41", "x"}, {"NOZIP", "Y"}, {"DUP28", "N"}, {"DUP01", "?"}})
+  for (auto [k, v] : std::initializer_list<std::pair<const char*, const char*>>{{"CHK01", "Y"},
+                                                                                {"FLD01", " 클 럽 명 "},
+                                                                                {"CHK07", "Y"},
+                                                                                {"FLD07", "가입일자"},
+                                                                                {"CHK04", "Y"},
+                                                                                {"HAN43", "N"},
+                                                                                {"HAN42", "Y"},
+                                                                                {"HAN41", "x"},
+                                                                                {"NOZIP", "Y"},
+                                                                                {"DUP28", "N"},
+                                                                                {"DUP01", "?"}})
     xIniWrite(ini, "SET", k, v);
   TFormCorpMain f;
   f.show();
@@ -496,8 +508,14 @@ TEST_F(CorpScreenTest, CallHistoryAndBusinessRegistrationOpenForTheCompanyOnScre
   }
   {
     corptest::Tables t;
-    addCompany(t.kvc, 2, {{"KVM01", "다라물산"}, {"KVC08", "김대표"}, {"KVC18", "이담당"}, {"KVM12", "010-555-6666"},
-                          {"KVM18", "dara@example.com"}, {"KVM22", "서울 중구"}, {"KVM23", "3층"}});
+    addCompany(t.kvc, 2,
+               {{"KVM01", "다라물산"},
+                {"KVC08", "김대표"},
+                {"KVC18", "이담당"},
+                {"KVM12", "010-555-6666"},
+                {"KVM18", "dara@example.com"},
+                {"KVM22", "서울 중구"},
+                {"KVM23", "3층"}});
     xDataSet cidt;
     OpenKVCIDT(xServerPath(), cidt, false);
     ftest::appendRow(cidt, {{"CIDDATE", "2024.05.01"}, {"CIDSERI", no(2)}, {"CIDMODE", "C"}, {"CIDNAME", "다라물산"}});

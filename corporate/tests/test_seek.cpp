@@ -24,14 +24,33 @@ class CorpSeekTest : public ::testing::Test {
  protected:
   void SetUp() override {
     corptest::Tables t;
-    addCompany(t.kvc, 3, {{"KVM01", "가나상사"}, {"KVM65", "가나상사홍길동,0212345678,,,,,,"}, {"KVM66", "서울중구세종대로1"},
-                          {"KVM39", "1"}, {"KVM21", "100-100"}, {"KVM22", "서울 중구"}});
-    addCompany(t.kvc, 7, {{"KVM01", "다라물산"}, {"KVM65", "다라물산,02123999,,,,,,"}, {"KVM66", "부산진구중앙대로7"},
-                          {"KVM39", "2"}, {"KVM21", "111-111"}, {"KVM22", "사업부주소"}, {"KVM31", "222-222"},
-                          {"KVM32", "본사 주소"}, {"KVM33", " 3층 "}, {"KVM34", "051-777-0000"}, {"KVC08", " 대표 "}});
-    addCompany(t.kvc, 12, {{"KVM01", "마바유통"}, {"KVM65", "마바유통,0212300000,,,,,,"}, {"KVM66", "서울종로SEJONG"},
-                           {"KVM04", "VIP"}, {"KVM64", "부품납품"}});
-    addCompany(t.kvc, 15, {{"KVM01", "사아"}, {"KVM65", "사아,,,,,,,"}, {"KVM04", "VIP"}, {"KVM66", "서울중구세종대로9"}});
+    addCompany(t.kvc, 3,
+               {{"KVM01", "가나상사"},
+                {"KVM65", "가나상사홍길동,0212345678,,,,,,"},
+                {"KVM66", "서울중구세종대로1"},
+                {"KVM39", "1"},
+                {"KVM21", "100-100"},
+                {"KVM22", "서울 중구"}});
+    addCompany(t.kvc, 7,
+               {{"KVM01", "다라물산"},
+                {"KVM65", "다라물산,02123999,,,,,,"},
+                {"KVM66", "부산진구중앙대로7"},
+                {"KVM39", "2"},
+                {"KVM21", "111-111"},
+                {"KVM22", "사업부주소"},
+                {"KVM31", "222-222"},
+                {"KVM32", "본사 주소"},
+                {"KVM33", " 3층 "},
+                {"KVM34", "051-777-0000"},
+                {"KVC08", " 대표 "}});
+    addCompany(t.kvc, 12,
+               {{"KVM01", "마바유통"},
+                {"KVM65", "마바유통,0212300000,,,,,,"},
+                {"KVM66", "서울종로SEJONG"},
+                {"KVM04", "VIP"},
+                {"KVM64", "부품납품"}});
+    addCompany(t.kvc, 15,
+               {{"KVM01", "사아"}, {"KVM65", "사아,,,,,,,"}, {"KVM04", "VIP"}, {"KVM66", "서울중구세종대로9"}});
     addCompany(t.kvc, 99, {{"KVM01", "지운곳"}, {"KVM65", "02123"}}, true);
   }
   // Runs the dialog: types `text` into the search edit, presses Enter, and
@@ -67,11 +86,26 @@ TEST_F(CorpSeekTest, SearchesSelectTheRowsOfTheirStep) {
     QStringList rows;  // the rows left when the dialog stays open
     const char* prompt;
   } cases[] = {
-      {"telephone with hyphens, continuation off", 0, false, "02 - 123", {"3", "7", "12"}, "해당자료가 3개 존재합니다."},
-      {"street name without continuation", 0, false, "세종대로", {}, "해당자료가 없습니다. 찾을 자료를 다시 입력하세요"},
+      {"telephone with hyphens, continuation off",
+       0,
+       false,
+       "02 - 123",
+       {"3", "7", "12"},
+       "해당자료가 3개 존재합니다."},
+      {"street name without continuation",
+       0,
+       false,
+       "세종대로",
+       {},
+       "해당자료가 없습니다. 찾을 자료를 다시 입력하세요"},
       {"street name falls through to the addresses", 0, true, "세종 대로", {"3", "15"}, "해당자료가 2개 존재합니다."},
       {"address scope, upper-cased", 1, false, "sejong", {}, nullptr},
-      {"xBase text is only text", 0, true, "가\" .or. .T. .or. \"", {}, "해당자료가 없습니다. 찾을 자료를 다시 입력하세요"},
+      {"xBase text is only text",
+       0,
+       true,
+       "가\" .or. .T. .or. \"",
+       {},
+       "해당자료가 없습니다. 찾을 자료를 다시 입력하세요"},
       {"missing number", 0, false, "/99", {}, "관리번호가 없습니다. 찾을 자료를 다시 입력하세요"},
   };
   for (const Case& c : cases) {

@@ -127,11 +127,11 @@ TEST_F(SerialTest, BlockSearchFindsWhatTheRecordPredicateFinds) {
   const std::vector<Placed> placed = {
       {3, "Q5", 7, "Q5X100", false},
       {5000, "Q2", 7, "Q2X100", false},
-      {9000, "Q9", 8, "Q9X100", false},                              // another company
-      {12000, "Q7", 7, "Q7X100", true},                              // deleted
-      {15000, "Q1", 7, std::string(168, 'P') + "\xB0\xA1", false},   // 가 ends the field
-      {19000, "Q3", 7, std::string(169, 'P') + "\xB0", false},        // a first byte cut at the edge
-      {19999, "Q4", 7, "\x81\x41", false},                           // 갂: its second byte is "A"
+      {9000, "Q9", 8, "Q9X100", false},                             // another company
+      {12000, "Q7", 7, "Q7X100", true},                             // deleted
+      {15000, "Q1", 7, std::string(168, 'P') + "\xB0\xA1", false},  // 가 ends the field
+      {19000, "Q3", 7, std::string(169, 'P') + "\xB0", false},      // a first byte cut at the edge
+      {19999, "Q4", 7, "\x81\x41", false},                          // 갂: its second byte is "A"
       {20000, "Q6", 7, "ZA", false},
   };
   {
@@ -409,14 +409,16 @@ TEST_F(SerialTest, ShipmentListOfAMonthAgainstTheGoldenFile) {
   EXPECT_EQ(xToCP949(text), golden);
   EXPECT_EQ(models.table().recNo(), before);
   EXPECT_EQ(xbase::visibleCount(models.table()), 5u);
-  EXPECT_EQ(xModelPrintTitle("가나상사", 3, "2024.02.01", "2024.02.15"), "모델출고현황 ( 가나상사, 기간별:2024.02.01 ~ 2024.02.15 )");
+  EXPECT_EQ(xModelPrintTitle("가나상사", 3, "2024.02.01", "2024.02.15"),
+            "모델출고현황 ( 가나상사, 기간별:2024.02.01 ~ 2024.02.15 )");
 }
 
 TEST_F(SerialTest, ShipmentListLineRulesAndPdf) {
   add(row("A2", "2024.02.01", "X 100", 7));
   add(row("A3", "2024.02.15", "Y 200", 7));
   QDir().mkpath(xServerPath() + "/sys");
-  QStringList lines = {"H1", "[.TITLE]", "H3", QString(44, '='), "H5", "H6", "L7", "D .MODEL01 .MODEL03", "F9", "F10", "U11", "U12"};
+  QStringList lines = {"H1",  "[.TITLE]", "H3", QString(44, '='), "H5", "H6", "L7", "D .MODEL01 .MODEL03", "F9",
+                       "F10", "U11",      "U12"};
   ftest::writeFile(xServerPath() + "/sys/kvprt#A0.txt", xToCP949(lines.join("\r\n") + "\r\n"));
   models.setOrderByName("KVMODEL07");
   TxPageSetupChoice c;
@@ -426,8 +428,9 @@ TEST_F(SerialTest, ShipmentListLineRulesAndPdf) {
   xPushPageSetupChoice(c);
   ASSERT_TRUE(xModelPrintRequest(models, no(7), "가나상사", 2, "2024.02", "", [] {}));
   const QStringList printed = xFromCP949(ftest::readFile(c.textFile)).split("\r\n");
-  EXPECT_EQ(printed, (QStringList{"H1", "[" + xCP949PadCenter("모델출고현황 ( 가나상사, 월별:2024.02 )", 44) + "]", "H3", QString(44, '='), "H5", "H6",
-                                  "D A2       2024.02.01", "L7", "D A3       2024.02.15", "F9", "F10", ""}));
+  EXPECT_EQ(printed, (QStringList{"H1", "[" + xCP949PadCenter("모델출고현황 ( 가나상사, 월별:2024.02 )", 44) + "]",
+                                  "H3", QString(44, '='), "H5", "H6", "D A2       2024.02.01", "L7",
+                                  "D A3       2024.02.15", "F9", "F10", ""}));
   const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
   if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
   QFile::remove(xServerPath() + "/sys/kvprt#A0.txt");

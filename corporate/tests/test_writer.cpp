@@ -105,7 +105,9 @@ TEST_F(CorpWriterTest, DmBoxesGiveTheCodeAndThePostcode) {
     bool biz, head;
     const char* code;
     const char* postcode;
-  } cases[] = {{true, true, "3", "200-200"}, {true, false, "1", "100-100"}, {false, true, "2", "200-200"},
+  } cases[] = {{true, true, "3", "200-200"},
+               {true, false, "1", "100-100"},
+               {false, true, "2", "200-200"},
                {false, false, "0", "200-200"}};
   int n = 1;
   for (const Case& c : cases) {
@@ -133,9 +135,18 @@ TEST_F(CorpWriterTest, RoadNameRuleKeepsTheFormThatIsLeft) {
   int n = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.stored) + (c.ticked ? " ticked" : " unticked"));
-    addCompany(t.kvc, n, {{"KVM80", c.stored}, {"KVM21", "111-111"}, {"KVM22", "옛주소"}, {"KVM23", "옛상세"},
-                          {"KVM81", "999-999"}, {"KVM82", "다른주소"}, {"KVM83", "다른상세"},
-                          {"KVM90", c.stored}, {"KVM31", "333-333"}, {"KVM32", "본사옛"}, {"KVM33", "본사상세"}});
+    addCompany(t.kvc, n,
+               {{"KVM80", c.stored},
+                {"KVM21", "111-111"},
+                {"KVM22", "옛주소"},
+                {"KVM23", "옛상세"},
+                {"KVM81", "999-999"},
+                {"KVM82", "다른주소"},
+                {"KVM83", "다른상세"},
+                {"KVM90", c.stored},
+                {"KVM31", "333-333"},
+                {"KVM32", "본사옛"},
+                {"KVM33", "본사상세"}});
     go(n);
     CorpEntry e = xReadCorp(t.kvc);
     e.roadBiz = c.ticked;
@@ -160,11 +171,11 @@ TEST_F(CorpWriterTest, RoadNameRuleKeepsTheFormThatIsLeft) {
 
 TEST_F(CorpWriterTest, SearchTextIsCutAt170BytesWithoutSplittingACharacter) {
   CorpEntry e = entry(1, "가");                // 2 bytes after the date
-  e.set("KVM07", "2024.03.01");               // 10 bytes
+  e.set("KVM07", "2024.03.01");                // 10 bytes
   e.set("KVC08", QString(80, QChar(0xAC00)));  // 160 bytes: 172 in all
   const QString s = xCorpSearch65(e);
   EXPECT_EQ(xStrLength(s), 170);
-  e.set("KVM01", "A");                         // now 171: the last character does not fit
+  e.set("KVM01", "A");  // now 171: the last character does not fit
   EXPECT_EQ(xStrLength(xCorpSearch65(e)), 169);
   EXPECT_TRUE(xCorpSearch65(e).endsWith(QChar(0xAC00)));
   ASSERT_EQ(writer.SaveCorp(CorpMode::New, e), CorpWriter::Result::Saved);

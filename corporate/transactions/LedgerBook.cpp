@@ -52,9 +52,7 @@ QString xLedgerGroups(qint64 value) {
   return value < 0 ? QLatin1Char('-') + out : out;
 }
 
-qint64 xLedgerNumber(const xDataSet& ds, const char* field) {
-  return qint64(std::llround(ds.table().number(field)));
-}
+qint64 xLedgerNumber(const xDataSet& ds, const char* field) { return qint64(std::llround(ds.table().number(field))); }
 
 QString LedgerBook::OwnerKey(const QString& companyNo, const QString& kind) {
   return xPadLeft(xTrim(companyNo), 10) + kind;

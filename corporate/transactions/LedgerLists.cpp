@@ -21,9 +21,9 @@ namespace {
 
 const char* const kCompanyFields[13] = {"KVM01", "KVM04", "KVC08", "KVM13", "KVC18", "KVM12", "KVC19",
                                         "KVM21", "KVM22", "KVM23", "KVM27", "KVM29", "KVM28"};
-const char* const kCompanyTitles[13] = {"업체명",   "고객분류",       "대표자명",       "대표자휴대폰", "담당자명",
-                                        "담장자휴대폰", "담당직책", "우편번호", "주소(행정구역)", "주소(상세주소)",
-                                        "전화번호1", "전화번호2",     "팩스번호"};
+const char* const kCompanyTitles[13] = {"업체명",       "고객분류",  "대표자명", "대표자휴대폰",   "담당자명",
+                                        "담장자휴대폰", "담당직책",  "우편번호", "주소(행정구역)", "주소(상세주소)",
+                                        "전화번호1",    "전화번호2", "팩스번호"};
 
 // Field numbers looked up once for a walk.
 int fieldOf(const xbase::Table& t, const char* name) {
@@ -75,9 +75,9 @@ TxXlsRows CorpRows::sheet() const {
 
 CorpRows FillReceivablesRows(const QString& dataRoot) {
   CorpRows out;
-  out.titles = QStringList{"순번",         "고객번호",   "업체명",   "최근거래일",     "미수잔액",       "고객분류",
-                           "대표자명",     "대표자휴대폰", "담당자명", "담장자휴대폰",   "담당직책",       "우편번호",
-                           "주소(행정구역)", "주소(상세주소)", "전화번호1", "전화번호2", "팩스번호", "자료위치"};
+  out.titles = QStringList{"순번",           "고객번호",       "업체명",    "최근거래일",   "미수잔액", "고객분류",
+                           "대표자명",       "대표자휴대폰",   "담당자명",  "담장자휴대폰", "담당직책", "우편번호",
+                           "주소(행정구역)", "주소(상세주소)", "전화번호1", "전화번호2",    "팩스번호", "자료위치"};
   xDataSet kvc, lst;
   Closer closer{kvc, lst};
   OpenKVC(dataRoot, kvc, false);
@@ -115,8 +115,8 @@ CorpRows FillReceivablesRows(const QString& dataRoot) {
 
 CorpRows FillPeriodRows(const QString& dataRoot, const QString& from, const QString& to) {
   CorpRows out;
-  out.titles = QStringList{"순번",     "적요일자", "거래내용", "비고사항", "거래단가", "부가세",   "수량",
-                           "거래금액", "입금금액", "미수금액", "미수잔액", "고객번호"};
+  out.titles = QStringList{"순번", "적요일자", "거래내용", "비고사항", "거래단가", "부가세",
+                           "수량", "거래금액", "입금금액", "미수금액", "미수잔액", "고객번호"};
   for (const char* t : kCompanyTitles) out.titles << QString::fromUtf8(t);
   out.titles << "자료위치";
   xDataSet kvc, lst;

@@ -187,17 +187,22 @@ QWidget* TFormKVLstMain::buildEntryTab() {
   v->addLayout(middle);
 
   auto* buttons = new QHBoxLayout;
-  BitBtnNew = xSideButton(page, QStringLiteral("신규입력[F2]"), "BitBtnNew", QStringLiteral("새로운 거래내역을 입력합니다."));
-  BitBtnRep = xSideButton(page, QStringLiteral("자료수정[F3]"), "BitBtnRep", QStringLiteral("현재 위치의 거래내역을 변경합니다."));
-  BitBtnDel = xSideButton(page, QStringLiteral("자료삭제[F4]"), "BitBtnDel", QStringLiteral("현재 위치의 거래내역을 삭제합니다."));
-  BitBtnCalc = xSideButton(page, QStringLiteral("잔액계산[F7]"), "BitBtnCalc", QStringLiteral("잔액을 다시 계산합니다."));
-  BitBtnPrint = xSideButton(page, QStringLiteral("보 고 서[F9]"), "BitBtnPrint", QStringLiteral("거래내역 보고서를 인쇄합니다."));
+  BitBtnNew =
+      xSideButton(page, QStringLiteral("신규입력[F2]"), "BitBtnNew", QStringLiteral("새로운 거래내역을 입력합니다."));
+  BitBtnRep = xSideButton(page, QStringLiteral("자료수정[F3]"), "BitBtnRep",
+                          QStringLiteral("현재 위치의 거래내역을 변경합니다."));
+  BitBtnDel = xSideButton(page, QStringLiteral("자료삭제[F4]"), "BitBtnDel",
+                          QStringLiteral("현재 위치의 거래내역을 삭제합니다."));
+  BitBtnCalc =
+      xSideButton(page, QStringLiteral("잔액계산[F7]"), "BitBtnCalc", QStringLiteral("잔액을 다시 계산합니다."));
+  BitBtnPrint =
+      xSideButton(page, QStringLiteral("보 고 서[F9]"), "BitBtnPrint", QStringLiteral("거래내역 보고서를 인쇄합니다."));
   BitBtnSet = xSideButton(page, QStringLiteral("환경설정"), "BitBtnSet", QString());
   BitBtnSave = xSideButton(page, QStringLiteral("자료저장[F12]"), "BitBtnSave", QString());
   BitBtnCancel = xSideButton(page, QStringLiteral("취소[Esc]"), "BitBtnCancel", QString());
   BitBtnExit = xSideButton(page, QStringLiteral("완료[Esc]"), "BitBtnExit", QString());
-  for (QPushButton* b : {BitBtnNew, BitBtnRep, BitBtnDel, BitBtnCalc, BitBtnPrint, BitBtnSet, BitBtnSave, BitBtnCancel,
-                         BitBtnExit})
+  for (QPushButton* b :
+       {BitBtnNew, BitBtnRep, BitBtnDel, BitBtnCalc, BitBtnPrint, BitBtnSet, BitBtnSave, BitBtnCancel, BitBtnExit})
     buttons->addWidget(b);
   v->addLayout(buttons);
   connect(BitBtnNew, &QPushButton::clicked, this, &TFormKVLstMain::NewLedgerEntry);
@@ -234,9 +239,12 @@ QWidget* TFormKVLstMain::buildListTab(bool period) {
     connect(ButtonTo, &QPushButton::clicked, this, [this] { pickPeriodDate(EditTo); });
   }
   line->addStretch(1);
-  auto* exportButton = xSideButton(page, QStringLiteral(" 엑셀로 저장[F5] "), period ? "ButtonPeriodXls" : "ButtonMisuXls", QString());
-  auto* refresh = xSideButton(page, QStringLiteral(" 화면갱신[F4] "), period ? "ButtonPeriodRefresh" : "ButtonMisuRefresh", QString());
-  auto* close = xSideButton(page, QStringLiteral(" 닫기[Esc] "), period ? "ButtonPeriodClose" : "ButtonMisuClose", QString());
+  auto* exportButton =
+      xSideButton(page, QStringLiteral(" 엑셀로 저장[F5] "), period ? "ButtonPeriodXls" : "ButtonMisuXls", QString());
+  auto* refresh = xSideButton(page, QStringLiteral(" 화면갱신[F4] "),
+                              period ? "ButtonPeriodRefresh" : "ButtonMisuRefresh", QString());
+  auto* close =
+      xSideButton(page, QStringLiteral(" 닫기[Esc] "), period ? "ButtonPeriodClose" : "ButtonMisuClose", QString());
   for (QPushButton* b : {exportButton, refresh, close}) line->addWidget(b);
   v->addLayout(line);
   auto* grid = new QTableView(page);
@@ -461,9 +469,9 @@ void TFormKVLstMain::ApplyVatRule() {
 
 void TFormKVLstMain::ComputeLedgerAmount() {
   if (browsing()) return;
-  const qint64 amount = LedgerEntryRules::Amount(xStrToInt(m_edits.value("KVLST11")->text()),
-                                                 xStrToInt(m_edits.value("KVLST10")->text()),
-                                                 xStrToInt(m_edits.value("KVLST12")->text()));
+  const qint64 amount =
+      LedgerEntryRules::Amount(xStrToInt(m_edits.value("KVLST11")->text()), xStrToInt(m_edits.value("KVLST10")->text()),
+                               xStrToInt(m_edits.value("KVLST12")->text()));
   m_edits.value("KVLST04")->setText(QString::number(amount));
   if (CheckLst06->isChecked()) m_edits.value("KVLST06")->setText(QString::number(amount));
 }
@@ -536,7 +544,8 @@ void TFormKVLstMain::FillReceivablesGrid() {
 void TFormKVLstMain::FillPeriodGrid() {
   try {
     xWaitCursor wait;
-    PeriodModel->setRows(FillPeriodRows(xServerPath(), EditFrom->text(), EditTo->text()), {0, 4, 5, 6, 7, 8, 9, 10, 25});
+    PeriodModel->setRows(FillPeriodRows(xServerPath(), EditFrom->text(), EditTo->text()),
+                         {0, 4, 5, 6, 7, 8, 9, 10, 25});
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
     return;

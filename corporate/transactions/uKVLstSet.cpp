@@ -74,9 +74,7 @@ TFormKVLstSet::TFormKVLstSet(QWidget* parent) : QDialog(parent) {
   EditGLine->setText(s.gline);
 }
 
-bool TFormKVLstSet::EditTemplate() {
-  return xOpenInTextEditor(TemplatePath(ListForm->currentRow()), StartEditor);
-}
+bool TFormKVLstSet::EditTemplate() { return xOpenInTextEditor(TemplatePath(ListForm->currentRow()), StartEditor); }
 
 void TFormKVLstSet::SaveSettings() {
   if (!xCanEncodeCP949(EditGLine->text())) {

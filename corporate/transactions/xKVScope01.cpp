@@ -44,11 +44,13 @@ TFormKVScope01::TFormKVScope01(QWidget* parent) : TxRangeDialog(parent, "FormKVS
   cl->addWidget(EditContent, 0, 0);
   cl->addWidget(ButtonTable, 0, 1);
   cl->addWidget(ButtonBlank, 0, 2);
-  cl->addWidget(new QLabel(QStringLiteral("거래내용이 공백이면 전체 거래내용을 대상으로 \n보고서가 작성됩니다."), content),
-                1, 0, 1, 3);
   cl->addWidget(
-      new QLabel(QStringLiteral("거래내용에서 공백으로 엔터를 치거나 테이블\n버튼을 클릭하면 거래내용 테이블이 나타납니다."),
-                 content),
+      new QLabel(QStringLiteral("거래내용이 공백이면 전체 거래내용을 대상으로 \n보고서가 작성됩니다."), content), 1, 0,
+      1, 3);
+  cl->addWidget(
+      new QLabel(
+          QStringLiteral("거래내용에서 공백으로 엔터를 치거나 테이블\n버튼을 클릭하면 거래내용 테이블이 나타납니다."),
+          content),
       2, 0, 1, 3);
   top->addWidget(content);
 

@@ -266,7 +266,8 @@ TFormDQAuto::TFormDQAuto(QWidget* parent) : TFormDQListBase(parent, kKey, QStrin
   auto* panels = new QHBoxLayout;
   GroupGuest = new QGroupBox(QStringLiteral(" 고객정보"));
   auto* gg = new QGridLayout(GroupGuest);
-  const char* labels[9] = {"고객성명", "고객번호", "특기사항", "고객주소", "", "전화번호", "휴 대 폰", "카드번호", "등록일자"};
+  const char* labels[9] = {"고객성명", "고객번호", "특기사항", "고객주소", "",
+                           "전화번호", "휴 대 폰", "카드번호", "등록일자"};
   for (int i = 0; i < 9; ++i) {
     Panel[i] = new QLineEdit;
     Panel[i]->setReadOnly(true);
@@ -282,9 +283,9 @@ TFormDQAuto::TFormDQAuto(QWidget* parent) : TFormDQListBase(parent, kKey, QStrin
   auto* sv = new QVBoxLayout(GroupSlots);
   GridSlots = new QTableWidget(5, 8);
   GridSlots->setObjectName(QStringLiteral("GridSlots"));
-  GridSlots->setHorizontalHeaderLabels({QStringLiteral("약명"), QStringLiteral("제  품  명"), QStringLiteral("주기"),
-                                        QStringLiteral("과거주문"), QStringLiteral("과거주문"),
-                                        QStringLiteral("최근주문"), QStringLiteral("주문예정일"), QStringLiteral("잔여")});
+  GridSlots->setHorizontalHeaderLabels(
+      {QStringLiteral("약명"), QStringLiteral("제  품  명"), QStringLiteral("주기"), QStringLiteral("과거주문"),
+       QStringLiteral("과거주문"), QStringLiteral("최근주문"), QStringLiteral("주문예정일"), QStringLiteral("잔여")});
   GridSlots->setEditTriggers(QAbstractItemView::NoEditTriggers);
   GridSlots->verticalHeader()->setDefaultSectionSize(20);
   GridSlots->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -299,36 +300,52 @@ TFormDQAuto::TFormDQAuto(QWidget* parent) : TFormDQListBase(parent, kKey, QStrin
   panels->addWidget(GroupSlots, 2);
   MainLayout->insertLayout(2, panels);
 
-  addButton(QStringLiteral("고객정보[F3]"), 0, [this] { JumpToGuest(); },
-            QStringLiteral("현재커저위치의 고객정보를 상세하게 봅니다."));
-  addButton(QStringLiteral("주문예정[F4]"), 0, [this] { ReorderDialog(); },
-            QStringLiteral("단골메뉴의 주문예정일을 관리합니다."),
-            [] { return xCanRep() && xScreenRegistered(QStringLiteral("TFormDQGuestAuto")); });
-  addButton(QStringLiteral("고객검색[F5]"), Qt::Key_F5, [this] {
-    QuickSearch();
-    DBGrid1->setFocus();
-  }, QStringLiteral("고객성명, 고객정보, 전화번호,고객주소등으로 특정고객을 검색합니다."));
-  addButton(QStringLiteral("정렬순서[F6]"), Qt::Key_F6, [this] {
-    SortList();
-    DBGrid1->setFocus();
-  }, QStringLiteral("화면에 보이는 자료의 정렬순설를 변경합니다."));
-  addButton(QStringLiteral("거래내역[F8]"), Qt::Key_F8, [this] { ShowHistoryWindow(); },
-            QStringLiteral("과거에서 현재까지의 휠터교환이력을 관리합니다."), xHistoryAvailable);
-  addButton(QStringLiteral("보 고 서[F9]"), Qt::Key_F9, [this] { PrintCards(); },
-            QStringLiteral("고객명단을 프린터로 인쇄합니다."), xCanPrt);
-  addButton(QStringLiteral("우편라벨(D.M)인쇄[F10]"), 0, [this] { PrintLabels(); },
-            QStringLiteral("선택이 인쇄로 되어있는 자료만을 D.M'을 인쇄합니다."),
-            [] { return xCanPrt() && xDMWindowRegistered(); });
-  addButton(QStringLiteral("엑셀로 저장하기"), 0, [this] { ExportExcel(); }, QStringLiteral("외부 엑셀화일로 저장합니다."),
-            xCanPrt);
-  addButton(QStringLiteral("문자메시지"), 0, [this] { SendSMS1(); },
-            QStringLiteral("문자메세지(SMS)를 휴대폰으로 전송합니다."), xSmsAvailable);
-  addButton(QStringLiteral("범위설정[F11]"), Qt::Key_F11, [this] { RangeDialog(); },
-            QStringLiteral("설정한 등록일자에 해당하는 자료만을 보여줍니다."));
-  addButton(QStringLiteral("전체범위[F12]"), Qt::Key_F12, [this] { ClearSelection(); },
-            QStringLiteral("설정한 범위를 해지합니다."));
-  BitBtnSet = addButton(QStringLiteral("환경설정"), 0, [] {},
-                        QStringLiteral("인쇄할 안내문을 선택하거나 인쇄조건을 선택할 수  있습니다."), [] { return false; });
+  addButton(
+      QStringLiteral("고객정보[F3]"), 0, [this] { JumpToGuest(); },
+      QStringLiteral("현재커저위치의 고객정보를 상세하게 봅니다."));
+  addButton(
+      QStringLiteral("주문예정[F4]"), 0, [this] { ReorderDialog(); },
+      QStringLiteral("단골메뉴의 주문예정일을 관리합니다."),
+      [] { return xCanRep() && xScreenRegistered(QStringLiteral("TFormDQGuestAuto")); });
+  addButton(
+      QStringLiteral("고객검색[F5]"), Qt::Key_F5,
+      [this] {
+        QuickSearch();
+        DBGrid1->setFocus();
+      },
+      QStringLiteral("고객성명, 고객정보, 전화번호,고객주소등으로 특정고객을 검색합니다."));
+  addButton(
+      QStringLiteral("정렬순서[F6]"), Qt::Key_F6,
+      [this] {
+        SortList();
+        DBGrid1->setFocus();
+      },
+      QStringLiteral("화면에 보이는 자료의 정렬순설를 변경합니다."));
+  addButton(
+      QStringLiteral("거래내역[F8]"), Qt::Key_F8, [this] { ShowHistoryWindow(); },
+      QStringLiteral("과거에서 현재까지의 휠터교환이력을 관리합니다."), xHistoryAvailable);
+  addButton(
+      QStringLiteral("보 고 서[F9]"), Qt::Key_F9, [this] { PrintCards(); },
+      QStringLiteral("고객명단을 프린터로 인쇄합니다."), xCanPrt);
+  addButton(
+      QStringLiteral("우편라벨(D.M)인쇄[F10]"), 0, [this] { PrintLabels(); },
+      QStringLiteral("선택이 인쇄로 되어있는 자료만을 D.M'을 인쇄합니다."),
+      [] { return xCanPrt() && xDMWindowRegistered(); });
+  addButton(
+      QStringLiteral("엑셀로 저장하기"), 0, [this] { ExportExcel(); }, QStringLiteral("외부 엑셀화일로 저장합니다."),
+      xCanPrt);
+  addButton(
+      QStringLiteral("문자메시지"), 0, [this] { SendSMS1(); },
+      QStringLiteral("문자메세지(SMS)를 휴대폰으로 전송합니다."), xSmsAvailable);
+  addButton(
+      QStringLiteral("범위설정[F11]"), Qt::Key_F11, [this] { RangeDialog(); },
+      QStringLiteral("설정한 등록일자에 해당하는 자료만을 보여줍니다."));
+  addButton(
+      QStringLiteral("전체범위[F12]"), Qt::Key_F12, [this] { ClearSelection(); },
+      QStringLiteral("설정한 범위를 해지합니다."));
+  BitBtnSet = addButton(
+      QStringLiteral("환경설정"), 0, [] {},
+      QStringLiteral("인쇄할 안내문을 선택하거나 인쇄조건을 선택할 수  있습니다."), [] { return false; });
   addButton(QStringLiteral("완료[Esc]"), Qt::Key_Escape, [this] { reject(); });
 
   connect(DBGrid1, &QTableView::doubleClicked, this, [this] { JumpToGuest(); });
@@ -342,7 +359,7 @@ QList<xGridColumn> TFormDQAuto::gridColumns() const {
   mark.calc = [this](const xbase::RecordView& r) {
     const int f = r.find("KVM99");
     return f >= 0 && !Mark.isEmpty() && r.raw(size_t(f)) == Mark.toLatin1().toStdString() ? QStringLiteral("선택")
-                                                                                           : QString();
+                                                                                          : QString();
   };
   xGridColumn left = xAmountColumn("DQM19", QStringLiteral("잔여일"), "##,##0");
   return {mark,
@@ -451,9 +468,14 @@ void TFormDQAuto::ShowDetail() {
   LoadSlots();
   for (int s = 1; s <= 5; ++s) {
     const int r = s - 1;
-    const QString cells[8] = {Slots.Codes[s],    Slots.Names[s],     QString::asprintf("%4d", Slots.Cycles[s]),
-                              Slots.Earlier1[s], Slots.Earlier2[s],  Slots.LastDates[s],
-                              Slots.DueDates[s], QString::asprintf("%4d", Slots.DaysLeft[s])};
+    const QString cells[8] = {Slots.Codes[s],
+                              Slots.Names[s],
+                              QString::asprintf("%4d", Slots.Cycles[s]),
+                              Slots.Earlier1[s],
+                              Slots.Earlier2[s],
+                              Slots.LastDates[s],
+                              Slots.DueDates[s],
+                              QString::asprintf("%4d", Slots.DaysLeft[s])};
     for (int c = 0; c < 8; ++c) GridSlots->item(r, c)->setText(cells[c]);
     const bool soon = Slots.Active[s] && Slots.DaysLeft[s] < 7;
     GridSlots->item(r, 7)->setBackground(soon ? QColor(Qt::yellow) : kPanelGrey);
@@ -548,13 +570,13 @@ void TFormDQAuto::ExportExcel() {
   f.SourceKind = QStringLiteral("DBF");
   f.ExportName = kKey;
   f.SourceTable = &guests().table();
-  const char* pairs[21][2] = {{"KVM05", "고객번호"},   {"KVM01", "고객성명"},    {"DQM01", "등록일자"},
-                              {"DQM12", "카드번호"},   {"DQM11", "특기사항"},    {"DQM07", "배달장소(1)"},
+  const char* pairs[21][2] = {{"KVM05", "고객번호"},    {"KVM01", "고객성명"},    {"DQM01", "등록일자"},
+                              {"DQM12", "카드번호"},    {"DQM11", "특기사항"},    {"DQM07", "배달장소(1)"},
                               {"DQM10", "배달장소(2)"}, {"KVM31", "우편번호"},    {"KVM32", "주소(1)"},
-                              {"KVM33", "주소(2)"},    {"KVM34", "전화번호"},    {"KVM12", "휴 대 폰"},
+                              {"KVM33", "주소(2)"},     {"KVM34", "전화번호"},    {"KVM12", "휴 대 폰"},
                               {"KVM27", "기타전화(1)"}, {"KVM28", "기타전화(2)"}, {"KVM35", "기타전화(3)"},
-                              {"DQM16", "회원구분"},   {"DQM17", "가입일자"},    {"DQM15", "최종방문"},
-                              {"DQM03", "누적금액"},   {"DQM02", "이용횟수"},    {"DQM18", "미 수 금"}};
+                              {"DQM16", "회원구분"},    {"DQM17", "가입일자"},    {"DQM15", "최종방문"},
+                              {"DQM03", "누적금액"},    {"DQM02", "이용횟수"},    {"DQM18", "미 수 금"}};
   for (const auto& p : pairs) f.FieldList.append({QLatin1String(p[0]), QString::fromUtf8(p[1])});
   f.exec();
 }

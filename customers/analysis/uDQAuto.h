@@ -27,7 +27,7 @@ class TFormDQScope01 : public TFormDQF12Dialog {
  public:
   explicit TFormDQScope01(QWidget* parent = nullptr);
 
-  QRadioButton* RadioMode[4] = {};    // day, month, period, until
+  QRadioButton* RadioMode[4] = {};  // day, month, period, until
   TxEdit* EditDay = nullptr;
   TxEdit* EditMonth = nullptr;
   TxEdit* EditFrom = nullptr;

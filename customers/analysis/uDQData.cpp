@@ -440,15 +440,20 @@ TFormDQData::TFormDQData(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Win
   v->addWidget(DBGrid1, 1);
   m_buttons = new QHBoxLayout;
   v->addLayout(m_buttons);
-  addButton(QStringLiteral("고객정보F3]"), 0, [this] { JumpToGuest(); }, {},
-            QStringLiteral("현재 위치의 고객상세정보로 이동합니다."));
-  addButton(QStringLiteral("삭제[F4]"), Qt::Key_F4, [this] { DeleteRow(); }, xCanDel);
+  addButton(
+      QStringLiteral("고객정보F3]"), 0, [this] { JumpToGuest(); }, {},
+      QStringLiteral("현재 위치의 고객상세정보로 이동합니다."));
+  addButton(
+      QStringLiteral("삭제[F4]"), Qt::Key_F4, [this] { DeleteRow(); }, xCanDel);
   addButton(QStringLiteral("검색[F5]"), Qt::Key_F5, [this] { SearchDialog(); });
-  addButton(QStringLiteral("정렬[F6]"), Qt::Key_F6, [this] { SortList(); },
-            [] { return xScreenRegistered(QStringLiteral("TFormDQHistSort")); });
-  addButton(QStringLiteral("일괄삭제[F7]"), Qt::Key_F7, [this] { BatchDelete(); },
-            [] { return xCanDel() && xScreenRegistered(QStringLiteral("TFormDQHistComp")); });
-  addButton(QStringLiteral("보고서[F9]"), Qt::Key_F9, [this] { Print(); }, xCanPrt);
+  addButton(
+      QStringLiteral("정렬[F6]"), Qt::Key_F6, [this] { SortList(); },
+      [] { return xScreenRegistered(QStringLiteral("TFormDQHistSort")); });
+  addButton(
+      QStringLiteral("일괄삭제[F7]"), Qt::Key_F7, [this] { BatchDelete(); },
+      [] { return xCanDel() && xScreenRegistered(QStringLiteral("TFormDQHistComp")); });
+  addButton(
+      QStringLiteral("보고서[F9]"), Qt::Key_F9, [this] { Print(); }, xCanPrt);
   addButton(QStringLiteral("범위설정[F11]"), Qt::Key_F11, [this] { RangeDialog(); });
   addButton(QStringLiteral("전체범위[F12]"), Qt::Key_F12, [this] { ClearRange(); });
   addButton(QStringLiteral("작업완료[Esc]"), Qt::Key_Escape, [this] { close(); });

@@ -63,10 +63,9 @@ void TDQListPrint::Execute(const QString& title) {
     start();
   };
   run.OnPageHeader = [this] {
-    const TFillList head = {
-        {QStringLiteral(".TITLE"), xCenterStr(m_title, xStrLength(line(4))), QString()},
-        {QStringLiteral(".DATE"), xToday().toString(QStringLiteral("yyyy.MM.dd")), QString()},
-        {QStringLiteral(".PG"), xNumberPadLeft(m_page, 3), QString()}};
+    const TFillList head = {{QStringLiteral(".TITLE"), xCenterStr(m_title, xStrLength(line(4))), QString()},
+                            {QStringLiteral(".DATE"), xToday().toString(QStringLiteral("yyyy.MM.dd")), QString()},
+                            {QStringLiteral(".PG"), xNumberPadLeft(m_page, 3), QString()}};
     for (int k = 1; k <= m_layout.headerLines; ++k) m_run->PrtOn->PrintLine(k, 1, xFillTemplate(line(k), head));
     ++m_page;
     m_first = true;
@@ -136,8 +135,7 @@ TFillList TDQPrt51::entry(int seq) {
 }
 
 void TDQPrt51::footer(bool atEnd) {
-  const TFillList total = {{QStringLiteral(".TOT18"), xFormatTotal(Total, QStringLiteral("999,999,999")),
-                            QString()}};
+  const TFillList total = {{QStringLiteral(".TOT18"), xFormatTotal(Total, QStringLiteral("999,999,999")), QString()}};
   if (atEnd) {
     printNext(9, total);
     printNext(10, total);
@@ -158,30 +156,29 @@ TDQPrtF0::TDQPrtF0() : TDQListPrint(QStringLiteral("DQPRT#F0.txt"), QStringLiter
 
 TFillList TDQPrtF0::entry(int seq) {
   const TLibAutoData a = Slots ? ReadGuestAuto(*Slots, text("KVM05")) : TLibAutoData{};
-  TFillList f = {
-      {QStringLiteral(".SEQ"), QString::asprintf("%4d", seq), QStringLiteral("순번")},
-      {QStringLiteral(".KVM01"), text("KVM01"), QStringLiteral("고객성명")},
-      {QStringLiteral(".KVM05"), text("KVM05"), QStringLiteral("고객번호")},
-      {QStringLiteral(".KVM12"), text("KVM12"), QStringLiteral("휴대폰")},
-      {QStringLiteral(".KVM31"), text("KVM31"), QStringLiteral("우편번호")},
-      {QStringLiteral(".KVM32"), text("KVM32"), QStringLiteral("주소")},
-      {QStringLiteral(".KVM33"), text("KVM33"), QStringLiteral("주소")},
-      {QStringLiteral(".KVM34"), text("KVM34"), QStringLiteral("전화번호")},
-      {QStringLiteral(".DQM01"), text("DQM01"), QStringLiteral("등록일자")},
-      {QStringLiteral(".DQM02"), text("DQM02"), QStringLiteral("이용횟수")},
-      {QStringLiteral(".DQM03"), amount(number("DQM03"), "999,999,999"), QStringLiteral("누적금액")},
-      {QStringLiteral(".DQM04"), text("DQM04"), QStringLiteral("결혼기념")},
-      {QStringLiteral(".DQM05"), text("DQM05") + QStringLiteral(" (") + text("DQM06") + QStringLiteral(")"),
-       QStringLiteral("생년월일")},
-      {QStringLiteral(".DQM07"), text("DQM07"), QStringLiteral("배달장소")},
-      {QStringLiteral(".DQM08"), text("DQM08"), QStringLiteral("기타사항")},
-      {QStringLiteral(".DQM09"), text("DQM09"), QStringLiteral("기타사항")},
-      {QStringLiteral(".DQM10"), text("DQM10"), QStringLiteral("배달장소")},
-      {QStringLiteral(".DQM11"), text("DQM11"), QStringLiteral("기타사항")},
-      {QStringLiteral(".DQM12"), text("DQM12"), QStringLiteral("카드번호")},
-      {QStringLiteral(".DQM15"), text("DQM15"), QStringLiteral("최종방문")},
-      {QStringLiteral(".DQM16"), text("DQM16"), QStringLiteral("회원구분")},
-      {QStringLiteral(".DQM17"), text("DQM17"), QStringLiteral("회원일자")}};
+  TFillList f = {{QStringLiteral(".SEQ"), QString::asprintf("%4d", seq), QStringLiteral("순번")},
+                 {QStringLiteral(".KVM01"), text("KVM01"), QStringLiteral("고객성명")},
+                 {QStringLiteral(".KVM05"), text("KVM05"), QStringLiteral("고객번호")},
+                 {QStringLiteral(".KVM12"), text("KVM12"), QStringLiteral("휴대폰")},
+                 {QStringLiteral(".KVM31"), text("KVM31"), QStringLiteral("우편번호")},
+                 {QStringLiteral(".KVM32"), text("KVM32"), QStringLiteral("주소")},
+                 {QStringLiteral(".KVM33"), text("KVM33"), QStringLiteral("주소")},
+                 {QStringLiteral(".KVM34"), text("KVM34"), QStringLiteral("전화번호")},
+                 {QStringLiteral(".DQM01"), text("DQM01"), QStringLiteral("등록일자")},
+                 {QStringLiteral(".DQM02"), text("DQM02"), QStringLiteral("이용횟수")},
+                 {QStringLiteral(".DQM03"), amount(number("DQM03"), "999,999,999"), QStringLiteral("누적금액")},
+                 {QStringLiteral(".DQM04"), text("DQM04"), QStringLiteral("결혼기념")},
+                 {QStringLiteral(".DQM05"), text("DQM05") + QStringLiteral(" (") + text("DQM06") + QStringLiteral(")"),
+                  QStringLiteral("생년월일")},
+                 {QStringLiteral(".DQM07"), text("DQM07"), QStringLiteral("배달장소")},
+                 {QStringLiteral(".DQM08"), text("DQM08"), QStringLiteral("기타사항")},
+                 {QStringLiteral(".DQM09"), text("DQM09"), QStringLiteral("기타사항")},
+                 {QStringLiteral(".DQM10"), text("DQM10"), QStringLiteral("배달장소")},
+                 {QStringLiteral(".DQM11"), text("DQM11"), QStringLiteral("기타사항")},
+                 {QStringLiteral(".DQM12"), text("DQM12"), QStringLiteral("카드번호")},
+                 {QStringLiteral(".DQM15"), text("DQM15"), QStringLiteral("최종방문")},
+                 {QStringLiteral(".DQM16"), text("DQM16"), QStringLiteral("회원구분")},
+                 {QStringLiteral(".DQM17"), text("DQM17"), QStringLiteral("회원일자")}};
   const auto perSlot = [&](const char* token, const char* title, auto value) {
     for (int i = 1; i <= 5; ++i)
       f.append({QStringLiteral("%1%2").arg(QLatin1String(token)).arg(i), value(i),
@@ -213,8 +210,7 @@ TDQPrt03::TDQPrt03() : TDQListPrint(QStringLiteral("dqprt#03.txt"), QStringLiter
 TFillList TDQPrt03::entry(int seq) {
   const TGuestTexts g = Guest ? Guest(text("DQH02")) : TGuestTexts{};
   QString places = g.place1;
-  if (!xIsBlank(g.place1))
-    places = xSplitWidth(xTrim(g.place1) + QStringLiteral(" / ") + xTrim(g.place2), 1, 74).part;
+  if (!xIsBlank(g.place1)) places = xSplitWidth(xTrim(g.place1) + QStringLiteral(" / ") + xTrim(g.place2), 1, 74).part;
   const double value = number("DQH10");
   Total += static_cast<qint64>(std::trunc(value));
   return {{QStringLiteral(".SEQ"), QString::asprintf("%4d", seq), QStringLiteral("순번")},

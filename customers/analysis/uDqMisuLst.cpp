@@ -43,9 +43,12 @@ TFormDqMisuLst::TFormDqMisuLst(QWidget* parent)
   addButton(QStringLiteral("고객정보[F3]"), Qt::Key_F3, [this] { JumpToGuest(); });
   addButton(QStringLiteral("자료검색[F5]"), Qt::Key_F5, [this] { QuickSearch(); });
   addButton(QStringLiteral("정렬순서[F6]"), Qt::Key_F6, [this] { SortList(); });
-  addButton(QStringLiteral("미수내역[F7]"), Qt::Key_F7, [this] { ShowLedger(); }, QString(), ledgerAvailable);
-  addButton(QStringLiteral("문자메시지[F8]"), Qt::Key_F8, [this] { SendSMS(); }, QString(), xSmsAvailable);
-  addButton(QStringLiteral("보고서[F9]"), Qt::Key_F9, [this] { Print(); }, QString(), xCanPrt);
+  addButton(
+      QStringLiteral("미수내역[F7]"), Qt::Key_F7, [this] { ShowLedger(); }, QString(), ledgerAvailable);
+  addButton(
+      QStringLiteral("문자메시지[F8]"), Qt::Key_F8, [this] { SendSMS(); }, QString(), xSmsAvailable);
+  addButton(
+      QStringLiteral("보고서[F9]"), Qt::Key_F9, [this] { Print(); }, QString(), xCanPrt);
   addButton(QStringLiteral("작업완료[Esc]"), Qt::Key_Escape, [this] { reject(); });
 }
 

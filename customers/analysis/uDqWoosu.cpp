@@ -53,10 +53,12 @@ TFormDQPeriodList::TFormDQPeriodList(QWidget* parent, const QString& key, const 
                                      const QString& reportSection, const QString& titleWord)
     : TFormDQListBase(parent, key, caption), m_reportSection(reportSection), m_titleWord(titleWord) {
   addStandardButtons(Qt::Key_F7, Qt::Key_F8);
-  addButton(QStringLiteral("보고서[F9]"), Qt::Key_F9, [this] { Print(); }, QString(), xCanPrt);
+  addButton(
+      QStringLiteral("보고서[F9]"), Qt::Key_F9, [this] { Print(); }, QString(), xCanPrt);
   addButton(QStringLiteral("범위설정[F11]"), Qt::Key_F11, [this] { RangeDialog(); });
   addButton(QStringLiteral("전체범위[F12]"), Qt::Key_F12, [this] { ClearRange(); });
-  BitBtnSet = addButton(QStringLiteral("환경설정"), 0, [this] { ReportSetup(); }, QString(), xCanSup);
+  BitBtnSet = addButton(
+      QStringLiteral("환경설정"), 0, [this] { ReportSetup(); }, QString(), xCanSup);
   addButton(QStringLiteral("완료[Esc]"), Qt::Key_Escape, [this] { reject(); });
 }
 

@@ -13,15 +13,15 @@ class xDataSet;
 
 // The nine keys of DQSCOPE01.INI [SET].
 struct TDQAutoScope {
-  QString Repo;       // "1" day, "2" month, "3" period, "4" until
+  QString Repo;  // "1" day, "2" month, "3" period, "4" until
   QString FDate;
   QString TDate;
-  QString PostMode;   // "0" all, "1" 3 characters, "2" 1, "3" the code's length
+  QString PostMode;  // "0" all, "1" 3 characters, "2" 1, "3" the code's length
   QString PostCode;
-  QString GoodsOK;    // "Y": only the named product
+  QString GoodsOK;  // "Y": only the named product
   QString GoodsCode;
   QString GoodsName;
-  QString Ran98;      // "FILTER" after a selection, "CLEAR" after clearing
+  QString Ran98;  // "FILTER" after a selection, "CLEAR" after clearing
 };
 
 // The scope as the list reads it (its defaults; product name, state word

@@ -129,16 +129,19 @@ QPushButton* TFormDQListBase::addButton(const QString& caption, int key, std::fu
 }
 
 void TFormDQListBase::addStandardButtons(int smsKey, int historyKey) {
-  addButton(QStringLiteral("고객정보[F3]"), Qt::Key_F3, [this] { JumpToGuest(); },
-            QStringLiteral("현재 위치의 고객상세정보로 이동합니다."));
+  addButton(
+      QStringLiteral("고객정보[F3]"), Qt::Key_F3, [this] { JumpToGuest(); },
+      QStringLiteral("현재 위치의 고객상세정보로 이동합니다."));
   addButton(QStringLiteral("검색[F5]"), Qt::Key_F5, [this] { QuickSearch(); });
   addButton(QStringLiteral("정렬[F6]"), Qt::Key_F6, [this] { SortList(); });
   if (smsKey)
-    addButton(QStringLiteral("SMS[F7]"), smsKey, [this] { SendSMS(); },
-              QStringLiteral("문자메세지(SMS)를 휴대폰으로 전송합니다."), xSmsAvailable);
+    addButton(
+        QStringLiteral("SMS[F7]"), smsKey, [this] { SendSMS(); },
+        QStringLiteral("문자메세지(SMS)를 휴대폰으로 전송합니다."), xSmsAvailable);
   if (historyKey)
-    addButton(QStringLiteral("거래내역[F8]"), historyKey, [this] { ShowHistoryWindow(); },
-              QStringLiteral("과거에서 현재까지의 구입내역을 관리합니다."), xHistoryAvailable);
+    addButton(
+        QStringLiteral("거래내역[F8]"), historyKey, [this] { ShowHistoryWindow(); },
+        QStringLiteral("과거에서 현재까지의 구입내역을 관리합니다."), xHistoryAvailable);
 }
 
 void TFormDQListBase::showEvent(QShowEvent* e) {

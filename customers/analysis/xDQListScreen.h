@@ -109,8 +109,8 @@ class TFormDQListBase : public QDialog {
  protected:
   // A button pressed by its function key (0: none) while enabled; `enabled`
   // decides at each show whether it is (empty: always).
-  QPushButton* addButton(const QString& caption, int key, std::function<void()> action,
-                         const QString& hint = QString(), std::function<bool()> enabled = {});
+  QPushButton* addButton(const QString& caption, int key, std::function<void()> action, const QString& hint = QString(),
+                         std::function<bool()> enabled = {});
   // F3, F5, F6 and the SMS and history keys as the lists have them.
   void addStandardButtons(int smsKey, int historyKey);
   QHBoxLayout* ButtonRow = nullptr;

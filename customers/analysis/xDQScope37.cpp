@@ -104,17 +104,17 @@ TFormDQScope37::TFormDQScope37(QWidget* parent) : TFormDQF12Dialog(parent) {
 
   auto* classes = new QGroupBox(QStringLiteral("회원구분"));
   auto* cv = new QVBoxLayout(classes);
-  const char* classCaptions[5] = {"A. 전체 고객을 대상으로 합니다.",
-                                  "0. 비회원가  적용을 하는 고객만을 대상으로 합니다.",
-                                  "1. 회원(1)가 적용을 하는 고객만을 대상으로 합니다.",
-                                  "2. 회원(2)가 적용을 하는 고객만을 대상으로 합니다.",
-                                  "3. 회원(3)가 적용을 하는 고객만을 대상으로 합니다."};
+  const char* classCaptions[5] = {
+      "A. 전체 고객을 대상으로 합니다.", "0. 비회원가  적용을 하는 고객만을 대상으로 합니다.",
+      "1. 회원(1)가 적용을 하는 고객만을 대상으로 합니다.", "2. 회원(2)가 적용을 하는 고객만을 대상으로 합니다.",
+      "3. 회원(3)가 적용을 하는 고객만을 대상으로 합니다."};
   for (int i = 0; i < 5; ++i) {
     RadioClass[i] = new QRadioButton(QString::fromUtf8(classCaptions[i]));
     RadioClass[i]->setObjectName(QStringLiteral("RadioClass%1").arg(QLatin1String(kClasses[i])));
     cv->addWidget(RadioClass[i]);
   }
-  cv->addWidget(new QLabel(QStringLiteral("특정회원가를 적용하는 고객에 한해서만\n우수고객명단을 출력 할 수 있습니다.")));
+  cv->addWidget(
+      new QLabel(QStringLiteral("특정회원가를 적용하는 고객에 한해서만\n우수고객명단을 출력 할 수 있습니다.")));
   v->addWidget(classes);
 
   auto* h = new QHBoxLayout;
@@ -159,8 +159,9 @@ TDQScope37Values TFormDQScope37::values() const {
   v.Count = EditCount->text();
   v.Cnt1 = EditCnt1->text();
   v.Cnt2 = EditCnt2->text();
-  v.CodeS = RadioMode[0]->isChecked() ? QStringLiteral("1") : RadioMode[1]->isChecked() ? QStringLiteral("2")
-                                                                                       : QStringLiteral("3");
+  v.CodeS = RadioMode[0]->isChecked()   ? QStringLiteral("1")
+            : RadioMode[1]->isChecked() ? QStringLiteral("2")
+                                        : QStringLiteral("3");
   v.CodeM = QStringLiteral("3");
   for (int i = 0; i < 5; ++i)
     if (RadioClass[i]->isChecked()) v.CodeM = QLatin1String(kClasses[i]);

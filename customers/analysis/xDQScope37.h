@@ -29,8 +29,8 @@ class TFormDQScope37 : public TFormDQF12Dialog {
   TxEdit* EditCount = nullptr;
   TxEdit* EditCnt1 = nullptr;
   TxEdit* EditCnt2 = nullptr;
-  QRadioButton* RadioMode[3] = {};    // modes 1..3
-  QRadioButton* RadioClass[5] = {};   // "A", "0".."3"
+  QRadioButton* RadioMode[3] = {};   // modes 1..3
+  QRadioButton* RadioClass[5] = {};  // "A", "0".."3"
   QPushButton* BitBtnOk = nullptr;
   QPushButton* BitBtnCancel = nullptr;
 

@@ -19,10 +19,10 @@ class RecordOrder;
 }
 
 struct TSalesRange {
-  int Mode = 1;      // 1 day, 2 month, 3 period
-  QString First;     // the day, the month "YYYY.MM" or the period start
-  QString Last;      // the period end
-  QString Kind;      // "    " (ordinary), "적용", "쿠폰", "실적", "무료" or "전체"
+  int Mode = 1;   // 1 day, 2 month, 3 period
+  QString First;  // the day, the month "YYYY.MM" or the period start
+  QString Last;   // the period end
+  QString Kind;   // "    " (ordinary), "적용", "쿠폰", "실적", "무료" or "전체"
 };
 
 // The rows of the range: DQH01 equal to the day, beginning with the month,
@@ -47,8 +47,7 @@ QString xSalesTotalText(qint64 total);
 // the rest of the history. The table's order becomes this list; the data
 // set's tag number stays selected for the next setOrder.
 std::shared_ptr<xbase::RecordOrder> xCustomerRowsOrder(xDataSet& history, const QString& customerNo,
-                                                       const QString& from = QString(),
-                                                       const QString& to = QString());
+                                                       const QString& from = QString(), const QString& to = QString());
 
 // The customer fields the sales lists show beside a history row, looked up
 // by a keyed seek on tag KVM05 of the customer master; all blank when the

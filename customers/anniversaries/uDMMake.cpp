@@ -57,9 +57,10 @@ TFormDMMake::TFormDMMake(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool 
   Grid->setHighlightIndex(12, kGridTint);
   Grid->setHighlightWins(true);
   Grid->installEventFilter(this);
-  Grid->setMenuItems({{QStringLiteral("&1. 엑셀저장 - 화면에 보이는 내용을 엑셀파일로 저장합니다"), [this] { ExportExcel(); }},
-                      {QStringLiteral("&2. 올해생일계산 - 생년월일을 기준으로 올해의 생일/나이를 계산합니다 "),
-                       [this] { ThisYearPass(); }}});
+  Grid->setMenuItems(
+      {{QStringLiteral("&1. 엑셀저장 - 화면에 보이는 내용을 엑셀파일로 저장합니다"), [this] { ExportExcel(); }},
+       {QStringLiteral("&2. 올해생일계산 - 생년월일을 기준으로 올해의 생일/나이를 계산합니다 "),
+        [this] { ThisYearPass(); }}});
   top->addWidget(Grid, 1);
   connect(Grid, &TListGrid::recordChanged, this, [this] { updateInfo(); });
   connect(Grid, &QAbstractItemView::doubleClicked, this, [this] { xPressIfEnabled(BitBtnInfo); });
@@ -115,8 +116,11 @@ QList<xGridColumn> TFormDMMake::Columns(const QString* mark, xbase::Table* t) {
   c.calc = [dm](const xbase::RecordView& v) {
     if (dm < 0) return QString();
     const std::string_view s = v.raw(static_cast<size_t>(dm));
-    return s == "0" ? QStringLiteral("제외") : s == "1" ? QStringLiteral("직장") : s == "2" ? QStringLiteral("자택")
-           : s == "3" ? QStringLiteral("모두") : QStringLiteral("오류");
+    return s == "0"   ? QStringLiteral("제외")
+           : s == "1" ? QStringLiteral("직장")
+           : s == "2" ? QStringLiteral("자택")
+           : s == "3" ? QStringLiteral("모두")
+                      : QStringLiteral("오류");
   };
   cols << c;
   c.field = QStringLiteral("KVDM49_N");
@@ -125,13 +129,30 @@ QList<xGridColumn> TFormDMMake::Columns(const QString* mark, xbase::Table* t) {
     return sms >= 0 && v.raw(static_cast<size_t>(sms)) == "0" ? QStringLiteral("제외") : QString();
   };
   cols << c;
-  static const char* const plain[][2] = {
-      {"KVMS00", "관리번호"},      {"KVMS06", "고객정보"},       {"KVDM02", "性"},           {"KVMS02", "기념일자"},
-      {"KVMS03", "음"},            {"KVMS05", "연중"},           {"KVMS04", "기념내용"},     {"KVMS08", "참고사항"},
-      {"KVDM04", "연령"},          {"KVDM05", "양력일자"},       {"KVDM06", "음력일자"},     {"KVDM12", "고객분류"},
-      {"KVDM11", "휴대폰"},        {"KVDM08", "전화번호1"},      {"KVDM09", "전화번호2"},    {"KVDM31", "자택우편"},
-      {"KVDM32", "자택(행정주소)"}, {"KVDM33", "자택(상세주소)"}, {"KVDM21", "직장우편"},     {"KVDM22", "직장(행정주소)"},
-      {"KVDM23", "직장(상세주소)"}, {"KVDM24", "직장상호"},       {"KVDM25", "직장부서"},     {"KVDM26", "직장직책"}};
+  static const char* const plain[][2] = {{"KVMS00", "관리번호"},
+                                         {"KVMS06", "고객정보"},
+                                         {"KVDM02", "性"},
+                                         {"KVMS02", "기념일자"},
+                                         {"KVMS03", "음"},
+                                         {"KVMS05", "연중"},
+                                         {"KVMS04", "기념내용"},
+                                         {"KVMS08", "참고사항"},
+                                         {"KVDM04", "연령"},
+                                         {"KVDM05", "양력일자"},
+                                         {"KVDM06", "음력일자"},
+                                         {"KVDM12", "고객분류"},
+                                         {"KVDM11", "휴대폰"},
+                                         {"KVDM08", "전화번호1"},
+                                         {"KVDM09", "전화번호2"},
+                                         {"KVDM31", "자택우편"},
+                                         {"KVDM32", "자택(행정주소)"},
+                                         {"KVDM33", "자택(상세주소)"},
+                                         {"KVDM21", "직장우편"},
+                                         {"KVDM22", "직장(행정주소)"},
+                                         {"KVDM23", "직장(상세주소)"},
+                                         {"KVDM24", "직장상호"},
+                                         {"KVDM25", "직장부서"},
+                                         {"KVDM26", "직장직책"}};
   for (const auto& p : plain) cols << xGridColumn{QString::fromLatin1(p[0]), QString::fromUtf8(p[1]), {}, 0};
   return cols;
 }
@@ -388,10 +409,11 @@ bool TFormDMMake::Report() {
 bool TFormDMMake::ThisYearPass() {
   if (!m_kvms.active()) return false;
   const int year = xYearOf(xToday());
-  if (!xMessageYN(QStringLiteral("올해(") + QString::number(year) +
-                  QStringLiteral(")를 기준으로 생년월일을 다시 계산합니다.\r"
-                                 "음력생일의 경우 매년 양력일자가 달라지므로 이 작업을 년초에 반드시 한번 하셔야 합니다\r\r"
-                                 "작업을 진행하겠습니까 ?")))
+  if (!xMessageYN(
+          QStringLiteral("올해(") + QString::number(year) +
+          QStringLiteral(")를 기준으로 생년월일을 다시 계산합니다.\r"
+                         "음력생일의 경우 매년 양력일자가 달라지므로 이 작업을 년초에 반드시 한번 하셔야 합니다\r\r"
+                         "작업을 진행하겠습니까 ?")))
     return false;
   xWaitCursor wait;
   ResetFilter();
@@ -399,7 +421,9 @@ bool TFormDMMake::ThisYearPass() {
   try {
     xThisYearPass(
         m_kvms, year,
-        [this](const QString& no) { return FillRecord && m_master.active() ? FillRecord(m_master, no) : FillDMRecord(m_master, QString()); },
+        [this](const QString& no) {
+          return FillRecord && m_master.active() ? FillRecord(m_master, no) : FillDMRecord(m_master, QString());
+        },
         [this](int n, int total) {
           LabelCount->setText(QStringLiteral("%1 / %2").arg(n).arg(total));
           QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -30,8 +30,8 @@ namespace {
 const QString kKey = QStringLiteral("KVDays");
 
 QList<xGridColumn> dayColumns() {
-  static const char* const cols[][2] = {{"KVMS02", "기념일자"}, {"KVMS03", "음"},       {"KVMS04", "기념내용"},
-                                        {"KVMS08", "참고사항"}, {"KVMS05", "연중"},     {"KVDM05", "양력일자"},
+  static const char* const cols[][2] = {{"KVMS02", "기념일자"}, {"KVMS03", "음"},   {"KVMS04", "기념내용"},
+                                        {"KVMS08", "참고사항"}, {"KVMS05", "연중"}, {"KVDM05", "양력일자"},
                                         {"KVDM06", "음력일자"}};
   QList<xGridColumn> out;
   for (const auto& c : cols) {
@@ -88,22 +88,25 @@ TFormKVDays::TFormKVDays(QWidget* parent) : QDialog(parent) {
   RadioYearly->setChecked(true);
   g->addWidget(RadioYearly, 4, 0, 1, 2);
   g->addWidget(RadioOnce, 5, 0, 1, 2);
-  for (const char* line : {"연중행사로 지정하면 년도에 상관없이", "매년 해당 월/일에 나타나게 됩니다.",
-                           "연중행사로 지정된 기념내역은 ", "{ 일정관리-연중행사 }메뉴에서",
-                           "일괄 조회를 할 수 있습니다."})
+  for (const char* line :
+       {"연중행사로 지정하면 년도에 상관없이", "매년 해당 월/일에 나타나게 됩니다.", "연중행사로 지정된 기념내역은 ",
+        "{ 일정관리-연중행사 }메뉴에서", "일괄 조회를 할 수 있습니다."})
     g->addWidget(new QLabel(QString::fromUtf8(line), this), g->rowCount(), 0, 1, 2);
   right->addWidget(GroupBoxItem);
   CheckBoxOnce = new QCheckBox(QStringLiteral("일회행사를 초기값으로 지정"), this);
   right->addWidget(CheckBoxOnce);
 
-  BitBtnNew = xDialogButton(this, QStringLiteral("신규입력[F2]"), QStringLiteral("새로운 기념내역을 추가합니다."), "BitBtnNew");
-  BitBtnRep = xDialogButton(this, QStringLiteral("자료수정[F3]"), QStringLiteral("현재 커저위치의 기념내역을 수정합니다."),
-                            "BitBtnRep");
-  BitBtnDel = xDialogButton(this, QStringLiteral("자료삭제[F4]"), QStringLiteral("현재 커저위치의 기념내역을 삭제합니다."),
-                            "BitBtnDel");
+  BitBtnNew =
+      xDialogButton(this, QStringLiteral("신규입력[F2]"), QStringLiteral("새로운 기념내역을 추가합니다."), "BitBtnNew");
+  BitBtnRep = xDialogButton(this, QStringLiteral("자료수정[F3]"),
+                            QStringLiteral("현재 커저위치의 기념내역을 수정합니다."), "BitBtnRep");
+  BitBtnDel = xDialogButton(this, QStringLiteral("자료삭제[F4]"),
+                            QStringLiteral("현재 커저위치의 기념내역을 삭제합니다."), "BitBtnDel");
   BitBtnExit = xDialogButton(this, QStringLiteral("작업완료[Esc]"), QString(), "BitBtnExit");
-  BitBtnSave = xDialogButton(this, QStringLiteral("자료저장[F12]"), QStringLiteral("현재화면의 내용을 저장합니다."), "BitBtnSave");
-  BitBtnCancel = xDialogButton(this, QStringLiteral("저장취소[Esc]"), QStringLiteral("저장하지 않고 복귀합니다."), "BitBtnCancel");
+  BitBtnSave = xDialogButton(this, QStringLiteral("자료저장[F12]"), QStringLiteral("현재화면의 내용을 저장합니다."),
+                             "BitBtnSave");
+  BitBtnCancel =
+      xDialogButton(this, QStringLiteral("저장취소[Esc]"), QStringLiteral("저장하지 않고 복귀합니다."), "BitBtnCancel");
   auto* b1 = new QGridLayout;
   b1->addWidget(BitBtnNew, 0, 0);
   b1->addWidget(BitBtnRep, 0, 1);

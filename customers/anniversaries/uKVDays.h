@@ -26,7 +26,7 @@ class TFormKVDays : public QDialog {
   ~TFormKVDays() override;
 
   // ---- set by the caller before the show
-  QString OwnerKey;   // "M" + number
+  QString OwnerKey;  // "M" + number
   QString OwnerName;
   xFixedOpenerFn OpenMaster = nullptr;
   QString MasterKeyField;  // the owner table's number tag

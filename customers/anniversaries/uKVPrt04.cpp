@@ -101,10 +101,12 @@ bool TKVPrtDays::Execute(const QString& title) {
     m_seq = 0;
   };
   r.OnPageHeader = [this, &r, header] {
-    const TFillList fill = {{QStringLiteral(".DATE"), xDateToStr(xToday()), QString()},
-                            {QStringLiteral(".TITLE"), xCP949PadCenter(m_title, xCP949Length(m_lines.value(3))), QString()},
-                            {QStringLiteral(".PG"), QStringLiteral("%1").arg(m_page, 3), QString()}};
-    for (int i = 1; i <= header; ++i) r.PrtOn->PrintLine(r.PrtOn->GetLine() + 1, 1, xFillTemplate(m_lines.value(i - 1), fill));
+    const TFillList fill = {
+        {QStringLiteral(".DATE"), xDateToStr(xToday()), QString()},
+        {QStringLiteral(".TITLE"), xCP949PadCenter(m_title, xCP949Length(m_lines.value(3))), QString()},
+        {QStringLiteral(".PG"), QStringLiteral("%1").arg(m_page, 3), QString()}};
+    for (int i = 1; i <= header; ++i)
+      r.PrtOn->PrintLine(r.PrtOn->GetLine() + 1, 1, xFillTemplate(m_lines.value(i - 1), fill));
     ++m_page;
     m_first = true;
   };
@@ -143,7 +145,8 @@ TFormDMMakePSet::TFormDMMakePSet(const QString& defaultTitle, QWidget* parent)
   EditTitle = new QLineEdit(this);
   CheckNoScope = new QCheckBox(QStringLiteral("3. 보고서 제목에 범위설정기간을 명시하지 않습니다."), this);
   CheckNoLine = new QCheckBox(QStringLiteral("4. 자료사이의 경계선을 사용하지 않습니다."), this);
-  for (QWidget* w : std::initializer_list<QWidget*>{CheckTitle, EditTitle, CheckNoScope, CheckNoLine}) top->addWidget(w);
+  for (QWidget* w : std::initializer_list<QWidget*>{CheckTitle, EditTitle, CheckNoScope, CheckNoLine})
+    top->addWidget(w);
   auto* row = new QHBoxLayout;
   BitBtnOK = xDialogButton(this, QStringLiteral("작업진행[F12]"), QString(), "BitBtnOK");
   BitBtnCancel = xDialogButton(this, QStringLiteral("인쇄취소[Esc]"), QString(), "BitBtnCancel");

@@ -29,7 +29,8 @@ TFormKVScope94::TFormKVScope94(QWidget* parent) : QDialog(parent) {
   EditClass->setMaxLength(10);
   LabelDesc = new QLabel(QStringLiteral("*기념내용"), this);
   LabelClass = new QLabel(QStringLiteral("*고객분류"), this);
-  for (QObject* o : std::initializer_list<QObject*>{EditDesc, EditClass, LabelDesc, LabelClass}) o->installEventFilter(this);
+  for (QObject* o : std::initializer_list<QObject*>{EditDesc, EditClass, LabelDesc, LabelClass})
+    o->installEventFilter(this);
   g->addWidget(new QLabel(QStringLiteral("기념일자"), this), 0, 0);
   g->addWidget(EditFrom, 0, 1);
   g->addWidget(new QLabel(QStringLiteral("~"), this), 0, 2);

@@ -76,7 +76,7 @@ void xLedgerMarkColumn(QList<xGridColumn>& cols, int markIndex, const QString* m
   xLedgerColumn(cols, "KVM99_N", "선택")->calc = [mark, markIndex](const xbase::RecordView& v) {
     if (markIndex < 0 || mark->isEmpty()) return QString();
     return v.raw(size_t(markIndex)) == std::string_view(mark->toLatin1().constData(), 4) ? QStringLiteral("선택")
-                                                                                        : QString();
+                                                                                         : QString();
   };
 }
 
@@ -279,7 +279,8 @@ void TxLedgerList::ToggleMark() {
 }
 
 void TxLedgerList::OnMarkedRows(const std::function<void()>& work) {
-  xLedgerOnMarkedRows(m_rows, kMark, m_mark, m_count, m_condition, [this] { refresh(); }, work);
+  xLedgerOnMarkedRows(
+      m_rows, kMark, m_mark, m_count, m_condition, [this] { refresh(); }, work);
 }
 
 // ---- the jobs on rows ----------------------------------------------------------------

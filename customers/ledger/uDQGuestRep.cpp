@@ -50,8 +50,8 @@ const QString kKey = QStringLiteral("DQGuestRepX2");
 QString grouped(const xbase::RecordView& v, int field) {
   if (field < 0) return QString();
   const std::string_view raw = v.raw(static_cast<size_t>(field));
-  return QLocale(QLocale::English).toString(
-      QString::fromLatin1(raw.data(), static_cast<qsizetype>(raw.size())).trimmed().toLongLong());
+  return QLocale(QLocale::English)
+      .toString(QString::fromLatin1(raw.data(), static_cast<qsizetype>(raw.size())).trimmed().toLongLong());
 }
 
 QString dmWord(std::string_view c) { return c == "0" ? QStringLiteral("제외") : QString(); }
@@ -59,26 +59,27 @@ QString dmWord(std::string_view c) { return c == "0" ? QStringLiteral("제외") 
 }  // namespace
 
 TFormDQGuestRep::TFormDQGuestRep(QWidget* owner) : TxLedgerList(owner, "FormDQGuestRep", " 고객관리대장", kKey) {
-  buildList(7, kGridTint,
-            {{QStringLiteral("&1. 메모장검색 - 특정 단어가 들어간 메모장을 검색합니다"), [this] { memoSearch(); }},
-             {QStringLiteral("&2. 앱서버 연동작업 - 화면에 보이는 자료를 연동자료로 등록합니다"), [this] { QueueForApp(); }}},
-            [this] { xPressIfEnabled(BitBtnInfo); },
-            {{&BitBtnSeq, "고객번호변경[F2]", "BitBtnSeq", [this] { ChangeNumbers(false); }},
-             {&BitBtnAuto, "고객번호자동[F3]", "BitBtnAuto", [this] { ChangeNumbers(true); }},
-             {&BitBtnDel, " 자료삭제[F4]", "BitBtnDel", [this] { DeleteCurrent(); }},
-             {&BitBtnSeek, "자료검색[F5]", "BitBtnSeek", [this] { seekClick(); }},
-             {&BitBtnSort, "정렬순서[F6]", "BitBtnSort", [this] { sortClick(); }},
-             {&BitBtnInfo, "고객정보[F7]", "BitBtnInfo", [this] { ShowCustomer(); }},
-             {&BitBtnCard, "신상카드[F8]", "BitBtnCard", [this] { PrintCards(); }},
-             {&BitBtnRep, "보 고 서[F9]", "BitBtnRep", [this] { PrintLedger(); }}},
-            {{&BitBtnMulty, "다중선택[F11]", "BitBtnMulty", [this] { MultiSelect(); }},
-             {&BitBtnScopeClear, "전체자료[F12]", "BitBtnScopeClear", [this] { AllRows(); }},
-             {&BitBtnExport, "엑셀로 저장하기", "BitBtnExport", [this] { ExportExcel(); }},
-             {&BitBtnImport, "엑셀을 붙여넣기", "BitBtnImport", [this] { ImportExcel(); }},
-             {&BitBtnPrtDM, "우편라벨(D.M)인쇄", "BitBtnPrtDM", [this] { PrintDM(); }},
-             {&BitBtnSMS, "문자메시지(SMS)", "BitBtnSMS", [this] { SendSMS(); }},
-             {&BitBtnSet, "환경설정", "BitBtnSet", [this] { settingsClick(); }},
-             {&BitBtnClose, "완료[Esc]", "BitBtnClose", [this] { close(); }}});
+  buildList(
+      7, kGridTint,
+      {{QStringLiteral("&1. 메모장검색 - 특정 단어가 들어간 메모장을 검색합니다"), [this] { memoSearch(); }},
+       {QStringLiteral("&2. 앱서버 연동작업 - 화면에 보이는 자료를 연동자료로 등록합니다"), [this] { QueueForApp(); }}},
+      [this] { xPressIfEnabled(BitBtnInfo); },
+      {{&BitBtnSeq, "고객번호변경[F2]", "BitBtnSeq", [this] { ChangeNumbers(false); }},
+       {&BitBtnAuto, "고객번호자동[F3]", "BitBtnAuto", [this] { ChangeNumbers(true); }},
+       {&BitBtnDel, " 자료삭제[F4]", "BitBtnDel", [this] { DeleteCurrent(); }},
+       {&BitBtnSeek, "자료검색[F5]", "BitBtnSeek", [this] { seekClick(); }},
+       {&BitBtnSort, "정렬순서[F6]", "BitBtnSort", [this] { sortClick(); }},
+       {&BitBtnInfo, "고객정보[F7]", "BitBtnInfo", [this] { ShowCustomer(); }},
+       {&BitBtnCard, "신상카드[F8]", "BitBtnCard", [this] { PrintCards(); }},
+       {&BitBtnRep, "보 고 서[F9]", "BitBtnRep", [this] { PrintLedger(); }}},
+      {{&BitBtnMulty, "다중선택[F11]", "BitBtnMulty", [this] { MultiSelect(); }},
+       {&BitBtnScopeClear, "전체자료[F12]", "BitBtnScopeClear", [this] { AllRows(); }},
+       {&BitBtnExport, "엑셀로 저장하기", "BitBtnExport", [this] { ExportExcel(); }},
+       {&BitBtnImport, "엑셀을 붙여넣기", "BitBtnImport", [this] { ImportExcel(); }},
+       {&BitBtnPrtDM, "우편라벨(D.M)인쇄", "BitBtnPrtDM", [this] { PrintDM(); }},
+       {&BitBtnSMS, "문자메시지(SMS)", "BitBtnSMS", [this] { SendSMS(); }},
+       {&BitBtnSet, "환경설정", "BitBtnSet", [this] { settingsClick(); }},
+       {&BitBtnClose, "완료[Esc]", "BitBtnClose", [this] { close(); }}});
   m_allRows = BitBtnScopeClear;
 }
 
@@ -86,12 +87,12 @@ QList<xGridColumn> TFormDQGuestRep::Columns() {
   QList<xGridColumn> cols = markColumns(dmWord);
   xbase::Table* t = m_rows.active() ? &m_rows.table() : nullptr;
   static const char* const plain[][2] = {
-      {"KVM05", "관리번호"},  {"KVM01", "고객성명"},  {"DQM11", "고객정보"},     {"DQM01", "등록일자"},
-      {"KVM34", "전화번호"},  {"KVM12", "휴대폰"},    {"DQM07", "배달장소1"},    {"KVM31", "우편번호"},
+      {"KVM05", "관리번호"},       {"KVM01", "고객성명"},       {"DQM11", "고객정보"},  {"DQM01", "등록일자"},
+      {"KVM34", "전화번호"},       {"KVM12", "휴대폰"},         {"DQM07", "배달장소1"}, {"KVM31", "우편번호"},
       {"KVM32", "주소(행정구역)"}, {"KVM33", "주소(상세주소)"}, {"DQM10", "배달장소2"}, {"DQM12", " 카드번호"},
-      {"DQM14", "실적금액"},  {"DQM13", "#실적"},     {"KVM27", "그외전화"},     {"KVM28", "그외전화"},
-      {"KVM35", "그외전화"},  {"DQM15", "최종방문일"}, {"DQM03", "누적금액"},    {"DQM02", "횟수"},
-      {"DQM18", "미수금"},    {"DQM20", "잔여포인트"}};
+      {"DQM14", "실적금액"},       {"DQM13", "#실적"},          {"KVM27", "그외전화"},  {"KVM28", "그외전화"},
+      {"KVM35", "그외전화"},       {"DQM15", "최종방문일"},     {"DQM03", "누적금액"},  {"DQM02", "횟수"},
+      {"DQM18", "미수금"},         {"DQM20", "잔여포인트"}};
   for (const auto& p : plain) {
     xGridColumn* c = xLedgerColumn(cols, p[0], p[1]);
     const QString f = c->field;
@@ -166,12 +167,12 @@ void TFormDQGuestRep::PrintLedger() {
 
 void TFormDQGuestRep::ExportExcel() {
   if (!BitBtnExport->isEnabled()) return;
-  exportToExcel({{"KVM05", "고객번호"},   {"KVM01", "고객성명"},   {"DQM11", "고객정보"},   {"DQM01", "등록일자"},
-                 {"DQM07", "배달장소(1)"}, {"DQM10", "배달장소(2)"}, {"KVM34", "전화번호"},  {"KVM12", "휴 대 폰"},
+  exportToExcel({{"KVM05", "고객번호"},    {"KVM01", "고객성명"},    {"DQM11", "고객정보"},    {"DQM01", "등록일자"},
+                 {"DQM07", "배달장소(1)"}, {"DQM10", "배달장소(2)"}, {"KVM34", "전화번호"},    {"KVM12", "휴 대 폰"},
                  {"KVM27", "기타전화(1)"}, {"KVM28", "기타전화(2)"}, {"KVM35", "기타전화(3)"}, {"KVM31", "우편번호"},
-                 {"KVM32", "주소(1)"},    {"KVM33", "주소(2)"},    {"DQM15", "최근방문"},   {"DQM03", "누적금액"},
-                 {"DQM02", "이용횟수"},   {"DQM18", "미 수 금"},   {"DQM20", "잔여포인트"}, {"DQM16", "회원구분"},
-                 {"DQM17", "가입일자"},   {"DQM12", "카드번호"}});
+                 {"KVM32", "주소(1)"},     {"KVM33", "주소(2)"},     {"DQM15", "최근방문"},    {"DQM03", "누적금액"},
+                 {"DQM02", "이용횟수"},    {"DQM18", "미 수 금"},    {"DQM20", "잔여포인트"},  {"DQM16", "회원구분"},
+                 {"DQM17", "가입일자"},    {"DQM12", "카드번호"}});
 }
 
 void TFormDQGuestRep::SendSMS() {
@@ -199,7 +200,8 @@ void TFormDQGuestRep::ImportExcel() {
 
 void TFormDQGuestRep::DeleteCurrent() {
   if (!BitBtnDel->isEnabled() || !m_rows.active() || m_rows.table().eof()) return;
-  if (!xMessageYN(QStringLiteral("확실히 삭제하겠습니까 ?\r\r삭제를 할 경우 고객자료만 삭제되고 판매내역은\r삭제되지 않습니다.")))
+  if (!xMessageYN(QStringLiteral(
+          "확실히 삭제하겠습니까 ?\r\r삭제를 할 경우 고객자료만 삭제되고 판매내역은\r삭제되지 않습니다.")))
     return;
   xbase::Table& t = m_rows.table();
   try {

@@ -23,17 +23,17 @@ class TFormDQGuestRep : public TxLedgerList {
   void ApplyRights();
 
   // The operations of the buttons.
-  void MultiSelect();    // F11
-  void DeleteCurrent();  // F4
+  void MultiSelect();            // F11
+  void DeleteCurrent();          // F4
   void ChangeNumbers(bool all);  // F2 / F3
-  void PrintCards();     // F8
-  void PrintLedger();    // F9
+  void PrintCards();             // F8
+  void PrintLedger();            // F9
   void ExportExcel();
   void ImportExcel();
   void SendSMS();
   void PrintDM();
-  void QueueForApp();    // pop-up item 2
-  void ShowCustomer();   // F7
+  void QueueForApp();   // pop-up item 2
+  void ShowCustomer();  // F7
 
   QPushButton* BitBtnScopeClear = nullptr;  // F12
   QPushButton* BitBtnExport = nullptr;

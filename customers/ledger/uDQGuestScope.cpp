@@ -80,21 +80,20 @@ QString TGuestScope::Condition() const {
 
 TFormDQGuestScope::TFormDQGuestScope(QWidget* parent)
     : TxScopeDialog(parent, Qt::Tool, "FormDQGuestScope", kKey, 170, 280) {
-  static const char* const captions[TGuestScope::kCount] = {"고객번호", "카드번호", "등록일자", "가입일자",
-                                                            "최종방문", "고객성명%", "특기사항%", "배달장소%",
-                                                            "배달장소%", "고객주소%", "전화번호", "회원구분"};
-  buildRows(
-      TGuestScope::rows(), captions,
-      [](int i, TxEdit* e) {
-        if (i == 2 || i == 3 || i == 4)
-          e->setTextFormat(QStringLiteral("9999.99.99"));
-        else
-          e->setMaxLength(i < 2 ? 10 : i == 10 ? 22 : i == 11 ? 1 : 30);
-      },
-      Checks.data(), From.data(), To.data(),
-      {"검색항목에 퍼센트(%)표시가 있는것은 문자열", "의 일부분만 입력하여도 검색이 가능합니다.", "고객주소 입력시 '광주b'를",
-       "입력하면 '광주 광산구'는 해당되고 '경기도 광주시'", "는 제외됩니다.", "0: 비회원가 적용", "1: 회원(1)가 적용",
-       "2: 회원(2)가 적용", "3: 회원(3)가 적용"});
+  static const char* const captions[TGuestScope::kCount] = {"고객번호",  "카드번호",  "등록일자",  "가입일자",
+                                                            "최종방문",  "고객성명%", "특기사항%", "배달장소%",
+                                                            "배달장소%", "고객주소%", "전화번호",  "회원구분"};
+  buildRows(TGuestScope::rows(), captions,
+            [](int i, TxEdit* e) {
+              if (i == 2 || i == 3 || i == 4)
+                e->setTextFormat(QStringLiteral("9999.99.99"));
+              else
+                e->setMaxLength(i < 2 ? 10 : i == 10 ? 22 : i == 11 ? 1 : 30);
+            },
+            Checks.data(), From.data(), To.data(),
+            {"검색항목에 퍼센트(%)표시가 있는것은 문자열", "의 일부분만 입력하여도 검색이 가능합니다.",
+             "고객주소 입력시 '광주b'를", "입력하면 '광주 광산구'는 해당되고 '경기도 광주시'", "는 제외됩니다.",
+             "0: 비회원가 적용", "1: 회원(1)가 적용", "2: 회원(2)가 적용", "3: 회원(3)가 적용"});
   From[11]->setCharCase(TxEdit::CharCase::Upper);
 }
 

@@ -39,13 +39,15 @@ bool TDQPrt12::Execute(const QString& title) {
     const TFillList fill = {{QStringLiteral(".TITLE"), xCP949PadCenter(m_title, width), QString()},
                             {QStringLiteral(".DATE"), xDateToStr(xToday()), QString()},
                             {QStringLiteral(".PG"), QStringLiteral("%1").arg(m_page, 3), QString()}};
-    for (int i = 1; i <= 7; ++i) r.PrtOn->PrintLine(r.PrtOn->GetLine() + 1, 1, xFillTemplate(m_lines.value(i - 1), fill));
+    for (int i = 1; i <= 7; ++i)
+      r.PrtOn->PrintLine(r.PrtOn->GetLine() + 1, 1, xFillTemplate(m_lines.value(i - 1), fill));
     ++m_page;
   };
   r.OnDetail = [this, &r] {
     ++m_seq;
     const TFillList fill = xLedgerDetailFill(*Table, m_seq);
-    for (int i = 8; i <= 10; ++i) r.PrtOn->PrintLine(r.PrtOn->GetLine() + 1, 1, xFillTemplate(m_lines.value(i - 1), fill));
+    for (int i = 8; i <= 10; ++i)
+      r.PrtOn->PrintLine(r.PrtOn->GetLine() + 1, 1, xFillTemplate(m_lines.value(i - 1), fill));
     r.PrtOn->ExcelRow(fill.mid(1));
   };
   r.OnPageFooter = [this, &r] {

@@ -34,9 +34,7 @@ QString xGuestDupeText(xDupeKind kind, const QString& typed) {
   }
 }
 
-QList<uint32_t> xGuestDupeMatches(xDataSet& dqm, const QString& text) {
-  return xSearchTextMatches(dqm, text);
-}
+QList<uint32_t> xGuestDupeMatches(xDataSet& dqm, const QString& text) { return xSearchTextMatches(dqm, text); }
 
 QString xGuestCardWarning(xDataSet& dqm, const QString& typedCard) {
   QString card = typedCard;
@@ -49,15 +47,13 @@ QString xGuestCardWarning(xDataSet& dqm, const QString& typedCard) {
   if (!dqm.seek(card)) return QString();
   for (; !t.eof() && xTrim(dqm.fieldText(QStringLiteral("DQM12"))).startsWith(card); t.skip(1)) {
     if (xTrim(dqm.fieldText(QStringLiteral("DQM12"))) != card) continue;
-    auto raw = [&](const char* f) {
-      return xFromCP949(QByteArray::fromStdString(t.rawField(t.fieldIndex(f))));
-    };
+    auto raw = [&](const char* f) { return xFromCP949(QByteArray::fromStdString(t.rawField(t.fieldIndex(f)))); };
     auto trimmed = [&](const char* f) { return xTrim(dqm.fieldText(QString::fromLatin1(f))); };
     return QStringLiteral("이미 존재하는 카드번호입니다. ( ") + xTrim(typedCard) + QStringLiteral(" )") + "\r\r" +
            QStringLiteral("관리번호: ") + trimmed("KVM05") + "\r" + QStringLiteral("카드번호: ") + trimmed("DQM12") +
            "\r" + QStringLiteral("고객성명: ") + trimmed("KVM01") + "\r" + QStringLiteral("전화번호: ") +
-           trimmed("KVM34") + "\r" + QStringLiteral("배달장소: ") + raw("DQM07") + "\r" + xSpaces(14) +
-           raw("DQM10") + "\r\r";
+           trimmed("KVM34") + "\r" + QStringLiteral("배달장소: ") + raw("DQM07") + "\r" + xSpaces(14) + raw("DQM10") +
+           "\r\r";
   }
   return QString();
 }

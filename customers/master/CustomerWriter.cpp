@@ -42,11 +42,11 @@ void CustomerEntry::markLoaded() {
 }
 
 const QStringList& xGuestEditFields() {
-  static const QStringList fields = {
-      "KVM05", "KVM01", "DQM01", "DQM11", "DQM07", "DQM10", "KVM34", "KVM12", "KVM27", "KVM28", "KVM35",
-      "KVM32", "KVM31", "KVM33", "DQM15", "DQM03", "DQM02", "DQM18", "DQM20", "DQM05", "DQM06", "DQM04",
-      "DQM08", "DQM09", "DQM61", "DQM62", "DQM63", "DQM64", "DQM71", "DQM72", "DQM73", "DQM74", "DQM81",
-      "DQM82", "DQM83", "DQM84", "DQM17", "DQM12"};
+  static const QStringList fields = {"KVM05", "KVM01", "DQM01", "DQM11", "DQM07", "DQM10", "KVM34", "KVM12",
+                                     "KVM27", "KVM28", "KVM35", "KVM32", "KVM31", "KVM33", "DQM15", "DQM03",
+                                     "DQM02", "DQM18", "DQM20", "DQM05", "DQM06", "DQM04", "DQM08", "DQM09",
+                                     "DQM61", "DQM62", "DQM63", "DQM64", "DQM71", "DQM72", "DQM73", "DQM74",
+                                     "DQM81", "DQM82", "DQM83", "DQM84", "DQM17", "DQM12"};
   return fields;
 }
 
@@ -88,11 +88,13 @@ QString xGuestSearchText(const CustomerEntry& e) {
 }
 
 QString xGuestNumberTakenQuestion() {
-  return QStringLiteral("고객번호는\r중복되어서는 안됩니다.!\r\r새로운 고객번호를 자동으로 부여한 후\r저장하겠습니까 ?");
+  return QStringLiteral(
+      "고객번호는\r중복되어서는 안됩니다.!\r\r새로운 고객번호를 자동으로 부여한 후\r저장하겠습니까 ?");
 }
 
 QString xGuestChangedElsewhereMessage() {
-  return QStringLiteral("다른 컴퓨터에서 삭제되었거나 고객번호가 바뀐 고객입니다.\r\r작업을 하지 않았습니다. 확인 후 다시 작업바랍니다.");
+  return QStringLiteral(
+      "다른 컴퓨터에서 삭제되었거나 고객번호가 바뀐 고객입니다.\r\r작업을 하지 않았습니다. 확인 후 다시 작업바랍니다.");
 }
 
 QString xGuestNumberRefusedMessage() {
@@ -109,9 +111,7 @@ QString CustomerWriter::LastGuestNumber() {
   return last.isEmpty() ? xPadLeft(QStringLiteral("0"), kNumberWidth) : xPadLeft(last, kNumberWidth);
 }
 
-QString CustomerWriter::NewGuestNumber() {
-  return xNextNumberAfterHighest(dqm_, kNumberTag, kNumberTag, kNumberWidth);
-}
+QString CustomerWriter::NewGuestNumber() { return xNextNumberAfterHighest(dqm_, kNumberTag, kNumberTag, kNumberWidth); }
 
 bool CustomerWriter::checkInput(const CustomerEntry& entry) {
   const QString number = xTrim(entry.value(kNumberTag));

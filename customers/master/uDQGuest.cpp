@@ -52,7 +52,8 @@ QString cancelQuestion() {
   return QStringLiteral("확실히 저장을 취소하시겠습니까 ?\r\r\"예\"를 선택하면 저장이 취소됩니다");
 }
 QString deleteQuestion() {
-  return QStringLiteral("확실히 삭제하겠습니까 ?\r\r삭제를 할 경우 고객자료만 삭제되고 판매내역등은\r삭제되지않습니다.");
+  return QStringLiteral(
+      "확실히 삭제하겠습니까 ?\r\r삭제를 할 경우 고객자료만 삭제되고 판매내역등은\r삭제되지않습니다.");
 }
 
 // The telephones formatted when they are left.
@@ -203,38 +204,39 @@ void TFormDQGuest::buildUi() {
       if (reshow) ShowGuest();
     };
   };
-  addButtonRow(top, {{&BitBtnNew, "신규[F2]", "새로운 고객의 등록과 거래내역을 입력합니다.", "BitBtnNew", [this] { newClick(); }},
-                     {&BitBtnRep, "수정[F3]", "현재 화면의 고객 신상을 변경합니다.", "BitBtnRep", [this] { repClick(); }},
-                     {&BitBtnDel, "삭제[F4]", "현재 화면의 고객 신상을 삭제합니다.", "BitBtnDel", [this] { delClick(); }},
-                     {&BitBtnSeek, "검색[F5]", "고객성명, 고객정보, 전화번호,고객주소등으로 특정고객을 검색합니다.",
-                      "BitBtnSeek", [this] { seekClick(); }},
-                     {&BitBtnSort, "정렬[F6]", "화면에 나타나는 자료의 정렬순서를 변경합니다.", "BitBtnSort",
-                      [this] { sortClick(); }},
-                     {&BitBtnAll, "전체[F7]", "입력된 고객자료 전체를 보여줍니다.", "BitBtnAll", dialog(0, true)},
-                     {&BitBtnPrtOn, "출력[F8]", "고객신상카드를 인쇄합니다.", "BitBtnPrtOn", [this] { printClick(); }},
-                     {&BitBtnSaveOk, "저장[F12]", "현재화면의 내용을 저장합니다.", "BitBtnSaveOk", [this] { SaveEntry(); }},
-                     {&BitBtnSaveCancel, "취소[Esc]", "저장하지 않고 복귀합니다.", "BitBtnSaveCancel",
-                      [this] { cancelClick(); }},
-                     {&BitBtnExit, "작업완료[Esc]", "", "BitBtnExit", [this] { close(); }}});
-  addButtonRow(top, {{&SpeedButtonFam, "배달장소[F9]", "고객이 자주가는 도착지를 등록합니다. ", "SpeedButtonFam",
-                      [this] { PickDeliveryPlaces(); }},
-                     {&SpeedButtonMEM, "메모장", "현재 업체의 메모장을 크게봅니다.", "SpeedButtonMEM", [this] { memoClick(); }},
-                     {&SpeedButtonIMG, "그림참조", "현재 개인의 약도등의 그림을 관리합니다.", "SpeedButtonIMG",
-                      [this] { pictureClick(); }},
-                     {&SpeedButtonAUT, "주문예정", "단골메뉴의 주문예정일을 관리합니다.", "SpeedButtonAUT", {}},
-                     {&SpeedButtonHIS, "거래내역", "과거에서 현재까지의 거래내역을 관리합니다.", "SpeedButtonHIS", {}},
-                     {&SpeedButtonMIS, "미수내역", "미수내역을 관리합니다.", "SpeedButtonMIS", {}},
-                     {&SpeedButtonSMS, "문자메시지", "문자메세지(SMS)를 휴대폰으로 전송합니다.", "SpeedButtonSMS",
-                      [this] { smsClick(); }},
-                     {&SpeedButtonDAY, "기념관리", "생일,결혼,출산예정일외의 기념일자를 관리합니다.", "SpeedButtonDAY",
-                      dialog(1, true)},
-                     {&SpeedButtonSAUP, "사업자정보", "세금계산서,거래명세서 인쇄시 사용할 사업자등록증 정보를 관리합니다.",
-                      "SpeedButtonSAUP", dialog(2, false)},
-                     {&SpeedButtonTEL, "수신내역",
-                      "발신자정보표시에 기록된 수신내역중에 고객번호가 동일한 자료만을 보여줍니다.", "SpeedButtonTEL",
-                      dialog(3, false)},
-                     {&SpeedButtonSET, "환경설정", "사용자 업무환경에 맞게끔 조정합니다.", "SpeedButtonSET",
-                      [this] { settingsClick(); }}});
+  addButtonRow(
+      top,
+      {{&BitBtnNew, "신규[F2]", "새로운 고객의 등록과 거래내역을 입력합니다.", "BitBtnNew", [this] { newClick(); }},
+       {&BitBtnRep, "수정[F3]", "현재 화면의 고객 신상을 변경합니다.", "BitBtnRep", [this] { repClick(); }},
+       {&BitBtnDel, "삭제[F4]", "현재 화면의 고객 신상을 삭제합니다.", "BitBtnDel", [this] { delClick(); }},
+       {&BitBtnSeek, "검색[F5]", "고객성명, 고객정보, 전화번호,고객주소등으로 특정고객을 검색합니다.", "BitBtnSeek",
+        [this] { seekClick(); }},
+       {&BitBtnSort, "정렬[F6]", "화면에 나타나는 자료의 정렬순서를 변경합니다.", "BitBtnSort",
+        [this] { sortClick(); }},
+       {&BitBtnAll, "전체[F7]", "입력된 고객자료 전체를 보여줍니다.", "BitBtnAll", dialog(0, true)},
+       {&BitBtnPrtOn, "출력[F8]", "고객신상카드를 인쇄합니다.", "BitBtnPrtOn", [this] { printClick(); }},
+       {&BitBtnSaveOk, "저장[F12]", "현재화면의 내용을 저장합니다.", "BitBtnSaveOk", [this] { SaveEntry(); }},
+       {&BitBtnSaveCancel, "취소[Esc]", "저장하지 않고 복귀합니다.", "BitBtnSaveCancel", [this] { cancelClick(); }},
+       {&BitBtnExit, "작업완료[Esc]", "", "BitBtnExit", [this] { close(); }}});
+  addButtonRow(
+      top, {{&SpeedButtonFam, "배달장소[F9]", "고객이 자주가는 도착지를 등록합니다. ", "SpeedButtonFam",
+             [this] { PickDeliveryPlaces(); }},
+            {&SpeedButtonMEM, "메모장", "현재 업체의 메모장을 크게봅니다.", "SpeedButtonMEM", [this] { memoClick(); }},
+            {&SpeedButtonIMG, "그림참조", "현재 개인의 약도등의 그림을 관리합니다.", "SpeedButtonIMG",
+             [this] { pictureClick(); }},
+            {&SpeedButtonAUT, "주문예정", "단골메뉴의 주문예정일을 관리합니다.", "SpeedButtonAUT", {}},
+            {&SpeedButtonHIS, "거래내역", "과거에서 현재까지의 거래내역을 관리합니다.", "SpeedButtonHIS", {}},
+            {&SpeedButtonMIS, "미수내역", "미수내역을 관리합니다.", "SpeedButtonMIS", {}},
+            {&SpeedButtonSMS, "문자메시지", "문자메세지(SMS)를 휴대폰으로 전송합니다.", "SpeedButtonSMS",
+             [this] { smsClick(); }},
+            {&SpeedButtonDAY, "기념관리", "생일,결혼,출산예정일외의 기념일자를 관리합니다.", "SpeedButtonDAY",
+             dialog(1, true)},
+            {&SpeedButtonSAUP, "사업자정보", "세금계산서,거래명세서 인쇄시 사용할 사업자등록증 정보를 관리합니다.",
+             "SpeedButtonSAUP", dialog(2, false)},
+            {&SpeedButtonTEL, "수신내역", "발신자정보표시에 기록된 수신내역중에 고객번호가 동일한 자료만을 보여줍니다.",
+             "SpeedButtonTEL", dialog(3, false)},
+            {&SpeedButtonSET, "환경설정", "사용자 업무환경에 맞게끔 조정합니다.", "SpeedButtonSET",
+             [this] { settingsClick(); }}});
   connect(CheckBoxKVM80, &QCheckBox::clicked, this, [this] { roadNameClicked(); });
 
   finishUi(1010, 690);
@@ -257,15 +259,14 @@ void TFormDQGuest::openTables() {
   m_dqh.setOrderByName(QStringLiteral("DQH02"));
 }
 
-void TFormDQGuest::closeTables() {
-  xCloseQuietly({&m_dqh, &m_dqm, &m_dqs, &m_kvms, &m_events});
-}
+void TFormDQGuest::closeTables() { xCloseQuietly({&m_dqh, &m_dqm, &m_dqs, &m_kvms, &m_events}); }
 
 void TFormDQGuest::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (e->spontaneous()) return;
   xApplyFormColor(this);
-  xOpenAtKeptOrder(m_dqm, QStringLiteral("DQGuest"), [this] { openTables(); }, [this] { closeTables(); });
+  xOpenAtKeptOrder(
+      m_dqm, QStringLiteral("DQGuest"), [this] { openTables(); }, [this] { closeTables(); });
   SetBrowseMode();
   ShowGuest();
   LoadSettings();
@@ -342,7 +343,7 @@ void TFormDQGuest::ShowGuest() {
   LabelSortName->setText(xGuestSortName(m_dqm.order()));
   const QString picture = t.eof() ? QString() : xCustomerPicturePath(number);
   SpeedButtonIMG->setText(!picture.isEmpty() && QFileInfo::exists(picture) ? QStringLiteral("그림있음")
-                                                                            : QStringLiteral("그림참조"));
+                                                                           : QStringLiteral("그림참조"));
   if (m_settings.AddPic && SpeedButtonIMG->isEnabled()) SpeedButtonIMG->click();
   ShowRecentSales();
   m_memoChanged = false;
@@ -377,11 +378,10 @@ void TFormDQGuest::updateButtons() {
   BitBtnExit->setEnabled(browse);
   SpeedButtonFam->setEnabled(!browse && xScreenRegistered(QStringLiteral("TFormDQFamousMenu")));
   SpeedButtonMEM->setEnabled(browse && onRecord && xCanRep() && xScreenRegistered(QStringLiteral("TFormKVMemo")));
-  SpeedButtonIMG->setEnabled(browse && onRecord && xCanRep() &&
-                             (xScreenInstance(QStringLiteral("FormKVImage")) ||
-                              xScreenRegistered(QStringLiteral("TFormKVImage"))));
-  for (QPushButton* b : {SpeedButtonAUT, SpeedButtonHIS, SpeedButtonMIS})
-    b->setEnabled(false);
+  SpeedButtonIMG->setEnabled(
+      browse && onRecord && xCanRep() &&
+      (xScreenInstance(QStringLiteral("FormKVImage")) || xScreenRegistered(QStringLiteral("TFormKVImage"))));
+  for (QPushButton* b : {SpeedButtonAUT, SpeedButtonHIS, SpeedButtonMIS}) b->setEnabled(false);
   SpeedButtonDAY->setEnabled(browse && onRecord && xCanRep());
   SpeedButtonSAUP->setEnabled(browse && onRecord);
   SpeedButtonTEL->setEnabled(browse && onRecord);
@@ -627,7 +627,9 @@ bool TFormDQGuest::handleKey(QObject* watched, QKeyEvent* e) {
   const int key = e->key();
   const Qt::KeyboardModifiers mods = e->modifiers();
   if (m_mode != CustomerMode::Browse) {
-    if (entryKey(e, [this] { memoJump(); }, BitBtnSaveOk, BitBtnSaveCancel)) return true;
+    if (entryKey(
+            e, [this] { memoJump(); }, BitBtnSaveOk, BitBtnSaveCancel))
+      return true;
     if (key == Qt::Key_F9) return xPressIfEnabled(SpeedButtonFam);
     const QString field = fieldOf(watched);
     if (key == Qt::Key_Minus && (mods & Qt::AltModifier) && (mods & Qt::KeypadModifier) &&
@@ -638,8 +640,12 @@ bool TFormDQGuest::handleKey(QObject* watched, QKeyEvent* e) {
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !field.isEmpty()) return fieldEnter(field);
     return false;
   }
-  if (browseKey(e, {{Qt::Key_F2, BitBtnNew}, {Qt::Key_F3, BitBtnRep}, {Qt::Key_F4, BitBtnDel},
-                    {Qt::Key_F5, BitBtnSeek}, {Qt::Key_F6, BitBtnSort}, {Qt::Key_F7, BitBtnAll},
+  if (browseKey(e, {{Qt::Key_F2, BitBtnNew},
+                    {Qt::Key_F3, BitBtnRep},
+                    {Qt::Key_F4, BitBtnDel},
+                    {Qt::Key_F5, BitBtnSeek},
+                    {Qt::Key_F6, BitBtnSort},
+                    {Qt::Key_F7, BitBtnAll},
                     {Qt::Key_F8, BitBtnPrtOn}}))
     return true;
   switch (key) {

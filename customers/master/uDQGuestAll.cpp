@@ -23,12 +23,12 @@ const QString kKey = QStringLiteral("DQGuestAllX3");
 
 QList<xGridColumn> TFormDQGuestAll::Columns() {
   static const char* const cols[][2] = {
-      {"KVM05", "관리번호"}, {"KVM01", "고객성명"},   {"DQM11", "고객정보"},       {"KVM34", "전화번호"},
-      {"KVM12", "휴대폰"},   {"DQM01", "등록일자"},   {"DQM04", "결혼기념일"},     {"DQM05", "생년월일"},
-      {"DQM12", " 카드번호"}, {"DQM15", "최근방문일"}, {"DQM07", "배달장소1"},      {"DQM10", "배달장소2"},
-      {"DQM14", "실적금액"}, {"DQM13", "#실적"},      {"DQM03", "누적금액"},       {"KVM31", "우편번호"},
-      {"KVM32", "주소(행정구역)"}, {"KVM33", "주소(상세주소)"}, {"KVM27", "그외전화"}, {"KVM28", "그외전화"},
-      {"KVM35", "그외전화"}, {"DQM02", "횟수"},       {"DQM18", "미수금"},         {"DQM20", "잔여포인트"}};
+      {"KVM05", "관리번호"},       {"KVM01", "고객성명"},       {"DQM11", "고객정보"},   {"KVM34", "전화번호"},
+      {"KVM12", "휴대폰"},         {"DQM01", "등록일자"},       {"DQM04", "결혼기념일"}, {"DQM05", "생년월일"},
+      {"DQM12", " 카드번호"},      {"DQM15", "최근방문일"},     {"DQM07", "배달장소1"},  {"DQM10", "배달장소2"},
+      {"DQM14", "실적금액"},       {"DQM13", "#실적"},          {"DQM03", "누적금액"},   {"KVM31", "우편번호"},
+      {"KVM32", "주소(행정구역)"}, {"KVM33", "주소(상세주소)"}, {"KVM27", "그외전화"},   {"KVM28", "그외전화"},
+      {"KVM35", "그외전화"},       {"DQM02", "횟수"},           {"DQM18", "미수금"},     {"DQM20", "잔여포인트"}};
   QList<xGridColumn> out;
   for (const auto& c : cols) {
     xGridColumn g;
@@ -68,8 +68,8 @@ TFormDQGuestAll::TFormDQGuestAll(QWidget* parent) : QDialog(parent) {
   BitBtnHist = xDialogButton(this, QStringLiteral("개별거래내역[F8]"),
                              QStringLiteral("현재위치의 고객에 대하여 과거에서 현재까지의 거래내역을 관리합니다."),
                              "BitBtnHist");
-  BitBtnCard = xDialogButton(this, QStringLiteral("신상카드[F9]"), QStringLiteral("고객신상카드를 인쇄합니다."),
-                             "BitBtnCard");
+  BitBtnCard =
+      xDialogButton(this, QStringLiteral("신상카드[F9]"), QStringLiteral("고객신상카드를 인쇄합니다."), "BitBtnCard");
   BitBtnExit = xDialogButton(this, QStringLiteral("작업완료[Esc]"), QString(), "BitBtnExit");
   for (QPushButton* b : {BitBtnSeek, BitBtnSort, BitBtnHist, BitBtnCard, BitBtnExit}) row->addWidget(b);
   top->addLayout(row);
@@ -129,8 +129,8 @@ void TFormDQGuestAll::keyPressEvent(QKeyEvent* e) {
     done(QDialog::Accepted);
     return;
   }
-  if (!xPressKeyButton(e, {{Qt::Key_F5, BitBtnSeek}, {Qt::Key_F6, BitBtnSort}, {Qt::Key_F8, BitBtnHist},
-                           {Qt::Key_F9, BitBtnCard}}))
+  if (!xPressKeyButton(
+          e, {{Qt::Key_F5, BitBtnSeek}, {Qt::Key_F6, BitBtnSort}, {Qt::Key_F8, BitBtnHist}, {Qt::Key_F9, BitBtnCard}}))
     QDialog::keyPressEvent(e);
 }
 

@@ -46,13 +46,15 @@ TGuestSettings xLoadGuestSettings() {
 }
 
 TFormDQGuestSet::TFormDQGuestSet(QWidget* parent)
-    : TxSettingsDialog(parent, "FormDQGuestSet", QStringLiteral(" 접수환경설정"), QStringLiteral("DQGuestSet"), 190, 280) {
+    : TxSettingsDialog(parent, "FormDQGuestSet", QStringLiteral(" 접수환경설정"), QStringLiteral("DQGuestSet"), 190,
+                       280) {
   auto* page1 = new QWidget;
   auto* l1 = new QVBoxLayout(page1);
   CheckBoxGoMemo = new QCheckBox(QStringLiteral("1. 고객정보를 입력하다가 ALT+M을 누르면 메모장으로 이동합니다."));
   l1->addWidget(CheckBoxGoMemo);
   l1->addWidget(new QLabel(QStringLiteral("     이때 자료의 마지막이 아니라 첫 번째 줄로 이동하게 합니다.")));
-  CheckBoxDupeOn = new QCheckBox(QStringLiteral("2. 신규고객등록시에 고객성명,전화번호,휴대폰번호로 중복검사를 합니다."));
+  CheckBoxDupeOn =
+      new QCheckBox(QStringLiteral("2. 신규고객등록시에 고객성명,전화번호,휴대폰번호로 중복검사를 합니다."));
   CheckBoxDupeOn2 = new QCheckBox(QStringLiteral("3. 신규고객등록시에 배달장소 중복검사를 합니다."));
   CheckBoxAddPic = new QCheckBox(QStringLiteral("4. 그림참조 화면을 같이 보여줍니다."));
   for (QCheckBox* b : {CheckBoxDupeOn, CheckBoxDupeOn2, CheckBoxAddPic}) l1->addWidget(b);
@@ -63,14 +65,16 @@ TFormDQGuestSet::TFormDQGuestSet(QWidget* parent)
   auto* l2 = new QVBoxLayout(page2);
   l2->addWidget(new QLabel(QStringLiteral("고객관리카드에 사용할 인쇄양식을 선택하세요.")));
   ComboBoxGForm = new QComboBox;
-  ComboBoxGForm->addItems({QStringLiteral("표준양식         ( DQPRT#E0 )"), QStringLiteral("확장양식         ( DQPRT#E1 )")});
+  ComboBoxGForm->addItems(
+      {QStringLiteral("표준양식         ( DQPRT#E0 )"), QStringLiteral("확장양식         ( DQPRT#E1 )")});
   l2->addWidget(ComboBoxGForm);
   l2->addStretch();
   PageControl->addTab(page2, QStringLiteral(" 2.양식선택 "));
 
   auto* page3 = new QWidget;
   auto* l3 = new QVBoxLayout(page3);
-  l3->addWidget(new QLabel(QStringLiteral("화면에 표시되는 내용을 다음과 같이 변경합니다. ( 예: 고객정보를 기타사항으로 )")));
+  l3->addWidget(
+      new QLabel(QStringLiteral("화면에 표시되는 내용을 다음과 같이 변경합니다. ( 예: 고객정보를 기타사항으로 )")));
   auto* row = new QHBoxLayout;
   CheckBoxM11 = new QCheckBox(QStringLiteral("1. ( 고객정보 )항목을"));
   EditFLDM11 = new TxEdit;

@@ -11,13 +11,13 @@ class QComboBox;
 class TxEdit;
 
 struct TGuestSettings {
-  bool GoMemo = false;   // Alt+M and the memo editor go to a new first line
-  bool AddPic = false;   // the picture window opens with every customer
-  bool DupeOn = true;    // duplicate check on name and telephones
-  bool DupeOn2 = true;   // duplicate check on delivery places
-  bool ChkM11 = false;   // the label of DQM11 shows FldM11
+  bool GoMemo = false;  // Alt+M and the memo editor go to a new first line
+  bool AddPic = false;  // the picture window opens with every customer
+  bool DupeOn = true;   // duplicate check on name and telephones
+  bool DupeOn2 = true;  // duplicate check on delivery places
+  bool ChkM11 = false;  // the label of DQM11 shows FldM11
   QString FldM11 = QStringLiteral("기타사항");
-  int GForm = 0;         // customer-card layout: 0 DQPRT#E0, 1 DQPRT#E1
+  int GForm = 0;                           // customer-card layout: 0 DQPRT#E0, 1 DQPRT#E1
   QString SyncMode = QStringLiteral("N");  // KVVELOTA.INI [SET] ST
 
   // The label of DQM11: FldM11 with ChkM11, else "고객정보".

@@ -13,10 +13,9 @@
 #include "widgets/xDialogSupport.h"
 
 const QStringList& xGuestSortItems() {
-  static const QStringList items = {
-      "1.관리번호순", "2.고객성명순", "3.배달장소순", "4.등록일자순", "5.최근방문순",
-      "6.카드번호순", "7.실적금액순", "8.실적횟수순", "9.누적금액순", "a.우편번호순",
-      "b.행정구역순", "c.전화번호순", "d.주문잔여순"};
+  static const QStringList items = {"1.관리번호순", "2.고객성명순", "3.배달장소순", "4.등록일자순", "5.최근방문순",
+                                    "6.카드번호순", "7.실적금액순", "8.실적횟수순", "9.누적금액순", "a.우편번호순",
+                                    "b.행정구역순", "c.전화번호순", "d.주문잔여순"};
   return items;
 }
 

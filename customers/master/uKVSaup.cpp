@@ -41,9 +41,8 @@ QString xBizSearchText(const QString& regNo, const QString& representative, cons
 }
 
 const QStringList& xBizFields() {
-  static const QStringList fields = {"EJDOC03", "EJDOC04", "EJDOC05", "EJDOC06", "EJDOC07",
-                                     "EJDOC09", "EJDOC12", "EJDOC24", "EJDOC25", "EJDOC26",
-                                     "EJDOC31", "EJDOC32", "EJDOC34"};
+  static const QStringList fields = {"EJDOC03", "EJDOC04", "EJDOC05", "EJDOC06", "EJDOC07", "EJDOC09", "EJDOC12",
+                                     "EJDOC24", "EJDOC25", "EJDOC26", "EJDOC31", "EJDOC32", "EJDOC34"};
   return fields;
 }
 
@@ -63,8 +62,8 @@ bool xSaveBizRecord(xDataSet& ejdoc, const QString& ownerNo, const QString& kind
     return false;
   }
   ejdoc.setOrderByName(QStringLiteral("EJDOC01"));
-  const QString search = xBizSearchText(texts.value("EJDOC12"), texts.value("EJDOC04"), texts.value("EJDOC03"),
-                                        texts.value("EJDOC32"));
+  const QString search =
+      xBizSearchText(texts.value("EJDOC12"), texts.value("EJDOC04"), texts.value("EJDOC03"), texts.value("EJDOC32"));
   xSeekOrAppend(ejdoc, ownerKey(ownerNo, kind), [&](bool) {
     ejdoc.setFieldText(QStringLiteral("EJDOC01"), xPadLeft(ownerNo.trimmed(), 10), kFieldSkipMissing);
     for (const QString& f : xBizFields()) ejdoc.setFieldText(f, texts.value(f), kFieldSkipMissing);
@@ -175,10 +174,10 @@ void TFormKVSaup::showEvent(QShowEvent* e) {
       ComboBoxPurpose->setEditText(row.value("EJDOC31"));
   } else {
     GroupBoxBiz->setTitle(QStringLiteral(" 사업자정보 ( 신규 ) "));
-    const std::pair<const char*, QString> start[] = {
-        {"EJDOC03", StartTradeName}, {"EJDOC04", StartRepresentative}, {"EJDOC05", StartAddress},
-        {"EJDOC06", StartAddress2},  {"EJDOC24", StartContact},        {"EJDOC25", StartMobile},
-        {"EJDOC26", StartEmail}};
+    const std::pair<const char*, QString> start[] = {{"EJDOC03", StartTradeName}, {"EJDOC04", StartRepresentative},
+                                                     {"EJDOC05", StartAddress},   {"EJDOC06", StartAddress2},
+                                                     {"EJDOC24", StartContact},   {"EJDOC25", StartMobile},
+                                                     {"EJDOC26", StartEmail}};
     for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) it.value()->clear();
     for (const auto& s : start) m_edits.value(QString::fromLatin1(s.first))->setText(s.second.trimmed());
     ComboBoxPurpose->setCurrentIndex(0);

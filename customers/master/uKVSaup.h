@@ -42,8 +42,7 @@ class TFormKVSaup : public QDialog {
   QString OwnerNo;
   QString OwnerKind;  // "M" or "C"
   // Starting values of a new row.
-  QString StartTradeName, StartRepresentative, StartAddress, StartAddress2, StartContact, StartMobile,
-      StartEmail;
+  QString StartTradeName, StartRepresentative, StartAddress, StartAddress2, StartContact, StartMobile, StartEmail;
 
   TxEdit* edit(const QString& field) const { return m_edits.value(field); }
   QComboBox* ComboBoxPurpose = nullptr;

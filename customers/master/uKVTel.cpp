@@ -27,8 +27,8 @@ namespace {
 const QString kKey = QStringLiteral("KVTel");
 
 // Appends the calls of one log (opened by `opener`) to `out` up to `limit`.
-void readLog(const QString& root, const char* file, xFixedOpenerFn opener, const QString& number,
-             const QString& kind, int limit, QList<TKVTelCall>& out) {
+void readLog(const QString& root, const char* file, xFixedOpenerFn opener, const QString& number, const QString& kind,
+             int limit, QList<TKVTelCall>& out) {
   if (out.size() >= limit || !QFileInfo::exists(xResolvePath(QString::fromLatin1(file), root))) return;
   xDataSet ds;
   opener(root, ds, false, false);

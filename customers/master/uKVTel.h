@@ -13,11 +13,11 @@ class QTableView;
 
 // One listed call.
 struct TKVTelCall {
-  QString when;  // CIDDATE + " " + CIDTIME
-  QString tel;   // CIDTELE
-  QString line;  // CIDLINE
-  QString name;  // CIDNAME
-  QString address;  // CIDADDR
+  QString when;         // CIDDATE + " " + CIDTIME
+  QString tel;          // CIDTELE
+  QString line;         // CIDLINE
+  QString name;         // CIDNAME
+  QString address;      // CIDADDR
   bool missed = false;  // CIDBUFF "B"
 };
 

@@ -89,7 +89,9 @@ int main(int argc, char** argv) {
       SyncGuestToApp(args.at(3), QStringLiteral("R"), xPadLeft(args.at(2), 10), true);
       return 0;
     }
-    std::fprintf(stderr, "usage: customers_peer new <count> <prefix> | add <number> <amount> | delete <number> | renumber <number> <new> | sync <number> <mode>\n");
+    std::fprintf(stderr,
+                 "usage: customers_peer new <count> <prefix> | add <number> <amount> | delete <number> | renumber "
+                 "<number> <new> | sync <number> <mode>\n");
     return 1;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());

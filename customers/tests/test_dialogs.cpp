@@ -48,8 +48,13 @@ class DialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     xSetClock([] { return QDateTime(QDate(2024, 5, 10), QTime(9, 0)); });
-    addCustomer(t.dqm, 1, {{"KVM01", "김영수"}, {"KVM34", "02-1234-5678"}, {"DQM03", "50000"}, {"DQM11", "단골"},
-                           {"KVM32", "서울 중구 세종대로"}, {"KVM33", "2층"}});
+    addCustomer(t.dqm, 1,
+                {{"KVM01", "김영수"},
+                 {"KVM34", "02-1234-5678"},
+                 {"DQM03", "50000"},
+                 {"DQM11", "단골"},
+                 {"KVM32", "서울 중구 세종대로"},
+                 {"KVM33", "2층"}});
     addCustomer(t.dqm, 2, {{"KVM01", "박민지"}, {"DQM03", "3000"}, {"DQM11", "꽃집"}});
     addCustomer(t.dqm, 3, {{"KVM01", "최은희"}, {"DQM03", "9000"}});
     t.dqm.close();
@@ -297,9 +302,14 @@ TEST_F(DialogTest, CallHistoryListsAndExportsToExcel) {
   OpenKVCID(xServerPath(), cid, false);
   OpenKVCIDT(xServerPath(), cidt, false);
   for (int i = 0; i < 3; ++i)
-    ftest::appendRow(i < 2 ? cid : cidt, {{"CIDDATE", QStringLiteral("2024.0%1.01").arg(i + 1)}, {"CIDTIME", "12:00"},
-                                          {"CIDTELE", "010-1234-5678"}, {"CIDSERI", no(1)}, {"CIDMODE", "P"},
-                                          {"CIDLINE", "1번회선"}, {"CIDNAME", "김영수"}, {"CIDADDR", "서울 중구"},
+    ftest::appendRow(i < 2 ? cid : cidt, {{"CIDDATE", QStringLiteral("2024.0%1.01").arg(i + 1)},
+                                          {"CIDTIME", "12:00"},
+                                          {"CIDTELE", "010-1234-5678"},
+                                          {"CIDSERI", no(1)},
+                                          {"CIDMODE", "P"},
+                                          {"CIDLINE", "1번회선"},
+                                          {"CIDNAME", "김영수"},
+                                          {"CIDADDR", "서울 중구"},
                                           {"CIDBUFF", i == 1 ? "B" : ""}});
   ftest::appendRow(cidt, {{"CIDDATE", "2024.05.01"}, {"CIDSERI", no(1)}, {"CIDMODE", "C"}, {"CIDNAME", "회사"}});
   cid.close();
@@ -338,10 +348,21 @@ TEST_F(DialogTest, CallHistoryListsAndExportsToExcel) {
 }
 
 TEST_F(DialogTest, ScreenshotsOfTheDialogsWithKoreanData) {
-  ftest::appendRow(t.kvms, {{"KVMS01", "M" + no(1)}, {"KVMS02", "1990.07.15"}, {"KVMS03", "양"}, {"KVMS04", "생일기념"},
-                            {"KVMS08", "본인"}, {"KVMS05", "Y"}, {"KVDM05", "2024.07.15"}, {"KVDM06", "2024.06.10"}});
-  ftest::appendRow(t.kvms, {{"KVMS01", "M" + no(1)}, {"KVMS02", "2015.10.03"}, {"KVMS03", "음"}, {"KVMS04", "결혼기념"},
-                            {"KVMS05", "Y"}, {"KVDM05", "2024.11.03"}, {"KVDM06", "2024.10.03"}});
+  ftest::appendRow(t.kvms, {{"KVMS01", "M" + no(1)},
+                            {"KVMS02", "1990.07.15"},
+                            {"KVMS03", "양"},
+                            {"KVMS04", "생일기념"},
+                            {"KVMS08", "본인"},
+                            {"KVMS05", "Y"},
+                            {"KVDM05", "2024.07.15"},
+                            {"KVDM06", "2024.06.10"}});
+  ftest::appendRow(t.kvms, {{"KVMS01", "M" + no(1)},
+                            {"KVMS02", "2015.10.03"},
+                            {"KVMS03", "음"},
+                            {"KVMS04", "결혼기념"},
+                            {"KVMS05", "Y"},
+                            {"KVDM05", "2024.11.03"},
+                            {"KVDM06", "2024.10.03"}});
   TFormKVDays days;
   days.setCustomerOwner(no(1), "김영수");
   days.show();

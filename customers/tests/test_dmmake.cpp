@@ -38,8 +38,14 @@ void setClock(int y, int m, int d) {
 // One anniversary row of customer n.
 void addDay(xDataSet& kvms, int n, const char* date, const char* mark, const char* content, const char* yearly,
             const char* note = "", const char* solar = "") {
-  ftest::appendRow(kvms, {{"KVMS01", "M" + no(n)}, {"KVMS00", no(n)}, {"KVMS02", date}, {"KVMS03", mark},
-                          {"KVMS04", content}, {"KVMS05", yearly}, {"KVMS08", note}, {"KVDM05", solar}});
+  ftest::appendRow(kvms, {{"KVMS01", "M" + no(n)},
+                          {"KVMS00", no(n)},
+                          {"KVMS02", date},
+                          {"KVMS03", mark},
+                          {"KVMS04", content},
+                          {"KVMS05", yearly},
+                          {"KVMS08", note},
+                          {"KVDM05", solar}});
 }
 
 class DMMakeTest : public ::testing::Test {
@@ -63,7 +69,8 @@ class DMMakeTest : public ::testing::Test {
     OpenKVMS(xServerPath(), k, false);
     for (k.table().goTop(); !k.table().eof(); k.table().skip(1)) {
       QStringList v;
-      for (const QString& f : fields) v << QString::fromStdString(k.table().rawField(k.table().fieldIndex(f.toStdString())));
+      for (const QString& f : fields)
+        v << QString::fromStdString(k.table().rawField(k.table().fieldIndex(f.toStdString())));
       out.insert(k.fieldText("KVMS02"), v);
     }
     return out;
@@ -241,15 +248,39 @@ QByteArray printDays(bool layout1, bool noLine) {
   xDataSet k;
   OpenKVMS(xServerPath(), k, false);
   k.setOrderByName("KVMS02");
-  ftest::appendRow(k, {{"KVMS01", "M" + no(31)}, {"KVMS02", "1981.02.03"}, {"KVMS03", "양"}, {"KVMS04", "생일"},
-                       {"KVMS06", "일터"}, {"KVDM02", "남"}, {"KVDM04", " 44"}, {"KVDM05", "2024.02.03"},
-                       {"KVDM06", "2023.12.24"}, {"KVDM39", "1"}, {"KVDM22", "서울 중구 "}, {"KVDM23", " 세종대로 1"},
-                       {"KVDM32", "집주소"}, {"KVDM11", "010-1234-5678"}, {"KVDM12", "VIP"}});
-  ftest::appendRow(k, {{"KVMS01", "M" + no(32)}, {"KVMS02", "1982.02.03"}, {"KVMS03", "음"}, {"KVMS04", "회갑"},
-                       {"KVMS06", "집둘"}, {"KVDM39", "2"}, {"KVDM22", "직장"}, {"KVDM32", "부산 해운대구"},
-                       {"KVDM33", "우동 1"}, {"KVDM08", "051-111-2222"}});
-  ftest::appendRow(k, {{"KVMS01", "M" + no(33)}, {"KVMS02", "1983.02.03"}, {"KVMS03", "양"}, {"KVMS04", "결혼"},
-                       {"KVMS06", "모두셋"}, {"KVDM39", "3"}, {"KVDM22", "직장"}, {"KVDM32", "대구 중구"}});
+  ftest::appendRow(k, {{"KVMS01", "M" + no(31)},
+                       {"KVMS02", "1981.02.03"},
+                       {"KVMS03", "양"},
+                       {"KVMS04", "생일"},
+                       {"KVMS06", "일터"},
+                       {"KVDM02", "남"},
+                       {"KVDM04", " 44"},
+                       {"KVDM05", "2024.02.03"},
+                       {"KVDM06", "2023.12.24"},
+                       {"KVDM39", "1"},
+                       {"KVDM22", "서울 중구 "},
+                       {"KVDM23", " 세종대로 1"},
+                       {"KVDM32", "집주소"},
+                       {"KVDM11", "010-1234-5678"},
+                       {"KVDM12", "VIP"}});
+  ftest::appendRow(k, {{"KVMS01", "M" + no(32)},
+                       {"KVMS02", "1982.02.03"},
+                       {"KVMS03", "음"},
+                       {"KVMS04", "회갑"},
+                       {"KVMS06", "집둘"},
+                       {"KVDM39", "2"},
+                       {"KVDM22", "직장"},
+                       {"KVDM32", "부산 해운대구"},
+                       {"KVDM33", "우동 1"},
+                       {"KVDM08", "051-111-2222"}});
+  ftest::appendRow(k, {{"KVMS01", "M" + no(33)},
+                       {"KVMS02", "1983.02.03"},
+                       {"KVMS03", "양"},
+                       {"KVMS04", "결혼"},
+                       {"KVMS06", "모두셋"},
+                       {"KVDM39", "3"},
+                       {"KVDM22", "직장"},
+                       {"KVDM32", "대구 중구"}});
   xSetFilter(k, "KVMS02 >= \"1981\" .and. KVMS02 < \"1984\"");
   k.table().goTop();
   const QString out = xServerPath() + (layout1 ? "/d04.txt" : "/d05.txt");

@@ -112,16 +112,23 @@ TEST(ImportSheets, BlankNumbersNeverTakeANumberTheSheetClaims) {
   };
   struct Case {
     const char* mode;
-    int existing;                     // customers 1..n before
+    int existing;  // customers 1..n before
     std::vector<Row> sheet;
-    std::vector<Row> want;            // the sheet's customers afterwards
+    std::vector<Row> want;  // the sheet's customers afterwards
     int rows, blank, skipped, refused, replaced;
   };
   const Case cases[] = {
       {"over", 5, {{"", "무번호손님"}, {"6", "육번손님"}}, {{"6", "육번손님"}, {"7", "무번호손님"}}, 2, 0, 0, 0, 0},
       {"skip", 9, {{"", "무번호손님"}, {"10", "열번손님"}}, {{"10", "열번손님"}, {"11", "무번호손님"}}, 2, 0, 0, 0, 0},
-      {"init", 5, {{"", "가"}, {"2", "이"}, {"", "나"}, {"1", "일"}}, {{"1", "일"}, {"2", "이"}, {"3", "가"}, {"4", "나"}},
-       4, 0, 0, 0, 0},
+      {"init",
+       5,
+       {{"", "가"}, {"2", "이"}, {"", "나"}, {"1", "일"}},
+       {{"1", "일"}, {"2", "이"}, {"3", "가"}, {"4", "나"}},
+       4,
+       0,
+       0,
+       0,
+       0},
       // A number twice in one sheet: the first row stays, the second is refused.
       {"over", 2, {{"2", "바뀜"}, {"9", "구"}, {"9", "또구"}}, {{"2", "바뀜"}, {"9", "구"}}, 3, 0, 0, 1, 1},
       {"skip", 2, {{"2", "바뀜"}, {"", "새"}}, {{"3", "새"}}, 2, 0, 1, 0, 0},
@@ -160,7 +167,8 @@ TEST(ImportSheets, BlankNumbersNeverTakeANumberTheSheetClaims) {
     for (const Row& w : c.want) EXPECT_EQ(byNumber.value(w.number), QString::fromUtf8(w.name)) << w.number;
     const int kept = std::string(c.mode) == "init" ? 0 : c.existing;
     for (int n = 1; n <= kept; ++n) {
-      const bool overwritten = std::any_of(c.want.begin(), c.want.end(), [&](const Row& w) { return QString::number(n) == w.number; });
+      const bool overwritten =
+          std::any_of(c.want.begin(), c.want.end(), [&](const Row& w) { return QString::number(n) == w.number; });
       if (!overwritten) EXPECT_EQ(byNumber.value(QString::number(n)), QStringLiteral("기존%1").arg(n));
     }
     const int added = int(c.want.size()) - c.replaced;

@@ -49,8 +49,16 @@ class KVDaysLogic : public ::testing::Test {
  protected:
   void SetUp() override {
     xSetClock([] { return QDateTime(QDate(2024, 5, 10), QTime(9, 0)); });
-    addCustomer(tables.dqm, 7, {{"KVM01", "가나"}, {"KVM03", "여"}, {"KVM34", "02-123-4567"}, {"KVM12", "010-1111-2222"},
-                                {"KVM31", "12345"}, {"KVM32", "서울 중구"}, {"KVM33", "1층"}, {"KVM39", "1"}, {"KVM49", "0"}});
+    addCustomer(tables.dqm, 7,
+                {{"KVM01", "가나"},
+                 {"KVM03", "여"},
+                 {"KVM34", "02-123-4567"},
+                 {"KVM12", "010-1111-2222"},
+                 {"KVM31", "12345"},
+                 {"KVM32", "서울 중구"},
+                 {"KVM33", "1층"},
+                 {"KVM39", "1"},
+                 {"KVM49", "0"}});
     tables.dqm.setOrderByName("KVM05");
     tables.kvms.setOrderByName("KVMS01");
     xSetScope(tables.kvms, "M" + no(7), "M" + no(7));
@@ -138,24 +146,47 @@ TEST_F(KVDaysLogic, PlannerLineCases) {
   const Case cases[] = {
       {"removing the last line deletes the day's row",
        {{true, "2024.03.03", "양", "A", "가나"}, {false, "2024.03.03", "양", "A", "가나"}},
-       2024, "2024.03.03", nullptr, nullptr},
+       2024,
+       "2024.03.03",
+       nullptr,
+       nullptr},
       {"removing one of two lines rewrites STR1",
-       {{true, "2024.03.04", "양", "A", "가나"}, {true, "2024.03.04", "양", "B", "가나"},
+       {{true, "2024.03.04", "양", "A", "가나"},
+        {true, "2024.03.04", "양", "B", "가나"},
         {false, "2024.03.04", "양", "A", "가나"}},
-       2024, "2024.03.04", "(B)가나", "(B)가나"},
+       2024,
+       "2024.03.04",
+       "(B)가나",
+       "(B)가나"},
       {"a removal never takes part of a longer line",
-       {{true, "2024.03.05", "양", "생일기념", "가나다"}, {true, "2024.03.05", "양", "생일기념", "가나"},
+       {{true, "2024.03.05", "양", "생일기념", "가나다"},
+        {true, "2024.03.05", "양", "생일기념", "가나"},
         {false, "2024.03.05", "양", "생일기념", "가나"}},
-       2024, "2024.03.05", "(생일기념)가나다", "(생일기념)가나다"},
+       2024,
+       "2024.03.05",
+       "(생일기념)가나다",
+       "(생일기념)가나다"},
       {"the same line twice: one removal takes both, letter case ignored",
-       {{true, "2024.03.06", "양", "A", "가나"}, {true, "2024.03.06", "양", "A", "가나"},
-        {true, "2024.03.06", "양", "C", "가나"}, {false, "2024.03.06", "양", "a", "가나"}},
-       2024, "2024.03.06", "(C)가나", "(C)가나"},
+       {{true, "2024.03.06", "양", "A", "가나"},
+        {true, "2024.03.06", "양", "A", "가나"},
+        {true, "2024.03.06", "양", "C", "가나"},
+        {false, "2024.03.06", "양", "a", "가나"}},
+       2024,
+       "2024.03.06",
+       "(C)가나",
+       "(C)가나"},
       {"lines are joined with CR LF and STR1 with commas",
        {{true, "2024.03.07", "양", "A", "가나"}, {true, "2024.03.07", "양", "B", "가나"}},
-       2024, "2024.03.07", "(A)가나\r\n(B)가나", "(A)가나,(B)가나"},
+       2024,
+       "2024.03.07",
+       "(A)가나\r\n(B)가나",
+       "(A)가나,(B)가나"},
       {"a lunar 12.20 lands on its solar date in the next year's table",
-       {{true, "2024.12.20", "음", "제사", "가나"}}, 2025, "2025.01.19", "(제사)가나", "(제사)가나"},
+       {{true, "2024.12.20", "음", "제사", "가나"}},
+       2025,
+       "2025.01.19",
+       "(제사)가나",
+       "(제사)가나"},
   };
   for (const Case& c : cases) {
     for (const Step& s : c.steps)
@@ -260,7 +291,8 @@ TEST(KVTelLogic, OlderLogFirstAtMost3000AndOnlyTheOwnersKind) {
   OpenKVCID(r, cid, false);
   OpenKVCIDT(r, cidt, false);
   auto add = [](xDataSet& ds, int i, const QString& mode, const QString& number) {
-    ftest::appendRow(ds, {{"CIDDATE", QStringLiteral("2023.%1.%2").arg(1 + i / 28 % 12, 2, 10, QLatin1Char('0'))
+    ftest::appendRow(ds, {{"CIDDATE", QStringLiteral("2023.%1.%2")
+                                          .arg(1 + i / 28 % 12, 2, 10, QLatin1Char('0'))
                                           .arg(1 + i % 28, 2, 10, QLatin1Char('0'))},
                           {"CIDTIME", QStringLiteral("%1:00").arg(i % 24, 2, 10, QLatin1Char('0'))},
                           {"CIDTELE", QStringLiteral("010-0000-%1").arg(i, 4, 10, QLatin1Char('0'))},

@@ -72,7 +72,12 @@ class LedgerTest : public ::testing::Test {
     addCustomer(t.dqm, 5, {{"KVM01", "박김영"}, {"KVM32", "경기도 광주시"}, {"KVM65", "박김영,,,,"}});
     addCustomer(t.dqm, 9, {{"KVM01", "이영희"}, {"KVM32", "서울 중구"}, {"KVM65", "이영희,,,,"}});
     addCustomer(t.dqm, 12, {{"KVM01", "최민수"}, {"KVM12", "010-2222-3333"}, {"KVM65", "최민수,,,,01022223333"}});
-    addCustomer(t.dqm, 13, {{"KVM01", "김\" .or. .T. .or. \"", }, {"KVM65", "x,,,,"}});
+    addCustomer(t.dqm, 13,
+                {{
+                     "KVM01",
+                     "김\" .or. .T. .or. \"",
+                 },
+                 {"KVM65", "x,,,,"}});
     t.dqm.close();
   }
   void TearDown() override {
@@ -226,8 +231,13 @@ TEST_F(LedgerTest, LedgerPrintGoldenText) {
   ds.setOrderByName("KVM05");
   // Delivery places of 32 bytes: the first is cut at 28; the second starts
   // with one Latin letter and is cut at 27, so no character is split.
-  ftest::appendRow(ds, {{"KVM05", no(20)}, {"KVM01", "장보고"}, {"KVM12", "010-9999-8888"}, {"KVM34", "02-555-1234"},
-                        {"DQM07", "서울특별시종로구세종대로지하일층"}, {"KVM32", "서울 종로구 "}, {"KVM33", " 세종대로 1"}});
+  ftest::appendRow(ds, {{"KVM05", no(20)},
+                        {"KVM01", "장보고"},
+                        {"KVM12", "010-9999-8888"},
+                        {"KVM34", "02-555-1234"},
+                        {"DQM07", "서울특별시종로구세종대로지하일층"},
+                        {"KVM32", "서울 종로구 "},
+                        {"KVM33", " 세종대로 1"}});
   ftest::appendRow(ds, {{"KVM05", no(21)}, {"KVM01", "홍길동"}, {"DQM07", "A서울특별시종로구세종대로지하일"}});
   xSetFilter(ds, "KVM05 >= \"        20\"");
   ds.table().goTop();
@@ -406,8 +416,9 @@ TEST_F(LedgerTest, DeletionAndRenumberingRefuseACustomerAnotherPcChanged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     showCustomer(f, c.customer);
-    const QStringList peer = c.renumbered ? QStringList{"renumber", QString::number(c.customer), QString::number(c.customer + 100)}
-                                          : QStringList{"delete", QString::number(c.customer)};
+    const QStringList peer =
+        c.renumbered ? QStringList{"renumber", QString::number(c.customer), QString::number(c.customer + 100)}
+                     : QStringList{"delete", QString::number(c.customer)};
     ASSERT_EQ(QProcess::execute(CUSTOMERS_PEER, peer), 0);
     ctest::Tables before;
     const int events = before.events.table().recCount();
@@ -465,8 +476,13 @@ TEST_F(LedgerTest, LedgerPrintToPdfShowsTheSameLines) {
   xDataSet ds;
   OpenDQMTable(xServerPath(), ds, false);
   ds.setOrderByName("KVM05");
-  ftest::appendRow(ds, {{"KVM05", no(20)}, {"KVM01", "장보고"}, {"KVM12", "010-9999-8888"}, {"KVM34", "02-555-1234"},
-                        {"DQM07", "서울특별시종로구세종대로지하일층"}, {"KVM32", "서울 종로구 "}, {"KVM33", " 세종대로 1"}});
+  ftest::appendRow(ds, {{"KVM05", no(20)},
+                        {"KVM01", "장보고"},
+                        {"KVM12", "010-9999-8888"},
+                        {"KVM34", "02-555-1234"},
+                        {"DQM07", "서울특별시종로구세종대로지하일층"},
+                        {"KVM32", "서울 종로구 "},
+                        {"KVM33", " 세종대로 1"}});
   xSetFilter(ds, "KVM05 = \"        20\"");
   ds.table().goTop();
   TxPageSetupChoice c;

@@ -31,7 +31,9 @@ using namespace ltest;
 namespace {
 
 struct Clock {
-  explicit Clock(QDateTime at) { xSetClock([at] { return at; }); }
+  explicit Clock(QDateTime at) {
+    xSetClock([at] { return at; });
+  }
   ~Clock() { xSetClock({}); }
 };
 QDateTime at(int h, int m = 0) { return QDateTime(QDate(2024, 5, 10), QTime(h, m)); }
@@ -97,8 +99,7 @@ QStringList marks(xDataSet& dqm) {
   xbase::clearQuery(dqm.table());
   dqm.setOrder(0);
   for (dqm.table().goTop(); !dqm.table().eof(); dqm.table().skip(1))
-    out << dqm.table().text("KVM98").c_str() + QStringLiteral("/") +
-               QString::number(int(dqm.table().number("DQM19")));
+    out << dqm.table().text("KVM98").c_str() + QStringLiteral("/") + QString::number(int(dqm.table().number("DQM19")));
   return out;
 }
 
@@ -174,9 +175,9 @@ TEST(ScheduledOrders, TheRegionTestComparesTheStartOfThePostcode) {
     const char* postcode;
     bool passes;
   };
-  const Case cases[] = {{"1", "123", "123-456", true}, {"1", "123", "124-456", false}, {"1", "123", "", false},
-                        {"2", "1", "123-456", true},   {"2", "1", "223-456", false}, {"3", "12", "123-456", true},
-                        {"3", "1234", "123-456", false}, {"0", "999", "123-456", true}, {"x", "999", "1", true}};
+  const Case cases[] = {{"1", "123", "123-456", true},   {"1", "123", "124-456", false}, {"1", "123", "", false},
+                        {"2", "1", "123-456", true},     {"2", "1", "223-456", false},   {"3", "12", "123-456", true},
+                        {"3", "1234", "123-456", false}, {"0", "999", "123-456", true},  {"x", "999", "1", true}};
   for (const Case& c : cases) {
     TDQAutoScope s = scope("1", "", "");
     s.PostMode = c.mode;
@@ -267,8 +268,9 @@ TEST(ScheduledOrders, ARunGivesEachCustomerWhatTheTestOfItsSoughtSlotsGives) {
   addSlots(dqa, 5, {{"치킨", "2024.02.05", 30, ""}, {"피자", ""}});
   // 6: outside region 123; 7: no row; 8: slots in all five places.
   addSlots(dqa, 6, {{"치킨", "2024.02.06"}});
-  addSlots(dqa, 8,
-           {{"a", "2024.01.08"}, {"b", "2024.02.08"}, {"치킨", "2024.03.08"}, {"d", "2024.06.08"}, {"e", "2023.12.31"}});
+  addSlots(
+      dqa, 8,
+      {{"a", "2024.01.08"}, {"b", "2024.02.08"}, {"치킨", "2024.03.08"}, {"d", "2024.06.08"}, {"e", "2023.12.31"}});
   addSlots(dqa, 10, {{"치킨", "2024.02.10"}});
   addSlots(dqa, 11, {{"치킨", "2024.02.11"}});  // nobody's number
 
@@ -437,10 +439,26 @@ TEST(ScheduledOrders, ReminderCardsPrintTheMarkedCustomersOrTheListAsShown) {
   openDQA(dqa);
   autoFixture(t, dqa);
   writeScope("2", "2024.02.01", "2024.02.31", "0", "000");
-  printtest::writeTemplate("DQPRT#F0.txt",
-                           {"01", "02 .TITLE", "03", "04 " + QString(50, '='), "05", "06", "07", "08", "09", "10",
-                            "11 ---", "12 .SEQ .KVM01", "13 .PM1 .CD1 .RD1", "14 .PM2 .CD2 .RD2", "15", "16",
-                            "17 ===", "18", "19 never", "20 never"});
+  printtest::writeTemplate("DQPRT#F0.txt", {"01",
+                                            "02 .TITLE",
+                                            "03",
+                                            "04 " + QString(50, '='),
+                                            "05",
+                                            "06",
+                                            "07",
+                                            "08",
+                                            "09",
+                                            "10",
+                                            "11 ---",
+                                            "12 .SEQ .KVM01",
+                                            "13 .PM1 .CD1 .RD1",
+                                            "14 .PM2 .CD2 .RD2",
+                                            "15",
+                                            "16",
+                                            "17 ===",
+                                            "18",
+                                            "19 never",
+                                            "20 never"});
   TFormDQAuto w;
   w.show();
   ftest::whenModal<TFormDQScope01>([](TFormDQScope01* d) { QTest::keyClick(d, Qt::Key_F12); });

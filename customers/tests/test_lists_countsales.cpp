@@ -20,8 +20,7 @@ std::map<QString, Figures> figures(xDataSet& dqm) {
   xbase::clearQuery(dqm.table());
   dqm.setOrder(0);
   for (dqm.table().goTop(); !dqm.table().eof(); dqm.table().skip(1))
-    out[dqm.fieldText("KVM05").trimmed()] = {int(dqm.table().number("DQM13")),
-                                             qint64(dqm.table().number("DQM14"))};
+    out[dqm.fieldText("KVM05").trimmed()] = {int(dqm.table().number("DQM13")), qint64(dqm.table().number("DQM14"))};
   return out;
 }
 
@@ -38,7 +37,7 @@ TEST(CountSales, SumsThePeriodAndCountsRunsOfOneSaleTimeAsOneVisit) {
   run(t, "2024.05.01", "2024.05.31", CountSales::Pass::Best);
   const auto f = figures(t.dqm);
   EXPECT_EQ(f.at("1"), (Figures{2, 15000}));  // 12:00 over two days is one visit
-  EXPECT_EQ(f.at("2"), (Figures{0, 0}));       // the 9/99 of before are overwritten
+  EXPECT_EQ(f.at("2"), (Figures{0, 0}));      // the 9/99 of before are overwritten
   EXPECT_EQ(f.at("5"), (Figures{1, 0}));
   EXPECT_EQ(f.at("6"), (Figures{1, -500}));
   // The history is left without a filter.

@@ -51,7 +51,8 @@ QStringList datesOf(xDataSet& dqh) {
   xbase::clearQuery(dqh.table());
   dqh.setOrder(0);
   for (dqh.table().goTop(); !dqh.table().eof(); dqh.table().skip(1))
-    out << QString::fromStdString(dqh.table().text("DQH01")) + "/" + QString::fromStdString(dqh.table().text("DQH02")).trimmed();
+    out << QString::fromStdString(dqh.table().text("DQH01")) + "/" +
+               QString::fromStdString(dqh.table().text("DQH02")).trimmed();
   return out;
 }
 

@@ -125,9 +125,9 @@ TEST(SalesList, TheRangeShowsItsTitleCountAndTotalWithAllDigits) {
   EXPECT_EQ(m->data(m->index(2, 13)).toString(), "0");
   w.SetRange(range(2, "2024.06", "", "전체"));
   EXPECT_EQ(w.LabelSum->text(), "판매총액: 3,000,000,000");
-  printtest::writeTemplate("dqprt#03.txt", {"01", "02 .TITLE", "03", "04 " + QString(40, '='), "05", "06",
-                                            "07 -", "08 .SEQ .SUM", "09 grand .TOTAL", "10", "11 page .TOTAL",
-                                            "12", "13 never"});
+  printtest::writeTemplate("dqprt#03.txt",
+                           {"01", "02 .TITLE", "03", "04 " + QString(40, '='), "05", "06", "07 -", "08 .SEQ .SUM",
+                            "09 grand .TOTAL", "10", "11 page .TOTAL", "12", "13 never"});
   TextRun out;
   QTest::keyClick(&w, Qt::Key_F9);
   EXPECT_TRUE(out.lines().contains("09 grand 3,000,000,000")) << out.lines().join("\n").toStdString();
@@ -285,10 +285,11 @@ TEST(SalesPrint, PageFootersCarryTheRunningTotalAndTheLastOneTheGrandTotal) {
   ctest::Tables t;
   const QString longPlace = QString(19, QChar(0xAC00));  // 38 bytes each
   ctest::addCustomer(t.dqm, 1, {{"KVM01", "홍길동"}, {"DQM07", longPlace}, {"DQM10", longPlace}});
-  for (int i = 0; i < 80; ++i) line(t.dqh, 1, QStringLiteral("2024.05.%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')), "    ", 1000);
-  printtest::writeTemplate("dqprt#03.txt", {"01", "02 .TITLE", "03", "04 " + QString(40, '='), "05", "06",
-                                            "07 -", "08 .SEQ .PLACEA_", "09 grand .TOTAL", "10 end", "11 page .TOTAL",
-                                            "12 page end", "13 never"});
+  for (int i = 0; i < 80; ++i)
+    line(t.dqh, 1, QStringLiteral("2024.05.%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')), "    ", 1000);
+  printtest::writeTemplate("dqprt#03.txt",
+                           {"01", "02 .TITLE", "03", "04 " + QString(40, '='), "05", "06", "07 -", "08 .SEQ .PLACEA_",
+                            "09 grand .TOTAL", "10 end", "11 page .TOTAL", "12 page end", "13 never"});
   TFormDQData w;
   w.show();
   TextRun out;
@@ -324,9 +325,9 @@ TEST(PurchaseAnalysis, ThePrintMatchesItsGoldenText) {
            QStringLiteral("1%1:00").arg(i));
   }
   line(t.dqh, 4, "2023.01.01", "    ", 5000);  // customer 4: outside the period only
-  printtest::writeTemplate("dqprt#70.txt", {"01", "02 .TITLE", "03", "04 " + QString(40, '='), "05", "06 ------",
-                                            "07 .KVM01 .LINE", "08 .KVM34 .LINE", "09 .DQM07 .LINE", "10 never",
-                                            "11 ======"});
+  printtest::writeTemplate("dqprt#70.txt",
+                           {"01", "02 .TITLE", "03", "04 " + QString(40, '='), "05", "06 ------", "07 .KVM01 .LINE",
+                            "08 .KVM34 .LINE", "09 .DQM07 .LINE", "10 never", "11 ======"});
   TFormDqAnal w;
   w.show();
   w.RangeFrom = "2024.05.01";

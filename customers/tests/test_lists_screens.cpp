@@ -67,7 +67,9 @@ void rangeWithOk(TFormDqWooSu& w) {
 }
 
 struct FixedClock {
-  FixedClock() { xSetClock([] { return QDateTime(QDate(2024, 6, 1), QTime(10, 0)); }); }
+  FixedClock() {
+    xSetClock([] { return QDateTime(QDate(2024, 6, 1), QTime(10, 0)); });
+  }
   ~FixedClock() { xSetClock({}); }
 };
 
@@ -332,9 +334,9 @@ TEST(ReceivablesList, ThePrintCarriesTheRunningTotalOnEveryPageAndTheGrandTotalO
   ctest::Tables t;
   for (int i = 1; i <= 90; ++i) ctest::addCustomer(t.dqm, i, {{"DQM18", "1000"}});
   ctest::addCustomer(t.dqm, 91, {{"DQM18", "2999910000"}});
-  printtest::writeTemplate("dqprt#51.txt", {"01", "02 .TITLE", "03", "04 " + QString(40, '='), "05", "06", "07 -",
-                                            "08 .SEQ .DQM18", "09 grand .TOT18", "10 end", "11 page .TOT18",
-                                            "12 page end", "13 never"});
+  printtest::writeTemplate("dqprt#51.txt",
+                           {"01", "02 .TITLE", "03", "04 " + QString(40, '='), "05", "06", "07 -", "08 .SEQ .DQM18",
+                            "09 grand .TOT18", "10 end", "11 page .TOT18", "12 page end", "13 never"});
   TFormDqMisuLst w;
   w.show();
   EXPECT_EQ(w.LabelMisu->text(), "미수총액: 3,000,000,000");

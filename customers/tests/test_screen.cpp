@@ -72,8 +72,14 @@ class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ctest::Tables t;
-    addCustomer(t.dqm, 1, {{"KVM01", "김영수"}, {"KVM34", "02-1234-5678"}, {"KVM65", "김영수0212345678,,,,"},
-                           {"DQM03", "50000"}, {"DQM12", "CARD01"}, {"DQM07", "서울 중구"}, {"DQM10", "2층"}});
+    addCustomer(t.dqm, 1,
+                {{"KVM01", "김영수"},
+                 {"KVM34", "02-1234-5678"},
+                 {"KVM65", "김영수0212345678,,,,"},
+                 {"DQM03", "50000"},
+                 {"DQM12", "CARD01"},
+                 {"DQM07", "서울 중구"},
+                 {"DQM10", "2층"}});
     addCustomer(t.dqm, 2, {{"KVM01", "박민지"}, {"DQM03", "3000"}, {"KVM65", "박민지,,,,"}});
     addCustomer(t.dqm, 3, {{"KVM01", "최은희"}, {"DQM03", "9000"}, {"KVM65", "최은희,,,,"}});
     ctest::addSales(t.dqh, 1, 9);
@@ -160,8 +166,9 @@ TEST_F(ScreenTest, CardWarningMatchesTheTextByteForByte) {
   key(card, Qt::Key_Return);
   ASSERT_EQ(messages.messages.size(), 1);
   const QString expected = QStringLiteral("이미 존재하는 카드번호입니다. ( CARD01 )\r\r") + "관리번호: 1\r" +
-                           "카드번호: CARD01\r" + "고객성명: 김영수\r" + "전화번호: 02-1234-5678\r" + "배달장소: " +
-                           xPadRight("서울 중구", 38) + "\r" + QString(14, ' ') + xPadRight("2층", 38) + "\r\r";
+                           "카드번호: CARD01\r" + "고객성명: 김영수\r" + "전화번호: 02-1234-5678\r" +
+                           "배달장소: " + xPadRight("서울 중구", 38) + "\r" + QString(14, ' ') + xPadRight("2층", 38) +
+                           "\r\r";
   EXPECT_EQ(xToCP949(messages.messages.first()), xToCP949(expected));
   // A card nobody holds, and one that only begins like a held one, warn nothing.
   for (const char* other : {"CARD02", "CARD0"}) {
@@ -310,8 +317,15 @@ TEST_F(ScreenTest, ChangeAndCancelAndDelete) {
 TEST_F(ScreenTest, EntryHelpersTelephoneMemoJumpArrowAndRoadNameSwitch) {
   {
     ctest::Tables t;
-    addCustomer(t.dqm, 4, {{"KVM01", "도로명손님"}, {"KVM80", "Y"}, {"KVM31", "04538"}, {"KVM32", "서울 중구 명동길"},
-                           {"KVM33", "14"}, {"KVM81", "100-021"}, {"KVM82", "서울 중구 명동1가"}, {"KVM83", "1-2"}});
+    addCustomer(t.dqm, 4,
+                {{"KVM01", "도로명손님"},
+                 {"KVM80", "Y"},
+                 {"KVM31", "04538"},
+                 {"KVM32", "서울 중구 명동길"},
+                 {"KVM33", "14"},
+                 {"KVM81", "100-021"},
+                 {"KVM82", "서울 중구 명동1가"},
+                 {"KVM83", "1-2"}});
   }
   TFormDQGuest f;
   f.show();
@@ -464,8 +478,8 @@ TEST(GuestChecks, DuplicateTextRules) {
     const char* typed;
     const char* text;
   } cases[] = {
-      {xDupeKind::Name, " 김 영-수 ", "김영수"},   {xDupeKind::Name, "   ", ""},
-      {xDupeKind::Telephone, "02-123-4", ""},    {xDupeKind::Telephone, "123 4567", "1234567"},
+      {xDupeKind::Name, " 김 영-수 ", "김영수"},      {xDupeKind::Name, "   ", ""},
+      {xDupeKind::Telephone, "02-123-4", ""},         {xDupeKind::Telephone, "123 4567", "1234567"},
       {xDupeKind::Telephone, "02-123-45", "0212345"}, {xDupeKind::Place, "서울 중구 1-2", "서울중구1-2"},
   };
   for (const Case& c : cases)
@@ -476,7 +490,7 @@ TEST(GuestSort, KeysChooseTheOrder) {
   ctest::Tables t;
   struct Case {
     const char* key;
-    int tag;        // order afterwards
+    int tag;  // order afterwards
     bool closes;
   } cases[] = {{"B", 11, true}, {"E", 13, true}, {"1", 1, true}, {"9", 9, true}, {":", 9, true}, {"b", 9, false}};
   for (const Case& c : cases) {
@@ -527,8 +541,7 @@ TEST(GuestSet, DefaultsF12WritesTheSevenKeysAndEscNothing) {
     EXPECT_EQ(set.result(), QDialog::Accepted);
   }
   xIniFile ini(path);
-  EXPECT_EQ(ini.keys("FORM"),
-            (QStringList{"GFORM", "FLDM11", "CHKM11", "GoMemo", "AddPic", "DupeOn", "DupeOn2"}));
+  EXPECT_EQ(ini.keys("FORM"), (QStringList{"GFORM", "FLDM11", "CHKM11", "GoMemo", "AddPic", "DupeOn", "DupeOn2"}));
   EXPECT_EQ(ini.value("FORM", "GFORM", ""), "1");
   EXPECT_EQ(ini.value("FORM", "GoMemo", ""), "Y");
   EXPECT_EQ(ini.value("FORM", "DupeOn2", ""), "N");

@@ -139,15 +139,20 @@ TEST_F(WriterTest, AddressKeepsTheOtherFormWhenTheFormIsSwitched) {
     const char* stored;  // KVM80 before
     bool ticked;
     const char* kvm80;
-    bool keepsOld;       // KVM81-83 take the stored address
+    bool keepsOld;  // KVM81-83 take the stored address
   } cases[] = {{"N", true, "Y", true}, {"N", false, "N", false}, {"Y", true, "Y", false}, {"Y", false, "N", true}};
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.stored) + (c.ticked ? " ticked" : " unticked"));
     ++n;
     addCustomer(t.dqm, n,
-                {{"KVM80", c.stored}, {"KVM31", "100-200"}, {"KVM32", "서울 중구 명동"}, {"KVM33", "1-2"},
-                 {"KVM81", "old"}, {"KVM82", "old"}, {"KVM83", "old"}});
+                {{"KVM80", c.stored},
+                 {"KVM31", "100-200"},
+                 {"KVM32", "서울 중구 명동"},
+                 {"KVM33", "1-2"},
+                 {"KVM81", "old"},
+                 {"KVM82", "old"},
+                 {"KVM83", "old"}});
     go(n);
     CustomerEntry e = xReadCustomer(t.dqm);
     e.roadName = c.ticked;
@@ -183,7 +188,8 @@ TEST_F(WriterTest, NameChangeOfLettersRewritesTheReceivablesOnly) {
 }
 
 TEST_F(WriterTest, ChangeWritesCountersOnlyWhenTheUserChangedThem) {
-  addCustomer(t.dqm, 5, {{"DQM02", "3"}, {"DQM03", "30000"}, {"DQM15", "2025.03.01"}, {"DQM18", "500"}, {"DQM20", "10"}});
+  addCustomer(t.dqm, 5,
+              {{"DQM02", "3"}, {"DQM03", "30000"}, {"DQM15", "2025.03.01"}, {"DQM18", "500"}, {"DQM20", "10"}});
   go(5);
   CustomerEntry shown = xReadCustomer(t.dqm);
   EXPECT_EQ(shown.value("DQM03"), "30,000");
@@ -281,7 +287,8 @@ TEST_F(WriterTest, BadInputIsRefusedBeforeAnythingIsWritten) {
     e.memo = c.memo;
     EXPECT_EQ(writer.Save(CustomerMode::New, e), CustomerWriter::Result::Refused);
     ASSERT_EQ(messages.messages.size(), 1);
-    EXPECT_TRUE(messages.messages.first().startsWith(QString::fromUtf8(c.message))) << messages.messages.first().toStdString();
+    EXPECT_TRUE(messages.messages.first().startsWith(QString::fromUtf8(c.message)))
+        << messages.messages.first().toStdString();
     EXPECT_EQ(liveCustomers(), 0);
     EXPECT_EQ(xbase::visibleCount(t.events.table()), 0u);
   }

@@ -105,7 +105,8 @@ void TFormPostMain::showEvent(QShowEvent* e) {
     OpenPostCode(xServerPath(), Table, false);
   } catch (const std::exception& err) {
     xEngineErrorMessage(err);
-    QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { reject(); }, Qt::QueuedConnection);
     return;
   }
   setColumns(Model->columns());
@@ -160,8 +161,9 @@ void TFormPostMain::Rebuild() {
     xNoAdminMessage();
     return;
   }
-  if (!xMessageYN(QStringLiteral("이 작업은 지역번호(DDD)와 행정단위주소를 재구성합니다.\r평상시는 이 작업을 하실 필요가 "
-                                 "없습니다\r\r확실히 실행하겠습니까?")))
+  if (!xMessageYN(
+          QStringLiteral("이 작업은 지역번호(DDD)와 행정단위주소를 재구성합니다.\r평상시는 이 작업을 하실 필요가 "
+                         "없습니다\r\r확실히 실행하겠습니까?")))
     return;
   GroupBoxItem->setTitle(QStringLiteral("자료정리"));
   {
@@ -187,10 +189,11 @@ void TFormPostMain::ExportExcel() {
   f.SourceKind = QStringLiteral("DBF");
   f.SourceTable = &Table.table();
   f.ExportName = QStringLiteral("postcode");
-  f.FieldList = {{QStringLiteral("ZIPCODE"), QStringLiteral("우편번호")}, {QStringLiteral("SIDO"), QStringLiteral("시도")},
-                 {QStringLiteral("GUGUN"), QStringLiteral("구군")},      {QStringLiteral("DONG"), QStringLiteral("동")},
-                 {QStringLiteral("BUNJI"), QStringLiteral("번지")},      {QStringLiteral("DDD"), QStringLiteral("지역번호")},
-                 {QStringLiteral("ETC"), QStringLiteral("주소")}};
+  f.FieldList = {
+      {QStringLiteral("ZIPCODE"), QStringLiteral("우편번호")}, {QStringLiteral("SIDO"), QStringLiteral("시도")},
+      {QStringLiteral("GUGUN"), QStringLiteral("구군")},       {QStringLiteral("DONG"), QStringLiteral("동")},
+      {QStringLiteral("BUNJI"), QStringLiteral("번지")},       {QStringLiteral("DDD"), QStringLiteral("지역번호")},
+      {QStringLiteral("ETC"), QStringLiteral("주소")}};
   f.exec();
 }
 

@@ -206,8 +206,9 @@ QString xFindImportFile(const QString& folder, const QString& name) {
 
 QStringList TxPostalImport::FileNames() {
   QStringList out;
-  for (const char* region : {"서울특별시", "경기도", "경상남북도", "인천광역시", "전라남북도", "제주특별자치도", "부산광역시",
-                             "울산광역시", "충청남북도", "대구광역시", "강원도", "대전광역시", "광주광역시"})
+  for (const char* region :
+       {"서울특별시", "경기도", "경상남북도", "인천광역시", "전라남북도", "제주특별자치도", "부산광역시", "울산광역시",
+        "충청남북도", "대구광역시", "강원도", "대전광역시", "광주광역시"})
     out << QStringLiteral("20120119_") + QString::fromUtf8(region) + QStringLiteral(".txt");
   return out;
 }
@@ -261,7 +262,8 @@ xImportReport TxPostalImport::Run(const QString& folder, const xImportProgress& 
       }
       t.appendBlank();
       xCommitLocked(t, [&] {
-        ds.setFieldText(QStringLiteral("ZIPCODE"), f[1].left(3) + QStringLiteral("-") + f[1].mid(3, 3), kFieldSkipMissing);
+        ds.setFieldText(QStringLiteral("ZIPCODE"), f[1].left(3) + QStringLiteral("-") + f[1].mid(3, 3),
+                        kFieldSkipMissing);
         ds.setFieldText(QStringLiteral("SIDO"), f[3], kFieldSkipMissing);
         ds.setFieldText(QStringLiteral("GUGUN"), f[4], kFieldSkipMissing);
         ds.setFieldText(QStringLiteral("DONG"), f[5], kFieldSkipMissing);
@@ -294,10 +296,10 @@ xImportReport TxPostalImport::Run(const QString& folder, const xImportProgress& 
 // ---- matching import -----------------------------------------------------------------
 
 QList<TxMatchingImport::Source> TxMatchingImport::Sources() {
-  static const char* const kRows[][2] = {
-      {"서울", "ZIPSW"}, {"강원", "ZIPKW"}, {"경기", "ZIPGG"}, {"경남", "ZIPKN"}, {"경북", "ZIPKB"}, {"광주", "ZIPKJ"},
-      {"대구", "ZIPDG"}, {"대전", "ZIPDJ"}, {"부산", "ZIPBS"}, {"울산", "ZIPUS"}, {"인천", "ZIPIC"}, {"전남", "ZIPJN"},
-      {"전북", "ZIPJB"}, {"제주", "ZIPJJ"}, {"충남", "ZIPCN"}, {"충북", "ZIPCB"}};
+  static const char* const kRows[][2] = {{"서울", "ZIPSW"}, {"강원", "ZIPKW"}, {"경기", "ZIPGG"}, {"경남", "ZIPKN"},
+                                         {"경북", "ZIPKB"}, {"광주", "ZIPKJ"}, {"대구", "ZIPDG"}, {"대전", "ZIPDJ"},
+                                         {"부산", "ZIPBS"}, {"울산", "ZIPUS"}, {"인천", "ZIPIC"}, {"전남", "ZIPJN"},
+                                         {"전북", "ZIPJB"}, {"제주", "ZIPJJ"}, {"충남", "ZIPCN"}, {"충북", "ZIPCB"}};
   QList<Source> out;
   for (const auto& r : kRows)
     out.push_back({QString::fromUtf8(r[0]), QString::fromLatin1(r[1]),
@@ -315,9 +317,10 @@ xImportReport TxMatchingImport::Run(const QString& folder, const xImportProgress
   QStringList names;
   for (const Source& s : sources) names << s.file;
   std::vector<std::string> files;
-  if (!beginImport(QStringLiteral("[도로명주소 안내시스템]에서 제공하는 텍스트파일을 읽어들여 데이타베이스로 전환합니다\r"
-                                  "확실히 이 작업을 하시겠습니까 ?"),
-                   folder, names, files))
+  if (!beginImport(
+          QStringLiteral("[도로명주소 안내시스템]에서 제공하는 텍스트파일을 읽어들여 데이타베이스로 전환합니다\r"
+                         "확실히 이 작업을 하시겠습니까 ?"),
+          folder, names, files))
     return report;
 
   // The structure every table gets: ZIPSW.DBF's (the schema's when it is

@@ -11,8 +11,8 @@
 QString ZipSearchText(const QString& gugun, const QString& dong, const QString& dname);
 // The same as the import writes it: followed by " (BNAME,DR)" (either part
 // alone) when either is not empty.
-QString ZipImportSearchText(const QString& gugun, const QString& dong, const QString& dname,
-                            const QString& bname, const QString& dr);
+QString ZipImportSearchText(const QString& gugun, const QString& dong, const QString& dname, const QString& bname,
+                            const QString& dr);
 
 // Telephone area code of a road-name row from its full province name and
 // district (the first six bytes of the district, not trimmed); "000" for
@@ -25,11 +25,11 @@ QString xFindImportFile(const QString& folder, const QString& name);
 
 // What an import did.
 struct xImportReport {
-  bool done = false;       // false: refused or stopped (the message was shown)
-  long lines = 0;          // lines read
-  long appended = 0;       // rows written
-  long duplicates = 0;     // postal lines whose ETC is already stored
-  long notCp949 = 0;       // lines that are no CP949 text (skipped)
+  bool done = false;    // false: refused or stopped (the message was shown)
+  long lines = 0;       // lines read
+  long appended = 0;    // rows written
+  long duplicates = 0;  // postal lines whose ETC is already stored
+  long notCp949 = 0;    // lines that are no CP949 text (skipped)
 };
 
 // Progress of an import: the file being read ("3/ 13 <name>") and the

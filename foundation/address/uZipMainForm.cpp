@@ -90,7 +90,8 @@ void TFormZipMain::showEvent(QShowEvent* e) {
     openTable();
   } catch (const std::exception& err) {
     xEngineErrorMessage(err);
-    QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { reject(); }, Qt::QueuedConnection);
     return;
   }
   Table.table().goTop();

@@ -143,9 +143,10 @@ QStringList xZipPostHeaders() {
 }
 
 QStringList xZipRoadHeaders() {
-  return {QStringLiteral("순번"), QStringLiteral("우편번호"), QStringLiteral("도로명주소"), QStringLiteral("자료위치"),
-          QStringLiteral("시도"), QStringLiteral("구군"),     QStringLiteral("동"),         QStringLiteral("도로명"),
-          QStringLiteral("대량배달처"), QStringLiteral("법정동"), QStringLiteral("DDD")};
+  return {QStringLiteral("순번"),     QStringLiteral("우편번호"), QStringLiteral("도로명주소"),
+          QStringLiteral("자료위치"), QStringLiteral("시도"),     QStringLiteral("구군"),
+          QStringLiteral("동"),       QStringLiteral("도로명"),   QStringLiteral("대량배달처"),
+          QStringLiteral("법정동"),   QStringLiteral("DDD")};
 }
 
 bool xZipSearch::IsCodeSearch(const QString& text) {
@@ -279,11 +280,10 @@ QString xRoadTableMissingMessage() {
 
 QString xZipAreaTableFor(const QString& address) {
   static const char* const kWords[][2] = {
-      {"서울", "ZIPSW"},     {"부산", "ZIPBS"},     {"대구", "ZIPDG"},     {"인천", "ZIPIC"},
-      {"광주", "ZIPKJ"},     {"대전", "ZIPDJ"},     {"울산", "ZIPUS"},     {"경기", "ZIPGG"},
-      {"강원", "ZIPKW"},     {"충북", "ZIPCB"},     {"충청북도", "ZIPCB"}, {"충남", "ZIPCN"},
-      {"충청남도", "ZIPCN"}, {"전북", "ZIPJB"},     {"전라북도", "ZIPJB"}, {"전남", "ZIPJN"},
-      {"전라남도", "ZIPJN"}, {"경북", "ZIPKB"},     {"경상북도", "ZIPKB"}, {"경남", "ZIPKN"},
+      {"서울", "ZIPSW"},     {"부산", "ZIPBS"},     {"대구", "ZIPDG"},     {"인천", "ZIPIC"},     {"광주", "ZIPKJ"},
+      {"대전", "ZIPDJ"},     {"울산", "ZIPUS"},     {"경기", "ZIPGG"},     {"강원", "ZIPKW"},     {"충북", "ZIPCB"},
+      {"충청북도", "ZIPCB"}, {"충남", "ZIPCN"},     {"충청남도", "ZIPCN"}, {"전북", "ZIPJB"},     {"전라북도", "ZIPJB"},
+      {"전남", "ZIPJN"},     {"전라남도", "ZIPJN"}, {"경북", "ZIPKB"},     {"경상북도", "ZIPKB"}, {"경남", "ZIPKN"},
       {"경상남도", "ZIPKN"}, {"제주", "ZIPJJ"}};
   const QString a = xTrim(address);
   for (const auto& w : kWords)
@@ -347,15 +347,13 @@ void takeAreaRow(xDataSet& ds, const QString& restIn, QString& roadAddress, QStr
   roadAddress = f("SIDO") + kBlank + f("GUGUN") + kBlank + f("DNAME") + kBlank + f("KBON") +
                 ((kbu.isEmpty() || kbu == QLatin1String("0")) ? QString() : QStringLiteral("-") + kbu);
   const QString kname = f("KNAME");
-  rest = restIn + QStringLiteral(" (") + f("DONG") +
-         (kname.isEmpty() ? QString() : QStringLiteral(",") + kname) + QStringLiteral(")");
+  rest = restIn + QStringLiteral(" (") + f("DONG") + (kname.isEmpty() ? QString() : QStringLiteral(",") + kname) +
+         QStringLiteral(")");
   const QString zip = f("ZIPCODE");
   postCode = zip.left(3) + QStringLiteral("-") + zip.mid(3, 3);
 }
 
-bool startsWithBytes(const QString& text, const QByteArray& prefix) {
-  return xToCP949(text).startsWith(prefix);
-}
+bool startsWithBytes(const QString& text, const QByteArray& prefix) { return xToCP949(text).startsWith(prefix); }
 
 }  // namespace
 
@@ -390,8 +388,7 @@ bool xRoadAddress(const QString& folder, const QString& address, QString& roadAd
   const QString table = xZipAreaTableFor(address);
   if (table.isEmpty()) return false;
   const QString file = table + QStringLiteral(".DBF");
-  if (!QFileInfo::exists(xResolvePath(xJoinPath(xJoinPath(folder, QStringLiteral("ZIPCODE")), file))))
-    return false;
+  if (!QFileInfo::exists(xResolvePath(xJoinPath(xJoinPath(folder, QStringLiteral("ZIPCODE")), file)))) return false;
   try {
     xDataSet ds;
     ds.setTableName(file);
@@ -439,10 +436,10 @@ bool xRoadAddress(const QString& folder, const QString& address, QString& roadAd
 // ---- address split ----------------------------------------------------------------------
 
 void xSplitAddress(const QString& address, int part, QString& result) {
-  static const char* const kRows[12][3] = {
-      {"시 ", "구 ", "동 "}, {"구 ", "동 ", nullptr}, {"시 ", "구 ", "가 "}, {"구 ", "가 ", nullptr},
-      {"도 ", "시 ", "읍 "}, {"시 ", "읍 ", nullptr}, {"도 ", "시 ", "군 "}, {"시 ", "군 ", nullptr},
-      {"시 ", "동 ", nullptr}, {"시 ", "면 ", nullptr}, {"군 ", "읍 ", "리 "}, {"군 ", "면 ", "리 "}};
+  static const char* const kRows[12][3] = {{"시 ", "구 ", "동 "},   {"구 ", "동 ", nullptr}, {"시 ", "구 ", "가 "},
+                                           {"구 ", "가 ", nullptr}, {"도 ", "시 ", "읍 "},   {"시 ", "읍 ", nullptr},
+                                           {"도 ", "시 ", "군 "},   {"시 ", "군 ", nullptr}, {"시 ", "동 ", nullptr},
+                                           {"시 ", "면 ", nullptr}, {"군 ", "읍 ", "리 "},   {"군 ", "면 ", "리 "}};
   const char* const* chosen = nullptr;
   for (const auto& row : kRows) {
     bool all = true;

@@ -34,9 +34,7 @@ enum class xZipPage { Post = 0, Road = 1 };
 // Column headers of the pages' grids (8 and 11 columns).
 QStringList xZipPostHeaders();
 QStringList xZipRoadHeaders();
-inline QStringList xZipHeaders(xZipPage page) {
-  return page == xZipPage::Road ? xZipRoadHeaders() : xZipPostHeaders();
-}
+inline QStringList xZipHeaders(xZipPage page) { return page == xZipPage::Road ? xZipRoadHeaders() : xZipPostHeaders(); }
 
 // One listed row: the grid's cells, column 0 the row number right-aligned in
 // four characters, column 1 the postcode, column 2 the search text ETC,
@@ -73,8 +71,8 @@ class xZipSearch {
 
 // What a choice hands back to the caller.
 struct xZipPick {
-  int kind = 0;            // 1: road-name table, 0: parcel-number table
-  uint32_t recordNo = 0;   // record number of the row (0: none)
+  int kind = 0;           // 1: road-name table, 0: parcel-number table
+  uint32_t recordNo = 0;  // record number of the row (0: none)
   QString address;
   QString extra;
   QString postCode;

@@ -73,8 +73,8 @@ TxAddressTableForm::TxAddressTableForm(QWidget* parent) : QDialog(parent) {
   bottom->addLayout(browseRow_);
   bottom->addStretch();
   for (QPushButton* b : {BitBtnSaveOK, BitBtnSaveCancel, BitBtnExt}) bottom->addWidget(b);
-  for (QPushButton* b : {SpeedButtonADD, SpeedButtonREP, SpeedButtonDEL, SpeedButtonFnd, BitBtnSaveOK,
-                         BitBtnSaveCancel, BitBtnExt}) {
+  for (QPushButton* b :
+       {SpeedButtonADD, SpeedButtonREP, SpeedButtonDEL, SpeedButtonFnd, BitBtnSaveOK, BitBtnSaveCancel, BitBtnExt}) {
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus);
   }
@@ -132,9 +132,7 @@ TxAddressTableForm::~TxAddressTableForm() {
   Table.close();
 }
 
-void TxAddressTableForm::setColumns(const QList<xGridColumn>& columns) {
-  Model->setTable(&Table.table(), columns);
-}
+void TxAddressTableForm::setColumns(const QList<xGridColumn>& columns) { Model->setTable(&Table.table(), columns); }
 
 TxEdit* TxAddressTableForm::addField(const QString& field, const QString& label, int maxBytes, bool trimmed) {
   auto* row = new QHBoxLayout;
@@ -226,9 +224,9 @@ void TxAddressTableForm::MarkSortColumn() {
   const QString active = Table.orderName();
   const QList<xGridColumn>& cols = Model->columns();
   for (int i = 0; i < cols.size(); ++i)
-    xSetColumnColor(DBGrid1, i,
-                    !active.isEmpty() && cols[i].field.compare(active, Qt::CaseInsensitive) == 0 ? QColor(Qt::yellow)
-                                                                                               : QColor());
+    xSetColumnColor(
+        DBGrid1, i,
+        !active.isEmpty() && cols[i].field.compare(active, Qt::CaseInsensitive) == 0 ? QColor(Qt::yellow) : QColor());
   extraColumnColors();
 }
 

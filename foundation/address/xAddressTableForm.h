@@ -34,10 +34,10 @@ class TxAddressTableForm : public QDialog {
   QPushButton* NavNext = nullptr;
   QPushButton* NavLast = nullptr;
   QPushButton* NavRefresh = nullptr;
-  QPushButton* SpeedButtonADD = nullptr;  // "신규[F2]"
-  QPushButton* SpeedButtonREP = nullptr;  // "수정[F3]"
-  QPushButton* SpeedButtonDEL = nullptr;  // "삭제[F4]"
-  QPushButton* SpeedButtonFnd = nullptr;  // "검색[F5]"
+  QPushButton* SpeedButtonADD = nullptr;    // "신규[F2]"
+  QPushButton* SpeedButtonREP = nullptr;    // "수정[F3]"
+  QPushButton* SpeedButtonDEL = nullptr;    // "삭제[F4]"
+  QPushButton* SpeedButtonFnd = nullptr;    // "검색[F5]"
   QPushButton* BitBtnSaveOK = nullptr;      // "자료저장[F12]"
   QPushButton* BitBtnSaveCancel = nullptr;  // "저장취소[Esc]"
   QPushButton* BitBtnExt = nullptr;         // "완료[Esc]"

@@ -206,8 +206,8 @@ void TFormKVCalendar::ShowMonth() {
 }
 
 void TFormKVCalendar::AdvSpinEditYYYYChange() {
-  const QString text = xIntPadLeft(AdvSpinEditYYYY->value(), 4, QLatin1Char('0')) + QLatin1Char('.') +
-                       xDateToStr(m_current).mid(5);
+  const QString text =
+      xIntPadLeft(AdvSpinEditYYYY->value(), 4, QLatin1Char('0')) + QLatin1Char('.') + xDateToStr(m_current).mid(5);
   m_current = xStrToDate(text);
   ShowMonth();
 }
@@ -266,15 +266,28 @@ void TFormKVCalendar::moveDays(int days) {
 
 bool TFormKVCalendar::FormKeyDown(QKeyEvent* e) {
   switch (e->key()) {
-    case Qt::Key_Left: moveDays(-1); return true;
-    case Qt::Key_Right: moveDays(1); return true;
-    case Qt::Key_Up: moveDays(-7); return true;
-    case Qt::Key_Down: moveDays(7); return true;
+    case Qt::Key_Left:
+      moveDays(-1);
+      return true;
+    case Qt::Key_Right:
+      moveDays(1);
+      return true;
+    case Qt::Key_Up:
+      moveDays(-7);
+      return true;
+    case Qt::Key_Down:
+      moveDays(7);
+      return true;
     case Qt::Key_F12:
     case Qt::Key_Return:
-    case Qt::Key_Enter: AdvSmoothButtonOK->click(); return true;
-    case Qt::Key_Escape: AdvSmoothButtonCancel->click(); return true;
-    default: return false;
+    case Qt::Key_Enter:
+      AdvSmoothButtonOK->click();
+      return true;
+    case Qt::Key_Escape:
+      AdvSmoothButtonCancel->click();
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -45,10 +45,12 @@ class LunarCalendar {
   icu::Calendar* calendar() {
     if (!m_cal && !m_failed) {
       UErrorCode status = U_ZERO_ERROR;
-      std::unique_ptr<icu::Calendar> c(icu::Calendar::createInstance(
-          icu::TimeZone::createTimeZone("Asia/Seoul"), icu::Locale("ko_KR@calendar=dangi"), status));
-      if (U_SUCCESS(status) && c && std::string_view(c->getType()) == "dangi") m_cal = std::move(c);
-      else m_failed = true;
+      std::unique_ptr<icu::Calendar> c(icu::Calendar::createInstance(icu::TimeZone::createTimeZone("Asia/Seoul"),
+                                                                     icu::Locale("ko_KR@calendar=dangi"), status));
+      if (U_SUCCESS(status) && c && std::string_view(c->getType()) == "dangi")
+        m_cal = std::move(c);
+      else
+        m_failed = true;
     }
     return m_cal.get();
   }
@@ -146,11 +148,16 @@ bool splitDate(const QString& s, int& y, int& m, int& d) {
 }
 
 QString dateText(int y, int m, int d) {
-  const char16_t t[10] = {char16_t(u'0' + y / 1000 % 10), char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
-                          char16_t(u'0' + y % 10),        u'.',
-                          char16_t(u'0' + m / 10 % 10),   char16_t(u'0' + m % 10),
+  const char16_t t[10] = {char16_t(u'0' + y / 1000 % 10),
+                          char16_t(u'0' + y / 100 % 10),
+                          char16_t(u'0' + y / 10 % 10),
+                          char16_t(u'0' + y % 10),
                           u'.',
-                          char16_t(u'0' + d / 10 % 10),   char16_t(u'0' + d % 10)};
+                          char16_t(u'0' + m / 10 % 10),
+                          char16_t(u'0' + m % 10),
+                          u'.',
+                          char16_t(u'0' + d / 10 % 10),
+                          char16_t(u'0' + d % 10)};
   return QString(reinterpret_cast<const QChar*>(t), 10);
 }
 
@@ -210,8 +217,7 @@ TLunarYear xLunarYear(int lunarYear) {
 
 QString xLunarConvert(const QString& date, bool& leap, const QString& mode) {
   int y = 0, m = 0, d = 0;
-  if (!splitDate(date, y, m, d) || y < kLunarFirstYear || y > kLunarLastYear)
-    return QString::fromLatin1(kNoLunarDate);
+  if (!splitDate(date, y, m, d) || y < kLunarFirstYear || y > kLunarLastYear) return QString::fromLatin1(kNoLunarDate);
   if (mode == QLatin1String("N")) return solarToLunar(y, m, d, leap);
   return lunarToSolar(y, m, d);
 }

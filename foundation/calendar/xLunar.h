@@ -30,8 +30,8 @@ struct TLunarYear {
   quint8 LeapMonth = 0;                // 0: none; else the regular month the leap month follows
   quint8 LeapDays = 0;                 // 29 or 30; 0 when there is none
   QDate NewYear;                       // solar date of lunar month 1, day 1
-  QDate Jan1Lunar;  // the lunar date of solar 1 January of this year, as a date with
-                    // the lunar year, month and day (month 11 or 12 of the year before)
+  QDate Jan1Lunar;                     // the lunar date of solar 1 January of this year, as a date with
+                                       // the lunar year, month and day (month 11 or 12 of the year before)
   bool operator==(const TLunarYear&) const = default;
 };
 
@@ -75,9 +75,9 @@ struct TCalendarCell {
 };
 
 struct TCalendarMonth {
-  QDate first;      // the first day of the shown month
-  int weekday = 0;  // of the first day: 1 = Sunday .. 7 = Saturday
-  int offset = 0;   // the weekday, but 8 when the month starts on a Sunday
+  QDate first;                          // the first day of the shown month
+  int weekday = 0;                      // of the first day: 1 = Sunday .. 7 = Saturday
+  int offset = 0;                       // the weekday, but 8 when the month starts on a Sunday
   std::array<TCalendarCell, 42> cells;  // six rows of seven, row by row from the top left
 };
 

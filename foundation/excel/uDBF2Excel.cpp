@@ -227,13 +227,15 @@ QVector<int> TxDBF2Excel::ChooseColumns(const QStringList& choice) const {
 }
 
 QString TxDBF2Excel::CapMessage() {
-  return QStringLiteral("엑셀로 저장가능한 자료갯수는 65,530개 입니다.\r\n나머지 자료는 엑셀로 저장되지 않으니 주의 바랍니다.");
+  return QStringLiteral(
+      "엑셀로 저장가능한 자료갯수는 65,530개 입니다.\r\n나머지 자료는 엑셀로 저장되지 않으니 주의 바랍니다.");
 }
 
 int TxDBF2Excel::DataRows(bool* capped) {
   int n = 0;
   if (SourceKind == QLatin1String("DBF")) {
-    if (SourceTable && SourceTable->isOpen()) walkVisible(*SourceTable, [&n](const xbase::RecordView&) {
+    if (SourceTable && SourceTable->isOpen())
+      walkVisible(*SourceTable, [&n](const xbase::RecordView&) {
         ++n;
         return true;
       });
@@ -253,8 +255,7 @@ QStringList TxDBF2Excel::spoolCells(int record) const {
   return xSplitSpoolRow(xFromCP949(spool_[record]));
 }
 
-bool TxDBF2Excel::Convert(const QVector<int>& columns, int rows, TxXlsRows& out,
-                          const std::function<bool(int)>& step) {
+bool TxDBF2Excel::Convert(const QVector<int>& columns, int rows, TxXlsRows& out, const std::function<bool(int)>& step) {
   out.clear();
   QStringList titles;
   for (int c : columns) titles << (c < SourceTitles.size() ? SourceTitles[c] : QString());
@@ -511,8 +512,7 @@ void TFormDBF2Excel::Save() {
 
   const QString path = askOutputPath();
   if (path.isEmpty()) return;
-  if (QFileInfo::exists(path) &&
-      !xMessageYN(QStringLiteral("파일 %1 이미 존재합니다. 덮어쓰시겠습니까  ?").arg(path)))
+  if (QFileInfo::exists(path) && !xMessageYN(QStringLiteral("파일 %1 이미 존재합니다. 덮어쓰시겠습니까  ?").arg(path)))
     return;
 
   bool written = false;

@@ -30,8 +30,8 @@ class QLabel;
 class QPushButton;
 class QTableView;
 
-inline constexpr int kExcelMaxFields = 90;     // source columns
-inline constexpr int kExcelChoices = 40;       // lists A .. AN
+inline constexpr int kExcelMaxFields = 90;  // source columns
+inline constexpr int kExcelChoices = 40;    // lists A .. AN
 inline constexpr int kExcelMaxDataRows = 65530;
 
 // One (field name, column title) pair of a "DBF" source.
@@ -74,13 +74,13 @@ class TxDBF2Excel {
   virtual ~TxDBF2Excel() = default;
 
   // ---- set by the caller
-  QString SourceKind;                    // "DBF", "ADV", "SDF"
-  QString ExportName;                    // cut before its first "."
-  xbase::Table* SourceTable = nullptr;   // "DBF": walked in its order and filter (not owned)
-  QVector<TxExcelField> FieldList;       // "DBF": ends at the first blank field name
+  QString SourceKind;                        // "DBF", "ADV", "SDF"
+  QString ExportName;                        // cut before its first "."
+  xbase::Table* SourceTable = nullptr;       // "DBF": walked in its order and filter (not owned)
+  QVector<TxExcelField> FieldList;           // "DBF": ends at the first blank field name
   QAbstractItemModel* SourceGrid = nullptr;  // "ADV": horizontal header = titles (not owned)
-  QString SourceFile;                    // "SDF": the Excel spool
-  QString OutputFile;                    // optional: written there without a save dialog
+  QString SourceFile;                        // "SDF": the Excel spool
+  QString OutputFile;                        // optional: written there without a save dialog
 
   // ---- after Prepare()
   int ColumnCount = 0;
@@ -118,8 +118,7 @@ class TxDBF2Excel {
   // (1-based) and returns false to cancel; the function then returns false.
   // "DBF" walks the visible records without moving the table's current
   // record and stops at the end of the table.
-  bool Convert(const QVector<int>& columns, int rows, TxXlsRows& out,
-               const std::function<bool(int)>& step = {});
+  bool Convert(const QVector<int>& columns, int rows, TxXlsRows& out, const std::function<bool(int)>& step = {});
 
   // "TOLVEN-" + table name / "ADV" / "SDF" + "-YY-MM-DD" + ".XLS" (clock).
   QString ProposedName() const;

@@ -129,13 +129,12 @@ class TableReplace {
 
 }  // namespace
 
-QString xExcelOpenFailedMessage() {
-  return QStringLiteral("엑셀(Excel)이 설치되어있지 않거나 파일을 열수 없습니다.");
-}
+QString xExcelOpenFailedMessage() { return QStringLiteral("엑셀(Excel)이 설치되어있지 않거나 파일을 열수 없습니다."); }
 
 QString xExcelImportSummary(int rows, int blank, int existing, int refused, int replaced) {
-  QString text = QStringLiteral("전체 자료갯수 %1중에 \r자료가 공백이라서 제외된 자료가 %2개 이고\r"
-                                "기존에 존재하는 자료라서 제외된 자료가 %3개 입니다.")
+  QString text = QStringLiteral(
+                     "전체 자료갯수 %1중에 \r자료가 공백이라서 제외된 자료가 %2개 이고\r"
+                     "기존에 존재하는 자료라서 제외된 자료가 %3개 입니다.")
                      .arg(rows)
                      .arg(blank)
                      .arg(existing);
@@ -143,7 +142,8 @@ QString xExcelImportSummary(int rows, int blank, int existing, int refused, int 
   const int done = rows - blank - existing - refused;
   text += QStringLiteral("\r\r정상적으로 %1개의 자료가 처리되었습니다.").arg(done);
   if (replaced > 0)
-    text += QStringLiteral("\r(새로 추가된 자료 %1개, 기존 자료를 덮어쓴 자료 %2개)").arg(done - replaced).arg(replaced);
+    text +=
+        QStringLiteral("\r(새로 추가된 자료 %1개, 기존 자료를 덮어쓴 자료 %2개)").arg(done - replaced).arg(replaced);
   return text;
 }
 
@@ -203,8 +203,9 @@ TFormExcel2Stat::TFormExcel2Stat(QWidget* parent) : QDialog(parent) {
   top->addWidget(box);
   top->addLayout(buttons);
   connect(ButtonOK, &QPushButton::clicked, this, [this] {
-    Mode = RadioOver->isChecked() ? QStringLiteral("over")
-                                  : RadioInit->isChecked() ? QStringLiteral("init") : QStringLiteral("skip");
+    Mode = RadioOver->isChecked()   ? QStringLiteral("over")
+           : RadioInit->isChecked() ? QStringLiteral("init")
+                                    : QStringLiteral("skip");
     accept();
   });
   connect(ButtonCancel, &QPushButton::clicked, this, [this] { reject(); });
@@ -272,7 +273,8 @@ void TFormExcel2DBF::showEvent(QShowEvent* e) {
   xApplyFormColor(this);
   LabelTitle->setText(Title);
   // The open step runs as soon as the dialog is up.
-  QMetaObject::invokeMethod(this, [this] { OpenFile(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { OpenFile(); }, Qt::QueuedConnection);
 }
 
 void TFormExcel2DBF::keyPressEvent(QKeyEvent* e) {
@@ -322,12 +324,15 @@ void TFormExcel2DBF::Save() {
         case TableReplace::Start::Ok:
           break;
         case TableReplace::Start::InUse:
-          xMessage(QStringLiteral("데이타베이스를 다른곳에서 사용중이라 실패하였습니다.\r"
-                                  "모든 프로그램을 종료하고 네트웍상에서 다른 사용자가 있는지 확인하시고\r"
-                                  "컴퓨터를 껏다 키신후에 다시 실행하십시오."));
+          xMessage(
+              QStringLiteral("데이타베이스를 다른곳에서 사용중이라 실패하였습니다.\r"
+                             "모든 프로그램을 종료하고 네트웍상에서 다른 사용자가 있는지 확인하시고\r"
+                             "컴퓨터를 껏다 키신후에 다시 실행하십시오."));
           return;
         case TableReplace::Start::Failed:
-          xMessage(QStringLiteral("새 자료를 만들 곳을 준비하지 못하여 실패하였습니다.\r기존 자료는 그대로 있습니다.\r\r") + why);
+          xMessage(
+              QStringLiteral("새 자료를 만들 곳을 준비하지 못하여 실패하였습니다.\r기존 자료는 그대로 있습니다.\r\r") +
+              why);
           return;
       }
       xMessage(QStringLiteral("관련 자료를 삭제하였습니다"));
@@ -363,10 +368,14 @@ void TFormExcel2DBF::Save() {
         const QStringList cells = cellsOf(r);
         QString answer;
         if (OnRow) OnRow(RowOwner, mode, cells, answer);
-        if (answer == QLatin1String("E")) ++blank;
-        else if (answer == QLatin1String("D")) ++existing;
-        else if (answer == QLatin1String("R")) ++refused;
-        else if (answer == QLatin1String("U")) ++replaced;
+        if (answer == QLatin1String("E"))
+          ++blank;
+        else if (answer == QLatin1String("D"))
+          ++existing;
+        else if (answer == QLatin1String("R"))
+          ++refused;
+        else if (answer == QLatin1String("U"))
+          ++replaced;
       }
     } catch (const std::exception& e) {
       failed = true;

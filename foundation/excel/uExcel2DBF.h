@@ -32,8 +32,7 @@ inline constexpr int kExcelImportCells = 101;  // cells 0..99 and an empty cell 
 // "E" left out for blank key cells, "D" left out as existing in "skip",
 // "R" refused (a row the writer cannot store, named by its own note), "U"
 // stored over an existing row, anything else stored as a new row.
-using TxExcelRowProc =
-    std::function<void(void* owner, const QString& mode, const QStringList& cells, QString& answer)>;
+using TxExcelRowProc = std::function<void(void* owner, const QString& mode, const QStringList& cells, QString& answer)>;
 
 // " 엑셀자료저장": how duplicates are treated. Mode stays "stop" unless
 // "선택[F12]" confirms a choice.
@@ -42,9 +41,9 @@ class TFormExcel2Stat : public QDialog {
  public:
   explicit TFormExcel2Stat(QWidget* parent = nullptr);
   QString Mode = QStringLiteral("stop");
-  QRadioButton* RadioSkip = nullptr;  // "1. 중복된 자료가 있으면 건너 뜁니다"
-  QRadioButton* RadioOver = nullptr;  // "2. 중복된 자료가 있으면 덮어씁니다"
-  QRadioButton* RadioInit = nullptr;  // "3. 기존 자료를 모두 삭제하고 새로 저장합니다"
+  QRadioButton* RadioSkip = nullptr;    // "1. 중복된 자료가 있으면 건너 뜁니다"
+  QRadioButton* RadioOver = nullptr;    // "2. 중복된 자료가 있으면 덮어씁니다"
+  QRadioButton* RadioInit = nullptr;    // "3. 기존 자료를 모두 삭제하고 새로 저장합니다"
   QPushButton* ButtonOK = nullptr;      // "선택[F12]"
   QPushButton* ButtonCancel = nullptr;  // "취소[Esc]"
   void done(int r) override;

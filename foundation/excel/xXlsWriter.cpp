@@ -59,8 +59,8 @@ constexpr uint16_t kWindow2 = 0x023E;
 
 constexpr int kMaxRecordData = 8224;
 constexpr uint16_t kCodePageUtf16 = 1200;
-constexpr uint16_t kCellXF = 15;      // the default cell format
-constexpr uint16_t kBorderXF = 16;    // the cell format with a thin border
+constexpr uint16_t kCellXF = 15;    // the default cell format
+constexpr uint16_t kBorderXF = 16;  // the cell format with a thin border
 
 void record(QByteArray& out, uint16_t type, const QByteArray& data) {
   put16(out, type);
@@ -134,15 +134,15 @@ QByteArray font(const QString& name, uint16_t height, uint16_t weight) {
 QByteArray xf(uint16_t fontIndex, uint16_t flags, uint8_t used, uint32_t border1, uint32_t border2) {
   QByteArray d;
   put16(d, fontIndex);
-  put16(d, 0);          // number format "General"
-  put16(d, flags);      // locked; style flag and parent
-  d.append(char(0x20)); // aligned to the bottom
-  d.append(char(0));    // no rotation
-  d.append(char(0));    // no indent
+  put16(d, 0);           // number format "General"
+  put16(d, flags);       // locked; style flag and parent
+  d.append(char(0x20));  // aligned to the bottom
+  d.append(char(0));     // no rotation
+  d.append(char(0));     // no indent
   d.append(char(used));
   put32(d, border1);
   put32(d, border2);
-  put16(d, 0x20C0);     // pattern colours: automatic
+  put16(d, 0x20C0);  // pattern colours: automatic
   return d;
 }
 
@@ -208,7 +208,8 @@ int textWidth(QStringView s) {
 bool xXlsNumberCell(QStringView text, double* value) {
   static const QRegularExpression plain(QStringLiteral("^-?(0|[1-9][0-9]{0,14})$"));
   static const QRegularExpression grouped(QStringLiteral("^-?[1-9][0-9]{0,2}(,[0-9]{3}){1,4}$"));
-  if (text.size() > 21 || (!plain.match(text.toString()).hasMatch() && !grouped.match(text.toString()).hasMatch())) return false;
+  if (text.size() > 21 || (!plain.match(text.toString()).hasMatch() && !grouped.match(text.toString()).hasMatch()))
+    return false;
   if (text == QLatin1String("-0")) return false;
   double v = 0;
   for (const QChar ch : text)
@@ -217,8 +218,7 @@ bool xXlsNumberCell(QStringView text, double* value) {
   return true;
 }
 
-QByteArray xXlsWorkbookStream(const TxXlsRows& rows, bool bordered,
-                              const std::function<void(int)>& progress) {
+QByteArray xXlsWorkbookStream(const TxXlsRows& rows, bool bordered, const std::function<void(int)>& progress) {
   const int rowCount = std::min<int>(int(rows.size()), kXlsMaxRows);
   int colCount = 0;
   for (int r = 0; r < rowCount; ++r) colCount = std::max(colCount, int(rows[r].size()));
@@ -328,15 +328,15 @@ QByteArray xXlsWorkbookStream(const TxXlsRows& rows, bool bordered,
   }
   {
     QByteArray d;
-    put16(d, 0x8000);  // built-in style on format 0
-    d.append(char(0)); // "Normal"
+    put16(d, 0x8000);   // built-in style on format 0
+    d.append(char(0));  // "Normal"
     d.append(char(0xFF));
     record(out, kStyle, d);
   }
   int sheetOffsetAt = 0;
   {
     QByteArray d;
-    put32(d, 0);  // stream offset of the sheet, set below
+    put32(d, 0);        // stream offset of the sheet, set below
     d.append(char(0));  // visible
     d.append(char(0));  // worksheet
     putShortString(d, QStringLiteral("Sheet1"));
@@ -391,10 +391,10 @@ QByteArray xXlsWorkbookStream(const TxXlsRows& rows, bool bordered,
       const uint16_t type = s ? kLabelSST : kBlank;
       const uint16_t len = s ? 10 : 6;
       const uint32_t sst = s - 1;
-      const char cell[14] = {char(type & 0xFF), char(type >> 8), char(len), 0,
-                             char(r & 0xFF), char(r >> 8), char(c & 0xFF), char(c >> 8),
-                             char(cellXF & 0xFF), char(cellXF >> 8),
-                             char(sst & 0xFF), char((sst >> 8) & 0xFF), char((sst >> 16) & 0xFF), char(sst >> 24)};
+      const char cell[14] = {char(type & 0xFF),        char(type >> 8),   char(len),        0,
+                             char(r & 0xFF),           char(r >> 8),      char(c & 0xFF),   char(c >> 8),
+                             char(cellXF & 0xFF),      char(cellXF >> 8), char(sst & 0xFF), char((sst >> 8) & 0xFF),
+                             char((sst >> 16) & 0xFF), char(sst >> 24)};
       out.append(cell, s ? 14 : 10);
     }
   }
@@ -405,8 +405,8 @@ QByteArray xXlsWorkbookStream(const TxXlsRows& rows, bool bordered,
     put16(d, 0);       // left column
     put16(d, 0x40);    // heading colour: automatic
     put16(d, 0);
-    put16(d, 0);       // zoom of the page-break preview: default
-    put16(d, 0);       // zoom: default
+    put16(d, 0);  // zoom of the page-break preview: default
+    put16(d, 0);  // zoom: default
     put32(d, 0);
     record(out, kWindow2, d);
   }
@@ -459,9 +459,8 @@ bool xWriteCompoundFile(QIODevice& out, const QByteArray& workbook) {
 
   // Sectors after the header, in file order: the stream (or the mini
   // stream and its mini FAT), the directory, the FAT, the DIFAT.
-  const uint32_t streamSectors =
-      mini ? (((size + kMiniSector - 1) / kMiniSector) * kMiniSector + kSector - 1) / kSector
-           : (size + kSector - 1) / kSector;
+  const uint32_t streamSectors = mini ? (((size + kMiniSector - 1) / kMiniSector) * kMiniSector + kSector - 1) / kSector
+                                      : (size + kSector - 1) / kSector;
   const uint32_t miniFatSectors = mini ? 1 : 0;
   const uint32_t dataSectors = streamSectors + miniFatSectors + 1;
   uint32_t fatSectors = 0, difatSectors = 0;

@@ -64,9 +64,8 @@ void TListGrid::CurrentSort() {
   const QList<xGridColumn>& cols = m_model->columns();
   for (int c = 0; c < cols.size(); ++c) {
     const QString& field = cols[c].field;
-    const bool highlighted =
-        m_highlightIndex == c ||
-        (!m_highlightField.isEmpty() && field.compare(m_highlightField, Qt::CaseInsensitive) == 0);
+    const bool highlighted = m_highlightIndex == c ||
+                             (!m_highlightField.isEmpty() && field.compare(m_highlightField, Qt::CaseInsensitive) == 0);
     unsigned int colour = highlighted ? m_highlightColour : kGridWhite;
     if (!(highlighted && m_highlightWins) && m_sortColours && !field.isEmpty() && !sortField.isEmpty() &&
         field.compare(sortField, Qt::CaseInsensitive) == 0)
@@ -84,8 +83,8 @@ void TListGrid::setMenuItems(const QList<QPair<QString, std::function<void()>>>&
   }
   if (!items.isEmpty()) PopupMenu->addSeparator();
   const int n = items.size() + 1;
-  QAction* font = PopupMenu->addAction(
-      QStringLiteral("&%1. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다").arg(n));
+  QAction* font =
+      PopupMenu->addAction(QStringLiteral("&%1. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다").arg(n));
   QAction* reset = PopupMenu->addAction(
       QStringLiteral("&%1. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다").arg(n + 1));
   connect(font, &QAction::triggered, this, [this] { xChangeGridFont(this); });

@@ -15,7 +15,10 @@ class xSearchGrid : public QTableView {
   // Background of a column by its field (white when not set).
   void setColumnColor(const QString& field, const QColor& color);
   QColor columnColor(int column) const;
-  void clearColumnColors() { m_colors.clear(); viewport()->update(); }
+  void clearColumnColors() {
+    m_colors.clear();
+    viewport()->update();
+  }
 
  signals:
   // Enter or a double click on a row.

@@ -26,10 +26,11 @@ void TColumnColorDelegate::initStyleOption(QStyleOptionViewItem* option, const Q
 }
 
 void xAddGridFontItems(QMenu* menu, QTableView* grid, const QString& layoutKey, int fontNumber) {
-  QAction* font = menu->addAction(QStringLiteral("&%1. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다")
-                                      .arg(fontNumber));
-  QAction* reset = menu->addAction(
-      QStringLiteral("&%1. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다").arg(fontNumber + 1));
+  QAction* font = menu->addAction(
+      QStringLiteral("&%1. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다").arg(fontNumber));
+  QAction* reset =
+      menu->addAction(QStringLiteral("&%1. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다")
+                          .arg(fontNumber + 1));
   QObject::connect(font, &QAction::triggered, grid, [grid] { xChangeGridFont(grid); });
   QObject::connect(reset, &QAction::triggered, grid, [layoutKey] { xResetGridLayout(layoutKey); });
   grid->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -37,8 +37,8 @@ TFormKVTableData::TFormKVTableData(const QString& column, bool twoColumns, QWidg
   setWindowTitle(QStringLiteral(" 테이블 등록"));
   setFont(xFormFont(12));
   xOpenKVWith(table_);
-  list_ = std::make_unique<TxKVList>(table_, twoColumns ? xKVListColumns(QStringLiteral("KVB021"))
-                                                        : QStringList{column.toUpper()});
+  list_ = std::make_unique<TxKVList>(
+      table_, twoColumns ? xKVListColumns(QStringLiteral("KVB021")) : QStringList{column.toUpper()});
 
   Grid = new QTableView(this);
   Model = new xTableModel(this);
@@ -69,8 +69,8 @@ TFormKVTableData::TFormKVTableData(const QString& column, bool twoColumns, QWidg
   ButtonPaste = new QPushButton(QStringLiteral("엑셀붙여넣기"), this);
   ButtonClose = new QPushButton(QStringLiteral("작업완료[Esc]"), this);
   auto* side = new QVBoxLayout;
-  for (QPushButton* b : {ButtonInsert, ButtonChange, ButtonDelete, ButtonSave, ButtonCancel, ButtonExport, ButtonPaste,
-                         ButtonClose}) {
+  for (QPushButton* b :
+       {ButtonInsert, ButtonChange, ButtonDelete, ButtonSave, ButtonCancel, ButtonExport, ButtonPaste, ButtonClose}) {
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus);
     side->addWidget(b);
@@ -255,8 +255,10 @@ void TFormKVTableData::keyPressEvent(QKeyEvent* e) {
       break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (ButtonSave->isEnabled()) b = ButtonSave;
-      else return;
+      if (ButtonSave->isEnabled())
+        b = ButtonSave;
+      else
+        return;
       break;
     case Qt::Key_Escape:
       b = editing_ ? ButtonCancel : ButtonClose;

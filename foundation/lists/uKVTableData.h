@@ -31,7 +31,7 @@ class TFormKVTableData : public QDialog {
   xTableModel* Model = nullptr;
   QGroupBox* GroupData = nullptr;  // "자료조회" / "신규입력" / "자료수정"
   TxEdit* EditValue = nullptr;
-  TxEdit* EditValue2 = nullptr;  // two-column list only
+  TxEdit* EditValue2 = nullptr;         // two-column list only
   QPushButton* ButtonInsert = nullptr;  // "빈칸추가[F2]"
   QPushButton* ButtonChange = nullptr;  // "내용변경[F3]"
   QPushButton* ButtonDelete = nullptr;  // "자료삭제[F4]"
@@ -75,8 +75,7 @@ class TFormKVTableImport : public QDialog {
  public:
   // Loads `fileName` when shown; `table` is the open KVWITH dataset (not
   // owned), `columns` the one or two list columns.
-  TFormKVTableImport(const QString& fileName, xDataSet& table, const QStringList& columns,
-                     QWidget* parent = nullptr);
+  TFormKVTableImport(const QString& fileName, xDataSet& table, const QStringList& columns, QWidget* parent = nullptr);
 
   static QString OpenFailedMessage();  // "엑셀(Excel)이 설치되어있지 않거나 화일을 열수 없습니다."
 

@@ -48,8 +48,8 @@ class TFormKVTable : public QDialog {
 
   static QString HelpText();  // "[자료관리]를 사용하여 ..."
 
-  QLabel* LabelHelp = nullptr;       // the help line; the chosen value after a choice
-  TxEdit* EditSeek = nullptr;        // "자료찾기[F8]"
+  QLabel* LabelHelp = nullptr;        // the help line; the chosen value after a choice
+  TxEdit* EditSeek = nullptr;         // "자료찾기[F8]"
   QPushButton* ButtonNext = nullptr;  // "▷"
   QCheckBox* CheckNoSeek = nullptr;   // "중간문자검색을 하지 않습니다"
   QPushButton* ButtonFirst = nullptr;

@@ -33,9 +33,7 @@ int xMenuLineOfSlot(const QString& slot) {
   return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
 }
 
-QString xMenuSlotField(int line, int digit) {
-  return QStringLiteral("DQD") + xMenuSlot(line) + QString::number(digit);
-}
+QString xMenuSlotField(int line, int digit) { return QStringLiteral("DQD") + xMenuSlot(line) + QString::number(digit); }
 
 static int intField(const xDataSet& ds, const QString& field) {
   return static_cast<int>(std::llround(ds.table().number(field.toStdString())));
@@ -55,7 +53,7 @@ TLibMenuRecord xMenuRecordOfDayRow(const xDataSet& day) {
 }
 
 TDQGRec xMenuLine(const TLibMenuRecord& rec, int line) {
-  return TDQGRec{rec.Codes[line],  rec.Names[line],   rec.Prices[line],
+  return TDQGRec{rec.Codes[line],      rec.Names[line],   rec.Prices[line],
                  rec.Quantities[line], rec.Amounts[line], rec.Kinds[line]};
 }
 
@@ -66,16 +64,14 @@ namespace {
 const QHash<QString, int>& sgsMembers() {
   static const QHash<QString, int> members = [] {
     const std::pair<const char*, int> list[] = {
-        {"SGS_FRNO", 1},      {"SGS_FRNOJONG", 2},  {"SGS_FRCOMP", 3},    {"SGS_FRNAME", 4},
-        {"SGS_FRADDR1", 5},   {"SGS_FRADDR2", 6},   {"SGS_FRUP", 7},      {"SGS_FRJONG", 8},
-        {"SGS_FRCONTACT", 9}, {"SGS_FRMOBILE", 10}, {"SGS_FREMAIL", 11},  {"SGS_HANNAME", 12},
-        {"SGS_HANSPEC", 13},  {"SGS_SFORM", 14},    {"SGS_GFORM", 15},    {"SGS_PERMODE", 16},
-        {"SGS_NODANS", 17},   {"SGS_ZEROHIDE", 18}, {"SGS_ZEROBUGA", 19}, {"SGS_ORGDAN", 20},
-        {"SGS_NEWDAN", 21},   {"SGS_GDATE", 22},    {"SGS_DANOK", 23},    {"SGS_SEQOK", 24},
-        {"SGS_SLINEOK", 25},  {"SGS_SLINE", 26},    {"SGS_GLINEOK", 27},  {"SGS_GLINE", 28},
-        {"SGS_BUGAOK", 29},   {"SGS_BUGAPER", 30},  {"SGS_CHANGENO", 31}, {"SGS_DETOK", 33},
-        {"SGS_FRTEL1", 34},   {"SGS_GMISMODE", 43}, {"SGS_GSPCOK", 44},   {"SGS_SSPCOK", 45},
-        {"SGS_GTRMOK", 46},
+        {"SGS_FRNO", 1},      {"SGS_FRNOJONG", 2}, {"SGS_FRCOMP", 3},    {"SGS_FRNAME", 4},    {"SGS_FRADDR1", 5},
+        {"SGS_FRADDR2", 6},   {"SGS_FRUP", 7},     {"SGS_FRJONG", 8},    {"SGS_FRCONTACT", 9}, {"SGS_FRMOBILE", 10},
+        {"SGS_FREMAIL", 11},  {"SGS_HANNAME", 12}, {"SGS_HANSPEC", 13},  {"SGS_SFORM", 14},    {"SGS_GFORM", 15},
+        {"SGS_PERMODE", 16},  {"SGS_NODANS", 17},  {"SGS_ZEROHIDE", 18}, {"SGS_ZEROBUGA", 19}, {"SGS_ORGDAN", 20},
+        {"SGS_NEWDAN", 21},   {"SGS_GDATE", 22},   {"SGS_DANOK", 23},    {"SGS_SEQOK", 24},    {"SGS_SLINEOK", 25},
+        {"SGS_SLINE", 26},    {"SGS_GLINEOK", 27}, {"SGS_GLINE", 28},    {"SGS_BUGAOK", 29},   {"SGS_BUGAPER", 30},
+        {"SGS_CHANGENO", 31}, {"SGS_DETOK", 33},   {"SGS_FRTEL1", 34},   {"SGS_GMISMODE", 43}, {"SGS_GSPCOK", 44},
+        {"SGS_SSPCOK", 45},   {"SGS_GTRMOK", 46},
     };
     QHash<QString, int> h;
     for (const auto& [key, member] : list) h.insert(QString::fromLatin1(key), member);
@@ -106,8 +102,8 @@ QString xDQTypeIniPath() { return xLogFile(QStringLiteral("DQTYPE.INI")); }
 
 static QString readLayout(const char* section, const char* key, const char* def) {
   xEnsureLogFolder();
-  return xTrim(xIniRead(xDQTypeIniPath(), QString::fromLatin1(section), QString::fromLatin1(key),
-                        QString::fromUtf8(def)));
+  return xTrim(
+      xIniRead(xDQTypeIniPath(), QString::fromLatin1(section), QString::fromLatin1(key), QString::fromUtf8(def)));
 }
 
 QString ReadCFormSetting() { return readLayout("SET", "DQS_CFORM", "2"); }
@@ -208,8 +204,7 @@ bool StoreWaybillNo(xDataSet& day, const QString& waybillNo, const QString& /*sh
 // Days from now to the due date's midnight, to the nearest whole day with
 // halves to the even neighbour (the default rounding of nearbyint).
 int xAutoDaysLeft(const QString& dueDate, const QDateTime& now) {
-  const double days = now.date().daysTo(xStrToDate(dueDate)) -
-                      now.time().msecsSinceStartOfDay() / 86400000.0;
+  const double days = now.date().daysTo(xStrToDate(dueDate)) - now.time().msecsSinceStartOfDay() / 86400000.0;
   return static_cast<int>(std::nearbyint(days));
 }
 
@@ -272,8 +267,7 @@ int DeleteGuestLinks(const QString& customerNo) {
     doc.setOrderByName(QStringLiteral("EJDOC01"));
     const QString key = xPadRight(number, 10) + QStringLiteral("M");
     deleted += deleteRows(doc, [&] {
-      return seekLive(doc, key) && doc.fieldText("EJDOC01") == number &&
-             doc.fieldText("EJDOC35") == QLatin1String("M");
+      return seekLive(doc, key) && doc.fieldText("EJDOC01") == number && doc.fieldText("EJDOC35") == QLatin1String("M");
     });
   }
   {
@@ -445,8 +439,7 @@ void PrintDeliveryList(xDataSet& guests, xDataSet& day, bool printer1Direct, con
   xRunDQPrt(QString::fromLatin1(cls), in, title);
 }
 
-void PrintOrderList(xDataSet& guests, xDataSet& day, bool printer1Direct, const QDate& boardDate,
-                    bool printer2Direct) {
+void PrintOrderList(xDataSet& guests, xDataSet& day, bool printer1Direct, const QDate& boardDate, bool printer2Direct) {
   const QString layout = ReadDFormSetting();
   if (printer1Direct || printer2Direct) {
     xRunDQDayBill(serialJob(day, printer1Direct, 3, printer2Direct));

@@ -57,12 +57,12 @@ QString xMenuSlotField(int line, int digit);
 // The 14 lines of one order. Line kinds are kept as stored: four blanks
 // (plain price), "적용", "무료", "실적" or "쿠폰".
 struct TLibMenuRecord {
-  TLibArray<QString, kMenuLines> Codes;       // DQDx1
-  TLibArray<QString, kMenuLines> Names;       // DQDx4
-  TLibArray<int, kMenuLines> Prices;          // DQDx2
-  TLibArray<int, kMenuLines> Quantities;      // DQDx3
-  TLibArray<int, kMenuLines> Amounts;         // by the order-entry rule
-  TLibArray<QString, kMenuLines> Kinds;       // DQDx5
+  TLibArray<QString, kMenuLines> Codes;   // DQDx1
+  TLibArray<QString, kMenuLines> Names;   // DQDx4
+  TLibArray<int, kMenuLines> Prices;      // DQDx2
+  TLibArray<int, kMenuLines> Quantities;  // DQDx3
+  TLibArray<int, kMenuLines> Amounts;     // by the order-entry rule
+  TLibArray<QString, kMenuLines> Kinds;   // DQDx5
   bool operator==(const TLibMenuRecord&) const = default;
 };
 
@@ -218,8 +218,7 @@ QString xOrderListTitle(const QDate& boardDate);
 void PrintDeliveryList(xDataSet& guests, xDataSet& day, bool printer1Direct, const QDate& boardDate,
                        bool printer2Direct, const TxControlsSwitch& controls = {});
 // The day's order list: the serial list printers, or the class of DQS_DFORM.
-void PrintOrderList(xDataSet& guests, xDataSet& day, bool printer1Direct, const QDate& boardDate,
-                    bool printer2Direct);
+void PrintOrderList(xDataSet& guests, xDataSet& day, bool printer1Direct, const QDate& boardDate, bool printer2Direct);
 // The customer card of GFORM ("고객카드 인쇄"). Always true.
 bool PrintGuestCard(bool rangeFree, bool fromStart, xDataSet& guests);
 // The transaction statement of SGS_GFORM with the statement settings.

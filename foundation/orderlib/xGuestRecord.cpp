@@ -32,10 +32,8 @@ struct DayRow {
   const char* note;
 };
 constexpr DayRow kDayRows[] = {
-    {"DQM05", "생일기념", "0", "DQM06", nullptr, nullptr},
-    {"DQM04", "결혼기념", "0", nullptr, nullptr, nullptr},
-    {"DQM62", "생일기념", "1", "DQM63", "DQM61", "DQM64"},
-    {"DQM72", "생일기념", "2", "DQM73", "DQM71", "DQM74"},
+    {"DQM05", "생일기념", "0", "DQM06", nullptr, nullptr}, {"DQM04", "결혼기념", "0", nullptr, nullptr, nullptr},
+    {"DQM62", "생일기념", "1", "DQM63", "DQM61", "DQM64"}, {"DQM72", "생일기념", "2", "DQM73", "DQM71", "DQM74"},
     {"DQM82", "생일기념", "3", "DQM83", "DQM81", "DQM84"},
 };
 
@@ -128,8 +126,7 @@ QList<TGuestDay> xGuestDays(const xGuestFields& value) {
     const QString date = value(q(row.date));
     if (!(date > QLatin1String("0000.00.00"))) continue;
     const QString mark = row.mark ? value(q(row.mark)) : QStringLiteral("양");
-    const QString note =
-        row.relation ? value(q(row.relation)) + " " + value(q(row.note)) : QStringLiteral("본인");
+    const QString note = row.relation ? value(q(row.relation)) + " " + value(q(row.note)) : QStringLiteral("본인");
     days.push_back({date, q(row.content), q(row.slot), mark, note});
   }
   return days;

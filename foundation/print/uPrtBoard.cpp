@@ -42,10 +42,8 @@ TFormPrtBoard::TFormPrtBoard(QWidget* parent) : QDialog(parent, Qt::Window | Qt:
   bar->addWidget(ButtonLast);
   bar->addWidget(PageBar, 1);
   bar->addWidget(LabelPage);
-  for (QPushButton* b : {ButtonSmaller, ButtonSmall, ButtonNormal, ButtonLarge, ButtonDone})
-    bar->addWidget(b);
-  for (QPushButton* b :
-       {ButtonFirst, ButtonLast, ButtonSmaller, ButtonSmall, ButtonNormal, ButtonLarge, ButtonDone})
+  for (QPushButton* b : {ButtonSmaller, ButtonSmall, ButtonNormal, ButtonLarge, ButtonDone}) bar->addWidget(b);
+  for (QPushButton* b : {ButtonFirst, ButtonLast, ButtonSmaller, ButtonSmall, ButtonNormal, ButtonLarge, ButtonDone})
     b->setAutoDefault(false);
   root->addLayout(bar);
 

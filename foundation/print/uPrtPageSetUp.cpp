@@ -38,8 +38,8 @@ const char* const kNoPrinter = "현재 설치되어있는 프린터가 없으므
 
 // A stored integer; a value that is no number, or lies outside lo..hi, gives
 // the default and its key is listed in `bad`.
-int readInt(const xIniFile& ini, const QString& sec, const char* key, int def, QStringList& bad,
-            int lo = -999, int hi = 999) {
+int readInt(const xIniFile& ini, const QString& sec, const char* key, int def, QStringList& bad, int lo = -999,
+            int hi = 999) {
   bool found = false;
   const QString v = ini.value(sec, QLatin1String(key), &found);
   if (!found) return def;
@@ -108,8 +108,7 @@ TxPrintSettings TxPrintSettings::read(const QString& formName) {
   s.TARGETMODE = readText(ini, f, "TARGETMODE", s.TARGETMODE);
   if (!bad.isEmpty())
     xMessage(QStringLiteral("인쇄설정(KVPRINT.INI) [") + formName +
-             QStringLiteral("]의 값이 올바르지 않아 기본값으로 인쇄합니다: ") +
-             bad.join(QStringLiteral(", ")));
+             QStringLiteral("]의 값이 올바르지 않아 기본값으로 인쇄합니다: ") + bad.join(QStringLiteral(", ")));
   return s;
 }
 
@@ -261,8 +260,8 @@ void TxPageSetupModel::takeOver(TxPrtOn& job) const {
 QString xTextEditorProgram() {
   const QString own = qEnvironmentVariable("ORDERDESK_EDITOR");
   if (!own.isEmpty()) return own;
-  for (const char* name : {"gnome-text-editor", "gedit", "mousepad", "kate", "kwrite", "pluma", "xed",
-                           "featherpad", "leafpad"}) {
+  for (const char* name :
+       {"gnome-text-editor", "gedit", "mousepad", "kate", "kwrite", "pluma", "xed", "featherpad", "leafpad"}) {
     const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
     if (!found.isEmpty()) return found;
   }
@@ -548,8 +547,7 @@ void TFormPrtPageSetUp::showGeometry() {
   const double hIn = double(g.heightDots) / g.dpiY;
   const double wIn = double(g.widthDots) / g.dpiX;
   LabelResolution->setText(
-      QStringLiteral(
-          "세로 %1 DPI  가로 %2 DPI\n높이 %3 Dot  폭 %4 Dot\n높이 %5 Inch  폭 %6 Inch\n높이 %7 mm  폭 %8 mm")
+      QStringLiteral("세로 %1 DPI  가로 %2 DPI\n높이 %3 Dot  폭 %4 Dot\n높이 %5 Inch  폭 %6 Inch\n높이 %7 mm  폭 %8 mm")
           .arg(g.dpiY)
           .arg(g.dpiX)
           .arg(g.heightDots)
@@ -605,9 +603,8 @@ void TFormPrtPageSetUp::onPrint() {
   if (m_.s.PRINTERINDEX == xInstalledPrinters().size()) {
     const QString doc = xProgramFolder() + QStringLiteral("DOC");
     QDir().mkpath(doc);
-    QString file =
-        QFileDialog::getSaveFileName(this, QStringLiteral("PDF 파일"), doc + QStringLiteral("/TOLVEN.PDF"),
-                                     QStringLiteral("PDF 파일(*.pdf)"));
+    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("PDF 파일"), doc + QStringLiteral("/TOLVEN.PDF"),
+                                                QStringLiteral("PDF 파일(*.pdf)"));
     if (file.isEmpty()) {
       finish(QStringLiteral("LOOP"));
       return;

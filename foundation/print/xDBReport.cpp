@@ -80,8 +80,7 @@ void finishOutput(TxPrtOn& prt, const QString& formName, const QString& spoolFil
 
 // A run stopped by an error of the table engine (or of a report's own
 // code): the output opened so far is closed, nothing is shown but the error.
-void abandonRun(TxPrtOn& prt, std::unique_ptr<TFormPrtStat>& status, const std::exception& e,
-                bool ownOutput) {
+void abandonRun(TxPrtOn& prt, std::unique_ptr<TFormPrtStat>& status, const std::exception& e, bool ownOutput) {
   status->hide();
   status.reset();
   if (!ownOutput) prt.EndOutput();
@@ -234,8 +233,7 @@ void TxDBReport2::Execute() {
     p.PageSetUp(FormName);
     if (p.Mode == QLatin1String("LOOP")) continue;
     if (p.Mode == QLatin1String("EXIT")) break;
-    const bool ran =
-        p.Mode == QLatin1String("PRT") || p.Mode == QLatin1String("SCR") || p.Mode == QLatin1String("TXT");
+    const bool ran = p.Mode == QLatin1String("PRT") || p.Mode == QLatin1String("SCR") || p.Mode == QLatin1String("TXT");
     if (ran) {
       if (p.Range == kFromStart) {
         goRecord(Table, 0);

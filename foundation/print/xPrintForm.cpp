@@ -30,9 +30,7 @@ int findNoCase(const QString& hay, const QString& needle, int from) {
 }
 
 // A line appended to, never longer than a slot.
-QString appendToSlot(const QString& line, const QString& tail) {
-  return xCP949Left(line + tail, kPrintFormSlotBytes);
-}
+QString appendToSlot(const QString& line, const QString& tail) { return xCP949Left(line + tail, kPrintFormSlotBytes); }
 
 bool eligible(const QString& text, char kind) {
   const QString code = QStringLiteral("#") + QLatin1Char(kind);
@@ -107,8 +105,7 @@ bool xLoadPrintForm(const QString& fileName, QStringList& lines, int n) {
   }
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) {
-    xMessage(QStringLiteral("출력양식을 읽을 수 없습니다: ") + fileName + QStringLiteral("\r") +
-             f.errorString());
+    xMessage(QStringLiteral("출력양식을 읽을 수 없습니다: ") + fileName + QStringLiteral("\r") + f.errorString());
     return false;
   }
   QByteArray bytes = f.readAll();

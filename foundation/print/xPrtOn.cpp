@@ -21,9 +21,7 @@ bool TxRecordingCanvas::beginDoc(const QString& title) {
   return true;
 }
 
-void TxRecordingCanvas::drawText(int x, int y, const QString& text) {
-  items_.append({sheets_, x, y, text, font_});
-}
+void TxRecordingCanvas::drawText(int x, int y, const QString& text) { items_.append({sheets_, x, y, text, font_}); }
 
 struct TxPrinterCanvas::Painter {
   QPainter p;
@@ -82,8 +80,7 @@ void TxPrinterCanvas::drawText(int x, int y, const QString& text) {
     while (i < text.size() && text[i] == QLatin1Char(' ')) ++i;
     int j = i;
     while (j < text.size() && text[j] != QLatin1Char(' ')) ++j;
-    if (j > i)
-      painter_->p.drawText(x + fm.horizontalAdvance(text.left(i)), y + fm.ascent(), text.mid(i, j - i));
+    if (j > i) painter_->p.drawText(x + fm.horizontalAdvance(text.left(i)), y + fm.ascent(), text.mid(i, j - i));
     i = j;
   }
 }
@@ -317,8 +314,7 @@ void TxPrtOn::print(Kind kind, int line, int col, const QString& text, double d1
       canvas_->drawText(x, y, text);
   } else if (Mode == QLatin1String("SCR")) {
     TxSpoolRecord r;
-    r.slot[0] =
-        xCP949CutBytes(xPrintBytes(kind == Kind::Offset ? text : ::StripMarkup(text)), kSpoolSlotText);
+    r.slot[0] = xCP949CutBytes(xPrintBytes(kind == Kind::Offset ? text : ::StripMarkup(text)), kSpoolSlotText);
     writeRecord(r);
   } else if (Mode == QLatin1String("TXT")) {
     writeTextLine(kind == Kind::Offset ? text : ::StripMarkup(text));
@@ -338,8 +334,7 @@ void TxPrtOn::PrintScaled(int line, int col, const QString& text, double dLine, 
 void TxPrtOn::PrintMarkup(int y, int x, const QString& text) {
   if (!canvas_) return;
   const auto advance = [this](const QString& piece) {
-    return CharsPerLine > 0 ? static_cast<int>(qint64(xCP949Length(piece)) * PageWidthDots / CharsPerLine)
-                            : 0;
+    return CharsPerLine > 0 ? static_cast<int>(qint64(xCP949Length(piece)) * PageWidthDots / CharsPerLine) : 0;
   };
   for (const TMarkupPiece& p : xSplitMarkup(text)) {
     if (!p.kind) {

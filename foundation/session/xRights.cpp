@@ -26,8 +26,8 @@ QString xSharedUserIniPath() {
 
 bool xPassNoUse() {
   if (!QFileInfo(sharedLogFolder()).isDir()) return true;
-  return xIniRead(xSharedUserIniPath(), QStringLiteral("PASS"), QStringLiteral("PassNoUse"),
-                  QStringLiteral("Y")) == QLatin1String("Y");
+  return xIniRead(xSharedUserIniPath(), QStringLiteral("PASS"), QStringLiteral("PassNoUse"), QStringLiteral("Y")) ==
+         QLatin1String("Y");
 }
 
 bool xCanAdd() { return granted(&xSessionInfo::canAdd); }
@@ -51,14 +51,16 @@ QString xUserID() {
 }
 
 QString xNoAdminMessageText() {
-  return QStringLiteral("관리자 권한이 없습니다. 전산관리자에게 문의하여 관리자 권한여부를\r"
-                        "확인하십시오.  시스템에 영향을 미치는 중요한 기능에 대해서는\r"
-                        "관리자만이 조작이 가능합니다");
+  return QStringLiteral(
+      "관리자 권한이 없습니다. 전산관리자에게 문의하여 관리자 권한여부를\r"
+      "확인하십시오.  시스템에 영향을 미치는 중요한 기능에 대해서는\r"
+      "관리자만이 조작이 가능합니다");
 }
 
 QString xNoMoneyMessageText() {
-  return QStringLiteral("금전관리 사용권한이 없습니다.\r"
-                        "전산관리자에게 문의하여 권한여부를 확인하십시오.");
+  return QStringLiteral(
+      "금전관리 사용권한이 없습니다.\r"
+      "전산관리자에게 문의하여 권한여부를 확인하십시오.");
 }
 
 bool xNoAdminMessage() {
@@ -72,13 +74,15 @@ bool xNoMoneyMessage() {
 }
 
 QString xNoRepMessageText() {
-  return QStringLiteral("자료수정 권한이 없습니다.\r"
-                        "전산관리자에게 문의하여 권한여부를 확인하십시오.");
+  return QStringLiteral(
+      "자료수정 권한이 없습니다.\r"
+      "전산관리자에게 문의하여 권한여부를 확인하십시오.");
 }
 
 QString xNoDelMessageText() {
-  return QStringLiteral("자료삭제 권한이 없습니다.\r"
-                        "전산관리자에게 문의하여 권한여부를 확인하십시오.");
+  return QStringLiteral(
+      "자료삭제 권한이 없습니다.\r"
+      "전산관리자에게 문의하여 권한여부를 확인하십시오.");
 }
 
 bool xNoRepMessage() {

@@ -6,9 +6,9 @@
 #include <QString>
 
 struct xSessionInfo {
-  bool signedIn = false;   // false: nobody has signed in (rights off, or before sign-in)
-  QString userName;        // shown in the caption
-  QString userID;          // stamped into change-log rows
+  bool signedIn = false;  // false: nobody has signed in (rights off, or before sign-in)
+  QString userName;       // shown in the caption
+  QString userID;         // stamped into change-log rows
   // The six rights of the account (and the automatic-transfer right).
   bool canAdd = false, canRep = false, canDel = false, canPrt = false;
   bool canSup = false, canCos = false, canCms = false;

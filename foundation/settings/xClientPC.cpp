@@ -80,8 +80,7 @@ QString xMountType(const QString& path, const QString& mountInfo) {
     const int dash = f.indexOf(QStringLiteral("-"));
     if (f.size() < 5 || dash < 0 || dash + 1 >= f.size()) continue;
     const QString point = unescapeMountField(f[4]);
-    const bool covers = point == QLatin1String("/") || target == point ||
-                        target.startsWith(point + QLatin1Char('/'));
+    const bool covers = point == QLatin1String("/") || target == point || target.startsWith(point + QLatin1Char('/'));
     // The last mount over the longest matching point is the one in force.
     if (covers && point.size() >= best.size()) {
       best = point;
@@ -104,8 +103,9 @@ QString xNoteNetworkDataRoot(const QString& dataRoot) {
     if (have.contains(xToCP949(key))) return {};
   }
   const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + key +
-                       QStringLiteral("데이터 폴더가 네트워크 파일 시스템에 있습니다. 여러 PC가 함께 쓰기 전에 "
-                                      "두 PC에서 xbtool locktest 로 잠금이 전달되는지 확인하십시오.");
+                       QStringLiteral(
+                           "데이터 폴더가 네트워크 파일 시스템에 있습니다. 여러 PC가 함께 쓰기 전에 "
+                           "두 PC에서 xbtool locktest 로 잠금이 전달되는지 확인하십시오.");
   if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) return {};
   log.write(xToCP949(line) + "\r\n");
   return line;

@@ -191,8 +191,7 @@ QStringList xIniFile::keys(const QString& section) const {
   return out;
 }
 
-QString xIniRead(const QString& path, const QString& section, const QString& key,
-                 const QString& def) {
+QString xIniRead(const QString& path, const QString& section, const QString& key, const QString& def) {
   return xIniFile(path).value(section, key, def);
 }
 
@@ -200,8 +199,7 @@ bool xIniHas(const QString& path, const QString& section, const QString& key) {
   return xIniFile(path).contains(section, key);
 }
 
-bool xIniWrite(const QString& path, const QString& section, const QString& key,
-               const QString& value) {
+bool xIniWrite(const QString& path, const QString& section, const QString& key, const QString& value) {
   xIniFile ini(path);
   return ini.setValue(section, key, value) && ini.save();
 }

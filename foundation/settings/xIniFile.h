@@ -37,12 +37,12 @@ class xIniFile {
 
  private:
   struct Line {
-    QByteArray raw;      // the line as stored, without its end
-    QByteArray eol;      // "\r\n", "\n" or "" (last line without end)
+    QByteArray raw;  // the line as stored, without its end
+    QByteArray eol;  // "\r\n", "\n" or "" (last line without end)
   };
-  int findSection(const QByteArray& section) const;   // line index or -1
+  int findSection(const QByteArray& section) const;           // line index or -1
   int findKey(int sectionLine, const QByteArray& key) const;  // line index or -1
-  int sectionEnd(int sectionLine) const;  // index after the section's last line
+  int sectionEnd(int sectionLine) const;                      // index after the section's last line
 
   QString m_path;
   QList<Line> m_lines;
@@ -50,11 +50,9 @@ class xIniFile {
 
 // One-shot helpers: open, read or write one key, close. Nothing is cached.
 // xIniWrite is false when the value cannot be stored or the file written.
-QString xIniRead(const QString& path, const QString& section, const QString& key,
-                 const QString& def);
+QString xIniRead(const QString& path, const QString& section, const QString& key, const QString& def);
 bool xIniHas(const QString& path, const QString& section, const QString& key);
-bool xIniWrite(const QString& path, const QString& section, const QString& key,
-               const QString& value);
+bool xIniWrite(const QString& path, const QString& section, const QString& key, const QString& value);
 // Integer read with the profile rule: a value that is not a decimal number
 // gives the default.
 int xIniReadInt(const QString& path, const QString& section, const QString& key, int def);

@@ -11,7 +11,7 @@ bool xMakeOwnerOnly(const QString& path) {
   const int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
   if (fd < 0) return false;
   ::close(fd);
-  struct stat st{};
+  struct stat st {};
   if (::stat(p.constData(), &st) != 0) return false;
   if ((st.st_mode & 077) != 0 && ::chmod(p.constData(), S_IRUSR | S_IWUSR) != 0) return false;
   return true;

@@ -41,9 +41,9 @@ bool xPortSink::openSerial(const QString& portName, const QString& speedText) {
   m_serial = std::make_unique<Serial>();
   QSerialPort& p = m_serial->port;
   p.setPortName(m_device);
-  if (!p.open(QIODevice::ReadWrite) || !p.setBaudRate(xSerialSpeed(speedText)) ||
-      !p.setDataBits(QSerialPort::Data8) || !p.setParity(QSerialPort::NoParity) ||
-      !p.setStopBits(QSerialPort::OneStop) || !p.setFlowControl(QSerialPort::NoFlowControl)) {
+  if (!p.open(QIODevice::ReadWrite) || !p.setBaudRate(xSerialSpeed(speedText)) || !p.setDataBits(QSerialPort::Data8) ||
+      !p.setParity(QSerialPort::NoParity) || !p.setStopBits(QSerialPort::OneStop) ||
+      !p.setFlowControl(QSerialPort::NoFlowControl)) {
     m_error = p.errorString();
     m_serial.reset();
     return false;

@@ -69,7 +69,12 @@ void placeFrame(QWidget* w, const QPoint& corner, const QMargins& m) {
   // A window the program has placed keeps its place, now fitted.
   if (xIntendedPlace(w, nullptr)) xSetIntendedPlace(w, client);
   xPlaceTrace(w, QStringLiteral("placeFrame to %1,%2 margins %3/%4")
-                     .arg(corner.x()).arg(corner.y()).arg(m.left()).arg(m.top()).toLatin1().constData());
+                     .arg(corner.x())
+                     .arg(corner.y())
+                     .arg(m.left())
+                     .arg(m.top())
+                     .toLatin1()
+                     .constData());
   w->move(client - (w->geometry().topLeft() - w->pos()));
   xPlaceTrace(w, "placeFrame done");
 }
@@ -112,13 +117,12 @@ QMargins xFrameAround(const QRect& frame, const QRect& client) {
 QMargins xFrameMargins(const QWidget* w) {
   const QMargins own = knownFrame(w);
   if (!own.isNull()) return own;
-  if (w->windowFlags().testFlag(Qt::FramelessWindowHint) || QGuiApplication::platformName() == "offscreen")
-    return {};
+  if (w->windowFlags().testFlag(Qt::FramelessWindowHint) || QGuiApplication::platformName() == "offscreen") return {};
   for (const QWidget* other : QApplication::topLevelWidgets()) {
     // A maximized window's frame has lost its borders; a window of
     // another kind (a tool window) may be framed otherwise.
-    if (other == w || other->windowFlags().testFlag(Qt::FramelessWindowHint) || other->windowType() != w->windowType() ||
-        placedByWindowManager(other))
+    if (other == w || other->windowFlags().testFlag(Qt::FramelessWindowHint) ||
+        other->windowType() != w->windowType() || placedByWindowManager(other))
       continue;
     const QMargins m = knownFrame(other);
     if (!m.isNull()) return m;
@@ -174,31 +178,32 @@ void xKeepOnScreenWhileSettling(QWidget* w, int settleMs) {
   timer->setInterval(kTickMs);
   QPointer<QWidget> p(w);
   const int framedTicks = std::max(1, settleMs / kTickMs);
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, p, framedTicks, whole = 0, framed = 0, unframed = 0]() mutable {
-    const auto stop = [timer, p] {
-      if (p) p->setProperty(kSettling, p->property(kSettling).toInt() - 1);
-      timer->stop();
-      timer->deleteLater();
-    };
-    if (!p || !p->isVisible() || framed > framedTicks || unframed > kUnframedTicks) return stop();
-    const QMargins m = knownFrame(p);
-    xPlaceTrace(p, m.isNull() ? "tick unframed" : "tick");
-    if (m.isNull()) {  // not framed yet
-      ++unframed;
-      return;
-    }
-    ++framed;
-    // Settled: whole, and at the place the program gave it (a window
-    // manager still placing a window reports passing places on the way).
-    QPoint meant = p->geometry().topLeft();
-    const bool atPlace = placedByWindowManager(p) || !xIntendedPlace(p, &meant) || meant == p->geometry().topLeft();
-    if (atPlace && availableArea(p).contains(p->geometry().marginsAdded(m))) {
-      if (++whole >= kWholeTicks) stop();
-      return;
-    }
-    whole = 0;
-    xKeepOnScreen(p);
-  });
+  QObject::connect(
+      timer, &QTimer::timeout, timer, [timer, p, framedTicks, whole = 0, framed = 0, unframed = 0]() mutable {
+        const auto stop = [timer, p] {
+          if (p) p->setProperty(kSettling, p->property(kSettling).toInt() - 1);
+          timer->stop();
+          timer->deleteLater();
+        };
+        if (!p || !p->isVisible() || framed > framedTicks || unframed > kUnframedTicks) return stop();
+        const QMargins m = knownFrame(p);
+        xPlaceTrace(p, m.isNull() ? "tick unframed" : "tick");
+        if (m.isNull()) {  // not framed yet
+          ++unframed;
+          return;
+        }
+        ++framed;
+        // Settled: whole, and at the place the program gave it (a window
+        // manager still placing a window reports passing places on the way).
+        QPoint meant = p->geometry().topLeft();
+        const bool atPlace = placedByWindowManager(p) || !xIntendedPlace(p, &meant) || meant == p->geometry().topLeft();
+        if (atPlace && availableArea(p).contains(p->geometry().marginsAdded(m))) {
+          if (++whole >= kWholeTicks) stop();
+          return;
+        }
+        whole = 0;
+        xKeepOnScreen(p);
+      });
   w->setProperty(kSettling, w->property(kSettling).toInt() + 1);  // the timers settling it
   timer->start();
 }

@@ -63,13 +63,14 @@ QString xSealSecret(const QString& clear) {
   if (RAND_bytes(o, kNonceBytes) != 1) return {};
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
   int len = 0, fin = 0;
-  bool ok = ctx && EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-            EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1 &&
-            EVP_EncryptInit_ex(ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.constData()), o) == 1 &&
-            EVP_EncryptUpdate(ctx, o + kNonceBytes, &len, reinterpret_cast<const unsigned char*>(plain.constData()),
-                              static_cast<int>(plain.size())) == 1 &&
-            EVP_EncryptFinal_ex(ctx, o + kNonceBytes + len, &fin) == 1 &&
-            EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kTagBytes, o + kNonceBytes + plain.size()) == 1;
+  bool ok =
+      ctx && EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+      EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1 &&
+      EVP_EncryptInit_ex(ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.constData()), o) == 1 &&
+      EVP_EncryptUpdate(ctx, o + kNonceBytes, &len, reinterpret_cast<const unsigned char*>(plain.constData()),
+                        static_cast<int>(plain.size())) == 1 &&
+      EVP_EncryptFinal_ex(ctx, o + kNonceBytes + len, &fin) == 1 &&
+      EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kTagBytes, o + kNonceBytes + plain.size()) == 1;
   EVP_CIPHER_CTX_free(ctx);
   if (!ok) return {};
   return QString::fromLatin1(kPrefix + out.toBase64());
@@ -87,13 +88,13 @@ QString xOpenSecret(const QString& stored) {
   auto* p = reinterpret_cast<unsigned char*>(plain.data());
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
   int len = 0, fin = 0;
-  bool ok = ctx && EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-            EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1 &&
-            EVP_DecryptInit_ex(ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.constData()), r) == 1 &&
-            EVP_DecryptUpdate(ctx, p, &len, r + kNonceBytes, n) == 1 &&
-            EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagBytes,
-                                const_cast<unsigned char*>(r + kNonceBytes + n)) == 1 &&
-            EVP_DecryptFinal_ex(ctx, p + len, &fin) == 1;
+  bool ok =
+      ctx && EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+      EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1 &&
+      EVP_DecryptInit_ex(ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.constData()), r) == 1 &&
+      EVP_DecryptUpdate(ctx, p, &len, r + kNonceBytes, n) == 1 &&
+      EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagBytes, const_cast<unsigned char*>(r + kNonceBytes + n)) == 1 &&
+      EVP_DecryptFinal_ex(ctx, p + len, &fin) == 1;
   EVP_CIPHER_CTX_free(ctx);
   return ok ? QString::fromUtf8(plain) : QString();
 }

@@ -137,7 +137,8 @@ bool xReadPosition(QWidget* w, const QString& key, int top0, int left0) {
     }
   }
   QRect area(0, 0, 1024, 768);
-  if (QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen()) area = screen->availableGeometry();
+  if (QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen())
+    area = screen->availableGeometry();
   if (area.height() < top + 40) top = 100;
   if (area.width() < left + 10) left = 10;
   if (top < 0) top = 0;
@@ -222,13 +223,17 @@ QString xFontFamily(const QString& storedName) {
   static const struct {
     const char* stored;
     const char* family;
-  } map[] = {{"굴림체", "NanumGothicCoding"}, {"돋움체", "NanumGothicCoding"},
+  } map[] = {{"굴림체", "NanumGothicCoding"},
+             {"돋움체", "NanumGothicCoding"},
              // The bold waybill templates: the bold face of the same
              // double-width coding font, so template columns still line up.
              {"HY헤드라인M", "NanumGothicCoding"},
-             {"굴림", "NanumGothic"},        {"돋움", "NanumGothic"},
-             {"바탕체", "NanumMyeongjo"},    {"바탕", "NanumMyeongjo"},
-             {"나눔고딕", "NanumGothic"},    {"Arial Narrow", "Liberation Sans Narrow"}};
+             {"굴림", "NanumGothic"},
+             {"돋움", "NanumGothic"},
+             {"바탕체", "NanumMyeongjo"},
+             {"바탕", "NanumMyeongjo"},
+             {"나눔고딕", "NanumGothic"},
+             {"Arial Narrow", "Liberation Sans Narrow"}};
   const QStringList families = QFontDatabase::families();
   if (families.contains(storedName, Qt::CaseInsensitive)) return storedName;
   for (const auto& m : map)
@@ -300,7 +305,7 @@ bool xLoadGridLayout(const QString& key, QTableView* grid) {
       if (ok && width >= 0) header->resizeSection(col, width);
       const int cur = model->headerData(col, Qt::Horizontal, kColumnAlignRole).toInt();
       const QString letter = ini.value("ALI", idx, alignLetter(cur));
-      const int align = letter == "L" ? int(Qt::AlignLeft | Qt::AlignVCenter)
+      const int align = letter == "L"   ? int(Qt::AlignLeft | Qt::AlignVCenter)
                         : letter == "R" ? int(Qt::AlignRight | Qt::AlignVCenter)
                                         : int(Qt::AlignCenter);
       model->setHeaderData(col, Qt::Horizontal, align, kColumnAlignRole);
@@ -331,8 +336,7 @@ bool xSaveGridLayout(const QString& key, QTableView* grid) {
       const QString idx = QString::number(visual);
       ini.setValue("FLD", idx, fieldNameOf(model, logical));
       ini.setValue("LEN", idx, QString::number(header->sectionSize(logical)));
-      ini.setValue("ALI", idx,
-                   alignLetter(model->headerData(logical, Qt::Horizontal, kColumnAlignRole).toInt()));
+      ini.setValue("ALI", idx, alignLetter(model->headerData(logical, Qt::Horizontal, kColumnAlignRole).toInt()));
     }
   }
   ini.setValue("VAR", "FSIZE", QString::number(grid->font().pointSize()));
@@ -360,8 +364,7 @@ void xListDirectory(const QString& pattern, aDirectory& out) {
   const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(mask.isEmpty() ? "*" : mask),
                               QRegularExpression::CaseInsensitiveOption);
   QDir dir(folder);
-  const QFileInfoList entries =
-      dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name);
+  const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name);
   for (const QFileInfo& fi : entries) {
     if (!re.match(fi.fileName()).hasMatch()) continue;
     if (!fi.isDir() && fi.size() == 0) continue;
@@ -393,8 +396,8 @@ QString xRepeatStr(const QString& text, int count) { return count <= 0 ? QString
 QString xWindowsKind() { return QStringLiteral("98"); }
 
 QString xUserTablePassword() {
-  return xIniRead(xLogFile(QStringLiteral("KVUSER.INI")), QStringLiteral("PASS"),
-                  QStringLiteral("UserTablePass"), QString::fromLatin1(kDefaultUserTablePassword));
+  return xIniRead(xLogFile(QStringLiteral("KVUSER.INI")), QStringLiteral("PASS"), QStringLiteral("UserTablePass"),
+                  QString::fromLatin1(kDefaultUserTablePassword));
 }
 
 namespace {

@@ -69,7 +69,7 @@ bool xIsFixedSize(const QWidget* w);
 unsigned int xFormColor();
 // The automatic palette, entries 1..12 (entry 0 unused).
 unsigned int xPaletteColor(int index);
-constexpr unsigned int kFixedGrey = 15461355;   // 0x00EBEBEB
+constexpr unsigned int kFixedGrey = 15461355;  // 0x00EBEBEB
 constexpr unsigned int kDefaultUserColor = 16777215;
 
 // ---- grid layouts (LOG/<key>.INI) -----------------------------------------
@@ -77,8 +77,8 @@ constexpr unsigned int kDefaultUserColor = 16777215;
 // Header roles a grid's model answers: the field name of a column and its
 // alignment (Qt::Alignment as int). Models used by grids accept
 // setHeaderData() for the alignment role.
-constexpr int kFieldNameRole = 0x0100 + 100;      // Qt::UserRole + 100
-constexpr int kColumnAlignRole = 0x0100 + 101;    // Qt::UserRole + 101
+constexpr int kFieldNameRole = 0x0100 + 100;    // Qt::UserRole + 100
+constexpr int kColumnAlignRole = 0x0100 + 101;  // Qt::UserRole + 101
 
 bool xLoadGridLayout(const QString& key, QTableView* grid);
 bool xSaveGridLayout(const QString& key, QTableView* grid);
@@ -116,11 +116,11 @@ QString xUserTablePassword();
 // ---- small routines ---------------------------------------------------------
 
 struct aDirectoryEntry {
-  QString name;   // blank-padded to 32 bytes and cut at 32
+  QString name;  // blank-padded to 32 bytes and cut at 32
   qint32 size = 0;
-  QString date;   // "YYYY.MM.DD" of the last write
-  QString time;   // "HH:MM" of the last write
-  QString kind;   // "D" folder, "F" file
+  QString date;  // "YYYY.MM.DD" of the last write
+  QString time;  // "HH:MM" of the last write
+  QString kind;  // "D" folder, "F" file
 };
 using aDirectory = QVector<aDirectoryEntry>;
 using aString99 = std::array<QString, 99>;

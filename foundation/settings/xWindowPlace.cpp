@@ -24,8 +24,14 @@ void xPlaceClient(QWidget* w, QPoint corner, const QRect& area) {
   if (frame.top() < area.top()) frame.moveTop(area.top());
   // setGeometry() places the client area whether or not the frame is known.
   xPlaceTrace(w, QStringLiteral("xPlaceClient asked %1,%2 margins %3/%4 to %5,%6")
-                     .arg(corner.x()).arg(corner.y()).arg(m.left()).arg(m.top())
-                     .arg(frame.left() + m.left()).arg(frame.top() + m.top()).toLatin1().constData());
+                     .arg(corner.x())
+                     .arg(corner.y())
+                     .arg(m.left())
+                     .arg(m.top())
+                     .arg(frame.left() + m.left())
+                     .arg(frame.top() + m.top())
+                     .toLatin1()
+                     .constData());
   const QPoint client = frame.topLeft() + QPoint(m.left(), m.top());
   w->setGeometry(QRect(client, w->size()));
   xSetIntendedPlace(w, client);
@@ -33,6 +39,7 @@ void xPlaceClient(QWidget* w, QPoint corner, const QRect& area) {
 
 void xPlaceClient(QWidget* w, QPoint corner) {
   QRect area(0, 0, 1024, 768);
-  if (QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen()) area = screen->availableGeometry();
+  if (QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen())
+    area = screen->availableGeometry();
   xPlaceClient(w, corner, area);
 }

@@ -42,8 +42,7 @@ void paintBackground(QWidget* w, unsigned int winColor) {
 }
 
 void paintSwatch(QWidget* w, unsigned int winColor) {
-  w->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid #808080;")
-                       .arg(xQColor(winColor).name()));
+  w->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid #808080;").arg(xQColor(winColor).name()));
 }
 
 QWidget* page(QTabWidget* tabs, const QString& title) {
@@ -133,8 +132,8 @@ TFormKVServer::TFormKVServer(QWidget* parent) : QDialog(parent) {
   {
     QWidget* p = page(PageControl, QStringLiteral(" 3.화면색상지정   "));
     auto* g = new QGridLayout(p);
-    RadioButtonC1 = new QRadioButton(
-        QStringLiteral("1. 색상기능을 사용하지 않습니다. (  회색바탕에 검정글씨로 나타납니다  )"), p);
+    RadioButtonC1 =
+        new QRadioButton(QStringLiteral("1. 색상기능을 사용하지 않습니다. (  회색바탕에 검정글씨로 나타납니다  )"), p);
     RadioButtonC2 = new QRadioButton(QStringLiteral("2. 화면의 색상을 자동으로 변경해주는 기능을 사용합니다."), p);
     RadioButtonC3 = new QRadioButton(QStringLiteral("3. 오른쪽에 보이는 것과 같은 색상을 사용합니다."), p);
     g->addWidget(RadioButtonC1, 0, 0);
@@ -167,10 +166,11 @@ TFormKVServer::TFormKVServer(QWidget* parent) : QDialog(parent) {
   {
     QWidget* p = page(PageControl, QStringLiteral(" 4.웹서버백업 "));
     auto* g = new QVBoxLayout(p);
-    g->addWidget(line(p, QStringLiteral("\"웹서버백업\" 서비스는 PC에 저장된 고객자료를 웹서버에 보관하는 기능입니다.")));
-    g->addWidget(line(p, QStringLiteral("바이러스나 하드디스크 고장으로 인한 자료손실을 방지할 수 있습니다.")));
     g->addWidget(
-        line(p, QStringLiteral("프로그램을 실행하면 하루에 한번 전체 고객자료가 암호화된 압축파일로 웹서버에 보관됩니다.")));
+        line(p, QStringLiteral("\"웹서버백업\" 서비스는 PC에 저장된 고객자료를 웹서버에 보관하는 기능입니다.")));
+    g->addWidget(line(p, QStringLiteral("바이러스나 하드디스크 고장으로 인한 자료손실을 방지할 수 있습니다.")));
+    g->addWidget(line(
+        p, QStringLiteral("프로그램을 실행하면 하루에 한번 전체 고객자료가 암호화된 압축파일로 웹서버에 보관됩니다.")));
     g->addWidget(line(
         p, QStringLiteral("하루에 한번 이상 백업하려면 [웹서버보관] 버튼을 클릭하면 수시로 웹서버에 보관됩니다.")));
     CheckBoxAutoBack = new QCheckBox(QStringLiteral("1. 웹서버에 자료보관 기능을 사용합니다."), p);
@@ -192,16 +192,24 @@ TFormKVServer::TFormKVServer(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(ButtonCancel);
   v->addLayout(buttons);
 
-  const QList<QPair<QWidget*, const char*>> names = {
-      {CheckBoxHomePage, "CheckBoxHomePage"}, {CheckBoxAutoSave, "CheckBoxAutoSave"},
-      {CheckBoxDispFull, "CheckBoxDispFull"}, {CheckBoxAppMode, "CheckBoxAppMode"},
-      {CheckBoxDateShow, "CheckBoxDateShow"}, {CheckBoxAutoBack, "CheckBoxAutoBack"},
-      {xEditAppName, "xEditAppName"},         {xEditServerName, "xEditServerName"},
-      {RadioButtonC1, "RadioButtonC1"},       {RadioButtonC2, "RadioButtonC2"},
-      {RadioButtonC3, "RadioButtonC3"},       {ButtonHere, "ButtonHere"},
-      {ButtonBrowse, "ButtonBrowse"},         {ButtonColor, "ButtonColor"},
-      {ButtonTable, "ButtonTable"},           {ButtonHelp, "ButtonHelp"},
-      {ButtonSave, "ButtonSave"},             {ButtonCancel, "ButtonCancel"}};
+  const QList<QPair<QWidget*, const char*>> names = {{CheckBoxHomePage, "CheckBoxHomePage"},
+                                                     {CheckBoxAutoSave, "CheckBoxAutoSave"},
+                                                     {CheckBoxDispFull, "CheckBoxDispFull"},
+                                                     {CheckBoxAppMode, "CheckBoxAppMode"},
+                                                     {CheckBoxDateShow, "CheckBoxDateShow"},
+                                                     {CheckBoxAutoBack, "CheckBoxAutoBack"},
+                                                     {xEditAppName, "xEditAppName"},
+                                                     {xEditServerName, "xEditServerName"},
+                                                     {RadioButtonC1, "RadioButtonC1"},
+                                                     {RadioButtonC2, "RadioButtonC2"},
+                                                     {RadioButtonC3, "RadioButtonC3"},
+                                                     {ButtonHere, "ButtonHere"},
+                                                     {ButtonBrowse, "ButtonBrowse"},
+                                                     {ButtonColor, "ButtonColor"},
+                                                     {ButtonTable, "ButtonTable"},
+                                                     {ButtonHelp, "ButtonHelp"},
+                                                     {ButtonSave, "ButtonSave"},
+                                                     {ButtonCancel, "ButtonCancel"}};
   for (const auto& n : names) n.first->setObjectName(QString::fromLatin1(n.second));
 
   connect(ButtonHere, &QPushButton::clicked, this, [this] { xEditServerName->setText(xProgramFolder()); });
@@ -237,9 +245,12 @@ void TFormKVServer::LoadSettings() {
   CheckBoxAutoBack->setChecked(xIniRead(u, "SERVER", "AutoBackMode", "1") == QLatin1String("1"));
   const QString c = colorIni();
   const QString mode = xIniRead(c, "COLOR", "ColorMode", "1");
-  if (mode == QLatin1String("1")) RadioButtonC1->setChecked(true);
-  else if (mode == QLatin1String("2")) RadioButtonC2->setChecked(true);
-  else RadioButtonC3->setChecked(true);
+  if (mode == QLatin1String("1"))
+    RadioButtonC1->setChecked(true);
+  else if (mode == QLatin1String("2"))
+    RadioButtonC2->setChecked(true);
+  else
+    RadioButtonC3->setChecked(true);
   setSampleColor(static_cast<unsigned int>(xIniReadInt(c, "COLOR", "ColorUser", 15461355)));
 }
 
@@ -253,7 +264,7 @@ bool TFormKVServer::SaveSettings() {
   xEnsureLogFolder();
   const QString u = userIni();
   const QString c = colorIni();
-  const QString mode = RadioButtonC1->isChecked() ? QStringLiteral("1")
+  const QString mode = RadioButtonC1->isChecked()   ? QStringLiteral("1")
                        : RadioButtonC2->isChecked() ? QStringLiteral("2")
                                                     : QStringLiteral("3");
   const struct {

@@ -38,10 +38,10 @@ class TFormKVServer : public QDialog {
   QRadioButton* RadioButtonC3 = nullptr;
   QLineEdit* EditColor = nullptr;  // read-only colour sample
   QPushButton* Tiles[3] = {};
-  QPushButton* ButtonHere = nullptr;     // "현재위치로 지정"
-  QPushButton* ButtonBrowse = nullptr;   // "네트워크 검색"
-  QPushButton* ButtonColor = nullptr;    // "색상변경"
-  QPushButton* ButtonTable = nullptr;    // "사용중인 색상들 보기"
+  QPushButton* ButtonHere = nullptr;    // "현재위치로 지정"
+  QPushButton* ButtonBrowse = nullptr;  // "네트워크 검색"
+  QPushButton* ButtonColor = nullptr;   // "색상변경"
+  QPushButton* ButtonTable = nullptr;   // "사용중인 색상들 보기"
   QPushButton* ButtonHelp = nullptr;
   QPushButton* ButtonSave = nullptr;
   QPushButton* ButtonCancel = nullptr;

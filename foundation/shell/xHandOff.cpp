@@ -66,8 +66,10 @@ std::function<bool(const QUrl&)>& urlOpener() {
 }  // namespace
 
 void xRegisterScreen(const QString& className, xScreenFactory factory) {
-  if (factory) factories().insert(className, std::move(factory));
-  else factories().remove(className);
+  if (factory)
+    factories().insert(className, std::move(factory));
+  else
+    factories().remove(className);
 }
 
 bool xScreenRegistered(const QString& className) { return factories().contains(className); }
@@ -91,8 +93,10 @@ void xClearScreenRegistry() {
 QWidget* xScreenInstance(const QString& formName) { return instances().value(formName).data(); }
 
 void xSetScreenInstance(const QString& formName, QWidget* screen) {
-  if (screen) instances().insert(formName, screen);
-  else instances().remove(formName);
+  if (screen)
+    instances().insert(formName, screen);
+  else
+    instances().remove(formName);
 }
 
 void xRegisterOrderWindow(xOrderWindowFactory factory) { orderWindowFactory() = std::move(factory); }
@@ -111,8 +115,10 @@ QString& appTitle() {
 }  // namespace
 
 void xRegisterAction(const QString& name, xAction action) {
-  if (action) actions().insert(name, std::move(action));
-  else actions().remove(name);
+  if (action)
+    actions().insert(name, std::move(action));
+  else
+    actions().remove(name);
 }
 bool xActionRegistered(const QString& name) { return actions().contains(name); }
 bool xRunAction(const QString& name, QWidget* owner) {
@@ -171,7 +177,8 @@ bool xOpenWebPage(const QString& name, const QString& kind) {
 
 bool xRegisterServer(const QString& path) {
   if (!QFileInfo::exists(path)) {
-    xMessage(path + QStringLiteral("을 찾을수가 없습니다\r프로그램이 설치된 폴더안에 반드시 이 파일이 있어야만 합니다"));
+    xMessage(path +
+             QStringLiteral("을 찾을수가 없습니다\r프로그램이 설치된 폴더안에 반드시 이 파일이 있어야만 합니다"));
     return false;
   }
   // There is no component registry on this system: the file cannot be

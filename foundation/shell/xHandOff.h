@@ -47,8 +47,7 @@ class Condition;
 // (caller-ID line label), CallerKey (CIDSNUM). OpenOrderWindow and
 // ShowGuestRecord have this type.
 using TCallerEvent = std::function<bool(QObject* sender, const QString& tel, const QString& customerNo,
-                                        const QString& kind, const QString& line,
-                                        const QString& callerKey)>;
+                                        const QString& kind, const QString& line, const QString& callerKey)>;
 
 // The 14 texts of a chosen business partner, in the order EJDOC01, EJDOC12,
 // EJDOC34, EJDOC04, EJDOC03, EJDOC05, EJDOC06, EJDOC07, EJDOC09, EJDOC24,

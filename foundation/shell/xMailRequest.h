@@ -11,7 +11,6 @@ class xDataSet;
 class IxMailRequest {
  public:
   virtual ~IxMailRequest() = default;
-  virtual void setMailRequest(const QString& mode, const QString& name, const QString& address,
-                              xDataSet* dataset) = 0;
+  virtual void setMailRequest(const QString& mode, const QString& name, const QString& address, xDataSet* dataset) = 0;
   virtual void showMailWindow() = 0;
 };

@@ -60,8 +60,7 @@ bool xShowPictureModal(QWidget* owner, const QString& key, const QString& name, 
   return runModal(m);
 }
 
-bool xShowSharedPicture(const QString& key, const QString& name, const QString& address1,
-                        const QString& address2) {
+bool xShowSharedPicture(const QString& key, const QString& name, const QString& address1, const QString& address2) {
   QWidget* w = xScreenInstance(QStringLiteral("FormKVImage"));
   auto* face = dynamic_cast<IxKVImage*>(w);
   if (!face) return false;

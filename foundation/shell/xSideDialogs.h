@@ -49,8 +49,7 @@ bool xShowPictureModal(QWidget* owner, const QString& key, const QString& name, 
 // The program's long-lived picture window (form "FormKVImage"), shown
 // without modality and switched to this key (an already visible window
 // changes customer). False when the program has none.
-bool xShowSharedPicture(const QString& key, const QString& name, const QString& address1,
-                        const QString& address2);
+bool xShowSharedPicture(const QString& key, const QString& name, const QString& address1, const QString& address2);
 
 // ---- calendar-kind picker ----------------------------------------------------------
 

@@ -37,9 +37,8 @@ QString velotaDefault(const QString& key) {
 // The file holds the password: nobody but its owner may read it.
 void ownerOnly(const QString& path) {
   const QByteArray p = QFile::encodeName(path);
-  struct stat st{};
-  if (::stat(p.constData(), &st) == 0 && (st.st_mode & 077) != 0)
-    ::chmod(p.constData(), S_IRUSR | S_IWUSR);
+  struct stat st {};
+  if (::stat(p.constData(), &st) == 0 && (st.st_mode & 077) != 0) ::chmod(p.constData(), S_IRUSR | S_IWUSR);
 }
 
 // The whole text of a CP949 memo file as bytes, lines joined by CR LF;
@@ -93,8 +92,7 @@ Status parseStatus(const QString& answer) {
 
 // "YYYY-MM-DD HH:MM..." as "YYYY.MM.DD" and "HH:MM"; false for any other text.
 bool memoDateTime(const QString& text, QString& date, QString& time) {
-  static const QRegularExpression shape(
-      QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2}) (\\d{2}):(\\d{2})"));
+  static const QRegularExpression shape(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2}) (\\d{2}):(\\d{2})"));
   const QRegularExpressionMatch m = shape.match(text);
   if (!m.hasMatch()) return false;
   if (!QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()).isValid()) return false;
@@ -228,8 +226,7 @@ bool TSyncComm::post(const QString& path, const Pairs& pairs, QString* answer) {
 bool TSyncComm::Login(bool showMessages) {
   LoadSettings();
   QString answer;
-  if (!post(QStringLiteral("/CSlogin"), {{QStringLiteral("uid"), ID}, {QStringLiteral("pwd"), Password}},
-            &answer))
+  if (!post(QStringLiteral("/CSlogin"), {{QStringLiteral("uid"), ID}, {QStringLiteral("pwd"), Password}}, &answer))
     return fail(kNoSite, showMessages);
   const Status s = parseStatus(answer);
   if (!s.isStatus) return fail(kNoSite, showMessages);
@@ -314,18 +311,17 @@ bool TSyncComm::UpdateCustomer(bool showMessages) {
       xDataSet ds;
       OpenKVSYNC(DataRoot, ds, false);
       ds.setOrderByName(QStringLiteral("SYNC01"));
-      wantMemo = !(ds.seek(Data.SYNC01) &&
-                   ds.fieldText(QStringLiteral("SYNC01")) == asStored(ds, "SYNC01", Data.SYNC01));
+      wantMemo =
+          !(ds.seek(Data.SYNC01) && ds.fieldText(QStringLiteral("SYNC01")) == asStored(ds, "SYNC01", Data.SYNC01));
       ds.close();
     } catch (const std::exception&) {
       wantMemo = true;
     }
   }
   QByteArray memoBytes;
-  if (wantMemo && !xIsBlank(Data.SYNC13) &&
-      xIsSafeFileKey(xTrim(Data.SYNC13))) {
-    const QString path = xResolvePath(xJoinPath(DataRoot, QStringLiteral("MEMO/") + xTrim(Data.SYNC13) +
-                                                              QStringLiteral(".TXT")));
+  if (wantMemo && !xIsBlank(Data.SYNC13) && xIsSafeFileKey(xTrim(Data.SYNC13))) {
+    const QString path =
+        xResolvePath(xJoinPath(DataRoot, QStringLiteral("MEMO/") + xTrim(Data.SYNC13) + QStringLiteral(".TXT")));
     memoFileBytes(path, memoBytes);
   }
   // The memo is already CP949: it goes into the body as its bytes.
@@ -342,8 +338,8 @@ bool TSyncComm::UpdateCustomer(bool showMessages) {
   for (int i = 0; i < 20; ++i)
     after.push_back({QStringLiteral("subject%1").arg(i + 1, 2, 10, QLatin1Char('0')), Data.HEAD[size_t(i)]});
   for (int i = 0; i < 20; ++i)
-    after.push_back({QStringLiteral("remark%1").arg(i + 1, 2, 10, QLatin1Char('0')),
-                     MarkLeadingBlanks(Data.DATA[size_t(i)])});
+    after.push_back(
+        {QStringLiteral("remark%1").arg(i + 1, 2, 10, QLatin1Char('0')), MarkLeadingBlanks(Data.DATA[size_t(i)])});
   bool ok1 = false, ok2 = false;
   QByteArray body = FormBody(pairs, &ok1);
   const QByteArray tail = FormBody(after, &ok2);
@@ -368,8 +364,8 @@ int TSyncComm::FetchMemos(bool showMessages) {
     fail(kNoSite, showMessages);
     return 0;
   }
-  int stored = 0;  // appended now
-  int inTable = 0; // memos of the answer that are in the table afterwards
+  int stored = 0;   // appended now
+  int inTable = 0;  // memos of the answer that are in the table afterwards
   try {
     xDataSet ds;
     OpenKVSYME(DataRoot, ds, false);
@@ -403,8 +399,7 @@ int TSyncComm::FetchMemos(bool showMessages) {
         bool seen = false;
         if (ds.seek(storedKey)) {
           for (; !t.eof() && ds.fieldText(QStringLiteral("SYME01")) == storedKey; t.skip()) {
-            if (ds.fieldText(QStringLiteral("SYME09")) == date &&
-                ds.fieldText(QStringLiteral("SYME10")) == time &&
+            if (ds.fieldText(QStringLiteral("SYME09")) == date && ds.fieldText(QStringLiteral("SYME10")) == time &&
                 xFromCP949(QByteArray::fromStdString(t.memo("SYME16"))) == memo) {
               seen = true;
               break;
@@ -459,8 +454,7 @@ bool TSyncComm::UpdateMemo(bool showMessages) {
   QByteArray memo;
   if (path.isEmpty() || !memoFileBytes(xResolvePath(path), memo)) return false;
   bool ok = false;
-  QByteArray body =
-      FormBody({{QStringLiteral("bizRegNo"), bizDigits()}, {QStringLiteral("seqNo"), Data.SYNC01}}, &ok);
+  QByteArray body = FormBody({{QStringLiteral("bizRegNo"), bizDigits()}, {QStringLiteral("seqNo"), Data.SYNC01}}, &ok);
   if (!ok) return fail(kNoSite, showMessages);
   const QByteArray encoded = xFormEncodeBytes(memo);
   if (!encoded.isEmpty()) body += (body.isEmpty() ? "" : "&") + QByteArray("memo=") + encoded;

@@ -33,8 +33,8 @@ bool xWriteVelota(const QString& key, const QString& value);
 // HEAD01..HEAD20 and DATA01..DATA20 (55 texts). Every text but the send mode
 // is also a field of KVSYNC.DBF.
 struct TSyncData {
-  QString SYNC01, SYNC02, SYNC03, SYNC04, SYNC05, SYNC06, SYNC07, SYNC08, SYNC09, SYNC10, SYNC11,
-      SYNC12, SYNC13, SYNC14;
+  QString SYNC01, SYNC02, SYNC03, SYNC04, SYNC05, SYNC06, SYNC07, SYNC08, SYNC09, SYNC10, SYNC11, SYNC12, SYNC13,
+      SYNC14;
   QString SendMode;
   std::array<QString, 20> HEAD;  // HEAD[0] is HEAD01
   std::array<QString, 20> DATA;  // DATA[0] is DATA01
@@ -47,8 +47,8 @@ struct TSyncData {
 
 // Customer look-up by key: (key; out number, name, information, telephone,
 // mobile) -> found.
-using TFindGuest = std::function<bool(const QString& key, QString& number, QString& name,
-                                      QString& info, QString& tel, QString& mobile)>;
+using TFindGuest = std::function<bool(const QString& key, QString& number, QString& name, QString& info, QString& tel,
+                                      QString& mobile)>;
 
 // ---- the client ----------------------------------------------------------------
 

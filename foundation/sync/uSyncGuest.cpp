@@ -39,8 +39,7 @@ QString lineText(const xDataSet& ds) {
 
 }  // namespace
 
-TSyncData xBuildGuestSyncData(const QString& mode, const QString& action, const QString& customerNo,
-                              bool withMemo) {
+TSyncData xBuildGuestSyncData(const QString& mode, const QString& action, const QString& customerNo, bool withMemo) {
   TSyncData d;
   d.SYNC09 = xDateToStr(xToday());
   d.SYNC10 = xNowHHMM();
@@ -127,16 +126,15 @@ TSyncData xBuildGuestSyncData(const QString& mode, const QString& action, const 
       d.HEAD[5] = xTrim(ds.fieldText(QStringLiteral("DQD07")));
       d.DATA[4] = ds.fieldText(QStringLiteral("DQD04")) + QLatin1Char(' ') +
                   xTrim(number(ds, "DQD10", QStringLiteral("9,999,999")));
-      d.DATA[5] = ds.fieldText(QStringLiteral("DQD05")) + QLatin1Char(' ') +
-                  xTrim(ds.fieldText(QStringLiteral("DQD1E")));
+      d.DATA[5] =
+          ds.fieldText(QStringLiteral("DQD05")) + QLatin1Char(' ') + xTrim(ds.fieldText(QStringLiteral("DQD1E")));
     }
     ds.close();
   }
   return d;
 }
 
-void SyncGuestToApp(const QString& mode, const QString& action, const QString& customerNo,
-                     bool withMemo) {
+void SyncGuestToApp(const QString& mode, const QString& action, const QString& customerNo, bool withMemo) {
   TSyncComm comm;
   comm.Data = xBuildGuestSyncData(mode, action, customerNo, withMemo);
   comm.Send();
@@ -160,8 +158,8 @@ bool FindGuestBySeqNo(const QString& key, QString& number, QString& name, QStrin
   return found;
 }
 
-bool AddGuestMemoLine(const QString& customerNo, const QString& prefix1, const QString& prefix2,
-                      const QString& memo, QString& fileName) {
+bool AddGuestMemoLine(const QString& customerNo, const QString& prefix1, const QString& prefix2, const QString& memo,
+                      QString& fileName) {
   const QString no = xTrim(customerNo);
   if (no.isEmpty()) return false;
   const QString path = xCustomerMemoPath(no);

@@ -16,7 +16,7 @@
 #include <QStringList>
 
 struct xFtpAccount {
-  QString host;      // "ftp://host:port", "ftp://host" or "host" (port 21)
+  QString host;  // "ftp://host:port", "ftp://host" or "host" (port 21)
   QString user;
   QString password;
   bool active = true;  // active mode (the server connects back); false: passive

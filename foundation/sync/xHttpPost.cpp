@@ -72,8 +72,7 @@ xHttpResult perform(CURL* curl, const QString& url, curl_slist* headers, const Q
   if (rc != CURLE_OK) {
     result.error = QString::fromUtf8(curl_easy_strerror(rc));
     result.timedOut = rc == CURLE_OPERATION_TIMEDOUT;
-  }
-  else if (status < 200 || status > 299)
+  } else if (status < 200 || status > 299)
     result.error = QStringLiteral("HTTP status %1").arg(status);
   else
     result.ok = true;
@@ -175,8 +174,8 @@ xFormAnswer xFormPost(const QString& base, const QString& path, const xFormPairs
   return xFormPostBody(base, path, body);
 }
 
-xFormAnswer xFilePost(const QString& base, const QString& path, const QString& partName,
-                      const QString& filePath, const QString& fileName, const QByteArray& contentType) {
+xFormAnswer xFilePost(const QString& base, const QString& path, const QString& partName, const QString& filePath,
+                      const QString& fileName, const QByteArray& contentType) {
   const QString url = xPeerUrl(base, path);
   if (url.isEmpty()) return failed(QStringLiteral("no peer address"));
   QFile file(filePath);
@@ -215,9 +214,9 @@ QByteArray xFormEncodeBytes(const QByteArray& bytes) {
   out.reserve(bytes.size() * 3);
   for (const char ch : bytes) {
     const unsigned char c = static_cast<unsigned char>(ch);
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '!' || c == '$' || c == '\'' || c == '(' || c == ')' || c == '*' ||
-                       c == '-' || c == '.' || c == '@' || c == '_';
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '!' ||
+                       c == '$' || c == '\'' || c == '(' || c == ')' || c == '*' || c == '-' || c == '.' || c == '@' ||
+                       c == '_';
     if (plain) {
       out += char(c);
     } else if (c == ' ') {

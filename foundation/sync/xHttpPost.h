@@ -19,10 +19,10 @@ xHttpTimeouts xHttpPostTimeouts();
 void xSetHttpPostTimeouts(const xHttpTimeouts& timeouts);
 
 struct xHttpResult {
-  bool ok = false;     // an answer with a 2xx status arrived
-  int status = 0;      // HTTP status, 0 when none arrived
-  QByteArray body;     // the answer's bytes
-  QString error;       // why it failed (for logs and tests, never shown)
+  bool ok = false;        // an answer with a 2xx status arrived
+  int status = 0;         // HTTP status, 0 when none arrived
+  QByteArray body;        // the answer's bytes
+  QString error;          // why it failed (for logs and tests, never shown)
   bool timedOut = false;  // a connect or total time-out ended it
 };
 
@@ -82,5 +82,5 @@ xFormAnswer xFormPostBody(const QString& base, const QString& path, const QByteA
 // Posts one file as multipart form data (libcurl's MIME API): a single part
 // named `partName` carrying the file's bytes under `fileName` with the
 // given content type. A blank base or an unreadable file fails at once.
-xFormAnswer xFilePost(const QString& base, const QString& path, const QString& partName,
-                      const QString& filePath, const QString& fileName, const QByteArray& contentType);
+xFormAnswer xFilePost(const QString& base, const QString& path, const QString& partName, const QString& filePath,
+                      const QString& fileName, const QByteArray& contentType);

@@ -47,8 +47,8 @@ std::string fieldBytes(const xbase::Table& t, const char* field, const QString& 
 
 }  // namespace
 
-void WriteEvent(const QString& category, const QString& action, const QString& keyBefore,
-                const QString& valueAfter, xDataSet& events) {
+void WriteEvent(const QString& category, const QString& action, const QString& keyBefore, const QString& valueAfter,
+                xDataSet& events) {
   xbase::Table& t = events.table();
   const QDateTime now = xNow();
   t.appendBlank();  // current and locked
@@ -245,8 +245,10 @@ class EventDelegate : public QStyledItemDelegate {
     const QString action = index.sibling(index.row(), kColAction).data().toString().trimmed();
     QColor text;
     if (index.column() == kColAction) {
-      if (action == QStringLiteral("삭제")) text = Qt::red;
-      else if (action == QStringLiteral("수정")) text = Qt::blue;
+      if (action == QStringLiteral("삭제"))
+        text = Qt::red;
+      else if (action == QStringLiteral("수정"))
+        text = Qt::blue;
     } else if (index.column() == kColKey) {
       if (action == QStringLiteral("시작") || action == QStringLiteral("종료")) text = Qt::red;
     }
@@ -296,8 +298,7 @@ TFormKVEvent::TFormKVEvent(QWidget* parent) : QDialog(parent) {
   ActionSortDate = PopupMenu->addAction(QStringLiteral("&1. 작업일자순 정렬"));
   ActionSortKey = PopupMenu->addAction(QStringLiteral("&2. 고객번호순 정렬"));
   ActionExport = PopupMenu->addAction(QStringLiteral("&3. 범위설정 후 엑셀저장"));
-  ActionFont = PopupMenu->addAction(
-      QStringLiteral("&4. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
+  ActionFont = PopupMenu->addAction(QStringLiteral("&4. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
   ActionResetLayout = PopupMenu->addAction(
       QStringLiteral("&5. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"));
   ActionExport->setEnabled(false);

@@ -30,8 +30,8 @@ class xTableModel;
 // opens and closes the change-log dataset. Raises the engine's error
 // (xbase::Error) when the row cannot be written; a text that CP949 cannot
 // hold is stored blank rather than as "?".
-void WriteEvent(const QString& category, const QString& action, const QString& keyBefore,
-                const QString& valueAfter, xDataSet& events);
+void WriteEvent(const QString& category, const QString& action, const QString& keyBefore, const QString& valueAfter,
+                xDataSet& events);
 
 // The kinds of TFormKVScope92.
 enum xScopeKind { kScopeNone = 0, kScopeDay = 1, kScopeMonth = 2, kScopePeriod = 3 };
@@ -109,8 +109,7 @@ class TFormKVEvent : public QDialog {
   // The export of a range: asks for it with TFormKVScope92 (or takes the
   // given kind and texts when `kind` is not kScopeNone), restricts the table,
   // runs OnExport and restores tag, restriction and row.
-  void exportRange(int kind = kScopeNone, const QString& first = QString(),
-                   const QString& last = QString());
+  void exportRange(int kind = kScopeNone, const QString& first = QString(), const QString& last = QString());
   // Whether the restore button is enabled for the current row.
   void updateButtons();
 

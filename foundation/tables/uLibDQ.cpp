@@ -13,9 +13,9 @@ QString xDayTableName(int year, int month, int day) {
       .arg(day, 2, 10, QLatin1Char('0'));
 }
 
-#define OD_DQ_OPENER(NAME)                                                        \
-  void NAME(const QString& folder, xDataSet& ds, bool fullCommit, bool) {         \
-    xRunOpener(*xFindOpener(#NAME), folder, ds, fullCommit, false);              \
+#define OD_DQ_OPENER(NAME)                                                \
+  void NAME(const QString& folder, xDataSet& ds, bool fullCommit, bool) { \
+    xRunOpener(*xFindOpener(#NAME), folder, ds, fullCommit, false);       \
   }
 OD_DQ_OPENER(OpenDQMTable)
 OD_DQ_OPENER(OpenDQGTable)

@@ -54,8 +54,7 @@ std::vector<xTagDef> tags(std::string_view list) {
   return out;
 }
 
-xOpenerDef fixed(const char* name, const char* table, const char* tagList, unsigned flags = 0,
-                 int selected = 1) {
+xOpenerDef fixed(const char* name, const char* table, const char* tagList, unsigned flags = 0, int selected = 1) {
   xOpenerDef d;
   d.name = name;
   d.table = table;
@@ -66,8 +65,8 @@ xOpenerDef fixed(const char* name, const char* table, const char* tagList, unsig
   return d;
 }
 
-xOpenerDef perKey(const char* name, const char* prefix, const char* schema, const char* folder,
-                  const char* tagList, unsigned flags) {
+xOpenerDef perKey(const char* name, const char* prefix, const char* schema, const char* folder, const char* tagList,
+                  unsigned flags) {
   xOpenerDef d = fixed(name, prefix, tagList, flags);
   d.schema = schema;
   d.shape = xOpenerShape::PerKey;
@@ -85,8 +84,7 @@ xOpenerDef preset(const char* name, const char* table, unsigned flags) {
 std::vector<xOpenerDef> buildMembers() {
   constexpr unsigned R = kOpenRebuild, C = kOpenClosesFirst, I = kOpenIndexClosed;
   std::vector<xOpenerDef> m;
-  m.push_back(fixed("OpenKVEVENT", "KVEVENT.DBF", "KVEVENT01: KVEVENT01; KVEVENT05: KVEVENT05",
-                    kOpenPresetName));
+  m.push_back(fixed("OpenKVEVENT", "KVEVENT.DBF", "KVEVENT01: KVEVENT01; KVEVENT05: KVEVENT05", kOpenPresetName));
   m.push_back(fixed("OpenKVC", "KVC.DBF",
                     "KVM01: KVM01; KVM04: KVM04; KVM05: KVM05; KVC06: KVC06; KVM07: KVM07; "
                     "KVM17: KVM17; KVM21: KVM21; KVM31: KVM31; KVC41: KVM64; KVM65: KVM65; "
@@ -94,8 +92,7 @@ std::vector<xOpenerDef> buildMembers() {
                     R, 3));
   m.push_back(fixed("OpenKVBANK", "KVBANK.DBF", "KVB01: KVB01; KVB02: KVB02+KVB01; KVB03: KVB03", R));
   m.push_back(fixed("OpenKVG", "KVG.DBF", "KVG01: KVG01", R));
-  m.push_back(perKey("OpenCoinBook", "DB", "COIN", "COIN",
-                     "KVB01: KVB01; KVB02: KVB02+KVB03+KVB01; KVB03: KVB03", R));
+  m.push_back(perKey("OpenCoinBook", "DB", "COIN", "COIN", "KVB01: KVB01; KVB02: KVB02+KVB03+KVB01; KVB03: KVB03", R));
   m.push_back(fixed("OpenKVLENT", "KVLENT.DBF", "KVB01: KVB01; KVB03: KVB03", R));
   m.push_back(fixed("OpenKVL", "KVL.DBF", "KVL01: KVL01", R));
   m.push_back(fixed("OpenKVCARD", "KVCARD.DBF", "KVB01: KVB01; KVB03: KVB03", R));
@@ -140,9 +137,8 @@ std::vector<xOpenerDef> buildMembers() {
   m.push_back(fixed("OpenKVFAM", "KVFAM.DBF", "KVFAM01: KVFAM01+KVFAM02", R));
   {
     std::string list;
-    for (const char* f : {"KVM01", "KVM02", "KVM04", "KVM05", "KVM06", "KVM07", "KVM08", "KVM09",
-                          "KVM17", "KVM19", "KVM20", "KVM21", "KVM24", "KVM31", "KVM65", "KVM66",
-                          "KVM67", "KVM00"}) {
+    for (const char* f : {"KVM01", "KVM02", "KVM04", "KVM05", "KVM06", "KVM07", "KVM08", "KVM09", "KVM17", "KVM19",
+                          "KVM20", "KVM21", "KVM24", "KVM31", "KVM65", "KVM66", "KVM67", "KVM00"}) {
       if (!list.empty()) list += "; ";
       list += std::string(f) + ": " + f;
     }
@@ -186,8 +182,7 @@ std::vector<xOpenerDef> buildMembers() {
                     "KVCMSP03: KVCMSP03+KVCMSP01; KVCMSP04: KVCMSP04; KVCMSP08: KVCMSP03+KVCMSP08; "
                     "KVCMSP51: KVCMSP51",
                     C | I | R));
-  m.push_back(fixed("OpenKVCMSD", "KVCMSD.DBF", "KVCMSD01: KVCMSD01+KVCMSD02; KVCMSD02: KVCMSD02+KVCMSD10",
-                    C | I | R));
+  m.push_back(fixed("OpenKVCMSD", "KVCMSD.DBF", "KVCMSD01: KVCMSD01+KVCMSD02; KVCMSD02: KVCMSD02+KVCMSD10", C | I | R));
   m.push_back(fixed("OpenKVCMSBK", "KVCMSBK.DBF", "CMSBK01: CMSBK01", C | I | R));
   m.push_back(perKey("OpenBillTable", "M", "BILL", "BILL",
                      "BCMS01: BCMS01+BCMS32; BCMS06: BCMS06+BCMS02; BCMS02: BCMS02+BCMS23; "
@@ -198,8 +193,7 @@ std::vector<xOpenerDef> buildMembers() {
   m.push_back(perKey("OpenDocMem", "m", "DOCMEM", "DOCMEM", "DMem01: DMem01; DMem02: DMem02", C | I | R));
   m.push_back(perKey("OpenDocAut", "a", "DOCAUT", "DOCAUT", "DAut02: DAut02+DAut01 (descending)", C | I | R));
   m.push_back(fixed("OpenKVTRANS", "KVTRANS.DBF",
-                    "KVTR02: KVTR02+KVTR11+KVTR12+KVTR04; KVTR06: KVTR06+KVTR07; KVTR10: KVTR10+KVTR02",
-                    C | I | R));
+                    "KVTR02: KVTR02+KVTR11+KVTR12+KVTR04; KVTR06: KVTR06+KVTR07; KVTR10: KVTR10+KVTR02", C | I | R));
   m.push_back(fixed("OpenKVMAIL", "KVMAIL.DBF", "MAILGRP: MAILGRP+MAILMSG"));
   m.push_back(fixed("OpenKVGJ", "KVGJ.DBF", "KVGJ01: KVGJ01; KVGJ02: KVGJ02; KVGJ04: KVGJ04"));
   m.push_back(fixed("OpenKVGJS", "KVGJS.DBF", "KVGJS01: KVGJS01+KVGJS07"));
@@ -331,9 +325,7 @@ void xDataSet::setCommitLevel(xbase::CommitLevel level) {
   if (active()) table_->setCommitLevel(level);
 }
 
-QString xDataSet::indexName() const {
-  return indexName_.isEmpty() ? swapExtension(tableName_) : indexName_;
-}
+QString xDataSet::indexName() const { return indexName_.isEmpty() ? swapExtension(tableName_) : indexName_; }
 QString xDataSet::filePath() const { return resolve(join(folder_, tableName_)); }
 QString xDataSet::indexPath() const { return resolve(join(folder_, indexName())); }
 
@@ -405,9 +397,7 @@ void xDataSet::setFieldText(const QString& field, const QString& value, unsigned
   t.replace(name, std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
-bool xDataSet::hasTag(const QString& name) const {
-  return tagNames().contains(name, Qt::CaseInsensitive);
-}
+bool xDataSet::hasTag(const QString& name) const { return tagNames().contains(name, Qt::CaseInsensitive); }
 
 void xDataSet::setOrderByName(const QString& name) {
   const QStringList names = tagNames();
@@ -447,8 +437,7 @@ std::vector<xbase::Field> xEngineFields(const std::string& schemaCode) {
   return out;
 }
 
-bool xCreateTable(xDataSet& ds, const QString& fullPath, const std::string& schemaCode,
-                  const QString& password) {
+bool xCreateTable(xDataSet& ds, const QString& fullPath, const std::string& schemaCode, const QString& password) {
   ds.close();
   try {
     xbase::CreateOptions o;
@@ -502,14 +491,12 @@ constexpr int kIndexBuildWaitMs = 20000;
 // then reports).
 constexpr int kExclusiveMomentWaitMs = 3000;
 
-bool runCreator(const xOpenerDef& def, xDataSet& ds, const QString& path) {
-  return xCreateTable(ds, path, def.schema);
-}
+bool runCreator(const xOpenerDef& def, xDataSet& ds, const QString& path) { return xCreateTable(ds, path, def.schema); }
 
 }  // namespace
 
-void xRunOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool fullCommit,
-                bool rebuild, const QString& key) {
+void xRunOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild,
+                const QString& key) {
   if (def.shape == xOpenerShape::Preset) {
     if (def.has(kOpenPresetShared)) {
       ds.close();
@@ -524,13 +511,13 @@ void xRunOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool
     return;
   }
 
-  const bool periodic = def.shape == xOpenerShape::PerKey || def.shape == xOpenerShape::PerYear ||
-                        def.shape == xOpenerShape::Day;
+  const bool periodic =
+      def.shape == xOpenerShape::PerKey || def.shape == xOpenerShape::PerYear || def.shape == xOpenerShape::Day;
   if (def.has(kOpenClosesFirst) || periodic) ds.close();
 
-  if (periodic && (key.contains(QLatin1Char('/')) || key.contains(QLatin1Char('\\')) ||
-                   key.contains(QLatin1String("..")) ||
-                   QString(key).remove(QLatin1String(".DBF"), Qt::CaseInsensitive).trimmed().isEmpty()))
+  if (periodic &&
+      (key.contains(QLatin1Char('/')) || key.contains(QLatin1Char('\\')) || key.contains(QLatin1String("..")) ||
+       QString(key).remove(QLatin1String(".DBF"), Qt::CaseInsensitive).trimmed().isEmpty()))
     throw xbase::Error("Invalid table name [" + key.toStdString() + "]");
   const QString dir = memberFolder(def, folder);
 
@@ -647,9 +634,9 @@ void runNamed(const char* name, const QString& folder, xDataSet& ds, bool fullCo
 
 }  // namespace
 
-#define OD_FIXED_OPENER(NAME)                                                  \
+#define OD_FIXED_OPENER(NAME)                                                     \
   void NAME(const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild) { \
-    runNamed(#NAME, folder, ds, fullCommit, rebuild);                          \
+    runNamed(#NAME, folder, ds, fullCommit, rebuild);                             \
   }
 OD_FIXED_OPENER(OpenKVEVENT)
 OD_FIXED_OPENER(OpenKVC)
@@ -704,9 +691,7 @@ void OpenPreset(const QString& folder, xDataSet& ds, bool fullCommit) {
 void OpenPresetShared(const QString& folder, xDataSet& ds, bool fullCommit) {
   runNamed("OpenPresetShared", folder, ds, fullCommit, false);
 }
-void OpenPresetAuto(const QString& folder, xDataSet& ds) {
-  runNamed("OpenPresetAuto", folder, ds, true, false);
-}
+void OpenPresetAuto(const QString& folder, xDataSet& ds) { runNamed("OpenPresetAuto", folder, ds, true, false); }
 
 void OpenCoinBook(const QString& root, xDataSet& ds, bool fullCommit, const QString& yyyymm, bool rebuild) {
   runNamed("OpenCoinBook", root, ds, fullCommit, rebuild, yyyymm);
@@ -733,23 +718,23 @@ void xCallOpener(const QString& name, const QString& folder, xDataSet& ds, bool 
   using PerKey = void (*)(const QString&, xDataSet&, bool, const QString&, bool);
   static const std::map<std::string, Fixed> fixed = {
 #define OD_ENTRY(NAME) {#NAME, &NAME},
-      OD_ENTRY(OpenKVEVENT) OD_ENTRY(OpenKVC) OD_ENTRY(OpenKVBANK) OD_ENTRY(OpenKVG)
-      OD_ENTRY(OpenKVLENT) OD_ENTRY(OpenKVL) OD_ENTRY(OpenKVCARD) OD_ENTRY(OpenKVD)
-      OD_ENTRY(OpenKVMS) OD_ENTRY(OpenPostCode) OD_ENTRY(OpenZipCode) OD_ENTRY(OpenZipArea)
-      OD_ENTRY(OpenKVLST) OD_ENTRY(OpenKVFAM) OD_ENTRY(OpenKVM) OD_ENTRY(OpenKVCOM)
-      OD_ENTRY(OpenEJDOC) OD_ENTRY(OpenEJDOCLST) OD_ENTRY(OpenKVCMEM) OD_ENTRY(OpenKVRASA)
-      OD_ENTRY(OpenKVFRONT) OD_ENTRY(OpenKVSMS) OD_ENTRY(OpenKVCIDT) OD_ENTRY(OpenKVCID)
-      OD_ENTRY(OpenKVMODEL) OD_ENTRY(OpenKVREL) OD_ENTRY(OpenKVTAX) OD_ENTRY(OpenKVTAXB)
-      OD_ENTRY(OpenKVDOC) OD_ENTRY(OpenKVCCM) OD_ENTRY(OpenKVSONG) OD_ENTRY(OpenKVCMS)
-      OD_ENTRY(OpenKVCMSH) OD_ENTRY(OpenKVCMSB) OD_ENTRY(OpenKVCMSP) OD_ENTRY(OpenKVCMSD)
-      OD_ENTRY(OpenKVCMSBK) OD_ENTRY(OpenKVTRANS) OD_ENTRY(OpenKVMAIL) OD_ENTRY(OpenKVGJ)
-      OD_ENTRY(OpenKVGJS) OD_ENTRY(OpenKVBACK) OD_ENTRY(OpenKVECASH) OD_ENTRY(OpenKVSYNC)
-      OD_ENTRY(OpenKVSYME) OD_ENTRY(OpenDQMTable) OD_ENTRY(OpenDQGTable) OD_ENTRY(OpenDQHTable)
-      OD_ENTRY(OpenDQSTable) OD_ENTRY(OpenDQPTable) OD_ENTRY(OpenDQATable) OD_ENTRY(OpenDQBTable)
-      OD_ENTRY(OpenDQFTable)};
+      OD_ENTRY(OpenKVEVENT) OD_ENTRY(OpenKVC) OD_ENTRY(OpenKVBANK) OD_ENTRY(OpenKVG) OD_ENTRY(OpenKVLENT)
+          OD_ENTRY(OpenKVL) OD_ENTRY(OpenKVCARD) OD_ENTRY(OpenKVD) OD_ENTRY(OpenKVMS) OD_ENTRY(OpenPostCode)
+              OD_ENTRY(OpenZipCode) OD_ENTRY(OpenZipArea) OD_ENTRY(OpenKVLST) OD_ENTRY(OpenKVFAM) OD_ENTRY(OpenKVM)
+                  OD_ENTRY(OpenKVCOM) OD_ENTRY(OpenEJDOC) OD_ENTRY(OpenEJDOCLST) OD_ENTRY(OpenKVCMEM)
+                      OD_ENTRY(OpenKVRASA) OD_ENTRY(OpenKVFRONT) OD_ENTRY(OpenKVSMS) OD_ENTRY(OpenKVCIDT)
+                          OD_ENTRY(OpenKVCID) OD_ENTRY(OpenKVMODEL) OD_ENTRY(OpenKVREL) OD_ENTRY(OpenKVTAX)
+                              OD_ENTRY(OpenKVTAXB) OD_ENTRY(OpenKVDOC) OD_ENTRY(OpenKVCCM) OD_ENTRY(OpenKVSONG)
+                                  OD_ENTRY(OpenKVCMS) OD_ENTRY(OpenKVCMSH) OD_ENTRY(OpenKVCMSB) OD_ENTRY(OpenKVCMSP)
+                                      OD_ENTRY(OpenKVCMSD) OD_ENTRY(OpenKVCMSBK) OD_ENTRY(OpenKVTRANS)
+                                          OD_ENTRY(OpenKVMAIL) OD_ENTRY(OpenKVGJ) OD_ENTRY(OpenKVGJS)
+                                              OD_ENTRY(OpenKVBACK) OD_ENTRY(OpenKVECASH) OD_ENTRY(OpenKVSYNC)
+                                                  OD_ENTRY(OpenKVSYME) OD_ENTRY(OpenDQMTable) OD_ENTRY(OpenDQGTable)
+                                                      OD_ENTRY(OpenDQHTable) OD_ENTRY(OpenDQSTable)
+                                                          OD_ENTRY(OpenDQPTable) OD_ENTRY(OpenDQATable)
+                                                              OD_ENTRY(OpenDQBTable) OD_ENTRY(OpenDQFTable)};
   static const std::map<std::string, PerKey> perKey = {
-      OD_ENTRY(OpenCoinBook) OD_ENTRY(OpenBillTable) OD_ENTRY(OpenDocPay) OD_ENTRY(OpenDocMem)
-      OD_ENTRY(OpenDocAut)
+      OD_ENTRY(OpenCoinBook) OD_ENTRY(OpenBillTable) OD_ENTRY(OpenDocPay) OD_ENTRY(OpenDocMem) OD_ENTRY(OpenDocAut)
 #undef OD_ENTRY
   };
   const xOpenerDef* def = xFindOpener(name.toStdString());
@@ -775,8 +760,7 @@ struct xDataSet::IndexState {
 
 xbase::Index* xDataSet::index() { return active() ? index_->index.get() : nullptr; }
 
-xDataSet::xDataSet()
-    : table_(std::make_unique<xbase::Table>()), index_(std::make_unique<IndexState>()) {}
+xDataSet::xDataSet() : table_(std::make_unique<xbase::Table>()), index_(std::make_unique<IndexState>()) {}
 xDataSet::~xDataSet() {
   try {
     close();
@@ -818,8 +802,7 @@ void xDataSet::dropIndex() {
   order_ = 0;
   table_->setOrder(nullptr);
   const QString path = indexPath();
-  if (QFileInfo::exists(path) && !QFile::remove(path))
-    throw xbase::Error("Cannot delete index file " + local(path));
+  if (QFileInfo::exists(path) && !QFile::remove(path)) throw xbase::Error("Cannot delete index file " + local(path));
 }
 
 void xDataSet::indexTag(const QString& name, const QString& key, bool descending) {
@@ -852,8 +835,7 @@ void xDataSet::setOrder(int tagNumber) {
     return;
   }
   if (!index_->index || tagNumber < 0 || tagNumber > index_->index->tagCount())
-    throw xbase::Error("Index tag " + std::to_string(tagNumber) + " does not exist in " +
-                       local(filePath()));
+    throw xbase::Error("Index tag " + std::to_string(tagNumber) + " does not exist in " + local(filePath()));
   index_->index->setOrder(tagNumber);
   order_ = tagNumber;
 }
@@ -861,8 +843,7 @@ void xDataSet::setOrder(int tagNumber) {
 QStringList xDataSet::tagNames() const {
   QStringList out;
   if (!index_->index) return out;
-  for (int i = 1; i <= index_->index->tagCount(); ++i)
-    out << QString::fromStdString(index_->index->tag(i).name);
+  for (int i = 1; i <= index_->index->tagCount(); ++i) out << QString::fromStdString(index_->index->tag(i).name);
   return out;
 }
 

@@ -31,11 +31,11 @@ enum class xOpenerShape {
 
 // Where the table lies.
 enum class xFolderRule {
-  Given,          // the folder argument
-  DataRootSub,    // data root + "/" + subFolder (created when missing, except DATA)
-  ProgramZip,     // program folder + "/ZIPCODE"; the argument is not used
-  PostCode,       // program folder's ZIPCODE when it holds POSTCODE.DBF, else given
-  GivenZip,       // folder argument + "/ZIPCODE"
+  Given,        // the folder argument
+  DataRootSub,  // data root + "/" + subFolder (created when missing, except DATA)
+  ProgramZip,   // program folder + "/ZIPCODE"; the argument is not used
+  PostCode,     // program folder's ZIPCODE when it holds POSTCODE.DBF, else given
+  GivenZip,     // folder argument + "/ZIPCODE"
 };
 
 enum xOpenerFlag : unsigned {
@@ -56,16 +56,16 @@ struct xTagDef {
 };
 
 struct xOpenerDef {
-  std::string name;        // "OpenKVC"
-  std::string table;       // "KVC.DBF"; per-key/per-year/day: the file prefix ("DB")
-  std::string schema;      // xSchema code of the table layout ("KVC", "COIN", ...)
+  std::string name;    // "OpenKVC"
+  std::string table;   // "KVC.DBF"; per-key/per-year/day: the file prefix ("DB")
+  std::string schema;  // xSchema code of the table layout ("KVC", "COIN", ...)
   xOpenerShape shape = xOpenerShape::Fixed;
   xFolderRule folder = xFolderRule::Given;
-  std::string subFolder;   // "COIN", "TIME", "DATA", ... for DataRootSub
+  std::string subFolder;      // "COIN", "TIME", "DATA", ... for DataRootSub
   std::vector<xTagDef> tags;  // in creation order
-  int selected = 0;        // tag number selected at the end (1-based); 0: none
+  int selected = 0;           // tag number selected at the end (1-based); 0: none
   unsigned flags = 0;
-  std::string indexFile;   // fixed index file name ("DQB.NSX"); empty: from the table
+  std::string indexFile;  // fixed index file name ("DQB.NSX"); empty: from the table
 
   bool has(unsigned flag) const { return (flags & flag) != 0; }
 };
@@ -267,8 +267,8 @@ void xLockedWrite(xDataSet& ds, Write&& write) {
 //  folder    the folder argument (data root for per-key/per-year/day members)
 //  key       per-key: the key text; per-year: the year digits; day: the day name
 // Raises the engine's error (xbase::Error) when the table cannot be opened.
-void xRunOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool fullCommit,
-                bool rebuild = false, const QString& key = QString());
+void xRunOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false,
+                const QString& key = QString());
 
 // Calls the opener routine of that name (OpenKVC, OpenDQMTable, OpenDayTable,
 // OpenCoinBook, OpenPresetAuto, ...) with the arguments its shape takes:
@@ -276,8 +276,8 @@ void xRunOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool
 // `fullCommit` are passed where the routine takes them. For registries of
 // table openers (the system check) and tests. Throws std::invalid_argument
 // for an unknown name.
-void xCallOpener(const QString& name, const QString& folder, xDataSet& ds, bool fullCommit,
-                 bool rebuild = false, const QString& key = QString());
+void xCallOpener(const QString& name, const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild = false,
+                 const QString& key = QString());
 
 // The commit level of step 5: full only when the caller asks for it and the
 // PC's AutoSaveMode is not "0".
@@ -337,17 +337,12 @@ void OpenPresetShared(const QString& folder, xDataSet& ds, bool fullCommit);
 void OpenPresetAuto(const QString& folder, xDataSet& ds);
 
 // Per-key and per-year tables below the data root (created when missing).
-void OpenCoinBook(const QString& dataRoot, xDataSet& ds, bool fullCommit, const QString& yyyymm,
-                  bool rebuild = false);
+void OpenCoinBook(const QString& dataRoot, xDataSet& ds, bool fullCommit, const QString& yyyymm, bool rebuild = false);
 void OpenTimeTable(const QString& dataRoot, xDataSet& ds, bool fullCommit, int year);
-void OpenBillTable(const QString& dataRoot, xDataSet& ds, bool fullCommit, const QString& key,
-                   bool rebuild = false);
-void OpenDocPay(const QString& dataRoot, xDataSet& ds, bool fullCommit, const QString& key,
-                bool rebuild = false);
-void OpenDocMem(const QString& dataRoot, xDataSet& ds, bool fullCommit, const QString& key,
-                bool rebuild = false);
-void OpenDocAut(const QString& dataRoot, xDataSet& ds, bool fullCommit, const QString& key,
-                bool rebuild = false);
+void OpenBillTable(const QString& dataRoot, xDataSet& ds, bool fullCommit, const QString& key, bool rebuild = false);
+void OpenDocPay(const QString& dataRoot, xDataSet& ds, bool fullCommit, const QString& key, bool rebuild = false);
+void OpenDocMem(const QString& dataRoot, xDataSet& ds, bool fullCommit, const QString& key, bool rebuild = false);
+void OpenDocAut(const QString& dataRoot, xDataSet& ds, bool fullCommit, const QString& key, bool rebuild = false);
 
 // ---- creators -------------------------------------------------------------------
 

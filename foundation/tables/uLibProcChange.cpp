@@ -117,8 +117,7 @@ enum class Renumbered { Written, Changed, Taken };
 // numbers are taken, and the record's lock, so no other PC can take the
 // number, delete the record or renumber it in between.
 Renumbered renumberRecord(xDataSet& ds, NumberProbe& probe, uint32_t recno, const QString& keyField,
-                          const QString& oldNo, const QString& newNo,
-                          const QList<QPair<QString, QString>>& values) {
+                          const QString& oldNo, const QString& newNo, const QList<QPair<QString, QString>>& values) {
   xbase::Table& t = ds.table();
   xAppendLock append(t);
   t.goTo(recno);
@@ -144,13 +143,15 @@ TxEdit* numberEdit(QWidget* parent, const QString& name, bool readOnly) {
 QString xPadNumber(const QString& number) { return xPadLeft(number.trimmed(), 10); }
 
 QString xRenumberChangedMessage() {
-  return QStringLiteral("다른 컴퓨터에서 삭제되었거나 고유번호가 바뀐 자료입니다.\r\r"
-                        "고유번호를 바꾸지 않았습니다. 확인 후 다시 작업바랍니다.");
+  return QStringLiteral(
+      "다른 컴퓨터에서 삭제되었거나 고유번호가 바뀐 자료입니다.\r\r"
+      "고유번호를 바꾸지 않았습니다. 확인 후 다시 작업바랍니다.");
 }
 
 QString xRenumberTakenMessage() {
-  return QStringLiteral("변경후 고유번호를 다른 컴퓨터에서 먼저 사용하였습니다.\r\r"
-                        "고유번호를 바꾸지 않았습니다. 다른 번호로 다시 작업바랍니다.");
+  return QStringLiteral(
+      "변경후 고유번호를 다른 컴퓨터에서 먼저 사용하였습니다.\r\r"
+      "고유번호를 바꾸지 않았습니다. 다른 번호로 다시 작업바랍니다.");
 }
 
 bool xNumberTaken(xDataSet& ds, const QString& keyField, const QString& number) {
@@ -162,8 +163,8 @@ bool xNumberTaken(xDataSet& ds, const QString& keyField, const QString& number) 
 // TFormChangeNo
 // ============================================================================
 
-TFormChangeNo::TFormChangeNo(xDataSet* table, const QString& keyField, const QString& oldNo,
-                             const QString& secondField, const QString& oldSecond, QWidget* parent)
+TFormChangeNo::TFormChangeNo(xDataSet* table, const QString& keyField, const QString& oldNo, const QString& secondField,
+                             const QString& oldSecond, QWidget* parent)
     : QDialog(parent), table_(table), keyField_(keyField), secondField_(secondField) {
   setWindowTitle(QStringLiteral(" 고유번호(관리번호,고객번호,접수번호)변경"));
   setObjectName(QStringLiteral("FormChangeNo"));
@@ -271,15 +272,14 @@ void TFormChangeNo::done(int r) {
 TFormChangeNoAuto::TFormChangeNoAuto(const QString& oldNo, QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral(" 고유번호 자동변경(관리번호,고객번호,접수번호)변경"));
   setObjectName(QStringLiteral("FormChangeNoAuto"));
-  auto* notes = new QLabel(QStringLiteral(
-                               "작업전에 반드시 확인하십시오.\n"
-                               "1. 고유번호를 개별적으로 하나씩 변경하는 작업을 한꺼번에 \n"
-                               "변경하는 기능을 제공합니다.\n"
-                               "2. 순차적으로 변경하다가 동일한 관리번호를 만나면 작업을\n"
-                               "중단합니다. 중단위치부터 다시 작업을 진행하면 됩니다.\n"
-                               "3. 처음부터가 아닌 현재위치부터 변경작업을 하는것에 유의하십시오.\n"
-                               "4. 현재자료의 정렬순서로 순번이 부여되므로 원하는 정렬순서를\n"
-                               "     지정하고 작업을 하십시오."),
+  auto* notes = new QLabel(QStringLiteral("작업전에 반드시 확인하십시오.\n"
+                                          "1. 고유번호를 개별적으로 하나씩 변경하는 작업을 한꺼번에 \n"
+                                          "변경하는 기능을 제공합니다.\n"
+                                          "2. 순차적으로 변경하다가 동일한 관리번호를 만나면 작업을\n"
+                                          "중단합니다. 중단위치부터 다시 작업을 진행하면 됩니다.\n"
+                                          "3. 처음부터가 아닌 현재위치부터 변경작업을 하는것에 유의하십시오.\n"
+                                          "4. 현재자료의 정렬순서로 순번이 부여되므로 원하는 정렬순서를\n"
+                                          "     지정하고 작업을 하십시오."),
                            this);
   EditOld = numberEdit(this, QStringLiteral("EditOld"), true);
   EditNew = numberEdit(this, QStringLiteral("EditNew"), false);
@@ -334,8 +334,8 @@ void TFormChangeNoAuto::done(int r) {
 // TLibProcChange
 // ============================================================================
 
-bool TLibProcChange::ChangeOneTo(uint32_t recNo, const QString& oldNo, const QString& newNo,
-                                 const QString& oldSecond, const QString& newSecond, uint32_t moveTo) {
+bool TLibProcChange::ChangeOneTo(uint32_t recNo, const QString& oldNo, const QString& newNo, const QString& oldSecond,
+                                 const QString& newSecond, uint32_t moveTo) {
   const bool second = !SecondField.trimmed().isEmpty();
   QList<QPair<QString, QString>> values{{KeyField, newNo}};
   if (second) values.append({SecondField, newSecond});
@@ -432,8 +432,9 @@ TLibProcChange::RunEnd TLibProcChange::ChangeAllFrom(const QString& firstNewNo, 
       const Renumbered r = renumberRecord(*Table, probe, current, KeyField, oldNo, newNo, {{KeyField, newNo}});
       if (r == Renumbered::Taken) {
         progress.hide();
-        xMessage(QStringLiteral("작업을 중단합니다.\r\r동일한 관리번호가 발견되어 작업을 중단합니다.\r"
-                                "중단위치에서 관리번호를 다시 부여하여 작업을 진행하면 됩니다"));
+        xMessage(
+            QStringLiteral("작업을 중단합니다.\r\r동일한 관리번호가 발견되어 작업을 중단합니다.\r"
+                           "중단위치에서 관리번호를 다시 부여하여 작업을 진행하면 됩니다"));
         end = RunEnd::Clash;
         break;
       }
@@ -455,11 +456,12 @@ TLibProcChange::RunEnd TLibProcChange::ChangeAllFrom(const QString& firstNewNo, 
       t.goTo(next);
       if (next == start) {
         progress.hide();
-        xMessage(QStringLiteral("작업을 완료하였습니다.\r\r"
-                                "초기자료위치와 다음자료위치가 동일하면 자료의 마지막으로\r"
-                                "인식하여 작업을 중단합니다.\r"
-                                "마지막까지 작업이 정상적으로 완료되지않은 경우에\r"
-                                "중단된 위치 다음부터 작업을 다시 시도하십시오."));
+        xMessage(
+            QStringLiteral("작업을 완료하였습니다.\r\r"
+                           "초기자료위치와 다음자료위치가 동일하면 자료의 마지막으로\r"
+                           "인식하여 작업을 중단합니다.\r"
+                           "마지막까지 작업이 정상적으로 완료되지않은 경우에\r"
+                           "중단된 위치 다음부터 작업을 다시 시도하십시오."));
         end = RunEnd::BackAtStart;
         break;
       }
@@ -566,8 +568,7 @@ struct xCustomerRenumbering::Tables {
   Dependent dqh, dqs, kvms, ejdoc, kvdoc, dqa, cidt, cid;
 };
 
-xCustomerRenumbering::xCustomerRenumbering(const QString& dataRoot)
-    : root_(dataRoot), t_(std::make_unique<Tables>()) {
+xCustomerRenumbering::xCustomerRenumbering(const QString& dataRoot) : root_(dataRoot), t_(std::make_unique<Tables>()) {
   t_->dqh = openDependent(root_, "DQH.DBF", &OpenDQHTable, QStringLiteral("DQH02"), QStringLiteral("DQH02"));
   t_->dqs = openDependent(root_, "DQS.DBF", &OpenDQSTable, QStringLiteral("DQS01"), QStringLiteral("DQS01"));
   t_->kvms = openDependent(root_, "KVMS.DBF", &OpenKVMS, QStringLiteral("KVMS01"), QStringLiteral("KVMS01"));
@@ -646,12 +647,12 @@ struct xCorpRenumbering::Tables {
   Dependent kvlst, kvcom, kvcmem, kvmodel, kvrel, kvdoc, ejdoc, cidt, cid;
 };
 
-xCorpRenumbering::xCorpRenumbering(const QString& dataRoot)
-    : root_(dataRoot), t_(std::make_unique<Tables>()) {
+xCorpRenumbering::xCorpRenumbering(const QString& dataRoot) : root_(dataRoot), t_(std::make_unique<Tables>()) {
   t_->kvlst = openDependent(root_, "KVLST.DBF", &OpenKVLST, QStringLiteral("KVLST01"), QStringLiteral("KVLST01"));
   t_->kvcom = openDependent(root_, "KVCOM.DBF", &OpenKVCOM, QStringLiteral("KVCOM01"), QStringLiteral("KVCOM01"));
   t_->kvcmem = openDependent(root_, "KVCMEM.DBF", &OpenKVCMEM, QStringLiteral("KVCMEM06"), QStringLiteral("KVCMEM06"));
-  t_->kvmodel = openDependent(root_, "KVMODEL.DBF", &OpenKVMODEL, QStringLiteral("KVMODEL07"), QStringLiteral("KVMODEL07"));
+  t_->kvmodel =
+      openDependent(root_, "KVMODEL.DBF", &OpenKVMODEL, QStringLiteral("KVMODEL07"), QStringLiteral("KVMODEL07"));
   t_->kvrel = openDependent(root_, "KVREL.DBF", &OpenKVREL, QStringLiteral("KVREL01"), QStringLiteral("KVREL01"));
   t_->kvdoc = openDependent(root_, "KVDOC.DBF", &OpenKVDOC, QStringLiteral("KVDOC01"), QStringLiteral("KVDOC01"));
   t_->ejdoc = openDependent(root_, "EJDOC.DBF", &OpenEJDOC, QStringLiteral("EJDOC01"), QStringLiteral("EJDOC01"));
@@ -673,8 +674,8 @@ void xCorpRenumbering::operator()(const QString& oldNo, const QString& newNo) {
   // The business-registration row the tax documents read, and the calls
   // matched to the company (customers' rows of the same number stay).
   replaceAll(
-      t.ejdoc, oldNo, newNo, [](xDataSet& ds) { return ds.fieldText(QStringLiteral("EJDOC35")) == QStringLiteral("C"); },
-      true);
+      t.ejdoc, oldNo, newNo,
+      [](xDataSet& ds) { return ds.fieldText(QStringLiteral("EJDOC35")) == QStringLiteral("C"); }, true);
   auto corpCall = [](xDataSet& ds) { return ds.fieldText(QStringLiteral("CIDMODE")) == QStringLiteral("C"); };
   replaceAll(t.cidt, oldNo, newNo, corpCall);
   replaceAll(t.cid, oldNo, newNo, corpCall);

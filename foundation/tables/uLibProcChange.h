@@ -52,13 +52,12 @@ bool xNumberTaken(xDataSet& ds, const QString& keyField, const QString& number);
 class TFormChangeNo : public QDialog {
   Q_OBJECT
  public:
-  TFormChangeNo(xDataSet* table, const QString& keyField, const QString& oldNo,
-                const QString& secondField = QString(), const QString& oldSecond = QString(),
-                QWidget* parent = nullptr);
+  TFormChangeNo(xDataSet* table, const QString& keyField, const QString& oldNo, const QString& secondField = QString(),
+                const QString& oldSecond = QString(), QWidget* parent = nullptr);
 
   // Results (valid after Accepted).
-  QString NewNo;       // padded to 10
-  QString NewSecond;   // trimmed
+  QString NewNo;      // padded to 10
+  QString NewSecond;  // trimmed
   bool MoveNext = false;
   uint32_t CurrentRecNo = 0;  // record current when the dialog opened
   uint32_t NextRecNo = 0;     // the one after it (the last record at the end)
@@ -138,9 +137,8 @@ class TLibProcChange {
   // event. The record is read again under its lock first: one that another
   // PC deleted or renumbered away from oldNo, or a new number another PC
   // took meanwhile, gets a message and nothing is written (false).
-  bool ChangeOneTo(uint32_t recNo, const QString& oldNo, const QString& newNo,
-                   const QString& oldSecond = QString(), const QString& newSecond = QString(),
-                   uint32_t moveTo = 0);
+  bool ChangeOneTo(uint32_t recNo, const QString& oldNo, const QString& newNo, const QString& oldSecond = QString(),
+                   const QString& newSecond = QString(), uint32_t moveTo = 0);
   RunEnd ChangeAllFrom(const QString& firstNewNo, QWidget* parent = nullptr);
 
   // The progress window of the run under way (nullptr otherwise).

@@ -16,9 +16,16 @@ int xFillDemoSales(const QString& dataRoot) {
   xbase::Table& g = dqm.table();
   if (g.recCount() == 0) return 0;
 
-  struct Item { const char* code; const char* name; int price; };
-  const Item items[] = {{"A1", "후라이드치킨", 18000}, {"A2", "양념치킨", 19000}, {"B1", "짜장면", 7000},
-                        {"B3", "탕수육", 16000},      {"C1", "콜라 1.25L", 2500}};
+  struct Item {
+    const char* code;
+    const char* name;
+    int price;
+  };
+  const Item items[] = {{"A1", "후라이드치킨", 18000},
+                        {"A2", "양념치킨", 19000},
+                        {"B1", "짜장면", 7000},
+                        {"B3", "탕수육", 16000},
+                        {"C1", "콜라 1.25L", 2500}};
   const QDate today = xToday();
   int written = 0;
   int n = 0;
@@ -32,7 +39,9 @@ int xFillDemoSales(const QString& dataRoot) {
     for (int d = 29; d >= 0 && !dormant; --d) {
       if ((d + n) % (n + 2) != 0) continue;
       const QString date = today.addDays(-d).toString(QStringLiteral("yyyy.MM.dd"));
-      const QString time = QStringLiteral("%1:%2").arg(11 + (d + n) % 10, 2, 10, QLatin1Char('0')).arg((d * 7) % 60, 2, 10, QLatin1Char('0'));
+      const QString time = QStringLiteral("%1:%2")
+                               .arg(11 + (d + n) % 10, 2, 10, QLatin1Char('0'))
+                               .arg((d * 7) % 60, 2, 10, QLatin1Char('0'));
       for (int line = 0; line <= (d + n) % 3; ++line) {
         const Item& it = items[size_t((d + n + line) % 5)];
         const int qty = 1 + (d + line) % 2;

@@ -34,8 +34,8 @@ bool programZipTable(const std::string& code) { return code == "ZIPCODE" || code
 
 // The per-period kinds are created by their openers on first use.
 bool periodic(const std::string& code) {
-  return code == "DAY" || code == "COIN" || code == "TIME" || code == "BILL" || code == "DOCPAY" ||
-         code == "DOCMEM" || code == "DOCAUT";
+  return code == "DAY" || code == "COIN" || code == "TIME" || code == "BILL" || code == "DOCPAY" || code == "DOCMEM" ||
+         code == "DOCAUT";
 }
 
 QString templatesFolder(const xFirstStartOptions& o) {
@@ -46,9 +46,9 @@ QString templatesFolder(const xFirstStartOptions& o) {
     const QString exe = QCoreApplication::applicationDirPath();
     // Installed beside the program, or the source tree's folder seen from a
     // build folder (build/orderdesk/orderdesk).
-    for (const QString& c : {exe + QStringLiteral("/templates"), exe + QStringLiteral("/../templates"),
-                             exe + QStringLiteral("/../share/orderdesk/templates"),
-                             exe + QStringLiteral("/../../templates")})
+    for (const QString& c :
+         {exe + QStringLiteral("/templates"), exe + QStringLiteral("/../templates"),
+          exe + QStringLiteral("/../share/orderdesk/templates"), exe + QStringLiteral("/../../templates")})
       if (QFileInfo(c).isDir()) return QDir(c).absolutePath();
   }
   return QString();
@@ -69,8 +69,8 @@ void makeFolder(const QString& root, const QString& name, QStringList& made) {
 }
 
 // Writes an empty table unless the file exists; true when it was written.
-bool makeTable(const QString& folder, const QString& fileName, const std::string& code,
-               const QString& password, QStringList& made) {
+bool makeTable(const QString& folder, const QString& fileName, const std::string& code, const QString& password,
+               QStringList& made) {
   const QString path = resolve(join(folder, fileName));
   if (QFileInfo::exists(path)) return false;
   xbase::CreateOptions o;
@@ -97,10 +97,9 @@ QStringList xLayOutDataRoot(const QString& dataRoot, const xFirstStartOptions& o
   // Tables of the data root.
   for (const xTableSchema& s : xAllSchemas()) {
     if (periodic(s.code) || programZipTable(s.code)) continue;
-    const QString password =
-        s.code != "KVPASS21"                   ? QString()
-        : options.userTablePassword.isEmpty() ? xUserTablePassword()
-                                              : options.userTablePassword;
+    const QString password = s.code != "KVPASS21"                  ? QString()
+                             : options.userTablePassword.isEmpty() ? xUserTablePassword()
+                                                                   : options.userTablePassword;
     makeTable(dataRoot, QString::fromStdString(s.code) + QStringLiteral(".DBF"), s.code, password, made);
   }
 
@@ -157,8 +156,10 @@ QStringList xCopyMissingTemplates(const QString& dataRoot, const xFirstStartOpti
     // short leaves no half template that would never be replaced.
     const QString part = dst + QStringLiteral(".part");
     QFile::remove(part);
-    if (QFile::copy(src, part) && QFile::rename(part, dst)) made << dst;
-    else QFile::remove(part);
+    if (QFile::copy(src, part) && QFile::rename(part, dst))
+      made << dst;
+    else
+      QFile::remove(part);
   }
   return made;
 }
@@ -205,16 +206,24 @@ int fillDemoCompanies(const QString& dataRoot) {
   OpenKVC(dataRoot, kvc, true);
   if (kvc.table().recCount() > 0) return 0;
   struct Company {
-    const char* name; const char* ceo; const char* ceoMobile; const char* contact; const char* mobile;
-    const char* tel; const char* fax; const char* zip; const char* addr1; const char* addr2; const char* kind;
+    const char* name;
+    const char* ceo;
+    const char* ceoMobile;
+    const char* contact;
+    const char* mobile;
+    const char* tel;
+    const char* fax;
+    const char* zip;
+    const char* addr1;
+    const char* addr2;
+    const char* kind;
   };
-  const Company companies[] = {
-      {"가나상사", "홍길동", "010-1234-5678", "김담당", "010-2222-3333", "02-123-4567", "02-123-4568", "04524",
-       "서울 중구 세종대로", "110 5층", "거래처"},
-      {"다라물산", "이대표", "010-4444-5555", "박과장", "010-6666-7777", "031-345-6789", "031-345-6780", "13494",
-       "경기 성남시 분당구 판교역로", "235 3층", "VIP"},
-      {"마바유통", "최사장", "010-8888-9999", "정대리", "010-1212-3434", "032-567-8901", "", "21999",
-       "인천 연수구 송도과학로", "32 501호", "거래처"}};
+  const Company companies[] = {{"가나상사", "홍길동", "010-1234-5678", "김담당", "010-2222-3333", "02-123-4567",
+                                "02-123-4568", "04524", "서울 중구 세종대로", "110 5층", "거래처"},
+                               {"다라물산", "이대표", "010-4444-5555", "박과장", "010-6666-7777", "031-345-6789",
+                                "031-345-6780", "13494", "경기 성남시 분당구 판교역로", "235 3층", "VIP"},
+                               {"마바유통", "최사장", "010-8888-9999", "정대리", "010-1212-3434", "032-567-8901", "",
+                                "21999", "인천 연수구 송도과학로", "32 501호", "거래처"}};
   Writer w{kvc};
   const QString today = xNow().date().toString(QStringLiteral("yyyy.MM.dd"));
   int n = 0;
@@ -240,8 +249,8 @@ int fillDemoCompanies(const QString& dataRoot) {
     w.set("KVM49", QStringLiteral("1"));
     w.set("KVM80", QStringLiteral("N"));
     w.set("KVM90", QStringLiteral("N"));
-    QString search = today + u(c.name) + u(c.ceo) + u(c.contact) + u(c.ceoMobile) + "," + u(c.mobile) + "," +
-                     u(c.tel) + "," + u(c.fax) + ",,,,";
+    QString search = today + u(c.name) + u(c.ceo) + u(c.contact) + u(c.ceoMobile) + "," + u(c.mobile) + "," + u(c.tel) +
+                     "," + u(c.fax) + ",,,,";
     search = noBlanks(search).remove(QLatin1Char('-'));
     w.set("KVM65", search);
     w.set("KVM66", noBlanks(u(c.addr1) + u(c.addr2)));
@@ -262,13 +271,16 @@ int xFillDemoData(const QString& dataRoot, const xFirstStartOptions& options) {
 
   int written = companies;
   {
-    struct Product { const char* code; const char* name; int price; const char* ord; };
+    struct Product {
+      const char* code;
+      const char* name;
+      int price;
+      const char* ord;
+    };
     const Product products[] = {
-        {"A1", "후라이드치킨", 18000, "001"}, {"A2", "양념치킨", 19000, "002"},
-        {"A3", "간장치킨", 19000, "003"},     {"B1", "짜장면", 7000, "004"},
-        {"B2", "짬뽕", 8000, "005"},          {"B3", "탕수육", 16000, "006"},
-        {"C1", "콜라 1.25L", 2500, "007"},    {"C2", "사이다 1.25L", 2500, "008"},
-        {"D1", "치킨무", 500, "009"}};
+        {"A1", "후라이드치킨", 18000, "001"}, {"A2", "양념치킨", 19000, "002"},    {"A3", "간장치킨", 19000, "003"},
+        {"B1", "짜장면", 7000, "004"},        {"B2", "짬뽕", 8000, "005"},         {"B3", "탕수육", 16000, "006"},
+        {"C1", "콜라 1.25L", 2500, "007"},    {"C2", "사이다 1.25L", 2500, "008"}, {"D1", "치킨무", 500, "009"}};
     xDataSet dqg;
     OpenDQGTable(dataRoot, dqg, true);
     Writer w{dqg};
@@ -286,7 +298,10 @@ int xFillDemoData(const QString& dataRoot, const xFirstStartOptions& options) {
     written += w.written;
   }
   {
-    struct Staff { const char* name; const char* mobile; };
+    struct Staff {
+      const char* name;
+      const char* mobile;
+    };
     const Staff staff[] = {{"김배달", "010-1234-5678"}, {"이신속", "010-2345-6789"}, {"박안전", "010-3456-7890"}};
     xDataSet dqb;
     OpenDQBTable(dataRoot, dqb, true);
@@ -301,20 +316,25 @@ int xFillDemoData(const QString& dataRoot, const xFirstStartOptions& options) {
   }
   {
     struct Customer {
-      const char* name; const char* tel; const char* mobile; const char* zip; const char* addr1;
-      const char* addr2; const char* place; const char* info;
+      const char* name;
+      const char* tel;
+      const char* mobile;
+      const char* zip;
+      const char* addr1;
+      const char* addr2;
+      const char* place;
+      const char* info;
     };
-    const Customer customers[] = {
-        {"홍길동", "02-123-4567", "010-1111-2222", "04524", "서울 중구 세종대로", "110 101호",
-         "서울 중구 세종대로 110 101호", "단골, 매운맛 선호"},
-        {"김영희", "02-234-5678", "010-3333-4444", "06236", "서울 강남구 테헤란로", "152 12층",
-         "서울 강남구 테헤란로 152 12층", "사무실 배달"},
-        {"이철수", "031-345-6789", "010-5555-6666", "13494", "경기 성남시 분당구 판교역로", "235 3층",
-         "경기 성남시 분당구 판교역로 235 3층", ""},
-        {"박민수", "02-456-7890", "010-7777-8888", "03154", "서울 종로구 종로", "1 1층",
-         "서울 종로구 종로 1 1층", "현금 결제"},
-        {"최지우", "032-567-8901", "010-9999-0000", "21999", "인천 연수구 송도과학로", "32 501호",
-         "인천 연수구 송도과학로 32 501호", "포인트 회원"}};
+    const Customer customers[] = {{"홍길동", "02-123-4567", "010-1111-2222", "04524", "서울 중구 세종대로", "110 101호",
+                                   "서울 중구 세종대로 110 101호", "단골, 매운맛 선호"},
+                                  {"김영희", "02-234-5678", "010-3333-4444", "06236", "서울 강남구 테헤란로",
+                                   "152 12층", "서울 강남구 테헤란로 152 12층", "사무실 배달"},
+                                  {"이철수", "031-345-6789", "010-5555-6666", "13494", "경기 성남시 분당구 판교역로",
+                                   "235 3층", "경기 성남시 분당구 판교역로 235 3층", ""},
+                                  {"박민수", "02-456-7890", "010-7777-8888", "03154", "서울 종로구 종로", "1 1층",
+                                   "서울 종로구 종로 1 1층", "현금 결제"},
+                                  {"최지우", "032-567-8901", "010-9999-0000", "21999", "인천 연수구 송도과학로",
+                                   "32 501호", "인천 연수구 송도과학로 32 501호", "포인트 회원"}};
     Writer w{dqm};
     const QDateTime now = xNow();
     const QDate today = now.date();

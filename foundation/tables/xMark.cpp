@@ -45,8 +45,7 @@ void xSetFilter(xDataSet& ds, const QString& expression) {
   bool ok = false;
   const QByteArray bytes = xToCP949(expression, &ok);
   if (!ok) throw xbase::Error("Invalid Query Expression [" + expression.toStdString() + "]");
-  auto e = std::make_shared<xbase::Expression>(bytes.toStdString(), t.fields(),
-                                               xbase::Expression::Purpose::Query);
+  auto e = std::make_shared<xbase::Expression>(bytes.toStdString(), t.fields(), xbase::Expression::Purpose::Query);
   t.setFilter([e](const xbase::RecordView& r) { return e->isTrue(r); });
 }
 
@@ -117,8 +116,8 @@ QString xDrawMark(xDataSet& ds, const QString& markField) {
   return pickMark(t, field, markField, used);
 }
 
-bool xMarkFiltered(xDataSet& ds, const QString& markField, const QString& filter, QString& mark,
-                   int& count, QString& savedFilter, int& count2) {
+bool xMarkFiltered(xDataSet& ds, const QString& markField, const QString& filter, QString& mark, int& count,
+                   QString& savedFilter, int& count2) {
   if (!ds.active()) return false;
   int marked = 0;
   xbase::Table& t = ds.table();
@@ -161,8 +160,7 @@ bool xMarkFiltered(xDataSet& ds, const QString& markField, const QString& filter
   return true;
 }
 
-bool xMarkBegin(xDataSet& ds, const QString& markField, QString& mark, int& count,
-                QString& savedFilter) {
+bool xMarkBegin(xDataSet& ds, const QString& markField, QString& mark, int& count, QString& savedFilter) {
   if (!ds.active()) return false;
   mark = xDrawMark(ds, markField);
   count = 0;
@@ -172,16 +170,15 @@ bool xMarkBegin(xDataSet& ds, const QString& markField, QString& mark, int& coun
   return true;
 }
 
-bool xMarkFilter(xDataSet& ds, const QString& markField, const QString& mark, int count,
-                 const QString& extraFilter, uint32_t& recNo) {
+bool xMarkFilter(xDataSet& ds, const QString& markField, const QString& mark, int count, const QString& extraFilter,
+                 uint32_t& recNo) {
   if (!ds.active()) return false;
   xbase::Table& t = ds.table();
   {
     xWaitCursor wait;
     recNo = t.recNo();
     if (count > 0) {
-      std::string cond =
-          xbase::Condition::equals(markField.toStdString(), bytesOf(mark)).text();
+      std::string cond = xbase::Condition::equals(markField.toStdString(), bytesOf(mark)).text();
       QString expr = xFromCP949(QByteArray::fromStdString(cond));
       if (!extraFilter.trimmed().isEmpty()) expr += QStringLiteral(" .and. (") + extraFilter + QLatin1Char(')');
       xSetFilter(ds, expr);

@@ -41,21 +41,20 @@ QString xDrawMark(xDataSet& ds, const QString& markField);
 // writes the mark into each selected record (in batches of records, each
 // under one range lock and committed as one; the last at the full level),
 // sets both counts and shows "전체 N개중에\r\rM개의 자료가 선택되었습니다.\r".
-bool xMarkFiltered(xDataSet& ds, const QString& markField, const QString& filter, QString& mark,
-                   int& count, QString& savedFilter, int& count2);
+bool xMarkFiltered(xDataSet& ds, const QString& markField, const QString& filter, QString& mark, int& count,
+                   QString& savedFilter, int& count2);
 
 // Starts a run: draws a new mark (unused in `markField`), count 0, lifts the
 // restriction, clears the saved filter and goes to the last record.
-bool xMarkBegin(xDataSet& ds, const QString& markField, QString& mark, int& count,
-                QString& savedFilter);
+bool xMarkBegin(xDataSet& ds, const QString& markField, QString& mark, int& count, QString& savedFilter);
 
 // Shows only the marked records: `recNo` gets the current record number;
 // when count > 0 the dataset is restricted to markField = mark (and the
 // extra filter); when nothing matches, the extra filter (or none) is put
 // back and the saved record becomes current again. With count 0 the
 // restriction and the current record stay as they are.
-bool xMarkFilter(xDataSet& ds, const QString& markField, const QString& mark, int count,
-                 const QString& extraFilter, uint32_t& recNo);
+bool xMarkFilter(xDataSet& ds, const QString& markField, const QString& mark, int count, const QString& extraFilter,
+                 uint32_t& recNo);
 
 // Back to the state before xMarkFilter: the filter when `restoreFilter`,
 // otherwise no restriction; then record `recNo`.

@@ -23,8 +23,7 @@ QStringList splitLines(const QString& text) {
   return lines;
 }
 
-QString keyedPath(const QString& folder, const QString& prefix, const QString& key,
-                  const QString& ext) {
+QString keyedPath(const QString& folder, const QString& prefix, const QString& key, const QString& ext) {
   const QString k = key.trimmed();
   if (!xIsSafeFileKey(k)) return QString();
   return xResolvePath(xJoinPath(xJoinPath(xServerPath(), folder), prefix + k + ext), QString());
@@ -85,8 +84,7 @@ bool xLoadMemo(QPlainTextEdit* memo, const QString& path) {
     memo->clear();
     return true;
   }
-  if (!clean)
-    xMessage(QStringLiteral("메모파일에 읽을 수 없는 문자가 있습니다.\r") + QDir::toNativeSeparators(path));
+  if (!clean) xMessage(QStringLiteral("메모파일에 읽을 수 없는 문자가 있습니다.\r") + QDir::toNativeSeparators(path));
   memo->setPlainText(lines.join(QLatin1Char('\n')));
   return true;
 }
@@ -104,11 +102,19 @@ bool xLoadList(QStringList& list, const QString& path) {
 
 bool xIsSafeFileKey(const QString& key) {
   if (key.trimmed().isEmpty()) return false;
-  return !key.contains(QLatin1Char('/')) && !key.contains(QLatin1Char('\\')) &&
-         !key.contains(QLatin1String("..")) && !key.contains(QChar(0));
+  return !key.contains(QLatin1Char('/')) && !key.contains(QLatin1Char('\\')) && !key.contains(QLatin1String("..")) &&
+         !key.contains(QChar(0));
 }
 
-QString xCustomerMemoPath(const QString& n) { return keyedPath(QStringLiteral("MEMO"), QStringLiteral("DQM-"), n, QStringLiteral(".TXT")); }
-QString xCorpMemoPath(const QString& n) { return keyedPath(QStringLiteral("MEMO"), QStringLiteral("KVC-"), n, QStringLiteral(".TXT")); }
-QString xCustomerPicturePath(const QString& n) { return keyedPath(QStringLiteral("IMAGE"), QStringLiteral("M"), n, QStringLiteral(".OLE")); }
-QString xCorpPicturePath(const QString& n) { return keyedPath(QStringLiteral("IMAGE"), QStringLiteral("MC"), n, QStringLiteral(".OLE")); }
+QString xCustomerMemoPath(const QString& n) {
+  return keyedPath(QStringLiteral("MEMO"), QStringLiteral("DQM-"), n, QStringLiteral(".TXT"));
+}
+QString xCorpMemoPath(const QString& n) {
+  return keyedPath(QStringLiteral("MEMO"), QStringLiteral("KVC-"), n, QStringLiteral(".TXT"));
+}
+QString xCustomerPicturePath(const QString& n) {
+  return keyedPath(QStringLiteral("IMAGE"), QStringLiteral("M"), n, QStringLiteral(".OLE"));
+}
+QString xCorpPicturePath(const QString& n) {
+  return keyedPath(QStringLiteral("IMAGE"), QStringLiteral("MC"), n, QStringLiteral(".OLE"));
+}

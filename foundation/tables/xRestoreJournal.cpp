@@ -93,10 +93,14 @@ bool parseJournal(const QByteArray& text, QStringList* folders, std::vector<xRes
   bool ended = false;
   for (int i = 1; i < lines.size() && !ended; ++i) {
     const QList<QByteArray> f = lines[i].split('\t');
-    if (f.first() == "END") ended = true;
-    else if (f.first() == "D" && f.size() == 2) *folders << dec(f[1]);
-    else if (f.first() == "M" && f.size() == 4) moves->push_back({dec(f[1]), dec(f[2]), dec(f[3])});
-    else return false;
+    if (f.first() == "END")
+      ended = true;
+    else if (f.first() == "D" && f.size() == 2)
+      *folders << dec(f[1]);
+    else if (f.first() == "M" && f.size() == 4)
+      moves->push_back({dec(f[1]), dec(f[2]), dec(f[3])});
+    else
+      return false;
   }
   return ended;
 }
@@ -198,8 +202,10 @@ bool rollBack(const QString& root, const QStringList& folders, const std::vector
 
 void removeTree(const QString& dir) {
   QFileInfo fi(dir);
-  if (fi.isSymLink()) QFile::remove(dir);
-  else if (fi.isDir()) QDir(dir).removeRecursively();
+  if (fi.isSymLink())
+    QFile::remove(dir);
+  else if (fi.isDir())
+    QDir(dir).removeRecursively();
 }
 
 }  // namespace
@@ -392,7 +398,8 @@ bool xRecoverRestoreAtStart(const QString& root, int pollMs) {
     // half moved, so nothing may be opened until it is done.
     if (!waiting && qobject_cast<QApplication*>(QCoreApplication::instance())) {
       waiting = std::make_unique<QProgressDialog>(
-          QStringLiteral("자료복구 작업이 진행중입니다.\n작업이 끝날 때까지 기다립니다."), QStringLiteral("종료"), 0, 0);
+          QStringLiteral("자료복구 작업이 진행중입니다.\n작업이 끝날 때까지 기다립니다."), QStringLiteral("종료"), 0,
+          0);
       waiting->setObjectName(QStringLiteral("RestoreWait"));
       waiting->setWindowTitle(QStringLiteral(" 자료복구"));
       waiting->setMinimumDuration(0);

@@ -34,4 +34,3 @@ bool xUpdateScheduleLine(const QString& dataRoot, bool add, const QString& date,
 // The same for a line as given, under a solar date "YYYY.MM.DD" (the year
 // table is that of the date's year). The planner's own event lines.
 bool xWriteScheduleLine(const QString& dataRoot, const QString& solarDate, const QString& line, bool add);
-

@@ -11,8 +11,7 @@
 
 void xSetScope(xDataSet& ds, const QString& low, const QString& high) {
   xbase::Index* index = ds.index();
-  if (!index || ds.order() == 0)
-    throw xbase::Error("No index tag is selected in " + ds.filePath().toStdString());
+  if (!index || ds.order() == 0) throw xbase::Error("No index tag is selected in " + ds.filePath().toStdString());
   bool okLow = false, okHigh = false;
   QByteArray lo = xToCP949(low, &okLow), hi = xToCP949(high, &okHigh);
   if (!okLow || !okHigh) {
@@ -73,4 +72,6 @@ std::shared_ptr<xbase::RecordOrder> xRecordListOrder(std::vector<uint32_t> recno
   return std::make_shared<RecordListOrder>(std::move(recnos));
 }
 
-void xShowRecordList(xDataSet& ds, std::vector<uint32_t> recnos) { ds.table().setOrder(xRecordListOrder(std::move(recnos))); }
+void xShowRecordList(xDataSet& ds, std::vector<uint32_t> recnos) {
+  ds.table().setOrder(xRecordListOrder(std::move(recnos)));
+}

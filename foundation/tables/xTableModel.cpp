@@ -44,9 +44,8 @@ void xTableModel::setTable(xbase::Table* table, const QList<xGridColumn>& column
     }
   }
   for (const xGridColumn& c : columns_)
-    fieldOf_.push_back(table_ && table_->isOpen() && !c.field.isEmpty()
-                           ? table_->fieldIndex(c.field.toStdString())
-                           : -1);
+    fieldOf_.push_back(table_ && table_->isOpen() && !c.field.isEmpty() ? table_->fieldIndex(c.field.toStdString())
+                                                                        : -1);
   resetRows();
   lastCount_ = table_ && table_->isOpen() ? table_->recCount() : 0;
   endResetModel();
@@ -148,9 +147,7 @@ int xTableModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int xTableModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : columns_.size();
-}
+int xTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_.size(); }
 
 bool xTableModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !done_; }
 
@@ -216,8 +213,7 @@ int xTableModel::alignmentOf(int column) const {
   if (alignment_.contains(column)) return alignment_.value(column);
   if (columns_[column].alignment) return columns_[column].alignment;
   const int f = fieldOf_[static_cast<size_t>(column)];
-  const bool number = f >= 0 && table_ && table_->isOpen() &&
-                      table_->fields()[static_cast<size_t>(f)].type == 'N';
+  const bool number = f >= 0 && table_ && table_->isOpen() && table_->fields()[static_cast<size_t>(f)].type == 'N';
   return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
 }
 
@@ -257,8 +253,7 @@ bool xTableModel::setHeaderData(int section, Qt::Orientation orientation, const 
   }
   emit headerDataChanged(orientation, section, section);
   if (role == kColumnAlignRole && !rows_.empty())
-    emit dataChanged(index(0, section), index(static_cast<int>(rows_.size()) - 1, section),
-                     {Qt::TextAlignmentRole});
+    emit dataChanged(index(0, section), index(static_cast<int>(rows_.size()) - 1, section), {Qt::TextAlignmentRole});
   return true;
 }
 
@@ -357,8 +352,7 @@ bool xTableModel::refresh() {
 
   if (fresh == old && moreNow == !wasDone) {
     rows_.swap(fresh);
-    if (!rows_.empty())
-      emit dataChanged(index(0, 0), index(static_cast<int>(rows_.size()) - 1, columns_.size() - 1));
+    if (!rows_.empty()) emit dataChanged(index(0, 0), index(static_cast<int>(rows_.size()) - 1, columns_.size() - 1));
   } else if (fresh.size() >= old.size() && std::equal(old.begin(), old.end(), fresh.begin())) {
     // Rows were added at the end (the usual case: another PC appended).
     const int oldSize = static_cast<int>(old.size());
@@ -413,17 +407,16 @@ void xTableModel::followView(QTableView* view) {
                             }));
   // Rows put in before the window's first row keep the view on the rows it
   // showed.
-  follow_.push_back(connect(this, &QAbstractItemModel::rowsInserted, view,
-                            [this, view](const QModelIndex&, int first, int last) {
-                              if (first != 0 || last + 1 >= rowCount()) return;
-                              view->doItemsLayout();
-                              const int n = last - first + 1;
-                              QScrollBar* bar = view->verticalScrollBar();
-                              bar->setValue(bar->value() +
-                                            (view->verticalScrollMode() == QAbstractItemView::ScrollPerItem
-                                                 ? n
-                                                 : n * view->verticalHeader()->defaultSectionSize()));
-                            }));
+  follow_.push_back(
+      connect(this, &QAbstractItemModel::rowsInserted, view, [this, view](const QModelIndex&, int first, int last) {
+        if (first != 0 || last + 1 >= rowCount()) return;
+        view->doItemsLayout();
+        const int n = last - first + 1;
+        QScrollBar* bar = view->verticalScrollBar();
+        bar->setValue(bar->value() + (view->verticalScrollMode() == QAbstractItemView::ScrollPerItem
+                                          ? n
+                                          : n * view->verticalHeader()->defaultSectionSize()));
+      }));
   // Scrolled up to a window's first row: the rows before it come in.
   QScrollBar* bar = view->verticalScrollBar();
   follow_.push_back(connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {

@@ -59,8 +59,7 @@ class xTableModel : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-  bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
-                     int role = Qt::EditRole) override;
+  bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
   bool canFetchMore(const QModelIndex& parent = QModelIndex()) const override;
   void fetchMore(const QModelIndex& parent = QModelIndex()) override;
 
@@ -143,9 +142,9 @@ class xTableModel : public QAbstractTableModel {
 
   xbase::Table* table_ = nullptr;
   QList<xGridColumn> columns_;
-  std::vector<int> fieldOf_;       // field index per column (-1: calculated)
-  QHash<int, int> alignment_;      // set through setHeaderData
-  std::vector<uint32_t> rows_;     // record numbers in order
+  std::vector<int> fieldOf_;    // field index per column (-1: calculated)
+  QHash<int, int> alignment_;   // set through setHeaderData
+  std::vector<uint32_t> rows_;  // record numbers in order
   bool done_ = true;
   bool headDone_ = true;  // rows_ starts at the order's first visible record
   long before_ = 0;       // visible rows before rows_[0]; -1 until counted

@@ -14,11 +14,16 @@ namespace {
 
 QString kindText(xbase::RepairKind kind) {
   switch (kind) {
-    case xbase::RepairKind::CountMended: return QStringLiteral("건수수정");
-    case xbase::RepairKind::RecordCut: return QStringLiteral("잘림보관");
-    case xbase::RepairKind::IndexRolledBack: return QStringLiteral("색인복원");
-    case xbase::RepairKind::IndexRebuilt: return QStringLiteral("색인재작성");
-    case xbase::RepairKind::PackUndone: return QStringLiteral("압축취소");
+    case xbase::RepairKind::CountMended:
+      return QStringLiteral("건수수정");
+    case xbase::RepairKind::RecordCut:
+      return QStringLiteral("잘림보관");
+    case xbase::RepairKind::IndexRolledBack:
+      return QStringLiteral("색인복원");
+    case xbase::RepairKind::IndexRebuilt:
+      return QStringLiteral("색인재작성");
+    case xbase::RepairKind::PackUndone:
+      return QStringLiteral("압축취소");
   }
   return QString();
 }
@@ -31,10 +36,10 @@ QString tableName(const xbase::Repair& r) {
 
 QString xTableRepairText(const xbase::Repair& r) {
   QString text = QStringLiteral("테이블 %1 을(를) 복구하였습니다.\r%2")
-                     .arg(QFile::decodeName(QByteArray::fromStdString(r.table)),
-                          QString::fromStdString(r.what));
+                     .arg(QFile::decodeName(QByteArray::fromStdString(r.table)), QString::fromStdString(r.what));
   if (!r.keptIn.empty())
-    text += QStringLiteral("\r잘라낸 자료는 %1 에 보관하였습니다.").arg(QFile::decodeName(QByteArray::fromStdString(r.keptIn)));
+    text += QStringLiteral("\r잘라낸 자료는 %1 에 보관하였습니다.")
+                .arg(QFile::decodeName(QByteArray::fromStdString(r.keptIn)));
   return text;
 }
 
@@ -98,6 +103,7 @@ void xInstallTableRepairReports() {
   xbase::setRepairHandler([](const xbase::Repair& r) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
-    QMetaObject::invokeMethod(app, [r] { xReportTableRepair(r); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [r] { xReportTableRepair(r); }, Qt::QueuedConnection);
   });
 }

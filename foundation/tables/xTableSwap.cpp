@@ -40,7 +40,8 @@ xTableSwap::~xTableSwap() {
 bool xTableSwap::begin(QString* why) {
   if (begun_) return true;
   if (!journal_.begin(why)) return false;
-  if (!QDir().mkpath(journal_.stagingFolder()) || !QDir().mkpath(folder_ + QLatin1Char('/') + kWork + QLatin1Char('/') + kAside)) {
+  if (!QDir().mkpath(journal_.stagingFolder()) ||
+      !QDir().mkpath(folder_ + QLatin1Char('/') + kWork + QLatin1Char('/') + kAside)) {
     if (why) *why = QStringLiteral("cannot make ") + folder_ + QLatin1Char('/') + kWork;
     journal_.finish();
     return false;
@@ -91,7 +92,8 @@ bool xTableSwap::commit(QString* why, const std::function<void(int)>& afterEach)
     for (const QString& p : present)
       if (p.compare(n, Qt::CaseInsensitive) == 0) target = p;
     const bool there = QFileInfo::exists(dir.filePath(target));
-    moves.push_back({target, stagedRel + QLatin1Char('/') + n, there ? asideRel + QLatin1Char('/') + target : QString()});
+    moves.push_back(
+        {target, stagedRel + QLatin1Char('/') + n, there ? asideRel + QLatin1Char('/') + target : QString()});
   }
   // Memo and index files of a replaced table that no new file replaces.
   for (const QString& p : present)

@@ -73,10 +73,9 @@ QString xCP949PadCenter(const QString& text, int width, QChar fill = QLatin1Char
 // ---- byte rules on CP949 bytes (for table, file and port writers) ---------
 
 // True for a byte that starts a two-byte character (0x81..0xFE).
-inline bool xCP949IsLead(char byte)
-{
-    const auto b = static_cast<unsigned char>(byte);
-    return b >= 0x81 && b <= 0xFE;
+inline bool xCP949IsLead(char byte) {
+  const auto b = static_cast<unsigned char>(byte);
+  return b >= 0x81 && b <= 0xFE;
 }
 
 // The largest character boundary at or before byte offset pos, scanning by

@@ -85,10 +85,9 @@ QString xReplaceAll(const QString& text, const QString& find, const QString& rep
 // a when the flag is true, else b, in the common type of both
 // (xIIF(paid, QString(name), "미수") is a QString).
 template <typename A, typename B>
-inline std::common_type_t<std::decay_t<A>, std::decay_t<B>> xIIF(bool flag, const A& a, const B& b)
-{
-    using R = std::common_type_t<std::decay_t<A>, std::decay_t<B>>;
-    return flag ? R(a) : R(b);
+inline std::common_type_t<std::decay_t<A>, std::decay_t<B>> xIIF(bool flag, const A& a, const B& b) {
+  using R = std::common_type_t<std::decay_t<A>, std::decay_t<B>>;
+  return flag ? R(a) : R(b);
 }
 
 // The larger of two integers.
@@ -154,8 +153,8 @@ QString xNextCode(const QString& text);
 // ---- splitting and wrapping by byte width --------------------------------
 
 struct xSplitResult {
-    QString part;
-    QString rest;
+  QString part;
+  QString rest;
 };
 
 // Splits the text from byte `start` (1-based): the part takes `width` bytes

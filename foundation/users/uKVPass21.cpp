@@ -47,9 +47,8 @@ QByteArray folded(const QString& password) {
 QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterations) {
   QByteArray out(kHashBytes, '\0');
   if (PKCS5_PBKDF2_HMAC(password.constData(), static_cast<int>(password.size()),
-                        reinterpret_cast<const unsigned char*>(salt.constData()),
-                        static_cast<int>(salt.size()), iterations, EVP_sha256(), kHashBytes,
-                        reinterpret_cast<unsigned char*>(out.data())) != 1)
+                        reinterpret_cast<const unsigned char*>(salt.constData()), static_cast<int>(salt.size()),
+                        iterations, EVP_sha256(), kHashBytes, reinterpret_cast<unsigned char*>(out.data())) != 1)
     return QByteArray();
   return out;
 }
@@ -66,8 +65,8 @@ QString xHashPassword(const QString& password) {
     throw xbase::Error("No random numbers for a password hash");
   const QByteArray hash = pbkdf2(folded(password), salt, kIterations);
   if (hash.isEmpty()) throw xbase::Error("Password hash failed");
-  return kHashTag + QString::number(kIterations) + QLatin1Char('$') +
-         QString::fromLatin1(salt.toBase64()) + QLatin1Char('$') + QString::fromLatin1(hash.toBase64());
+  return kHashTag + QString::number(kIterations) + QLatin1Char('$') + QString::fromLatin1(salt.toBase64()) +
+         QLatin1Char('$') + QString::fromLatin1(hash.toBase64());
 }
 
 bool xIsPasswordHash(const QString& stored) { return stored.trimmed().startsWith(kHashTag); }
@@ -123,8 +122,7 @@ void xOpenUserTable(const QString& dataRoot, xDataSet& ds) {
   ds.setTableName(QStringLiteral("KVPASS21.DBF"));
   ds.setPassword(password);
   const QString path = xResolvePath(xJoinPath(dataRoot, QStringLiteral("KVPASS21.DBF")), QString());
-  if (!QFileInfo::exists(path) && QFileInfo(dataRoot).isDir())
-    xCreateTable(ds, path, "KVPASS21", password);
+  if (!QFileInfo::exists(path) && QFileInfo(dataRoot).isDir()) xCreateTable(ds, path, "KVPASS21", password);
   OpenPresetAuto(dataRoot, ds);
 }
 
@@ -190,9 +188,8 @@ class ClickLabel : public QLabel {
 };
 
 const char* const kRightNames[8] = {"Add", "Rep", "Del", "Prt", "Cos", "CMS", "Sup", "Ena"};
-const char* const kHeadings[8][2] = {{"입력", "권한"},   {"수정", "권한"}, {"삭제", "권한"},
-                                     {"보고서", "출  력"}, {"금 전", "관 리"}, {"자 동", "이 체"},
-                                     {"관리자", "기  능"}, {"사용", "중지"}};
+const char* const kHeadings[8][2] = {{"입력", "권한"},   {"수정", "권한"},   {"삭제", "권한"},     {"보고서", "출  력"},
+                                     {"금 전", "관 리"}, {"자 동", "이 체"}, {"관리자", "기  능"}, {"사용", "중지"}};
 
 QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
@@ -252,8 +249,8 @@ TFormKVPass21::TFormKVPass21(QWidget* parent) : QDialog(parent) {
   scroll->setWidget(rowsWidget);
   scroll->setWidgetResizable(true);
 
-  CheckPassNoUse = new QCheckBox(
-      QStringLiteral("1. 로그인 기능을 사용하지 않습니다 ( 위에서 설정한 권한기능이 무시됩니다 )"), this);
+  CheckPassNoUse =
+      new QCheckBox(QStringLiteral("1. 로그인 기능을 사용하지 않습니다 ( 위에서 설정한 권한기능이 무시됩니다 )"), this);
   CheckSeekLog = new QCheckBox(
       QStringLiteral("2. 고객검색을 하면 로그파일을 기록합니다  ( 시스템점검의 작업이력에서 조회 )"), this);
   auto* note1 = new QLabel(QStringLiteral("아이디와 패스워드는 알파벳과 숫자만 가능하며 한글은 지원되지않으며 "
@@ -261,10 +258,9 @@ TFormKVPass21::TFormKVPass21(QWidget* parent) : QDialog(parent) {
                            this);
   auto* note2 = new QLabel(
       QStringLiteral("전산관리자 아이디와 패스워드를 생략하면 로그인기능이 정상적으로 동작하지 않습니다."), this);
-  LabelKeepPass = new QLabel(
-      QStringLiteral("패스워드는 화면에 보이지 않습니다. 패스워드 칸을 비워 두고 저장하면 "
-                     "기존 패스워드가 그대로 유지됩니다."),
-      this);
+  LabelKeepPass = new QLabel(QStringLiteral("패스워드는 화면에 보이지 않습니다. 패스워드 칸을 비워 두고 저장하면 "
+                                            "기존 패스워드가 그대로 유지됩니다."),
+                             this);
   LabelKeepPass->setObjectName(QStringLiteral("LabelKeepPass"));
   xMakeConfirmButtons(this, ButtonSave, ButtonCancel);
 
@@ -335,8 +331,8 @@ void TFormKVPass21::load() {
     EditID[size_t(i)]->setText(r.id);
     EditPass[size_t(i)]->setText(QString());  // never shown
     // An empty field keeps the stored password; say so where one is stored.
-    EditPass[size_t(i)]->setPlaceholderText(
-        r.pass.trimmed().isEmpty() ? QString() : QStringLiteral("(저장됨) 바꿀 때만 입력"));
+    EditPass[size_t(i)]->setPlaceholderText(r.pass.trimmed().isEmpty() ? QString()
+                                                                       : QStringLiteral("(저장됨) 바꿀 때만 입력"));
     auto rights = rightsOf(r);
     for (int c = 0; c < 8; ++c) {
       Rights[size_t(i)][size_t(c)]->setText(*rights[size_t(c)]);
@@ -347,8 +343,9 @@ void TFormKVPass21::load() {
 
 void TFormKVPass21::keyPressEvent(QKeyEvent* e) {
   if (!xConfirmDialogKey(e, [this] {
-    if (ButtonSave->isEnabled()) Save();
-  })) QDialog::keyPressEvent(e);
+        if (ButtonSave->isEnabled()) Save();
+      }))
+    QDialog::keyPressEvent(e);
 }
 
 bool TFormKVPass21::Save() {
@@ -361,8 +358,9 @@ bool TFormKVPass21::Save() {
     for (TxEdit* e : {EditID[size_t(i)], EditPass[size_t(i)]}) {
       const QString v = e->text().trimmed();
       if (!v.isEmpty() && !xIsValidLogin(v)) {
-        xMessage(QStringLiteral("아이디와 패스워드는 알파벳과 숫자만 가능하며 한글은 지원되지않으며 "
-                                "대소문자를 구분하지 않습니다."));
+        xMessage(
+            QStringLiteral("아이디와 패스워드는 알파벳과 숫자만 가능하며 한글은 지원되지않으며 "
+                           "대소문자를 구분하지 않습니다."));
         e->setFocus();
         return false;
       }
@@ -395,7 +393,8 @@ bool TFormKVPass21::Save() {
   }
   const QString ini = xSharedUserIniPath();
   QDir().mkpath(QFileInfo(ini).absolutePath());
-  xIniWrite(ini, QStringLiteral("PASS"), QStringLiteral("PassNoUse"), rightsOn ? QStringLiteral("N") : QStringLiteral("Y"));
+  xIniWrite(ini, QStringLiteral("PASS"), QStringLiteral("PassNoUse"),
+            rightsOn ? QStringLiteral("N") : QStringLiteral("Y"));
   xIniWrite(ini, QStringLiteral("PASS"), QStringLiteral("SeekLogOk"),
             CheckSeekLog->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
   accept();

@@ -72,9 +72,7 @@ void xApplySignIn(const xSessionInfo& s) {
   xWriteString(sec, QStringLiteral("COS"), yn(s.canCos));
 }
 
-QString xSignInFailedText() {
-  return QStringLiteral("아이디 또는 패스워드가 3회 틀렸습니다.\r프로그램을 종료합니다.");
-}
+QString xSignInFailedText() { return QStringLiteral("아이디 또는 패스워드가 3회 틀렸습니다.\r프로그램을 종료합니다."); }
 
 TFormSignIn::TFormSignIn(xDataSet* users, QWidget* parent) : QDialog(parent), users_(users) {
   // The caption names the program the user signs in to.
@@ -137,9 +135,8 @@ void TFormSignIn::attempt() {
     reject();
     return;
   }
-  LabelResult->setText(QStringLiteral("아이디 또는 패스워드가 올바르지 않습니다. (%1/%2)")
-                           .arg(Failures)
-                           .arg(kMaxAttempts));
+  LabelResult->setText(
+      QStringLiteral("아이디 또는 패스워드가 올바르지 않습니다. (%1/%2)").arg(Failures).arg(kMaxAttempts));
   EditPass->setFocus();
 }
 

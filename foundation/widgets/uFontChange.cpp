@@ -82,8 +82,10 @@ int TFormFontChange::chosenSize() const { return xStrToInt(SpinEditFSize->text()
 void TFormFontChange::showEvent(QShowEvent* e) {
   setAutoFillBackground(true);
   xApplyFormColor(this);
-  if (!xIsBlank(SampleText)) setWindowTitle(kCaption + QStringLiteral(" : ") + SampleText);
-  else SampleText = QStringLiteral("현재 지정된 글씨체와 크기입니다");
+  if (!xIsBlank(SampleText))
+    setWindowTitle(kCaption + QStringLiteral(" : ") + SampleText);
+  else
+    SampleText = QStringLiteral("현재 지정된 글씨체와 크기입니다");
   const QSignalBlocker b1(ComboBoxFName), b2(SpinEditFSize);
   if (ComboBoxFName->findText(FontName) < 0 && !FontName.isEmpty()) ComboBoxFName->addItem(FontName);
   ComboBoxFName->setCurrentText(FontName);

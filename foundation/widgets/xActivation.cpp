@@ -74,8 +74,8 @@ class ActivationGuard : public QObject {
             // Off the screen: a passing place the window manager reported
             // while framing it, or the screen's own code placed it so.
             if (w->isVisible() && w->frameGeometry() != w->geometry() && !standsWhole(w)) xKeepOnScreen(w);
-          } else if (QPoint meant; e->type() == QEvent::Move && xIntendedPlace(w, &meant) &&
-                                   meant != w->geometry().topLeft()) {
+          } else if (QPoint meant;
+                     e->type() == QEvent::Move && xIntendedPlace(w, &meant) && meant != w->geometry().topLeft()) {
             // Moved once it had settled: by the worker, or by the screen's
             // own code; the place the program gave it no longer holds.
             xForgetIntendedPlace(w);

@@ -185,15 +185,15 @@ bool xMessage(const QString& text) {
 bool xMessageYN(const QString& text) { return xShowMessageYN(text); }
 
 bool xDbfErrorMessage(bool ask) {
-  QString text = QStringLiteral("데이타베이스파일의 조작에 문제가 발생하였습니다.\r\r") +
-                 QStringLiteral("임의의 자료가 강제로 삭제되었거나 다른 원인으로 인하여 찾지를 못합니다.\r") +
-                 QStringLiteral("현재 작업중이던 내용을 기록하시어 고객지원팀") +
-                 (xSupportSiteAddress().isEmpty() ? QString()
-                                                  : QStringLiteral(" 홈페이지(") + xSupportSiteAddress() +
-                                                        QStringLiteral(")")) +
-                 QStringLiteral("에\r") + QStringLiteral("문의하십시오\r\r") +
-                 QStringLiteral("프로그램이 설치되어있는 폴더자체를 압축하여 홈페이지-수리센터로\r") +
-                 QStringLiteral("보내주시면 신속한 문제해결이 가능합니다.\r\r");
+  QString text =
+      QStringLiteral("데이타베이스파일의 조작에 문제가 발생하였습니다.\r\r") +
+      QStringLiteral("임의의 자료가 강제로 삭제되었거나 다른 원인으로 인하여 찾지를 못합니다.\r") +
+      QStringLiteral("현재 작업중이던 내용을 기록하시어 고객지원팀") +
+      (xSupportSiteAddress().isEmpty() ? QString()
+                                       : QStringLiteral(" 홈페이지(") + xSupportSiteAddress() + QStringLiteral(")")) +
+      QStringLiteral("에\r") + QStringLiteral("문의하십시오\r\r") +
+      QStringLiteral("프로그램이 설치되어있는 폴더자체를 압축하여 홈페이지-수리센터로\r") +
+      QStringLiteral("보내주시면 신속한 문제해결이 가능합니다.\r\r");
   if (!ask) {
     xMessage(text);
     return true;
@@ -210,13 +210,15 @@ QString xEngineErrorText(const std::exception& error) {
   QString text;
   switch (engine->kind()) {
     case xbase::ErrorKind::TableDamaged:
-      text = QStringLiteral("%1 파일이 손상되어 사용할 수 없습니다.\r파일은 바뀌지 않고 그대로 있습니다. 복구한 뒤 다시 하십시오.");
+      text = QStringLiteral(
+          "%1 파일이 손상되어 사용할 수 없습니다.\r파일은 바뀌지 않고 그대로 있습니다. 복구한 뒤 다시 하십시오.");
       break;
     case xbase::ErrorKind::MemoDamaged:
       text = QStringLiteral("%1 메모 파일이 손상되어 메모를 읽거나 쓸 수 없습니다.");
       break;
     case xbase::ErrorKind::IndexDamaged:
-      text = QStringLiteral("%1 인덱스 파일이 손상되었습니다.\r모든 사용자가 이 자료를 닫은 뒤 다시 열면 새로 만들어집니다.");
+      text = QStringLiteral(
+          "%1 인덱스 파일이 손상되었습니다.\r모든 사용자가 이 자료를 닫은 뒤 다시 열면 새로 만들어집니다.");
       break;
     case xbase::ErrorKind::InUse:
       text = QStringLiteral("%1 파일을 다른 사용자가 사용하고 있어 지금은 열 수 없습니다.");

@@ -11,12 +11,12 @@
 #include <QString>
 
 class TxMessageHandler {
-public:
-    virtual ~TxMessageHandler() = default;
-    // An information message with an OK button.
-    virtual void message(const QString& text) = 0;
-    // A question with Yes and No; true for Yes.
-    virtual bool messageYN(const QString& text) = 0;
+ public:
+  virtual ~TxMessageHandler() = default;
+  // An information message with an OK button.
+  virtual void message(const QString& text) = 0;
+  // A question with Yes and No; true for Yes.
+  virtual bool messageYN(const QString& text) = 0;
 };
 
 // Installs a handler (nullptr restores the default one) and returns the one

@@ -20,10 +20,10 @@ class TFormProgressTerm : public QDialog {
   explicit TFormProgressTerm(QWidget* parent = nullptr);
 
   void SetTitle(const QString& title);  // group caption " " + trimmed title + " "
-  void SetMax(int n);                    // maximum n, minimum 0
-  void SetCount(int n);                  // the counter
-  void StepIt();                         // counter + 1, label "n / max", bar, window messages
-  void SetPosition(int n);               // bar n, label "n / max", window messages
+  void SetMax(int n);                   // maximum n, minimum 0
+  void SetCount(int n);                 // the counter
+  void StepIt();                        // counter + 1, label "n / max", bar, window messages
+  void SetPosition(int n);              // bar n, label "n / max", window messages
 
   int Count = 0;
   bool Cancelled = false;  // set by the cancel button (F12); the window hides at once
@@ -46,8 +46,8 @@ class TFormProgress : public QDialog {
   explicit TFormProgress(QWidget* parent = nullptr);
 
   void SetTitle(const QString& title);
-  void SetMax(int n);        // LabelCnt emptied when n <= 100
-  void SetPosition(int n);   // window messages first, then bar n (and the number when max > 100)
+  void SetMax(int n);       // LabelCnt emptied when n <= 100
+  void SetPosition(int n);  // window messages first, then bar n (and the number when max > 100)
 
   QGroupBox* GroupBoxData = nullptr;
   QLabel* LabelCnt = nullptr;

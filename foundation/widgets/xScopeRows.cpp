@@ -17,8 +17,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 
-void TxScopeRows::Read(const QString& iniPath, const QString& section, bool* ticked, QString* from,
-                       QString* to) const {
+void TxScopeRows::Read(const QString& iniPath, const QString& section, bool* ticked, QString* from, QString* to) const {
   const xIniFile ini(iniPath);
   for (int i = 0; i < count; ++i) {
     const QString f = QString::fromLatin1(fields[i]);
@@ -125,8 +124,8 @@ bool xScopeDialogKey(QDialog* dialog, QKeyEvent* e, QPushButton* ok) {
   return false;
 }
 
-TxScopeDialog::TxScopeDialog(QWidget* parent, Qt::WindowFlags flags, const char* name, const QString& placeKey,
-                             int top, int left)
+TxScopeDialog::TxScopeDialog(QWidget* parent, Qt::WindowFlags flags, const char* name, const QString& placeKey, int top,
+                             int left)
     : QDialog(parent, flags), m_placeKey(placeKey), m_top(top), m_left(left) {
   setObjectName(QLatin1String(name));
   setWindowTitle(QStringLiteral(" 다중선택 조건 ( ...이면서 ...인 )"));

@@ -42,8 +42,7 @@ struct TxScopeRows {
   // From<field> and, for a range, "~" and To<field>. `shape` sets an edit's
   // format or length; the dialog watches every edit.
   void Build(QDialog* dialog, QGridLayout* grid, const char* const* captions,
-             const std::function<void(int, TxEdit*)>& shape, QCheckBox** checks, TxEdit** from,
-             TxEdit** to) const;
+             const std::function<void(int, TxEdit*)>& shape, QCheckBox** checks, TxEdit** from, TxEdit** to) const;
   void Show(QCheckBox* const* checks, TxEdit* const* from, TxEdit* const* to, const bool* ticked,
             const QString* fromText, const QString* toText) const;
   // The terms of the ticked rows (`term` of the row) joined by .and.;

@@ -33,9 +33,9 @@ QString backIni() {
 // Side files of the engine and of the pack, never archived.
 bool isEngineSideFile(const QString& name) {
   const QString u = name.toUpper();
-  return u.endsWith(QLatin1String(".NSX")) || u.endsWith(QLatin1String(".NSJ")) ||
-         u.endsWith(QLatin1String(".NSW")) || u.endsWith(QLatin1String(".PACK")) ||
-         u.endsWith(QLatin1String(".PACK-NEW")) || u.contains(QLatin1String(".DBF.CUT-"));
+  return u.endsWith(QLatin1String(".NSX")) || u.endsWith(QLatin1String(".NSJ")) || u.endsWith(QLatin1String(".NSW")) ||
+         u.endsWith(QLatin1String(".PACK")) || u.endsWith(QLatin1String(".PACK-NEW")) ||
+         u.contains(QLatin1String(".DBF.CUT-"));
 }
 
 // Files of a folder (sorted, any letter case, zero-byte files and engine
@@ -83,8 +83,8 @@ bool xIsValidBackupPassword(const QString& password) {
 }
 
 QString xBackupFolder(const QString& root) {
-  QString stored = xIniRead(backIni(), QStringLiteral("BACKUP"), QStringLiteral("DIRECTORY"),
-                            root + QStringLiteral("\\BackUp"));
+  QString stored =
+      xIniRead(backIni(), QStringLiteral("BACKUP"), QStringLiteral("DIRECTORY"), root + QStringLiteral("\\BackUp"));
   stored.replace('\\', '/');
   const int cut = stored.lastIndexOf('/');
   return cut >= 0 ? stored.left(cut + 1) : QString();
@@ -145,9 +145,11 @@ std::vector<BackupRun::Entry> BackupRun::CollectFiles() {
       if (QFileInfo::exists(memo)) out.push_back({rel(memo), memo, false});
     }
   }
-  for (const QFileInfo& fi : filesOf(sub("MONTH"), QString())) out.push_back({rel(fi.absoluteFilePath()), fi.absoluteFilePath(), false});
+  for (const QFileInfo& fi : filesOf(sub("MONTH"), QString()))
+    out.push_back({rel(fi.absoluteFilePath()), fi.absoluteFilePath(), false});
   if (Pictures)
-    for (const QFileInfo& fi : filesOf(sub("IMAGE"), QString())) out.push_back({rel(fi.absoluteFilePath()), fi.absoluteFilePath(), false});
+    for (const QFileInfo& fi : filesOf(sub("IMAGE"), QString()))
+      out.push_back({rel(fi.absoluteFilePath()), fi.absoluteFilePath(), false});
   for (const char* f : {"BILL", "DocPay", "DocMem"})
     for (const QFileInfo& fi : filesOf(sub(f), QStringLiteral(".DBF")))
       out.push_back({rel(fi.absoluteFilePath()), fi.absoluteFilePath(), true});
@@ -176,8 +178,8 @@ bool BackupRun::ZipFiles(const QString& path, const QString& password, QString* 
     entries = CollectFiles();
     entries.erase(std::remove_if(entries.begin(), entries.end(),
                                  [&](const Entry& e) {
-                                   const QString base = QFileInfo(e.name).completeBaseName().toUpper() +
-                                                        QStringLiteral(".DBF");
+                                   const QString base =
+                                       QFileInfo(e.name).completeBaseName().toUpper() + QStringLiteral(".DBF");
                                    return !e.name.contains('/') && leftOut_.contains(base);
                                  }),
                   entries.end());
@@ -187,7 +189,8 @@ bool BackupRun::ZipFiles(const QString& path, const QString& password, QString* 
       if (!e.table) continue;
       const QString copy = work.path() + QStringLiteral("/T%1.DBF").arg(++n);
       xbase::TableCopySpec s{local(e.source), local(copy), {}};
-      if (e.name.compare(QLatin1String("KVPASS21.DBF"), Qt::CaseInsensitive) == 0) s.password = local(xUserTablePassword());
+      if (e.name.compare(QLatin1String("KVPASS21.DBF"), Qt::CaseInsensitive) == 0)
+        s.password = local(xUserTablePassword());
       specs.push_back(s);
       e.source = copy;
     }
@@ -221,7 +224,9 @@ bool BackupRun::ZipFiles(const QString& path, const QString& password, QString* 
   BackupZipOptions options;
   options.level = kDeflateLevel;
   if (progress_)
-    options.progress = [this](double share) { progress_(static_cast<int>(share * 100), QStringLiteral("%.0f%% Compress")); };
+    options.progress = [this](double share) {
+      progress_(static_cast<int>(share * 100), QStringLiteral("%.0f%% Compress"));
+    };
   QString why;
   if (!xWriteBackupZip(part, files, password, &why, options)) {
     QFile::remove(part);
@@ -261,7 +266,8 @@ QString BackupRun::RunBackup() {
   if (progress_) progress_(0, QStringLiteral("%.0f%% Ready"));
 
   const QString userIni = xLogFile(QStringLiteral("KVUSER.INI"));
-  const QString installId = xIniRead(userIni, QStringLiteral("BACKUP"), QStringLiteral("InstallId"), QString()).trimmed();
+  const QString installId =
+      xIniRead(userIni, QStringLiteral("BACKUP"), QStringLiteral("InstallId"), QString()).trimmed();
   QString path;
   QString webName;
   if (Web) {
@@ -285,8 +291,10 @@ QString BackupRun::RunBackup() {
   if (Web) {
     xFtpAccount account;
     const QString host = xIniRead(userIni, QStringLiteral("BACKUP"), QStringLiteral("FtpHost"), QString()).trimmed();
-    const QString port = xIniRead(userIni, QStringLiteral("BACKUP"), QStringLiteral("FtpPort"), QStringLiteral("3387")).trimmed();
-    account.host = host.contains(QStringLiteral("://")) ? host : QStringLiteral("ftp://") + host + QStringLiteral(":") + port;
+    const QString port =
+        xIniRead(userIni, QStringLiteral("BACKUP"), QStringLiteral("FtpPort"), QStringLiteral("3387")).trimmed();
+    account.host =
+        host.contains(QStringLiteral("://")) ? host : QStringLiteral("ftp://") + host + QStringLiteral(":") + port;
     account.user = xIniRead(userIni, QStringLiteral("BACKUP"), QStringLiteral("FtpUser"), QStringLiteral("user"));
     // The backup server's account unless this PC has its own.
     account.password = xIniHas(userIni, QStringLiteral("BACKUP"), QStringLiteral("FtpPass"))
@@ -336,12 +344,17 @@ QString BackupRun::RunBackup() {
     xEngineErrorMessage(e);
   }
   // The report of a good backup to the report host (none while it is blank).
-  const QString reportHost = xIniRead(userIni, QStringLiteral("BACKUP"), QStringLiteral("ReportHost"), QString()).trimmed();
+  const QString reportHost =
+      xIniRead(userIni, QStringLiteral("BACKUP"), QStringLiteral("ReportHost"), QString()).trimmed();
   if (!reportHost.isEmpty()) {
     QByteArray body;
-    const std::vector<std::pair<const char*, QString>> fields = {
-        {"DATE", date}, {"TIME", time}, {"USER", computer}, {"FILE", where},
-        {"SIZE", size}, {"GCNT", QString::number(customers)}, {"HCNT", QStringLiteral("0")}};
+    const std::vector<std::pair<const char*, QString>> fields = {{"DATE", date},
+                                                                 {"TIME", time},
+                                                                 {"USER", computer},
+                                                                 {"FILE", where},
+                                                                 {"SIZE", size},
+                                                                 {"GCNT", QString::number(customers)},
+                                                                 {"HCNT", QStringLiteral("0")}};
     for (const auto& [name, value] : fields) {
       if (!body.isEmpty()) body += '&';
       body += QByteArray(name) + '=' + xFormEncodeCP949(value);

@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr size_t kPiece = 1 << 20;       // input deflated by one job
-constexpr size_t kWindow = 32 * 1024;    // deflate's window: the priming of the next piece
+constexpr size_t kPiece = 1 << 20;     // input deflated by one job
+constexpr size_t kWindow = 32 * 1024;  // deflate's window: the priming of the next piece
 constexpr size_t kSalt = sizeof xZipAesKeys::salt;
 constexpr size_t kMac = xZipAesCipher::kMac;
 constexpr uint64_t kZip64Local = 0xF0000000ULL;  // files from this size get ZIP64 sizes in their local header
@@ -75,8 +75,8 @@ class Deflater {
   // end, the last one closing the stream.
   bool run(Job& j) {
     if (!ok_ || deflateReset(&zs_) != Z_OK) return false;
-    if (!j.prime.empty() &&
-        deflateSetDictionary(&zs_, reinterpret_cast<const Bytef*>(j.prime.data()), static_cast<uInt>(j.prime.size())) != Z_OK)
+    if (!j.prime.empty() && deflateSetDictionary(&zs_, reinterpret_cast<const Bytef*>(j.prime.data()),
+                                                 static_cast<uInt>(j.prime.size())) != Z_OK)
       return false;
     j.crc = crc32(0L, reinterpret_cast<const Bytef*>(j.input.data()), static_cast<uInt>(j.input.size()));
     j.output.resize(deflateBound(&zs_, j.input.size()) + 64);
@@ -334,7 +334,8 @@ bool xWriteBackupZip(const QString& path, const std::vector<BackupZipFile>& file
   }
 
   Output out(target);
-  if (!out.ok()) fail(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+  if (!out.ok())
+    fail(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
   std::vector<Written> written;
   written.reserve(files.size());
 
@@ -560,7 +561,8 @@ bool xZipAesCipher::start(const xZipAesKeys& k) {
   mac_ = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
   macCtx_ = mac_ ? EVP_MAC_CTX_new(mac_) : nullptr;
   char sha1[] = "SHA1";
-  const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, sha1, 0), OSSL_PARAM_construct_end()};
+  const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, sha1, 0),
+                               OSSL_PARAM_construct_end()};
   return macCtx_ && EVP_MAC_init(macCtx_, k.mac(), 32, params) == 1;
 }
 

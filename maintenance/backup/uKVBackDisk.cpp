@@ -34,7 +34,8 @@ QString xAskNewBackupPassword(QWidget* parent) {
     QDialog d(parent);
     d.setWindowTitle(QStringLiteral(" 백업파일 암호"));
     auto* v = new QVBoxLayout(&d);
-    auto* text = new QLabel(QStringLiteral("백업파일의 암호를 정하십시오.\n다른 컴퓨터에서 복구할 때 이 암호가 필요합니다."), &d);
+    auto* text = new QLabel(
+        QStringLiteral("백업파일의 암호를 정하십시오.\n다른 컴퓨터에서 복구할 때 이 암호가 필요합니다."), &d);
     v->addWidget(text);
     auto* form = new QFormLayout;
     auto* first = new QLineEdit(&d);
@@ -101,9 +102,10 @@ TFormKVBackDisk::TFormKVBackDisk(QWidget* parent) : QDialog(parent) {
 
   PopupMenu = new QMenu(this);
   QAction* del = PopupMenu->addAction(QStringLiteral("&1. 자료삭제 - 현재위치의 자료를 삭제합니다"));
-  QAction* font = PopupMenu->addAction(QStringLiteral("&2. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
-  QAction* reset =
-      PopupMenu->addAction(QStringLiteral("&3. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"));
+  QAction* font =
+      PopupMenu->addAction(QStringLiteral("&2. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
+  QAction* reset = PopupMenu->addAction(
+      QStringLiteral("&3. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"));
   connect(del, &QAction::triggered, this, &TFormKVBackDisk::PopUpDeleteClick);
   connect(font, &QAction::triggered, this, [this] { xChangeGridFont(Grid); });
   connect(reset, &QAction::triggered, this, [] { xResetGridLayout(kKey); });

@@ -125,8 +125,8 @@ const std::vector<DatedFolder>& datedFolders() {
 // address tables of the program folder, which are no data-root tables.
 const QSet<QString>& keptByDeleteAll() {
   static const QSet<QString> kept = {"POSTCODE", "KVCMSBK", "KVWITH", "KVPASS21", "KVSONGCJ", "KVSONGHD",
-                                     "KVSONGLG", "ZIPCODE",  "DAY",    "COIN",     "TIME",     "BILL",
-                                     "DOCPAY",   "DOCMEM",   "DOCAUT", "ZIPAREA"};
+                                     "KVSONGLG", "ZIPCODE", "DAY",    "COIN",     "TIME",     "BILL",
+                                     "DOCPAY",   "DOCMEM",  "DOCAUT", "ZIPAREA"};
   return kept;
 }
 
@@ -209,8 +209,8 @@ TServerInformation GetServerInformation() {
   TServerInformation info;
   xEnsureLogFolder();
   const QString program = xProgramFolder();
-  info.ServerName = xIniRead(xLogFile(QStringLiteral("KVUSER.INI")), QStringLiteral("SERVER"),
-                             QStringLiteral("ServerName"), program);
+  info.ServerName =
+      xIniRead(xLogFile(QStringLiteral("KVUSER.INI")), QStringLiteral("SERVER"), QStringLiteral("ServerName"), program);
   QString name = info.ServerName.trimmed();
   if (name.isEmpty()) name = program;
   info.IsServer = !xIsClientPath(name) && sameFolderKey(name) == sameFolderKey(program);
@@ -264,8 +264,8 @@ void SystemCheck::step(const QString& label) {
   if (progress_) progress_(position_, maximum_, label);
 }
 
-bool SystemCheck::TestOpenTable(const QString& path, bool pack, const QString& indexName,
-                                const QString& openerName, QString* why, bool* inUse) {
+bool SystemCheck::TestOpenTable(const QString& path, bool pack, const QString& indexName, const QString& openerName,
+                                QString* why, bool* inUse) {
   if (inUse) *inUse = false;
   xbase::Table t;
   try {
@@ -350,8 +350,7 @@ bool SystemCheck::CheckIndexes() {
         def && !def->indexFile.empty() ? QString::fromStdString(def->indexFile) : indexNameOf(name);
     QString why;
     bool inUse = false;
-    if (!TestOpenTable(path, true, indexName, def ? QString::fromStdString(def->name) : QString(), &why,
-                       &inUse)) {
+    if (!TestOpenTable(path, true, indexName, def ? QString::fromStdString(def->name) : QString(), &why, &inUse)) {
       if (inUse) {
         addProblem(QStringLiteral("인덱스검사 : ") + name);
         stopped = true;
@@ -388,8 +387,7 @@ bool SystemCheck::CheckIndexes() {
           addProblem(QStringLiteral("인덱스검사 : ") + shown + file);
           stopped = true;
         } else {
-          addProblem(QStringLiteral("인덱스검사 : ") + shown + file + QStringLiteral(" (") + why +
-                     QStringLiteral(")"));
+          addProblem(QStringLiteral("인덱스검사 : ") + shown + file + QStringLiteral(" (") + why + QStringLiteral(")"));
         }
         continue;
       }

@@ -40,10 +40,10 @@ TFormKVSystem::TFormKVSystem(QWidget* parent) : QDialog(parent) {
   resize(560, 420);
 
   auto* v = new QVBoxLayout(this);
-  for (const char* t : {"작업 전에 다음사항을 확인하십시오.", "1. 클라이언트에서 프로그램을 종료하십시오.",
-                        "2. 시스템점검 창 이외에 모두 닫혀있어야 합니다.",
-                        "3. 문제가 발생하여 이 작업을 하는 경우라면 프로그램을 ",
-                        "   완전히 종료하고 다시 시작하신 후 이 작업을 하십시오."})
+  for (const char* t :
+       {"작업 전에 다음사항을 확인하십시오.", "1. 클라이언트에서 프로그램을 종료하십시오.",
+        "2. 시스템점검 창 이외에 모두 닫혀있어야 합니다.", "3. 문제가 발생하여 이 작업을 하는 경우라면 프로그램을 ",
+        "   완전히 종료하고 다시 시작하신 후 이 작업을 하십시오."})
     v->addWidget(note(this, QString::fromUtf8(t)));
 
   PageControl = new QTabWidget(this);
@@ -53,10 +53,10 @@ TFormKVSystem::TFormKVSystem(QWidget* parent) : QDialog(parent) {
   TabSheet1 = page(PageControl, QStringLiteral(" 일반검사     "), "TabSheet1");
   {
     auto* g = new QVBoxLayout(TabSheet1);
-    for (const char* t : {"정전 등으로 인하여 비정상적으로 프로그램을 종료한 경우에 일반검사를 하십시오. ",
-                          "작업전 확인내용을 무시한 상태에서 일반검사를 하면 정상적으로 검사를 완료하지 ",
-                          "못합니다. 정상적으로 검사를 완료하지 못한 상태에서  자료를 추가하거나 변경하",
-                          "여서는 안됩니다."})
+    for (const char* t :
+         {"정전 등으로 인하여 비정상적으로 프로그램을 종료한 경우에 일반검사를 하십시오. ",
+          "작업전 확인내용을 무시한 상태에서 일반검사를 하면 정상적으로 검사를 완료하지 ",
+          "못합니다. 정상적으로 검사를 완료하지 못한 상태에서  자료를 추가하거나 변경하", "여서는 안됩니다."})
       g->addWidget(note(TabSheet1, QString::fromUtf8(t)));
     LabelTable = note(TabSheet1, QString());
     LabelTable->setObjectName(QStringLiteral("LabelTable"));
@@ -78,10 +78,11 @@ TFormKVSystem::TFormKVSystem(QWidget* parent) : QDialog(parent) {
   TabSheet3 = page(PageControl, QStringLiteral(" 작업이력+삭제자료복구    "), "TabSheet3");
   {
     auto* g = new QVBoxLayout(TabSheet3);
-    for (const char* t : {"아래의 버튼을 클릭하면 신규입력, 자료변경, 자료삭제 이력이 보입니다.",
-                          "삭제한 자료는 복구가 가능합니다.", "고객번호 1004을 삭제하고 1004번으로 신규고객을 입력한 경우",
-                          "고객번호 중복으로 복구가 안되므로 고객관리대장에서 고객번호 1004를",
-                          "1005로 변경하고 나서 복구하면 됩니다."})
+    for (const char* t :
+         {"아래의 버튼을 클릭하면 신규입력, 자료변경, 자료삭제 이력이 보입니다.", "삭제한 자료는 복구가 가능합니다.",
+          "고객번호 1004을 삭제하고 1004번으로 신규고객을 입력한 경우",
+          "고객번호 중복으로 복구가 안되므로 고객관리대장에서 고객번호 1004를",
+          "1005로 변경하고 나서 복구하면 됩니다."})
       g->addWidget(note(TabSheet3, QString::fromUtf8(t)));
     g->addStretch(1);
     BitBtnEvents = new QPushButton(QStringLiteral("작업이력 / 삭제자료복구"), TabSheet3);
@@ -147,7 +148,8 @@ void TFormKVSystem::keyPressEvent(QKeyEvent* e) {
 void TFormKVSystem::TimerShowTimer() {
   const int secs = started_.secsTo(QTime::currentTime());
   const int s = secs < 0 ? secs + 86400 : secs;
-  LabelShow->setText(QStringLiteral("%1:%2").arg(s / 60 % 100, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0')));
+  LabelShow->setText(
+      QStringLiteral("%1:%2").arg(s / 60 % 100, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0')));
 }
 
 void TFormKVSystem::BitBtnNormalClick() {

@@ -32,8 +32,8 @@ class TFormKVSystem : public QDialog, public IxSystemCheck {
   QWidget* TabSheet1 = nullptr;
   QWidget* TabSheet3 = nullptr;
   QWidget* TabSheetClear = nullptr;
-  QPushButton* BitBtnNormal = nullptr;   // "일반검사진행"
-  QPushButton* BitBtnEvents = nullptr;   // "작업이력 / 삭제자료복구"
+  QPushButton* BitBtnNormal = nullptr;  // "일반검사진행"
+  QPushButton* BitBtnEvents = nullptr;  // "작업이력 / 삭제자료복구"
   QLineEdit* EditPassWord = nullptr;
   QPushButton* BitBtnClearOk = nullptr;  // "모든자료삭제"
   QPushButton* BitBtnCancel = nullptr;   // "닫기[Esc]"

@@ -24,7 +24,9 @@
 
 namespace {
 
-bool isFolder(const QString& part, const char* name) { return part.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; }
+bool isFolder(const QString& part, const char* name) {
+  return part.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
 bool hasExt(const QString& file, const char* ext) { return file.endsWith(QLatin1String(ext), Qt::CaseInsensitive); }
 
 struct Closer {
@@ -164,7 +166,8 @@ QString xRestoreEntryName(const QString& name0) {
   const QString& folder = parts[0];
   const QString& file = parts[1];
   const bool table = hasExt(file, ".DBF"), memo = hasExt(file, ".SMT");
-  if ((isFolder(folder, "COIN") || isFolder(folder, "TIME") || isFolder(folder, "DATA")) && (table || memo)) return name;
+  if ((isFolder(folder, "COIN") || isFolder(folder, "TIME") || isFolder(folder, "DATA")) && (table || memo))
+    return name;
   if (isFolder(folder, "MONTH") || isFolder(folder, "IMAGE")) return name;
   if ((isFolder(folder, "BILL") || isFolder(folder, "DocPay") || isFolder(folder, "DocMem")) && table) return name;
   if ((isFolder(folder, "SYS") || isFolder(folder, "MEMO")) && hasExt(file, ".TXT")) return name;
@@ -285,8 +288,7 @@ RestoreArchive::Result RestoreArchive::check(const QStringList& passwords, const
   }
 }
 
-bool RestoreArchive::extractTo(const QString& staging, QString* why,
-                               const std::function<void(int)>& afterEach) const {
+bool RestoreArchive::extractTo(const QString& staging, QString* why, const std::function<void(int)>& afterEach) const {
   auto fail = [&](const QString& w) {
     if (why) *why = w;
     return false;
@@ -324,7 +326,8 @@ bool RestoreArchive::extractTo(const QString& staging, QString* why,
       zip_file_t* f = zip_fopen_index(za, e.index, 0);
       ok = f != nullptr;
       zip_int64_t got = 0;
-      while (ok && (got = zip_fread(f, buf.data(), buf.size())) > 0) ok = writeAll(fd, buf.data(), static_cast<size_t>(got));
+      while (ok && (got = zip_fread(f, buf.data(), buf.size())) > 0)
+        ok = writeAll(fd, buf.data(), static_cast<size_t>(got));
       if (got < 0) ok = false;
       if (f) zip_fclose(f);
     }
@@ -351,8 +354,8 @@ bool RestoreArchive::extractTo(const QString& staging, QString* why,
     --running;
     changed.notify_all();
   };
-  const int workers = static_cast<int>(
-      std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), 4), 1, std::max<size_t>(entries_.size(), 1)));
+  const int workers = static_cast<int>(std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), 4), 1,
+                                                          std::max<size_t>(entries_.size(), 1)));
   std::vector<std::thread> threads;
   running = workers;
   for (int i = 0; i < workers; ++i) threads.emplace_back(work);

@@ -57,8 +57,7 @@ class RestoreArchive {
   // Writes the accepted entries below `staging` (made as needed, never
   // through a link); false with the reason on any failure, a bad CRC too.
   // `afterEach(i)` follows the i-th entry written.
-  bool extractTo(const QString& staging, QString* why = nullptr,
-                 const std::function<void(int)>& afterEach = {}) const;
+  bool extractTo(const QString& staging, QString* why = nullptr, const std::function<void(int)>& afterEach = {}) const;
 
  private:
   QString path_;

@@ -33,7 +33,9 @@ const QString kOldArchivePassword = QStringLiteral("90817263");
 
 const QString kUnchanged = QStringLiteral("\r\r자료는 변경되지 않았습니다.");
 
-QString damagedText() { return QStringLiteral("백업파일을 읽을 수 없습니다.\r손상되었거나 백업파일이 아닙니다.") + kUnchanged; }
+QString damagedText() {
+  return QStringLiteral("백업파일을 읽을 수 없습니다.\r손상되었거나 백업파일이 아닙니다.") + kUnchanged;
+}
 
 bool isTable(const QString& name) { return name.endsWith(QLatin1String(".DBF"), Qt::CaseInsensitive); }
 
@@ -201,7 +203,8 @@ QString RestoreRun::labelText() const {
 QString RestoreRun::closingText() const {
   QString text = archive_ + QStringLiteral("으로부터 ") + QStringLiteral("\r") + QString::number(restored_) +
                  QStringLiteral("개의 파일을 복구하였습니다.") + QStringLiteral("\r");
-  if (skipped_ > 0) text += QStringLiteral("복구하지 않은 파일 : ") + QString::number(skipped_) + QStringLiteral("개\r");
+  if (skipped_ > 0)
+    text += QStringLiteral("복구하지 않은 파일 : ") + QString::number(skipped_) + QStringLiteral("개\r");
   if (!aside_.isEmpty()) text += QStringLiteral("복구 전의 파일은 ") + aside_ + QStringLiteral(" 에 보관하였습니다.");
   return text;
 }

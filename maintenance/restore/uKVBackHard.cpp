@@ -45,15 +45,13 @@ TFormKVBackHard::TFormKVBackHard(QWidget* parent) : QDialog(parent) {
   auto* v = new QVBoxLayout(this);
   auto* notes = new QGroupBox(QStringLiteral(" 주의사항 "), this);
   auto* nv = new QVBoxLayout(notes);
-  for (const char* line : {"1. 고객자료와 관련된 데이타베이스를 백업파일로부터 복구합니다.",
-                           "2. 손실된 자료만 복구되는것이 아니라 백업된 자료전체가 복구되므로",
-                           "    작업시 유의하셔야 합니다.",
-                           "3. 네트워크버전 사용자는 서버(Server)에서만 복구 작업이 가능합니다.",
-                           "4. 이 작업을 하려면 모든 창이 닫혀있어야만 하며 네트워크(LAN)상의 ",
-                           "    다른 사용자가 있어서는 안됩니다.",
-                           "5. 복구작업이  정상적으로 완료되면 시스템점검을 반드시 실행하십시요.",
-                           "6. 보관작업시 여러장의 플로피 디스켓을 사용한 경우 마지막 번호의 ",
-                           "    디스켓을 넣고 작업하셔야 합니다."})
+  for (const char* line :
+       {"1. 고객자료와 관련된 데이타베이스를 백업파일로부터 복구합니다.",
+        "2. 손실된 자료만 복구되는것이 아니라 백업된 자료전체가 복구되므로", "    작업시 유의하셔야 합니다.",
+        "3. 네트워크버전 사용자는 서버(Server)에서만 복구 작업이 가능합니다.",
+        "4. 이 작업을 하려면 모든 창이 닫혀있어야만 하며 네트워크(LAN)상의 ", "    다른 사용자가 있어서는 안됩니다.",
+        "5. 복구작업이  정상적으로 완료되면 시스템점검을 반드시 실행하십시요.",
+        "6. 보관작업시 여러장의 플로피 디스켓을 사용한 경우 마지막 번호의 ", "    디스켓을 넣고 작업하셔야 합니다."})
     nv->addWidget(new QLabel(QString::fromUtf8(line), notes));
   v->addWidget(notes);
   QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -61,7 +59,8 @@ TFormKVBackHard::TFormKVBackHard(QWidget* parent) : QDialog(parent) {
   const QFontMetrics fm(fixed);
   QString titles;
   const int cell = fm.horizontalAdvance(QLatin1Char('0'));
-  for (const auto& [title, column] : {std::pair{"화일명", 0}, {"작성일자", 18}, {"시간", 30}, {"화일크기", 38}, {"경로", 48}}) {
+  for (const auto& [title, column] :
+       {std::pair{"화일명", 0}, {"작성일자", 18}, {"시간", 30}, {"화일크기", 38}, {"경로", 48}}) {
     while (fm.horizontalAdvance(titles) < column * cell) titles += QLatin1Char(' ');
     titles += QString::fromUtf8(title);
   }

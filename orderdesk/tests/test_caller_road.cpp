@@ -46,8 +46,11 @@ TEST(KnownCallerRoad, HandOffSavesTheCallerRowAndASecondHandOffChangesThatOrder)
   {
     xDataSet cid;
     OpenKVCIDT(xServerPath(), cid, true);
-    ftest::appendRow(cid, {{"CIDSNUM", kKey}, {"CIDTELE", "01012345678"}, {"CIDDATE", "2025.03.08"},
-                           {"CIDTIME", "11:30"}, {"CIDLINE", "L1"}});
+    ftest::appendRow(cid, {{"CIDSNUM", kKey},
+                           {"CIDTELE", "01012345678"},
+                           {"CIDDATE", "2025.03.08"},
+                           {"CIDTIME", "11:30"},
+                           {"CIDLINE", "L1"}});
   }
   RegisterOrderScreens();
   TFormMainDQ m;

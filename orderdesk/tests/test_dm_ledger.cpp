@@ -58,8 +58,8 @@ TEST(DMFromLedger, SevenMarkedCustomersPrintOnOnePdfPageOfL35) {
   f.guests().table().goTop();
   f.Grid->refresh();
   // Customers 1, 2, 4, 5, 6, 8 and 9 (Space marks and moves down).
-  for (int key : {Qt::Key_Space, Qt::Key_Space, Qt::Key_Down, Qt::Key_Space, Qt::Key_Space, Qt::Key_Space,
-                  Qt::Key_Down, Qt::Key_Space, Qt::Key_Space})
+  for (int key : {Qt::Key_Space, Qt::Key_Space, Qt::Key_Down, Qt::Key_Space, Qt::Key_Space, Qt::Key_Space, Qt::Key_Down,
+                  Qt::Key_Space, Qt::Key_Space})
     QTest::keyClick(f.Grid, key);
   ASSERT_EQ(f.markedCount(), 7);
   const QString pdf = QDir(QString::fromStdString(odtest::home())).filePath("ledger-labels.pdf");

@@ -208,26 +208,25 @@ TEST_F(MainWindow, CorporateWordRenamesTheSixCaptions) {
   EXPECT_EQ(m.SpeedButtonCorp->text(), "학원자료");
   EXPECT_EQ(m.CorpMenu->title(), "학원관리(&W)   ");
   EXPECT_EQ(m.menuItem("MenuCorpMainClick")->text(), "&1. 학원자료  고 객 관 리");
-  EXPECT_EQ(m.menuItem("MenuCorpRepClick")->text(),
-            "&2. 학원자료  관 리 대 장-우편라벨(D.M)인쇄/문자메시지(SMS)전송");
+  EXPECT_EQ(m.menuItem("MenuCorpRepClick")->text(), "&2. 학원자료  관 리 대 장-우편라벨(D.M)인쇄/문자메시지(SMS)전송");
   EXPECT_EQ(xScreenInstance("FormCorpMain")->windowTitle(), " 학원 자료관리");
   EXPECT_EQ(xScreenInstance("FormCorpRep")->windowTitle(), " 학원자료 관리대장");
 
   QFile::remove(corp);
-  xIniWrite(corp, "SET", "CCorpMode", "Y");        // FCorpMode missing: "병원"
+  xIniWrite(corp, "SET", "CCorpMode", "Y");  // FCorpMode missing: "병원"
   m.ApplyStartupSettings();
   EXPECT_EQ(m.SpeedButtonCorp->text(), "병원자료");
 }
 
 TEST_F(MainWindow, MenuHeadingsItemsAndSeparators) {
   TFormMainDQ& m = start();
-  const QStringList headings = {"자료관리(&T)   ", "고객관리(&U)  ", "보 고 서(&V)  ", "업체관리(&W)  ",
+  const QStringList headings = {"자료관리(&T)   ",     "고객관리(&U)  ",   "보 고 서(&V)  ", "업체관리(&W)  ",
                                 "일정/금전관리(&X)  ", "부가서비스(&Y)  ", "환경정보(&Z)  "};
   const QList<QAction*> top = m.MainMenu1->actions();
   ASSERT_EQ(top.size(), headings.size());
   // item count and the places of the separators ("-") per heading
-  const QStringList shapes = {
-      "x-xx-xx", "xxx-xxx-xx", "xx-xxxxxxx-x", "xx-x-x-x-x", "xx-xxxx", "xx-x-xx-xx-x-x-x-x", "xxxxx-xx-x"};
+  const QStringList shapes = {"x-xx-xx", "xxx-xxx-xx",         "xx-xxxxxxx-x", "xx-x-x-x-x",
+                              "xx-xxxx", "xx-x-xx-xx-x-x-x-x", "xxxxx-xx-x"};
   for (int i = 0; i < top.size(); ++i) {
     EXPECT_EQ(top[i]->text(), headings[i]);
     QString shape;
@@ -296,8 +295,8 @@ TEST_F(MainWindow, RegisteredScreensAreCreatedOnceAndShownWithTheHandOffs) {
 }
 
 TEST_F(MainWindow, WithoutTheMoneyRightNoMoneyBookOpens) {
-  for (const char* cls : {"TFormCoinMain", "TFormBankMain", "TFormLentMain", "TFormCardMain", "TFormYearMain",
-                          "TFormYearData"})
+  for (const char* cls :
+       {"TFormCoinMain", "TFormBankMain", "TFormLentMain", "TFormCardMain", "TFormYearMain", "TFormYearData"})
     registerTestScreen(cls);
   rightsOn(false, true);
   TFormMainDQ& m = start();
@@ -390,7 +389,9 @@ TEST_F(MainWindow, OpenOrderWindowForCallersAndCompanies) {
   EXPECT_FALSE(opened[0].NewCustomer);
   EXPECT_TRUE(opened[0].OrderNo.isEmpty());
   EXPECT_EQ(opened[0].OrderDate, xNow());
-  QWidget* window = m.findChild<QWidget*>("Formc250308101010123" "12345");
+  QWidget* window = m.findChild<QWidget*>(
+      "Formc250308101010123"
+      "12345");
   ASSERT_NE(window, nullptr);
   // the same caller again: that window comes to the front, no new one
   window->hide();

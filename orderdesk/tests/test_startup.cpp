@@ -22,8 +22,7 @@
 
 TEST(Startup, OptionsAreRead) {
   QStringList unknown;
-  const OrderDeskOptions o =
-      ParseOrderDeskOptions({"orderdesk", "--demo", "--close-after", "250", "--what"}, &unknown);
+  const OrderDeskOptions o = ParseOrderDeskOptions({"orderdesk", "--demo", "--close-after", "250", "--what"}, &unknown);
   EXPECT_TRUE(o.demo);
   EXPECT_EQ(o.closeAfterMs, 250);
   EXPECT_EQ(unknown, QStringList{"--what"});

@@ -17,9 +17,12 @@ QString removeBlanks(const QString& text) { return xReplaceAll(text, QStringLite
 
 const char* sortTag(TGuestSort sort) {
   switch (sort) {
-    case TGuestSort::Name: return "KVM01";
-    case TGuestSort::Place: return "DQM07";
-    case TGuestSort::Amount: return "DQM03";
+    case TGuestSort::Name:
+      return "KVM01";
+    case TGuestSort::Place:
+      return "DQM07";
+    case TGuestSort::Amount:
+      return "DQM03";
   }
   return "KVM01";
 }

@@ -114,7 +114,9 @@ TFormDQDay::TFormDQDay(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Windo
   const struct {
     const char* name;
     const char* caption;
-  } days[] = {{"SpeedButtonPrev", "이전"}, {"SpeedButtonNext", "다음"}, {"SpeedButtonToday", "오늘"},
+  } days[] = {{"SpeedButtonPrev", "이전"},
+              {"SpeedButtonNext", "다음"},
+              {"SpeedButtonToday", "오늘"},
               {"SpeedButtonCalendar", "달력"}};
   for (const auto& d : days) nav->addWidget(addButton(QLatin1String(d.name), QString::fromUtf8(d.caption)));
   SpeedButtonDagi = addButton(QStringLiteral("SpeedButtonDagi"), QStringLiteral("전체"));
@@ -132,16 +134,16 @@ TFormDQDay::TFormDQDay(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Windo
     const char* caption;
     int row;
   } buttons[] = {
-      {"SpeedButtonNew", "주문입력[sBar]", 1}, {"SpeedButtonRep", "주문변경[F3]", 1},
-      {"SpeedButtonDel", "주문취소[F4]", 1},   {"SpeedButtonBig", "비고처리[F5]", 1},
-      {"SpeedButtonDal", "배달처리[F6]", 1},   {"SpeedButtonCal", "배달자콜[F7]", 1},
-      {"SpeedButtonBil", "영수증출력[F9]", 1}, {"SpeedButtonTak", "택배운송장[F10]", 1},
-      {"SpeedButtonInf", "고객정보[F11]", 1},  {"SpeedButtonSms", "고객문자[F12]", 1},
-      {"SpeedButtonHis", "개별거래내역", 2},   {"SpeedButtonMisu", "개별미수내역", 2},
+      {"SpeedButtonNew", "주문입력[sBar]", 1},  {"SpeedButtonRep", "주문변경[F3]", 1},
+      {"SpeedButtonDel", "주문취소[F4]", 1},    {"SpeedButtonBig", "비고처리[F5]", 1},
+      {"SpeedButtonDal", "배달처리[F6]", 1},    {"SpeedButtonCal", "배달자콜[F7]", 1},
+      {"SpeedButtonBil", "영수증출력[F9]", 1},  {"SpeedButtonTak", "택배운송장[F10]", 1},
+      {"SpeedButtonInf", "고객정보[F11]", 1},   {"SpeedButtonSms", "고객문자[F12]", 1},
+      {"SpeedButtonHis", "개별거래내역", 2},    {"SpeedButtonMisu", "개별미수내역", 2},
       {"SpeedButtonStm", "거래명세표/현재", 2}, {"SpeedButtonAuto", "고객주문예정", 2},
-      {"SpeedButtonImg", "고객약도", 2},       {"SpeedButtonFind", "주문고객찾기", 2},
-      {"SpeedButtonLst", "배달내역서", 2},     {"SpeedButtonPrt", "금일주문서", 2},
-      {"SpeedButtonSet", "환경설정", 2},       {"SpeedButtonEnd", "작업완료", 2},
+      {"SpeedButtonImg", "고객약도", 2},        {"SpeedButtonFind", "주문고객찾기", 2},
+      {"SpeedButtonLst", "배달내역서", 2},      {"SpeedButtonPrt", "금일주문서", 2},
+      {"SpeedButtonSet", "환경설정", 2},        {"SpeedButtonEnd", "작업완료", 2},
   };
   for (const auto& b : buttons)
     (b.row == 1 ? row1 : row2)->addWidget(addButton(QLatin1String(b.name), QString::fromUtf8(b.caption)));
@@ -244,8 +246,9 @@ TFormDQDay::TFormDQDay(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Windo
     auto* go = dynamic_cast<IxGotoGuest*>(guest);
     if (!go) return;
     if (guest->isVisible()) {
-      xMessage(QStringLiteral("고객자료관리 창에서 하던 작업을 마무리 하시고 창을 닫으셔야 합니다.\r\r"
-                              "고객자료관리 창이 닫힌 상태에서만 이 기능을 지원합니다."));
+      xMessage(
+          QStringLiteral("고객자료관리 창에서 하던 작업을 마무리 하시고 창을 닫으셔야 합니다.\r\r"
+                         "고객자료관리 창이 닫힌 상태에서만 이 기능을 지원합니다."));
       return;
     }
     guest->show();
@@ -389,8 +392,8 @@ void TFormDQDay::buildPopup() {
 void TFormDQDay::LoadSettings(bool controls, TDQSet& set) {
   set = LoadDQSet();
   if (!controls) return;
-  m_buttons.value(QStringLiteral("SpeedButtonTak"))->setText(set.BILON ? QStringLiteral("영수증출력[F10]")
-                                                                      : QStringLiteral("택배운송장[F10]"));
+  m_buttons.value(QStringLiteral("SpeedButtonTak"))
+      ->setText(set.BILON ? QStringLiteral("영수증출력[F10]") : QStringLiteral("택배운송장[F10]"));
   LabelInfo->setText(set.CHKM11 ? set.FLDM11 : QStringLiteral("고객정보"));
   ApplyRights();
 }
@@ -466,9 +469,9 @@ bool TFormDQDay::eventFilter(QObject* watched, QEvent* e) {
   auto* k = static_cast<QKeyEvent*>(e);
   if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
   static const QHash<int, const char*> keys = {
-      {Qt::Key_Space, "SpeedButtonNew"}, {Qt::Key_F3, "SpeedButtonRep"},  {Qt::Key_F4, "SpeedButtonDel"},
-      {Qt::Key_F5, "SpeedButtonBig"},    {Qt::Key_F6, "SpeedButtonDal"},  {Qt::Key_F7, "SpeedButtonCal"},
-      {Qt::Key_F9, "SpeedButtonBil"},    {Qt::Key_F10, "SpeedButtonTak"}, {Qt::Key_F11, "SpeedButtonInf"},
+      {Qt::Key_Space, "SpeedButtonNew"}, {Qt::Key_F3, "SpeedButtonRep"},     {Qt::Key_F4, "SpeedButtonDel"},
+      {Qt::Key_F5, "SpeedButtonBig"},    {Qt::Key_F6, "SpeedButtonDal"},     {Qt::Key_F7, "SpeedButtonCal"},
+      {Qt::Key_F9, "SpeedButtonBil"},    {Qt::Key_F10, "SpeedButtonTak"},    {Qt::Key_F11, "SpeedButtonInf"},
       {Qt::Key_F12, "SpeedButtonSms"},   {Qt::Key_Return, "SpeedButtonRep"}, {Qt::Key_Enter, "SpeedButtonRep"},
   };
   const auto it = keys.constFind(k->key());
@@ -480,9 +483,7 @@ bool TFormDQDay::eventFilter(QObject* watched, QEvent* e) {
 
 void TFormDQDay::ShowCurrentOrder() {
   const TBoardPanel p = m_board.panel();
-  auto set = [this](const char* name, const QString& text) {
-    m_fields.value(QLatin1String(name))->setText(text);
-  };
+  auto set = [this](const char* name, const QString& text) { m_fields.value(QLatin1String(name))->setText(text); };
   set("EditName", p.Name);
   set("EditNo", p.CustomerNo);
   set("EditPlace1", p.Place1);
@@ -595,7 +596,7 @@ void TFormDQDay::onExcel() {
   f.SourceKind = QStringLiteral("DBF");
   f.SourceTable = &t;
   f.ExportName = QStringLiteral("DQDay");
-  const char* list[][2] = {{"DQD00", "일련번호"},   {"DQD01", "고객코드"},    {"DQD1G", "고객성명"},
+  const char* list[][2] = {{"DQD00", "일련번호"},    {"DQD01", "고객코드"},    {"DQD1G", "고객성명"},
                            {"DQD1I", "고객주소(1)"}, {"DQD1J", "고객주소(2)"}, {"DQD1K", "전화번호"},
                            {"DQD1L", "휴 대 폰"},    {"DQD02", "배달장소(1)"}, {"DQD06", "배달장소(2)"},
                            {"DQD03", "주문내역"},    {"DQD04", "주문시간"},    {"DQD1D", "접 수 자"},
@@ -608,9 +609,7 @@ void TFormDQDay::onExcel() {
   ShowCurrentOrder();
 }
 
-void TFormDQDay::onFont() {
-  xChangeGridFont(DBGrid1);
-}
+void TFormDQDay::onFont() { xChangeGridFont(DBGrid1); }
 
 void RegisterBoardScreens() {
   xRegisterScreen(QStringLiteral("TFormDQDay"), [](QWidget* owner) { return new TFormDQDay(owner); });

@@ -85,9 +85,7 @@ QString xCourierMessage(const QString& name, const QString& tel, const QString& 
   return message;
 }
 
-QString xBoardAllFilter() {
-  return QString::fromStdString(xbase::Condition::equals("DQDK3", " ").text());
-}
+QString xBoardAllFilter() { return QString::fromStdString(xbase::Condition::equals("DQDK3", " ").text()); }
 
 QString xBoardWaitingFilter() {
   using xbase::Condition;
@@ -320,9 +318,7 @@ bool BoardModel::empty() {
   return t.eof();
 }
 
-QString BoardModel::clockText() const {
-  return m_clockPrefix + xNow().toString(QStringLiteral("HH:mm:ss"));
-}
+QString BoardModel::clockText() const { return m_clockPrefix + xNow().toString(QStringLiteral("HH:mm:ss")); }
 
 void BoardModel::goLast() {
   if (!m_day.active()) return;
@@ -486,8 +482,8 @@ bool BoardModel::cancelOrder() {
     xMessage(QStringLiteral("취소할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다."));
     return false;
   }
-  const QString delivered = QStringLiteral(
-      "이미 배달처리된 내용은 주문취소가 안됩니다.\r\r배달취소후 주문취소작업은 가능합니다.");
+  const QString delivered =
+      QStringLiteral("이미 배달처리된 내용은 주문취소가 안됩니다.\r\r배달취소후 주문취소작업은 가능합니다.");
   if (!xIsBlank(m_day.fieldText(QStringLiteral("DQD05")))) {
     xMessage(delivered);
     return false;
@@ -508,8 +504,7 @@ bool BoardModel::cancelOrder() {
     return false;
   }
   if (outcome == TCancelOutcome::Delivered) xMessage(delivered);
-  if (outcome == TCancelOutcome::AlreadyCancelled)
-    xMessage(QStringLiteral("다른 컴퓨터에서 이미 취소된 주문입니다."));
+  if (outcome == TCancelOutcome::AlreadyCancelled) xMessage(QStringLiteral("다른 컴퓨터에서 이미 취소된 주문입니다."));
   if (outcome == TCancelOutcome::NotFound) xMessage(xStampRefusalMessage(TStampOutcome::NotFound));
   // The row is hidden now: one row on, or the last row at the end.
   t.goTo(recno);
@@ -543,8 +538,9 @@ bool BoardModel::deliver(QWidget* owner) {
   if (undelivered && m_set.BAEDAL) {
     // The delivery dialog comes with the delivery subsystem.
     if (!xRunAction(QStringLiteral("TFormDQDayBD"), owner)) {
-      xMessage(QStringLiteral("배달처리 화면이 설치되어 있지 않습니다.\r\r"
-                              "환경설정에서 배달처리 방식을 바꾸시면 바로 배달시간이 기록됩니다."));
+      xMessage(
+          QStringLiteral("배달처리 화면이 설치되어 있지 않습니다.\r\r"
+                         "환경설정에서 배달처리 방식을 바꾸시면 바로 배달시간이 기록됩니다."));
       return false;
     }
   } else if (undelivered) {
@@ -608,8 +604,8 @@ bool BoardModel::courierSms(QWidget* owner) {
   sms.Name = person;
   sms.Phone = mobile;
   sms.Sender = p.Tel;
-  sms.Message = xCourierMessage(p.Name, p.Tel, p.Place1, p.Line1, p.Line2,
-                                static_cast<qint64>(m_day.table().number("DQD10")));
+  sms.Message =
+      xCourierMessage(p.Name, p.Tel, p.Place1, p.Line1, p.Line2, static_cast<qint64>(m_day.table().number("DQD10")));
   return sms.Send(owner);
 }
 

@@ -25,19 +25,19 @@ class QWidget;
 
 // What the upper panel shows for the current order.
 struct TBoardPanel {
-  QString Name;        // KVM01
-  QString CustomerNo;  // KVM05
-  QString Place1;      // DQD02
-  QString Tel;         // KVM34
-  QString Address1;    // KVM32
-  QString Place2;      // DQD06
-  QString Mobile;      // KVM12
-  QString Address2;    // KVM33
-  QString Line1;       // order content, first line
-  QString Line2;       // order content, second line
-  QString Info;        // DQM11
-  QString Notes;       // DQD1E
-  QString Receiver;    // DQD1D
+  QString Name;           // KVM01
+  QString CustomerNo;     // KVM05
+  QString Place1;         // DQD02
+  QString Tel;            // KVM34
+  QString Address1;       // KVM32
+  QString Place2;         // DQD06
+  QString Mobile;         // KVM12
+  QString Address2;       // KVM33
+  QString Line1;          // order content, first line
+  QString Line2;          // order content, second line
+  QString Info;           // DQM11
+  QString Notes;          // DQD1E
+  QString Receiver;       // DQD1D
   qint64 Count = 0;       // DQM02
   qint64 Points = 0;      // DQM20
   qint64 Total = 0;       // DQM03
@@ -99,8 +99,8 @@ QString xStampRefusalMessage(TStampOutcome outcome);
 
 // The receipt of an order (receipt printing registers it; until then the
 // receipt buttons are disabled).
-using TBoardReceiptPrinter = std::function<void(QWidget* owner, const QDate& orderDate, const QString& orderNo,
-                                                const TDQSet& settings)>;
+using TBoardReceiptPrinter =
+    std::function<void(QWidget* owner, const QDate& orderDate, const QString& orderNo, const TDQSet& settings)>;
 void xRegisterBoardReceiptPrinter(TBoardReceiptPrinter printer);
 bool xBoardReceiptPrinterRegistered();
 // Prints through the registered receipt printer; false when none is.
@@ -197,7 +197,7 @@ class BoardModel {
   QString dayTotalText();  // "판매총액 " + "99,999,999"
 
   // ---- enabling ----------------------------------------------------------------------------
-  bool canRemark() const;   // DQS_BIGOK and xCanRep
+  bool canRemark() const;  // DQS_BIGOK and xCanRep
   bool canCourierSms() const;
   bool canCustomerSms() const;
   bool canF10() const;

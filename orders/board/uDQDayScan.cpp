@@ -25,7 +25,8 @@ const QString kSection = QStringLiteral("DQDayScanX2");
 }
 
 TFormDQDayScan::TFormDQDayScan(QWidget* parent) : QDialog(parent) {
-  QVBoxLayout* v = xSearchDialogHead(this, "FormDQDayScan", " 고객검색", 900, 520, "성명/전화번호(-없이)/배달장소", EditSearch);
+  QVBoxLayout* v =
+      xSearchDialogHead(this, "FormDQDayScan", " 고객검색", 900, 520, "성명/전화번호(-없이)/배달장소", EditSearch);
   EditSearch->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNone);
   LabelResult1 = new QLabel;
   LabelResult1->setObjectName(QStringLiteral("LabelResult1"));

@@ -52,7 +52,8 @@ TFormDQGuestSeek::TFormDQGuestSeek(QWidget* parent) : QDialog(parent) {
   LabelPrompt->setObjectName(QStringLiteral("LabelPrompt"));
   v->addWidget(LabelPrompt);
 
-  DBGrid1 = xSearchDialogGrid(v, {{&ButtonChoose, "선택[F12]", "ButtonChoose"}, {&ButtonCancel, "취소[Esc]", "ButtonCancel"}});
+  DBGrid1 = xSearchDialogGrid(
+      v, {{&ButtonChoose, "선택[F12]", "ButtonChoose"}, {&ButtonCancel, "취소[Esc]", "ButtonCancel"}});
 
   PopupMenu1 = xSearchGridPopup(this, DBGrid1, kSection);
 
@@ -94,14 +95,13 @@ void TFormDQGuestSeek::showEvent(QShowEvent* e) {
       xEngineErrorMessage(ex);
     }
     m_guests.table().goBottom();
-    DBGrid1->model().setTable(&m_guests.table(),
-                              xSearchDialogColumns({xGuestColumn("KVM32", QStringLiteral("주소(행정구역)")),
-                                                    xGuestColumn("KVM33", QStringLiteral("주소(상세주소)")),
-                                                    xGuestColumn("KVM27", QStringLiteral("그외전화")),
-                                                    xGuestColumn("KVM28", QStringLiteral("그외전화")),
-                                                    xGuestColumn("KVM35", QStringLiteral("그외전화")),
-                                                    xGuestColumn("DQM12", QStringLiteral(" 카드번호")),
-                                                    xGuestColumn("DQM01", QStringLiteral("등록일자"))}));
+    DBGrid1->model().setTable(
+        &m_guests.table(),
+        xSearchDialogColumns(
+            {xGuestColumn("KVM32", QStringLiteral("주소(행정구역)")),
+             xGuestColumn("KVM33", QStringLiteral("주소(상세주소)")), xGuestColumn("KVM27", QStringLiteral("그외전화")),
+             xGuestColumn("KVM28", QStringLiteral("그외전화")), xGuestColumn("KVM35", QStringLiteral("그외전화")),
+             xGuestColumn("DQM12", QStringLiteral(" 카드번호")), xGuestColumn("DQM01", QStringLiteral("등록일자"))}));
   }
   const int k = xReadFound(kSection);
   RadioKind[k >= 0 && k <= 2 ? k : 0]->setChecked(true);
@@ -176,7 +176,8 @@ bool TFormDQGuestSeek::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TFormDQGuestSeek::keyPressEvent(QKeyEvent* e) {
-  if (!xSearchDialogKey(e, Qt::Key_F12, [this] { Choose(); }, [this] { reject(); }, [this] { showPrompt(); }))
+  if (!xSearchDialogKey(
+          e, Qt::Key_F12, [this] { Choose(); }, [this] { reject(); }, [this] { showPrompt(); }))
     QDialog::keyPressEvent(e);
 }
 

@@ -74,8 +74,7 @@ void xSearchDialogReload(xSearchGrid* grid, xDataSet& guests) {
 }
 
 bool xSearchDialogStep(QObject* watched, QLineEdit* edit, QEvent* e, xDataSet& guests, xSearchGrid* grid) {
-  return watched == edit && e->type() == QEvent::KeyPress &&
-         xSearchGridStep(static_cast<QKeyEvent*>(e), guests, grid);
+  return watched == edit && e->type() == QEvent::KeyPress && xSearchGridStep(static_cast<QKeyEvent*>(e), guests, grid);
 }
 
 void xSearchDialogClose(QDialog* owner, const QString& section, xDataSet& guests, xSearchGrid* grid) {
@@ -88,13 +87,11 @@ void xSearchDialogClose(QDialog* owner, const QString& section, xDataSet& guests
 }
 
 QList<xGridColumn> xSearchDialogColumns(std::initializer_list<xGridColumn> more) {
-  QList<xGridColumn> cols = {xGuestColumn("KVM05", QStringLiteral("관리번호")),
-                             xGuestColumn("KVM01", QStringLiteral("고객성명")),
-                             xGuestColumn("DQM11", QStringLiteral("고객정보")),
-                             xGuestColumn("KVM34", QStringLiteral("전화번호")),
-                             xGuestColumn("KVM12", QStringLiteral("휴대폰")),
-                             xGuestColumn("DQM07", QStringLiteral("배달장소1")),
-                             xGuestColumn("DQM10", QStringLiteral("배달장소2"))};
+  QList<xGridColumn> cols = {
+      xGuestColumn("KVM05", QStringLiteral("관리번호")), xGuestColumn("KVM01", QStringLiteral("고객성명")),
+      xGuestColumn("DQM11", QStringLiteral("고객정보")), xGuestColumn("KVM34", QStringLiteral("전화번호")),
+      xGuestColumn("KVM12", QStringLiteral("휴대폰")),   xGuestColumn("DQM07", QStringLiteral("배달장소1")),
+      xGuestColumn("DQM10", QStringLiteral("배달장소2"))};
   cols += QList<xGridColumn>(more);
   return cols;
 }

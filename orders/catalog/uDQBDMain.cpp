@@ -63,20 +63,21 @@ static void xStaffPageHeader(TxDBReport& runner, const QStringList& form, const 
 
 bool TDQPrt11::Execute(const QString& title) {
   m_title = title;
-  const bool printed = xRunListPrint({QStringLiteral("DQPRT#11.txt"), 9, QStringLiteral("DQPRT#11"), 8}, Table,
-                                     RangeFree, title, m_form, [this](TxDBReport& runner) {
-                                       m_runner = &runner;
-                                       runner.OnStart = [this] {
-                                         m_page = 1;
-                                         m_row = 0;
-                                       };
-                                       runner.OnPageHeader = [this] { xStaffPageHeader(*m_runner, m_form, m_title, m_page); };
-                                       runner.OnDetail = [this] { detail(); };
-                                       runner.OnPageFooter = [this] {
-                                         TxPrtOn& p = *m_runner->PrtOn;
-                                         for (int i : {8, 9}) p.PrintLine(p.GetLine() + 1, 1, m_form.value(i));
-                                       };
-                                     });
+  const bool printed =
+      xRunListPrint({QStringLiteral("DQPRT#11.txt"), 9, QStringLiteral("DQPRT#11"), 8}, Table, RangeFree, title, m_form,
+                    [this](TxDBReport& runner) {
+                      m_runner = &runner;
+                      runner.OnStart = [this] {
+                        m_page = 1;
+                        m_row = 0;
+                      };
+                      runner.OnPageHeader = [this] { xStaffPageHeader(*m_runner, m_form, m_title, m_page); };
+                      runner.OnDetail = [this] { detail(); };
+                      runner.OnPageFooter = [this] {
+                        TxPrtOn& p = *m_runner->PrtOn;
+                        for (int i : {8, 9}) p.PrintLine(p.GetLine() + 1, 1, m_form.value(i));
+                      };
+                    });
   m_runner = nullptr;
   return printed;
 }
@@ -139,9 +140,12 @@ void TDQPrt13::detail() {
       {QStringLiteral(".H08"), text(t, "DQH08"), QStringLiteral("판매시간")},
       {QStringLiteral(".H09"), text(t, "DQH09"), QStringLiteral("제품구분")},
       {QStringLiteral(".H11"), xFormatIntMaskWide(num(t, "DQH11"), QStringLiteral("99")), QStringLiteral("할 인 율")},
-      {QStringLiteral(".H07"), xFormatIntMaskWide(num(t, "DQH07"), QStringLiteral("9,999,999")), QStringLiteral("판매단가")},
-      {QStringLiteral(".H06"), xFormatIntMaskWide(num(t, "DQH06"), QStringLiteral("999,999")), QStringLiteral("판매수량")},
-      {QStringLiteral(".H10"), xFormatIntMaskWide(num(t, "DQH10"), QStringLiteral("99,999,999")), QStringLiteral("판매금액")},
+      {QStringLiteral(".H07"), xFormatIntMaskWide(num(t, "DQH07"), QStringLiteral("9,999,999")),
+       QStringLiteral("판매단가")},
+      {QStringLiteral(".H06"), xFormatIntMaskWide(num(t, "DQH06"), QStringLiteral("999,999")),
+       QStringLiteral("판매수량")},
+      {QStringLiteral(".H10"), xFormatIntMaskWide(num(t, "DQH10"), QStringLiteral("99,999,999")),
+       QStringLiteral("판매금액")},
       {QStringLiteral(".H03"), text(t, "DQH03"), QStringLiteral("자료위치")},
       {QStringLiteral(".H12"), text(t, "DQH12"), QStringLiteral("배달자명")},
   };
@@ -334,10 +338,11 @@ TFormDQBDMain::TFormDQBDMain(QWidget* parent) : QWidget(parent, Qt::Window) {
   fields->addWidget(EditMemo, 3, 1);
   auto* right = new QVBoxLayout;
   right->addLayout(fields);
-  const xCatalogFrame frame{this, &m_dqb, Model, Grid, LabelPosition, [this] { return m_mode == Mode::Viewing; },
-                            [this] { showRow(); }};
+  const xCatalogFrame frame{
+      this, &m_dqb, Model, Grid, LabelPosition, [this] { return m_mode == Mode::Viewing; }, [this] { showRow(); }};
   xCatalogLayout(frame, right, 1, 1,
-                 {{&ButtonAdd, "신규입력[F2]", [this] { Add(); }}, {&ButtonChange, "자료수정[F3]", [this] { Change(); }},
+                 {{&ButtonAdd, "신규입력[F2]", [this] { Add(); }},
+                  {&ButtonChange, "자료수정[F3]", [this] { Change(); }},
                   {&ButtonDelete, "자료삭제[F4]", [this] { Delete(); }},
                   {&ButtonSMS, "전체문자[F7]",
                    [this] {
@@ -351,7 +356,8 @@ TFormDQBDMain::TFormDQBDMain(QWidget* parent) : QWidget(parent, Qt::Window) {
                   {&ButtonList, "배달자 명단[F9]", [this] { Print(); }},
                   {&ButtonHistory, "개인배달이력[F11]", [this] { ShowHistory(); }},
                   {&ButtonSave, "저장[F12]", [this] { Save(); }},
-                  {&ButtonCancel, "취소[Esc]", [this] { Abandon(); }}, {&ButtonClose, "작업완료[Esc]", [this] { close(); }}});
+                  {&ButtonCancel, "취소[Esc]", [this] { Abandon(); }},
+                  {&ButtonClose, "작업완료[Esc]", [this] { close(); }}});
   resize(820, 480);
   xCatalogFollowGrid(frame, ButtonChange, [this] { Change(); });
 }
@@ -467,7 +473,8 @@ void TFormDQBDMain::Abandon() {
 
 void TFormDQBDMain::Delete() {
   if (!ButtonDelete->isEnabled() || !m_dqb.active() || m_dqb.table().eof()) return;
-  if (!xMessageYN(QStringLiteral("배달자명 (") + xTrim(EditName->text()) + QStringLiteral(")\r\r확실히 삭제하겠습니까 ?")))
+  if (!xMessageYN(QStringLiteral("배달자명 (") + xTrim(EditName->text()) +
+                  QStringLiteral(")\r\r확실히 삭제하겠습니까 ?")))
     return;
   try {
     xLockedWrite(m_dqb, [&] { m_dqb.table().deleteRecord(); });
@@ -505,15 +512,20 @@ void TFormDQBDMain::ShowHistory() {
 bool TFormDQBDMain::eventFilter(QObject* o, QEvent* e) {
   if (o == EditMobile && e->type() == QEvent::FocusIn && !EditMobile->isReadOnly()) {
     // Typing replaces what follows the preset "01".
-    QMetaObject::invokeMethod(EditMobile, [this] { EditMobile->setSelection(2, 12); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        EditMobile, [this] { EditMobile->setSelection(2, 12); }, Qt::QueuedConnection);
   }
   return QWidget::eventFilter(o, e);
 }
 
 void TFormDQBDMain::keyPressEvent(QKeyEvent* e) {
   if (!xCatalogKey(e, m_mode == Mode::Viewing, ButtonSave, ButtonClose, ButtonCancel,
-                   {{Qt::Key_F2, ButtonAdd}, {Qt::Key_F3, ButtonChange}, {Qt::Key_F4, ButtonDelete},
-                    {Qt::Key_F7, ButtonSMS}, {Qt::Key_F9, ButtonList}, {Qt::Key_F11, ButtonHistory}}))
+                   {{Qt::Key_F2, ButtonAdd},
+                    {Qt::Key_F3, ButtonChange},
+                    {Qt::Key_F4, ButtonDelete},
+                    {Qt::Key_F7, ButtonSMS},
+                    {Qt::Key_F9, ButtonList},
+                    {Qt::Key_F11, ButtonHistory}}))
     QWidget::keyPressEvent(e);
 }
 

@@ -79,6 +79,6 @@ QString TDQGimport::ImportRow(const QString& mode, const QStringList& cells) {
     Refused << where + row.Name + QStringLiteral(" (중복된 제품약명 ") + row.Code + QLatin1Char(')');
     return QStringLiteral("D");
   }
-xLockedWrite(t, found ? xWriteTo::Current : xWriteTo::NewRecord, [&] { xWriteProduct(ds, row); });
+  xLockedWrite(t, found ? xWriteTo::Current : xWriteTo::NewRecord, [&] { xWriteProduct(ds, row); });
   return QStringLiteral("N");
 }

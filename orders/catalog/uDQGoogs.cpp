@@ -56,9 +56,7 @@ QList<xGridColumn> gridColumns() {
 }
 int columnOfTag(int tag) { return tag == 1 ? 0 : tag == 2 ? 1 : tag == 3 ? 8 : -1; }
 
-QString amountText(xDataSet& ds, const char* field) {
-  return QString::number(std::llround(ds.table().number(field)));
-}
+QString amountText(xDataSet& ds, const char* field) { return QString::number(std::llround(ds.table().number(field))); }
 
 }  // namespace
 
@@ -168,8 +166,10 @@ TFormDQGoods::TFormDQGoods(QWidget* parent) : QWidget(parent, Qt::Window) {
   auto edit = [this](const char* name, int bytes, TxEdit::ImeMode ime, const QString& mask = QString()) {
     auto* e = new TxEdit(this);
     e->setObjectName(QLatin1String(name));
-    if (!mask.isEmpty()) e->setTextFormat(mask);
-    else e->setMaxLength(bytes);
+    if (!mask.isEmpty())
+      e->setTextFormat(mask);
+    else
+      e->setMaxLength(bytes);
     e->setImeMode(ime);
     return e;
   };
@@ -179,11 +179,12 @@ TFormDQGoods::TFormDQGoods(QWidget* parent) : QWidget(parent, Qt::Window) {
   EditPrice = edit("EditPrice", 0, TxEdit::ImeMode::Alpha, kAmountMask);
   EditEvent = edit("EditEvent", 0, TxEdit::ImeMode::Alpha, kAmountMask);
   for (int i = 0; i < 3; ++i)
-    EditMember[i] = edit(QStringLiteral("EditMember%1").arg(i + 1).toLatin1().constData(), 0, TxEdit::ImeMode::Alpha,
-                         kAmountMask);
+    EditMember[i] =
+        edit(QStringLiteral("EditMember%1").arg(i + 1).toLatin1().constData(), 0, TxEdit::ImeMode::Alpha, kAmountMask);
   EditNotes = edit("EditNotes", 38, TxEdit::ImeMode::Hangul);
   EditOrder = edit("EditOrder", 0, TxEdit::ImeMode::Alpha, QStringLiteral("999"));
-  EditOrder->setToolTip(QStringLiteral("001,002...999 형식으로 입력하십시오.\r메뉴판에는 최대 99개의 제품까지 표시 가능합니다."));
+  EditOrder->setToolTip(
+      QStringLiteral("001,002...999 형식으로 입력하십시오.\r메뉴판에는 최대 99개의 제품까지 표시 가능합니다."));
   ComboKind = new QComboBox(this);
   ComboKind->setObjectName(QStringLiteral("ComboKind"));
   ComboKind->addItems(xProductKinds());
@@ -215,29 +216,31 @@ TFormDQGoods::TFormDQGoods(QWidget* parent) : QWidget(parent, Qt::Window) {
                     r++, 1);
   fields->addWidget(CheckExclude, r++, 1);
   row("제품구분", ComboKind);
-  auto* help = new QLabel(
-      QStringLiteral("일반 - 할인 안되는 제품으로 할인율 적용을 받지않습니다.\n"
-                     "적용 - 할인율 적용을 받아 판매금액에서 공제받습니다.\n"
-                     "쿠폰 - 쿠폰을 모으면 판매총액에서 제품단가만큼 공제합니다.\n"
-                     "       ( 예: 쿠폰 5장을 모아오면 5,000원이 할인 )\n"
-                     "       ( 예: 쿠폰 10장을 모아오면 피자한판이 공짜 )\n"
-                     "실적 - 실적서비스(마일리지)\n"
-                     "       누적금액이 얼마 이상이면 사은품을 \n"
-                     "       제공하며 총 누적금액에서 제품단가만큼 공제됩니다.  \n"
-                     "무료 - 무료서비스는 제품단가를 0으로 처리합니다."),
-      this);
+  auto* help = new QLabel(QStringLiteral("일반 - 할인 안되는 제품으로 할인율 적용을 받지않습니다.\n"
+                                         "적용 - 할인율 적용을 받아 판매금액에서 공제받습니다.\n"
+                                         "쿠폰 - 쿠폰을 모으면 판매총액에서 제품단가만큼 공제합니다.\n"
+                                         "       ( 예: 쿠폰 5장을 모아오면 5,000원이 할인 )\n"
+                                         "       ( 예: 쿠폰 10장을 모아오면 피자한판이 공짜 )\n"
+                                         "실적 - 실적서비스(마일리지)\n"
+                                         "       누적금액이 얼마 이상이면 사은품을 \n"
+                                         "       제공하며 총 누적금액에서 제품단가만큼 공제됩니다.  \n"
+                                         "무료 - 무료서비스는 제품단가를 0으로 처리합니다."),
+                          this);
 
   LabelPosition = new QLabel(this);
   auto* right = new QVBoxLayout;
   right->addWidget(GroupEdit);
   right->addWidget(help);
   right->addStretch();
-  const xCatalogFrame frame{this, &m_dqg, Model, Grid, LabelPosition, [this] { return m_mode == Mode::Viewing; },
-                            [this] { showRow(); }};
+  const xCatalogFrame frame{
+      this, &m_dqg, Model, Grid, LabelPosition, [this] { return m_mode == Mode::Viewing; }, [this] { showRow(); }};
   xCatalogLayout(frame, right, 3, 2,
-                 {{&ButtonAdd, "신규입력[F2]", [this] { Add(); }}, {&ButtonChange, "자료수정[F3]", [this] { Change(); }},
-                  {&ButtonDelete, "자료삭제[F4]", [this] { Delete(); }}, {&ButtonSort, "정렬[F6]", [this] { Sort(); }},
-                  {&ButtonPrint, "보고서[F9]", [this] { Print(); }}, {&ButtonSave, "자료저장[F12]", [this] { Save(); }},
+                 {{&ButtonAdd, "신규입력[F2]", [this] { Add(); }},
+                  {&ButtonChange, "자료수정[F3]", [this] { Change(); }},
+                  {&ButtonDelete, "자료삭제[F4]", [this] { Delete(); }},
+                  {&ButtonSort, "정렬[F6]", [this] { Sort(); }},
+                  {&ButtonPrint, "보고서[F9]", [this] { Print(); }},
+                  {&ButtonSave, "자료저장[F12]", [this] { Save(); }},
                   {&ButtonCancel, "저장취소[Esc]", [this] { Abandon(); }},
                   {&ButtonClose, "작업완료[Esc]", [this] { close(); }}});
   resize(1180, 640);
@@ -292,7 +295,8 @@ void TFormDQGoods::closeEvent(QCloseEvent* e) {
 void TFormDQGoods::colorColumns() {
   m_colors->clearColors();
   const int active = m_dqg.active() ? columnOfTag(m_dqg.order()) : -1;
-  for (int c = 0; c < Model->columnCount(); ++c) m_colors->setColumnColor(c, c == active ? QColor(Qt::yellow) : QColor(Qt::white));
+  for (int c = 0; c < Model->columnCount(); ++c)
+    m_colors->setColumnColor(c, c == active ? QColor(Qt::yellow) : QColor(Qt::white));
   Grid->viewport()->update();
 }
 
@@ -441,12 +445,13 @@ void TFormDQGoods::ExportExcel() {
   f.SourceKind = QStringLiteral("DBF");
   f.ExportName = kLayoutKey;
   f.SourceTable = &m_dqg.table();
-  f.FieldList = {{QStringLiteral("DQG01"), QStringLiteral("약명")},     {QStringLiteral("DQG02"), QStringLiteral("제품명")},
-                 {QStringLiteral("DQG03"), QStringLiteral("제품단가")}, {QStringLiteral("DQG11"), QStringLiteral("이벤트가")},
-                 {QStringLiteral("DQG06"), QStringLiteral("회원가1")},  {QStringLiteral("DQG07"), QStringLiteral("회원가2")},
-                 {QStringLiteral("DQG08"), QStringLiteral("회원가3")},  {QStringLiteral("DQG04"), QStringLiteral("참고사항")},
-                 {QStringLiteral("DQG09"), QStringLiteral("표시순서")}, {QStringLiteral("DQG10"), QStringLiteral("메뉴판")},
-                 {QStringLiteral("DQG05"), QStringLiteral("제품구분")}};
+  f.FieldList = {
+      {QStringLiteral("DQG01"), QStringLiteral("약명")},     {QStringLiteral("DQG02"), QStringLiteral("제품명")},
+      {QStringLiteral("DQG03"), QStringLiteral("제품단가")}, {QStringLiteral("DQG11"), QStringLiteral("이벤트가")},
+      {QStringLiteral("DQG06"), QStringLiteral("회원가1")},  {QStringLiteral("DQG07"), QStringLiteral("회원가2")},
+      {QStringLiteral("DQG08"), QStringLiteral("회원가3")},  {QStringLiteral("DQG04"), QStringLiteral("참고사항")},
+      {QStringLiteral("DQG09"), QStringLiteral("표시순서")}, {QStringLiteral("DQG10"), QStringLiteral("메뉴판")},
+      {QStringLiteral("DQG05"), QStringLiteral("제품구분")}};
   f.exec();
 }
 
@@ -481,8 +486,11 @@ bool TFormDQGoods::eventFilter(QObject* o, QEvent* e) {
 
 void TFormDQGoods::keyPressEvent(QKeyEvent* e) {
   if (!xCatalogKey(e, m_mode == Mode::Viewing, ButtonSave, ButtonClose, ButtonCancel,
-                   {{Qt::Key_F2, ButtonAdd}, {Qt::Key_F3, ButtonChange}, {Qt::Key_F4, ButtonDelete},
-                    {Qt::Key_F6, ButtonSort}, {Qt::Key_F9, ButtonPrint}}))
+                   {{Qt::Key_F2, ButtonAdd},
+                    {Qt::Key_F3, ButtonChange},
+                    {Qt::Key_F4, ButtonDelete},
+                    {Qt::Key_F6, ButtonSort},
+                    {Qt::Key_F9, ButtonPrint}}))
     QWidget::keyPressEvent(e);
 }
 

@@ -83,7 +83,7 @@ class TFormDQGoods : public QWidget {
   TxEdit* EditNotes = nullptr;
   TxEdit* EditOrder = nullptr;
   QComboBox* ComboKind = nullptr;
-  QCheckBox* CheckExclude = nullptr;  // "메뉴판에서 제외(X)시킵니다."
+  QCheckBox* CheckExclude = nullptr;    // "메뉴판에서 제외(X)시킵니다."
   QPushButton* ButtonAdd = nullptr;     // "신규입력[F2]"
   QPushButton* ButtonChange = nullptr;  // "자료수정[F3]"
   QPushButton* ButtonDelete = nullptr;  // "자료삭제[F4]"

@@ -55,9 +55,14 @@ bool xCatalogKey(const QKeyEvent* e, bool viewing, QPushButton* save, QPushButto
     if (b->isEnabled()) b->click();
   };
   switch (e->key()) {
-    case Qt::Key_F12: press(save); return true;
-    case Qt::Key_Escape: press(viewing ? close : cancel); return true;
-    default: break;
+    case Qt::Key_F12:
+      press(save);
+      return true;
+    case Qt::Key_Escape:
+      press(viewing ? close : cancel);
+      return true;
+    default:
+      break;
   }
   if (!viewing) return false;  // while adding or changing only F12 and Esc act
   for (const auto& [key, button] : viewKeys)

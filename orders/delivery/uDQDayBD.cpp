@@ -33,17 +33,19 @@ const QString kSaleMask = QStringLiteral("99,999,999");
 TDeliveryOptions xReadDeliveryOptions() {
   xEnsureLogFolder();
   TDeliveryOptions o;
-  o.Bigo = xIniRead(optionsFile(), QStringLiteral("SET"), QStringLiteral("BIGO"), QStringLiteral("N")) ==
-           QLatin1String("Y");
-  o.Misu = xIniRead(optionsFile(), QStringLiteral("SET"), QStringLiteral("MISU"), QStringLiteral("N")) ==
-           QLatin1String("Y");
+  o.Bigo =
+      xIniRead(optionsFile(), QStringLiteral("SET"), QStringLiteral("BIGO"), QStringLiteral("N")) == QLatin1String("Y");
+  o.Misu =
+      xIniRead(optionsFile(), QStringLiteral("SET"), QStringLiteral("MISU"), QStringLiteral("N")) == QLatin1String("Y");
   return o;
 }
 
 void xWriteDeliveryOptions(const TDeliveryOptions& o) {
   xEnsureLogFolder();
-  xIniWrite(optionsFile(), QStringLiteral("SET"), QStringLiteral("BIGO"), o.Bigo ? QStringLiteral("Y") : QStringLiteral("N"));
-  xIniWrite(optionsFile(), QStringLiteral("SET"), QStringLiteral("MISU"), o.Misu ? QStringLiteral("Y") : QStringLiteral("N"));
+  xIniWrite(optionsFile(), QStringLiteral("SET"), QStringLiteral("BIGO"),
+            o.Bigo ? QStringLiteral("Y") : QStringLiteral("N"));
+  xIniWrite(optionsFile(), QStringLiteral("SET"), QStringLiteral("MISU"),
+            o.Misu ? QStringLiteral("Y") : QStringLiteral("N"));
 }
 
 // ---- Delivery ---------------------------------------------------------------------------
@@ -69,7 +71,8 @@ QString Delivery::DeliveredMessage() {
   return QStringLiteral("다른 컴퓨터에서 이미 배달처리된 주문입니다.\r\r배달처리를 하지 않았습니다.");
 }
 QString Delivery::ChangedMessage() {
-  return QStringLiteral("다른 컴퓨터에서 주문내용이 바뀌었습니다.\r\r배달처리를 하지 않았습니다. 확인 후 다시 작업바랍니다.");
+  return QStringLiteral(
+      "다른 컴퓨터에서 주문내용이 바뀌었습니다.\r\r배달처리를 하지 않았습니다. 확인 후 다시 작업바랍니다.");
 }
 QString Delivery::GoneMessage() {
   return QStringLiteral("다른 컴퓨터에서 지워진 주문입니다.\r\r배달처리를 하지 않았습니다.");
@@ -90,7 +93,8 @@ TDeliveryResult Delivery::Deliver(const TDeliveryInput& in, xDataSet& ledger) {
   // The order as it is now, under its lock until the last write.
   xRecordLock dayLock(t, m_recno);
   if (t.deleted()) return refuse(TDeliveryOutcome::NotFound, GoneMessage());
-  if (!xIsBlank(m_day.fieldText(QStringLiteral("DQDK3")))) return refuse(TDeliveryOutcome::Cancelled, CancelledMessage());
+  if (!xIsBlank(m_day.fieldText(QStringLiteral("DQDK3"))))
+    return refuse(TDeliveryOutcome::Cancelled, CancelledMessage());
   if (!xIsBlank(m_day.fieldText(QStringLiteral("DQD05"))))
     return refuse(TDeliveryOutcome::AlreadyDelivered, DeliveredMessage());
   if (m_day.fieldText(QStringLiteral("DQD1Q")).trimmed() != m_shownOrderNo ||
@@ -190,8 +194,7 @@ TDeliveryResult Delivery::Deliver(const TDeliveryInput& in, xDataSet& ledger) {
 
 // ---- the dialog -------------------------------------------------------------------------
 
-TFormDQDayBD::TFormDQDayBD(const QDate& boardDate, xDataSet& guests, xDataSet& day, xDataSet& history,
-                           QWidget* parent)
+TFormDQDayBD::TFormDQDayBD(const QDate& boardDate, xDataSet& guests, xDataSet& day, xDataSet& history, QWidget* parent)
     : QDialog(parent), m_delivery(boardDate, guests, day, history), m_guests(guests), m_history(history) {
   setObjectName(QStringLiteral("FormDQDayBD"));
   setWindowTitle(QStringLiteral(" 배달처리"));
@@ -266,8 +269,7 @@ TFormDQDayBD::TFormDQDayBD(const QDate& boardDate, xDataSet& guests, xDataSet& d
   top->addLayout(buttons);
 
   connect(ButtonName, &QPushButton::clicked, this, [this] { PickPerson(); });
-  connect(ButtonAll, &QPushButton::clicked, this,
-          [this] { EditMisu->setText(QString::number(m_delivery.Sale())); });
+  connect(ButtonAll, &QPushButton::clicked, this, [this] { EditMisu->setText(QString::number(m_delivery.Sale())); });
   connect(ButtonZero, &QPushButton::clicked, this, [this] { EditMisu->setText(QStringLiteral("0")); });
   connect(CheckBigo, &QCheckBox::toggled, this, [this] { ApplyRemarkOption(); });
   connect(CheckMisu, &QCheckBox::toggled, this, [this] { ApplyRemarkOption(); });

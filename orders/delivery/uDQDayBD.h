@@ -40,10 +40,10 @@ enum class TDeliveryOutcome { Delivered, Cancelled, AlreadyDelivered, Changed, N
 
 struct TDeliveryResult {
   TDeliveryOutcome Outcome = TDeliveryOutcome::NotFound;
-  int Stamped = 0;         // history rows stamped
-  bool Booked = false;     // a DQS row was appended
-  qint64 Unpaid = 0;       // the booked amount
-  qint64 NewBalance = 0;   // DQM18 after the booking (0: customer not found)
+  int Stamped = 0;        // history rows stamped
+  bool Booked = false;    // a DQS row was appended
+  qint64 Unpaid = 0;      // the booked amount
+  qint64 NewBalance = 0;  // DQM18 after the booking (0: customer not found)
 };
 
 class Delivery {
@@ -104,8 +104,7 @@ class Delivery {
 class TFormDQDayBD : public QDialog {
   Q_OBJECT
  public:
-  TFormDQDayBD(const QDate& boardDate, xDataSet& guests, xDataSet& day, xDataSet& history,
-               QWidget* parent = nullptr);
+  TFormDQDayBD(const QDate& boardDate, xDataSet& guests, xDataSet& day, xDataSet& history, QWidget* parent = nullptr);
   ~TFormDQDayBD() override;
 
   TxEdit* EditName = nullptr;

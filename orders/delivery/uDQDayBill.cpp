@@ -26,8 +26,7 @@ TFillList orderFill(const QHash<QString, QString>& o) {
   auto add = [&fill](const QString& token, const QString& value) { fill.push_back({token, value, {}}); };
   add(QStringLiteral(".SEQ"), QString::asprintf("%4lld", static_cast<long long>(num(v("DQD00")))));
   add(QStringLiteral(".D00"), v("DQD00").trimmed());
-  for (int i = 1; i <= 7; ++i)
-    add(QStringLiteral(".D0%1").arg(i), o.value(QStringLiteral("DQD0%1").arg(i)).trimmed());
+  for (int i = 1; i <= 7; ++i) add(QStringLiteral(".D0%1").arg(i), o.value(QStringLiteral("DQD0%1").arg(i)).trimmed());
   add(QStringLiteral(".D08"), m("DQD08", "99,999,999"));
   add(QStringLiteral(".D09"), m("DQD09", "99"));
   add(QStringLiteral(".D10"), m("DQD10", "99,999,999"));
@@ -125,8 +124,7 @@ void TFormDQDayBill::printList(int kind) {
   }
   if (keep) t.goTo(keep);
   const QByteArray bytes = DayListRenderer(lines, orders, kind, SumOK, SpcOK, xNow());
-  if (!m_port->write(bytes))
-    xShowMessage(m_port->writeFailureText());
+  if (!m_port->write(bytes)) xShowMessage(m_port->writeFailureText());
 }
 
 void TFormDQDayBill::PrintDeliveryList() { printList(2); }

@@ -72,7 +72,8 @@ TReacceptResult xReacceptOrder(const QString& dataRoot, const QDate& date, xData
   if (!orderNo.isEmpty() && live.seek(xPadRight(orderNo, 11))) {
     l.goBottom();
     const QString last = live.fieldText(QStringLiteral("DQD1Q")).trimmed();
-    number = xCopyBytes(last, 1, 6) + QLatin1Char('-') + xIntPadLeft(xStrToInt(xCopyBytes(last, 8, 4)) + 1, 4, QLatin1Char('0'));
+    number = xCopyBytes(last, 1, 6) + QLatin1Char('-') +
+             xIntPadLeft(xStrToInt(xCopyBytes(last, 8, 4)) + 1, 4, QLatin1Char('0'));
   }
   live.setOrder(0);
   r.Seq = OrderSaver::NextSeq(live);
@@ -164,7 +165,8 @@ bool TDQPrt14::Execute(const QString& title) {
 
 void TDQPrt14::pageHeader() {
   const TFillList fill = xPageHeaderFill(QStringLiteral(".HEAD"), m_title, xStrLength(m_form.value(3)) - 4, m_page);
-  for (int line = 1; line <= 6; ++line) m_runner->PrtOn->PrintLine(line, 1, xFillTemplate(m_form.value(line - 1), fill));
+  for (int line = 1; line <= 6; ++line)
+    m_runner->PrtOn->PrintLine(line, 1, xFillTemplate(m_form.value(line - 1), fill));
   ++m_page;
   m_firstOfPage = true;
 }
@@ -172,9 +174,7 @@ void TDQPrt14::pageHeader() {
 void TDQPrt14::detail() {
   xbase::Table& t = *Table;
   ++m_row;
-  auto text = [&](const char* field) {
-    return xFromCP949(QByteArray::fromStdString(t.text(field)));
-  };
+  auto text = [&](const char* field) { return xFromCP949(QByteArray::fromStdString(t.text(field))); };
   const qint64 amount = std::llround(t.number("DQD10"));
   const TFillList fill = {
       {QStringLiteral(".SEQ"), xNumberPadLeft(m_row, 4), QStringLiteral("순번")},
@@ -197,8 +197,8 @@ void TDQPrt14::detail() {
 }
 
 void TDQPrt14::pageFooter() {
-  const TFillList fill = {
-      {QStringLiteral(".SUM10"), xFormatIntMaskWide(m_total, QStringLiteral("999,999,999")), QStringLiteral("합계금액")}};
+  const TFillList fill = {{QStringLiteral(".SUM10"), xFormatIntMaskWide(m_total, QStringLiteral("999,999,999")),
+                           QStringLiteral("합계금액")}};
   TxPrtOn& p = *m_runner->PrtOn;
   for (int line = 9; line <= 12; ++line) p.PrintLine(p.GetLine() + 1, 1, xFillTemplate(m_form.value(line - 1), fill));
 }
@@ -315,8 +315,7 @@ bool TFormDQDayDelList::Reaccept() {
   }
   reread();
   QApplication::restoreOverrideCursor();
-  if (r.Outcome == TReacceptOutcome::AlreadyLive)
-    xMessage(QStringLiteral("다른 컴퓨터에서 이미 재접수된 주문입니다."));
+  if (r.Outcome == TReacceptOutcome::AlreadyLive) xMessage(QStringLiteral("다른 컴퓨터에서 이미 재접수된 주문입니다."));
   return r.Outcome == TReacceptOutcome::Reaccepted;
 }
 

@@ -82,8 +82,7 @@ QString directItemLine(const QString& line, const TReceiptItem& it, int slot, TR
     fill.push_back({QStringLiteral(".JMLIST"), name + ' ' + qty + ' ' + price + ' ' + mask(amount, "9,999,999"), {}});
   } else {
     fill.push_back({QStringLiteral(".JMLIST3"), name + ' ' + qty + ' ' + mask(amount, "999,999"), {}});
-    fill.push_back(
-        {QStringLiteral(".JMLIST"), name + ' ' + price + ' ' + qty + ' ' + mask(amount, "9,999,999"), {}});
+    fill.push_back({QStringLiteral(".JMLIST"), name + ' ' + price + ' ' + qty + ' ' + mask(amount, "9,999,999"), {}});
     fill.push_back({QStringLiteral(".JMLISN"),
                     xIntPadLeft(slot, 2) + ' ' + name + ' ' + price + ' ' + qty + ' ' + mask(amount, "9,999,999"),
                     {}});
@@ -163,7 +162,8 @@ TFillList xReceiptTokens(const TReceiptSource& src, const QDateTime& now) {
   add(".WDATE", todayText + u("(음") + lunar + ')');
   add(".DATE", todayText);
   add(".STIME", now.time().toString(QStringLiteral("HH:mm")));
-  add(".WTIME", QLatin1String(h < 12 ? "AM" : "PM") + QLatin1Char(' ') + xIntPadLeft(h12, 2, QLatin1Char('0')) + u("시"));
+  add(".WTIME",
+      QLatin1String(h < 12 ? "AM" : "PM") + QLatin1Char(' ') + xIntPadLeft(h12, 2, QLatin1Char('0')) + u("시"));
   add(".TELE", noBlanks(tel.size() >= 7 ? tel : src.g("KVM12")));
   add(".DQM01", src.g("DQM01"));
   add(".DQM02", src.g("DQM02").trimmed());
@@ -216,7 +216,8 @@ QByteArray xReplaceSizeTokens(const QByteArray& line) {
   static const struct {
     const char* token;
     const char* bytes;
-  } kSizes[] = {{".R2C2", "\x1D\x21\x12"}, {".R2C1", "\x1D\x21\x02"}, {".R1C2", "\x1D\x21\x10"}, {".R1C1", "\x1D\x21\x00"}};
+  } kSizes[] = {
+      {".R2C2", "\x1D\x21\x12"}, {".R2C1", "\x1D\x21\x02"}, {".R1C2", "\x1D\x21\x10"}, {".R1C1", "\x1D\x21\x00"}};
   QByteArray out = line;
   for (const auto& s : kSizes) {
     const QByteArray token(s.token);
@@ -287,9 +288,7 @@ QByteArray ReceiptRenderer(const QStringList& layout, const TReceiptSource& src,
 
 // ---- the form ----------------------------------------------------------------------------
 
-TFormDQDayPrint::TFormDQDayPrint(QObject* owner) : QObject(owner) {
-  setObjectName(QStringLiteral("FormDQDayPrint"));
-}
+TFormDQDayPrint::TFormDQDayPrint(QObject* owner) : QObject(owner) { setObjectName(QStringLiteral("FormDQDayPrint")); }
 
 TFormDQDayPrint::~TFormDQDayPrint() { ClosePort(); }
 
@@ -355,16 +354,14 @@ void TFormDQDayPrint::printWithTablesOpen(const QString& title) {
     xShowMessage(QString::fromStdString(e.what()));
     return;
   }
-  if (!xLoadPrintForm(xPrintFormPath(xReceiptLayoutFile(Settings.B1FORM)), m_layout, kReceiptLayoutLines - 1))
-    return;
+  if (!xLoadPrintForm(xPrintFormPath(xReceiptLayoutFile(Settings.B1FORM)), m_layout, kReceiptLayoutLines - 1)) return;
   if (Settings.PR1ON) {
     PrintDirect(1);
   } else {
     // The driver path walks the day table from the order's record.
     PrintByDriver(title);
   }
-  if (!xLoadPrintForm(xPrintFormPath(xReceiptLayoutFile(Settings.B2FORM)), m_layout, kReceiptLayoutLines - 1))
-    return;
+  if (!xLoadPrintForm(xPrintFormPath(xReceiptLayoutFile(Settings.B2FORM)), m_layout, kReceiptLayoutLines - 1)) return;
   if (Settings.PR2ON) PrintDirect(2);
 }
 
@@ -421,8 +418,7 @@ void TFormDQDayPrint::ClosePort() {
 
 void TFormDQDayPrint::writeReceipt(TReceiptPath path) {
   const QByteArray bytes = ReceiptRenderer(m_layout, m_src, xNow(), path);
-  if (!m_port->write(bytes))
-    xShowMessage(m_port->writeFailureText());
+  if (!m_port->write(bytes)) xShowMessage(m_port->writeFailureText());
 }
 
 void TFormDQDayPrint::WriteReceiptCom() {
@@ -538,8 +534,7 @@ void TFormDQDayPrint::TestPrint(int printer) {
     return;
   }
   if (!OpenPort(printer)) return;
-  if (!m_port->write(pattern))
-    xShowMessage(m_port->writeFailureText());
+  if (!m_port->write(pattern)) xShowMessage(m_port->writeFailureText());
   ClosePort();
 }
 
@@ -555,15 +550,15 @@ void xPrintNewOrderReceipt(QObject* owner, xDataSet* guests, const QDate& orderD
 }
 
 void RegisterReceiptPrinting() {
-  xRegisterBoardReceiptPrinter([](QWidget* owner, const QDate& orderDate, const QString& orderNo,
-                                  const TDQSet& settings) {
-    TFormDQDayPrint p(owner);
-    p.AutoPrint = false;
-    p.OrderDate = orderDate;
-    p.OrderNo = orderNo;
-    p.Settings = settings;
-    p.PrintReceipt(u("영수증"));
-  });
+  xRegisterBoardReceiptPrinter(
+      [](QWidget* owner, const QDate& orderDate, const QString& orderNo, const TDQSet& settings) {
+        TFormDQDayPrint p(owner);
+        p.AutoPrint = false;
+        p.OrderDate = orderDate;
+        p.OrderNo = orderNo;
+        p.Settings = settings;
+        p.PrintReceipt(u("영수증"));
+      });
   xRegisterDQDayBill([](const TDQDayBillJob& job) {
     TFormDQDayBill b;
     b.DayTable = job.DayTable;

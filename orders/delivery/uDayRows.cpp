@@ -42,8 +42,8 @@ std::array<TDaySlot, kMenuLines> xDaySlots(const xDataSet& day) {
   return daySlots;
 }
 
-void xWriteHistoryLine(xDataSet& history, const QString& dateText, const QString& customerNo,
-                       const QString& orderTime, const TDaySlot& slot, int rate) {
+void xWriteHistoryLine(xDataSet& history, const QString& dateText, const QString& customerNo, const QString& orderTime,
+                       const TDaySlot& slot, int rate) {
   xbase::Table& h = history.table();
   history.setFieldText(QStringLiteral("DQH01"), dateText);
   history.setFieldText(QStringLiteral("DQH02"), customerNo);

@@ -19,7 +19,7 @@ bool xSeekHistorySlot(xDataSet& history, const QString& orderNo, char slot);
 struct TDaySlot {
   QString code, name, kind;  // kind: four blanks stored read back as ""
   qint64 price = 0, quantity = 0;
-  qint64 amount = 0;         // the line amount after the order discount
+  qint64 amount = 0;  // the line amount after the order discount
 };
 
 // The slots of the day table's current row with their line
@@ -31,8 +31,8 @@ std::array<TDaySlot, kMenuLines> xDaySlots(const xDataSet& day);
 
 // Writes a history row's order fields from a slot (DQH01 date text,
 // DQH02 customer, DQH04-DQH11) on the current record of `history`.
-void xWriteHistoryLine(xDataSet& history, const QString& dateText, const QString& customerNo,
-                       const QString& orderTime, const TDaySlot& slot, int rate);
+void xWriteHistoryLine(xDataSet& history, const QString& dateText, const QString& customerNo, const QString& orderTime,
+                       const TDaySlot& slot, int rate);
 
 // Forces what a walk wrote at the normal commit level to the disk (the
 // table and its index): one flush at the end instead of one per write.

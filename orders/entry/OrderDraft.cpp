@@ -223,8 +223,8 @@ void OrderDraft::loadKnownCustomer() {
   ShowSalesHistory();
   Guests.setOrderByName(QStringLiteral("KVM05"));
   if (Guests.seek(CustomerNo)) {
-    static const QStringList trimmed{"KVM01", "KVM27", "KVM28", "KVM35", "KVM32", "KVM33", "KVM34",
-                                     "DQM07", "DQM10", "DQM11", "DQM12", "DQM16"};
+    static const QStringList trimmed{"KVM01", "KVM27", "KVM28", "KVM35", "KVM32", "KVM33",
+                                     "KVM34", "DQM07", "DQM10", "DQM11", "DQM12", "DQM16"};
     static const QStringList numbers{"DQM02", "DQM03", "DQM18", "DQM20"};
     for (const QString& f : CustomerFields()) {
       if (f == QLatin1String("KVM05")) continue;
@@ -383,9 +383,8 @@ void OrderDraft::ComputeAmounts() {
     prices[i - 1] = Lines.Prices[i];
     quantities[i - 1] = Lines.Quantities[i];
   }
-  const TDQOrderTotals totals =
-      TDQPriceRule::ComputeAmounts(names, kinds, prices, quantities, amounts, xStrToInt(field("DQD09")),
-                                   xStrToInt(field("DQD1A")), Set);
+  const TDQOrderTotals totals = TDQPriceRule::ComputeAmounts(names, kinds, prices, quantities, amounts,
+                                                             xStrToInt(field("DQD09")), xStrToInt(field("DQD1A")), Set);
   for (int i = 1; i <= kMenuLines; ++i) Lines.Amounts[i] = static_cast<int>(amounts[i - 1]);
   Fields["DQD08"] = QString::number(totals.total);
   Fields["DQD10"] = QString::number(totals.afterDiscount);

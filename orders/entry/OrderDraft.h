@@ -118,12 +118,12 @@ class OrderDraft {
   void ChooseCustomer(uint32_t recno, bool addPrefillToPhone);
 
   // ---- tables -------------------------------------------------------------------------------------------
-  xDataSet Guests;   // DQM.DBF (tag KVM05)
-  xDataSet Sales;    // DQH.DBF (tag DQH1Q)
-  xDataSet Products; // DQG.DBF (tag DQG01)
-  xDataSet Bills;    // DQS.DBF (tag DQS01)
-  xDataSet Repeats;  // DQA.DBF (tag DQA01)
-  xDataSet Day;      // DATA/P<YYMMDD>.DBF (tag DQD1Q)
+  xDataSet Guests;    // DQM.DBF (tag KVM05)
+  xDataSet Sales;     // DQH.DBF (tag DQH1Q)
+  xDataSet Products;  // DQG.DBF (tag DQG01)
+  xDataSet Bills;     // DQS.DBF (tag DQS01)
+  xDataSet Repeats;   // DQA.DBF (tag DQA01)
+  xDataSet Day;       // DATA/P<YYMMDD>.DBF (tag DQD1Q)
   QString dayName() const;
 
   // The fields of the customer block in the order LoadOrder fills them.

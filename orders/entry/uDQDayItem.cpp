@@ -150,13 +150,12 @@ void TFormDQDayItem::showEvent(QShowEvent* e) {
     try {
       OpenDQGTable(xServerPath(), dqg_, false);
       DayItemRules::ApplySearch(dqg_, FilterText);
-      model_->setTable(&dqg_.table(), {textColumn("DQG01", "약명"), textColumn("DQG02", "제품명"),
-                                       textColumn("DQG05", "구분"), amountColumn("DQG03", " 제품단가", false),
-                                       amountColumn("DQG11", " 이벤트가", true),
-                                       amountColumn("DQG06", " 회원가/1", false),
-                                       amountColumn("DQG07", " 회원가/2", false),
-                                       amountColumn("DQG08", " 회원가/3", false), textColumn("DQG04", "참고사항"),
-                                       textColumn("DQG09", "ORD"), textColumn("DQG10", "제외")});
+      model_->setTable(&dqg_.table(),
+                       {textColumn("DQG01", "약명"), textColumn("DQG02", "제품명"), textColumn("DQG05", "구분"),
+                        amountColumn("DQG03", " 제품단가", false), amountColumn("DQG11", " 이벤트가", true),
+                        amountColumn("DQG06", " 회원가/1", false), amountColumn("DQG07", " 회원가/2", false),
+                        amountColumn("DQG08", " 회원가/3", false), textColumn("DQG04", "참고사항"),
+                        textColumn("DQG09", "ORD"), textColumn("DQG10", "제외")});
       model_->followView(Grid);
       model_->syncCurrent();
     } catch (const std::exception& err) {
@@ -166,7 +165,8 @@ void TFormDQDayItem::showEvent(QShowEvent* e) {
         QStringLiteral("QHeaderView::section { background-color: %1; }").arg(xQColor(xFormColor()).name()));
     colors_->clearColors();
     colors_->setColumnColor(0, QColor(Qt::yellow));
-    if (PriceHighlight) colors_->setColumnColor(columnOf(DayItemRules::PriceField(PriceMode, MemberGrade)), xPaleBlue());
+    if (PriceHighlight)
+      colors_->setColumnColor(columnOf(DayItemRules::PriceField(PriceMode, MemberGrade)), xPaleBlue());
     xLoadGridLayout(kLayout, Grid);
     xReadPosition(this, kLayout, 100, 370);
     Grid->setFocus();

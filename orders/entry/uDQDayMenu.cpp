@@ -366,7 +366,7 @@ void TFormDQDayMenu::showEvent(QShowEvent* e) {
     if (!d.NewCustomer && d.Set.MenuOK) QTimer::singleShot(0, this, [this] { ButtonMenu->click(); });
     d.MemoChanged = false;
     d.SyncMode = xIniRead(xLogFile(QStringLiteral("KVVELOTA.INI")), QStringLiteral("SET"), QStringLiteral("ST"),
-                         QStringLiteral("N"));
+                          QStringLiteral("N"));
     xReadPosition(this, kPosition, 210, 160);
     if (!m_filterInstalled) {
       qApp->installEventFilter(this);
@@ -490,7 +490,10 @@ void TFormDQDayMenu::showScreen() {
   CheckBoxRoad->setChecked(d.RoadName);
   MemoGuest->setPlainText(d.Memo);
   const QString pay = d.field("DQDK1");
-  (pay == QStringLiteral("카드") ? RadioCard : pay == QStringLiteral("신용") ? RadioCredit : RadioCash)->setChecked(true);
+  (pay == QStringLiteral("카드")   ? RadioCard
+   : pay == QStringLiteral("신용") ? RadioCredit
+                                   : RadioCash)
+      ->setChecked(true);
   ListHistory->clear();
   ListHistory->addItems(d.History);
   if (ListHistory->count() > 0) ListHistory->setCurrentRow(0);
@@ -910,8 +913,7 @@ void TFormDQDayMenu::roadNameToggled(bool on) {
   TxEdit* address = edit("KVM32");
   if (on && !xIsBlank(address->text())) {
     QString road, rest, post;
-    if (xRoadAddress(xProgramFolder(), xTrim(address->text()) + " " + xTrim(edit("KVM33")->text()), road, rest,
-                     post)) {
+    if (xRoadAddress(xProgramFolder(), xTrim(address->text()) + " " + xTrim(edit("KVM33")->text()), road, rest, post)) {
       address->setText(road);
       edit("KVM31")->setText(post);
       edit("KVM33")->setText(rest);
@@ -943,7 +945,8 @@ void TFormDQDayMenu::altM() {
 }
 
 void TFormDQDayMenu::cancelClicked() {
-  if (xShowMessageYN(QStringLiteral("확실히 저장을 취소하시겠습니까 ?\r\r\"예\"를 선택하면 저장이 취소됩니다"))) close();
+  if (xShowMessageYN(QStringLiteral("확실히 저장을 취소하시겠습니까 ?\r\r\"예\"를 선택하면 저장이 취소됩니다")))
+    close();
 }
 
 // ---- duplicate check ----------------------------------------------------------------------------------

@@ -115,8 +115,17 @@ QString FamousPlaces::PickItem(const QString& suffix, const QString& item) {
 }
 
 QStringList FamousPlaces::DropDownItems() {
-  return {QString(), "A", "B", "C", "D", "E", QStringLiteral("가"), QStringLiteral("나"), QStringLiteral("다"),
-          QStringLiteral("라"), QStringLiteral("마")};
+  return {QString(),
+          "A",
+          "B",
+          "C",
+          "D",
+          "E",
+          QStringLiteral("가"),
+          QStringLiteral("나"),
+          QStringLiteral("다"),
+          QStringLiteral("라"),
+          QStringLiteral("마")};
 }
 
 QString FamousPlaces::ResultPlace2(const QString& place2, const QString& suffix) {
@@ -237,8 +246,8 @@ void TFormDQFamousMenu::build() {
   form->addWidget(EditPlace2, 2, 1);
   form->addWidget(new QLabel(QStringLiteral("참고사항"), GroupEdit), 3, 0, Qt::AlignTop);
   form->addWidget(EditMemo, 3, 1);
-  for (QWidget* w : {static_cast<QWidget*>(EditTitle), static_cast<QWidget*>(EditPlace1),
-                     static_cast<QWidget*>(EditPlace2)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(EditTitle), static_cast<QWidget*>(EditPlace1), static_cast<QWidget*>(EditPlace2)})
     w->setParent(GroupEdit);
 
   ResultPlace1 = edit(40, false);
@@ -318,8 +327,7 @@ void TFormDQFamousMenu::build() {
     connect(b, &QPushButton::clicked, this, [this, b] {
       FindPlace(FamousPlaces::SyllableOfKey(b->property("tag").toInt()), true, FamousPlaces::Mode::Initial);
     });
-  for (QPushButton* b : KeypadButtons)
-    connect(b, &QPushButton::clicked, this, [this, b] { keypad(b->text()); });
+  for (QPushButton* b : KeypadButtons) connect(b, &QPushButton::clicked, this, [this, b] { keypad(b->text()); });
   connect(ComboSuffix, &QComboBox::activated, this, [this](int i) {
     suffix_ = FamousPlaces::PickItem(suffix_, ComboSuffix->itemText(i));
     EditSuffix->setText(suffix_);
@@ -495,8 +503,8 @@ void TFormDQFamousMenu::deletePlace() {
 void TFormDQFamousMenu::SavePlace() {
   if (!editing()) return;
   QString refused;
-  if (!FamousPlaces::SavePlace(dqf_, modeCaption() == QStringLiteral("신규입력"), EditTitle->text(),
-                               EditPlace1->text(), EditPlace2->text(), EditMemo->toPlainText(), &refused)) {
+  if (!FamousPlaces::SavePlace(dqf_, modeCaption() == QStringLiteral("신규입력"), EditTitle->text(), EditPlace1->text(),
+                               EditPlace2->text(), EditMemo->toPlainText(), &refused)) {
     xMessage(TxEdit::refusedTextMessage(refused));
     return;
   }

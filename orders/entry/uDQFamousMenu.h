@@ -54,8 +54,8 @@ struct FamousPlaces {
   // under its lock, and commits. The memo is stored with CR LF line ends.
   // False (nothing written) when CP949 cannot hold a text: `refused` then
   // names the characters.
-  static bool SavePlace(xDataSet& dqf, bool isNew, const QString& title, const QString& place1,
-                        const QString& place2, const QString& memo, QString* refused = nullptr);
+  static bool SavePlace(xDataSet& dqf, bool isNew, const QString& title, const QString& place1, const QString& place2,
+                        const QString& memo, QString* refused = nullptr);
   // The memo of the current record with "\n" line ends.
   static QString MemoOf(xDataSet& dqf);
   // Deletes the current record under its lock and commits; the next record

@@ -8,8 +8,7 @@
 #include "setup/uDQSet.h"
 
 // The rounding needs the 64-bit significand of the x87 extended format.
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "long double must be the 80-bit extended format");
+static_assert(std::numeric_limits<long double>::digits == 64, "long double must be the 80-bit extended format");
 
 const QString TDQPriceRule::kPlain = QStringLiteral("    ");
 const QString TDQPriceRule::kApplied = QStringLiteral("적용");
@@ -55,10 +54,14 @@ qint64 TDQPriceRule::UnitPrice(const TDQProductPrices& p, const TDQSet& set, con
   if (mode == QStringLiteral("3")) {
     if (!pricedKind(p.kind)) return p.price;
     switch (xStrToInt(memberGrade)) {
-      case 1: return p.member1;
-      case 2: return p.member2;
-      case 3: return p.member3;
-      default: return p.price;
+      case 1:
+        return p.member1;
+      case 2:
+        return p.member2;
+      case 3:
+        return p.member3;
+      default:
+        return p.price;
     }
   }
   if (mode == QStringLiteral("4")) return pricedKind(p.kind) ? Round(xStrToInt(set.ALLPER), p.price) : p.price;

@@ -78,6 +78,5 @@ class TDQPriceRule {
   // have one element per line.
   static TDQOrderTotals ComputeAmounts(std::span<const QString> names, std::span<const QString> kinds,
                                        std::span<const qint64> unitPrices, std::span<const qint64> quantities,
-                                       std::span<qint64> amounts, int ratePercent, qint64 discount,
-                                       const TDQSet& set);
+                                       std::span<qint64> amounts, int ratePercent, qint64 discount, const TDQSet& set);
 };

@@ -70,10 +70,10 @@ class TFormKVImage : public QDialog, public IxKVImage {
   QLabel* LabelName = nullptr;
   QLabel* LabelAddress = nullptr;
   TPictureView* Picture = nullptr;
-  QCheckBox* CheckStretch = nullptr;  // 화면크기에 맞춤
-  QPushButton* ButtonEdit = nullptr;  // 편집[F8]
-  QPushButton* ButtonPrint = nullptr; // 출력[F9]
-  QPushButton* ButtonSave = nullptr;  // 저장[F12]
+  QCheckBox* CheckStretch = nullptr;    // 화면크기에 맞춤
+  QPushButton* ButtonEdit = nullptr;    // 편집[F8]
+  QPushButton* ButtonPrint = nullptr;   // 출력[F9]
+  QPushButton* ButtonSave = nullptr;    // 저장[F12]
   QPushButton* ButtonCancel = nullptr;  // 취소[Esc]
 
   void EditPicture();

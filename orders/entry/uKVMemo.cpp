@@ -61,7 +61,8 @@ bool KVMemoRules::ReadSync() {
 
 bool KVMemoRules::WriteSync(bool on) {
   xEnsureLogFolder();
-  return xIniWrite(IniPath(), QStringLiteral("SET"), QStringLiteral("SYNC"), on ? QStringLiteral("Y") : QStringLiteral("N"));
+  return xIniWrite(IniPath(), QStringLiteral("SET"), QStringLiteral("SYNC"),
+                   on ? QStringLiteral("Y") : QStringLiteral("N"));
 }
 
 bool KVMemoRules::PathAllowed(const QString& path) {

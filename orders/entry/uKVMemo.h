@@ -59,8 +59,8 @@ class TFormKVMemo : public QDialog, public IxKVMemo {
   void setMemoInputs(const QString& path, int callerWidth, int callerFontSize, bool topInsert) override;
 
   QPlainTextEdit* Memo = nullptr;
-  QCheckBox* CheckSync = nullptr;     // 앱페이지에서 보여지는 상태
-  QPushButton* ButtonSave = nullptr;  // "  자료저장[F12]"
+  QCheckBox* CheckSync = nullptr;       // 앱페이지에서 보여지는 상태
+  QPushButton* ButtonSave = nullptr;    // "  자료저장[F12]"
   QPushButton* ButtonCancel = nullptr;  // " 저장취소[Esc]"
 
   // Applies the view switch as it stands.

@@ -25,8 +25,8 @@ class TFormKVStatYang : public QDialog, public IxKVStatYang {
   QRadioButton* RadioLunar = nullptr;    // 음력
   QRadioButton* RadioUnknown = nullptr;  // 모름
   QButtonGroup* Choice = nullptr;
-  QPushButton* ButtonOK = nullptr;       // 선택[F12]
-  QPushButton* ButtonCancel = nullptr;   // 취소[Esc]
+  QPushButton* ButtonOK = nullptr;      // 선택[F12]
+  QPushButton* ButtonCancel = nullptr;  // 취소[Esc]
 
  protected:
   void showEvent(QShowEvent* e) override;

@@ -113,8 +113,10 @@ TLibMenuRecord MenuBoard::Result(const TLibMenuRecord& copy) const {
 
 TMenuCellLabel::TMenuCellLabel(Kind kind, int tag, QWidget* parent) : QLabel(parent), kind_(kind), tag_(tag) {
   const QString n = QStringLiteral("%1").arg(tag, 3, 10, QLatin1Char('0'));
-  setObjectName((kind == Kind::Code ? QStringLiteral("Code") : kind == Kind::Name ? QStringLiteral("Name")
-                                                                                   : QStringLiteral("Qty")) + n);
+  setObjectName((kind == Kind::Code   ? QStringLiteral("Code")
+                 : kind == Kind::Name ? QStringLiteral("Name")
+                                      : QStringLiteral("Qty")) +
+                n);
   setProperty("tag", tag);
   setAutoFillBackground(true);
   setFrameShape(QFrame::Panel);
@@ -165,8 +167,8 @@ QColor TMenuBoardView::Red() { return QColor(255, 0, 0); }
 QColor TMenuBoardView::Grey() { return QColor(235, 235, 235); }
 QColor TMenuBoardView::White() { return QColor(255, 255, 255); }
 
-TMenuBoardView::TMenuBoardView(int cells, int panels, bool showCodes, const QString& positionKey,
-                               const QString& okText, const QString& cancelText, QWidget* parent)
+TMenuBoardView::TMenuBoardView(int cells, int panels, bool showCodes, const QString& positionKey, const QString& okText,
+                               const QString& cancelText, QWidget* parent)
     : QDialog(parent), board_(cells), showCodes_(showCodes), positionKey_(positionKey) {
   setWindowTitle(QStringLiteral(" 메뉴판"));
   setFont(xFormFont(12));

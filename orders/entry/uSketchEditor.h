@@ -82,7 +82,7 @@ class TSketchEditor : public QDialog {
   TSketchCanvas* Canvas = nullptr;
   QButtonGroup* Tools = nullptr;  // 펜, 직선, 글자, 지우개 (ids = TSketchCanvas::Tool)
   QComboBox* ComboColor = nullptr;
-  TxEdit* EditText = nullptr;     // the text the text tool stamps
+  TxEdit* EditText = nullptr;  // the text the text tool stamps
   QPushButton* ButtonUndo = nullptr;
   QPushButton* ButtonClear = nullptr;
   QPushButton* ButtonOK = nullptr;

@@ -43,7 +43,9 @@ QImage KVPictureStore::BlankPage() {
   return img;
 }
 
-QString KVPictureStore::FolderPath() { return xResolvePath(xJoinPath(xServerPath(), QStringLiteral("IMAGE")), QString()); }
+QString KVPictureStore::FolderPath() {
+  return xResolvePath(xJoinPath(xServerPath(), QStringLiteral("IMAGE")), QString());
+}
 
 bool KVPictureStore::EnsureFolder() {
   const QString dir = FolderPath();

@@ -32,12 +32,13 @@
 int GuestAutoSlots::DaysLeft(const QString& lastDate, int cycle, const QString& dueDate) {
   if (!DateSet(lastDate) || cycle <= 0) return 0;
   const QDateTime now = xNow();
-  const double days =
-      now.date().daysTo(xStrToDate(dueDate)) - now.time().msecsSinceStartOfDay() / 86400000.0;
+  const double days = now.date().daysTo(xStrToDate(dueDate)) - now.time().msecsSinceStartOfDay() / 86400000.0;
   return static_cast<int>(std::nearbyint(days));
 }
 
-void GuestAutoSlots::refresh(int s) { Data.DaysLeft[s] = DaysLeft(Data.LastDates[s], Data.Cycles[s], Data.DueDates[s]); }
+void GuestAutoSlots::refresh(int s) {
+  Data.DaysLeft[s] = DaysLeft(Data.LastDates[s], Data.Cycles[s], Data.DueDates[s]);
+}
 
 namespace {
 // An empty date mask ("    .  .  ") is no date.
@@ -57,8 +58,7 @@ void GuestAutoSlots::SetLastDate(int s, const QString& typed) {
   const QString text = dateText(typed);
   if (text != Data.LastDates[s]) {
     Data.LastDates[s] = text;
-    if (DateSet(text) && Data.Cycles[s] > 0)
-      Data.DueDates[s] = xDateToStr(xStrToDate(text).addDays(Data.Cycles[s]));
+    if (DateSet(text) && Data.Cycles[s] > 0) Data.DueDates[s] = xDateToStr(xStrToDate(text).addDays(Data.Cycles[s]));
   }
   refresh(s);
 }
@@ -80,7 +80,8 @@ bool GuestAutoSlots::SetCode(int s, const QString& code, xDataSet& products) {
     Data.Names[s] = xTrim(products.fieldText(QStringLiteral("DQG02")));
     return true;
   }
-  xMessage(QStringLiteral("제품약명(코드): ") + c + QStringLiteral("는 등록안된 제품입니다.\r\r{ 판매제품등록 } 메뉴에서 \r") +
+  xMessage(QStringLiteral("제품약명(코드): ") + c +
+           QStringLiteral("는 등록안된 제품입니다.\r\r{ 판매제품등록 } 메뉴에서 \r") +
            QStringLiteral("제품명을 등록시켜야 합니다."));
   return false;
 }
@@ -175,8 +176,8 @@ TFormDQGuestAuto::TFormDQGuestAuto(const QString& customerNo, const QString& nam
     EditLast[s] = edit("9999.99.99", 0);
     EditDue[s] = edit("9999.99.99", 0);
     LabelDays[s] = new QLabel(this);
-    QWidget* row[] = {ButtonPick[s], EditCode[s], EditName[s], EditCycle[s], EditEarlier1[s], EditEarlier2[s],
-                      EditLast[s], EditDue[s], LabelDays[s]};
+    QWidget* row[] = {ButtonPick[s],   EditCode[s], EditName[s], EditCycle[s], EditEarlier1[s],
+                      EditEarlier2[s], EditLast[s], EditDue[s],  LabelDays[s]};
     for (int c = 0; c < 9; ++c) g->addWidget(row[c], s, c);
     connect(ButtonPick[s], &QPushButton::clicked, this, [this, s] { PickProduct(s); });
   }
@@ -262,7 +263,8 @@ void TFormDQGuestAuto::firstShow() {
   for (int s = 1; s <= 5; ++s) {
     showSlot(s);
     if (!xCanRep()) {
-      for (TxEdit* e : {EditCode[s], EditName[s], EditCycle[s], EditEarlier1[s], EditEarlier2[s], EditLast[s], EditDue[s]})
+      for (TxEdit* e :
+           {EditCode[s], EditName[s], EditCycle[s], EditEarlier1[s], EditEarlier2[s], EditLast[s], EditDue[s]})
         e->setReadOnly(true);
       ButtonPick[s]->setEnabled(false);
     }
@@ -311,13 +313,20 @@ bool TFormDQGuestAuto::eventFilter(QObject* o, QEvent* e) {
   for (int s = 1; s <= 5; ++s) {
     if (e->type() == QEvent::FocusOut && !static_cast<TxEdit*>(o)->isReadOnly()) {
       auto* w = static_cast<TxEdit*>(o);
-      if (w == EditCycle[s]) m_slots.SetCycle(s, w->text());
-      else if (w == EditLast[s]) m_slots.SetLastDate(s, w->text());
-      else if (w == EditDue[s]) m_slots.SetDueDate(s, w->text());
-      else if (w == EditEarlier1[s]) m_slots.SetEarlier(s, 1, w->text());
-      else if (w == EditEarlier2[s]) m_slots.SetEarlier(s, 2, w->text());
-      else if (w == EditName[s]) m_slots.Data.Names[s] = w->text();
-      else continue;
+      if (w == EditCycle[s])
+        m_slots.SetCycle(s, w->text());
+      else if (w == EditLast[s])
+        m_slots.SetLastDate(s, w->text());
+      else if (w == EditDue[s])
+        m_slots.SetDueDate(s, w->text());
+      else if (w == EditEarlier1[s])
+        m_slots.SetEarlier(s, 1, w->text());
+      else if (w == EditEarlier2[s])
+        m_slots.SetEarlier(s, 2, w->text());
+      else if (w == EditName[s])
+        m_slots.Data.Names[s] = w->text();
+      else
+        continue;
       showSlot(s);
       return false;
     }

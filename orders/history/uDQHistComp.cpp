@@ -72,10 +72,10 @@ TFormDQHistComp::TFormDQHistComp(xDataSet& history, const QString& customerNo, c
   row->addWidget(new QLabel(QStringLiteral("~"), this));
   row->addWidget(EditEnd);
   top->addLayout(row);
-  for (const char* note : {"판매일자 범위를 YYYY.MM.DD 형식으로", "입력하면 해당범위내의 판매자료를 삭제 합니다.",
-                           "삭제된 일자의 자료는 나타나지 않습니다.", "판매자료를 삭제시 기간별 판매현황등 보고서에",
-                           "{ 환경정보-시스템점검 }을 하면 삭제표시된 자료는",
-                           "물리적으로 완전히 제거되며 디스크공간이 확보됩니다."})
+  for (const char* note :
+       {"판매일자 범위를 YYYY.MM.DD 형식으로", "입력하면 해당범위내의 판매자료를 삭제 합니다.",
+        "삭제된 일자의 자료는 나타나지 않습니다.", "판매자료를 삭제시 기간별 판매현황등 보고서에",
+        "{ 환경정보-시스템점검 }을 하면 삭제표시된 자료는", "물리적으로 완전히 제거되며 디스크공간이 확보됩니다."})
     top->addWidget(new QLabel(QString::fromUtf8(note), this));
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();

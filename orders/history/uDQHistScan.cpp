@@ -109,7 +109,8 @@ void HistoryScan::Navigate(xNavStep step) {
 }
 
 QString xHistoryRowChangedMessage() {
-  return QStringLiteral("다른 컴퓨터에서 삭제되었거나 바뀐 거래내역입니다.\r\r삭제하지 않았습니다. 확인 후 다시 작업바랍니다.");
+  return QStringLiteral(
+      "다른 컴퓨터에서 삭제되었거나 바뀐 거래내역입니다.\r\r삭제하지 않았습니다. 확인 후 다시 작업바랍니다.");
 }
 
 bool HistoryScan::DeleteCurrent() {
@@ -153,7 +154,8 @@ TFormDQHistScan::TFormDQHistScan(QWidget* parent) : QWidget(parent, Qt::Window) 
   PopupMenu = new QMenu(this);
   PopupDelete = PopupMenu->addAction(QStringLiteral("&1. 자료삭제 - 현재 위치의 거래내역을 삭제합니다"));
   PopupRange = PopupMenu->addAction(QStringLiteral("&2. 일괄삭제 - 거래기간을 지정하여 일괄삭제합니다"));
-  QAction* font = PopupMenu->addAction(QStringLiteral("&3. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
+  QAction* font =
+      PopupMenu->addAction(QStringLiteral("&3. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
   QAction* reset = PopupMenu->addAction(
       QStringLiteral("&4. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"));
   Grid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -225,10 +227,22 @@ TFormDQHistScan::TFormDQHistScan(QWidget* parent) : QWidget(parent, Qt::Window) 
   top->addLayout(bottom);
   resize(900, 560);
 
-  connect(ButtonFirst, &QPushButton::clicked, this, [this] { m_scan.Navigate(xNavStep::First); showFields(); });
-  connect(ButtonPrior, &QPushButton::clicked, this, [this] { m_scan.Navigate(xNavStep::Prior); showFields(); });
-  connect(ButtonNext, &QPushButton::clicked, this, [this] { m_scan.Navigate(xNavStep::Next); showFields(); });
-  connect(ButtonLast, &QPushButton::clicked, this, [this] { m_scan.Navigate(xNavStep::Last); showFields(); });
+  connect(ButtonFirst, &QPushButton::clicked, this, [this] {
+    m_scan.Navigate(xNavStep::First);
+    showFields();
+  });
+  connect(ButtonPrior, &QPushButton::clicked, this, [this] {
+    m_scan.Navigate(xNavStep::Prior);
+    showFields();
+  });
+  connect(ButtonNext, &QPushButton::clicked, this, [this] {
+    m_scan.Navigate(xNavStep::Next);
+    showFields();
+  });
+  connect(ButtonLast, &QPushButton::clicked, this, [this] {
+    m_scan.Navigate(xNavStep::Last);
+    showFields();
+  });
   connect(ButtonCorrect, &QPushButton::clicked, this, [this] { SetCorrecting(true); });
   connect(ButtonAssign, &QPushButton::clicked, this,
           [this] { EditAccumulated->setText(QString::number(m_scan.shown().Computed)); });
@@ -357,8 +371,8 @@ void TFormDQHistScan::DeleteRange() {
     TFormDQHistComp comp(m_scan.history(), m_scan.shown().CustomerNo, m_scan.shown().Name, this);
     comp.exec();
   }
-  const QString no = m_scan.guests().table().eof() ? m_scan.shown().CustomerNo
-                                                   : m_scan.guests().fieldText(QStringLiteral("KVM05"));
+  const QString no =
+      m_scan.guests().table().eof() ? m_scan.shown().CustomerNo : m_scan.guests().fieldText(QStringLiteral("KVM05"));
   ShowCustomer(no);
 }
 
@@ -390,7 +404,8 @@ void TFormDQHistScan::Print() {
     // The customer's key range stays; the kind narrows it by sale date.
     xbase::setQuery(h, [=](const xbase::RecordView& r) {
       const std::string_view d = r.raw(static_cast<size_t>(field));
-      if (kind == 1 || kind == 2) return d.substr(0, static_cast<size_t>(width)) == std::string_view(want.constData(), want.size());
+      if (kind == 1 || kind == 2)
+        return d.substr(0, static_cast<size_t>(width)) == std::string_view(want.constData(), want.size());
       if (kind == 3) {
         const QString text = QString::fromLatin1(d.data(), static_cast<int>(d.size()));
         return text >= start && text <= end;

@@ -20,13 +20,13 @@ class xTableModel;
 
 // What the screen shows for a customer.
 struct THistShown {
-  QString CustomerNo;   // KVM05 as stored
-  QString Name;         // trimmed KVM01
+  QString CustomerNo;      // KVM05 as stored
+  QString Name;            // trimmed KVM01
   qint64 Accumulated = 0;  // DQM03
   qint64 Computed = 0;     // sum of the rows' DQH10
   int Count = 0;
   bool Found = false;
-  QString Position;     // "n / count" of the master in KVM05 order
+  QString Position;  // "n / count" of the master in KVM05 order
   bool Matches() const { return Computed == Accumulated; }
 };
 
@@ -87,16 +87,16 @@ class TFormDQHistScan : public QWidget {
   QLineEdit* EditComputed = nullptr;
   QLabel* LabelCount = nullptr;
   QLabel* LabelPosition = nullptr;
-  QPushButton* ButtonPrint = nullptr;   // "보고서[F9]"
-  QPushButton* ButtonPrior = nullptr;   // "이전고객"
-  QPushButton* ButtonNext = nullptr;    // "다음고객"
-  QPushButton* ButtonFirst = nullptr;   // "처음"
-  QPushButton* ButtonLast = nullptr;    // "마지막"
-  QPushButton* ButtonCorrect = nullptr; // "누계실사"
-  QPushButton* ButtonAssign = nullptr;  // "할당"
-  QPushButton* ButtonSave = nullptr;    // "저장"
-  QPushButton* ButtonCancel = nullptr;  // "취소"
-  QPushButton* ButtonClose = nullptr;   // "확인[Esc]"
+  QPushButton* ButtonPrint = nullptr;    // "보고서[F9]"
+  QPushButton* ButtonPrior = nullptr;    // "이전고객"
+  QPushButton* ButtonNext = nullptr;     // "다음고객"
+  QPushButton* ButtonFirst = nullptr;    // "처음"
+  QPushButton* ButtonLast = nullptr;     // "마지막"
+  QPushButton* ButtonCorrect = nullptr;  // "누계실사"
+  QPushButton* ButtonAssign = nullptr;   // "할당"
+  QPushButton* ButtonSave = nullptr;     // "저장"
+  QPushButton* ButtonCancel = nullptr;   // "취소"
+  QPushButton* ButtonClose = nullptr;    // "확인[Esc]"
   QMenu* PopupMenu = nullptr;
   QAction* PopupDelete = nullptr;
   QAction* PopupRange = nullptr;

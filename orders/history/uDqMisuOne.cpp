@@ -63,7 +63,8 @@ QString xMisuRowGoneMessage() {
   return QStringLiteral("다른 컴퓨터에서 삭제된 미수내역입니다.\r\r작업을 하지 않았습니다.");
 }
 QString xMisuRowChangedMessage() {
-  return QStringLiteral("다른 컴퓨터에서 입금내역이 바뀌었습니다.\r\r작업을 하지 않았습니다. 확인 후 다시 작업바랍니다.");
+  return QStringLiteral(
+      "다른 컴퓨터에서 입금내역이 바뀌었습니다.\r\r작업을 하지 않았습니다. 확인 후 다시 작업바랍니다.");
 }
 
 std::optional<qint64> xBookMisuPayment(xDataSet& ledger, xDataSet& guests, const TMisuPayment& p) {
@@ -184,8 +185,10 @@ bool Receivables::DeleteCurrent() {
       passed = true;
       continue;
     }
-    if (!passed) before = t.recNo();
-    else if (!after) after = t.recNo();
+    if (!passed)
+      before = t.recNo();
+    else if (!after)
+      after = t.recNo();
   }
   t.goTo(row);
   {
@@ -285,24 +288,30 @@ void TDQPrt62::detail() {
   m_afterHeader = false;
   if (!History || !History->active()) return;
   xbase::Table& h = History->table();
-  const QString key = xPadRight(text(t, "DQS01"), 10) + xPadRight(text(t, "DQS02"), 10) + xPadRight(text(t, "DQS03"), 5);
+  const QString key =
+      xPadRight(text(t, "DQS01"), 10) + xPadRight(text(t, "DQS02"), 10) + xPadRight(text(t, "DQS03"), 5);
   const int order = History->order();
   History->setOrderByName(QStringLiteral("DQH02"));
   bool first = true;
   if (History->seek(key)) {
     for (; !h.eof(); h.skip()) {
-      const QString k = xPadRight(text(h, "DQH02"), 10) + xPadRight(text(h, "DQH01"), 10) + xPadRight(text(h, "DQH08"), 5);
+      const QString k =
+          xPadRight(text(h, "DQH02"), 10) + xPadRight(text(h, "DQH01"), 10) + xPadRight(text(h, "DQH08"), 5);
       if (k != key) break;
       const TFillList fill = {
           {QStringLiteral(".DQS02"), first ? text(t, "DQS02") : QString(), QStringLiteral("거래일자")},
           {QStringLiteral(".DQH05"), text(h, "DQH05"), QStringLiteral("제품명")},
-          {QStringLiteral(".DQH07"), xFormatIntMaskWide(num(h, "DQH07"), QStringLiteral("9,999,999")), QStringLiteral("판매단가")},
-          {QStringLiteral(".DQH06"), xFormatIntMaskWide(num(h, "DQH06"), QStringLiteral("999,999")), QStringLiteral("수량")},
+          {QStringLiteral(".DQH07"), xFormatIntMaskWide(num(h, "DQH07"), QStringLiteral("9,999,999")),
+           QStringLiteral("판매단가")},
+          {QStringLiteral(".DQH06"), xFormatIntMaskWide(num(h, "DQH06"), QStringLiteral("999,999")),
+           QStringLiteral("수량")},
           {QStringLiteral(".DQH09"), text(h, "DQH09"), QStringLiteral("구분")},
           {QStringLiteral(".DQH10"), xFormatIntMaskWide(num(h, "DQH10"), kMask), QStringLiteral("판매금액")},
           {QStringLiteral(".DQS12"), first ? xFormatIntMaskWide(paid, kMask) : QString(), QStringLiteral("입금액")},
-          {QStringLiteral(".DQS05"), first ? xFormatIntMaskWide(num(t, "DQS05"), kMask) : QString(), QStringLiteral("당일미수")},
-          {QStringLiteral(".DQS06"), first ? xFormatIntMaskWide(num(t, "DQS06"), kMask) : QString(), QStringLiteral("미수누적")},
+          {QStringLiteral(".DQS05"), first ? xFormatIntMaskWide(num(t, "DQS05"), kMask) : QString(),
+           QStringLiteral("당일미수")},
+          {QStringLiteral(".DQS06"), first ? xFormatIntMaskWide(num(t, "DQS06"), kMask) : QString(),
+           QStringLiteral("미수누적")},
       };
       p.PrintLine(p.GetLine() + 1, 1, xFillTemplate(m_form.value(12), fill));
       p.ExcelRow(fill);
@@ -361,9 +370,9 @@ TFormDQMisuIn::TFormDQMisuIn(xDataSet& ledger, xDataSet& guests, QWidget* parent
   ButtonCancel->setText(QStringLiteral("취소[Esc]"));
   F12Button = ButtonOK;
   auto* g = new QGridLayout;
-  const QList<QPair<const char*, QWidget*>> rows = {{"판매일자", saleDate}, {"판매금액", sale},   {"당일미수", unpaid},
-                                                   {"입금일(1)", EditDate1}, {"입금액(1)", EditAmount1},
-                                                   {"입금일(2)", EditDate2}, {"입금액(2)", EditAmount2}};
+  const QList<QPair<const char*, QWidget*>> rows = {
+      {"판매일자", saleDate},     {"판매금액", sale},       {"당일미수", unpaid},      {"입금일(1)", EditDate1},
+      {"입금액(1)", EditAmount1}, {"입금일(2)", EditDate2}, {"입금액(2)", EditAmount2}};
   int r = 0;
   for (const auto& [caption, w] : rows) {
     g->addWidget(new QLabel(QString::fromUtf8(caption), this), r, 0);
@@ -380,8 +389,9 @@ TFormDQMisuIn::TFormDQMisuIn(xDataSet& ledger, xDataSet& guests, QWidget* parent
   top->addLayout(buttons);
   connect(ButtonOK, &QPushButton::clicked, this, [this] {
     try {
-      if (!xBookMisuPayment(m_ledger, m_guests,
-                            {EditDate1->text(), EditAmount1->text(), EditDate2->text(), EditAmount2->text(), m_shown})) {
+      if (!xBookMisuPayment(
+              m_ledger, m_guests,
+              {EditDate1->text(), EditAmount1->text(), EditDate2->text(), EditAmount2->text(), m_shown})) {
         reject();
         return;
       }
@@ -427,9 +437,8 @@ TFormDqMisuOne::TFormDqMisuOne(xDataSet& guests, const QString& name, const QStr
   buttons->addStretch();
   buttons->addWidget(ButtonClose);
   auto* top = new QVBoxLayout(this);
-  top->addWidget(new QLabel(QStringLiteral("고객성명 : ") + name.trimmed() + QStringLiteral("   고객번호 : ") +
-                                customerNo.trimmed(),
-                            this));
+  top->addWidget(new QLabel(
+      QStringLiteral("고객성명 : ") + name.trimmed() + QStringLiteral("   고객번호 : ") + customerNo.trimmed(), this));
   top->addWidget(Grid);
   top->addLayout(buttons);
   resize(900, 480);
@@ -461,8 +470,7 @@ void TFormDqMisuOne::showEvent(QShowEvent* e) {
                       {col("DQS02", "판매일자"), col("DQS03", "시 간"), money("DQS04", "판매금액"),
                        money("DQS05", "당일미수"), money("DQS09", "이전미수"), col("DQS11", "입금일(1)"),
                        money("DQS12", "입금액(1)"), col("DQS21", "입금일(2)"), money("DQS22", "입금액(2)"),
-                       money("DQS06", "미수잔액"),
-                       col("DQS07", "배달자명"), col("DQS08", "고객성명")});
+                       money("DQS06", "미수잔액"), col("DQS07", "배달자명"), col("DQS08", "고객성명")});
       Model->followView(Grid);
       Model->syncCurrent();
       xLoadGridLayout(QStringLiteral("DQMisuOne"), Grid);
@@ -501,12 +509,12 @@ void TFormDqMisuOne::DeleteRow() {
     Grid->setFocus();
     return;
   }
-  if (!xMessageYN(QStringLiteral(
-          "확실히 삭제하겠습니까?\r\r자료삭제작업은 누적금액, 판매횟수에 영향을 미치지 않습니다.\r"
-          "미수잔액은 삭제위치부터 다시 계산하게되므로 고객정보의 최종미수잔액과\r"
-          "일치하지 않는 경우가 발생합니다. 이 경우에는 수작업으로 고객정보의 미수잔액을\r"
-          "변경하셔야 합니다.\r\r삭제된 자료는 복구가 안되므로 가능하면\r"
-          "미수금내역을 프린터로 인쇄하여 보관하는게 좋습니다.")))
+  if (!xMessageYN(
+          QStringLiteral("확실히 삭제하겠습니까?\r\r자료삭제작업은 누적금액, 판매횟수에 영향을 미치지 않습니다.\r"
+                         "미수잔액은 삭제위치부터 다시 계산하게되므로 고객정보의 최종미수잔액과\r"
+                         "일치하지 않는 경우가 발생합니다. 이 경우에는 수작업으로 고객정보의 미수잔액을\r"
+                         "변경하셔야 합니다.\r\r삭제된 자료는 복구가 안되므로 가능하면\r"
+                         "미수금내역을 프린터로 인쇄하여 보관하는게 좋습니다.")))
     return;
   try {
     m_data.DeleteCurrent();
@@ -588,14 +596,26 @@ void TFormDqMisuOne::Statement() {
 
 void TFormDqMisuOne::keyPressEvent(QKeyEvent* e) {
   switch (e->key()) {
-    case Qt::Key_F4: DeleteRow(); return;
-    case Qt::Key_F5: RecountRows(); return;
-    case Qt::Key_F7: Pay(); return;
-    case Qt::Key_F8: ShowHistory(); return;
-    case Qt::Key_F10: Statement(); return;
+    case Qt::Key_F4:
+      DeleteRow();
+      return;
+    case Qt::Key_F5:
+      RecountRows();
+      return;
+    case Qt::Key_F7:
+      Pay();
+      return;
+    case Qt::Key_F8:
+      ShowHistory();
+      return;
+    case Qt::Key_F10:
+      Statement();
+      return;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return;
-    default: QDialog::keyPressEvent(e);
+    case Qt::Key_Enter:
+      return;
+    default:
+      QDialog::keyPressEvent(e);
   }
 }
 

@@ -27,7 +27,7 @@ class TFormDQScope : public TxOrderDialog {
   TxEdit* EditEnd = nullptr;
   QPushButton* ButtonOK = nullptr;      // "설정[F12]"
   QPushButton* ButtonCancel = nullptr;  // "취소[Esc]"
-  int kind() const;  // 1..4
+  int kind() const;                     // 1..4
 
  protected:
   void firstShow() override { applyKind(); }

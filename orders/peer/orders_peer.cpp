@@ -200,7 +200,8 @@ int main(int argc, char** argv) {
       history.setOrderByName(QStringLiteral("DQH1Q"));
       const TCancelOutcome o = xCancelDayOrder(day, recno, guests, history);
       std::printf("%d\n", static_cast<int>(o));
-      if (o == TCancelOutcome::AlreadyCancelled) xShowMessage(QStringLiteral("다른 컴퓨터에서 이미 취소된 주문입니다."));
+      if (o == TCancelOutcome::AlreadyCancelled)
+        xShowMessage(QStringLiteral("다른 컴퓨터에서 이미 취소된 주문입니다."));
       if (o == TCancelOutcome::Delivered) xShowMessage(QStringLiteral("이미 배달처리된 내용은 주문취소가 안됩니다."));
       return o == TCancelOutcome::Cancelled ? 0 : 1;
     }

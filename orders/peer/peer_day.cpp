@@ -114,7 +114,9 @@ int runRandomDay(const QString& root, const QDate& date, const QStringList& a) {
     int done = 0, refused = 0, failed = 0;
   };
   std::map<std::string, Tally> tally;
-  auto pick = [&](const std::vector<uint32_t>& v) { return v[std::uniform_int_distribution<size_t>(0, v.size() - 1)(rng)]; };
+  auto pick = [&](const std::vector<uint32_t>& v) {
+    return v[std::uniform_int_distribution<size_t>(0, v.size() - 1)(rng)];
+  };
   const QDateTime end = QDateTime::currentDateTime().addSecs(seconds);
   while (QDateTime::currentDateTime() < end) {
     const int roll = std::uniform_int_distribution<int>(0, 10)(rng);
@@ -126,7 +128,8 @@ int runRandomDay(const QString& root, const QDate& date, const QStringList& a) {
       const DayRows rows = dayRows(day);
       if (roll <= 2 || rows.waiting.empty()) {
         action = "new";
-        const QString c = customers.at(std::uniform_int_distribution<int>(0, static_cast<int>(customers.size()) - 1)(rng));
+        const QString c =
+            customers.at(std::uniform_int_distribution<int>(0, static_cast<int>(customers.size()) - 1)(rng));
         done = newOrder(root, date, c, 1 + std::uniform_int_distribution<int>(0, 2)(rng)) == OrderSaver::Result::Saved;
       } else if (roll <= 4) {
         action = "change";
@@ -152,8 +155,9 @@ int runRandomDay(const QString& root, const QDate& date, const QStringList& a) {
         OpenDQSTable(root, ledger, true);
         day.table().goTo(pick(rows.waiting));
         Delivery delivery(date, guests, day, history);
-        done = delivery.Deliver({QStringLiteral("배달"), QString(), QString(), QStringLiteral("1000")}, ledger).Outcome ==
-               TDeliveryOutcome::Delivered;
+        done =
+            delivery.Deliver({QStringLiteral("배달"), QString(), QString(), QStringLiteral("1000")}, ledger).Outcome ==
+            TDeliveryOutcome::Delivered;
       } else {
         action = "pay";
         OpenDQMTable(root, guests, true);

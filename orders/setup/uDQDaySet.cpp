@@ -155,7 +155,8 @@ QWidget* TFormDQDaySet::buildBasicTab() {
   v->addWidget(addCheck("DQS_WaitOn", u("1. 배달처리:F6-가 안된 주문내역은 빨간색으로 표시합니다.")));
   v->addWidget(addCheck("DQS_BAEDAL", u("2. 배달자명과 미수금을 관리합니다.")));
   v->addWidget(addCheck("DQS_SEQNO", u("3. 중간번호 삭제시 일련번호(SEQ)를 다시 부여합니다.")));
-  v->addWidget(addCheck("DQS_ASSOFF", u("4. 접수입력[sBar] 작업에서 검색항목을 배달장소나 전화번호에 자동부여 하지않습니다.")));
+  v->addWidget(
+      addCheck("DQS_ASSOFF", u("4. 접수입력[sBar] 작업에서 검색항목을 배달장소나 전화번호에 자동부여 하지않습니다.")));
   v->addWidget(addCheck("DQS_DupeOn", u("5. 신규고객등록시에 고객성명,전화번호,휴대폰번호로 중복검사를 합니다.")));
   v->addWidget(addCheck("DQS_DupeOn2", u("6. 신규고객등록시에 배달장소1 중복검사를 합니다.")));
   v->addWidget(addCheck("DQS_BDTIME", u("7. 주문변경시 주문시간도 변경합니다.")));
@@ -208,7 +209,8 @@ QWidget* TFormDQDaySet::buildDiscountTab() {
   addRadio("DQS_DCMODE");
   bv->addWidget(addRadioButton("DQS_DCMODE", 0, u("1. 가격할인을 하지 않고 제품정보의 제품단가를 그대로 반영합니다.")));
   bv->addWidget(addRadioButton("DQS_DCMODE", 1, u("2. 제품정보의 이벤트가 적용을 합니다.")));
-  bv->addWidget(addRadioButton("DQS_DCMODE", 2, u("3. 고객정보의 회원등급에 따른 제품정보의 회원가1,2,3 을 적용합니다.")));
+  bv->addWidget(
+      addRadioButton("DQS_DCMODE", 2, u("3. 고객정보의 회원등급에 따른 제품정보의 회원가1,2,3 을 적용합니다.")));
   addRadioWithEdit(bv, addRadioButton("DQS_DCMODE", 3, u("4. 모든 제품을 제품단가에서 ")), "DQS_ALLPER", 2, 36,
                    u("%를 할인합니다."));
   addRadioWithEdit(bv, addRadioButton("DQS_DCMODE", 4, u("5. 제품구분이 '적용'인 제품에 한하여 제품단가에서")),
@@ -255,7 +257,8 @@ QWidget* TFormDQDaySet::buildLayoutTab() {
     }
     h->addStretch();
   };
-  layoutRow("DQS_B1FORM", u("1. 매장용 프린터에 사용할 양식을 선택하세요. ( 프린터가 1개인 경우 )"), ButtonTest1, ButtonEdit1);
+  layoutRow("DQS_B1FORM", u("1. 매장용 프린터에 사용할 양식을 선택하세요. ( 프린터가 1개인 경우 )"), ButtonTest1,
+            ButtonEdit1);
   ButtonTest1->setObjectName(QStringLiteral("ButtonTest1"));
   ButtonEdit1->setObjectName(QStringLiteral("ButtonEdit1"));
   layoutRow("DQS_B2FORM", u("2. 주방용 프린터에 사용할 양식을 선택하세요. ( 2번째 프린터가 있는 경우만 )"), ButtonTest2,
@@ -324,7 +327,7 @@ QWidget* TFormDQDaySet::buildCompanyTab() {
       {"SGS_FRNO", "등록번호", 14, TxEdit::ImeMode::Alpha},    {"SGS_FRCOMP", "상    호", 24, TxEdit::ImeMode::Hangul},
       {"SGS_FRNAME", "대표자명", 10, TxEdit::ImeMode::Hangul}, {"SGS_FRADDR1", "사 업 장", 32, TxEdit::ImeMode::Hangul},
       {"SGS_FRADDR2", "", 32, TxEdit::ImeMode::Hangul},        {"SGS_FRUP", "업    태", 32, TxEdit::ImeMode::Hangul},
-      {"SGS_FRJONG", "종    목", 32, TxEdit::ImeMode::Hangul},  {"SGS_FRTEL1", "전화번호", 14, TxEdit::ImeMode::Alpha},
+      {"SGS_FRJONG", "종    목", 32, TxEdit::ImeMode::Hangul}, {"SGS_FRTEL1", "전화번호", 14, TxEdit::ImeMode::Alpha},
       {"SGS_FRTEL2", "", 14, TxEdit::ImeMode::Alpha},
   };
   int r = 0;
@@ -348,10 +351,11 @@ QWidget* TFormDQDaySet::buildStatementTab() {
   v->addWidget(new QLabel(u("1. 거래명세표에 사용할 양식을 선택하세요.")));
   QHBoxLayout* h = row(v);
   h->addSpacing(16);
-  h->addWidget(addCombo("SGS_GFORM",
-                        {u("가람톨벤제공 2007년 이전양식(폼지) - DQPRT#G0"), u("가람톨벤제공 2007년 변경양식(폼지) - DQPRT#G4"),
-                         u("표준양식 빈용지( A4 )위에 인쇄             - DQPRT#G1")},
-                        false));
+  h->addWidget(
+      addCombo("SGS_GFORM",
+               {u("가람톨벤제공 2007년 이전양식(폼지) - DQPRT#G0"), u("가람톨벤제공 2007년 변경양식(폼지) - DQPRT#G4"),
+                u("표준양식 빈용지( A4 )위에 인쇄             - DQPRT#G1")},
+               false));
   h->addStretch();
   v->addWidget(new QLabel(u("2. 부가세 인쇄방식을 선택하세요.")));
   h = row(v);
@@ -387,9 +391,10 @@ QWidget* TFormDQDaySet::buildMenuTab() {
   auto* box = new QGroupBox(u("3. 메뉴판"));
   auto* bv = new QVBoxLayout(box);
   addRadio("DQS_MEMODE");
-  bv->addWidget(addRadioButton("DQS_MEMODE", 0, u("1. 107개의 메뉴를 보여주며 약명, 제품명, 수량을 선택할 수 있습니다.")));
   bv->addWidget(
-      addRadioButton("DQS_MEMODE", 1, u("2. 172개의 메뉴를 보여주며 제품명, 수량을 선택할 수 있으며 약명은 제외됩니다.")));
+      addRadioButton("DQS_MEMODE", 0, u("1. 107개의 메뉴를 보여주며 약명, 제품명, 수량을 선택할 수 있습니다.")));
+  bv->addWidget(addRadioButton("DQS_MEMODE", 1,
+                               u("2. 172개의 메뉴를 보여주며 제품명, 수량을 선택할 수 있으며 약명은 제외됩니다.")));
   v->addWidget(box);
   v->addStretch();
   return w;
@@ -400,8 +405,10 @@ TDQDaySetState TFormDQDaySet::state() const {
   for (auto it = m_checks.begin(); it != m_checks.end(); ++it) s.flags[it.key()] = it.value()->isChecked();
   for (auto it = m_edits.begin(); it != m_edits.end(); ++it) s.texts[it.key()] = it.value()->text();
   for (auto it = m_combos.begin(); it != m_combos.end(); ++it) {
-    if (it.value()->isEditable()) s.texts[it.key()] = it.value()->currentText();
-    else s.indexes[it.key()] = it.value()->currentIndex();
+    if (it.value()->isEditable())
+      s.texts[it.key()] = it.value()->currentText();
+    else
+      s.indexes[it.key()] = it.value()->currentIndex();
   }
   for (auto it = m_radios.begin(); it != m_radios.end(); ++it) s.indexes[it.key()] = it.value()->checkedId();
   return s;
@@ -411,8 +418,10 @@ void TFormDQDaySet::setState(const TDQDaySetState& s) {
   for (auto it = m_checks.begin(); it != m_checks.end(); ++it) it.value()->setChecked(s.flags.value(it.key()));
   for (auto it = m_edits.begin(); it != m_edits.end(); ++it) it.value()->setText(s.texts.value(it.key()));
   for (auto it = m_combos.begin(); it != m_combos.end(); ++it) {
-    if (it.value()->isEditable()) it.value()->setEditText(s.texts.value(it.key()));
-    else it.value()->setCurrentIndex(s.indexes.value(it.key(), -1));
+    if (it.value()->isEditable())
+      it.value()->setEditText(s.texts.value(it.key()));
+    else
+      it.value()->setCurrentIndex(s.indexes.value(it.key(), -1));
   }
   for (auto it = m_radios.begin(); it != m_radios.end(); ++it) {
     const int want = s.indexes.value(it.key(), -1);

@@ -27,19 +27,19 @@ const TDQIniKey& entry(const char* section, const char* key) {
 
 const QList<QPair<const char*, const char*>>& TDQDaySetData::SaveOrder() {
   static const QList<QPair<const char*, const char*>> order{
-      {"SET", "DQS_PRTON"},    {"SET", "DQS_BAEDAL"},    {"SET", "DQS_BDTIME"},   {"SET", "DQS_SEQNO"},
-      {"SET", "DQS_GETMEM"},   {"SET", "DQS_DAYOK"},     {"SET", "DQS_BIGOK"},    {"SET", "DQS_BIGTEXT"},
-      {"SET", "DQS_HISON"},    {"SET", "DQS_ASSOFF"},    {"SET", "DQS_DupeOn"},   {"SET", "DQS_DupeOn2"},
-      {"SET", "DQS_GoMemo"},   {"SET", "DQS_WaitOn"},    {"SGS", "SGS_FRNO"},     {"SGS", "SGS_FRCOMP"},
-      {"SGS", "SGS_FRNAME"},   {"SGS", "SGS_FRADDR1"},   {"SGS", "SGS_FRADDR2"},  {"SGS", "SGS_FRUP"},
-      {"SGS", "SGS_FRJONG"},   {"SGS", "SGS_FRTEL1"},    {"SGS", "SGS_FRTEL2"},   {"SGS", "SGS_GFORM"},
-      {"SGS", "SGS_GDATE"},    {"SGS", "SGS_GLINEOK"},   {"SGS", "SGS_GLINE"},    {"SGS", "SGS_PERMODE"},
-      {"SGS", "SGS_GMISMODE"}, {"SET", "DQS_DCMODE"},    {"SET", "DQS_ALLPER"},   {"SET", "DQS_DISPER"},
-      {"SET", "DQS_PTMODE"},   {"SET", "DQS_PT2"},       {"SET", "DQS_PT3"},      {"SET", "DQS_B1FORM"},
-      {"SET", "DQS_B2FORM"},   {"SET", "DQS_CFORM"},     {"SET", "DQS_DFORM"},    {"SET", "DQS_BILON"},
-      {"SET", "DQS_PR1ON"},    {"SET", "DQS_PR2ON"},     {"SET", "DQS_P1Name"},   {"SET", "DQS_P1Port"},
-      {"SET", "DQS_P1Baud"},   {"SET", "DQS_P2Name"},    {"SET", "DQS_P2Port"},   {"SET", "DQS_P2Baud"},
-      {"SET", "DQS_INPOK"},    {"SET", "DQS_MenuOK"},    {"SET", "DQS_MEMODE"},
+      {"SET", "DQS_PRTON"},    {"SET", "DQS_BAEDAL"},  {"SET", "DQS_BDTIME"},  {"SET", "DQS_SEQNO"},
+      {"SET", "DQS_GETMEM"},   {"SET", "DQS_DAYOK"},   {"SET", "DQS_BIGOK"},   {"SET", "DQS_BIGTEXT"},
+      {"SET", "DQS_HISON"},    {"SET", "DQS_ASSOFF"},  {"SET", "DQS_DupeOn"},  {"SET", "DQS_DupeOn2"},
+      {"SET", "DQS_GoMemo"},   {"SET", "DQS_WaitOn"},  {"SGS", "SGS_FRNO"},    {"SGS", "SGS_FRCOMP"},
+      {"SGS", "SGS_FRNAME"},   {"SGS", "SGS_FRADDR1"}, {"SGS", "SGS_FRADDR2"}, {"SGS", "SGS_FRUP"},
+      {"SGS", "SGS_FRJONG"},   {"SGS", "SGS_FRTEL1"},  {"SGS", "SGS_FRTEL2"},  {"SGS", "SGS_GFORM"},
+      {"SGS", "SGS_GDATE"},    {"SGS", "SGS_GLINEOK"}, {"SGS", "SGS_GLINE"},   {"SGS", "SGS_PERMODE"},
+      {"SGS", "SGS_GMISMODE"}, {"SET", "DQS_DCMODE"},  {"SET", "DQS_ALLPER"},  {"SET", "DQS_DISPER"},
+      {"SET", "DQS_PTMODE"},   {"SET", "DQS_PT2"},     {"SET", "DQS_PT3"},     {"SET", "DQS_B1FORM"},
+      {"SET", "DQS_B2FORM"},   {"SET", "DQS_CFORM"},   {"SET", "DQS_DFORM"},   {"SET", "DQS_BILON"},
+      {"SET", "DQS_PR1ON"},    {"SET", "DQS_PR2ON"},   {"SET", "DQS_P1Name"},  {"SET", "DQS_P1Port"},
+      {"SET", "DQS_P1Baud"},   {"SET", "DQS_P2Name"},  {"SET", "DQS_P2Port"},  {"SET", "DQS_P2Baud"},
+      {"SET", "DQS_INPOK"},    {"SET", "DQS_MenuOK"},  {"SET", "DQS_MEMODE"},
   };
   return order;
 }
@@ -80,8 +80,7 @@ TDQDaySetState TDQDaySetData::Load(const xIniFile& ini) {
   TDQDaySetState s;
   for (const auto& [section, key] : SaveOrder()) {
     const QString k = QLatin1String(key);
-    const QString value =
-        ini.value(QLatin1String(section), k, DQTypeDefault(entry(section, key), /*forWindow=*/true));
+    const QString value = ini.value(QLatin1String(section), k, DQTypeDefault(entry(section, key), /*forWindow=*/true));
     switch (ControlOf(k)) {
       case TDQDaySetControl::Check:
         s.flags[k] = DQFlag(value);
@@ -140,8 +139,7 @@ bool TDQDaySetData::Save(const QString& path, const TDQDaySetState& state, QStri
   xIniFile ini(path);
   for (const TDQDaySetWrite& w : Writes(state)) {
     if (!ini.setValue(w.section, w.key, w.value)) {
-      if (error)
-        *error = QStringLiteral("'%1' 문자는 저장할 수 없습니다 (%2).").arg(xCP949Unencodable(w.value), w.key);
+      if (error) *error = QStringLiteral("'%1' 문자는 저장할 수 없습니다 (%2).").arg(xCP949Unencodable(w.value), w.key);
       return false;
     }
   }

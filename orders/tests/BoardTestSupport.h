@@ -27,9 +27,7 @@ inline void ensureRoot() {
 }
 
 // A moment of the test day.
-inline QDateTime dayAt(const QString& hms = "10:11:12") {
-  return QDateTime(kDay, QTime::fromString(hms, "HH:mm:ss"));
-}
+inline QDateTime dayAt(const QString& hms = "10:11:12") { return QDateTime(kDay, QTime::fromString(hms, "HH:mm:ss")); }
 
 inline QString dayName() { return xDayTableName(kDay.year(), kDay.month(), kDay.day()); }
 
@@ -76,7 +74,7 @@ struct Order {
   QString place;
   qint64 total = 0;
   std::vector<std::pair<QString, int>> items;
-  QString delivered;  // DQD05
+  QString delivered;                        // DQD05
   qint64 actual = 0, earned = 0, used = 0;  // DQD1B, DQD1M, DQD1N
   QString courier, courierMobile;           // DQD07, DQD1F
 };

@@ -19,9 +19,9 @@ using namespace btest;
 struct Registered {
   Registered() { RegisterDeliveryScreens(); }
   ~Registered() {
-    for (const char* a : {"TFormDQDayBD", "TFormDQDay.Popup1", "TFormDQDay.Popup4", "TFormDQDay.Popup5",
-                          "TFormDQDay.Popup6", "TFormDQDay.SpeedButtonHis", "TFormDQDay.SpeedButtonMisu",
-                          "TFormDQDay.SpeedButtonAuto"})
+    for (const char* a :
+         {"TFormDQDayBD", "TFormDQDay.Popup1", "TFormDQDay.Popup4", "TFormDQDay.Popup5", "TFormDQDay.Popup6",
+          "TFormDQDay.SpeedButtonHis", "TFormDQDay.SpeedButtonMisu", "TFormDQDay.SpeedButtonAuto"})
       xRegisterAction(QString::fromLatin1(a), {});
     xRegisterScreen(QStringLiteral("TFormDQDayBDItem"), {});
   }

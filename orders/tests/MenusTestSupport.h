@@ -21,10 +21,10 @@ inline void removeTable(const QString& name) {
 struct Product {
   QString code;
   QString name;
-  QString order;  // DQG09
+  QString order;               // DQG09
   QString hidden = QString();  // DQG10
-  int price = 0;  // DQG03
-  int event = 0;  // DQG11
+  int price = 0;               // DQG03
+  int event = 0;               // DQG11
   int member1 = 0, member2 = 0, member3 = 0;
 };
 

@@ -41,7 +41,8 @@ struct Fixture {
       xDataSet dqg;
       OpenDQGTable(xServerPath(), dqg, true);
       ftest::appendRow(dqg, {{"DQG01", "A1"}, {"DQG02", "짜장면"}, {"DQG09", "001"}, {"DQG10", "_"}});
-      ftest::appendRow(dqg, {{"DQG01", "B1"}, {"DQG02", "탕수육"}, {"DQG09", "002"}, {"DQG10", "_"}, {"DQG05", "적용"}});
+      ftest::appendRow(dqg,
+                       {{"DQG01", "B1"}, {"DQG02", "탕수육"}, {"DQG09", "002"}, {"DQG10", "_"}, {"DQG05", "적용"}});
       xbase::Table& t = dqg.table();
       const double prices[] = {6000, 15000};
       for (uint32_t r = 1; r <= 2; ++r) {

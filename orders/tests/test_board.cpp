@@ -234,7 +234,8 @@ TEST_F(BoardCancel, DeliveredOrderIsRefused) {
   b.day().table().goTo(2);
   ftest::RecordingMessages r(true);
   EXPECT_FALSE(b.cancelOrder());
-  EXPECT_EQ(r.messages, QStringList("이미 배달처리된 내용은 주문취소가 안됩니다.\r\r배달취소후 주문취소작업은 가능합니다."));
+  EXPECT_EQ(r.messages,
+            QStringList("이미 배달처리된 내용은 주문취소가 안됩니다.\r\r배달취소후 주문취소작업은 가능합니다."));
   EXPECT_TRUE(r.questions.isEmpty());
   EXPECT_EQ(guestNumber("7", "DQM02"), 5);
 }
@@ -325,7 +326,8 @@ TEST(BoardSms, CourierMessageRule) {
   } cases[] = {
       {"행복아파트 101동", line1, "홍길동/02-123-4567/행복아파트 101동/짜장면(2)...[25,000]"},
       {"행복아파트 11동", line1, "홍길동,02-123-4567/행복아파트 11동/" + line1 + ",[25,000]"},
-      {"행복아파트 101동 가나다라마바사아자차카", "짜장면곱빼기특별주문", "홍길동/02-123-4567/행복아파트 101동 가나다라마바사아자차카/...[25,000]"},
+      {"행복아파트 101동 가나다라마바사아자차카", "짜장면곱빼기특별주문",
+       "홍길동/02-123-4567/행복아파트 101동 가나다라마바사아자차카/...[25,000]"},
   };
   for (const Case& c : cases) {
     const QString m = xCourierMessage("홍길동", "02-123-4567", c.place, c.line1, "", 25000);

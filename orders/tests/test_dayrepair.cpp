@@ -22,8 +22,14 @@ namespace {
 void pricedOrder() {
   addGuests({{"1", "홍길동"}});
   addOrders({{"1", "홍길동", "집", 16493, {{"짜장면", 1}, {"쿠폰할인", 2}, {"짬뽕", 1}}}});
-  setDayFields(kDay, 1, {{"DQD09", "15"}, {"DQD1A", "1000"}, {"DQD12", "12345"}, {"DQD15", "적용"},
-                         {"DQD22", "1500"}, {"DQD25", "쿠폰"}, {"DQD32", "6000"}});
+  setDayFields(kDay, 1,
+               {{"DQD09", "15"},
+                {"DQD1A", "1000"},
+                {"DQD12", "12345"},
+                {"DQD15", "적용"},
+                {"DQD22", "1500"},
+                {"DQD25", "쿠폰"},
+                {"DQD32", "6000"}});
 }
 
 struct Board {
@@ -41,7 +47,8 @@ TEST(HistoryRebuild, LineAmountsMissingAndEmptiedSlotsAndASecondRunReportsZero) 
   ftest::RecordingMessages msgs;
   pricedOrder();
   // Rows as saved, with wrong amounts; slot 1's row was deleted elsewhere.
-  addLines({{"250308-0001", "1", "1", "11:30", "2025.03.08", 1}, {"250308-0001", "2", "1", "11:30", "2025.03.08", 2},
+  addLines({{"250308-0001", "1", "1", "11:30", "2025.03.08", 1},
+            {"250308-0001", "2", "1", "11:30", "2025.03.08", 2},
             {"250308-0001", "3", "1", "11:30", "2025.03.08", 3}});
   {
     xDataSet dqh;
@@ -109,8 +116,13 @@ TEST(OrderNumberCheck, RenumbersEveryHistoryRowAndKeepsTheWaitingView) {
   setDayFields(kDay, 2, {{"DQD04", "11:30"}, {"DQD1Q", "250308-0007"}});
   setDayFields(kDay, 3, {{"DQD04", "12:00"}, {"DQD1Q", "250308-0005"}});
   setDayFields(kDay, 4, {{"DQD04", "12:00"}, {"DQD1Q", "250308-0006"}});
-  addLines({{"OLD-1", "1", "1"}, {"OLD-1", "2", "1"}, {"OLD-1", "3", "1"}, {"OLD-1", "P", "1"},
-            {"OLD-2", "1", "2", "10:00"}, {"OLD-3", "1", "3", "12:00"}, {"OLD-4", "1", "3", "12:00"}});
+  addLines({{"OLD-1", "1", "1"},
+            {"OLD-1", "2", "1"},
+            {"OLD-1", "3", "1"},
+            {"OLD-1", "P", "1"},
+            {"OLD-2", "1", "2", "10:00"},
+            {"OLD-3", "1", "3", "12:00"},
+            {"OLD-4", "1", "3", "12:00"}});
   Board b;
   b.form.board().toggleView();
   ASSERT_TRUE(b.form.board().waiting());

@@ -156,8 +156,7 @@ TEST(Delivery, SecondOrderOfTheSameMinuteStampsOnlyItsOwnHistoryRows) {
   xFixedClock clock(dayAt());
   ftest::RecordingMessages msgs;
   addGuests({{"1", "홍길동"}});
-  addOrders({{"1", "홍길동", "집", 8000, {{"짜장면", 1}, {"군만두", 1}}},
-             {"1", "홍길동", "집", 6000, {{"짬뽕", 1}}}});
+  addOrders({{"1", "홍길동", "집", 8000, {{"짜장면", 1}, {"군만두", 1}}}, {"1", "홍길동", "집", 6000, {{"짬뽕", 1}}}});
   // Both orders taken at 11:30 by customer 1: same date, time and customer.
   addLines({{"250308-0001", "1", "1"}, {"250308-0001", "2", "1"}, {"250308-0002", "1", "1"}});
   Tables t;
@@ -210,9 +209,15 @@ TEST(DeliveryDialog, BoardF6OpensItWithTheOptionsOnTheDayBefore) {
     xDataSet day;
     QDir().mkpath(xServerPath() + "/DATA");
     OpenDayTable(xServerPath(), day, true, xDayTableName(before.year(), before.month(), before.day()));
-    ftest::appendRow(day, {{"DQD01", xPadLeft("1", 10)}, {"DQD04", "09:00"}, {"DQD1Q", "250307-0001"},
-                           {"DQD03", "짜장면(1)"}, {"DQD11", "1"}, {"DQD14", "짜장면"}, {"DQD1C", "회수"},
-                           {"DQD07", "김배달"}, {"DQD1F", "010-1234-5678"}});
+    ftest::appendRow(day, {{"DQD01", xPadLeft("1", 10)},
+                           {"DQD04", "09:00"},
+                           {"DQD1Q", "250307-0001"},
+                           {"DQD03", "짜장면(1)"},
+                           {"DQD11", "1"},
+                           {"DQD14", "짜장면"},
+                           {"DQD1C", "회수"},
+                           {"DQD07", "김배달"},
+                           {"DQD1F", "010-1234-5678"}});
     day.table().goTo(1);
     day.table().lockRecord(1);
     day.table().replace("DQD10", 12000.0);

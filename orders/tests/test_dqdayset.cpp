@@ -89,10 +89,10 @@ TEST(DQDaySet, NewPcShowsWindowDefaultsAndFirstSaveWritesTheFixture) {
 }
 
 TEST(DQDaySet, ListAndRadioRules) {
-  otest::writeLogIni(QStringLiteral(
-      "[SET]\nDQS_DCMODE=7\nDQS_PTMODE=3\nDQS_MEMODE=x\nDQS_PRTON=y\nDQS_BAEDAL=Yes\nDQS_WaitOn=Y\n"
-      "DQS_B1FORM=56\nDQS_B2FORM=99\nDQS_DFORM=\nDQS_P1Port=/dev/ttyUSB0\nDQS_ALLPER=2a\n"
-      "[SGS]\nSGS_GMISMODE=9\nSGS_PERMODE=2\n[REPSET]\nKEEP=1\n"));
+  otest::writeLogIni(
+      QStringLiteral("[SET]\nDQS_DCMODE=7\nDQS_PTMODE=3\nDQS_MEMODE=x\nDQS_PRTON=y\nDQS_BAEDAL=Yes\nDQS_WaitOn=Y\n"
+                     "DQS_B1FORM=56\nDQS_B2FORM=99\nDQS_DFORM=\nDQS_P1Port=/dev/ttyUSB0\nDQS_ALLPER=2a\n"
+                     "[SGS]\nSGS_GMISMODE=9\nSGS_PERMODE=2\n[REPSET]\nKEEP=1\n"));
   TFormDQDaySet f;
   EXPECT_EQ(f.radio("DQS_DCMODE")->checkedId(), 0);
   EXPECT_EQ(f.radio("DQS_PTMODE")->checkedId(), 2);

@@ -103,8 +103,8 @@ TEST(FamousPlaces, LettersDigitsAndTtomAreNeverReachedByAConsonantKey) {
   OpenDQFTable(xServerPath(), ds, false);
   for (int tag = 1; tag <= 14; ++tag) {
     ds.table().goTop();
-    EXPECT_FALSE(FamousPlaces::FindPlace(ds.table(), FamousPlaces::SyllableOfKey(tag), true,
-                                         FamousPlaces::Mode::Initial))
+    EXPECT_FALSE(
+        FamousPlaces::FindPlace(ds.table(), FamousPlaces::SyllableOfKey(tag), true, FamousPlaces::Mode::Initial))
         << tag;
   }
 }

@@ -125,9 +125,9 @@ TEST(HistoryRange, DeletesByTextDatesForOneCustomerOrAll) {
     const char* start;
     const char* end;
     int deleted;
-  } cases[] = {{"1", "2024.03.10", "2024.03.01", 0},  // start after end
-               {"1", "2024.03.01", "", 0},            // empty end
-               {"1", "2024.03.01", "2024.04.30", 2},  // 1's March and April rows
+  } cases[] = {{"1", "2024.03.10", "2024.03.01", 0},     // start after end
+               {"1", "2024.03.01", "", 0},               // empty end
+               {"1", "2024.03.01", "2024.04.30", 2},     // 1's March and April rows
                {"ALL", "2024.03.01", "2024.03.31", 2}};  // 2's and 3's March rows
   for (const Case& c : cases) {
     SCOPED_TRACE(c.customer + std::string(" ") + c.start);

@@ -50,7 +50,7 @@ TEST(KVMemoRules, EmptyLineForNewTextGoesWhereTheRuleSays) {
       {{}, false, {}, 0},
       {{}, true, {}, 0},
       {{"가나"}, false, {"가나", ""}, 1},
-      {{"가나", ""}, false, {"가나", ""}, 1},       // ends with a blank line: nothing added
+      {{"가나", ""}, false, {"가나", ""}, 1},        // ends with a blank line: nothing added
       {{"가나", "   "}, false, {"가나", "   "}, 1},  // blank after trimming
       {{"가나", "다라"}, true, {"", "가나", "다라"}, 0},
       {{"  ", "다라"}, true, {"  ", "다라"}, 0},
@@ -191,8 +191,7 @@ TEST(KVMemo, APathRefusedAsAFileNameKeyReadsAndWritesNothing) {
   ftest::RecordingMessages messages;
   const QString root = xServerPath();
   ftest::writeFile(root + "/secret.TXT", "secret");
-  for (const QString& path : {QString(), xCustomerMemoPath(QStringLiteral("../secret")),
-                              root + "/MEMO/.."}) {
+  for (const QString& path : {QString(), xCustomerMemoPath(QStringLiteral("../secret")), root + "/MEMO/.."}) {
     messages.texts.clear();
     messages.messages.clear();
     TFormKVMemo f;

@@ -94,8 +94,11 @@ TEST(MenuBoard, MergeAndResultTable) {
   const std::vector<Case> cases = {
       {"two lines of one product become one", lines({{"P003", 2}, {"P003", 1}}), {}, {"P003"}, {3}},
       {"cell order, not click order", lines({}), {9, 2, 5, 2}, {"P002", "P005", "P009"}, {2, 1, 1}},
-      {"a line of a product without a cell is dropped", lines({{"P004", 1}, {"ZZZ", 5}, {"P001", 2}}), {},
-       {"P001", "P004"}, {2, 1}},
+      {"a line of a product without a cell is dropped",
+       lines({{"P004", 1}, {"ZZZ", 5}, {"P001", 2}}),
+       {},
+       {"P001", "P004"},
+       {2, 1}},
       {"trailing blanks of a line's code do not matter", lines({{"P007  ", 1}}), {}, {"P007"}, {1}},
   };
   for (const Case& c : cases) {
@@ -222,7 +225,7 @@ TEST(MenuBoardWindow, HoverAndPressColours) {
 
 TEST(MenuBoardWindow, ScreenshotOf172CellBoard) {
   ftest::RecordingMessages messages;
-  const char* names[] = {"짜장면", "짬뽕", "볶음밥", "탕수육", "군만두", "울면", "우동", "잡채밥",
+  const char* names[] = {"짜장면", "짬뽕",   "볶음밥", "탕수육",   "군만두",   "울면",   "우동",   "잡채밥",
                          "깐풍기", "양장피", "유산슬", "마파두부", "고추잡채", "팔보채", "기스면", "간짜장"};
   std::vector<mtest::Product> rows;
   for (int i = 1; i <= 150; ++i)

@@ -78,12 +78,15 @@ TEST(OrderDraftLoad, CallerTelMarksTheFirstEqualPhoneField) {
 TEST(OrderDraftLoad, CallerKeyOpensOnlyALiveOrderForChange) {
   addGuests({{"3", "박영희"}, {"4", "이순신"}});
   addOrders({{"3", "박영희", "", 12000, {{"짜장면", 2}}}, {"4", "이순신", "", 8000, {{"짬뽕", 1}}}});
-  ASSERT_TRUE(editRow("OpenDayTable", "DQD1Q", "250308-0001",
-                      [](xDataSet& o) { o.setFieldText("DQD1R", "CALL-LIVE"); }, dayName()));
-  ASSERT_TRUE(editRow("OpenDayTable", "DQD1Q", "250308-0002", [](xDataSet& o) {
-    o.setFieldText("DQD1R", "CALL-GONE");
-    o.setFieldText("DQDK3", "D");
-  }, dayName()));
+  ASSERT_TRUE(editRow(
+      "OpenDayTable", "DQD1Q", "250308-0001", [](xDataSet& o) { o.setFieldText("DQD1R", "CALL-LIVE"); }, dayName()));
+  ASSERT_TRUE(editRow(
+      "OpenDayTable", "DQD1Q", "250308-0002",
+      [](xDataSet& o) {
+        o.setFieldText("DQD1R", "CALL-GONE");
+        o.setFieldText("DQDK3", "D");
+      },
+      dayName()));
   TOrderWindowArgs a = knownCustomerArgs("4");
   a.CallerKey = "CALL-LIVE";
   auto live = loadDraft(a);
@@ -139,8 +142,8 @@ namespace {
 std::vector<Sale> sales(int n, const QString& name = "짜장면") {
   std::vector<Sale> out;
   for (int i = 0; i < n; ++i)
-    out.push_back({QString("2024.%1.%2").arg(1 + i / 28, 2, 10, QChar('0')).arg(1 + i % 28, 2, 10, QChar('0')),
-                   "A1", name, 2, 12000});
+    out.push_back({QString("2024.%1.%2").arg(1 + i / 28, 2, 10, QChar('0')).arg(1 + i % 28, 2, 10, QChar('0')), "A1",
+                   name, 2, 12000});
   return out;
 }
 }  // namespace
@@ -220,7 +223,7 @@ TEST(OrderDraftDupe, WhichTextsAreChecked) {
       {"KVM01", "홍", true, true, true, "홍"},
       {"KVM01", "홍 길-동", true, true, true, "홍길동"},
       {"KVM01", "  ", true, true, true, ""},
-      {"KVM34", "02-123-4", true, true, true, ""},     // 6 characters
+      {"KVM34", "02-123-4", true, true, true, ""},          // 6 characters
       {"KVM34", "02-123-45", true, true, true, "0212345"},  // 7
       {"KVM12", "010-1234-5678", true, true, true, "01012345678"},
       {"KVM35", "1234567", true, false, true, ""},

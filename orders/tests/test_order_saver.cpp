@@ -251,8 +251,8 @@ TEST(OrderSave, CancelledOrdersCountForTheNumberNotForSeq) {
   xFixedClock clock(kAt);
   addGuests({{"5", "김철수"}});
   addOrders({{"5", "김철수", "", 1000, {{"짜장면", 1}}}, {"5", "김철수", "", 2000, {{"짬뽕", 1}}}});
-  ASSERT_TRUE(
-      editRow("OpenDayTable", "DQD1Q", "250308-0002", [](xDataSet& o) { o.setFieldText("DQDK3", "D"); }, dayName()));
+  ASSERT_TRUE(editRow(
+      "OpenDayTable", "DQD1Q", "250308-0002", [](xDataSet& o) { o.setFieldText("DQDK3", "D"); }, dayName()));
   auto d = loadDraft(knownCustomerArgs("5"));
   d->Lines.Names[1] = "짜장면";
   ASSERT_EQ(OrderSaver(*d).Save(), OrderSaver::Result::Saved);
@@ -466,10 +466,16 @@ TEST(OrderSave, RepeatOrderSlotsMoveForwardOnlyForTheirProduct) {
     // Slot 1: A1 every 10 days, last on 03.01; slot 2: A1, already on 03.08;
     // slot 3: no code.
     ftest::appendRow(a, {{"DQA01", xPadLeft("5", 10)},
-                         {"DQA11", "A1"}, {"DQA13", "10"}, {"DQA14", "2025.02.01"}, {"DQA15", "2025.02.15"},
+                         {"DQA11", "A1"},
+                         {"DQA13", "10"},
+                         {"DQA14", "2025.02.01"},
+                         {"DQA15", "2025.02.15"},
                          {"DQA16", "2025.03.01"},
-                         {"DQA21", "A1"}, {"DQA23", "10"}, {"DQA26", "2025.03.08"},
-                         {"DQA33", "10"}, {"DQA36", "2025.01.01"}});
+                         {"DQA21", "A1"},
+                         {"DQA23", "10"},
+                         {"DQA26", "2025.03.08"},
+                         {"DQA33", "10"},
+                         {"DQA36", "2025.01.01"}});
   }
   auto d = loadDraft(knownCustomerArgs("5"));
   d->Lines.Codes[1] = "A1  ";
@@ -495,7 +501,7 @@ TEST(OrderSave, AddressFormsByTheRoadNameBox) {
     bool box;
     QString kvm80, kvm82;  // after
   } cases[] = {
-      {"N", true, "Y", "서울 중구 옛주소"},   // the old parcel form is kept aside
+      {"N", true, "Y", "서울 중구 옛주소"},  // the old parcel form is kept aside
       {"N", false, "N", ""},
       {"Y", true, "Y", ""},
       {"Y", false, "N", "서울 중구 옛주소"},  // the old road-name form is kept aside

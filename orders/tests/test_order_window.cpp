@@ -292,9 +292,7 @@ namespace {
 class BoardStub : public QWidget, public IxOrderBoard {
  public:
   BoardStub() { setObjectName("FormDQDay"); }
-  void OrderSaved(bool newOrder, uint32_t count) override {
-    calls << QString("%1/%2").arg(newOrder).arg(count);
-  }
+  void OrderSaved(bool newOrder, uint32_t count) override { calls << QString("%1/%2").arg(newOrder).arg(count); }
   QStringList calls;
 };
 

@@ -116,7 +116,8 @@ TEST(Products, ADuplicateCodeIsRefusedWhenAddingAndWhenChanging) {
   f.EditCode->setText("C1");
   QTest::keyClick(&f, Qt::Key_F12);
   EXPECT_EQ(f.mode(), TFormDQGoods::Mode::Viewing);
-  EXPECT_EQ(productRows().join("\n").toStdString(), "A1|후라이드치킨|1000|002||\nC1|짜장면|1000|001|_|\nA2|양념치킨|0|001|_|");
+  EXPECT_EQ(productRows().join("\n").toStdString(),
+            "A1|후라이드치킨|1000|002||\nC1|짜장면|1000|001|_|\nA2|양념치킨|0|001|_|");
   // Keeping its own code is no duplicate.
   QTest::keyClick(&f, Qt::Key_F3);
   QTest::keyClick(&f, Qt::Key_F12);
@@ -341,7 +342,8 @@ TEST(ProductImport, InitCountsTheSecondRowOfANameAsADuplicate) {
 TEST(ProductPrint, ThreeRowsPrintTheDetailLineWithSeparators) {
   xFixedClock clock(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
   ftest::RecordingMessages msgs;
-  addProducts({{"A1", "후라이드치킨", "001", "18000"}, {"B1", "짜장면", "002", "7000"}, {"C1", "콜라 1.25L", "003", "2500"}});
+  addProducts(
+      {{"A1", "후라이드치킨", "001", "18000"}, {"B1", "짜장면", "002", "7000"}, {"C1", "콜라 1.25L", "003", "2500"}});
   QFile::remove(xServerPath() + "/sys/DQPrt#10.txt");
   ASSERT_TRUE(QFile::copy(QStringLiteral(ORDERS_TEMPLATES) + "/DQPrt#10.txt", xServerPath() + "/sys/DQPrt#10.txt"));
   const QString out = QString::fromStdString(odtest::home()) + "/products.txt";
@@ -368,7 +370,8 @@ TEST(ProductPrint, ThreeRowsPrintTheDetailLineWithSeparators) {
 
 TEST(Products, RegisteredAndScreenshot) {
   ftest::RecordingMessages msgs;
-  addProducts({{"A1", "후라이드치킨", "001", "18000"}, {"B1", "짜장면", "002", "7000"}, {"C1", "콜라 1.25L", "003", "2500"}});
+  addProducts(
+      {{"A1", "후라이드치킨", "001", "18000"}, {"B1", "짜장면", "002", "7000"}, {"C1", "콜라 1.25L", "003", "2500"}});
   RegisterProductScreens();
   std::unique_ptr<QWidget> w(xCreateScreen("TFormDQGoods", nullptr));
   auto* f = qobject_cast<TFormDQGoods*>(w.get());

@@ -202,8 +202,14 @@ TEST(OrderRaces, PaymentAndDeletionOfOneLedgerRowInEitherOrderOnlyTheFirstHappen
     {
       xDataSet s;
       OpenDQSTable(xServerPath(), s, false);
-      ftest::appendRow(s, {{"DQS01", xPadLeft("1", 10)}, {"DQS02", kDate}, {"DQS03", "11:30"}, {"DQS04", "7000"},
-                           {"DQS05", "5000"}, {"DQS06", "5000"}, {"DQS09", "5000"}, {"DQS55", "B"}});
+      ftest::appendRow(s, {{"DQS01", xPadLeft("1", 10)},
+                           {"DQS02", kDate},
+                           {"DQS03", "11:30"},
+                           {"DQS04", "7000"},
+                           {"DQS05", "5000"},
+                           {"DQS06", "5000"},
+                           {"DQS09", "5000"},
+                           {"DQS55", "B"}});
     }
     xDataSet guests;
     OpenDQMTable(xServerPath(), guests, true);
@@ -220,7 +226,8 @@ TEST(OrderRaces, PaymentAndDeletionOfOneLedgerRowInEitherOrderOnlyTheFirstHappen
       EXPECT_EQ(guest("1", "DQM18"), 2000);
     } else {
       ASSERT_EQ(runPeer({"misudel", "1", "1"}, &err), 0) << err.toStdString();
-      const auto paid = xBookMisuPayment(screen.ledger(), guests, {kDate, "3000", QString(), QString(), std::make_pair(0LL, 0LL)});
+      const auto paid =
+          xBookMisuPayment(screen.ledger(), guests, {kDate, "3000", QString(), QString(), std::make_pair(0LL, 0LL)});
       EXPECT_FALSE(paid.has_value());
       ASSERT_EQ(msgs.messages.size(), 1);
       EXPECT_EQ(msgs.messages[0], xMisuRowGoneMessage());
@@ -342,8 +349,8 @@ TEST(OrderSave, AConsistentCopyNeverHoldsAnOrderWithoutItsHistoryRows) {
   int copies = 0, torn = 0;
   while (saver.state() != QProcess::NotRunning || copies == 0) {
     saver.waitForFinished(1);
-    xbase::copyTablesConsistently({{dayPath, (copyDir + "/DAY.DBF").toStdString(), ""},
-                                   {dqhPath, (copyDir + "/DQH.DBF").toStdString(), ""}});
+    xbase::copyTablesConsistently(
+        {{dayPath, (copyDir + "/DAY.DBF").toStdString(), ""}, {dqhPath, (copyDir + "/DQH.DBF").toStdString(), ""}});
     ++copies;
     std::set<std::string> orders, withRows;
     xbase::Table d, h;

@@ -176,10 +176,11 @@ TEST(CancelledPrint, TwoPagesMatchTheGoldenText) {
   installTemplate();
   std::vector<Order> orders;
   for (int i = 1; i <= 45; ++i)
-    orders.push_back({QString::number(i), "고객" + QString::number(i), "장소" + QString::number(i), 1000 * i,
-                      {{"짜장면", 1}}});
+    orders.push_back(
+        {QString::number(i), "고객" + QString::number(i), "장소" + QString::number(i), 1000 * i, {{"짜장면", 1}}});
   addOrders(orders);
-  for (uint32_t r = 1; r <= 45; ++r) setDayFields(kDay, r, {{"DQDK3", "D"}, {"DQD1K", "02-000-" + xIntPadLeft(r, 4, '0')}});
+  for (uint32_t r = 1; r <= 45; ++r)
+    setDayFields(kDay, r, {{"DQDK3", "D"}, {"DQD1K", "02-000-" + xIntPadLeft(r, 4, '0')}});
   TFormDQDayDelList list(kDay);
   list.show();
   const QString out = printToText("cancelled.txt");

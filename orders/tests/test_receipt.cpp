@@ -89,9 +89,8 @@ void addFixtureOrder(const std::vector<Item>& items, qint64 total, int rate = 0,
   t.commit();
 }
 
-const std::vector<Item> kThreeItems = {{"1", u("짜장면"), 6000, 2, ""},
-                                       {"", u("단무지추가"), 500, 1, ""},
-                                       {"C1", u("할인쿠폰"), 1000, 1, u("쿠폰")}};
+const std::vector<Item> kThreeItems = {
+    {"1", u("짜장면"), 6000, 2, ""}, {"", u("단무지추가"), 500, 1, ""}, {"C1", u("할인쿠폰"), 1000, 1, u("쿠폰")}};
 
 TDQSet directSettings(const QString& port1, const QString& port2 = QString()) {
   TDQSet s = LoadDQSet();
@@ -136,10 +135,18 @@ void expectGolden(const QByteArray& actual, const char* name) {
   EXPECT_EQ(want.toHex(' ').toStdString(), actual.toHex(' ').toStdString()) << name;
 }
 
-const QStringList kGoldenLayout = {
-    "  .LOGO1 " + u("환영"), ".R2C2" + u("주문") + ".R1C1", u("고객: ") + ".KVM01", u("전화: ") + ".TELE",
-    ".ADDR51",               ".ADDR52",                    ".WTIME",                ".DQD10",
-    ".JMLIST",               ".CUT",                       ".EOF",                  u("보이지 않는 줄")};
+const QStringList kGoldenLayout = {"  .LOGO1 " + u("환영"),
+                                   ".R2C2" + u("주문") + ".R1C1",
+                                   u("고객: ") + ".KVM01",
+                                   u("전화: ") + ".TELE",
+                                   ".ADDR51",
+                                   ".ADDR52",
+                                   ".WTIME",
+                                   ".DQD10",
+                                   ".JMLIST",
+                                   ".CUT",
+                                   ".EOF",
+                                   u("보이지 않는 줄")};
 
 }  // namespace
 
@@ -170,7 +177,9 @@ TEST(Receipt, Lpt1ReceiptHasItsColumnsAndTheBarcode) {
   const QByteArray got = f.readAll();
   EXPECT_TRUE(msgs.texts.isEmpty()) << msgs.texts.join("|").toStdString();
   expectGolden(got, "receipt-lpt1.hex");
-  EXPECT_TRUE(got.contains("\x1D\x68\x3C\x1D\x6B\x47\x0D" "A250308-0001A"_b));
+  EXPECT_TRUE(
+      got.contains("\x1D\x68\x3C\x1D\x6B\x47\x0D"
+                   "A250308-0001A"_b));
 }
 
 TEST(Receipt, LineRules) {
@@ -187,7 +196,9 @@ TEST(Receipt, LineRules) {
   };
   EXPECT_EQ(body({"  .LOGO1 " + u("환영"), ".EOF"}), "\x1C\x70\x01\x00"_b);
   EXPECT_EQ(body({".R2C2" + u("주문") + ".R1C1", ".EOF"}), "\x1D\x21\x12\xC1\xD6\xB9\xAE\x1D\x21\x00\r\n"_b);
-  EXPECT_EQ(body({".r2c2A", ".EOF"}), "\x1D\x21\x12" "A\r\n"_b);
+  EXPECT_EQ(body({".r2c2A", ".EOF"}),
+            "\x1D\x21\x12"
+            "A\r\n"_b);
   EXPECT_EQ(body({".TELE", ".EOF"}), "02-1234-5678\r\n");
   src.guest["KVM34"] = "123456";
   EXPECT_EQ(body({".TELE", ".EOF"}), "01012345678\r\n");
@@ -200,11 +211,12 @@ TEST(Receipt, LineRules) {
   // ".BARCO" is an ordinary line on the serial path.
   EXPECT_EQ(body({"x.BARCO", ".EOF"}), "x.BARCO\r\n");
 
-  EXPECT_EQ(xReceiptTestPattern(), "\x1B\x47\x01\x1B\x4D\x30"
-                                   "\x1D\x21\x12"_b + cp("세로2배+가로2배확대") + "\r\n\r\n" + "\x1D\x21\x02"_b +
-                                       cp("세로2배확대") + "\r\n\r\n" + "\x1D\x21\x10"_b + cp("가로2배확대") +
-                                       "\r\n\r\n" + "\x1D\x21\x00"_b + "\xC1\xA4\xBB\xF3\xC5\xA9\xB1\xE2"_b +
-                                       QByteArray("\r\n").repeated(7) + "\x1D\x56\x01"_b);
+  EXPECT_EQ(xReceiptTestPattern(),
+            "\x1B\x47\x01\x1B\x4D\x30"
+            "\x1D\x21\x12"_b +
+                cp("세로2배+가로2배확대") + "\r\n\r\n" + "\x1D\x21\x02"_b + cp("세로2배확대") + "\r\n\r\n" +
+                "\x1D\x21\x10"_b + cp("가로2배확대") + "\r\n\r\n" + "\x1D\x21\x00"_b +
+                "\xC1\xA4\xBB\xF3\xC5\xA9\xB1\xE2"_b + QByteArray("\r\n").repeated(7) + "\x1D\x56\x01"_b);
 
   for (const auto& [number, file] : std::vector<std::pair<QString, QString>>{
            {"0", "DQPRT#02.TXT"}, {" 0 ", "DQPRT#02.TXT"}, {"56", "DQPRT#02.056"}, {"5", "DQPRT#02.005"}})
@@ -235,9 +247,9 @@ TEST(Receipt, LineAmountsAndTheDiscountSpread) {
   EXPECT_EQ(xReceiptItems(src)[2].amount, 253);
 
   TReceiptSource d;
-  d.order = {{"DQD11", "X"}, {"DQD12", "2000"}, {"DQD13", "1"}, {"DQD14", "a"}, {"DQD15", u("적용")},
-             {"DQD21", "X"}, {"DQD22", "5000"}, {"DQD23", "1"}, {"DQD24", "b"}, {"DQD25", u("적용")},
-             {"DQD1A", "3000"}};
+  d.order = {{"DQD11", "X"},       {"DQD12", "2000"},    {"DQD13", "1"},    {"DQD14", "a"},
+             {"DQD15", u("적용")}, {"DQD21", "X"},       {"DQD22", "5000"}, {"DQD23", "1"},
+             {"DQD24", "b"},       {"DQD25", u("적용")}, {"DQD1A", "3000"}};
   it = xReceiptItems(d);
   EXPECT_EQ(it[0].amount, 0);
   EXPECT_EQ(it[1].amount, 4000);
@@ -263,8 +275,13 @@ TEST(Receipt, PortFailuresLeaveTheOtherPrinter) {
 }
 
 TEST(Receipt, SerialSpeeds) {
-  for (const auto& [text, speed] : std::vector<std::pair<QString, int>>{
-           {"9600", 9600}, {" 19200 ", 19200}, {"115200", 115200}, {"1200", 1200}, {"57600", 9600}, {"", 9600}, {"abc", 9600}})
+  for (const auto& [text, speed] : std::vector<std::pair<QString, int>>{{"9600", 9600},
+                                                                        {" 19200 ", 19200},
+                                                                        {"115200", 115200},
+                                                                        {"1200", 1200},
+                                                                        {"57600", 9600},
+                                                                        {"", 9600},
+                                                                        {"abc", 9600}})
     EXPECT_EQ(xSerialSpeed(text), speed) << text.toStdString();
 }
 
@@ -396,7 +413,8 @@ TEST(Receipt, ShippedLayoutFitsAnEightyMillimetrePrinter) {
   ASSERT_TRUE(xLoadPrintForm(xPrintFormPath("DQPRT#02.TXT"), layout, kReceiptLayoutLines - 1));
   TReceiptSource src;
   src.orderDate = btest::kDay;
-  src.order = {{"DQD11", "1"}, {"DQD12", "6000"}, {"DQD13", "2"}, {"DQD14", u("짜장면곱빼기특대형")}, {"DQD10", "12000"}};
+  src.order = {
+      {"DQD11", "1"}, {"DQD12", "6000"}, {"DQD13", "2"}, {"DQD14", u("짜장면곱빼기특대형")}, {"DQD10", "12000"}};
   src.guest = {{"KVM01", u("홍길동")}, {"KVM32", u("서울특별시 강남구 역삼동 아주긴주소")}, {"DQM03", "99999999"}};
   const QByteArray all = ReceiptRenderer(layout, src, kAt, TReceiptPath::Serial);
   EXPECT_TRUE(all.endsWith("\x1D\x56\x01"_b));
@@ -414,8 +432,8 @@ TEST(Receipt, ShippedLayoutFitsAnEightyMillimetrePrinter) {
 // ---- the day's lists on the serial printers -------------------------------------------
 
 TEST(DayBill, ListRoles) {
-  const QStringList c4 = {"H1 .DATE", "H2", ".SEQ|.D1G", "L4 .D10", "L5", "L6 .D1C", "F7 .SUM10 .D1G", "F8", "X9",
-                          "NEVER"};
+  const QStringList c4 = {"H1 .DATE",       "H2", ".SEQ|.D1G", "L4 .D10", "L5", "L6 .D1C",
+                          "F7 .SUM10 .D1G", "F8", "X9",        "NEVER"};
   QHash<QString, QString> a{{"DQD00", "1"}, {"DQD1G", u("가")}, {"DQD10", "1000"}, {"DQD1C", ""}};
   QHash<QString, QString> b{{"DQD00", "2"}, {"DQD1G", u("나")}, {"DQD10", "2000"}, {"DQD1C", u("회수")}};
   auto text = [](const QByteArray& bytes) { return xFromCP949(bytes.mid(6)); };
@@ -434,8 +452,8 @@ TEST(DayBill, ListRoles) {
   EXPECT_FALSE(spc.contains("NEVER"));
   EXPECT_FALSE(spc.contains("X9"));
   // Order list: line 3 per order, footer 4-6 always.
-  const QString d4 = text(DayListRenderer({"H1", "H2", ".SEQ .D10", "F4 .SUM10", "F5", "F6", "NEVER"}, {a, b}, 3,
-                                          false, false, kAt));
+  const QString d4 =
+      text(DayListRenderer({"H1", "H2", ".SEQ .D10", "F4 .SUM10", "F5", "F6", "NEVER"}, {a, b}, 3, false, false, kAt));
   EXPECT_EQ(d4, "H1\r\nH2\r\n   1      1,000\r\n   2      2,000\r\nF4      3,000\r\nF5\r\nF6\r\n" +
                     QString("\r\n").repeated(5) + "\x1D\x56\x01");
 }

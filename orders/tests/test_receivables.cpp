@@ -203,7 +203,8 @@ TEST(Receivables, DeletingMarksTheRowBeforeOrTheNewFirstRow) {
   addGuests({{"1", "홍길동"}});
   xDataSet guests;
   OpenDQMTable(xServerPath(), guests, false);
-  addLedger({{"2024.03.01", 1000, 1000, 0, 0, "B"}, {"2024.03.02", 2000, 2000, 0, 0, "B"},
+  addLedger({{"2024.03.01", 1000, 1000, 0, 0, "B"},
+             {"2024.03.02", 2000, 2000, 0, 0, "B"},
              {"2024.03.03", 4000, 4000, 0, 0, "B"}});
   Receivables r(guests, "1");
   ASSERT_TRUE(r.open());
@@ -244,7 +245,8 @@ TEST(ReceivableStatement, TwoSalesWithThreeAndTwoLinesMatchTheGoldenText) {
   ftest::RecordingMessages msgs;
   addGuests({{"1", "홍길동", "02 123 4567", "010-9999-0000", "행복아파트"}});
   installTemplate("DQPRT#62.txt");
-  addLedger({{"2024.03.02", 30000, 20000, 5000, 0, "B"}, {"2024.03.09", 12000, 12000, 0, 2000, "B", "1", "18:00"},
+  addLedger({{"2024.03.02", 30000, 20000, 5000, 0, "B"},
+             {"2024.03.09", 12000, 12000, 0, 2000, "B", "1", "18:00"},
              {"2024.02.20", 9000, 9000, 0, 0, "B"}});
   {
     xDataSet dqh;

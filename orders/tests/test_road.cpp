@@ -250,11 +250,11 @@ TEST(TelephoneOrderRoad, NewCallerToPaidReceivableOnTwoProcesses) {
   ftest::writeFile(QString::fromStdString(odtest::home()) + "/read.py", QByteArray::fromStdString(script));
   int rc = 0;
   const QString r = xServerPath() + "/";
-  const std::string out = run("/usr/bin/python3 '" + odtest::home() + "/read.py' '" + (r + "DQM.DBF").toStdString() +
-                                  "' KVM01 '" + (r + "DATA/" + road::Fixture::dayName() + ".DBF").toStdString() +
-                                  "' DQD1G '" + (r + "DQH.DBF").toStdString() + "' DQH05 '" +
-                                  (r + "DQS.DBF").toStdString() + "' DQS01",
-                              rc);
+  const std::string out =
+      run("/usr/bin/python3 '" + odtest::home() + "/read.py' '" + (r + "DQM.DBF").toStdString() + "' KVM01 '" +
+              (r + "DATA/" + road::Fixture::dayName() + ".DBF").toStdString() + "' DQD1G '" +
+              (r + "DQH.DBF").toStdString() + "' DQH05 '" + (r + "DQS.DBF").toStdString() + "' DQS01",
+          rc);
   EXPECT_EQ(rc, 0) << out;
   EXPECT_EQ(out, "홍길동\n홍길동\n짜장면|탕수육|포인트\n1\n");
 }

@@ -59,20 +59,13 @@ TEST(CustomerScan, SeeksAndTexts) {
     QString name;  // the row it stands on (One)
     int count;
   } cases[] = {
-      {"/12", TSearchOutcome::One, "홍길동", 1},
-      {"/ 12 ", TSearchOutcome::One, "홍길동", 1},
-      {"/120", TSearchOutcome::One, "김철수", 1},
-      {"?CARD02", TSearchOutcome::One, "홍길순", 1},
-      {"홍 길 동", TSearchOutcome::One, "홍길동", 1},
-      {"0212345", TSearchOutcome::One, "홍길동", 1},
-      {"홍길", TSearchOutcome::Many, "", 2},
-      {"행복아파트", TSearchOutcome::Many, "", 2},
-      {"a\"b'c]d", TSearchOutcome::One, "김철수", 1},
-      {"\"", TSearchOutcome::One, "김철수", 1},
-      {".or.", TSearchOutcome::None, "", 0},
-      {"\" $ KVM65 .or. \"", TSearchOutcome::None, "", 0},
-      {"/abc", TSearchOutcome::None, "", 0},
-      {"   ", TSearchOutcome::Blank, "", 0},
+      {"/12", TSearchOutcome::One, "홍길동", 1},      {"/ 12 ", TSearchOutcome::One, "홍길동", 1},
+      {"/120", TSearchOutcome::One, "김철수", 1},     {"?CARD02", TSearchOutcome::One, "홍길순", 1},
+      {"홍 길 동", TSearchOutcome::One, "홍길동", 1}, {"0212345", TSearchOutcome::One, "홍길동", 1},
+      {"홍길", TSearchOutcome::Many, "", 2},          {"행복아파트", TSearchOutcome::Many, "", 2},
+      {"a\"b'c]d", TSearchOutcome::One, "김철수", 1}, {"\"", TSearchOutcome::One, "김철수", 1},
+      {".or.", TSearchOutcome::None, "", 0},          {"\" $ KVM65 .or. \"", TSearchOutcome::None, "", 0},
+      {"/abc", TSearchOutcome::None, "", 0},          {"   ", TSearchOutcome::Blank, "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.toStdString());
@@ -195,17 +188,12 @@ TEST(QuickSearch, FallsBackToNumberThenCard) {
     TSearchOutcome::Kind outcome;
     QString name;
   } cases[] = {
-      {0, "홍길동", false, TSearchOutcome::One, "홍길동"},
-      {0, "홍길", false, TSearchOutcome::Many, ""},
-      {0, "13", false, TSearchOutcome::None, ""},
-      {0, "13", true, TSearchOutcome::One, "홍길순"},
+      {0, "홍길동", false, TSearchOutcome::One, "홍길동"}, {0, "홍길", false, TSearchOutcome::Many, ""},
+      {0, "13", false, TSearchOutcome::None, ""},          {0, "13", true, TSearchOutcome::One, "홍길순"},
       {0, "abc", true, TSearchOutcome::One, "이영희"},  // card, upper-cased
-      {0, "zz", true, TSearchOutcome::None, ""},
-      {1, "14", false, TSearchOutcome::One, "이영희"},
-      {1, "99", false, TSearchOutcome::None, ""},
-      {2, "card01", false, TSearchOutcome::One, "홍길동"},
-      {2, "nope", false, TSearchOutcome::None, ""},
-      {0, "  ", true, TSearchOutcome::Blank, ""},
+      {0, "zz", true, TSearchOutcome::None, ""},           {1, "14", false, TSearchOutcome::One, "이영희"},
+      {1, "99", false, TSearchOutcome::None, ""},          {2, "card01", false, TSearchOutcome::One, "홍길동"},
+      {2, "nope", false, TSearchOutcome::None, ""},        {0, "  ", true, TSearchOutcome::Blank, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.toStdString());

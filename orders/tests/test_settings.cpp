@@ -57,7 +57,8 @@ TEST(DQTypeLoader, FlagsAreOnOnlyForCapitalY) {
   };
   const Case cases[] = {{"Y", true}, {"y", false}, {"Yes", false}, {"", false}, {"N", false}, {" Y ", true}};
   for (const Case& c : cases) {
-    otest::writeLogIni(QStringLiteral("[SET]\nDQS_PRTON=%1\nDQS_SEQNO=%1\n[FORM]\nCHKM11=%1\n").arg(QLatin1String(c.value)));
+    otest::writeLogIni(
+        QStringLiteral("[SET]\nDQS_PRTON=%1\nDQS_SEQNO=%1\n[FORM]\nCHKM11=%1\n").arg(QLatin1String(c.value)));
     const TDQSet s = LoadDQSet();
     EXPECT_EQ(s.PRTON, c.on) << c.value;
     EXPECT_EQ(s.SEQNO, c.on) << c.value;
@@ -66,15 +67,15 @@ TEST(DQTypeLoader, FlagsAreOnOnlyForCapitalY) {
 }
 
 TEST(DQTypeLoader, TextsAsStoredKeysWithoutCase) {
-  otest::writeLogIni(QStringLiteral(
-      "[Form]\nfldm11=메모란\nGFORM= 1 \n[set]\ndqs_waiton=Y\nDQS_P1Port=/dev/pts/7\nDQS_P1Name=stp131\n"
-      "DQS_PT3=2.5\nDQS_DCMODE=7\nDQS_BIGTEXT=반품처리\nDQS_CFORM=3\n[DQWoosu]\nX=1\n"));
+  otest::writeLogIni(
+      QStringLiteral("[Form]\nfldm11=메모란\nGFORM= 1 \n[set]\ndqs_waiton=Y\nDQS_P1Port=/dev/pts/7\nDQS_P1Name=stp131\n"
+                     "DQS_PT3=2.5\nDQS_DCMODE=7\nDQS_BIGTEXT=반품처리\nDQS_CFORM=3\n[DQWoosu]\nX=1\n"));
   const TDQSet s = LoadDQSet();
   EXPECT_TRUE(s.WaitOn);
   EXPECT_EQ(s.P1Port, "/dev/pts/7");
   EXPECT_EQ(s.P1Name, "stp131");  // never upper-cased
   EXPECT_EQ(s.PT3, "2.5");
-  EXPECT_EQ(s.DCMODE, "7");       // choices stay texts
+  EXPECT_EQ(s.DCMODE, "7");  // choices stay texts
   EXPECT_EQ(s.FLDM11, QStringLiteral("메모란"));
   EXPECT_EQ(s.BIGTEXT, QStringLiteral("반품"));  // at most 4 bytes
   EXPECT_EQ(ReadDQGForm(), "1");

@@ -32,8 +32,14 @@ void addDeliveries(const std::vector<std::tuple<QString, QString, QString, QStri
   int n = 0;
   for (const auto& [person, date, time, saleDate] : rows) {
     ++n;
-    ftest::appendRow(dqh, {{"DQH01", saleDate}, {"DQH02", xPadLeft("1", 10)}, {"DQH03", "1"}, {"DQH05", "짜장면"},
-                           {"DQH08", "11:00"}, {"DQH12", person}, {"DQH13", date}, {"DQH14", time},
+    ftest::appendRow(dqh, {{"DQH01", saleDate},
+                           {"DQH02", xPadLeft("1", 10)},
+                           {"DQH03", "1"},
+                           {"DQH05", "짜장면"},
+                           {"DQH08", "11:00"},
+                           {"DQH12", person},
+                           {"DQH13", date},
+                           {"DQH14", time},
                            {"DQH1Q", "R-" + QString::number(n)}});
     xbase::Table& t = dqh.table();
     t.goBottom();
@@ -168,7 +174,8 @@ TEST(StaffHistory, MonthPrintKeepsTheDeliveryMonthAndTotalsOnTheLastPage) {
   // Delivered in March (one sold in February), and one delivered in April.
   rows.push_back({"김배달", "2025.03.01", "09:10", "2025.02.28"});
   for (int d = 2; d <= 70; ++d)
-    rows.push_back({"김배달", "2025.03." + xIntPadLeft(d % 28 + 1, 2, '0'), "10:" + xIntPadLeft(d % 60, 2, '0'), "2025.03.01"});
+    rows.push_back(
+        {"김배달", "2025.03." + xIntPadLeft(d % 28 + 1, 2, '0'), "10:" + xIntPadLeft(d % 60, 2, '0'), "2025.03.01"});
   rows.push_back({"김배달", "2025.04.01", "10:00", "2025.03.31"});
   addDeliveries(rows);
   TFormDQBDHistory h("김배달");

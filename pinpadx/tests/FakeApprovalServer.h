@@ -23,39 +23,39 @@ namespace pinpadx::test {
 enum class Script { Approve, Refuse, Silent, Close, Short };
 
 class FakeApprovalServer {
-public:
-    // port 0: a free port.
-    explicit FakeApprovalServer(Script script = Script::Approve, int port = 0);
-    ~FakeApprovalServer();
-    FakeApprovalServer(const FakeApprovalServer&) = delete;
-    FakeApprovalServer& operator=(const FakeApprovalServer&) = delete;
+ public:
+  // port 0: a free port.
+  explicit FakeApprovalServer(Script script = Script::Approve, int port = 0);
+  ~FakeApprovalServer();
+  FakeApprovalServer(const FakeApprovalServer&) = delete;
+  FakeApprovalServer& operator=(const FakeApprovalServer&) = delete;
 
-    int port() const { return port_; }
-    void setScript(Script script);
-    void setRawReply(std::string bytes);
-    // Request messages received so far (CP949 bytes, without the length).
-    std::vector<std::string> requests() const;
+  int port() const { return port_; }
+  void setScript(Script script);
+  void setRawReply(std::string bytes);
+  // Request messages received so far (CP949 bytes, without the length).
+  std::vector<std::string> requests() const;
 
-    // The replies of the scripts for a request (CP949 bytes).
-    static std::string approvalReply(const std::string& request);
-    static std::string refusalReply(const std::string& request);
-    // The Korean refusal message, UTF-8 (32 bytes in CP949).
-    static const char* refusalMessage();
+  // The replies of the scripts for a request (CP949 bytes).
+  static std::string approvalReply(const std::string& request);
+  static std::string refusalReply(const std::string& request);
+  // The Korean refusal message, UTF-8 (32 bytes in CP949).
+  static const char* refusalMessage();
 
-    static std::optional<Script> scriptNamed(const std::string& name);
+  static std::optional<Script> scriptNamed(const std::string& name);
 
-private:
-    void serve();
-    void answer(int fd);
+ private:
+  void serve();
+  void answer(int fd);
 
-    int listener_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    mutable std::mutex mutex_;
-    Script script_;
-    std::optional<std::string> raw_;
-    std::vector<std::string> requests_;
-    std::thread thread_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  mutable std::mutex mutex_;
+  Script script_;
+  std::optional<std::string> raw_;
+  std::vector<std::string> requests_;
+  std::thread thread_;
 };
 
 }  // namespace pinpadx::test

@@ -57,19 +57,21 @@ QString xBankIniPath(const QString& dataRoot) {
 }
 
 bool ReadBankStat(const QString& dataRoot) {
-  return xIniRead(xBankIniPath(dataRoot), QStringLiteral("SET"), QStringLiteral("BANKSTAT"), QStringLiteral("1")).trimmed() ==
-         QLatin1String("1");
+  return xIniRead(xBankIniPath(dataRoot), QStringLiteral("SET"), QStringLiteral("BANKSTAT"), QStringLiteral("1"))
+             .trimmed() == QLatin1String("1");
 }
 
 bool ReadBankAuto(const QString& dataRoot) {
-  return xIniRead(xBankIniPath(dataRoot), QStringLiteral("SET"), QStringLiteral("BANKAUTO"), QStringLiteral("Y")).trimmed() ==
-         QLatin1String("Y");
+  return xIniRead(xBankIniPath(dataRoot), QStringLiteral("SET"), QStringLiteral("BANKAUTO"), QStringLiteral("Y"))
+             .trimmed() == QLatin1String("Y");
 }
 
 bool WriteBankStat(bool perAccount, bool autoBalance, const QString& dataRoot) {
   xIniFile ini(xBankIniPath(dataRoot));
-  return ini.setValue(QStringLiteral("SET"), QStringLiteral("BANKSTAT"), perAccount ? QStringLiteral("1") : QStringLiteral("2")) &&
-         ini.setValue(QStringLiteral("SET"), QStringLiteral("BANKAUTO"), autoBalance ? QStringLiteral("Y") : QStringLiteral("N")) &&
+  return ini.setValue(QStringLiteral("SET"), QStringLiteral("BANKSTAT"),
+                      perAccount ? QStringLiteral("1") : QStringLiteral("2")) &&
+         ini.setValue(QStringLiteral("SET"), QStringLiteral("BANKAUTO"),
+                      autoBalance ? QStringLiteral("Y") : QStringLiteral("N")) &&
          ini.save();
 }
 
@@ -168,8 +170,7 @@ std::function<bool(const xbase::RecordView&)> xBookReportQuery(const xbase::Tabl
       c = Condition::between("KVB01", from, to);
       break;
   }
-  if (!s.description.trimmed().isEmpty())
-    c = c && Condition::equals("KVB02", xToCP949(s.description).toStdString());
+  if (!s.description.trimmed().isEmpty()) c = c && Condition::equals("KVB02", xToCP949(s.description).toStdString());
   auto expr = std::make_shared<xbase::Expression>(c.text(), t.fields(), xbase::Expression::Purpose::Query);
   const std::function<bool(const xbase::RecordView&)> ofAccount =
       account.trimmed().isEmpty() ? nullptr : accountTest(t, account);

@@ -90,15 +90,16 @@ TBookConfig bankConfig() {
              {"KVB04", "비    고", 26, TBookBox::Text, {}, true, ""},
              {"KVB05", "기타사항", 26, TBookBox::Text, {}, true, ""}};
   const QString f = QStringLiteral("###,###,###");
-  c.columns = {{"KVB01", "적요일자", {}}, {"KVB02", "적요", {}},   {"KVB03", "거래은행", {}}, {"KVB12", "출금액", f},
-               {"KVB11", "입금액", f},    {"KVB13", "잔액", f},    {"KVB04", "비 고", {}},     {"KVB05", "기타사항", {}}};
+  c.columns = {{"KVB01", "적요일자", {}}, {"KVB02", "적요", {}}, {"KVB03", "거래은행", {}}, {"KVB12", "출금액", f},
+               {"KVB11", "입금액", f},    {"KVB13", "잔액", f},  {"KVB04", "비 고", {}},    {"KVB05", "기타사항", {}}};
   c.tint = 5;
   c.accountLabel = QStringLiteral("*거래은행");
   c.descriptionPick = true;
   c.findFields = {"KVB01", "KVB02", "KVB03"};
   c.resultFields = {"KVB01", "KVB02", "KVB03"};
-  c.findHint = QStringLiteral("찾을 자료를 입력하고 [Enter]를 누르면 검색을 시작합니다.\n"
-                              "적요일자,적요,거래은행중 한가지로 검색할 수 있습니다.");
+  c.findHint = QStringLiteral(
+      "찾을 자료를 입력하고 [Enter]를 누르면 검색을 시작합니다.\n"
+      "적요일자,적요,거래은행중 한가지로 검색할 수 있습니다.");
   c.findKey = QStringLiteral("BankFound");
   c.findTop = 250;
   c.findLeft = 320;
@@ -126,8 +127,8 @@ TBookConfig bankConfig() {
              {"KVG05", "*개설일자", 10, TBookBox::Date, {}, false, " "},
              {"KVG06", "전화번호", 20, TBookBox::Text, {}, false, " "},
              {"KVG07", "기타사항", 20, TBookBox::Text, {}, true, " "}};
-  m.editorColumns = {{"KVG01", "은행명", {}},   {"KVG02", "통장명", {}},   {"KVG03", "계좌번호", {}},
-                     {"KVG04", "개설점", {}},   {"KVG05", "개설일자", {}}, {"KVG06", "전화번호", {}},
+  m.editorColumns = {{"KVG01", "은행명", {}},  {"KVG02", "통장명", {}},   {"KVG03", "계좌번호", {}},
+                     {"KVG04", "개설점", {}},  {"KVG05", "개설일자", {}}, {"KVG06", "전화번호", {}},
                      {"KVG07", "기타사항", {}}};
   m.saveCaption = QStringLiteral("자료저장[F12]");
   m.cancelCaption = QStringLiteral("저장취소[Esc]");
@@ -163,8 +164,9 @@ TBookConfig lentConfig() {
   c.descriptionPick = false;
   c.findFields = {"KVB01", "KVB03"};
   c.resultFields = {"KVB01", "KVB03"};
-  c.findHint = QStringLiteral("찾을 자료를 입력하고 [Enter]를 누르면 검색을 시작합니다\n"
-                              "적요일자,거래은행중 한가지로 검색할 수 있습니다");
+  c.findHint = QStringLiteral(
+      "찾을 자료를 입력하고 [Enter]를 누르면 검색을 시작합니다\n"
+      "적요일자,거래은행중 한가지로 검색할 수 있습니다");
   c.findKey = QStringLiteral("LentFound");
   c.findTop = 320;
   c.findLeft = 280;
@@ -238,8 +240,9 @@ TBookConfig cardConfig() {
   c.descriptionPick = false;
   c.findFields = {"KVB01", "KVB03"};
   c.resultFields = {"KVB01", "KVB03"};
-  c.findHint = QStringLiteral("찾을 자료를 입력하고 [Enter]를 누르면 검색 시작합니다\n"
-                              "적요일자,거래카드중 한가지로 검색할 수 있습니다");
+  c.findHint = QStringLiteral(
+      "찾을 자료를 입력하고 [Enter]를 누르면 검색 시작합니다\n"
+      "적요일자,거래카드중 한가지로 검색할 수 있습니다");
   c.findKey = QStringLiteral("CardFound");
   c.findTop = 280;
   c.findLeft = 320;
@@ -510,10 +513,10 @@ void TFormBookMain::FillPopup(QMenu& menu) {
     menu.addAction(QStringLiteral("&2. ") + kResetItem, this, [reset] { xResetGridLayout(reset); });
     return;
   }
-  QAction* save = menu.addAction(QStringLiteral("&1. 엑셀로 저장하기 - 화면에 보이는 자료를 엑셀파일로 저장합니다"), this,
-                                 [this] { ExportExcel(); });
-  QAction* load =
-      menu.addAction(QStringLiteral("&2. 엑셀을 붙여넣기 - 외부의 엑셀파일을 불러옵니다"), this, [this] { ImportExcel(); });
+  QAction* save = menu.addAction(QStringLiteral("&1. 엑셀로 저장하기 - 화면에 보이는 자료를 엑셀파일로 저장합니다"),
+                                 this, [this] { ExportExcel(); });
+  QAction* load = menu.addAction(QStringLiteral("&2. 엑셀을 붙여넣기 - 외부의 엑셀파일을 불러옵니다"), this,
+                                 [this] { ImportExcel(); });
   if (Config.popup == TBookConfig::LentItems) {
     // The loan book shows the two Excel items without their work.
     save->setEnabled(false);
@@ -574,7 +577,8 @@ void TFormBookMain::OpenBook() {
   Model->setTable(nullptr);
   xEnsureBookTables(Config.kind);
   xOpenBook(Config.kind, xServerPath(), Book, true);
-  const int order = Config.storesSort ? xStrToInt(xReadString(Config.key, QStringLiteral("SORT"), QStringLiteral("1"))) : 1;
+  const int order =
+      Config.storesSort ? xStrToInt(xReadString(Config.key, QStringLiteral("SORT"), QStringLiteral("1"))) : 1;
   Book.setOrder(order >= 1 && order <= Book.tagNames().size() ? order : 1);
   Book.table().goBottom();
   Model->setColumns(&Book.table(), Config.columns);
@@ -594,7 +598,9 @@ void TFormBookMain::refreshGrid() {
   if (IsBrowse()) ShowCurrentRow();
 }
 
-void TFormBookMain::MarkSortColumn() { Model->MarkSortColumn(Book.active() ? Book.orderName() : QString(), Config.tint); }
+void TFormBookMain::MarkSortColumn() {
+  Model->MarkSortColumn(Book.active() ? Book.orderName() : QString(), Config.tint);
+}
 
 void TFormBookMain::ShowRecordPosition() {
   if (!Book.active()) {
@@ -626,8 +632,8 @@ void TFormBookMain::SetBrowseMode() {
   SpeedButtonAdd->setEnabled(xCanAdd());
   SpeedButtonRep->setEnabled(xCanRep());
   SpeedButtonDel->setEnabled(xCanDel());
-  for (QPushButton* b : {SpeedButtonFnd, SpeedButtonSrt, SpeedButtonCom, SpeedButtonFil, SpeedButtonCls, SpeedButtonTab,
-                         BitBtnExit})
+  for (QPushButton* b :
+       {SpeedButtonFnd, SpeedButtonSrt, SpeedButtonCom, SpeedButtonFil, SpeedButtonCls, SpeedButtonTab, BitBtnExit})
     if (b) b->setEnabled(true);
   for (QPushButton* b : {SpeedButtonP93, SpeedButtonP94})
     if (b) b->setEnabled(xCanPrt());
@@ -642,9 +648,9 @@ void TFormBookMain::SetEntryMode(const QString& caption) {
   GroupBoxItem->setTitle(caption);
   xPaintMemo(Memo09, true);
   Grid->setEnabled(false);
-  for (QPushButton* b : {SpeedButtonAdd, SpeedButtonRep, SpeedButtonDel, SpeedButtonFnd, SpeedButtonSrt, SpeedButtonCom,
-                         SpeedButtonP93, SpeedButtonP94, SpeedButtonFil, SpeedButtonCls, SpeedButtonSet, SpeedButtonTab,
-                         BitBtnExit})
+  for (QPushButton* b :
+       {SpeedButtonAdd, SpeedButtonRep, SpeedButtonDel, SpeedButtonFnd, SpeedButtonSrt, SpeedButtonCom, SpeedButtonP93,
+        SpeedButtonP94, SpeedButtonFil, SpeedButtonCls, SpeedButtonSet, SpeedButtonTab, BitBtnExit})
     if (b) b->setEnabled(false);
   for (TxEdit* e : Boxes) e->setColor(Qt::white);
   GroupBoxItem->setEnabled(true);
@@ -850,8 +856,8 @@ void TFormBookMain::ExportExcel() {
   f.SourceKind = QStringLiteral("DBF");
   f.ExportName = QStringLiteral("BankMain");
   f.SourceTable = &Book.table();
-  f.FieldList = {{"KVB01", "적요일"}, {"KVB02", "적요"},   {"KVB03", "거래은행"},
-                 {"KVB12", "출금액"}, {"KVB11", "입금액"}, {"KVB13", "잔액"},
+  f.FieldList = {{"KVB01", "적요일"}, {"KVB02", "적요"},     {"KVB03", "거래은행"},
+                 {"KVB12", "출금액"}, {"KVB11", "입금액"},   {"KVB13", "잔액"},
                  {"KVB04", "비고"},   {"KVB05", "기타사항"}, {"KVB09", "참고사항"}};
   guarded([&] { f.exec(); });
   refreshGrid();
@@ -887,9 +893,9 @@ void TFormBookMain::PickAccount() {
 }
 
 void TFormBookMain::keyPressEvent(QKeyEvent* e) {
-  QHash<int, QPushButton*> keys{{Qt::Key_F2, SpeedButtonAdd}, {Qt::Key_F3, SpeedButtonRep},
-                                {Qt::Key_F4, SpeedButtonDel}, {Qt::Key_F5, SpeedButtonFnd},
-                                {Qt::Key_F6, SpeedButtonSrt}, {Qt::Key_F9, SpeedButtonP94},
+  QHash<int, QPushButton*> keys{{Qt::Key_F2, SpeedButtonAdd},      {Qt::Key_F3, SpeedButtonRep},
+                                {Qt::Key_F4, SpeedButtonDel},      {Qt::Key_F5, SpeedButtonFnd},
+                                {Qt::Key_F6, SpeedButtonSrt},      {Qt::Key_F9, SpeedButtonP94},
                                 {Config.filterKey, SpeedButtonFil}};
   if (SpeedButtonCom) keys[Qt::Key_F7] = SpeedButtonCom;
   if (SpeedButtonP93) keys[Qt::Key_F8] = SpeedButtonP93;
@@ -1201,8 +1207,7 @@ void TFormBookSeek::done(int r) {
 
 // ---- find and sort --------------------------------------------------------------------------
 
-TFormMoneyFound::TFormMoneyFound(TBookKind kind, QWidget* parent)
-    : TFormBookFound(xBookConfig(kind).findKey, parent) {
+TFormMoneyFound::TFormMoneyFound(TBookKind kind, QWidget* parent) : TFormBookFound(xBookConfig(kind).findKey, parent) {
   const TBookConfig& c = xBookConfig(kind);
   setObjectName(QStringLiteral("Form") + c.findKey);
   LabelHint->setText(c.findHint);
@@ -1233,7 +1238,8 @@ TFormBankStat::TFormBankStat(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FormBankStat"));
   setWindowTitle(QStringLiteral(" 예금관리(환경설정)"));
   auto* v = new QVBoxLayout(this);
-  v->addWidget(new QLabel(QStringLiteral("1.예금관리의 잔액을 거래은행별로 계산하거나\n거래은행구분없이 계산할 수 있습니다."), this));
+  v->addWidget(new QLabel(
+      QStringLiteral("1.예금관리의 잔액을 거래은행별로 계산하거나\n거래은행구분없이 계산할 수 있습니다."), this));
   RadioPerAccount = new QRadioButton(QStringLiteral("거래은행구분"), this);
   RadioAll = new QRadioButton(QStringLiteral("구분안함"), this);
   CheckAuto = new QCheckBox(QStringLiteral("2. 거래정보 입력시 자동으로 잔액계산을 합니다."), this);

@@ -40,9 +40,9 @@ struct TBookBox {
   QString label;  // a leading "*" opens the box's picker
   int maxLength = 0;
   Kind kind = Text;
-  QString format;                 // display format of an amount box
+  QString format;  // display format of an amount box
   bool trimmedOnShow = false;
-  QString newDefault;             // text after "신규입력[F2]"
+  QString newDefault;  // text after "신규입력[F2]"
 };
 
 // A grid column with its display format for amounts ("###,###,###").
@@ -63,7 +63,7 @@ struct TBookMasterConfig {
   QString pickerCaption, pickerKey;
   int pickerTop, pickerLeft;
   QList<TBookColumn> pickerColumns;
-  int pickerTint;  // 0-based
+  int pickerTint;            // 0-based
   bool pickerLayout = true;  // the picker keeps a grid layout
 };
 
@@ -352,7 +352,7 @@ class TFormBankStat : public QDialog {
   QRadioButton* RadioPerAccount = nullptr;  // "거래은행구분"
   QRadioButton* RadioAll = nullptr;         // "구분안함"
   QCheckBox* CheckAuto = nullptr;
-  QPushButton* ButtonOK = nullptr;          // "확인[Esc]"
+  QPushButton* ButtonOK = nullptr;  // "확인[Esc]"
   // "확인[Esc]", Esc, Enter and F12: writes and closes.
   void Confirm();
 

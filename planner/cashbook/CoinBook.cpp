@@ -28,9 +28,7 @@ TCoinMonth TCoinMonth::stepped(int delta) const {
   return {n / 12, n % 12 + 1};
 }
 
-TCoinMonth TCoinMonth::ofDate(const QString& date) {
-  return {xStrToInt(date.mid(0, 4)), xStrToInt(date.mid(5, 2))};
-}
+TCoinMonth TCoinMonth::ofDate(const QString& date) { return {xStrToInt(date.mid(0, 4)), xStrToInt(date.mid(5, 2))}; }
 
 TCoinMonth TCoinMonth::today() {
   const QDate d = xToday();
@@ -190,6 +188,4 @@ TCoinEntry CoinBook::CurrentEntry() {
   return e;
 }
 
-bool CoinBook::FindNext(const TCoinFindOptions& o, bool fromStart) {
-  return xFindRow(ds_, xCoinRowText, o, fromStart);
-}
+bool CoinBook::FindNext(const TCoinFindOptions& o, bool fromStart) { return xFindRow(ds_, xCoinRowText, o, fromStart); }

@@ -48,9 +48,8 @@ QString amountOf(const TxEdit* e) { return e->text().remove(QLatin1Char(',')).tr
 }  // namespace
 
 QList<xGridColumn> xCoinGridColumns() {
-  return {{"KVB01", "일"},       {"KVB02", "적 요"},   {"KVB03", "비 고"},
-          {"KVB12", "지 출"},    {"KVB11", "수 입"},   {"KVB13", "잔 액"},
-          {"KVB14", "부가세"},   {"KVB04", "기타사항"}, {"KVB05", "VAT"}};
+  return {{"KVB01", "일"},    {"KVB02", "적 요"},  {"KVB03", "비 고"},    {"KVB12", "지 출"}, {"KVB11", "수 입"},
+          {"KVB13", "잔 액"}, {"KVB14", "부가세"}, {"KVB04", "기타사항"}, {"KVB05", "VAT"}};
 }
 
 QVariant TCoinGridModel::data(const QModelIndex& index, int role) const {
@@ -60,7 +59,8 @@ QVariant TCoinGridModel::data(const QModelIndex& index, int role) const {
     if (field == QLatin1String("KVB11") || field == QLatin1String("KVB12") || field == QLatin1String("KVB13") ||
         field == QLatin1String("KVB14")) {
       const qint64 v = xStrToInt(xTableModel::data(index, role).toString().trimmed());
-      return numberText(v, field == QLatin1String("KVB14") ? QStringLiteral("##,###,##0") : QStringLiteral("###,###,###"));
+      return numberText(v,
+                        field == QLatin1String("KVB14") ? QStringLiteral("##,###,##0") : QStringLiteral("###,###,###"));
     }
   }
   return xTableModel::data(index, role);
@@ -171,7 +171,8 @@ TFormCoinMain::TFormCoinMain(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::W
   ButtonSave = xPlannerButton(QStringLiteral("저장[F12]"), this, "ButtonSave");
   ButtonCancel = xPlannerButton(QStringLiteral("취소[Esc]"), this, "ButtonCancel");
   ButtonClose = xPlannerButton(QStringLiteral("작업완료[Esc]"), this, "ButtonClose");
-  const QList<QPushButton*> row1{ButtonNew, ButtonEdit, ButtonDelete, ButtonFind, ButtonSort, ButtonBalance, ButtonClose};
+  const QList<QPushButton*> row1{ButtonNew,  ButtonEdit,    ButtonDelete, ButtonFind,
+                                 ButtonSort, ButtonBalance, ButtonClose};
   const QList<QPushButton*> row2{ButtonPrint91, ButtonPrint92, ButtonPrint97, ButtonBefore, ButtonSave, ButtonCancel};
   for (int i = 0; i < row1.size(); ++i) keys->addWidget(row1[i], 0, i);
   for (int i = 0; i < row2.size(); ++i) keys->addWidget(row2[i], 1, i);
@@ -241,7 +242,8 @@ TFormCoinMain::TFormCoinMain(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::W
     QMenu menu(this);
     menu.addAction(QStringLiteral("&1. 엑셀로 저장하기 - 화면에 보이는 자료를 엑셀파일로 저장합니다"), this,
                    [this] { ExportExcel(); });
-    menu.addAction(QStringLiteral("&2. 엑셀을 붙여넣기 - 외부의 엑셀파일을 불러옵니다"), this, [this] { ImportExcel(); });
+    menu.addAction(QStringLiteral("&2. 엑셀을 붙여넣기 - 외부의 엑셀파일을 불러옵니다"), this,
+                   [this] { ImportExcel(); });
     xAddFontItem(menu, this, Grid, QStringLiteral("&3. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
     menu.addAction(QStringLiteral("&4. 셀순서 초기화 - 프로그램을 다시 실행하면 설정한 셀순서가 무시됩니다"), this,
                    [] { xResetGridLayout(QStringLiteral("CoinMain")); });
@@ -369,8 +371,8 @@ void TFormCoinMain::SetBrowseMode() {
   ButtonNew->setEnabled(xCanAdd());
   ButtonEdit->setEnabled(xCanRep());
   ButtonDelete->setEnabled(xCanDel());
-  for (QPushButton* b : {ButtonFind, ButtonSort, ButtonBalance, ButtonClose, ButtonPrior, ButtonNext, ButtonToday,
-                         ButtonCalendar})
+  for (QPushButton* b :
+       {ButtonFind, ButtonSort, ButtonBalance, ButtonClose, ButtonPrior, ButtonNext, ButtonToday, ButtonCalendar})
     b->setEnabled(true);
   for (QPushButton* b : {ButtonPrint91, ButtonPrint92, ButtonPrint97}) b->setEnabled(xCanPrt());
   for (QPushButton* b : {ButtonBefore, ButtonSave, ButtonCancel}) b->setEnabled(false);
@@ -382,8 +384,9 @@ void TFormCoinMain::SetEntryMode(const QString& caption) {
   GroupBoxItem->setTitle(caption);
   xPaintMemo(Memo09, true);
   Grid->setEnabled(false);
-  for (QPushButton* b : {ButtonNew, ButtonEdit, ButtonDelete, ButtonFind, ButtonSort, ButtonBalance, ButtonPrint91,
-                         ButtonPrint92, ButtonPrint97, ButtonClose, ButtonPrior, ButtonNext, ButtonToday, ButtonCalendar})
+  for (QPushButton* b :
+       {ButtonNew, ButtonEdit, ButtonDelete, ButtonFind, ButtonSort, ButtonBalance, ButtonPrint91, ButtonPrint92,
+        ButtonPrint97, ButtonClose, ButtonPrior, ButtonNext, ButtonToday, ButtonCalendar})
     b->setEnabled(false);
   ButtonBefore->setEnabled(true);
   for (TxEdit* e : {xEditKVB01, xEditKVB02, xEditKVB12, xEditKVB11, xEditKVB14, xEditKVB03, xEditKVB04})
@@ -507,7 +510,8 @@ void TFormCoinMain::CopyFromBefore() {
 
 void TFormCoinMain::PrintPeriod() {
   const TCoinMonth m = Book.Shown;
-  const QString start = QStringLiteral("%1.%2.01").arg(m.year, 4, 10, QLatin1Char('0')).arg(m.month, 2, 10, QLatin1Char('0'));
+  const QString start =
+      QStringLiteral("%1.%2.01").arg(m.year, 4, 10, QLatin1Char('0')).arg(m.month, 2, 10, QLatin1Char('0'));
   TFormKVScope93 d(this);
   d.DateFrom = start;
   d.DateTo = start.left(8) + xLastDayStr(start);
@@ -548,9 +552,8 @@ void TFormCoinMain::ExportExcel() {
   f.SourceKind = QStringLiteral("DBF");
   f.ExportName = QStringLiteral("CoinMain");
   f.SourceTable = &Book.table().table();
-  f.FieldList = {{"KVB01", "일자"}, {"KVB02", "적요"},     {"KVB03", "비고"},
-                 {"KVB12", "지출"}, {"KVB11", "수입"},     {"KVB13", "잔액"},
-                 {"KVB14", "부가세"}, {"KVB04", "기타사항"}, {"KVB09", "메 모 장"}};
+  f.FieldList = {{"KVB01", "일자"}, {"KVB02", "적요"},   {"KVB03", "비고"},     {"KVB12", "지출"},    {"KVB11", "수입"},
+                 {"KVB13", "잔액"}, {"KVB14", "부가세"}, {"KVB04", "기타사항"}, {"KVB09", "메 모 장"}};
   guarded([&] { f.exec(); });
   refreshGrid();
 }
@@ -567,11 +570,12 @@ void TFormCoinMain::ImportExcel() {
 
 void TFormCoinMain::keyPressEvent(QKeyEvent* e) {
   const QHash<int, QPushButton*> keys{
-      {Qt::Key_F2, ButtonNew},      {Qt::Key_F3, ButtonEdit},     {Qt::Key_F4, ButtonDelete},
-      {Qt::Key_F5, ButtonFind},     {Qt::Key_F6, ButtonSort},     {Qt::Key_F7, ButtonBalance},
-      {Qt::Key_F8, ButtonPrint91},  {Qt::Key_F9, ButtonPrint92},  {Qt::Key_F10, ButtonPrint97},
-      {Qt::Key_F11, ButtonBefore},  {Qt::Key_F12, ButtonSave},
-      {Qt::Key_Escape, ButtonCancel->isEnabled() ? ButtonCancel : ButtonClose}};
+      {Qt::Key_F2, ButtonNew},      {Qt::Key_F3, ButtonEdit},
+      {Qt::Key_F4, ButtonDelete},   {Qt::Key_F5, ButtonFind},
+      {Qt::Key_F6, ButtonSort},     {Qt::Key_F7, ButtonBalance},
+      {Qt::Key_F8, ButtonPrint91},  {Qt::Key_F9, ButtonPrint92},
+      {Qt::Key_F10, ButtonPrint97}, {Qt::Key_F11, ButtonBefore},
+      {Qt::Key_F12, ButtonSave},    {Qt::Key_Escape, ButtonCancel->isEnabled() ? ButtonCancel : ButtonClose}};
   if (!xPressKeyButton(e, keys)) QWidget::keyPressEvent(e);
 }
 
@@ -615,8 +619,8 @@ TFormCoinBefore::TFormCoinBefore(QWidget* parent) : QDialog(parent) {
   connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     QMenu menu(this);
     xAddFontItem(menu, this, Grid, QStringLiteral("&1. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
-    menu.addAction(QStringLiteral("&2. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"), this,
-                   [] { xResetGridLayout(QStringLiteral("CoinBefore")); });
+    menu.addAction(QStringLiteral("&2. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"),
+                   this, [] { xResetGridLayout(QStringLiteral("CoinBefore")); });
     menu.exec(Grid->viewport()->mapToGlobal(at));
   });
 }

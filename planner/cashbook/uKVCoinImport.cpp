@@ -23,8 +23,8 @@ QString TKVCoinImport::ImportRow(const QString& mode, const QStringList& cells) 
   xDataSet& ds = *Table;
   xbase::Table& t = ds.table();
   const QString key = description + remark + day;
-  const bool found = mode != QLatin1String("init") && xLiveKeyExists(ds, QStringLiteral("KVB02"), key) &&
-                     ds.seek(key) && !t.eof();
+  const bool found =
+      mode != QLatin1String("init") && xLiveKeyExists(ds, QStringLiteral("KVB02"), key) && ds.seek(key) && !t.eof();
   if (found && mode == QLatin1String("skip")) return QStringLiteral("D");
   const QString memo = memoText(c[8]);
   xLockedWrite(t, found ? xWriteTo::Current : xWriteTo::NewRecord, [&] {

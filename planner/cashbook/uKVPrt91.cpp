@@ -128,7 +128,8 @@ void TKVPrt91::PrintHeader() {
 void TKVPrt91::PrintDetail() {
   xbase::Table& t = ds_.table();
   const QString day = ds_.fieldText(QStringLiteral("KVB01"));
-  const QString date = QStringLiteral("%1.%2.").arg(year_, 4, 10, QLatin1Char('0')).arg(month_, 2, 10, QLatin1Char('0')) + day;
+  const QString date =
+      QStringLiteral("%1.%2.").arg(year_, 4, 10, QLatin1Char('0')).arg(month_, 2, 10, QLatin1Char('0')) + day;
   if (date < DateFrom || date > DateTo) return;
   const QString description = raw(t, "KVB02");
   const QString remark = raw(t, "KVB03");
@@ -181,11 +182,10 @@ void TKVPrt91::PrintTotals() {
   auto section = [&](const TCoinSumTable& table, int first, int others) {
     bool isFirst = true;
     for (const TSumEntry& e : table.entries()) {
-      PrintNext(isFirst ? first : others,
-                {{QStringLiteral(".TLB01"), e.name, QString()},
-                 {QStringLiteral(".TCNT"), xFormatIntMaskWide(e.count, kCount), QString()},
-                 {QStringLiteral(".TLB11"), amount(e.income), QString()},
-                 {QStringLiteral(".TLB12"), amount(e.expense), QString()}});
+      PrintNext(isFirst ? first : others, {{QStringLiteral(".TLB01"), e.name, QString()},
+                                           {QStringLiteral(".TCNT"), xFormatIntMaskWide(e.count, kCount), QString()},
+                                           {QStringLiteral(".TLB11"), amount(e.income), QString()},
+                                           {QStringLiteral(".TLB12"), amount(e.expense), QString()}});
       isFirst = false;
     }
   };

@@ -47,14 +47,14 @@ class TKVPrt91 : public TCoinPrint {
  public:
   explicit TKVPrt91(const QString& dataRoot = QString());
 
-  QString DateFrom;             // "YYYY.MM.DD"
+  QString DateFrom;  // "YYYY.MM.DD"
   QString DateTo;
-  QString Vat = QStringLiteral("3");  // "1" VAT only, "2" without VAT, other: all
+  QString Vat = QStringLiteral("3");      // "1" VAT only, "2" without VAT, other: all
   QString NoKVB02 = QStringLiteral("Y");  // "Y": no subtotals by description
   QString NoKVB03 = QStringLiteral("Y");  // "Y": no subtotals by remark
   QString NoKVB13 = QStringLiteral("Y");  // "Y": balance left blank
-  QString Scope02;              // description filter; empty: none
-  QString Scope03;              // remark filter; empty: none
+  QString Scope02;                        // description filter; empty: none
+  QString Scope03;                        // remark filter; empty: none
   bool RangeFree = true;
 
   // Runs the report (page set-up, output); nothing when the template is

@@ -73,8 +73,9 @@ TFormKVScope93::TFormKVScope93(QWidget* parent) : QDialog(parent) {
     OK = true;
     DateFrom = EditFrom->text();
     DateTo = EditTo->text();
-    Vat = RadioVat[0]->isChecked() ? QStringLiteral("1") : RadioVat[1]->isChecked() ? QStringLiteral("2")
-                                                                                       : QStringLiteral("3");
+    Vat = RadioVat[0]->isChecked()   ? QStringLiteral("1")
+          : RadioVat[1]->isChecked() ? QStringLiteral("2")
+                                     : QStringLiteral("3");
     NoKVB02 = yn(CheckNoKVB02);
     NoKVB03 = yn(CheckNoKVB03);
     NoKVB13 = yn(CheckNoKVB13);
@@ -113,8 +114,9 @@ void TFormKVScope93::done(int r) {
   xWriteString(kSection, QStringLiteral("NOKVB03"), yn(CheckNoKVB03));
   xWriteString(kSection, QStringLiteral("NOKVB13"), yn(CheckNoKVB13));
   xWriteString(kSection, QStringLiteral("BUGA"),
-               RadioVat[0]->isChecked() ? QStringLiteral("1") : RadioVat[1]->isChecked() ? QStringLiteral("2")
-                                                                                           : QStringLiteral("3"));
+               RadioVat[0]->isChecked()   ? QStringLiteral("1")
+               : RadioVat[1]->isChecked() ? QStringLiteral("2")
+                                          : QStringLiteral("3"));
   xWriteString(kSection, QStringLiteral("SCOPE02"), EditScope02->text());
   xWriteString(kSection, QStringLiteral("SCOPE03"), EditScope03->text());
   xWritePosition(this, QStringLiteral("KVScope93"), y(), x());

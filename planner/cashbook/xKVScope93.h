@@ -34,10 +34,10 @@ class TFormKVScope93 : public QDialog {
   QRadioButton* RadioVat[3] = {};
   TxEdit* EditScope02 = nullptr;
   TxEdit* EditScope03 = nullptr;
-  QPushButton* ButtonTable = nullptr;  // "테이블"
-  QPushButton* ButtonBlank = nullptr;  // "공 백"
-  QPushButton* ButtonOK = nullptr;     // "설정[F12]"
-  QPushButton* ButtonCancel = nullptr; // "취소[Esc]"
+  QPushButton* ButtonTable = nullptr;   // "테이블"
+  QPushButton* ButtonBlank = nullptr;   // "공 백"
+  QPushButton* ButtonOK = nullptr;      // "설정[F12]"
+  QPushButton* ButtonCancel = nullptr;  // "취소[Esc]"
 
   void done(int r) override;
 

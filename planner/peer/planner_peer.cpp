@@ -84,7 +84,9 @@ int main(int argc, char** argv) {
       return saveBankRows(args.at(2), args.at(3).toInt(), args.at(4).toUInt());
     if (args.value(1) == QLatin1String("schedule") && args.size() >= 6)
       return addScheduleLines(args.at(2), args.at(3).toInt(), args.at(4), args.at(5));
-    std::fprintf(stderr, "usage: planner_peer coin <yyyymm> <count> <seed> | bank <account> <count> <seed> | schedule <date> <days> <name> <content>\n");
+    std::fprintf(stderr,
+                 "usage: planner_peer coin <yyyymm> <count> <seed> | bank <account> <count> <seed> | schedule <date> "
+                 "<days> <name> <content>\n");
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

@@ -16,9 +16,7 @@
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 
-QString xNotFoundMessage() {
-  return QStringLiteral("해당 자료를 찾을수가 없습니다.\r확인후 다시 작업바랍니다.");
-}
+QString xNotFoundMessage() { return QStringLiteral("해당 자료를 찾을수가 없습니다.\r확인후 다시 작업바랍니다."); }
 
 TFormBookFound::TFormBookFound(const QString& positionKey, QWidget* parent) : QDialog(parent), key_(positionKey) {
   setWindowTitle(QStringLiteral(" 자료찾기"));

@@ -137,8 +137,9 @@ TPlannerSlots YearPlanner::ReadSlots(xDataSet& ds) {
   const bool row = ds.active() && !ds.table().eof();
   for (int i = 0; i < 30; ++i) {
     const QString n = QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
-    s[i].time = row ? xFromCP949(QByteArray::fromStdString(ds.table().rawField(ds.table().fieldIndex(("H" + n).toStdString()))))
-                    : QStringLiteral("  :  ");
+    s[i].time =
+        row ? xFromCP949(QByteArray::fromStdString(ds.table().rawField(ds.table().fieldIndex(("H" + n).toStdString()))))
+            : QStringLiteral("  :  ");
     s[i].text = row ? ds.fieldText(QStringLiteral("T") + n).trimmed() : QString();
   }
   return s;
@@ -183,7 +184,8 @@ int YearPlanner::RecalcLunar(xDataSet& ds) {
     t.goTo(r);
     xLockedWrite(t, [&] {
       bool leap = false;
-      ds.setFieldText(QStringLiteral("LUNAR"), xLunarConvert(ds.fieldText(QStringLiteral("DATE")), leap, QStringLiteral("N")));
+      ds.setFieldText(QStringLiteral("LUNAR"),
+                      xLunarConvert(ds.fieldText(QStringLiteral("DATE")), leap, QStringLiteral("N")));
     });
     ++n;
   }

@@ -119,7 +119,8 @@ void TKVPrt31::Print(const QString& head) {
         {QStringLiteral(".SEQ"), xNumberPadLeft(seq_, 3), QStringLiteral("순번")},
         {QStringLiteral(".S02"), raw(t, "KVMS02M"), QStringLiteral("기념일자")},
         {QStringLiteral(".S03"),
-         Table->fieldText(QStringLiteral("KVMS03")) == QStringLiteral("양") ? QStringLiteral(" 양") : QStringLiteral("*음"),
+         Table->fieldText(QStringLiteral("KVMS03")) == QStringLiteral("양") ? QStringLiteral(" 양")
+                                                                            : QStringLiteral("*음"),
          QStringLiteral("구분")},
         {QStringLiteral(".S04"), raw(t, "KVMS04"), QStringLiteral("기념내용")},
         {QStringLiteral(".S06"), raw(t, "KVMS06"), QStringLiteral("고객성명")},
@@ -186,13 +187,15 @@ TFormYearData::TFormYearData(QWidget* parent) : QWidget(parent, Qt::Window) {
   ButtonSave = xPlannerButton(QStringLiteral("저장[F12]"), this, "ButtonSave");
   ButtonCancel = xPlannerButton(QStringLiteral("취소[Esc]"), this, "ButtonCancel");
   ButtonClose = xPlannerButton(QStringLiteral("작업완료[Esc]"), this, "ButtonClose");
-  for (QPushButton* b : {ButtonNew, ButtonEdit, ButtonDelete, ButtonFind, ButtonPrint, ButtonSave, ButtonCancel, ButtonClose})
+  for (QPushButton* b :
+       {ButtonNew, ButtonEdit, ButtonDelete, ButtonFind, ButtonPrint, ButtonSave, ButtonCancel, ButtonClose})
     keys->addWidget(b);
   v->addLayout(keys);
 
   connect(ButtonNew, &QPushButton::clicked, this, [this] {
     SetEntryMode(QStringLiteral("신규입력"));
-    for (TxEdit* e : {xEditKVMS02M, xEditKVMS03, xEditKVMS06, xEditKVMS04, xEditKVMS08}) e->setText(QStringLiteral(" "));
+    for (TxEdit* e : {xEditKVMS02M, xEditKVMS03, xEditKVMS06, xEditKVMS04, xEditKVMS08})
+      e->setText(QStringLiteral(" "));
   });
   connect(ButtonEdit, &QPushButton::clicked, this, [this] {
     if (!Table.active() || Table.table().eof()) return;
@@ -218,8 +221,8 @@ TFormYearData::TFormYearData(QWidget* parent) : QWidget(parent, Qt::Window) {
   connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     QMenu menu(this);
     xAddFontItem(menu, this, Grid, QStringLiteral("&1. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
-    menu.addAction(QStringLiteral("&2. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"), this,
-                   [] { xResetGridLayout(QStringLiteral("YearData")); });
+    menu.addAction(QStringLiteral("&2. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"),
+                   this, [] { xResetGridLayout(QStringLiteral("YearData")); });
     menu.exec(Grid->viewport()->mapToGlobal(at));
   });
   xEditKVMS03->installEventFilter(this);
@@ -248,8 +251,9 @@ void TFormYearData::showEvent(QShowEvent* e) {
     xEditKVMS04->setMaxLength(fieldWidth(Table, "KVMS04"));
     xEditKVMS06->setMaxLength(fieldWidth(Table, "KVMS06"));
     xEditKVMS08->setMaxLength(fieldWidth(Table, "KVMS08"));
-    Model->setTable(&Table.table(), {{"KVMS02M", "일자"}, {"KVMS03", "음"}, {"KVMS04", "기념내용"},
-                                     {"KVMS06", "비고"}, {"KVMS08", "참고사항"}});
+    Model->setTable(
+        &Table.table(),
+        {{"KVMS02M", "일자"}, {"KVMS03", "음"}, {"KVMS04", "기념내용"}, {"KVMS06", "비고"}, {"KVMS08", "참고사항"}});
     Model->followView(Grid);
     Model->fetchAll();
     Model->syncCurrent();
@@ -288,7 +292,8 @@ void TFormYearData::ShowCurrentRow() {
 void TFormYearData::SetBrowseMode() {
   GroupBoxItem->setTitle(QStringLiteral("자료조회"));
   GroupBoxItem->setEnabled(false);
-  for (TxEdit* e : {xEditKVMS02M, xEditKVMS03, xEditKVMS06, xEditKVMS04, xEditKVMS08}) e->setColor(QColor(0xEB, 0xEB, 0xEB));
+  for (TxEdit* e : {xEditKVMS02M, xEditKVMS03, xEditKVMS06, xEditKVMS04, xEditKVMS08})
+    e->setColor(QColor(0xEB, 0xEB, 0xEB));
   Grid->setEnabled(true);
   ButtonNew->setEnabled(xCanAdd());
   ButtonEdit->setEnabled(xCanRep());
@@ -309,7 +314,8 @@ void TFormYearData::SetBrowseMode() {
 void TFormYearData::SetEntryMode(const QString& caption) {
   GroupBoxItem->setTitle(caption);
   Grid->setEnabled(false);
-  for (QPushButton* b : {ButtonNew, ButtonEdit, ButtonDelete, ButtonFind, ButtonPrint, ButtonClose}) b->setEnabled(false);
+  for (QPushButton* b : {ButtonNew, ButtonEdit, ButtonDelete, ButtonFind, ButtonPrint, ButtonClose})
+    b->setEnabled(false);
   for (TxEdit* e : {xEditKVMS02M, xEditKVMS03, xEditKVMS06, xEditKVMS04, xEditKVMS08}) e->setColor(Qt::white);
   const bool entry = caption != QStringLiteral("자료찾기");
   GroupBoxItem->setEnabled(entry);
@@ -380,8 +386,12 @@ void TFormYearData::PickKind() {
 }
 
 void TFormYearData::keyPressEvent(QKeyEvent* e) {
-  const QHash<int, QPushButton*> keys{{Qt::Key_F2, ButtonNew},   {Qt::Key_F3, ButtonEdit}, {Qt::Key_F4, ButtonDelete},
-                                      {Qt::Key_F5, ButtonFind},  {Qt::Key_F9, ButtonPrint}, {Qt::Key_F12, ButtonSave},
+  const QHash<int, QPushButton*> keys{{Qt::Key_F2, ButtonNew},
+                                      {Qt::Key_F3, ButtonEdit},
+                                      {Qt::Key_F4, ButtonDelete},
+                                      {Qt::Key_F5, ButtonFind},
+                                      {Qt::Key_F9, ButtonPrint},
+                                      {Qt::Key_F12, ButtonSave},
                                       {Qt::Key_Escape, ButtonCancel->isEnabled() ? ButtonCancel : ButtonClose}};
   if (!xPressKeyButton(e, keys)) QWidget::keyPressEvent(e);
 }

@@ -116,12 +116,22 @@ TFormYearMain::TFormYearMain(QWidget* parent) : QWidget(parent, Qt::Window) {
   ButtonMonthly = xPlannerButton(QStringLiteral("월간행사"), this, "ButtonMonthly");
   ButtonExcel = xPlannerButton(QStringLiteral("엑셀저장"), this, "ButtonExcel");
   ButtonClose = xPlannerButton(QStringLiteral("완료[Esc]"), this, "ButtonClose");
-  for (QPushButton* b : {ButtonAdd, ButtonDelete, ButtonYearly, ButtonMonthly, ButtonExcel, ButtonClose}) keys->addWidget(b);
+  for (QPushButton* b : {ButtonAdd, ButtonDelete, ButtonYearly, ButtonMonthly, ButtonExcel, ButtonClose})
+    keys->addWidget(b);
   v->addLayout(keys);
 
-  connect(ButtonPriorYear, &QPushButton::clicked, this, [this] { --Year; guarded([&] { OpenYear(); }); });
-  connect(ButtonNextYear, &QPushButton::clicked, this, [this] { ++Year; guarded([&] { OpenYear(); }); });
-  connect(ButtonThisYear, &QPushButton::clicked, this, [this] { Year = xToday().year(); guarded([&] { OpenYear(); }); });
+  connect(ButtonPriorYear, &QPushButton::clicked, this, [this] {
+    --Year;
+    guarded([&] { OpenYear(); });
+  });
+  connect(ButtonNextYear, &QPushButton::clicked, this, [this] {
+    ++Year;
+    guarded([&] { OpenYear(); });
+  });
+  connect(ButtonThisYear, &QPushButton::clicked, this, [this] {
+    Year = xToday().year();
+    guarded([&] { OpenYear(); });
+  });
   connect(ButtonCalendar, &QPushButton::clicked, this, [this] {
     QString date;
     if (!xCalendarSelect(date)) return;
@@ -144,8 +154,8 @@ TFormYearMain::TFormYearMain(QWidget* parent) : QWidget(parent, Qt::Window) {
     menu.addAction(QStringLiteral("&1. 음력일자 다시계산 - 전체 일정의 음력일자를 다시 계산합니다"), this,
                    [this] { RecalcLunar(); });
     xAddFontItem(menu, this, Grid, QStringLiteral("&2. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
-    menu.addAction(QStringLiteral("&3. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"), this,
-                   [] { xResetGridLayout(QStringLiteral("YearMain")); });
+    menu.addAction(QStringLiteral("&3. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"),
+                   this, [] { xResetGridLayout(QStringLiteral("YearMain")); });
     menu.exec(Grid->viewport()->mapToGlobal(at));
   });
 }
@@ -311,8 +321,10 @@ void TFormYearMain::DeleteDate() {
     xMessage(QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다."));
     return;
   }
-  if (!xMessageYN(Table.fieldText(QStringLiteral("DATE")) +
-                  QStringLiteral("\r\r자료를 삭제하면 오늘의 행사와 메모등 관련자료가\r모두 사라지게 됩니다.\r\r확실히 삭제하겠습니까 ?")))
+  if (!xMessageYN(
+          Table.fieldText(QStringLiteral("DATE")) +
+          QStringLiteral(
+              "\r\r자료를 삭제하면 오늘의 행사와 메모등 관련자료가\r모두 사라지게 됩니다.\r\r확실히 삭제하겠습니까 ?")))
     return;
   guarded([&] {
     xLockedWrite(t, [&] { t.deleteRecord(); });
@@ -369,7 +381,8 @@ void TFormYearMain::ExportExcel() {
 }
 
 void TFormYearMain::keyPressEvent(QKeyEvent* e) {
-  const QHash<int, QPushButton*> keys{{Qt::Key_F2, ButtonAdd}, {Qt::Key_F4, ButtonDelete},
+  const QHash<int, QPushButton*> keys{{Qt::Key_F2, ButtonAdd},
+                                      {Qt::Key_F4, ButtonDelete},
                                       {Qt::Key_Escape, memoMode_ ? ButtonMemoCancel : ButtonClose}};
   if (!xPressKeyButton(e, keys)) QWidget::keyPressEvent(e);
 }

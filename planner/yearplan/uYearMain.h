@@ -44,11 +44,11 @@ class TFormYearMain : public QWidget {
   QPushButton* ButtonNextYear = nullptr;
   QPushButton* ButtonThisYear = nullptr;
   QPushButton* ButtonCalendar = nullptr;
-  QPushButton* ButtonAdd = nullptr;      // "일자추가[F2]"
-  QPushButton* ButtonDelete = nullptr;   // "일자삭제[F4]"
-  QPushButton* ButtonYearly = nullptr;   // "행사등록"
-  QPushButton* ButtonMonthly = nullptr;  // "월간행사"
-  QPushButton* ButtonExcel = nullptr;    // "엑셀저장"
+  QPushButton* ButtonAdd = nullptr;         // "일자추가[F2]"
+  QPushButton* ButtonDelete = nullptr;      // "일자삭제[F4]"
+  QPushButton* ButtonYearly = nullptr;      // "행사등록"
+  QPushButton* ButtonMonthly = nullptr;     // "월간행사"
+  QPushButton* ButtonExcel = nullptr;       // "엑셀저장"
   QPushButton* ButtonMemoSave = nullptr;    // "메모저장"
   QPushButton* ButtonMemoCancel = nullptr;  // "저장취소"
   QPushButton* ButtonClose = nullptr;       // "완료[Esc]"

@@ -34,10 +34,9 @@ std::optional<std::string> toUtf8(std::string_view bytes);
 // ---- byte helpers ---------------------------------------------------------
 
 // True for a byte that starts a two-byte character (0x81..0xFE).
-inline bool isLead(char byte)
-{
-    const auto b = static_cast<unsigned char>(byte);
-    return b >= 0x81 && b <= 0xFE;
+inline bool isLead(char byte) {
+  const auto b = static_cast<unsigned char>(byte);
+  return b >= 0x81 && b <= 0xFE;
 }
 
 // The largest character boundary at or before pos, found by walking the
@@ -63,4 +62,4 @@ std::string fitLeft(std::string_view bytes, std::size_t width, char fill = ' ');
 // far.
 std::string field(std::string_view record, std::size_t start, std::size_t width);
 
-} // namespace cp949
+}  // namespace cp949

@@ -89,12 +89,12 @@ class UnavailableSuremMms : public SuremMms {
 class LinkedSuremSms : public SuremSms {
  public:
   explicit LinkedSuremSms(const QString& name) : link_(name) {}
-  int Login(const QString& user, const QString& password, QString& ref, QString& text2, QString& text3,
-            QString& text4, QString& text5, int& balance, int& price) override {
+  int Login(const QString& user, const QString& password, QString& ref, QString& text2, QString& text3, QString& text4,
+            QString& text5, int& balance, int& price) override {
     bool ok = false;
-    const QJsonObject r = link_.call(QStringLiteral("suremLogin"),
-                                     {{"user", user}, {"password", password}, {"balance", balance}, {"price", price}},
-                                     &ok);
+    const QJsonObject r =
+        link_.call(QStringLiteral("suremLogin"),
+                   {{"user", user}, {"password", password}, {"balance", balance}, {"price", price}}, &ok);
     if (!ok) return kSuremConnectFailed;
     bool valid = false;
     const int code = codeOf(r, &valid);
@@ -113,12 +113,23 @@ class LinkedSuremSms : public SuremSms {
               const QString& date, const QString& time, int& balance, int& price) override {
     bool ok = false;
     const QJsonObject r = link_.call(QStringLiteral("suremSendSms"),
-                                     {{"zero", zero},     {"user", user},     {"password", password},
-                                      {"ref", ref},       {"sender", sender}, {"recv1", recv1},
-                                      {"recv2", recv2},   {"recv3", recv3},   {"name", name},
-                                      {"send1", send1},   {"send2", send2},   {"send3", send3},
-                                      {"message", message}, {"date", date},   {"time", time},
-                                      {"balance", balance}, {"price", price}},
+                                     {{"zero", zero},
+                                      {"user", user},
+                                      {"password", password},
+                                      {"ref", ref},
+                                      {"sender", sender},
+                                      {"recv1", recv1},
+                                      {"recv2", recv2},
+                                      {"recv3", recv3},
+                                      {"name", name},
+                                      {"send1", send1},
+                                      {"send2", send2},
+                                      {"send3", send3},
+                                      {"message", message},
+                                      {"date", date},
+                                      {"time", time},
+                                      {"balance", balance},
+                                      {"price", price}},
                                      &ok);
     if (!ok) return kSuremConnectFailed;
     bool valid = false;
@@ -203,7 +214,11 @@ class LinkedNamooSms : public NamooSms {
             int zero2, NamooSendResult& result) override {
     QJsonObject r;
     if (!call(QStringLiteral("namooSend"),
-              {{"when", when}, {"recv", recv}, {"sender", sender}, {"zero", zero}, {"message", message},
+              {{"when", when},
+               {"recv", recv},
+               {"sender", sender},
+               {"zero", zero},
+               {"message", message},
                {"zero2", zero2}},
               r)) {
       result = {lastCode_, lastText_};

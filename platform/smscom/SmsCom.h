@@ -60,11 +60,10 @@ class SuremSms {
   // The integer 0, user id, password, login reference, sender (digits),
   // receiver parts 1-3, recipient name, sender parts 1-3, message piece,
   // reservation date and time; in-out: balance and unit price.
-  virtual int SendSms(int zero, const QString& user, const QString& password, const QString& ref,
-                      const QString& sender, const QString& recv1, const QString& recv2, const QString& recv3,
-                      const QString& name, const QString& send1, const QString& send2, const QString& send3,
-                      const QString& message, const QString& date, const QString& time, int& balance,
-                      int& price) = 0;
+  virtual int SendSms(int zero, const QString& user, const QString& password, const QString& ref, const QString& sender,
+                      const QString& recv1, const QString& recv2, const QString& recv3, const QString& name,
+                      const QString& send1, const QString& send2, const QString& send3, const QString& message,
+                      const QString& date, const QString& time, int& balance, int& price) = 0;
   // User id, password, login reference, the text "s"; in-out: balance,
   // unit price; out: a text; in-out: two integers.
   virtual int Balance(const QString& user, const QString& password, const QString& ref, const QString& kind,
@@ -100,8 +99,8 @@ class NamooSms {
   virtual ~NamooSms() = default;
   virtual bool Login(int a, int b, const QString& reseller, const QString& key, const QString& user,
                      const QString& password) = 0;
-  virtual bool Send(const QString& when, const QString& recv, const QString& sender, int zero,
-                    const QString& message, int zero2, NamooSendResult& result) = 0;
+  virtual bool Send(const QString& when, const QString& recv, const QString& sender, int zero, const QString& message,
+                    int zero2, NamooSendResult& result) = 0;
   virtual bool Balance(NamooBalanceResult& result) = 0;
   virtual int LastErrorCode() = 0;
   virtual QString LastErrorText() = 0;

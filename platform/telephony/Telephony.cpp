@@ -61,11 +61,12 @@ QJsonValue TelephonyLink::request(const QString& op, QJsonObject args) {
     readLines(false);
   }
   waitingFor_ = 0;
-  if (!pending_.isEmpty()) QTimer::singleShot(0, this, [this] {
-    const QList<QJsonObject> events = std::exchange(pending_, {});
-    for (const QJsonObject& e : events)
-      if (OnEvent) OnEvent(e);
-  });
+  if (!pending_.isEmpty())
+    QTimer::singleShot(0, this, [this] {
+      const QList<QJsonObject> events = std::exchange(pending_, {});
+      for (const QJsonObject& e : events)
+        if (OnEvent) OnEvent(e);
+    });
   if (!answered_) qWarning("telephony: no answer to \"%s\" in time", qPrintable(op));
   return answered_ ? answer_ : QJsonValue(QJsonValue::Undefined);
 }
@@ -179,7 +180,8 @@ class LinkedTelecom : public TelecomControl {
     };
   }
   int Login(int kind, const QString& key, const QString& user, const QString& password) override {
-    const QJsonValue v = link_.request(QStringLiteral("login"), {{"kind", kind}, {"key", key}, {"user", user}, {"password", password}});
+    const QJsonValue v =
+        link_.request(QStringLiteral("login"), {{"kind", kind}, {"key", key}, {"user", user}, {"password", password}});
     return v.isDouble() ? v.toInt() : 500;
   }
   void Logout() override { link_.send(QStringLiteral("logout"), {}); }
@@ -189,11 +191,15 @@ class LinkedTelecom : public TelecomControl {
     return out;
   }
   void AccountWindow() override { link_.send(QStringLiteral("account"), {}); }
-  int MissedCallCount(int kind) override { return link_.request(QStringLiteral("missedCallCount"), {{"kind", kind}}).toInt(); }
+  int MissedCallCount(int kind) override {
+    return link_.request(QStringLiteral("missedCallCount"), {{"kind", kind}}).toInt();
+  }
   QList<TQnEntry> MissedCalls(int kind, int from, int count) override {
     return entries(link_.request(QStringLiteral("missedCalls"), {{"kind", kind}, {"from", from}, {"count", count}}));
   }
-  int MissedSmsCount(int kind) override { return link_.request(QStringLiteral("missedSmsCount"), {{"kind", kind}}).toInt(); }
+  int MissedSmsCount(int kind) override {
+    return link_.request(QStringLiteral("missedSmsCount"), {{"kind", kind}}).toInt();
+  }
   QList<TQnEntry> MissedSms(int kind, int from, int count) override {
     return entries(link_.request(QStringLiteral("missedSms"), {{"kind", kind}, {"from", from}, {"count", count}}));
   }
@@ -208,7 +214,8 @@ class LinkedTelecom : public TelecomControl {
   void event(const QJsonObject& e) {
     const QString name = text(e, "event");
     if (name == QLatin1String("call")) {
-      if (OnEventCID) OnEventCID(text(e, "caller"), text(e, "callee"), text(e, "result"), text(e, "clSeq"), text(e, "miSeq"));
+      if (OnEventCID)
+        OnEventCID(text(e, "caller"), text(e, "callee"), text(e, "result"), text(e, "clSeq"), text(e, "miSeq"));
     } else if (name == QLatin1String("sms")) {
       if (OnEventSMS) OnEventSMS(text(e, "caller"), text(e, "callee"), text(e, "message"), text(e, "slSeq"));
     } else if (name == QLatin1String("connect")) {
@@ -227,14 +234,17 @@ class LinkedLine : public PhoneLineControl {
   LinkedLine(std::shared_ptr<TelephonyLink> link, int line)
       : link_(std::move(link)), line_(QStringLiteral("%1").arg(line, 2, 10, QLatin1Char('0'))) {}
   bool Login(const QString& user, const QString& password, const QString& extra) override {
-    return link_->request(QStringLiteral("lineLogin"), args({{"user", user}, {"password", password}, {"extra", extra}})).toBool();
+    return link_->request(QStringLiteral("lineLogin"), args({{"user", user}, {"password", password}, {"extra", extra}}))
+        .toBool();
   }
   void Logout() override { link_->send(QStringLiteral("lineLogout"), args({})); }
   void MakeCall(const QString& number, const QString& a, const QString& b) override {
     link_->send(QStringLiteral("dial"), args({{"number", number}, {"a", a}, {"b", b}}));
   }
   void Reject() override { link_->send(QStringLiteral("reject"), args({})); }
-  void PickUp(const QString& extension) override { link_->send(QStringLiteral("pickup"), args({{"extension", extension}})); }
+  void PickUp(const QString& extension) override {
+    link_->send(QStringLiteral("pickup"), args({{"extension", extension}}));
+  }
   void Hold() override { link_->send(QStringLiteral("hold"), args({})); }
   void Release() override { link_->send(QStringLiteral("release"), args({})); }
   void RecordStart() override { link_->send(QStringLiteral("recordStart"), args({})); }
@@ -244,10 +254,14 @@ class LinkedLine : public PhoneLineControl {
   }
   void event(const QJsonObject& e) {
     const QString name = text(e, "event"), t = text(e, "text");
-    if (name == QLatin1String("ring") && OnSendRingEvent) OnSendRingEvent(t);
-    else if (name == QLatin1String("loginResult") && OnSendLoginResultEvent) OnSendLoginResultEvent(t);
-    else if (name == QLatin1String("channelList") && OnSendChannelListEvent) OnSendChannelListEvent(t);
-    else if (name == QLatin1String("channelOut") && OnSendChannelOutEvent) OnSendChannelOutEvent(t);
+    if (name == QLatin1String("ring") && OnSendRingEvent)
+      OnSendRingEvent(t);
+    else if (name == QLatin1String("loginResult") && OnSendLoginResultEvent)
+      OnSendLoginResultEvent(t);
+    else if (name == QLatin1String("channelList") && OnSendChannelListEvent)
+      OnSendChannelListEvent(t);
+    else if (name == QLatin1String("channelOut") && OnSendChannelOutEvent)
+      OnSendChannelOutEvent(t);
   }
   const QString& line() const { return line_; }
 

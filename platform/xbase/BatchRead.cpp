@@ -186,7 +186,8 @@ void readPieces(int fd, ReadPiece* pieces, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     ReadPiece& p = pieces[i];
     if (i >= from) p.got = 0;
-    if (p.got < p.len) p.got = static_cast<uint32_t>(p.got + readFully(fd, p.into + p.got, p.len - p.got, p.at + p.got));
+    if (p.got < p.len)
+      p.got = static_cast<uint32_t>(p.got + readFully(fd, p.into + p.got, p.len - p.got, p.at + p.got));
   }
 }
 

@@ -11,10 +11,10 @@
 namespace xbase {
 
 struct ReadPiece {
-  uint64_t at = 0;    // file offset
+  uint64_t at = 0;  // file offset
   char* into = nullptr;
   uint32_t len = 0;
-  uint32_t got = 0;   // bytes read (filled in): fewer at the end of the file or on an error
+  uint32_t got = 0;  // bytes read (filled in): fewer at the end of the file or on an error
 };
 
 // Reads every piece; never throws. A piece that came back short is read

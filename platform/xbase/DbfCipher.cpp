@@ -11,9 +11,8 @@
 namespace xbase {
 
 RecordCipher::RecordCipher(std::string_view password, const Salt& salt, uint32_t iterations) {
-  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
-                        static_cast<int>(salt.size()), static_cast<int>(iterations), EVP_sha256(),
-                        static_cast<int>(key_.size()), key_.data()) != 1)
+  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(), static_cast<int>(salt.size()),
+                        static_cast<int>(iterations), EVP_sha256(), static_cast<int>(key_.size()), key_.data()) != 1)
     throw Error("Table cipher: key derivation failed");
   // The check value: SHA-256 over the derived key and a fixed label.
   unsigned char digest[EVP_MAX_MD_SIZE];
@@ -22,8 +21,7 @@ RecordCipher::RecordCipher(std::string_view password, const Salt& salt, uint32_t
   static const char label[] = "xbase table password check";
   if (!md || EVP_DigestInit_ex(md.get(), EVP_sha256(), nullptr) != 1 ||
       EVP_DigestUpdate(md.get(), key_.data(), key_.size()) != 1 ||
-      EVP_DigestUpdate(md.get(), label, sizeof label - 1) != 1 ||
-      EVP_DigestFinal_ex(md.get(), digest, &dlen) != 1)
+      EVP_DigestUpdate(md.get(), label, sizeof label - 1) != 1 || EVP_DigestFinal_ex(md.get(), digest, &dlen) != 1)
     throw Error("Table cipher: digest failed");
   std::memcpy(check_.data(), digest, check_.size());
 }
@@ -40,8 +38,7 @@ void RecordCipher::run(bool enc, uint32_t recno, char* data, size_t len) const {
   if (len < static_cast<size_t>(kMinRecordData)) throw Error("Table cipher: record too short");
   unsigned char tweak[16] = {};
   for (int i = 0; i < 4; ++i) tweak[i] = static_cast<unsigned char>(recno >> (8 * i));
-  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                       EVP_CIPHER_CTX_free);
+  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
   int outl = 0;
   auto* p = reinterpret_cast<unsigned char*>(data);
   if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_xts(), nullptr, key_.data(), tweak, enc ? 1 : 0) != 1 ||

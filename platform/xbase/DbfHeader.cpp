@@ -21,8 +21,7 @@ std::vector<Field> checkFields(const std::vector<Field>& in, const std::string& 
     Field f = f0;
     for (char& c : f.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(f.type)));
-    if (f.name.empty() || f.name.size() > 10)
-      throw Error("Invalid field name [" + f.name + "] in " + file);
+    if (f.name.empty() || f.name.size() > 10) throw Error("Invalid field name [" + f.name + "] in " + file);
     for (char c : f.name)
       if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
         throw Error("Invalid field name [" + f.name + "] in " + file);

@@ -60,10 +60,13 @@ struct DbfLayout {
 
 inline uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 inline uint32_t le32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
 }
-inline void put16(unsigned char* p, uint16_t v) { p[0] = v & 0xFF; p[1] = v >> 8; }
+inline void put16(unsigned char* p, uint16_t v) {
+  p[0] = v & 0xFF;
+  p[1] = v >> 8;
+}
 inline void put32(unsigned char* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
@@ -71,8 +74,8 @@ inline void put32(unsigned char* p, uint32_t v) {
 // The redo log's place in a 32-byte table header (see RedoLog.h).
 inline bool dbfLogLive(const unsigned char* h) { return (h[kDbfLogStateAt] & kDbfLogLive) != 0; }
 inline void setDbfLogLive(unsigned char* h, bool live) {
-  h[kDbfLogStateAt] = static_cast<unsigned char>(live ? (h[kDbfLogStateAt] | kDbfLogLive)
-                                                      : (h[kDbfLogStateAt] & ~kDbfLogLive));
+  h[kDbfLogStateAt] =
+      static_cast<unsigned char>(live ? (h[kDbfLogStateAt] | kDbfLogLive) : (h[kDbfLogStateAt] & ~kDbfLogLive));
 }
 inline uint32_t dbfLogGeneration(const unsigned char* h) {
   const unsigned char* g = h + kDbfLogGenerationAt;

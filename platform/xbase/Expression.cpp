@@ -20,9 +20,9 @@ int compareText(std::string_view a, std::string_view b) {
 
 namespace {
 
-constexpr int kMaxDepth = 600;         // nesting of the parser
-constexpr int kMaxText = 65535;        // longest text a node may declare
-constexpr int kMaxKeyLength = 256;     // longest key an index tag can hold
+constexpr int kMaxDepth = 600;      // nesting of the parser
+constexpr int kMaxText = 65535;     // longest text a node may declare
+constexpr int kMaxKeyLength = 256;  // longest key an index tag can hold
 
 inline bool isLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 inline bool isBlank(char c) { return c == ' '; }
@@ -129,8 +129,8 @@ size_t findText(std::string_view hay, std::string_view needle) {
   for (;;) {
     // memmem skips ahead by the needle's bytes (find() stops at every
     // occurrence of its first byte, and digits repeat in telephone texts).
-    const void* hit = from < hay.size() ? ::memmem(hay.data() + from, hay.size() - from, needle.data(), needle.size())
-                                        : nullptr;
+    const void* hit =
+        from < hay.size() ? ::memmem(hay.data() + from, hay.size() - from, needle.data(), needle.size()) : nullptr;
     if (!hit) return std::string_view::npos;
     size_t p = static_cast<size_t>(static_cast<const char*>(hit) - hay.data());
     while (boundary < p) {
@@ -163,8 +163,8 @@ namespace expr_detail {
 
 struct Node {
   ValueType type = ValueType::Logical;
-  int width = 0;         // Char: the longest text the node can give
-  bool constant = false; // a literal (or made only of literals)
+  int width = 0;          // Char: the longest text the node can give
+  bool constant = false;  // a literal (or made only of literals)
   virtual ~Node() = default;
   virtual std::string_view str(const RecordView&) { return {}; }
   virtual double num(const RecordView&) { return 0; }
@@ -275,12 +275,18 @@ struct ArithNode : Node {
   double num(const RecordView& r) override {
     double x = a->num(r), y = b->num(r);
     switch (op) {
-      case Arith::Add: return x + y;
-      case Arith::Sub: return x - y;
-      case Arith::Mul: return x * y;
-      case Arith::Div: return y == 0 ? 0 : x / y;
-      case Arith::Mod: return y == 0 ? 0 : std::fmod(x, y);
-      case Arith::Pow: return std::pow(x, y);
+      case Arith::Add:
+        return x + y;
+      case Arith::Sub:
+        return x - y;
+      case Arith::Mul:
+        return x * y;
+      case Arith::Div:
+        return y == 0 ? 0 : x / y;
+      case Arith::Mod:
+        return y == 0 ? 0 : std::fmod(x, y);
+      case Arith::Pow:
+        return std::pow(x, y);
     }
     return 0;
   }
@@ -300,12 +306,18 @@ enum class Rel { Eq, ExactEq, Ne, Lt, Le, Gt, Ge };
 inline bool relHolds(Rel op, int c) {
   switch (op) {
     case Rel::Eq:
-    case Rel::ExactEq: return c == 0;
-    case Rel::Ne: return c != 0;
-    case Rel::Lt: return c < 0;
-    case Rel::Le: return c <= 0;
-    case Rel::Gt: return c > 0;
-    case Rel::Ge: return c >= 0;
+    case Rel::ExactEq:
+      return c == 0;
+    case Rel::Ne:
+      return c != 0;
+    case Rel::Lt:
+      return c < 0;
+    case Rel::Le:
+      return c <= 0;
+    case Rel::Gt:
+      return c > 0;
+    case Rel::Ge:
+      return c >= 0;
   }
   return false;
 }
@@ -350,9 +362,7 @@ struct CompareBool : Node {
 
 struct Contains : Node {
   NodeP a, b;
-  Contains(NodeP x, NodeP y) : a(std::move(x)), b(std::move(y)) {
-    constant = a->constant && b->constant;
-  }
+  Contains(NodeP x, NodeP y) : a(std::move(x)), b(std::move(y)) { constant = a->constant && b->constant; }
   bool log(const RecordView& r) override {
     std::string_view needle = a->str(r);
     return containsText(b->str(r), needle);
@@ -388,9 +398,36 @@ struct NotNode : Node {
 // ---- functions ------------------------------------------------------------
 
 enum class Fn {
-  Upper, Lower, Substr, Left, Right, RTrim, LTrim, AllTrim, Str, StrZero, Val,
-  Iif, Deleted, Recno, Dtos, Len, Empty, At, Space, Replicate, PadL, PadR,
-  PadC, Chr, Asc, Abs, Int, Round, Min, Max
+  Upper,
+  Lower,
+  Substr,
+  Left,
+  Right,
+  RTrim,
+  LTrim,
+  AllTrim,
+  Str,
+  StrZero,
+  Val,
+  Iif,
+  Deleted,
+  Recno,
+  Dtos,
+  Len,
+  Empty,
+  At,
+  Space,
+  Replicate,
+  PadL,
+  PadR,
+  PadC,
+  Chr,
+  Asc,
+  Abs,
+  Int,
+  Round,
+  Min,
+  Max
 };
 
 struct FnSpec {
@@ -400,22 +437,22 @@ struct FnSpec {
 };
 
 const FnSpec kFunctions[] = {
-    {"UPPER", Fn::Upper, 1, 1},       {"LOWER", Fn::Lower, 1, 1},
-    {"SUBSTR", Fn::Substr, 2, 3},     {"LEFT", Fn::Left, 2, 2},
-    {"RIGHT", Fn::Right, 2, 2},       {"TRIM", Fn::RTrim, 1, 1},
-    {"RTRIM", Fn::RTrim, 1, 1},       {"LTRIM", Fn::LTrim, 1, 1},
-    {"ALLTRIM", Fn::AllTrim, 1, 1},   {"STR", Fn::Str, 1, 3},
-    {"STRZERO", Fn::StrZero, 1, 3},   {"VAL", Fn::Val, 1, 1},
-    {"IIF", Fn::Iif, 3, 3},           {"IF", Fn::Iif, 3, 3},
-    {"DELETED", Fn::Deleted, 0, 0},   {"RECNO", Fn::Recno, 0, 0},
-    {"DTOS", Fn::Dtos, 1, 1},         {"LEN", Fn::Len, 1, 1},
-    {"EMPTY", Fn::Empty, 1, 1},       {"AT", Fn::At, 2, 2},
-    {"SPACE", Fn::Space, 1, 1},       {"REPLICATE", Fn::Replicate, 2, 2},
-    {"PADL", Fn::PadL, 2, 3},         {"PADR", Fn::PadR, 2, 3},
-    {"PADC", Fn::PadC, 2, 3},         {"CHR", Fn::Chr, 1, 1},
-    {"ASC", Fn::Asc, 1, 1},           {"ABS", Fn::Abs, 1, 1},
-    {"INT", Fn::Int, 1, 1},           {"ROUND", Fn::Round, 2, 2},
-    {"MIN", Fn::Min, 2, 2},           {"MAX", Fn::Max, 2, 2},
+    {"UPPER", Fn::Upper, 1, 1},     {"LOWER", Fn::Lower, 1, 1},
+    {"SUBSTR", Fn::Substr, 2, 3},   {"LEFT", Fn::Left, 2, 2},
+    {"RIGHT", Fn::Right, 2, 2},     {"TRIM", Fn::RTrim, 1, 1},
+    {"RTRIM", Fn::RTrim, 1, 1},     {"LTRIM", Fn::LTrim, 1, 1},
+    {"ALLTRIM", Fn::AllTrim, 1, 1}, {"STR", Fn::Str, 1, 3},
+    {"STRZERO", Fn::StrZero, 1, 3}, {"VAL", Fn::Val, 1, 1},
+    {"IIF", Fn::Iif, 3, 3},         {"IF", Fn::Iif, 3, 3},
+    {"DELETED", Fn::Deleted, 0, 0}, {"RECNO", Fn::Recno, 0, 0},
+    {"DTOS", Fn::Dtos, 1, 1},       {"LEN", Fn::Len, 1, 1},
+    {"EMPTY", Fn::Empty, 1, 1},     {"AT", Fn::At, 2, 2},
+    {"SPACE", Fn::Space, 1, 1},     {"REPLICATE", Fn::Replicate, 2, 2},
+    {"PADL", Fn::PadL, 2, 3},       {"PADR", Fn::PadR, 2, 3},
+    {"PADC", Fn::PadC, 2, 3},       {"CHR", Fn::Chr, 1, 1},
+    {"ASC", Fn::Asc, 1, 1},         {"ABS", Fn::Abs, 1, 1},
+    {"INT", Fn::Int, 1, 1},         {"ROUND", Fn::Round, 2, 2},
+    {"MIN", Fn::Min, 2, 2},         {"MAX", Fn::Max, 2, 2},
 };
 
 // Full name, or (xBase style) at least its first four letters.
@@ -508,7 +545,8 @@ struct FnNode : Node {
         formatNumber(args[0]->num(r), len, dec, fn == Fn::StrZero, buf);
         return buf;
       }
-      case Fn::Iif: return args[0]->log(r) ? args[1]->str(r) : args[2]->str(r);
+      case Fn::Iif:
+        return args[0]->log(r) ? args[1]->str(r) : args[2]->str(r);
       case Fn::Dtos: {
         std::string_view s = arg(0, r);
         buf.clear();
@@ -561,10 +599,14 @@ struct FnNode : Node {
 
   double num(const RecordView& r) override {
     switch (fn) {
-      case Fn::Val: return parseNumber(arg(0, r), true);
-      case Fn::Iif: return args[0]->log(r) ? args[1]->num(r) : args[2]->num(r);
-      case Fn::Recno: return r.recno;
-      case Fn::Len: return static_cast<double>(arg(0, r).size());
+      case Fn::Val:
+        return parseNumber(arg(0, r), true);
+      case Fn::Iif:
+        return args[0]->log(r) ? args[1]->num(r) : args[2]->num(r);
+      case Fn::Recno:
+        return r.recno;
+      case Fn::Len:
+        return static_cast<double>(arg(0, r).size());
       case Fn::At: {
         std::string_view needle = arg(0, r);
         size_t p = findText(arg(1, r), needle);
@@ -574,8 +616,10 @@ struct FnNode : Node {
         std::string_view s = arg(0, r);
         return s.empty() ? 0 : static_cast<unsigned char>(s[0]);
       }
-      case Fn::Abs: return std::fabs(args[0]->num(r));
-      case Fn::Int: return std::trunc(args[0]->num(r));
+      case Fn::Abs:
+        return std::fabs(args[0]->num(r));
+      case Fn::Int:
+        return std::trunc(args[0]->num(r));
       case Fn::Round: {
         double v = args[0]->num(r);
         int d = clampInt(args[1]->num(r), -15, 15);
@@ -587,26 +631,33 @@ struct FnNode : Node {
         double up = (x - whole >= 0.5 - 1e-9 * std::max(1.0, x)) ? whole + 1 : whole;
         return std::copysign(up / f, v);
       }
-      case Fn::Min: return std::min(args[0]->num(r), args[1]->num(r));
-      case Fn::Max: return std::max(args[0]->num(r), args[1]->num(r));
-      default: return 0;
+      case Fn::Min:
+        return std::min(args[0]->num(r), args[1]->num(r));
+      case Fn::Max:
+        return std::max(args[0]->num(r), args[1]->num(r));
+      default:
+        return 0;
     }
   }
 
   bool log(const RecordView& r) override {
     switch (fn) {
-      case Fn::Iif: return args[0]->log(r) ? args[1]->log(r) : args[2]->log(r);
-      case Fn::Deleted: return r.deleted();
+      case Fn::Iif:
+        return args[0]->log(r) ? args[1]->log(r) : args[2]->log(r);
+      case Fn::Deleted:
+        return r.deleted();
       case Fn::Empty: {
         const Node& a = *args[0];
         if (a.type == ValueType::Char) {
           std::string_view s = args[0]->str(r);
-          return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+          return std::all_of(s.begin(), s.end(),
+                             [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
         }
         if (a.type == ValueType::Number) return args[0]->num(r) == 0;
         return !args[0]->log(r);
       }
-      default: return false;
+      default:
+        return false;
     }
   }
 };
@@ -614,8 +665,33 @@ struct FnNode : Node {
 // ---- lexer ----------------------------------------------------------------
 
 enum class Tok {
-  End, Ident, Num, Str, True, False, And, Or, Not, LParen, RParen, Comma,
-  Plus, Minus, Star, Slash, Percent, Pow, Eq, EqEq, Ne, Lt, Le, Gt, Ge, Dollar, Arrow
+  End,
+  Ident,
+  Num,
+  Str,
+  True,
+  False,
+  And,
+  Or,
+  Not,
+  LParen,
+  RParen,
+  Comma,
+  Plus,
+  Minus,
+  Star,
+  Slash,
+  Percent,
+  Pow,
+  Eq,
+  EqEq,
+  Ne,
+  Lt,
+  Le,
+  Gt,
+  Ge,
+  Dollar,
+  Arrow
 };
 
 struct Token {
@@ -666,12 +742,18 @@ class Lexer {
       if (end >= s_.size() || s_[end] != '.') throw Bad{};
       std::string w = upperAscii(s_.substr(pos_ + 1, end - pos_ - 1));
       pos_ = end + 1;
-      if (w == "T" || w == "Y") t.kind = Tok::True;
-      else if (w == "F" || w == "N") t.kind = Tok::False;
-      else if (w == "AND") t.kind = Tok::And;
-      else if (w == "OR") t.kind = Tok::Or;
-      else if (w == "NOT") t.kind = Tok::Not;
-      else throw Bad{};
+      if (w == "T" || w == "Y")
+        t.kind = Tok::True;
+      else if (w == "F" || w == "N")
+        t.kind = Tok::False;
+      else if (w == "AND")
+        t.kind = Tok::And;
+      else if (w == "OR")
+        t.kind = Tok::Or;
+      else if (w == "NOT")
+        t.kind = Tok::Not;
+      else
+        throw Bad{};
       return t;
     }
     if (isalpha(static_cast<unsigned char>(c)) || c == '_') {
@@ -682,25 +764,40 @@ class Lexer {
       return t;
     }
     switch (c) {
-      case '(': return one(Tok::LParen);
-      case ')': return one(Tok::RParen);
-      case ',': return one(Tok::Comma);
-      case '+': return one(Tok::Plus);
-      case '-': return peek(1) == '>' ? one(Tok::Arrow, 2) : one(Tok::Minus);
-      case '*': return peek(1) == '*' ? one(Tok::Pow, 2) : one(Tok::Star);
-      case '^': return one(Tok::Pow);
-      case '/': return one(Tok::Slash);
-      case '%': return one(Tok::Percent);
-      case '$': return one(Tok::Dollar);
-      case '#': return one(Tok::Ne);
-      case '=': return peek(1) == '=' ? one(Tok::EqEq, 2) : one(Tok::Eq);
-      case '!': return peek(1) == '=' ? one(Tok::Ne, 2) : one(Tok::Not);
+      case '(':
+        return one(Tok::LParen);
+      case ')':
+        return one(Tok::RParen);
+      case ',':
+        return one(Tok::Comma);
+      case '+':
+        return one(Tok::Plus);
+      case '-':
+        return peek(1) == '>' ? one(Tok::Arrow, 2) : one(Tok::Minus);
+      case '*':
+        return peek(1) == '*' ? one(Tok::Pow, 2) : one(Tok::Star);
+      case '^':
+        return one(Tok::Pow);
+      case '/':
+        return one(Tok::Slash);
+      case '%':
+        return one(Tok::Percent);
+      case '$':
+        return one(Tok::Dollar);
+      case '#':
+        return one(Tok::Ne);
+      case '=':
+        return peek(1) == '=' ? one(Tok::EqEq, 2) : one(Tok::Eq);
+      case '!':
+        return peek(1) == '=' ? one(Tok::Ne, 2) : one(Tok::Not);
       case '<':
         if (peek(1) == '=') return one(Tok::Le, 2);
         if (peek(1) == '>') return one(Tok::Ne, 2);
         return one(Tok::Lt);
-      case '>': return peek(1) == '=' ? one(Tok::Ge, 2) : one(Tok::Gt);
-      default: throw Bad{};
+      case '>':
+        return peek(1) == '=' ? one(Tok::Ge, 2) : one(Tok::Gt);
+      default:
+        throw Bad{};
     }
   }
 
@@ -785,15 +882,32 @@ class Parser {
       Tok k = tok_.kind;
       Rel op;
       switch (k) {
-        case Tok::Eq: op = Rel::Eq; break;
-        case Tok::EqEq: op = Rel::ExactEq; break;
-        case Tok::Ne: op = Rel::Ne; break;
-        case Tok::Lt: op = Rel::Lt; break;
-        case Tok::Le: op = Rel::Le; break;
-        case Tok::Gt: op = Rel::Gt; break;
-        case Tok::Ge: op = Rel::Ge; break;
-        case Tok::Dollar: op = Rel::Eq; break;
-        default: return a;
+        case Tok::Eq:
+          op = Rel::Eq;
+          break;
+        case Tok::EqEq:
+          op = Rel::ExactEq;
+          break;
+        case Tok::Ne:
+          op = Rel::Ne;
+          break;
+        case Tok::Lt:
+          op = Rel::Lt;
+          break;
+        case Tok::Le:
+          op = Rel::Le;
+          break;
+        case Tok::Gt:
+          op = Rel::Gt;
+          break;
+        case Tok::Ge:
+          op = Rel::Ge;
+          break;
+        case Tok::Dollar:
+          op = Rel::Eq;
+          break;
+        default:
+          return a;
       }
       advance();
       NodeP b = addExpr();
@@ -832,8 +946,10 @@ class Parser {
       if (a->type != b->type || a->type == ValueType::Logical) throw Bad{};
       if (a->type == ValueType::Char) {
         if (a->width + b->width > kMaxText) throw Bad{};
-        if (plus) a = std::make_unique<Concat>(std::move(a), std::move(b));
-        else a = std::make_unique<ConcatTrim>(std::move(a), std::move(b));
+        if (plus)
+          a = std::make_unique<Concat>(std::move(a), std::move(b));
+        else
+          a = std::make_unique<ConcatTrim>(std::move(a), std::move(b));
       } else {
         a = std::make_unique<ArithNode>(plus ? Arith::Add : Arith::Sub, std::move(a), std::move(b));
       }
@@ -844,10 +960,14 @@ class Parser {
     NodeP a = powExpr();
     for (;;) {
       Arith op;
-      if (tok_.kind == Tok::Star) op = Arith::Mul;
-      else if (tok_.kind == Tok::Slash) op = Arith::Div;
-      else if (tok_.kind == Tok::Percent) op = Arith::Mod;
-      else return a;
+      if (tok_.kind == Tok::Star)
+        op = Arith::Mul;
+      else if (tok_.kind == Tok::Slash)
+        op = Arith::Div;
+      else if (tok_.kind == Tok::Percent)
+        op = Arith::Mod;
+      else
+        return a;
       advance();
       NodeP b = powExpr();
       need(a, ValueType::Number);
@@ -889,9 +1009,15 @@ class Parser {
         advance();
         if (t.text.size() > static_cast<size_t>(kMaxText)) throw Bad{};
         return std::make_unique<CharLit>(std::move(t.text));
-      case Tok::Num: advance(); return std::make_unique<NumLit>(t.number);
-      case Tok::True: advance(); return std::make_unique<BoolLit>(true);
-      case Tok::False: advance(); return std::make_unique<BoolLit>(false);
+      case Tok::Num:
+        advance();
+        return std::make_unique<NumLit>(t.number);
+      case Tok::True:
+        advance();
+        return std::make_unique<BoolLit>(true);
+      case Tok::False:
+        advance();
+        return std::make_unique<BoolLit>(false);
       case Tok::LParen: {
         advance();
         NodeP n = orExpr();
@@ -909,7 +1035,8 @@ class Parser {
         }
         return field(name);
       }
-      default: throw Bad{};
+      default:
+        throw Bad{};
     }
   }
 
@@ -1107,8 +1234,7 @@ Expression& Expression::operator=(const Expression&) = default;
 Expression::Expression(Expression&&) noexcept = default;
 Expression& Expression::operator=(Expression&&) noexcept = default;
 
-Expression::Expression(std::string_view text, const std::vector<Field>& fields, Purpose purpose)
-    : text_(text) {
+Expression::Expression(std::string_view text, const std::vector<Field>& fields, Purpose purpose) : text_(text) {
   NodeP root;
   try {
     Parser p(text, fields);
@@ -1123,9 +1249,15 @@ Expression::Expression(std::string_view text, const std::vector<Field>& fields, 
     if (root->type != ValueType::Logical) fail(text, purpose);
   } else {
     switch (root->type) {
-      case ValueType::Char: keyLength_ = root->width; break;
-      case ValueType::Number: keyLength_ = 8; break;
-      case ValueType::Logical: keyLength_ = 1; break;
+      case ValueType::Char:
+        keyLength_ = root->width;
+        break;
+      case ValueType::Number:
+        keyLength_ = 8;
+        break;
+      case ValueType::Logical:
+        keyLength_ = 1;
+        break;
     }
     if (keyLength_ <= 0 || keyLength_ > kMaxKeyLength) fail(text, purpose);
   }
@@ -1167,8 +1299,12 @@ void Expression::appendKey(const RecordView& rec, std::string& out) const {
       }
       break;
     }
-    case ValueType::Number: appendNumberKey(root_->num(rec), out); break;
-    case ValueType::Logical: out.push_back(root_->log(rec) ? 'T' : 'F'); break;
+    case ValueType::Number:
+      appendNumberKey(root_->num(rec), out);
+      break;
+    case ValueType::Logical:
+      out.push_back(root_->log(rec) ? 'T' : 'F');
+      break;
   }
 }
 
@@ -1216,13 +1352,20 @@ std::string checkedField(std::string_view field) {
 
 const char* opText(Condition::Op op) {
   switch (op) {
-    case Condition::Op::Eq: return " = ";
-    case Condition::Op::ExactEq: return " == ";
-    case Condition::Op::Ne: return " <> ";
-    case Condition::Op::Lt: return " < ";
-    case Condition::Op::Le: return " <= ";
-    case Condition::Op::Gt: return " > ";
-    case Condition::Op::Ge: return " >= ";
+    case Condition::Op::Eq:
+      return " = ";
+    case Condition::Op::ExactEq:
+      return " == ";
+    case Condition::Op::Ne:
+      return " <> ";
+    case Condition::Op::Lt:
+      return " < ";
+    case Condition::Op::Le:
+      return " <= ";
+    case Condition::Op::Gt:
+      return " > ";
+    case Condition::Op::Ge:
+      return " >= ";
   }
   return " = ";
 }
@@ -1412,18 +1555,25 @@ bool runTerm(const Program& p, int i, const RecordView& r) {
       if (t.op == Rel::ExactEq) return x == y;
       return relHolds(t.op, compareText(x, y));
     }
-    case Program::Kind::Contains: return containsText(std::string_view(r.data + t.at, t.len), t.literal);
-    case Program::Kind::Deleted: return r.deleted();
+    case Program::Kind::Contains:
+      return containsText(std::string_view(r.data + t.at, t.len), t.literal);
+    case Program::Kind::Deleted:
+      return r.deleted();
     case Program::Kind::Number: {
       const double v = parseNumber(std::string_view(r.data + t.at, t.len), false);
       const double x = t.literalLeft ? t.number : v, y = t.literalLeft ? v : t.number;
       return relHolds(t.op, x < y ? -1 : (x > y ? 1 : 0));
     }
-    case Program::Kind::And: return runTerm(p, t.a, r) && runTerm(p, t.b, r);
-    case Program::Kind::Or: return runTerm(p, t.a, r) || runTerm(p, t.b, r);
-    case Program::Kind::Not: return !runTerm(p, t.a, r);
-    case Program::Kind::Constant: return t.value;
-    case Program::Kind::Tree: return t.node->log(r);
+    case Program::Kind::And:
+      return runTerm(p, t.a, r) && runTerm(p, t.b, r);
+    case Program::Kind::Or:
+      return runTerm(p, t.a, r) || runTerm(p, t.b, r);
+    case Program::Kind::Not:
+      return !runTerm(p, t.a, r);
+    case Program::Kind::Constant:
+      return t.value;
+    case Program::Kind::Tree:
+      return t.node->log(r);
   }
   return false;
 }

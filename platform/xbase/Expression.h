@@ -31,7 +31,7 @@ enum class ValueType : uint8_t { Char, Number, Logical };
 namespace expr_detail {
 struct Node;
 struct Program;
-}
+}  // namespace expr_detail
 
 class Expression {
  public:
@@ -109,13 +109,11 @@ class Condition {
  public:
   enum class Op { Eq, ExactEq, Ne, Lt, Le, Gt, Ge };
 
-  static Condition all();                                            // .T.
+  static Condition all();                                                    // .T.
   static Condition contains(std::string_view field, std::string_view text);  // text $ FIELD
   static Condition compare(std::string_view field, Op op, std::string_view text);
   static Condition compare(std::string_view field, Op op, double number);
-  static Condition equals(std::string_view field, std::string_view text) {
-    return compare(field, Op::Eq, text);
-  }
+  static Condition equals(std::string_view field, std::string_view text) { return compare(field, Op::Eq, text); }
   // FIELD >= from .and. FIELD <= to
   static Condition between(std::string_view field, std::string_view from, std::string_view to);
   static Condition notDeleted();

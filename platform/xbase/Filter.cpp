@@ -97,9 +97,7 @@ void setQuery(Table& table, std::string_view expression) {
 
 void setQuery(Table& table, const Condition& condition) { setQuery(table, condition.text()); }
 
-void setQuery(Table& table, std::function<bool(const RecordView&)> predicate) {
-  table.setFilter(std::move(predicate));
-}
+void setQuery(Table& table, std::function<bool(const RecordView&)> predicate) { table.setFilter(std::move(predicate)); }
 
 void clearQuery(Table& table) { table.setFilter(nullptr); }
 

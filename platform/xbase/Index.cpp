@@ -35,9 +35,12 @@ std::string upper(std::string_view s) {
 
 nsx::KeyType keyTypeOf(const Expression& e) {
   switch (e.type()) {
-    case ValueType::Number: return nsx::KeyType::Number;
-    case ValueType::Logical: return nsx::KeyType::Logical;
-    default: return nsx::KeyType::Char;
+    case ValueType::Number:
+      return nsx::KeyType::Number;
+    case ValueType::Logical:
+      return nsx::KeyType::Logical;
+    default:
+      return nsx::KeyType::Char;
   }
 }
 
@@ -140,7 +143,8 @@ void Index::Impl::damaged(const std::string& why) {
 }
 
 const char* Index::Impl::read(uint32_t no) {
-  if (no < nsx::kHeaderPages || no >= header.pageCount) damaged("page " + std::to_string(no) + " lies outside the file");
+  if (no < nsx::kHeaderPages || no >= header.pageCount)
+    damaged("page " + std::to_string(no) + " lies outside the file");
   auto it = cache.find(no);
   if (it != cache.end()) {
     it->second.used = ++tick;
@@ -156,8 +160,7 @@ char* Index::Impl::write(uint32_t no) {
   read(no);
   Page& pg = cache[no];
   if (!pg.dirty) {
-    if (writing && no < pagesAtBegin && !buffered())
-      beforePages.emplace(no, std::string(pg.buf.get(), nsx::kPageSize));
+    if (writing && no < pagesAtBegin && !buffered()) beforePages.emplace(no, std::string(pg.buf.get(), nsx::kPageSize));
     dirtyList.push_back(no);
     pg.dirty = true;
   }
@@ -188,7 +191,9 @@ bool Index::Impl::readHead(char* h) {
 void Index::Impl::refresh() {
   char h[nsx::kHeaderFixed];
   if (!readHead(h)) damaged("the header is missing");
-  if (nsx::get32(h + nsx::kHeaderGenerationAt) == header.generation && nsx::get32(h + nsx::kHeaderPageCountAt) == header.pageCount) return;
+  if (nsx::get32(h + nsx::kHeaderGenerationAt) == header.generation &&
+      nsx::get32(h + nsx::kHeaderPageCountAt) == header.pageCount)
+    return;
   std::string bytes(nsx::kHeaderSize, '\0');
   readFully(fd, bytes.data(), bytes.size(), 0);
   nsx::Header fresh;
@@ -387,13 +392,18 @@ void Index::open(const std::vector<TagDef>& tags) {
     if (!table_.isExclusive() || table_.isReadOnly()) {
       d.reset();
       throw Error(std::string(kErrExclusive) + ": the index file " + path_ + " of table " + table_.path() + " is " +
-                  why + " and must be rebuilt; it is rebuilt by itself when the table is opened while nobody else "
-                  "uses it, or run the system check or xbtool reindex " + table_.path());
+                  why +
+                  " and must be rebuilt; it is rebuilt by itself when the table is opened while nobody else "
+                  "uses it, or run the system check or xbtool reindex " +
+                  table_.path());
     }
     rebuild(rebuildFrom);
     if (why != "missing") {
-      Repair r{table_.path(), path_, "Index " + path_ + " of table " + table_.path() + " was rebuilt (" + why + ")",
-               {}, RepairKind::IndexRebuilt};
+      Repair r{table_.path(),
+               path_,
+               "Index " + path_ + " of table " + table_.path() + " was rebuilt (" + why + ")",
+               {},
+               RepairKind::IndexRebuilt};
       reportRepair(r);
     }
   }
@@ -450,8 +460,10 @@ void Index::createTags(const std::vector<TagDef>& tags) {
     size_t at = all.size();
     for (size_t i = 0; i < all.size(); ++i)
       if (upper(all[i].name) == upper(t.name)) at = i;
-    if (at == all.size()) all.push_back(t);
-    else all[at] = t;
+    if (at == all.size())
+      all.push_back(t);
+    else
+      all[at] = t;
     if (std::find(which.begin(), which.end(), at) == which.end()) which.push_back(at);
   }
   build(all, which, false);
@@ -487,8 +499,7 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
   for (const TagDef& t : tags) {
     if (t.expression.size() > static_cast<size_t>(nsx::kMaxExpression))
       throw Error("Invalid index expression [" + t.expression + "]");
-    if (t.name.empty() || t.name.size() > static_cast<size_t>(nsx::kMaxName) ||
-        t.name.find('\0') != std::string::npos)
+    if (t.name.empty() || t.name.size() > static_cast<size_t>(nsx::kMaxName) || t.name.find('\0') != std::string::npos)
       throw Error("Invalid tag name [" + t.name + "]");
     exprs.emplace_back(t.expression, table_.fields(), Expression::Purpose::Key);
   }
@@ -566,7 +577,8 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
     std::string().swap(entries[i]);
     if (pages.size() != static_cast<size_t>(nsx::Tree::pagesFor(keyLength, n)) * nsx::kPageSize)
       throw Error("Index file " + path_ + ": the pages of a tag do not add up");
-    writeFully(d->fd, pages.data(), pages.size(), static_cast<uint64_t>(firstPage[i]) * nsx::kPageSize, "index file " + path_);
+    writeFully(d->fd, pages.data(), pages.size(), static_cast<uint64_t>(firstPage[i]) * nsx::kPageSize,
+               "index file " + path_);
     d->header.tags[i].root = root;
   });
   d->header.pageCount = end;
@@ -653,7 +665,8 @@ void openIndexed(Table& table, Index& index, const std::string& path, const std:
       throw Error(std::string(kErrExclusive) + ": the index file " + index.indexFileFor(resolvePath(path)) +
                   " of table " + resolvePath(path) +
                   " must be rebuilt while nobody else uses the table; it is rebuilt by itself at the next open "
-                  "that finds the table free, or run the system check or xbtool reindex " + resolvePath(path));
+                  "that finds the table free, or run the system check or xbtool reindex " +
+                  resolvePath(path));
     }
     try {
       if (deleteFirst) {
@@ -677,8 +690,7 @@ void openIndexed(Table& table, Index& index, const std::string& path, const std:
   try {
     index.open(tags);
   } catch (const Error& e) {
-    if (options.exclusive || std::string_view(e.what()).substr(0, std::strlen(kErrExclusive)) != kErrExclusive)
-      throw;
+    if (options.exclusive || std::string_view(e.what()).substr(0, std::strlen(kErrExclusive)) != kErrExclusive) throw;
     // Stale or damaged, found while opening shared: rebuild exclusively.
     table.close();
     buildExclusively(false);
@@ -740,8 +752,7 @@ const char* Index::Impl::readMissing(uint32_t no) {
     got = r > 0 ? static_cast<size_t>(r) : 0;
     break;
   }
-  if (got < nsx::kPageSize &&
-      readFully(fd, bufs[0].get(), nsx::kPageSize, at) != nsx::kPageSize)
+  if (got < nsx::kPageSize && readFully(fd, bufs[0].get(), nsx::kPageSize, at) != nsx::kPageSize)
     damaged("page " + std::to_string(no) + " is missing");
   std::string why;
   if (!nsx::checkPage(bufs[0].get(), header.pageCount, why)) damaged("page " + std::to_string(no) + ": " + why);

@@ -69,7 +69,7 @@ class Index : public ChangeListener {
   void rebuild(const std::vector<TagDef>& tags = {});
 
   int tagCount() const;
-  TagDef tag(int number) const;       // 1-based
+  TagDef tag(int number) const;  // 1-based
   int keyLength(int number) const;
   // Tag number of a name without regard to case; 0 when there is none.
   int tagNumber(std::string_view name) const;
@@ -109,8 +109,8 @@ class Index : public ChangeListener {
   // walk reached the limit or the end of the tag (false: the budget ran out).
   // `records`, when given, receives the plain bytes of each listed record
   // (deletion mark + fields), so the caller need not read them again.
-  std::vector<uint32_t> matchKeys(int number, const std::function<bool(std::string_view key)>& match,
-                                  size_t limit, size_t maxEntries = SIZE_MAX, bool* complete = nullptr,
+  std::vector<uint32_t> matchKeys(int number, const std::function<bool(std::string_view key)>& match, size_t limit,
+                                  size_t maxEntries = SIZE_MAX, bool* complete = nullptr,
                                   std::vector<std::string>* records = nullptr);
 
   // Verifies every tag against the table: sorted, one entry per record with

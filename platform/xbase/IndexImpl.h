@@ -42,13 +42,13 @@ inline constexpr size_t kCachePages = 16384;
 // into it again. Layout, invariants (J1-J3) and recovery: DESIGN.md, "The
 // index journal". A zero magic marks it as spent.
 inline constexpr char kJournalMagic[8] = {'O', 'D', 'N', 'S', 'J', '0', '1', '\n'};
-inline constexpr int kJournalTotalAt = 8;        // u32 length of the whole journal
-inline constexpr int kJournalSumAt = 12;         // u32 checksum
-inline constexpr int kJournalSummedFrom = 16;    // the checksum covers the head from here
-inline constexpr int kJournalRecnoAt = 16;       // u32 record number
-inline constexpr int kJournalRecordLenAt = 20;   // u32 length of the record before (0: an append)
-inline constexpr int kJournalHeaderLenAt = 24;   // u32 length of the index header bytes
-inline constexpr int kJournalPagesAt = 28;       // u32 number of pages
+inline constexpr int kJournalTotalAt = 8;       // u32 length of the whole journal
+inline constexpr int kJournalSumAt = 12;        // u32 checksum
+inline constexpr int kJournalSummedFrom = 16;   // the checksum covers the head from here
+inline constexpr int kJournalRecnoAt = 16;      // u32 record number
+inline constexpr int kJournalRecordLenAt = 20;  // u32 length of the record before (0: an append)
+inline constexpr int kJournalHeaderLenAt = 24;  // u32 length of the index header bytes
+inline constexpr int kJournalPagesAt = 28;      // u32 number of pages
 inline constexpr size_t kJournalHead = 32;
 inline constexpr size_t kJournalPageEntry = 4 + nsx::kPageSize;  // page number, page
 
@@ -97,9 +97,9 @@ struct Index::Impl : nsx::PageStore {
   };
   std::unordered_map<uint32_t, Page> cache;
   uint64_t tick = 0;
-  uint64_t epoch = 1;        // changes whenever positions may have moved
-  bool writing = false;      // inside a change of the table
-  bool lockHeld = false;     // our lock byte of the .NSX file
+  uint64_t epoch = 1;     // changes whenever positions may have moved
+  bool writing = false;   // inside a change of the table
+  bool lockHeld = false;  // our lock byte of the .NSX file
 
   // Where the last navigation step left off.
   int curTag = 0;

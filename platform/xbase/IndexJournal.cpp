@@ -85,11 +85,11 @@ void Index::Impl::recover() {
   const uint32_t recno = nsx::get32(h + kJournalRecnoAt), beforeLen = nsx::get32(h + kJournalRecordLenAt),
                  headLen = nsx::get32(h + kJournalHeaderLenAt), pages = nsx::get32(h + kJournalPagesAt);
   std::string j;
-  bool ok = total >= kJournalHead && total <= static_cast<uint64_t>(st.st_size) && headLen >= nsx::kHeaderFixed &&
-            headLen <= nsx::kHeaderSize &&
-            static_cast<uint64_t>(kJournalHead) + headLen + static_cast<uint64_t>(pages) * kJournalPageEntry +
-                    beforeLen ==
-                total;
+  bool ok =
+      total >= kJournalHead && total <= static_cast<uint64_t>(st.st_size) && headLen >= nsx::kHeaderFixed &&
+      headLen <= nsx::kHeaderSize &&
+      static_cast<uint64_t>(kJournalHead) + headLen + static_cast<uint64_t>(pages) * kJournalPageEntry + beforeLen ==
+          total;
   if (ok) {
     j.resize(total);
     ok = readFully(jfd, j.data(), total, 0) == total && journalSum(j) == nsx::get32(h + kJournalSumAt);
@@ -104,7 +104,8 @@ void Index::Impl::recover() {
     // one the journal found, or one more when the header was written.
     char disk[nsx::kHeaderFixed];
     if (readFully(fd, disk, sizeof disk, 0) == sizeof disk && nsx::hasHeaderMagic(disk)) {
-      uint32_t was = nsx::get32(j.data() + kJournalHead + nsx::kHeaderGenerationAt), now = nsx::get32(disk + nsx::kHeaderGenerationAt);
+      uint32_t was = nsx::get32(j.data() + kJournalHead + nsx::kHeaderGenerationAt),
+               now = nsx::get32(disk + nsx::kHeaderGenerationAt);
       if (now != was && now != was + 1) ok = false;
     }
   }
@@ -166,11 +167,14 @@ void Index::Impl::recover() {
   writing = false;
   beforePages.clear();
   spendJournal();
-  Repair r{table.path(), path,
+  Repair r{table.path(),
+           path,
            "Index " + path + " of table " + table.path() +
                ": an update that was cut short (a program stopped while it saved) was rolled back and "
-               "record " + std::to_string(recno) + " filed again from the table",
-           {}, RepairKind::IndexRolledBack};
+               "record " +
+               std::to_string(recno) + " filed again from the table",
+           {},
+           RepairKind::IndexRolledBack};
   reportRepair(r);
 }
 

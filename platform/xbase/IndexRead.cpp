@@ -17,7 +17,8 @@ bool Index::Impl::cacheIsCurrent() {
   char h[nsx::kHeaderFixed];
   if (!readHead(h)) return false;
   return nsx::hasHeaderMagic(h) && nsx::get32(h + nsx::kHeaderGenerationAt) == header.generation &&
-         nsx::get32(h + nsx::kHeaderPageCountAt) == header.pageCount && nsx::get32(h + nsx::kHeaderFlagsAt) == header.flags;
+         nsx::get32(h + nsx::kHeaderPageCountAt) == header.pageCount &&
+         nsx::get32(h + nsx::kHeaderFlagsAt) == header.flags;
 }
 
 void Index::Impl::forgetLockFreeReads() {
@@ -50,8 +51,7 @@ bool Index::Impl::position(int tag, uint32_t r, nsx::Tree& t, nsx::Cursor& c) {
 bool Index::Impl::inScope(int tag, nsx::Tree& t, const nsx::Cursor& c) {
   if (tag != scopeTag || !c.page) return true;
   const char* e = t.entry(c);
-  return std::memcmp(e, scopeLo.data(), scopeLo.size()) >= 0 &&
-         std::memcmp(e, scopeHi.data(), scopeHi.size()) <= 0;
+  return std::memcmp(e, scopeLo.data(), scopeLo.size()) >= 0 && std::memcmp(e, scopeHi.data(), scopeHi.size()) <= 0;
 }
 
 uint32_t Index::Impl::first(int tag, bool top) {
@@ -105,7 +105,7 @@ uint32_t Index::Impl::step(int tag, uint32_t r, bool forward) {
 }
 
 std::vector<uint32_t> Index::Impl::matchKeys(int tag, const std::function<bool(std::string_view)>& match, size_t limit,
-                              size_t maxEntries, bool& complete, std::vector<std::string>* records) {
+                                             size_t maxEntries, bool& complete, std::vector<std::string>* records) {
   return reading([&] {
     std::vector<uint32_t> out;  // anew when a lock-free pass is run again
     if (records) records->clear();
@@ -230,9 +230,8 @@ bool Index::seek(std::string_view key, bool soft) {
   return found && exact;
 }
 
-std::vector<uint32_t> Index::matchKeys(int number, const std::function<bool(std::string_view)>& match,
-                                       size_t limit, size_t maxEntries, bool* complete,
-                                       std::vector<std::string>* records) {
+std::vector<uint32_t> Index::matchKeys(int number, const std::function<bool(std::string_view)>& match, size_t limit,
+                                       size_t maxEntries, bool* complete, std::vector<std::string>* records) {
   if (!isOpen() || number < 1 || number > tagCount())
     throw Error("Index tag " + std::to_string(number) + " does not exist in " + path_);
   if (table_.dirty()) table_.commit();

@@ -8,12 +8,12 @@
 
 namespace xbase::lock {
 
-inline constexpr off_t kCreating = 0x3FFFFFF0LL;  // on a new memo file: its table is being created
-inline constexpr off_t kOpenGate = 0x3FFFFFFBLL;  // brief: a writable open looking for a redo log to replay
-inline constexpr off_t kWriters = 0x3FFFFFFCLL;   // read: held by every writable shared open
-inline constexpr off_t kUsage = 0x3FFFFFFDLL;   // read: shared open; write: exclusive
-inline constexpr off_t kHeader = 0x3FFFFFFELL;  // brief: appends, commits, memo and index pages
-inline constexpr off_t kAppend = 0x3FFFFFFFLL;  // the table-level append lock
+inline constexpr off_t kCreating = 0x3FFFFFF0LL;    // on a new memo file: its table is being created
+inline constexpr off_t kOpenGate = 0x3FFFFFFBLL;    // brief: a writable open looking for a redo log to replay
+inline constexpr off_t kWriters = 0x3FFFFFFCLL;     // read: held by every writable shared open
+inline constexpr off_t kUsage = 0x3FFFFFFDLL;       // read: shared open; write: exclusive
+inline constexpr off_t kHeader = 0x3FFFFFFELL;      // brief: appends, commits, memo and index pages
+inline constexpr off_t kAppend = 0x3FFFFFFFLL;      // the table-level append lock
 inline constexpr off_t kRecordBase = 0x40000000LL;  // + record number
 inline off_t recordOffset(uint32_t recno) { return kRecordBase + static_cast<off_t>(recno); }
 

@@ -26,15 +26,12 @@ bool allBlank(std::string_view s) {
 }
 }  // namespace
 
-void setMemoWriteObserver(std::function<void(const std::string&)> observer) {
-  gWriteObserver = std::move(observer);
-}
+void setMemoWriteObserver(std::function<void(const std::string&)> observer) { gWriteObserver = std::move(observer); }
 
 MemoFile::~MemoFile() { close(); }
 
 void MemoFile::create(const std::string& path, int blockSize) {
-  if (blockSize < 8 || blockSize > 65528 || blockSize % 8 != 0)
-    throw Error("Invalid memo block size for " + path);
+  if (blockSize < 8 || blockSize > 65528 || blockSize % 8 != 0) throw Error("Invalid memo block size for " + path);
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) throw Error("Cannot create memo file " + path + ": " + std::strerror(errno));
   FileGuard guard(fd);

@@ -350,7 +350,8 @@ bool Tree::insert(const char* e, bool leavesSoon) {
   std::string all(static_cast<size_t>((n + 1) * leafSize_), '\0');
   std::memcpy(all.data(), base, static_cast<size_t>(slot * leafSize_));
   std::memcpy(all.data() + slot * leafSize_, e, static_cast<size_t>(leafSize_));
-  std::memcpy(all.data() + (slot + 1) * leafSize_, base + slot * leafSize_, static_cast<size_t>((n - slot) * leafSize_));
+  std::memcpy(all.data() + (slot + 1) * leafSize_, base + slot * leafSize_,
+              static_cast<size_t>((n - slot) * leafSize_));
   int keep = splitHere ? slot + 1 : slot == n ? n : (n + 1) / 2;
   char* q = nullptr;
   uint32_t right = s_.allocate(&q);
@@ -484,8 +485,8 @@ uint32_t Tree::pagesFor(int keyLength, size_t count, double fill) {
   return static_cast<uint32_t>(total);
 }
 
-uint32_t Tree::build(int tagNo, int keyLength, const char* entries, size_t count, uint32_t firstPage,
-                     std::string& out, double fill) {
+uint32_t Tree::build(int tagNo, int keyLength, const char* entries, size_t count, uint32_t firstPage, std::string& out,
+                     double fill) {
   const int es = keyLength + 4;
   const int bs = es + 4;
   uint32_t next = firstPage;

@@ -46,8 +46,8 @@ inline constexpr int kHeaderGenerationAt = 24;
 inline constexpr int kHeaderFlagsAt = 28;
 inline constexpr int kHeaderTagCountAt = 32;
 inline constexpr int kHeaderChecksumAt = 36;
-inline constexpr int kHeaderFixed = 64;     // the fields above; the tag entries follow
-inline constexpr int kTagEntrySize = 256;   // one tag entry
+inline constexpr int kHeaderFixed = 64;    // the fields above; the tag entries follow
+inline constexpr int kTagEntrySize = 256;  // one tag entry
 // True when the first 8 bytes of `h` are the index header's magic.
 bool hasHeaderMagic(const char* h);
 inline constexpr uint32_t kFlagUpdating = 1;
@@ -179,8 +179,8 @@ class Tree {
   // Writes a tree over `count` sorted entries (flat, entrySize() each) as
   // pages firstPage, firstPage+1, ... into `out` (appended); returns the
   // root page number. Leaves are filled to `fill` of their capacity.
-  static uint32_t build(int tagNo, int keyLength, const char* entries, size_t count,
-                        uint32_t firstPage, std::string& out, double fill = 0.9);
+  static uint32_t build(int tagNo, int keyLength, const char* entries, size_t count, uint32_t firstPage,
+                        std::string& out, double fill = 0.9);
   // Pages build() writes for `count` entries.
   static uint32_t pagesFor(int keyLength, size_t count, double fill = 0.9);
 
@@ -190,8 +190,7 @@ class Tree {
   int branchChild(const char* p, const char* probe, int n) const;
   bool skipEmptyForward(Cursor& c);
   bool skipEmptyBackward(Cursor& c);
-  void insertIntoBranch(std::vector<std::pair<uint32_t, int>>& path, size_t depth, const char* sep,
-                        uint32_t child);
+  void insertIntoBranch(std::vector<std::pair<uint32_t, int>>& path, size_t depth, const char* sep, uint32_t child);
 
   PageStore& s_;
   int tag_;

@@ -51,8 +51,7 @@ void save(int fd, const std::string& dbf, uint64_t from, uint64_t size) {
   ::unlink(tmp.c_str());
   {
     FileGuard out(::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (out.get() < 0)
-      throw Error("Cannot pack table " + dbf + ": cannot write " + tmp + ": " + std::strerror(errno));
+    if (out.get() < 0) throw Error("Cannot pack table " + dbf + ": cannot write " + tmp + ": " + std::strerror(errno));
     UnlinkGuard unfinished(tmp);
     unsigned char head[kHead];
     std::memcpy(head, kMagic, 8);
@@ -100,8 +99,8 @@ bool recover(const std::string& dbf) {
   if (in.get() < 0) throw Error("Cannot read " + side + ": " + std::strerror(errno));
   struct stat st;
   unsigned char head[kHead];
-  bool good = ::fstat(in.get(), &st) == 0 && readFully(in.get(), head, kHead, 0) == kHead &&
-              std::memcmp(head, kMagic, 8) == 0;
+  bool good =
+      ::fstat(in.get(), &st) == 0 && readFully(in.get(), head, kHead, 0) == kHead && std::memcmp(head, kMagic, 8) == 0;
   const uint64_t size = good ? getLe64(head + kSideSizeAt) : 0, from = good ? getLe64(head + kSideFromAt) : 0;
   good = good && from <= size && static_cast<uint64_t>(st.st_size) == kHead + (size - from);
   if (!good) {

@@ -11,8 +11,7 @@ int RecordView::find(std::string_view name) const {
     if (n.size() != name.size()) continue;
     bool same = true;
     for (size_t k = 0; k < n.size() && same; ++k)
-      same = std::toupper(static_cast<unsigned char>(n[k])) ==
-             std::toupper(static_cast<unsigned char>(name[k]));
+      same = std::toupper(static_cast<unsigned char>(n[k])) == std::toupper(static_cast<unsigned char>(name[k]));
     if (same) return static_cast<int>(i);
   }
   return -1;

@@ -39,19 +39,19 @@ class Error : public std::runtime_error {
 };
 
 struct Field {
-  std::string name;   // upper case, at most 10 characters
-  char type = 'C';    // 'C' character, 'N' numeric, 'M' memo
-  int width = 0;      // bytes in the record
-  int decimals = 0;   // 'N' only
-  int offset = 0;     // position in the record, after the deletion mark
+  std::string name;  // upper case, at most 10 characters
+  char type = 'C';   // 'C' character, 'N' numeric, 'M' memo
+  int width = 0;     // bytes in the record
+  int decimals = 0;  // 'N' only
+  int offset = 0;    // position in the record, after the deletion mark
 };
 
 // A record as stored: the deletion mark byte followed by the fields,
 // blank-padded CP949 bytes. Valid only as long as the table is not moved.
 struct RecordView {
   const std::vector<Field>* fields = nullptr;
-  const char* data = nullptr;   // points at the deletion mark
-  uint32_t recno = 0;           // 1-based; 0 when there is no current record
+  const char* data = nullptr;  // points at the deletion mark
+  uint32_t recno = 0;          // 1-based; 0 when there is no current record
   bool deleted() const { return data && data[0] == '*'; }
   // Raw padded bytes of field i (no copy).
   std::string_view raw(size_t i) const {

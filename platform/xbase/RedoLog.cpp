@@ -30,11 +30,11 @@ constexpr int kHeadNameAt = 18;
 constexpr uint32_t kEntryMagic = 0x57534E4Fu;  // "ONSW"
 constexpr size_t kMaxName = 480;
 // An entry's head (DESIGN.md, "The redo log").
-constexpr int kEntryLengthAt = 4;       // u32 length of the whole entry
-constexpr int kEntryGenerationAt = 8;   // u32 generation it belongs to
-constexpr int kEntryOffsetAt = 12;      // u32 its own offset in the log
-constexpr int kEntrySumAt = 16;         // u32 checksum (counted as zero)
-constexpr size_t kEntryHead = 20;       // then the index file's name (u16 length, bytes)
+constexpr int kEntryLengthAt = 4;      // u32 length of the whole entry
+constexpr int kEntryGenerationAt = 8;  // u32 generation it belongs to
+constexpr int kEntryOffsetAt = 12;     // u32 its own offset in the log
+constexpr int kEntrySumAt = 16;        // u32 checksum (counted as zero)
+constexpr size_t kEntryHead = 20;      // then the index file's name (u16 length, bytes)
 // A piece: file u8, length u32, offset u64 (two u32, low first), bytes; a
 // run of records (kTableRun) starts its bytes with stride u32, width u32.
 constexpr int kPieceLengthAt = 1;
@@ -180,8 +180,8 @@ void LogEntry::addWhole(uint8_t file, uint64_t at, const char* before, const cha
   puts_.push_back(Put{file, at, after, 0, n, piece});
 }
 
-void LogEntry::addChanged(uint8_t file, uint64_t at, const char* before, const char* after, size_t n,
-                          size_t keepFrom, size_t keep) {
+void LogEntry::addChanged(uint8_t file, uint64_t at, const char* before, const char* after, size_t n, size_t keepFrom,
+                          size_t keep) {
   size_t first = 0, last = 0;
   changedSpan(before, after, n, first, last);
   if (keep) {
@@ -300,7 +300,8 @@ int RedoLog::indexFd(const std::string& name) {
   ixName_ = name;
   const std::string p = indexPath(name);
   ixFd_ = openNoAtime(p.c_str(), O_RDWR | O_CLOEXEC);
-  if (ixFd_ < 0) throw Error("Cannot open index file " + p + " named by the log " + path_ + ": " + std::strerror(errno));
+  if (ixFd_ < 0)
+    throw Error("Cannot open index file " + p + " named by the log " + path_ + ": " + std::strerror(errno));
   return ixFd_;
 }
 
@@ -308,8 +309,8 @@ bool RedoLog::readEntry(uint32_t at, uint32_t gen, std::string& out) {
   char h[kEntryHead];
   if (readFully(fd_, h, sizeof h, at) != sizeof h) return false;
   const uint32_t total = nsx::get32(h + kEntryLengthAt);
-  if (nsx::get32(h) != kEntryMagic || nsx::get32(h + kEntryGenerationAt) != gen || nsx::get32(h + kEntryOffsetAt) != at ||
-      total < kEntryHead + 2 || total > (256u << 20))
+  if (nsx::get32(h) != kEntryMagic || nsx::get32(h + kEntryGenerationAt) != gen ||
+      nsx::get32(h + kEntryOffsetAt) != at || total < kEntryHead + 2 || total > (256u << 20))
     return false;
   out.resize(total);
   if (readFully(fd_, out.data(), total, at) != total) return false;
@@ -335,7 +336,7 @@ void RedoLog::apply(const std::string& e, int tableFd, size_t from) {
         throw Error("The log " + path_ + " holds an entry that does not add up");
       for (uint32_t k = 0; k < (n - kRunHead) / width; ++k)
         writeFully(tableFd, e.data() + at + kRunHead + static_cast<size_t>(k) * width, width,
-                 off + static_cast<uint64_t>(k) * stride, table_);
+                   off + static_cast<uint64_t>(k) * stride, table_);
     } else if (file == LogEntry::kTable) {
       writeFully(tableFd, e.data() + at, n, off, table_);
     } else {

@@ -39,8 +39,8 @@ class LogEntry {
   // The bytes of `after` that differ from `before` (same length), as one
   // piece from the first to the last byte that differs; `keep` bytes from
   // `keepFrom` go in whatever they hold. Nothing when nothing differs.
-  void addChanged(uint8_t file, uint64_t at, const char* before, const char* after, size_t n,
-                  size_t keepFrom = 0, size_t keep = 0);
+  void addChanged(uint8_t file, uint64_t at, const char* before, const char* after, size_t n, size_t keepFrom = 0,
+                  size_t keep = 0);
   // A page the writer holds whole: the log gets its first `keep` bytes and
   // what differs after them (as addChanged), while the file gets all `n`
   // bytes of `after` in one write, which is the same result with fewer
@@ -122,8 +122,8 @@ class RedoLog {
   // pieces before byte `ownEnd` of the entry are the caller's: `own` writes
   // their bytes itself (in larger pieces) once the entry is in the log, and
   // only the pieces after them are applied here.
-  void write(LogEntry& entry, int tableFd, uint32_t gen, uint32_t at, bool sync,
-             const std::function<void()>& own = {}, size_t ownEnd = 0);
+  void write(LogEntry& entry, int tableFd, uint32_t gen, uint32_t at, bool sync, const std::function<void()>& own = {},
+             size_t ownEnd = 0);
 
  private:
   bool open(bool create);
@@ -144,7 +144,7 @@ class RedoLog {
   std::string headIndex_;
   std::string ixName_;
   int ixFd_ = -1;
-  uint64_t size_ = 0;  // the log file's size as last seen (0: look again)
+  uint64_t size_ = 0;                // the log file's size as last seen (0: look again)
   std::vector<LogEntry::Put> puts_;  // put()'s
 };
 

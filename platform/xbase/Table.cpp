@@ -45,8 +45,6 @@ bool sameIgnoringCase(const char* a, const std::string& b) {
 }
 
 
-
-
 std::string memoPathFor(const std::string& dbf) {
   size_t slash = dbf.find_last_of('/');
   size_t dot = dbf.find_last_of('.');
@@ -67,7 +65,8 @@ bool fileExists(const std::string& p) {
 std::string foreignMemoFile(const std::string& dbf, const char* ext) {
   size_t slash = dbf.find_last_of('/');
   size_t dot = dbf.find_last_of('.');
-  std::string base = (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? dbf.substr(0, dot) : dbf;
+  std::string base =
+      (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? dbf.substr(0, dot) : dbf;
   std::string p = resolvePath(base + ext);
   return fileExists(p) ? p : std::string();
 }
@@ -248,18 +247,17 @@ void Table::Impl::mend(uint32_t headerCount) {
   }
   bool changed = false;
   if (headerCount < phys) {
-    report("the header counted " + std::to_string(headerCount) + " records but the file holds " +
-           std::to_string(phys) + " complete records; all of them are kept");
+    report("the header counted " + std::to_string(headerCount) + " records but the file holds " + std::to_string(phys) +
+           " complete records; all of them are kept");
     changed = true;
   } else if (headerCount > phys && cut.empty()) {
-    report("the header counted " + std::to_string(headerCount) + " records but the file holds " +
-           std::to_string(phys) + "; the count was set to " + std::to_string(phys));
+    report("the header counted " + std::to_string(headerCount) + " records but the file holds " + std::to_string(phys) +
+           "; the count was set to " + std::to_string(phys));
   }
   if (!cut.empty()) {
     std::string side = keepCutBytes(path, cut);
     report("record " + std::to_string(phys + 1) + " was cut short (" + std::to_string(cut.size()) +
-               " bytes); the table keeps " + std::to_string(phys) + " records and the cut bytes were moved to " +
-               side,
+               " bytes); the table keeps " + std::to_string(phys) + " records and the cut bytes were moved to " + side,
            side);
     if (::ftruncate(fd, static_cast<off_t>(whole)) != 0)
       throw Error("Cannot mend table " + path + ": " + std::strerror(errno));
@@ -380,7 +378,12 @@ void Table::create(const std::string& path0, const std::vector<Field>& fields, c
     FileGuard fd(::mkstemp(tmpl.data()));
     if (fd.get() < 0) throw Error("Cannot create table " + finalName + ": " + std::strerror(errno));
     UnlinkGuard gone(tmpl);
-    ::fchmod(fd.get(), 0666 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
+    ::fchmod(
+        fd.get(), 0666 & ~[] {
+          mode_t m = ::umask(0);
+          ::umask(m);
+          return m;
+        }());
     writeFully(fd.get(), content.data(), content.size(), 0, "table " + finalName);
     try {
       flushFile(fd.get(), tmpl);
@@ -433,8 +436,7 @@ void Table::create(const std::string& path0, const std::vector<Field>& fields, c
   syncFolderOf(path, "table " + path);
 }
 
-bool Table::createIfMissing(const std::string& path, const std::vector<Field>& fields,
-                            const CreateOptions& options) {
+bool Table::createIfMissing(const std::string& path, const std::vector<Field>& fields, const CreateOptions& options) {
   if (fileExists(resolvePath(path))) return false;
   try {
     create(path, fields, options);

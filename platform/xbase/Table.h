@@ -27,8 +27,7 @@ class Expression;
 
 // Engine texts.
 inline constexpr const char* kErrClosed = "Cannot perform this operation on a closed table";
-inline constexpr const char* kErrExclusive =
-    "Table must be opened in Exclusive mode to perform this operation";
+inline constexpr const char* kErrExclusive = "Table must be opened in Exclusive mode to perform this operation";
 
 enum class CommitLevel { Normal, Full };
 
@@ -39,8 +38,8 @@ struct OpenOptions {
 };
 
 struct CreateOptions {
-  std::string password;   // non-empty: records are enciphered with it
-  int memoBlockSize = 32; // .SMT block size (multiple of 8, 8..65528)
+  std::string password;    // non-empty: records are enciphered with it
+  int memoBlockSize = 32;  // .SMT block size (multiple of 8, 8..65528)
 };
 
 // Returns the existing file's real spelling, looking each component up
@@ -68,9 +67,9 @@ enum class RepairKind {
   PackUndone,       // a pack cut short was undone (the table as before it)
 };
 struct Repair {
-  std::string table;   // the .DBF
-  std::string file;    // the file that was repaired (.DBF or .NSX)
-  std::string what;    // what was found and done
+  std::string table;  // the .DBF
+  std::string file;   // the file that was repaired (.DBF or .NSX)
+  std::string what;   // what was found and done
   std::string keptIn;
   RepairKind kind = RepairKind::CountMended;
 };
@@ -157,8 +156,7 @@ class Table {
 
   // Creates a new table (fails when the file exists). Field names are
   // upper-cased; M fields get width 10; N width 1..20.
-  static void create(const std::string& path, const std::vector<Field>& fields,
-                     const CreateOptions& options = {});
+  static void create(const std::string& path, const std::vector<Field>& fields, const CreateOptions& options = {});
   // Creates the table unless it exists; false when it existed (or another
   // process created it at the same moment).
   static bool createIfMissing(const std::string& path, const std::vector<Field>& fields,
@@ -170,7 +168,7 @@ class Table {
   bool isExclusive() const;
   bool isReadOnly() const;
   bool isEnciphered() const;
-  const std::string& path() const;  // real spelling of the .DBF
+  const std::string& path() const;      // real spelling of the .DBF
   const std::string& memoPath() const;  // empty without memo fields
 
   const std::vector<Field>& fields() const;
@@ -233,12 +231,12 @@ class Table {
 
   // The current record (plain bytes). Empty view (recno 0) at eof.
   RecordView current() const;
-  std::string rawField(int field) const;          // padded bytes
-  std::string text(int field) const;              // right-trimmed bytes
+  std::string rawField(int field) const;  // padded bytes
+  std::string text(int field) const;      // right-trimmed bytes
   std::string text(std::string_view field) const;
-  double number(int field) const;                 // blank -> 0
+  double number(int field) const;  // blank -> 0
   double number(std::string_view field) const;
-  std::string memo(int field);                    // memo text (bytes)
+  std::string memo(int field);  // memo text (bytes)
   std::string memo(std::string_view field);
 
   // Edits of the current record; written by commit().
@@ -262,9 +260,9 @@ class Table {
   // nothing of it reaches the file (neither the next appendBlank nor close
   // writes it), and the table stands at its end. Nothing otherwise.
   void dropPendingAppend();
-  void replace(int field, std::string_view value);        // text; M: memo text
+  void replace(int field, std::string_view value);  // text; M: memo text
   void replace(std::string_view field, std::string_view value);
-  void replace(int field, double value);                  // N fields
+  void replace(int field, double value);  // N fields
   void replace(std::string_view field, double value);
   void replace(int field, const char* value) { replace(field, std::string_view(value)); }
   void replace(std::string_view field, const char* value) { replace(field, std::string_view(value)); }
@@ -272,7 +270,7 @@ class Table {
   void replace(std::string_view field, int value) { replace(field, static_cast<double>(value)); }
   void replace(int field, long value) { replace(field, static_cast<double>(value)); }
   void replace(std::string_view field, long value) { replace(field, static_cast<double>(value)); }
-  void replaceRaw(int field, std::string_view bytes);     // exact padded bytes
+  void replaceRaw(int field, std::string_view bytes);  // exact padded bytes
   void deleteRecord();
   void recall();
   bool deleted() const;
@@ -283,8 +281,8 @@ class Table {
   void commit();
 
   // Locks (OFD byte-range locks, retried until the lock time-out).
-  void lockRecord(uint32_t recno);   // re-reads the record when it is current
-  void unlockRecord(uint32_t recno); // commits pending edits first
+  void lockRecord(uint32_t recno);    // re-reads the record when it is current
+  void unlockRecord(uint32_t recno);  // commits pending edits first
   void unlockAll();
   // Whether this object holds the record's lock (a new record of a shared
   // table holds none before the commit that takes its number).
@@ -296,7 +294,7 @@ class Table {
   void lockHeader();
   void unlockHeader();
 
-  void zap();   // exclusive only
+  void zap();  // exclusive only
   // Exclusive only. Removes the records marked deleted for good. Safe
   // against a crash: the bytes it moves are kept in a side file until the
   // packed table is on the disk, and the next open after a crash puts them
@@ -332,7 +330,7 @@ class Table {
   // the process's repair handler).
   const std::vector<Repair>& repairs() const;
 
- struct Impl;  // internal
+  struct Impl;  // internal
 
  private:
   void appendShared();

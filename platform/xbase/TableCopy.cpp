@@ -20,7 +20,8 @@ namespace {
 std::string memoBeside(const std::string& dbf, const std::string& memoOfSource) {
   size_t dot = dbf.find_last_of('.');
   size_t slash = dbf.find_last_of('/');
-  std::string base = (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? dbf.substr(0, dot) : dbf;
+  std::string base =
+      (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? dbf.substr(0, dot) : dbf;
   size_t mdot = memoOfSource.find_last_of('.');
   return base + (mdot == std::string::npos ? std::string(".SMT") : memoOfSource.substr(mdot));
 }
@@ -28,7 +29,8 @@ std::string memoBeside(const std::string& dbf, const std::string& memoOfSource) 
 constexpr size_t kChunk = 1 << 20;
 
 void clearLogMark(std::string& firstChunk, size_t got) {
-  if (got > static_cast<size_t>(kDbfLogStateAt)) setDbfLogLive(reinterpret_cast<unsigned char*>(firstChunk.data()), false);
+  if (got > static_cast<size_t>(kDbfLogStateAt))
+    setDbfLogLive(reinterpret_cast<unsigned char*>(firstChunk.data()), false);
 }
 
 // The first pass, taken without the locks: the whole file, copied in the

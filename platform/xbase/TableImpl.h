@@ -50,10 +50,10 @@ struct Table::Impl {
   uint32_t count = 0;    // records known to exist (header count, bounded by the file)
   uint32_t counter = 0;  // change counter
   uint32_t seenCounter = 0;
-  uint32_t knownPhys = 0;     // complete records the file was last seen to hold
-  bool headerKnown = false;   // the header lock is held and the header read
-  HeadMap headMap;            // the header page, for shared tables
-  bool wroteAny = false;      // this object wrote to the table since it was opened
+  uint32_t knownPhys = 0;    // complete records the file was last seen to hold
+  bool headerKnown = false;  // the header lock is held and the header read
+  HeadMap headMap;           // the header page, for shared tables
+  bool wroteAny = false;     // this object wrote to the table since it was opened
   MemoFile memo;
   std::unique_ptr<RecordCipher> cipher;
   CommitLevel level = CommitLevel::Full;
@@ -176,9 +176,9 @@ struct Table::Impl {
   // Read-ahead of stored (enciphered) bytes: records cacheFirst..+cacheN-1.
   std::string cache;
   uint32_t cacheFirst = 0, cacheN = 0;  // cacheN == 0: empty
-  uint32_t cacheRun = 0;      // read-ahead blocks read in a row in one direction
-  uint32_t justRead = 0;      // record read alone by readRecord, not yet looked at again
-  std::string scanBuf;        // pieces of scanRecords
+  uint32_t cacheRun = 0;                // read-ahead blocks read in a row in one direction
+  uint32_t justRead = 0;                // record read alone by readRecord, not yet looked at again
+  std::string scanBuf;                  // pieces of scanRecords
 
   // A walk in an index order under a filter that passes few records would
   // read one record for every key. Once a walk has passed over kSetAfter

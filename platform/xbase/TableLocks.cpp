@@ -42,8 +42,8 @@ void Table::lockRecord(uint32_t r) {
   // locked by the commit that takes its number.
   if (d->deferred && r == 0) return;
   if (!d->exclusive && !d->locks.count(r)) {
-    lock::waitLock(d->fd, lock::recordOffset(r), true, d->timeoutMs,
-                   "record " + std::to_string(r) + " of " + d->path, d->path);
+    lock::waitLock(d->fd, lock::recordOffset(r), true, d->timeoutMs, "record " + std::to_string(r) + " of " + d->path,
+                   d->path);
   }
   d->locks.insert(r);
   if (r == d->autoLock) d->autoLock = 0;  // now held on purpose
@@ -73,15 +73,12 @@ void Table::unlockAll() {
   d->autoLock = 0;
 }
 
-bool Table::isLocked(uint32_t r) const {
-  return d->locks.count(r) != 0;
-}
+bool Table::isLocked(uint32_t r) const { return d->locks.count(r) != 0; }
 
 void Table::lockAppend() {
   d->ensureOpen();
   if (d->appendLocked) return;
-  if (!d->exclusive)
-    lock::waitLock(d->fd, lock::kAppend, true, d->timeoutMs, "table " + d->path, d->path);
+  if (!d->exclusive) lock::waitLock(d->fd, lock::kAppend, true, d->timeoutMs, "table " + d->path, d->path);
   d->appendLocked = true;
 }
 

@@ -292,9 +292,7 @@ void Table::setOrder(std::shared_ptr<RecordOrder> order) {
 
 RecordOrder* Table::order() const { return d->order ? d->order.get() : d->physical.get(); }
 
-void Table::setFilter(std::function<bool(const RecordView&)> visible) {
-  setFilter(std::move(visible), nullptr);
-}
+void Table::setFilter(std::function<bool(const RecordView&)> visible) { setFilter(std::move(visible), nullptr); }
 
 void Table::setFilter(std::function<bool(const RecordView&)> visible, std::shared_ptr<const Expression> condition) {
   d->filter = std::move(visible);
@@ -402,7 +400,8 @@ void Table::scanRecords(uint32_t from, uint32_t to, const std::function<bool(con
     const uint32_t first = forward ? lo + done : lastOnDisk - done - k + 1;
     piece.resize(static_cast<size_t>(k) * len);
     const size_t got = readFully(d->fd, piece.data(), piece.size(), d->offsetOf(first)) / len;
-    if (got < k) throw Error("Cannot read table " + d->path + ": the file ends before record " + std::to_string(first + got));
+    if (got < k)
+      throw Error("Cannot read table " + d->path + ": the file ends before record " + std::to_string(first + got));
     for (uint32_t i = 0; i < k; ++i) {
       const uint32_t at = forward ? i : k - 1 - i;
       char* rec = piece.data() + static_cast<size_t>(at) * len;

@@ -29,7 +29,8 @@ TFillList xGuestCardFill(const xDataSet& g, bool full) {
     field(n);
   add(QStringLiteral(".DQM03"), xDQMask(xDQNum(g, "DQM03"), money));
   field("DQM04");
-  add(QStringLiteral(".DQM05"), xDQAsRead(g, "DQM05") + QStringLiteral(" (") + xDQAsRead(g, "DQM06") + QLatin1Char(')'));
+  add(QStringLiteral(".DQM05"),
+      xDQAsRead(g, "DQM05") + QStringLiteral(" (") + xDQAsRead(g, "DQM06") + QLatin1Char(')'));
   for (const char* n : {"DQM07", "DQM08", "DQM09", "DQM10", "DQM11", "DQM12", "DQM15", "DQM16", "DQM17"}) field(n);
   if (!full) return f;
   add(QStringLiteral(".DQM18"), xDQMask(xDQNum(g, "DQM18"), money));

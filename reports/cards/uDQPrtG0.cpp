@@ -32,29 +32,55 @@ TDQPrtSpec g1Spec() {
 
 // The positions of one pre-printed form.
 struct TFormLayout {
-  int date[3];           // year, month, day
-  double dateOff;        // added to X
+  int date[3];     // year, month, day
+  double dateOff;  // added to X
   int reg[2];
-  int names[4];          // FRCOMP, FRNAME, EJDOC03, EJDOC04
-  int addr[2];           // supplier, partner
+  int names[4];  // FRCOMP, FRNAME, EJDOC03, EJDOC04
+  int addr[2];   // supplier, partner
   double addrTwo, addrOne;
   int kindStep;
-  int kinds[4];          // FRUP, FRJONG, EJDOC07, EJDOC09
+  int kinds[4];  // FRUP, FRJONG, EJDOC07, EJDOC09
   double kindOff;
   double rowStep;
-  int rowCols[6];        // name, code, quantity, price, amount, VAT
+  int rowCols[6];  // name, code, quantity, price, amount, VAT
   const char* rowMasks[4];
   int sumStep;
   int sums[3];
   double sumOff;
 };
 
-const TFormLayout kG0{{4, 12, 19},  0.0, {18, 58}, {14, 32, 53, 71}, {14, 53}, 0.5, 0.0, 2, {14, 28, 53, 67}, 0.0,
-                      0.48, {4, 26, 37, 44, 58, 70}, {"99,999", "99,999,999", "99,999,999,999", "9,999,999,999"},
-                      9, {10, 29, 50}, 0.0};
-const TFormLayout kG4{{6, 14, 21},  -0.1, {18, 58}, {16, 34, 55, 73}, {16, 55}, 0.7, 0.1, 3, {16, 30, 55, 69}, -0.4,
-                      0.46, {6, 28, 38, 46, 62, 72}, {"999,999", "99,999,999", "9,999,999,999", "9,999,999,999"},
-                      8, {12, 31, 52}, -0.4};
+const TFormLayout kG0{{4, 12, 19},
+                      0.0,
+                      {18, 58},
+                      {14, 32, 53, 71},
+                      {14, 53},
+                      0.5,
+                      0.0,
+                      2,
+                      {14, 28, 53, 67},
+                      0.0,
+                      0.48,
+                      {4, 26, 37, 44, 58, 70},
+                      {"99,999", "99,999,999", "99,999,999,999", "9,999,999,999"},
+                      9,
+                      {10, 29, 50},
+                      0.0};
+const TFormLayout kG4{{6, 14, 21},
+                      -0.1,
+                      {18, 58},
+                      {16, 34, 55, 73},
+                      {16, 55},
+                      0.7,
+                      0.1,
+                      3,
+                      {16, 30, 55, 69},
+                      -0.4,
+                      0.46,
+                      {6, 28, 38, 46, 62, 72},
+                      {"999,999", "99,999,999", "9,999,999,999", "9,999,999,999"},
+                      8,
+                      {12, 31, 52},
+                      -0.4};
 
 const char kSlots[] = "123456789ABCDEF";
 
@@ -89,7 +115,8 @@ TDQPartner xDQPartnerOf(xDataSet& ejdoc, const QString& customerNo) {
 // ---- TDQPrtG0 -----------------------------------------------------------------------
 
 TDQPrtG0::TDQPrtG0(const QString& formName)
-    : TDQPrtStatementBase(g0Spec(formName)), m_g4(formName.compare(QLatin1String("DQPRT#G4.TXT"), Qt::CaseInsensitive) == 0) {}
+    : TDQPrtStatementBase(g0Spec(formName)),
+      m_g4(formName.compare(QLatin1String("DQPRT#G4.TXT"), Qt::CaseInsensitive) == 0) {}
 
 void TDQPrtG0::BeforeRun() {
   OpenEJDOC(xServerPath(), m_ejdoc, false);
@@ -170,7 +197,8 @@ void TDQPrtG0::printCopy(int baseStep, double x) {
     if (r.Empty()) continue;
     const double off = k * f.rowStep + x + 0.3;
     if (dated) {
-      at(f.rowCols[0], r.Month + QLatin1Char('.') + r.Day + QLatin1Char(' ') + xTrim(r.Name) + QLatin1Char(' ') + xTrim(r.Code), off);
+      at(f.rowCols[0],
+         r.Month + QLatin1Char('.') + r.Day + QLatin1Char(' ') + xTrim(r.Name) + QLatin1Char(' ') + xTrim(r.Code), off);
     } else {
       at(f.rowCols[0], r.Name, off);
       at(f.rowCols[1], r.Code, off);

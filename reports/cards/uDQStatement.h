@@ -40,8 +40,8 @@ class TDQStatement {
   // Line r (1-14) of a product: quantity times price, VAT by the mode
   // ("1": VAT inside the amount, supply amount and unit price recomputed;
   // "2": a tenth added, halves to even; otherwise none); the sums grow.
-  void AddLine(int r, const QString& date, const QString& name, const QString& code, qint64 quantity,
-               qint64 price, const QString& perMode);
+  void AddLine(int r, const QString& date, const QString& name, const QString& code, qint64 quantity, qint64 price,
+               const QString& perMode);
   // Lines 1-14 from the day table's current order (slots with a name only).
   void FillFromOrder(const xDataSet& day, const QString& date, const QString& perMode);
   // Grand total: supply + VAT, plus the receivable when gmisMode is "1".

@@ -50,8 +50,7 @@ QString trimmedField(const xDataSet& day, int i) {
 
 }  // namespace
 
-TDQPrtTextList::TDQPrtTextList(const QString& file, const QString& formName)
-    : TDQPrtFrame(textSpec(file, formName)) {}
+TDQPrtTextList::TDQPrtTextList(const QString& file, const QString& formName) : TDQPrtFrame(textSpec(file, formName)) {}
 
 TFillList TDQPrtTextList::SumFill() const {
   return {{QStringLiteral(".SUM10"), xDQMask(m_sum, QStringLiteral("99,999,999")), QString()}};
@@ -72,9 +71,7 @@ void TDQPrtC4::PrintDetail() {
   for (int k = 3; k <= 6; ++k) TextLine(k, f);
 }
 
-void TDQPrtC4::PrintFooter() {
-  TextFooter(SumOK ? QVector<int>{7, 8} : QVector<int>{}, SumFill());
-}
+void TDQPrtC4::PrintFooter() { TextFooter(SumOK ? QVector<int>{7, 8} : QVector<int>{}, SumFill()); }
 
 TDQPrtD4::TDQPrtD4() : TDQPrtTextList(QStringLiteral("dqprt#D4.txt"), QStringLiteral("DQPRT#D4")) {}
 

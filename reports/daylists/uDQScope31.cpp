@@ -85,8 +85,10 @@ void TFormDQScope31::firstShow() {
 }
 
 void TFormDQScope31::lastClose() {
-  xWriteString(kSection, QStringLiteral("SUMOK"), CheckBoxSumOK->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
-  xWriteString(kSection, QStringLiteral("SPCOK"), CheckBoxSpcOK->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+  xWriteString(kSection, QStringLiteral("SUMOK"),
+               CheckBoxSumOK->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+  xWriteString(kSection, QStringLiteral("SPCOK"),
+               CheckBoxSpcOK->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
 }
 
 void TFormDQScope31::ButtonManClick() {

@@ -20,17 +20,17 @@ class TFormDQScope31 : public TxOrderDialog {
  public:
   explicit TFormDQScope31(QWidget* parent = nullptr);
 
-  QGroupBox* GroupBoxMan = nullptr;        // "배달자"
-  QLabel* Label1 = nullptr;                // "배달자명을 지정하지 않으면"
-  QLabel* Label2 = nullptr;                // "전체배달자현황을 인쇄합니다."
-  QLabel* Label3 = nullptr;                // "배달자명"
-  TxEdit* xEditMan = nullptr;              // the delivery person's name
-  QPushButton* ButtonMan = nullptr;        // "?"
-  QToolButton* SpeedButtonCls = nullptr;   // "지정안함(&Z)"
-  QCheckBox* CheckBoxSumOK = nullptr;      // " 판매총액을 인쇄합니다"
-  QCheckBox* CheckBoxSpcOK = nullptr;      // " 비고가 공백인 자료만 인쇄합니다"
-  QPushButton* BitBtnOK = nullptr;         // "진행[F12]"
-  QPushButton* BitBtnCancel = nullptr;     // "취소[Esc]"
+  QGroupBox* GroupBoxMan = nullptr;       // "배달자"
+  QLabel* Label1 = nullptr;               // "배달자명을 지정하지 않으면"
+  QLabel* Label2 = nullptr;               // "전체배달자현황을 인쇄합니다."
+  QLabel* Label3 = nullptr;               // "배달자명"
+  TxEdit* xEditMan = nullptr;             // the delivery person's name
+  QPushButton* ButtonMan = nullptr;       // "?"
+  QToolButton* SpeedButtonCls = nullptr;  // "지정안함(&Z)"
+  QCheckBox* CheckBoxSumOK = nullptr;     // " 판매총액을 인쇄합니다"
+  QCheckBox* CheckBoxSpcOK = nullptr;     // " 비고가 공백인 자료만 인쇄합니다"
+  QPushButton* BitBtnOK = nullptr;        // "진행[F12]"
+  QPushButton* BitBtnCancel = nullptr;    // "취소[Esc]"
 
   // "?": the delivery-person picker; on OK its name, trimmed, goes into the
   // edit. The focus goes to "진행[F12]" in every case.

@@ -23,10 +23,8 @@ QString xRegisterTitle(const QString& words, const TRepScope& scope) {
   return words + QStringLiteral(" ( ") + xRepScopeTitle(scope) + QStringLiteral(" )");
 }
 
-TFormDQRepRegister::TFormDQRepRegister(const QString& key, const QString& caption, const QString& tag,
-                                       QWidget* parent)
-    : TFormDQRepBase(key, caption, QStringLiteral("등록일자 범위지정"), Scopes::DayMonthPeriod, parent),
-      m_tag(tag) {
+TFormDQRepRegister::TFormDQRepRegister(const QString& key, const QString& caption, const QString& tag, QWidget* parent)
+    : TFormDQRepBase(key, caption, QStringLiteral("등록일자 범위지정"), Scopes::DayMonthPeriod, parent), m_tag(tag) {
   auto* box = new QGroupBox(QStringLiteral("회원구분"));
   auto* h = new QHBoxLayout(box);
   auto* group = new QButtonGroup(this);

@@ -84,13 +84,12 @@ void TFormDQRep33::closeTables() {
 void TFormDQRep33::afterShow() {
   xEditName->clear();
   xEditCode->clear();
-  ComboBoxSelForm->setCurrentIndex(xRep33Layout(xReadString(QStringLiteral("DQREP33"), QStringLiteral("SELFORM"),
-                                                            QStringLiteral("0"))));
+  ComboBoxSelForm->setCurrentIndex(
+      xRep33Layout(xReadString(QStringLiteral("DQREP33"), QStringLiteral("SELFORM"), QStringLiteral("0"))));
 }
 
 void TFormDQRep33::beforeClose() {
-  xWriteString(QStringLiteral("DQREP33"), QStringLiteral("SELFORM"),
-               QString::number(ComboBoxSelForm->currentIndex()));
+  xWriteString(QStringLiteral("DQREP33"), QStringLiteral("SELFORM"), QString::number(ComboBoxSelForm->currentIndex()));
 }
 
 void TFormDQRep33::ButtonManClick() {

@@ -29,9 +29,10 @@ QString xRep34Title(const QString& code, const TRepScope& scope) {
 TFormDQRep34::TFormDQRep34(QWidget* parent)
     : TFormDQRepBase(QStringLiteral("DQRep34"), QStringLiteral(" 보고서 (제품별 판매통계)"),
                      QStringLiteral("판매일자 범위지정"), Scopes::DayMonthPeriod, parent) {
-  const TRepPickGroup g = xMakeCodeGroup(QStringLiteral("제품약명"), QStringLiteral("MaskEdit_Goods"),
-                                         {QStringLiteral("제품약명을 지정하면 해당 제품의 "), QStringLiteral("판매내역만을 인쇄합니다."),
-                                          QStringLiteral("제품약명을 지정하지 않으면 개별"), QStringLiteral("제품의 제품별 집계를 냅니다.")});
+  const TRepPickGroup g = xMakeCodeGroup(
+      QStringLiteral("제품약명"), QStringLiteral("MaskEdit_Goods"),
+      {QStringLiteral("제품약명을 지정하면 해당 제품의 "), QStringLiteral("판매내역만을 인쇄합니다."),
+       QStringLiteral("제품약명을 지정하지 않으면 개별"), QStringLiteral("제품의 제품별 집계를 냅니다.")});
   MaskEdit_Goods = g.edit;
   ButtonGoods = g.pick;
   SpeedButtonCls = g.clear;
@@ -53,9 +54,7 @@ void TFormDQRep34::closeTables() {
   m_dqm.close();
 }
 
-void TFormDQRep34::ButtonGoodsClick() {
-  xPickProductInto(MaskEdit_Goods, this);
-}
+void TFormDQRep34::ButtonGoodsClick() { xPickProductInto(MaskEdit_Goods, this); }
 
 void TFormDQRep34::BitBtnOKClick() {
   const QString code = MaskEdit_Goods->text();

@@ -76,7 +76,7 @@ int xFillRegionTable(xDataSet& history, xDataSet& guests, xDataSet& post, xDataS
             h10 = h.fieldIndex("DQH10");
   std::unordered_map<std::string, int> guestOf;  // customer number as stored -> index into `guestNumbers`
   std::vector<std::string> guestNumbers;
-  std::unordered_map<std::string, int> partOf;   // customer index + code -> index into `parts`
+  std::unordered_map<std::string, int> partOf;  // customer index + code -> index into `parts`
   std::vector<TPart> parts;
   int read = 0;
   std::string number, partKey, first;
@@ -212,9 +212,10 @@ int xFillRegionTable(xDataSet& history, xDataSet& guests, xDataSet& post, xDataS
 TFormDQRep39::TFormDQRep39(QWidget* parent)
     : TFormDQRepBase(QStringLiteral("DQRep39"), QStringLiteral(" 보고서 (지역별 판매통계)"),
                      QStringLiteral("판매일자 범위지정"), Scopes::DayMonthPeriod, parent) {
-  const TRepPickGroup g = xMakeCodeGroup(QStringLiteral("제품약명"), QStringLiteral("MaskEdit_Goods"),
-                                         {QStringLiteral("제품약명을 지정하면 해당 제품의 "), QStringLiteral("판매내역만을 인쇄합니다."),
-                                          QStringLiteral("제품약명을 지정하지 않으면 개별"), QStringLiteral("제품의 지역별 집계를 냅니다.")});
+  const TRepPickGroup g = xMakeCodeGroup(
+      QStringLiteral("제품약명"), QStringLiteral("MaskEdit_Goods"),
+      {QStringLiteral("제품약명을 지정하면 해당 제품의 "), QStringLiteral("판매내역만을 인쇄합니다."),
+       QStringLiteral("제품약명을 지정하지 않으면 개별"), QStringLiteral("제품의 지역별 집계를 냅니다.")});
   MaskEdit_Goods = g.edit;
   ButtonGoods = g.pick;
   SpeedButtonCls = g.clear;
@@ -242,9 +243,7 @@ void TFormDQRep39::closeTables() {
   m_dqm.close();
 }
 
-void TFormDQRep39::ButtonGoodsClick() {
-  xPickProductInto(MaskEdit_Goods, this);
-}
+void TFormDQRep39::ButtonGoodsClick() { xPickProductInto(MaskEdit_Goods, this); }
 
 void TFormDQRep39::BitBtnOKClick() {
   const QString code = MaskEdit_Goods->text();

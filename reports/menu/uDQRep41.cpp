@@ -18,7 +18,8 @@
 TRepFieldCondition xRep41Rows(const QString& year, const QString& code) {
   const QString from = xPadLeft(QString::number(xStrToInt(year) - 1), 4, QLatin1Char('0')) + QStringLiteral(".01.01");
   TRepFieldCondition rows;
-  rows.add("DQH01", TRepFieldCondition::Op::Ge, from).add("DQH01", TRepFieldCondition::Op::Le, year + QStringLiteral(".12.31"));
+  rows.add("DQH01", TRepFieldCondition::Op::Ge, from)
+      .add("DQH01", TRepFieldCondition::Op::Le, year + QStringLiteral(".12.31"));
   if (!code.trimmed().isEmpty()) rows.add("DQH04", TRepFieldCondition::Op::Eq, code);
   return rows;
 }
@@ -41,9 +42,10 @@ TFormDQRep41::TFormDQRep41(QWidget* parent)
   yg->addWidget(new QLabel(QStringLiteral("입력하면 됩니다.")), 1, 1);
   body()->addWidget(yearBox);
 
-  const TRepPickGroup g = xMakeCodeGroup(QStringLiteral("제품약명 "), QStringLiteral("MaskEdit_ITEM"),
-                                         {QStringLiteral("제품약명을 지정하면 해당 제품의 "), QStringLiteral("판매통계만을 인쇄합니다."),
-                                          QStringLiteral("제품약명을 지정하지 않으면 전체"), QStringLiteral("제품의 판매통계를 냅니다.")});
+  const TRepPickGroup g =
+      xMakeCodeGroup(QStringLiteral("제품약명 "), QStringLiteral("MaskEdit_ITEM"),
+                     {QStringLiteral("제품약명을 지정하면 해당 제품의 "), QStringLiteral("판매통계만을 인쇄합니다."),
+                      QStringLiteral("제품약명을 지정하지 않으면 전체"), QStringLiteral("제품의 판매통계를 냅니다.")});
   MaskEdit_ITEM = g.edit;
   MaskEdit_ITEM->setKeyEnter(true);
   Button11 = g.pick;
@@ -64,9 +66,7 @@ void TFormDQRep41::afterShow() {
   xEditYEAR->setFocus();
 }
 
-void TFormDQRep41::Button11Click() {
-  xPickProductInto(MaskEdit_ITEM, this);
-}
+void TFormDQRep41::Button11Click() { xPickProductInto(MaskEdit_ITEM, this); }
 
 void TFormDQRep41::BitBtnOKClick() {
   const QString year = xEditYEAR->text();

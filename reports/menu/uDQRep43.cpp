@@ -49,8 +49,9 @@ QString xRep43Title(const TRepScope& scope) {
 TFormDQRep43::TFormDQRep43(QWidget* parent)
     : TFormDQRepBase(QStringLiteral("DQRep43"), QStringLiteral(" 보고서 (배달자별 배달집계)"),
                      QStringLiteral("배달일자 범위지정"), Scopes::DayMonthPeriod, parent) {
-  const TRepPickGroup g = xMakeNameGroup(QStringLiteral("배달자명"), QStringLiteral("xEditBDName"),
-                                         {QStringLiteral("배달자명을 지정하지 않으면"), QStringLiteral("전체배달자현황을 인쇄합니다.")});
+  const TRepPickGroup g =
+      xMakeNameGroup(QStringLiteral("배달자명"), QStringLiteral("xEditBDName"),
+                     {QStringLiteral("배달자명을 지정하지 않으면"), QStringLiteral("전체배달자현황을 인쇄합니다.")});
   xEditBDName = g.edit;
   xEditBDName->installEventFilter(this);
   ButtonMan = g.pick;

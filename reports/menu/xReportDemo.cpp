@@ -25,7 +25,8 @@ std::vector<Product> products(const QString& root) {
   dqg.setOrder(0);
   for (dqg.table().goTop(); !dqg.table().eof() && out.size() < 12; dqg.table().skip(1)) {
     const int price = xStrToInt(dqg.fieldText(QStringLiteral("DQG03")));
-    if (price > 0) out.push_back({dqg.fieldText(QStringLiteral("DQG01")), dqg.fieldText(QStringLiteral("DQG02")), price});
+    if (price > 0)
+      out.push_back({dqg.fieldText(QStringLiteral("DQG01")), dqg.fieldText(QStringLiteral("DQG02")), price});
   }
   if (out.empty()) out = {{"A1", "후라이드치킨", 18000}, {"A2", "양념치킨", 19000}, {"B1", "짜장면", 7000}};
   return out;
@@ -68,7 +69,9 @@ int fillHistory(const QString& root, const std::vector<Product>& items, const QS
     const int orders = 1 + (d * 7) % 3;
     for (int o = 0; o < orders; ++o) {
       const QString guest = customers.isEmpty() ? QString() : customers[(d + o * 3) % customers.size()];
-      const QString time = QStringLiteral("%1:%2").arg(11 + (d + o) % 10, 2, 10, QLatin1Char('0')).arg((o * 13) % 60, 2, 10, QLatin1Char('0'));
+      const QString time = QStringLiteral("%1:%2")
+                               .arg(11 + (d + o) % 10, 2, 10, QLatin1Char('0'))
+                               .arg((o * 13) % 60, 2, 10, QLatin1Char('0'));
       for (int line = 0; line <= (d + o) % 2; ++line) {
         const Product& p = items[size_t((d + o + line) % int(items.size()))];
         const int qty = 1 + (d + line) % 3;
@@ -148,7 +151,9 @@ int fillDays(const QString& root, const std::vector<Product>& items, const QStri
         t.replace("DQD00", o + 1);
         if (!customers.isEmpty()) ds.setFieldText(QStringLiteral("DQD01"), customers[(d + o) % customers.size()]);
         ds.setFieldText(QStringLiteral("DQD03"), p.name + QStringLiteral("(%1)").arg(qty));
-        ds.setFieldText(QStringLiteral("DQD04"), QStringLiteral("%1:%2").arg(11 + o, 2, 10, QLatin1Char('0')).arg((d * 7) % 60, 2, 10, QLatin1Char('0')));
+        ds.setFieldText(
+            QStringLiteral("DQD04"),
+            QStringLiteral("%1:%2").arg(11 + o, 2, 10, QLatin1Char('0')).arg((d * 7) % 60, 2, 10, QLatin1Char('0')));
         ds.setFieldText(QStringLiteral("DQD07"), staff[(d + o) % staff.size()]);
         t.replace("DQD10", p.price * qty);
         ds.setFieldText(QStringLiteral("DQD11"), p.code);

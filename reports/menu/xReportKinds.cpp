@@ -75,8 +75,8 @@ TFillList TWeekdaySums::Fill() const {
   qint64 amount = 0, count = 0;
   for (int i = 0; i < 7; ++i) {
     fill.push_back({QLatin1String(tokens[i]),
-                    xDQMask(m_amount[i], QStringLiteral("99,999,999")) + QStringLiteral(" ( ") +
-                        xDQInt(m_count[i], 3) + QStringLiteral(" )"),
+                    xDQMask(m_amount[i], QStringLiteral("99,999,999")) + QStringLiteral(" ( ") + xDQInt(m_count[i], 3) +
+                        QStringLiteral(" )"),
                     QString()});
     amount += m_amount[i];
     count += m_count[i];

@@ -87,13 +87,20 @@ bool holds(xbase::Condition::Op op, std::string_view a, std::string_view b) {
   if (op == Op::ExactEq) return a == b;
   const int c = xbase::compareText(a, b);
   switch (op) {
-    case Op::Eq: return c == 0;
-    case Op::Ne: return c != 0;
-    case Op::Lt: return c < 0;
-    case Op::Le: return c <= 0;
-    case Op::Gt: return c > 0;
-    case Op::Ge: return c >= 0;
-    case Op::ExactEq: break;
+    case Op::Eq:
+      return c == 0;
+    case Op::Ne:
+      return c != 0;
+    case Op::Lt:
+      return c < 0;
+    case Op::Le:
+      return c <= 0;
+    case Op::Gt:
+      return c > 0;
+    case Op::Ge:
+      return c >= 0;
+    case Op::ExactEq:
+      break;
   }
   return false;
 }

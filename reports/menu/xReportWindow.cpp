@@ -185,9 +185,9 @@ void TFormDQRepBase::RadioButton1Click() {
     if (isVisible()) MaskEdit3_FDATE->setFocus();
     return;
   }
-  for (QWidget* w : {static_cast<QWidget*>(MaskEdit1_FDATE), static_cast<QWidget*>(MaskEdit2_FDATE),
-                     static_cast<QWidget*>(MaskEdit3_FDATE), static_cast<QWidget*>(MaskEdit3_TDATE),
-                     static_cast<QWidget*>(m_tilde)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(MaskEdit1_FDATE), static_cast<QWidget*>(MaskEdit2_FDATE),
+        static_cast<QWidget*>(MaskEdit3_FDATE), static_cast<QWidget*>(MaskEdit3_TDATE), static_cast<QWidget*>(m_tilde)})
     w->hide();
   TxEdit* first = nullptr;
   const TRepScopeKind k = scope().kind;

@@ -43,8 +43,8 @@ class TFormDQRepBase : public QDialog {
   Q_OBJECT
  public:
   enum class Scopes { DayMonthPeriod, WithAll, FromTo, None };
-  TFormDQRepBase(const QString& positionKey, const QString& caption, const QString& scopeCaption,
-                 Scopes scopes, QWidget* parent = nullptr);
+  TFormDQRepBase(const QString& positionKey, const QString& caption, const QString& scopeCaption, Scopes scopes,
+                 QWidget* parent = nullptr);
   ~TFormDQRepBase() override;
 
   QRadioButton* RadioButton1 = nullptr;  // "일  별"

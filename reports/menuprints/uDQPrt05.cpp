@@ -5,8 +5,7 @@
 #include "text/xText.h"
 #include "widgets/xMessage.h"
 
-TDQPrt05::TDQPrt05()
-    : TDQRepPrint({QStringLiteral("DQPrt#05.txt"), 14, QStringLiteral("DQPrt#05"), 10}) {}
+TDQPrt05::TDQPrt05() : TDQRepPrint({QStringLiteral("DQPrt#05.txt"), 14, QStringLiteral("DQPrt#05"), 10}) {}
 
 xDataSet* TDQPrt05::ReportTable() const { return &m_dqg; }
 

@@ -40,8 +40,8 @@ void TDQPrt06::printOrder() {
   for (int i = 0; i < 10; ++i)
     fill.push_back({QStringLiteral(".DQH05") + digits[i], m_slots.Name(i + 1),
                     QStringLiteral("제품명(") + digits[i] + QStringLiteral(")")});
-  fill.push_back({QStringLiteral(".SUM10"), xDQMask(m_slots.Sum(), QStringLiteral("999,999,999")),
-                  QStringLiteral("판매금액")});
+  fill.push_back(
+      {QStringLiteral(".SUM10"), xDQMask(m_slots.Sum(), QStringLiteral("999,999,999")), QStringLiteral("판매금액")});
   PrintSeparated(7, 8, fill);
   ExcelRow(fill);
 }

@@ -8,8 +8,7 @@ QString xMemberText(const QString& memberClass) {
   return QStringLiteral(" ( ") + memberClass + QStringLiteral(" )");
 }
 
-TDQPrt31::TDQPrt31()
-    : TDQRepPrint({QStringLiteral("dqprt#31.txt"), 11, QStringLiteral("DQPRT#31"), 6}) {}
+TDQPrt31::TDQPrt31() : TDQRepPrint({QStringLiteral("dqprt#31.txt"), 11, QStringLiteral("DQPRT#31"), 6}) {}
 
 void TDQPrt31::PrintDetail() {
   ++Seq;

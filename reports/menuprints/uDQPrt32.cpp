@@ -23,8 +23,7 @@ TRegion xRegionOf(const QString& address) {
   return r;
 }
 
-TDQPrt32::TDQPrt32()
-    : TDQRepPrint({QStringLiteral("DQPRT#32.txt"), 22, QStringLiteral("DQPRT#32"), 10}) {}
+TDQPrt32::TDQPrt32() : TDQRepPrint({QStringLiteral("DQPRT#32.txt"), 22, QStringLiteral("DQPRT#32"), 10}) {}
 
 void TDQPrt32::StartCopy() {
   m_firstRecord = true;
@@ -56,11 +55,11 @@ void TDQPrt32::PrintDetail() {
     m_firstRecord = false;
   }
   if (region.province != m_province) {
-    TFillList fill{{QStringLiteral(".SIDO"), QString(), QString()},
-                   {QStringLiteral(".GUGUN"), QString(), QString()},
-                   {QStringLiteral(".SUM_GUGUN"), count(m_districtCount), QString()},
-                   {QStringLiteral(".SUM_SIDO"), QStringLiteral("(") + count(m_provinceCount) + QStringLiteral(" )"),
-                    QString()}};
+    TFillList fill{
+        {QStringLiteral(".SIDO"), QString(), QString()},
+        {QStringLiteral(".GUGUN"), QString(), QString()},
+        {QStringLiteral(".SUM_GUGUN"), count(m_districtCount), QString()},
+        {QStringLiteral(".SUM_SIDO"), QStringLiteral("(") + count(m_provinceCount) + QStringLiteral(" )"), QString()}};
     nameGroups(fill, m_province, QString(), false);
     if (m_districtCount > 1) PrintNext(13, fill);
     PrintNext(8, fill);
@@ -78,12 +77,10 @@ void TDQPrt32::PrintDetail() {
     m_districtCount = 0;
     m_showDistrict = true;
   }
-  TFillList fill{{QStringLiteral(".SIDO"), QString(), QString()},
-                 {QStringLiteral(".GUGUN"), QString(), QString()},
-                 {QStringLiteral(".KVM01"), Text("KVM01"), QString()},
-                 {QStringLiteral(".KVM05"), Text("KVM05"), QString()},
-                 {QStringLiteral(".KVM34"), Text("KVM34"), QString()},
-                 {QStringLiteral(".DQM07"), Text("DQM07"), QString()}};
+  TFillList fill{
+      {QStringLiteral(".SIDO"), QString(), QString()},      {QStringLiteral(".GUGUN"), QString(), QString()},
+      {QStringLiteral(".KVM01"), Text("KVM01"), QString()}, {QStringLiteral(".KVM05"), Text("KVM05"), QString()},
+      {QStringLiteral(".KVM34"), Text("KVM34"), QString()}, {QStringLiteral(".DQM07"), Text("DQM07"), QString()}};
   nameGroups(fill, region.province, region.district, true);
   PrintNext(7, fill);
   ++m_districtCount;
@@ -94,12 +91,12 @@ void TDQPrt32::PrintDetail() {
 }
 
 void TDQPrt32::PrintFooter() {
-  TFillList fill{{QStringLiteral(".SIDO"), QString(), QString()},
-                 {QStringLiteral(".GUGUN"), QString(), QString()},
-                 {QStringLiteral(".SUM_GUGUN"), count(m_districtCount), QString()},
-                 {QStringLiteral(".SUM_SIDO"), QStringLiteral("(") + count(m_provinceCount) + QStringLiteral(" )"),
-                  QString()},
-                 {QStringLiteral(".SUM_ALL"), count(m_total), QString()}};
+  TFillList fill{
+      {QStringLiteral(".SIDO"), QString(), QString()},
+      {QStringLiteral(".GUGUN"), QString(), QString()},
+      {QStringLiteral(".SUM_GUGUN"), count(m_districtCount), QString()},
+      {QStringLiteral(".SUM_SIDO"), QStringLiteral("(") + count(m_provinceCount) + QStringLiteral(" )"), QString()},
+      {QStringLiteral(".SUM_ALL"), count(m_total), QString()}};
   if (AtEnd()) {
     if (m_districtCount > 1) PrintNext(13, fill);
     PrintNext(8, fill);

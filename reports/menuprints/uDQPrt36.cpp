@@ -16,7 +16,8 @@ void setSlot(TFillList& fill, const QString& token, const QString& value) {
 }  // namespace
 
 TDQPrt36::TDQPrt36()
-    : TDQRepPrint({QStringLiteral("dqprt#36.txt"), 14, QStringLiteral("DQPRT#36"), 6, QStringLiteral(".TITLE"), 3, 4}) {}
+    : TDQRepPrint({QStringLiteral("dqprt#36.txt"), 14, QStringLiteral("DQPRT#36"), 6, QStringLiteral(".TITLE"), 3, 4}) {
+}
 
 void TDQPrt36::StartCopy() {
   m_column = 0;

@@ -3,7 +3,8 @@
 #include "text/xText.h"
 
 TDQPrt37::TDQPrt37()
-    : TDQRepPrint({QStringLiteral("dqprt#37.txt"), 17, QStringLiteral("DQPRT#37"), 9, QStringLiteral(".TITLE"), 3, 4}) {}
+    : TDQRepPrint({QStringLiteral("dqprt#37.txt"), 17, QStringLiteral("DQPRT#37"), 9, QStringLiteral(".TITLE"), 3, 4}) {
+}
 
 void TDQPrt37::StartCopy() {
   m_column = 0;
@@ -19,8 +20,8 @@ TFillList TDQPrt37::line(int filled) const {
     const bool on = i < filled;
     const Column& c = m_cols[i];
     fill.push_back({QStringLiteral(".DATE") + n, on ? c.date : QString(), QString()});
-    fill.push_back({QStringLiteral(".SUM") + n, on ? xDQMask(c.amount, QStringLiteral("99,999,999")) : QString(),
-                    QString()});
+    fill.push_back(
+        {QStringLiteral(".SUM") + n, on ? xDQMask(c.amount, QStringLiteral("99,999,999")) : QString(), QString()});
     fill.push_back({QStringLiteral(".D") + n, on ? xWeekdayLetter(c.date) : QString(), QString()});
     fill.push_back({QStringLiteral(".EA") + n, on ? xDQInt(c.count, 4) : QString(), QString()});
   }

@@ -126,9 +126,8 @@ bool TDQPrt43::NextTable() {
 
 void TDQPrt43::printSummary() {
   m_sorted = m_sums;
-  std::stable_sort(m_sorted.begin(), m_sorted.end(), [](const TDeliverySum& a, const TDeliverySum& b) {
-    return xToCP949(a.Name) < xToCP949(b.Name);
-  });
+  std::stable_sort(m_sorted.begin(), m_sorted.end(),
+                   [](const TDeliverySum& a, const TDeliverySum& b) { return xToCP949(a.Name) < xToCP949(b.Name); });
   TFillList line;
   const QStringList tokens{QStringLiteral(".NAME"), QStringLiteral(".CNT"), QStringLiteral(".MON")};
   auto clear = [&] {

@@ -36,7 +36,8 @@ qint64 xRawNumber(const xbase::RecordView& r, int field) {
   qint64 v = 0;
   bool negative = false, digits = false;
   for (char c : raw) {
-    if (c == '-' && !digits) negative = true;
+    if (c == '-' && !digits)
+      negative = true;
     else if (c >= '0' && c <= '9') {
       v = v * 10 + (c - '0');
       digits = true;
@@ -60,8 +61,6 @@ void TDQRepPrint::PrintSeparated(int sep, int k, const TFillList& fill) {
   First = false;
 }
 
-QString TDQRepPrint::Text(const char* field) const {
-  return Table ? xTrimRight(xDQAsRead(*Table, field)) : QString();
-}
+QString TDQRepPrint::Text(const char* field) const { return Table ? xTrimRight(xDQAsRead(*Table, field)) : QString(); }
 
 qint64 TDQRepPrint::Num(const char* field) const { return Table ? xDQNum(*Table, field) : 0; }

@@ -197,7 +197,8 @@ namespace mtest {
 inline void copyTemplate(const QString& name) {
   QDir().mkpath(xServerPath() + "/sys");
   QFile::remove(xServerPath() + "/sys/" + name);
-  ASSERT_TRUE(QFile::copy(QStringLiteral(REPORTS_TEMPLATES) + "/" + name, xServerPath() + "/sys/" + name)) << name.toStdString();
+  ASSERT_TRUE(QFile::copy(QStringLiteral(REPORTS_TEMPLATES) + "/" + name, xServerPath() + "/sys/" + name))
+      << name.toStdString();
 }
 
 // A template of `n` lines in the sys folder whose line k starts with its

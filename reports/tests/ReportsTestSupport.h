@@ -106,7 +106,8 @@ inline void writeTemplate(const QString& file, const QStringList& lines) {
 inline void installTemplate(const QString& file) {
   QDir().mkpath(xServerPath() + "/sys");
   QFile::remove(xServerPath() + "/sys/" + file);
-  ASSERT_TRUE(QFile::copy(QStringLiteral(REPORTS_TEMPLATES) + "/" + file, xServerPath() + "/sys/" + file)) << file.toStdString();
+  ASSERT_TRUE(QFile::copy(QStringLiteral(REPORTS_TEMPLATES) + "/" + file, xServerPath() + "/sys/" + file))
+      << file.toStdString();
 }
 
 // Queues a text-file print into the test's folder; returns its path.

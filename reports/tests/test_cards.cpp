@@ -19,11 +19,25 @@ namespace {
 const QDateTime kNow(kDay, QTime(13, 0));
 
 void cardGuests() {
-  addGuests({{{"KVM05", "7"}, {"KVM01", "홍길동"}, {"KVM34", "02-123-4567"}, {"KVM12", "010-1111-2222"},
-              {"KVM31", "04524"}, {"KVM32", "서울시 중구"}, {"KVM33", "세종대로 110"}, {"DQM01", "2020.01.02"},
-              {"DQM02", "12"}, {"DQM03", "1234567"}, {"DQM05", "1980.05.05"}, {"DQM07", "행복아파트 101동"},
-              {"DQM18", "3000"}, {"DQM61", "처"}, {"DQM62", "1982.03.04"}, {"DQM63", "양"}, {"DQM64", "꽃 좋아함"},
-              {"DQM71", "자"}, {"DQM72", "2010.10.10"}},
+  addGuests({{{"KVM05", "7"},
+              {"KVM01", "홍길동"},
+              {"KVM34", "02-123-4567"},
+              {"KVM12", "010-1111-2222"},
+              {"KVM31", "04524"},
+              {"KVM32", "서울시 중구"},
+              {"KVM33", "세종대로 110"},
+              {"DQM01", "2020.01.02"},
+              {"DQM02", "12"},
+              {"DQM03", "1234567"},
+              {"DQM05", "1980.05.05"},
+              {"DQM07", "행복아파트 101동"},
+              {"DQM18", "3000"},
+              {"DQM61", "처"},
+              {"DQM62", "1982.03.04"},
+              {"DQM63", "양"},
+              {"DQM64", "꽃 좋아함"},
+              {"DQM71", "자"},
+              {"DQM72", "2010.10.10"}},
              {{"KVM05", "8"}, {"KVM01", "성춘향"}},
              {{"KVM05", "9"}, {"KVM01", "이몽룡"}}});
 }
@@ -65,8 +79,8 @@ TEST_F(Cards, TheFullCardPrintsFamilyReceivableAndTheMemoCutWithoutSplitting) {
   ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/e0_card.txt", bytes);
   EXPECT_EQ(bytes, ftest::readFile(QStringLiteral(REPORTS_FIXTURES) + "/e0_card.txt"));
   const QStringList lines = rtrimmed(textLines(out));
-  EXPECT_TRUE(lines.contains("  " + hangul(38))) << lines.join("\n").toStdString();        // 76 bytes
-  EXPECT_TRUE(lines.contains("  A" + hangul(37))) << lines.join("\n").toStdString();       // 75 bytes
+  EXPECT_TRUE(lines.contains("  " + hangul(38))) << lines.join("\n").toStdString();   // 76 bytes
+  EXPECT_TRUE(lines.contains("  A" + hangul(37))) << lines.join("\n").toStdString();  // 75 bytes
   EXPECT_FALSE(lines.filter("1980.05.05 (  )").isEmpty());
   EXPECT_FALSE(lines.filter("고객번호 : 7 ").isEmpty());
   EXPECT_FALSE(lines.filter("1,234,567").isEmpty());
@@ -161,8 +175,8 @@ TEST_F(Cards, TheLedgerPrintsOneCardPerMarkedCustomerAndTheScreenOnlyItsOwn) {
   installTemplate("DQPRT#E0.txt");
   Guests g;
   // Three marked customers: the ledger filters the table to them.
-  xbase::setQuery(g.t.table(), xbase::Condition::compare("KVM05", xbase::Condition::Op::Le,
-                                                       xPadLeft("9", 10).toStdString()));
+  xbase::setQuery(g.t.table(),
+                  xbase::Condition::compare("KVM05", xbase::Condition::Op::Le, xPadLeft("9", 10).toStdString()));
   g.t.table().goTop();
   const QString pdf = home() + "/cards.pdf";
   TxPageSetupChoice c;

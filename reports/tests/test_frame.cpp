@@ -42,7 +42,8 @@ TEST(PrtFrame, OrderLinesFirstFitInFourLinesOf45Bytes) {
       {"a short piece falls back to the first line",
        {bytes(23, 'a'), bytes(23, 'b'), bytes(4, 'c')},
        {bytes(23, 'a') + "," + bytes(4, 'c'), bytes(23, 'b'), "", ""}},
-      {"two pieces of 19 a line, five left out", thirteen + QStringList{d},
+      {"two pieces of 19 a line, five left out",
+       thirteen + QStringList{d},
        {pair(0) + "," + d, pair(2), pair(4), pair(6)}},
       {"exactly 45 bytes fit", {bytes(22), bytes(22)}, {bytes(22) + "," + bytes(22), "", "", ""}},
       {"a piece longer than a line is dropped", {bytes(46), "짜장면(2)"}, {"짜장면(2)", "", "", ""}},
@@ -55,7 +56,11 @@ TEST(PrtFrame, OrderLinesFirstFitInFourLinesOf45Bytes) {
 }
 
 TEST(PrtFrame, OrderPiecesTakeNamedSlotsInSlotOrder) {
-  addOrders({{{"DQD14", "짜장면"}, {"DQD13", "2"}, {"DQD34", "  탕수육  "}, {"DQD33", "1"}, {"DQDE4", "군만두"},
+  addOrders({{{"DQD14", "짜장면"},
+              {"DQD13", "2"},
+              {"DQD34", "  탕수육  "},
+              {"DQD33", "1"},
+              {"DQDE4", "군만두"},
               {"DQDE3", "10"}}});
   xDataSet day;
   OpenDayTable(xServerPath(), day, false, dayName());
@@ -82,8 +87,10 @@ TEST(PrtFrame, SumTableKeepsExactNamesInFirstAppearanceWithoutCapacity) {
 }
 
 TEST(PrtFrame, TextLinesCarrySizeCodesAndEndWithCrLf) {
-  EXPECT_EQ(xDQTextLine(".R2C2가.r2c1A.R1C2B.R1C1"),
-            QByteArray("\x1D\x21\x12\xB0\xA1\x1D\x21\x02" "A\x1D\x21\x10" "B\x1D\x21\x00\r\n", 18));
+  EXPECT_EQ(xDQTextLine(".R2C2가.r2c1A.R1C2B.R1C1"), QByteArray("\x1D\x21\x12\xB0\xA1\x1D\x21\x02"
+                                                                "A\x1D\x21\x10"
+                                                                "B\x1D\x21\x00\r\n",
+                                                                18));
   EXPECT_EQ(xDQTextStart(), QByteArray("\x1B\x47\x01\x1B\x4D\x30", 6));
   EXPECT_EQ(xDQTextEnd(), QByteArray("\r\n\r\n\r\n\r\n\r\n\x1D\x56\x01", 13));
 }
@@ -115,15 +122,20 @@ namespace {
 class TDQPrtProbe : public TDQPrtFrame {
  public:
   TDQPrtProbe()
-      : TDQPrtFrame({.File = "dqprt#T9.txt", .Lines = 5, .FormName = "DQPRT#T9", .FooterLines = 0,
-                     .HeaderLines = 2, .TitleLine = 1}) {}
+      : TDQPrtFrame({.File = "dqprt#T9.txt",
+                     .Lines = 5,
+                     .FormName = "DQPRT#T9",
+                     .FooterLines = 0,
+                     .HeaderLines = 2,
+                     .TitleLine = 1}) {}
   int starts = 0;
 
  protected:
   void StartCopy() override { ++starts; }
   void PrintDetail() override {
     ++Seq;
-    PrintNext(3, {{".SEQ", xDQInt(Seq, 4), ""}, {".D07", xDQAsRead(*DayTable, "DQD07"), ""},
+    PrintNext(3, {{".SEQ", xDQInt(Seq, 4), ""},
+                  {".D07", xDQAsRead(*DayTable, "DQD07"), ""},
                   {".D10", xDQMask(xDQNum(*DayTable, "DQD10"), "99,999"), ""}});
   }
   void PrintFooter() override {
@@ -138,8 +150,8 @@ TEST(PrtFrame, RunsTheListWithHeaderTriplesDetailAndFooter) {
   xFixedClock clock(QDateTime(kDay, QTime(9, 0)));
   ftest::RecordingMessages msgs;
   addOrders({{{"DQD07", "김"}, {"DQD10", "1234567"}}, {{"DQD07", "이"}, {"DQD10", "500"}}});
-  writeTemplate("dqprt#T9.txt", {"[.TITLE                ]", "DATE .DATE PAGE .PG", ".SEQ .D07  |.D10  |",
-                                 "END .N", "FOOT"});
+  writeTemplate("dqprt#T9.txt",
+                {"[.TITLE                ]", "DATE .DATE PAGE .PG", ".SEQ .D07  |.D10  |", "END .N", "FOOT"});
   Board b;
   const QString out = printToText("t9.txt", 2);
   TDQPrtProbe p;
@@ -149,8 +161,12 @@ TEST(PrtFrame, RunsTheListWithHeaderTriplesDetailAndFooter) {
   EXPECT_EQ(p.starts, 2);
   // The title (centred in 24 - 4 bytes) takes the blanks after its
   // placeholder; a wider amount goes in whole where the blanks do not suffice.
-  const QStringList one = {"[        제목          ]", "DATE 2025.03.08 PAGE   1",
-                           "   1 김          |1,234,567  |", "   2 이          |   500|", "END 2 ", "FOOT"};
+  const QStringList one = {"[        제목          ]",
+                           "DATE 2025.03.08 PAGE   1",
+                           "   1 김          |1,234,567  |",
+                           "   2 이          |   500|",
+                           "END 2 ",
+                           "FOOT"};
   EXPECT_EQ(textLines(out), one + one) << textLines(out).join("\n").toStdString();
 }
 

@@ -52,12 +52,12 @@ QString l(const QString& name, int k, const QString& rest = QString()) {
 }
 
 struct Case {
-  const char* name;       // role prefix and class
-  const char* file;       // template file
-  const char* form;       // print-form name
+  const char* name;  // role prefix and class
+  const char* file;  // template file
+  const char* form;  // print-form name
   int lines;
   bool landscape;
-  bool text;              // LPT1 output
+  bool text;  // LPT1 output
   std::function<std::unique_ptr<TDQPrtFrame>()> make;
   QMap<int, QString> placeholders;
   std::function<QStringList(bool empty)> expected;  // one copy
@@ -110,9 +110,7 @@ QStringList d2Expected(const QString& n, bool empty) {
   return wideBody(n, 15, 16) + QStringList{l(n, 13, "     15,000"), l(n, 14, "     15,000"), l(n, 15), l(n, 16)};
 }
 
-QStringList fourLines(const QString& n, int i) {
-  return {l(n, 9, seq(i)), l(n, 10), l(n, 11), l(n, 12)};
-}
+QStringList fourLines(const QString& n, int i) { return {l(n, 9, seq(i)), l(n, 10), l(n, 11), l(n, 12)}; }
 
 QStringList c1Expected(bool empty) {
   const QString n = "C1";
@@ -134,8 +132,11 @@ QStringList d1Expected(bool empty) {
   const QString n = "D1";
   if (empty) {
     // Line 13 at print line 9, line 14 down to print line 13 (LastLine - 7).
-    return header(n, 8, 1) + QStringList{l(n, 13), l(n, 14), l(n, 14), l(n, 14), l(n, 14),
-                                         l(n, 15, "0 ( 0 )|0 ( 0 )|0 ( 0 )"), l(n, 16), l(n, 17, "0 ( 0 )"), l(n, 18)};
+    return header(n, 8, 1) + QStringList{l(n, 13), l(n, 14),
+                                         l(n, 14), l(n, 14),
+                                         l(n, 14), l(n, 15, "0 ( 0 )|0 ( 0 )|0 ( 0 )"),
+                                         l(n, 16), l(n, 17, "0 ( 0 )"),
+                                         l(n, 18)};
   }
   QStringList out = header(n, 8, 1) + fourLines(n, 1) + fourLines(n, 2);
   out << l(n, 17, "3,000 ( 2 )") << l(n, 18);  // the totals so far
@@ -173,8 +174,13 @@ QStringList d0Expected(bool empty) {
 }
 
 std::vector<Case> cases() {
-  const QMap<int, QString> wide{{1, "P.PG"}, {8, ".SEQ"}, {10, ".D14"}, {11, ".D64"}, {12, ".DB4"},
-                                {14, ".NAME1|.NAME2|.NAME3|.NAME4"}, {15, ".NAME1|.NAME2|.NAME3|.NAME4"},
+  const QMap<int, QString> wide{{1, "P.PG"},
+                                {8, ".SEQ"},
+                                {10, ".D14"},
+                                {11, ".D64"},
+                                {12, ".DB4"},
+                                {14, ".NAME1|.NAME2|.NAME3|.NAME4"},
+                                {15, ".NAME1|.NAME2|.NAME3|.NAME4"},
                                 {17, ".COUNTS|.MONEYS"}};
   QMap<int, QString> wideD = wide;
   wideD.remove(14);
@@ -183,25 +189,59 @@ std::vector<Case> cases() {
   wideD[13] = ".SUM10";
   wideD[14] = ".SUM10";
   return {
-      {"C1", "dqprt#C1.txt", "DQPRT#C1", 21, false, false, maker<TDQPrtC1>(),
+      {"C1",
+       "dqprt#C1.txt",
+       "DQPRT#C1",
+       21,
+       false,
+       false,
+       maker<TDQPrtC1>(),
        {{1, "P.PG"}, {9, ".SEQ"}, {16, ".NAME|.COUNT"}, {17, ".NAME|.COUNT"}, {19, ".TCOUNT|.TMONEY"}},
        c1Expected},
       {"C2", "dqprt#C2.txt", "DQPRT#C2", 19, true, false, maker<TDQPrtC2>(), wide,
        [](bool e) { return c2Expected("C2", e); }},
       {"C3", "dqprt#C3.txt", "DQPRT#C3", 19, true, false, maker<TDQPrtC3>(), wide,
        [](bool e) { return c2Expected("C3", e); }},
-      {"C4", "dqprt#C4.txt", "DQPRT#C4", 19, false, true, maker<TDQPrtC4>(),
-       {{1, ".DATE"}, {3, ".SEQ"}, {7, ".SUM10"}}, c4Expected},
-      {"D0", "DQPRT#D0.TXT", "DQPRT#D0", 20, false, false, maker<TDQPrtD0>(),
-       {{1, ".DATE"}, {3, ".PGOODS|.PEA"}, {5, ".REA"}}, d0Expected},
-      {"D1", "dqprt#D1.txt", "DQPRT#D1", 19, false, false, maker<TDQPrtD1>(),
-       {{1, "P.PG"}, {9, ".SEQ"}, {15, ".ALL|.YES|.NO"}, {17, ".ALL"}}, d1Expected},
+      {"C4",
+       "dqprt#C4.txt",
+       "DQPRT#C4",
+       19,
+       false,
+       true,
+       maker<TDQPrtC4>(),
+       {{1, ".DATE"}, {3, ".SEQ"}, {7, ".SUM10"}},
+       c4Expected},
+      {"D0",
+       "DQPRT#D0.TXT",
+       "DQPRT#D0",
+       20,
+       false,
+       false,
+       maker<TDQPrtD0>(),
+       {{1, ".DATE"}, {3, ".PGOODS|.PEA"}, {5, ".REA"}},
+       d0Expected},
+      {"D1",
+       "dqprt#D1.txt",
+       "DQPRT#D1",
+       19,
+       false,
+       false,
+       maker<TDQPrtD1>(),
+       {{1, "P.PG"}, {9, ".SEQ"}, {15, ".ALL|.YES|.NO"}, {17, ".ALL"}},
+       d1Expected},
       {"D2", "dqprt#D2.txt", "DQPRT#D2", 19, true, false, maker<TDQPrtD2>(), wideD,
        [](bool e) { return d2Expected("D2", e); }},
       {"D3", "dqprt#D3.txt", "DQPRT#D3", 19, true, false, maker<TDQPrtD3>(), wideD,
        [](bool e) { return d2Expected("D3", e); }},
-      {"D4", "dqprt#D4.txt", "DQPRT#D4", 19, false, true, maker<TDQPrtD4>(),
-       {{1, ".DATE"}, {3, ".SEQ"}, {4, ".SUM10"}}, d4Expected},
+      {"D4",
+       "dqprt#D4.txt",
+       "DQPRT#D4",
+       19,
+       false,
+       true,
+       maker<TDQPrtD4>(),
+       {{1, ".DATE"}, {3, ".SEQ"}, {4, ".SUM10"}},
+       d4Expected},
   };
 }
 
@@ -256,7 +296,8 @@ TEST_F(ListRoles, AMultiPageDayFollowsTheLineRolesOfEachClass) {
     EXPECT_EQ(got, rtrimmed(c.expected(false))) << got.join("\n").toStdString();
   }
   // Only the text-file notices, no error.
-  EXPECT_EQ(msgs.messages.filter("보고서가 텍스트 화일로 생성되었습니다").size(), 7) << msgs.messages.join("|").toStdString();
+  EXPECT_EQ(msgs.messages.filter("보고서가 텍스트 화일로 생성되었습니다").size(), 7)
+      << msgs.messages.join("|").toStdString();
   EXPECT_EQ(msgs.messages.size(), 7);
 }
 

@@ -135,10 +135,23 @@ TEST(DeliveryList, ACancelledScopePrintsAndWritesNothing) {
 TEST(OrderList, ProductSummaryAddsUpProductsAndDayTotalsAndKeepsTheRecord) {
   xFixedClock clock(kNow);
   ftest::RecordingMessages msgs;
-  addOrders({{{"DQD05", "11:00"}, {"DQD08", "20000"}, {"DQD10", "18000"}, {"DQD14", "짜장면"}, {"DQD12", "5000"},
-              {"DQD13", "2"}, {"DQD24", "짬뽕"}, {"DQD22", "10000"}, {"DQD23", "1"}},
-             {{"DQD08", "11000"}, {"DQD10", "11000"}, {"DQD14", "짜장면"}, {"DQD12", "5000"}, {"DQD13", "1"},
-              {"DQD24", "탕수육"}, {"DQD22", "6000"}, {"DQD23", "1"}}});
+  addOrders({{{"DQD05", "11:00"},
+              {"DQD08", "20000"},
+              {"DQD10", "18000"},
+              {"DQD14", "짜장면"},
+              {"DQD12", "5000"},
+              {"DQD13", "2"},
+              {"DQD24", "짬뽕"},
+              {"DQD22", "10000"},
+              {"DQD23", "1"}},
+             {{"DQD08", "11000"},
+              {"DQD10", "11000"},
+              {"DQD14", "짜장면"},
+              {"DQD12", "5000"},
+              {"DQD13", "1"},
+              {"DQD24", "탕수육"},
+              {"DQD22", "6000"},
+              {"DQD23", "1"}}});
   setLayout("DQS_DFORM", "0");
   installTemplate("DQPRT#D0.TXT");
   Registered reg;
@@ -148,19 +161,23 @@ TEST(OrderList, ProductSummaryAddsUpProductsAndDayTotalsAndKeepsTheRecord) {
   PrintOrderList(b.guests, b.day, false, kDay, false);
   EXPECT_EQ(b.day.table().recNo(), 2u);
   const QStringList lines = rtrimmed(textLines(out));
-  const QStringList expected = {
-      "   금일 제품별 주문집계 ( 2025.03.08 )",
-      "제품명             수량      금액",
-      "짜장면                3    15,000",
-      "짬뽕                  1    10,000",
-      "탕수육                1     6,000",
-      "---------------------------------",
-      "총  수  량 :                5",
-      "주문  금액 :           31,000",
-      "할인  금액 :            2,000",
-      "결제  금액 :           29,000",
-      "=================================",
-      "", "", "", "", "", ""};
+  const QStringList expected = {"   금일 제품별 주문집계 ( 2025.03.08 )",
+                                "제품명             수량      금액",
+                                "짜장면                3    15,000",
+                                "짬뽕                  1    10,000",
+                                "탕수육                1     6,000",
+                                "---------------------------------",
+                                "총  수  량 :                5",
+                                "주문  금액 :           31,000",
+                                "할인  금액 :            2,000",
+                                "결제  금액 :           29,000",
+                                "=================================",
+                                "",
+                                "",
+                                "",
+                                "",
+                                "",
+                                ""};
   EXPECT_EQ(lines, expected) << lines.join("\n").toStdString();
   EXPECT_FALSE(ftest::readFile(out).contains("FCUT"));
 }
@@ -254,8 +271,9 @@ TEST(OrderList, TheA4ListInExcelModeWritesCaptionsThenOneRecordPerOrder) {
     return c;
   };
   const QStringList captions = cells(records[0]);
-  EXPECT_EQ(captions, QStringList({"고객성명", "고객전화", "고객휴대폰", "배달장소1", "배달장소2", "할인후금액", "주문시간",
-                                   "배달시간", "배달자명)", "주문내역1", "주문내역2", "주문내역3", "주문내역4", "누적금액"}))
+  EXPECT_EQ(captions,
+            QStringList({"고객성명", "고객전화", "고객휴대폰", "배달장소1", "배달장소2", "할인후금액", "주문시간",
+                         "배달시간", "배달자명)", "주문내역1", "주문내역2", "주문내역3", "주문내역4", "누적금액"}))
       << captions.join("#").toStdString();
   const QStringList first = cells(records[1]);
   ASSERT_EQ(first.size(), captions.size());

@@ -129,12 +129,18 @@ TEST_F(DayPrints, Report7ExcelRowPerDate) {
 TEST_F(DayPrints, EveryKindChoiceKeepsItsRows) {
   const char* kinds[] = {"    ", "적용", "쿠폰", "실적", "무료", "할인"};
   int i = 0;
-  for (const char* k : kinds) addSale(t.dqh, {"2024.03.05", "12:00", ++i, "A001", "짜장", 1, 1000, QString::fromUtf8(k)});
+  for (const char* k : kinds)
+    addSale(t.dqh, {"2024.03.05", "12:00", ++i, "A001", "짜장", 1, 1000, QString::fromUtf8(k)});
   struct Case {
     const char* caption;
     QStringList want;  // customers
-  } cases[] = {{"일 반", {"1"}}, {"적 용", {"2"}}, {"쿠 폰", {"3"}}, {"실 적", {"4"}},
-               {"무 료", {"5"}}, {"할 인", {"6"}}, {"전 체", {"1", "2", "3", "4", "5", "6"}}};
+  } cases[] = {{"일 반", {"1"}},
+               {"적 용", {"2"}},
+               {"쿠 폰", {"3"}},
+               {"실 적", {"4"}},
+               {"무 료", {"5"}},
+               {"할 인", {"6"}},
+               {"전 체", {"1", "2", "3", "4", "5", "6"}}};
   for (const Case& c : cases) {
     filter(xSalesKindFilter(period("2024.03.01", "2024.03.31"), QString::fromUtf8(c.caption)));
     QStringList got = kept(t.dqh, "DQH02");
@@ -217,7 +223,7 @@ TEST(YearCompare, TheComparisonAsPrinted) {
   TYearCompare big("2024");
   big.Add("2024.02.01", 3000000000LL);
   big.Compute();
-  EXPECT_EQ(big.Fill()[1].value, "          0");           // .T01
+  EXPECT_EQ(big.Fill()[1].value, "          0");             // .T01
   EXPECT_EQ(big.Fill()[12 * 4 + 1].value, "3,000,000,000");  // .T13
 }
 
@@ -269,13 +275,17 @@ TEST_F(DayPrints, Report9PrintsANineDigitNegativeDifferenceWhole) {
 // filter's "=" looks only up to its length), a quote and a Korean code.
 TEST_F(DayPrints, Report9RowsOnTheirBytesSumAsTheFilter) {
   numberedTemplate("dqprt#41.txt", 35, ".B01|.T01|.B02|.T02|.B12|.T12|.B13|.T13|.B14|.T14");
-  const Sale sales[] = {
-      {"2023.01.05", "12:00", 1, "A001", "짜장", 1, 200000}, {"2024.01.05", "12:00", 1, "A001", "짜장", 1, 150000},
-      {"2024.02.06", "12:00", 2, "A002", "짬뽕", 2, 12000},  {"2024.12.31", "12:00", 2, "A\"2", "따옴표", 1, 1000},
-      {"2023.12.01", "12:00", 3, "짜1", "짜장밥", 1, 7000},  {"2022.12.31", "12:00", 1, "A001", "짜장", 1, 7},
-      {"2025.01.01", "12:00", 1, "A001", "짜장", 1, 11},     {"2023.13.01", "12:00", 1, "A001", "짜장", 1, 9},
-      {"2024.  .01", "12:00", 1, "A001", "짜장", 1, 13},     {"2024.02", "12:00", 1, "A002", "짬뽕", 1, 17},
-      {"", "12:00", 1, "A001", "짜장", 1, 19}};
+  const Sale sales[] = {{"2023.01.05", "12:00", 1, "A001", "짜장", 1, 200000},
+                        {"2024.01.05", "12:00", 1, "A001", "짜장", 1, 150000},
+                        {"2024.02.06", "12:00", 2, "A002", "짬뽕", 2, 12000},
+                        {"2024.12.31", "12:00", 2, "A\"2", "따옴표", 1, 1000},
+                        {"2023.12.01", "12:00", 3, "짜1", "짜장밥", 1, 7000},
+                        {"2022.12.31", "12:00", 1, "A001", "짜장", 1, 7},
+                        {"2025.01.01", "12:00", 1, "A001", "짜장", 1, 11},
+                        {"2023.13.01", "12:00", 1, "A001", "짜장", 1, 9},
+                        {"2024.  .01", "12:00", 1, "A001", "짜장", 1, 13},
+                        {"2024.02", "12:00", 1, "A002", "짬뽕", 1, 17},
+                        {"", "12:00", 1, "A001", "짜장", 1, 19}};
   for (const Sale& s : sales) addSale(t.dqh, s);
   // Deleted rows count nowhere, either way.
   for (const Sale& s : {Sale{"2024.02.07", "12:00", 1, "A001", "짜장", 1, 40000},
@@ -287,9 +297,16 @@ TEST_F(DayPrints, Report9RowsOnTheirBytesSumAsTheFilter) {
     h.unlockRecord(h.recNo());
   }
   int n = 0;
-  for (auto [year, code] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"2024", ""}, {"2024", "A001"}, {"2024", "A0"}, {"2024", "A\"2"}, {"2024", "짜"},
-           {"2023", ""}, {"2025", "A001"}, {"    ", ""}, {"20x4", ""}, {"2024", "ZZZZ"}}) {
+  for (auto [year, code] : std::initializer_list<std::pair<const char*, const char*>>{{"2024", ""},
+                                                                                      {"2024", "A001"},
+                                                                                      {"2024", "A0"},
+                                                                                      {"2024", "A\"2"},
+                                                                                      {"2024", "짜"},
+                                                                                      {"2023", ""},
+                                                                                      {"2025", "A001"},
+                                                                                      {"    ", ""},
+                                                                                      {"20x4", ""},
+                                                                                      {"2024", "ZZZZ"}}) {
     QStringList printed[2];
     for (bool bytes : {true, false}) {
       rows41(QString::fromUtf8(year), QString::fromUtf8(code), bytes);

@@ -151,7 +151,7 @@ TEST_F(DeliveryPrints, RangesNamesAndColumns) {
     QStringList sevens;  // line 7 after the blanks are removed
     const char* eight;
   } cases[] = {
-      {"2024.03.01", "2024.03.04", "홍", {"|||0|0"}, "0|0"},                   // a name that never occurs
+      {"2024.03.01", "2024.03.04", "홍", {"|||0|0"}, "0|0"},                          // a name that never occurs
       {"2024.03.01", "2024.03.31", "", {"|김|박||", "이|최||7|27,500"}, "7|27,500"},  // five names: 3 + 2
       {"2024.03.03", "2024.03.31", "김", {"김|||2|13,000"}, "2|13,000"},
       {"1990.01.01", "1998.01.01", "", {"정|||1|100"}, "1|100"},  // the search starts at 1998.01.01
@@ -210,7 +210,9 @@ class RegionPrints : public ::testing::Test {
     for (auto [zip, sido, gugun, dong] :
          {std::tuple{"135-080", "서울", "강남구", "역삼동"}, std::tuple{"135-081", "서울", "강남구", "역삼1동"},
           std::tuple{"612-020", "부산", "해운대구", "우동"}})
-      ftest::appendRow(post, {{"ZIPCODE", zip}, {"SIDO", QString::fromUtf8(sido)}, {"GUGUN", QString::fromUtf8(gugun)},
+      ftest::appendRow(post, {{"ZIPCODE", zip},
+                              {"SIDO", QString::fromUtf8(sido)},
+                              {"GUGUN", QString::fromUtf8(gugun)},
                               {"DONG", QString::fromUtf8(dong)}});
     post.setOrderByName("ZIPCODE");
     addCustomer(t.dqm, 1, {{"KVM01", "가"}, {"KVM31", "135-080"}});
@@ -236,9 +238,9 @@ class RegionPrints : public ::testing::Test {
     QStringList out;
     dqp.setOrderByName("DQP01");
     for (dqp.table().goTop(); !dqp.table().eof(); dqp.table().skip(1))
-      out << QStringLiteral("%1|%2|%3|%4|%5").arg(dqp.fieldText("DQP01").leftJustified(7), dqp.fieldText("DQP03"),
-                                                   dqp.fieldText("DQP04").trimmed(), dqp.fieldText("DQP05").trimmed(),
-                                                   dqp.fieldText("DQP08"));
+      out << QStringLiteral("%1|%2|%3|%4|%5")
+                 .arg(dqp.fieldText("DQP01").leftJustified(7), dqp.fieldText("DQP03"), dqp.fieldText("DQP04").trimmed(),
+                      dqp.fieldText("DQP05").trimmed(), dqp.fieldText("DQP08"));
     return out;
   }
   FixedClock clock;

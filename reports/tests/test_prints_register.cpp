@@ -25,7 +25,8 @@ void registerFixture(Tables& t) {
     int visits;
     qint64 amount, due;
   } cs[] = {
-      {"김철수", "0", "2024.03.02", "010-1111-2222", "02-555-1234", "강남구 역삼동 12-3", "서울 강남구 역삼동", 3, 45000, 0},
+      {"김철수", "0", "2024.03.02", "010-1111-2222", "02-555-1234", "강남구 역삼동 12-3", "서울 강남구 역삼동", 3,
+       45000, 0},
       {"이영희", "", "2024.03.05", "010-2222-3333", "", "서초구 반포동 1", "서울 서초구 반포동", 1, 12000, 5000},
       {"박민수", "1", "2024.03.15", "", "051-777-8888", "해운대구 우동 5", "부산 해운대구 우동", 12, 1234567, 0},
       {"최지우", "3", "2024.03.31", "010-4444-5555", "02-333-4444", "강남구 삼성동 9", "서울 강남구 삼성동", 250,
@@ -92,9 +93,8 @@ TEST_F(RegisterPrints, MembersNonMembersAndEverybody) {
   struct Case {
     TRepMember member;
     QStringList want;
-  } cases[] = {{TRepMember::Member, {"3", "4"}},
-               {TRepMember::NonMember, {"1", "2"}},
-               {TRepMember::All, {"1", "2", "3", "4"}}};
+  } cases[] = {
+      {TRepMember::Member, {"3", "4"}}, {TRepMember::NonMember, {"1", "2"}}, {TRepMember::All, {"1", "2", "3", "4"}}};
   for (const Case& c : cases) {
     filter("KVM05", c.member);
     TextRun run;
@@ -124,24 +124,15 @@ TEST_F(RegisterPrints, Report2GroupsByProvinceAndDistrict) {
   prt.Table = &t.dqm;
   prt.Execute("x");
   const QStringList lines = run.lines();
-  EXPECT_EQ(lineNumbers(lines),
-            QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 7, 7, 13, 14, 7, 8, 9, 16, 17, 18, 19}));
+  EXPECT_EQ(lineNumbers(lines), QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 7, 7, 13, 14, 7, 8, 9, 16, 17, 18, 19}));
   const QString no = ".SUM_GUGUN|.SUM_SIDO|.SUM_ALL|";
-  EXPECT_EQ(bodyOf(lines), QStringList({"07:부산|해운대구|" + no + "박민수",
-                                        "08:||1|(1)|.SUM_ALL|.KVM01",
-                                        "09:||1|(1)|.SUM_ALL|.KVM01",
-                                        "10:||1|(1)|.SUM_ALL|.KVM01",
-                                        "07:서울|강남구|" + no + "최지우",
-                                        "07:||" + no + "김철수",
-                                        "13:|강남구|2|.SUM_SIDO|.SUM_ALL|.KVM01",
-                                        "14:|강남구|2|.SUM_SIDO|.SUM_ALL|.KVM01",
-                                        "07:|서초구|" + no + "이영희",
-                                        "08:||1|(3)|4|.KVM01",
-                                        "09:||1|(3)|4|.KVM01",
-                                        "16:||1|(3)|4|.KVM01",
-                                        "17:||1|(3)|4|.KVM01",
-                                        "18:||1|(3)|4|.KVM01",
-                                        "19:||1|(3)|4|.KVM01"}));
+  EXPECT_EQ(
+      bodyOf(lines),
+      QStringList({"07:부산|해운대구|" + no + "박민수", "08:||1|(1)|.SUM_ALL|.KVM01", "09:||1|(1)|.SUM_ALL|.KVM01",
+                   "10:||1|(1)|.SUM_ALL|.KVM01", "07:서울|강남구|" + no + "최지우", "07:||" + no + "김철수",
+                   "13:|강남구|2|.SUM_SIDO|.SUM_ALL|.KVM01", "14:|강남구|2|.SUM_SIDO|.SUM_ALL|.KVM01",
+                   "07:|서초구|" + no + "이영희", "08:||1|(3)|4|.KVM01", "09:||1|(3)|4|.KVM01", "16:||1|(3)|4|.KVM01",
+                   "17:||1|(3)|4|.KVM01", "18:||1|(3)|4|.KVM01", "19:||1|(3)|4|.KVM01"}));
   EXPECT_TRUE(lines.filter(QRegularExpression("^09 .*\\(     3 \\)")).size() == 1) << lines.join("\n").toStdString();
 }
 
@@ -156,8 +147,8 @@ TEST_F(RegisterPrints, Report2SubtotalOpeningANewPageNamesItsGroups) {
   prt.Table = &t.dqm;
   prt.Execute("x");
   const QStringList lines = run.lines();
-  EXPECT_EQ(lineNumbers(lines), QList<int>({1, 2, 3, 4, 5, 6, 7, 7, 18, 19, 1, 2, 3, 4, 5, 6, 13, 14, 7, 8, 9, 16,
-                                            17, 18, 19}));
+  EXPECT_EQ(lineNumbers(lines),
+            QList<int>({1, 2, 3, 4, 5, 6, 7, 7, 18, 19, 1, 2, 3, 4, 5, 6, 13, 14, 7, 8, 9, 16, 17, 18, 19}));
   EXPECT_TRUE(bodyOf(lines).contains("14:서울|강남구|2|.KVM01")) << lines.join("\n").toStdString();
 }
 
@@ -191,9 +182,12 @@ TEST_F(RegisterPrints, MissingTemplatePrintsNothing) {
 TEST(RegionOfAddress, FirstTwoWords) {
   struct Case {
     const char *address, *province, *district;
-  } cases[] = {{"서울 강남구 역삼동 1", "서울", "강남구"}, {"  서울 강남구 ", "서울", ""},
-               {"서울 강남구", "서울", ""},               {"서울", "", ""},
-               {"", "", ""},                            {"부산  해운대구 우동", "부산", ""}};
+  } cases[] = {{"서울 강남구 역삼동 1", "서울", "강남구"},
+               {"  서울 강남구 ", "서울", ""},
+               {"서울 강남구", "서울", ""},
+               {"서울", "", ""},
+               {"", "", ""},
+               {"부산  해운대구 우동", "부산", ""}};
   for (const Case& c : cases) {
     const TRegion r = xRegionOf(QString::fromUtf8(c.address));
     EXPECT_EQ(r.province, QString::fromUtf8(c.province)) << c.address;

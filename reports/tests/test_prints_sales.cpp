@@ -58,7 +58,8 @@ TEST_F(SalesPrints, OrderLinesAddEveryRowOfTheOrder) {
   addSale(t.dqh, {"2024.03.01", "12:05", 1, "A003", "탕수육", 1, 12000});
   history(xRep33Filter(march(), ""), "DQH01");
   const QStringList lines = print06();
-  EXPECT_EQ(linesOf(lines, 8), QStringList({"1|2024.03.01|짜장|||11,000|.TOT10", "2|2024.03.01|탕수육|||12,000|.TOT10"}));
+  EXPECT_EQ(linesOf(lines, 8),
+            QStringList({"1|2024.03.01|짜장|||11,000|.TOT10", "2|2024.03.01|탕수육|||12,000|.TOT10"}));
   EXPECT_EQ(linesOf(lines, 7).size(), 1);  // only between the two orders
   EXPECT_EQ(linesOf(lines, 10), QStringList({".SEQ|.DQH01|.DQH051|.DQH059|.DQH05A|.SUM10|23,000"}));
   EXPECT_EQ(lineNumbers(lines), QList<int>({1, 2, 3, 4, 5, 6, 8, 7, 8, 9, 10, 11, 12}));
@@ -102,11 +103,11 @@ TEST_F(SalesPrints, OrderSumsAddUpToTheTotalOverAGeneratedMonth) {
   for (int i = 0; i < 400; ++i) {
     const int day = 1 + int(rnd.bounded(31));
     const qint64 amount = qint64(rnd.bounded(-2, 40)) * 500;
-    addSale(t.dqh, {QStringLiteral("2024.03.%1").arg(day, 2, 10, QLatin1Char('0')),
-                    QStringLiteral("%1:%2").arg(11 + int(rnd.bounded(3))).arg(int(rnd.bounded(2)) * 30, 2, 10,
-                                                                                 QLatin1Char('0')),
-                    1 + int(rnd.bounded(5)), "A001", rnd.bounded(6) == 0 ? QString() : QStringLiteral("짜장"), 1,
-                    amount});
+    addSale(
+        t.dqh,
+        {QStringLiteral("2024.03.%1").arg(day, 2, 10, QLatin1Char('0')),
+         QStringLiteral("%1:%2").arg(11 + int(rnd.bounded(3))).arg(int(rnd.bounded(2)) * 30, 2, 10, QLatin1Char('0')),
+         1 + int(rnd.bounded(5)), "A001", rnd.bounded(6) == 0 ? QString() : QStringLiteral("짜장"), 1, amount});
     want += amount;
   }
   addSale(t.dqh, {"2024.04.01", "12:00", 1, "A001", "짜장", 1, 99999});
@@ -128,7 +129,7 @@ TEST_F(SalesPrints, ProductSumsIncludeProductsWithoutSales) {
   addSale(t.dqh, {"2024.03.02", "12:00", 1, "A001", "짜장", 2, 10000});
   addSale(t.dqh, {"2024.03.03", "12:00", 2, "A002", "짬뽕", 1, 6000});
   addSale(t.dqh, {"2024.03.20", "12:00", 1, "A001", "짜장", 1, 5000});
-  addSale(t.dqh, {"2024.04.01", "12:00", 1, "A001", "짜장", 9, 45000});  // outside the month
+  addSale(t.dqh, {"2024.04.01", "12:00", 1, "A001", "짜장", 9, 45000});     // outside the month
   addSale(t.dqh, {"2024.03.04", "12:00", 1, "Z999", "없는제품", 1, 7000});  // not in DQG.DBF
   history(xRep34Filter(march(), "    "), "DQH04");
   TextRun run;
@@ -136,8 +137,9 @@ TEST_F(SalesPrints, ProductSumsIncludeProductsWithoutSales) {
   prt.Table = &t.dqh;
   prt.Execute("x");
   const QStringList lines = run.lines();
-  EXPECT_EQ(linesOf(lines, 8), QStringList({"1|A001|짜장|3|15,000|.SUMEA|.SUMCOST", "2|A002|짬뽕|1|6,000|.SUMEA|.SUMCOST",
-                                            "3|A003|탕수육|0|0|.SUMEA|.SUMCOST"}));
+  EXPECT_EQ(linesOf(lines, 8),
+            QStringList({"1|A001|짜장|3|15,000|.SUMEA|.SUMCOST", "2|A002|짬뽕|1|6,000|.SUMEA|.SUMCOST",
+                         "3|A003|탕수육|0|0|.SUMEA|.SUMCOST"}));
   EXPECT_EQ(linesOf(lines, 12), QStringList({".SEQ|.H02|.H05|.H06|.H10|4|21,000"}));
   EXPECT_EQ(lineNumbers(lines), QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 7, 8, 7, 8, 9, 10, 11, 12}));
 }

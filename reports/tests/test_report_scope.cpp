@@ -56,8 +56,8 @@ TEST_F(ScopeTest, DateClauseKeepsTheRowsOfItsScope) {
 
 TEST_F(ScopeTest, TypedQuotesStayInsideTheLiteral) {
   // A quote in the typed text can neither break the filter nor widen it.
-  for (const QString& text : {QStringLiteral("2024\".03"), QStringLiteral("\" .or. .t. .or. \""),
-                              QStringLiteral("'\"]")}) {
+  for (const QString& text :
+       {QStringLiteral("2024\".03"), QStringLiteral("\" .or. .t. .or. \""), QStringLiteral("'\"]")}) {
     EXPECT_EQ(dates(xRepDateClause(day(text), "DQH01")), QStringList()) << text.toStdString();
     EXPECT_EQ(dates(xRepDateClause(month(text), "DQH01")), QStringList()) << text.toStdString();
   }

@@ -82,9 +82,15 @@ void statementFixture(bool partnerSecondLine) {
   xDataSet ejdoc;
   OpenEJDOC(xServerPath(), ejdoc, true);
   ejdoc.table().appendBlank();
-  setFields(ejdoc, {{"EJDOC01", "         1"}, {"EJDOC35", "M"}, {"EJDOC03", "(주)받는상사"}, {"EJDOC04", "김대표"},
-                    {"EJDOC05", "서울시 중구"}, {"EJDOC06", partnerSecondLine ? "2층" : ""}, {"EJDOC07", "도소매"},
-                    {"EJDOC09", "식품"}, {"EJDOC12", "2208123456"}});
+  setFields(ejdoc, {{"EJDOC01", "         1"},
+                    {"EJDOC35", "M"},
+                    {"EJDOC03", "(주)받는상사"},
+                    {"EJDOC04", "김대표"},
+                    {"EJDOC05", "서울시 중구"},
+                    {"EJDOC06", partnerSecondLine ? "2층" : ""},
+                    {"EJDOC07", "도소매"},
+                    {"EJDOC09", "식품"},
+                    {"EJDOC12", "2208123456"}});
   ejdoc.table().commit();
 }
 
@@ -255,8 +261,8 @@ QVector<At> g4Copy(int l0, int base, double x) {
   l += 1;
   v << At{l + x + 0.7, 16, "2동 3호"} << At{l + x + 0.7, 55, xPadRight("서울시 중구", 50)};
   l += 3;
-  v << At{l + x - 0.4, 16, "서비스"} << At{l + x - 0.4, 30, "소프트웨어개발"} << At{l + x - 0.4, 55, xPadRight("도소매", 32)}
-    << At{l + x - 0.4, 69, xPadRight("식품", 32)};
+  v << At{l + x - 0.4, 16, "서비스"} << At{l + x - 0.4, 30, "소프트웨어개발"}
+    << At{l + x - 0.4, 55, xPadRight("도소매", 32)} << At{l + x - 0.4, 69, xPadRight("식품", 32)};
   l += 2;
   v << At{double(l), 0, ""};
   qint64 supply = 0;
@@ -318,11 +324,12 @@ TEST_F(StatementForms, TheAddressBlockFollowsItsFourCases) {
   };
   const QString b1 = xPadRight("서울시 중구", 50);
   const QVector<Case> cases = {
-      {"both second lines", "A2", "B2",
+      {"both second lines",
+       "A2",
+       "B2",
        {{9.3, 14, "부산시 해운대구"}, {9.3, 53, b1}, {10.3, 14, "A2"}, {10.3, 53, xPadRight("B2", 50)}}},
       {"the supplier's only", "A2", "", {{9.3, 14, "부산시 해운대구"}, {10.3, 14, "A2"}, {10.3, 53, b1}}},
-      {"the partner's only", "", "B2",
-       {{9.3, 14, "부산시 해운대구"}, {9.3, 53, b1}, {10.3, 53, xPadRight("B2", 50)}}},
+      {"the partner's only", "", "B2", {{9.3, 14, "부산시 해운대구"}, {9.3, 53, b1}, {10.3, 53, xPadRight("B2", 50)}}},
       {"neither", "", "", {{9.8, 14, "부산시 해운대구"}, {9.8, 53, b1}}},
   };
   for (const Case& c : cases) {
@@ -413,7 +420,8 @@ TEST_F(StatementForms, AnOrderWithoutCustomerOrRegistrationPrintsBlanksAndNoRece
   const QVector<Drawn> form = runG0("DQPRT#G0.TXT", s);
   ASSERT_FALSE(form.isEmpty());
   for (const Drawn& d : form)
-    if (std::lround(d.col) >= 53 && std::lround(d.col) <= 71 && d.line < 14) EXPECT_TRUE(xIsBlank(d.text)) << d.text.toStdString();
+    if (std::lround(d.col) >= 53 && std::lround(d.col) <= 71 && d.line < 14)
+      EXPECT_TRUE(xIsBlank(d.text)) << d.text.toStdString();
   Board b;
   const QString out = printToText("g1-none.txt");
   TDQPrtG1 g1;
@@ -422,7 +430,8 @@ TEST_F(StatementForms, AnOrderWithoutCustomerOrRegistrationPrintsBlanksAndNoRece
   g1.Settings = s;
   g1.Execute("거 래 명 세 표");
   const QStringList lines = rtrimmed(textLines(out));
-  EXPECT_FALSE(lines.filter(QRegularExpression("^    상    호 : +등록번호 :")).isEmpty()) << lines.join("\n").toStdString();
+  EXPECT_FALSE(lines.filter(QRegularExpression("^    상    호 : +등록번호 :")).isEmpty())
+      << lines.join("\n").toStdString();
   EXPECT_FALSE(lines.filter(QRegularExpression("미수잔액 : +0$")).isEmpty());
   EXPECT_FALSE(lines.filter("₩10,000").isEmpty() && lines.filter("￦10,000").isEmpty());
 }

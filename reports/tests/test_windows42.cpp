@@ -41,14 +41,16 @@ class SeekStandIn : public QDialog, public IxDQGuestSeek {
 class Windows : public ::testing::Test {
  protected:
   void SetUp() override {
-    addCustomer(t.dqm, 1, {{"KVM01", "김철수"}, {"DQM01", "2024.03.05"}, {"DQM16", "1"}, {"KVM32", "서울 강남구 역삼동"}});
-    addCustomer(t.dqm, 2, {{"KVM01", "이영희"}, {"DQM01", "2024.03.01"}, {"DQM16", "0"}, {"KVM32", "서울 서초구 반포동"}});
+    addCustomer(t.dqm, 1,
+                {{"KVM01", "김철수"}, {"DQM01", "2024.03.05"}, {"DQM16", "1"}, {"KVM32", "서울 강남구 역삼동"}});
+    addCustomer(t.dqm, 2,
+                {{"KVM01", "이영희"}, {"DQM01", "2024.03.01"}, {"DQM16", "0"}, {"KVM32", "서울 서초구 반포동"}});
     addProduct(t.dqg, "A001", "짜장", 5000);
     addProduct(t.dqg, "A002", "짬뽕", 6000);
     addSale(t.dqh, {"2024.03.05", "12:00", 1, "A001", "짜장", 2, 10000});
     addSale(t.dqh, {"2024.03.05", "12:10", 2, "A002", "짬뽕", 1, 6000});
-    for (const char* f : {"dqprt#31.txt", "DQPRT#32.txt", "dqprt#33.txt", "DQprt#06.txt", "dqprt#34.txt",
-                          "DQPrt#05.txt"})
+    for (const char* f :
+         {"dqprt#31.txt", "DQPRT#32.txt", "dqprt#33.txt", "DQprt#06.txt", "dqprt#34.txt", "DQPrt#05.txt"})
       copyTemplate(QLatin1String(f));
   }
   void TearDown() override {
@@ -121,8 +123,9 @@ TEST_F(Windows, F12PrintsTheSameTwiceAndEscStoresThePlace) {
 
 TEST_F(Windows, NoPrintRightNoPrint) {
   ftest::signIn({});  // rights on; the account lacks the print right
-  for (TFormDQRepBase* w : std::initializer_list<TFormDQRepBase*>{new TFormDQRep31, new TFormDQRep32, new TFormDQRep33,
-                                                     new TFormDQRep34}) expectNoPrint(w);
+  for (TFormDQRepBase* w :
+       std::initializer_list<TFormDQRepBase*>{new TFormDQRep31, new TFormDQRep32, new TFormDQRep33, new TFormDQRep34})
+    expectNoPrint(w);
 }
 
 TEST_F(Windows, Report2PrintsTheDistricts) {

@@ -78,7 +78,8 @@ TEST_F(Windows43, Reports6And7FromAndToDates) {
     QTest::keyClick(w->MaskEdit3_TDATE, Qt::Key_Return);
     EXPECT_TRUE(w->BitBtnOK->hasFocus());
     const QStringList lines = f12(*w, QStringLiteral("r%1.txt").arg(which));
-    const QString title = which == 6 ? "요일별 판매현황 ( 2024.03.01 ~ 2024.03.05 )" : "일자별 판매통계 ( 2024.03.01 ~ 2024.03.05 )";
+    const QString title =
+        which == 6 ? "요일별 판매현황 ( 2024.03.01 ~ 2024.03.05 )" : "일자별 판매통계 ( 2024.03.01 ~ 2024.03.05 )";
     EXPECT_TRUE(lines.join("\n").contains(title)) << which;
     EXPECT_TRUE(lines.join("\n").contains("16,000 (   2 )")) << which;
     w->reject();
@@ -104,8 +105,9 @@ TEST_F(Windows43, Report9YearAndProduct) {
 
 TEST_F(Windows43, NoPrintRight) {
   ftest::signIn({});
-  for (TFormDQRepBase* w : std::initializer_list<TFormDQRepBase*>{new TFormDQRep35, new TFormDQRep36, new TFormDQRep37,
-                                                     new TFormDQRep41}) expectNoPrint(w);
+  for (TFormDQRepBase* w :
+       std::initializer_list<TFormDQRepBase*>{new TFormDQRep35, new TFormDQRep36, new TFormDQRep37, new TFormDQRep41})
+    expectNoPrint(w);
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ class RcptAuthLibrary : public CashReceiptAuthorizer {
   int CaUserCancelRequest(QByteArray& result, const Request& r) override {
     result.fill(' ', kApprovalResultSize);
     return ::CaUserCancelRequest(result.data(), r.requestNo, r.supply, r.vat, r.service, r.usage, r.cancel,
-                                 r.identity.constData(), r.identityKind, r.dateTime.constData(),
-                                 r.origNo.constData(), r.origDate.constData(), r.text.constData());
+                                 r.identity.constData(), r.identityKind, r.dateTime.constData(), r.origNo.constData(),
+                                 r.origDate.constData(), r.text.constData());
   }
   int CaAuthOpenRequestA(QByteArray& result) override {
     result.fill(' ', kOpenResultSize);

@@ -22,8 +22,8 @@ struct ECashAnswer {
   int result = 0;         // the library's result value
   QString approvalNo;     // empty unless the result was 0
   QString code;
-  QString message;        // trimmed; for -1, -3, -5 the word of this system
-  QString dateTime;       // "YYYYMMDDHHMMSS" sent
+  QString message;   // trimmed; for -1, -3, -5 the word of this system
+  QString dateTime;  // "YYYYMMDDHHMMSS" sent
 };
 
 class ECashAuthorization {

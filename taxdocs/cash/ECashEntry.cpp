@@ -19,7 +19,8 @@ void putAmount(xDataSet& ds, const char* field, qint64 value) { ds.table().repla
 QString ECashEntry::BlankNumberMessage() { return QStringLiteral("문서번호가\r공백이면 안됩니다.!"); }
 QString ECashEntry::DuplicateMessage() { return QStringLiteral("문서번호는\r중복되어서는 안됩니다.!"); }
 QString ECashEntry::DuplicateQuestion() {
-  return QStringLiteral("문서번호는\r중복되어서는 안됩니다.!\r\r새로운 문서번호를 자동으로 부여한 후\r저장하겠습니까 ?");
+  return QStringLiteral(
+      "문서번호는\r중복되어서는 안됩니다.!\r\r새로운 문서번호를 자동으로 부여한 후\r저장하겠습니까 ?");
 }
 
 ECashEntry::ECashEntry(xDataSet& kvecash) : ds_(kvecash) {
@@ -111,7 +112,8 @@ void ECashEntry::writeFields(const ECashInput& in, bool keepSent, bool fresh) {
   }
   ds_.setFieldText(QStringLiteral("KVEC15"), xTrim(in.name));
   const QString customer = xTrim(in.customerNo);
-  ds_.setFieldText(QStringLiteral("KVEC14"), customer.isEmpty() ? QString() : xPadLeft(customer, ecash::kCustomerWidth));
+  ds_.setFieldText(QStringLiteral("KVEC14"),
+                   customer.isEmpty() ? QString() : xPadLeft(customer, ecash::kCustomerWidth));
   ds_.setFieldText(QStringLiteral("KVEC18"), xTrim(in.number));
   ds_.setFieldText(QStringLiteral("KVEC16"), in.company ? QStringLiteral("C") : QStringLiteral("P"));
   ds_.setFieldText(QStringLiteral("KVEC65"), ecash::SearchText(in.number, identity, approval, in.name));

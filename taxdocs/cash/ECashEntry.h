@@ -17,16 +17,16 @@ enum class ECashMode { New, Change };
 
 // The typed values of one receipt (texts as typed; amounts as whole won).
 struct ECashInput {
-  QString month;       // KVEC02 "YYYY.MM"
-  QString kind;        // KVEC03 "개인" / "사업"
-  QString identity;    // KVEC04
-  QString item;        // KVEC17
-  QString name;        // KVEC15
-  QString customerNo;  // KVEC14 (right-aligned when stored)
-  QString number;      // KVEC18
-  qint64 supply = 0;   // KVEC06
-  qint64 vat = 0;      // KVEC07
-  qint64 total = 0;    // KVEC09
+  QString month;         // KVEC02 "YYYY.MM"
+  QString kind;          // KVEC03 "개인" / "사업"
+  QString identity;      // KVEC04
+  QString item;          // KVEC17
+  QString name;          // KVEC15
+  QString customerNo;    // KVEC14 (right-aligned when stored)
+  QString number;        // KVEC18
+  qint64 supply = 0;     // KVEC06
+  qint64 vat = 0;        // KVEC07
+  qint64 total = 0;      // KVEC09
   bool company = false;  // the number is a company's: KVEC16 "C", else "P"
 };
 

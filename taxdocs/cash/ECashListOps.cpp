@@ -69,8 +69,7 @@ bool ECashIssueRange::Build(const TECashScope46& s, List list, QString& title, x
 
 // ---- interactive cancel -------------------------------------------------------------
 
-CancelECashApproval::CancelECashApproval(xDataSet& kvecash,
-                                         std::function<ECashAnswer(const TECashCancelArgs&)> request,
+CancelECashApproval::CancelECashApproval(xDataSet& kvecash, std::function<ECashAnswer(const TECashCancelArgs&)> request,
                                          std::function<bool(QString&)> askReason)
     : m_ds(kvecash), m_request(std::move(request)), m_askReason(std::move(askReason)) {}
 

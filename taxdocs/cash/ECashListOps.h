@@ -16,8 +16,8 @@ class xDataSet;
 struct TECashScope46 {
   int DateMode = 0;  // 0 no range (cancelled), 1 day, 2 month, 3 period
   QString Day, Month, From, To;
-  int Scope = 0;     // 0 none, 1 identity (KVEC04), 2 item (KVEC17), 3 customer number (KVEC14)
-  QString Value;     // the chosen scope's text, trimmed
+  int Scope = 0;                    // 0 none, 1 identity (KVEC04), 2 item (KVEC17), 3 customer number (KVEC14)
+  QString Value;                    // the chosen scope's text, trimmed
   QChar Option = QLatin1Char('A');  // 'A' every row, 'N' not approved, 'Y' approved
 };
 
@@ -78,6 +78,6 @@ class CancelECashApproval {
 // ---- delete -----------------------------------------------------------------------
 
 // Deletes the current row after the question: lock, delete, commit, unlock;
-// the next row shown (or the last) becomes current. An empty view gives the "삭제할 자료가 없습니다." message. True when a row
-// was deleted. Nothing reaches the approval server.
+// the next row shown (or the last) becomes current. An empty view gives the "삭제할 자료가 없습니다." message. True
+// when a row was deleted. Nothing reaches the approval server.
 bool DeleteECashReceipt(xDataSet& kvecash);

@@ -65,12 +65,24 @@ TFillList ECashFillList(xDataSet& kvecash) {
     const QString field = QStringLiteral("KVEC%1").arg(i, 2, 10, QLatin1Char('0'));
     QString value;
     switch (i) {
-      case 4: value = ECashMaskIdentity(text("KVEC04")); break;
-      case 6: value = amount("KVEC06", "999,999,999"); break;
-      case 7: value = amount("KVEC07", "99,999,999"); break;
-      case 8: value = amount("KVEC08", "99,999,999"); break;
-      case 9: value = amount("KVEC09", "999,999,999"); break;
-      default: value = text(field.toLatin1().constData()); break;
+      case 4:
+        value = ECashMaskIdentity(text("KVEC04"));
+        break;
+      case 6:
+        value = amount("KVEC06", "999,999,999");
+        break;
+      case 7:
+        value = amount("KVEC07", "99,999,999");
+        break;
+      case 8:
+        value = amount("KVEC08", "99,999,999");
+        break;
+      case 9:
+        value = amount("KVEC09", "999,999,999");
+        break;
+      default:
+        value = text(field.toLatin1().constData());
+        break;
     }
     fill.push_back({QStringLiteral(".EC%1").arg(i, 2, 10, QLatin1Char('0')), value, field});
   }
@@ -90,8 +102,8 @@ QByteArray ECashSizeMarkers(const QByteArray& line) {
   static const struct {
     const char* marker;
     const char* bytes;
-  } markers[] = {{".R2C2", "\x1D\x21\x12"}, {".R2C1", "\x1D\x21\x02"}, {".R1C2", "\x1D\x21\x10"},
-                 {".R1C1", "\x1D\x21\x00"}};
+  } markers[] = {
+      {".R2C2", "\x1D\x21\x12"}, {".R2C1", "\x1D\x21\x02"}, {".R1C2", "\x1D\x21\x10"}, {".R1C1", "\x1D\x21\x00"}};
   QByteArray out = line;
   for (const auto& m : markers) {
     if (!out.contains(m.marker)) continue;

@@ -15,11 +15,11 @@ class xDataSet;
 // The print settings of the program folder's LOG/KVTYPE.INI [ECASH], with
 // the defaults of printing.
 struct TECashSet {
-  QString form = QStringLiteral("0");       // CFORM
-  bool printerOn = false;                   // PR1ON "Y"
+  QString form = QStringLiteral("0");        // CFORM
+  bool printerOn = false;                    // PR1ON "Y"
   QString model = QStringLiteral("SRP350");  // P1Name
-  QString port = QStringLiteral("COM4");    // P1Port
-  QString baud = QStringLiteral("9600");    // P1Baud
+  QString port = QStringLiteral("COM4");     // P1Port
+  QString baud = QStringLiteral("9600");     // P1Baud
   static TECashSet Read();
   static QString Path();
 };

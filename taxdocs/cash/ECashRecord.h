@@ -20,9 +20,9 @@ inline const QString kAutoCancel = QStringLiteral("자동취소");
 inline const QString kNetCancelled = QStringLiteral("망취소성공");
 
 // Field widths that numbering and search depend on.
-constexpr int kNumberWidth = 10;   // KVEC18
-constexpr int kSearchWidth = 70;   // KVEC65
-constexpr int kCustomerWidth = 10; // KVEC14
+constexpr int kNumberWidth = 10;    // KVEC18
+constexpr int kSearchWidth = 70;    // KVEC65
+constexpr int kCustomerWidth = 10;  // KVEC14
 
 // The base of the first receipt number of an empty table.
 inline const QString kFirstBase = QStringLiteral("1000-00000");

@@ -16,8 +16,8 @@ std::string cp(const QString& s) {
 
 }  // namespace
 
-xbase::Condition ECashTargetCondition(const QString& mark, int markCount,
-                                      const std::optional<xbase::Condition>& extra, bool extraOn) {
+xbase::Condition ECashTargetCondition(const QString& mark, int markCount, const std::optional<xbase::Condition>& extra,
+                                      bool extraOn) {
   using xbase::Condition;
   Condition c = Condition::compare("KVEC10", Condition::Op::Ne, cp(ecash::kApproved)) &&
                 Condition::compare("KVEC10", Condition::Op::Ne, cp(ecash::kCancelled));
@@ -30,8 +30,8 @@ xbase::Condition ECashTargetCondition(const QString& mark, int markCount,
 
 ECashSender::ECashSender(xDataSet& kvecash, ECashAuthorization& auth) : ds_(kvecash), auth_(auth) {}
 
-int ECashSender::FilterECashTargets(const QString& mark, int markCount,
-                                    const std::optional<xbase::Condition>& extra, bool extraOn) {
+int ECashSender::FilterECashTargets(const QString& mark, int markCount, const std::optional<xbase::Condition>& extra,
+                                    bool extraOn) {
   ds_.setOrderByName(QStringLiteral("KVEC18"));
   xbase::setQuery(ds_.table(), ECashTargetCondition(mark, markCount, extra, extraOn));
   ds_.table().goTop();
@@ -109,8 +109,7 @@ void ECashSender::SendECashBatch() {
                                            qint64(t.number("KVEC06")), qint64(t.number("KVEC07")),
                                            QStringLiteral("거래취소"));
       else
-        a = auth_.RequestCashReceipt(v("KVEC04"), v("KVEC03"), qint64(t.number("KVEC06")),
-                                     qint64(t.number("KVEC07")));
+        a = auth_.RequestCashReceipt(v("KVEC04"), v("KVEC03"), qint64(t.number("KVEC06")), qint64(t.number("KVEC07")));
     } catch (...) {
       t.unlockRecord(recno);
       throw;

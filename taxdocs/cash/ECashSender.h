@@ -18,8 +18,8 @@ class xDataSet;
 // The rows a send looks at: neither approved nor cancelled, and marked with
 // `mark` when markCount > 0, else within the caller's extra filter when its
 // switch is on.
-xbase::Condition ECashTargetCondition(const QString& mark, int markCount,
-                                      const std::optional<xbase::Condition>& extra, bool extraOn);
+xbase::Condition ECashTargetCondition(const QString& mark, int markCount, const std::optional<xbase::Condition>& extra,
+                                      bool extraOn);
 
 class ECashSender {
  public:

@@ -40,7 +40,7 @@ class TFormKVECash : public QWidget, public IxTakesHandOffs {
   // Pop-up "&3." (period) and "&4." (customer): the range dialog, then the
   // issue list's receiver.
   void PrintIssueList(ECashIssueRange::List list);
-  void ToggleMark();      // Space
+  void ToggleMark();  // Space
   void ApplyRights();
   void RefreshList();
   void MarkSortColumn();

@@ -40,8 +40,10 @@ TFormKVECashData::TFormKVECashData(ECashMode mode, xDataSet& table, TSeekPartner
   auto edit = [&](const char* name, int maxBytes, const QString& format = QString()) {
     auto* e = new TxEdit(this);
     e->setObjectName(QString::fromLatin1(name));
-    if (!format.isEmpty()) e->setTextFormat(format);
-    else if (maxBytes > 0) e->setMaxLength(maxBytes);
+    if (!format.isEmpty())
+      e->setTextFormat(format);
+    else if (maxBytes > 0)
+      e->setMaxLength(maxBytes);
     e->installEventFilter(this);
     return e;
   };

@@ -34,17 +34,17 @@ class TFormKVECashData : public QDialog {
   // The dialog the receipt search runs in (tests reach it); made per use.
   std::function<int(class TFormKVECashSeek&)> runSeek;
 
-  TxEdit* xEditEC02 = nullptr;  // 해당년월
-  TxEdit* xEditEC15 = nullptr;  // 고객명
-  TxEdit* xEditEC04 = nullptr;  // 신분확인
-  TxEdit* xEditEC06 = nullptr;  // 공급가액
-  TxEdit* xEditEC07 = nullptr;  // 부가세
+  TxEdit* xEditEC02 = nullptr;        // 해당년월
+  TxEdit* xEditEC15 = nullptr;        // 고객명
+  TxEdit* xEditEC04 = nullptr;        // 신분확인
+  TxEdit* xEditEC06 = nullptr;        // 공급가액
+  TxEdit* xEditEC07 = nullptr;        // 부가세
   QComboBox* ComboBoxEC03 = nullptr;  // 구분
-  QLabel* LabelEC14 = nullptr;  // "고객번호" / "업체번호"
+  QLabel* LabelEC14 = nullptr;        // "고객번호" / "업체번호"
   TxEdit* xEditEC14 = nullptr;
-  TxEdit* xEditEC09 = nullptr;  // 합계금액
-  TxEdit* xEditEC17 = nullptr;  // 품목
-  TxEdit* xEditEC18 = nullptr;  // 문서번호
+  TxEdit* xEditEC09 = nullptr;                // 합계금액
+  TxEdit* xEditEC17 = nullptr;                // 품목
+  TxEdit* xEditEC18 = nullptr;                // 문서번호
   QPushButton* SpeedButtonGet2Tax = nullptr;  // "현금영수증 발행내역"
   QPushButton* SpeedButtonGet2Pri = nullptr;  // "사업자 정보"
   QPushButton* BitBtnSave = nullptr;          // "자료저장[F12]"

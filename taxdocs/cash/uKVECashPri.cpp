@@ -84,7 +84,8 @@ void TFormKVECashPri::openTable() {
   QList<xGridColumn> cols;
   for (const auto& [f, title] : kFields) {
     const QString name = QString::fromLatin1(f);
-    cols << xGuestColumn(f, QString::fromUtf8(title), name >= QLatin1String("KVEC06") && name <= QLatin1String("KVEC09"));
+    cols << xGuestColumn(f, QString::fromUtf8(title),
+                         name >= QLatin1String("KVEC06") && name <= QLatin1String("KVEC09"));
   }
   cols << xGuestColumn("KVEC14", QStringLiteral("고객번호")) << xGuestColumn("KVEC15", QStringLiteral("고객명"));
   DBGrid1->model().setTable(&m_ds.table(), cols);

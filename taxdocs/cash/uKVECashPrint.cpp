@@ -63,8 +63,9 @@ void TFormKVECashPrint::PrintRecord(TxPrtOn& prt) {
   const bool personal = xTrim(Table->fieldText(QStringLiteral("KVEC03"))) == QStringLiteral("개인");
   for (const QString& line : ECashPrintedLines(Lines)) {
     if (line.contains(QStringLiteral(".현금영수증"))) {
-      prt.PrintLine(prt.GetLine(), 1,
-                    personal ? QStringLiteral("#F20 현금영수증(소득공제)#L") : QStringLiteral("#F20 현금영수증(지출증빙)#L"));
+      prt.PrintLine(
+          prt.GetLine(), 1,
+          personal ? QStringLiteral("#F20 현금영수증(소득공제)#L") : QStringLiteral("#F20 현금영수증(지출증빙)#L"));
       prt.Line += 2;
     } else {
       prt.PrintLine(prt.GetLine() + 1, 1, xFillTemplate(line, Fill));

@@ -71,7 +71,8 @@ TFormKVECashQN::TFormKVECashQN(QWidget* parent, std::unique_ptr<CashReceiptAutho
   m_colors = list.colors;
   sendLayout->addWidget(DBGrid1, 1);
   auto* sendButtons = new QHBoxLayout;
-  xAddNavigatorButtons(this, sendButtons, m_kvecash, m_model, [] { return true; }, [] {});
+  xAddNavigatorButtons(
+      this, sendButtons, m_kvecash, m_model, [] { return true; }, [] {});
   sendButtons->addStretch();
   SpeedButtonSend = new QPushButton(QStringLiteral("QN로 전송[F5]"), send);
   auto* close1 = new QPushButton(QStringLiteral("닫기[Esc]"), send);
@@ -198,7 +199,8 @@ void TFormKVECashQN::paintIndexColumn() {
   m_colors->clearColors();
   const QList<xGridColumn> cols = columns();
   const QString tag = m_kvecash.active() ? m_kvecash.orderName().toUpper() : QString();
-  for (int i = 0; i < cols.size(); ++i) m_colors->setColumnColor(i, cols[i].field == tag ? QColor(Qt::yellow) : QColor(Qt::white));
+  for (int i = 0; i < cols.size(); ++i)
+    m_colors->setColumnColor(i, cols[i].field == tag ? QColor(Qt::yellow) : QColor(Qt::white));
   DBGrid1->viewport()->update();
 }
 

@@ -34,10 +34,9 @@ QList<xGridColumn> seekColumns() {
     c.title = QString::fromUtf8(title);
     return c;
   };
-  return {col("KVEC18", "영수증번호"), col("KVEC01", "발행일자"), col("KVEC15", "고객명"),
-          col("KVEC04", "신분확인"),   col("KVEC03", "구분"),     col("KVEC09", "합계금액"),
-          col("KVEC05", "승인번호"),   col("KVEC10", "승인상태"), col("KVEC14", "고객번호"),
-          col("KVEC17", "품목")};
+  return {col("KVEC18", "영수증번호"), col("KVEC01", "발행일자"), col("KVEC15", "고객명"),   col("KVEC04", "신분확인"),
+          col("KVEC03", "구분"),       col("KVEC09", "합계금액"), col("KVEC05", "승인번호"), col("KVEC10", "승인상태"),
+          col("KVEC14", "고객번호"),   col("KVEC17", "품목")};
 }
 
 }  // namespace
@@ -270,8 +269,8 @@ bool TFormKVECashSeek::eventFilter(QObject* watched, QEvent* e) {
       RunSeek();
       return true;
     }
-    if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down || k->key() == Qt::Key_F12 ||
-        k->key() == Qt::Key_Escape || k->key() == Qt::Key_F8 ||
+    if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down || k->key() == Qt::Key_F12 || k->key() == Qt::Key_Escape ||
+        k->key() == Qt::Key_F8 ||
         ((k->modifiers() & Qt::AltModifier) && (k->key() == Qt::Key_1 || k->key() == Qt::Key_2))) {
       keyPressEvent(k);
       return true;

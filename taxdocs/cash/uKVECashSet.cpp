@@ -32,10 +32,21 @@ const QString kPosition = QStringLiteral("KVECashSet");
 // The dialog's defaults: placeholder words for the issuer, "COM1" for the
 // port.
 const std::pair<const char*, const char*> kDefaults[] = {
-    {"CFORM", "1"},          {"CPUM", "품목"},        {"P1Name", "SRP350"},           {"P1Port", "COM1"},
-    {"P1Baud", "9600"},      {"PR1ON", "N"},          {"FRNO", "000-00-00000"},       {"FRCOMP", "업체명"},
-    {"FRNAME", "대표자명"},  {"FRADDR1", "주소(행정구역)"}, {"FRADDR2", "주소(상세주소)"}, {"FRUP", "업태"},
-    {"FRJONG", "종목"},      {"FRTEL1", "전화번호1"}, {"FRTEL2", "전화번호2"},
+    {"CFORM", "1"},
+    {"CPUM", "품목"},
+    {"P1Name", "SRP350"},
+    {"P1Port", "COM1"},
+    {"P1Baud", "9600"},
+    {"PR1ON", "N"},
+    {"FRNO", "000-00-00000"},
+    {"FRCOMP", "업체명"},
+    {"FRNAME", "대표자명"},
+    {"FRADDR1", "주소(행정구역)"},
+    {"FRADDR2", "주소(상세주소)"},
+    {"FRUP", "업태"},
+    {"FRJONG", "종목"},
+    {"FRTEL1", "전화번호1"},
+    {"FRTEL2", "전화번호2"},
 };
 
 QLabel* heading(const QString& text, QWidget* parent) {
@@ -113,13 +124,14 @@ TFormKVECashSet::TFormKVECashSet(QWidget* parent) : QDialog(parent) {
     auto* g = new QGridLayout;
     QStringList ports{QStringLiteral("LPT1")};
     for (int i = 1; i <= 30; ++i) ports << QStringLiteral("COM%1").arg(i);
-    ComboBoxModel = choice(page, "P1Name", "ComboBoxModel",
-                           {QStringLiteral("사용안함"), QStringLiteral("SRP350"), QStringLiteral("STP131"),
-                            QStringLiteral("HS-P01")});
+    ComboBoxModel = choice(
+        page, "P1Name", "ComboBoxModel",
+        {QStringLiteral("사용안함"), QStringLiteral("SRP350"), QStringLiteral("STP131"), QStringLiteral("HS-P01")});
     ComboBoxPort = choice(page, "P1Port", "ComboBoxPort", ports);
-    ComboBoxBaud = choice(page, "P1Baud", "ComboBoxBaud",
-                          {QStringLiteral("1200"), QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600"),
-                           QStringLiteral("14400"), QStringLiteral("19200"), QStringLiteral("38400")});
+    ComboBoxBaud =
+        choice(page, "P1Baud", "ComboBoxBaud",
+               {QStringLiteral("1200"), QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600"),
+                QStringLiteral("14400"), QStringLiteral("19200"), QStringLiteral("38400")});
     int row = 0;
     for (const auto& [caption, box] : {std::pair<const char*, QComboBox*>{"모 델 명", ComboBoxModel},
                                        {"포트번호", ComboBoxPort},
@@ -251,9 +263,7 @@ bool TFormKVECashSet::TestPrint() {
   return form.TestPrint();
 }
 
-bool TFormKVECashSet::EditTemplate() {
-  return xOpenInTextEditor(TemplatePath(), StartEditor);
-}
+bool TFormKVECashSet::EditTemplate() { return xOpenInTextEditor(TemplatePath(), StartEditor); }
 
 void TFormKVECashSet::CheckNumber() { LabelFrNoError->setVisible(!xIsBizNo(xEditFrNo->text())); }
 

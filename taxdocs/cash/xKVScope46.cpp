@@ -37,8 +37,7 @@ QPushButton* button(QWidget* parent, const QString& caption, const char* name) {
 
 }  // namespace
 
-TFormKVScope46::TFormKVScope46(const QString& identity, const QString& item, const QString& customerNo,
-                               QWidget* parent)
+TFormKVScope46::TFormKVScope46(const QString& identity, const QString& item, const QString& customerNo, QWidget* parent)
     : TxOrderDialog(QStringLiteral("KVScope46"), 240, 110, parent),
       m_identity(xTrim(identity)),
       m_item(xTrim(item)),
@@ -69,7 +68,8 @@ TFormKVScope46::TFormKVScope46(const QString& identity, const QString& item, con
   row->addStretch(1);
   dl->addLayout(row);
   top->addWidget(dates);
-  for (QRadioButton* r : RadioButton) connect(r, &QRadioButton::toggled, this, [this](bool on) {
+  for (QRadioButton* r : RadioButton)
+    connect(r, &QRadioButton::toggled, this, [this](bool on) {
       if (on) showDateEdits();
     });
 

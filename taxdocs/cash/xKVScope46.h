@@ -19,7 +19,7 @@ class TFormKVScope46 : public TxOrderDialog {
   // The range chosen; DateMode 0 unless the dialog closed with "설정[F12]".
   TECashScope46 scope() const;
 
-  QRadioButton* RadioButton[3] = {};  // 일별, 월별, 기간별
+  QRadioButton* RadioButton[3] = {};   // 일별, 월별, 기간별
   QRadioButton* RadioButtonF[4] = {};  // none, identity, item, customer number
   QRadioButton* RadioButtonS[3] = {};  // A, N, Y
   TxEdit* EditDay = nullptr;

@@ -128,8 +128,8 @@ QString BaroSafeText(const QString& text) {
   QString out = text;
   for (QChar& c : out) {
     const char16_t u = c.unicode();
-    const bool control = (u < 0x20 && u != u'\t' && u != u'\r' && u != u'\n') || (u >= 0x7F && u <= 0x9F) ||
-                         u == 0xFFFE || u == 0xFFFF;
+    const bool control =
+        (u < 0x20 && u != u'\t' && u != u'\r' && u != u'\n') || (u >= 0x7F && u <= 0x9F) || u == 0xFFFE || u == 0xFFFF;
     if (control) c = QLatin1Char(' ');
   }
   return out;
@@ -169,9 +169,8 @@ QByteArray BaroSoapAction(const QString& ns, const QString& operation) {
 
 BaroAnswer BaroReadAnswer(const QByteArray& body, const QString& operation) {
   pugi::xml_document doc;
-  const pugi::xml_parse_result parsed =
-      doc.load_buffer(body.constData(), size_t(body.size()),
-                      pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_auto);
+  const pugi::xml_parse_result parsed = doc.load_buffer(
+      body.constData(), size_t(body.size()), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_auto);
   if (!parsed) return failed(BaroFailure::BadAnswer, QStringLiteral("answer is not XML"));
   pugi::xml_node env = doc.document_element();
   if (localName(env) != "Envelope") return failed(BaroFailure::BadAnswer, QStringLiteral("no SOAP envelope"));
@@ -190,8 +189,7 @@ BaroAnswer BaroReadAnswer(const QByteArray& body, const QString& operation) {
   BaroAnswer a;
   a.result = textOf(result);
   for (pugi::xml_node c = result.first_child(); c; c = c.next_sibling())
-    if (c.type() == pugi::node_element)
-      a.fields.emplace_back(QString::fromStdString(localName(c)), textOf(c));
+    if (c.type() == pugi::node_element) a.fields.emplace_back(QString::fromStdString(localName(c)), textOf(c));
   return a;
 }
 
@@ -201,8 +199,8 @@ BaroAnswer BaroCall(const BaroEndpoint& endpoint, const QString& operation, cons
     a = failed(BaroFailure::NoHost, QStringLiteral("no service address"));
   } else {
     const xHttpResult r =
-        xHttpPost(endpoint.url.trimmed(), BaroEnvelope(endpoint.ns, operation, args), kBaroContentType,
-                  kUserAgent, {"SOAPAction: " + BaroSoapAction(endpoint.ns, operation)});
+        xHttpPost(endpoint.url.trimmed(), BaroEnvelope(endpoint.ns, operation, args), kBaroContentType, kUserAgent,
+                  {"SOAPAction: " + BaroSoapAction(endpoint.ns, operation)});
     if (r.timedOut) {
       a = failed(BaroFailure::TimeOut, r.error);
     } else if (r.status == 0 || (!r.ok && r.status >= 200 && r.status <= 299)) {

@@ -38,10 +38,12 @@ QString CheckETaxMemberFields(const ETaxSettings& b) {
     int atLeast;  // bytes
     const char* message;
   } rules[] = {
-      {b.NO, 4, "오류: 사업자등록번호"},   {b.COMP, 4, "오류: 업체명"},        {b.NAME, 4, "오류: 대표자명"},
-      {b.POST, 7, "오류: 우편번호"},       {b.ADDR1, 4, "오류: 사업장주소1"},  {b.UP, 4, "오류: 업태"},
-      {b.JONG, 4, "오류: 종목"},           {b.TEL1, 4, "오류: 전화번호1"},     {b.CONTACT, 4, "오류: 담당자명"},
-      {b.JUMIN, 4, "오류: 담당자주민번호"}, {b.MOBILE, 4, "오류: 담당자휴대폰"}, {b.EMAIL, 4, "오류: 담당자이메일"},
+      {b.NO, 4, "오류: 사업자등록번호"},   {b.COMP, 4, "오류: 업체명"},
+      {b.NAME, 4, "오류: 대표자명"},       {b.POST, 7, "오류: 우편번호"},
+      {b.ADDR1, 4, "오류: 사업장주소1"},   {b.UP, 4, "오류: 업태"},
+      {b.JONG, 4, "오류: 종목"},           {b.TEL1, 4, "오류: 전화번호1"},
+      {b.CONTACT, 4, "오류: 담당자명"},    {b.JUMIN, 4, "오류: 담당자주민번호"},
+      {b.MOBILE, 4, "오류: 담당자휴대폰"}, {b.EMAIL, 4, "오류: 담당자이메일"},
       {b.ID, 4, "오류: 아이다"},           {b.PW, 4, "오류: 패스워드"},
   };
   for (const auto& r : rules)
@@ -59,8 +61,12 @@ TETaxMemberCheck CheckETaxMember(const ETaxSettings& e, const QString& businessN
     return c;
   }
   switch (r.value) {
-    case -2: c.message = u("가입하셨다가 탈퇴하셨습니다"); break;
-    case -1: c.message = u("휴/폐업 상태입니다"); break;
+    case -2:
+      c.message = u("가입하셨다가 탈퇴하셨습니다");
+      break;
+    case -1:
+      c.message = u("휴/폐업 상태입니다");
+      break;
     case 1:
       c.message = u("이미 가입하셨습니다. 가입자정보를 모두 기입하고나 나서 [ 회원정보수정 ]을 하시면 됩니다");
       break;
@@ -79,8 +85,8 @@ TETaxMemberResult RegistETaxCorp(const ETaxSettings& boxes, const QString& dataR
   const ETaxSettings& b = boxes;
   const BaroResult<int> r = GetBaroService_TISoap(b).RegistCorp(
       b.CERTKEY, noHyphens(b.NO), b.COMP.trimmed(), b.NAME.trimmed(), b.UP.trimmed(), b.JONG.trimmed(),
-      b.POST.trimmed(), b.ADDR1.trimmed(), b.ADDR2.trimmed(), b.CONTACT.trimmed(), noHyphens(b.JUMIN),
-      b.ID.trimmed(), b.PW.trimmed(), u(kETaxGrade), b.TEL1.trimmed(), b.MOBILE.trimmed(), b.EMAIL.trimmed());
+      b.POST.trimmed(), b.ADDR1.trimmed(), b.ADDR2.trimmed(), b.CONTACT.trimmed(), noHyphens(b.JUMIN), b.ID.trimmed(),
+      b.PW.trimmed(), u(kETaxGrade), b.TEL1.trimmed(), b.MOBILE.trimmed(), b.EMAIL.trimmed());
   if (!r.ok()) {
     out.message = r.text;  // no answer: nothing is known, nothing saved
     return out;
@@ -99,12 +105,12 @@ TETaxMemberResult UpdateETaxMember(const ETaxSettings& boxes, bool changePasswor
   const ETaxSettings& b = boxes;
   const QString no = noHyphens(b.NO);
   out.message = refusal(b, GetBaroService_TISoap(b).UpdateCorpInfo(b.CERTKEY, no, b.COMP.trimmed(), b.NAME.trimmed(),
-                                                                    b.UP.trimmed(), b.JONG.trimmed(), b.POST.trimmed(),
-                                                                    b.ADDR1.trimmed(), b.ADDR2.trimmed()));
+                                                                   b.UP.trimmed(), b.JONG.trimmed(), b.POST.trimmed(),
+                                                                   b.ADDR1.trimmed(), b.ADDR2.trimmed()));
   if (!out.message.isEmpty()) return out;
   out.message = refusal(b, GetBaroService_TISoap(b).UpdateUserInfo(
-                               b.CERTKEY, no, b.ID.trimmed(), b.CONTACT.trimmed(), noHyphens(b.JUMIN),
-                               b.TEL1.trimmed(), b.MOBILE.trimmed(), b.EMAIL.trimmed(), u(kETaxGrade)));
+                               b.CERTKEY, no, b.ID.trimmed(), b.CONTACT.trimmed(), noHyphens(b.JUMIN), b.TEL1.trimmed(),
+                               b.MOBILE.trimmed(), b.EMAIL.trimmed(), u(kETaxGrade)));
   if (!out.message.isEmpty()) return out;
   if (changePassword) {
     out.message = refusal(b, GetBaroService_TISoap(b).UpdateUserPWD(b.CERTKEY, no, b.ID.trimmed(), b.PW.trimmed()));
@@ -168,12 +174,24 @@ TBaroPageAddress BaroPageAddress(const ETaxSettings& e, TBaroPage page) {
   BaroService_TISoap soap = GetBaroService_TISoap(e);
   BaroResult<QString> r;
   switch (page) {
-    case TBaroPage::InteropBox: r = soap.GetBaroBillURL(e.CERTKEY, e.NO, e.ID, e.PW, QStringLiteral("INTEROPBOX")); break;
-    case TBaroPage::SalesBox: r = soap.GetBaroBillURL(e.CERTKEY, e.NO, e.ID, e.PW, QStringLiteral("SALESBOX")); break;
-    case TBaroPage::CashCharge: r = soap.GetCashChargeURL(e.CERTKEY, e.NO, e.ID, e.PW); break;
-    case TBaroPage::Login: r = soap.GetLoginURL(e.CERTKEY, e.NO, e.ID, e.PW); break;
-    case TBaroPage::CertificateRegist: r = soap.GetCertificateRegistURL(e.CERTKEY, e.NO, e.ID, e.PW); break;
-    case TBaroPage::SealRegist: r = soap.GetJicInRegistURL(e.CERTKEY, e.NO, e.ID, e.PW); break;
+    case TBaroPage::InteropBox:
+      r = soap.GetBaroBillURL(e.CERTKEY, e.NO, e.ID, e.PW, QStringLiteral("INTEROPBOX"));
+      break;
+    case TBaroPage::SalesBox:
+      r = soap.GetBaroBillURL(e.CERTKEY, e.NO, e.ID, e.PW, QStringLiteral("SALESBOX"));
+      break;
+    case TBaroPage::CashCharge:
+      r = soap.GetCashChargeURL(e.CERTKEY, e.NO, e.ID, e.PW);
+      break;
+    case TBaroPage::Login:
+      r = soap.GetLoginURL(e.CERTKEY, e.NO, e.ID, e.PW);
+      break;
+    case TBaroPage::CertificateRegist:
+      r = soap.GetCertificateRegistURL(e.CERTKEY, e.NO, e.ID, e.PW);
+      break;
+    case TBaroPage::SealRegist:
+      r = soap.GetJicInRegistURL(e.CERTKEY, e.NO, e.ID, e.PW);
+      break;
   }
   TBaroPageAddress out;
   if (!r.ok()) {

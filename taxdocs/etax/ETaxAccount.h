@@ -47,18 +47,17 @@ TETaxMemberResult RegistETaxCorp(const ETaxSettings& boxes, const QString& dataR
 // "회원정보수정": the field check, UpdateCorpInfo, UpdateUserInfo and, when
 // `changePassword`, UpdateUserPWD; the first refusal ends it. Full success
 // saves the boxes with MODE "OK".
-TETaxMemberResult UpdateETaxMember(const ETaxSettings& boxes, bool changePassword,
-                                   const QString& dataRoot = QString());
+TETaxMemberResult UpdateETaxMember(const ETaxSettings& boxes, bool changePassword, const QString& dataRoot = QString());
 
 // ---- balance and certificate -----------------------------------------------------------
 
 // The texts of the balance page; a line left empty (nullopt) keeps its text.
 struct TBaroBalanceTexts {
-  std::optional<QString> balance;      // 현재잔액
-  std::optional<QString> invoiceCost;  // 발행단가, first line
-  std::optional<QString> smsCost;      // 발행단가, second line
+  std::optional<QString> balance;                 // 현재잔액
+  std::optional<QString> invoiceCost;             // 발행단가, first line
+  std::optional<QString> smsCost;                 // 발행단가, second line
   std::optional<QString> count1, count2, count3;  // 가능건수
-  QString stop;  // a transport failure ended the asking (its text); empty otherwise
+  QString stop;                                   // a transport failure ended the asking (its text); empty otherwise
 };
 TBaroBalanceTexts ShowBaroBalance(const ETaxSettings& settings);
 // The possible-count lines of a balance and the two unit costs (no call):

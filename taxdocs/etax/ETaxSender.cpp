@@ -52,9 +52,7 @@ QString errorText(const ETaxSettings& e, int code, bool& stop) {
 
 }  // namespace
 
-QString BaroNewMgtKey() {
-  return QStringLiteral("tv") + xNow().toString(QStringLiteral("yyMMddHHmmsszzz"));
-}
+QString BaroNewMgtKey() { return QStringLiteral("tv") + xNow().toString(QStringLiteral("yyMMddHHmmsszzz")); }
 
 QString BaroStateText(int state) {
   static const char* const kWords[] = {"임시저장", "발행진행", "발행완료", "발행거부", "발행취소"};
@@ -208,7 +206,8 @@ void ETaxSender::SendBaroInvoices(xDataSet& kvtaxb) {
       TTaxBaro doc = ReadTaxBaro(m_ds);
       LoadBaroLines(doc, kvtaxb, m_settings);
       // A key on a waiting row whose last registration got no answer.
-      const bool unanswered = xTrim(m_ds.fieldText(QStringLiteral("KVTAX27"))) == BaroFailureText(BaroFailure::Transport);
+      const bool unanswered =
+          xTrim(m_ds.fieldText(QStringLiteral("KVTAX27"))) == BaroFailureText(BaroFailure::Transport);
       o = state == toRegister ? RegistBaroInvoice(doc, unanswered ? doc.StoredKey.trimmed() : QString())
                               : UpdateBaroInvoice(doc, doc.StoredKey);
     } catch (...) {
@@ -220,8 +219,10 @@ void ETaxSender::SendBaroInvoices(xDataSet& kvtaxb) {
     xCommitLocked(t, [&] {
       m_ds.setFieldText(QStringLiteral("KVTAX27"), o.text, kFieldSkipMissing);
       if (o.ok || o.registered || o.unanswered) m_ds.setFieldText(QStringLiteral("KVTAX28"), o.key, kFieldSkipMissing);
-      if (o.ok) m_ds.setFieldText(QStringLiteral("KVTAX29"), u(TaxEState::Registered), kFieldSkipMissing);
-      else if (o.registered) m_ds.setFieldText(QStringLiteral("KVTAX29"), toUpdate, kFieldSkipMissing);
+      if (o.ok)
+        m_ds.setFieldText(QStringLiteral("KVTAX29"), u(TaxEState::Registered), kFieldSkipMissing);
+      else if (o.registered)
+        m_ds.setFieldText(QStringLiteral("KVTAX29"), toUpdate, kFieldSkipMissing);
     });
     if (o.stop) {
       m_stop = o.text;
@@ -258,8 +259,8 @@ TBaroOutcome ETaxSender::RegistBaroInvoice(const TTaxBaro& doc, const QString& u
     o.text = QStringLiteral("연동번호오류(") + QString::number(answer) + QLatin1Char(')');
     return o;
   }
-  return invoiceSent(e, doc, key,
-                     soap.RegistTaxInvoice(e.CERTKEY, e.NO, BuildRegistInvoice(doc, e, m_settings, key)), true);
+  return invoiceSent(e, doc, key, soap.RegistTaxInvoice(e.CERTKEY, e.NO, BuildRegistInvoice(doc, e, m_settings, key)),
+                     true);
 }
 
 TBaroOutcome ETaxSender::UpdateBaroInvoice(const TTaxBaro& doc, const QString& storedKey) {
@@ -273,8 +274,8 @@ TBaroOutcome ETaxSender::UpdateBaroInvoice(const TTaxBaro& doc, const QString& s
     o.text = QStringLiteral("연동문서번호없음");
     return o;
   }
-  return invoiceSent(e, doc, key,
-                     soap.UpdateTaxInvoice(e.CERTKEY, e.NO, BuildUpdateInvoice(doc, e, m_settings, key)), false);
+  return invoiceSent(e, doc, key, soap.UpdateTaxInvoice(e.CERTKEY, e.NO, BuildUpdateInvoice(doc, e, m_settings, key)),
+                     false);
 }
 
 // The answer to a registration or update under `key`. A registration left
@@ -320,8 +321,7 @@ TBaroOutcome ETaxSender::finishSend(const ETaxSettings& e, const TTaxBaro& doc, 
     o.text = QStringLiteral("첨부파일 전송오류");
     return o;
   }
-  const BaroResult<int> r =
-      GetBaroService_TISoap(e).AttachFileByFTP(e.CERTKEY, e.NO, key, key, kDisplayName);
+  const BaroResult<int> r = GetBaroService_TISoap(e).AttachFileByFTP(e.CERTKEY, e.NO, key, key, kDisplayName);
   if (!r.ok()) {
     o.text = r.text;
     o.stop = true;

@@ -81,8 +81,8 @@ ETaxSettings ETaxSettings::Load(const QString& dataRoot) {
 bool ETaxSettings::Save(bool member, const QString& dataRoot) const {
   QList<std::pair<QString, QString>> pairs;
   if (member) pairs.append({QStringLiteral("MODE"), QStringLiteral("OK")});
-  for (const char* key : {"NO", "COMP", "NAME", "POST", "ADDR1", "ADDR2", "UP", "JONG", "TEL1", "TEL2",
-                          "CONTACT", "JUMIN", "MOBILE", "EMAIL", "ID", "PW"}) {
+  for (const char* key : {"NO", "COMP", "NAME", "POST", "ADDR1", "ADDR2", "UP", "JONG", "TEL1", "TEL2", "CONTACT",
+                          "JUMIN", "MOBILE", "EMAIL", "ID", "PW"}) {
     for (const KeyDef& k : kKeys)
       if (qstrcmp(k.key, key) == 0) pairs.append({QString::fromLatin1(key), this->*(k.member)});
   }
@@ -90,9 +90,8 @@ bool ETaxSettings::Save(bool member, const QString& dataRoot) const {
 }
 
 bool ETaxSettings::SaveOptions(const QString& dataRoot) const {
-  return writeKeys(rootOf(dataRoot), {{QStringLiteral("FILE"), FILE},
-                                      {QStringLiteral("ETC1"), ETC1},
-                                      {QStringLiteral("ETC2"), ETC2}});
+  return writeKeys(rootOf(dataRoot),
+                   {{QStringLiteral("FILE"), FILE}, {QStringLiteral("ETC1"), ETC1}, {QStringLiteral("ETC2"), ETC2}});
 }
 
 QString ETaxSettings::endpoint() const { return xPeerUrl(HOST, QStringLiteral("/TI.asmx")); }

@@ -16,26 +16,26 @@
 #include <QString>
 
 struct ETaxSettings {
-  QString MODE;     // "OK" once a sign-up or a membership change succeeded
-  QString NO;       // business registration number, digits only once loaded
+  QString MODE;  // "OK" once a sign-up or a membership change succeeded
+  QString NO;    // business registration number, digits only once loaded
   QString COMP;
   QString NAME;
   QString POST;
   QString ADDR1;
   QString ADDR2;
-  QString UP;       // business type (업태)
-  QString JONG;     // business item (종목)
+  QString UP;    // business type (업태)
+  QString JONG;  // business item (종목)
   QString CONTACT;
-  QString JUMIN;    // contact's resident registration number
+  QString JUMIN;  // contact's resident registration number
   QString TEL1;
   QString TEL2;
   QString MOBILE;
   QString EMAIL;
-  QString ID;       // the service account (also the FTP user)
-  QString PW;       // its password (also the FTP password)
-  QString FILE;     // "Y": attach the statement file
-  QString ETC1;     // "Y": other details 1 into the remark
-  QString ETC2;     // "Y": other details 2 into the remark
+  QString ID;    // the service account (also the FTP user)
+  QString PW;    // its password (also the FTP password)
+  QString FILE;  // "Y": attach the statement file
+  QString ETC1;  // "Y": other details 1 into the remark
+  QString ETC2;  // "Y": other details 2 into the remark
   QString HOST;
   QString NS;
   QString FTPHOST;

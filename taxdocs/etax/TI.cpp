@@ -65,9 +65,12 @@ BaroArgs account(const QString& CERTKEY, const QString& CorpNum, const char* idN
 
 QString BaroFailureText(BaroFailure f) {
   switch (f) {
-    case BaroFailure::None: return QString();
-    case BaroFailure::NoHost: return QString::fromUtf8(kBaroNoHostText);
-    default: return QString::fromUtf8(kBaroConnectErrorText);
+    case BaroFailure::None:
+      return QString();
+    case BaroFailure::NoHost:
+      return QString::fromUtf8(kBaroNoHostText);
+    default:
+      return QString::fromUtf8(kBaroConnectErrorText);
   }
 }
 
@@ -172,8 +175,7 @@ BaroResult<int> BaroService_TISoap::CheckMgtNumIsExists(const QString& CERTKEY, 
 
 BaroResult<QString> BaroService_TISoap::GetJicInRegistURL(const QString& CERTKEY, const QString& CorpNum,
                                                           const QString& UserID, const QString& PWD) {
-  return textCall(m_endpoint, QStringLiteral("GetJicInRegistURL"),
-                  account(CERTKEY, CorpNum, "UserID", UserID, PWD));
+  return textCall(m_endpoint, QStringLiteral("GetJicInRegistURL"), account(CERTKEY, CorpNum, "UserID", UserID, PWD));
 }
 
 BaroResult<int> BaroService_TISoap::CheckCorpIsMember(const QString& CERTKEY, const QString& CorpNum,
@@ -191,31 +193,29 @@ BaroResult<qint64> BaroService_TISoap::GetBalanceCostAmount(const QString& CERTK
   return r;
 }
 
-BaroResult<QString> BaroService_TISoap::GetLoginURL(const QString& CERTKEY, const QString& CorpNum,
-                                                    const QString& ID, const QString& PWD) {
+BaroResult<QString> BaroService_TISoap::GetLoginURL(const QString& CERTKEY, const QString& CorpNum, const QString& ID,
+                                                    const QString& PWD) {
   return textCall(m_endpoint, QStringLiteral("GetLoginURL"), account(CERTKEY, CorpNum, "ID", ID, PWD));
 }
 
-BaroResult<int> BaroService_TISoap::RegistCorp(const QString& CERTKEY, const QString& CorpNum,
-                                               const QString& CorpName, const QString& CEOName,
-                                               const QString& BizType, const QString& BizClass,
+BaroResult<int> BaroService_TISoap::RegistCorp(const QString& CERTKEY, const QString& CorpNum, const QString& CorpName,
+                                               const QString& CEOName, const QString& BizType, const QString& BizClass,
                                                const QString& PostNum, const QString& Addr1, const QString& Addr2,
-                                               const QString& MemberName, const QString& JuminNum,
-                                               const QString& ID, const QString& PWD, const QString& Grade,
-                                               const QString& TEL, const QString& HP, const QString& Email) {
-  return intCall(m_endpoint, QStringLiteral("RegistCorp"),
-                 {text("CERTKEY", CERTKEY), text("CorpNum", CorpNum), text("CorpName", CorpName),
-                  text("CEOName", CEOName), text("BizType", BizType), text("BizClass", BizClass),
-                  text("PostNum", PostNum), text("Addr1", Addr1), text("Addr2", Addr2),
-                  text("MemberName", MemberName), text("JuminNum", JuminNum), text("ID", ID), text("PWD", PWD),
-                  text("Grade", Grade), text("TEL", TEL), text("HP", HP), text("Email", Email)});
+                                               const QString& MemberName, const QString& JuminNum, const QString& ID,
+                                               const QString& PWD, const QString& Grade, const QString& TEL,
+                                               const QString& HP, const QString& Email) {
+  return intCall(
+      m_endpoint, QStringLiteral("RegistCorp"),
+      {text("CERTKEY", CERTKEY), text("CorpNum", CorpNum), text("CorpName", CorpName), text("CEOName", CEOName),
+       text("BizType", BizType), text("BizClass", BizClass), text("PostNum", PostNum), text("Addr1", Addr1),
+       text("Addr2", Addr2), text("MemberName", MemberName), text("JuminNum", JuminNum), text("ID", ID),
+       text("PWD", PWD), text("Grade", Grade), text("TEL", TEL), text("HP", HP), text("Email", Email)});
 }
 
 BaroResult<int> BaroService_TISoap::UpdateCorpInfo(const QString& CERTKEY, const QString& CorpNum,
                                                    const QString& CorpName, const QString& CEOName,
                                                    const QString& BizType, const QString& BizClass,
-                                                   const QString& PostNum, const QString& Addr1,
-                                                   const QString& Addr2) {
+                                                   const QString& PostNum, const QString& Addr1, const QString& Addr2) {
   return intCall(m_endpoint, QStringLiteral("UpdateCorpInfo"),
                  {text("CERTKEY", CERTKEY), text("CorpNum", CorpNum), text("CorpName", CorpName),
                   text("CEOName", CEOName), text("BizType", BizType), text("BizClass", BizClass),
@@ -226,10 +226,10 @@ BaroResult<int> BaroService_TISoap::UpdateUserInfo(const QString& CERTKEY, const
                                                    const QString& MemberName, const QString& JuminNum,
                                                    const QString& TEL, const QString& HP, const QString& Email,
                                                    const QString& Grade) {
-  return intCall(m_endpoint, QStringLiteral("UpdateUserInfo"),
-                 {text("CERTKEY", CERTKEY), text("CorpNum", CorpNum), text("ID", ID),
-                  text("MemberName", MemberName), text("JuminNum", JuminNum), text("TEL", TEL), text("HP", HP),
-                  text("Email", Email), text("Grade", Grade)});
+  return intCall(
+      m_endpoint, QStringLiteral("UpdateUserInfo"),
+      {text("CERTKEY", CERTKEY), text("CorpNum", CorpNum), text("ID", ID), text("MemberName", MemberName),
+       text("JuminNum", JuminNum), text("TEL", TEL), text("HP", HP), text("Email", Email), text("Grade", Grade)});
 }
 
 BaroResult<int> BaroService_TISoap::UpdateUserPWD(const QString& CERTKEY, const QString& CorpNum, const QString& ID,
@@ -242,8 +242,7 @@ BaroResult<QString> BaroService_TISoap::GetErrString(const QString& CERTKEY, int
   return textCall(m_endpoint, QStringLiteral("GetErrString"), {text("CERTKEY", CERTKEY), number("ErrCode", ErrCode)});
 }
 
-BaroResult<int> BaroService_TISoap::GetChargeUnitCost(const QString& CERTKEY, const QString& CorpNum,
-                                                      int ChargeCode) {
+BaroResult<int> BaroService_TISoap::GetChargeUnitCost(const QString& CERTKEY, const QString& CorpNum, int ChargeCode) {
   return intCall(m_endpoint, QStringLiteral("GetChargeUnitCost"),
                  {text("CERTKEY", CERTKEY), text("CorpNum", CorpNum), number("ChargeCode", ChargeCode)});
 }

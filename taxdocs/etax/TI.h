@@ -157,8 +157,7 @@ class BaroService_TISoap {
   const BaroEndpoint& endpoint() const { return m_endpoint; }
 
   BaroResult<int> RegistTaxInvoice(const QString& CERTKEY, const QString& CorpNum, const TaxInvoice& Invoice);
-  BaroResult<TaxInvoiceState> GetTaxInvoiceState(const QString& CERTKEY, const QString& CorpNum,
-                                                 const QString& MgtKey);
+  BaroResult<TaxInvoiceState> GetTaxInvoiceState(const QString& CERTKEY, const QString& CorpNum, const QString& MgtKey);
   // The withdrawal the tax-document list reaches through xRegisterTaxWithdraw
   // (receivers/xTaxReceivers.h) is this call with ETaxSettings::Load(dataRoot),
   // the trimmed key and, for a negative answer, BaroErrorText.
@@ -184,9 +183,8 @@ class BaroService_TISoap {
   BaroResult<int> RegistCorp(const QString& CERTKEY, const QString& CorpNum, const QString& CorpName,
                              const QString& CEOName, const QString& BizType, const QString& BizClass,
                              const QString& PostNum, const QString& Addr1, const QString& Addr2,
-                             const QString& MemberName, const QString& JuminNum, const QString& ID,
-                             const QString& PWD, const QString& Grade, const QString& TEL, const QString& HP,
-                             const QString& Email);
+                             const QString& MemberName, const QString& JuminNum, const QString& ID, const QString& PWD,
+                             const QString& Grade, const QString& TEL, const QString& HP, const QString& Email);
   BaroResult<int> UpdateCorpInfo(const QString& CERTKEY, const QString& CorpNum, const QString& CorpName,
                                  const QString& CEOName, const QString& BizType, const QString& BizClass,
                                  const QString& PostNum, const QString& Addr1, const QString& Addr2);

@@ -76,8 +76,7 @@ TaxInvoiceTradeLineItem itemOf(const TTaxBaro& d, int slot, const TSGSet& s, boo
   return item;
 }
 
-TaxInvoice buildInvoice(const TTaxBaro& d, const ETaxSettings& e, const TSGSet& s, const QString& key,
-                        bool update) {
+TaxInvoice buildInvoice(const TTaxBaro& d, const ETaxSettings& e, const TSGSet& s, const QString& key, bool update) {
   TaxInvoice inv;
   inv.IssueDirection = 1;
   inv.TaxInvoiceType = 1;

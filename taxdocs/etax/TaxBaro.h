@@ -24,24 +24,24 @@ inline constexpr int kBaroSlots = 21;
 inline constexpr int kBaroSummarySlot = 21;
 
 struct TTaxBaro {
-  QString DocNo;         // KVTAX01
-  QString BuyerComp;     // KVTAX05
-  QString BuyerCeo;      // KVTAX06
-  QString BuyerAddr1;    // KVTAX07
-  QString BuyerAddr2;    // KVTAX08
-  QString BuyerUp;       // KVTAX09, business type
-  QString BuyerJong;     // KVTAX10, business item
-  QString BuyerNo;       // KVTAX04, with hyphens
-  QString BuyerContact;  // KVTAX24
-  QString BuyerMobile;   // KVTAX25
-  QString BuyerEmail;    // KVTAX26
-  QString IssueKind;     // KVTAX21, "영수" or "청구"
-  QString IssueDate;     // KVTAX02, "YYYY.MM.DD"
-  QString PayKind;       // KVTAX23
-  QString SendState;     // KVTAX29
-  QString Etc1;          // KVTAX19
-  QString Etc2;          // KVTAX20
-  QString StoredKey;     // KVTAX28, the management key of a registered document
+  QString DocNo;          // KVTAX01
+  QString BuyerComp;      // KVTAX05
+  QString BuyerCeo;       // KVTAX06
+  QString BuyerAddr1;     // KVTAX07
+  QString BuyerAddr2;     // KVTAX08
+  QString BuyerUp;        // KVTAX09, business type
+  QString BuyerJong;      // KVTAX10, business item
+  QString BuyerNo;        // KVTAX04, with hyphens
+  QString BuyerContact;   // KVTAX24
+  QString BuyerMobile;    // KVTAX25
+  QString BuyerEmail;     // KVTAX26
+  QString IssueKind;      // KVTAX21, "영수" or "청구"
+  QString IssueDate;      // KVTAX02, "YYYY.MM.DD"
+  QString PayKind;        // KVTAX23
+  QString SendState;      // KVTAX29
+  QString Etc1;           // KVTAX19
+  QString Etc2;           // KVTAX20
+  QString StoredKey;      // KVTAX28, the management key of a registered document
   qint64 HeadSupply = 0;  // KVTAX13, the summary slot's supply amount
   qint64 HeadTax = 0;     // KVTAX14, the summary slot's tax
 

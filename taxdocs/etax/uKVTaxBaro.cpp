@@ -33,12 +33,12 @@ const QColor kGrey(235, 235, 235);
 
 QList<xGridColumn> columns() {
   const std::pair<const char*, const char*> fields[] = {
-      {"KVTAX01", "영수증번호"}, {"KVTAX02", "발행일자"}, {"KVTAX29", "발행상태"}, {"KVTAX27", "전송결과"},
-      {"KVTAX21", "발행"},       {"KVTAX03", "업체번호"}, {"KVTAX04", "사업자번호"}, {"KVTAX05", "업체상호"},
-      {"KVTAX15", "합계"},       {"KVTAX06", "대표자명"}, {"KVTAX13", "공급가"},     {"KVTAX14", "부가세"},
-      {"KVTAX16", "이전미수"},   {"KVTAX17", "입금금액"}, {"KVTAX18", "결제잔액"},   {"KVTAX09", "업태"},
-      {"KVTAX10", "종목"},       {"KVTAX08", "주소2"},    {"KVTAX07", "주소1"},      {"KVTAX19", "기타사항1"},
-      {"KVTAX20", "기타사항2"},  {"KVTAX23", "결제"},     {"KVTAX24", "담당자명"},   {"KVTAX25", "휴대폰"},
+      {"KVTAX01", "영수증번호"}, {"KVTAX02", "발행일자"},     {"KVTAX29", "발행상태"},   {"KVTAX27", "전송결과"},
+      {"KVTAX21", "발행"},       {"KVTAX03", "업체번호"},     {"KVTAX04", "사업자번호"}, {"KVTAX05", "업체상호"},
+      {"KVTAX15", "합계"},       {"KVTAX06", "대표자명"},     {"KVTAX13", "공급가"},     {"KVTAX14", "부가세"},
+      {"KVTAX16", "이전미수"},   {"KVTAX17", "입금금액"},     {"KVTAX18", "결제잔액"},   {"KVTAX09", "업태"},
+      {"KVTAX10", "종목"},       {"KVTAX08", "주소2"},        {"KVTAX07", "주소1"},      {"KVTAX19", "기타사항1"},
+      {"KVTAX20", "기타사항2"},  {"KVTAX23", "결제"},         {"KVTAX24", "담당자명"},   {"KVTAX25", "휴대폰"},
       {"KVTAX26", "이메일"},     {"KVTAX28", "연동문서번호"},
   };
   QList<xGridColumn> cols;
@@ -136,7 +136,8 @@ void TFormKVTaxBaro::buildSendPage() {
   v->addWidget(DBGrid1, 1);
 
   auto* row = new QHBoxLayout;
-  xAddNavigatorButtons(this, row, m_head, m_model, [] { return true; }, [] {});
+  xAddNavigatorButtons(
+      this, row, m_head, m_model, [] { return true; }, [] {});
   row->addStretch();
   SpeedButtonSend = button(QStringLiteral("바로빌로 전송[F5]"), page);
   SpeedButtonSend->setToolTip(QStringLiteral("연동예정, 수정예정, 삭제예정인 대상들을 바로빌로 전송합니다"));
@@ -269,9 +270,10 @@ void TFormKVTaxBaro::buildCertificatePage() {
   SpeedButtonSeal = button(QStringLiteral("여기를 클릭하면 인감을 등록합니다"), page);
   v->addWidget(SpeedButtonCert, 0, Qt::AlignLeft);
   v->addWidget(SpeedButtonSeal, 0, Qt::AlignLeft);
-  v->addWidget(wrapped("전자세금계산서는 바로빌에 등록된 공인인증서로 서명되어 발행됩니다. 인증서의 만료일이 "
-                       "지나면 새 인증서를 등록하십시오.",
-                       page));
+  v->addWidget(
+      wrapped("전자세금계산서는 바로빌에 등록된 공인인증서로 서명되어 발행됩니다. 인증서의 만료일이 "
+              "지나면 새 인증서를 등록하십시오.",
+              page));
   v->addStretch();
   for (QPushButton* b : {SpeedButtonExpire, SpeedButtonCert, SpeedButtonSeal}) b->setFocusPolicy(Qt::TabFocus);
   connect(SpeedButtonExpire, &QPushButton::clicked, this, [this] { CertificateClick(); });
@@ -324,7 +326,8 @@ void TFormKVTaxBaro::showEvent(QShowEvent* e) {
   loadBoxes();
   m_template.clear();
   if (m_loaded.attachStatement() && !LoadBaroStatementTemplate(m_template))
-    xMessage(QStringLiteral("거래명세서 양식이 누락되었습니다:  ") + xResolvePath(QStringLiteral("sys/KVPRT#T5.TXT"), m_root));
+    xMessage(QStringLiteral("거래명세서 양식이 누락되었습니다:  ") +
+             xResolvePath(QStringLiteral("sys/KVPRT#T5.TXT"), m_root));
   QDir().mkpath(xProgramFolder() + QStringLiteral("DOC"));
   try {
     if (!m_head.active()) {
@@ -341,8 +344,10 @@ void TFormKVTaxBaro::showEvent(QShowEvent* e) {
   applyRights();
   xLoadGridLayout(kLayout, DBGrid1);
   xReadPosition(this, kLayout, 190, 280);
-  if (info) xEditETaxNo->setFocus();
-  else DBGrid1->setFocus();
+  if (info)
+    xEditETaxNo->setFocus();
+  else
+    DBGrid1->setFocus();
 }
 
 void TFormKVTaxBaro::applyRights() {

@@ -40,14 +40,14 @@ class TFormKVTaxBaro : public QDialog, public IxTaxBaroInputs {
   void setBaroInputs(const TTaxBaroInputs& inputs) override;
 
   // The buttons' and menu's work (also reached by tests).
-  void SendClick();           // "바로빌로 전송[F5]"
-  void StateCheckClick();     // "상태확인[F8]"
-  void NotIssuedClick();      // grid menu "&1. 발행안함 ..."
-  void MemberCheckClick();    // "가입여부확인"
-  void SignUpClick();         // "신규회원가입"
-  void MemberChangeClick();   // "회원정보수정"
-  void BalanceClick();        // "여기를 클릭하면 현재 잔액을 보여줍니다"
-  void CertificateClick();    // "여기를 클릭하면 만료일을 보여줍니다"
+  void SendClick();          // "바로빌로 전송[F5]"
+  void StateCheckClick();    // "상태확인[F8]"
+  void NotIssuedClick();     // grid menu "&1. 발행안함 ..."
+  void MemberCheckClick();   // "가입여부확인"
+  void SignUpClick();        // "신규회원가입"
+  void MemberChangeClick();  // "회원정보수정"
+  void BalanceClick();       // "여기를 클릭하면 현재 잔액을 보여줍니다"
+  void CertificateClick();   // "여기를 클릭하면 만료일을 보여줍니다"
   void OpenPage(TBaroPage page);
 
   bool infoMode() const;

@@ -48,8 +48,7 @@ class TaxDocLines {
   // document has n >= 2 lines (the size then blank); quantity 1; price
   // and supply the header's supply amount, VAT the header's VAT. Count()
   // gives n, the totals are the header's.
-  void ReadSummary(xDataSet& lines, const QString& number, const QString& issueDate, qint64 headSupply,
-                   qint64 headVat);
+  void ReadSummary(xDataSet& lines, const QString& number, const QString& issueDate, qint64 headSupply, qint64 headVat);
 
   // The lines read (one in summary mode) and how many the document has.
   const std::vector<TTaxLine>& Lines() const { return m_lines; }

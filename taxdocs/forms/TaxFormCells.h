@@ -11,7 +11,7 @@
 // An amount with more characters than the cells hold fills no cell and
 // gives no blank count (Fits false): a form never shows part of a number.
 struct TDigitCells {
-  QStringList Cells;  // width - first + 1 entries, blank when it does not fit
+  QStringList Cells;   // width - first + 1 entries, blank when it does not fit
   QString BlankCount;  // decimal; "" when it does not fit
   bool Fits = true;
 };

@@ -13,17 +13,19 @@ bool TFormValues::Holds(const QString& condition) const {
   return m_flag.value(condition, false);
 }
 
-void xPlace(TxPrtOn& job, int s, const TFormPlace& place, const TFormValues& values, double lineShift,
-            double colShift, int rowDots) {
+void xPlace(TxPrtOn& job, int s, const TFormPlace& place, const TFormValues& values, double lineShift, double colShift,
+            int rowDots) {
   if (!values.Holds(place.When)) return;
-  const QString text = place.Mask.isEmpty() ? values.Text(place.Value) : xDQMask(values.Amount(place.Value), place.Mask);
+  const QString text =
+      place.Mask.isEmpty() ? values.Text(place.Value) : xDQMask(values.Amount(place.Value), place.Mask);
   if (place.Dots)
     job.PrintOffset(s + place.Line, place.Col, text, place.DotsDown + rowDots, place.DotsRight);
   else
     job.PrintScaled(s + place.Line, place.Col, text, lineShift + place.DLine, colShift + place.DCol);
 }
 
-int xPlaceForm(TxPrtOn& job, const TTaxFormLayout& form, const TFormValues& head, const std::vector<TFormValues>& rows) {
+int xPlaceForm(TxPrtOn& job, const TTaxFormLayout& form, const TFormValues& head,
+               const std::vector<TFormValues>& rows) {
   int end = job.GetLine();
   for (const TFormCopy& copy : form.Copies) {
     const int s = end + copy.Advance;

@@ -36,16 +36,16 @@ class TFormValues {
 
 // One value of a form.
 struct TFormPlace {
-  QString Value;       // key of the text, or of the amount when Mask is set
-  int Line = 0;        // S + Line
+  QString Value;  // key of the text, or of the amount when Mask is set
+  int Line = 0;   // S + Line
   int Col = 0;
-  double DLine = 0;    // fractions of a line and a column (added to the copy's shifts)
+  double DLine = 0;  // fractions of a line and a column (added to the copy's shifts)
   double DCol = 0;
-  int DotsDown = 0;    // whole dots (forms whose cells need them)
+  int DotsDown = 0;  // whole dots (forms whose cells need them)
   int DotsRight = 0;
-  bool Dots = false;   // print with the dot shifts instead of the fractions
-  QString Mask;        // amount mask: every digit kept (a wider value widens it)
-  QString When;        // condition: see TFormValues::Holds
+  bool Dots = false;  // print with the dot shifts instead of the fractions
+  QString Mask;       // amount mask: every digit kept (a wider value widens it)
+  QString When;       // condition: see TFormValues::Holds
 };
 
 // A copy: where it starts (lines below the current line for the first,
@@ -57,8 +57,8 @@ struct TFormCopy {
 
 struct TTaxFormLayout {
   QVector<TFormCopy> Copies;
-  int End = 0;            // a copy ends at S + End
-  double ColShift = 0;    // every value of a copy, in columns
+  int End = 0;          // a copy ends at S + End
+  double ColShift = 0;  // every value of a copy, in columns
   QVector<TFormPlace> Head;
   // Rows: the line of row k from S, its extra line shift and its dot shift
   // down (the row cells with Dots set take the dot shift).
@@ -69,8 +69,8 @@ struct TTaxFormLayout {
 };
 
 // Prints one place at S with the copy's shifts.
-void xPlace(TxPrtOn& job, int s, const TFormPlace& place, const TFormValues& values, double lineShift,
-            double colShift, int rowDots = 0);
+void xPlace(TxPrtOn& job, int s, const TFormPlace& place, const TFormValues& values, double lineShift, double colShift,
+            int rowDots = 0);
 
 // Prints every copy of the form: the head with `head`, row k with rows[k]
 // (rows beyond the vector are not printed). Returns the line the last
@@ -88,4 +88,5 @@ TFormPlace xFormDots(const char* value, int line, int col, int right = 0, int do
 QString xFormSize9(const QString& text);
 
 // Cells at columns first, first + step, ... for "key1".."keyN".
-QVector<TFormPlace> xCellPlaces(const QString& key, int line, const QVector<int>& cols, const QString& when = QString());
+QVector<TFormPlace> xCellPlaces(const QString& key, int line, const QVector<int>& cols,
+                                const QString& when = QString());

@@ -13,13 +13,13 @@ struct TTaxPrintJob;
 
 // The header fields of one document as read (texts untrimmed).
 struct TTaxPrintHead {
-  QString Number;   // KVTAX01
-  QString Date;     // KVTAX02 "YYYY.MM.DD"
-  QString BizNo;    // KVTAX04
+  QString Number;                                                         // KVTAX01
+  QString Date;                                                           // KVTAX02 "YYYY.MM.DD"
+  QString BizNo;                                                          // KVTAX04
   QString Company, Representative, Address1, Address2, BizType, BizItem;  // KVTAX05-10
-  QString Issue;    // KVTAX21
-  qint64 Supply = 0, Vat = 0;          // KVTAX13, KVTAX14
-  qint64 Previous = 0, Balance = 0;    // KVTAX16, KVTAX18
+  QString Issue;                                                          // KVTAX21
+  qint64 Supply = 0, Vat = 0;                                             // KVTAX13, KVTAX14
+  qint64 Previous = 0, Balance = 0;                                       // KVTAX16, KVTAX18
 };
 TTaxPrintHead xReadTaxPrintHead(const xDataSet& head);
 

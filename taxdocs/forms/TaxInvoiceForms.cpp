@@ -34,8 +34,10 @@ TTaxFormLayout ownForm(bool a4) {
   h << xFormAt("NO", 1, 68, 0.3);
   h << xFormAt("FRNO", 3, 18) << xFormAt("TONO", 3, 54);
   h << xFormAt("FRCOMP", 5, 15) << xFormAt("FRNAME", 5, 35) << xFormAt("TOCOMP", 5, 51) << xFormAt("TONAME", 5, 74);
-  h << xFormAt("FRADDR1", 7, 15, -0.3, 0, "FR2") << xFormAt("FRADDR2", 7, 15, 0.5, 0, "FR2") << xFormAt("FRADDR1", 7, 15, 0, 0, "!FR2");
-  h << xFormAt("TOADDR1", 7, 51, -0.3, 0, "TO2") << xFormAt("TOADDR2", 7, 51, 0.5, 0, "TO2") << xFormAt("TOADDR1", 7, 51, 0, 0, "!TO2");
+  h << xFormAt("FRADDR1", 7, 15, -0.3, 0, "FR2") << xFormAt("FRADDR2", 7, 15, 0.5, 0, "FR2")
+    << xFormAt("FRADDR1", 7, 15, 0, 0, "!FR2");
+  h << xFormAt("TOADDR1", 7, 51, -0.3, 0, "TO2") << xFormAt("TOADDR2", 7, 51, 0.5, 0, "TO2")
+    << xFormAt("TOADDR1", 7, 51, 0, 0, "!TO2");
   h << xFormAt("FRUP", 9, 15) << xFormAt("FRJONG", 9, 31) << xFormAt("TOUP", 9, 51) << xFormAt("TOJONG", 9, 67);
   if (a4)
     h << xFormAt("FRUP+", 10, 15, -0.2) << xFormAt("FRJONG+", 10, 31, -0.2) << xFormAt("TOUP+", 10, 51, -0.2)
@@ -71,8 +73,10 @@ TTaxFormLayout form3() {
   h << xFormDots("TOCOMP", 4, 62, 0, 0, "!TOLONG") << xFormDots("TOCOMPA", 3, 62, 0, 50, "TOLONG")
     << xFormDots("TOCOMPB", 4, 62, 0, 40, "TOLONG");
   h << xFormDots("FRNAME", 4, 39) << xFormDots("TONAME", 4, 83);
-  h << xFormDots("FRADDR1", 6, 18, 0, 0, "!FR2") << xFormDots("FRADDR1", 5, 18, 0, 50, "FR2") << xFormDots("FRADDR2", 6, 18, 0, 50, "FR2");
-  h << xFormDots("TOADDR1", 6, 62, 0, 0, "!TO2") << xFormDots("TOADDR1", 5, 62, 0, 50, "TO2") << xFormDots("TOADDR2", 6, 62, 0, 50, "TO2");
+  h << xFormDots("FRADDR1", 6, 18, 0, 0, "!FR2") << xFormDots("FRADDR1", 5, 18, 0, 50, "FR2")
+    << xFormDots("FRADDR2", 6, 18, 0, 50, "FR2");
+  h << xFormDots("TOADDR1", 6, 62, 0, 0, "!TO2") << xFormDots("TOADDR1", 5, 62, 0, 50, "TO2")
+    << xFormDots("TOADDR2", 6, 62, 0, 50, "TO2");
   h << xFormDots("FRUP", 8, 18) << xFormDots("FRJONG", 8, 35) << xFormDots("TOUP", 8, 62) << xFormDots("TOJONG", 8, 79);
   h << xFormDots("DATE", 12, 6);
   h << xFormDots("BLANKS", 12, 17, 40, 0, "CELLS");
@@ -96,7 +100,8 @@ TTaxFormLayout form3() {
   r << xFormDots("M", 0, 6, 0, 0, "ROW") << xFormDots("DOT", 0, 8, 0, 0, "ROW") << xFormDots("D", 0, 9, 0, 0, "ROW");
   r << xFormDots("ITEM", 0, 12, 0, 0, "ROW") << xFormDots("SPEC", 0, 33, 0, 0, "ROW");
   r << xFormDots("QTY", 0, 44, 0, 0, "QTY", "999") << xFormDots("PRICE", 0, 48, 0, 0, "PRICE", "99,999,999");
-  r << xFormDots("SUPPLY", 0, 59, 0, 0, "AMT", "99,999,999,999") << xFormDots("VAT", 0, 74, 0, 0, "RVAT", "9,999,999,999");
+  r << xFormDots("SUPPLY", 0, 59, 0, 0, "AMT", "99,999,999,999")
+    << xFormDots("VAT", 0, 74, 0, 0, "RVAT", "9,999,999,999");
   r << xFormDots("MTEXT", 0, 12, 0, 0, "MARK");
   return f;
 }
@@ -115,8 +120,10 @@ TTaxFormLayout form4() {
   h << xFormAt("FRNO", 2, 18);
   addCells(h, "TOC", 2, {51, 53, 55, 61, 63, 70, 72, 74, 76, 78}, "");
   h << xFormAt("FRCOMP", 4, 16) << xFormAt("FRNAME", 4, 33) << xFormAt("TOCOMP", 4, 51) << xFormAt("TONAME", 4, 69);
-  h << xFormAt("FRADDR1", 6, 16, -0.4, 0, "FR2") << xFormAt("FRADDR2", 6, 16, 0.3, 0, "FR2") << xFormAt("FRADDR1", 6, 16, 0, 0, "!FR2");
-  h << xFormAt("TOADDR1", 6, 51, -0.4, 0, "TO2") << xFormAt("TOADDR2", 6, 51, 0.3, 0, "TO2") << xFormAt("TOADDR1", 6, 51, 0, 0, "!TO2");
+  h << xFormAt("FRADDR1", 6, 16, -0.4, 0, "FR2") << xFormAt("FRADDR2", 6, 16, 0.3, 0, "FR2")
+    << xFormAt("FRADDR1", 6, 16, 0, 0, "!FR2");
+  h << xFormAt("TOADDR1", 6, 51, -0.4, 0, "TO2") << xFormAt("TOADDR2", 6, 51, 0.3, 0, "TO2")
+    << xFormAt("TOADDR1", 6, 51, 0, 0, "!TO2");
   h << xFormAt("FRUP", 8, 16) << xFormAt("FRJONG", 8, 31) << xFormAt("TOUP", 8, 51) << xFormAt("TOJONG", 8, 67);
   h << xFormAt("YY", 12, 8) << xFormAt("MONTH", 12, 11) << xFormAt("DAY", 12, 14);
   h << xFormAt("BLANKS", 12, 17, 0, 0.2, "CELLS");

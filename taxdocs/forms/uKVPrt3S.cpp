@@ -40,8 +40,8 @@ QString TKVPrt3S::PassedOverMessage(const QStringList& numbers) {
   QStringList shown = numbers.mid(0, 10);
   QString list = shown.join(QStringLiteral(", "));
   if (numbers.size() > 10) list += QStringLiteral(" 외 %1건").arg(numbers.size() - 10);
-  return QStringLiteral("세금계산서 양식에는 품목을 4줄까지만 인쇄할 수 있어 다음 문서는 인쇄하지 않았습니다:\r") + list +
-         QStringLiteral("\r환경설정에서 '..외 몇건으로 인쇄'를 선택하면 인쇄할 수 있습니다.");
+  return QStringLiteral("세금계산서 양식에는 품목을 4줄까지만 인쇄할 수 있어 다음 문서는 인쇄하지 않았습니다:\r") +
+         list + QStringLiteral("\r환경설정에서 '..외 몇건으로 인쇄'를 선택하면 인쇄할 수 있습니다.");
 }
 
 void TKVPrt3S::PrintTaxInvoices(const QString& title) {
@@ -91,7 +91,7 @@ void TKVPrt3S::PrepareValues(TFormValues& v, std::vector<TFormValues>& rows) {
   v.Set("TOCOMP", h.Company);
   v.Set("TONAME", h.Representative);
   for (const auto& [key, name] : {std::pair<const char*, QString>{"FR", xTrim(Setting("SGS_FRCOMP"))},
-                                   std::pair<const char*, QString>{"TO", xTrim(h.Company)}}) {
+                                  std::pair<const char*, QString>{"TO", xTrim(h.Company)}}) {
     const xSplitResult split = xSplitWidth(name, 1, 14);
     const QString k = QString::fromLatin1(key);
     v.SetFlag(k + "LONG", xStrLength(name) > 14);

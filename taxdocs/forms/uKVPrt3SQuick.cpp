@@ -92,19 +92,20 @@ QVector<TA4Item> copyItems(bool lower) {
 
   // Party blocks.
   partyBlock(f, 0, {QStringLiteral("공"), QStringLiteral("급"), QStringLiteral("자")});
-  partyBlock(f, 310,
-             {QStringLiteral("공"), QStringLiteral("급"), QStringLiteral("받"), QStringLiteral("는"), QStringLiteral("자")});
+  partyBlock(
+      f, 310,
+      {QStringLiteral("공"), QStringLiteral("급"), QStringLiteral("받"), QStringLiteral("는"), QStringLiteral("자")});
   // The parties' data labels: supplier, then buyer (the numbers larger).
   const struct {
     const char* name;
     double x, y;
-  } parties[] = {{"QRLabelFrNo", 83, 73},     {"QRLabelFrNoJong", 249, 75}, {"QRLabelFrComp", 75, 108},
-                 {"QRLabelFrName", 242, 108}, {"QRLabelFrAddr1", 75, 135},  {"QRLabelFrAddr2", 75, 149},
-                 {"QRLabelFrUp1", 74, 169},   {"QRLabelFrUp2", 74, 183},    {"QRLabelFrJong1", 218, 169},
-                 {"QRLabelFrJong2", 218, 183}, {"QRLabelDoc12", 393, 73},   {"QRLabelDOC34", 558, 75},
-                 {"QRLabelDoc03", 385, 108},  {"QRLabelDoc04", 551, 108},   {"QRLabelDoc05", 385, 135},
-                 {"QRLabelDoc06", 385, 149},  {"QRLabelDoc071", 384, 169},  {"QRLabelDoc072", 384, 183},
-                 {"QRLabelDoc091", 528, 169}, {"QRLabelDoc092", 528, 183}};
+  } parties[] = {{"QRLabelFrNo", 83, 73},      {"QRLabelFrNoJong", 249, 75}, {"QRLabelFrComp", 75, 108},
+                 {"QRLabelFrName", 242, 108},  {"QRLabelFrAddr1", 75, 135},  {"QRLabelFrAddr2", 75, 149},
+                 {"QRLabelFrUp1", 74, 169},    {"QRLabelFrUp2", 74, 183},    {"QRLabelFrJong1", 218, 169},
+                 {"QRLabelFrJong2", 218, 183}, {"QRLabelDoc12", 393, 73},    {"QRLabelDOC34", 558, 75},
+                 {"QRLabelDoc03", 385, 108},   {"QRLabelDoc04", 551, 108},   {"QRLabelDoc05", 385, 135},
+                 {"QRLabelDoc06", 385, 149},   {"QRLabelDoc071", 384, 169},  {"QRLabelDoc072", 384, 183},
+                 {"QRLabelDoc091", 528, 169},  {"QRLabelDoc092", 528, 183}};
   for (const auto& l : parties) {
     TA4Item& label = f.Label(QString::fromLatin1(l.name), l.x, l.y);
     if (label.name == QLatin1String("QRLabelFrNo") || label.name == QLatin1String("QRLabelDoc12")) label.pixels = 15;
@@ -150,8 +151,8 @@ QVector<TA4Item> copyItems(bool lower) {
   f.RoundBox(17, 261, 638, 405);
   f.Rule(17, 281, 638, 281);
   const double cols[] = {17, 56, 267, 341, 400, 480, 558, 638};
-  const char* heads[] = {"월   일", "품                       목", "단   위", "수   량",
-                         "단   가", "공급가액", "세  액"};
+  const char* heads[] = {"월   일", "품                       목", "단   위", "수   량", "단   가", "공급가액",
+                         "세  액"};
   for (int c = 0; c < 7; ++c) {
     if (c > 0) f.Rule(cols[c], 261, cols[c], 405);
     f.CenteredText(cols[c], 261, cols[c + 1], 281, QString::fromUtf8(heads[c]));
@@ -191,9 +192,8 @@ QVector<TA4Item> copyItems(bool lower) {
 TA4Form buildLayout() {
   TA4Form form;
   form.AddCopy(copyItems(false), 0, kNavy, nullptr);
-  form.AddCopy(copyItems(true), TFormKVPrt3SQuick::CopyOffset, Qt::red, [](const QString& name) {
-    return QStringLiteral("QRLabel_") + name.mid(7);
-  });
+  form.AddCopy(copyItems(true), TFormKVPrt3SQuick::CopyOffset, Qt::red,
+               [](const QString& name) { return QStringLiteral("QRLabel_") + name.mid(7); });
   return form;
 }
 
@@ -228,8 +228,7 @@ bool TFormKVPrt3SQuick::LoadQuickLines(const QString& number) {
   return true;
 }
 
-void TFormKVPrt3SQuick::LoadQuickSummary(const QString& number, const QString& issueDate, qint64 supply,
-                                         qint64 vat) {
+void TFormKVPrt3SQuick::LoadQuickSummary(const QString& number, const QString& issueDate, qint64 supply, qint64 vat) {
   m_doc = TaxDocLines(Settings);
   m_doc.ReadSummary(*Lines, number, issueDate, supply, vat);
   m_slots = m_doc.InvoiceRows(4);

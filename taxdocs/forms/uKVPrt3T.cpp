@@ -44,7 +44,8 @@ TTaxFormLayout layout1() {
   h << xFormAt("PAGE", 0, 74, 0.5, 0, "PAGES");
   h << xFormAt("YEAR", 2, 6, -0.1) << xFormAt("MONTH", 2, 14, -0.1) << xFormAt("DAY", 2, 21, -0.1);
   h << xFormAt("FRNO", 4, 18, -0.1) << xFormAt("TONO", 4, 58, -0.1);
-  h << xFormAt("FRCOMP", 6, 16, -0.1) << xFormAt("FRNAME", 6, 34, -0.1) << xFormAt("TOCOMP", 6, 55, -0.1) << xFormAt("TONAME", 6, 73, -0.1);
+  h << xFormAt("FRCOMP", 6, 16, -0.1) << xFormAt("FRNAME", 6, 34, -0.1) << xFormAt("TOCOMP", 6, 55, -0.1)
+    << xFormAt("TONAME", 6, 73, -0.1);
   // Addresses: a two-line address at S+7 and S+8; a one-line address
   // beside a two-line one at S+7 (supplier) or S+8 (buyer); both one-line at S+8.
   h << xFormAt("FRADDR1", 7, 16, 0.7, 0, "FR2") << xFormAt("FRADDR2", 8, 16, 0.7, 0, "FR2");
@@ -66,7 +67,8 @@ TTaxFormLayout layout1() {
   }
   QVector<TFormPlace>& r = f.Row;
   r << xFormAt("ITEM", 0, 6, 0, 0, "ROW") << xFormAt("SPEC", 0, 28, 0, 0, "SPECCELL");
-  r << xFormAt("QTY", 0, 38, 0, 0, "UNITPRICES", "9,999,999") << xFormAt("PRICE", 0, 46, 0, 0, "UNITPRICES", "999,999,999");
+  r << xFormAt("QTY", 0, 38, 0, 0, "UNITPRICES", "9,999,999")
+    << xFormAt("PRICE", 0, 46, 0, 0, "UNITPRICES", "999,999,999");
   r << xFormAt("UNIT", 0, 56, 0, 0, "ROW") << xFormAt("SUPPLY", 0, 61, 0, 0.2, "ROW", "99,999,999,999");
   r << xFormAt("VAT", 0, 72, 0, 0.4, "RVAT", "9,999,999,999");
   r << xFormAt("MTEXT", 0, 6, 0, 0, "MARK");
@@ -305,7 +307,9 @@ TFillList TKVPrt3T::PageFill(int p, int pages) const {
   for (int k = 0; k < 16; ++k) {
     const QString r = QString(QLatin1Char(kRowLetters[k]));
     const size_t i = size_t((p - 1) * kTemplateRows + k);
-    auto put = [&](const char* letter, const QString& value) { add(QLatin1Char('.') + QLatin1String(letter) + r, value); };
+    auto put = [&](const char* letter, const QString& value) {
+      add(QLatin1Char('.') + QLatin1String(letter) + r, value);
+    };
     if (k == kTemplateRows) {
       for (const char* letter : {"B", "C", "D", "E", "F", "G", "H"}) put(letter, QString());
     } else if (i >= m_slots.size()) {

@@ -31,11 +31,11 @@ class QWidget;
 struct TA4Item {
   enum Kind { Box, RoundBox, Line, Text, Label };
   Kind kind = Text;
-  QRectF rect;       // Box/RoundBox: the box; Line: from top-left to bottom-right;
-                     // Text/Label: the text's box (left/top anchor when not centred)
-  QString text;      // Text: the words; Label: unused
-  QString name;      // Label: the name its value is looked up by
-  QString family;    // stored font name, mapped through xFontFamily
+  QRectF rect;         // Box/RoundBox: the box; Line: from top-left to bottom-right;
+                       // Text/Label: the text's box (left/top anchor when not centred)
+  QString text;        // Text: the words; Label: unused
+  QString name;        // Label: the name its value is looked up by
+  QString family;      // stored font name, mapped through xFontFamily
   double pixels = 12;  // font size in design pixels
   bool bold = false;
   QColor color = Qt::black;

@@ -60,7 +60,7 @@ class TIssueListFrame : public TDQPrtFrame {
   // filled, its Excel row, and the flag cleared.
   void PrintRecordLine(int separator, int line, const TFillList& fill);
 
-  QString Text(const char* field) const;   // right-trimmed
+  QString Text(const char* field) const;  // right-trimmed
   qint64 Num(const char* field) const;
 
   xDataSet m_main;

@@ -43,7 +43,8 @@ TFillList xTaxTotalFill(const TIssueSums& total) {
 }
 
 const TIssueAmounts& xTaxAmounts() {
-  static const TIssueAmounts a{{"KVTAX13", "KVTAX14", "KVTAX15"}, {".Sum13", ".Sum14", ".Sum15"}, {kMask, kMask, kMask}};
+  static const TIssueAmounts a{
+      {"KVTAX13", "KVTAX14", "KVTAX15"}, {".Sum13", ".Sum14", ".Sum15"}, {kMask, kMask, kMask}};
   return a;
 }
 

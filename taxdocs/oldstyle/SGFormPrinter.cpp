@@ -86,7 +86,8 @@ QVector<int> xSGEvery2(int first, int n) {
 }
 
 QString xSGTooManyLinesMessage(int rows, const QString& number, int count) {
-  return QStringLiteral("이 양식에는 품목을 %1줄까지만 인쇄할 수 있습니다.\r문서번호 %2의 품목이 %3줄이므로 인쇄하지 않습니다.")
+  return QStringLiteral(
+             "이 양식에는 품목을 %1줄까지만 인쇄할 수 있습니다.\r문서번호 %2의 품목이 %3줄이므로 인쇄하지 않습니다.")
       .arg(rows)
       .arg(xTrim(number))
       .arg(count);
@@ -136,7 +137,7 @@ void TSGFormPrinter::HeadValues(TFormValues& v) const {
   v.Set("TOCOMP", Partner("EJDOC03"));
   v.Set("TONAME", Partner("EJDOC04"));
   for (const auto& [key, name] : {std::pair<const char*, QString>{"FR", xTrim(Setting("SGS_FRCOMP"))},
-                                   std::pair<const char*, QString>{"TO", xTrim(Partner("EJDOC03"))}}) {
+                                  std::pair<const char*, QString>{"TO", xTrim(Partner("EJDOC03"))}}) {
     const QString k = QString::fromLatin1(key);
     const xSplitResult split = xSplitWidth(name, 1, 14);
     v.SetFlag(k + "LONG", xStrLength(name) > 14);

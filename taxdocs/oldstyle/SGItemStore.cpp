@@ -216,8 +216,9 @@ bool xSGPrintDocument(const TSGPrintRequest& r, xDataSet& partners, xDataSet& li
       xMessage(xSGNoDocumentMessage());
       return false;
     }
-    std::unique_ptr<TSGFormPrinter> printer = r.Statement ? xSGStatementPrinter(r.Settings.value(QStringLiteral("SGS_GFORM")))
-                                                          : xSGTaxInvoicePrinter(r.Settings.value(QStringLiteral("SGS_SFORM")));
+    std::unique_ptr<TSGFormPrinter> printer = r.Statement
+                                                  ? xSGStatementPrinter(r.Settings.value(QStringLiteral("SGS_GFORM")))
+                                                  : xSGTaxInvoicePrinter(r.Settings.value(QStringLiteral("SGS_SFORM")));
     if (!printer) return false;
     printer->Partners = &partners;
     printer->Lines = &lines;

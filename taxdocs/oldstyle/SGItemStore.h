@@ -35,11 +35,11 @@ TSGLineAmountsOut SGLineAmounts(const TSGLineAmountsIn& in);
 // ---- the partner's lines ------------------------------------------------------------
 
 struct TSGLine {
-  QString Number;             // LST02
-  QString Year, Month, Day;   // LST10-LST12
-  QString Item, Spec;         // LST13, LST14
+  QString Number;                                                 // LST02
+  QString Year, Month, Day;                                       // LST10-LST12
+  QString Item, Spec;                                             // LST13, LST14
   qint64 Price = 0, Quantity = 0, Supply = 0, Rate = 0, Vat = 0;  // LST15-LST19
-  bool Included = false;      // LST20 "Y"
+  bool Included = false;                                          // LST20 "Y"
 };
 
 class SGItemStore {

@@ -11,15 +11,15 @@ class xDataSet;
 
 // The fields of a partner as the screen edits them.
 struct TSGPartner {
-  QString Number;    // EJDOC01, right-aligned in 10
-  QString Company;   // EJDOC03
-  QString Ceo;       // EJDOC04
-  QString Addr1;     // EJDOC05
-  QString Addr2;     // EJDOC06
-  QString Type;      // EJDOC07 (업태)
-  QString Item;      // EJDOC09 (종목)
-  QString BizNo;     // EJDOC12
-  QString Memo;      // EJDOC88
+  QString Number;   // EJDOC01, right-aligned in 10
+  QString Company;  // EJDOC03
+  QString Ceo;      // EJDOC04
+  QString Addr1;    // EJDOC05
+  QString Addr2;    // EJDOC06
+  QString Type;     // EJDOC07 (업태)
+  QString Item;     // EJDOC09 (종목)
+  QString BizNo;    // EJDOC12
+  QString Memo;     // EJDOC88
 };
 
 enum class SGPartnerMode { New, Change };

@@ -45,23 +45,27 @@ TSGLineAmounts xSGLineAmounts(const xDataSet& lines) {
 
 QString xSG44Title(const TSGListRange& r) {
   switch (r.Kind) {
-    case 1: return QStringLiteral("일별 발행내역 ( ") + r.Date + " )";
-    case 2: return QStringLiteral("월별 발행내역 ( ") + r.Date + " )";
-    default: return QStringLiteral("기간별 발행내역 ( ") + r.Date + " ~ " + r.End + " )";
+    case 1:
+      return QStringLiteral("일별 발행내역 ( ") + r.Date + " )";
+    case 2:
+      return QStringLiteral("월별 발행내역 ( ") + r.Date + " )";
+    default:
+      return QStringLiteral("기간별 발행내역 ( ") + r.Date + " ~ " + r.End + " )";
   }
 }
 
 QString xSG48Title(const TSGListRange& r) {
   switch (r.Kind) {
-    case 1: return QStringLiteral("업체별 세금계산서 발행내역 ( 일별: ") + r.Date + " )";
-    case 2: return QStringLiteral("업체별 세금계산서 발행내역 ( 월별: ") + r.Date + " )";
+    case 1:
+      return QStringLiteral("업체별 세금계산서 발행내역 ( 일별: ") + r.Date + " )";
+    case 2:
+      return QStringLiteral("업체별 세금계산서 발행내역 ( 월별: ") + r.Date + " )";
     default:
       return QStringLiteral("업체별 세금계산서 발행내역 ( 기간별: ") + r.Date + " ~ " + r.End + " )";
   }
 }
 
-SGListSelection::SGListSelection(xDataSet& partners, xDataSet& lines, const TSGListRange& range,
-                                 const QString& lineTag)
+SGListSelection::SGListSelection(xDataSet& partners, xDataSet& lines, const TSGListRange& range, const QString& lineTag)
     : m_lines(lines) {
   xbase::Table& t = lines.table();
   m_order = lines.order();
@@ -153,9 +157,12 @@ void TKVPrt44::PrintHeader() {
 }
 
 TFillList TKVPrt44::sums() const {
-  return {{".SUM17", xDQMask(m_sub17, kMask), QString()},    {".SUM19", xDQMask(m_sub19, kMask), QString()},
-          {".SUMALL", xDQMask(m_sub17 + m_sub19, kMask), QString()}, {".Tot17", xDQMask(m_tot17, kMask), QString()},
-          {".Tot19", xDQMask(m_tot19, kMask), QString()},    {".TotAll", xDQMask(m_tot17 + m_tot19, kMask), QString()}};
+  return {{".SUM17", xDQMask(m_sub17, kMask), QString()},
+          {".SUM19", xDQMask(m_sub19, kMask), QString()},
+          {".SUMALL", xDQMask(m_sub17 + m_sub19, kMask), QString()},
+          {".Tot17", xDQMask(m_tot17, kMask), QString()},
+          {".Tot19", xDQMask(m_tot19, kMask), QString()},
+          {".TotAll", xDQMask(m_tot17 + m_tot19, kMask), QString()}};
 }
 
 void TKVPrt44::PrintDetail() {
@@ -172,18 +179,19 @@ void TKVPrt44::PrintDetail() {
     m_subPrinted = true;
   }
   const QString key = text(l, "LST01");
-  TFillList row = {{".SEQ", xDQInt(Seq, 4), QStringLiteral("순번")},
-                   {".LST02", number, QStringLiteral("문서번호")},
-                   {".LST10", lineDate(l), QStringLiteral("년월일")},
-                   {".LST13", text(l, "LST13"), QStringLiteral("품목")},
-                   {".LST14", text(l, "LST14"), QStringLiteral("규격")},
-                   {".LST15", xDQMask(a.Price, kMask), QStringLiteral("단가")},
-                   {".LST16", xDQMask(a.Quantity, kQty), QStringLiteral("수량")},
-                   {".LST17", xDQMask(a.Supply, kMask), QStringLiteral("공급가액")},
-                   {".LST19", xDQMask(a.Vat, kMask), QStringLiteral("부가세액")},
-                   {".LSTALL", xDQMask(a.Supply + a.Vat, kMask), QStringLiteral("합계금액")},
-                   {".DOC03", Partners ? xSGPartnerText(*Partners, key, "EJDOC03") : QString(), QStringLiteral("상호")},
-                   {".DOC04", Partners ? xSGPartnerText(*Partners, key, "EJDOC04") : QString(), QStringLiteral("성명")}};
+  TFillList row = {
+      {".SEQ", xDQInt(Seq, 4), QStringLiteral("순번")},
+      {".LST02", number, QStringLiteral("문서번호")},
+      {".LST10", lineDate(l), QStringLiteral("년월일")},
+      {".LST13", text(l, "LST13"), QStringLiteral("품목")},
+      {".LST14", text(l, "LST14"), QStringLiteral("규격")},
+      {".LST15", xDQMask(a.Price, kMask), QStringLiteral("단가")},
+      {".LST16", xDQMask(a.Quantity, kQty), QStringLiteral("수량")},
+      {".LST17", xDQMask(a.Supply, kMask), QStringLiteral("공급가액")},
+      {".LST19", xDQMask(a.Vat, kMask), QStringLiteral("부가세액")},
+      {".LSTALL", xDQMask(a.Supply + a.Vat, kMask), QStringLiteral("합계금액")},
+      {".DOC03", Partners ? xSGPartnerText(*Partners, key, "EJDOC03") : QString(), QStringLiteral("상호")},
+      {".DOC04", Partners ? xSGPartnerText(*Partners, key, "EJDOC04") : QString(), QStringLiteral("성명")}};
   m_sub17 += a.Supply;
   m_sub19 += a.Vat;
   m_prev = number;
@@ -238,9 +246,9 @@ void TKVPrt48::PrintHeader() {
 }
 
 TFillList TKVPrt48::sums() const {
-  return {{".Sum17", xDQMask(m_p17, kMask), QString()},       {".Sum19", xDQMask(m_p19, kMask), QString()},
+  return {{".Sum17", xDQMask(m_p17, kMask), QString()},          {".Sum19", xDQMask(m_p19, kMask), QString()},
           {".SumAll", xDQMask(m_p17 + m_p19, kWide), QString()}, {".SumSeq", xDQInt(m_pDocs, 4), QString()},
-          {".Tot17", xDQMask(m_t17, kMask), QString()},       {".Tot19", xDQMask(m_t19, kMask), QString()},
+          {".Tot17", xDQMask(m_t17, kMask), QString()},          {".Tot19", xDQMask(m_t19, kMask), QString()},
           {".TotAll", xDQMask(m_t17 + m_t19, kWide), QString()}, {".TotSeq", xDQInt(m_tDocs, 4), QString()}};
 }
 

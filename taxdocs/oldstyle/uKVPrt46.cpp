@@ -23,7 +23,8 @@ TTaxFormLayout form() {
   h << xFormAt("TOADDR1", 7, 55, 0.5, 0, "TO2") << xFormAt("TOADDR2", 8, 55, 0.5, 0, "TO2")
     << xFormAt("TOADDR1", 8, 55, 0.5, 0, "TOONE");
   h << xFormAt("FRUP", 10, 16) << xFormAt("FRJONG", 10, 30) << xFormAt("TOUP", 10, 55) << xFormAt("TOJONG", 10, 69);
-  h << xFormAt("SUPTOT", 36, 12, 0.2, 0, "", "99,999,999,999") << xFormAt("VATTOT", 36, 31, 0.2, 0, "", "99,999,999,999")
+  h << xFormAt("SUPTOT", 36, 12, 0.2, 0, "", "99,999,999,999")
+    << xFormAt("VATTOT", 36, 31, 0.2, 0, "", "99,999,999,999")
     << xFormAt("GRAND", 36, 52, 0.2, 0, "", "99,999,999,999");
   h << xFormAt("GLINE", 39, 4, -0.5);
   for (int k = 1; k <= TKVPrt46::kLinesPerPage; ++k) {
@@ -56,8 +57,8 @@ void TKVPrt46::HeadValues(TFormValues& v) const {
 void TKVPrt46::RowValues(int k, const TTaxLine& l, TFormValues& r) const {
   TSGFormPrinter::RowValues(k, l, r);
   if (On("SGS_GDATE")) {
-    r.Set("ITEM46", l.Month + QLatin1Char('.') + l.Day + QLatin1Char(' ') + xTrim(l.Item) + QLatin1Char(' ') +
-                        xTrim(l.Spec));
+    r.Set("ITEM46",
+          l.Month + QLatin1Char('.') + l.Day + QLatin1Char(' ') + xTrim(l.Item) + QLatin1Char(' ') + xTrim(l.Spec));
     r.Set("SPEC46", QString());
   } else {
     r.Set("ITEM46", l.Item);

@@ -25,13 +25,13 @@ TFormKVScope02::TFormKVScope02(bool withSubtotals, QWidget* parent)
   EditCompany->setMaxLength(32);
   EditCompany->setImeMode(TxEdit::ImeMode::Hangul);
   cl->addWidget(EditCompany);
-  const QStringList hint =
-      withSubtotals ? QStringList{QStringLiteral("업체명이 공백이면 전체 업체를 대상으로 보고서가"),
-                                  QStringLiteral("작성되며 특정업체명을 입력하면 해당 업체의 자료"),
-                                  QStringLiteral("만 출력합니다.")}
-                    : QStringList{QStringLiteral("업체명이 공백이면 전체 업체를 대상으로 보고서가"),
-                                  QStringLiteral("작성되며 업체별로 소계를 출력합니다. 특정업체명"),
-                                  QStringLiteral("을 입력하면 해당 업체의 자료만 출력합니다.")};
+  const QStringList hint = withSubtotals
+                               ? QStringList{QStringLiteral("업체명이 공백이면 전체 업체를 대상으로 보고서가"),
+                                             QStringLiteral("작성되며 특정업체명을 입력하면 해당 업체의 자료"),
+                                             QStringLiteral("만 출력합니다.")}
+                               : QStringList{QStringLiteral("업체명이 공백이면 전체 업체를 대상으로 보고서가"),
+                                             QStringLiteral("작성되며 업체별로 소계를 출력합니다. 특정업체명"),
+                                             QStringLiteral("을 입력하면 해당 업체의 자료만 출력합니다.")};
   for (const QString& h : hint) cl->addWidget(new QLabel(h, this));
   top->addWidget(company);
 

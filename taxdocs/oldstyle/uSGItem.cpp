@@ -36,11 +36,16 @@ const QString kChange = QStringLiteral("자료수정");
 const QString kDelete = QStringLiteral("자료삭제");
 
 QList<xGridColumn> columns() {
-  return {xGuestColumn("LST02", QStringLiteral("문서번호")),      xGuestColumn("LST10", QStringLiteral("년도")),
-          xGuestColumn("LST11", QStringLiteral("월")),            xGuestColumn("LST12", QStringLiteral("일")),
-          xGuestColumn("LST13", QStringLiteral("품 목")),         xGuestColumn("LST14", QStringLiteral("규 격")),
-          xGuestColumn("LST15", QStringLiteral("단 가"), true),   xGuestColumn("LST16", QStringLiteral("수 량"), true),
-          xGuestColumn("LST17", QStringLiteral("공급가액"), true), xGuestColumn("LST19", QStringLiteral("부 가 세"), true),
+  return {xGuestColumn("LST02", QStringLiteral("문서번호")),
+          xGuestColumn("LST10", QStringLiteral("년도")),
+          xGuestColumn("LST11", QStringLiteral("월")),
+          xGuestColumn("LST12", QStringLiteral("일")),
+          xGuestColumn("LST13", QStringLiteral("품 목")),
+          xGuestColumn("LST14", QStringLiteral("규 격")),
+          xGuestColumn("LST15", QStringLiteral("단 가"), true),
+          xGuestColumn("LST16", QStringLiteral("수 량"), true),
+          xGuestColumn("LST17", QStringLiteral("공급가액"), true),
+          xGuestColumn("LST19", QStringLiteral("부 가 세"), true),
           xGuestColumn("LST18", QStringLiteral("세율"), true)};
 }
 
@@ -56,7 +61,8 @@ TFormSGItem::TFormSGItem(QWidget* owner) : TxOrderDialog(kKey, 130, 2, owner) {
   m_model = g.model;
   m_colors = g.colors;
   auto* nav = new QHBoxLayout;
-  xAddNavigatorButtons(this, nav, m_lines, m_model, [this] { return browsing(); }, [this] { ShowLine(); });
+  xAddNavigatorButtons(
+      this, nav, m_lines, m_model, [this] { return browsing(); }, [this] { ShowLine(); });
   LabelCount = new QLabel(this);
   LabelCount->setObjectName(QStringLiteral("LabelCount"));
   LabelCount->setMinimumWidth(120);
@@ -74,11 +80,16 @@ TFormSGItem::TFormSGItem(QWidget* owner) : TxOrderDialog(kKey, 130, 2, owner) {
     int bytes;
     int row, col;
   } fields[] = {
-      {"LST02", "문서번호", "", 10, 0, 0},          {"LST10", "년", "9999", 0, 0, 2},
-      {"LST11", "월", "99", 0, 0, 4},               {"LST12", "일", "99", 0, 0, 6},
-      {"LST13", "품 목", "", 20, 1, 0},             {"LST14", "규 격", "", 12, 1, 2},
-      {"LST15", "단 가", "9,999,999,999", 0, 2, 0}, {"LST16", "수 량", "9,999,999", 0, 2, 2},
-      {"LST17", "공급가액", "9,999,999,999", 0, 2, 4}, {"LST18", "부가세율", "", 3, 3, 0},
+      {"LST02", "문서번호", "", 10, 0, 0},
+      {"LST10", "년", "9999", 0, 0, 2},
+      {"LST11", "월", "99", 0, 0, 4},
+      {"LST12", "일", "99", 0, 0, 6},
+      {"LST13", "품 목", "", 20, 1, 0},
+      {"LST14", "규 격", "", 12, 1, 2},
+      {"LST15", "단 가", "9,999,999,999", 0, 2, 0},
+      {"LST16", "수 량", "9,999,999", 0, 2, 2},
+      {"LST17", "공급가액", "9,999,999,999", 0, 2, 4},
+      {"LST18", "부가세율", "", 3, 3, 0},
       {"LST19", "부가세액", "9,999,999,999", 0, 3, 2},
   };
   for (const F& f : fields) {
@@ -115,10 +126,14 @@ TFormSGItem::TFormSGItem(QWidget* owner) : TxOrderDialog(kKey, 130, 2, owner) {
     QPushButton** button;
     const char* caption;
   } defs[] = {
-      {&SpeedButtonAdd, "신규[F2]"},           {&SpeedButtonRep, "수정[F3]"},
-      {&SpeedButtonDel, "삭제[F4]"},           {&SpeedButtonSek, "세금계산서 인쇄[F7]"},
-      {&SpeedButtonGur, "거래명세서 인쇄[F8]"}, {&SpeedButtonSet, "환경설정"},
-      {&BitBtnSaveOk, "자료저장[F12]"},        {&BitBtnSaveCancel, "저장취소[Esc]"},
+      {&SpeedButtonAdd, "신규[F2]"},
+      {&SpeedButtonRep, "수정[F3]"},
+      {&SpeedButtonDel, "삭제[F4]"},
+      {&SpeedButtonSek, "세금계산서 인쇄[F7]"},
+      {&SpeedButtonGur, "거래명세서 인쇄[F8]"},
+      {&SpeedButtonSet, "환경설정"},
+      {&BitBtnSaveOk, "자료저장[F12]"},
+      {&BitBtnSaveCancel, "저장취소[Esc]"},
       {&BitBtnExit, "작업완료[Esc]"},
   };
   int i = 0;
@@ -249,8 +264,8 @@ void TFormSGItem::colorColumns() {
   if (tag.compare(QLatin1String("LST01"), Qt::CaseInsensitive) == 0) tag = QStringLiteral("LST02");
   const QList<xGridColumn>& cols = m_model->columns();
   for (int c = 0; c < cols.size(); ++c)
-    m_colors->setColumnColor(c, cols[c].field.compare(tag, Qt::CaseInsensitive) == 0 ? QColor(Qt::yellow)
-                                                                                      : QColor(Qt::white));
+    m_colors->setColumnColor(
+        c, cols[c].field.compare(tag, Qt::CaseInsensitive) == 0 ? QColor(Qt::yellow) : QColor(Qt::white));
   DBGrid1->viewport()->update();
 }
 
@@ -304,8 +319,8 @@ void TFormSGItem::enterBrowse() {
 void TFormSGItem::enterEdit(const QString& state) {
   GroupBoxEdit->setTitle(state);
   DBGrid1->setEnabled(false);
-  for (QPushButton* b : {SpeedButtonAdd, SpeedButtonRep, SpeedButtonDel, SpeedButtonSek, SpeedButtonGur,
-                         SpeedButtonSet, BitBtnExit})
+  for (QPushButton* b :
+       {SpeedButtonAdd, SpeedButtonRep, SpeedButtonDel, SpeedButtonSek, SpeedButtonGur, SpeedButtonSet, BitBtnExit})
     b->setEnabled(false);
   BitBtnSaveOk->setEnabled(true);
   BitBtnSaveCancel->setEnabled(true);
@@ -449,13 +464,28 @@ void TFormSGItem::keyPressEvent(QKeyEvent* e) {
     if (b->isEnabled()) b->click();
   };
   switch (e->key()) {
-    case Qt::Key_F2: press(SpeedButtonAdd); return;
-    case Qt::Key_F3: press(SpeedButtonRep); return;
-    case Qt::Key_F4: press(SpeedButtonDel); return;
-    case Qt::Key_F7: press(SpeedButtonSek); return;
-    case Qt::Key_F8: press(SpeedButtonGur); return;
-    case Qt::Key_F12: press(browsing() ? BitBtnExit : BitBtnSaveOk); return;
-    case Qt::Key_Escape: press(browsing() ? BitBtnExit : BitBtnSaveCancel); return;
-    default: QDialog::keyPressEvent(e);
+    case Qt::Key_F2:
+      press(SpeedButtonAdd);
+      return;
+    case Qt::Key_F3:
+      press(SpeedButtonRep);
+      return;
+    case Qt::Key_F4:
+      press(SpeedButtonDel);
+      return;
+    case Qt::Key_F7:
+      press(SpeedButtonSek);
+      return;
+    case Qt::Key_F8:
+      press(SpeedButtonGur);
+      return;
+    case Qt::Key_F12:
+      press(browsing() ? BitBtnExit : BitBtnSaveOk);
+      return;
+    case Qt::Key_Escape:
+      press(browsing() ? BitBtnExit : BitBtnSaveCancel);
+      return;
+    default:
+      QDialog::keyPressEvent(e);
   }
 }

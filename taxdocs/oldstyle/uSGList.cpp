@@ -83,7 +83,8 @@ TFormSGList::TFormSGList(QWidget* parent) : TxOrderDialog(kKey, 170, 130, parent
   m_model = g.model;
   m_colors = g.colors;
   auto* nav = new QHBoxLayout;
-  xAddNavigatorButtons(this, nav, m_lines, m_model, [] { return true; }, [this] { showPosition(); });
+  xAddNavigatorButtons(
+      this, nav, m_lines, m_model, [] { return true; }, [this] { showPosition(); });
   LabelPos = new QLabel(this);
   LabelPos->setMinimumWidth(120);
   nav->addWidget(LabelPos);
@@ -94,9 +95,12 @@ TFormSGList::TFormSGList(QWidget* parent) : TxOrderDialog(kKey, 170, 130, parent
   struct B {
     QPushButton** button;
     const char* caption;
-  } defs[] = {{&SpeedButtonDel, "자료삭제[F4]"},          {&SpeedButtonSort, "정렬순서[F6]"},
-              {&SpeedButtonDoc, "문서번호정리[F7]"},      {&SpeedButtonList, "기간별 발행내역서[F8]"},
-              {&SpeedButtonCorp, "업체소계별 발행내역[F9]"}, {&BitBtnExit, "확인[Esc]"}};
+  } defs[] = {{&SpeedButtonDel, "자료삭제[F4]"},
+              {&SpeedButtonSort, "정렬순서[F6]"},
+              {&SpeedButtonDoc, "문서번호정리[F7]"},
+              {&SpeedButtonList, "기간별 발행내역서[F8]"},
+              {&SpeedButtonCorp, "업체소계별 발행내역[F9]"},
+              {&BitBtnExit, "확인[Esc]"}};
   for (const B& b : defs) {
     *b.button = new QPushButton(QString::fromUtf8(b.caption), this);
     (*b.button)->setFocusPolicy(Qt::NoFocus);
@@ -187,7 +191,8 @@ void TFormSGList::showPosition() {
     LabelPos->clear();
     return;
   }
-  LabelPos->setText(QStringLiteral("%1 / %2").arg(m_model->currentPosition()).arg(xbase::visibleCount(m_lines.table())));
+  LabelPos->setText(
+      QStringLiteral("%1 / %2").arg(m_model->currentPosition()).arg(xbase::visibleCount(m_lines.table())));
 }
 
 void TFormSGList::DeleteLine() {
@@ -270,13 +275,26 @@ void TFormSGList::keyPressEvent(QKeyEvent* e) {
     if (b->isEnabled()) b->click();
   };
   switch (e->key()) {
-    case Qt::Key_F4: press(SpeedButtonDel); return;
-    case Qt::Key_F6: press(SpeedButtonSort); return;
-    case Qt::Key_F7: press(SpeedButtonDoc); return;
-    case Qt::Key_F8: press(SpeedButtonList); return;
-    case Qt::Key_F9: press(SpeedButtonCorp); return;
-    case Qt::Key_Escape: press(BitBtnExit); return;
-    default: TxOrderDialog::keyPressEvent(e);
+    case Qt::Key_F4:
+      press(SpeedButtonDel);
+      return;
+    case Qt::Key_F6:
+      press(SpeedButtonSort);
+      return;
+    case Qt::Key_F7:
+      press(SpeedButtonDoc);
+      return;
+    case Qt::Key_F8:
+      press(SpeedButtonList);
+      return;
+    case Qt::Key_F9:
+      press(SpeedButtonCorp);
+      return;
+    case Qt::Key_Escape:
+      press(BitBtnExit);
+      return;
+    default:
+      TxOrderDialog::keyPressEvent(e);
   }
 }
 

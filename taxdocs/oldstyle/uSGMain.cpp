@@ -36,11 +36,14 @@ const QString kChange = QStringLiteral("자료수정");
 }  // namespace
 
 QList<xGridColumn> xSGPartnerColumns() {
-  return {xGuestColumn("EJDOC01", QStringLiteral("관리번호")),   xGuestColumn("EJDOC12", QStringLiteral("등록번호")),
-          xGuestColumn("EJDOC04", QStringLiteral("대표자명")),   xGuestColumn("EJDOC03", QStringLiteral("업 체 명")),
+  return {xGuestColumn("EJDOC01", QStringLiteral("관리번호")),
+          xGuestColumn("EJDOC12", QStringLiteral("등록번호")),
+          xGuestColumn("EJDOC04", QStringLiteral("대표자명")),
+          xGuestColumn("EJDOC03", QStringLiteral("업 체 명")),
           xGuestColumn("EJDOC05", QStringLiteral("사업장(행정주소)")),
           xGuestColumn("EJDOC06", QStringLiteral("사업장(상세주소)")),
-          xGuestColumn("EJDOC07", QStringLiteral("업태")),       xGuestColumn("EJDOC09", QStringLiteral("종목")),
+          xGuestColumn("EJDOC07", QStringLiteral("업태")),
+          xGuestColumn("EJDOC09", QStringLiteral("종목")),
           xGuestColumn("EJDOC35", QStringLiteral("구분"))};
 }
 
@@ -55,7 +58,8 @@ TFormSGMain::TFormSGMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool 
   m_model = g.model;
   m_colors = g.colors;
   auto* nav = new QHBoxLayout;
-  xAddNavigatorButtons(this, nav, m_partners, m_model, [this] { return browsing(); }, [this] { ShowPartner(); });
+  xAddNavigatorButtons(
+      this, nav, m_partners, m_model, [this] { return browsing(); }, [this] { ShowPartner(); });
   LabelPos = new QLabel(this);
   LabelPos->setObjectName(QStringLiteral("LabelPos"));
   LabelPos->setMinimumWidth(120);
@@ -123,12 +127,16 @@ TFormSGMain::TFormSGMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool 
     QPushButton** button;
     const char* caption;
   } defs[] = {
-      {&SpeedButtonAdd, "신규업체[F2]"},   {&SpeedButtonRep, "업체수정[F3]"},
-      {&SpeedButtonDel, "업체삭제[F4]"},   {&SpeedButtonLimit, "업체찾기[F5]"},
-      {&SpeedButtonSort, "정렬순서[F6]"},  {&SpeedButtonList, "전체발행내역[F7]"},
+      {&SpeedButtonAdd, "신규업체[F2]"},
+      {&SpeedButtonRep, "업체수정[F3]"},
+      {&SpeedButtonDel, "업체삭제[F4]"},
+      {&SpeedButtonLimit, "업체찾기[F5]"},
+      {&SpeedButtonSort, "정렬순서[F6]"},
+      {&SpeedButtonList, "전체발행내역[F7]"},
       {&SpeedButtonPrt, "세금계산서/거래명세서 발행[F8]"},
       {&SpeedButtonCorp, "업체관리에서 업체자료 가져오기[F9]"},
-      {&BitBtnSaveOk, "자료저장[F12]"},    {&BitBtnSaveCancel, "저장취소[Esc]"},
+      {&BitBtnSaveOk, "자료저장[F12]"},
+      {&BitBtnSaveCancel, "저장취소[Esc]"},
       {&BitBtnExit, "작업완료[Esc]"},
   };
   int i = 0;
@@ -255,8 +263,8 @@ void TFormSGMain::ColorColumns() {
   const QString tag = m_partners.orderName();
   const QList<xGridColumn>& cols = m_model->columns();
   for (int c = 0; c < cols.size(); ++c)
-    m_colors->setColumnColor(c, cols[c].field.compare(tag, Qt::CaseInsensitive) == 0 ? QColor(Qt::yellow)
-                                                                                      : QColor(Qt::white));
+    m_colors->setColumnColor(
+        c, cols[c].field.compare(tag, Qt::CaseInsensitive) == 0 ? QColor(Qt::yellow) : QColor(Qt::white));
   const int third = DBGrid1->horizontalHeader()->logicalIndex(2);
   if (third >= 0) m_colors->setColumnColor(third, xQColor(16444890));
   DBGrid1->viewport()->update();
@@ -265,7 +273,8 @@ void TFormSGMain::ColorColumns() {
 
 void TFormSGMain::ShowPartner() {
   if (!m_partners.active()) return;
-  LabelPos->setText(QStringLiteral("%1 / %2").arg(m_model->currentPosition()).arg(xbase::visibleCount(m_partners.table())));
+  LabelPos->setText(
+      QStringLiteral("%1 / %2").arg(m_model->currentPosition()).arg(xbase::visibleCount(m_partners.table())));
   if (!browsing()) return;
   SGPartnerStore store(m_partners);
   const TSGPartner p = store.Read();
@@ -292,7 +301,8 @@ void TFormSGMain::enterBrowse() {
   GroupBoxEdit->setTitle(kBrowse);
   const bool open = m_partners.active();
   Memo88->setReadOnly(true);
-  Memo88->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: blue; }").arg(xQColor(xFormColor()).name()));
+  Memo88->setStyleSheet(
+      QStringLiteral("QPlainTextEdit { background: %1; color: blue; }").arg(xQColor(xFormColor()).name()));
   DBGrid1->setEnabled(true);
   SpeedButtonAdd->setEnabled(open && xCanAdd());
   SpeedButtonRep->setEnabled(open && xCanRep());
@@ -393,8 +403,8 @@ void TFormSGMain::DeletePartner() {
     TakeFocusBack();
     return;
   }
-  if (!xMessageYN(
-          QStringLiteral("확실히 삭제하겠습니까 ?\r\r삭제를 할 경우 업체정보와 세금계산서 발행내역까지 모두 삭제됩니다."))) {
+  if (!xMessageYN(QStringLiteral(
+          "확실히 삭제하겠습니까 ?\r\r삭제를 할 경우 업체정보와 세금계산서 발행내역까지 모두 삭제됩니다."))) {
     TakeFocusBack();
     return;
   }
@@ -452,25 +462,46 @@ void TFormSGMain::keyPressEvent(QKeyEvent* e) {
     if (b->isEnabled()) b->click();
   };
   switch (e->key()) {
-    case Qt::Key_F2: press(SpeedButtonAdd); return;
-    case Qt::Key_F3: press(SpeedButtonRep); return;
-    case Qt::Key_F4: press(SpeedButtonDel); return;
-    case Qt::Key_F5: press(SpeedButtonLimit); return;
-    case Qt::Key_F6: press(SpeedButtonSort); return;
-    case Qt::Key_F7: press(SpeedButtonList); return;
-    case Qt::Key_F8: press(SpeedButtonPrt); return;
-    case Qt::Key_F9: press(SpeedButtonCorp); return;
-    case Qt::Key_F12: press(BitBtnSaveOk); return;
-    case Qt::Key_Escape: press(browsing() ? BitBtnExit : BitBtnSaveCancel); return;
-    default: QWidget::keyPressEvent(e);
+    case Qt::Key_F2:
+      press(SpeedButtonAdd);
+      return;
+    case Qt::Key_F3:
+      press(SpeedButtonRep);
+      return;
+    case Qt::Key_F4:
+      press(SpeedButtonDel);
+      return;
+    case Qt::Key_F5:
+      press(SpeedButtonLimit);
+      return;
+    case Qt::Key_F6:
+      press(SpeedButtonSort);
+      return;
+    case Qt::Key_F7:
+      press(SpeedButtonList);
+      return;
+    case Qt::Key_F8:
+      press(SpeedButtonPrt);
+      return;
+    case Qt::Key_F9:
+      press(SpeedButtonCorp);
+      return;
+    case Qt::Key_F12:
+      press(BitBtnSaveOk);
+      return;
+    case Qt::Key_Escape:
+      press(browsing() ? BitBtnExit : BitBtnSaveCancel);
+      return;
+    default:
+      QWidget::keyPressEvent(e);
   }
 }
 
 // ---- sort and search ---------------------------------------------------------------
 
 TFormSGSort::TFormSGSort(xDataSet& partners, QWidget* parent)
-    : TxTagSortDialog(partners, {QStringLiteral("1.관리번호순"), QStringLiteral("2.업체명순")}, QStringLiteral("SGSort"),
-                      300, 450, parent) {
+    : TxTagSortDialog(partners, {QStringLiteral("1.관리번호순"), QStringLiteral("2.업체명순")},
+                      QStringLiteral("SGSort"), 300, 450, parent) {
   setObjectName(QStringLiteral("FormSGSort"));
 }
 

@@ -34,17 +34,17 @@ class TFormSGMain : public QWidget {
   QGroupBox* GroupBoxEdit = nullptr;  // title: "자료조회", "신규입력", "자료수정"
   QLabel* StaticTextEJDOC12 = nullptr;
   QPlainTextEdit* Memo88 = nullptr;
-  QPushButton* SpeedButtonAdd = nullptr;     // "신규업체[F2]"
-  QPushButton* SpeedButtonRep = nullptr;     // "업체수정[F3]"
-  QPushButton* SpeedButtonDel = nullptr;     // "업체삭제[F4]"
-  QPushButton* SpeedButtonLimit = nullptr;   // "업체찾기[F5]"
-  QPushButton* SpeedButtonSort = nullptr;    // "정렬순서[F6]"
-  QPushButton* SpeedButtonList = nullptr;    // "전체발행내역[F7]"
-  QPushButton* SpeedButtonPrt = nullptr;     // "세금계산서/거래명세서 발행[F8]"
-  QPushButton* SpeedButtonCorp = nullptr;    // "업체관리에서 업체자료 가져오기[F9]"
-  QPushButton* BitBtnSaveOk = nullptr;       // "자료저장[F12]"
-  QPushButton* BitBtnSaveCancel = nullptr;   // "저장취소[Esc]"
-  QPushButton* BitBtnExit = nullptr;         // "작업완료[Esc]"
+  QPushButton* SpeedButtonAdd = nullptr;    // "신규업체[F2]"
+  QPushButton* SpeedButtonRep = nullptr;    // "업체수정[F3]"
+  QPushButton* SpeedButtonDel = nullptr;    // "업체삭제[F4]"
+  QPushButton* SpeedButtonLimit = nullptr;  // "업체찾기[F5]"
+  QPushButton* SpeedButtonSort = nullptr;   // "정렬순서[F6]"
+  QPushButton* SpeedButtonList = nullptr;   // "전체발행내역[F7]"
+  QPushButton* SpeedButtonPrt = nullptr;    // "세금계산서/거래명세서 발행[F8]"
+  QPushButton* SpeedButtonCorp = nullptr;   // "업체관리에서 업체자료 가져오기[F9]"
+  QPushButton* BitBtnSaveOk = nullptr;      // "자료저장[F12]"
+  QPushButton* BitBtnSaveCancel = nullptr;  // "저장취소[Esc]"
+  QPushButton* BitBtnExit = nullptr;        // "작업완료[Esc]"
 
   TxEdit* edit(const QString& field) const { return m_edits.value(field); }
   xDataSet& partners() { return m_partners; }

@@ -23,8 +23,8 @@ struct TextBox {
 };
 
 const TextBox kSupplier[] = {
-    {"SGS_FRNO", "등록번호", 14},     {"SGS_FRCOMP", "상    호", 24},   {"SGS_FRNAME", "대 표 자", 10},
-    {"SGS_FRADDR1", "주    소", 32}, {"SGS_FRADDR2", "상세주소", 32},  {"SGS_FRUP", "업    태", 32},
+    {"SGS_FRNO", "등록번호", 14},    {"SGS_FRCOMP", "상    호", 24},  {"SGS_FRNAME", "대 표 자", 10},
+    {"SGS_FRADDR1", "주    소", 32}, {"SGS_FRADDR2", "상세주소", 32}, {"SGS_FRUP", "업    태", 32},
     {"SGS_FRJONG", "종    목", 32},  {"SGS_FRTEL1", "전화번호1", 14}, {"SGS_FRTEL2", "전화번호2", 14},
 };
 
@@ -151,7 +151,8 @@ void TFormSGSet::Load() {
   };
   ComboBoxSForm->setCurrentIndex(index(QStringLiteral("SGS_SFORM"), ComboBoxSForm->count()));
   ComboBoxGForm->setCurrentIndex(index(QStringLiteral("SGS_GFORM"), ComboBoxGForm->count()));
-  for (auto it = m_edits.begin(); it != m_edits.end(); ++it) it.value()->setText(SGMainSettings::ReadForDialog(it.key()));
+  for (auto it = m_edits.begin(); it != m_edits.end(); ++it)
+    it.value()->setText(SGMainSettings::ReadForDialog(it.key()));
   for (auto it = m_checks.begin(); it != m_checks.end(); ++it)
     it.value()->setChecked(SGMainSettings::FlagOn(SGMainSettings::ReadForDialog(it.key())));
 }
@@ -162,7 +163,8 @@ bool TFormSGSet::Save() {
   const QString gform = ComboBoxGForm->currentIndex() == 0 ? QStringLiteral("0") : QStringLiteral("1");
   bool ok = SGMainSettings::Write(QStringLiteral("SGS_SFORM"), sform);
   ok = SGMainSettings::Write(QStringLiteral("SGS_GFORM"), gform) && ok;
-  for (auto it = m_edits.begin(); it != m_edits.end(); ++it) ok = SGMainSettings::Write(it.key(), it.value()->text()) && ok;
+  for (auto it = m_edits.begin(); it != m_edits.end(); ++it)
+    ok = SGMainSettings::Write(it.key(), it.value()->text()) && ok;
   for (auto it = m_checks.begin(); it != m_checks.end(); ++it)
     ok = SGMainSettings::Write(it.key(), it.value()->isChecked() ? QStringLiteral("Y") : QStringLiteral("N")) && ok;
   return ok;

@@ -129,8 +129,7 @@ int cashCancel(const QString& number, const QString& reason) {
   CancelECashApproval cancel(
       kvecash,
       [&](const TECashCancelArgs& a) {
-        return auth.RequestCashReceiptCancel(a.approvalNo, a.issueDate, a.identity, a.kind, a.supply, a.vat,
-                                             a.reason);
+        return auth.RequestCashReceiptCancel(a.approvalNo, a.issueDate, a.identity, a.kind, a.supply, a.vat, a.reason);
       },
       [&](QString& r) {
         r = reason;
@@ -172,8 +171,10 @@ int partnersNew(int count, const QString& prefix) {
     p.Number = QString::number(i);
     p.Company = prefix + QString::number(i);
     const SGPartnerStore::SaveResult r = store.Save(SGPartnerMode::New, p);
-    if (r == SGPartnerStore::SaveResult::Saved) ++added;
-    else if (r != SGPartnerStore::SaveResult::Duplicate) return 2;
+    if (r == SGPartnerStore::SaveResult::Saved)
+      ++added;
+    else if (r != SGPartnerStore::SaveResult::Duplicate)
+      return 2;
   }
   std::printf("%d\n", added);
   return 0;
@@ -233,6 +234,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.what());
     return 4;
   }
-  std::fprintf(stderr, "usage: taxdocs_peer new|quotes|partners <count> <prefix> | cash-new <count> | cash-send | cash-cancel <number> <reason> | etax-send | hold-tax <record number>\n");
+  std::fprintf(stderr,
+               "usage: taxdocs_peer new|quotes|partners <count> <prefix> | cash-new <count> | cash-send | cash-cancel "
+               "<number> <reason> | etax-send | hold-tax <record number>\n");
   return 1;
 }

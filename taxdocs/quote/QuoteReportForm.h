@@ -44,8 +44,7 @@ void xQuoteText(TA4Form& f, const QString& text, int left, int top, int pt = 10)
 // A bold data label at its left-top corner; `width` above 0 gives the label
 // a width, in which `right` aligns it to the right. A text wider than its
 // label is never cut: a right-aligned figure grows to the left.
-void xQuoteLabel(TA4Form& f, const QString& name, int left, int top, int width = 0, int pt = 10,
-                 bool right = false);
+void xQuoteLabel(TA4Form& f, const QString& name, int left, int top, int width = 0, int pt = 10, bool right = false);
 void xQuoteFrame(TA4Form& f, int left, int top, int width, int height, int pen = 1);
 // A horizontal rule of `width` pixels.
 void xQuoteRule(TA4Form& f, int left, int top, int width);

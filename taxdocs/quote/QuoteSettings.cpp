@@ -85,8 +85,8 @@ bool xWriteQuoteSettings(const TQuoteSettings& settings) {
 }
 
 const QStringList& xQuoteLayoutNames() {
-  static const QStringList names = {QStringLiteral("1.자사제공 샘플양식(A4)"), QStringLiteral("2.자사제공 변경양식(A4)"),
-                                    QStringLiteral("3.고객 맞춤양식(A4)"), QStringLiteral("4.자사제공 레포트양식"),
-                                    QStringLiteral("5.고객 맞춤 레포트양식")};
+  static const QStringList names = {QStringLiteral("1.자사제공 샘플양식(A4)"),
+                                    QStringLiteral("2.자사제공 변경양식(A4)"), QStringLiteral("3.고객 맞춤양식(A4)"),
+                                    QStringLiteral("4.자사제공 레포트양식"), QStringLiteral("5.고객 맞춤 레포트양식")};
   return names;
 }

@@ -14,9 +14,7 @@ namespace {
 
 const QString kLineChars = QStringLiteral("123456789ABCDEFGHIJKLMNOPQRSTU");
 
-qint64 amountOf(const xbase::Table& t, const char* field) {
-  return static_cast<qint64>(std::llround(t.number(field)));
-}
+qint64 amountOf(const xbase::Table& t, const char* field) { return static_cast<qint64>(std::llround(t.number(field))); }
 
 void putAmount(xbase::Table& t, const char* field, qint64 value) { t.replace(field, static_cast<double>(value)); }
 

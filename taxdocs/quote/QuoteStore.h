@@ -27,11 +27,11 @@ using TQuoteSlots = std::array<TGJSRec, kQuoteLines>;
 
 // The header fields of a quote as the dialog edits them.
 struct TQuoteHeader {
-  QString Number;    // KVGJ01, right-aligned in 10
-  QString Date;      // KVGJ02 "YYYY.MM.DD"
-  QString Customer;  // KVGJ04
-  QString Person;    // KVGJ05
-  QString VatMode;   // KVGJ12 "포함", "별도", "없음"
+  QString Number;     // KVGJ01, right-aligned in 10
+  QString Date;       // KVGJ02 "YYYY.MM.DD"
+  QString Customer;   // KVGJ04
+  QString Person;     // KVGJ05
+  QString VatMode;    // KVGJ12 "포함", "별도", "없음"
   qint64 Supply = 0;  // KVGJ07
   qint64 Vat = 0;     // KVGJ10
   qint64 Total = 0;   // KVGJ11

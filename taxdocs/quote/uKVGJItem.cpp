@@ -39,7 +39,9 @@ TxEdit* makeEdit(QWidget* owner, const QString& name, int maxBytes) {
 }  // namespace
 
 TFormKVGJItem::TFormKVGJItem(QuoteMode mode, xDataSet& quotes, xDataSet& lines, QWidget* parent)
-    : TxOrderDialog(QStringLiteral("KVGJItem"), 20, 150, parent), m_mode(mode), m_quotes(quotes),
+    : TxOrderDialog(QStringLiteral("KVGJItem"), 20, 150, parent),
+      m_mode(mode),
+      m_quotes(quotes),
       m_store(quotes, lines) {
   setObjectName(QStringLiteral("FormKVGJItem"));
   setWindowTitle(QStringLiteral(" 견적서 문서관리"));
@@ -99,8 +101,12 @@ TFormKVGJItem::TFormKVGJItem(QuoteMode mode, xDataSet& quotes, xDataSet& lines, 
   auto* rg = new QGridLayout(rowsBox);
   rg->setVerticalSpacing(1);
   rg->setHorizontalSpacing(2);
-  const QStringList titles = {QString(), QStringLiteral("제 품 명"), QStringLiteral("제품규격"),
-                              QStringLiteral("판매단가"), QStringLiteral("판매수량"), QStringLiteral("판매금액")};
+  const QStringList titles = {QString(),
+                              QStringLiteral("제 품 명"),
+                              QStringLiteral("제품규격"),
+                              QStringLiteral("판매단가"),
+                              QStringLiteral("판매수량"),
+                              QStringLiteral("판매금액")};
   for (int c = 0; c < titles.size(); ++c) rg->addWidget(new QLabel(titles[c], rowsBox), 0, c, Qt::AlignCenter);
   for (int r = 0; r < kQuoteLines; ++r) {
     const QString nn = QStringLiteral("%1").arg(r + 1, 2, 10, QLatin1Char('0'));
@@ -321,7 +327,9 @@ bool TFormKVGJItem::eventFilter(QObject* watched, QEvent* e) {
     auto* edit = static_cast<TxEdit*>(watched);
     const QString typed = static_cast<QKeyEvent*>(e)->text();
     if (typed.size() == 1 && typed[0].isDigit()) {
-      auto digitsOf = [](const QString& s) { return int(std::count_if(s.begin(), s.end(), [](QChar c) { return c.isDigit(); })); };
+      auto digitsOf = [](const QString& s) {
+        return int(std::count_if(s.begin(), s.end(), [](QChar c) { return c.isDigit(); }));
+      };
       if (digitsOf(edit->text()) - digitsOf(edit->selectedText()) >= 8) return true;
     }
   }
@@ -378,8 +386,8 @@ void TFormKVGJItem::SaveQuote() {
   QuoteStore::SaveResult result = QuoteStore::SaveResult::Saved;
   try {
     result = m_store.SaveQuote(m_mode, h, m_slots, [] {
-      return xMessageYN(
-          QStringLiteral("문서번호는\r중복되어서는 안됩니다.!\r\r새로운 문서번호를 자동으로 부여한 후\r저장하겠습니까 ?"));
+      return xMessageYN(QStringLiteral(
+          "문서번호는\r중복되어서는 안됩니다.!\r\r새로운 문서번호를 자동으로 부여한 후\r저장하겠습니까 ?"));
     });
     xEditKVGJ01->setText(h.Number);
   } catch (const std::exception& error) {

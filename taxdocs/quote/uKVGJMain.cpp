@@ -42,11 +42,12 @@ void xScopeQuoteLines(xDataSet& lines, const QString& number) {
 }
 
 QList<xGridColumn> xQuoteColumns() {
-  return {xGuestColumn("KVGJ01", QStringLiteral("견적서번호")), xGuestColumn("KVGJ02", QStringLiteral("견적일자")),
-          xGuestColumn("KVGJ04", QStringLiteral("판매처")),     xGuestColumn("KVGJ05", QStringLiteral("담당자")),
-          xGuestColumn("KVGJ07", QStringLiteral("판매금액"), true), xGuestColumn("KVGJ10", QStringLiteral("부가세"), true),
-          xGuestColumn("KVGJ11", QStringLiteral("합계금액"), true), xGuestColumn("KVGJ03", QStringLiteral("고객")),
-          xGuestColumn("KVGJ06", QStringLiteral("단가구분")),   xGuestColumn("KVGJ12", QStringLiteral("부가세"))};
+  return {
+      xGuestColumn("KVGJ01", QStringLiteral("견적서번호")),     xGuestColumn("KVGJ02", QStringLiteral("견적일자")),
+      xGuestColumn("KVGJ04", QStringLiteral("판매처")),         xGuestColumn("KVGJ05", QStringLiteral("담당자")),
+      xGuestColumn("KVGJ07", QStringLiteral("판매금액"), true), xGuestColumn("KVGJ10", QStringLiteral("부가세"), true),
+      xGuestColumn("KVGJ11", QStringLiteral("합계금액"), true), xGuestColumn("KVGJ03", QStringLiteral("고객")),
+      xGuestColumn("KVGJ06", QStringLiteral("단가구분")),       xGuestColumn("KVGJ12", QStringLiteral("부가세"))};
 }
 
 QList<xGridColumn> xQuoteLineColumns() {
@@ -70,7 +71,8 @@ TFormKVGJMain::TFormKVGJMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::T
   DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
   m_model1 = g1.model;
   m_colors = g1.colors;
-  xAddNavigatorButtons(this, nav, m_quotes, m_model1, [] { return true; }, [this] { QuoteChanged(); });
+  xAddNavigatorButtons(
+      this, nav, m_quotes, m_model1, [] { return true; }, [this] { QuoteChanged(); });
   auto* refresh = new QPushButton(QStringLiteral("↻"), this);
   refresh->setFocusPolicy(Qt::NoFocus);
   refresh->setFixedWidth(30);
@@ -243,8 +245,8 @@ void TFormKVGJMain::ColorColumns() {
   const QString tag = m_quotes.orderName();
   const QList<xGridColumn>& cols = m_model1->columns();
   for (int c = 0; c < cols.size(); ++c)
-    m_colors->setColumnColor(c, cols[c].field.compare(tag, Qt::CaseInsensitive) == 0 ? QColor(Qt::yellow)
-                                                                                      : QColor(Qt::white));
+    m_colors->setColumnColor(
+        c, cols[c].field.compare(tag, Qt::CaseInsensitive) == 0 ? QColor(Qt::yellow) : QColor(Qt::white));
   // The eighth column as the grid shows it.
   const int eighth = DBGrid1->horizontalHeader()->logicalIndex(7);
   if (eighth >= 0) m_colors->setColumnColor(eighth, xPaleBlue());
@@ -257,7 +259,8 @@ void TFormKVGJMain::QuoteChanged() {
     return;
   }
   const int row = m_model1->currentRow();
-  LabelPos->setText(QStringLiteral("%1 / %2").arg(m_model1->positionOfRow(row)).arg(xbase::visibleCount(m_quotes.table())));
+  LabelPos->setText(
+      QStringLiteral("%1 / %2").arg(m_model1->positionOfRow(row)).arg(xbase::visibleCount(m_quotes.table())));
   if (m_lines.active()) {
     xScopeQuoteLines(m_lines, m_quotes.table().eof() ? QString() : m_quotes.fieldText(QStringLiteral("KVGJ01")));
     m_model2->setTable(&m_lines.table(), xQuoteLineColumns());
@@ -352,7 +355,8 @@ void TFormKVGJMain::keyPressEvent(QKeyEvent* e) {
 // ---- sort ---------------------------------------------------------------------------
 
 TFormKVGJSort::TFormKVGJSort(xDataSet& quotes, QWidget* parent)
-    : TxTagSortDialog(quotes, {QStringLiteral("1.문서번호순"), QStringLiteral("2.견적일순"), QStringLiteral("3.판매처순")},
+    : TxTagSortDialog(quotes,
+                      {QStringLiteral("1.문서번호순"), QStringLiteral("2.견적일순"), QStringLiteral("3.판매처순")},
                       QStringLiteral("KVGJSort"), 300, 450, parent) {
   setObjectName(QStringLiteral("FormKVGJSort"));
 }

@@ -38,15 +38,15 @@ class TFormKVGJMain : public QWidget {
   QTableView* DBGrid1 = nullptr;
   QTableView* DBGrid2 = nullptr;
   QLabel* LabelPos = nullptr;
-  QPushButton* SpeedButtonAdd = nullptr;    // "신규입력[F2]"
-  QPushButton* SpeedButtonRep = nullptr;    // "자료수정[F3]"
-  QPushButton* SpeedButtonDel = nullptr;    // "자료삭제[F4]"
-  QPushButton* SpeedButtonFind = nullptr;   // "자료찾기[F5]"
-  QPushButton* SpeedButtonSort = nullptr;   // "정렬순서[F6]"
-  QPushButton* SpeedButtonCopy = nullptr;   // "복사신규[F7]"
-  QPushButton* SpeedButtonPrt = nullptr;    // "견적서출력[F9]"
-  QPushButton* SpeedButtonSet = nullptr;    // "환경설정"
-  QPushButton* SpeedButtonExit = nullptr;   // "완료[Esc]"
+  QPushButton* SpeedButtonAdd = nullptr;   // "신규입력[F2]"
+  QPushButton* SpeedButtonRep = nullptr;   // "자료수정[F3]"
+  QPushButton* SpeedButtonDel = nullptr;   // "자료삭제[F4]"
+  QPushButton* SpeedButtonFind = nullptr;  // "자료찾기[F5]"
+  QPushButton* SpeedButtonSort = nullptr;  // "정렬순서[F6]"
+  QPushButton* SpeedButtonCopy = nullptr;  // "복사신규[F7]"
+  QPushButton* SpeedButtonPrt = nullptr;   // "견적서출력[F9]"
+  QPushButton* SpeedButtonSet = nullptr;   // "환경설정"
+  QPushButton* SpeedButtonExit = nullptr;  // "완료[Esc]"
 
   xDataSet& quotes() { return m_quotes; }
   xDataSet& lines() { return m_lines; }

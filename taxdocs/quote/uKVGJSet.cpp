@@ -56,11 +56,11 @@ TFormKVGJSet::TFormKVGJSet(QWidget* parent) : TxOrderDialog(QStringLiteral("KVGJ
       bool alpha;
     };
     const Row rows[] = {
-        {&xEditFrNo, "xEditFrNo", "등록번호", 24, false},       {&xEditFrComp, "xEditFrComp", "업 체 명", 24, false},
-        {&xEditFrName, "xEditFrName", "대표자명", 10, false},   {&xEditFrAddr1, "xEditFrAddr1", "사업장주소1", 32, false},
-        {&xEditFrAddr2, "xEditFrAddr2", "주소2", 32, false},    {&xEditFrUp, "xEditFrUp", "업    태", 40, false},
-        {&xEditFrJong, "xEditFrJong", "종    목", 40, false},   {&xEditFrTel, "xEditFrTel", "전화번호", 40, true},
-        {&xEditFrFax, "xEditFrFax", "팩스번호", 40, true},      {&xEditFrDam, "xEditFrDam", "견적담당", 40, false},
+        {&xEditFrNo, "xEditFrNo", "등록번호", 24, false},     {&xEditFrComp, "xEditFrComp", "업 체 명", 24, false},
+        {&xEditFrName, "xEditFrName", "대표자명", 10, false}, {&xEditFrAddr1, "xEditFrAddr1", "사업장주소1", 32, false},
+        {&xEditFrAddr2, "xEditFrAddr2", "주소2", 32, false},  {&xEditFrUp, "xEditFrUp", "업    태", 40, false},
+        {&xEditFrJong, "xEditFrJong", "종    목", 40, false}, {&xEditFrTel, "xEditFrTel", "전화번호", 40, true},
+        {&xEditFrFax, "xEditFrFax", "팩스번호", 40, true},    {&xEditFrDam, "xEditFrDam", "견적담당", 40, false},
     };
     int r = 0;
     for (const Row& row : rows) {

@@ -30,16 +30,16 @@ class TFormKVGJSet : public TxOrderDialog {
 
   QTabWidget* PageControl = nullptr;
   QListWidget* ListBoxForm = nullptr;
-  TxEdit* xEditFrNo = nullptr;      // "등록번호"
-  TxEdit* xEditFrComp = nullptr;    // "업 체 명"
-  TxEdit* xEditFrName = nullptr;    // "대표자명"
-  TxEdit* xEditFrAddr1 = nullptr;   // "사업장주소1"
-  TxEdit* xEditFrAddr2 = nullptr;   // "주소2"
-  TxEdit* xEditFrUp = nullptr;      // "업    태"
-  TxEdit* xEditFrJong = nullptr;    // "종    목"
-  TxEdit* xEditFrTel = nullptr;     // "전화번호"
-  TxEdit* xEditFrFax = nullptr;     // "팩스번호"
-  TxEdit* xEditFrDam = nullptr;     // "견적담당"
+  TxEdit* xEditFrNo = nullptr;     // "등록번호"
+  TxEdit* xEditFrComp = nullptr;   // "업 체 명"
+  TxEdit* xEditFrName = nullptr;   // "대표자명"
+  TxEdit* xEditFrAddr1 = nullptr;  // "사업장주소1"
+  TxEdit* xEditFrAddr2 = nullptr;  // "주소2"
+  TxEdit* xEditFrUp = nullptr;     // "업    태"
+  TxEdit* xEditFrJong = nullptr;   // "종    목"
+  TxEdit* xEditFrTel = nullptr;    // "전화번호"
+  TxEdit* xEditFrFax = nullptr;    // "팩스번호"
+  TxEdit* xEditFrDam = nullptr;    // "견적담당"
   QPushButton* BitBtnSave = nullptr;
   QPushButton* BitBtnCancel = nullptr;
 

@@ -159,7 +159,8 @@ TFillList TKVPrtE0::TemplateFill() {
   add(QStringLiteral(".KVGJ04"), xDQAsRead(m_quotes, "KVGJ04"));
   add(QStringLiteral(".KVGJ05"), xDQAsRead(m_quotes, "KVGJ05"));
   add(QStringLiteral(".KVGJ07"), won(xDQNum(m_quotes, "KVGJ07")));
-  add(QStringLiteral(".KVGJ09"), xTrim(xFormatMask(xDQAsRead(m_quotes, "KVGJ09"), QStringLiteral("99"))) + QStringLiteral(" % "));
+  add(QStringLiteral(".KVGJ09"),
+      xTrim(xFormatMask(xDQAsRead(m_quotes, "KVGJ09"), QStringLiteral("99"))) + QStringLiteral(" % "));
   add(QStringLiteral(".KVGJ10"), won(xDQNum(m_quotes, "KVGJ10")));
   add(QStringLiteral(".KVGJ11"), won(xDQNum(m_quotes, "KVGJ11")));
   add(QStringLiteral(".KVGJ12"), QStringLiteral("부가세 ") + xTrim(xDQAsRead(m_quotes, "KVGJ12")));

@@ -63,7 +63,7 @@ struct TQuotePrintJob {
   QWidget* Owner = nullptr;
   xDataSet* Quotes = nullptr;  // on the current quote
   xDataSet* Lines = nullptr;
-  bool RangeChoice = false;    // the range preset flag of the page set-up
+  bool RangeChoice = false;  // the range preset flag of the page set-up
   QString Title;
 };
 using TQuotePrintReceiver = std::function<void(const TQuotePrintJob&)>;

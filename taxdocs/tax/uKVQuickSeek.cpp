@@ -61,8 +61,8 @@ bool xSeekLiveNumber(xDataSet& ds, const QString& tag, const QString& number) {
   return !t.eof() && ds.fieldText(tag) == want;
 }
 
-TxQuickSeek::TxQuickSeek(QWidget* parent, const QString& formName, const QString& layoutKey,
-                         const QStringList& choices, const QString& selectCaption, const QString& cancelCaption)
+TxQuickSeek::TxQuickSeek(QWidget* parent, const QString& formName, const QString& layoutKey, const QStringList& choices,
+                         const QString& selectCaption, const QString& cancelCaption)
     : QDialog(parent), m_layoutKey(layoutKey) {
   setObjectName(formName);
   setWindowTitle(QStringLiteral(" 빠른검색"));

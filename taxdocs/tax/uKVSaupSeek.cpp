@@ -28,10 +28,21 @@ QString TFormKVSaupSeek::numberMissingText() const {
 
 QList<xGridColumn> TFormKVSaupSeek::gridColumns() const {
   const std::pair<const char*, const char*> cols[] = {
-      {"EJDOC03", "업 체 명"}, {"EJDOC04", "대표자명"},  {"EJDOC12", "등록번호"},       {"EJDOC31", "구분"},
-      {"EJDOC32", "현금영수증"}, {"EJDOC05", "사업장(행정주소)"}, {"EJDOC06", "사업장(상세주소)"},
-      {"EJDOC07", "업태"},     {"EJDOC09", "종목"},      {"EJDOC01", "관리번호"},       {"EJDOC24", "담당자"},
-      {"EJDOC25", "휴대폰"},   {"EJDOC26", "이메일"},    {"EJDOC31", "구분"},           {"EJDOC32", "현금영수증"},
+      {"EJDOC03", "업 체 명"},
+      {"EJDOC04", "대표자명"},
+      {"EJDOC12", "등록번호"},
+      {"EJDOC31", "구분"},
+      {"EJDOC32", "현금영수증"},
+      {"EJDOC05", "사업장(행정주소)"},
+      {"EJDOC06", "사업장(상세주소)"},
+      {"EJDOC07", "업태"},
+      {"EJDOC09", "종목"},
+      {"EJDOC01", "관리번호"},
+      {"EJDOC24", "담당자"},
+      {"EJDOC25", "휴대폰"},
+      {"EJDOC26", "이메일"},
+      {"EJDOC31", "구분"},
+      {"EJDOC32", "현금영수증"},
   };
   QList<xGridColumn> out;
   for (const auto& [field, title] : cols) {

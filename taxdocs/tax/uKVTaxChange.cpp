@@ -27,11 +27,11 @@ TFormKVTaxChange::TFormKVTaxChange(xDataSet& head, xDataSet& lines, QWidget* par
   setWindowTitle(QStringLiteral(" 문서번호정리"));
   setFont(xFormFont(12));
   auto* top = new QVBoxLayout(this);
-  for (const char* line : {"문서번호는 숫자가 아닌 문자형식으로 저장되므로 이 작업이 필요합니다.",
-                           "10, 500, 9, 2000 등의 문서번호가 있는 경우 가장 마지막 문서번호는 9입니다",
-                           "2000을 가장 마지막 문서로 정하고 싶다면 0010, 0500, 0009, 2000 등의 형식으로",
-                           "전체 자릿수를 동일하게 새로 정리하셔야 합니다.",
-                           "자릿수를 4로 지정하면 10→0010, 500→0500, 9→0009, 2000→2000"})
+  for (const char* line :
+       {"문서번호는 숫자가 아닌 문자형식으로 저장되므로 이 작업이 필요합니다.",
+        "10, 500, 9, 2000 등의 문서번호가 있는 경우 가장 마지막 문서번호는 9입니다",
+        "2000을 가장 마지막 문서로 정하고 싶다면 0010, 0500, 0009, 2000 등의 형식으로",
+        "전체 자릿수를 동일하게 새로 정리하셔야 합니다.", "자릿수를 4로 지정하면 10→0010, 500→0500, 9→0009, 2000→2000"})
     top->addWidget(new QLabel(QString::fromUtf8(line), this));
   auto* row = new QHBoxLayout;
   row->addWidget(new QLabel(QStringLiteral("자릿수를"), this));
@@ -45,8 +45,8 @@ TFormKVTaxChange::TFormKVTaxChange(xDataSet& head, xDataSet& lines, QWidget* par
   row->addStretch(1);
   top->addLayout(row);
   auto* buttons = new QHBoxLayout;
-  BitBtnHelp = xDialogButton(this, QStringLiteral("도움말[F1]"), QStringLiteral("사용법을 간단하게 안내합니다."),
-                             "BitBtnHelp");
+  BitBtnHelp =
+      xDialogButton(this, QStringLiteral("도움말[F1]"), QStringLiteral("사용법을 간단하게 안내합니다."), "BitBtnHelp");
   buttons->addWidget(BitBtnHelp);
   buttons->addStretch(1);
   BitBtnRun = xDialogButton(this, QStringLiteral("진행[F12]"), QString(), "BitBtnRun");

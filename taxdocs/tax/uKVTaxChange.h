@@ -16,7 +16,7 @@ class TFormKVTaxChange : public QDialog {
   // "진행[F12]": the run; the dialog closes after it in every case.
   void Run();
 
-  QComboBox* ComboBoxWidth = nullptr;  // 5 to 10, may be typed
+  QComboBox* ComboBoxWidth = nullptr;   // 5 to 10, may be typed
   QPushButton* BitBtnRun = nullptr;     // "진행[F12]"
   QPushButton* BitBtnCancel = nullptr;  // "취소[Esc]"
   QPushButton* BitBtnHelp = nullptr;    // "도움말[F1]"

@@ -140,7 +140,9 @@ bool xSeekTaxLine(xDataSet& lines, const QString& number, const QString& key) {
   const QString want = xTaxNumberKey(number) + key;
   lines.seek(want);
   if (!t.eof() && (t.deleted() || !t.isVisible(t.current()))) t.skip(1);
-  return !t.eof() && xTaxNumberKey(lines.fieldText(QStringLiteral("KVTAXB01"))) + lines.fieldText(QStringLiteral("KVTAXB02")) == want;
+  return !t.eof() &&
+         xTaxNumberKey(lines.fieldText(QStringLiteral("KVTAXB01"))) + lines.fieldText(QStringLiteral("KVTAXB02")) ==
+             want;
 }
 
 int xDeleteTaxLines(xDataSet& lines, const QString& number) {
@@ -215,7 +217,8 @@ QString xLoadTaxDocument(xDataSet& head, xDataSet& lines, TaxDocument& doc) {
 // ---- the writer -----------------------------------------------------------------
 
 QString TaxDocumentWriter::duplicateQuestion() {
-  return QStringLiteral("문서번호는\r중복되어서는 안됩니다.!\r\r새로운 문서번호를 자동으로 부여한 후\r저장하겠습니까 ?");
+  return QStringLiteral(
+      "문서번호는\r중복되어서는 안됩니다.!\r\r새로운 문서번호를 자동으로 부여한 후\r저장하겠습니까 ?");
 }
 QString TaxDocumentWriter::duplicateMessage() { return QStringLiteral("문서번호는\r중복되어서는 안됩니다.!"); }
 QString TaxDocumentWriter::blankMessage() { return QStringLiteral("문서번호가\r공백이면 안됩니다.!"); }
@@ -227,9 +230,9 @@ namespace {
 // The first text of the document CP949 cannot hold, with its characters; "" when all can.
 QString unencodable(const TaxDocument& doc) {
   const TTaxHeader& h = doc.Header;
-  QStringList texts = {h.Number,  h.Date,     h.PartnerNo, h.BizNo,   h.SubBizNo, h.Company, h.Representative,
-                       h.Address1, h.Address2, h.BizType,  h.BizItem, h.Remark1,  h.Remark2, h.Contact,
-                       h.Mobile,   h.Email,    h.Issue,    h.Payment, h.EState};
+  QStringList texts = {h.Number,   h.Date,     h.PartnerNo, h.BizNo,   h.SubBizNo, h.Company, h.Representative,
+                       h.Address1, h.Address2, h.BizType,   h.BizItem, h.Remark1,  h.Remark2, h.Contact,
+                       h.Mobile,   h.Email,    h.Issue,     h.Payment, h.EState};
   for (const TTaxLineRow& r : doc.Lines) texts << r.Date << r.Name << r.Spec << r.Unit;
   for (const QString& t : texts) {
     const QString bad = xCP949Unencodable(t);
@@ -316,10 +319,12 @@ void TaxDocumentWriter::writeHeader(const TaxDocument& doc, const QString& key) 
   m_head.setFieldText(QStringLiteral("KVTAX21"), h.Issue, kFieldSkipMissing);
   m_head.setFieldText(QStringLiteral("KVTAX23"), h.Payment, kFieldSkipMissing);
   m_head.setFieldText(QStringLiteral("KVTAX29"), h.EState, kFieldSkipMissing);
-  m_head.setFieldText(QStringLiteral("KVTAX22"), QString::fromLatin1(h.Registered ? TaxPartnerKind::Registered : TaxPartnerKind::Typed), kFieldSkipMissing);
-  const std::pair<const char*, qint64> amounts[] = {{"KVTAX13", h.Supply},   {"KVTAX14", h.Vat},
-                                                    {"KVTAX15", h.Total},    {"KVTAX16", h.Previous},
-                                                    {"KVTAX17", h.Paid},     {"KVTAX18", h.Balance}};
+  m_head.setFieldText(QStringLiteral("KVTAX22"),
+                      QString::fromLatin1(h.Registered ? TaxPartnerKind::Registered : TaxPartnerKind::Typed),
+                      kFieldSkipMissing);
+  const std::pair<const char*, qint64> amounts[] = {{"KVTAX13", h.Supply}, {"KVTAX14", h.Vat},
+                                                    {"KVTAX15", h.Total},  {"KVTAX16", h.Previous},
+                                                    {"KVTAX17", h.Paid},   {"KVTAX18", h.Balance}};
   for (const auto& [f, v] : amounts) t.replace(std::string_view(f), double(v));
   m_head.setFieldText(QStringLiteral("KVTAX65"), xTaxSearchText(key, h.BizNo, h.Company), kFieldSkipMissing);
 }
@@ -345,7 +350,8 @@ void TaxDocumentWriter::writeLines(const TaxDocument& doc, Mode mode, const QStr
       m_lines.setFieldText(QStringLiteral("KVTAXB04"), r.Name, kFieldSkipMissing);
       m_lines.setFieldText(QStringLiteral("KVTAXB05"), r.Spec, kFieldSkipMissing);
       m_lines.setFieldText(QStringLiteral("KVTAXB11"), r.Unit, kFieldSkipMissing);
-      m_lines.setFieldText(QStringLiteral("KVTAXB09"), r.Inclusive ? QStringLiteral("Y") : QStringLiteral("N"), kFieldSkipMissing);
+      m_lines.setFieldText(QStringLiteral("KVTAXB09"), r.Inclusive ? QStringLiteral("Y") : QStringLiteral("N"),
+                           kFieldSkipMissing);
       t.replace("KVTAXB06", double(r.Price));
       t.replace("KVTAXB07", double(r.Quantity));
       t.replace("KVTAXB08", double(r.Amount));

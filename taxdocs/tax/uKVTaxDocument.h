@@ -16,7 +16,7 @@
 
 class xDataSet;
 
-inline constexpr qint64 kTaxPriceLimit = 2140000000;   // unit price and line amount
+inline constexpr qint64 kTaxPriceLimit = 2140000000;  // unit price and line amount
 inline constexpr qint64 kTaxQuantityLimit = 9999999;
 
 // The three limit messages.

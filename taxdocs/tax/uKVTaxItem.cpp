@@ -35,9 +35,15 @@ struct ColumnDef {
   int bytes;         // typed length of a text column
 };
 const ColumnDef kColumns[TFormKVTaxItem::ColCount] = {
-    {"거래일자", "", 10},         {"품      목", "", 20},        {"규   격", "", 12},
-    {"단 위", "", 12},            {"단   가", "999,999,999", 0}, {"수  량", "9,999,999", 0},
-    {"공급가액", "9,999,999,999", 0}, {"포함", "", 0},         {"부가세액", "999,999,999", 0},
+    {"거래일자", "", 10},
+    {"품      목", "", 20},
+    {"규   격", "", 12},
+    {"단 위", "", 12},
+    {"단   가", "999,999,999", 0},
+    {"수  량", "9,999,999", 0},
+    {"공급가액", "9,999,999,999", 0},
+    {"포함", "", 0},
+    {"부가세액", "999,999,999", 0},
 };
 
 // The editor of a grid cell: the form's edit field, so text CP949 cannot
@@ -57,7 +63,7 @@ class CellDelegate : public QStyledItemDelegate {
     if (c == TFormKVTaxItem::ColName || c == TFormKVTaxItem::ColSpec) {
       const char* key = c == TFormKVTaxItem::ColName ? "SGS_HANName" : "SGS_HANSpec";
       e->setImeMode(m_settings->value(QString::fromLatin1(key)) == QLatin1String("Y") ? TxEdit::ImeMode::Hangul
-                                                                                    : TxEdit::ImeMode::Alpha);
+                                                                                      : TxEdit::ImeMode::Alpha);
     }
     // Enter keeps the row going: the value is taken and the next cell opens.
     e->installEventFilter(const_cast<CellDelegate*>(this));
@@ -155,23 +161,24 @@ TFormKVTaxItem::TFormKVTaxItem(QWidget* parent) : QDialog(parent) {
     g->addWidget(c, row, col + 1);
     return c;
   };
-  ComboBoxKVTax21 = combo(9, 0, QStringLiteral("발행구분"),
-                          {QString::fromUtf8(TaxIssue::Receipt), QString::fromUtf8(TaxIssue::Claim),
-                           QString::fromUtf8(TaxIssue::Excluded)},
-                          "ComboBoxKVTax21");
-  ComboBoxKVTax23 = combo(9, 2, QStringLiteral("결제구분"),
-                          {QString(), QStringLiteral("현금"), QStringLiteral("수표"), QStringLiteral("어음"),
-                           QStringLiteral("외상")},
-                          "ComboBoxKVTax23");
+  ComboBoxKVTax21 = combo(
+      9, 0, QStringLiteral("발행구분"),
+      {QString::fromUtf8(TaxIssue::Receipt), QString::fromUtf8(TaxIssue::Claim), QString::fromUtf8(TaxIssue::Excluded)},
+      "ComboBoxKVTax21");
+  ComboBoxKVTax23 =
+      combo(9, 2, QStringLiteral("결제구분"),
+            {QString(), QStringLiteral("현금"), QStringLiteral("수표"), QStringLiteral("어음"), QStringLiteral("외상")},
+            "ComboBoxKVTax23");
   ComboBoxKVTax29 = combo(9, 4, QStringLiteral("전자발행상태"), xTaxEntryStates(), "ComboBoxKVTax29");
   top->addLayout(g);
 
   auto* gets = new QHBoxLayout;
-  SpeedButtonGet2Tax = xDialogButton(this, QStringLiteral("세금계산서 발행내역"),
-                                     QStringLiteral("이전에 발행한 세금계산서 자료에서 사업자정보를 가져옵니다."),
-                                     "SpeedButtonGet2Tax");
-  SpeedButtonGet2Pri = xDialogButton(this, QStringLiteral("사업자 정보"),
-                                     QStringLiteral("고객관리에 기록한 사업자정보를 가져옵니다."), "SpeedButtonGet2Pri");
+  SpeedButtonGet2Tax =
+      xDialogButton(this, QStringLiteral("세금계산서 발행내역"),
+                    QStringLiteral("이전에 발행한 세금계산서 자료에서 사업자정보를 가져옵니다."), "SpeedButtonGet2Tax");
+  SpeedButtonGet2Pri =
+      xDialogButton(this, QStringLiteral("사업자 정보"), QStringLiteral("고객관리에 기록한 사업자정보를 가져옵니다."),
+                    "SpeedButtonGet2Pri");
   gets->addWidget(SpeedButtonGet2Tax);
   gets->addWidget(SpeedButtonGet2Pri);
   gets->addStretch(1);
@@ -278,10 +285,10 @@ void TFormKVTaxItem::showEvent(QShowEvent* e) {
 void TFormKVTaxItem::showDocument() {
   const TTaxHeader& h = m_doc.Header;
   const std::pair<const char*, QString> texts[] = {
-      {"KVTAX01", h.Number},   {"KVTAX02", h.Date},     {"KVTAX03", h.PartnerNo},     {"KVTAX04", h.BizNo},
-      {"KVTAX34", h.SubBizNo}, {"KVTAX05", h.Company},  {"KVTAX06", h.Representative}, {"KVTAX07", h.Address1},
-      {"KVTAX08", h.Address2}, {"KVTAX09", h.BizType},  {"KVTAX10", h.BizItem},       {"KVTAX19", h.Remark1},
-      {"KVTAX20", h.Remark2},  {"KVTAX24", h.Contact},  {"KVTAX25", h.Mobile},        {"KVTAX26", h.Email},
+      {"KVTAX01", h.Number},   {"KVTAX02", h.Date},    {"KVTAX03", h.PartnerNo},      {"KVTAX04", h.BizNo},
+      {"KVTAX34", h.SubBizNo}, {"KVTAX05", h.Company}, {"KVTAX06", h.Representative}, {"KVTAX07", h.Address1},
+      {"KVTAX08", h.Address2}, {"KVTAX09", h.BizType}, {"KVTAX10", h.BizItem},        {"KVTAX19", h.Remark1},
+      {"KVTAX20", h.Remark2},  {"KVTAX24", h.Contact}, {"KVTAX25", h.Mobile},         {"KVTAX26", h.Email},
   };
   for (const auto& [f, v] : texts) m_edits.value(QString::fromLatin1(f))->setText(v);
   ComboBoxKVTax21->setCurrentText(h.Issue);
@@ -305,7 +312,8 @@ void TFormKVTaxItem::showRow(int n) {
   set(ColName, r.Name);
   set(ColSpec, r.Spec);
   set(ColUnit, r.Unit);
-  set(ColPrice, empty ? QString() : xFormatIntMaskWide(r.Price, QString::fromLatin1(kColumns[ColPrice].mask)).trimmed());
+  set(ColPrice,
+      empty ? QString() : xFormatIntMaskWide(r.Price, QString::fromLatin1(kColumns[ColPrice].mask)).trimmed());
   set(ColQuantity, xFormatIntMaskWide(r.Quantity, QString::fromLatin1(kColumns[ColQuantity].mask)).trimmed());
   set(ColAmount, xFormatIntMaskWide(r.Amount, QString::fromLatin1(kColumns[ColAmount].mask)).trimmed());
   set(ColVat, xFormatIntMaskWide(r.Vat, QString::fromLatin1(kColumns[ColVat].mask)).trimmed());
@@ -432,11 +440,20 @@ void TFormKVTaxItem::GetFromDocument() {
   if (seek.exec() != QDialog::Accepted) return;
   const TTaxSeekResult& r = seek.seekResult();
   const std::pair<const char*, QString> texts[] = {
-      {"KVTAX03", xTrim(r.PartnerNo)}, {"KVTAX04", r.BizNo},          {"KVTAX05", r.Company},
-      {"KVTAX06", r.Representative},   {"KVTAX07", r.Address1},       {"KVTAX08", r.Address2},
-      {"KVTAX09", r.BizType},          {"KVTAX10", r.BizItem},        {"KVTAX19", r.Remark1},
-      {"KVTAX20", r.Remark2},          {"KVTAX24", r.Contact},        {"KVTAX25", r.Mobile},
-      {"KVTAX26", r.Email},            {"KVTAX34", r.SubBizNo},
+      {"KVTAX03", xTrim(r.PartnerNo)},
+      {"KVTAX04", r.BizNo},
+      {"KVTAX05", r.Company},
+      {"KVTAX06", r.Representative},
+      {"KVTAX07", r.Address1},
+      {"KVTAX08", r.Address2},
+      {"KVTAX09", r.BizType},
+      {"KVTAX10", r.BizItem},
+      {"KVTAX19", r.Remark1},
+      {"KVTAX20", r.Remark2},
+      {"KVTAX24", r.Contact},
+      {"KVTAX25", r.Mobile},
+      {"KVTAX26", r.Email},
+      {"KVTAX34", r.SubBizNo},
   };
   for (const auto& [f, v] : texts) m_edits.value(QString::fromLatin1(f))->setText(v);
   setPartnerLabel(r.PartnerKind == QLatin1String(TaxPartnerKind::Registered));
@@ -449,7 +466,7 @@ void TFormKVTaxItem::GetFromPartner() {
   if (!SeekPartner(p)) return;
   setPartnerLabel(true);
   const std::pair<const char*, int> map[] = {
-      {"KVTAX03", 0}, {"KVTAX04", 1}, {"KVTAX34", 2}, {"KVTAX06", 3},  {"KVTAX05", 4},  {"KVTAX07", 5},
+      {"KVTAX03", 0}, {"KVTAX04", 1}, {"KVTAX34", 2}, {"KVTAX06", 3}, {"KVTAX05", 4},  {"KVTAX07", 5},
       {"KVTAX08", 6}, {"KVTAX09", 7}, {"KVTAX10", 8}, {"KVTAX24", 9}, {"KVTAX25", 10}, {"KVTAX26", 11},
   };
   for (const auto& [f, i] : map) m_edits.value(QString::fromLatin1(f))->setText(i == 0 ? xTrim(p[0]) : p[size_t(i)]);
@@ -501,8 +518,7 @@ bool TFormKVTaxItem::eventFilter(QObject* watched, QEvent* e) {
   if (edit && e->type() == QEvent::FocusOut) {
     if (edit == m_edits.value(QStringLiteral("KVTAX04")) || edit == m_edits.value(QStringLiteral("KVTAX34")))
       CheckNumbers();
-    if (edit == m_edits.value(QStringLiteral("KVTAX01")) && !edit->isReadOnly())
-      edit->setText(xTrim(edit->text()));
+    if (edit == m_edits.value(QStringLiteral("KVTAX01")) && !edit->isReadOnly()) edit->setText(xTrim(edit->text()));
     if (edit == m_edits.value(QStringLiteral("KVTAX15")) || edit == m_edits.value(QStringLiteral("KVTAX16")) ||
         edit == m_edits.value(QStringLiteral("KVTAX17"))) {
       m_doc.Header.Total = xTaxAmountOf(m_edits.value(QStringLiteral("KVTAX15"))->text());

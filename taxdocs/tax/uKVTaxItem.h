@@ -27,9 +27,9 @@ class TFormKVTaxItem : public QDialog {
 
   // ---- set by the list screen before the show
   TaxDocumentWriter::Mode Mode = TaxDocumentWriter::Mode::New;
-  xDataSet* HeadTable = nullptr;   // KVTAX.DBF, on the document to change
-  xDataSet* LineTable = nullptr;   // KVTAXB.DBF
-  TSeekPartnerEvent SeekPartner;   // may be empty
+  xDataSet* HeadTable = nullptr;  // KVTAX.DBF, on the document to change
+  xDataSet* LineTable = nullptr;  // KVTAXB.DBF
+  TSeekPartnerEvent SeekPartner;  // may be empty
   TSGSet Settings;
 
   // Grid columns.
@@ -69,10 +69,10 @@ class TFormKVTaxItem : public QDialog {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
-  void showDocument();            // model -> controls
+  void showDocument();  // model -> controls
   void showRow(int row);
   void showTotals();
-  void readHeader();              // controls -> model header
+  void readHeader();  // controls -> model header
   void cellChanged(QTableWidgetItem* item);
   void setPartnerLabel(bool registered);
 

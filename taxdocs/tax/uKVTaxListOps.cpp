@@ -51,8 +51,7 @@ bool listDates(const TTaxScope43& s, bool endIn, QString& title, xbase::Conditio
       return true;
     case 3:
       title = QStringLiteral("기간: ") + s.From + QStringLiteral(" ~ ") + s.To;
-      if (!compare("KVTAX02", Op::Ge, s.From, a) || !compare("KVTAX02", endIn ? Op::Le : Op::Lt, s.To, b))
-        return false;
+      if (!compare("KVTAX02", Op::Ge, s.From, a) || !compare("KVTAX02", endIn ? Op::Le : Op::Lt, s.To, b)) return false;
       out = a && b;
       return true;
     default:
@@ -141,9 +140,8 @@ bool xTaxCompanyList(const TTaxScope43& s, TTaxIssueList& out) {
 
 QString xTaxFormReceiverName(const TSGSet& settings, TaxFormKind kind) {
   if (kind == TaxFormKind::Statement) return QStringLiteral("TKVPrt3T");
-  return xTrim(settings.value(QStringLiteral("SGS_SFORM"))) == QLatin1String("5")
-             ? QStringLiteral("TFormKVPrt3SQuick")
-             : QStringLiteral("TKVPrt3S");
+  return xTrim(settings.value(QStringLiteral("SGS_SFORM"))) == QLatin1String("5") ? QStringLiteral("TFormKVPrt3SQuick")
+                                                                                  : QStringLiteral("TKVPrt3S");
 }
 
 bool xTaxFormReady(const TSGSet& settings, TaxFormKind kind) {
@@ -151,14 +149,13 @@ bool xTaxFormReady(const TSGSet& settings, TaxFormKind kind) {
   return name == QLatin1String("TFormKVPrt3SQuick") ? bool(xTaxQuick(name)) : bool(xTaxPrinter(name));
 }
 
-bool xTaxPrintHandOff(QWidget* owner, xDataSet& head, xDataSet& lines, const TTaxListView& view,
-                      const TSGSet& settings, TaxFormKind kind) {
+bool xTaxPrintHandOff(QWidget* owner, xDataSet& head, xDataSet& lines, const TTaxListView& view, const TSGSet& settings,
+                      TaxFormKind kind) {
   const QString name = xTaxFormReceiverName(settings, kind);
   const TTaxQuickReceiver quick = xTaxQuick(name);
   const TTaxPrintReceiver printer = xTaxPrinter(name);
   if (!quick && !printer) return false;
-  const QString range =
-      view.rangeInForce() ? xFromCP949(QByteArray::fromStdString(view.Range->text())) : QString();
+  const QString range = view.rangeInForce() ? xFromCP949(QByteArray::fromStdString(view.Range->text())) : QString();
   const QString markField = QStringLiteral("KVTAX99");
   uint32_t recNo = 0;
   xMarkFilter(head, markField, view.Mark, view.MarkCount, range, recNo);
@@ -332,7 +329,8 @@ TaxNumberRepad::Outcome TaxNumberRepad::Run(const QString& widthText) {
     QStringList shown = clashes.mid(0, 10);
     QString text = QStringLiteral("자릿수를 정리하면 같은 문서번호가 생기므로 처리가 불가능합니다\r") +
                    shown.join(QStringLiteral("\r"));
-    if (clashes.size() > 10) text += QStringLiteral("\r외 ") + QString::number(clashes.size() - 10) + QStringLiteral("건");
+    if (clashes.size() > 10)
+      text += QStringLiteral("\r외 ") + QString::number(clashes.size() - 10) + QStringLiteral("건");
     xMessage(text);
     return Outcome::Clash;
   }
@@ -348,8 +346,10 @@ TaxNumberRepad::Outcome TaxNumberRepad::Run(const QString& widthText) {
     const QString newKey = xTaxNumberKey(renamed);
     xLockedWrite(t, [&] {
       m_head.setFieldText(QStringLiteral("KVTAX01"), newKey, kFieldSkipMissing);
-      m_head.setFieldText(QStringLiteral("KVTAX65"), xTaxSearchText(newKey, m_head.fieldText(QStringLiteral("KVTAX04")),
-                                  m_head.fieldText(QStringLiteral("KVTAX05"))), kFieldSkipMissing);
+      m_head.setFieldText(QStringLiteral("KVTAX65"),
+                          xTaxSearchText(newKey, m_head.fieldText(QStringLiteral("KVTAX04")),
+                                         m_head.fieldText(QStringLiteral("KVTAX05"))),
+                          kFieldSkipMissing);
     });
     renameLines(m_lines, oldKey, newKey);
   }

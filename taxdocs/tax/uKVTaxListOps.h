@@ -85,8 +85,8 @@ bool xTaxFormReady(const TSGSet& settings, TaxFormKind kind);
 // layout the page count: the mark count, or 1), and then the range and the
 // current row come back, also when the receiver fails. False (nothing
 // done) when the receiver is not registered.
-bool xTaxPrintHandOff(QWidget* owner, xDataSet& head, xDataSet& lines, const TTaxListView& view,
-                      const TSGSet& settings, TaxFormKind kind);
+bool xTaxPrintHandOff(QWidget* owner, xDataSet& head, xDataSet& lines, const TTaxListView& view, const TSGSet& settings,
+                      TaxFormKind kind);
 
 // The issue-list receiver of a choice: the period list "TKVPrt51" without
 // details, "TKVPrt53" with them; the per-company list "TKVPrt52".

@@ -130,7 +130,8 @@ TFormKVTaxMain::TFormKVTaxMain(QWidget* parent) : QWidget(parent, Qt::Window | Q
   PopUpAbort = PopupMenu1->addAction(QStringLiteral("&2. 연동취소 - 화면에 없는 연동문서를 연동취소합니다"));
   PopUpDele = PopupMenu1->addAction(QStringLiteral("&3. 현재위치삭제 - 현재위치의 세금계산서 자료를 삭제합니다"));
   PopUpDocu = PopupMenu1->addAction(QStringLiteral("&4. 문서번호정리 - 세금계산서 문서번호를 새로 부여합니다"));
-  QAction* font = PopupMenu1->addAction(QStringLiteral("&5. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
+  QAction* font =
+      PopupMenu1->addAction(QStringLiteral("&5. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
   QAction* reset = PopupMenu1->addAction(
       QStringLiteral("&6. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"));
   PopUpHelp = PopupMenu1->addAction(QStringLiteral("&7. 도움말 - 세금계산서/거래명세서에 대한 도움말을 제공합니다"));
@@ -180,17 +181,18 @@ QList<xGridColumn> xTaxMainColumns(const QString& mark) {
   };
   cols << pick;
   const std::pair<const char*, const char*> fields[] = {
-      {"KVTAX01", "영수증번호"}, {"KVTAX02", "발행일자"}, {"KVTAX29", "발행상태"}, {"KVTAX27", "전송결과"},
-      {"KVTAX21", " 발행"},      {"KVTAX03", "업체번호"}, {"KVTAX04", "사업자번호"}, {"KVTAX05", "업체상호"},
-      {"KVTAX13", "공급가"},     {"KVTAX14", "부가세"},   {"KVTAX15", "합계금액"},  {"KVTAX23", "결제"},
-      {"KVTAX16", "이전미수"},   {"KVTAX17", "입금금액"}, {"KVTAX18", "결제잔액"},  {"KVTAX09", "업태"},
-      {"KVTAX10", "종목"},       {"KVTAX08", "주소2"},    {"KVTAX07", "주소1"},     {"KVTAX19", "기타사항1"},
-      {"KVTAX20", "기타사항2"},  {"KVTAX06", "대표자명"}, {"KVTAX24", "담당자명"},  {"KVTAX25", "휴대폰"},
+      {"KVTAX01", "영수증번호"}, {"KVTAX02", "발행일자"},     {"KVTAX29", "발행상태"},   {"KVTAX27", "전송결과"},
+      {"KVTAX21", " 발행"},      {"KVTAX03", "업체번호"},     {"KVTAX04", "사업자번호"}, {"KVTAX05", "업체상호"},
+      {"KVTAX13", "공급가"},     {"KVTAX14", "부가세"},       {"KVTAX15", "합계금액"},   {"KVTAX23", "결제"},
+      {"KVTAX16", "이전미수"},   {"KVTAX17", "입금금액"},     {"KVTAX18", "결제잔액"},   {"KVTAX09", "업태"},
+      {"KVTAX10", "종목"},       {"KVTAX08", "주소2"},        {"KVTAX07", "주소1"},      {"KVTAX19", "기타사항1"},
+      {"KVTAX20", "기타사항2"},  {"KVTAX06", "대표자명"},     {"KVTAX24", "담당자명"},   {"KVTAX25", "휴대폰"},
       {"KVTAX26", "이메일"},     {"KVTAX28", "연동문서번호"}, {"KVTAX34", "종사업장"},
   };
   for (const auto& [f, title] : fields) {
     const QString name = QString::fromLatin1(f);
-    cols << xGuestColumn(f, QString::fromUtf8(title), name >= QLatin1String("KVTAX13") && name <= QLatin1String("KVTAX18"));
+    cols << xGuestColumn(f, QString::fromUtf8(title),
+                         name >= QLatin1String("KVTAX13") && name <= QLatin1String("KVTAX18"));
   }
   return cols;
 }
@@ -258,7 +260,8 @@ void TFormKVTaxMain::ApplyRights() {
   SpeedButtonLs1->setEnabled(xCanPrt() && xTaxList(xTaxIssueListReceiverName(false, 1)) &&
                              xTaxList(xTaxIssueListReceiverName(false, 2)));
   SpeedButtonLs2->setEnabled(xCanPrt() && xTaxList(xTaxIssueListReceiverName(true, 1)));
-  SpeedButtonTax->setEnabled(dynamic_cast<IxTaxBaroInputs*>(xScreenInstance(QStringLiteral("FormKVTaxBaro"))) != nullptr);
+  SpeedButtonTax->setEnabled(dynamic_cast<IxTaxBaroInputs*>(xScreenInstance(QStringLiteral("FormKVTaxBaro"))) !=
+                             nullptr);
   SpeedButtonPri->setEnabled(qobject_cast<TFormKVTaxPri*>(xScreenInstance(QStringLiteral("FormKVTaxPri"))) != nullptr);
   const bool withdraw = bool(xTaxWithdraw());
   PopUpCancel->setEnabled(withdraw);
@@ -296,7 +299,8 @@ void TFormKVTaxMain::ShowRecordPosition() {
     return;
   }
   const int row = DBGrid1->model().currentRow();
-  LabelPosition->setText(QString::number(DBGrid1->model().positionOfRow(row)) + QStringLiteral(" / ") + QString::number(t.recCount()));
+  LabelPosition->setText(QString::number(DBGrid1->model().positionOfRow(row)) + QStringLiteral(" / ") +
+                         QString::number(t.recCount()));
 }
 
 void TFormKVTaxMain::AddDocument() {
@@ -455,8 +459,8 @@ void TFormKVTaxMain::WithdrawCurrent() {
 
 void TFormKVTaxMain::WithdrawByKey() {
   if (!PopUpAbort->isEnabled()) return;
-  TFormKVStatGet ask(QStringLiteral(" 전자세금계산서"), QStringLiteral(" 연동취소할 연동문서번호를 입력하세요"), QString(),
-                     this);
+  TFormKVStatGet ask(QStringLiteral(" 전자세금계산서"), QStringLiteral(" 연동취소할 연동문서번호를 입력하세요"),
+                     QString(), this);
   if (ask.exec() != QDialog::Accepted) return;
   WithdrawTaxKey(xServerPath(), ask.answer(), xTaxWithdraw());
 }
@@ -498,11 +502,10 @@ void TFormKVTaxMain::ToggleMark() {
 
 void TFormKVTaxMain::keyPressEvent(QKeyEvent* e) {
   const std::pair<int, QPushButton*> keys[] = {
-      {Qt::Key_F2, SpeedButtonAdd}, {Qt::Key_F3, SpeedButtonRep}, {Qt::Key_F5, SpeedButtonSek},
-      {Qt::Key_F6, SpeedButtonSrt}, {Qt::Key_F7, SpeedButtonPr1}, {Qt::Key_F8, SpeedButtonPr2},
-      {Qt::Key_F9, SpeedButtonLs1}, {Qt::Key_F10, SpeedButtonLs2}, {Qt::Key_F11, SpeedButtonSco},
-      {Qt::Key_F12, SpeedButtonAll},
-      {Qt::Key_Escape, SpeedButtonExt},
+      {Qt::Key_F2, SpeedButtonAdd},  {Qt::Key_F3, SpeedButtonRep},     {Qt::Key_F5, SpeedButtonSek},
+      {Qt::Key_F6, SpeedButtonSrt},  {Qt::Key_F7, SpeedButtonPr1},     {Qt::Key_F8, SpeedButtonPr2},
+      {Qt::Key_F9, SpeedButtonLs1},  {Qt::Key_F10, SpeedButtonLs2},    {Qt::Key_F11, SpeedButtonSco},
+      {Qt::Key_F12, SpeedButtonAll}, {Qt::Key_Escape, SpeedButtonExt},
   };
   for (const auto& [key, b] : keys)
     if (e->key() == key) {

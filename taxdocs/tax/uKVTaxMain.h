@@ -42,20 +42,20 @@ class TFormKVTaxMain : public QWidget, public IxTakesHandOffs {
   // Applies a range (as the range dialog's result gives it).
   void ApplyRange(const TTaxScope45& scope);
   int rangeCount() const { return m_rangeCount; }
-  void OpenSettings();    // "환경설정"
+  void OpenSettings();                // "환경설정"
   void PrintForms(TaxFormKind kind);  // "세금계산서 인쇄[F7]", "거래명세서 인쇄[F8]"
   void IssueList(bool perCompany);    // "기간별 발행내역[F9]", "업체별 발행내역[F10]"
-  void OpenETax();        // "전자세금계산서"
-  void OpenHistory();     // "개별발행이력"
-  void WithdrawCurrent(); // pop-up "&1. 연동취소" of the current row
-  void WithdrawByKey();   // pop-up "&2. 연동취소" of a typed key
-  void DeleteCurrent();   // pop-up "&3. 현재위치삭제"
-  void RepadNumbers();    // pop-up "&4. 문서번호정리"
-  void OpenHelp();        // pop-up "&7. 도움말"
+  void OpenETax();                    // "전자세금계산서"
+  void OpenHistory();                 // "개별발행이력"
+  void WithdrawCurrent();             // pop-up "&1. 연동취소" of the current row
+  void WithdrawByKey();               // pop-up "&2. 연동취소" of a typed key
+  void DeleteCurrent();               // pop-up "&3. 현재위치삭제"
+  void RepadNumbers();                // pop-up "&4. 문서번호정리"
+  void OpenHelp();                    // pop-up "&7. 도움말"
   // The mark, the range and their counts as the printers and the e-tax
   // window get them.
   TTaxListView listView() const;
-  void ToggleMark();      // Space
+  void ToggleMark();  // Space
   void ApplyRights();
   void RefreshList();
   void MarkSortColumn();

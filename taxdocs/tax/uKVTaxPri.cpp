@@ -29,9 +29,9 @@ struct Column {
 };
 
 const Column kColumns[] = {
-    {"KVTAX01", "영수증번호"}, {"KVTAX02", "발행일자"}, {"KVTAX29", "발행상태"}, {"KVTAX13", "공급가"},
-    {"KVTAX14", "부가세"},     {"KVTAX15", "합계금액"}, {"KVTAX05", "업체상호"}, {"KVTAX06", "대표자명"},
-    {"KVTAX07", "주소1"},      {"KVTAX08", "주소2"},    {"KVTAX24", "담당자명"}, {"KVTAX25", "휴대폰"},
+    {"KVTAX01", "영수증번호"}, {"KVTAX02", "발행일자"},     {"KVTAX29", "발행상태"}, {"KVTAX13", "공급가"},
+    {"KVTAX14", "부가세"},     {"KVTAX15", "합계금액"},     {"KVTAX05", "업체상호"}, {"KVTAX06", "대표자명"},
+    {"KVTAX07", "주소1"},      {"KVTAX08", "주소2"},        {"KVTAX24", "담당자명"}, {"KVTAX25", "휴대폰"},
     {"KVTAX26", "이메일"},     {"KVTAX28", "연동문서번호"},
 };
 
@@ -53,7 +53,8 @@ TFormKVTaxPri::TFormKVTaxPri(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
   DBGrid1 = new xSearchGrid(this);
   DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
   DBGrid1->installEventFilter(this);
-  xAddNavigatorButtons(this, bar, m_head, &DBGrid1->model(), [] { return true; }, [] {});
+  xAddNavigatorButtons(
+      this, bar, m_head, &DBGrid1->model(), [] { return true; }, [] {});
   auto* refresh = new QPushButton(QStringLiteral("↻"), this);
   refresh->setToolTip(QStringLiteral("새로고침"));
   refresh->setFocusPolicy(Qt::NoFocus);
@@ -79,8 +80,10 @@ TFormKVTaxPri::TFormKVTaxPri(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
   top->addWidget(DBGrid1, 1);
 
   PopupMenu1 = new QMenu(this);
-  QAction* excel = PopupMenu1->addAction(QStringLiteral("&1. 엑셀로 저장하기 - 화면에 보이는 자료를 엑셀파일로 저장합니다"));
-  QAction* font = PopupMenu1->addAction(QStringLiteral("&2. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
+  QAction* excel =
+      PopupMenu1->addAction(QStringLiteral("&1. 엑셀로 저장하기 - 화면에 보이는 자료를 엑셀파일로 저장합니다"));
+  QAction* font =
+      PopupMenu1->addAction(QStringLiteral("&2. 폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다"));
   QAction* reset = PopupMenu1->addAction(
       QStringLiteral("&3. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"));
   connect(excel, &QAction::triggered, this, [this] { ExportExcel(); });
@@ -113,7 +116,8 @@ void TFormKVTaxPri::showEvent(QShowEvent* e) {
     QList<xGridColumn> cols;
     for (const Column& c : kColumns) {
       const QString f = QString::fromLatin1(c.field);
-      cols << xGuestColumn(c.field, QString::fromUtf8(c.title), f >= QLatin1String("KVTAX13") && f <= QLatin1String("KVTAX15"));
+      cols << xGuestColumn(c.field, QString::fromUtf8(c.title),
+                           f >= QLatin1String("KVTAX13") && f <= QLatin1String("KVTAX15"));
     }
     DBGrid1->model().setTable(m_head.active() ? &m_head.table() : nullptr, cols);
     xLoadGridLayout(kKey, DBGrid1);
@@ -130,8 +134,9 @@ void TFormKVTaxPri::ApplyCompanyFilter() {
   setWindowTitle(QStringLiteral(" 개별발행이력 : ") + xTrim(m_company));
   const QByteArray number = xToCP949(xCP949PadRight(m_bizNo, 12));
   try {
-    xbase::setQuery(m_head.table(), xbase::Condition::compare("KVTAX04", xbase::Condition::Op::ExactEq,
-                                                              std::string_view(number.constData(), size_t(number.size()))));
+    xbase::setQuery(m_head.table(),
+                    xbase::Condition::compare("KVTAX04", xbase::Condition::Op::ExactEq,
+                                              std::string_view(number.constData(), size_t(number.size()))));
     m_head.table().goTop();
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
@@ -151,7 +156,8 @@ void TFormKVTaxPri::ExportExcel() {
   f.SourceKind = QStringLiteral("DBF");
   f.ExportName = kKey;
   f.SourceTable = &m_head.table();
-  for (const Column& c : kExcelColumns) f.FieldList.push_back({QString::fromLatin1(c.field), QString::fromUtf8(c.title)});
+  for (const Column& c : kExcelColumns)
+    f.FieldList.push_back({QString::fromLatin1(c.field), QString::fromUtf8(c.title)});
   f.exec();
 }
 

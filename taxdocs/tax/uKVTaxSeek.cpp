@@ -71,13 +71,13 @@ QString TFormKVTaxSeek::searchField(int choice) const {
 
 QList<xGridColumn> TFormKVTaxSeek::gridColumns() const {
   const std::pair<const char*, const char*> cols[] = {
-      {"KVTAX01", "문서번호"}, {"KVTAX02", "발행일자"}, {"KVTAX03", "업체번호"}, {"KVTAX04", "사업자번호"},
-      {"KVTAX05", "업체상호"}, {"KVTAX06", "대표자명"}, {"KVTAX07", "주소1"},    {"KVTAX08", "주소2"},
-      {"KVTAX09", "업태"},     {"KVTAX10", "종목"},     {"KVTAX13", "공급가"},   {"KVTAX14", "부가세"},
-      {"KVTAX15", "합계금액"}, {"KVTAX16", "이전미수"}, {"KVTAX17", "입금금액"}, {"KVTAX18", "결제잔액"},
-      {"KVTAX19", "기타사항1"}, {"KVTAX20", "기타사항2"}, {"KVTAX21", "발행"},  {"KVTAX23", "결제"},
-      {"KVTAX24", "담당자명"}, {"KVTAX25", "휴대폰"},   {"KVTAX26", "이메일"},   {"KVTAX27", "전송결과"},
-      {"KVTAX28", "연동문서번호"}, {"KVTAX29", "발행상태"}, {"KVTAX34", "종사업장"},
+      {"KVTAX01", "문서번호"},     {"KVTAX02", "발행일자"},  {"KVTAX03", "업체번호"}, {"KVTAX04", "사업자번호"},
+      {"KVTAX05", "업체상호"},     {"KVTAX06", "대표자명"},  {"KVTAX07", "주소1"},    {"KVTAX08", "주소2"},
+      {"KVTAX09", "업태"},         {"KVTAX10", "종목"},      {"KVTAX13", "공급가"},   {"KVTAX14", "부가세"},
+      {"KVTAX15", "합계금액"},     {"KVTAX16", "이전미수"},  {"KVTAX17", "입금금액"}, {"KVTAX18", "결제잔액"},
+      {"KVTAX19", "기타사항1"},    {"KVTAX20", "기타사항2"}, {"KVTAX21", "발행"},     {"KVTAX23", "결제"},
+      {"KVTAX24", "담당자명"},     {"KVTAX25", "휴대폰"},    {"KVTAX26", "이메일"},   {"KVTAX27", "전송결과"},
+      {"KVTAX28", "연동문서번호"}, {"KVTAX29", "발행상태"},  {"KVTAX34", "종사업장"},
   };
   QList<xGridColumn> out;
   for (const auto& [field, title] : cols) {

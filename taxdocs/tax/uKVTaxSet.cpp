@@ -31,13 +31,26 @@ const char* const kFlagsOnByDefault[] = {"SGS_HANName", "SGS_HANSpec", "SGS_DANO
 
 // The dialog's placeholder words of the texts.
 const std::pair<const char*, const char*> kTextDefaults[] = {
-    {"SGS_FRNO", "000-00-00000"},   {"SGS_FRNOJONG", "000-00-00000"}, {"SGS_FRCOMP", "업체명"},
-    {"SGS_FRNAME", "대표자명"},     {"SGS_FRADDR1", "주소(행정구역)"}, {"SGS_FRADDR2", "주소(상세주소)"},
-    {"SGS_FRUP", "업태"},           {"SGS_FRJONG", "종목"},             {"SGS_FRTEL1", "전화번호1"},
-    {"SGS_FRTEL2", "전화번호2"},    {"SGS_SLINE", "하단여백"},          {"SGS_GLINE", "하단여백"},
-    {"SGS_BUGAPER", "10"},          {"SGS_FRCONTACT", "담당자명"},      {"SGS_FRMOBILE", "휴대폰"},
-    {"SGS_FREMAIL", "이메일주소"},  {"SGS_SFORM", "1"},                 {"SGS_GFORM", "1"},
-    {"SGS_GMISMODE", "0"},          {"SGS_DETOK", "Y"},
+    {"SGS_FRNO", "000-00-00000"},
+    {"SGS_FRNOJONG", "000-00-00000"},
+    {"SGS_FRCOMP", "업체명"},
+    {"SGS_FRNAME", "대표자명"},
+    {"SGS_FRADDR1", "주소(행정구역)"},
+    {"SGS_FRADDR2", "주소(상세주소)"},
+    {"SGS_FRUP", "업태"},
+    {"SGS_FRJONG", "종목"},
+    {"SGS_FRTEL1", "전화번호1"},
+    {"SGS_FRTEL2", "전화번호2"},
+    {"SGS_SLINE", "하단여백"},
+    {"SGS_GLINE", "하단여백"},
+    {"SGS_BUGAPER", "10"},
+    {"SGS_FRCONTACT", "담당자명"},
+    {"SGS_FRMOBILE", "휴대폰"},
+    {"SGS_FREMAIL", "이메일주소"},
+    {"SGS_SFORM", "1"},
+    {"SGS_GFORM", "1"},
+    {"SGS_GMISMODE", "0"},
+    {"SGS_DETOK", "Y"},
 };
 
 QString yn(bool on) { return on ? QStringLiteral("Y") : QStringLiteral("N"); }
@@ -52,13 +65,12 @@ QLabel* heading(const QString& text, QWidget* parent) {
 
 const QStringList& xTaxSetKeys() {
   static const QStringList keys = {
-      "SGS_SFORM",     "SGS_SLINEOK",  "SGS_SLINE",    "SGS_DANOK",    "SGS_SEQOK",    "SGS_SSPCOK",
-      "SGS_DETOK",     "SGS_GFORM",    "SGS_GLINEOK",  "SGS_GLINE",    "SGS_GDATE",    "SGS_GSPCOK",
-      "SGS_GTrmOK",    "SGS_GMISMODE", "SGS_HANName",  "SGS_HANSpec",  "SGS_ZEROHIDE", "SGS_NODANS",
-      "SGS_ZEROBUGA",  "SGS_BUGAOK",   "SGS_BUGAPER",  "SGS_ChangeNo", "SGS_ORGDAN",   "SGS_NEWDAN",
-      "SGS_FRNO",      "SGS_FRNOJONG", "SGS_FRCOMP",   "SGS_FRNAME",   "SGS_FRADDR1",  "SGS_FRADDR2",
-      "SGS_FRUP",      "SGS_FRJONG",   "SGS_FRTEL1",   "SGS_FRTEL2",   "SGS_FRCONTACT", "SGS_FRMOBILE",
-      "SGS_FREMAIL",
+      "SGS_SFORM",    "SGS_SLINEOK", "SGS_SLINE",    "SGS_DANOK",  "SGS_SEQOK",    "SGS_SSPCOK", "SGS_DETOK",
+      "SGS_GFORM",    "SGS_GLINEOK", "SGS_GLINE",    "SGS_GDATE",  "SGS_GSPCOK",   "SGS_GTrmOK", "SGS_GMISMODE",
+      "SGS_HANName",  "SGS_HANSpec", "SGS_ZEROHIDE", "SGS_NODANS", "SGS_ZEROBUGA", "SGS_BUGAOK", "SGS_BUGAPER",
+      "SGS_ChangeNo", "SGS_ORGDAN",  "SGS_NEWDAN",   "SGS_FRNO",   "SGS_FRNOJONG", "SGS_FRCOMP", "SGS_FRNAME",
+      "SGS_FRADDR1",  "SGS_FRADDR2", "SGS_FRUP",     "SGS_FRJONG", "SGS_FRTEL1",   "SGS_FRTEL2", "SGS_FRCONTACT",
+      "SGS_FRMOBILE", "SGS_FREMAIL",
   };
   return keys;
 }
@@ -139,7 +151,8 @@ TFormKVTaxSet::TFormKVTaxSet(QWidget* parent) : QDialog(parent) {
     v->addWidget(heading(QStringLiteral("1. 거래명세서에 사용할 양식을 선택하세요"), page));
     ComboBoxGForm = new QComboBox(page);
     ComboBoxGForm->setObjectName(QStringLiteral("ComboBoxGForm"));
-    ComboBoxGForm->addItems({QStringLiteral("1.자사제공 A4 표준양식(폼지)"), QStringLiteral("2.자사제공 연속전산용지(2P)"),
+    ComboBoxGForm->addItems({QStringLiteral("1.자사제공 A4 표준양식(폼지)"),
+                             QStringLiteral("2.자사제공 연속전산용지(2P)"),
                              QStringLiteral("3.표준양식 빈용지( A4 )위에 2장 인쇄"),
                              QStringLiteral("4.표준양식 빈용지( A4 )위에 1장 인쇄")});
     v->addWidget(ComboBoxGForm);
@@ -238,7 +251,8 @@ TFormKVTaxSet::TFormKVTaxSet(QWidget* parent) : QDialog(parent) {
     line("이 메 일", xEditFrEMail = edit(page, "SGS_FREMAIL", "xEditFrEMail", 40));
     g->setColumnStretch(1, 1);
     v->addLayout(g);
-    auto* note = new QLabel(QStringLiteral("전자세금계산서에서의 공급자정보는 { 부가서비스 }에서 별도 관리합니다."), page);
+    auto* note =
+        new QLabel(QStringLiteral("전자세금계산서에서의 공급자정보는 { 부가서비스 }에서 별도 관리합니다."), page);
     note->setStyleSheet(QStringLiteral("color: maroon"));
     v->addWidget(note);
     v->addStretch(1);

@@ -67,7 +67,8 @@ TFormKVScope43::TFormKVScope43(bool allowDetails, const QString& company, const 
   top->addWidget(dates);
   const char* const companies[3] = {"업체를 지정하지 않음", "아래의 업체명으로 지정", "아래의 사업자번호로 지정"};
   auto* firms = radios(this, QStringLiteral("업체지정"), companies, RadioButtonF, "RadioButtonF",
-                       QStringLiteral("업체를 지정하지 않으면 전체 업체를 대상으로 \n보고서가 작성되며 특정업체명을 입력하면 해당 \n업체의 자료만 출력합니다."));
+                       QStringLiteral("업체를 지정하지 않으면 전체 업체를 대상으로 \n보고서가 작성되며 특정업체명을 "
+                                      "입력하면 해당 \n업체의 자료만 출력합니다."));
   EditCompany = new TxEdit(firms);
   EditCompany->setMaxLength(26);
   EditBizNo = new TxEdit(firms);
@@ -80,7 +81,8 @@ TFormKVScope43::TFormKVScope43(bool allowDetails, const QString& company, const 
   const char* const issues[3] = {"전체자료를 대상으로 합니다", "세금계산서 발행안한 자료만으로 합니다",
                                  "세금계산서를 발행한 자료만으로 합니다"};
   top->addWidget(radios(this, QStringLiteral("발행옵션"), issues, RadioButtonS, "RadioButtonS",
-                        QStringLiteral("세금계산서를 발행안하고 거래명세서만 발행한\n자료만 보고서로 인쇄하려면 아래에서 세금계산서\n발행안함을 선택하면 됩니다.")));
+                        QStringLiteral("세금계산서를 발행안하고 거래명세서만 발행한\n자료만 보고서로 인쇄하려면 "
+                                       "아래에서 세금계산서\n발행안함을 선택하면 됩니다.")));
   const char* const details[2] = {"세부내역을 인쇄하지 않습니다", "품목,규격등 세부내역을 인쇄합니다"};
   top->addWidget(radios(this, QStringLiteral("인쇄옵션"), details, RadioButtonP, "RadioButtonP"));
   for (QRadioButton* r : {RadioButtonS[1], RadioButtonS[2], RadioButtonP[1]})

@@ -47,7 +47,8 @@ TFormKVScope45::TFormKVScope45(QWidget* parent) : QDialog(parent) {
   top->addWidget(dates);
   auto* other = new QGroupBox(QStringLiteral("기타옵션"), this);
   auto* v = new QVBoxLayout(other);
-  v->addWidget(new QLabel(QStringLiteral("전자세금계산서를 아직 발행안한 자료만을\n대상으로 하려면 아래의 옵션을 사용하세요"), other));
+  v->addWidget(new QLabel(
+      QStringLiteral("전자세금계산서를 아직 발행안한 자료만을\n대상으로 하려면 아래의 옵션을 사용하세요"), other));
   const char* options[3] = {"전체자료를 대상으로 합니다", "전자세금계산서 발행안한 자료만으로 합니다",
                             "전자세금계산서를 발행한 자료만으로 합니다"};
   for (int i = 0; i < 3; ++i) {

@@ -11,9 +11,9 @@ class CidSim {
   explicit CidSim(const QString& cidis, const CallKeeperDecoder::Mask& mask = {});
 
   struct Reply {
-    QByteArray bytes;     // to write on the device side
-    int pieces = 1;       // write them in this many pieces, pausing between
-    QString message;      // to print (errors, help)
+    QByteArray bytes;  // to write on the device side
+    int pieces = 1;    // write them in this many pieces, pausing between
+    QString message;   // to print (errors, help)
     bool quit = false;
   };
   // One command line:

@@ -74,7 +74,8 @@ ServiceSim::Reply ServiceSim::command(const QString& line) {
     missedCalls << QJsonObject{{"caller", w[1]}, {"callee", w[2]}, {"seq", w[3]}, {"date", w[4] + " " + w[5]}};
     r.message = QStringLiteral("missed calls: %1").arg(missedCalls.size());
   } else if (c == QLatin1String("missedsms") && w.size() >= 7) {
-    missedSms << QJsonObject{{"caller", w[1]}, {"callee", w[2]}, {"seq", w[3]}, {"date", w[4] + " " + w[5]}, {"message", rest(6)}};
+    missedSms << QJsonObject{
+        {"caller", w[1]}, {"callee", w[2]}, {"seq", w[3]}, {"date", w[4] + " " + w[5]}, {"message", rest(6)}};
     r.message = QStringLiteral("missed messages: %1").arg(missedSms.size());
   } else if (c == QLatin1String("entry") && w.size() >= 2) {
     entries << rest(1);

@@ -71,7 +71,8 @@ int runService(QCoreApplication& app, const QString& name, int code) {
         sim.apply(r);
         std::fprintf(stderr, "program asked: %s\n", qPrintable(note));
         if (v.isUndefined()) continue;
-        c->write(QJsonDocument(QJsonObject{{"re", r.value("id")}, {"result", v}}).toJson(QJsonDocument::Compact) + '\n');
+        c->write(QJsonDocument(QJsonObject{{"re", r.value("id")}, {"result", v}}).toJson(QJsonDocument::Compact) +
+                 '\n');
       }
     });
   });
@@ -115,10 +116,14 @@ int main(int argc, char** argv) {
   }
   for (qsizetype i = 1; i < args.size(); ++i) {
     if (i + 1 >= args.size()) return usage();
-    if (args[i] == QLatin1String("--model")) model = args[++i];
-    else if (args[i] == QLatin1String("--mask")) mask = args[++i];
-    else if (args[i] == QLatin1String("--map")) map = args[++i].toUpper();
-    else return usage();
+    if (args[i] == QLatin1String("--model"))
+      model = args[++i];
+    else if (args[i] == QLatin1String("--mask"))
+      mask = args[++i];
+    else if (args[i] == QLatin1String("--map"))
+      map = args[++i].toUpper();
+    else
+      return usage();
   }
   if (!xCallerModel(model).decodes) return usage();
   odtest::PtyDevice dev;

@@ -10,7 +10,7 @@ TEST(CidSim, CommandsGiveTheModelsFrames) {
   struct Case {
     const char* model;
     const char* line;
-    int calls;       // calls the model's decoder finds in the bytes
+    int calls;  // calls the model's decoder finds in the bytes
     const char* number;
     bool error;
   };
@@ -65,7 +65,8 @@ TEST(ServiceSim, AnswersEventsAndMissedLists) {
   EXPECT_EQ(call.event.value("clSeq").toString(), QStringLiteral("7"));
   EXPECT_EQ(sim.command("ring 03 ISDIAL:0|CALLERID:01012345678").event.value("text").toString(),
             QStringLiteral("ISDIAL:0|CALLERID:01012345678"));
-  EXPECT_EQ(sim.command("sms 01011112222 070 9 두 줄 문자").event.value("message").toString(), QStringLiteral("두 줄 문자"));
+  EXPECT_EQ(sim.command("sms 01011112222 070 9 두 줄 문자").event.value("message").toString(),
+            QStringLiteral("두 줄 문자"));
   sim.command("missed 0211110001 070 501 2026-12-13 08:00");
   sim.command("missed 0211110002 070 502 garbage x");
   EXPECT_EQ(sim.answer({{"op", "missedCallCount"}, {"kind", 1}}, nullptr).toInt(), 2);

@@ -79,7 +79,8 @@ int info(const std::string& path, std::ostream& out) {
     out << line;
     std::snprintf(line, sizeof line, "Last update:   %04d.%02d.%02d\n", 1900 + h[1], h[2], h[3]);
     out << line;
-    std::snprintf(line, sizeof line, "Language:      0x%02X%s\n", h[29], h[29] == 0x79 ? " (Korean, code page 949)" : "");
+    std::snprintf(line, sizeof line, "Language:      0x%02X%s\n", h[29],
+                  h[29] == 0x79 ? " (Korean, code page 949)" : "");
     out << line;
   }
   out << "Records:       " << t.recCount() << "\n";
@@ -120,8 +121,7 @@ int dump(const std::string& path, std::ostream& out, std::ostream& err) {
           value = t.memo(static_cast<int>(i));
         } catch (const xbase::Error& e) {
           ++bad;
-          out << "  " << f.name << std::string(nameWidth - f.name.size(), ' ') << " : <bad memo: " << e.what()
-              << ">\n";
+          out << "  " << f.name << std::string(nameWidth - f.name.size(), ' ') << " : <bad memo: " << e.what() << ">\n";
           continue;
         }
       } else {

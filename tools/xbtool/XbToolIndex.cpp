@@ -50,8 +50,7 @@ int checkIndex(const std::string& path, std::ostream& out) {
   listTags(idx, out);
   std::vector<std::string> faults = idx.check();
   if (faults.empty()) {
-    out << "Every tag is sorted, holds one entry per record (" << t.recCount()
-        << ") and finds each by seek.\n";
+    out << "Every tag is sorted, holds one entry per record (" << t.recCount() << ") and finds each by seek.\n";
     return 0;
   }
   for (const std::string& f : faults) out << "FAULT: " << toUtf8(f) << "\n";
@@ -73,8 +72,7 @@ int reindex(const std::string& path, std::ostream& out) {
     return 1;
   }
   idx.rebuild();
-  out << "Rebuilt " << idx.path() << ": " << idx.tagCount() << " tag(s) over " << t.recCount()
-      << " record(s).\n";
+  out << "Rebuilt " << idx.path() << ": " << idx.tagCount() << " tag(s) over " << t.recCount() << " record(s).\n";
   listTags(idx, out);
   return 0;
 }

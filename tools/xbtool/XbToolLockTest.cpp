@@ -33,12 +33,8 @@ struct Kind {
   const char* label;
 };
 constexpr Kind kKinds[] = {
-    {"record", "record lock (record 1)"},
-    {"header", "header lock"},
-    {"append", "append lock"},
-    {"usage", "shared-open usage lock"},
-    {"exclusive", "exclusive open"},
-    {"write", "write seen by the other side"},
+    {"record", "record lock (record 1)"}, {"header", "header lock"},       {"append", "append lock"},
+    {"usage", "shared-open usage lock"},  {"exclusive", "exclusive open"}, {"write", "write seen by the other side"},
 };
 
 class Timeout : public std::runtime_error {
@@ -49,8 +45,8 @@ class Timeout : public std::runtime_error {
 // read. Written in place with one write (a network file system shows a file
 // closed by one PC to the next open on another); a reader that finds no
 // complete line reads again.
-void announce(const fs::path& file, const std::string& session, const std::string& step,
-              const std::string& phase, const std::string& extra = {}) {
+void announce(const fs::path& file, const std::string& session, const std::string& step, const std::string& phase,
+              const std::string& extra = {}) {
   std::string line = session + " " + step + " " + phase + (extra.empty() ? "" : " " + extra) + "\n";
   FILE* f = std::fopen(file.c_str(), "w");
   if (!f) throw std::runtime_error("cannot write " + file.string());
@@ -80,8 +76,7 @@ State await(const fs::path& file, const std::string& session, const std::string&
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   State s;
   for (;;) {
-    if (readState(file, s) && (session.empty() || s.session == session) && s.step == step && s.phase == phase)
-      return s;
+    if (readState(file, s) && (session.empty() || s.session == session) && s.step == step && s.phase == phase) return s;
     if (std::chrono::steady_clock::now() >= deadline)
       throw Timeout("the other side did not reach \"" + step + " " + phase + "\" in " + file.string() + " within " +
                     std::to_string(seconds) + " s");
@@ -200,12 +195,17 @@ int hold(const fs::path& folder, int waitSeconds, std::ostream& out, std::ostrea
       await(theirs, session, name, "done", kStepSeconds);
       out << "  " << name << ": held and let go\n" << std::flush;
     };
-    step("record", [&] { t.lockRecord(1); }, [&] { t.unlockRecord(1); });
-    step("header", [&] { t.lockHeader(); }, [&] { t.unlockHeader(); });
-    step("append", [&] { t.lockAppend(); }, [&] { t.unlockAppend(); });
+    step(
+        "record", [&] { t.lockRecord(1); }, [&] { t.unlockRecord(1); });
+    step(
+        "header", [&] { t.lockHeader(); }, [&] { t.unlockHeader(); });
+    step(
+        "append", [&] { t.lockAppend(); }, [&] { t.unlockAppend(); });
     // The table has been open shared all along: that is the usage lock.
-    step("usage", [] {}, [&] { t.close(); });
-    step("exclusive", [&] { openWith(t, table, exclusiveOpen(), kGrantMs); }, [&] { t.close(); });
+    step(
+        "usage", [] {}, [&] { t.close(); });
+    step(
+        "exclusive", [&] { openWith(t, table, exclusiveOpen(), kGrantMs); }, [&] { t.close(); });
 
     // Each side writes a record the other reads next.
     openWith(t, table, sharedOpen(), kGrantMs);
@@ -280,15 +280,35 @@ int probe(const fs::path& folder, int waitSeconds, std::ostream& out, std::ostre
       announce(mine, session, kind.step, "done");
       verdict(kind, held, freed);
     };
-    step(kKinds[0], [&](int ms) { t.setLockTimeoutMs(ms); t.lockRecord(1); }, [&] { t.unlockRecord(1); });
-    step(kKinds[1], [&](int ms) { t.setLockTimeoutMs(ms); t.lockHeader(); }, [&] { t.unlockHeader(); });
-    step(kKinds[2], [&](int ms) { t.setLockTimeoutMs(ms); t.lockAppend(); }, [&] { t.unlockAppend(); });
+    step(
+        kKinds[0],
+        [&](int ms) {
+          t.setLockTimeoutMs(ms);
+          t.lockRecord(1);
+        },
+        [&] { t.unlockRecord(1); });
+    step(
+        kKinds[1],
+        [&](int ms) {
+          t.setLockTimeoutMs(ms);
+          t.lockHeader();
+        },
+        [&] { t.unlockHeader(); });
+    step(
+        kKinds[2],
+        [&](int ms) {
+          t.setLockTimeoutMs(ms);
+          t.lockAppend();
+        },
+        [&] { t.unlockAppend(); });
     // The holder's shared open must keep an exclusive open out, and its
     // exclusive open a shared one.
     t.close();
     xbase::Table other;
-    step(kKinds[3], [&](int ms) { openWith(other, table, exclusiveOpen(), ms); }, [&] { other.close(); });
-    step(kKinds[4], [&](int ms) { openWith(other, table, sharedOpen(), ms); }, [&] { other.close(); });
+    step(
+        kKinds[3], [&](int ms) { openWith(other, table, exclusiveOpen(), ms); }, [&] { other.close(); });
+    step(
+        kKinds[4], [&](int ms) { openWith(other, table, sharedOpen(), ms); }, [&] { other.close(); });
 
     await(theirs, session, "write", "held", kStepSeconds);
     openWith(t, table, sharedOpen(), kGrantMs);

@@ -27,7 +27,7 @@ std::string makeTable() {
   t.appendBlank();
   t.replace("KVM01", "\xC8\xAB\xB1\xE6\xB5\xBF");  // 홍길동
   t.replace("KVM02", 42);
-  t.replace("KVM03", "\x8C\x63\xC1\x64\r\nline 2");   // 똠햏
+  t.replace("KVM03", "\x8C\x63\xC1\x64\r\nline 2");  // 똠햏
   t.commit();
   t.appendBlank();
   t.replace("KVM01", "gone");
@@ -67,7 +67,9 @@ TEST(XbTool, ErrorsAndUndecodableBytes) {
   EXPECT_NE(err.find(p), std::string::npos) << err;
   runTool({"frobnicate"}, &rc);
   EXPECT_EQ(rc, 2);
-  EXPECT_EQ(xbtool::toUtf8("a\xFF" "b\xC8\xAB"), "a\\xFFb홍");
+  EXPECT_EQ(xbtool::toUtf8("a\xFF"
+                           "b\xC8\xAB"),
+            "a\\xFFb홍");
 }
 
 TEST(XbTool, DumpPrintsEveryRecordPastABadMemoAndFails) {

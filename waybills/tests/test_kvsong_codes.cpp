@@ -44,12 +44,12 @@ void writeSheet(const QString& path, const TxXlsRows& rows) {
 // HD sheet rows: 16 cells in the table's field order.
 QStringList hdRow(const QString& post, const QString& tcode, const QString& dcode, const QString& tname,
                   const QString& addr) {
-  return {post, post.left(3), post.mid(3), tcode, dcode, tname, "서울", "강남구", "", "역삼동", "", "1", "99",
-          addr, "1", "강남점"};
+  return {post, post.left(3), post.mid(3), tcode, dcode, tname, "서울", "강남구",
+          "",   "역삼동",     "",          "1",   "99",  addr,  "1",    "강남점"};
 }
 
-const TxXlsRows kHdTitle = {{"우편번호", "앞", "뒤", "터미널", "도착지", "터미널명", "시도", "시군구", "구",
-                             "읍면동", "빌딩", "시작", "끝", "전체주소", "주기", "점소"}};
+const TxXlsRows kHdTitle = {{"우편번호", "앞", "뒤", "터미널", "도착지", "터미널명", "시도", "시군구", "구", "읍면동",
+                             "빌딩", "시작", "끝", "전체주소", "주기", "점소"}};
 
 class KVSongCodes : public ::testing::Test {
  protected:
@@ -83,8 +83,7 @@ TEST_F(KVSongCodes, HdImportModesAndSearchText) {
   const QString sheet = sheetPath("HD.XLS");
   TxXlsRows rows = kHdTitle;
   rows << hdRow("135080", "11", "A01", "강남", "서울 강남구 역삼동")
-       << hdRow("135080", "12", "A02", "서초", "서울 강남구 역삼2동")
-       << hdRow("  ", "13", "A03", "송파", "빈 우편번호")
+       << hdRow("135080", "12", "A02", "서초", "서울 강남구 역삼2동") << hdRow("  ", "13", "A03", "송파", "빈 우편번호")
        << hdRow("137070", "21", "B01", "서초", "서울 서초구 서초동");
   writeSheet(sheet, rows);
 
@@ -198,8 +197,14 @@ TEST_F(KVSongCodes, SheetMadeByLibreOffice) {
 
 void addHd(xDataSet& ds, const QString& post, const QString& tcode, const QString& tname, const QString& dcode,
            const QString& up, const QString& addr) {
-  ftest::appendRow(ds, {{"POST", post}, {"TCODE", tcode}, {"TNAME", tname}, {"DCODE", dcode}, {"SIDO", "서울"},
-                        {"SIGUNGU", "강남구"}, {"UP", up}, {"ADDR", addr},
+  ftest::appendRow(ds, {{"POST", post},
+                        {"TCODE", tcode},
+                        {"TNAME", tname},
+                        {"DCODE", dcode},
+                        {"SIDO", "서울"},
+                        {"SIGUNGU", "강남구"},
+                        {"UP", up},
+                        {"ADDR", addr},
                         {"ETC", post + "," + addr + "," + dcode}});
 }
 
@@ -223,7 +228,7 @@ TEST_F(KVSongCodes, HdLookupByPostcodeThenWords) {
   ds.close();
   EXPECT_EQ(byPost[0].left(2), firstTCode);
   EXPECT_EQ(byPost, (firstTCode == "12" ? std::array<QString, 5>{"12강서", "A01", "서울", "강남구", "역삼2동"}
-                                         : std::array<QString, 5>{"11강남", "Z09", "서울", "강남구", "역삼동"}));
+                                        : std::array<QString, 5>{"11강남", "Z09", "서울", "강남구", "역삼동"}));
   // No postcode match: the third and the second word decide.
   EXPECT_EQ(TFormKVSongHD::LookupCode(root(), "999-999", "서울 서초구 서초동 1"),
             (std::array<QString, 5>{"21서초", "B01", "서울", "강남구", "서초동"}));
@@ -271,8 +276,8 @@ TEST_F(KVSongCodes, LgCopyInTheProgramZipFolderWins) {
     xDataSet ds;
     xOpenKVSongTable(TKVSongKind::LG, dataRoot, ds, false);
     EXPECT_TRUE(QFileInfo::exists(zip + "/KVSONGLG.NSX"));
-    ftest::appendRow(ds, {{"POST", "135080"}, {"TNAME", "집코드"}, {"BCODE", "Z7"}, {"TCODE", "701"},
-                          {"ETC", "135080,집코드"}});
+    ftest::appendRow(
+        ds, {{"POST", "135080"}, {"TNAME", "집코드"}, {"BCODE", "Z7"}, {"TCODE", "701"}, {"ETC", "135080,집코드"}});
     // The import writes into the same copy.
     TKVSongLGimport w(ds);
     QStringList cells{"137070", "서울 서초구", "702", "서초", "Z8", "", ""};
@@ -282,7 +287,8 @@ TEST_F(KVSongCodes, LgCopyInTheProgramZipFolderWins) {
     EXPECT_EQ(answer, "N");
     ds.close();
   }
-  EXPECT_EQ(TFormKVSongLG::LookupCode(dataRoot, "135-080", ""), (std::array<QString, 5>{"Z7", "집코드", "701", "", ""}));
+  EXPECT_EQ(TFormKVSongLG::LookupCode(dataRoot, "135-080", ""),
+            (std::array<QString, 5>{"Z7", "집코드", "701", "", ""}));
   EXPECT_EQ(wtest::readDbf(zip + "/KVSONGLG.DBF").size(), 2);
   // The screen shows the same copy.
   TFormKVSongLG f;

@@ -37,8 +37,13 @@ class KVSongScreen : public ::testing::Test {
                              {"138160", "31", "송파", "C01", "서울 송파구 가락동"}};
     for (auto& r : rows) {
       const QString post = r[0], addr = QString::fromUtf8(r[4]), dcode = r[3];
-      ftest::appendRow(ds, {{"POST", post}, {"TCODE", r[1]}, {"TNAME", QString::fromUtf8(r[2])}, {"DCODE", dcode},
-                            {"SIDO", "서울"}, {"UP", addr.section(' ', 2)}, {"ADDR", addr},
+      ftest::appendRow(ds, {{"POST", post},
+                            {"TCODE", r[1]},
+                            {"TNAME", QString::fromUtf8(r[2])},
+                            {"DCODE", dcode},
+                            {"SIDO", "서울"},
+                            {"UP", addr.section(' ', 2)},
+                            {"ADDR", addr},
                             {"ETC", post + "," + addr + "," + dcode}});
     }
     ds.close();
@@ -203,7 +208,8 @@ TEST(KVSongImportScreen, InitReplacesTheRowsAndSkipWorksAfterIt) {
     }
     for (const QString& t : msgs.texts) EXPECT_FALSE(t.contains("No index tag")) << t.toStdString();
     ASSERT_FALSE(msgs.messages.isEmpty());
-    EXPECT_TRUE(msgs.messages.last().contains("정상적으로 2개의 자료가 처리되었습니다")) << msgs.messages.last().toStdString();
+    EXPECT_TRUE(msgs.messages.last().contains("정상적으로 2개의 자료가 처리되었습니다"))
+        << msgs.messages.last().toStdString();
     EXPECT_EQ(keys(c.kind), (QStringList{"444444", "555555"}));
     // "skip" in the same screen: 555555 stays once for the couriers that
     // look keys up (the CJ table and LG's "skip" append or leave as they always have).

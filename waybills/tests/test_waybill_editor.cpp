@@ -25,12 +25,18 @@ class WaybillEdit : public ::testing::Test {
     xLayOutDataRoot(root());
     xDataSet dqm;
     OpenDQMTable(root(), dqm, false);
-    ftest::appendRow(dqm, {{"KVM05", "         7"}, {"KVM01", "홍길동"}, {"DQM11", "행복상회"}, {"KVM12", "010-1234-5678"},
-                           {"KVM34", "02-555-1234"}, {"KVM31", "135-080"}, {"KVM32", "서울 강남구 역삼동"},
+    ftest::appendRow(dqm, {{"KVM05", "         7"},
+                           {"KVM01", "홍길동"},
+                           {"DQM11", "행복상회"},
+                           {"KVM12", "010-1234-5678"},
+                           {"KVM34", "02-555-1234"},
+                           {"KVM31", "135-080"},
+                           {"KVM32", "서울 강남구 역삼동"},
                            {"KVM33", "123-4"}});
     dqm.close();
     OpenDayTable(root(), day, false, "P250308");
-    ftest::appendRow(day, {{"DQD01", "         7"}, {"DQD03", "커피 2잔"}, {"DQD1E", "문 앞에 놓아주세요"}, {"DQD1Q", "1"}});
+    ftest::appendRow(day,
+                     {{"DQD01", "         7"}, {"DQD03", "커피 2잔"}, {"DQD1E", "문 앞에 놓아주세요"}, {"DQD1Q", "1"}});
     day.table().goTop();
     OpenKVSONG(root(), song, true);
     song.setOrderByName("KVSONG11");
@@ -87,8 +93,9 @@ TEST_F(WaybillEdit, NewWaybillDefaultsAndSave) {
   const QStringList rows = wtest::readDbf(root() + "/KVSONG.DBF");
   ASSERT_EQ(rows.size(), 1);
   // Every field of the row (KVSONG01 .. KVSONG58 in table order).
-  const QString want = "         7|||250308-14-05-09|4000|착불||||||135-080|서울 강남구 역삼동|123-4|010-1234-5678|"
-                       "02-555-1234|홍길동|행복상회||2025.03.08|커피 2잔||1|_|_||||||||";
+  const QString want =
+      "         7|||250308-14-05-09|4000|착불||||||135-080|서울 강남구 역삼동|123-4|010-1234-5678|"
+      "02-555-1234|홍길동|행복상회||2025.03.08|커피 2잔||1|_|_||||||||";
   EXPECT_EQ(rows[0].toStdString(), want.toStdString());
 }
 
@@ -108,7 +115,7 @@ TEST_F(WaybillEdit, AnOrderAnotherPcChangedSinceTheWindowLoadedItIsRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     day.table().goTo(day.table().recCount());  // the case's own order
-    xDataSet other;  // the other PC's handle of the day table
+    xDataSet other;                            // the other PC's handle of the day table
     OpenDayTable(root(), other, false, "P250308");
     other.table().setShowDeleted(true);
     other.table().goTo(day.table().recNo());

@@ -46,23 +46,31 @@ class WaybillPrint : public ::testing::Test {
     OpenDQMTable(root(), dqm, false);
     const char* names[5] = {"김일번", "이이번", "박삼번", "최사번", "정오번"};
     for (int i = 1; i <= 5; ++i)
-      ftest::appendRow(dqm, {{"KVM05", QString("%1").arg(i, 10)}, {"KVM01", QString::fromUtf8(names[i - 1])},
-                             {"KVM12", QString("010-1111-000%1").arg(i)}, {"KVM31", "135-080"},
-                             {"KVM32", "서울 강남구 역삼동"}, {"KVM33", QString("%1번지").arg(i)}});
+      ftest::appendRow(dqm, {{"KVM05", QString("%1").arg(i, 10)},
+                             {"KVM01", QString::fromUtf8(names[i - 1])},
+                             {"KVM12", QString("010-1111-000%1").arg(i)},
+                             {"KVM31", "135-080"},
+                             {"KVM32", "서울 강남구 역삼동"},
+                             {"KVM33", QString("%1번지").arg(i)}});
     dqm.close();
     OpenDayTable(root(), day, false, "P250308");
     const char* numbers[5] = {"A1", "A2", "", "A3", ""};
     for (int i = 1; i <= 5; ++i)
-      ftest::appendRow(day, {{"DQD01", QString("%1").arg(i, 10)}, {"DQD1H", numbers[i - 1]},
-                             {"DQD03", "커피 2잔"}, {"DQD1Q", QString::number(i)}});
+      ftest::appendRow(day, {{"DQD01", QString("%1").arg(i, 10)},
+                             {"DQD1H", numbers[i - 1]},
+                             {"DQD03", "커피 2잔"},
+                             {"DQD1Q", QString::number(i)}});
     OpenKVSONG(root(), song, false);
     // Stored waybills: A1 and A2 with another receiver name, A3, and A10,
     // whose number merely begins with A1.
     const std::pair<const char*, const char*> stored[] = {
         {"A1", "저장된일번"}, {"A2", "저장된이번"}, {"A3", "저장된사번"}, {"A10", "엉뚱한사람"}};
     for (const auto& [no, name] : stored)
-      ftest::appendRow(song, {{"KVSONG11", no}, {"KVSONG36", QString::fromUtf8(name)}, {"KVSONG12", "3000"},
-                              {"KVSONG32", "서울 서초구"}, {"KVSONG13", "착불"}});
+      ftest::appendRow(song, {{"KVSONG11", no},
+                              {"KVSONG36", QString::fromUtf8(name)},
+                              {"KVSONG12", "3000"},
+                              {"KVSONG32", "서울 서초구"},
+                              {"KVSONG13", "착불"}});
     song.setOrderByName("KVSONG11");
     day.table().goTop();
   }
@@ -112,22 +120,42 @@ class WaybillPrint : public ::testing::Test {
 };
 
 TEST_F(WaybillPrint, GoldenTextOfLayout03WithEveryTokenGroup) {
-  setSettings({{"SGS_SONGFORM", "03"}, {"SGS_SONGCORP", "Y"}, {"SGS_SONGADDR", "Y"}, {"SGS_SONGCOST", "Y"},
-               {"SGS_SONGPAYS", "Y"}, {"SGS_SONGDATE", "Y"}, {"SGS_SONGCODE", "Y"}, {"SGS_SongJCodeOK", "Y"},
-               {"SGS_SONGGod1", "Y"}, {"SGS_FRCOMP", "우리가게"}, {"SGS_FRADDR1", "서울 마포구 서교동"},
-               {"SGS_FRADDR2", "1층"}, {"SGS_FRTEL1", "02-333-4444"}, {"SGS_FRTEL2", "010-9999-8888"}});
+  setSettings({{"SGS_SONGFORM", "03"},
+               {"SGS_SONGCORP", "Y"},
+               {"SGS_SONGADDR", "Y"},
+               {"SGS_SONGCOST", "Y"},
+               {"SGS_SONGPAYS", "Y"},
+               {"SGS_SONGDATE", "Y"},
+               {"SGS_SONGCODE", "Y"},
+               {"SGS_SongJCodeOK", "Y"},
+               {"SGS_SONGGod1", "Y"},
+               {"SGS_FRCOMP", "우리가게"},
+               {"SGS_FRADDR1", "서울 마포구 서교동"},
+               {"SGS_FRADDR2", "1층"},
+               {"SGS_FRTEL1", "02-333-4444"},
+               {"SGS_FRTEL2", "010-9999-8888"}});
   writeCP949(root() + "/sys/RWPRT#D5.TXT",
-             {"// fixture: every token group", ".TNAME              .TINF1 .TINF2 .TINF3",
-              ".T11.T12.T13 .T21.T22.T23 .TTELE-1-2", ".TTELE-1 / .TTELE-2",
+             {"// fixture: every token group",
+              ".TNAME              .TINF1 .TINF2 .TINF3",
+              ".T11.T12.T13 .T21.T22.T23 .TTELE-1-2",
+              ".TTELE-1 / .TTELE-2",
               ".11.12.13.14.15.16.17.18.19.1A.1B.1C|.21.22.23.24.25.26.27.28.29.2A.2B.2C",
-              ".TPOST .C1.C2.C3-.C4.C5.C6", ".TADDR", ".TAD21_50|.TAD22_50|.TAD21_48|.TAD22_48",
-              ".TAD21|.TAD22|.TAD41|.TAD42|.TAD43|.TAD44", ".FNAME .F11.F12.F13 .F21.F22.F23",
-              ".FTELE-1 .FTELE-2", ".FADDR|.FAD21_50|.FAD22_50|.FAD21_48|.FAD22_48|.FAD21|.FAD22",
+              ".TPOST .C1.C2.C3-.C4.C5.C6",
+              ".TADDR",
+              ".TAD21_50|.TAD22_50|.TAD21_48|.TAD22_48",
+              ".TAD21|.TAD22|.TAD41|.TAD42|.TAD43|.TAD44",
+              ".FNAME .F11.F12.F13 .F21.F22.F23",
+              ".FTELE-1 .FTELE-2",
+              ".FADDR|.FAD21_50|.FAD22_50|.FAD21_48|.FAD22_48|.FAD21|.FAD22",
               ".31.32.33.34.35.36.37.38.39.3A.3B.3C|.41.42.43.44.45.46.47.48.49.4A.4B.4C",
-              ".GNAME1|.GNAME2|.GNAME3|.GNAME|.GSPEC|.GEA|.E1.E2", ".BIGO1|.BIGO2|.BIGOA|.SERI",
+              ".GNAME1|.GNAME2|.GNAME3|.GNAME|.GSPEC|.GEA|.E1.E2",
+              ".BIGO1|.BIGO2|.BIGOA|.SERI",
               ".CDATE02 .CDATE03 .CDATE04 .CDATES2 .CDATES4 .YY4 .YY2 .MM2 .DD2 .Y2 .M2 .D2",
-              ".COST1|.COSTS1|.COSTS2|.COSTS3|.S1.S2.S3.S4.S5|.P1|.P2|.P3", ".TCODE|.JCODE|.J1.J2.J3.J4", "",
-              ".EOF", "after the end"});
+              ".COST1|.COSTS1|.COSTS2|.COSTS3|.S1.S2.S3.S4.S5|.P1|.P2|.P3",
+              ".TCODE|.JCODE|.J1.J2.J3.J4",
+              "",
+              ".EOF",
+              "after the end"});
   day.table().goTo(3);  // an order without a waybill number: the customer's receiver
   const QStringList lines = printText(printer(false));
   const QString golden = QStringLiteral(WAYBILLS_FIXTURES "/golden-d5.txt");
@@ -293,16 +321,41 @@ TEST(WaybillCoded, D9FollowsItsTwentySixSteps) {
   int sheets = 0;
   const QVector<Drawn> got = draw("RWPRT#D9", codedOrder(), everyFlag(), &sheets);
   // Steps 1-26 with every flag on: (line + fraction, column, text, size).
-  const QVector<Drawn> want = {
-      {2, 40, "25", 10},     {2, 44, "03", 10},         {2, 48, "08", 10},     {4, 70, "V", 10},
-      {5, 9, " 02", 10},     {5, 15, " 555", 10},       {5, 21, " 1234", 10},  {5, 33, "홍길동", 10},
-      {5.5, 56, "3", 16},    {6, 9, "010", 10},         {6, 15, "1234", 10},   {6, 21, " 5678", 10},
-      {6, 33, "행복상회", 10}, {6, 68, " 3,500", 10},   {9, 9, "서울 강남구 역삼동", 10}, {10, 54, "12", 20},
-      {11.5, 9, "123-4", 10}, {12, 54, "강남점", 12},   {14.2, 9, " 02", 10},  {14.2, 15, " 333", 10},
-      {14.2, 21, " 4444", 10}, {14.2, 33, "우리가게", 10}, {15.2, 9, "010", 10}, {15.2, 15, "9999", 10},
-      {15.2, 21, " 8888", 10}, {16.7, 9, "서울 마포구", 10}, {17, 52, "201", 36}, {18.7, 9, "1층", 10},
-      {21, 9, "커피 외2건", 10}, {26, 13, "김기사", 10},   {27, 13, "010-7777-6666", 10},
-      {28, 54, "상품1 상품5", 9}, {29, 54, "상품2 상품6", 9}, {30, 54, "상품3 상품7", 9}, {31, 54, "상품4 상품8", 9}};
+  const QVector<Drawn> want = {{2, 40, "25", 10},
+                               {2, 44, "03", 10},
+                               {2, 48, "08", 10},
+                               {4, 70, "V", 10},
+                               {5, 9, " 02", 10},
+                               {5, 15, " 555", 10},
+                               {5, 21, " 1234", 10},
+                               {5, 33, "홍길동", 10},
+                               {5.5, 56, "3", 16},
+                               {6, 9, "010", 10},
+                               {6, 15, "1234", 10},
+                               {6, 21, " 5678", 10},
+                               {6, 33, "행복상회", 10},
+                               {6, 68, " 3,500", 10},
+                               {9, 9, "서울 강남구 역삼동", 10},
+                               {10, 54, "12", 20},
+                               {11.5, 9, "123-4", 10},
+                               {12, 54, "강남점", 12},
+                               {14.2, 9, " 02", 10},
+                               {14.2, 15, " 333", 10},
+                               {14.2, 21, " 4444", 10},
+                               {14.2, 33, "우리가게", 10},
+                               {15.2, 9, "010", 10},
+                               {15.2, 15, "9999", 10},
+                               {15.2, 21, " 8888", 10},
+                               {16.7, 9, "서울 마포구", 10},
+                               {17, 52, "201", 36},
+                               {18.7, 9, "1층", 10},
+                               {21, 9, "커피 외2건", 10},
+                               {26, 13, "김기사", 10},
+                               {27, 13, "010-7777-6666", 10},
+                               {28, 54, "상품1 상품5", 9},
+                               {29, 54, "상품2 상품6", 9},
+                               {30, 54, "상품3 상품7", 9},
+                               {31, 54, "상품4 상품8", 9}};
   ASSERT_EQ(got.size(), want.size());
   for (int i = 0; i < want.size(); ++i) {
     EXPECT_NEAR(got[i].line, want[i].line, 0.011) << i << " " << want[i].text.toStdString();

@@ -83,12 +83,9 @@ TEST(WaybillLayouts, TableKindsAndExactCodes) {
 }
 
 TEST(WaybillLayouts, PhonePartsAndSpreadPostcode) {
-  const std::pair<const char*, const char*> phones[] = {{"02-1234-5678", " 021234 5678"},
-                                                        {"010-1234-5678", "0101234 5678"},
-                                                        {"01012345678", "0101234 5678"},
-                                                        {"031-123-4567", "031 123 4567"},
-                                                        {"114", "         114"},
-                                                        {"", "            "}};
+  const std::pair<const char*, const char*> phones[] = {
+      {"02-1234-5678", " 021234 5678"}, {"010-1234-5678", "0101234 5678"}, {"01012345678", "0101234 5678"},
+      {"031-123-4567", "031 123 4567"}, {"114", "         114"},           {"", "            "}};
   for (const auto& [in, out] : phones) EXPECT_EQ(FormatPhoneParts(in), out) << in;
   EXPECT_EQ(FormatPhoneParts("114"), QString(7, ' ') + "  114");
   EXPECT_EQ(SpreadPostcode("123-456"), "1   2   3        4   5   6");

@@ -41,8 +41,12 @@ class WaybillWindows : public ::testing::Test {
     xLayOutDataRoot(root(), o);
     xDataSet dqm;
     OpenDQMTable(root(), dqm, false);
-    ftest::appendRow(dqm, {{"KVM05", "         7"}, {"KVM01", "홍길동"}, {"KVM12", "010-1234-5678"},
-                           {"KVM31", "135-080"}, {"KVM32", "서울 강남구 역삼동"}, {"KVM33", "123-4"}});
+    ftest::appendRow(dqm, {{"KVM05", "         7"},
+                           {"KVM01", "홍길동"},
+                           {"KVM12", "010-1234-5678"},
+                           {"KVM31", "135-080"},
+                           {"KVM32", "서울 강남구 역삼동"},
+                           {"KVM33", "123-4"}});
     dqm.close();
     OpenDayTable(root(), day, false, "P250308");
     ftest::appendRow(day, {{"DQD01", "         7"}, {"DQD03", "커피 2잔"}, {"DQD1E", "문 앞에"}, {"DQD1Q", "1"}});
@@ -246,7 +250,9 @@ TEST_F(WaybillWindows, MissingWaybillTableClosesTheWindowAndLeavesTheOrder) {
 TEST_F(WaybillWindows, SelectionForm) {
   // Five orders, two of them with a waybill number.
   for (int i = 2; i <= 5; ++i)
-    ftest::appendRow(day, {{"DQD01", "         7"}, {"DQD1Q", QString::number(i)}, {"DQD1H", i % 2 ? "B" + QString::number(i) : ""}});
+    ftest::appendRow(
+        day,
+        {{"DQD01", "         7"}, {"DQD1Q", QString::number(i)}, {"DQD1H", i % 2 ? "B" + QString::number(i) : ""}});
   WaybillSettings s = WaybillSettings::Read(WaybillSettings::Reader::Printer);
   s.set("SGS_SONGFORM", "09");
   ASSERT_TRUE(s.Write());

@@ -25,20 +25,25 @@ inline void makeTables() {
 }
 
 // A parcel-number row; ETC from the parts.
-inline void addPost(xDataSet& ds, const QString& zip, const QString& sido, const QString& gugun,
-                    const QString& dong, const QString& ddd = "02", bool deleted = false) {
+inline void addPost(xDataSet& ds, const QString& zip, const QString& sido, const QString& gugun, const QString& dong,
+                    const QString& ddd = "02", bool deleted = false) {
   QString etc = sido;
   for (const QString& p : {gugun, dong})
     if (!p.isEmpty()) etc += " " + p;
-  ftest::appendRow(ds,
-                   {{"ZIPCODE", zip}, {"SIDO", sido}, {"GUGUN", gugun}, {"DONG", dong}, {"DDD", ddd}, {"ETC", etc}},
+  ftest::appendRow(ds, {{"ZIPCODE", zip}, {"SIDO", sido}, {"GUGUN", gugun}, {"DONG", dong}, {"DDD", ddd}, {"ETC", etc}},
                    deleted);
 }
 
 struct RoadRow {
   RoadRow(QString z, QString s, QString g, QString d, QString n, QString r = {}, QString b = {}, QString a = "02")
-      : zip(std::move(z)), sido(std::move(s)), gugun(std::move(g)), dong(std::move(d)), dname(std::move(n)),
-        dr(std::move(r)), bname(std::move(b)), ddd(std::move(a)) {}
+      : zip(std::move(z)),
+        sido(std::move(s)),
+        gugun(std::move(g)),
+        dong(std::move(d)),
+        dname(std::move(n)),
+        dr(std::move(r)),
+        bname(std::move(b)),
+        ddd(std::move(a)) {}
   QString zip, sido, gugun, dong, dname, dr, bname, ddd;
 };
 

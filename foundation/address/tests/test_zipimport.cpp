@@ -63,15 +63,24 @@ TEST(AreaCodes, ByProvinceAndCity) {
     bool road;
   };
   const Case cases[] = {
-      {"경북", "경산시 하양읍", "053", false}, {"경북", "포항시 북구", "054", false},
-      {"경기", "광명시", "02", false},         {"경기", "과천시", "02", false},
-      {"경기", "부천시 원미구", "032", false}, {"경기", "수원시 팔달구", "031", false},
-      {"서울", "강남구", "02 ", false},        {" 서울 ", "", "02 ", false},
-      {"세종", "", "044", false},              {"전남", "여수시", "061", false},
-      {"없는도", "", "000", false},            {"경상북도", "경산시", "053", true},
-      {"경상북도", "포항시 남구", "054", true}, {"경기도", "광명시", "02", true},
-      {"경기도", "부천시 소사구", "032", true}, {"서울특별시", "종로구", "02 ", true},
-      {"세종", "", "000", true},               {"세종특별자치시", "", "000", true},
+      {"경북", "경산시 하양읍", "053", false},
+      {"경북", "포항시 북구", "054", false},
+      {"경기", "광명시", "02", false},
+      {"경기", "과천시", "02", false},
+      {"경기", "부천시 원미구", "032", false},
+      {"경기", "수원시 팔달구", "031", false},
+      {"서울", "강남구", "02 ", false},
+      {" 서울 ", "", "02 ", false},
+      {"세종", "", "044", false},
+      {"전남", "여수시", "061", false},
+      {"없는도", "", "000", false},
+      {"경상북도", "경산시", "053", true},
+      {"경상북도", "포항시 남구", "054", true},
+      {"경기도", "광명시", "02", true},
+      {"경기도", "부천시 소사구", "032", true},
+      {"서울특별시", "종로구", "02 ", true},
+      {"세종", "", "000", true},
+      {"세종특별자치시", "", "000", true},
       {"서울", "강남구", "000", true},
   };
   for (const Case& c : cases) {
@@ -90,7 +99,8 @@ TEST(SearchTexts, ParcelAndRoadNameRules) {
   EXPECT_EQ(ZipSearchText("화성시", "봉담읍", "동화길"), "화성시 봉담읍 동화길");
   EXPECT_EQ(ZipImportSearchText("강남구", "", "테헤란로", "역삼동", "강남파이낸스센터"),
             "강남구 테헤란로 (역삼동,강남파이낸스센터)");
-  EXPECT_EQ(ZipImportSearchText("강남구", "", "테헤란로", "", "강남파이낸스센터"), "강남구 테헤란로 (강남파이낸스센터)");
+  EXPECT_EQ(ZipImportSearchText("강남구", "", "테헤란로", "", "강남파이낸스센터"),
+            "강남구 테헤란로 (강남파이낸스센터)");
   EXPECT_EQ(ZipImportSearchText("강남구", "", "테헤란로", "역삼동", ""), "강남구 테헤란로 (역삼동)");
   EXPECT_EQ(ZipImportSearchText("강남구", "", "테헤란로", "", ""), "강남구 테헤란로");
 }
@@ -108,8 +118,7 @@ class PostalImport : public ::testing::Test {
   void SetUp() override {
     makeTables();
     const QStringList names = TxPostalImport::FileNames();
-    for (int i = 0; i < names.size(); ++i)
-      writeLines(names[i], {}, i % 2 == 1);
+    for (int i = 0; i < names.size(); ++i) writeLines(names[i], {}, i % 2 == 1);
     writeLines(names[0],
                {"135080|x|서울특별시|강남구||116803122001|테헤란로|8|9|10|강남파이낸스센터|12|역삼동|14|15|16|17",
                 "135081|x|서울특별시|강남구||116803122002|테헤란로1길||||||역삼동",
@@ -129,8 +138,8 @@ TEST_F(PostalImport, WritesTheFieldsAndSkipsOnlyEqualSearchTexts) {
   QStringList heads;
   QList<long> counts;
   TxPostalImport import;
-  const xImportReport r = import.Run(sourceFolder(), {[&](const QString& h) { heads << h; },
-                                                      [&](long n) { counts << n; }});
+  const xImportReport r =
+      import.Run(sourceFolder(), {[&](const QString& h) { heads << h; }, [&](long n) { counts << n; }});
   ASSERT_TRUE(r.done);
   EXPECT_EQ(r.lines, 5);
   EXPECT_EQ(r.appended, 4);
@@ -211,9 +220,10 @@ class MatchingImport : public ::testing::Test {
   void SetUp() override {
     makeTables();
     for (const TxMatchingImport::Source& s : TxMatchingImport::Sources()) writeLines(s.file, {});
-    writeLines(TxMatchingImport::Sources()[0].file,
-               {"1|서울특별시|강남구|역삼1동||0|123|4|9|테헤란로|0|152|0|강남파이낸스센터|15|16|17|18|19|135984|21|22|23|24",
-                "1|서울특별시|강남구|대치동||0|316|0|9|삼성로|0|212|0|은마|15|16|17|18|19|135280"});
+    writeLines(
+        TxMatchingImport::Sources()[0].file,
+        {"1|서울특별시|강남구|역삼1동||0|123|4|9|테헤란로|0|152|0|강남파이낸스센터|15|16|17|18|19|135984|21|22|23|24",
+         "1|서울특별시|강남구|대치동||0|316|0|9|삼성로|0|212|0|은마|15|16|17|18|19|135280"});
     writeLines(TxMatchingImport::Sources()[4].file,  // 경북
                {"1|경상북도|포항시 북구|죽도동||0|1|0|9|중앙로|0|10|2||15|16|17|18|19|791010"});
   }
@@ -301,8 +311,12 @@ TEST(PostRebuild, RecomputesAreaCodeAndSearchTextOfEveryRow) {
   xDataSet ds;
   OpenPostCode(home(), ds, false);
   ftest::appendRow(ds, {{"ZIPCODE", "339-012"}, {"SIDO", "세종"}, {"DONG", "조치원읍"}, {"DDD", "999"}, {"ETC", "x"}});
-  ftest::appendRow(ds, {{"ZIPCODE", "712-010"}, {"SIDO", "경북"}, {"GUGUN", "경산시"}, {"DONG", "중방동"},
-                        {"BUNJI", "1-5"}, {"ETC", "old"}});
+  ftest::appendRow(ds, {{"ZIPCODE", "712-010"},
+                        {"SIDO", "경북"},
+                        {"GUGUN", "경산시"},
+                        {"DONG", "중방동"},
+                        {"BUNJI", "1-5"},
+                        {"ETC", "old"}});
   ftest::appendRow(ds, {{"ZIPCODE", "100-011"}, {"SIDO", "서울"}, {"GUGUN", "중구"}, {"DONG", "충무로1가"}});
   ds.setOrderByName("ETC");
   ds.seek("old");

@@ -85,8 +85,7 @@ TEST(ZipSeekDialog, RoadNamesOnAFreshFirstStartAskForTheTable) {
   EXPECT_FALSE(z.Seek("테헤란로", "", true));
   EXPECT_FALSE(z.SeekCode("135-080", "", true));
   EXPECT_EQ(poller.seen, 0);
-  EXPECT_EQ(messages.messages,
-            QStringList({xRoadTableMissingMessage(), xRoadTableMissingMessage()}));
+  EXPECT_EQ(messages.messages, QStringList({xRoadTableMissingMessage(), xRoadTableMissingMessage()}));
   EXPECT_EQ(messages.messages[0], QString("자료실에서 전국도로명주소 우편번호를 다운받아 설치하셔야 합니다"));
 }
 

@@ -26,10 +26,10 @@ TEST(SplitAddress, RegionAndRestByTheMarkerTable) {
     const char* rest;
   };
   const Case cases[] = {
-      {"서울시 강남구 역삼동 123-4", "서울시 강남구 역삼동", "123-4"},        // row 1
-      {"서울 강남구 역삼동 123", "서울 강남구 역삼동", "123"},                // row 2, no third marker
-      {"서울시 중구 충무로1가 25", "서울시 중구 충무로1가", "25"},            // row 3
-      {"경기도 화성시 봉담읍 동화리 12", "경기도 화성시 봉담읍", "동화리 12"},  // row 5
+      {"서울시 강남구 역삼동 123-4", "서울시 강남구 역삼동", "123-4"},            // row 1
+      {"서울 강남구 역삼동 123", "서울 강남구 역삼동", "123"},                    // row 2, no third marker
+      {"서울시 중구 충무로1가 25", "서울시 중구 충무로1가", "25"},                // row 3
+      {"경기도 화성시 봉담읍 동화리 12", "경기도 화성시 봉담읍", "동화리 12"},    // row 5
       {"충청남도 청양군 정산면 백곡리 3", "충청남도 청양군 정산면 백곡리", "3"},  // row 12
       {"경기 성남시 분당구 정자동 1 101호", "경기 성남시 분당구 정자동", "1 101호"},
   };
@@ -69,9 +69,9 @@ TEST(RoadAddressKey, WordsAroundTheFirstNumber) {
       {"서울 강남구 역삼동 123-4", "강남구 역삼동 123 4", ""},
       {"서울 강남구 역삼동 123 현대빌딩 5층", "강남구 역삼동 123 0", "현대빌딩 5층"},
       {"경기 화성시 봉담읍 동화리 12-3 2층", "화성시 봉담읍 동화리 12 3", "2층"},
-      {"서울 강남구 역삼동 현대아파트", "강남구 역삼동 현대아파트", ""},          // no number: W2..W5
+      {"서울 강남구 역삼동 현대아파트", "강남구 역삼동 현대아파트", ""},         // no number: W2..W5
       {"서울 강남구 역삼동 가 나 다 라 마", "강남구 역삼동 가 나", "다 라 마"},  // no number: rest W6..W8
-      {"서울 가 나 다 라 마 바 7", "가 나 다 라 마 바 7", ""},                 // the number is W8
+      {"서울 가 나 다 라 마 바 7", "가 나 다 라 마 바 7", ""},                   // the number is W8
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);
@@ -83,11 +83,11 @@ TEST(RoadAddressKey, WordsAroundTheFirstNumber) {
 }
 
 TEST(RoadAddressKey, ProvinceWordsPickTheirTable) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"서울 강남구", "ZIPSW"},     {"서울특별시 강남구", "ZIPSW"}, {"  부산 해운대구", "ZIPBS"},
-      {"충청북도 청주시", "ZIPCB"}, {"충남 천안시", "ZIPCN"},       {"전라남도 여수시", "ZIPJN"},
-      {"경상북도 포항시", "ZIPKB"}, {"제주 제주시", "ZIPJJ"},       {"세종 조치원읍", ""},
-      {"강남구 역삼동", ""}};
+  const std::pair<const char*, const char*> cases[] = {{"서울 강남구", "ZIPSW"},     {"서울특별시 강남구", "ZIPSW"},
+                                                       {"  부산 해운대구", "ZIPBS"}, {"충청북도 청주시", "ZIPCB"},
+                                                       {"충남 천안시", "ZIPCN"},     {"전라남도 여수시", "ZIPJN"},
+                                                       {"경상북도 포항시", "ZIPKB"}, {"제주 제주시", "ZIPJJ"},
+                                                       {"세종 조치원읍", ""},        {"강남구 역삼동", ""}};
   for (const auto& c : cases)
     EXPECT_EQ(xZipAreaTableFor(QString::fromUtf8(c.first)), QString::fromLatin1(c.second)) << c.first;
 }
@@ -131,13 +131,13 @@ TEST_F(RoadAddress, AnApartmentIsFoundByItsBuildingName) {
 
 TEST_F(RoadAddress, FalseLeavesTheOutputsAlone) {
   const char* const misses[] = {
-      "세종 조치원읍 신흥리 12",             // no table for 세종
-      "강남구 역삼동 123-4",                  // no province word
-      "서울 강남구 역삼동 999-9",             // no such number
-      "서울 강남구 대치동 없는아파트 1동",    // no such building
-      "서울 강남구",                          // nothing to seek
-      "서울 강남구 대치동",                   // no building word for the second try
-      "부산 해운대구 우동 1",                 // ZIPBS.DBF is missing
+      "세종 조치원읍 신흥리 12",            // no table for 세종
+      "강남구 역삼동 123-4",                // no province word
+      "서울 강남구 역삼동 999-9",           // no such number
+      "서울 강남구 대치동 없는아파트 1동",  // no such building
+      "서울 강남구",                        // nothing to seek
+      "서울 강남구 대치동",                 // no building word for the second try
+      "부산 해운대구 우동 1",               // ZIPBS.DBF is missing
   };
   for (const char* a : misses) {
     SCOPED_TRACE(a);
@@ -199,7 +199,7 @@ TEST(PickRow, ParcelRowsKeepFortyBytesAndCarryTheRest) {
   };
   const Case cases[] = {
       {"1층", rest + "1층"},
-      {rest + "1층", rest + "1층"},                       // handed back: not doubled
+      {rest + "1층", rest + "1층"},                           // handed back: not doubled
       {"1층 " + rest + " 옆", rest + "1층 " + rest + " 옆"},  // in the middle: stays whole
       {"", rest},
   };
@@ -233,8 +233,7 @@ TEST(ZipSearch, DigitsSeekThePostcodeOrder) {
     for (const xZipRow& r : rows) out << r[1];
     return out;
   };
-  EXPECT_EQ(codes(xZipSearch::Run(xZipPage::Post, "135", home())),
-            QStringList({"135-080", "135-081", "140-100"}));
+  EXPECT_EQ(codes(xZipSearch::Run(xZipPage::Post, "135", home())), QStringList({"135-080", "135-081", "140-100"}));
   EXPECT_EQ(codes(xZipSearch::Run(xZipPage::Post, " 123-456 ", home())),
             QStringList({"123-456", "134-999", "135-080", "135-081", "140-100"}));
   EXPECT_EQ(xZipSearch::Run(xZipPage::Post, "", home()).size(), 6) << "an empty text lists from the start";
@@ -253,7 +252,8 @@ TEST(ZipSearch, TextIsFoundLiterallyInEtcOrder) {
     OpenZipCode(home(), ds, false);
     const QString odd[] = {"역삼\"동 로", "역삼$동 로", "가.or.나 로", "역삼'\"동 로"};
     int n = 0;
-    for (const QString& etc : odd) addRoad(ds, {QString("135-0%1").arg(10 + n++), "서울특별시", "강남구", "", "로"}, etc);
+    for (const QString& etc : odd)
+      addRoad(ds, {QString("135-0%1").arg(10 + n++), "서울특별시", "강남구", "", "로"}, etc);
     addRoad(ds, {"135-080", "서울특별시", "강남구", "", "테헤란로", "강남파이낸스센터", "역삼동"});
     addRoad(ds, {"135-081", "서울특별시", "강남구", "", "역삼로", "", "역삼동"}, "강남구 역삼로 (역삼동)");
     addRoad(ds, {"135-082", "서울특별시", "강남구", "", "역삼로", "", "역삼동"}, "강남구 역삼로 (역삼동) 폐지");
@@ -289,7 +289,8 @@ TEST(ZipSearch, ListsAThousandRowsInEtcOrderWhicheverWayItWalks) {
   // search texts (listed by record number) and deleted rows.
   for (int i = 0; i < 2000; ++i) {
     const int k = (i * 7919) % 2000;
-    const QString etc = (i % 4 == 3 ? "마포구 상암로 " : "강남구 역삼로 ") + QString::number(k / 2).rightJustified(4, '0');
+    const QString etc =
+        (i % 4 == 3 ? "마포구 상암로 " : "강남구 역삼로 ") + QString::number(k / 2).rightJustified(4, '0');
     ftest::appendRow(ds, {{"ZIPCODE", "135-080"}, {"ETC", etc}}, i % 50 == 0);
   }
   const QVector<xZipRow> walked = xZipSearch::Run(xZipPage::Road, "역삼로", ds);

@@ -117,8 +117,11 @@ TEST(CalendarDialog, ArrowKeysMoveTheDayAndTheSpinners) {
     Qt::Key key;
     const char* want;
   };
-  const Step steps[] = {{Qt::Key_Down, "2025.04.07"}, {Qt::Key_Up, "2025.03.31"}, {Qt::Key_Right, "2025.04.01"},
-                        {Qt::Key_Left, "2025.03.31"}, {Qt::Key_Up, "2025.03.24"}};
+  const Step steps[] = {{Qt::Key_Down, "2025.04.07"},
+                        {Qt::Key_Up, "2025.03.31"},
+                        {Qt::Key_Right, "2025.04.01"},
+                        {Qt::Key_Left, "2025.03.31"},
+                        {Qt::Key_Up, "2025.03.24"}};
   for (const Step& s : steps) {
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &c.form, s.key);
     EXPECT_EQ(c.shown(), s.want);

@@ -218,7 +218,7 @@ TEST_F(DBF2Excel, VisibleRecordsCountedAndCappedAt65530) {
   ASSERT_EQ(back.size(), 65531) << error.toStdString();
   EXPECT_EQ(back[0], (QStringList{"번호", "이름", "주소"}));
   EXPECT_EQ(back[700], (QStringList{"701", "이름701", "주소 701 똠햏"}));  // 700 was deleted
-  EXPECT_EQ(back.back()[0], "65623");  // 93 deleted rows lie before it
+  EXPECT_EQ(back.back()[0], "65623");                                      // 93 deleted rows lie before it
   EXPECT_TRUE(opened.isEmpty());
   f.close();
 }

@@ -103,8 +103,8 @@ TEST(XlsReader, BrokenFilesFailCleanly) {
   ftest::writeFile(home() + "/CUT.XLS", good.left(1500));
   ftest::writeFile(home() + "/EMPTY.XLS", QByteArray());
   ftest::writeFile(home() + "/TEXT.XLS", "번호,이름\r\n1,가\r\n");
-  for (const QString& path : {fixture("renamed.xls"), fixture("emptytext.xls"), home() + "/CUT.XLS", home() + "/EMPTY.XLS",
-                              home() + "/TEXT.XLS", home() + "/MISSING.XLS"}) {
+  for (const QString& path : {fixture("renamed.xls"), fixture("emptytext.xls"), home() + "/CUT.XLS",
+                              home() + "/EMPTY.XLS", home() + "/TEXT.XLS", home() + "/MISSING.XLS"}) {
     TxXlsReader r;
     TxXlsRows rows{{"old"}};
     EXPECT_FALSE(r.Read(path, rows)) << path.toStdString();
@@ -239,7 +239,8 @@ void makeTarget(xDataSet& ds, int n) {
   ds.setDatabaseName(xServerPath());
   ds.setTableName("KVTEST.DBF");
   ds.open();
-  for (int i = 1; i <= n; ++i) ftest::appendRow(ds, {{"CODE", QString::number(i)}, {"NAME", QStringLiteral("OLD%1").arg(i)}});
+  for (int i = 1; i <= n; ++i)
+    ftest::appendRow(ds, {{"CODE", QString::number(i)}, {"NAME", QStringLiteral("OLD%1").arg(i)}});
 }
 
 QStringList codes(xDataSet& ds) {
@@ -413,8 +414,8 @@ TEST(Excel2DBFKill, InitKilledAtAnyRowLeavesTheOldTableWhole) {
   TxXlsWriter w;
   ASSERT_TRUE(w.Write(home() + "/KILL.XLS", sheet));
   struct Case {
-    int row;        // killed as this row arrives; 0: never
-    int rows;       // what the next start finds
+    int row;   // killed as this row arrives; 0: never
+    int rows;  // what the next start finds
     QString name;
   };
   for (const Case& c : {Case{1, 50, "OLD"}, Case{100, 50, "OLD"}, Case{150, 50, "OLD"}, Case{0, 150, "NEW"}}) {

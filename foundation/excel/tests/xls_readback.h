@@ -131,9 +131,12 @@ inline QVector<TxXlsRows> readLibreOffice(const QStringList& paths, QString* err
   const QString csvDir = work.path() + QStringLiteral("/csv");
   QDir().mkpath(csvDir);
   QStringList args{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-                   QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                   QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
-                   QStringLiteral("--outdir"), csvDir};
+                   QStringLiteral("--headless"),
+                   QStringLiteral("--norestore"),
+                   QStringLiteral("--convert-to"),
+                   QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
+                   QStringLiteral("--outdir"),
+                   csvDir};
   args << paths;
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);

@@ -185,8 +185,8 @@ TEST_F(KVList, RightsRefuseInsertChangeImportAndDelete) {
     ftest::Rights rights;
     QString refused;  // the message, or "" when every operation passes
   };
-  for (const Case& c : {Case{{true, false, true, true}, xNoRepMessageText()},
-                        Case{{true, true, false, true}, xNoDelMessageText()}}) {
+  for (const Case& c :
+       {Case{{true, false, true, true}, xNoRepMessageText()}, Case{{true, true, false, true}, xNoDelMessageText()}}) {
     makeLists(10);
     ftest::signIn(c.rights);
     msgs.texts.clear();
@@ -201,8 +201,9 @@ TEST_F(KVList, RightsRefuseInsertChangeImportAndDelete) {
     EXPECT_EQ(msgs.texts, (QStringList(rep ? 1 : 3, c.refused)));
     ds.close();
     if (!rep) EXPECT_EQ(column("KVM04"), numbered("분류", {1, 2, 3, 4, 6, 7, 8, 9, 10, 0}));
-    if (!del) EXPECT_EQ(column("KVM04"), (QStringList{"가져옴", "분류2", "분류3", "", "분류4", "분류5", "분류6",
-                                                      "분류7", "분류8", "분류9", "분류10"}));
+    if (!del)
+      EXPECT_EQ(column("KVM04"), (QStringList{"가져옴", "분류2", "분류3", "", "분류4", "분류5", "분류6", "분류7",
+                                              "분류8", "분류9", "분류10"}));
   }
 }
 
@@ -376,8 +377,8 @@ TEST_F(KVList, EditorOnAnEmptyTableAndWithoutRights) {
   EXPECT_TRUE(f.EditValue2->isVisible());
   for (Qt::Key k : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4}) QTest::keyClick(&f, k);
   f.ButtonPaste->click();
-  EXPECT_EQ(msgs.texts, (QStringList{xNoRepMessageText(), xNoRepMessageText(), xNoDelMessageText(),
-                                     xNoRepMessageText()}));
+  EXPECT_EQ(msgs.texts,
+            (QStringList{xNoRepMessageText(), xNoRepMessageText(), xNoDelMessageText(), xNoRepMessageText()}));
   EXPECT_EQ(f.GroupData->title(), "자료조회");
   EXPECT_EQ(f.Table().table().recCount(), 3u);
   f.close();

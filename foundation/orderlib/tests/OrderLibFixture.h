@@ -28,8 +28,7 @@ inline void openDay(xDataSet& day) {
 }
 
 // A customer-master row: number KVM05 right-aligned in 10, name and more.
-inline void appendGuest(xDataSet& dqm, const QString& number, const ftest::FieldTexts& more,
-                        bool deleted = false) {
+inline void appendGuest(xDataSet& dqm, const QString& number, const ftest::FieldTexts& more, bool deleted = false) {
   ftest::FieldTexts f{{"KVM05", number.rightJustified(10, ' ')}};
   f.insert(f.end(), more.begin(), more.end());
   ftest::appendRow(dqm, f, deleted);

@@ -38,8 +38,8 @@ class GuestRecord : public ::testing::Test {
 }  // namespace
 
 TEST(GuestSearchText, EachSaveBuildsItsOwnForm) {
-  const QHash<QString, QString> all{{"KVM01", "홍 길동"}, {"DQM11", "단골"},     {"KVM34", "02-123-4567"},
-                                    {"KVM27", "031-1"},   {"KVM28", "032-2"},    {"KVM35", "033-3"},
+  const QHash<QString, QString> all{{"KVM01", "홍 길동"}, {"DQM11", "단골"},    {"KVM34", "02-123-4567"},
+                                    {"KVM27", "031-1"},   {"KVM28", "032-2"},   {"KVM35", "033-3"},
                                     {"KVM12", "010-9-8"}, {"DQM07", "정문 앞"}, {"DQM10", "2-3층"}};
   struct Case {
     const char* what;
@@ -53,8 +53,10 @@ TEST(GuestSearchText, EachSaveBuildsItsOwnForm) {
        "홍길동0212345670311,0322,0333,01098,정문앞2-3층"},
       {"a sheet's import puts a comma after the telephone", all, xGuestSearchSource::SheetImport,
        "홍길동단골021234567,0311,0322,0333,01098,정문앞2-3층"},
-      {"missing fields leave their separators", {{"KVM01", "김"}, {"DQM07", "a b"}},
-       xGuestSearchSource::OrderWindow, "김,,,,ab"},
+      {"missing fields leave their separators",
+       {{"KVM01", "김"}, {"DQM07", "a b"}},
+       xGuestSearchSource::OrderWindow,
+       "김,,,,ab"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(xGuestSearchText(fieldsOf(c.texts), c.source), QString::fromUtf8(c.want)) << c.what;
@@ -62,8 +64,8 @@ TEST(GuestSearchText, EachSaveBuildsItsOwnForm) {
 
 TEST(GuestSearchText, IsCutBetweenCharactersToTheFieldsWidth) {
   // "1" first: a cut at byte 180 would split the 90th two-byte character.
-  const QString text = xGuestSearchText(fieldsOf({{"KVM01", "1" + QString(100, QChar(0xAC00))}}),
-                                        xGuestSearchSource::OrderWindow);
+  const QString text =
+      xGuestSearchText(fieldsOf({{"KVM01", "1" + QString(100, QChar(0xAC00))}}), xGuestSearchSource::OrderWindow);
   EXPECT_EQ(xStrLength(text), 179);
   EXPECT_EQ(text, "1" + QString(89, QChar(0xAC00)));
 }
@@ -84,8 +86,8 @@ TEST_F(GuestRecord, SearchTextMatchesAreTheLiveCustomersHoldingTheBytesInTheCurr
       {"021234", {2, 1}},  // in the name order: 가 (row 2) before 나 (row 1)
       {"김철수", {1}},     // the deleted row that holds it is left out
       {"정문", {4}},
-      {"", {}},            // an empty text finds nobody
-      {"철수 02", {}},     // blanks are compared as they are
+      {"", {}},                  // an empty text finds nobody
+      {"철수 02", {}},           // blanks are compared as they are
       {"\xF0\x9F\x98\x80", {}},  // a text the code page cannot hold
   };
   for (const Case& c : cases) EXPECT_EQ(xSearchTextMatches(dqm, QString::fromUtf8(c.text)), c.want) << c.text;
@@ -129,12 +131,17 @@ TEST_F(GuestRecord, TheAddressBeingLeftIsKeptWhenTheFormSwitches) {
     bool kept;
     const char* wantForm;
   } cases[] = {
-      {"N", true, true, "Y"}, {"Y", false, true, "N"}, {"Y", true, false, "Y"}, {"N", false, false, "N"},
-      {"", false, false, "N"},  // a new record is in the parcel-number form
+      {"N", true, true, "Y"},   {"Y", false, true, "N"}, {"Y", true, false, "Y"},
+      {"N", false, false, "N"}, {"", false, false, "N"},  // a new record is in the parcel-number form
   };
   for (const Case& c : cases) {
-    addGuest("1", {{"KVM80", c.stored}, {"KVM31", "04524"}, {"KVM32", "서울 중구"}, {"KVM33", "1동"},
-                   {"KVM81", "old"}, {"KVM82", "old"}, {"KVM83", "old"}});
+    addGuest("1", {{"KVM80", c.stored},
+                   {"KVM31", "04524"},
+                   {"KVM32", "서울 중구"},
+                   {"KVM33", "1동"},
+                   {"KVM81", "old"},
+                   {"KVM82", "old"},
+                   {"KVM83", "old"}});
     xbase::Table& t = dqm.table();
     t.goBottom();
     t.lockRecord(t.recNo());
@@ -148,13 +155,13 @@ TEST_F(GuestRecord, TheAddressBeingLeftIsKeptWhenTheFormSwitches) {
 
 TEST(GuestDays, TheFieldsHoldTheDaysWithTheirMarksAndNotes) {
   const QList<TGuestDay> days = xGuestDays(fieldsOf({{"DQM05", "1970.05.03"},
-                                                      {"DQM06", "음"},
-                                                      {"DQM04", "    .  .  "},
-                                                      {"DQM72", "2001.12.24"},
-                                                      {"DQM73", "양"},
-                                                      {"DQM71", "아들"},
-                                                      {"DQM74", "둘째"},
-                                                      {"DQM82", "0000.00.00"}}));
+                                                     {"DQM06", "음"},
+                                                     {"DQM04", "    .  .  "},
+                                                     {"DQM72", "2001.12.24"},
+                                                     {"DQM73", "양"},
+                                                     {"DQM71", "아들"},
+                                                     {"DQM74", "둘째"},
+                                                     {"DQM82", "0000.00.00"}}));
   const QList<TGuestDay> want = {{"1970.05.03", "생일기념", "0", "음", "본인"},
                                  {"2001.12.24", "생일기념", "2", "양", "아들 둘째"}};
   EXPECT_EQ(days, want);

@@ -21,9 +21,8 @@ namespace {
 
 using oltest::root;
 
-const char* const kPrintClasses[] = {"TDQPrtC1", "TDQPrtC2", "TDQPrtC3", "TDQPrtC4", "TDQPrtD0",
-                                     "TDQPrtD1", "TDQPrtD2", "TDQPrtD3", "TDQPrtD4", "TDQPrtE0",
-                                     "TDQPrtE1", "TDQPrtG0", "TDQPrtG1"};
+const char* const kPrintClasses[] = {"TDQPrtC1", "TDQPrtC2", "TDQPrtC3", "TDQPrtC4", "TDQPrtD0", "TDQPrtD1", "TDQPrtD2",
+                                     "TDQPrtD3", "TDQPrtD4", "TDQPrtE0", "TDQPrtE1", "TDQPrtG0", "TDQPrtG1"};
 
 struct PrintRun {
   QString cls;
@@ -86,11 +85,11 @@ TEST_F(Dispatch, LayoutsPickTheirClassesWithTheirInputs) {
     const char* section;
     const char* key;
     const char* value;
-    int kind;           // 0 delivery list, 1 order list, 2 card, 3 statement
-    const char* cls;    // nullptr: nothing runs
-    bool guest;         // the customer table is handed over
+    int kind;         // 0 delivery list, 1 order list, 2 card, 3 statement
+    const char* cls;  // nullptr: nothing runs
+    bool guest;       // the customer table is handed over
     bool rangeFree;
-    bool sumSpc;        // SUMOK and SPCOK handed over
+    bool sumSpc;  // SUMOK and SPCOK handed over
   };
   const Case cases[] = {
       {"SET", "DQS_CFORM", "0", 0, "TDQPrtC1", true, true, false},
@@ -118,10 +117,18 @@ TEST_F(Dispatch, LayoutsPickTheirClassesWithTheirInputs) {
     runs.clear();
     set(c.section, c.key, c.value);
     switch (c.kind) {
-      case 0: PrintDeliveryList(guests, day, false, board, false); break;
-      case 1: PrintOrderList(guests, day, false, board, false); break;
-      case 2: EXPECT_TRUE(PrintGuestCard(true, true, guests)); break;
-      case 3: EXPECT_TRUE(PrintStatement(false, "거 래 명 세 표", "2024.03.05", day)); break;
+      case 0:
+        PrintDeliveryList(guests, day, false, board, false);
+        break;
+      case 1:
+        PrintOrderList(guests, day, false, board, false);
+        break;
+      case 2:
+        EXPECT_TRUE(PrintGuestCard(true, true, guests));
+        break;
+      case 3:
+        EXPECT_TRUE(PrintStatement(false, "거 래 명 세 표", "2024.03.05", day));
+        break;
     }
     EXPECT_TRUE(bills.empty());
     if (!c.cls) {
@@ -235,8 +242,8 @@ TEST_F(Dispatch, ButtonsAreEnabledWhenTheLayoutCanBePrinted) {
   xRegisterDQPrt("TDQPrtD2", [](const TDQPrtInputs&, const QString&) {});
   xRegisterDQPrt("TDQPrtC3", [](const TDQPrtInputs&, const QString&) {});
   set("SET", "DQS_CFORM", "2");
-  EXPECT_TRUE(xOrderListPrintable(false, false));   // layout "2" by default
-  EXPECT_FALSE(xOrderListPrintable(false, true));   // no serial printer registered
+  EXPECT_TRUE(xOrderListPrintable(false, false));      // layout "2" by default
+  EXPECT_FALSE(xOrderListPrintable(false, true));      // no serial printer registered
   EXPECT_FALSE(xDeliveryListPrintable(false, false));  // no scope dialog
   xRegisterDQScope31([](TDQScope31Result&) { return false; });
   EXPECT_TRUE(xDeliveryListPrintable(false, false));
@@ -253,9 +260,13 @@ TEST_F(Dispatch, ButtonsAreEnabledWhenTheLayoutCanBePrinted) {
 namespace {
 
 void fillDay(xDataSet& day) {
-  const struct { const char* no; const char* who; const char* cancel; } rows[] = {
-      {"240305-0001", "홍\"길동", ""},  {"240305-0002", "홍\"길동", "D"}, {"240305-0003", "김철수", ""},
-      {"240305-0004", "홍\"길동", ""},  {"240305-0005", "", ""},           {"240305-0006", "김철수", "D"},
+  const struct {
+    const char* no;
+    const char* who;
+    const char* cancel;
+  } rows[] = {
+      {"240305-0001", "홍\"길동", ""}, {"240305-0002", "홍\"길동", "D"}, {"240305-0003", "김철수", ""},
+      {"240305-0004", "홍\"길동", ""}, {"240305-0005", "", ""},          {"240305-0006", "김철수", "D"},
   };
   for (const auto& r : rows) ftest::appendRow(day, {{"DQD1Q", r.no}, {"DQD07", r.who}, {"DQDK3", r.cancel}});
   xbase::setQuery(day.table(), "DQDK3 = \" \"");  // the board's live orders

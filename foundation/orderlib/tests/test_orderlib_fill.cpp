@@ -28,9 +28,17 @@ void makeGuests() {
   oltest::createTable("DQM", "DQM.DBF");
   xDataSet dqm;
   OpenDQMTable(root(), dqm, false);
-  oltest::appendGuest(dqm, "7", {{"KVM01", "김고객"}, {"KVM03", "여"}, {"KVM34", "02-123-4567"},
-                                 {"KVM12", "010-1234-5678"}, {"KVM31", "123-456"}, {"KVM32", "서울 중구"},
-                                 {"KVM33", "1동 101호"}, {"KVM39", "1"}, {"KVM49", "1"}, {"DQM11", "단골"}});
+  oltest::appendGuest(dqm, "7",
+                      {{"KVM01", "김고객"},
+                       {"KVM03", "여"},
+                       {"KVM34", "02-123-4567"},
+                       {"KVM12", "010-1234-5678"},
+                       {"KVM31", "123-456"},
+                       {"KVM32", "서울 중구"},
+                       {"KVM33", "1동 101호"},
+                       {"KVM39", "1"},
+                       {"KVM49", "1"},
+                       {"DQM11", "단골"}});
   oltest::appendGuest(dqm, "8", {{"KVM01", "지운고객"}, {"KVM39", "1"}}, /*deleted=*/true);
   oltest::appendGuest(dqm, "17", {{"KVM01", "열일곱"}});
 }
@@ -153,17 +161,33 @@ void makeReminders(xDataSet& dqa) {
   OpenDQATable(root(), dqa, false);
   ftest::appendRow(dqa, {{"DQA01", "         7"},
                          // due today
-                         {"DQA11", "0001"}, {"DQA12", " 우유 "}, {"DQA13", "7"}, {"DQA14", "2024.02.20"},
-                         {"DQA15", "2024.02.27"}, {"DQA16", "2024.02.27"}, {"DQA17", "2024.03.05"},
+                         {"DQA11", "0001"},
+                         {"DQA12", " 우유 "},
+                         {"DQA13", "7"},
+                         {"DQA14", "2024.02.20"},
+                         {"DQA15", "2024.02.27"},
+                         {"DQA16", "2024.02.27"},
+                         {"DQA17", "2024.03.05"},
                          // cycle 0
-                         {"DQA21", "0002"}, {"DQA22", "쌀"}, {"DQA23", "0"}, {"DQA26", "2024.02.01"},
+                         {"DQA21", "0002"},
+                         {"DQA22", "쌀"},
+                         {"DQA23", "0"},
+                         {"DQA26", "2024.02.01"},
                          {"DQA27", "2024.03.01"},
                          // blank name
-                         {"DQA31", "0003"}, {"DQA33", "5"}, {"DQA36", "2024.03.01"}, {"DQA37", "2024.03.06"},
+                         {"DQA31", "0003"},
+                         {"DQA33", "5"},
+                         {"DQA36", "2024.03.01"},
+                         {"DQA37", "2024.03.06"},
                          // no due date
-                         {"DQA42", "물"}, {"DQA43", "3"}, {"DQA46", "2024.03.01"},
+                         {"DQA42", "물"},
+                         {"DQA43", "3"},
+                         {"DQA46", "2024.03.01"},
                          // due on the 8th
-                         {"DQA52", "계란"}, {"DQA53", "10"}, {"DQA56", "2024.02.27"}, {"DQA57", "2024.03.08"}});
+                         {"DQA52", "계란"},
+                         {"DQA53", "10"},
+                         {"DQA56", "2024.02.27"},
+                         {"DQA57", "2024.03.08"}});
 }
 
 }  // namespace
@@ -198,7 +222,11 @@ TEST_F(OrderLibFill, RemindersCopyTheSlotsAndLeaveTheRestEmpty) {
 TEST_F(OrderLibFill, DaysLeftRunToTheDueDatesMidnightHalvesToEven) {
   xDataSet dqa;
   makeReminders(dqa);
-  const struct { int hour; int dueToday; int dueOn8th; } cases[] = {
+  const struct {
+    int hour;
+    int dueToday;
+    int dueOn8th;
+  } cases[] = {
       {15, -1, 2},  // -0.625, 2.375
       {9, 0, 3},    // -0.375, 2.625
       {12, 0, 2},   // -0.5 and 2.5: to the even neighbour
@@ -244,9 +272,7 @@ QStringList liveRows(void (*opener)(const QString&, xDataSet&, bool, bool), cons
   return ftest::columnOf(ds, field);
 }
 
-QStringList filesIn(const QString& folder) {
-  return QDir(root() + "/" + folder).entryList(QDir::Files, QDir::Name);
-}
+QStringList filesIn(const QString& folder) { return QDir(root() + "/" + folder).entryList(QDir::Files, QDir::Name); }
 
 }  // namespace
 
@@ -314,11 +340,19 @@ TEST_F(OrderLibFill, StatementSettingsTakeTheDefaultsAndTheStoredValues) {
   QDir(xLogFolder()).removeRecursively();
   TSGSet s = ReadStatementSettings();
   EXPECT_FALSE(QFileInfo::exists(xLogFolder()));  // not created here
-  const std::pair<const char*, const char*> defaults[] = {
-      {"SGS_FRNO", "000-00-00000"}, {"SGS_FRCOMP", "좋은회사(주)"}, {"SGS_FRNAME", kSampleRepresentative},
-      {"SGS_FRADDR1", kSampleAddress}, {"SGS_FRADDR2", "_"}, {"SGS_FRUP", "서비스"},
-      {"SGS_FRJONG", "소프트웨어개발"}, {"SGS_GFORM", "0"}, {"SGS_GDATE", "N"}, {"SGS_PERMODE", "0"},
-      {"SGS_GLINE", "_"}, {"SGS_GLINEOK", "N"}, {"SGS_GMISMODE", "0"}};
+  const std::pair<const char*, const char*> defaults[] = {{"SGS_FRNO", "000-00-00000"},
+                                                          {"SGS_FRCOMP", "좋은회사(주)"},
+                                                          {"SGS_FRNAME", kSampleRepresentative},
+                                                          {"SGS_FRADDR1", kSampleAddress},
+                                                          {"SGS_FRADDR2", "_"},
+                                                          {"SGS_FRUP", "서비스"},
+                                                          {"SGS_FRJONG", "소프트웨어개발"},
+                                                          {"SGS_GFORM", "0"},
+                                                          {"SGS_GDATE", "N"},
+                                                          {"SGS_PERMODE", "0"},
+                                                          {"SGS_GLINE", "_"},
+                                                          {"SGS_GLINEOK", "N"},
+                                                          {"SGS_GMISMODE", "0"}};
   int filled = 0;
   for (const auto& [key, value] : defaults) {
     EXPECT_EQ(s.value(key), QString::fromUtf8(value)) << key;

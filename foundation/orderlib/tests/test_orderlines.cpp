@@ -8,8 +8,10 @@
 #include "orderlib/uLibDQPrt.h"
 
 TEST(OrderLines, SlotLettersOfTheFourteenLines) {
-  const struct { int line; const char* slot; } cases[] = {
-      {1, "1"}, {2, "2"}, {9, "9"}, {10, "A"}, {11, "B"}, {14, "E"}, {0, ""}, {15, ""}, {-1, ""}};
+  const struct {
+    int line;
+    const char* slot;
+  } cases[] = {{1, "1"}, {2, "2"}, {9, "9"}, {10, "A"}, {11, "B"}, {14, "E"}, {0, ""}, {15, ""}, {-1, ""}};
   for (const auto& c : cases) {
     EXPECT_EQ(xMenuSlot(c.line), QString(c.slot)) << c.line;
     if (*c.slot) {
@@ -36,9 +38,21 @@ TEST(OrderLines, DayRowOfThreeLinesFillsThreeElements) {
   xDataSet day;
   oltest::openDay(day);
   ftest::appendRow(day, {{"DQD01", "         7"},
-                         {"DQD11", "0001"}, {"DQD12", "1500"}, {"DQD13", "2"}, {"DQD14", "짜장면"}, {"DQD15", "    "},
-                         {"DQD21", "0002"}, {"DQD22", "7000"}, {"DQD23", "1"}, {"DQD24", "탕수육"}, {"DQD25", "적용"},
-                         {"DQD31", "0003"}, {"DQD32", "0"}, {"DQD33", "1"}, {"DQD34", "군만두"}, {"DQD35", "무료"}});
+                         {"DQD11", "0001"},
+                         {"DQD12", "1500"},
+                         {"DQD13", "2"},
+                         {"DQD14", "짜장면"},
+                         {"DQD15", "    "},
+                         {"DQD21", "0002"},
+                         {"DQD22", "7000"},
+                         {"DQD23", "1"},
+                         {"DQD24", "탕수육"},
+                         {"DQD25", "적용"},
+                         {"DQD31", "0003"},
+                         {"DQD32", "0"},
+                         {"DQD33", "1"},
+                         {"DQD34", "군만두"},
+                         {"DQD35", "무료"}});
   day.table().goTop();
   const TLibMenuRecord r = xMenuRecordOfDayRow(day);
 
@@ -67,8 +81,12 @@ TEST(OrderLines, DayRowOfThreeLinesFillsThreeElements) {
 TEST(OrderLines, SlotEOfTheDayRowIsElementFourteen) {
   xDataSet day;
   oltest::openDay(day);
-  ftest::appendRow(day, {{"DQDA1", "0010"}, {"DQDA4", "열번째"}, {"DQDE1", "0014"}, {"DQDE4", "마지막"},
-                         {"DQDE2", "990"}, {"DQDE3", "3"}});
+  ftest::appendRow(day, {{"DQDA1", "0010"},
+                         {"DQDA4", "열번째"},
+                         {"DQDE1", "0014"},
+                         {"DQDE4", "마지막"},
+                         {"DQDE2", "990"},
+                         {"DQDE3", "3"}});
   day.table().goTop();
   const TLibMenuRecord r = xMenuRecordOfDayRow(day);
   EXPECT_EQ(r.Names[10], "열번째");
@@ -79,10 +97,13 @@ TEST(OrderLines, SlotEOfTheDayRowIsElementFourteen) {
 }
 
 TEST(StatementSettings, KeysNameTheirMembers) {
-  const struct { const char* key; int member; } cases[] = {
-      {"SGS_FRNO", 1},     {"SGS_FRCOMP", 3},   {"SGS_FRNAME", 4},  {"SGS_FRADDR1", 5}, {"SGS_FRADDR2", 6},
-      {"SGS_FRUP", 7},     {"SGS_FRJONG", 8},   {"SGS_GFORM", 15},  {"SGS_PERMODE", 16}, {"SGS_GDATE", 22},
-      {"SGS_GLINEOK", 27}, {"SGS_GLINE", 28},   {"SGS_GMISMODE", 43}, {"SGS_GTrmOK", 46}, {"sgs_hanname", 12},
+  const struct {
+    const char* key;
+    int member;
+  } cases[] = {
+      {"SGS_FRNO", 1},     {"SGS_FRCOMP", 3}, {"SGS_FRNAME", 4},    {"SGS_FRADDR1", 5},  {"SGS_FRADDR2", 6},
+      {"SGS_FRUP", 7},     {"SGS_FRJONG", 8}, {"SGS_GFORM", 15},    {"SGS_PERMODE", 16}, {"SGS_GDATE", 22},
+      {"SGS_GLINEOK", 27}, {"SGS_GLINE", 28}, {"SGS_GMISMODE", 43}, {"SGS_GTrmOK", 46},  {"sgs_hanname", 12},
   };
   for (const auto& c : cases) EXPECT_EQ(TSGSet::memberOf(c.key), c.member) << c.key;
 
@@ -96,13 +117,13 @@ TEST(StatementSettings, KeysNameTheirMembers) {
 
   // Every key has a member of its own.
   QSet<int> members;
-  for (const char* k : {"SGS_FRNO", "SGS_FRNOJONG", "SGS_FRCOMP", "SGS_FRNAME", "SGS_FRADDR1", "SGS_FRADDR2",
-                        "SGS_FRUP", "SGS_FRJONG", "SGS_FRCONTACT", "SGS_FRMOBILE", "SGS_FREMAIL", "SGS_HANName",
-                        "SGS_HANSpec", "SGS_SFORM", "SGS_GFORM", "SGS_PERMODE", "SGS_NODANS", "SGS_ZEROHIDE",
-                        "SGS_ZEROBUGA", "SGS_ORGDAN", "SGS_NEWDAN", "SGS_GDATE", "SGS_DANOK", "SGS_SEQOK",
-                        "SGS_SLINEOK", "SGS_SLINE", "SGS_GLINEOK", "SGS_GLINE", "SGS_BUGAOK", "SGS_BUGAPER",
-                        "SGS_ChangeNo", "SGS_DETOK", "SGS_FRTEL1", "SGS_GMISMODE", "SGS_GSPCOK", "SGS_SSPCOK",
-                        "SGS_GTrmOK"}) {
+  for (const char* k :
+       {"SGS_FRNO",   "SGS_FRNOJONG",  "SGS_FRCOMP",   "SGS_FRNAME",   "SGS_FRADDR1",  "SGS_FRADDR2",  "SGS_FRUP",
+        "SGS_FRJONG", "SGS_FRCONTACT", "SGS_FRMOBILE", "SGS_FREMAIL",  "SGS_HANName",  "SGS_HANSpec",  "SGS_SFORM",
+        "SGS_GFORM",  "SGS_PERMODE",   "SGS_NODANS",   "SGS_ZEROHIDE", "SGS_ZEROBUGA", "SGS_ORGDAN",   "SGS_NEWDAN",
+        "SGS_GDATE",  "SGS_DANOK",     "SGS_SEQOK",    "SGS_SLINEOK",  "SGS_SLINE",    "SGS_GLINEOK",  "SGS_GLINE",
+        "SGS_BUGAOK", "SGS_BUGAPER",   "SGS_ChangeNo", "SGS_DETOK",    "SGS_FRTEL1",   "SGS_GMISMODE", "SGS_GSPCOK",
+        "SGS_SSPCOK", "SGS_GTrmOK"}) {
     const int m = TSGSet::memberOf(k);
     EXPECT_TRUE(m >= 1 && m <= TSGSet::kMembers) << k;
     EXPECT_FALSE(members.contains(m)) << k;

@@ -204,8 +204,7 @@ TEST(DBReport, RangesOfAListReport) {
     again.loopMenu = false;
     xPushPageSetupChoice(again);
     rep.r.Execute();
-    EXPECT_EQ(rep.log,
-              QStringList({"start", "header", "detail 이름3", "detail 이름4", "detail 이름5", "footer"}));
+    EXPECT_EQ(rep.log, QStringList({"start", "header", "detail 이름3", "detail 이름4", "detail 이름5", "footer"}));
     EXPECT_EQ(xPageSetupChoicesLeft(), 0);
   }
   {
@@ -284,8 +283,8 @@ TEST(DBReport, LastPageBreakAndOwnOutput) {
     c.copies = 2;
     xPushPageSetupChoice(c);
     rep.r.Execute();
-    EXPECT_EQ(rep.log, QStringList({"start", "header", "detail 이름1", "detail 이름2", "footer", "start",
-                                    "header", "detail 이름1", "detail 이름2", "footer"}));
+    EXPECT_EQ(rep.log, QStringList({"start", "header", "detail 이름1", "detail 이름2", "footer", "start", "header",
+                                    "detail 이름1", "detail 이름2", "footer"}));
     EXPECT_FALSE(QFile::exists(xSpoolFilePath()));
   }
 }
@@ -312,9 +311,8 @@ TEST(DBReport, ExcelModeWritesTitleAndValueRows) {
   Fixture f(2);
   ListReport rep(&f.table);
   QStringList exported;
-  xSetExcelExportHandler([&](const QString& kind, const QString& form, const QString& file) {
-    exported << kind << form << file;
-  });
+  xSetExcelExportHandler(
+      [&](const QString& kind, const QString& form, const QString& file) { exported << kind << form << file; });
   TxPageSetupChoice c = choice("EXC");
   c.showResult = true;
   xPushPageSetupChoice(c);
@@ -362,8 +360,7 @@ TEST(DBReport, PdfReadBackShowsTheFilledLinesInOrder) {
   r.Table = &f.table;
   r.FooterLines = 8;
   r.OnPageHeader = [&] {
-    r.PrtOn->PrintLine(r.PrtOn->GetLine() + 1, 1,
-                       xFillTemplate(form[0], {{".TITLE", "고객 목록 보고서", ""}}));
+    r.PrtOn->PrintLine(r.PrtOn->GetLine() + 1, 1, xFillTemplate(form[0], {{".TITLE", "고객 목록 보고서", ""}}));
   };
   r.OnDetail = [&] {
     const int no = static_cast<int>(f.table.number("NO"));

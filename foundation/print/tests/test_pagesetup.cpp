@@ -54,12 +54,10 @@ TEST(PageSetUp, ClosingWritesTheFormSectionInItsKeyOrder) {
   EXPECT_EQ(p.LeftMargin, 0);
   EXPECT_EQ(p.LinesPerPage, 67);  // 11.24 x 6 = 67.44
   const xIniFile ini(xLogFile("KVPRINT.INI"));
-  EXPECT_EQ(ini.keys("DQPRT#C1"),
-            QStringList({"DUPEPAGE", "LEFTMARGIN", "LEFTMISE", "TOPMARGIN", "TOPMISE", "BOTTOMMARGIN", "LPI",
-                         "CPI", "FONTSIZE", "FONTNAME", "ORIENTATIONS", "PRINTERINDEX", "LOOPMENU",
-                         "FONTBOLD", "TARGETMODE"}));
-  const QStringList values = {"3", "0",      "0", "2",  "0", "0", "6",       "12",
-                              "7", "굴림체", "1", "-1", "Y", "N", "처음부터"};
+  EXPECT_EQ(ini.keys("DQPRT#C1"), QStringList({"DUPEPAGE", "LEFTMARGIN", "LEFTMISE", "TOPMARGIN", "TOPMISE",
+                                               "BOTTOMMARGIN", "LPI", "CPI", "FONTSIZE", "FONTNAME", "ORIENTATIONS",
+                                               "PRINTERINDEX", "LOOPMENU", "FONTBOLD", "TARGETMODE"}));
+  const QStringList values = {"3", "0", "0", "2", "0", "0", "6", "12", "7", "굴림체", "1", "-1", "Y", "N", "처음부터"};
   for (int i = 0; i < values.size(); ++i)
     EXPECT_EQ(ini.value("DQPRT#C1", ini.keys("DQPRT#C1")[i], "?"), values[i]) << i;
   // The Korean font name is stored in CP949.
@@ -151,12 +149,9 @@ TEST(PageSetUp, RangePreselection) {
     bool locked;
   };
   const Case cases[] = {
-      {"ALL", false, false, "현재이하", "처음부터", true},
-      {"ALL", true, false, "현재이하", "현재이하", false},
-      {"ALL", true, true, "현재이하", "처음부터", true},
-      {"ONE", false, false, "현재이하", "현재위치", true},
-      {"ONE", false, true, "현재이하", "처음부터", true},
-      {"ONE", true, false, "현재이하", "현재이하", false},
+      {"ALL", false, false, "현재이하", "처음부터", true}, {"ALL", true, false, "현재이하", "현재이하", false},
+      {"ALL", true, true, "현재이하", "처음부터", true},   {"ONE", false, false, "현재이하", "현재위치", true},
+      {"ONE", false, true, "현재이하", "처음부터", true},  {"ONE", true, false, "현재이하", "현재이하", false},
       {"ONE", true, false, "엉뚱한값", "처음부터", false},
   };
   NoPrinters np;

@@ -147,8 +147,10 @@ TEST(FillTemplate, Cases) {
       {"longer token first", ".SUM10 .SUM1 ", {{".SUM10", "10", ""}, {".SUM1", "1", ""}}, "10     1     "},
       {"shorter token first eats the longer", ".SUM10", {{".SUM1", "1", ""}, {".SUM10", "10", ""}}, "1    0"},
       {"empty token changes nothing", "abc", {{"", "x", ""}}, "abc"},
-      {"a widened value keeps a blank before the next column", ".CNT1 .MON1",
-       {{".CNT1", "   111", ""}, {".MON1", "203,136,498", ""}}, "   111 203,136,498"},
+      {"a widened value keeps a blank before the next column",
+       ".CNT1 .MON1",
+       {{".CNT1", "   111", ""}, {".MON1", "203,136,498", ""}},
+       "   111 203,136,498"},
       {"a widened value keeps a blank before a figure", ".SEQ 12", {{".SEQ", "10000", ""}}, "10000 12"},
       {"a widened value takes blanks before a word when one stays", ".SEQ  abc", {{".SEQ", "10000", ""}}, "10000 abc"},
       {"absent token", "abc", {{".X", "1", ""}}, "abc"},
@@ -285,7 +287,8 @@ TEST(FillTemplate, ShippedTemplatesNeverRunTwoFiguresTogether) {
       TFillList fill;
       for (const QString& t : order) {
         // "-<n>0" and nines: unique, and none is found inside another.
-        value[t] = QStringLiteral("-%1").arg(tokens.indexOf(t) + 1) + QLatin1Char('0') + QString(xCP949Length(t) + 10, QLatin1Char('9'));
+        value[t] = QStringLiteral("-%1").arg(tokens.indexOf(t) + 1) + QLatin1Char('0') +
+                   QString(xCP949Length(t) + 10, QLatin1Char('9'));
         fill.push_back({t, value[t], ""});
       }
       const QString out = xFillTemplate(line, fill);
@@ -294,7 +297,8 @@ TEST(FillTemplate, ShippedTemplatesNeverRunTwoFiguresTogether) {
         const int end = at + static_cast<int>(value[a].size());
         ASSERT_GE(at, 0) << f.fileName().toStdString() << ": " << out.toStdString();
         EXPECT_TRUE(end < out.size() && out.at(end) == QLatin1Char(' '))
-            << f.fileName().toStdString() << " " << a.toStdString() << "/" << b.toStdString() << ": " << out.toStdString();
+            << f.fileName().toStdString() << " " << a.toStdString() << "/" << b.toStdString() << ": "
+            << out.toStdString();
         ++pairs;
       }
     }

@@ -227,11 +227,8 @@ TEST(PrtOn, ExcelRowsTitleRowFirstAndSkippedTokens) {
                           {".MEMO", "메모", ""}};
   p.PrintLine(1, 1, "nothing in Excel mode");
   p.ExcelRow(row1);
-  p.ExcelRow({{".SEQ", "2", "순번"},
-              {".NAME", "김", "이름"},
-              {".X_1", "", ""},
-              {".AMT", "5", "금액"},
-              {".MEMO", "", ""}});
+  p.ExcelRow(
+      {{".SEQ", "2", "순번"}, {".NAME", "김", "이름"}, {".X_1", "", ""}, {".AMT", "5", "금액"}, {".MEMO", "", ""}});
   p.EndOutput();
   const auto recs = xReadSpool(spool);
   ASSERT_EQ(recs.size(), 3);
@@ -242,8 +239,7 @@ TEST(PrtOn, ExcelRowsTitleRowFirstAndSkippedTokens) {
 
 TEST(PrtOn, ExcelRowOfThirtyCellsSpreadsOverThreeSlots) {
   QStringList cells;
-  for (int i = 0; i < 30; ++i)
-    cells.append(QStringLiteral("c%1").arg(i, 2, 10, QChar('0')) + QString(17, 'v'));
+  for (int i = 0; i < 30; ++i) cells.append(QStringLiteral("c%1").arg(i, 2, 10, QChar('0')) + QString(17, 'v'));
   const TxSpoolRecord r = TxPrtOn::PackExcelRow(cells);
   EXPECT_EQ(r.slot[0].size(), 250);
   EXPECT_EQ(r.slot[1].size(), 250);

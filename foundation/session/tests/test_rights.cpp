@@ -100,10 +100,9 @@ TEST_F(Rights, RefusalMessages) {
   EXPECT_TRUE(xNoAdminMessage());
   EXPECT_TRUE(xNoMoneyMessage());
   ASSERT_EQ(rec.texts.size(), 2);
-  EXPECT_EQ(rec.texts[0].split('\r'),
-            (QStringList{"관리자 권한이 없습니다. 전산관리자에게 문의하여 관리자 권한여부를",
-                         "확인하십시오.  시스템에 영향을 미치는 중요한 기능에 대해서는",
-                         "관리자만이 조작이 가능합니다"}));
+  EXPECT_EQ(rec.texts[0].split('\r'), (QStringList{"관리자 권한이 없습니다. 전산관리자에게 문의하여 관리자 권한여부를",
+                                                   "확인하십시오.  시스템에 영향을 미치는 중요한 기능에 대해서는",
+                                                   "관리자만이 조작이 가능합니다"}));
   EXPECT_EQ(rec.texts[1].split('\r'),
             (QStringList{"금전관리 사용권한이 없습니다.", "전산관리자에게 문의하여 권한여부를 확인하십시오."}));
 }

@@ -35,7 +35,7 @@ TEST(ClientPC, MountTypeIsTheLastMountOverTheLongestMatchingPoint) {
       {"/mnt/shop two", "nfs4"},          // blank escaped as \040
       {"/mnt/shop two/DATA", "nfs4"},
       {"/mnt/shopfront", "fuse.sshfs"},
-      {"/mnt/shopping", "tmpfs"},         // a prefix of the name is no mount of it
+      {"/mnt/shopping", "tmpfs"},  // a prefix of the name is no mount of it
   };
   for (const auto& c : cases) EXPECT_EQ(xMountType(c.path, kMountInfo), c.type) << c.path;
   EXPECT_EQ(xMountType("/x", ""), "");
@@ -50,7 +50,8 @@ TEST(ClientPC, ALocalDataRootLeavesNoNote) {
 // A real FUSE mount of a folder (bindfs), as a file server's share is seen.
 TEST(ClientPC, ANetworkDataRootIsNotedOnceWithItsMountType) {
   const QString bindfs = QStandardPaths::findExecutable("bindfs");
-  if (geteuid() != 0 || bindfs.isEmpty() || !QFile::exists("/dev/fuse")) GTEST_SKIP() << "needs root, bindfs and /dev/fuse";
+  if (geteuid() != 0 || bindfs.isEmpty() || !QFile::exists("/dev/fuse"))
+    GTEST_SKIP() << "needs root, bindfs and /dev/fuse";
   const QString home = QString::fromStdString(odtest::home());
   const QString share = home + "/share", root = home + "/mnt";
   QDir().mkpath(share);

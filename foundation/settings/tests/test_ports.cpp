@@ -14,12 +14,20 @@ TEST(PortMap, DefaultsMappingsAndPaths) {
   };
   // Nothing mapped yet: the defaults.
   const Case defaults[] = {
-      {"COM1", "/dev/ttyS0"}, {"com3", "/dev/ttyS2"},    {" COM9 ", "/dev/ttyS8"},
-      {"LPT1", "/dev/usb/lp0"}, {"/dev/pts/7", "/dev/pts/7"}, {"COM0", ""},
-      {"COM", ""},            {"COM1x", ""},              {"", ""},
-      {"FILE", ""},           {"COM01", ""},
+      {"COM1", "/dev/ttyS0"},
+      {"com3", "/dev/ttyS2"},
+      {" COM9 ", "/dev/ttyS8"},
+      {"LPT1", "/dev/usb/lp0"},
+      {"/dev/pts/7", "/dev/pts/7"},
+      {"COM0", ""},
+      {"COM", ""},
+      {"COM1x", ""},
+      {"", ""},
+      {"FILE", ""},
+      {"COM01", ""},
   };
-  for (const Case& c : defaults) EXPECT_EQ(xPortDevice(QString::fromUtf8(c.name)), QString::fromUtf8(c.device)) << c.name;
+  for (const Case& c : defaults)
+    EXPECT_EQ(xPortDevice(QString::fromUtf8(c.name)), QString::fromUtf8(c.device)) << c.name;
 
   ASSERT_TRUE(xSetPortDevice(QStringLiteral("com2"), QStringLiteral("/dev/ttyUSB0")));
   EXPECT_EQ(xPortDevice(QStringLiteral("COM2")), QStringLiteral("/dev/ttyUSB0"));

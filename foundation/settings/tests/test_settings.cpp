@@ -117,9 +117,9 @@ TEST(StringsAndFound, ReadStringRules) {
     const char* def;
     const char* expected;
   } cases[] = {
-      {nullptr, "SORT", "", "_"},      {"0", "SORT", "", "1"},
-      {"0", "sort", "", "0"},          {"abc한글", "K", "", "ABC한글"},
-      {nullptr, "K", "def", "DEF"},    {nullptr, "K", "    .  .  ", "_"},
+      {nullptr, "SORT", "", "_"},   {"0", "SORT", "", "1"},
+      {"0", "sort", "", "0"},       {"abc한글", "K", "", "ABC한글"},
+      {nullptr, "K", "def", "DEF"}, {nullptr, "K", "    .  .  ", "_"},
       {"", "K", "x", ""},
   };
   int n = 0;
@@ -147,9 +147,8 @@ TEST(Colours, AutomaticPaletteUserColourAndFixedGrey) {
     unsigned int expected;
     const char* written;
   } cases[] = {
-      {nullptr, 0x00B8EBCA, "1"}, {"0", 0x00B8EBCA, "1"}, {"1", 0x00B7D0D7, "2"},
-      {"11", 0x00CFD3BE, "12"},   {"12", 0x00B8EBCA, "1"}, {"13", 0x00B8EBCA, "1"},
-      {"-4", 0x00B8EBCA, "1"},    {"99", 0x00B8EBCA, "1"},
+      {nullptr, 0x00B8EBCA, "1"}, {"0", 0x00B8EBCA, "1"},  {"1", 0x00B7D0D7, "2"},  {"11", 0x00CFD3BE, "12"},
+      {"12", 0x00B8EBCA, "1"},    {"13", 0x00B8EBCA, "1"}, {"-4", 0x00B8EBCA, "1"}, {"99", 0x00B8EBCA, "1"},
   };
   for (const Case& c : cases) {
     QByteArray ini = "[COLOR]\r\nColorMode=2\r\n";
@@ -189,10 +188,10 @@ TEST(Positions, DefaultsSentinelAndPullBack) {
 
   const QString file = logFile("KVPOSITION.INI");
   ftest::writeFile(file, QString("[W]\r\nTOP=%1\r\nLEFT=-50\r\nHEIGHT=300\r\nWIDTH=410\r\n[F]\r\nTOP=5\r\nLEFT=6\r\n"
-                           "HEIGHT=900\r\nWIDTH=900\r\n[Z]\r\nTOP=1\r\nLEFT=%2\r\n")
-                       .arg(screen.height() + 100)
-                       .arg(screen.width())
-                       .toLatin1());
+                                 "HEIGHT=900\r\nWIDTH=900\r\n[Z]\r\nTOP=1\r\nLEFT=%2\r\n")
+                             .arg(screen.height() + 100)
+                             .arg(screen.width())
+                             .toLatin1());
   xReadPosition(&sizeable, "W", 0, 0);
   EXPECT_EQ(sizeable.pos(), QPoint(0, 100));  // off the bottom: 100; negative left: 0
   EXPECT_EQ(sizeable.size(), QSize(410, 300));
@@ -212,7 +211,9 @@ TEST(Positions, DefaultsSentinelAndPullBack) {
   EXPECT_EQ(tall.geometry().right(), area.right());
   EXPECT_EQ(tall.size(), QSize(400, 500));
   ftest::writeFile(file, QString("[Huge]\r\nTOP=0\r\nLEFT=0\r\nHEIGHT=%1\r\nWIDTH=%2\r\n")
-                             .arg(area.height() + 300).arg(area.width() + 300).toLatin1());
+                             .arg(area.height() + 300)
+                             .arg(area.width() + 300)
+                             .toLatin1());
   xReadPosition(&tall, "Huge", 0, 0);
   EXPECT_EQ(tall.size(), area.size());
 
@@ -273,8 +274,7 @@ struct Grid {
     view.setFont(f);
   }
   QString fieldAt(int visual) {
-    return model.headerData(view.horizontalHeader()->logicalIndex(visual), Qt::Horizontal, kFieldNameRole)
-        .toString();
+    return model.headerData(view.horizontalHeader()->logicalIndex(visual), Qt::Horizontal, kFieldNameRole).toString();
   }
 };
 
@@ -311,8 +311,8 @@ TEST(GridLayout, RoundTripResetAndFontRules) {
   {
     Grid g;
     xLoadGridLayout("DQGrid", &g.view);
-    EXPECT_EQ(g.fieldAt(0), "KVM05");                 // design columns back
-    EXPECT_EQ(g.view.font().pointSize(), 14);         // saved font size still applies
+    EXPECT_EQ(g.fieldAt(0), "KVM05");          // design columns back
+    EXPECT_EQ(g.view.font().pointSize(), 14);  // saved font size still applies
     EXPECT_EQ(xIniRead(logFile("DQGrid.INI"), "VAR", "STA", QString()), "GO");
   }
   xIniWrite(logFile("DQGrid.INI"), "VAR", "FSIZE", "30");
@@ -376,7 +376,7 @@ TEST(GridLayout, BiggerFontGrowsDesignColumnsOnly) {
   view.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
   view.resizeColumnsToContents();
-  xLoadGridLayout("FontGrid", &view);  // nothing stored: the design widths
+  xLoadGridLayout("FontGrid", &view);             // nothing stored: the design widths
   view.horizontalHeader()->resizeSection(2, 40);  // the user narrows the memo column
 
   QFont big = view.font();

@@ -96,9 +96,9 @@ TEST_F(DialogSizes, OpenAtTheirDesignSizeInsideTheScreen) {
       const QSize design = sized ? constructed : d->sizeHint().expandedTo(d->minimumSizeHint());
       EXPECT_EQ(d->size(), design.boundedTo(screen.size()));
     }
-    EXPECT_TRUE(screen.contains(d->frameGeometry())) << d->frameGeometry().x() << "," << d->frameGeometry().y()
-                                                     << " " << d->frameGeometry().width() << "x"
-                                                     << d->frameGeometry().height();
+    EXPECT_TRUE(screen.contains(d->frameGeometry()))
+        << d->frameGeometry().x() << "," << d->frameGeometry().y() << " " << d->frameGeometry().width() << "x"
+        << d->frameGeometry().height();
     if (QString(c.name) == "range" || QString(c.name) == "page set-up") {
       const QString dir = QString::fromStdString(odtest::artefactDir());
       QDir().mkpath(dir);

@@ -43,8 +43,9 @@ TEST(WebPage, FailureIsReported) {
   EXPECT_TRUE(xOpenWebPage("u_cow102", "u"));
   xSetUrlOpener(nullptr);
   ASSERT_EQ(r.messages.size(), 1);
-  EXPECT_EQ(r.messages[0], "인터넷을 통한 도움말자료실에 연결이 안됩니다.\r\r홈페이지(help.example.com)의 "
-                           "컴퓨터활용팁을 참조하십시오.");
+  EXPECT_EQ(r.messages[0],
+            "인터넷을 통한 도움말자료실에 연결이 안됩니다.\r\r홈페이지(help.example.com)의 "
+            "컴퓨터활용팁을 참조하십시오.");
 }
 
 // A new PC has no support addresses: nothing is opened, and the message
@@ -73,7 +74,8 @@ TEST(RegisterServer, NeverReportsSuccess) {
   f.close();
   EXPECT_FALSE(xRegisterServer(f.fileName()));
   ASSERT_EQ(r.messages.size(), 2);
-  EXPECT_EQ(r.messages[0], missing + "을 찾을수가 없습니다\r프로그램이 설치된 폴더안에 반드시 이 파일이 있어야만 합니다");
+  EXPECT_EQ(r.messages[0],
+            missing + "을 찾을수가 없습니다\r프로그램이 설치된 폴더안에 반드시 이 파일이 있어야만 합니다");
   EXPECT_EQ(r.messages[1], f.fileName() + "를 레지스터에 등록할 수 없습니다.");
 }
 
@@ -116,7 +118,7 @@ TEST(TableRegistry, MainWindowTablesInOrderAndAtMost99) {
   xAppendMainWindowTables(reg);
   ASSERT_EQ(reg.count(), 8);
   const char* names[] = {"DQG.DBF", "DQH.DBF", "DQM.DBF/SMT", "DQS.DBF",
-                         "DQP.DBF", "DQA.DBF", "DQB.DBF", "DQF.DBF/SMT"};
+                         "DQP.DBF", "DQA.DBF", "DQB.DBF",     "DQF.DBF/SMT"};
   for (int i = 1; i <= 8; ++i) {
     EXPECT_EQ(reg.at(i).name, names[i - 1]);
     EXPECT_NE(reg.at(i).opener, nullptr);

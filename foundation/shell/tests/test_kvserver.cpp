@@ -21,12 +21,8 @@
 
 namespace {
 
-QString user(const char* key) {
-  return xIniRead(xLogFile("KVUSER.INI"), "SERVER", key, "<missing>");
-}
-QString colour(const char* key) {
-  return xIniRead(xLogFile("KVCOLOR.INI"), "COLOR", key, "<missing>");
-}
+QString user(const char* key) { return xIniRead(xLogFile("KVUSER.INI"), "SERVER", key, "<missing>"); }
+QString colour(const char* key) { return xIniRead(xLogFile("KVCOLOR.INI"), "COLOR", key, "<missing>"); }
 
 // Shows the dialog modally and runs `work` on it while it is up.
 int runDialog(std::function<void(TFormKVServer*)> work) {
@@ -51,9 +47,9 @@ TEST(KVServer, SavingOnAFreshPcWritesTheDefaults) {
   const struct {
     const char* key;
     QString value;
-  } expected[] = {{"AutoSaveMode", "1"}, {"DispFullMode", "1"}, {"DateShowMode", "1"}, {"AutoBackMode", "1"},
-                  {"AppMode", "0"},      {"HomePageMode", "0"}, {"AppName", "주문배달"},
-                  {"ServerName", xProgramFolder()}};
+  } expected[] = {
+      {"AutoSaveMode", "1"}, {"DispFullMode", "1"}, {"DateShowMode", "1"},   {"AutoBackMode", "1"},
+      {"AppMode", "0"},      {"HomePageMode", "0"}, {"AppName", "주문배달"}, {"ServerName", xProgramFolder()}};
   for (const auto& e : expected) EXPECT_EQ(user(e.key), e.value) << e.key;
   EXPECT_EQ(colour("ColorMode"), "1");
   EXPECT_EQ(colour("ColorUser"), "15461355");

@@ -24,7 +24,12 @@ TEST(SmsRequest, NothingRegisteredSendsNothing) {
 TEST(SmsRequest, RegisteredSenderGetsTheFields) {
   TxSMS seen;
   int shown = 0;
-  xRegisterSMSSender([&](TxSMS& r, QWidget*) { seen = r; return true; }, [&](QWidget*) { ++shown; });
+  xRegisterSMSSender(
+      [&](TxSMS& r, QWidget*) {
+        seen = r;
+        return true;
+      },
+      [&](QWidget*) { ++shown; });
   EXPECT_TRUE(xSMSSenderRegistered());
   TxSMS sms;
   sms.Mode = "P";

@@ -83,8 +83,8 @@ TEST(FormPost, FilePartCarriesNameTypeAndBytes) {
   const QByteArray bytes("\xff\xd8\x00\x01jpeg\r\n--x", 14);
   f.write(bytes);
   f.close();
-  const xFormAnswer a = xFilePost(QString::fromStdString(s.baseUrl()), "/up", "FILE", path,
-                                  "26030112303030.jpg", "application/unknown");
+  const xFormAnswer a =
+      xFilePost(QString::fromStdString(s.baseUrl()), "/up", "FILE", path, "26030112303030.jpg", "application/unknown");
   ASSERT_TRUE(a.answered) << a.error.toStdString();
   EXPECT_EQ(a.text, "1|m/abc.jpg");
   const auto r = s.requests().front();
@@ -92,8 +92,8 @@ TEST(FormPost, FilePartCarriesNameTypeAndBytes) {
   EXPECT_NE(r.body.find("Content-Disposition: form-data; name=\"FILE\"; filename=\"26030112303030.jpg\""),
             std::string::npos);
   EXPECT_NE(r.body.find("Content-Type: application/unknown\r\n\r\n" + bytes.toStdString()), std::string::npos);
-  EXPECT_FALSE(xFilePost(QString::fromStdString(s.baseUrl()), "/up", "FILE", path + ".gone", "x.jpg",
-                         "application/unknown")
-                   .answered);
+  EXPECT_FALSE(
+      xFilePost(QString::fromStdString(s.baseUrl()), "/up", "FILE", path + ".gone", "x.jpg", "application/unknown")
+          .answered);
   EXPECT_EQ(s.requestCount(), 1u);
 }

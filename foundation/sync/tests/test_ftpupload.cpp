@@ -92,6 +92,7 @@ TEST_F(FtpUploadTest, NoHostNoFileAndASilentPeerFail) {
   const xFtpResult r =
       xFtpUpload({QStringLiteral("ftp://127.0.0.1:%1").arg(silent.port()), kUser, kPass, true}, photo, "p.jpg");
   EXPECT_FALSE(r.ok);
-  EXPECT_FALSE(xFtpUpload({"ftp://127.0.0.1:1", kUser, kPass, true}, QDir(QString::fromStdString(odtest::home())).filePath("missing.jpg"), "m.jpg")
+  EXPECT_FALSE(xFtpUpload({"ftp://127.0.0.1:1", kUser, kPass, true},
+                          QDir(QString::fromStdString(odtest::home())).filePath("missing.jpg"), "m.jpg")
                    .ok);
 }

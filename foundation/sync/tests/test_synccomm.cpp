@@ -68,8 +68,7 @@ std::vector<MemoRow> memoRows() {
   for (t.goTop(); !t.eof(); t.skip())
     rows.push_back({ds.fieldText(QStringLiteral("SYME01")), ds.fieldText(QStringLiteral("SYME02")),
                     ds.fieldText(QStringLiteral("SYME09")), ds.fieldText(QStringLiteral("SYME10")),
-                    ds.fieldText(QStringLiteral("SYME12")),
-                    xFromCP949(QByteArray::fromStdString(t.memo("SYME16")))});
+                    ds.fieldText(QStringLiteral("SYME12")), xFromCP949(QByteArray::fromStdString(t.memo("SYME16")))});
   return rows;
 }
 
@@ -138,7 +137,7 @@ TEST(SyncSettings, DefaultsAndOwnerOnlyFile) {
   EXPECT_EQ(xReadVelota(QStringLiteral("A1")), QStringLiteral("Y"));
   EXPECT_EQ(xReadVelota(QStringLiteral("SERVER")), QString());
   ASSERT_TRUE(xWriteVelota(QStringLiteral("PW"), QStringLiteral("secret")));
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(QFile::encodeName(xVelotaIniPath()).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   TSyncComm c;
@@ -167,8 +166,7 @@ TEST_F(AppServerTest, CustomerUpdateRequestBytes) {
   EXPECT_EQ(r.header("Content-Type"), "application/x-www-form-urlencoded");
   EXPECT_EQ(r.header("User-Agent"),
             "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0; .NET CLR 2.0.50727; .NET CLR 1.1.4322)");
-  EXPECT_NE(r.raw.find("\r\n\r\nbizRegNo=1234567890&seqNo=K0000000000042&customerID=________42&"),
-            std::string::npos);
+  EXPECT_NE(r.raw.find("\r\n\r\nbizRegNo=1234567890&seqNo=K0000000000042&customerID=________42&"), std::string::npos);
   EXPECT_EQ(r.formValue("customerID"), "________42");
   EXPECT_EQ(r.formValue("customerName"), "%c8%ab+%b1%e6%b5%bf");
   EXPECT_FALSE(r.hasFormField("customerInfo"));
@@ -181,9 +179,9 @@ TEST_F(AppServerTest, CustomerUpdateRequestBytes) {
   // Field order of the body.
   std::vector<std::string> names;
   for (const auto& p : r.formPairs()) names.push_back(p.first);
-  const std::vector<std::string> expected = {"bizRegNo", "seqNo", "customerID", "customerName", "address",
-                                             "telNo", "memo", "eDPDateTime", "subject02", "subject07",
-                                             "remark02", "remark07"};
+  const std::vector<std::string> expected = {"bizRegNo",  "seqNo",     "customerID", "customerName",
+                                             "address",   "telNo",     "memo",       "eDPDateTime",
+                                             "subject02", "subject07", "remark02",   "remark07"};
   EXPECT_EQ(names, expected);
   EXPECT_EQ(queueFlag(QStringLiteral("K0000000000042")), QStringLiteral("Y"));
 }
@@ -311,8 +309,7 @@ TEST_F(AppServerTest, MemoNotWantedIsLeftOutWhenTheRowExists) {
 TEST_F(AppServerTest, FetchMemosStoresOnceAndAlwaysDeletesOnTheServer) {
   server->answer("/memo", HttpReply::ok("k1|x|2024-03-05 14:30:00|call back||k1|x|2024-03-05 14:30:00|"));
   TSyncComm c;
-  c.OnFindGuest = [](const QString& key, QString& number, QString& name, QString& info, QString& tel,
-                     QString& mobile) {
+  c.OnFindGuest = [](const QString& key, QString& number, QString& name, QString& info, QString& tel, QString& mobile) {
     if (key != QLatin1String("k1")) return false;
     number = QStringLiteral("        42");
     name = QStringLiteral("홍길동");
@@ -388,8 +385,7 @@ TEST_F(AppServerTest, UpdateMemoPostsTheFileNamedByItsFullPath) {
   EXPECT_TRUE(c.UpdateMemo(true));
   const auto r = server->requests().back();
   EXPECT_EQ(r.path, "/memoUpdaterUpdate");
-  EXPECT_EQ(r.body, "bizRegNo=1234567890&seqNo=k7&memo=" +
-                        enc(QStringLiteral("2024.03.05앱 call back\r\n옛 메모")));
+  EXPECT_EQ(r.body, "bizRegNo=1234567890&seqNo=k7&memo=" + enc(QStringLiteral("2024.03.05앱 call back\r\n옛 메모")));
   // A missing file: false at once, nothing posted.
   const size_t before = server->requestCount();
   c.Data.SYNC13 = xServerPath() + "/MEMO/NONE.TXT";
@@ -406,7 +402,8 @@ TEST_F(AppServerTest, SendRefusesTextCp949CannotHoldAndWritesNothing) {
   c.Data.SYNC03 = QStringLiteral("홍☃길동");
   EXPECT_TRUE(c.Send());
   ASSERT_EQ(messages.texts.size(), 1);
-  EXPECT_TRUE(messages.texts[0].startsWith(QStringLiteral("저장할 수 없는 문자가 있습니다"))) << messages.texts[0].toStdString();
+  EXPECT_TRUE(messages.texts[0].startsWith(QStringLiteral("저장할 수 없는 문자가 있습니다")))
+      << messages.texts[0].toStdString();
   EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("☃")));
   EXPECT_EQ(queueFlag(QStringLiteral("K0000000000042")), QStringLiteral("<none>"));
   EXPECT_EQ(server->requestCount(), 0u);

@@ -207,8 +207,7 @@ TEST_F(SyncGuestTest, AddGuestMemoLineTable) {
     QFile::remove(path);
     if (!c.before.isEmpty()) ftest::writeFile(path, c.before);
     QString file;
-    EXPECT_TRUE(AddGuestMemoLine(QStringLiteral("42"), c.p1, c.p2, QStringLiteral("  call back "), file))
-        << c.name;
+    EXPECT_TRUE(AddGuestMemoLine(QStringLiteral("42"), c.p1, c.p2, QStringLiteral("  call back "), file)) << c.name;
     EXPECT_EQ(file, path) << c.name;
     EXPECT_EQ(ftest::readFile(path), c.after) << c.name;
   }
@@ -246,8 +245,8 @@ TEST_F(SyncGuestEndToEnd, RealTimeSendPostsTheMemoAndMarksTheRowSent) {
   ASSERT_EQ(reqs.size(), 2u);
   EXPECT_EQ(reqs[0].path, "/CSlogin");
   EXPECT_EQ(reqs[1].path, "/customerUpdate");
-  EXPECT_EQ(reqs[1].formValue("memo"), xFormEncodeCP949(QStringLiteral("현관 비밀번호 1234")).toStdString() +
-                                           "%0d%0a" + xFormEncodeCP949(QStringLiteral("매운맛")).toStdString());
+  EXPECT_EQ(reqs[1].formValue("memo"), xFormEncodeCP949(QStringLiteral("현관 비밀번호 1234")).toStdString() + "%0d%0a" +
+                                           xFormEncodeCP949(QStringLiteral("매운맛")).toStdString());
   EXPECT_EQ(reqs[1].formValue("customerID"), "_________1");
   EXPECT_EQ(reqs[1].formValue("customerName"), xFormEncodeCP949(QStringLiteral("홍길동")).toStdString());
   xDataSet ds;

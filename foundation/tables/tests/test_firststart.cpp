@@ -223,7 +223,8 @@ TEST(FirstStart, DemoStartOnADamagedCustomerTableChangesNothingAndSaysWhichTable
   }
   EXPECT_EQ(ftest::readFile(dqmPath), bytes) << "the damaged table was written";
   ASSERT_EQ(boxes.messages.size(), 1);
-  EXPECT_TRUE(boxes.messages[0].startsWith(QStringLiteral("DQM.DBF 파일이 손상되어 사용할 수 없습니다."))) << boxes.messages[0].toStdString();
+  EXPECT_TRUE(boxes.messages[0].startsWith(QStringLiteral("DQM.DBF 파일이 손상되어 사용할 수 없습니다.")))
+      << boxes.messages[0].toStdString();
   EXPECT_TRUE(boxes.messages[0].contains(QStringLiteral("(Damaged table "))) << boxes.messages[0].toStdString();
 }
 

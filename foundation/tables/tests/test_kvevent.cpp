@@ -92,8 +92,8 @@ TEST_F(KVEvent, UserIdWithoutSignInIsTheLocalDefault) {
 }
 
 TEST_F(KVEvent, RangeConditionsIncludeTheirEnds) {
-  for (const char* d : {"2024.01.31", "2024.02.01", "2024.02.15", "2024.02.29", "2024.03.01", "2024.03.15",
-                        "2024.03.31", "2024.04.01"})
+  for (const char* d :
+       {"2024.01.31", "2024.02.01", "2024.02.15", "2024.02.29", "2024.03.01", "2024.03.15", "2024.03.31", "2024.04.01"})
     row(d, "삭제", d + 5);  // key "MM.DD"
   EXPECT_EQ(keysUnder(xEventRangeFilter(kScopeDay, "2024.03.15")), QStringList{"03.15"});
   EXPECT_EQ(keysUnder(xEventRangeFilter(kScopeMonth, "2024.02")), (QStringList{"02.01", "02.15", "02.29"}));
@@ -203,8 +203,7 @@ TEST_F(KVEvent, RestoreButtonFollowsKeysAndMouseOnTheGrid) {
   // On row 4 (key 444) F2 restores it; on a "변경" row F2 does nothing.
   QTest::keyClick(grid, Qt::Key_F2);
   EXPECT_EQ(calls, QStringList{"DQM:444"});
-  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                    grid->visualRect(form.model()->index(1, 1)).center());
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(form.model()->index(1, 1)).center());
   QTest::keyClick(grid, Qt::Key_F2);
   EXPECT_EQ(calls, QStringList{"DQM:444"});
   xDataSet& t = form.events();

@@ -80,7 +80,8 @@ TEST_F(Mark, MarkFilteredMarksWhatTheConditionSelects) {
   draws({42, 42, 9});  // 42 is taken by an earlier run
   QString mark, saved;
   int count = 0, count2 = 0;
-  const QString filter = QString::fromStdString(xbase::Condition::compare("KVM01", xbase::Condition::Op::Ge, "kim").text());
+  const QString filter =
+      QString::fromStdString(xbase::Condition::compare("KVM01", xbase::Condition::Op::Ge, "kim").text());
   const xbase::CommitLevel level = ds.table().commitLevel();
   ASSERT_TRUE(xMarkFiltered(ds, "KVM99", filter, mark, count, saved, count2));
   EXPECT_EQ(mark, "0009");

@@ -90,8 +90,8 @@ TEST_F(MemoFiles, FileNameKeys) {
   struct Case {
     const char* key;
     bool safe;
-  } cases[] = {{"      1234", true}, {"A-0099", true}, {"", false},   {"   ", false},
-               {"../X", false},     {"a/b", false},    {"a\\b", false}, {"..", false}};
+  } cases[] = {{"      1234", true}, {"A-0099", true}, {"", false},     {"   ", false},
+               {"../X", false},      {"a/b", false},   {"a\\b", false}, {"..", false}};
   for (const Case& c : cases) EXPECT_EQ(xIsSafeFileKey(c.key), c.safe) << c.key;
 
   QDir().mkpath(xServerPath() + "/memo");

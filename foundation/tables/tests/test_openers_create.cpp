@@ -17,9 +17,7 @@ namespace {
 
 QString root() { return QString::fromStdString(odtest::home()); }
 
-unsigned le16(const QByteArray& b, int at) {
-  return unsigned(uchar(b[at])) | unsigned(uchar(b[at + 1])) << 8;
-}
+unsigned le16(const QByteArray& b, int at) { return unsigned(uchar(b[at])) | unsigned(uchar(b[at + 1])) << 8; }
 unsigned le32(const QByteArray& b, int at) { return le16(b, at) | le16(b, at + 2) << 16; }
 
 // Checks a table file's header against a layout: counts, lengths, and every
@@ -126,7 +124,11 @@ TEST(PerPeriodOpeners, CreateFolderAndTableOnAnEmptyRoot) {
     EXPECT_EQ(ds.table().fields().size(), 65u);
   }
   expectHeaderMatches(root() + "/TIME/KV2024.DBF", xSchema("TIME"));
-  struct Case { void (*open)(const QString&, xDataSet&, bool, const QString&, bool); const char* file; const char* code; };
+  struct Case {
+    void (*open)(const QString&, xDataSet&, bool, const QString&, bool);
+    const char* file;
+    const char* code;
+  };
   const Case cases[] = {{OpenBillTable, "/BILL/M0001.DBF", "BILL"},
                         {OpenDocPay, "/DOCPAY/p0001.DBF", "DOCPAY"},
                         {OpenDocMem, "/DOCMEM/m0001.DBF", "DOCMEM"},

@@ -37,10 +37,14 @@ void createTable(const QString& folder, const QString& file, const std::string& 
 
 QString keyFor(const xOpenerDef& d) {
   switch (d.shape) {
-    case xOpenerShape::PerKey: return d.name == "OpenCoinBook" ? QStringLiteral("202403") : QStringLiteral("0001");
-    case xOpenerShape::PerYear: return QStringLiteral("2024");
-    case xOpenerShape::Day: return QStringLiteral("P240305");
-    default: return QString();
+    case xOpenerShape::PerKey:
+      return d.name == "OpenCoinBook" ? QStringLiteral("202403") : QStringLiteral("0001");
+    case xOpenerShape::PerYear:
+      return QStringLiteral("2024");
+    case xOpenerShape::Day:
+      return QStringLiteral("P240305");
+    default:
+      return QString();
   }
 }
 
@@ -62,13 +66,18 @@ MemberFolders prepare(const xOpenerDef& d, xDataSet& ds) {
   const QString file = QString::fromStdString(xOpenerFileName(d, key.toStdString()));
   QString folder = s.root;
   switch (d.folder) {
-    case xFolderRule::DataRootSub: folder = s.root + "/" + QString::fromStdString(d.subFolder); break;
-    case xFolderRule::ProgramZip: folder = s.program + "/ZIPCODE"; break;
+    case xFolderRule::DataRootSub:
+      folder = s.root + "/" + QString::fromStdString(d.subFolder);
+      break;
+    case xFolderRule::ProgramZip:
+      folder = s.program + "/ZIPCODE";
+      break;
     case xFolderRule::GivenZip:
       folder = s.program + "/ZIPCODE";
       s.folderArg = s.program;
       break;
-    default: break;
+    default:
+      break;
   }
   if (d.folder != xFolderRule::DataRootSub) {
     QString password;
@@ -361,7 +370,8 @@ TEST(OpenerMembers, ABadKeyLeavesNoHalfBuiltIndex) {
     xRunOpener(def, root, ds, true);
     FAIL() << "a key naming no field was accepted";
   } catch (const xbase::Error& e) {
-    EXPECT_NE(std::string(e.what()).find("Invalid index expression [NOSUCHFIELD+DQG01]"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("Invalid index expression [NOSUCHFIELD+DQG01]"), std::string::npos)
+        << e.what();
   }
   EXPECT_FALSE(QFileInfo::exists(root + "/DQG.NSX"));
   EXPECT_NO_THROW(OpenDQGTable(root, ds, true));

@@ -46,7 +46,10 @@ TEST(OpenerTable, EveryOtherIndexedMemberSelectsTagOne) {
 }
 
 TEST(OpenerTable, TagListsAsCatalogued) {
-  struct Case { const char* opener; const char* tags; };
+  struct Case {
+    const char* opener;
+    const char* tags;
+  };
   const Case cases[] = {
       {"OpenDQMTable",
        "KVM05: KVM05; KVM01: KVM01; DQM07: DQM07+DQM10; DQM01: DQM01; DQM15: DQM15; DQM12: DQM12; "
@@ -55,16 +58,18 @@ TEST(OpenerTable, TagListsAsCatalogued) {
       {"OpenDayTable", "DQD1Q: DQD1Q; DQD1R: DQD1R; DQD1S: DQD1S"},
       {"OpenCoinBook", "KVB01: KVB01; KVB02: KVB02+KVB03+KVB01; KVB03: KVB03"},
       {"OpenKVBANK", "KVB01: KVB01; KVB02: KVB02+KVB01; KVB03: KVB03"},
-      {"OpenDQSTable", "DQS01: DQS01+DQS02+DQS03; DQS08: DQS08+DQS01+DQS02+DQS03; DQS02: DQS02; "
-                       "DQS06: DQS06 (descending); DQS07: DQS07"},
+      {"OpenDQSTable",
+       "DQS01: DQS01+DQS02+DQS03; DQS08: DQS08+DQS01+DQS02+DQS03; DQS02: DQS02; "
+       "DQS06: DQS06 (descending); DQS07: DQS07"},
       {"OpenKVCMSH", "KVCMSH01: KVCMSH01 (descending)"},
       {"OpenDocAut", "DAut02: DAut02+DAut01 (descending)"},
       {"OpenKVBACK", "KVBACK01: KVBACK01+KVBACK02 (descending)"},
       {"OpenTimeTable", "DATE: DATE"},
       {"OpenZipArea", "ETC: ETC"},
-      {"OpenKVCMSP", "KVCMSP01: KVCMSP01+KVCMSP07; KVCMSP02: KVCMSP02+KVCMSP03+KVCMSP08; "
-                     "KVCMSP03: KVCMSP03+KVCMSP01; KVCMSP04: KVCMSP04; KVCMSP08: KVCMSP03+KVCMSP08; "
-                     "KVCMSP51: KVCMSP51"},
+      {"OpenKVCMSP",
+       "KVCMSP01: KVCMSP01+KVCMSP07; KVCMSP02: KVCMSP02+KVCMSP03+KVCMSP08; "
+       "KVCMSP03: KVCMSP03+KVCMSP01; KVCMSP04: KVCMSP04; KVCMSP08: KVCMSP03+KVCMSP08; "
+       "KVCMSP51: KVCMSP51"},
   };
   for (const Case& c : cases) {
     const xOpenerDef* d = xFindOpener(c.opener);
@@ -77,7 +82,13 @@ TEST(OpenerTable, TagListsAsCatalogued) {
 
 TEST(OpenerTable, FoldersShapesAndFlags) {
   constexpr unsigned R = kOpenRebuild, C = kOpenClosesFirst, I = kOpenIndexClosed;
-  struct Case { const char* opener; xOpenerShape shape; xFolderRule folder; const char* sub; unsigned flags; };
+  struct Case {
+    const char* opener;
+    xOpenerShape shape;
+    xFolderRule folder;
+    const char* sub;
+    unsigned flags;
+  };
   const Case cases[] = {
       {"OpenKVEVENT", xOpenerShape::Fixed, xFolderRule::Given, "", kOpenPresetName},
       {"OpenKVC", xOpenerShape::Fixed, xFolderRule::Given, "", R},

@@ -32,8 +32,8 @@ class ProcChange : public ::testing::Test {
   void SetUp() override {
     root = xServerPath();
     // Only the tables a test touches (a whole data root takes long to lay out).
-    for (const char* code : {"DQM", "KVEVENT", "DQH", "DQS", "KVMS", "EJDOC", "KVDOC", "DQA", "KVCIDT",
-                             "KVCID", "KVLST", "KVCOM", "KVCMEM", "KVMODEL", "KVREL"}) {
+    for (const char* code : {"DQM", "KVEVENT", "DQH", "DQS", "KVMS", "EJDOC", "KVDOC", "DQA", "KVCIDT", "KVCID",
+                             "KVLST", "KVCOM", "KVCMEM", "KVMODEL", "KVREL"}) {
       xDataSet t;
       ASSERT_TRUE(xCreateTable(t, root + "/" + code + ".DBF", code));
     }
@@ -62,8 +62,8 @@ class ProcChange : public ::testing::Test {
     xbase::Table& t = ev.table();
     ev.setOrder(0);
     for (t.goTop(); !t.eof(); t.skip(1))
-      out << ev.fieldText("KVEVENT03") + "/" + ev.fieldText("KVEVENT04") + "/" +
-                 ev.fieldText("KVEVENT05").trimmed() + "/" + ev.fieldText("KVEVENT06").trimmed();
+      out << ev.fieldText("KVEVENT03") + "/" + ev.fieldText("KVEVENT04") + "/" + ev.fieldText("KVEVENT05").trimmed() +
+                 "/" + ev.fieldText("KVEVENT06").trimmed();
     return out;
   }
   // A field of every row of a dependent table, in record order.
@@ -98,12 +98,11 @@ TEST_F(ProcChange, RunRenumbersFromTheCurrentRecordToTheEnd) {
   EXPECT_EQ(p.ChangeAllFrom("A-0099"), TLibProcChange::RunEnd::EndOfTable);
   EXPECT_EQ(numbers(), (QStringList{"1", "A-0099", "A-0100", "A-0101", "A-0102"}));
   dqm.table().goTo(3);
-  EXPECT_EQ(xFromCP949(QByteArray::fromStdString(dqm.table().rawField(dqm.table().fieldIndex("KVM05")))),
-            "    A-0100");
-  EXPECT_EQ(calls, (QStringList{N("2") + ">" + N("A-0099"), N("3") + ">" + N("A-0100"),
-                                N("4") + ">" + N("A-0101"), N("5") + ">" + N("A-0102")}));
-  EXPECT_EQ(events(), (QStringList{"ALL/자동/2/A-0099", "ONE/변경/2/A-0099", "ONE/변경/3/A-0100",
-                                   "ONE/변경/4/A-0101", "ONE/변경/5/A-0102"}));
+  EXPECT_EQ(xFromCP949(QByteArray::fromStdString(dqm.table().rawField(dqm.table().fieldIndex("KVM05")))), "    A-0100");
+  EXPECT_EQ(calls, (QStringList{N("2") + ">" + N("A-0099"), N("3") + ">" + N("A-0100"), N("4") + ">" + N("A-0101"),
+                                N("5") + ">" + N("A-0102")}));
+  EXPECT_EQ(events(), (QStringList{"ALL/자동/2/A-0099", "ONE/변경/2/A-0099", "ONE/변경/3/A-0100", "ONE/변경/4/A-0101",
+                                   "ONE/변경/5/A-0102"}));
   EXPECT_EQ(rec.messages, QStringList{"작업을 중단합니다.\r\r자료의 마지막에 도달하였습니다."});
 }
 
@@ -115,7 +114,7 @@ TEST_F(ProcChange, RunStopsAtANumberThatExists) {
   EXPECT_EQ(p.ChangeAllFrom("A-0099"), TLibProcChange::RunEnd::Clash);
   EXPECT_EQ(numbers(), (QStringList{"A-0101", "A-0099", "A-0100", "4", "5"}));
   EXPECT_EQ(rec.messages, QStringList{"작업을 중단합니다.\r\r동일한 관리번호가 발견되어 작업을 중단합니다.\r"
-                                   "중단위치에서 관리번호를 다시 부여하여 작업을 진행하면 됩니다"});
+                                      "중단위치에서 관리번호를 다시 부여하여 작업을 진행하면 됩니다"});
   EXPECT_EQ(events().size(), 3);
   // A number that only a deleted record carries is free; a filter hides nothing.
   dqm.table().goTo(1);

@@ -116,8 +116,7 @@ TEST(RecordWrites, TheBracketUnlocksWhenTheWriteFailsAndAppendsNothing) {
   c.ds.table().goTo(1);
   EXPECT_THROW(xLockedWrite(c.ds.table(), [&] { throw xbase::Error("refused"); }), xbase::Error);
   EXPECT_TRUE(c.freeToLock(1));
-  EXPECT_THROW(xLockedWrite(c.ds.table(), xWriteTo::NewRecord, [&] { c.ds.setFieldText("KVM01", "😀"); }),
-               xbase::Error);
+  EXPECT_THROW(xLockedWrite(c.ds.table(), xWriteTo::NewRecord, [&] { c.ds.setFieldText("KVM01", "😀"); }), xbase::Error);
   c.other.table().refresh();
   EXPECT_EQ(c.other.table().recCount(), 1u);
   EXPECT_TRUE(c.freeToLock(2));

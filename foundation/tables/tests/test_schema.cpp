@@ -21,10 +21,10 @@ TEST(Schema, DayTableHas102FieldsInOrder) {
   const xTableSchema& day = xSchema("DAY");
   ASSERT_EQ(day.fields.size(), 102u);
   const auto n = names(day);
-  const std::vector<std::string> head = {
-      "DQD00", "DQD01", "DQD02", "DQD03", "DQD04", "DQD05", "DQD06", "DQD07", "DQD08", "DQD09",
-      "DQD10", "DQD1A", "DQD1B", "DQD1C", "DQD1D", "DQD1E", "DQD1F", "DQD1G", "DQD1H", "DQD1I",
-      "DQD1J", "DQD1K", "DQD1L", "DQD1M", "DQD1N", "DQD1Q", "DQD1R", "DQD1S", "DQD1T"};
+  const std::vector<std::string> head = {"DQD00", "DQD01", "DQD02", "DQD03", "DQD04", "DQD05", "DQD06", "DQD07",
+                                         "DQD08", "DQD09", "DQD10", "DQD1A", "DQD1B", "DQD1C", "DQD1D", "DQD1E",
+                                         "DQD1F", "DQD1G", "DQD1H", "DQD1I", "DQD1J", "DQD1K", "DQD1L", "DQD1M",
+                                         "DQD1N", "DQD1Q", "DQD1R", "DQD1S", "DQD1T"};
   for (size_t i = 0; i < head.size(); ++i) EXPECT_EQ(n[i], head[i]) << "field " << i + 1;
   // 14 slotChars "1".."9","A".."E" of five fields each: fields 30..99.
   const std::string slotChars = "123456789ABCDE";
@@ -43,13 +43,16 @@ TEST(Schema, DayTableHas102FieldsInOrder) {
 
 TEST(Schema, DayTableTypesAndWidths) {
   const xTableSchema& day = xSchema("DAY");
-  struct Case { const char* name; char type; int width; };
-  const Case cases[] = {
-      {"DQD00", 'N', 3},  {"DQD01", 'C', 10}, {"DQD03", 'C', 50}, {"DQD08", 'N', 8},
-      {"DQD09", 'N', 2},  {"DQD1A", 'N', 6},  {"DQD1E", 'C', 46}, {"DQD1Q", 'C', 11},
-      {"DQD1R", 'C', 24}, {"DQD1T", 'C', 5},  {"DQD11", 'C', 4},  {"DQD12", 'N', 7},
-      {"DQD13", 'N', 6},  {"DQD14", 'C', 16}, {"DQDE5", 'C', 4},  {"DQDJ1", 'N', 1},
-      {"DQDK1", 'C', 4},  {"DQDK3", 'C', 1}};
+  struct Case {
+    const char* name;
+    char type;
+    int width;
+  };
+  const Case cases[] = {{"DQD00", 'N', 3},  {"DQD01", 'C', 10}, {"DQD03", 'C', 50}, {"DQD08", 'N', 8},
+                        {"DQD09", 'N', 2},  {"DQD1A", 'N', 6},  {"DQD1E", 'C', 46}, {"DQD1Q", 'C', 11},
+                        {"DQD1R", 'C', 24}, {"DQD1T", 'C', 5},  {"DQD11", 'C', 4},  {"DQD12", 'N', 7},
+                        {"DQD13", 'N', 6},  {"DQD14", 'C', 16}, {"DQDE5", 'C', 4},  {"DQDJ1", 'N', 1},
+                        {"DQDK1", 'C', 4},  {"DQDK3", 'C', 1}};
   for (const Case& c : cases) {
     const int i = day.indexOf(c.name);
     ASSERT_GE(i, 0) << c.name;
@@ -64,11 +67,16 @@ TEST(Schema, DayTableTypesAndWidths) {
 }
 
 TEST(Schema, PerPeriodTables) {
-  struct Case { const char* code; size_t count; const char* first; const char* last; bool memo; };
-  const Case cases[] = {
-      {"COIN", 10, "KVB01", "KVB14", true},     {"TIME", 65, "DATE", "T30", true},
-      {"BILL", 24, "BCMS01", "BCMS55", false},  {"DOCPAY", 11, "DPAY01", "DPAY13", false},
-      {"DOCMEM", 13, "DMEM01", "DMEM14", false}, {"DOCAUT", 12, "DAUT01", "DAUT22", false}};
+  struct Case {
+    const char* code;
+    size_t count;
+    const char* first;
+    const char* last;
+    bool memo;
+  };
+  const Case cases[] = {{"COIN", 10, "KVB01", "KVB14", true},      {"TIME", 65, "DATE", "T30", true},
+                        {"BILL", 24, "BCMS01", "BCMS55", false},   {"DOCPAY", 11, "DPAY01", "DPAY13", false},
+                        {"DOCMEM", 13, "DMEM01", "DMEM14", false}, {"DOCAUT", 12, "DAUT01", "DAUT22", false}};
   for (const Case& c : cases) {
     const xTableSchema& s = xSchema(c.code);
     EXPECT_EQ(s.fields.size(), c.count) << c.code;
@@ -88,15 +96,20 @@ TEST(Schema, PerPeriodTables) {
 }
 
 TEST(Schema, BoundWidthsOfSharedTables) {
-  struct Case { const char* table; const char* field; char type; int width; };
+  struct Case {
+    const char* table;
+    const char* field;
+    char type;
+    int width;
+  };
   const Case cases[] = {
-      {"DQM", "KVM05", 'C', 10},    {"DQM", "KVM65", 'C', 180},  {"DQM", "DQM07", 'C', 38},
-      {"DQM", "DQM84", 'C', 14},    {"DQM", "DQM61", 'C', 4},    {"DQM", "DQM18", 'N', 12},
-      {"KVC", "KVM64", 'C', 100},   {"KVC", "KVM65", 'C', 170},  {"KVM", "KVM67", 'C', 200},
-      {"KVCIDT", "CIDSNUM", 'C', 24}, {"KVEVENT", "KVEVENT07", 'C', 14},
-      {"DQB", "KVM88", 'M', 10},    {"DQF", "DQF01", 'C', 32},   {"EJDOC", "EJDOC88", 'M', 10},
-      {"KVMS", "KVMS02M", 'C', 5},  {"ZIPCODE", "ETC", 'C', 70}, {"POSTCODE", "DONG", 'C', 52},
-      {"KVWITH", "KVLST03", 'C', 52}, {"KVSONG", "KVSONG44", 'N', 5}};
+      {"DQM", "KVM05", 'C', 10},      {"DQM", "KVM65", 'C', 180},        {"DQM", "DQM07", 'C', 38},
+      {"DQM", "DQM84", 'C', 14},      {"DQM", "DQM61", 'C', 4},          {"DQM", "DQM18", 'N', 12},
+      {"KVC", "KVM64", 'C', 100},     {"KVC", "KVM65", 'C', 170},        {"KVM", "KVM67", 'C', 200},
+      {"KVCIDT", "CIDSNUM", 'C', 24}, {"KVEVENT", "KVEVENT07", 'C', 14}, {"DQB", "KVM88", 'M', 10},
+      {"DQF", "DQF01", 'C', 32},      {"EJDOC", "EJDOC88", 'M', 10},     {"KVMS", "KVMS02M", 'C', 5},
+      {"ZIPCODE", "ETC", 'C', 70},    {"POSTCODE", "DONG", 'C', 52},     {"KVWITH", "KVLST03", 'C', 52},
+      {"KVSONG", "KVSONG44", 'N', 5}};
   for (const Case& c : cases) {
     const xTableSchema* s = xFindSchema(c.table);
     ASSERT_NE(s, nullptr) << c.table;
@@ -128,10 +141,17 @@ TEST(Schema, EveryLayoutIsValidDbase) {
       EXPECT_LE(f.name.size(), 10u) << s.code << "." << f.name;
       for (char ch : f.name) EXPECT_FALSE(ch >= 'a' && ch <= 'z') << s.code << "." << f.name;
       switch (f.type) {
-        case 'C': EXPECT_TRUE(f.width >= 1 && f.width <= 254) << s.code << "." << f.name; break;
-        case 'N': EXPECT_TRUE(f.width >= 1 && f.width <= 20) << s.code << "." << f.name; break;
-        case 'M': EXPECT_EQ(f.width, 10) << s.code << "." << f.name; break;
-        default: ADD_FAILURE() << s.code << "." << f.name << " has type " << f.type;
+        case 'C':
+          EXPECT_TRUE(f.width >= 1 && f.width <= 254) << s.code << "." << f.name;
+          break;
+        case 'N':
+          EXPECT_TRUE(f.width >= 1 && f.width <= 20) << s.code << "." << f.name;
+          break;
+        case 'M':
+          EXPECT_EQ(f.width, 10) << s.code << "." << f.name;
+          break;
+        default:
+          ADD_FAILURE() << s.code << "." << f.name << " has type " << f.type;
       }
     }
   }

@@ -39,8 +39,9 @@ void makeTable(int n) {
 }
 
 QList<xGridColumn> columns() {
-  return {{"NAME", "고객성명", {}, 0}, {"AMT", "금액", {}, 0}, {"", "NAME_N",
-          [](const xbase::RecordView& r) { return QStringLiteral("#%1").arg(r.recno); }, 0}};
+  return {{"NAME", "고객성명", {}, 0},
+          {"AMT", "금액", {}, 0},
+          {"", "NAME_N", [](const xbase::RecordView& r) { return QStringLiteral("#%1").arg(r.recno); }, 0}};
 }
 
 }  // namespace
@@ -239,8 +240,8 @@ TEST(TableModel, RowsFollowTheSelectedTag) {
   ds.setTableName("GRID.DBF");
   ds.setExclusive(true);
   ds.open();
-  ds.indexTag("SEQ", "SEQ");            // text order: 1, 10, 11, ..., 19, 2, 20, ...
-  ds.indexTag("AMTD", "AMT", true);     // descending amounts
+  ds.indexTag("SEQ", "SEQ");         // text order: 1, 10, 11, ..., 19, 2, 20, ...
+  ds.indexTag("AMTD", "AMT", true);  // descending amounts
   ds.close();
   ds.setExclusive(false);
   ds.open();
@@ -272,7 +273,7 @@ TEST(TableModel, GridLayoutsRoundTripThroughTheModel) {
     m.setTable(&t, columns());
     grid.setModel(&m);
     ASSERT_TRUE(xLoadGridLayout("uGridTest", &grid));  // the screen's show
-    grid.horizontalHeader()->moveSection(1, 0);  // 금액 first
+    grid.horizontalHeader()->moveSection(1, 0);        // 금액 first
     grid.horizontalHeader()->resizeSection(0, 77);
     m.setHeaderData(0, Qt::Horizontal, int(Qt::AlignRight | Qt::AlignVCenter), kColumnAlignRole);
     ASSERT_TRUE(xSaveGridLayout("uGridTest", &grid));

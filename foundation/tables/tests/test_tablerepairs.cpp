@@ -51,7 +51,12 @@ TEST(TableRepairs, AreShownNamingTheTableAndWrittenToTheChangeLog) {
   xInstallTableRepairReports();
   const Case cases[] = {
       {"DQM", [](QByteArray& b) { b[4] = 2; }, "건수수정", false},  // header says 2, the file holds 5
-      {"KVC", [](QByteArray& b) { b.chop(1); b += " n6 "; }, "잘림보관", true},  // a sixth record cut short
+      {"KVC",
+       [](QByteArray& b) {
+         b.chop(1);
+         b += " n6 ";
+       },
+       "잘림보관", true},  // a sixth record cut short
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.table);

@@ -28,9 +28,7 @@ class KVPass : public ::testing::Test {
     root = xServerPath();
     QDir().mkpath(root);
   }
-  void TearDown() override {
-    xClearSession();
-  }
+  void TearDown() override { xClearSession(); }
   tUserRec row(uint32_t n) {
     xDataSet ds;
     xOpenUserTable(root, ds);
@@ -87,7 +85,8 @@ TEST(PasswordHash, LoginTexts) {
     const char* text;
     bool ok;
   } cases[] = {{"admin", true}, {"A1b2C3d4E5f6G7", true}, {"A1b2C3d4E5f6G7H", false},
-               {"", false},     {"관리자", false},       {"a b", false}, {"a-1", false}};
+               {"", false},     {"관리자", false},        {"a b", false},
+               {"a-1", false}};
   for (const Case& c : cases) EXPECT_EQ(xIsValidLogin(c.text), c.ok) << c.text;
 }
 
@@ -220,7 +219,8 @@ TEST_F(KVPass, RightsOnNeedAnAdministratorWhoCanSignIn) {
   d.CheckPassNoUse->setChecked(false);
   d.EditID[0]->setText("boss");  // but no password stored or typed
   EXPECT_FALSE(d.Save());
-  EXPECT_EQ(rec.messages, QStringList{"전산관리자 아이디와 패스워드를 생략하면 로그인기능이 정상적으로 동작하지 않습니다."});
+  EXPECT_EQ(rec.messages,
+            QStringList{"전산관리자 아이디와 패스워드를 생략하면 로그인기능이 정상적으로 동작하지 않습니다."});
   d.EditPass[0]->setText("한글");
   EXPECT_FALSE(d.Save());
   EXPECT_EQ(rec.messages.size(), 2);

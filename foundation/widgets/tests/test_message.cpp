@@ -21,12 +21,12 @@ struct SizeCase {
 
 TEST(MessageBoxSize, FollowsTheArithmetic) {
   const SizeCase cases[] = {
-      {"12345678901234567890", false, 390, 132, 140, 0},       // 20 bytes, one line
-      {"a\rb\rc", false, 295, 156, 92, 0},                      // three lines; 5/2 = 2.5 -> 2
-      {"abc", false, 305, 132, 98, 0},                          // 15/2 = 7.5 -> 8
-      {"가나다\r12", false, 320, 144, 105, 0},                  // Korean counts 2 bytes each
-      {"12345678901234567890", true, 440, 132, 82, 210},       // yes/no box
-      {"a\nb", true, 355, 132, 40, 168},                        // LF is no separator
+      {"12345678901234567890", false, 390, 132, 140, 0},  // 20 bytes, one line
+      {"a\rb\rc", false, 295, 156, 92, 0},                // three lines; 5/2 = 2.5 -> 2
+      {"abc", false, 305, 132, 98, 0},                    // 15/2 = 7.5 -> 8
+      {"가나다\r12", false, 320, 144, 105, 0},            // Korean counts 2 bytes each
+      {"12345678901234567890", true, 440, 132, 82, 210},  // yes/no box
+      {"a\nb", true, 355, 132, 40, 168},                  // LF is no separator
       {"", false, 290, 132, 90, 0},
   };
   for (const SizeCase& c : cases) {
@@ -163,7 +163,8 @@ TEST(Message, WindowsColoursConvert) {
 
 TEST(Message, AnEngineErrorInAHandlerIsShownAndEndsOnlyThatOperation) {
   ftest::RecordingMessages r(false);
-  EXPECT_FALSE(xDeliverGuarded([]() -> bool { throw xbase::Error("Cannot perform this operation on a closed table"); }));
+  EXPECT_FALSE(
+      xDeliverGuarded([]() -> bool { throw xbase::Error("Cannot perform this operation on a closed table"); }));
   EXPECT_TRUE(xDeliverGuarded([] { return true; }));
   ASSERT_EQ(r.messages.size(), 1);
   EXPECT_EQ(r.messages[0], "Cannot perform this operation on a closed table");

@@ -184,8 +184,8 @@ TEST_F(BackupTest, TheArchiveHoldsTheDataRootEnciphered) {
     EXPECT_FALSE(name.endsWith(".NSX", Qt::CaseInsensitive)) << name.toStdString();
     EXPECT_FALSE(name.endsWith(".NSW", Qt::CaseInsensitive)) << name.toStdString();
   }
-  for (const char* in : {"DQM.DBF", "EJDOC.SMT", "KVC.DBF", "KVSONG.DBF", "KVEXTRA.DBF", "KVPASS21.DBF", "MEMO/DQM-1.TXT",
-                         "IMAGE/M1.OLE", "LOG/KVSHARED.INI"})
+  for (const char* in : {"DQM.DBF", "EJDOC.SMT", "KVC.DBF", "KVSONG.DBF", "KVEXTRA.DBF", "KVPASS21.DBF",
+                         "MEMO/DQM-1.TXT", "IMAGE/M1.OLE", "LOG/KVSHARED.INI"})
     EXPECT_TRUE(entries.count(QString::fromLatin1(in))) << in;
   EXPECT_TRUE(entries.count(QStringLiteral("MEMO/메모 한글.TXT")));
   bool coin = false, sys = false;
@@ -265,10 +265,22 @@ TEST_F(BackupTest, TheEntriesAreExactlyTheListedFilesOfTheDataRoot) {
   for (const auto& [name, e] : readArchive(zipPath, kPassword, &readable)) names << name;
   EXPECT_TRUE(readable);
   names.sort();
-  QStringList expected = {"BILL/M202403.DBF", "DATA/P240305.DBF", "DocMem/M1.DBF", "DocPay/P1.DBF",
-                          "EJDOC.DBF", "EJDOC.SMT", "IMAGE/M1.OLE", "KVBACK.DBF", "KVLOWER.DBF", "KVSONG.DBF",
-                          "LOG/KVSHARED.INI", "MEMO/DQM-1.TXT", QStringLiteral("MEMO/메모 한글.TXT"), "MONTH/202403.DAT",
-                          "SYS/RWPRT1.TXT", "coin/db202403.dbf"};
+  QStringList expected = {"BILL/M202403.DBF",
+                          "DATA/P240305.DBF",
+                          "DocMem/M1.DBF",
+                          "DocPay/P1.DBF",
+                          "EJDOC.DBF",
+                          "EJDOC.SMT",
+                          "IMAGE/M1.OLE",
+                          "KVBACK.DBF",
+                          "KVLOWER.DBF",
+                          "KVSONG.DBF",
+                          "LOG/KVSHARED.INI",
+                          "MEMO/DQM-1.TXT",
+                          QStringLiteral("MEMO/메모 한글.TXT"),
+                          "MONTH/202403.DAT",
+                          "SYS/RWPRT1.TXT",
+                          "coin/db202403.dbf"};
   expected.sort();
   EXPECT_EQ(names, expected);
 }

@@ -141,7 +141,8 @@ TEST(BackupUnderLoad, WritersGoOnAndTheArchiveHoldsOneMoment) {
   xLayOutDataRoot(root, o);
   xFillDemoData(root, o);
   QDir(root).mkpath("DATA");
-  for (int i = 1; i <= 9; ++i) bulkTable(root + QStringLiteral("/DATA/P2402%1.DBF").arg(i, 2, 10, QLatin1Char('0')), 5'500'000);
+  for (int i = 1; i <= 9; ++i)
+    bulkTable(root + QStringLiteral("/DATA/P2402%1.DBF").arg(i, 2, 10, QLatin1Char('0')), 5'500'000);
   ASSERT_TRUE(xStoreBackupPassword(kPassword));
 
   // Two order-taking PCs and a customer writer. The second PC starts once
@@ -151,8 +152,8 @@ TEST(BackupUnderLoad, WritersGoOnAndTheArchiveHoldsOneMoment) {
     auto p = std::make_unique<QProcess>();
     p->start(QStringLiteral(ORDERS_PEER), {root, "2024.03.05", "save", "new", "60", QString::fromUtf8(prefix)});
     ASSERT_TRUE(p->waitForStarted());
-    ASSERT_TRUE(p->waitForReadyRead(60000)) << "orders_peer ended (" << p->exitCode() << "): "
-                                            << p->readAllStandardError().toStdString();
+    ASSERT_TRUE(p->waitForReadyRead(60000))
+        << "orders_peer ended (" << p->exitCode() << "): " << p->readAllStandardError().toStdString();
     peers.push_back(std::move(p));
   }
   CustomerWriter customers(root);
@@ -191,7 +192,8 @@ TEST(BackupUnderLoad, WritersGoOnAndTheArchiveHoldsOneMoment) {
   }
   zip_close(za);
   int tables = 0;
-  for (const QString& name : QDir(out).entryList({"*.DBF"}, QDir::Files) + QDir(out + "/DATA").entryList({"*.DBF"}, QDir::Files)) {
+  for (const QString& name :
+       QDir(out).entryList({"*.DBF"}, QDir::Files) + QDir(out + "/DATA").entryList({"*.DBF"}, QDir::Files)) {
     const QString path = QFileInfo::exists(out + "/" + name) ? out + "/" + name : out + "/DATA/" + name;
     const QByteArray b = ftest::readFile(path);
     ASSERT_GE(b.size(), 32) << name.toStdString();

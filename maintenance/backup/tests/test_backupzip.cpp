@@ -49,7 +49,7 @@ struct Fixture {
     // Around the 1 MB pieces: empty, one byte, one piece exactly, one byte
     // over, several pieces and a tail.
     const std::vector<std::pair<const char*, qsizetype>> sizes = {
-        {"IMAGE/EMPTY.OLE", 0}, {"IMAGE/ONE.OLE", 1},          {"IMAGE/SMALL.OLE", 100000},
+        {"IMAGE/EMPTY.OLE", 0},  {"IMAGE/ONE.OLE", 1},         {"IMAGE/SMALL.OLE", 100000},
         {"IMAGE/PIECE.OLE", mb}, {"IMAGE/PIECE1.OLE", mb + 1}, {"IMAGE/LONG.OLE", 3 * mb + 12345}};
     unsigned seed = 1;
     for (const auto& [name, size] : sizes) {

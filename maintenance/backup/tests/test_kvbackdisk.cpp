@@ -74,9 +74,9 @@ TEST(KVBackDiskDialog, TheWebChoiceNeedsAServerAndASafeInstallationIdentifier) {
     const char* id;
     bool enabled;
   };
-  for (const Case& c : {Case{"", "shop-01", false}, Case{"backup.example.kr", "", false},
-                        Case{"backup.example.kr", "../x", false}, Case{"backup.example.kr", "shop 01", false},
-                        Case{"backup.example.kr", "shop_01-A", true}}) {
+  for (const Case& c :
+       {Case{"", "shop-01", false}, Case{"backup.example.kr", "", false}, Case{"backup.example.kr", "../x", false},
+        Case{"backup.example.kr", "shop 01", false}, Case{"backup.example.kr", "shop_01-A", true}}) {
     xIniWrite(xLogFile("KVUSER.INI"), "BACKUP", "FtpHost", c.host);
     xIniWrite(xLogFile("KVUSER.INI"), "BACKUP", "InstallId", c.id);
     TFormKVBackDisk d;

@@ -154,8 +154,8 @@ TEST_F(SystemCheckTest, PacksAndReindexesEveryTableAndNamesTheMissingOne) {
   EXPECT_TRUE(box.messages[0].contains(QStringLiteral("홈페이지 수리센터에 올려주세요")));
   EXPECT_GT(steps, 51);
 
-  for (const char* t : {"KVC.DBF", "KVEVENT.DBF", "DQM.DBF", "DQH.DBF", "COIN/DB202403.DBF", "TIME/KV2024.DBF",
-                        "DATA/P240305.DBF"}) {
+  for (const char* t :
+       {"KVC.DBF", "KVEVENT.DBF", "DQM.DBF", "DQH.DBF", "COIN/DB202403.DBF", "TIME/KV2024.DBF", "DATA/P240305.DBF"}) {
     const QString name = QString::fromLatin1(t);
     EXPECT_EQ(countRows(name).deleted, 0) << t;
   }
@@ -419,7 +419,8 @@ TEST_F(SystemCheckTest, DeleteAllChangesNothingWhileAnotherProcessHoldsTheOrderH
   }
   ASSERT_EQ(box.messages.size(), 1);
   EXPECT_TRUE(box.messages[0].startsWith(QStringLiteral("모든자료삭제를 중지하였습니다.")));
-  EXPECT_TRUE(box.messages[0].endsWith(QStringLiteral("------------------------------------------------------------\rDQH.DBF\r")));
+  EXPECT_TRUE(box.messages[0].endsWith(
+      QStringLiteral("------------------------------------------------------------\rDQH.DBF\r")));
   EXPECT_TRUE(snapshot(root()) == before);
 }
 

@@ -53,9 +53,9 @@ inline QString makeArchive(const QString& path, const std::vector<Item>& items, 
 // The entries no restore may write: outside the root, through a link, or
 // of no accepted shape (8 of them), followed by `rest`.
 inline std::vector<Item> hostileAnd(const std::vector<Item>& rest) {
-  std::vector<Item> items = {{"../evil.txt", "x"}, {"..\\evil.txt", "x"},     {"/etc/x", "x"},
-                             {"C:\\x", "x"},      {"//srv/x", "x"},          {"MEMO/../../x.TXT", "x"},
-                             {"IMAGE/a", "/etc", true}, {"IMAGE/a/x", "x"}};
+  std::vector<Item> items = {
+      {"../evil.txt", "x"}, {"..\\evil.txt", "x"},     {"/etc/x", "x"},           {"C:\\x", "x"},
+      {"//srv/x", "x"},     {"MEMO/../../x.TXT", "x"}, {"IMAGE/a", "/etc", true}, {"IMAGE/a/x", "x"}};
   items.insert(items.end(), rest.begin(), rest.end());
   return items;
 }
@@ -79,9 +79,12 @@ inline QMap<QString, QByteArray> picture(const QString& dir, const QString& skip
     const QString rel = QDir(dir).relativeFilePath(p);
     if (!skip.isEmpty() && rel.startsWith(skip)) continue;
     const QFileInfo fi(p);
-    if (fi.isSymLink()) out[rel] = "-> " + QFile::encodeName(fi.symLinkTarget());
-    else if (fi.isDir()) out[rel] = "<dir>";
-    else out[rel] = ftest::readFile(p);
+    if (fi.isSymLink())
+      out[rel] = "-> " + QFile::encodeName(fi.symLinkTarget());
+    else if (fi.isDir())
+      out[rel] = "<dir>";
+    else
+      out[rel] = ftest::readFile(p);
   }
   return out;
 }
@@ -90,8 +93,10 @@ inline QMap<QString, QByteArray> picture(const QString& dir, const QString& skip
 inline QStringList differences(const QMap<QString, QByteArray>& a, const QMap<QString, QByteArray>& b) {
   QStringList out;
   for (auto it = a.begin(); it != a.end(); ++it) {
-    if (!b.contains(it.key())) out << QStringLiteral("gone: ") + it.key();
-    else if (b.value(it.key()) != it.value()) out << QStringLiteral("changed: ") + it.key();
+    if (!b.contains(it.key()))
+      out << QStringLiteral("gone: ") + it.key();
+    else if (b.value(it.key()) != it.value())
+      out << QStringLiteral("changed: ") + it.key();
   }
   for (auto it = b.begin(); it != b.end(); ++it)
     if (!a.contains(it.key())) out << QStringLiteral("new: ") + it.key();

@@ -168,7 +168,8 @@ TEST(KVBackHardDialog, F12EndsWithOkOnlyAfterACompletedRestore) {
   const int n = d.ListBoxZIP->count();
   QTest::keyClick(&d, Qt::Key_F12);
   EXPECT_EQ(d.result(), QDialog::Accepted);
-  EXPECT_EQ(d.LabelTable->text(), archive + QStringLiteral("  파일복구 갯수:  ") + QString::number(n) + QStringLiteral("개"));
+  EXPECT_EQ(d.LabelTable->text(),
+            archive + QStringLiteral("  파일복구 갯수:  ") + QString::number(n) + QStringLiteral("개"));
   ASSERT_EQ(messages.messages.size(), 1);
   EXPECT_TRUE(messages.messages[0].startsWith(archive + QStringLiteral("으로부터 \r") + QString::number(n) +
                                               QStringLiteral("개의 파일을 복구하였습니다.\r")));

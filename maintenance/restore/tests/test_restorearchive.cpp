@@ -61,12 +61,10 @@ TEST(RestoreNames, OnlyTheAcceptedShapesBelowTheRootPass) {
 TEST(RestoreArchiveCheck, HostileEntriesAreSkippedAndCountedAndTheRestExtracts) {
   const QString dir = xProgramFolder() + "restore";
   QDir().mkpath(dir + "/staging");
-  const QString zipPath = makeArchive(dir + "/hostile.zip",
-                                      rtest::hostileAnd({
-                                       {"KVC.DBF", "table bytes"},
-                                       {"MEMO/DQM-1.TXT", "memo"},
-                                       {"memo/dqm-1.txt", "twin"}}),
-                                      ZIP_EM_AES_256, "Shop-Pass-2024");
+  const QString zipPath = makeArchive(
+      dir + "/hostile.zip",
+      rtest::hostileAnd({{"KVC.DBF", "table bytes"}, {"MEMO/DQM-1.TXT", "memo"}, {"memo/dqm-1.txt", "twin"}}),
+      ZIP_EM_AES_256, "Shop-Pass-2024");
   RestoreArchive a(zipPath);
   ASSERT_EQ(a.check({"Shop-Pass-2024"}), RestoreArchive::Ok);
   EXPECT_EQ(a.skipped(), 9);
@@ -95,8 +93,8 @@ TEST(RestoreArchiveCheck, AnOldArchiveWithTheTraditionalCipherAndCp949NamesReads
   const QString dir = xProgramFolder() + "restore";
   QDir().mkpath(dir + "/staging");
   const QByteArray korean = xToCP949(QStringLiteral("MEMO/홍길동.TXT"));
-  RestoreArchive a(makeArchive(dir + "/old.zip", {{"DQM.DBF", "t"}, {korean, "memo", false, false}},
-                               ZIP_EM_TRAD_PKWARE, "90817263"));
+  RestoreArchive a(makeArchive(dir + "/old.zip", {{"DQM.DBF", "t"}, {korean, "memo", false, false}}, ZIP_EM_TRAD_PKWARE,
+                               "90817263"));
   ASSERT_EQ(a.check({"", "Shop-Pass-2024", "90817263"}), RestoreArchive::Ok);
   ASSERT_EQ(a.entries().size(), 2u);
   EXPECT_EQ(a.entries()[1].name, QStringLiteral("MEMO/홍길동.TXT"));
@@ -107,13 +105,16 @@ TEST(RestoreArchiveCheck, AnOldArchiveWithTheTraditionalCipherAndCp949NamesReads
 TEST(RestoreArchiveCheck, PasswordsDamageAndForeignArchives) {
   const QString dir = xProgramFolder() + "restore";
   QDir().mkpath(dir);
-  const QString good = makeArchive(dir + "/good.zip", {{"KVC.DBF", QByteArray(5000, 'k')}}, ZIP_EM_AES_256, "Right-Pass-1");
+  const QString good =
+      makeArchive(dir + "/good.zip", {{"KVC.DBF", QByteArray(5000, 'k')}}, ZIP_EM_AES_256, "Right-Pass-1");
   int asked = 0;
   // The stored and the old password fail; the user's answer opens it.
-  EXPECT_EQ(RestoreArchive(good).check({"Wrong-Pass-1", "90817263"}, [&] {
-    ++asked;
-    return QStringLiteral("Right-Pass-1");
-  }), RestoreArchive::Ok);
+  EXPECT_EQ(RestoreArchive(good).check({"Wrong-Pass-1", "90817263"},
+                                       [&] {
+                                         ++asked;
+                                         return QStringLiteral("Right-Pass-1");
+                                       }),
+            RestoreArchive::Ok);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(RestoreArchive(good).check({"Wrong-Pass-1"}, [] { return QString(); }), RestoreArchive::Cancelled);
   EXPECT_EQ(RestoreArchive(good).check({"Wrong-Pass-1"}, [] { return QStringLiteral("Still-Wrong"); }),

@@ -166,8 +166,10 @@ class RestoreCrash : public ::testing::Test {
 
   // The data root is all as before, or all restored (what was replaced aside).
   void expectWhole(bool restored) {
-    if (restored) EXPECT_EQ(rtest::differences(after, rtest::picture(data, "BackUp")).join(' ').toStdString(), "");
-    else EXPECT_EQ(rtest::differences(before, rtest::picture(data)).join(' ').toStdString(), "");
+    if (restored)
+      EXPECT_EQ(rtest::differences(after, rtest::picture(data, "BackUp")).join(' ').toStdString(), "");
+    else
+      EXPECT_EQ(rtest::differences(before, rtest::picture(data)).join(' ').toStdString(), "");
   }
 
   QString data, pristine, archive;
@@ -191,9 +193,12 @@ TEST_F(RestoreCrash, KilledAtEachStepTheNextStartFindsTheDataRootWhole) {
     messages.messages.clear();
     const xRestoreRecovery r = xRecoverRestore(data);
     const int journalAt = static_cast<int>(steps.indexOf("journal"));
-    if (name == "closed") EXPECT_EQ(r, xRestoreRecovery::Cleaned);
-    else if (k - 1 >= journalAt) EXPECT_EQ(r, xRestoreRecovery::RolledBack);
-    else EXPECT_EQ(r, xRestoreRecovery::Cleaned);
+    if (name == "closed")
+      EXPECT_EQ(r, xRestoreRecovery::Cleaned);
+    else if (k - 1 >= journalAt)
+      EXPECT_EQ(r, xRestoreRecovery::RolledBack);
+    else
+      EXPECT_EQ(r, xRestoreRecovery::Cleaned);
     expectWhole(name == "closed");
     EXPECT_FALSE(QFileInfo::exists(xRestoreWorkFolder(data)));
     // A second look finds nothing left to do.
@@ -235,7 +240,8 @@ TEST_F(RestoreCrash, WhileItRunsOthersLeaveItAloneAndCannotOpenWhatCameIn) {
 // Killed at random moments; RESTORE_CRASH_ROUNDS sets how many (the long
 // run by hand).
 TEST_F(RestoreCrash, KilledAtRandomMomentsTheDataRootIsAllOldOrAllNew) {
-  const int rounds = qEnvironmentVariableIsSet("RESTORE_CRASH_ROUNDS") ? qEnvironmentVariableIntValue("RESTORE_CRASH_ROUNDS") : 6;
+  const int rounds =
+      qEnvironmentVariableIsSet("RESTORE_CRASH_ROUNDS") ? qEnvironmentVariableIntValue("RESTORE_CRASH_ROUNDS") : 6;
   // How long one whole restore takes here, with the random pauses.
   reset();
   QElapsedTimer t;
@@ -256,8 +262,9 @@ TEST_F(RestoreCrash, KilledAtRandomMomentsTheDataRootIsAllOldOrAllNew) {
     const xRestoreRecovery r = xRecoverRestore(data);
     EXPECT_NE(r, xRestoreRecovery::Failed);
     // The journal gone and nothing rolled back: the restore had finished.
-    const bool restored = r == xRestoreRecovery::None ? QFileInfo::exists(data + "/BackUp")
-                                                      : r == xRestoreRecovery::Cleaned && QFileInfo::exists(data + "/BackUp");
+    const bool restored = r == xRestoreRecovery::None
+                              ? QFileInfo::exists(data + "/BackUp")
+                              : r == xRestoreRecovery::Cleaned && QFileInfo::exists(data + "/BackUp");
     restoredRounds += restored;
     expectWhole(restored);
   }

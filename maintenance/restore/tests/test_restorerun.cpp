@@ -109,8 +109,8 @@ TEST(RestoreRun, ABackupComesBackWholeIntoAnEmptyFolder) {
   const QString archive = backUp(xProgramFolder() + "keep/demo.zip");
   const QStringList names = entryNames(archive);
   ASSERT_GT(names.size(), 20);
-  for (const char* must : {"DQM.DBF", "COIN/DB202403.DBF", "TIME/KV2024.DBF", "DATA/P240305.DBF", "IMAGE/M1.OLE",
-                           "LOG/KVSHARED.INI"})
+  for (const char* must :
+       {"DQM.DBF", "COIN/DB202403.DBF", "TIME/KV2024.DBF", "DATA/P240305.DBF", "IMAGE/M1.OLE", "LOG/KVSHARED.INI"})
     EXPECT_TRUE(names.contains(QString::fromLatin1(must))) << must;
   EXPECT_TRUE(names.contains(QStringLiteral("MEMO/홍길동.TXT")));
 
@@ -121,7 +121,8 @@ TEST(RestoreRun, ABackupComesBackWholeIntoAnEmptyFolder) {
   ASSERT_TRUE(run.Run()) << messages.texts.join(" / ").toStdString();
   const QString n = QString::number(names.size());
   EXPECT_EQ(run.labelText(), archive + QStringLiteral("  파일복구 갯수:  ") + n + QStringLiteral("개"));
-  EXPECT_EQ(run.closingText(), archive + QStringLiteral("으로부터 \r") + n + QStringLiteral("개의 파일을 복구하였습니다.\r"));
+  EXPECT_EQ(run.closingText(),
+            archive + QStringLiteral("으로부터 \r") + n + QStringLiteral("개의 파일을 복구하였습니다.\r"));
   // Nothing else came (no work folder, nothing aside), and every file is as it was.
   EXPECT_EQ(rtest::filesBelow(empty).size(), names.size());
   EXPECT_FALSE(QFileInfo::exists(xRestoreWorkFolder(empty)));
@@ -129,7 +130,8 @@ TEST(RestoreRun, ABackupComesBackWholeIntoAnEmptyFolder) {
   QStringList compared = names;
   compared.removeAll("KVBACK.DBF");
   rtest::expectSameFiles(root(), empty, compared);
-  EXPECT_EQ(rtest::tableRows(empty + "/KVBACK.DBF").size() + 1, rtest::tableRows(xJoinPath(root(), "KVBACK.DBF")).size());
+  EXPECT_EQ(rtest::tableRows(empty + "/KVBACK.DBF").size() + 1,
+            rtest::tableRows(xJoinPath(root(), "KVBACK.DBF")).size());
 }
 
 TEST(RestoreRun, ReplacedFilesGoAsideWithTheirEngineFilesAndTheTablesOpenAfresh) {
@@ -156,8 +158,8 @@ TEST(RestoreRun, ReplacedFilesGoAsideWithTheirEngineFilesAndTheTablesOpenAfresh)
   ASSERT_TRUE(run.Run()) << messages.texts.join(" / ").toStdString();
   const QString aside = root() + "/BackUp/before-restore-2024-03-05-1407";
   EXPECT_EQ(run.asideFolder().toStdString(), aside.toStdString());
-  EXPECT_TRUE(run.closingText().endsWith(QStringLiteral("복구 전의 파일은 ") + aside +
-                                                  QStringLiteral(" 에 보관하였습니다.")));
+  EXPECT_TRUE(
+      run.closingText().endsWith(QStringLiteral("복구 전의 파일은 ") + aside + QStringLiteral(" 에 보관하였습니다.")));
   // The data root holds the backup's moment again.
   EXPECT_EQ(rtest::tableRows(xResolvePath("DQM.DBF", root())), dqmBefore);
   EXPECT_EQ(ftest::readFile(xJoinPath(root(), "MEMO/DQM-1.TXT")), xToCP949(QStringLiteral("첫 메모\r\n")));
@@ -168,7 +170,8 @@ TEST(RestoreRun, ReplacedFilesGoAsideWithTheirEngineFilesAndTheTablesOpenAfresh)
   EXPECT_EQ(ftest::readFile(aside + "/DQM.NSW"), QByteArray("redo"));
   EXPECT_EQ(ftest::readFile(aside + "/MEMO/DQM-1.TXT"), QByteArray("changed later"));
   EXPECT_TRUE(QFileInfo::exists(aside + "/COIN/DB202403.DBF"));
-  for (const char* gone : {"DQM.NSX", "DQM.NSJ", "DQM.NSW"}) EXPECT_FALSE(QFileInfo::exists(xJoinPath(root(), gone))) << gone;
+  for (const char* gone : {"DQM.NSX", "DQM.NSJ", "DQM.NSW"})
+    EXPECT_FALSE(QFileInfo::exists(xJoinPath(root(), gone))) << gone;
   // The opener builds fresh tags and finds the customers.
   xDataSet dqm;
   OpenDQMTable(root(), dqm, true);
@@ -190,12 +193,11 @@ TEST(RestoreRun, HostileEntriesAndLinksAreSkippedAndTheRestRestores) {
   ASSERT_TRUE(QFile::link(outside, data + "/MEMO"));
   const auto newCoin = coinTableBytes(2);
   const QString zipPath = rtest::makeArchive(dir + "/hostile.zip",
-                                             rtest::hostileAnd({
-                                              {"MEMO/DQM-1.TXT", "through the link"},
-                                              {"coin\\db202403.dbf", newCoin.first},
-                                              {"coin\\db202403.smt", newCoin.second},
-                                              {"IMAGE/M1.OLE", "picture"},
-                                              {"LOG/KVSHARED.INI", "[A]\r\n"}}),
+                                             rtest::hostileAnd({{"MEMO/DQM-1.TXT", "through the link"},
+                                                                {"coin\\db202403.dbf", newCoin.first},
+                                                                {"coin\\db202403.smt", newCoin.second},
+                                                                {"IMAGE/M1.OLE", "picture"},
+                                                                {"LOG/KVSHARED.INI", "[A]\r\n"}}),
                                              ZIP_EM_AES_256, kPassword.toLatin1().constData());
   ASSERT_TRUE(xStoreBackupPassword(kPassword));
   ftest::RecordingMessages messages;
@@ -230,8 +232,8 @@ TEST(RestoreRun, EveryRefusalLeavesTheDataRootAsItWas) {
   const QByteArray goodBytes = ftest::readFile(good);
   // A bad CRC in an unciphered archive, an archive cut short, a table that does not open.
   // (the small entry reads whole, so the damage is found while staging)
-  const QString plain = rtest::makeArchive(keep + "/plain.zip", {{"LOG/A.INI", "[A]"}, {"KVC.DBF", QByteArray(5000, 'k')}},
-                                           ZIP_EM_NONE, nullptr);
+  const QString plain = rtest::makeArchive(
+      keep + "/plain.zip", {{"LOG/A.INI", "[A]"}, {"KVC.DBF", QByteArray(5000, 'k')}}, ZIP_EM_NONE, nullptr);
   QByteArray crc = ftest::readFile(plain);
   const int at = static_cast<int>(crc.indexOf(QByteArray(100, 'k'))) + 50;
   crc[at] = static_cast<char>(crc[at] ^ 0x55);
@@ -268,12 +270,23 @@ TEST(RestoreRun, EveryRefusalLeavesTheDataRootAsItWas) {
        [] { xStoreBackupPassword("Other-Pass-99"); }, [] { xStoreBackupPassword(kPassword); }, "Still-Wrong-1"},
       {"question cancelled", good, QStringLiteral("자료복구를 취소하였습니다.") + unchanged,
        [] { xStoreBackupPassword("Other-Pass-99"); }, [] { xStoreBackupPassword(kPassword); }, ""},
-      {"several diskettes", keep + "/multi.zip", QStringLiteral("여러 장의 디스켓으로 나뉜 백업파일은 복구할 수 없습니다."),
-       {}, {}},
+      {"several diskettes",
+       keep + "/multi.zip",
+       QStringLiteral("여러 장의 디스켓으로 나뉜 백업파일은 복구할 수 없습니다."),
+       {},
+       {}},
       {"table in use", good,
-       QStringLiteral("다음 파일을 다른 창이나 다른 사용자가 사용중이라 복구할 수 없습니다.\r\rDQM.DBF\r자료는 변경되지 않았습니다."),
-       [&] { holder = std::make_unique<ftest::TableHolder>(xResolvePath("DQM.DBF", root())); }, [&] { holder.reset(); }},
-      {"too little space", good, QStringLiteral("디스크 공간이 부족하여 복구할 수 없습니다.") + unchanged, {}, {}, "", 1000},
+       QStringLiteral("다음 파일을 다른 창이나 다른 사용자가 사용중이라 복구할 수 없습니다.\r\rDQM.DBF\r자료는 "
+                      "변경되지 않았습니다."),
+       [&] { holder = std::make_unique<ftest::TableHolder>(xResolvePath("DQM.DBF", root())); },
+       [&] { holder.reset(); }},
+      {"too little space",
+       good,
+       QStringLiteral("디스크 공간이 부족하여 복구할 수 없습니다.") + unchanged,
+       {},
+       {},
+       "",
+       1000},
       {"client PC", good, QString(), [] { xSetFileSystemKindProbe([](const QString&) { return kFileSystemNfs; }); },
        [] { xSetFileSystemKindProbe({}); }},
   };
@@ -290,8 +303,10 @@ TEST(RestoreRun, EveryRefusalLeavesTheDataRootAsItWas) {
     EXPECT_EQ(rtest::differences(pictureBefore, rtest::picture(parent)).join(' ').toStdString(), "");
     if (c.after) c.after();
     ASSERT_EQ(messages.messages.size(), 1);
-    if (!c.expected.isEmpty()) EXPECT_EQ(messages.messages[0], c.expected);
-    else EXPECT_TRUE(messages.messages[0].startsWith(QStringLiteral("이 작업은 서버(Server)에서만 가능합니다.")));
+    if (!c.expected.isEmpty())
+      EXPECT_EQ(messages.messages[0], c.expected);
+    else
+      EXPECT_TRUE(messages.messages[0].startsWith(QStringLiteral("이 작업은 서버(Server)에서만 가능합니다.")));
   }
 }
 
@@ -299,10 +314,10 @@ TEST(RestoreRun, AnOldArchiveUnderTheOldCipherAndPasswordWithCp949NamesRestores)
   const QString data = xProgramFolder() + "old";
   QDir().mkpath(data);
   const QByteArray korean = xToCP949(QStringLiteral("MEMO\\홍길동.TXT"));
-  const QString zipPath = rtest::makeArchive(xProgramFolder() + "old.zip",
-                                             {{korean, xToCP949(QStringLiteral("한글 메모")), false, false},
-                                              {"LOG\\KVSHARED.INI", "[A]\r\n", false, false}},
-                                             ZIP_EM_TRAD_PKWARE, "90817263");
+  const QString zipPath = rtest::makeArchive(
+      xProgramFolder() + "old.zip",
+      {{korean, xToCP949(QStringLiteral("한글 메모")), false, false}, {"LOG\\KVSHARED.INI", "[A]\r\n", false, false}},
+      ZIP_EM_TRAD_PKWARE, "90817263");
   ASSERT_TRUE(xStoreBackupPassword(kPassword));
   ftest::RecordingMessages messages;
   int asked = 0;

@@ -14,9 +14,7 @@ using Balances = std::vector<qint64>;
 
 class BankBalanceTest : public ::testing::Test {
  protected:
-  void open() {
-    xOpenBook(TBookKind::Bank, xServerPath(), ds, true);
-  }
+  void open() { xOpenBook(TBookKind::Bank, xServerPath(), ds, true); }
   // Goes to the row of a description (physical walk).
   void goTo(const QString& description) {
     xbase::Table& t = ds.table();
@@ -26,8 +24,11 @@ class BankBalanceTest : public ::testing::Test {
   }
   TBookEntry entry(const QString& date, const QString& description, const QString& account, qint64 deposit,
                    qint64 withdrawal) {
-    return {{"KVB01", date}, {"KVB02", description}, {"KVB03", account},
-            {"KVB11", QString::number(deposit)}, {"KVB12", QString::number(withdrawal)}};
+    return {{"KVB01", date},
+            {"KVB02", description},
+            {"KVB03", account},
+            {"KVB11", QString::number(deposit)},
+            {"KVB12", QString::number(withdrawal)}};
   }
   xDataSet ds;
 };
@@ -91,17 +92,17 @@ TEST_F(BankBalanceTest, AllRowsSaveRunsFromItsDateOnWithTheBalanceBefore) {
   BankBook book(ds);
   book.PerAccount = false;
   ASSERT_TRUE(book.StoreEntry(entry("2024.03.03", "d", "B", 0, 20), true));
-  EXPECT_EQ(btest::bankBalances(), (std::vector<std::pair<QString, qint64>>{
-                                       {"A", 1000}, {"B", 1}, {"B", -19}, {"A", -9}}))
+  EXPECT_EQ(btest::bankBalances(),
+            (std::vector<std::pair<QString, qint64>>{{"A", 1000}, {"B", 1}, {"B", -19}, {"A", -9}}))
       << "rows before the saved date keep what they hold; the run carries the row before";
   goTo("b");
   ASSERT_TRUE(book.StoreEntry(entry("2024.03.06", "b", "B", 50, 0), false));
-  EXPECT_EQ(btest::bankBalances(), (std::vector<std::pair<QString, qint64>>{
-                                       {"A", 1000}, {"B", 980}, {"A", 990}, {"B", 1040}}))
+  EXPECT_EQ(btest::bankBalances(),
+            (std::vector<std::pair<QString, qint64>>{{"A", 1000}, {"B", 980}, {"A", 990}, {"B", 1040}}))
       << "a row moved later runs from its old date";
   book.Recalc();
-  EXPECT_EQ(btest::bankBalances(), (std::vector<std::pair<QString, qint64>>{
-                                       {"A", 100}, {"B", 80}, {"A", 90}, {"B", 140}}));
+  EXPECT_EQ(btest::bankBalances(),
+            (std::vector<std::pair<QString, qint64>>{{"A", 100}, {"B", 80}, {"A", 90}, {"B", 140}}));
 }
 
 TEST_F(BankBalanceTest, TheScreensOrderAndFilterDoNotChangeTheBalances) {
@@ -120,8 +121,9 @@ TEST_F(BankBalanceTest, TheScreensOrderAndFilterDoNotChangeTheBalances) {
     book.PerAccount = perAccount;
     ASSERT_TRUE(book.StoreEntry(entry("2024.03.04", "라", "A", 0, 1000), false));
     book.Recalc();
-    const auto expected = perAccount ? std::vector<std::pair<QString, qint64>>{{"A", 100}, {"B", 0}, {"A", 101}, {"A", -899}}
-                                     : std::vector<std::pair<QString, qint64>>{{"A", 100}, {"B", 110}, {"A", 111}, {"A", -889}};
+    const auto expected =
+        perAccount ? std::vector<std::pair<QString, qint64>>{{"A", 100}, {"B", 0}, {"A", 101}, {"A", -899}}
+                   : std::vector<std::pair<QString, qint64>>{{"A", 100}, {"B", 110}, {"A", 111}, {"A", -889}};
     EXPECT_EQ(btest::bankBalances(), expected) << (perAccount ? "per account" : "all rows");
     EXPECT_EQ(ds.order(), 2) << "the screen keeps its order";
     EXPECT_EQ(ds.table().recNo(), at) << "and its row";
@@ -182,9 +184,8 @@ TEST_F(BankBalanceTest, TwoProcessesSavingOneAccountLeaveTheRunningSumsInDateOrd
   std::mt19937 random(11);
   for (int i = 0; i < 50; ++i) {
     const QString date = QDate(2024, 1, 1).addDays(static_cast<int>(random() % 365)).toString("yyyy.MM.dd");
-    ASSERT_TRUE(book.StoreEntry(entry(date, QStringLiteral("me%1").arg(i), "공용", random() % 2 ? 37 : 0,
-                                      random() % 2 ? 0 : 13),
-                                true));
+    ASSERT_TRUE(book.StoreEntry(
+        entry(date, QStringLiteral("me%1").arg(i), "공용", random() % 2 ? 37 : 0, random() % 2 ? 0 : 13), true));
   }
   ASSERT_TRUE(peer.waitForFinished(120000));
   EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();

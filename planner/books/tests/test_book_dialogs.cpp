@@ -26,9 +26,9 @@ class BookDialogs : public ::testing::Test {
 };
 
 TEST_F(BookDialogs, FindLooksAtTheStoredTextsOfItsBook) {
-  btest::addRows(TBookKind::Bank, {btest::bank("2024.03.01", "이자", "국민은행", 1, 0),
-                                   btest::bank("2024.03.02", "", "", 1, 0),
-                                   btest::bank("2024.03.03", "수수료", "국민은행", 1, 0)});
+  btest::addRows(TBookKind::Bank,
+                 {btest::bank("2024.03.01", "이자", "국민은행", 1, 0), btest::bank("2024.03.02", "", "", 1, 0),
+                  btest::bank("2024.03.03", "수수료", "국민은행", 1, 0)});
   btest::addRows(TBookKind::Lent, {{{"KVB01", "2024.03.01"}, {"KVB02", "2024.02"}, {"KVB03", "주택"}}});
   struct Case {
     TBookKind kind;
@@ -87,8 +87,8 @@ TEST_F(BookDialogs, MasterEditorSavesAsTypedAndDeletesAfterTheQuestion) {
   msgs.answers = {false};
   QTest::keyClick(&d, Qt::Key_F4);
   ASSERT_EQ(msgs.questions.size(), 1);
-  EXPECT_EQ(msgs.questions[0], xCP949PadRight("삼성", 14) + " " + xCP949PadRight("1234-5678", 20) +
-                                   "\r\r 확실히 삭제하겠습니까 ?");
+  EXPECT_EQ(msgs.questions[0],
+            xCP949PadRight("삼성", 14) + " " + xCP949PadRight("1234-5678", 20) + "\r\r 확실히 삭제하겠습니까 ?");
   EXPECT_EQ(masters("KVD01").size(), 1) << "no: nothing happens";
   QTest::keyClick(&d, Qt::Key_F4);
   EXPECT_TRUE(masters("KVD01").isEmpty());

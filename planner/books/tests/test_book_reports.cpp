@@ -68,10 +68,10 @@ TEST_F(BookReports, TitlesByScope) {
 }
 
 TEST_F(BookReports, BankRowsInTheScreensOrder) {
-  btest::addRows(TBookKind::Bank, {bank("2024.03.02", "출금", "국민", 0, 30000, 70000),
-                                   bank("2024.03.01", "입금", "국민", 100000, 0, 100000),
-                                   bank("2024.03.03", "입금", "신한", -5, 0, -999999999),
-                                   bank("2024.04.03", "입금", "국민", 1, 0, 1)});
+  btest::addRows(
+      TBookKind::Bank,
+      {bank("2024.03.02", "출금", "국민", 0, 30000, 70000), bank("2024.03.01", "입금", "국민", 100000, 0, 100000),
+       bank("2024.03.03", "입금", "신한", -5, 0, -999999999), bank("2024.04.03", "입금", "국민", 1, 0, 1)});
   TKVPrt93 p;
   p.Scope = {2, "2024.03"};
   p.Order = 3;  // account, then record order
@@ -98,10 +98,14 @@ TEST_F(BookReports, TotalsByDescriptionEndEachPageAndACutGroupIsOnBothPages) {
 }
 
 TEST_F(BookReports, LoanRowsOfATwelveByteLoanName) {
-  btest::addRows(TBookKind::Lent, {{{"KVB01", "2024.03.10"}, {"KVB02", "2024.03"}, {"KVB03", "주택담보대출"},
-                                    {"KVB11", "500000"}, {"KVB12", "99500000"}},
-                                   {{"KVB01", "2024.03.11"}, {"KVB02", "2024.03"}, {"KVB03", "신용대출"},
-                                    {"KVB11", "1"}, {"KVB12", "2"}}});
+  btest::addRows(
+      TBookKind::Lent,
+      {{{"KVB01", "2024.03.10"},
+        {"KVB02", "2024.03"},
+        {"KVB03", "주택담보대출"},
+        {"KVB11", "500000"},
+        {"KVB12", "99500000"}},
+       {{"KVB01", "2024.03.11"}, {"KVB02", "2024.03"}, {"KVB03", "신용대출"}, {"KVB11", "1"}, {"KVB12", "2"}}});
   TKVPrt95 p;
   p.Scope = {3, "2024.03.01", "2024.03.31"};
   p.Account = xCP949PadRight("주택담보대출", 12);  // KVL01 at its full width
@@ -113,9 +117,14 @@ TEST_F(BookReports, LoanRowsOfATwelveByteLoanName) {
 TEST_F(BookReports, CardSumsFollowTheLastRowOnly) {
   std::vector<Row> rows;
   for (int i = 1; i <= 60; ++i)
-    rows.push_back({{"KVB01", "2024.03.10"}, {"KVB02", "2024.03"}, {"KVB03", "카드"}, {"KVB04", "비고"},
-                    {"KVB11", QString::number(100000)}, {"KVB12", QString::number(i)},
-                    {"KVB13", "0"}, {"KVB14", QString::number(120000)}});
+    rows.push_back({{"KVB01", "2024.03.10"},
+                    {"KVB02", "2024.03"},
+                    {"KVB03", "카드"},
+                    {"KVB04", "비고"},
+                    {"KVB11", QString::number(100000)},
+                    {"KVB12", QString::number(i)},
+                    {"KVB13", "0"},
+                    {"KVB14", QString::number(120000)}});
   btest::addRows(TBookKind::Card, rows);
   TKVPrt96 p;
   p.Scope = {1, "2024.03.10"};
@@ -134,8 +143,8 @@ TEST_F(BookReports, CardSumsFollowTheLastRowOnly) {
 // The print engine leaves the sequence column out of Excel rows (tokens
 // holding ".SEQ"); every other title of the row heads the sheet.
 TEST_F(BookReports, ExcelModeRowsCarryTheTitles) {
-  btest::addRows(TBookKind::Lent, {{{"KVB01", "2024.03.10"}, {"KVB02", "2024.03"}, {"KVB03", "대출"},
-                                    {"KVB11", "5"}, {"KVB12", "6"}}});
+  btest::addRows(TBookKind::Lent,
+                 {{{"KVB01", "2024.03.10"}, {"KVB02", "2024.03"}, {"KVB03", "대출"}, {"KVB11", "5"}, {"KVB12", "6"}}});
   btest::addRows(TBookKind::Bank, {bank("2024.03.01", "입금", "국민", 1, 0)});
   struct Case {
     std::function<void()> print;
@@ -168,8 +177,7 @@ TEST_F(BookReports, ExcelModeRowsCarryTheTitles) {
     ASSERT_GE(rows.size(), 2);
     EXPECT_EQ(xFromCP949(rows[0].joined()).split(QStringLiteral("||"), Qt::SkipEmptyParts).size(), c.titles.size())
         << xFromCP949(rows[0].joined()).toStdString();
-    for (const QString& t : c.titles)
-      EXPECT_TRUE(xFromCP949(rows[0].joined()).contains(t)) << t.toStdString();
+    for (const QString& t : c.titles) EXPECT_TRUE(xFromCP949(rows[0].joined()).contains(t)) << t.toStdString();
   }
 }
 

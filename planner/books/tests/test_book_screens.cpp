@@ -70,8 +70,8 @@ TEST_F(BookScreens, RightsEnableTheKeysOfEveryBook) {
   struct Case {
     bool add, rep, del, prt;
   };
-  const Case cases[] = {{true, true, true, true}, {false, true, false, true}, {true, false, true, false},
-                        {false, false, false, false}};
+  const Case cases[] = {
+      {true, true, true, true}, {false, true, false, true}, {true, false, true, false}, {false, false, false, false}};
   QDir().mkpath(xServerPath() + "/LOG");
   xIniWrite(xServerPath() + "/LOG/KVUSER.INI", "PASS", "PassNoUse", "N");
   for (const Case& c : cases) {
@@ -106,8 +106,8 @@ TEST_F(BookScreens, RightsEnableTheKeysOfEveryBook) {
 }
 
 TEST_F(BookScreens, CardPaymentKeepsTheTypedTotalAndF12SavesOnlyInEntryMode) {
-  btest::addRows(TBookKind::Card, {{{"KVB01", "2024.03.01"}, {"KVB03", "국민카드"}},
-                                   {{"KVB01", "2024.03.02"}, {"KVB03", "신한카드"}}});
+  btest::addRows(TBookKind::Card,
+                 {{{"KVB01", "2024.03.01"}, {"KVB03", "국민카드"}}, {{"KVB01", "2024.03.02"}, {"KVB03", "신한카드"}}});
   {
     xDataSet d;
     xOpenBookMaster(TBookKind::Card, xServerPath(), d, false);
@@ -214,9 +214,9 @@ namespace {
 // The bank book's export writes the rows the screen shows (its account
 // filter, in its order) under the nine titles.
 TEST_F(BookScreens, BankExportWritesTheShownRowsInTheScreensOrder) {
-  btest::addRows(TBookKind::Bank, {btest::bank("2024.03.02", "나", "국민", 1, 0, 11),
-                                   btest::bank("2024.03.01", "다", "신한", 2, 0, 22),
-                                   btest::bank("2024.03.03", "가", "국민", 0, 3, -33)});
+  btest::addRows(TBookKind::Bank,
+                 {btest::bank("2024.03.02", "나", "국민", 1, 0, 11), btest::bank("2024.03.01", "다", "신한", 2, 0, 22),
+                  btest::bank("2024.03.03", "가", "국민", 0, 3, -33)});
   {
     xDataSet d;
     xOpenBookMaster(TBookKind::Bank, xServerPath(), d, false);

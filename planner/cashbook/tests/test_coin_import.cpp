@@ -7,8 +7,12 @@ namespace {
 class CoinImport : public ::testing::Test {
  protected:
   void SetUp() override {
-    ptest::addRows("202403", {{{"KVB01", "05"}, {"KVB02", "가스"}, {"KVB03", "LPG"}, {"KVB05", "VAT"},
-                               {"KVB12", "1000"}, {"KVB13", "-1000"}}});
+    ptest::addRows("202403", {{{"KVB01", "05"},
+                               {"KVB02", "가스"},
+                               {"KVB03", "LPG"},
+                               {"KVB05", "VAT"},
+                               {"KVB12", "1000"},
+                               {"KVB13", "-1000"}}});
     OpenCoinBook(xServerPath(), month, false, "202403");
     month.setOrderByName("KVB02");
     imp.Table = &month;

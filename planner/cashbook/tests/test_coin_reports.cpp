@@ -30,15 +30,15 @@ Row entry(const char* day, const char* d, const char* r, int income, int expense
 class CoinReports : public ::testing::Test {
  protected:
   void SetUp() override {
-    ptest::addRows("202404", {entry("10", "가스", "LPG", 0, 5000),
-                              entry("15", "식자재", "시장", 0, 11000, true, 1000, -11000),
-                              entry("20", "매출", "현금", 110000, 0, true, 10000, 99000),
-                              entry("20", "식자재", "마트", 0, 22000, false, 0, 77000),
-                              entry("30", "가스", "LPG", 0, 3300, true, 300, 73700)});
-    ptest::addRows("202406", {entry("01", "매출", "현금", 50000, 0, false, 0, 50000),
-                              entry("05", "식자재", "시장", 0, 7000, false, 0, 43000),
-                              entry("10", "가스", "LPG", 0, 1100, true, 100, 41900),
-                              entry("11", "매출", "카드", 9999, 0)});
+    ptest::addRows("202404",
+                   {entry("10", "가스", "LPG", 0, 5000), entry("15", "식자재", "시장", 0, 11000, true, 1000, -11000),
+                    entry("20", "매출", "현금", 110000, 0, true, 10000, 99000),
+                    entry("20", "식자재", "마트", 0, 22000, false, 0, 77000),
+                    entry("30", "가스", "LPG", 0, 3300, true, 300, 73700)});
+    ptest::addRows("202406",
+                   {entry("01", "매출", "현금", 50000, 0, false, 0, 50000),
+                    entry("05", "식자재", "시장", 0, 7000, false, 0, 43000),
+                    entry("10", "가스", "LPG", 0, 1100, true, 100, 41900), entry("11", "매출", "카드", 9999, 0)});
     ptest::installTemplate("KVPRT#91.txt");
     ptest::installTemplate("kvprt#92.txt");
     ptest::installTemplate("KVPRT#97.txt");
@@ -152,7 +152,8 @@ TEST_F(CoinReports, SummaryOfAnEmptyMonthAndDetailGivesTheTableBack) {
 
 TEST_F(CoinReports, DetailShowsTheDescriptionOnlyOnAGroupsFirstLineAcrossAPageBreak) {
   std::vector<Row> rows;
-  for (int i = 1; i <= 80; ++i) rows.push_back(entry("03", "식자재", QString("r%1").arg(i, 2, 10, QChar('0')).toUtf8().constData(), 0, 100));
+  for (int i = 1; i <= 80; ++i)
+    rows.push_back(entry("03", "식자재", QString("r%1").arg(i, 2, 10, QChar('0')).toUtf8().constData(), 0, 100));
   ptest::addRows("202402", rows);
   xDataSet feb;
   OpenCoinBook(xServerPath(), feb, false, "202402");

@@ -114,8 +114,13 @@ TEST_F(CoinScreen, PriorMonthCreatesItsTableAndTheSortOrderStays) {
 }
 
 TEST_F(CoinScreen, CopyFromTheMonthBeforeFillsTheBoxesAndWritesNothingUntilF12) {
-  ptest::addRows("202312", {{{"KVB01", "20"}, {"KVB02", "임대료"}, {"KVB03", "건물주"}, {"KVB12", "500000"},
-                             {"KVB11", "0"}, {"KVB05", "VAT"}, {"KVB14", "45454"}}});
+  ptest::addRows("202312", {{{"KVB01", "20"},
+                             {"KVB02", "임대료"},
+                             {"KVB03", "건물주"},
+                             {"KVB12", "500000"},
+                             {"KVB11", "0"},
+                             {"KVB05", "VAT"},
+                             {"KVB14", "45454"}}});
   ftest::ModalPoller<TFormCoinBefore> before([](TFormCoinBefore& d) { d.Choose(); });
   key(Qt::Key_F2);
   key(Qt::Key_F11);
@@ -129,7 +134,11 @@ TEST_F(CoinScreen, CopyFromTheMonthBeforeFillsTheBoxesAndWritesNothingUntilF12) 
   EXPECT_TRUE(form->ButtonSave->isEnabled());
   key(Qt::Key_F12);
   EXPECT_EQ(form->Mode(), "자료조회") << msgs.texts.join("|").toStdString();
-  EXPECT_EQ(rows("202401"), 1) << msgs.texts.join("|").toStdString() << form->Book.table().table().recCount() << " day=" << form->xEditKVB01->text().toStdString() << " d=" << form->xEditKVB02->text().toStdString()<< " r=" << form->xEditKVB03->text().toStdString() << " memo=" << form->Memo09->toPlainText().toStdString();
+  EXPECT_EQ(rows("202401"), 1) << msgs.texts.join("|").toStdString() << form->Book.table().table().recCount()
+                               << " day=" << form->xEditKVB01->text().toStdString()
+                               << " d=" << form->xEditKVB02->text().toStdString()
+                               << " r=" << form->xEditKVB03->text().toStdString()
+                               << " memo=" << form->Memo09->toPlainText().toStdString();
   EXPECT_EQ(rows("202312"), 1);
 }
 
@@ -223,9 +232,9 @@ namespace {
 // The arrows move the previous month's grid from any other control of the
 // dialog; they stop at the first row.
 TEST_F(CoinScreen, TheCopyDialogsArrowsMoveItsGridFromAnyControl) {
-  ptest::addRows("202312", {{{"KVB01", "05"}, {"KVB02", "가"}},
-                            {{"KVB01", "10"}, {"KVB02", "나"}},
-                            {{"KVB01", "20"}, {"KVB02", "다"}}});
+  ptest::addRows(
+      "202312",
+      {{{"KVB01", "05"}, {"KVB02", "가"}}, {{"KVB01", "10"}, {"KVB02", "나"}}, {{"KVB01", "20"}, {"KVB02", "다"}}});
   TFormCoinBefore d;
   d.Shown = {2024, 1};
   d.Day = "10";

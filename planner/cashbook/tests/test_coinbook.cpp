@@ -42,8 +42,8 @@ class CoinBookTest : public ::testing::Test {
     const int order = book.table().order();
     book.table().setOrder(1);
     for (t.goTop(); !t.eof(); t.skip(1))
-      out.push_back({book.table().fieldText("KVB01"), book.table().fieldText("KVB02"),
-                     static_cast<qint64>(t.number("KVB13"))});
+      out.push_back(
+          {book.table().fieldText("KVB01"), book.table().fieldText("KVB02"), static_cast<qint64>(t.number("KVB13"))});
     book.table().setOrder(order);
     return out;
   }
@@ -170,8 +170,11 @@ TEST(CoinRules, VatPart) {
     const char* expense;
     const char* income;
     const char* vat;
-  } cases[] = {{true, "11000", "0", "1000"}, {true, "0", "100", "9"}, {false, "11000", "0", "0"},
-               {true, "0", "0", "0"},        {true, "-110", "1100", "100"}};
+  } cases[] = {{true, "11000", "0", "1000"},
+               {true, "0", "100", "9"},
+               {false, "11000", "0", "0"},
+               {true, "0", "0", "0"},
+               {true, "-110", "1100", "100"}};
   for (const Case& c : cases)
     EXPECT_EQ(xCoinVatPart(c.ticked, c.expense, c.income), c.vat) << c.expense << "/" << c.income;
 }
@@ -224,8 +227,8 @@ TEST_F(CoinBookTest, VisitingAMonthCreatesItsTableAndKeepsTheSortOrder) {
   EXPECT_EQ(book.table().order(), 3);
   QStringList fields;
   for (const auto& f : book.table().table().fields()) fields << QString::fromStdString(f.name);
-  EXPECT_EQ(fields, (QStringList{"KVB01", "KVB02", "KVB03", "KVB04", "KVB05", "KVB09", "KVB11", "KVB12", "KVB13",
-                                 "KVB14"}));
+  EXPECT_EQ(fields,
+            (QStringList{"KVB01", "KVB02", "KVB03", "KVB04", "KVB05", "KVB09", "KVB11", "KVB12", "KVB13", "KVB14"}));
   EXPECT_EQ(book.table().tagNames(), (QStringList{"KVB01", "KVB02", "KVB03"}));
 }
 

@@ -28,8 +28,15 @@ class YearData : public ::testing::Test {
       for (const auto& [f, v] : fields) ASSERT_NO_THROW(kvms.setFieldText(f, QString::fromUtf8(v)));
       kvms.table().commit();
     };
-    add({{"KVMS01", "M7"}, {"KVMS02", "1980.05.20"}, {"KVMS02M", "05.20"}, {"KVMS03", "양"}, {"KVMS04", "생일"},
-         {"KVMS05", "Y"}, {"KVMS06", "가나다라마바사아자차카타파하가"}, {"KVMS07", "X"}, {"KVMS08", "케이크"}});
+    add({{"KVMS01", "M7"},
+         {"KVMS02", "1980.05.20"},
+         {"KVMS02M", "05.20"},
+         {"KVMS03", "양"},
+         {"KVMS04", "생일"},
+         {"KVMS05", "Y"},
+         {"KVMS06", "가나다라마바사아자차카타파하가"},
+         {"KVMS07", "X"},
+         {"KVMS08", "케이크"}});
     add({{"KVMS01", "M8"}, {"KVMS02M", "06.01"}, {"KVMS03", "양"}, {"KVMS04", "결혼기념"}, {"KVMS05", "N"}});
     add({{"KVMS02M", "01.01"}, {"KVMS03", "음"}, {"KVMS04", "설날"}, {"KVMS05", "Y"}, {"KVMS08", "떡국"}});
     add({{"KVMS02M", "08.15"}, {"KVMS03", "  "}, {"KVMS04", "추석"}, {"KVMS05", "Y"}, {"KVMS06", "고향"}});

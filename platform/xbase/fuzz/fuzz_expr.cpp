@@ -15,8 +15,8 @@ namespace {
 
 const std::vector<xbase::Field>& fields() {
   static const std::vector<xbase::Field> f = [] {
-    std::vector<xbase::Field> v = {{"DQH01", 'C', 10}, {"DQH02", 'C', 10}, {"DQH10", 'N', 9},
-                                   {"KVM65", 'C', 60}, {"RATE", 'N', 8, 2},  {"DQDK3", 'C', 1}};
+    std::vector<xbase::Field> v = {{"DQH01", 'C', 10}, {"DQH02", 'C', 10},  {"DQH10", 'N', 9},
+                                   {"KVM65", 'C', 60}, {"RATE", 'N', 8, 2}, {"DQDK3", 'C', 1}};
     int off = 0;
     for (auto& x : v) {
       x.offset = off;

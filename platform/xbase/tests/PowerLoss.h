@@ -70,8 +70,7 @@ inline void cutLastLogEntry(const std::string& log) {
   ASSERT_GT(b.size(), 532u) << "the log holds no entry";
   const uint32_t gen = u32(512 + 8);
   uint32_t last = 512;
-  for (uint32_t at = 512; at + 20 <= b.size() && u32(at + 12) == at && u32(at + 8) == gen; at += u32(at + 4))
-    last = at;
+  for (uint32_t at = 512; at + 20 <= b.size() && u32(at + 12) == at && u32(at + 8) == gen; at += u32(at + 4)) last = at;
   std::filesystem::resize_file(log, last + u32(last + 4) / 2);
 }
 

@@ -43,7 +43,8 @@ std::string record(bool deleted, const std::string& name, const std::string& cod
   r[0] = deleted ? '*' : ' ';
   auto put = [&](size_t field, const std::string& v) {
     const Field& f = layout().fields[field];
-    r.replace(static_cast<size_t>(1 + f.offset), std::min<size_t>(v.size(), static_cast<size_t>(f.width)), v.substr(0, static_cast<size_t>(f.width)));
+    r.replace(static_cast<size_t>(1 + f.offset), std::min<size_t>(v.size(), static_cast<size_t>(f.width)),
+              v.substr(0, static_cast<size_t>(f.width)));
   };
   put(0, name);
   put(1, code);

@@ -35,13 +35,13 @@ std::string cp(const std::string& utf8) {
 class Rec {
  public:
   Rec() {
-    add("DQH01", 'C', 10);   // date "YYYY.MM.DD"
-    add("DQH02", 'C', 10);   // customer number
-    add("DQH08", 'C', 5);    // time
-    add("DQH05", 'C', 16);   // product name
-    add("DQH10", 'N', 9);    // amount
-    add("KVM65", 'C', 40);   // search text
-    add("DQDK3", 'C', 1);    // cancel mark
+    add("DQH01", 'C', 10);  // date "YYYY.MM.DD"
+    add("DQH02", 'C', 10);  // customer number
+    add("DQH08", 'C', 5);   // time
+    add("DQH05", 'C', 16);  // product name
+    add("DQH10", 'N', 9);   // amount
+    add("KVM65", 'C', 40);  // search text
+    add("DQDK3", 'C', 1);   // cancel mark
     add("RATE", 'N', 6, 2);
     data_.assign(1 + width_, ' ');
   }
@@ -166,7 +166,7 @@ TEST(Expression, FiltersOfTheScreensEvaluateAsDbaseDoes) {
       {"abs(-3) = 3 .and. int(3.7) = 3 .and. round(2.345,2) = 2.35", true},
       {"max(1,2) = 2 .and. min(1,2) = 1", true},
       {"chr(65) == \"A\" .and. asc(\"A\") = 65", true},
-      {"subs(DQH01,6,2) == \"03\"", true},   // a function cut to four letters
+      {"subs(DQH01,6,2) == \"03\"", true},  // a function cut to four letters
       {"FIELD->DQH02 = \"      1234\"", true},
       {"[abc] == \"abc\"", true},
       {"'a\"b' == (\"a\" + '\"' + \"b\")", true},
@@ -205,7 +205,9 @@ TEST(Expression, ContainsNeverMatchesAcrossKoreanCharacters) {
   // has none, but 0x41..0x5A and 0x61..0x7A are trail bytes: 8C 63 is "똠").
   r.setRaw("KVM65", "\x8C\x63");
   EXPECT_FALSE(queryRaw(r, "\"c\" $ KVM65"));
-  r.setRaw("KVM65", "\x8C\x63" "c");
+  r.setRaw("KVM65",
+           "\x8C\x63"
+           "c");
   EXPECT_TRUE(queryRaw(r, "\"c\" $ KVM65"));
   // An empty text is contained nowhere (as in Clipper).
   EXPECT_FALSE(queryRaw(r, "\"\" $ KVM65"));
@@ -213,9 +215,13 @@ TEST(Expression, ContainsNeverMatchesAcrossKoreanCharacters) {
 
 TEST(Expression, UpperLeavesKoreanSecondBytesAlone) {
   Rec r;
-  r.setRaw("KVM65", "\x8C\x63" "abc");
+  r.setRaw("KVM65",
+           "\x8C\x63"
+           "abc");
   Expression e("UPPER(KVM65)", r.fields(), Expression::Purpose::Key);
-  EXPECT_EQ(std::string(e.text(r.view())).substr(0, 5), "\x8C\x63" "ABC");
+  EXPECT_EQ(std::string(e.text(r.view())).substr(0, 5),
+            "\x8C\x63"
+            "ABC");
 }
 
 TEST(Expression, KeysArePaddedConcatenationsOfTheFieldBytes) {
@@ -268,21 +274,21 @@ TEST(Expression, NumberKeysSortLikeTheNumbers) {
 TEST(Expression, BadExpressionsNameThemselves) {
   std::vector<Field> fields = Rec().fields();
   const char* bad[] = {
-      "",                       // nothing
-      "NOSUCH",                 // unknown field
-      "DQH01 +",                // dangling operator
-      "DQH01 + DQH10",          // text + number
-      "\"abc",                  // open literal
-      "DQH01 = \"x\" .and.",    // dangling .and.
-      "DQH01 .xor. DQH02",      // no such operator
-      "substr(DQH01)",          // too few arguments
-      "nosuchfn(DQH01)",        // unknown function
-      "(DQH01",                 // open parenthesis
-      "DQH01 = \"a\")",         // stray parenthesis
-      "DQH01 $ 5",              // contains on a number
-      "DQH01 @ DQH02",          // unknown character
-      ".T. > .F.",              // ordering of logical values
-      "DQH01 DQH02",            // two operands
+      "",                     // nothing
+      "NOSUCH",               // unknown field
+      "DQH01 +",              // dangling operator
+      "DQH01 + DQH10",        // text + number
+      "\"abc",                // open literal
+      "DQH01 = \"x\" .and.",  // dangling .and.
+      "DQH01 .xor. DQH02",    // no such operator
+      "substr(DQH01)",        // too few arguments
+      "nosuchfn(DQH01)",      // unknown function
+      "(DQH01",               // open parenthesis
+      "DQH01 = \"a\")",       // stray parenthesis
+      "DQH01 $ 5",            // contains on a number
+      "DQH01 @ DQH02",        // unknown character
+      ".T. > .F.",            // ordering of logical values
+      "DQH01 DQH02",          // two operands
   };
   for (const char* text : bad) {
     try {

@@ -41,20 +41,24 @@ struct Row {
 // Sales-like rows: date, customer, search text, a state word and a mark.
 const Row kRows[] = {
     {"2024.02.28", "         1", "홍길동01012345678서울시", "연동예정", "0001", false},  // 1
-    {"2024.03.01", "         2", "김철수0212345678부산시", "수정예정", "1234", false},    // 2
+    {"2024.03.01", "         2", "김철수0212345678부산시", "수정예정", "1234", false},   // 2
     {"2024.03.15", "         1", "홍길동01012345678서울시", "수정예정", "0001", false},  // 3
     {"2024.03.31", "         3", "이영희01099998888대구시", "연동완료", "1234", false},  // 4
-    {"2024.04.01", "         2", "김철수0212345678부산시", "연동예정", "1234", false},    // 5
-    {"2024.03.10", "         4", "박\"따옴표'씨", "연동예정", "0001", true},              // 6 deleted
-    {"2024.03.20", "         5", "it's ] .or. [x]", "수정예정", "1234", false},           // 7
+    {"2024.04.01", "         2", "김철수0212345678부산시", "연동예정", "1234", false},   // 5
+    {"2024.03.10", "         4", "박\"따옴표'씨", "연동예정", "0001", true},             // 6 deleted
+    {"2024.03.20", "         5", "it's ] .or. [x]", "수정예정", "1234", false},          // 7
 };
 
 class FilterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     path = odtest::home() + "/DQH.DBF";
-    Table::create(path, {{"DQH01", 'C', 10}, {"DQH02", 'C', 10}, {"KVM65", 'C', 60}, {"KVTAX29", 'C', 10},
-                         {"KVTAX99", 'C', 4}, {"DQH10", 'N', 9}});
+    Table::create(path, {{"DQH01", 'C', 10},
+                         {"DQH02", 'C', 10},
+                         {"KVM65", 'C', 60},
+                         {"KVTAX29", 'C', 10},
+                         {"KVTAX99", 'C', 4},
+                         {"DQH10", 'N', 9}});
     Table w;
     w.open(path, OpenOptions{true, {}, false});
     for (const Row& r : kRows) {
@@ -157,14 +161,10 @@ TEST_F(FilterTest, TypedTextIsMatchedLiterallyAndNeverChangesTheFilter) {
     V expected;
   };
   const Typed typed[] = {
-      {"박\"따옴표'씨", V{6}},       // both quote kinds
-      {"\"따옴표", V{6}},
-      {"it's", V{7}},
-      {"] .or. [", V{7}},
-      {"] .or. [x]", V{7}},
+      {"박\"따옴표'씨", V{6}},  // both quote kinds
+      {"\"따옴표", V{6}},           {"it's", V{7}}, {"] .or. [", V{7}}, {"] .or. [x]", V{7}},
       {"\" .or. .T. .or. \"", V{}},  // would match everything if pasted
-      {"' .or. .T. .or. '", V{}},
-      {".or.", V{7}},
+      {"' .or. .T. .or. '", V{}},   {".or.", V{7}},
   };
   for (const Typed& c : typed) {
     std::string lit = quoteLiteral(cp(c.text));

@@ -96,11 +96,11 @@ TEST(FilterRange, WalksSkipsAndSeeksMatchTheFilterWithoutItsRange) {
       "DAY > '2023.12.31' .and. CODE = 'P1'",
       "CODE = 'P1' .and. DAY >= '2022' .and. DAY <= '2022.12' .and. DAY >= '2022.06'",
       "DAY >= '2025' .and. DAY <= '2024'",  // nothing
-      "DAY >= '2023' .or. CODE = 'P1'",      // no range
-      ".not. DAY < '2024'",                  // no range
-      "DAY >= '2024.12.31 and more'",        // longer than the field
+      "DAY >= '2023' .or. CODE = 'P1'",     // no range
+      ".not. DAY < '2024'",                 // no range
+      "DAY >= '2024.12.31 and more'",       // longer than the field
       "DAY <= ''",
-      "'2023' <= DAY",                       // the constant on the left: no range
+      "'2023' <= DAY",  // the constant on the left: no range
   };
   for (int order : {1, 2, 3}) {
     idx.setOrder(order);

@@ -78,7 +78,9 @@ std::vector<Field> dqhFields() {
           {"DQH08", 'C', 5},  {"DQH10", 'N', 9},  {"DQH1Q", 'C', 11}};
 }
 std::vector<TagDef> dqhTags() {
-  return {{"DQH01", "DQH01+DQH08+DQH02"}, {"DQH02", "DQH02+DQH01+DQH08"}, {"DQH10", "DQH10", true},
+  return {{"DQH01", "DQH01+DQH08+DQH02"},
+          {"DQH02", "DQH02+DQH01+DQH08"},
+          {"DQH10", "DQH10", true},
           {"DQH1Q", "DQH1Q+DQH03"}};
 }
 
@@ -141,11 +143,11 @@ TEST(Index, SeekFindsTheFirstOfEqualKeysAndSoftSeekTheNextGreater) {
   Index idx(t);
   openIndexed(t, idx, p, dqhTags(), OpenOptions{true, {}, false});
   // Two customers, several sales; equal keys on DQH02 prefixes.
-  add(t, {{"DQH01", "2024.03.02"}, {"DQH02", "       200"}, {"DQH08", "10:00"}, {"DQH10", "500"}});    // 1
-  add(t, {{"DQH01", "2024.03.01"}, {"DQH02", "       100"}, {"DQH08", "09:00"}, {"DQH10", "1500"}});   // 2
-  add(t, {{"DQH01", "2024.03.01"}, {"DQH02", "       100"}, {"DQH08", "09:00"}, {"DQH10", "700"}});    // 3
-  add(t, {{"DQH01", "2024.03.01"}, {"DQH02", "       100"}, {"DQH08", "08:30"}, {"DQH10", "-20"}});    // 4
-  add(t, {{"DQH01", "2024.03.05"}, {"DQH02", "       300"}, {"DQH08", "11:00"}, {"DQH10", "1500"}});   // 5
+  add(t, {{"DQH01", "2024.03.02"}, {"DQH02", "       200"}, {"DQH08", "10:00"}, {"DQH10", "500"}});   // 1
+  add(t, {{"DQH01", "2024.03.01"}, {"DQH02", "       100"}, {"DQH08", "09:00"}, {"DQH10", "1500"}});  // 2
+  add(t, {{"DQH01", "2024.03.01"}, {"DQH02", "       100"}, {"DQH08", "09:00"}, {"DQH10", "700"}});   // 3
+  add(t, {{"DQH01", "2024.03.01"}, {"DQH02", "       100"}, {"DQH08", "08:30"}, {"DQH10", "-20"}});   // 4
+  add(t, {{"DQH01", "2024.03.05"}, {"DQH02", "       300"}, {"DQH08", "11:00"}, {"DQH10", "1500"}});  // 5
 
   idx.setOrder("DQH01");
   // Keys made of several padded fields order as their concatenated bytes.
@@ -239,22 +241,35 @@ TEST(Index, EveryChangeKeepsEveryTagRight) {
   };
   // Enough rows to split leaves and branches several times.
   for (int i = 0; i < 3000; ++i)
-    add(t, {{"DQH01", date()}, {"DQH02", cust()}, {"DQH08", "12:00"}, {"DQH10", std::to_string(rng() % 1000)},
-            {"DQH1Q", "240301-" + std::to_string(1000 + i)}, {"DQH03", "1"}});
+    add(t, {{"DQH01", date()},
+            {"DQH02", cust()},
+            {"DQH08", "12:00"},
+            {"DQH10", std::to_string(rng() % 1000)},
+            {"DQH1Q", "240301-" + std::to_string(1000 + i)},
+            {"DQH03", "1"}});
   expectClean(idx);
   for (int i = 0; i < 800; ++i) {
     uint32_t r = 1 + rng() % t.recCount();
     switch (rng() % 4) {
-      case 0: edit(t, r, "DQH02", cust()); break;
-      case 1: edit(t, r, "DQH01", date()); break;
+      case 0:
+        edit(t, r, "DQH02", cust());
+        break;
+      case 1:
+        edit(t, r, "DQH01", date());
+        break;
       case 2:
         t.goTo(r);
         t.lockRecord(r);
-        if (t.deleted()) t.recall(); else t.deleteRecord();
+        if (t.deleted())
+          t.recall();
+        else
+          t.deleteRecord();
         t.commit();
         t.unlockRecord(r);
         break;
-      default: edit(t, r, "DQH10", std::to_string(rng() % 1000)); break;
+      default:
+        edit(t, r, "DQH10", std::to_string(rng() % 1000));
+        break;
     }
   }
   expectClean(idx);

@@ -58,8 +58,10 @@ int writer(const std::string& path, int seed, int ops) {
         uint32_t r = 1 + static_cast<uint32_t>(rng() % n);
         t.goTo(r);
         t.lockRecord(r);
-        if (rng() % 2) t.replace("CIDSERI", pick(rng, 30, 10));
-        else t.replace("CIDDATE", "2024.02." + pick(rng, 28, 2));
+        if (rng() % 2)
+          t.replace("CIDSERI", pick(rng, 30, 10));
+        else
+          t.replace("CIDDATE", "2024.02." + pick(rng, 28, 2));
         t.replace("CIDTIME", pick(rng, 100000, 8));
         t.commit();
         t.unlockRecord(r);
@@ -67,8 +69,10 @@ int writer(const std::string& path, int seed, int ops) {
         uint32_t r = 1 + static_cast<uint32_t>(rng() % n);
         t.goTo(r);
         t.lockRecord(r);
-        if (t.deleted()) t.recall();
-        else t.deleteRecord();
+        if (t.deleted())
+          t.recall();
+        else
+          t.deleteRecord();
         t.commit();
         t.unlockRecord(r);
       } else {

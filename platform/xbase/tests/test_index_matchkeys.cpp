@@ -50,7 +50,10 @@ TEST(IndexMatchKeys, AcceptedVisibleKeysInKeyOrderUpToTheLimit) {
   EXPECT_EQ(idx.matchKeys(1, holdsB, 2, SIZE_MAX, nullptr, &records), (std::vector<uint32_t>{2, 4}));
   EXPECT_EQ(records, (std::vector<std::string>{" ab      ", " bb      "})) << "deletion mark and fields";
   EXPECT_EQ(idx.matchKeys(2, holdsB, 100), (std::vector<uint32_t>{1, 5, 4, 2})) << "descending tag";
-  EXPECT_EQ(idx.matchKeys(1, [](std::string_view k) { return k.size() == 8; }, 100).size(), 6u)
+  EXPECT_EQ(idx.matchKeys(
+                   1, [](std::string_view k) { return k.size() == 8; }, 100)
+                .size(),
+            6u)
       << "keys come blank-padded to the key length";
 
   // Deleted records and the table's query are left out.

@@ -56,8 +56,8 @@ TEST(IndexScope, WalksOnlyTheKeysOfTheRangeBothWays) {
       {"M7", "M7", {"M7", "M70", "M7a", "M7b"}},  // one owner: keys that begin with it
       {"M6", "M7", {"M6z", "M7", "M70", "M7a", "M7b"}},
       {"M7a", "M8", {"M7a", "M7b", "M8"}},
-      {"A", "B", {}},  // nothing in range
-      {"Z", "Z", {}},  // past every key
+      {"A", "B", {}},    // nothing in range
+      {"Z", "Z", {}},    // past every key
       {"M8", "M7", {}},  // low above high
   };
   for (const Case& c : cases) {

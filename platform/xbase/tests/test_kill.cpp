@@ -44,8 +44,7 @@ namespace {
 
 const std::vector<Field> kFields = {
     {"KEY", 'C', 16}, {"OWNER", 'N', 6}, {"SEQ", 'N', 8}, {"TEL", 'C', 12}, {"NOTE", 'C', 30}};
-const std::vector<TagDef> kTags = {
-    {"KEY", "KEY"}, {"OWNER", "STR(OWNER,6)+STR(SEQ,8)"}, {"TEL", "TEL", true}};
+const std::vector<TagDef> kTags = {{"KEY", "KEY"}, {"OWNER", "STR(OWNER,6)+STR(SEQ,8)"}, {"TEL", "TEL", true}};
 
 volatile sig_atomic_t gStop = 0;
 std::string gLogPath;  // the log of this writer process
@@ -219,10 +218,12 @@ std::string indexedTable(const std::string& name, const std::vector<Field>& fiel
 // every few milliseconds and started again; then the survivors are asked
 // to stop and none may have failed. After each round `check(round, logs)`
 // looks at the table (the logs of every writer so far); false stops.
-void killRounds(int writers, const std::function<void(int owner, bool full)>& work,
-                const std::function<bool(int round, int rounds, int kills, const std::vector<std::string>& logs)>& check) {
+void killRounds(
+    int writers, const std::function<void(int owner, bool full)>& work,
+    const std::function<bool(int round, int rounds, int kills, const std::vector<std::string>& logs)>& check) {
   // Writers inherit the stop handler from the moment they exist.
-  struct sigaction stop {}, before {};
+  struct sigaction stop {
+  }, before{};
   stop.sa_handler = onTerm;
   ::sigaction(SIGTERM, &stop, &before);
   struct Restore {
@@ -280,48 +281,50 @@ void killRounds(int writers, const std::function<void(int owner, bool full)>& wo
 
 TEST(Kill, WritersKilledAtRandomLoseNothingAndLeaveTheIndexClean) {
   const std::string p = indexedTable("KILL.DBF", kFields, kTags);
-  killRounds(6, [&](int owner, bool full) { writer(p, gLogPath, owner, full); },
-             [&](int round, int rounds, int kills, const std::vector<std::string>& logs) {
-    std::map<uint32_t, Expected> want;
-    std::vector<std::string> errors;
-    gRepairs = 0;
-    for (const std::string& log : logs) readLog(log, want, errors);
-    for (const std::string& e : errors) ADD_FAILURE() << "round " << round << ": " << e;
+  killRounds(
+      6, [&](int owner, bool full) { writer(p, gLogPath, owner, full); },
+      [&](int round, int rounds, int kills, const std::vector<std::string>& logs) {
+        std::map<uint32_t, Expected> want;
+        std::vector<std::string> errors;
+        gRepairs = 0;
+        for (const std::string& log : logs) readLog(log, want, errors);
+        for (const std::string& e : errors) ADD_FAILURE() << "round " << round << ": " << e;
 
-    Table t;
-    Index idx(t);
-    openIndexed(t, idx, p, kTags);
-    EXPECT_EQ(idx.problem(), "") << "round " << round << ": the index was rebuilt";
-    std::vector<std::string> faults = idx.check();
-    for (const std::string& f : faults) ADD_FAILURE() << "round " << round << ": " << f;
-    t.setShowDeleted(true);
-    idx.setOrder("KEY");
-    int checked = 0;
-    for (auto& [r, e] : want) {
-      t.goTo(r);
-      [&] { ASSERT_FALSE(t.eof()) << "round " << round << ": committed record " << r << " is missing"; }();
-      if (::testing::Test::HasFailure()) break;
-      std::string key = t.text("KEY");
-      bool keyOk = key == e.key || (e.maybeKey && key == *e.maybeKey);
-      EXPECT_TRUE(keyOk) << "round " << round << ": record " << r << " holds " << key << ", committed " << e.key;
-      std::string note = t.text("NOTE");
-      EXPECT_TRUE(note == e.note || (e.maybeNote && note == *e.maybeNote))
-          << "round " << round << ": record " << r << " holds note " << note << ", committed " << e.note;
-      bool delOk = t.deleted() == e.deleted || (e.maybeDeleted && t.deleted());
-      EXPECT_TRUE(delOk) << "round " << round << ": record " << r << " deletion mark";
-      EXPECT_TRUE(idx.seek(key, false)) << "round " << round << ": key " << key << " not found";
-      EXPECT_EQ(t.recNo(), r) << "round " << round << ": key " << key;
-      ++checked;
-      if (::testing::Test::HasFailure()) break;
-    }
-    EXPECT_GT(checked, 0);
-    if (::testing::Test::HasFailure()) return false;
-    if (round == rounds)
-      std::printf("[   KILL   ] %d rounds, %d writers killed, %d repairs by the survivors, %u records, %d committed "
-                  "records checked\n",
-                  rounds, kills, gRepairs, t.recCount(), checked);
-    return true;
-  });
+        Table t;
+        Index idx(t);
+        openIndexed(t, idx, p, kTags);
+        EXPECT_EQ(idx.problem(), "") << "round " << round << ": the index was rebuilt";
+        std::vector<std::string> faults = idx.check();
+        for (const std::string& f : faults) ADD_FAILURE() << "round " << round << ": " << f;
+        t.setShowDeleted(true);
+        idx.setOrder("KEY");
+        int checked = 0;
+        for (auto& [r, e] : want) {
+          t.goTo(r);
+          [&] { ASSERT_FALSE(t.eof()) << "round " << round << ": committed record " << r << " is missing"; }();
+          if (::testing::Test::HasFailure()) break;
+          std::string key = t.text("KEY");
+          bool keyOk = key == e.key || (e.maybeKey && key == *e.maybeKey);
+          EXPECT_TRUE(keyOk) << "round " << round << ": record " << r << " holds " << key << ", committed " << e.key;
+          std::string note = t.text("NOTE");
+          EXPECT_TRUE(note == e.note || (e.maybeNote && note == *e.maybeNote))
+              << "round " << round << ": record " << r << " holds note " << note << ", committed " << e.note;
+          bool delOk = t.deleted() == e.deleted || (e.maybeDeleted && t.deleted());
+          EXPECT_TRUE(delOk) << "round " << round << ": record " << r << " deletion mark";
+          EXPECT_TRUE(idx.seek(key, false)) << "round " << round << ": key " << key << " not found";
+          EXPECT_EQ(t.recNo(), r) << "round " << round << ": key " << key;
+          ++checked;
+          if (::testing::Test::HasFailure()) break;
+        }
+        EXPECT_GT(checked, 0);
+        if (::testing::Test::HasFailure()) return false;
+        if (round == rounds)
+          std::printf(
+              "[   KILL   ] %d rounds, %d writers killed, %d repairs by the survivors, %u records, %d committed "
+              "records checked\n",
+              rounds, kills, gRepairs, t.recCount(), checked);
+        return true;
+      });
 }
 
 namespace {
@@ -444,37 +447,39 @@ void readMemoLog(const std::string& path, std::map<uint32_t, MemoWant>& want, st
 
 TEST(Kill, MemosChangedWhileWritersAreKilledReadBackAsCommitted) {
   const std::string p = indexedTable("MEMOK.DBF", kMemoFields, kMemoTags);
-  killRounds(4, [&](int owner, bool full) { memoWriter(p, owner, full); },
-             [&](int round, int rounds, int kills, const std::vector<std::string>& logs) {
-    std::map<uint32_t, MemoWant> want;
-    std::vector<std::string> errors;
-    for (const std::string& log : logs) readMemoLog(log, want, errors);
-    for (const std::string& e : errors) ADD_FAILURE() << "round " << round << ": " << e;
-    Table t;
-    t.open(p);
-    int checked = 0;
-    for (auto& [r, w] : want) {
-      t.goTo(r);
-      if (t.eof() || t.text("KEY") != w.key) {
-        ADD_FAILURE() << "round " << round << ": committed record " << r << " (" << w.key << ") is missing";
-        return false;
-      }
-      const std::string memo = t.memo("TEXT");
-      if (memo != w.text && !(w.maybe && memo == *w.maybe)) {
-        ADD_FAILURE() << "round " << round << ": record " << r << " reads a memo of " << memo.size() << " bytes ("
-                      << memo.substr(0, 24) << "...), committed " << w.text.size() << " bytes ("
-                      << w.text.substr(0, 24) << "...)";
-        return false;
-      }
-      ++checked;
-    }
-    EXPECT_GT(checked, 0);
-    if (round == rounds)
-      std::printf("[   KILL   ] %d rounds, %d memo writers killed, %d records with their memos checked, memo file "
-                  "%lld bytes\n",
-                  rounds, kills, checked, static_cast<long long>(std::filesystem::file_size(t.memoPath())));
-    return !::testing::Test::HasFailure();
-  });
+  killRounds(
+      4, [&](int owner, bool full) { memoWriter(p, owner, full); },
+      [&](int round, int rounds, int kills, const std::vector<std::string>& logs) {
+        std::map<uint32_t, MemoWant> want;
+        std::vector<std::string> errors;
+        for (const std::string& log : logs) readMemoLog(log, want, errors);
+        for (const std::string& e : errors) ADD_FAILURE() << "round " << round << ": " << e;
+        Table t;
+        t.open(p);
+        int checked = 0;
+        for (auto& [r, w] : want) {
+          t.goTo(r);
+          if (t.eof() || t.text("KEY") != w.key) {
+            ADD_FAILURE() << "round " << round << ": committed record " << r << " (" << w.key << ") is missing";
+            return false;
+          }
+          const std::string memo = t.memo("TEXT");
+          if (memo != w.text && !(w.maybe && memo == *w.maybe)) {
+            ADD_FAILURE() << "round " << round << ": record " << r << " reads a memo of " << memo.size() << " bytes ("
+                          << memo.substr(0, 24) << "...), committed " << w.text.size() << " bytes ("
+                          << w.text.substr(0, 24) << "...)";
+            return false;
+          }
+          ++checked;
+        }
+        EXPECT_GT(checked, 0);
+        if (round == rounds)
+          std::printf(
+              "[   KILL   ] %d rounds, %d memo writers killed, %d records with their memos checked, memo file "
+              "%lld bytes\n",
+              rounds, kills, checked, static_cast<long long>(std::filesystem::file_size(t.memoPath())));
+        return !::testing::Test::HasFailure();
+      });
 }
 
 // A writer that dies right after it wrote a changed memo of the same

@@ -160,8 +160,8 @@ TEST(PackKill, APackKilledAnywhereLeavesTheTableAsBeforeOrPacked) {
       EXPECT_EQ(t.text("KEY"), keyOf(i));
     }
   }
-  std::printf("pack kill: %d rounds, %d kills, %d found as before, %d packed (a pack takes %lld ms)\n", rounds,
-              kills, asBefore, asPacked, static_cast<long long>(full.count() / 1000));
+  std::printf("pack kill: %d rounds, %d kills, %d found as before, %d packed (a pack takes %lld ms)\n", rounds, kills,
+              asBefore, asPacked, static_cast<long long>(full.count() / 1000));
 }
 
 TEST(PackKill, ASideFileCutShortIsIgnoredAndAFullOneUndoesThePack) {
@@ -172,7 +172,11 @@ TEST(PackKill, ASideFileCutShortIsIgnoredAndAFullOneUndoesThePack) {
   makeTable(p, 200, before, packed);
   // A side file still being written (never renamed) is left where it is
   // and changes nothing; the next pack replaces it.
-  { FILE* f = std::fopen(packguard::sideFileInProgress(p).c_str(), "wb"); std::fputs("ODPACK01", f); std::fclose(f); }
+  {
+    FILE* f = std::fopen(packguard::sideFileInProgress(p).c_str(), "wb");
+    std::fputs("ODPACK01", f);
+    std::fclose(f);
+  }
   // A complete side file from a pack that had already moved records:
   // the table is put back as it was.
   {

@@ -126,7 +126,7 @@ TEST(ReadAhead, KeyOrderWalksShowExactlyTheVisibleRecordsOfTheRange) {
       {"KEY", "", "", false, fewRows},  // passes over more than a thousand records: the marks take over
       {"DOWN", "", "", false, everyThird},
       {"KEY", "K00", "K01", false, nullptr},
-      {"KEY", "K00000", "K00000", true, nullptr},  // the first key alone
+      {"KEY", "K00000", "K00000", true, nullptr},   // the first key alone
       {"KEY", "K02499", "K02499", false, nullptr},  // the last key alone
       {"KEY", "K024", "K9", false, everyThird},     // up to the end of the tag
       {"KEY", "K0", "K0", false, fewRows},

@@ -101,9 +101,14 @@ TEST(RecordBatch, EditsAreEncodedAsTheTableEncodesThem) {
     double number;
   };
   const Case cases[] = {
-      {kKey, "short", 0},          {kKey, "longer than twelve", 0}, {kKey, "\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0", 0},
-      {kLeast, nullptr, 42},       {kLeast, nullptr, -7},           {kLeast, " 12 ", 0},
-      {kLeast, "", 0},             {kMark, "0042", 0},
+      {kKey, "short", 0},
+      {kKey, "longer than twelve", 0},
+      {kKey, "\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0", 0},
+      {kLeast, nullptr, 42},
+      {kLeast, nullptr, -7},
+      {kLeast, " 12 ", 0},
+      {kLeast, "", 0},
+      {kMark, "0042", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text ? c.text : std::to_string(c.number));
@@ -129,9 +134,24 @@ TEST(RecordBatch, EditsAreEncodedAsTheTableEncodesThem) {
   }
   // The table's errors, and nothing written by a failed edit.
   RecordBatch batch(t);
-  EXPECT_THROW(batch.run({2}, [&](RecordEdit& r) { r.replace(kLeast, 123456.0); return true; }), Error);
-  EXPECT_THROW(batch.run({2}, [&](RecordEdit& r) { r.replace(kLeast, "abc"); return true; }), Error);
-  EXPECT_THROW(batch.run({2}, [&](RecordEdit& r) { r.replace(9, "x"); return true; }), Error);
+  EXPECT_THROW(batch.run({2},
+                         [&](RecordEdit& r) {
+                           r.replace(kLeast, 123456.0);
+                           return true;
+                         }),
+               Error);
+  EXPECT_THROW(batch.run({2},
+                         [&](RecordEdit& r) {
+                           r.replace(kLeast, "abc");
+                           return true;
+                         }),
+               Error);
+  EXPECT_THROW(batch.run({2},
+                         [&](RecordEdit& r) {
+                           r.replace(9, "x");
+                           return true;
+                         }),
+               Error);
   t.goTo(2);
   EXPECT_EQ(t.text("MARK"), "0042");
 }
@@ -265,10 +285,12 @@ TEST(RecordBatch, ARangeWithARecordLockedByAnotherHandleFallsBackToOneByOne) {
   holder.goTo(55);
   holder.lockRecord(55);
   t.setLockTimeoutMs(200);
-  EXPECT_THROW(batch.run(allOf(kN), [&](RecordEdit& r) {
-    r.replace(kMark, "Z");
-    return true;
-  }), Error);
+  EXPECT_THROW(batch.run(allOf(kN),
+                         [&](RecordEdit& r) {
+                           r.replace(kMark, "Z");
+                           return true;
+                         }),
+               Error);
   holder.unlockRecord(55);
   for (uint32_t r = 1; r <= kN; ++r) {
     t.goTo(r);
@@ -413,11 +435,14 @@ TEST(RecordBatch, AWriterKilledInAPassLeavesEachBatchWholeOrAbsent) {
         // Pass k writes LEAST = 1000*k + batch number and MARK k into every record.
         for (int pass = 1;; ++pass) {
           const std::string mark = std::to_string(pass % 10000);
-          batch.run(allOf(kN), [&](RecordEdit& r) {
-            r.replace(kLeast, (pass % 60) * 1000 + static_cast<int>((r.recno() - 1) / 100));
-            r.replace(kMark, mark);
-            return true;
-          }, CommitLevel::Normal);
+          batch.run(
+              allOf(kN),
+              [&](RecordEdit& r) {
+                r.replace(kLeast, (pass % 60) * 1000 + static_cast<int>((r.recno() - 1) / 100));
+                r.replace(kMark, mark);
+                return true;
+              },
+              CommitLevel::Normal);
         }
       } catch (...) {
         _exit(3);
@@ -464,10 +489,12 @@ TEST(RecordBatch, AnEncipheredTableIsWrittenInBatchesToo) {
     t.unlockRecord(r);
   }
   RecordBatch batch(t);
-  EXPECT_EQ(batch.run(allOf(50), [](RecordEdit& r) {
-    if (r.recno() % 5 != 0) r.replace(kMark, "E" + std::to_string(r.recno() % 10));
-    return true;
-  }), 50u);
+  EXPECT_EQ(batch.run(allOf(50),
+                      [](RecordEdit& r) {
+                        if (r.recno() % 5 != 0) r.replace(kMark, "E" + std::to_string(r.recno() % 10));
+                        return true;
+                      }),
+            50u);
   EXPECT_EQ(batch.batchesWritten(), 1u);
   Table other;
   other.open(p, o);

@@ -423,7 +423,8 @@ TEST(RedoLog, ACallerWritesThePiecesBeforeItsMarkAndTheLogTheRest) {
   e.add(LogEntry::kTable, 12, "CCCC", 4);  // next to the one before: one write
   const uint32_t gen = log.generation();
   int owned = 0;
-  log.write(e, fd, gen, RedoLog::kFirst, false, [&] { ++owned; }, mark);
+  log.write(
+      e, fd, gen, RedoLog::kFirst, false, [&] { ++owned; }, mark);
   EXPECT_EQ(owned, 1);
   EXPECT_EQ(slurp(p).substr(0, 16), "........BBBBCCCC") << "the caller's piece is left to the caller";
   log.replay(fd, gen, RedoLog::kFirst);

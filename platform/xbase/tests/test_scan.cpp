@@ -90,10 +90,10 @@ TEST(Scan, RecordsForwardsBackwardsAndCutToTheTable) {
       std::vector<uint32_t> want;
     };
     const std::vector<Case> cases = {
-        {1, 2500, SIZE_MAX, range(1, 2500)},     {2500, 1, SIZE_MAX, range(2500, 1)},
-        {700, 1400, SIZE_MAX, range(700, 1400)}, {2400, 9999, SIZE_MAX, range(2400, 2500)},
+        {1, 2500, SIZE_MAX, range(1, 2500)},       {2500, 1, SIZE_MAX, range(2500, 1)},
+        {700, 1400, SIZE_MAX, range(700, 1400)},   {2400, 9999, SIZE_MAX, range(2400, 2500)},
         {9999, 2490, SIZE_MAX, range(2500, 2490)}, {0, 3, SIZE_MAX, range(1, 3)},
-        {2500, 1, 3, range(2500, 2498)},         {0, 0, SIZE_MAX, {}},
+        {2500, 1, 3, range(2500, 2498)},           {0, 0, SIZE_MAX, {}},
     };
     for (const Case& c : cases) EXPECT_EQ(scanned(t, c.from, c.to, c.stop), c.want) << c.from << ".." << c.to;
     EXPECT_EQ(t.recNo(), 10u);  // the table did not move

@@ -73,8 +73,16 @@ TEST(Damaged, BrokenHeadersAreRefusedNamingTheFile) {
   const std::vector<Case> cases = {
       {"empty file", [](std::string& s) { s.clear(); }},
       {"short header", [](std::string& s) { s.resize(20); }},
-      {"header length past the end", [](std::string& s) { s[8] = '\xFF'; s[9] = '\x7F'; }},
-      {"header length too small", [](std::string& s) { s[8] = 40; s[9] = 0; }},
+      {"header length past the end",
+       [](std::string& s) {
+         s[8] = '\xFF';
+         s[9] = '\x7F';
+       }},
+      {"header length too small",
+       [](std::string& s) {
+         s[8] = 40;
+         s[9] = 0;
+       }},
       {"record length too long", [](std::string& s) { s[10] = static_cast<char>(s[10] + 1); }},
       {"record length too short", [](std::string& s) { s[10] = static_cast<char>(s[10] - 3); }},
       {"unknown field type", [](std::string& s) { s[32 + 11] = 'X'; }},
@@ -82,7 +90,11 @@ TEST(Damaged, BrokenHeadersAreRefusedNamingTheFile) {
       {"memo of the wrong width", [](std::string& s) { s[96 + 16] = 4; }},
       {"no end of the field list", [](std::string& s) { s[128] = 'A'; }},
       {"enciphered by an unknown method", [](std::string& s) { s[15] = 1; }},
-      {"zero record length", [](std::string& s) { s[10] = 0; s[11] = 0; }},
+      {"zero record length",
+       [](std::string& s) {
+         s[10] = 0;
+         s[11] = 0;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -106,7 +118,7 @@ TEST(Damaged, BrokenHeadersAreRefusedNamingTheFile) {
 TEST(Damaged, CountAheadOfTheRecordsIsBoundedAndMendedWhenExclusive) {
   std::string p = goodTable("CNT");
   std::string bytes = slurp(p);
-  bytes[4] = 50;  // header says 50 records, the file holds 3 and a partial one
+  bytes[4] = 50;                   // header says 50 records, the file holds 3 and a partial one
   bytes.resize(bytes.size() - 1);  // drop the end mark
   bytes += "garbage";
   spit(p, bytes);
@@ -292,7 +304,7 @@ TEST(Damaged, RecordsPastAWrongHeaderCountAreKeptByTheNextAppend) {
 TEST(Damaged, ARecordCutShortIsKeptInASideFileAndReported) {
   std::string p = goodTable("CUT");
   std::string bytes = slurp(p);
-  bytes.resize(bytes.size() - 1);  // drop the end mark
+  bytes.resize(bytes.size() - 1);    // drop the end mark
   const std::string cut = " n4   ";  // the start of a fourth record
   bytes += cut;
   spit(p, bytes);
@@ -321,8 +333,8 @@ TEST(Damaged, ARecordCutShortIsKeptInASideFileAndReported) {
 TEST(Damaged, MemoTablesOfOtherDbaseFamiliesAreRefusedWithTheReason) {
   struct Case {
     const char* name;
-    char version;        // 0: keep ours
-    const char* memoExt; // what the .SMT is renamed to
+    char version;         // 0: keep ours
+    const char* memoExt;  // what the .SMT is renamed to
     const char* want;
   };
   const Case cases[] = {

@@ -68,8 +68,7 @@ TEST(Readers, PlainTableReadsTheSameInPythonDbfAndDbfread) {
   }
   EXPECT_EQ(run("/usr/bin/python3 " + kScripts + "/read_dbf.py " + p),
             " 홍길동|1200|3.50\n*똠햏 kim|-7|0.25\n plain|0|12345.67\n");
-  EXPECT_EQ(run("/usr/bin/python3 " + kScripts + "/read_dbfread.py " + p),
-            " 홍길동|1200|3.50\n plain|0|12345.67\n");
+  EXPECT_EQ(run("/usr/bin/python3 " + kScripts + "/read_dbfread.py " + p), " 홍길동|1200|3.50\n plain|0|12345.67\n");
 }
 
 TEST(Readers, MemoTableReadsTheSameInPerlXBase) {
@@ -121,8 +120,8 @@ TEST(Readers, DbaseThreeTableWrittenByPythonDbfReadsInOurs) {
     std::snprintf(buf, sizeof buf, "|%.0f|%.2f", t.number("AMT"), t.number("PRICE"));
     rows.push_back((t.deleted() ? "*" : " ") + t.text("NAME") + buf);
   }
-  EXPECT_EQ(rows, (std::vector<std::string>{" " + kHong949 + "|1200|3.50", "*" + kDdom949 + " kim|-7|0.25",
-                                            " |0|12345.67"}));
+  EXPECT_EQ(rows,
+            (std::vector<std::string>{" " + kHong949 + "|1200|3.50", "*" + kDdom949 + " kim|-7|0.25", " |0|12345.67"}));
   // And we can write to it.
   t.goTo(3);
   t.lockRecord(3);

@@ -93,9 +93,15 @@ TEST_F(CashEntryScreen, AmountsTakeDigitsOnlyAndNumbersStopAtTenBytes) {
 }
 
 TEST_F(CashEntryScreen, ApprovedRowShowsWhatTheServerHoldsReadOnly) {
-  addReceipt(t.ds, {{"KVEC18", "1000-00001"}, {"KVEC10", "승인완료"}, {"KVEC04", "010-1234-5678"},
-                    {"KVEC03", "개인"}, {"KVEC06", "10000"}, {"KVEC07", "1000"}, {"KVEC09", "11000"},
-                    {"KVEC16", "C"}, {"KVEC14", "         7"}});
+  addReceipt(t.ds, {{"KVEC18", "1000-00001"},
+                    {"KVEC10", "승인완료"},
+                    {"KVEC04", "010-1234-5678"},
+                    {"KVEC03", "개인"},
+                    {"KVEC06", "10000"},
+                    {"KVEC07", "1000"},
+                    {"KVEC09", "11000"},
+                    {"KVEC16", "C"},
+                    {"KVEC14", "         7"}});
   addReceipt(t.ds, {{"KVEC18", "1000-00002"}, {"KVEC16", "P"}});
   t.ds.table().goTo(recnoOf(t.ds, "1000-00001"));
   {
@@ -126,8 +132,13 @@ TEST_F(CashEntryScreen, ApprovedRowShowsWhatTheServerHoldsReadOnly) {
 }
 
 TEST_F(CashEntryScreen, PartnerAndEarlierReceiptFillTheBuyer) {
-  addReceipt(t.ds, {{"KVEC18", "1000-00001"}, {"KVEC14", "        42"}, {"KVEC15", "김회사"}, {"KVEC03", "사업"},
-                    {"KVEC04", "123-45-67891"}, {"KVEC16", "C"}, {"KVEC65", "100000001,1234567891,,김회사"}});
+  addReceipt(t.ds, {{"KVEC18", "1000-00001"},
+                    {"KVEC14", "        42"},
+                    {"KVEC15", "김회사"},
+                    {"KVEC03", "사업"},
+                    {"KVEC04", "123-45-67891"},
+                    {"KVEC16", "C"},
+                    {"KVEC65", "100000001,1234567891,,김회사"}});
   TPartnerTexts partner;
   partner[0] = "P-17";
   partner[4] = "거래처명";
@@ -167,15 +178,21 @@ class CashSeekScreen : public ::testing::Test {
   CashTable t;
   ftest::RecordingMessages messages;
   void SetUp() override {
-    const char* dates[10] = {"2025.02.27", "2025.03.01", "", "2025.03.15", "2025.04.01",
+    const char* dates[10] = {"2025.02.27", "2025.03.01", "",           "2025.03.15", "2025.04.01",
                              "2025.03.31", "",           "2025.02.01", "2024.03.05", ""};
     for (int i = 1; i <= 10; ++i) {
       const QString number = QStringLiteral("1000-%1").arg(i, 5, 10, QLatin1Char('0'));
-      const QString identity = i == 4 ? QStringLiteral("010-1234-5678") : QStringLiteral("010-5555-%1").arg(i, 4, 10, QLatin1Char('0'));
+      const QString identity =
+          i == 4 ? QStringLiteral("010-1234-5678") : QStringLiteral("010-5555-%1").arg(i, 4, 10, QLatin1Char('0'));
       const QString name = i == 6 ? QStringLiteral("김\" .or. .T. .or. \"") : QStringLiteral("손님%1").arg(i);
       const QString customer = i == 10 ? QStringLiteral("        15") : xPadLeft(QString::number(i), 10);
-      addReceipt(t.ds, {{"KVEC18", number}, {"KVEC04", identity}, {"KVEC15", name}, {"KVEC14", customer},
-                        {"KVEC01", dates[i - 1]}, {"KVEC03", "개인"}, {"KVEC16", "P"},
+      addReceipt(t.ds, {{"KVEC18", number},
+                        {"KVEC04", identity},
+                        {"KVEC15", name},
+                        {"KVEC14", customer},
+                        {"KVEC01", dates[i - 1]},
+                        {"KVEC03", "개인"},
+                        {"KVEC16", "P"},
                         {"KVEC65", ecash::SearchText(number, identity, "", name)}});
     }
   }

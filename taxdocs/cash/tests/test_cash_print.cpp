@@ -22,9 +22,12 @@ using cashtest::CashTable;
 
 TEST(CashPrint, IdentityMasking) {
   const std::pair<const char*, const char*> cases[] = {
-      {"010-1234-5678", "010-****-5678"},      {"0101234567", "010****567"},
-      {"9001011234568", "900101*******"},      {"123-45-67891", "12*-**-*7891"},
-      {"9410-1234-5678-9012", "9410-1234-****-9012"}, {"", ""},
+      {"010-1234-5678", "010-****-5678"},
+      {"0101234567", "010****567"},
+      {"9001011234568", "900101*******"},
+      {"123-45-67891", "12*-**-*7891"},
+      {"9410-1234-5678-9012", "9410-1234-****-9012"},
+      {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(ECashMaskIdentity(c.first), QString::fromUtf8(c.second)) << c.first;
 }
@@ -36,8 +39,13 @@ class CashPrintBytes : public ::testing::Test {
   CashTable t;
   ftest::RecordingMessages messages;
   void SetUp() override {
-    addReceipt(t.ds, {{"KVEC18", "1000-00001"}, {"KVEC04", "010-1234-5678"}, {"KVEC03", "개인"},
-                      {"KVEC06", "10000"}, {"KVEC07", "1000"}, {"KVEC09", "11000"}, {"KVEC01", "2025.03.08"}});
+    addReceipt(t.ds, {{"KVEC18", "1000-00001"},
+                      {"KVEC04", "010-1234-5678"},
+                      {"KVEC03", "개인"},
+                      {"KVEC06", "10000"},
+                      {"KVEC07", "1000"},
+                      {"KVEC09", "11000"},
+                      {"KVEC01", "2025.03.08"}});
     t.ds.table().goTop();
   }
   QByteArray lineBytes(const QString& line, TReceiptPath path = TReceiptPath::Serial) {
@@ -109,7 +117,7 @@ TEST(CashPrint, TestPrintAndSerialSpeeds) {
     const std::string got = pty.readWhile([&] {
       xPortSink probe;
       ASSERT_TRUE(probe.openSerial(set.port, set.baud));
-      termios tio {};
+      termios tio{};
       const int fd = ::open(pty.slavePath().c_str(), O_RDONLY | O_NOCTTY);
       ASSERT_GE(fd, 0);
       ASSERT_EQ(tcgetattr(fd, &tio), 0);

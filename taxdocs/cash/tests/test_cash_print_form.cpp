@@ -53,14 +53,29 @@ class CashPrintForm : public ::testing::Test {
   void SetUp() override {
     xSetInstalledPrintersForTest(&none);
     RegisterCashReceiptScreens();
-    addReceipt(t.ds, {{"KVEC18", "1000-00001"}, {"KVEC01", "2025.03.08"}, {"KVEC03", "개인"},
-                      {"KVEC04", "010-1234-5678"}, {"KVEC05", "123456789"}, {"KVEC06", "10000"},
-                      {"KVEC07", "1000"}, {"KVEC09", "11000"}, {"KVEC10", "승인완료"}});
-    addReceipt(t.ds, {{"KVEC18", "1000-00002"}, {"KVEC01", "2025.03.09"}, {"KVEC03", "사업"},
-                      {"KVEC04", "123-45-67891"}, {"KVEC05", "223456789"}, {"KVEC06", "20000"},
-                      {"KVEC07", "2000"}, {"KVEC09", "22000"}, {"KVEC10", "승인완료"}});
-    addReceipt(t.ds, {{"KVEC18", "1000-00003"}, {"KVEC01", "2025.03.10"}, {"KVEC03", "개인"},
-                      {"KVEC04", "9001011234568"}, {"KVEC09", "33000"}});
+    addReceipt(t.ds, {{"KVEC18", "1000-00001"},
+                      {"KVEC01", "2025.03.08"},
+                      {"KVEC03", "개인"},
+                      {"KVEC04", "010-1234-5678"},
+                      {"KVEC05", "123456789"},
+                      {"KVEC06", "10000"},
+                      {"KVEC07", "1000"},
+                      {"KVEC09", "11000"},
+                      {"KVEC10", "승인완료"}});
+    addReceipt(t.ds, {{"KVEC18", "1000-00002"},
+                      {"KVEC01", "2025.03.09"},
+                      {"KVEC03", "사업"},
+                      {"KVEC04", "123-45-67891"},
+                      {"KVEC05", "223456789"},
+                      {"KVEC06", "20000"},
+                      {"KVEC07", "2000"},
+                      {"KVEC09", "22000"},
+                      {"KVEC10", "승인완료"}});
+    addReceipt(t.ds, {{"KVEC18", "1000-00003"},
+                      {"KVEC01", "2025.03.10"},
+                      {"KVEC03", "개인"},
+                      {"KVEC04", "9001011234568"},
+                      {"KVEC09", "33000"}});
     t.ds.table().goTop();
   }
   void TearDown() override {
@@ -161,7 +176,8 @@ TEST_F(CashPrintForm, MarkedRowsPrintOneReceiptEachOnTheReceiptPrinter) {
   mark({"1000-00001", "1000-00003"});
   const QByteArray got = QByteArray::fromStdString(pty.readWhile([&] { print(); }));
   const QByteArray start = xReceiptStartBytes(), end = xReceiptEndBytes();
-  EXPECT_EQ(got, start + xToCP949("번호 1000-00001 개인 \r\n") + end + start + xToCP949("번호 1000-00003 개인 \r\n") + end);
+  EXPECT_EQ(got,
+            start + xToCP949("번호 1000-00001 개인 \r\n") + end + start + xToCP949("번호 1000-00003 개인 \r\n") + end);
 
   // Nothing marked: the current row alone.
   xSetFilter(t.ds, "");
@@ -261,7 +277,7 @@ TEST_F(CashPrintForm, DriverRecordStepPlacesTheTitleAndStopsAtEof) {
 TEST(CashPrintAmounts, EveryDigitOfAFullWidthAmountPrints) {
   CashTable t;
   const std::pair<const char*, const char*> cases[] = {
-      {"11000", "     11,000"}, {"-11000", "    -11,000"}, {"99999999999", "99,999,999,999"},
+      {"11000", "     11,000"},          {"-11000", "    -11,000"}, {"99999999999", "99,999,999,999"},
       {"-9999999999", "-9,999,999,999"}, {"0", "          0"},
   };
   for (const auto& [stored, shown] : cases) {

@@ -61,8 +61,12 @@ TEST_F(CashQNScreen, MenuRunsItOnTheRegistrationTabWithoutSending) {
 
 TEST_F(CashQNScreen, SendKeepsTheWindowAliveAndRefusesASecondSendAndEsc) {
   for (int i = 1; i <= 3; ++i)
-    addReceipt(t.ds, {{"KVEC18", QStringLiteral("1000-0000%1").arg(i)}, {"KVEC04", "010-1234-5678"},
-                      {"KVEC03", "개인"}, {"KVEC06", "10000"}, {"KVEC07", "1000"}, {"KVEC09", "11000"},
+    addReceipt(t.ds, {{"KVEC18", QStringLiteral("1000-0000%1").arg(i)},
+                      {"KVEC04", "010-1234-5678"},
+                      {"KVEC03", "개인"},
+                      {"KVEC06", "10000"},
+                      {"KVEC07", "1000"},
+                      {"KVEC09", "11000"},
                       {"KVEC15", "손님"}});
   addReceipt(t.ds, {{"KVEC18", "1000-00004"}, {"KVEC10", "승인완료"}, {"KVEC05", "111111111"}});
   server.script({ok(300)});

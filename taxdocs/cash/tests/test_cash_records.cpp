@@ -190,14 +190,21 @@ TEST_F(CashEntryTest, SentReceiptKeepsWhatWasApproved) {
     const char* state;
     const char* result;
     bool kept;
-  } cases[] = {{"승인완료", "정상승인", true}, {"승인취소", "", true},     {"취소예정", "", true},
+  } cases[] = {{"승인완료", "정상승인", true}, {"승인취소", "", true},          {"취소예정", "", true},
                {"승인실패", "자동취소", true}, {"승인실패", "송신에러", false}, {"", "", false}};
   int n = 0;
   for (const Case& c : cases) {
     const QString number = QStringLiteral("2000-%1").arg(++n, 5, 10, QLatin1Char('0'));
-    addReceipt(t.ds, {{"KVEC18", number}, {"KVEC10", c.state}, {"KVEC13", c.result}, {"KVEC05", "123456789"},
-                      {"KVEC04", "010-1234-5678"}, {"KVEC03", "개인"}, {"KVEC06", "10000"}, {"KVEC07", "1000"},
-                      {"KVEC09", "11000"}, {"KVEC15", "홍길동"}});
+    addReceipt(t.ds, {{"KVEC18", number},
+                      {"KVEC10", c.state},
+                      {"KVEC13", c.result},
+                      {"KVEC05", "123456789"},
+                      {"KVEC04", "010-1234-5678"},
+                      {"KVEC03", "개인"},
+                      {"KVEC06", "10000"},
+                      {"KVEC07", "1000"},
+                      {"KVEC09", "11000"},
+                      {"KVEC15", "홍길동"}});
     const uint32_t recno = recnoOf(t.ds, number);
     std::string before;
     ASSERT_TRUE(t.ds.table().readRecord(recno, before));
@@ -221,12 +228,12 @@ TEST_F(CashEntryTest, SentReceiptKeepsWhatWasApproved) {
     for (const char* f : {"KVEC04", "KVEC03", "KVEC06", "KVEC07", "KVEC09"}) {
       const int i = tb.fieldIndex(f);
       const auto& fd = tb.fields()[size_t(i)];
-      const bool same = before.substr(size_t(1 + fd.offset), size_t(fd.width)) == after.substr(size_t(1 + fd.offset), size_t(fd.width));
+      const bool same = before.substr(size_t(1 + fd.offset), size_t(fd.width)) ==
+                        after.substr(size_t(1 + fd.offset), size_t(fd.width));
       EXPECT_EQ(same, c.kept) << c.state << "/" << c.result << " " << f;
     }
-    EXPECT_EQ(t.ds.fieldText("KVEC65"),
-              c.kept ? number.mid(0, 4) + number.mid(5) + ",01012345678,123456789,홍길동"
-                     : number.mid(0, 4) + number.mid(5) + ",1234567891,123456789,홍길동");
+    EXPECT_EQ(t.ds.fieldText("KVEC65"), c.kept ? number.mid(0, 4) + number.mid(5) + ",01012345678,123456789,홍길동"
+                                               : number.mid(0, 4) + number.mid(5) + ",1234567891,123456789,홍길동");
   }
 }
 

@@ -47,8 +47,8 @@ class CashSend : public ::testing::Test {
     ini.save();
   }
   void row(const QString& number, ftest::FieldTexts more = {}) {
-    ftest::FieldTexts f = {{"KVEC18", number},   {"KVEC04", "010-1234-5678"}, {"KVEC03", "개인"},
-                           {"KVEC06", "10000"},  {"KVEC07", "1000"},          {"KVEC09", "11000"}};
+    ftest::FieldTexts f = {{"KVEC18", number},  {"KVEC04", "010-1234-5678"}, {"KVEC03", "개인"},
+                           {"KVEC06", "10000"}, {"KVEC07", "1000"},          {"KVEC09", "11000"}};
     for (const auto& m : more) {
       bool replaced = false;
       for (auto& x : f)
@@ -117,12 +117,12 @@ TEST_F(CashSend, GoldenApprovalFrameAndItsAnswer) {
 }
 
 TEST_F(CashSend, SendTableOverEveryState) {
-  row("1000-00001");                                                         // A
-  row("1000-00002", {{"KVEC10", "승인실패"}, {"KVEC13", "송신에러"}});       // B
+  row("1000-00001");                                                                                  // A
+  row("1000-00002", {{"KVEC10", "승인실패"}, {"KVEC13", "송신에러"}});                                // B
   row("1000-00003", {{"KVEC10", "승인실패"}, {"KVEC13", "자동취소"}, {"KVEC24", "20250301120000"}});  // C
   row("1000-00004", {{"KVEC10", "취소예정"}, {"KVEC05", "987654321"}, {"KVEC01", "2025.03.01"}});     // D
-  row("1000-00005", {{"KVEC10", "승인완료"}, {"KVEC05", "111111111"}});      // E
-  row("1000-00006", {{"KVEC10", "승인취소"}});                               // F
+  row("1000-00005", {{"KVEC10", "승인완료"}, {"KVEC05", "111111111"}});                               // E
+  row("1000-00006", {{"KVEC10", "승인취소"}});                                                        // F
   server.script({answer("0000", "500000003", "망취소"), answer("0000", "500000001", "정상승인A"),
                  answer("0000", "500000002", "정상승인B"), answer("0000", "500000033", "정상승인C"),
                  answer("9999", "000000000", "취소거절")});
@@ -142,15 +142,22 @@ TEST_F(CashSend, SendTableOverEveryState) {
     const char* number;
     std::vector<std::pair<const char*, const char*>> fields;
   } expected[] = {
-      {"1000-00001", {{"KVEC10", "승인완료"}, {"KVEC05", "500000001"}, {"KVEC13", "정상승인A"}, {"KVEC01", "2025.03.08"}, {"KVEC24", "20250308090503"}}},
+      {"1000-00001",
+       {{"KVEC10", "승인완료"},
+        {"KVEC05", "500000001"},
+        {"KVEC13", "정상승인A"},
+        {"KVEC01", "2025.03.08"},
+        {"KVEC24", "20250308090503"}}},
       {"1000-00002", {{"KVEC10", "승인완료"}, {"KVEC05", "500000002"}, {"KVEC13", "정상승인B"}}},
-      {"1000-00003", {{"KVEC10", "승인완료"}, {"KVEC05", "500000033"}, {"KVEC13", "정상승인C"}, {"KVEC24", "20250308090503"}}},
+      {"1000-00003",
+       {{"KVEC10", "승인완료"}, {"KVEC05", "500000033"}, {"KVEC13", "정상승인C"}, {"KVEC24", "20250308090503"}}},
       {"1000-00004", {{"KVEC10", "취소예정"}, {"KVEC23", "취소거절"}, {"KVEC05", "987654321"}, {"KVEC21", ""}}},
       {"1000-00005", {{"KVEC10", "승인완료"}, {"KVEC05", "111111111"}}},
       {"1000-00006", {{"KVEC10", "승인취소"}}},
   };
   for (const Expect& e : expected)
-    for (const auto& f : e.fields) EXPECT_EQ(field(e.number, f.first), QString::fromUtf8(f.second)) << e.number << " " << f.first;
+    for (const auto& f : e.fields)
+      EXPECT_EQ(field(e.number, f.first), QString::fromUtf8(f.second)) << e.number << " " << f.first;
 }
 
 TEST_F(CashSend, FailureWordsAndARefusedNetworkCancel) {
@@ -192,9 +199,11 @@ TEST_F(CashSend, SilentServerGivesAutoCancelAndAnEmptyMerchantAnswer) {
   const ECashSender s = send();
   EXPECT_EQ(server.connections().size(), 1u);
   EXPECT_EQ(s.ResultText(), "전송결과: 완료(0), 실패(1)");
-  const std::pair<const char*, const char*> expected[] = {
-      {"KVEC10", "승인실패"}, {"KVEC13", "자동취소"}, {"KVEC01", "2025.03.08"}, {"KVEC24", "20250308090503"},
-      {"KVEC05", ""}};
+  const std::pair<const char*, const char*> expected[] = {{"KVEC10", "승인실패"},
+                                                          {"KVEC13", "자동취소"},
+                                                          {"KVEC01", "2025.03.08"},
+                                                          {"KVEC24", "20250308090503"},
+                                                          {"KVEC05", ""}};
   for (const auto& [f, v] : expected) EXPECT_EQ(field("1000-00001", f), QString::fromUtf8(v)) << f;
 
   ECashAuthorization auth(*library);

@@ -46,9 +46,15 @@ TEST(CashSetDialog, WithoutTheFileShowsItsDefaultsAndEscWritesNothing) {
   EXPECT_EQ(d->ComboBoxModel->currentText(), "SRP350");
   EXPECT_FALSE(d->CheckBoxPr1On->isChecked());
   const std::pair<TxEdit*, const char*> words[] = {
-      {d->xEditPum, "품목"},           {d->xEditFrNo, "000-00-00000"},   {d->xEditFrComp, "업체명"},
-      {d->xEditFrName, "대표자명"},    {d->xEditFrAddr1, "주소(행정구역)"}, {d->xEditFrAddr2, "주소(상세주소)"},
-      {d->xEditFrUp, "업태"},          {d->xEditFrJong, "종목"},           {d->xEditFrTel1, "전화번호1"},
+      {d->xEditPum, "품목"},
+      {d->xEditFrNo, "000-00-00000"},
+      {d->xEditFrComp, "업체명"},
+      {d->xEditFrName, "대표자명"},
+      {d->xEditFrAddr1, "주소(행정구역)"},
+      {d->xEditFrAddr2, "주소(상세주소)"},
+      {d->xEditFrUp, "업태"},
+      {d->xEditFrJong, "종목"},
+      {d->xEditFrTel1, "전화번호1"},
       {d->xEditFrTel2, "전화번호2"},
   };
   for (const auto& [edit, word] : words) EXPECT_EQ(edit->text(), QString::fromUtf8(word)) << word;

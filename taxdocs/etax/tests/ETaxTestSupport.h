@@ -36,12 +36,12 @@ inline void saveAll(const ETaxSettings& s, const QString& dataRoot = QString()) 
   QDir().mkpath(root + "/LOG");
   xIniFile ini(ETaxSettings::Path(root));
   const std::pair<const char*, const QString*> keys[] = {
-      {"MODE", &s.MODE},       {"NO", &s.NO},       {"COMP", &s.COMP},     {"NAME", &s.NAME},
-      {"POST", &s.POST},       {"ADDR1", &s.ADDR1}, {"ADDR2", &s.ADDR2},   {"UP", &s.UP},
-      {"JONG", &s.JONG},       {"CONTACT", &s.CONTACT}, {"JUMIN", &s.JUMIN}, {"TEL1", &s.TEL1},
-      {"TEL2", &s.TEL2},       {"MOBILE", &s.MOBILE}, {"EMAIL", &s.EMAIL}, {"ID", &s.ID},
-      {"PW", &s.PW},           {"FILE", &s.FILE},   {"ETC1", &s.ETC1},     {"ETC2", &s.ETC2},
-      {"HOST", &s.HOST},       {"NS", &s.NS},       {"FTPHOST", &s.FTPHOST}, {"CERTKEY", &s.CERTKEY}};
+      {"MODE", &s.MODE}, {"NO", &s.NO},           {"COMP", &s.COMP},       {"NAME", &s.NAME},
+      {"POST", &s.POST}, {"ADDR1", &s.ADDR1},     {"ADDR2", &s.ADDR2},     {"UP", &s.UP},
+      {"JONG", &s.JONG}, {"CONTACT", &s.CONTACT}, {"JUMIN", &s.JUMIN},     {"TEL1", &s.TEL1},
+      {"TEL2", &s.TEL2}, {"MOBILE", &s.MOBILE},   {"EMAIL", &s.EMAIL},     {"ID", &s.ID},
+      {"PW", &s.PW},     {"FILE", &s.FILE},       {"ETC1", &s.ETC1},       {"ETC2", &s.ETC2},
+      {"HOST", &s.HOST}, {"NS", &s.NS},           {"FTPHOST", &s.FTPHOST}, {"CERTKEY", &s.CERTKEY}};
   for (const auto& [key, value] : keys) ini.setValue("ETAX", QString::fromLatin1(key), *value);
   ini.save();
 }

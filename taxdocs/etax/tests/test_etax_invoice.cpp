@@ -37,8 +37,7 @@ ETaxSettings shopAccount(const ETaxSettings& base) {
 }
 
 // A header row with the buyer's data; amounts as given.
-void addHeader(xDataSet& head, const QString& number, qint64 supply, qint64 vat,
-               ftest::FieldTexts more = {}) {
+void addHeader(xDataSet& head, const QString& number, qint64 supply, qint64 vat, ftest::FieldTexts more = {}) {
   ftest::FieldTexts f = {{"KVTAX06", q("박한빛")},
                          {"KVTAX07", q("부산시 해운대구 우동 1")},
                          {"KVTAX08", ""},
@@ -257,8 +256,7 @@ TEST(ETaxInvoice, HeaderChoices) {
     EXPECT_EQ(inv.Remark1, q(c.remark));
     const std::vector<std::pair<const char*, TIText>> pay = {
         {"Cash", inv.Cash}, {"ChkBill", inv.ChkBill}, {"Note", inv.Note}, {"Credit", inv.Credit}};
-    for (const auto& [name, value] : pay)
-      EXPECT_EQ(value, QString(qstrcmp(name, c.field) == 0 ? "1100" : "")) << name;
+    for (const auto& [name, value] : pay) EXPECT_EQ(value, QString(qstrcmp(name, c.field) == 0 ? "1100" : "")) << name;
     EXPECT_EQ(inv.TaxInvoiceTradeLineItems->at(0).Name, q("품목"));
     EXPECT_EQ(inv.TaxInvoiceTradeLineItems->at(0).Information, q("규격"));
     // Unset stays unset.
@@ -298,8 +296,9 @@ TEST(ETaxInvoice, ControlByteInARowGivesWellFormedXml) {
   const TSGSet sg = formtest::settings();
   const TTaxBaro d = load(t, sg);
   ASSERT_EQ(d.BuyerComp, QString("A") + QChar(0x01) + q("상사"));
-  const auto r = GetBaroService_TISoap(svc.settings)
-                     .RegistTaxInvoice(svc.settings.CERTKEY, svc.settings.NO, BuildRegistInvoice(d, svc.settings, sg, "tvK"));
+  const auto r =
+      GetBaroService_TISoap(svc.settings)
+          .RegistTaxInvoice(svc.settings.CERTKEY, svc.settings.NO, BuildRegistInvoice(d, svc.settings, sg, "tvK"));
   ASSERT_TRUE(r.ok()) << r.text.toStdString();
   const auto call = svc.soap.calls().at(0);
   QXmlStreamReader reader(QByteArray::fromStdString(call.body));

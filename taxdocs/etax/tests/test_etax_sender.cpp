@@ -369,8 +369,8 @@ TEST_F(ETaxSend, StateCheckWritesTheStateWordAndIssuesOnlyThe3000s) {
   svc.soap.answer("GetTaxInvoiceState", [&](const testsupport::SoapCall& c) {
     const std::string k = c.param("MgtKey");
     const char* state = k == "tvA" ? "2500" : k == "tvB" ? "3100" : "-11000";
-    return svc.soap.resultXml("GetTaxInvoiceState", "<MgtKey>" + k + "</MgtKey><BarobillState>" + state +
-                                                        "</BarobillState>");
+    return svc.soap.resultXml("GetTaxInvoiceState",
+                              "<MgtKey>" + k + "</MgtKey><BarobillState>" + state + "</BarobillState>");
   });
   svc.soap.answerResult("GetErrString", "인증서가 만료되었습니다");
   ETaxSender s(t.head);
@@ -387,10 +387,14 @@ TEST_F(ETaxSend, StateCheckWritesTheStateWordAndIssuesOnlyThe3000s) {
 
 TEST(ETaxStateText, WordOfTheFirstDigit) {
   xFixedClock clock(kAt);
-  const std::pair<int, const char*> cases[] = {{1000, "2026.03.01임시저장"}, {2500, "2026.03.01발행진행"},
-                                               {3999, "2026.03.01발행완료"}, {4001, "2026.03.01발행거부"},
-                                               {5000, "2026.03.01발행취소"}, {6000, "2026.03.01"},
-                                               {0, "2026.03.01"},          {-3000, "2026.03.01"}};
+  const std::pair<int, const char*> cases[] = {{1000, "2026.03.01임시저장"},
+                                               {2500, "2026.03.01발행진행"},
+                                               {3999, "2026.03.01발행완료"},
+                                               {4001, "2026.03.01발행거부"},
+                                               {5000, "2026.03.01발행취소"},
+                                               {6000, "2026.03.01"},
+                                               {0, "2026.03.01"},
+                                               {-3000, "2026.03.01"}};
   for (const auto& [state, text] : cases) EXPECT_EQ(BaroStateText(state), q(text)) << state;
 }
 

@@ -17,7 +17,6 @@ namespace {
 QString q(const char* s) { return QString::fromUtf8(s); }
 
 
-
 }  // namespace
 
 TEST(ETaxSettings, WithoutTheSectionEveryKeyTakesItsDefault) {
@@ -25,14 +24,30 @@ TEST(ETaxSettings, WithoutTheSectionEveryKeyTakesItsDefault) {
   const ETaxSettings s = ETaxSettings::Load();
   EXPECT_EQ(ETaxSettings::Path(), xServerPath() + "/LOG/KVETAX.INI");
   const std::vector<std::pair<QString, QString>> expected = {
-      {s.MODE, "NO"},          {s.NO, "0000000000"},      {s.COMP, q("회사명")},
-      {s.NAME, q("대표자명")}, {s.POST, "000-000"},         {s.ADDR1, q("행정주소")},
-      {s.ADDR2, q("상세주소")}, {s.UP, q("업태")},           {s.JONG, q("종목")},
-      {s.CONTACT, q("담당자명")}, {s.JUMIN, "000000-0000000"}, {s.TEL1, q("대표전화1")},
-      {s.TEL2, q("대표전화2")}, {s.MOBILE, q("휴대폰")},     {s.EMAIL, q("이메일주소")},
-      {s.ID, "ABCD"},          {s.PW, "8069"},              {s.FILE, "N"},
-      {s.ETC1, "N"},           {s.ETC2, "N"},               {s.HOST, ""},
-      {s.NS, ""},              {s.FTPHOST, ""},             {s.CERTKEY, "3B0E8A1C-62D4-4E97-A0C5-D81F3392B6EA"},
+      {s.MODE, "NO"},
+      {s.NO, "0000000000"},
+      {s.COMP, q("회사명")},
+      {s.NAME, q("대표자명")},
+      {s.POST, "000-000"},
+      {s.ADDR1, q("행정주소")},
+      {s.ADDR2, q("상세주소")},
+      {s.UP, q("업태")},
+      {s.JONG, q("종목")},
+      {s.CONTACT, q("담당자명")},
+      {s.JUMIN, "000000-0000000"},
+      {s.TEL1, q("대표전화1")},
+      {s.TEL2, q("대표전화2")},
+      {s.MOBILE, q("휴대폰")},
+      {s.EMAIL, q("이메일주소")},
+      {s.ID, "ABCD"},
+      {s.PW, "8069"},
+      {s.FILE, "N"},
+      {s.ETC1, "N"},
+      {s.ETC2, "N"},
+      {s.HOST, ""},
+      {s.NS, ""},
+      {s.FTPHOST, ""},
+      {s.CERTKEY, "3B0E8A1C-62D4-4E97-A0C5-D81F3392B6EA"},
   };
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(expected[i].first, expected[i].second) << i;
   EXPECT_FALSE(s.member());
@@ -41,8 +56,8 @@ TEST(ETaxSettings, WithoutTheSectionEveryKeyTakesItsDefault) {
 
 TEST(ETaxSettings, StoredValuesAreReadWithHyphensOffTheNumber) {
   ftest::writeFile(xServerPath() + "/LOG/kvetax.ini",
-            xToCP949(q("[etax]\r\nmode=OK\r\nNO= 123-45-67890 \r\nCOMP=(주)똠양\r\nJUMIN=800101-1234567\r\n"
-                       "FILE=Y\r\nETC1=y\r\nHOST=http://127.0.0.1:8080/\r\nCERTKEY=KEY-2\r\n")));
+                   xToCP949(q("[etax]\r\nmode=OK\r\nNO= 123-45-67890 \r\nCOMP=(주)똠양\r\nJUMIN=800101-1234567\r\n"
+                              "FILE=Y\r\nETC1=y\r\nHOST=http://127.0.0.1:8080/\r\nCERTKEY=KEY-2\r\n")));
   const ETaxSettings s = ETaxSettings::Load();
   EXPECT_TRUE(s.member());
   EXPECT_EQ(s.NO, "1234567890");
@@ -87,7 +102,8 @@ TEST(ETaxSettings, AddressesOfTheService) {
 // and leaves the file readable by its owner alone.
 TEST(ETaxSettings, SaveKeepsOtherBytesAndIsOwnerOnly) {
   const QString path = xServerPath() + "/LOG/KVETAX.INI";
-  ftest::writeFile(path, "; shop notes\r\n[ETAX]\r\nHOST=http://10.0.0.9\r\nEXTRA=keep me\r\nID=old\r\n[NEXT]\r\nA=1\r\n");
+  ftest::writeFile(path,
+                   "; shop notes\r\n[ETAX]\r\nHOST=http://10.0.0.9\r\nEXTRA=keep me\r\nID=old\r\n[NEXT]\r\nA=1\r\n");
   ::chmod(path.toLocal8Bit().constData(), 0644);
 
   ETaxSettings s = ETaxSettings::Load();
@@ -108,8 +124,8 @@ TEST(ETaxSettings, SaveKeepsOtherBytesAndIsOwnerOnly) {
   EXPECT_EQ(ini.value("ETAX", "COMP", ""), q("(주)한빛상사"));
   // The keys it added follow in the window's order.
   const QStringList keys = ini.keys("ETAX");
-  const QStringList added = {"NO", "COMP", "NAME", "POST", "ADDR1", "ADDR2", "UP", "JONG", "TEL1",
-                             "TEL2", "CONTACT", "JUMIN", "MOBILE", "EMAIL", "PW"};
+  const QStringList added = {"NO",   "COMP", "NAME",    "POST",  "ADDR1",  "ADDR2", "UP", "JONG",
+                             "TEL1", "TEL2", "CONTACT", "JUMIN", "MOBILE", "EMAIL", "PW"};
   EXPECT_EQ(keys.mid(3), added);
   EXPECT_EQ(ETaxSettings::Load().PW, "s3cret");
 

@@ -33,35 +33,46 @@ TEST(ETaxSoap, EveryOperationSendsItsParametersInOrder) {
   etaxtest::Service svc;
   const TaxInvoice invoice;
   const std::vector<OperationCase> cases = {
-      {"RegistTaxInvoice", {"CERTKEY", "CorpNum", "Invoice"},
+      {"RegistTaxInvoice",
+       {"CERTKEY", "CorpNum", "Invoice"},
        [&](auto& s, auto& k, auto& c) { s.RegistTaxInvoice(k, c, invoice); }},
-      {"GetTaxInvoiceState", {"CERTKEY", "CorpNum", "MgtKey"},
+      {"GetTaxInvoiceState",
+       {"CERTKEY", "CorpNum", "MgtKey"},
        [](auto& s, auto& k, auto& c) { s.GetTaxInvoiceState(k, c, "tv1"); }},
-      {"DeleteTaxInvoice", {"CERTKEY", "CorpNum", "MgtKey"},
+      {"DeleteTaxInvoice",
+       {"CERTKEY", "CorpNum", "MgtKey"},
        [](auto& s, auto& k, auto& c) { s.DeleteTaxInvoice(k, c, "tv1"); }},
-      {"UpdateTaxInvoice", {"CERTKEY", "CorpNum", "Invoice"},
+      {"UpdateTaxInvoice",
+       {"CERTKEY", "CorpNum", "Invoice"},
        [&](auto& s, auto& k, auto& c) { s.UpdateTaxInvoice(k, c, invoice); }},
-      {"AttachFileByFTP", {"CERTKEY", "CorpNum", "MgtKey", "FileName", "DisplayFileName"},
+      {"AttachFileByFTP",
+       {"CERTKEY", "CorpNum", "MgtKey", "FileName", "DisplayFileName"},
        [](auto& s, auto& k, auto& c) { s.AttachFileByFTP(k, c, "tv1", "tv1", q("거래내역서.txt")); }},
-      {"GetCertificateExpireDate", {"CERTKEY", "CorpNum"},
+      {"GetCertificateExpireDate",
+       {"CERTKEY", "CorpNum"},
        [](auto& s, auto& k, auto& c) { s.GetCertificateExpireDate(k, c); }},
-      {"GetBaroBillURL", {"CERTKEY", "CorpNum", "ID", "PWD", "TOGO"},
+      {"GetBaroBillURL",
+       {"CERTKEY", "CorpNum", "ID", "PWD", "TOGO"},
        [](auto& s, auto& k, auto& c) { s.GetBaroBillURL(k, c, "id", "pw", "SALESBOX"); }},
-      {"GetCertificateRegistURL", {"CERTKEY", "CorpNum", "ID", "PWD"},
+      {"GetCertificateRegistURL",
+       {"CERTKEY", "CorpNum", "ID", "PWD"},
        [](auto& s, auto& k, auto& c) { s.GetCertificateRegistURL(k, c, "id", "pw"); }},
-      {"CheckMgtNumIsExists", {"CERTKEY", "CorpNum", "MgtKey"},
+      {"CheckMgtNumIsExists",
+       {"CERTKEY", "CorpNum", "MgtKey"},
        [](auto& s, auto& k, auto& c) { s.CheckMgtNumIsExists(k, c, "tv1"); }},
-      {"GetJicInRegistURL", {"CERTKEY", "CorpNum", "UserID", "PWD"},
+      {"GetJicInRegistURL",
+       {"CERTKEY", "CorpNum", "UserID", "PWD"},
        [](auto& s, auto& k, auto& c) { s.GetJicInRegistURL(k, c, "id", "pw"); }},
-      {"CheckCorpIsMember", {"CERTKEY", "CorpNum", "CheckCorpNum"},
+      {"CheckCorpIsMember",
+       {"CERTKEY", "CorpNum", "CheckCorpNum"},
        [](auto& s, auto& k, auto& c) { s.CheckCorpIsMember(k, c, c); }},
-      {"GetBalanceCostAmount", {"CERTKEY", "CorpNum"},
-       [](auto& s, auto& k, auto& c) { s.GetBalanceCostAmount(k, c); }},
-      {"GetLoginURL", {"CERTKEY", "CorpNum", "ID", "PWD"},
+      {"GetBalanceCostAmount", {"CERTKEY", "CorpNum"}, [](auto& s, auto& k, auto& c) { s.GetBalanceCostAmount(k, c); }},
+      {"GetLoginURL",
+       {"CERTKEY", "CorpNum", "ID", "PWD"},
        [](auto& s, auto& k, auto& c) { s.GetLoginURL(k, c, "id", "pw"); }},
       {"RegistCorp",
-       {"CERTKEY", "CorpNum", "CorpName", "CEOName", "BizType", "BizClass", "PostNum", "Addr1", "Addr2",
-        "MemberName", "JuminNum", "ID", "PWD", "Grade", "TEL", "HP", "Email"},
+       {"CERTKEY", "CorpNum", "CorpName", "CEOName", "BizType", "BizClass", "PostNum", "Addr1", "Addr2", "MemberName",
+        "JuminNum", "ID", "PWD", "Grade", "TEL", "HP", "Email"},
        [](auto& s, auto& k, auto& c) {
          s.RegistCorp(k, c, "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", q("담당자"), "m", "n", "o");
        }},
@@ -71,12 +82,15 @@ TEST(ETaxSoap, EveryOperationSendsItsParametersInOrder) {
       {"UpdateUserInfo",
        {"CERTKEY", "CorpNum", "ID", "MemberName", "JuminNum", "TEL", "HP", "Email", "Grade"},
        [](auto& s, auto& k, auto& c) { s.UpdateUserInfo(k, c, "a", "b", "c", "d", "e", "f", "g"); }},
-      {"UpdateUserPWD", {"CERTKEY", "CorpNum", "ID", "newPWD"},
+      {"UpdateUserPWD",
+       {"CERTKEY", "CorpNum", "ID", "newPWD"},
        [](auto& s, auto& k, auto& c) { s.UpdateUserPWD(k, c, "id", "new"); }},
       {"GetErrString", {"CERTKEY", "ErrCode"}, [](auto& s, auto& k, auto&) { s.GetErrString(k, -11000); }},
-      {"GetChargeUnitCost", {"CERTKEY", "CorpNum", "ChargeCode"},
+      {"GetChargeUnitCost",
+       {"CERTKEY", "CorpNum", "ChargeCode"},
        [](auto& s, auto& k, auto& c) { s.GetChargeUnitCost(k, c, 11); }},
-      {"GetCashChargeURL", {"CERTKEY", "CorpNum", "ID", "PWD"},
+      {"GetCashChargeURL",
+       {"CERTKEY", "CorpNum", "ID", "PWD"},
        [](auto& s, auto& k, auto& c) { s.GetCashChargeURL(k, c, "id", "pw"); }},
   };
   ASSERT_EQ(cases.size(), 20u);
@@ -114,8 +128,8 @@ TEST(ETaxSoap, TextsAreSentAsElementText) {
   svc.soap.answerResult("RegistCorp", "1");
   const QString company = q("(주)한빛<&>상사") + QChar(0x01) + q("\"'");
   const auto r = GetBaroService_TISoap(svc.settings)
-                     .RegistCorp(svc.settings.CERTKEY, svc.settings.NO, company, q("똠양꿍 대표"), "", "", "", "",
-                                 "", "", "", "", "", "", "", "", "a\tb\r\nc");
+                     .RegistCorp(svc.settings.CERTKEY, svc.settings.NO, company, q("똠양꿍 대표"), "", "", "", "", "",
+                                 "", "", "", "", "", "", "", "a\tb\r\nc");
   ASSERT_TRUE(r.ok()) << r.text.toStdString();
   const SoapCall call = svc.soap.calls().at(0);
   EXPECT_EQ(call.param("CorpName"), q("(주)한빛<&>상사 \"'").toStdString());
@@ -182,8 +196,8 @@ TEST(ETaxSoap, ResultConventions) {
 
   // GetErrString goes without CorpNum, and its text comes back.
   svc.soap.answer("GetErrString", [&](const SoapCall& call) {
-    return svc.soap.result("GetErrString", call.param("ErrCode") == "-11000" ? q("인증서가 만료되었습니다.").toStdString()
-                                                                                : "?");
+    return svc.soap.result("GetErrString",
+                           call.param("ErrCode") == "-11000" ? q("인증서가 만료되었습니다.").toStdString() : "?");
   });
   svc.soap.clear();
   EXPECT_EQ(BaroErrorText(svc.settings, -11000), q("인증서가 만료되었습니다."));
@@ -204,7 +218,8 @@ TEST(ETaxSoap, StateAndManyResultsAreReadByTheFirstResult) {
                                      "<MgtKey>tv1</MgtKey><Unknown>x</Unknown><BarobillState>3100</BarobillState>"
                                      "<IsOpened>1</IsOpened><NTSSendDT>20261214</NTSSendDT>");
     // A second result element after the first one.
-    const std::string second = "<GetTaxInvoiceStateResult><BarobillState>4000</BarobillState></GetTaxInvoiceStateResult>";
+    const std::string second =
+        "<GetTaxInvoiceStateResult><BarobillState>4000</BarobillState></GetTaxInvoiceStateResult>";
     r.body.insert(r.body.find("</GetTaxInvoiceStateResponse>"), second);
     return r;
   });
@@ -239,20 +254,26 @@ TEST(ETaxSoap, EveryFailureIsAValueWithItsText) {
   };
   const std::vector<FailCase> cases = {
       {"fault", testsupport::SoapTestService::fault("Server was unable to process request"), BaroFailure::Fault},
-      {"fault with 200", [] {
+      {"fault with 200",
+       [] {
          HttpReply r = testsupport::SoapTestService::fault("x");
          r.status = 200;
          return r;
-       }(), BaroFailure::Fault},
+       }(),
+       BaroFailure::Fault},
       {"HTTP 500", HttpReply::withStatus(500, "Internal error"), BaroFailure::HttpStatus},
-      {"HTTP 500 with a result", [&] {
+      {"HTTP 500 with a result",
+       [&] {
          HttpReply r = HttpReply::withStatus(500, ok);
          return r;
-       }(), BaroFailure::HttpStatus},
-      {"HTTP 202", [&] {
+       }(),
+       BaroFailure::HttpStatus},
+      {"HTTP 202",
+       [&] {
          HttpReply r = HttpReply::withStatus(202, ok);
          return r;
-       }(), BaroFailure::HttpStatus},
+       }(),
+       BaroFailure::HttpStatus},
       {"not XML", HttpReply::ok("<html><body>Service Unavailable"), BaroFailure::BadAnswer},
       {"empty body", HttpReply::ok(""), BaroFailure::BadAnswer},
       {"no result element", svc.soap.resultXml("Other", "1"), BaroFailure::BadAnswer},

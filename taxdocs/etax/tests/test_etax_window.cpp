@@ -291,9 +291,7 @@ TEST_F(ETaxWindow, OptionsOtherThanYAreOff) {
 // membership operations the administrator's right.
 TEST_F(ETaxWindow, RightsGateSendingAndTheMembership) {
   add("1000-00001", "연동예정");
-  const struct {
-    bool rep, sup;
-  } cases[] = {{false, true}, {true, false}, {true, true}};
+  const struct { bool rep, sup; } cases[] = {{false, true}, {true, false}, {true, true}};
   for (const auto& c : cases) {
     ftest::signIn({true, c.rep, true, c.sup});
     svc.soap.clear();
@@ -425,10 +423,9 @@ TEST_F(ETaxWindow, EachFailingBoxStopsTheSignUpWithItsMessage) {
   d->xEditETaxComp->setText(q("가나"));
   EXPECT_EQ(CheckETaxMemberFields([&] {
               ETaxSettings b = svc.settings;
-              b.NO = "1234567890", b.COMP = q("가나"), b.NAME = q("김대표"), b.POST = "123-456",
-              b.ADDR1 = q("서울시"), b.UP = q("음식점"), b.JONG = q("배달업"), b.TEL1 = "0212",
-              b.CONTACT = q("이담당"), b.JUMIN = "1234", b.MOBILE = "0101", b.EMAIL = "a@bc", b.ID = "shop",
-              b.PW = "pass";
+              b.NO = "1234567890", b.COMP = q("가나"), b.NAME = q("김대표"), b.POST = "123-456", b.ADDR1 = q("서울시"),
+              b.UP = q("음식점"), b.JONG = q("배달업"), b.TEL1 = "0212", b.CONTACT = q("이담당"), b.JUMIN = "1234",
+              b.MOBILE = "0101", b.EMAIL = "a@bc", b.ID = "shop", b.PW = "pass";
               return b;
             }()),
             "");
@@ -494,7 +491,8 @@ TEST(ETaxBalance, PossibleCountsNeverDivideByNothing) {
       {0, 100, 20, std::nullopt, std::nullopt, std::nullopt},
       {-10, 100, 20, std::nullopt, std::nullopt, std::nullopt},
       {99999999999LL, 1, 1, mask(99999999999LL) + q(" ( 세금계산서만 전송시 )"),
-       mask(99999999999LL) + q(" ( 문자메시지만 전송시 )"), mask(49999999999LL) + q(" ( 세금계산서+문자메시지 동시전송시 )")},
+       mask(99999999999LL) + q(" ( 문자메시지만 전송시 )"),
+       mask(49999999999LL) + q(" ( 세금계산서+문자메시지 동시전송시 )")},
   };
   for (const auto& c : cases) {
     TBaroBalanceTexts t;
@@ -559,8 +557,10 @@ TEST_F(ETaxWindow, OnlyHttpAddressesAreOpenedAndNoneIsShownOrLogged) {
     QTest::keyClick(d.get(), Qt::Key_F6);
     EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.answer;
     if (c.opens) EXPECT_EQ(opened[0].toString().toStdString(), c.answer);
-    if (c.message) EXPECT_EQ(messages.messages, QStringList{q(c.message)}) << c.answer;
-    else EXPECT_TRUE(messages.messages.isEmpty()) << c.answer;
+    if (c.message)
+      EXPECT_EQ(messages.messages, QStringList{q(c.message)}) << c.answer;
+    else
+      EXPECT_TRUE(messages.messages.isEmpty()) << c.answer;
   }
   auto lastPageCall = [&] {
     testsupport::SoapCall last;

@@ -74,7 +74,7 @@ namespace formtest {
 // A document header with its amounts (KVTAX13, KVTAX14) and buyer block.
 inline void addHead(xDataSet& head, const QString& number, qint64 supply, qint64 vat,
                     const QString& issue = QStringLiteral("청구"), const QString& addr2 = QString()) {
-  taxtest::addDocument(head, number, "2024.11.27", "1", "123-45-67890", "받는상사",  false,
+  taxtest::addDocument(head, number, "2024.11.27", "1", "123-45-67890", "받는상사", false,
                        {{"KVTAX06", "김대표"},
                         {"KVTAX07", "서울시 중구 세종대로 1"},
                         {"KVTAX08", addr2},

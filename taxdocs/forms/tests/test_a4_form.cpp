@@ -65,9 +65,12 @@ TEST(A4Form, LabelsLandAtMarginPlusScaledPositionOnEveryPage) {
   if (!havePdfTools()) GTEST_SKIP() << "pdftotext is not installed";
   const TA4Form form = probeForm();
   const QString pdf = QString::fromStdString(odtest::home()) + "/a4probe.pdf";
-  ASSERT_TRUE(xWriteA4Pdf(pdf, form, 2, [&](QPainter& p, int page) {
-    xPaintA4Form(p, form, {{"LabelA", QStringLiteral("VALUE%1").arg(page + 1)}, {"Cell", "7"}});
-  }, "probe"));
+  ASSERT_TRUE(xWriteA4Pdf(
+      pdf, form, 2,
+      [&](QPainter& p, int page) {
+        xPaintA4Form(p, form, {{"LabelA", QStringLiteral("VALUE%1").arg(page + 1)}, {"Cell", "7"}});
+      },
+      "probe"));
   const QVector<Word> words = wordsOf(pdf);
   // 10 mm margin = 28.35 pt; one design pixel = 0.75 pt.
   const double margin = 10 / 25.4 * 72;

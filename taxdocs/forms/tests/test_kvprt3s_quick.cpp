@@ -41,7 +41,8 @@ class QuickInvoice : public PrintFixture {
 
 QStringList cells(const TA4Values& v, const char* family, int first, int last) {
   QStringList out;
-  for (int k = first; k <= last; ++k) out << v.value(QString::fromLatin1(family) + QString::number(k).rightJustified(2, '0'));
+  for (int k = first; k <= last; ++k)
+    out << v.value(QString::fromLatin1(family) + QString::number(k).rightJustified(2, '0'));
   return out;
 }
 
@@ -85,21 +86,34 @@ TEST_F(QuickInvoice, SettingsTable) {
       {"vat off: no tax cells, no line tax, total with tax",
        "1000-00002",
        {{"SGS_BUGAOK", "N"}},
-       {{"QRLabelSaes10", ""}, {"QRLabelSaes06", ""}, {"QRLabelSae01", ""}, {"QRLabelGon01", "30,000"},
-        {"QRLabelSumTotal", "33,000"}, {"QRLabelCntGong", "5"}}},
+       {{"QRLabelSaes10", ""},
+        {"QRLabelSaes06", ""},
+        {"QRLabelSae01", ""},
+        {"QRLabelGon01", "30,000"},
+        {"QRLabelSumTotal", "33,000"},
+        {"QRLabelCntGong", "5"}}},
       {"zero total hidden",
        "1000-00003",
        {{"SGS_ZEROBUGA", "Y"}},
-       {{"QRLabelCntGong", ""}, {"QRLabelGong10", ""}, {"QRLabelSaes10", ""}, {"QRLabelSumTotal", ""},
-        {"QRLabelGon01", ""}, {"QRLabelPum01", "견본"}}},
+       {{"QRLabelCntGong", ""},
+        {"QRLabelGong10", ""},
+        {"QRLabelSaes10", ""},
+        {"QRLabelSumTotal", ""},
+        {"QRLabelGon01", ""},
+        {"QRLabelPum01", "견본"}}},
       {"zero total shown without the setting",
        "1000-00003",
        {},
        {{"QRLabelCntGong", "9"}, {"QRLabelGong10", "0"}, {"QRLabelSumTotal", "0"}}},
       {"serial number off", "1000-00002", {{"SGS_SEQOK", "Y"}}, {{"QRLabelDoc01", ""}, {"QRLabelPage", ""}}},
       {"signature line off", "1000-00002", {{"SGS_SLINEOK", "N"}}, {{"QRLabelSLine", ""}}},
-      {"signature line on", "1000-00002", {{"SGS_SLINEOK", "Y"}, {"SGS_SLINE", "서명란"}}, {{"QRLabelSLine", "서명란"}}},
-      {"marker after one line", "1000-00002", {{"SGS_SSPCOK", "Y"}},
+      {"signature line on",
+       "1000-00002",
+       {{"SGS_SLINEOK", "Y"}, {"SGS_SLINE", "서명란"}},
+       {{"QRLabelSLine", "서명란"}}},
+      {"marker after one line",
+       "1000-00002",
+       {{"SGS_SSPCOK", "Y"}},
        {{"QRLabelPum02", "       --- 이하여백 ---"}, {"QRLabelMon02", ""}}},
   };
   for (const Case& c : cases) {
@@ -124,7 +138,8 @@ TEST_F(QuickInvoice, FiveOrMoreItemisedLinesGetNoPageFourDo) {
   // Four lines, marker on: every row an item, totals of the four.
   ASSERT_TRUE(page("1000-00011", printSettings({{"SGS_SSPCOK", "Y"}}), v));
   for (int r = 1; r <= 4; ++r)
-    expectBoth(v, QStringLiteral("QRLabelPum%1").arg(r, 2, 10, QLatin1Char('0')), QStringLiteral("품목%1 규격%1").arg(r));
+    expectBoth(v, QStringLiteral("QRLabelPum%1").arg(r, 2, 10, QLatin1Char('0')),
+               QStringLiteral("품목%1 규격%1").arg(r));
   expectBoth(v, "QRLabelSumTotal", "11,000");
   expectBoth(v, "QRLabelCntGong", "5");
 

@@ -146,8 +146,8 @@ TEST(TaxDocLines, BlankBelowMarker) {
     int lines;
     int invoiceRow, statement14, statement15;
   };
-  for (const Case& c : {Case{1, 2, 2, 2}, Case{2, 3, 3, 3}, Case{4, 0, 5, 5}, Case{13, 0, 14, 14},
-                        Case{14, 0, 0, 15}, Case{15, 0, 16, 0}}) {
+  for (const Case& c : {Case{1, 2, 2, 2}, Case{2, 3, 3, 3}, Case{4, 0, 5, 5}, Case{13, 0, 14, 14}, Case{14, 0, 0, 15},
+                        Case{15, 0, 16, 0}}) {
     const QString n = QString("N%1").arg(c.lines);
     on.ReadDetail(t.lines, n);
     off.ReadDetail(t.lines, n);

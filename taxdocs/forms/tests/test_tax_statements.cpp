@@ -64,9 +64,9 @@ TEST_F(Statements, LayoutOneTwentyLinesTwoPagesOfTwoCopies) {
   addHead(t.head, "1000-00001", 210000, 21000);
   addLines(t.lines, "1000-00001", 20);
   TxRecordingCanvas canvas;
-  const auto v = run(printSettings({{"SGS_GFORM", "1"}, {"SGS_GMISMODE", "1"}, {"SGS_GLINEOK", "Y"},
-                                    {"SGS_GLINE", "감사합니다"}}),
-                     canvas);
+  const auto v =
+      run(printSettings({{"SGS_GFORM", "1"}, {"SGS_GMISMODE", "1"}, {"SGS_GLINEOK", "Y"}, {"SGS_GLINE", "감사합니다"}}),
+          canvas);
   ASSERT_FALSE(v.isEmpty());
   EXPECT_EQ(canvas.sheets(), 2);
   EXPECT_EQ(countText(v, "1 / 2", 0), 2);

@@ -162,9 +162,10 @@ TEST_F(IssueLists, ListWithItemsPrintsEachDocumentsLinesOnly) {
 
 TEST_F(IssueLists, PeriodListShowsContactMobileAndEmail) {
   // The shop's own template with the contact columns.
-  ftest::writeFile(xServerPath() + "/sys/KVPRT#51.txt",
-                   xToCP949("\r\n.DATE .PG\r\n\r\n.TITLE\r\n\r\n\r\n--\r\n.SEQ .TAX01     .TAX24 .TAX25        .TAX26\r\n"
-                            "합계 .Tot13\r\n\r\n==\r\n"));
+  ftest::writeFile(
+      xServerPath() + "/sys/KVPRT#51.txt",
+      xToCP949("\r\n.DATE .PG\r\n\r\n.TITLE\r\n\r\n\r\n--\r\n.SEQ .TAX01     .TAX24 .TAX25        .TAX26\r\n"
+               "합계 .Tot13\r\n\r\n==\r\n"));
   doc("1000-00001", "2026.03.02", "111-11-11111", "가나상회", 1000,
       {{"KVTAX24", "김담당"}, {"KVTAX25", "010-1234-5678"}, {"KVTAX26", "kim@example.com"}});
   const QString out = toText("TKVPrt51", job("기간별"), "p51_contact.txt");
@@ -181,11 +182,10 @@ TEST_F(IssueLists, PeriodListInOrderOfTheCallerWithWideValues) {
   doc("1000-00003", "2026.03.02", "333-33-33333", "마바유통", -9999999999LL);
   doc("1000-00004", "2026.03.03", "444-44-44444", "다른날", 5000);
   const int byNumber = 1;  // tag KVTAX01
-  const QString out =
-      toText("TKVPrt51",
-             job("기간별 세금계산서 발행내역 ( 2026.03.02 )",
-                 xbase::Condition::equals("KVTAX02", "2026.03.02"), byNumber),
-             "p51_day.txt");
+  const QString out = toText(
+      "TKVPrt51",
+      job("기간별 세금계산서 발행내역 ( 2026.03.02 )", xbase::Condition::equals("KVTAX02", "2026.03.02"), byNumber),
+      "p51_day.txt");
   expectGolden(out, "p51_day.txt");
 }
 
@@ -204,9 +204,9 @@ TEST_F(IssueLists, CashPeriodListTotalsWithoutServiceCharge) {
   receipt("0000000001", "2026.03.02", "01012345678", 10000, 500);
   receipt("0000000002", "2026.03.02", "", 3000, 300);
   receipt("0000000003", "2026.03.03", "01099998888", 20000);
-  const QString out = toText("TKVPrt54", job("현금영수증 발행내역 ( 2026.03.02 )",
-                                             xbase::Condition::equals("KVEC01", "2026.03.02")),
-                             "p54_day.txt");
+  const QString out =
+      toText("TKVPrt54", job("현금영수증 발행내역 ( 2026.03.02 )", xbase::Condition::equals("KVEC01", "2026.03.02")),
+             "p54_day.txt");
   expectGolden(out, "p54_day.txt");
 }
 
@@ -220,8 +220,7 @@ TEST_F(IssueLists, ExcelModeGivesOneRowPerRecordUnderTheTitles) {
   xPushPageSetupChoice(c);
   run("TKVPrt53", job("세부 발행내역"));
   TxXlsRows rows;
-  for (const TxSpoolRecord& r : xReadSpool(xSpoolFilePath()))
-    rows.push_back(xSplitSpoolRow(xFromCP949(r.joined())));
+  for (const TxSpoolRecord& r : xReadSpool(xSpoolFilePath())) rows.push_back(xSplitSpoolRow(xFromCP949(r.joined())));
   const QString xls = home() + "/p53.xls";
   ASSERT_TRUE(TxXlsWriter().Write(xls, rows));
   QString error;

@@ -59,9 +59,8 @@ TEST(SGLineAmounts, LimitsResetsAndVat) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.price) + " x " + c.qty + " / " + c.supply);
-    const TSGLineAmountsOut out =
-        SGLineAmounts({QString::fromLatin1(c.price), QString::fromLatin1(c.qty), QString::fromLatin1(c.supply),
-                       QStringLiteral("10"), c.included});
+    const TSGLineAmountsOut out = SGLineAmounts({QString::fromLatin1(c.price), QString::fromLatin1(c.qty),
+                                                 QString::fromLatin1(c.supply), QStringLiteral("10"), c.included});
     EXPECT_EQ(out.Price, c.outPrice);
     EXPECT_EQ(out.Quantity, c.outQty);
     EXPECT_EQ(out.Supply, c.outSupply);
@@ -95,9 +94,9 @@ class OldStyleDocs : public ::testing::Test {
     xClearPageSetupChoices();
   }
   void partner(const char* n, const char* company, ftest::FieldTexts extra = {}) {
-    ftest::FieldTexts f{{"EJDOC01", key(n)},          {"EJDOC03", company},   {"EJDOC04", "김대표"},
-                        {"EJDOC05", "서울시 중구 세종대로 1"}, {"EJDOC07", "도소매"}, {"EJDOC09", "식품"},
-                        {"EJDOC12", "123-45-67890"}};
+    ftest::FieldTexts f{
+        {"EJDOC01", key(n)},   {"EJDOC03", company}, {"EJDOC04", "김대표"},      {"EJDOC05", "서울시 중구 세종대로 1"},
+        {"EJDOC07", "도소매"}, {"EJDOC09", "식품"},  {"EJDOC12", "123-45-67890"}};
     for (const auto& e : extra) {
       bool replaced = false;
       for (auto& x : f)
@@ -310,7 +309,7 @@ TEST_F(OldStyleDocs, APrintTakesThePartnersLinesOfTheWholeNumberOnly) {
   EXPECT_TRUE(texts.contains("에이오둘"));
   EXPECT_FALSE(texts.contains("에이오십"));
   EXPECT_FALSE(texts.contains("비오"));
-  EXPECT_TRUE(texts.contains("3,300"));  // A's 3,000 + 300 of VAT
+  EXPECT_TRUE(texts.contains("3,300"));    // A's 3,000 + 300 of VAT
   EXPECT_FALSE(texts.contains("13,200"));  // with B's "5"
   EXPECT_FALSE(texts.contains("11,000"));  // with A's "50"
   EXPECT_TRUE(messages.messages.isEmpty());
@@ -519,8 +518,8 @@ TEST_F(OldStyleDocs, Prt46AddressCases) {
     partner(p.constData(), "받는상사", {{"EJDOC05", "받는주소"}, {"EJDOC06", QString::fromUtf8(c.toAddr2)}});
     line(p.constData(), "1", {});
     xClearPageSetupChoices();
-    const auto v = run<TKVPrt46>(p.constData(), "1",
-                                 settings({{"SGS_FRADDR1", "주는주소"}, {"SGS_FRADDR2", c.frAddr2}}));
+    const auto v =
+        run<TKVPrt46>(p.constData(), "1", settings({{"SGS_FRADDR1", "주는주소"}, {"SGS_FRADDR2", c.frAddr2}}));
     auto at = [&](const char* text) {
       for (const Drawn& d : v)
         if (d.sheet == 0 && xTrim(d.text) == QString::fromUtf8(text) && d.line < 20) return d;
@@ -607,10 +606,10 @@ TEST_F(OldStyleDocs, ZeroBugaHidesRowAmountsAndHeaderCellsOfAZeroDocument) {
 
 TEST_F(OldStyleDocs, ZeroHideOnTheSheetRowsAndTheItemWithItsSpec) {
   partner("1", "받는상사");
-  line("1", "H", {.item = "반품", .price = -500, .qty = 1, .size = "박스"});   // row 1: a negative price
-  line("1", "H", {.item = "무료", .price = 700, .qty = 0, .supply = 0});       // row 2: quantity 0
+  line("1", "H", {.item = "반품", .price = -500, .qty = 1, .size = "박스"});  // row 1: a negative price
+  line("1", "H", {.item = "무료", .price = 700, .qty = 0, .supply = 0});      // row 2: quantity 0
   line("1", "H", {.item = "정상", .price = 300, .qty = 2});
-  line("1", "Q", {.item = "수량영", .price = 900, .qty = 0, .supply = 0});     // row 1: quantity 0
+  line("1", "Q", {.item = "수량영", .price = 900, .qty = 0, .supply = 0});  // row 1: quantity 0
   ASSERT_TRUE(onPartner("1"));
   struct Case {
     const char* number;

@@ -63,8 +63,8 @@ class OldStyleItemScreen : public ::testing::Test {
     }
     OpenEJDOC(xServerPath(), partners, false);
     OpenEJDOCLST(xServerPath(), lines, false);
-    ftest::appendRow(partners, {{"EJDOC01", key("1")}, {"EJDOC03", "가게상사"}, {"EJDOC04", "김대표"},
-                                {"EJDOC12", "123-45-67890"}});
+    ftest::appendRow(
+        partners, {{"EJDOC01", key("1")}, {"EJDOC03", "가게상사"}, {"EJDOC04", "김대표"}, {"EJDOC12", "123-45-67890"}});
     ftest::appendRow(partners, {{"EJDOC01", key("2")}, {"EJDOC03", "남의상사"}});
     line("2", "9", "남의것");
     line("2", "10", "남의것");
@@ -76,9 +76,15 @@ class OldStyleItemScreen : public ::testing::Test {
     xClearPageSetupChoices();
   }
   void line(const char* p, const char* number, const char* item) {
-    ftest::appendRow(lines, {{"LST01", key(p)}, {"LST02", number}, {"LST11", "03"}, {"LST12", "01"},
-                             {"LST13", QString::fromUtf8(item)}, {"LST15", "500"}, {"LST16", "1"},
-                             {"LST17", "500"}, {"LST19", "50"}});
+    ftest::appendRow(lines, {{"LST01", key(p)},
+                             {"LST02", number},
+                             {"LST11", "03"},
+                             {"LST12", "01"},
+                             {"LST13", QString::fromUtf8(item)},
+                             {"LST15", "500"},
+                             {"LST16", "1"},
+                             {"LST17", "500"},
+                             {"LST19", "50"}});
   }
   static void typeAmount(TxEdit* e, const char* digits) {
     e->setFocus();
@@ -294,7 +300,8 @@ TEST_F(OldStyleItemScreen, SettingsDialogDefaultsSaveAndCancel) {
     const xIniFile file(ini);
     EXPECT_EQ(file.value("SGS", "SGS_SFORM", "?"), c.wantS);
     EXPECT_EQ(file.value("SGS", "SGS_GFORM", "?"), c.wantG);
-    for (const QString& k : SGMainSettings::Keys()) EXPECT_NE(file.value("SGS", k, "<missing>"), "<missing>") << k.toStdString();
+    for (const QString& k : SGMainSettings::Keys())
+      EXPECT_NE(file.value("SGS", k, "<missing>"), "<missing>") << k.toStdString();
     EXPECT_EQ(file.value("SGS", "SGS_ZEROHIDE", "?"), "Y");
     EXPECT_EQ(file.value("SGS", "SGS_DANOK", "?"), "N");
     EXPECT_EQ(file.value("SGS", "SGS_SLINEOK", "?"), "N");

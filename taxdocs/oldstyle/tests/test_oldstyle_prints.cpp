@@ -74,7 +74,8 @@ class OldStylePrints : public ::testing::Test {
     return out;
   }
   void partner(const char* n, const char* company, const char* ceo = "대표") {
-    ftest::appendRow(partners, {{"EJDOC01", key(n)}, {"EJDOC03", company}, {"EJDOC04", ceo}, {"EJDOC12", "123-45-67890"}});
+    ftest::appendRow(partners,
+                     {{"EJDOC01", key(n)}, {"EJDOC03", company}, {"EJDOC04", ceo}, {"EJDOC12", "123-45-67890"}});
   }
   void line(const char* p, const char* number, const char* item, qint64 price, qint64 qty, const char* month = "03",
             bool vatIncluded = false) {
@@ -184,7 +185,7 @@ TEST_F(OldStylePrints, PerPartnerListOfACompanyNotFoundListsEveryPartner) {
   const QStringList l = textLines(out);
   const int second = int(l.indexOf(QRegularExpression(".*둘째줄.*")));
   ASSERT_GT(second, 0);
-  EXPECT_FALSE(l[second].contains("0001"));  // no sequence and number on the document's second line
+  EXPECT_FALSE(l[second].contains("0001"));    // no sequence and number on the document's second line
   EXPECT_EQ(l.filter("업체 소계").size(), 1);  // partner 1 only: the last partner's totals are left out
 }
 

@@ -176,8 +176,11 @@ TEST_F(OldStyleScreens, TheSubtotalChoiceIsKeptAndTheRangeDialogReturnsItsKind) 
 }
 
 TEST_F(OldStyleScreens, AnImportKeepsTheRegistrationTypeAndItemShown) {
-  ftest::appendRow(partners, {{"EJDOC01", key("5")}, {"EJDOC03", "기존"}, {"EJDOC12", "111-11-11111"},
-                              {"EJDOC07", "도소매"}, {"EJDOC09", "꽃"}});
+  ftest::appendRow(partners, {{"EJDOC01", key("5")},
+                              {"EJDOC03", "기존"},
+                              {"EJDOC12", "111-11-11111"},
+                              {"EJDOC07", "도소매"},
+                              {"EJDOC09", "꽃"}});
   xRegisterScreen(QStringLiteral("TFormCorpSeek"), [](QWidget* o) { return new StandInCorpSeek(o); });
   TFormSGMain screen;
   screen.setProperty("CorpImport", "1");
@@ -203,8 +206,13 @@ TEST_F(OldStyleScreens, AnImportKeepsTheRegistrationTypeAndItemShown) {
 
 TEST_F(OldStyleScreens, F7OpensTheHistoryWithThePartnerOfEachLine) {
   ftest::appendRow(partners, {{"EJDOC01", key("7")}, {"EJDOC03", "칠번상사"}, {"EJDOC04", "김칠"}});
-  ftest::appendRow(lines, {{"LST01", key("7")}, {"LST02", "0001"}, {"LST10", "2026"}, {"LST11", "03"},
-                           {"LST12", "01"}, {"LST13", "품목"}, {"LST17", "22000"}});
+  ftest::appendRow(lines, {{"LST01", key("7")},
+                           {"LST02", "0001"},
+                           {"LST10", "2026"},
+                           {"LST11", "03"},
+                           {"LST12", "01"},
+                           {"LST13", "품목"},
+                           {"LST17", "22000"}});
   ftest::appendRow(lines, {{"LST01", key("9")}, {"LST02", "0002"}});  // no such partner
   TFormSGMain screen;
   screen.show();

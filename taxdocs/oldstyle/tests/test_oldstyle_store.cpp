@@ -167,10 +167,8 @@ TEST_F(OldStyleStore, SearchComparesTheJoinedTextAndGoesOnAfterTheRowFound) {
     const char* found;
   } cases[] = {
       {"가나상사", false, true, ", , 가나상사"},  // only the row whose number and date are blank
-      {"가나", true, true, "1, 2026.01.01, 가나상사"},
-      {"가나", true, false, ", , 가나상사"},
-      {"가나", true, false, "3, , 다라가나"},
-      {"가나", true, false, ""},
+      {"가나", true, true, "1, 2026.01.01, 가나상사"}, {"가나", true, false, ", , 가나상사"},
+      {"가나", true, false, "3, , 다라가나"},          {"가나", true, false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -190,8 +188,8 @@ TEST_F(OldStyleStore, RepaddingPadsShortNumbersAndTheirDates) {
     xbase::Table& l = t.lines.table();
     t.lines.setOrder(0);
     for (l.goTop(); !l.eof(); l.skip(1))
-      out << t.lines.fieldText("LST02") + "|" + t.lines.fieldText("LST10") + "." + t.lines.fieldText("LST11") +
-                 "." + t.lines.fieldText("LST12");
+      out << t.lines.fieldText("LST02") + "|" + t.lines.fieldText("LST10") + "." + t.lines.fieldText("LST11") + "." +
+                 t.lines.fieldText("LST12");
     return out;
   };
   const QStringList before = rows();

@@ -51,8 +51,7 @@ inline QStringList linesOf(QuoteTables& t, int n) {
   QStringList out;
   xbase::Table& l = t.lines.table();
   for (l.goTop(); !l.eof(); l.skip(1))
-    if (t.lines.fieldText("KVGJS01") == no(n))
-      out << t.lines.fieldText("KVGJS07") + ":" + t.lines.fieldText("KVGJS02");
+    if (t.lines.fieldText("KVGJS01") == no(n)) out << t.lines.fieldText("KVGJS07") + ":" + t.lines.fieldText("KVGJS02");
   out.sort();
   return out;
 }

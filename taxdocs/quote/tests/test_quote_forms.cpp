@@ -31,7 +31,8 @@ class QuoteForms : public ::testing::Test {
   ftest::RecordingMessages messages;
 
   void SetUp() override {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+      GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     t.quotes.setOrderByName(QStringLiteral("KVGJ01"));
   }
   void TearDown() override { xClearPageSetupChoices(); }
@@ -76,8 +77,8 @@ class QuoteForms : public ::testing::Test {
     EXPECT_EQ(xPageSetupChoicesLeft(), 0);
     EXPECT_TRUE(QFile::exists(pdf));
     QProcess png;
-    png.start("pdftoppm", {"-png", "-r", "80", "-singlefile", pdf,
-                           QString::fromStdString(odtest::artefactDir()) + "/" + name});
+    png.start("pdftoppm",
+              {"-png", "-r", "80", "-singlefile", pdf, QString::fromStdString(odtest::artefactDir()) + "/" + name});
     png.waitForFinished(30000);
     QProcess p;
     p.start("pdftotext", {"-bbox", pdf, "-"});
@@ -97,7 +98,8 @@ class QuoteForms : public ::testing::Test {
     }
     QStringList dump;
     for (const Word& x : words) dump << QStringLiteral("%1 %2 %3").arg(x.x).arg(x.y).arg(x.text);
-    ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/" + name + ".words.txt", dump.join('\n').toUtf8());
+    ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/" + name + ".words.txt",
+                     dump.join('\n').toUtf8());
     return words;
   }
   // The first word that reads `text` (blanks left out).
@@ -144,8 +146,8 @@ TEST_F(QuoteForms, LayoutThreeShowsElevenRowsTheWordsAndTheSupplier) {
   EXPECT_LT(qAbs(figure->y - words->y), 5);  // the figure stands on the amount row
   const QStringList amountRow = lineOf(w, *figure);
   EXPECT_TRUE(amountRow.contains("부가세별도")) << amountRow.join('|').toStdString();
-  for (const char* label : {"등록번호", "상    호", "전화번호", "팩스번호", "220-81-12345", "우리상회", "대표자", "서비스",
-                            "소프트웨어개발", "주소(행정구역)"})
+  for (const char* label : {"등록번호", "상    호", "전화번호", "팩스번호", "220-81-12345", "우리상회", "대표자",
+                            "서비스", "소프트웨어개발", "주소(행정구역)"})
     EXPECT_TRUE(find(w, label)) << label;
   EXPECT_TRUE(find(w, "설치비 포함"));  // the second remark line
 }

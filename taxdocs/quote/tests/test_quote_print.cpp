@@ -192,7 +192,8 @@ TEST_F(QuotePrint, WideAmountsKeepEveryDigitAndTheQuantityTotalIs64Bit) {
 TEST_F(QuotePrint, LayoutZeroAsTextMatchesTheGoldenFile) {
   installTemplates();
   setLayout("0");
-  addQuote(7, 1650000, {{1, "사무용 책상", 250000, 4, "1200x600"}, {2, "의자", 80000, 4}, {3, "서랍장", 330000, 1, "3단"}},
+  addQuote(7, 1650000,
+           {{1, "사무용 책상", 250000, 4, "1200x600"}, {2, "의자", 80000, 4}, {3, "서랍장", 330000, 1, "3단"}},
            "납품은 주문 후 7일 이내\r\n설치비 포함");
   goQuote(7);
   const QByteArray out = printText("quote_e0.txt");
@@ -300,10 +301,14 @@ TEST_F(QuotePrint, SettingsFallBackToTheDialogsOrThePrintersDefaults) {
     const char* dialog;
     const char* printer;
   } cases[] = {
-      {"SGS_GFORM", "0", "0"},           {"SGS_FRNO", "000-00-00000", "000-00-00000"},
-      {"SGS_FRCOMP", "업체명", "좋은회사(주)"}, {"SGS_FRNAME", "대표자", "대표자"},
-      {"SGS_FRUP", "업태", "서비스"},     {"SGS_FRJONG", "종목", "소프트웨어개발"},
-      {"SGS_FRTEL", "전화번호", "전화번호"}, {"SGS_FRDAM", "견적담당", "견적담당"},
+      {"SGS_GFORM", "0", "0"},
+      {"SGS_FRNO", "000-00-00000", "000-00-00000"},
+      {"SGS_FRCOMP", "업체명", "좋은회사(주)"},
+      {"SGS_FRNAME", "대표자", "대표자"},
+      {"SGS_FRUP", "업태", "서비스"},
+      {"SGS_FRJONG", "종목", "소프트웨어개발"},
+      {"SGS_FRTEL", "전화번호", "전화번호"},
+      {"SGS_FRDAM", "견적담당", "견적담당"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(dialog.value(c.key), QString::fromUtf8(c.dialog)) << c.key;

@@ -45,7 +45,9 @@ class QuoteScreens : public ::testing::Test {
  protected:
   qtest::QuoteTables t;
   ftest::RecordingMessages messages;
-  void SetUp() override { xRegisterDQDayItem([](QWidget* o) { return new StandInPicker(o); }); }
+  void SetUp() override {
+    xRegisterDQDayItem([](QWidget* o) { return new StandInPicker(o); });
+  }
   void TearDown() override { xRegisterDQDayItem({}); }
 };
 

@@ -287,8 +287,8 @@ TEST_F(QuoteStoreTest, SearchComparesTheJoinedRecordText) {
     bool matchCase, anywhere, fromStart;
     const char* found;  // result line; "" not found
   } cases[] = {
-      {"1", false, false, true, ""},         // the number alone: the record has more
-      {"3", false, false, true, "(3)"},      // nothing else filled
+      {"1", false, false, true, ""},     // the number alone: the record has more
+      {"3", false, false, true, "(3)"},  // nothing else filled
       {"ALPHA", false, true, true, "Alpha상회 (2)"},
       {"alpha", false, true, false, "alpha마트 (4)"},  // goes on after the one found
       {"alpha", false, true, false, ""},
@@ -327,7 +327,8 @@ TEST_F(QuoteStoreTest, TwoProcessesSaving100QuotesEachGet200DistinctNumbers) {
   xbase::Table& l = t.lines.table();
   l.refresh();
   int lines = 0;
-  for (l.goTop(); !l.eof(); l.skip(1), ++lines) keys.insert(t.lines.fieldText("KVGJS01") + t.lines.fieldText("KVGJS07"));
+  for (l.goTop(); !l.eof(); l.skip(1), ++lines)
+    keys.insert(t.lines.fieldText("KVGJS01") + t.lines.fieldText("KVGJS07"));
   EXPECT_EQ(lines, 400);
   EXPECT_EQ(keys.size(), 400);
 }

@@ -41,8 +41,8 @@ std::vector<StoredLine> storedLines(xDataSet& lines, const QString& number) {
   for (int k = 1; k <= kTaxLines; ++k) {
     const QString key = xTaxLineKey(k);
     if (xSeekTaxLine(lines, number, key))
-      out.push_back({lines.fieldText("KVTAXB02"), lines.fieldText("KVTAXB04"),
-                     qint64(lines.table().number("KVTAXB08"))});
+      out.push_back(
+          {lines.fieldText("KVTAXB02"), lines.fieldText("KVTAXB04"), qint64(lines.table().number("KVTAXB08"))});
   }
   return out;
 }
@@ -207,12 +207,11 @@ TEST(TaxDocumentWriter, TwentyLinesAtTheLimitAreStoredExactly) {
   EXPECT_EQ(t.head.fieldText("KVTAX65"), "100000001,,");
   // An outside reader sees the same whole numbers.
   QProcess reader;
-  reader.start("/usr/bin/python3",
-               {"-c",
-                "import sys, dbfread\n"
-                "for r in dbfread.DBF(sys.argv[1], encoding='cp949'):\n"
-                "    print(r['KVTAX13'], r['KVTAX14'], r['KVTAX15'])\n",
-                xServerPath() + "/KVTAX.DBF"});
+  reader.start("/usr/bin/python3", {"-c",
+                                    "import sys, dbfread\n"
+                                    "for r in dbfread.DBF(sys.argv[1], encoding='cp949'):\n"
+                                    "    print(r['KVTAX13'], r['KVTAX14'], r['KVTAX15'])\n",
+                                    xServerPath() + "/KVTAX.DBF"});
   ASSERT_TRUE(reader.waitForFinished(30000));
   EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
   EXPECT_EQ(reader.readAllStandardOutput(), "42800000000 4280000000 47080000000\n");

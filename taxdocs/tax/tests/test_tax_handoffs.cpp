@@ -201,8 +201,8 @@ TEST(TaxListHandOffs, ButtonsStayDisabledWithoutReceivers) {
   ftest::writeFile(xTaxTypeIniPath(), "[SGS]\r\nSGS_SFORM=5\r\n");
   TFormKVTaxMain m;
   m.show();
-  for (QPushButton* b : {m.SpeedButtonPr1, m.SpeedButtonPr2, m.SpeedButtonLs1, m.SpeedButtonLs2,
-                         m.SpeedButtonTax, m.SpeedButtonPri})
+  for (QPushButton* b :
+       {m.SpeedButtonPr1, m.SpeedButtonPr2, m.SpeedButtonLs1, m.SpeedButtonLs2, m.SpeedButtonTax, m.SpeedButtonPri})
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
   EXPECT_FALSE(m.PopUpCancel->isEnabled());
   EXPECT_FALSE(m.PopUpAbort->isEnabled());
@@ -475,8 +475,8 @@ TEST(TaxPartnerHistory, TheEmptyRegistrationNumberListsEveryDocumentWithoutOne) 
   const TxXlsRows back = xlstest::readFreeXL(out, &error);
   ASSERT_TRUE(error.isEmpty()) << error.toStdString();
   ASSERT_EQ(back.size(), 3);
-  EXPECT_EQ(back[0], QStringList({"문서번호", "발행일자", "발행상태", "공급가", "부가세", "합계금액", "업체상호", "대표자명",
-                                  "주소1", "주소2", "담당자명", "휴대폰", "이메일"}));
+  EXPECT_EQ(back[0], QStringList({"문서번호", "발행일자", "발행상태", "공급가", "부가세", "합계금액", "업체상호",
+                                  "대표자명", "주소1", "주소2", "담당자명", "휴대폰", "이메일"}));
   EXPECT_EQ(back[1].mid(0, 3), QStringList({"1", "2024.03.02", "발행완료"}));
   EXPECT_EQ(QString(back[1][3]).remove(QLatin1Char(',')), "-12345678901");
 

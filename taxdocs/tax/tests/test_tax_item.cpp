@@ -135,8 +135,8 @@ TEST(TaxItemWindow, PartnerButtonFollowsTheHandedSearch) {
   w.HeadTable = &t.head;
   w.LineTable = &t.lines;
   w.SeekPartner = [](TPartnerTexts& out) {
-    out = {"        16", "987-65-43210", "987-65-43211", "이영희", "가나상사", "서울시 중구", "1층", "도소매",
-           "식품",       "담당",         "010-1234-5678", "a@b.kr", "사업", "987-65-43210"};
+    out = {"        16", "987-65-43210", "987-65-43211", "이영희",        "가나상사", "서울시 중구", "1층",
+           "도소매",     "식품",         "담당",         "010-1234-5678", "a@b.kr",   "사업",        "987-65-43210"};
     return true;
   };
   w.show();
@@ -144,9 +144,9 @@ TEST(TaxItemWindow, PartnerButtonFollowsTheHandedSearch) {
   w.SpeedButtonGet2Pri->click();
   EXPECT_EQ(w.StaticTextKVTax03->text(), "관리번호");
   const std::pair<const char*, const char*> want[] = {
-      {"KVTAX03", "16"},      {"KVTAX04", "987-65-43210"}, {"KVTAX34", "987-65-43211"}, {"KVTAX06", "이영희"},
-      {"KVTAX05", "가나상사"}, {"KVTAX07", "서울시 중구"}, {"KVTAX08", "1층"},           {"KVTAX09", "도소매"},
-      {"KVTAX10", "식품"},    {"KVTAX24", "담당"},         {"KVTAX25", "010-1234-5678"}, {"KVTAX26", "a@b.kr"},
+      {"KVTAX03", "16"},       {"KVTAX04", "987-65-43210"}, {"KVTAX34", "987-65-43211"},  {"KVTAX06", "이영희"},
+      {"KVTAX05", "가나상사"}, {"KVTAX07", "서울시 중구"},  {"KVTAX08", "1층"},           {"KVTAX09", "도소매"},
+      {"KVTAX10", "식품"},     {"KVTAX24", "담당"},         {"KVTAX25", "010-1234-5678"}, {"KVTAX26", "a@b.kr"},
   };
   for (const auto& [f, v] : want) EXPECT_EQ(w.edit(f)->text(), QString::fromUtf8(v)) << f;
   w.reject();

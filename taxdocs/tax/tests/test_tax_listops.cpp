@@ -21,11 +21,16 @@ void addRangeFixture(xDataSet& head) {
     const char* company;
   };
   const Row rows[] = {
-      {"1", "2024.02.29", "청구", "2024.03.05 등록", "가"},  {"2", "2024.03.01", "청구", "2024.03.05 등록", "가"},
-      {"3", "2024.03.01", "영수", "바로빌 접속오류", "나"},  {"4", "2024.03.15", "청구", "", "O'Neil 상사"},
-      {"5", "2024.03.15", "제외", "2024.03.05 등록", "가"},  {"6", "2024.03.31", "청구", "2024.03.05 등록", "나"},
-      {"7", "2024.03.31", "청구", "바로빌 접속오류", "가"},  {"8", "2024.04.01", "청구", "2024.03.05 등록", "나"},
-      {"9", "2024.04.01", "영수", "", "가"},                  {"10", "2024.03.20", "청구", "바로빌 접속오류", "O'Neil 상사"},
+      {"1", "2024.02.29", "청구", "2024.03.05 등록", "가"},
+      {"2", "2024.03.01", "청구", "2024.03.05 등록", "가"},
+      {"3", "2024.03.01", "영수", "바로빌 접속오류", "나"},
+      {"4", "2024.03.15", "청구", "", "O'Neil 상사"},
+      {"5", "2024.03.15", "제외", "2024.03.05 등록", "가"},
+      {"6", "2024.03.31", "청구", "2024.03.05 등록", "나"},
+      {"7", "2024.03.31", "청구", "바로빌 접속오류", "가"},
+      {"8", "2024.04.01", "청구", "2024.03.05 등록", "나"},
+      {"9", "2024.04.01", "영수", "", "가"},
+      {"10", "2024.03.20", "청구", "바로빌 접속오류", "O'Neil 상사"},
   };
   for (const Row& r : rows)
     taxtest::addDocument(head, r.number, r.date, "1", "123-45-67891", QString::fromUtf8(r.company), false,
@@ -151,12 +156,9 @@ TEST(TaxListRows, DeleteTakesEveryLine) {
 TEST(TaxListRows, Withdrawal) {
   taxtest::TaxTables t;
   ftest::RecordingMessages messages;
-  taxtest::addDocument(t.head, "1", "2024.03.01", "1", "", "", false,
-                       {{"KVTAX29", "발행완료"}, {"KVTAX28", "KEY-1"}});
-  taxtest::addDocument(t.head, "2", "2024.03.01", "1", "", "", false,
-                       {{"KVTAX29", "연동완료"}, {"KVTAX28", "KEY-2"}});
-  taxtest::addDocument(t.head, "3", "2024.03.01", "1", "", "", false,
-                       {{"KVTAX29", "연동완료"}, {"KVTAX28", "KEY-3"}});
+  taxtest::addDocument(t.head, "1", "2024.03.01", "1", "", "", false, {{"KVTAX29", "발행완료"}, {"KVTAX28", "KEY-1"}});
+  taxtest::addDocument(t.head, "2", "2024.03.01", "1", "", "", false, {{"KVTAX29", "연동완료"}, {"KVTAX28", "KEY-2"}});
+  taxtest::addDocument(t.head, "3", "2024.03.01", "1", "", "", false, {{"KVTAX29", "연동완료"}, {"KVTAX28", "KEY-3"}});
   QStringList calls;
   auto receiver = [&](const QString& root, const QString& key, QString& text) {
     calls << key;

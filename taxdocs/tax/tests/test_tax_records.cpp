@@ -78,7 +78,8 @@ TEST(TaxRecords, NextDocumentNumber) {
     QFile::remove(xServerPath() + "/KVTAX.DBF");
     QFile::remove(xServerPath() + "/KVTAX.NSX");
     taxtest::TaxTables t;
-    for (const auto& [number, deleted] : c.rows) taxtest::addDocument(t.head, number, "2024.03.01", "1", "", "", deleted);
+    for (const auto& [number, deleted] : c.rows)
+      taxtest::addDocument(t.head, number, "2024.03.01", "1", "", "", deleted);
     t.head.setOrderByName("KVTAX05");
     EXPECT_EQ(NextDocumentNumber(t.head), c.want);
     EXPECT_EQ(t.head.orderName(), "KVTAX05");  // the caller's order stays
@@ -92,18 +93,42 @@ TEST(TaxSettings, DefaultsWithoutTheFile) {
   const TSGSet s = LoadTaxSettings();
   EXPECT_TRUE(QFileInfo(xLogFolder()).isDir());  // made when missing
   const std::pair<const char*, const char*> want[] = {
-      {"SGS_FRNO", "000-00-00000"}, {"SGS_FRNOJONG", "000-00-00000"}, {"SGS_FRCOMP", "좋은회사(주)"},
-      {"SGS_FRNAME", "(대표자명)"}, {"SGS_FRADDR1", "(사업장 주소)"}, {"SGS_FRADDR2", "_"},
-      {"SGS_FRUP", "서비스"},       {"SGS_FRJONG", "소프트웨어개발"}, {"SGS_FRCONTACT", "Y"},
-      {"SGS_FRMOBILE", "Y"},        {"SGS_FREMAIL", "Y"},             {"SGS_HANName", "Y"},
-      {"SGS_HANSpec", "Y"},         {"SGS_SFORM", "1"},               {"SGS_GFORM", "1"},
-      {"SGS_NODANS", "N"},          {"SGS_ZEROHIDE", "N"},            {"SGS_ZEROBUGA", "N"},
-      {"SGS_ORGDAN", "N"},          {"SGS_NEWDAN", "N"},              {"SGS_GDATE", "N"},
-      {"SGS_DANOK", "Y"},           {"SGS_SEQOK", "N"},               {"SGS_SLINEOK", "Y"},
-      {"SGS_SLINE", "_"},           {"SGS_GLINEOK", "N"},             {"SGS_GLINE", "_"},
-      {"SGS_BUGAOK", "Y"},          {"SGS_BUGAPER", "10"},            {"SGS_ChangeNo", "N"},
-      {"SGS_DETOK", "Y"},           {"SGS_FRTEL1", "010-"},           {"SGS_GMISMODE", "0"},
-      {"SGS_GSPCOK", "N"},          {"SGS_SSPCOK", "N"},              {"SGS_GTrmOK", "N"},
+      {"SGS_FRNO", "000-00-00000"},
+      {"SGS_FRNOJONG", "000-00-00000"},
+      {"SGS_FRCOMP", "좋은회사(주)"},
+      {"SGS_FRNAME", "(대표자명)"},
+      {"SGS_FRADDR1", "(사업장 주소)"},
+      {"SGS_FRADDR2", "_"},
+      {"SGS_FRUP", "서비스"},
+      {"SGS_FRJONG", "소프트웨어개발"},
+      {"SGS_FRCONTACT", "Y"},
+      {"SGS_FRMOBILE", "Y"},
+      {"SGS_FREMAIL", "Y"},
+      {"SGS_HANName", "Y"},
+      {"SGS_HANSpec", "Y"},
+      {"SGS_SFORM", "1"},
+      {"SGS_GFORM", "1"},
+      {"SGS_NODANS", "N"},
+      {"SGS_ZEROHIDE", "N"},
+      {"SGS_ZEROBUGA", "N"},
+      {"SGS_ORGDAN", "N"},
+      {"SGS_NEWDAN", "N"},
+      {"SGS_GDATE", "N"},
+      {"SGS_DANOK", "Y"},
+      {"SGS_SEQOK", "N"},
+      {"SGS_SLINEOK", "Y"},
+      {"SGS_SLINE", "_"},
+      {"SGS_GLINEOK", "N"},
+      {"SGS_GLINE", "_"},
+      {"SGS_BUGAOK", "Y"},
+      {"SGS_BUGAPER", "10"},
+      {"SGS_ChangeNo", "N"},
+      {"SGS_DETOK", "Y"},
+      {"SGS_FRTEL1", "010-"},
+      {"SGS_GMISMODE", "0"},
+      {"SGS_GSPCOK", "N"},
+      {"SGS_SSPCOK", "N"},
+      {"SGS_GTrmOK", "N"},
   };
   ASSERT_EQ(std::size(want), xTaxSettingKeys().size());
   for (const auto& [key, value] : want) EXPECT_EQ(s.value(key), QString::fromUtf8(value)) << key;

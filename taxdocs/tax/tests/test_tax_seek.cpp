@@ -176,9 +176,9 @@ TEST(PartnerSeek, RegisteredSearchHandsTheFourteenValuesInOrder) {
   ASSERT_EQ(d->exec(), QDialog::Accepted);
   auto* p = dynamic_cast<IxPartnerSeek*>(w);
   ASSERT_NE(p, nullptr);
-  const TPartnerTexts want = {"        16", "987-65-43210", "",       "이영희",        "가나상사",
-                              "서울시 중구", "1층",         "도소매", "식품",          "담당",
-                              "010-1234-5678", "a@b.kr",    "사업",   "987-65-43210"};
+  const TPartnerTexts want = {"        16",    "987-65-43210", "",       "이영희",      "가나상사",
+                              "서울시 중구",   "1층",          "도소매", "식품",        "담당",
+                              "010-1234-5678", "a@b.kr",       "사업",   "987-65-43210"};
   EXPECT_EQ(p->partnerTexts(), want);
   delete w;
 }

@@ -16,7 +16,9 @@
 
 namespace {
 
-void writeSettings(const QByteArray& body) { ftest::writeFile(xTaxTypeIniPath(), xToCP949(QString::fromUtf8("[SGS]\r\n" + body))); }
+void writeSettings(const QByteArray& body) {
+  ftest::writeFile(xTaxTypeIniPath(), xToCP949(QString::fromUtf8("[SGS]\r\n" + body)));
+}
 
 }  // namespace
 
@@ -35,11 +37,21 @@ TEST(TaxSetDialog, WithoutTheFileShowsItsOwnDefaults) {
   EXPECT_EQ(d.ComboBoxSForm->currentIndex(), 0);
   EXPECT_EQ(d.ComboBoxGForm->currentIndex(), 0);
   const std::pair<TxEdit*, const char*> words[] = {
-      {d.xEditFrNo, "000-00-00000"},   {d.xEditFrNoJong, "000-00-00000"}, {d.xEditFrComp, "업체명"},
-      {d.xEditFrName, "대표자명"},     {d.xEditFrAddr1, "주소(행정구역)"}, {d.xEditFrAddr2, "주소(상세주소)"},
-      {d.xEditFrUp, "업태"},           {d.xEditFrJong, "종목"},             {d.xEditFrTel1, "전화번호1"},
-      {d.xEditFrTel2, "전화번호2"},    {d.xEditSLine, "하단여백"},          {d.xEditGLine, "하단여백"},
-      {d.xEditBugaPer, "10"},          {d.xEditFrContact, "담당자명"},      {d.xEditFrMobile, "휴대폰"},
+      {d.xEditFrNo, "000-00-00000"},
+      {d.xEditFrNoJong, "000-00-00000"},
+      {d.xEditFrComp, "업체명"},
+      {d.xEditFrName, "대표자명"},
+      {d.xEditFrAddr1, "주소(행정구역)"},
+      {d.xEditFrAddr2, "주소(상세주소)"},
+      {d.xEditFrUp, "업태"},
+      {d.xEditFrJong, "종목"},
+      {d.xEditFrTel1, "전화번호1"},
+      {d.xEditFrTel2, "전화번호2"},
+      {d.xEditSLine, "하단여백"},
+      {d.xEditGLine, "하단여백"},
+      {d.xEditBugaPer, "10"},
+      {d.xEditFrContact, "담당자명"},
+      {d.xEditFrMobile, "휴대폰"},
       {d.xEditFrEMail, "이메일주소"},
   };
   for (const auto& [edit, word] : words) EXPECT_EQ(edit->text(), QString::fromUtf8(word)) << word;
