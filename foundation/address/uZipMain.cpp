@@ -260,8 +260,7 @@ xImportReport TxPostalImport::Run(const QString& folder, const xImportProgress& 
         ++report.duplicates;
         return;
       }
-      t.appendBlank();
-      xCommitLocked(t, [&] {
+      xLockedWrite(t, xWriteTo::NewRecord, [&] {
         ds.setFieldText(QStringLiteral("ZIPCODE"), f[1].left(3) + QStringLiteral("-") + f[1].mid(3, 3),
                         kFieldSkipMissing);
         ds.setFieldText(QStringLiteral("SIDO"), f[3], kFieldSkipMissing);
@@ -358,8 +357,7 @@ xImportReport TxMatchingImport::Run(const QString& folder, const xImportProgress
       QString etc = f[3];
       for (const QString& p : {dong, f[5], f[7], f[8]})
         if (!p.isEmpty()) etc += QStringLiteral(" ") + p;
-      t.appendBlank();
-      xCommitLocked(t, [&] {
+      xLockedWrite(t, xWriteTo::NewRecord, [&] {
         ds.setFieldText(QStringLiteral("SIDO"), f[2], kFieldSkipMissing);
         ds.setFieldText(QStringLiteral("GUGUN"), f[3], kFieldSkipMissing);
         ds.setFieldText(QStringLiteral("DONG"), dong, kFieldSkipMissing);

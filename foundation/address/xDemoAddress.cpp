@@ -13,8 +13,7 @@ using Fields = std::initializer_list<std::pair<const char*, const char*>>;
 
 void appendRow(xDataSet& ds, Fields fields) {
   xbase::Table& t = ds.table();
-  t.appendBlank();
-  xCommitLocked(t, [&] {
+  xLockedWrite(t, xWriteTo::NewRecord, [&] {
     for (const auto& f : fields) ds.setFieldText(QString::fromLatin1(f.first), QString::fromUtf8(f.second));
   });
 }

@@ -409,8 +409,7 @@ int TSyncComm::FetchMemos(bool showMessages) {
         if (!seen) {
           QString number, name, info, tel, mobile;
           const bool found = OnFindGuest && OnFindGuest(key, number, name, info, tel, mobile);
-          t.appendBlank();  // current and locked
-          xCommitLocked(t, [&] {
+          xLockedWrite(t, xWriteTo::NewRecord, [&] {
             ds.setFieldText(QStringLiteral("SYME01"), key);
             ds.setFieldText(QStringLiteral("SYME09"), date);
             ds.setFieldText(QStringLiteral("SYME10"), time);

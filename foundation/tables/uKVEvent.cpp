@@ -27,6 +27,7 @@
 #include "session/xRights.h"
 #include "settings/xSettings.h"
 #include "tables/xTableModel.h"
+#include "tables/xUniqueKeys.h"
 
 // ============================================================================
 // Writer
@@ -51,8 +52,7 @@ void WriteEvent(const QString& category, const QString& action, const QString& k
                 xDataSet& events) {
   xbase::Table& t = events.table();
   const QDateTime now = xNow();
-  t.appendBlank();  // current and locked
-  xCommitLocked(t, [&] {
+  xLockedWrite(t, xWriteTo::NewRecord, [&] {
     t.replace("KVEVENT01", fieldBytes(t, "KVEVENT01", now.toString(QStringLiteral("yyyy.MM.dd"))));
     t.replace("KVEVENT02", fieldBytes(t, "KVEVENT02", now.toString(QStringLiteral("HH:mm"))));
     t.replace("KVEVENT03", fieldBytes(t, "KVEVENT03", category));
@@ -429,7 +429,9 @@ void TFormKVEvent::restoreCurrent() {
   const QString key = events_.fieldText(QStringLiteral("KVEVENT05"));
   const uint32_t recno = t.recNo();
   try {
-    t.lockRecord(recno);
+    // The row stays locked while the record comes back, so a second PC
+    // restoring it meanwhile waits.
+    xRecordLock lock(t, recno);
     bool restored = false;
     try {
       restored = OnRestore ? OnRestore(key, category) : false;
@@ -437,13 +439,12 @@ void TFormKVEvent::restoreCurrent() {
       xEngineErrorMessage(err);
     }
     t.goTo(recno);
-    events_.setFieldText(QStringLiteral("KVEVENT06"),
-                         restored ? QStringLiteral("복구성공") : QStringLiteral("복구실패"));
-    t.commit();
-    t.unlockRecord(recno);
+    xCommitLocked(t, [&] {
+      events_.setFieldText(QStringLiteral("KVEVENT06"),
+                           restored ? QStringLiteral("복구성공") : QStringLiteral("복구실패"));
+    });
     t.skip(1);
   } catch (const std::exception& err) {
-    t.unlockAll();
     xEngineErrorMessage(err);
   }
   model_->refresh();

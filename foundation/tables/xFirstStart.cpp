@@ -181,14 +181,14 @@ namespace {
 struct Writer {
   xDataSet& ds;
   int written = 0;
-  void append() { ds.table().appendBlank(); }
-  void set(const char* field, const QString& text) { ds.setFieldText(QString::fromLatin1(field), text); }
-  void num(const char* field, double value) { ds.table().replace(std::string_view(field), value); }
-  void post() {
-    ds.table().commit();
-    ds.table().unlockRecord(ds.table().recNo());
+  // One new record, filled by `fill`, through the write bracket.
+  template <typename Fill>
+  void add(Fill&& fill) {
+    xLockedWrite(ds.table(), xWriteTo::NewRecord, std::forward<Fill>(fill));
     ++written;
   }
+  void set(const char* field, const QString& text) { ds.setFieldText(QString::fromLatin1(field), text); }
+  void num(const char* field, double value) { ds.table().replace(std::string_view(field), value); }
 };
 
 QString digits(const QString& s) {
@@ -230,31 +230,31 @@ int fillDemoCompanies(const QString& dataRoot) {
   for (const Company& c : companies) {
     ++n;
     auto u = [](const char* t) { return QString::fromUtf8(t); };
-    w.append();
-    w.set("KVM05", QStringLiteral("%1").arg(n, 10));
-    w.set("KVM07", today);
-    w.set("KVM04", u(c.kind));
-    w.set("KVM01", u(c.name));
-    w.set("KVC08", u(c.ceo));
-    w.set("KVM13", u(c.ceoMobile));
-    w.set("KVC18", u(c.contact));
-    w.set("KVM12", u(c.mobile));
-    w.set("KVM27", u(c.tel));
-    w.set("KVM28", u(c.fax));
-    w.set("KVM21", u(c.zip));
-    w.set("KVM22", u(c.addr1));
-    w.set("KVM23", u(c.addr2));
-    w.set("KVM17", u(c.zip));
-    w.set("KVM39", QStringLiteral("1"));
-    w.set("KVM49", QStringLiteral("1"));
-    w.set("KVM80", QStringLiteral("N"));
-    w.set("KVM90", QStringLiteral("N"));
-    QString search = today + u(c.name) + u(c.ceo) + u(c.contact) + u(c.ceoMobile) + "," + u(c.mobile) + "," + u(c.tel) +
-                     "," + u(c.fax) + ",,,,";
-    search = noBlanks(search).remove(QLatin1Char('-'));
-    w.set("KVM65", search);
-    w.set("KVM66", noBlanks(u(c.addr1) + u(c.addr2)));
-    w.post();
+    w.add([&] {
+      w.set("KVM05", QStringLiteral("%1").arg(n, 10));
+      w.set("KVM07", today);
+      w.set("KVM04", u(c.kind));
+      w.set("KVM01", u(c.name));
+      w.set("KVC08", u(c.ceo));
+      w.set("KVM13", u(c.ceoMobile));
+      w.set("KVC18", u(c.contact));
+      w.set("KVM12", u(c.mobile));
+      w.set("KVM27", u(c.tel));
+      w.set("KVM28", u(c.fax));
+      w.set("KVM21", u(c.zip));
+      w.set("KVM22", u(c.addr1));
+      w.set("KVM23", u(c.addr2));
+      w.set("KVM17", u(c.zip));
+      w.set("KVM39", QStringLiteral("1"));
+      w.set("KVM49", QStringLiteral("1"));
+      w.set("KVM80", QStringLiteral("N"));
+      w.set("KVM90", QStringLiteral("N"));
+      QString search = today + u(c.name) + u(c.ceo) + u(c.contact) + u(c.ceoMobile) + "," + u(c.mobile) + "," +
+                       u(c.tel) + "," + u(c.fax) + ",,,,";
+      search = noBlanks(search).remove(QLatin1Char('-'));
+      w.set("KVM65", search);
+      w.set("KVM66", noBlanks(u(c.addr1) + u(c.addr2)));
+    });
   }
   return w.written;
 }
@@ -285,15 +285,15 @@ int xFillDemoData(const QString& dataRoot, const xFirstStartOptions& options) {
     OpenDQGTable(dataRoot, dqg, true);
     Writer w{dqg};
     for (const Product& p : products) {
-      w.append();
-      w.set("DQG01", QString::fromUtf8(p.code));
-      w.set("DQG02", QString::fromUtf8(p.name));
-      w.num("DQG03", p.price);
-      w.num("DQG06", p.price);
-      w.num("DQG07", p.price);
-      w.num("DQG08", p.price);
-      w.set("DQG09", QString::fromUtf8(p.ord));
-      w.post();
+      w.add([&] {
+        w.set("DQG01", QString::fromUtf8(p.code));
+        w.set("DQG02", QString::fromUtf8(p.name));
+        w.num("DQG03", p.price);
+        w.num("DQG06", p.price);
+        w.num("DQG07", p.price);
+        w.num("DQG08", p.price);
+        w.set("DQG09", QString::fromUtf8(p.ord));
+      });
     }
     written += w.written;
   }
@@ -307,10 +307,10 @@ int xFillDemoData(const QString& dataRoot, const xFirstStartOptions& options) {
     OpenDQBTable(dataRoot, dqb, true);
     Writer w{dqb};
     for (const Staff& s : staff) {
-      w.append();
-      w.set("DQB01", QString::fromUtf8(s.name));
-      w.set("DQB02", QString::fromUtf8(s.mobile));
-      w.post();
+      w.add([&] {
+        w.set("DQB01", QString::fromUtf8(s.name));
+        w.set("DQB02", QString::fromUtf8(s.mobile));
+      });
     }
     written += w.written;
   }
@@ -346,28 +346,28 @@ int xFillDemoData(const QString& dataRoot, const xFirstStartOptions& options) {
       const QString mobile = QString::fromUtf8(c.mobile);
       const QString place = QString::fromUtf8(c.place);
       const QString info = QString::fromUtf8(c.info);
-      w.append();
-      w.set("KVM00", today.toString(QStringLiteral("yyMMdd")) + QStringLiteral("-") +
-                         now.time().toString(QStringLiteral("HHmmss")) +
-                         QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')));
-      w.set("KVM01", name);
-      w.set("KVM05", QStringLiteral("%1").arg(n, 10));
-      w.set("KVM12", mobile);
-      w.set("KVM34", tel);
-      w.set("KVM31", QString::fromUtf8(c.zip));
-      w.set("KVM32", QString::fromUtf8(c.addr1));
-      w.set("KVM33", QString::fromUtf8(c.addr2));
-      w.set("KVM49", QStringLiteral("Y"));
-      w.set("DQM01", today.toString(QStringLiteral("yyyy.MM.dd")));
-      w.set("DQM07", place);
-      w.set("DQM11", info);
-      w.set("DQM16", QStringLiteral("0"));
-      w.num("DQM02", 0);
-      w.num("DQM03", 0);
-      w.num("DQM18", 0);
-      w.num("DQM20", 0);
-      w.set("KVM65", noBlanks(name + info + digits(tel) + digits(mobile) + place));
-      w.post();
+      w.add([&] {
+        w.set("KVM00", today.toString(QStringLiteral("yyMMdd")) + QStringLiteral("-") +
+                           now.time().toString(QStringLiteral("HHmmss")) +
+                           QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')));
+        w.set("KVM01", name);
+        w.set("KVM05", QStringLiteral("%1").arg(n, 10));
+        w.set("KVM12", mobile);
+        w.set("KVM34", tel);
+        w.set("KVM31", QString::fromUtf8(c.zip));
+        w.set("KVM32", QString::fromUtf8(c.addr1));
+        w.set("KVM33", QString::fromUtf8(c.addr2));
+        w.set("KVM49", QStringLiteral("Y"));
+        w.set("DQM01", today.toString(QStringLiteral("yyyy.MM.dd")));
+        w.set("DQM07", place);
+        w.set("DQM11", info);
+        w.set("DQM16", QStringLiteral("0"));
+        w.num("DQM02", 0);
+        w.num("DQM03", 0);
+        w.num("DQM18", 0);
+        w.num("DQM20", 0);
+        w.set("KVM65", noBlanks(name + info + digits(tel) + digits(mobile) + place));
+      });
     }
     written += w.written;
   }

@@ -8,6 +8,7 @@
 
 #include "platform/xbase/Expression.h"
 #include "platform/xbase/RecordBatch.h"
+#include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
@@ -207,10 +208,9 @@ bool xMarkToggle(xDataSet& ds, const QString& markField, const QString& mark, in
   if (t.eof()) return true;
   // The record as it is now, under its lock until the mark is written: one
   // that another PC deleted since the list showed it is left alone.
-  const uint32_t recno = t.recNo();
-  t.lockRecord(recno);
+  xRecordLock lock(t, t.recNo());
   if (t.deleted()) {
-    t.unlockRecord(recno);
+    lock.release();
     xMessage(xMarkGoneMessage());
     return true;
   }
@@ -221,7 +221,7 @@ bool xMarkToggle(xDataSet& ds, const QString& markField, const QString& mark, in
   } else {
     --count;
   }
-  writeField(t, markField, value);
+  xCommitLocked(t, [&] { t.replace(markField.toStdString(), bytesOf(value)); });
   t.skip(1);
   return true;
 }
