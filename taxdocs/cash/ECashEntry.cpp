@@ -73,8 +73,7 @@ ECashEntry::Result ECashEntry::Save(ECashMode mode, ECashInput& in, uint32_t rec
       }
       in.number = next;
     }
-    t.appendBlank();
-    xCommitLocked(t, [&] { writeFields(in, false, true); });
+    xLockedWrite(t, xWriteTo::NewRecord, [&] { writeFields(in, false, true); });
     return Result::Saved;
   }
   if (takenByOther(ecash::NumberKey(in.number), recno)) {

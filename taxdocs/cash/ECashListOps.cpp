@@ -3,6 +3,7 @@
 #include "platform/xbase/Filter.h"
 #include "cash/ECashRecord.h"
 #include "tables/uLibKV.h"
+#include "tables/xUniqueKeys.h"
 #include "tax/uKVTaxListOps.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
@@ -93,9 +94,9 @@ CancelECashApproval::Outcome CancelECashApproval::Run() {
   // locked and read again before anything is sent.
   const uint32_t recno = t.recNo();
   t.goTo(recno);
-  t.lockRecord(recno);
+  xRecordLock lock(t, recno);
   if (!cancellable()) {
-    t.unlockRecord(recno);
+    lock.release();
     xMessage(GuardMessage());
     return Outcome::Refused;
   }
@@ -108,13 +109,7 @@ CancelECashApproval::Outcome CancelECashApproval::Run() {
   args.supply = qint64(t.number("KVEC06"));
   args.vat = qint64(t.number("KVEC07"));
   args.reason = reason;
-  ECashAnswer a;
-  try {
-    a = m_request(args);
-  } catch (...) {
-    t.unlockRecord(recno);
-    throw;
-  }
+  const ECashAnswer a = m_request(args);
   xCommitLocked(t, [&] {
     if (a.approved) {
       m_ds.setFieldText(QStringLiteral("KVEC10"), ecash::kCancelled);

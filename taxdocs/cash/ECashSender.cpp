@@ -4,6 +4,7 @@
 #include "cash/ECashAuthorization.h"
 #include "cash/ECashRecord.h"
 #include "tables/uLibKV.h"
+#include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
 
@@ -61,23 +62,13 @@ void ECashSender::SendECashNetworkCancels() {
   xbase::Table& t = ds_.table();
   for (uint32_t recno : shownRows()) {
     t.goTo(recno);
-    t.lockRecord(recno);
+    xRecordLock lock(t, recno);
     auto v = [&](const char* f) { return ds_.fieldText(QString::fromLatin1(f)); };
-    if (t.deleted() || !ecash::IsNetworkCancelDue(v("KVEC10"), v("KVEC13"))) {
-      t.unlockRecord(recno);
-      continue;
-    }
-    ECashAnswer a;
-    try {
-      a = auth_.NetworkCancel(v("KVEC04"), v("KVEC03"), qint64(t.number("KVEC06")), qint64(t.number("KVEC07")),
-                              v("KVEC24"));
-    } catch (...) {
-      t.unlockRecord(recno);
-      throw;
-    }
+    if (t.deleted() || !ecash::IsNetworkCancelDue(v("KVEC10"), v("KVEC13"))) continue;
+    const ECashAnswer a = auth_.NetworkCancel(v("KVEC04"), v("KVEC03"), qint64(t.number("KVEC06")),
+                                              qint64(t.number("KVEC07")), v("KVEC24"));
     if (!a.approved) {
       ++failed;
-      t.unlockRecord(recno);
       continue;
     }
     ++done;
@@ -93,27 +84,18 @@ void ECashSender::SendECashBatch() {
   xbase::Table& t = ds_.table();
   for (uint32_t recno : shownRows()) {
     t.goTo(recno);
-    t.lockRecord(recno);
+    xRecordLock lock(t, recno);
     auto v = [&](const char* f) { return ds_.fieldText(QString::fromLatin1(f)); };
     const QString state = xTrim(v("KVEC10"));
     const QString result = v("KVEC13");
     const bool cancelDue = state == ecash::kCancelDue;
-    if (t.deleted() || (!cancelDue && !ecash::IsSendTarget(state, result))) {
-      t.unlockRecord(recno);
-      continue;
-    }
+    if (t.deleted() || (!cancelDue && !ecash::IsSendTarget(state, result))) continue;
     ECashAnswer a;
-    try {
-      if (cancelDue)
-        a = auth_.RequestCashReceiptCancel(v("KVEC05"), v("KVEC01"), v("KVEC04"), v("KVEC03"),
-                                           qint64(t.number("KVEC06")), qint64(t.number("KVEC07")),
-                                           QStringLiteral("거래취소"));
-      else
-        a = auth_.RequestCashReceipt(v("KVEC04"), v("KVEC03"), qint64(t.number("KVEC06")), qint64(t.number("KVEC07")));
-    } catch (...) {
-      t.unlockRecord(recno);
-      throw;
-    }
+    if (cancelDue)
+      a = auth_.RequestCashReceiptCancel(v("KVEC05"), v("KVEC01"), v("KVEC04"), v("KVEC03"), qint64(t.number("KVEC06")),
+                                         qint64(t.number("KVEC07")), QStringLiteral("거래취소"));
+    else
+      a = auth_.RequestCashReceipt(v("KVEC04"), v("KVEC03"), qint64(t.number("KVEC06")), qint64(t.number("KVEC07")));
     a.approved ? ++done : ++failed;
     xCommitLocked(t, [&] {
       if (cancelDue) {

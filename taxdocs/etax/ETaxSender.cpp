@@ -6,6 +6,7 @@
 #include "platform/xbase/Filter.h"
 #include "sync/xFtpUpload.h"
 #include "tables/uLibKV.h"
+#include "tables/xUniqueKeys.h"
 #include "tables/xScheduleLines.h"
 #include "settings/xSettings.h"
 #include "tables/xScope.h"
@@ -194,26 +195,19 @@ void ETaxSender::SendBaroInvoices(xDataSet& kvtaxb) {
   const QString toRegister = u(TaxEState::ToRegister), toUpdate = u(TaxEState::ToUpdate);
   for (const uint32_t recno : shownRows()) {
     t.goTo(recno);
-    t.lockRecord(recno);  // read again: another PC may have sent it meanwhile
+    xRecordLock lock(t, recno);  // read again: another PC may have sent it meanwhile
     const QString state = xTrim(m_ds.fieldText(QStringLiteral("KVTAX29")));
     if (t.eof() || t.deleted() || (state != toRegister && state != toUpdate)) {
       ++passedOver;
-      t.unlockRecord(recno);
       continue;
     }
-    TBaroOutcome o;
-    try {
-      TTaxBaro doc = ReadTaxBaro(m_ds);
-      LoadBaroLines(doc, kvtaxb, m_settings);
-      // A key on a waiting row whose last registration got no answer.
-      const bool unanswered =
-          xTrim(m_ds.fieldText(QStringLiteral("KVTAX27"))) == BaroFailureText(BaroFailure::Transport);
-      o = state == toRegister ? RegistBaroInvoice(doc, unanswered ? doc.StoredKey.trimmed() : QString())
-                              : UpdateBaroInvoice(doc, doc.StoredKey);
-    } catch (...) {
-      t.unlockRecord(recno);
-      throw;
-    }
+    TTaxBaro doc = ReadTaxBaro(m_ds);
+    LoadBaroLines(doc, kvtaxb, m_settings);
+    // A key on a waiting row whose last registration got no answer.
+    const bool unanswered = xTrim(m_ds.fieldText(QStringLiteral("KVTAX27"))) == BaroFailureText(BaroFailure::Transport);
+    const TBaroOutcome o = state == toRegister
+                               ? RegistBaroInvoice(doc, unanswered ? doc.StoredKey.trimmed() : QString())
+                               : UpdateBaroInvoice(doc, doc.StoredKey);
     o.ok ? ++done : ++failed;
     t.goTo(recno);
     xCommitLocked(t, [&] {
@@ -344,33 +338,27 @@ void ETaxSender::CheckBaroStates() {
   const QString linked = u(TaxEState::Registered);
   for (const uint32_t recno : shownRows()) {
     t.goTo(recno);
-    t.lockRecord(recno);
+    xRecordLock lock(t, recno);
     if (t.eof() || t.deleted() || xTrim(m_ds.fieldText(QStringLiteral("KVTAX29"))) != linked) {
       ++passedOver;
-      t.unlockRecord(recno);
       continue;
     }
     QString text, state;
     bool stop = false;
-    try {
-      const ETaxSettings e = ETaxSettings::Load(m_root);
-      const BaroResult<TaxInvoiceState> r = GetBaroService_TISoap(e).GetTaxInvoiceState(
-          e.CERTKEY, e.NO, xTrim(m_ds.fieldText(QStringLiteral("KVTAX28"))));
-      if (!r.ok()) {
-        text = r.text;
-        stop = true;
+    const ETaxSettings e = ETaxSettings::Load(m_root);
+    const BaroResult<TaxInvoiceState> r =
+        GetBaroService_TISoap(e).GetTaxInvoiceState(e.CERTKEY, e.NO, xTrim(m_ds.fieldText(QStringLiteral("KVTAX28"))));
+    if (!r.ok()) {
+      text = r.text;
+      stop = true;
+    } else {
+      const int s = r.value.BarobillState.value_or(0);
+      if (s < 0) {
+        text = errorText(e, s, stop);
       } else {
-        const int s = r.value.BarobillState.value_or(0);
-        if (s < 0) {
-          text = errorText(e, s, stop);
-        } else {
-          text = BaroStateText(s);
-          if (BaroIssued(s)) state = u(TaxEState::Issued);
-        }
+        text = BaroStateText(s);
+        if (BaroIssued(s)) state = u(TaxEState::Issued);
       }
-    } catch (...) {
-      t.unlockRecord(recno);
-      throw;
     }
     (stop || text.isEmpty() || !text.at(0).isDigit()) ? ++failed : ++done;
     t.goTo(recno);
@@ -388,12 +376,8 @@ void ETaxSender::CheckBaroStates() {
 bool ETaxSender::MarkNotIssued(const QString& shownState) {
   xbase::Table& t = m_ds.table();
   if (t.eof() || t.recNo() == 0) return false;
-  const uint32_t recno = t.recNo();
-  t.lockRecord(recno);
-  if (t.deleted() || xTrim(m_ds.fieldText(QStringLiteral("KVTAX29"))) != xTrim(shownState)) {
-    t.unlockRecord(recno);
-    return false;
-  }
+  xRecordLock lock(t, t.recNo());
+  if (t.deleted() || xTrim(m_ds.fieldText(QStringLiteral("KVTAX29"))) != xTrim(shownState)) return false;
   xCommitLocked(t, [&] { m_ds.setFieldText(QStringLiteral("KVTAX29"), u(TaxEState::NotIssued), kFieldSkipMissing); });
   return true;
 }

@@ -9,6 +9,7 @@
 #include "oldstyle/uKVPrt46.h"
 #include "oldstyle/uKVPrt47.h"
 #include "tables/uLibKV.h"
+#include "tables/xUniqueKeys.h"
 #include "tables/xScope.h"
 #include "tax/uKVTaxDocument.h"
 #include "text/xCodePage.h"
@@ -124,16 +125,12 @@ SGItemStore::Result SGItemStore::Save(bool append, const TSGLine& line) {
     m_lines.setFieldText(QStringLiteral("LST20"), line.Included ? QStringLiteral("Y") : QString());
   };
   if (append) {
-    t.appendBlank();
-    xCommitLocked(t, write);
+    xLockedWrite(t, xWriteTo::NewRecord, write);
     return Result::Done;
   }
   if (t.eof()) return Result::Gone;
-  t.lockRecord(t.recNo());
-  if (t.deleted() || xPadLeft(m_lines.fieldText(QStringLiteral("LST01")), 10) != m_key) {
-    t.unlockRecord(t.recNo());
-    return Result::Gone;
-  }
+  xRecordLock lock(t, t.recNo());
+  if (t.deleted() || xPadLeft(m_lines.fieldText(QStringLiteral("LST01")), 10) != m_key) return Result::Gone;
   xCommitLocked(t, write);
   return Result::Done;
 }
@@ -141,12 +138,11 @@ SGItemStore::Result SGItemStore::Save(bool append, const TSGLine& line) {
 SGItemStore::Result SGItemStore::Delete() {
   xbase::Table& t = m_lines.table();
   if (t.eof()) return Result::Gone;
-  t.lockRecord(t.recNo());
-  if (t.deleted()) {
-    t.unlockRecord(t.recNo());
-    return Result::Gone;
+  {
+    xRecordLock lock(t, t.recNo());
+    if (t.deleted()) return Result::Gone;
+    xCommitLocked(t, [&] { t.deleteRecord(); });
   }
-  xCommitLocked(t, [&] { t.deleteRecord(); });
   t.skip(1);
   if (t.eof()) t.goBottom();
   return Result::Done;

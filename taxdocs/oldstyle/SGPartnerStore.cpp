@@ -111,8 +111,7 @@ SGPartnerStore::SaveResult SGPartnerStore::Save(SGPartnerMode mode, TSGPartner& 
     xLockedWrite(t, write);
     moveLines(stored, p.Number);
   } else {
-    t.appendBlank();
-    xCommitLocked(t, write);
+    xLockedWrite(t, xWriteTo::NewRecord, write);
   }
   return SaveResult::Saved;
 }

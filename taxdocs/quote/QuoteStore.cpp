@@ -156,8 +156,7 @@ QuoteStore::SaveResult QuoteStore::SaveQuote(QuoteMode& mode, TQuoteHeader& head
     }
     // Lines left under the number by no live quote are not this quote's.
     for (int n = 1; n <= kQuoteLines; ++n) deleteLine(header.Number + xQuoteLineChar(n));
-    q.appendBlank();
-    xCommitLocked(q, [&] {
+    xLockedWrite(q, xWriteTo::NewRecord, [&] {
       m_quotes.setFieldText(QStringLiteral("KVGJ01"), header.Number);
       writeHeader();
     });

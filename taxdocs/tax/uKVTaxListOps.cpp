@@ -239,21 +239,14 @@ bool WithdrawTaxDocument(xDataSet& head, const QString& dataRoot, const TTaxWith
   // The row is held from the state check to the written outcome, so two
   // PCs never withdraw one invoice twice, and a row another PC holds is
   // not withdrawn at the service while its outcome cannot be written.
-  const uint32_t recNo = t.recNo();
-  t.lockRecord(recNo);
+  xRecordLock lock(t, t.recNo());
   if (head.fieldText(QStringLiteral("KVTAX29")) != registered) {
-    t.unlockRecord(recNo);
+    lock.release();
     refuse();
     return false;
   }
   QString text;
-  bool ok = false;
-  try {
-    ok = withdraw(dataRoot, xTrim(head.fieldText(QStringLiteral("KVTAX28"))), text);
-  } catch (...) {
-    t.unlockRecord(recNo);
-    throw;
-  }
+  const bool ok = withdraw(dataRoot, xTrim(head.fieldText(QStringLiteral("KVTAX28"))), text);
   xCommitLocked(t, [&] {
     if (ok) head.setFieldText(QStringLiteral("KVTAX29"), QString::fromUtf8(TaxEState::Withdrawn), kFieldSkipMissing);
     head.setFieldText(QStringLiteral("KVTAX27"), text, kFieldSkipMissing);
