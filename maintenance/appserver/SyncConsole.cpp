@@ -8,6 +8,7 @@
 #include "sync/uSyncGuest.h"
 #include "tables/uLibKV.h"
 #include "tables/xMemoFiles.h"
+#include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "widgets/xMessage.h"
@@ -333,18 +334,18 @@ SyncConsole::Outcome SyncConsole::Delete(const std::vector<SyncRow>& rows, SyncP
         OpenKVSYNC(m_root, ds, false);
         ds.setOrderByName(QStringLiteral("SYNC01"));
         xbase::Table& t = ds.table();
-        // The row of `key`, locked and read again, still in the state the page
-        // showed; false (nothing locked) otherwise.
-        auto lockAsShown = [&](const QString& key, bool* changed) {
+        // Deletes the row of `key` when, locked and read again, it is still
+        // in the state the page showed; false (nothing deleted) otherwise.
+        auto deleteAsShown = [&](const QString& key, bool* changed) {
           t.refresh();
           if (!seekQueueKey(ds, key)) return false;
-          t.lockRecord(t.recNo());
+          xRecordLock lock(t, t.recNo());
           const bool sent = ds.fieldText(QStringLiteral("SYNC12")) == kY;
           if (ds.fieldText(QStringLiteral("SYNC01")) != xTrimRight(key) || sent != sentPage) {
-            t.unlockRecord(t.recNo());
             *changed = true;
             return false;
           }
+          xCommitLocked(t, [&] { t.deleteRecord(); });
           return true;
         };
         for (size_t i = 0; i < rows.size(); ++i) {
@@ -368,13 +369,11 @@ SyncConsole::Outcome SyncConsole::Delete(const std::vector<SyncRow>& rows, SyncP
               ++o.failed;
               continue;
             }
-            if (lockAsShown(key, &changed)) xCommitLocked(t, [&] { t.deleteRecord(); });
+            deleteAsShown(key, &changed);
             ++o.done;
           } else {
             ++selected;
-            if (lockAsShown(key, &changed)) {
-              xCommitLocked(t, [&] { t.deleteRecord(); });
-            } else if (changed) {
+            if (!deleteAsShown(key, &changed) && changed) {
               // Sent by another PC since the fill: it stays on the sent page.
               ++o.changed;
               ++o.failed;
@@ -404,11 +403,10 @@ SyncConsole::Applied SyncConsole::applyMemo(xDataSet& ds, uint32_t recNo, bool w
   // fetch gets the memo under its number now; an unknown one stays waiting.
   QString number, name, info, tel, mobile;
   if (!FindGuest || !FindGuest(key, number, name, info, tel, mobile) || xTrim(number).isEmpty()) return Applied::No;
-  t.lockRecord(recNo);  // read again under the lock
+  xRecordLock lock(t, recNo);  // read again under the lock
   const QString state = ds.fieldText(QStringLiteral("SYME12"));
   if (wasWaiting && state == kY) {
     // Applied by another PC since the grid was filled.
-    t.unlockRecord(recNo);
     *changed = true;
     return Applied::No;
   }
@@ -423,18 +421,16 @@ SyncConsole::Applied SyncConsole::applyMemo(xDataSet& ds, uint32_t recNo, bool w
   QString file;
   if (state == kPending) {
     // The line is in the file already; only the upload is still owed.
-    t.unlockRecord(recNo);
+    lock.release();
     file = xCustomerMemoPath(number);
   } else {
     const QString datePrefix = Settings.A1 == kY ? ds.fieldText(QStringLiteral("SYME09")) : QString();
     const QString wordPrefix = Settings.A2 == kY ? QStringLiteral("앱") : QString();
-    if (!AddMemoLine || !AddMemoLine(number, datePrefix, wordPrefix, memoText(ds), file)) {
-      t.unlockRecord(recNo);
-      return Applied::No;
-    }
+    if (!AddMemoLine || !AddMemoLine(number, datePrefix, wordPrefix, memoText(ds), file)) return Applied::No;
     // Until the server has the file, the row says the line is written
     // and the upload pending, so no later pass writes it twice.
     xCommitLocked(t, [&] { setState(kPending); });
+    lock.release();
   }
   m_comm.Data = TSyncData();
   m_comm.Data.SYNC01 = key;

@@ -330,8 +330,7 @@ QString BackupRun::RunBackup() {
     xDataSet ds;
     OpenKVBACK(root_, ds, true);
     xbase::Table& t = ds.table();
-    xCommitLocked(t, [&] {
-      t.appendBlank();
+    xLockedWrite(t, xWriteTo::NewRecord, [&] {
       ds.setFieldText(QStringLiteral("KVBACK01"), date);
       ds.setFieldText(QStringLiteral("KVBACK02"), time);
       ds.setFieldText(QStringLiteral("KVBACK03"), computer);
