@@ -270,8 +270,7 @@ bool OrderSaver::takeCustomer(const Contribution& after, QString& messageAfter) 
   // The creation key: the moment, drawn again while a live row holds it.
   const QString key = xDrawGuestCreationKey(g);
   g.setOrderByName(QStringLiteral("KVM05"));
-  t.appendBlank();
-  xCommitLocked(t, [&] {
+  xLockedWrite(t, xWriteTo::NewRecord, [&] {
     g.setFieldText(QStringLiteral("KVM00"), key);
     g.setFieldText(QStringLiteral("KVM05"), n);
     writeCustomerFields(d, g, date);
@@ -466,8 +465,7 @@ void OrderSaver::writeOrderRows(bool change, const QString& time, const QString&
       writeDayRecord(false, time);
       day.commit();
     } else {
-      day.appendBlank();
-      xCommitLocked(day, [&] { writeDayRecord(true, time); });
+      xLockedWrite(day, xWriteTo::NewRecord, [&] { writeDayRecord(true, time); });
       m_createdOrder = true;
       d.NewOrder = false;
     }
@@ -487,8 +485,7 @@ void OrderSaver::writeOrderRows(bool change, const QString& time, const QString&
           fill();
         t.commit();
       } else {
-        t.appendBlank();
-        xCommitLocked(t, [&] {
+        xLockedWrite(t, xWriteTo::NewRecord, [&] {
           h.setFieldText(QStringLiteral("DQH1Q"), d.OrderNo);
           h.setFieldText(QStringLiteral("DQH03"), st.letter);
           fill();

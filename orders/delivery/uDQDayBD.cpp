@@ -136,8 +136,7 @@ TDeliveryResult Delivery::Deliver(const TDeliveryInput& in, xDataSet& ledger) {
     }
     if (!m_booked) {
       xbase::Table& s = ledger.table();
-      s.appendBlank();
-      xCommitLocked(s, [&] {
+      xLockedWrite(s, xWriteTo::NewRecord, [&] {
         ledger.setFieldText(QStringLiteral("DQS01"), customerNo);
         ledger.setFieldText(QStringLiteral("DQS02"), dateText);
         ledger.setFieldText(QStringLiteral("DQS03"), orderTime);

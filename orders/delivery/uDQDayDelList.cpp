@@ -110,8 +110,7 @@ TReacceptResult xReacceptOrder(const QString& dataRoot, const QDate& date, xData
       else
         xLockedWrite(history, write);
     } else if (!xIsBlank(slot.name)) {
-      h.appendBlank();
-      xCommitLocked(h, write);
+      xLockedWrite(h, xWriteTo::NewRecord, write);
     }
   }
   history.close();

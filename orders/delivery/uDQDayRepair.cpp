@@ -55,8 +55,7 @@ int xRebuildDayHistory(xDataSet& day, xDataSet& history, const QDate& date,
           else
             xLockedWrite(history, [&] { xWriteHistoryLine(history, dateText, customerNo, orderTime, slot, rate); });
         } else if (!xIsBlank(slot.name) && !orderNo.isEmpty()) {
-          h.appendBlank();
-          xCommitLocked(h, [&] {
+          xLockedWrite(h, xWriteTo::NewRecord, [&] {
             xWriteHistoryLine(history, dateText, customerNo, orderTime, slot, rate);
             history.setFieldText(QStringLiteral("DQH03"), QString(QLatin1Char(letter)));
             history.setFieldText(QStringLiteral("DQH12"), person);

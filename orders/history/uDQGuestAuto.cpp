@@ -107,8 +107,7 @@ void GuestAutoSlots::SaveSlots(xDataSet& dqa, const QString& customerNo, const T
   if (!found()) {
     xAppendLock lock(t);
     if (!found()) {
-      t.appendBlank();
-      xCommitLocked(t, write);
+      xLockedWrite(t, xWriteTo::NewRecord, write);
       return;
     }
   }
