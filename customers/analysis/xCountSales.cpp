@@ -7,6 +7,7 @@
 #include "platform/xbase/Filter.h"
 #include "platform/xbase/Index.h"
 #include "tables/uLibKV.h"
+#include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
 #include "text/xMaskWide.h"
 #include "text/xText.h"
@@ -88,10 +89,8 @@ void CountSales::Run(const QString& from, const QString& to, Pass pass) {
         ++Written;
         continue;
       }
-      g.lockRecord(rec);
-      if (holds()) {
-        g.unlockRecord(rec);
-      } else {
+      xRecordLock lock(g, rec);
+      if (!holds()) {
         xCommitLocked(g, [&] {
           g.replace(gVisits, f.visits);
           g.replace(gAmount, static_cast<double>(f.amount));

@@ -153,8 +153,7 @@ CustomerWriter::Result CustomerWriter::Save(CustomerMode mode, CustomerEntry& en
     const QString key = xDrawGuestCreationKey(dqm_);
     lastKey_ = key;
     WriteEvent(QStringLiteral("DQM"), xCustomerModeCaption(mode), number, QString(), events_);
-    t.appendBlank();
-    xCommitLocked(t, [&] {
+    xLockedWrite(t, xWriteTo::NewRecord, [&] {
       dqm_.setFieldText(kKeyTag, key);
       dqm_.setFieldText(kNumberTag, number);
       writeFields(mode, entry, searchText);
