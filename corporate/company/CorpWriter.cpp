@@ -210,8 +210,7 @@ CorpWriter::Result CorpWriter::SaveCorp(CorpMode mode, CorpEntry& entry, const Q
       lock.take();
     }
     WriteEvent(QStringLiteral("KVC"), xCorpModeCaption(mode), number, QString(), events_);
-    t.appendBlank();
-    xCommitLocked(t, [&] {
+    xLockedWrite(t, xWriteTo::NewRecord, [&] {
       kvc_.setFieldText(kNumber, number, kFieldSkipMissing);
       writeFields(entry);
     });
