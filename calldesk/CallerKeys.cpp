@@ -26,8 +26,7 @@ QString xAppendCallRow(xDataSet& log, CallerKeyMaker* keys, const QString& key,
       rowKey = keys->makeKey();
     } while (xLiveKeyExists(log, QStringLiteral("CIDSNUM"), xPadRight(rowKey, width)));
   }
-  t.appendBlank();
-  xCommitLocked(t, [&] { fill(rowKey); });
+  xLockedWrite(t, xWriteTo::NewRecord, [&] { fill(rowKey); });
   return rowKey;
 }
 

@@ -465,8 +465,7 @@ void TFormKVCallerMain::importMissed(bool sms) {
       const QString memo =
           sms ? QStringLiteral(" 고 객 명: ") + data.Name + QStringLiteral("\r\n\r\n") + xCrLfLines(e.message)
               : data.Info;
-      t.appendBlank();
-      xCommitLocked(t, [&] {
+      xLockedWrite(t, xWriteTo::NewRecord, [&] {
         LogTable->setFieldText(QStringLiteral("CIDDATE"), when.left(10), kCallLogWrite);
         LogTable->setFieldText(QStringLiteral("CIDTIME"), when.mid(11, 5), kCallLogWrite);
         LogTable->setFieldText(QStringLiteral("CIDTELE"), xFormatTelNo(e.caller.trimmed()), kCallLogWrite);
