@@ -78,9 +78,8 @@ bool TxSavedTextEntry::Save() {
   try {
     xbase::Table& t = Table->table();
     std::optional<xRecordLock> lock;
-    if (Mode == QLatin1String("ADD")) {
-      t.appendBlank();
-    } else {
+    const bool adding = Mode == QLatin1String("ADD");
+    if (!adding) {
       if (t.eof()) return false;
       // The text as it is now: one another PC deleted or changed since the
       // dialog showed it is not written over.
@@ -91,7 +90,9 @@ bool TxSavedTextEntry::Save() {
       }
       lock.emplace(t, recno);  // held already; given up on every path
     }
-    if (!xSavedWriteRecord(*Table, m_kind, xEditGroup->text(), xEditTitle->text(), MemoMessage->text())) return false;
+    if (!xSavedWriteRecord(*Table, m_kind, xEditGroup->text(), xEditTitle->text(), MemoMessage->text(),
+                           adding ? xWriteTo::NewRecord : xWriteTo::Current))
+      return false;
   } catch (const std::exception& e) {
     xEngineErrorMessage(e);
     return false;

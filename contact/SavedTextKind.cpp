@@ -70,11 +70,10 @@ QString xSavedMemoOf(xDataSet& ds, const QString& memoField) {
 }
 
 bool xSavedWriteRecord(xDataSet& ds, const xSavedTextKind& kind, const QString& group, const QString& title,
-                       const QString& text) {
+                       const QString& text, xWriteTo to) {
   const QString shownTitle = kind.titleTyped ? title : xSmsSummary(text);
   if (!xCanEncodeCP949(group) || !xCanEncodeCP949(shownTitle) || !xCanEncodeCP949(text)) return false;
-  xbase::Table& t = ds.table();
-  xLockedWrite(t, [&] {
+  xLockedWrite(ds.table(), to, [&] {
     ds.setFieldText(kind.groupField, xCP949Left(group, 20));
     ds.setFieldText(kind.titleField, xCP949Left(shownTitle, kind.titleWidth));
     ds.setFieldText(kind.memoField, xSmsStoredText(text));

@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+#include "tables/uLibKV.h"
+
 class QWidget;
 class TxSavedTextEntry;
 class xDataSet;
@@ -33,11 +35,11 @@ const xSavedTextKind& xMailTextKind();
 
 // The stored text of the current record's memo field.
 QString xSavedMemoOf(xDataSet& ds, const QString& memoField);
-// Writes group, title and text into the current record (locked, then
-// committed); the SMS title is the text's summary. False when CP949 cannot
-// hold a text.
+// Writes group, title and text into the current record or a new one
+// (through the write bracket); the SMS title is the text's summary. False,
+// with nothing appended or written, when CP949 cannot hold a text.
 bool xSavedWriteRecord(xDataSet& ds, const xSavedTextKind& kind, const QString& group, const QString& title,
-                       const QString& text);
+                       const QString& text, xWriteTo to = xWriteTo::Current);
 
 // A change or deletion of a saved text that another PC deleted or changed
 // since the window showed it: nothing is written.

@@ -39,8 +39,7 @@ bool xSmsSaveMessage(const QString& text, const QString& dataRoot) {
   xDataSet ds;
   try {
     OpenKVSMS(dataRoot, ds, true);
-    ds.table().appendBlank();
-    const bool ok = xSmsWriteRecord(ds, QString(), text);
+    const bool ok = xSavedWriteRecord(ds, xSmsTextKind(), QString(), QString(), text, xWriteTo::NewRecord);
     ds.close();
     return ok;
   } catch (const std::exception& e) {

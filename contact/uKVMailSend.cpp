@@ -271,8 +271,7 @@ bool TFormKVMailSend::SaveTemplate() {
   try {
     OpenKVMAIL(xServerPath(), ds, true);
     xbase::Table& t = ds.table();
-    t.appendBlank();
-    xCommitLocked(t, [&] {
+    xLockedWrite(t, xWriteTo::NewRecord, [&] {
       ds.setFieldText(QStringLiteral("MAILGRP"), QString());
       ds.setFieldText(QStringLiteral("MAILMSG"), xCP949Left(xEditTitle->text(), 50));
       QString stored = text;

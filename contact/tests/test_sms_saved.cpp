@@ -217,6 +217,23 @@ TEST_F(SmsSavedTest, GatewaySaveRefusesABlankMessage) {
   EXPECT_EQ(rows()[0][2], QStringLiteral("오늘 휴무\r\n내일 뵙겠습니다"));
 }
 
+TEST_F(SmsSavedTest, ANewTextCp949CannotHoldLeavesNoRecord) {
+  {
+    xDataSet ds;
+    OpenKVSMS(xServerPath(), ds, false);
+    const std::pair<QString, QString> refused[] = {{QStringLiteral("😀"), QStringLiteral("글")},
+                                                   {QStringLiteral("인사"), QStringLiteral("글😀")}};
+    for (const auto& [group, text] : refused)
+      EXPECT_FALSE(xSavedWriteRecord(ds, xSmsTextKind(), group, QString(), text, xWriteTo::NewRecord));
+    EXPECT_TRUE(xSavedWriteRecord(ds, xSmsTextKind(), QStringLiteral("인사"), QString(), QStringLiteral("안녕"),
+                                  xWriteTo::NewRecord));
+  }  // closed: a refused text must not come back as a blank record
+  const auto r = rows();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0][0], QStringLiteral("인사"));
+  EXPECT_EQ(r[0][2], QStringLiteral("안녕"));
+}
+
 TEST_F(SmsSavedTest, BrokenTableGivesTheEngineMessageAndCloses) {
   ftest::writeFile(xServerPath() + "/KVSMS.DBF", QByteArray("not a table"));
   ftest::RecordingMessages messages;
