@@ -33,33 +33,22 @@
 // Writer
 // ============================================================================
 
-namespace {
-
-// The text as CP949 bytes cut to the field's width without splitting a
-// two-byte character; blank when CP949 cannot hold it.
-std::string fieldBytes(const xbase::Table& t, const char* field, const QString& text) {
-  bool ok = false;
-  QByteArray b = xToCP949(text, &ok);
-  if (!ok) return std::string();
-  const int i = t.fieldIndex(field);
-  if (i >= 0) b = xCP949CutBytes(b, t.fields()[static_cast<size_t>(i)].width);
-  return b.toStdString();
-}
-
-}  // namespace
-
+// Texts are cut to the field widths; characters CP949 cannot hold are left
+// out (the log records what happened, it never refuses it).
 void WriteEvent(const QString& category, const QString& action, const QString& keyBefore, const QString& valueAfter,
                 xDataSet& events) {
-  xbase::Table& t = events.table();
   const QDateTime now = xNow();
-  xLockedWrite(t, xWriteTo::NewRecord, [&] {
-    t.replace("KVEVENT01", fieldBytes(t, "KVEVENT01", now.toString(QStringLiteral("yyyy.MM.dd"))));
-    t.replace("KVEVENT02", fieldBytes(t, "KVEVENT02", now.toString(QStringLiteral("HH:mm"))));
-    t.replace("KVEVENT03", fieldBytes(t, "KVEVENT03", category));
-    t.replace("KVEVENT04", fieldBytes(t, "KVEVENT04", action));
-    t.replace("KVEVENT05", fieldBytes(t, "KVEVENT05", keyBefore));
-    t.replace("KVEVENT06", fieldBytes(t, "KVEVENT06", valueAfter));
-    t.replace("KVEVENT07", fieldBytes(t, "KVEVENT07", xUserID()));
+  xLockedWrite(events.table(), xWriteTo::NewRecord, [&] {
+    const auto set = [&](const char* field, const QString& text) {
+      events.setFieldText(QString::fromLatin1(field), text, kFieldDropUnencodable);
+    };
+    set("KVEVENT01", now.toString(QStringLiteral("yyyy.MM.dd")));
+    set("KVEVENT02", now.toString(QStringLiteral("HH:mm")));
+    set("KVEVENT03", category);
+    set("KVEVENT04", action);
+    set("KVEVENT05", keyBefore);
+    set("KVEVENT06", valueAfter);
+    set("KVEVENT07", xUserID());
   });
 }
 

@@ -31,8 +31,8 @@ QString markText(int n) { return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char(
 
 std::string bytesOf(const QString& text) { return xToCP949(text).toStdString(); }
 
-void writeField(xbase::Table& t, const QString& field, const QString& value) {
-  xLockedWrite(t, [&] { t.replace(field.toStdString(), bytesOf(value)); });
+void writeField(xDataSet& ds, const QString& field, const QString& value) {
+  xLockedWrite(ds, [&] { ds.setFieldText(field, value); });
 }
 
 }  // namespace
@@ -73,7 +73,8 @@ void noteMark(std::vector<bool>& used, std::string_view v) {
 }
 
 // Draws a mark that `used` says no record carries.
-QString pickMark(xbase::Table& t, int field, const QString& markField, const std::vector<bool>& used) {
+QString pickMark(xDataSet& ds, int field, const QString& markField, const std::vector<bool>& used) {
+  xbase::Table& t = ds.table();
   const uint32_t count = t.recCount();
   int n = drawNumber();
   for (int tries = 0; used[n] && tries < 64; ++tries) n = drawNumber();
@@ -94,7 +95,7 @@ QString pickMark(xbase::Table& t, int field, const QString& markField, const std
     for (uint32_t r = 1; r <= count; ++r) {
       t.goTo(r);
       if (t.eof()) break;
-      if (QString::fromLatin1(t.text(field).c_str()) == mark) writeField(t, markField, QString());
+      if (QString::fromLatin1(t.text(field).c_str()) == mark) writeField(ds, markField, QString());
     }
     t.setShowDeleted(shown);
     t.goTo(keep);
@@ -114,7 +115,7 @@ QString xDrawMark(xDataSet& ds, const QString& markField) {
       noteMark(used, rec.raw(static_cast<size_t>(field)));
       return true;
     });
-  return pickMark(t, field, markField, used);
+  return pickMark(ds, field, markField, used);
 }
 
 bool xMarkFiltered(xDataSet& ds, const QString& markField, const QString& filter, QString& mark, int& count,
@@ -140,7 +141,7 @@ bool xMarkFiltered(xDataSet& ds, const QString& markField, const QString& filter
         if (t.isVisible(rec)) records.push_back(rec.recno);
         return true;
       });
-    mark = pickMark(t, field, markField, used);
+    mark = pickMark(ds, field, markField, used);
     const std::string bytes = bytesOf(mark);
     // The rows are written in batches: each batch (a run of records under
     // one range lock) is one commit at the normal level, so other PCs see
@@ -221,7 +222,7 @@ bool xMarkToggle(xDataSet& ds, const QString& markField, const QString& mark, in
   } else {
     --count;
   }
-  xCommitLocked(t, [&] { t.replace(markField.toStdString(), bytesOf(value)); });
+  xCommitLocked(t, [&] { ds.setFieldText(markField, value); });
   t.skip(1);
   return true;
 }

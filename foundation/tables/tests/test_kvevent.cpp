@@ -65,9 +65,10 @@ TEST_F(KVEvent, WriterStampsClockUserAndFieldWidths) {
     xFixedClock clock(QDateTime(QDate(2024, 3, 2), QTime(9, 5, 59)));
     WriteEvent("DQM", "삭제", "      1234", QString(), ev);
     WriteEvent("ALLX", "자동변경", "12345678901", "복구성공", ev);
+    WriteEvent("DQM", "삭😀제", "😀12", QString(), ev);
   }
   xbase::Table& t = ev.table();
-  ASSERT_EQ(t.recCount(), 2u);
+  ASSERT_EQ(t.recCount(), 3u);
   t.goTo(1);
   auto raw = [&](const char* f) { return xFromCP949(QByteArray::fromStdString(t.rawField(t.fieldIndex(f)))); };
   EXPECT_EQ(raw("KVEVENT01"), "2024.03.02");
@@ -84,6 +85,10 @@ TEST_F(KVEvent, WriterStampsClockUserAndFieldWidths) {
   EXPECT_EQ(raw("KVEVENT04"), "자동");
   EXPECT_EQ(raw("KVEVENT05"), "1234567890");
   EXPECT_EQ(raw("KVEVENT06"), "복구성공  ");
+  t.goTo(3);
+  // What CP949 cannot hold is left out; the rest of the text stays.
+  EXPECT_EQ(raw("KVEVENT04"), "삭제");
+  EXPECT_EQ(raw("KVEVENT05"), "12        ");
 }
 
 TEST_F(KVEvent, UserIdWithoutSignInIsTheLocalDefault) {
