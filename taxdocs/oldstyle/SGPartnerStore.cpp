@@ -89,8 +89,7 @@ SGPartnerStore::SaveResult SGPartnerStore::Save(SGPartnerMode mode, TSGPartner& 
     m_partners.setFieldText(QStringLiteral("EJDOC07"), p.Type);
     m_partners.setFieldText(QStringLiteral("EJDOC09"), p.Item);
     m_partners.setFieldText(QStringLiteral("EJDOC12"), p.BizNo);
-    const QByteArray memo = xToCP949(p.Memo);
-    t.replace("EJDOC88", std::string_view(memo.constData(), size_t(memo.size())));
+    m_partners.setFieldText(QStringLiteral("EJDOC88"), p.Memo);
   };
 
   const bool renumber = change && p.Number != stored;
