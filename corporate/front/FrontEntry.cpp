@@ -60,14 +60,12 @@ bool xSaveFrontEntry(xDataSet& front, const FrontEntry& entry, bool append) {
     return false;
   }
   xbase::Table& t = front.table();
-  if (append) {
-    t.appendBlank();
-  } else if (!xLockIfUnchanged(front, {QStringLiteral("KVFRONT01"), QStringLiteral("KVFRONT02")})) {
+  if (!append && !xLockIfUnchanged(front, {QStringLiteral("KVFRONT01"), QStringLiteral("KVFRONT02")})) {
     // Deleted (or its moment changed) on another PC since it was read.
     xMessage(QStringLiteral("다른 컴퓨터에서 삭제되었거나 바뀐 상담내역입니다.\r\r저장하지 않았습니다."));
     return false;
   }
-  xCommitLocked(t, [&] {
+  const auto write = [&] {
     for (int n = 1; n <= 16; ++n) front.setFieldText(fieldName(n), entry.value(fieldName(n)));
     front.setFieldText(QStringLiteral("KVFRONT77"), entry.completed ? QStringLiteral("완료") : QString());
     front.setFieldText(QStringLiteral("KVFRONT99"), QStringLiteral("good"));
@@ -77,7 +75,11 @@ bool xSaveFrontEntry(xDataSet& front, const FrontEntry& entry, bool append) {
     QString memo = entry.memo;
     memo.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     front.setFieldText(QStringLiteral("KVFRONT88"), memo);
-  });
+  };
+  if (append)
+    xLockedWrite(t, xWriteTo::NewRecord, write);
+  else
+    xCommitLocked(t, write);  // locked by the check above
   return true;
 }
 

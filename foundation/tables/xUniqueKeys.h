@@ -15,7 +15,7 @@
 //     number = xNextNumberAfterHighest(dqm, "KVM05", "KVM05", 10);
 //     lock.take();
 //   }
-//   dqm.table().appendBlank(); ... commit; unlock the record
+//   xLockedWrite(dqm.table(), xWriteTo::NewRecord, [&] { ... });
 //   // the lock goes with `lock`
 #include <QString>
 #include <functional>
