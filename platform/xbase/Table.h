@@ -33,12 +33,12 @@ enum class CommitLevel { Normal, Full };
 
 struct OpenOptions {
   bool exclusive = false;
-  std::string password;   // table password of an enciphered table
-  bool readOnly = false;  // never writes; no locks beyond the shared usage lock
+  std::string password{};  // table password of an enciphered table
+  bool readOnly = false;   // never writes; no locks beyond the shared usage lock
 };
 
 struct CreateOptions {
-  std::string password;    // non-empty: records are enciphered with it
+  std::string password{};  // non-empty: records are enciphered with it
   int memoBlockSize = 32;  // .SMT block size (multiple of 8, 8..65528)
 };
 
@@ -96,7 +96,7 @@ class RecordOrder {
   // `forward`) in this order, nearest first, for reading them ahead in one
   // go; does not move the order. Returning fewer, or none, is always right:
   // the walk still takes every step through next()/prev().
-  virtual size_t upcoming(uint32_t recno, bool forward, uint32_t* out, size_t max) { return 0; }
+  virtual size_t upcoming(uint32_t /*recno*/, bool /*forward*/, uint32_t* /*out*/, size_t /*max*/) { return 0; }
 };
 
 // Told of every change this table object makes. All calls happen while the
@@ -107,7 +107,7 @@ class ChangeListener {
  public:
   virtual ~ChangeListener() = default;
   // A new record was appended (blank at that moment).
-  virtual void recordAppended(uint32_t recno, std::string_view record) {}
+  virtual void recordAppended(uint32_t /*recno*/, std::string_view /*record*/) {}
   // A new record written whole by one commit (its blank state was never
   // written): by default its append and the change from blank.
   virtual void recordWritten(uint32_t recno, std::string_view blank, std::string_view record) {
@@ -116,17 +116,17 @@ class ChangeListener {
   }
   // A record was written: replace, delete or recall (the mark differs).
   // `before` is the record as last read from the file (at the lock).
-  virtual void recordChanged(uint32_t recno, std::string_view before, std::string_view after) {}
+  virtual void recordChanged(uint32_t /*recno*/, std::string_view /*before*/, std::string_view /*after*/) {}
   virtual void tableZapped() {}
   // Record numbers changed: rebuild.
   virtual void tablePacked() {}
   // The change is complete in the listener's memory; the table writes
   // nothing before this returns (an index makes its change safe against a
   // crash here, with its journal).
-  virtual void prepareWrite(CommitLevel level) {}
+  virtual void prepareWrite(CommitLevel /*level*/) {}
   // End of a commit, append, zap or pack, after the table wrote (and, at
   // the full level, flushed) its bytes: write through when level is Full.
-  virtual void flushed(CommitLevel level) {}
+  virtual void flushed(CommitLevel /*level*/) {}
   // The table could not write a change the listener was told of.
   virtual void changeFailed() {}
   // The table is about to close (after its last commit): write what is
@@ -135,15 +135,15 @@ class ChangeListener {
   // False when changing a record from `before` to `after` changes nothing
   // the listener keeps: the table then tells it nothing of that change
   // and counts it as one that moves no key (see Table::keyCounter).
-  virtual bool keysMoved(std::string_view before, std::string_view after) { return true; }
+  virtual bool keysMoved(std::string_view /*before*/, std::string_view /*after*/) { return true; }
   // Full-level changes of a shared table go through the table's redo log
   // when the listener can hand over its writes: true, with `file` the path
   // of the file it writes. Then collectWrites() is called instead of
   // prepareWrite(): the listener adds the bytes it would write (in order)
   // to `entry` and writes nothing itself; flushed() follows once the table
   // has written them.
-  virtual bool logsWrites(std::string& file) { return false; }
-  virtual void collectWrites(LogEntry& entry) {}
+  virtual bool logsWrites(std::string& /*file*/) { return false; }
+  virtual void collectWrites(LogEntry& /*entry*/) {}
 };
 
 class Table {

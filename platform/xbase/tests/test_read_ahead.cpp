@@ -227,7 +227,9 @@ TEST(ReadAhead, PiecesReadInOneGoMatchPreadEachWay) {
     for (size_t i = 0; i < pieces.size(); ++i) {
       const size_t want = pieces[i].at >= content.size() ? 0 : std::min<size_t>(700, content.size() - pieces[i].at);
       ASSERT_EQ(pieces[i].got, want) << i << (ring ? "" : " (pread)");
-      if (want) EXPECT_EQ(bufs[i].substr(0, want), content.substr(pieces[i].at, want)) << i;
+      if (want) {
+        EXPECT_EQ(bufs[i].substr(0, want), content.substr(pieces[i].at, want)) << i;
+      }
     }
   }
   setBatchReadRing(true);

@@ -455,7 +455,9 @@ TEST(Table, WalkingBackwardsReadsAheadAndSeesEveryRecord) {
       other.commit();
       other.unlockRecord(1500);
     }
-    if (t.recNo() == 1500) EXPECT_EQ(t.text("A"), "changed");
+    if (t.recNo() == 1500) {
+      EXPECT_EQ(t.text("A"), "changed");
+    }
   }
   std::vector<int> want;
   for (int i = n; i >= 1; --i)
