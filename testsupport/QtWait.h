@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #define OD_WAIT_TRUE(expr) ASSERT_TRUE(QTest::qWaitFor([&] { return bool(expr); }, 5000)) << #expr
-#define OD_WAIT_EQ(a, b)                               \
-  do {                                                 \
-    QTest::qWaitFor([&] { return (a) == (b); }, 5000); \
-    ASSERT_EQ(a, b);                                   \
+#define OD_WAIT_EQ(a, b)                                                        \
+  do {                                                                          \
+    (void)QTest::qWaitFor([&] { return (a) == (b); }, 5000); /* checked next */ \
+    ASSERT_EQ(a, b);                                                            \
   } while (0)
