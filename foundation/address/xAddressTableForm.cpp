@@ -285,7 +285,6 @@ void TxAddressTableForm::Delete() {
                            Table.fieldText(QStringLiteral("ETC")) + QStringLiteral("\r\r확실히 삭제하겠습니까?");
   if (xMessageYN(question)) {
     try {
-      const uint32_t r = t.recNo();
       xLockedWrite(t, [&] { t.deleteRecord(); });
       t.skip(1);
       if (t.eof()) t.goBottom();

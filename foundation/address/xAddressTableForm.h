@@ -86,7 +86,7 @@ class TxAddressTableForm : public QDialog {
   // Called after "신규" entered edit mode.
   virtual void prefillNew() {}
   // The record to go to after a save (0: stay).
-  virtual uint32_t afterSave(uint32_t saved) { return 0; }
+  virtual uint32_t afterSave(uint32_t /*saved*/) { return 0; }
 
   void keyPressEvent(QKeyEvent* e) override;
   void setTableControlsEnabled(bool on);

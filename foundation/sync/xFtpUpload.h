@@ -21,7 +21,7 @@ struct xFtpAccount {
   QString password;
   bool active = true;  // active mode (the server connects back); false: passive
   // Folders made first (MKD each, in order), a failure ignored (they may exist).
-  QStringList makeFolders;
+  QStringList makeFolders{};
   // Explicit TLS on the control and data connections (FTPS).
   bool tls = false;
   // Above 0: the transfer fails when nothing moved for so many seconds, and

@@ -63,7 +63,6 @@ int xFillDemoSales(const QString& dataRoot) {
       ++visits;
       last = date;
     }
-    const uint32_t rec = g.recNo();
     xLockedWrite(g, [&] {
       dqm.setFieldText(QStringLiteral("DQM01"), today.addDays(-60).toString(QStringLiteral("yyyy.MM.dd")));
       g.replace("DQM02", visits);

@@ -34,7 +34,7 @@ struct xGridColumn {
   QString field;  // table field shown; empty for a calculated column
   QString title;  // column heading
   // Calculated column ("_N" columns of a grid): the text of a record.
-  std::function<QString(const xbase::RecordView&)> calc;
+  std::function<QString(const xbase::RecordView&)> calc{};
   // Optional alignment (Qt::Alignment); 0: numbers right, text left.
   int alignment = 0;
 };

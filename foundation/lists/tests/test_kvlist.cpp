@@ -200,10 +200,13 @@ TEST_F(KVList, RightsRefuseInsertChangeImportAndDelete) {
     EXPECT_EQ(list.Delete(5), del);
     EXPECT_EQ(msgs.texts, (QStringList(rep ? 1 : 3, c.refused)));
     ds.close();
-    if (!rep) EXPECT_EQ(column("KVM04"), numbered("분류", {1, 2, 3, 4, 6, 7, 8, 9, 10, 0}));
-    if (!del)
+    if (!rep) {
+      EXPECT_EQ(column("KVM04"), numbered("분류", {1, 2, 3, 4, 6, 7, 8, 9, 10, 0}));
+    }
+    if (!del) {
       EXPECT_EQ(column("KVM04"), (QStringList{"가져옴", "분류2", "분류3", "", "분류4", "분류5", "분류6", "분류7",
                                               "분류8", "분류9", "분류10"}));
+    }
   }
 }
 

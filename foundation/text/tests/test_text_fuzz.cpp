@@ -163,7 +163,9 @@ TEST(TextFuzz, CutPadAndMidOnText) {
     const QByteArray copy = enc(xCopyPad(text, start, w));
     ASSERT_LE(copy.size(), w == 0 ? b.size() : w);
     // A start inside the (extended) text always gives the asked width.
-    if (w > 0 && start - 1 <= b.size()) ASSERT_EQ(copy.size(), w) << start << "," << w;
+    if (w > 0 && start - 1 <= b.size()) {
+      ASSERT_EQ(copy.size(), w) << start << "," << w;
+    }
   }
 }
 
