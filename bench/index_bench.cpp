@@ -60,7 +60,7 @@ struct Customer {
 
 Customer customerOf(long i) {
   Customer c;
-  std::snprintf(c.no, sizeof c.no, "%10ld", i + 1);
+  std::snprintf(c.no, sizeof c.no, "%10ld", (i + 1) % 1000000000L);  // ten places at most
   // 홍길동 + a number: Korean bytes as the shop's names are.
   std::snprintf(c.name, sizeof c.name, "\xC8\xAB\xB1\xE6\xB5\xBF%06ld", (i * 7919) % 1000000);
   std::snprintf(c.tel, sizeof c.tel, "010-%04ld-%04ld", (i * 13) % 10000, (i * 7) % 10000);

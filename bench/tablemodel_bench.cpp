@@ -63,7 +63,7 @@ QList<xGridColumn> gridColumns() {
   return c;
 }
 
-void readScreen(xTableModel& m, int firstRow, benchmark::State& state) {
+void readScreen(xTableModel& m, int firstRow, benchmark::State& /*state*/) {
   for (int r = firstRow; r < firstRow + kScreenRows && r < m.rowCount(); ++r)
     for (int c = 0; c < m.columnCount(); ++c) {
       benchmark::DoNotOptimize(m.data(m.index(r, c)));

@@ -38,7 +38,7 @@ struct Row {
 };
 Row rowOf(long i) {
   Row r;
-  std::snprintf(r.name, sizeof r.name, "\xC8\xAB\xB1\xE6\xB5\xBF %08ld", i);
+  std::snprintf(r.name, sizeof r.name, "\xC8\xAB\xB1\xE6\xB5\xBF %08ld", i % 100000000L);  // eight places at most
   r.amount = i * 37 % 1000003;
   std::snprintf(r.tel, sizeof r.tel, "010-%04ld-%04ld", i % 10000, (i * 7) % 10000);
   return r;
