@@ -117,7 +117,9 @@ TEST(SerialCallerSource, EveryModelRecordsOneRowFromAFrameWrittenByteByByte) {
     ASSERT_TRUE(desk.source.isOpen(2)) << desk.pane.lines.join('\n').toStdString();
     EXPECT_TRUE(desk.pane.has(xCallerModel(QString::fromLatin1(c.cidis)).deviceText +
                               QStringLiteral(" 정상적으로 준비되었습니다.")));
-    if (QByteArray(c.cidis) == "7") EXPECT_EQ(dev.received(500, 3), QByteArray("SME"));
+    if (QByteArray(c.cidis) == "7") {
+      EXPECT_EQ(dev.received(500, 3), QByteArray("SME"));
+    }
 
     ASSERT_TRUE(dev.sendBytewise(callerframes::callFrame(QString::fromLatin1(c.cidis), c.line, "0215551234", mask)));
     ASSERT_TRUE(desk.waitForCalls(1));

@@ -76,7 +76,9 @@ TEST(TelephonyRules, OutgoingLineAndAccounts) {
                                QStringLiteral("~~~~~~~~"), QString()}) {
     const QString stored = xScrambleAccount(plain);
     EXPECT_EQ(xUnscrambleAccount(stored), plain) << plain.toStdString();
-    if (plain.size() > 3) EXPECT_NE(stored, plain) << plain.toStdString();
+    if (plain.size() > 3) {
+      EXPECT_NE(stored, plain) << plain.toStdString();
+    }
   }
 }
 
