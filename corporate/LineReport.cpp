@@ -59,7 +59,6 @@ bool xDeleteShownRow(xDataSet& ds, const QString& question) {
   }
   if (!xMessageYN(question)) return false;
   try {
-    const uint32_t r = t.recNo();
     if (!xLockIfUnchanged(ds, {})) {  // deleted by another PC meanwhile
       xMessage(QStringLiteral("다른 컴퓨터에서 이미 삭제된 자료입니다."));
       t.refresh();

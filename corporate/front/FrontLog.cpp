@@ -342,7 +342,6 @@ int xFrontBulkDelete(xDataSet& ds, const QString& from, const QString& to) {
     while (!t.eof()) {
       const std::string d = t.text(f01);
       if (d < lo || d > hi) break;
-      const uint32_t r = t.recNo();
       xLockedWrite(t, [&] { t.deleteRecord(); });
       ++n;
       t.skip(1);

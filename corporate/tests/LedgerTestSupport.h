@@ -22,8 +22,8 @@ inline void createLedgerTables() {
 struct Row {
   QString date;
   qint64 amount = 0, receivable = 0, payment = 0, balance = 0;
-  QString content;
-  QString remark;
+  QString content{};
+  QString remark{};
   QString kind = QStringLiteral("C");
   qint64 price = 0, quantity = 0, vat = 0;
 };

@@ -195,7 +195,9 @@ TEST_F(CorpRepTest, ScopeConditionsSelectByRowsAndMatchTextLiterally) {
       s.to[c.i] = QString::fromUtf8(c.to);
     }
     const QString cond = s.Condition();
-    if (c.i < 0) EXPECT_EQ(cond, ".T.");
+    if (c.i < 0) {
+      EXPECT_EQ(cond, ".T.");
+    }
     xSetFilter(t.kvc, cond);
     t.kvc.setOrderByName("KVM05");
     QStringList rows;

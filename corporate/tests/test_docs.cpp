@@ -327,8 +327,9 @@ TEST_F(DocTest, OpeningJudgesTheRealPathNotTheName) {
     QString why;
     const QString path = xDocOpenablePath(folder, QString::fromUtf8(c.name), why);
     EXPECT_EQ(!path.isEmpty(), c.opens) << c.name;
-    if (!c.opens)
+    if (!c.opens) {
       EXPECT_EQ(why, QStringLiteral("문서폴더 밖의 파일은 열 수 없습니다 : ") + QString::fromUtf8(c.name)) << c.name;
+    }
   }
   {
     xDataSet kvdoc;

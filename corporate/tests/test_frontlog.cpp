@@ -15,8 +15,6 @@
 
 namespace {
 
-QString front(int n) { return QStringLiteral("KVFRONT%1").arg(n, 2, 10, QLatin1Char('0')); }
-
 class FrontLogTest : public ::testing::Test {
  protected:
   void SetUp() override {

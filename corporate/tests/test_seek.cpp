@@ -132,7 +132,9 @@ TEST_F(CorpSeekTest, SearchesSelectTheRowsOfTheirStep) {
       continue;
     }
     EXPECT_EQ(result, QDialog::Rejected);
-    if (!c.rows.isEmpty() || QString::fromUtf8(c.prompt).startsWith("해당자료가 없")) EXPECT_EQ(seen, c.rows);
+    if (!c.rows.isEmpty() || QString::fromUtf8(c.prompt).startsWith("해당자료가 없")) {
+      EXPECT_EQ(seen, c.rows);
+    }
     EXPECT_EQ(prompt, QString::fromUtf8(c.prompt));
   }
 }

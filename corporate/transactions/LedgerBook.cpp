@@ -69,14 +69,6 @@ void LedgerBook::Open(xDataSet& ds, const QString& ownerKey) {
   ds.table().goBottom();
 }
 
-namespace {
-
-void writeBalance(xbase::Table& t, qint64 balance) {
-  xLockedWrite(t, [&] { t.replace("KVLST07", double(balance)); });
-}
-
-}  // namespace
-
 void LedgerBook::RecalcLedgerBalance(xDataSet& ds) {
   xbase::Table& t = ds.table();
   if (t.eof()) return;

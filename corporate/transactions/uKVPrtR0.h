@@ -25,11 +25,11 @@ class TxDBReport;
 
 // What TFormKVScope01 chose.
 struct TLedgerScope {
-  int kind = 0;    // 0 cancelled, 1 day, 2 month, 3 period, 4 all
-  QString first;   // day "YYYY.MM.DD", month "YYYY.MM" or period start
-  QString second;  // period end
-  QString content;
-  QString remark;
+  int kind = 0;      // 0 cancelled, 1 day, 2 month, 3 period, 4 all
+  QString first;     // day "YYYY.MM.DD", month "YYYY.MM" or period start
+  QString second{};  // period end
+  QString content{};
+  QString remark{};
 };
 
 // "거래내역서 ( " + name + the range part.
