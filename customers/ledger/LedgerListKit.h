@@ -9,6 +9,7 @@
 // its buttons do.
 #include <QList>
 #include <QPair>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 #include <functional>

@@ -169,7 +169,9 @@ TEST(ImportSheets, BlankNumbersNeverTakeANumberTheSheetClaims) {
     for (int n = 1; n <= kept; ++n) {
       const bool overwritten =
           std::any_of(c.want.begin(), c.want.end(), [&](const Row& w) { return QString::number(n) == w.number; });
-      if (!overwritten) EXPECT_EQ(byNumber.value(QString::number(n)), QStringLiteral("기존%1").arg(n));
+      if (!overwritten) {
+        EXPECT_EQ(byNumber.value(QString::number(n)), QStringLiteral("기존%1").arg(n));
+      }
     }
     const int added = int(c.want.size()) - c.replaced;
     EXPECT_EQ(live, kept + added);
