@@ -36,7 +36,7 @@ class BackupRun {
     QString name;
     QString source;
     bool table = false;  // a .DBF of the consistent copy (its .SMT follows it)
-    QDateTime time;      // the original file's time, kept in the archive
+    QDateTime time{};    // the original file's time, kept in the archive
   };
 
   bool Skip = false;  // "마지막 저장위치에 백업을 합니다"

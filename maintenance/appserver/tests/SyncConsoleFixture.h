@@ -56,7 +56,7 @@ inline void addCustomer(const QString& key, int number, const QString& name) {
 }
 
 struct MemoRow {
-  QString key, date, time, state, text, number;
+  QString key, date, time, state, text, number{};
 };
 
 inline std::vector<MemoRow> memoRows() {

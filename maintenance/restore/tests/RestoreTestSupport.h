@@ -135,10 +135,11 @@ inline void expectSameFiles(const QString& a, const QString& b, const QStringLis
   for (const QString& n : names) {
     const QString pa = a + "/" + n, pb = b + "/" + n;
     ASSERT_TRUE(QFileInfo::exists(pb)) << n.toStdString();
-    if (n.endsWith(".DBF", Qt::CaseInsensitive))
+    if (n.endsWith(".DBF", Qt::CaseInsensitive)) {
       EXPECT_EQ(tableRows(pa), tableRows(pb)) << n.toStdString();
-    else if (!n.endsWith(".SMT", Qt::CaseInsensitive))
+    } else if (!n.endsWith(".SMT", Qt::CaseInsensitive)) {
       EXPECT_EQ(ftest::readFile(pa), ftest::readFile(pb)) << n.toStdString();
+    }
   }
 }
 

@@ -119,7 +119,9 @@ TEST(KVBackHardDialog, F5ListsTheArchiveAndEscRestoresNothing) {
     const QString name = QString::fromUtf8(zip_get_name(za, static_cast<zip_uint64_t>(i), 0));
     const QString line = d.ListBoxZIP->item(i)->text();
     EXPECT_TRUE(line.startsWith(xPadRight(name.mid(name.lastIndexOf('/') + 1), 18))) << line.toStdString();
-    if (name == "MEMO/DQM-1.TXT") EXPECT_TRUE(line.endsWith(QStringLiteral("MEMO      "))) << line.toStdString();
+    if (name == "MEMO/DQM-1.TXT") {
+      EXPECT_TRUE(line.endsWith(QStringLiteral("MEMO      "))) << line.toStdString();
+    }
   }
   zip_close(za);
   EXPECT_TRUE(d.grab().save(shotPath("kvbackhard-1-listed.png")));
