@@ -31,7 +31,7 @@ struct TMisuPayment {
   QString Date2, Amount2;  // DQS21, DQS22
   // The payments the dialog showed on the row; when set, a row whose
   // payments another PC changed meanwhile is refused.
-  std::optional<std::pair<qint64, qint64>> Shown;
+  std::optional<std::pair<qint64, qint64>> Shown{};
 };
 
 // Books the payments on the ledger's current row: under the row's lock the

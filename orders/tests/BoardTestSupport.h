@@ -34,10 +34,10 @@ inline QString dayName() { return xDayTableName(kDay.year(), kDay.month(), kDay.
 struct Guest {
   QString no;  // as typed; stored right-aligned in 10
   QString name;
-  QString tel;
-  QString mobile;
-  QString place;
-  QString card;
+  QString tel{};
+  QString mobile{};
+  QString place{};
+  QString card{};
   qint64 count = 0;
   qint64 total = 0;
   qint64 points = 0;
@@ -73,10 +73,10 @@ struct Order {
   QString name;
   QString place;
   qint64 total = 0;
-  std::vector<std::pair<QString, int>> items;
-  QString delivered;                        // DQD05
+  std::vector<std::pair<QString, int>> items{};
+  QString delivered{};                      // DQD05
   qint64 actual = 0, earned = 0, used = 0;  // DQD1B, DQD1M, DQD1N
-  QString courier, courierMobile;           // DQD07, DQD1F
+  QString courier{}, courierMobile{};       // DQD07, DQD1F
 };
 
 // Appends orders to the day table (numbered "250308-0001" ..., SEQ 1..).

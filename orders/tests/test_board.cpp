@@ -267,7 +267,9 @@ TEST_F(BoardCancel, AnotherPcActedDuringTheQuestion) {
     });
     EXPECT_FALSE(b.cancelOrder());
     ASSERT_EQ(h.messages.size(), 1);
-    if (what[0] == 's') EXPECT_TRUE(h.messages[0].startsWith("이미 배달처리된"));
+    if (what[0] == 's') {
+      EXPECT_TRUE(h.messages[0].startsWith("이미 배달처리된"));
+    }
   }
   // Counted once: the peer's cancel of order 2 only.
   EXPECT_EQ(guestNumber("7", "DQM02"), 4);

@@ -327,7 +327,9 @@ TEST(ProductImport, InitCountsTheSecondRowOfANameAsADuplicate) {
   });
   ftest::ModalPoller<TFormExcel2DBF> driver([&](TFormExcel2DBF& d) {
     EXPECT_EQ(d.LabelTitle->text(), "표준 엑셀포맷을 지원합니다.");
-    if (!d.ButtonSave->isEnabled()) ASSERT_TRUE(d.LoadFile(sheet));
+    if (!d.ButtonSave->isEnabled()) {
+      ASSERT_TRUE(d.LoadFile(sheet));
+    }
     d.Save();
     d.close();
   });

@@ -199,7 +199,9 @@ TEST(QuickSearch, FallsBackToNumberThenCard) {
     SCOPED_TRACE(c.typed.toStdString());
     const TSearchOutcome r = o.search.quick(c.kind, c.typed, c.continued);
     EXPECT_EQ(r.kind, c.outcome);
-    if (c.outcome == TSearchOutcome::One) EXPECT_EQ(o.guests.fieldText("KVM01"), c.name);
+    if (c.outcome == TSearchOutcome::One) {
+      EXPECT_EQ(o.guests.fieldText("KVM01"), c.name);
+    }
   }
   EXPECT_EQ(o.search.quick(1, "99", false).line1, "관리번호가 없습니다. 찾을 자료를 다시 입력하세요");
   EXPECT_EQ(o.search.quick(2, "x", false).line1, "카드번호가 없습니다. 찾을 자료를 다시 입력하세요");
