@@ -52,10 +52,10 @@ void xSetAccountFilter(xDataSet& ds, const QString& name);
 
 // The period of a report as its scope dialog gives it.
 struct TBookScope {
-  int kind = 0;         // 1 day, 2 month, 3 period
-  QString from;         // day, month "YYYY.MM" or first day
-  QString to;           // last day (3)
-  QString description;  // bank period list only; blank: all
+  int kind = 0;           // 1 day, 2 month, 3 period
+  QString from;           // day, month "YYYY.MM" or first day
+  QString to{};           // last day (3)
+  QString description{};  // bank period list only; blank: all
 };
 // "일별 "/"월별 "/"기간별 " + words + " ( " + dates + " )".
 QString xBookReportTitle(const TBookScope& s, const QString& words);

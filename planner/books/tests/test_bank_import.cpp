@@ -93,7 +93,9 @@ TEST_F(BankImport, TheSheetsFirstRowIsNeverImported) {
   });
   ftest::ModalPoller<TFormExcel2DBF> screen([&](TFormExcel2DBF& d) {
     EXPECT_EQ(d.Title, "표준 엑셀포맷을 지원합니다.");
-    if (!d.ButtonSave->isEnabled()) ASSERT_TRUE(d.LoadFile(path));
+    if (!d.ButtonSave->isEnabled()) {
+      ASSERT_TRUE(d.LoadFile(path));
+    }
     ftest::ModalPoller<TFormExcel2Stat> choice([](TFormExcel2Stat& s) {
       s.RadioSkip->setChecked(true);
       QTest::keyClick(&s, Qt::Key_F12);

@@ -94,7 +94,9 @@ TEST_F(BookScreens, RightsEnableTheKeysOfEveryBook) {
       EXPECT_EQ(f->SpeedButtonRep->isEnabled(), c.rep) << what;
       EXPECT_EQ(f->SpeedButtonDel->isEnabled(), c.del) << what;
       EXPECT_EQ(f->SpeedButtonP94->isEnabled(), c.prt) << what << " (F9; the loan report too)";
-      if (f->SpeedButtonP93) EXPECT_EQ(f->SpeedButtonP93->isEnabled(), c.prt) << what << " (F8)";
+      if (f->SpeedButtonP93) {
+        EXPECT_EQ(f->SpeedButtonP93->isEnabled(), c.prt) << what << " (F8)";
+      }
       key(f.get(), Qt::Key_F2);
       EXPECT_EQ(f->Mode(), c.add ? "신규입력" : "자료조회") << what;
       if (c.add) key(f.get(), Qt::Key_Escape);

@@ -69,7 +69,9 @@ TEST_F(YearData, OnlyYearlyRowsShowAndANewEventIsYearly) {
   form->grab().save(QString::fromStdString(odtest::artefactDir()) + "/year_data.png");
   xbase::Table& t = form->Table.table();
   for (t.goTop(); !t.eof(); t.skip(1))
-    if (form->Table.fieldText("KVMS04") == "삼일절") EXPECT_EQ(form->Table.fieldText("KVMS05"), "Y");
+    if (form->Table.fieldText("KVMS04") == "삼일절") {
+      EXPECT_EQ(form->Table.fieldText("KVMS05"), "Y");
+    }
 }
 
 TEST_F(YearData, ChangingACustomersRowKeepsItsOtherFieldsAndTheWholeName) {
