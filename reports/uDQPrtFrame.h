@@ -166,7 +166,7 @@ struct TDQPrtSpec {
   bool Landscape = false;
   int FontSize = 0;
   int LPI = 0;
-  QString CPI;
+  QString CPI{};
   bool NoPreview = false;
   bool CallbacksOnly = false;  // the class writes its own output (text printers)
   bool RangeFixed = false;     // the range choice is off whatever the caller set

@@ -420,8 +420,9 @@ TEST_F(StatementForms, AnOrderWithoutCustomerOrRegistrationPrintsBlanksAndNoRece
   const QVector<Drawn> form = runG0("DQPRT#G0.TXT", s);
   ASSERT_FALSE(form.isEmpty());
   for (const Drawn& d : form)
-    if (std::lround(d.col) >= 53 && std::lround(d.col) <= 71 && d.line < 14)
+    if (std::lround(d.col) >= 53 && std::lround(d.col) <= 71 && d.line < 14) {
       EXPECT_TRUE(xIsBlank(d.text)) << d.text.toStdString();
+    }
   Board b;
   const QString out = printToText("g1-none.txt");
   TDQPrtG1 g1;
