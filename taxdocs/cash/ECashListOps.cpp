@@ -136,7 +136,6 @@ bool DeleteECashReceipt(xDataSet& kvecash) {
                                  "삭제를 할 경우 발행정보도 모두 삭제됩니다.\r"
                                  "삭제를 하더라도 승인완료된 자료가 승인취소가 되는것은 아닙니다")))
     return false;
-  const uint32_t recno = t.recNo();
   xLockedWrite(t, [&] { t.deleteRecord(); });
   // On to the next row shown, or the last one when it was the last.
   t.skip(1);

@@ -161,9 +161,12 @@ TEST_F(ETaxSend, AChangedDocumentIsUpdatedUnderItsTrimmedKey) {
   ASSERT_EQ(count("UpdateTaxInvoice"), 1);
   EXPECT_EQ(count("RegistTaxInvoice"), 0);
   for (const auto& c : svc.soap.calls()) {
-    if (c.operation == "CheckMgtNumIsExists") EXPECT_EQ(c.param("MgtKey"), "tv250101010101001");
-    if (c.operation == "UpdateTaxInvoice")
+    if (c.operation == "CheckMgtNumIsExists") {
+      EXPECT_EQ(c.param("MgtKey"), "tv250101010101001");
+    }
+    if (c.operation == "UpdateTaxInvoice") {
       EXPECT_NE(c.body.find("<MgtNum>tv250101010101001</MgtNum>"), std::string::npos);
+    }
   }
   EXPECT_EQ(field("1000-00001", "KVTAX29"), q("연동완료"));
   EXPECT_EQ(field("1000-00001", "KVTAX28"), "tv250101010101001");
@@ -226,7 +229,9 @@ TEST_F(ETaxSend, ARefusedRegistrationWritesTheServiceTextAndGoesOn) {
   EXPECT_EQ(field("1000-00002", "KVTAX29"), q("연동완료"));
   EXPECT_EQ(s.ResultText(), q("전송결과: 완료(1), 실패(1)"));
   for (const auto& c : svc.soap.calls())
-    if (c.operation == "GetErrString") EXPECT_EQ(c.param("ErrCode"), "-10002");
+    if (c.operation == "GetErrString") {
+      EXPECT_EQ(c.param("ErrCode"), "-10002");
+    }
 }
 
 // A closed connection at the second of three: the first stays done, the

@@ -556,7 +556,9 @@ TEST_F(ETaxWindow, OnlyHttpAddressesAreOpenedAndNoneIsShownOrLogged) {
     messages.messages.clear();
     QTest::keyClick(d.get(), Qt::Key_F6);
     EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.answer;
-    if (c.opens) EXPECT_EQ(opened[0].toString().toStdString(), c.answer);
+    if (c.opens) {
+      EXPECT_EQ(opened[0].toString().toStdString(), c.answer);
+    }
     if (c.message)
       EXPECT_EQ(messages.messages, QStringList{q(c.message)}) << c.answer;
     else
@@ -590,7 +592,7 @@ TEST_F(ETaxWindow, OnlyHttpAddressesAreOpenedAndNoneIsShownOrLogged) {
   EXPECT_EQ(field("1000-00001", "KVTAX27"), q("첨부파일 전송오류"));
   const QString all = LogCapture::lines().join('\n');
   EXPECT_FALSE(all.isEmpty());
-  for (const QString secret : {QString("s3cret-pw"), QString("pass1"), QString("8001011234567"),
-                               QString("800101-1234567"), svc.settings.CERTKEY, QString("www.etax.test")})
+  for (const QString& secret : {QString("s3cret-pw"), QString("pass1"), QString("8001011234567"),
+                                QString("800101-1234567"), svc.settings.CERTKEY, QString("www.etax.test")})
     EXPECT_FALSE(all.contains(secret)) << secret.toStdString();
 }

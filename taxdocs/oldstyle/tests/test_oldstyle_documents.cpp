@@ -529,8 +529,12 @@ TEST_F(OldStyleDocs, Prt46AddressCases) {
     EXPECT_NEAR(at("주는주소").col, 16, 0.03);
     EXPECT_NEAR(at("받는주소").line, c.to1, 0.03);
     EXPECT_NEAR(at("받는주소").col, 55, 0.03);
-    if (c.fr2 > 0) EXPECT_NEAR(at("2층").line, c.fr2, 0.03);
-    if (c.to2 > 0) EXPECT_NEAR(at("3층").line, c.to2, 0.03);
+    if (c.fr2 > 0) {
+      EXPECT_NEAR(at("2층").line, c.fr2, 0.03);
+    }
+    if (c.to2 > 0) {
+      EXPECT_NEAR(at("3층").line, c.to2, 0.03);
+    }
   }
 }
 
@@ -630,7 +634,9 @@ TEST_F(OldStyleDocs, ZeroHideOnTheSheetRowsAndTheItemWithItsSpec) {
     // A negative price is no zero: the first row shows it.
     EXPECT_EQ(rows[size_t(c.row)].Holds("QTY"), c.qty);
     EXPECT_EQ(rows[size_t(c.row)].Holds("PRICE"), c.price);
-    if (c.row == 0 && QString::fromLatin1(c.number) == "H") EXPECT_EQ(rows[0].Text("ITEM45"), "반품/박스");
+    if (c.row == 0 && QString::fromLatin1(c.number) == "H") {
+      EXPECT_EQ(rows[0].Text("ITEM45"), "반품/박스");
+    }
   }
 }
 

@@ -174,7 +174,9 @@ TEST_F(OldStyleStore, SearchComparesTheJoinedTextAndGoesOnAfterTheRowFound) {
     SCOPED_TRACE(c.text);
     const bool found = store.Find(QString::fromUtf8(c.text), false, c.anywhere, c.fromStart);
     EXPECT_EQ(found, *c.found != 0);
-    if (found) EXPECT_EQ(store.FoundText(), QString::fromUtf8(c.found));
+    if (found) {
+      EXPECT_EQ(store.FoundText(), QString::fromUtf8(c.found));
+    }
   }
 }
 

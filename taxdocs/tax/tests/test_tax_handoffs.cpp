@@ -66,10 +66,10 @@ struct Receivers {
   bool withdrawAnswer = true;
 
   Receivers() {
-    for (const QString name : {QStringLiteral("TKVPrt3S"), QStringLiteral("TKVPrt3T")})
+    for (const QString& name : {QStringLiteral("TKVPrt3S"), QStringLiteral("TKVPrt3T")})
       xRegisterTaxPrinter(name, [this, name](const TTaxPrintJob& j) { prints << Print{name, shownRows(*j.Head), j}; });
     xRegisterTaxQuick("TFormKVPrt3SQuick", [this](const TTaxQuickJob& j) { quick << Quick{shownRows(*j.Head), j}; });
-    for (const QString name : {QStringLiteral("TKVPrt51"), QStringLiteral("TKVPrt52"), QStringLiteral("TKVPrt53")})
+    for (const QString& name : {QStringLiteral("TKVPrt51"), QStringLiteral("TKVPrt52"), QStringLiteral("TKVPrt53")})
       xRegisterTaxList(name, [this, name](const TTaxListJob& j) { lists << std::make_pair(name, j); });
     xRegisterTaxWithdraw([this](const QString& root, const QString& key, QString& text) {
       EXPECT_EQ(root, xServerPath());

@@ -238,7 +238,9 @@ TEST(DocumentSeek, SearchesWithinTheCallersRangeAndPutsItBack) {
     t.goTop();
     QTest::keyClick(&d, select ? Qt::Key_F12 : Qt::Key_Escape);
     EXPECT_EQ(d.result(), select ? QDialog::Accepted : QDialog::Rejected);
-    if (select) EXPECT_EQ(d.seekResult().RecNo, 2u);
+    if (select) {
+      EXPECT_EQ(d.seekResult().RecNo, 2u);
+    }
     EXPECT_EQ(xbase::visibleCount(caller.table()), 2u);
     EXPECT_EQ(xReadFound("KVTaxSeek4"), 1);
   }
