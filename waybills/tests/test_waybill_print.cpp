@@ -367,7 +367,9 @@ TEST(WaybillCoded, D9FollowsItsTwentySixSteps) {
   TWaybillPrintSettings small = everyFlag();
   small.CBig = false;
   for (const Drawn& d : draw("RWPRT#D9", codedOrder(), small)) {
-    if (d.text == "201") EXPECT_EQ(d.size, 24);
+    if (d.text == "201") {
+      EXPECT_EQ(d.size, 24);
+    }
   }
 }
 
