@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <map>
@@ -69,6 +70,41 @@ inline void flushFiles(const std::vector<std::string>& paths) {
   }
 }
 
+// The baseline of the look-ups: the file `path` read whole in every
+// iteration and the places of `needle` in its bytes counted (memmem);
+// fewer than `atLeast` is an error.
+inline void plainFileScan(benchmark::State& state, const std::string& path, const std::string& needle, long atLeast) {
+  std::string buffer(std::filesystem::file_size(path), '\0');
+  for (auto _ : state) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    const size_t n = std::fread(buffer.data(), 1, buffer.size(), f);
+    std::fclose(f);
+    long count = 0;
+    const char* p = buffer.data();
+    const char* end = buffer.data() + n;
+    while (const void* hit = memmem(p, size_t(end - p), needle.data(), needle.size())) {
+      ++count;
+      p = static_cast<const char*>(hit) + needle.size();
+    }
+    if (count < atLeast) state.SkipWithError("plain scan found too few");
+    benchmark::DoNotOptimize(count);
+  }
+}
+
+// The engine's table `base`.DBF with its index and the SQLite file
+// `base`.db with its journals, removed.
+inline void removeTableFiles(const std::string& base) {
+  for (const char* ext : {".DBF", ".NSX", ".NSJ", ".NSW", ".db", ".db-journal", ".db-wal", ".db-shm"})
+    std::remove((base + ext).c_str());
+}
+
+// Rows of the per-commit appends: each full-level row is a flush, so the
+// full level takes fewer (XBASE_BENCH_FULL_ROWS sets how many).
+inline long perCommitRows(bool full) {
+  if (small()) return 50;
+  return full ? envLong("XBASE_BENCH_FULL_ROWS", 2000) : 20000;
+}
+
 // Before a timed run of per-commit writes: what earlier runs left for the
 // kernel to write back goes to the disk first, so neither side pays for
 // the other's writes.
@@ -124,6 +160,15 @@ void sqlitePerCommit(benchmark::State& state, const std::string& path, bool full
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
+
+// The per-commit benchmark of SQLite as the shared-commit benchmarks
+// register it: range(0) 0 synchronous=NORMAL, 1 FULL; range(1) 1 WAL,
+// 0 rollback journal; perCommitRows rows.
+template <class Create, class Insert>
+void sqliteSharedCommit(benchmark::State& state, const std::string& path, Create create, Insert insert) {
+  const bool full = state.range(0) != 0;
+  sqlitePerCommit(state, path, full, state.range(1) != 0, perCommitRows(full), create, insert);
+}
 #endif
 
 #ifdef BENCH_WITH_XBASE
@@ -152,6 +197,15 @@ void xbasePerCommit(benchmark::State& state, const std::string& dbf, const std::
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * n);
+}
+
+// The per-commit benchmark of the engine as the shared-commit benchmarks
+// register it: range(0) 0 normal level, 1 full level; perCommitRows rows.
+template <class Create, class Append>
+void xbaseSharedCommit(benchmark::State& state, const std::string& dbf, const std::vector<xbase::TagDef>& tags,
+                       Create create, Append append) {
+  const bool full = state.range(0) != 0;
+  xbasePerCommit(state, dbf, tags, full, perCommitRows(full), create, append);
 }
 #endif
 
@@ -185,7 +239,35 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void printBySize(const std::string& what, const std::string& name, long large, long small) const {
     printBySize(what, name, std::to_string(large), std::to_string(small));
   }
+  // The four ratios of the shared-commit benchmarks `engine` and `sqlite`
+  // (registered by registerSharedCommits): each commit level beside SQLite
+  // in WAL and in rollback-journal mode.
+  void printSharedCommits(const std::string& engine, const std::string& sqlite) const {
+    const std::string normalRows = std::to_string(perCommitRows(false)), fullRows = std::to_string(perCommitRows(true));
+    const std::string x = engine + "/", s = sqlite + "/";
+    printRatio("shared, a row with 3 tags per commit (" + normalRows + "), normal; SQLite WAL", x + "0/iterations:1",
+               s + "0/1/iterations:1");
+    printRatio("the same; SQLite rollback journal", x + "0/iterations:1", s + "0/0/iterations:1");
+    printRatio("shared, a row with 3 tags per commit (" + fullRows + "), full; SQLite WAL, full sync",
+               x + "1/iterations:1", s + "1/1/iterations:1");
+    printRatio("the same; SQLite rollback journal, full sync", x + "1/iterations:1", s + "1/0/iterations:1");
+  }
 };
+
+// The shared-commit benchmarks, one iteration each: the engine at both
+// commit levels, SQLite at both synchronous levels in WAL and in
+// rollback-journal mode.
+inline void registerSharedCommits(const char* engine, void (*engineRun)(benchmark::State&), const char* sqlite,
+                                  void (*sqliteRun)(benchmark::State&)) {
+  benchmark::RegisterBenchmark(engine, engineRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+  benchmark::RegisterBenchmark(sqlite, sqliteRun)
+      ->Args({0, 1})
+      ->Args({0, 0})
+      ->Args({1, 1})
+      ->Args({1, 0})
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
+}
 
 #if defined(BENCH_WITH_SQLITE) && defined(BENCH_WITH_XBASE)
 // The set-up of the search benchmarks beside SQLite: the engine's table
@@ -250,11 +332,11 @@ int runBesideSqlite(int argc, char** argv, const std::string& home, const char* 
   return 0;
 }
 
-// The main of a benchmark that times work over tables of two sizes:
-// registers what `add` registers, runs it with `home` as the program folder,
+// The main of a benchmark that prints ratios: with `home` as the program
+// folder, registers or prepares what `add` does, runs every benchmark,
 // prints the ratio lines (`print` gets the reporter) and removes `home`.
 template <class Add, class Print>
-int runBySize(int argc, char** argv, const std::string& home, Add add, Print print) {
+int runReported(int argc, char** argv, const std::string& home, Add add, Print print) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   setenv("ORDERDESK_HOME", home.c_str(), 1);
@@ -265,6 +347,13 @@ int runBySize(int argc, char** argv, const std::string& home, Add add, Print pri
   benchmark::Shutdown();
   removeDir(home);
   return 0;
+}
+
+// The main of a benchmark that times work over tables of two sizes:
+// `add` registers the benchmarks of both sizes.
+template <class Add, class Print>
+int runBySize(int argc, char** argv, const std::string& home, Add add, Print print) {
+  return runReported(argc, argv, home, add, print);
 }
 
 // Benchmark `name` with the argument `small`, then `large`.

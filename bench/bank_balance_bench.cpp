@@ -9,7 +9,7 @@
 #include <QDate>
 #include <QString>
 
-#include "books/MoneyBook.h"
+#include "planner/books/MoneyBook.h"
 #include "tables/uLibKV.h"
 #include "tables/xSchema.h"
 #include "widgets/xMessageSeam.h"

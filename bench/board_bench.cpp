@@ -111,22 +111,7 @@ void BM_SearchRare(benchmark::State& state) {
 
 // A plain scan: read DQM.DBF and count the records whose bytes hold the text.
 void plainScan(benchmark::State& state, const std::string& needle, long expected) {
-  const std::string path = root() + "/DQM.DBF";
-  std::string buffer(std::filesystem::file_size(path), '\0');
-  for (auto _ : state) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    const size_t n = std::fread(buffer.data(), 1, buffer.size(), f);
-    std::fclose(f);
-    long count = 0;
-    const char* p = buffer.data();
-    const char* end = buffer.data() + n;
-    while (const void* hit = memmem(p, size_t(end - p), needle.data(), needle.size())) {
-      ++count;
-      p = static_cast<const char*>(hit) + needle.size();
-    }
-    if (count < expected) state.SkipWithError("plain scan found too few");
-    benchmark::DoNotOptimize(count);
-  }
+  benchsupport::plainFileScan(state, root() + "/DQM.DBF", needle, expected);
 }
 
 void BM_PlainScanCommon(benchmark::State& state) {
@@ -158,16 +143,13 @@ BENCHMARK(BM_PlainScanRare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SeekNumber)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  root();
-  benchsupport::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const std::string n = std::to_string(customers());
-  std::printf("\nSearch / plain memmem scan of DQM.DBF (aim: 4 or less):\n");
-  reporter.printRatio("common text, count and first screen of " + n, "BM_SearchCommon", "BM_PlainScanCommon");
-  reporter.printRatio("rare text, count and first screen of " + n, "BM_SearchRare", "BM_PlainScanRare");
-  reporter.printRatio("\"/\" seek beside the rare plain scan", "BM_SeekNumber", "BM_PlainScanRare");
-  benchmark::Shutdown();
-  benchsupport::removeDir(benchsupport::dir("board-bench"));
-  return 0;
+  return benchsupport::runReported(
+      argc, argv, benchsupport::dir("board-bench"), [] { root(); },
+      [](const benchsupport::RatioReporter& reporter) {
+        const std::string n = std::to_string(customers());
+        std::printf("\nSearch / plain memmem scan of DQM.DBF (aim: 4 or less):\n");
+        reporter.printRatio("common text, count and first screen of " + n, "BM_SearchCommon", "BM_PlainScanCommon");
+        reporter.printRatio("rare text, count and first screen of " + n, "BM_SearchRare", "BM_PlainScanRare");
+        reporter.printRatio("\"/\" seek beside the rare plain scan", "BM_SeekNumber", "BM_PlainScanRare");
+      });
 }

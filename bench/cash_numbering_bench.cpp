@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "cash/ECashRecord.h"
+#include "taxdocs/cash/ECashRecord.h"
 #include "tables/uLibKV.h"
 #include "tables/xSchema.h"
 #include "tables/xUniqueKeys.h"

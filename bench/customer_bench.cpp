@@ -41,19 +41,13 @@
 
 namespace {
 
-using benchsupport::check;
-using benchsupport::exec;
-using benchsupport::small;
+using namespace benchsupport;
 
 const std::string& dir() { return benchsupport::dir("xbase-customer-bench"); }
 
 long walkRows() { return small() ? 2000 : 200000; }
 long bigRows() { return small() ? 5000 : 1000000; }
 int lookups() { return small() ? 200 : 10000; }
-long commitRows(bool full) {
-  if (small()) return 50;
-  return full ? benchsupport::envLong("XBASE_BENCH_FULL_ROWS", 2000) : 20000;
-}
 bool wanted(long rows) { return rows <= benchsupport::envLong("XBASE_BENCH_MAX_ROWS", 1L << 40); }
 
 // ---- the shape -----------------------------------------------------------------
@@ -160,11 +154,6 @@ const std::vector<xbase::TagDef>& allTags() {
   return t;
 }
 
-void removeFiles(const std::string& base) {
-  for (const char* ext : {".DBF", ".NSX", ".NSJ", ".NSW", ".db", ".db-journal", ".db-wal", ".db-shm"})
-    std::remove((base + ext).c_str());
-}
-
 // ---- filling both ---------------------------------------------------------------
 
 void putCustomer(xbase::Table& t, long i, Customer& c) {
@@ -229,7 +218,7 @@ std::string customers(long rows) {
   if (std::filesystem::exists(base + ".DBF") && std::filesystem::exists(base + ".NSX") &&
       std::filesystem::exists(base + ".db"))
     return base;
-  removeFiles(base);
+  benchsupport::removeTableFiles(base);
   Customer c;
   {
     xbase::Table::create(base + ".DBF", shape());
@@ -534,24 +523,21 @@ void BM_PlainRead(benchmark::State& state) {
 // ---- one indexed row per commit on a shared table -----------------------------------------
 
 void BM_XbaseSharedCommit(benchmark::State& state) {
-  const bool full = state.range(0) != 0;
   const std::string base = dir() + "/COMMIT";
   Customer c;
-  benchsupport::xbasePerCommit(
-      state, base + ".DBF", commitTags(), full, commitRows(full),
+  benchsupport::xbaseSharedCommit(
+      state, base + ".DBF", commitTags(),
       [&] {
-        removeFiles(base);
+        benchsupport::removeTableFiles(base);
         xbase::Table::create(base + ".DBF", shape());
       },
       [&](xbase::Table& t, long i) { putCustomer(t, i, c); });
 }
 
-// range(0): 0 synchronous=NORMAL, 1 FULL; range(1): 1 WAL, 0 rollback journal.
 void BM_SqliteSharedCommit(benchmark::State& state) {
-  const bool full = state.range(0) != 0;
   Customer c;
-  benchsupport::sqlitePerCommit(
-      state, dir() + "/COMMIT.db", full, state.range(1) != 0, commitRows(full),
+  benchsupport::sqliteSharedCommit(
+      state, dir() + "/COMMIT.db",
       [](sqlite3* db) {
         createSqliteTable(db, false);
         return prepareInsert(db);
@@ -567,11 +553,11 @@ void BM_SqliteSharedCommit(benchmark::State& state) {
 void BM_SharedCommitFullSideBySide(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   constexpr long kBlock = 50;
-  const long n = commitRows(true);
+  const long n = benchsupport::perCommitRows(true);
   const std::string base = dir() + "/SIDE";
   Customer c;
   for (auto _ : state) {
-    removeFiles(base);
+    benchsupport::removeTableFiles(base);
     xbase::Table::create(base + ".DBF", shape());
     xbase::Table t;
     xbase::Index idx(t);
@@ -647,18 +633,8 @@ void registerAll() {
     benchmark::RegisterBenchmark("BM_XbaseSeqRead", BM_XbaseSeqRead)->Arg(rows)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_PlainRead", BM_PlainRead)->Arg(rows)->Unit(benchmark::kMillisecond);
   }
-  benchmark::RegisterBenchmark("BM_XbaseSharedCommit", BM_XbaseSharedCommit)
-      ->Arg(0)
-      ->Arg(1)
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(1);
-  benchmark::RegisterBenchmark("BM_SqliteSharedCommit", BM_SqliteSharedCommit)
-      ->Args({0, 1})
-      ->Args({0, 0})
-      ->Args({1, 1})
-      ->Args({1, 0})
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(1);
+  benchsupport::registerSharedCommits("BM_XbaseSharedCommit", BM_XbaseSharedCommit, "BM_SqliteSharedCommit",
+                                      BM_SqliteSharedCommit);
   benchmark::RegisterBenchmark("BM_SharedCommitFullSideBySide", BM_SharedCommitFullSideBySide)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond)
@@ -688,15 +664,7 @@ int main(int argc, char** argv) {
   ratio("name-order backward walk under a filter, " + w + " rows", "BM_XbaseFilteredWalk/2", "BM_SqliteFilteredWalk/2");
   ratio("date-range scan on a tag, " + w + " rows", "BM_XbaseDateRange", "BM_SqliteDateRange");
   ratio("contains-scan of the search text (no match), " + w + " rows", "BM_XbaseContainsScan", "BM_SqliteContainsScan");
-  const std::string nr = std::to_string(commitRows(false)), fr = std::to_string(commitRows(true));
-  ratio("shared, a row with 3 tags per commit (" + nr + "), normal; SQLite WAL", "BM_XbaseSharedCommit/0/iterations:1",
-        "BM_SqliteSharedCommit/0/1/iterations:1");
-  ratio("the same; SQLite rollback journal", "BM_XbaseSharedCommit/0/iterations:1",
-        "BM_SqliteSharedCommit/0/0/iterations:1");
-  ratio("shared, a row with 3 tags per commit (" + fr + "), full; SQLite WAL, full sync",
-        "BM_XbaseSharedCommit/1/iterations:1", "BM_SqliteSharedCommit/1/1/iterations:1");
-  ratio("the same; SQLite rollback journal, full sync", "BM_XbaseSharedCommit/1/iterations:1",
-        "BM_SqliteSharedCommit/1/0/iterations:1");
+  reporter.printSharedCommits("BM_XbaseSharedCommit", "BM_SqliteSharedCommit");
   std::printf("\nEngine / plain read() of the same file:\n");
   for (long rows : {walkRows(), bigRows()}) {
     const std::string r = std::to_string(rows);

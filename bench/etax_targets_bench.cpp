@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "etax/ETaxSender.h"
+#include "taxdocs/etax/ETaxSender.h"
 #include "tables/uLibKV.h"
 #include "tables/xSchema.h"
 #include "tables/xTableModel.h"

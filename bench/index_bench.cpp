@@ -34,20 +34,10 @@ using benchsupport::small;
 long customers() { return small() ? 2000 : 200000; }
 long appendRows() { return small() ? 1000 : 100000; }
 long historyRows() { return small() ? 5000 : 1000000; }
-// Rows of the per-commit append: each full-level row is a flush.
-long commitRows(bool full) {
-  if (small()) return 50;
-  return full ? benchsupport::envLong("XBASE_BENCH_FULL_ROWS", 2000) : 20000;
-}
 constexpr int kLookups = 20000;
 
 const std::string& dir() { return benchsupport::dir("xbase-index-bench"); }
 
-
-void removeFiles(const std::string& base) {
-  for (const char* ext : {".DBF", ".NSX", ".NSJ", ".db", ".db-journal", ".db-wal", ".db-shm"})
-    std::remove((base + ext).c_str());
-}
 
 // ---- customers: number, name, telephone, search text ------------------------
 
@@ -137,7 +127,7 @@ void sqliteCustomers(const std::string& path, long n, bool withIndexes) {
 const std::string& customerBase() {
   static std::string base = [] {
     std::string b = dir() + "/DQM";
-    removeFiles(b);
+    benchsupport::removeTableFiles(b);
     xbaseCustomers(b + ".DBF", customers(), true);
     sqliteCustomers(b + ".db", customers(), true);
     return b;
@@ -206,7 +196,7 @@ void BM_XbaseIndexedAppend(benchmark::State& state) {
   const std::string base = dir() + "/APPIDX";
   for (auto _ : state) {
     state.PauseTiming();
-    removeFiles(base);
+    benchsupport::removeTableFiles(base);
     state.ResumeTiming();
     xbaseCustomers(base + ".DBF", appendRows(), true);
   }
@@ -217,7 +207,7 @@ void BM_SqliteIndexedAppend(benchmark::State& state) {
   const std::string base = dir() + "/APPIDX";
   for (auto _ : state) {
     state.PauseTiming();
-    removeFiles(base);
+    benchsupport::removeTableFiles(base);
     state.ResumeTiming();
     sqliteCustomers(base + ".db", appendRows(), true);
   }
@@ -226,24 +216,20 @@ void BM_SqliteIndexedAppend(benchmark::State& state) {
 
 // ---- one indexed row per commit on a shared table -----------------------------------
 
-// range(0): 0 normal level, 1 full level.
 void BM_XbaseSharedCommit(benchmark::State& state) {
-  const bool full = state.range(0) != 0;
   const std::string base = dir() + "/COMMIT";
-  benchsupport::xbasePerCommit(
-      state, base + ".DBF", customerTags(), full, commitRows(full),
+  benchsupport::xbaseSharedCommit(
+      state, base + ".DBF", customerTags(),
       [&] {
-        removeFiles(base);
+        benchsupport::removeTableFiles(base);
         xbaseCustomers(base + ".DBF", 0, true);
       },
       [](xbase::Table& t, long i) { appendCustomer(t, i); });
 }
 
-// range(0): 0 synchronous=NORMAL, 1 FULL; range(1): 1 WAL, 0 rollback journal.
 void BM_SqliteSharedCommit(benchmark::State& state) {
-  const bool full = state.range(0) != 0;
-  benchsupport::sqlitePerCommit(
-      state, dir() + "/COMMIT.db", full, state.range(1) != 0, commitRows(full),
+  benchsupport::sqliteSharedCommit(
+      state, dir() + "/COMMIT.db",
       [](sqlite3* db) {
         exec(db, "CREATE TABLE c(kvm05 TEXT, kvm01 TEXT, kvm34 TEXT, kvm65 TEXT, dqm18 INTEGER)");
         exec(db, "CREATE INDEX c1 ON c(kvm05)");
@@ -289,7 +275,7 @@ Sale saleOf(long i) {
 const std::string& historyBase() {
   static std::string base = [] {
     std::string b = dir() + "/DQH";
-    removeFiles(b);
+    benchsupport::removeTableFiles(b);
     xbase::Table::create(b + ".DBF", {{"DQH01", 'C', 10},
                                       {"DQH02", 'C', 10},
                                       {"DQH03", 'C', 1},
@@ -435,41 +421,27 @@ BENCHMARK(BM_XbaseBuild6Tags)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SqliteBuild6Indexes)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_XbaseContainsFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteContainsFilter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_XbaseSharedCommit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_SqliteSharedCommit)
-    ->Args({0, 1})
-    ->Args({0, 0})
-    ->Args({1, 1})
-    ->Args({1, 0})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchsupport::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printHeading();
-  auto ratio = [&](const std::string& what, const char* a, const char* b) { reporter.printRatio(what, a, b); };
-  ratio("point look-up by key, " + std::to_string(customers()) + " customers", "BM_XbaseLookup", "BM_SqliteLookup");
-  ratio("append of " + std::to_string(appendRows()) + " rows with 3 tags", "BM_XbaseIndexedAppend",
-        "BM_SqliteIndexedAppend");
-  ratio("building 6 tags over " + std::to_string(historyRows()) + " history rows", "BM_XbaseBuild6Tags",
-        "BM_SqliteBuild6Indexes");
-  ratio("\"$\" contains filter over " + std::to_string(customers()) + " rows", "BM_XbaseContainsFilter",
-        "BM_SqliteContainsFilter");
-  const std::string normalRows = std::to_string(commitRows(false)), fullRows = std::to_string(commitRows(true));
-  ratio("shared, a row with 3 tags per commit (" + normalRows + "), normal; SQLite WAL",
-        "BM_XbaseSharedCommit/0/iterations:1", "BM_SqliteSharedCommit/0/1/iterations:1");
-  ratio("the same; SQLite rollback journal", "BM_XbaseSharedCommit/0/iterations:1",
-        "BM_SqliteSharedCommit/0/0/iterations:1");
-  ratio("shared, a row with 3 tags per commit (" + fullRows + "), full; SQLite WAL, full sync",
-        "BM_XbaseSharedCommit/1/iterations:1", "BM_SqliteSharedCommit/1/1/iterations:1");
-  ratio("the same; SQLite rollback journal, full sync", "BM_XbaseSharedCommit/1/iterations:1",
-        "BM_SqliteSharedCommit/1/0/iterations:1");
-  benchmark::Shutdown();
-  benchsupport::removeDir(dir());
-  return 0;
+  return benchsupport::runReported(
+      argc, argv, dir(),
+      [] {
+        benchsupport::registerSharedCommits("BM_XbaseSharedCommit", BM_XbaseSharedCommit, "BM_SqliteSharedCommit",
+                                            BM_SqliteSharedCommit);
+      },
+      [](const benchsupport::RatioReporter& reporter) {
+        reporter.printHeading();
+        auto ratio = [&](const std::string& what, const char* a, const char* b) { reporter.printRatio(what, a, b); };
+        ratio("point look-up by key, " + std::to_string(customers()) + " customers", "BM_XbaseLookup",
+              "BM_SqliteLookup");
+        ratio("append of " + std::to_string(appendRows()) + " rows with 3 tags", "BM_XbaseIndexedAppend",
+              "BM_SqliteIndexedAppend");
+        ratio("building 6 tags over " + std::to_string(historyRows()) + " history rows", "BM_XbaseBuild6Tags",
+              "BM_SqliteBuild6Indexes");
+        ratio("\"$\" contains filter over " + std::to_string(customers()) + " rows", "BM_XbaseContainsFilter",
+              "BM_SqliteContainsFilter");
+        reporter.printSharedCommits("BM_XbaseSharedCommit", "BM_SqliteSharedCommit");
+      });
 }

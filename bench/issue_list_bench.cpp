@@ -18,7 +18,7 @@
 #include <string>
 
 #include "platform/xbase/Table.h"
-#include "lists/uKVPrt51.h"
+#include "taxdocs/lists/uKVPrt51.h"
 #include "print/xPageSetupSeam.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"

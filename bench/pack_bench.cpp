@@ -100,13 +100,10 @@ BENCHMARK(BM_CopyOnce)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchsupport::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nCrash-safe pack / one copy of the same file (should stay under 3):\n");
-  reporter.printRatio("pack of the table, a tenth deleted", "BM_Pack", "BM_CopyOnce");
-  benchmark::Shutdown();
-  benchsupport::removeDir(dir());
-  return 0;
+  return benchsupport::runReported(
+      argc, argv, dir(), [] {},
+      [](const benchsupport::RatioReporter& reporter) {
+        std::printf("\nCrash-safe pack / one copy of the same file (should stay under 3):\n");
+        reporter.printRatio("pack of the table, a tenth deleted", "BM_Pack", "BM_CopyOnce");
+      });
 }

@@ -26,9 +26,9 @@
 #include "tables/uLibKV.h"
 #include "tables/xSchema.h"
 #include "tables/xTableModel.h"
-#include "tax/uKVTaxDocument.h"
-#include "tax/uKVTaxListOps.h"
-#include "tax/uKVTaxMain.h"
+#include "taxdocs/tax/uKVTaxDocument.h"
+#include "taxdocs/tax/uKVTaxListOps.h"
+#include "taxdocs/tax/uKVTaxMain.h"
 #include "widgets/xMessageSeam.h"
 #include "text/xCodePage.h"
 

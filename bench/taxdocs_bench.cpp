@@ -18,8 +18,8 @@
 #include <memory>
 #include <string>
 
-#include "oldstyle/uSGList.h"
-#include "quote/uKVGJMain.h"
+#include "taxdocs/oldstyle/uSGList.h"
+#include "taxdocs/quote/uKVGJMain.h"
 #include "tables/xSchema.h"
 #include "tables/xTableModel.h"
 #include "text/xCodePage.h"

@@ -97,22 +97,7 @@ void lookup(benchmark::State& state, TKVSongKind kind, const QString& post, cons
 }
 
 void plainScan(benchmark::State& state, const char* table, const std::string& needle) {
-  const std::string path = root() + "/" + table;
-  std::string buffer(std::filesystem::file_size(path), '\0');
-  for (auto _ : state) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    const size_t n = std::fread(buffer.data(), 1, buffer.size(), f);
-    std::fclose(f);
-    long count = 0;
-    const char* p = buffer.data();
-    const char* end = buffer.data() + n;
-    while (const void* hit = memmem(p, size_t(end - p), needle.data(), needle.size())) {
-      ++count;
-      p = static_cast<const char*>(hit) + needle.size();
-    }
-    if (count < 1) state.SkipWithError("plain scan found nothing");
-    benchmark::DoNotOptimize(count);
-  }
+  benchsupport::plainFileScan(state, root() + "/" + table, needle, 1);
 }
 
 std::string postOf(long i) { return pad(100000 + i, 6); }
@@ -143,16 +128,13 @@ BENCHMARK(BM_CjWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCjWords)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  root();
-  benchsupport::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const std::string n = std::to_string(rows());
-  std::printf("\nLook-up / plain memmem scan of the same .DBF (aim: 4 or less):\n");
-  reporter.printRatio("HD by postcode, " + n + " rows", "BM_HdPostcode", "BM_PlainHdPostcode");
-  reporter.printRatio("HD by address words, " + n + " rows", "BM_HdWords", "BM_PlainHdWords");
-  reporter.printRatio("CJ by address words, " + n + " rows", "BM_CjWords", "BM_PlainCjWords");
-  benchmark::Shutdown();
-  benchsupport::removeDir(benchsupport::dir("waybill-bench"));
-  return 0;
+  return benchsupport::runReported(
+      argc, argv, benchsupport::dir("waybill-bench"), [] { root(); },
+      [](const benchsupport::RatioReporter& reporter) {
+        const std::string n = std::to_string(rows());
+        std::printf("\nLook-up / plain memmem scan of the same .DBF (aim: 4 or less):\n");
+        reporter.printRatio("HD by postcode, " + n + " rows", "BM_HdPostcode", "BM_PlainHdPostcode");
+        reporter.printRatio("HD by address words, " + n + " rows", "BM_HdWords", "BM_PlainHdWords");
+        reporter.printRatio("CJ by address words, " + n + " rows", "BM_CjWords", "BM_PlainCjWords");
+      });
 }

@@ -88,94 +88,95 @@ void prepare() {
   for (int i = 0; i < postal.size(); ++i) writeFile(postal[i], i == 0 ? lines() : 0, postalLine);
 }
 
-void BM_MatchingImport(benchmark::State& state) {
+// An import run once an iteration, every question answered yes; `done`
+// tells whether its report is the whole of the lines.
+template <class Import, class Done>
+void importRuns(benchmark::State& state, Import import, Done done) {
   prepare();
   YesToAll yes;
   xSetMessageHandler(&yes);
   for (auto _ : state) {
-    const xImportReport r = TxMatchingImport().Run(sources());
-    if (!r.done || r.appended != lines()) state.SkipWithError("import failed");
+    const xImportReport r = import();
+    if (!r.done || !done(r)) state.SkipWithError("import failed");
   }
   xSetMessageHandler(nullptr);
 }
 
-// The same rows appended by hand: zap, then append and commit row by row.
-void BM_MatchingPlainAppend(benchmark::State& state) {
+// The fields of the plain appends filled straight from a column of the line.
+struct FieldColumn {
+  QString field;
+  int column;
+};
+const FieldColumn kMatchingColumns[] = {
+    {QStringLiteral("SIDO"), 1},  {QStringLiteral("GUGUN"), 2},  {QStringLiteral("DONG"), 3},
+    {QStringLiteral("SAN"), 5},   {QStringLiteral("GBON"), 6},   {QStringLiteral("GBU"), 7},
+    {QStringLiteral("DNAME"), 9}, {QStringLiteral("SUB"), 10},   {QStringLiteral("KBON"), 11},
+    {QStringLiteral("KBU"), 12},  {QStringLiteral("KNAME"), 13}, {QStringLiteral("ZIPCODE"), 19}};
+const FieldColumn kPostalColumns[] = {{QStringLiteral("SIDO"), 2},  {QStringLiteral("GUGUN"), 3},
+                                      {QStringLiteral("DCODE"), 5}, {QStringLiteral("DNAME"), 6},
+                                      {QStringLiteral("DR"), 10},   {QStringLiteral("BNAME"), 12}};
+
+// The same rows appended by hand into the ZIPCODE folder's `table`: zap,
+// then, opened by `open`, append, fill (`fill(ds, i)`) and commit row by row.
+template <class Open, class Fill>
+void plainAppend(benchmark::State& state, const char* table, Open open, Fill fill) {
   prepare();
   for (auto _ : state) {
     {
       xDataSet ex;
       ex.setDatabaseName(home() + "/ZIPCODE");
-      ex.setTableName("ZIPSW.DBF");
+      ex.setTableName(table);
       ex.setExclusive(true);
       ex.open();
       ex.table().zap();
     }
     xDataSet ds;
-    ds.setTableName("ZIPSW.DBF");
-    OpenZipArea(home(), ds, false);
+    open(ds);
     for (long i = 0; i < lines(); ++i) {
-      const QStringList f = matchingLine(i).split('|');
       ds.table().appendBlank();
-      ds.setFieldText(QStringLiteral("SIDO"), f[1]);
-      ds.setFieldText(QStringLiteral("GUGUN"), f[2]);
-      ds.setFieldText(QStringLiteral("DONG"), f[3]);
-      ds.setFieldText(QStringLiteral("SAN"), f[5]);
-      ds.setFieldText(QStringLiteral("GBON"), f[6]);
-      ds.setFieldText(QStringLiteral("GBU"), f[7]);
-      ds.setFieldText(QStringLiteral("DNAME"), f[9]);
-      ds.setFieldText(QStringLiteral("SUB"), f[10]);
-      ds.setFieldText(QStringLiteral("KBON"), f[11]);
-      ds.setFieldText(QStringLiteral("KBU"), f[12]);
-      ds.setFieldText(QStringLiteral("KNAME"), f[13]);
-      ds.setFieldText(QStringLiteral("ZIPCODE"), f[19]);
-      ds.setFieldText(QStringLiteral("ETC"), f[2] + " " + f[3] + " " + f[6] + " " + f[7]);
+      fill(ds, i);
       ds.table().commit();
       ds.table().unlockRecord(ds.table().recNo());
     }
   }
+}
+
+void BM_MatchingImport(benchmark::State& state) {
+  importRuns(
+      state, [] { return TxMatchingImport().Run(sources()); },
+      [](const xImportReport& r) { return r.appended == lines(); });
+}
+
+void BM_MatchingPlainAppend(benchmark::State& state) {
+  plainAppend(
+      state, "ZIPSW.DBF",
+      [](xDataSet& ds) {
+        ds.setTableName("ZIPSW.DBF");
+        OpenZipArea(home(), ds, false);
+      },
+      [](xDataSet& ds, long i) {
+        const QStringList f = matchingLine(i).split('|');
+        for (const auto& [field, column] : kMatchingColumns) ds.setFieldText(field, f[column]);
+        ds.setFieldText(QStringLiteral("ETC"), f[2] + " " + f[3] + " " + f[6] + " " + f[7]);
+      });
 }
 
 void BM_PostalImport(benchmark::State& state) {
-  prepare();
-  YesToAll yes;
-  xSetMessageHandler(&yes);
-  for (auto _ : state) {
-    const xImportReport r = TxPostalImport().Run(sources());
-    if (!r.done || r.appended + r.duplicates != lines()) state.SkipWithError("import failed");
-  }
-  xSetMessageHandler(nullptr);
+  importRuns(
+      state, [] { return TxPostalImport().Run(sources()); },
+      [](const xImportReport& r) { return r.appended + r.duplicates == lines(); });
 }
 
 void BM_PostalPlainAppend(benchmark::State& state) {
-  prepare();
-  for (auto _ : state) {
-    {
-      xDataSet ex;
-      ex.setDatabaseName(home() + "/ZIPCODE");
-      ex.setTableName("ZIPCODE.DBF");
-      ex.setExclusive(true);
-      ex.open();
-      ex.table().zap();
-    }
-    xDataSet ds;
-    OpenZipCode(home(), ds, false);
-    for (long i = 0; i < lines(); ++i) {
-      const QStringList f = postalLine(i).split('|');
-      ds.table().appendBlank();
-      ds.setFieldText(QStringLiteral("ZIPCODE"), f[0].left(3) + "-" + f[0].mid(3, 3));
-      ds.setFieldText(QStringLiteral("SIDO"), f[2]);
-      ds.setFieldText(QStringLiteral("GUGUN"), f[3]);
-      ds.setFieldText(QStringLiteral("DCODE"), f[5]);
-      ds.setFieldText(QStringLiteral("DNAME"), f[6]);
-      ds.setFieldText(QStringLiteral("DR"), f[10]);
-      ds.setFieldText(QStringLiteral("BNAME"), f[12]);
-      ds.setFieldText(QStringLiteral("DDD"), "02 ");
-      ds.setFieldText(QStringLiteral("ETC"), f[3] + " " + f[6] + " (" + f[12] + ")");
-      ds.table().commit();
-      ds.table().unlockRecord(ds.table().recNo());
-    }
-  }
+  plainAppend(
+      state, "ZIPCODE.DBF", [](xDataSet& ds) { OpenZipCode(home(), ds, false); },
+      [](xDataSet& ds, long i) {
+        const QStringList f = postalLine(i).split('|');
+        ds.setFieldText(QStringLiteral("ZIPCODE"), f[0].left(3) + "-" + f[0].mid(3, 3));
+        for (const auto& [field, column] : kPostalColumns) ds.setFieldText(field, f[column]);
+        ds.setFieldText(QStringLiteral("DDD"), "02 ");
+        ds.setFieldText(QStringLiteral("ETC"), f[3] + " " + f[6] + " (" + f[12] + ")");
+      });
 }
 
 BENCHMARK(BM_MatchingImport)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -186,16 +187,13 @@ BENCHMARK(BM_PostalPlainAppend)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchsupport::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printHeading();
-  const std::string n = std::to_string(lines());
-  std::printf("(here: import / plain engine append of the same rows; aim: within 2x)\n");
-  reporter.printRatio("matching import, " + n + " lines", "BM_MatchingImport", "BM_MatchingPlainAppend");
-  reporter.printRatio("postal import, " + n + " lines", "BM_PostalImport", "BM_PostalPlainAppend");
-  benchmark::Shutdown();
-  benchsupport::removeDir(dir());
-  return 0;
+  return benchsupport::runReported(
+      argc, argv, dir(), [] {},
+      [](const benchsupport::RatioReporter& reporter) {
+        reporter.printHeading();
+        const std::string n = std::to_string(lines());
+        std::printf("(here: import / plain engine append of the same rows; aim: within 2x)\n");
+        reporter.printRatio("matching import, " + n + " lines", "BM_MatchingImport", "BM_MatchingPlainAppend");
+        reporter.printRatio("postal import, " + n + " lines", "BM_PostalImport", "BM_PostalPlainAppend");
+      });
 }

@@ -18,6 +18,7 @@
 #include <QStackedWidget>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "SmsGatewayRules.h"
 #include "SmsMemo.h"
@@ -33,6 +34,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xProgress.h"
 
 SmsGatewayWindow::SmsGatewayWindow(const QStringList& symbols, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
@@ -184,6 +186,10 @@ SmsInfoBox SmsGatewayWindow::addInfoBox(const QString& title, const QString& pri
   row->addWidget(new QLabel(QStringLiteral("잔액")));
   for (QLabel* l : {b.cost, b.countCaption, b.count, b.priceCaption, b.price}) row->addWidget(l);
   m_extra->addWidget(b.box);
+  GroupBoxBase = b.box;
+  LabelCost = b.cost;
+  LabelCount = b.count;
+  LabelDanga = b.price;
   return b;
 }
 
@@ -194,35 +200,49 @@ QPushButton* SmsGatewayWindow::addButton(const QString& caption) {
   return b;
 }
 
-void SmsGatewayWindow::addServiceButtons(const std::array<QPushButton**, 6>& buttons) {
-  static const char* const captions[6] = {"로 그 인", "잔액조회", "잔액충전", "전송결과조회", "예약취소 및 관리메뉴",
-                                          "도 움 말"};
-  for (int i = 0; i < 6; ++i) m_service[size_t(i)] = *buttons[size_t(i)] = addButton(QString::fromUtf8(captions[i]));
-  connect(*buttons[0], &QPushButton::clicked, this, [this] { serviceSignIn(true); });
-  connect(*buttons[1], &QPushButton::clicked, this, [this] {
-    serviceCheckBalance();
-    Inform(serviceBalanceText());
+void SmsGatewayWindow::addServiceButtons() {
+  const std::pair<QPushButton**, const char*> buttons[] = {{&SpeedButtonLogin, "로 그 인"},
+                                                           {&SpeedButtonCashRefer, "잔액조회"},
+                                                           {&SpeedButtonPayMent, "잔액충전"},
+                                                           {&SpeedButtonResult, "전송결과조회"},
+                                                           {&SpeedButtonManage, "예약취소 및 관리메뉴"},
+                                                           {&SpeedButtonHelp, "도 움 말"}};
+  for (const auto& [button, caption] : buttons) *button = addButton(QString::fromUtf8(caption));
+  connect(SpeedButtonLogin, &QPushButton::clicked, this, [this] { Login(true); });
+  connect(SpeedButtonCashRefer, &QPushButton::clicked, this, [this] {
+    CheckBalance();
+    Inform(BalanceText());
   });
 }
 
+QString SmsGatewayWindow::BalanceText() const {
+  return QStringLiteral("사용 가능한 금액 : ") + LabelCost->text() + QStringLiteral("\r\r건당 금액 : ") +
+         LabelDanga->text() + QStringLiteral("\r\r사용 가능한 횟수 : ") + LabelCount->text();
+}
+
+void SmsGatewayWindow::SendClicked() {
+  sendSignedIn([this] { CheckAndSend(); });
+}
+
 void SmsGatewayWindow::enableServiceButtons(bool on) {
-  for (QPushButton* b : {m_service[1], m_service[3], m_service[4], m_service[2], SpeedButtonSendOK})
+  for (QPushButton* b :
+       {SpeedButtonCashRefer, SpeedButtonResult, SpeedButtonManage, SpeedButtonPayMent, SpeedButtonSendOK})
     if (b) b->setEnabled(on);
 }
 
-void SmsGatewayWindow::resetServiceView(QLabel* cost, QLabel* count) {
+void SmsGatewayWindow::resetServiceView() {
   xApplyFormColor(this);
   m_dataRoot = xServerPath();
   PresetReservation();
-  cost->setText(QStringLiteral("0"));
-  count->setText(QStringLiteral("0"));
+  LabelCost->setText(QStringLiteral("0"));
+  LabelCount->setText(QStringLiteral("0"));
   StaticTextPic->setText(QStringLiteral("사진첨부"));
 }
 
 void SmsGatewayWindow::signInOnShow() {
   enableServiceButtons(false);
   m_auto = m_autoPending;
-  if (serviceSignIn(false)) serviceCheckBalance();
+  if (Login(false)) CheckBalance();
   xEnsureLogFolder();
 }
 
@@ -237,8 +257,8 @@ bool SmsGatewayWindow::readAccount(const QString& idKey, const QString& passKey,
   return false;
 }
 
-bool SmsGatewayWindow::signedIn(QGroupBox* box, const QString& id, int code, bool showSuccess) {
-  box->setTitle(QStringLiteral(" 전송정보 / ") + id);
+bool SmsGatewayWindow::signedIn(const QString& id, int code, bool showSuccess) {
+  GroupBoxBase->setTitle(QStringLiteral(" 전송정보 / ") + id);
   enableServiceButtons(false);
   if (code != 1) return false;
   enableServiceButtons(true);
@@ -249,7 +269,7 @@ bool SmsGatewayWindow::signedIn(QGroupBox* box, const QString& id, int code, boo
 void SmsGatewayWindow::sendSignedIn(const std::function<void()>& checkAndSend) {
   xWaitCursor wait;
   SpeedButtonSendOK->setEnabled(false);
-  if (serviceSignIn(false)) checkAndSend();
+  if (Login(false)) checkAndSend();
   SpeedButtonSendOK->setEnabled(true);
 }
 
@@ -295,6 +315,25 @@ void SmsGatewayWindow::sendToRecipients(const QString& message, const std::funct
 
 int SmsGatewayWindow::groupCount(bool skipDupes) const {
   return m_list.Count() - m_list.ExcludedCount - (skipDupes ? m_list.DupCount : 0);
+}
+
+SmsGatewayWindow::GroupTally SmsGatewayWindow::sendToEach(
+    bool skipDupes, const QString& message,
+    const std::function<bool(const aSMSItem& item, const QString& copy)>& send) {
+  GroupTally tally;
+  TFormProgressTerm bar(this);
+  bar.SetTitle(QStringLiteral("단체발송 처리중입니다."));
+  bar.SetMax(m_list.Count());
+  for (int i = 1; i <= m_list.Count(); ++i) {
+    bar.SetPosition(i);
+    if (bar.Cancelled) break;
+    const aSMSItem& item = m_list.Item(i);
+    if (item.Mark == QLatin1Char('x') || (item.Mark == QLatin1Char('*') && skipDupes)) continue;
+    const QString copy = xSmsPersonalise(message, item.Name, item.Date);
+    ++tally.sent;
+    if (!send(item, copy)) ++tally.errors;
+  }
+  return tally;
 }
 
 bool SmsGatewayWindow::balanceCovers(int number, qint64 possible, bool lms, bool mms, const QString& possibleText) {
@@ -528,6 +567,12 @@ bool SmsGatewayWindow::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void SmsGatewayWindow::showEvent(QShowEvent* e) {
+  PageControl1->setCurrentWidget(ListBoxNames);
+  if (ListBoxNames->count() > 0) ListBoxNames->setCurrentRow(0);
+  QWidget::showEvent(e);
 }
 
 void SmsGatewayWindow::keyPressEvent(QKeyEvent* e) {

@@ -72,6 +72,21 @@ class SmsGatewayWindow : public QWidget, public IxSmsGatewayForm {
   QPushButton* SpeedButtonPack = nullptr;    // "PACK" (windows that have it)
   QPushButton* SpeedButtonClose = nullptr;   // "닫기[Esc]"
 
+  // The info box (addInfoBox): its group, "잔액", "가능건수" and the price.
+  QGroupBox* GroupBoxBase = nullptr;  // " 전송정보 " (with the id once signed in)
+  QLabel* LabelCost = nullptr;
+  QLabel* LabelCount = nullptr;
+  QLabel* LabelDanga = nullptr;
+  // The service buttons of the button row, made by each window with its
+  // captions (addServiceButtons for the web-service windows).
+  QPushButton* SpeedButtonLogin = nullptr;      // "로 그 인"
+  QPushButton* SpeedButtonCashRefer = nullptr;  // "잔액조회"
+  QPushButton* SpeedButtonPayMent = nullptr;    // "잔액충전"
+  QPushButton* SpeedButtonResult = nullptr;     // "전송결과조회"
+  QPushButton* SpeedButtonManage = nullptr;     // "예약취소 및 관리메뉴" (windows that have it)
+  QPushButton* SpeedButtonHelp = nullptr;       // "도 움 말"
+  QPushButton* SpeedButtonSystem = nullptr;     // "레지스터등록" (the component windows)
+
   // ---- IxSmsGatewayForm ----
   QWidget* gatewayWidget() override { return this; }
   QString message() const override;
@@ -115,9 +130,18 @@ class SmsGatewayWindow : public QWidget, public IxSmsGatewayForm {
   // A yes/no question (always asked).
   bool Ask(const QString& text);
 
+  // The account's sign-in (said when `showSuccess`).
+  virtual bool Login(bool showSuccess) = 0;
+  // Reads the balance and the prices into the info box.
+  virtual void CheckBalance() {}
+  // The "잔액조회" text: by default what the info box shows.
+  virtual QString BalanceText() const;
+  // Validates the boxes and sends to one number or to the group.
+  virtual void CheckAndSend() = 0;
+
  public slots:
-  // The send button's action.
-  virtual void SendClicked() = 0;
+  // The send button's action: by default a sign-in, then CheckAndSend.
+  virtual void SendClicked();
 
  protected:
   // The byte counter's rule: below `threshold` colour `below` and SMS,
@@ -125,21 +149,16 @@ class SmsGatewayWindow : public QWidget, public IxSmsGatewayForm {
   void setCounterRule(int threshold, const QColor& below, const QColor& above);
   virtual void updateCounter();
   // The info box, put in the extra area: "잔액" cost, "가능건수" count,
-  // `priceCaption` price (showing `priceText`).
+  // `priceCaption` price (showing `priceText`); kept in GroupBoxBase and
+  // the labels too.
   SmsInfoBox addInfoBox(const QString& title, const QString& priceCaption, const QString& priceText = QString());
   // A push button appended to the button row.
   QPushButton* addButton(const QString& caption);
-  // A window that signs in to a web service: its sign-in (said when
-  // `showSuccess`), its reading of the balance and prices, and the text of
-  // "잔액조회". The frame's service steps below call them.
-  virtual bool serviceSignIn(bool) { return false; }
-  virtual void serviceCheckBalance() {}
-  virtual QString serviceBalanceText() const { return QString(); }
-  // The buttons of such a window, appended in this order: "로 그 인" (signs
-  // in), "잔액조회" (reads the balance and shows its text), "잔액충전",
-  // "전송결과조회", "예약취소 및 관리메뉴" and "도 움 말"; the last four are
-  // wired by the window.
-  void addServiceButtons(const std::array<QPushButton**, 6>& buttons);
+  // The buttons of a window that signs in to a web service, appended in
+  // this order: "로 그 인" (Login), "잔액조회" (CheckBalance, then its
+  // BalanceText said), "잔액충전", "전송결과조회", "예약취소 및 관리메뉴" and
+  // "도 움 말"; the last four are wired by the window.
+  void addServiceButtons();
 
   // The web-service buttons that need a signed-in account ("잔액조회",
   // "전송결과조회", "예약취소 및 관리메뉴", "잔액충전") and "전송", on or off.
@@ -147,7 +166,7 @@ class SmsGatewayWindow : public QWidget, public IxSmsGatewayForm {
   // What a web-service window shows before it signs in: the shop's colour,
   // the data root, the reservation preset to now, balance and count at "0"
   // and the photo caption "사진첨부".
-  void resetServiceView(QLabel* cost, QLabel* count);
+  void resetServiceView();
   // Signing in at show: the service buttons off; silent while an automatic
   // send is on its way; the balance after a sign-in; the LOG folder made.
   void signInOnShow();
@@ -158,7 +177,7 @@ class SmsGatewayWindow : public QWidget, public IxSmsGatewayForm {
                    bool& skipDupes);
   // The answer of a sign-in: the id in the info box's title; the service
   // buttons on for code 1 (with `showSuccess`, said), off otherwise.
-  bool signedIn(QGroupBox* box, const QString& id, int code, bool showSuccess);
+  bool signedIn(const QString& id, int code, bool showSuccess);
   // "전송": off while the window signs in and, when it did, `checkAndSend` runs.
   void sendSignedIn(const std::function<void()>& checkAndSend);
 
@@ -177,6 +196,16 @@ class SmsGatewayWindow : public QWidget, public IxSmsGatewayForm {
   // The group send's count: the listed numbers less the excluded and, with
   // `skipDupes`, the duplicates.
   int groupCount(bool skipDupes) const;
+  // The group send, one personalised copy of `message` per listed number,
+  // under a progress window that can cancel: the excluded lines and, with
+  // `skipDupes`, the duplicates left out. `send(item, copy)` says whether
+  // the copy went; `sent` counts the copies tried, `errors` those that failed.
+  struct GroupTally {
+    int sent = 0;
+    int errors = 0;
+  };
+  GroupTally sendToEach(bool skipDupes, const QString& message,
+                        const std::function<bool(const aSMSItem& item, const QString& copy)>& send);
   // Whether the balance covers `number` messages of the kind; if not,
   // "단체발송 N건을 보내기에 잔액이 부족합니다" is said with the possible count
   // (`possibleText`, as the window writes it) and what to do.
@@ -197,12 +226,18 @@ class SmsGatewayWindow : public QWidget, public IxSmsGatewayForm {
   // The data root of the saved messages (set at show).
   QString m_dataRoot;
   aSMSList m_list;
-  std::array<QPushButton*, 6> m_service{};
+  // The account's options: "확실히 전송하겠습니까 ?" before a send (ANSW),
+  // duplicates of the list sent once (DUPE).
+  bool m_confirm = false;
+  bool m_dupe = true;
   bool m_auto = false;
   // An automatic send follows the show: the show handler stays silent too.
   bool m_autoPending = false;
   QString m_photo;
 
+  // At every show the recipient list is in front with its first line
+  // current; a window's own show handler calls this last.
+  void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -23,7 +23,6 @@
 #include "uKVSmsMesora.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
-#include "widgets/xProgress.h"
 #include "widgets/xHelpButton.h"
 
 namespace {
@@ -40,16 +39,11 @@ TFormKVSmsMSoftCall::TFormKVSmsMSoftCall(QWidget* parent) : SmsGatewayWindow(xSm
   setObjectName(QStringLiteral("FormKVSmsMSoftCall"));
   setWindowTitle(QStringLiteral(" 문자메시지-엠소프트"));
   const SmsInfoBox info = addInfoBox(QStringLiteral(" 전송정보 "), QStringLiteral("건당금액"), QStringLiteral("18"));
-  GroupBoxBase = info.box;
-  LabelCost = info.cost;
   Label4 = info.countCaption;
-  LabelCount = info.count;
   Label5 = info.priceCaption;
-  LabelDanga = info.price;
   RadioButtonSMS->setToolTip(QStringLiteral("80바이트가 넘으면 SMS로 여러번 나눠서 보냅니다"));
   RadioButtonMMS->setToolTip(QStringLiteral("80바이트가 넘으면 MMS로 전송합니다"));
-  addServiceButtons({&SpeedButtonLogin, &SpeedButtonCashRefer, &SpeedButtonPayMent, &SpeedButtonResult,
-                     &SpeedButtonManage, &SpeedButtonHelp});
+  addServiceButtons();
   connect(SpeedButtonPayMent, &QPushButton::clicked, this, [this] { openPage(m_client.PaymentUrl()); });
   connect(SpeedButtonResult, &QPushButton::clicked, this, [this] { openPage(m_client.LoginPageUrl()); });
   connect(SpeedButtonManage, &QPushButton::clicked, this, [this] { openPage(m_client.LoginPageUrl()); });
@@ -58,8 +52,6 @@ TFormKVSmsMSoftCall::TFormKVSmsMSoftCall(QWidget* parent) : SmsGatewayWindow(xSm
   resize(558, 520);
 }
 
-void TFormKVSmsMSoftCall::setServiceButtons(bool on) { enableServiceButtons(on); }
-
 void TFormKVSmsMSoftCall::openPage(const QString& url) {
   // The address holds the account: a failed open shows nothing of it.
   if (!url.isEmpty()) xOpenUrl(QUrl::fromEncoded(url.toLatin1()));
@@ -67,12 +59,10 @@ void TFormKVSmsMSoftCall::openPage(const QString& url) {
 
 void TFormKVSmsMSoftCall::showEvent(QShowEvent* e) {
   m_sms = 18;
-  resetServiceView(LabelCost, LabelCount);
+  resetServiceView();
   readKeepOptions(kStringSection);
   signInOnShow();
   restoreKeptLines();
-  PageControl1->setCurrentWidget(ListBoxNames);
-  if (ListBoxNames->count() > 0) ListBoxNames->setCurrentRow(0);
   SmsGatewayWindow::showEvent(e);
 }
 
@@ -88,7 +78,7 @@ bool TFormKVSmsMSoftCall::Login(bool showSuccess) {
                    m_dupe))
     return false;
   const int code = m_client.Login();
-  if (signedIn(GroupBoxBase, m_client.sid, code, showSuccess)) return true;
+  if (signedIn(m_client.sid, code, showSuccess)) return true;
   Inform(MSoftClient::LoginFailureText(code) + xSmsLoginFailTail());
   return false;
 }
@@ -120,10 +110,6 @@ QString TFormKVSmsMSoftCall::BalanceText() const {
 MSoftClient::Kind TFormKVSmsMSoftCall::kind() const {
   if (RadioButtonSMS->isChecked()) return MSoftClient::Kind::SMS;
   return PhotoAttached() ? MSoftClient::Kind::MMS : MSoftClient::Kind::LMS;
-}
-
-void TFormKVSmsMSoftCall::SendClicked() {
-  sendSignedIn([this] { CheckAndSend(); });
 }
 
 void TFormKVSmsMSoftCall::CheckAndSend() {
@@ -189,22 +175,9 @@ void TFormKVSmsMSoftCall::SendGroup(const QString& from, const QString& message,
       return;
     }
   }
-  int sent = 0;
-  int errors = 0;
-  {
-    TFormProgressTerm bar(this);
-    bar.SetTitle(QStringLiteral("단체발송 처리중입니다."));
-    bar.SetMax(m_list.Count());
-    for (int i = 1; i <= m_list.Count(); ++i) {
-      bar.SetPosition(i);
-      if (bar.Cancelled) break;
-      const aSMSItem& item = m_list.Item(i);
-      if (item.Mark == QLatin1Char('x') || (item.Mark == QLatin1Char('*') && m_dupe)) continue;
-      const QString copy = xSmsPersonalise(message, item.Name, item.Date);
-      ++sent;
-      if (m_client.Send(k, xTrim(item.Phone), from, copy, xEditHead->text(), reservation, remote) < 0) ++errors;
-    }
-  }
-  Inform(xSmsGroupSummary(QStringLiteral("단체발송을 완료하였습니다"), sent, m_dupe ? m_list.DupCount : 0, errors));
+  const GroupTally t = sendToEach(m_dupe, message, [&](const aSMSItem& item, const QString& copy) {
+    return m_client.Send(k, xTrim(item.Phone), from, copy, xEditHead->text(), reservation, remote) >= 0;
+  });
+  Inform(xSmsGroupSummary(QStringLiteral("단체발송을 완료하였습니다"), t.sent, m_dupe ? m_list.DupCount : 0, t.errors));
   CheckBalance();
 }

@@ -8,57 +8,38 @@
 #include "MSoftClient.h"
 #include "SmsGatewayWindow.h"
 
-class QGroupBox;
 class QLabel;
-class QPushButton;
 
 class TFormKVSmsMSoftCall : public SmsGatewayWindow {
   Q_OBJECT
  public:
   explicit TFormKVSmsMSoftCall(QWidget* parent = nullptr);
 
-  QGroupBox* GroupBoxBase = nullptr;  // " 전송정보 / " + id
-  QLabel* LabelCost = nullptr;
   QLabel* Label4 = nullptr;  // "가능건수"
-  QLabel* LabelCount = nullptr;
   QLabel* Label5 = nullptr;  // "건당금액"
-  QLabel* LabelDanga = nullptr;
-  QPushButton* SpeedButtonLogin = nullptr;      // "로 그 인"
-  QPushButton* SpeedButtonCashRefer = nullptr;  // "잔액조회"
-  QPushButton* SpeedButtonPayMent = nullptr;    // "잔액충전"
-  QPushButton* SpeedButtonResult = nullptr;     // "전송결과조회"
-  QPushButton* SpeedButtonManage = nullptr;     // "예약취소 및 관리메뉴"
-  QPushButton* SpeedButtonHelp = nullptr;       // "도 움 말"
 
   MSoftClient& client() { return m_client; }
   int Balance() const { return m_balance; }
 
-  bool Login(bool showSuccess);
-  void CheckBalance();
+  bool Login(bool showSuccess) override;
+  void CheckBalance() override;
   // The "잔액조회" text.
-  QString BalanceText() const;
-  void CheckAndSend();
-  void SendOne(const QString& from, const QString& to, const QString& reservation, const QString& message);
-  void SendGroup(const QString& from, const QString& message, const QString& reservation);
-  bool UploadPhoto(const QString& path, const QString& remoteName);
-
- public slots:
-  void SendClicked() override;
+  QString BalanceText() const override;
 
  protected:
-  bool serviceSignIn(bool showSuccess) override { return Login(showSuccess); }
-  void serviceCheckBalance() override { CheckBalance(); }
-  QString serviceBalanceText() const override { return BalanceText(); }
   void showEvent(QShowEvent* e) override;
   void onClose() override;
 
  private:
+  // The send: the checks, then one number or the group; an MMS photo goes
+  // up by FTP first under its remote name.
+  void CheckAndSend() override;
   MSoftClient::Kind kind() const;
-  void setServiceButtons(bool on);
+  bool UploadPhoto(const QString& path, const QString& remoteName);
+  void SendOne(const QString& from, const QString& to, const QString& reservation, const QString& message);
+  void SendGroup(const QString& from, const QString& message, const QString& reservation);
   void openPage(const QString& url);
   MSoftClient m_client;
   int m_balance = 0;
   int m_sms = 18, m_lms = 0, m_mms = 0;
-  bool m_confirm = false;
-  bool m_dupe = true;
 };

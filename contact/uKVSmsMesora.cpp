@@ -44,13 +44,8 @@ const QStringList& xSmsMesoraSymbols() {
 TFormKVSmsMesora::TFormKVSmsMesora(QWidget* parent) : SmsGatewayWindow(xSmsMesoraSymbols(), parent) {
   setObjectName(QStringLiteral("FormKVSmsMesora"));
   setWindowTitle(QStringLiteral(" 문자메시지 ( 메소라2012 )"));
-  const SmsInfoBox info = addInfoBox(QStringLiteral(" 전송정보 / "), QStringLiteral("단가"));
-  GroupBoxBase = info.box;
-  LabelCost = info.cost;
-  LabelCount = info.count;
-  LabelDanga = info.price;
-  addServiceButtons({&SpeedButtonLogin, &SpeedButtonCashRefer, &SpeedButtonPayMent, &SpeedButtonResult,
-                     &SpeedButtonManage, &SpeedButtonHelp});
+  addInfoBox(QStringLiteral(" 전송정보 / "), QStringLiteral("단가"));
+  addServiceButtons();
   connect(SpeedButtonPayMent, &QPushButton::clicked, this,
           [this] { OpenServicePage(QStringLiteral("/order/orderSel.asp")); });
   connect(SpeedButtonResult, &QPushButton::clicked, this,
@@ -63,11 +58,9 @@ TFormKVSmsMesora::TFormKVSmsMesora(QWidget* parent) : SmsGatewayWindow(xSmsMesor
 
 QString TFormKVSmsMesora::KeptMessagePath() { return xLogFile(QStringLiteral("KVSMSMSG.TXT")); }
 
-void TFormKVSmsMesora::setServiceButtons(bool on) { enableServiceButtons(on); }
-
 void TFormKVSmsMesora::showEvent(QShowEvent* e) {
   m_sms = 18.0;
-  resetServiceView(LabelCost, LabelCount);
+  resetServiceView();
   signInOnShow();
   CheckBoxSave->setChecked(xIniRead(msgIni(), kSection, QStringLiteral("UserSave"), QStringLiteral("N")) ==
                            QLatin1String("Y"));
@@ -82,8 +75,6 @@ void TFormKVSmsMesora::showEvent(QShowEvent* e) {
       MemoMessage->setText(text);
     }
   }
-  PageControl1->setCurrentWidget(ListBoxNames);
-  if (ListBoxNames->count() > 0) ListBoxNames->setCurrentRow(0);
   SmsGatewayWindow::showEvent(e);
 }
 
@@ -119,7 +110,7 @@ bool TFormKVSmsMesora::Login(bool showSuccess) {
     return false;
   QString answer;
   const int code = m_client.Login(&answer);
-  if (signedIn(GroupBoxBase, m_client.sid, code, showSuccess)) return true;
+  if (signedIn(m_client.sid, code, showSuccess)) return true;
   Inform(MesoraClient::LoginFailureText(code, answer) + xSmsLoginFailTail());
   return false;
 }
@@ -166,10 +157,6 @@ MesoraClient::Kind TFormKVSmsMesora::kind() const {
 QString TFormKVSmsMesora::title(const QString& message) const {
   (void)message;
   return xEditHead->text();
-}
-
-void TFormKVSmsMesora::SendClicked() {
-  sendSignedIn([this] { CheckAndSend(); });
 }
 
 void TFormKVSmsMesora::CheckAndSend() {

@@ -7,68 +7,44 @@
 #include "MesoraClient.h"
 #include "SmsGatewayWindow.h"
 
-class QGroupBox;
-
 // The symbol boxes of the Mesora window, in its order (the MSoft window has
 // the same).
 const QStringList& xSmsMesoraSymbols();
-
-class QLabel;
-class QPushButton;
 
 class TFormKVSmsMesora : public SmsGatewayWindow {
   Q_OBJECT
  public:
   explicit TFormKVSmsMesora(QWidget* parent = nullptr);
 
-  QGroupBox* GroupBoxBase = nullptr;  // " 전송정보 / " + id
-  QLabel* LabelCost = nullptr;
-  QLabel* LabelCount = nullptr;
-  QLabel* LabelDanga = nullptr;
-  QPushButton* SpeedButtonLogin = nullptr;      // "로 그 인"
-  QPushButton* SpeedButtonCashRefer = nullptr;  // "잔액조회"
-  QPushButton* SpeedButtonPayMent = nullptr;    // "잔액충전"
-  QPushButton* SpeedButtonResult = nullptr;     // "전송결과조회"
-  QPushButton* SpeedButtonManage = nullptr;     // "예약취소 및 관리메뉴"
-  QPushButton* SpeedButtonHelp = nullptr;       // "도 움 말"
-
   MesoraClient& client() { return m_client; }
   double Balance() const { return m_balance; }
   double PriceSMS() const { return m_sms; }
 
-  bool Login(bool showSuccess);
-  void CheckBalance();
+  bool Login(bool showSuccess) override;
+  void CheckBalance() override;
   // The "잔액조회" text of the prices and the balance in hand.
-  QString BalanceText() const;
-  void CheckAndSend();
-  void SendOne(const QString& from, const QString& to, const QString& reservation, const QString& message);
-  void SendGroup(const QString& from, const QString& message, const QString& reservation);
-  // The stored name of the uploaded photo; "" on failure.
-  QString UploadPhoto(const QString& path);
+  QString BalanceText() const override;
   // "잔액충전", "전송결과조회", "예약취소 및 관리메뉴": a silent login, then the page.
   void OpenServicePage(const QString& path);
 
   // The kept message lines (KVSMSMSG.TXT in the LOG folder).
   static QString KeptMessagePath();
 
- public slots:
-  void SendClicked() override;
-
  protected:
-  bool serviceSignIn(bool showSuccess) override { return Login(showSuccess); }
-  void serviceCheckBalance() override { CheckBalance(); }
-  QString serviceBalanceText() const override { return BalanceText(); }
   void showEvent(QShowEvent* e) override;
   void onClose() override;
 
  private:
+  // The send: the checks, then one number or the group.
+  void CheckAndSend() override;
   MesoraClient::Kind kind() const;
   QString title(const QString& message) const;
-  void setServiceButtons(bool on);
+  void SendOne(const QString& from, const QString& to, const QString& reservation, const QString& message);
+  void SendGroup(const QString& from, const QString& message, const QString& reservation);
+  // The stored name of the uploaded photo; "" on failure.
+  QString UploadPhoto(const QString& path);
   MesoraClient m_client;
   double m_balance = 0;
   double m_sms = 18.0, m_lms = 0, m_mms = 0;
   int m_free = 0;
-  bool m_confirm = false;
-  bool m_dupe = true;
 };

@@ -25,7 +25,6 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
-#include "widgets/xProgress.h"
 #include "widgets/xHelpButton.h"
 
 namespace {
@@ -45,11 +44,7 @@ QString web() { return xTrim(xSmsSetting(QStringLiteral("NamooWeb"), QString()))
 TFormKVSmsNamooCall::TFormKVSmsNamooCall(QWidget* parent) : SmsGatewayWindow(xSmsMesoraSymbols(), parent) {
   setObjectName(QStringLiteral("FormKVSmsNamooCall"));
   setWindowTitle(QStringLiteral(" 문자메시지-나무넷"));
-  const SmsInfoBox info = addInfoBox(QStringLiteral(" 전송정보 "), QStringLiteral("건당금액"));
-  GroupBoxBase = info.box;
-  LabelCost = info.cost;
-  LabelCount = info.count;
-  LabelDanga = info.price;
+  addInfoBox(QStringLiteral(" 전송정보 "), QStringLiteral("건당금액"));
   CheckBoxDupe = new QCheckBox(QStringLiteral("중복된 번호는 한번만 보냅니다"));
   extraArea()->addWidget(CheckBoxDupe);
   SpeedButtonLogin = addButton(QStringLiteral("로그인"));
@@ -67,8 +62,7 @@ TFormKVSmsNamooCall::TFormKVSmsNamooCall(QWidget* parent) : SmsGatewayWindow(xSm
   connect(SpeedButtonLogin, &QPushButton::clicked, this, [this] { Login(true); });
   connect(SpeedButtonCashRefer, &QPushButton::clicked, this, [this] {
     RefreshBalance();
-    Inform(QStringLiteral("사용 가능한 금액 : ") + LabelCost->text() + QStringLiteral("\r\r건당 금액 : ") +
-           LabelDanga->text() + QStringLiteral("\r\r사용 가능한 횟수 : ") + LabelCount->text());
+    Inform(BalanceText());
   });
   connect(SpeedButtonPayMent, &QPushButton::clicked, this, [this] {
     if (m_instance) m_instance->OpenChargePage(QStringLiteral("0000"));
@@ -155,8 +149,6 @@ void TFormKVSmsNamooCall::showEvent(QShowEvent* e) {
     xMessage(MissingText());
   else
     Login(false);
-  PageControl1->setCurrentWidget(ListBoxNames);
-  if (ListBoxNames->count() > 0) ListBoxNames->setCurrentRow(0);
   SmsGatewayWindow::showEvent(e);
 }
 
@@ -290,25 +282,11 @@ bool TFormKVSmsNamooCall::SendOne(const QString& sender, const QString& receiver
 
 void TFormKVSmsNamooCall::SendGroup(const QString& sender, const QString& message, const QString& when) {
   const bool skipDupes = CheckBoxDupe->isChecked();
-  int sent = 0;
-  int errors = 0;
-  {
-    TFormProgressTerm bar(this);
-    bar.SetTitle(QStringLiteral("단체발송 처리중입니다."));
-    bar.SetMax(m_list.Count());
-    for (int i = 1; i <= m_list.Count(); ++i) {
-      bar.SetPosition(i);
-      if (bar.Cancelled) break;
-      const aSMSItem& item = m_list.Item(i);
-      if (item.Mark == QLatin1Char('x') || (item.Mark == QLatin1Char('*') && skipDupes)) continue;
-      smscom::NamooSendResult result;
-      ++sent;
-      if (!m_instance->Send(when, xDigitsOnly(item.Phone), sender, 0, xSmsPersonalise(message, item.Name, item.Date), 0,
-                            result))
-        ++errors;
-    }
-  }
-  Inform(xSmsGroupSummary(QStringLiteral("문자메시지 전송을 완료하였습니다"), sent, skipDupes ? m_list.DupCount : 0,
-                          errors));
+  const GroupTally t = sendToEach(skipDupes, message, [&](const aSMSItem& item, const QString& copy) {
+    smscom::NamooSendResult result;
+    return m_instance->Send(when, xDigitsOnly(item.Phone), sender, 0, copy, 0, result);
+  });
+  Inform(xSmsGroupSummary(QStringLiteral("문자메시지 전송을 완료하였습니다"), t.sent, skipDupes ? m_list.DupCount : 0,
+                          t.errors));
   RefreshBalance();
 }

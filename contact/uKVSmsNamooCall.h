@@ -9,8 +9,6 @@
 #include "platform/smscom/SmsCom.h"
 #include "SmsGatewayWindow.h"
 
-class QGroupBox;
-class QLabel;
 class QPushButton;
 
 class TFormKVSmsNamooCall : public SmsGatewayWindow {
@@ -18,26 +16,18 @@ class TFormKVSmsNamooCall : public SmsGatewayWindow {
  public:
   explicit TFormKVSmsNamooCall(QWidget* parent = nullptr);
 
-  QGroupBox* GroupBoxBase = nullptr;
-  QLabel* LabelCost = nullptr;
-  QLabel* LabelCount = nullptr;
-  QLabel* LabelDanga = nullptr;
   QCheckBox* CheckBoxDupe = nullptr;
-  QPushButton* SpeedButtonLogin = nullptr;      // "로그인"
-  QPushButton* SpeedButtonCashRefer = nullptr;  // "잔액조회"
-  QPushButton* SpeedButtonPayMent = nullptr;    // "잔액충전"
-  QPushButton* SpeedButtonResult = nullptr;     // "전송결과"
-  QPushButton* SpeedButtonHome = nullptr;       // "고객지원"
-  QPushButton* SpeedButtonHelp = nullptr;       // "도움말"
-  QPushButton* SpeedButtonSystem = nullptr;     // "레지스터"
+  // Its service buttons read "로그인", "잔액조회", "잔액충전", "전송결과",
+  // "고객지원", "도움말" and "레지스터".
+  QPushButton* SpeedButtonHome = nullptr;  // "고객지원"
 
   void setGroupFlag(bool on) override { m_groupList = m_groupList || on; }
   bool GroupListFlag() const { return m_groupList; }
   bool HasInstance() const { return m_instance != nullptr; }
 
-  bool Login(bool showSuccess);
+  bool Login(bool showSuccess) override;
   void RefreshBalance();
-  void CheckAndSend();
+  void CheckAndSend() override;
   bool SendOne(const QString& sender, const QString& receiver, const QString& message, const QString& when);
   void SendGroup(const QString& sender, const QString& message, const QString& when);
   // The message as sent: xMemoText at width 16, cut to 80 bytes.

@@ -59,25 +59,10 @@ TFormKVSmsSuremCall::TFormKVSmsSuremCall(QWidget* parent) : SmsGatewayWindow(kSy
   setWindowTitle(QStringLiteral(" 문자메시지-슈어엠"));
   // The subject is cut to 90 bytes when sent, not while typed.
   xEditHead->setMaxLength(32767);
-  const SmsInfoBox info = addInfoBox(QStringLiteral(" 전송정보 "), QStringLiteral("건당금액"));
-  GroupBoxBase = info.box;
-  LabelCost = info.cost;
-  LabelCount = info.count;
-  LabelDanga = info.price;
-  SpeedButtonLogin = addButton(QStringLiteral("로 그 인"));
-  SpeedButtonCashRefer = addButton(QStringLiteral("잔액조회"));
-  SpeedButtonPayMent = addButton(QStringLiteral("잔액충전"));
-  SpeedButtonResult = addButton(QStringLiteral("전송결과조회"));
-  SpeedButtonManage = addButton(QStringLiteral("예약취소 및 관리메뉴"));
-  SpeedButtonHelp = addButton(QStringLiteral("도 움 말"));
+  addInfoBox(QStringLiteral(" 전송정보 "), QStringLiteral("건당금액"));
+  addServiceButtons();
   SpeedButtonSystem = addButton(QStringLiteral("레지스터등록"));
   SpeedButtonPack->show();
-  connect(SpeedButtonLogin, &QPushButton::clicked, this, [this] { Login(true); });
-  connect(SpeedButtonCashRefer, &QPushButton::clicked, this, [this] {
-    CheckBalance();
-    Inform(QStringLiteral("사용 가능한 금액 : ") + LabelCost->text() + QStringLiteral("\r\r건당 금액 : ") +
-           LabelDanga->text() + QStringLiteral("\r\r사용 가능한 횟수 : ") + LabelCount->text());
-  });
   auto open = [this](const char* which) {
     const QString url = PageUrl(QLatin1String(which));
     if (!url.isEmpty()) xOpenUrl(QUrl::fromEncoded(url.toLatin1()));
@@ -167,8 +152,6 @@ void TFormKVSmsSuremCall::showEvent(QShowEvent* e) {
     CheckBalance();
   xEnsureLogFolder();
   restoreKeptLines();
-  PageControl1->setCurrentWidget(ListBoxNames);
-  if (ListBoxNames->count() > 0) ListBoxNames->setCurrentRow(0);
   SmsGatewayWindow::showEvent(e);
 }
 

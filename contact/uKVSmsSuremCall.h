@@ -9,26 +9,10 @@
 #include "platform/smscom/SmsCom.h"
 #include "SmsGatewayWindow.h"
 
-class QGroupBox;
-class QLabel;
-class QPushButton;
-
 class TFormKVSmsSuremCall : public SmsGatewayWindow {
   Q_OBJECT
  public:
   explicit TFormKVSmsSuremCall(QWidget* parent = nullptr);
-
-  QGroupBox* GroupBoxBase = nullptr;
-  QLabel* LabelCost = nullptr;
-  QLabel* LabelCount = nullptr;
-  QLabel* LabelDanga = nullptr;
-  QPushButton* SpeedButtonLogin = nullptr;      // "로 그 인"
-  QPushButton* SpeedButtonCashRefer = nullptr;  // "잔액조회"
-  QPushButton* SpeedButtonPayMent = nullptr;    // "잔액충전"
-  QPushButton* SpeedButtonResult = nullptr;     // "전송결과조회"
-  QPushButton* SpeedButtonManage = nullptr;     // "예약취소 및 관리메뉴"
-  QPushButton* SpeedButtonHelp = nullptr;       // "도 움 말"
-  QPushButton* SpeedButtonSystem = nullptr;     // "레지스터등록"
 
   // "1" or "2": the account (set by the dispatcher before the show).
   void setAccountNo(const QString& number) override;
@@ -36,10 +20,9 @@ class TFormKVSmsSuremCall : public SmsGatewayWindow {
   QString LoginRef() const { return m_ref; }
   bool LoginAttempted() const { return m_attempted; }
 
-  bool Login(bool showSuccess);
-  void CheckBalance();
-  // Validates the boxes and sends to one number or to the group.
-  void CheckAndSend();
+  bool Login(bool showSuccess) override;
+  void CheckBalance() override;
+  void CheckAndSend() override;
   int SendOne(const QString& sender, const QString& receiver, const QString& name, const QString& message,
               const QString& date, const QString& time);
   void SendGroup(const QString& sender, const QString& message, const QString& date, const QString& time);
@@ -70,8 +53,6 @@ class TFormKVSmsSuremCall : public SmsGatewayWindow {
   QString m_account = QStringLiteral("1");
   QString m_user, m_password, m_ref, m_link, m_web;
   bool m_attempted = false;
-  bool m_confirm = false;
-  bool m_dupe = true;
   int m_balance = 0;
   int m_price = 0;
   std::unique_ptr<smscom::SuremSms> m_sms;

@@ -89,7 +89,9 @@ int blockOfAddress(const QString& field) { return field == "KVM22" ? 0 : field =
 }  // namespace
 
 TFormCorpMain::TFormCorpMain(QWidget* owner)
-    : TxRecordScreen(owner, "FormCorpMain", " 업체 자료관리", QStringLiteral("xEdit"), 30) {
+    : TxTableRecordScreen(owner, "FormCorpMain", " 업체 자료관리", QStringLiteral("xEdit"), 30, m_kvc,
+                          {&m_kvc, &m_events, &m_kvdoc}, QStringLiteral("CorpMain"), QStringLiteral("KVCorpMain"), 100,
+                          12) {
   buildUi();
   m_writer = std::make_unique<CorpWriter>(m_kvc, m_events);
   m_settings = xLoadCorpSettings();
@@ -246,8 +248,6 @@ void TFormCorpMain::buildUi() {
 
 // ---- opening and closing ----------------------------------------------------------
 
-bool TFormCorpMain::tablesOpen() const { return m_kvc.active(); }
-
 void TFormCorpMain::openTables() {
   closeTables();
   m_dataRoot = xServerPath();
@@ -261,32 +261,14 @@ void TFormCorpMain::openTables() {
   OpenKVC(m_dataRoot, m_kvc, true);
 }
 
-void TFormCorpMain::closeTables() { xCloseQuietly({&m_kvc, &m_events, &m_kvdoc}); }
-
-void TFormCorpMain::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (e->spontaneous()) return;
-  xApplyFormColor(this);
-  xOpenAtKeptOrder(
-      m_kvc, QStringLiteral("CorpMain"), [this] { openTables(); }, [this] { closeTables(); });
+void TFormCorpMain::shown() {
   ApplyCorpSettings();
   EnterCorpBrowseMode();
   ShowCorpRecord();
   m_openedByCall = false;
-  xReadPosition(this, QStringLiteral("KVCorpMain"), 100, 12);
 }
 
-void TFormCorpMain::closeEvent(QCloseEvent* e) {
-  xKeepOrder(m_kvc, QStringLiteral("CorpMain"));
-  closeTables();
-  m_mode = CorpMode::Browse;
-  QWidget::closeEvent(e);
-  if (m_callOwner && m_callOwner->isVisible()) {
-    m_callOwner->activateWindow();
-    m_callOwner->setFocus();
-  }
-  xWritePosition(this, QStringLiteral("KVCorpMain"), y(), x());
-}
+void TFormCorpMain::closed() { m_mode = CorpMode::Browse; }
 
 void TFormCorpMain::ApplyCorpSettings() {
   m_settings = xLoadCorpSettings();
@@ -686,7 +668,7 @@ void TFormCorpMain::move(int how) {
 void TFormCorpMain::ShowCorpForCall(QObject* sender, const QString& tel, const QString& customerNo,
                                     const QString& callerKey) {
   m_openedByCall = true;
-  m_callOwner = qobject_cast<QWidget*>(sender);
+  m_handedFrom = qobject_cast<QWidget*>(sender);
   // An entry whose save is refused or abandoned stays on screen.
   if (m_mode != CorpMode::Browse && !SaveEntry()) return;
   if (!tablesOpen()) return;

@@ -9,23 +9,19 @@
 // handed over by CallDesk, the main window or the corporate ledger list
 // comes in through IxCorpForCall; CallDesk starts a new company for an
 // unknown caller through IxNewCorpForCaller. Writing is CorpWriter's.
-#include <QPointer>
 #include <memory>
 
 #include "company/CorpWriter.h"
 #include "shell/xHandOff.h"
 #include "tables/uLibKV.h"
 #include "company/uCorpMainSet.h"
-#include "widgets/xRecordScreen.h"
+#include "tables/xTableRecordScreen.h"
 
 class QCheckBox;
 class QGroupBox;
-class QLabel;
 class QPlainTextEdit;
-class QPushButton;
-class TxEdit;
 
-class TFormCorpMain : public TxRecordScreen, public IxCorpForCall, public IxNewCorpForCaller {
+class TFormCorpMain : public TxTableRecordScreen, public IxCorpForCall, public IxNewCorpForCaller {
   Q_OBJECT
  public:
   explicit TFormCorpMain(QWidget* owner = nullptr);
@@ -39,7 +35,7 @@ class TFormCorpMain : public TxRecordScreen, public IxCorpForCall, public IxNewC
   void NewCorpCustomerForCaller(const QString& tel, const QString& callerKey) override;
 
   bool OpenedByCall() const { return m_openedByCall; }
-  QWidget* CallOwner() const { return m_callOwner.data(); }
+  QWidget* CallOwner() const { return m_handedFrom.data(); }
   const QString& CallerKey() const { return m_callerKey; }
 
   void ShowCorpRecord();
@@ -92,8 +88,9 @@ class TFormCorpMain : public TxRecordScreen, public IxCorpForCall, public IxNewC
   QPushButton* ButtonAS = nullptr;         // "A/S현황"
 
  protected:
-  void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
+  void openTables() override;
+  void shown() override;
+  void closed() override;
   bool browsing() const override { return m_mode == CorpMode::Browse; }
   bool handleKey(QObject* watched, QKeyEvent* e) override;
   void fieldLeft(const QString& field) override;
@@ -103,9 +100,6 @@ class TFormCorpMain : public TxRecordScreen, public IxCorpForCall, public IxNewC
 
  private:
   void buildUi();
-  void openTables();
-  void closeTables();
-  bool tablesOpen() const;
 
   void EnterCorpBrowseMode();
   void EnterCorpEditMode(CorpMode mode);
@@ -150,7 +144,6 @@ class TFormCorpMain : public TxRecordScreen, public IxCorpForCall, public IxNewC
   std::unique_ptr<CorpWriter> m_writer;
   CorpMode m_mode = CorpMode::Browse;
   bool m_openedByCall = false;
-  QPointer<QWidget> m_callOwner;
   QString m_callerKey;
   // The hand-off did not find its company: the key serves a new company only.
   bool m_callerKeyNewOnly = false;

@@ -68,7 +68,9 @@ bool isRelation(const QString& f) { return f == "DQM61" || f == "DQM71" || f == 
 }  // namespace
 
 TFormDQGuest::TFormDQGuest(QWidget* owner)
-    : TxRecordScreen(owner, "FormDQGuest", " 고객자료관리", QStringLiteral("Edit"), 40) {
+    : TxTableRecordScreen(owner, "FormDQGuest", " 고객자료관리", QStringLiteral("Edit"), 40, m_dqm,
+                          {&m_dqh, &m_dqm, &m_dqs, &m_kvms, &m_events}, QStringLiteral("DQGuest"),
+                          QStringLiteral("DQGuest"), 150, 10) {
   buildUi();
   m_writer = std::make_unique<CustomerWriter>(m_dqm, m_dqs, m_kvms, m_events);
   SetBrowseMode();
@@ -244,8 +246,6 @@ void TFormDQGuest::buildUi() {
 
 // ---- opening and closing ----------------------------------------------------------
 
-bool TFormDQGuest::tablesOpen() const { return m_dqm.active(); }
-
 void TFormDQGuest::openTables() {
   closeTables();
   m_dataRoot = xServerPath();
@@ -259,33 +259,15 @@ void TFormDQGuest::openTables() {
   m_dqh.setOrderByName(QStringLiteral("DQH02"));
 }
 
-void TFormDQGuest::closeTables() { xCloseQuietly({&m_dqh, &m_dqm, &m_dqs, &m_kvms, &m_events}); }
-
-void TFormDQGuest::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (e->spontaneous()) return;
-  xApplyFormColor(this);
-  xOpenAtKeptOrder(
-      m_dqm, QStringLiteral("DQGuest"), [this] { openTables(); }, [this] { closeTables(); });
+void TFormDQGuest::shown() {
   SetBrowseMode();
   ShowGuest();
   LoadSettings();
   BitBtnExit->setFocus();
   m_openedByJump = false;
-  xReadPosition(this, QStringLiteral("DQGuest"), 150, 10);
 }
 
-void TFormDQGuest::closeEvent(QCloseEvent* e) {
-  xKeepOrder(m_dqm, QStringLiteral("DQGuest"));
-  closeTables();
-  xWritePosition(this, QStringLiteral("DQGuest"), y(), x());
-  m_mode = CustomerMode::Browse;
-  QWidget::closeEvent(e);
-  if (m_callerForm && m_callerForm->isVisible()) {
-    m_callerForm->activateWindow();
-    m_callerForm->setFocus();
-  }
-}
+void TFormDQGuest::closed() { m_mode = CustomerMode::Browse; }
 
 void TFormDQGuest::LoadSettings() {
   m_settings = xLoadGuestSettings();
@@ -607,7 +589,7 @@ void TFormDQGuest::move(int how) {
 
 void TFormDQGuest::GotoGuest(QObject* caller, const QString& customerNo) {
   m_openedByJump = true;
-  m_callerForm = qobject_cast<QWidget*>(caller);
+  m_handedFrom = qobject_cast<QWidget*>(caller);
   // An entry whose save is abandoned or refused stays on screen: the jump
   // ends here.
   if (m_mode != CustomerMode::Browse && !SaveEntry()) return;

@@ -7,25 +7,21 @@
 // A long-lived tool window that stays on top. The mode is the caption of
 // the "기본사항" group: "조회" (browse), "입력" (new) or "수정" (change).
 // Writing is CustomerWriter's; the checks while typing are CustomerChecks'.
-#include <QPointer>
 #include <memory>
 
 #include "master/CustomerWriter.h"
 #include "shell/xHandOff.h"
 #include "tables/uLibKV.h"
 #include "master/uDQGuestSet.h"
-#include "widgets/xRecordScreen.h"
+#include "tables/xTableRecordScreen.h"
 
 class QCheckBox;
 class QGroupBox;
-class QLabel;
 class QListWidget;
 class QPlainTextEdit;
-class QPushButton;
 class QRadioButton;
-class TxEdit;
 
-class TFormDQGuest : public TxRecordScreen, public IxGotoGuest {
+class TFormDQGuest : public TxTableRecordScreen, public IxGotoGuest {
   Q_OBJECT
  public:
   explicit TFormDQGuest(QWidget* owner = nullptr);
@@ -83,8 +79,9 @@ class TFormDQGuest : public TxRecordScreen, public IxGotoGuest {
   QPushButton* SpeedButtonSET = nullptr;
 
  protected:
-  void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
+  void openTables() override;
+  void shown() override;
+  void closed() override;
   bool browsing() const override { return m_mode == CustomerMode::Browse; }
   bool handleKey(QObject* watched, QKeyEvent* e) override;
   void fieldLeft(const QString& field) override;
@@ -94,9 +91,6 @@ class TFormDQGuest : public TxRecordScreen, public IxGotoGuest {
 
  private:
   void buildUi();
-  void openTables();
-  void closeTables();
-  bool tablesOpen() const;
 
   void SetBrowseMode();
   void SetEditMode(CustomerMode mode);
@@ -139,7 +133,6 @@ class TFormDQGuest : public TxRecordScreen, public IxGotoGuest {
   std::unique_ptr<CustomerWriter> m_writer;
   CustomerMode m_mode = CustomerMode::Browse;
   bool m_openedByJump = false;
-  QPointer<QWidget> m_callerForm;
   bool m_memoChanged = false;
   bool m_filling = false;
   TGuestSettings m_settings;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "orderlib/uLibDQPrt.h"
-#include "Expression.h"
-#include "Filter.h"
+#include "platform/xbase/Expression.h"
+#include "platform/xbase/Filter.h"
 #include "sync/uSyncGuest.h"
 #include "tables/uKVEvent.h"
 #include "tables/uLibKV.h"

@@ -24,7 +24,7 @@ namespace {
 const QString kSection = QStringLiteral("DQDayScanX2");
 }
 
-TFormDQDayScan::TFormDQDayScan(QWidget* parent) : QDialog(parent) {
+TFormDQDayScan::TFormDQDayScan(QWidget* parent) : TxSearchDialog(parent) {
   QVBoxLayout* v =
       xSearchDialogHead(this, "FormDQDayScan", " 고객검색", 900, 520, "성명/전화번호(-없이)/배달장소", EditSearch);
   EditSearch->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNone);
@@ -131,10 +131,6 @@ void TFormDQDayScan::NewCustomer() {
   Result = QStringLiteral("NEW");
   TypedText = EditSearch->text().trimmed();
   accept();
-}
-
-bool TFormDQDayScan::eventFilter(QObject* watched, QEvent* e) {
-  return xSearchDialogStep(watched, EditSearch, e, m_guests, DBGrid1) || QDialog::eventFilter(watched, e);
 }
 
 void TFormDQDayScan::keyPressEvent(QKeyEvent* e) {

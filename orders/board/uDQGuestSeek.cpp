@@ -26,7 +26,7 @@ const QString kSection = QStringLiteral("DQGuestSeekX2");
 const QString kPrompt = QStringLiteral("검색할 자료를 입력하고 [Enter]를 누르면 검색을 시작합니다.");
 }  // namespace
 
-TFormDQGuestSeek::TFormDQGuestSeek(QWidget* parent) : QDialog(parent) {
+TFormDQGuestSeek::TFormDQGuestSeek(QWidget* parent) : TxSearchDialog(parent) {
   QVBoxLayout* v = xSearchDialogHead(this, "FormDQGuestSeek", " 빠른검색", 960, 540, "찾을 자료는[F8]", EditSearch);
   auto* kinds = new QHBoxLayout;
   xSearchDialogChoices(kinds, RadioKind, {"1.고객성명+고객정보+전화번호+휴대폰+배달장소 ", "2.관리번호", "3.카드번호"},
@@ -169,10 +169,6 @@ void TFormDQGuestSeek::Choose() {
   m_search->restoreCallerFilter();
   m_guests.table().goTo(recno);
   accept();
-}
-
-bool TFormDQGuestSeek::eventFilter(QObject* watched, QEvent* e) {
-  return xSearchDialogStep(watched, EditSearch, e, m_guests, DBGrid1) || QDialog::eventFilter(watched, e);
 }
 
 void TFormDQGuestSeek::keyPressEvent(QKeyEvent* e) {

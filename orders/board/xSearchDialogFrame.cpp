@@ -109,3 +109,13 @@ bool xSearchDialogKey(const QKeyEvent* e, int chooseKey, const std::function<voi
     return false;
   return true;
 }
+
+// ---- the frame ------------------------------------------------------------------------------
+
+TxSearchDialog::TxSearchDialog(QWidget* parent) : QDialog(parent) {}
+
+TxSearchDialog::~TxSearchDialog() = default;
+
+bool TxSearchDialog::eventFilter(QObject* watched, QEvent* e) {
+  return xSearchDialogStep(watched, EditSearch, e, m_guests, DBGrid1) || QDialog::eventFilter(watched, e);
+}

@@ -5,25 +5,51 @@
 // keys of the text that step the grid, and the close that keeps the grid's
 // layout and the window's place. Each dialog keeps its kinds, sorts,
 // captions, columns and what a choice returns.
+#include <QDialog>
 #include <QList>
 #include <QString>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
+#include "board/uCustomerSearch.h"
 #include "tables/uLibKV.h"
 
-class QDialog;
 class QHBoxLayout;
 class QRadioButton;
 class QKeyEvent;
 struct xGridColumn;
 class QEvent;
 class QLineEdit;
+class QMenu;
 class QObject;
 class QPushButton;
 class QShowEvent;
 class QVBoxLayout;
 class xSearchGrid;
+
+// The frame of the two dialogs: the search text over the grid with its
+// pop-up menu, the cancel button, the customer table with its search (made
+// at the first show), and the arrow and page keys of the text that step
+// the grid. The dialog closes once (m_closed) whatever closes it.
+class TxSearchDialog : public QDialog {
+  Q_OBJECT
+ public:
+  QLineEdit* EditSearch = nullptr;
+  xSearchGrid* DBGrid1 = nullptr;
+  QPushButton* ButtonCancel = nullptr;  // the Esc button
+  QMenu* PopupMenu1 = nullptr;
+  CustomerSearch* search() { return m_search.get(); }
+
+ protected:
+  explicit TxSearchDialog(QWidget* parent);
+  ~TxSearchDialog() override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+  xDataSet m_guests;
+  std::unique_ptr<CustomerSearch> m_search;
+  bool m_closed = false;
+};
 
 // The dialog's object name, caption, font and size; its column layout with
 // the row of `label` and the search text at the top.

@@ -306,7 +306,7 @@ void TFormDQBDHistory::done(int r) {
 
 // ---- the staff screen -------------------------------------------------------------------------
 
-TFormDQBDMain::TFormDQBDMain(QWidget* parent) : QWidget(parent, Qt::Window) {
+TFormDQBDMain::TFormDQBDMain(QWidget* parent) : TxCatalogScreen(parent, m_dqb) {
   setObjectName(QStringLiteral("FormDQBDMain"));
   setWindowTitle(QStringLiteral(" 배달자 관리"));
   setFont(xFormFont(12));
@@ -360,6 +360,12 @@ TFormDQBDMain::TFormDQBDMain(QWidget* parent) : QWidget(parent, Qt::Window) {
                   {&ButtonClose, "작업완료[Esc]", [this] { close(); }}});
   resize(820, 480);
   xCatalogFollowGrid(frame, ButtonChange, [this] { Change(); });
+  setViewKeys({{Qt::Key_F2, ButtonAdd},
+               {Qt::Key_F3, ButtonChange},
+               {Qt::Key_F4, ButtonDelete},
+               {Qt::Key_F7, ButtonSMS},
+               {Qt::Key_F9, ButtonList},
+               {Qt::Key_F11, ButtonHistory}});
 }
 
 TFormDQBDMain::~TFormDQBDMain() { Model->setTable(nullptr); }
@@ -383,19 +389,9 @@ void TFormDQBDMain::showEvent(QShowEvent* e) {
   xLoadGridLayout(QStringLiteral("DQBDMain"), Grid);
 }
 
-void TFormDQBDMain::closeEvent(QCloseEvent* e) {
-  if (m_mode != Mode::Viewing) {
-    e->ignore();
-    return;
-  }
+void TFormDQBDMain::keepSettings() {
   xSaveGridLayout(QStringLiteral("DQBDMain"), Grid);
-  if (m_dqb.active()) {
-    Model->setTable(nullptr);
-    m_dqb.close();
-    xWritePosition(this, QStringLiteral("DQBDMain"), y(), x());
-  }
-  m_opened = false;
-  e->accept();
+  if (m_dqb.active()) xWritePosition(this, QStringLiteral("DQBDMain"), y(), x());
 }
 
 void TFormDQBDMain::showRow() {
@@ -441,12 +437,6 @@ void TFormDQBDMain::Add() {
   setMode(Mode::Adding);
 }
 
-void TFormDQBDMain::Change() {
-  if (!ButtonChange->isEnabled() || !m_dqb.active() || m_dqb.table().eof()) return;
-  showRow();
-  setMode(Mode::Changing);
-}
-
 bool TFormDQBDMain::Save() {
   if (m_mode == Mode::Viewing || !m_dqb.active()) return false;
   xbase::Table& t = m_dqb.table();
@@ -466,28 +456,8 @@ bool TFormDQBDMain::Save() {
   });
 }
 
-void TFormDQBDMain::Abandon() {
-  showRow();
-  setMode(Mode::Viewing);
-}
-
-void TFormDQBDMain::Delete() {
-  if (!ButtonDelete->isEnabled() || !m_dqb.active() || m_dqb.table().eof()) return;
-  if (!xMessageYN(QStringLiteral("배달자명 (") + xTrim(EditName->text()) +
-                  QStringLiteral(")\r\r확실히 삭제하겠습니까 ?")))
-    return;
-  try {
-    xLockedWrite(m_dqb, [&] { m_dqb.table().deleteRecord(); });
-  } catch (const std::exception& err) {
-    xEngineErrorMessage(err);
-  }
-  xbase::Table& t = m_dqb.table();
-  t.skip();
-  if (t.eof()) t.goBottom();
-  Model->refresh();
-  Model->syncCurrent();
-  showRow();
-  setMode(Mode::Viewing);
+QString TFormDQBDMain::deleteQuestion() const {
+  return QStringLiteral("배달자명 (") + xTrim(EditName->text()) + QStringLiteral(")\r\r확실히 삭제하겠습니까 ?");
 }
 
 void TFormDQBDMain::Print() {
@@ -516,17 +486,6 @@ bool TFormDQBDMain::eventFilter(QObject* o, QEvent* e) {
         EditMobile, [this] { EditMobile->setSelection(2, 12); }, Qt::QueuedConnection);
   }
   return QWidget::eventFilter(o, e);
-}
-
-void TFormDQBDMain::keyPressEvent(QKeyEvent* e) {
-  if (!xCatalogKey(e, m_mode == Mode::Viewing, ButtonSave, ButtonClose, ButtonCancel,
-                   {{Qt::Key_F2, ButtonAdd},
-                    {Qt::Key_F3, ButtonChange},
-                    {Qt::Key_F4, ButtonDelete},
-                    {Qt::Key_F7, ButtonSMS},
-                    {Qt::Key_F9, ButtonList},
-                    {Qt::Key_F11, ButtonHistory}}))
-    QWidget::keyPressEvent(e);
 }
 
 void RegisterStaffScreens() {

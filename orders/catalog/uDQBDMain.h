@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "catalog/xCatalogFrame.h"
 #include "tables/uLibKV.h"
 
 class QLabel;
@@ -84,52 +85,37 @@ class TFormDQBDHistory : public QDialog {
   bool m_opened = false;
 };
 
-class TFormDQBDMain : public QWidget {
+// Its save button reads "저장[F12]", its cancel button "취소[Esc]".
+class TFormDQBDMain : public TxCatalogScreen {
   Q_OBJECT
  public:
-  enum class Mode { Viewing, Adding, Changing };
   explicit TFormDQBDMain(QWidget* parent = nullptr);
   ~TFormDQBDMain() override;
 
-  Mode mode() const { return m_mode; }
   xDataSet& staff() { return m_dqb; }
-  QTableView* Grid = nullptr;
-  xTableModel* Model = nullptr;
   QLabel* LabelMode = nullptr;
-  QLabel* LabelPosition = nullptr;
   TxEdit* EditName = nullptr;
   TxEdit* EditMobile = nullptr;
   QPlainTextEdit* EditMemo = nullptr;
-  QPushButton* ButtonAdd = nullptr;      // "신규입력[F2]"
-  QPushButton* ButtonChange = nullptr;   // "자료수정[F3]"
-  QPushButton* ButtonDelete = nullptr;   // "자료삭제[F4]"
   QPushButton* ButtonSMS = nullptr;      // "전체문자[F7]"
   QPushButton* ButtonList = nullptr;     // "배달자 명단[F9]"
   QPushButton* ButtonHistory = nullptr;  // "개인배달이력[F11]"
-  QPushButton* ButtonSave = nullptr;     // "저장[F12]"
-  QPushButton* ButtonCancel = nullptr;   // "취소[Esc]"
-  QPushButton* ButtonClose = nullptr;    // "작업완료[Esc]"
 
   void Add();
-  void Change();
   bool Save();
-  void Abandon();
-  void Delete();
   void Print();
   void ShowHistory();
 
  protected:
   void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
-  void showRow();
-  void setMode(Mode m);
+  void showRow() override;
+  void setMode(Mode m) override;
+  QString deleteQuestion() const override;
+  void keepSettings() override;
   xDataSet m_dqb;
-  Mode m_mode = Mode::Viewing;
-  bool m_opened = false;
 };
 
 // Registers "TFormDQBDMain" (long-lived; the main menu's "&3. 배달자 등록").

@@ -139,7 +139,7 @@ TDQGoodsStore xStoreProduct(xDataSet& dqg, const TDQGoodsRow& row, bool adding) 
 
 // ---- the screen ---------------------------------------------------------------------------------
 
-TFormDQGoods::TFormDQGoods(QWidget* parent) : QWidget(parent, Qt::Window) {
+TFormDQGoods::TFormDQGoods(QWidget* parent) : TxCatalogScreen(parent, m_dqg) {
   setObjectName(QStringLiteral("FormDQGoods"));
   setWindowTitle(QStringLiteral(" 제품정보등록"));
   setFont(xFormFont(12));
@@ -245,6 +245,11 @@ TFormDQGoods::TFormDQGoods(QWidget* parent) : QWidget(parent, Qt::Window) {
                   {&ButtonClose, "작업완료[Esc]", [this] { close(); }}});
   resize(1180, 640);
   xCatalogFollowGrid(frame, ButtonChange, [this] { Change(); });
+  setViewKeys({{Qt::Key_F2, ButtonAdd},
+               {Qt::Key_F3, ButtonChange},
+               {Qt::Key_F4, ButtonDelete},
+               {Qt::Key_F6, ButtonSort},
+               {Qt::Key_F9, ButtonPrint}});
 }
 
 TFormDQGoods::~TFormDQGoods() { Model->setTable(nullptr); }
@@ -276,20 +281,11 @@ void TFormDQGoods::showEvent(QShowEvent* e) {
   xReadPosition(this, kLayoutKey, 100, 2);
 }
 
-void TFormDQGoods::closeEvent(QCloseEvent* e) {
-  if (m_mode != Mode::Viewing) {
-    e->ignore();
-    return;
-  }
-  if (m_dqg.active()) {
-    xWriteString(kLayoutKey, QStringLiteral("SORT"), QString::number(m_dqg.order()));
-    xWritePosition(this, kLayoutKey, y(), x());
-    xSaveGridLayout(kLayoutKey, Grid);
-    Model->setTable(nullptr);
-    m_dqg.close();
-  }
-  m_opened = false;
-  e->accept();
+void TFormDQGoods::keepSettings() {
+  if (!m_dqg.active()) return;
+  xWriteString(kLayoutKey, QStringLiteral("SORT"), QString::number(m_dqg.order()));
+  xWritePosition(this, kLayoutKey, y(), x());
+  xSaveGridLayout(kLayoutKey, Grid);
 }
 
 void TFormDQGoods::colorColumns() {
@@ -348,12 +344,6 @@ void TFormDQGoods::Add() {
   setMode(Mode::Adding);
 }
 
-void TFormDQGoods::Change() {
-  if (!ButtonChange->isEnabled() || m_dqg.table().eof()) return;
-  showRow();
-  setMode(Mode::Changing);
-}
-
 TDQGoodsRow TFormDQGoods::fieldsRow() const {
   TDQGoodsRow r;
   r.Code = EditCode->text().trimmed().toUpper();
@@ -384,28 +374,9 @@ bool TFormDQGoods::Save() {
   return xCatalogSave(Model, write, [this] { Abandon(); });
 }
 
-void TFormDQGoods::Abandon() {
-  setMode(Mode::Viewing);
-  showRow();
-}
-
-void TFormDQGoods::Delete() {
-  if (!ButtonDelete->isEnabled() || m_dqg.table().eof()) return;
-  const QString text = m_dqg.fieldText(QStringLiteral("DQG01")) + QStringLiteral(" / ") +
-                       m_dqg.fieldText(QStringLiteral("DQG02")) + QStringLiteral("\r\r확실히 삭제하겠습니까?");
-  if (!xMessageYN(text)) return;
-  xbase::Table& t = m_dqg.table();
-  try {
-    xLockedWrite(t, [&] { t.deleteRecord(); });
-  } catch (const std::exception& err) {
-    xEngineErrorMessage(err);
-  }
-  t.skip();
-  if (t.eof()) t.goBottom();
-  Model->refresh();
-  Model->syncCurrent();
-  setMode(Mode::Viewing);
-  showRow();
+QString TFormDQGoods::deleteQuestion() const {
+  return m_dqg.fieldText(QStringLiteral("DQG01")) + QStringLiteral(" / ") + m_dqg.fieldText(QStringLiteral("DQG02")) +
+         QStringLiteral("\r\r확실히 삭제하겠습니까?");
 }
 
 void TFormDQGoods::reshow() {
@@ -482,16 +453,6 @@ bool TFormDQGoods::eventFilter(QObject* o, QEvent* e) {
     }
   }
   return QWidget::eventFilter(o, e);
-}
-
-void TFormDQGoods::keyPressEvent(QKeyEvent* e) {
-  if (!xCatalogKey(e, m_mode == Mode::Viewing, ButtonSave, ButtonClose, ButtonCancel,
-                   {{Qt::Key_F2, ButtonAdd},
-                    {Qt::Key_F3, ButtonChange},
-                    {Qt::Key_F4, ButtonDelete},
-                    {Qt::Key_F6, ButtonSort},
-                    {Qt::Key_F9, ButtonPrint}}))
-    QWidget::keyPressEvent(e);
 }
 
 void RegisterProductScreens() {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "catalog/xCatalogFrame.h"
 #include "tables/uLibKV.h"
 
 class QCheckBox;
@@ -62,19 +63,15 @@ enum class TDQGoodsStore { Stored, DuplicateCode };
 // two PCs never store one code twice. Engine errors are thrown.
 TDQGoodsStore xStoreProduct(xDataSet& dqg, const TDQGoodsRow& row, bool adding);
 
-class TFormDQGoods : public QWidget {
+// Its save button reads "자료저장[F12]", its cancel button "저장취소[Esc]".
+class TFormDQGoods : public TxCatalogScreen {
   Q_OBJECT
  public:
-  enum class Mode { Viewing, Adding, Changing };
   explicit TFormDQGoods(QWidget* parent = nullptr);
   ~TFormDQGoods() override;
 
-  Mode mode() const { return m_mode; }
   xDataSet& products() { return m_dqg; }
-  QTableView* Grid = nullptr;
-  xTableModel* Model = nullptr;
   QGroupBox* GroupEdit = nullptr;  // its title is the mode
-  QLabel* LabelPosition = nullptr;
   TxEdit* EditCode = nullptr;
   TxEdit* EditName = nullptr;
   TxEdit* EditPrice = nullptr;
@@ -83,22 +80,13 @@ class TFormDQGoods : public QWidget {
   TxEdit* EditNotes = nullptr;
   TxEdit* EditOrder = nullptr;
   QComboBox* ComboKind = nullptr;
-  QCheckBox* CheckExclude = nullptr;    // "메뉴판에서 제외(X)시킵니다."
-  QPushButton* ButtonAdd = nullptr;     // "신규입력[F2]"
-  QPushButton* ButtonChange = nullptr;  // "자료수정[F3]"
-  QPushButton* ButtonDelete = nullptr;  // "자료삭제[F4]"
-  QPushButton* ButtonSort = nullptr;    // "정렬[F6]"
-  QPushButton* ButtonPrint = nullptr;   // "보고서[F9]"
-  QPushButton* ButtonSave = nullptr;    // "자료저장[F12]"
-  QPushButton* ButtonCancel = nullptr;  // "저장취소[Esc]"
-  QPushButton* ButtonClose = nullptr;   // "작업완료[Esc]"
+  QCheckBox* CheckExclude = nullptr;   // "메뉴판에서 제외(X)시킵니다."
+  QPushButton* ButtonSort = nullptr;   // "정렬[F6]"
+  QPushButton* ButtonPrint = nullptr;  // "보고서[F9]"
   QMenu* PopupMenu = nullptr;
 
   void Add();
-  void Change();
   bool Save();
-  void Abandon();
-  void Delete();
   void Sort();
   void Print();
   void ExportExcel();
@@ -108,20 +96,18 @@ class TFormDQGoods : public QWidget {
 
  protected:
   void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
-  void showRow();
-  void setMode(Mode m);
+  void showRow() override;
+  void setMode(Mode m) override;
+  QString deleteQuestion() const override;
+  void keepSettings() override;
   void colorColumns();
   void reshow();
   QList<TxEdit*> edits() const;
   xDataSet m_dqg;
   TColumnColorDelegate* m_colors = nullptr;
-  Mode m_mode = Mode::Viewing;
-  bool m_opened = false;
 };
 
 // Registers "TFormDQGoods" (long-lived; the main menu's "&2. 제품 정보 등록").

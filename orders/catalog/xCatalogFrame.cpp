@@ -1,5 +1,6 @@
 #include "catalog/xCatalogFrame.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "grids/xGridSupport.h"
+#include "tables/uLibKV.h"
 #include "tables/xTableModel.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
@@ -50,7 +52,7 @@ void xCatalogFollowGrid(const xCatalogFrame& frame, QPushButton* change, const s
 }
 
 bool xCatalogKey(const QKeyEvent* e, bool viewing, QPushButton* save, QPushButton* close, QPushButton* cancel,
-                 std::initializer_list<std::pair<int, QPushButton*>> viewKeys) {
+                 const std::vector<std::pair<int, QPushButton*>>& viewKeys) {
   auto press = [](QPushButton* b) {
     if (b->isEnabled()) b->click();
   };
@@ -113,4 +115,55 @@ bool xCatalogFirstShow(QWidget* owner, bool& opened) {
 
 QString xCatalogModeCaption(bool adding, bool changing) {
   return adding ? QStringLiteral("신규입력") : changing ? QStringLiteral("자료수정") : QStringLiteral("자료조회");
+}
+
+// ---- the frame of the two screens ---------------------------------------------------------
+
+TxCatalogScreen::TxCatalogScreen(QWidget* parent, xDataSet& rows) : QWidget(parent, Qt::Window), m_rows(rows) {}
+
+void TxCatalogScreen::Change() {
+  if (!ButtonChange->isEnabled() || !m_rows.active() || m_rows.table().eof()) return;
+  showRow();
+  setMode(Mode::Changing);
+}
+
+void TxCatalogScreen::Abandon() {
+  setMode(Mode::Viewing);
+  showRow();
+}
+
+void TxCatalogScreen::Delete() {
+  if (!ButtonDelete->isEnabled() || !m_rows.active() || m_rows.table().eof()) return;
+  if (!xMessageYN(deleteQuestion())) return;
+  xbase::Table& t = m_rows.table();
+  try {
+    xLockedWrite(t, [&] { t.deleteRecord(); });
+  } catch (const std::exception& err) {
+    xEngineErrorMessage(err);
+  }
+  t.skip();
+  if (t.eof()) t.goBottom();
+  Model->refresh();
+  Model->syncCurrent();
+  setMode(Mode::Viewing);
+  showRow();
+}
+
+void TxCatalogScreen::keyPressEvent(QKeyEvent* e) {
+  if (!xCatalogKey(e, m_mode == Mode::Viewing, ButtonSave, ButtonClose, ButtonCancel, m_viewKeys))
+    QWidget::keyPressEvent(e);
+}
+
+void TxCatalogScreen::closeEvent(QCloseEvent* e) {
+  if (m_mode != Mode::Viewing) {
+    e->ignore();
+    return;
+  }
+  keepSettings();
+  if (m_rows.active()) {
+    Model->setTable(nullptr);
+    m_rows.close();
+  }
+  m_opened = false;
+  e->accept();
 }

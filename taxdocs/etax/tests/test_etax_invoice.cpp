@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
-#include "../../forms/tests/FormsTestSupport.h"
+#include "forms/tests/FormsTestSupport.h"
 #include "ETaxTestSupport.h"
 #include "etax/BaroSoap.h"
 #include "etax/TaxBaro.h"

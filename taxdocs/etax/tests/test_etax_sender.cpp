@@ -7,7 +7,7 @@
 #include <QProcess>
 #include <set>
 
-#include "../../forms/tests/FormsTestSupport.h"
+#include "forms/tests/FormsTestSupport.h"
 #include "ETaxTestSupport.h"
 #include "testsupport/FtpTestPeer.h"
 #include "etax/ETaxSender.h"

@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "../../forms/tests/FormsTestSupport.h"
+#include "forms/tests/FormsTestSupport.h"
 #include "testsupport/TestHome.h"
 #include "etax/TaxBaro.h"
 #include "print/xPrintForm.h"

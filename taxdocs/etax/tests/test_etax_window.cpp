@@ -19,7 +19,7 @@
 #include <QTest>
 #include <sys/stat.h>
 
-#include "../../forms/tests/FormsTestSupport.h"
+#include "forms/tests/FormsTestSupport.h"
 #include "ETaxTestSupport.h"
 #include "etax/ETaxAccount.h"
 #include "etax/uKVTaxBaro.h"

@@ -3,7 +3,7 @@
 // fixtures, and settings records built from key/value lists.
 #include <QString>
 
-#include "../../tax/tests/TaxTestSupport.h"
+#include "tax/tests/TaxTestSupport.h"
 #include "orderlib/uLibDQPrt.h"
 #include "tax/uKVTaxRecords.h"
 

@@ -7,8 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "../../cash/tests/CashTestSupport.h"
-#include "../../tax/tests/TaxTestSupport.h"
+#include "cash/tests/CashTestSupport.h"
+#include "tax/tests/TaxTestSupport.h"
 #include "testsupport/TestHome.h"
 #include "excel/tests/xls_readback.h"
 #include "excel/uDBF2Excel.h"

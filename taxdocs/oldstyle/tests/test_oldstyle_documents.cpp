@@ -8,7 +8,7 @@
 #include <QSet>
 #include <QStandardPaths>
 
-#include "../../forms/tests/FormsTestSupport.h"
+#include "forms/tests/FormsTestSupport.h"
 #include "testsupport/TestHome.h"
 #include "oldstyle/SGItemStore.h"
 #include "oldstyle/SGMainSettings.h"
