@@ -109,6 +109,12 @@ set(ORDERDESK_UNITY_TEST_BATCH 8 CACHE STRING "Sources per batch of a test binar
 if(ORDERDESK_UNITY)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${ORDERDESK_UNITY_BATCH})
+  # GCC takes every source of a batch for a header and warns of each class
+  # whose base or member lives in that source's anonymous namespace (the
+  # fixtures of the tests); that is only a fault in a real header.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
 endif()
 
 # Called by od_add_test for each test binary.

@@ -217,7 +217,7 @@ TEST_F(SuremTest, WithoutALinkTheShowSaysOnceWhichSettingIsMissing) {
   EXPECT_EQ(messages.messages, QStringList({TFormKVSmsSuremCall::MissingText(), TFormKVSmsSuremCall::MissingText()}));
   EXPECT_TRUE(peer.calls().isEmpty());
   // Once the link is set, the next show logs in without a word.
-  setIni("SuremLink", peer.name());
+  suremSetIni("SuremLink", peer.name());
   w.hide();
   messages.messages.clear();
   w.show();
@@ -303,14 +303,14 @@ TEST_F(SuremTest, GroupNeedsTheCountLabelAndSendsEachCopy) {
             QStringLiteral("SMS 전송을 완료하였습니다 ( 7 )\r2개의 자료가 중복되어 발송에서 "
                            "제외되었습니다\r\r성공여부는 [전송결과조회]에서 확인이 가능합니다"));
   // Without the duplicate option 9 are needed.
-  setIni("DUPE", "N");
+  suremSetIni("DUPE", "N");
   w.Login(false);
   peer.clearCalls();
   w.SendClicked();
   EXPECT_TRUE(peer.calls("suremSendSms").isEmpty());
   EXPECT_TRUE(messages.messages.last().startsWith(QStringLiteral("단체발송 9건을")));
   // An MMS group numbers the copies it sends.
-  setIni("DUPE", "Y");
+  suremSetIni("DUPE", "Y");
   w.Login(false);
   w.RadioButtonMMS->setChecked(true);
   w.xEditHead->setText(QStringLiteral("제목"));

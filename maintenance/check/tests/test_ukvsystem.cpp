@@ -125,7 +125,7 @@ TEST(KVSystemDialog, PicturesOfTheThreePages) {
     EXPECT_TRUE(f.grab().save(ukvsystemShotPath(QString::fromLatin1(names[i]))));
   }
   // The general check runs from its button and closes the dialog with OK.
-  layOut();
+  ukvsystemLayOut();
   ftest::RecordingMessages box;
   f.PageControl->setCurrentWidget(f.TabSheet1);
   QTest::mouseClick(f.BitBtnNormal, Qt::LeftButton);
