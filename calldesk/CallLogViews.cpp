@@ -16,7 +16,7 @@ namespace {
 
 const QString kNameLine = QStringLiteral(" 고 객 명: ");
 
-QString field(xDataSet& log, const char* name) { return log.fieldText(QLatin1String(name)); }
+QString callLogViewsField(xDataSet& log, const char* name) { return log.fieldText(QLatin1String(name)); }
 
 int fieldWidth(xDataSet& log, const char* name) {
   const xbase::Table& t = log.table();
@@ -50,8 +50,8 @@ std::vector<YearRow> yearRows(xDataSet& log, int year) {
   t.setFilter([&range](const xbase::RecordView& r) { return range.isTrue(r); });
   log.setOrderByName(QStringLiteral("CIDDATE"));
   for (t.goTop(); !t.eof(); t.skip(1)) {
-    const QString date = field(log, "CIDDATE");
-    rows.push_back({date + field(log, "CIDTIME"), date, field(log, "CIDTELE")});
+    const QString date = callLogViewsField(log, "CIDDATE");
+    rows.push_back({date + callLogViewsField(log, "CIDTIME"), date, callLogViewsField(log, "CIDTELE")});
   }
   t.setFilter({});
   return rows;
@@ -66,7 +66,7 @@ bool xCallKeyInLog(xDataSet& log, const QString& key) {
   xbase::Table& t = log.table();
   bool found = false;
   for (; !t.eof(); t.skip(1)) {
-    const QString k = field(log, "CIDSNUM");
+    const QString k = callLogViewsField(log, "CIDSNUM");
     if (k == key) found = true;
     if (found || !k.startsWith(key)) break;
   }
@@ -94,7 +94,7 @@ int xDeleteCallRange(xDataSet& log, const QString& from, const QString& to) {
   log.seek(from);
   std::vector<uint32_t> doomed;
   for (; !t.eof(); t.skip(1)) {
-    const QString date = field(log, "CIDDATE");
+    const QString date = callLogViewsField(log, "CIDDATE");
     if (date < from || date > to) break;
     doomed.push_back(t.recNo());
   }
@@ -104,10 +104,10 @@ int xDeleteCallRange(xDataSet& log, const QString& from, const QString& to) {
 }
 
 QString xDeleteCallQuestion(xDataSet& log) {
-  return QStringLiteral("확실히 자료를 삭제하겠습니까 ?\r\n\r\n수신일자: ") + field(log, "CIDDATE") +
-         QStringLiteral("\r\n수신시간: ") + field(log, "CIDTIME") + QStringLiteral("\r\n전화번호: ") +
-         field(log, "CIDTELE") + QStringLiteral("\r\n고객번호: ") + field(log, "CIDSERI") +
-         QStringLiteral("\r\n고객성명: ") + field(log, "CIDNAME") + QStringLiteral("\r\n\r\n");
+  return QStringLiteral("확실히 자료를 삭제하겠습니까 ?\r\n\r\n수신일자: ") + callLogViewsField(log, "CIDDATE") +
+         QStringLiteral("\r\n수신시간: ") + callLogViewsField(log, "CIDTIME") + QStringLiteral("\r\n전화번호: ") +
+         callLogViewsField(log, "CIDTELE") + QStringLiteral("\r\n고객번호: ") + callLogViewsField(log, "CIDSERI") +
+         QStringLiteral("\r\n고객성명: ") + callLogViewsField(log, "CIDNAME") + QStringLiteral("\r\n\r\n");
 }
 
 // ---- re-match --------------------------------------------------------------------------
@@ -116,10 +116,10 @@ bool xRematchCallRecord(xDataSet& log, uint32_t recno, const CallerLookupFn& loo
   xbase::Table& t = log.table();
   t.goTo(recno);
   if (t.eof() || t.deleted() || !lookup) return false;
-  if (!field(log, "CIDSERI").trimmed().isEmpty()) return false;
+  if (!callLogViewsField(log, "CIDSERI").trimmed().isEmpty()) return false;
   // The recorder looks up only numbers longer than 7 characters: "114" or
   // a short extension would attach an unrelated customer.
-  const QString number = field(log, "CIDDATA").trimmed();
+  const QString number = callLogViewsField(log, "CIDDATA").trimmed();
   if (number.size() <= 7) return false;
   TCallerData data;
   lookup(number, addrMode, data);
@@ -128,10 +128,11 @@ bool xRematchCallRecord(xDataSet& log, uint32_t recno, const CallerLookupFn& loo
   // during the look-up keeps what that PC wrote.
   t.goTo(recno);
   xRecordLock lock(t, recno);
-  if (t.eof() || t.deleted() || !field(log, "CIDSERI").trimmed().isEmpty() || field(log, "CIDDATA").trimmed() != number)
+  if (t.eof() || t.deleted() || !callLogViewsField(log, "CIDSERI").trimmed().isEmpty() ||
+      callLogViewsField(log, "CIDDATA").trimmed() != number)
     return false;
-  const bool sms = field(log, "CIDSTAT") == QLatin1String("S");
-  const QString memo = sms ? renamedSmsMemo(field(log, "CIDMEMO"), data.Name) : data.Info;
+  const bool sms = callLogViewsField(log, "CIDSTAT") == QLatin1String("S");
+  const QString memo = sms ? renamedSmsMemo(callLogViewsField(log, "CIDMEMO"), data.Name) : data.Info;
   xCommitLocked(t, [&] {
     log.setFieldText(QStringLiteral("CIDSERI"), data.CustNo, kCallLogWrite);
     log.setFieldText(QStringLiteral("CIDNAME"), data.Name, kCallLogWrite);
@@ -160,7 +161,7 @@ int xRepairDuplicateCallKeys(xDataSet& log, CallerKeyMaker& keys) {
   t.refresh();
   log.setOrderByName(QStringLiteral("CIDDATE"));
   std::vector<std::pair<uint32_t, QString>> rows;
-  for (t.goTop(); !t.eof(); t.skip(1)) rows.emplace_back(t.recNo(), field(log, "CIDSNUM").trimmed());
+  for (t.goTop(); !t.eof(); t.skip(1)) rows.emplace_back(t.recNo(), callLogViewsField(log, "CIDSNUM").trimmed());
   const int width = fieldWidth(log, "CIDSNUM");
   // The first row of a key in date order keeps it; every later row of the
   // same key gets another, wherever it lies.

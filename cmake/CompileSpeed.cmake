@@ -8,10 +8,10 @@
 # the kernel, mapping the file) as parsing the headers saved, or more; so
 # it stays off unless asked for.
 option(ORDERDESK_PCH "Precompile the headers most sources include" OFF)
-# Test sources compile with a third less CPU without the optimiser (the code
-# they test keeps the build type's optimisation); that mix is off by default
-# while a ledger screen test that passes optimised still crashes in it.
-option(ORDERDESK_OPTIMIZE_TESTS "Compile the test sources with the build type's optimisation" ON)
+# Test sources compile with a third less CPU without the optimiser; the code
+# they test keeps the build type's optimisation, so the suite runs about as
+# fast either way.
+option(ORDERDESK_OPTIMIZE_TESTS "Compile the test sources with the build type's optimisation" OFF)
 option(ORDERDESK_COMPILE_CPU_LOG
        "Note the CPU time of every compile in <build>/.compile_cpu.log (read by tools/build-report)" OFF)
 
@@ -97,8 +97,29 @@ set(OD_PLAIN_TEST_PCH_HEADERS
     <algorithm> <fstream> <sstream> <thread> <cstdio> <cstdlib> <cstring>
     ${CMAKE_SOURCE_DIR}/testsupport/TestHome.h)
 
+# Unity builds: the sources of a target are compiled in batches, one
+# compiler run per batch, so the Qt, GoogleTest and foundation headers that
+# nearly every source includes are parsed once per batch instead of once per
+# source. Names a source keeps to itself (anonymous namespaces, static
+# functions) must therefore differ from those of the other sources of its
+# target. A change to one source recompiles its whole batch.
+option(ORDERDESK_UNITY "Compile the sources of each target in batches (unity build)" ON)
+set(ORDERDESK_UNITY_BATCH 8 CACHE STRING "Sources per batch of a library or program (ORDERDESK_UNITY)")
+set(ORDERDESK_UNITY_TEST_BATCH 8 CACHE STRING "Sources per batch of a test binary (ORDERDESK_UNITY)")
+if(ORDERDESK_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${ORDERDESK_UNITY_BATCH})
+  # GCC takes every source of a batch for a header and warns of each class
+  # whose base or member lives in that source's anonymous namespace (the
+  # fixtures of the tests); that is only a fault in a real header.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
+endif()
+
 # Called by od_add_test for each test binary.
 function(od_test_settings name qt)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${ORDERDESK_UNITY_TEST_BATCH})
   if(NOT ORDERDESK_OPTIMIZE_TESTS AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${name} PRIVATE -O0)
   endif()

@@ -8,7 +8,7 @@
 #include "text/xClock.h"
 
 namespace {
-const QString kSet = QStringLiteral("SET");
+const QString kMyIpNotifierSet = QStringLiteral("SET");
 const QString kError = QStringLiteral("ERROR");
 }  // namespace
 
@@ -18,30 +18,30 @@ void MyIPNotifier::Load() {
   // Read only: the LOG folder and the file are made by the first save.
   const xIniFile ini(IniPath());
   const MyIPSettings d;
-  Set.OKIP = ini.value(kSet, QStringLiteral("OKIP"), d.OKIP);
-  Set.PHONE = ini.value(kSet, QStringLiteral("PHONE"), d.PHONE);
-  Set.IP = ini.value(kSet, QStringLiteral("IP"), d.IP);
-  Set.DATE = ini.value(kSet, QStringLiteral("DATE"), d.DATE);
-  Set.MSG = ini.value(kSet, QStringLiteral("MSG"), d.MSG);
-  Set.PAGE = ini.value(kSet, QStringLiteral("PAGE"), d.PAGE);
+  Set.OKIP = ini.value(kMyIpNotifierSet, QStringLiteral("OKIP"), d.OKIP);
+  Set.PHONE = ini.value(kMyIpNotifierSet, QStringLiteral("PHONE"), d.PHONE);
+  Set.IP = ini.value(kMyIpNotifierSet, QStringLiteral("IP"), d.IP);
+  Set.DATE = ini.value(kMyIpNotifierSet, QStringLiteral("DATE"), d.DATE);
+  Set.MSG = ini.value(kMyIpNotifierSet, QStringLiteral("MSG"), d.MSG);
+  Set.PAGE = ini.value(kMyIpNotifierSet, QStringLiteral("PAGE"), d.PAGE);
 }
 
 bool MyIPNotifier::Save() const {
   xEnsureLogFolder();
   xIniFile ini(IniPath());
-  bool ok = ini.setValue(kSet, QStringLiteral("OKIP"), Set.OKIP);
-  ok = ini.setValue(kSet, QStringLiteral("PHONE"), Set.PHONE) && ok;
-  ok = ini.setValue(kSet, QStringLiteral("IP"), Set.IP) && ok;
-  ok = ini.setValue(kSet, QStringLiteral("DATE"), Set.DATE) && ok;
-  ok = ini.setValue(kSet, QStringLiteral("MSG"), Set.MSG) && ok;
+  bool ok = ini.setValue(kMyIpNotifierSet, QStringLiteral("OKIP"), Set.OKIP);
+  ok = ini.setValue(kMyIpNotifierSet, QStringLiteral("PHONE"), Set.PHONE) && ok;
+  ok = ini.setValue(kMyIpNotifierSet, QStringLiteral("IP"), Set.IP) && ok;
+  ok = ini.setValue(kMyIpNotifierSet, QStringLiteral("DATE"), Set.DATE) && ok;
+  ok = ini.setValue(kMyIpNotifierSet, QStringLiteral("MSG"), Set.MSG) && ok;
   return ini.save() && ok;
 }
 
 bool MyIPNotifier::SaveSent() const {
   xEnsureLogFolder();
   xIniFile ini(IniPath());
-  ini.setValue(kSet, QStringLiteral("IP"), Set.IP);
-  ini.setValue(kSet, QStringLiteral("DATE"), Set.DATE);
+  ini.setValue(kMyIpNotifierSet, QStringLiteral("IP"), Set.IP);
+  ini.setValue(kMyIpNotifierSet, QStringLiteral("DATE"), Set.DATE);
   return ini.save();
 }
 

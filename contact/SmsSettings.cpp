@@ -11,7 +11,7 @@
 #include "text/xText.h"
 
 namespace {
-const QString kSection = QStringLiteral("SMS");
+const QString kSmsSettingsSection = QStringLiteral("SMS");
 std::atomic<int> g_reports{0};
 }  // namespace
 
@@ -28,28 +28,30 @@ const std::array<SmsAccountRow, 5>& xSmsAccountRows() {
 
 QString xKVUserIniPath() { return xLogFile(QStringLiteral("KVUSER.INI")); }
 
-QString xSmsSetting(const QString& key, const QString& def) { return xIniRead(xKVUserIniPath(), kSection, key, def); }
+QString xSmsSetting(const QString& key, const QString& def) {
+  return xIniRead(xKVUserIniPath(), kSmsSettingsSection, key, def);
+}
 
 bool xWriteSmsSetting(const QString& key, const QString& value) {
   xEnsureLogFolder();
   const QString path = xKVUserIniPath();
   if (!xMakeOwnerOnly(path)) return false;
-  return xIniWrite(path, kSection, key, value);
+  return xIniWrite(path, kSmsSettingsSection, key, value);
 }
 
 SmsSettingsValues SmsSettings::Load() {
   SmsSettingsValues v;
   xIniFile ini(xKVUserIniPath());
-  v.gateway = ini.value(kSection, QStringLiteral("SMS"), QStringLiteral("1"));
+  v.gateway = ini.value(kSmsSettingsSection, QStringLiteral("SMS"), QStringLiteral("1"));
   const auto& rows = xSmsAccountRows();
   for (size_t i = 0; i < rows.size(); ++i) {
-    v.ids[i] = ini.value(kSection, QString::fromLatin1(rows[i].idKey), QStringLiteral("_"));
-    v.passwords[i] = ini.value(kSection, QString::fromLatin1(rows[i].passKey), QStringLiteral("_"));
+    v.ids[i] = ini.value(kSmsSettingsSection, QString::fromLatin1(rows[i].idKey), QStringLiteral("_"));
+    v.passwords[i] = ini.value(kSmsSettingsSection, QString::fromLatin1(rows[i].passKey), QStringLiteral("_"));
   }
-  v.userTele = ini.value(kSection, QStringLiteral("UserTele"), QStringLiteral("0"));
-  v.okTele = ini.value(kSection, QStringLiteral("OKTele"), QStringLiteral("N")) == QLatin1String("Y");
-  v.answ = ini.value(kSection, QStringLiteral("ANSW"), QStringLiteral("N")) == QLatin1String("Y");
-  v.dupe = ini.value(kSection, QStringLiteral("DUPE"), QStringLiteral("Y")) == QLatin1String("Y");
+  v.userTele = ini.value(kSmsSettingsSection, QStringLiteral("UserTele"), QStringLiteral("0"));
+  v.okTele = ini.value(kSmsSettingsSection, QStringLiteral("OKTele"), QStringLiteral("N")) == QLatin1String("Y");
+  v.answ = ini.value(kSmsSettingsSection, QStringLiteral("ANSW"), QStringLiteral("N")) == QLatin1String("Y");
+  v.dupe = ini.value(kSmsSettingsSection, QStringLiteral("DUPE"), QStringLiteral("Y")) == QLatin1String("Y");
   return v;
 }
 
@@ -59,18 +61,18 @@ bool SmsSettings::Save(const SmsSettingsValues& v) {
   if (!xMakeOwnerOnly(path)) return false;
   xIniFile ini(path);
   auto yn = [](bool on) { return on ? QStringLiteral("Y") : QStringLiteral("N"); };
-  bool ok = ini.setValue(kSection, QStringLiteral("SMS"), v.gateway);
+  bool ok = ini.setValue(kSmsSettingsSection, QStringLiteral("SMS"), v.gateway);
   const auto& rows = xSmsAccountRows();
   for (size_t i = 0; i < rows.size(); ++i) {
-    ok = ini.setValue(kSection, QString::fromLatin1(rows[i].idKey), v.ids[i]) && ok;
-    ok = ini.setValue(kSection, QString::fromLatin1(rows[i].passKey), v.passwords[i]) && ok;
+    ok = ini.setValue(kSmsSettingsSection, QString::fromLatin1(rows[i].idKey), v.ids[i]) && ok;
+    ok = ini.setValue(kSmsSettingsSection, QString::fromLatin1(rows[i].passKey), v.passwords[i]) && ok;
   }
-  ok = ini.setValue(kSection, QStringLiteral("UserTele"), v.userTele) && ok;
-  ok = ini.setValue(kSection, QStringLiteral("OKTele"), yn(v.okTele)) && ok;
-  ok = ini.setValue(kSection, QStringLiteral("ANSW"), yn(v.answ)) && ok;
-  ok = ini.setValue(kSection, QStringLiteral("DUPE"), yn(v.dupe)) && ok;
-  if (ini.value(kSection, QStringLiteral("UserCash"), QStringLiteral("_")) != QLatin1String("Y"))
-    ok = ini.setValue(kSection, QStringLiteral("UserCash"), QStringLiteral("N")) && ok;
+  ok = ini.setValue(kSmsSettingsSection, QStringLiteral("UserTele"), v.userTele) && ok;
+  ok = ini.setValue(kSmsSettingsSection, QStringLiteral("OKTele"), yn(v.okTele)) && ok;
+  ok = ini.setValue(kSmsSettingsSection, QStringLiteral("ANSW"), yn(v.answ)) && ok;
+  ok = ini.setValue(kSmsSettingsSection, QStringLiteral("DUPE"), yn(v.dupe)) && ok;
+  if (ini.value(kSmsSettingsSection, QStringLiteral("UserCash"), QStringLiteral("_")) != QLatin1String("Y"))
+    ok = ini.setValue(kSmsSettingsSection, QStringLiteral("UserCash"), QStringLiteral("N")) && ok;
   return ini.save() && ok;
 }
 

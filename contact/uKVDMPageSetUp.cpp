@@ -22,7 +22,7 @@
 #include "widgets/xMessage.h"
 
 namespace {
-const QString kSection = QStringLiteral("DMPRINT");
+const QString kKvdmPageSetUpSection = QStringLiteral("DMPRINT");
 }
 
 // ---- model ------------------------------------------------------------------------------------
@@ -33,8 +33,8 @@ bool TDMPrintSetup::pdfChosen() const { return PrinterIndex == xInstalledPrinter
 
 void TDMPrintSetup::read() {
   const QString path = xDMIniPath();
-  Orientation = xIniReadInt(path, kSection, QStringLiteral("ORIENTATIONS"), 1);
-  PrinterIndex = xIniReadInt(path, kSection, QStringLiteral("PRINTERINDEX"), -1);
+  Orientation = xIniReadInt(path, kKvdmPageSetUpSection, QStringLiteral("ORIENTATIONS"), 1);
+  PrinterIndex = xIniReadInt(path, kKvdmPageSetUpSection, QStringLiteral("PRINTERINDEX"), -1);
 }
 
 void TDMPrintSetup::apply() {
@@ -58,8 +58,8 @@ void TDMPrintSetup::apply() {
 bool TDMPrintSetup::write() const {
   xEnsureLogFolder();
   xIniFile ini(xDMIniPath());
-  ini.setValue(kSection, QStringLiteral("ORIENTATIONS"), QString::number(Orientation));
-  ini.setValue(kSection, QStringLiteral("PRINTERINDEX"), QString::number(PrinterIndex));
+  ini.setValue(kKvdmPageSetUpSection, QStringLiteral("ORIENTATIONS"), QString::number(Orientation));
+  ini.setValue(kKvdmPageSetUpSection, QStringLiteral("PRINTERINDEX"), QString::number(PrinterIndex));
   return ini.save();
 }
 

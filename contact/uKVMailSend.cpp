@@ -31,7 +31,7 @@
 #include "widgets/xMessage.h"
 
 namespace {
-const QString kSection = QStringLiteral("KVMailSend");
+const QString kKvMailSendSection = QStringLiteral("KVMailSend");
 const QString kPosition = QStringLiteral("KVMailSend");
 constexpr int kMinRows = 998;
 
@@ -164,9 +164,9 @@ void TFormKVMailSend::fill() {
 void TFormKVMailSend::showEvent(QShowEvent* e) {
   xApplyFormColor(this);
   m_settings = MailSettings::Load();
-  CheckBoxSave->setChecked(xReadString(kSection, QStringLiteral("MailSave"), QStringLiteral("N")) ==
+  CheckBoxSave->setChecked(xReadString(kKvMailSendSection, QStringLiteral("MailSave"), QStringLiteral("N")) ==
                            QLatin1String("Y"));
-  CheckBoxDown->setChecked(xReadString(kSection, QStringLiteral("MailDown"), QStringLiteral("N")) ==
+  CheckBoxDown->setChecked(xReadString(kKvMailSendSection, QStringLiteral("MailDown"), QStringLiteral("N")) ==
                            QLatin1String("Y"));
   if (CheckBoxSave->isChecked()) {
     QFile kept(keptTextPath());
@@ -176,7 +176,7 @@ void TFormKVMailSend::showEvent(QShowEvent* e) {
       if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
       MemoMail->setPlainText(text);
     }
-    xEditTitle->setText(xReadString(kSection, QStringLiteral("Title"), QStringLiteral("제목은?")));
+    xEditTitle->setText(xReadString(kKvMailSendSection, QStringLiteral("Title"), QStringLiteral("제목은?")));
   }
   xReadPosition(this, kPosition, 60, 100);
   SpeedButtonSend->setEnabled(xCanPrt());
@@ -296,8 +296,8 @@ void TFormKVMailSend::keyPressEvent(QKeyEvent* e) {
 
 void TFormKVMailSend::closeEvent(QCloseEvent* e) {
   xWritePosition(this, kPosition, y(), x());
-  xWriteString(kSection, QStringLiteral("MailSave"), CheckBoxSave->isChecked() ? "Y" : "N");
-  xWriteString(kSection, QStringLiteral("MailDown"), CheckBoxDown->isChecked() ? "Y" : "N");
+  xWriteString(kKvMailSendSection, QStringLiteral("MailSave"), CheckBoxSave->isChecked() ? "Y" : "N");
+  xWriteString(kKvMailSendSection, QStringLiteral("MailDown"), CheckBoxDown->isChecked() ? "Y" : "N");
   if (CheckBoxSave->isChecked()) {
     QFile kept(keptTextPath());
     if (kept.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -307,7 +307,7 @@ void TFormKVMailSend::closeEvent(QCloseEvent* e) {
       if (!bytes.isEmpty()) bytes += "\r\n";
       kept.write(bytes);
     }
-    xWriteString(kSection, QStringLiteral("Title"), MailMessage::HeaderSafe(xEditTitle->text()));
+    xWriteString(kKvMailSendSection, QStringLiteral("Title"), MailMessage::HeaderSafe(xEditTitle->text()));
   }
   // Long-lived: closing hides the window.
   e->ignore();

@@ -17,7 +17,7 @@
 #include "widgets/xMessage.h"
 
 namespace {
-const QString kPosition = QStringLiteral("SMSExcel");
+const QString kKvsmsExcelPosition = QStringLiteral("SMSExcel");
 }
 
 QString xSmsSheetFailedText() { return QStringLiteral("엑셀(Excel)이 설치되어있지 않거나 파일을 열수 없습니다."); }
@@ -93,7 +93,7 @@ bool TFormKVSMSExcel::LoadFile(const QString& path) {
 
 void TFormKVSMSExcel::showEvent(QShowEvent* e) {
   xApplyFormColor(this);
-  xReadPosition(this, kPosition, y(), x());
+  xReadPosition(this, kKvsmsExcelPosition, y(), x());
   QDialog::showEvent(e);
 }
 
@@ -112,7 +112,7 @@ void TFormKVSMSExcel::keyPressEvent(QKeyEvent* e) {
 
 void TFormKVSMSExcel::done(int r) {
   if (r != QDialog::Accepted) Loaded = false;
-  xWritePosition(this, kPosition, y(), x());
+  xWritePosition(this, kKvsmsExcelPosition, y(), x());
   QDialog::done(r);
 }
 

@@ -30,7 +30,7 @@
 namespace {
 
 QString msgIni() { return xLogFile(QStringLiteral("KVSMSMSG.INI")); }
-const QString kSection = QStringLiteral("SMS");
+const QString kKvSmsMesoraSection = QStringLiteral("SMS");
 
 
 }  // namespace
@@ -62,12 +62,12 @@ void TFormKVSmsMesora::showEvent(QShowEvent* e) {
   m_sms = 18.0;
   resetServiceView();
   signInOnShow();
-  CheckBoxSave->setChecked(xIniRead(msgIni(), kSection, QStringLiteral("UserSave"), QStringLiteral("N")) ==
+  CheckBoxSave->setChecked(xIniRead(msgIni(), kKvSmsMesoraSection, QStringLiteral("UserSave"), QStringLiteral("N")) ==
                            QLatin1String("Y"));
-  CheckBoxDown->setChecked(xIniRead(msgIni(), kSection, QStringLiteral("UserDown"), QStringLiteral("N")) ==
+  CheckBoxDown->setChecked(xIniRead(msgIni(), kKvSmsMesoraSection, QStringLiteral("UserDown"), QStringLiteral("N")) ==
                            QLatin1String("Y"));
   if (CheckBoxSave->isChecked() && xIsBlank(MemoMessage->text())) {
-    xEditHead->setText(xIniRead(msgIni(), kSection, QStringLiteral("SENDHEAD"), QStringLiteral("_")));
+    xEditHead->setText(xIniRead(msgIni(), kKvSmsMesoraSection, QStringLiteral("SENDHEAD"), QStringLiteral("_")));
     QFile kept(KeptMessagePath());
     if (kept.open(QIODevice::ReadOnly)) {
       QString text = xSmsShownText(xFromCP949(kept.readAll()));
@@ -81,17 +81,17 @@ void TFormKVSmsMesora::showEvent(QShowEvent* e) {
 void TFormKVSmsMesora::onClose() {
   xEnsureLogFolder();
   xIniFile ini(msgIni());
-  ini.setValue(kSection, QStringLiteral("UserSave"), CheckBoxSave->isChecked() ? "Y" : "N");
-  ini.setValue(kSection, QStringLiteral("UserDown"), CheckBoxDown->isChecked() ? "Y" : "N");
+  ini.setValue(kKvSmsMesoraSection, QStringLiteral("UserSave"), CheckBoxSave->isChecked() ? "Y" : "N");
+  ini.setValue(kKvSmsMesoraSection, QStringLiteral("UserDown"), CheckBoxDown->isChecked() ? "Y" : "N");
   // One line: a message line can never become a key of [SMS].
   QString oneLine = MemoMessage->text();
   oneLine.replace(QLatin1String("\r\n"), QLatin1String(" "));
   oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
   oneLine.replace(QLatin1Char('\r'), QLatin1Char(' '));
-  ini.setValue(kSection, QStringLiteral("SENDMESS"), oneLine);
+  ini.setValue(kKvSmsMesoraSection, QStringLiteral("SENDMESS"), oneLine);
   QString head = xEditHead->text();
   head.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-  ini.setValue(kSection, QStringLiteral("SENDHEAD"), head);
+  ini.setValue(kKvSmsMesoraSection, QStringLiteral("SENDHEAD"), head);
   ini.save();
   if (CheckBoxSave->isChecked()) {
     QFile kept(KeptMessagePath());

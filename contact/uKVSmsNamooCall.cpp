@@ -30,12 +30,14 @@
 namespace {
 
 QString stringIni() { return xLogFile(QStringLiteral("KVSTRING.INI")); }
-const QString kSection = QStringLiteral("Namoo");
+const QString kKvSmsNamooCallSection = QStringLiteral("Namoo");
 // The partner key the service gave the program; kept as the setting's default.
 const QString kDefaultKey = QStringLiteral("3C71D0AF-2E8B-4F96-A1D4-7B20C5E9F318");
 constexpr int kMaxChars = 200;
 
-QString amount(int value) { return value == 0 ? QString() : xSmsFormatFloat(QStringLiteral("###,###"), value); }
+QString kvSmsNamooCallAmount(int value) {
+  return value == 0 ? QString() : xSmsFormatFloat(QStringLiteral("###,###"), value);
+}
 
 QString web() { return xTrim(xSmsSetting(QStringLiteral("NamooWeb"), QString())); }
 
@@ -118,24 +120,24 @@ void TFormKVSmsNamooCall::showEvent(QShowEvent* e) {
   m_password = xTrim(xSmsSetting(QStringLiteral("UserNPass"), QStringLiteral("_")));
   m_cash = xTrim(xSmsSetting(QStringLiteral("UserCash"), QStringLiteral("_")));
   SpeedButtonPayMent->setEnabled(m_cash == QLatin1String("Y"));
-  CheckBoxDupe->setChecked(xReadString(kSection, QStringLiteral("UserDupe"), QStringLiteral("N")) ==
+  CheckBoxDupe->setChecked(xReadString(kKvSmsNamooCallSection, QStringLiteral("UserDupe"), QStringLiteral("N")) ==
                            QLatin1String("Y"));
-  CheckBoxSave->setChecked(xReadString(kSection, QStringLiteral("UserSave"), QStringLiteral("N")) ==
+  CheckBoxSave->setChecked(xReadString(kKvSmsNamooCallSection, QStringLiteral("UserSave"), QStringLiteral("N")) ==
                            QLatin1String("Y"));
-  CheckBoxDown->setChecked(xReadString(kSection, QStringLiteral("UserDown"), QStringLiteral("N")) ==
+  CheckBoxDown->setChecked(xReadString(kKvSmsNamooCallSection, QStringLiteral("UserDown"), QStringLiteral("N")) ==
                            QLatin1String("Y"));
   PresetReservation();
   // The kept values come back as they were typed.
   const xIniFile kept(stringIni());
   // Nothing kept yet: an empty sender (not the placeholder "_").
-  if (!m_groupList) xEditFrom->setText(kept.value(kSection, QStringLiteral("SENDFROM"), QString()));
+  if (!m_groupList) xEditFrom->setText(kept.value(kKvSmsNamooCallSection, QStringLiteral("SENDFROM"), QString()));
   LabelCost->setText(QStringLiteral("0"));
   LabelCount->setText(QStringLiteral("0"));
   SpeedButtonCashRefer->setEnabled(false);
   if (CheckBoxSave->isChecked() && xIsBlank(MemoMessage->text())) {
     QStringList lines;
     for (int i = 0; i < 5; ++i)
-      lines << kept.value(kSection, QStringLiteral("SENDMESS%1").arg(i), QStringLiteral("_")).mid(1);
+      lines << kept.value(kKvSmsNamooCallSection, QStringLiteral("SENDMESS%1").arg(i), QStringLiteral("_")).mid(1);
     while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     MemoMessage->setText(lines.join(QLatin1Char('\n')));
   }
@@ -153,16 +155,16 @@ void TFormKVSmsNamooCall::showEvent(QShowEvent* e) {
 }
 
 void TFormKVSmsNamooCall::onClose() {
-  xWriteString(kSection, QStringLiteral("UserDupe"), CheckBoxDupe->isChecked() ? "Y" : "N");
-  xWriteString(kSection, QStringLiteral("UserSave"), CheckBoxSave->isChecked() ? "Y" : "N");
-  xWriteString(kSection, QStringLiteral("UserDown"), CheckBoxDown->isChecked() ? "Y" : "N");
+  xWriteString(kKvSmsNamooCallSection, QStringLiteral("UserDupe"), CheckBoxDupe->isChecked() ? "Y" : "N");
+  xWriteString(kKvSmsNamooCallSection, QStringLiteral("UserSave"), CheckBoxSave->isChecked() ? "Y" : "N");
+  xWriteString(kKvSmsNamooCallSection, QStringLiteral("UserDown"), CheckBoxDown->isChecked() ? "Y" : "N");
   if (!xSmsIsGroupText(xEditTo->text())) {
     const QStringList lines = xSmsMessageLines(MemoMessage->text());
     for (int i = 0; i < 5; ++i)
-      xWriteString(kSection, QStringLiteral("SENDMESS%1").arg(i),
+      xWriteString(kKvSmsNamooCallSection, QStringLiteral("SENDMESS%1").arg(i),
                    QLatin1Char('/') + (i < lines.size() ? lines[i] : QString()));
   }
-  if (!m_groupList) xWriteString(kSection, QStringLiteral("SENDFROM"), xEditFrom->text());
+  if (!m_groupList) xWriteString(kKvSmsNamooCallSection, QStringLiteral("SENDFROM"), xEditFrom->text());
   m_instance.reset();
 }
 
@@ -203,9 +205,9 @@ void TFormKVSmsNamooCall::RefreshBalance() {
     return;
   }
   const int price = m_instance->UnitPrice();
-  LabelCost->setText(amount(r.a + r.b));
-  LabelCount->setText(amount((price > 0 ? int(std::lround(double(r.a) / price)) : 0) + r.b));
-  LabelDanga->setText(amount(price));
+  LabelCost->setText(kvSmsNamooCallAmount(r.a + r.b));
+  LabelCount->setText(kvSmsNamooCallAmount((price > 0 ? int(std::lround(double(r.a) / price)) : 0) + r.b));
+  LabelDanga->setText(kvSmsNamooCallAmount(price));
 }
 
 void TFormKVSmsNamooCall::SendClicked() {

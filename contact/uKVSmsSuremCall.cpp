@@ -35,12 +35,14 @@ namespace {
 
 const QStringList kSymbols = {"☎", "☏", "→", "※", "★", "☆", "●", "○", "◆", "◇", "▲", "△",
                               "◀", "◁", "▶", "▷", "♣", "♧", "♡", "♥", "◎", "♪", "♬", "◈"};
-const QString kStringSection = QStringLiteral("SureM");
+const QString kKvSmsSuremCallStringSection = QStringLiteral("SureM");
 const QString kSmsServer = QStringLiteral("SMSCall.DLL");
 const QString kMmsServer = QStringLiteral("MMSCall.DLL");
 
 // "###,###" trimmed; zero shows as an empty label.
-QString amount(int value) { return value == 0 ? QString() : xSmsFormatFloat(QStringLiteral("###,###"), value); }
+QString kvSmsSuremCallAmount(int value) {
+  return value == 0 ? QString() : xSmsFormatFloat(QStringLiteral("###,###"), value);
+}
 
 // A little over a second, letting window messages run.
 void pauseBetweenPieces() {
@@ -139,7 +141,7 @@ void TFormKVSmsSuremCall::showEvent(QShowEvent* e) {
   const bool linked = HasLink();
   xApplyFormColor(this);
   m_dataRoot = xServerPath();
-  readKeepOptions(kStringSection);
+  readKeepOptions(kKvSmsSuremCallStringSection);
   PresetReservation();
   LabelCost->setText(QStringLiteral("0"));
   LabelCount->setText(QStringLiteral("0"));
@@ -156,7 +158,7 @@ void TFormKVSmsSuremCall::showEvent(QShowEvent* e) {
 }
 
 void TFormKVSmsSuremCall::onClose() {
-  writeKeepOptions(kStringSection);
+  writeKeepOptions(kKvSmsSuremCallStringSection);
   keepLines();
 }
 
@@ -168,9 +170,9 @@ void TFormKVSmsSuremCall::savedMessageChosen(const QString& text) {
 }
 
 void TFormKVSmsSuremCall::showAmounts() {
-  LabelCost->setText(amount(m_balance));
-  LabelCount->setText(amount(m_price > 0 ? int(std::lround(double(m_balance) / m_price)) : 0));
-  LabelDanga->setText(amount(m_price));
+  LabelCost->setText(kvSmsSuremCallAmount(m_balance));
+  LabelCount->setText(kvSmsSuremCallAmount(m_price > 0 ? int(std::lround(double(m_balance) / m_price)) : 0));
+  LabelDanga->setText(kvSmsSuremCallAmount(m_price));
 }
 
 bool TFormKVSmsSuremCall::Login(bool showSuccess) {

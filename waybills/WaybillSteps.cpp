@@ -9,33 +9,33 @@
 
 namespace {
 
-using C = TStepCtx;
+using StepCtx = TStepCtx;
 
 // Shorthands for the tables below: a text and a condition of a step.
-#define TXT(expr)              \
-  +[](const C& c) -> QString { \
-    Q_UNUSED(c);               \
-    return (expr);             \
+#define TXT(expr)                    \
+  +[](const StepCtx& c) -> QString { \
+    Q_UNUSED(c);                     \
+    return (expr);                   \
   }
-#define IF(expr) +[](const C& c) -> bool { return (expr); }
+#define IF(expr) +[](const StepCtx& c) -> bool { return (expr); }
 
 QString F(int size, const QString& text) {
   if (text.isEmpty()) return text;
   return QStringLiteral("#F%1").arg(size, 2, 10, QLatin1Char('0')) + text + QStringLiteral("#L");
 }
 
-QString tx(const C& c, int m) { return c.r.Text[m]; }
-QString tr(const C& c, int m) { return xTrim(c.r.Text[m]); }
+QString tx(const StepCtx& c, int m) { return c.r.Text[m]; }
+QString tr(const StepCtx& c, int m) { return xTrim(c.r.Text[m]); }
 QString joined(const QString& a, const QString& b) { return xTrim(a) + QLatin1Char(' ') + xTrim(b); }
-QString rAddr(const C& c) { return joined(c.r.Text[16], c.r.Text[17]); }
-QString sAddr(const C& c) { return joined(c.s.FrAddr1, c.s.FrAddr2); }
-QString messages(const C& c) { return joined(c.r.Text[33], c.r.Text[34]); }
-QString qty(const C& c) { return QString::number(c.r.Quantity); }
-QString qty4(const C& c) { return c.s.NoSu ? QString() : QString::asprintf("%4d", c.r.Quantity); }
-QString fee(const C& c, const char* mask) { return xWaybillFeeMask(c.r.Text[4], QString::fromLatin1(mask)); }
-QString date(const C& c, const char* fmt) { return c.today.toString(QString::fromLatin1(fmt)); }
-QString yearDigit(const C& c) { return date(c, "yyyy").right(1); }
-QString mark(const C& c) { return xIsBlank(c.s.Mark) ? QStringLiteral("○") : xTrim(c.s.Mark); }
+QString rAddr(const StepCtx& c) { return joined(c.r.Text[16], c.r.Text[17]); }
+QString sAddr(const StepCtx& c) { return joined(c.s.FrAddr1, c.s.FrAddr2); }
+QString messages(const StepCtx& c) { return joined(c.r.Text[33], c.r.Text[34]); }
+QString qty(const StepCtx& c) { return QString::number(c.r.Quantity); }
+QString qty4(const StepCtx& c) { return c.s.NoSu ? QString() : QString::asprintf("%4d", c.r.Quantity); }
+QString fee(const StepCtx& c, const char* mask) { return xWaybillFeeMask(c.r.Text[4], QString::fromLatin1(mask)); }
+QString date(const StepCtx& c, const char* fmt) { return c.today.toString(QString::fromLatin1(fmt)); }
+QString yearDigit(const StepCtx& c) { return date(c, "yyyy").right(1); }
+QString mark(const StepCtx& c) { return xIsBlank(c.s.Mark) ? QStringLiteral("○") : xTrim(c.s.Mark); }
 
 // Laid-out phones (12 characters) and their parts.
 QString phone(const QString& n) { return FormatPhoneParts(n); }
@@ -43,15 +43,15 @@ QString pArea(const QString& p) { return p.mid(0, 3); }
 QString pExch(const QString& p) { return p.mid(3, 4); }
 QString pLine(const QString& p) { return p.mid(7, 5); }
 // D9: the first phone is KVSONG35; the second KVSONG34 (empty when blank).
-QString d9First(const C& c) { return phone(c.r.Text[14]); }
-QString d9Second(const C& c) { return xIsBlank(c.r.Text[13]) ? QString() : phone(c.r.Text[13]); }
+QString d9First(const StepCtx& c) { return phone(c.r.Text[14]); }
+QString d9Second(const StepCtx& c) { return xIsBlank(c.r.Text[13]) ? QString() : phone(c.r.Text[13]); }
 // DS, DW: phone A is KVSONG34 (KVSONG35 when it is blank), phone B KVSONG35
 // (empty when KVSONG34 is blank), both as stored.
-QString phoneA(const C& c) { return xIsBlank(c.r.Text[13]) ? c.r.Text[14] : c.r.Text[13]; }
-QString phoneB(const C& c) { return xIsBlank(c.r.Text[13]) ? QString() : c.r.Text[14]; }
+QString phoneA(const StepCtx& c) { return xIsBlank(c.r.Text[13]) ? c.r.Text[14] : c.r.Text[13]; }
+QString phoneB(const StepCtx& c) { return xIsBlank(c.r.Text[13]) ? QString() : c.r.Text[14]; }
 
 // A goods pair: names i and i + 4, trimmed, joined by a blank, cut to 48 characters.
-QString pair(const C& c, int i) {
+QString pair(const StepCtx& c, int i) {
   return (xTrim(c.r.Text[23 + i]) + QLatin1Char(' ') + xTrim(c.r.Text[27 + i])).trimmed().left(48);
 }
 
@@ -62,8 +62,8 @@ QString box(const QString& text, int width, int i) {
   if (t.size() > width) return QString();
   return xPadLeft(t, width).mid(i, 1);
 }
-QString feeBox(const C& c, int i) { return box(c.r.Text[4], 5, i); }
-QString qtyBox(const C& c, int i) { return c.s.NoSu ? QString() : box(QString::number(c.r.Quantity), 2, i); }
+QString feeBox(const StepCtx& c, int i) { return box(c.r.Text[4], 5, i); }
+QString qtyBox(const StepCtx& c, int i) { return c.s.NoSu ? QString() : box(QString::number(c.r.Quantity), 2, i); }
 // Phone boxes of layouts 28 and 29: characters 1-7 and 9-12 of the laid-out phone.
 QString phoneBox(const QString& number, int i) { return phone(number).mid(i < 7 ? i : i + 1, 1); }
 QString postBox(const QString& post, int i) {
@@ -71,15 +71,15 @@ QString postBox(const QString& post, int i) {
   return post.mid(at[i], 1);
 }
 
-bool addr(const C& c) { return c.s.Addr; }
-bool cost(const C& c) { return c.s.Cost; }
-bool pays(const C& c) { return c.s.Pays; }
-bool code(const C& c) { return c.s.Code; }
-bool jcode(const C& c) { return c.s.JCodeOK; }
-bool date(const C& c) { return c.s.Date; }
-bool corp(const C& c) { return c.s.Corp; }
-bool goods(const C& c) { return c.s.God1 || c.s.Goda; }
-bool noNoSu(const C& c) { return !c.s.NoSu; }
+bool addr(const StepCtx& c) { return c.s.Addr; }
+bool cost(const StepCtx& c) { return c.s.Cost; }
+bool pays(const StepCtx& c) { return c.s.Pays; }
+bool code(const StepCtx& c) { return c.s.Code; }
+bool jcode(const StepCtx& c) { return c.s.JCodeOK; }
+bool date(const StepCtx& c) { return c.s.Date; }
+bool corp(const StepCtx& c) { return c.s.Corp; }
+bool goods(const StepCtx& c) { return c.s.God1 || c.s.Goda; }
+bool noNoSu(const StepCtx& c) { return !c.s.NoSu; }
 
 TWaybillStep adv(int n) { return TWaybillStep{n, 1, 0, 0, nullptr, nullptr, 0, {0, 0, 0}}; }
 TWaybillStep at(int advance, int col, TStepText text, TStepWhen when = nullptr, double dLine = 0, double dCol = 0) {
@@ -369,23 +369,23 @@ std::vector<TWaybillStep> phoneBoxes(int advance, TStepText (*maker)(int)) {
 }
 
 template <int I>
-QString phone35Box(const C& c) {
+QString phone35Box(const StepCtx& c) {
   return phoneBox(c.r.Text[14], I);
 }
 template <int I>
-QString phone34Box(const C& c) {
+QString phone34Box(const StepCtx& c) {
   return phoneBox(c.r.Text[13], I);
 }
 template <int I>
-QString phoneFrBox(const C& c) {
+QString phoneFrBox(const StepCtx& c) {
   return c.s.Addr ? phoneBox(c.s.FrTel1, I) : QString();
 }
 template <int I>
-QString feeBoxI(const C& c) {
+QString feeBoxI(const StepCtx& c) {
   return c.s.Cost ? feeBox(c, I) : QString();
 }
 template <int I>
-QString qtyBoxI(const C& c) {
+QString qtyBoxI(const StepCtx& c) {
   return qtyBox(c, I);
 }
 
@@ -415,11 +415,11 @@ void addFeeBoxes(std::vector<TWaybillStep>& s, int advance, double dCol) {
 
 // The receiver address: shorter than 49 bytes whole, KVSONG37 on the line
 // `gap` below; otherwise split at 48 bytes and the rest followed by KVSONG37.
-QString addrHead(const C& c) {
+QString addrHead(const StepCtx& c) {
   const QString a = rAddr(c);
   return xStrLength(a) < 49 ? a : xSplitWidth(a, 1, 48).part;
 }
-QString addrTail(const C& c) {
+QString addrTail(const StepCtx& c) {
   const QString a = rAddr(c);
   const QString info = c.s.Corp ? xTrim(c.r.Text[11]) : QString();
   if (xStrLength(a) < 49) return info;

@@ -20,7 +20,7 @@
 #include "widgets/xHelpButton.h"
 
 namespace {
-const QString kSection = QStringLiteral("DBSongScopeAll");
+const QString kSongScopeAllSection = QStringLiteral("DBSongScopeAll");
 }
 
 TFormKVSongScopeAll::TFormKVSongScopeAll(QWidget* parent) : QDialog(parent) {
@@ -89,12 +89,13 @@ void TFormKVSongScopeAll::showEvent(QShowEvent* e) {
   xApplyFormColor(this);
   LoadSettings();
   if (!xOpenSongTableOrClose(this, song_, false)) return;
-  const QString mode = xReadString(kSection, QStringLiteral("SongPrnt"), QStringLiteral("1"));
+  const QString mode = xReadString(kSongScopeAllSection, QStringLiteral("SongPrnt"), QStringLiteral("1"));
   RadioMode[mode == QLatin1String("1") ? 0 : mode == QLatin1String("2") ? 1 : 2]->setChecked(true);
-  CheckDelivered->setChecked(xReadString(kSection, QStringLiteral("SongProc"), QStringLiteral("N")) ==
+  CheckDelivered->setChecked(xReadString(kSongScopeAllSection, QStringLiteral("SongProc"), QStringLiteral("N")) ==
                              QLatin1String("Y"));
-  CheckExcel->setChecked(xReadString(kSection, QStringLiteral("SongExcel"), QStringLiteral("N")) == QLatin1String("Y"));
-  xReadPosition(this, kSection, 330, 360);
+  CheckExcel->setChecked(xReadString(kSongScopeAllSection, QStringLiteral("SongExcel"), QStringLiteral("N")) ==
+                         QLatin1String("Y"));
+  xReadPosition(this, kSongScopeAllSection, 330, 360);
 }
 
 void TFormKVSongScopeAll::PrintAll() {
@@ -122,12 +123,12 @@ void TFormKVSongScopeAll::done(int r) {
   if (!closed_) {
     closed_ = true;
     song_.close();
-    xWriteString(kSection, QStringLiteral("SongPrnt"), PrintMode().mid(1));
-    xWriteString(kSection, QStringLiteral("SongProc"),
+    xWriteString(kSongScopeAllSection, QStringLiteral("SongPrnt"), PrintMode().mid(1));
+    xWriteString(kSongScopeAllSection, QStringLiteral("SongProc"),
                  CheckDelivered->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
-    xWriteString(kSection, QStringLiteral("SongExcel"),
+    xWriteString(kSongScopeAllSection, QStringLiteral("SongExcel"),
                  CheckExcel->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
-    xWritePosition(this, kSection, y(), x());
+    xWritePosition(this, kSongScopeAllSection, y(), x());
   }
   QDialog::done(r);
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString kPosition = QStringLiteral("RWSongSet");
+const QString kSongSetPosition = QStringLiteral("RWSongSet");
 
 bool disabledLayout(const QString& n) {
   return n == "10" || n == "11" || n == "15" || n == "17" || n == "18" || n == "22" || n == "24";
@@ -270,11 +270,11 @@ void TFormKVSongSet::showEvent(QShowEvent* e) {
   xEnsureLogFolder();
   Load(WaybillSettings::Read(WaybillSettings::Reader::SettingsWindow));
   Tabs->setCurrentIndex(0);
-  xReadPosition(this, kPosition, 120, 20);
+  xReadPosition(this, kSongSetPosition, 120, 20);
 }
 
 void TFormKVSongSet::done(int r) {
-  xWritePosition(this, kPosition, y(), x());
+  xWritePosition(this, kSongSetPosition, y(), x());
   QDialog::done(r);
 }
 

@@ -65,7 +65,7 @@ QString line(const QString& p) { return part(p, 7, 5); }
 QString hyphenJoined(const QString& p) { return area(p) + QLatin1Char('-') + exch(p) + QLatin1Char('-') + line(p); }
 QString ch(const QString& p, int i) { return i < p.size() ? QString(p[i]) : QString(); }
 
-QString joined(const QString& a, const QString& b) { return xTrim(a) + QLatin1Char(' ') + xTrim(b); }
+QString rwPrt04Joined(const QString& a, const QString& b) { return xTrim(a) + QLatin1Char(' ') + xTrim(b); }
 
 // Head and rest of a text split at `width` bytes from `from` bytes on
 // (shorter: the whole text as head).
@@ -162,7 +162,7 @@ TFillList WaybillTokens(const aSongRecord& r, const TWaybillPrintSettings& s, co
     static const char* const c[7] = {".C1", ".C2", ".C3", nullptr, ".C4", ".C5", ".C6"};
     add(c[i], ch(post, i));
   }
-  const QString taddr = joined(r.Text[16], r.Text[17]);
+  const QString taddr = rwPrt04Joined(r.Text[16], r.Text[17]);
   add(".TADDR", taddr);
   const xSplitResult t50 = splitFrom(taddr, 50, 50);
   add(".TAD21_50", t50.part);
@@ -203,7 +203,7 @@ TFillList WaybillTokens(const aSongRecord& r, const TWaybillPrintSettings& s, co
   add(".F23", sender(line(sb)));
   add(".FTELE-1", fTele1);
   add(".FTELE-2", fTele2);
-  const QString faddr = joined(s.FrAddr1, s.FrAddr2);
+  const QString faddr = rwPrt04Joined(s.FrAddr1, s.FrAddr2);
   add(".FADDR", sender(faddr));
   const xSplitResult f50 = splitFrom(faddr, 51, 50);
   add(".FAD21_50", f50.part);

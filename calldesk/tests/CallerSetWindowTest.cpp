@@ -41,7 +41,7 @@ using namespace cdtest;
 
 namespace {
 
-using Said = ftest::RecordingMessages;
+using CallerSetSaid = ftest::RecordingMessages;
 
 QString caller(const char* key) {
   return xIniRead(xCallerIniPath(), QStringLiteral("SET"), QString::fromLatin1(key), QStringLiteral("<none>"));
@@ -236,7 +236,7 @@ TEST(CallerSetWindow, ByteLimitsAndRefusedText) {
   for (QChar c : QStringLiteral("가나다라마"))
     QTest::sendKeyEvent(QTest::Click, w.Texts["FLDNB"], Qt::Key_unknown, QString(c), Qt::NoModifier);
   EXPECT_EQ(w.Texts["FLDNB"]->text(), QStringLiteral("가나다라"));
-  Said said;
+  CallerSetSaid said;
   w.Texts["MYCALL"]->setText("010");
   w.Texts["MYCALL"]->setFocus();
   QTest::keyClick(w.Texts["MYCALL"], Qt::Key_End);
@@ -411,7 +411,7 @@ TEST(CallerSetWindow, LinePanel) {
   auto peer = lgPeer();
   userIni("LGCEN", "Link", peer->name());
   xFixedClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 41)));
-  Said said;
+  CallerSetSaid said;
   TFormKVCallerSet w;
   EXPECT_EQ(w.Lines[1].use->text(), QStringLiteral("회선02"));
   EXPECT_FALSE(w.ButtonForward->isEnabled());

@@ -19,7 +19,7 @@ using testsupport::SmtpTestPeer;
 
 namespace {
 
-QString home() { return QString::fromStdString(odtest::home()); }
+QString mailSmtpHome() { return QString::fromStdString(odtest::home()); }
 
 QByteArray bodyOf(const QByteArray& message) {
   return QByteArray::fromBase64(message.mid(message.indexOf("\r\n\r\n") + 4));
@@ -93,7 +93,7 @@ TEST(MailMessageBytes, ExtensionSyllablesGoAsUtf8AndNoHeaderCanBeAdded) {
 }
 
 TEST_F(SmtpTest, PlainWithAuthDeliversTheMessage) {
-  SmtpTestPeer peer(home() + "/peer", {"--user", "shop", "--password", "AbC1&secret"});
+  SmtpTestPeer peer(mailSmtpHome() + "/peer", {"--user", "shop", "--password", "AbC1&secret"});
   ASSERT_TRUE(peer.running());
   MailMessage m;
   m.FromAddress = "me@example.com";
@@ -108,13 +108,13 @@ TEST_F(SmtpTest, PlainWithAuthDeliversTheMessage) {
 }
 
 TEST_F(SmtpTest, SecurityTable) {
-  const QString certs = home() + "/certs";
+  const QString certs = mailSmtpHome() + "/certs";
   ASSERT_TRUE(SmtpTestPeer::makeCertificate(certs));
   const QString cert = certs + "/cert.pem", key = certs + "/key.pem";
   const QByteArray mail = "Subject: t\r\n\r\nx\r\n";
   // A wrong password fails, and the error never shows it.
   {
-    SmtpTestPeer peer(home() + "/p1", {"--user", "shop", "--password", "other", "--require-auth"});
+    SmtpTestPeer peer(mailSmtpHome() + "/p1", {"--user", "shop", "--password", "other", "--require-auth"});
     const SmtpResult r = xSmtpSend(settings(peer.port()), "me@example.com", "kim@example.com", mail);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.isEmpty());
@@ -123,7 +123,7 @@ TEST_F(SmtpTest, SecurityTable) {
   }
   // STARTTLS required by the peer: verified with the test's CA, refused without it.
   {
-    SmtpTestPeer peer(home() + "/p2", {"--starttls", cert, key, "--require-starttls"});
+    SmtpTestPeer peer(mailSmtpHome() + "/p2", {"--starttls", cert, key, "--require-starttls"});
     SmtpSettings s = settings(peer.port());
     s.User.clear();
     xSetSmtpTestOverrides(1000, 3000, cert);
@@ -139,7 +139,7 @@ TEST_F(SmtpTest, SecurityTable) {
   }
   // Port 465 speaks TLS from the first byte.
   {
-    SmtpTestPeer peer(home() + "/p3", {"--tls", cert, key});
+    SmtpTestPeer peer(mailSmtpHome() + "/p3", {"--tls", cert, key});
     SmtpSettings s = settings(peer.port());
     s.User.clear();
     EXPECT_EQ(xSmtpUrl(s), QString("smtp://127.0.0.1:%1").arg(peer.port()));
@@ -156,7 +156,7 @@ TEST_F(SmtpTest, SecurityTable) {
   }
   // A silent peer fails after the time-out.
   {
-    SmtpTestPeer peer(home() + "/p4", {"--silent"});
+    SmtpTestPeer peer(mailSmtpHome() + "/p4", {"--silent"});
     xSetSmtpTestOverrides(500, 1000, QString());
     QElapsedTimer t;
     t.start();
@@ -170,7 +170,7 @@ TEST_F(SmtpTest, SecurityTable) {
 // no plain greeting, and the failure says the port expects TLS; a plain
 // peer on that port still takes the mail.
 TEST_F(SmtpTest, PlainTextOnTheTlsPortSaysThePortExpectsTls) {
-  const QString certs = home() + "/certs";
+  const QString certs = mailSmtpHome() + "/certs";
   ASSERT_TRUE(SmtpTestPeer::makeCertificate(certs));
   const QByteArray mail = "Subject: t\r\n\r\nx\r\n";
   struct Case {
@@ -183,7 +183,7 @@ TEST_F(SmtpTest, PlainTextOnTheTlsPortSaysThePortExpectsTls) {
                         {"plain", {}, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SmtpTestPeer peer(home() + "/" + c.name, c.options);
+    SmtpTestPeer peer(mailSmtpHome() + "/" + c.name, c.options);
     ASSERT_TRUE(peer.running());
     xSetSmtpTestOverrides(500, 1500, certs + "/cert.pem", peer.port());
     SmtpSettings s = settings(peer.port());
@@ -197,7 +197,7 @@ TEST_F(SmtpTest, PlainTextOnTheTlsPortSaysThePortExpectsTls) {
   }
   EXPECT_TRUE(xSmtpTlsPortText(465).contains("465"));
   // On another port the same silence is only a time-out.
-  SmtpTestPeer silent(home() + "/other", {"--silent"});
+  SmtpTestPeer silent(mailSmtpHome() + "/other", {"--silent"});
   xSetSmtpTestOverrides(500, 1000, QString());
   SmtpSettings s = settings(silent.port());
   s.Tls = "N";

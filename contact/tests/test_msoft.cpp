@@ -34,10 +34,10 @@ using testsupport::HttpTestServer;
 
 namespace {
 
-const std::string kLogin = "/member/Login_proc.asp";
-const std::string kCash = "/member/CashCheck_proc.asp";
+const std::string kMsoftLogin = "/member/Login_proc.asp";
+const std::string kMsoftCash = "/member/CashCheck_proc.asp";
 const std::string kPrice = "/member/price_proc.asp";
-const std::string kSend = "/sendmsg/SendMsg_Proc.asp";
+const std::string kMsoftSend = "/sendmsg/SendMsg_Proc.asp";
 const std::string kMms = "/sendmsg/SendMMS_Proc.asp";
 const QString kFtpUser = QStringLiteral("shopftp");
 const QString kFtpPass = QStringLiteral("Ftp#Secret9");
@@ -58,10 +58,10 @@ class MSoftTest : public ::testing::Test {
     setIni("MSoftHost", QString::fromStdString(server.baseUrl()));
     setIni("User4ID", "ms1");
     setIni("User4Pass", "a+b");
-    server.answer(kLogin, HttpReply::ok("1"));
-    server.answer(kCash, HttpReply::ok("18000"));
+    server.answer(kMsoftLogin, HttpReply::ok("1"));
+    server.answer(kMsoftCash, HttpReply::ok("18000"));
     server.answer(kPrice, HttpReply::ok("18|45|200"));
-    server.answer(kSend, HttpReply::ok("1"));
+    server.answer(kMsoftSend, HttpReply::ok("1"));
     server.answer(kMms, HttpReply::ok("1"));
   }
   void TearDown() override { xSetHttpPostTimeouts(saved); }
@@ -100,8 +100,8 @@ TEST_F(MSoftTest, LoginAndReservedLmsRequestBytes) {
   xFixedClock clock(QDateTime(QDate(2026, 2, 28), QTime(9, 0)));
   TFormKVSmsMSoftCall w;
   ready(w, QStringLiteral("오늘 특가"));
-  ASSERT_FALSE(to(kLogin).empty());
-  EXPECT_EQ(to(kLogin)[0].body, "sid=ms1&spw=a%2bb");
+  ASSERT_FALSE(to(kMsoftLogin).empty());
+  EXPECT_EQ(to(kMsoftLogin)[0].body, "sid=ms1&spw=a%2bb");
   EXPECT_EQ(w.GroupBoxBase->title(), QStringLiteral(" 전송정보 / ms1"));
   w.xEditHead->setText(QStringLiteral(" 행사 안내 "));
   w.RadioButtonMMS->setChecked(true);
@@ -109,7 +109,7 @@ TEST_F(MSoftTest, LoginAndReservedLmsRequestBytes) {
   w.xEditDate->setText("2026.03.01");
   w.xEditTime->setText("12:30");
   w.SendClicked();  // the "below 90 bytes" question is answered yes
-  const auto sends = to(kSend);
+  const auto sends = to(kMsoftSend);
   ASSERT_EQ(sends.size(), 1u);
   EXPECT_EQ(names(sends[0]),
             (std::vector<std::string>{"sid", "spw", "sTitle", "sRecv", "sSend", "sContent", "dSendDate", "sKind"}));
@@ -126,7 +126,7 @@ TEST_F(MSoftTest, ImmediateSmsHasNoDateAndTitleIsNeededForLms) {
   TFormKVSmsMSoftCall w;
   ready(w, QStringLiteral("hello"));
   w.SendClicked();
-  auto sends = to(kSend);
+  auto sends = to(kMsoftSend);
   ASSERT_EQ(sends.size(), 1u);
   EXPECT_EQ(names(sends[0]), (std::vector<std::string>{"sid", "spw", "sRecv", "sSend", "sContent", "sKind"}));
   EXPECT_EQ(sends[0].formValue("sRecv"), "010-1234-5678");
@@ -135,7 +135,7 @@ TEST_F(MSoftTest, ImmediateSmsHasNoDateAndTitleIsNeededForLms) {
   w.RadioButtonMMS->setChecked(true);
   w.xEditHead->clear();
   w.SendClicked();
-  EXPECT_EQ(to(kSend).size(), 1u);
+  EXPECT_EQ(to(kMsoftSend).size(), 1u);
   EXPECT_EQ(messages.messages.last(), QStringLiteral("LMS/MMS 문자전송에는 문자제목이 필요합니다"));
   // A blank sender is refused whatever its length would be.
   w.RadioButtonSMS->setChecked(true);
@@ -144,7 +144,7 @@ TEST_F(MSoftTest, ImmediateSmsHasNoDateAndTitleIsNeededForLms) {
   EXPECT_EQ(messages.messages.last(), QStringLiteral("오류 : 보내는 사람 전화번호가 공백이면 안됩니다"));
   w.xEditFrom->setText("1");
   w.SendClicked();
-  EXPECT_EQ(to(kSend).size(), 2u);
+  EXPECT_EQ(to(kMsoftSend).size(), 2u);
 }
 
 TEST_F(MSoftTest, SendAndLoginCodeTexts) {
@@ -165,7 +165,7 @@ TEST_F(MSoftTest, SendAndLoginCodeTexts) {
       {HttpReply::withStatus(500, "1"), QStringLiteral("******** 전송실패: 서버접속불능 *************")},
   };
   for (const Case& c : cases) {
-    server.queue(kSend, c.reply);
+    server.queue(kMsoftSend, c.reply);
     messages.messages.clear();
     w.SendClicked();
     ASSERT_FALSE(messages.messages.isEmpty());
@@ -182,7 +182,7 @@ TEST_F(MSoftTest, SendAndLoginCodeTexts) {
       {HttpReply::ok("0"), QStringLiteral("***** 로그인: 로그인을 실패하였습니다 **********")},
   };
   for (const Login& l : logins) {
-    server.queue(kLogin, l.reply);
+    server.queue(kMsoftLogin, l.reply);
     messages.messages.clear();
     EXPECT_FALSE(w.Login(true));
     EXPECT_EQ(messages.messages, QStringList({l.text + tail}));
@@ -194,7 +194,7 @@ TEST_F(MSoftTest, SendAndLoginCodeTexts) {
 }
 
 TEST_F(MSoftTest, BalanceLabelsFailedBalanceAndZeroPrices) {
-  server.answer(kCash, HttpReply::ok("1000"));
+  server.answer(kMsoftCash, HttpReply::ok("1000"));
   server.answer(kPrice, HttpReply::ok("18|45|200"));
   TFormKVSmsMSoftCall w;
   w.show();
@@ -205,12 +205,12 @@ TEST_F(MSoftTest, BalanceLabelsFailedBalanceAndZeroPrices) {
             QStringLiteral("사용 가능한 금액 :      1,000\r\r   SMS 건당 금액 :         18      가능 건수 :        55"
                            "\r\r   LMS 건당 금액 :         45      가능 건수 :        22"
                            "\r\r   MMS 건당 금액 :        200      가능 건수 :         5"));
-  server.answer(kCash, HttpReply::ok("-1"));
+  server.answer(kMsoftCash, HttpReply::ok("-1"));
   messages.messages.clear();
   w.CheckBalance();
   EXPECT_EQ(messages.messages, QStringList({QStringLiteral("현재 잔액조액가 안됩니다. 잠시후에 다시 시도하십시오")}));
   // Prices that could not be read: no division, a count of 0.
-  server.answer(kCash, HttpReply::ok("5000"));
+  server.answer(kMsoftCash, HttpReply::ok("5000"));
   server.answer(kPrice, HttpReply::withStatus(500));
   w.CheckBalance();
   EXPECT_EQ(w.LabelCount->text(), "0");
@@ -222,10 +222,10 @@ TEST_F(MSoftTest, GroupSendsOnePersonalisedCopyPerRecipient) {
   TFormKVSmsMSoftCall w;
   ready(w, QStringLiteral("안녕하세요 .NAME님.DATE"));
   fillList(w, {QStringLiteral("홍길동    "), QStringLiteral("김철수"), QStringLiteral("이영희")});
-  server.queue(kSend, HttpReply::ok("1"));
-  server.queue(kSend, HttpReply::ok("-3"));
+  server.queue(kMsoftSend, HttpReply::ok("1"));
+  server.queue(kMsoftSend, HttpReply::ok("-3"));
   w.SendClicked();
-  const auto sends = to(kSend);
+  const auto sends = to(kMsoftSend);
   ASSERT_EQ(sends.size(), 3u);
   EXPECT_EQ(sends[0].formValue("sContent"), "%be%c8%b3%e7%c7%cf%bc%bc%bf%e4+%c8%ab%b1%e6%b5%bf%b4%d4");
   EXPECT_EQ(sends[1].formValue("sContent"), cp949Encoded(QStringLiteral("안녕하세요 김철수님")));
@@ -261,7 +261,7 @@ TEST_F(MSoftTest, GroupSkipsMarksAndStopsWhenCancelled) {
   w.recipientList().Item(4).Mark = '*';
   w.recipientList().DupCount = 1;
   w.SendClicked();
-  auto sends = to(kSend);
+  auto sends = to(kMsoftSend);
   ASSERT_EQ(sends.size(), 3u);
   EXPECT_EQ(sends[1].formValue("sRecv"), "010-2000-1003");
   EXPECT_EQ(messages.messages.last(), QStringLiteral("단체발송을 완료하였습니다 ( 3 )\r"
@@ -273,14 +273,14 @@ TEST_F(MSoftTest, GroupSkipsMarksAndStopsWhenCancelled) {
   QTimer watch;
   watch.setInterval(0);
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (to(kSend).size() < 2) return;
+    if (to(kMsoftSend).size() < 2) return;
     for (QWidget* top : QApplication::topLevelWidgets())
       if (auto* bar = qobject_cast<TFormProgressTerm*>(top); bar && bar->isVisible()) bar->BitBtnCancel->click();
   });
   watch.start();
   w.SendClicked();
   watch.stop();
-  EXPECT_EQ(to(kSend).size(), 2u);
+  EXPECT_EQ(to(kMsoftSend).size(), 2u);
   EXPECT_TRUE(messages.messages.last().startsWith(QStringLiteral("단체발송을 완료하였습니다 ( 2 )")));
 }
 
@@ -291,7 +291,7 @@ TEST_F(MSoftTest, ZeroPricesRefuseTheGroupWithoutPosting) {
   EXPECT_EQ(w.LabelCount->text(), "0");
   fillList(w, {"a", "b", "c"});
   w.SendClicked();
-  EXPECT_TRUE(to(kSend).empty());
+  EXPECT_TRUE(to(kMsoftSend).empty());
   EXPECT_EQ(messages.messages.last(), QStringLiteral("단체발송 3건을 보내기에 잔액이 부족합니다\r\r"
                                                      "SMS 가능건수 :         0\r\r"
                                                      "잔액충전후 다시 보내거나 보낼 인원을 줄이셔야 합니다"));
@@ -332,7 +332,7 @@ TEST_F(MSoftTest, MmsPhotoGoesUpByFtpThenPostsItsName) {
   ASSERT_EQ(mms.size(), 1u);
   EXPECT_EQ(names(mms[0]), (std::vector<std::string>{"sid", "spw", "sTitle", "sRecv", "sSend", "sContent", "sFile"}));
   EXPECT_EQ(mms[0].formValue("sFile"), "test260301123000.jpg");
-  EXPECT_TRUE(to(kSend).empty());
+  EXPECT_TRUE(to(kMsoftSend).empty());
   EXPECT_EQ(messages.messages.last(), QStringLiteral("MMS 전송을 완료하였습니다"));
 
   // A group uploads once, every copy names the same photo.

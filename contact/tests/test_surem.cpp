@@ -31,7 +31,7 @@ using testsupport::SmsComReply;
 
 namespace {
 
-void setIni(const QString& key, const QString& value) { xIniWrite(xLogFile("KVUSER.INI"), "SMS", key, value); }
+void suremSetIni(const QString& key, const QString& value) { xIniWrite(xLogFile("KVUSER.INI"), "SMS", key, value); }
 
 QString text(const testsupport::SmsComCall& c, const char* key) { return c.args.value(QLatin1String(key)).toString(); }
 
@@ -66,11 +66,11 @@ class SuremTest : public SmsComTest {
  protected:
   void SetUp() override {
     SmsComTest::SetUp();
-    setIni("SuremLink", peer.name());
-    setIni("UserSID", "sure1");
-    setIni("UserSPass", "pw1");
-    setIni("UserMID", "sure2");
-    setIni("UserMPass", "pw2");
+    suremSetIni("SuremLink", peer.name());
+    suremSetIni("UserSID", "sure1");
+    suremSetIni("UserSPass", "pw1");
+    suremSetIni("UserMID", "sure2");
+    suremSetIni("UserMPass", "pw2");
     peer.answer("suremLogin",
                 QJsonObject{{"code", 1}, {"texts", QJsonArray{"REF9"}}, {"balance", 18000}, {"price", 20}});
     peer.answer("suremBalance", QJsonObject{{"code", 1}, {"balance", 18000}, {"price", 20}});
@@ -202,7 +202,7 @@ TEST_F(SuremTest, LoginWithTheChosenAccountAndItsCodes) {
 }
 
 TEST_F(SuremTest, WithoutALinkTheShowSaysOnceWhichSettingIsMissing) {
-  setIni("SuremLink", "");
+  suremSetIni("SuremLink", "");
   TFormKVSmsSuremCall w;
   ready(w, "hello");
   EXPECT_EQ(messages.messages, QStringList({TFormKVSmsSuremCall::MissingText()}));
@@ -217,7 +217,7 @@ TEST_F(SuremTest, WithoutALinkTheShowSaysOnceWhichSettingIsMissing) {
   EXPECT_EQ(messages.messages, QStringList({TFormKVSmsSuremCall::MissingText(), TFormKVSmsSuremCall::MissingText()}));
   EXPECT_TRUE(peer.calls().isEmpty());
   // Once the link is set, the next show logs in without a word.
-  setIni("SuremLink", peer.name());
+  suremSetIni("SuremLink", peer.name());
   w.hide();
   messages.messages.clear();
   w.show();
@@ -303,14 +303,14 @@ TEST_F(SuremTest, GroupNeedsTheCountLabelAndSendsEachCopy) {
             QStringLiteral("SMS 전송을 완료하였습니다 ( 7 )\r2개의 자료가 중복되어 발송에서 "
                            "제외되었습니다\r\r성공여부는 [전송결과조회]에서 확인이 가능합니다"));
   // Without the duplicate option 9 are needed.
-  setIni("DUPE", "N");
+  suremSetIni("DUPE", "N");
   w.Login(false);
   peer.clearCalls();
   w.SendClicked();
   EXPECT_TRUE(peer.calls("suremSendSms").isEmpty());
   EXPECT_TRUE(messages.messages.last().startsWith(QStringLiteral("단체발송 9건을")));
   // An MMS group numbers the copies it sends.
-  setIni("DUPE", "Y");
+  suremSetIni("DUPE", "Y");
   w.Login(false);
   w.RadioButtonMMS->setChecked(true);
   w.xEditHead->setText(QStringLiteral("제목"));
@@ -369,10 +369,10 @@ class NamooTest : public SmsComTest {
  protected:
   void SetUp() override {
     SmsComTest::SetUp();
-    setIni("NamooLink", peer.name());
-    setIni("UserNID", "namu1");
-    setIni("UserNPass", "npw");
-    setIni("NamooReseller", "123");
+    suremSetIni("NamooLink", peer.name());
+    suremSetIni("UserNID", "namu1");
+    suremSetIni("UserNPass", "npw");
+    suremSetIni("NamooReseller", "123");
     peer.answer("namooLogin", QJsonObject{{"ok", true}});
     peer.answer("namooBalance", QJsonObject{{"ok", true}, {"a", 2000}, {"b", 3}});
     peer.answer("namooUnitPrice", QJsonObject{{"price", 20}});
@@ -406,8 +406,8 @@ TEST_F(NamooTest, LoginArgumentsBalanceAndTheChargeButton) {
   EXPECT_FALSE(w.SpeedButtonPayMent->isEnabled());  // UserCash is not "Y"
   EXPECT_TRUE(w.SpeedButtonCashRefer->isEnabled());
   w.close();
-  setIni("UserCash", "Y");
-  setIni("NamooKey", "K-1");
+  suremSetIni("UserCash", "Y");
+  suremSetIni("NamooKey", "K-1");
   peer.queue("namooLogin", QJsonObject{{"ok", false}});
   messages.messages.clear();
   w.show();
@@ -452,7 +452,7 @@ TEST_F(NamooTest, TheSuccessMessageNamesTheWebAddressOnlyWhenOneIsSet) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.web);
-    setIni("NamooWeb", c.web);
+    suremSetIni("NamooWeb", c.web);
     TFormKVSmsNamooCall w;
     ready(w, "short");
     w.SendClicked();
@@ -462,7 +462,7 @@ TEST_F(NamooTest, TheSuccessMessageNamesTheWebAddressOnlyWhenOneIsSet) {
 }
 
 TEST_F(NamooTest, WithoutALinkNothingIsCreatedAndSendsAreRefused) {
-  setIni("NamooLink", "");
+  suremSetIni("NamooLink", "");
   TFormKVSmsNamooCall w;
   ready(w, "hello");
   EXPECT_FALSE(w.HasInstance());
@@ -541,7 +541,7 @@ TEST_F(SuremTest, ServicePagesFollowTheAccountAndNeedTheWebAddress) {
   w.show();
   EXPECT_FALSE(w.SpeedButtonPayMent->isEnabled());  // no SuremWeb
   EXPECT_TRUE(w.PageUrl("cash").isEmpty());
-  setIni("SuremWeb", "http://sms.example.com");
+  suremSetIni("SuremWeb", "http://sms.example.com");
   w.setAccountNo("2");
   ASSERT_TRUE(w.Login(false));
   EXPECT_TRUE(w.SpeedButtonPayMent->isEnabled());

@@ -46,7 +46,7 @@
 
 namespace {
 
-const QString kNumber = QStringLiteral("KVM05");
+const QString kCorpMainNumber = QStringLiteral("KVM05");
 const char* const kDateMask = "9999.99.99";
 const char* const kMobileMask = "###-##########";
 const QColor kCallColour(216, 228, 248);
@@ -104,7 +104,7 @@ TFormCorpMain::~TFormCorpMain() { closeTables(); }
 
 void TFormCorpMain::buildUi() {
   QHBoxLayout* body = nullptr;
-  QVBoxLayout* top = makeFrame(kNumber, body);
+  QVBoxLayout* top = makeFrame(kCorpMainNumber, body);
 
   // The main input group: its caption is the mode.
   GroupBoxBase = new QGroupBox(this);
@@ -349,7 +349,7 @@ void TFormCorpMain::ShowCorpRecord() {
   m_shown = t.eof() ? CorpEntry() : xReadCorp(m_kvc);
   fillFields(m_shown);
   ShowCorpPosition();
-  const QString number = m_shown.value(kNumber);
+  const QString number = m_shown.value(kCorpMainNumber);
   const QString memoPath = t.eof() ? QString() : xCorpMemoPath(number);
   if (memoPath.isEmpty())
     MemoCorp->clear();
@@ -408,7 +408,7 @@ void TFormCorpMain::EnterCorpBrowseMode() {
   MemoCorp->setReadOnly(true);
   MemoCorp->setStyleSheet(
       QStringLiteral("QPlainTextEdit { background: %1; color: blue; }").arg(xQColor(xFormColor()).name()));
-  TxEdit* number = m_edits.value(kNumber);
+  TxEdit* number = m_edits.value(kCorpMainNumber);
   number->setReadOnly(true);
   SetCorpViewColours();
   updateButtons();
@@ -421,7 +421,7 @@ void TFormCorpMain::EnterCorpEditMode(CorpMode mode) {
   for (QGroupBox* g : {GroupBoxBase, GroupBoxBiz, GroupBoxHead}) g->setEnabled(true);
   MemoCorp->setReadOnly(false);
   MemoCorp->setStyleSheet(QStringLiteral("QPlainTextEdit { background: blue; color: white; }"));
-  m_edits.value(kNumber)->setReadOnly(mode != CorpMode::New);
+  m_edits.value(kCorpMainNumber)->setReadOnly(mode != CorpMode::New);
   SetCorpEditColours();
   updateButtons();
 }
@@ -436,7 +436,7 @@ void TFormCorpMain::SetCorpViewColours() {
 
 void TFormCorpMain::SetCorpEditColours() {
   for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
-    const bool number = it.key() == kNumber;
+    const bool number = it.key() == kCorpMainNumber;
     if (number && m_mode != CorpMode::New) continue;
     it.value()->setReadOnly(false);
     it.value()->setColor(Qt::white);
@@ -475,7 +475,7 @@ void TFormCorpMain::newClick() {
   EnterCorpEditMode(CorpMode::New);
   ClearCorpFields();
   SetCorpEditColours();
-  TxEdit* number = m_edits.value(kNumber);
+  TxEdit* number = m_edits.value(kCorpMainNumber);
   try {
     LabelSortCaption->setText(QStringLiteral("LastNo"));
     LabelSortName->setText(m_writer->LastCorpNumber());
@@ -506,7 +506,7 @@ bool TFormCorpMain::SaveEntry() {
     return false;
   }
   if (result != CorpWriter::Result::Saved) {
-    if (m_mode == CorpMode::New) m_edits.value(kNumber)->setText(entry.value(kNumber));
+    if (m_mode == CorpMode::New) m_edits.value(kCorpMainNumber)->setText(entry.value(kCorpMainNumber));
     return false;
   }
   EnterCorpBrowseMode();
@@ -571,7 +571,7 @@ void TFormCorpMain::printClick() {
 void TFormCorpMain::relClick() {
   if (!ButtonRel->isEnabled()) return;
   TFormKVRelMain rel(this);
-  rel.RelOwnerKey = xPadLeft(xTrim(m_shown.value(kNumber)), 10) + "C";
+  rel.RelOwnerKey = xPadLeft(xTrim(m_shown.value(kCorpMainNumber)), 10) + "C";
   rel.exec();
   ShowCorpRecord();
 }
@@ -579,7 +579,7 @@ void TFormCorpMain::relClick() {
 void TFormCorpMain::docClick() {
   if (!ButtonDoc->isEnabled()) return;
   TFormKVDoc doc(this);
-  doc.DocOwnerKey = "C" + xPadLeft(xTrim(m_shown.value(kNumber)), 10);
+  doc.DocOwnerKey = "C" + xPadLeft(xTrim(m_shown.value(kCorpMainNumber)), 10);
   doc.DocOwnerName = m_edits.value("KVM01")->text();
   doc.exec();
   ShowCorpRecord();
@@ -590,7 +590,7 @@ void TFormCorpMain::telClick() {
   if (!ButtonTel->isEnabled()) return;
   TFormKVTel tel(this);
   tel.CustomerKind = QStringLiteral("C");
-  tel.CustomerNo = xPadLeft(xTrim(m_shown.value(kNumber)), 10);
+  tel.CustomerNo = xPadLeft(xTrim(m_shown.value(kCorpMainNumber)), 10);
   tel.exec();
   ShowCorpRecord();
 }
@@ -600,7 +600,7 @@ void TFormCorpMain::telClick() {
 void TFormCorpMain::saupClick() {
   if (!ButtonSaup->isEnabled()) return;
   TFormKVSaup saup(this);
-  saup.OwnerNo = xPadLeft(xTrim(m_shown.value(kNumber)), 10);
+  saup.OwnerNo = xPadLeft(xTrim(m_shown.value(kCorpMainNumber)), 10);
   saup.OwnerKind = QStringLiteral("C");
   const auto text = [this](const char* field) { return xTrim(m_edits.value(QString::fromLatin1(field))->text()); };
   saup.StartTradeName = text("KVM01");
@@ -623,7 +623,7 @@ void TFormCorpMain::settingsClick() {
 
 void TFormCorpMain::memoClick() {
   if (!ButtonMemo->isEnabled()) return;
-  const QString path = xCorpMemoPath(m_shown.value(kNumber));
+  const QString path = xCorpMemoPath(m_shown.value(kCorpMainNumber));
   if (path.isEmpty()) return;
   xEditMemoFile(this, path, MemoCorp->width(), MemoCorp->font().pointSize(), m_settings.GoMemo);
   ShowCorpRecord();
@@ -631,7 +631,7 @@ void TFormCorpMain::memoClick() {
 
 void TFormCorpMain::pictureClick() {
   if (!ButtonImage->isEnabled()) return;
-  const QString key = "C" + xTrim(m_shown.value(kNumber));
+  const QString key = "C" + xTrim(m_shown.value(kCorpMainNumber));
   const QString name = m_edits.value("KVM01")->text();
   const int b = CheckBoxDMBiz->isChecked() ? 0 : 1;
   const QString address = m_edits.value(f(kBlocks[b].address))->text();
@@ -676,9 +676,9 @@ void TFormCorpMain::ShowCorpForCall(QObject* sender, const QString& tel, const Q
   const int tag = m_kvc.order();
   const uint32_t recno = t.recNo();
   const QString wanted = xPadLeft(xTrim(customerNo), 10);
-  m_kvc.setOrderByName(kNumber);
-  const bool found =
-      !xTrim(customerNo).isEmpty() && m_kvc.seek(wanted) && !t.eof() && m_kvc.fieldText(kNumber) == xTrimRight(wanted);
+  m_kvc.setOrderByName(kCorpMainNumber);
+  const bool found = !xTrim(customerNo).isEmpty() && m_kvc.seek(wanted) && !t.eof() &&
+                     m_kvc.fieldText(kCorpMainNumber) == xTrimRight(wanted);
   if (!found) t.goTo(recno);
   m_kvc.setOrder(tag);
   ShowCorpRecord();
@@ -784,7 +784,7 @@ void TFormCorpMain::labelClicked(const QString& field) {
 void TFormCorpMain::fieldLeft(const QString& field) {
   if (field.isEmpty()) return;
   TxEdit* edit = m_edits.value(field);
-  if (field == kNumber && m_mode == CorpMode::New) edit->setText(xPadLeft(xTrim(edit->text()), 10));
+  if (field == kCorpMainNumber && m_mode == CorpMode::New) edit->setText(xPadLeft(xTrim(edit->text()), 10));
   if (isMobile(field) || isTelephone(field)) {
     const QString formatted = xFormatTelNo(edit->text());
     if (formatted != edit->text()) edit->setText(formatted);

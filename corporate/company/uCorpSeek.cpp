@@ -23,9 +23,9 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("CorpSeek");
+const QString kCorpSeekSection = QStringLiteral("CorpSeek");
 
-QString noBlanks(QString s) { return s.remove(QLatin1Char(' ')); }
+QString corpSeekNoBlanks(QString s) { return s.remove(QLatin1Char(' ')); }
 
 std::string bytes(const QString& text, bool* ok) {
   const QByteArray b = xToCP949(text, ok);
@@ -42,15 +42,15 @@ bool xCorpSeekCondition(CorpSeekStep step, const QString& typed, const std::opti
   const char* field = nullptr;
   switch (step) {
     case CorpSeekStep::Search65:
-      value = noBlanks(xTrim(typed)).remove(QLatin1Char('-'));
+      value = corpSeekNoBlanks(xTrim(typed)).remove(QLatin1Char('-'));
       field = "KVM65";
       break;
     case CorpSeekStep::Address66:
-      value = noBlanks(xTrim(typed)).toUpper();
+      value = corpSeekNoBlanks(xTrim(typed)).toUpper();
       field = "KVM66";
       break;
     case CorpSeekStep::Other64:
-      value = noBlanks(xTrim(typed));
+      value = corpSeekNoBlanks(xTrim(typed));
       field = "KVM64";
       break;
     case CorpSeekStep::Number05:
@@ -198,23 +198,26 @@ void TFormCorpSeek::showEvent(QShowEvent* e) {
   }
   const int s = xReadFound(QStringLiteral("CorpSeek"));
   RadioScope[s >= 0 && s <= 2 ? s : 0]->setChecked(true);
-  CheckBoxSort->setChecked(xReadString(kSection, QStringLiteral("SORT"), QStringLiteral("N")) == QLatin1String("Y"));
-  CheckBoxNext->setChecked(xReadString(kSection, QStringLiteral("Next"), QStringLiteral("N")) == QLatin1String("Y"));
+  CheckBoxSort->setChecked(xReadString(kCorpSeekSection, QStringLiteral("SORT"), QStringLiteral("N")) ==
+                           QLatin1String("Y"));
+  CheckBoxNext->setChecked(xReadString(kCorpSeekSection, QStringLiteral("Next"), QStringLiteral("N")) ==
+                           QLatin1String("Y"));
   SetCorpSeekOrder();
-  const QString sdata = xReadString(kSection, QStringLiteral("SDATA"), QString());
+  const QString sdata = xReadString(kCorpSeekSection, QStringLiteral("SDATA"), QString());
   if (m_kvc.active()) {
     xbase::Table& t = m_kvc.table();
-    const int count = xStrToInt(xReadString(kSection, QStringLiteral("COUNT"), QStringLiteral("0")));
-    const int stepNo = xStrToInt(xReadString(kSection, QStringLiteral("STEP"), QStringLiteral("0")));
+    const int count = xStrToInt(xReadString(kCorpSeekSection, QStringLiteral("COUNT"), QStringLiteral("0")));
+    const int stepNo = xStrToInt(xReadString(kCorpSeekSection, QStringLiteral("STEP"), QStringLiteral("0")));
     const std::optional<xbase::Condition> caller = CondCount > 0 ? CondText : std::nullopt;
     std::optional<xbase::Condition> restored;
     if (count > 0 && stepNo >= 1 && stepNo <= 4 && xCorpSeekCondition(CorpSeekStep(stepNo), sdata, caller, restored)) {
-      const int tag = xStrToInt(xReadString(kSection, QStringLiteral("ORDER"), QStringLiteral("1")));
+      const int tag = xStrToInt(xReadString(kCorpSeekSection, QStringLiteral("ORDER"), QStringLiteral("1")));
       if (tag >= 1 && tag <= m_kvc.tagNames().size()) m_kvc.setOrder(tag);
       m_step = CorpSeekStep(stepNo);
       applyFilter(restored);
       m_count = count;
-      const uint32_t recno = uint32_t(xStrToInt(xReadString(kSection, QStringLiteral("RECNO"), QStringLiteral("0"))));
+      const uint32_t recno =
+          uint32_t(xStrToInt(xReadString(kCorpSeekSection, QStringLiteral("RECNO"), QStringLiteral("0"))));
       if (recno >= 1 && recno <= t.recCount()) t.goTo(recno);
       if (t.eof()) t.goBottom();
     } else {
@@ -223,8 +226,8 @@ void TFormCorpSeek::showEvent(QShowEvent* e) {
     }
   }
   refreshGrid();
-  xLoadGridLayout(kSection, DBGrid1);
-  xReadPosition(this, kSection, 230, 30);
+  xLoadGridLayout(kCorpSeekSection, DBGrid1);
+  xReadPosition(this, kCorpSeekSection, 230, 30);
   EditSeek->setText(sdata);
   ResetCorpSeekPrompt();
 }
@@ -252,8 +255,8 @@ void TFormCorpSeek::RunCorpSeek() {
     resultStep();
     return;
   }
-  if (scope() == 0 && noBlanks(text).startsWith(QLatin1Char('/'))) {
-    const QString number = xPadLeft(xTrim(noBlanks(text).mid(1)), 10);
+  if (scope() == 0 && corpSeekNoBlanks(text).startsWith(QLatin1Char('/'))) {
+    const QString number = xPadLeft(xTrim(corpSeekNoBlanks(text).mid(1)), 10);
     m_count = 0;
     const int tag = m_kvc.order();
     m_kvc.setOrderByName(QStringLiteral("KVM05"));
@@ -379,19 +382,21 @@ bool TFormCorpSeek::eventFilter(QObject* watched, QEvent* e) {
 
 void TFormCorpSeek::done(int r) {
   if (m_kvc.active()) {
-    xWriteString(kSection, QStringLiteral("ORDER"), QString::number(m_kvc.order()));
-    xWriteString(kSection, QStringLiteral("QUERY"), m_query);
-    xWriteString(kSection, QStringLiteral("COUNT"), QString::number(m_count));
-    xWriteString(kSection, QStringLiteral("STEP"), QString::number(int(m_step)));
-    xWriteString(kSection, QStringLiteral("SDATA"), EditSeek->text());
-    xWriteString(kSection, QStringLiteral("RECNO"), QString::number(m_kvc.table().recNo()));
-    xSaveGridLayout(kSection, DBGrid1);
+    xWriteString(kCorpSeekSection, QStringLiteral("ORDER"), QString::number(m_kvc.order()));
+    xWriteString(kCorpSeekSection, QStringLiteral("QUERY"), m_query);
+    xWriteString(kCorpSeekSection, QStringLiteral("COUNT"), QString::number(m_count));
+    xWriteString(kCorpSeekSection, QStringLiteral("STEP"), QString::number(int(m_step)));
+    xWriteString(kCorpSeekSection, QStringLiteral("SDATA"), EditSeek->text());
+    xWriteString(kCorpSeekSection, QStringLiteral("RECNO"), QString::number(m_kvc.table().recNo()));
+    xSaveGridLayout(kCorpSeekSection, DBGrid1);
     DBGrid1->model().setTable(nullptr);
     m_kvc.close();
   }
   xWriteFound(QStringLiteral("CorpSeek"), scope());
-  xWritePosition(this, kSection, y(), x());
-  xWriteString(kSection, QStringLiteral("SORT"), CheckBoxSort->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
-  xWriteString(kSection, QStringLiteral("Next"), CheckBoxNext->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+  xWritePosition(this, kCorpSeekSection, y(), x());
+  xWriteString(kCorpSeekSection, QStringLiteral("SORT"),
+               CheckBoxSort->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+  xWriteString(kCorpSeekSection, QStringLiteral("Next"),
+               CheckBoxNext->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
   QDialog::done(r);
 }

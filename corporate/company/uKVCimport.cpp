@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString kNumber = QStringLiteral("KVM05");
+const QString kKvCimportNumber = QStringLiteral("KVM05");
 
 // Target of each column (0-based); empty: read, not stored (the memo).
 const char* const kFields[34] = {"KVM05", "KVM07", "KVM04", "KVM01", "KVC08", "KVM13", "KVC18", "KVM12", "KVC19",
@@ -20,7 +20,7 @@ const char* const kFields[34] = {"KVM05", "KVM07", "KVM04", "KVM01", "KVC08", "K
                                  "KVC44", "KVM21", "KVM22", "KVM23", "KVM27", "KVM29", "KVM28", "KVM31", "KVM32",
                                  "KVM33", "KVM34", "KVM36", "KVM35", "",      "KVM39", "KVM49"};
 
-QString noBlanks(QString s) { return s.remove(QLatin1Char(' ')); }
+QString kvCimportNoBlanks(QString s) { return s.remove(QLatin1Char(' ')); }
 
 }  // namespace
 
@@ -32,7 +32,7 @@ QString TKVCimport::RefusedMessage() const {
 void TKVCimport::ImportCorpExcel(QWidget* parent) {
   if (!Table || !Table->active()) return;
   const int order = Table->order();
-  Table->setOrderByName(kNumber);
+  Table->setOrderByName(kKvCimportNumber);
   Refused.clear();
   m_row = 0;
   TFormExcel2DBF f(parent);
@@ -65,9 +65,9 @@ QString TKVCimport::ImportCorpRow(const QString& mode, const QStringList& rawCel
   }
   xDataSet& ds = *Table;
   xbase::Table& t = ds.table();
-  ds.setOrderByName(kNumber);
+  ds.setOrderByName(kKvCimportNumber);
   QString number = typed.isEmpty() ? QString() : xPadLeft(typed, 10);
-  if (!number.isEmpty() && mode != QStringLiteral("over") && xLiveKeyExists(ds, kNumber, number))
+  if (!number.isEmpty() && mode != QStringLiteral("over") && xLiveKeyExists(ds, kKvCimportNumber, number))
     return QStringLiteral("D");
 
   QStringList v = c;
@@ -83,9 +83,9 @@ QString TKVCimport::ImportCorpRow(const QString& mode, const QStringList& rawCel
 
   xAppendLock lock(t);
   // A dated row without a number takes the next one, deleted numbers included.
-  if (number.isEmpty()) number = xNextNumberAfterHighest(ds, kNumber, kNumber, 10);
+  if (number.isEmpty()) number = xNextNumberAfterHighest(ds, kKvCimportNumber, kKvCimportNumber, 10);
   v[0] = number;
-  const bool found = ds.seek(number) && !t.eof() && ds.fieldText(kNumber) == number;
+  const bool found = ds.seek(number) && !t.eof() && ds.fieldText(kKvCimportNumber) == number;
   if (found) lock.release();
   xLockedWrite(t, found ? xWriteTo::Current : xWriteTo::NewRecord, [&] {
     for (int i = 0; i < 34; ++i)
@@ -93,9 +93,9 @@ QString TKVCimport::ImportCorpRow(const QString& mode, const QStringList& rawCel
     auto f = [&](const char* name) { return ds.fieldText(QString::fromLatin1(name)); };
     QString s65 = f("KVM07") + f("KVM01") + f("KVC08") + f("KVC18") + f("KVM27") + "," + f("KVM34") + "," + f("KVM12") +
                   "," + f("KVM13") + "," + f("KVM28") + "," + f("KVM35");
-    s65 = noBlanks(s65).remove(QLatin1Char('-'));
+    s65 = kvCimportNoBlanks(s65).remove(QLatin1Char('-'));
     ds.setFieldText(QStringLiteral("KVM65"), s65, kFieldSkipMissing);
-    ds.setFieldText(QStringLiteral("KVM66"), noBlanks(f("KVM22") + f("KVM23") + f("KVM32") + f("KVM33")),
+    ds.setFieldText(QStringLiteral("KVM66"), kvCimportNoBlanks(f("KVM22") + f("KVM23") + f("KVM32") + f("KVM33")),
                     kFieldSkipMissing);
     CorpEntry e;
     for (const char* other : {"KVC41", "KVC42", "KVC43", "KVC44"}) e.set(QString::fromLatin1(other), f(other));

@@ -17,10 +17,10 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("KVFront");
+const QString kFrontLogSection = QStringLiteral("KVFront");
 const QString kMemo = QStringLiteral("KVFRONT88");
 
-std::string bytes(const QString& s, bool* ok = nullptr) {
+std::string frontLogBytes(const QString& s, bool* ok = nullptr) {
   const QByteArray b = xToCP949(s, ok);
   return std::string(b.constData(), size_t(b.size()));
 }
@@ -92,7 +92,7 @@ class MemoMap {
 
 FrontFilter xFrontMemoContains(xbase::Table& t, const QString& text) {
   bool ok = false;
-  const std::string needle = bytes(text, &ok);
+  const std::string needle = frontLogBytes(text, &ok);
   if (!ok) return none();
   const int field = t.fieldIndex("KVFRONT88");
   if (field < 0 || t.memoPath().empty()) return none();
@@ -125,9 +125,9 @@ TFrontScope TFrontScope::Load() {
   TFrontScope s;
   for (int i = 0; i < kCount; ++i) {
     const QString c = QString::fromLatin1(code(i));
-    s.on[i] = ini.value(kSection, "CF" + c, QStringLiteral("N")) == QStringLiteral("Y");
-    s.from[i] = ini.value(kSection, "FF" + c, QStringLiteral("_"));
-    if (isRange(i)) s.to[i] = ini.value(kSection, "TF" + c, QStringLiteral("_"));
+    s.on[i] = ini.value(kFrontLogSection, "CF" + c, QStringLiteral("N")) == QStringLiteral("Y");
+    s.from[i] = ini.value(kFrontLogSection, "FF" + c, QStringLiteral("_"));
+    if (isRange(i)) s.to[i] = ini.value(kFrontLogSection, "TF" + c, QStringLiteral("_"));
   }
   return s;
 }
@@ -137,9 +137,9 @@ void TFrontScope::Save() const {
   xIniFile ini(iniPath());
   for (int i = 0; i < kCount; ++i) {
     const QString c = QString::fromLatin1(code(i));
-    ini.setValue(kSection, "CF" + c, on[i] ? QStringLiteral("Y") : QStringLiteral("N"));
-    ini.setValue(kSection, "FF" + c, isRange(i) ? from[i] : from[i].trimmed());
-    if (isRange(i)) ini.setValue(kSection, "TF" + c, to[i]);
+    ini.setValue(kFrontLogSection, "CF" + c, on[i] ? QStringLiteral("Y") : QStringLiteral("N"));
+    ini.setValue(kFrontLogSection, "FF" + c, isRange(i) ? from[i] : from[i].trimmed());
+    if (isRange(i)) ini.setValue(kFrontLogSection, "TF" + c, to[i]);
   }
   ini.save();
 }
@@ -156,11 +156,11 @@ bool scopeCondition(const TFrontScope& s, xbase::Condition& out, bool& encodable
     bool ok1 = true, ok2 = true;
     Condition term = Condition::all();
     if (TFrontScope::isRange(i))
-      term = Condition::between(field, bytes(s.from[i], &ok1), bytes(s.to[i], &ok2));
+      term = Condition::between(field, frontLogBytes(s.from[i], &ok1), frontLogBytes(s.to[i], &ok2));
     else if (TFrontScope::beginsWith(i))
-      term = Condition::equals(field, bytes(s.from[i].trimmed(), &ok1));
+      term = Condition::equals(field, frontLogBytes(s.from[i].trimmed(), &ok1));
     else
-      term = Condition::contains(field, bytes(s.from[i].trimmed(), &ok1));
+      term = Condition::contains(field, frontLogBytes(s.from[i].trimmed(), &ok1));
     encodable = encodable && ok1 && ok2;
     out = any ? (out && term) : term;
     any = true;
@@ -207,7 +207,7 @@ FrontFilter xFrontSeekFilter(xbase::Table& t, int scope, const QString& typed, c
       break;
   }
   bool ok = false;
-  const std::string v = bytes(value, &ok);
+  const std::string v = frontLogBytes(value, &ok);
   if (!ok) return none();
   return xFrontAnd(xFrontConditionFilter(t, xbase::Condition::contains(field, v)), handed);
 }
@@ -237,7 +237,7 @@ void FrontLog::ApplyStatus(Status s) {
     m_storedCount = 0;
     apply({});
   } else {
-    const std::string done = bytes(QStringLiteral("완료"));
+    const std::string done = frontLogBytes(QStringLiteral("완료"));
     m_stored = xFrontConditionFilter(
         t, Condition::compare("KVFRONT77", s == Status::Done ? Condition::Op::Eq : Condition::Op::Ne, done));
     apply(m_stored);
@@ -264,7 +264,7 @@ bool FrontLog::SameCustomer(const QString& customerNo, QString& message) {
   xbase::Table& t = m_ds.table();
   const uint32_t recNo = t.eof() ? 0 : t.recNo();
   bool ok = false;
-  const std::string v = bytes(xPadLeft(customerNo.trimmed(), 10), &ok);
+  const std::string v = frontLogBytes(xPadLeft(customerNo.trimmed(), 10), &ok);
   apply(ok ? xFrontConditionFilter(t, xbase::Condition::compare("KVFRONT10", xbase::Condition::Op::ExactEq, v))
            : none());
   if (countVisible(t) > 1) {
@@ -330,7 +330,7 @@ int xFrontBulkDelete(xDataSet& ds, const QString& from, const QString& to) {
   auto digits = [](const QString& s) { return QString(s).remove(QRegularExpression(QStringLiteral("[^0-9]"))); };
   if (digits(from).isEmpty() || digits(to).isEmpty() || from > to) return 0;
   bool ok1 = false, ok2 = false;
-  const std::string lo = bytes(from, &ok1), hi = bytes(to, &ok2);
+  const std::string lo = frontLogBytes(from, &ok1), hi = frontLogBytes(to, &ok2);
   if (!ok1 || !ok2) return 0;
   xbase::Table& t = ds.table();
   const int tag = ds.order();

@@ -40,12 +40,12 @@
 
 namespace {
 
-const QString kKey = QStringLiteral("KVFrontx2");
-const QString kNew = QStringLiteral("신규입력");
-const QString kChange = QStringLiteral("자료수정");
-const QString kBrowse = QStringLiteral("자료조회");
+const QString kKvFrontKey = QStringLiteral("KVFrontx2");
+const QString kKvFrontNew = QStringLiteral("신규입력");
+const QString kKvFrontChange = QStringLiteral("자료수정");
+const QString kKvFrontBrowse = QStringLiteral("자료조회");
 
-QString fieldName(int n) { return QStringLiteral("KVFRONT%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString kvFrontFieldName(int n) { return QStringLiteral("KVFRONT%1").arg(n, 2, 10, QLatin1Char('0')); }
 QString frontIni() { return xLogFile(QStringLiteral("KVFRONT.INI")); }
 
 // Field widths of KVFRONT01..16.
@@ -137,7 +137,7 @@ void TFormKVFront::buildUi() {
   }
   top->addLayout(head);
 
-  Grid = new TListGrid(kKey, this);
+  Grid = new TListGrid(kKvFrontKey, this);
   Grid->installEventFilter(this);
   Grid->setMenuItems({
       {QStringLiteral("&1. 고객정보로 이동 - 고객번호가 있는 고객에 한하여 상세정보로 이동합니다"),
@@ -162,7 +162,7 @@ void TFormKVFront::buildUi() {
   });
   connect(Grid, &QAbstractItemView::doubleClicked, this, [this] { xPressIfEnabled(SpeedButtonRep); });
 
-  GroupBoxInput = new QGroupBox(kBrowse, this);
+  GroupBoxInput = new QGroupBox(kKvFrontBrowse, this);
   GroupBoxInput->setObjectName(QStringLiteral("GroupBoxInput"));
   auto* g = new QGridLayout(GroupBoxInput);
   g->setVerticalSpacing(3);
@@ -252,13 +252,13 @@ void TFormKVFront::buildUi() {
   top->addLayout(buttons);
 
   connect(SpeedButtonAdd, &QPushButton::clicked, this, [this] {
-    GroupBoxInput->setTitle(kNew);
+    GroupBoxInput->setTitle(kKvFrontNew);
     NewFrontEntry();
     EnterFrontEditMode();
   });
   connect(SpeedButtonRep, &QPushButton::clicked, this, [this] {
     if (!m_front.active() || m_front.table().eof()) return;
-    GroupBoxInput->setTitle(kChange);
+    GroupBoxInput->setTitle(kKvFrontChange);
     EnterFrontEditMode();
   });
   connect(SpeedButtonDel, &QPushButton::clicked, this, [this] { DeleteCurrent(); });
@@ -277,7 +277,7 @@ void TFormKVFront::buildUi() {
       close();
       return;
     }
-    GroupBoxInput->setTitle(kBrowse);
+    GroupBoxInput->setTitle(kKvFrontBrowse);
     ShowFrontRecord();
     EnterFrontBrowseMode();
   });
@@ -299,7 +299,7 @@ void TFormKVFront::showEvent(QShowEvent* e) {
   try {
     xCloseQuietly({&m_front});
     OpenKVFRONT(xServerPath(), m_front, false);
-    int tag = xStrToInt(xReadString(kKey, QStringLiteral("SORT"), QStringLiteral("1")));
+    int tag = xStrToInt(xReadString(kKvFrontKey, QStringLiteral("SORT"), QStringLiteral("1")));
     if (tag < 1 || tag > m_front.tagNames().size()) tag = 1;
     m_front.setOrder(tag);
     m_log->Begin();
@@ -309,7 +309,7 @@ void TFormKVFront::showEvent(QShowEvent* e) {
     xEngineErrorMessage(error);
   }
   Grid->setDataSet(m_front.active() ? &m_front : nullptr, columns());
-  const QString status = xReadString(kKey, QStringLiteral("FRONT77"), QStringLiteral("ALL"));
+  const QString status = xReadString(kKvFrontKey, QStringLiteral("FRONT77"), QStringLiteral("ALL"));
   if (m_front.active()) {
     if (status == QStringLiteral("ALL"))
       StatusAll();
@@ -318,12 +318,12 @@ void TFormKVFront::showEvent(QShowEvent* e) {
     else
       StatusOpen();
   }
-  GroupBoxInput->setTitle(kBrowse);
+  GroupBoxInput->setTitle(kKvFrontBrowse);
   EnterFrontBrowseMode();
   Grid->loadLayout();
-  xReadPosition(this, kKey, 90, 180);
+  xReadPosition(this, kKvFrontKey, 90, 180);
   ColourFrontColumns();
-  m_consultant = xReadString(kKey, QStringLiteral("Name"), QString()).trimmed();
+  m_consultant = xReadString(kKvFrontKey, QStringLiteral("Name"), QString()).trimmed();
   const bool search = bool(m_handOffs.openOrderWindow);
   LabelGuest->setText(search ? QStringLiteral("*고객정보") : QStringLiteral(" 고객정보"));
   LabelGuest->setCursor(search ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -340,13 +340,13 @@ void TFormKVFront::showEvent(QShowEvent* e) {
 void TFormKVFront::closeEvent(QCloseEvent* e) {
   if (m_front.active()) {
     TimerFront->stop();
-    xWriteString(kKey, QStringLiteral("SORT"), QString::number(m_front.order()));
+    xWriteString(kKvFrontKey, QStringLiteral("SORT"), QString::number(m_front.order()));
     Grid->saveLayout();
     Grid->setDataSet(nullptr, columns());
     xCloseQuietly({&m_front});
-    xWriteString(kKey, QStringLiteral("Name"), m_consultant);
-    xWritePosition(this, kKey, y(), x());
-    xWriteString(kKey, QStringLiteral("FRONT77"),
+    xWriteString(kKvFrontKey, QStringLiteral("Name"), m_consultant);
+    xWritePosition(this, kKvFrontKey, y(), x());
+    xWriteString(kKvFrontKey, QStringLiteral("FRONT77"),
                  SpeedButton77ALL->isChecked()   ? QStringLiteral("ALL")
                  : SpeedButton77YES->isChecked() ? QStringLiteral("YES")
                                                  : QStringLiteral("NOT"));
@@ -394,7 +394,7 @@ void TFormKVFront::EnterFrontEditMode() {
 void TFormKVFront::EnterFrontBrowseMode() {
   m_browse = true;
   if (m_front.active()) TimerFront->start();
-  GroupBoxInput->setTitle(kBrowse);
+  GroupBoxInput->setTitle(kKvFrontBrowse);
   Memo88->setReadOnly(true);
   Memo88->setStyleSheet(QStringLiteral("color: blue"));
   Grid->setEnabled(true);
@@ -421,14 +421,14 @@ void TFormKVFront::EnterFrontBrowseMode() {
 
 FrontEntry TFormKVFront::readEdits() const {
   FrontEntry e;
-  for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) e.set(fieldName(it.key()), it.value()->text());
+  for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) e.set(kvFrontFieldName(it.key()), it.value()->text());
   e.completed = CheckBox77->isChecked();
   e.memo = Memo88->toPlainText();
   return e;
 }
 
 void TFormKVFront::showEntry(const FrontEntry& e) {
-  for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) it.value()->setText(e.value(fieldName(it.key())));
+  for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) it.value()->setText(e.value(kvFrontFieldName(it.key())));
   CheckBox77->setChecked(e.completed);
   Memo88->setPlainText(e.memo);
 }
@@ -437,7 +437,7 @@ void TFormKVFront::NewFrontEntry() { showEntry(xNewFrontEntry(m_consultant, m_ca
 
 bool TFormKVFront::SaveFrontEntry() {
   if (!m_front.active()) return false;
-  const bool append = stateCaption() == kNew;
+  const bool append = stateCaption() == kKvFrontNew;
   try {
     if (!xSaveFrontEntry(m_front, readEdits(), append)) return false;
   } catch (const std::exception& error) {
@@ -456,8 +456,8 @@ void TFormKVFront::ShowFrontRecord() {
   if (m_front.active() && !m_front.table().eof()) {
     static const QList<int> trimmed = {3, 4, 6, 9, 11, 13, 14, 15, 16};
     for (int n = 1; n <= 16; ++n) {
-      const QString v = m_front.fieldText(fieldName(n));
-      e.set(fieldName(n), trimmed.contains(n) ? v.trimmed() : v);
+      const QString v = m_front.fieldText(kvFrontFieldName(n));
+      e.set(kvFrontFieldName(n), trimmed.contains(n) ? v.trimmed() : v);
     }
     e.completed = m_front.fieldText(QStringLiteral("KVFRONT77")) == QStringLiteral("완료");
     e.memo = xFrontMemo(m_front);
@@ -693,7 +693,7 @@ void TFormKVFront::pickFor(int field) {
     return;
   }
   TxTable t;
-  if (!t.SelectValue(fieldName(field), this)) return;
+  if (!t.SelectValue(kvFrontFieldName(field), this)) return;
   m_edits.value(field)->setText(t.Value);
   if (field == 9) {
     const QDateTime now = xNow();

@@ -22,9 +22,9 @@
 #include "widgets/xMessage.h"
 
 namespace {
-const char* const kDateMask = "9999.99.99";
+const char* const kKvFrontDialogsDateMask = "9999.99.99";
 // The empty date mask sorts below "0000.00.00".
-bool emptyDate(const QString& s) { return s.trimmed().remove(QLatin1Char('.')).trimmed().isEmpty(); }
+bool kvFrontDialogsEmptyDate(const QString& s) { return s.trimmed().remove(QLatin1Char('.')).trimmed().isEmpty(); }
 }  // namespace
 
 // ---- sort ----------------------------------------------------------------------------
@@ -305,7 +305,7 @@ TFormKVFrontScope::TFormKVFrontScope(QWidget* parent) : QDialog(parent) {
       auto* e = new TxEdit(this);
       e->setObjectName(QStringLiteral("%1F%2").arg(second ? "To" : "From", TFrontScope::code(i)));
       if (TFrontScope::isRange(i))
-        e->setTextFormat(QString::fromLatin1(kDateMask));
+        e->setTextFormat(QString::fromLatin1(kKvFrontDialogsDateMask));
       else
         e->setMaxLength(TFrontScope::beginsWith(i) ? 10 : TFrontScope::isMemo(i) ? 22 : 30);
       return e;
@@ -371,7 +371,7 @@ TFormKVFrontComp::TFormKVFrontComp(xDataSet* table, QWidget* parent) : QDialog(p
   EditFrom->setObjectName(QStringLiteral("EditFrom"));
   EditTo = new TxEdit(this);
   EditTo->setObjectName(QStringLiteral("EditTo"));
-  for (TxEdit* e : {EditFrom, EditTo}) e->setTextFormat(QString::fromLatin1(kDateMask));
+  for (TxEdit* e : {EditFrom, EditTo}) e->setTextFormat(QString::fromLatin1(kKvFrontDialogsDateMask));
   EditFrom->installEventFilter(this);
   line->addWidget(EditFrom);
   line->addWidget(new QLabel(QStringLiteral("~"), this));
@@ -395,13 +395,13 @@ void TFormKVFrontComp::showEvent(QShowEvent* e) {
 }
 
 bool TFormKVFrontComp::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == EditFrom && e->type() == QEvent::FocusOut && emptyDate(EditTo->text()))
+  if (watched == EditFrom && e->type() == QEvent::FocusOut && kvFrontDialogsEmptyDate(EditTo->text()))
     EditTo->setText(EditFrom->text());
   return QDialog::eventFilter(watched, e);
 }
 
 void TFormKVFrontComp::run() {
-  if (emptyDate(EditTo->text())) EditTo->setText(EditFrom->text());
+  if (kvFrontDialogsEmptyDate(EditTo->text())) EditTo->setText(EditFrom->text());
   if (m_table && m_table->active()) {
     xWaitCursor wait;
     try {

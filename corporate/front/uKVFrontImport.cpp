@@ -11,9 +11,10 @@ namespace {
 const QString kTag = QStringLiteral("KVFRONT01");
 
 // Target field of each of the 18 columns.
-const char* const kFields[18] = {"KVFRONT01", "KVFRONT02", "KVFRONT03", "KVFRONT10", "KVFRONT04", "KVFRONT05",
-                                 "KVFRONT12", "KVFRONT06", "KVFRONT11", "KVFRONT13", "KVFRONT14", "KVFRONT15",
-                                 "KVFRONT16", "KVFRONT07", "KVFRONT08", "KVFRONT09", "KVFRONT77", "KVFRONT88"};
+const char* const kKvFrontImportFields[18] = {"KVFRONT01", "KVFRONT02", "KVFRONT03", "KVFRONT10", "KVFRONT04",
+                                              "KVFRONT05", "KVFRONT12", "KVFRONT06", "KVFRONT11", "KVFRONT13",
+                                              "KVFRONT14", "KVFRONT15", "KVFRONT16", "KVFRONT07", "KVFRONT08",
+                                              "KVFRONT09", "KVFRONT77", "KVFRONT88"};
 
 // A time cell: a leading double quote dropped, the next 5 characters kept.
 QString timeCell(const QString& cell) {
@@ -87,7 +88,7 @@ QString TKVFrontImport::ImportFrontRow(const QString& mode, const QStringList& r
   if (!v[17].contains(QStringLiteral("\r\n"))) v[17].replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 
   xLockedWrite(t, exists ? xWriteTo::Current : xWriteTo::NewRecord, [&] {
-    for (int i = 0; i < 18; ++i) ds.setFieldText(QString::fromLatin1(kFields[i]), v[i], kFieldSkipMissing);
+    for (int i = 0; i < 18; ++i) ds.setFieldText(QString::fromLatin1(kKvFrontImportFields[i]), v[i], kFieldSkipMissing);
   });
   return QStringLiteral("N");
 }

@@ -36,7 +36,7 @@
 #include "widgets/xMessage.h"
 
 namespace {
-const QString kKey = QStringLiteral("CorpRepx1");
+const QString kCorpRepKey = QStringLiteral("CorpRepx1");
 constexpr unsigned int kThirteenth = 0x00FAEDDA;
 
 QString dmWord(std::string_view c) {
@@ -48,7 +48,7 @@ QString dmWord(std::string_view c) {
 }
 }  // namespace
 
-TFormCorpRep::TFormCorpRep(QWidget* owner) : TxLedgerList(owner, "FormCorpRep", " 업체자료 관리대장", kKey) {
+TFormCorpRep::TFormCorpRep(QWidget* owner) : TxLedgerList(owner, "FormCorpRep", " 업체자료 관리대장", kCorpRepKey) {
   m_showSelectionCount = true;
   buildList(
       12, kThirteenth,

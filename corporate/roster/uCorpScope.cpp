@@ -19,9 +19,9 @@
 #include "widgets/xScopeRows.h"
 
 namespace {
-const QString kSection = QStringLiteral("CORPSCOPE");
-const QString kKey = QStringLiteral("KVCorpScope");
-std::string bytes(const QString& s) { return xToCP949(s).toStdString(); }
+const QString kCorpScopeSection = QStringLiteral("CORPSCOPE");
+const QString kCorpScopeKey = QStringLiteral("KVCorpScope");
+std::string corpScopeBytes(const QString& s) { return xToCP949(s).toStdString(); }
 QString number10(const QString& s) { return xPadLeft(s.trimmed(), 10); }
 }  // namespace
 
@@ -36,12 +36,12 @@ TxScopeRows TCorpScope::rows() { return {fields().data(), kCount, &TCorpScope::i
 
 TCorpScope TCorpScope::Load() {
   TCorpScope s;
-  rows().ReadNumbered(iniPath(), kSection, s.ticked.data(), s.from.data(), s.to.data());
+  rows().ReadNumbered(iniPath(), kCorpScopeSection, s.ticked.data(), s.from.data(), s.to.data());
   return s;
 }
 
 void TCorpScope::Save() const {
-  rows().Write(iniPath(), kSection, &TCorpScope::trimmed, ticked.data(), from.data(), to.data());
+  rows().Write(iniPath(), kCorpScopeSection, &TCorpScope::trimmed, ticked.data(), from.data(), to.data());
 }
 
 QString TCorpScope::Condition() const {
@@ -54,14 +54,14 @@ std::optional<xbase::Condition> TCorpScope::ConditionObject() const {
   return rows().Join(ticked.data(), [this](int i) {
     const std::string field = fields()[i];
     if (isRange(i))
-      return Condition::between(field, bytes(i == 0 ? number10(from[i]) : from[i]),
-                                bytes(i == 0 ? number10(to[i]) : to[i]));
-    if (beginsWith(i)) return Condition::equals(field, bytes(from[i]));
-    return Condition::contains(field, bytes(trimmed(i) ? from[i].trimmed() : from[i]));
+      return Condition::between(field, corpScopeBytes(i == 0 ? number10(from[i]) : from[i]),
+                                corpScopeBytes(i == 0 ? number10(to[i]) : to[i]));
+    if (beginsWith(i)) return Condition::equals(field, corpScopeBytes(from[i]));
+    return Condition::contains(field, corpScopeBytes(trimmed(i) ? from[i].trimmed() : from[i]));
   });
 }
 
-TFormCorpScope::TFormCorpScope(QWidget* parent) : TxScopeDialog(parent, {}, "FormCorpScope", kKey, 220, 300) {
+TFormCorpScope::TFormCorpScope(QWidget* parent) : TxScopeDialog(parent, {}, "FormCorpScope", kCorpScopeKey, 220, 300) {
   static const char* const captions[TCorpScope::kCount] = {"관리번호", "업체명%",     "고객분류*", "구분코드",
                                                            "구분일자", "사업부주소%", "본사주소%"};
   buildRows(TCorpScope::rows(), captions,

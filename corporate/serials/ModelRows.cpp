@@ -15,7 +15,7 @@
 
 namespace {
 const int kWidths[9] = {22, 22, 10, 44, 22, 22, 10, 40, 22};
-const QString kSection = QStringLiteral("FORM");
+const QString kModelRowsSection = QStringLiteral("FORM");
 }  // namespace
 
 QString xModelField(int i) { return QStringLiteral("KVMODEL%1").arg(i + 1, 2, 10, QLatin1Char('0')); }
@@ -111,9 +111,9 @@ ModelSettings ModelSettings::Load() {
   ModelSettings s;
   for (int i = 0; i < 3; ++i) {
     const QString n = QString::number(i + 4).rightJustified(2, QLatin1Char('0'));
-    s.chk[i] = ini.value(kSection, "CHK" + n, QStringLiteral("N")) == QStringLiteral("Y");
-    s.fld[i] = ini.value(kSection, "FLD" + n, s.fld[i]);
-    s.eng[i] = ini.value(kSection, "ENG" + n, QStringLiteral("N")) == QStringLiteral("Y");
+    s.chk[i] = ini.value(kModelRowsSection, "CHK" + n, QStringLiteral("N")) == QStringLiteral("Y");
+    s.fld[i] = ini.value(kModelRowsSection, "FLD" + n, s.fld[i]);
+    s.eng[i] = ini.value(kModelRowsSection, "ENG" + n, QStringLiteral("N")) == QStringLiteral("Y");
   }
   return s;
 }
@@ -125,9 +125,9 @@ bool ModelSettings::Save() const {
   xIniFile ini(iniPath());
   for (int i = 0; i < 3; ++i) {
     const QString n = QString::number(i + 4).rightJustified(2, QLatin1Char('0'));
-    ini.setValue(kSection, "CHK" + n, chk[i] ? "Y" : "N");
-    ini.setValue(kSection, "FLD" + n, xCP949Left(fld[i], 8));
-    ini.setValue(kSection, "ENG" + n, eng[i] ? "Y" : "N");
+    ini.setValue(kModelRowsSection, "CHK" + n, chk[i] ? "Y" : "N");
+    ini.setValue(kModelRowsSection, "FLD" + n, xCP949Left(fld[i], 8));
+    ini.setValue(kModelRowsSection, "ENG" + n, eng[i] ? "Y" : "N");
   }
   return ini.save();
 }

@@ -36,10 +36,10 @@
 
 namespace {
 
-const QString kBrowse = QStringLiteral("자료조회");
-const QString kNew = QStringLiteral("신규입력");
-const QString kChange = QStringLiteral("자료수정");
-const int kWidths[9] = {22, 22, 10, 44, 22, 22, 10, 40, 22};
+const QString kKvModelMainBrowse = QStringLiteral("자료조회");
+const QString kKvModelMainNew = QStringLiteral("신규입력");
+const QString kKvModelMainChange = QStringLiteral("자료수정");
+const int kKvModelMainWidths[9] = {22, 22, 10, 44, 22, 22, 10, 40, 22};
 const char* const kTagFields[8] = {"KVMODEL01", "KVMODEL03", "KVMODEL04", "KVMODEL05",
                                    "KVMODEL06", "KVMODEL09", "KVMODEL07", "KVMODEL66"};
 
@@ -49,7 +49,7 @@ int storedTag(const QString& section) {
   return tag >= 1 && tag <= 8 ? tag : 1;
 }
 
-QString deleteQuestion(const xDataSet& ds, bool leadingBlank) {
+QString kvModelMainDeleteQuestion(const xDataSet& ds, bool leadingBlank) {
   return xTrim(ds.fieldText(QStringLiteral("KVMODEL01"))) + QStringLiteral("~") +
          xTrim(ds.fieldText(QStringLiteral("KVMODEL02"))) + QStringLiteral("\r") +
          ds.fieldText(QStringLiteral("KVMODEL03")) + QStringLiteral("\r\r") +
@@ -119,11 +119,11 @@ TFormKVModelMain::TFormKVModelMain(QWidget* parent) : QDialog(parent) {
   top->addWidget(DBGrid1, 1);
   xSearchGridPopup(this, DBGrid1, QStringLiteral("KVModelMain"));
 
-  GroupBoxEntry = new QGroupBox(kBrowse, this);
+  GroupBoxEntry = new QGroupBox(kKvModelMainBrowse, this);
   GroupBoxEntry->setObjectName(QStringLiteral("GroupBoxEntry"));
   auto* g = new QGridLayout(GroupBoxEntry);
   auto makeEdit = [this](int i, const QString& format = QString()) {
-    TxEdit* e = xFieldEdit(this, QStringLiteral("Edit") + xModelField(i), kWidths[i], format, this);
+    TxEdit* e = xFieldEdit(this, QStringLiteral("Edit") + xModelField(i), kKvModelMainWidths[i], format, this);
     m_edits.insert(i, e);
     return e;
   };
@@ -205,7 +205,7 @@ TFormKVModelMain::~TFormKVModelMain() {
 }
 
 QString TFormKVModelMain::modeCaption() const { return GroupBoxEntry->title(); }
-bool TFormKVModelMain::browsing() const { return GroupBoxEntry->title() == kBrowse; }
+bool TFormKVModelMain::browsing() const { return GroupBoxEntry->title() == kKvModelMainBrowse; }
 
 void TFormKVModelMain::openTable(int tag) {
   OpenKVMODEL(xServerPath(), m_model, true);
@@ -258,7 +258,7 @@ void TFormKVModelMain::ShowModelRow() {
 }
 
 void TFormKVModelMain::EnterBrowseMode() {
-  GroupBoxEntry->setTitle(kBrowse);
+  GroupBoxEntry->setTitle(kKvModelMainBrowse);
   const bool open = m_model.active();
   const bool onRow = open && !m_model.table().eof();
   DBGrid1->setEnabled(true);
@@ -299,13 +299,13 @@ void TFormKVModelMain::NewModelRow() {
   m_edits.value(2)->setText(xDateToStr(xToday()));
   m_edits.value(6)->setText(xPadLeft(xTrim(CompanyNo), 10));
   m_edits.value(7)->setText(xTrim(CompanyName));
-  EnterEditMode(kNew);
+  EnterEditMode(kKvModelMainNew);
 }
 
 void TFormKVModelMain::ChangeModelRow() {
   if (!BitBtnRep->isEnabled()) return;
   ShowModelRow();
-  EnterEditMode(kChange);
+  EnterEditMode(kKvModelMainChange);
 }
 
 bool TFormKVModelMain::SaveModelRow() {
@@ -315,7 +315,7 @@ bool TFormKVModelMain::SaveModelRow() {
   if (xIsBlank(QString(r[2]).remove(QLatin1Char('.')))) r[2].clear();
   QString refused;
   try {
-    if (!::SaveModelRow(m_model, r, modeCaption() == kNew, &refused)) {
+    if (!::SaveModelRow(m_model, r, modeCaption() == kKvModelMainNew, &refused)) {
       xMessage(TxEdit::refusedTextMessage(xCP949Unencodable(refused)));
       return false;
     }
@@ -333,7 +333,7 @@ void TFormKVModelMain::DeleteModelRow() {
     xMessage(QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다."));
     return;
   }
-  if (!xMessageYN(deleteQuestion(m_model, true))) return;
+  if (!xMessageYN(kvModelMainDeleteQuestion(m_model, true))) return;
   deleteCurrent(m_model);
   EnterBrowseMode();
 }
@@ -427,7 +427,7 @@ void TFormKVModelMain::pick(int i) {
   if (i < 3 || i > 5) return;
   TxTable list;
   if (list.SelectValue(QString::fromLatin1(lists[i - 3]), this))
-    m_edits.value(i)->setText(xCP949Left(list.Value, kWidths[i]));
+    m_edits.value(i)->setText(xCP949Left(list.Value, kKvModelMainWidths[i]));
 }
 
 void TFormKVModelMain::corpSeek() {
@@ -847,7 +847,7 @@ void TFormKVModelAll::DeleteRow() {
     xMessage(QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다."));
     return;
   }
-  if (!xMessageYN(deleteQuestion(m_t, false))) return;
+  if (!xMessageYN(kvModelMainDeleteQuestion(m_t, false))) return;
   deleteCurrent(m_t);
   DBGrid1->model().refresh();
   DBGrid1->model().syncCurrent();

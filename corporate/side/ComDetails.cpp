@@ -10,7 +10,7 @@
 #include "text/xText.h"
 
 namespace {
-const QString kSection = QStringLiteral("FORM");
+const QString kComDetailsSection = QStringLiteral("FORM");
 QString key(int i) { return QStringLiteral("FLD%1").arg(i + 2, 2, 10, QLatin1Char('0')); }
 QString field(int i) { return QStringLiteral("KVCOM%1").arg(i + 2, 2, 10, QLatin1Char('0')); }
 }  // namespace
@@ -28,7 +28,7 @@ QStringList LoadComCaptions() {
   const QStringList defaults = xComDefaultCaptions();
   const xIniFile ini(xComCaptionsPath());
   QStringList out;
-  for (int i = 0; i < kComFields; ++i) out << ini.value(kSection, key(i), defaults[i]);
+  for (int i = 0; i < kComFields; ++i) out << ini.value(kComDetailsSection, key(i), defaults[i]);
   return out;
 }
 
@@ -37,7 +37,7 @@ bool SaveComCaptions(const QStringList& captions) {
     if (!xCanEncodeCP949(c)) return false;
   QDir().mkpath(xServerPath() + QStringLiteral("/LOG"));
   xIniFile ini(xComCaptionsPath());
-  for (int i = 0; i < kComFields; ++i) ini.setValue(kSection, key(i), xCP949Left(captions.value(i), 12));
+  for (int i = 0; i < kComFields; ++i) ini.setValue(kComDetailsSection, key(i), xCP949Left(captions.value(i), 12));
   return ini.save();
 }
 

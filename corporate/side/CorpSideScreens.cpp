@@ -17,7 +17,7 @@
 
 namespace {
 template <typename Screen>
-void add(const char* name) {
+void corpSideScreensAdd(const char* name) {
   const QString className = QString::fromLatin1(name);
   if (!xScreenRegistered(className)) xRegisterScreen(className, [](QWidget* owner) { return new Screen(owner); });
 }
@@ -65,14 +65,14 @@ void xOpenCorpSerials(TFormCorpMain& corp) {
 }
 
 void xRegisterCorpSideScreens() {
-  add<TFormKVLstMain>("TFormKVLstMain");
-  add<TFormKVScope01>("TFormKVScope01");
-  add<TFormKVLstSet>("TFormKVLstSet");
-  add<TFormKVCorpMember>("TFormKVCorpMember");
-  add<TFormKVCom>("TFormKVCom");
-  add<TFormKVComSet>("TFormKVComSet");
-  add<TFormKVModelMain>("TFormKVModelMain");
-  add<TFormKVModelSet>("TFormKVModelSet");
-  add<TFormKVModelAll>("TFormKVModelAll");
-  add<TFormKVScope44>("TFormKVScope44");
+  corpSideScreensAdd<TFormKVLstMain>("TFormKVLstMain");
+  corpSideScreensAdd<TFormKVScope01>("TFormKVScope01");
+  corpSideScreensAdd<TFormKVLstSet>("TFormKVLstSet");
+  corpSideScreensAdd<TFormKVCorpMember>("TFormKVCorpMember");
+  corpSideScreensAdd<TFormKVCom>("TFormKVCom");
+  corpSideScreensAdd<TFormKVComSet>("TFormKVComSet");
+  corpSideScreensAdd<TFormKVModelMain>("TFormKVModelMain");
+  corpSideScreensAdd<TFormKVModelSet>("TFormKVModelSet");
+  corpSideScreensAdd<TFormKVModelAll>("TFormKVModelAll");
+  corpSideScreensAdd<TFormKVScope44>("TFormKVScope44");
 }

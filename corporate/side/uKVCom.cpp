@@ -24,9 +24,9 @@
 
 namespace {
 
-const QString kBrowse = QStringLiteral("자료조회");
-const QString kNew = QStringLiteral("신규입력");
-const QString kChange = QStringLiteral("자료수정");
+const QString kKvComBrowse = QStringLiteral("자료조회");
+const QString kKvComNew = QStringLiteral("신규입력");
+const QString kKvComChange = QStringLiteral("자료수정");
 
 
 QString presetColumn(int i) { return QStringLiteral("KVCOMT%1").arg(i + 2, 2, 10, QLatin1Char('0')); }
@@ -350,7 +350,7 @@ TFormKVComTable::TFormKVComTable(const QString& column, const QString& caption, 
   top->addWidget(DBGrid1, 1);
   xSearchGridPopup(this, DBGrid1, QStringLiteral("KVComTable"));
   auto* side = new QVBoxLayout;
-  GroupBoxEntry = new QGroupBox(kBrowse, this);
+  GroupBoxEntry = new QGroupBox(kKvComBrowse, this);
   GroupBoxEntry->setObjectName(QStringLiteral("GroupBoxEntry"));
   auto* g = new QGridLayout(GroupBoxEntry);
   LabelPosition = new QLabel(GroupBoxEntry);
@@ -400,7 +400,7 @@ TFormKVComTable::~TFormKVComTable() {
 }
 
 QString TFormKVComTable::modeCaption() const { return GroupBoxEntry->title(); }
-bool TFormKVComTable::browsing() const { return GroupBoxEntry->title() == kBrowse; }
+bool TFormKVComTable::browsing() const { return GroupBoxEntry->title() == kKvComBrowse; }
 
 void TFormKVComTable::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
@@ -434,7 +434,7 @@ void TFormKVComTable::ShowValue() {
 }
 
 void TFormKVComTable::EnterBrowseMode() {
-  GroupBoxEntry->setTitle(kBrowse);
+  GroupBoxEntry->setTitle(kKvComBrowse);
   const bool open = m_t.active();
   DBGrid1->setEnabled(true);
   BitBtnNew->setEnabled(open && xCanAdd());
@@ -469,13 +469,13 @@ void TFormKVComTable::EnterEditMode(const QString& caption) {
 void TFormKVComTable::NewValue() {
   if (!BitBtnNew->isEnabled()) return;
   EditValue->clear();
-  EnterEditMode(kNew);
+  EnterEditMode(kKvComNew);
 }
 
 void TFormKVComTable::ChangeValue() {
   if (!BitBtnRep->isEnabled()) return;
   ShowValue();
-  EnterEditMode(kChange);
+  EnterEditMode(kKvComChange);
 }
 
 bool TFormKVComTable::SaveValue() {
@@ -483,7 +483,7 @@ bool TFormKVComTable::SaveValue() {
   if (refuse(EditValue->text())) return false;
   xbase::Table& t = m_t.table();
   try {
-    xLockedWrite(t, modeCaption() == kNew ? xWriteTo::NewRecord : xWriteTo::Current,
+    xLockedWrite(t, modeCaption() == kKvComNew ? xWriteTo::NewRecord : xWriteTo::Current,
                  [&] { m_t.setFieldText(m_column, EditValue->text()); });
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
@@ -533,7 +533,7 @@ void TFormKVComTable::InsertPresetBlank() {
   DBGrid1->model().refresh();
   DBGrid1->model().syncCurrent();
   ShowValue();
-  EnterEditMode(kChange);
+  EnterEditMode(kKvComChange);
 }
 
 void TFormKVComTable::keyPressEvent(QKeyEvent* e) {

@@ -27,10 +27,10 @@
 
 namespace {
 
-const QString kBrowse = QStringLiteral("자료조회");
-const QString kNew = QStringLiteral("신규입력");
-const QString kChange = QStringLiteral("자료수정");
-const QString kKey = QStringLiteral("KVCorpMember");
+const QString kKvCorpMemberBrowse = QStringLiteral("자료조회");
+const QString kKvCorpMemberNew = QStringLiteral("신규입력");
+const QString kKvCorpMemberChange = QStringLiteral("자료수정");
+const QString kKvCorpMemberKey = QStringLiteral("KVCorpMember");
 
 QList<xGridColumn> memberColumns() {
   QList<xGridColumn> out;
@@ -70,9 +70,9 @@ TFormKVCorpMember::TFormKVCorpMember(QWidget* parent) : QDialog(parent) {
   DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
   DBGrid1->setMinimumHeight(200);
   top->addWidget(DBGrid1, 1);
-  PopupMenu1 = xSearchGridPopup(this, DBGrid1, kKey);
+  PopupMenu1 = xSearchGridPopup(this, DBGrid1, kKvCorpMemberKey);
 
-  GroupBoxEntry = new QGroupBox(kBrowse, this);
+  GroupBoxEntry = new QGroupBox(kKvCorpMemberBrowse, this);
   GroupBoxEntry->setObjectName(QStringLiteral("GroupBoxEntry"));
   auto* g = new QGridLayout(GroupBoxEntry);
   auto edit = [this](int bytes, const char* name) {
@@ -143,7 +143,7 @@ TFormKVCorpMember::~TFormKVCorpMember() {
 }
 
 QString TFormKVCorpMember::modeCaption() const { return GroupBoxEntry->title(); }
-bool TFormKVCorpMember::browsing() const { return GroupBoxEntry->title() == kBrowse; }
+bool TFormKVCorpMember::browsing() const { return GroupBoxEntry->title() == kKvCorpMemberBrowse; }
 
 void TFormKVCorpMember::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
@@ -174,24 +174,24 @@ void TFormKVCorpMember::showEvent(QShowEvent* e) {
       xEngineErrorMessage(error);
     }
   }
-  xLoadGridLayout(kKey, DBGrid1);
-  xReadPosition(this, kKey, 140, 130);
+  xLoadGridLayout(kKvCorpMemberKey, DBGrid1);
+  xReadPosition(this, kKvCorpMemberKey, 140, 130);
   EnterBrowseMode();
 }
 
 void TFormKVCorpMember::done(int r) {
   if (m_kvcmem.active()) {
-    xSaveGridLayout(kKey, DBGrid1);
+    xSaveGridLayout(kKvCorpMemberKey, DBGrid1);
     DBGrid1->model().setTable(nullptr);
     m_kvcmem.close();
     m_kvm.close();
   }
-  xWritePosition(this, kKey, y(), x());
+  xWritePosition(this, kKvCorpMemberKey, y(), x());
   QDialog::done(r);
 }
 
 void TFormKVCorpMember::EnterBrowseMode() {
-  GroupBoxEntry->setTitle(kBrowse);
+  GroupBoxEntry->setTitle(kKvCorpMemberBrowse);
   const bool open = m_kvcmem.active();
   const bool onRow = open && !m_kvcmem.table().eof();
   DBGrid1->setEnabled(true);
@@ -219,7 +219,7 @@ void TFormKVCorpMember::EnterEditMode(const QString& caption) {
   BitBtnCancel->setEnabled(true);
   GroupBoxEntry->setEnabled(true);
   for (TxEdit* e : {EditNo, EditDept, EditPosition, EditName}) e->setColor(Qt::white);
-  EditNo->setEnabled(caption == kNew);
+  EditNo->setEnabled(caption == kKvCorpMemberNew);
 }
 
 void TFormKVCorpMember::ShowCorpMember() {
@@ -246,7 +246,7 @@ void TFormKVCorpMember::ProposeMemberNumber() {
 void TFormKVCorpMember::ChoiceChanged(const QString& text) {
   // A change keeps the employee's stored number either way: "안함" must
   // reach the save with it, so the individual's row is deleted.
-  if (modeCaption() == kChange && !xIsBlank(m_storedNumber)) {
+  if (modeCaption() == kKvCorpMemberChange && !xIsBlank(m_storedNumber)) {
     EditNo->setText(m_storedNumber);
     return;
   }
@@ -259,7 +259,7 @@ void TFormKVCorpMember::ChoiceChanged(const QString& text) {
 void TFormKVCorpMember::NewMember() {
   if (!BitBtnNew->isEnabled()) return;
   m_showing = true;
-  EnterEditMode(kNew);
+  EnterEditMode(kKvCorpMemberNew);
   for (TxEdit* e : {EditDept, EditPosition, EditName}) e->clear();
   m_storedNumber.clear();
   ComboChoice->setEditText(QStringLiteral("등록"));
@@ -272,13 +272,13 @@ void TFormKVCorpMember::NewMember() {
 void TFormKVCorpMember::ChangeMember() {
   if (!BitBtnRep->isEnabled()) return;
   ShowCorpMember();
-  EnterEditMode(kChange);
+  EnterEditMode(kKvCorpMemberChange);
   EditDept->setFocus();
 }
 
 bool TFormKVCorpMember::SaveMember() {
   if (browsing() || !m_kvcmem.active()) return false;
-  const bool isNew = modeCaption() == kNew;
+  const bool isNew = modeCaption() == kKvCorpMemberNew;
   CorpMemberEntry e;
   e.number = xIsBlank(EditNo->text()) ? QString() : CorpMemberRegistry::AlignNumber(EditNo->text());
   e.dept = EditDept->text();

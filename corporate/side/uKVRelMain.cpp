@@ -30,12 +30,12 @@
 
 namespace {
 
-const QString kBrowse = QStringLiteral("자료조회");
-const QString kNew = QStringLiteral("신규입력");
-const QString kChange = QStringLiteral("자료수정");
-const char* const kMobileMask = "###-##########";
+const QString kKvRelMainBrowse = QStringLiteral("자료조회");
+const QString kKvRelMainNew = QStringLiteral("신규입력");
+const QString kKvRelMainChange = QStringLiteral("자료수정");
+const char* const kKvRelMainMobileMask = "###-##########";
 
-bool isTelephone(const QString& f) {
+bool kvRelMainIsTelephone(const QString& f) {
   return f == "KVREL12" || f == "KVREL34" || f == "KVREL36" || f == "KVREL27" || f == "KVREL29";
 }
 
@@ -73,7 +73,7 @@ TFormKVRelMain::TFormKVRelMain(QWidget* parent) : QDialog(parent) {
   top->addWidget(DBGrid1, 1);
   PopupMenu1 = xSearchGridPopup(this, DBGrid1, QStringLiteral("KVRelMain"));
 
-  GroupBoxRel = new QGroupBox(kBrowse, this);
+  GroupBoxRel = new QGroupBox(kKvRelMainBrowse, this);
   GroupBoxRel->setObjectName(QStringLiteral("GroupBoxRel"));
   auto* g = new QGridLayout(GroupBoxRel);
   g->setVerticalSpacing(3);
@@ -96,7 +96,7 @@ TFormKVRelMain::TFormKVRelMain(QWidget* parent) : QDialog(parent) {
   g->addWidget(label(QStringLiteral("고객정보")), r, 2);
   g->addWidget(makeEdit("KVREL04", 22), r++, 3);
   g->addWidget(label(QStringLiteral("휴 대 폰")), r, 0);
-  g->addWidget(makeEdit("KVREL12", 14, l(kMobileMask)), r, 1);
+  g->addWidget(makeEdit("KVREL12", 14, l(kKvRelMainMobileMask)), r, 1);
   g->addWidget(label(QStringLiteral("참고사항")), r, 2);
   auto* notes = new QHBoxLayout;
   notes->addWidget(makeEdit("KVREL06", 10));
@@ -143,9 +143,9 @@ TFormKVRelMain::TFormKVRelMain(QWidget* parent) : QDialog(parent) {
   top->addLayout(buttons);
   connect(BitBtnNew, &QPushButton::clicked, this, [this] {
     ClearRelFields();
-    EnterRelEditMode(kNew);
+    EnterRelEditMode(kKvRelMainNew);
   });
-  connect(BitBtnRep, &QPushButton::clicked, this, [this] { EnterRelEditMode(kChange); });
+  connect(BitBtnRep, &QPushButton::clicked, this, [this] { EnterRelEditMode(kKvRelMainChange); });
   connect(BitBtnDel, &QPushButton::clicked, this, [this] { deleteClick(); });
   connect(BitBtnSave, &QPushButton::clicked, this, [this] { SaveRelRecord(); });
   connect(BitBtnCancel, &QPushButton::clicked, this, [this] { EnterRelBrowseMode(); });
@@ -171,7 +171,7 @@ TxEdit* TFormKVRelMain::makeEdit(const QString& field, int maxBytes, const QStri
 }
 
 QString TFormKVRelMain::modeCaption() const { return GroupBoxRel->title(); }
-bool TFormKVRelMain::browsing() const { return GroupBoxRel->title() == kBrowse; }
+bool TFormKVRelMain::browsing() const { return GroupBoxRel->title() == kKvRelMainBrowse; }
 
 void TFormKVRelMain::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
@@ -197,7 +197,7 @@ void TFormKVRelMain::showEvent(QShowEvent* e) {
 }
 
 void TFormKVRelMain::EnterRelBrowseMode() {
-  GroupBoxRel->setTitle(kBrowse);
+  GroupBoxRel->setTitle(kKvRelMainBrowse);
   DBGrid1->setEnabled(true);
   const bool open = m_rel.active();
   const bool onRow = open && !m_rel.table().eof();
@@ -260,7 +260,7 @@ void TFormKVRelMain::SaveRelRecord() {
     }
   xbase::Table& t = m_rel.table();
   try {
-    xLockedWrite(t, GroupBoxRel->title() == kNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
+    xLockedWrite(t, GroupBoxRel->title() == kKvRelMainNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
       m_rel.setFieldText(QStringLiteral("KVREL01"), RelOwnerKey);
       for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
         m_rel.setFieldText(it.key(), xCorpEditValue(it.value()));
@@ -342,10 +342,10 @@ bool TFormKVRelMain::eventFilter(QObject* watched, QEvent* e) {
         if (field == "KVREL02" && !edit->text().contains(QRegularExpression(QStringLiteral("[0-9]")))) pick(field);
         if (field == "KVREL26" && xIsBlank(edit->text())) pick(field);
       }
-    } else if (e->type() == QEvent::FocusOut && isTelephone(field)) {
+    } else if (e->type() == QEvent::FocusOut && kvRelMainIsTelephone(field)) {
       const QString formatted = xFormatTelNo(edit->text());
       if (formatted != edit->text()) edit->setText(formatted);
-    } else if (e->type() == QEvent::FocusIn && isTelephone(field)) {
+    } else if (e->type() == QEvent::FocusIn && kvRelMainIsTelephone(field)) {
       if (field == "KVREL12")
         QTimer::singleShot(0, edit, [edit] { edit->setSelection(2, 12); });
       else if (!edit->text().startsWith(QLatin1Char(' ')))

@@ -43,7 +43,7 @@ namespace {
 const QString kBrowse = QStringLiteral("자료조회");
 const QString kNew = QStringLiteral("신규입력");
 const QString kChange = QStringLiteral("자료수정");
-const QString kSection = QStringLiteral("LSTMAIN");
+const QString kKvLstMainSection = QStringLiteral("LSTMAIN");
 const QString kAmountFormat = QStringLiteral("9,999,999,999,999");
 
 xGridColumn column(const char* field, const char* title, bool number = false) {
@@ -293,9 +293,12 @@ void TFormKVLstMain::showEvent(QShowEvent* e) {
   }
   DBGrid1->model().setTable(m_lst.active() ? &m_lst.table() : nullptr, ledgerColumns());
   DBGrid1->setColumnColor(QStringLiteral("KVLST02"), Qt::yellow);
-  CheckLst02->setChecked(xReadString(kSection, QStringLiteral("LST02"), QStringLiteral("Y")) == QStringLiteral("Y"));
-  CheckLst12->setChecked(xReadString(kSection, QStringLiteral("LST12"), QStringLiteral("Y")) == QStringLiteral("Y"));
-  CheckLst06->setChecked(xReadString(kSection, QStringLiteral("LST06"), QStringLiteral("Y")) == QStringLiteral("Y"));
+  CheckLst02->setChecked(xReadString(kKvLstMainSection, QStringLiteral("LST02"), QStringLiteral("Y")) ==
+                         QStringLiteral("Y"));
+  CheckLst12->setChecked(xReadString(kKvLstMainSection, QStringLiteral("LST12"), QStringLiteral("Y")) ==
+                         QStringLiteral("Y"));
+  CheckLst06->setChecked(xReadString(kKvLstMainSection, QStringLiteral("LST06"), QStringLiteral("Y")) ==
+                         QStringLiteral("Y"));
   const QString today = xDateToStr(xToday());
   EditFrom->setText(today.left(8) + QStringLiteral("01"));
   EditTo->setText(today);
@@ -307,9 +310,9 @@ void TFormKVLstMain::showEvent(QShowEvent* e) {
 void TFormKVLstMain::done(int r) {
   xSideCloseGrid(DBGrid1, m_lst, QStringLiteral("KVLstMain"));
   xWritePosition(this, QStringLiteral("LstMain"), y(), x());
-  xWriteString(kSection, QStringLiteral("LST02"), yn(CheckLst02->isChecked()));
-  xWriteString(kSection, QStringLiteral("LST12"), yn(CheckLst12->isChecked()));
-  xWriteString(kSection, QStringLiteral("LST06"), yn(CheckLst06->isChecked()));
+  xWriteString(kKvLstMainSection, QStringLiteral("LST02"), yn(CheckLst02->isChecked()));
+  xWriteString(kKvLstMainSection, QStringLiteral("LST12"), yn(CheckLst12->isChecked()));
+  xWriteString(kKvLstMainSection, QStringLiteral("LST06"), yn(CheckLst06->isChecked()));
   QDialog::done(r);
 }
 

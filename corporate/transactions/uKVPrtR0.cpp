@@ -15,11 +15,11 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("KVLST");
-constexpr int kTemplateLines = 12;
+const QString kKvPrtR0Section = QStringLiteral("KVLST");
+constexpr int kKvPrtR0TemplateLines = 12;
 const QString kAmountMask = QStringLiteral("9,999,999,999,999");
 
-std::string bytes(const QString& s, bool* ok) {
+std::string kvPrtR0Bytes(const QString& s, bool* ok) {
   const QByteArray b = xToCP949(s, ok);
   return std::string(b.constData(), size_t(b.size()));
 }
@@ -44,7 +44,7 @@ bool xLedgerPrintCondition(const QString& ownerKey, const TLedgerScope& s, xbase
   using xbase::Condition;
   bool ok = true, okAll = true;
   auto b = [&](const QString& text) {
-    const std::string r = bytes(text, &ok);
+    const std::string r = kvPrtR0Bytes(text, &ok);
     okAll = okAll && ok;
     return r;
   };
@@ -75,18 +75,18 @@ TLedgerPrintSettings TLedgerPrintSettings::Load() {
   xEnsureLogFolder();
   const xIniFile ini(iniPath());
   TLedgerPrintSettings s;
-  s.form = xStrToInt(ini.value(kSection, QStringLiteral("FORM"), QStringLiteral("0")));
-  s.gline = ini.value(kSection, QStringLiteral("GLINE"), QStringLiteral("_"));
-  s.glineOK = ini.value(kSection, QStringLiteral("GLineOK"), QStringLiteral("N")) == QStringLiteral("Y");
+  s.form = xStrToInt(ini.value(kKvPrtR0Section, QStringLiteral("FORM"), QStringLiteral("0")));
+  s.gline = ini.value(kKvPrtR0Section, QStringLiteral("GLINE"), QStringLiteral("_"));
+  s.glineOK = ini.value(kKvPrtR0Section, QStringLiteral("GLineOK"), QStringLiteral("N")) == QStringLiteral("Y");
   return s;
 }
 
 bool TLedgerPrintSettings::Save() const {
   xEnsureLogFolder();
   xIniFile ini(iniPath());
-  if (!ini.setValue(kSection, QStringLiteral("GLINE"), gline)) return false;
-  ini.setValue(kSection, QStringLiteral("FORM"), QString::number(form));
-  ini.setValue(kSection, QStringLiteral("GLINEOK"), glineOK ? QStringLiteral("Y") : QStringLiteral("N"));
+  if (!ini.setValue(kKvPrtR0Section, QStringLiteral("GLINE"), gline)) return false;
+  ini.setValue(kKvPrtR0Section, QStringLiteral("FORM"), QString::number(form));
+  ini.setValue(kKvPrtR0Section, QStringLiteral("GLINEOK"), glineOK ? QStringLiteral("Y") : QStringLiteral("N"));
   return ini.save();
 }
 
@@ -161,7 +161,7 @@ bool TKVPrtR0::PrintCorpLedger(const QString& title) {
   if (!LedgerTable || !LedgerTable->active()) return false;
   Settings = TLedgerPrintSettings::Load();
   const QString form = Settings.templateName();
-  if (!xLoadPrintForm(xPrintFormPath(form + QStringLiteral(".txt")), Lines, kTemplateLines)) return false;
+  if (!xLoadPrintForm(xPrintFormPath(form + QStringLiteral(".txt")), Lines, kKvPrtR0TemplateLines)) return false;
   m_title = title;
   TxDBReport r;
   r.Title = title;

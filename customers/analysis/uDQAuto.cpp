@@ -37,7 +37,7 @@
 
 namespace {
 
-const QString kKey = QStringLiteral("DQAutox2");
+const QString kDqAutoKey = QStringLiteral("DQAutox2");
 const QString kSet = QStringLiteral("SET");
 const QColor kPanelGrey(235, 235, 235);
 
@@ -254,7 +254,7 @@ bool TxDQScope01::Execute(QWidget* owner) {
 
 // ---- the list -------------------------------------------------------------------------------------
 
-TFormDQAuto::TFormDQAuto(QWidget* parent) : TFormDQListBase(parent, kKey, QStringLiteral(" 주문예정명단 ")) {
+TFormDQAuto::TFormDQAuto(QWidget* parent) : TFormDQListBase(parent, kDqAutoKey, QStringLiteral(" 주문예정명단 ")) {
   setObjectName(QStringLiteral("FormDQAuto"));
   m_historyTag.clear();
   m_fullCommit = true;
@@ -568,7 +568,7 @@ void TFormDQAuto::ExportExcel() {
   if (!guests().active()) return;
   TFormDBF2Excel f(this);
   f.SourceKind = QStringLiteral("DBF");
-  f.ExportName = kKey;
+  f.ExportName = kDqAutoKey;
   f.SourceTable = &guests().table();
   const char* pairs[21][2] = {{"KVM05", "고객번호"},    {"KVM01", "고객성명"},    {"DQM01", "등록일자"},
                               {"DQM12", "카드번호"},    {"DQM11", "특기사항"},    {"DQM07", "배달장소(1)"},

@@ -43,7 +43,7 @@ using xbase::Condition;
 
 namespace {
 
-const QString kKey = QStringLiteral("DQData");
+const QString kDqDataKey = QStringLiteral("DQData");
 const QString kSeekKey = QStringLiteral("DQHistSeek");
 
 std::string bytesOf(const QString& text) {
@@ -432,7 +432,7 @@ TFormDQData::TFormDQData(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Win
   top->addWidget(LabelSum);
   top->addWidget(StaticTextRec);
   v->addLayout(top);
-  xListGrid g = xMakeListGrid(this, kKey);
+  xListGrid g = xMakeListGrid(this, kDqDataKey);
   DBGrid1 = g.grid;
   DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
   m_model = g.model;
@@ -481,7 +481,7 @@ void TFormDQData::showEvent(QShowEvent* e) {
   if (e->spontaneous() || m_dqh.active()) return;
   xApplyFormColor(this);
   openTables();
-  xReadPosition(this, kKey, 100, 2);
+  xReadPosition(this, kDqDataKey, 100, 2);
   DBGrid1->setFocus();
 }
 
@@ -501,11 +501,11 @@ void TFormDQData::openTables() {
   FilterText.clear();
   LabelTitle->setText(xRangeHintText());
   LabelSum->clear();
-  const int tag = xStrToInt(xReadString(kKey, QStringLiteral("SORT"), QStringLiteral("1")));
+  const int tag = xStrToInt(xReadString(kDqDataKey, QStringLiteral("SORT"), QStringLiteral("1")));
   m_dqh.setOrder(tag >= 0 && tag <= m_dqh.tagNames().size() ? tag : 1);
   m_dqh.table().goBottom();
   m_model->setTable(&m_dqh.table(), historyColumns(m_lookup.get()));
-  xLoadGridLayout(kKey, DBGrid1);
+  xLoadGridLayout(kDqDataKey, DBGrid1);
   ColourColumns();
   for (auto it = m_enablers.cbegin(); it != m_enablers.cend(); ++it) it.key()->setEnabled(it.value()());
   m_model->syncCurrent();
@@ -514,14 +514,14 @@ void TFormDQData::openTables() {
 
 void TFormDQData::closeTables() {
   if (!m_dqh.active()) return;
-  xWriteString(kKey, QStringLiteral("SORT"), QString::number(m_dqh.order()));
-  xSaveGridLayout(kKey, DBGrid1);
+  xWriteString(kDqDataKey, QStringLiteral("SORT"), QString::number(m_dqh.order()));
+  xSaveGridLayout(kDqDataKey, DBGrid1);
   m_model->setTable(nullptr);
   m_dqh.close();
   m_sum.close();
   m_dqm.close();
   m_lookup.reset();
-  xWritePosition(this, kKey, y(), x());
+  xWritePosition(this, kDqDataKey, y(), x());
 }
 
 void TFormDQData::closeEvent(QCloseEvent* e) {

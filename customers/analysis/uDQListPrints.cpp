@@ -80,14 +80,14 @@ void TDQListPrint::Execute(const QString& title) {
 // ---- layouts --------------------------------------------------------------------------
 
 namespace {
-QString amount(double v, const char* mask) {
+QString dqListPrintsAmount(double v, const char* mask) {
   return xFormatTotal(static_cast<qint64>(std::trunc(v)), QLatin1String(mask));
 }
 }  // namespace
 
 TFillList TDQPrtW0::entry(int seq) {
   return {{QStringLiteral(".SEQ"), QString::asprintf("%3d", seq), QStringLiteral("순번")},
-          {QStringLiteral(".M14"), amount(number("DQM14"), "99,999,999"), QStringLiteral("판매금액")},
+          {QStringLiteral(".M14"), dqListPrintsAmount(number("DQM14"), "99,999,999"), QStringLiteral("판매금액")},
           {QStringLiteral(".M13"), QString::asprintf("%3d", int(number("DQM13"))), QStringLiteral("횟수")},
           {QStringLiteral(".KVM05"), text("KVM05"), QStringLiteral("관리번호")},
           {QStringLiteral(".KVM01"), text("KVM01"), QStringLiteral("고객명")},
@@ -113,7 +113,7 @@ TFillList TDQPrt61::entry(int seq) {
           {QStringLiteral(".DQM10"), text("DQM10"), QStringLiteral("배달장소")},
           {QStringLiteral(".DQM01"), text("DQM01"), QStringLiteral("등록일자")},
           {QStringLiteral(".M02"), QString::asprintf("%3d", int(number("DQM02"))), QStringLiteral("횟수")},
-          {QStringLiteral(".DQM03"), amount(number("DQM03"), "99,999,999"), QStringLiteral("누적금액")}};
+          {QStringLiteral(".DQM03"), dqListPrintsAmount(number("DQM03"), "99,999,999"), QStringLiteral("누적금액")}};
 }
 
 std::unique_ptr<TDQListPrint> xHumanPrint(const QString& form) {
@@ -131,7 +131,7 @@ TFillList TDQPrt51::entry(int seq) {
           {QStringLiteral(".KVM34"), text("KVM34"), QStringLiteral("전화번호")},
           {QStringLiteral(".DQM07"), text("DQM07"), QStringLiteral("배달장소")},
           {QStringLiteral(".DQM10"), text("DQM10"), QStringLiteral("배달장소")},
-          {QStringLiteral(".DQM18"), amount(balance, "99,999,999"), QStringLiteral("미수금")}};
+          {QStringLiteral(".DQM18"), dqListPrintsAmount(balance, "99,999,999"), QStringLiteral("미수금")}};
 }
 
 void TDQPrt51::footer(bool atEnd) {
@@ -156,29 +156,30 @@ TDQPrtF0::TDQPrtF0() : TDQListPrint(QStringLiteral("DQPRT#F0.txt"), QStringLiter
 
 TFillList TDQPrtF0::entry(int seq) {
   const TLibAutoData a = Slots ? ReadGuestAuto(*Slots, text("KVM05")) : TLibAutoData{};
-  TFillList f = {{QStringLiteral(".SEQ"), QString::asprintf("%4d", seq), QStringLiteral("순번")},
-                 {QStringLiteral(".KVM01"), text("KVM01"), QStringLiteral("고객성명")},
-                 {QStringLiteral(".KVM05"), text("KVM05"), QStringLiteral("고객번호")},
-                 {QStringLiteral(".KVM12"), text("KVM12"), QStringLiteral("휴대폰")},
-                 {QStringLiteral(".KVM31"), text("KVM31"), QStringLiteral("우편번호")},
-                 {QStringLiteral(".KVM32"), text("KVM32"), QStringLiteral("주소")},
-                 {QStringLiteral(".KVM33"), text("KVM33"), QStringLiteral("주소")},
-                 {QStringLiteral(".KVM34"), text("KVM34"), QStringLiteral("전화번호")},
-                 {QStringLiteral(".DQM01"), text("DQM01"), QStringLiteral("등록일자")},
-                 {QStringLiteral(".DQM02"), text("DQM02"), QStringLiteral("이용횟수")},
-                 {QStringLiteral(".DQM03"), amount(number("DQM03"), "999,999,999"), QStringLiteral("누적금액")},
-                 {QStringLiteral(".DQM04"), text("DQM04"), QStringLiteral("결혼기념")},
-                 {QStringLiteral(".DQM05"), text("DQM05") + QStringLiteral(" (") + text("DQM06") + QStringLiteral(")"),
-                  QStringLiteral("생년월일")},
-                 {QStringLiteral(".DQM07"), text("DQM07"), QStringLiteral("배달장소")},
-                 {QStringLiteral(".DQM08"), text("DQM08"), QStringLiteral("기타사항")},
-                 {QStringLiteral(".DQM09"), text("DQM09"), QStringLiteral("기타사항")},
-                 {QStringLiteral(".DQM10"), text("DQM10"), QStringLiteral("배달장소")},
-                 {QStringLiteral(".DQM11"), text("DQM11"), QStringLiteral("기타사항")},
-                 {QStringLiteral(".DQM12"), text("DQM12"), QStringLiteral("카드번호")},
-                 {QStringLiteral(".DQM15"), text("DQM15"), QStringLiteral("최종방문")},
-                 {QStringLiteral(".DQM16"), text("DQM16"), QStringLiteral("회원구분")},
-                 {QStringLiteral(".DQM17"), text("DQM17"), QStringLiteral("회원일자")}};
+  TFillList f = {
+      {QStringLiteral(".SEQ"), QString::asprintf("%4d", seq), QStringLiteral("순번")},
+      {QStringLiteral(".KVM01"), text("KVM01"), QStringLiteral("고객성명")},
+      {QStringLiteral(".KVM05"), text("KVM05"), QStringLiteral("고객번호")},
+      {QStringLiteral(".KVM12"), text("KVM12"), QStringLiteral("휴대폰")},
+      {QStringLiteral(".KVM31"), text("KVM31"), QStringLiteral("우편번호")},
+      {QStringLiteral(".KVM32"), text("KVM32"), QStringLiteral("주소")},
+      {QStringLiteral(".KVM33"), text("KVM33"), QStringLiteral("주소")},
+      {QStringLiteral(".KVM34"), text("KVM34"), QStringLiteral("전화번호")},
+      {QStringLiteral(".DQM01"), text("DQM01"), QStringLiteral("등록일자")},
+      {QStringLiteral(".DQM02"), text("DQM02"), QStringLiteral("이용횟수")},
+      {QStringLiteral(".DQM03"), dqListPrintsAmount(number("DQM03"), "999,999,999"), QStringLiteral("누적금액")},
+      {QStringLiteral(".DQM04"), text("DQM04"), QStringLiteral("결혼기념")},
+      {QStringLiteral(".DQM05"), text("DQM05") + QStringLiteral(" (") + text("DQM06") + QStringLiteral(")"),
+       QStringLiteral("생년월일")},
+      {QStringLiteral(".DQM07"), text("DQM07"), QStringLiteral("배달장소")},
+      {QStringLiteral(".DQM08"), text("DQM08"), QStringLiteral("기타사항")},
+      {QStringLiteral(".DQM09"), text("DQM09"), QStringLiteral("기타사항")},
+      {QStringLiteral(".DQM10"), text("DQM10"), QStringLiteral("배달장소")},
+      {QStringLiteral(".DQM11"), text("DQM11"), QStringLiteral("기타사항")},
+      {QStringLiteral(".DQM12"), text("DQM12"), QStringLiteral("카드번호")},
+      {QStringLiteral(".DQM15"), text("DQM15"), QStringLiteral("최종방문")},
+      {QStringLiteral(".DQM16"), text("DQM16"), QStringLiteral("회원구분")},
+      {QStringLiteral(".DQM17"), text("DQM17"), QStringLiteral("회원일자")}};
   const auto perSlot = [&](const char* token, const char* title, auto value) {
     for (int i = 1; i <= 5; ++i)
       f.append({QStringLiteral("%1%2").arg(QLatin1String(token)).arg(i), value(i),
@@ -218,7 +219,7 @@ TFillList TDQPrt03::entry(int seq) {
           {QStringLiteral(".H04"), text("DQH04"), QStringLiteral("약명")},
           {QStringLiteral(".H05"), text("DQH05"), QStringLiteral("제품명")},
           {QStringLiteral(".H06"), text("DQH06").trimmed(), QStringLiteral("판매수량")},
-          {QStringLiteral(".SUM"), amount(value, "999,999,999"), QStringLiteral("판매금액")},
+          {QStringLiteral(".SUM"), dqListPrintsAmount(value, "999,999,999"), QStringLiteral("판매금액")},
           {QStringLiteral(".NAME"), g.name, QStringLiteral("고객명")},
           {QStringLiteral(".TELE"), g.tel, QStringLiteral("전화번호")},
           {QStringLiteral(".PLACE1"), g.place1, QStringLiteral("배달장소1")},
@@ -262,10 +263,10 @@ void TDQPrt70::subDetail() {
   auto n = [&](const char* f) { return h.number(std::string_view(f)); };
   const QString line = xPadRight(t("DQH01"), 10) + QStringLiteral("  ") + xPadRight(t("DQH08"), 5) +
                        QStringLiteral("  ") + xPadRight(t("DQH04"), 4) + QStringLiteral("  ") +
-                       xPadRight(t("DQH05"), 16) + QStringLiteral(" ") + amount(n("DQH06"), "999,999") +
-                       QStringLiteral(" ") + amount(n("DQH07"), "9,999,999") + QStringLiteral("  ") +
+                       xPadRight(t("DQH05"), 16) + QStringLiteral(" ") + dqListPrintsAmount(n("DQH06"), "999,999") +
+                       QStringLiteral(" ") + dqListPrintsAmount(n("DQH07"), "9,999,999") + QStringLiteral("  ") +
                        xPadRight(t("DQH09"), 4) + QStringLiteral("  ") + QString::asprintf("%4d", int(n("DQH11"))) +
-                       QStringLiteral(" ") + amount(n("DQH10"), "99,999,999");
+                       QStringLiteral(" ") + dqListPrintsAmount(n("DQH10"), "99,999,999");
   TFillList fill = m_guest;
   fill.append({QStringLiteral(".LINE"), line, QString()});
   const int k = m_rows == 1 ? 7 : m_rows == 3 ? 9 : 8;

@@ -16,7 +16,7 @@ using xbase::Condition;
 
 namespace {
 
-std::string bytesOf(const QString& text) {
+std::string countSalesBytesOf(const QString& text) {
   const QByteArray b = xToCP949(text);
   return std::string(b.constData(), size_t(b.size()));
 }
@@ -31,8 +31,8 @@ CountSales::CountSales(xDataSet& guests, xDataSet& history) : m_guests(guests), 
 void CountSales::Run(const QString& from, const QString& to, Pass pass) {
   xbase::Table& h = m_history.table();
   xbase::Table& g = m_guests.table();
-  const std::string start = bytesOf(from);
-  const std::string end = bytesOf(to);
+  const std::string start = countSalesBytesOf(from);
+  const std::string end = countSalesBytesOf(to);
 
   m_history.setOrderByName(QStringLiteral("DQH02"));
   if (pass == Pass::Dormant)
@@ -133,7 +133,7 @@ QString xWoosuFilter(int mode, qint64 amount, qint64 visits, qint64 lower, qint6
             Condition::compare("DQM13", Condition::Op::Lt, double(upper + 1)))
                .text();
   if (memberClass != QLatin1String("A")) {
-    const Condition cls = Condition::equals("DQM16", bytesOf(memberClass));
+    const Condition cls = Condition::equals("DQM16", countSalesBytesOf(memberClass));
     text = text.empty() ? cls.text() : "(" + text + " .AND. " + cls.text() + ")";
   }
   return xFromCP949(QByteArray::fromStdString(text));
@@ -141,7 +141,7 @@ QString xWoosuFilter(int mode, qint64 amount, qint64 visits, qint64 lower, qint6
 
 QString xHumanFilter(const QString& end) {
   const Condition c = Condition::compare("DQM14", Condition::Op::Eq, 0.0) &&
-                      Condition::compare("DQM01", Condition::Op::Le, bytesOf(end));
+                      Condition::compare("DQM01", Condition::Op::Le, countSalesBytesOf(end));
   return xFromCP949(QByteArray::fromStdString(c.text()));
 }
 

@@ -21,11 +21,11 @@ using xbase::Condition;
 
 namespace {
 
-const QString kSet = QStringLiteral("SET");
+const QString kDqAutoSelectSet = QStringLiteral("SET");
 
 TDQAutoScope readScope(const QString& ran98Default) {
   const QString p = xScope01Path();
-  auto r = [&](const char* key, const QString& def) { return xIniRead(p, kSet, QLatin1String(key), def); };
+  auto r = [&](const char* key, const QString& def) { return xIniRead(p, kDqAutoSelectSet, QLatin1String(key), def); };
   TDQAutoScope s;
   s.Repo = r("Src_Repo", QStringLiteral("0"));
   s.FDate = r("Src_FDate", QStringLiteral("_"));

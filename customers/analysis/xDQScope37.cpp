@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("DQS37");
+const QString kDqScope37Section = QStringLiteral("DQS37");
 const char* const kClasses[5] = {"A", "0", "1", "2", "3"};
 
 QString iniPath() { return xLogFile(QStringLiteral("DQSCOPE.INI")); }
@@ -29,7 +29,7 @@ QString iniPath() { return xLogFile(QStringLiteral("DQSCOPE.INI")); }
 TDQScope37Values xReadScope37() {
   const QString p = iniPath();
   const QDate today = xToday();
-  auto r = [&](const char* key, const QString& def) { return xIniRead(p, kSection, QLatin1String(key), def); };
+  auto r = [&](const char* key, const QString& def) { return xIniRead(p, kDqScope37Section, QLatin1String(key), def); };
   TDQScope37Values v;
   v.FDate = r("FDATE", today.toString(QStringLiteral("yyyy.MM.01")));
   v.TDate = r("TDATE", today.toString(QStringLiteral("yyyy.MM.dd")));
@@ -45,14 +45,14 @@ TDQScope37Values xReadScope37() {
 void xWriteScope37(const TDQScope37Values& v) {
   xEnsureLogFolder();
   xIniFile ini(iniPath());
-  ini.setValue(kSection, QStringLiteral("FDATE"), v.FDate);
-  ini.setValue(kSection, QStringLiteral("TDATE"), v.TDate);
-  ini.setValue(kSection, QStringLiteral("COST"), v.Cost);
-  ini.setValue(kSection, QStringLiteral("COUNT"), v.Count);
-  ini.setValue(kSection, QStringLiteral("CNT1"), v.Cnt1);
-  ini.setValue(kSection, QStringLiteral("CNT2"), v.Cnt2);
-  ini.setValue(kSection, QStringLiteral("codeS"), v.CodeS);
-  ini.setValue(kSection, QStringLiteral("codeM"), v.CodeM);
+  ini.setValue(kDqScope37Section, QStringLiteral("FDATE"), v.FDate);
+  ini.setValue(kDqScope37Section, QStringLiteral("TDATE"), v.TDate);
+  ini.setValue(kDqScope37Section, QStringLiteral("COST"), v.Cost);
+  ini.setValue(kDqScope37Section, QStringLiteral("COUNT"), v.Count);
+  ini.setValue(kDqScope37Section, QStringLiteral("CNT1"), v.Cnt1);
+  ini.setValue(kDqScope37Section, QStringLiteral("CNT2"), v.Cnt2);
+  ini.setValue(kDqScope37Section, QStringLiteral("codeS"), v.CodeS);
+  ini.setValue(kDqScope37Section, QStringLiteral("codeM"), v.CodeM);
   ini.save();
 }
 

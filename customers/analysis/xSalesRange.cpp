@@ -15,7 +15,7 @@ using xbase::Condition;
 
 namespace {
 
-std::string bytesOf(const QString& text) {
+std::string salesRangeBytesOf(const QString& text) {
   const QByteArray b = xToCP949(text);
   return std::string(b.constData(), size_t(b.size()));
 }
@@ -25,10 +25,10 @@ const QString kAll = QStringLiteral("전체");
 }  // namespace
 
 QString xSalesRangeFilter(const TSalesRange& r) {
-  Condition c = r.Mode == 1   ? Condition::equals("DQH01", bytesOf(r.First))
-                : r.Mode == 2 ? Condition::equals("DQH01", bytesOf(r.First.left(7)))
-                              : Condition::between("DQH01", bytesOf(r.First), bytesOf(r.Last));
-  if (r.Kind != kAll) c = c && Condition::equals("DQH09", bytesOf(r.Kind));
+  Condition c = r.Mode == 1   ? Condition::equals("DQH01", salesRangeBytesOf(r.First))
+                : r.Mode == 2 ? Condition::equals("DQH01", salesRangeBytesOf(r.First.left(7)))
+                              : Condition::between("DQH01", salesRangeBytesOf(r.First), salesRangeBytesOf(r.Last));
+  if (r.Kind != kAll) c = c && Condition::equals("DQH09", salesRangeBytesOf(r.Kind));
   return xFromCP949(QByteArray::fromStdString(c.text()));
 }
 
@@ -50,10 +50,10 @@ TListSum xSalesRangeSum(xDataSet& history, const TSalesRange& r) {
   // stored bytes: no record is decoded unless its date is in the range.
   TListSum s;
   xbase::Table& h = history.table();
-  const std::string first = bytesOf(r.Mode == 2 ? r.First.left(7) : r.First);
-  const std::string last = r.Mode == 3 ? bytesOf(r.Last) : first;
+  const std::string first = salesRangeBytesOf(r.Mode == 2 ? r.First.left(7) : r.First);
+  const std::string last = r.Mode == 3 ? salesRangeBytesOf(r.Last) : first;
   const bool all = r.Kind == kAll;
-  const std::string kind = bytesOf(r.Kind);
+  const std::string kind = salesRangeBytesOf(r.Kind);
   const int fDate = h.fieldIndex("DQH01");
   const int fKind = h.fieldIndex("DQH09");
   const int fAmount = h.fieldIndex("DQH10");
@@ -82,9 +82,9 @@ std::shared_ptr<xbase::RecordOrder> xCustomerRowsOrder(xDataSet& history, const 
   xbase::Table& h = history.table();
   const int tag = history.order();
   history.setOrderByName(QStringLiteral("DQH02"));
-  const std::string number = bytesOf(xPadLeft(customerNo.trimmed(), 10));
-  const std::string start = bytesOf(from);
-  const std::string end = bytesOf(to);
+  const std::string number = salesRangeBytesOf(xPadLeft(customerNo.trimmed(), 10));
+  const std::string start = salesRangeBytesOf(from);
+  const std::string end = salesRangeBytesOf(to);
   const bool ranged = !from.isEmpty();
   const int fNo = h.fieldIndex("DQH02");
   const int fDate = h.fieldIndex("DQH01");
@@ -107,7 +107,7 @@ std::shared_ptr<xbase::RecordOrder> xCustomerRowsOrder(xDataSet& history, const 
 }
 
 TGuestTexts xGuestLookup::find(const QString& customerNo) {
-  const std::string key = bytesOf(xPadLeft(customerNo.trimmed(), 10));
+  const std::string key = salesRangeBytesOf(xPadLeft(customerNo.trimmed(), 10));
   if (const auto it = m_cache.find(key); it != m_cache.end()) return it->second;
   TGuestTexts t;
   if (m_guests.active()) {

@@ -15,8 +15,8 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("DMMAKE");
-std::string bytes(const QString& s) { return xToCP949(s).toStdString(); }
+const QString kDmMakeLogicSection = QStringLiteral("DMMAKE");
+std::string dmMakeLogicBytes(const QString& s) { return xToCP949(s).toStdString(); }
 QString text(const xbase::Condition& c) { return xFromCP949(QByteArray::fromStdString(c.text())); }
 
 }  // namespace
@@ -40,28 +40,28 @@ TDMRange TDMRange::Load() {
   const xIniFile ini(iniPath());
   const QString month = xToday().toString(QStringLiteral("yyyy.MM"));
   TDMRange r;
-  r.from = ini.value(kSection, QStringLiteral("FROMDATE"), month + QStringLiteral(".01"));
-  r.to = ini.value(kSection, QStringLiteral("TODATE"), month + QStringLiteral(".31"));
-  r.desc = ini.value(kSection, QStringLiteral("DESC"), QStringLiteral("_"));
-  r.bunru = ini.value(kSection, QStringLiteral("BUNRU"), QString());
+  r.from = ini.value(kDmMakeLogicSection, QStringLiteral("FROMDATE"), month + QStringLiteral(".01"));
+  r.to = ini.value(kDmMakeLogicSection, QStringLiteral("TODATE"), month + QStringLiteral(".31"));
+  r.desc = ini.value(kDmMakeLogicSection, QStringLiteral("DESC"), QStringLiteral("_"));
+  r.bunru = ini.value(kDmMakeLogicSection, QStringLiteral("BUNRU"), QString());
   return r;
 }
 
 void TDMRange::Save() const {
   xEnsureLogFolder();
   xIniFile ini(iniPath());
-  ini.setValue(kSection, QStringLiteral("FROMDATE"), from);
-  ini.setValue(kSection, QStringLiteral("TODATE"), to);
-  ini.setValue(kSection, QStringLiteral("DESC"), desc);
-  ini.setValue(kSection, QStringLiteral("BUNRU"), bunru);
+  ini.setValue(kDmMakeLogicSection, QStringLiteral("FROMDATE"), from);
+  ini.setValue(kDmMakeLogicSection, QStringLiteral("TODATE"), to);
+  ini.setValue(kDmMakeLogicSection, QStringLiteral("DESC"), desc);
+  ini.setValue(kDmMakeLogicSection, QStringLiteral("BUNRU"), bunru);
   ini.save();
 }
 
 QString TDMRange::Condition() const {
   using xbase::Condition;
-  Condition c = Condition::between("KVDM05", bytes(from), bytes(to));
-  if (!xIsBlank(bunru)) c = Condition::equals("KVDM12", bytes(bunru.trimmed())) && c;
-  if (!xIsBlank(desc)) c = Condition::equals("KVMS04", bytes(desc.trimmed())) && c;
+  Condition c = Condition::between("KVDM05", dmMakeLogicBytes(from), dmMakeLogicBytes(to));
+  if (!xIsBlank(bunru)) c = Condition::equals("KVDM12", dmMakeLogicBytes(bunru.trimmed())) && c;
+  if (!xIsBlank(desc)) c = Condition::equals("KVMS04", dmMakeLogicBytes(desc.trimmed())) && c;
   return text(c);
 }
 
@@ -90,8 +90,8 @@ QString xDMSeek(xDataSet& kvms, int kind, const QString& typed, int& count, uint
   }
   static const char* const tags[4] = {"KVMS00", "KVMS06", "KVMS08", "KVDM05"};
   kvms.setOrderByName(QString::fromLatin1(tags[kind]));
-  const Condition c = kind == 3 ? Condition::compare("KVDM05", Condition::Op::ExactEq, bytes(value))
-                                : Condition::contains(tags[kind], bytes(value));
+  const Condition c = kind == 3 ? Condition::compare("KVDM05", Condition::Op::ExactEq, dmMakeLogicBytes(value))
+                                : Condition::contains(tags[kind], dmMakeLogicBytes(value));
   xbase::setQuery(t, c);
   count = static_cast<int>(xbase::visibleCount(t));
   t.goTop();

@@ -31,8 +31,8 @@
 
 namespace {
 
-const QString kKey = QStringLiteral("DMMake7");
-const QString kMark = QStringLiteral("KVDM99");
+const QString kDmMakeKey = QStringLiteral("DMMake7");
+const QString kDmMakeMark = QStringLiteral("KVDM99");
 const QString kHint = QStringLiteral("마우스 우측버튼을 클릭하면 숨어있는 기능이 보입니다");
 
 }  // namespace
@@ -53,7 +53,7 @@ TFormDMMake::TFormDMMake(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool 
   head->addWidget(LabelTitle, 1);
   head->addWidget(LabelCount);
   top->addLayout(head);
-  Grid = new TListGrid(kKey, this);
+  Grid = new TListGrid(kDmMakeKey, this);
   Grid->setHighlightIndex(12, kGridTint);
   Grid->setHighlightWins(true);
   Grid->installEventFilter(this);
@@ -172,8 +172,8 @@ void TFormDMMake::showEvent(QShowEvent* e) {
       m_master.setOrderByName(KeyField);
     }
     OpenKVMS(m_root, m_kvms, false);
-    m_mark = xDrawMark(m_kvms, kMark);
-    int tag = xStrToInt(xReadString(kKey, QStringLiteral("SORT"), QStringLiteral("1")));
+    m_mark = xDrawMark(m_kvms, kDmMakeMark);
+    int tag = xStrToInt(xReadString(kDmMakeKey, QStringLiteral("SORT"), QStringLiteral("1")));
     if (tag < 1 || tag > m_kvms.tagNames().size()) tag = 1;
     m_kvms.setOrder(tag);
     ResetFilter();
@@ -188,18 +188,18 @@ void TFormDMMake::showEvent(QShowEvent* e) {
   BitBtnSMSOne->setEnabled(xSMSSenderRegistered());
   Grid->setDataSet(m_kvms.active() ? &m_kvms : nullptr, Columns(&m_mark, m_kvms.active() ? &m_kvms.table() : nullptr));
   Grid->loadLayout();
-  xReadPosition(this, kKey, 120, 2);
+  xReadPosition(this, kDmMakeKey, 120, 2);
   refresh();
 }
 
 void TFormDMMake::closeEvent(QCloseEvent* e) {
   if (m_kvms.active()) {
-    xWriteString(kKey, QStringLiteral("SORT"), QString::number(m_kvms.order()));
+    xWriteString(kDmMakeKey, QStringLiteral("SORT"), QString::number(m_kvms.order()));
     Grid->saveLayout();
   }
   Grid->setDataSet(nullptr, Grid->tableModel()->columns());
   closeTables();
-  xWritePosition(this, kKey, y(), x());
+  xWritePosition(this, kDmMakeKey, y(), x());
   QWidget::closeEvent(e);
 }
 
@@ -254,7 +254,7 @@ void TFormDMMake::scopeClick() {
 void TFormDMMake::AllRows() {
   if (!m_kvms.active()) return;
   try {
-    xMarkBegin(m_kvms, kMark, m_mark, m_count, m_filter);
+    xMarkBegin(m_kvms, kDmMakeMark, m_mark, m_count, m_filter);
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
   }
@@ -266,7 +266,7 @@ void TFormDMMake::AllRows() {
 void TFormDMMake::ToggleMark() {
   if (!m_kvms.active() || m_kvms.table().eof()) return;
   try {
-    xMarkToggle(m_kvms, kMark, m_mark, m_count);
+    xMarkToggle(m_kvms, kDmMakeMark, m_mark, m_count);
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
   }
@@ -293,7 +293,7 @@ void TFormDMMake::SendSMSAll() {
   if (!m_kvms.active() || !BitBtnSMSAll->isEnabled()) return;
   uint32_t recNo = 0;
   try {
-    xMarkFilter(m_kvms, kMark, m_mark, m_count, m_filter, recNo);
+    xMarkFilter(m_kvms, kDmMakeMark, m_mark, m_count, m_filter, recNo);
     TxSMS sms;
     sms.Mode = QStringLiteral("A");
     sms.Table = &m_kvms;
@@ -349,7 +349,7 @@ void TFormDMMake::ExportExcel() {
   if (!m_kvms.active()) return;
   TFormDBF2Excel f(this);
   f.SourceKind = QStringLiteral("DBF");
-  f.ExportName = kKey;
+  f.ExportName = kDmMakeKey;
   f.SourceTable = &m_kvms.table();
   static const char* const pairs[][2] = {
       {"KVDM10", "고객번호"},   {"KVDM01", "고객정보"},    {"KVDM02", "性"},          {"KVDM03", "참고사항"},

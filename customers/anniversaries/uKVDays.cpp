@@ -27,7 +27,7 @@
 #include "widgets/xFieldWidgets.h"
 
 namespace {
-const QString kKey = QStringLiteral("KVDays");
+const QString kKvDaysKey = QStringLiteral("KVDays");
 
 QList<xGridColumn> dayColumns() {
   static const char* const cols[][2] = {{"KVMS02", "기념일자"}, {"KVMS03", "음"},   {"KVMS04", "기념내용"},
@@ -50,7 +50,7 @@ TFormKVDays::TFormKVDays(QWidget* parent) : QDialog(parent) {
   setFont(xFormFont(12));
   auto* top = new QHBoxLayout(this);
   auto* left = new QVBoxLayout;
-  Grid = new TListGrid(kKey, this);
+  Grid = new TListGrid(kKvDaysKey, this);
   Grid->setSortColouring(false);
   Grid->setHighlightIndex(0, kGridTint);
   left->addWidget(Grid, 1);
@@ -168,8 +168,9 @@ void TFormKVDays::showEvent(QShowEvent* e) {
   Grid->horizontalHeader()->resizeSection(4, 40);
   Grid->loadLayout();
   SetBrowseMode();
-  xReadPosition(this, kKey, 180, 190);
-  CheckBoxOnce->setChecked(xReadString(kKey, QStringLiteral("DataA"), QStringLiteral("Y")) == QStringLiteral("D"));
+  xReadPosition(this, kKvDaysKey, 180, 190);
+  CheckBoxOnce->setChecked(xReadString(kKvDaysKey, QStringLiteral("DataA"), QStringLiteral("Y")) ==
+                           QStringLiteral("D"));
 }
 
 void TFormKVDays::closeTables() { xCloseQuietly({&m_kvms, &m_master}); }
@@ -179,8 +180,9 @@ void TFormKVDays::done(int r) {
     m_closed = true;
     if (m_kvms.active()) Grid->saveLayout();
     closeTables();
-    xWritePosition(this, kKey, y(), x());
-    xWriteString(kKey, QStringLiteral("DataA"), CheckBoxOnce->isChecked() ? QStringLiteral("D") : QStringLiteral("Y"));
+    xWritePosition(this, kKvDaysKey, y(), x());
+    xWriteString(kKvDaysKey, QStringLiteral("DataA"),
+                 CheckBoxOnce->isChecked() ? QStringLiteral("D") : QStringLiteral("Y"));
   }
   QDialog::done(r);
 }

@@ -22,7 +22,7 @@
 #include "widgets/xDialogSupport.h"
 
 namespace {
-const QString kSection = QStringLiteral("DMMakePSet");
+const QString kKvPrt04Section = QStringLiteral("DMMakePSet");
 QString yn(bool b) { return b ? QStringLiteral("Y") : QStringLiteral("N"); }
 }  // namespace
 
@@ -32,22 +32,22 @@ TDMMakePSet TDMMakePSet::Load(const QString& defaultTitle) {
   xEnsureLogFolder();
   const xIniFile ini(iniPath());
   TDMMakePSet s;
-  s.RFORM = ini.value(kSection, QStringLiteral("RFORM"), QStringLiteral("0"));
-  s.RTITLEOK = ini.value(kSection, QStringLiteral("RTITLEOK"), QStringLiteral("N")) == QStringLiteral("Y");
-  s.RTITLE = ini.value(kSection, QStringLiteral("RTITLE"), defaultTitle);
-  s.RNOSCOPE = ini.value(kSection, QStringLiteral("RNOSCOPE"), QStringLiteral("N")) == QStringLiteral("Y");
-  s.RNOLINE = ini.value(kSection, QStringLiteral("RNOLINE"), QStringLiteral("N")) == QStringLiteral("Y");
+  s.RFORM = ini.value(kKvPrt04Section, QStringLiteral("RFORM"), QStringLiteral("0"));
+  s.RTITLEOK = ini.value(kKvPrt04Section, QStringLiteral("RTITLEOK"), QStringLiteral("N")) == QStringLiteral("Y");
+  s.RTITLE = ini.value(kKvPrt04Section, QStringLiteral("RTITLE"), defaultTitle);
+  s.RNOSCOPE = ini.value(kKvPrt04Section, QStringLiteral("RNOSCOPE"), QStringLiteral("N")) == QStringLiteral("Y");
+  s.RNOLINE = ini.value(kKvPrt04Section, QStringLiteral("RNOLINE"), QStringLiteral("N")) == QStringLiteral("Y");
   return s;
 }
 
 void TDMMakePSet::Save() const {
   xEnsureLogFolder();
   xIniFile ini(iniPath());
-  ini.setValue(kSection, QStringLiteral("RFORM"), RFORM);
-  ini.setValue(kSection, QStringLiteral("RTITLEOK"), yn(RTITLEOK));
-  ini.setValue(kSection, QStringLiteral("RTITLE"), RTITLE);
-  ini.setValue(kSection, QStringLiteral("RNOSCOPE"), yn(RNOSCOPE));
-  ini.setValue(kSection, QStringLiteral("RNOLINE"), yn(RNOLINE));
+  ini.setValue(kKvPrt04Section, QStringLiteral("RFORM"), RFORM);
+  ini.setValue(kKvPrt04Section, QStringLiteral("RTITLEOK"), yn(RTITLEOK));
+  ini.setValue(kKvPrt04Section, QStringLiteral("RTITLE"), RTITLE);
+  ini.setValue(kKvPrt04Section, QStringLiteral("RNOSCOPE"), yn(RNOSCOPE));
+  ini.setValue(kKvPrt04Section, QStringLiteral("RNOLINE"), yn(RNOLINE));
   ini.save();
 }
 

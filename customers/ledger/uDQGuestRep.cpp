@@ -44,7 +44,7 @@
 
 namespace {
 
-const QString kKey = QStringLiteral("DQGuestRepX2");
+const QString kDqGuestRepKey = QStringLiteral("DQGuestRepX2");
 
 // "##,###,##0" and "#,##0": the amount with its thousands groups.
 QString grouped(const xbase::RecordView& v, int field) {
@@ -58,7 +58,8 @@ QString dmWord(std::string_view c) { return c == "0" ? QStringLiteral("제외") 
 
 }  // namespace
 
-TFormDQGuestRep::TFormDQGuestRep(QWidget* owner) : TxLedgerList(owner, "FormDQGuestRep", " 고객관리대장", kKey) {
+TFormDQGuestRep::TFormDQGuestRep(QWidget* owner)
+    : TxLedgerList(owner, "FormDQGuestRep", " 고객관리대장", kDqGuestRepKey) {
   buildList(
       7, kGridTint,
       {{QStringLiteral("&1. 메모장검색 - 특정 단어가 들어간 메모장을 검색합니다"), [this] { memoSearch(); }},

@@ -17,7 +17,7 @@
 #include "widgets/xDialogSupport.h"
 
 namespace {
-const QString kKey = QStringLiteral("DQGuestRepSet");
+const QString kDqGuestRepSetKey = QStringLiteral("DQGuestRepSet");
 }
 
 QString xReadLedgerCell() {
@@ -83,7 +83,7 @@ void TFormDQGuestRepSet::showEvent(QShowEvent* e) {
     group->setExclusive(true);
   }
   if (ok && n >= 1 && n <= 6) Choices[n - 1]->setChecked(true);
-  xReadPosition(this, kKey, 300, 450);
+  xReadPosition(this, kDqGuestRepSetKey, 300, 450);
 }
 
 void TFormDQGuestRepSet::Save() {
@@ -95,7 +95,7 @@ void TFormDQGuestRepSet::Save() {
 }
 
 void TFormDQGuestRepSet::done(int r) {
-  xWritePosition(this, kKey, y(), x());
+  xWritePosition(this, kDqGuestRepSetKey, y(), x());
   QDialog::done(r);
 }
 

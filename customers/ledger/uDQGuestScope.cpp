@@ -19,8 +19,8 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("DQGSCOPE");
-const QString kKey = QStringLiteral("DQGuestScope");
+const QString kDqGuestScopeSection = QStringLiteral("DQGSCOPE");
+const QString kDqGuestScopeKey = QStringLiteral("DQGuestScope");
 
 std::string bytes(const QString& s) { return xToCP949(s).toStdString(); }
 
@@ -44,12 +44,12 @@ TxScopeRows TGuestScope::rows() { return {fields().data(), kCount, &TGuestScope:
 TGuestScope TGuestScope::Load() {
   xEnsureLogFolder();
   TGuestScope s;
-  rows().ReadNumbered(iniPath(), kSection, s.ticked.data(), s.from.data(), s.to.data());
+  rows().ReadNumbered(iniPath(), kDqGuestScopeSection, s.ticked.data(), s.from.data(), s.to.data());
   return s;
 }
 
 void TGuestScope::Save() const {
-  rows().Write(iniPath(), kSection, trimmedText, ticked.data(), from.data(), to.data());
+  rows().Write(iniPath(), kDqGuestScopeSection, trimmedText, ticked.data(), from.data(), to.data());
 }
 
 QString TGuestScope::Condition() const {
@@ -79,7 +79,7 @@ QString TGuestScope::Condition() const {
 }
 
 TFormDQGuestScope::TFormDQGuestScope(QWidget* parent)
-    : TxScopeDialog(parent, Qt::Tool, "FormDQGuestScope", kKey, 170, 280) {
+    : TxScopeDialog(parent, Qt::Tool, "FormDQGuestScope", kDqGuestScopeKey, 170, 280) {
   static const char* const captions[TGuestScope::kCount] = {"고객번호",  "카드번호",  "등록일자",  "가입일자",
                                                             "최종방문",  "고객성명%", "특기사항%", "배달장소%",
                                                             "배달장소%", "고객주소%", "전화번호",  "회원구분"};

@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kNumber = QStringLiteral("KVM05");
+const QString kDqMimportNumber = QStringLiteral("KVM05");
 
 // Field of each of the 21 columns.
 const char* const kFields[21] = {"KVM05", "KVM01", "DQM01", "DQM12", "DQM11", "DQM07", "DQM10",
@@ -35,7 +35,7 @@ QString TDQMimport::RefusedMessage() const {
 void TDQMimport::Execute(QWidget* parent) {
   if (!Table || !Table->active()) return;
   const int order = Table->order();
-  Table->setOrderByName(kNumber);
+  Table->setOrderByName(kDqMimportNumber);
   Refused.clear();
   m_row = 0;
   TFormExcel2DBF f(parent);
@@ -64,7 +64,7 @@ void TDQMimport::BeginSheet(const QList<QStringList>& rows) {
 // The next number after the highest customer that no row of the sheet
 // claims (the append lock is held).
 QString TDQMimport::nextFreeNumber() {
-  QString number = xNextNumberAfterHighest(*Table, kNumber, kNumber, 10);
+  QString number = xNextNumberAfterHighest(*Table, kDqMimportNumber, kDqMimportNumber, 10);
   while (m_claimed.contains(number) || m_written.contains(number))
     number = xPadLeft(xTrim(xNextCode(xTrim(number))), 10);
   return number;
@@ -89,14 +89,14 @@ QString TDQMimport::ImportRow(const QString& mode, const QStringList& rawCells) 
 
   xDataSet& ds = *Table;
   xbase::Table& t = ds.table();
-  ds.setOrderByName(kNumber);
+  ds.setOrderByName(kDqMimportNumber);
   QString number = c[0].isEmpty() ? QString() : xPadLeft(c[0], 10);
   // A sheet row never writes over another row of the same sheet.
   if (!number.isEmpty() && m_written.contains(number)) {
     Refused << where + c[1] + QStringLiteral(" (고객번호 ") + c[0] + QStringLiteral(" 가 앞의 줄과 같음)");
     return QStringLiteral("R");
   }
-  if (!number.isEmpty() && mode != QStringLiteral("over") && xLiveKeyExists(ds, kNumber, number))
+  if (!number.isEmpty() && mode != QStringLiteral("over") && xLiveKeyExists(ds, kDqMimportNumber, number))
     return QStringLiteral("D");
 
   // The telephone and the mobile change places when only the telephone
@@ -112,7 +112,7 @@ QString TDQMimport::ImportRow(const QString& mode, const QStringList& rawCells) 
   // every number the sheet claims for its own rows.
   if (number.isEmpty()) number = nextFreeNumber();
   c[0] = number;
-  const bool found = ds.seek(number) && !t.eof() && ds.fieldText(kNumber) == number;
+  const bool found = ds.seek(number) && !t.eof() && ds.fieldText(kDqMimportNumber) == number;
   QString key;
   if (found)
     lock.release();

@@ -22,7 +22,7 @@
 #include "widgets/xMessage.h"
 
 namespace {
-const QString kKey = QStringLiteral("KVSaup");
+const QString kKvSaupKey = QStringLiteral("KVSaup");
 
 QString ownerKey(const QString& no, const QString& kind) { return xPadLeft(no.trimmed(), 10) + kind; }
 
@@ -182,7 +182,7 @@ void TFormKVSaup::showEvent(QShowEvent* e) {
     for (const auto& s : start) m_edits.value(QString::fromLatin1(s.first))->setText(s.second.trimmed());
     ComboBoxPurpose->setCurrentIndex(0);
   }
-  xReadPosition(this, kKey, 260, 300);
+  xReadPosition(this, kKvSaupKey, 260, 300);
 }
 
 void TFormKVSaup::CheckNumbers() {
@@ -213,7 +213,7 @@ void TFormKVSaup::done(int r) {
     } catch (const std::exception& error) {
       xEngineErrorMessage(error);
     }
-    xWritePosition(this, kKey, y(), x());
+    xWritePosition(this, kKvSaupKey, y(), x());
   }
   QDialog::done(r);
 }

@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString kKey = QStringLiteral("KVTel");
+const QString kKvTelKey = QStringLiteral("KVTel");
 
 // Appends the calls of one log (opened by `opener`) to `out` up to `limit`.
 void readLog(const QString& root, const char* file, xFixedOpenerFn opener, const QString& number, const QString& kind,
@@ -137,7 +137,7 @@ void TFormKVTel::showEvent(QShowEvent* e) {
   xApplyFormColor(this);
   SetupGrid();
   LoadCalls();
-  xReadPosition(this, kKey, 100, 280);
+  xReadPosition(this, kKvTelKey, 100, 280);
 }
 
 QString TFormKVTel::ExportToExcel() {
@@ -155,7 +155,7 @@ QString TFormKVTel::ExportToExcel() {
 void TFormKVTel::done(int r) {
   if (!m_closed) {
     m_closed = true;
-    xWritePosition(this, kKey, y(), x());
+    xWritePosition(this, kKvTelKey, y(), x());
   }
   QDialog::done(r);
 }

@@ -47,9 +47,9 @@ class RecordingDupe : public QDialog, public IxGuestDupe {
 };
 
 // A calendar-kind picker and a delivery-place list that answer at once.
-class AnsweringStatYang : public QDialog, public IxKVStatYang {
+class ScreenAnsweringStatYang : public QDialog, public IxKVStatYang {
  public:
-  explicit AnsweringStatYang(QWidget* owner) : QDialog(owner) {}
+  explicit ScreenAnsweringStatYang(QWidget* owner) : QDialog(owner) {}
   QString calendarKind() const override { return QStringLiteral("음"); }
   void showEvent(QShowEvent* e) override {
     QDialog::showEvent(e);
@@ -366,7 +366,7 @@ TEST_F(ScreenTest, CalendarKindAndDeliveryPlacesComeFromTheirDialogs) {
   f.show();
   key(&f, Qt::Key_F2);
   EXPECT_FALSE(f.SpeedButtonFam->isEnabled());  // nothing registered
-  xRegisterScreen("TFormKVStatYang", [](QWidget* o) { return new AnsweringStatYang(o); });
+  xRegisterScreen("TFormKVStatYang", [](QWidget* o) { return new ScreenAnsweringStatYang(o); });
   xRegisterScreen("TFormDQFamousMenu", [](QWidget* o) { return new AnsweringPlaces(o); });
   TxEdit* mark = edit(f, "DQM73");
   key(mark, Qt::Key_Return);  // blank: the picker answers

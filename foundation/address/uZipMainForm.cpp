@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString kPosition = QStringLiteral("zipmain3");
+const QString kZipMainFormPosition = QStringLiteral("zipmain3");
 
 }  // namespace
 
@@ -98,17 +98,17 @@ void TFormZipMain::showEvent(QShowEvent* e) {
   BrowseMode();
   ShowRecord();
   DBGrid1->setColumnWidth(1, 320);
-  xLoadGridLayout(kPosition, DBGrid1);
+  xLoadGridLayout(kZipMainFormPosition, DBGrid1);
   MarkSortColumn();
-  xReadPosition(this, kPosition, 120, 12);
+  xReadPosition(this, kZipMainFormPosition, 120, 12);
 }
 
 void TFormZipMain::done(int r) {
   if (Table.active()) {
-    xSaveGridLayout(kPosition, DBGrid1);
+    xSaveGridLayout(kZipMainFormPosition, DBGrid1);
     Model->setTable(nullptr, Model->columns());
     Table.close();
-    xWritePosition(this, kPosition, y(), x());
+    xWritePosition(this, kZipMainFormPosition, y(), x());
   }
   TxAddressTableForm::done(r);
 }
@@ -190,7 +190,7 @@ void TFormZipMain::ImportMatching() {
 
 void TFormZipMain::ChangeFont() { xChangeGridFont(DBGrid1); }
 
-void TFormZipMain::ResetLayout() { xResetGridLayout(kPosition); }
+void TFormZipMain::ResetLayout() { xResetGridLayout(kZipMainFormPosition); }
 
 void TFormZipMain::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_F6) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString kPosition = QStringLiteral("ZIPSort");
+const QString kZipSortPosition = QStringLiteral("ZIPSort");
 
 }  // namespace
 
@@ -40,7 +40,7 @@ void TFormZipSort::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   xApplyFormColor(this);
   (table_.order() == 2 ? RadioEtc : RadioZip)->setChecked(true);
-  xReadPosition(this, kPosition, 350, 420);
+  xReadPosition(this, kZipSortPosition, 350, 420);
 }
 
 void TFormZipSort::keyPressEvent(QKeyEvent* e) {
@@ -57,6 +57,6 @@ void TFormZipSort::keyPressEvent(QKeyEvent* e) {
 }
 
 void TFormZipSort::done(int r) {
-  xWritePosition(this, kPosition, y(), x());
+  xWritePosition(this, kZipSortPosition, y(), x());
   QDialog::done(r);
 }

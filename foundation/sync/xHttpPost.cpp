@@ -26,7 +26,7 @@ size_t collect(char* data, size_t size, size_t count, void* target) {
   return size * count;
 }
 
-void globalInit() {
+void httpPostGlobalInit() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
@@ -99,7 +99,7 @@ xFormAnswer failed(const QString& why) {
 
 xHttpResult xHttpPost(const QString& url, const QByteArray& body, const QByteArray& contentType,
                       const QByteArray& userAgent, const QList<QByteArray>& extraHeaders) {
-  globalInit();
+  httpPostGlobalInit();
   CURL* curl = curl_easy_init();
   if (!curl) {
     xHttpResult result;
@@ -120,7 +120,7 @@ xHttpResult xHttpPost(const QString& url, const QByteArray& body, const QByteArr
 }
 
 xHttpResult xHttpGet(const QString& url) {
-  globalInit();
+  httpPostGlobalInit();
   CURL* curl = curl_easy_init();
   if (!curl) {
     xHttpResult result;
@@ -181,7 +181,7 @@ xFormAnswer xFilePost(const QString& base, const QString& path, const QString& p
   QFile file(filePath);
   if (!file.open(QIODevice::ReadOnly)) return failed(QStringLiteral("file not readable"));
   const QByteArray bytes = file.readAll();
-  globalInit();
+  httpPostGlobalInit();
   CURL* curl = curl_easy_init();
   if (!curl) return failed(QStringLiteral("curl_easy_init failed"));
   bool cp949 = false;

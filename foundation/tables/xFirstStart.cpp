@@ -17,13 +17,13 @@
 
 namespace {
 
-std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string firstStartLocal(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-QString resolve(const QString& path) {
-  return QFile::decodeName(QByteArray::fromStdString(xbase::resolvePath(local(path))));
+QString firstStartResolve(const QString& path) {
+  return QFile::decodeName(QByteArray::fromStdString(xbase::resolvePath(firstStartLocal(path))));
 }
 
-QString join(const QString& folder, const QString& name) {
+QString firstStartJoin(const QString& folder, const QString& name) {
   QString f = folder;
   while (f.size() > 1 && f.endsWith(QLatin1Char('/'))) f.chop(1);
   return f + QLatin1Char('/') + name;
@@ -62,20 +62,20 @@ namespace {
 
 // Creates `name` below `root` unless a folder of that name (any case) exists.
 void makeFolder(const QString& root, const QString& name, QStringList& made) {
-  const QString path = resolve(join(root, name));
+  const QString path = firstStartResolve(firstStartJoin(root, name));
   if (QFileInfo(path).isDir()) return;
-  if (!QDir().mkpath(path)) throw xbase::Error("Cannot create folder " + local(path));
+  if (!QDir().mkpath(path)) throw xbase::Error("Cannot create folder " + firstStartLocal(path));
   made << path;
 }
 
 // Writes an empty table unless the file exists; true when it was written.
 bool makeTable(const QString& folder, const QString& fileName, const std::string& code, const QString& password,
                QStringList& made) {
-  const QString path = resolve(join(folder, fileName));
+  const QString path = firstStartResolve(firstStartJoin(folder, fileName));
   if (QFileInfo::exists(path)) return false;
   xbase::CreateOptions o;
   o.password = password.toStdString();
-  xbase::Table::create(local(path), xEngineFields(code), o);
+  xbase::Table::create(firstStartLocal(path), xEngineFields(code), o);
   made << path;
   return true;
 }
@@ -83,13 +83,13 @@ bool makeTable(const QString& folder, const QString& fileName, const std::string
 }  // namespace
 
 bool xNeedsFirstStart(const QString& dataRoot) {
-  return !QFileInfo::exists(resolve(join(dataRoot, QStringLiteral("DQM.DBF"))));
+  return !QFileInfo::exists(firstStartResolve(firstStartJoin(dataRoot, QStringLiteral("DQM.DBF"))));
 }
 
 QStringList xLayOutDataRoot(const QString& dataRoot, const xFirstStartOptions& options) {
   QStringList made;
   if (!QFileInfo(dataRoot).isDir() && !QDir().mkpath(dataRoot))
-    throw xbase::Error("Cannot create folder " + local(dataRoot));
+    throw xbase::Error("Cannot create folder " + firstStartLocal(dataRoot));
 
   for (const char* f : {"DATA", "MEMO", "IMAGE", "sys", "LOG", "BackUp"})
     makeFolder(dataRoot, QString::fromLatin1(f), made);
@@ -106,8 +106,8 @@ QStringList xLayOutDataRoot(const QString& dataRoot, const xFirstStartOptions& o
   // Address tables of the program's ZIPCODE folder. POSTCODE.DBF stays in
   // the data root unless the shop puts its own into that folder.
   const QString program = options.programFolder.isEmpty() ? xProgramFolder() : options.programFolder;
-  const QString zip = resolve(join(program, QStringLiteral("ZIPCODE")));
-  if (!QFileInfo::exists(resolve(join(zip, QStringLiteral("ZIPCODE.DBF"))))) {
+  const QString zip = firstStartResolve(firstStartJoin(program, QStringLiteral("ZIPCODE")));
+  if (!QFileInfo::exists(firstStartResolve(firstStartJoin(zip, QStringLiteral("ZIPCODE.DBF"))))) {
     makeFolder(program, QStringLiteral("ZIPCODE"), made);
     makeTable(zip, QStringLiteral("ZIPCODE.DBF"), "ZIPCODE", QString(), made);
     for (const std::string& area : xZipAreaTables())
@@ -122,7 +122,7 @@ QStringList xLayOutDataRoot(const QString& dataRoot, const xFirstStartOptions& o
       // Every province table of the program's ZIPCODE folder.
       for (const std::string& area : xZipAreaTables()) {
         const QString table = QString::fromStdString(area) + QStringLiteral(".DBF");
-        if (!QFileInfo::exists(resolve(join(zip, table)))) continue;
+        if (!QFileInfo::exists(firstStartResolve(firstStartJoin(zip, table)))) continue;
         ds.setTableName(table);
         xRunOpener(def, program, ds, false);
         ds.close();
@@ -130,7 +130,7 @@ QStringList xLayOutDataRoot(const QString& dataRoot, const xFirstStartOptions& o
       continue;
     }
     if (def.folder == xFolderRule::ProgramZip &&
-        !QFileInfo::exists(resolve(join(zip, QString::fromStdString(def.table)))))
+        !QFileInfo::exists(firstStartResolve(firstStartJoin(zip, QString::fromStdString(def.table)))))
       continue;
     xRunOpener(def, dataRoot, ds, false);
     ds.close();
@@ -144,12 +144,12 @@ QStringList xCopyMissingTemplates(const QString& dataRoot, const xFirstStartOpti
   QStringList made;
   const QString from = templatesFolder(options);
   if (from.isEmpty() || !QFileInfo(from).isDir()) return made;
-  const QString sys = resolve(join(dataRoot, QStringLiteral("sys")));
+  const QString sys = firstStartResolve(firstStartJoin(dataRoot, QStringLiteral("sys")));
   QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString src = it.next();
     const QString rel = QDir(from).relativeFilePath(src);
-    const QString dst = resolve(join(sys, rel));
+    const QString dst = firstStartResolve(firstStartJoin(sys, rel));
     if (QFileInfo::exists(dst)) continue;
     QDir().mkpath(QFileInfo(dst).path());
     // Copied under a passing name and put in place whole, so a start cut

@@ -46,7 +46,7 @@ struct Builder {
   }
 };
 
-std::string upper(std::string_view s) {
+std::string schemaUpper(std::string_view s) {
   std::string out(s);
   for (char& ch : out) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   return out;
@@ -1128,7 +1128,7 @@ std::vector<xTableSchema> buildAll() {
 }  // namespace
 
 int xTableSchema::indexOf(std::string_view name) const {
-  const std::string u = upper(name);
+  const std::string u = schemaUpper(name);
   for (size_t i = 0; i < fields.size(); ++i)
     if (fields[i].name == u) return static_cast<int>(i);
   return -1;
@@ -1154,7 +1154,7 @@ const std::vector<xTableSchema>& xAllSchemas() {
 }
 
 const xTableSchema* xFindSchema(std::string_view codeOrFileName) {
-  std::string code = upper(codeOrFileName);
+  std::string code = schemaUpper(codeOrFileName);
   if (code.size() > 4 && code.compare(code.size() - 4, 4, ".DBF") == 0) code.resize(code.size() - 4);
   for (const xTableSchema& s : xAllSchemas())
     if (s.code == code) return &s;

@@ -18,7 +18,7 @@ constexpr int kCacheRows = 4096;
 // before it moves its window to the record instead.
 constexpr size_t kReachAhead = 2048;
 
-QString rightTrimmed(const QString& s) {
+QString tableModelRightTrimmed(const QString& s) {
   int n = s.size();
   while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
   return s.left(n);
@@ -206,7 +206,7 @@ QString xTableModel::cellText(int row, int column) const {
   const std::string_view raw = view.raw(static_cast<size_t>(f));
   if (table_->fields()[static_cast<size_t>(f)].type == 'M') return QString();
   const QString text = xFromCP949(QByteArray(raw.data(), static_cast<qsizetype>(raw.size())));
-  return table_->fields()[static_cast<size_t>(f)].type == 'N' ? text.trimmed() : rightTrimmed(text);
+  return table_->fields()[static_cast<size_t>(f)].type == 'N' ? text.trimmed() : tableModelRightTrimmed(text);
 }
 
 int xTableModel::alignmentOf(int column) const {

@@ -32,6 +32,15 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "testsupport/TestHome.h"
+
+// The test's data root as a QString. The helper namespaces of the print and
+// address tests take this one function with a using-declaration, so that
+// tests of both compiled in one unity batch still find a single home().
+namespace ftest::paths {
+inline QString home() { return QString::fromStdString(odtest::home()); }
+}  // namespace ftest::paths
+
 namespace ftest {
 
 // The bytes of a file; empty when it cannot be read.

@@ -38,7 +38,7 @@ class NoPrinters {
   QStringList none_;
 };
 
-inline QString home() { return QString::fromStdString(odtest::home()); }
+using ftest::paths::home;
 
 using ftest::readFile;
 using ftest::writeFile;

@@ -31,7 +31,7 @@ inline qsizetype unitsAt(const QString& s, qsizetype i) {
   return 1;
 }
 
-inline int widthAt(const QString& s, qsizetype i) {
+inline int textWidthAt(const QString& s, qsizetype i) {
   return unitsAt(s, i) == 2 ? 2 : xCP949CharWidth(s.at(i).unicode());
 }
 
@@ -41,7 +41,7 @@ qsizetype indexAtOrAfter(const QString& s, qint64 pos) {
   qint64 b = 0;
   qsizetype i = 0;
   while (i < s.size() && b < pos) {
-    b += widthAt(s, i);
+    b += textWidthAt(s, i);
     i += unitsAt(s, i);
   }
   return i;
@@ -53,7 +53,7 @@ qsizetype indexAtOrBefore(const QString& s, qint64 pos) {
   qint64 b = 0;
   qsizetype i = 0;
   while (i < s.size()) {
-    const int w = widthAt(s, i);
+    const int w = textWidthAt(s, i);
     if (b + w > pos) break;
     b += w;
     i += unitsAt(s, i);
@@ -584,7 +584,7 @@ bool xIsBizNo(const QString& text) {
   int k = 1;
   for (qsizetype i = 0; i < t.size() && k <= 10;) {
     const qsizetype u = unitsAt(t, i);
-    const int w = widthAt(t, i);
+    const int w = textWidthAt(t, i);
     if (w == 1 && isDigit(t.at(i))) d[k] = t.at(i).unicode() - '0';
     k += w;
     i += u;

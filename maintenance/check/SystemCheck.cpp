@@ -26,7 +26,7 @@ namespace {
 constexpr int kMaxProblems = 100;
 const QString kBuiltInClearCode = QStringLiteral("90817263");
 
-std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string systemCheckLocal(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 // The preset openers take the table name from the dataset.
 void openKVCOMT(const QString& folder, xDataSet& ds, bool fullCommit, bool) {
@@ -271,10 +271,10 @@ bool SystemCheck::TestOpenTable(const QString& path, bool pack, const QString& i
   try {
     xbase::OpenOptions o;
     o.exclusive = true;
-    t.open(local(path), o);
+    t.open(systemCheckLocal(path), o);
   } catch (const std::exception& e) {
     if (why) *why = QString::fromLocal8Bit(e.what());
-    if (inUse) *inUse = xbase::tableInUse(local(path));
+    if (inUse) *inUse = xbase::tableInUse(systemCheckLocal(path));
     return false;
   }
   try {
@@ -290,7 +290,7 @@ bool SystemCheck::TestOpenTable(const QString& path, bool pack, const QString& i
       if (def && !def->tags.empty()) {
         std::vector<xbase::TagDef> tags;
         for (const xTagDef& tg : def->tags) tags.push_back({tg.name, tg.key, tg.descending});
-        xbase::Index idx(t, local(index));
+        xbase::Index idx(t, systemCheckLocal(index));
         idx.open();
         idx.createTags(tags);
         idx.close();
@@ -474,7 +474,7 @@ bool SystemCheck::DeleteAllData() {
     try {
       xbase::OpenOptions o;
       o.exclusive = true;
-      t->open(local(path), o);
+      t->open(systemCheckLocal(path), o);
     } catch (const std::exception&) {
       addProblem(QFileInfo(path).fileName());
       continue;
@@ -564,8 +564,8 @@ QStringList SystemCheck::DeleteIndexFiles() {
       try {
         xbase::OpenOptions o;
         o.exclusive = true;
-        o.password = local(xUserTablePassword());
-        t.open(local(table), o);
+        o.password = systemCheckLocal(xUserTablePassword());
+        t.open(systemCheckLocal(table), o);
       } catch (const std::exception&) {
         inUse << QFileInfo(table).fileName();
         continue;

@@ -39,7 +39,7 @@ QString damagedText() {
 
 bool isTable(const QString& name) { return name.endsWith(QLatin1String(".DBF"), Qt::CaseInsensitive); }
 
-std::string local(const QString& p) { return QFile::encodeName(p).toStdString(); }
+std::string restoreRunLocal(const QString& p) { return QFile::encodeName(p).toStdString(); }
 
 // Looks paths up below the data root without regard to letter case and
 // without going through links: a path that meets a link (or a file where a
@@ -114,7 +114,7 @@ class Holds {
     if (fd < 0) return errno == ENOENT;
     bool ok = false;
     try {
-      ok = xbase::lock::tryLock(fd, xbase::lock::kUsage, true, local(path));
+      ok = xbase::lock::tryLock(fd, xbase::lock::kUsage, true, restoreRunLocal(path));
     } catch (const std::exception&) {
     }
     if (!ok) {
@@ -156,8 +156,8 @@ bool tableReadsWhole(const QString& path, QString* why) {
     xbase::Table t;
     xbase::OpenOptions o;
     o.exclusive = true;
-    o.password = local(xUserTablePassword());
-    t.open(local(path), o);
+    o.password = restoreRunLocal(xUserTablePassword());
+    t.open(restoreRunLocal(path), o);
     t.setShowDeleted(true);
     std::vector<int> memos;
     for (size_t i = 0; i < t.fields().size(); ++i)

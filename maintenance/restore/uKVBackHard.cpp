@@ -23,7 +23,7 @@
 #include "widgets/xMessage.h"
 
 namespace {
-const QString kKey = QStringLiteral("uBackHard");
+const QString kKvBackHardKey = QStringLiteral("uBackHard");
 }
 
 QString xBackHardListLine(const QString& entryName, const QDateTime& time, long long compressedSize) {
@@ -107,7 +107,7 @@ void TFormKVBackHard::showEvent(QShowEvent* e) {
   ListBoxZIP->clear();
   BitBtnOK->setEnabled(false);
   LabelTable->clear();
-  xReadPosition(this, kKey, 200, 200);
+  xReadPosition(this, kKvBackHardKey, 200, 200);
   QDialog::showEvent(e);
 }
 
@@ -172,6 +172,6 @@ void TFormKVBackHard::BitBtnOKClick() {
 }
 
 void TFormKVBackHard::done(int r) {
-  xWritePosition(this, kKey, y(), x());
+  xWritePosition(this, kKvBackHardKey, y(), x());
   QDialog::done(r);
 }

@@ -28,7 +28,7 @@ namespace {
 
 const QString kMemoAction = QStringLiteral("KVMemoScan.DQM");
 
-QString run(const QString& program, const QStringList& args) {
+QString ledgerNeighboursRun(const QString& program, const QStringList& args) {
   QProcess p;
   p.start(program, args);
   p.waitForFinished(30000);
@@ -102,8 +102,8 @@ TEST(LedgerNeighbours, MemoSearchAndCustomerCardTurnOnWhenRegisteredAndWork) {
   QTest::keyClick(f.Grid, Qt::Key_F8);
   xClearPageSetupChoices();
   ASSERT_TRUE(QFileInfo::exists(pdf));
-  EXPECT_TRUE(run("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+2\\n")));
-  const QString text = run("pdftotext", {"-layout", pdf, "-"});
+  EXPECT_TRUE(ledgerNeighboursRun("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+2\\n")));
+  const QString text = ledgerNeighboursRun("pdftotext", {"-layout", pdf, "-"});
   EXPECT_TRUE(text.contains("김첫째")) << text.toStdString();
   EXPECT_TRUE(text.contains("박셋째")) << text.toStdString();
   EXPECT_FALSE(text.contains("이둘째")) << text.toStdString();

@@ -22,7 +22,7 @@
 #include "widgets/xMessage.h"
 
 namespace {
-const QString kSection = QStringLiteral("DQGuestSeekX2");
+const QString kDqGuestSeekSection = QStringLiteral("DQGuestSeekX2");
 const QString kPrompt = QStringLiteral("검색할 자료를 입력하고 [Enter]를 누르면 검색을 시작합니다.");
 }  // namespace
 
@@ -55,7 +55,7 @@ TFormDQGuestSeek::TFormDQGuestSeek(QWidget* parent) : TxSearchDialog(parent) {
   DBGrid1 = xSearchDialogGrid(
       v, {{&ButtonChoose, "선택[F12]", "ButtonChoose"}, {&ButtonCancel, "취소[Esc]", "ButtonCancel"}});
 
-  PopupMenu1 = xSearchGridPopup(this, DBGrid1, kSection);
+  PopupMenu1 = xSearchGridPopup(this, DBGrid1, kDqGuestSeekSection);
 
   connect(ButtonChoose, &QPushButton::clicked, this, &TFormDQGuestSeek::Choose);
   connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -103,16 +103,18 @@ void TFormDQGuestSeek::showEvent(QShowEvent* e) {
              xGuestColumn("KVM28", QStringLiteral("그외전화")), xGuestColumn("KVM35", QStringLiteral("그외전화")),
              xGuestColumn("DQM12", QStringLiteral(" 카드번호")), xGuestColumn("DQM01", QStringLiteral("등록일자"))}));
   }
-  const int k = xReadFound(kSection);
+  const int k = xReadFound(kDqGuestSeekSection);
   RadioKind[k >= 0 && k <= 2 ? k : 0]->setChecked(true);
-  CheckSort->setChecked(xReadString(kSection, QStringLiteral("SORT"), QStringLiteral("N")) == QLatin1String("Y"));
-  CheckNext->setChecked(xReadString(kSection, QStringLiteral("NEXT"), QStringLiteral("N")) == QLatin1String("Y"));
+  CheckSort->setChecked(xReadString(kDqGuestSeekSection, QStringLiteral("SORT"), QStringLiteral("N")) ==
+                        QLatin1String("Y"));
+  CheckNext->setChecked(xReadString(kDqGuestSeekSection, QStringLiteral("NEXT"), QStringLiteral("N")) ==
+                        QLatin1String("Y"));
   EditSearch->setText(QStringLiteral(" "));
   applySort();
   showPrompt();
   DBGrid1->setColumnColor(QStringLiteral("DQM07"), QColor(218, 237, 250));
-  xLoadGridLayout(kSection, DBGrid1);
-  xReadPosition(this, kSection, 230, 30);
+  xLoadGridLayout(kDqGuestSeekSection, DBGrid1);
+  xReadPosition(this, kDqGuestSeekSection, 230, 30);
 }
 
 void TFormDQGuestSeek::applySort() {
@@ -185,10 +187,12 @@ void TFormDQGuestSeek::done(int r) {
       m_search->clearMatches();
       m_search->restoreCallerFilter();
     }
-    xSearchDialogClose(this, kSection, m_guests, DBGrid1);
-    xWriteFound(kSection, kind());
-    xWriteString(kSection, QStringLiteral("SORT"), CheckSort->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
-    xWriteString(kSection, QStringLiteral("NEXT"), CheckNext->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+    xSearchDialogClose(this, kDqGuestSeekSection, m_guests, DBGrid1);
+    xWriteFound(kDqGuestSeekSection, kind());
+    xWriteString(kDqGuestSeekSection, QStringLiteral("SORT"),
+                 CheckSort->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+    xWriteString(kDqGuestSeekSection, QStringLiteral("NEXT"),
+                 CheckNext->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
   }
   QDialog::done(r);
 }

@@ -39,9 +39,9 @@
 namespace {
 
 QString text(const xbase::Table& t, const char* f) { return xFromCP949(QByteArray::fromStdString(t.text(f))); }
-qint64 num(const xbase::Table& t, const char* f) { return std::llround(t.number(f)); }
+qint64 dqbdMainNum(const xbase::Table& t, const char* f) { return std::llround(t.number(f)); }
 
-xGridColumn column(const char* f, const char* title) {
+xGridColumn dqbdMainColumn(const char* f, const char* title) {
   xGridColumn c;
   c.field = QLatin1String(f);
   c.title = QString::fromUtf8(title);
@@ -120,7 +120,7 @@ bool TDQPrt13::Execute(const QString& title) {
 void TDQPrt13::detail() {
   xbase::Table& t = *Table;
   ++m_row;
-  m_total += num(t, "DQH10");
+  m_total += dqbdMainNum(t, "DQH10");
   QString name, tel;
   if (Guests && Guests->active() && Guests->seek(xPadLeft(text(t, "DQH02").trimmed(), 10)) &&
       !Guests->table().deleted()) {
@@ -139,12 +139,13 @@ void TDQPrt13::detail() {
       {QStringLiteral(".H01"), text(t, "DQH01"), QStringLiteral("판매일자")},
       {QStringLiteral(".H08"), text(t, "DQH08"), QStringLiteral("판매시간")},
       {QStringLiteral(".H09"), text(t, "DQH09"), QStringLiteral("제품구분")},
-      {QStringLiteral(".H11"), xFormatIntMaskWide(num(t, "DQH11"), QStringLiteral("99")), QStringLiteral("할 인 율")},
-      {QStringLiteral(".H07"), xFormatIntMaskWide(num(t, "DQH07"), QStringLiteral("9,999,999")),
+      {QStringLiteral(".H11"), xFormatIntMaskWide(dqbdMainNum(t, "DQH11"), QStringLiteral("99")),
+       QStringLiteral("할 인 율")},
+      {QStringLiteral(".H07"), xFormatIntMaskWide(dqbdMainNum(t, "DQH07"), QStringLiteral("9,999,999")),
        QStringLiteral("판매단가")},
-      {QStringLiteral(".H06"), xFormatIntMaskWide(num(t, "DQH06"), QStringLiteral("999,999")),
+      {QStringLiteral(".H06"), xFormatIntMaskWide(dqbdMainNum(t, "DQH06"), QStringLiteral("999,999")),
        QStringLiteral("판매수량")},
-      {QStringLiteral(".H10"), xFormatIntMaskWide(num(t, "DQH10"), QStringLiteral("99,999,999")),
+      {QStringLiteral(".H10"), xFormatIntMaskWide(dqbdMainNum(t, "DQH10"), QStringLiteral("99,999,999")),
        QStringLiteral("판매금액")},
       {QStringLiteral(".H03"), text(t, "DQH03"), QStringLiteral("자료위치")},
       {QStringLiteral(".H12"), text(t, "DQH12"), QStringLiteral("배달자명")},
@@ -223,12 +224,14 @@ void TFormDQBDHistory::showEvent(QShowEvent* e) {
       xbase::Table& h = m_history.table();
       m_count = 0;
       for (h.goTop(); !h.eof(); h.skip()) ++m_count;
-      xGridColumn name = column("", "고객성명"), tel = column("", "고객전화");
+      xGridColumn name = dqbdMainColumn("", "고객성명"), tel = dqbdMainColumn("", "고객전화");
       name.calc = [this](const xbase::RecordView& r) { return customerText(r, "KVM01"); };
       tel.calc = [this](const xbase::RecordView& r) { return customerText(r, "KVM34"); };
-      Model->setTable(&h, {column("DQH13", "배달일자"), column("DQH14", "배달시간"), column("DQH02", "고객번호"), name,
-                           tel, column("DQH05", "제품명"), column("DQH06", "수량"), column("DQH10", "판매금액"),
-                           column("DQH01", "판매일자"), column("DQH08", "판매시간"), column("DQH12", "배달자명")});
+      Model->setTable(&h, {dqbdMainColumn("DQH13", "배달일자"), dqbdMainColumn("DQH14", "배달시간"),
+                           dqbdMainColumn("DQH02", "고객번호"), name, tel, dqbdMainColumn("DQH05", "제품명"),
+                           dqbdMainColumn("DQH06", "수량"), dqbdMainColumn("DQH10", "판매금액"),
+                           dqbdMainColumn("DQH01", "판매일자"), dqbdMainColumn("DQH08", "판매시간"),
+                           dqbdMainColumn("DQH12", "배달자명")});
       Model->followView(Grid);
       h.goBottom();
       Model->syncCurrent();
@@ -375,7 +378,7 @@ void TFormDQBDMain::showEvent(QShowEvent* e) {
   if (!xCatalogFirstShow(this, m_opened)) return;
   try {
     OpenDQBTable(xServerPath(), m_dqb, true);
-    Model->setTable(&m_dqb.table(), {column("DQB01", "배달자명"), column("DQB02", "휴대폰번호")});
+    Model->setTable(&m_dqb.table(), {dqbdMainColumn("DQB01", "배달자명"), dqbdMainColumn("DQB02", "휴대폰번호")});
     Model->followView(Grid);
     m_dqb.table().goTop();
     Model->syncCurrent();

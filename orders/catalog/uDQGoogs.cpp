@@ -36,7 +36,7 @@
 namespace {
 
 const QString kLayoutKey = QStringLiteral("DQGoodsx2");
-const QString kAmountMask = QStringLiteral("9,999,999");
+const QString kDqGoogsAmountMask = QStringLiteral("9,999,999");
 const QString kGeneral = QStringLiteral("일반");
 
 // The grid's columns; the column of each tag position is coloured when that
@@ -56,7 +56,9 @@ QList<xGridColumn> gridColumns() {
 }
 int columnOfTag(int tag) { return tag == 1 ? 0 : tag == 2 ? 1 : tag == 3 ? 8 : -1; }
 
-QString amountText(xDataSet& ds, const char* field) { return QString::number(std::llround(ds.table().number(field))); }
+QString dqGoogsAmountText(xDataSet& ds, const char* field) {
+  return QString::number(std::llround(ds.table().number(field)));
+}
 
 }  // namespace
 
@@ -85,11 +87,11 @@ TDQGoodsRow xReadProduct(xDataSet& dqg) {
   auto f = [&](const char* name) { return dqg.fieldText(QLatin1String(name)); };
   r.Code = f("DQG01").trimmed();
   r.Name = f("DQG02").trimmed();
-  r.Price = amountText(dqg, "DQG03");
-  r.Event = amountText(dqg, "DQG11");
-  r.Member1 = amountText(dqg, "DQG06");
-  r.Member2 = amountText(dqg, "DQG07");
-  r.Member3 = amountText(dqg, "DQG08");
+  r.Price = dqGoogsAmountText(dqg, "DQG03");
+  r.Event = dqGoogsAmountText(dqg, "DQG11");
+  r.Member1 = dqGoogsAmountText(dqg, "DQG06");
+  r.Member2 = dqGoogsAmountText(dqg, "DQG07");
+  r.Member3 = dqGoogsAmountText(dqg, "DQG08");
   r.Notes = f("DQG04").trimmed();
   r.Order = f("DQG09");
   r.MenuFlag = f("DQG10");
@@ -176,11 +178,11 @@ TFormDQGoods::TFormDQGoods(QWidget* parent) : TxCatalogScreen(parent, m_dqg) {
   EditCode = edit("EditCode", 4, TxEdit::ImeMode::Alpha);
   EditCode->setCharCase(TxEdit::CharCase::Upper);
   EditName = edit("EditName", 16, TxEdit::ImeMode::Hangul);
-  EditPrice = edit("EditPrice", 0, TxEdit::ImeMode::Alpha, kAmountMask);
-  EditEvent = edit("EditEvent", 0, TxEdit::ImeMode::Alpha, kAmountMask);
+  EditPrice = edit("EditPrice", 0, TxEdit::ImeMode::Alpha, kDqGoogsAmountMask);
+  EditEvent = edit("EditEvent", 0, TxEdit::ImeMode::Alpha, kDqGoogsAmountMask);
   for (int i = 0; i < 3; ++i)
-    EditMember[i] =
-        edit(QStringLiteral("EditMember%1").arg(i + 1).toLatin1().constData(), 0, TxEdit::ImeMode::Alpha, kAmountMask);
+    EditMember[i] = edit(QStringLiteral("EditMember%1").arg(i + 1).toLatin1().constData(), 0, TxEdit::ImeMode::Alpha,
+                         kDqGoogsAmountMask);
   EditNotes = edit("EditNotes", 38, TxEdit::ImeMode::Hangul);
   EditOrder = edit("EditOrder", 0, TxEdit::ImeMode::Alpha, QStringLiteral("999"));
   EditOrder->setToolTip(

@@ -11,7 +11,7 @@
 
 namespace {
 
-QString text(const xbase::Table& t, const char* f) { return xFromCP949(QByteArray::fromStdString(t.text(f))); }
+QString dqPrt10Text(const xbase::Table& t, const char* f) { return xFromCP949(QByteArray::fromStdString(t.text(f))); }
 QString price(const xbase::Table& t, const char* f) {
   return xFormatIntMaskWide(std::llround(t.number(f)), QStringLiteral("9,999,999"));
 }
@@ -49,15 +49,15 @@ void TDQPrt10::detail() {
   const xbase::Table& t = *Table;
   ++m_row;
   const TFillList fill = {{QStringLiteral(".SEQ"), QString::asprintf("%3d", m_row), QStringLiteral("순번")},
-                          {QStringLiteral(".G01"), text(t, "DQG01"), QStringLiteral("약명")},
-                          {QStringLiteral(".G02"), text(t, "DQG02"), QStringLiteral("제품명")},
+                          {QStringLiteral(".G01"), dqPrt10Text(t, "DQG01"), QStringLiteral("약명")},
+                          {QStringLiteral(".G02"), dqPrt10Text(t, "DQG02"), QStringLiteral("제품명")},
                           {QStringLiteral(".G03"), price(t, "DQG03"), QStringLiteral("제품단가")},
                           {QStringLiteral(".G11"), price(t, "DQG11"), QStringLiteral("이벤트가")},
                           {QStringLiteral(".G06"), price(t, "DQG06"), QStringLiteral("회원가/1")},
                           {QStringLiteral(".G07"), price(t, "DQG07"), QStringLiteral("회원가/2")},
                           {QStringLiteral(".G08"), price(t, "DQG08"), QStringLiteral("회원가/3")},
-                          {QStringLiteral(".G04"), text(t, "DQG04"), QStringLiteral("참고사항")},
-                          {QStringLiteral(".G05"), text(t, "DQG05"), QStringLiteral("구분")}};
+                          {QStringLiteral(".G04"), dqPrt10Text(t, "DQG04"), QStringLiteral("참고사항")},
+                          {QStringLiteral(".G05"), dqPrt10Text(t, "DQG05"), QStringLiteral("구분")}};
   TxPrtOn& p = *m_runner->PrtOn;
   if (!m_afterHeader) p.PrintLine(p.GetLine() + 1, 1, m_form.value(6));
   p.PrintLine(p.GetLine() + 1, 1, xFillTemplate(m_form.value(7), fill));

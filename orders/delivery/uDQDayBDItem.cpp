@@ -18,14 +18,14 @@
 #include "widgets/xOrderDialog.h"
 
 namespace {
-const QString kKey = QStringLiteral("DQDayBDItem");
+const QString kDqDayBdItemKey = QStringLiteral("DQDayBDItem");
 }
 
 TFormDQDayBDItem::TFormDQDayBDItem(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FormDQDayBDItem"));
   setWindowTitle(QStringLiteral(" 배달자 선택"));
   setFont(xFormFont(12));
-  const xListGrid list = xMakeListGrid(this, kKey);
+  const xListGrid list = xMakeListGrid(this, kDqDayBdItemKey);
   Grid = list.grid;
   m_model = list.model;
   list.colors->setColumnColor(0, QColor(Qt::yellow));
@@ -112,8 +112,8 @@ void TFormDQDayBDItem::showEvent(QShowEvent* e) {
       m_dqb.close();
       xEngineErrorMessage(err);
     }
-    xLoadGridLayout(kKey, Grid);
-    xReadPosition(this, kKey, 180, 370);
+    xLoadGridLayout(kDqDayBdItemKey, Grid);
+    xReadPosition(this, kDqDayBdItemKey, 180, 370);
     Grid->setFocus();
   }
   QDialog::showEvent(e);
@@ -161,7 +161,7 @@ void TFormDQDayBDItem::keyPressEvent(QKeyEvent* e) {
 
 void TFormDQDayBDItem::done(int r) {
   if (m_opened) {
-    xSaveGridLayout(kKey, Grid);
+    xSaveGridLayout(kDqDayBdItemKey, Grid);
     if (m_dqb.active()) {
       xbase::Table& t = m_dqb.table();
       if (!t.eof()) {
@@ -171,7 +171,7 @@ void TFormDQDayBDItem::done(int r) {
       m_model->setTable(nullptr);
       m_dqb.close();
     }
-    xWritePosition(this, kKey, y(), x());
+    xWritePosition(this, kDqDayBdItemKey, y(), x());
     m_opened = false;
   }
   QDialog::done(r);

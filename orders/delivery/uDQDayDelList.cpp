@@ -34,7 +34,7 @@
 
 namespace {
 
-const QString kKey = QStringLiteral("DQDayDelList2");
+const QString kDqDayDelListKey = QStringLiteral("DQDayDelList2");
 
 QString cancelledFilter() { return QString::fromStdString(xbase::Condition::equals("DQDK3", "D").text()); }
 
@@ -220,7 +220,7 @@ TFormDQDayDelList::TFormDQDayDelList(const QDate& boardDate, QWidget* parent) : 
   setObjectName(QStringLiteral("FormDQDayDelList"));
   setWindowTitle(QStringLiteral(" 주문취소내역"));
   setFont(xFormFont(12));
-  const xListGrid list = xMakeListGrid(this, kKey);
+  const xListGrid list = xMakeListGrid(this, kDqDayDelListKey);
   Grid = list.grid;
   m_model = list.model;
   list.colors->setColumnColor(0, QColor(Qt::yellow));
@@ -278,8 +278,8 @@ void TFormDQDayDelList::showEvent(QShowEvent* e) {
       m_day.close();
       xEngineErrorMessage(err);
     }
-    xLoadGridLayout(kKey, Grid);
-    xReadPosition(this, kKey, 110, 100);
+    xLoadGridLayout(kDqDayDelListKey, Grid);
+    xReadPosition(this, kDqDayDelListKey, 110, 100);
     Grid->setFocus();
   }
   QDialog::showEvent(e);
@@ -356,10 +356,10 @@ void TFormDQDayDelList::keyPressEvent(QKeyEvent* e) {
 
 void TFormDQDayDelList::done(int r) {
   if (m_opened) {
-    xSaveGridLayout(kKey, Grid);
+    xSaveGridLayout(kDqDayDelListKey, Grid);
     m_model->setTable(nullptr);
     m_day.close();
-    xWritePosition(this, kKey, y(), x());
+    xWritePosition(this, kDqDayDelListKey, y(), x());
     m_opened = false;
   }
   QDialog::done(r);

@@ -21,14 +21,14 @@
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+QString dqDayPrintU(const char* s) { return QString::fromUtf8(s); }
 
 const QByteArray kCrLf("\r\n");
 
-QString noBlanks(QString s) { return s.remove(QLatin1Char(' ')); }
+QString dqDayPrintNoBlanks(QString s) { return s.remove(QLatin1Char(' ')); }
 QString mask(qint64 v, const char* m) { return xFormatIntMaskWide(v, QLatin1String(m)); }
 QString maskTrim(qint64 v, const char* m) { return mask(v, m).trimmed(); }
-qint64 num(const QString& text) { return static_cast<qint64>(xStrToFloat(text.trimmed())); }
+qint64 dqDayPrintNum(const QString& text) { return static_cast<qint64>(xStrToFloat(text.trimmed())); }
 QString twoWide(qint64 v) { return QString::asprintf("%2lld", static_cast<long long>(v)); }
 
 // Five pieces of at most 16 bytes, never splitting a character.
@@ -115,7 +115,7 @@ QHash<QString, QString> xReceiptGuestFromOrder(const QHash<QString, QString>& or
 
 TReceiptItems xReceiptItems(const TReceiptSource& src) {
   TReceiptItems items;
-  const int rate = static_cast<int>(num(src.o("DQD09")));
+  const int rate = static_cast<int>(dqDayPrintNum(src.o("DQD09")));
   std::array<qint64, kReceiptItems> amounts{};
   std::array<QString, kReceiptItems> names, kinds;
   for (int i = 0; i < kReceiptItems; ++i) {
@@ -123,8 +123,8 @@ TReceiptItems xReceiptItems(const TReceiptSource& src) {
     auto field = [&](int digit) { return src.order.value(QStringLiteral("DQD") + slot + QString::number(digit)); };
     TReceiptItem& it = items[size_t(i)];
     it.code = field(1).trimmed();
-    it.price = num(field(2));
-    it.quantity = num(field(3));
+    it.price = dqDayPrintNum(field(2));
+    it.quantity = dqDayPrintNum(field(3));
     it.name = field(4);
     // The kind keeps its four bytes: a plain line is four blanks.
     it.kind = xPadRight(field(5), 4);
@@ -133,7 +133,7 @@ TReceiptItems xReceiptItems(const TReceiptSource& src) {
     names[size_t(i)] = it.name.trimmed();
     kinds[size_t(i)] = it.kind;
   }
-  const qint64 discount = num(src.o("DQD1A"));
+  const qint64 discount = dqDayPrintNum(src.o("DQD1A"));
   if (discount > 0) TDQPriceRule::SpreadDiscount(amounts, names, kinds, discount);
   for (int i = 0; i < kReceiptItems; ++i) items[size_t(i)].amount = amounts[size_t(i)];
   return items;
@@ -150,21 +150,21 @@ TFillList xReceiptTokens(const TReceiptSource& src, const QDateTime& now) {
   const int h12 = h % 12 == 0 ? 12 : h % 12;
 
   const QString tel = src.g("KVM34").trimmed();
-  const qint64 dqm03 = num(src.g("DQM03"));
+  const qint64 dqm03 = dqDayPrintNum(src.g("DQM03"));
   const QString dqm11 = src.g("DQM11");
   const QStringList addr = pieces16(src.g("KVM32").trimmed() + ' ' + src.g("KVM33").trimmed());
   const QStringList place = pieces16(src.g("DQM07").trimmed() + ' ' + src.g("DQM10").trimmed());
-  const qint64 dqd10 = num(src.o("DQD10"));
-  const qint64 dqd1a = num(src.o("DQD1A"));
+  const qint64 dqd10 = dqDayPrintNum(src.o("DQD10"));
+  const qint64 dqd1a = dqDayPrintNum(src.o("DQD1A"));
 
   add(".YYYYMMDD", src.orderDate.toString(QStringLiteral("yyyy.MM.dd")));
   // ".WDATE" holds ".DATE": it is replaced first, or ".DATE" would eat it.
-  add(".WDATE", todayText + u("(음") + lunar + ')');
+  add(".WDATE", todayText + dqDayPrintU("(음") + lunar + ')');
   add(".DATE", todayText);
   add(".STIME", now.time().toString(QStringLiteral("HH:mm")));
-  add(".WTIME",
-      QLatin1String(h < 12 ? "AM" : "PM") + QLatin1Char(' ') + xIntPadLeft(h12, 2, QLatin1Char('0')) + u("시"));
-  add(".TELE", noBlanks(tel.size() >= 7 ? tel : src.g("KVM12")));
+  add(".WTIME", QLatin1String(h < 12 ? "AM" : "PM") + QLatin1Char(' ') + xIntPadLeft(h12, 2, QLatin1Char('0')) +
+                    dqDayPrintU("시"));
+  add(".TELE", dqDayPrintNoBlanks(tel.size() >= 7 ? tel : src.g("KVM12")));
   add(".DQM01", src.g("DQM01"));
   add(".DQM02", src.g("DQM02").trimmed());
   add(".100DQM03", maskTrim(xRoundToUnit(dqm03, 100), "99,999,999"));
@@ -176,19 +176,19 @@ TFillList xReceiptTokens(const TReceiptSource& src, const QDateTime& now) {
   add(".DQM11_2", xCopyBytes(dqm11, 21, 20));
   add(".DQM12", src.g("DQM12").trimmed());
   add(".DQM15", src.g("DQM15"));
-  add(".DQM16", u("회원(") + src.g("DQM16") + ')');
+  add(".DQM16", dqDayPrintU("회원(") + src.g("DQM16") + ')');
   add(".DQM17", src.g("DQM17"));
-  add(".DQM18", maskTrim(num(src.g("DQM18")), "99,999,999"));
+  add(".DQM18", maskTrim(dqDayPrintNum(src.g("DQM18")), "99,999,999"));
   add(".KVM01", src.g("KVM01").trimmed());
   add(".KVM05", src.g("KVM05").trimmed());
-  add(".KVM12", noBlanks(src.g("KVM12")));
-  add(".KVM27", noBlanks(src.g("KVM27")));
-  add(".KVM28", noBlanks(src.g("KVM28")));
+  add(".KVM12", dqDayPrintNoBlanks(src.g("KVM12")));
+  add(".KVM27", dqDayPrintNoBlanks(src.g("KVM27")));
+  add(".KVM28", dqDayPrintNoBlanks(src.g("KVM28")));
   add(".KVM31", src.g("KVM31"));
   add(".KVM32", src.g("KVM32").trimmed());
   add(".KVM33", src.g("KVM33").trimmed());
-  add(".KVM34", noBlanks(src.g("KVM34")));
-  add(".KVM35", noBlanks(src.g("KVM35")));
+  add(".KVM34", dqDayPrintNoBlanks(src.g("KVM34")));
+  add(".KVM35", dqDayPrintNoBlanks(src.g("KVM35")));
   add(".YD1", src.g("DQM07").trimmed());
   add(".YD2", src.g("DQM10").trimmed());
   add("#FCUT", QStringLiteral("\x1B\x6D"));
@@ -201,12 +201,12 @@ TFillList xReceiptTokens(const TReceiptSource& src, const QDateTime& now) {
   add(".DSEQ", src.orderDate.toString(QStringLiteral("yyyyMMdd")) + src.o("DQD00").trimmed());
   add(".SEQ", src.o("DQD00"));
   add(".DQD07", src.o("DQD07"));
-  add(".DQD09", twoWide(num(src.o("DQD09"))) + '%');
+  add(".DQD09", twoWide(dqDayPrintNum(src.o("DQD09"))) + '%');
   add(".DQD10", mask(dqd10, "99,999,999"));
-  add(".DQD1A", (dqd1a > 0 ? QStringLiteral("-") : QString()) + maskTrim(dqd1a, "999,999") + u("원"));
+  add(".DQD1A", (dqd1a > 0 ? QStringLiteral("-") : QString()) + maskTrim(dqd1a, "999,999") + dqDayPrintU("원"));
   // ".TPRICE" holds ".PRICE".
-  add(".TPRICE", maskTrim(dqd10, "99,999,999") + u("원"));
-  add(".PRICE", mask(dqd10, "99,999,999") + u("원"));
+  add(".TPRICE", maskTrim(dqd10, "99,999,999") + dqDayPrintU("원"));
+  add(".PRICE", mask(dqd10, "99,999,999") + dqDayPrintU("원"));
   add(".TIME", src.o("DQD04"));
   add(".38DQD1E", xCopyBytes(src.o("DQD1E"), 1, 38));
   return f;
@@ -242,10 +242,10 @@ QByteArray xReceiptEndBytes() { return QByteArray("\r\n\r\n\r\n\r\n\r\n") + QByt
 
 QByteArray xReceiptTestPattern() {
   QByteArray b = xReceiptStartBytes();
-  b += QByteArray("\x1D\x21\x12", 3) + xPrintBytes(u("세로2배+가로2배확대")) + "\r\n\r\n";
-  b += QByteArray("\x1D\x21\x02", 3) + xPrintBytes(u("세로2배확대")) + "\r\n\r\n";
-  b += QByteArray("\x1D\x21\x10", 3) + xPrintBytes(u("가로2배확대")) + "\r\n\r\n";
-  b += QByteArray("\x1D\x21\x00", 3) + xPrintBytes(u("정상크기"));
+  b += QByteArray("\x1D\x21\x12", 3) + xPrintBytes(dqDayPrintU("세로2배+가로2배확대")) + "\r\n\r\n";
+  b += QByteArray("\x1D\x21\x02", 3) + xPrintBytes(dqDayPrintU("세로2배확대")) + "\r\n\r\n";
+  b += QByteArray("\x1D\x21\x10", 3) + xPrintBytes(dqDayPrintU("가로2배확대")) + "\r\n\r\n";
+  b += QByteArray("\x1D\x21\x00", 3) + xPrintBytes(dqDayPrintU("정상크기"));
   for (int i = 0; i < 7; ++i) b += kCrLf;
   b += QByteArray("\x1D\x56\x01", 3);
   return b;
@@ -323,7 +323,7 @@ void TFormDQDayPrint::readCustomer() {
             guests->fieldText(QStringLiteral("KVM05")).trimmed() == no;
   }
   if (!found) {
-    xShowMessage(u("해당 고객정보가 삭제되었습니다. 확인바랍니다"));
+    xShowMessage(dqDayPrintU("해당 고객정보가 삭제되었습니다. 확인바랍니다"));
     m_src.guest = xReceiptGuestFromOrder(m_src.order);
     return;
   }
@@ -344,7 +344,7 @@ void TFormDQDayPrint::PrintReceipt(const QString& title) {
 void TFormDQDayPrint::printWithTablesOpen(const QString& title) {
   try {
     if (!readOrder(m_dayTable)) {
-      xShowMessage(u("해당 접수번호가 삭제되었습니다 ") + OrderNo);
+      xShowMessage(dqDayPrintU("해당 접수번호가 삭제되었습니다 ") + OrderNo);
       return;
     }
     // A client PC's request for layout 056 prints here as well: nothing on
@@ -374,7 +374,7 @@ qint64 TFormDQDayPrint::productPrice(const QString& code, qint64 orderPrice) {
   }
   if (m_products.seek(xPadRight(code, 4)) && !m_products.table().deleted() &&
       m_products.fieldText(QStringLiteral("DQG01")).trimmed() == code)
-    return num(m_products.fieldText(QStringLiteral("DQG03")));
+    return dqDayPrintNum(m_products.fieldText(QStringLiteral("DQG03")));
   return orderPrice;
 }
 
@@ -404,7 +404,7 @@ bool TFormDQDayPrint::OpenPort(int printer) {
   const QString port = (printer == 1 ? Settings.P1Port : Settings.P2Port).trimmed();
   const QString speed = (printer == 1 ? Settings.P1Baud : Settings.P2Baud).trimmed();
   if (!sink->openSerial(port, speed)) {
-    xShowMessage(u("프린터가 연결되지 않습니다"));
+    xShowMessage(dqDayPrintU("프린터가 연결되지 않습니다"));
     return false;
   }
   m_port = sink.release();
@@ -429,7 +429,7 @@ void TFormDQDayPrint::WriteReceiptLpt() {
   ClosePort();
   auto sink = std::make_unique<xPortSink>();
   if (!sink->openDevice(QStringLiteral("LPT1"))) {
-    xShowMessage(u("LPT1 프린터가 연결되지 않습니다"));
+    xShowMessage(dqDayPrintU("LPT1 프린터가 연결되지 않습니다"));
     return;
   }
   m_port = sink.release();
@@ -472,7 +472,7 @@ void TFormDQDayPrint::PrintRecordByDriver() {
   if (!DriverOutput) return;
   FillReceiptTokens();
   LineAmounts();
-  const qint64 dqm03 = num(m_src.g("DQM03"));
+  const qint64 dqm03 = dqDayPrintNum(m_src.g("DQM03"));
   for (int k = 0; k < kReceiptLayoutLines; ++k) {
     const QString line = k < m_layout.size() ? m_layout[k] : QString();
     if (line.contains(QLatin1String(".EOF"))) break;
@@ -519,7 +519,7 @@ void TFormDQDayPrint::PrintRecordByDriver() {
       }
       continue;
     }
-    const bool mileage = line.contains(u("누적금액(마일리지):")) && dqm03 > 69999;
+    const bool mileage = line.contains(dqDayPrintU("누적금액(마일리지):")) && dqm03 > 69999;
     driverLine(xFillTemplate(line, m_tokens), mileage);
   }
 }
@@ -530,7 +530,7 @@ void TFormDQDayPrint::TestPrint(int printer) {
   const QByteArray pattern = xReceiptTestPattern();
   if (port == QLatin1String("LPT1")) {
     xPortSink sink;
-    if (!sink.openDevice(port) || !sink.write(pattern)) xShowMessage(u("LPT1 프린터가 연결되지 않습니다"));
+    if (!sink.openDevice(port) || !sink.write(pattern)) xShowMessage(dqDayPrintU("LPT1 프린터가 연결되지 않습니다"));
     return;
   }
   if (!OpenPort(printer)) return;
@@ -546,7 +546,7 @@ void xPrintNewOrderReceipt(QObject* owner, xDataSet* guests, const QDate& orderD
   p.OrderDate = orderDate;
   p.OrderNo = orderNo;
   p.Settings = settings;
-  p.PrintReceipt(u("영수증"));
+  p.PrintReceipt(dqDayPrintU("영수증"));
 }
 
 void RegisterReceiptPrinting() {
@@ -557,7 +557,7 @@ void RegisterReceiptPrinting() {
         p.OrderDate = orderDate;
         p.OrderNo = orderNo;
         p.Settings = settings;
-        p.PrintReceipt(u("영수증"));
+        p.PrintReceipt(dqDayPrintU("영수증"));
       });
   xRegisterDQDayBill([](const TDQDayBillJob& job) {
     TFormDQDayBill b;

@@ -28,7 +28,7 @@
 
 namespace {
 
-const QString kKey = QStringLiteral("DQFamousMenu");
+const QString kDqFamousMenuKey = QStringLiteral("DQFamousMenu");
 const QString kSyllables = QStringLiteral("가나다라마바사아자차카타파하");
 const char* const kConsonants[] = {"ㄱ", "ㄴ", "ㄷ", "ㄹ", "ㅁ", "ㅂ", "ㅅ", "ㅇ", "ㅈ", "ㅊ", "ㅋ", "ㅌ", "ㅍ", "ㅎ"};
 const char* const kKeypad[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "-", "C", "B"};
@@ -201,7 +201,7 @@ void TFormDQFamousMenu::build() {
     return e;
   };
 
-  const xListGrid list = xMakeListGrid(this, kKey);
+  const xListGrid list = xMakeListGrid(this, kDqFamousMenuKey);
   Grid = list.grid;
   model_ = list.model;
   colors_ = list.colors;
@@ -391,8 +391,8 @@ void TFormDQFamousMenu::showEvent(QShowEvent* e) {
     EditSearch->setFocus();
     suffix_.clear();
     EditSuffix->clear();
-    xReadPosition(this, kKey, 180, 270);
-    xLoadGridLayout(kKey, Grid);
+    xReadPosition(this, kDqFamousMenuKey, 180, 270);
+    xLoadGridLayout(kDqFamousMenuKey, Grid);
   }
   QDialog::showEvent(e);
 }
@@ -612,8 +612,8 @@ void TFormDQFamousMenu::keyPressEvent(QKeyEvent* e) {
 
 void TFormDQFamousMenu::done(int r) {
   if (opened_) {
-    xSaveGridLayout(kKey, Grid);
-    xWritePosition(this, kKey, y(), x());
+    xSaveGridLayout(kDqFamousMenuKey, Grid);
+    xWritePosition(this, kDqFamousMenuKey, y(), x());
   }
   QDialog::done(r);
 }

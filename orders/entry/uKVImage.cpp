@@ -17,7 +17,7 @@
 #include "widgets/xMessage.h"
 
 namespace {
-const QString kPosition = QStringLiteral("KVImage");
+const QString kKvImagePosition = QStringLiteral("KVImage");
 }
 
 // ---- view -------------------------------------------------------------------------------
@@ -125,7 +125,7 @@ void TFormKVImage::showEvent(QShowEvent* e) {
   CheckStretch->setChecked(stretch);
   Picture->setStretch(stretch);
   LoadImage();
-  xReadPosition(this, kPosition, 220, 230);
+  xReadPosition(this, kKvImagePosition, 220, 230);
   QDialog::showEvent(e);
 }
 
@@ -186,7 +186,7 @@ void TFormKVImage::SavePicture() {
   }
   KVPictureStore::WriteStat(Key, CheckStretch->isChecked());
   loadKind_ = TPictureLoad::Kind::Picture;
-  xWritePosition(this, kPosition, y(), x());
+  xWritePosition(this, kKvImagePosition, y(), x());
   accept();
 }
 

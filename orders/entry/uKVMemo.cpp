@@ -18,7 +18,7 @@
 #include "widgets/xMessage.h"
 
 namespace {
-const QString kPosition = QStringLiteral("KVMemo");
+const QString kKvMemoPosition = QStringLiteral("KVMemo");
 constexpr int kAppPageWidth = 723;
 }  // namespace
 
@@ -146,7 +146,7 @@ void TFormKVMemo::showEvent(QShowEvent* e) {
   }
   Memo->setFocus();
   applyView();
-  xReadPosition(this, kPosition, 260, 300);
+  xReadPosition(this, kKvMemoPosition, 260, 300);
   QDialog::showEvent(e);
 }
 
@@ -191,6 +191,6 @@ void TFormKVMemo::save() {
 
 void TFormKVMemo::done(int r) {
   KVMemoRules::WriteSync(CheckSync->isChecked());
-  xWritePosition(this, kPosition, y(), x());
+  xWritePosition(this, kKvMemoPosition, y(), x());
   QDialog::done(r);
 }

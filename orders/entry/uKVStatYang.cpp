@@ -11,7 +11,7 @@
 #include "widgets/xDialogSupport.h"
 
 namespace {
-const QString kPosition = QStringLiteral("xYang");
+const QString kKvStatYangPosition = QStringLiteral("xYang");
 }
 
 TFormKVStatYang::TFormKVStatYang(QWidget* parent) : QDialog(parent) {
@@ -62,7 +62,7 @@ QString TFormKVStatYang::KindOfChoice(int choice) {
 void TFormKVStatYang::showEvent(QShowEvent* e) {
   xApplyFormColor(this);
   setAutoFillBackground(true);
-  xReadPosition(this, kPosition, 200, 200);
+  xReadPosition(this, kKvStatYangPosition, 200, 200);
   RadioSolar->setChecked(true);
   RadioSolar->setFocus();
   QDialog::showEvent(e);
@@ -82,6 +82,6 @@ void TFormKVStatYang::choose() {
 }
 
 void TFormKVStatYang::done(int r) {
-  xWritePosition(this, kPosition, y(), x());
+  xWritePosition(this, kKvStatYangPosition, y(), x());
   QDialog::done(r);
 }

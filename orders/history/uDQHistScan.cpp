@@ -35,7 +35,7 @@
 #include "orders/xKeyRange.h"
 
 namespace {
-const QString kKey = QStringLiteral("DQHistScanX3");
+const QString kDqHistScanKey = QStringLiteral("DQHistScanX3");
 const QString kAmountMask = QStringLiteral("99,999,999");
 }  // namespace
 
@@ -145,7 +145,7 @@ TFormDQHistScan::TFormDQHistScan(QWidget* parent) : QWidget(parent, Qt::Window) 
   setObjectName(QStringLiteral("FormDQHistScan"));
   setWindowTitle(QStringLiteral("  거래내역"));
   setFont(xFormFont(12));
-  const xListGrid list = xMakeListGrid(this, kKey);
+  const xListGrid list = xMakeListGrid(this, kDqHistScanKey);
   Grid = list.grid;
   Model = list.model;
   list.colors->setColumnColor(0, QColor(Qt::yellow));
@@ -165,7 +165,7 @@ TFormDQHistScan::TFormDQHistScan(QWidget* parent) : QWidget(parent, Qt::Window) 
   connect(PopupDelete, &QAction::triggered, this, [this] { DeleteRow(); });
   connect(PopupRange, &QAction::triggered, this, [this] { DeleteRange(); });
   connect(font, &QAction::triggered, this, [this] { xChangeGridFont(Grid); });
-  connect(reset, &QAction::triggered, this, [] { xResetGridLayout(kKey); });
+  connect(reset, &QAction::triggered, this, [] { xResetGridLayout(kDqHistScanKey); });
 
   auto field = [this](const char* name) {
     auto* e = new QLineEdit(this);
@@ -288,15 +288,15 @@ void TFormDQHistScan::showEvent(QShowEvent* e) {
   }
   m_correcting = false;
   applyMode();
-  xLoadGridLayout(kKey, Grid);
-  xReadPosition(this, kKey, 100, 60);
+  xLoadGridLayout(kDqHistScanKey, Grid);
+  xReadPosition(this, kDqHistScanKey, 100, 60);
 }
 
 void TFormDQHistScan::closeEvent(QCloseEvent* e) {
-  if (m_scan.isOpen()) xSaveGridLayout(kKey, Grid);
+  if (m_scan.isOpen()) xSaveGridLayout(kDqHistScanKey, Grid);
   Model->setTable(nullptr);
   m_scan.close();
-  xWritePosition(this, kKey, y(), x());
+  xWritePosition(this, kDqHistScanKey, y(), x());
   m_opened = false;
   e->accept();
   emit closed();

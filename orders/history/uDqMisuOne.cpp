@@ -41,7 +41,7 @@
 namespace {
 
 const QString kMask = QStringLiteral("99,999,999");
-qint64 num(const xbase::Table& t, const char* f) { return std::llround(t.number(f)); }
+qint64 dqMisuOneNum(const xbase::Table& t, const char* f) { return std::llround(t.number(f)); }
 
 // Rows of the ledger whose DQS01 holds `no` (padded bytes).
 std::function<bool(const xbase::RecordView&)> customerRows(const xbase::Table& t, const QString& no,
@@ -84,8 +84,8 @@ std::optional<qint64> xBookMisuPayment(xDataSet& ledger, xDataSet& guests, const
       xShowMessage(xMisuRowGoneMessage());
       return std::nullopt;
     }
-    old1 = num(t, "DQS12");
-    old2 = num(t, "DQS22");
+    old1 = dqMisuOneNum(t, "DQS12");
+    old2 = dqMisuOneNum(t, "DQS22");
     if (p.Shown && (p.Shown->first != old1 || p.Shown->second != old2)) {
       lock.release();
       xShowMessage(xMisuRowChangedMessage());
@@ -153,13 +153,13 @@ bool Receivables::Recompute() {
   bool started = false;
   for (t.goTop(); !t.eof(); t.skip()) {
     if (!started && xIsBlank(m_ledger.fieldText(QStringLiteral("DQS55")))) {
-      balance = num(t, "DQS06");
+      balance = dqMisuOneNum(t, "DQS06");
       continue;
     }
     started = true;
     xLockedWrite(m_ledger, [&] {
-      t.replace("DQS09", static_cast<double>(balance + num(t, "DQS05")));
-      balance += num(t, "DQS05") - num(t, "DQS12") - num(t, "DQS22");
+      t.replace("DQS09", static_cast<double>(balance + dqMisuOneNum(t, "DQS05")));
+      balance += dqMisuOneNum(t, "DQS05") - dqMisuOneNum(t, "DQS12") - dqMisuOneNum(t, "DQS22");
       t.replace("DQS06", static_cast<double>(balance));
       t.replace("DQS55", "");
     });
@@ -176,7 +176,8 @@ bool Receivables::DeleteCurrent() {
   xbase::Table& t = m_ledger.table();
   const uint32_t row = t.recNo();
   // What the screen showed of the row.
-  const qint64 shownUnpaid = num(t, "DQS05"), shown1 = num(t, "DQS12"), shown2 = num(t, "DQS22");
+  const qint64 shownUnpaid = dqMisuOneNum(t, "DQS05"), shown1 = dqMisuOneNum(t, "DQS12"),
+               shown2 = dqMisuOneNum(t, "DQS22");
   // The neighbours in the ledger's order.
   uint32_t before = 0, after = 0;
   bool passed = false;
@@ -194,7 +195,8 @@ bool Receivables::DeleteCurrent() {
   {
     xRecordLock lock(t, row);
     const bool gone = t.deleted();
-    if (gone || num(t, "DQS05") != shownUnpaid || num(t, "DQS12") != shown1 || num(t, "DQS22") != shown2) {
+    if (gone || dqMisuOneNum(t, "DQS05") != shownUnpaid || dqMisuOneNum(t, "DQS12") != shown1 ||
+        dqMisuOneNum(t, "DQS22") != shown2) {
       lock.release();
       xShowMessage(gone ? xMisuRowGoneMessage() : xMisuRowChangedMessage());
       return false;
@@ -279,10 +281,10 @@ void TDQPrt62::header() {
 void TDQPrt62::detail() {
   xbase::Table& t = *Ledger;
   auto text = [&](const xbase::Table& tb, const char* f) { return xFromCP949(QByteArray::fromStdString(tb.text(f))); };
-  const qint64 paid = num(t, "DQS12") + num(t, "DQS22");
+  const qint64 paid = dqMisuOneNum(t, "DQS12") + dqMisuOneNum(t, "DQS22");
   m_paid += paid;
-  m_unpaid += num(t, "DQS05");
-  m_sales += num(t, "DQS04");
+  m_unpaid += dqMisuOneNum(t, "DQS05");
+  m_sales += dqMisuOneNum(t, "DQS04");
   TxPrtOn& p = *m_runner->PrtOn;
   if (!m_afterHeader) p.PrintLine(p.GetLine() + 1, 1, m_form.value(11));
   m_afterHeader = false;
@@ -301,16 +303,16 @@ void TDQPrt62::detail() {
       const TFillList fill = {
           {QStringLiteral(".DQS02"), first ? text(t, "DQS02") : QString(), QStringLiteral("거래일자")},
           {QStringLiteral(".DQH05"), text(h, "DQH05"), QStringLiteral("제품명")},
-          {QStringLiteral(".DQH07"), xFormatIntMaskWide(num(h, "DQH07"), QStringLiteral("9,999,999")),
+          {QStringLiteral(".DQH07"), xFormatIntMaskWide(dqMisuOneNum(h, "DQH07"), QStringLiteral("9,999,999")),
            QStringLiteral("판매단가")},
-          {QStringLiteral(".DQH06"), xFormatIntMaskWide(num(h, "DQH06"), QStringLiteral("999,999")),
+          {QStringLiteral(".DQH06"), xFormatIntMaskWide(dqMisuOneNum(h, "DQH06"), QStringLiteral("999,999")),
            QStringLiteral("수량")},
           {QStringLiteral(".DQH09"), text(h, "DQH09"), QStringLiteral("구분")},
-          {QStringLiteral(".DQH10"), xFormatIntMaskWide(num(h, "DQH10"), kMask), QStringLiteral("판매금액")},
+          {QStringLiteral(".DQH10"), xFormatIntMaskWide(dqMisuOneNum(h, "DQH10"), kMask), QStringLiteral("판매금액")},
           {QStringLiteral(".DQS12"), first ? xFormatIntMaskWide(paid, kMask) : QString(), QStringLiteral("입금액")},
-          {QStringLiteral(".DQS05"), first ? xFormatIntMaskWide(num(t, "DQS05"), kMask) : QString(),
+          {QStringLiteral(".DQS05"), first ? xFormatIntMaskWide(dqMisuOneNum(t, "DQS05"), kMask) : QString(),
            QStringLiteral("당일미수")},
-          {QStringLiteral(".DQS06"), first ? xFormatIntMaskWide(num(t, "DQS06"), kMask) : QString(),
+          {QStringLiteral(".DQS06"), first ? xFormatIntMaskWide(dqMisuOneNum(t, "DQS06"), kMask) : QString(),
            QStringLiteral("미수누적")},
       };
       p.PrintLine(p.GetLine() + 1, 1, xFillTemplate(m_form.value(12), fill));
@@ -355,15 +357,15 @@ TFormDQMisuIn::TFormDQMisuIn(xDataSet& ledger, xDataSet& guests, QWidget* parent
   xbase::Table& t = ledger.table();
   if (ledger.active() && !t.eof()) {
     saleDate->setText(ledger.fieldText(QStringLiteral("DQS02")));
-    sale->setText(QString::number(num(t, "DQS04")));
-    unpaid->setText(QString::number(num(t, "DQS05")));
+    sale->setText(QString::number(dqMisuOneNum(t, "DQS04")));
+    unpaid->setText(QString::number(dqMisuOneNum(t, "DQS05")));
     const QString today = xDateToStr(xToday());
     const QString d1 = ledger.fieldText(QStringLiteral("DQS11")), d2 = ledger.fieldText(QStringLiteral("DQS21"));
     EditDate1->setText(xIsBlank(d1) ? today : d1);
     EditDate2->setText(xIsBlank(d2) ? today : d2);
-    EditAmount1->setText(QString::number(num(t, "DQS12")));
-    EditAmount2->setText(QString::number(num(t, "DQS22")));
-    m_shown = std::make_pair(num(t, "DQS12"), num(t, "DQS22"));
+    EditAmount1->setText(QString::number(dqMisuOneNum(t, "DQS12")));
+    EditAmount2->setText(QString::number(dqMisuOneNum(t, "DQS22")));
+    m_shown = std::make_pair(dqMisuOneNum(t, "DQS12"), dqMisuOneNum(t, "DQS22"));
   }
   xMakeConfirmButtons(this, ButtonOK, ButtonCancel);
   ButtonOK->setText(QStringLiteral("확인[F12]"));

@@ -18,7 +18,7 @@ using namespace dtest;
 
 namespace {
 
-void addProducts() {
+void addGuestautoProducts() {
   xDataSet dqg;
   OpenDQGTable(xServerPath(), dqg, true);
   ftest::appendRow(dqg, {{"DQG01", "A1"}, {"DQG02", "생수 18.9L"}});
@@ -65,7 +65,7 @@ TEST(RepeatOrders, UnknownCodeKeepsTheSlotAndSaveCreatesTheRow) {
   xFixedClock clock(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
   ftest::RecordingMessages msgs;
   addGuests({{"1", "홍길동"}});
-  addProducts();
+  addGuestautoProducts();
   xDataSet dqg;
   OpenDQGTable(xServerPath(), dqg, false);
   dqg.setOrderByName("DQG01");
@@ -97,7 +97,7 @@ TEST(RepeatOrdersWindow, EscWritesNothingF12SavesAndNoChangeRightIsReadOnly) {
   xFixedClock clock(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
   ftest::RecordingMessages msgs;
   addGuests({{"1", "홍길동"}});
-  addProducts();
+  addGuestautoProducts();
   addLines({{"A-1", "1", "1", "10:00", "2026.03.01", 3000}});
   {
     TFormDQGuestAuto f("1", "홍길동");

@@ -35,16 +35,16 @@ using btest::ensureRoot;
 
 namespace {
 
-struct Product {
+struct ProductRow {
   QString code, name, order;
   QString price = QStringLiteral("1000");
 };
 
-void addProducts(const std::vector<Product>& rows) {
+void addProductRows(const std::vector<ProductRow>& rows) {
   ensureRoot();
   xDataSet dqg;
   OpenDQGTable(xServerPath(), dqg, true);
-  for (const Product& p : rows) {
+  for (const ProductRow& p : rows) {
     ftest::appendRow(dqg, {{"DQG01", p.code}, {"DQG02", p.name}, {"DQG09", p.order}});
     xbase::Table& t = dqg.table();
     t.goBottom();
@@ -81,7 +81,7 @@ QStringList gridColumn(TFormDQGoods& f, int column) {
 
 TEST(Products, ADuplicateCodeIsRefusedWhenAddingAndWhenChanging) {
   ftest::RecordingMessages msgs;
-  addProducts({{"A1", "후라이드치킨", "002"}, {"B1", "짜장면", "001"}});
+  addProductRows({{"A1", "후라이드치킨", "002"}, {"B1", "짜장면", "001"}});
   TFormDQGoods f;
   f.show();
   EXPECT_EQ(f.GroupEdit->title(), "자료조회");
@@ -167,7 +167,7 @@ TEST(Products, KindExclusionPricesAndBlankCodesAsStored) {
 
 TEST(Products, TheDisplayOrderSortSurvivesClosingAndDeleteAsks) {
   ftest::RecordingMessages msgs;
-  addProducts({{"A1", "후라이드치킨", "003"}, {"B1", "짜장면", "001"}, {"C1", "콜라", "002"}});
+  addProductRows({{"A1", "후라이드치킨", "003"}, {"B1", "짜장면", "001"}, {"C1", "콜라", "002"}});
   {
     TFormDQGoods f;
     f.show();
@@ -202,7 +202,7 @@ TEST(Products, TheDisplayOrderSortSurvivesClosingAndDeleteAsks) {
 
 TEST(Products, RightsDecideTheButtons) {
   ftest::RecordingMessages msgs;
-  addProducts({{"A1", "후라이드치킨", "001"}});
+  addProductRows({{"A1", "후라이드치킨", "001"}});
   ftest::signIn({false, true, false, true});
   TFormDQGoods f;
   f.show();
@@ -224,7 +224,7 @@ TEST(Products, RightsDecideTheButtons) {
 
 TEST(Products, ExportGivesTheElevenColumnsAndTitles) {
   ftest::RecordingMessages msgs;
-  addProducts({{"A1", "후라이드치킨", "001", "18000"}, {"B1", "짜장면", "002", "7000"}});
+  addProductRows({{"A1", "후라이드치킨", "001", "18000"}, {"B1", "짜장면", "002", "7000"}});
   const QString out = QString::fromStdString(odtest::home()) + "/DQG-OUT.XLS";
   TFormDQGoods f;
   f.show();
@@ -246,12 +246,12 @@ TEST(Products, ExportGivesTheElevenColumnsAndTitles) {
 
 TEST(ProductImport, RowRules) {
   ftest::RecordingMessages msgs;
-  std::vector<Product> twelve;
+  std::vector<ProductRow> twelve;
   for (int i = 1; i <= 12; ++i) {
     const QString n = QString::number(i).rightJustified(2, '0');
     twelve.push_back({"P" + n, "제품" + n, "0" + n});
   }
-  addProducts(twelve);
+  addProductRows(twelve);
   xDataSet dqg;
   OpenDQGTable(xServerPath(), dqg, true);
   TDQGimport import;
@@ -306,7 +306,7 @@ TEST(ProductImport, RowRules) {
 
 TEST(ProductImport, InitCountsTheSecondRowOfANameAsADuplicate) {
   ftest::RecordingMessages msgs;
-  addProducts({{"A1", "후라이드치킨", "001"}, {"B1", "짜장면", "002"}});
+  addProductRows({{"A1", "후라이드치킨", "001"}, {"B1", "짜장면", "002"}});
   const QString sheet = QString::fromStdString(odtest::home()) + "/DQG-IN.XLS";
   TxXlsWriter w;
   ASSERT_TRUE(w.Write(sheet, {{"약명", "제품명", "제품단가", "이벤트가", "회원가1", "회원가2", "회원가3", "참고사항",
@@ -344,7 +344,7 @@ TEST(ProductImport, InitCountsTheSecondRowOfANameAsADuplicate) {
 TEST(ProductPrint, ThreeRowsPrintTheDetailLineWithSeparators) {
   xFixedClock clock(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
   ftest::RecordingMessages msgs;
-  addProducts(
+  addProductRows(
       {{"A1", "후라이드치킨", "001", "18000"}, {"B1", "짜장면", "002", "7000"}, {"C1", "콜라 1.25L", "003", "2500"}});
   QFile::remove(xServerPath() + "/sys/DQPrt#10.txt");
   ASSERT_TRUE(QFile::copy(QStringLiteral(ORDERS_TEMPLATES) + "/DQPrt#10.txt", xServerPath() + "/sys/DQPrt#10.txt"));
@@ -372,7 +372,7 @@ TEST(ProductPrint, ThreeRowsPrintTheDetailLineWithSeparators) {
 
 TEST(Products, RegisteredAndScreenshot) {
   ftest::RecordingMessages msgs;
-  addProducts(
+  addProductRows(
       {{"A1", "후라이드치킨", "001", "18000"}, {"B1", "짜장면", "002", "7000"}, {"C1", "콜라 1.25L", "003", "2500"}});
   RegisterProductScreens();
   std::unique_ptr<QWidget> w(xCreateScreen("TFormDQGoods", nullptr));

@@ -35,11 +35,11 @@ TReacceptResult reaccept(uint32_t recno) {
   return xReacceptOrder(xServerPath(), kDay, list, recno);
 }
 
-struct Row {
+struct ReacceptRow {
   int seq;
   QString time, number, cancelled;
 };
-Row dayRow(uint32_t recno) {
+ReacceptRow dayRow(uint32_t recno) {
   xDataSet day;
   OpenDayTable(xServerPath(), day, false, dayName());
   day.table().goTo(recno);
@@ -67,7 +67,7 @@ TEST(Reaccept, RightAfterTheCancelTheOrderKeepsItsNumberAndCountersComeBack) {
   EXPECT_EQ(guestValue("1", "DQM02"), 4);
   const TReacceptResult r = reaccept(3);
   EXPECT_EQ(r.Outcome, TReacceptOutcome::Reaccepted);
-  const Row row = dayRow(3);
+  const ReacceptRow row = dayRow(3);
   EXPECT_EQ(row.seq, 3);  // last live SEQ 2 + 1
   EXPECT_EQ(row.time, "14:05");
   EXPECT_EQ(row.number, "250308-0003");

@@ -27,7 +27,7 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 QByteArray cp(const char* s) { return xToCP949(QString::fromUtf8(s)); }
 QByteArray operator""_b(const char* s, size_t n) { return QByteArray(s, qsizetype(n)); }
 
-const QDateTime kAt(QDate(2025, 3, 8), QTime(13, 5));
+const QDateTime kReceiptAt(QDate(2025, 3, 8), QTime(13, 5));
 
 // A layout file in the data root's sys folder, CP949 with CR LF.
 void writeLayout(const QString& name, const QStringList& lines) {
@@ -152,7 +152,7 @@ const QStringList kGoldenLayout = {"  .LOGO1 " + u("환영"),
 
 TEST(Receipt, SerialReceiptMatchesTheGoldenBytes) {
   ftest::RecordingMessages msgs;
-  xFixedClock clock(kAt);
+  xFixedClock clock(kReceiptAt);
   addFixtureOrder(kThreeItems, 11500);
   writeLayout("DQPRT#02.TXT", kGoldenLayout);
   odtest::PtyDevice printer;
@@ -165,7 +165,7 @@ TEST(Receipt, SerialReceiptMatchesTheGoldenBytes) {
 
 TEST(Receipt, Lpt1ReceiptHasItsColumnsAndTheBarcode) {
   ftest::RecordingMessages msgs;
-  xFixedClock clock(kAt);
+  xFixedClock clock(kReceiptAt);
   addFixtureOrder(kThreeItems, 11500);
   writeLayout("DQPRT#02.TXT", {".JMLIST3", ".JMLISN", ".BARCO", ".R1C2" + u("끝"), ".EOF"});
   const QString lpt = xServerPath() + "/lp0";
@@ -188,7 +188,7 @@ TEST(Receipt, LineRules) {
   src.guest = {{"KVM34", "02  -1234-5678"}, {"KVM12", "010 1234 5678"}};
   const QByteArray start = "\x1B\x47\x01\x1B\x4D\x30"_b;
   const QByteArray end = QByteArray("\r\n").repeated(5) + "\x1D\x56\x01"_b;
-  auto body = [&](const QStringList& layout, const QDateTime& at = kAt) {
+  auto body = [&](const QStringList& layout, const QDateTime& at = kReceiptAt) {
     const QByteArray all = ReceiptRenderer(layout, src, at, TReceiptPath::Serial);
     EXPECT_TRUE(all.startsWith(start));
     EXPECT_TRUE(all.endsWith(end));
@@ -257,7 +257,7 @@ TEST(Receipt, LineAmountsAndTheDiscountSpread) {
 
 TEST(Receipt, PortFailuresLeaveTheOtherPrinter) {
   ftest::RecordingMessages msgs;
-  xFixedClock clock(kAt);
+  xFixedClock clock(kReceiptAt);
   addFixtureOrder(kThreeItems, 11500);
   writeLayout("DQPRT#02.TXT", {".KVM01", ".EOF"});
   odtest::PtyDevice kitchen;
@@ -287,7 +287,7 @@ TEST(Receipt, SerialSpeeds) {
 
 TEST(Receipt, MissingOrderAndMissingCustomer) {
   ftest::RecordingMessages msgs;
-  xFixedClock clock(kAt);
+  xFixedClock clock(kReceiptAt);
   addFixtureOrder(kThreeItems, 11500, 0, 0, 0, /*withGuest=*/false);
   writeLayout("DQPRT#02.TXT", {".KVM01 .KVM34 .KVM12", ".ADDR51", ".EOF"});
   odtest::PtyDevice printer;
@@ -306,7 +306,7 @@ TEST(Receipt, MissingOrderAndMissingCustomer) {
 
 TEST(Receipt, ClientPcPrintsLayout56Locally) {
   ftest::RecordingMessages msgs;
-  xFixedClock clock(kAt);
+  xFixedClock clock(kReceiptAt);
   // A data root written "//..." (a share); on this PC the path still opens.
   const QString root = "/" + xServerPath();
   xEnsureLogFolder();
@@ -355,7 +355,7 @@ QStringList textLines(const QString& path) {
 
 TEST(Receipt, DriverPathWrapsItemsAndPricesLines) {
   ftest::RecordingMessages msgs;
-  xFixedClock clock(kAt);
+  xFixedClock clock(kReceiptAt);
   std::vector<Item> six;
   for (int i = 1; i <= 6; ++i) six.push_back({QString::number(i), u("짜장면"), 6000, i, ""});
   six.push_back({"", u("코드없음"), 100, 1, ""});
@@ -378,7 +378,7 @@ TEST(Receipt, DriverPathWrapsItemsAndPricesLines) {
 
 TEST(Receipt, DriverPathMileageLineIsBoldAndUnderlinedFrom70000) {
   ftest::RecordingMessages msgs;
-  xFixedClock clock(kAt);
+  xFixedClock clock(kReceiptAt);
   writeLayout("DQPRT#02.TXT", {".KVM01", u("누적금액(마일리지): ") + ".DQM03", ".EOF"});
   for (const auto& [total, strong] : std::vector<std::pair<qint64, bool>>{{70000, true}, {69999, false}}) {
     QFile::remove(xServerPath() + "/DQM.DBF");
@@ -407,7 +407,7 @@ TEST(Receipt, DriverPathMileageLineIsBoldAndUnderlinedFrom70000) {
 }
 
 TEST(Receipt, ShippedLayoutFitsAnEightyMillimetrePrinter) {
-  xFixedClock clock(kAt);
+  xFixedClock clock(kReceiptAt);
   btest::ensureRoot();
   QStringList layout;
   ASSERT_TRUE(xLoadPrintForm(xPrintFormPath("DQPRT#02.TXT"), layout, kReceiptLayoutLines - 1));
@@ -416,7 +416,7 @@ TEST(Receipt, ShippedLayoutFitsAnEightyMillimetrePrinter) {
   src.order = {
       {"DQD11", "1"}, {"DQD12", "6000"}, {"DQD13", "2"}, {"DQD14", u("짜장면곱빼기특대형")}, {"DQD10", "12000"}};
   src.guest = {{"KVM01", u("홍길동")}, {"KVM32", u("서울특별시 강남구 역삼동 아주긴주소")}, {"DQM03", "99999999"}};
-  const QByteArray all = ReceiptRenderer(layout, src, kAt, TReceiptPath::Serial);
+  const QByteArray all = ReceiptRenderer(layout, src, kReceiptAt, TReceiptPath::Serial);
   EXPECT_TRUE(all.endsWith("\x1D\x56\x01"_b));
   EXPECT_TRUE(all.contains("\x1D\x56\x42\x00"_b));
   for (QByteArray line : all.split('\n')) {
@@ -439,28 +439,28 @@ TEST(DayBill, ListRoles) {
   auto text = [](const QByteArray& bytes) { return xFromCP949(bytes.mid(6)); };
 
   // Empty day: heading, footer with 0 (only with SUMOK), cut.
-  EXPECT_EQ(text(DayListRenderer(c4, {}, 2, true, false, kAt)),
+  EXPECT_EQ(text(DayListRenderer(c4, {}, 2, true, false, kReceiptAt)),
             "H1 2025.03.08\r\nH2\r\nF7          0     \r\nF8\r\n" + QString("\r\n").repeated(5) + "\x1D\x56\x01");
-  EXPECT_EQ(text(DayListRenderer(c4, {}, 2, false, false, kAt)),
+  EXPECT_EQ(text(DayListRenderer(c4, {}, 2, false, false, kReceiptAt)),
             "H1 2025.03.08\r\nH2\r\n" + QString("\r\n").repeated(5) + "\x1D\x56\x01");
   // SPCOK leaves out the order with a remark, also from the sum; the footer
   // keeps the last printed order's values.
-  const QString spc = text(DayListRenderer(c4, {a, b}, 2, true, true, kAt));
+  const QString spc = text(DayListRenderer(c4, {a, b}, 2, true, true, kReceiptAt));
   EXPECT_TRUE(spc.contains(u("   1|가")));
   EXPECT_FALSE(spc.contains(u("나")));
   EXPECT_TRUE(spc.contains(u("F7      1,000 가")));
   EXPECT_FALSE(spc.contains("NEVER"));
   EXPECT_FALSE(spc.contains("X9"));
   // Order list: line 3 per order, footer 4-6 always.
-  const QString d4 =
-      text(DayListRenderer({"H1", "H2", ".SEQ .D10", "F4 .SUM10", "F5", "F6", "NEVER"}, {a, b}, 3, false, false, kAt));
+  const QString d4 = text(DayListRenderer({"H1", "H2", ".SEQ .D10", "F4 .SUM10", "F5", "F6", "NEVER"}, {a, b}, 3, false,
+                                          false, kReceiptAt));
   EXPECT_EQ(d4, "H1\r\nH2\r\n   1      1,000\r\n   2      2,000\r\nF4      3,000\r\nF5\r\nF6\r\n" +
                     QString("\r\n").repeated(5) + "\x1D\x56\x01");
 }
 
 TEST(DayBill, BothPrintersGetTheWholeList) {
   ftest::RecordingMessages msgs;
-  xFixedClock clock(kAt);
+  xFixedClock clock(kReceiptAt);
   btest::addOrders({{"1", u("가"), "", 1000, {}}, {"2", u("나"), "", 2000, {}}});
   writeLayout("dqprt#D4.txt", {"H", "-", ".SEQ .D1G", "F .SUM10"});
   odtest::PtyDevice p1, p2;

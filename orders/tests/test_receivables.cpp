@@ -233,7 +233,7 @@ TEST(Receivables, DeletingMarksTheRowBeforeOrTheNewFirstRow) {
 }
 
 namespace {
-void installTemplate(const char* name) {
+void receivablesInstallTemplate(const char* name) {
   QDir().mkpath(xServerPath() + "/sys");
   QFile::remove(xServerPath() + "/sys/" + name);
   ASSERT_TRUE(QFile::copy(QStringLiteral(ORDERS_TEMPLATES) + "/" + name, xServerPath() + "/sys/" + name));
@@ -244,7 +244,7 @@ TEST(ReceivableStatement, TwoSalesWithThreeAndTwoLinesMatchTheGoldenText) {
   xFixedClock clock(QDateTime(QDate(2024, 3, 17), QTime(9, 0)));
   ftest::RecordingMessages msgs;
   addGuests({{"1", "홍길동", "02 123 4567", "010-9999-0000", "행복아파트"}});
-  installTemplate("DQPRT#62.txt");
+  receivablesInstallTemplate("DQPRT#62.txt");
   addLedger({{"2024.03.02", 30000, 20000, 5000, 0, "B"},
              {"2024.03.09", 12000, 12000, 0, 2000, "B", "1", "18:00"},
              {"2024.02.20", 9000, 9000, 0, 0, "B"}});
@@ -287,7 +287,7 @@ TEST(ReceivableStatement, AnEmptyPeriodPrintsTheCustomersHeaderWithZeroTotals) {
   xFixedClock clock(QDateTime(QDate(2024, 3, 17), QTime(9, 0)));
   ftest::RecordingMessages msgs;
   addGuests({{"1", "홍길동"}});
-  installTemplate("DQPRT#62.txt");
+  receivablesInstallTemplate("DQPRT#62.txt");
   xDataSet guests, dqs, dqh;
   OpenDQMTable(xServerPath(), guests, false);
   OpenDQSTable(xServerPath(), dqs, false);

@@ -30,13 +30,13 @@ using road::kRoadDay;
 
 namespace {
 
-void keys(QWidget* w, const QString& text) { otest::typeKeys(w, text); }
-void enter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
+void roadKeys(QWidget* w, const QString& text) { otest::typeKeys(w, text); }
+void roadEnter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
 // The field takes the focus with its text selected, as Tab leaves it, and the text is typed.
-void type(TxEdit* e, const QString& text) {
+void roadType(TxEdit* e, const QString& text) {
   e->setFocus();
   e->selectAll();
-  keys(e, text);
+  roadKeys(e, text);
 }
 
 QString artefact(const char* name) { return QString::fromStdString(odtest::artefactDir()) + "/" + name; }
@@ -88,7 +88,7 @@ TEST(TelephoneOrderRoad, NewCallerToPaidReceivableOnTwoProcesses) {
     EXPECT_EQ(s.windowTitle(), " 고객검색");
     s.EditSearch->setFocus();
     QTest::keyClicks(s.EditSearch, "01012345678");
-    enter(s.EditSearch);
+    roadEnter(s.EditSearch);
     noneText = s.LabelResult1->text() + "|" + s.LabelResult2->text();
     QTest::keyClick(s.EditSearch, Qt::Key_F2);
   });
@@ -103,17 +103,17 @@ TEST(TelephoneOrderRoad, NewCallerToPaidReceivableOnTwoProcesses) {
   EXPECT_EQ(w->edit("KVM12")->text().trimmed().toStdString(), "010-1234-5678");
 
   // ---- the order: name, place, two lines by code, F12
-  type(w->edit("KVM01"), "홍길동");
-  enter(w->edit("KVM01"));
+  roadType(w->edit("KVM01"), "홍길동");
+  roadEnter(w->edit("KVM01"));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // no duplicate list
-  type(w->edit("DQM07"), "행복아파트 101동");
-  enter(w->edit("DQM07"));
-  type(w->codeCell(1), "A1");
-  enter(w->codeCell(1));
-  type(w->quantityCell(1), "2");
-  enter(w->quantityCell(1));
-  type(w->codeCell(2), "B1");
-  enter(w->codeCell(2));
+  roadType(w->edit("DQM07"), "행복아파트 101동");
+  roadEnter(w->edit("DQM07"));
+  roadType(w->codeCell(1), "A1");
+  roadEnter(w->codeCell(1));
+  roadType(w->quantityCell(1), "2");
+  roadEnter(w->quantityCell(1));
+  roadType(w->codeCell(2), "B1");
+  roadEnter(w->codeCell(2));
   EXPECT_EQ(w->nameCell(2)->text().trimmed(), "탕수육");
   EXPECT_TRUE(w->grab().save(artefact("road-2-order-window.png")));
   peer.drain();
@@ -139,9 +139,9 @@ TEST(TelephoneOrderRoad, NewCallerToPaidReceivableOnTwoProcesses) {
     d.EditName->setFocus();
     d.EditName->selectAll();
     QTest::keyClick(d.EditName, Qt::Key_Delete);
-    enter(d.EditName);  // a blank name opens the picker
+    roadEnter(d.EditName);  // a blank name opens the picker
     EXPECT_EQ(d.EditName->text().trimmed(), "김배달");
-    type(d.EditMisu, "5000");
+    roadType(d.EditMisu, "5000");
     EXPECT_TRUE(d.grab().save(artefact("road-3-delivery.png")));
     QTest::keyClick(&d, Qt::Key_F12);
   });
@@ -160,7 +160,7 @@ TEST(TelephoneOrderRoad, NewCallerToPaidReceivableOnTwoProcesses) {
   int ledgerRows = -1;
   qint64 ledgerBalance = -1;
   ftest::ModalPoller<TFormDQMisuIn> pay([](TFormDQMisuIn& p) {
-    type(p.EditAmount1, "5000");
+    roadType(p.EditAmount1, "5000");
     QTest::keyClick(&p, Qt::Key_F12);
   });
   ftest::ModalPoller<TFormDqMisuOne> ledger([&](TFormDqMisuOne& d) {

@@ -34,7 +34,7 @@
 
 namespace {
 
-const QColor kBrowseBox(0xEB, 0xEB, 0xEB);
+const QColor kCoinMainBrowseBox(0xEB, 0xEB, 0xEB);
 const QColor kSixth(0xDA, 0xED, 0xFA);  // $FAEDDA (BGR)
 
 QString numberText(qint64 v, const QString& format) {
@@ -365,7 +365,7 @@ void TFormCoinMain::SetBrowseMode() {
   GroupBoxItem->setTitle(QStringLiteral("자료조회"));
   GroupBoxItem->setEnabled(false);
   for (TxEdit* e : {xEditKVB01, xEditKVB02, xEditKVB12, xEditKVB11, xEditKVB14, xEditKVB03, xEditKVB04})
-    e->setColor(kBrowseBox);
+    e->setColor(kCoinMainBrowseBox);
   xPaintMemo(Memo09, false);
   Grid->setEnabled(true);
   ButtonNew->setEnabled(xCanAdd());

@@ -11,11 +11,11 @@
 
 namespace {
 
-const QString kAmount = QStringLiteral("999,999,999");
-const QString kCount = QStringLiteral("999,999");
+const QString kKvPrt91Amount = QStringLiteral("999,999,999");
+const QString kKvPrt91Count = QStringLiteral("999,999");
 
-QString amount(qint64 v) { return xFormatIntMaskWide(v, kAmount); }
-qint64 whole(xbase::Table& t, const char* f) { return static_cast<qint64>(t.number(f)); }
+QString amount(qint64 v) { return xFormatIntMaskWide(v, kKvPrt91Amount); }
+qint64 kvPrt91Whole(xbase::Table& t, const char* f) { return static_cast<qint64>(t.number(f)); }
 QString raw(xbase::Table& t, const char* f) {
   return xFromCP949(QByteArray::fromStdString(t.rawField(t.fieldIndex(f))));
 }
@@ -138,14 +138,14 @@ void TKVPrt91::PrintDetail() {
   const bool vat = ds_.fieldText(QStringLiteral("KVB05")) == QLatin1String("VAT");
   if (Vat == QLatin1String("1") && !vat) return;
   if (Vat == QLatin1String("2") && vat) return;
-  const qint64 income = whole(t, "KVB11");
-  const qint64 expense = whole(t, "KVB12");
+  const qint64 income = kvPrt91Whole(t, "KVB11");
+  const qint64 expense = kvPrt91Whole(t, "KVB12");
   byDescription_.add(description, income, expense);
   byRemark_.add(remark, income, expense);
   ++seq_;
   QString vatText;
   if (vat) {
-    const qint64 part = whole(t, "KVB14");
+    const qint64 part = kvPrt91Whole(t, "KVB14");
     vatText = amount(part);
     (expense <= 0 ? vatIncome_ : vatExpense_) += part;
   }
@@ -157,7 +157,7 @@ void TKVPrt91::PrintDetail() {
       {QStringLiteral(".KVB04"), raw(t, "KVB04"), QStringLiteral("기타사항")},
       {QStringLiteral(".KVB12"), amount(expense), QStringLiteral("지출")},
       {QStringLiteral(".KVB11"), amount(income), QStringLiteral("수입")},
-      {QStringLiteral(".KVB13"), NoKVB13 == QLatin1String("Y") ? QString() : amount(whole(t, "KVB13")),
+      {QStringLiteral(".KVB13"), NoKVB13 == QLatin1String("Y") ? QString() : amount(kvPrt91Whole(t, "KVB13")),
        QStringLiteral("잔액")},
       {QStringLiteral(".KVB05"), vatText, QStringLiteral("부가세")},
   };
@@ -182,10 +182,11 @@ void TKVPrt91::PrintTotals() {
   auto section = [&](const TCoinSumTable& table, int first, int others) {
     bool isFirst = true;
     for (const TSumEntry& e : table.entries()) {
-      PrintNext(isFirst ? first : others, {{QStringLiteral(".TLB01"), e.name, QString()},
-                                           {QStringLiteral(".TCNT"), xFormatIntMaskWide(e.count, kCount), QString()},
-                                           {QStringLiteral(".TLB11"), amount(e.income), QString()},
-                                           {QStringLiteral(".TLB12"), amount(e.expense), QString()}});
+      PrintNext(isFirst ? first : others,
+                {{QStringLiteral(".TLB01"), e.name, QString()},
+                 {QStringLiteral(".TCNT"), xFormatIntMaskWide(e.count, kKvPrt91Count), QString()},
+                 {QStringLiteral(".TLB11"), amount(e.income), QString()},
+                 {QStringLiteral(".TLB12"), amount(e.expense), QString()}});
       isFirst = false;
     }
   };
@@ -204,7 +205,7 @@ void TKVPrt91::PrintTotals() {
     }
   }
   const TFillList fill{
-      {QStringLiteral(".HCNT"), xFormatIntMaskWide(count, kCount), QString()},
+      {QStringLiteral(".HCNT"), xFormatIntMaskWide(count, kKvPrt91Count), QString()},
       {QStringLiteral(".HLB05_O"), amount(vatExpense_), QString()},
       {QStringLiteral(".HLB05_I"), amount(vatIncome_), QString()},
       {QStringLiteral(".HLB05"), amount(vatExpense_ - vatIncome_), QString()},

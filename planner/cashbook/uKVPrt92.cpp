@@ -10,12 +10,12 @@
 
 namespace {
 
-const QString kAmount = QStringLiteral("999,999,999");
-const QString kWide = QStringLiteral("9,999,999,999");
-const QString kCount = QStringLiteral("99,999");
+const QString kKvPrt92Amount = QStringLiteral("999,999,999");
+const QString kKvPrt92Wide = QStringLiteral("9,999,999,999");
+const QString kKvPrt92Count = QStringLiteral("99,999");
 
-qint64 whole(xbase::Table& t, const char* f) { return static_cast<qint64>(t.number(f)); }
-QString raw(xbase::Table& t, const char* f) {
+qint64 kvPrt92Whole(xbase::Table& t, const char* f) { return static_cast<qint64>(t.number(f)); }
+QString kvPrt92Raw(xbase::Table& t, const char* f) {
   return xFromCP949(QByteArray::fromStdString(t.rawField(t.fieldIndex(f))));
 }
 
@@ -76,15 +76,15 @@ void TKVPrt92::PrintHeader() {
 
 void TKVPrt92::PrintDetail() {
   xbase::Table& t = Table->table();
-  const QString description = raw(t, "KVB02");
+  const QString description = kvPrt92Raw(t, "KVB02");
   if (description != group_) {
     if (group_ != QLatin1String("XX")) PrintGroup();
     group_ = description;
     groupCount_ = groupIncome_ = groupExpense_ = 0;
   }
   ++groupCount_;
-  groupIncome_ += whole(t, "KVB11");
-  groupExpense_ += whole(t, "KVB12");
+  groupIncome_ += kvPrt92Whole(t, "KVB11");
+  groupExpense_ += kvPrt92Whole(t, "KVB12");
 }
 
 void TKVPrt92::PrintGroup() {
@@ -94,10 +94,10 @@ void TKVPrt92::PrintGroup() {
   totalExpense_ += groupExpense_;
   const TFillList fill{
       {QStringLiteral(".SEQ"), xNumberPadLeft(seq_, 3), QStringLiteral("순번")},
-      {QStringLiteral(".CNT"), xFormatIntMaskWide(groupCount_, kCount), QStringLiteral("건수")},
+      {QStringLiteral(".CNT"), xFormatIntMaskWide(groupCount_, kKvPrt92Count), QStringLiteral("건수")},
       {QStringLiteral(".T01"), group_, QStringLiteral("적요")},
-      {QStringLiteral(".T11"), xFormatIntMaskWide(groupIncome_, kWide), QStringLiteral("수입")},
-      {QStringLiteral(".T12"), xFormatIntMaskWide(groupExpense_, kWide), QStringLiteral("지출")},
+      {QStringLiteral(".T11"), xFormatIntMaskWide(groupIncome_, kKvPrt92Wide), QStringLiteral("수입")},
+      {QStringLiteral(".T12"), xFormatIntMaskWide(groupExpense_, kKvPrt92Wide), QStringLiteral("지출")},
   };
   if (!headerJustPrinted_) PrintNext(7);
   PrintNext(8, fill);
@@ -109,9 +109,9 @@ void TKVPrt92::PrintFooter() {
   if (Table->table().eof()) {
     if (groupCount_ > 0) PrintGroup();
     groupCount_ = 0;
-    const TFillList fill{{QStringLiteral(".SCNT"), xFormatIntMaskWide(totalCount_, kCount), QString()},
-                         {QStringLiteral(".S11"), xFormatIntMaskWide(totalIncome_, kWide), QString()},
-                         {QStringLiteral(".S12"), xFormatIntMaskWide(totalExpense_, kWide), QString()}};
+    const TFillList fill{{QStringLiteral(".SCNT"), xFormatIntMaskWide(totalCount_, kKvPrt92Count), QString()},
+                         {QStringLiteral(".S11"), xFormatIntMaskWide(totalIncome_, kKvPrt92Wide), QString()},
+                         {QStringLiteral(".S12"), xFormatIntMaskWide(totalExpense_, kKvPrt92Wide), QString()}};
     PrintNext(9, fill);
     PrintNext(10, fill);
   }
@@ -144,11 +144,11 @@ void TKVPrt97::Print(const QString& head) {
 }
 
 TFillList TKVPrt97::sums() const {
-  return {{QStringLiteral(".Sum11"), xFormatIntMaskWide(groupIncome_, kAmount), QString()},
-          {QStringLiteral(".Sum12"), xFormatIntMaskWide(groupExpense_, kAmount), QString()},
-          {QStringLiteral(".Tot11"), xFormatIntMaskWide(totalIncome_, kAmount), QString()},
-          {QStringLiteral(".Tot12"), xFormatIntMaskWide(totalExpense_, kAmount), QString()},
-          {QStringLiteral(".Tot13"), xFormatIntMaskWide(totalIncome_ - totalExpense_, kAmount), QString()}};
+  return {{QStringLiteral(".Sum11"), xFormatIntMaskWide(groupIncome_, kKvPrt92Amount), QString()},
+          {QStringLiteral(".Sum12"), xFormatIntMaskWide(groupExpense_, kKvPrt92Amount), QString()},
+          {QStringLiteral(".Tot11"), xFormatIntMaskWide(totalIncome_, kKvPrt92Amount), QString()},
+          {QStringLiteral(".Tot12"), xFormatIntMaskWide(totalExpense_, kKvPrt92Amount), QString()},
+          {QStringLiteral(".Tot13"), xFormatIntMaskWide(totalIncome_ - totalExpense_, kKvPrt92Amount), QString()}};
 }
 
 void TKVPrt97::PrintHeader() {
@@ -162,7 +162,7 @@ void TKVPrt97::PrintHeader() {
 
 void TKVPrt97::PrintDetail() {
   xbase::Table& t = Table->table();
-  const QString description = raw(t, "KVB02");
+  const QString description = kvPrt92Raw(t, "KVB02");
   QString shown = description;
   if (description == group_) {
     shown.clear();
@@ -173,15 +173,15 @@ void TKVPrt97::PrintDetail() {
     groupIncome_ = groupExpense_ = 0;
     flag_ = true;
   }
-  const qint64 income = whole(t, "KVB11");
-  const qint64 expense = whole(t, "KVB12");
+  const qint64 income = kvPrt92Whole(t, "KVB11");
+  const qint64 expense = kvPrt92Whole(t, "KVB12");
   const TFillList fill{
       {QStringLiteral(".KVB02"), shown, QStringLiteral("적요")},
-      {QStringLiteral(".KVB03"), raw(t, "KVB03"), QStringLiteral("비고")},
-      {QStringLiteral(".KVB04"), raw(t, "KVB04"), QStringLiteral("기타사항")},
-      {QStringLiteral(".B01"), raw(t, "KVB01"), QStringLiteral("적요일")},
-      {QStringLiteral(".KVB12"), xFormatIntMaskWide(expense, kAmount), QStringLiteral("지출")},
-      {QStringLiteral(".KVB11"), xFormatIntMaskWide(income, kAmount), QStringLiteral("수입")},
+      {QStringLiteral(".KVB03"), kvPrt92Raw(t, "KVB03"), QStringLiteral("비고")},
+      {QStringLiteral(".KVB04"), kvPrt92Raw(t, "KVB04"), QStringLiteral("기타사항")},
+      {QStringLiteral(".B01"), kvPrt92Raw(t, "KVB01"), QStringLiteral("적요일")},
+      {QStringLiteral(".KVB12"), xFormatIntMaskWide(expense, kKvPrt92Amount), QStringLiteral("지출")},
+      {QStringLiteral(".KVB11"), xFormatIntMaskWide(income, kKvPrt92Amount), QStringLiteral("수입")},
   };
   PrintNext(flag_ ? 6 : 7);
   PrintNext(8, fill);

@@ -30,7 +30,7 @@
 
 namespace {
 
-QString raw(xbase::Table& t, const char* f) {
+QString yearDataRaw(xbase::Table& t, const char* f) {
   return xFromCP949(QByteArray::fromStdString(t.rawField(t.fieldIndex(f))));
 }
 
@@ -80,7 +80,7 @@ TFormYearFound::TFormYearFound(QWidget* parent) : TFormBookFound(QStringLiteral(
   LabelHint->setText(QStringLiteral("행사일자,기념내용,비고,참고사항중 한가지로 검색할 수 있습니다"));
   RowText = [](xDataSet& ds) {
     xbase::Table& t = ds.table();
-    return raw(t, "KVMS02M") + raw(t, "KVMS04") + raw(t, "KVMS06") + raw(t, "KVMS08");
+    return yearDataRaw(t, "KVMS02M") + yearDataRaw(t, "KVMS04") + yearDataRaw(t, "KVMS06") + yearDataRaw(t, "KVMS08");
   };
   ResultText = [](xDataSet& ds) {
     return ds.fieldText(QStringLiteral("KVMS02M")).trimmed() + QStringLiteral(" (") +
@@ -117,14 +117,14 @@ void TKVPrt31::Print(const QString& head) {
     ++seq_;
     const TFillList fill{
         {QStringLiteral(".SEQ"), xNumberPadLeft(seq_, 3), QStringLiteral("순번")},
-        {QStringLiteral(".S02"), raw(t, "KVMS02M"), QStringLiteral("기념일자")},
+        {QStringLiteral(".S02"), yearDataRaw(t, "KVMS02M"), QStringLiteral("기념일자")},
         {QStringLiteral(".S03"),
          Table->fieldText(QStringLiteral("KVMS03")) == QStringLiteral("양") ? QStringLiteral(" 양")
                                                                             : QStringLiteral("*음"),
          QStringLiteral("구분")},
-        {QStringLiteral(".S04"), raw(t, "KVMS04"), QStringLiteral("기념내용")},
-        {QStringLiteral(".S06"), raw(t, "KVMS06"), QStringLiteral("고객성명")},
-        {QStringLiteral(".S08"), raw(t, "KVMS08"), QStringLiteral("참고사항")},
+        {QStringLiteral(".S04"), yearDataRaw(t, "KVMS04"), QStringLiteral("기념내용")},
+        {QStringLiteral(".S06"), yearDataRaw(t, "KVMS06"), QStringLiteral("고객성명")},
+        {QStringLiteral(".S08"), yearDataRaw(t, "KVMS08"), QStringLiteral("참고사항")},
     };
     if (!headerJustPrinted_) PrintNext(7);
     PrintNext(8, fill);
@@ -283,7 +283,7 @@ void TFormYearData::ShowCurrentRow() {
   const bool row = Table.active() && !Table.table().eof();
   auto f = [&](const char* n) { return row ? Table.fieldText(QString::fromLatin1(n)) : QString(); };
   xEditKVMS02M->setText(f("KVMS02M"));
-  xEditKVMS03->setText(row ? raw(Table.table(), "KVMS03") : QString());
+  xEditKVMS03->setText(row ? yearDataRaw(Table.table(), "KVMS03") : QString());
   xEditKVMS04->setText(f("KVMS04").trimmed());
   xEditKVMS06->setText(f("KVMS06").trimmed());
   xEditKVMS08->setText(f("KVMS08").trimmed());

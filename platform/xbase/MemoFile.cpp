@@ -16,7 +16,7 @@ namespace xbase {
 
 namespace {
 std::function<void(const std::string&)> gWriteObserver;
-[[noreturn]] void damaged(const std::string& file, const std::string& why) {
+[[noreturn]] void memoFileDamaged(const std::string& file, const std::string& why) {
   throw Error("Damaged memo file " + file + ": " + why, ErrorKind::MemoDamaged, file);
 }
 bool allBlank(std::string_view s) {
@@ -49,9 +49,9 @@ void MemoFile::open(const std::string& path, bool readOnly) {
   if (fd < 0) throw Error("Cannot open memo file " + path + ": " + std::strerror(errno));
   FileGuard guard(fd);
   unsigned char h[8];
-  if (readFully(fd, h, 8, 0) != 8) damaged(path, "the header is too short");
+  if (readFully(fd, h, 8, 0) != 8) memoFileDamaged(path, "the header is too short");
   uint32_t bs = le32(h + kBlockSizeOffset);
-  if (bs < 8 || bs > 65528 || bs % 8 != 0) damaged(path, "wrong block size");
+  if (bs < 8 || bs > 65528 || bs % 8 != 0) memoFileDamaged(path, "wrong block size");
   fd_ = guard.release();
   path_ = path;
   blockSize_ = static_cast<int>(bs);
@@ -64,26 +64,26 @@ void MemoFile::close() {
 
 std::string MemoFile::read(std::string_view ptr) {
   if (ptr.size() != 10 || allBlank(ptr)) return {};
-  if (fd_ < 0) damaged(path_.empty() ? std::string("(missing)") : path_, "the memo file is not open");
+  if (fd_ < 0) memoFileDamaged(path_.empty() ? std::string("(missing)") : path_, "the memo file is not open");
   auto* p = reinterpret_cast<const unsigned char*>(ptr.data());
   uint64_t block = static_cast<uint64_t>(le16(p)) * 8;
   uint32_t len = le32(p + 2);
   uint64_t first = le32(p + 6);
   if (len == 0) return {};
-  if (block == 0) damaged(path_, "a memo pointer with no block size");
+  if (block == 0) memoFileDamaged(path_, "a memo pointer with no block size");
   uint64_t at = first * block;
   struct stat st;
-  if (fstat(fd_, &st) != 0) damaged(path_, std::strerror(errno));
+  if (fstat(fd_, &st) != 0) memoFileDamaged(path_, std::strerror(errno));
   uint64_t size = static_cast<uint64_t>(st.st_size);
-  if (len > kMaxMemo) damaged(path_, "a memo longer than the engine allows");
+  if (len > kMaxMemo) memoFileDamaged(path_, "a memo longer than the engine allows");
   if (at < static_cast<uint64_t>(kHeaderSize) || at > size || len > size - at)
-    damaged(path_, "a memo pointer past the end of the file");
+    memoFileDamaged(path_, "a memo pointer past the end of the file");
   std::string out(len, '\0');
   size_t got = 0;
   while (got < len) {
     ssize_t r = ::pread(fd_, out.data() + got, len - got, static_cast<off_t>(at + got));
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) damaged(path_, "a memo cannot be read");
+    if (r <= 0) memoFileDamaged(path_, "a memo cannot be read");
     got += static_cast<size_t>(r);
   }
   return out;

@@ -43,7 +43,7 @@ constexpr int kPieceOffsetHighAt = 9;
 constexpr size_t kPieceHead = LogEntry::kPieceHead;
 constexpr size_t kRunHead = 8;
 // The byte of the .NSX file that index writers lock (as the index does).
-constexpr off_t kIndexLock = lock::kHeader;
+constexpr off_t kRedoLogIndexLock = lock::kHeader;
 
 std::mutex gSeamMutex;
 std::function<void(const std::string&)> gObserver;
@@ -404,8 +404,8 @@ bool RedoLog::replay(int tableFd, uint32_t gen, uint32_t at) {
     const size_t nameLen = nsx::get16(e.data() + kEntryHead);
     if (nameLen && !locked) {
       const int ix = indexFd(e.substr(kEntryHead + 2, nameLen));
-      lock::waitLock(ix, kIndexLock, true, 60000, "the index " + indexPath(ixName_), indexPath(ixName_));
-      indexLock.hold(ix, kIndexLock);
+      lock::waitLock(ix, kRedoLogIndexLock, true, 60000, "the index " + indexPath(ixName_), indexPath(ixName_));
+      indexLock.hold(ix, kRedoLogIndexLock);
       locked = true;
     }
     apply(e, tableFd);

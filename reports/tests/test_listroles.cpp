@@ -21,7 +21,7 @@ using namespace rtest;
 
 namespace {
 
-const QDateTime kNow(kDay, QTime(13, 0));
+const QDateTime kListrolesNow(kDay, QTime(13, 0));
 
 // Five orders of five delivery persons "A".."E", 1,000 won times the
 // sequence; the odd ones delivered; slot 1 a name of six characters, slot
@@ -284,7 +284,7 @@ void prepare(const Case& c) {
 using ListRoles = NoPrinterTest;
 
 TEST_F(ListRoles, AMultiPageDayFollowsTheLineRolesOfEachClass) {
-  xFixedClock clock(kNow);
+  xFixedClock clock(kListrolesNow);
   ftest::RecordingMessages msgs;
   fiveOrders();
   QDir().mkpath(xLogFolder());
@@ -302,7 +302,7 @@ TEST_F(ListRoles, AMultiPageDayFollowsTheLineRolesOfEachClass) {
 }
 
 TEST_F(ListRoles, AnEmptyDayPrintsTheHeaderAndTheClosingLinesWithZeros) {
-  xFixedClock clock(kNow);
+  xFixedClock clock(kListrolesNow);
   ftest::RecordingMessages msgs;
   addOrders({});
   QDir().mkpath(xLogFolder());
@@ -316,7 +316,7 @@ TEST_F(ListRoles, AnEmptyDayPrintsTheHeaderAndTheClosingLinesWithZeros) {
 }
 
 TEST_F(ListRoles, EveryCopyStartsAfreshWithItsOwnPagesAndTotals) {
-  xFixedClock clock(kNow);
+  xFixedClock clock(kListrolesNow);
   ftest::RecordingMessages msgs;
   fiveOrders();
   QDir().mkpath(xLogFolder());

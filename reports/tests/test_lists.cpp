@@ -41,12 +41,12 @@ void answerScope(const QString& name, bool sumOK = false, bool spcOK = false) {
 }
 
 
-const QDateTime kNow(kDay, QTime(13, 0));
+const QDateTime kListsNow(kDay, QTime(13, 0));
 
 }  // namespace
 
 TEST(DeliveryList, LayoutZeroPrintsEveryLiveOrderWithTheTotalsPerDeliveryPerson) {
-  xFixedClock clock(kNow);
+  xFixedClock clock(kListsNow);
   ftest::RecordingMessages msgs;
   dayFixture();
   setLayout("DQS_CFORM", "0");
@@ -73,7 +73,7 @@ TEST(DeliveryList, LayoutZeroPrintsEveryLiveOrderWithTheTotalsPerDeliveryPerson)
 }
 
 TEST(DeliveryList, OneDeliveryPersonPrintsOnlyHisLiveOrdersAndTheBoardWalksAsBefore) {
-  xFixedClock clock(kNow);
+  xFixedClock clock(kListsNow);
   ftest::RecordingMessages msgs;
   dayFixture();
   setLayout("DQS_CFORM", "0");
@@ -99,7 +99,7 @@ TEST(DeliveryList, OneDeliveryPersonPrintsOnlyHisLiveOrdersAndTheBoardWalksAsBef
 }
 
 TEST(DeliveryList, AMissingTemplateShowsTheLoadersMessageAndTheBoardKeepsItsFilter) {
-  xFixedClock clock(kNow);
+  xFixedClock clock(kListsNow);
   ftest::RecordingMessages msgs;
   dayFixture();
   setLayout("DQS_CFORM", "1");
@@ -133,7 +133,7 @@ TEST(DeliveryList, ACancelledScopePrintsAndWritesNothing) {
 }
 
 TEST(OrderList, ProductSummaryAddsUpProductsAndDayTotalsAndKeepsTheRecord) {
-  xFixedClock clock(kNow);
+  xFixedClock clock(kListsNow);
   ftest::RecordingMessages msgs;
   addOrders({{{"DQD05", "11:00"},
               {"DQD08", "20000"},
@@ -183,7 +183,7 @@ TEST(OrderList, ProductSummaryAddsUpProductsAndDayTotalsAndKeepsTheRecord) {
 }
 
 TEST(OrderList, TheA4ListTotalsDeliveredAndUndeliveredOrders) {
-  xFixedClock clock(kNow);
+  xFixedClock clock(kListsNow);
   ftest::RecordingMessages msgs;
   addOrders({{{"DQD05", "11:00"}, {"DQD08", "20000"}, {"DQD10", "18000"}, {"DQD14", "짜장면"}, {"DQD13", "2"}},
              {{"DQD08", "11000"}, {"DQD10", "11000"}, {"DQD14", "짜장면"}, {"DQD13", "1"}}});
@@ -213,7 +213,7 @@ TEST(OrderList, ProductAmountsAreSixtyFourBit) {
 }
 
 TEST(DeliveryList, TheLandscapeListLosesNoWordOnThePdfPage) {
-  xFixedClock clock(kNow);
+  xFixedClock clock(kListsNow);
   ftest::RecordingMessages msgs;
   dayFixture();
   installTemplate("dqprt#C3.txt");
@@ -249,7 +249,7 @@ TEST(DeliveryList, TheLandscapeListLosesNoWordOnThePdfPage) {
 }
 
 TEST(OrderList, TheA4ListInExcelModeWritesCaptionsThenOneRecordPerOrder) {
-  xFixedClock clock(kNow);
+  xFixedClock clock(kListsNow);
   ftest::RecordingMessages msgs;
   dayFixture();
   installTemplate("dqprt#D1.txt");

@@ -15,7 +15,7 @@ using namespace mtest;
 
 namespace {
 
-TRepScope march() { return {TRepScopeKind::Month, {}, "2024.03", {}, {}}; }
+TRepScope printsRegisterMarch() { return {TRepScopeKind::Month, {}, "2024.03", {}, {}}; }
 
 // Four customers of March 2024 with classes "0", blank, "1" and "3", and
 // one registered in April.
@@ -53,7 +53,7 @@ class RegisterPrints : public ::testing::Test {
   void SetUp() override { registerFixture(t); }
   void filter(const char* tag, TRepMember member) {
     t.dqm.setOrderByName(tag);
-    xbase::setQuery(t.dqm.table(), xRegisterFilter(march(), member));
+    xbase::setQuery(t.dqm.table(), xRegisterFilter(printsRegisterMarch(), member));
     t.dqm.table().goTop();
   }
   FixedClock clock{QDateTime(QDate(2024, 4, 2), QTime(9, 0))};
@@ -67,7 +67,7 @@ TEST_F(RegisterPrints, Report1TextEqualsGoldenFile) {
   TextRun run;
   TDQPrt31 prt;
   prt.Table = &t.dqm;
-  prt.Execute(xRegisterTitle("기간별 고객등록현황", march()));
+  prt.Execute(xRegisterTitle("기간별 고객등록현황", printsRegisterMarch()));
   expectGolden(run.lines(), "report31.txt");
 }
 

@@ -17,7 +17,7 @@ using namespace mtest;
 
 namespace {
 
-TRepScope march() { return {TRepScopeKind::Month, {}, "2024.03", {}, {}}; }
+TRepScope printsSalesMarch() { return {TRepScopeKind::Month, {}, "2024.03", {}, {}}; }
 
 class SalesPrints : public ::testing::Test {
  protected:
@@ -43,7 +43,7 @@ class SalesPrints : public ::testing::Test {
 const QString kOrderTail = QStringLiteral(".SEQ|.DQH01|.DQH051|.DQH059|.DQH05A|.SUM10|.TOT10");
 
 // Lines of a numbered template that start with `k`, blanks removed.
-QStringList linesOf(const QStringList& lines, int k) {
+QStringList printsSalesLinesOf(const QStringList& lines, int k) {
   QStringList out;
   const QString prefix = QStringLiteral("%1 ").arg(k, 2, 10, QLatin1Char('0'));
   for (const QString& l : lines)
@@ -56,12 +56,12 @@ TEST_F(SalesPrints, OrderLinesAddEveryRowOfTheOrder) {
   addSale(t.dqh, {"2024.03.01", "12:00", 1, "A001", "짜장", 1, 5000});
   addSale(t.dqh, {"2024.03.01", "12:00", 1, "A002", "짬뽕", 1, 6000});
   addSale(t.dqh, {"2024.03.01", "12:05", 1, "A003", "탕수육", 1, 12000});
-  history(xRep33Filter(march(), ""), "DQH01");
+  history(xRep33Filter(printsSalesMarch(), ""), "DQH01");
   const QStringList lines = print06();
-  EXPECT_EQ(linesOf(lines, 8),
+  EXPECT_EQ(printsSalesLinesOf(lines, 8),
             QStringList({"1|2024.03.01|짜장|||11,000|.TOT10", "2|2024.03.01|탕수육|||12,000|.TOT10"}));
-  EXPECT_EQ(linesOf(lines, 7).size(), 1);  // only between the two orders
-  EXPECT_EQ(linesOf(lines, 10), QStringList({".SEQ|.DQH01|.DQH051|.DQH059|.DQH05A|.SUM10|23,000"}));
+  EXPECT_EQ(printsSalesLinesOf(lines, 7).size(), 1);  // only between the two orders
+  EXPECT_EQ(printsSalesLinesOf(lines, 10), QStringList({".SEQ|.DQH01|.DQH051|.DQH059|.DQH05A|.SUM10|23,000"}));
   EXPECT_EQ(lineNumbers(lines), QList<int>({1, 2, 3, 4, 5, 6, 8, 7, 8, 9, 10, 11, 12}));
 }
 
@@ -87,12 +87,12 @@ TEST_F(SalesPrints, TwoCustomersAtTheSameMinuteGiveTwoLines) {
   addSale(t.dqh, {"2024.03.01", "12:00", 1, "A001", "짜장", 1, 5000});
   addSale(t.dqh, {"2024.03.01", "12:00", 2, "A002", "짬뽕", 1, 6000});
   addSale(t.dqh, {"2024.03.01", "12:00", 2, "A001", "짜장", 1, 5000});
-  history(xRep33Filter(march(), ""), "DQH01");
-  EXPECT_EQ(linesOf(print06(true), 8),
+  history(xRep33Filter(printsSalesMarch(), ""), "DQH01");
+  EXPECT_EQ(printsSalesLinesOf(print06(true), 8),
             QStringList({"1|2024.03.01|짜장|||5,000|.TOT10", "2|2024.03.01|짬뽕|||11,000|.TOT10"}));
   // One customer's two orders of the same minute share a line.
-  history(xRep33Filter(march(), no(2)), "DQH01");
-  EXPECT_EQ(linesOf(print06(false), 8), QStringList({"1|2024.03.01|짬뽕|||11,000|.TOT10"}));
+  history(xRep33Filter(printsSalesMarch(), no(2)), "DQH01");
+  EXPECT_EQ(printsSalesLinesOf(print06(false), 8), QStringList({"1|2024.03.01|짬뽕|||11,000|.TOT10"}));
 }
 
 TEST_F(SalesPrints, OrderSumsAddUpToTheTotalOverAGeneratedMonth) {
@@ -111,12 +111,12 @@ TEST_F(SalesPrints, OrderSumsAddUpToTheTotalOverAGeneratedMonth) {
     want += amount;
   }
   addSale(t.dqh, {"2024.04.01", "12:00", 1, "A001", "짜장", 1, 99999});
-  history(xRep33Filter(march(), ""), "DQH01");
+  history(xRep33Filter(printsSalesMarch(), ""), "DQH01");
   const QStringList lines = print06();
   qint64 sum = 0;
-  for (const QString& l : linesOf(lines, 8)) sum += l.section('|', 0, 0).remove(',').toLongLong();
+  for (const QString& l : printsSalesLinesOf(lines, 8)) sum += l.section('|', 0, 0).remove(',').toLongLong();
   EXPECT_EQ(sum, want);
-  const QStringList totals = linesOf(lines, 10);
+  const QStringList totals = printsSalesLinesOf(lines, 10);
   ASSERT_EQ(totals.size(), 1);
   EXPECT_EQ(totals[0].section('|', 1, 1).remove(',').toLongLong(), want);
 }
@@ -131,16 +131,16 @@ TEST_F(SalesPrints, ProductSumsIncludeProductsWithoutSales) {
   addSale(t.dqh, {"2024.03.20", "12:00", 1, "A001", "짜장", 1, 5000});
   addSale(t.dqh, {"2024.04.01", "12:00", 1, "A001", "짜장", 9, 45000});     // outside the month
   addSale(t.dqh, {"2024.03.04", "12:00", 1, "Z999", "없는제품", 1, 7000});  // not in DQG.DBF
-  history(xRep34Filter(march(), "    "), "DQH04");
+  history(xRep34Filter(printsSalesMarch(), "    "), "DQH04");
   TextRun run;
   TDQPrt05 prt;
   prt.Table = &t.dqh;
   prt.Execute("x");
   const QStringList lines = run.lines();
-  EXPECT_EQ(linesOf(lines, 8),
+  EXPECT_EQ(printsSalesLinesOf(lines, 8),
             QStringList({"1|A001|짜장|3|15,000|.SUMEA|.SUMCOST", "2|A002|짬뽕|1|6,000|.SUMEA|.SUMCOST",
                          "3|A003|탕수육|0|0|.SUMEA|.SUMCOST"}));
-  EXPECT_EQ(linesOf(lines, 12), QStringList({".SEQ|.H02|.H05|.H06|.H10|4|21,000"}));
+  EXPECT_EQ(printsSalesLinesOf(lines, 12), QStringList({".SEQ|.H02|.H05|.H06|.H10|4|21,000"}));
   EXPECT_EQ(lineNumbers(lines), QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 7, 8, 7, 8, 9, 10, 11, 12}));
 }
 
@@ -152,16 +152,16 @@ TEST_F(SalesPrints, OneProductsRowsNameTheirCustomers) {
   addSale(t.dqh, {"2024.03.09", "18:00", 7, "A001", "짜장", 1, 5000});  // customer 7 is missing
   addSale(t.dqh, {"2024.03.09", "18:00", 1, "A002", "짬뽕", 1, 6000});
   t.dqm.setOrderByName("KVM05");
-  history(xRep34Filter(march(), "A001"), "DQH04");
+  history(xRep34Filter(printsSalesMarch(), "A001"), "DQH04");
   TextRun run;
   TDQPrt34 prt;
   prt.Table = &t.dqh;
   prt.Guests = &t.dqm;
   prt.Execute("x");
   const QStringList lines = run.lines();
-  EXPECT_EQ(linesOf(lines, 8), QStringList({"1|2024.03.02|홍길동|가나다라마바사아자차카타파|10,000|.TOTAL",
-                                            "2|2024.03.09|||5,000|.TOTAL"}));
-  EXPECT_EQ(linesOf(lines, 10), QStringList({".SEQ|.H01|.NAME|.PLACE|.SUM|15,000"}));
+  EXPECT_EQ(printsSalesLinesOf(lines, 8), QStringList({"1|2024.03.02|홍길동|가나다라마바사아자차카타파|10,000|.TOTAL",
+                                                       "2|2024.03.09|||5,000|.TOTAL"}));
+  EXPECT_EQ(printsSalesLinesOf(lines, 10), QStringList({".SEQ|.H01|.NAME|.PLACE|.SUM|15,000"}));
   EXPECT_EQ(xLeftBytes("A가나다라마바사아자차카타파하", 27), "A가나다라마바사아자차카타파");
   EXPECT_EQ(xLeftBytes("A가나다라마바사아자차카타파하", 28), "A가나다라마바사아자차카타파");
 }
@@ -171,23 +171,23 @@ TEST_F(SalesPrints, QuoteInProductCodeSelectsOnlyThatCode) {
   addSale(t.dqh, {"2024.03.02", "12:00", 1, "A\"1", "따옴표", 1, 1000});
   addSale(t.dqh, {"2024.03.02", "12:00", 1, "A001", "짜장", 1, 5000});
   t.dqm.setOrderByName("KVM05");
-  history(xRep34Filter(march(), "A\"1"), "DQH04");
+  history(xRep34Filter(printsSalesMarch(), "A\"1"), "DQH04");
   TextRun run;
   TDQPrt34 prt;
   prt.Table = &t.dqh;
   prt.Guests = &t.dqm;
   prt.Execute("x");
-  EXPECT_EQ(linesOf(run.lines(), 8), QStringList({"1,000"}));
+  EXPECT_EQ(printsSalesLinesOf(run.lines(), 8), QStringList({"1,000"}));
 }
 
 TEST_F(SalesPrints, TotalsKeepEveryDigit) {
   numberedTemplate("DQprt#06.txt", 12, ".SUM10|.TOT10");
   addSale(t.dqh, {"2024.03.01", "12:00", 1, "A001", "짜장", 1, 2000000000});
   addSale(t.dqh, {"2024.03.01", "12:00", 1, "A001", "짜장", 1, 1000000000});
-  history(xRep33Filter(march(), ""), "DQH01");
+  history(xRep33Filter(printsSalesMarch(), ""), "DQH01");
   const QStringList lines = print06();
-  EXPECT_EQ(linesOf(lines, 8), QStringList({"3,000,000,000|.TOT10"}));
-  EXPECT_EQ(linesOf(lines, 10), QStringList({".SUM10|3,000,000,000"}));
+  EXPECT_EQ(printsSalesLinesOf(lines, 8), QStringList({"3,000,000,000|.TOT10"}));
+  EXPECT_EQ(printsSalesLinesOf(lines, 10), QStringList({".SUM10|3,000,000,000"}));
 }
 
 }  // namespace

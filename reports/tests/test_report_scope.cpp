@@ -14,7 +14,7 @@ namespace {
 
 TRepScope day(const QString& d) { return {TRepScopeKind::Day, d, {}, {}, {}}; }
 TRepScope month(const QString& m) { return {TRepScopeKind::Month, {}, m, {}, {}}; }
-TRepScope period(const QString& f, const QString& t) { return {TRepScopeKind::Period, {}, {}, f, t}; }
+TRepScope reportScopePeriod(const QString& f, const QString& t) { return {TRepScopeKind::Period, {}, {}, f, t}; }
 
 class ScopeTest : public ::testing::Test {
  protected:
@@ -38,13 +38,13 @@ TEST_F(ScopeTest, DateClauseKeepsTheRowsOfItsScope) {
   } cases[] = {
       {day("2024.03.05"), {"2024.03.05", "2024.03.05"}},
       {month("2024.03"), {"2024.03.01", "2024.03.05", "2024.03.05", "2024.03.31"}},
-      {period("2024.03.01", "2024.03.31"), {"2024.03.01", "2024.03.05", "2024.03.05", "2024.03.31"}},
-      {period("2024.03.05", "2024.04.01"), {"2024.03.05", "2024.03.05", "2024.03.31", "2024.04.01"}},
-      {period("2024.03.31", "2024.03.01"), {}},
+      {reportScopePeriod("2024.03.01", "2024.03.31"), {"2024.03.01", "2024.03.05", "2024.03.05", "2024.03.31"}},
+      {reportScopePeriod("2024.03.05", "2024.04.01"), {"2024.03.05", "2024.03.05", "2024.03.31", "2024.04.01"}},
+      {reportScopePeriod("2024.03.31", "2024.03.01"), {}},
       {day("    .  .  "), {}},
       {month("    .  "), {}},
-      {period("    .  .  ", "    .  .  "), {}},
-      {period("2024.03.01", "    .  .  "), {}},
+      {reportScopePeriod("    .  .  ", "    .  .  "), {}},
+      {reportScopePeriod("2024.03.01", "    .  .  "), {}},
   };
   for (const Case& c : cases) {
     for (bool parens : {false, true}) {
@@ -66,7 +66,7 @@ TEST_F(ScopeTest, TypedQuotesStayInsideTheLiteral) {
 TEST(ReportTitles, NameTheScopeAsTheReportsPrintIt) {
   EXPECT_EQ(xRegisterTitle("기간별 고객등록현황", month("2024.03")), "기간별 고객등록현황 ( 월별: 2024.03 )");
   EXPECT_EQ(xRegisterTitle("지역별 고객등록현황", day("2024.03.05")), "지역별 고객등록현황 ( 일별: 2024.03.05 )");
-  EXPECT_EQ(xRep33Title(" 홍길동 ", period("2024.03.01", "2024.03.31")),
+  EXPECT_EQ(xRep33Title(" 홍길동 ", reportScopePeriod("2024.03.01", "2024.03.31")),
             "고객별 판매현황 ( 홍길동, 기간별: 2024.03.01 ~ 2024.03.31 )");
   EXPECT_EQ(xRep33Title("", TRepScope{TRepScopeKind::All, {}, {}, {}, {}}), "고객별 판매현황 ( 전체고객 )");
   EXPECT_EQ(xRep33Title("", month("2024.03")), "고객별 판매현황 ( 전체고객, 월별: 2024.03 )");

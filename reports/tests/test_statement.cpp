@@ -64,7 +64,7 @@ TEST(Statement, VatModesTotalsAndRegistrationNumbers) {
 
 namespace {
 
-const QDateTime kNow(kDay, QTime(13, 0));
+const QDateTime kStatementNow(kDay, QTime(13, 0));
 
 // A statement order of fourteen lines for customer 1.
 void statementFixture(bool partnerSecondLine) {
@@ -228,7 +228,7 @@ int lastLineOf(const QVector<At>& v) { return static_cast<int>(std::floor(v.last
 using StatementForms = NoPrinterTest;
 
 TEST_F(StatementForms, TheOlderFormPutsEveryTextWhereItsLayoutSays) {
-  xFixedClock clock(kNow);
+  xFixedClock clock(kStatementNow);
   ftest::RecordingMessages msgs;
   statementFixture(false);
   for (bool gdate : {false, true}) {
@@ -303,7 +303,7 @@ void setPartnerSecondLine(const QString& text) {
 }  // namespace
 
 TEST_F(StatementForms, TheNewerFormPutsEveryTextWhereItsLayoutSays) {
-  xFixedClock clock(kNow);
+  xFixedClock clock(kStatementNow);
   ftest::RecordingMessages msgs;
   statementFixture(false);
   const QVector<Drawn> got = runG0("DQPRT#G4.TXT", statementSettings("2동 3호"));
@@ -313,7 +313,7 @@ TEST_F(StatementForms, TheNewerFormPutsEveryTextWhereItsLayoutSays) {
 }
 
 TEST_F(StatementForms, TheAddressBlockFollowsItsFourCases) {
-  xFixedClock clock(kNow);
+  xFixedClock clock(kStatementNow);
   ftest::RecordingMessages msgs;
   statementFixture(false);
   struct Case {
@@ -346,7 +346,7 @@ TEST_F(StatementForms, TheAddressBlockFollowsItsFourCases) {
 }
 
 TEST_F(StatementForms, TheA4StatementShowsTheOrderInPdfAndNothingPastItsEnd) {
-  xFixedClock clock(kNow);
+  xFixedClock clock(kStatementNow);
   ftest::RecordingMessages msgs;
   statementFixture(false);
   installTemplate("DQPRT#G1.txt");
@@ -386,7 +386,7 @@ TEST_F(StatementForms, TheA4StatementShowsTheOrderInPdfAndNothingPastItsEnd) {
 }
 
 TEST_F(StatementForms, TheA4StatementsPreviewIsSavedForALook) {
-  xFixedClock clock(kNow);
+  xFixedClock clock(kStatementNow);
   ftest::RecordingMessages msgs;
   statementFixture(true);
   installTemplate("DQPRT#G1.txt");
@@ -412,7 +412,7 @@ TEST_F(StatementForms, TheA4StatementsPreviewIsSavedForALook) {
 }
 
 TEST_F(StatementForms, AnOrderWithoutCustomerOrRegistrationPrintsBlanksAndNoReceivable) {
-  xFixedClock clock(kNow);
+  xFixedClock clock(kStatementNow);
   ftest::RecordingMessages msgs;
   addOrders({{{"DQD01", "        99"}, {"DQD14", "짜장면"}, {"DQD11", "1"}, {"DQD12", "5000"}, {"DQD13", "2"}}});
   installTemplate("DQPRT#G1.txt");

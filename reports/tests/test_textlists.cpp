@@ -22,7 +22,7 @@ using namespace rtest;
 
 namespace {
 
-const QDateTime kNow(kDay, QTime(13, 0));
+const QDateTime kTextlistsNow(kDay, QTime(13, 0));
 
 struct TextListRun {
   TextListRun() {
@@ -40,7 +40,7 @@ struct TextListRun {
   QString port;
 };
 
-void answerScope(const QString& name, bool sumOK, bool spcOK) {
+void textlistsAnswerScope(const QString& name, bool sumOK, bool spcOK) {
   ftest::whenModal<TFormDQScope31>([=](TFormDQScope31* d) {
     d->xEditMan->setText(name);
     d->CheckBoxSumOK->setChecked(sumOK);
@@ -61,7 +61,7 @@ QStringList leftovers(const QByteArray& bytes) {
 }  // namespace
 
 TEST(TextLists, DeliveryListOnLpt1WithAndWithoutSumAndRemarks) {
-  xFixedClock clock(kNow);
+  xFixedClock clock(kTextlistsNow);
   ftest::RecordingMessages msgs;
   dayFixture();
   setLayout("DQS_CFORM", "3");
@@ -69,7 +69,7 @@ TEST(TextLists, DeliveryListOnLpt1WithAndWithoutSumAndRemarks) {
   TextListRun run;
   Board b;
   const QString ignored = printToText("not-used.txt");  // the page set-up's choice does not matter
-  answerScope("", true, false);
+  textlistsAnswerScope("", true, false);
   PrintDeliveryList(b.guests, b.day, false, kDay, false);
   const QByteArray all = run.take();
   expectGolden(all, "c4_day.bin");
@@ -78,7 +78,7 @@ TEST(TextLists, DeliveryListOnLpt1WithAndWithoutSumAndRemarks) {
   EXPECT_TRUE(xFromCP949(all).contains("판매총액:     28,500"));
 
   printToText("not-used.txt");
-  answerScope("", true, true);
+  textlistsAnswerScope("", true, true);
   PrintDeliveryList(b.guests, b.day, false, kDay, false);
   const QString spc = xFromCP949(run.take());
   EXPECT_FALSE(spc.contains("회수"));
@@ -86,7 +86,7 @@ TEST(TextLists, DeliveryListOnLpt1WithAndWithoutSumAndRemarks) {
   EXPECT_TRUE(spc.contains("판매총액:     25,500"));
 
   printToText("not-used.txt");
-  answerScope("", false, false);
+  textlistsAnswerScope("", false, false);
   PrintDeliveryList(b.guests, b.day, false, kDay, false);
   const QByteArray plain = run.take();
   EXPECT_FALSE(xFromCP949(plain).contains("판매총액"));
@@ -96,7 +96,7 @@ TEST(TextLists, DeliveryListOnLpt1WithAndWithoutSumAndRemarks) {
 }
 
 TEST(TextLists, OrderListOnLpt1) {
-  xFixedClock clock(kNow);
+  xFixedClock clock(kTextlistsNow);
   ftest::RecordingMessages msgs;
   dayFixture();
   setLayout("DQS_DFORM", "4");
@@ -111,7 +111,7 @@ TEST(TextLists, OrderListOnLpt1) {
 }
 
 TEST(TextLists, AnEmptyDayWritesHeadingClosingLinesAndCut) {
-  xFixedClock clock(kNow);
+  xFixedClock clock(kTextlistsNow);
   ftest::RecordingMessages msgs;
   ensureRoot();
   addOrders({});
@@ -125,7 +125,7 @@ TEST(TextLists, AnEmptyDayWritesHeadingClosingLinesAndCut) {
 }
 
 TEST(TextLists, TheDeliveryPlaceIsCutAt22BytesBeforeASplitCharacter) {
-  xFixedClock clock(kNow);
+  xFixedClock clock(kTextlistsNow);
   ftest::RecordingMessages msgs;
   addOrders({{{"DQD02", "A가나다라마바사아자차카타"}, {"DQD10", "1234567"}}});
   setLayout("DQS_DFORM", "4");
@@ -143,7 +143,7 @@ TEST(TextLists, TheDeliveryPlaceIsCutAt22BytesBeforeASplitCharacter) {
 }
 
 TEST(TextLists, TheShippedTemplatesLeaveNoPlaceholderThroughTheSerialListPrinter) {
-  xFixedClock clock(kNow);
+  xFixedClock clock(kTextlistsNow);
   ftest::RecordingMessages msgs;
   dayFixture();
   installTemplate("dqprt#C4.txt");
@@ -160,13 +160,13 @@ TEST(TextLists, TheShippedTemplatesLeaveNoPlaceholderThroughTheSerialListPrinter
     SCOPED_TRACE(file);
     QStringList lines;
     ASSERT_TRUE(xLoadPrintForm(xPrintFormPath(file), lines, 98));
-    const QByteArray bytes = DayListRenderer(lines, orders, file[6] == 'C' ? 2 : 3, true, false, kNow);
+    const QByteArray bytes = DayListRenderer(lines, orders, file[6] == 'C' ? 2 : 3, true, false, kTextlistsNow);
     EXPECT_TRUE(leftovers(bytes).isEmpty()) << leftovers(bytes).join(" ").toStdString();
   }
 }
 
 TEST(TextLists, AMissingDeviceGivesTheMessageAndTheNextPrintWorks) {
-  xFixedClock clock(kNow);
+  xFixedClock clock(kTextlistsNow);
   ftest::RecordingMessages msgs;
   dayFixture();
   setLayout("DQS_DFORM", "4");

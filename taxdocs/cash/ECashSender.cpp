@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string cp(const QString& s) {
+std::string eCashSenderCp(const QString& s) {
   const QByteArray b = xToCP949(s);
   return std::string(b.constData(), size_t(b.size()));
 }
@@ -20,10 +20,10 @@ std::string cp(const QString& s) {
 xbase::Condition ECashTargetCondition(const QString& mark, int markCount, const std::optional<xbase::Condition>& extra,
                                       bool extraOn) {
   using xbase::Condition;
-  Condition c = Condition::compare("KVEC10", Condition::Op::Ne, cp(ecash::kApproved)) &&
-                Condition::compare("KVEC10", Condition::Op::Ne, cp(ecash::kCancelled));
+  Condition c = Condition::compare("KVEC10", Condition::Op::Ne, eCashSenderCp(ecash::kApproved)) &&
+                Condition::compare("KVEC10", Condition::Op::Ne, eCashSenderCp(ecash::kCancelled));
   if (markCount > 0)
-    c = c && Condition::compare("KVEC99", Condition::Op::Eq, cp(mark));
+    c = c && Condition::compare("KVEC99", Condition::Op::Eq, eCashSenderCp(mark));
   else if (extraOn && extra)
     c = c && *extra;
   return c;

@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("KVECashData");
+const QString kKveCashDataSection = QStringLiteral("KVECashData");
 const QString kAmountFormat = QStringLiteral("999,999,999");
 const QString kVatFormat = QStringLiteral("99,999,999");
 const QString kCustomerLabel = QStringLiteral("고객번호");
@@ -117,7 +117,7 @@ void TFormKVECashData::showEvent(QShowEvent* e) {
   if (e->spontaneous() || m_shown) return;
   m_shown = true;
   xApplyFormColor(this);
-  xReadPosition(this, kSection, 120, 30);
+  xReadPosition(this, kKveCashDataSection, 120, 30);
   if (m_mode == ECashMode::Change)
     loadRow();
   else
@@ -264,6 +264,6 @@ bool TFormKVECashData::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TFormKVECashData::done(int r) {
-  xWritePosition(this, kSection, y(), x());
+  xWritePosition(this, kKveCashDataSection, y(), x());
   QDialog::done(r);
 }

@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString kKey = QStringLiteral("KVECashPri2");
+const QString kKveCashPriKey = QStringLiteral("KVECashPri2");
 
 const std::pair<const char*, const char*> kFields[] = {
     {"KVEC18", "문서번호"}, {"KVEC01", "발행일자"}, {"KVEC02", "년월"},     {"KVEC03", "구분"},
@@ -66,7 +66,7 @@ TFormKVECashPri::TFormKVECashPri(QWidget* parent) : QWidget(parent, Qt::Window) 
   QAction* excel =
       PopupMenu1->addAction(QStringLiteral("&1. 엑셀로 저장하기 - 화면에 보이는 자료를 엑셀파일로 저장합니다"));
   connect(excel, &QAction::triggered, this, [this] { SaveToExcel(); });
-  xAddGridFontItems(PopupMenu1, DBGrid1, kKey, 2);
+  xAddGridFontItems(PopupMenu1, DBGrid1, kKveCashPriKey, 2);
   resize(1000, 500);
 }
 
@@ -92,7 +92,7 @@ void TFormKVECashPri::openTable() {
   DBGrid1->clearColumnColors();
   for (const xGridColumn& c : cols) DBGrid1->setColumnColor(c.field, Qt::white);
   DBGrid1->setColumnColor(QStringLiteral("KVEC01"), Qt::yellow);
-  xLoadGridLayout(kKey, DBGrid1);
+  xLoadGridLayout(kKveCashPriKey, DBGrid1);
 }
 
 void TFormKVECashPri::showEvent(QShowEvent* e) {
@@ -101,7 +101,7 @@ void TFormKVECashPri::showEvent(QShowEvent* e) {
   xApplyFormColor(this);
   if (!m_ds.active()) {
     openTable();
-    xReadPosition(this, kKey, 120, 120);
+    xReadPosition(this, kKveCashPriKey, 120, 120);
   }
 }
 
@@ -131,7 +131,7 @@ void TFormKVECashPri::SaveToExcel() {
   if (!m_ds.active()) return;
   TFormDBF2Excel x(this);
   x.SourceKind = QStringLiteral("DBF");
-  x.ExportName = kKey;
+  x.ExportName = kKveCashPriKey;
   x.SourceTable = &m_ds.table();
   x.FieldList = ECashHistoryExcelFields();
   x.exec();
@@ -140,7 +140,7 @@ void TFormKVECashPri::SaveToExcel() {
 
 void TFormKVECashPri::closeTable() {
   if (!m_ds.active()) return;
-  xSaveGridLayout(kKey, DBGrid1);
+  xSaveGridLayout(kKveCashPriKey, DBGrid1);
   DBGrid1->model().setTable(nullptr);
   try {
     m_ds.close();
@@ -150,7 +150,7 @@ void TFormKVECashPri::closeTable() {
 }
 
 void TFormKVECashPri::closeEvent(QCloseEvent* e) {
-  if (m_ds.active()) xWritePosition(this, kKey, y(), x());
+  if (m_ds.active()) xWritePosition(this, kKveCashPriKey, y(), x());
   closeTable();
   QWidget::closeEvent(e);
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("KVECashQN5");
+const QString kKveCashQnSection = QStringLiteral("KVECashQN5");
 
 QList<xGridColumn> columns() {
   const char* fields[][2] = {
@@ -64,7 +64,7 @@ TFormKVECashQN::TFormKVECashQN(QWidget* parent, std::unique_ptr<CashReceiptAutho
   head->addWidget(LabelCount);
   head->addStretch();
   sendLayout->addLayout(head);
-  const xListGrid list = xMakeListGrid(this, kSection);
+  const xListGrid list = xMakeListGrid(this, kKveCashQnSection);
   DBGrid1 = list.grid;
   DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
   m_model = list.model;
@@ -180,8 +180,8 @@ void TFormKVECashQN::showEvent(QShowEvent* e) {
   } else {
     PageControl1->setCurrentIndex(0);
   }
-  xLoadGridLayout(kSection, DBGrid1);
-  xReadPosition(this, kSection, 190, 280);
+  xLoadGridLayout(kKveCashQnSection, DBGrid1);
+  xReadPosition(this, kKveCashQnSection, 190, 280);
 }
 
 void TFormKVECashQN::filterTargets() {
@@ -270,10 +270,10 @@ void TFormKVECashQN::reject() {
 void TFormKVECashQN::done(int r) {
   if (m_busy) return;
   if (m_kvecash.active()) {
-    xSaveGridLayout(kSection, DBGrid1);
+    xSaveGridLayout(kKveCashQnSection, DBGrid1);
     m_model->setTable(nullptr);
     m_kvecash.close();
   }
-  xWritePosition(this, kSection, y(), x());
+  xWritePosition(this, kKveCashQnSection, y(), x());
   QDialog::done(r);
 }

@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("KVECashSeek4");
+const QString kKveCashSeekSection = QStringLiteral("KVECashSeek4");
 
 std::string bytes(const QString& text, bool* ok) {
   const QByteArray b = xToCP949(text, ok);
@@ -106,7 +106,7 @@ TFormKVECashSeek::TFormKVECashSeek(QWidget* parent) : QDialog(parent) {
   DBGrid1 = new xSearchGrid(this);
   DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
   top->addWidget(DBGrid1, 1);
-  PopupMenu1 = xSearchGridPopup(this, DBGrid1, kSection);
+  PopupMenu1 = xSearchGridPopup(this, DBGrid1, kKveCashSeekSection);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   BitBtnChoose = new QPushButton(QStringLiteral("선택[F12]"), this);
@@ -182,8 +182,8 @@ void TFormKVECashSeek::showEvent(QShowEvent* e) {
   paintIndexColumn();
   xEditData->setText(QStringLiteral(" "));
   selectText();
-  xLoadGridLayout(kSection, DBGrid1);
-  xReadPosition(this, kSection, 230, 40);
+  xLoadGridLayout(kKveCashSeekSection, DBGrid1);
+  xReadPosition(this, kKveCashSeekSection, 230, 40);
 }
 
 void TFormKVECashSeek::RunSeek() {
@@ -281,7 +281,7 @@ bool TFormKVECashSeek::eventFilter(QObject* watched, QEvent* e) {
 
 void TFormKVECashSeek::done(int r) {
   if (r != QDialog::Accepted) applyFilter(m_callerOn ? m_caller : std::nullopt);
-  xSaveGridLayout(kSection, DBGrid1);
-  xWritePosition(this, kSection, y(), x());
+  xSaveGridLayout(kKveCashSeekSection, DBGrid1);
+  xWritePosition(this, kKveCashSeekSection, y(), x());
   QDialog::done(r);
 }

@@ -26,7 +26,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("ECASH");
+const QString kKveCashSetSection = QStringLiteral("ECASH");
 const QString kPosition = QStringLiteral("KVECashSet");
 
 // The dialog's defaults: placeholder words for the issuer, "COM1" for the
@@ -68,7 +68,7 @@ const QStringList& xECashSetKeys() {
 
 QString xECashSetShownValue(const xIniFile& ini, const QString& key) {
   bool found = false;
-  const QString v = ini.value(kSection, key, &found);
+  const QString v = ini.value(kKveCashSetSection, key, &found);
   if (found) return v;
   for (const auto& [k, def] : kDefaults)
     if (key.compare(QLatin1String(k), Qt::CaseInsensitive) == 0) return QString::fromUtf8(def);
@@ -243,7 +243,7 @@ bool TFormKVECashSet::WriteSettings() {
   }
   xEnsureLogFolder();
   xIniFile ini(TECashSet::Path());
-  for (const QString& key : xECashSetKeys()) ini.setValue(kSection, key, values.value(key));
+  for (const QString& key : xECashSetKeys()) ini.setValue(kKveCashSetSection, key, values.value(key));
   if (!ini.save()) {
     xMessage(QStringLiteral("환경설정 파일을 저장할 수 없습니다.\r") + ini.path());
     return false;

@@ -17,12 +17,12 @@
 
 namespace {
 
-std::string cp(const QString& s) {
+std::string eTaxSenderCp(const QString& s) {
   const QByteArray b = xToCP949(s);
   return std::string(b.constData(), size_t(b.size()));
 }
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+QString eTaxSenderU(const char* s) { return QString::fromUtf8(s); }
 
 std::string_view rtrim(std::string_view v) {
   while (!v.empty() && (v.back() == ' ' || v.back() == '\0')) v.remove_suffix(1);
@@ -60,7 +60,7 @@ QString BaroStateText(int state) {
   const QString digits = QString::number(state);
   QString text = today();
   const QChar first = digits.at(0);
-  if (first >= QLatin1Char('1') && first <= QLatin1Char('5')) text += u(kWords[first.unicode() - '1']);
+  if (first >= QLatin1Char('1') && first <= QLatin1Char('5')) text += eTaxSenderU(kWords[first.unicode() - '1']);
   return text;
 }
 
@@ -134,7 +134,7 @@ int ETaxSender::FilterBaroTargets() {
   // The mark, or the range while one is in force, on top of the two states.
   std::optional<xbase::Expression> extra;
   if (m_markCount > 0)
-    extra.emplace(xbase::Condition::equals("KVTAX99", cp(m_mark)).text(), t.fields(),
+    extra.emplace(xbase::Condition::equals("KVTAX99", eTaxSenderCp(m_mark)).text(), t.fields(),
                   xbase::Expression::Purpose::Query);
   else if (m_rangeCount > 0 && m_range)
     extra.emplace(m_range->text(), t.fields(), xbase::Expression::Purpose::Query);
@@ -143,8 +143,8 @@ int ETaxSender::FilterBaroTargets() {
   std::vector<std::pair<std::string, uint32_t>> rows;
   m_ds.setOrderByName(QStringLiteral("KVTAX29"));
   for (const char* state : {TaxEState::ToRegister, TaxEState::ToUpdate}) {
-    const std::string want = cp(u(state));
-    if (!m_ds.seek(u(state))) continue;
+    const std::string want = eTaxSenderCp(eTaxSenderU(state));
+    if (!m_ds.seek(eTaxSenderU(state))) continue;
     for (; !t.eof(); t.skip(1)) {
       const xbase::RecordView v = t.current();
       if (rtrim(v.raw(size_t(fState))) != want) break;
@@ -164,10 +164,10 @@ int ETaxSender::FilterLinkedRows() {
   xbase::Table& t = m_ds.table();
   xbase::clearQuery(t);
   const int fState = t.fieldIndex("KVTAX29");
-  const std::string want = cp(u(TaxEState::Registered));
+  const std::string want = eTaxSenderCp(eTaxSenderU(TaxEState::Registered));
   std::vector<uint32_t> recnos;
   m_ds.setOrderByName(QStringLiteral("KVTAX29"));
-  if (m_ds.seek(u(TaxEState::Registered))) {
+  if (m_ds.seek(eTaxSenderU(TaxEState::Registered))) {
     for (; !t.eof(); t.skip(1)) {
       if (rtrim(t.current().raw(size_t(fState))) != want) break;
       recnos.push_back(t.recNo());
@@ -192,7 +192,7 @@ void ETaxSender::SendBaroInvoices(xDataSet& kvtaxb) {
   done = failed = passedOver = 0;
   m_stop.clear();
   xbase::Table& t = m_ds.table();
-  const QString toRegister = u(TaxEState::ToRegister), toUpdate = u(TaxEState::ToUpdate);
+  const QString toRegister = eTaxSenderU(TaxEState::ToRegister), toUpdate = eTaxSenderU(TaxEState::ToUpdate);
   for (const uint32_t recno : shownRows()) {
     t.goTo(recno);
     xRecordLock lock(t, recno);  // read again: another PC may have sent it meanwhile
@@ -214,7 +214,7 @@ void ETaxSender::SendBaroInvoices(xDataSet& kvtaxb) {
       m_ds.setFieldText(QStringLiteral("KVTAX27"), o.text, kFieldSkipMissing);
       if (o.ok || o.registered || o.unanswered) m_ds.setFieldText(QStringLiteral("KVTAX28"), o.key, kFieldSkipMissing);
       if (o.ok)
-        m_ds.setFieldText(QStringLiteral("KVTAX29"), u(TaxEState::Registered), kFieldSkipMissing);
+        m_ds.setFieldText(QStringLiteral("KVTAX29"), eTaxSenderU(TaxEState::Registered), kFieldSkipMissing);
       else if (o.registered)
         m_ds.setFieldText(QStringLiteral("KVTAX29"), toUpdate, kFieldSkipMissing);
     });
@@ -335,7 +335,7 @@ void ETaxSender::CheckBaroStates() {
   m_stop.clear();
   FilterLinkedRows();
   xbase::Table& t = m_ds.table();
-  const QString linked = u(TaxEState::Registered);
+  const QString linked = eTaxSenderU(TaxEState::Registered);
   for (const uint32_t recno : shownRows()) {
     t.goTo(recno);
     xRecordLock lock(t, recno);
@@ -357,7 +357,7 @@ void ETaxSender::CheckBaroStates() {
         text = errorText(e, s, stop);
       } else {
         text = BaroStateText(s);
-        if (BaroIssued(s)) state = u(TaxEState::Issued);
+        if (BaroIssued(s)) state = eTaxSenderU(TaxEState::Issued);
       }
     }
     (stop || text.isEmpty() || !text.at(0).isDigit()) ? ++failed : ++done;
@@ -378,6 +378,7 @@ bool ETaxSender::MarkNotIssued(const QString& shownState) {
   if (t.eof() || t.recNo() == 0) return false;
   xRecordLock lock(t, t.recNo());
   if (t.deleted() || xTrim(m_ds.fieldText(QStringLiteral("KVTAX29"))) != xTrim(shownState)) return false;
-  xCommitLocked(t, [&] { m_ds.setFieldText(QStringLiteral("KVTAX29"), u(TaxEState::NotIssued), kFieldSkipMissing); });
+  xCommitLocked(
+      t, [&] { m_ds.setFieldText(QStringLiteral("KVTAX29"), eTaxSenderU(TaxEState::NotIssued), kFieldSkipMissing); });
   return true;
 }

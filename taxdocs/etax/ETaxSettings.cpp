@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("ETAX");
+const QString kETaxSettingsSection = QStringLiteral("ETAX");
 
 QString rootOf(const QString& dataRoot) { return dataRoot.isEmpty() ? xServerPath() : dataRoot; }
 
@@ -56,7 +56,7 @@ bool writeKeys(const QString& root, const QList<std::pair<QString, QString>>& pa
   if (!xMakeOwnerOnly(path)) return false;
   xIniFile ini(path);
   for (const auto& [key, value] : pairs)
-    if (!ini.setValue(kSection, key, value)) return false;  // nothing saved
+    if (!ini.setValue(kETaxSettingsSection, key, value)) return false;  // nothing saved
   return ini.save();
 }
 
@@ -70,7 +70,7 @@ ETaxSettings ETaxSettings::Load(const QString& dataRoot) {
   ETaxSettings s;
   const xIniFile ini(Path(rootOf(dataRoot)));
   for (const KeyDef& k : kKeys) {
-    QString v = ini.value(kSection, QString::fromLatin1(k.key), QString::fromUtf8(k.def));
+    QString v = ini.value(kETaxSettingsSection, QString::fromLatin1(k.key), QString::fromUtf8(k.def));
     if (k.trimmed) v = v.trimmed();
     s.*(k.member) = v;
   }

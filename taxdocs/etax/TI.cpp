@@ -51,14 +51,14 @@ BaroResult<QString> textCall(const BaroEndpoint& e, const QString& op, const Bar
   return r;
 }
 
-BaroArg text(const char* name, const QString& value) { return {QString::fromLatin1(name), value}; }
+BaroArg tiText(const char* name, const QString& value) { return {QString::fromLatin1(name), value}; }
 BaroArg number(const char* name, qint64 value) { return {QString::fromLatin1(name), value}; }
 BaroArg invoice(const char* name, const TaxInvoice& value) { return {QString::fromLatin1(name), &value}; }
 
 // The page-address operations: ID and PWD after the two keys.
 BaroArgs account(const QString& CERTKEY, const QString& CorpNum, const char* idName, const QString& ID,
                  const QString& PWD) {
-  return {text("CERTKEY", CERTKEY), text("CorpNum", CorpNum), text(idName, ID), text("PWD", PWD)};
+  return {tiText("CERTKEY", CERTKEY), tiText("CorpNum", CorpNum), tiText(idName, ID), tiText("PWD", PWD)};
 }
 
 }  // namespace
@@ -90,14 +90,14 @@ QString BaroErrorText(const ETaxSettings& s, int code) {
 BaroResult<int> BaroService_TISoap::RegistTaxInvoice(const QString& CERTKEY, const QString& CorpNum,
                                                      const TaxInvoice& Invoice) {
   return intCall(m_endpoint, QStringLiteral("RegistTaxInvoice"),
-                 {text("CERTKEY", CERTKEY), text("CorpNum", CorpNum), invoice("Invoice", Invoice)});
+                 {tiText("CERTKEY", CERTKEY), tiText("CorpNum", CorpNum), invoice("Invoice", Invoice)});
 }
 
 BaroResult<TaxInvoiceState> BaroService_TISoap::GetTaxInvoiceState(const QString& CERTKEY, const QString& CorpNum,
                                                                    const QString& MgtKey) {
   const QString op = QStringLiteral("GetTaxInvoiceState");
   const BaroAnswer a =
-      BaroCall(m_endpoint, op, {text("CERTKEY", CERTKEY), text("CorpNum", CorpNum), text("MgtKey", MgtKey)});
+      BaroCall(m_endpoint, op, {tiText("CERTKEY", CERTKEY), tiText("CorpNum", CorpNum), tiText("MgtKey", MgtKey)});
   if (a.failure != BaroFailure::None) return failure<TaxInvoiceState>(a);
   BaroResult<TaxInvoiceState> r;
   TaxInvoiceState& st = r.value;
@@ -133,32 +133,32 @@ BaroResult<TaxInvoiceState> BaroService_TISoap::GetTaxInvoiceState(const QString
 BaroResult<int> BaroService_TISoap::DeleteTaxInvoice(const QString& CERTKEY, const QString& CorpNum,
                                                      const QString& MgtKey) {
   return intCall(m_endpoint, QStringLiteral("DeleteTaxInvoice"),
-                 {text("CERTKEY", CERTKEY), text("CorpNum", CorpNum), text("MgtKey", MgtKey)});
+                 {tiText("CERTKEY", CERTKEY), tiText("CorpNum", CorpNum), tiText("MgtKey", MgtKey)});
 }
 
 BaroResult<int> BaroService_TISoap::UpdateTaxInvoice(const QString& CERTKEY, const QString& CorpNum,
                                                      const TaxInvoice& Invoice) {
   return intCall(m_endpoint, QStringLiteral("UpdateTaxInvoice"),
-                 {text("CERTKEY", CERTKEY), text("CorpNum", CorpNum), invoice("Invoice", Invoice)});
+                 {tiText("CERTKEY", CERTKEY), tiText("CorpNum", CorpNum), invoice("Invoice", Invoice)});
 }
 
 BaroResult<int> BaroService_TISoap::AttachFileByFTP(const QString& CERTKEY, const QString& CorpNum,
                                                     const QString& MgtKey, const QString& FileName,
                                                     const QString& DisplayFileName) {
   return intCall(m_endpoint, QStringLiteral("AttachFileByFTP"),
-                 {text("CERTKEY", CERTKEY), text("CorpNum", CorpNum), text("MgtKey", MgtKey),
-                  text("FileName", FileName), text("DisplayFileName", DisplayFileName)});
+                 {tiText("CERTKEY", CERTKEY), tiText("CorpNum", CorpNum), tiText("MgtKey", MgtKey),
+                  tiText("FileName", FileName), tiText("DisplayFileName", DisplayFileName)});
 }
 
 BaroResult<QString> BaroService_TISoap::GetCertificateExpireDate(const QString& CERTKEY, const QString& CorpNum) {
   return textCall(m_endpoint, QStringLiteral("GetCertificateExpireDate"),
-                  {text("CERTKEY", CERTKEY), text("CorpNum", CorpNum)});
+                  {tiText("CERTKEY", CERTKEY), tiText("CorpNum", CorpNum)});
 }
 
 BaroResult<QString> BaroService_TISoap::GetBaroBillURL(const QString& CERTKEY, const QString& CorpNum,
                                                        const QString& ID, const QString& PWD, const QString& TOGO) {
   BaroArgs args = account(CERTKEY, CorpNum, "ID", ID, PWD);
-  args.push_back(text("TOGO", TOGO));
+  args.push_back(tiText("TOGO", TOGO));
   return textCall(m_endpoint, QStringLiteral("GetBaroBillURL"), args);
 }
 
@@ -170,7 +170,7 @@ BaroResult<QString> BaroService_TISoap::GetCertificateRegistURL(const QString& C
 BaroResult<int> BaroService_TISoap::CheckMgtNumIsExists(const QString& CERTKEY, const QString& CorpNum,
                                                         const QString& MgtKey) {
   return intCall(m_endpoint, QStringLiteral("CheckMgtNumIsExists"),
-                 {text("CERTKEY", CERTKEY), text("CorpNum", CorpNum), text("MgtKey", MgtKey)});
+                 {tiText("CERTKEY", CERTKEY), tiText("CorpNum", CorpNum), tiText("MgtKey", MgtKey)});
 }
 
 BaroResult<QString> BaroService_TISoap::GetJicInRegistURL(const QString& CERTKEY, const QString& CorpNum,
@@ -181,12 +181,12 @@ BaroResult<QString> BaroService_TISoap::GetJicInRegistURL(const QString& CERTKEY
 BaroResult<int> BaroService_TISoap::CheckCorpIsMember(const QString& CERTKEY, const QString& CorpNum,
                                                       const QString& CheckCorpNum) {
   return intCall(m_endpoint, QStringLiteral("CheckCorpIsMember"),
-                 {text("CERTKEY", CERTKEY), text("CorpNum", CorpNum), text("CheckCorpNum", CheckCorpNum)});
+                 {tiText("CERTKEY", CERTKEY), tiText("CorpNum", CorpNum), tiText("CheckCorpNum", CheckCorpNum)});
 }
 
 BaroResult<qint64> BaroService_TISoap::GetBalanceCostAmount(const QString& CERTKEY, const QString& CorpNum) {
   const QString op = QStringLiteral("GetBalanceCostAmount");
-  const BaroAnswer a = BaroCall(m_endpoint, op, {text("CERTKEY", CERTKEY), text("CorpNum", CorpNum)});
+  const BaroAnswer a = BaroCall(m_endpoint, op, {tiText("CERTKEY", CERTKEY), tiText("CorpNum", CorpNum)});
   if (a.failure != BaroFailure::None) return failure<qint64>(a);
   BaroResult<qint64> r;
   if (!parseInt64(a.result, r.value)) return badAnswer<qint64>(op);
@@ -206,10 +206,10 @@ BaroResult<int> BaroService_TISoap::RegistCorp(const QString& CERTKEY, const QSt
                                                const QString& HP, const QString& Email) {
   return intCall(
       m_endpoint, QStringLiteral("RegistCorp"),
-      {text("CERTKEY", CERTKEY), text("CorpNum", CorpNum), text("CorpName", CorpName), text("CEOName", CEOName),
-       text("BizType", BizType), text("BizClass", BizClass), text("PostNum", PostNum), text("Addr1", Addr1),
-       text("Addr2", Addr2), text("MemberName", MemberName), text("JuminNum", JuminNum), text("ID", ID),
-       text("PWD", PWD), text("Grade", Grade), text("TEL", TEL), text("HP", HP), text("Email", Email)});
+      {tiText("CERTKEY", CERTKEY), tiText("CorpNum", CorpNum), tiText("CorpName", CorpName), tiText("CEOName", CEOName),
+       tiText("BizType", BizType), tiText("BizClass", BizClass), tiText("PostNum", PostNum), tiText("Addr1", Addr1),
+       tiText("Addr2", Addr2), tiText("MemberName", MemberName), tiText("JuminNum", JuminNum), tiText("ID", ID),
+       tiText("PWD", PWD), tiText("Grade", Grade), tiText("TEL", TEL), tiText("HP", HP), tiText("Email", Email)});
 }
 
 BaroResult<int> BaroService_TISoap::UpdateCorpInfo(const QString& CERTKEY, const QString& CorpNum,
@@ -217,34 +217,34 @@ BaroResult<int> BaroService_TISoap::UpdateCorpInfo(const QString& CERTKEY, const
                                                    const QString& BizType, const QString& BizClass,
                                                    const QString& PostNum, const QString& Addr1, const QString& Addr2) {
   return intCall(m_endpoint, QStringLiteral("UpdateCorpInfo"),
-                 {text("CERTKEY", CERTKEY), text("CorpNum", CorpNum), text("CorpName", CorpName),
-                  text("CEOName", CEOName), text("BizType", BizType), text("BizClass", BizClass),
-                  text("PostNum", PostNum), text("Addr1", Addr1), text("Addr2", Addr2)});
+                 {tiText("CERTKEY", CERTKEY), tiText("CorpNum", CorpNum), tiText("CorpName", CorpName),
+                  tiText("CEOName", CEOName), tiText("BizType", BizType), tiText("BizClass", BizClass),
+                  tiText("PostNum", PostNum), tiText("Addr1", Addr1), tiText("Addr2", Addr2)});
 }
 
 BaroResult<int> BaroService_TISoap::UpdateUserInfo(const QString& CERTKEY, const QString& CorpNum, const QString& ID,
                                                    const QString& MemberName, const QString& JuminNum,
                                                    const QString& TEL, const QString& HP, const QString& Email,
                                                    const QString& Grade) {
-  return intCall(
-      m_endpoint, QStringLiteral("UpdateUserInfo"),
-      {text("CERTKEY", CERTKEY), text("CorpNum", CorpNum), text("ID", ID), text("MemberName", MemberName),
-       text("JuminNum", JuminNum), text("TEL", TEL), text("HP", HP), text("Email", Email), text("Grade", Grade)});
+  return intCall(m_endpoint, QStringLiteral("UpdateUserInfo"),
+                 {tiText("CERTKEY", CERTKEY), tiText("CorpNum", CorpNum), tiText("ID", ID),
+                  tiText("MemberName", MemberName), tiText("JuminNum", JuminNum), tiText("TEL", TEL), tiText("HP", HP),
+                  tiText("Email", Email), tiText("Grade", Grade)});
 }
 
 BaroResult<int> BaroService_TISoap::UpdateUserPWD(const QString& CERTKEY, const QString& CorpNum, const QString& ID,
                                                   const QString& newPWD) {
   return intCall(m_endpoint, QStringLiteral("UpdateUserPWD"),
-                 {text("CERTKEY", CERTKEY), text("CorpNum", CorpNum), text("ID", ID), text("newPWD", newPWD)});
+                 {tiText("CERTKEY", CERTKEY), tiText("CorpNum", CorpNum), tiText("ID", ID), tiText("newPWD", newPWD)});
 }
 
 BaroResult<QString> BaroService_TISoap::GetErrString(const QString& CERTKEY, int ErrCode) {
-  return textCall(m_endpoint, QStringLiteral("GetErrString"), {text("CERTKEY", CERTKEY), number("ErrCode", ErrCode)});
+  return textCall(m_endpoint, QStringLiteral("GetErrString"), {tiText("CERTKEY", CERTKEY), number("ErrCode", ErrCode)});
 }
 
 BaroResult<int> BaroService_TISoap::GetChargeUnitCost(const QString& CERTKEY, const QString& CorpNum, int ChargeCode) {
   return intCall(m_endpoint, QStringLiteral("GetChargeUnitCost"),
-                 {text("CERTKEY", CERTKEY), text("CorpNum", CorpNum), number("ChargeCode", ChargeCode)});
+                 {tiText("CERTKEY", CERTKEY), tiText("CorpNum", CorpNum), number("ChargeCode", ChargeCode)});
 }
 
 BaroResult<QString> BaroService_TISoap::GetCashChargeURL(const QString& CERTKEY, const QString& CorpNum,

@@ -31,7 +31,7 @@ namespace {
 const QString kLayout = QStringLiteral("KVTaxBaro4");
 const QColor kGrey(235, 235, 235);
 
-QList<xGridColumn> columns() {
+QList<xGridColumn> kvTaxBaroColumns() {
   const std::pair<const char*, const char*> fields[] = {
       {"KVTAX01", "영수증번호"}, {"KVTAX02", "발행일자"},     {"KVTAX29", "발행상태"},   {"KVTAX27", "전송결과"},
       {"KVTAX21", "발행"},       {"KVTAX03", "업체번호"},     {"KVTAX04", "사업자번호"}, {"KVTAX05", "업체상호"},
@@ -50,7 +50,7 @@ QList<xGridColumn> columns() {
   return cols;
 }
 
-QPushButton* button(const QString& caption, QWidget* parent) {
+QPushButton* kvTaxBaroButton(const QString& caption, QWidget* parent) {
   auto* b = new QPushButton(caption, parent);
   b->setAutoDefault(false);
   b->setFocusPolicy(Qt::NoFocus);
@@ -139,15 +139,15 @@ void TFormKVTaxBaro::buildSendPage() {
   xAddNavigatorButtons(
       this, row, m_head, m_model, [] { return true; }, [] {});
   row->addStretch();
-  SpeedButtonSend = button(QStringLiteral("바로빌로 전송[F5]"), page);
+  SpeedButtonSend = kvTaxBaroButton(QStringLiteral("바로빌로 전송[F5]"), page);
   SpeedButtonSend->setToolTip(QStringLiteral("연동예정, 수정예정, 삭제예정인 대상들을 바로빌로 전송합니다"));
-  SpeedButtonLink = button(QStringLiteral("연동문서함[F6]"), page);
+  SpeedButtonLink = kvTaxBaroButton(QStringLiteral("연동문서함[F6]"), page);
   SpeedButtonLink->setToolTip(QStringLiteral("연동완료된 대상들을 바로빌사이트에서 일괄발행합니다"));
-  SpeedButtonSales = button(QStringLiteral("매출보관함[F7]"), page);
+  SpeedButtonSales = kvTaxBaroButton(QStringLiteral("매출보관함[F7]"), page);
   SpeedButtonSales->setToolTip(QStringLiteral("바로빌사이트에서 매출보관함을 확인합니다"));
-  SpeedButtonState = button(QStringLiteral("상태확인[F8]"), page);
+  SpeedButtonState = kvTaxBaroButton(QStringLiteral("상태확인[F8]"), page);
   SpeedButtonState->setToolTip(QStringLiteral("연동보관함에 임시저장된 대상들의 발행확인을 합니다"));
-  SpeedButtonClose = button(QStringLiteral("닫기[Esc]"), page);
+  SpeedButtonClose = kvTaxBaroButton(QStringLiteral("닫기[Esc]"), page);
   for (QPushButton* b : {SpeedButtonSend, SpeedButtonLink, SpeedButtonSales, SpeedButtonState, SpeedButtonClose})
     row->addWidget(b);
   v->addLayout(row);
@@ -191,9 +191,9 @@ void TFormKVTaxBaro::buildMemberPage() {
   v->addLayout(grid);
 
   auto* row = new QHBoxLayout;
-  SpeedButtonMember = button(QStringLiteral("가입여부확인"), page);
-  SpeedButtonSignUp = button(QStringLiteral("신규회원가입"), page);
-  SpeedButtonChange = button(QStringLiteral("회원정보수정"), page);
+  SpeedButtonMember = kvTaxBaroButton(QStringLiteral("가입여부확인"), page);
+  SpeedButtonSignUp = kvTaxBaroButton(QStringLiteral("신규회원가입"), page);
+  SpeedButtonChange = kvTaxBaroButton(QStringLiteral("회원정보수정"), page);
   CheckBoxPW = new QCheckBox(QStringLiteral("패스워드 변경"), page);
   CheckBoxPW->setObjectName(QStringLiteral("CheckBoxPW"));
   for (QPushButton* b : {SpeedButtonMember, SpeedButtonSignUp, SpeedButtonChange}) {
@@ -202,7 +202,7 @@ void TFormKVTaxBaro::buildMemberPage() {
   }
   row->addWidget(CheckBoxPW);
   row->addStretch();
-  auto* close = button(QStringLiteral("닫기[Esc]"), page);
+  auto* close = kvTaxBaroButton(QStringLiteral("닫기[Esc]"), page);
   row->addWidget(close);
   v->addLayout(row);
   for (const char* line :
@@ -225,7 +225,7 @@ void TFormKVTaxBaro::buildMemberPage() {
 void TFormKVTaxBaro::buildBalancePage() {
   auto* page = new QWidget(PageControl1);
   auto* v = new QVBoxLayout(page);
-  SpeedButtonBalance = button(QStringLiteral("여기를 클릭하면 현재 잔액을 보여줍니다"), page);
+  SpeedButtonBalance = kvTaxBaroButton(QStringLiteral("여기를 클릭하면 현재 잔액을 보여줍니다"), page);
   v->addWidget(SpeedButtonBalance, 0, Qt::AlignLeft);
   auto* grid = new QGridLayout;
   auto label = [&](QLabel*& l, const char* name, int r, const char* caption) {
@@ -242,8 +242,8 @@ void TFormKVTaxBaro::buildBalancePage() {
   label(LabelCount3, "LabelCount3", 5, nullptr);
   grid->setColumnStretch(1, 1);
   v->addLayout(grid);
-  SpeedButtonCharge = button(QStringLiteral("여기를 클릭하면 잔액을 충전할 수 있습니다"), page);
-  SpeedButtonHome = button(QStringLiteral("여기를 클릭하면 회원전용 홈페이지에 연결합니다 "), page);
+  SpeedButtonCharge = kvTaxBaroButton(QStringLiteral("여기를 클릭하면 잔액을 충전할 수 있습니다"), page);
+  SpeedButtonHome = kvTaxBaroButton(QStringLiteral("여기를 클릭하면 회원전용 홈페이지에 연결합니다 "), page);
   v->addWidget(SpeedButtonCharge, 0, Qt::AlignLeft);
   v->addWidget(SpeedButtonHome, 0, Qt::AlignLeft);
   v->addWidget(wrapped("전자세금계산서와 문자메시지는 충전된 잔액에서 발행단가만큼 차감됩니다.", page));
@@ -260,14 +260,14 @@ void TFormKVTaxBaro::buildCertificatePage() {
   auto* page = new QWidget(PageControl1);
   auto* v = new QVBoxLayout(page);
   auto* row = new QHBoxLayout;
-  SpeedButtonExpire = button(QStringLiteral("여기를 클릭하면 만료일을 보여줍니다"), page);
+  SpeedButtonExpire = kvTaxBaroButton(QStringLiteral("여기를 클릭하면 만료일을 보여줍니다"), page);
   LabelExpire = new QLabel(page);
   LabelExpire->setObjectName(QStringLiteral("LabelExpire"));
   row->addWidget(SpeedButtonExpire);
   row->addWidget(LabelExpire, 1);
   v->addLayout(row);
-  SpeedButtonCert = button(QStringLiteral("여기를 클릭하면 공인인증서를 등록합니다"), page);
-  SpeedButtonSeal = button(QStringLiteral("여기를 클릭하면 인감을 등록합니다"), page);
+  SpeedButtonCert = kvTaxBaroButton(QStringLiteral("여기를 클릭하면 공인인증서를 등록합니다"), page);
+  SpeedButtonSeal = kvTaxBaroButton(QStringLiteral("여기를 클릭하면 인감을 등록합니다"), page);
   v->addWidget(SpeedButtonCert, 0, Qt::AlignLeft);
   v->addWidget(SpeedButtonSeal, 0, Qt::AlignLeft);
   v->addWidget(
@@ -422,7 +422,7 @@ void TFormKVTaxBaro::setAccountBoxesOpen(bool open) {
 void TFormKVTaxBaro::setPasswordBoxOpen(bool open) { openBox(xEditETaxPW, open); }
 
 void TFormKVTaxBaro::refreshGrid() {
-  m_model->setTable(m_head.active() ? &m_head.table() : nullptr, columns());
+  m_model->setTable(m_head.active() ? &m_head.table() : nullptr, kvTaxBaroColumns());
   m_model->syncCurrent();
   paintIndexColumn();
 }
@@ -439,7 +439,7 @@ void TFormKVTaxBaro::applyTargets() {
 
 void TFormKVTaxBaro::paintIndexColumn() {
   m_colors->clearColors();
-  const QList<xGridColumn> cols = columns();
+  const QList<xGridColumn> cols = kvTaxBaroColumns();
   const QString tag = m_head.active() ? m_head.orderName().toUpper() : QString();
   for (int i = 0; i < cols.size(); ++i)
     m_colors->setColumnColor(i, cols[i].field == tag ? QColor(Qt::yellow) : QColor(Qt::white));
@@ -459,7 +459,7 @@ void TFormKVTaxBaro::SendClick() {
     xWaitCursor wait;
     try {
       sender.FilterBaroTargets();
-      m_model->setTable(&m_head.table(), columns());
+      m_model->setTable(&m_head.table(), kvTaxBaroColumns());
       sender.SendBaroInvoices(m_lines);
     } catch (const std::exception& error) {
       // A lock held too long elsewhere ends the run; what was done stays written.

@@ -20,7 +20,7 @@ const QColor kNavy(0, 0, 128);
 
 // An amount through its mask, without the mask's leading blanks (the
 // labels align it); a mask too short keeps every digit.
-QString amount(qint64 value, const char* mask) { return xTrim(xDQMask(value, QString::fromLatin1(mask))); }
+QString kvPrt3SQuickAmount(qint64 value, const char* mask) { return xTrim(xDQMask(value, QString::fromLatin1(mask))); }
 
 QString two(int r) { return xPadLeft(QString::number(r), 2, QLatin1Char('0')); }
 
@@ -323,16 +323,16 @@ bool TFormKVPrt3SQuick::FillQuickPage(TA4Values& page) {
     put("QRLabelPum", item);
     put("QRLabelUnt", xTrim(row.Unit));
     if (!m_doc.NoUnitPrices()) {
-      if (m_doc.ShowQuantityOrPrice(row, row.Quantity)) put("QRLabelEas", amount(row.Quantity, "999,999"));
-      if (m_doc.ShowQuantityOrPrice(row, row.Price)) put("QRLabelDan", amount(row.Price, "999,999,999"));
+      if (m_doc.ShowQuantityOrPrice(row, row.Quantity)) put("QRLabelEas", kvPrt3SQuickAmount(row.Quantity, "999,999"));
+      if (m_doc.ShowQuantityOrPrice(row, row.Price)) put("QRLabelDan", kvPrt3SQuickAmount(row.Price, "999,999,999"));
     }
     if (m_doc.ShowAmounts(row)) {
-      put("QRLabelGon", amount(row.Supply, "9,999,999,999"));
-      if (m_doc.ShowVat(row)) put("QRLabelSae", amount(row.Vat, "999,999,999"));
+      put("QRLabelGon", kvPrt3SQuickAmount(row.Supply, "9,999,999,999"));
+      if (m_doc.ShowVat(row)) put("QRLabelSae", kvPrt3SQuickAmount(row.Vat, "999,999,999"));
     }
   }
 
-  set("QRLabelSumTotal", cells ? amount(TotalSum(), "99,999,999,999") : QString());
+  set("QRLabelSumTotal", cells ? kvPrt3SQuickAmount(TotalSum(), "99,999,999,999") : QString());
   set("QRLabelTax21", xTrim(h.Issue));
   set("QRLabelSLine", on("SGS_SLINEOK") ? setting("SGS_SLINE") : QString());
   return true;

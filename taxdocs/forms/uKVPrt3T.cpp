@@ -13,7 +13,7 @@ constexpr int kTemplateRows = 15;
 constexpr int kTemplatePageLines = 60;
 const char* const kRowLetters = "123456789ABCDEFG";
 
-TDQPrtSpec specOf(const QString& gform) {
+TDQPrtSpec kvPrt3TSpecOf(const QString& gform) {
   TDQPrtSpec s;
   s.FormName = TKVPrt3T::FormNameOf(gform);
   s.FormRunner = true;
@@ -107,7 +107,7 @@ const TTaxFormLayout* xTaxStatementForm(const QString& gform) {
 }
 
 TKVPrt3T::TKVPrt3T(const TSGSet& settings)
-    : TTaxFormPrinter(specOf(settings.value(QStringLiteral("SGS_GFORM")))),
+    : TTaxFormPrinter(kvPrt3TSpecOf(settings.value(QStringLiteral("SGS_GFORM")))),
       m_form(settings.value(QStringLiteral("SGS_GFORM"))),
       m_lines(settings) {
   Settings = settings;

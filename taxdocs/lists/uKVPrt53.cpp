@@ -7,14 +7,14 @@
 
 namespace {
 
-const QString kMask = QStringLiteral("99,999,999,999");
+const QString kKvPrt53Mask = QStringLiteral("99,999,999,999");
 
 }  // namespace
 
 TFillList xTaxLineFill(const xDataSet* lines) {
   auto text = [&](const char* f) { return lines ? lines->fieldText(QString::fromLatin1(f)) : QString(); };
   auto num = [&](const char* f) { return lines ? xDQNum(*lines, f) : 0; };
-  auto amount = [&](qint64 v) { return lines ? xDQMask(v, kMask) : QString(); };
+  auto amount = [&](qint64 v) { return lines ? xDQMask(v, kKvPrt53Mask) : QString(); };
   const bool inclusive = text("KVTAXB09") == QLatin1String("Y");
   const qint64 b08 = num("KVTAXB08"), b10 = num("KVTAXB10");
   return {{".B04", text("KVTAXB04"), QStringLiteral("품목")},

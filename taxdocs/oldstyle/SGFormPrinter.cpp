@@ -25,25 +25,25 @@
 
 namespace {
 
-qint64 amountOf(const xDataSet& ds, const char* field) {
+qint64 sgFormPrinterAmountOf(const xDataSet& ds, const char* field) {
   return qint64(std::llround(ds.table().number(std::string_view(field))));
 }
 
-QString textOf(const xDataSet& ds, const char* field) { return ds.fieldText(QString::fromLatin1(field)); }
+QString sgFormPrinterTextOf(const xDataSet& ds, const char* field) { return ds.fieldText(QString::fromLatin1(field)); }
 
 }  // namespace
 
 TTaxLine xSGPrintLine(const xDataSet& lines) {
   TTaxLine l;
-  l.Month = textOf(lines, "LST11");
-  l.Day = textOf(lines, "LST12");
-  l.Item = textOf(lines, "LST13");
-  l.Spec = textOf(lines, "LST14");
-  l.Quantity = amountOf(lines, "LST16");
-  l.Price = amountOf(lines, "LST15");
-  l.Supply = amountOf(lines, "LST17");
-  l.Vat = amountOf(lines, "LST19");
-  if (textOf(lines, "LST20") == QLatin1String("Y")) {
+  l.Month = sgFormPrinterTextOf(lines, "LST11");
+  l.Day = sgFormPrinterTextOf(lines, "LST12");
+  l.Item = sgFormPrinterTextOf(lines, "LST13");
+  l.Spec = sgFormPrinterTextOf(lines, "LST14");
+  l.Quantity = sgFormPrinterAmountOf(lines, "LST16");
+  l.Price = sgFormPrinterAmountOf(lines, "LST15");
+  l.Supply = sgFormPrinterAmountOf(lines, "LST17");
+  l.Vat = sgFormPrinterAmountOf(lines, "LST19");
+  if (sgFormPrinterTextOf(lines, "LST20") == QLatin1String("Y")) {
     if (l.Price == 0) {
       l.Vat = xVatOfGross(l.Supply);
       l.Supply -= l.Vat;

@@ -20,7 +20,7 @@ namespace {
 
 bool beyond(qint64 v) { return v > kTaxPriceLimit || v < -kTaxPriceLimit; }
 
-qint64 amountOf(const xDataSet& ds, const char* field) {
+qint64 sgItemStoreAmountOf(const xDataSet& ds, const char* field) {
   return qint64(std::llround(ds.table().number(std::string_view(field))));
 }
 
@@ -92,11 +92,11 @@ TSGLine SGItemStore::Read() const {
   l.Day = text("LST12");
   l.Item = xTrim(text("LST13"));
   l.Spec = xTrim(text("LST14"));
-  l.Price = amountOf(m_lines, "LST15");
-  l.Quantity = amountOf(m_lines, "LST16");
-  l.Supply = amountOf(m_lines, "LST17");
-  l.Rate = amountOf(m_lines, "LST18");
-  l.Vat = amountOf(m_lines, "LST19");
+  l.Price = sgItemStoreAmountOf(m_lines, "LST15");
+  l.Quantity = sgItemStoreAmountOf(m_lines, "LST16");
+  l.Supply = sgItemStoreAmountOf(m_lines, "LST17");
+  l.Rate = sgItemStoreAmountOf(m_lines, "LST18");
+  l.Vat = sgItemStoreAmountOf(m_lines, "LST19");
   l.Included = text("LST20") == QLatin1String("Y");
   return l;
 }

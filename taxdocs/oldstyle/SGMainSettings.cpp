@@ -43,11 +43,11 @@ const Row* rowOf(const QString& key) {
   return nullptr;
 }
 
-const QString kSection = QStringLiteral("SGS");
+const QString kSgMainSettingsSection = QStringLiteral("SGS");
 
 QString read(const QString& key, const QString& def) {
   xEnsureLogFolder();
-  return xIniRead(SGMainSettings::IniPath(), kSection, key, def);
+  return xIniRead(SGMainSettings::IniPath(), kSgMainSettingsSection, key, def);
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ QString ReadForPrint(const QString& key) { return read(key, PrintDefault(key)); 
 
 bool Write(const QString& key, const QString& value) {
   xEnsureLogFolder();
-  return xIniWrite(IniPath(), kSection, key, value);
+  return xIniWrite(IniPath(), kSgMainSettingsSection, key, value);
 }
 
 TSGSet LoadForPrinting() {
@@ -87,7 +87,7 @@ TSGSet LoadForPrinting() {
   for (const Row& r : kRows) {
     if (!r.print) continue;
     const QString key = QString::fromLatin1(r.key);
-    set.setValue(key, ini.value(kSection, key, QString::fromUtf8(r.print)));
+    set.setValue(key, ini.value(kSgMainSettingsSection, key, QString::fromUtf8(r.print)));
   }
   return set;
 }

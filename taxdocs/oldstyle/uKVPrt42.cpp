@@ -2,7 +2,7 @@
 
 namespace {
 
-TTaxFormLayout form() {
+TTaxFormLayout kvPrt42Form() {
   TTaxFormLayout f;
   f.Copies = {{0, 0}};
   f.End = 44;
@@ -27,6 +27,6 @@ TTaxFormLayout form() {
 TKVPrt42::TKVPrt42() : TSGFormPrinter(xSGPrintSpec("KVPRT#42"), 18, 0, 0) {}
 
 const TTaxFormLayout& TKVPrt42::Form() {
-  static const TTaxFormLayout f = form();
+  static const TTaxFormLayout f = kvPrt42Form();
   return f;
 }

@@ -10,35 +10,35 @@
 
 namespace {
 
-const QString kMask = QStringLiteral("99,999,999,999");
-const QString kWide = QStringLiteral("999,999,999,999");
+const QString kKvPrt44Mask = QStringLiteral("99,999,999,999");
+const QString kKvPrt44Wide = QStringLiteral("999,999,999,999");
 const QString kQty = QStringLiteral("99,999,999");
 
 
-qint64 num(const xDataSet& ds, const char* field) {
+qint64 kvPrt44Num(const xDataSet& ds, const char* field) {
   return static_cast<qint64>(std::llround(ds.table().number(field)));
 }
 
-QString text(const xDataSet& ds, const char* field) { return ds.fieldText(QString::fromLatin1(field)); }
+QString kvPrt44Text(const xDataSet& ds, const char* field) { return ds.fieldText(QString::fromLatin1(field)); }
 
 QString lineDate(const xDataSet& lines) {
-  return text(lines, "LST10") + "." + text(lines, "LST11") + "." + text(lines, "LST12");
+  return kvPrt44Text(lines, "LST10") + "." + kvPrt44Text(lines, "LST11") + "." + kvPrt44Text(lines, "LST12");
 }
 
 }  // namespace
 
 TSGLineAmounts xSGLineAmounts(const xDataSet& lines) {
   TSGLineAmounts a;
-  a.Quantity = num(lines, "LST16");
-  const qint64 rate = num(lines, "LST18");
-  if (text(lines, "LST20") == QLatin1String("Y") && rate + 100 != 0) {
-    a.Price = xDivRoundHalfEven(num(lines, "LST15") * 100, rate + 100);
+  a.Quantity = kvPrt44Num(lines, "LST16");
+  const qint64 rate = kvPrt44Num(lines, "LST18");
+  if (kvPrt44Text(lines, "LST20") == QLatin1String("Y") && rate + 100 != 0) {
+    a.Price = xDivRoundHalfEven(kvPrt44Num(lines, "LST15") * 100, rate + 100);
     a.Supply = a.Price * a.Quantity;
     a.Vat = xDivRoundHalfEven(a.Supply * rate, 100);
   } else {
-    a.Price = num(lines, "LST15");
-    a.Supply = num(lines, "LST17");
-    a.Vat = num(lines, "LST19");
+    a.Price = kvPrt44Num(lines, "LST15");
+    a.Supply = kvPrt44Num(lines, "LST17");
+    a.Vat = kvPrt44Num(lines, "LST19");
   }
   return a;
 }
@@ -157,19 +157,19 @@ void TKVPrt44::PrintHeader() {
 }
 
 TFillList TKVPrt44::sums() const {
-  return {{".SUM17", xDQMask(m_sub17, kMask), QString()},
-          {".SUM19", xDQMask(m_sub19, kMask), QString()},
-          {".SUMALL", xDQMask(m_sub17 + m_sub19, kMask), QString()},
-          {".Tot17", xDQMask(m_tot17, kMask), QString()},
-          {".Tot19", xDQMask(m_tot19, kMask), QString()},
-          {".TotAll", xDQMask(m_tot17 + m_tot19, kMask), QString()}};
+  return {{".SUM17", xDQMask(m_sub17, kKvPrt44Mask), QString()},
+          {".SUM19", xDQMask(m_sub19, kKvPrt44Mask), QString()},
+          {".SUMALL", xDQMask(m_sub17 + m_sub19, kKvPrt44Mask), QString()},
+          {".Tot17", xDQMask(m_tot17, kKvPrt44Mask), QString()},
+          {".Tot19", xDQMask(m_tot19, kKvPrt44Mask), QString()},
+          {".TotAll", xDQMask(m_tot17 + m_tot19, kKvPrt44Mask), QString()}};
 }
 
 void TKVPrt44::PrintDetail() {
   xDataSet& l = *Lines;
   ++Seq;
   const TSGLineAmounts a = xSGLineAmounts(l);
-  const QString number = text(l, "LST02");
+  const QString number = kvPrt44Text(l, "LST02");
   const bool subtotals = DocuMode == QLatin1String("1");
   if (subtotals && m_prev != QLatin1String("xxxxxx") && m_prev != number) {
     const TFillList fill = sums();
@@ -178,18 +178,18 @@ void TKVPrt44::PrintDetail() {
     m_sub17 = m_sub19 = 0;
     m_subPrinted = true;
   }
-  const QString key = text(l, "LST01");
+  const QString key = kvPrt44Text(l, "LST01");
   TFillList row = {
       {".SEQ", xDQInt(Seq, 4), QStringLiteral("순번")},
       {".LST02", number, QStringLiteral("문서번호")},
       {".LST10", lineDate(l), QStringLiteral("년월일")},
-      {".LST13", text(l, "LST13"), QStringLiteral("품목")},
-      {".LST14", text(l, "LST14"), QStringLiteral("규격")},
-      {".LST15", xDQMask(a.Price, kMask), QStringLiteral("단가")},
+      {".LST13", kvPrt44Text(l, "LST13"), QStringLiteral("품목")},
+      {".LST14", kvPrt44Text(l, "LST14"), QStringLiteral("규격")},
+      {".LST15", xDQMask(a.Price, kKvPrt44Mask), QStringLiteral("단가")},
       {".LST16", xDQMask(a.Quantity, kQty), QStringLiteral("수량")},
-      {".LST17", xDQMask(a.Supply, kMask), QStringLiteral("공급가액")},
-      {".LST19", xDQMask(a.Vat, kMask), QStringLiteral("부가세액")},
-      {".LSTALL", xDQMask(a.Supply + a.Vat, kMask), QStringLiteral("합계금액")},
+      {".LST17", xDQMask(a.Supply, kKvPrt44Mask), QStringLiteral("공급가액")},
+      {".LST19", xDQMask(a.Vat, kKvPrt44Mask), QStringLiteral("부가세액")},
+      {".LSTALL", xDQMask(a.Supply + a.Vat, kKvPrt44Mask), QStringLiteral("합계금액")},
       {".DOC03", Partners ? xSGPartnerText(*Partners, key, "EJDOC03") : QString(), QStringLiteral("상호")},
       {".DOC04", Partners ? xSGPartnerText(*Partners, key, "EJDOC04") : QString(), QStringLiteral("성명")}};
   m_sub17 += a.Supply;
@@ -246,16 +246,17 @@ void TKVPrt48::PrintHeader() {
 }
 
 TFillList TKVPrt48::sums() const {
-  return {{".Sum17", xDQMask(m_p17, kMask), QString()},          {".Sum19", xDQMask(m_p19, kMask), QString()},
-          {".SumAll", xDQMask(m_p17 + m_p19, kWide), QString()}, {".SumSeq", xDQInt(m_pDocs, 4), QString()},
-          {".Tot17", xDQMask(m_t17, kMask), QString()},          {".Tot19", xDQMask(m_t19, kMask), QString()},
-          {".TotAll", xDQMask(m_t17 + m_t19, kWide), QString()}, {".TotSeq", xDQInt(m_tDocs, 4), QString()}};
+  return {
+      {".Sum17", xDQMask(m_p17, kKvPrt44Mask), QString()},          {".Sum19", xDQMask(m_p19, kKvPrt44Mask), QString()},
+      {".SumAll", xDQMask(m_p17 + m_p19, kKvPrt44Wide), QString()}, {".SumSeq", xDQInt(m_pDocs, 4), QString()},
+      {".Tot17", xDQMask(m_t17, kKvPrt44Mask), QString()},          {".Tot19", xDQMask(m_t19, kKvPrt44Mask), QString()},
+      {".TotAll", xDQMask(m_t17 + m_t19, kKvPrt44Wide), QString()}, {".TotSeq", xDQInt(m_tDocs, 4), QString()}};
 }
 
 void TKVPrt48::PrintDetail() {
   xDataSet& l = *Lines;
-  const QString partner = text(l, "LST01");
-  const QString number = text(l, "LST02");
+  const QString partner = kvPrt44Text(l, "LST01");
+  const QString number = kvPrt44Text(l, "LST02");
   QString key, company, bizNo;
   if (partner != m_prevPartner) {
     key = partner;
@@ -286,13 +287,13 @@ void TKVPrt48::PrintDetail() {
                    {".LST02", shownNumber, QStringLiteral("적요일자")},
                    {".LST01", key, QStringLiteral("고객번호")},
                    {".LST10", lineDate(l), QStringLiteral("년월일")},
-                   {".LST13", text(l, "LST13"), QStringLiteral("품목")},
-                   {".LST14", text(l, "LST14"), QStringLiteral("규격")},
-                   {".LST15", xDQMask(a.Price, kMask), QStringLiteral("단가")},
+                   {".LST13", kvPrt44Text(l, "LST13"), QStringLiteral("품목")},
+                   {".LST14", kvPrt44Text(l, "LST14"), QStringLiteral("규격")},
+                   {".LST15", xDQMask(a.Price, kKvPrt44Mask), QStringLiteral("단가")},
                    {".LST16", xDQMask(a.Quantity, kQty), QStringLiteral("수량")},
-                   {".LST17", xDQMask(a.Supply, kMask), QStringLiteral("공급가액")},
-                   {".LST19", xDQMask(a.Vat, kMask), QStringLiteral("부가세액")},
-                   {".LSTALL", xDQMask(a.Supply + a.Vat, kWide), QStringLiteral("합계금액")},
+                   {".LST17", xDQMask(a.Supply, kKvPrt44Mask), QStringLiteral("공급가액")},
+                   {".LST19", xDQMask(a.Vat, kKvPrt44Mask), QStringLiteral("부가세액")},
+                   {".LSTALL", xDQMask(a.Supply + a.Vat, kKvPrt44Wide), QStringLiteral("합계금액")},
                    {".EJDOC03", company, QStringLiteral("상호")},
                    {".EJDOC12", bizNo, QStringLiteral("등록번호")}};
   if (m_top)

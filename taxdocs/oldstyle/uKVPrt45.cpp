@@ -4,7 +4,7 @@
 
 namespace {
 
-TTaxFormLayout form() {
+TTaxFormLayout kvPrt45Form() {
   TTaxFormLayout f;
   f.Copies = {{1, 0.5}, {5, 0.4}};
   f.ColShift = 0.5;
@@ -39,7 +39,7 @@ TTaxFormLayout form() {
 TKVPrt45::TKVPrt45() : TSGFormPrinter(xSGPrintSpec("KVPRT#45", "12", 6), 4, 10, 9) {}
 
 const TTaxFormLayout& TKVPrt45::Form() {
-  static const TTaxFormLayout f = form();
+  static const TTaxFormLayout f = kvPrt45Form();
   return f;
 }
 

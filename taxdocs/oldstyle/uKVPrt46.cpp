@@ -5,7 +5,7 @@
 
 namespace {
 
-TTaxFormLayout form() {
+TTaxFormLayout kvPrt46Form() {
   TTaxFormLayout f;
   f.Copies = {{2, -0.3}, {5, 0.44}};
   f.End = 39;
@@ -43,7 +43,7 @@ TTaxFormLayout form() {
 TKVPrt46::TKVPrt46() : TSGFormPrinter(xSGPrintSpec("KVPRT#46", "12", 8, 9), 0, 0, 0) {}
 
 const TTaxFormLayout& TKVPrt46::Form() {
-  static const TTaxFormLayout f = form();
+  static const TTaxFormLayout f = kvPrt46Form();
   return f;
 }
 

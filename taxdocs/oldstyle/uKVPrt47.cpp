@@ -5,7 +5,7 @@
 
 namespace {
 
-TTaxFormLayout form() {
+TTaxFormLayout kvPrt47Form() {
   TTaxFormLayout f;
   f.Copies = {{0, 0.3}, {6, 0.2}};
   f.End = 24;
@@ -44,7 +44,7 @@ TTaxFormLayout form() {
 TKVPrt47::TKVPrt47() : TSGFormPrinter(xSGPrintSpec("KVPRT#47", "12", 6, 8), 4, 11, 10) {}
 
 const TTaxFormLayout& TKVPrt47::Form() {
-  static const TTaxFormLayout f = form();
+  static const TTaxFormLayout f = kvPrt47Form();
   return f;
 }
 

@@ -29,13 +29,13 @@
 
 namespace {
 
-const QString kKey = QStringLiteral("SGItem");
+const QString kSgItemKey = QStringLiteral("SGItem");
 const QString kBrowse = QStringLiteral("자료조회");
 const QString kNew = QStringLiteral("신규입력");
 const QString kChange = QStringLiteral("자료수정");
 const QString kDelete = QStringLiteral("자료삭제");
 
-QList<xGridColumn> columns() {
+QList<xGridColumn> sgItemColumns() {
   return {xGuestColumn("LST02", QStringLiteral("문서번호")),
           xGuestColumn("LST10", QStringLiteral("년도")),
           xGuestColumn("LST11", QStringLiteral("월")),
@@ -51,11 +51,11 @@ QList<xGridColumn> columns() {
 
 }  // namespace
 
-TFormSGItem::TFormSGItem(QWidget* owner) : TxOrderDialog(kKey, 130, 2, owner) {
+TFormSGItem::TFormSGItem(QWidget* owner) : TxOrderDialog(kSgItemKey, 130, 2, owner) {
   setObjectName(QStringLiteral("FormSGItem"));
   setWindowTitle(QStringLiteral(" 세금계산서/거래명세서"));
   auto* top = new QVBoxLayout(this);
-  const xListGrid g = xMakeListGrid(this, kKey);
+  const xListGrid g = xMakeListGrid(this, kSgItemKey);
   DBGrid1 = g.grid;
   DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
   m_model = g.model;
@@ -246,14 +246,14 @@ void TFormSGItem::firstShow() {
     closeTables();
     xEngineErrorMessage(error);
   }
-  m_model->setTable(m_lines.active() ? &m_lines.table() : nullptr, columns());
-  xLoadGridLayout(kKey, DBGrid1);
+  m_model->setTable(m_lines.active() ? &m_lines.table() : nullptr, sgItemColumns());
+  xLoadGridLayout(kSgItemKey, DBGrid1);
   colorColumns();
   enterBrowse();
 }
 
 void TFormSGItem::lastClose() {
-  if (m_lines.active()) xSaveGridLayout(kKey, DBGrid1);
+  if (m_lines.active()) xSaveGridLayout(kSgItemKey, DBGrid1);
   closeTables();
 }
 

@@ -28,7 +28,7 @@
 
 namespace {
 
-const QString kKey = QStringLiteral("SGList");
+const QString kSgListKey = QStringLiteral("SGList");
 
 }  // namespace
 
@@ -73,11 +73,11 @@ QList<xGridColumn> xSGListColumns(xDataSet& partners) {
           calc("대표자명", "EJDOC04", 10)};
 }
 
-TFormSGList::TFormSGList(QWidget* parent) : TxOrderDialog(kKey, 170, 130, parent) {
+TFormSGList::TFormSGList(QWidget* parent) : TxOrderDialog(kSgListKey, 170, 130, parent) {
   setObjectName(QStringLiteral("FormSGList"));
   setWindowTitle(QStringLiteral(" 전체발행내역"));
   auto* top = new QVBoxLayout(this);
-  const xListGrid g = xMakeListGrid(this, kKey);
+  const xListGrid g = xMakeListGrid(this, kSgListKey);
   DBGrid1 = g.grid;
   DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
   m_model = g.model;
@@ -142,7 +142,7 @@ void TFormSGList::firstShow() {
     OpenEJDOC(xServerPath(), m_partners, true);
     m_partners.setOrderByName(QStringLiteral("EJDOC01"));
     OpenEJDOCLST(xServerPath(), m_lines, true);
-    int tag = xStrToInt(xReadString(kKey, QStringLiteral("SORT"), QStringLiteral("1")));
+    int tag = xStrToInt(xReadString(kSgListKey, QStringLiteral("SORT"), QStringLiteral("1")));
     if (tag < 1 || tag > m_lines.tagNames().size()) tag = 1;
     m_lines.setOrder(tag);
     m_lines.table().goBottom();
@@ -151,7 +151,7 @@ void TFormSGList::firstShow() {
   }
   const bool open = m_lines.active() && m_partners.active();
   m_model->setTable(open ? &m_lines.table() : nullptr, xSGListColumns(m_partners));
-  xLoadGridLayout(kKey, DBGrid1);
+  xLoadGridLayout(kSgListKey, DBGrid1);
   hideLookups();
   SpeedButtonDel->setEnabled(open && xCanDel());
   SpeedButtonSort->setEnabled(open);
@@ -166,8 +166,8 @@ void TFormSGList::firstShow() {
 
 void TFormSGList::lastClose() {
   if (m_lines.active()) {
-    xWriteString(kKey, QStringLiteral("SORT"), QString::number(m_lines.order()));
-    xSaveGridLayout(kKey, DBGrid1);
+    xWriteString(kSgListKey, QStringLiteral("SORT"), QString::number(m_lines.order()));
+    xSaveGridLayout(kSgListKey, DBGrid1);
   }
   m_model->setTable(nullptr);
   m_lines.close();

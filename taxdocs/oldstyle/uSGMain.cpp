@@ -28,10 +28,10 @@
 
 namespace {
 
-const QString kKey = QStringLiteral("SGMain");
-const QString kBrowse = QStringLiteral("자료조회");
-const QString kNew = QStringLiteral("신규입력");
-const QString kChange = QStringLiteral("자료수정");
+const QString kSgMainKey = QStringLiteral("SGMain");
+const QString kSgMainBrowse = QStringLiteral("자료조회");
+const QString kSgMainNew = QStringLiteral("신규입력");
+const QString kSgMainChange = QStringLiteral("자료수정");
 
 }  // namespace
 
@@ -52,7 +52,7 @@ TFormSGMain::TFormSGMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool 
   setWindowTitle(QStringLiteral(" 세금계산서/거래명세서 (업체정보)"));
   setFont(xFormFont(12));
   auto* top = new QVBoxLayout(this);
-  const xListGrid g = xMakeListGrid(this, kKey);
+  const xListGrid g = xMakeListGrid(this, kSgMainKey);
   DBGrid1 = g.grid;
   DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
   m_model = g.model;
@@ -68,7 +68,7 @@ TFormSGMain::TFormSGMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool 
   top->addLayout(nav);
   top->addWidget(DBGrid1, 1);
 
-  GroupBoxEdit = new QGroupBox(kBrowse, this);
+  GroupBoxEdit = new QGroupBox(kSgMainBrowse, this);
   auto* eg = new QGridLayout(GroupBoxEdit);
   eg->setVerticalSpacing(3);
   struct F {
@@ -153,10 +153,10 @@ TFormSGMain::TFormSGMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool 
   connect(SpeedButtonAdd, &QPushButton::clicked, this, [this] {
     for (TxEdit* e : m_edits) e->clear();
     Memo88->clear();
-    enterEdit(kNew);
+    enterEdit(kSgMainNew);
   });
   connect(SpeedButtonRep, &QPushButton::clicked, this, [this] {
-    if (m_partners.active() && !m_partners.table().eof()) enterEdit(kChange);
+    if (m_partners.active() && !m_partners.table().eof()) enterEdit(kSgMainChange);
   });
   connect(SpeedButtonDel, &QPushButton::clicked, this, [this] { DeletePartner(); });
   connect(SpeedButtonLimit, &QPushButton::clicked, this, [this] {
@@ -223,7 +223,7 @@ void TFormSGMain::closeTables() {
 }
 
 QString TFormSGMain::state() const { return GroupBoxEdit->title(); }
-bool TFormSGMain::browsing() const { return GroupBoxEdit->title() == kBrowse; }
+bool TFormSGMain::browsing() const { return GroupBoxEdit->title() == kSgMainBrowse; }
 
 void TFormSGMain::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
@@ -232,7 +232,7 @@ void TFormSGMain::showEvent(QShowEvent* e) {
   xColorGridHeader(DBGrid1);
   try {
     OpenEJDOC(xServerPath(), m_partners, true);
-    int tag = xStrToInt(xReadString(kKey, QStringLiteral("SORT"), QStringLiteral("1")));
+    int tag = xStrToInt(xReadString(kSgMainKey, QStringLiteral("SORT"), QStringLiteral("1")));
     if (tag < 1 || tag > m_partners.tagNames().size()) tag = 1;
     m_partners.setOrder(tag);
     m_partners.table().goBottom();
@@ -241,20 +241,20 @@ void TFormSGMain::showEvent(QShowEvent* e) {
     xEngineErrorMessage(error);
   }
   m_model->setTable(m_partners.active() ? &m_partners.table() : nullptr, xSGPartnerColumns());
-  xLoadGridLayout(kKey, DBGrid1);
+  xLoadGridLayout(kSgMainKey, DBGrid1);
   ColorColumns();
   enterBrowse();
-  xReadPosition(this, kKey, 130, 12);
+  xReadPosition(this, kSgMainKey, 130, 12);
 }
 
 void TFormSGMain::closeEvent(QCloseEvent* e) {
   if (!browsing()) enterBrowse();
   if (m_partners.active()) {
-    xWriteString(kKey, QStringLiteral("SORT"), QString::number(m_partners.order()));
-    xSaveGridLayout(kKey, DBGrid1);
+    xWriteString(kSgMainKey, QStringLiteral("SORT"), QString::number(m_partners.order()));
+    xSaveGridLayout(kSgMainKey, DBGrid1);
   }
   closeTables();
-  xWritePosition(this, kKey, y(), x());
+  xWritePosition(this, kSgMainKey, y(), x());
   QWidget::closeEvent(e);
 }
 
@@ -298,7 +298,7 @@ void TFormSGMain::TakeFocusBack() {
 }
 
 void TFormSGMain::enterBrowse() {
-  GroupBoxEdit->setTitle(kBrowse);
+  GroupBoxEdit->setTitle(kSgMainBrowse);
   const bool open = m_partners.active();
   Memo88->setReadOnly(true);
   Memo88->setStyleSheet(
@@ -344,7 +344,7 @@ void TFormSGMain::enterEdit(const QString& state) {
   }
   TxEdit* number = m_edits.value("EJDOC01");
   // A customer's or company's row keeps the number its master gave it.
-  if (state == kChange && SGPartnerStore(m_partners).NumberLocked()) {
+  if (state == kSgMainChange && SGPartnerStore(m_partners).NumberLocked()) {
     number->setReadOnly(true);
     number->setColor(xQColor(kFixedGrey));
     m_edits.value("EJDOC03")->setFocus();
@@ -371,7 +371,7 @@ void TFormSGMain::SavePartner() {
   SGPartnerStore store(m_partners);
   SGPartnerStore::SaveResult r = SGPartnerStore::SaveResult::Saved;
   try {
-    r = store.Save(state() == kNew ? SGPartnerMode::New : SGPartnerMode::Change, p);
+    r = store.Save(state() == kSgMainNew ? SGPartnerMode::New : SGPartnerMode::Change, p);
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
     return;
@@ -440,7 +440,7 @@ void TFormSGMain::ImportCorp() {
   m_edits.value("EJDOC03")->setText(pick.Name);
   m_edits.value("EJDOC05")->setText(pick.Addr1);
   m_edits.value("EJDOC06")->setText(pick.Addr2);
-  enterEdit(kNew);
+  enterEdit(kSgMainNew);
 }
 
 bool TFormSGMain::eventFilter(QObject* watched, QEvent* e) {

@@ -5,7 +5,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("KVGJ");
+const QString kQuoteSettingsSection = QStringLiteral("KVGJ");
 
 struct KeyRow {
   const char* key;
@@ -15,7 +15,7 @@ struct KeyRow {
 
 // Where the printer has no sample of its own it prints the dialog's word,
 // so a quote printed before the settings were saved shows what is missing.
-const KeyRow kRows[kQuoteSettingCount] = {
+const KeyRow kQuoteSettingsRows[kQuoteSettingCount] = {
     {"SGS_GFORM", "0", "0"},
     {"SGS_FRNO", "000-00-00000", "000-00-00000"},
     {"SGS_FRCOMP", "업체명", "좋은회사(주)"},
@@ -31,7 +31,7 @@ const KeyRow kRows[kQuoteSettingCount] = {
 
 int indexOf(const QString& key) {
   for (int i = 0; i < kQuoteSettingCount; ++i)
-    if (key.compare(QLatin1String(kRows[i].key), Qt::CaseInsensitive) == 0) return i;
+    if (key.compare(QLatin1String(kQuoteSettingsRows[i].key), Qt::CaseInsensitive) == 0) return i;
   return -1;
 }
 
@@ -50,7 +50,7 @@ void TQuoteSettings::setValue(const QString& key, const QString& value) {
 const QStringList& xQuoteSettingKeys() {
   static const QStringList keys = [] {
     QStringList k;
-    for (const KeyRow& r : kRows) k << QString::fromLatin1(r.key);
+    for (const KeyRow& r : kQuoteSettingsRows) k << QString::fromLatin1(r.key);
     return k;
   }();
   return keys;
@@ -59,7 +59,8 @@ const QStringList& xQuoteSettingKeys() {
 QString xQuoteSettingDefault(const QString& key, QuoteDefaults which) {
   const int i = indexOf(key);
   if (i < 0) return QString();
-  return QString::fromUtf8(which == QuoteDefaults::Dialog ? kRows[i].dialog : kRows[i].printer);
+  return QString::fromUtf8(which == QuoteDefaults::Dialog ? kQuoteSettingsRows[i].dialog
+                                                          : kQuoteSettingsRows[i].printer);
 }
 
 QString xQuoteSettingsPath() {
@@ -71,8 +72,8 @@ TQuoteSettings xReadQuoteSettings(QuoteDefaults which) {
   const xIniFile ini(xQuoteSettingsPath());
   TQuoteSettings s;
   for (int i = 0; i < kQuoteSettingCount; ++i) {
-    const QString key = QString::fromLatin1(kRows[i].key);
-    s.Values[size_t(i)] = ini.value(kSection, key, xQuoteSettingDefault(key, which));
+    const QString key = QString::fromLatin1(kQuoteSettingsRows[i].key);
+    s.Values[size_t(i)] = ini.value(kQuoteSettingsSection, key, xQuoteSettingDefault(key, which));
   }
   return s;
 }
@@ -80,7 +81,9 @@ TQuoteSettings xReadQuoteSettings(QuoteDefaults which) {
 bool xWriteQuoteSettings(const TQuoteSettings& settings) {
   xIniFile ini(xQuoteSettingsPath());
   for (int i = 0; i < kQuoteSettingCount; ++i)
-    if (!ini.setValue(kSection, QString::fromLatin1(kRows[i].key), settings.Values[size_t(i)])) return false;
+    if (!ini.setValue(kQuoteSettingsSection, QString::fromLatin1(kQuoteSettingsRows[i].key),
+                      settings.Values[size_t(i)]))
+      return false;
   return ini.save();
 }
 

@@ -14,9 +14,13 @@ namespace {
 
 const QString kLineChars = QStringLiteral("123456789ABCDEFGHIJKLMNOPQRSTU");
 
-qint64 amountOf(const xbase::Table& t, const char* field) { return static_cast<qint64>(std::llround(t.number(field))); }
+qint64 quoteStoreAmountOf(const xbase::Table& t, const char* field) {
+  return static_cast<qint64>(std::llround(t.number(field)));
+}
 
-void putAmount(xbase::Table& t, const char* field, qint64 value) { t.replace(field, static_cast<double>(value)); }
+void quoteStorePutAmount(xbase::Table& t, const char* field, qint64 value) {
+  t.replace(field, static_cast<double>(value));
+}
 
 // Texts were checked against the code page before anything is written.
 
@@ -92,9 +96,9 @@ TQuoteSlots QuoteStore::LoadQuoteLines(const QString& number) {
     if (!(m_lines.seek(number + xQuoteLineChar(n)) && !t.eof())) continue;
     s.Name = xTrim(m_lines.fieldText(QStringLiteral("KVGJS02")));
     s.Spec = xTrim(m_lines.fieldText(QStringLiteral("KVGJS03")));
-    s.Price = amountOf(t, "KVGJS04");
-    s.Quantity = amountOf(t, "KVGJS05");
-    s.Amount = amountOf(t, "KVGJS06");
+    s.Price = quoteStoreAmountOf(t, "KVGJS04");
+    s.Quantity = quoteStoreAmountOf(t, "KVGJS05");
+    s.Amount = quoteStoreAmountOf(t, "KVGJS06");
   }
   return quoteSlots;
 }
@@ -108,9 +112,9 @@ TQuoteHeader QuoteStore::ReadHeader() {
   h.Customer = xTrim(m_quotes.fieldText(QStringLiteral("KVGJ04")));
   h.Person = xTrim(m_quotes.fieldText(QStringLiteral("KVGJ05")));
   h.VatMode = xTrim(m_quotes.fieldText(QStringLiteral("KVGJ12")));
-  h.Supply = amountOf(t, "KVGJ07");
-  h.Vat = amountOf(t, "KVGJ10");
-  h.Total = amountOf(t, "KVGJ11");
+  h.Supply = quoteStoreAmountOf(t, "KVGJ07");
+  h.Vat = quoteStoreAmountOf(t, "KVGJ10");
+  h.Total = quoteStoreAmountOf(t, "KVGJ11");
   h.Remarks = xFromCP949(QByteArray::fromStdString(t.memo("KVGJ88")));
   return h;
 }
@@ -130,10 +134,10 @@ QuoteStore::SaveResult QuoteStore::SaveQuote(QuoteMode& mode, TQuoteHeader& head
     m_quotes.setFieldText(QStringLiteral("KVGJ04"), header.Customer);
     m_quotes.setFieldText(QStringLiteral("KVGJ05"), header.Person);
     m_quotes.setFieldText(QStringLiteral("KVGJ06"), QString());
-    putAmount(q, "KVGJ07", header.Supply);
+    quoteStorePutAmount(q, "KVGJ07", header.Supply);
     m_quotes.setFieldText(QStringLiteral("KVGJ12"), header.VatMode);
-    putAmount(q, "KVGJ10", header.Vat);
-    putAmount(q, "KVGJ11", header.Total);
+    quoteStorePutAmount(q, "KVGJ10", header.Vat);
+    quoteStorePutAmount(q, "KVGJ11", header.Total);
     const QByteArray memo = xToCP949(header.Remarks);
     q.replace("KVGJ88", std::string_view(memo.constData(), size_t(memo.size())));
   };
@@ -183,9 +187,9 @@ QuoteStore::SaveResult QuoteStore::SaveQuote(QuoteMode& mode, TQuoteHeader& head
       m_lines.setFieldText(QStringLiteral("KVGJS01"), header.Number);
       m_lines.setFieldText(QStringLiteral("KVGJS02"), s.Name);
       m_lines.setFieldText(QStringLiteral("KVGJS03"), s.Spec);
-      putAmount(l, "KVGJS04", s.Price);
-      putAmount(l, "KVGJS05", s.Quantity);
-      putAmount(l, "KVGJS06", s.Amount);
+      quoteStorePutAmount(l, "KVGJS04", s.Price);
+      quoteStorePutAmount(l, "KVGJS05", s.Quantity);
+      quoteStorePutAmount(l, "KVGJS06", s.Amount);
       m_lines.setFieldText(QStringLiteral("KVGJS07"), QString(xQuoteLineChar(k)));
     });
   }

@@ -25,9 +25,9 @@
 namespace {
 
 const char* const kAmountMask = "999,999,999,999";
-const QString kSection = QStringLiteral("KVGJItem");
+const QString kKvgjItemSection = QStringLiteral("KVGJItem");
 
-QString amountText(qint64 v) { return xTrim(xFormatIntMaskWide(v, QString::fromLatin1(kAmountMask))); }
+QString kvgjItemAmountText(qint64 v) { return xTrim(xFormatIntMaskWide(v, QString::fromLatin1(kAmountMask))); }
 
 TxEdit* makeEdit(QWidget* owner, const QString& name, int maxBytes) {
   auto* e = new TxEdit(owner);
@@ -210,9 +210,9 @@ TFormKVGJItem::TFormKVGJItem(QuoteMode mode, xDataSet& quotes, xDataSet& lines, 
   xEditKVGJ02->setText(h.Date);
   xEditKVGJ04->setText(h.Customer);
   xEditKVGJ05->setText(h.Person);
-  xEditKVGJ07->setText(amountText(h.Supply));
-  xEditKVGJ10->setText(amountText(h.Vat));
-  xEditKVGJ11->setText(amountText(h.Total));
+  xEditKVGJ07->setText(kvgjItemAmountText(h.Supply));
+  xEditKVGJ10->setText(kvgjItemAmountText(h.Vat));
+  xEditKVGJ11->setText(kvgjItemAmountText(h.Total));
   {
     const QSignalBlocker block(ComboBoxKVGJ12);
     ComboBoxKVGJ12->setCurrentIndex(ComboBoxKVGJ12->findText(h.VatMode));
@@ -227,15 +227,15 @@ TFormKVGJItem::TFormKVGJItem(QuoteMode mode, xDataSet& quotes, xDataSet& lines, 
 }
 
 void TFormKVGJItem::firstShow() {
-  CheckBox_Name->setChecked(xReadString(kSection, QStringLiteral("Name"), QStringLiteral("N")) == "Y");
-  CheckBox_Spec->setChecked(xReadString(kSection, QStringLiteral("Spec"), QStringLiteral("N")) == "Y");
+  CheckBox_Name->setChecked(xReadString(kKvgjItemSection, QStringLiteral("Name"), QStringLiteral("N")) == "Y");
+  CheckBox_Spec->setChecked(xReadString(kKvgjItemSection, QStringLiteral("Spec"), QStringLiteral("N")) == "Y");
   applyInputModes();
   xEditKVGJ02->setFocus();
 }
 
 void TFormKVGJItem::lastClose() {
-  xWriteString(kSection, QStringLiteral("Name"), CheckBox_Name->isChecked() ? "Y" : "N");
-  xWriteString(kSection, QStringLiteral("Spec"), CheckBox_Spec->isChecked() ? "Y" : "N");
+  xWriteString(kKvgjItemSection, QStringLiteral("Name"), CheckBox_Name->isChecked() ? "Y" : "N");
+  xWriteString(kKvgjItemSection, QStringLiteral("Spec"), CheckBox_Spec->isChecked() ? "Y" : "N");
 }
 
 void TFormKVGJItem::applyInputModes() {
@@ -254,7 +254,7 @@ void TFormKVGJItem::showRow(int r) {
   row.Spec->setText(s.Spec);
   row.Dans->setText(QString::number(s.Price));
   row.Suea->setText(QString::number(s.Quantity));
-  row.Cost->setText(amountText(s.Amount));
+  row.Cost->setText(kvgjItemAmountText(s.Amount));
 }
 
 void TFormKVGJItem::takeRow(int r) {
@@ -269,9 +269,9 @@ void TFormKVGJItem::takeRow(int r) {
 
 void TFormKVGJItem::RecalcQuoteTotals() {
   const TQuoteTotals t = ::RecalcQuoteTotals(m_slots, ComboBoxKVGJ12->currentText());
-  xEditKVGJ07->setText(amountText(t.Supply));
-  xEditKVGJ10->setText(amountText(t.Vat));
-  xEditKVGJ11->setText(amountText(t.Total));
+  xEditKVGJ07->setText(kvgjItemAmountText(t.Supply));
+  xEditKVGJ10->setText(kvgjItemAmountText(t.Vat));
+  xEditKVGJ11->setText(kvgjItemAmountText(t.Total));
 }
 
 bool TFormKVGJItem::PickInto(int r, const QString& filter) {
@@ -359,7 +359,7 @@ bool TFormKVGJItem::eventFilter(QObject* watched, QEvent* e) {
         else
           s.Quantity = xQuoteAmount(row.Suea->text());
         s.Amount = s.Price * s.Quantity;
-        row.Cost->setText(amountText(s.Amount));
+        row.Cost->setText(kvgjItemAmountText(s.Amount));
         RecalcQuoteTotals();
         break;
       default:

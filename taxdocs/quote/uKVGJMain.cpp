@@ -27,7 +27,7 @@
 
 namespace {
 
-const QString kKey = QStringLiteral("KVGJMain2");
+const QString kKvgjMainKey = QStringLiteral("KVGJMain2");
 
 }  // namespace
 
@@ -66,7 +66,7 @@ TFormKVGJMain::TFormKVGJMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::T
   auto* top = new QVBoxLayout(this);
 
   auto* nav = new QHBoxLayout;
-  const xListGrid g1 = xMakeListGrid(this, kKey);
+  const xListGrid g1 = xMakeListGrid(this, kKvgjMainKey);
   DBGrid1 = g1.grid;
   DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
   m_model1 = g1.model;
@@ -201,7 +201,7 @@ void TFormKVGJMain::showEvent(QShowEvent* e) {
     OpenKVGJS(root, m_lines, true);
     m_lines.setOrderByName(QStringLiteral("KVGJS01"));
     OpenKVGJ(root, m_quotes, true);
-    int tag = xStrToInt(xReadString(kKey, QStringLiteral("SORT"), QStringLiteral("1")));
+    int tag = xStrToInt(xReadString(kKvgjMainKey, QStringLiteral("SORT"), QStringLiteral("1")));
     if (tag < 1 || tag > m_quotes.tagNames().size()) tag = 1;
     m_quotes.setOrder(tag);
     m_quotes.table().goBottom();
@@ -211,22 +211,22 @@ void TFormKVGJMain::showEvent(QShowEvent* e) {
   }
   m_model1->setTable(m_quotes.active() ? &m_quotes.table() : nullptr, xQuoteColumns());
   m_model2->setTable(m_lines.active() ? &m_lines.table() : nullptr, xQuoteLineColumns());
-  xLoadGridLayout(kKey, DBGrid1);
+  xLoadGridLayout(kKvgjMainKey, DBGrid1);
   ColorColumns();
   setButtons();
   m_model1->syncCurrent();
   QuoteChanged();
-  xReadPosition(this, kKey, 60, 20);
+  xReadPosition(this, kKvgjMainKey, 60, 20);
   DBGrid1->setFocus();
 }
 
 void TFormKVGJMain::closeEvent(QCloseEvent* e) {
   if (m_quotes.active()) {
-    xWriteString(kKey, QStringLiteral("SORT"), QString::number(m_quotes.order()));
-    xSaveGridLayout(kKey, DBGrid1);
+    xWriteString(kKvgjMainKey, QStringLiteral("SORT"), QString::number(m_quotes.order()));
+    xSaveGridLayout(kKvgjMainKey, DBGrid1);
   }
   closeTables();
-  xWritePosition(this, kKey, y(), x());
+  xWritePosition(this, kKvgjMainKey, y(), x());
   QWidget::closeEvent(e);
 }
 

@@ -2,7 +2,7 @@
 
 namespace {
 
-TA4Form build() {
+TA4Form kvgjQuickE4Build() {
   TA4Form f = xQuoteFormBase();
   // The customer's own supplier block is printed on their paper: its place
   // stays an empty frame.
@@ -47,6 +47,6 @@ TA4Form build() {
 }  // namespace
 
 const TA4Form& TFormKVGJQuickE4::Form() const {
-  static const TA4Form form = build();
+  static const TA4Form form = kvgjQuickE4Build();
   return form;
 }

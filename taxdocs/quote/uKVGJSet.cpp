@@ -17,7 +17,7 @@
 
 namespace {
 
-QLabel* heading(const QString& text, QWidget* parent) {
+QLabel* kvgjSetHeading(const QString& text, QWidget* parent) {
   auto* l = new QLabel(text, parent);
   l->setStyleSheet(QStringLiteral("color: navy; font-weight: bold"));
   return l;
@@ -36,7 +36,7 @@ TFormKVGJSet::TFormKVGJSet(QWidget* parent) : TxOrderDialog(QStringLiteral("KVGJ
   {
     auto* page = new QWidget(PageControl);
     auto* v = new QVBoxLayout(page);
-    v->addWidget(heading(QStringLiteral("1. 견적서에 사용할 양식을 선택하세요."), page));
+    v->addWidget(kvgjSetHeading(QStringLiteral("1. 견적서에 사용할 양식을 선택하세요."), page));
     ListBoxForm = new QListWidget(page);
     ListBoxForm->setObjectName(QStringLiteral("ListBoxForm"));
     ListBoxForm->addItems(xQuoteLayoutNames());
@@ -46,7 +46,7 @@ TFormKVGJSet::TFormKVGJSet(QWidget* parent) : TxOrderDialog(QStringLiteral("KVGJ
   {
     auto* page = new QWidget(PageControl);
     auto* v = new QVBoxLayout(page);
-    v->addWidget(heading(QStringLiteral("견적서에 인쇄할 공급자정보를 입력하세요 "), page));
+    v->addWidget(kvgjSetHeading(QStringLiteral("견적서에 인쇄할 공급자정보를 입력하세요 "), page));
     auto* g = new QGridLayout;
     struct Row {
       TxEdit** edit;

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int kTemplateLines = 90;
-const QString kAmountMask = QStringLiteral("999,999,999,999");
+const QString kKvPrtE0AmountMask = QStringLiteral("999,999,999,999");
 
 TQuotePreview& previewHook() {
   static TQuotePreview hook;
@@ -21,7 +21,7 @@ TQuotePreview& previewHook() {
 }
 
 // A quote amount as the templates print it: every digit, trimmed, " 원".
-QString won(qint64 v) { return xTrim(xFormatIntMaskWide(v, kAmountMask)) + QStringLiteral(" 원"); }
+QString won(qint64 v) { return xTrim(xFormatIntMaskWide(v, kKvPrtE0AmountMask)) + QStringLiteral(" 원"); }
 
 // The remarks split into lines (CR LF, LF or CR).
 QStringList remarkLines(xDataSet& quotes) {
@@ -179,9 +179,9 @@ TFillList TKVPrtE0::TemplateFill() {
     QuantityTotal += l.Quantity;
     add(QStringLiteral(".NAME_") + nn(i + 1), l.Name, name);
     add(QStringLiteral(".SPEC_") + nn(i + 1), l.Spec, spec);
-    add(QStringLiteral(".DANS_") + nn(i + 1), xFormatIntMaskWide(l.Price, kAmountMask), price);
-    add(QStringLiteral(".SUEA_") + nn(i + 1), xFormatIntMaskWide(l.Quantity, kAmountMask), quantity);
-    add(QStringLiteral(".COST_") + nn(i + 1), xFormatIntMaskWide(l.Amount, kAmountMask), amount);
+    add(QStringLiteral(".DANS_") + nn(i + 1), xFormatIntMaskWide(l.Price, kKvPrtE0AmountMask), price);
+    add(QStringLiteral(".SUEA_") + nn(i + 1), xFormatIntMaskWide(l.Quantity, kKvPrtE0AmountMask), quantity);
+    add(QStringLiteral(".COST_") + nn(i + 1), xFormatIntMaskWide(l.Amount, kKvPrtE0AmountMask), amount);
   }
   for (int n = int(lines.size()) + 1; n <= kQuoteLines; ++n) {
     add(QStringLiteral(".NAME_") + nn(n), QString(), name);
@@ -192,8 +192,8 @@ TFillList TKVPrtE0::TemplateFill() {
   }
   const QStringList memo = remarkLines(m_quotes);
   for (int k = 0; k < 10; ++k) add(QStringLiteral(".MEMO_") + nn(k + 1), k < memo.size() ? memo[k] : QString());
-  add(QStringLiteral(".TotSUEA"), xFormatIntMaskWide(QuantityTotal, kAmountMask));
-  add(QStringLiteral(".TotCOST"), xFormatIntMaskWide(xDQNum(m_quotes, "KVGJ11"), kAmountMask));
+  add(QStringLiteral(".TotSUEA"), xFormatIntMaskWide(QuantityTotal, kKvPrtE0AmountMask));
+  add(QStringLiteral(".TotCOST"), xFormatIntMaskWide(xDQNum(m_quotes, "KVGJ11"), kKvPrtE0AmountMask));
   return f;
 }
 

@@ -12,7 +12,7 @@
 #include "widgets/xEdit.h"
 
 namespace {
-const QString kKey = QStringLiteral("KVStatGet");
+const QString kKvStatGetKey = QStringLiteral("KVStatGet");
 }
 
 TFormKVStatGet::TFormKVStatGet(const QString& caption, const QString& prompt, const QString& text, QWidget* parent)
@@ -48,14 +48,14 @@ void TFormKVStatGet::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (e->spontaneous()) return;
   xApplyFormColor(this);
-  xReadPosition(this, kKey, 200, 200);
+  xReadPosition(this, kKvStatGetKey, 200, 200);
   EditText->setFocus();
 }
 
 void TFormKVStatGet::done(int r) {
   if (!m_closed) {
     m_closed = true;
-    xWritePosition(this, kKey, y(), x());
+    xWritePosition(this, kKvStatGetKey, y(), x());
   }
   QDialog::done(r);
 }

@@ -18,7 +18,7 @@
 #include "widgets/xHelpButton.h"
 
 namespace {
-const QString kKey = QStringLiteral("KVTaxChange");
+const QString kKvTaxChangeKey = QStringLiteral("KVTaxChange");
 }
 
 TFormKVTaxChange::TFormKVTaxChange(xDataSet& head, xDataSet& lines, QWidget* parent)
@@ -87,13 +87,13 @@ void TFormKVTaxChange::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (e->spontaneous()) return;
   xApplyFormColor(this);
-  xReadPosition(this, kKey, 200, 200);
+  xReadPosition(this, kKvTaxChangeKey, 200, 200);
 }
 
 void TFormKVTaxChange::done(int r) {
   if (!m_closed) {
     m_closed = true;
-    xWritePosition(this, kKey, y(), x());
+    xWritePosition(this, kKvTaxChangeKey, y(), x());
   }
   QDialog::done(r);
 }

@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString kPosition = QStringLiteral("KVTaxITem");
+const QString kKvTaxItemPosition = QStringLiteral("KVTaxITem");
 // The header amounts: one group wider than "9,999,999,999", so that twenty
 // lines at the line limit show every digit.
 const QString kHeaderAmount = QStringLiteral("99,999,999,999");
@@ -273,7 +273,7 @@ void TFormKVTaxItem::showEvent(QShowEvent* e) {
     const QSignalBlocker quiet(GridLines);
     GridLines->setCurrentCell(0, ColName);
   }
-  xReadPosition(this, kPosition, 120, 30);
+  xReadPosition(this, kKvTaxItemPosition, 120, 30);
   if (number->isReadOnly())
     m_edits.value(QStringLiteral("KVTAX02"))->setFocus();
   else {
@@ -486,7 +486,7 @@ void TFormKVTaxItem::CheckNumbers() {
 void TFormKVTaxItem::done(int r) {
   if (!m_closed) {
     m_closed = true;
-    xWritePosition(this, kPosition, y(), x());
+    xWritePosition(this, kKvTaxItemPosition, y(), x());
   }
   QDialog::done(r);
 }

@@ -18,7 +18,7 @@ namespace {
 
 using Op = xbase::Condition::Op;
 
-bool compare(const char* field, Op op, const QString& text, xbase::Condition& out) {
+bool kvTaxListOpsCompare(const char* field, Op op, const QString& text, xbase::Condition& out) {
   return xTextCondition(field, op, text, out);
 }
 
@@ -41,17 +41,19 @@ bool listDates(const TTaxScope43& s, bool endIn, QString& title, xbase::Conditio
   switch (s.DateMode) {
     case 1:
       title = QStringLiteral("일별: ") + s.Day;
-      return compare("KVTAX02", Op::ExactEq, s.Day, out);
+      return kvTaxListOpsCompare("KVTAX02", Op::ExactEq, s.Day, out);
     case 2:
       title = QStringLiteral("월별: ") + s.Month;
-      if (!compare("KVTAX02", Op::Gt, s.Month + QStringLiteral(".00"), a) ||
-          !compare("KVTAX02", Op::Lt, s.Month + QStringLiteral(".32"), b))
+      if (!kvTaxListOpsCompare("KVTAX02", Op::Gt, s.Month + QStringLiteral(".00"), a) ||
+          !kvTaxListOpsCompare("KVTAX02", Op::Lt, s.Month + QStringLiteral(".32"), b))
         return false;
       out = a && b;
       return true;
     case 3:
       title = QStringLiteral("기간: ") + s.From + QStringLiteral(" ~ ") + s.To;
-      if (!compare("KVTAX02", Op::Ge, s.From, a) || !compare("KVTAX02", endIn ? Op::Le : Op::Lt, s.To, b)) return false;
+      if (!kvTaxListOpsCompare("KVTAX02", Op::Ge, s.From, a) ||
+          !kvTaxListOpsCompare("KVTAX02", endIn ? Op::Le : Op::Lt, s.To, b))
+        return false;
       out = a && b;
       return true;
     default:
@@ -69,7 +71,7 @@ bool companyCondition(const TTaxScope43& s, std::optional<xbase::Condition>& out
   if (xTrim(text).isEmpty()) return true;
   const int width = s.CompanyMode == 2 ? 26 : 12;
   xbase::Condition c = xbase::Condition::all();
-  if (!compare(field, Op::ExactEq, xCP949PadRight(text, width), c)) return false;
+  if (!kvTaxListOpsCompare(field, Op::ExactEq, xCP949PadRight(text, width), c)) return false;
   out = c;
   return true;
 }
@@ -89,16 +91,17 @@ bool xTaxRangeCondition(const TTaxScope45& s, std::optional<xbase::Condition>& o
   xbase::Condition d = xbase::Condition::all(), e = xbase::Condition::all();
   switch (s.DateMode) {
     case 1:
-      if (!compare("KVTAX02", Op::ExactEq, s.Day, d)) return false;
+      if (!kvTaxListOpsCompare("KVTAX02", Op::ExactEq, s.Day, d)) return false;
       c = c && d;
       break;
     case 2:
       // The first 7 characters equal the month: the xBase "=" of a shorter text.
-      if (!compare("KVTAX02", Op::Eq, s.Month, d)) return false;
+      if (!kvTaxListOpsCompare("KVTAX02", Op::Eq, s.Month, d)) return false;
       c = c && d;
       break;
     case 3:
-      if (!compare("KVTAX02", Op::Ge, s.From, d) || !compare("KVTAX02", Op::Le, s.To, e)) return false;
+      if (!kvTaxListOpsCompare("KVTAX02", Op::Ge, s.From, d) || !kvTaxListOpsCompare("KVTAX02", Op::Le, s.To, e))
+        return false;
       c = c && d && e;
       break;
     default:

@@ -39,9 +39,9 @@
 
 namespace {
 
-const QString kKey = QStringLiteral("KVTaxMain9");
-const QString kSection = QStringLiteral("KVTax");
-const QString kMarkField = QStringLiteral("KVTAX99");
+const QString kKvTaxMainKey = QStringLiteral("KVTaxMain9");
+const QString kKvTaxMainSection = QStringLiteral("KVTax");
+const QString kKvTaxMainMarkField = QStringLiteral("KVTAX99");
 
 // The text colour of a row by its e-tax state (KVTAX29): red for "삭제완료",
 // the normal colour for "발행완료", blue for every other state; the
@@ -140,7 +140,7 @@ TFormKVTaxMain::TFormKVTaxMain(QWidget* parent) : QWidget(parent, Qt::Window | Q
   connect(PopUpDele, &QAction::triggered, this, [this] { DeleteCurrent(); });
   connect(PopUpDocu, &QAction::triggered, this, [this] { RepadNumbers(); });
   connect(font, &QAction::triggered, this, [this] { xChangeGridFont(DBGrid1); });
-  connect(reset, &QAction::triggered, this, [] { xResetGridLayout(kKey); });
+  connect(reset, &QAction::triggered, this, [] { xResetGridLayout(kKvTaxMainKey); });
   connect(PopUpHelp, &QAction::triggered, this, [this] { OpenHelp(); });
   DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(DBGrid1, &QWidget::customContextMenuRequested, this,
@@ -212,17 +212,17 @@ void TFormKVTaxMain::showEvent(QShowEvent* e) {
       OpenKVTAXB(xServerPath(), m_lines, true);
       m_lines.setOrderByName(QStringLiteral("KVTAXB01"));
     }
-    int sort = xStrToInt(xReadString(kSection, QStringLiteral("SORT"), QStringLiteral("1")));
+    int sort = xStrToInt(xReadString(kKvTaxMainSection, QStringLiteral("SORT"), QStringLiteral("1")));
     if (sort < 1 || sort > 5) sort = 1;
     m_head.setOrder(sort);
-    xMarkBegin(m_head, kMarkField, m_mark, m_markCount, m_savedFilter);
+    xMarkBegin(m_head, kKvTaxMainMarkField, m_mark, m_markCount, m_savedFilter);
     m_rangeCount = 0;
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
   }
   refreshGrid();
-  xLoadGridLayout(kKey, DBGrid1);
-  xReadPosition(this, kKey, 130, 12);
+  xLoadGridLayout(kKvTaxMainKey, DBGrid1);
+  xReadPosition(this, kKvTaxMainKey, 130, 12);
   MarkSortColumn();
   m_settings = LoadTaxSettings();
   ApplyRights();
@@ -231,8 +231,8 @@ void TFormKVTaxMain::showEvent(QShowEvent* e) {
 
 void TFormKVTaxMain::closeTables() {
   if (!m_head.active()) return;
-  xWriteString(kSection, QStringLiteral("SORT"), QString::number(m_head.order()));
-  xSaveGridLayout(kKey, DBGrid1);
+  xWriteString(kKvTaxMainSection, QStringLiteral("SORT"), QString::number(m_head.order()));
+  xSaveGridLayout(kKvTaxMainKey, DBGrid1);
   DBGrid1->model().setTable(nullptr);
   try {
     m_head.close();
@@ -243,7 +243,7 @@ void TFormKVTaxMain::closeTables() {
 }
 
 void TFormKVTaxMain::closeEvent(QCloseEvent* e) {
-  if (m_head.active()) xWritePosition(this, kKey, y(), x());
+  if (m_head.active()) xWritePosition(this, kKvTaxMainKey, y(), x());
   closeTables();
   QWidget::closeEvent(e);
 }
@@ -350,7 +350,7 @@ void TFormKVTaxMain::SortOrder() {
 
 void TFormKVTaxMain::ShowAll() {
   if (!m_head.active()) return;
-  xMarkBegin(m_head, kMarkField, m_mark, m_markCount, m_savedFilter);
+  xMarkBegin(m_head, kKvTaxMainMarkField, m_mark, m_markCount, m_savedFilter);
   m_rangeCount = 0;
   refreshGrid();
   ShowRecordPosition();
@@ -493,7 +493,7 @@ void TFormKVTaxMain::RepadNumbers() {
 void TFormKVTaxMain::ToggleMark() {
   if (!m_head.active() || m_head.table().eof()) return;
   try {
-    xMarkToggle(m_head, kMarkField, m_mark, m_markCount);
+    xMarkToggle(m_head, kKvTaxMainMarkField, m_mark, m_markCount);
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
   }

@@ -21,14 +21,14 @@
 
 namespace {
 
-const QString kKey = QStringLiteral("KVTaxPri2");
+const QString kKvTaxPriKey = QStringLiteral("KVTaxPri2");
 
 struct Column {
   const char* field;
   const char* title;
 };
 
-const Column kColumns[] = {
+const Column kKvTaxPriColumns[] = {
     {"KVTAX01", "영수증번호"}, {"KVTAX02", "발행일자"},     {"KVTAX29", "발행상태"}, {"KVTAX13", "공급가"},
     {"KVTAX14", "부가세"},     {"KVTAX15", "합계금액"},     {"KVTAX05", "업체상호"}, {"KVTAX06", "대표자명"},
     {"KVTAX07", "주소1"},      {"KVTAX08", "주소2"},        {"KVTAX24", "담당자명"}, {"KVTAX25", "휴대폰"},
@@ -88,7 +88,7 @@ TFormKVTaxPri::TFormKVTaxPri(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
       QStringLiteral("&3. 셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다"));
   connect(excel, &QAction::triggered, this, [this] { ExportExcel(); });
   connect(font, &QAction::triggered, this, [this] { xChangeGridFont(DBGrid1); });
-  connect(reset, &QAction::triggered, this, [] { xResetGridLayout(kKey); });
+  connect(reset, &QAction::triggered, this, [] { xResetGridLayout(kKvTaxPriKey); });
   DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(DBGrid1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
@@ -114,16 +114,16 @@ void TFormKVTaxPri::showEvent(QShowEvent* e) {
       xEngineErrorMessage(error);
     }
     QList<xGridColumn> cols;
-    for (const Column& c : kColumns) {
+    for (const Column& c : kKvTaxPriColumns) {
       const QString f = QString::fromLatin1(c.field);
       cols << xGuestColumn(c.field, QString::fromUtf8(c.title),
                            f >= QLatin1String("KVTAX13") && f <= QLatin1String("KVTAX15"));
     }
     DBGrid1->model().setTable(m_head.active() ? &m_head.table() : nullptr, cols);
-    xLoadGridLayout(kKey, DBGrid1);
+    xLoadGridLayout(kKvTaxPriKey, DBGrid1);
     DBGrid1->clearColumnColors();
     DBGrid1->setColumnColor(QStringLiteral("KVTAX02"), Qt::yellow);
-    xReadPosition(this, kKey, 120, 120);
+    xReadPosition(this, kKvTaxPriKey, 120, 120);
   }
   DBGrid1->setFocus();
 }
@@ -154,7 +154,7 @@ void TFormKVTaxPri::ExportExcel() {
   if (!m_head.active()) return;
   TFormDBF2Excel f(this);
   f.SourceKind = QStringLiteral("DBF");
-  f.ExportName = kKey;
+  f.ExportName = kKvTaxPriKey;
   f.SourceTable = &m_head.table();
   for (const Column& c : kExcelColumns)
     f.FieldList.push_back({QString::fromLatin1(c.field), QString::fromUtf8(c.title)});
@@ -163,7 +163,7 @@ void TFormKVTaxPri::ExportExcel() {
 
 void TFormKVTaxPri::closeTable() {
   if (!m_head.active()) return;
-  xSaveGridLayout(kKey, DBGrid1);
+  xSaveGridLayout(kKvTaxPriKey, DBGrid1);
   DBGrid1->model().setTable(nullptr);
   try {
     m_head.close();
@@ -175,7 +175,7 @@ void TFormKVTaxPri::closeTable() {
 void TFormKVTaxPri::closeEvent(QCloseEvent* e) {
   const bool open = m_head.active();
   closeTable();
-  if (open) xWritePosition(this, kKey, y(), x());
+  if (open) xWritePosition(this, kKvTaxPriKey, y(), x());
   QWidget::closeEvent(e);
 }
 

@@ -23,8 +23,8 @@
 
 namespace {
 
-const QString kPosition = QStringLiteral("SGSet");
-const QString kSection = QStringLiteral("SGS");
+const QString kKvTaxSetPosition = QStringLiteral("SGSet");
+const QString kKvTaxSetSection = QStringLiteral("SGS");
 
 // Flags the dialog shows checked when their key is missing.
 const char* const kFlagsOnByDefault[] = {"SGS_HANName", "SGS_HANSpec", "SGS_DANOK", "SGS_BUGAOK"};
@@ -55,7 +55,7 @@ const std::pair<const char*, const char*> kTextDefaults[] = {
 
 QString yn(bool on) { return on ? QStringLiteral("Y") : QStringLiteral("N"); }
 
-QLabel* heading(const QString& text, QWidget* parent) {
+QLabel* kvTaxSetHeading(const QString& text, QWidget* parent) {
   auto* l = new QLabel(text, parent);
   l->setStyleSheet(QStringLiteral("color: navy; font-weight: bold"));
   return l;
@@ -77,7 +77,7 @@ const QStringList& xTaxSetKeys() {
 
 QString xTaxSetShownValue(const xIniFile& ini, const QString& key) {
   bool found = false;
-  const QString v = ini.value(kSection, key, &found);
+  const QString v = ini.value(kKvTaxSetSection, key, &found);
   if (found) return v;
   for (const auto& [k, def] : kTextDefaults)
     if (key.compare(QLatin1String(k), Qt::CaseInsensitive) == 0) return QString::fromUtf8(def);
@@ -116,7 +116,7 @@ TFormKVTaxSet::TFormKVTaxSet(QWidget* parent) : QDialog(parent) {
   {
     auto* page = new QWidget(PageControl);
     auto* v = new QVBoxLayout(page);
-    v->addWidget(heading(QStringLiteral("1. 세금계산서에 사용할 양식을 선택하세요"), page));
+    v->addWidget(kvTaxSetHeading(QStringLiteral("1. 세금계산서에 사용할 양식을 선택하세요"), page));
     ComboBoxSForm = new QComboBox(page);
     ComboBoxSForm->setObjectName(QStringLiteral("ComboBoxSForm"));
     ComboBoxSForm->addItems({QStringLiteral("1.자사제공 A4 폼용지"), QStringLiteral("2.자사제공 연속전산용지(2P)"),
@@ -148,7 +148,7 @@ TFormKVTaxSet::TFormKVTaxSet(QWidget* parent) : QDialog(parent) {
   {
     auto* page = new QWidget(PageControl);
     auto* v = new QVBoxLayout(page);
-    v->addWidget(heading(QStringLiteral("1. 거래명세서에 사용할 양식을 선택하세요"), page));
+    v->addWidget(kvTaxSetHeading(QStringLiteral("1. 거래명세서에 사용할 양식을 선택하세요"), page));
     ComboBoxGForm = new QComboBox(page);
     ComboBoxGForm->setObjectName(QStringLiteral("ComboBoxGForm"));
     ComboBoxGForm->addItems({QStringLiteral("1.자사제공 A4 표준양식(폼지)"),
@@ -213,7 +213,7 @@ TFormKVTaxSet::TFormKVTaxSet(QWidget* parent) : QDialog(parent) {
   {
     auto* page = new QWidget(PageControl);
     auto* v = new QVBoxLayout(page);
-    v->addWidget(heading(QStringLiteral("세금계산서/거래명세서에 인쇄할 공급자정보를 입력하세요 "), page));
+    v->addWidget(kvTaxSetHeading(QStringLiteral("세금계산서/거래명세서에 인쇄할 공급자정보를 입력하세요 "), page));
     auto* g = new QGridLayout;
     int row = 0;
     auto line = [&](const char* caption, TxEdit* e, TxEdit* second = nullptr) {
@@ -317,7 +317,7 @@ bool TFormKVTaxSet::Save() {
   xEnsureLogFolder();
   xIniFile ini(xTaxTypeIniPath());
   const QHash<QString, QString> values = shownValues();
-  for (const QString& key : xTaxSetKeys()) ini.setValue(kSection, key, values.value(key));
+  for (const QString& key : xTaxSetKeys()) ini.setValue(kKvTaxSetSection, key, values.value(key));
   if (!ini.save()) {
     xMessage(QStringLiteral("환경설정 파일을 저장할 수 없습니다.\r") + ini.path());
     return false;
@@ -339,13 +339,13 @@ void TFormKVTaxSet::showEvent(QShowEvent* e) {
   LabelFrNoJongError->hide();
   LoadFromFile();
   PageControl->setCurrentIndex(0);
-  xReadPosition(this, kPosition, 190, 280);
+  xReadPosition(this, kKvTaxSetPosition, 190, 280);
 }
 
 void TFormKVTaxSet::done(int r) {
   if (!m_closed) {
     m_closed = true;
-    xWritePosition(this, kPosition, y(), x());
+    xWritePosition(this, kKvTaxSetPosition, y(), x());
   }
   QDialog::done(r);
 }

@@ -18,11 +18,11 @@
 
 namespace {
 
-const QString kKey = QStringLiteral("KVScope43");
+const QString kKvScope43Key = QStringLiteral("KVScope43");
 
 template <int N>
-QGroupBox* radios(QWidget* parent, const QString& title, const char* const (&captions)[N], QRadioButton* (&out)[N],
-                  const char* name, const QString& note = QString()) {
+QGroupBox* kvScope43Radios(QWidget* parent, const QString& title, const char* const (&captions)[N],
+                           QRadioButton* (&out)[N], const char* name, const QString& note = QString()) {
   auto* box = new QGroupBox(title, parent);
   auto* v = new QVBoxLayout(box);
   if (!note.isEmpty()) v->addWidget(new QLabel(note, box));
@@ -46,7 +46,7 @@ TFormKVScope43::TFormKVScope43(bool allowDetails, const QString& company, const 
   setFont(xFormFont(12));
   auto* top = new QVBoxLayout(this);
   const char* const modes[3] = {"일  별", "월  별", "기간별"};
-  auto* dates = radios(this, QStringLiteral("발행일자"), modes, RadioButton, "RadioButton");
+  auto* dates = kvScope43Radios(this, QStringLiteral("발행일자"), modes, RadioButton, "RadioButton");
   auto* dl = static_cast<QVBoxLayout*>(dates->layout());
   auto edit = [&](const QString& mask) {
     auto* e = new TxEdit(dates);
@@ -66,9 +66,10 @@ TFormKVScope43::TFormKVScope43(bool allowDetails, const QString& company, const 
   dl->addLayout(period);
   top->addWidget(dates);
   const char* const companies[3] = {"업체를 지정하지 않음", "아래의 업체명으로 지정", "아래의 사업자번호로 지정"};
-  auto* firms = radios(this, QStringLiteral("업체지정"), companies, RadioButtonF, "RadioButtonF",
-                       QStringLiteral("업체를 지정하지 않으면 전체 업체를 대상으로 \n보고서가 작성되며 특정업체명을 "
-                                      "입력하면 해당 \n업체의 자료만 출력합니다."));
+  auto* firms =
+      kvScope43Radios(this, QStringLiteral("업체지정"), companies, RadioButtonF, "RadioButtonF",
+                      QStringLiteral("업체를 지정하지 않으면 전체 업체를 대상으로 \n보고서가 작성되며 특정업체명을 "
+                                     "입력하면 해당 \n업체의 자료만 출력합니다."));
   EditCompany = new TxEdit(firms);
   EditCompany->setMaxLength(26);
   EditBizNo = new TxEdit(firms);
@@ -80,11 +81,12 @@ TFormKVScope43::TFormKVScope43(bool allowDetails, const QString& company, const 
   connect(RadioButtonF[2], &QRadioButton::clicked, EditBizNo, [this] { EditBizNo->setFocus(); });
   const char* const issues[3] = {"전체자료를 대상으로 합니다", "세금계산서 발행안한 자료만으로 합니다",
                                  "세금계산서를 발행한 자료만으로 합니다"};
-  top->addWidget(radios(this, QStringLiteral("발행옵션"), issues, RadioButtonS, "RadioButtonS",
-                        QStringLiteral("세금계산서를 발행안하고 거래명세서만 발행한\n자료만 보고서로 인쇄하려면 "
-                                       "아래에서 세금계산서\n발행안함을 선택하면 됩니다.")));
+  top->addWidget(
+      kvScope43Radios(this, QStringLiteral("발행옵션"), issues, RadioButtonS, "RadioButtonS",
+                      QStringLiteral("세금계산서를 발행안하고 거래명세서만 발행한\n자료만 보고서로 인쇄하려면 "
+                                     "아래에서 세금계산서\n발행안함을 선택하면 됩니다.")));
   const char* const details[2] = {"세부내역을 인쇄하지 않습니다", "품목,규격등 세부내역을 인쇄합니다"};
-  top->addWidget(radios(this, QStringLiteral("인쇄옵션"), details, RadioButtonP, "RadioButtonP"));
+  top->addWidget(kvScope43Radios(this, QStringLiteral("인쇄옵션"), details, RadioButtonP, "RadioButtonP"));
   for (QRadioButton* r : {RadioButtonS[1], RadioButtonS[2], RadioButtonP[1]})
     connect(r, &QRadioButton::clicked, EditCompany, [this] { EditCompany->setFocus(); });
   auto* buttons = new QHBoxLayout;
@@ -110,15 +112,15 @@ void TFormKVScope43::showEvent(QShowEvent* e) {
   RadioButton[0]->setChecked(true);
   EditCompany->setText(m_company);
   EditBizNo->setText(m_bizNo);
-  RadioButtonF[optionOf(xReadString(kKey, QStringLiteral("GUBUN"), QStringLiteral("1")))]->setChecked(true);
-  RadioButtonS[optionOf(xReadString(kKey, QStringLiteral("SCOPE"), QStringLiteral("1")))]->setChecked(true);
-  const bool noDetails = xReadString(kKey, QStringLiteral("PFORM"), QStringLiteral("1")) == QLatin1String("1");
+  RadioButtonF[optionOf(xReadString(kKvScope43Key, QStringLiteral("GUBUN"), QStringLiteral("1")))]->setChecked(true);
+  RadioButtonS[optionOf(xReadString(kKvScope43Key, QStringLiteral("SCOPE"), QStringLiteral("1")))]->setChecked(true);
+  const bool noDetails = xReadString(kKvScope43Key, QStringLiteral("PFORM"), QStringLiteral("1")) == QLatin1String("1");
   RadioButtonP[noDetails ? 0 : 1]->setChecked(true);
   if (!m_allowDetails) {
     RadioButtonP[0]->setChecked(true);
     RadioButtonP[1]->setEnabled(false);
   }
-  xReadPosition(this, kKey, 240, 110);
+  xReadPosition(this, kKvScope43Key, 240, 110);
 }
 
 TTaxScope43 TFormKVScope43::scope() const {
@@ -144,10 +146,10 @@ void TFormKVScope43::done(int r) {
   if (!m_closed) {
     m_closed = true;
     const TTaxScope43 s = scope();
-    xWriteString(kKey, QStringLiteral("GUBUN"), QString::number(s.CompanyMode));
-    xWriteString(kKey, QStringLiteral("SCOPE"), QString::number(s.IssueOption));
-    if (m_allowDetails) xWriteString(kKey, QStringLiteral("PFORM"), QString::number(s.DetailOption));
-    xWritePosition(this, kKey, y(), x());
+    xWriteString(kKvScope43Key, QStringLiteral("GUBUN"), QString::number(s.CompanyMode));
+    xWriteString(kKvScope43Key, QStringLiteral("SCOPE"), QString::number(s.IssueOption));
+    if (m_allowDetails) xWriteString(kKvScope43Key, QStringLiteral("PFORM"), QString::number(s.DetailOption));
+    xWritePosition(this, kKvScope43Key, y(), x());
   }
   QDialog::done(r);
 }

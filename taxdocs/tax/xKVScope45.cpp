@@ -17,7 +17,7 @@
 #include "widgets/xEdit.h"
 
 namespace {
-const QString kKey = QStringLiteral("KVScope45");
+const QString kKvScope45Key = QStringLiteral("KVScope45");
 }
 
 TFormKVScope45::TFormKVScope45(QWidget* parent) : QDialog(parent) {
@@ -88,9 +88,9 @@ void TFormKVScope45::showEvent(QShowEvent* e) {
   EditTo->setText(xDateToStr(today));
   RadioButton[0]->setChecked(true);
   showMode(1);
-  const QString s = xReadString(kKey, QStringLiteral("SCOPE"), QStringLiteral("1"));
+  const QString s = xReadString(kKvScope45Key, QStringLiteral("SCOPE"), QStringLiteral("1"));
   RadioButtonS[s == QLatin1String("1") ? 0 : s == QLatin1String("2") ? 1 : 2]->setChecked(true);
-  xReadPosition(this, kKey, 240, 110);
+  xReadPosition(this, kKvScope45Key, 240, 110);
 }
 
 TTaxScope45 TFormKVScope45::scope() const {
@@ -109,8 +109,8 @@ TTaxScope45 TFormKVScope45::scope() const {
 void TFormKVScope45::done(int r) {
   if (!m_closed) {
     m_closed = true;
-    xWriteString(kKey, QStringLiteral("SCOPE"), QString::number(scope().ETaxOption));
-    xWritePosition(this, kKey, y(), x());
+    xWriteString(kKvScope45Key, QStringLiteral("SCOPE"), QString::number(scope().ETaxOption));
+    xWritePosition(this, kKvScope45Key, y(), x());
   }
   QDialog::done(r);
 }

@@ -346,7 +346,7 @@ int probe(const fs::path& folder, int waitSeconds, std::ostream& out, std::ostre
   return allCarried ? 0 : 1;
 }
 
-int usage(std::ostream& err) {
+int xbToolLockUsage(std::ostream& err) {
   err << "usage: xbtool locktest FOLDER --hold  [--wait SECONDS]   (on one PC)\n"
          "       xbtool locktest FOLDER --probe [--wait SECONDS]   (on the other PC)\n";
   return 2;
@@ -360,20 +360,20 @@ int lockTest(const std::vector<std::string>& args, std::ostream& out, std::ostre
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--hold" || a == "--probe") {
-      if (!role.empty()) return usage(err);
+      if (!role.empty()) return xbToolLockUsage(err);
       role = a;
     } else if (a == "--wait" && i + 1 < args.size()) {
       char* end = nullptr;
       const long v = std::strtol(args[++i].c_str(), &end, 10);
-      if (*end || v <= 0 || v > 86400) return usage(err);
+      if (*end || v <= 0 || v > 86400) return xbToolLockUsage(err);
       waitSeconds = static_cast<int>(v);
     } else if (folder.empty() && !a.empty() && a[0] != '-') {
       folder = a;
     } else {
-      return usage(err);
+      return xbToolLockUsage(err);
     }
   }
-  if (folder.empty() || role.empty()) return usage(err);
+  if (folder.empty() || role.empty()) return xbToolLockUsage(err);
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
     err << "xbtool locktest: " << folder << " is not a folder\n";

@@ -12,7 +12,7 @@
 
 namespace zipfix {
 
-inline QString home() { return QString::fromStdString(odtest::home()); }
+using ftest::paths::home;
 inline QString zipFolder() { return home() + "/ZIPCODE"; }
 
 // Creates the three tables empty.

@@ -37,7 +37,7 @@ void fillTables() {
   addRoad(road, {"445-893", "경기도", "화성시", "봉담읍", "동화길", "", "동화리", "031"});
 }
 
-void key(QWidget* w, Qt::Key k) { QTest::keyClick(w, k); }
+void zipseekFormKey(QWidget* w, Qt::Key k) { QTest::keyClick(w, k); }
 
 // Polls for the dialog, hands it over once and counts it.
 using Poller = ftest::ModalPoller<TFormZipSeek>;
@@ -50,7 +50,7 @@ TEST(ZipSeekDialog, SeekCodeOpensTheDialogOnlyForABlankCodeOrADash) {
   for (const char* code : {"", "  ", "-", " - "}) {
     Poller poller([&](TFormZipSeek& d) {
       EXPECT_TRUE(xTrim(d.xEditData->text()).isEmpty()) << "no keyword";
-      key(&d, Qt::Key_Escape);
+      zipseekFormKey(&d, Qt::Key_Escape);
     });
     TxZipCode z;
     EXPECT_FALSE(z.SeekCode(code, "1층", false));
@@ -98,7 +98,7 @@ TEST(ZipSeekDialog, F12OnAListedRowHandsItsValuesBack) {
     EXPECT_EQ(d.AdvStringGridZip->item(0, 2)->text(), "강남구 역삼로");
     EXPECT_EQ(d.AdvStringGridZip->currentRow(), 0);
     QTest::keyClick(d.AdvStringGridZip, Qt::Key_Down);
-    key(&d, Qt::Key_F12);
+    zipseekFormKey(&d, Qt::Key_F12);
   });
   TxZipCode z;
   ASSERT_TRUE(z.Seek("  역삼 ", "1층", true));
@@ -117,11 +117,11 @@ TEST(ZipSeekDialog, EnterSearchesInTheBoxAndChoosesInTheGrid) {
     EXPECT_EQ(d.AdvStringGridPost->rowCount(), 1000) << "set up, nothing searched";
     d.xEditData->setFocus();
     QTest::keyClicks(d.xEditData, "135-9");
-    key(d.xEditData, Qt::Key_Return);
+    zipseekFormKey(d.xEditData, Qt::Key_Return);
     ASSERT_EQ(d.AdvStringGridPost->rowCount(), 2) << "135-984 and the next postcode";
     EXPECT_EQ(d.AdvStringGridPost->item(0, 0)->text(), "   1");
     EXPECT_EQ(d.AdvStringGridPost->item(0, 3)->text(), "3");
-    key(d.AdvStringGridPost, Qt::Key_Return);
+    zipseekFormKey(d.AdvStringGridPost, Qt::Key_Return);
   });
   TxZipCode z;
   ASSERT_TRUE(z.Seek("", "AB강남파이낸스센터빌딩 관A 1층", false));
@@ -133,25 +133,25 @@ TEST(ZipSeekDialog, EnterSearchesInTheBoxAndChoosesInTheGrid) {
 TEST(ZipSeekDialog, BlankF5EmptyOkAndThePageChange) {
   fillTables();
   Poller poller([](TFormZipSeek& d) {
-    key(&d, Qt::Key_F5);
+    zipseekFormKey(&d, Qt::Key_F5);
     EXPECT_EQ(d.LabelMsg->text(), TFormZipSeek::BlankMessage());
-    key(&d, Qt::Key_F12);
+    zipseekFormKey(&d, Qt::Key_F12);
     EXPECT_TRUE(d.isVisible()) << "OK with no rows listed does nothing";
     d.xEditData->setText("해운대");
-    key(&d, Qt::Key_F5);
+    zipseekFormKey(&d, Qt::Key_F5);
     EXPECT_EQ(d.LabelMsg->text(), TFormZipSeek::InitialMessage());
     ASSERT_EQ(d.listed(xZipPage::Post).size(), 1);
     d.PageControl1->setCurrentWidget(d.TabSheetZip);
     EXPECT_EQ(d.AdvStringGridZip->columnCount(), 11);
     EXPECT_EQ(d.AdvStringGridZip->rowCount(), 1000);
     EXPECT_TRUE(d.listed(xZipPage::Road).isEmpty()) << "a page change searches nothing";
-    key(&d, Qt::Key_F12);
+    zipseekFormKey(&d, Qt::Key_F12);
     EXPECT_TRUE(d.isVisible());
     d.PageControl1->setCurrentWidget(d.TabSheetPost);
     EXPECT_EQ(d.AdvStringGridPost->rowCount(), 1) << "cells listed before stay";
-    key(&d, Qt::Key_F8);
+    zipseekFormKey(&d, Qt::Key_F8);
     EXPECT_EQ(d.xEditData->selectedText(), "해운대");
-    key(&d, Qt::Key_F12);
+    zipseekFormKey(&d, Qt::Key_F12);
   });
   TxZipCode z;
   ASSERT_TRUE(z.Seek("", "", false));
@@ -164,7 +164,7 @@ TEST(ZipSeekDialog, PickGivesTheRecordNumberOrZero) {
   {
     Poller poller([](TFormZipSeek& d) {
       d.xEditData->setText("봉담");
-      key(&d, Qt::Key_F5);
+      zipseekFormKey(&d, Qt::Key_F5);
       ASSERT_EQ(d.AdvStringGridZip->rowCount(), 1);
       const QPoint at = d.AdvStringGridZip->visualItemRect(d.AdvStringGridZip->item(0, 2)).center();
       QTest::mousePress(d.AdvStringGridZip->viewport(), Qt::LeftButton, {}, at);
@@ -178,8 +178,8 @@ TEST(ZipSeekDialog, PickGivesTheRecordNumberOrZero) {
   {
     Poller poller([](TFormZipSeek& d) {
       d.xEditData->setText("역삼");
-      key(&d, Qt::Key_F5);
-      key(&d, Qt::Key_Escape);
+      zipseekFormKey(&d, Qt::Key_F5);
+      zipseekFormKey(&d, Qt::Key_Escape);
     });
     TxZipCode z;
     EXPECT_EQ(z.Pick(false), 0);

@@ -32,12 +32,12 @@
 
 namespace {
 
-QString home() { return QString::fromStdString(odtest::home()); }
+QString dbf2excelHome() { return QString::fromStdString(odtest::home()); }
 
 // A table NO (C 8), NAME (C 20), ADDR (C 254): row i holds "i", "이름i"
 // and "주소 i 똠햏"; every `deleteEvery`-th row is deleted (0: none).
-std::string makeTable(const QString& name, int rows, int deleteEvery = 0) {
-  const std::string path = (home() + "/" + name).toStdString();
+std::string dbf2excelMakeTable(const QString& name, int rows, int deleteEvery = 0) {
+  const std::string path = (dbf2excelHome() + "/" + name).toStdString();
   xbase::Table::create(path, {{"NO", 'C', 8, 0, 0}, {"NAME", 'C', 20, 0, 0}, {"ADDR", 'C', 254, 0, 0}});
   xbase::Table t;
   xbase::OpenOptions o;
@@ -140,7 +140,7 @@ TEST(DBF2ExcelNames, ColumnLettersAndSpoolCells) {
 
 TEST_F(DBF2Excel, ColumnChoiceAndItsMemory) {
   xbase::Table t;
-  t.open(makeTable("CHOICE.DBF", 3));
+  t.open(dbf2excelMakeTable("CHOICE.DBF", 3));
   TxDBF2Excel e;
   e.SourceKind = "DBF";
   e.ExportName = "LIST.PRT";
@@ -201,10 +201,10 @@ TEST_F(DBF2Excel, ColumnChoiceAndItsMemory) {
 
 TEST_F(DBF2Excel, VisibleRecordsCountedAndCappedAt65530) {
   xbase::Table t;
-  t.open(makeTable("BIG.DBF", 70100, 700));  // 100 of them deleted
+  t.open(dbf2excelMakeTable("BIG.DBF", 70100, 700));  // 100 of them deleted
   t.goTo(5);
   TFormDBF2Excel f;
-  showOn(f, t, home() + "/OUT/BIG.XLS", "BIG");
+  showOn(f, t, dbf2excelHome() + "/OUT/BIG.XLS", "BIG");
   EXPECT_EQ(f.LabelCount->text(), "해당자료가 70000개 존재합니다");
   msgs.answers = {false};  // do not open the file
   f.Save();
@@ -249,9 +249,9 @@ TEST_F(DBF2Excel, ModelSourceIsCappedToo) {
 
 TEST_F(DBF2Excel, CancelWritesNothingAndKeepsAnOlderFile) {
   xbase::Table t;
-  t.open(makeTable("CANCEL.DBF", 500));
+  t.open(dbf2excelMakeTable("CANCEL.DBF", 500));
   for (const bool older : {false, true}) {
-    const QString out = home() + (older ? "/OLD.XLS" : "/NEW.XLS");
+    const QString out = dbf2excelHome() + (older ? "/OLD.XLS" : "/NEW.XLS");
     if (older) ftest::writeFile(out, "older workbook");
     msgs.texts.clear();
     msgs.messages.clear();
@@ -273,9 +273,9 @@ TEST_F(DBF2Excel, CancelWritesNothingAndKeepsAnOlderFile) {
 
 TEST_F(DBF2Excel, UnwritableFolderFailsAndOpensNothing) {
   xbase::Table t;
-  t.open(makeTable("FAIL.DBF", 5));
+  t.open(dbf2excelMakeTable("FAIL.DBF", 5));
   QStringList targets{"/proc/orderdesk-no-such-folder/OUT.XLS"};
-  const QString locked = home() + "/LOCKED";
+  const QString locked = dbf2excelHome() + "/LOCKED";
   QDir().mkpath(locked);
   QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
   if (geteuid() != 0) targets << locked + "/OUT.XLS";  // root writes anywhere
@@ -295,8 +295,8 @@ TEST_F(DBF2Excel, UnwritableFolderFailsAndOpensNothing) {
 
 TEST_F(DBF2Excel, OutputFileSkipsTheSaveDialogAndAsksBeforeReplacing) {
   xbase::Table t;
-  t.open(makeTable("OUTFILE.DBF", 4));
-  const QString out = home() + "/GIVEN/LIST.XLS";
+  t.open(dbf2excelMakeTable("OUTFILE.DBF", 4));
+  const QString out = dbf2excelHome() + "/GIVEN/LIST.XLS";
   ftest::writeFile(out, "older workbook");
   ftest::ModalPoller<QFileDialog> noDialog([](QFileDialog& d) { d.reject(); });
   TFormDBF2Excel f;
@@ -321,7 +321,7 @@ TEST_F(DBF2Excel, OutputFileSkipsTheSaveDialogAndAsksBeforeReplacing) {
 TEST_F(DBF2Excel, SaveDialogProposesANameInDoc) {
   xFixedClock clock(QDateTime(QDate(2024, 3, 2), QTime(9, 5)));
   xbase::Table t;
-  t.open(makeTable("KVTEST.DBF", 2));
+  t.open(dbf2excelMakeTable("KVTEST.DBF", 2));
   QString shownDir, shownName;
   ftest::ModalPoller<QFileDialog> dialog([&](QFileDialog& d) {
     shownDir = d.directory().absolutePath();
@@ -349,7 +349,7 @@ TEST_F(DBF2Excel, SpoolWithoutRowsOrCellsCannotBeSaved) {
   oneChar.slot[0] = "x";
   for (const Case& c : {Case{QByteArray(), "엑셀로 전환할 자료가 존재하지 않아서 더 이상의 진행이 불가능합니다."},
                         Case{oneChar.toBytes(), "셀이 존재하지 않아서 엑셀로의 전환이 불가능합니다."}}) {
-    const QString spool = home() + "/SPOOL.TXT";
+    const QString spool = dbf2excelHome() + "/SPOOL.TXT";
     ftest::writeFile(spool, c.spool);
     msgs.texts.clear();
     TFormDBF2Excel f;
@@ -385,7 +385,7 @@ TEST_F(DBF2Excel, HelpKeyOpensTheHelpPageOnceASiteIsSet) {
 TEST_F(DBF2Excel, ExcelModeReportEndsInASheetOnceWithNumberCells) {
   ExportHandlers handlers;
   xbase::Table t;
-  t.open(makeTable("REPORT.DBF", 3));
+  t.open(dbf2excelMakeTable("REPORT.DBF", 3));
   t.goTop();
   TxDBReport r;
   r.Title = "목록";
@@ -407,7 +407,7 @@ TEST_F(DBF2Excel, ExcelModeReportEndsInASheetOnceWithNumberCells) {
   c.copies = 2;  // kept from a paper print: the sheet still holds each row once
   xClearPageSetupChoices();
   xPushPageSetupChoice(c);
-  const QString out = home() + "/REPORT.XLS";
+  const QString out = dbf2excelHome() + "/REPORT.XLS";
   QString label;
   DialogDriver driver([&](TFormDBF2Excel& f) {
     EXPECT_EQ(f.SourceKind, "SDF");
@@ -447,7 +447,7 @@ TEST_F(DBF2Excel, ChangeLogExportOfAMonthHoldsItsLastDay) {
     }
     ev.close();
   }
-  const QString out = home() + "/KVEVENT.XLS";
+  const QString out = dbf2excelHome() + "/KVEVENT.XLS";
   TFormKVEvent viewer;
   viewer.show();
   ASSERT_TRUE(bool(viewer.OnExport));
@@ -473,9 +473,9 @@ TEST_F(DBF2Excel, ChangeLogExportOfAMonthHoldsItsLastDay) {
 
 TEST_F(DBF2Excel, ScreenshotOfTheDialogWithAKoreanGrid) {
   xbase::Table t;
-  t.open(makeTable("SHOT.DBF", 12));
+  t.open(dbf2excelMakeTable("SHOT.DBF", 12));
   TFormDBF2Excel f;
-  showOn(f, t, home() + "/SHOT.XLS", "SHOT");
+  showOn(f, t, dbf2excelHome() + "/SHOT.XLS", "SHOT");
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
   f.ComboBoxF[0]->setCurrentText("이름");
   f.ComboBoxF[1]->setCurrentText("주소");

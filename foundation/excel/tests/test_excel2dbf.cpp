@@ -30,8 +30,8 @@
 
 namespace {
 
-QString home() { return QString::fromStdString(odtest::home()); }
-QString fixture(const char* name) { return QStringLiteral(EXCEL_FIXTURES "/") + name; }
+QString excel2dbfHome() { return QString::fromStdString(odtest::home()); }
+QString excel2dbfFixture(const char* name) { return QStringLiteral(EXCEL_FIXTURES "/") + name; }
 
 // Answers the file dialog with `path`, or cancels it when empty.
 class FileAnswer : public ftest::ModalPoller<QFileDialog> {
@@ -71,7 +71,7 @@ struct Call {
 TEST(XlsReader, LibreOfficeWorkbookCells) {
   TxXlsReader r;
   TxXlsRows rows;
-  ASSERT_TRUE(r.Read(fixture("reader.xls"), rows)) << r.Error().toStdString();
+  ASSERT_TRUE(r.Read(excel2dbfFixture("reader.xls"), rows)) << r.Error().toStdString();
   const TxXlsRows want{{"코드", "품명", "단가", "비율", "등록일", "비고"},
                        {"A001", "똠양꿍 햏", "18000", "0.5", "2024.02.29", ""},
                        {"", "", "1234567", "-2.25", "", "빈 칸 뒤"},
@@ -83,10 +83,10 @@ TEST(XlsReader, LibreOfficeWorkbookCells) {
 TEST(XlsReader, OurOwnWorkbookAndNumbers) {
   const TxXlsRows sheet{{"가", "", "똠"}, {"", "햏", ""}, {"x"}};
   TxXlsWriter w;
-  ASSERT_TRUE(w.Write(home() + "/OWN.XLS", sheet));
+  ASSERT_TRUE(w.Write(excel2dbfHome() + "/OWN.XLS", sheet));
   TxXlsReader r;
   TxXlsRows rows;
-  ASSERT_TRUE(r.Read(home() + "/OWN.XLS", rows));
+  ASSERT_TRUE(r.Read(excel2dbfHome() + "/OWN.XLS", rows));
   EXPECT_EQ(rows, (TxXlsRows{{"가", "", "똠"}, {"", "햏", ""}, {"x", "", ""}}));
   struct Case {
     double v;
@@ -98,13 +98,14 @@ TEST(XlsReader, OurOwnWorkbookAndNumbers) {
 }
 
 TEST(XlsReader, BrokenFilesFailCleanly) {
-  const QByteArray good = ftest::readFile(fixture("reader.xls"));
+  const QByteArray good = ftest::readFile(excel2dbfFixture("reader.xls"));
   ASSERT_FALSE(good.isEmpty());
-  ftest::writeFile(home() + "/CUT.XLS", good.left(1500));
-  ftest::writeFile(home() + "/EMPTY.XLS", QByteArray());
-  ftest::writeFile(home() + "/TEXT.XLS", "번호,이름\r\n1,가\r\n");
-  for (const QString& path : {fixture("renamed.xls"), fixture("emptytext.xls"), home() + "/CUT.XLS",
-                              home() + "/EMPTY.XLS", home() + "/TEXT.XLS", home() + "/MISSING.XLS"}) {
+  ftest::writeFile(excel2dbfHome() + "/CUT.XLS", good.left(1500));
+  ftest::writeFile(excel2dbfHome() + "/EMPTY.XLS", QByteArray());
+  ftest::writeFile(excel2dbfHome() + "/TEXT.XLS", "번호,이름\r\n1,가\r\n");
+  for (const QString& path :
+       {excel2dbfFixture("renamed.xls"), excel2dbfFixture("emptytext.xls"), excel2dbfHome() + "/CUT.XLS",
+        excel2dbfHome() + "/EMPTY.XLS", excel2dbfHome() + "/TEXT.XLS", excel2dbfHome() + "/MISSING.XLS"}) {
     TxXlsReader r;
     TxXlsRows rows{{"old"}};
     EXPECT_FALSE(r.Read(path, rows)) << path.toStdString();
@@ -123,13 +124,14 @@ TEST(Excel2DBF, FailedOpenEmptiesTheGridAndKeepsSavingDisabled) {
     QTest::qWait(50);
   }
   EXPECT_FALSE(f.ButtonSave->isEnabled());
-  ASSERT_TRUE(f.LoadFile(fixture("reader.xls")));
+  ASSERT_TRUE(f.LoadFile(excel2dbfFixture("reader.xls")));
   EXPECT_TRUE(f.ButtonSave->isEnabled());
   EXPECT_EQ(f.GridModel->rowCount(), 4);
-  ftest::writeFile(home() + "/EMPTY.XLS", QByteArray());
-  ftest::writeFile(home() + "/CUT.XLS", ftest::readFile(fixture("wide120.xls")).left(3000));
-  for (const QString& bad : {fixture("renamed.xls"), home() + "/CUT.XLS", home() + "/EMPTY.XLS"}) {
-    ASSERT_TRUE(f.LoadFile(fixture("reader.xls")));
+  ftest::writeFile(excel2dbfHome() + "/EMPTY.XLS", QByteArray());
+  ftest::writeFile(excel2dbfHome() + "/CUT.XLS", ftest::readFile(excel2dbfFixture("wide120.xls")).left(3000));
+  for (const QString& bad :
+       {excel2dbfFixture("renamed.xls"), excel2dbfHome() + "/CUT.XLS", excel2dbfHome() + "/EMPTY.XLS"}) {
+    ASSERT_TRUE(f.LoadFile(excel2dbfFixture("reader.xls")));
     msgs.texts.clear();
     EXPECT_FALSE(f.LoadFile(bad));
     EXPECT_EQ(msgs.texts, QStringList{"엑셀(Excel)이 설치되어있지 않거나 파일을 열수 없습니다."});
@@ -141,11 +143,11 @@ TEST(Excel2DBF, FailedOpenEmptiesTheGridAndKeepsSavingDisabled) {
 
 TEST(Excel2DBF, OpenStepAtShowAndTheFilterMatchesAnyCase) {
   ftest::RecordingMessages msgs;
-  QFile::copy(fixture("reader.xls"), home() + "/lower.xls");
+  QFile::copy(excel2dbfFixture("reader.xls"), excel2dbfHome() + "/lower.xls");
   QStringList filters;
   ftest::ModalPoller<QFileDialog> dialog([&](QFileDialog& d) {
     filters = d.nameFilters();
-    d.selectFile(home() + "/lower.xls");
+    d.selectFile(excel2dbfHome() + "/lower.xls");
     static_cast<QDialog&>(d).accept();
   });
   TFormExcel2DBF f;
@@ -161,7 +163,7 @@ TEST(Excel2DBF, RowsGoToTheCallbackAndTheAnswersAreCounted) {
   ftest::RecordingMessages msgs;
   // A heading and three rows, the second with blank key cells.
   TxXlsWriter w;
-  ASSERT_TRUE(w.Write(home() + "/ROWS.XLS", {{"코드", "이름"}, {"1", "가"}, {"", ""}, {"3", "다"}}));
+  ASSERT_TRUE(w.Write(excel2dbfHome() + "/ROWS.XLS", {{"코드", "이름"}, {"1", "가"}, {"", ""}, {"3", "다"}}));
   for (const QString& mode : {QStringLiteral("skip"), QStringLiteral("over")}) {
     msgs.texts.clear();
     QVector<Call> calls;
@@ -173,7 +175,7 @@ TEST(Excel2DBF, RowsGoToTheCallbackAndTheAnswersAreCounted) {
       calls.append({m, cells});
       answer = cells[0].isEmpty() ? "E" : "N";
     };
-    ASSERT_TRUE(f.LoadFile(home() + "/ROWS.XLS"));
+    ASSERT_TRUE(f.LoadFile(excel2dbfHome() + "/ROWS.XLS"));
     ChoiceAnswer choice(mode);
     f.Save();
     ASSERT_EQ(calls.size(), 3);
@@ -197,7 +199,7 @@ TEST(Excel2DBF, WideSheetPassesColumnsAToCVAndAnEmptyCell100) {
     got << cells;
     answer = "D";
   };
-  ASSERT_TRUE(f.LoadFile(fixture("wide120.xls")));
+  ASSERT_TRUE(f.LoadFile(excel2dbfFixture("wide120.xls")));
   EXPECT_EQ(f.GridModel->columnCount(), 120);
   ChoiceAnswer choice("skip");
   f.Save();
@@ -214,7 +216,7 @@ TEST(Excel2DBF, CancelledChoiceImportsNothingAndStaysOpen) {
   TFormExcel2DBF f;
   int calls = 0;
   f.OnRow = [&](void*, const QString&, const QStringList&, QString&) { ++calls; };
-  ASSERT_TRUE(f.LoadFile(fixture("reader.xls")));
+  ASSERT_TRUE(f.LoadFile(excel2dbfFixture("reader.xls")));
   {
     FileAnswer none{QString()};
     f.show();
@@ -265,14 +267,14 @@ TEST(Excel2DBF, InitEmptiesTheTableAndKeepsItWhenARowFails) {
   xDataSet ds;
   makeTarget(ds, 4);
   TxXlsWriter w;
-  ASSERT_TRUE(w.Write(home() + "/NEW.XLS", {{"코드", "이름"}, {"a", "새1"}, {"b", "새2"}, {"c", "새3"}}));
+  ASSERT_TRUE(w.Write(excel2dbfHome() + "/NEW.XLS", {{"코드", "이름"}, {"a", "새1"}, {"b", "새2"}, {"c", "새3"}}));
 
   // A callback that raises at row 3: exactly the old rows are back.
   {
     TFormExcel2DBF f;
     f.TargetTable = &ds;
     f.OnRow = appender(ds, 3);
-    ASSERT_TRUE(f.LoadFile(home() + "/NEW.XLS"));
+    ASSERT_TRUE(f.LoadFile(excel2dbfHome() + "/NEW.XLS"));
     msgs.answers = {true};
     ChoiceAnswer init("init");
     f.Save();
@@ -291,7 +293,7 @@ TEST(Excel2DBF, InitEmptiesTheTableAndKeepsItWhenARowFails) {
     TFormExcel2DBF f;
     f.TargetTable = &ds;
     f.OnRow = appender(ds, 0);
-    ASSERT_TRUE(f.LoadFile(home() + "/NEW.XLS"));
+    ASSERT_TRUE(f.LoadFile(excel2dbfHome() + "/NEW.XLS"));
     msgs.answers = {true};
     ChoiceAnswer init("init");
     f.Save();
@@ -309,12 +311,12 @@ TEST(Excel2DBF, InitWithTheTableInUseChangesNothing) {
   // Another process holds the table shared.
   auto other = std::make_unique<ftest::TableHolder>(ds.filePath());
   TxXlsWriter w;
-  ASSERT_TRUE(w.Write(home() + "/NEW.XLS", {{"코드"}, {"a"}}));
+  ASSERT_TRUE(w.Write(excel2dbfHome() + "/NEW.XLS", {{"코드"}, {"a"}}));
   TFormExcel2DBF f;
   f.TargetTable = &ds;
   int calls = 0;
   f.OnRow = [&](void*, const QString&, const QStringList&, QString&) { ++calls; };
-  ASSERT_TRUE(f.LoadFile(home() + "/NEW.XLS"));
+  ASSERT_TRUE(f.LoadFile(excel2dbfHome() + "/NEW.XLS"));
   msgs.answers = {true};
   ChoiceAnswer init("init");
   f.Save();
@@ -408,11 +410,11 @@ Seen afterStart(const QString& folder) {
 }  // namespace
 
 TEST(Excel2DBFKill, InitKilledAtAnyRowLeavesTheOldTableWhole) {
-  const QString folder = home() + "/kill";
+  const QString folder = excel2dbfHome() + "/kill";
   TxXlsRows sheet{{"코드", "이름"}};
   for (int i = 1; i <= 150; ++i) sheet.push_back({QStringLiteral("N%1").arg(i), "NEW"});
   TxXlsWriter w;
-  ASSERT_TRUE(w.Write(home() + "/KILL.XLS", sheet));
+  ASSERT_TRUE(w.Write(excel2dbfHome() + "/KILL.XLS", sheet));
   struct Case {
     int row;   // killed as this row arrives; 0: never
     int rows;  // what the next start finds
@@ -421,7 +423,7 @@ TEST(Excel2DBFKill, InitKilledAtAnyRowLeavesTheOldTableWhole) {
   for (const Case& c : {Case{1, 50, "OLD"}, Case{100, 50, "OLD"}, Case{150, 50, "OLD"}, Case{0, 150, "NEW"}}) {
     SCOPED_TRACE(c.row);
     makeIndexed(folder, 50);
-    EXPECT_EQ(peerKilled({"form", folder, home() + "/KILL.XLS", QString::number(c.row)}), c.row != 0);
+    EXPECT_EQ(peerKilled({"form", folder, excel2dbfHome() + "/KILL.XLS", QString::number(c.row)}), c.row != 0);
     const Seen s = afterStart(folder);
     EXPECT_EQ(s.rows, c.rows);
     EXPECT_EQ(s.names, QSet<QString>{c.name});
@@ -430,7 +432,7 @@ TEST(Excel2DBFKill, InitKilledAtAnyRowLeavesTheOldTableWhole) {
 }
 
 TEST(Excel2DBFKill, SwapKilledAtAnyMoveIsPutBackAtTheNextStart) {
-  const QString folder = home() + "/swap";
+  const QString folder = excel2dbfHome() + "/swap";
   // Two files (table and index) replaced: the journal's moves are 0 and 1.
   for (int step : {0, 1}) {
     SCOPED_TRACE(step);

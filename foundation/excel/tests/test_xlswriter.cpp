@@ -15,9 +15,9 @@
 
 namespace {
 
-QString home() { return QString::fromStdString(odtest::home()); }
+QString xlswriterHome() { return QString::fromStdString(odtest::home()); }
 
-uint32_t le32(const QByteArray& b, int at) {
+uint32_t xlswriterLe32(const QByteArray& b, int at) {
   return uint8_t(b[at]) | uint8_t(b[at + 1]) << 8 | uint8_t(b[at + 2]) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
 }
 
@@ -51,7 +51,7 @@ TxXlsRows bigRows(int n) {
 }
 
 QString writeSheet(const QString& name, const TxXlsRows& rows) {
-  const QString path = home() + QLatin1Char('/') + name;
+  const QString path = xlswriterHome() + QLatin1Char('/') + name;
   TxXlsWriter w;
   EXPECT_TRUE(w.Write(path, rows)) << w.Error().toStdString();
   return path;
@@ -100,7 +100,7 @@ TEST(XlsWriter, TitleRowOnlyUsesTheMiniStream) {
   const QString path = writeSheet("EMPTY.XLS", rows);
   const QByteArray file = xlstest::readFileBytes(path);
   ASSERT_GE(file.size(), 512);
-  EXPECT_NE(le32(file, 60), 0xFFFFFFFEu);  // a mini FAT
+  EXPECT_NE(xlswriterLe32(file, 60), 0xFFFFFFFEu);  // a mini FAT
   QString error;
   expectSame(xlstest::readFreeXL(path, &error), rows);
   EXPECT_TRUE(error.isEmpty()) << error.toStdString();
@@ -111,8 +111,8 @@ TEST(XlsWriter, SixtyFiveThousandRowsNeedDifatSectors) {
   const QString path = writeSheet("BIG.XLS", rows);
   const QByteArray file = xlstest::readFileBytes(path);
   EXPECT_GT(file.size(), 7 * 1024 * 1024);
-  EXPECT_GT(le32(file, 44), 109u);  // FAT sectors beyond the header's list
-  EXPECT_GE(le32(file, 72), 1u);    // DIFAT sectors
+  EXPECT_GT(xlswriterLe32(file, 44), 109u);  // FAT sectors beyond the header's list
+  EXPECT_GE(xlswriterLe32(file, 72), 1u);    // DIFAT sectors
   QString error;
   const TxXlsRows back = xlstest::readFreeXL(path, &error);
   ASSERT_TRUE(error.isEmpty()) << error.toStdString();
@@ -134,7 +134,7 @@ TEST(XlsWriter, LibreOfficeReadsEveryCell) {
 }
 
 TEST(XlsWriter, LimitsAndFailuresLeaveNoFile) {
-  const QString old = home() + "/OLD.XLS";
+  const QString old = xlswriterHome() + "/OLD.XLS";
   {
     QFile f(old);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -152,22 +152,22 @@ TEST(XlsWriter, LimitsAndFailuresLeaveNoFile) {
   EXPECT_FALSE(w.Write(old, tall));
   EXPECT_EQ(xlstest::readFileBytes(old), QByteArray("old contents"));
   // A folder that does not exist: no file, no temporary left behind.
-  EXPECT_FALSE(w.Write(home() + "/missing/X.XLS", {{"a"}}));
-  EXPECT_FALSE(QFileInfo::exists(home() + "/missing"));
+  EXPECT_FALSE(w.Write(xlswriterHome() + "/missing/X.XLS", {{"a"}}));
+  EXPECT_FALSE(QFileInfo::exists(xlswriterHome() + "/missing"));
   // Exactly the limits are fine: all rows, all columns.
   TxXlsRows tallest(kXlsMaxRows, QStringList{"a"});
   tallest.back() = QStringList{"last"};
-  EXPECT_TRUE(w.Write(home() + "/TALL.XLS", tallest)) << w.Error().toStdString();
+  EXPECT_TRUE(w.Write(xlswriterHome() + "/TALL.XLS", tallest)) << w.Error().toStdString();
   QString error;
-  const TxXlsRows back = xlstest::readFreeXL(home() + "/TALL.XLS", &error);
+  const TxXlsRows back = xlstest::readFreeXL(xlswriterHome() + "/TALL.XLS", &error);
   ASSERT_EQ(back.size(), kXlsMaxRows) << error.toStdString();
   EXPECT_EQ(back.back(), QStringList{"last"});
   TxXlsRows widest{QStringList()};
   for (int c = 0; c < kXlsMaxColumns; ++c) widest[0] << QString::number(c);
-  EXPECT_TRUE(w.Write(home() + "/WIDE.XLS", widest)) << w.Error().toStdString();
-  EXPECT_EQ(xlstest::readFreeXL(home() + "/WIDE.XLS"), widest);
+  EXPECT_TRUE(w.Write(xlswriterHome() + "/WIDE.XLS", widest)) << w.Error().toStdString();
+  EXPECT_EQ(xlstest::readFreeXL(xlswriterHome() + "/WIDE.XLS"), widest);
   // Nothing but the finished files in the folder.
-  EXPECT_EQ(QDir(home()).entryList(QStringList{"*.XLS*"}, QDir::Files),
+  EXPECT_EQ(QDir(xlswriterHome()).entryList(QStringList{"*.XLS*"}, QDir::Files),
             (QStringList{"OLD.XLS", "TALL.XLS", "WIDE.XLS"}));
 }
 

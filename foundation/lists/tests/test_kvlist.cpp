@@ -24,7 +24,7 @@
 
 namespace {
 
-QString home() { return QString::fromStdString(odtest::home()); }
+QString kvlistHome() { return QString::fromStdString(odtest::home()); }
 
 // KVWITH.DBF in the data root with `rows` records: KVM04 "분류i", KVM26
 // "직책i", KVB0211 "적요i" with KVB0212 "Ci" (4 wide).
@@ -52,7 +52,7 @@ QStringList column(const QString& field) {
 }
 
 // "prefix1" .. "prefixN" with blanks where `blanks` (1-based) say.
-QStringList numbered(const QString& prefix, const QList<int>& order) {
+QStringList kvlistNumbered(const QString& prefix, const QList<int>& order) {
   QStringList out;
   for (int i : order) out << (i == 0 ? QString() : prefix + QString::number(i));
   return out;
@@ -78,9 +78,9 @@ TEST_F(KVList, InsertOnRow3MovesThisListDownOnly) {
   ASSERT_TRUE(list.Insert(3));
   EXPECT_EQ(ds.table().recNo(), 4u);
   ds.close();
-  EXPECT_EQ(column("KVM04"), numbered("분류", {1, 2, 3, 0, 4, 5, 6, 7, 8, 9, 10}));
-  EXPECT_EQ(column("KVM26"), numbered("직책", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0}));
-  EXPECT_EQ(column("KVB0212"), numbered("C", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0}));
+  EXPECT_EQ(column("KVM04"), kvlistNumbered("분류", {1, 2, 3, 0, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(column("KVM26"), kvlistNumbered("직책", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0}));
+  EXPECT_EQ(column("KVB0212"), kvlistNumbered("C", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0}));
 
   // Delete on row 3 of that list: the rows below move up, row 11 blank.
   xOpenKVWith(ds);
@@ -89,8 +89,8 @@ TEST_F(KVList, InsertOnRow3MovesThisListDownOnly) {
   EXPECT_EQ(ds.table().recNo(), 3u);
   EXPECT_EQ(ds.table().recCount(), 11u);
   ds.close();
-  EXPECT_EQ(column("KVM04"), numbered("분류", {1, 2, 0, 4, 5, 6, 7, 8, 9, 10, 0}));
-  EXPECT_EQ(column("KVM26"), numbered("직책", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0}));
+  EXPECT_EQ(column("KVM04"), kvlistNumbered("분류", {1, 2, 0, 4, 5, 6, 7, 8, 9, 10, 0}));
+  EXPECT_EQ(column("KVM26"), kvlistNumbered("직책", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0}));
   EXPECT_TRUE(msgs.texts.isEmpty());
 }
 
@@ -104,9 +104,9 @@ TEST_F(KVList, InsertAtTheTopAndAtTheEndAndIntoTheTwoColumnList) {
   ASSERT_TRUE(one.Insert(11));  // below the last row
   EXPECT_EQ(ds.table().recNo(), 12u);
   ds.close();
-  EXPECT_EQ(column("KVB0211"), numbered("적요", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0}));
-  EXPECT_EQ(column("KVB0212"), numbered("C", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0}));
-  EXPECT_EQ(column("KVM26"), numbered("직책", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0}));
+  EXPECT_EQ(column("KVB0211"), kvlistNumbered("적요", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0}));
+  EXPECT_EQ(column("KVB0212"), kvlistNumbered("C", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0}));
+  EXPECT_EQ(column("KVM26"), kvlistNumbered("직책", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0}));
 }
 
 TEST_F(KVList, ImportReplacesTheFirstRowsOnlyAndAppendsPastTheEnd) {
@@ -116,7 +116,7 @@ TEST_F(KVList, ImportReplacesTheFirstRowsOnlyAndAppendsPastTheEnd) {
   ASSERT_TRUE(list.Import({{"새1", "x"}, {"새2"}, {""}, {"새4"}, {"새5"}}));
   EXPECT_EQ(ftest::columnOf(ds, "KVM04"),
             (QStringList{"새1", "새2", "", "새4", "새5", "분류6", "분류7", "분류8", "분류9", "분류10"}));
-  EXPECT_EQ(ftest::columnOf(ds, "KVM26"), numbered("직책", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(ftest::columnOf(ds, "KVM26"), kvlistNumbered("직책", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 
   // Two columns; a long value is cut to the field between characters.
   TxKVList two(ds, xKVListColumns("KVB021"));
@@ -201,7 +201,7 @@ TEST_F(KVList, RightsRefuseInsertChangeImportAndDelete) {
     EXPECT_EQ(msgs.texts, (QStringList(rep ? 1 : 3, c.refused)));
     ds.close();
     if (!rep) {
-      EXPECT_EQ(column("KVM04"), numbered("분류", {1, 2, 3, 4, 6, 7, 8, 9, 10, 0}));
+      EXPECT_EQ(column("KVM04"), kvlistNumbered("분류", {1, 2, 3, 4, 6, 7, 8, 9, 10, 0}));
     }
     if (!del) {
       EXPECT_EQ(column("KVM04"), (QStringList{"가져옴", "분류2", "분류3", "", "분류4", "분류5", "분류6", "분류7",
@@ -247,7 +247,7 @@ TEST_F(KVList, TwoProcessesInsertingAtOnceLoseNothing) {
   EXPECT_EQ(after.count(QString()), 2);
   QStringList kept = after;
   kept.removeAll(QString());
-  EXPECT_EQ(kept, numbered("분류", [] {
+  EXPECT_EQ(kept, kvlistNumbered("분류", [] {
               QList<int> all;
               for (int i = 1; i <= 40; ++i) all << i;
               return all;
@@ -389,14 +389,14 @@ TEST_F(KVList, EditorOnAnEmptyTableAndWithoutRights) {
 
 TEST_F(KVList, ImportDialogFromTheEditor) {
   TxXlsWriter w;
-  ASSERT_TRUE(w.Write(home() + "/LIST.XLS", {{"첫줄"}, {"둘째"}, {"셋째"}}));
-  ftest::writeFile(home() + "/BROKEN.xls", "not a workbook");
+  ASSERT_TRUE(w.Write(kvlistHome() + "/LIST.XLS", {{"첫줄"}, {"둘째"}, {"셋째"}}));
+  ftest::writeFile(kvlistHome() + "/BROKEN.xls", "not a workbook");
   TFormKVTableData f("KVM26", false);
   f.show();
   // A broken file: the import dialog's own message, and it closes.
   {
     ftest::ModalPoller<QFileDialog> file([&](QFileDialog& d) {
-      d.selectFile(home() + "/BROKEN.xls");
+      d.selectFile(kvlistHome() + "/BROKEN.xls");
       static_cast<QDialog&>(d).accept();
     });
     f.ButtonPaste->click();
@@ -406,7 +406,7 @@ TEST_F(KVList, ImportDialogFromTheEditor) {
   // A good one: the first sheet row too, later records keep theirs.
   {
     ftest::ModalPoller<QFileDialog> file([&](QFileDialog& d) {
-      d.selectFile(home() + "/LIST.XLS");
+      d.selectFile(kvlistHome() + "/LIST.XLS");
       static_cast<QDialog&>(d).accept();
     });
     ftest::ModalPoller<TFormKVTableImport> save([](TFormKVTableImport& d) {

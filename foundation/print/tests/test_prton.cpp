@@ -21,7 +21,7 @@ void setUp(TxPrtOn& p, const TxPageSetupChoice& choice, const QString& form = "D
   p.PageSetUp(form);
 }
 
-TxPageSetupChoice choice(const QString& mode) {
+TxPageSetupChoice prtonChoice(const QString& mode) {
   TxPageSetupChoice c;
   c.mode = mode;
   return c;
@@ -33,7 +33,7 @@ TEST(PrtOn, NoPrinterPageAtLpi8Cpi12) {
   NoPrinters np;
   TxPrtOn p;
   p.RangeKind = "ALL";
-  setUp(p, choice("SCR"));
+  setUp(p, prtonChoice("SCR"));
   EXPECT_EQ(p.Mode, "SCR");
   EXPECT_EQ(p.PageHeightDots, 6744);
   EXPECT_EQ(p.PageWidthDots, 4676);
@@ -70,7 +70,7 @@ TEST(PrtOn, PrinterModePositionsFollowTheGrid) {
   NoPrinters np;
   TxRecordingCanvas canvas;
   TxPrtOn p;
-  TxPageSetupChoice c = choice("PRT");
+  TxPageSetupChoice c = prtonChoice("PRT");
   c.canvas = &canvas;
   setUp(p, c);
   ASSERT_EQ(p.Mode, "PRT");
@@ -119,7 +119,7 @@ TEST(PrtOn, LinePastLastLineStartsANewPageAtLineZero) {
   TxRecordingCanvas canvas;
   TxPrtOn p;
   p.BottomMargin = 3;
-  TxPageSetupChoice c = choice("PRT");
+  TxPageSetupChoice c = prtonChoice("PRT");
   c.canvas = &canvas;
   setUp(p, c);
   ASSERT_EQ(p.LastLine, 87);
@@ -146,7 +146,7 @@ TEST(PrtOn, ForcedZeroTopMarginNeverDrawsAboveTheSheet) {
   TxRecordingCanvas canvas;
   TxPrtOn p;
   p.TopMargin = -1;  // forced 0
-  TxPageSetupChoice c = choice("PRT");
+  TxPageSetupChoice c = prtonChoice("PRT");
   c.canvas = &canvas;
   setUp(p, c);
   EXPECT_EQ(p.TopMargin, 0);
@@ -163,7 +163,7 @@ TEST(PrtOn, ForcedZeroTopMarginNeverDrawsAboveTheSheet) {
 TEST(PrtOn, PreviewSpoolOfThreePages) {
   NoPrinters np;
   TxPrtOn p;
-  setUp(p, choice("SCR"));
+  setUp(p, prtonChoice("SCR"));
   const QString spool = xSpoolFilePath();
   EXPECT_TRUE(spool.endsWith("/DOC/TOLVEN.TXT"));
   ASSERT_TRUE(p.BeginOutput("t", spool));
@@ -196,7 +196,7 @@ TEST(PrtOn, PreviewSpoolOfThreePages) {
 TEST(PrtOn, TextModeWritesCp949LinesWithCrLfAndNoPageSeparator) {
   NoPrinters np;
   TxPrtOn p;
-  TxPageSetupChoice c = choice("TXT");
+  TxPageSetupChoice c = prtonChoice("TXT");
   c.textFile = home() + "/out/report.txt";
   QDir().mkpath(home() + "/out");
   setUp(p, c);
@@ -216,7 +216,7 @@ TEST(PrtOn, ExcelRowsTitleRowFirstAndSkippedTokens) {
   NoPrinters np;
   TxPrtOn p;
   p.ExcelAllowed = true;
-  setUp(p, choice("EXC"));
+  setUp(p, prtonChoice("EXC"));
   ASSERT_EQ(p.Mode, "EXC");
   const QString spool = xSpoolFilePath();
   ASSERT_TRUE(p.BeginOutput("t", spool));
@@ -275,7 +275,7 @@ TEST(PrtOn, NoPrinterPrintGivesMessageAndExit) {
   NoPrinters np;
   RecordingMessages msgs;
   TxPrtOn p;
-  setUp(p, choice("PRT"));
+  setUp(p, prtonChoice("PRT"));
   EXPECT_EQ(p.Mode, "EXIT");
   ASSERT_EQ(msgs.texts.size(), 1);
   EXPECT_EQ(msgs.texts[0], "현재 설치되어있는 프린터가 없으므로 프린터로의 인쇄는 불가능합니다");
@@ -284,7 +284,7 @@ TEST(PrtOn, NoPrinterPrintGivesMessageAndExit) {
 TEST(PrtOn, PdfPrinterGeometryComesFromThePage) {
   NoPrinters np;
   TxPrtOn p;
-  TxPageSetupChoice c = choice("PRT");
+  TxPageSetupChoice c = prtonChoice("PRT");
   c.pdfFile = home() + "/x.pdf";
   setUp(p, c);
   EXPECT_EQ(p.Mode, "PRT");

@@ -20,14 +20,14 @@
 
 namespace {
 
-QString home() { return QString::fromStdString(odtest::home()) + "/"; }
+QString settingsHome() { return QString::fromStdString(odtest::home()) + "/"; }
 
-QString logFile(const QString& name) { return home() + "LOG/" + name; }
+QString logFile(const QString& name) { return settingsHome() + "LOG/" + name; }
 
 }  // namespace
 
 TEST(IniFile, PresentEmptyKeyDiffersFromMissingAndCaseIsIgnored) {
-  const QString path = home() + "KVUSER.INI";
+  const QString path = settingsHome() + "KVUSER.INI";
   ftest::writeFile(path, "[server]\r\nservername=\r\nAutoSaveMode = 0 \r\n");
   bool found = false;
   xIniFile ini(path);
@@ -36,11 +36,11 @@ TEST(IniFile, PresentEmptyKeyDiffersFromMissingAndCaseIsIgnored) {
   EXPECT_EQ(ini.value("SERVER", "ServerName", QStringLiteral("default")), QString());
   EXPECT_EQ(ini.value("SERVER", "Missing", QStringLiteral("default")), "default");
   EXPECT_EQ(ini.value("Server", "AUTOSAVEMODE", QStringLiteral("1")), "0");  // trimmed
-  EXPECT_EQ(xIniRead(home() + "NOFILE.INI", "A", "B", "dflt"), "dflt");
+  EXPECT_EQ(xIniRead(settingsHome() + "NOFILE.INI", "A", "B", "dflt"), "dflt");
 }
 
 TEST(IniFile, WritingOneKeyKeepsEveryOtherByte) {
-  const QString path = home() + "T.INI";
+  const QString path = settingsHome() + "T.INI";
   // Comments, odd spacing, LF-only lines, Korean text and no final line end.
   QByteArray before = "; 설정\r\n[SERVER]\r\nServerName = //SRV/DATA\r\nAutoSaveMode=1\n\r\n[COLOR]\r\nColor=3";
   before.replace("설정", xToCP949(QStringLiteral("설정")));
@@ -64,7 +64,7 @@ TEST(IniFile, WritingOneKeyKeepsEveryOtherByte) {
 }
 
 TEST(IniFile, StoresCP949AndRefusesWhatItCannotHold) {
-  const QString path = home() + "K.INI";
+  const QString path = settingsHome() + "K.INI";
   ASSERT_TRUE(xIniWrite(path, "메모", "이름", "똠햏"));
   const QByteArray bytes = ftest::readFile(path);
   EXPECT_TRUE(bytes.contains("\x8C\x63\xC1\x64"));  // 똠햏 in CP949
@@ -75,10 +75,10 @@ TEST(IniFile, StoresCP949AndRefusesWhatItCannotHold) {
 }
 
 TEST(Folders, ProgramFolderLogFolderAndDataRoot) {
-  EXPECT_EQ(xProgramFolder(), home());
-  EXPECT_EQ(xLogFolder(), home() + "LOG/");
+  EXPECT_EQ(xProgramFolder(), settingsHome());
+  EXPECT_EQ(xLogFolder(), settingsHome() + "LOG/");
   // Without a LOG folder the data root is the program folder.
-  EXPECT_EQ(xServerPath() + "/", home());
+  EXPECT_EQ(xServerPath() + "/", settingsHome());
   EXPECT_TRUE(xAutoSaveMode());
   ASSERT_TRUE(xEnsureLogFolder());
 
@@ -87,8 +87,8 @@ TEST(Folders, ProgramFolderLogFolderAndDataRoot) {
     QString root;
     bool autoSave;
   } cases[] = {
-      {"[SERVER]\r\nServerName=\r\n", home().chopped(1), true},
-      {"[SERVER]\r\nServerName=\"    .  .  \"\r\nAutoSaveMode=0\r\n", home().chopped(1), false},
+      {"[SERVER]\r\nServerName=\r\n", settingsHome().chopped(1), true},
+      {"[SERVER]\r\nServerName=\"    .  .  \"\r\nAutoSaveMode=0\r\n", settingsHome().chopped(1), false},
       {"[server]\r\nservername=/srv/Shop\\Data\\\r\nautosavemode=1\r\n", "/srv/Shop/Data", true},
       {"[SERVER]\r\nServerName=//nas/share\r\n", "//nas/share", true},
   };
@@ -100,13 +100,13 @@ TEST(Folders, ProgramFolderLogFolderAndDataRoot) {
 }
 
 TEST(Folders, ResolverIgnoresCaseAndKeepsNewSpelling) {
-  QDir().mkpath(home() + "DATA");
-  ftest::writeFile(home() + "DATA/p240305.dbf", "x");
-  EXPECT_EQ(xResolvePath("Data\\P240305.DBF", home()), home() + "DATA/p240305.dbf");
-  EXPECT_EQ(xResolvePath(home() + "data/P240305.Dbf"), home() + "DATA/p240305.dbf");
+  QDir().mkpath(settingsHome() + "DATA");
+  ftest::writeFile(settingsHome() + "DATA/p240305.dbf", "x");
+  EXPECT_EQ(xResolvePath("Data\\P240305.DBF", settingsHome()), settingsHome() + "DATA/p240305.dbf");
+  EXPECT_EQ(xResolvePath(settingsHome() + "data/P240305.Dbf"), settingsHome() + "DATA/p240305.dbf");
   // A new file keeps the spelling given, in the folder's real spelling.
-  EXPECT_EQ(xResolvePath("data\\P240306.DBF", home()), home() + "DATA/P240306.DBF");
-  EXPECT_EQ(xResolvePath("NEW/Sub/X.DBF", home()), home() + "NEW/Sub/X.DBF");
+  EXPECT_EQ(xResolvePath("data\\P240306.DBF", settingsHome()), settingsHome() + "DATA/P240306.DBF");
+  EXPECT_EQ(xResolvePath("NEW/Sub/X.DBF", settingsHome()), settingsHome() + "NEW/Sub/X.DBF");
   EXPECT_EQ(xJoinPath("/a/b/", "\\c\\d"), "/a/b/c/d");
 }
 
@@ -322,13 +322,13 @@ TEST(GridLayout, RoundTripResetAndFontRules) {
 }
 
 TEST(SmallRoutines, ListDirectoryCountRepeatDigits) {
-  QDir().mkpath(home() + "D/SUB.DBF");
-  ftest::writeFile(home() + "D/A.DBF", "12345");
-  ftest::writeFile(home() + "D/b.dbf", "1");
-  ftest::writeFile(home() + "D/EMPTY.DBF", "");
-  ftest::writeFile(home() + "D/C.TXT", "1");
+  QDir().mkpath(settingsHome() + "D/SUB.DBF");
+  ftest::writeFile(settingsHome() + "D/A.DBF", "12345");
+  ftest::writeFile(settingsHome() + "D/b.dbf", "1");
+  ftest::writeFile(settingsHome() + "D/EMPTY.DBF", "");
+  ftest::writeFile(settingsHome() + "D/C.TXT", "1");
   aDirectory list;
-  xListDirectory(home() + "d\\*.DBF", list);
+  xListDirectory(settingsHome() + "d\\*.DBF", list);
   ASSERT_EQ(list.size(), 3);
   EXPECT_EQ(list[0].name, QString("A.DBF").leftJustified(32));
   EXPECT_EQ(list[0].size, 5);
@@ -337,7 +337,7 @@ TEST(SmallRoutines, ListDirectoryCountRepeatDigits) {
   EXPECT_EQ(list[0].time.size(), 5);
   EXPECT_EQ(list[1].kind, "D");
   EXPECT_EQ(list[2].name.trimmed(), "b.dbf");
-  xListDirectory(home() + "nowhere/*.*", list);
+  xListDirectory(settingsHome() + "nowhere/*.*", list);
   EXPECT_TRUE(list.isEmpty());
 
   aString99 names;

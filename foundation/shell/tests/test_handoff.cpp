@@ -17,7 +17,7 @@
 
 namespace {
 
-QString home() { return QString::fromStdString(odtest::home()); }
+QString handoffHome() { return QString::fromStdString(odtest::home()); }
 
 }  // namespace
 
@@ -66,9 +66,9 @@ TEST(WebPage, NoSupportSiteOpensNothing) {
 
 TEST(RegisterServer, NeverReportsSuccess) {
   ftest::RecordingMessages r(false);
-  const QString missing = home() + "/NAMOO.DLL";
+  const QString missing = handoffHome() + "/NAMOO.DLL";
   EXPECT_FALSE(xRegisterServer(missing));
-  QFile f(home() + "/SUREM.DLL");
+  QFile f(handoffHome() + "/SUREM.DLL");
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("MZ");
   f.close();
@@ -81,7 +81,7 @@ TEST(RegisterServer, NeverReportsSuccess) {
 
 TEST(CallDesk, MissingProgramGivesTheInstallMessage) {
   ftest::RecordingMessages r(false);
-  EXPECT_FALSE(xStartCallDesk(home()));
+  EXPECT_FALSE(xStartCallDesk(handoffHome()));
   ASSERT_EQ(r.messages.size(), 1);
   EXPECT_EQ(r.messages[0], xCallDeskMissingText());
   EXPECT_EQ(r.messages[0], "발신자표시 프로그램 CallDesk.EXE\"를 별도로 설치하셔야 합니다");
@@ -94,9 +94,9 @@ TEST(CallDesk, MissingProgramGivesTheInstallMessage) {
 
 TEST(CallDesk, StartedFromTheGivenFolderWithTheArgumentOne) {
   ftest::RecordingMessages r(false);
-  const QString dir = home() + "/bin";
+  const QString dir = handoffHome() + "/bin";
   QDir().mkpath(dir);
-  const QString out = home() + "/args.txt";
+  const QString out = handoffHome() + "/args.txt";
   QFile script(dir + "/CallDesk");  // letter case of the file name does not matter
   ASSERT_TRUE(script.open(QIODevice::WriteOnly));
   script.write(("#!/bin/sh\necho \"$@\" > '" + out + "'\n").toUtf8());

@@ -25,7 +25,7 @@ QString user(const char* key) { return xIniRead(xLogFile("KVUSER.INI"), "SERVER"
 QString colour(const char* key) { return xIniRead(xLogFile("KVCOLOR.INI"), "COLOR", key, "<missing>"); }
 
 // Shows the dialog modally and runs `work` on it while it is up.
-int runDialog(std::function<void(TFormKVServer*)> work) {
+int kvserverRunDialog(std::function<void(TFormKVServer*)> work) {
   TFormKVServer d;
   QTimer::singleShot(0, [&] { work(&d); });
   return d.exec();
@@ -35,7 +35,7 @@ int runDialog(std::function<void(TFormKVServer*)> work) {
 
 TEST(KVServer, SavingOnAFreshPcWritesTheDefaults) {
   xSetApplicationTitle("주문배달");
-  const int result = runDialog([](TFormKVServer* d) {
+  const int result = kvserverRunDialog([](TFormKVServer* d) {
     EXPECT_EQ(d->PageControl->currentIndex(), 1);  // opens on the path page
     EXPECT_EQ(d->xEditServerName->text(), xProgramFolder());
     EXPECT_EQ(d->xEditAppName->text(), "주문배달");
@@ -65,7 +65,7 @@ TEST(KVServer, StoredValuesAreShownAndWrittenBack) {
   xIniWrite(u, "SERVER", "AutoSaveMode", "yes");  // only "1" checks a box
   xIniWrite(xLogFile("KVCOLOR.INI"), "COLOR", "ColorMode", "7");
   xIniWrite(xLogFile("KVCOLOR.INI"), "COLOR", "ColorUser", "255");
-  runDialog([](TFormKVServer* d) {
+  kvserverRunDialog([](TFormKVServer* d) {
     EXPECT_EQ(d->xEditServerName->text(), xProgramFolder());  // blanks show the program folder
     EXPECT_TRUE(d->CheckBoxAppMode->isChecked());
     EXPECT_EQ(d->xEditAppName->text(), "우리가게");
@@ -83,7 +83,7 @@ TEST(KVServer, StoredValuesAreShownAndWrittenBack) {
 }
 
 TEST(KVServer, TileAfterTheSecondModeSavesModeTwoWithTheTileColour) {
-  runDialog([](TFormKVServer* d) {
+  kvserverRunDialog([](TFormKVServer* d) {
     d->RadioButtonC2->setChecked(true);
     d->Tiles[2]->click();
     EXPECT_TRUE(d->RadioButtonC2->isChecked());  // tiles leave the mode alone
@@ -109,7 +109,7 @@ TEST(KVServer, ChosenFileAndColourAndHereButton) {
 }
 
 TEST(KVServer, EscWritesNothing) {
-  const int result = runDialog([](TFormKVServer* d) {
+  const int result = kvserverRunDialog([](TFormKVServer* d) {
     d->CheckBoxDateShow->setChecked(false);
     QTest::keyClick(d, Qt::Key_Escape);
   });

@@ -17,7 +17,7 @@ namespace {
 const QString kUser = QStringLiteral("photos");
 const QString kPass = QStringLiteral("Pw+sec#1");
 
-QString writeFile(const QString& name, const QByteArray& bytes) {
+QString ftpUploadWriteFile(const QString& name, const QByteArray& bytes) {
   const QString path = QDir(QString::fromStdString(odtest::home())).filePath(name);
   QFile f(path);
   f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -39,12 +39,12 @@ TEST_F(FtpUploadTest, StoresUnderTheRemoteNameReplacingInActiveAndPassiveMode) {
   ASSERT_TRUE(peer.running());
   for (const bool active : {true, false}) {
     const xFtpAccount account{peer.address(), kUser, kPass, active};
-    const QString big = writeFile("big.jpg", QByteArray(5000, 'A'));
+    const QString big = ftpUploadWriteFile("big.jpg", QByteArray(5000, 'A'));
     xFtpResult r = xFtpUpload(account, big, "up.jpg");
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(r.remoteSize, 5000);
     // A second, shorter file replaces the first, never appends to it.
-    const QString small = writeFile("small.jpg", QByteArray("\xff\xd8 photo", 8));
+    const QString small = ftpUploadWriteFile("small.jpg", QByteArray("\xff\xd8 photo", 8));
     r = xFtpUpload(account, small, "up.jpg");
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(r.remoteSize, 8);
@@ -55,7 +55,7 @@ TEST_F(FtpUploadTest, StoresUnderTheRemoteNameReplacingInActiveAndPassiveMode) {
 TEST_F(FtpUploadTest, FailuresNeverShowThePassword) {
   FtpTestPeer refusing(QDir(QString::fromStdString(odtest::home())).filePath("ftp-refuse"), kUser, kPass, true);
   ASSERT_TRUE(refusing.running());
-  const QString photo = writeFile("p.jpg", QByteArray(100, 'x'));
+  const QString photo = ftpUploadWriteFile("p.jpg", QByteArray(100, 'x'));
   struct Case {
     const char* what;
     xFtpAccount account;
@@ -76,12 +76,13 @@ TEST_F(FtpUploadTest, FailuresNeverShowThePassword) {
 TEST_F(FtpUploadTest, AnEmptyFileDoesNotCount) {
   FtpTestPeer peer(QDir(QString::fromStdString(odtest::home())).filePath("ftp-empty"), kUser, kPass);
   ASSERT_TRUE(peer.running());
-  const xFtpResult r = xFtpUpload({peer.address(), kUser, kPass, true}, writeFile("e.jpg", QByteArray()), "e.jpg");
+  const xFtpResult r =
+      xFtpUpload({peer.address(), kUser, kPass, true}, ftpUploadWriteFile("e.jpg", QByteArray()), "e.jpg");
   EXPECT_FALSE(r.ok);
 }
 
 TEST_F(FtpUploadTest, NoHostNoFileAndASilentPeerFail) {
-  const QString photo = writeFile("p.jpg", QByteArray(10, 'x'));
+  const QString photo = ftpUploadWriteFile("p.jpg", QByteArray(10, 'x'));
   EXPECT_FALSE(xFtpUpload({"  ", kUser, kPass, true}, photo, "p.jpg").ok);
   EXPECT_TRUE(xFtpUrl("", "p.jpg").isEmpty());
   EXPECT_EQ(xFtpUrl("ftp.example.com", "a b.jpg"), "ftp://ftp.example.com/a%20b.jpg");

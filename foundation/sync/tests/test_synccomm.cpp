@@ -35,7 +35,7 @@ TSyncData fixture() {
   return d;
 }
 
-std::string enc(const QString& s) { return xFormEncodeCP949(s).toStdString(); }
+std::string synccommEnc(const QString& s) { return xFormEncodeCP949(s).toStdString(); }
 
 // An answer as the server sends it: CP949 bytes.
 std::string cp949(const char* utf8) { return xToCP949(QString::fromUtf8(utf8)).toStdString(); }
@@ -86,7 +86,7 @@ TEST(SyncEncoding, FormValuesAreCp949WithLowerCaseHexAndPlusForBlank) {
       {QStringLiteral("\r\n"), "%0d%0a"},
       {QStringLiteral("똠"), "%8cc"},  // the trail byte 0x63 is a letter
   };
-  for (const auto& c : cases) EXPECT_EQ(enc(c.in), c.out) << c.in.toStdString();
+  for (const auto& c : cases) EXPECT_EQ(synccommEnc(c.in), c.out) << c.in.toStdString();
   bool ok = true;
   EXPECT_TRUE(xFormEncodeCP949(QStringLiteral("☃"), &ok).isEmpty());
   EXPECT_FALSE(ok);
@@ -173,9 +173,9 @@ TEST_F(AppServerTest, CustomerUpdateRequestBytes) {
   EXPECT_FALSE(r.hasFormField("mobile"));
   EXPECT_FALSE(r.hasFormField("subject01"));
   EXPECT_EQ(r.formValue("remark02"), "____12%2c300");
-  EXPECT_EQ(r.formValue("remark07"), enc(QStringLiteral("후라이드치킨 18,000 (2)")) + "++++");
+  EXPECT_EQ(r.formValue("remark07"), synccommEnc(QStringLiteral("후라이드치킨 18,000 (2)")) + "++++");
   EXPECT_EQ(r.formValue("eDPDateTime"), "2024.03.05+14%3a30");
-  EXPECT_EQ(r.formValue("memo"), enc(QStringLiteral("첫줄\r\n둘째 줄")));
+  EXPECT_EQ(r.formValue("memo"), synccommEnc(QStringLiteral("첫줄\r\n둘째 줄")));
   // Field order of the body.
   std::vector<std::string> names;
   for (const auto& p : r.formPairs()) names.push_back(p.first);
@@ -385,7 +385,8 @@ TEST_F(AppServerTest, UpdateMemoPostsTheFileNamedByItsFullPath) {
   EXPECT_TRUE(c.UpdateMemo(true));
   const auto r = server->requests().back();
   EXPECT_EQ(r.path, "/memoUpdaterUpdate");
-  EXPECT_EQ(r.body, "bizRegNo=1234567890&seqNo=k7&memo=" + enc(QStringLiteral("2024.03.05앱 call back\r\n옛 메모")));
+  EXPECT_EQ(r.body,
+            "bizRegNo=1234567890&seqNo=k7&memo=" + synccommEnc(QStringLiteral("2024.03.05앱 call back\r\n옛 메모")));
   // A missing file: false at once, nothing posted.
   const size_t before = server->requestCount();
   c.Data.SYNC13 = xServerPath() + "/MEMO/NONE.TXT";

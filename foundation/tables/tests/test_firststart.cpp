@@ -21,12 +21,12 @@
 
 namespace {
 
-QString home() { return QString::fromStdString(odtest::home()); }
+QString firststartHome() { return QString::fromStdString(odtest::home()); }
 
 struct Paths {
-  QString program = home() + "/prog";
-  QString root = home() + "/root";
-  QString templates = home() + "/templates";
+  QString program = firststartHome() + "/prog";
+  QString root = firststartHome() + "/root";
+  QString templates = firststartHome() + "/templates";
 };
 
 xFirstStartOptions optionsFor(const Paths& p) {

@@ -15,7 +15,7 @@
 
 namespace {
 
-QString root() { return QString::fromStdString(odtest::home()); }
+QString openersCreateRoot() { return QString::fromStdString(odtest::home()); }
 
 unsigned le16(const QByteArray& b, int at) { return unsigned(uchar(b[at])) | unsigned(uchar(b[at + 1])) << 8; }
 unsigned le32(const QByteArray& b, int at) { return le16(b, at) | le16(b, at + 2) << 16; }
@@ -42,9 +42,9 @@ void expectHeaderMatches(const QString& path, const xTableSchema& s) {
 }  // namespace
 
 TEST(CreateDayTable, WritesThe102FieldsAtByteLevel) {
-  QDir(root()).mkdir("DATA");
+  QDir(openersCreateRoot()).mkdir("DATA");
   xDataSet ds;
-  const QString path = root() + "/DATA/P240305.DBF";
+  const QString path = openersCreateRoot() + "/DATA/P240305.DBF";
   ASSERT_TRUE(CreateDayTable(ds, path));
   const QByteArray b = ftest::readFile(path);
   ASSERT_FALSE(b.isEmpty());
@@ -59,13 +59,13 @@ TEST(CreateDayTable, WritesThe102FieldsAtByteLevel) {
 
 TEST(CreateDayTable, FailsWithoutTheDataFolder) {
   xDataSet ds;
-  EXPECT_FALSE(CreateDayTable(ds, root() + "/DATA/P240305.DBF"));
+  EXPECT_FALSE(CreateDayTable(ds, openersCreateRoot() + "/DATA/P240305.DBF"));
 }
 
 TEST(OpenDayTable, CreatesTheMissingDayWithItsLayoutAndNoRecords) {
-  QDir(root()).mkdir("DATA");
+  QDir(openersCreateRoot()).mkdir("DATA");
   xDataSet ds;
-  OpenDayTable(root(), ds, true, "P240305");
+  OpenDayTable(openersCreateRoot(), ds, true, "P240305");
   ASSERT_TRUE(ds.active());
   EXPECT_EQ(ds.table().recCount(), 0u);
   EXPECT_EQ(ds.table().fields().size(), 102u);
@@ -73,14 +73,14 @@ TEST(OpenDayTable, CreatesTheMissingDayWithItsLayoutAndNoRecords) {
   EXPECT_EQ(ds.table().headerLength(), 32 + 102 * 32 + 1);
   EXPECT_FALSE(ds.exclusive());
   ds.close();
-  expectHeaderMatches(root() + "/DATA/P240305.DBF", xSchema("DAY"));
+  expectHeaderMatches(openersCreateRoot() + "/DATA/P240305.DBF", xSchema("DAY"));
 }
 
 TEST(OpenDayTable, NameSpellingsAddressTheSameTable) {
-  QDir(root()).mkdir("DATA");
+  QDir(openersCreateRoot()).mkdir("DATA");
   {
     xDataSet ds;
-    OpenDayTable(root(), ds, true, "P240305");
+    OpenDayTable(openersCreateRoot(), ds, true, "P240305");
     ds.table().appendBlank();
     ds.table().replace("DQD1Q", "240305-0001");
     ds.table().commit();
@@ -88,42 +88,42 @@ TEST(OpenDayTable, NameSpellingsAddressTheSameTable) {
   }
   for (const char* name : {"P240305.DBF", "p240305.dbf", " P240305 "}) {
     xDataSet ds;
-    OpenDayTable(root(), ds, false, QString::fromLatin1(name));
+    OpenDayTable(openersCreateRoot(), ds, false, QString::fromLatin1(name));
     EXPECT_EQ(ds.table().recCount(), 1u) << name;
   }
-  const QStringList files = QDir(root() + "/DATA").entryList({"*.DBF", "*.dbf"}, QDir::Files);
+  const QStringList files = QDir(openersCreateRoot() + "/DATA").entryList({"*.DBF", "*.dbf"}, QDir::Files);
   EXPECT_EQ(files, QStringList{"P240305.DBF"});
 }
 
 TEST(OpenDayTable, NeverCreatesTheDataFolder) {
   xDataSet ds;
-  EXPECT_THROW(OpenDayTable(root(), ds, true, "P240305"), xbase::Error);
-  EXPECT_FALSE(QFileInfo::exists(root() + "/DATA"));
+  EXPECT_THROW(OpenDayTable(openersCreateRoot(), ds, true, "P240305"), xbase::Error);
+  EXPECT_FALSE(QFileInfo::exists(openersCreateRoot() + "/DATA"));
   EXPECT_FALSE(ds.active());
 }
 
 TEST(OpenDayTable, FindsAFolderWrittenInAnotherCase) {
-  QDir(root()).mkdir("data");
+  QDir(openersCreateRoot()).mkdir("data");
   xDataSet ds;
-  OpenDayTable(root(), ds, true, "P240305");
-  EXPECT_TRUE(QFileInfo::exists(root() + "/data/P240305.DBF"));
-  EXPECT_FALSE(QFileInfo::exists(root() + "/DATA"));
+  OpenDayTable(openersCreateRoot(), ds, true, "P240305");
+  EXPECT_TRUE(QFileInfo::exists(openersCreateRoot() + "/data/P240305.DBF"));
+  EXPECT_FALSE(QFileInfo::exists(openersCreateRoot() + "/DATA"));
 }
 
 TEST(PerPeriodOpeners, CreateFolderAndTableOnAnEmptyRoot) {
   {
     xDataSet ds;
-    OpenCoinBook(root(), ds, true, "202403");
+    OpenCoinBook(openersCreateRoot(), ds, true, "202403");
     EXPECT_EQ(ds.table().fields().size(), 10u);
   }
-  expectHeaderMatches(root() + "/COIN/DB202403.DBF", xSchema("COIN"));
-  EXPECT_TRUE(QFileInfo::exists(root() + "/COIN/DB202403.SMT")) << "the cash book has a memo field";
+  expectHeaderMatches(openersCreateRoot() + "/COIN/DB202403.DBF", xSchema("COIN"));
+  EXPECT_TRUE(QFileInfo::exists(openersCreateRoot() + "/COIN/DB202403.SMT")) << "the cash book has a memo field";
   {
     xDataSet ds;
-    OpenTimeTable(root(), ds, false, 2024);
+    OpenTimeTable(openersCreateRoot(), ds, false, 2024);
     EXPECT_EQ(ds.table().fields().size(), 65u);
   }
-  expectHeaderMatches(root() + "/TIME/KV2024.DBF", xSchema("TIME"));
+  expectHeaderMatches(openersCreateRoot() + "/TIME/KV2024.DBF", xSchema("TIME"));
   struct Case {
     void (*open)(const QString&, xDataSet&, bool, const QString&, bool);
     const char* file;
@@ -135,37 +135,37 @@ TEST(PerPeriodOpeners, CreateFolderAndTableOnAnEmptyRoot) {
                         {OpenDocAut, "/DOCAUT/a0001.DBF", "DOCAUT"}};
   for (const Case& c : cases) {
     xDataSet ds;
-    c.open(root(), ds, false, "0001", true);
+    c.open(openersCreateRoot(), ds, false, "0001", true);
     ds.close();
-    expectHeaderMatches(root() + c.file, xSchema(c.code));
+    expectHeaderMatches(openersCreateRoot() + c.file, xSchema(c.code));
   }
 }
 
 TEST(PerPeriodOpeners, AnExistingTableIsNeverRecreated) {
   {
     xDataSet ds;
-    OpenCoinBook(root(), ds, true, "202403");
+    OpenCoinBook(openersCreateRoot(), ds, true, "202403");
     ds.table().appendBlank();
     ds.table().replace("KVB01", "05");
     ds.table().commit();
     ds.table().unlockRecord(ds.table().recNo());
   }
   xDataSet ds;
-  OpenCoinBook(root(), ds, true, "202403", true);
+  OpenCoinBook(openersCreateRoot(), ds, true, "202403", true);
   EXPECT_EQ(ds.table().recCount(), 1u);
 }
 
 TEST(PerPeriodOpeners, KeysThatLeaveTheFolderAreRefused) {
   for (const char* key : {"../x", "a/b", "..", "a\\b", "", "  ", ".DBF"}) {
     xDataSet ds;
-    EXPECT_THROW(OpenCoinBook(root(), ds, true, QString::fromLatin1(key)), xbase::Error) << key;
-    EXPECT_THROW(OpenDayTable(root(), ds, true, QString::fromLatin1(key)), xbase::Error) << key;
+    EXPECT_THROW(OpenCoinBook(openersCreateRoot(), ds, true, QString::fromLatin1(key)), xbase::Error) << key;
+    EXPECT_THROW(OpenDayTable(openersCreateRoot(), ds, true, QString::fromLatin1(key)), xbase::Error) << key;
   }
-  EXPECT_FALSE(QFileInfo::exists(root() + "/x.DBF"));
+  EXPECT_FALSE(QFileInfo::exists(openersCreateRoot() + "/x.DBF"));
 }
 
 TEST(PerPeriodOpeners, OnlyOneFolderLevelIsCreated) {
   xDataSet ds;
-  EXPECT_THROW(OpenCoinBook(root() + "/missing", ds, true, "202403"), xbase::Error);
-  EXPECT_FALSE(QFileInfo::exists(root() + "/missing"));
+  EXPECT_THROW(OpenCoinBook(openersCreateRoot() + "/missing", ds, true, "202403"), xbase::Error);
+  EXPECT_FALSE(QFileInfo::exists(openersCreateRoot() + "/missing"));
 }

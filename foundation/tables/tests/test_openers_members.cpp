@@ -22,7 +22,7 @@
 
 namespace {
 
-QString home() { return QString::fromStdString(odtest::home()); }
+QString openersMembersHome() { return QString::fromStdString(odtest::home()); }
 
 QString canonical(const QString& p) { return QFileInfo(p).canonicalFilePath(); }
 
@@ -54,10 +54,10 @@ struct MemberFolders {
   QString program, root, folderArg, expectedFile;
 };
 
-MemberFolders prepare(const xOpenerDef& d, xDataSet& ds) {
+MemberFolders openersMembersPrepare(const xOpenerDef& d, xDataSet& ds) {
   MemberFolders s;
-  s.program = home() + "/" + QString::fromStdString(d.name) + "/prog";
-  s.root = home() + "/" + QString::fromStdString(d.name) + "/root";
+  s.program = openersMembersHome() + "/" + QString::fromStdString(d.name) + "/prog";
+  s.root = openersMembersHome() + "/" + QString::fromStdString(d.name) + "/root";
   QDir().mkpath(s.program);
   QDir().mkpath(s.root + "/DATA");
   setenv("ORDERDESK_HOME", s.program.toLocal8Bit().constData(), 1);
@@ -98,7 +98,7 @@ TEST(OpenerMembers, EveryMemberOpensItsTableWithItsTags) {
   for (const xOpenerDef& d : xOpenerMembers()) {
     SCOPED_TRACE(d.name);
     xDataSet ds;
-    const MemberFolders s = prepare(d, ds);
+    const MemberFolders s = openersMembersPrepare(d, ds);
     const QString key = keyFor(d);
     ASSERT_NO_THROW(xCallOpener(QString::fromStdString(d.name), s.folderArg, ds, true, false, key));
     ASSERT_TRUE(ds.active());
@@ -148,7 +148,7 @@ TEST(OpenerMembers, EveryMemberOpensItsTableWithItsTags) {
 }
 
 TEST(OpenerMembers, AMissingIndexIsBuiltWithTheMembersTagsOnAnExistingTable) {
-  const QString root = home();
+  const QString root = openersMembersHome();
   createTable(root, "KVC.DBF", "KVC");
   {
     xDataSet ds;
@@ -178,7 +178,7 @@ TEST(OpenerMembers, AMissingIndexIsBuiltWithTheMembersTagsOnAnExistingTable) {
 }
 
 TEST(OpenerMembers, CommitLevelFollowsTheCallerAndAutoSaveMode) {
-  const QString root = home();
+  const QString root = openersMembersHome();
   createTable(root, "DQG.DBF", "DQG");
   createTable(root, "KVPASS21.DBF", "KVPASS21", kDefaultUserTablePassword);
   auto level = [&](bool full) {
@@ -206,7 +206,7 @@ TEST(OpenerMembers, CommitLevelFollowsTheCallerAndAutoSaveMode) {
 }
 
 TEST(OpenerMembers, OnlyClosesFirstMembersTakeAnOpenDataset) {
-  const QString root = home();
+  const QString root = openersMembersHome();
   createTable(root, "KVCIDT.DBF", "KVCIDT");
   createTable(root, "KVMS.DBF", "KVMS");
   xDataSet ds;
@@ -223,7 +223,7 @@ TEST(OpenerMembers, OnlyClosesFirstMembersTakeAnOpenDataset) {
 }
 
 TEST(OpenerMembers, DQPStaysExclusiveAgainstASecondProcess) {
-  const QString root = home();
+  const QString root = openersMembersHome();
   createTable(root, "DQP.DBF", "DQP");
   xDataSet ds;
   OpenDQPTable(root, ds, true);
@@ -248,8 +248,8 @@ TEST(OpenerMembers, DQPStaysExclusiveAgainstASecondProcess) {
 }
 
 TEST(OpenerMembers, PostCodePrefersTheProgramsZipcodeFolderOnlyWhenItHoldsPostcode) {
-  const QString program = home() + "/prog";
-  const QString root = home() + "/root";
+  const QString program = openersMembersHome() + "/prog";
+  const QString root = openersMembersHome() + "/root";
   setenv("ORDERDESK_HOME", program.toLocal8Bit().constData(), 1);
   createTable(root, "POSTCODE.DBF", "POSTCODE");
   {
@@ -277,7 +277,7 @@ TEST(OpenerMembers, PostCodePrefersTheProgramsZipcodeFolderOnlyWhenItHoldsPostco
 }
 
 TEST(OpenerMembers, ZipAreaTakesItsIndexNameFromThePresetTable) {
-  const QString program = home();
+  const QString program = openersMembersHome();
   createTable(program + "/ZIPCODE", "zipjj.dbf", "ZIPAREA");
   xDataSet ds;
   ds.setTableName("zipjj.dbf");
@@ -288,12 +288,12 @@ TEST(OpenerMembers, ZipAreaTakesItsIndexNameFromThePresetTable) {
 
 TEST(OpenerMembers, MissingTablesRaiseTheEnginesError) {
   xDataSet ds;
-  EXPECT_THROW(OpenDQMTable(home(), ds, true), xbase::Error);
+  EXPECT_THROW(OpenDQMTable(openersMembersHome(), ds, true), xbase::Error);
   EXPECT_FALSE(ds.active());
 }
 
 TEST(OpenerMembers, AStaleIndexIsRebuiltAtOpen) {
-  const QString root = home();
+  const QString root = openersMembersHome();
   createTable(root, "DQA.DBF", "DQA");
   {
     xDataSet ds;
@@ -318,7 +318,7 @@ TEST(OpenerMembers, AStaleIndexIsRebuiltAtOpen) {
 }
 
 TEST(OpenerMembers, TheDatasetKeepsOneTableAcrossReopening) {
-  const QString root = home();
+  const QString root = openersMembersHome();
   createTable(root, "DQB.DBF", "DQB");
   xDataSet ds;
   xbase::Table* before = &ds.table();
@@ -338,7 +338,7 @@ TEST(OpenerMembers, TheDatasetKeepsOneTableAcrossReopening) {
 }
 
 TEST(OpenerMembers, ARebuildWhileAnotherUserHasTheTableKeepsTheIndex) {
-  const QString root = home();
+  const QString root = openersMembersHome();
   createTable(root, "KVG.DBF", "KVG");
   xDataSet mine;
   OpenKVG(root, mine, true);
@@ -361,7 +361,7 @@ TEST(OpenerMembers, ARebuildWhileAnotherUserHasTheTableKeepsTheIndex) {
 }
 
 TEST(OpenerMembers, ABadKeyLeavesNoHalfBuiltIndex) {
-  const QString root = home();
+  const QString root = openersMembersHome();
   createTable(root, "DQG.DBF", "DQG");
   xOpenerDef def = *xFindOpener("OpenDQGTable");
   def.tags.push_back({"BAD", "NOSUCHFIELD+DQG01", false});
@@ -379,7 +379,7 @@ TEST(OpenerMembers, ABadKeyLeavesNoHalfBuiltIndex) {
 }
 
 TEST(OpenerMembers, BrokenFiles) {
-  const QString root = home();
+  const QString root = openersMembersHome();
   // A damaged index file is never trusted: it is built anew from the tags.
   createTable(root, "DQH.DBF", "DQH");
   {

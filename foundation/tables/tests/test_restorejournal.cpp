@@ -16,23 +16,24 @@
 
 namespace {
 
-QString root() { return xProgramFolder() + "shop"; }
+QString restorejournalRoot() { return xProgramFolder() + "shop"; }
 
 QStringList listing() {
   QStringList out;
-  for (const QString& f : QDir(root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
-    out << f + "=" + QString::fromLatin1(ftest::readFile(root() + "/" + f));
+  for (const QString& f :
+       QDir(restorejournalRoot()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
+    out << f + "=" + QString::fromLatin1(ftest::readFile(restorejournalRoot() + "/" + f));
   return out;
 }
 
 }  // namespace
 
 TEST(RestoreJournal, AMoveThatFailsUndoesTheMovesBeforeIt) {
-  ftest::writeFile(root() + "/A.DBF", "old a");
-  ftest::writeFile(root() + "/A.NSX", "old index");
+  ftest::writeFile(restorejournalRoot() + "/A.DBF", "old a");
+  ftest::writeFile(restorejournalRoot() + "/A.NSX", "old index");
   const QStringList before = listing();
   {
-    xRestoreJournal j(root());
+    xRestoreJournal j(restorejournalRoot());
     ASSERT_TRUE(j.begin());
     ftest::writeFile(j.stagingFolder() + "/A.DBF", "new a");
     ftest::writeFile(j.stagingFolder() + "/B.DBF", "new b");
@@ -56,24 +57,24 @@ TEST(RestoreJournal, AMoveThatFailsUndoesTheMovesBeforeIt) {
 }
 
 TEST(RestoreJournal, AJournalWrittenInPartMeansNoMoveWasMade) {
-  ftest::writeFile(root() + "/A.DBF", "old a");
-  ftest::writeFile(root() + "/.restore-work/JOURNAL", "XRESTORE 1\nM\tA.DBF\t\taside%2FA.DBF\n");
-  ftest::writeFile(root() + "/aside/A.DBF", "not ours to move");
-  EXPECT_EQ(xRecoverRestore(root()), xRestoreRecovery::Cleaned);
-  EXPECT_EQ(ftest::readFile(root() + "/A.DBF"), QByteArray("old a"));
-  EXPECT_EQ(ftest::readFile(root() + "/aside/A.DBF"), QByteArray("not ours to move"));
-  EXPECT_FALSE(QFileInfo::exists(xRestoreWorkFolder(root())));
+  ftest::writeFile(restorejournalRoot() + "/A.DBF", "old a");
+  ftest::writeFile(restorejournalRoot() + "/.restore-work/JOURNAL", "XRESTORE 1\nM\tA.DBF\t\taside%2FA.DBF\n");
+  ftest::writeFile(restorejournalRoot() + "/aside/A.DBF", "not ours to move");
+  EXPECT_EQ(xRecoverRestore(restorejournalRoot()), xRestoreRecovery::Cleaned);
+  EXPECT_EQ(ftest::readFile(restorejournalRoot() + "/A.DBF"), QByteArray("old a"));
+  EXPECT_EQ(ftest::readFile(restorejournalRoot() + "/aside/A.DBF"), QByteArray("not ours to move"));
+  EXPECT_FALSE(QFileInfo::exists(xRestoreWorkFolder(restorejournalRoot())));
 }
 
 TEST(RestoreJournal, ARunningRestoreIsLeftAloneUntilItsLockIsFree) {
-  QDir().mkpath(root());
+  QDir().mkpath(restorejournalRoot());
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     ::close(fds[0]);
-    xRestoreJournal j(root());
+    xRestoreJournal j(restorejournalRoot());
     if (!j.begin()) _exit(1);
     char c = 'x';
     (void)!::write(fds[1], &c, 1);
@@ -84,15 +85,15 @@ TEST(RestoreJournal, ARunningRestoreIsLeftAloneUntilItsLockIsFree) {
   char c = 0;
   ASSERT_EQ(::read(fds[0], &c, 1), 1);
   ::close(fds[0]);
-  EXPECT_EQ(xRecoverRestore(root()), xRestoreRecovery::Busy);
-  EXPECT_TRUE(QFileInfo::exists(xRestoreWorkFolder(root()) + "/LOCK"));
+  EXPECT_EQ(xRecoverRestore(restorejournalRoot()), xRestoreRecovery::Busy);
+  EXPECT_TRUE(QFileInfo::exists(xRestoreWorkFolder(restorejournalRoot()) + "/LOCK"));
   // A second restore cannot begin either.
-  xRestoreJournal second(root());
+  xRestoreJournal second(restorejournalRoot());
   EXPECT_FALSE(second.begin());
   ::kill(pid, SIGKILL);
   int status = 0;
   ::waitpid(pid, &status, 0);
   // Killed in its staging: the work folder is simply removed.
-  EXPECT_EQ(xRecoverRestore(root()), xRestoreRecovery::Cleaned);
-  EXPECT_FALSE(QFileInfo::exists(xRestoreWorkFolder(root())));
+  EXPECT_EQ(xRecoverRestore(restorejournalRoot()), xRestoreRecovery::Cleaned);
+  EXPECT_FALSE(QFileInfo::exists(xRestoreWorkFolder(restorejournalRoot())));
 }

@@ -20,7 +20,7 @@ namespace {
 std::string tablePath() { return odtest::home() + "/GRID.DBF"; }
 
 // GRID.DBF with NAME C12 (Korean text), AMT N8 and SEQ C5; rows 1..n.
-void makeTable(int n) {
+void tableModelMakeTable(int n) {
   xbase::Table::create(tablePath(), {{"NAME", 'C', 12}, {"AMT", 'N', 8}, {"SEQ", 'C', 5}});
   xbase::Table t;
   xbase::OpenOptions o;
@@ -47,7 +47,7 @@ QList<xGridColumn> columns() {
 }  // namespace
 
 TEST(TableModel, FetchesRowsLazilyInChunks) {
-  makeTable(1000);
+  tableModelMakeTable(1000);
   xbase::Table t;
   t.open(tablePath(), {});
   xTableModel m;
@@ -76,7 +76,7 @@ TEST(TableModel, FetchesRowsLazilyInChunks) {
 }
 
 TEST(TableModel, AllFieldsWhenNoColumnsAreGiven) {
-  makeTable(3);
+  tableModelMakeTable(3);
   xbase::Table t;
   t.open(tablePath(), {});
   xTableModel m;
@@ -87,7 +87,7 @@ TEST(TableModel, AllFieldsWhenNoColumnsAreGiven) {
 }
 
 TEST(TableModel, HidesDeletedAndFilteredRecords) {
-  makeTable(20);
+  tableModelMakeTable(20);
   xbase::Table t;
   t.open(tablePath(), {});
   for (uint32_t r : {2u, 3u, 10u}) {
@@ -113,7 +113,7 @@ TEST(TableModel, HidesDeletedAndFilteredRecords) {
 }
 
 TEST(TableModel, FollowsAndMovesTheCurrentRecord) {
-  makeTable(500);
+  tableModelMakeTable(500);
   xbase::Table t;
   t.open(tablePath(), {});
   xTableModel m;
@@ -136,7 +136,7 @@ TEST(TableModel, FollowsAndMovesTheCurrentRecord) {
 }
 
 TEST(TableModel, RefreshShowsOtherWritersChanges) {
-  makeTable(10);
+  tableModelMakeTable(10);
   xbase::Table t;
   t.open(tablePath(), {});
   xTableModel m;
@@ -169,7 +169,7 @@ TEST(TableModel, RefreshShowsOtherWritersChanges) {
 }
 
 TEST(TableModel, RefreshAfterADeletionResetsTheRows) {
-  makeTable(5);
+  tableModelMakeTable(5);
   xbase::Table t;
   t.open(tablePath(), {});
   xTableModel m;
@@ -191,7 +191,7 @@ TEST(TableModel, RefreshAfterADeletionResetsTheRows) {
 }
 
 TEST(TableModel, GridAndTableMoveTogether) {
-  makeTable(30);
+  tableModelMakeTable(30);
   xbase::Table t;
   t.open(tablePath(), {});
   xTableModel m;
@@ -216,7 +216,7 @@ TEST(TableModel, WithoutATable) {
 }
 
 TEST(TableModel, FollowingTheSameViewAgainKeepsOneLink) {
-  makeTable(10);
+  tableModelMakeTable(10);
   xbase::Table t;
   t.open(tablePath(), {});
   xTableModel m;
@@ -234,7 +234,7 @@ TEST(TableModel, FollowingTheSameViewAgainKeepsOneLink) {
 }
 
 TEST(TableModel, RowsFollowTheSelectedTag) {
-  makeTable(30);
+  tableModelMakeTable(30);
   xDataSet ds;
   ds.setDatabaseName(QString::fromStdString(odtest::home()));
   ds.setTableName("GRID.DBF");
@@ -264,7 +264,7 @@ TEST(TableModel, RowsFollowTheSelectedTag) {
 }
 
 TEST(TableModel, GridLayoutsRoundTripThroughTheModel) {
-  makeTable(3);
+  tableModelMakeTable(3);
   xbase::Table t;
   t.open(tablePath(), {});
   {
@@ -295,7 +295,7 @@ TEST(TableModel, GridLayoutsRoundTripThroughTheModel) {
 // still counts from the order's first row, and a record before the window
 // moves it back.
 TEST(TableModel, AFarRecordMovesTheWindowInsteadOfReadingEveryRowBeforeIt) {
-  makeTable(3000);
+  tableModelMakeTable(3000);
   xbase::Table t;
   t.open(tablePath(), {});
   const int amt = t.fieldIndex("AMT");
@@ -343,7 +343,7 @@ TEST(TableModel, AFarRecordMovesTheWindowInsteadOfReadingEveryRowBeforeIt) {
 // before it in and the view keeps showing the rows it showed; another PC's
 // new record joins the end at the next refresh.
 TEST(TableModel, ScrollingUpAWindowKeepsTheViewAndRefreshKeepsTheWindow) {
-  makeTable(3000);
+  tableModelMakeTable(3000);
   xbase::Table t;
   t.open(tablePath(), {});
   xTableModel m;

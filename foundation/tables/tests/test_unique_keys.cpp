@@ -10,7 +10,7 @@
 
 namespace {
 
-QString no(int n) { return xPadLeft(QString::number(n), 10); }
+QString uniqueKeysNo(int n) { return xPadLeft(QString::number(n), 10); }
 
 // Opens a table of the data root, laying it out first when missing.
 template <typename Opener>
@@ -26,20 +26,20 @@ void open(xDataSet& ds, const char* schema, Opener opener) {
 TEST(UniqueKeys, HighestNumberCountsDeletedRecordsAndKeepsTheDataSetAsItWas) {
   xDataSet ds;
   open(ds, "DQM", OpenDQMTable);
-  EXPECT_EQ(xNextNumberAfterHighest(ds, "KVM05", "KVM05", 10), no(1));
-  ftest::appendRow(ds, {{"KVM05", no(4)}, {"KVM01", "가"}});
-  ftest::appendRow(ds, {{"KVM05", no(9)}, {"KVM01", "나"}}, true);
-  ftest::appendRow(ds, {{"KVM05", no(2)}, {"KVM01", "다"}});
+  EXPECT_EQ(xNextNumberAfterHighest(ds, "KVM05", "KVM05", 10), uniqueKeysNo(1));
+  ftest::appendRow(ds, {{"KVM05", uniqueKeysNo(4)}, {"KVM01", "가"}});
+  ftest::appendRow(ds, {{"KVM05", uniqueKeysNo(9)}, {"KVM01", "나"}}, true);
+  ftest::appendRow(ds, {{"KVM05", uniqueKeysNo(2)}, {"KVM01", "다"}});
   ds.setOrderByName("KVM01");
   xbase::setQuery(ds.table(), xbase::Condition::equals("KVM01", xToCP949("다").toStdString()));
   ASSERT_EQ(xbase::visibleCount(ds.table()), 1u);
   ds.table().goTop();
   const uint32_t recno = ds.table().recNo();
-  EXPECT_EQ(xHighestKeyText(ds, "KVM05", "KVM05"), no(9));
-  EXPECT_EQ(xNextNumberAfterHighest(ds, "KVM05", "KVM05", 10), no(10));
-  EXPECT_FALSE(xLiveKeyExists(ds, "KVM05", no(9)));  // deleted
-  EXPECT_TRUE(xLiveKeyExists(ds, "KVM05", no(4)));   // outside the filter
-  EXPECT_FALSE(xLiveKeyExists(ds, "KVM05", no(40)));
+  EXPECT_EQ(xHighestKeyText(ds, "KVM05", "KVM05"), uniqueKeysNo(9));
+  EXPECT_EQ(xNextNumberAfterHighest(ds, "KVM05", "KVM05", 10), uniqueKeysNo(10));
+  EXPECT_FALSE(xLiveKeyExists(ds, "KVM05", uniqueKeysNo(9)));  // deleted
+  EXPECT_TRUE(xLiveKeyExists(ds, "KVM05", uniqueKeysNo(4)));   // outside the filter
+  EXPECT_FALSE(xLiveKeyExists(ds, "KVM05", uniqueKeysNo(40)));
   EXPECT_EQ(ds.orderName(), "KVM01");
   EXPECT_EQ(ds.table().recNo(), recno);
   EXPECT_FALSE(ds.table().showDeleted());
@@ -50,12 +50,12 @@ TEST(UniqueKeys, SeekOrAppendKeepsOneRowPerKey) {
   xDataSet ds;
   open(ds, "KVMS", OpenKVMS);
   ds.setOrderByName("KVMS01");
-  const QString key = "M" + no(3) + xPadRight("생일기념", 20) + "0";
+  const QString key = "M" + uniqueKeysNo(3) + xPadRight("생일기념", 20) + "0";
   int appended = 0;
   for (const char* date : {"2020.01.01", "2021.02.02"}) {
     const bool a = xSeekOrAppend(ds, key, [&](bool isNew) {
       if (isNew) {
-        ds.setFieldText("KVMS01", "M" + no(3));
+        ds.setFieldText("KVMS01", "M" + uniqueKeysNo(3));
         ds.setFieldText("KVMS04", "생일기념");
         ds.setFieldText("KVMS07", "0");
       }

@@ -13,7 +13,7 @@
 
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+QString textU(const char* utf8) { return QString::fromUtf8(utf8); }
 std::string show(const QString& s) { return s.toStdString(); }
 
 QString syllables(int n) { return QString(n, QChar(u'가')); }
@@ -24,15 +24,15 @@ QString syllables(int n) { return QString(n, QChar(u'가')); }
 // ---- text --------------------------------------------------------------------
 
 TEST(Text, BlankAndTrim) {
-  for (const char* t : {"", "   ", "\t\r\n ", "    .  .  "}) EXPECT_TRUE(xIsBlank(u(t))) << t;
-  for (const char* t : {" a ", "2025.  .  ", " .  .  ", "   .  .  "}) EXPECT_FALSE(xIsBlank(u(t))) << t;
-  EXPECT_EQ(xTrim(u("\t 가 a \r\n")), u("가 a"));
-  EXPECT_EQ(xTrimRight(u(" a \n")), u(" a"));
-  EXPECT_EQ(xTrimLeft(u(" a \n")), u("a \n"));
-  EXPECT_EQ(xSpaces(3), u("   "));
-  EXPECT_EQ(xSpaces(0), u(""));
-  EXPECT_EQ(xSpaces(-2), u(""));
-  EXPECT_EQ(xStrLength(u("A가~")), 4);
+  for (const char* t : {"", "   ", "\t\r\n ", "    .  .  "}) EXPECT_TRUE(xIsBlank(textU(t))) << t;
+  for (const char* t : {" a ", "2025.  .  ", " .  .  ", "   .  .  "}) EXPECT_FALSE(xIsBlank(textU(t))) << t;
+  EXPECT_EQ(xTrim(textU("\t 가 a \r\n")), textU("가 a"));
+  EXPECT_EQ(xTrimRight(textU(" a \n")), textU(" a"));
+  EXPECT_EQ(xTrimLeft(textU(" a \n")), textU("a \n"));
+  EXPECT_EQ(xSpaces(3), textU("   "));
+  EXPECT_EQ(xSpaces(0), textU(""));
+  EXPECT_EQ(xSpaces(-2), textU(""));
+  EXPECT_EQ(xStrLength(textU("A가~")), 4);
 }
 
 TEST(Text, PaddingAndCentring) {
@@ -51,20 +51,20 @@ TEST(Text, PaddingAndCentring) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " @" + std::to_string(c.width));
-    EXPECT_EQ(xPadRight(u(c.text), c.width, QChar(c.fill)), u(c.right));
-    EXPECT_EQ(xPadLeft(u(c.text), c.width, QChar(c.fill)), u(c.left));
+    EXPECT_EQ(xPadRight(textU(c.text), c.width, QChar(c.fill)), textU(c.right));
+    EXPECT_EQ(xPadLeft(textU(c.text), c.width, QChar(c.fill)), textU(c.left));
   }
-  EXPECT_EQ(xIntPadLeft(7, 2, QLatin1Char('0')), u("07"));
-  EXPECT_EQ(xIntPadLeft(-5, 4, QLatin1Char(' ')), u("  -5"));
-  EXPECT_EQ(xIntPadLeft(12345, 3, QLatin1Char(' ')), u("123"));
-  EXPECT_EQ(xFloatPadLeft(8, QLatin1Char(' '), 1234.5), u("  1234.5"));
-  EXPECT_EQ(xFloatPadLeft(6, QLatin1Char('0'), 0.1), u("0000.1"));
+  EXPECT_EQ(xIntPadLeft(7, 2, QLatin1Char('0')), textU("07"));
+  EXPECT_EQ(xIntPadLeft(-5, 4, QLatin1Char(' ')), textU("  -5"));
+  EXPECT_EQ(xIntPadLeft(12345, 3, QLatin1Char(' ')), textU("123"));
+  EXPECT_EQ(xFloatPadLeft(8, QLatin1Char(' '), 1234.5), textU("  1234.5"));
+  EXPECT_EQ(xFloatPadLeft(6, QLatin1Char('0'), 0.1), textU("0000.1"));
 
-  EXPECT_EQ(xCenterStr(u("AB"), 7), u("  AB  "));  // one byte short of 7
-  EXPECT_EQ(xCenterStr(u("AB"), 8), u("   AB   "));
-  EXPECT_EQ(xCenterStr(u("AB"), 3), u("AB"));
-  EXPECT_EQ(xCenterStr(u("ABCD"), 2), u("ABCD"));
-  EXPECT_EQ(xCenterStr(u("가"), 6), u("  가  "));
+  EXPECT_EQ(xCenterStr(textU("AB"), 7), textU("  AB  "));  // one byte short of 7
+  EXPECT_EQ(xCenterStr(textU("AB"), 8), textU("   AB   "));
+  EXPECT_EQ(xCenterStr(textU("AB"), 3), textU("AB"));
+  EXPECT_EQ(xCenterStr(textU("ABCD"), 2), textU("ABCD"));
+  EXPECT_EQ(xCenterStr(textU("가"), 6), textU("  가  "));
 }
 
 TEST(Text, FloatInShortestForm) {
@@ -85,7 +85,7 @@ TEST(Text, FloatInShortestForm) {
       {1.5e-6, "1.5E-6"},
       {1.0 / 3, "0.3333333333333333"},
   };
-  for (const Case& c : cases) EXPECT_EQ(xFloatToStr(c.value), u(c.text)) << c.value;
+  for (const Case& c : cases) EXPECT_EQ(xFloatToStr(c.value), textU(c.text)) << c.value;
 }
 
 TEST(Text, CopyPadAndCopyBytes) {
@@ -106,11 +106,11 @@ TEST(Text, CopyPadAndCopyBytes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.start) + "," + std::to_string(c.count));
-    EXPECT_EQ(xCopyPad(u(c.text), c.start, c.count), u(c.result));
+    EXPECT_EQ(xCopyPad(textU(c.text), c.start, c.count), textU(c.result));
   }
-  EXPECT_EQ(xCopyBytes(u("2025.03.08"), 6, 2), u("03"));
-  EXPECT_EQ(xCopyBytes(u("a가b"), 2), u("가b"));
-  EXPECT_EQ(xCopyBytes(u("abc"), 0, 2), u("ab"));
+  EXPECT_EQ(xCopyBytes(textU("2025.03.08"), 6, 2), textU("03"));
+  EXPECT_EQ(xCopyBytes(textU("a가b"), 2), textU("가b"));
+  EXPECT_EQ(xCopyBytes(textU("abc"), 0, 2), textU("ab"));
 }
 
 TEST(Text, ReplaceAll) {
@@ -126,34 +126,35 @@ TEST(Text, ReplaceAll) {
       {"가나가", "가", "다", "다나다"}, {"Σσ", "σ", "s", "Σs"},  // only Latin letters ignore case
       {"abab", "bab", "", "a"},
   };
-  for (const Case& c : cases) EXPECT_EQ(xReplaceAll(u(c.text), u(c.find), u(c.repl)), u(c.result)) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(xReplaceAll(textU(c.text), textU(c.find), textU(c.repl)), textU(c.result)) << c.text;
 }
 
 TEST(Text, SmallHelpers) {
   EXPECT_EQ(xIIF(true, 1, 2), 1);
-  EXPECT_EQ(xIIF(false, u("a"), u("b")), u("b"));
+  EXPECT_EQ(xIIF(false, textU("a"), textU("b")), textU("b"));
   EXPECT_STREQ(xIIF(true, "yes", "no"), "yes");
-  EXPECT_EQ(xIIF(false, u("가"), "나"), u("나"));
+  EXPECT_EQ(xIIF(false, textU("가"), "나"), textU("나"));
   EXPECT_DOUBLE_EQ(xIIF(false, 1, 2.5), 2.5);
   EXPECT_EQ(xMax(3, -4), 3);
   EXPECT_EQ(xMax(-3, 4), 4);
 
-  EXPECT_EQ(xTextDotTrim(u(" abc  ")), u(".abc"));
-  EXPECT_EQ(xTextDotTrim(u("abc ")), u("abc"));
-  EXPECT_EQ(xTextDotTrim(u("  a")), u(". a"));
+  EXPECT_EQ(xTextDotTrim(textU(" abc  ")), textU(".abc"));
+  EXPECT_EQ(xTextDotTrim(textU("abc ")), textU("abc"));
+  EXPECT_EQ(xTextDotTrim(textU("  a")), textU(". a"));
   QLineEdit edit;
-  edit.setText(u(" 가나 "));
-  EXPECT_EQ(xTextDotTrim(&edit), u(".가나"));
-  EXPECT_EQ(xControlText(nullptr), u(""));
+  edit.setText(textU(" 가나 "));
+  EXPECT_EQ(xTextDotTrim(&edit), textU(".가나"));
+  EXPECT_EQ(xControlText(nullptr), textU(""));
 }
 
 // ---- numbers -----------------------------------------------------------------
 
 TEST(Text, DigitsAndLenientNumbers) {
-  EXPECT_EQ(xDigitsOnly(u("a1-2b3")), u("123"));
-  EXPECT_EQ(xDigitsOnly(u("abc")), u("0"));
-  EXPECT_EQ(xDigitsOnly(u(" -12"), true), u("-12"));
-  EXPECT_EQ(xDigitsOnly(u("1-2"), true), u("12"));
+  EXPECT_EQ(xDigitsOnly(textU("a1-2b3")), textU("123"));
+  EXPECT_EQ(xDigitsOnly(textU("abc")), textU("0"));
+  EXPECT_EQ(xDigitsOnly(textU(" -12"), true), textU("-12"));
+  EXPECT_EQ(xDigitsOnly(textU("1-2"), true), textU("12"));
 
   struct Case {
     const char* text;
@@ -177,7 +178,7 @@ TEST(Text, DigitsAndLenientNumbers) {
       {"-9999999999", std::numeric_limits<int>::min()},
       {"-2147483648", std::numeric_limits<int>::min()},
   };
-  for (const Case& c : ints) EXPECT_EQ(xStrToInt(u(c.text)), c.value) << c.text;
+  for (const Case& c : ints) EXPECT_EQ(xStrToInt(textU(c.text)), c.value) << c.text;
 
   struct FCase {
     const char* text;
@@ -186,7 +187,7 @@ TEST(Text, DigitsAndLenientNumbers) {
   const FCase floats[] = {
       {"1,234.5", 1234.5}, {"abc", 0}, {"", 0}, {"-0.25", -0.25}, {" 12 ", 12}, {"inf", 0}, {"1.2.3", 0},
   };
-  for (const FCase& c : floats) EXPECT_DOUBLE_EQ(xStrToFloat(u(c.text)), c.value) << c.text;
+  for (const FCase& c : floats) EXPECT_DOUBLE_EQ(xStrToFloat(textU(c.text)), c.value) << c.text;
 }
 
 TEST(Text, RoundToUnit) {
@@ -221,12 +222,12 @@ TEST(Text, NumberMasks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.value) + " " + c.mask);
-    EXPECT_EQ(xFormatNumberMask(u(c.value), u(c.mask)), u(c.result));
-    EXPECT_EQ(xFormatMask(u(c.value), u(c.mask)), u(c.result));
+    EXPECT_EQ(xFormatNumberMask(textU(c.value), textU(c.mask)), textU(c.result));
+    EXPECT_EQ(xFormatMask(textU(c.value), textU(c.mask)), textU(c.result));
   }
-  EXPECT_EQ(xFormatIntMask(1234567, u("999,999,999")), u("  1,234,567"));
+  EXPECT_EQ(xFormatIntMask(1234567, textU("999,999,999")), textU("  1,234,567"));
   // Fewer "9" than digits drop the leading digits.
-  EXPECT_EQ(xFormatNumberMask(u("1234567"), u("999")), u("567"));
+  EXPECT_EQ(xFormatNumberMask(textU("1234567"), textU("999")), textU("567"));
 }
 
 TEST(Text, WideMasksKeepEveryDigit) {
@@ -249,9 +250,9 @@ TEST(Text, WideMasksKeepEveryDigit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.value) + " " + c.mask);
-    EXPECT_EQ(xFormatMaskWide(u(c.value), u(c.mask)), u(c.result));
+    EXPECT_EQ(xFormatMaskWide(textU(c.value), textU(c.mask)), textU(c.result));
   }
-  EXPECT_EQ(xFormatIntMaskWide(Q_INT64_C(9223372036854775807), u("999,999")), u("9,223,372,036,854,775,807"));
+  EXPECT_EQ(xFormatIntMaskWide(Q_INT64_C(9223372036854775807), textU("999,999")), textU("9,223,372,036,854,775,807"));
 }
 
 TEST(Text, WideMasksGiveTheMinusSignAColumn) {
@@ -281,17 +282,17 @@ TEST(Text, WideMasksGiveTheMinusSignAColumn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.value) + " " + c.mask);
-    EXPECT_EQ(xFormatIntMaskWide(c.value, u(c.mask)), u(c.result));
-    EXPECT_EQ(xFormatMaskWide(QString::number(c.value), u(c.mask)), u(c.result));
+    EXPECT_EQ(xFormatIntMaskWide(c.value, textU(c.mask)), textU(c.result));
+    EXPECT_EQ(xFormatMaskWide(QString::number(c.value), textU(c.mask)), textU(c.result));
   }
 }
 
 TEST(Text, NumberPadLeftWidensAndNeverCuts) {
-  EXPECT_EQ(xNumberPadLeft(7, 3), u("  7"));
-  EXPECT_EQ(xNumberPadLeft(1000, 3), u("1000"));
-  EXPECT_EQ(xNumberPadLeft(1811, 3), u("1811"));
-  EXPECT_EQ(xNumberPadLeft(-12, 3), u("-12"));
-  EXPECT_EQ(xNumberPadLeft(-123, 3), u("-123"));
+  EXPECT_EQ(xNumberPadLeft(7, 3), textU("  7"));
+  EXPECT_EQ(xNumberPadLeft(1000, 3), textU("1000"));
+  EXPECT_EQ(xNumberPadLeft(1811, 3), textU("1811"));
+  EXPECT_EQ(xNumberPadLeft(-12, 3), textU("-12"));
+  EXPECT_EQ(xNumberPadLeft(-123, 3), textU("-123"));
 }
 
 TEST(Text, PatternMasks) {
@@ -313,10 +314,10 @@ TEST(Text, PatternMasks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.value) + " " + c.mask);
-    EXPECT_EQ(xFormatPatternMask(u(c.value), u(c.mask)), u(c.result));
-    EXPECT_EQ(xFormatMask(u(c.value), u(c.mask)), u(c.result));
+    EXPECT_EQ(xFormatPatternMask(textU(c.value), textU(c.mask)), textU(c.result));
+    EXPECT_EQ(xFormatMask(textU(c.value), textU(c.mask)), textU(c.result));
   }
-  EXPECT_EQ(xFormatIntMask(20250308, u("9999.99.99")), u("2025.03.08"));
+  EXPECT_EQ(xFormatIntMask(20250308, textU("9999.99.99")), textU("2025.03.08"));
 }
 
 // ---- codes -------------------------------------------------------------------
@@ -342,7 +343,7 @@ TEST(Text, NextCode) {
       {" 12", "13"},
       {"가A", "A1"},  // the first character goes whole
   };
-  for (const Case& c : cases) EXPECT_EQ(xNextCode(u(c.text)), u(c.next)) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(xNextCode(textU(c.text)), textU(c.next)) << c.text;
 }
 
 // ---- splitting and wrapping ----------------------------------------------------
@@ -370,7 +371,7 @@ TEST(Text, SplitWidth) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.start) + "," + std::to_string(c.width));
-    const xSplitResult r = xSplitWidth(u(c.text), c.start, c.width);
+    const xSplitResult r = xSplitWidth(textU(c.text), c.start, c.width);
     EXPECT_EQ(show(r.part), c.part);
     EXPECT_EQ(show(r.rest), c.rest);
   }
@@ -379,7 +380,7 @@ TEST(Text, SplitWidth) {
 TEST(Text, WrapTextWidth) {
   // Twenty syllables at width 15: lines of 14, 14 and 12 bytes.
   const QString wrapped = xWrapTextWidth(syllables(20), 15);
-  const QStringList lines = wrapped.split(u("\r\n"));
+  const QStringList lines = wrapped.split(textU("\r\n"));
   ASSERT_EQ(lines.size(), 3);
   EXPECT_EQ(xStrLength(lines[0]), 14);
   EXPECT_EQ(xStrLength(lines[1]), 14);
@@ -401,7 +402,7 @@ TEST(Text, WrapTextWidth) {
       {"가a", 1, "가\r\na\r\n"},  // width 1 cannot hold 가: it goes alone
   };
   for (const Case& c : cases)
-    EXPECT_EQ(show(xWrapTextWidth(u(c.text), c.width)), c.result) << c.text << " @" << c.width;
+    EXPECT_EQ(show(xWrapTextWidth(textU(c.text), c.width)), c.result) << c.text << " @" << c.width;
 }
 
 TEST(Text, WrapTextAtMarkers) {
@@ -417,24 +418,24 @@ TEST(Text, WrapTextAtMarkers) {
       {"a<br>", 10, "a\r\n"},
       {"a<br>b<br>  ", 10, "a\r\nb\r\n  "},
   };
-  for (const Case& c : cases) EXPECT_EQ(show(xWrapTextBR(u(c.text), c.width)), c.result) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(show(xWrapTextBR(textU(c.text), c.width)), c.result) << c.text;
 
-  EXPECT_EQ(show(xWrapText(u("ab<br>cd"), 10)), "ab\r\ncd");
-  EXPECT_EQ(show(xWrapText(u("ab<BR>cd"), 10)), "ab\r\ncd");
-  EXPECT_EQ(show(xWrapText(u("ab<Br>cd"), 10)), "ab<Br>cd");  // a mixed spelling alone does not count
-  EXPECT_EQ(show(xWrapText(u("abcdef"), 4)), "abcd\r\nef");
+  EXPECT_EQ(show(xWrapText(textU("ab<br>cd"), 10)), "ab\r\ncd");
+  EXPECT_EQ(show(xWrapText(textU("ab<BR>cd"), 10)), "ab\r\ncd");
+  EXPECT_EQ(show(xWrapText(textU("ab<Br>cd"), 10)), "ab<Br>cd");  // a mixed spelling alone does not count
+  EXPECT_EQ(show(xWrapText(textU("abcdef"), 4)), "abcd\r\nef");
 }
 
 TEST(Text, LinesWrappedAndMemoText) {
-  EXPECT_EQ(show(xLinesWrapped(QStringList{u(" 가나 "), u("다라 ")}, 16)), "가나다라");
-  EXPECT_EQ(show(xLinesWrapped(u("ab\r\n cd\nef"), 3)), "abc\r\ndef\r\n");
-  EXPECT_EQ(show(xLinesWrapped(syllables(10), 16)), show(syllables(8) + u("\r\n") + syllables(2)));
+  EXPECT_EQ(show(xLinesWrapped(QStringList{textU(" 가나 "), textU("다라 ")}, 16)), "가나다라");
+  EXPECT_EQ(show(xLinesWrapped(textU("ab\r\n cd\nef"), 3)), "abc\r\ndef\r\n");
+  EXPECT_EQ(show(xLinesWrapped(syllables(10), 16)), show(syllables(8) + textU("\r\n") + syllables(2)));
 
-  EXPECT_EQ(show(xMemoText(u("ab\r\ncdef\r\n\r\ng"), 4)), "ab  \ncdef\ng");
-  EXPECT_EQ(show(xMemoText(u("가나다\nx"), 4)), "가나다  \nx");
-  EXPECT_EQ(show(xMemoText(u(" ab \r\n\r\n cd\n  "), 0)), "ab,cd");
+  EXPECT_EQ(show(xMemoText(textU("ab\r\ncdef\r\n\r\ng"), 4)), "ab  \ncdef\ng");
+  EXPECT_EQ(show(xMemoText(textU("가나다\nx"), 4)), "가나다  \nx");
+  EXPECT_EQ(show(xMemoText(textU(" ab \r\n\r\n cd\n  "), 0)), "ab,cd");
   QPlainTextEdit memo;
-  memo.setPlainText(u("첫줄\n둘째줄"));
+  memo.setPlainText(textU("첫줄\n둘째줄"));
   EXPECT_EQ(show(xMemoText(&memo, 0)), "첫줄,둘째줄");
 }
 
@@ -489,7 +490,7 @@ TEST(Text, FormatTelNo) {
       {"(031) 123-4567", "031 -123-4567"},
       {"02-1234-5678", "02  -1234-5678"},
   };
-  for (const Case& c : cases) EXPECT_EQ(show(xFormatTelNo(u(c.text))), c.result) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(show(xFormatTelNo(textU(c.text))), c.result) << c.text;
 }
 
 TEST(Text, VatOfGross) {
@@ -544,16 +545,16 @@ TEST(Text, BusinessRegistrationNumber) {
       {"220-81-62518", false},  {"220-81-6251", false},
       {"220-81-625170", false}, {"2A0-81-62517", false},  // a non-digit counts 0
   };
-  for (const Case& c : cases) EXPECT_EQ(xIsBizNo(u(c.text)), c.valid) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(xIsBizNo(textU(c.text)), c.valid) << c.text;
 }
 
 // ---- dates and times -----------------------------------------------------------
 
 TEST(Text, DatesAsText) {
-  EXPECT_EQ(xDateToStr(QDate(2025, 3, 8)), u("2025.03.08"));
-  EXPECT_EQ(xDateToStr(QDateTime(QDate(2025, 12, 31), QTime(23, 59))), u("2025.12.31"));
-  EXPECT_EQ(xDateToStr(xNullDate()), u("0001.01.01"));
-  EXPECT_EQ(xDateToStr(QDate()), u("0001.01.01"));
+  EXPECT_EQ(xDateToStr(QDate(2025, 3, 8)), textU("2025.03.08"));
+  EXPECT_EQ(xDateToStr(QDateTime(QDate(2025, 12, 31), QTime(23, 59))), textU("2025.12.31"));
+  EXPECT_EQ(xDateToStr(xNullDate()), textU("0001.01.01"));
+  EXPECT_EQ(xDateToStr(QDate()), textU("0001.01.01"));
   EXPECT_TRUE(xIsNullDate(xNullDate()));
   EXPECT_TRUE(xIsNullDate(QDate()));
   EXPECT_FALSE(xIsNullDate(QDate(2025, 1, 1)));
@@ -573,7 +574,7 @@ TEST(Text, DatesAsText) {
       {"2025.02", "28"}, {"2024.02.15", "29"}, {"2025.12", "31"}, {"2025.04.01", "30"},
       {"2000.02", "29"}, {"2100.02", "28"},    {"2025.13", ""},   {"2025.00", ""},
   };
-  for (const Case& c : lastDays) EXPECT_EQ(show(xLastDayStr(u(c.text))), c.last) << c.text;
+  for (const Case& c : lastDays) EXPECT_EQ(show(xLastDayStr(textU(c.text))), c.last) << c.text;
 }
 
 // The date rules read "today" through the clock seam: a clock in another
@@ -599,38 +600,38 @@ TEST(Text, StrToDate) {
       {"", today},
       {"    .  .  ", today},
   };
-  for (const Case& c : cases) EXPECT_EQ(xStrToDate(u(c.text)), c.date) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(xStrToDate(textU(c.text)), c.date) << c.text;
 }
 
 TEST(Text, NormalizeDate) {
   xFixedClock clock(QDateTime(QDate(2031, 7, 14), QTime(9, 0)));
-  const QString y = u("2031");
+  const QString y = textU("2031");
   struct Case {
     const char* text;
     QString result;
   };
   const Case cases[] = {
-      {"3.5", y + u(".03.05")},
-      {"3.15", y + u(".03.15")},
-      {"12.5", y + u(".12.05")},
-      {"12.25", y + u(".12.25")},
-      {"2025.03", u("2025.03.01")},
-      {"2025.03.", u("2025.03.01")},
-      {"25.03.08", u("2025.03.08")},
-      {"2025.3.8", u("2025.03.08")},
-      {"2025.3.15", u("2025.03.15")},
-      {"2025.12.5", u("2025.12.05")},
-      {"2025년3월8일", u("2025.03.08")},
-      {"2025-03-08", u("2025.03.08")},
-      {"2025/03/08", u("2025.03.08")},
-      {"2025.03.08", u("2025.03.08")},
-      {" 3.5 ", y + u(".03.05")},
-      {"12월25일", y + u(".12.25")},
-      {"0305", u("0305")},
-      {"abc", u("abc")},
-      {"", u("")},
+      {"3.5", y + textU(".03.05")},
+      {"3.15", y + textU(".03.15")},
+      {"12.5", y + textU(".12.05")},
+      {"12.25", y + textU(".12.25")},
+      {"2025.03", textU("2025.03.01")},
+      {"2025.03.", textU("2025.03.01")},
+      {"25.03.08", textU("2025.03.08")},
+      {"2025.3.8", textU("2025.03.08")},
+      {"2025.3.15", textU("2025.03.15")},
+      {"2025.12.5", textU("2025.12.05")},
+      {"2025년3월8일", textU("2025.03.08")},
+      {"2025-03-08", textU("2025.03.08")},
+      {"2025/03/08", textU("2025.03.08")},
+      {"2025.03.08", textU("2025.03.08")},
+      {" 3.5 ", y + textU(".03.05")},
+      {"12월25일", y + textU(".12.25")},
+      {"0305", textU("0305")},
+      {"abc", textU("abc")},
+      {"", textU("")},
   };
-  for (const Case& c : cases) EXPECT_EQ(xNormalizeDate(u(c.text)), c.result) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(xNormalizeDate(textU(c.text)), c.result) << c.text;
 }
 
 TEST(Text, TimeSpanAndDiff) {
@@ -645,12 +646,12 @@ TEST(Text, TimeSpanAndDiff) {
       {"10:00", "10:00", "00:00:00"}, {"9:0", "10:00", "12:00:00"},  // shorter than 4 bytes
       {"", "10:00", "12:00:00"},      {" 08:15 ", "08:16:30", "00:01:30"},
   };
-  for (const Case& c : spans) EXPECT_EQ(show(xTimeSpan(u(c.a), u(c.b))), c.result) << c.a << " " << c.b;
+  for (const Case& c : spans) EXPECT_EQ(show(xTimeSpan(textU(c.a), textU(c.b))), c.result) << c.a << " " << c.b;
 
   const Case diffs[] = {
       {"17:30", "09:15", "08:15:00"},
       {"10:00:30", "09:59:45", "00:00:45"},
       {"09:00", "10:00", "-01:00:00"},
   };
-  for (const Case& c : diffs) EXPECT_EQ(show(xTimeDiff(u(c.a), u(c.b))), c.result) << c.a << " " << c.b;
+  for (const Case& c : diffs) EXPECT_EQ(show(xTimeDiff(textU(c.a), textU(c.b))), c.result) << c.a << " " << c.b;
 }

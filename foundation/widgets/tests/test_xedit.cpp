@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kEmptyDate = QStringLiteral("    .  .  ");
+const QString kXeditEmptyDate = QStringLiteral("    .  .  ");
 const QString kEmoji = QString::fromUtf8("\xF0\x9F\x98\x80");  // U+1F600
 
 // A form with three fields in tab order: a plain field, a date field and an
@@ -197,7 +197,7 @@ TEST_F(EditForm, AmountIsFormattedOnLeavingAndEmptiedToBlanks) {
 
 TEST_F(EditForm, DateFieldTypingAndEmptyDate) {
   date->setText(QString());
-  EXPECT_EQ(date->text(), kEmptyDate);
+  EXPECT_EQ(date->text(), kXeditEmptyDate);
   date->setText(QStringLiteral("2025.03.08"));
   EXPECT_EQ(date->text(), QStringLiteral("2025.03.08"));
 
@@ -362,7 +362,7 @@ TEST_F(EditForm, MaskFieldFollowsQLineEditSetText) {
   QMetaObject::invokeMethod(amount, "setText", Q_ARG(QString, QStringLiteral("1234567")));
   EXPECT_EQ(amount->text(), QStringLiteral(" 1,234,567"));
   date->setProperty("text", QString());
-  EXPECT_EQ(date->property("text").toString(), kEmptyDate);
+  EXPECT_EQ(date->property("text").toString(), kXeditEmptyDate);
   date->setProperty("maxLength", 3);
   EXPECT_EQ(date->property("maxLength").toInt(), 10);
 }

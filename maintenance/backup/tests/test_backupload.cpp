@@ -28,7 +28,7 @@
 
 namespace {
 
-const QString kPassword = QStringLiteral("Shop-Pass-2024");
+const QString kBackuploadPassword = QStringLiteral("Shop-Pass-2024");
 
 std::string local(const QString& p) { return QFile::encodeName(p).toStdString(); }
 
@@ -143,7 +143,7 @@ TEST(BackupUnderLoad, WritersGoOnAndTheArchiveHoldsOneMoment) {
   QDir(root).mkpath("DATA");
   for (int i = 1; i <= 9; ++i)
     bulkTable(root + QStringLiteral("/DATA/P2402%1.DBF").arg(i, 2, 10, QLatin1Char('0')), 5'500'000);
-  ASSERT_TRUE(xStoreBackupPassword(kPassword));
+  ASSERT_TRUE(xStoreBackupPassword(kBackuploadPassword));
 
   // Two order-taking PCs and a customer writer. The second PC starts once
   // the first has saved an order, so the day's table is already made.
@@ -163,7 +163,7 @@ TEST(BackupUnderLoad, WritersGoOnAndTheArchiveHoldsOneMoment) {
   QString error;
   QElapsedTimer took;
   took.start();
-  ASSERT_TRUE(run.ZipFiles(archive, kPassword, &error)) << error.toStdString();
+  ASSERT_TRUE(run.ZipFiles(archive, kBackuploadPassword, &error)) << error.toStdString();
   const qint64 backupMs = took.elapsed();
 
   double customerWait = 0;
@@ -179,7 +179,7 @@ TEST(BackupUnderLoad, WritersGoOnAndTheArchiveHoldsOneMoment) {
   int err = 0;
   zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &err);
   ASSERT_NE(za, nullptr);
-  zip_set_default_password(za, kPassword.toLatin1().constData());
+  zip_set_default_password(za, kBackuploadPassword.toLatin1().constData());
   for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
     zip_stat_t st;
     zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st);

@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString kPassword = QStringLiteral("Zip-Pass-2024");
+const QString kBackupzipPassword = QStringLiteral("Zip-Pass-2024");
 
 // Text like a table's with runs of noise, so that the deflated pieces end
 // at odd lengths.
@@ -71,7 +71,7 @@ std::map<QString, QByteArray> readWithLibzip(const QString& path, bool* whole) {
     *whole = false;
     return out;
   }
-  zip_set_default_password(za, kPassword.toLatin1().constData());
+  zip_set_default_password(za, kBackupzipPassword.toLatin1().constData());
   for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
     zip_stat_t st;
     zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st);
@@ -115,17 +115,17 @@ TEST(BackupZip, PiecesDeflatedSideBySideReadBackWholeEverywhere) {
       last = share;
     };
     QString why;
-    ASSERT_TRUE(xWriteBackupZip(zipPath, fx.files, kPassword, &why, o)) << why.toStdString();
+    ASSERT_TRUE(xWriteBackupZip(zipPath, fx.files, kBackupzipPassword, &why, o)) << why.toStdString();
     EXPECT_EQ(last, 1.0);
 
     bool whole = false;
     EXPECT_EQ(readWithLibzip(zipPath, &whole), fx.bytes);
     EXPECT_TRUE(whole);
-    EXPECT_EQ(sevenZip({"t", "-p" + kPassword, zipPath}), 0);
+    EXPECT_EQ(sevenZip({"t", "-p" + kBackupzipPassword, zipPath}), 0);
 
     // The restore's reader deciphers and inflates the entries itself.
     RestoreArchive a(zipPath);
-    ASSERT_EQ(a.check({kPassword}), RestoreArchive::Ok);
+    ASSERT_EQ(a.check({kBackupzipPassword}), RestoreArchive::Ok);
     const QString staging = fx.dir + QStringLiteral("/staging%1").arg(threads);
     QDir().mkpath(staging);
     ASSERT_TRUE(a.extractTo(staging, &why)) << why.toStdString();
@@ -136,7 +136,7 @@ TEST(BackupZip, PiecesDeflatedSideBySideReadBackWholeEverywhere) {
 TEST(BackupZip, AChangedByteOfAnEncipheredEntryFailsTheRestoresReading) {
   Fixture fx;
   const QString zipPath = fx.dir + "/out.zip";
-  ASSERT_TRUE(xWriteBackupZip(zipPath, fx.files, kPassword));
+  ASSERT_TRUE(xWriteBackupZip(zipPath, fx.files, kBackupzipPassword));
   QByteArray b = ftest::readFile(zipPath);
   // A byte well inside the long entry's data: the entries keep their
   // order, so the long one lies at the end.
@@ -145,12 +145,12 @@ TEST(BackupZip, AChangedByteOfAnEncipheredEntryFailsTheRestoresReading) {
   const QString damaged = fx.dir + "/damaged.zip";
   ftest::writeFile(damaged, b);
   RestoreArchive a(damaged);
-  ASSERT_EQ(a.check({kPassword}), RestoreArchive::Ok);  // the smallest entry reads whole
+  ASSERT_EQ(a.check({kBackupzipPassword}), RestoreArchive::Ok);  // the smallest entry reads whole
   const QString staging = fx.dir + "/staging";
   QDir().mkpath(staging);
   QString why;
   EXPECT_FALSE(a.extractTo(staging, &why));
-  EXPECT_NE(sevenZip({"t", "-p" + kPassword, damaged}), 0);
+  EXPECT_NE(sevenZip({"t", "-p" + kBackupzipPassword, damaged}), 0);
 }
 
 TEST(BackupZip, AFileThatCannotBeReadLeavesNoArchive) {
@@ -158,7 +158,7 @@ TEST(BackupZip, AFileThatCannotBeReadLeavesNoArchive) {
   fx.files.push_back({"IMAGE/GONE.OLE", fx.dir + "/in/GONE.OLE", QDateTime::currentDateTime()});
   const QString zipPath = fx.dir + "/out.zip";
   QString why;
-  EXPECT_FALSE(xWriteBackupZip(zipPath, fx.files, kPassword, &why));
+  EXPECT_FALSE(xWriteBackupZip(zipPath, fx.files, kBackupzipPassword, &why));
   EXPECT_TRUE(why.contains("IMAGE/GONE.OLE")) << why.toStdString();
   EXPECT_FALSE(QFileInfo::exists(zipPath));
 }
@@ -176,7 +176,7 @@ TEST(BackupZip, DISABLED_AFilePast4GbGetsZip64Sizes) {
   fx.files.push_back({"IMAGE/BIG.OLE", big, QDateTime::currentDateTime()});
   const QString zipPath = fx.dir + "/big.zip";
   QString why;
-  ASSERT_TRUE(xWriteBackupZip(zipPath, fx.files, kPassword, &why)) << why.toStdString();
+  ASSERT_TRUE(xWriteBackupZip(zipPath, fx.files, kBackupzipPassword, &why)) << why.toStdString();
   int err = 0;
   zip_t* za = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
   ASSERT_NE(za, nullptr) << err;
@@ -184,6 +184,6 @@ TEST(BackupZip, DISABLED_AFilePast4GbGetsZip64Sizes) {
   ASSERT_EQ(zip_stat(za, "IMAGE/BIG.OLE", 0, &st), 0);
   EXPECT_EQ(st.size, (zip_uint64_t{1} << 32) + 12345);
   zip_discard(za);
-  EXPECT_EQ(sevenZip({"t", "-p" + kPassword, zipPath}), 0);
+  EXPECT_EQ(sevenZip({"t", "-p" + kBackupzipPassword, zipPath}), 0);
   QFile::remove(big);
 }

@@ -19,13 +19,13 @@
 
 namespace {
 
-void layOut() {
+void kvbackdiskLayOut() {
   xFirstStartOptions o;
   o.templatesFolder = QStringLiteral(MAINTENANCE_TEMPLATES);
   xLayOutDataRoot(xServerPath(), o);
 }
 
-QString shotPath(const QString& name) {
+QString kvbackdiskShotPath(const QString& name) {
   const QString dir = qEnvironmentVariable("TEST_BINARY_DIR", QCoreApplication::applicationDirPath()) + "/screenshots";
   QDir().mkpath(dir);
   return dir + "/" + name;
@@ -34,7 +34,7 @@ QString shotPath(const QString& name) {
 }  // namespace
 
 TEST(KVBackDiskDialog, F12RunsTheBackupAskingForAPasswordFirstAndClosesWithOk) {
-  layOut();
+  kvbackdiskLayOut();
   xWriteString("uBackDiskette", "SKIP", "Y");
   TFormKVBackDisk d;
   int asked = 0;
@@ -46,7 +46,7 @@ TEST(KVBackDiskDialog, F12RunsTheBackupAskingForAPasswordFirstAndClosesWithOk) {
   d.show();
   EXPECT_TRUE(d.CheckBoxSkip->isChecked());
   EXPECT_FALSE(d.CheckBoxWeb->isEnabled());
-  EXPECT_TRUE(d.grab().save(shotPath("kvbackdisk-1-before.png")));
+  EXPECT_TRUE(d.grab().save(kvbackdiskShotPath("kvbackdisk-1-before.png")));
   QTest::keyClick(&d, Qt::Key_F12);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(d.result(), QDialog::Accepted);
@@ -61,14 +61,14 @@ TEST(KVBackDiskDialog, F12RunsTheBackupAskingForAPasswordFirstAndClosesWithOk) {
   };
   again.show();
   EXPECT_EQ(again.Grid->model()->rowCount(), 1);
-  EXPECT_TRUE(again.grab().save(shotPath("kvbackdisk-2-history.png")));
+  EXPECT_TRUE(again.grab().save(kvbackdiskShotPath("kvbackdisk-2-history.png")));
   QTest::keyClick(&again, Qt::Key_Escape);
   EXPECT_EQ(again.result(), QDialog::Rejected);
   EXPECT_EQ(asked, 1);
 }
 
 TEST(KVBackDiskDialog, TheWebChoiceNeedsAServerAndASafeInstallationIdentifier) {
-  layOut();
+  kvbackdiskLayOut();
   struct Case {
     const char* host;
     const char* id;

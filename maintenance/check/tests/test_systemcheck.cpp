@@ -28,21 +28,21 @@
 
 namespace {
 
-std::string local(const QString& p) { return QFile::encodeName(p).toStdString(); }
+std::string systemcheckLocal(const QString& p) { return QFile::encodeName(p).toStdString(); }
 
-QString root() { return xServerPath(); }
+QString systemcheckRoot() { return xServerPath(); }
 
-void layOut() {
+void systemcheckLayOut() {
   xFirstStartOptions o;
   o.templatesFolder = QStringLiteral(MAINTENANCE_TEMPLATES);
-  xLayOutDataRoot(root(), o);
+  xLayOutDataRoot(systemcheckRoot(), o);
 }
 
 // Appends `live` rows and `dead` deleted rows through the table's opener
 // (so its index follows), the first character field numbered.
 void addRows(const QString& opener, int live, int dead, const QString& key = QString()) {
   xDataSet ds;
-  xCallOpener(opener, root(), ds, false, false, key);
+  xCallOpener(opener, systemcheckRoot(), ds, false, false, key);
   xbase::Table& t = ds.table();
   int field = -1;
   for (size_t i = 0; i < t.fields().size(); ++i)
@@ -69,8 +69,8 @@ Counts countRows(const QString& path) {
   xbase::Table t;
   xbase::OpenOptions o;
   o.readOnly = true;
-  o.password = local(xUserTablePassword());
-  t.open(local(xResolvePath(path, root())), o);
+  o.password = systemcheckLocal(xUserTablePassword());
+  t.open(systemcheckLocal(xResolvePath(path, systemcheckRoot())), o);
   t.scanRecords(1, t.recCount(), [&](const xbase::RecordView& r) {
     ++c.all;
     if (r.deleted()) ++c.deleted;
@@ -81,7 +81,7 @@ Counts countRows(const QString& path) {
 
 ino_t inodeOf(const QString& path) {
   struct stat st {};
-  if (::stat(local(xResolvePath(path, root())).c_str(), &st) != 0) return 0;
+  if (::stat(systemcheckLocal(xResolvePath(path, systemcheckRoot())).c_str(), &st) != 0) return 0;
   return st.st_ino;
 }
 
@@ -90,7 +90,7 @@ std::vector<std::string> indexFaults(const QString& path) {
   xbase::Table t;
   xbase::OpenOptions o;
   o.readOnly = true;
-  t.open(local(xResolvePath(path, root())), o);
+  t.open(systemcheckLocal(xResolvePath(path, systemcheckRoot())), o);
   xbase::Index idx(t);
   idx.open();
   if (!idx.isOpen()) return {"no index"};
@@ -107,8 +107,8 @@ xTableRegistry fullRegistry() {
 class SystemCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    layOut();
-    QDir(root()).mkpath(QStringLiteral("DATA"));
+    systemcheckLayOut();
+    QDir(systemcheckRoot()).mkpath(QStringLiteral("DATA"));
   }
   void TearDown() override { xSetFileSystemKindProbe(nullptr); }
 };
@@ -133,11 +133,11 @@ TEST_F(SystemCheckTest, PacksAndReindexesEveryTableAndNamesTheMissingOne) {
   addRows("OpenCoinBook", 2, 2, "202403");
   addRows("OpenTimeTable", 2, 1, "2024");
   addRows("OpenDayTable", 3, 2, "P240305");
-  ASSERT_TRUE(QFile::remove(xResolvePath("KVD.DBF", root())));
+  ASSERT_TRUE(QFile::remove(xResolvePath("KVD.DBF", systemcheckRoot())));
 
   ftest::RecordingMessages box;
   xTableRegistry reg = fullRegistry();
-  SystemCheck check(reg, root());
+  SystemCheck check(reg, systemcheckRoot());
   int steps = 0;
   check.setProgress([&](int pos, int max, const QString&) {
     ++steps;
@@ -164,11 +164,11 @@ TEST_F(SystemCheckTest, PacksAndReindexesEveryTableAndNamesTheMissingOne) {
   for (const char* t : {"KVC.DBF", "KVEVENT.DBF", "DQM.DBF", "DQH.DBF", "COIN/DB202403.DBF", "TIME/KV2024.DBF"})
     EXPECT_TRUE(indexFaults(QString::fromLatin1(t)).empty()) << t;
   // The day table is packed only: its tags come at its next use.
-  EXPECT_FALSE(QFileInfo::exists(xResolvePath("DATA/P240305.NSX", root())));
+  EXPECT_FALSE(QFileInfo::exists(xResolvePath("DATA/P240305.NSX", systemcheckRoot())));
 
   // Seeks find the live rows through the rebuilt tags.
   xDataSet ds;
-  OpenDQMTable(root(), ds, false);
+  OpenDQMTable(systemcheckRoot(), ds, false);
   ds.setOrderByName("KVM00");
   // (the rows were numbered R2.. as they came; R7 and R8 were deleted)
   EXPECT_TRUE(ds.seek("R2"));
@@ -181,7 +181,7 @@ TEST_F(SystemCheckTest, ACleanRootEndsWithTheCompletionMessageAndTheSupportAddre
   const QString host = xSupportSiteHost();
   ftest::RecordingMessages box;
   xTableRegistry reg = fullRegistry();
-  SystemCheck check(reg, root());
+  SystemCheck check(reg, systemcheckRoot());
   EXPECT_TRUE(check.RunGeneralCheck());
   ASSERT_EQ(box.messages.size(), 1);
   EXPECT_TRUE(box.messages[0].startsWith(QStringLiteral("시스템점검을 완료하였습니다.")));
@@ -199,17 +199,17 @@ TEST_F(SystemCheckTest, NameRulesDecideWhatIsReopenedAndADamagedTableDoesNotStop
   // A planner table whose year is no number: only its presence is tested.
   addRows("OpenTimeTable", 1, 1, "2024");
   for (const char* ext : {".DBF", ".SMT", ".NSX"})
-    QFile::copy(xResolvePath(QStringLiteral("TIME/KV2024") + ext, root()),
-                xResolvePath(QStringLiteral("TIME/KVABCD") + ext, root()));
+    QFile::copy(xResolvePath(QStringLiteral("TIME/KV2024") + ext, systemcheckRoot()),
+                xResolvePath(QStringLiteral("TIME/KVABCD") + ext, systemcheckRoot()));
   const ino_t abcdIndex = inodeOf("TIME/KVABCD.NSX");
   ASSERT_NE(abcdIndex, 0u);
   // A damaged registry table early in the list; the ones after it go on.
   addRows("OpenKVC", 1, 1);
-  ftest::writeFile(xResolvePath("KVBACK.DBF", root()), QByteArray("not a table at all"));
+  ftest::writeFile(xResolvePath("KVBACK.DBF", systemcheckRoot()), QByteArray("not a table at all"));
 
   ftest::RecordingMessages box;
   xTableRegistry reg = fullRegistry();
-  SystemCheck check(reg, root());
+  SystemCheck check(reg, systemcheckRoot());
   EXPECT_FALSE(check.CheckIndexes());
   ASSERT_EQ(check.problems().size(), 1) << check.problems().join("\n").toStdString();
   EXPECT_TRUE(check.problems()[0].startsWith(QStringLiteral("인덱스검사 : KVBACK.DBF (")));
@@ -228,12 +228,12 @@ TEST_F(SystemCheckTest, NameRulesDecideWhatIsReopenedAndADamagedTableDoesNotStop
 }
 
 TEST_F(SystemCheckTest, MoreThanAHundredProblemsListTheFirstHundredAndTheRest) {
-  QDir(root()).mkpath("MONTH");
+  QDir(systemcheckRoot()).mkpath("MONTH");
   xTableRegistry reg;
   for (int i = 0; i < 99; ++i) reg.add(QStringLiteral("GONE%1.DBF").arg(i), &OpenKVC);
   for (int i = 0; i < 5; ++i)
-    ftest::writeFile(xJoinPath(root(), QStringLiteral("MONTH/BAD%1.DBF").arg(i)), QByteArray("damaged"));
-  SystemCheck check(reg, root());
+    ftest::writeFile(xJoinPath(systemcheckRoot(), QStringLiteral("MONTH/BAD%1.DBF").arg(i)), QByteArray("damaged"));
+  SystemCheck check(reg, systemcheckRoot());
   EXPECT_FALSE(check.CheckIndexes());
   EXPECT_EQ(check.problemCount(), 104);
   EXPECT_EQ(check.problems().size(), 100);
@@ -245,10 +245,10 @@ TEST_F(SystemCheckTest, AClientPcIsRefusedWithTheServerMessageAndNothingIsTouche
   xSetFileSystemKindProbe([](const QString&) { return kFileSystemNfs; });
   ftest::RecordingMessages box;
   xTableRegistry reg = fullRegistry();
-  SystemCheck check(reg, root());
+  SystemCheck check(reg, systemcheckRoot());
   EXPECT_FALSE(check.RunGeneralCheck());
   ASSERT_EQ(box.messages.size(), 1);
-  EXPECT_EQ(box.messages[0], xServerOnlyText(root()));
+  EXPECT_EQ(box.messages[0], xServerOnlyText(systemcheckRoot()));
   EXPECT_EQ(countRows("KVC.DBF").deleted, 1);
   box.messages.clear();
   EXPECT_FALSE(check.RunDeleteAll());
@@ -278,7 +278,7 @@ TEST_F(SystemCheckTest, ACheckWhileAnotherProcessWorksOnTheCustomerMasterLeavesI
     int bad = 0, rounds = 0;
     try {
       xDataSet ds;
-      OpenDQMTable(root(), ds, true);
+      OpenDQMTable(systemcheckRoot(), ds, true);
       ds.setOrderByName("KVM05");
       xbase::Table& t = ds.table();
       char c = 'r';
@@ -312,7 +312,7 @@ TEST_F(SystemCheckTest, ACheckWhileAnotherProcessWorksOnTheCustomerMasterLeavesI
   ASSERT_EQ(::read(ready[0], &c, 1), 1);
 
   xTableRegistry reg = fullRegistry();
-  SystemCheck check(reg, root());
+  SystemCheck check(reg, systemcheckRoot());
   EXPECT_FALSE(check.CheckIndexes());
   usleep(50000);
   ::kill(pid, SIGTERM);
@@ -339,7 +339,7 @@ TEST_F(SystemCheckTest, ACheckWhileAnotherProcessWorksOnTheCustomerMasterLeavesI
   EXPECT_TRUE(indexFaults("DQM.DBF").empty());
   // The peer's rows are all found after the check too.
   xDataSet ds;
-  OpenDQMTable(root(), ds, false);
+  OpenDQMTable(systemcheckRoot(), ds, false);
   ds.setOrderByName("KVM05");
   for (int i = 0; i < rounds; ++i) EXPECT_TRUE(ds.seek(QStringLiteral("%1").arg(900000 + i, 10))) << i;
 }
@@ -371,19 +371,19 @@ void fillForDeleteAll() {
   addRows("OpenTimeTable", 1, 0, "2024");
   addRows("OpenDayTable", 1, 0, "P240305");
   for (const char* ext : {".DBF", ".SMT", ".NSX"})
-    QFile::copy(xResolvePath(QStringLiteral("TIME/KV2024") + ext, root()),
-                xResolvePath(QStringLiteral("TIME/KVABCD") + ext, root()));
-  ftest::writeFile(xJoinPath(root(), "MEMO/DQM-1.TXT"), "memo");
-  ftest::writeFile(xJoinPath(root(), "IMAGE/M1.OLE"), "pic");
-  ftest::writeFile(xJoinPath(root(), "BackUp/old.zip"), "zip");
-  ftest::writeFile(xJoinPath(root(), "OTHER.DBF"), "a table of another edition");
+    QFile::copy(xResolvePath(QStringLiteral("TIME/KV2024") + ext, systemcheckRoot()),
+                xResolvePath(QStringLiteral("TIME/KVABCD") + ext, systemcheckRoot()));
+  ftest::writeFile(xJoinPath(systemcheckRoot(), "MEMO/DQM-1.TXT"), "memo");
+  ftest::writeFile(xJoinPath(systemcheckRoot(), "IMAGE/M1.OLE"), "pic");
+  ftest::writeFile(xJoinPath(systemcheckRoot(), "BackUp/old.zip"), "zip");
+  ftest::writeFile(xJoinPath(systemcheckRoot(), "OTHER.DBF"), "a table of another edition");
 }
 
 }  // namespace
 
 TEST_F(SystemCheckTest, DeleteAllRefusesAnotherServerFolder) {
   fillForDeleteAll();
-  const auto before = snapshot(root());
+  const auto before = snapshot(systemcheckRoot());
   QDir().mkpath(xProgramFolder() + "/elsewhere");
   xIniWrite(xLogFile("KVUSER.INI"), "SERVER", "ServerName", xProgramFolder() + "/elsewhere");
   ftest::RecordingMessages box;
@@ -409,19 +409,19 @@ TEST_F(SystemCheckTest, DeleteAllAcceptsTheProgramFolderSpelledWithAClosingSlash
 
 TEST_F(SystemCheckTest, DeleteAllChangesNothingWhileAnotherProcessHoldsTheOrderHistory) {
   fillForDeleteAll();
-  const auto before = snapshot(root());
+  const auto before = snapshot(systemcheckRoot());
   ftest::RecordingMessages box;
   {
-    ftest::TableHolder holder(xResolvePath("DQH.DBF", root()));
+    ftest::TableHolder holder(xResolvePath("DQH.DBF", systemcheckRoot()));
     xTableRegistry reg;
-    SystemCheck check(reg, root());
+    SystemCheck check(reg, systemcheckRoot());
     EXPECT_FALSE(check.RunDeleteAll());
   }
   ASSERT_EQ(box.messages.size(), 1);
   EXPECT_TRUE(box.messages[0].startsWith(QStringLiteral("모든자료삭제를 중지하였습니다.")));
   EXPECT_TRUE(box.messages[0].endsWith(
       QStringLiteral("------------------------------------------------------------\rDQH.DBF\r")));
-  EXPECT_TRUE(snapshot(root()) == before);
+  EXPECT_TRUE(snapshot(systemcheckRoot()) == before);
 }
 
 TEST_F(SystemCheckTest, DeleteAllEmptiesTheDataKeepsTheSuppliedTablesAndLeavesOneTrace) {
@@ -429,17 +429,17 @@ TEST_F(SystemCheckTest, DeleteAllEmptiesTheDataKeepsTheSuppliedTablesAndLeavesOn
   addRows("OpenKVCMSBK", 1, 0);
   xDataSet with;
   with.setTableName("KVWITH.DBF");
-  OpenPreset(root(), with, false);
+  OpenPreset(systemcheckRoot(), with, false);
   ftest::appendRow(with, {{"KVB0211", QStringLiteral("적요")}});
   with.close();
-  const QByteArray pass = ftest::readFile(xResolvePath("KVPASS21.DBF", root()));
-  const QByteArray post = ftest::readFile(xResolvePath("POSTCODE.DBF", root()));
-  const QByteArray songCj = ftest::readFile(xResolvePath("KVSONGCJ.DBF", root()));
-  const QByteArray other = ftest::readFile(xResolvePath("OTHER.DBF", root()));
+  const QByteArray pass = ftest::readFile(xResolvePath("KVPASS21.DBF", systemcheckRoot()));
+  const QByteArray post = ftest::readFile(xResolvePath("POSTCODE.DBF", systemcheckRoot()));
+  const QByteArray songCj = ftest::readFile(xResolvePath("KVSONGCJ.DBF", systemcheckRoot()));
+  const QByteArray other = ftest::readFile(xResolvePath("OTHER.DBF", systemcheckRoot()));
 
   ftest::RecordingMessages box;
   xTableRegistry reg;
-  SystemCheck check(reg, root());
+  SystemCheck check(reg, systemcheckRoot());
   EXPECT_TRUE(check.RunDeleteAll()) << check.problemLines().toStdString();
   ASSERT_EQ(box.messages.size(), 1);
   EXPECT_EQ(box.messages[0],
@@ -448,28 +448,28 @@ TEST_F(SystemCheckTest, DeleteAllEmptiesTheDataKeepsTheSuppliedTablesAndLeavesOn
   for (const char* t : {"KVC.DBF", "DQM.DBF", "DQH.DBF", "KVSONG.DBF"}) EXPECT_EQ(countRows(t).all, 0) << t;
   EXPECT_EQ(countRows("KVCMSBK.DBF").all, 1);
   EXPECT_EQ(countRows("KVWITH.DBF").all, 1);
-  EXPECT_EQ(ftest::readFile(xResolvePath("KVPASS21.DBF", root())), pass);
-  EXPECT_EQ(ftest::readFile(xResolvePath("POSTCODE.DBF", root())), post);
-  EXPECT_EQ(ftest::readFile(xResolvePath("KVSONGCJ.DBF", root())), songCj);
-  EXPECT_EQ(ftest::readFile(xResolvePath("OTHER.DBF", root())), other);
-  EXPECT_FALSE(QFileInfo::exists(xResolvePath("COIN/DB202403.DBF", root())));
-  EXPECT_FALSE(QFileInfo::exists(xResolvePath("COIN/DB202403.NSX", root())));
-  EXPECT_FALSE(QFileInfo::exists(xResolvePath("TIME/KV2024.DBF", root())));
-  EXPECT_FALSE(QFileInfo::exists(xResolvePath("DATA/P240305.DBF", root())));
-  EXPECT_TRUE(QFileInfo::exists(xResolvePath("TIME/KVABCD.DBF", root())));
-  EXPECT_EQ(ftest::readFile(xJoinPath(root(), "MEMO/DQM-1.TXT")), QByteArray("memo"));
-  EXPECT_EQ(ftest::readFile(xJoinPath(root(), "IMAGE/M1.OLE")), QByteArray("pic"));
-  EXPECT_EQ(ftest::readFile(xJoinPath(root(), "BackUp/old.zip")), QByteArray("zip"));
+  EXPECT_EQ(ftest::readFile(xResolvePath("KVPASS21.DBF", systemcheckRoot())), pass);
+  EXPECT_EQ(ftest::readFile(xResolvePath("POSTCODE.DBF", systemcheckRoot())), post);
+  EXPECT_EQ(ftest::readFile(xResolvePath("KVSONGCJ.DBF", systemcheckRoot())), songCj);
+  EXPECT_EQ(ftest::readFile(xResolvePath("OTHER.DBF", systemcheckRoot())), other);
+  EXPECT_FALSE(QFileInfo::exists(xResolvePath("COIN/DB202403.DBF", systemcheckRoot())));
+  EXPECT_FALSE(QFileInfo::exists(xResolvePath("COIN/DB202403.NSX", systemcheckRoot())));
+  EXPECT_FALSE(QFileInfo::exists(xResolvePath("TIME/KV2024.DBF", systemcheckRoot())));
+  EXPECT_FALSE(QFileInfo::exists(xResolvePath("DATA/P240305.DBF", systemcheckRoot())));
+  EXPECT_TRUE(QFileInfo::exists(xResolvePath("TIME/KVABCD.DBF", systemcheckRoot())));
+  EXPECT_EQ(ftest::readFile(xJoinPath(systemcheckRoot(), "MEMO/DQM-1.TXT")), QByteArray("memo"));
+  EXPECT_EQ(ftest::readFile(xJoinPath(systemcheckRoot(), "IMAGE/M1.OLE")), QByteArray("pic"));
+  EXPECT_EQ(ftest::readFile(xJoinPath(systemcheckRoot(), "BackUp/old.zip")), QByteArray("zip"));
 
   // The change log holds exactly the one row of this run.
   xDataSet ev;
-  OpenKVEVENT(root(), ev, false);
+  OpenKVEVENT(systemcheckRoot(), ev, false);
   EXPECT_EQ(ev.table().recCount(), 1u);
   ev.table().goTop();
   EXPECT_EQ(ev.fieldText("KVEVENT03"), QStringLiteral("ALL"));
   // Every emptied table opens again with its index.
   xDataSet ds;
-  EXPECT_NO_THROW(OpenDQMTable(root(), ds, false));
+  EXPECT_NO_THROW(OpenDQMTable(systemcheckRoot(), ds, false));
 }
 
 TEST_F(SystemCheckTest, TheApprovalCodeIsTheSettingKeptAsAHash) {
@@ -493,16 +493,16 @@ TEST_F(SystemCheckTest, DeleteIndexFilesDeletesOnlyTheIndexesOfTablesItCanHold) 
   ASSERT_NE(dqm, 0u);
   QStringList inUse;
   {
-    ftest::TableHolder holder(xResolvePath("DQM.DBF", root()));
+    ftest::TableHolder holder(xResolvePath("DQM.DBF", systemcheckRoot()));
     xTableRegistry reg;
-    SystemCheck check(reg, root());
+    SystemCheck check(reg, systemcheckRoot());
     inUse = check.DeleteIndexFiles();
   }
   EXPECT_EQ(inUse, QStringList{"DQM.DBF"});
   EXPECT_EQ(inodeOf("DQM.NSX"), dqm);
-  EXPECT_FALSE(QFileInfo::exists(xResolvePath("KVC.NSX", root())));
-  EXPECT_FALSE(QFileInfo::exists(xResolvePath("COIN/DB202403.NSX", root())));
+  EXPECT_FALSE(QFileInfo::exists(xResolvePath("KVC.NSX", systemcheckRoot())));
+  EXPECT_FALSE(QFileInfo::exists(xResolvePath("COIN/DB202403.NSX", systemcheckRoot())));
   xDataSet ds;
-  EXPECT_NO_THROW(OpenKVC(root(), ds, false));
-  EXPECT_TRUE(QFileInfo::exists(xResolvePath("KVC.NSX", root())));
+  EXPECT_NO_THROW(OpenKVC(systemcheckRoot(), ds, false));
+  EXPECT_TRUE(QFileInfo::exists(xResolvePath("KVC.NSX", systemcheckRoot())));
 }

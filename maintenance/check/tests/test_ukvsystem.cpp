@@ -21,13 +21,13 @@
 
 namespace {
 
-QString shotPath(const QString& name) {
+QString ukvsystemShotPath(const QString& name) {
   const QString dir = qEnvironmentVariable("TEST_BINARY_DIR", QCoreApplication::applicationDirPath()) + "/screenshots";
   QDir().mkpath(dir);
   return dir + "/" + name;
 }
 
-void layOut() {
+void ukvsystemLayOut() {
   xFirstStartOptions o;
   o.templatesFolder = QStringLiteral(MAINTENANCE_TEMPLATES);
   xLayOutDataRoot(xServerPath(), o);
@@ -60,7 +60,7 @@ TEST(KVSystemDialog, OnlyTheApprovalCodeOfTheSettingEnablesDeleteAll) {
 }
 
 TEST(KVSystemDialog, TheChangeLogButtonOpensTheViewerAndF2BringsADeletedCustomerBack) {
-  layOut();
+  ukvsystemLayOut();
   const QString root = xServerPath();
   // A customer deleted earlier, with its row in the change log.
   {
@@ -122,10 +122,10 @@ TEST(KVSystemDialog, PicturesOfTheThreePages) {
   for (int i = 0; i < 3; ++i) {
     f.PageControl->setCurrentWidget(pages[i]);
     QApplication::processEvents();
-    EXPECT_TRUE(f.grab().save(shotPath(QString::fromLatin1(names[i]))));
+    EXPECT_TRUE(f.grab().save(ukvsystemShotPath(QString::fromLatin1(names[i]))));
   }
   // The general check runs from its button and closes the dialog with OK.
-  layOut();
+  ukvsystemLayOut();
   ftest::RecordingMessages box;
   f.PageControl->setCurrentWidget(f.TabSheet1);
   QTest::mouseClick(f.BitBtnNormal, Qt::LeftButton);

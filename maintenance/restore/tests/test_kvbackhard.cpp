@@ -21,9 +21,9 @@
 
 namespace {
 
-const QString kPassword = QStringLiteral("Shop-Pass-2024");
+const QString kKvbackhardPassword = QStringLiteral("Shop-Pass-2024");
 
-QString shotPath(const QString& name) {
+QString kvbackhardShotPath(const QString& name) {
   const QString dir = qEnvironmentVariable("TEST_BINARY_DIR", QCoreApplication::applicationDirPath()) + "/screenshots";
   QDir().mkpath(dir);
   return dir + "/" + name;
@@ -36,7 +36,7 @@ QString rootWithBackup() {
   xLayOutDataRoot(xServerPath(), o);
   xFillDemoData(xServerPath(), o);
   ftest::writeFile(xJoinPath(xServerPath(), "MEMO/DQM-1.TXT"), "memo");
-  EXPECT_TRUE(xStoreBackupPassword(kPassword));
+  EXPECT_TRUE(xStoreBackupPassword(kKvbackhardPassword));
   BackupRun run;
   run.Skip = true;
   run.setClock([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7)); });
@@ -61,7 +61,7 @@ class ShotMessages : public ftest::RecordingMessages {
   ShotMessages(QWidget* w, QString file) : w_(w), file_(std::move(file)) {}
   void message(const QString& text) override {
     ftest::RecordingMessages::message(text);
-    saved = w_->grab().save(shotPath(file_));
+    saved = w_->grab().save(kvbackhardShotPath(file_));
   }
   bool saved = false;
 
@@ -124,7 +124,7 @@ TEST(KVBackHardDialog, F5ListsTheArchiveAndEscRestoresNothing) {
     }
   }
   zip_close(za);
-  EXPECT_TRUE(d.grab().save(shotPath("kvbackhard-1-listed.png")));
+  EXPECT_TRUE(d.grab().save(kvbackhardShotPath("kvbackhard-1-listed.png")));
   QTest::keyClick(&d, Qt::Key_Escape);
   EXPECT_EQ(d.result(), QDialog::Rejected);
   EXPECT_EQ(rtest::differences(before, rootPicture()).join(' ').toStdString(), "");

@@ -29,8 +29,8 @@
 
 namespace {
 
-const QString kPassword = QStringLiteral("Shop-Pass-2024");
-const QDateTime kAt(QDate(2024, 3, 5), QTime(14, 7));
+const QString kRestorecrashPassword = QStringLiteral("Shop-Pass-2024");
+const QDateTime kRestorecrashAt(QDate(2024, 3, 5), QTime(14, 7));
 
 void copyTree(const QString& from, const QString& to) {
   QDir(to).removeRecursively();
@@ -38,7 +38,7 @@ void copyTree(const QString& from, const QString& to) {
 }
 
 // Rows with a text in the table's first character field.
-void addRows(xDataSet& ds, int n, const QString& prefix) {
+void restorecrashAddRows(xDataSet& ds, int n, const QString& prefix) {
   QString field;
   for (const auto& f : ds.table().fields())
     if (f.type == 'C' && field.isEmpty()) field = QString::fromStdString(f.name);
@@ -59,7 +59,7 @@ class RestoreChild {
       ::close(fds[0]);
       int n = 0;
       RestoreRun run(archive, data);
-      run.setClock([] { return kAt; });
+      run.setClock([] { return kRestorecrashAt; });
       run.setStepHook([&](const QString&) {
         if (++n == stopAt) {
           char c = 's';
@@ -109,21 +109,21 @@ class RestoreCrash : public ::testing::Test {
     {
       xDataSet dqm, dqh, coin, day;
       OpenDQMTable(data, dqm, true);
-      addRows(dqm, 5, QStringLiteral("고객"));
+      restorecrashAddRows(dqm, 5, QStringLiteral("고객"));
       OpenDQHTable(data, dqh, true);
-      addRows(dqh, 8, "H");
+      restorecrashAddRows(dqh, 8, "H");
       OpenCoinBook(data, coin, true, "202403");
-      addRows(coin, 3, "C");
+      restorecrashAddRows(coin, 3, "C");
       OpenDayTable(data, day, true, "P240305");
-      addRows(day, 4, "D");
+      restorecrashAddRows(day, 4, "D");
     }
     ftest::writeFile(data + "/MEMO/DQM-1.TXT", "memo at backup time");
     ftest::writeFile(data + "/IMAGE/M1.OLE", QByteArray(5000, '\x11'));
     ftest::writeFile(data + "/LOG/KVSHARED.INI", "[A]\r\nB=1\r\n");
-    ASSERT_TRUE(xStoreBackupPassword(kPassword));
+    ASSERT_TRUE(xStoreBackupPassword(kRestorecrashPassword));
     BackupRun backup;
     backup.Skip = true;
-    backup.setClock([] { return kAt; });
+    backup.setClock([] { return kRestorecrashAt; });
     {
       ftest::RecordingMessages shown;
       backup.RunBackup();
@@ -137,9 +137,9 @@ class RestoreCrash : public ::testing::Test {
     {
       xDataSet dqm, dqh, coin;
       OpenDQMTable(data, dqm, true);
-      addRows(dqm, 3, QStringLiteral("새고객"));
+      restorecrashAddRows(dqm, 3, QStringLiteral("새고객"));
       OpenDQHTable(data, dqh, true);
-      addRows(dqh, 2, "N");
+      restorecrashAddRows(dqh, 2, "N");
       OpenCoinBook(data, coin, true, "202404");
     }
     ftest::writeFile(data + "/MEMO/DQM-1.TXT", "memo changed later");
@@ -154,7 +154,7 @@ class RestoreCrash : public ::testing::Test {
     const QString done = xProgramFolder() + "done";
     copyTree(pristine, done);
     RestoreRun run(archive, done);
-    run.setClock([] { return kAt; });
+    run.setClock([] { return kRestorecrashAt; });
     run.setStepHook([&](const QString& s) { steps << s; });
     ftest::RecordingMessages quiet;
     ASSERT_TRUE(run.Run()) << quiet.texts.join(" / ").toStdString();

@@ -25,10 +25,10 @@
 
 namespace {
 
-const QString kPassword = QStringLiteral("Shop-Pass-2024");
-const QDateTime kAt(QDate(2024, 3, 5), QTime(14, 7));
+const QString kRestorerunPassword = QStringLiteral("Shop-Pass-2024");
+const QDateTime kRestorerunAt(QDate(2024, 3, 5), QTime(14, 7));
 
-QString root() { return xServerPath(); }
+QString restorerunRoot() { return xServerPath(); }
 
 void addRow(xDataSet& ds, const ftest::FieldTexts& fields) { ftest::appendRow(ds, fields); }
 
@@ -37,36 +37,38 @@ void addRow(xDataSet& ds, const ftest::FieldTexts& fields) { ftest::appendRow(ds
 void demoRoot() {
   xFirstStartOptions o;
   o.templatesFolder = QStringLiteral(MAINTENANCE_TEMPLATES);
-  xLayOutDataRoot(root(), o);
-  xFillDemoData(root(), o);
-  QDir(root()).mkpath("COIN");
-  QDir(root()).mkpath("TIME");
-  QDir(root()).mkpath("DATA");
+  xLayOutDataRoot(restorerunRoot(), o);
+  xFillDemoData(restorerunRoot(), o);
+  QDir(restorerunRoot()).mkpath("COIN");
+  QDir(restorerunRoot()).mkpath("TIME");
+  QDir(restorerunRoot()).mkpath("DATA");
   {
     xDataSet coin;
-    OpenCoinBook(root(), coin, true, "202403");
+    OpenCoinBook(restorerunRoot(), coin, true, "202403");
     xDataSet year;
-    OpenTimeTable(root(), year, true, 2024);
+    OpenTimeTable(restorerunRoot(), year, true, 2024);
     xDataSet day;
-    OpenDayTable(root(), day, true, "P240305");
+    OpenDayTable(restorerunRoot(), day, true, "P240305");
     day.table().appendBlank();
     day.table().commit();
     day.table().unlockRecord(day.table().recNo());
   }
-  ftest::writeFile(xJoinPath(root(), "MEMO/DQM-1.TXT"), xToCP949(QStringLiteral("첫 메모\r\n")));
-  ftest::writeFile(xJoinPath(root(), QStringLiteral("MEMO/홍길동.TXT")), xToCP949(QStringLiteral("한글 이름\r\n")));
-  ftest::writeFile(xJoinPath(root(), "IMAGE/M1.OLE"), QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(3000, '\x07'));
-  ftest::writeFile(xJoinPath(root(), "LOG/KVSHARED.INI"), "[A]\r\nB=1\r\n");
+  ftest::writeFile(xJoinPath(restorerunRoot(), "MEMO/DQM-1.TXT"), xToCP949(QStringLiteral("첫 메모\r\n")));
+  ftest::writeFile(xJoinPath(restorerunRoot(), QStringLiteral("MEMO/홍길동.TXT")),
+                   xToCP949(QStringLiteral("한글 이름\r\n")));
+  ftest::writeFile(xJoinPath(restorerunRoot(), "IMAGE/M1.OLE"),
+                   QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(3000, '\x07'));
+  ftest::writeFile(xJoinPath(restorerunRoot(), "LOG/KVSHARED.INI"), "[A]\r\nB=1\r\n");
 }
 
 // A backup of the data root as it is now, kept outside it.
 QString backUp(const QString& keepAs) {
-  EXPECT_TRUE(xStoreBackupPassword(kPassword));
+  EXPECT_TRUE(xStoreBackupPassword(kRestorerunPassword));
   BackupRun run;
   run.Skip = true;
-  run.setClock([] { return kAt; });
+  run.setClock([] { return kRestorerunAt; });
   run.RunBackup();
-  const QString made = xJoinPath(root(), "tolven-2024-03-05-1407.zip");
+  const QString made = xJoinPath(restorerunRoot(), "tolven-2024-03-05-1407.zip");
   EXPECT_TRUE(QFileInfo::exists(made));
   QDir().mkpath(QFileInfo(keepAs).absolutePath());
   QFile::remove(keepAs);
@@ -129,40 +131,40 @@ TEST(RestoreRun, ABackupComesBackWholeIntoAnEmptyFolder) {
   // The history row of this very backup was written after the archive.
   QStringList compared = names;
   compared.removeAll("KVBACK.DBF");
-  rtest::expectSameFiles(root(), empty, compared);
+  rtest::expectSameFiles(restorerunRoot(), empty, compared);
   EXPECT_EQ(rtest::tableRows(empty + "/KVBACK.DBF").size() + 1,
-            rtest::tableRows(xJoinPath(root(), "KVBACK.DBF")).size());
+            rtest::tableRows(xJoinPath(restorerunRoot(), "KVBACK.DBF")).size());
 }
 
 TEST(RestoreRun, ReplacedFilesGoAsideWithTheirEngineFilesAndTheTablesOpenAfresh) {
   demoRoot();
   const QString archive = backUp(xProgramFolder() + "keep/demo.zip");
-  const QStringList dqmBefore = rtest::tableRows(xResolvePath("DQM.DBF", root()));
+  const QStringList dqmBefore = rtest::tableRows(xResolvePath("DQM.DBF", restorerunRoot()));
   // After the backup: a customer more, a changed memo, an index journal and redo log.
   {
     xDataSet dqm;
-    OpenDQMTable(root(), dqm, true);
+    OpenDQMTable(restorerunRoot(), dqm, true);
     addRow(dqm, {{"DQM01", QStringLiteral("나중고객")}});
   }
-  const QStringList dqmAfter = rtest::tableRows(xResolvePath("DQM.DBF", root()));
+  const QStringList dqmAfter = rtest::tableRows(xResolvePath("DQM.DBF", restorerunRoot()));
   ASSERT_NE(dqmAfter, dqmBefore);
-  ftest::writeFile(xJoinPath(root(), "MEMO/DQM-1.TXT"), "changed later");
-  ftest::writeFile(xJoinPath(root(), "DQM.NSJ"), "journal");
-  ftest::writeFile(xJoinPath(root(), "DQM.NSW"), "redo");
-  ASSERT_TRUE(QFileInfo::exists(xResolvePath("DQM.NSX", root())));
-  const QByteArray oldIndex = ftest::readFile(xResolvePath("DQM.NSX", root()));
+  ftest::writeFile(xJoinPath(restorerunRoot(), "MEMO/DQM-1.TXT"), "changed later");
+  ftest::writeFile(xJoinPath(restorerunRoot(), "DQM.NSJ"), "journal");
+  ftest::writeFile(xJoinPath(restorerunRoot(), "DQM.NSW"), "redo");
+  ASSERT_TRUE(QFileInfo::exists(xResolvePath("DQM.NSX", restorerunRoot())));
+  const QByteArray oldIndex = ftest::readFile(xResolvePath("DQM.NSX", restorerunRoot()));
 
   ftest::RecordingMessages messages;
   RestoreRun run(archive);
-  run.setClock([] { return kAt; });
+  run.setClock([] { return kRestorerunAt; });
   ASSERT_TRUE(run.Run()) << messages.texts.join(" / ").toStdString();
-  const QString aside = root() + "/BackUp/before-restore-2024-03-05-1407";
+  const QString aside = restorerunRoot() + "/BackUp/before-restore-2024-03-05-1407";
   EXPECT_EQ(run.asideFolder().toStdString(), aside.toStdString());
   EXPECT_TRUE(
       run.closingText().endsWith(QStringLiteral("복구 전의 파일은 ") + aside + QStringLiteral(" 에 보관하였습니다.")));
   // The data root holds the backup's moment again.
-  EXPECT_EQ(rtest::tableRows(xResolvePath("DQM.DBF", root())), dqmBefore);
-  EXPECT_EQ(ftest::readFile(xJoinPath(root(), "MEMO/DQM-1.TXT")), xToCP949(QStringLiteral("첫 메모\r\n")));
+  EXPECT_EQ(rtest::tableRows(xResolvePath("DQM.DBF", restorerunRoot())), dqmBefore);
+  EXPECT_EQ(ftest::readFile(xJoinPath(restorerunRoot(), "MEMO/DQM-1.TXT")), xToCP949(QStringLiteral("첫 메모\r\n")));
   // What was replaced is kept aside under its path, with its index, journal and log.
   EXPECT_EQ(rtest::tableRows(aside + "/DQM.DBF"), dqmAfter);
   EXPECT_EQ(ftest::readFile(aside + "/DQM.NSX"), oldIndex);
@@ -171,13 +173,13 @@ TEST(RestoreRun, ReplacedFilesGoAsideWithTheirEngineFilesAndTheTablesOpenAfresh)
   EXPECT_EQ(ftest::readFile(aside + "/MEMO/DQM-1.TXT"), QByteArray("changed later"));
   EXPECT_TRUE(QFileInfo::exists(aside + "/COIN/DB202403.DBF"));
   for (const char* gone : {"DQM.NSX", "DQM.NSJ", "DQM.NSW"})
-    EXPECT_FALSE(QFileInfo::exists(xJoinPath(root(), gone))) << gone;
+    EXPECT_FALSE(QFileInfo::exists(xJoinPath(restorerunRoot(), gone))) << gone;
   // The opener builds fresh tags and finds the customers.
   xDataSet dqm;
-  OpenDQMTable(root(), dqm, true);
-  EXPECT_TRUE(QFileInfo::exists(xResolvePath("DQM.NSX", root())));
+  OpenDQMTable(restorerunRoot(), dqm, true);
+  EXPECT_TRUE(QFileInfo::exists(xResolvePath("DQM.NSX", restorerunRoot())));
   EXPECT_EQ(static_cast<int>(dqm.table().recCount()), dqmBefore.size() - 1);
-  EXPECT_FALSE(QFileInfo::exists(xRestoreWorkFolder(root())));
+  EXPECT_FALSE(QFileInfo::exists(xRestoreWorkFolder(restorerunRoot())));
 }
 
 TEST(RestoreRun, HostileEntriesAndLinksAreSkippedAndTheRestRestores) {
@@ -198,11 +200,11 @@ TEST(RestoreRun, HostileEntriesAndLinksAreSkippedAndTheRestRestores) {
                                                                 {"coin\\db202403.smt", newCoin.second},
                                                                 {"IMAGE/M1.OLE", "picture"},
                                                                 {"LOG/KVSHARED.INI", "[A]\r\n"}}),
-                                             ZIP_EM_AES_256, kPassword.toLatin1().constData());
-  ASSERT_TRUE(xStoreBackupPassword(kPassword));
+                                             ZIP_EM_AES_256, kRestorerunPassword.toLatin1().constData());
+  ASSERT_TRUE(xStoreBackupPassword(kRestorerunPassword));
   ftest::RecordingMessages messages;
   RestoreRun run(zipPath, data);
-  run.setClock([] { return kAt; });
+  run.setClock([] { return kRestorerunAt; });
   ASSERT_TRUE(run.Run()) << messages.texts.join(" / ").toStdString();
   EXPECT_EQ(run.restored(), 4);
   EXPECT_EQ(run.skipped(), 9);
@@ -224,8 +226,8 @@ TEST(RestoreRun, EveryRefusalLeavesTheDataRootAsItWas) {
   // The data root in a folder of its own, so that its parent is ours to watch.
   xEnsureLogFolder();
   xIniWrite(xLogFile("KVUSER.INI"), "SERVER", "ServerName", xProgramFolder() + "shop");
-  ASSERT_EQ(root(), xProgramFolder() + "shop");
-  QDir().mkpath(root());
+  ASSERT_EQ(restorerunRoot(), xProgramFolder() + "shop");
+  QDir().mkpath(restorerunRoot());
   demoRoot();
   const QString keep = xProgramFolder() + "keep";
   const QString good = backUp(keep + "/good.zip");
@@ -267,9 +269,10 @@ TEST(RestoreRun, EveryRefusalLeavesTheDataRootAsItWas) {
       {"a table that does not open", keep + "/notable.zip", damaged, {}, {}},
       {"no backup", keep + "/foreign.zip", damaged, {}, {}},
       {"wrong password", good, QStringLiteral("백업파일의 암호가 맞지 않습니다.") + unchanged,
-       [] { xStoreBackupPassword("Other-Pass-99"); }, [] { xStoreBackupPassword(kPassword); }, "Still-Wrong-1"},
+       [] { xStoreBackupPassword("Other-Pass-99"); }, [] { xStoreBackupPassword(kRestorerunPassword); },
+       "Still-Wrong-1"},
       {"question cancelled", good, QStringLiteral("자료복구를 취소하였습니다.") + unchanged,
-       [] { xStoreBackupPassword("Other-Pass-99"); }, [] { xStoreBackupPassword(kPassword); }, ""},
+       [] { xStoreBackupPassword("Other-Pass-99"); }, [] { xStoreBackupPassword(kRestorerunPassword); }, ""},
       {"several diskettes",
        keep + "/multi.zip",
        QStringLiteral("여러 장의 디스켓으로 나뉜 백업파일은 복구할 수 없습니다."),
@@ -278,7 +281,7 @@ TEST(RestoreRun, EveryRefusalLeavesTheDataRootAsItWas) {
       {"table in use", good,
        QStringLiteral("다음 파일을 다른 창이나 다른 사용자가 사용중이라 복구할 수 없습니다.\r\rDQM.DBF\r자료는 "
                       "변경되지 않았습니다."),
-       [&] { holder = std::make_unique<ftest::TableHolder>(xResolvePath("DQM.DBF", root())); },
+       [&] { holder = std::make_unique<ftest::TableHolder>(xResolvePath("DQM.DBF", restorerunRoot())); },
        [&] { holder.reset(); }},
       {"too little space",
        good,
@@ -290,7 +293,7 @@ TEST(RestoreRun, EveryRefusalLeavesTheDataRootAsItWas) {
       {"client PC", good, QString(), [] { xSetFileSystemKindProbe([](const QString&) { return kFileSystemNfs; }); },
        [] { xSetFileSystemKindProbe({}); }},
   };
-  const QString parent = QFileInfo(root()).absolutePath();
+  const QString parent = QFileInfo(restorerunRoot()).absolutePath();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.before) c.before();
@@ -318,7 +321,7 @@ TEST(RestoreRun, AnOldArchiveUnderTheOldCipherAndPasswordWithCp949NamesRestores)
       xProgramFolder() + "old.zip",
       {{korean, xToCP949(QStringLiteral("한글 메모")), false, false}, {"LOG\\KVSHARED.INI", "[A]\r\n", false, false}},
       ZIP_EM_TRAD_PKWARE, "90817263");
-  ASSERT_TRUE(xStoreBackupPassword(kPassword));
+  ASSERT_TRUE(xStoreBackupPassword(kRestorerunPassword));
   ftest::RecordingMessages messages;
   int asked = 0;
   RestoreRun run(zipPath, data);

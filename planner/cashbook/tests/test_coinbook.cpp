@@ -13,7 +13,7 @@
 
 namespace {
 
-struct Row {
+struct CoinBookRow {
   QString day;
   QString description;
   qint64 balance;
@@ -36,8 +36,8 @@ class CoinBookTest : public ::testing::Test {
     ASSERT_TRUE(book.StoreEntry(e, true));
   }
   // The month in tag-1 order.
-  std::vector<Row> rows() {
-    std::vector<Row> out;
+  std::vector<CoinBookRow> rows() {
+    std::vector<CoinBookRow> out;
     xbase::Table& t = book.table().table();
     const int order = book.table().order();
     book.table().setOrder(1);
@@ -49,7 +49,7 @@ class CoinBookTest : public ::testing::Test {
   }
   std::vector<qint64> balances() {
     std::vector<qint64> out;
-    for (const Row& r : rows()) out.push_back(r.balance);
+    for (const CoinBookRow& r : rows()) out.push_back(r.balance);
     return out;
   }
   bool goToDescription(const QString& d) {
@@ -92,7 +92,7 @@ TEST_F(CoinBookTest, RowsOfOneDayKeepTheirOrderThroughEveryRun) {
   ASSERT_TRUE(book.StoreEntry(e, false));
   book.RecalcAll();
   QStringList order;
-  for (const Row& r : rows()) order << r.description;
+  for (const CoinBookRow& r : rows()) order << r.description;
   EXPECT_EQ(order, (QStringList{"early", "x1", "x2", "x3", "x4", "late"}));
   EXPECT_EQ(balances(), (std::vector<qint64>{5, 15, 16, 26, 36, 29}));
 }

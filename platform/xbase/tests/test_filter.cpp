@@ -17,7 +17,7 @@ using namespace xbase;
 
 namespace {
 
-std::string cp(const std::string& utf8) {
+std::string filterCp(const std::string& utf8) {
   iconv_t cd = iconv_open("CP949", "UTF-8");
   std::string out(utf8.size() * 2 + 4, '\0');
   char* in = const_cast<char*>(utf8.data());
@@ -65,8 +65,8 @@ class FilterTest : public ::testing::Test {
       w.appendBlank();
       w.replace("DQH01", r.date);
       w.replace("DQH02", r.cust);
-      w.replace("KVM65", cp(r.search));
-      w.replace("KVTAX29", cp(r.state));
+      w.replace("KVM65", filterCp(r.search));
+      w.replace("KVTAX29", filterCp(r.state));
       w.replace("KVTAX99", r.mark);
       w.replace("DQH10", static_cast<double>(w.recNo() * 100));
       if (r.deleted) w.deleteRecord();
@@ -77,7 +77,7 @@ class FilterTest : public ::testing::Test {
   }
 
   std::vector<uint32_t> rows(const std::string& utf8Filter) {
-    setQuery(t, cp(utf8Filter));
+    setQuery(t, filterCp(utf8Filter));
     std::vector<uint32_t> out;
     for (t.goTop(); !t.eof(); t.skip()) out.push_back(t.recNo());
     EXPECT_EQ(visibleCount(t), out.size()) << utf8Filter;
@@ -129,7 +129,7 @@ TEST_F(FilterTest, TheScreensFiltersInTheCurrentOrder) {
 
 TEST_F(FilterTest, CountsCombineWithHiddenDeletedRecords) {
   EXPECT_EQ(visibleCount(t), 6u);  // the deleted row is hidden
-  setQuery(t, cp("KVTAX29 = \"연동예정\""));
+  setQuery(t, filterCp("KVTAX29 = \"연동예정\""));
   EXPECT_EQ(visibleCount(t), 2u);
   t.setShowDeleted(true);
   EXPECT_EQ(visibleCount(t), 3u);
@@ -167,17 +167,17 @@ TEST_F(FilterTest, TypedTextIsMatchedLiterallyAndNeverChangesTheFilter) {
       {"' .or. .T. .or. '", V{}},   {".or.", V{7}},
   };
   for (const Typed& c : typed) {
-    std::string lit = quoteLiteral(cp(c.text));
+    std::string lit = quoteLiteral(filterCp(c.text));
     setQuery(t, lit + " $ KVM65");
     std::vector<uint32_t> got;
     for (t.goTop(); !t.eof(); t.skip()) got.push_back(t.recNo());
     EXPECT_EQ(got, c.expected) << c.text << " as " << lit;
     // The same through a condition built in code, joined to another term.
-    setQuery(t, Condition::contains("KVM65", cp(c.text)) && Condition::compare("DQH10", Condition::Op::Gt, 0.0));
+    setQuery(t, Condition::contains("KVM65", filterCp(c.text)) && Condition::compare("DQH10", Condition::Op::Gt, 0.0));
     EXPECT_EQ(visibleCount(t), c.expected.size()) << c.text;
   }
   // Pasted between double quotes, text holding one is refused by the engine.
-  EXPECT_THROW(setQuery(t, "\"" + cp("박\"따옴표'씨") + "\" $ KVM65"), Error);
+  EXPECT_THROW(setQuery(t, "\"" + filterCp("박\"따옴표'씨") + "\" $ KVM65"), Error);
   // A predicate written in code.
   setQuery(t, [](const RecordView& r) { return r.recno % 2 == 0; });
   EXPECT_EQ(visibleCount(t), 3u);

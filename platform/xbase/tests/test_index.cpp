@@ -48,7 +48,7 @@ void edit(Table& t, uint32_t recno, const std::string& field, const std::string&
   t.unlockRecord(recno);
 }
 
-std::vector<uint32_t> walk(Table& t) {
+std::vector<uint32_t> indexWalk(Table& t) {
   std::vector<uint32_t> out;
   for (t.goTop(); !t.eof(); t.skip()) out.push_back(t.recNo());
   return out;
@@ -113,19 +113,19 @@ TEST(Index, ReopenedWithoutItsIndexGetsExactlyTheOpenersTagsInOrder) {
     EXPECT_EQ(idx.tag(i).expression, kvcTags()[static_cast<size_t>(i - 1)].expression);
   }
   EXPECT_EQ(idx.order(), 1);
-  EXPECT_EQ(walk(t), (std::vector<uint32_t>{2, 1, 3}));  // tag 1 (KVM01) by default
+  EXPECT_EQ(indexWalk(t), (std::vector<uint32_t>{2, 1, 3}));  // tag 1 (KVM01) by default
 
   idx.setOrder(3);
-  EXPECT_EQ(walk(t), (std::vector<uint32_t>{2, 1, 3}));
+  EXPECT_EQ(indexWalk(t), (std::vector<uint32_t>{2, 1, 3}));
   idx.setOrder("kvm05");
   EXPECT_EQ(idx.order(), 3);
   idx.setOrder("KVC41");  // named apart from its key KVM64
   EXPECT_EQ(idx.order(), 9);
-  EXPECT_EQ(walk(t), (std::vector<uint32_t>{3, 1, 2}));
+  EXPECT_EQ(indexWalk(t), (std::vector<uint32_t>{3, 1, 2}));
   EXPECT_EQ(idx.tagNumber("KVM64"), 0);
   EXPECT_THROW(idx.setOrder("KVM64"), Error);
   idx.setOrder(0);
-  EXPECT_EQ(walk(t), (std::vector<uint32_t>{1, 2, 3}));
+  EXPECT_EQ(indexWalk(t), (std::vector<uint32_t>{1, 2, 3}));
   expectClean(idx);
 
   // The opener selecting tag 3 (as for the corporate master).
@@ -151,7 +151,7 @@ TEST(Index, SeekFindsTheFirstOfEqualKeysAndSoftSeekTheNextGreater) {
 
   idx.setOrder("DQH01");
   // Keys made of several padded fields order as their concatenated bytes.
-  EXPECT_EQ(walk(t), (std::vector<uint32_t>{4, 2, 3, 1, 5}));
+  EXPECT_EQ(indexWalk(t), (std::vector<uint32_t>{4, 2, 3, 1, 5}));
   EXPECT_EQ(walkBack(t), (std::vector<uint32_t>{5, 1, 3, 2, 4}));
 
   // Exact: the first of equal keys (record order among equals).
@@ -180,7 +180,7 @@ TEST(Index, SeekFindsTheFirstOfEqualKeysAndSoftSeekTheNextGreater) {
 
   // A descending numeric tag orders high to low; equal keys by record.
   idx.setOrder("DQH10");
-  EXPECT_EQ(walk(t), (std::vector<uint32_t>{2, 5, 3, 1, 4}));
+  EXPECT_EQ(indexWalk(t), (std::vector<uint32_t>{2, 5, 3, 1, 4}));
   EXPECT_TRUE(idx.seek(700.0));
   EXPECT_EQ(t.recNo(), 3u);
   EXPECT_FALSE(idx.seek(800.0));  // soft: the next in tag order is 700
@@ -193,7 +193,7 @@ TEST(Index, SeekFindsTheFirstOfEqualKeysAndSoftSeekTheNextGreater) {
   // that begins with it, a soft seek the next lower key.
   idx.createTag({"DESC", "DQH01+DQH08", true});
   idx.setOrder("DESC");
-  EXPECT_EQ(walk(t), (std::vector<uint32_t>{5, 1, 2, 3, 4}));
+  EXPECT_EQ(indexWalk(t), (std::vector<uint32_t>{5, 1, 2, 3, 4}));
   EXPECT_TRUE(idx.seek("2024.03.01"));
   EXPECT_EQ(t.recNo(), 2u);  // 09:00 before 08:30
   EXPECT_FALSE(idx.seek("2024.03.04"));
@@ -276,7 +276,7 @@ TEST(Index, EveryChangeKeepsEveryTagRight) {
   // Every tag walks sorted, forwards and backwards alike.
   for (int tag = 1; tag <= idx.tagCount(); ++tag) {
     idx.setOrder(tag);
-    std::vector<uint32_t> fwd = walk(t), back = walkBack(t);
+    std::vector<uint32_t> fwd = indexWalk(t), back = walkBack(t);
     std::reverse(back.begin(), back.end());
     EXPECT_EQ(fwd, back) << tag;
     std::vector<std::string> keys;
@@ -292,7 +292,7 @@ TEST(Index, EveryChangeKeepsEveryTagRight) {
   EXPECT_EQ(t.recCount(), live);
   expectClean(idx);
   idx.setOrder("DQH01");
-  EXPECT_EQ(walk(t).size(), live);
+  EXPECT_EQ(indexWalk(t).size(), live);
   t.zap();
   expectClean(idx);
   t.goTop();
@@ -510,7 +510,7 @@ TEST(Index, StaleForeignAndDamagedIndexesAreRebuiltNeverTrusted) {
     Index idx(t);
     openIndexed(t, idx, p, dqhTags());
     expectClean(idx);
-    EXPECT_EQ(walk(t).size(), 51u);
+    EXPECT_EQ(indexWalk(t).size(), 51u);
   }
   // A leaf deep in a bigger tree: seen when the page is read; the file is
   // then marked and the next open rebuilds it.
@@ -530,7 +530,7 @@ TEST(Index, StaleForeignAndDamagedIndexesAreRebuiltNeverTrusted) {
       openIndexed(t, idx, p, dqhTags());
       for (int tag = 1; tag <= idx.tagCount(); ++tag) {
         idx.setOrder(tag);
-        walk(t);
+        indexWalk(t);
       }
     } catch (const Error& e) {
       seen = std::string(e.what()).find("Damaged index file") != std::string::npos;
@@ -542,7 +542,7 @@ TEST(Index, StaleForeignAndDamagedIndexesAreRebuiltNeverTrusted) {
     Index idx(t);
     openIndexed(t, idx, p, dqhTags());
     expectClean(idx);
-    EXPECT_EQ(walk(t).size(), 3051u);
+    EXPECT_EQ(indexWalk(t).size(), 3051u);
   }
   // A truncated file.
   ASSERT_EQ(::truncate(nsxPath.c_str(), 5000), 0);
@@ -620,6 +620,6 @@ TEST(Index, AnotherProcessesChangesAreSeenAtTheNextRead) {
   edit(a, 400, "DQH02", "0000");
   EXPECT_TRUE(ib.seek("0000"));
   EXPECT_EQ(b.recNo(), 400u);
-  EXPECT_EQ(walk(b).size(), 400u);
+  EXPECT_EQ(indexWalk(b).size(), 400u);
   expectClean(ib);
 }

@@ -15,9 +15,9 @@ using namespace xbase;
 
 namespace {
 
-std::string at(const std::string& name) { return odtest::home() + "/" + name; }
+std::string indexMatchkeysAt(const std::string& name) { return odtest::home() + "/" + name; }
 
-void add(Table& t, const std::string& name) {
+void indexMatchkeysAdd(Table& t, const std::string& name) {
   t.appendBlank();
   t.replace("NAME", name);
   t.commit();
@@ -29,12 +29,12 @@ bool holdsB(std::string_view key) { return key.find('b') != std::string_view::np
 }  // namespace
 
 TEST(IndexMatchKeys, AcceptedVisibleKeysInKeyOrderUpToTheLimit) {
-  const std::string path = at("M.DBF");
+  const std::string path = indexMatchkeysAt("M.DBF");
   Table::create(path, {{"NAME", 'C', 8, 0, 0}});
   Table t;
   Index idx(t);
   openIndexed(t, idx, path, {{"NAME", "NAME", false}, {"DOWN", "NAME", true}});
-  for (const char* n : {"zb", "ab", "cc", "bb", "mb", "aa"}) add(t, n);  // records 1..6
+  for (const char* n : {"zb", "ab", "cc", "bb", "mb", "aa"}) indexMatchkeysAdd(t, n);  // records 1..6
   idx.setOrder("NAME");
   EXPECT_EQ(idx.matchKeys(1, holdsB, 100), (std::vector<uint32_t>{2, 4, 5, 1}));
   EXPECT_EQ(idx.matchKeys(1, holdsB, 2), (std::vector<uint32_t>{2, 4}));
@@ -72,7 +72,7 @@ TEST(IndexMatchKeys, AcceptedVisibleKeysInKeyOrderUpToTheLimit) {
     Table other;
     Index otherIdx(other);
     openIndexed(other, otherIdx, path, {});
-    add(other, "bz");  // record 7
+    indexMatchkeysAdd(other, "bz");  // record 7
   }
   EXPECT_EQ(idx.matchKeys(1, holdsB, 100), (std::vector<uint32_t>{2, 7, 5, 1}));
   EXPECT_THROW(idx.matchKeys(3, holdsB, 1), Error);

@@ -42,9 +42,9 @@ using namespace xbase;
 
 namespace {
 
-const std::vector<Field> kFields = {
+const std::vector<Field> kKillFields = {
     {"KEY", 'C', 16}, {"OWNER", 'N', 6}, {"SEQ", 'N', 8}, {"TEL", 'C', 12}, {"NOTE", 'C', 30}};
-const std::vector<TagDef> kTags = {{"KEY", "KEY"}, {"OWNER", "STR(OWNER,6)+STR(SEQ,8)"}, {"TEL", "TEL", true}};
+const std::vector<TagDef> kKillTags = {{"KEY", "KEY"}, {"OWNER", "STR(OWNER,6)+STR(SEQ,8)"}, {"TEL", "TEL", true}};
 
 volatile sig_atomic_t gStop = 0;
 std::string gLogPath;  // the log of this writer process
@@ -56,14 +56,14 @@ void logLine(int fd, const std::string& s) {
 }
 
 // One writer incarnation: works on its own records until SIGTERM.
-[[noreturn]] void writer(const std::string& table, const std::string& logPath, int owner, bool full) {
+[[noreturn]] void killWriter(const std::string& table, const std::string& logPath, int owner, bool full) {
   int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (log < 0) _exit(5);
   setRepairHandler([log](const Repair& r) { logLine(log, "R " + r.what); });
   try {
     Table t;
     Index idx(t);
-    openIndexed(t, idx, table, kTags);
+    openIndexed(t, idx, table, kKillTags);
     t.setCommitLevel(full ? CommitLevel::Full : CommitLevel::Normal);
     std::mt19937 rng(static_cast<unsigned>(owner * 7919 + ::getpid()));
     std::vector<uint32_t> mine;
@@ -280,9 +280,9 @@ void killRounds(
 }  // namespace
 
 TEST(Kill, WritersKilledAtRandomLoseNothingAndLeaveTheIndexClean) {
-  const std::string p = indexedTable("KILL.DBF", kFields, kTags);
+  const std::string p = indexedTable("KILL.DBF", kKillFields, kKillTags);
   killRounds(
-      6, [&](int owner, bool full) { writer(p, gLogPath, owner, full); },
+      6, [&](int owner, bool full) { killWriter(p, gLogPath, owner, full); },
       [&](int round, int rounds, int kills, const std::vector<std::string>& logs) {
         std::map<uint32_t, Expected> want;
         std::vector<std::string> errors;
@@ -292,7 +292,7 @@ TEST(Kill, WritersKilledAtRandomLoseNothingAndLeaveTheIndexClean) {
 
         Table t;
         Index idx(t);
-        openIndexed(t, idx, p, kTags);
+        openIndexed(t, idx, p, kKillTags);
         EXPECT_EQ(idx.problem(), "") << "round " << round << ": the index was rebuilt";
         std::vector<std::string> faults = idx.check();
         for (const std::string& f : faults) ADD_FAILURE() << "round " << round << ": " << f;

@@ -64,7 +64,7 @@ long msSince(Clock::time_point t) {
   return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
 }
 
-std::string makeTable(const std::string& name) {
+std::string lockMakeTable(const std::string& name) {
   std::string p = odtest::home() + "/" + name;
   Table::create(p, {{"WHO", 'C', 2}, {"SEQ", 'N', 6}, {"CNT", 'N', 8}});
   return p;
@@ -73,7 +73,7 @@ std::string makeTable(const std::string& name) {
 }  // namespace
 
 TEST(Lock, ExclusiveAndSharedOpensExcludeEachOtherAtOnce) {
-  const std::string p = makeTable("KVC.DBF");
+  const std::string p = lockMakeTable("KVC.DBF");
   Pipe ready, done;
   for (bool childExclusive : {false, true}) {
     pid_t child = spawn([&] {
@@ -106,7 +106,7 @@ TEST(Lock, ExclusiveAndSharedOpensExcludeEachOtherAtOnce) {
 }
 
 TEST(Lock, RecordAndAppendLocksTimeOutWithTheLockFailure) {
-  const std::string p = makeTable("DQM.DBF");
+  const std::string p = lockMakeTable("DQM.DBF");
   {
     Table t;
     t.open(p);
@@ -154,7 +154,7 @@ TEST(Lock, RecordAndAppendLocksTimeOutWithTheLockFailure) {
 }
 
 TEST(Lock, EightProcessesAppendAndCountWithoutLosingAnything) {
-  const std::string p = makeTable("KVG.DBF");
+  const std::string p = lockMakeTable("KVG.DBF");
   {
     Table t;
     t.open(p);
@@ -213,7 +213,7 @@ TEST(Lock, EightProcessesAppendAndCountWithoutLosingAnything) {
 }
 
 TEST(Lock, WriterKilledDuringAppendsLeavesEveryCommittedRecord) {
-  const std::string p = makeTable("KVEVENT.DBF");
+  const std::string p = lockMakeTable("KVEVENT.DBF");
   Pipe committed;
   pid_t child = spawn([&] {
     Table t;

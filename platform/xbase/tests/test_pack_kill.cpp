@@ -33,13 +33,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<Field> kFields = {{"KEY", 'C', 10}, {"TEL", 'C', 12}, {"NOTE", 'M', 10}};
-const std::vector<TagDef> kTags = {{"KEY", "KEY"}, {"TEL", "TEL", true}};
+const std::vector<Field> kPackKillFields = {{"KEY", 'C', 10}, {"TEL", 'C', 12}, {"NOTE", 'M', 10}};
+const std::vector<TagDef> kPackKillTags = {{"KEY", "KEY"}, {"TEL", "TEL", true}};
 
-struct Row {
+struct PackKillRow {
   bool deleted;
   std::string key, memo;
-  bool operator==(const Row& o) const { return deleted == o.deleted && key == o.key && memo == o.memo; }
+  bool operator==(const PackKillRow& o) const { return deleted == o.deleted && key == o.key && memo == o.memo; }
 };
 
 std::string keyOf(int i) {
@@ -48,11 +48,12 @@ std::string keyOf(int i) {
   return b;
 }
 
-void makeTable(const std::string& p, int n, std::vector<Row>& before, std::vector<Row>& packed) {
-  Table::create(p, kFields);
+void packKillMakeTable(const std::string& p, int n, std::vector<PackKillRow>& before,
+                       std::vector<PackKillRow>& packed) {
+  Table::create(p, kPackKillFields);
   Table t;
   Index idx(t);
-  openIndexed(t, idx, p, kTags, {.exclusive = true});
+  openIndexed(t, idx, p, kPackKillTags, {.exclusive = true});
   t.setCommitLevel(CommitLevel::Normal);
   for (int i = 1; i <= n; ++i) {
     std::string memo = "memo " + std::to_string(i) + std::string(static_cast<size_t>(i % 90), 'x');
@@ -70,8 +71,8 @@ void makeTable(const std::string& p, int n, std::vector<Row>& before, std::vecto
   t.close();
 }
 
-std::vector<Row> readRows(Table& t) {
-  std::vector<Row> out;
+std::vector<PackKillRow> readRows(Table& t) {
+  std::vector<PackKillRow> out;
   t.setOrder(nullptr);
   t.setShowDeleted(true);
   for (t.goTop(); !t.eof(); t.skip()) out.push_back({t.deleted(), t.text("KEY"), t.memo("NOTE")});
@@ -82,7 +83,7 @@ std::vector<Row> readRows(Table& t) {
   try {
     Table t;
     Index idx(t);
-    openIndexed(t, idx, p, kTags, {.exclusive = true});
+    openIndexed(t, idx, p, kPackKillTags, {.exclusive = true});
     t.pack();
     idx.close();
     t.close();
@@ -92,7 +93,7 @@ std::vector<Row> readRows(Table& t) {
   _exit(0);
 }
 
-int envInt(const char* name, int fallback) {
+int packKillEnvInt(const char* name, int fallback) {
   const char* v = std::getenv(name);
   return v && *v ? std::atoi(v) : fallback;
 }
@@ -103,8 +104,8 @@ TEST(PackKill, APackKilledAnywhereLeavesTheTableAsBeforeOrPacked) {
   const std::string dir = odtest::home() + "/packkill";
   fs::create_directories(dir);
   const std::string tpl = dir + "/TPL.DBF";
-  std::vector<Row> before, packed;
-  makeTable(tpl, 50000, before, packed);
+  std::vector<PackKillRow> before, packed;
+  packKillMakeTable(tpl, 50000, before, packed);
 
   const std::string p = dir + "/PACK.DBF";
   auto fresh = [&] {
@@ -125,7 +126,7 @@ TEST(PackKill, APackKilledAnywhereLeavesTheTableAsBeforeOrPacked) {
   const auto full = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
   EXPECT_FALSE(fs::exists(packguard::sideFile(p)));
 
-  const int rounds = envInt("XBASE_PACK_KILL_ROUNDS", 6);
+  const int rounds = packKillEnvInt("XBASE_PACK_KILL_ROUNDS", 6);
   std::mt19937 rng(4242);
   int kills = 0, asBefore = 0, asPacked = 0;
   for (int round = 0; round <= rounds; ++round) {
@@ -142,9 +143,9 @@ TEST(PackKill, APackKilledAnywhereLeavesTheTableAsBeforeOrPacked) {
     }
     Table t;
     Index idx(t);
-    ASSERT_NO_THROW(openIndexed(t, idx, p, kTags)) << "round " << round;
+    ASSERT_NO_THROW(openIndexed(t, idx, p, kPackKillTags)) << "round " << round;
     EXPECT_FALSE(fs::exists(packguard::sideFile(p))) << "round " << round;
-    std::vector<Row> rows = readRows(t);
+    std::vector<PackKillRow> rows = readRows(t);
     if (rows == before) {
       ++asBefore;
     } else if (rows == packed) {
@@ -168,8 +169,8 @@ TEST(PackKill, ASideFileCutShortIsIgnoredAndAFullOneUndoesThePack) {
   const std::string dir = odtest::home() + "/packside";
   fs::create_directories(dir);
   const std::string p = dir + "/T.DBF";
-  std::vector<Row> before, packed;
-  makeTable(p, 200, before, packed);
+  std::vector<PackKillRow> before, packed;
+  packKillMakeTable(p, 200, before, packed);
   // A side file still being written (never renamed) is left where it is
   // and changes nothing; the next pack replaces it.
   {
@@ -194,7 +195,7 @@ TEST(PackKill, ASideFileCutShortIsIgnoredAndAFullOneUndoesThePack) {
   fs::remove(dir + "/T.NSX");
   before.clear();
   packed.clear();
-  makeTable(p, 200, before, packed);
+  packKillMakeTable(p, 200, before, packed);
   {
     int fd = ::open(p.c_str(), O_RDWR);
     const uint64_t size = fs::file_size(p);

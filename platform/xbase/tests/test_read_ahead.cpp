@@ -23,10 +23,10 @@ using namespace xbase;
 
 namespace {
 
-std::string at(const std::string& name) { return odtest::home() + "/" + name; }
+std::string readAheadAt(const std::string& name) { return odtest::home() + "/" + name; }
 
 // Keys in an order unlike the record order, some of them repeated.
-std::string keyOf(int i) {
+std::string readAheadKeyOf(int i) {
   char b[16];
   std::snprintf(b, sizeof b, "K%05d", (i * 7919) % 2500);
   return b;
@@ -38,10 +38,10 @@ struct Fixture {
   Index idx{t};
 };
 
-constexpr int kRows = 3000;
+constexpr int kReadAheadRows = 3000;
 
 void fill(Fixture& f, const std::string& name) {
-  f.path = at(name);
+  f.path = readAheadAt(name);
   Table::create(f.path, {{"KEY", 'C', 6, 0, 0}, {"VAL", 'C', 8, 0, 0}, {"PAD", 'C', 200, 0, 0}});
   OpenOptions o;
   o.exclusive = true;
@@ -49,9 +49,9 @@ void fill(Fixture& f, const std::string& name) {
     Table t;
     t.open(f.path, o);
     t.setCommitLevel(CommitLevel::Normal);
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < kReadAheadRows; ++i) {
       t.appendBlank();
-      t.replace("KEY", keyOf(i));
+      t.replace("KEY", readAheadKeyOf(i));
       t.replace("VAL", std::to_string(i));
       if (i % 7 == 3) t.deleteRecord();
       t.commit();
@@ -92,14 +92,14 @@ std::vector<uint32_t> expected(Table& t, bool descending, const std::string& low
 }
 
 // The walk, checking that every record's bytes are its own.
-std::vector<uint32_t> walk(Table& t, bool backward) {
+std::vector<uint32_t> readAheadWalk(Table& t, bool backward) {
   std::vector<uint32_t> out;
   std::string rec;
   for (backward ? t.goBottom() : t.goTop(); !t.eof() && !t.bof(); t.skip(backward ? -1 : 1)) {
     out.push_back(t.recNo());
     EXPECT_TRUE(t.readRecord(t.recNo(), rec));
     EXPECT_EQ(std::string(t.current().data, rec.size()), rec) << "record " << t.recNo();
-    if (out.size() > kRows) break;
+    if (out.size() > kReadAheadRows) break;
   }
   return out;
 }
@@ -150,7 +150,7 @@ TEST(ReadAhead, KeyOrderWalksShowExactlyTheVisibleRecordsOfTheRange) {
       const bool down = std::string(c.tag) == "DOWN";
       for (bool backward : {false, true}) {
         const std::vector<uint32_t> want = expected(f.t, down, c.low, c.high, c.showDeleted, c.pass, backward);
-        EXPECT_EQ(walk(f.t, backward), want)
+        EXPECT_EQ(readAheadWalk(f.t, backward), want)
             << c.tag << " " << c.low << ".." << c.high << (backward ? " backward" : "") << (ring ? "" : " (pread)");
       }
     }
@@ -200,7 +200,7 @@ TEST(ReadAhead, AWalkNeverShowsBytesOlderThanItsOwnCommitOrAnotherHandlesBeforeA
 }
 
 TEST(ReadAhead, PiecesReadInOneGoMatchPreadEachWay) {
-  const std::string path = at("PIECES.BIN");
+  const std::string path = readAheadAt("PIECES.BIN");
   std::string content;
   for (int i = 0; i < 300000; ++i) content.push_back(static_cast<char>('A' + i * 31 % 26));
   {

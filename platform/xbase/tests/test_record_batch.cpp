@@ -34,16 +34,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<Field> kFields = {{"KEY", 'C', 12}, {"LEAST", 'N', 5}, {"MARK", 'C', 4}, {"NOTE", 'C', 200}};
-const std::vector<TagDef> kTags = {{"KEY", "KEY"}, {"LEAST", "LEAST", true}};
+const std::vector<Field> kRecordBatchFields = {
+    {"KEY", 'C', 12}, {"LEAST", 'N', 5}, {"MARK", 'C', 4}, {"NOTE", 'C', 200}};
+const std::vector<TagDef> kRecordBatchTags = {{"KEY", "KEY"}, {"LEAST", "LEAST", true}};
 constexpr int kKey = 0, kLeast = 1, kMark = 2;
 
-std::string keyOf(uint32_t r) { return "K" + std::to_string(100000 + r); }
+std::string recordBatchKeyOf(uint32_t r) { return "K" + std::to_string(100000 + r); }
 
 // A shared indexed table of `n` records: KEY K<100000+r>, LEAST r % 97.
-std::string makeTable(uint32_t n, const std::string& name = "BATCH") {
+std::string recordBatchMakeTable(uint32_t n, const std::string& name = "BATCH") {
   const std::string p = odtest::home() + "/" + name + ".DBF";
-  Table::create(p, kFields);
+  Table::create(p, kRecordBatchFields);
   Table t;
   OpenOptions o;
   o.exclusive = true;
@@ -51,14 +52,14 @@ std::string makeTable(uint32_t n, const std::string& name = "BATCH") {
   t.setCommitLevel(CommitLevel::Normal);
   for (uint32_t r = 1; r <= n; ++r) {
     t.appendBlank();
-    t.replace("KEY", keyOf(r));
+    t.replace("KEY", recordBatchKeyOf(r));
     t.replace("LEAST", static_cast<int>(r % 97));
     t.replace("NOTE", "note " + std::to_string(r));
     t.commit();
   }
   t.close();
   Index idx(t);
-  openIndexed(t, idx, p, kTags, {}, true);
+  openIndexed(t, idx, p, kRecordBatchTags, {}, true);
   return p;
 }
 
@@ -79,7 +80,7 @@ std::string slurp(const std::string& path) {
 struct Opened {
   Table t;
   Index idx{t};
-  explicit Opened(const std::string& p) { openIndexed(t, idx, p, kTags); }
+  explicit Opened(const std::string& p) { openIndexed(t, idx, p, kRecordBatchTags); }
 };
 
 // The index was found right (not rebuilt) and checks clean.
@@ -92,7 +93,7 @@ void expectIndexRight(const std::string& p) {
 }  // namespace
 
 TEST(RecordBatch, EditsAreEncodedAsTheTableEncodesThem) {
-  const std::string p = makeTable(2);
+  const std::string p = recordBatchMakeTable(2);
   Table t;
   t.open(p);
   struct Case {
@@ -162,14 +163,14 @@ TEST(RecordBatch, EditsAreEncodedAsTheTableEncodesThem) {
 // counter only for the records whose keys moved.
 TEST(RecordBatch, AnotherHandleSeesAllOrNothingOfABatchAndSeeksFindEveryMovedKey) {
   constexpr uint32_t kN = 600;
-  const std::string p = makeTable(kN);
+  const std::string p = recordBatchMakeTable(kN);
   Opened o(p);
   Table& t = o.t;
   Index& idx = o.idx;
   t.setCommitLevel(CommitLevel::Normal);
   Table other;
   Index otherIdx(other);
-  openIndexed(other, otherIdx, p, kTags);
+  openIndexed(other, otherIdx, p, kRecordBatchTags);
   const uint32_t counter0 = t.changeCounter(), keys0 = t.keyCounter();
 
   BatchLimits limits;
@@ -223,7 +224,7 @@ TEST(RecordBatch, AnotherHandleSeesAllOrNothingOfABatchAndSeeksFindEveryMovedKey
 // Each batch is visible to another handle while the pass goes on.
 TEST(RecordBatch, EachCommittedBatchIsSeenWhileThePassGoesOn) {
   constexpr uint32_t kN = 300;
-  const std::string p = makeTable(kN);
+  const std::string p = recordBatchMakeTable(kN);
   Opened o(p);
   Table& t = o.t;
   Table other;
@@ -253,7 +254,7 @@ TEST(RecordBatch, EachCommittedBatchIsSeenWhileThePassGoesOn) {
 // and what came before that record is committed.
 TEST(RecordBatch, ARangeWithARecordLockedByAnotherHandleFallsBackToOneByOne) {
   constexpr uint32_t kN = 200;
-  const std::string p = makeTable(kN);
+  const std::string p = recordBatchMakeTable(kN);
   Opened o(p);
   Table& t = o.t;
   Index& idx = o.idx;
@@ -311,12 +312,12 @@ TEST(RecordBatch, AStoppedPassKeepsWhatCameBeforeAndEndsWithOneFullCommit) {
     fs::remove_all(odtest::home());
     fs::create_directories(odtest::home());
     constexpr uint32_t kN = 120;
-    const std::string p = makeTable(kN);
+    const std::string p = recordBatchMakeTable(kN);
     Table t;
     Index idx(t);
     OpenOptions o;
     o.exclusive = exclusive;
-    openIndexed(t, idx, p, kTags, o);
+    openIndexed(t, idx, p, kRecordBatchTags, o);
     t.setCommitLevel(CommitLevel::Normal);
     t.goTo(7);
     int logFlushes = 0;
@@ -358,7 +359,7 @@ TEST(RecordBatch, APowerLossLeavesEveryBatchWholeOrAbsent) {
     SCOPED_TRACE(std::string(cutLast ? "last entry cut" : "whole log") + (sparse ? ", every other record" : ""));
     fs::remove_all(odtest::home());
     fs::create_directories(odtest::home());
-    const std::string p = makeTable(kN);
+    const std::string p = recordBatchMakeTable(kN);
     const std::vector<std::string> files = {p, odtest::home() + "/BATCH.NSX", odtest::home() + "/BATCH.NSW"};
     odtest::runUntilPowerLoss(files, odtest::home() + "/durable", [&] {
       Opened o(p);
@@ -419,7 +420,7 @@ TEST(RecordBatch, AWriterKilledInAPassLeavesEachBatchWholeOrAbsent) {
   constexpr uint32_t kN = 1500;
   const int rounds = std::max(1, std::atoi(std::getenv("XBASE_KILL_ROUNDS") ? std::getenv("XBASE_KILL_ROUNDS") : "6"));
   std::mt19937 rng(4242);
-  const std::string p = makeTable(kN);
+  const std::string p = recordBatchMakeTable(kN);
   for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::fflush(nullptr);
@@ -477,14 +478,14 @@ TEST(RecordBatch, AnEncipheredTableIsWrittenInBatchesToo) {
   const std::string p = odtest::home() + "/SECRET.DBF";
   CreateOptions c;
   c.password = "s3cret";
-  Table::create(p, kFields, c);
+  Table::create(p, kRecordBatchFields, c);
   OpenOptions o;
   o.password = "s3cret";
   Table t;
   t.open(p, o);
   for (uint32_t r = 1; r <= 50; ++r) {
     t.appendBlank();
-    t.replace("KEY", keyOf(r));
+    t.replace("KEY", recordBatchKeyOf(r));
     t.commit();
     t.unlockRecord(r);
   }
@@ -500,8 +501,8 @@ TEST(RecordBatch, AnEncipheredTableIsWrittenInBatchesToo) {
   other.open(p, o);
   for (uint32_t r = 1; r <= 50; ++r) {
     other.goTo(r);
-    EXPECT_EQ(other.text("KEY"), keyOf(r));
+    EXPECT_EQ(other.text("KEY"), recordBatchKeyOf(r));
     EXPECT_EQ(other.text("MARK"), r % 5 ? "E" + std::to_string(r % 10) : "") << r;
   }
-  EXPECT_EQ(slurp(p).find(keyOf(7)), std::string::npos) << "the bytes on the disk are enciphered";
+  EXPECT_EQ(slurp(p).find(recordBatchKeyOf(7)), std::string::npos) << "the bytes on the disk are enciphered";
 }

@@ -29,10 +29,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<Field> kFields = {{"KEY", 'C', 12}, {"TEL", 'C', 12}, {"NOTE", 'C', 40}};
-const std::vector<TagDef> kTags = {{"KEY", "KEY"}, {"TEL", "TEL", true}, {"KT", "KEY+TEL"}};
+const std::vector<Field> kRedoLogFields = {{"KEY", 'C', 12}, {"TEL", 'C', 12}, {"NOTE", 'C', 40}};
+const std::vector<TagDef> kRedoLogTags = {{"KEY", "KEY"}, {"TEL", "TEL", true}, {"KT", "KEY+TEL"}};
 
-std::string slurp(const std::string& path) {
+std::string redoLogSlurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
@@ -88,7 +88,7 @@ void run(Table& t, int i) {
 void expectTable(const std::string& path, const Model& m, bool blankMayFollow, const OpenOptions& options = {}) {
   Table t;
   Index idx(t);
-  openIndexed(t, idx, path, kTags, options);
+  openIndexed(t, idx, path, kRedoLogTags, options);
   EXPECT_EQ(idx.problem(), "");
   for (const std::string& f : idx.check()) ADD_FAILURE() << f;
   const uint32_t n = t.recCount();
@@ -107,12 +107,12 @@ void expectTable(const std::string& path, const Model& m, bool blankMayFollow, c
   }
 }
 
-std::string makeTable() {
+std::string redoLogMakeTable() {
   const std::string p = odtest::home() + "/WAL.DBF";
-  Table::create(p, kFields);
+  Table::create(p, kRedoLogFields);
   Table t;
   Index idx(t);
-  openIndexed(t, idx, p, kTags);
+  openIndexed(t, idx, p, kRedoLogTags);
   return p;
 }
 
@@ -132,10 +132,10 @@ struct FlushCount {
 }  // namespace
 
 TEST(RedoLog, AFullCommitOnASharedIndexedTableFlushesOnce) {
-  const std::string p = makeTable();
+  const std::string p = redoLogMakeTable();
   Table t;
   Index idx(t);
-  openIndexed(t, idx, p, kTags);
+  openIndexed(t, idx, p, kRedoLogTags);
   t.setCommitLevel(CommitLevel::Full);
   FlushCount flushes;
   run(t, 0);  // the first entry: table and index reach the disk before it
@@ -166,8 +166,8 @@ TEST(RedoLog, AFullCommitOnASharedIndexedTableFlushesOnce) {
   run(t, 18);
   // The log's marks live in header bytes dBASE leaves unused: the language
   // driver that other readers go by stays.
-  EXPECT_EQ(static_cast<unsigned char>(slurp(p)[29]), 0x79);
-  EXPECT_EQ(slurp(p)[28], '\0');
+  EXPECT_EQ(static_cast<unsigned char>(redoLogSlurp(p)[29]), 0x79);
+  EXPECT_EQ(redoLogSlurp(p)[28], '\0');
   idx.close();
   t.close();
   EXPECT_EQ(fs::file_size(odtest::home() + "/WAL.NSW"), 0u) << "the last writer leaves no bytes in the log";
@@ -202,13 +202,13 @@ TEST(RedoLog, APowerLossAfterTheLogFlushLosesNoReturnedCommit) {
     SCOPED_TRACE(c.name);
     fs::remove_all(odtest::home());
     fs::create_directories(odtest::home());
-    const std::string p = makeTable();
+    const std::string p = redoLogMakeTable();
     const std::vector<std::string> files = {p, odtest::home() + "/WAL.NSX", odtest::home() + "/WAL.NSW"};
     odtest::runUntilPowerLoss(files, odtest::home() + "/durable", [&] {
       setRedoLogLimit(c.logLimit);
       Table t;
       Index idx(t);
-      openIndexed(t, idx, p, kTags);
+      openIndexed(t, idx, p, kRedoLogTags);
       t.setCommitLevel(CommitLevel::Full);
       for (int i = 0; i < kOps; ++i) run(t, i);
       odtest::powerFails();
@@ -237,10 +237,10 @@ TEST(RedoLog, APowerLossAfterTheLogFlushLosesNoReturnedCommit) {
 // A writer killed after its entry reached the disk and before it wrote the
 // files: the next writer finds the entry and applies it.
 TEST(RedoLog, AWriterKilledAfterTheLogFlushIsCompletedByTheNextWriter) {
-  const std::string p = makeTable();
+  const std::string p = redoLogMakeTable();
   Table t;
   Index idx(t);
-  openIndexed(t, idx, p, kTags);
+  openIndexed(t, idx, p, kRedoLogTags);
   t.setCommitLevel(CommitLevel::Full);
   std::fflush(nullptr);
   pid_t pid = ::fork();
@@ -252,7 +252,7 @@ TEST(RedoLog, AWriterKilledAfterTheLogFlushIsCompletedByTheNextWriter) {
     try {
       Table w;
       Index wi(w);
-      openIndexed(w, wi, p, kTags);
+      openIndexed(w, wi, p, kRedoLogTags);
       w.setCommitLevel(CommitLevel::Full);
       for (int i = 0; i < 10; ++i) run(w, i);
     } catch (...) {
@@ -280,32 +280,32 @@ TEST(RedoLog, ACommitThatMovesNoKeyLeavesTheIndexFileAsItWas) {
     SCOPED_TRACE(level == CommitLevel::Full ? "full" : "normal");
     fs::remove_all(odtest::home());
     fs::create_directories(odtest::home());
-    const std::string p = makeTable();
+    const std::string p = redoLogMakeTable();
     const std::string nsx = odtest::home() + "/WAL.NSX";
     Table t;
     Index idx(t);
-    openIndexed(t, idx, p, kTags);
+    openIndexed(t, idx, p, kRedoLogTags);
     t.setCommitLevel(level);
     for (int i = 0; i < 3; ++i) run(t, i);
-    const std::string before = slurp(nsx), journal = slurp(odtest::home() + "/WAL.NSJ");
+    const std::string before = redoLogSlurp(nsx), journal = redoLogSlurp(odtest::home() + "/WAL.NSJ");
     const uint32_t counter = t.changeCounter(), keyCounter = t.keyCounter();
     for (int i = 4; i < 20; i += 5) run(t, i);  // notes only
-    EXPECT_EQ(slurp(nsx), before);
-    EXPECT_EQ(slurp(odtest::home() + "/WAL.NSJ"), journal);
+    EXPECT_EQ(redoLogSlurp(nsx), before);
+    EXPECT_EQ(redoLogSlurp(odtest::home() + "/WAL.NSJ"), journal);
     EXPECT_EQ(t.changeCounter(), counter + 4);
     EXPECT_EQ(t.keyCounter(), keyCounter);
     {
       // Another user sees the new notes and an index that needs nothing.
       Table o;
       Index oi(o);
-      openIndexed(o, oi, p, kTags);
+      openIndexed(o, oi, p, kRedoLogTags);
       EXPECT_EQ(oi.problem(), "");
       EXPECT_TRUE(oi.check().empty());
       o.goTo(2);
       EXPECT_EQ(o.text("NOTE"), "note 19");
     }
     run(t, 3);  // a key moves: the index follows
-    EXPECT_NE(slurp(nsx), before);
+    EXPECT_NE(redoLogSlurp(nsx), before);
     idx.close();
     t.close();
     Model m;
@@ -322,7 +322,7 @@ TEST(RedoLog, ACommitThatMovesNoKeyLeavesTheIndexFileAsItWas) {
 // entry: a writer killed with its entries in a step half used is completed
 // and nothing past them is applied.
 TEST(RedoLog, TheLogGrowsInStepsAndItsZerosHoldNoEntry) {
-  const std::string p = makeTable();
+  const std::string p = redoLogMakeTable();
   const std::string log = odtest::home() + "/WAL.NSW";
   setRedoLogLimit(256u << 10);  // steps of 64 KiB
   constexpr int kOps = 200;
@@ -333,7 +333,7 @@ TEST(RedoLog, TheLogGrowsInStepsAndItsZerosHoldNoEntry) {
     try {
       Table w;
       Index wi(w);
-      openIndexed(w, wi, p, kTags);
+      openIndexed(w, wi, p, kRedoLogTags);
       w.setCommitLevel(CommitLevel::Full);
       std::set<uintmax_t> sizes;
       uintmax_t grown = 0;
@@ -365,19 +365,19 @@ TEST(RedoLog, TheLogGrowsInStepsAndItsZerosHoldNoEntry) {
 // journal live: an index that worked in the earlier span finds the journal
 // at its next change, in the new span, and rolls it back.
 TEST(RedoLog, AJournalLeftAroundTheLogIsFoundByAWriterOfAnEarlierSpan) {
-  const std::string p = makeTable();
+  const std::string p = redoLogMakeTable();
   const std::string journal = odtest::home() + "/WAL.NSJ";
   std::vector<Repair> seen;
   setRepairHandler([&](const Repair& r) { seen.push_back(r); });
   Table a;
   Index ai(a);
-  openIndexed(a, ai, p, kTags);
+  openIndexed(a, ai, p, kRedoLogTags);
   a.setCommitLevel(CommitLevel::Full);
   for (int i = 0; i < 4; ++i) run(a, i);  // a span of the log; a's index looked for a journal in it
   {
     Table b;
     Index bi(b);
-    openIndexed(b, bi, p, kTags);
+    openIndexed(b, bi, p, kRedoLogTags);
     b.setCommitLevel(CommitLevel::Normal);
     run(b, 8);  // a key moves around the log, with a journal
   }
@@ -393,7 +393,7 @@ TEST(RedoLog, AJournalLeftAroundTheLogIsFoundByAWriterOfAnEarlierSpan) {
   setRepairHandler(nullptr);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].kind, RepairKind::IndexRolledBack);
-  EXPECT_EQ(slurp(journal).substr(0, 8), std::string(8, '\0')) << "the journal is spent";
+  EXPECT_EQ(redoLogSlurp(journal).substr(0, 8), std::string(8, '\0')) << "the journal is spent";
   ai.close();
   a.close();
   Model m;
@@ -426,9 +426,9 @@ TEST(RedoLog, ACallerWritesThePiecesBeforeItsMarkAndTheLogTheRest) {
   log.write(
       e, fd, gen, RedoLog::kFirst, false, [&] { ++owned; }, mark);
   EXPECT_EQ(owned, 1);
-  EXPECT_EQ(slurp(p).substr(0, 16), "........BBBBCCCC") << "the caller's piece is left to the caller";
+  EXPECT_EQ(redoLogSlurp(p).substr(0, 16), "........BBBBCCCC") << "the caller's piece is left to the caller";
   log.replay(fd, gen, RedoLog::kFirst);
-  EXPECT_EQ(slurp(p).substr(0, 16), "AAAA....BBBBCCCC");
+  EXPECT_EQ(redoLogSlurp(p).substr(0, 16), "AAAA....BBBBCCCC");
   ::close(fd);
 }
 
@@ -443,11 +443,11 @@ TEST(RedoLog, ASharedAppendIsWrittenWholeByItsCommit) {
     const bool full = level == CommitLevel::Full;
     SCOPED_TRACE(full ? "full" : "normal");
     const std::string p = odtest::home() + (full ? "/APPF.DBF" : "/APPN.DBF");
-    Table::create(p, kFields);
+    Table::create(p, kRedoLogFields);
     Table a, b;
     Index ia(a), ib(b);
-    openIndexed(a, ia, p, kTags);
-    openIndexed(b, ib, p, kTags);
+    openIndexed(a, ia, p, kRedoLogTags);
+    openIndexed(b, ib, p, kRedoLogTags);
     a.setCommitLevel(level);
     b.setCommitLevel(level);
     auto add = [](Table& t, const std::string& key) {
@@ -502,7 +502,7 @@ TEST(RedoLog, ASharedAppendIsWrittenWholeByItsCommit) {
     add(a, "AX");
     EXPECT_THROW(a.close(), Error);
     EXPECT_FALSE(a.isOpen());
-    openIndexed(a, ia, p, kTags);
+    openIndexed(a, ia, p, kRedoLogTags);
     EXPECT_EQ(a.recCount(), 4u);
     EXPECT_FALSE(a.dirty());
     b.unlockRecord(5);
@@ -513,7 +513,7 @@ TEST(RedoLog, ASharedAppendIsWrittenWholeByItsCommit) {
 
     Table t;
     Index idx(t);
-    openIndexed(t, idx, p, kTags);
+    openIndexed(t, idx, p, kRedoLogTags);
     EXPECT_EQ(idx.problem(), "");
     for (const std::string& f : idx.check()) ADD_FAILURE() << f;
     ASSERT_EQ(t.recCount(), 5u);
@@ -533,7 +533,7 @@ TEST(RedoLog, ASharedAppendIsWrittenWholeByItsCommit) {
 // writes it in one commit and lets its lock go.
 TEST(RedoLog, APendingAppendIsSeenWithoutWritingOrWaiting) {
   const std::string p = odtest::home() + "/PEND.DBF";
-  Table::create(p, kFields);
+  Table::create(p, kRedoLogFields);
   Table a, b;
   a.open(p);
   b.open(p);

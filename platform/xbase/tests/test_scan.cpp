@@ -17,7 +17,7 @@ using namespace xbase;
 
 namespace {
 
-std::string at(const std::string& name) { return odtest::home() + "/" + name; }
+std::string scanAt(const std::string& name) { return odtest::home() + "/" + name; }
 
 OpenOptions exclusive() {
   OpenOptions o;
@@ -32,7 +32,7 @@ std::string numbered(int i) {
 }
 
 // n records: NO = the number, TXT = "t<number>", every 7th deleted.
-void fill(const std::string& path, int n, const std::string& password = {}) {
+void scanFill(const std::string& path, int n, const std::string& password = {}) {
   CreateOptions co;
   co.password = password;
   Table::create(path, {{"NO", 'C', 6}, {"TXT", 'C', 40}, {"N", 'N', 8}}, co);
@@ -77,8 +77,8 @@ std::vector<uint32_t> range(uint32_t a, uint32_t b) {
 TEST(Scan, RecordsForwardsBackwardsAndCutToTheTable) {
   for (const std::string password : {"", "secret"}) {
     SCOPED_TRACE(password);
-    const std::string p = at(password.empty() ? "SCAN.DBF" : "SCANC.DBF");
-    fill(p, 2500, password);  // more than one piece of the enciphered path
+    const std::string p = scanAt(password.empty() ? "SCAN.DBF" : "SCANC.DBF");
+    scanFill(p, 2500, password);  // more than one piece of the enciphered path
     Table t;
     OpenOptions o;
     o.password = password;
@@ -102,8 +102,8 @@ TEST(Scan, RecordsForwardsBackwardsAndCutToTheTable) {
 }
 
 TEST(Scan, AnExclusiveAppendNotYetWrittenIsSeenBlank) {
-  const std::string p = at("SCANX.DBF");
-  fill(p, 20);
+  const std::string p = scanAt("SCANX.DBF");
+  scanFill(p, 20);
   Table t;
   t.open(p, exclusive());
   t.appendBlank();  // written by its commit
@@ -124,7 +124,7 @@ TEST(Scan, AnExclusiveAppendNotYetWrittenIsSeenBlank) {
 }
 
 TEST(Scan, FindContainingLooksAtOneFieldWholeCharactersVisibleRecords) {
-  const std::string p = at("FIND.DBF");
+  const std::string p = scanAt("FIND.DBF");
   Table::create(p, {{"NAME", 'C', 10}, {"SEARCH", 'C', 30}});
   const std::vector<std::pair<std::string, std::string>> rows = {
       {"a", "010-1234 0212345678"},  // 1
@@ -173,7 +173,7 @@ TEST(Scan, FindContainingLooksAtOneFieldWholeCharactersVisibleRecords) {
 }
 
 TEST(Scan, AnEditAfterAFilteredWalkMovesItsKeysAndKeepsItsMemo) {
-  const std::string p = at("WALKED.DBF");
+  const std::string p = scanAt("WALKED.DBF");
   Table::create(p, {{"NO", 'C', 6}, {"FLAG", 'C', 1}, {"NOTE", 'M', 10}});
   {
     Table t;
@@ -212,8 +212,8 @@ TEST(Scan, AnEditAfterAFilteredWalkMovesItsKeysAndKeepsItsMemo) {
 }
 
 TEST(Scan, SharedReadersSeeEveryChangeOfAnotherUser) {
-  const std::string p = at("SEEN.DBF");
-  fill(p, 50);
+  const std::string p = scanAt("SEEN.DBF");
+  scanFill(p, 50);
   Table reader, writer;
   Index ri(reader), wi(writer);
   openIndexed(reader, ri, p, {{"NO", "NO"}, {"TXT", "TXT"}});
@@ -257,7 +257,7 @@ TEST(Scan, SharedReadersSeeEveryChangeOfAnotherUser) {
 }
 
 TEST(Scan, ALongFilteredWalkInTagOrderSeesEveryMatchAndEveryChange) {
-  const std::string p = at("RARE.DBF");
+  const std::string p = scanAt("RARE.DBF");
   Table::create(p, {{"NAME", 'C', 8}, {"FLAG", 'C', 1}});
   constexpr int n = 6000;
   {
@@ -315,7 +315,7 @@ TEST(Scan, ALongFilteredWalkInTagOrderSeesEveryMatchAndEveryChange) {
 }
 
 TEST(Scan, FindContainingOnALargeSharedTableGivesWhatOnePassGives) {
-  const std::string p = at("LARGE.DBF");
+  const std::string p = scanAt("LARGE.DBF");
   constexpr int n = 30000;  // scanned on several threads
   Table::create(p, {{"S", 'C', 12}});
   {

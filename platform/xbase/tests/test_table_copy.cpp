@@ -23,19 +23,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<Field> kFields = {{"SEQ", 'N', 8}, {"NOTE", 'M', 10}};
+const std::vector<Field> kTableCopyFields = {{"SEQ", 'N', 8}, {"NOTE", 'M', 10}};
 
-volatile sig_atomic_t gStop = 0;
+volatile sig_atomic_t gTableCopyStop = 0;
 
 [[noreturn]] void writer(const std::string& a, const std::string& b, int readyFd) {
-  signal(SIGTERM, [](int) { gStop = 1; });
+  signal(SIGTERM, [](int) { gTableCopyStop = 1; });
   try {
     Table ta, tb;
     ta.open(a);
     tb.open(b);
     char c = 'r';
     (void)!::write(readyFd, &c, 1);
-    for (int n = 1; !gStop; ++n) {
+    for (int n = 1; !gTableCopyStop; ++n) {
       for (Table* t : {&ta, &tb}) {
         t->appendBlank();
         t->replace("SEQ", n);
@@ -71,8 +71,8 @@ TEST(TableCopy, CopiesTakenWhileAnotherProcessWritesHoldOneMoment) {
   const std::string dir = odtest::home() + "/copy";
   fs::create_directories(dir + "/out");
   const std::string a = dir + "/A.DBF", b = dir + "/B.DBF";
-  Table::create(a, kFields);
-  Table::create(b, kFields);
+  Table::create(a, kTableCopyFields);
+  Table::create(b, kTableCopyFields);
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   std::fflush(nullptr);
@@ -102,7 +102,7 @@ TEST(TableCopy, ATableHeldExclusivelyFailsTheCopyWithTheEnginesText) {
   const std::string dir = odtest::home() + "/copyx";
   fs::create_directories(dir);
   const std::string a = dir + "/A.DBF";
-  Table::create(a, kFields);
+  Table::create(a, kTableCopyFields);
   Table holder;
   holder.open(a, {.exclusive = true});
   try {

@@ -19,7 +19,7 @@ using namespace xbase;
 
 namespace {
 
-std::string slurp(const std::string& p) {
+std::string tableDamagedSlurp(const std::string& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), {});
 }
@@ -99,7 +99,7 @@ TEST(Damaged, BrokenHeadersAreRefusedNamingTheFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string p = goodTable("T");
-    std::string bytes = slurp(p);
+    std::string bytes = tableDamagedSlurp(p);
     c.damage(bytes);
     spit(p, bytes);
     Table t;
@@ -117,7 +117,7 @@ TEST(Damaged, BrokenHeadersAreRefusedNamingTheFile) {
 
 TEST(Damaged, CountAheadOfTheRecordsIsBoundedAndMendedWhenExclusive) {
   std::string p = goodTable("CNT");
-  std::string bytes = slurp(p);
+  std::string bytes = tableDamagedSlurp(p);
   bytes[4] = 50;                   // header says 50 records, the file holds 3 and a partial one
   bytes.resize(bytes.size() - 1);  // drop the end mark
   bytes += "garbage";
@@ -130,13 +130,13 @@ TEST(Damaged, CountAheadOfTheRecordsIsBoundedAndMendedWhenExclusive) {
     t.goTo(4);
     EXPECT_TRUE(t.eof());
   }
-  EXPECT_EQ(slurp(p)[4], 50);  // a shared open does not write
+  EXPECT_EQ(tableDamagedSlurp(p)[4], 50);  // a shared open does not write
   {
     Table t;
     t.open(p, {.exclusive = true});
     EXPECT_EQ(t.recCount(), 3u);
   }
-  EXPECT_EQ(slurp(p)[4], 3);
+  EXPECT_EQ(tableDamagedSlurp(p)[4], 3);
   Table t;
   t.open(p);
   t.appendBlank();  // the next record goes where the partial one was
@@ -165,21 +165,21 @@ TEST(Damaged, MemoProblemsNameTheMemoFile) {
   const std::vector<Case> cases = {
       {"pointer past the end",
        [&] {
-         std::string b = slurp(p);
+         std::string b = tableDamagedSlurp(p);
          b[rec2 + 6] = '\x7F';  // first block far away
          spit(p, b);
        },
        false},
       {"length past the end",
        [&] {
-         std::string b = slurp(p);
+         std::string b = tableDamagedSlurp(p);
          b[rec2 + 4] = '\x7F';
          spit(p, b);
        },
        false},
       {"pointer into the header",
        [&] {
-         std::string b = slurp(p);
+         std::string b = tableDamagedSlurp(p);
          b[rec2 + 6] = 1;
          b[rec2 + 7] = b[rec2 + 8] = b[rec2 + 9] = 0;
          spit(p, b);
@@ -187,23 +187,23 @@ TEST(Damaged, MemoProblemsNameTheMemoFile) {
        false},
       {"zero block size in the pointer",
        [&] {
-         std::string b = slurp(p);
+         std::string b = tableDamagedSlurp(p);
          b[rec2] = b[rec2 + 1] = 0;
          spit(p, b);
        },
        false},
-      {"memo file cut short", [&] { spit(smt, slurp(smt).substr(0, 600)); }, false},
+      {"memo file cut short", [&] { spit(smt, tableDamagedSlurp(smt).substr(0, 600)); }, false},
       {"memo file missing", [&] { std::remove(smt.c_str()); }, true},
       {"memo header block size zero",
        [&] {
-         std::string b = slurp(smt);
+         std::string b = tableDamagedSlurp(smt);
          b[4] = b[5] = b[6] = b[7] = 0;
          spit(smt, b);
        },
        true},
       {"memo file empty", [&] { spit(smt, ""); }, true},
   };
-  const std::string goodDbf = slurp(p), goodSmt = slurp(smt);
+  const std::string goodDbf = tableDamagedSlurp(p), goodSmt = tableDamagedSlurp(smt);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     spit(p, goodDbf);
@@ -226,7 +226,7 @@ TEST(Damaged, MemoProblemsNameTheMemoFile) {
 TEST(Damaged, CipherParametersOfADamagedHeaderAreBounded) {
   std::string p = odtest::home() + "/KVPASS21.DBF";
   Table::create(p, {{"ID", 'C', 12}, {"PASS", 'C', 20}}, {.password = "pw"});
-  std::string bytes = slurp(p);
+  std::string bytes = tableDamagedSlurp(p);
   const size_t iterations = 32 + 2 * 32 + 1 + 4;  // after the end mark and the magic
   ASSERT_EQ(bytes.substr(iterations - 4, 4), "OXC1");
   for (uint32_t rounds : {0u, 999u, 200001u, 0x80000000u, 0xFFFFFFFFu}) {
@@ -279,7 +279,7 @@ TEST(Damaged, RecordsPastAWrongHeaderCountAreKeptByTheNextAppend) {
         t.commit();
       }
     }
-    std::string bytes = slurp(p);
+    std::string bytes = tableDamagedSlurp(p);
     bytes[4] = 2;
     spit(p, bytes);
     Repairs repairs;
@@ -303,7 +303,7 @@ TEST(Damaged, RecordsPastAWrongHeaderCountAreKeptByTheNextAppend) {
 
 TEST(Damaged, ARecordCutShortIsKeptInASideFileAndReported) {
   std::string p = goodTable("CUT");
-  std::string bytes = slurp(p);
+  std::string bytes = tableDamagedSlurp(p);
   bytes.resize(bytes.size() - 1);    // drop the end mark
   const std::string cut = " n4   ";  // the start of a fourth record
   bytes += cut;
@@ -320,8 +320,8 @@ TEST(Damaged, ARecordCutShortIsKeptInASideFileAndReported) {
   EXPECT_NE(r.what.find(p), std::string::npos) << r.what;
   ASSERT_FALSE(r.keptIn.empty());
   EXPECT_EQ(r.keptIn.rfind(p + ".cut-", 0), 0u) << r.keptIn;
-  EXPECT_EQ(slurp(r.keptIn), cut);
-  std::string now = slurp(p);
+  EXPECT_EQ(tableDamagedSlurp(r.keptIn), cut);
+  std::string now = tableDamagedSlurp(p);
   EXPECT_EQ(now.size(), bytes.size() - cut.size() + 1);
   EXPECT_EQ(now.back(), '\x1A');
   Table t;
@@ -349,7 +349,7 @@ TEST(Damaged, MemoTablesOfOtherDbaseFamiliesAreRefusedWithTheReason) {
     std::string smt = p.substr(0, p.size() - 4) + ".SMT";
     ASSERT_EQ(std::rename(smt.c_str(), (p.substr(0, p.size() - 4) + c.memoExt).c_str()), 0);
     if (c.version) {
-      std::string bytes = slurp(p);
+      std::string bytes = tableDamagedSlurp(p);
       bytes[0] = c.version;
       spit(p, bytes);
     }
@@ -367,16 +367,16 @@ TEST(Damaged, ADamagedHeaderIsNeverWritten) {
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const std::string p = goodTable("DQM");
-    std::string bytes = slurp(p);
+    std::string bytes = tableDamagedSlurp(p);
     for (int i = 0; i < 32; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>(rng());
     bytes[24] = static_cast<char>(bytes[24] | 1);  // "the log may hold entries"
     bytes[8] = static_cast<char>(0xF0);            // a header longer than the file
     bytes[9] = static_cast<char>(0x7F);
     spit(p, bytes);
-    const std::string memo = slurp(odtest::home() + "/DQM.SMT");
+    const std::string memo = tableDamagedSlurp(odtest::home() + "/DQM.SMT");
     const std::string log = odtest::home() + "/DQM.NSW";
     const bool hadLog = std::filesystem::exists(log);
-    const std::string logBytes = slurp(log);
+    const std::string logBytes = tableDamagedSlurp(log);
     for (OpenOptions o : {OpenOptions{}, OpenOptions{.exclusive = true}, OpenOptions{.readOnly = true}}) {
       Table t;
       try {
@@ -388,10 +388,10 @@ TEST(Damaged, ADamagedHeaderIsNeverWritten) {
         EXPECT_EQ(e.file(), p);
       }
     }
-    EXPECT_EQ(slurp(p), bytes) << "the damaged table was written";
-    EXPECT_EQ(slurp(odtest::home() + "/DQM.SMT"), memo);
+    EXPECT_EQ(tableDamagedSlurp(p), bytes) << "the damaged table was written";
+    EXPECT_EQ(tableDamagedSlurp(odtest::home() + "/DQM.SMT"), memo);
     EXPECT_EQ(std::filesystem::exists(log), hadLog);
-    EXPECT_EQ(slurp(log), logBytes);
+    EXPECT_EQ(tableDamagedSlurp(log), logBytes);
     std::remove(p.c_str());
     std::remove((odtest::home() + "/DQM.SMT").c_str());
     std::remove(log.c_str());

@@ -16,7 +16,7 @@ namespace {
 const std::string kScripts = XBASE_TEST_SCRIPTS;
 
 // Runs a command; returns its standard output, fails the test on a non-zero exit.
-std::string run(const std::string& cmd) {
+std::string tableReadersRun(const std::string& cmd) {
   std::string out;
   FILE* f = ::popen((cmd + " 2>&1").c_str(), "r");
   if (!f) {
@@ -66,9 +66,10 @@ TEST(Readers, PlainTableReadsTheSameInPythonDbfAndDbfread) {
     addRow(t, kDdom949 + " kim", -7, 0.25, true);
     addRow(t, "plain", 0, 12345.67);
   }
-  EXPECT_EQ(run("/usr/bin/python3 " + kScripts + "/read_dbf.py " + p),
+  EXPECT_EQ(tableReadersRun("/usr/bin/python3 " + kScripts + "/read_dbf.py " + p),
             " 홍길동|1200|3.50\n*똠햏 kim|-7|0.25\n plain|0|12345.67\n");
-  EXPECT_EQ(run("/usr/bin/python3 " + kScripts + "/read_dbfread.py " + p), " 홍길동|1200|3.50\n plain|0|12345.67\n");
+  EXPECT_EQ(tableReadersRun("/usr/bin/python3 " + kScripts + "/read_dbfread.py " + p),
+            " 홍길동|1200|3.50\n plain|0|12345.67\n");
 }
 
 TEST(Readers, MemoTableReadsTheSameInPerlXBase) {
@@ -102,12 +103,12 @@ TEST(Readers, MemoTableReadsTheSameInPerlXBase) {
   size_t at = expect.find(" r1|");
   size_t end = expect.find('\n', at);
   expect.replace(at, end - at, " r1|" + std::to_string(memos[4].size()) + ":" + hex(memos[4]));
-  EXPECT_TRUE(run("/usr/bin/perl " + kScripts + "/read_xbase.pl " + p) == expect);
+  EXPECT_TRUE(tableReadersRun("/usr/bin/perl " + kScripts + "/read_xbase.pl " + p) == expect);
 }
 
 TEST(Readers, DbaseThreeTableWrittenByPythonDbfReadsInOurs) {
   const std::string p = odtest::home() + "/w3.dbf";
-  run("/usr/bin/python3 " + kScripts + "/write_dbf3.py " + p);
+  tableReadersRun("/usr/bin/python3 " + kScripts + "/write_dbf3.py " + p);
   Table t;
   t.open(p);
   EXPECT_EQ(t.recCount(), 3u);
@@ -129,6 +130,6 @@ TEST(Readers, DbaseThreeTableWrittenByPythonDbfReadsInOurs) {
   t.commit();
   t.unlockRecord(3);
   t.close();
-  EXPECT_EQ(run("/usr/bin/python3 " + kScripts + "/read_dbf.py " + p),
+  EXPECT_EQ(tableReadersRun("/usr/bin/python3 " + kScripts + "/read_dbf.py " + p),
             " 홍길동|1200|3.50\n*똠햏 kim|-7|0.25\n ours|0|12345.67\n");
 }

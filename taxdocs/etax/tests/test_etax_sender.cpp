@@ -20,7 +20,7 @@ void RegisterETaxScreens();
 
 namespace {
 
-QString q(const char* s) { return QString::fromUtf8(s); }
+QString etaxSenderQ(const char* s) { return QString::fromUtf8(s); }
 
 const QDateTime kAt(QDate(2026, 3, 1), QTime(12, 30, 0, 123));
 
@@ -45,15 +45,15 @@ class ETaxSend : public ::testing::Test {
   // A document with one line, in a state, marked or not.
   void add(const QString& number, const char* state, const QString& mark = "", const QString& key = "",
            const QString& date = "2026.02.27") {
-    taxtest::addDocument(t.head, number, date, "7", "123-45-67891", q("한빛상사"), false,
+    taxtest::addDocument(t.head, number, date, "7", "123-45-67891", etaxSenderQ("한빛상사"), false,
                          {{"KVTAX13", "10000"},
                           {"KVTAX14", "1000"},
                           {"KVTAX15", "11000"},
-                          {"KVTAX21", q("청구")},
-                          {"KVTAX29", q(state)},
+                          {"KVTAX21", etaxSenderQ("청구")},
+                          {"KVTAX29", etaxSenderQ(state)},
                           {"KVTAX99", mark},
                           {"KVTAX28", key}});
-    formtest::addLine(t.lines, number, {"1", q("배달 도시락"), 10000, 1, 10000, 1000, false, ""});
+    formtest::addLine(t.lines, number, {"1", etaxSenderQ("배달 도시락"), 10000, 1, 10000, 1000, false, ""});
   }
 
   TTaxBaroInputs inputs(const QString& mark = "", int markCount = 0) {
@@ -106,10 +106,10 @@ TEST_F(ETaxSend, OnlyTheMarkedDocumentIsRegistered) {
   EXPECT_EQ(count("RegistTaxInvoice"), 1);
   EXPECT_EQ(field("1000-00001", "KVTAX27"), "2026.03.01");
   EXPECT_EQ(field("1000-00001", "KVTAX28"), "tv260301123000123");
-  EXPECT_EQ(field("1000-00001", "KVTAX29"), q("연동완료"));
-  EXPECT_EQ(field("1000-00002", "KVTAX29"), q("연동예정"));
+  EXPECT_EQ(field("1000-00001", "KVTAX29"), etaxSenderQ("연동완료"));
+  EXPECT_EQ(field("1000-00002", "KVTAX29"), etaxSenderQ("연동예정"));
   EXPECT_EQ(field("1000-00002", "KVTAX27"), "");
-  EXPECT_EQ(s.ResultText(), q("전송결과: 완료(1), 실패(0)"));
+  EXPECT_EQ(s.ResultText(), etaxSenderQ("전송결과: 완료(1), 실패(0)"));
   // The registration carried the key as the supplier's management number.
   for (const auto& c : svc.soap.calls())
     if (c.operation == "RegistTaxInvoice") {
@@ -126,8 +126,8 @@ TEST_F(ETaxSend, TargetsAreTheTwoWaitingStatesNarrowedByMarkOrRange) {
   add("1000-00004", "연동완료", "0042", "tvB", "2026.02.02");
   add("1000-00006", "발행안함", "0042", "", "2026.02.02");
   add("1000-00007", "수정예정", "", "tvC", "2026.02.01");
-  taxtest::addDocument(t.head, "1000-00002", "2026.02.02", "7", "123-45-67891", q("지운것"), true,
-                       {{"KVTAX29", q("연동예정")}, {"KVTAX99", "0042"}});
+  taxtest::addDocument(t.head, "1000-00002", "2026.02.02", "7", "123-45-67891", etaxSenderQ("지운것"), true,
+                       {{"KVTAX29", etaxSenderQ("연동예정")}, {"KVTAX99", "0042"}});
   const xbase::Condition day = xbase::Condition::equals("KVTAX02", "2026.02.02");
   const struct {
     const char* name;
@@ -168,7 +168,7 @@ TEST_F(ETaxSend, AChangedDocumentIsUpdatedUnderItsTrimmedKey) {
       EXPECT_NE(c.body.find("<MgtNum>tv250101010101001</MgtNum>"), std::string::npos);
     }
   }
-  EXPECT_EQ(field("1000-00001", "KVTAX29"), q("연동완료"));
+  EXPECT_EQ(field("1000-00001", "KVTAX29"), etaxSenderQ("연동완료"));
   EXPECT_EQ(field("1000-00001", "KVTAX28"), "tv250101010101001");
   EXPECT_EQ(s.done, 1);
 }
@@ -177,10 +177,10 @@ TEST_F(ETaxSend, AnUpdateWhoseKeyTheServiceDoesNotKnowFails) {
   add("1000-00001", "수정예정", "", "tv250101010101001");
   const ETaxSender s = run(inputs());  // CheckMgtNumIsExists answers 2
   EXPECT_EQ(count("UpdateTaxInvoice"), 0);
-  EXPECT_EQ(field("1000-00001", "KVTAX27"), q("연동문서번호없음"));
-  EXPECT_EQ(field("1000-00001", "KVTAX29"), q("수정예정"));
+  EXPECT_EQ(field("1000-00001", "KVTAX27"), etaxSenderQ("연동문서번호없음"));
+  EXPECT_EQ(field("1000-00001", "KVTAX29"), etaxSenderQ("수정예정"));
   EXPECT_EQ(field("1000-00001", "KVTAX28"), "tv250101010101001");
-  EXPECT_EQ(s.ResultText(), q("전송결과: 완료(0), 실패(1)"));
+  EXPECT_EQ(s.ResultText(), etaxSenderQ("전송결과: 완료(0), 실패(1)"));
 }
 
 TEST_F(ETaxSend, NoTargetsCountNothing) {
@@ -188,7 +188,7 @@ TEST_F(ETaxSend, NoTargetsCountNothing) {
   int shown = -1;
   const ETaxSender s = run(inputs(), &shown);
   EXPECT_EQ(shown, 0);
-  EXPECT_EQ(s.ResultText(), q("전송결과: 완료(0), 실패(0)"));
+  EXPECT_EQ(s.ResultText(), etaxSenderQ("전송결과: 완료(0), 실패(0)"));
   EXPECT_TRUE(svc.soap.calls().empty());
 }
 
@@ -212,9 +212,9 @@ TEST_F(ETaxSend, AKeyTakenHundredTimesEndsWithTheLastAnswer) {
   EXPECT_EQ(asked, 100);
   EXPECT_EQ(keys.size(), 100u);
   EXPECT_EQ(count("RegistTaxInvoice"), 0);
-  EXPECT_EQ(field("1000-00001", "KVTAX27"), q("연동번호오류(1)"));
+  EXPECT_EQ(field("1000-00001", "KVTAX27"), etaxSenderQ("연동번호오류(1)"));
   EXPECT_EQ(field("1000-00001", "KVTAX28"), "");
-  EXPECT_EQ(field("1000-00001", "KVTAX29"), q("연동예정"));
+  EXPECT_EQ(field("1000-00001", "KVTAX29"), etaxSenderQ("연동예정"));
   EXPECT_EQ(s.failed, 1);
 }
 
@@ -224,10 +224,10 @@ TEST_F(ETaxSend, ARefusedRegistrationWritesTheServiceTextAndGoesOn) {
   svc.soap.queue("RegistTaxInvoice", svc.soap.result("RegistTaxInvoice", "-10002"));
   const ETaxSender s = run(inputs());
   EXPECT_EQ(field("1000-00001", "KVTAX27"), "service says no");
-  EXPECT_EQ(field("1000-00001", "KVTAX29"), q("연동예정"));
+  EXPECT_EQ(field("1000-00001", "KVTAX29"), etaxSenderQ("연동예정"));
   EXPECT_EQ(field("1000-00001", "KVTAX28"), "");
-  EXPECT_EQ(field("1000-00002", "KVTAX29"), q("연동완료"));
-  EXPECT_EQ(s.ResultText(), q("전송결과: 완료(1), 실패(1)"));
+  EXPECT_EQ(field("1000-00002", "KVTAX29"), etaxSenderQ("연동완료"));
+  EXPECT_EQ(s.ResultText(), etaxSenderQ("전송결과: 완료(1), 실패(1)"));
   for (const auto& c : svc.soap.calls())
     if (c.operation == "GetErrString") {
       EXPECT_EQ(c.param("ErrCode"), "-10002");
@@ -242,13 +242,13 @@ TEST_F(ETaxSend, ATransportFailureEndsTheRunAtItsRow) {
   add("1000-00003", "연동예정");
   etaxtest::closeAtCall(svc.soap, "RegistTaxInvoice", 2, "1");
   const ETaxSender s = run(inputs());
-  EXPECT_EQ(field("1000-00001", "KVTAX29"), q("연동완료"));
-  EXPECT_EQ(field("1000-00002", "KVTAX27"), q("바로빌 접속오류"));
-  EXPECT_EQ(field("1000-00002", "KVTAX29"), q("연동예정"));
+  EXPECT_EQ(field("1000-00001", "KVTAX29"), etaxSenderQ("연동완료"));
+  EXPECT_EQ(field("1000-00002", "KVTAX27"), etaxSenderQ("바로빌 접속오류"));
+  EXPECT_EQ(field("1000-00002", "KVTAX29"), etaxSenderQ("연동예정"));
   EXPECT_EQ(field("1000-00003", "KVTAX27"), "");
-  EXPECT_EQ(field("1000-00003", "KVTAX29"), q("연동예정"));
-  EXPECT_EQ(s.StopText(), q("바로빌 접속오류"));
-  EXPECT_EQ(s.ResultText(), q("전송결과: 완료(1), 실패(1)"));
+  EXPECT_EQ(field("1000-00003", "KVTAX29"), etaxSenderQ("연동예정"));
+  EXPECT_EQ(s.StopText(), etaxSenderQ("바로빌 접속오류"));
+  EXPECT_EQ(s.ResultText(), etaxSenderQ("전송결과: 완료(1), 실패(1)"));
   EXPECT_EQ(count("RegistTaxInvoice"), 2);  // the third document was not sent
 }
 
@@ -264,9 +264,9 @@ TEST_F(ETaxSend, AnUnansweredRegistrationIsNeverRegisteredTwice) {
     svc.soap.answerResult("CheckMgtNumIsExists", "2");
     svc.soap.queue("RegistTaxInvoice", testsupport::HttpReply::silence());
     const ETaxSender first = run(inputs());
-    EXPECT_EQ(field(number, "KVTAX27"), q("바로빌 접속오류"));
+    EXPECT_EQ(field(number, "KVTAX27"), etaxSenderQ("바로빌 접속오류"));
     EXPECT_EQ(field(number, "KVTAX28"), "tv260301123000123");
-    EXPECT_EQ(field(number, "KVTAX29"), q("연동예정"));
+    EXPECT_EQ(field(number, "KVTAX29"), etaxSenderQ("연동예정"));
     EXPECT_FALSE(first.StopText().isEmpty());
 
     clock.set(kAt.addSecs(60));
@@ -275,7 +275,7 @@ TEST_F(ETaxSend, AnUnansweredRegistrationIsNeverRegisteredTwice) {
       return svc.soap.result("CheckMgtNumIsExists", known ? "1" : "2");
     });
     run(inputs());
-    EXPECT_EQ(field(number, "KVTAX29"), q("연동완료"));
+    EXPECT_EQ(field(number, "KVTAX29"), etaxSenderQ("연동완료"));
     EXPECT_EQ(count("RegistTaxInvoice"), serviceHasIt ? 1 : 2) << serviceHasIt;
     EXPECT_EQ(count("UpdateTaxInvoice"), serviceHasIt ? 1 : 0) << serviceHasIt;
     EXPECT_EQ(field(number, "KVTAX28"), serviceHasIt ? "tv260301123000123" : "tv260301123100123");
@@ -288,8 +288,8 @@ TEST_F(ETaxSend, NoServiceAddressSendsNothing) {
   etaxtest::saveAll(svc.settings);
   const ETaxSender s = run(inputs());
   EXPECT_TRUE(svc.soap.calls().empty());
-  EXPECT_EQ(field("1000-00001", "KVTAX27"), q("바로빌 서버주소 없음"));
-  EXPECT_EQ(s.StopText(), q("바로빌 서버주소 없음"));
+  EXPECT_EQ(field("1000-00001", "KVTAX27"), etaxSenderQ("바로빌 서버주소 없음"));
+  EXPECT_EQ(s.StopText(), etaxSenderQ("바로빌 서버주소 없음"));
 }
 
 // ---- the statement attachment ---------------------------------------------------------
@@ -325,7 +325,7 @@ TEST_F(ETaxAttach, TheStatementIsUploadedUnderTheKeyAndAttached) {
   ASSERT_TRUE(peer.has(key));
   const QByteArray sent = peer.file(key);
   EXPECT_EQ(sent, ftest::readFile(BaroStatementPath(key)));
-  EXPECT_TRUE(sent.contains(xToCP949(q("거래명세서 한빛상사"))));
+  EXPECT_TRUE(sent.contains(xToCP949(etaxSenderQ("거래명세서 한빛상사"))));
   ASSERT_EQ(count("AttachFileByFTP"), 1);
   for (const auto& c : svc.soap.calls())
     if (c.operation == "AttachFileByFTP") {
@@ -333,7 +333,7 @@ TEST_F(ETaxAttach, TheStatementIsUploadedUnderTheKeyAndAttached) {
       EXPECT_EQ(c.param("FileName"), key.toStdString());
       EXPECT_EQ(c.param("DisplayFileName"), "거래내역서.txt");
     }
-  EXPECT_EQ(field("1000-00001", "KVTAX29"), q("연동완료"));
+  EXPECT_EQ(field("1000-00001", "KVTAX29"), etaxSenderQ("연동완료"));
   EXPECT_EQ(s.done, 1);
 }
 
@@ -346,9 +346,9 @@ TEST_F(ETaxAttach, ARefusedUploadIsAttachedByTheNextRunWithoutASecondRegistratio
     const ETaxSender s = runWith(refusing);
     EXPECT_EQ(s.failed, 1);
   }
-  EXPECT_EQ(field("1000-00001", "KVTAX29"), q("수정예정"));
+  EXPECT_EQ(field("1000-00001", "KVTAX29"), etaxSenderQ("수정예정"));
   EXPECT_EQ(field("1000-00001", "KVTAX28"), "tv260301123000123");
-  EXPECT_EQ(field("1000-00001", "KVTAX27"), q("첨부파일 전송오류"));
+  EXPECT_EQ(field("1000-00001", "KVTAX27"), etaxSenderQ("첨부파일 전송오류"));
   EXPECT_EQ(count("AttachFileByFTP"), 0);
 
   clock.set(kAt.addSecs(3600));
@@ -360,7 +360,7 @@ TEST_F(ETaxAttach, ARefusedUploadIsAttachedByTheNextRunWithoutASecondRegistratio
   EXPECT_EQ(count("UpdateTaxInvoice"), 1);
   EXPECT_EQ(count("AttachFileByFTP"), 1);
   EXPECT_TRUE(good.has("tv260301123000123"));
-  EXPECT_EQ(field("1000-00001", "KVTAX29"), q("연동완료"));
+  EXPECT_EQ(field("1000-00001", "KVTAX29"), etaxSenderQ("연동완료"));
   EXPECT_EQ(field("1000-00001", "KVTAX27"), "2026.03.01");
 }
 
@@ -380,12 +380,12 @@ TEST_F(ETaxSend, StateCheckWritesTheStateWordAndIssuesOnlyThe3000s) {
   svc.soap.answerResult("GetErrString", "인증서가 만료되었습니다");
   ETaxSender s(t.head);
   s.CheckBaroStates();
-  EXPECT_EQ(field("1000-00001", "KVTAX27"), q("2026.03.01발행진행"));
-  EXPECT_EQ(field("1000-00001", "KVTAX29"), q("연동완료"));
-  EXPECT_EQ(field("1000-00002", "KVTAX27"), q("2026.03.01발행완료"));
-  EXPECT_EQ(field("1000-00002", "KVTAX29"), q("발행완료"));
-  EXPECT_EQ(field("1000-00003", "KVTAX27"), q("인증서가 만료되었습니다"));
-  EXPECT_EQ(field("1000-00003", "KVTAX29"), q("연동완료"));
+  EXPECT_EQ(field("1000-00001", "KVTAX27"), etaxSenderQ("2026.03.01발행진행"));
+  EXPECT_EQ(field("1000-00001", "KVTAX29"), etaxSenderQ("연동완료"));
+  EXPECT_EQ(field("1000-00002", "KVTAX27"), etaxSenderQ("2026.03.01발행완료"));
+  EXPECT_EQ(field("1000-00002", "KVTAX29"), etaxSenderQ("발행완료"));
+  EXPECT_EQ(field("1000-00003", "KVTAX27"), etaxSenderQ("인증서가 만료되었습니다"));
+  EXPECT_EQ(field("1000-00003", "KVTAX29"), etaxSenderQ("연동완료"));
   EXPECT_EQ(field("1000-00004", "KVTAX27"), "");
   EXPECT_EQ(shownNumbers(t.head), (QStringList{"1000-00001", "1000-00002", "1000-00003"}));
 }
@@ -400,7 +400,7 @@ TEST(ETaxStateText, WordOfTheFirstDigit) {
                                                {6000, "2026.03.01"},
                                                {0, "2026.03.01"},
                                                {-3000, "2026.03.01"}};
-  for (const auto& [state, text] : cases) EXPECT_EQ(BaroStateText(state), q(text)) << state;
+  for (const auto& [state, text] : cases) EXPECT_EQ(BaroStateText(state), etaxSenderQ(text)) << state;
 }
 
 // KVTAX27 holds 30 bytes: a long service text is cut between characters,
@@ -410,9 +410,9 @@ TEST_F(ETaxSend, ResultTextsAreCutWithinTheFieldAndFailuresNeverLookLikeADate) {
   svc.soap.answerResult("RegistTaxInvoice", "-1");
   svc.soap.answerResult("GetErrString", "가나다라마바사아자차카타파하가나다");  // 34 bytes
   run(inputs());
-  EXPECT_EQ(field("1000-00001", "KVTAX27"), q("가나다라마바사아자차카타파하가"));
-  EXPECT_EQ(BaroRowFailureText("2026 limit", -5), q("오류: 2026 limit"));
-  EXPECT_EQ(BaroRowFailureText("  ", -5), q("오류(-5)"));
+  EXPECT_EQ(field("1000-00001", "KVTAX27"), etaxSenderQ("가나다라마바사아자차카타파하가"));
+  EXPECT_EQ(BaroRowFailureText("2026 limit", -5), etaxSenderQ("오류: 2026 limit"));
+  EXPECT_EQ(BaroRowFailureText("  ", -5), etaxSenderQ("오류(-5)"));
 }
 
 // ---- the withdrawal ---------------------------------------------------------------------
@@ -432,7 +432,7 @@ TEST_F(ETaxSend, TheListsWithdrawalIsRegisteredAndSendsTheTrimmedKey) {
   EXPECT_EQ(text, "service says no");
   svc.soap.answer("DeleteTaxInvoice", [](const testsupport::SoapCall&) { return testsupport::HttpReply::close(); });
   EXPECT_FALSE(withdraw(xServerPath(), "tvA", text));
-  EXPECT_EQ(text, q("바로빌 접속오류"));
+  EXPECT_EQ(text, etaxSenderQ("바로빌 접속오류"));
   xClearTaxReceivers();
 }
 
@@ -464,7 +464,7 @@ TEST_F(ETaxSend, TwoPCsSendingAtOnceRegisterEachDocumentOnce) {
       documents.insert(c.body.substr(at, 30));
     }
   EXPECT_EQ(documents.size(), 4u);
-  for (int i = 1; i <= 4; ++i) EXPECT_EQ(field(QString("1000-0000%1").arg(i), "KVTAX29"), q("연동완료"));
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(field(QString("1000-0000%1").arg(i), "KVTAX29"), etaxSenderQ("연동완료"));
   // Every document was done by one of the two, and passed over by the other.
   const int peerDone = peerOut.section(' ', 0, 0).toInt();
   EXPECT_EQ(mine.done + peerDone, 4) << peerOut.toStdString();

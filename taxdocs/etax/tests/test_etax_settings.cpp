@@ -14,7 +14,7 @@
 
 namespace {
 
-QString q(const char* s) { return QString::fromUtf8(s); }
+QString etaxSettingsQ(const char* s) { return QString::fromUtf8(s); }
 
 
 }  // namespace
@@ -26,19 +26,19 @@ TEST(ETaxSettings, WithoutTheSectionEveryKeyTakesItsDefault) {
   const std::vector<std::pair<QString, QString>> expected = {
       {s.MODE, "NO"},
       {s.NO, "0000000000"},
-      {s.COMP, q("회사명")},
-      {s.NAME, q("대표자명")},
+      {s.COMP, etaxSettingsQ("회사명")},
+      {s.NAME, etaxSettingsQ("대표자명")},
       {s.POST, "000-000"},
-      {s.ADDR1, q("행정주소")},
-      {s.ADDR2, q("상세주소")},
-      {s.UP, q("업태")},
-      {s.JONG, q("종목")},
-      {s.CONTACT, q("담당자명")},
+      {s.ADDR1, etaxSettingsQ("행정주소")},
+      {s.ADDR2, etaxSettingsQ("상세주소")},
+      {s.UP, etaxSettingsQ("업태")},
+      {s.JONG, etaxSettingsQ("종목")},
+      {s.CONTACT, etaxSettingsQ("담당자명")},
       {s.JUMIN, "000000-0000000"},
-      {s.TEL1, q("대표전화1")},
-      {s.TEL2, q("대표전화2")},
-      {s.MOBILE, q("휴대폰")},
-      {s.EMAIL, q("이메일주소")},
+      {s.TEL1, etaxSettingsQ("대표전화1")},
+      {s.TEL2, etaxSettingsQ("대표전화2")},
+      {s.MOBILE, etaxSettingsQ("휴대폰")},
+      {s.EMAIL, etaxSettingsQ("이메일주소")},
       {s.ID, "ABCD"},
       {s.PW, "8069"},
       {s.FILE, "N"},
@@ -55,13 +55,14 @@ TEST(ETaxSettings, WithoutTheSectionEveryKeyTakesItsDefault) {
 }
 
 TEST(ETaxSettings, StoredValuesAreReadWithHyphensOffTheNumber) {
-  ftest::writeFile(xServerPath() + "/LOG/kvetax.ini",
-                   xToCP949(q("[etax]\r\nmode=OK\r\nNO= 123-45-67890 \r\nCOMP=(주)똠양\r\nJUMIN=800101-1234567\r\n"
-                              "FILE=Y\r\nETC1=y\r\nHOST=http://127.0.0.1:8080/\r\nCERTKEY=KEY-2\r\n")));
+  ftest::writeFile(
+      xServerPath() + "/LOG/kvetax.ini",
+      xToCP949(etaxSettingsQ("[etax]\r\nmode=OK\r\nNO= 123-45-67890 \r\nCOMP=(주)똠양\r\nJUMIN=800101-1234567\r\n"
+                             "FILE=Y\r\nETC1=y\r\nHOST=http://127.0.0.1:8080/\r\nCERTKEY=KEY-2\r\n")));
   const ETaxSettings s = ETaxSettings::Load();
   EXPECT_TRUE(s.member());
   EXPECT_EQ(s.NO, "1234567890");
-  EXPECT_EQ(s.COMP, q("(주)똠양"));
+  EXPECT_EQ(s.COMP, etaxSettingsQ("(주)똠양"));
   EXPECT_EQ(s.JUMIN, "800101-1234567");
   EXPECT_TRUE(s.attachStatement());
   EXPECT_FALSE(s.remarkEtc1());  // only "Y" is on
@@ -109,7 +110,7 @@ TEST(ETaxSettings, SaveKeepsOtherBytesAndIsOwnerOnly) {
   ETaxSettings s = ETaxSettings::Load();
   s.ID = QStringLiteral("shop1");
   s.PW = QStringLiteral("s3cret");
-  s.COMP = q("(주)한빛상사");
+  s.COMP = etaxSettingsQ("(주)한빛상사");
   ASSERT_TRUE(s.Save(false));
 
   struct stat st {};
@@ -121,7 +122,7 @@ TEST(ETaxSettings, SaveKeepsOtherBytesAndIsOwnerOnly) {
   EXPECT_TRUE(bytes.contains("\r\n[NEXT]\r\nA=1\r\n"));
   const xIniFile ini(path);
   EXPECT_FALSE(ini.contains("ETAX", "MODE"));  // not a member yet
-  EXPECT_EQ(ini.value("ETAX", "COMP", ""), q("(주)한빛상사"));
+  EXPECT_EQ(ini.value("ETAX", "COMP", ""), etaxSettingsQ("(주)한빛상사"));
   // The keys it added follow in the window's order.
   const QStringList keys = ini.keys("ETAX");
   const QStringList added = {"NO",   "COMP", "NAME",    "POST",  "ADDR1",  "ADDR2", "UP", "JONG",

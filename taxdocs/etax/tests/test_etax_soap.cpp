@@ -21,7 +21,7 @@ struct OperationCase {
   std::function<void(BaroService_TISoap&, const QString& key, const QString& corp)> call;
 };
 
-QString q(const char* s) { return QString::fromUtf8(s); }
+QString etaxSoapQ(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace
 
@@ -47,7 +47,7 @@ TEST(ETaxSoap, EveryOperationSendsItsParametersInOrder) {
        [&](auto& s, auto& k, auto& c) { s.UpdateTaxInvoice(k, c, invoice); }},
       {"AttachFileByFTP",
        {"CERTKEY", "CorpNum", "MgtKey", "FileName", "DisplayFileName"},
-       [](auto& s, auto& k, auto& c) { s.AttachFileByFTP(k, c, "tv1", "tv1", q("거래내역서.txt")); }},
+       [](auto& s, auto& k, auto& c) { s.AttachFileByFTP(k, c, "tv1", "tv1", etaxSoapQ("거래내역서.txt")); }},
       {"GetCertificateExpireDate",
        {"CERTKEY", "CorpNum"},
        [](auto& s, auto& k, auto& c) { s.GetCertificateExpireDate(k, c); }},
@@ -74,7 +74,7 @@ TEST(ETaxSoap, EveryOperationSendsItsParametersInOrder) {
        {"CERTKEY", "CorpNum", "CorpName", "CEOName", "BizType", "BizClass", "PostNum", "Addr1", "Addr2", "MemberName",
         "JuminNum", "ID", "PWD", "Grade", "TEL", "HP", "Email"},
        [](auto& s, auto& k, auto& c) {
-         s.RegistCorp(k, c, "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", q("담당자"), "m", "n", "o");
+         s.RegistCorp(k, c, "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", etaxSoapQ("담당자"), "m", "n", "o");
        }},
       {"UpdateCorpInfo",
        {"CERTKEY", "CorpNum", "CorpName", "CEOName", "BizType", "BizClass", "PostNum", "Addr1", "Addr2"},
@@ -126,14 +126,14 @@ TEST(ETaxSoap, EveryOperationSendsItsParametersInOrder) {
 TEST(ETaxSoap, TextsAreSentAsElementText) {
   etaxtest::Service svc;
   svc.soap.answerResult("RegistCorp", "1");
-  const QString company = q("(주)한빛<&>상사") + QChar(0x01) + q("\"'");
+  const QString company = etaxSoapQ("(주)한빛<&>상사") + QChar(0x01) + etaxSoapQ("\"'");
   const auto r = GetBaroService_TISoap(svc.settings)
-                     .RegistCorp(svc.settings.CERTKEY, svc.settings.NO, company, q("똠양꿍 대표"), "", "", "", "", "",
-                                 "", "", "", "", "", "", "", "a\tb\r\nc");
+                     .RegistCorp(svc.settings.CERTKEY, svc.settings.NO, company, etaxSoapQ("똠양꿍 대표"), "", "", "",
+                                 "", "", "", "", "", "", "", "", "", "a\tb\r\nc");
   ASSERT_TRUE(r.ok()) << r.text.toStdString();
   const SoapCall call = svc.soap.calls().at(0);
-  EXPECT_EQ(call.param("CorpName"), q("(주)한빛<&>상사 \"'").toStdString());
-  EXPECT_EQ(call.param("CEOName"), q("똠양꿍 대표").toStdString());
+  EXPECT_EQ(call.param("CorpName"), etaxSoapQ("(주)한빛<&>상사 \"'").toStdString());
+  EXPECT_EQ(call.param("CEOName"), etaxSoapQ("똠양꿍 대표").toStdString());
   for (const auto& p : call.params) {
     if (p.name == "BizType") {
       EXPECT_TRUE(p.empty);
@@ -146,10 +146,11 @@ TEST(ETaxSoap, TextsAreSentAsElementText) {
   while (!reader.atEnd()) reader.readNext();
   EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
 
-  const QByteArray env = BaroEnvelope(q("urn:x/"), q("GetErrString"), {{q("ErrCode"), qint64(-5000000000)}});
+  const QByteArray env =
+      BaroEnvelope(etaxSoapQ("urn:x/"), etaxSoapQ("GetErrString"), {{etaxSoapQ("ErrCode"), qint64(-5000000000)}});
   EXPECT_TRUE(env.contains("<ErrCode>-5000000000</ErrCode>"));
   EXPECT_TRUE(env.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
-  EXPECT_EQ(BaroSoapAction(q("urn:x/"), q("GetErrString")), QByteArray("\"urn:x/GetErrString\""));
+  EXPECT_EQ(BaroSoapAction(etaxSoapQ("urn:x/"), etaxSoapQ("GetErrString")), QByteArray("\"urn:x/GetErrString\""));
 }
 
 // What the program relies on in the answers.
@@ -196,11 +197,11 @@ TEST(ETaxSoap, ResultConventions) {
 
   // GetErrString goes without CorpNum, and its text comes back.
   svc.soap.answer("GetErrString", [&](const SoapCall& call) {
-    return svc.soap.result("GetErrString",
-                           call.param("ErrCode") == "-11000" ? q("인증서가 만료되었습니다.").toStdString() : "?");
+    return svc.soap.result(
+        "GetErrString", call.param("ErrCode") == "-11000" ? etaxSoapQ("인증서가 만료되었습니다.").toStdString() : "?");
   });
   svc.soap.clear();
-  EXPECT_EQ(BaroErrorText(svc.settings, -11000), q("인증서가 만료되었습니다."));
+  EXPECT_EQ(BaroErrorText(svc.settings, -11000), etaxSoapQ("인증서가 만료되었습니다."));
   EXPECT_FALSE(svc.soap.calls().at(0).hasParam("CorpNum"));
 
   EXPECT_TRUE(BaroIssued(3000));
@@ -290,7 +291,7 @@ TEST(ETaxSoap, EveryFailureIsAValueWithItsText) {
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.failure, c.failure);
-    EXPECT_EQ(r.text, q("바로빌 접속오류"));
+    EXPECT_EQ(r.text, etaxSoapQ("바로빌 접속오류"));
   }
 
   // A refused connection: nothing listens on the port any more.
@@ -301,11 +302,11 @@ TEST(ETaxSoap, EveryFailureIsAValueWithItsText) {
   }
   const auto refused = GetBaroService_TISoap(gone).GetBalanceCostAmount(gone.CERTKEY, "1");
   EXPECT_EQ(refused.failure, BaroFailure::Transport);
-  EXPECT_EQ(refused.text, q("바로빌 접속오류"));
+  EXPECT_EQ(refused.text, etaxSoapQ("바로빌 접속오류"));
 
   // ErrorText of a failed GetErrString is the failure's text.
   svc.soap.queue("GetErrString", HttpReply::withStatus(500));
-  EXPECT_EQ(BaroErrorText(svc.settings, -1), q("바로빌 접속오류"));
+  EXPECT_EQ(BaroErrorText(svc.settings, -1), etaxSoapQ("바로빌 접속오류"));
 }
 
 // A blank HOST sends nothing.
@@ -317,9 +318,9 @@ TEST(ETaxSoap, BlankHostSendsNothing) {
   const auto a = soap.RegistTaxInvoice(none.CERTKEY, none.NO, TaxInvoice{});
   const auto b = soap.GetCertificateExpireDate(none.CERTKEY, none.NO);
   EXPECT_EQ(a.failure, BaroFailure::NoHost);
-  EXPECT_EQ(a.text, q("바로빌 서버주소 없음"));
-  EXPECT_EQ(b.text, q("바로빌 서버주소 없음"));
-  EXPECT_EQ(BaroErrorText(none, -3), q("바로빌 서버주소 없음"));
+  EXPECT_EQ(a.text, etaxSoapQ("바로빌 서버주소 없음"));
+  EXPECT_EQ(b.text, etaxSoapQ("바로빌 서버주소 없음"));
+  EXPECT_EQ(BaroErrorText(none, -3), etaxSoapQ("바로빌 서버주소 없음"));
   EXPECT_EQ(svc.soap.server().requestCount(), 0u);
 }
 

@@ -16,7 +16,7 @@ using formtest::addLine;
 
 namespace {
 
-QString q(const char* s) { return QString::fromUtf8(s); }
+QString etaxStatementQ(const char* s) { return QString::fromUtf8(s); }
 
 
 // A UTF-8 text file of the test folder as the CP949 bytes with CR LF the
@@ -49,8 +49,9 @@ TSGSet supplier() {
 // 1000 × n, VAT a tenth; line 10 includes its VAT.
 TTaxBaro eighteenLines(const TSGSet& sg) {
   taxtest::TaxTables t;
-  taxtest::addDocument(t.head, "2026-00018", "2026.12.14", "18", "123-45-67891", q("(주)가나다라마바사아자차카"), false,
-                       {{"KVTAX06", q("홍길동")}, {"KVTAX13", "0"}, {"KVTAX14", "0"}});
+  taxtest::addDocument(t.head, "2026-00018", "2026.12.14", "18", "123-45-67891",
+                       etaxStatementQ("(주)가나다라마바사아자차카"), false,
+                       {{"KVTAX06", etaxStatementQ("홍길동")}, {"KVTAX13", "0"}, {"KVTAX14", "0"}});
   for (int n = 1; n <= 18; ++n) {
     const qint64 qty = n % 3 + 1, price = 1000LL * n;
     addLine(t.lines, "2026-00018",
@@ -84,12 +85,12 @@ TEST(ETaxStatement, EighteenLinesFillTheTemplate) {
   const QString text = xFromCP949(bytes, &cp949);
   EXPECT_TRUE(cp949);
   EXPECT_EQ(text.count("\n"), text.count("\r\n"));
-  EXPECT_TRUE(text.contains(q("대표 김대표")));                         // .FRNAME, not .NAME
-  EXPECT_TRUE(text.contains(q("공급받는자 (주)가나다라마바사아자 ")));  // 23 bytes, no half character
-  EXPECT_TRUE(text.contains(xNumberToKorean(d.SumTotal) + q(" 원정")));
-  EXPECT_TRUE(text.contains(q("1214 품목17")));  // line 17 ("H"), the document's date
-  EXPECT_FALSE(text.contains(q("품목18")));
-  EXPECT_FALSE(text.contains(q("쓰지 않습니다")));  // after ".EOF"
+  EXPECT_TRUE(text.contains(etaxStatementQ("대표 김대표")));                         // .FRNAME, not .NAME
+  EXPECT_TRUE(text.contains(etaxStatementQ("공급받는자 (주)가나다라마바사아자 ")));  // 23 bytes, no half character
+  EXPECT_TRUE(text.contains(xNumberToKorean(d.SumTotal) + etaxStatementQ(" 원정")));
+  EXPECT_TRUE(text.contains(etaxStatementQ("1214 품목17")));  // line 17 ("H"), the document's date
+  EXPECT_FALSE(text.contains(etaxStatementQ("품목18")));
+  EXPECT_FALSE(text.contains(etaxStatementQ("쓰지 않습니다")));  // after ".EOF"
   EXPECT_FALSE(text.contains(".EOF"));
 }
 
@@ -100,16 +101,17 @@ TEST(ETaxStatement, ShortDocumentsMissingTemplateAndRewrite) {
   const TSGSet sg = supplier();
   TTaxBaro d;
   d.IssueDate = "2026.12.14";
-  d.BuyerComp = q("짧은상사");
+  d.BuyerComp = etaxStatementQ("짧은상사");
   d.LineCount = 1;
   d.LineDate[1] = "20261214";
-  d.LineItem[1] = q("하나");
+  d.LineItem[1] = etaxStatementQ("하나");
   d.LineQty[1] = 1;
   d.LineSupply[1] = 1000;
   d.SumSupply = d.SumTotal = 1000;
   const QStringList form = {" .B1 .C1 |.B2|.CF|.HF|.BH|", ".NAME", ".EOF"};
   ASSERT_TRUE(WriteBaroStatement("tvS", d, sg, form));
-  EXPECT_EQ(xFromCP949(ftest::readFile(BaroStatementPath("tvS"))), q(" 1214 하나|   |   |   |.BH|\r\n짧은상사\r\n"));
+  EXPECT_EQ(xFromCP949(ftest::readFile(BaroStatementPath("tvS"))),
+            etaxStatementQ(" 1214 하나|   |   |   |.BH|\r\n짧은상사\r\n"));
 
   ASSERT_TRUE(WriteBaroStatement("tvS", d, sg, {}));
   EXPECT_EQ(ftest::readFile(BaroStatementPath("tvS")), QByteArray("\r\n").repeated(60));

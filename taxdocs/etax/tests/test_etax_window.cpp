@@ -34,9 +34,9 @@ void RegisterETaxScreens();
 
 namespace {
 
-QString q(const char* s) { return QString::fromUtf8(s); }
+QString etaxWindowQ(const char* s) { return QString::fromUtf8(s); }
 
-const QDateTime kAt(QDate(2026, 3, 1), QTime(12, 30, 0, 123));
+const QDateTime kEtaxWindowAt(QDate(2026, 3, 1), QTime(12, 30, 0, 123));
 
 // Every line the program logs while the object lives.
 class LogCapture {
@@ -59,7 +59,7 @@ class ETaxWindow : public ::testing::Test {
   etaxtest::ShortTimeouts timeouts;
   taxtest::TaxTables t;
   ftest::RecordingMessages messages;
-  xFixedClock clock{kAt};
+  xFixedClock clock{kEtaxWindowAt};
   std::vector<QUrl> opened;
 
   void SetUp() override {
@@ -78,9 +78,10 @@ class ETaxWindow : public ::testing::Test {
   void TearDown() override { xSetUrlOpener({}); }
 
   void add(const QString& number, const char* state, const QString& key = "") {
-    taxtest::addDocument(t.head, number, "2026.02.27", "7", "123-45-67891", q("한빛상사"), false,
-                         {{"KVTAX13", "10000"}, {"KVTAX14", "1000"}, {"KVTAX29", q(state)}, {"KVTAX28", key}});
-    formtest::addLine(t.lines, number, {"1", q("도시락"), 10000, 1, 10000, 1000, false, ""});
+    taxtest::addDocument(
+        t.head, number, "2026.02.27", "7", "123-45-67891", etaxWindowQ("한빛상사"), false,
+        {{"KVTAX13", "10000"}, {"KVTAX14", "1000"}, {"KVTAX29", etaxWindowQ(state)}, {"KVTAX28", key}});
+    formtest::addLine(t.lines, number, {"1", etaxWindowQ("도시락"), 10000, 1, 10000, 1000, false, ""});
   }
 
   QString field(const QString& number, const char* name) {
@@ -134,7 +135,7 @@ TEST_F(ETaxWindow, TheMenusInstanceOpensOnTheMembershipPageAndF5DoesNothing) {
   ftest::whenModal<TFormKVTaxBaro>([&](TFormKVTaxBaro* w) {
     ++checked;
     EXPECT_EQ(w->PageControl1->currentIndex(), 1);
-    EXPECT_EQ(w->PageControl1->tabText(1), q(" 2.전자세금계산서 로그인 및 회원가입 "));
+    EXPECT_EQ(w->PageControl1->tabText(1), etaxWindowQ(" 2.전자세금계산서 로그인 및 회원가입 "));
     EXPECT_FALSE(w->SpeedButtonSend->isEnabled());
     EXPECT_FALSE(w->SpeedButtonState->isEnabled());
     QTest::keyClick(w, Qt::Key_F5);
@@ -148,7 +149,7 @@ TEST_F(ETaxWindow, TheMenusInstanceOpensOnTheMembershipPageAndF5DoesNothing) {
   d->exec();
   EXPECT_EQ(checked, 1);
   EXPECT_TRUE(svc.soap.operations().empty());
-  EXPECT_EQ(field("1000-00001", "KVTAX29"), q("연동예정"));
+  EXPECT_EQ(field("1000-00001", "KVTAX29"), etaxWindowQ("연동예정"));
 }
 
 TEST_F(ETaxWindow, TheListsInstanceShowsTheTargetsAndRefreshesTheListOnClose) {
@@ -158,13 +159,13 @@ TEST_F(ETaxWindow, TheListsInstanceShowsTheTargetsAndRefreshesTheListOnClose) {
   int refreshed = 0;
   auto d = showFromList(&refreshed);
   EXPECT_EQ(d->PageControl1->currentIndex(), 0);
-  EXPECT_EQ(d->LabelQuery->text(), q("전송대상은 다음과 같습니다"));
+  EXPECT_EQ(d->LabelQuery->text(), etaxWindowQ("전송대상은 다음과 같습니다"));
   EXPECT_EQ(d->LabelCount->text(), "2");
   auto* model = qobject_cast<xTableModel*>(d->DBGrid1->model());
   ASSERT_EQ(model->rowCount(), 2);
   ASSERT_EQ(model->columnCount(), 26);
-  EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), q("영수증번호"));
-  EXPECT_EQ(model->headerData(25, Qt::Horizontal).toString(), q("연동문서번호"));
+  EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), etaxWindowQ("영수증번호"));
+  EXPECT_EQ(model->headerData(25, Qt::Horizontal).toString(), etaxWindowQ("연동문서번호"));
   EXPECT_EQ(model->data(model->index(0, 0)).toString(), "1000-00001");
   // Handed a selection again while open: it shows at once.
   TTaxBaroInputs one;
@@ -178,9 +179,9 @@ TEST_F(ETaxWindow, TheListsInstanceShowsTheTargetsAndRefreshesTheListOnClose) {
   d->setBaroInputs(all);
   EXPECT_EQ(d->LabelCount->text(), "2");
   QTest::keyClick(d.get(), Qt::Key_F5);
-  EXPECT_EQ(d->LabelQuery->text(), q("전송결과: 완료(1), 실패(1)"));  // 수정예정 with a key the service lacks
-  EXPECT_EQ(field("1000-00001", "KVTAX29"), q("연동완료"));
-  EXPECT_EQ(field("1000-00002", "KVTAX27"), q("연동문서번호없음"));
+  EXPECT_EQ(d->LabelQuery->text(), etaxWindowQ("전송결과: 완료(1), 실패(1)"));  // 수정예정 with a key the service lacks
+  EXPECT_EQ(field("1000-00001", "KVTAX29"), etaxWindowQ("연동완료"));
+  EXPECT_EQ(field("1000-00002", "KVTAX27"), etaxWindowQ("연동문서번호없음"));
   QTest::keyClick(d.get(), Qt::Key_Escape);
   EXPECT_FALSE(d->isVisible());
   EXPECT_EQ(refreshed, 1);
@@ -188,8 +189,8 @@ TEST_F(ETaxWindow, TheListsInstanceShowsTheTargetsAndRefreshesTheListOnClose) {
 
 // Amounts show every digit at their fields' full width, negative too.
 TEST_F(ETaxWindow, TheGridShowsFullWidthAmounts) {
-  taxtest::addDocument(t.head, "1000-00001", "2026.02.27", "7", "123-45-67891", q("한빛상사"), false,
-                       {{"KVTAX13", "-99999999999"}, {"KVTAX15", "99999999999"}, {"KVTAX29", q("연동예정")}});
+  taxtest::addDocument(t.head, "1000-00001", "2026.02.27", "7", "123-45-67891", etaxWindowQ("한빛상사"), false,
+                       {{"KVTAX13", "-99999999999"}, {"KVTAX15", "99999999999"}, {"KVTAX29", etaxWindowQ("연동예정")}});
   auto d = showFromList();
   auto* model = d->DBGrid1->model();
   ASSERT_EQ(model->rowCount(), 1);
@@ -204,9 +205,9 @@ TEST_F(ETaxWindow, AClosedConnectionShowsOneMessageAndTheWindowStaysOpen) {
   etaxtest::closeAtCall(svc.soap, "RegistTaxInvoice", 2, "1");
   auto d = showFromList();
   d->SpeedButtonSend->click();
-  EXPECT_EQ(messages.messages, QStringList{q("바로빌 접속오류")});
+  EXPECT_EQ(messages.messages, QStringList{etaxWindowQ("바로빌 접속오류")});
   EXPECT_TRUE(d->isVisible());
-  EXPECT_EQ(d->LabelQuery->text(), q("전송결과: 완료(1), 실패(1)"));
+  EXPECT_EQ(d->LabelQuery->text(), etaxWindowQ("전송결과: 완료(1), 실패(1)"));
   EXPECT_EQ(field("1000-00003", "KVTAX27"), "");
 }
 
@@ -217,10 +218,10 @@ TEST_F(ETaxWindow, NotIssuedFromTheGridMenuWritesTheStateAndTheRowLeaves) {
   ASSERT_EQ(d->LabelCount->text(), "2");
   d->DBGrid1->setCurrentIndex(d->DBGrid1->model()->index(1, 0));
   QAction* item = d->PopupMenu1->actions().at(0);
-  EXPECT_EQ(item->text(), q("&1. 발행안함 - 현재위치의 자료를 '발행안함'으로  변경합니다"));
+  EXPECT_EQ(item->text(), etaxWindowQ("&1. 발행안함 - 현재위치의 자료를 '발행안함'으로  변경합니다"));
   item->trigger();
-  EXPECT_EQ(field("1000-00002", "KVTAX29"), q("발행안함"));
-  EXPECT_EQ(field("1000-00001", "KVTAX29"), q("연동예정"));
+  EXPECT_EQ(field("1000-00002", "KVTAX29"), etaxWindowQ("발행안함"));
+  EXPECT_EQ(field("1000-00001", "KVTAX29"), etaxWindowQ("연동예정"));
   EXPECT_EQ(d->LabelCount->text(), "1");
   EXPECT_EQ(d->DBGrid1->model()->rowCount(), 1);
 
@@ -231,13 +232,13 @@ TEST_F(ETaxWindow, NotIssuedFromTheGridMenuWritesTheStateAndTheRowLeaves) {
     other.setOrderByName("KVTAX01");
     ASSERT_TRUE(other.seek("1000-00001"));
     other.table().lockRecord(other.table().recNo());
-    other.setFieldText("KVTAX29", q("연동완료"));
+    other.setFieldText("KVTAX29", etaxWindowQ("연동완료"));
     other.table().commit();
     other.table().unlockRecord(other.table().recNo());
   }
   d->DBGrid1->setCurrentIndex(d->DBGrid1->model()->index(0, 0));
   item->trigger();
-  EXPECT_EQ(field("1000-00001", "KVTAX29"), q("연동완료"));
+  EXPECT_EQ(field("1000-00001", "KVTAX29"), etaxWindowQ("연동완료"));
   EXPECT_EQ(messages.messages.size(), 1);
 }
 
@@ -257,9 +258,9 @@ TEST_F(ETaxWindow, ClosingWithTheServiceDownStillSavesTheOptions) {
   EXPECT_EQ(ini("FILE"), "Y");
   EXPECT_EQ(ini("ETC1"), "Y");
   EXPECT_EQ(ini("ETC2"), "N");
-  EXPECT_EQ(messages.messages, QStringList{q("바로빌 접속오류")});
-  EXPECT_EQ(field("1000-00001", "KVTAX27"), q("바로빌 접속오류"));
-  EXPECT_EQ(field("1000-00001", "KVTAX29"), q("연동완료"));
+  EXPECT_EQ(messages.messages, QStringList{etaxWindowQ("바로빌 접속오류")});
+  EXPECT_EQ(field("1000-00001", "KVTAX27"), etaxWindowQ("바로빌 접속오류"));
+  EXPECT_EQ(field("1000-00001", "KVTAX29"), etaxWindowQ("연동완료"));
   EXPECT_FALSE(d->table().active());
 }
 
@@ -269,8 +270,9 @@ TEST_F(ETaxWindow, AMissingStatementTemplateIsReportedAndTheWindowOpens) {
   auto d = showFromList();
   EXPECT_TRUE(d->isVisible());
   ASSERT_EQ(messages.messages.size(), 2);
-  EXPECT_TRUE(messages.messages[0].startsWith(q("출력양식이 존재하지않습니다: ")));
-  EXPECT_EQ(messages.messages[1], q("거래명세서 양식이 누락되었습니다:  ") + xServerPath() + "/sys/KVPRT#T5.TXT");
+  EXPECT_TRUE(messages.messages[0].startsWith(etaxWindowQ("출력양식이 존재하지않습니다: ")));
+  EXPECT_EQ(messages.messages[1],
+            etaxWindowQ("거래명세서 양식이 누락되었습니다:  ") + xServerPath() + "/sys/KVPRT#T5.TXT");
   EXPECT_TRUE(d->CheckBoxFile->isChecked());
 }
 
@@ -305,7 +307,7 @@ TEST_F(ETaxWindow, RightsGateSendingAndTheMembership) {
     d->SignUpClick();
     d->MemberChangeClick();
     // With the right the run sends it, and "발행안함" then marks the sent row.
-    EXPECT_EQ(field("1000-00001", "KVTAX29"), q(c.rep ? "발행안함" : "연동예정"));
+    EXPECT_EQ(field("1000-00001", "KVTAX29"), etaxWindowQ(c.rep ? "발행안함" : "연동예정"));
     const auto ops = svc.soap.operations();
     EXPECT_EQ(std::count(ops.begin(), ops.end(), "RegistCorp") == 1, c.sup);
     EXPECT_EQ(std::count(ops.begin(), ops.end(), "UpdateCorpInfo") == 1, c.sup);
@@ -319,14 +321,14 @@ TEST_F(ETaxWindow, RightsGateSendingAndTheMembership) {
 // Fills the boxes of a shop that passes every check.
 void fillBoxes(TFormKVTaxBaro& d) {
   d.xEditETaxNo->setText("1234567890");
-  d.xEditETaxComp->setText(q("똠양상회"));
-  d.xEditETaxName->setText(q("김대표"));
+  d.xEditETaxComp->setText(etaxWindowQ("똠양상회"));
+  d.xEditETaxName->setText(etaxWindowQ("김대표"));
   d.xEditETaxPost->setText("123456");
-  d.xEditETaxAddr1->setText(q("서울시 중구"));
-  d.xEditETaxUp->setText(q("음식점"));
-  d.xEditETaxJong->setText(q("배달업"));
+  d.xEditETaxAddr1->setText(etaxWindowQ("서울시 중구"));
+  d.xEditETaxUp->setText(etaxWindowQ("음식점"));
+  d.xEditETaxJong->setText(etaxWindowQ("배달업"));
   d.xEditETaxTel1->setText("02-123-4567");
-  d.xEditETaxContact->setText(q("이담당"));
+  d.xEditETaxContact->setText(etaxWindowQ("이담당"));
   d.xEditETaxJumin->setText("8001011234567");
   d.xEditETaxMobile->setText("010-1234-5678");
   d.xEditETaxEMail->setText("a@b.kr");
@@ -343,9 +345,9 @@ TEST_F(ETaxWindow, SignUpSuccessMakesAMemberAndClosesTheAccountBoxes) {
   EXPECT_EQ(d->xEditETaxPW->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, d->xEditETaxPW), '*');
   fillBoxes(*d);
   d->SignUpClick();
-  EXPECT_EQ(messages.messages, QStringList{q("정상적으로 회원가입이 되었습니다")});
+  EXPECT_EQ(messages.messages, QStringList{etaxWindowQ("정상적으로 회원가입이 되었습니다")});
   EXPECT_EQ(ini("MODE"), "OK");
-  EXPECT_EQ(ini("COMP"), q("똠양상회"));
+  EXPECT_EQ(ini("COMP"), etaxWindowQ("똠양상회"));
   EXPECT_FALSE(d->SpeedButtonSignUp->isEnabled());
   EXPECT_TRUE(d->xEditETaxID->isReadOnly());
   EXPECT_TRUE(d->xEditETaxPW->isReadOnly());
@@ -369,9 +371,9 @@ TEST_F(ETaxWindow, ARefusedSignUpShowsTheAnswerAndSavesWithoutMode) {
   auto d = showFromList();
   fillBoxes(*d);
   d->SignUpClick();
-  EXPECT_EQ(messages.messages, QStringList{q("-32000 : service says no")});
+  EXPECT_EQ(messages.messages, QStringList{etaxWindowQ("-32000 : service says no")});
   EXPECT_EQ(ini("MODE"), "NO");  // as it was
-  EXPECT_EQ(ini("COMP"), q("똠양상회"));
+  EXPECT_EQ(ini("COMP"), etaxWindowQ("똠양상회"));
   EXPECT_TRUE(d->SpeedButtonSignUp->isEnabled());
 }
 
@@ -385,7 +387,8 @@ TEST_F(ETaxWindow, ASignUpThatCannotBeSavedSaysSo) {
   ASSERT_TRUE(QDir().mkpath(path));  // a folder where the file should be
   d->SignUpClick();
   ASSERT_EQ(messages.messages.size(), 1);
-  EXPECT_EQ(messages.messages[0], q("정상적으로 회원가입이 되었습니다\r가입자정보를 저장할 수 없습니다: ") + path);
+  EXPECT_EQ(messages.messages[0],
+            etaxWindowQ("정상적으로 회원가입이 되었습니다\r가입자정보를 저장할 수 없습니다: ") + path);
   QDir(path).removeRecursively();
 }
 
@@ -413,19 +416,20 @@ TEST_F(ETaxWindow, EachFailingBoxStopsTheSignUpWithItsMessage) {
   };
   for (const auto& c : cases) {
     fillBoxes(*d);
-    ((*d).*(c.box))->setText(q(c.bad));
+    ((*d).*(c.box))->setText(etaxWindowQ(c.bad));
     messages.messages.clear();
     d->SignUpClick();
-    EXPECT_EQ(messages.messages, QStringList{q(c.message)}) << c.message;
+    EXPECT_EQ(messages.messages, QStringList{etaxWindowQ(c.message)}) << c.message;
   }
   // Two Korean characters are four bytes: enough for a company name.
   fillBoxes(*d);
-  d->xEditETaxComp->setText(q("가나"));
+  d->xEditETaxComp->setText(etaxWindowQ("가나"));
   EXPECT_EQ(CheckETaxMemberFields([&] {
               ETaxSettings b = svc.settings;
-              b.NO = "1234567890", b.COMP = q("가나"), b.NAME = q("김대표"), b.POST = "123-456", b.ADDR1 = q("서울시"),
-              b.UP = q("음식점"), b.JONG = q("배달업"), b.TEL1 = "0212", b.CONTACT = q("이담당"), b.JUMIN = "1234",
-              b.MOBILE = "0101", b.EMAIL = "a@bc", b.ID = "shop", b.PW = "pass";
+              b.NO = "1234567890", b.COMP = etaxWindowQ("가나"), b.NAME = etaxWindowQ("김대표"), b.POST = "123-456",
+              b.ADDR1 = etaxWindowQ("서울시"), b.UP = etaxWindowQ("음식점"), b.JONG = etaxWindowQ("배달업"),
+              b.TEL1 = "0212", b.CONTACT = etaxWindowQ("이담당"), b.JUMIN = "1234", b.MOBILE = "0101", b.EMAIL = "a@bc",
+              b.ID = "shop", b.PW = "pass";
               return b;
             }()),
             "");
@@ -439,14 +443,14 @@ TEST_F(ETaxWindow, AMembershipChangeStopsAtTheFirstRefusal) {
   fillBoxes(*d);
   d->CheckBoxPW->setChecked(true);
   d->MemberChangeClick();
-  EXPECT_EQ(messages.messages, QStringList{q("-7 : service says no")});
+  EXPECT_EQ(messages.messages, QStringList{etaxWindowQ("-7 : service says no")});
   EXPECT_EQ(svc.soap.operations(), (std::vector<std::string>{"UpdateCorpInfo", "UpdateUserInfo", "GetErrString"}));
   EXPECT_EQ(ini("MODE"), "NO");
   svc.soap.answerResult("UpdateUserInfo", "1");
   svc.soap.answerResult("UpdateUserPWD", "1");
   messages.messages.clear();
   d->MemberChangeClick();
-  EXPECT_EQ(messages.messages, QStringList{q("정상적으로 회원정보가 변경되었습니다")});
+  EXPECT_EQ(messages.messages, QStringList{etaxWindowQ("정상적으로 회원정보가 변경되었습니다")});
   EXPECT_EQ(svc.soap.operations().back(), "UpdateUserPWD");
   EXPECT_EQ(ini("MODE"), "OK");
   EXPECT_TRUE(d->xEditETaxID->isReadOnly());
@@ -469,7 +473,7 @@ TEST_F(ETaxWindow, TheMembershipCheckOpensSignUpForANonMember) {
     messages.messages.clear();
     d->xEditETaxNo->setText("1234567890");
     d->MemberCheckClick();
-    EXPECT_EQ(messages.messages, QStringList{q(c.message)});
+    EXPECT_EQ(messages.messages, QStringList{etaxWindowQ(c.message)});
     EXPECT_EQ(svc.soap.calls().back().param("CheckCorpNum"), "1234567890");
   }
   EXPECT_FALSE(d->xEditETaxID->isReadOnly());
@@ -483,16 +487,17 @@ TEST(ETaxBalance, PossibleCountsNeverDivideByNothing) {
     qint64 balance, invoice, sms;
     std::optional<QString> c1, c2, c3;
   } cases[] = {
-      {10000, 100, 20, mask(100) + q(" ( 세금계산서만 전송시 )"), mask(500) + q(" ( 문자메시지만 전송시 )"),
-       mask(83) + q(" ( 세금계산서+문자메시지 동시전송시 )")},
+      {10000, 100, 20, mask(100) + etaxWindowQ(" ( 세금계산서만 전송시 )"),
+       mask(500) + etaxWindowQ(" ( 문자메시지만 전송시 )"),
+       mask(83) + etaxWindowQ(" ( 세금계산서+문자메시지 동시전송시 )")},
       {10000, 0, -5, std::nullopt, std::nullopt, std::nullopt},
-      {10000, 100, 0, mask(100) + q(" ( 세금계산서만 전송시 )"), std::nullopt, std::nullopt},
-      {10000, -5, 20, std::nullopt, mask(500) + q(" ( 문자메시지만 전송시 )"), std::nullopt},
+      {10000, 100, 0, mask(100) + etaxWindowQ(" ( 세금계산서만 전송시 )"), std::nullopt, std::nullopt},
+      {10000, -5, 20, std::nullopt, mask(500) + etaxWindowQ(" ( 문자메시지만 전송시 )"), std::nullopt},
       {0, 100, 20, std::nullopt, std::nullopt, std::nullopt},
       {-10, 100, 20, std::nullopt, std::nullopt, std::nullopt},
-      {99999999999LL, 1, 1, mask(99999999999LL) + q(" ( 세금계산서만 전송시 )"),
-       mask(99999999999LL) + q(" ( 문자메시지만 전송시 )"),
-       mask(49999999999LL) + q(" ( 세금계산서+문자메시지 동시전송시 )")},
+      {99999999999LL, 1, 1, mask(99999999999LL) + etaxWindowQ(" ( 세금계산서만 전송시 )"),
+       mask(99999999999LL) + etaxWindowQ(" ( 문자메시지만 전송시 )"),
+       mask(49999999999LL) + etaxWindowQ(" ( 세금계산서+문자메시지 동시전송시 )")},
   };
   for (const auto& c : cases) {
     TBaroBalanceTexts t;
@@ -511,14 +516,14 @@ TEST_F(ETaxWindow, TheBalancePageShowsTheAnswersOrTheirErrors) {
   });
   auto d = showFromList();
   d->BalanceClick();
-  EXPECT_EQ(d->LabelBalance->text(), xFormatIntMaskWide(10000, "9,999,999") + q(" ( 원 )"));
-  EXPECT_EQ(d->LabelCost1->text(), xFormatIntMaskWide(100, "9,999,999") + q(" ( 세금계산서 )"));
-  EXPECT_EQ(d->LabelCost2->text(), xFormatIntMaskWide(20, "9,999,999") + q(" ( 문자메시지 )"));
-  EXPECT_TRUE(d->LabelCount3->text().endsWith(q("83 ( 세금계산서+문자메시지 동시전송시 )")));
+  EXPECT_EQ(d->LabelBalance->text(), xFormatIntMaskWide(10000, "9,999,999") + etaxWindowQ(" ( 원 )"));
+  EXPECT_EQ(d->LabelCost1->text(), xFormatIntMaskWide(100, "9,999,999") + etaxWindowQ(" ( 세금계산서 )"));
+  EXPECT_EQ(d->LabelCost2->text(), xFormatIntMaskWide(20, "9,999,999") + etaxWindowQ(" ( 문자메시지 )"));
+  EXPECT_TRUE(d->LabelCount3->text().endsWith(etaxWindowQ("83 ( 세금계산서+문자메시지 동시전송시 )")));
   svc.soap.answerResult("GetBalanceCostAmount", "-10");
   d->BalanceClick();
-  EXPECT_EQ(d->LabelBalance->text(), q("-10 : service says no"));
-  EXPECT_TRUE(d->LabelCount3->text().endsWith(q("83 ( 세금계산서+문자메시지 동시전송시 )")));  // kept
+  EXPECT_EQ(d->LabelBalance->text(), etaxWindowQ("-10 : service says no"));
+  EXPECT_TRUE(d->LabelCount3->text().endsWith(etaxWindowQ("83 ( 세금계산서+문자메시지 동시전송시 )")));  // kept
   EXPECT_TRUE(messages.messages.isEmpty());
 }
 
@@ -526,7 +531,7 @@ TEST_F(ETaxWindow, TheCertificateExpiry) {
   auto d = showFromList();
   svc.soap.answerResult("GetCertificateExpireDate", " -31100 ");
   d->CertificateClick();
-  EXPECT_EQ(d->LabelExpire->text(), q("등록된 인증서가 없습니다"));
+  EXPECT_EQ(d->LabelExpire->text(), etaxWindowQ("등록된 인증서가 없습니다"));
   svc.soap.answerResult("GetCertificateExpireDate", "2027-05-31");
   d->CertificateClick();
   EXPECT_EQ(d->LabelExpire->text(), "2027-05-31");
@@ -560,7 +565,7 @@ TEST_F(ETaxWindow, OnlyHttpAddressesAreOpenedAndNoneIsShownOrLogged) {
       EXPECT_EQ(opened[0].toString().toStdString(), c.answer);
     }
     if (c.message)
-      EXPECT_EQ(messages.messages, QStringList{q(c.message)}) << c.answer;
+      EXPECT_EQ(messages.messages, QStringList{etaxWindowQ(c.message)}) << c.answer;
     else
       EXPECT_TRUE(messages.messages.isEmpty()) << c.answer;
   }
@@ -589,7 +594,7 @@ TEST_F(ETaxWindow, OnlyHttpAddressesAreOpenedAndNoneIsShownOrLogged) {
   d->show();
   QApplication::processEvents();
   d->SendClick();
-  EXPECT_EQ(field("1000-00001", "KVTAX27"), q("첨부파일 전송오류"));
+  EXPECT_EQ(field("1000-00001", "KVTAX27"), etaxWindowQ("첨부파일 전송오류"));
   const QString all = LogCapture::lines().join('\n');
   EXPECT_FALSE(all.isEmpty());
   for (const QString& secret : {QString("s3cret-pw"), QString("pass1"), QString("8001011234567"),

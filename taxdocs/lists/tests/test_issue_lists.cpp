@@ -24,13 +24,13 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 3, 15), QTime(10, 0));
 
-QString golden() { return QStringLiteral(TAXDOCS_SOURCE "/lists/tests/golden"); }
+QString issueListsGolden() { return QStringLiteral(TAXDOCS_SOURCE "/lists/tests/golden"); }
 QString home() { return QString::fromStdString(odtest::home()); }
 
 void expectGolden(const QString& out, const QString& name) {
   const QByteArray actual = ftest::readFile(out);
   ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/" + name, actual);
-  const QByteArray expected = ftest::readFile(golden() + "/" + name);
+  const QByteArray expected = ftest::readFile(issueListsGolden() + "/" + name);
   EXPECT_FALSE(expected.isEmpty()) << name.toStdString();
   EXPECT_EQ(actual, expected) << name.toStdString() << "\n" << xFromCP949(actual).toStdString();
 }

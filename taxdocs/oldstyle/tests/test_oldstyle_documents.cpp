@@ -30,7 +30,7 @@ using formtest::textsAt;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 3, 15), QTime(10, 0));
+const QDateTime kOldstyleDocumentsNow(QDate(2026, 3, 15), QTime(10, 0));
 QString key(const char* n) { return xPadLeft(QString::fromUtf8(n), 10); }
 
 // ---- amounts as typed --------------------------------------------------------------------
@@ -73,7 +73,7 @@ TEST(SGLineAmounts, LimitsResetsAndVat) {
 
 class OldStyleDocs : public ::testing::Test {
  protected:
-  xFixedClock clock{kNow};
+  xFixedClock clock{kOldstyleDocumentsNow};
   ftest::RecordingMessages messages;
   QStringList noPrinters;
   xDataSet partners, lines;

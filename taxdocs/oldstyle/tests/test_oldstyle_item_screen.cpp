@@ -35,8 +35,8 @@ namespace {
 using tdtest::shoot;
 using tdtest::typeText;
 
-const QDateTime kNow(QDate(2026, 3, 15), QTime(10, 0));
-QString key(const char* n) { return xPadLeft(QString::fromUtf8(n), 10); }
+const QDateTime kOldstyleItemScreenNow(QDate(2026, 3, 15), QTime(10, 0));
+QString oldstyleItemScreenKey(const char* n) { return xPadLeft(QString::fromUtf8(n), 10); }
 
 // Runs `step` on the modal dialog of type D once it is up.
 template <typename D>
@@ -50,7 +50,7 @@ void onModal(std::function<void(D*)> step) {
 
 class OldStyleItemScreen : public ::testing::Test {
  protected:
-  xFixedClock clock{kNow};
+  xFixedClock clock{kOldstyleItemScreenNow};
   ftest::RecordingMessages messages;
   QStringList noPrinters;
   xDataSet partners, lines;
@@ -63,9 +63,11 @@ class OldStyleItemScreen : public ::testing::Test {
     }
     OpenEJDOC(xServerPath(), partners, false);
     OpenEJDOCLST(xServerPath(), lines, false);
-    ftest::appendRow(
-        partners, {{"EJDOC01", key("1")}, {"EJDOC03", "가게상사"}, {"EJDOC04", "김대표"}, {"EJDOC12", "123-45-67890"}});
-    ftest::appendRow(partners, {{"EJDOC01", key("2")}, {"EJDOC03", "남의상사"}});
+    ftest::appendRow(partners, {{"EJDOC01", oldstyleItemScreenKey("1")},
+                                {"EJDOC03", "가게상사"},
+                                {"EJDOC04", "김대표"},
+                                {"EJDOC12", "123-45-67890"}});
+    ftest::appendRow(partners, {{"EJDOC01", oldstyleItemScreenKey("2")}, {"EJDOC03", "남의상사"}});
     line("2", "9", "남의것");
     line("2", "10", "남의것");
   }
@@ -76,7 +78,7 @@ class OldStyleItemScreen : public ::testing::Test {
     xClearPageSetupChoices();
   }
   void line(const char* p, const char* number, const char* item) {
-    ftest::appendRow(lines, {{"LST01", key(p)},
+    ftest::appendRow(lines, {{"LST01", oldstyleItemScreenKey(p)},
                              {"LST02", number},
                              {"LST11", "03"},
                              {"LST12", "01"},
@@ -107,7 +109,7 @@ class OldStyleItemScreen : public ::testing::Test {
 
 TEST_F(OldStyleItemScreen, LinesTypedSavedAndPrintedByKeys) {
   TFormSGItem screen;
-  screen.setProperty("PartnerKey", key("1"));
+  screen.setProperty("PartnerKey", oldstyleItemScreenKey("1"));
   screen.setProperty("PartnerName", QStringLiteral("가게상사  "));
   screen.show();
   QApplication::setActiveWindow(&screen);
@@ -140,7 +142,7 @@ TEST_F(OldStyleItemScreen, LinesTypedSavedAndPrintedByKeys) {
   xDataSet check;
   OpenEJDOCLST(xServerPath(), check, false);
   check.setOrderByName("LST01");
-  ASSERT_TRUE(check.seek(key("1")));
+  ASSERT_TRUE(check.seek(oldstyleItemScreenKey("1")));
   EXPECT_EQ(check.fieldText("LST02"), "A5");
   EXPECT_EQ(check.fieldText("LST13"), "사과상자");
   EXPECT_EQ(check.table().number("LST17"), 22000.0);
@@ -208,7 +210,7 @@ TEST_F(OldStyleItemScreen, LinesTypedSavedAndPrintedByKeys) {
 
 TEST_F(OldStyleItemScreen, AmountLimitsReplaceTheFieldAsItIsLeft) {
   TFormSGItem screen;
-  screen.setProperty("PartnerKey", key("1"));
+  screen.setProperty("PartnerKey", oldstyleItemScreenKey("1"));
   screen.show();
   QApplication::setActiveWindow(&screen);
   QTest::keyClick(&screen, Qt::Key_F2);
@@ -229,7 +231,7 @@ TEST_F(OldStyleItemScreen, AmountLimitsReplaceTheFieldAsItIsLeft) {
 TEST_F(OldStyleItemScreen, WithoutThePrintRightTheDocumentKeysDoNothing) {
   ftest::signIn({.add = true, .rep = true, .del = false, .sup = false});  // no print right either
   TFormSGItem screen;
-  screen.setProperty("PartnerKey", key("2"));
+  screen.setProperty("PartnerKey", oldstyleItemScreenKey("2"));
   screen.show();
   QApplication::setActiveWindow(&screen);
   EXPECT_TRUE(screen.SpeedButtonAdd->isEnabled());
@@ -250,7 +252,7 @@ TEST_F(OldStyleItemScreen, ThePartnerScreensF8OpensTheRegisteredLineScreen) {
   main.show();
   QApplication::setActiveWindow(&main);
   main.partners().setOrderByName("EJDOC01");
-  ASSERT_TRUE(main.partners().seek(key("1")));
+  ASSERT_TRUE(main.partners().seek(oldstyleItemScreenKey("1")));
   main.model()->syncCurrent();
   ASSERT_TRUE(main.SpeedButtonPrt->isEnabled());
   QString title;

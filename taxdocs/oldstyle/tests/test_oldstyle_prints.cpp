@@ -18,19 +18,19 @@
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 3, 15), QTime(10, 0));
+const QDateTime kOldstylePrintsNow(QDate(2026, 3, 15), QTime(10, 0));
 
-QString key(const char* n) { return xPadLeft(QString::fromUtf8(n), 10); }
+QString oldstylePrintsKey(const char* n) { return xPadLeft(QString::fromUtf8(n), 10); }
 QString fixtures() { return QStringLiteral(TAXDOCS_SOURCE "/oldstyle/tests/fixtures"); }
-QString home() { return QString::fromStdString(odtest::home()); }
+QString oldstylePrintsHome() { return QString::fromStdString(odtest::home()); }
 
-QStringList textLines(const QString& path) {
+QStringList oldstylePrintsTextLines(const QString& path) {
   QStringList lines = xFromCP949(ftest::readFile(path)).split("\r\n");
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
   return lines;
 }
 
-void expectGolden(const QString& out, const QString& golden) {
+void oldstylePrintsExpectGolden(const QString& out, const QString& golden) {
   const QByteArray actual = ftest::readFile(out);
   ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/" + golden, actual);
   const QByteArray expected = ftest::readFile(fixtures() + "/" + golden);
@@ -40,7 +40,7 @@ void expectGolden(const QString& out, const QString& golden) {
 
 class OldStylePrints : public ::testing::Test {
  protected:
-  xFixedClock clock{kNow};
+  xFixedClock clock{kOldstylePrintsNow};
   ftest::RecordingMessages messages;
   QStringList noPrinters;
   xDataSet partners, lines;
@@ -66,7 +66,7 @@ class OldStylePrints : public ::testing::Test {
     xClearPageSetupChoices();
   }
   QString toText(const char* name) {
-    const QString out = home() + "/" + name;
+    const QString out = oldstylePrintsHome() + "/" + name;
     TxPageSetupChoice c;
     c.mode = "TXT";
     c.textFile = out;
@@ -74,14 +74,15 @@ class OldStylePrints : public ::testing::Test {
     return out;
   }
   void partner(const char* n, const char* company, const char* ceo = "대표") {
-    ftest::appendRow(partners,
-                     {{"EJDOC01", key(n)}, {"EJDOC03", company}, {"EJDOC04", ceo}, {"EJDOC12", "123-45-67890"}});
+    ftest::appendRow(
+        partners,
+        {{"EJDOC01", oldstylePrintsKey(n)}, {"EJDOC03", company}, {"EJDOC04", ceo}, {"EJDOC12", "123-45-67890"}});
   }
   void line(const char* p, const char* number, const char* item, qint64 price, qint64 qty, const char* month = "03",
             bool vatIncluded = false) {
     xbase::Table& t = lines.table();
     t.appendBlank();
-    lines.setFieldText("LST01", key(p));
+    lines.setFieldText("LST01", oldstylePrintsKey(p));
     lines.setFieldText("LST02", number);
     lines.setFieldText("LST10", "2026");
     lines.setFieldText("LST11", month);
@@ -148,8 +149,8 @@ TEST_F(OldStylePrints, PeriodListWithSubtotalsPerDocument) {
   line("1", "0001", "품목나", 2000, 2);
   line("1", "0003", "다른달", 100, 1, "04");
   const QString out = print44(month("2026.03", "1"), "p44_sub.txt");
-  expectGolden(out, "p44_sub.txt");
-  const QStringList l = textLines(out);
+  oldstylePrintsExpectGolden(out, "p44_sub.txt");
+  const QStringList l = oldstylePrintsTextLines(out);
   const int firstSub = int(l.indexOf(QRegularExpression(".*문서 소계.*")));
   ASSERT_GT(firstSub, 0);
   EXPECT_TRUE(l[firstSub - 1].contains("품목나"));  // after both lines of 0001
@@ -166,8 +167,8 @@ TEST_F(OldStylePrints, PeriodListWithoutSubtotals) {
   line("1", "0001", "품목나", 2000, 2);
   line("1", "0002", "품목다", 3000, 1);
   const QString out = print44(month("2026.03", "2"), "p44_nosub.txt");
-  expectGolden(out, "p44_nosub.txt");
-  const QStringList l = textLines(out);
+  oldstylePrintsExpectGolden(out, "p44_nosub.txt");
+  const QStringList l = oldstylePrintsTextLines(out);
   EXPECT_TRUE(l.filter("문서 소계").isEmpty());
   const int second = int(l.indexOf(QRegularExpression(".*품목나.*")));
   EXPECT_TRUE(l[second - 1].startsWith("-----"));  // line 7 between all rows
@@ -181,8 +182,8 @@ TEST_F(OldStylePrints, PerPartnerListOfACompanyNotFoundListsEveryPartner) {
   line("1", "0002", "다음문서", 500, 2);
   line("2", "0009", "나라것", 11000, 2, "03", true);
   const QString out = print48(month("2026.03", "2", "없는회사"), "p48_all.txt");
-  expectGolden(out, "p48_all.txt");
-  const QStringList l = textLines(out);
+  oldstylePrintsExpectGolden(out, "p48_all.txt");
+  const QStringList l = oldstylePrintsTextLines(out);
   const int second = int(l.indexOf(QRegularExpression(".*둘째줄.*")));
   ASSERT_GT(second, 0);
   EXPECT_FALSE(l[second].contains("0001"));    // no sequence and number on the document's second line
@@ -198,8 +199,8 @@ TEST_F(OldStylePrints, PerPartnerListOfAFoundCompanyTakesOnlyItsLines) {
   const QString text = xFromCP949(ftest::readFile(out));
   EXPECT_TRUE(text.contains("나라것"));
   EXPECT_FALSE(text.contains("첫줄"));
-  EXPECT_TRUE(textLines(out).filter("업체 소계").isEmpty());
-  EXPECT_EQ(textLines(out).filter("총    계").size(), 1);
+  EXPECT_TRUE(oldstylePrintsTextLines(out).filter("업체 소계").isEmpty());
+  EXPECT_EQ(oldstylePrintsTextLines(out).filter("총    계").size(), 1);
 }
 
 TEST_F(OldStylePrints, AOneDigitMonthIsSelectedOnlyAfterRepadding) {

@@ -32,7 +32,7 @@
 
 namespace {
 
-QString key(const char* n) { return xPadLeft(QString::fromUtf8(n), 10); }
+QString oldstyleScreensKey(const char* n) { return xPadLeft(QString::fromUtf8(n), 10); }
 
 using tdtest::shoot;
 using tdtest::typeText;
@@ -85,7 +85,7 @@ TEST_F(OldStyleScreens, NewPartnerByKeysSavesAndEscCancels) {
   EXPECT_EQ(screen.state(), "신규입력");
   QTest::keyClicks(screen.edit("EJDOC01"), "123");
   screen.edit("EJDOC03")->setFocus();  // leaving the number pads it
-  EXPECT_EQ(screen.edit("EJDOC01")->text(), key("123"));
+  EXPECT_EQ(screen.edit("EJDOC01")->text(), oldstyleScreensKey("123"));
   typeText(screen.edit("EJDOC03"), QStringLiteral("새거래처"));
   screen.edit("EJDOC12")->setFocus();
   QTest::keyClicks(screen.edit("EJDOC12"), "123-45-67892");
@@ -94,7 +94,7 @@ TEST_F(OldStyleScreens, NewPartnerByKeysSavesAndEscCancels) {
   shoot(&screen, "oldstyle_partner_edit");
   QTest::keyClick(&screen, Qt::Key_F12);
   EXPECT_EQ(screen.state(), "자료조회");
-  EXPECT_EQ(screen.partners().fieldText("EJDOC01"), key("123"));
+  EXPECT_EQ(screen.partners().fieldText("EJDOC01"), oldstyleScreensKey("123"));
   EXPECT_EQ(screen.partners().fieldText("EJDOC03"), "새거래처");
   EXPECT_EQ(screen.partners().fieldText("EJDOC12"), "123-45-67892");  // only marked
   // The same number again: the message, and the edit state stays.
@@ -127,7 +127,7 @@ TEST_F(OldStyleScreens, WithoutTheDeleteRightTheDeleteButtonIsOff) {
 }
 
 TEST_F(OldStyleScreens, AMissingLineTableGivesTheEnginesMessageAndDeletesNothing) {
-  ftest::appendRow(partners, {{"EJDOC01", key("3")}, {"EJDOC03", "남는회사"}});
+  ftest::appendRow(partners, {{"EJDOC01", oldstyleScreensKey("3")}, {"EJDOC03", "남는회사"}});
   lines.close();
   QFile::remove(xServerPath() + "/EJDOCLST.DBF");
   QFile::remove(xServerPath() + "/EJDOCLST.NSX");
@@ -176,7 +176,7 @@ TEST_F(OldStyleScreens, TheSubtotalChoiceIsKeptAndTheRangeDialogReturnsItsKind) 
 }
 
 TEST_F(OldStyleScreens, AnImportKeepsTheRegistrationTypeAndItemShown) {
-  ftest::appendRow(partners, {{"EJDOC01", key("5")},
+  ftest::appendRow(partners, {{"EJDOC01", oldstyleScreensKey("5")},
                               {"EJDOC03", "기존"},
                               {"EJDOC12", "111-11-11111"},
                               {"EJDOC07", "도소매"},
@@ -191,7 +191,7 @@ TEST_F(OldStyleScreens, AnImportKeepsTheRegistrationTypeAndItemShown) {
   EXPECT_EQ(StandInCorpSeek::condCount, 0);
   EXPECT_EQ(StandInCorpSeek::condition, nullptr);
   EXPECT_EQ(screen.state(), "신규입력");
-  EXPECT_EQ(screen.edit("EJDOC01")->text(), key("88"));
+  EXPECT_EQ(screen.edit("EJDOC01")->text(), oldstyleScreensKey("88"));
   EXPECT_EQ(screen.edit("EJDOC03")->text(), "가져온회사");
   EXPECT_EQ(screen.edit("EJDOC04")->text(), "홍대표");
   EXPECT_EQ(screen.edit("EJDOC05")->text(), "서울 중구");
@@ -205,15 +205,15 @@ TEST_F(OldStyleScreens, AnImportKeepsTheRegistrationTypeAndItemShown) {
 }
 
 TEST_F(OldStyleScreens, F7OpensTheHistoryWithThePartnerOfEachLine) {
-  ftest::appendRow(partners, {{"EJDOC01", key("7")}, {"EJDOC03", "칠번상사"}, {"EJDOC04", "김칠"}});
-  ftest::appendRow(lines, {{"LST01", key("7")},
+  ftest::appendRow(partners, {{"EJDOC01", oldstyleScreensKey("7")}, {"EJDOC03", "칠번상사"}, {"EJDOC04", "김칠"}});
+  ftest::appendRow(lines, {{"LST01", oldstyleScreensKey("7")},
                            {"LST02", "0001"},
                            {"LST10", "2026"},
                            {"LST11", "03"},
                            {"LST12", "01"},
                            {"LST13", "품목"},
                            {"LST17", "22000"}});
-  ftest::appendRow(lines, {{"LST01", key("9")}, {"LST02", "0002"}});  // no such partner
+  ftest::appendRow(lines, {{"LST01", oldstyleScreensKey("9")}, {"LST02", "0002"}});  // no such partner
   TFormSGMain screen;
   screen.show();
   QApplication::setActiveWindow(&screen);
@@ -225,7 +225,7 @@ TEST_F(OldStyleScreens, F7OpensTheHistoryWithThePartnerOfEachLine) {
     EXPECT_EQ(list.model()->data(list.model()->index(1, 1)).toString(), "");
     EXPECT_EQ(list.model()->data(list.model()->index(0, 10)).toString(), "22,000");
     // Doc01 and Doc04 are there for the lists and the question, not shown.
-    EXPECT_EQ(list.model()->data(list.model()->index(0, 14)).toString(), key("7"));
+    EXPECT_EQ(list.model()->data(list.model()->index(0, 14)).toString(), oldstyleScreensKey("7"));
     EXPECT_EQ(list.model()->data(list.model()->index(0, 15)).toString(), "김칠");
     EXPECT_EQ(list.model()->data(list.model()->index(1, 15)).toString(), "");
     EXPECT_TRUE(list.DBGrid1->isColumnHidden(14));
@@ -247,7 +247,7 @@ TEST_F(OldStyleScreens, F7OpensTheHistoryWithThePartnerOfEachLine) {
 }
 
 TEST_F(OldStyleScreens, RepaddingFromTheHistoryReportsTheEnd) {
-  ftest::appendRow(lines, {{"LST01", key("1")}, {"LST02", "9"}, {"LST11", "3"}});
+  ftest::appendRow(lines, {{"LST01", oldstyleScreensKey("1")}, {"LST02", "9"}, {"LST11", "3"}});
   TFormSGList list;
   list.show();
   QApplication::setActiveWindow(&list);
@@ -268,9 +268,9 @@ TEST_F(OldStyleScreens, RepaddingFromTheHistoryReportsTheEnd) {
 // The search dialog by keys: each Enter goes on after the row found; a
 // changed text starts from the first row again.
 TEST_F(OldStyleScreens, TheFindDialogGoesOnAfterTheRowFound) {
-  ftest::appendRow(partners, {{"EJDOC01", key("1")}, {"EJDOC03", "가나상사"}});
-  ftest::appendRow(partners, {{"EJDOC01", key("2")}, {"EJDOC03", "다라마바"}});
-  ftest::appendRow(partners, {{"EJDOC01", key("3")}, {"EJDOC03", "마바가나"}});
+  ftest::appendRow(partners, {{"EJDOC01", oldstyleScreensKey("1")}, {"EJDOC03", "가나상사"}});
+  ftest::appendRow(partners, {{"EJDOC01", oldstyleScreensKey("2")}, {"EJDOC03", "다라마바"}});
+  ftest::appendRow(partners, {{"EJDOC01", oldstyleScreensKey("3")}, {"EJDOC03", "마바가나"}});
   partners.setOrderByName("EJDOC01");
   partners.table().goTop();
   TFormSGFound d(partners);
@@ -285,7 +285,7 @@ TEST_F(OldStyleScreens, TheFindDialogGoesOnAfterTheRowFound) {
   EXPECT_TRUE(d.RadioCurrent->isChecked());
   QTest::keyClick(d.EditData, Qt::Key_Return);
   EXPECT_EQ(d.LabelResult->text(), "3, , 마바가나");
-  EXPECT_EQ(partners.fieldText("EJDOC01"), key("3"));
+  EXPECT_EQ(partners.fieldText("EJDOC01"), oldstyleScreensKey("3"));
   QTest::keyClick(d.EditData, Qt::Key_Return);
   EXPECT_EQ(messages.messages.value(0), "해당 자료를 찾을수가 없습니다.\r확인후 다시 작업바랍니다.");
   typeText(d.EditData, "상");  // "가나상": any change searches from the top again
@@ -299,7 +299,8 @@ TEST_F(OldStyleScreens, TheFindDialogGoesOnAfterTheRowFound) {
 // about to be padded: the two lines done stay padded, the rest stay as they
 // were.
 TEST_F(OldStyleScreens, CancellingTheRepaddingProgressKeepsTheLinesDone) {
-  for (const char* n : {"1", "2", "3", "4"}) ftest::appendRow(lines, {{"LST01", key("1")}, {"LST02", n}});
+  for (const char* n : {"1", "2", "3", "4"})
+    ftest::appendRow(lines, {{"LST01", oldstyleScreensKey("1")}, {"LST02", n}});
   TFormSGListChange d(lines);
   d.show();
   d.ComboBoxDigit->setCurrentText("3");
@@ -328,7 +329,7 @@ TEST_F(OldStyleScreens, CancellingTheRepaddingProgressKeepsTheLinesDone) {
 // The line screen of issue 105 is reached by its registered name; it gets the
 // partner's number as stored and its company.
 TEST_F(OldStyleScreens, F8HandsThePartnerToTheLineScreen) {
-  ftest::appendRow(partners, {{"EJDOC01", key("7")}, {"EJDOC03", "칠번상사"}});
+  ftest::appendRow(partners, {{"EJDOC01", oldstyleScreensKey("7")}, {"EJDOC03", "칠번상사"}});
   QString handedKey, handedName;
   xRegisterScreen(QStringLiteral("TFormSGItem"), [&](QWidget* owner) {
     auto* d = new QDialog(owner);
@@ -344,7 +345,7 @@ TEST_F(OldStyleScreens, F8HandsThePartnerToTheLineScreen) {
   QApplication::setActiveWindow(&screen);
   ASSERT_TRUE(screen.SpeedButtonPrt->isEnabled());
   QTest::keyClick(&screen, Qt::Key_F8);
-  EXPECT_EQ(handedKey, key("7"));
+  EXPECT_EQ(handedKey, oldstyleScreensKey("7"));
   EXPECT_EQ(handedName, "칠번상사");
   screen.close();
   xRegisterScreen(QStringLiteral("TFormSGItem"), {});

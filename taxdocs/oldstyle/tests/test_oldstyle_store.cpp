@@ -14,7 +14,7 @@
 
 namespace {
 
-QString key(const char* n) { return xPadLeft(QString::fromUtf8(n), 10); }
+QString oldstyleStoreKey(const char* n) { return xPadLeft(QString::fromUtf8(n), 10); }
 
 struct Tables {
   xDataSet partners, lines;
@@ -30,7 +30,7 @@ struct Tables {
     OpenEJDOCLST(xServerPath(), lines, false);
   }
   void line(const char* partner, const char* number, ftest::FieldTexts more = {}) {
-    ftest::FieldTexts f = {{"LST01", key(partner)}, {"LST02", QString::fromUtf8(number)}};
+    ftest::FieldTexts f = {{"LST01", oldstyleStoreKey(partner)}, {"LST02", QString::fromUtf8(number)}};
     f.insert(f.end(), more.begin(), more.end());
     ftest::appendRow(lines, f);
   }
@@ -40,7 +40,7 @@ struct Tables {
     xbase::Table& l = lines.table();
     l.refresh();
     for (l.goTop(); !l.eof(); l.skip(1))
-      if (lines.fieldText("LST01") == key(partner)) out << lines.fieldText("LST02");
+      if (lines.fieldText("LST01") == oldstyleStoreKey(partner)) out << lines.fieldText("LST02");
     out.sort();
     return out;
   }
@@ -60,7 +60,7 @@ class OldStyleStore : public ::testing::Test {
   }
   void go(const char* number) {
     t.partners.setOrderByName("EJDOC01");
-    ASSERT_TRUE(t.partners.seek(key(number)));
+    ASSERT_TRUE(t.partners.seek(oldstyleStoreKey(number)));
   }
 };
 
@@ -92,9 +92,9 @@ TEST_F(OldStyleStore, NumbersAreRightAlignedAndUniqueOverEveryOwnerKind) {
   EXPECT_EQ(add("123"), SGPartnerStore::SaveResult::Saved);
   EXPECT_EQ(t.partners.fieldText("EJDOC01"), "       123");
   EXPECT_EQ(add(" 123 "), SGPartnerStore::SaveResult::Duplicate);
-  ftest::appendRow(t.partners, {{"EJDOC01", key("77")}, {"EJDOC35", "M"}});  // a customer's row
+  ftest::appendRow(t.partners, {{"EJDOC01", oldstyleStoreKey("77")}, {"EJDOC35", "M"}});  // a customer's row
   EXPECT_EQ(add("77"), SGPartnerStore::SaveResult::Duplicate);
-  ftest::appendRow(t.partners, {{"EJDOC01", key("78")}}, true);  // deleted rows free the number
+  ftest::appendRow(t.partners, {{"EJDOC01", oldstyleStoreKey("78")}}, true);  // deleted rows free the number
   EXPECT_EQ(add("78"), SGPartnerStore::SaveResult::Saved);
   EXPECT_EQ(add("  "), SGPartnerStore::SaveResult::Blank);
   EXPECT_EQ(t.livePartners(), 3);
@@ -123,7 +123,7 @@ TEST_F(OldStyleStore, RenumberingCarriesTheLinesAndIsRefusedOntoATakenNumber) {
   TSGPartner p = store.Read();
   p.Number = "13";
   ASSERT_EQ(store.Save(SGPartnerMode::Change, p), SGPartnerStore::SaveResult::Saved);
-  EXPECT_EQ(t.partners.fieldText("EJDOC01"), key("13"));
+  EXPECT_EQ(t.partners.fieldText("EJDOC01"), oldstyleStoreKey("13"));
   EXPECT_EQ(t.linesOf("13"), QStringList({"1", "2", "3"}));
   EXPECT_TRUE(t.linesOf("12").isEmpty());
   go("13");
@@ -141,7 +141,7 @@ TEST_F(OldStyleStore, RenumberingCarriesTheLinesAndIsRefusedOntoATakenNumber) {
 }
 
 TEST_F(OldStyleStore, ARowOfACompanyKeepsItsNumber) {
-  ftest::appendRow(t.partners, {{"EJDOC01", key("50")}, {"EJDOC35", "C"}, {"EJDOC03", "법인"}});
+  ftest::appendRow(t.partners, {{"EJDOC01", oldstyleStoreKey("50")}, {"EJDOC35", "C"}, {"EJDOC03", "법인"}});
   t.line("50", "1");
   go("50");
   EXPECT_TRUE(store.NumberLocked());
@@ -149,16 +149,17 @@ TEST_F(OldStyleStore, ARowOfACompanyKeepsItsNumber) {
   p.Number = "51";
   p.Ceo = "대표";
   ASSERT_EQ(store.Save(SGPartnerMode::Change, p), SGPartnerStore::SaveResult::Saved);
-  EXPECT_EQ(t.partners.fieldText("EJDOC01"), key("50"));
+  EXPECT_EQ(t.partners.fieldText("EJDOC01"), oldstyleStoreKey("50"));
   EXPECT_EQ(t.partners.fieldText("EJDOC35"), "C");
   EXPECT_EQ(t.partners.fieldText("EJDOC04"), "대표");
   EXPECT_EQ(t.linesOf("50"), QStringList({"1"}));
 }
 
 TEST_F(OldStyleStore, SearchComparesTheJoinedTextAndGoesOnAfterTheRowFound) {
-  ftest::appendRow(t.partners, {{"EJDOC01", key("1")}, {"EJDOC02", "2026.01.01"}, {"EJDOC03", "가나상사"}});
+  ftest::appendRow(t.partners,
+                   {{"EJDOC01", oldstyleStoreKey("1")}, {"EJDOC02", "2026.01.01"}, {"EJDOC03", "가나상사"}});
   ftest::appendRow(t.partners, {{"EJDOC03", "가나상사"}});
-  ftest::appendRow(t.partners, {{"EJDOC01", key("3")}, {"EJDOC03", "다라가나"}});
+  ftest::appendRow(t.partners, {{"EJDOC01", oldstyleStoreKey("3")}, {"EJDOC03", "다라가나"}});
   t.partners.setOrder(0);
   t.partners.table().goTop();
   struct Case {

@@ -20,7 +20,7 @@ using qtest::no;
 
 namespace {
 
-struct Word {
+struct QuoteFormsWord {
   double x, y;
   QString text;
 };
@@ -67,7 +67,7 @@ class QuoteForms : public ::testing::Test {
   // Prints the quote; the preview's print button (a queued page set-up
   // choice) writes the page to a PDF, and a PNG of it goes to the build tree.
   // The words of the PDF with their positions.
-  QVector<Word> print(const QString& name) {
+  QVector<QuoteFormsWord> print(const QString& name) {
     const QString pdf = QString::fromStdString(odtest::home()) + "/" + name + ".pdf";
     TxPageSetupChoice c;
     c.mode = "PRT";
@@ -84,7 +84,7 @@ class QuoteForms : public ::testing::Test {
     p.start("pdftotext", {"-bbox", pdf, "-"});
     p.waitForFinished(30000);
     const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    QVector<Word> words;
+    QVector<QuoteFormsWord> words;
     static const QRegularExpression re(
         "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"[0-9.]+\">([^<]*)</word>");
     for (auto it = re.globalMatch(html); it.hasNext();) {
@@ -97,26 +97,26 @@ class QuoteForms : public ::testing::Test {
       words.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), text});
     }
     QStringList dump;
-    for (const Word& x : words) dump << QStringLiteral("%1 %2 %3").arg(x.x).arg(x.y).arg(x.text);
+    for (const QuoteFormsWord& x : words) dump << QStringLiteral("%1 %2 %3").arg(x.x).arg(x.y).arg(x.text);
     ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/" + name + ".words.txt",
                      dump.join('\n').toUtf8());
     return words;
   }
   // The first word that reads `text` (blanks left out).
-  static const Word* find(const QVector<Word>& words, QString text) {
+  static const QuoteFormsWord* find(const QVector<QuoteFormsWord>& words, QString text) {
     text.remove(QLatin1Char(' '));
-    for (const Word& w : words)
+    for (const QuoteFormsWord& w : words)
       if (w.text == text) return &w;
     return nullptr;
   }
   // The words on the line of `w` (same top within 2 points), left to right.
-  static QStringList lineOf(const QVector<Word>& words, const Word& w) {
-    QVector<Word> same;
-    for (const Word& o : words)
+  static QStringList lineOf(const QVector<QuoteFormsWord>& words, const QuoteFormsWord& w) {
+    QVector<QuoteFormsWord> same;
+    for (const QuoteFormsWord& o : words)
       if (qAbs(o.y - w.y) < 2) same << o;
-    std::sort(same.begin(), same.end(), [](const Word& a, const Word& b) { return a.x < b.x; });
+    std::sort(same.begin(), same.end(), [](const QuoteFormsWord& a, const QuoteFormsWord& b) { return a.x < b.x; });
     QStringList out;
-    for (const Word& o : same) out << o.text;
+    for (const QuoteFormsWord& o : same) out << o.text;
     return out;
   }
 };
@@ -124,11 +124,11 @@ class QuoteForms : public ::testing::Test {
 TEST_F(QuoteForms, LayoutThreeShowsElevenRowsTheWordsAndTheSupplier) {
   addQuote(12);
   setLayout("3");
-  const QVector<Word> w = print("quote_form_e3");
+  const QVector<QuoteFormsWord> w = print("quote_form_e3");
   ASSERT_FALSE(w.isEmpty());
   double lastY = 0;
   for (int i = 1; i <= 11; ++i) {
-    const Word* name = find(w, QStringLiteral("품목%1").arg(i));
+    const QuoteFormsWord* name = find(w, QStringLiteral("품목%1").arg(i));
     ASSERT_TRUE(name) << i;
     EXPECT_GT(name->y, lastY) << i;
     lastY = name->y;
@@ -139,9 +139,9 @@ TEST_F(QuoteForms, LayoutThreeShowsElevenRowsTheWordsAndTheSupplier) {
   EXPECT_TRUE(find(w, "좋은상회"));
   EXPECT_TRUE(find(w, "貴下"));
   EXPECT_EQ(xNumberToKorean(1500000), "백오십만");
-  const Word* words = find(w, xNumberToKorean(1500000) + " 원정");
+  const QuoteFormsWord* words = find(w, xNumberToKorean(1500000) + " 원정");
   ASSERT_TRUE(words);
-  const Word* figure = find(w, "1,500,000");
+  const QuoteFormsWord* figure = find(w, "1,500,000");
   ASSERT_TRUE(figure);
   EXPECT_LT(qAbs(figure->y - words->y), 5);  // the figure stands on the amount row
   const QStringList amountRow = lineOf(w, *figure);
@@ -157,15 +157,15 @@ TEST_F(QuoteForms, LayoutFourShowsTwelveRowsWithTheWordDae) {
   ASSERT_TRUE(QFile::copy(QStringLiteral(TAXDOCS_TEMPLATES) + "/KVPRT#E4.TXT", xServerPath() + "/sys/KVPRT#E4.TXT"));
   addQuote(12, 1234567);
   setLayout("4");
-  const QVector<Word> w = print("quote_form_e4");
+  const QVector<QuoteFormsWord> w = print("quote_form_e4");
   ASSERT_FALSE(w.isEmpty());
   int dae = 0;
-  for (const Word& x : w) dae += x.text == "대";
+  for (const QuoteFormsWord& x : w) dae += x.text == "대";
   EXPECT_EQ(dae, 12);
   for (int i = 1; i <= 12; ++i) EXPECT_TRUE(find(w, QStringLiteral("품목%1").arg(i))) << i;
   EXPECT_FALSE(find(w, "규격1"));
   // A unit price past the form's "999,999" keeps every digit.
-  const Word* price = find(w, "1,234,567");
+  const QuoteFormsWord* price = find(w, "1,234,567");
   ASSERT_TRUE(price);
   EXPECT_TRUE(lineOf(w, *price).contains("품목1"));
   // The supplier block is the customer's own: not filled.

@@ -14,7 +14,7 @@
 
 namespace {
 
-TSGSet settings(const QString& vatOn = "Y", const QString& rate = "10") {
+TSGSet taxDocumentSettings(const QString& vatOn = "Y", const QString& rate = "10") {
   TSGSet s;
   s.setValue("SGS_BUGAOK", vatOn);
   s.setValue("SGS_BUGAPER", rate);
@@ -62,7 +62,7 @@ QStringList keysOf(const std::vector<StoredLine>& v) {
 
 // Saves a new document of the given items under a number.
 void saveNew(taxtest::TaxTables& t, const QString& number, const QStringList& items) {
-  TaxDocument d(settings());
+  TaxDocument d(taxDocumentSettings());
   d.ResetNew(number);
   for (int i = 0; i < items.size(); ++i) line(d, i + 1, items[i], 1000 * (i + 1));
   TaxDocumentWriter w(t.head, t.lines);
@@ -70,7 +70,7 @@ void saveNew(taxtest::TaxTables& t, const QString& number, const QStringList& it
 }
 
 // Loads the document of a number for a change.
-uint32_t load(taxtest::TaxTables& t, const QString& number, TaxDocument& d, QString& old) {
+uint32_t taxDocumentLoad(taxtest::TaxTables& t, const QString& number, TaxDocument& d, QString& old) {
   t.head.setOrderByName("KVTAX01");
   EXPECT_TRUE(t.head.seek(xTaxNumberKey(number)));
   const uint32_t rec = t.head.table().recNo();
@@ -89,18 +89,18 @@ TEST(TaxDocumentModel, VatAndSupplyOfOneLine) {
     qint64 vat, supply;
   };
   const Case cases[] = {
-      {"inclusive 11,000", settings(), 11000, true, 1000, 10000},
-      {"inclusive 12", settings(), 12, true, 1, 11},
-      {"inclusive -11,000", settings(), -11000, true, -1000, -10000},
-      {"exclusive 1,005", settings(), 1005, false, 100, 1005},
-      {"exclusive 1,015", settings(), 1015, false, 102, 1015},
-      {"exclusive 1,025", settings(), 1025, false, 102, 1025},
-      {"exclusive -1,015", settings(), -1015, false, -102, -1015},
-      {"rate abc", settings("Y", "abc"), 1000, false, 0, 1000},
-      {"rate 5", settings("Y", "5"), 1010, false, 50, 1010},
-      {"inclusive ignores the rate", settings("Y", "5"), 11000, true, 1000, 10000},
-      {"VAT off", settings("N"), 11000, true, 0, 11000},
-      {"blank keeps VAT on", settings(""), 1000, false, 100, 1000},
+      {"inclusive 11,000", taxDocumentSettings(), 11000, true, 1000, 10000},
+      {"inclusive 12", taxDocumentSettings(), 12, true, 1, 11},
+      {"inclusive -11,000", taxDocumentSettings(), -11000, true, -1000, -10000},
+      {"exclusive 1,005", taxDocumentSettings(), 1005, false, 100, 1005},
+      {"exclusive 1,015", taxDocumentSettings(), 1015, false, 102, 1015},
+      {"exclusive 1,025", taxDocumentSettings(), 1025, false, 102, 1025},
+      {"exclusive -1,015", taxDocumentSettings(), -1015, false, -102, -1015},
+      {"rate abc", taxDocumentSettings("Y", "abc"), 1000, false, 0, 1000},
+      {"rate 5", taxDocumentSettings("Y", "5"), 1010, false, 50, 1010},
+      {"inclusive ignores the rate", taxDocumentSettings("Y", "5"), 11000, true, 1000, 10000},
+      {"VAT off", taxDocumentSettings("N"), 11000, true, 0, 11000},
+      {"blank keeps VAT on", taxDocumentSettings(""), 1000, false, 100, 1000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,7 +115,7 @@ TEST(TaxDocumentModel, VatAndSupplyOfOneLine) {
 }
 
 TEST(TaxDocumentModel, TotalsAndBalance) {
-  TaxDocument d(settings());
+  TaxDocument d(taxDocumentSettings());
   line(d, 1, "포함", 11000, 1, true);
   line(d, 2, "별도", 1005);
   EXPECT_EQ(d.Header.Supply, 11005);
@@ -131,7 +131,7 @@ TEST(TaxDocumentModel, TotalsAndBalance) {
 }
 
 TEST(TaxDocumentModel, VatOffReplacesAHandTypedVat) {
-  TaxDocument d(settings("N"));
+  TaxDocument d(taxDocumentSettings("N"));
   line(d, 1, "품목", 1000);
   for (auto change : {std::function<void()>([&] { d.LeavePrice(1, "2000"); }),
                       std::function<void()>([&] { d.LeaveQuantity(1, "3"); }),
@@ -159,7 +159,7 @@ TEST(TaxDocumentModel, Limits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TaxDocument d(settings());
+    TaxDocument d(taxDocumentSettings());
     QStringList shown = {d.LeaveQuantity(1, c.quantity), d.LeavePrice(1, c.price)};
     shown.removeAll(QString());
     EXPECT_EQ(shown, c.message.isEmpty() ? QStringList() : QStringList({c.message}));
@@ -170,7 +170,7 @@ TEST(TaxDocumentModel, Limits) {
 }
 
 TEST(TaxDocumentModel, LineDates) {
-  TaxDocument d(settings());
+  TaxDocument d(taxDocumentSettings());
   d.ResetNew("1000-00001");
   d.Header.Date = "2024.03.05";
   d.EnterDate(1);
@@ -188,7 +188,7 @@ TEST(TaxDocumentModel, LineDates) {
 
 TEST(TaxDocumentWriter, TwentyLinesAtTheLimitAreStoredExactly) {
   taxtest::TaxTables t;
-  TaxDocument d(settings());
+  TaxDocument d(taxDocumentSettings());
   d.ResetNew("1000-00001");
   for (int i = 1; i <= kTaxLines; ++i) line(d, i, QStringLiteral("품목%1").arg(i), 2140000000);
   EXPECT_EQ(d.Header.Supply, 42800000000LL);
@@ -224,12 +224,12 @@ TEST(TaxDocumentWriter, TwentyLinesAtTheLimitAreStoredExactly) {
 TEST(TaxDocumentWriter, LineRewrites) {
   taxtest::TaxTables t;
   TaxDocumentWriter w(t.head, t.lines);
-  TaxDocument d(settings());
+  TaxDocument d(taxDocumentSettings());
   QString old;
 
   // Lines 1-3 with the second item cleared: keys 1 and 2, the old third at 2.
   saveNew(t, "1000-00001", {"하나", "둘", "셋"});
-  uint32_t rec = load(t, "1000-00001", d, old);
+  uint32_t rec = taxDocumentLoad(t, "1000-00001", d, old);
   d.row(2).Name = "";
   ASSERT_EQ(w.Save(d, TaxDocumentWriter::Mode::Change, rec, old), TaxDocumentWriter::Outcome::Saved);
   EXPECT_EQ(keysOf(storedLines(t.lines, "1000-00001")), QStringList({"1:하나", "2:셋"}));
@@ -237,13 +237,13 @@ TEST(TaxDocumentWriter, LineRewrites) {
 
   // Row 5 typed while rows 1-3 are filled and row 4 is blank: key 4.
   saveNew(t, "1000-00002", {"가", "나", "다"});
-  rec = load(t, "1000-00002", d, old);
+  rec = taxDocumentLoad(t, "1000-00002", d, old);
   line(d, 5, "마", 500);
   ASSERT_EQ(w.Save(d, TaxDocumentWriter::Mode::Change, rec, old), TaxDocumentWriter::Outcome::Saved);
   EXPECT_EQ(keysOf(storedLines(t.lines, "1000-00002")), QStringList({"1:가", "2:나", "3:다", "4:마"}));
 
   // A changed number moves every line; the old number keeps none.
-  rec = load(t, "1000-00002", d, old);
+  rec = taxDocumentLoad(t, "1000-00002", d, old);
   d.Header.Number = "2000-00001";
   ASSERT_EQ(w.Save(d, TaxDocumentWriter::Mode::Change, rec, old), TaxDocumentWriter::Outcome::Saved);
   EXPECT_TRUE(storedLines(t.lines, "1000-00002").empty());
@@ -257,7 +257,7 @@ TEST(TaxDocumentWriter, LineRewrites) {
   ftest::appendRow(t.head, {{"KVTAX01", "1000-00009"}, {"KVTAX02", "2024.03.05"}});
   ftest::appendRow(t.lines, {{"KVTAXB01", "1000-00009"}, {"KVTAXB02", "1"}, {"KVTAXB04", "첫째"}});
   ftest::appendRow(t.lines, {{"KVTAXB01", "1000-00009"}, {"KVTAXB02", "3"}, {"KVTAXB04", "셋째"}});
-  rec = load(t, "1000-00009", d, old);
+  rec = taxDocumentLoad(t, "1000-00009", d, old);
   EXPECT_EQ(d.row(1).Name, "첫째");
   EXPECT_EQ(d.row(2).Name, "셋째");
   EXPECT_TRUE(d.row(3).blank());
@@ -283,7 +283,7 @@ TEST(TaxDocumentWriter, NumbersTakenAndRefused) {
   QStringList asked;
 
   // New: a taken number, answered yes, saves as the next free number.
-  TaxDocument d(settings());
+  TaxDocument d(taxDocumentSettings());
   d.ResetNew("1000-00001");
   line(d, 1, "다", 100);
   w.askNewNumber = [&](const QString& q) {
@@ -306,7 +306,7 @@ TEST(TaxDocumentWriter, NumbersTakenAndRefused) {
 
   // Change: another document's number is refused, nothing written.
   QString old;
-  const uint32_t rec = load(t, "1000-00003", d, old);
+  const uint32_t rec = taxDocumentLoad(t, "1000-00003", d, old);
   d.Header.Number = "1000-00001";
   EXPECT_EQ(w.Save(d, TaxDocumentWriter::Mode::Change, rec, old), TaxDocumentWriter::Outcome::Duplicate);
   EXPECT_EQ(messages.messages.last(), "문서번호는\r중복되어서는 안됩니다.!");
@@ -327,7 +327,7 @@ TEST(TaxDocumentWriter, BlankIssueDateAndUnencodableText) {
   taxtest::TaxTables t;
   ftest::RecordingMessages messages;
   TaxDocumentWriter w(t.head, t.lines);
-  TaxDocument d(settings());
+  TaxDocument d(taxDocumentSettings());
   d.ResetNew("1000-00001");
   d.Header.Date = "    .  .  ";
   line(d, 1, "가", 100);
@@ -344,7 +344,7 @@ TEST(TaxDocumentWriter, BlankIssueDateAndUnencodableText) {
 TEST(TaxDocumentWriter, ALockHeldElsewhereRaisesTheEnginesError) {
   taxtest::TaxTables t;
   TaxDocumentWriter w(t.head, t.lines);
-  TaxDocument d(settings());
+  TaxDocument d(taxDocumentSettings());
   d.ResetNew("1000-00001");
   line(d, 1, "가", 100);
   t.head.table().setLockTimeoutMs(200);

@@ -10,7 +10,7 @@
 
 namespace {
 
-void writeSettings(const QByteArray& body) {
+void taxRecordsWriteSettings(const QByteArray& body) {
   ftest::writeFile(xTaxTypeIniPath(), xToCP949(QString::fromUtf8("[SGS]\r\n" + body)));
 }
 
@@ -160,7 +160,7 @@ TEST(TaxSettings, StoredValuesAndTheTwoFlagReaders) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    writeSettings(c.body);
+    taxRecordsWriteSettings(c.body);
     const TSGSet s = LoadTaxSettings();
     EXPECT_EQ(xTaxVatOn(s), c.vatOn);
     EXPECT_EQ(xTaxFlagOn(s, "SGS_DETOK"), c.detailsOn);
@@ -169,7 +169,7 @@ TEST(TaxSettings, StoredValuesAndTheTwoFlagReaders) {
 }
 
 TEST(TaxSettings, KeysInAnotherCaseAndValuesAsStored) {
-  writeSettings("sgs_gtrmok=Y\r\nSGS_SFORM=x\r\nSGS_FRTEL2=02-123\r\nSgs_FrComp=우리 가게 \r\n");
+  taxRecordsWriteSettings("sgs_gtrmok=Y\r\nSGS_SFORM=x\r\nSGS_FRTEL2=02-123\r\nSgs_FrComp=우리 가게 \r\n");
   const TSGSet s = LoadTaxSettings();
   EXPECT_TRUE(xTaxFlagOn(s, "SGS_GTrmOK"));
   EXPECT_EQ(s.value("SGS_SFORM"), "x");

@@ -206,7 +206,7 @@ void addDocuments(xDataSet& head) {
   taxtest::addDocument(head, "1000-00006", "2023.03.10", "17", "111-22-33333", "다라상회");
 }
 
-xbase::Condition march() { return xbase::Condition::between("KVTAX02", "2024.03.01", "2024.03.31"); }
+xbase::Condition taxSeekMarch() { return xbase::Condition::between("KVTAX02", "2024.03.01", "2024.03.31"); }
 
 }  // namespace
 
@@ -217,9 +217,9 @@ TEST(DocumentSeek, SearchesWithinTheCallersRangeAndPutsItBack) {
     SCOPED_TRACE(select ? "select" : "cancel");
     xDataSet caller;
     OpenKVTAX(xServerPath(), caller, false);
-    xbase::setQuery(caller.table(), march());
+    xbase::setQuery(caller.table(), taxSeekMarch());
     TFormKVTaxSeek d;
-    d.setRange(2, march());
+    d.setRange(2, taxSeekMarch());
     d.setCallerTable(&caller);
     d.show();
     EXPECT_EQ(d.BitBtnChoose->text(), "선택[F12]");
@@ -279,7 +279,7 @@ TEST(DocumentSeek, NumberAndTextSearches) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TFormKVTaxSeek d;
-    d.setRange(c.rangeCount, march());
+    d.setRange(c.rangeCount, taxSeekMarch());
     d.show();
     d.setChoice(0);
     type(d, c.typed);

@@ -16,7 +16,7 @@
 
 namespace {
 
-void writeSettings(const QByteArray& body) {
+void taxSetWriteSettings(const QByteArray& body) {
   ftest::writeFile(xTaxTypeIniPath(), xToCP949(QString::fromUtf8("[SGS]\r\n" + body)));
 }
 
@@ -118,7 +118,7 @@ TEST(TaxSetDialog, StoredValuesAreShown) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    writeSettings(c.body);
+    taxSetWriteSettings(c.body);
     TFormKVTaxSet d;
     d.show();
     c.check(d);
@@ -127,7 +127,7 @@ TEST(TaxSetDialog, StoredValuesAreShown) {
 }
 
 TEST(TaxSetDialog, AnUnknownReceivableModeChecksNoneAndSavesBlank) {
-  writeSettings("SGS_GMISMODE=7\r\n");
+  taxSetWriteSettings("SGS_GMISMODE=7\r\n");
   TFormKVTaxSet d;
   d.show();
   for (QRadioButton* r : d.RadioButtonM) EXPECT_FALSE(r->isChecked());
@@ -139,7 +139,7 @@ TEST(TaxSetDialog, AnUnknownReceivableModeChecksNoneAndSavesBlank) {
 
 TEST(TaxSetDialog, EscLeavesTheFileByteForByte) {
   const QByteArray body = "; kept\r\nSGS_SFORM=2\r\nsgs_detok=N\r\n\r\n[OTHER]\r\nA=1\r\n";
-  writeSettings(body);
+  taxSetWriteSettings(body);
   const QByteArray before = ftest::readFile(xTaxTypeIniPath());
   TFormKVTaxSet d;
   d.show();
@@ -185,7 +185,7 @@ TEST(TaxSetDialog, TextCP949CannotHoldIsRefused) {
 }
 
 TEST(TaxSetDialog, ScreenshotOfThePageOfTheSupplier) {
-  writeSettings("SGS_FRNO=123-45-67890\r\nSGS_FRCOMP=좋은회사(주)\r\nSGS_FRNAME=홍길동\r\n");
+  taxSetWriteSettings("SGS_FRNO=123-45-67890\r\nSGS_FRCOMP=좋은회사(주)\r\nSGS_FRNAME=홍길동\r\n");
   TFormKVTaxSet d;
   d.show();
   d.PageControl->setCurrentIndex(3);
