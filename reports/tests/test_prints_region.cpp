@@ -37,7 +37,7 @@ struct Order {
 };
 
 // A day table DATA/<file> holding the orders.
-void dayTable(const QString& file, std::initializer_list<Order> orders) {
+void dayTable(const QString& file, const std::vector<Order>& orders) {
   QDir().mkpath(xServerPath() + "/DATA");
   {
     xDataSet ds;
@@ -100,17 +100,7 @@ TEST_F(DeliveryPrints, ANineDigitAmountKeepsItsDistanceFromTheCount) {
   // wider than its token, the amount fills its column.
   std::vector<Order> orders(111, Order{"박", 1830000});
   orders.back().amount = 203136498 - 110 * 1830000;
-  QDir().mkpath(xServerPath() + "/DATA");
-  {
-    xDataSet ds;
-    ASSERT_TRUE(CreateDayTable(ds, xServerPath() + "/DATA/P240305.DBF"));
-  }
-  {
-    xDataSet ds;
-    OpenDayTable(xServerPath(), ds, false, "P240305.DBF");
-    for (const Order& o : orders)
-      ftest::appendRow(ds, {{"DQD07", QString::fromUtf8(o.person)}, {"DQD10", QString::number(o.amount)}});
-  }
+  dayTable("P240305.DBF", orders);
   copyTemplate("DQPRT#43.txt");
   const QStringList lines = run("2024.03.05", "2024.03.05");
   ASSERT_EQ(totals.size(), 1);
@@ -153,17 +143,7 @@ TEST_F(DeliveryPrints, ExcelFileWithTwoCopiesHoldsEachPersonOnceAsNumbers) {
   const char* full = "가나다라마";
   std::vector<Order> orders{{full, 99999999}, {full, 99999999}, {"박", -9999999}, {"박", 1}};
   for (int i = 0; i < 1234; ++i) orders.push_back({"최", 500});
-  QDir().mkpath(xServerPath() + "/DATA");
-  {
-    xDataSet ds;
-    ASSERT_TRUE(CreateDayTable(ds, xServerPath() + "/DATA/P240310.DBF"));
-  }
-  {
-    xDataSet ds;
-    OpenDayTable(xServerPath(), ds, false, "P240310.DBF");
-    for (const Order& o : orders)
-      ftest::appendRow(ds, {{"DQD07", QString::fromUtf8(o.person)}, {"DQD10", QString::number(o.amount)}});
-  }
+  dayTable("P240310.DBF", orders);
   copyTemplate("DQPRT#43.txt");
 
   // Excel mode with two copies kept from a paper print; the export window
