@@ -228,6 +228,13 @@ class Desktop:
             return stable
         wait_for("the window to settle", same, timeout, step=0.15)
 
+    def pixels(self, wid):
+        """The window's client area as it stands on the screen (windows above
+        it included), read with xwd: an Image."""
+        r = subprocess.run(["xwd", "-id", str(wid), "-silent"], env=self.env(), stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL, check=True)
+        return Image.from_xwd(r.stdout)
+
     def click(self, wid, x, y):
         """A left click at (x, y) inside the window's client area."""
         subprocess.run(["xdotool", "mousemove", "--window", str(wid), str(x), str(y), "click", "1"],
@@ -241,6 +248,54 @@ class Desktop:
     def screenshot(self, path):
         if shutil.which("import"):
             subprocess.run(["import", "-window", "root", path], env=self.env(), check=False)
+
+
+class Image:
+    """The pixels of a window capture, as (r, g, b) by x and y."""
+
+    def __init__(self, width, height, rows):
+        self.width, self.height, self.rows = width, height, rows
+
+    @staticmethod
+    def from_xwd(data):
+        """Reads an xwd capture in ZPixmap format with 24 or 32 bits a pixel."""
+        import struct
+        (header_size, _version, pixmap_format, _depth, width, height, _xoffset, byte_order, _unit, _bit_order,
+         _pad, bits_per_pixel, bytes_per_line, _visual, red_mask, green_mask, blue_mask, _bits_per_rgb,
+         _entries, ncolors) = struct.unpack(">20I", data[:80])
+        if pixmap_format != 2 or bits_per_pixel not in (24, 32):
+            raise WalkFailed("an xwd capture of %d bits a pixel in format %d" % (bits_per_pixel, pixmap_format))
+        start = header_size + 12 * ncolors
+        step = bits_per_pixel // 8
+        order = "little" if byte_order == 0 else "big"
+
+        def shift(mask):
+            return (mask & -mask).bit_length() - 1
+        shifts = [(mask, shift(mask)) for mask in (red_mask, green_mask, blue_mask)]
+        rows = []
+        for y in range(height):
+            line = data[start + y * bytes_per_line:start + y * bytes_per_line + width * step]
+            row = []
+            for x in range(0, width * step, step):
+                v = int.from_bytes(line[x:x + step], order)
+                row.append(tuple((v & mask) >> at for mask, at in shifts))
+            rows.append(row)
+        return Image(width, height, rows)
+
+    def lines_where(self, test, share):
+        """The y of each line on which at least `share` of the pixels pass `test`."""
+        return [y for y, row in enumerate(self.rows) if sum(1 for p in row if test(p)) >= share * self.width]
+
+
+def bands(ys):
+    """Runs of consecutive numbers as (first, last) pairs."""
+    out = []
+    for y in ys:
+        if out and y == out[-1][1] + 1:
+            out[-1] = (out[-1][0], y)
+        else:
+            out.append((y, y))
+    return out
 
 
 def check_whole(desk, wid, what, timeout=15.0):

@@ -12,6 +12,13 @@ program is modal; Y opens the caller's order window with the keys. A line
 typed there and F12 save an order of that customer. After each step the
 window that has the keys is checked.
 
+Then more calls of unknown numbers than a log window shows at once: the
+call log shows the newest; from its menu (the Menu key) the full log "3"
+and the statistics "5" open whole on the screen with the keys, the full log
+with its newest call in view (the selected row, which is the newest, drawn
+in the lower part of the grid) and the statistics with the red totals row
+across the year.
+
 usage: gui_call_autoclose.py BUILD_DIR [SHOTS_DIR]
 """
 
@@ -32,7 +39,9 @@ SETTINGS = " 접수환경설정"
 CALL_LOG = " CID 수신내역"
 CONFIRM = " 자동닫기-확인"
 BIG = " 마우스 우측버튼을 클릭하면 글씨크기를 변경할 수 있습니다"   # the large display
+STATISTICS = " 통화량 집계"
 CALLER = "01011112222"      # a customer of the demo data
+MORE_CALLS = 45             # more rows than a log window shows at once
 
 
 def write_ini(path, lines):
@@ -117,10 +126,135 @@ def main():
         order_walk.enter_line(desk, order, "A1")
         desk.key("F12")
         desk.wait_gone(ORDER)
+
+        call_log = desk.windows(CALL_LOG)[0]
+        more_calls(desk, box, home)
+        check_logs(desk, call_log, shot)
         box.stdin.write(b"quit\n")
         box.stdin.flush()
         check_order(home, history_before)
     print("PASS: a call's confirmation takes Y beside OrderDesk's settings window")
+
+
+def call_rows(home):
+    path = xdesk.find_table(home, "KVCIDT.DBF")
+    return len(xdesk.dbf_rows(path)) if path else 0
+
+
+def more_calls(desk, box, home):
+    """MORE_CALLS calls of numbers nobody has, one after the other, each
+    waited for in the log."""
+    rows = call_rows(home)
+    for n in range(MORE_CALLS):
+        box.stdin.write(("call 1 02555%05d\n" % n).encode())
+        box.stdin.flush()
+        rows += 1
+        xdesk.wait_for("call %d in the log" % (n + 1), lambda: call_rows(home) >= rows, 30)
+
+
+def selected_rows(desk, wid):
+    """The bands of the window drawn in one strong colour across at least
+    half its width other than the window's own colour: the selected row of
+    its grid, as (top, bottom) in the client area."""
+    image = desk.pixels(wid)
+    form = image.rows[image.height - 2][2]
+
+    def strong(p):
+        return max(p) - min(p) > 60 and p != form
+    colours = {}
+    for y in image.lines_where(strong, 0.5):
+        row = image.rows[y]
+        colour = max(set(row), key=row.count)
+        colours.setdefault(colour, []).append(y)
+    return [band for ys in colours.values() for band in xdesk.bands(ys) if band[1] - band[0] >= 8], image.height
+
+
+def check_newest_in_view(desk, wid, what):
+    """The log's selected row, its newest call, stands in the lower half of
+    the window: the grid opened at its end, not at its oldest rows."""
+    def shown():
+        rows, height = selected_rows(desk, wid)
+        return (rows, height) if len(rows) == 1 and rows[0][0] > height // 2 else None
+    try:
+        xdesk.wait_for(what + " with its newest call in view", shown, 15)
+    except xdesk.WalkFailed:
+        rows, height = selected_rows(desk, wid)
+        raise xdesk.WalkFailed("%s shows its selected rows at %r in a client %d high, not one in the lower half"
+                               % (what, rows, height))
+
+
+def check_totals_row(desk, wid):
+    """A line of red figures across the statistics grid: the totals row
+    (the year and the busiest day are single red cells)."""
+    def red(p):
+        return p[0] > 150 and p[1] < 100 and p[2] < 100
+
+    def across():
+        image = desk.pixels(wid)
+        for y, row in enumerate(image.rows):
+            xs = [x for x, p in enumerate(row) if red(p)]
+            if xs and xs[-1] - xs[0] > 0.6 * image.width and y < image.height - 1:
+                return True
+        return False
+    xdesk.wait_for("the statistics' totals row in view", across, 15)
+
+
+def open_from_log_menu(desk, call_log, item, title):
+    """The grid menu of the call log by the Menu key, then its item: the
+    window `title` that opens with the keys (another than the call log).
+    A call's notice leaves the cursor in the memo, so a click on the
+    selected row first puts it in the grid."""
+    for _ in range(5):
+        desk.activate(call_log)
+        desk.wait_active(CALL_LOG)
+        rows, _ = selected_rows(desk, call_log)
+        if rows:
+            desk.click(call_log, desk.client(call_log)[2] // 4, (rows[0][0] + rows[0][1]) // 2)
+        desk.key("Menu")
+        desk.key(item)
+        try:
+            return xdesk.wait_for("the window '%s'" % title,
+                                  lambda: next((w for w in [desk.active_window()]
+                                                if w and w != call_log and title in desk.title(w)), None), 10)
+        except xdesk.WalkFailed:
+            desk.key("Escape")
+    raise xdesk.WalkFailed("the call log's menu item %s did not open '%s'" % (item, title))
+
+
+def check_logs(desk, call_log, shot):
+    """With OrderDesk's settings window (Esc) and board (which stays on top;
+    Alt+F4) and the large display (Esc) closed, the call log has followed to
+    the newest call; the full log and the statistics open whole, the newest
+    call and the totals row in view."""
+    desk.activate(desk.windows(SETTINGS)[0])
+    desk.wait_active(SETTINGS)
+    desk.key("Escape")
+    desk.wait_gone(SETTINGS)
+    desk.wait_active(BOARD)
+    desk.key("alt+F4")
+    desk.wait_gone(BOARD)
+    big = desk.wait_window(BIG)
+    desk.activate(big)
+    desk.wait_active(BIG)
+    desk.key("Escape")
+    desk.wait_gone(BIG)
+    desk.activate(call_log)
+    desk.wait_active(CALL_LOG)
+    check_newest_in_view(desk, call_log, "the call log")
+    full = open_from_log_menu(desk, call_log, "3", CALL_LOG)
+    xdesk.check_whole(desk, full, "the full call log")
+    desk.settle(full)
+    check_newest_in_view(desk, full, "the full call log")
+    shot("full-log")
+    desk.key("Escape")
+    xdesk.wait_for("the full log to close", lambda: full not in desk.windows(CALL_LOG), 15)
+    statistics = open_from_log_menu(desk, call_log, "5", STATISTICS)
+    xdesk.check_whole(desk, statistics, "the statistics window")
+    desk.settle(statistics)
+    check_totals_row(desk, statistics)
+    shot("statistics")
+    desk.key("Escape")
+    desk.wait_gone(STATISTICS)
 
 
 def history_lines(home):

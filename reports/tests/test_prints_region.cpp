@@ -3,6 +3,7 @@
 // a range.
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
 #include <QRegularExpression>
 #include <tuple>
 
@@ -14,6 +15,10 @@
 #include "menu/uDQRep34.h"
 #include "menu/uDQRep39.h"
 #include "menu/uDQRep43.h"
+#include "excel/uDBF2Excel.h"
+#include "print/xDBReport.h"
+#include "testsupport/RequiredTools.h"
+#include "testsupport/XlrdSheet.h"
 
 using namespace mtest;
 
@@ -32,7 +37,7 @@ struct Order {
 };
 
 // A day table DATA/<file> holding the orders.
-void dayTable(const QString& file, std::initializer_list<Order> orders) {
+void dayTable(const QString& file, const std::vector<Order>& orders) {
   QDir().mkpath(xServerPath() + "/DATA");
   {
     xDataSet ds;
@@ -95,17 +100,7 @@ TEST_F(DeliveryPrints, ANineDigitAmountKeepsItsDistanceFromTheCount) {
   // wider than its token, the amount fills its column.
   std::vector<Order> orders(111, Order{"박", 1830000});
   orders.back().amount = 203136498 - 110 * 1830000;
-  QDir().mkpath(xServerPath() + "/DATA");
-  {
-    xDataSet ds;
-    ASSERT_TRUE(CreateDayTable(ds, xServerPath() + "/DATA/P240305.DBF"));
-  }
-  {
-    xDataSet ds;
-    OpenDayTable(xServerPath(), ds, false, "P240305.DBF");
-    for (const Order& o : orders)
-      ftest::appendRow(ds, {{"DQD07", QString::fromUtf8(o.person)}, {"DQD10", QString::number(o.amount)}});
-  }
+  dayTable("P240305.DBF", orders);
   copyTemplate("DQPRT#43.txt");
   const QStringList lines = run("2024.03.05", "2024.03.05");
   ASSERT_EQ(totals.size(), 1);
@@ -140,6 +135,67 @@ TEST_F(DeliveryPrints, ExcelRowPerPersonInNameOrder) {
   EXPECT_EQ(xFromCP949(rows[1].joined()), "||3000||1||");
   EXPECT_EQ(xFromCP949(rows[2].joined()), "김||18000||3||");
   EXPECT_EQ(xFromCP949(rows[3].joined()), "이||5000||1||");
+}
+
+TEST_F(DeliveryPrints, ExcelFileWithTwoCopiesHoldsEachPersonOnceAsNumbers) {
+  // Names and amounts as wide as their fields (10 bytes, 8 digits), a
+  // negative amount, a sum wider than the field and a count of thousands.
+  const char* full = "가나다라마";
+  std::vector<Order> orders{{full, 99999999}, {full, 99999999}, {"박", -9999999}, {"박", 1}};
+  for (int i = 0; i < 1234; ++i) orders.push_back({"최", 500});
+  dayTable("P240310.DBF", orders);
+  copyTemplate("DQPRT#43.txt");
+
+  // Excel mode with two copies kept from a paper print; the export window
+  // saves through its save dialog into DOC, as at the shop.
+  xRegisterExcelExport();
+  struct Unregister {
+    ~Unregister() { xSetExcelExportHandler(nullptr); }
+  } unregister;
+  ftest::RecordingMessages msgs(false);  // not opened afterwards
+  TxPageSetupChoice c;
+  c.mode = "EXC";
+  c.copies = 2;
+  c.showResult = true;
+  xPushPageSetupChoice(c);
+  QString saved;
+  ftest::ModalPoller<TFormDBF2Excel> exportWindow([&](TFormDBF2Excel& f) {
+    ftest::ModalPoller<QFileDialog> saveDialog([](QFileDialog& d) { static_cast<QDialog&>(d).accept(); });
+    QTest::keyClick(&f, Qt::Key_F6);
+    saved = f.SavedFile;
+    f.close();
+  });
+  TDQPrt43 prt;
+  prt.FromDate = "2024.03.10";
+  prt.ToDate = "2024.03.10";
+  prt.Table = &m_day;
+  prt.Execute("x");
+  ASSERT_EQ(exportWindow.seen, 1);
+  ASSERT_FALSE(saved.isEmpty()) << msgs.texts.join('\n').toStdString();
+  EXPECT_TRUE(saved.startsWith(xProgramFolder() + "DOC/")) << saved.toStdString();
+
+  const testsupport::XlrdSheet sheet = testsupport::readWithXlrd(saved);
+  if (sheet.readerMissing) OD_SKIP_WITHOUT_TOOL(sheet.error.toStdString());
+  ASSERT_TRUE(sheet.error.isEmpty()) << sheet.error.toStdString();
+  ASSERT_EQ(sheet.sheets, 1);
+  struct Row {
+    const char* name;
+    double amount, count;
+  } want[] = {{full, 199999998, 2}, {"박", -9999998, 2}, {"최", 617000, 1234}};
+  ASSERT_EQ(sheet.rows.size(), 4);  // the titles and one row per person
+  QStringList titles;
+  for (const testsupport::XlrdCell& cell : sheet.rows[0]) titles << cell.text;
+  EXPECT_EQ(titles, QStringList({"배달자명", "합계금액", "건수"}));
+  for (int r = 0; r < 3; ++r) {
+    const QVector<testsupport::XlrdCell>& row = sheet.rows[r + 1];
+    ASSERT_EQ(row.size(), 3) << r;
+    EXPECT_EQ(row[0].kind, QStringLiteral("text")) << r;
+    EXPECT_EQ(row[0].text, QString::fromUtf8(want[r].name)) << r;
+    EXPECT_EQ(row[1].kind, QStringLiteral("number")) << r;
+    EXPECT_EQ(row[1].number, want[r].amount) << r;
+    EXPECT_EQ(row[2].kind, QStringLiteral("number")) << r;
+    EXPECT_EQ(row[2].number, want[r].count) << r;
+  }
 }
 
 TEST_F(DeliveryPrints, RangesNamesAndColumns) {

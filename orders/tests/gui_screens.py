@@ -7,21 +7,21 @@ SMS window: each must have the keys and stand whole on the screen; each is
 saved as SHOTS_DIR/<name>.png. The board is taken after one order of the
 demo customer was saved, so its columns hold demo text.
 
-usage: testsupport/gui_screens.py BUILD_DIR [SHOTS_DIR]
+usage: orders/tests/gui_screens.py BUILD_DIR [SHOTS_DIR]
 (SHOTS_DIR: BUILD_DIR/gui-shots/gui_screens when left out)
 """
 
 import os
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "..", "testsupport"))
+sys.path.insert(0, here)
+import order_walk  # noqa: E402
 import xdesk  # noqa: E402
+from order_walk import BOARD, MENU_BOARD, ORDER, SEARCH  # noqa: E402
 
 MAIN = " 주문배달"
-BOARD = " 주문접수"
-SEARCH = " 고객검색"
-ORDER = " 주문내역입력"
-MENU_BOARD = " 메뉴판"
 SETTINGS = " 접수환경설정"
 SMS = " 문자메시지"
 CUSTOMER = "01011112222"    # a customer of the demo data with earlier orders
@@ -41,9 +41,7 @@ def main():
                 desk.settle(wid)
                 desk.screenshot(os.path.join(shots, name + ".png"))
 
-        desk.start([os.path.join(build, "orderdesk", "orderdesk"), "--demo"], "orderdesk", ORDERDESK_HOME=home)
-        desk.wait_active(MAIN, 90)
-        board = xdesk.open_by_keys(desk, ("alt+t", "1"), BOARD)
+        board = order_walk.start_with_board(desk, build, home)
 
         # The order window of a found customer: its history lines, and the
         # focus colour on the name field of the customer block.
@@ -65,11 +63,7 @@ def main():
         desk.wait_active(ORDER)
 
         # One line and F12: the board shows the order.
-        desk.click(order, 580, 40)
-        desk.settle(order)
-        desk.type("A1")
-        desk.key("Return")
-        desk.settle(order)
+        order_walk.enter_line(desk, order, "A1")
         desk.key("F12")
         desk.wait_gone(ORDER)
         desk.wait_active(BOARD)
