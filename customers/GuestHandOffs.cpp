@@ -71,15 +71,6 @@ QString xMarkCondition(const char* field, const QString& mark) {
       xbase::Condition::compare(field, xbase::Condition::Op::ExactEq, mark.toStdString()).text()));
 }
 
-void xCloseQuietly(std::initializer_list<xDataSet*> sets) {
-  for (xDataSet* ds : sets) {
-    try {
-      ds->close();
-    } catch (const std::exception&) {
-    }
-  }
-}
-
 void xSendOneSms(QWidget* owner, xDataSet* table, const QString& name, const QString& phone) {
   TxSMS sms;
   sms.Mode = QStringLiteral("P");

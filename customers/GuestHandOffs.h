@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "tables/xNavigator.h"
 #include "widgets/xDialogSupport.h"
 
 class QEvent;
@@ -34,9 +35,6 @@ bool xIsMarkKey(const QEvent* e);
 
 // "field == mark" as a condition built from a safe literal.
 QString xMarkCondition(const char* field, const QString& mark);
-
-// Closes data sets, ignoring a table that will not close (a form closing).
-void xCloseQuietly(std::initializer_list<xDataSet*> sets);
 
 // The sort dialog `Dialog` (setTable, exec) over a screen's table.
 template <class Dialog>

@@ -1,5 +1,7 @@
 #include "tables/xNavigator.h"
 
+#include <exception>
+
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
 #include "text/xText.h"
@@ -50,3 +52,18 @@ void xOpenAtKeptOrder(xDataSet& ds, const QString& section, const std::function<
 void xKeepOrder(xDataSet& ds, const QString& section) {
   if (ds.active()) xWriteString(section, QStringLiteral("SORT"), QString::number(ds.order()));
 }
+
+namespace {
+template <class Sets>
+void closeEachQuietly(const Sets& sets) {
+  for (xDataSet* ds : sets) {
+    try {
+      ds->close();
+    } catch (const std::exception&) {
+    }
+  }
+}
+}  // namespace
+
+void xCloseQuietly(std::initializer_list<xDataSet*> sets) { closeEachQuietly(sets); }
+void xCloseQuietly(const std::vector<xDataSet*>& sets) { closeEachQuietly(sets); }

@@ -3,6 +3,8 @@
 // step never leaves the table at its beginning or end while it has a
 // visible record.
 #include <functional>
+#include <initializer_list>
+#include <vector>
 
 #include "platform/xbase/Table.h"
 
@@ -26,3 +28,6 @@ void xOpenAtKeptOrder(xDataSet& ds, const QString& section, const std::function<
                       const std::function<void()>& close);
 // Keeps the display order of an open `ds` in [section] SORT.
 void xKeepOrder(xDataSet& ds, const QString& section);
+// Closes data sets, ignoring a table that will not close (a form closing).
+void xCloseQuietly(std::initializer_list<xDataSet*> sets);
+void xCloseQuietly(const std::vector<xDataSet*>& sets);

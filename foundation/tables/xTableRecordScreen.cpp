@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QShowEvent>
-#include <exception>
 #include <utility>
 
 #include "settings/xSettings.h"
@@ -24,14 +23,7 @@ TxTableRecordScreen::TxTableRecordScreen(QWidget* owner, const char* name, const
 
 bool TxTableRecordScreen::tablesOpen() const { return m_rows.active(); }
 
-void TxTableRecordScreen::closeTables() {
-  for (xDataSet* ds : m_tables) {
-    try {
-      ds->close();
-    } catch (const std::exception&) {
-    }
-  }
-}
+void TxTableRecordScreen::closeTables() { xCloseQuietly(m_tables); }
 
 void TxTableRecordScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
