@@ -72,3 +72,5 @@ bool CallDeskInstance::notifyRunning(int timeoutMs) {
   if (s.state() != QLocalSocket::UnconnectedState) s.waitForDisconnected(timeoutMs);
   return ok;
 }
+
+#include "moc_CallDeskInstance.cpp"

@@ -168,3 +168,5 @@ void SerialCallerSource::TestDevice() {
   const QByteArray query = decoder_->testQuery();
   if (!query.isEmpty()) writeToAll(query);
 }
+
+#include "moc_SerialCallerSource.cpp"

@@ -328,3 +328,5 @@ bool TFormKVCallerAll::eventFilter(QObject* watched, QEvent* event) {
   if (b->isEnabled()) b->click();
   return true;
 }
+
+#include "moc_uKVCallerAll.cpp"

@@ -441,3 +441,5 @@ bool TFormKVCallerBig::eventFilter(QObject* watched, QEvent* event) {
       return false;
   }
 }
+
+#include "moc_uKVCallerBig.cpp"

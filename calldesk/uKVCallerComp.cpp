@@ -86,3 +86,5 @@ bool TFormKVCallerComp::eventFilter(QObject* watched, QEvent* event) {
     EditEnd->setText(EditStart->text());
   return QDialog::eventFilter(watched, event);
 }
+
+#include "moc_uKVCallerComp.cpp"

@@ -1074,3 +1074,5 @@ bool TFormKVCallerMain::eventFilter(QObject* watched, QEvent* event) {
       return false;
   }
 }
+
+#include "moc_uKVCallerMain.cpp"

@@ -71,3 +71,5 @@ void TFormKVCallerPortSet::keyPressEvent(QKeyEvent* e) {
   }
   QDialog::keyPressEvent(e);
 }
+
+#include "moc_uKVCallerPortSet.cpp"

@@ -730,3 +730,5 @@ void TFormKVCallerSet::forward() {
   }
   xShowMessage(QStringLiteral("착신전환 처리되었습니다"));
 }
+
+#include "moc_uKVCallerSet.cpp"

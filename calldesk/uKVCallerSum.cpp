@@ -157,3 +157,5 @@ void TFormKVCallerSum::keyPressEvent(QKeyEvent* e) {
   }
   QDialog::keyPressEvent(e);
 }
+
+#include "moc_uKVCallerSum.cpp"

@@ -140,3 +140,5 @@ void TFormKVCallerYN::closeWorkWindows(int windows) {
     // An error while closing ends the pass; the hand-off still follows.
   }
 }
+
+#include "moc_uKVCallerYN.cpp"

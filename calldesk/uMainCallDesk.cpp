@@ -298,3 +298,5 @@ bool TFormMainCallDesk::OpenFrontForCaller(const QString& custNo, const QString&
     if (auto* f = dynamic_cast<IxFrontCaller*>(front)) f->SetFrontCallerData(custNo, name, number);
   return true;
 }
+
+#include "moc_uMainCallDesk.cpp"

@@ -117,3 +117,5 @@ void TxSavedTextEntry::done(int r) {
   xWritePosition(this, m_kind.entryPosition, y(), x());
   QDialog::done(r);
 }
+
+#include "moc_SavedTextEntry.cpp"

@@ -238,3 +238,5 @@ void TxSavedTextList::done(int r) {
   closeTables();
   QDialog::done(r);
 }
+
+#include "moc_SavedTextList.cpp"

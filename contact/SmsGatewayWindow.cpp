@@ -593,3 +593,5 @@ void SmsGatewayWindow::closeEvent(QCloseEvent* e) {
   e->ignore();
   hide();
 }
+
+#include "moc_SmsGatewayWindow.cpp"

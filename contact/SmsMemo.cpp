@@ -35,3 +35,5 @@ void TxSmsMemo::inputMethodEvent(QInputMethodEvent* e) {
   }
   QPlainTextEdit::inputMethodEvent(e);
 }
+
+#include "moc_SmsMemo.cpp"

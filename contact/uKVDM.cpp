@@ -448,3 +448,5 @@ void RegisterDMLabelScreens() {
     return true;
   });
 }
+
+#include "moc_uKVDM.cpp"

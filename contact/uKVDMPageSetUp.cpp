@@ -235,3 +235,5 @@ bool xRunDMPageSetUp(TDMPrintSetup& setup, const QString& captionSuffix, QWidget
   TFormKVDMPageSetUp dlg(setup, captionSuffix, owner);
   return dlg.exec() == QDialog::Accepted;
 }
+
+#include "moc_uKVDMPageSetUp.cpp"

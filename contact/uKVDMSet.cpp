@@ -97,3 +97,5 @@ void TFormKVDMSet::done(int r) {
   if (m_shown) xWritePosition(this, QStringLiteral("DMSet"), y(), x());
   QDialog::done(r);
 }
+
+#include "moc_uKVDMSet.cpp"

@@ -141,3 +141,5 @@ void TFormKVMailHelp::keyPressEvent(QKeyEvent* e) {
   }
   QDialog::keyPressEvent(e);
 }
+
+#include "moc_uKVMailHelp.cpp"

@@ -313,3 +313,5 @@ void TFormKVMailSend::closeEvent(QCloseEvent* e) {
   e->ignore();
   hide();
 }
+
+#include "moc_uKVMailSend.cpp"

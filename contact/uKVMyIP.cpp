@@ -178,3 +178,5 @@ void TFormKVMyIP::keyPressEvent(QKeyEvent* e) {
   }
   QWidget::keyPressEvent(e);
 }
+
+#include "moc_uKVMyIP.cpp"

@@ -124,3 +124,5 @@ bool xSmsLoadExcelInto(IxSmsGatewayForm& form, QWidget* owner) {
   xSmsHandOverRows(form, loader.Rows);
   return true;
 }
+
+#include "moc_uKVSMSExcel.cpp"

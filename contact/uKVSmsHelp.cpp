@@ -192,3 +192,5 @@ void TFormKVSmsHelp::keyPressEvent(QKeyEvent* e) {
       QDialog::keyPressEvent(e);
   }
 }
+
+#include "moc_uKVSmsHelp.cpp"

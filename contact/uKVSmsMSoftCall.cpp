@@ -181,3 +181,5 @@ void TFormKVSmsMSoftCall::SendGroup(const QString& from, const QString& message,
   Inform(xSmsGroupSummary(QStringLiteral("단체발송을 완료하였습니다"), t.sent, m_dupe ? m_list.DupCount : 0, t.errors));
   CheckBalance();
 }
+
+#include "moc_uKVSmsMSoftCall.cpp"

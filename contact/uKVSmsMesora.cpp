@@ -283,3 +283,5 @@ void TFormKVSmsMesora::OpenServicePage(const QString& path) {
   const QString url = m_client.PageUrl(path);
   if (!url.isEmpty()) xOpenUrl(QUrl::fromEncoded(url.toLatin1()));
 }
+
+#include "moc_uKVSmsMesora.cpp"

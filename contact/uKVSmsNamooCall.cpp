@@ -292,3 +292,5 @@ void TFormKVSmsNamooCall::SendGroup(const QString& sender, const QString& messag
                           t.errors));
   RefreshBalance();
 }
+
+#include "moc_uKVSmsNamooCall.cpp"

@@ -331,3 +331,5 @@ void TFormKVSmsSuremCall::SendGroup(const QString& sender, const QString& messag
   Inform(xSmsGroupSummary(head, sent, m_dupe ? m_list.DupCount : 0, errors));
   CheckBalance();
 }
+
+#include "moc_uKVSmsSuremCall.cpp"

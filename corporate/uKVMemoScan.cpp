@@ -357,3 +357,5 @@ void xRegisterMemoScan() {
     return true;
   });
 }
+
+#include "moc_uKVMemoScan.cpp"

@@ -49,3 +49,5 @@ TFormLogoVer::TFormLogoVer(QWidget* parent) : QDialog(parent) {
 void TFormLogoVer::setTagline(const QString& text) { LabelTagline->setText(text); }
 void TFormLogoVer::setProgramTitle(const QString& text) { LabelTitle->setText(text); }
 void TFormLogoVer::setVersionText(const QString& text) { LabelVersion->setText(text); }
+
+#include "moc_uLogoVer.cpp"

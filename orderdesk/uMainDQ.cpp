@@ -677,3 +677,5 @@ bool TFormMainDQ::RestoreDeletedRecord(const QString& number, const QString& tab
   }
   return restored;
 }
+
+#include "moc_uMainDQ.cpp"

@@ -262,3 +262,5 @@ void TxKVSongCodeForm::ImportExcel() {
 void TxKVSongCodeForm::ChangeFont() { xChangeGridFont(Grid); }
 
 void TxKVSongCodeForm::ResetLayout() { xResetGridLayout(xKVSongTable(kind_).settingsKey); }
+
+#include "moc_uKVSongCodeForm.cpp"

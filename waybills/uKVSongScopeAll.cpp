@@ -140,3 +140,5 @@ void TFormKVSongScopeAll::keyPressEvent(QKeyEvent* e) {
                            {Qt::Key_F2, ButtonSettings}}))
     QDialog::keyPressEvent(e);
 }
+
+#include "moc_uKVSongScopeAll.cpp"

@@ -416,3 +416,5 @@ void xRegisterWaybillRequests() {
     form.exec();
   });
 }
+
+#include "moc_uKVSongScopeOne.cpp"

@@ -281,3 +281,5 @@ void TFormKVSongSet::done(int r) {
 void TFormKVSongSet::keyPressEvent(QKeyEvent* e) {
   if (!xPressKeyButton(e, {{Qt::Key_F12, ButtonSave}, {Qt::Key_Escape, ButtonCancel}})) QDialog::keyPressEvent(e);
 }
+
+#include "moc_uKVSongSet.cpp"

@@ -142,3 +142,5 @@ void TFormCorpAll::done(int r) {
   DBGrid1->model().setTable(nullptr);
   QDialog::done(r);
 }
+
+#include "moc_uCorpAll.cpp"

@@ -93,3 +93,5 @@ void TFormCorpDupe::done(int r) {
   }
   QDialog::done(r);
 }
+
+#include "moc_uCorpDupe.cpp"

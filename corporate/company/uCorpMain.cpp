@@ -888,3 +888,5 @@ void TFormCorpMain::roadNameClicked(int block) {
 }
 
 void TFormCorpMain::GoMemo() { xMemoJump(MemoCorp, m_settings.GoMemo); }
+
+#include "moc_uCorpMain.cpp"

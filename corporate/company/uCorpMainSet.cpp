@@ -189,3 +189,5 @@ void TFormCorpMainSet::save() {
   for (int i = 0; i < 7; ++i) ini.setValue(kSection, xCorpDupeKeys().at(i), xYesNo(CheckBoxDupe[i]));
   ini.save();
 }
+
+#include "moc_uCorpMainSet.cpp"

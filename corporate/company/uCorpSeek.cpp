@@ -400,3 +400,5 @@ void TFormCorpSeek::done(int r) {
                CheckBoxNext->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
   QDialog::done(r);
 }
+
+#include "moc_uCorpSeek.cpp"

@@ -82,3 +82,5 @@ void TFormCorpSort::done(int r) {
   xWritePosition(this, QStringLiteral("KVCorpSort"), y(), x());
   QDialog::done(r);
 }
+
+#include "moc_uCorpSort.cpp"

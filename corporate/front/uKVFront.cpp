@@ -780,3 +780,5 @@ void TFormKVFront::keyPressEvent(QKeyEvent* e) {
     QWidget::keyPressEvent(e);
   }
 }
+
+#include "moc_uKVFront.cpp"

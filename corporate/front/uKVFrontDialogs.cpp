@@ -482,3 +482,5 @@ void TFormKVFrontSet::keyPressEvent(QKeyEvent* e) {
   if (xConfirmDialogKey(e, [this] { BitBtnSave->click(); })) return;
   QDialog::keyPressEvent(e);
 }
+
+#include "moc_uKVFrontDialogs.cpp"

@@ -283,3 +283,5 @@ void TFormCorpRep::settingsClick() {
   TFormCorpRepForm f(this);
   f.exec();
 }
+
+#include "moc_uCorpRep.cpp"

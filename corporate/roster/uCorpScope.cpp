@@ -109,3 +109,5 @@ bool TFormCorpScope::eventFilter(QObject* watched, QEvent* e) {
   }
   return TxScopeDialog::eventFilter(watched, e);
 }
+
+#include "moc_uCorpScope.cpp"

@@ -156,3 +156,5 @@ void TFormCorpRepForm::keyPressEvent(QKeyEvent* e) {
   }
   QDialog::keyPressEvent(e);
 }
+
+#include "moc_uLibKVPrt.cpp"

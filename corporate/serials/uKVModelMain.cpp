@@ -920,3 +920,5 @@ void ImportModelExcel(xDataSet& models, QWidget* parent) {
   f.exec();
   if (models.active()) models.setOrder(tag);
 }
+
+#include "moc_uKVModelMain.cpp"

@@ -42,3 +42,5 @@ bool TFormKVScope44::eventFilter(QObject* watched, QEvent* e) {
   if (dateEnter(watched, e, BitBtnOK, false)) return true;
   return TxRangeDialog::eventFilter(watched, e);
 }
+
+#include "moc_xKVScope44.cpp"

@@ -545,3 +545,5 @@ void TFormKVComTable::keyPressEvent(QKeyEvent* e) {
                                   : xPressKeyButton(e, {{Qt::Key_F12, BitBtnSave}, {Qt::Key_Escape, BitBtnCancel}});
   if (!pressed) QDialog::keyPressEvent(e);
 }
+
+#include "moc_uKVCom.cpp"

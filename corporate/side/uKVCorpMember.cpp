@@ -366,3 +366,5 @@ void TFormKVCorpMember::keyPressEvent(QKeyEvent* e) {
                            {Qt::Key_Escape, browsing() ? BitBtnExit : BitBtnCancel}}))
     QDialog::keyPressEvent(e);
 }
+
+#include "moc_uKVCorpMember.cpp"

@@ -302,3 +302,5 @@ void TFormKVDocPath::done(int r) {
   xWritePosition(this, QStringLiteral("KVDocPath"), y(), x());
   QDialog::done(r);
 }
+
+#include "moc_uKVDoc.cpp"

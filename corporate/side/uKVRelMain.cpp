@@ -389,3 +389,5 @@ void TFormKVRelMain::done(int r) {
   xWritePosition(this, QStringLiteral("RelMain"), y(), x());
   QDialog::done(r);
 }
+
+#include "moc_uKVRelMain.cpp"

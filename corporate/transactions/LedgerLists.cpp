@@ -209,3 +209,5 @@ QString xSaveRowsAsXls(QWidget* parent, const TxXlsRows& sheet, const QString& p
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
   return path;
 }
+
+#include "moc_LedgerLists.cpp"

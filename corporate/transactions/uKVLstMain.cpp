@@ -661,3 +661,5 @@ void TFormKVLstMain::keyPressEvent(QKeyEvent* e) {
                            {Qt::Key_Escape, browsing() ? BitBtnExit : BitBtnCancel}}))
     QDialog::keyPressEvent(e);
 }
+
+#include "moc_uKVLstMain.cpp"

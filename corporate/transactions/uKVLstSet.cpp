@@ -109,3 +109,5 @@ void TFormKVLstSet::keyPressEvent(QKeyEvent* e) {
   }
   QDialog::keyPressEvent(e);
 }
+
+#include "moc_uKVLstSet.cpp"

@@ -113,3 +113,5 @@ bool TFormKVScope01::eventFilter(QObject* watched, QEvent* e) {
   }
   return TxRangeDialog::eventFilter(watched, e);
 }
+
+#include "moc_xKVScope01.cpp"

@@ -600,3 +600,5 @@ void TFormDQAuto::ReorderDialog() {
   reorder->setCustomer(Panel[0]->text(), Panel[1]->text());
   dlg->exec();
 }
+
+#include "moc_uDQAuto.cpp"

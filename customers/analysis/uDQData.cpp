@@ -665,3 +665,5 @@ void TFormDQData::JumpToGuest() {
   if (!m_dqh.active() || m_dqh.table().eof()) return;
   xJumpToGuest(this, xPadLeft(m_dqh.fieldText(QStringLiteral("DQH02")).trimmed(), 10));
 }
+
+#include "moc_uDQData.cpp"

@@ -147,3 +147,5 @@ void TFormDqAnal::Print() {
   model()->syncCurrent();
   ShowHistory();
 }
+
+#include "moc_uDqAnal.cpp"

@@ -115,3 +115,5 @@ void TFormDqMisuLst::Print() {
   print.Execute(QStringLiteral("미수고객명단"));
   model()->syncCurrent();
 }
+
+#include "moc_uDqMisuLst.cpp"

@@ -183,3 +183,5 @@ TFormDQHumanSet::TFormDQHumanSet(QWidget* parent)
                         QStringLiteral("2. 빈용지( A4 )위에 인쇄 ( 넓은방향 )")}) {
   setObjectName(QStringLiteral("FormDQHumanSet"));
 }
+
+#include "moc_uDqWoosu.cpp"

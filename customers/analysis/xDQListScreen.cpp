@@ -430,3 +430,5 @@ bool xAskPeriod(QWidget* owner, QString& from, QString& to) {
   to = dlg.EditTo->text();
   return true;
 }
+
+#include "moc_xDQListScreen.cpp"

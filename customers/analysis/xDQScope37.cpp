@@ -208,3 +208,5 @@ bool TxDQScope37::Execute(QWidget* owner) {
   take(dlg.values());
   return true;
 }
+
+#include "moc_xDQScope37.cpp"

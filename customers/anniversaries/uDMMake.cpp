@@ -461,3 +461,5 @@ void TFormDMMake::keyPressEvent(QKeyEvent* e) {
                            {Qt::Key_Escape, BitBtnClose}}))
     QWidget::keyPressEvent(e);
 }
+
+#include "moc_uDMMake.cpp"

@@ -245,3 +245,5 @@ void TFormDMSort::keyPressEvent(QKeyEvent* e) {
   }
   QDialog::keyPressEvent(e);
 }
+
+#include "moc_uDMSeek.cpp"

@@ -353,3 +353,5 @@ void TFormKVDays::keyPressEvent(QKeyEvent* e) {
                            {Qt::Key_Escape, m_editing ? BitBtnCancel : BitBtnExit}}))
     QDialog::keyPressEvent(e);
 }
+
+#include "moc_uKVDays.cpp"

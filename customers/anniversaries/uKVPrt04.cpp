@@ -192,3 +192,5 @@ void TFormDMMakePSet::keyPressEvent(QKeyEvent* e) {
   }
   QDialog::keyPressEvent(e);
 }
+
+#include "moc_uKVPrt04.cpp"

@@ -110,3 +110,5 @@ void TFormKVScope94::keyPressEvent(QKeyEvent* e) {
   }
   QDialog::keyPressEvent(e);
 }
+
+#include "moc_xKVScope94.cpp"

@@ -350,3 +350,5 @@ void TxLedgerList::keyPressEvent(QKeyEvent* e) {
                            BitBtnMulty, m_allRows, BitBtnClose}))
     QWidget::keyPressEvent(e);
 }
+
+#include "moc_LedgerListKit.cpp"

@@ -268,3 +268,5 @@ void TFormDQGuestRep::settingsClick() {
   TFormDQGuestRepSet set(this);
   if (set.exec() == QDialog::Accepted) ReadLedgerSettings();
 }
+
+#include "moc_uDQGuestRep.cpp"

@@ -103,3 +103,5 @@ void TFormDQGuestRepSet::keyPressEvent(QKeyEvent* e) {
   if (xConfirmDialogKey(e, [this] { xPressIfEnabled(BitBtnSave); })) return;
   QDialog::keyPressEvent(e);
 }
+
+#include "moc_uDQGuestRepSet.cpp"

@@ -117,3 +117,5 @@ void TFormDQGuestScope::keepState() {
   s.Save();
   ConditionText = s.Condition();
 }
+
+#include "moc_uDQGuestScope.cpp"

@@ -811,3 +811,5 @@ void TFormDQGuest::appendArrow(const QString& field) {
   edit->setText(xTrimRight(edit->text()) + QStringLiteral("→"));
   edit->setCursorPosition(edit->text().size());
 }
+
+#include "moc_uDQGuest.cpp"

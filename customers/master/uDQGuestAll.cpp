@@ -178,3 +178,5 @@ void TFormDQGuestAll::move(int how) {
   Grid->refresh();
   ShowPosition();
 }
+
+#include "moc_uDQGuestAll.cpp"

@@ -113,3 +113,5 @@ void TFormDQGuestSet::save() {
   ini.setValue(kSection, QStringLiteral("DupeOn2"), xYesNo(CheckBoxDupeOn2));
   ini.save();
 }
+
+#include "moc_uDQGuestSet.cpp"

@@ -92,3 +92,5 @@ void TFormDQGuestSort::done(int r) {
   xWritePosition(this, QStringLiteral("DQGuestSort"), y(), x());
   QDialog::done(r);
 }
+
+#include "moc_uDQGuestSort.cpp"

@@ -247,3 +247,5 @@ void TFormKVSaup::keyPressEvent(QKeyEvent* e) {
   }
   QDialog::keyPressEvent(e);
 }
+
+#include "moc_uKVSaup.cpp"

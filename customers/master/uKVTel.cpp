@@ -171,3 +171,5 @@ void TFormKVTel::keyPressEvent(QKeyEvent* e) {
   }
   QDialog::keyPressEvent(e);
 }
+
+#include "moc_uKVTel.cpp"

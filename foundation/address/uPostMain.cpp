@@ -85,3 +85,5 @@ int RebuildAreaCodes(xDataSet& ds, const std::function<void(uint32_t recno)>& pr
   restore();
   return written;
 }
+
+#include "moc_uPostMain.cpp"

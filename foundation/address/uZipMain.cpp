@@ -391,3 +391,5 @@ xImportReport TxMatchingImport::Run(const QString& folder, const xImportProgress
   report.done = true;
   return report;
 }
+
+#include "moc_uZipMain.cpp"

@@ -471,3 +471,5 @@ void xSplitAddress(const QString& address, int part, QString& result) {
   }
   result = part == 1 ? xTrim(region) : xTrim(t);
 }
+
+#include "moc_uZipSeek.cpp"

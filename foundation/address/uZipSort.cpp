@@ -60,3 +60,5 @@ void TFormZipSort::done(int r) {
   xWritePosition(this, kZipSortPosition, y(), x());
   QDialog::done(r);
 }
+
+#include "moc_uZipSort.cpp"

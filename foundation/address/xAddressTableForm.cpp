@@ -338,3 +338,5 @@ void TxAddressTableForm::keyPressEvent(QKeyEvent* e) {
   }
   if (b->isEnabled()) b->click();
 }
+
+#include "moc_xAddressTableForm.cpp"

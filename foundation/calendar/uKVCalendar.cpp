@@ -306,3 +306,5 @@ bool xCalendarSelect(QString& date) {
   date = xDateToStr(form.currentDate());
   return ok;
 }
+
+#include "moc_uKVCalendar.cpp"

@@ -562,3 +562,5 @@ void xRegisterExcelExport() {
     f.exec();
   });
 }
+
+#include "moc_uDBF2Excel.cpp"

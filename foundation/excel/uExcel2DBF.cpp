@@ -402,3 +402,5 @@ void TFormExcel2DBF::Save() {
   xMessage(summary);
   accept();
 }
+
+#include "moc_uExcel2DBF.cpp"

@@ -125,3 +125,5 @@ void TListGrid::loadLayout() {
 }
 
 void TListGrid::saveLayout() { xSaveGridLayout(m_key, this); }
+
+#include "moc_uListGrid.cpp"

@@ -118,3 +118,5 @@ xGridColumn xMarkColumn(const char* markField, const QString* mark) {
   };
   return c;
 }
+
+#include "moc_uSearchGrid.cpp"

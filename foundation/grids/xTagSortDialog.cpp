@@ -49,3 +49,5 @@ void TxTagSortDialog::keyPressEvent(QKeyEvent* e) {
   }
   TxOrderDialog::keyPressEvent(e);
 }
+
+#include "moc_xTagSortDialog.cpp"

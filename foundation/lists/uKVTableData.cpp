@@ -379,3 +379,5 @@ void TFormKVTableImport::keyPressEvent(QKeyEvent* e) {
       QDialog::keyPressEvent(e);
   }
 }
+
+#include "moc_uKVTableData.cpp"

@@ -255,3 +255,5 @@ bool TFormKVTable::eventFilter(QObject* o, QEvent* e) {
   }
   return QDialog::eventFilter(o, e);
 }
+
+#include "moc_xTable.cpp"

@@ -119,3 +119,5 @@ void TFormPrtBoard::done(int r) {
   file_.close();
   QDialog::done(r);
 }
+
+#include "moc_uPrtBoard.cpp"

@@ -698,3 +698,5 @@ void TFormPrtPageSetUp::done(int r) {
   if (shown_) xWritePosition(this, m_.formName, y(), x());
   QDialog::done(r);
 }
+
+#include "moc_uPrtPageSetUp.cpp"

@@ -74,3 +74,5 @@ void TFormPrtStat::closeEvent(QCloseEvent* e) {
   cancel();
   e->accept();
 }
+
+#include "moc_uPrtStat.cpp"

@@ -375,3 +375,5 @@ TFormColorTable::TFormColorTable(QWidget* parent) : QDialog(parent) {
   v->addWidget(ok, 0, Qt::AlignHCenter);
   setFixedSize(sizeHint());
 }
+
+#include "moc_uKVServer.cpp"

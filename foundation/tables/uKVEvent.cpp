@@ -469,3 +469,5 @@ void TFormKVEvent::exportRange(int kind, const QString& first, const QString& la
   model_->refresh();
   model_->syncCurrent();
 }
+
+#include "moc_uKVEvent.cpp"

@@ -682,3 +682,5 @@ void xCorpRenumbering::operator()(const QString& oldNo, const QString& newNo) {
   renameFile(xCorpPicturePath(oldNo), xCorpPicturePath(newNo));
   renameFile(xCorpMemoPath(oldNo), xCorpMemoPath(newNo));
 }
+
+#include "moc_uLibProcChange.cpp"

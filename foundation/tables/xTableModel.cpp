@@ -440,3 +440,5 @@ bool xTableModel::eventFilter(QObject* watched, QEvent* event) {
   }
   return QAbstractTableModel::eventFilter(watched, event);
 }
+
+#include "moc_xTableModel.cpp"

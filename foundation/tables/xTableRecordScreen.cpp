@@ -46,3 +46,5 @@ void TxTableRecordScreen::closeEvent(QCloseEvent* e) {
   }
   xWritePosition(this, m_placeKey, y(), x());
 }
+
+#include "moc_xTableRecordScreen.cpp"

@@ -400,3 +400,5 @@ bool TFormKVPass21::Save() {
   accept();
   return true;
 }
+
+#include "moc_uKVPass21.cpp"

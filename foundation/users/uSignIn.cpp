@@ -156,3 +156,5 @@ bool xSignInAtStart(QWidget* parent) {
   if (ok) xApplySignIn(dlg.Session);
   return ok;
 }
+
+#include "moc_uSignIn.cpp"

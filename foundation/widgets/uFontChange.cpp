@@ -128,3 +128,5 @@ bool xChangeGridFont(QTableView* grid, const QString& sampleText) {
   xApplyGridFont(grid, f);
   return true;
 }
+
+#include "moc_uFontChange.cpp"

@@ -140,3 +140,5 @@ void TxRangeDialog::done(int r) {
 void TxRangeDialog::keyPressEvent(QKeyEvent* e) {
   if (!dialogKey(this, e, [this] { Confirm(); })) QDialog::keyPressEvent(e);
 }
+
+#include "moc_xDateRangeBox.cpp"

@@ -690,3 +690,5 @@ void TxEdit::dropEvent(QDropEvent* e) {
   }
   QLineEdit::dropEvent(e);
 }
+
+#include "moc_xEdit.cpp"

@@ -256,3 +256,5 @@ bool TxApplication::notify(QObject* receiver, QEvent* event) {
   }
   return xDeliverGuarded([&] { return QApplication::notify(receiver, event); });
 }
+
+#include "moc_xMessage.cpp"

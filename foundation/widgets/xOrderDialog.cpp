@@ -46,3 +46,5 @@ void TxOrderDialog::done(int r) {
   }
   QDialog::done(r);
 }
+
+#include "moc_xOrderDialog.cpp"

@@ -138,3 +138,5 @@ void TFormProgress::showEvent(QShowEvent* e) {
   atShow(this, ProgressBar);
   QDialog::showEvent(e);
 }
+
+#include "moc_xProgress.cpp"

@@ -148,3 +148,5 @@ bool TxRecordScreen::browseKey(const QKeyEvent* e, std::initializer_list<std::pa
     if (e->key() == key) return pressEnabled(button);
   return false;
 }
+
+#include "moc_xRecordScreen.cpp"

@@ -170,3 +170,5 @@ bool TxScopeDialog::eventFilter(QObject* watched, QEvent* e) {
 void TxScopeDialog::keyPressEvent(QKeyEvent* e) {
   if (!xScopeDialogKey(this, e, BitBtnOK)) QDialog::keyPressEvent(e);
 }
+
+#include "moc_xScopeRows.cpp"

@@ -60,3 +60,5 @@ void TxSettingsDialog::done(int r) {
 }
 
 QString xYesNo(const QCheckBox* box) { return box->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"); }
+
+#include "moc_xSettingsDialog.cpp"

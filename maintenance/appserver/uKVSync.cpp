@@ -589,3 +589,5 @@ void TFormKVSync::saveOptions() {
   if (Console.SaveOptions(CheckBoxMemoA1->isChecked(), CheckBoxMemoA2->isChecked()))
     Label5SetUp->setText(QStringLiteral("정상적으로 저장되었습니다"));
 }
+
+#include "moc_uKVSync.cpp"

@@ -169,3 +169,5 @@ void TFormKVSyncData::LoadRecord(const QString& key) {
     xEngineErrorMessage(e);
   }
 }
+
+#include "moc_uKVSyncData.cpp"

@@ -235,3 +235,5 @@ void TFormKVBackDisk::done(int r) {
   saveState();
   QDialog::done(r);
 }
+
+#include "moc_uKVBackDisk.cpp"

@@ -219,3 +219,5 @@ void TFormKVSystem::DeleteIndexFiles() {
   SystemCheck check(registry_, xServerPath());
   check.DeleteIndexFiles();
 }
+
+#include "moc_uKVSystem.cpp"

@@ -175,3 +175,5 @@ void TFormKVBackHard::done(int r) {
   xWritePosition(this, kKvBackHardKey, y(), x());
   QDialog::done(r);
 }
+
+#include "moc_uKVBackHard.cpp"

@@ -629,3 +629,5 @@ void TFormDQDay::OrderSaved(bool newOrder, uint32_t dayRecordCount) {
   m_board.setRememberedCount(dayRecordCount);
   ShowCurrentOrder();
 }
+
+#include "moc_uDQDay.cpp"

@@ -100,3 +100,5 @@ void TFormDQDayFound::done(int r) {
   xWritePosition(this, QStringLiteral("DQDayFound"), y(), x());
   QDialog::done(r);
 }
+
+#include "moc_uDQDayFound.cpp"

@@ -159,3 +159,5 @@ void TFormDQDayScan::done(int r) {
   }
   QDialog::done(r);
 }
+
+#include "moc_uDQDayScan.cpp"

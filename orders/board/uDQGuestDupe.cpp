@@ -142,3 +142,5 @@ void TFormDQGuestDupe::done(int r) {
   xWriteString(kKey, QStringLiteral("CIDOK"), CheckBoxCID->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
   QDialog::done(r);
 }
+
+#include "moc_uDQGuestDupe.cpp"

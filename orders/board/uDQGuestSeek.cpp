@@ -196,3 +196,5 @@ void TFormDQGuestSeek::done(int r) {
   }
   QDialog::done(r);
 }
+
+#include "moc_uDQGuestSeek.cpp"

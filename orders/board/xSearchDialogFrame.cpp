@@ -119,3 +119,5 @@ TxSearchDialog::~TxSearchDialog() = default;
 bool TxSearchDialog::eventFilter(QObject* watched, QEvent* e) {
   return xSearchDialogStep(watched, EditSearch, e, m_guests, DBGrid1) || QDialog::eventFilter(watched, e);
 }
+
+#include "moc_xSearchDialogFrame.cpp"

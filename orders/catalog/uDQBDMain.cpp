@@ -495,3 +495,5 @@ void RegisterStaffScreens() {
   if (!xScreenRegistered(QStringLiteral("TFormDQBDMain")))
     xRegisterScreen(QStringLiteral("TFormDQBDMain"), [](QWidget* owner) { return new TFormDQBDMain(owner); });
 }
+
+#include "moc_uDQBDMain.cpp"

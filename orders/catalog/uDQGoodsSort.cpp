@@ -6,3 +6,5 @@ TFormDQGoodsSort::TFormDQGoodsSort(xDataSet& products, QWidget* parent)
                       QStringLiteral("DQGoodsSort"), 350, 420, parent) {
   setObjectName(QStringLiteral("FormDQGoodsSort"));
 }
+
+#include "moc_uDQGoodsSort.cpp"

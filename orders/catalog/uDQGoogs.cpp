@@ -461,3 +461,5 @@ void RegisterProductScreens() {
   if (!xScreenRegistered(QStringLiteral("TFormDQGoods")))
     xRegisterScreen(QStringLiteral("TFormDQGoods"), [](QWidget* owner) { return new TFormDQGoods(owner); });
 }
+
+#include "moc_uDQGoogs.cpp"

@@ -167,3 +167,5 @@ void TxCatalogScreen::closeEvent(QCloseEvent* e) {
   m_opened = false;
   e->accept();
 }
+
+#include "moc_xCatalogFrame.cpp"

@@ -381,3 +381,5 @@ void TFormDQDayBD::done(int r) {
   }
   QDialog::done(r);
 }
+
+#include "moc_uDQDayBD.cpp"

@@ -176,3 +176,5 @@ void TFormDQDayBDItem::done(int r) {
   }
   QDialog::done(r);
 }
+
+#include "moc_uDQDayBDItem.cpp"

@@ -143,3 +143,5 @@ void TFormDQDayBill::PrintSerial(int kind, bool printer1, bool printer2) {
     ClosePort();
   }
 }
+
+#include "moc_uDQDayBill.cpp"

@@ -364,3 +364,5 @@ void TFormDQDayDelList::done(int r) {
   }
   QDialog::done(r);
 }
+
+#include "moc_uDQDayDelList.cpp"

@@ -569,3 +569,5 @@ void RegisterReceiptPrinting() {
     b.PrintSerial(job.Kind, job.Printer1, job.Printer2);
   });
 }
+
+#include "moc_uDQDayPrint.cpp"

@@ -210,3 +210,5 @@ void TFormDQDayItem::done(int r) {
   }
   QDialog::done(r);
 }
+
+#include "moc_uDQDayItem.cpp"

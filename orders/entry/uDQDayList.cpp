@@ -5,3 +5,5 @@ TFormDQDayList::TFormDQDayList(QWidget* parent)
                      QStringLiteral("선택작업을 취소합니다[Esc]"), parent) {
   setObjectName(QStringLiteral("FormDQDayList"));
 }
+
+#include "moc_uDQDayList.cpp"

@@ -5,3 +5,5 @@ TFormDQDayList2::TFormDQDayList2(QWidget* parent)
                      QStringLiteral("취소[Esc]"), parent) {
   setObjectName(QStringLiteral("FormDQDayList2"));
 }
+
+#include "moc_uDQDayList2.cpp"

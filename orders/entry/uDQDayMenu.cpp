@@ -1022,3 +1022,5 @@ void RegisterOrderEntryScreens() {
   });
   xRegisterScreen(QStringLiteral("TFormDQGuestDupe"), [](QWidget* owner) { return new TFormDQGuestDupe(owner); });
 }
+
+#include "moc_uDQDayMenu.cpp"

@@ -617,3 +617,5 @@ void TFormDQFamousMenu::done(int r) {
   }
   QDialog::done(r);
 }
+
+#include "moc_uDQFamousMenu.cpp"

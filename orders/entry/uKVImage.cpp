@@ -206,3 +206,5 @@ bool xShowOrderPicture(QWidget* owner, bool dayEmpty, const QString& customerNo,
   f.setPictureInputs(customerNo, name, address1, address2);
   return f.exec() == QDialog::Accepted;
 }
+
+#include "moc_uKVImage.cpp"

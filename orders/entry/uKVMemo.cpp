@@ -194,3 +194,5 @@ void TFormKVMemo::done(int r) {
   xWritePosition(this, kKvMemoPosition, y(), x());
   QDialog::done(r);
 }
+
+#include "moc_uKVMemo.cpp"

@@ -85,3 +85,5 @@ void TFormKVStatYang::done(int r) {
   xWritePosition(this, kKvStatYangPosition, y(), x());
   QDialog::done(r);
 }
+
+#include "moc_uKVStatYang.cpp"

@@ -330,3 +330,5 @@ void TMenuBoardView::done(int r) {
   xWritePosition(this, positionKey_, y(), x());
   QDialog::done(r);
 }
+
+#include "moc_uMenuBoard.cpp"

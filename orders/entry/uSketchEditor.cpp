@@ -196,3 +196,5 @@ void TSketchEditor::keyPressEvent(QKeyEvent* e) {
   if (xConfirmDialogKey(e, [this] { ButtonOK->click(); })) return;
   QDialog::keyPressEvent(e);
 }
+
+#include "moc_uSketchEditor.cpp"

@@ -387,3 +387,5 @@ void TFormDQGuestAuto::keyPressEvent(QKeyEvent* e) {
   }
   TxOrderDialog::keyPressEvent(e);
 }
+
+#include "moc_uDQGuestAuto.cpp"

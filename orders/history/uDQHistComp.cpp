@@ -99,3 +99,5 @@ TFormDQHistComp::TFormDQHistComp(xDataSet& history, const QString& customerNo, c
 }
 
 void TFormDQHistComp::firstShow() { EditStart->setFocus(); }
+
+#include "moc_uDQHistComp.cpp"

@@ -439,3 +439,5 @@ void TFormDQHistScan::keyPressEvent(QKeyEvent* e) {
       QWidget::keyPressEvent(e);
   }
 }
+
+#include "moc_uDQHistScan.cpp"

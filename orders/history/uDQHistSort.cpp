@@ -7,3 +7,5 @@ TFormDQHistSort::TFormDQHistSort(xDataSet& history, QWidget* parent)
                       QStringLiteral("DQHistSort"), 290, 360, parent) {
   setObjectName(QStringLiteral("FormDQHistSort"));
 }
+
+#include "moc_uDQHistSort.cpp"

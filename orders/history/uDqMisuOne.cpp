@@ -633,3 +633,5 @@ void TFormDqMisuOne::done(int r) {
   }
   QDialog::done(r);
 }
+
+#include "moc_uDqMisuOne.cpp"

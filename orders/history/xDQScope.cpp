@@ -129,3 +129,5 @@ bool TxDQScope36::Execute(QWidget* owner) {
   End = f.EditEnd->text();
   return true;
 }
+
+#include "moc_xDQScope.cpp"

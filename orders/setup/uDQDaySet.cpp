@@ -470,3 +470,5 @@ void TFormDQDaySet::done(int r) {
   xWritePosition(this, QStringLiteral("DQDaySet"), y(), x());
   QDialog::done(r);
 }
+
+#include "moc_uDQDaySet.cpp"

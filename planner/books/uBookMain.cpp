@@ -1276,3 +1276,5 @@ void TFormBankStat::done(int r) {
   xWritePosition(this, QStringLiteral("BankStat"), y(), x());
   QDialog::done(r);
 }
+
+#include "moc_uBookMain.cpp"

@@ -162,3 +162,5 @@ void TFormKVScope91::done(int r) {
   xWritePosition(this, QStringLiteral("KVScope91"), y(), x());
   QDialog::done(r);
 }
+
+#include "moc_xKVScope91.cpp"

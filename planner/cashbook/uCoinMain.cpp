@@ -689,3 +689,5 @@ void TFormCoinBefore::done(int r) {
   xWritePosition(this, QStringLiteral("CoinBefore"), y(), x());
   QDialog::done(r);
 }
+
+#include "moc_uCoinMain.cpp"

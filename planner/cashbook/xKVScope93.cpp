@@ -122,3 +122,5 @@ void TFormKVScope93::done(int r) {
   xWritePosition(this, QStringLiteral("KVScope93"), y(), x());
   QDialog::done(r);
 }
+
+#include "moc_xKVScope93.cpp"

@@ -152,3 +152,5 @@ TFormCoinSort::TFormCoinSort(QWidget* parent)
                     QStringLiteral("CoinSort"), parent) {
   setObjectName(QStringLiteral("FormCoinSort"));
 }
+
+#include "moc_uBookSearch.cpp"

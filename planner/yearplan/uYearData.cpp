@@ -407,3 +407,5 @@ bool TFormYearData::eventFilter(QObject* o, QEvent* e) {
   }
   return QWidget::eventFilter(o, e);
 }
+
+#include "moc_uYearData.cpp"

@@ -497,3 +497,5 @@ void TFormYearMonth::keyPressEvent(QKeyEvent* e) {
   }
   QDialog::keyPressEvent(e);
 }
+
+#include "moc_uYearMain.cpp"

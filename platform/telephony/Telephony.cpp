@@ -305,3 +305,5 @@ std::vector<std::unique_ptr<PhoneLineControl>> xMakePhoneLines(const QString& li
   };
   return lines;
 }
+
+#include "moc_Telephony.cpp"

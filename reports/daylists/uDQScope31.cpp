@@ -118,3 +118,5 @@ bool TxDQScope31::Execute(QWidget* owner) {
   SpcOK = form.CheckBoxSpcOK->isChecked();
   return true;
 }
+
+#include "moc_uDQScope31.cpp"

@@ -64,3 +64,5 @@ TFormDQRep31::TFormDQRep31(QWidget* parent)
                          QStringLiteral("KVM05"), parent) {}
 
 void TFormDQRep31::BitBtnOKClick() { printWith<TDQPrt31>(QStringLiteral("기간별 고객등록현황")); }
+
+#include "moc_uDQRep31.cpp"

@@ -7,3 +7,5 @@ TFormDQRep32::TFormDQRep32(QWidget* parent)
                          QStringLiteral("KVM32"), parent) {}
 
 void TFormDQRep32::BitBtnOKClick() { printWith<TDQPrt32>(QStringLiteral("지역별 고객등록현황")); }
+
+#include "moc_uDQRep32.cpp"

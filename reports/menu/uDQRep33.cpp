@@ -118,3 +118,5 @@ void TFormDQRep33::BitBtnOKClick() {
     prt.Execute(title);
   }
 }
+
+#include "moc_uDQRep33.cpp"

@@ -76,3 +76,5 @@ void TFormDQRep34::BitBtnOKClick() {
     prt.Execute(title);
   }
 }
+
+#include "moc_uDQRep34.cpp"

@@ -52,3 +52,5 @@ void TFormDQRep35::BitBtnOKClick() {
   prt.Guests = &m_dqm;
   prt.Execute(title);
 }
+
+#include "moc_uDQRep35.cpp"

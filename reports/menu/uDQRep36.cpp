@@ -47,3 +47,5 @@ TFormDQRep37::TFormDQRep37(QWidget* parent)
     : TFormDQRepDays(QStringLiteral("DQRep37"), QStringLiteral(" 보고서 (일자별 판매통계)"), true, parent) {}
 
 void TFormDQRep37::BitBtnOKClick() { printWith<TDQPrt37>(xRep37Title); }
+
+#include "moc_uDQRep36.cpp"

@@ -263,3 +263,5 @@ void TFormDQRep39::BitBtnOKClick() {
   prt.Table = &m_dqp;
   prt.Execute(title);
 }
+
+#include "moc_uDQRep39.cpp"

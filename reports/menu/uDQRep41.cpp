@@ -84,3 +84,5 @@ void TFormDQRep41::BitBtnOKClick() {
   prt.Year = year;
   prt.Execute(title);
 }
+
+#include "moc_uDQRep41.cpp"

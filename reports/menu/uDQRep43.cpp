@@ -90,3 +90,5 @@ void TFormDQRep43::BitBtnOKClick() {
   prt.Table = &m_day;
   prt.Execute(xRep43Title(scope()));
 }
+
+#include "moc_uDQRep43.cpp"

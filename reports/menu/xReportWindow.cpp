@@ -284,3 +284,5 @@ void TFormDQRepBase::done(int r) {
   closeOnce();
   QDialog::done(r);
 }
+
+#include "moc_xReportWindow.cpp"

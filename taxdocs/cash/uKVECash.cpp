@@ -443,3 +443,5 @@ bool TFormKVECash::eventFilter(QObject* watched, QEvent* e) {
     ShowRecordPosition();
   return QWidget::eventFilter(watched, e);
 }
+
+#include "moc_uKVECash.cpp"

@@ -77,3 +77,5 @@ void TFormKVECashCancel::Confirm() {
   EditReason->setFocus();
   EditReason->selectAll();
 }
+
+#include "moc_uKVECashCancel.cpp"

@@ -267,3 +267,5 @@ void TFormKVECashData::done(int r) {
   xWritePosition(this, kKveCashDataSection, y(), x());
   QDialog::done(r);
 }
+
+#include "moc_uKVECashData.cpp"

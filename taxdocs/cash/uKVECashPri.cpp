@@ -162,3 +162,5 @@ void TFormKVECashPri::keyPressEvent(QKeyEvent* e) {
   }
   QWidget::keyPressEvent(e);
 }
+
+#include "moc_uKVECashPri.cpp"

@@ -277,3 +277,5 @@ void TFormKVECashQN::done(int r) {
   xWritePosition(this, kKveCashQnSection, y(), x());
   QDialog::done(r);
 }
+
+#include "moc_uKVECashQN.cpp"

@@ -285,3 +285,5 @@ void TFormKVECashSeek::done(int r) {
   xWritePosition(this, kKveCashSeekSection, y(), x());
   QDialog::done(r);
 }
+
+#include "moc_uKVECashSeek.cpp"

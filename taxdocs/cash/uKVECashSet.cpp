@@ -296,3 +296,5 @@ bool TFormKVECashSet::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::FocusOut && watched == xEditFrNo) CheckNumber();
   return QDialog::eventFilter(watched, e);
 }
+
+#include "moc_uKVECashSet.cpp"

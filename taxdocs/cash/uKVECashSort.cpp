@@ -6,3 +6,5 @@ TFormKVECashSort::TFormKVECashSort(xDataSet& table, QWidget* parent)
   setObjectName(QStringLiteral("FormKVECashSort"));
   setWindowTitle(QStringLiteral(" 정렬순서"));
 }
+
+#include "moc_uKVECashSort.cpp"

@@ -158,3 +158,5 @@ TECashScope46 TFormKVScope46::scope() const {
     if (RadioButtonS[i]->isChecked()) s.Option = QLatin1Char(options[i]);
   return s;
 }
+
+#include "moc_xKVScope46.cpp"

@@ -676,3 +676,5 @@ void TFormKVTaxBaro::done(int r) {
   // 4. the list shows what was written
   if (m_inputs.RefreshList) m_inputs.RefreshList();
 }
+
+#include "moc_uKVTaxBaro.cpp"

@@ -96,3 +96,5 @@ void TxRecordFindDialog::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return;
   TxOrderDialog::keyPressEvent(e);
 }
+
+#include "moc_xRecordFindDialog.cpp"

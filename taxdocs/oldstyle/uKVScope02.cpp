@@ -124,3 +124,5 @@ void TFormKVScope02::lastClose() {
     xWriteString(QStringLiteral("KVScope02"), QStringLiteral("DocuMode"),
                  RadioSubtotal->isChecked() ? QStringLiteral("1") : QStringLiteral("2"));
 }
+
+#include "moc_uKVScope02.cpp"

@@ -64,3 +64,5 @@ void TFormKVScope41::firstShow() {
   xEditDocName->setFocus();
   xEditDocName->selectAll();
 }
+
+#include "moc_uKVScope41.cpp"

@@ -489,3 +489,5 @@ void TFormSGItem::keyPressEvent(QKeyEvent* e) {
       QDialog::keyPressEvent(e);
   }
 }
+
+#include "moc_uSGItem.cpp"

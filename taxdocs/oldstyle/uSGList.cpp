@@ -367,3 +367,5 @@ void TFormSGListChange::keyPressEvent(QKeyEvent* e) {
   }
   TxOrderDialog::keyPressEvent(e);
 }
+
+#include "moc_uSGList.cpp"

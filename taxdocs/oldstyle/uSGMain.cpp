@@ -523,3 +523,5 @@ TFormSGFound::TFormSGFound(xDataSet& partners, QWidget* parent)
       m_store(partners) {
   setObjectName(QStringLiteral("FormSGFound"));
 }
+
+#include "moc_uSGMain.cpp"

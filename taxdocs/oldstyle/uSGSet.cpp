@@ -169,3 +169,5 @@ bool TFormSGSet::Save() {
     ok = SGMainSettings::Write(it.key(), it.value()->isChecked() ? QStringLiteral("Y") : QStringLiteral("N")) && ok;
   return ok;
 }
+
+#include "moc_uSGSet.cpp"

@@ -415,3 +415,5 @@ void TFormKVGJItem::SaveQuote() {
       return;
   }
 }
+
+#include "moc_uKVGJItem.cpp"

@@ -375,3 +375,5 @@ TFormKVGJFound::TFormKVGJFound(xDataSet& quotes, xDataSet& lines, QWidget* paren
       m_store(quotes, lines) {
   setObjectName(QStringLiteral("FormKVGJFound"));
 }
+
+#include "moc_uKVGJMain.cpp"

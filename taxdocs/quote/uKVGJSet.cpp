@@ -129,3 +129,5 @@ void TFormKVGJSet::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return;
   TxOrderDialog::keyPressEvent(e);
 }
+
+#include "moc_uKVGJSet.cpp"

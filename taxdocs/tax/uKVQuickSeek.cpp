@@ -309,3 +309,5 @@ bool TxQuickSeek::eventFilter(QObject* watched, QEvent* e) {
   }
   return QDialog::eventFilter(watched, e);
 }
+
+#include "moc_uKVQuickSeek.cpp"

@@ -55,3 +55,5 @@ QList<xGridColumn> TFormKVSaupSeek::gridColumns() const {
 }
 
 void TFormKVSaupSeek::takeResult() { m_result = xPartnerTextsOf(table()); }
+
+#include "moc_uKVSaupSeek.cpp"

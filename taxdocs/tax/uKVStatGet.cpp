@@ -78,3 +78,5 @@ bool TFormKVStatGet::eventFilter(QObject* watched, QEvent* e) {
   }
   return QDialog::eventFilter(watched, e);
 }
+
+#include "moc_uKVStatGet.cpp"

@@ -106,3 +106,5 @@ void TFormKVTaxChange::keyPressEvent(QKeyEvent* e) {
   if (xConfirmDialogKey(e, [this] { BitBtnRun->click(); })) return;
   QDialog::keyPressEvent(e);
 }
+
+#include "moc_uKVTaxChange.cpp"

@@ -531,3 +531,5 @@ bool TFormKVTaxItem::eventFilter(QObject* watched, QEvent* e) {
   }
   return QDialog::eventFilter(watched, e);
 }
+
+#include "moc_uKVTaxItem.cpp"

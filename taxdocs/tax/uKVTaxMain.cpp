@@ -535,3 +535,5 @@ bool TFormKVTaxMain::eventFilter(QObject* watched, QEvent* e) {
     ShowRecordPosition();
   return QWidget::eventFilter(watched, e);
 }
+
+#include "moc_uKVTaxMain.cpp"

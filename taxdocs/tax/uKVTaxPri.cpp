@@ -195,3 +195,5 @@ bool TFormKVTaxPri::eventFilter(QObject* watched, QEvent* e) {
   }
   return QWidget::eventFilter(watched, e);
 }
+
+#include "moc_uKVTaxPri.cpp"

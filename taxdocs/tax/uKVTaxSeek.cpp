@@ -110,3 +110,5 @@ void TFormKVTaxSeek::closing(int) {
     }
   }
 }
+
+#include "moc_uKVTaxSeek.cpp"

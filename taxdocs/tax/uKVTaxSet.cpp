@@ -360,3 +360,5 @@ bool TFormKVTaxSet::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::FocusOut && (watched == xEditFrNo || watched == xEditFrNoJong)) CheckNumbers();
   return QDialog::eventFilter(watched, e);
 }
+
+#include "moc_uKVTaxSet.cpp"

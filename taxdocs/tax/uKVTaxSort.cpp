@@ -9,3 +9,5 @@ TFormKVTaxSort::TFormKVTaxSort(xDataSet& head, QWidget* parent)
   setWindowTitle(QStringLiteral(" 정렬순서"));
   setMinimumWidth(240);  // wide enough for its caption
 }
+
+#include "moc_uKVTaxSort.cpp"

@@ -158,3 +158,5 @@ void TFormKVScope43::keyPressEvent(QKeyEvent* e) {
   if (xConfirmDialogKey(e, [this] { BitBtnOk->click(); })) return;
   QDialog::keyPressEvent(e);
 }
+
+#include "moc_xKVScope43.cpp"

@@ -119,3 +119,5 @@ void TFormKVScope45::keyPressEvent(QKeyEvent* e) {
   if (xConfirmDialogKey(e, [this] { BitBtnOk->click(); })) return;
   QDialog::keyPressEvent(e);
 }
+
+#include "moc_xKVScope45.cpp"
