@@ -103,12 +103,16 @@ set(OD_PLAIN_TEST_PCH_HEADERS
 # source. Names a source keeps to itself (anonymous namespaces, static
 # functions) must therefore differ from those of the other sources of its
 # target. A change to one source recompiles its whole batch.
+#
+# A batch is filled by size, not by count: on GCC 12 reading the Qt and
+# GoogleTest headers costs a compile about 5 s of CPU, and every 10 KB of
+# our own code about 1 to 1.5 s more, so a batch of at most
+# ORDERDESK_UNITY_BYTES of source compiles in under 10 s on its own, and a
+# source larger than that compiles alone.
 option(ORDERDESK_UNITY "Compile the sources of each target in batches (unity build)" ON)
-set(ORDERDESK_UNITY_BATCH 8 CACHE STRING "Sources per batch of a library or program (ORDERDESK_UNITY)")
-set(ORDERDESK_UNITY_TEST_BATCH 8 CACHE STRING "Sources per batch of a test binary (ORDERDESK_UNITY)")
+set(ORDERDESK_UNITY_BYTES 28000 CACHE STRING "Most bytes of source in one unity batch (ORDERDESK_UNITY)")
 if(ORDERDESK_UNITY)
   set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${ORDERDESK_UNITY_BATCH})
   # GCC takes every source of a batch for a header and warns of each class
   # whose base or member lives in that source's anonymous namespace (the
   # fixtures of the tests); that is only a fault in a real header.
@@ -117,9 +121,85 @@ if(ORDERDESK_UNITY)
   endif()
 endif()
 
+# Puts the C++ sources of target t into batches of at most
+# ORDERDESK_UNITY_BYTES: the largest source first, each into the first
+# batch it still fits in, so there are few batches and each is nearly full.
+function(od_unity_batches t)
+  get_target_property(unity ${t} UNITY_BUILD)
+  get_target_property(type ${t} TYPE)
+  if(NOT unity OR type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+    return()
+  endif()
+  get_target_property(sources ${t} SOURCES)
+  get_target_property(dir ${t} SOURCE_DIR)
+  set(sized)
+  foreach(src IN LISTS sources)
+    if(NOT src MATCHES "\\.(cpp|cxx|cc)$")
+      continue()
+    endif()
+    # Relative to the target's folder, not to the folder calling this.
+    set(path ${src})
+    if(NOT IS_ABSOLUTE ${path})
+      set(path ${dir}/${src})
+    endif()
+    get_source_file_property(skip ${path} TARGET_DIRECTORY ${t} SKIP_UNITY_BUILD_INCLUSION)
+    if(skip OR NOT EXISTS ${path})
+      continue()
+    endif()
+    file(SIZE ${path} size)
+    string(LENGTH "${size}" digits)
+    math(EXPR pad "12 - ${digits}")
+    string(REPEAT "0" ${pad} zeros)
+    list(APPEND sized "${zeros}${size}|${path}")
+  endforeach()
+  list(SORT sized ORDER DESCENDING)
+  set(fill)
+  foreach(entry IN LISTS sized)
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 size)
+    list(GET parts 1 path)
+    math(EXPR size "${size}")
+    set(batch -1)
+    set(i 0)
+    foreach(bytes IN LISTS fill)
+      math(EXPR after "${bytes} + ${size}")
+      if(NOT after GREATER ORDERDESK_UNITY_BYTES)
+        set(batch ${i})
+        list(REMOVE_AT fill ${i})
+        list(INSERT fill ${i} ${after})
+        break()
+      endif()
+      math(EXPR i "${i} + 1")
+    endforeach()
+    if(batch EQUAL -1)
+      list(LENGTH fill batch)
+      list(APPEND fill ${size})
+    endif()
+    # A source two targets of one folder share takes the batch of the last;
+    # either way each target compiles it once.
+    set_source_files_properties(${path} TARGET_DIRECTORY ${t} PROPERTIES UNITY_GROUP "b${batch}")
+  endforeach()
+  set_target_properties(${t} PROPERTIES UNITY_BUILD_MODE GROUP)
+endfunction()
+
+# Called once the folders are added: batches for every target of dir and the
+# folders below it.
+function(od_unity_batches_below dir)
+  if(NOT ORDERDESK_UNITY)
+    return()
+  endif()
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t IN LISTS targets)
+    od_unity_batches(${t})
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(d IN LISTS subdirs)
+    od_unity_batches_below(${d})
+  endforeach()
+endfunction()
+
 # Called by od_add_test for each test binary.
 function(od_test_settings name qt)
-  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${ORDERDESK_UNITY_TEST_BATCH})
   if(NOT ORDERDESK_OPTIMIZE_TESTS AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${name} PRIVATE -O0)
   endif()
