@@ -107,10 +107,11 @@ set(OD_PLAIN_TEST_PCH_HEADERS
 # A batch is filled by size, not by count: on GCC 12 reading the Qt and
 # GoogleTest headers costs a compile about 5 s of CPU, and every 10 KB of
 # our own code about 1 to 1.5 s more, so a batch of at most
-# ORDERDESK_UNITY_BYTES of source compiles in under 10 s on its own, and a
-# source larger than that compiles alone.
+# ORDERDESK_UNITY_BYTES of source compiles in about 10 s on its own, and a
+# source larger than that compiles alone. Fewer, fuller batches cost the
+# whole build less; smaller ones cost a changed source less.
 option(ORDERDESK_UNITY "Compile the sources of each target in batches (unity build)" ON)
-set(ORDERDESK_UNITY_BYTES 28000 CACHE STRING "Most bytes of source in one unity batch (ORDERDESK_UNITY)")
+set(ORDERDESK_UNITY_BYTES 32000 CACHE STRING "Most bytes of source in one unity batch (ORDERDESK_UNITY)")
 if(ORDERDESK_UNITY)
   set(CMAKE_UNITY_BUILD ON)
   # GCC takes every source of a batch for a header and warns of each class
