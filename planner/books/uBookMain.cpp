@@ -31,18 +31,9 @@
 #include "text/xText.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "books/uBookParts.h"
 
-namespace {
-
-const QColor kBrowseBox(235, 235, 235);
-const QColor kTint(218, 237, 250);
-const QString kDateMask = QStringLiteral("9999.99.99");
-const QString kEmptyDate = QStringLiteral("    .  .  ");
-const QString kNoRows = QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다.");
-const QString kFontItem = QStringLiteral("폰트지정 - 화면에 보이는  목록의 글씨체와 크기를 변경합니다");
-const QString kResetItem = QStringLiteral("셀순서 초기화 - 이 버튼을 누르고 다시 실행하면 설정한 셀순서가 무시됩니다");
-
-QString today() { return xToday().toString(QStringLiteral("yyyy.MM.dd")); }
+namespace bookparts {
 
 // The text stored in a field at its full width (trailing blanks kept).
 QString rawText(xDataSet& ds, const char* field) {
@@ -72,6 +63,35 @@ TxEdit* makeBox(const TBookBox& b, QWidget* parent) {
   }
   return e;
 }
+
+// The master's account field (KVG01, KVL01, KVD01).
+const char* masterName(TBookKind kind) {
+  switch (kind) {
+    case TBookKind::Bank:
+      return "KVG01";
+    case TBookKind::Lent:
+      return "KVL01";
+    case TBookKind::Card:
+      break;
+  }
+  return "KVD01";
+}
+
+void paintForm(QWidget* w) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::Window, xPlannerFormColour());
+  w->setPalette(p);
+}
+
+}  // namespace bookparts
+
+
+namespace {
+
+const QColor kTint(218, 237, 250);
+const QString kEmptyDate = QStringLiteral("    .  .  ");
+
+QString today() { return xToday().toString(QStringLiteral("yyyy.MM.dd")); }
 
 TBookConfig bankConfig() {
   TBookConfig c;
@@ -285,30 +305,11 @@ TBookConfig cardConfig() {
   return c;
 }
 
-// The master's account field (KVG01, KVL01, KVD01).
-const char* masterName(TBookKind kind) {
-  switch (kind) {
-    case TBookKind::Bank:
-      return "KVG01";
-    case TBookKind::Lent:
-      return "KVL01";
-    case TBookKind::Card:
-      break;
-  }
-  return "KVD01";
-}
-
 // After a modal dialog the window manager may hand the keys to the main
 // window; the book screen takes them back.
 void takeKeysBack(QWidget* w) {
   w->raise();
   w->activateWindow();
-}
-
-void paintForm(QWidget* w) {
-  QPalette p = w->palette();
-  p.setColor(QPalette::Window, xPlannerFormColour());
-  w->setPalette(p);
 }
 
 }  // namespace
@@ -389,7 +390,7 @@ TFormBookMain::TFormBookMain(TBookKind kind, QWidget* parent)
   int row = 0, col = 0;
   TxEdit* previous = nullptr;
   for (const TBookBox& b : Config.boxes) {
-    TxEdit* e = makeBox(b, GroupBoxItem);
+    TxEdit* e = bookparts::makeBox(b, GroupBoxItem);
     const QString field = QString::fromLatin1(b.field);
     Boxes[field] = e;
     QWidget* label;
@@ -509,8 +510,8 @@ TFormBookMain::~TFormBookMain() {
 void TFormBookMain::FillPopup(QMenu& menu) {
   const QString reset = Config.key;
   if (Config.popup == TBookConfig::CardItems) {
-    xAddFontItem(menu, this, Grid, QStringLiteral("&1. ") + kFontItem);
-    menu.addAction(QStringLiteral("&2. ") + kResetItem, this, [reset] { xResetGridLayout(reset); });
+    xAddFontItem(menu, this, Grid, QStringLiteral("&1. ") + bookparts::kFontItem);
+    menu.addAction(QStringLiteral("&2. ") + bookparts::kResetItem, this, [reset] { xResetGridLayout(reset); });
     return;
   }
   QAction* save = menu.addAction(QStringLiteral("&1. 엑셀로 저장하기 - 화면에 보이는 자료를 엑셀파일로 저장합니다"),
@@ -522,8 +523,8 @@ void TFormBookMain::FillPopup(QMenu& menu) {
     save->setEnabled(false);
     load->setEnabled(false);
   }
-  xAddFontItem(menu, this, Grid, QStringLiteral("&3. ") + kFontItem);
-  menu.addAction(QStringLiteral("&4. ") + kResetItem, this, [reset] { xResetGridLayout(reset); });
+  xAddFontItem(menu, this, Grid, QStringLiteral("&3. ") + bookparts::kFontItem);
+  menu.addAction(QStringLiteral("&4. ") + bookparts::kResetItem, this, [reset] { xResetGridLayout(reset); });
 }
 
 template <typename Work>
@@ -546,7 +547,7 @@ bool TFormBookMain::IsBrowse() const { return Mode() == QStringLiteral("자료�
 void TFormBookMain::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (open_) return;
-  paintForm(this);
+  bookparts::paintForm(this);
   AccountFilter.clear();
   if (Config.kind == TBookKind::Bank) {
     PerAccount = ReadBankStat();
@@ -626,7 +627,7 @@ void TFormBookMain::ShowCurrentRow() {
 void TFormBookMain::SetBrowseMode() {
   GroupBoxItem->setTitle(QStringLiteral("자료조회"));
   GroupBoxItem->setEnabled(false);
-  for (TxEdit* e : Boxes) e->setColor(kBrowseBox);
+  for (TxEdit* e : Boxes) e->setColor(bookparts::kBrowseBox);
   xPaintMemo(Memo09, false);
   Grid->setEnabled(true);
   SpeedButtonAdd->setEnabled(xCanAdd());
@@ -672,7 +673,7 @@ TBookEntry TFormBookMain::entryOfBoxes() const {
   TBookEntry e;
   for (const TBookBox& b : Config.boxes) {
     const QString field = QString::fromLatin1(b.field);
-    e[field] = b.kind == TBookBox::Amount ? amountDigits(Boxes.value(field)) : Boxes.value(field)->text();
+    e[field] = b.kind == TBookBox::Amount ? bookparts::amountDigits(Boxes.value(field)) : Boxes.value(field)->text();
   }
   e[QStringLiteral("KVB09")] = Memo09->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   return e;
@@ -710,10 +711,10 @@ void TFormBookMain::StoreEntry() {
 
 void TFormBookMain::DeleteEntry() {
   if (!Book.active() || Book.table().eof()) {
-    xMessage(kNoRows);
+    xMessage(bookparts::kNoRows);
     return;
   }
-  const QString q = rawText(Book, "KVB01") + QStringLiteral(" ") + rawText(Book, "KVB02") +
+  const QString q = bookparts::rawText(Book, "KVB01") + QStringLiteral(" ") + bookparts::rawText(Book, "KVB02") +
                     QStringLiteral("\r\r 확실히 삭제하겠습니까 ?");
   if (!xMessageYN(q)) return;
   guarded([&] {
@@ -929,352 +930,6 @@ bool TFormBookMain::eventFilter(QObject* o, QEvent* e) {
     }
   }
   return QWidget::eventFilter(o, e);
-}
-
-// ---- master editor ---------------------------------------------------------------------
-
-TFormBookData::TFormBookData(TBookKind kind, QWidget* parent) : QDialog(parent), Config(xBookConfig(kind)) {
-  const TBookMasterConfig& m = Config.master;
-  setObjectName(QStringLiteral("Form") + m.editorKey);
-  setWindowTitle(m.editorCaption);
-  resize(820, 520);
-  auto* v = new QVBoxLayout(this);
-  StaticTextRec = new QLabel(this);
-  v->addWidget(StaticTextRec, 0, Qt::AlignRight);
-  Model = new TBookGridModel(this);
-  Grid = xPlannerGrid(this, Model);
-  v->addWidget(Grid, 1);
-  GroupBoxItem = new QGroupBox(QStringLiteral("자료조회"), this);
-  auto* g = new QGridLayout(GroupBoxItem);
-  int row = 0;
-  for (const TBookBox& b : m.boxes) {
-    TxEdit* e = makeBox(b, GroupBoxItem);
-    Boxes[QString::fromLatin1(b.field)] = e;
-    QWidget* label;
-    if (b.kind == TBookBox::Date) {
-      QPushButton* p = xPlannerButton(b.label, GroupBoxItem, "LabelDate");
-      p->setFlat(true);
-      connect(p, &QPushButton::clicked, this, [this, e] {
-        QString date;
-        if (Mode() != QStringLiteral("자료조회") && xCalendarSelect(date)) e->setText(date);
-      });
-      label = p;
-    } else {
-      label = new QLabel(b.label, GroupBoxItem);
-    }
-    g->addWidget(label, row % 4, (row / 4) * 2);
-    g->addWidget(e, row % 4, (row / 4) * 2 + 1);
-    ++row;
-  }
-  v->addWidget(GroupBoxItem);
-  auto* h = new QHBoxLayout;
-  ButtonAdd = xPlannerButton(QStringLiteral("신규입력[F2]"), this, "SpeedButtonAdd");
-  ButtonRep = xPlannerButton(QStringLiteral("자료수정[F3]"), this, "SpeedButtonRep");
-  ButtonDel = xPlannerButton(QStringLiteral("자료삭제[F4]"), this, "SpeedButtonDel");
-  ButtonSave = xPlannerButton(m.saveCaption, this, "BitBtnSaveOk");
-  ButtonCancel = xPlannerButton(m.cancelCaption, this, "BitBtnSaveCancel");
-  ButtonExit = xPlannerButton(QStringLiteral("작업완료[Esc]"), this, "BitBtnExit");
-  for (QPushButton* b : {ButtonAdd, ButtonRep, ButtonDel, ButtonSave, ButtonCancel, ButtonExit}) h->addWidget(b);
-  v->addLayout(h);
-  connect(ButtonAdd, &QPushButton::clicked, this, [this] {
-    SetEntryMode(QStringLiteral("신규입력"));
-    for (const TBookBox& b : Config.master.boxes) Boxes[QString::fromLatin1(b.field)]->setText(b.newDefault);
-  });
-  connect(ButtonRep, &QPushButton::clicked, this, [this] {
-    if (!Master.active() || Master.table().eof()) return;
-    SetEntryMode(QStringLiteral("자료수정"));
-    ShowCurrentRow();
-  });
-  connect(ButtonDel, &QPushButton::clicked, this, [this] { Delete(); });
-  connect(ButtonSave, &QPushButton::clicked, this, [this] { Store(); });
-  connect(ButtonCancel, &QPushButton::clicked, this, [this] { SetBrowseMode(); });
-  connect(ButtonExit, &QPushButton::clicked, this, &QDialog::accept);
-  connect(Model, &xTableModel::currentRowChanged, this, [this] {
-    StaticTextRec->setText(Model->rowPositionText());
-    if (Mode() == QStringLiteral("자료조회")) ShowCurrentRow();
-  });
-  connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    QMenu menu(this);
-    const QString key = Config.master.editorKey;
-    xAddFontItem(menu, this, Grid, QStringLiteral("&1. ") + kFontItem);
-    menu.addAction(QStringLiteral("&2. ") + kResetItem, this, [key] { xResetGridLayout(key); });
-    menu.exec(Grid->viewport()->mapToGlobal(at));
-  });
-}
-
-TFormBookData::~TFormBookData() {
-  Model->setTable(nullptr);
-  Master.close();
-}
-
-QString TFormBookData::Mode() const { return GroupBoxItem->title(); }
-
-void TFormBookData::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  paintForm(this);
-  try {
-    xEnsureBookTables(Config.kind);
-    xOpenBookMaster(Config.kind, xServerPath(), Master, true);
-    Master.table().goTop();
-    Model->setColumns(&Master.table(), Config.master.editorColumns);
-    Model->followView(Grid);
-    Model->fetchAll();
-    Model->syncCurrent();
-    Model->MarkSortColumn(Master.orderName(), -1);
-  } catch (const std::exception& ex) {
-    xEngineErrorMessage(ex);
-  }
-  xLoadGridLayout(Config.master.editorKey, Grid);
-  xReadPosition(this, Config.master.editorKey, Config.master.editorTop, Config.master.editorLeft);
-  SetBrowseMode();
-}
-
-void TFormBookData::SetBrowseMode() {
-  GroupBoxItem->setTitle(QStringLiteral("자료조회"));
-  GroupBoxItem->setEnabled(false);
-  for (TxEdit* e : Boxes) e->setColor(kBrowseBox);
-  Grid->setEnabled(true);
-  ButtonAdd->setEnabled(xCanAdd());
-  ButtonRep->setEnabled(xCanRep());
-  ButtonDel->setEnabled(xCanDel());
-  ButtonExit->setEnabled(true);
-  ButtonSave->setEnabled(false);
-  ButtonCancel->setEnabled(false);
-  if (Master.active()) {
-    Model->refresh();
-    Model->fetchAll();
-    Model->syncCurrent();
-    StaticTextRec->setText(Model->rowPositionText());
-  }
-  ShowCurrentRow();
-  Grid->setFocus();
-}
-
-void TFormBookData::SetEntryMode(const QString& caption) {
-  GroupBoxItem->setTitle(caption);
-  GroupBoxItem->setEnabled(true);
-  for (TxEdit* e : Boxes) e->setColor(Qt::white);
-  Grid->setEnabled(false);
-  for (QPushButton* b : {ButtonAdd, ButtonRep, ButtonDel, ButtonExit}) b->setEnabled(false);
-  ButtonSave->setEnabled(true);
-  ButtonCancel->setEnabled(true);
-  TxEdit* first = Boxes.value(QString::fromLatin1(Config.master.boxes.first().field));
-  first->setFocus();
-  first->selectAll();
-}
-
-void TFormBookData::ShowCurrentRow() {
-  if (!Master.active()) return;
-  const TBookEntry e = xBookEntryOfRow(Master);
-  for (const TBookBox& b : Config.master.boxes) {
-    const QString field = QString::fromLatin1(b.field);
-    const QString text = e.value(field);
-    Boxes[field]->setText(b.trimmedOnShow ? text.trimmed() : text);
-  }
-}
-
-void TFormBookData::Store() {
-  if (!Master.active()) return;
-  TBookEntry e;
-  for (const TBookBox& b : Config.master.boxes) {
-    const QString field = QString::fromLatin1(b.field);
-    e[field] = b.kind == TBookBox::Amount ? amountDigits(Boxes[field]) : Boxes[field]->text();
-  }
-  QString refused;
-  bool stored = true;
-  try {
-    stored = xStoreBookEntry(Master, e, Mode() == QStringLiteral("신규입력"), &refused);
-  } catch (const std::exception& ex) {
-    xEngineErrorMessage(ex);
-  }
-  if (!stored && !refused.isEmpty()) {
-    xMessage(QStringLiteral("저장할 수 없는 문자가 있습니다 : ") + refused);
-    return;
-  }
-  SetBrowseMode();
-}
-
-void TFormBookData::Delete() {
-  if (!Master.active() || Master.table().eof()) {
-    xMessage(kNoRows);
-    SetBrowseMode();
-    return;
-  }
-  GroupBoxItem->setTitle(QStringLiteral("자료삭제"));
-  const QStringList& f = Config.master.questionFields;
-  const QString q = rawText(Master, f.value(0).toLatin1().constData()) + QStringLiteral(" ") +
-                    rawText(Master, f.value(1).toLatin1().constData()) + QStringLiteral("\r\r 확실히 삭제하겠습니까 ?");
-  if (xMessageYN(q)) {
-    try {
-      xbase::Table& t = Master.table();
-      xLockedWrite(t, [&] { t.deleteRecord(); });
-      t.skip(1);
-      if (t.eof()) t.goBottom();
-    } catch (const std::exception& ex) {
-      xEngineErrorMessage(ex);
-    }
-  }
-  SetBrowseMode();
-}
-
-void TFormBookData::keyPressEvent(QKeyEvent* e) {
-  const bool browse = Mode() == QStringLiteral("자료조회");
-  const QHash<int, QPushButton*> keys{{Qt::Key_F2, ButtonAdd},
-                                      {Qt::Key_F3, ButtonRep},
-                                      {Qt::Key_F4, ButtonDel},
-                                      {Qt::Key_F12, ButtonSave},
-                                      {Qt::Key_Escape, browse ? ButtonExit : ButtonCancel}};
-  if (!xPressKeyButton(e, keys)) QDialog::keyPressEvent(e);
-}
-
-void TFormBookData::done(int r) {
-  if (Master.active()) xSaveGridLayout(Config.master.editorKey, Grid);
-  xWritePosition(this, Config.master.editorKey, y(), x());
-  QDialog::done(r);
-}
-
-// ---- picker --------------------------------------------------------------------------------
-
-TFormBookSeek::TFormBookSeek(TBookKind kind, QWidget* parent) : QDialog(parent), Config(xBookConfig(kind)) {
-  setObjectName(QStringLiteral("Form") + Config.master.pickerKey);
-  setWindowTitle(Config.master.pickerCaption);
-  resize(640, 420);
-  auto* v = new QVBoxLayout(this);
-  Model = new TBookGridModel(this);
-  Grid = xPlannerGrid(this, Model);
-  v->addWidget(Grid, 1);
-  auto* h = new QHBoxLayout;
-  ButtonChoose = new QPushButton(QStringLiteral("자료선택[F12]"), this);
-  ButtonCancel = new QPushButton(QStringLiteral("작업취소[Esc]"), this);
-  h->addStretch();
-  h->addWidget(ButtonChoose);
-  h->addWidget(ButtonCancel);
-  v->addLayout(h);
-  connect(ButtonChoose, &QPushButton::clicked, this, &QDialog::accept);
-  connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(Grid, &QTableView::doubleClicked, this, &QDialog::accept);
-  connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    QMenu menu(this);
-    const QString key = Config.master.pickerKey;
-    xAddFontItem(menu, this, Grid, QStringLiteral("&1. ") + kFontItem);
-    menu.addAction(QStringLiteral("&2. ") + kResetItem, this, [key] { xResetGridLayout(key); });
-    menu.exec(Grid->viewport()->mapToGlobal(at));
-  });
-}
-
-TFormBookSeek::~TFormBookSeek() {
-  Model->setTable(nullptr);
-  Master.close();
-}
-
-void TFormBookSeek::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  paintForm(this);
-  try {
-    xEnsureBookTables(Config.kind);
-    xOpenBookMaster(Config.kind, xServerPath(), Master, false);
-    Master.table().goTop();
-    Model->setColumns(&Master.table(), Config.master.pickerColumns);
-    Model->followView(Grid);
-    Model->fetchAll();
-    Model->syncCurrent();
-    Model->MarkSortColumn(QString::fromLatin1(masterName(Config.kind)), Config.master.pickerTint);
-  } catch (const std::exception& ex) {
-    xEngineErrorMessage(ex);
-  }
-  if (Config.master.pickerLayout) xLoadGridLayout(Config.master.pickerKey, Grid);
-  xReadPosition(this, Config.master.pickerKey, Config.master.pickerTop, Config.master.pickerLeft);
-  Grid->setFocus();
-}
-
-void TFormBookSeek::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F12 || ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && Grid->hasFocus())) {
-    accept();
-    return;
-  }
-  QDialog::keyPressEvent(e);
-}
-
-void TFormBookSeek::done(int r) {
-  SelectedName.clear();
-  if (Master.active()) {
-    if (!Master.table().eof()) SelectedName = rawText(Master, masterName(Config.kind));
-    if (Config.master.pickerLayout) xSaveGridLayout(Config.master.pickerKey, Grid);
-  }
-  xWritePosition(this, Config.master.pickerKey, y(), x());
-  QDialog::done(r);
-}
-
-// ---- find and sort --------------------------------------------------------------------------
-
-TFormMoneyFound::TFormMoneyFound(TBookKind kind, QWidget* parent) : TFormBookFound(xBookConfig(kind).findKey, parent) {
-  const TBookConfig& c = xBookConfig(kind);
-  setObjectName(QStringLiteral("Form") + c.findKey);
-  LabelHint->setText(c.findHint);
-  const QStringList find = c.findFields;
-  const QStringList result = c.resultFields;
-  RowText = [find](xDataSet& ds) {
-    QString s;
-    for (const QString& f : find) s += rawText(ds, f.toLatin1().constData());
-    return s;
-  };
-  ResultText = [result](xDataSet& ds) {
-    QStringList parts;
-    for (const QString& f : result) parts << ds.fieldText(f).trimmed();
-    return parts.join(QStringLiteral(", "));
-  };
-  xReadPosition(this, c.findKey, c.findTop, c.findLeft);
-}
-
-TFormMoneySort::TFormMoneySort(TBookKind kind, QWidget* parent)
-    : TFormBookSort(xBookConfig(kind).sortChoices, xBookConfig(kind).sortKey, parent) {
-  setObjectName(QStringLiteral("Form") + xBookConfig(kind).sortKey);
-  xReadPosition(this, xBookConfig(kind).sortKey, xBookConfig(kind).sortTop, xBookConfig(kind).sortLeft);
-}
-
-// ---- settings -------------------------------------------------------------------------------
-
-TFormBankStat::TFormBankStat(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("FormBankStat"));
-  setWindowTitle(QStringLiteral(" 예금관리(환경설정)"));
-  auto* v = new QVBoxLayout(this);
-  v->addWidget(new QLabel(
-      QStringLiteral("1.예금관리의 잔액을 거래은행별로 계산하거나\n거래은행구분없이 계산할 수 있습니다."), this));
-  RadioPerAccount = new QRadioButton(QStringLiteral("거래은행구분"), this);
-  RadioAll = new QRadioButton(QStringLiteral("구분안함"), this);
-  CheckAuto = new QCheckBox(QStringLiteral("2. 거래정보 입력시 자동으로 잔액계산을 합니다."), this);
-  ButtonOK = new QPushButton(QStringLiteral("확인[Esc]"), this);
-  for (QWidget* w : {static_cast<QWidget*>(RadioPerAccount), static_cast<QWidget*>(RadioAll),
-                     static_cast<QWidget*>(CheckAuto), static_cast<QWidget*>(ButtonOK)})
-    v->addWidget(w);
-  (ReadBankStat() ? RadioPerAccount : RadioAll)->setChecked(true);
-  CheckAuto->setChecked(ReadBankAuto());
-  connect(ButtonOK, &QPushButton::clicked, this, [this] { Confirm(); });
-  xReadPosition(this, QStringLiteral("BankStat"), 260, 400);
-}
-
-void TFormBankStat::Confirm() {
-  WriteBankStat(RadioPerAccount->isChecked(), CheckAuto->isChecked());
-  accept();
-}
-
-void TFormBankStat::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_F12:
-      Confirm();
-      return;
-    default:
-      QDialog::keyPressEvent(e);
-  }
-}
-
-void TFormBankStat::done(int r) {
-  // The window's close box ends with "rejected" and writes nothing.
-  xWritePosition(this, QStringLiteral("BankStat"), y(), x());
-  QDialog::done(r);
 }
 
 #include "moc_uBookMain.cpp"
