@@ -47,13 +47,15 @@ int writer(const std::string& path, int seed, int ops) {
       uint32_t n = t.recCount();
       if (what < 4 || n == 0) {
         t.appendBlank();
-        uint32_t r = t.recNo();
         t.replace("CIDDATE", "2024.01." + pick(rng, 28, 2));
         t.replace("CIDTIME", pick(rng, 100000, 8));
         t.replace("CIDSERI", pick(rng, 30, 10));
         t.replace("CIDSNUM", "c" + std::to_string(seed) + "-" + std::to_string(i));
         t.commit();
-        t.unlockRecord(r);
+        // A shared append takes its number (and that record's lock) at the
+        // commit; before it recNo() is 0. Holding the new record would let
+        // two writers each wait for the other's newest record.
+        t.unlockRecord(t.recNo());
       } else if (what < 7) {
         uint32_t r = 1 + static_cast<uint32_t>(rng() % n);
         t.goTo(r);
