@@ -1,8 +1,6 @@
 #include "books/uBookMain.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,23 +13,13 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "books/uKVBankimport.h"
-#include "books/uKVPrt93.h"
-#include "books/xKVScope91.h"
+#include "books/uBookParts.h"
 #include "calendar/uKVCalendar.h"
-#include "excel/uDBF2Excel.h"
-#include "lists/xTable.h"
 #include "screenkit/xPlannerUi.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"
-#include "tables/uKVEvent.h"
-#include "text/xClock.h"
-#include "text/xCodePage.h"
-#include "text/xMaskWide.h"
-#include "text/xText.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
-#include "books/uBookParts.h"
 
 // ---- master editor ---------------------------------------------------------------------
 

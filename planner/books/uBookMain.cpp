@@ -1,7 +1,6 @@
 #include "books/uBookMain.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,10 +10,10 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "books/uBookParts.h"
 #include "books/uKVBankimport.h"
 #include "books/uKVPrt93.h"
 #include "books/xKVScope91.h"
@@ -31,7 +30,6 @@
 #include "text/xText.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
-#include "books/uBookParts.h"
 
 namespace bookparts {
 
@@ -84,7 +82,6 @@ void paintForm(QWidget* w) {
 }
 
 }  // namespace bookparts
-
 
 namespace {
 
