@@ -247,6 +247,7 @@ void Index::Impl::writeDirty() {
     writeRun(fd, run, k, static_cast<uint64_t>(runFirst) * nsx::kPageSize, path);
     for (int j = 0; j < k; ++j) pages[j]->dirty = false;
     k = 0;
+    indexStep(IndexStep::PagesWritten, path);
   };
   forEachDirtyPage(dirty, [&](uint32_t no, Page& pg) {
     if (k && (no != runFirst + static_cast<uint32_t>(k) || k == 64)) flushRun();
@@ -354,12 +355,20 @@ void Index::open(const std::vector<TagDef>& tags) {
             } else {
               std::optional<Impl::IndexLock> lock;
               if (!table_.isExclusive()) lock.emplace(impl.get(), true);
+              struct Opening {
+                bool& flag;
+                ~Opening() { flag = false; }
+              } opening{impl->opening = true};
               impl->recover();
               h = impl->header;
+              // A roll-back that could not be proved whole: never trusted.
+              if (!impl->notWhole.empty())
+                why = "an update that was cut short could not be rolled back whole: " + impl->notWhole;
             }
           } catch (const Error& e) {
             why = e.what();
           }
+          if (!why.empty()) rebuildFrom = own;
         }
         if (why.empty()) {
           if (h.flags & nsx::kFlagDamaged) {

@@ -39,12 +39,16 @@ inline constexpr size_t kCachePages = 16384;
 // The roll-back journal beside the index (<NAME>.NSJ): what one change of
 // the index found before it wrote, so that whoever comes after a writer
 // that died half-way puts the index back and carries the table's state
-// into it again. Layout, invariants (J1-J3) and recovery: DESIGN.md, "The
-// index journal". A zero magic marks it as spent.
-inline constexpr char kJournalMagic[8] = {'O', 'D', 'N', 'S', 'J', '0', '1', '\n'};
+// into it again. Layout, invariants (J1-J4) and recovery: DESIGN.md, "The
+// index journal". A zero magic marks it as spent. The checksum covers every
+// byte after it, the page images too (J4).
+inline constexpr char kJournalMagic[8] = {'O', 'D', 'N', 'S', 'J', '0', '2', '\n'};
+// A journal of the first layout, whose checksum left the page images out:
+// it cannot be told whole, so the index it names is rebuilt.
+inline constexpr char kJournalMagicPagesUnsummed[8] = {'O', 'D', 'N', 'S', 'J', '0', '1', '\n'};
 inline constexpr int kJournalTotalAt = 8;       // u32 length of the whole journal
 inline constexpr int kJournalSumAt = 12;        // u32 checksum
-inline constexpr int kJournalSummedFrom = 16;   // the checksum covers the head from here
+inline constexpr int kJournalSummedFrom = 16;   // the checksum covers the rest of the journal from here
 inline constexpr int kJournalRecnoAt = 16;      // u32 record number
 inline constexpr int kJournalRecordLenAt = 20;  // u32 length of the record before (0: an append)
 inline constexpr int kJournalHeaderLenAt = 24;  // u32 length of the index header bytes
@@ -234,8 +238,7 @@ struct Index::Impl : nsx::PageStore {
 
   // ---- the journal -------------------------------------------------------------
 
-  // The checksum of a journal's own bytes (the pages carry theirs).
-  std::string sumScratch;
+  // The checksum of a journal: every byte from kJournalSummedFrom on.
   // The change under way: the journal's contents.
   int jfd = -1;
   std::string jpath;
@@ -270,6 +273,16 @@ struct Index::Impl : nsx::PageStore {
 
   // Recovery for a reader that found a journal: under the writers' locks.
   void recoverForReader();
+
+  // Set by Index::open around its recovery: the opener rebuilds an index
+  // that recovery could not prove whole and says so itself.
+  bool opening = false;
+  // Why the last recovery could not prove the index whole (empty: it did).
+  std::string notWhole;
+  // After a roll-back: every tag holds one entry per record the table
+  // holds, else the index is marked damaged (rebuilt at the next open)
+  // and `notWhole` says why.
+  void proveWhole(uint32_t records);
 
   // ---- changes ---------------------------------------------------------------
 

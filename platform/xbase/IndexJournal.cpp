@@ -14,12 +14,10 @@
 namespace xbase {
 
 uint32_t Index::Impl::journalSum(const std::string& j) {
-  const uint32_t headLen = nsx::get32(j.data() + kJournalHeaderLenAt), pages = nsx::get32(j.data() + kJournalPagesAt);
-  sumScratch.assign(j, kJournalSummedFrom, kJournalHead - kJournalSummedFrom + headLen);
-  size_t at = kJournalHead + headLen;
-  for (uint32_t i = 0; i < pages; ++i, at += kJournalPageEntry) sumScratch.append(j, at, 4);
-  sumScratch.append(j, at, std::string::npos);
-  return nsx::checksum(sumScratch.data(), sumScratch.size());
+  // Every byte, the page images too (J4): a writer killed inside the
+  // journal's write leaves the new journal's first bytes over the old
+  // one's, whose pages carry good checksums of their own.
+  return nsx::checksum(j.data() + kJournalSummedFrom, j.size() - kJournalSummedFrom);
 }
 
 void Index::Impl::openJournal(bool create) {
@@ -33,7 +31,8 @@ bool Index::Impl::journalLive() {
   openJournal(false);
   if (jfd < 0) return false;
   char m[8];
-  return readFully(jfd, m, 8, 0) == 8 && std::memcmp(m, kJournalMagic, 8) == 0;
+  return readFully(jfd, m, 8, 0) == 8 &&
+         (std::memcmp(m, kJournalMagic, 8) == 0 || std::memcmp(m, kJournalMagicPagesUnsummed, 8) == 0);
 }
 
 void Index::Impl::spendJournal() {
@@ -72,6 +71,7 @@ void Index::Impl::writeJournal(CommitLevel level) {
   if (level == CommitLevel::Full && ::fdatasync(jfd) != 0)
     throw Error("Cannot write the journal " + jpath + " of index " + path + ": " + std::strerror(errno));
   journalWritten = true;
+  indexStep(IndexStep::RecordWritten, path);
 }
 
 void Index::Impl::recover() {
@@ -81,6 +81,26 @@ void Index::Impl::recover() {
   if (::fstat(jfd, &st) != 0) return;
   char h[kJournalHead];
   readFully(jfd, h, sizeof h, 0);
+  notWhole.clear();
+  if (std::memcmp(h, kJournalMagicPagesUnsummed, 8) == 0) {
+    // Its pages cannot be told from older ones: nothing of it is applied
+    // and the index is not trusted again.
+    spendJournal();
+    header.flags |= nsx::kFlagDamaged;
+    writeHeader();
+    cache.clear();
+    ++epoch;
+    notWhole = "an update was cut short and its journal is of an older kind that cannot be checked";
+    if (!opening)
+      reportRepair(Repair{table.path(),
+                          path,
+                          "Index " + path + " of table " + table.path() + ": " + notWhole +
+                              "; the index is rebuilt when the table is next opened while nobody "
+                              "else uses it",
+                          {},
+                          RepairKind::IndexRolledBack});
+    return;
+  }
   const uint32_t total = nsx::get32(h + kJournalTotalAt);
   const uint32_t recno = nsx::get32(h + kJournalRecnoAt), beforeLen = nsx::get32(h + kJournalRecordLenAt),
                  headLen = nsx::get32(h + kJournalHeaderLenAt), pages = nsx::get32(h + kJournalPagesAt);
@@ -154,6 +174,8 @@ void Index::Impl::recover() {
     header.dbfCount = n;
     header.dbfCounter = table.keyCounter();
     ++header.generation;
+    // The last number may be this writer's own new record, not written yet.
+    proveWhole(n >= 1 && !table.readRecord(n, rec) ? n - 1 : n);
     writeDirty();
     writeHeader();
     flushFile(fd, path);
@@ -167,15 +189,27 @@ void Index::Impl::recover() {
   writing = false;
   beforePages.clear();
   spendJournal();
-  Repair r{table.path(),
-           path,
-           "Index " + path + " of table " + table.path() +
-               ": an update that was cut short (a program stopped while it saved) was rolled back and "
-               "record " +
-               std::to_string(recno) + " filed again from the table",
-           {},
-           RepairKind::IndexRolledBack};
-  reportRepair(r);
+  // The opener rebuilds an index it could not prove whole and says so.
+  if (opening && !notWhole.empty()) return;
+  std::string what = "Index " + path + " of table " + table.path() +
+                     ": an update that was cut short (a program stopped while it saved) was rolled back and "
+                     "record " +
+                     std::to_string(recno) + " filed again from the table";
+  if (!notWhole.empty())
+    what += ", but the index could not be made whole (" + notWhole +
+            "); it is rebuilt when the table is next opened while nobody else uses it";
+  reportRepair(Repair{table.path(), path, what, {}, RepairKind::IndexRolledBack});
+}
+
+void Index::Impl::proveWhole(uint32_t records) {
+  for (int t = 1; t <= static_cast<int>(header.tags.size()); ++t) {
+    const uint64_t keys = tree(t).entryCount();
+    if (keys == records) continue;
+    header.flags |= nsx::kFlagDamaged;
+    notWhole = "tag " + header.tags[static_cast<size_t>(t - 1)].name + " holds " + std::to_string(keys) + " keys for " +
+               std::to_string(records) + " records";
+    return;
+  }
 }
 
 void Index::Impl::recoverForReader() {
@@ -261,6 +295,7 @@ void Index::Impl::endChange(CommitLevel level) {
     headerPending = false;
     if (level == CommitLevel::Full && ::fdatasync(fd) != 0)
       throw Error("Cannot write index file " + path + ": " + std::strerror(errno));
+    indexStep(IndexStep::AllWritten, path);
     spendJournal();
     journalWritten = false;
   } catch (...) {

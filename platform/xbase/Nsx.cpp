@@ -463,6 +463,24 @@ bool Tree::erase(const char* e) {
   return true;
 }
 
+uint64_t Tree::entryCount() {
+  uint32_t no = *root_;
+  int level = pageLevel(s_.read(no));
+  while (level > 0) {
+    const char* p = page(no, level, false);
+    no = get32(p + kPageHeader + leafSize_);
+    --level;
+  }
+  uint64_t n = 0;
+  for (uint32_t guard = 0; no; ++guard) {
+    if (guard > s_.pageLimit()) s_.damaged("the leaf chain loops");
+    const char* p = page(no, 0, true);
+    n += static_cast<uint64_t>(pageCount(p));
+    no = pageNext(p);
+  }
+  return n;
+}
+
 uint32_t Tree::pagesFor(int keyLength, size_t count, double fill) {
   if (count == 0) return 1;
   const int es = keyLength + 4;

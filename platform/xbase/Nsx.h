@@ -175,6 +175,8 @@ class Tree {
   // leaf (a write of a few bytes instead of a whole leaf).
   bool insert(const char* entry, bool leavesSoon = false);
   bool erase(const char* entry);
+  // The entries of the tag, counted along its leaves.
+  uint64_t entryCount();
 
   // Writes a tree over `count` sorted entries (flat, entrySize() each) as
   // pages firstPage, firstPage+1, ... into `out` (appended); returns the

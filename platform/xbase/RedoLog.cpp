@@ -48,6 +48,7 @@ constexpr off_t kRedoLogIndexLock = lock::kHeader;
 std::mutex gSeamMutex;
 std::function<void(const std::string&)> gObserver;
 std::function<int(const std::string&)> gFault;
+std::function<void(IndexStep, const std::string&)> gIndexStep;
 std::atomic<uint64_t> gLimit{4u << 20};
 
 uint32_t sumWithHole(std::string& bytes, size_t field) {
@@ -77,6 +78,20 @@ uint64_t redoLogLimit() { return gLimit; }
 void setFlushFault(std::function<int(const std::string&)> fault) {
   std::lock_guard<std::mutex> g(gSeamMutex);
   gFault = std::move(fault);
+}
+
+void setIndexStepObserver(std::function<void(IndexStep, const std::string&)> observer) {
+  std::lock_guard<std::mutex> g(gSeamMutex);
+  gIndexStep = std::move(observer);
+}
+
+void indexStep(IndexStep step, const std::string& indexFile) {
+  std::function<void(IndexStep, const std::string&)> o;
+  {
+    std::lock_guard<std::mutex> g(gSeamMutex);
+    o = gIndexStep;
+  }
+  if (o) o(step, indexFile);
 }
 
 namespace {
@@ -371,6 +386,7 @@ void RedoLog::put(const LogEntry& entry, int tableFd, size_t from) {
     }
     const int fd = table ? tableFd : indexFd(name);
     writeRun(fd, iov, static_cast<int>(k), first.at, table ? table_ : indexPath(ixName_));
+    if (!table) indexStep(IndexStep::PagesWritten, indexPath(ixName_));
   }
 }
 
@@ -495,8 +511,10 @@ void RedoLog::write(LogEntry& entry, int tableFd, uint32_t gen, uint32_t at, boo
     (void)!::pwrite(fd_, zero, sizeof zero, at);
     throw;
   }
+  if (nameLen) indexStep(IndexStep::RecordWritten, indexPath(name));
   if (own) own();
   put(entry, tableFd, own ? ownEnd : 0);
+  if (nameLen) indexStep(IndexStep::AllWritten, indexPath(name));
 }
 
 }  // namespace xbase

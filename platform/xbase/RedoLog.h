@@ -158,6 +158,18 @@ uint64_t redoLogLimit();
 // file's or folder's path; an error number other than 0 makes that flush
 // fail with it, as a full or failing disk would.
 void setFlushFault(std::function<int(const std::string&)> fault);
+// Test seam: named steps of one change of an index, told to the observer
+// with the index file's path, so that a test can stop a writer there (as
+// a kill at that moment would). Around the log the record of the change
+// is the index's journal, through it the log entry.
+enum class IndexStep {
+  RecordWritten,  // the journal (or the log entry) is whole; nothing else changed yet
+  PagesWritten,   // a run of index pages went into the file (once per run)
+  AllWritten,     // pages and header are in the file; the journal is not spent yet
+};
+void setIndexStepObserver(std::function<void(IndexStep, const std::string&)> observer);
+// Tells the observer (if any) that a change of `indexFile` reached `step`.
+void indexStep(IndexStep step, const std::string& indexFile);
 // Flushes `fd` (fdatasync) and tells the observer; throws naming `file`.
 void flushFile(int fd, const std::string& file);
 // Writes the `n` buffers of `iov` (at most 64) one after the other from

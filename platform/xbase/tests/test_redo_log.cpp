@@ -387,7 +387,7 @@ TEST(RedoLog, AJournalLeftAroundTheLogIsFoundByAWriterOfAnEarlierSpan) {
     std::fstream f(journal, std::ios::in | std::ios::out | std::ios::binary);
     ASSERT_TRUE(f.good());
     f.seekp(0);
-    f.write("ODNSJ01\n", 8);
+    f.write("ODNSJ02\n", 8);
   }
   run(a, 10);  // an append at the full level: a new span
   setRepairHandler(nullptr);
