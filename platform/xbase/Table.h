@@ -246,7 +246,8 @@ class Table {
   // Until then recNo() is 0 and current() the record being made (with
   // record number 0); lockRecord(0) and unlockRecord(0) name the new
   // record: the first waits for the commit, the second commits it and lets
-  // its lock go.
+  // its lock go. At any other time record 0 raises an error (a number kept
+  // from before the commit that took the real one).
   void appendBlank();
   // True while a shared appendBlank waits for its commit to take its number.
   bool appendPending() const;

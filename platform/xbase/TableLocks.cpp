@@ -36,11 +36,22 @@ void Table::Impl::appendNotMade(uint32_t oldCount, uint32_t n) {
   recno = 0;
 }
 
+namespace {
+// Record 0 names only a shared append that waits for its number; anything
+// else asking for it holds a number taken before the commit gave one.
+[[noreturn]] void noRecordZero(const std::string& path, const char* what) {
+  throw Error(std::string("Cannot ") + what + " record 0 of " + path +
+              ": no new record waits for its number (a new record takes its number with its first commit; use "
+              "recNo() after that commit, or claimAppendedRecNo() before it)");
+}
+}  // namespace
+
 void Table::lockRecord(uint32_t r) {
   d->ensureOpen();
   // The new record of a shared append (number 0 until its commit) is
   // locked by the commit that takes its number.
   if (d->deferred && r == 0) return;
+  if (r == 0) noRecordZero(d->path, "lock");
   if (!d->exclusive && !d->locks.count(r)) {
     lock::waitLock(d->fd, lock::recordOffset(r), true, d->timeoutMs, "record " + std::to_string(r) + " of " + d->path,
                    d->path);
@@ -55,6 +66,7 @@ void Table::lockRecord(uint32_t r) {
 
 void Table::unlockRecord(uint32_t r) {
   d->ensureOpen();
+  if (r == 0 && !d->deferred) noRecordZero(d->path, "unlock");
   if (r == d->recno && d->isDirty) {
     const bool numbered = d->deferred && r == 0;
     commit();

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +29,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -47,8 +49,33 @@ const std::vector<Field> kKillFields = {
 const std::vector<TagDef> kKillTags = {{"KEY", "KEY"}, {"OWNER", "STR(OWNER,6)+STR(SEQ,8)"}, {"TEL", "TEL", true}};
 
 volatile sig_atomic_t gStop = 0;
+volatile sig_atomic_t gHold = 0;
 std::string gLogPath;  // the log of this writer process
 void onTerm(int) { gStop = 1; }
+void onHold(int) { gHold = 1; }
+
+// After each commit (holding no lock): a writer tells the round once that
+// it committed (its number on the round's pipe), since a round lasts until
+// every writer did; and once the round asked it to hold (SIGUSR1), it
+// waits there for its stop, so that the writers still to commit are not
+// starved of the locks on a loaded machine.
+int gCommitPipe = -1;
+bool gToldCommit = false;
+int gOwner = 0;
+void toldCommitted() {
+  if (!gToldCommit && gCommitPipe >= 0) {
+    gToldCommit = true;
+    const int32_t who = gOwner;
+    if (::write(gCommitPipe, &who, sizeof who) != static_cast<ssize_t>(sizeof who)) _exit(6);
+  }
+  if (!gHold) return;
+  sigset_t block, before;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTERM);
+  ::sigprocmask(SIG_BLOCK, &block, &before);
+  while (!gStop) ::sigsuspend(&before);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+}
 
 void logLine(int fd, const std::string& s) {
   std::string line = s + "\n";
@@ -73,9 +100,10 @@ void logLine(int fd, const std::string& s) {
         std::string key = "K" + std::to_string(owner) + "-" + std::to_string(seq);
         logLine(log, "IA " + key);
         t.appendBlank();
-        // Now and then the number is asked for at once: the blank record is
-        // then written in a bracket of its own before the commit.
-        if (seq % 3 == 0) (void)t.recNo();
+        // Now and then the number is claimed at once, as callers that need
+        // it before the commit do: the blank record is then written in a
+        // bracket of its own before the commit.
+        if (seq % 3 == 0) (void)t.claimAppendedRecNo();
         t.replace("KEY", key);
         t.replace("OWNER", owner);
         t.replace("SEQ", seq);
@@ -86,6 +114,7 @@ void logLine(int fd, const std::string& s) {
         t.unlockRecord(r);
         mine.push_back(r);
         logLine(log, "DA " + std::to_string(r) + " " + key);
+        toldCommitted();
       } else if (op < 75) {
         // A change that moves no key: the index is not touched.
         uint32_t r = mine[rng() % mine.size()];
@@ -97,6 +126,7 @@ void logLine(int fd, const std::string& s) {
         t.commit();
         t.unlockRecord(r);
         logLine(log, "DN " + std::to_string(r) + " " + note);
+        toldCommitted();
       } else if (op < 85) {
         uint32_t r = mine[rng() % mine.size()];
         std::string key = "C" + std::to_string(owner) + "-" + std::to_string(seq);
@@ -108,6 +138,7 @@ void logLine(int fd, const std::string& s) {
         t.commit();
         t.unlockRecord(r);
         logLine(log, "DC " + std::to_string(r) + " " + key);
+        toldCommitted();
       } else {
         size_t at = rng() % mine.size();
         uint32_t r = mine[at];
@@ -119,6 +150,7 @@ void logLine(int fd, const std::string& s) {
         t.unlockRecord(r);
         mine.erase(mine.begin() + static_cast<long>(at));
         logLine(log, "DD " + std::to_string(r));
+        toldCommitted();
       }
     }
     idx.close();
@@ -215,27 +247,58 @@ std::string indexedTable(const std::string& name, const std::vector<Field>& fiel
 
 // Rounds of `writers` writer processes (`work(owner, full)`: half of them
 // at the full commit level) on one table while a random one is SIGKILLed
-// every few milliseconds and started again; then the survivors are asked
-// to stop and none may have failed. After each round `check(round, logs)`
-// looks at the table (the logs of every writer so far); false stops.
+// every few milliseconds and started again. Once the round's time is up
+// the kills stop and the round goes on until each writer then running has
+// committed at least once (on a loaded machine a writer may not get that
+// far before its kill); then the survivors are asked to stop and none may
+// have failed. After each round `check(round, logs)` looks at the table
+// (the logs of every writer so far); false stops.
 void killRounds(
     int writers, const std::function<void(int owner, bool full)>& work,
     const std::function<bool(int round, int rounds, int kills, const std::vector<std::string>& logs)>& check) {
   // Writers inherit the stop handler from the moment they exist.
   struct sigaction stop {
-  }, before{};
+  }, hold{}, before{}, beforeHold{};
   stop.sa_handler = onTerm;
+  stop.sa_flags = SA_RESTART;
+  hold.sa_handler = onHold;
+  hold.sa_flags = SA_RESTART;
   ::sigaction(SIGTERM, &stop, &before);
+  ::sigaction(SIGUSR1, &hold, &beforeHold);
   struct Restore {
     struct sigaction* s;
-    ~Restore() { ::sigaction(SIGTERM, s, nullptr); }
-  } restore{&before};
+    struct sigaction* h;
+    ~Restore() {
+      ::sigaction(SIGTERM, s, nullptr);
+      ::sigaction(SIGUSR1, h, nullptr);
+    }
+  } restore{&before, &beforeHold};
   const int rounds = envInt("XBASE_KILL_ROUNDS", 3);
   const int roundMs = envInt("XBASE_KILL_ROUND_MS", 400);
+  // How long the writers of a round may take for their first commit once
+  // the kills stopped (a writer that never commits is stuck).
+  const int commitWaitMs = envInt("XBASE_KILL_COMMIT_WAIT_MS", 120000);
+  int commits[2] = {-1, -1};
+  if (::pipe2(commits, O_CLOEXEC | O_NONBLOCK) != 0) {
+    ADD_FAILURE() << "no pipe";
+    return;
+  }
+  struct ClosePipe {
+    int* fds;
+    ~ClosePipe() {
+      ::close(fds[0]);
+      ::close(fds[1]);
+    }
+  } closePipe{commits};
   std::mt19937 rng(12345);
   int incarnation = 0, kills = 0;
   std::vector<std::string> logs;
-  auto spawn = [&]() -> pid_t {
+  std::set<int> committed;  // owners that told they committed
+  auto drain = [&] {
+    int32_t who = 0;
+    while (::read(commits[0], &who, sizeof who) == static_cast<ssize_t>(sizeof who)) committed.insert(who);
+  };
+  auto spawn = [&]() -> std::pair<pid_t, int> {
     int owner = ++incarnation;
     logs.push_back(odtest::home() + "/writer-" + std::to_string(owner) + ".log");
     bool full = owner % 2 == 0;
@@ -243,30 +306,66 @@ void killRounds(
     pid_t pid = ::fork();
     if (pid == 0) {
       gLogPath = logs.back();
+      gCommitPipe = commits[1];
+      gToldCommit = false;
+      gHold = 0;
+      gOwner = owner;
       work(owner, full);
       _exit(0);
     }
-    return pid;
+    return {pid, owner};
   };
 
   for (int round = 1; round <= rounds; ++round) {
-    std::vector<pid_t> pids;
+    std::vector<std::pair<pid_t, int>> pids;  // process, owner
     for (int i = 0; i < writers; ++i) pids.push_back(spawn());
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(roundMs);
     while (std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5 + rng() % 60));
       size_t victim = rng() % pids.size();
-      ::kill(pids[victim], SIGKILL);
+      ::kill(pids[victim].first, SIGKILL);
       int status = 0;
-      ::waitpid(pids[victim], &status, 0);
+      ::waitpid(pids[victim].first, &status, 0);
       ++kills;
       pids[victim] = spawn();
     }
+    // No more kills: each writer now running commits at least once (one
+    // that stopped by itself failed, which is told below).
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(commitWaitMs);
+    std::map<pid_t, int> ended;  // writers that stopped by themselves, with their status
+    std::set<pid_t> held;
+    for (;;) {
+      drain();
+      int waiting = 0;
+      for (auto& [pid, owner] : pids) {
+        if (committed.count(owner) && held.insert(pid).second) ::kill(pid, SIGUSR1);
+        if (committed.count(owner) || ended.count(pid)) continue;
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+          ended[pid] = status;
+        else
+          ++waiting;
+      }
+      if (waiting == 0) break;
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now()).count();
+      if (left <= 0) {
+        ADD_FAILURE() << "round " << round << ": " << waiting << " writers committed nothing in " << commitWaitMs
+                      << " ms";
+        break;
+      }
+      pollfd pfd{commits[0], POLLIN, 0};
+      ::poll(&pfd, 1, static_cast<int>(std::min<long long>(left, 1000)));
+    }
     // The survivors finish what they do and stop; none may have failed.
-    for (pid_t pid : pids) ::kill(pid, SIGTERM);
-    for (pid_t pid : pids) {
+    for (auto& [pid, owner] : pids)
+      if (!ended.count(pid)) ::kill(pid, SIGTERM);
+    for (auto& [pid, owner] : pids) {
       int status = 0;
-      ::waitpid(pid, &status, 0);
+      if (ended.count(pid))
+        status = ended[pid];
+      else
+        ::waitpid(pid, &status, 0);
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
           << "round " << round << ": a surviving writer failed (status " << status << ")";
     }
@@ -372,6 +471,7 @@ void memoWriter(const std::string& table, int owner, bool full) {
         t.unlockRecord(r);
         mine.emplace_back(r, len);
         logLine(log, "DA " + std::to_string(r));
+        toldCommitted();
         continue;
       }
       auto& [r, oldLen] = mine[rng() % mine.size()];
@@ -391,6 +491,7 @@ void memoWriter(const std::string& table, int owner, bool full) {
       t.unlockRecord(r);
       oldLen = len;
       logLine(log, "DM " + std::to_string(r));
+      toldCommitted();
     }
     idx.close();
     t.close();

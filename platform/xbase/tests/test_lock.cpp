@@ -288,3 +288,46 @@ TEST(Lock, ProcessesCreatingOneTableAtOnceShareIt) {
   }
   EXPECT_EQ(memos.size(), static_cast<size_t>(kProcs));
 }
+
+// Record 0 names a shared append that waits for its number (the bracket
+// lockRecord(recNo()) ... unlockRecord(recNo()) writes it in one commit);
+// a 0 kept from before the commit that gave the number raises an error
+// instead of leaving the new record locked without a word.
+TEST(Lock, RecordZeroNamesOnlyAnAppendThatWaitsForItsNumber) {
+  const std::string p = lockMakeTable("ZERO.DBF");
+  Table t, other;
+  t.open(p);
+  other.open(p);
+  other.setLockTimeoutMs(200);
+
+  t.appendBlank();
+  ASSERT_EQ(t.recNo(), 0u);
+  t.lockRecord(t.recNo());
+  t.replace("WHO", "A");
+  t.unlockRecord(t.recNo());  // commits it and lets its lock go
+  EXPECT_EQ(t.recNo(), 1u);
+  EXPECT_FALSE(t.isLocked(1));
+  other.lockRecord(1);
+  other.unlockRecord(1);
+
+  t.appendBlank();
+  const uint32_t kept = t.recNo();  // 0: the number comes with the commit
+  t.replace("WHO", "B");
+  t.commit();
+  ASSERT_EQ(t.recNo(), 2u);
+  for (bool lock : {false, true}) {
+    SCOPED_TRACE(lock ? "lockRecord(0)" : "unlockRecord(0)");
+    try {
+      if (lock)
+        t.lockRecord(kept);
+      else
+        t.unlockRecord(kept);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find("record 0 of " + t.path()), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_TRUE(t.isLocked(2)) << "the new record keeps its lock until it is let go by its number";
+  t.unlockRecord(t.recNo());
+  other.lockRecord(2);
+}
