@@ -111,18 +111,7 @@ void parallel(size_t count, size_t threads, F&& job) {
 
 }  // namespace
 
-std::string indexPathFor(const std::string& dbf) {
-  size_t slash = dbf.find_last_of('/');
-  size_t dot = dbf.find_last_of('.');
-  std::string p;
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-    bool lower = dot + 1 < dbf.size() && std::islower(static_cast<unsigned char>(dbf[dot + 1]));
-    p = dbf.substr(0, dot) + (lower ? ".nsx" : ".NSX");
-  } else {
-    p = dbf + ".NSX";
-  }
-  return resolvePath(p);
-}
+std::string indexPathFor(const std::string& dbf) { return resolvePath(sideFilePath(dbf, SideFile::Index)); }
 
 void Index::Impl::damaged(const std::string& why) {
   // A look without the lock may have met pages of a change under way:

@@ -57,13 +57,7 @@ inline constexpr size_t kJournalHead = 32;
 inline constexpr size_t kJournalPageEntry = 4 + nsx::kPageSize;  // page number, page
 
 inline std::string journalPathFor(const std::string& indexPath) {
-  size_t slash = indexPath.find_last_of('/');
-  size_t dot = indexPath.find_last_of('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash) && indexPath.size() - dot == 4) {
-    bool lower = std::islower(static_cast<unsigned char>(indexPath[dot + 1])) != 0;
-    return resolvePath(indexPath.substr(0, dot) + (lower ? ".nsj" : ".NSJ"));
-  }
-  return resolvePath(indexPath + ".NSJ");
+  return resolvePath(sideFilePath(indexPath, SideFile::Journal));
 }
 
 inline std::string damagedText(const std::string& index, const std::string& table, const std::string& why) {

@@ -11,6 +11,7 @@
 #include "DbfHeader.h"
 #include "FileIo.h"
 #include "Lock.h"
+#include "Table.h"
 #include "RedoLog.h"
 #include "Table.h"
 
@@ -43,8 +44,8 @@ bool exists(const std::string& p) {
 
 }  // namespace
 
-std::string sideFile(const std::string& dbf) { return dbf + ".pack"; }
-std::string sideFileInProgress(const std::string& dbf) { return dbf + ".pack-new"; }
+std::string sideFile(const std::string& dbf) { return sideFilePath(dbf, SideFile::Pack); }
+std::string sideFileInProgress(const std::string& dbf) { return sideFilePath(dbf, SideFile::PackInProgress); }
 
 void save(int fd, const std::string& dbf, uint64_t from, uint64_t size) {
   const std::string tmp = sideFileInProgress(dbf);

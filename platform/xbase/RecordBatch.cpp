@@ -51,14 +51,15 @@ void RecordEdit::replaceRaw(int field, std::string_view raw) {
 
 namespace {
 // Runs `release` when the scope ends: the record locks of a range (taken by
-// Table::lockRange) go on every way out (DESIGN.md, "Locks").
+// Table::lockRange) go on every way out (DESIGN.md, "Locks"); a table's
+// commit level goes back.
 template <class F>
-class RangeLock {
+class AtScopeEnd {
  public:
-  explicit RangeLock(F release) : release_(std::move(release)) {}
-  ~RangeLock() { release_(); }
-  RangeLock(const RangeLock&) = delete;
-  RangeLock& operator=(const RangeLock&) = delete;
+  explicit AtScopeEnd(F release) : release_(std::move(release)) {}
+  ~AtScopeEnd() { release_(); }
+  AtScopeEnd(const AtScopeEnd&) = delete;
+  AtScopeEnd& operator=(const AtScopeEnd&) = delete;
 
  private:
   F release_;
@@ -149,7 +150,7 @@ bool RecordBatch::editRange(Window& w, size_t first, size_t end, uint32_t from, 
   std::exception_ptr failure;
   {
     // The caller took the range's locks; every way out of here lets them go.
-    RangeLock held([&] { table_.unlockRange(from, to); });
+    AtScopeEnd held([&] { table_.unlockRange(from, to); });
     table_.readRange(from, to, before_);
     after_ = before_;
     for (size_t k = first; k < end; ++k) {
@@ -186,7 +187,11 @@ bool RecordBatch::viaTable(uint32_t r, const std::function<bool(RecordEdit&)>& e
   Table& t = table_;
   t.goTo(r);
   if (t.eof()) return true;
-  t.lockRecord(r);
+  // Every way out lets the record go (an edit a failed commit left pending
+  // is dropped, not tried again) with the table at its own commit level.
+  Table::RecordLock held(t, r);
+  const CommitLevel kept = t.commitLevel();
+  AtScopeEnd levelBack([&] { t.setCommitLevel(kept); });
   const size_t len = static_cast<size_t>(t.recordLength());
   before_.assign(t.current().data, len);
   after_ = before_;
@@ -198,37 +203,28 @@ bool RecordBatch::viaTable(uint32_t r, const std::function<bool(RecordEdit&)>& e
   } catch (...) {
     failure = std::current_exception();
   }
-  const CommitLevel kept = t.commitLevel();
-  try {
-    if (ok) {
-      ++accepted_;
-      bool any = false;
-      const std::vector<Field>& fields = t.fields();
-      for (size_t i = 0; i < fields.size(); ++i) {
-        const size_t at = static_cast<size_t>(1 + fields[i].offset), width = static_cast<size_t>(fields[i].width);
-        if (std::memcmp(after_.data() + at, before_.data() + at, width) == 0) continue;
-        t.replaceRaw(static_cast<int>(i), std::string_view(after_.data() + at, width));
-        any = true;
-      }
-      if (!any && e.forced() && !fields.empty()) {
-        t.replaceRaw(0, std::string_view(before_.data() + 1 + fields[0].offset, static_cast<size_t>(fields[0].width)));
-        any = true;
-      }
-      if (any) {
-        t.setCommitLevel(level);
-        t.commit();
-        lastChanged_ = r;
-        lastFull_ = level == CommitLevel::Full;
-        ++alone_;
-      }
+  if (ok) {
+    ++accepted_;
+    bool any = false;
+    const std::vector<Field>& fields = t.fields();
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const size_t at = static_cast<size_t>(1 + fields[i].offset), width = static_cast<size_t>(fields[i].width);
+      if (std::memcmp(after_.data() + at, before_.data() + at, width) == 0) continue;
+      t.replaceRaw(static_cast<int>(i), std::string_view(after_.data() + at, width));
+      any = true;
     }
-  } catch (...) {
-    t.setCommitLevel(kept);
-    t.unlockRecord(r);
-    throw;
+    if (!any && e.forced() && !fields.empty()) {
+      t.replaceRaw(0, std::string_view(before_.data() + 1 + fields[0].offset, static_cast<size_t>(fields[0].width)));
+      any = true;
+    }
+    if (any) {
+      t.setCommitLevel(level);
+      t.commit();
+      lastChanged_ = r;
+      lastFull_ = level == CommitLevel::Full;
+      ++alone_;
+    }
   }
-  t.setCommitLevel(kept);
-  t.unlockRecord(r);
   if (failure) std::rethrow_exception(failure);
   return ok;
 }

@@ -16,6 +16,7 @@
 #include "Lock.h"
 #include "Nsx.h"
 #include "Record.h"
+#include "Table.h"
 
 namespace xbase {
 
@@ -226,15 +227,8 @@ RedoLog::~RedoLog() { close(); }
 
 void RedoLog::attach(const std::string& tablePath) {
   close();
-  size_t slash = tablePath.find_last_of('/');
-  size_t dot = tablePath.find_last_of('.');
-  std::string base = tablePath;
-  bool lower = false;
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-    base = tablePath.substr(0, dot);
-    lower = dot + 1 < tablePath.size() && std::islower(static_cast<unsigned char>(tablePath[dot + 1]));
-  }
-  path_ = base + (lower ? ".nsw" : ".NSW");
+  const size_t slash = tablePath.find_last_of('/');
+  path_ = sideFilePath(tablePath, SideFile::RedoLog);
   table_ = tablePath;
   dir_ = slash == std::string::npos ? std::string() : tablePath.substr(0, slash + 1);
 }

@@ -27,6 +27,24 @@
 
 namespace xbase {
 
+std::string sideFilePath(const std::string& file, SideFile kind) {
+  if (kind == SideFile::Pack) return file + ".pack";
+  if (kind == SideFile::PackInProgress) return file + ".pack-new";
+  const size_t slash = file.find_last_of('/');
+  const size_t dot = file.find_last_of('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const bool lower = hasExtension && dot + 1 < file.size() && std::islower(static_cast<unsigned char>(file[dot + 1]));
+  const char* ext = kind == SideFile::Memo      ? ".SMT"
+                    : kind == SideFile::Index   ? ".NSX"
+                    : kind == SideFile::Journal ? ".NSJ"
+                                                : ".NSW";
+  std::string out = hasExtension ? file.substr(0, dot) : file;
+  out += ext;
+  if (lower)
+    for (size_t i = out.size() - 3; i < out.size(); ++i) out[i] = static_cast<char>(std::tolower(out[i]));
+  return out;
+}
+
 namespace {
 
 std::atomic<int> gDefaultTimeoutMs{60000};
@@ -45,15 +63,7 @@ bool sameIgnoringCase(const char* a, const std::string& b) {
 }
 
 
-std::string memoPathFor(const std::string& dbf) {
-  size_t slash = dbf.find_last_of('/');
-  size_t dot = dbf.find_last_of('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash) && dbf.size() - dot == 4) {
-    bool lower = std::islower(static_cast<unsigned char>(dbf[dot + 1])) != 0;
-    return dbf.substr(0, dot) + (lower ? ".smt" : ".SMT");
-  }
-  return dbf + ".SMT";
-}
+std::string memoPathFor(const std::string& dbf) { return sideFilePath(dbf, SideFile::Memo); }
 
 bool fileExists(const std::string& p) {
   struct stat st;

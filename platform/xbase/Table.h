@@ -47,6 +47,23 @@ struct CreateOptions {
 // given spelling (so a new file is created as spelled).
 std::string resolvePath(const std::string& path);
 
+// The files that belong to a table (or, for the journal, to its index),
+// named by one rule: the file's name without its extension (what follows
+// the last dot of the name, whatever its length; a name without a dot
+// keeps all of it), then the side file's extension, in lower case when the
+// file's extension begins with a small letter. The pack's side files keep
+// the table's whole name ("NAME.DBF.pack"). Not resolved: callers look the
+// name up without regard to letter case (resolvePath) where they need to.
+enum class SideFile {
+  Memo,            // .SMT
+  Index,           // .NSX
+  Journal,         // .NSJ, beside the index it belongs to
+  RedoLog,         // .NSW
+  Pack,            // .pack, while a pack runs
+  PackInProgress,  // .pack-new, before the pack's side file is complete
+};
+std::string sideFilePath(const std::string& file, SideFile kind);
+
 // True when some handle (this process's or another's) has the table open,
 // so that an exclusive open would fail for that reason; false when it is
 // free or the file cannot be opened at all.
@@ -149,6 +166,7 @@ class ChangeListener {
 class Table {
  public:
   class HeaderLock;
+  class RecordLock;
   Table();
   ~Table();
   Table(const Table&) = delete;
@@ -284,6 +302,9 @@ class Table {
   // Locks (OFD byte-range locks, retried until the lock time-out).
   void lockRecord(uint32_t recno);    // re-reads the record when it is current
   void unlockRecord(uint32_t recno);  // commits pending edits first
+  // Lets the lock of `recno` go without a commit: edits of it still pending
+  // are dropped (RecordLock's way out). Never throws.
+  void releaseRecord(uint32_t recno) noexcept;
   void unlockAll();
   // Whether this object holds the record's lock (a new record of a shared
   // table holds none before the commit that takes its number).
@@ -358,6 +379,21 @@ class Table {
                   const std::vector<uint32_t>& changed, CommitLevel level);
 
   std::unique_ptr<Impl> d;
+};
+
+// Holds a record's lock for a scope (lockRecord .. releaseRecord): on every
+// way out the lock goes, and edits the scope left uncommitted (a commit
+// that failed) are dropped, never tried again behind the caller's back.
+class Table::RecordLock {
+ public:
+  RecordLock(Table& table, uint32_t recno) : table_(table), recno_(recno) { table_.lockRecord(recno); }
+  ~RecordLock() { table_.releaseRecord(recno_); }
+  RecordLock(const RecordLock&) = delete;
+  RecordLock& operator=(const RecordLock&) = delete;
+
+ private:
+  Table& table_;
+  uint32_t recno_;
 };
 
 // Holds a table's header lock for a scope (lockHeader .. unlockHeader).

@@ -76,6 +76,17 @@ void Table::unlockRecord(uint32_t r) {
   if (r == d->autoLock) d->autoLock = 0;
 }
 
+void Table::releaseRecord(uint32_t r) noexcept {
+  if (d->fd < 0) return;
+  if (r == d->recno && d->isDirty && !d->deferred) {
+    d->rec = d->orig;
+    d->isDirty = false;
+    d->pendingMemo.clear();
+  }
+  if (d->locks.erase(r) && !d->exclusive) lock::unlock(d->fd, lock::recordOffset(r));
+  if (r == d->autoLock) d->autoLock = 0;
+}
+
 void Table::unlockAll() {
   d->ensureOpen();
   if (d->isDirty) commit();

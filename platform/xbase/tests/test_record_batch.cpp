@@ -506,3 +506,42 @@ TEST(RecordBatch, AnEncipheredTableIsWrittenInBatchesToo) {
   }
   EXPECT_EQ(slurp(p).find(recordBatchKeyOf(7)), std::string::npos) << "the bytes on the disk are enciphered";
 }
+
+// A table whose listener cannot go through the log edits record by record
+// through its own lock and commit. A commit that fails there lets the
+// record's lock go, drops the edit (it is not tried again behind the
+// caller) and puts the table's commit level back; the error is raised.
+TEST(RecordBatch, ACommitThatFailsRecordByRecordLetsTheRecordGoAndKeepsItAsItWas) {
+  const std::string p = recordBatchMakeTable(5, "ALONE");
+  struct Refuses : ChangeListener {
+    uint32_t refused = 3, current = 0;
+    void recordChanged(uint32_t recno, std::string_view, std::string_view) override { current = recno; }
+    void prepareWrite(CommitLevel) override {
+      if (current == refused) throw Error("the listener refuses record " + std::to_string(current));
+    }
+  } refuses;
+  Table t, other;
+  t.open(p);
+  other.open(p);
+  other.setLockTimeoutMs(300);
+  t.setChangeListener(&refuses);
+  t.setCommitLevel(CommitLevel::Normal);
+  RecordBatch batch(t);
+  EXPECT_THROW(batch.run(allOf(5),
+                         [](RecordEdit& e) {
+                           e.replace(kMark, "DONE");
+                           return true;
+                         }),
+               Error);
+  EXPECT_EQ(t.commitLevel(), CommitLevel::Normal);
+  EXPECT_FALSE(t.dirty());
+  for (uint32_t r = 1; r <= 5; ++r) {
+    SCOPED_TRACE("record " + std::to_string(r));
+    EXPECT_FALSE(t.isLocked(r));
+    other.goTo(r);
+    EXPECT_EQ(other.text("MARK"), r < 3 ? "DONE" : "") << "as committed";
+    EXPECT_NO_THROW(other.lockRecord(r)) << "the record's lock was let go";
+    other.unlockRecord(r);
+  }
+  t.setChangeListener(nullptr);
+}

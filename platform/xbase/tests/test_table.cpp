@@ -464,3 +464,37 @@ TEST(Table, WalkingBackwardsReadsAheadAndSeesEveryRecord) {
     if (i % 7 != 0) want.push_back(i);
   EXPECT_EQ(seen, want);
 }
+
+// Every file that belongs to a table is named by one rule: the table's name
+// without its extension (of any length) and the side file's extension in
+// the case of the table's; the pack's side files keep the whole name.
+TEST(Table, SideFilesAreNamedByOneRule) {
+  struct Case {
+    std::string table, memo, index, journal, log, pack;
+  };
+  const Case cases[] = {
+      {"/d/DQH.DBF", "/d/DQH.SMT", "/d/DQH.NSX", "/d/DQH.NSJ", "/d/DQH.NSW", "/d/DQH.DBF.pack"},
+      {"/d/dqh.dbf", "/d/dqh.smt", "/d/dqh.nsx", "/d/dqh.nsj", "/d/dqh.nsw", "/d/dqh.dbf.pack"},
+      {"/d/T.D", "/d/T.SMT", "/d/T.NSX", "/d/T.NSJ", "/d/T.NSW", "/d/T.D.pack"},
+      {"/d/T.TABLE", "/d/T.SMT", "/d/T.NSX", "/d/T.NSJ", "/d/T.NSW", "/d/T.TABLE.pack"},
+      {"/d.v1/T", "/d.v1/T.SMT", "/d.v1/T.NSX", "/d.v1/T.NSJ", "/d.v1/T.NSW", "/d.v1/T.pack"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    EXPECT_EQ(sideFilePath(c.table, SideFile::Memo), c.memo);
+    EXPECT_EQ(sideFilePath(c.table, SideFile::Index), c.index);
+    EXPECT_EQ(sideFilePath(sideFilePath(c.table, SideFile::Index), SideFile::Journal), c.journal);
+    EXPECT_EQ(sideFilePath(c.table, SideFile::RedoLog), c.log);
+    EXPECT_EQ(sideFilePath(c.table, SideFile::Pack), c.pack);
+    EXPECT_EQ(sideFilePath(c.table, SideFile::PackInProgress), c.pack + "-new");
+  }
+  // A table whose extension is not three letters gets its memo file by the
+  // same rule as its index.
+  const std::string p = odtest::home() + "/T.D";
+  Table::create(p, {{"KEY", 'C', 8}, {"TEXT", 'M', 10}});
+  Table t;
+  t.open(p);
+  EXPECT_EQ(t.memoPath(), odtest::home() + "/T.SMT");
+  struct stat st;
+  EXPECT_EQ(::stat((odtest::home() + "/T.SMT").c_str(), &st), 0);
+}
