@@ -6,6 +6,7 @@ A cell's kind is "number", "text", "blank", "empty", "date", "boolean" or
 usage: xls_cells.py FILE.XLS
 """
 
+import argparse
 import json
 import sys
 
@@ -27,7 +28,10 @@ KINDS = {
 
 
 def main():
-    book = xlrd.open_workbook(sys.argv[1])
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("file", metavar="FILE.XLS")
+    a = p.parse_args()
+    book = xlrd.open_workbook(a.file)
     sheet = book.sheet_by_index(0)
     rows = [[[KINDS.get(c.ctype, str(c.ctype)), c.value] for c in sheet.row(r)] for r in range(sheet.nrows)]
     json.dump({"sheets": book.nsheets, "rows": rows}, sys.stdout, ensure_ascii=False)
