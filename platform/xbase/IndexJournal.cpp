@@ -159,7 +159,9 @@ void Index::Impl::recover() {
   pagesAtBegin = header.pageCount;
   beforePages.clear();
   try {
-    const uint32_t n = table.recCount();
+    // Counted without making a new record this table may have waiting
+    // (a reader's roll-back runs in the middle of anything).
+    const uint32_t n = table.recCountWithoutPending();
     if (recno >= 1 && recno <= n && table.readRecord(recno, rec)) {
       for (int t = 1; t <= static_cast<int>(header.tags.size()); ++t) {
         entryOf(t, rec, recno, e2);

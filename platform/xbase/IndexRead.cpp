@@ -212,6 +212,10 @@ std::string Index::currentKey(int n) {
 
 bool Index::seek(std::string_view key, bool soft) {
   if (!isOpen() || order_ == 0) throw Error("No index order is selected for " + table_.path());
+  // Pending edits first: their commit may read the index's header again
+  // (another process changed it, or a roll-back), so the tag is looked up
+  // after it.
+  if (table_.dirty()) table_.commit();
   const nsx::TagEntry& t = d->header.tags[static_cast<size_t>(order_ - 1)];
   if (t.keyType == nsx::KeyType::Number) {
     // A numeric tag sought with text: the number the text holds.
@@ -220,7 +224,6 @@ bool Index::seek(std::string_view key, bool soft) {
     double v = std::strtod(s.c_str(), &end);
     return seek(v, soft);
   }
-  if (table_.dirty()) table_.commit();
   std::string probe(key.substr(0, static_cast<size_t>(t.keyLength)));
   if (t.descending)
     for (char& c : probe) c = static_cast<char>(~static_cast<unsigned char>(c));
@@ -243,6 +246,7 @@ std::vector<uint32_t> Index::matchKeys(int number, const std::function<bool(std:
 
 bool Index::seek(double key, bool soft) {
   if (!isOpen() || order_ == 0) throw Error("No index order is selected for " + table_.path());
+  if (table_.dirty()) table_.commit();  // before the tag is looked up, as above
   const nsx::TagEntry& t = d->header.tags[static_cast<size_t>(order_ - 1)];
   if (t.keyType != nsx::KeyType::Number) {
     char buf[64];
@@ -254,7 +258,6 @@ bool Index::seek(double key, bool soft) {
   appendNumberKey(key, probe);
   if (t.descending)
     for (char& c : probe) c = static_cast<char>(~static_cast<unsigned char>(c));
-  if (table_.dirty()) table_.commit();
   bool exact = false;
   uint32_t found = d->seek(order_, probe, soft, exact);
   table_.goTo(found);

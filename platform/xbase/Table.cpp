@@ -603,6 +603,12 @@ uint32_t Table::recCount() {
   return d->count;
 }
 
+uint32_t Table::recCountWithoutPending() {
+  d->ensureOpen();
+  d->reloadHeader();
+  return d->count;
+}
+
 uint32_t Table::changeCounter() {
   d->ensureOpen();
   d->reloadHeader();

@@ -198,6 +198,10 @@ class Table {
   // record of a shared table that waits for its commit is counted: it
   // takes its number first (claimAppendedRecNo).
   uint32_t recCount();
+  // The records counted now without making anything: a new record of a
+  // shared table that waits for its number is not among them (the index's
+  // roll-back counts so, whoever's table it runs on).
+  uint32_t recCountWithoutPending();
   // Counter bumped by every append, commit of a record, zap and pack (by
   // any process); stored in bytes dBASE leaves unused (DESIGN.md, "The
   // table header").

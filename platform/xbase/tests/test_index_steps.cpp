@@ -286,3 +286,49 @@ TEST(IndexSteps, AnIndexARollBackCouldNotMakeWholeIsRebuiltAtOpenWithOneMessage)
     expectWhole(t2, idx2, {{21, "K27-160"}, {c1, "C-1"}});
   }
 }
+
+// A seek with an edit pending commits it first; that commit rolls back
+// the journal another writer left (reading the index's header afresh), and
+// the seek then looks the key up in the header as it is now.
+TEST(IndexSteps, ASeekWhoseCommitRollsBackAJournalFindsTheKey) {
+  const std::string p = odtest::home() + "/READER.DBF";
+  Table::create(p, kStepFields);
+  {
+    Table t;
+    Index idx(t);
+    openIndexed(t, idx, p, kStepTags);
+    t.setCommitLevel(CommitLevel::Normal);
+    for (int i = 1; i <= 30; ++i) appendStepRecord(t, "B-" + std::to_string(1000 + i), 3, i);
+  }
+  Table t;
+  Index idx(t);
+  openIndexed(t, idx, p, kStepTags);
+  t.appendBlank();
+  t.replace("KEY", "R-1");
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    Table w;
+    Index wi(w);
+    openIndexed(w, wi, p, kStepTags);
+    w.setCommitLevel(CommitLevel::Normal);
+    setIndexStepObserver([](IndexStep s, const std::string&) {
+      if (s == IndexStep::PagesWritten) _exit(0);
+    });
+    appendStepRecord(w, "K27-160", 27, 160);
+    _exit(9);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  std::vector<Repair> repairs;
+  setRepairHandler([&](const Repair& r) { repairs.push_back(r); });
+  struct Reset {
+    ~Reset() { setRepairHandler(nullptr); }
+  } reset;
+  EXPECT_TRUE(idx.seek("K27-160", false));
+  EXPECT_EQ(t.recNo(), 31u);
+  EXPECT_EQ(repairs.size(), 1u);
+  t.unlockRecord(32);
+  expectWhole(t, idx, {{31, "K27-160"}, {32, "R-1"}});
+}
