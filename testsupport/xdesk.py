@@ -4,7 +4,8 @@ manager on a display of its own, driven by keys through xdotool.
 The walks (orders/tests/gui_*.py, calldesk/tests/gui_*.py) import this
 module. Every wait polls for its condition with a generous limit; nothing
 sleeps a fixed time and assumes. When Xvfb, openbox or xdotool is missing
-the walk ends with SKIP_CODE and says which program is missing.
+the walk ends with SKIP_CODE and says which program is missing (with
+ORDERDESK_REQUIRE_TOOLS=1 it fails instead).
 """
 
 import os
@@ -33,10 +34,17 @@ class WalkFailed(AssertionError):
 
 
 def skip_unless_programs():
+    """Ends the walk as skipped when a program of the desktop is missing; under
+    tools/test (ORDERDESK_REQUIRE_TOOLS=1, every package installed) as failed,
+    so CI cannot pass by skipping it."""
     missing = [p for p in PROGRAMS if shutil.which(p) is None]
     if missing:
-        print("SKIP: the GUI walk needs " + ", ".join(missing) +
-              " (Debian: xvfb openbox xdotool x11-utils x11-apps)", flush=True)
+        reason = ("the GUI walk needs " + ", ".join(missing) +
+                  " (Debian: xvfb openbox xdotool x11-utils x11-apps)")
+        if os.environ.get("ORDERDESK_REQUIRE_TOOLS") == "1":
+            print("FAIL: " + reason + " (ORDERDESK_REQUIRE_TOOLS=1)", flush=True)
+            sys.exit(1)
+        print("SKIP: " + reason, flush=True)
         sys.exit(SKIP_CODE)
 
 

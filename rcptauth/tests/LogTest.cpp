@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -27,6 +28,24 @@ std::string readAll(const std::string& path) {
 bool exists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
+}
+
+// The log without the numbers the exchange writes on its own, which may
+// share a run of digits with a buyer's by chance: the fake server's port
+// and the clock's "YYYYMMDDHHMMSS" of a request sent between `from` and `to`.
+std::string withoutOwnNumbers(std::string log, int port, std::time_t from, std::time_t to) {
+  auto blank = [&log](const std::string& what, const std::string& by) {
+    for (std::size_t at; (at = log.find(what)) != std::string::npos;) log.replace(at, what.size(), by);
+  };
+  blank("ServerPort: " + std::to_string(port), "ServerPort: <port>");
+  for (std::time_t t = from; t <= to; ++t) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char stamp[16];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &tm);
+    blank(stamp, "<stamp>");
+  }
+  return log;
 }
 
 TEST(RcptLog, OneApprovalLoggedMaskedWithNoSecrets) {
@@ -206,6 +225,7 @@ TEST(RcptLog, NoIdentityInClearOnAnyRoad) {
         char result[kApprovalResultSize];
         char open[kOpenResultSize];
         std::size_t frames = 1;
+        const std::time_t sentFrom = std::time(nullptr);
         switch (r.road) {
           case Road::Approved:
             e.setPointJumin(point);
@@ -232,7 +252,7 @@ TEST(RcptLog, NoIdentityInClearOnAnyRoad) {
         }
         ASSERT_TRUE(server.waitFor(frames, std::chrono::milliseconds(2000)));
         e.setLogFile(1, odtest::home() + "/roads/other.log");  // closes the road's log
-        const std::string log = readAll(path);
+        const std::string log = withoutOwnNumbers(readAll(path), server.port(), sentFrom, std::time(nullptr));
         ASSERT_FALSE(log.empty());
         if (r.road != Road::Open && r.road != Road::MerchantCheck) {
           // The identity really crossed the wire: the check below means something.

@@ -43,16 +43,22 @@ std::string toUtf8(const std::string& in) {
 
 namespace {
 
+void printUsage(std::ostream& o) {
+  o << "usage: xbtool info TABLE\n"
+       "       xbtool dump TABLE\n"
+       "       xbtool check TABLE     (verifies the index tags against the table)\n"
+       "       xbtool reindex TABLE   (rebuilds the index; needs exclusive use)\n"
+       "       xbtool pack TABLE      (removes deleted records; needs exclusive use)\n"
+       "       xbtool copy TABLE... FOLDER (one consistent copy of the tables and their memos)\n"
+       "       xbtool locktest FOLDER --hold|--probe [--wait SECONDS]\n"
+       "                              (proves that FOLDER carries the locks between two PCs)\n"
+       "       xbtool --help\n"
+       "(an enciphered table reads its password from XBTOOL_PASSWORD)\n";
+}
+
+// A wrong command line: the usage on stderr, exit status 2.
 int usage(std::ostream& err) {
-  err << "usage: xbtool info TABLE\n"
-         "       xbtool dump TABLE\n"
-         "       xbtool check TABLE     (verifies the index tags against the table)\n"
-         "       xbtool reindex TABLE   (rebuilds the index; needs exclusive use)\n"
-         "       xbtool pack TABLE      (removes deleted records; needs exclusive use)\n"
-         "       xbtool copy TABLE... FOLDER (one consistent copy of the tables and their memos)\n"
-         "       xbtool locktest FOLDER --hold|--probe [--wait SECONDS]\n"
-         "                              (proves that FOLDER carries the locks between two PCs)\n"
-         "(an enciphered table reads its password from XBTOOL_PASSWORD)\n";
+  printUsage(err);
   return 2;
 }
 
@@ -144,6 +150,10 @@ int dump(const std::string& path, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    printUsage(out);
+    return 0;
+  }
   if (args.size() >= 3 && args[0] == "copy") {
     try {
       std::vector<xbase::TableCopySpec> specs;

@@ -65,8 +65,15 @@ TEST(XbTool, ErrorsAndUndecodableBytes) {
   runTool({"dump", p}, &rc, &err);
   EXPECT_EQ(rc, 1);
   EXPECT_NE(err.find(p), std::string::npos) << err;
-  runTool({"frobnicate"}, &rc);
+  const std::string out = runTool({"frobnicate"}, &rc, &err);
   EXPECT_EQ(rc, 2);
+  EXPECT_TRUE(out.empty());
+  EXPECT_NE(err.find("usage: xbtool"), std::string::npos) << err;
+  for (const char* help : {"--help", "-h"}) {
+    EXPECT_NE(runTool({help}, &rc, &err).find("usage: xbtool info TABLE"), std::string::npos) << help;
+    EXPECT_EQ(rc, 0) << help;
+    EXPECT_TRUE(err.empty()) << err;
+  }
   EXPECT_EQ(xbtool::toUtf8("a\xFF"
                            "b\xC8\xAB"),
             "a\\xFFb홍");
