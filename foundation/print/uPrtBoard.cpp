@@ -3,7 +3,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -24,6 +26,14 @@ TFormPrtBoard::TFormPrtBoard(QWidget* parent) : QDialog(parent, Qt::Window | Qt:
   Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   root->addWidget(Memo, 1);
+  PageView = new QScrollArea(this);
+  PageView->setObjectName(QStringLiteral("PageView"));
+  PageView->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  PageView->setBackgroundRole(QPalette::Dark);
+  PageImage = new QLabel(PageView);
+  PageView->setWidget(PageImage);
+  PageView->hide();
+  root->addWidget(PageView, 1);
 
   auto* bar = new QHBoxLayout;
   ButtonFirst = new QPushButton(QStringLiteral("첫페이지"), this);
@@ -66,6 +76,17 @@ void TFormPrtBoard::setFontSize(int points) {
   f.setFixedPitch(true);
   f.setPointSize(points);
   Memo->setFont(f);
+  // The sheet follows the same buttons: normal size is 96 dots per inch.
+  zoom_ = points / 9.0;
+  if (page_ > 0 && ShowsSheet()) showSheet();
+}
+
+bool TFormPrtBoard::ShowsSheet() const { return page_ > 0 && Preview.DrawnAsSheet(page_); }
+
+void TFormPrtBoard::showSheet() {
+  sheet_ = Preview.Render(page_, 96.0 * zoom_);
+  PageImage->setPixmap(QPixmap::fromImage(sheet_));
+  PageImage->resize(sheet_.size());
 }
 
 void TFormPrtBoard::showEvent(QShowEvent* e) {
@@ -111,6 +132,15 @@ void TFormPrtBoard::ShowPage(int n) {
     }
   }
   Memo->setPlainText(lines.join(QLatin1Char('\n')));
+  const bool sheet = ShowsSheet();
+  if (sheet) {
+    showSheet();
+  } else {
+    sheet_ = QImage();
+    PageImage->clear();
+  }
+  Memo->setVisible(!sheet);
+  PageView->setVisible(sheet);
 }
 
 QString TFormPrtBoard::PageText() const { return Memo->toPlainText(); }

@@ -1,13 +1,19 @@
 #pragma once
 // The preview of a report: the pages of the preview spool, one at a time,
-// in the fixed-pitch page font.
+// in the fixed-pitch page font. A page whose texts are placed on a form (a
+// column, a shift, two texts on one line), and every page of a job that
+// asks for it, shows as its sheet instead: each text drawn where the
+// printer puts it (Preview, from the job).
 #include <QDialog>
 #include <QFile>
 #include <QString>
 
+#include "print/xPreviewPage.h"
+
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QScrollBar;
 
 class TFormPrtBoard : public QDialog {
@@ -18,6 +24,8 @@ class TFormPrtBoard : public QDialog {
 
   int PageCount = 1;
   QString SpoolFile;
+  // The job's texts where the printer puts them.
+  TxPreviewPages Preview;
 
   // Shows page n (1-based) of the spool.
   void ShowPage(int n);
@@ -25,7 +33,14 @@ class TFormPrtBoard : public QDialog {
   // The lines of the page on show.
   QString PageText() const;
 
+  // True while the page on show is drawn as its sheet.
+  bool ShowsSheet() const;
+  // The picture of the page on show (empty while the memo shows it).
+  QImage SheetImage() const { return sheet_; }
+
   QPlainTextEdit* Memo;
+  QScrollArea* PageView;  // the sheet of a placed page
+  QLabel* PageImage;
   QPushButton* ButtonFirst;
   QPushButton* ButtonLast;
   QScrollBar* PageBar;
@@ -43,7 +58,11 @@ class TFormPrtBoard : public QDialog {
  private:
   void setFontSize(int points);
 
+  void showSheet();
+
   QFile file_;
+  QImage sheet_;
+  double zoom_ = 1.0;
   int page_ = 0;
   bool opened_ = false;
 };

@@ -151,6 +151,8 @@ TxPageGeometry xApplyPrinter(TxPrintSettings& s, const QString& pdfFile) {
     const QRect r = p->pageLayout().paintRectPixels(p->resolution());
     g.heightDots = r.height();
     g.widthDots = r.width();
+    g.printableDots = r;
+    g.paperDots = p->pageLayout().fullRectPixels(p->resolution()).size();
   }
   const int cpi = xStrToInt(s.CPI);
   g.linesPerPage = double(g.heightDots) / g.dpiY * s.LPI;
@@ -242,6 +244,9 @@ void TxPageSetupModel::takeOver(TxPrtOn& job) const {
   job.BottomMargin = s.BOTTOMMARGIN;
   job.PageHeightDots = geo.heightDots;
   job.PageWidthDots = geo.widthDots;
+  job.Sheet.dpi = geo.dpiX;
+  job.Sheet.paper = geo.paperDots;
+  job.Sheet.printable = geo.printableDots;
   job.LinesPerPage = static_cast<int>(std::nearbyint(geo.linesPerPage));  // halves to even
   job.LastLine = job.LinesPerPage - job.BottomMargin;
   job.CharsPerLine = geo.charsPerLine;

@@ -51,8 +51,10 @@ struct TxPageGeometry {
   int dpiX = 600;
   int heightDots = 6744;
   int widthDots = 4676;
-  double linesPerPage = 0;  // height in inches x LPI
-  int charsPerLine = 0;     // CPI x width in inches, truncated
+  QSize paperDots{4961, 7016};                // the whole sheet
+  QRect printableDots{142, 136, 4676, 6744};  // the printable area within it
+  double linesPerPage = 0;                    // height in inches x LPI
+  int charsPerLine = 0;                       // CPI x width in inches, truncated
 };
 
 // Computes the geometry of the settings' printer and orientation with their

@@ -65,6 +65,7 @@ void finishOutput(TxPrtOn& prt, const QString& formName, const QString& spoolFil
       TFormPrtBoard board;
       board.PageCount = prt.PageCount;
       board.SpoolFile = spoolFile;
+      board.Preview = prt.Preview;
       board.exec();
     }
   } else if (prt.Mode == QLatin1String("TXT")) {

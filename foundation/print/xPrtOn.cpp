@@ -59,31 +59,34 @@ bool TxPrinterCanvas::aborted() const { return printer_ && printer_->printerStat
 void TxPrinterCanvas::setFont(const TxPrtFont& font) {
   font_ = font;
   if (!painter_) return;
-  QFont f(font.family);
-  f.setPointSize(font.pointSize > 0 ? font.pointSize : 7);
-  f.setBold(font.bold);
-  f.setItalic(font.italic);
-  f.setUnderline(font.underline);
-  f.setFixedPitch(true);
-  f.setStyleHint(QFont::TypeWriter);
-  painter_->p.setFont(f);
+  painter_->p.setFont(xPrtQFont(font));
 }
 
 void TxPrinterCanvas::drawText(int x, int y, const QString& text) {
   if (!painter_) return;
   const QFontMetrics fm(painter_->p.font(), printer_.get());
-  // Blanks are not drawn: each run of other characters is placed where the
-  // line puts it. (Some Korean fixed-pitch fonts share the blank's glyph with
-  // control characters, and a PDF would then read back control characters.)
-  int i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && text[i] == QLatin1Char(' ')) ++i;
-    int j = i;
-    while (j < text.size() && text[j] != QLatin1Char(' ')) ++j;
-    if (j > i) painter_->p.drawText(x + fm.horizontalAdvance(text.left(i)), y + fm.ascent(), text.mid(i, j - i));
-    i = j;
-  }
+  for (const TxTextRun& r : xTextRuns(text, fm)) painter_->p.drawText(x + r.offset, y + fm.ascent(), r.text);
 }
+
+// What a job in preview mode draws: every text goes into the job's preview
+// pages, on the job's current page, with its placed flag.
+class TxPrtOn::PreviewCanvas : public TxPrtCanvas {
+ public:
+  explicit PreviewCanvas(TxPrtOn& job) : m_job(job) {}
+  bool beginDoc(const QString&) override { return true; }
+  void newSheet() override {}
+  void endDoc() override {}
+  void setFont(const TxPrtFont& font) override { m_font = font; }
+  TxPrtFont font() const override { return m_font; }
+  void drawText(int x, int y, const QString& text) override {
+    m_job.Preview.Texts.append({m_job.PageCount, x, y, text, m_font, placed});
+  }
+  bool placed = false;
+
+ private:
+  TxPrtOn& m_job;
+  TxPrtFont m_font;
+};
 
 // ---- printers ---------------------------------------------------------------------------
 
@@ -236,6 +239,11 @@ bool TxPrtOn::BeginOutput(const QString& title, const QString& spoolFile) {
   }
   if (Mode == QLatin1String("SCR")) {
     if (!openFile(spool_, spoolFile)) return false;
+    Preview.Texts.clear();
+    Preview.Sheet = Sheet;
+    previewLine_ = -1;
+    previewCanvas_ = std::make_unique<PreviewCanvas>(*this);
+    previewCanvas_->setFont(PageFont);
     writeMarker(".TopPage");
     return true;
   }
@@ -294,8 +302,9 @@ void TxPrtOn::print(Kind kind, int line, int col, const QString& text, double d1
     NewPage();
     if (kind == Kind::Plain) at = 0;
   }
-  if (Mode == QLatin1String("PRT")) {
-    if (!canvas_) return;
+  const bool preview = Mode == QLatin1String("SCR");
+  TxPrtCanvas* const target = preview ? previewCanvas_.get() : Mode == QLatin1String("PRT") ? canvas_ : nullptr;
+  if (target) {
     int y = LineToY(at) + TopFine;
     int x = ColToX(col) + LeftFine;
     if (kind == Kind::Offset) {
@@ -308,11 +317,18 @@ void TxPrtOn::print(Kind kind, int line, int col, const QString& text, double d1
     // A top margin of 0 puts line 0 above the sheet; nothing is drawn there.
     y = std::max(0, y);
     x = std::max(0, x);
+    if (preview) {
+      // A memo of lines shows a text where it prints only when it starts a
+      // line of its own below the one before.
+      previewCanvas_->placed = kind != Kind::Plain || col != 1 || at <= previewLine_;
+      previewLine_ = at;
+    }
     if (kind != Kind::Offset && ::HasMarkup(text))
-      PrintMarkup(y, x, text);
+      drawMarkup(*target, y, x, text);
     else
-      canvas_->drawText(x, y, text);
-  } else if (Mode == QLatin1String("SCR")) {
+      target->drawText(x, y, text);
+  }
+  if (preview) {
     TxSpoolRecord r;
     r.slot[0] = xCP949CutBytes(xPrintBytes(kind == Kind::Offset ? text : ::StripMarkup(text)), kSpoolSlotText);
     writeRecord(r);
@@ -332,17 +348,20 @@ void TxPrtOn::PrintScaled(int line, int col, const QString& text, double dLine, 
 }
 
 void TxPrtOn::PrintMarkup(int y, int x, const QString& text) {
-  if (!canvas_) return;
+  if (canvas_) drawMarkup(*canvas_, y, x, text);
+}
+
+void TxPrtOn::drawMarkup(TxPrtCanvas& canvas, int y, int x, const QString& text) {
   const auto advance = [this](const QString& piece) {
     return CharsPerLine > 0 ? static_cast<int>(qint64(xCP949Length(piece)) * PageWidthDots / CharsPerLine) : 0;
   };
   for (const TMarkupPiece& p : xSplitMarkup(text)) {
     if (!p.kind) {
-      canvas_->drawText(x, y, p.text);
+      canvas.drawText(x, y, p.text);
       x += advance(p.text);
       continue;
     }
-    const TxPrtFont saved = canvas_->font();
+    const TxPrtFont saved = canvas.font();
     TxPrtFont f = saved;
     f.pointSize = p.size;
     switch (p.kind) {
@@ -369,9 +388,9 @@ void TxPrtOn::PrintMarkup(int y, int x, const QString& text) {
       default:
         break;  // F: size only
     }
-    canvas_->setFont(f);
-    canvas_->drawText(x, y, p.text);
-    canvas_->setFont(saved);
+    canvas.setFont(f);
+    canvas.drawText(x, y, p.text);
+    canvas.setFont(saved);
     x += advance(p.text);
   }
 }
@@ -383,6 +402,7 @@ void TxPrtOn::NewPage() {
     if (canvas_) canvas_->newSheet();
   } else if (Mode == QLatin1String("SCR")) {
     writeMarker(".NewPage");
+    previewLine_ = -1;
   }
 }
 

@@ -6,7 +6,8 @@
 // then places text on a grid of lines and columns:
 //   "PRT"  drawn on a canvas: a QPrinter (a CUPS printer or a PDF file), or
 //          a test's recording canvas
-//   "SCR"  records of the preview spool (DOC/TOLVEN.TXT of the program folder)
+//   "SCR"  records of the preview spool (DOC/TOLVEN.TXT of the program folder),
+//          and each text where the printer would put it (Preview)
 //   "TXT"  lines of a CP949 text file with CR LF
 //   "EXC"  rows of the Excel spool (same file as the preview)
 // Pages are counted and broken automatically unless NoPaging is set.
@@ -17,20 +18,13 @@
 #include <QVector>
 #include <memory>
 
+#include "print/xPreviewPage.h"
 #include "print/xPrintForm.h"
+#include "print/xPrtFont.h"
 
 class QPrinter;
 
 // ---- canvas ----------------------------------------------------------------------
-
-struct TxPrtFont {
-  QString family;  // installed family (xFontFamily of the stored name)
-  int pointSize = 7;
-  bool bold = false;
-  bool italic = false;
-  bool underline = false;
-  bool operator==(const TxPrtFont&) const = default;
-};
 
 // Where printer-mode output is drawn, in printer dots of the job's page.
 class TxPrtCanvas {
@@ -198,6 +192,13 @@ class TxPrtOn {
   bool ShowResult = true;
   // Draws "PRT" output here instead of a printer (not owned; scripted runs).
   TxPrtCanvas* ScriptCanvas = nullptr;
+  // Set by PageSetUp: the sheet of the chosen printer (resolution, paper,
+  // printable area), which the preview draws.
+  TxPreviewSheet Sheet;
+  // "SCR": every text of the job at the dots the printer canvas would get
+  // (filled from BeginOutput on). A printer of forms sets DrawPages so that
+  // every page shows as its sheet.
+  TxPreviewPages Preview;
 
   // Runs the page set-up for the print-form name (dialog or scripted
   // choice) and takes over its results. Returns true.
@@ -236,6 +237,8 @@ class TxPrtOn {
 
  private:
   enum class Kind { Plain, Offset, Scaled };
+  class PreviewCanvas;
+  void drawMarkup(TxPrtCanvas& canvas, int y, int x, const QString& text);
   void print(Kind kind, int line, int col, const QString& text, double d1, double d2);
   void writeRecord(const TxSpoolRecord& r);
   void writeMarker(const char* marker);
@@ -246,5 +249,7 @@ class TxPrtOn {
   std::unique_ptr<TxPrtCanvas> ownCanvas_;
   TxPrtCanvas* canvas_ = nullptr;
   int excelRows_ = 0;
+  int previewLine_ = -1;  // the line of the last text of the page in preview
+  std::unique_ptr<PreviewCanvas> previewCanvas_;
   QString error_;
 };

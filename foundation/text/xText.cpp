@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -326,16 +327,38 @@ QString xFormatMask(const QString& value, const QString& mask) {
 QString xFormatIntMask(qint64 value, const QString& mask) { return xFormatMask(QString::number(value), mask); }
 
 QString xFormatMaskWide(const QString& value, const QString& mask) {
-  if (!mask.contains(QStringLiteral(",999"))) return xFormatMask(value, mask);
-  const QString digits = xDigitsOnly(value, false);
-  QString out;
-  for (qsizetype i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += QLatin1Char(',');
-    out += digits.at(i);
+  const QString v = xTrim(value);
+  const bool negative = v.startsWith(QLatin1Char('-'));
+  if (!mask.contains(QStringLiteral(",999"))) {
+    // A pattern mask copies the value from the left and stops at the mask's
+    // end: a number longer than the mask (its sign, a leading zero, a
+    // decimal) would lose its last bytes. Such a number comes out whole.
+    const QString out = xFormatMask(value, mask);
+    static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    if (!number.match(v).hasMatch()) return out;
+    const bool sameDigits = xDigitsOnly(out, false) == xDigitsOnly(v, false);
+    const bool sameSign = out.trimmed().startsWith(QLatin1Char('-')) == negative;
+    const bool samePoint = out.contains(QLatin1Char('.')) || !v.contains(QLatin1Char('.'));
+    return sameDigits && sameSign && samePoint ? out : v;
   }
-  if (xTrim(value).startsWith(QLatin1Char('-'))) out.prepend(QLatin1Char('-'));
+  const QString digits = xDigitsOnly(value, false);
   // The digits may fit the mask while the sign does not: the padding
   // would then cut the last digit off.
+  const qsizetype point = mask.indexOf(QLatin1Char('.'));
+  QString out;
+  {
+    // The mask's decimals stay behind its point; the whole part gets every
+    // digit in groups of three.
+    const qsizetype decimals =
+        point < 0 ? 0 : std::min<qsizetype>(mask.mid(point).count(QLatin1Char('9')), digits.size());
+    const QString whole = digits.left(digits.size() - decimals);
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+      if (i > 0 && (whole.size() - i) % 3 == 0) out += QLatin1Char(',');
+      out += whole.at(i);
+    }
+    if (decimals > 0) out += (whole.isEmpty() ? QStringLiteral("0.") : QStringLiteral(".")) + digits.right(decimals);
+  }
+  if (negative) out.prepend(QLatin1Char('-'));
   if (digits.size() <= mask.count(QLatin1Char('9')) && out.size() <= xStrLength(mask))
     return xFormatNumberMask(value, mask);
   return out;

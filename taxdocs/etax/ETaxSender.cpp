@@ -227,6 +227,8 @@ void ETaxSender::SendBaroInvoices(xDataSet& kvtaxb) {
 
 TBaroOutcome ETaxSender::RegistBaroInvoice(const TTaxBaro& doc, const QString& unansweredKey) {
   const ETaxSettings e = ETaxSettings::Load(m_root);
+  // Without the shop's own registration nothing can be sent: the run ends.
+  if (BaroSupplierBlank(e)) return stopped(BaroSupplierBlankText());
   BaroService_TISoap soap = GetBaroService_TISoap(e);
   if (!unansweredKey.isEmpty()) {
     const BaroResult<int> c = soap.CheckMgtNumIsExists(e.CERTKEY, e.NO, unansweredKey);
@@ -259,6 +261,7 @@ TBaroOutcome ETaxSender::RegistBaroInvoice(const TTaxBaro& doc, const QString& u
 
 TBaroOutcome ETaxSender::UpdateBaroInvoice(const TTaxBaro& doc, const QString& storedKey) {
   const ETaxSettings e = ETaxSettings::Load(m_root);
+  if (BaroSupplierBlank(e)) return stopped(BaroSupplierBlankText());
   BaroService_TISoap soap = GetBaroService_TISoap(e);
   const QString key = storedKey.trimmed();
   const BaroResult<int> c = soap.CheckMgtNumIsExists(e.CERTKEY, e.NO, key);
@@ -306,7 +309,7 @@ TBaroOutcome ETaxSender::finishSend(const ETaxSettings& e, const TTaxBaro& doc, 
     return o;
   }
   QString why;
-  if (!WriteBaroStatement(key, doc, m_settings, m_template, &why)) {
+  if (!WriteBaroStatement(key, doc, BaroSupplierOf(e), m_settings, m_template, &why)) {
     qWarning().noquote() << QStringLiteral("e-tax statement not written: ") + why;
     o.text = QStringLiteral("첨부파일 전송오류");
     return o;

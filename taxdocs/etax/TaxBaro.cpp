@@ -222,11 +222,14 @@ void add(TFillList& fill, const char* token, const QString& value) {
   fill.append({QString::fromLatin1(token), value, QString()});
 }
 
-TFillList statementTokens(const TTaxBaro& d, const TSGSet& s) {
+TFillList statementTokens(const TTaxBaro& d, const TBaroSupplier& supplier, const TSGSet& s) {
   TFillList fill;
   // The supplier first, so that ".FRNAME" is filled before ".NAME" is looked for.
-  for (const char* key : {"FRNO", "FRCOMP", "FRNAME", "FRADDR1", "FRADDR2", "FRUP", "FRJONG"})
-    fill.append({QLatin1Char('.') + QString::fromLatin1(key), s.value(QStringLiteral("SGS_") + key), QString()});
+  const std::pair<const char*, QString> from[] = {{".FRNO", supplier.No},       {".FRCOMP", supplier.Comp},
+                                                  {".FRNAME", supplier.Name},   {".FRADDR1", supplier.Addr1},
+                                                  {".FRADDR2", supplier.Addr2}, {".FRUP", supplier.Up},
+                                                  {".FRJONG", supplier.Jong}};
+  for (const auto& [token, value] : from) fill.append({QString::fromLatin1(token), value, QString()});
 
   const QString date = d.IssueDate;
   add(fill, ".PYYYY", QLatin1Char(' ') + date.mid(0, 4));
@@ -268,7 +271,24 @@ bool LoadBaroStatementTemplate(QStringList& lines) {
 
 QString BaroStatementPath(const QString& key) { return xProgramFolder() + QStringLiteral("DOC/") + key + ".TXT"; }
 
-bool WriteBaroStatement(const QString& key, const TTaxBaro& doc, const TSGSet& settings,
+TBaroSupplier BaroSupplierOf(const ETaxSettings& e) {
+  TBaroSupplier s;
+  const QString digits = digitsOf(e.NO);
+  s.No = digits.size() == 10 ? xFormatMask(digits, QStringLiteral("999-99-99999")) : e.NO.trimmed();
+  s.Comp = e.COMP.trimmed();
+  s.Name = e.NAME.trimmed();
+  s.Addr1 = e.ADDR1.trimmed();
+  s.Addr2 = e.ADDR2.trimmed();
+  s.Up = e.UP.trimmed();
+  s.Jong = e.JONG.trimmed();
+  return s;
+}
+
+bool BaroSupplierBlank(const ETaxSettings& e) { return digitsOf(e.NO).isEmpty() || xIsBlank(e.COMP); }
+
+QString BaroSupplierBlankText() { return QStringLiteral("공급자 사업자번호/상호 없음"); }
+
+bool WriteBaroStatement(const QString& key, const TTaxBaro& doc, const TBaroSupplier& supplier, const TSGSet& settings,
                         const QStringList& templateLines, QString* error) {
   auto fail = [&](const QString& why) {
     if (error) *error = why;
@@ -278,9 +298,10 @@ bool WriteBaroStatement(const QString& key, const TTaxBaro& doc, const TSGSet& s
   const QString k = key.trimmed();
   if (k.isEmpty() || k.contains(QLatin1Char('/')) || k.contains(QLatin1Char('\\')) || k.contains(QStringLiteral("..")))
     return fail(QStringLiteral("첨부파일 이름이 올바르지 않습니다: ") + k);
+  if (xIsBlank(supplier.No) || xIsBlank(supplier.Comp)) return fail(BaroSupplierBlankText());
   QDir().mkpath(xProgramFolder() + QStringLiteral("DOC"));
 
-  const TFillList fill = statementTokens(doc, settings);
+  const TFillList fill = statementTokens(doc, supplier, settings);
   QString text;
   for (int i = 0; i < kStatementTemplateLines; ++i) {
     const QString line = i < templateLines.size() ? templateLines.at(i) : QString();

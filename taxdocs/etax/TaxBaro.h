@@ -93,12 +93,28 @@ bool LoadBaroStatementTemplate(QStringList& lines);
 // The attachment file of a key: the program folder's DOC/<key>.TXT.
 QString BaroStatementPath(const QString& key);
 
+// The supplier of the attachment: the shop's own registration as the
+// invoice carries it (the e-tax account settings), never the print
+// settings' supplier block. The number in the form "123-45-67890".
+struct TBaroSupplier {
+  QString No, Comp, Name, Addr1, Addr2, Up, Jong;
+};
+TBaroSupplier BaroSupplierOf(const ETaxSettings& etax);
+// True when the account settings name no supplier (number or company
+// blank): nothing may be sent, since the invoice and its attachment would
+// name nobody.
+bool BaroSupplierBlank(const ETaxSettings& etax);
+// The refusal of a send without a supplier (fits KVTAX27).
+QString BaroSupplierBlankText();
+
 // Writes DOC/<key>.TXT anew (the DOC folder made when missing): the
 // template's lines 1 to 60, up to the first line holding ".EOF" (not
 // written), each filled with the document's tokens; CP949 with CR LF,
 // under a temporary name and then renamed. Lines past the template's end
 // are empty. The lines of slots 1..LineCount up to the 17th are listed,
-// whatever SGS_DETOK says. False, with the reason in `error`, for a key
-// that is blank or could leave the folder, or a file that cannot be written.
-bool WriteBaroStatement(const QString& key, const TTaxBaro& doc, const TSGSet& settings,
+// whatever SGS_DETOK says. The supplier placeholders (".FRNO" to ".FRJONG")
+// take `supplier`. False, with the reason in `error`, for a key that is
+// blank or could leave the folder, a blank supplier, or a file that cannot
+// be written.
+bool WriteBaroStatement(const QString& key, const TTaxBaro& doc, const TBaroSupplier& supplier, const TSGSet& settings,
                         const QStringList& templateLines, QString* error = nullptr);

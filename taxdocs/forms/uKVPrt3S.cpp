@@ -177,6 +177,8 @@ void TKVPrt3S::PrepareValues(TFormValues& v, std::vector<TFormValues>& rows) {
 }
 
 void TKVPrt3S::PrintRecord() {
+  // The preview shows the sheet, each value where it prints.
+  Job().Preview.DrawPages = true;
   const TTaxFormLayout* form = xTaxInvoiceForm(m_form);
   // Form "5" is printed by the A4 layout; other values print no values.
   if (!form) return;

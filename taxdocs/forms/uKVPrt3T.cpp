@@ -141,6 +141,8 @@ bool TKVPrt3T::AcceptRecord() {
 }
 
 void TKVPrt3T::PrintRecord() {
+  // The preview shows the sheet, each value where it prints.
+  Job().Preview.DrawPages = true;
   if (m_form == QLatin1String("1"))
     printLayout1();
   else if (m_form == QLatin1String("2"))

@@ -245,6 +245,8 @@ void TSGFormPrinter::PrepareValues(TFormValues& head, std::vector<TFormValues>& 
 }
 
 void TSGFormPrinter::PrintRecord() {
+  // The preview shows the sheet, each value where it prints.
+  Job().Preview.DrawPages = true;
   TFormValues head;
   std::vector<TFormValues> rows;
   PrepareValues(head, rows);

@@ -67,6 +67,8 @@ void TKVPrt46::RowValues(int k, const TTaxLine& l, TFormValues& r) const {
 }
 
 void TKVPrt46::PrintRecord() {
+  // The preview shows the sheet, each value where it prints.
+  Job().Preview.DrawPages = true;
   TFormValues head;
   std::vector<TFormValues> rows;
   PrepareValues(head, rows);

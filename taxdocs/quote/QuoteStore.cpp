@@ -61,9 +61,23 @@ qint64 xQuoteAmount(const QString& text) {
   return negative ? -v : v;
 }
 
+bool xQuoteSlotKept(const TGJSRec& slot) { return slot.Quantity != 0 && !xIsBlank(slot.Name); }
+
+bool xQuoteCarriesVat(const QString& vatMode) {
+  const QString mode = xTrim(vatMode);
+  return mode == QStringLiteral("포함") || mode == QStringLiteral("별도");
+}
+
+int xQuoteVatRate(const QString& vatMode) { return xQuoteCarriesVat(vatMode) ? 10 : 0; }
+
 TQuoteTotals RecalcQuoteTotals(const TQuoteSlots& quoteSlots, const QString& vatMode) {
   qint64 g = 0;
-  for (const TGJSRec& s : quoteSlots) g += s.Price * s.Quantity;
+  for (const TGJSRec& s : quoteSlots)
+    if (xQuoteSlotKept(s)) g += s.Price * s.Quantity;
+  return xQuoteTotals(g, vatMode);
+}
+
+TQuoteTotals xQuoteTotals(qint64 g, const QString& vatMode) {
   TQuoteTotals out;
   const QString mode = xTrim(vatMode);
   if (mode == QStringLiteral("포함")) {
@@ -142,6 +156,11 @@ QuoteStore::SaveResult QuoteStore::SaveQuote(QuoteMode& mode, TQuoteHeader& head
     q.replace("KVGJ88", std::string_view(memo.constData(), size_t(memo.size())));
   };
 
+  const TQuoteTotals totals = RecalcQuoteTotals(quoteSlots, header.VatMode);
+  header.Supply = totals.Supply;
+  header.Vat = totals.Vat;
+  header.Total = totals.Total;
+
   QString texts = header.Number + header.Date + header.Customer + header.Person + header.VatMode + header.Remarks;
   for (const TGJSRec& s : quoteSlots) texts += s.Name + s.Spec;
   m_refused = xCP949Unencodable(texts);
@@ -175,7 +194,7 @@ QuoteStore::SaveResult QuoteStore::SaveQuote(QuoteMode& mode, TQuoteHeader& head
   for (int n = 1; n <= kQuoteLines; ++n) {
     const TGJSRec& s = quoteSlots[size_t(n - 1)];
     const QString key = header.Number + xQuoteLineChar(n);
-    if (s.Quantity == 0 || xIsBlank(s.Name)) {
+    if (!xQuoteSlotKept(s)) {
       // A line taken off the screen (quantity 0, or its name blanked)
       // leaves the table; later lines move up over its key.
       deleteLine(key);
@@ -189,7 +208,7 @@ QuoteStore::SaveResult QuoteStore::SaveQuote(QuoteMode& mode, TQuoteHeader& head
       m_lines.setFieldText(QStringLiteral("KVGJS03"), s.Spec);
       quoteStorePutAmount(l, "KVGJS04", s.Price);
       quoteStorePutAmount(l, "KVGJS05", s.Quantity);
-      quoteStorePutAmount(l, "KVGJS06", s.Amount);
+      quoteStorePutAmount(l, "KVGJS06", s.Price * s.Quantity);
       m_lines.setFieldText(QStringLiteral("KVGJS07"), QString(xQuoteLineChar(k)));
     });
   }

@@ -57,9 +57,25 @@ QChar xQuoteLineChar(int n);
 // past 18 digits stop at the 18th.
 qint64 xQuoteAmount(const QString& text);
 
-// G = the sum of price x quantity over the quoteSlots; "포함": VAT = G / 11
-// rounded, supply = G - VAT; "별도": VAT = G x 0.1 rounded, supply = G;
-// other modes: VAT 0, supply G. Halves go to the even neighbour.
+// True when a save stores the slot as a line: a name that is not blank and
+// a quantity other than 0.
+bool xQuoteSlotKept(const TGJSRec& slot);
+
+// The totals of a quote whose stored lines add up to `lineSum` (64 bits):
+// "포함": VAT = lineSum / 11 rounded, supply = lineSum - VAT; "별도": VAT =
+// lineSum x 0.1 rounded, supply = lineSum; other modes: VAT 0, supply =
+// lineSum. Halves go to the even neighbour. The entry dialog, the save and
+// every print layout take their supply, VAT and total from here.
+TQuoteTotals xQuoteTotals(qint64 lineSum, const QString& vatMode);
+
+// True for the VAT modes that put VAT on the quote ("포함", "별도").
+bool xQuoteCarriesVat(const QString& vatMode);
+// The VAT rate in per cent the totals use: 10 with VAT, 0 without.
+int xQuoteVatRate(const QString& vatMode);
+
+// xQuoteTotals of the slots a save stores (xQuoteSlotKept), each as
+// price x quantity: a row whose name was blanked or whose quantity is 0
+// leaves the total as it leaves the table.
 TQuoteTotals RecalcQuoteTotals(const TQuoteSlots& quoteSlots, const QString& vatMode);
 
 class QuoteStore {
@@ -80,7 +96,9 @@ class QuoteStore {
   TQuoteHeader ReadHeader();
 
   enum class SaveResult { Saved, Declined, Refused };
-  // Writes the header and the lines. In "신규" and "복사" a number that a
+  // Writes the header and the lines. The header's supply, VAT and total
+  // are those of the lines stored (RecalcQuoteTotals), whatever the edits
+  // held, and each stored amount is price x quantity. In "신규" and "복사" a number that a
   // live quote holds asks `askNewNumber` (with the table's append lock let
   // go); yes takes the next number into header.Number and tests again, no
   // saves nothing (Declined). The test and the append run under the

@@ -1,5 +1,7 @@
 #include "quote/uKVPrtE0.h"
 
+#include <QRegularExpression>
+
 #include "print/xPrtOn.h"
 #include "quote/uKVGJQuickE3.h"
 #include "quote/uKVGJQuickE4.h"
@@ -74,10 +76,11 @@ class TKVPrtE0::Run : public TDQPrtFrame {
     // The quote of this record and its lines.
     LineScope scope(m_owner.m_lines, m_owner.quoteNumber());
     const TFillList fill = m_owner.TemplateFill();
+    const bool vat = xQuoteCarriesVat(xDQAsRead(m_owner.m_quotes, "KVGJ12"));
     for (int k = 1; k <= kTemplateLines; ++k) {
       const QString line = Line(k);
       if (line.contains(QStringLiteral(".EOF"), Qt::CaseInsensitive)) break;
-      PrintNext(k, fill);
+      PrintText(xFillTemplate(TemplateLineOf(line, vat), fill));
     }
   }
 
@@ -94,6 +97,24 @@ QString TKVPrtE0::TemplateFileOf(const QString& gform) {
   static const QStringList forms = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                                     QStringLiteral("4")};
   return forms.contains(gform) ? QStringLiteral("KVPRT#E%1.TXT").arg(gform) : QString();
+}
+
+QString TKVPrtE0::TemplateLineOf(const QString& line, bool carriesVat) {
+  if (carriesVat) return line;
+  static const QRegularExpression rate(QStringLiteral("부가세율\\s*:?\\s*\\.KVGJ09"),
+                                       QRegularExpression::CaseInsensitiveOption);
+  QString out = line;
+  for (;;) {
+    const QRegularExpressionMatch m = rate.match(out);
+    if (!m.hasMatch()) return out;
+    out.replace(m.capturedStart(), m.capturedLength(), QString(xStrLength(m.captured()), QLatin1Char(' ')));
+  }
+}
+
+TQuoteTotals TKVPrtE0::PrintedTotals() const {
+  qint64 sum = 0;
+  for (const TQuotePrintLine& l : PrintedLines()) sum += l.Amount;
+  return xQuoteTotals(sum, xDQAsRead(m_quotes, "KVGJ12"));
 }
 
 QString TKVPrtE0::quoteNumber() const { return xDQAsRead(m_quotes, "KVGJ01"); }
@@ -158,11 +179,16 @@ TFillList TKVPrtE0::TemplateFill() {
   add(QStringLiteral(".KVGJ02"), xDQAsRead(m_quotes, "KVGJ02"));
   add(QStringLiteral(".KVGJ04"), xDQAsRead(m_quotes, "KVGJ04"));
   add(QStringLiteral(".KVGJ05"), xDQAsRead(m_quotes, "KVGJ05"));
-  add(QStringLiteral(".KVGJ07"), won(xDQNum(m_quotes, "KVGJ07")));
+  const TQuoteTotals totals = PrintedTotals();
+  const QString vatMode = xDQAsRead(m_quotes, "KVGJ12");
+  add(QStringLiteral(".KVGJ07"), won(totals.Supply));
+  // The rate the totals were worked out with; a quote without VAT has none.
   add(QStringLiteral(".KVGJ09"),
-      xTrim(xFormatMask(xDQAsRead(m_quotes, "KVGJ09"), QStringLiteral("99"))) + QStringLiteral(" % "));
-  add(QStringLiteral(".KVGJ10"), won(xDQNum(m_quotes, "KVGJ10")));
-  add(QStringLiteral(".KVGJ11"), won(xDQNum(m_quotes, "KVGJ11")));
+      xQuoteCarriesVat(vatMode)
+          ? xTrim(xFormatIntMaskWide(xQuoteVatRate(vatMode), QStringLiteral("99"))) + QStringLiteral(" % ")
+          : QString());
+  add(QStringLiteral(".KVGJ10"), won(totals.Vat));
+  add(QStringLiteral(".KVGJ11"), won(totals.Total));
   add(QStringLiteral(".KVGJ12"), QStringLiteral("부가세 ") + xTrim(xDQAsRead(m_quotes, "KVGJ12")));
   static const char* const kSupplier[] = {"FRNO", "FRCOMP", "FRNAME", "FRADDR1", "FRADDR2",
                                           "FRUP", "FRJONG", "FRTEL",  "FRFAX",   "FRDAM"};
@@ -193,24 +219,22 @@ TFillList TKVPrtE0::TemplateFill() {
   const QStringList memo = remarkLines(m_quotes);
   for (int k = 0; k < 10; ++k) add(QStringLiteral(".MEMO_") + nn(k + 1), k < memo.size() ? memo[k] : QString());
   add(QStringLiteral(".TotSUEA"), xFormatIntMaskWide(QuantityTotal, kKvPrtE0AmountMask));
-  add(QStringLiteral(".TotCOST"), xFormatIntMaskWide(xDQNum(m_quotes, "KVGJ11"), kKvPrtE0AmountMask));
+  add(QStringLiteral(".TotCOST"), xFormatIntMaskWide(totals.Total, kKvPrtE0AmountMask));
   return f;
 }
 
 TQuoteRowTexts TKVPrtE0::RowTexts(bool layout4) const {
   TQuoteRowTexts rows;
-  const QString number = quoteNumber();
-  int r = 0;
-  for (int n = 1; n <= kQuoteLines; ++n) {
-    if (!seekLine(m_lines, number, n)) continue;
+  const QVector<TQuotePrintLine> lines = PrintedLines();
+  for (int r = 0; r < lines.size() && r < kQuoteLines; ++r) {
+    const TQuotePrintLine& l = lines[r];
     TQuoteRowText& t = rows[size_t(r)];
-    ++r;
-    t.No = QLatin1Char(' ') + xNumberPadLeft(r, 2);
-    t.Name = xTrim(xDQAsRead(m_lines, "KVGJS02"));
-    t.Spec = layout4 ? QStringLiteral("대") : xTrim(xDQAsRead(m_lines, "KVGJS03"));
-    t.Price = xFormatIntMaskWide(xDQNum(m_lines, "KVGJS04"), QStringLiteral("999,999"));
-    t.Quantity = xFormatIntMaskWide(xDQNum(m_lines, "KVGJS05"), QStringLiteral("9,999"));
-    t.Amount = xFormatIntMaskWide(xDQNum(m_lines, "KVGJS06"), QStringLiteral("9,999,999"));
+    t.No = QLatin1Char(' ') + xNumberPadLeft(r + 1, 2);
+    t.Name = xTrim(l.Name);
+    t.Spec = layout4 ? QStringLiteral("대") : xTrim(l.Spec);
+    t.Price = xFormatIntMaskWide(l.Price, QStringLiteral("999,999"));
+    t.Quantity = xFormatIntMaskWide(l.Quantity, QStringLiteral("9,999"));
+    t.Amount = xFormatIntMaskWide(l.Amount, QStringLiteral("9,999,999"));
   }
   return rows;
 }
@@ -227,7 +251,7 @@ std::unique_ptr<TQuoteReportForm> TKVPrtE0::ReportForm(const QString& gform) con
   l.insert(QStringLiteral("DATE"), date.mid(0, 4) + QStringLiteral("년  ") + date.mid(5, 2) + QStringLiteral("월  ") +
                                        date.mid(8, 2) + QStringLiteral("일"));
   l.insert(QStringLiteral("CUSTOMER"), xDQAsRead(m_quotes, "KVGJ04"));
-  const qint64 total = xDQNum(m_quotes, "KVGJ11");
+  const qint64 total = PrintedTotals().Total;
   l.insert(QStringLiteral("WORDS"), xNumberToKorean(total) + QStringLiteral(" 원정"));
   const QString figure = xFormatIntMaskWide(total, QStringLiteral("999,999,999"));
   l.insert(QStringLiteral("FIGURE"), xTrim(figure));

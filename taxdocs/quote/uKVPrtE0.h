@@ -60,6 +60,10 @@ class TKVPrtE0 {
 
   // The template of a layout ("KVPRT#E0.TXT".."KVPRT#E4.TXT"; "" for others).
   static QString TemplateFileOf(const QString& gform);
+  // A template line as it is filled for a quote: without VAT the rate's
+  // label and placeholder ("부가세율 : .KVGJ09", "부가세율 .KVGJ09") turn
+  // into blanks of their width, so no rate is printed.
+  static QString TemplateLineOf(const QString& line, bool carriesVat);
 
   // ---- the steps, for the current quote (tests call them) ----
   // The settings as a print reads them.
@@ -67,11 +71,15 @@ class TKVPrtE0 {
   // The printed lines of the current quote: line characters 1 to 30, each
   // live row whose name is not blank, in that order.
   QVector<TQuotePrintLine> PrintedLines() const;
+  // Supply, VAT and total of the printed lines: the sum of their amounts
+  // under the quote's VAT mode (xQuoteTotals). Every layout prints these,
+  // so a figure on paper is always the sum of the lines beside it.
+  TQuoteTotals PrintedTotals() const;
   // The template's placeholders: header, supplier, lines 01..30 (empty
   // tokens after the printed ones), remarks, totals. Sets QuantityTotal.
   TFillList TemplateFill();
-  // The rows of the report forms: every live row of line characters 1 to
-  // 30 in order; layout "4" puts "대" in the size column.
+  // The rows of the report forms: the printed lines (PrintedLines) in
+  // order; layout "4" puts "대" in the size column.
   TQuoteRowTexts RowTexts(bool layout4) const;
   // The report form of layout "3" or "4" with its labels set.
   std::unique_ptr<TQuoteReportForm> ReportForm(const QString& gform) const;

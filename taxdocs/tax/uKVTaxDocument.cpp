@@ -1,5 +1,7 @@
 #include "tax/uKVTaxDocument.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "customers/KVDaysLogic.h"
@@ -100,6 +102,8 @@ void TaxDocument::ComputeLineVat(int n) {
 void TaxDocument::ComputeTotals() {
   qint64 supply = 0, tax = 0;
   for (const TTaxLineRow& r : Lines) {
+    // A row without an item is not stored, so it adds nothing.
+    if (r.blank()) continue;
     supply += xTaxLineSupply(r.Inclusive ? QStringLiteral("Y") : QStringLiteral("N"), r.Amount, r.Vat);
     tax += r.Vat;
   }
@@ -265,6 +269,12 @@ TaxDocumentWriter::Outcome TaxDocumentWriter::Save(TaxDocument& doc, Mode mode, 
   if (const QString bad = unencodable(doc); !bad.isEmpty()) {
     xMessage(QStringLiteral("'%1' 문자는 사용할 수 없습니다.").arg(bad));
     return Outcome::Refused;
+  }
+  // A document with lines carries their sums, whatever was typed over the
+  // totals; one without lines keeps the amounts typed in its header.
+  if (std::any_of(doc.Lines.begin(), doc.Lines.end(), [](const TTaxLineRow& r) { return !r.blank(); })) {
+    doc.ComputeTotals();
+    doc.ComputeBalance();
   }
   xbase::Table& head = m_head.table();
   xAppendLock lock(head);

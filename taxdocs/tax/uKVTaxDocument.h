@@ -79,6 +79,8 @@ class TaxDocument {
   QString ComputeLineAmount(int row);
   // The row's VAT by the settings, then the totals.
   void ComputeLineVat(int row);
+  // Supply, VAT and total: the sums over the rows that are stored (an item
+  // that is not blank).
   void ComputeTotals();
   // Balance = total + previous − paid, only while previous is above 0.
   void ComputeBalance();

@@ -254,6 +254,47 @@ TEST(Preview, PagesOfTheSpoolWithKoreanText) {
   EXPECT_FALSE(board.isVisible());
 }
 
+// A page of a form (texts placed by column and shift) shows as its sheet;
+// a page of plain lines keeps the memo. The size buttons scale the sheet.
+TEST(Preview, APlacedPageShowsAsItsSheet) {
+  NoPrinters np;
+  TxPrtOn p;
+  TxPageSetupChoice c;
+  c.mode = "SCR";
+  xPushPageSetupChoice(c);
+  p.PageSetUp("DQPRT#P2");
+  const QString spool = xSpoolFilePath();
+  ASSERT_TRUE(p.BeginOutput("미리보기", spool));
+  p.PageCount = 1;
+  p.PrintLine(3, 10, "123-45-67890");
+  p.PrintLine(3, 50, "우리상회");
+  p.NewPage();
+  p.PrintLine(1, 1, "둘째 쪽");
+  p.EndOutput();
+
+  TFormPrtBoard board;
+  board.PageCount = p.PageCount;
+  board.SpoolFile = spool;
+  board.Preview = p.Preview;
+  board.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(board.ShowsSheet());
+  EXPECT_TRUE(board.PageView->isVisible());
+  EXPECT_FALSE(board.Memo->isVisible());
+  EXPECT_EQ(board.SheetImage().size(), QSize(794, 1123));
+  EXPECT_EQ(board.PageText(), "123-45-67890\n우리상회");  // the spool's lines stay as they were
+  board.ButtonLarge->click();
+  EXPECT_EQ(board.SheetImage().width(), 794 * 12 / 9);
+  board.ButtonNormal->click();
+  EXPECT_TRUE(board.SheetImage().save(artefact("preview_sheet.png")));
+  board.PageBar->setValue(2);
+  EXPECT_FALSE(board.ShowsSheet());
+  EXPECT_TRUE(board.Memo->isVisible());
+  EXPECT_FALSE(board.PageView->isVisible());
+  EXPECT_EQ(board.PageText(), "둘째 쪽");
+  QTest::keyClick(&board, Qt::Key_Escape);
+}
+
 TEST(PrtStat, CancelKeySetsTheFlagAndHides) {
   RecordingMessages msgs;
   TFormPrtStat s("문서 제목");

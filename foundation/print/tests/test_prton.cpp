@@ -193,6 +193,75 @@ TEST(PrtOn, PreviewSpoolOfThreePages) {
   EXPECT_EQ(bytes.mid(1, 8), ".TopPage");
 }
 
+// The preview keeps each text at the dots the printer canvas gets: the same
+// lines printed in both modes give the same places, fonts and pages, and a
+// text is "placed" once the memo of lines could not show where it prints.
+TEST(PrtOn, PreviewKeepsEveryTextWhereThePrinterPutsIt) {
+  NoPrinters np;
+  const auto run = [](TxPrtOn& p) {
+    ASSERT_TRUE(p.BeginOutput("t", xSpoolFilePath()));
+    p.PageCount = 1;
+    p.PrintLine(1, 1, "one");
+    p.PrintLine(2, 1, "two");
+    p.PrintLine(4, 1, "four");           // a gap: still a line below the last
+    p.PrintLine(4, 30, "same line");     // placed: a column, and the same line
+    p.PrintOffset(6, 1, "dots", 7, -3);  // placed: a shift
+    p.PrintScaled(7, 1, "half", -0.5, 0);
+    p.PrintLine(8, 1, "ab#B12cd#Lef");
+    p.PrintLine(95, 1, "next page");
+    p.PrintLine(1, 1, "below");
+    p.EndOutput();
+  };
+  TxRecordingCanvas canvas;
+  TxPrtOn prt;
+  TxPageSetupChoice c = prtonChoice("PRT");
+  c.canvas = &canvas;
+  setUp(prt, c);
+  run(prt);
+  TxPrtOn scr;
+  setUp(scr, prtonChoice("SCR"));
+  run(scr);
+  const QVector<TxPreviewText>& texts = scr.Preview.Texts;
+  ASSERT_EQ(texts.size(), canvas.items().size());
+  for (int i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(texts[i].text.toStdString());
+    EXPECT_EQ(texts[i].text, canvas.items()[i].text);
+    EXPECT_EQ(texts[i].x, canvas.items()[i].x);
+    EXPECT_EQ(texts[i].y, canvas.items()[i].y);
+    EXPECT_EQ(texts[i].font, canvas.items()[i].font);
+    EXPECT_EQ(texts[i].page, canvas.items()[i].sheet + 1);
+  }
+  const bool placed[] = {false, false, false, true, true, true, false, false, false, false, false};
+  ASSERT_EQ(texts.size(), 11);
+  for (int i = 0; i < texts.size(); ++i) EXPECT_EQ(texts[i].placed, placed[i]) << texts[i].text.toStdString();
+  EXPECT_TRUE(scr.Preview.DrawnAsSheet(1));
+  EXPECT_FALSE(scr.Preview.DrawnAsSheet(2));
+  // The sheet: the default page of a PC without a printer.
+  EXPECT_EQ(scr.Preview.Sheet.dpi, 600);
+  EXPECT_EQ(scr.Preview.Sheet.printable, QRect(142, 136, 4676, 6744));
+  // Runs at 96 dpi from the paper's corner; blanks are not drawn.
+  const QVector<TxPreviewRun> runs = scr.Preview.Runs(1, 96);
+  ASSERT_GE(runs.size(), 5);
+  EXPECT_EQ(runs[0].text, "one");
+  EXPECT_DOUBLE_EQ(runs[0].at.x(), (142 + texts[0].x) * 96.0 / 600);
+  EXPECT_DOUBLE_EQ(runs[0].at.y(), (136 + texts[0].y) * 96.0 / 600);
+  EXPECT_EQ(runs[3].text, "same");
+  EXPECT_EQ(runs[4].text, "line");
+  EXPECT_GT(runs[4].at.x(), runs[3].at.x());
+  EXPECT_EQ(runs[4].at.y(), runs[3].at.y());
+  // A job of forms asks for every page as its sheet.
+  scr.Preview.DrawPages = true;
+  EXPECT_TRUE(scr.Preview.DrawnAsSheet(2));
+  // The picture of a page: the paper at 96 dpi with dark pixels at a run.
+  const QImage page = scr.Preview.Render(1, 96);
+  EXPECT_EQ(page.size(), QSize(794, 1123));
+  bool ink = false;
+  const QPoint at = runs[0].at.toPoint();
+  for (int y = at.y(); y < at.y() + 12 && !ink; ++y)
+    for (int x = at.x(); x < at.x() + 20 && !ink; ++x) ink = qGray(page.pixel(x, y)) < 128;
+  EXPECT_TRUE(ink);
+}
+
 TEST(PrtOn, TextModeWritesCp949LinesWithCrLfAndNoPageSeparator) {
   NoPrinters np;
   TxPrtOn p;

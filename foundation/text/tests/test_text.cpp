@@ -246,7 +246,8 @@ TEST(Text, WideMasksKeepEveryDigit) {
       {"28500", "999,999,999", "     28,500"},
       {"-999999999", "999,999,999", "-999,999,999"},  // the sign beside full digits
       {"-99999999", "999,999,999", "-99,999,999"},
-      {"123", "99", "12"},  // pattern masks copy as before
+      {"12", "99", "12"},    // pattern masks copy what fits as before
+      {"123", "99", "123"},  // and widen for what does not
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.value) + " " + c.mask);
@@ -284,6 +285,73 @@ TEST(Text, WideMasksGiveTheMinusSignAColumn) {
     SCOPED_TRACE(std::to_string(c.value) + " " + c.mask);
     EXPECT_EQ(xFormatIntMaskWide(c.value, textU(c.mask)), textU(c.result));
     EXPECT_EQ(xFormatMaskWide(QString::number(c.value), textU(c.mask)), textU(c.result));
+  }
+}
+
+// Every mask shape the prints use, with values that fit, that just fill it,
+// that need one more column, negative ones, leading zeros and decimals: the
+// text always holds every digit of the value, its sign and its point, and a
+// value that fits comes out as xFormatMask gives it.
+TEST(Text, WideMasksKeepEveryDigitAndTheSignForEveryMaskShape) {
+  struct Case {
+    const char* value;
+    const char* mask;
+    const char* result;
+  };
+  const Case cases[] = {
+      // plain nines
+      {"-99", "99", "-99"},
+      {"-9", "99", "-9"},
+      {"99", "99", "99"},
+      {"7", "99", "7"},
+      {"100", "99", "100"},
+      {"-999", "999", "-999"},
+      {"-9999", "9999", "-9999"},
+      {"12345", "9999", "12345"},
+      {"2026", "9999", "2026"},
+      // leading zeros
+      {"07", "99", "07"},
+      {"007", "99", "007"},
+      {"-007", "999", "-007"},
+      // decimals
+      {"12.05", "99.99", "12.05"},
+      {"1205", "99.99", "12.05"},
+      {"-1.5", "99.99", "-1.5"},
+      {"-12.75", "99.99", "-12.75"},
+      {"123.45", "99.99", "123.45"},
+      {"1234567", "9,999.99", "12,345.67"},
+      {"-123456", "9,999.99", "-1,234.56"},
+      {"123456", "9,999.99", "1,234.56"},
+      // texts that are not numbers keep their pattern
+      {"20250308", "9999.99.99", "2025.03.08"},
+      {"2025.03.08", "9999.99.99", "2025.03.08"},
+      {"1230", "99:99", "12:30"},
+      {"1234567890", "999-99-99999", "123-45-67890"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + " " + c.mask);
+    EXPECT_EQ(xFormatMaskWide(textU(c.value), textU(c.mask)), textU(c.result));
+  }
+  EXPECT_EQ(xFormatIntMaskWide(-99, textU("99")), textU("-99"));
+
+  const char* const shapes[] = {
+      "99",           "999",           "9999",           "9,999",           "99,999",
+      "999,999",      ",999,999",      "9,999,999",      "99,999,999",      "999,999,999",
+      "9999,999,999", "9,999,999,999", "99,999,999,999", "999,999,999,999", "9,999,999,999,999"};
+  for (const char* shape : shapes) {
+    const QString mask = textU(shape);
+    const int nines = int(mask.count(QLatin1Char('9')));
+    qint64 full = 0;
+    for (int i = 0; i < nines; ++i) full = full * 10 + 9;
+    for (const qint64 v : {qint64(0), qint64(7), qint64(-7), full, -full, full + 1, -(full + 1), full / 10,
+                           -(full / 10), Q_INT64_C(-9223372036854775807)}) {
+      SCOPED_TRACE(std::string(shape) + " " + std::to_string(v));
+      const QString out = xFormatIntMaskWide(v, mask);
+      EXPECT_EQ(xDigitsOnly(out, true), QString::number(v)) << out.toStdString();
+      // What the plain mask gives whole stays as it is.
+      const QString plain = xFormatIntMask(v, mask);
+      if (xDigitsOnly(plain, true) == QString::number(v)) EXPECT_EQ(out, plain);
+    }
   }
 }
 

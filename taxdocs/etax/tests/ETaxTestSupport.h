@@ -25,6 +25,7 @@ struct Service {
     settings.HOST = QString::fromStdString(soap.baseUrl());
     settings.NS = QString::fromLatin1(kNs);
     settings.NO = QStringLiteral("1234567890");
+    settings.COMP = QStringLiteral("우리상회");
     settings.CERTKEY = QStringLiteral("0A1B2C3D-0000-4000-8000-TESTPARTNER1");
   }
 };

@@ -292,6 +292,28 @@ TEST_F(ETaxSend, NoServiceAddressSendsNothing) {
   EXPECT_EQ(s.StopText(), etaxSenderQ("바로빌 서버주소 없음"));
 }
 
+// Without the shop's own registration in the account settings the run
+// sends nothing and says why, on the row and as the run's end.
+TEST_F(ETaxSend, ABlankSupplierRefusesTheSend) {
+  add("1000-00001", "연동예정");
+  for (QString ETaxSettings::*field : {&ETaxSettings::NO, &ETaxSettings::COMP}) {
+    ETaxSettings blank = svc.settings;
+    blank.*field = "";
+    etaxtest::saveAll(blank);
+    const ETaxSender s = run(inputs());
+    EXPECT_TRUE(svc.soap.calls().empty());
+    EXPECT_EQ(s.StopText(), BaroSupplierBlankText());
+    EXPECT_EQ(field("1000-00001", "KVTAX27").trimmed(), BaroSupplierBlankText());
+    EXPECT_EQ(field("1000-00001", "KVTAX29").trimmed(), etaxSenderQ("연동예정"));
+    EXPECT_EQ(s.done, 0);
+  }
+  // With it the same rows go.
+  etaxtest::saveAll(svc.settings);
+  const ETaxSender s = run(inputs());
+  EXPECT_EQ(s.done, 1);
+  EXPECT_EQ(field("1000-00001", "KVTAX29").trimmed(), etaxSenderQ("연동완료"));
+}
+
 // ---- the statement attachment ---------------------------------------------------------
 
 class ETaxAttach : public ETaxSend {

@@ -32,15 +32,22 @@ const QString kGolden = QStringLiteral(TAXDOCS_SOURCE "/etax/tests/golden/");
 // The fixture template in the data root's sys folder.
 void installTemplate() { ftest::writeFile(xServerPath() + "/sys/KVPRT#T5.TXT", cp949Lines(kGolden + "KVPRT#T5.TXT")); }
 
+// The shop's own registration, as the e-tax account holds it.
+ETaxSettings account() {
+  ETaxSettings e;
+  e.NO = "1234567890";
+  e.COMP = etaxStatementQ("(주)똠양상회");
+  e.NAME = etaxStatementQ("김대표");
+  e.ADDR1 = etaxStatementQ("서울시 중구 을지로 1");
+  e.ADDR2 = etaxStatementQ("2층");
+  e.UP = etaxStatementQ("음식점업");
+  e.JONG = etaxStatementQ("배달");
+  return e;
+}
+
+// The print settings as shipped: their supplier block is a placeholder.
 TSGSet supplier() {
-  return formtest::settings({{"SGS_FRNO", "123-45-67890"},
-                             {"SGS_FRCOMP", "(주)똠양상회"},
-                             {"SGS_FRNAME", "김대표"},
-                             {"SGS_FRADDR1", "서울시 중구 을지로 1"},
-                             {"SGS_FRADDR2", "2층"},
-                             {"SGS_FRUP", "음식점업"},
-                             {"SGS_FRJONG", "배달"},
-                             {"SGS_GLINEOK", "Y"},
+  return formtest::settings({{"SGS_GLINEOK", "Y"},
                              {"SGS_GLINE", "늘 감사합니다"},
                              {"SGS_DETOK", "N"}});  // the attachment lists the lines all the same
 }
@@ -74,7 +81,8 @@ TEST(ETaxStatement, EighteenLinesFillTheTemplate) {
   ASSERT_EQ(d.LineCount, 18);
 
   QString error;
-  ASSERT_TRUE(WriteBaroStatement("tv261214093000123", d, sg, form, &error)) << error.toStdString();
+  ASSERT_TRUE(WriteBaroStatement("tv261214093000123", d, BaroSupplierOf(account()), sg, form, &error))
+      << error.toStdString();
   const QString path = xProgramFolder() + "DOC/tv261214093000123.TXT";
   EXPECT_EQ(BaroStatementPath("tv261214093000123"), path);
   const QByteArray bytes = ftest::readFile(path);
@@ -109,11 +117,11 @@ TEST(ETaxStatement, ShortDocumentsMissingTemplateAndRewrite) {
   d.LineSupply[1] = 1000;
   d.SumSupply = d.SumTotal = 1000;
   const QStringList form = {" .B1 .C1 |.B2|.CF|.HF|.BH|", ".NAME", ".EOF"};
-  ASSERT_TRUE(WriteBaroStatement("tvS", d, sg, form));
+  ASSERT_TRUE(WriteBaroStatement("tvS", d, BaroSupplierOf(account()), sg, form));
   EXPECT_EQ(xFromCP949(ftest::readFile(BaroStatementPath("tvS"))),
             etaxStatementQ(" 1214 하나|   |   |   |.BH|\r\n짧은상사\r\n"));
 
-  ASSERT_TRUE(WriteBaroStatement("tvS", d, sg, {}));
+  ASSERT_TRUE(WriteBaroStatement("tvS", d, BaroSupplierOf(account()), sg, {}));
   EXPECT_EQ(ftest::readFile(BaroStatementPath("tvS")), QByteArray("\r\n").repeated(60));
 }
 
@@ -123,9 +131,41 @@ TEST(ETaxStatement, KeysThatCouldLeaveTheFolderAreRefused) {
   for (const char* key : {"", "  ", "../tv1", "a/b", "a\\b"}) {
     SCOPED_TRACE(key);
     QString error;
-    EXPECT_FALSE(WriteBaroStatement(key, d, TSGSet(), {"x"}, &error));
+    EXPECT_FALSE(WriteBaroStatement(key, d, BaroSupplierOf(account()), TSGSet(), {"x"}, &error));
     EXPECT_FALSE(error.isEmpty());
   }
   EXPECT_FALSE(QFileInfo::exists(xProgramFolder() + "tv1.TXT"));
   EXPECT_TRUE(QDir(xProgramFolder() + "DOC").entryList(QDir::Files).isEmpty());
+}
+
+// The attachment names the supplier the invoice names: the shop's own
+// registration, whatever the print settings' supplier block holds (the
+// shipped placeholder or another shop); without one nothing is written.
+TEST(ETaxStatement, TheSupplierIsTheShopsOwnRegistration) {
+  const QStringList form = {".FRNO|.FRCOMP|.FRNAME|.FRADDR1 .FRADDR2|.FRUP|.FRJONG|.NAME"};
+  TTaxBaro d;
+  d.IssueDate = "2026.12.14";
+  d.BuyerComp = etaxStatementQ("짧은상사");
+  for (const TSGSet& sg :
+       {formtest::settings(), formtest::settings({{"SGS_FRNO", "220-81-12345"}, {"SGS_FRCOMP", "다른상회"}})}) {
+    ASSERT_TRUE(WriteBaroStatement("tvA", d, BaroSupplierOf(account()), sg, form));
+    EXPECT_EQ(xFromCP949(ftest::readFile(BaroStatementPath("tvA"))).section("\r\n", 0, 0),
+              etaxStatementQ("123-45-67890|(주)똠양상회|김대표|서울시 중구 을지로 1 2층|음식점업|배달|짧은상사"));
+  }
+  // The invoice built for the same account carries the same number and name.
+  const TaxInvoice inv = BuildRegistInvoice(d, account(), formtest::settings(), "tvA");
+  EXPECT_EQ(inv.InvoicerParty.CorpNum, "1234567890");
+  EXPECT_EQ(inv.InvoicerParty.CorpName, etaxStatementQ("(주)똠양상회"));
+
+  for (const char* blank : {"NO", "COMP"}) {
+    SCOPED_TRACE(blank);
+    ETaxSettings e = account();
+    (QString(blank) == "NO" ? e.NO : e.COMP) = "  ";
+    EXPECT_TRUE(BaroSupplierBlank(e));
+    QString error;
+    EXPECT_FALSE(WriteBaroStatement("tvB", d, BaroSupplierOf(e), formtest::settings(), form, &error));
+    EXPECT_EQ(error, BaroSupplierBlankText());
+    EXPECT_FALSE(QFileInfo::exists(BaroStatementPath("tvB")));
+  }
+  EXPECT_FALSE(BaroSupplierBlank(account()));
 }

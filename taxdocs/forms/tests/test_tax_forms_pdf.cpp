@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 
 #include "FormsTestSupport.h"
+#include "PreviewPdfCheck.h"
 #include "testsupport/TestHome.h"
 #include "forms/uTaxFormScreens.h"
 #include "receivers/xTaxReceivers.h"
@@ -58,9 +59,55 @@ class FormsPdf : public PrintFixture {
     png.waitForFinished(30000);
     return text;
   }
+  // The same job shown in the preview, on the PDF printer's sheet.
+  TxPreviewPages preview(const char* className, const TSGSet& s, const QString& pdf, bool* sheet) {
+    TxPageSetupChoice c;
+    c.mode = "SCR";
+    c.pdfFile = pdf;  // the PDF printer's sheet
+    c.range = QStringLiteral("처음부터");
+    c.showResult = true;
+    xPushPageSetupChoice(c);
+    TTaxPrintJob job;
+    job.Head = &t.head;
+    job.Lines = &t.lines;
+    job.FromStart = true;
+    job.Settings = s;
+    formtest::PreviewCatch caught;
+    xTaxPrinter(QString::fromLatin1(className))(job);
+    EXPECT_EQ(caught.seen(), 1);
+    *sheet = caught.sheet;
+    return caught.pages;
+  }
 };
 
 }  // namespace
+
+// Invoice form 1 and statement layout 4: the preview shows the sheet, and
+// every text stands where the PDF puts it.
+TEST_F(FormsPdf, ThePreviewPlacesEveryTextWhereThePdfDoes) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) OD_SKIP_WITHOUT_TOOL("pdftotext is not installed");
+  QDir().mkpath(xServerPath() + "/sys");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TAXDOCS_TEMPLATES "/KVPRT#T5.TXT"), xServerPath() + "/sys/KVPRT#T5.TXT"));
+  addHead(t.head, "1000-00077", 1234567, 123456);
+  addLine(t.lines, "1000-00077", {"1", "사과상자", 1234567, 1, 1234567, 123456});
+  const struct {
+    const char* printer;
+    const char* key;
+    const char* form;
+  } cases[] = {{"TKVPrt3S", "SGS_SFORM", "1"}, {"TKVPrt3T", "SGS_GFORM", "4"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printer);
+    const TSGSet s = printSettings({{c.key, c.form}});
+    const QString name = QStringLiteral("%1_%2").arg(QString::fromLatin1(c.printer), QString::fromLatin1(c.form));
+    printPdf(c.printer, s, name);
+    const QString pdf = QString::fromStdString(odtest::home()) + "/" + name + ".pdf";
+    bool sheet = false;
+    const TxPreviewPages pages = preview(c.printer, s, pdf, &sheet);
+    EXPECT_TRUE(sheet);
+    EXPECT_GT(formtest::expectSamePlaces(pages, pdf), 10);
+    pages.Render(1).save(QString::fromStdString(odtest::artefactDir()) + "/" + name + "_preview.png");
+  }
+}
 
 TEST_F(FormsPdf, InvoiceFormOneShowsNumberNamesAndCells) {
   if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext is not installed";

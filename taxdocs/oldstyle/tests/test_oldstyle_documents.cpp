@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include "forms/tests/FormsTestSupport.h"
+#include "forms/tests/PreviewPdfCheck.h"
 #include "testsupport/TestHome.h"
 #include "oldstyle/SGItemStore.h"
 #include "oldstyle/SGMainSettings.h"
@@ -638,6 +639,41 @@ TEST_F(OldStyleDocs, ZeroHideOnTheSheetRowsAndTheItemWithItsSpec) {
       EXPECT_EQ(rows[0].Text("ITEM45"), "반품/박스");
     }
   }
+}
+
+// The preview of the own A4 invoice shows its sheet with every text where
+// the PDF puts it.
+TEST_F(OldStyleDocs, Prt45PreviewPlacesEveryTextWhereThePdfDoes) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) OD_SKIP_WITHOUT_TOOL("pdftotext is not installed");
+  partner("1", "받는상사");
+  line("1", "A-77", {.item = "사과상자", .price = 1234567, .vat = 123456});
+  line("1", "A-77", {.item = "배상자", .price = 1000});
+  ASSERT_TRUE(onPartner("1"));
+  SGDocumentSelection selection(lines, key("1"), "A-77");
+  const QString pdf = QString::fromStdString(odtest::home()) + "/prt45_places.pdf";
+  auto print = [&](const char* mode, bool showResult) {
+    TxPageSetupChoice c;
+    c.mode = QString::fromLatin1(mode);
+    c.pdfFile = pdf;
+    c.showResult = showResult;
+    xPushPageSetupChoice(c);
+    TKVPrt45 p;
+    p.Partners = &partners;
+    p.Lines = &lines;
+    p.Kind = QStringLiteral("영수");
+    p.Date = "2026.03.15";
+    p.Number = "A-77";
+    p.Settings = settings();
+    EXPECT_TRUE(p.Print(QStringLiteral("세금계산서 인쇄")));
+  };
+  print("PRT", false);
+  ASSERT_TRUE(QFileInfo::exists(pdf));
+  formtest::PreviewCatch caught;
+  print("SCR", true);
+  ASSERT_EQ(caught.seen(), 1);
+  EXPECT_TRUE(caught.sheet);
+  EXPECT_GT(formtest::expectSamePlaces(caught.pages, pdf), 10);
+  caught.pages.Render(1).save(QString::fromStdString(odtest::artefactDir()) + "/oldstyle_prt45_preview.png");
 }
 
 TEST_F(OldStyleDocs, Prt45ToPdfShowsPartnerItemsAndCells) {

@@ -53,7 +53,7 @@ class QuotePrint : public ::testing::Test {
   }
 
   void addQuote(int number, qint64 total, const QVector<Line>& lines, const QString& remarks = QString(),
-                qint64 vatRate = 10) {
+                qint64 vatRate = 10, const QString& vatMode = QStringLiteral("별도")) {
     ftest::appendRow(t.quotes, {{"KVGJ01", no(number)},
                                 {"KVGJ02", "2026.12.01"},
                                 {"KVGJ04", "좋은상회"},
@@ -62,7 +62,7 @@ class QuotePrint : public ::testing::Test {
                                 {"KVGJ09", QString::number(vatRate)},
                                 {"KVGJ10", "0"},
                                 {"KVGJ11", QString::number(total)},
-                                {"KVGJ12", "별도"},
+                                {"KVGJ12", vatMode},
                                 {"KVGJ88", remarks}});
     for (const Line& l : lines)
       ftest::appendRow(t.lines,
@@ -288,6 +288,136 @@ TEST_F(QuotePrint, QuoteWithoutLinesPrintsItsHeaderWithEmptyRows) {
   const auto form = p.ReportForm("3");
   EXPECT_EQ(form->Labels.value("NAME01"), "");
   EXPECT_EQ(form->Labels.value("CUSTOMER").trimmed(), "좋은상회");
+}
+
+// A five-line quote changed as a shop does it (a name blanked, a quantity set
+// to 0, both), saved through the store as the entry dialog saves it: the
+// header and every print layout show the sum of the lines stored.
+TEST_F(QuotePrint, HeaderAndEveryLayoutAreTheSumOfTheStoredLines) {
+  enum Change { BlankName = 1, ZeroQuantity = 2 };
+  const struct {
+    int change;
+    const char* mode;
+    qint64 supply, vat, total;
+    const char* rate;
+  } cases[] = {
+      {BlankName, "포함", 10909, 1091, 12000, "10 % "},
+      {BlankName, "별도", 12000, 1200, 13200, "10 % "},
+      {BlankName, "없음", 12000, 0, 12000, ""},
+      {ZeroQuantity, "포함", 10000, 1000, 11000, "10 % "},
+      {ZeroQuantity, "별도", 11000, 1100, 12100, "10 % "},
+      {ZeroQuantity, "없음", 11000, 0, 11000, ""},
+      {BlankName | ZeroQuantity, "포함", 8182, 818, 9000, "10 % "},
+      {BlankName | ZeroQuantity, "별도", 9000, 900, 9900, "10 % "},
+      {BlankName | ZeroQuantity, "없음", 9000, 0, 9000, ""},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.change) + " " + c.mode);
+    ++number;
+    QuoteStore store(t.quotes, t.lines);
+    TQuoteSlots slots;
+    const struct {
+      const char* name;
+      qint64 price, quantity;
+    } five[] = {{"볼펜", 1000, 2}, {"공책", 2000, 1}, {"자", 3000, 1}, {"풀", 1500, 2}, {"가위", 4000, 1}};
+    for (int i = 0; i < 5; ++i) {
+      slots[size_t(i)].Name = QString::fromUtf8(five[i].name);
+      slots[size_t(i)].Price = five[i].price;
+      slots[size_t(i)].Quantity = five[i].quantity;
+      slots[size_t(i)].Amount = five[i].price * five[i].quantity;
+    }
+    TQuoteHeader h;
+    h.Number = no(number);
+    h.Date = "2026.12.15";
+    h.Customer = "좋은상회";
+    h.VatMode = QString::fromUtf8(c.mode);
+    QuoteMode mode = QuoteMode::New;
+    ASSERT_EQ(store.SaveQuote(mode, h, slots, {}), QuoteStore::SaveResult::Saved);
+
+    // "수정": the lines as loaded, then the change; the edits' totals as
+    // the dialog shows them after the change.
+    slots = store.LoadQuoteLines(no(number));
+    if (c.change & BlankName) slots[1].Name.clear();
+    if (c.change & ZeroQuantity) slots[3].Quantity = 0;
+    const TQuoteTotals shown = RecalcQuoteTotals(slots, h.VatMode);
+    EXPECT_EQ(shown.Supply, c.supply);
+    EXPECT_EQ(shown.Total, c.total);
+    h.Supply = shown.Supply;
+    h.Vat = shown.Vat;
+    h.Total = shown.Total;
+    ASSERT_EQ(store.SaveQuote(mode, h, slots, {}), QuoteStore::SaveResult::Saved);
+
+    // The stored lines and their sum.
+    qint64 stored = 0;
+    int storedLines = 0;
+    xbase::Table& l = t.lines.table();
+    for (l.goTop(); !l.eof(); l.skip(1)) {
+      if (l.deleted() || t.lines.fieldText("KVGJS01") != no(number)) continue;
+      stored += qint64(std::llround(l.number("KVGJS06")));
+      ++storedLines;
+    }
+    EXPECT_EQ(storedLines, 5 - ((c.change & BlankName) ? 1 : 0) - ((c.change & ZeroQuantity) ? 1 : 0));
+    EXPECT_EQ(c.mode == std::string("별도") ? c.supply : c.total, stored);
+
+    // The header row.
+    goQuote(number);
+    EXPECT_EQ(xDQNum(t.quotes, "KVGJ07"), c.supply);
+    EXPECT_EQ(xDQNum(t.quotes, "KVGJ10"), c.vat);
+    EXPECT_EQ(xDQNum(t.quotes, "KVGJ11"), c.total);
+
+    // The templates (layouts "0" to "2").
+    TKVPrtE0 p(t.quotes, t.lines);
+    p.Settings = xReadQuoteSettings(QuoteDefaults::Printer);
+    const TFillList fill = p.TemplateFill();
+    const QString won = QStringLiteral(" 원");
+    EXPECT_EQ(valueOf(fill, ".KVGJ07"), xFormatIntMaskWide(c.supply, "999,999,999,999").trimmed() + won);
+    EXPECT_EQ(valueOf(fill, ".KVGJ10"), xFormatIntMaskWide(c.vat, "999,999,999,999").trimmed() + won);
+    EXPECT_EQ(valueOf(fill, ".KVGJ11"), xFormatIntMaskWide(c.total, "999,999,999,999").trimmed() + won);
+    EXPECT_EQ(valueOf(fill, ".KVGJ09"), QString::fromUtf8(c.rate));
+    EXPECT_EQ(xQuoteAmount(valueOf(fill, ".TotCOST")), c.total);
+    qint64 printed = 0;
+    for (int n = 1; n <= kQuoteLines; ++n)
+      printed += xQuoteAmount(valueOf(fill, QStringLiteral(".COST_%1").arg(n, 2, 10, QLatin1Char('0'))));
+    EXPECT_EQ(printed, stored);
+
+    // The two report forms (layouts "3" and "4").
+    for (const char* gform : {"3", "4"}) {
+      SCOPED_TRACE(gform);
+      const auto form = p.ReportForm(gform);
+      EXPECT_EQ(xQuoteAmount(form->Labels.value("FIGURE")), c.total);
+      EXPECT_EQ(xQuoteAmount(form->Labels.value("TOTAL")), c.total);
+      qint64 rows = 0;
+      for (int n = 1; n <= form->Rows(); ++n) rows += xQuoteAmount(form->Labels.value(xQuoteRowLabel("COST", n)));
+      EXPECT_EQ(rows, stored);
+    }
+  }
+}
+
+// Without VAT the rate's label goes with its value; the columns after it
+// stay where they were.
+TEST_F(QuotePrint, TheVatRateLabelPrintsOnlyWithVat) {
+  const QString e0 = QStringLiteral("  부가세율 : .KVGJ09            .KVGJ12");
+  EXPECT_EQ(TKVPrtE0::TemplateLineOf(e0, true), e0);
+  const QString without = TKVPrtE0::TemplateLineOf(e0, false);
+  EXPECT_EQ(xStrLength(without), xStrLength(e0));
+  EXPECT_EQ(without.trimmed(), ".KVGJ12");
+  EXPECT_EQ(without.indexOf(".KVGJ12"), e0.indexOf(".KVGJ12") + 4);  // 4 Korean characters became 8 blanks
+  EXPECT_EQ(TKVPrtE0::TemplateLineOf("(부가세율 .kvgj09 .KVGJ12)", false), "(                .KVGJ12)");
+
+  installTemplates();
+  setLayout("0");
+  addQuote(1, 0, {{1, "볼펜", 1000, 1}}, QString(), 10, QStringLiteral("없음"));
+  goQuote(1);
+  const QString none = xFromCP949(printText("novat.txt"));
+  EXPECT_FALSE(none.contains("부가세율"));
+  EXPECT_TRUE(none.contains("부가세 없음"));
+  setLayout("0");
+  addQuote(2, 0, {{1, "볼펜", 1000, 1}});  // "별도"
+  goQuote(2);
+  const QString with = xFromCP949(printText("vat.txt"));
+  EXPECT_TRUE(with.contains("부가세율 : 10 %"));
+  EXPECT_TRUE(with.contains("합계금액 : 1,100 원"));
 }
 
 // ---- settings ---------------------------------------------------------------------------

@@ -274,6 +274,64 @@ TEST(TaxDocumentWriter, LineRewrites) {
   EXPECT_EQ(liveLineCount(t.lines), 2 + 4 + 2 + 1);
 }
 
+// A row whose item was blanked, a quantity set to 0, both, and a total typed
+// over: the stored header is the sum of the stored lines, with and without
+// a line that includes its VAT.
+TEST(TaxDocumentWriter, TheHeaderIsTheSumOfTheStoredLines) {
+  enum Change { BlankItem = 1, ZeroQuantity = 2, TypedTotal = 4 };
+  const struct {
+    int change;
+    bool inclusive;
+  } cases[] = {{BlankItem, false},  {ZeroQuantity, false},          {BlankItem | ZeroQuantity, false},
+               {TypedTotal, false}, {BlankItem | TypedTotal, true}, {ZeroQuantity | TypedTotal, true}};
+  taxtest::TaxTables t;
+  TaxDocumentWriter w(t.head, t.lines);
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.change) + (c.inclusive ? " inclusive" : ""));
+    const QString no = QStringLiteral("1000-%1").arg(++number, 5, 10, QLatin1Char('0'));
+    TaxDocument d(taxDocumentSettings());
+    d.ResetNew(no);
+    line(d, 1, "하나", 1000, 2);
+    line(d, 2, "둘", 2000);
+    line(d, 3, "셋", 11000, 1, c.inclusive);
+    line(d, 4, "넷", 1500, 2);
+    line(d, 5, "다섯", 4000);
+    ASSERT_EQ(w.Save(d, TaxDocumentWriter::Mode::New), TaxDocumentWriter::Outcome::Saved);
+    QString old;
+    const uint32_t rec = taxDocumentLoad(t, no, d, old);
+    if (c.change & BlankItem) d.row(2).Name.clear();
+    if (c.change & ZeroQuantity) d.LeaveQuantity(4, "0");
+    if (c.change & TypedTotal) d.Header.Total = 99999;
+    ASSERT_EQ(w.Save(d, TaxDocumentWriter::Mode::Change, rec, old), TaxDocumentWriter::Outcome::Saved);
+
+    qint64 supply = 0, vat = 0;
+    for (int k = 1; k <= kTaxLines; ++k) {
+      if (!xSeekTaxLine(t.lines, no, xTaxLineKey(k))) continue;
+      const qint64 amount = qint64(t.lines.table().number("KVTAXB08"));
+      const qint64 lineVat = qint64(t.lines.table().number("KVTAXB10"));
+      supply += xTaxLineSupply(t.lines.fieldText("KVTAXB09"), amount, lineVat);
+      vat += lineVat;
+    }
+    EXPECT_EQ(supply, 2000 + ((c.change & BlankItem) ? 0 : 2000) + (c.inclusive ? 10000 : 11000) +
+                          ((c.change & ZeroQuantity) ? 0 : 3000) + 4000);
+    t.head.setOrderByName("KVTAX01");
+    ASSERT_TRUE(t.head.seek(xTaxNumberKey(no)));
+    EXPECT_EQ(qint64(t.head.table().number("KVTAX13")), supply);
+    EXPECT_EQ(qint64(t.head.table().number("KVTAX14")), vat);
+    EXPECT_EQ(qint64(t.head.table().number("KVTAX15")), supply + vat);
+  }
+  // Without lines the header keeps the amounts typed into it.
+  TaxDocument d(taxDocumentSettings());
+  d.ResetNew("1000-00099");
+  d.Header.Supply = 5000;
+  d.Header.Vat = 500;
+  d.Header.Total = 5500;
+  ASSERT_EQ(w.Save(d, TaxDocumentWriter::Mode::New), TaxDocumentWriter::Outcome::Saved);
+  ASSERT_TRUE(t.head.seek(xTaxNumberKey("1000-00099")));
+  EXPECT_EQ(qint64(t.head.table().number("KVTAX15")), 5500);
+}
+
 TEST(TaxDocumentWriter, NumbersTakenAndRefused) {
   taxtest::TaxTables t;
   ftest::RecordingMessages messages;
