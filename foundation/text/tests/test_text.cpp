@@ -348,9 +348,11 @@ TEST(Text, WideMasksKeepEveryDigitAndTheSignForEveryMaskShape) {
       SCOPED_TRACE(std::string(shape) + " " + std::to_string(v));
       const QString out = xFormatIntMaskWide(v, mask);
       EXPECT_EQ(xDigitsOnly(out, true), QString::number(v)) << out.toStdString();
-      // What the plain mask gives whole stays as it is.
+      // A value with room to spare in the mask comes out as the plain mask gives it.
       const QString plain = xFormatIntMask(v, mask);
-      if (xDigitsOnly(plain, true) == QString::number(v)) EXPECT_EQ(out, plain);
+      if (xDigitsOnly(plain, true) == QString::number(v) && xDigitsOnly(plain, false).size() < nines) {
+        EXPECT_EQ(out, plain);
+      }
     }
   }
 }

@@ -296,9 +296,9 @@ TEST_F(ETaxSend, NoServiceAddressSendsNothing) {
 // sends nothing and says why, on the row and as the run's end.
 TEST_F(ETaxSend, ABlankSupplierRefusesTheSend) {
   add("1000-00001", "연동예정");
-  for (QString ETaxSettings::*field : {&ETaxSettings::NO, &ETaxSettings::COMP}) {
+  for (QString ETaxSettings::*emptied : {&ETaxSettings::NO, &ETaxSettings::COMP}) {
     ETaxSettings blank = svc.settings;
-    blank.*field = "";
+    blank.*emptied = "";
     etaxtest::saveAll(blank);
     const ETaxSender s = run(inputs());
     EXPECT_TRUE(svc.soap.calls().empty());

@@ -126,9 +126,12 @@ TEST_F(QuotePrint, TokensOfAQuote) {
       {".KVGJ01", no(1)},
       {".KVGJ02", "2026.12.01"},
       {".KVGJ04", xPadRight(QStringLiteral("좋은상회"), 24)},  // as stored
-      {".KVGJ07", "1,500,000 원"},
+      // The printed lines' sum (10,000 + 10,000 + 1,500), VAT on top; the
+      // header's stored 1,500,000 is not what the lines add up to.
+      {".KVGJ07", "21,500 원"},
       {".KVGJ09", "10 % "},
-      {".KVGJ11", "1,500,000 원"},
+      {".KVGJ10", "2,150 원"},
+      {".KVGJ11", "23,650 원"},
       {".KVGJ12", "부가세 별도"},
       {".FRCOMP", "좋은회사(주)"},
       {".FRDAM", "견적담당"},
@@ -150,7 +153,7 @@ TEST_F(QuotePrint, TokensOfAQuote) {
       {".MEMO_10", ""},
       // Only the printed lines: 10 + 5 + 3.
       {".TotSUEA", "             18"},
-      {".TotCOST", "      1,500,000"},
+      {".TotCOST", "         23,650"},
   };
   for (const auto& c : cases) EXPECT_EQ(valueOf(fill, c.token), c.value) << c.token;
   EXPECT_EQ(p.QuantityTotal, 18);
@@ -168,7 +171,7 @@ TEST_F(QuotePrint, WideAmountsKeepEveryDigitAndTheQuantityTotalIs64Bit) {
   addQuote(1, 999999999999LL,
            {{1, "대형장비", 123456789012LL, 3000000000LL, "", false, 999999999999LL},
             {2, "소모품", -1234567, 2000000000LL, "", false, 0}},
-           remark.join("\n"));
+           remark.join("\n"), 0, QStringLiteral("없음"));
   goQuote(1);
   TKVPrtE0 p(t.quotes, t.lines);
   const TFillList fill = p.TemplateFill();
@@ -217,7 +220,7 @@ TEST_F(QuotePrint, TheOtherTemplatesFillEveryToken) {
     goQuote(7);
     const QString text = xFromCP949(printText(QStringLiteral("quote_e%1.txt").arg(gform)));
     EXPECT_TRUE(text.contains("사무용 책상"));
-    EXPECT_TRUE(text.contains("1,650,000 원"));
+    EXPECT_TRUE(text.contains("1,100,000 원"));  // 1,000,000 and VAT on top
     EXPECT_TRUE(text.contains("설치비 포함"));
     EXPECT_TRUE(text.contains("좋은회사(주)"));
     // No placeholder is left over.
