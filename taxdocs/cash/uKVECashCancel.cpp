@@ -11,6 +11,8 @@
 
 bool ECashReasonAccepted(const QString& reason) { return xCP949Length(xTrim(reason)) > 3; }
 
+QString ECashReasonRefusal() { return QStringLiteral("취소사유를 한글로 2글자 이상 입력하세요"); }
+
 TFormKVECashCancel::TFormKVECashCancel(QWidget* parent)
     : TxOrderDialog(QStringLiteral("KVECashCencel"), 300, 360, parent) {
   setObjectName(QStringLiteral("FormKVECashCancel"));
@@ -40,6 +42,9 @@ TFormKVECashCancel::TFormKVECashCancel(QWidget* parent)
   LabelMsg = new QLabel(this);
   LabelMsg->setObjectName(QStringLiteral("LabelMsg"));
   LabelMsg->setStyleSheet(QStringLiteral("color: red"));
+  // The refusal has its room from the start: the dialog opens wide and high
+  // enough for it and never has to grow once shown.
+  LabelMsg->setMinimumSize(LabelMsg->fontMetrics().size(Qt::TextSingleLine, ECashReasonRefusal()));
   top->addWidget(LabelMsg);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
@@ -73,7 +78,7 @@ void TFormKVECashCancel::Confirm() {
     accept();
     return;
   }
-  LabelMsg->setText(QStringLiteral("취소사유를 한글로 2글자 이상 입력하세요"));
+  LabelMsg->setText(ECashReasonRefusal());
   EditReason->setFocus();
   EditReason->selectAll();
 }

@@ -31,3 +31,5 @@ class TFormKVECashCancel : public TxOrderDialog {
 
 // The reason is long enough: more than 3 bytes once trimmed.
 bool ECashReasonAccepted(const QString& reason);
+// "취소사유를 한글로 2글자 이상 입력하세요"
+QString ECashReasonRefusal();

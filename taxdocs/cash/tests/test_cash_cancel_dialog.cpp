@@ -31,9 +31,13 @@ TEST(CashCancelDialog, TheRefusalIsShownWholeAt1366x768) {
     TFormKVECashCancel d;
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    // The room of the message is there from the start: a window that had to
+    // grow once shown would depend on the window manager letting it.
+    const QSize shown = d.size();
     d.EditReason->setText(QString::fromUtf8(typed));
     QTest::keyClick(&d, Qt::Key_F12);
     QApplication::processEvents();
+    EXPECT_EQ(d.size(), shown);
     EXPECT_FALSE(d.result() == QDialog::Accepted);
     EXPECT_EQ(d.LabelMsg->text(), "취소사유를 한글로 2글자 이상 입력하세요");
     EXPECT_TRUE(d.LabelMsg->isVisible());

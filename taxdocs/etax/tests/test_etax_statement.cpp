@@ -149,13 +149,18 @@ TEST(ETaxStatement, TheSupplierIsTheShopsOwnRegistration) {
   for (const TSGSet& sg :
        {formtest::settings(), formtest::settings({{"SGS_FRNO", "220-81-12345"}, {"SGS_FRCOMP", "다른상회"}})}) {
     ASSERT_TRUE(WriteBaroStatement("tvA", d, BaroSupplierOf(account()), sg, form));
-    EXPECT_EQ(xFromCP949(ftest::readFile(BaroStatementPath("tvA"))).section("\r\n", 0, 0),
-              etaxStatementQ("123-45-67890|(주)똠양상회|김대표|서울시 중구 을지로 1 2층|음식점업|배달|짧은상사"));
+    // Each placeholder keeps its width: the values are read apart.
+    const QStringList cells = xFromCP949(ftest::readFile(BaroStatementPath("tvA"))).section("\r\n", 0, 0).split('|');
+    ASSERT_EQ(cells.size(), 7);
+    const char* const want[] = {"123-45-67890", "(주)똠양상회", "김대표",  "서울시 중구 을지로 1 2층",
+                                "음식점업",     "배달",         "짧은상사"};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(cells[i].trimmed(), etaxStatementQ(want[i])) << i;
   }
   // The invoice built for the same account carries the same number and name.
   const TaxInvoice inv = BuildRegistInvoice(d, account(), formtest::settings(), "tvA");
-  EXPECT_EQ(inv.InvoicerParty.CorpNum, "1234567890");
-  EXPECT_EQ(inv.InvoicerParty.CorpName, etaxStatementQ("(주)똠양상회"));
+  ASSERT_TRUE(inv.InvoicerParty.has_value());
+  EXPECT_EQ(inv.InvoicerParty->CorpNum, "1234567890");
+  EXPECT_EQ(inv.InvoicerParty->CorpName, etaxStatementQ("(주)똠양상회"));
 
   for (const char* blank : {"NO", "COMP"}) {
     SCOPED_TRACE(blank);

@@ -37,7 +37,8 @@ class QuoteForms : public ::testing::Test {
   }
   void TearDown() override { xClearPageSetupChoices(); }
 
-  // Quote 1 of 1,500,000 with n lines "품목1".. (price 1000 x i, size "규격i").
+  // Quote 1 with n lines "품목1".. (price 1000 x i, quantity 2, size "규격i"),
+  // VAT on top; its stored header of 1,500,000 is not what the lines add up to.
   void addQuote(int lines, qint64 firstPrice = 0) {
     ftest::appendRow(t.quotes, {{"KVGJ01", no(1)},
                                 {"KVGJ02", "2026.12.01"},
@@ -139,9 +140,11 @@ TEST_F(QuoteForms, LayoutThreeShowsElevenRowsTheWordsAndTheSupplier) {
   EXPECT_TRUE(find(w, "좋은상회"));
   EXPECT_TRUE(find(w, "貴下"));
   EXPECT_EQ(xNumberToKorean(1500000), "백오십만");
-  const QuoteFormsWord* words = find(w, xNumberToKorean(1500000) + " 원정");
+  // The twelve lines add up to 156,000, and 15,600 VAT on top.
+  EXPECT_FALSE(find(w, "1,500,000"));
+  const QuoteFormsWord* words = find(w, xNumberToKorean(171600) + " 원정");
   ASSERT_TRUE(words);
-  const QuoteFormsWord* figure = find(w, "1,500,000");
+  const QuoteFormsWord* figure = find(w, "171,600");
   ASSERT_TRUE(figure);
   EXPECT_LT(qAbs(figure->y - words->y), 5);  // the figure stands on the amount row
   const QStringList amountRow = lineOf(w, *figure);

@@ -20,6 +20,7 @@
 #include "settings/xIniFile.h"
 #include "tables/xScope.h"
 #include "text/xCodePage.h"
+#include "text/xMaskWide.h"
 
 using qtest::no;
 
@@ -319,16 +320,16 @@ TEST_F(QuotePrint, HeaderAndEveryLayoutAreTheSumOfTheStoredLines) {
     SCOPED_TRACE(std::to_string(c.change) + " " + c.mode);
     ++number;
     QuoteStore store(t.quotes, t.lines);
-    TQuoteSlots slots;
+    TQuoteSlots quoteSlots;
     const struct {
       const char* name;
       qint64 price, quantity;
     } five[] = {{"볼펜", 1000, 2}, {"공책", 2000, 1}, {"자", 3000, 1}, {"풀", 1500, 2}, {"가위", 4000, 1}};
     for (int i = 0; i < 5; ++i) {
-      slots[size_t(i)].Name = QString::fromUtf8(five[i].name);
-      slots[size_t(i)].Price = five[i].price;
-      slots[size_t(i)].Quantity = five[i].quantity;
-      slots[size_t(i)].Amount = five[i].price * five[i].quantity;
+      quoteSlots[size_t(i)].Name = QString::fromUtf8(five[i].name);
+      quoteSlots[size_t(i)].Price = five[i].price;
+      quoteSlots[size_t(i)].Quantity = five[i].quantity;
+      quoteSlots[size_t(i)].Amount = five[i].price * five[i].quantity;
     }
     TQuoteHeader h;
     h.Number = no(number);
@@ -336,20 +337,20 @@ TEST_F(QuotePrint, HeaderAndEveryLayoutAreTheSumOfTheStoredLines) {
     h.Customer = "좋은상회";
     h.VatMode = QString::fromUtf8(c.mode);
     QuoteMode mode = QuoteMode::New;
-    ASSERT_EQ(store.SaveQuote(mode, h, slots, {}), QuoteStore::SaveResult::Saved);
+    ASSERT_EQ(store.SaveQuote(mode, h, quoteSlots, {}), QuoteStore::SaveResult::Saved);
 
     // "수정": the lines as loaded, then the change; the edits' totals as
     // the dialog shows them after the change.
-    slots = store.LoadQuoteLines(no(number));
-    if (c.change & BlankName) slots[1].Name.clear();
-    if (c.change & ZeroQuantity) slots[3].Quantity = 0;
-    const TQuoteTotals shown = RecalcQuoteTotals(slots, h.VatMode);
+    quoteSlots = store.LoadQuoteLines(no(number));
+    if (c.change & BlankName) quoteSlots[1].Name.clear();
+    if (c.change & ZeroQuantity) quoteSlots[3].Quantity = 0;
+    const TQuoteTotals shown = RecalcQuoteTotals(quoteSlots, h.VatMode);
     EXPECT_EQ(shown.Supply, c.supply);
     EXPECT_EQ(shown.Total, c.total);
     h.Supply = shown.Supply;
     h.Vat = shown.Vat;
     h.Total = shown.Total;
-    ASSERT_EQ(store.SaveQuote(mode, h, slots, {}), QuoteStore::SaveResult::Saved);
+    ASSERT_EQ(store.SaveQuote(mode, h, quoteSlots, {}), QuoteStore::SaveResult::Saved);
 
     // The stored lines and their sum.
     qint64 stored = 0;
@@ -406,7 +407,7 @@ TEST_F(QuotePrint, TheVatRateLabelPrintsOnlyWithVat) {
   EXPECT_EQ(xStrLength(without), xStrLength(e0));
   EXPECT_EQ(without.trimmed(), ".KVGJ12");
   EXPECT_EQ(without.indexOf(".KVGJ12"), e0.indexOf(".KVGJ12") + 4);  // 4 Korean characters became 8 blanks
-  EXPECT_EQ(TKVPrtE0::TemplateLineOf("(부가세율 .kvgj09 .KVGJ12)", false), "(                .KVGJ12)");
+  EXPECT_EQ(TKVPrtE0::TemplateLineOf("(부가세율 .kvgj09 .KVGJ12)", false), "(                 .KVGJ12)");
 
   installTemplates();
   setLayout("0");

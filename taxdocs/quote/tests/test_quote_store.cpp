@@ -162,9 +162,11 @@ TEST_F(QuoteStoreTest, HeaderAndLinesAreStoredAtFullWidthNegativeToo) {
   ASSERT_EQ(store.SaveQuote(mode, h, quoteSlots, {}), QuoteStore::SaveResult::Saved);
   EXPECT_EQ(h.Number, no(5));
   go(5);
+  // The header holds what the lines add up to, whatever the edits said.
   const TQuoteHeader back = store.ReadHeader();
-  EXPECT_EQ(back.Supply, 99999999999LL);
-  EXPECT_EQ(back.Vat, -99999999999LL);
+  EXPECT_EQ(back.Supply, 99999999LL * 999 - 99999999LL);
+  EXPECT_EQ(back.Vat, 9979999900LL);  // a tenth, VAT on top
+  EXPECT_EQ(back.Total, back.Supply + back.Vat);
   EXPECT_EQ(back.Customer, h.Customer);
   EXPECT_EQ(back.Remarks, h.Remarks);
   const TQuoteSlots lines = store.LoadQuoteLines(no(5));

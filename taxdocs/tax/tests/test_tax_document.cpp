@@ -105,6 +105,7 @@ TEST(TaxDocumentModel, VatAndSupplyOfOneLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TaxDocument d(c.s);
+    d.row(1).Name = "품목";  // a row without an item is not stored and adds nothing
     d.row(1).Amount = c.amount;
     d.row(1).Inclusive = c.inclusive;
     d.ComputeLineVat(1);
