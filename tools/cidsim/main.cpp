@@ -26,14 +26,25 @@
 
 namespace {
 
-int usage() {
-  std::fprintf(stderr,
+void printUsage(FILE* to) {
+  std::fprintf(to,
                "usage: cidsim [--model 4|5|7|8|9] [--mask HEX10] [--map COMn]\n"
                "       cidsim --service SOCKET [--code N]\n"
+               "       cidsim --help\n"
+               "A stand-in serial caller-ID box on a pseudo-terminal (its path is printed on\n"
+               "stdout); commands typed on stdin become the model's frames.\n"
+               "  --model     the box's model (default 7)\n"
+               "  --mask      the model's check mask, ten hex digits (default 0000000000)\n"
+               "  --map COMn  also writes COMn=<pty> into KVUSER.INI [PORTS] and CIDIS, CIDPn=Y into\n"
+               "              KVCALLER.INI [SET] of the program folder ($ORDERDESK_HOME)\n"
                "  --service   plays the telephone services on a local socket; set KVUSER.INI [QN] Link\n"
                "              and [LGCEN] Link to SOCKET\n"
-               "  --map COMn  also writes COMn=<pty> into KVUSER.INI [PORTS] and CIDIS, CIDPn=Y into\n"
-               "              KVCALLER.INI [SET] of the program folder ($ORDERDESK_HOME)\n");
+               "  --code N    the services' answer to a log-in (default 200)\n");
+}
+
+// A wrong command line: the usage on stderr, exit status 2.
+int usage() {
+  printUsage(stderr);
   return 2;
 }
 
@@ -110,8 +121,18 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QString model = QStringLiteral("7"), mask = QStringLiteral("0000000000"), map;
   const QStringList args = app.arguments();
-  if (args.size() >= 3 && args[1] == QLatin1String("--service")) {
-    const int code = args.size() >= 5 && args[3] == QLatin1String("--code") ? args[4].toInt() : 200;
+  if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+    printUsage(stdout);
+    return 0;
+  }
+  if (args.size() >= 2 && args[1] == QLatin1String("--service")) {
+    bool ok = true;
+    int code = 200;
+    if (args.size() == 5 && args[3] == QLatin1String("--code"))
+      code = args[4].toInt(&ok);
+    else if (args.size() != 3)
+      ok = false;
+    if (!ok) return usage();
     return runService(app, args[2], code);
   }
   for (qsizetype i = 1; i < args.size(); ++i) {
@@ -126,6 +147,8 @@ int main(int argc, char** argv) {
       return usage();
   }
   if (!xCallerModel(model).decodes) return usage();
+  const int mapped = map.mid(3).toInt();
+  if (!map.isEmpty() && (!map.startsWith(QLatin1String("COM")) || mapped < 1 || mapped > 5)) return usage();
   odtest::PtyDevice dev;
   if (!dev.ok()) {
     std::perror("cidsim: openpty");
@@ -135,11 +158,9 @@ int main(int argc, char** argv) {
   std::printf("%s\n", dev.slavePath().c_str());
   std::fprintf(stderr, "cidsim: model %s device on %s\n", qPrintable(model), qPrintable(path));
   if (!map.isEmpty()) {
-    const int n = map.mid(3).toInt();
-    if (!map.startsWith(QLatin1String("COM")) || n < 1 || n > 5) return usage();
     xSetPortDevice(map, path);
     xIniWrite(xCallerIniPath(), QStringLiteral("SET"), QStringLiteral("CIDIS"), model);
-    xIniWrite(xCallerIniPath(), QStringLiteral("SET"), QStringLiteral("CIDP%1").arg(n), QStringLiteral("Y"));
+    xIniWrite(xCallerIniPath(), QStringLiteral("SET"), QStringLiteral("CIDP%1").arg(mapped), QStringLiteral("Y"));
     xIniWrite(xCallerIniPath(), QStringLiteral("SET"), QStringLiteral("CKMASK"), mask);
     std::fprintf(stderr, "cidsim: %s now maps to %s (restart CallDesk's sources to use it)\n", qPrintable(map),
                  qPrintable(path));

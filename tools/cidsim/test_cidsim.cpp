@@ -1,6 +1,10 @@
 // The commands of the stand-in device, and its frames read back by the
 // decoder of its model.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
 
 #include "CidSim.h"
 #include "text/xClock.h"
@@ -77,4 +81,35 @@ TEST(ServiceSim, AnswersEventsAndMissedLists) {
   EXPECT_FALSE(sim.answer({{"op", "lineLogin"}, {"line", "01"}}, nullptr).toBool());
   EXPECT_TRUE(sim.command("quit").quit);
   EXPECT_TRUE(sim.command("what").message.contains("commands:"));
+}
+
+namespace {
+// Runs cidsim with `args` (stdin closed); its exit status, stdout in `out`.
+int runCidSim(const std::string& args, std::string* out) {
+  FILE* p = ::popen((std::string(CIDSIM_EXE) + " " + args + " </dev/null 2>/dev/null").c_str(), "r");
+  if (!p) return -1;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out->append(buf, n);
+  const int status = ::pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+}  // namespace
+
+// --help prints the usage on stdout and ends; a wrong command line ends with
+// 2 and opens no device (whose path would be the first line of stdout).
+TEST(CidSim, HelpAndWrongCommandLines) {
+  struct Case {
+    const char* args;
+    int exitCode;
+  };
+  for (const Case& c :
+       {Case{"--help", 0}, Case{"-h", 0}, Case{"--model 7 --help", 0}, Case{"--bogus x", 2}, Case{"--model 6", 2},
+        Case{"--model", 2}, Case{"--map LPT1", 2}, Case{"--service", 2}, Case{"--service S --code x", 2}}) {
+    std::string out;
+    EXPECT_EQ(runCidSim(c.args, &out), c.exitCode) << c.args;
+    if (c.exitCode == 0)
+      EXPECT_NE(out.find("usage: cidsim"), std::string::npos) << c.args << ": " << out;
+    else
+      EXPECT_EQ(out, "") << c.args;
+  }
 }
