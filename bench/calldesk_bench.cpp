@@ -1,16 +1,19 @@
-// The caller look-up of CallDesk over 200,000 customers and 20,000
-// companies:
-//  - worst case: the number is nowhere, DDDNO on (two scans of DQM.DBF by
-//    the full and the short number, one of KVC.DBF by the short number);
-//  - a customer in the last rows with CurGo "Y" (the scan runs backwards);
-//  - one plain "$" containment scan of DQM.DBF counting its matches, and
-//    the same scan of the same rows in SQLite (instr() in WHERE).
+// The caller look-up of CallDesk:
+//  - from the index of telephone digits, at 2,000 customers and 200
+//    companies and at 200,000 customers and 20,000 companies: a number
+//    that is nowhere (DDDNO on: the full and the short number in the
+//    customers, the short one in the companies), a customer in the first
+//    and in the last rows (CurGo "Y"), a company; the ratio of the large to
+//    the small master tells whether the cost grows with the table;
+//  - making the index anew (the first ring after a customer changed);
+//  - the same look-ups reading every search text (the index off), one
+//    plain "$" containment scan of DQM.DBF counting its matches, and the
+//    same scan of the same rows in SQLite (instr() in WHERE);
 //  - a serial call end to end: from the last byte of a frame written on a
 //    pseudo-terminal's master to the notice the recorder hands its sink
-//    (decoding, the worst-case look-up, the KVCIDT.DBF append). The bound:
-//    under 50 ms on an idle machine.
-// Each is reported with its ratio to the plain scan of the same run.
-// XBASE_BENCH_SMALL=1 uses 2,000 customers and 200 companies (CI).
+//    (decoding, the look-up of an unknown number, the KVCIDT.DBF append).
+//    The bound: under 50 ms on an idle machine.
+// XBASE_BENCH_SMALL=1 uses 200 and 2,000 customers (CI).
 #define BENCH_WITH_SQLITE
 #include "BenchSupport.h"
 
@@ -24,6 +27,7 @@
 #include <string>
 
 #include "calldesk/CallRecorder.h"
+#include "calldesk/CallerDigitIndex.h"
 #include "calldesk/CallerFrames.h"
 #include "calldesk/CallerLookup.h"
 #include "platform/xbase/Filter.h"
@@ -39,6 +43,7 @@ using benchsupport::check;
 using benchsupport::small;
 long customers() { return small() ? 2000 : 200000; }
 long companies() { return customers() / 10; }
+long fewCustomers() { return customers() / 100; }
 
 const std::string& dir() { return benchsupport::dir("calldesk-bench"); }
 
@@ -114,8 +119,80 @@ CallerLookup& lookup() {
   return l;
 }
 
+// The small master beside it: a hundredth of the customers and companies.
+const std::string& fewRoot() {
+  static std::string r = [] {
+    const std::string d = root() + "/few";
+    std::filesystem::create_directories(d);
+    if (!std::filesystem::exists(d + "/DQM.DBF")) createTable(d + "/DQM.DBF", "DQM", fewCustomers(), false);
+    if (!std::filesystem::exists(d + "/KVC.DBF")) createTable(d + "/KVC.DBF", "KVC", fewCustomers() / 10, true);
+    return d;
+  }();
+  return r;
+}
+
+// The look-up of the master of state.range(0) customers, from the index.
+CallerLookup& indexed(long size) {
+  static CallerLookup few(QString::fromStdString(fewRoot()));
+  CallerLookup& l = size == customers() ? lookup() : few;
+  l.setDigitIndex(true);
+  l.setOptions(true, true);
+  return l;
+}
+
+QString mobileOf(long i) { return QString::fromStdString("010" + pad(i * 7 % 100000000, 8)); }
+
+void expectCaller(benchmark::State& state, const TCallerData& d, const QString& custNo, const char* kind) {
+  if (d.CustNo.trimmed() != custNo || d.Kind != QLatin1String(kind)) state.SkipWithError("wrong caller");
+}
+
+void BM_IndexUnknown(benchmark::State& state) {
+  CallerLookup& l = indexed(state.range(0));
+  const int answers = l.digitAnswers();
+  for (auto _ : state) {
+    const TCallerData d = l.lookup(QStringLiteral("0319999999"));
+    expectCaller(state, d, QString(), "P");
+  }
+  if (l.digitAnswers() == answers) state.SkipWithError("the index did not answer");
+}
+
+void BM_IndexKnownFirstRows(benchmark::State& state) {
+  CallerLookup& l = indexed(state.range(0));
+  for (auto _ : state) expectCaller(state, l.lookup(mobileOf(5)), QStringLiteral("5"), "P");
+}
+
+void BM_IndexKnownLastRows(benchmark::State& state) {
+  CallerLookup& l = indexed(state.range(0));
+  const long target = state.range(0) - 5;
+  for (auto _ : state) expectCaller(state, l.lookup(mobileOf(target)), QString::number(target), "P");
+}
+
+void BM_IndexCompany(benchmark::State& state) {
+  CallerLookup& l = indexed(state.range(0));
+  const long target = state.range(0) / 10 - 3;
+  const QString number = QString::fromStdString("031" + pad(target, 7));
+  // The full number: its short form is also in a customer's Seoul number.
+  l.setOptions(false, true);
+  for (auto _ : state) expectCaller(state, l.lookup(number), QString::fromStdString(pad(target, 10)).trimmed(), "C");
+}
+
+// Making the customers' index anew after a change.
+void BM_IndexBuild(benchmark::State& state) {
+  xbase::Table& t = (state.range(0) == customers() ? lookup() : indexed(state.range(0))).customers().table();
+  const int field = t.fieldIndex("KVM65");
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const auto index = CallerDigitIndex::build(t, field);
+    bytes = index->bytes();
+    benchmark::DoNotOptimize(index);
+  }
+  state.counters["MB"] = double(bytes) / (1024.0 * 1024.0);
+}
+
+// The look-up reading every search text (the index off).
 void BM_LookupWorstCase(benchmark::State& state) {
   CallerLookup& l = lookup();
+  l.setDigitIndex(false);
   l.setOptions(true, true);
   for (auto _ : state) {
     const TCallerData d = l.lookup(QStringLiteral("0319999999"));
@@ -126,6 +203,7 @@ void BM_LookupWorstCase(benchmark::State& state) {
 
 void BM_LookupMatchInLastRows(benchmark::State& state) {
   CallerLookup& l = lookup();
+  l.setDigitIndex(false);
   l.setOptions(true, true);
   const long target = customers() - 5;
   const QString number = QString::fromStdString("010" + pad(target * 7 % 100000000, 8));
@@ -184,6 +262,7 @@ struct NoPane : NoticeLines {
 
 void BM_SerialFrameToNotice(benchmark::State& state) {
   CallerLookup& l = lookup();
+  l.setDigitIndex(true);
   l.setOptions(true, true);
   {
     std::vector<xbase::Field> fields;
@@ -231,6 +310,14 @@ void BM_SerialFrameToNotice(benchmark::State& state) {
   source.CloseAllPorts();
 }
 
+void sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(fewCustomers())->Arg(customers())->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_IndexUnknown)->Apply(sizes);
+BENCHMARK(BM_IndexKnownFirstRows)->Apply(sizes);
+BENCHMARK(BM_IndexKnownLastRows)->Apply(sizes);
+BENCHMARK(BM_IndexCompany)->Apply(sizes);
+BENCHMARK(BM_IndexBuild)->Apply(sizes);
 BENCHMARK(BM_LookupWorstCase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SerialFrameToNotice)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookupMatchInLastRows)->Unit(benchmark::kMillisecond);
@@ -246,9 +333,14 @@ int main(int argc, char** argv) {
   benchsupport::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const std::string n = std::to_string(customers());
+  std::printf("\nLook-up from the digit index, %s customers / %ld (within 2):\n", n.c_str(), fewCustomers());
+  for (const char* b : {"BM_IndexUnknown", "BM_IndexKnownFirstRows", "BM_IndexKnownLastRows", "BM_IndexCompany"})
+    reporter.printBySize(b, b, customers(), fewCustomers());
   std::printf("\nLook-up / one plain containment scan of DQM.DBF (%s customers):\n", n.c_str());
-  reporter.printRatio("worst case (no match, DDDNO on)", "BM_LookupWorstCase", "BM_PlainContainsScan");
-  reporter.printRatio("match in the last rows, CurGo Y", "BM_LookupMatchInLastRows", "BM_PlainContainsScan");
+  reporter.printRatio("index: no match, DDDNO on", "BM_IndexUnknown/" + n, "BM_PlainContainsScan");
+  reporter.printRatio("index: making it anew", "BM_IndexBuild/" + n, "BM_PlainContainsScan");
+  reporter.printRatio("scan: worst case (no match, DDDNO on)", "BM_LookupWorstCase", "BM_PlainContainsScan");
+  reporter.printRatio("scan: match in the last rows, CurGo Y", "BM_LookupMatchInLastRows", "BM_PlainContainsScan");
   reporter.printRatio("serial frame to notice, no match (bound: < 50 ms idle)", "BM_SerialFrameToNotice",
                       "BM_PlainContainsScan");
   reporter.printHeading();

@@ -1,6 +1,11 @@
 #include "CallerLookup.h"
 
+#include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <QTimer>
+#include <algorithm>
+
+#include "CallerDigitIndex.h"
 
 #include "platform/xbase/Filter.h"
 #include "platform/xbase/Index.h"
@@ -25,6 +30,21 @@ CallerLookup::CallerLookup(const QString& dataRoot) {
   dqm_.setOrder(0);
   OpenKVC(root, kvc_, false);
   kvc_.setOrderByName(QStringLiteral("KVM65"));
+  // A table that cannot be read now is read by the next look-up, which
+  // reports its error.
+  auto refresh = [this] {
+    try {
+      refreshDigitIndex();
+    } catch (const std::exception&) {
+    }
+  };
+  refresh();
+  if (QCoreApplication::instance()) {
+    m_digitTimer = std::make_unique<QTimer>();
+    m_digitTimer->setInterval(2000);
+    QObject::connect(m_digitTimer.get(), &QTimer::timeout, refresh);
+    m_digitTimer->start();
+  }
 }
 
 CallerLookup::~CallerLookup() = default;
@@ -48,7 +68,15 @@ uint32_t CallerLookup::find(xDataSet& ds, const QString& number) {
   uint32_t found = 0;
   xbase::Index* index = ds.index();
   const int tag = index ? index->order() : 0;
-  if (tag == 0) {
+  std::shared_ptr<const CallerDigitIndex>& digits = &ds == &kvc_ ? m_kvcDigits : m_dqmDigits;
+  std::optional<uint32_t> byDigits;
+  if (tag == 0)
+    byDigits = findByDigits(ds, digits, idx, needle, false);
+  else if (const xbase::TagDef def = index->tag(tag); def.expression == "KVM65" && !def.descending)
+    byDigits = findByDigits(ds, digits, idx, needle, true);
+  if (byDigits) {
+    found = *byDigits;
+  } else if (tag == 0) {
     // Record order: the search texts straight from the file's pages.
     const std::vector<uint32_t> hit = xbase::findContaining(t, idx, needle, 1, curGo_);
     if (!hit.empty()) found = hit.front();
@@ -75,6 +103,60 @@ uint32_t CallerLookup::find(xDataSet& ds, const QString& number) {
   }
   if (found) t.goTo(found);
   return found;
+}
+
+void CallerLookup::freshDigits(xDataSet& ds, std::shared_ptr<const CallerDigitIndex>& digits, int field) {
+  if (digits && digits->counter() == ds.table().changeCounter()) return;
+  digits.reset();  // the old one goes before the new one is made
+  digits = CallerDigitIndex::build(ds.table(), field);
+  ++m_digitBuilds;
+}
+
+void CallerLookup::refreshDigitIndex() {
+  if (!m_digitIndex) return;
+  for (xDataSet* ds : {&dqm_, &kvc_}) {
+    if (!ds->active()) continue;
+    const int field = ds->table().fieldIndex("KVM65");
+    if (field >= 0) freshDigits(*ds, ds == &kvc_ ? m_kvcDigits : m_dqmDigits, field);
+  }
+}
+
+std::optional<uint32_t> CallerLookup::findByDigits(xDataSet& ds, std::shared_ptr<const CallerDigitIndex>& digits,
+                                                   int field, const std::string& needle, bool byKey) {
+  if (!m_digitIndex || !CallerDigitIndex::answers(needle)) return std::nullopt;
+  xbase::Table& t = ds.table();
+  if (t.hasFilter()) return std::nullopt;
+  freshDigits(ds, digits, field);
+  // A commit of another PC between the make and now: the scan answers.
+  if (digits->counter() != t.changeCounter()) return std::nullopt;
+  ++m_digitAnswers;
+  // The candidates are read as the scan reads every record: containment
+  // of the needle in the stored bytes, and the table's visibility.
+  std::string rec;
+  auto holds = [&](uint32_t r) {
+    if (!t.readRecord(r, rec)) return false;
+    const xbase::RecordView v{&t.fields(), rec.data(), r};
+    return xSearchTextContains(v.raw(static_cast<size_t>(field)), needle) && t.isVisible(v);
+  };
+  const std::vector<uint32_t> hits = digits->candidates(needle);
+  if (!byKey) {
+    if (curGo_) {
+      for (auto r = hits.rbegin(); r != hits.rend(); ++r)
+        if (holds(*r)) return *r;
+    } else {
+      for (uint32_t r : hits)
+        if (holds(r)) return r;
+    }
+    return 0u;
+  }
+  // The order of the tag: the key (the search text's bytes), then the
+  // record number.
+  std::vector<std::pair<std::string, uint32_t>> keyed;
+  for (uint32_t r : hits)
+    if (holds(r)) keyed.emplace_back(std::string(xbase::RecordView{&t.fields(), rec.data(), r}.raw(size_t(field))), r);
+  if (keyed.empty()) return 0u;
+  return curGo_ ? std::max_element(keyed.begin(), keyed.end())->second
+                : std::min_element(keyed.begin(), keyed.end())->second;
 }
 
 void CallerLookup::LookupCallerCustomer(const QString& number, const QString& addrMode, TCallerData& data) {

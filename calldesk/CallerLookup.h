@@ -5,10 +5,15 @@
 // (customer exists, customer memo).
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "tables/uLibKV.h"
 
 class QPlainTextEdit;
+class QTimer;
+class CallerDigitIndex;
 
 // The result of a look-up.
 struct TCallerData {
@@ -41,6 +46,21 @@ class CallerLookup {
   void LookupCallerCustomer(const QString& number, const QString& addrMode, TCallerData& data);
   TCallerData lookup(const QString& number, const QString& addrMode = QStringLiteral("N"));
 
+  // The index of telephone digits (CallerDigitIndex) answers the look-ups
+  // it can (true, the default); false: every look-up reads the search texts
+  // of the whole master, as the index is checked against.
+  void setDigitIndex(bool on) { m_digitIndex = on; }
+  // Brings the digit indexes up to date with the tables now: each table
+  // whose change counter moved since its index was made is read once. A
+  // look-up does the same by itself; the look-up calls this every two
+  // seconds from the event loop (when there is one), so that the read is
+  // done while the line is quiet and not at the next ring.
+  void refreshDigitIndex();
+  // Look-ups of a table that the digit index answered, and indexes made,
+  // since the start.
+  int digitAnswers() const { return m_digitAnswers; }
+  int digitBuilds() const { return m_digitBuilds; }
+
   // The short number of the DDDNO rule.
   static QString shortNumber(const QString& trimmedNumber);
 
@@ -62,9 +82,23 @@ class CallerLookup {
   // Record number of the first (or last) record of the current order whose
   // KVM65 contains `number`; 0 when none.
   uint32_t find(xDataSet& ds, const QString& number);
+  // The same from the digit index: nothing when it cannot answer (a needle
+  // that is not six digits or more, a query on the table, a table that
+  // changed while its index was being made). `byKey`: in the order of a tag
+  // on the search text, else in record order.
+  std::optional<uint32_t> findByDigits(xDataSet& ds, std::shared_ptr<const CallerDigitIndex>& digits, int field,
+                                       const std::string& needle, bool byKey);
+  // Makes `digits` anew when the table's change counter moved since.
+  void freshDigits(xDataSet& ds, std::shared_ptr<const CallerDigitIndex>& digits, int field);
 
   xDataSet dqm_;
   xDataSet kvc_;
   bool dddNo_ = true;
   bool curGo_ = true;
+  bool m_digitIndex = true;
+  std::shared_ptr<const CallerDigitIndex> m_dqmDigits;
+  std::shared_ptr<const CallerDigitIndex> m_kvcDigits;
+  int m_digitAnswers = 0;
+  int m_digitBuilds = 0;
+  std::unique_ptr<QTimer> m_digitTimer;
 };
