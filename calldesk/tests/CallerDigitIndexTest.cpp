@@ -7,6 +7,7 @@
 #include "CallerDigitIndex.h"
 #include "CallerLookup.h"
 #include "platform/xbase/Filter.h"
+#include "text/xText.h"
 
 using namespace cdtest;
 
