@@ -69,7 +69,7 @@ DigitRoot makeDigitRoot() {
     ring(mobile);
     if (i % 13 == 0) {
       xbase::Table& t = dqm.table();
-      xCommitLocked(t, [&t] { t.deleteRecord(); });
+      xLockedWrite(t, [&t] { t.deleteRecord(); });
     }
     ++out.customers;
   }
@@ -162,7 +162,7 @@ TEST(CallerDigitIndex, ChangesOfAnotherWriterAreSeenAtTheNextRing) {
       {"number changed",
        [&] {
          t.goTo(2);
-         xCommitLocked(t, [&] { other.setFieldText("KVM65", "둘손님0319998888"); });
+         xLockedWrite(t, [&] { other.setFieldText("KVM65", "둘손님0319998888"); });
        },
        "0319998888", "2", 1},
       {"the old number is gone", [] {}, "0312223333", "", 0},
@@ -172,7 +172,7 @@ TEST(CallerDigitIndex, ChangesOfAnotherWriterAreSeenAtTheNextRing) {
       {"deleted customer",
        [&] {
          t.goTo(1);
-         xCommitLocked(t, [&] { t.deleteRecord(); });
+         xLockedWrite(t, [&] { t.deleteRecord(); });
        },
        "01011112222", "", 1},
   };
