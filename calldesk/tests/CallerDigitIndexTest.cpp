@@ -167,7 +167,9 @@ TEST(CallerDigitIndex, ChangesOfAnotherWriterAreSeenAtTheNextRing) {
        "0319998888", "2", 1},
       {"the old number is gone", [] {}, "0312223333", "", 0},
       {"new customer",
-       [&] { addRecord(other, {{{"KVM05", "         3"}, {"KVM01", "새손님"}, {"KVM65", "새손님01077776666"}}}); },
+       [&] {
+         addRecord(other, {{{"KVM05", "         3"}, {"KVM01", "새손님"}, {"KVM65", "새손님01077776666"}}});
+       },
        "01077776666", "3", 1},
       {"deleted customer",
        [&] {
@@ -204,7 +206,8 @@ TEST(CallerDigitIndex, CandidatesHoldEveryRecordWithTheDigits) {
   EXPECT_EQ(index->candidates("0212345678"), (std::vector<uint32_t>{1}));
   EXPECT_TRUE(index->candidates("999999").empty());
   EXPECT_TRUE(CallerDigitIndex::answers("123456"));
-  for (const char* no : {"12345", "", "12-3456", "1234567 ", "０１２３４５"}) EXPECT_FALSE(CallerDigitIndex::answers(no));
+  for (const char* no : {"12345", "", "12-3456", "1234567 ", "０１２３４５"})
+    EXPECT_FALSE(CallerDigitIndex::answers(no));
 }
 
 }  // namespace
