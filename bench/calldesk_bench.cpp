@@ -158,13 +158,15 @@ void BM_IndexUnknown(benchmark::State& state) {
 
 void BM_IndexKnownFirstRows(benchmark::State& state) {
   CallerLookup& l = indexed(state.range(0));
-  for (auto _ : state) expectCaller(state, l.lookup(mobileOf(5)), QStringLiteral("5"), "P");
+  const QString custNo = QString::fromStdString(pad(5, 10));
+  for (auto _ : state) expectCaller(state, l.lookup(mobileOf(5)), custNo, "P");
 }
 
 void BM_IndexKnownLastRows(benchmark::State& state) {
   CallerLookup& l = indexed(state.range(0));
   const long target = state.range(0) - 5;
-  for (auto _ : state) expectCaller(state, l.lookup(mobileOf(target)), QString::number(target), "P");
+  const QString custNo = QString::fromStdString(pad(target, 10));
+  for (auto _ : state) expectCaller(state, l.lookup(mobileOf(target)), custNo, "P");
 }
 
 void BM_IndexCompany(benchmark::State& state) {
@@ -173,7 +175,8 @@ void BM_IndexCompany(benchmark::State& state) {
   const QString number = QString::fromStdString("031" + pad(target, 7));
   // The full number: its short form is also in a customer's Seoul number.
   l.setOptions(false, true);
-  for (auto _ : state) expectCaller(state, l.lookup(number), QString::fromStdString(pad(target, 10)).trimmed(), "C");
+  const QString custNo = QString::fromStdString(pad(target, 10));
+  for (auto _ : state) expectCaller(state, l.lookup(number), custNo, "C");
 }
 
 // Making the customers' index anew after a change.
