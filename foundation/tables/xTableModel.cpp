@@ -18,6 +18,10 @@ constexpr int kCacheRows = 4096;
 // before it moves its window to the record instead.
 constexpr size_t kReachAhead = 2048;
 
+// Set while rowOfRecNo reads the rows again for a record they missed: the
+// reading asks for the current row itself, which must not read once more.
+thread_local bool tableModelRereading = false;
+
 QString tableModelRightTrimmed(const QString& s) {
   int n = s.size();
   while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
@@ -275,6 +279,33 @@ int xTableModel::rowOfRecNo(uint32_t recno) {
     for (size_t i = 0; i < rows_.size(); ++i)
       if (rows_[i] == recno) return static_cast<int>(i);
   }
+  // A visible record the rows read so far miss: other PCs added, deleted or
+  // changed rows since the grid read them (a search found one of theirs).
+  // Read the rows again, as far as the grid had read, and look once more;
+  // the record count stays for the next refresh() to report.
+  if (tableModelRereading || !visible(recno)) return -1;
+  tableModelRereading = true;
+  const uint32_t count = lastCount_;
+  try {
+    refresh();
+  } catch (...) {
+    tableModelRereading = false;
+    throw;
+  }
+  tableModelRereading = false;
+  lastCount_ = count;
+  for (size_t i = 0; i < rows_.size(); ++i)
+    if (rows_[i] == recno) return static_cast<int>(i);
+  while (canFetchMore() && rows_.size() < limit) {
+    const size_t from = rows_.size();
+    fetchMore();
+    for (size_t i = from; i < rows_.size(); ++i)
+      if (rows_[i] == recno) return static_cast<int>(i);
+  }
+  // Still outside the rows read: the window moves to it.
+  centreOn(recno);
+  for (size_t i = 0; i < rows_.size(); ++i)
+    if (rows_[i] == recno) return static_cast<int>(i);
   return -1;
 }
 
@@ -379,6 +410,8 @@ bool xTableModel::refresh() {
       rows_.swap(fresh);
     }
     endResetModel();
+    // The view lost its current row with the reset: tell it again.
+    announcedRecNo_ = ~uint32_t(0);
   }
   // The current record may have gone (deleted, filtered out) or moved rows.
   announce(currentRow());
@@ -394,6 +427,8 @@ void xTableModel::followView(QTableView* view) {
   if (followed_) followed_->removeEventFilter(this);
   followed_ = view;
   view->installEventFilter(this);
+  // What xShownRowOf asks: the view's highlighted row is the table's record.
+  view->setProperty("xTableModelFollows", true);
   follow_.push_back(connect(view, &QObject::destroyed, this, [this, view] {
     if (followed_ == view) followed_ = nullptr;
   }));
@@ -424,7 +459,13 @@ void xTableModel::followView(QTableView* view) {
       QMetaObject::invokeMethod(this, &xTableModel::fetchBefore, Qt::QueuedConnection);
   }));
   follow_.push_back(connect(this, &xTableModel::currentRowChanged, view, [view](int row) {
-    if (row < 0) return;
+    if (row < 0) {
+      // The current record is on no row (gone, filtered out, at the end):
+      // no row stays highlighted as if it were.
+      view->selectionModel()->clearCurrentIndex();
+      view->clearSelection();
+      return;
+    }
     const QModelIndex idx = view->model()->index(row, std::max(0, view->currentIndex().column()));
     if (view->currentIndex().row() != row) view->setCurrentIndex(idx);
     view->scrollTo(idx);

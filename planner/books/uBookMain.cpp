@@ -1,5 +1,7 @@
 #include "books/uBookMain.h"
 
+#include "tables/xShownRow.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -456,7 +458,12 @@ TFormBookMain::TFormBookMain(TBookKind kind, QWidget* parent)
     ClearEntry();
   });
   connect(SpeedButtonRep, &QPushButton::clicked, this, [this] {
-    if (!Book.active() || Book.table().eof()) return;
+    if (!Book.active()) return;
+    xShownRow row;
+    if (!xTakeShownRow(Grid, row, true)) {
+      if (row.recNo) refreshGrid();  // another PC changed it: show it as it is now
+      return;
+    }
     SetEntryMode(QStringLiteral("자료수정"));
     ShowCurrentRow();
   });
@@ -707,7 +714,8 @@ void TFormBookMain::StoreEntry() {
 }
 
 void TFormBookMain::DeleteEntry() {
-  if (!Book.active() || Book.table().eof()) {
+  xShownRow row;
+  if (!Book.active() || !xTakeShownRow(Grid, row, false)) {
     xMessage(bookparts::kNoRows);
     return;
   }
@@ -715,6 +723,14 @@ void TFormBookMain::DeleteEntry() {
                     QStringLiteral("\r\r 확실히 삭제하겠습니까 ?");
   if (!xMessageYN(q)) return;
   guarded([&] {
+    // Deleted only while it is the entry the list showed, checked under the
+    // lock the delete writes under.
+    xShownRowLock lock(Book.table(), row);
+    if (!lock.ok()) {
+      xMessage(lock.message());
+      refreshGrid();
+      return;
+    }
     if (Config.kind == TBookKind::Bank) {
       BankBook book(Book);
       book.PerAccount = PerAccount;

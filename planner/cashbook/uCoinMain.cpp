@@ -1,5 +1,7 @@
 #include "cashbook/uCoinMain.h"
 
+#include "tables/xShownRow.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -192,7 +194,12 @@ TFormCoinMain::TFormCoinMain(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::W
     ClearEntry();
   });
   connect(ButtonEdit, &QPushButton::clicked, this, [this] {
-    if (!Book.table().active() || Book.table().table().eof()) return;
+    if (!Book.table().active()) return;
+    xShownRow row;
+    if (!xTakeShownRow(Grid, row, true)) {
+      if (row.recNo) refreshGrid();  // another PC changed it: show it as it is now
+      return;
+    }
     SetEntryMode(QStringLiteral("자료수정"));
   });
   connect(ButtonDelete, &QPushButton::clicked, this, [this] { DeleteEntry(); });
@@ -449,15 +456,23 @@ void TFormCoinMain::StoreEntry() {
 }
 
 void TFormCoinMain::DeleteEntry() {
-  xbase::Table& t = Book.table().table();
-  if (!Book.table().active() || t.eof()) {
+  xShownRow row;
+  if (!Book.table().active() || !xTakeShownRow(Grid, row, false)) {
     xMessage(QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다."));
     return;
   }
   const QString q = Book.table().fieldText(QStringLiteral("KVB01")) + QStringLiteral("일 / ") +
                     Book.table().fieldText(QStringLiteral("KVB02")) + QStringLiteral("\r\r 확실히 삭제하겠습니까 ?");
   if (!xMessageYN(q)) return;
-  guarded([&] { Book.DeleteCurrent(); });
+  guarded([&] {
+    // Deleted only while it is the entry the list showed, checked under the
+    // lock the delete writes under.
+    xShownRowLock lock(Book.table().table(), row);
+    if (!lock.ok())
+      xMessage(lock.message());
+    else
+      Book.DeleteCurrent();
+  });
   refreshGrid();
 }
 

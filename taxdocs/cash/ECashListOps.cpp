@@ -1,8 +1,11 @@
 #include "cash/ECashListOps.h"
 
+#include <optional>
+
 #include "platform/xbase/Filter.h"
 #include "cash/ECashRecord.h"
 #include "tables/uLibKV.h"
+#include "tables/xShownRow.h"
 #include "tables/xUniqueKeys.h"
 #include "tax/uKVTaxListOps.h"
 #include "text/xCodePage.h"
@@ -78,7 +81,7 @@ QString CancelECashApproval::GuardMessage() {
   return QStringLiteral("승인완료 또는 취소예정인 자료에 한해서 승인취소가 가능합니다");
 }
 
-CancelECashApproval::Outcome CancelECashApproval::Run() {
+CancelECashApproval::Outcome CancelECashApproval::Run(const xShownRow* shown) {
   xbase::Table& t = m_ds.table();
   auto cancellable = [&] {
     return !t.eof() && !t.deleted() && ecash::CanBeCancelled(xTrim(m_ds.fieldText(QStringLiteral("KVEC10"))));
@@ -93,10 +96,21 @@ CancelECashApproval::Outcome CancelECashApproval::Run() {
   // What another PC did since the list read the row counts: the row is
   // locked and read again before anything is sent.
   const uint32_t recno = t.recNo();
-  t.goTo(recno);
-  xRecordLock lock(t, recno);
+  std::optional<xShownRowLock> checked;
+  std::optional<xRecordLock> held;
+  if (shown) {
+    checked.emplace(t, *shown);
+    if (!checked->ok()) {
+      xMessage(checked->message());
+      return Outcome::Refused;
+    }
+  } else {
+    t.goTo(recno);
+    held.emplace(t, recno);
+  }
   if (!cancellable()) {
-    lock.release();
+    if (checked) checked->release();
+    if (held) held->release();
     xMessage(GuardMessage());
     return Outcome::Refused;
   }
@@ -126,7 +140,7 @@ CancelECashApproval::Outcome CancelECashApproval::Run() {
 
 // ---- delete ---------------------------------------------------------------------------
 
-bool DeleteECashReceipt(xDataSet& kvecash) {
+bool DeleteECashReceipt(xDataSet& kvecash, const xShownRow* shown) {
   xbase::Table& t = kvecash.table();
   if (t.eof() || t.deleted() || xbase::visibleCount(t) == 0) {
     xMessage(QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다."));
@@ -136,7 +150,16 @@ bool DeleteECashReceipt(xDataSet& kvecash) {
                                  "삭제를 할 경우 발행정보도 모두 삭제됩니다.\r"
                                  "삭제를 하더라도 승인완료된 자료가 승인취소가 되는것은 아닙니다")))
     return false;
-  xLockedWrite(t, [&] { t.deleteRecord(); });
+  if (shown) {
+    xShownRowLock lock(t, *shown);
+    if (!lock.ok()) {
+      xMessage(lock.message());
+      return false;
+    }
+    xCommitLocked(t, [&] { t.deleteRecord(); });
+  } else {
+    xLockedWrite(t, [&] { t.deleteRecord(); });
+  }
   // On to the next row shown, or the last one when it was the last.
   t.skip(1);
   if (t.eof()) t.goBottom();

@@ -9,6 +9,7 @@
 #include "cash/ECashAuthorization.h"
 
 class xDataSet;
+struct xShownRow;
 
 // ---- issue lists ------------------------------------------------------------
 
@@ -64,8 +65,11 @@ class CancelECashApproval {
   // Cancels the current row. The row is locked and read again after the
   // reason is given; the lock is held across the request, and the outcome
   // is written and committed before the unlock. A lock time-out throws the
-  // engine's error before anything is sent.
-  Outcome Run();
+  // engine's error before anything is sent. With `shown` (the row the list
+  // highlighted) that row is cancelled, and only while, under its lock, it
+  // is live and as the list showed it; otherwise the message says what
+  // another PC did (Refused) and nothing is sent.
+  Outcome Run(const xShownRow* shown = nullptr);
 
   static QString GuardMessage();
 
@@ -80,4 +84,7 @@ class CancelECashApproval {
 // Deletes the current row after the question: lock, delete, commit, unlock;
 // the next row shown (or the last) becomes current. An empty view gives the "삭제할 자료가 없습니다." message. True
 // when a row was deleted. Nothing reaches the approval server.
-bool DeleteECashReceipt(xDataSet& kvecash);
+// With `shown` that row is deleted, and only when, under its lock after the
+// question, it is still live and as the list showed it (else the message
+// says what another PC did and nothing is written).
+bool DeleteECashReceipt(xDataSet& kvecash, const xShownRow* shown = nullptr);

@@ -25,6 +25,7 @@
 #include "session/xRights.h"
 #include "settings/xSettings.h"
 #include "tables/xMark.h"
+#include "tables/xShownRow.h"
 #include "text/xText.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
@@ -252,7 +253,10 @@ void TFormKVECash::ShowRecordPosition() {
   if (!m_ds.active()) return;
   xbase::Table& t = m_ds.table();
   const uint32_t count = t.recCount();
-  LabelPosition->setText(QString::number(t.eof() ? 0 : t.recNo()) + QStringLiteral(" / ") + QString::number(count));
+  // The record of the highlighted row; 0 when no row shows the current
+  // record (another PC deleted it, it left the view).
+  const bool shown = !t.eof() && DBGrid1->model().currentRow() >= 0;
+  LabelPosition->setText(QString::number(shown ? t.recNo() : 0) + QStringLiteral(" / ") + QString::number(count));
 }
 
 void TFormKVECash::AddReceipt() {
@@ -263,8 +267,16 @@ void TFormKVECash::AddReceipt() {
   DBGrid1->setFocus();
 }
 
+bool TFormKVECash::takeShownRow(xShownRow& row, bool check) {
+  if (!m_ds.active() || !xShownRowOf(DBGrid1, row)) return false;
+  if (!check || xTakeShownRow(DBGrid1, row, true)) return true;
+  RefreshList();
+  return false;
+}
+
 void TFormKVECash::ChangeReceipt() {
-  if (!m_ds.active() || !SpeedButtonRep->isEnabled() || m_ds.table().eof()) return;
+  xShownRow row;
+  if (!m_ds.active() || !SpeedButtonRep->isEnabled() || !takeShownRow(row, true)) return;
   TFormKVECashData d(ECashMode::Change, m_ds, m_seekPartner, this);
   d.exec();
   RefreshList();
@@ -294,6 +306,8 @@ void TFormKVECash::SeekReceipt() {
 
 void TFormKVECash::PrintReceipts() {
   if (!m_ds.active() || !SpeedButtonPrt->isEnabled()) return;
+  xShownRow row;
+  takeShownRow(row, false);  // the printer starts from the highlighted row
   const TCashPrintReceiver print = xCashPrinter();
   if (!print) return;
   uint32_t recno = 0;
@@ -330,7 +344,8 @@ void TFormKVECash::OpenSettings() {
 }
 
 void TFormKVECash::ShowHistory() {
-  if (!m_ds.active() || m_ds.table().eof()) return;
+  xShownRow row;
+  if (!takeShownRow(row, false)) return;
   auto* pri = qobject_cast<TFormKVECashPri*>(xScreenInstance(QStringLiteral("FormKVECashPri")));
   if (!pri) {
     // Without the main window's instance (a test, a tool) the list keeps one of its own.
@@ -355,9 +370,14 @@ void TFormKVECash::CancelApproval() {
         reason = d.reason();
         return true;
       });
+  xShownRow row;
+  if (!takeShownRow(row, false)) {
+    xMessage(CancelECashApproval::GuardMessage());
+    return;
+  }
   try {
     xWaitCursor wait;
-    cancel.Run();
+    cancel.Run(&row);
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
   }
@@ -367,8 +387,13 @@ void TFormKVECash::CancelApproval() {
 
 void TFormKVECash::DeleteCurrent() {
   if (!m_ds.active() || !PopUpDele->isEnabled()) return;
+  xShownRow row;
+  if (!takeShownRow(row, false)) {
+    xMessage(QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다."));
+    return;
+  }
   try {
-    DeleteECashReceipt(m_ds);
+    DeleteECashReceipt(m_ds, &row);
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
   }
@@ -379,6 +404,8 @@ void TFormKVECash::DeleteCurrent() {
 void TFormKVECash::PrintIssueList(ECashIssueRange::List list) {
   QAction* entry = list == ECashIssueRange::List::Period ? PopUpPeriod : PopUpCustomer;
   if (!m_ds.active() || !entry->isEnabled()) return;
+  xShownRow row;
+  takeShownRow(row, false);  // the range dialog starts from the highlighted row
   const TTaxListReceiver receiver =
       xTaxList(list == ECashIssueRange::List::Period ? QStringLiteral("TKVPrt54") : QStringLiteral("TKVPrt55"));
   if (!receiver) return;
@@ -404,7 +431,8 @@ void TFormKVECash::PrintIssueList(ECashIssueRange::List list) {
 }
 
 void TFormKVECash::ToggleMark() {
-  if (!m_ds.active() || m_ds.table().eof()) return;
+  xShownRow row;
+  if (!takeShownRow(row, false)) return;
   try {
     xMarkToggle(m_ds, kMarkField, m_mark, m_markCount);
     if (m_ds.table().eof()) m_ds.table().goBottom();  // the last row stays current

@@ -18,6 +18,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class xSearchGrid;
+struct xShownRow;
 
 class TFormKVECash : public QWidget, public IxTakesHandOffs {
   Q_OBJECT
@@ -77,6 +78,10 @@ class TFormKVECash : public QWidget, public IxTakesHandOffs {
  private:
   void closeTable();
   void refreshGrid();
+  // The highlighted row (the table moves to it); with `check`, it is also
+  // read again under its lock and must be as shown, else the message says
+  // what another PC did and the list is read again. False: no row to act on.
+  bool takeShownRow(xShownRow& row, bool check);
 
   xDataSet m_ds;
   QString m_mark;

@@ -1,5 +1,7 @@
 #include "oldstyle/uSGMain.h"
 
+#include "tables/xShownRow.h"
+
 #include <QCloseEvent>
 #include <QDialog>
 #include <QGridLayout>
@@ -156,7 +158,12 @@ TFormSGMain::TFormSGMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool 
     enterEdit(kSgMainNew);
   });
   connect(SpeedButtonRep, &QPushButton::clicked, this, [this] {
-    if (m_partners.active() && !m_partners.table().eof()) enterEdit(kSgMainChange);
+    if (!m_partners.active()) return;
+    xShownRow row;
+    const bool same = xTakeShownRow(DBGrid1, row, true);
+    if (!same && row.recNo) m_model->refresh();  // another PC changed it: show it as it is now
+    m_model->syncCurrent();
+    if (same) enterEdit(kSgMainChange);
   });
   connect(SpeedButtonDel, &QPushButton::clicked, this, [this] { DeletePartner(); });
   connect(SpeedButtonLimit, &QPushButton::clicked, this, [this] {
@@ -189,7 +196,8 @@ TFormSGMain::TFormSGMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool 
     TakeFocusBack();
   });
   connect(SpeedButtonPrt, &QPushButton::clicked, this, [this] {
-    if (!m_partners.active() || m_partners.table().eof()) return;
+    xShownRow row;
+    if (!m_partners.active() || !xTakeShownRow(DBGrid1, row, false)) return;
     QWidget* w = xCreateScreen(QStringLiteral("TFormSGItem"), this);
     if (!w) return;
     w->setProperty("PartnerKey", m_partners.fieldText(QStringLiteral("EJDOC01")));
@@ -398,7 +406,8 @@ void TFormSGMain::SavePartner() {
 void TFormSGMain::DeletePartner() {
   if (!m_partners.active() || !SpeedButtonDel->isEnabled()) return;
   xbase::Table& t = m_partners.table();
-  if (t.eof() || xbase::visibleCount(t) == 0) {
+  xShownRow row;
+  if (!xTakeShownRow(DBGrid1, row, false) || xbase::visibleCount(t) == 0) {
     xMessage(QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다."));
     TakeFocusBack();
     return;
@@ -409,9 +418,16 @@ void TFormSGMain::DeletePartner() {
     return;
   }
   try {
-    SGPartnerStore(m_partners).Delete();
-    t.skip(1);
-    if (t.eof()) t.goBottom();
+    // Deleted only while it is the partner the list showed, checked under
+    // the lock the delete writes under.
+    xShownRowLock lock(t, row);
+    if (!lock.ok()) {
+      xMessage(lock.message());
+    } else {
+      SGPartnerStore(m_partners).Delete();
+      t.skip(1);
+      if (t.eof()) t.goBottom();
+    }
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
   }

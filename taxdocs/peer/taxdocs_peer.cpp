@@ -28,6 +28,12 @@
 //       sends every waiting tax document to the e-tax service of
 //       LOG/KVETAX.INI as "바로빌로 전송[F5]" does (nothing marked, no
 //       range) and prints "<done> <passed over> <failed>".
+//   taxdocs_peer edit tax|cash <number> delete
+//   taxdocs_peer edit tax|cash <number> <field> <text>
+//       deletes the live tax document (KVTAX01) or cash receipt (KVEC18)
+//       of that number, or writes a text into one of its fields, under the
+//       row's lock, as another PC's list or entry screen would. Exit code 3
+//       when no live row has that number.
 //   taxdocs_peer hold-tax <record number>
 //       locks that row of KVTAX.DBF, prints "held" and keeps the lock until
 //       a line (or the end) comes on its standard input.
@@ -201,6 +207,29 @@ int linesNew(const QString& partner, int count, const QString& prefix) {
   std::printf("%d\n", count);
   return 0;
 }
+int editRow(const QString& which, const QString& number, const QString& field, const QString& text) {
+  xDataSet ds;
+  const bool tax = which == QLatin1String("tax");
+  if (tax)
+    OpenKVTAX(xServerPath(), ds, false);
+  else
+    OpenKVECASH(xServerPath(), ds, false);
+  const QString keyField = tax ? QStringLiteral("KVTAX01") : QStringLiteral("KVEC18");
+  xbase::Table& t = ds.table();
+  for (uint32_t r = 1; r <= t.recCount(); ++r) {
+    t.goTo(r);
+    if (t.eof() || t.deleted() || ds.fieldText(keyField).trimmed() != number) continue;
+    xLockedWrite(t, [&] {
+      if (field == QLatin1String("delete"))
+        t.deleteRecord();
+      else
+        ds.setFieldText(field, text);
+    });
+    return 0;
+  }
+  return 3;
+}
+
 int holdTax(uint32_t recNo) {
   xDataSet head;
   OpenKVTAX(xServerPath(), head, false);
@@ -227,6 +256,8 @@ int main(int argc, char** argv) {
     if (verb == QLatin1String("cash-cancel") && args.size() >= 4) return cashCancel(args.at(2), args.at(3));
     if (verb == QLatin1String("quotes") && args.size() >= 4) return quotesNew(args.at(2).toInt(), args.at(3));
     if (verb == QLatin1String("etax-send")) return etaxSend();
+    if (verb == QLatin1String("edit") && args.size() >= 5)
+      return editRow(args.at(2), args.at(3), args.at(4), args.value(5));
     if (verb == QLatin1String("hold-tax") && args.size() >= 3) return holdTax(args.at(2).toUInt());
     if (verb == QLatin1String("partners") && args.size() >= 4) return partnersNew(args.at(2).toInt(), args.at(3));
     if (verb == QLatin1String("lines") && args.size() >= 5) return linesNew(args.at(2), args.at(3).toInt(), args.at(4));
@@ -234,8 +265,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.what());
     return 4;
   }
-  std::fprintf(stderr,
-               "usage: taxdocs_peer new|quotes|partners <count> <prefix> | cash-new <count> | cash-send | cash-cancel "
-               "<number> <reason> | etax-send | hold-tax <record number>\n");
+  std::fprintf(
+      stderr,
+      "usage: taxdocs_peer new|quotes|partners <count> <prefix> | cash-new <count> | cash-send | cash-cancel "
+      "<number> <reason> | etax-send | edit tax|cash <number> delete|<field> <text> | hold-tax <record number>\n");
   return 1;
 }

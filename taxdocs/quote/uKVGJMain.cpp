@@ -1,6 +1,9 @@
 #include "quote/uKVGJMain.h"
 
+#include "tables/xShownRow.h"
+
 #include <QCloseEvent>
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -155,6 +158,8 @@ TFormKVGJMain::TFormKVGJMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::T
     // The quote printer ("TKVPrtE0") takes the range preset flag false.
     const TQuotePrintReceiver printer = xQuotePrinter();
     if (!printer || !m_quotes.active()) return;
+    xShownRow row;
+    xTakeShownRow(DBGrid1, row, false);  // the printer starts from the highlighted quote
     printer({this, &m_quotes, &m_lines, false, QStringLiteral("견적서출력")});
     xScopeQuoteLines(m_lines, m_quotes.table().eof() ? QString() : m_quotes.fieldText(QStringLiteral("KVGJ01")));
     TakeFocusBack();
@@ -269,7 +274,12 @@ void TFormKVGJMain::QuoteChanged() {
 
 bool TFormKVGJMain::OpenItem(QuoteMode mode) {
   if (!m_quotes.active()) return false;
-  if (mode != QuoteMode::New && m_quotes.table().eof()) return false;
+  xShownRow row;
+  if (mode != QuoteMode::New && !xTakeShownRow(DBGrid1, row, true)) {
+    m_model1->refresh();
+    QuoteChanged();
+    return false;
+  }
   bool saved = false;
   try {
     TFormKVGJItem item(mode, m_quotes, m_lines, this);
@@ -295,7 +305,8 @@ void TFormKVGJMain::TakeFocusBack() {
 void TFormKVGJMain::DeleteClick() {
   if (!m_quotes.active()) return;
   xbase::Table& t = m_quotes.table();
-  if (xbase::visibleCount(t) == 0 || t.eof()) {
+  xShownRow row;
+  if (xbase::visibleCount(t) == 0 || !xTakeShownRow(DBGrid1, row, false)) {
     xMessage(QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다."));
     TakeFocusBack();
     return;
@@ -305,10 +316,17 @@ void TFormKVGJMain::DeleteClick() {
     return;
   }
   try {
-    QuoteStore store(m_quotes, m_lines);
-    store.DeleteQuote();
-    t.skip(1);
-    if (t.eof()) t.goBottom();
+    // Deleted only while it is the quote the list showed, checked under the
+    // lock the delete writes under.
+    xShownRowLock lock(t, row);
+    if (!lock.ok()) {
+      xMessage(lock.message());
+    } else {
+      QuoteStore store(m_quotes, m_lines);
+      store.DeleteQuote();
+      t.skip(1);
+      if (t.eof()) t.goBottom();
+    }
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
   }

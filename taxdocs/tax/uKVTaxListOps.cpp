@@ -1,5 +1,7 @@
 #include "tax/uKVTaxListOps.h"
 
+#include "tables/xShownRow.h"
+
 #include <QHash>
 #include <QMap>
 #include <cmath>
@@ -221,16 +223,28 @@ bool xTaxIssueListHandOff(QWidget* owner, const TTaxScope43& scope, bool perComp
 
 // ---- rows ----------------------------------------------------------------------
 
-bool DeleteTaxDocument(xDataSet& head, xDataSet& lines) {
+bool DeleteTaxDocument(xDataSet& head, xDataSet& lines, const xShownRow* shown) {
   xbase::Table& t = head.table();
-  if (t.eof()) return false;
+  if (!shown) {
+    if (t.eof()) return false;
+    const QString number = xTaxNumberKey(head.fieldText(QStringLiteral("KVTAX01")));
+    xLockedWrite(t, [&] { t.deleteRecord(); });
+    xDeleteTaxLines(lines, number);
+    return true;
+  }
+  xShownRowLock lock(t, *shown);
+  if (!lock.ok()) {
+    xMessage(lock.message());
+    return false;
+  }
   const QString number = xTaxNumberKey(head.fieldText(QStringLiteral("KVTAX01")));
-  xLockedWrite(t, [&] { t.deleteRecord(); });
+  xCommitLocked(t, [&] { t.deleteRecord(); });
   xDeleteTaxLines(lines, number);
   return true;
 }
 
-bool WithdrawTaxDocument(xDataSet& head, const QString& dataRoot, const TTaxWithdrawReceiver& withdraw) {
+bool WithdrawTaxDocument(xDataSet& head, const QString& dataRoot, const TTaxWithdrawReceiver& withdraw,
+                         const xShownRow* shown) {
   xbase::Table& t = head.table();
   const QString registered = QString::fromUtf8(TaxEState::Registered);
   auto refuse = [] { xMessage(QStringLiteral("연동완료인 자료에 한해서 승인취소가 가능합니다")); };
@@ -242,9 +256,20 @@ bool WithdrawTaxDocument(xDataSet& head, const QString& dataRoot, const TTaxWith
   // The row is held from the state check to the written outcome, so two
   // PCs never withdraw one invoice twice, and a row another PC holds is
   // not withdrawn at the service while its outcome cannot be written.
-  xRecordLock lock(t, t.recNo());
+  std::optional<xShownRowLock> checked;
+  std::optional<xRecordLock> held;
+  if (shown) {
+    checked.emplace(t, *shown);
+    if (!checked->ok()) {
+      xMessage(checked->message());
+      return false;
+    }
+  } else {
+    held.emplace(t, t.recNo());
+  }
   if (head.fieldText(QStringLiteral("KVTAX29")) != registered) {
-    lock.release();
+    if (checked) checked->release();
+    if (held) held->release();
     refuse();
     return false;
   }

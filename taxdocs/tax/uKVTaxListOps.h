@@ -14,6 +14,7 @@
 
 class QWidget;
 class xDataSet;
+struct xShownRow;
 
 // ---- ranges --------------------------------------------------------------------
 
@@ -101,16 +102,22 @@ bool xTaxIssueListHandOff(QWidget* owner, const TTaxScope43& scope, bool perComp
 // ---- rows ------------------------------------------------------------------------
 
 // Deletes the header table's current document, then its lines "1" to "K".
-// False (nothing done) at the end of the table.
-bool DeleteTaxDocument(xDataSet& head, xDataSet& lines);
+// False (nothing done) at the end of the table. With `shown` (the row the
+// list highlighted) that row is deleted, and only when, under its lock, it
+// is still live and as the list showed it; otherwise the message says what
+// another PC did and nothing is written.
+bool DeleteTaxDocument(xDataSet& head, xDataSet& lines, const xShownRow* shown = nullptr);
 
 // Withdraws the header table's current document: refused unless its state
 // is "연동완료" ("연동완료인 자료에 한해서 승인취소가 가능합니다"), read
 // again under the row's lock, which is held across the call; on success
 // the state becomes "연동취소", and the result text goes into KVTAX27
 // either way. True when the receiver was called. A lock held elsewhere
-// raises the engine's error before anything is sent.
-bool WithdrawTaxDocument(xDataSet& head, const QString& dataRoot, const TTaxWithdrawReceiver& withdraw);
+// raises the engine's error before anything is sent. With `shown` the
+// highlighted row is withdrawn, and only while it is as the list showed it
+// (else the message says what changed and nothing is sent).
+bool WithdrawTaxDocument(xDataSet& head, const QString& dataRoot, const TTaxWithdrawReceiver& withdraw,
+                         const xShownRow* shown = nullptr);
 // Withdraws a registration by its key; the message tells the outcome. No
 // row changes.
 bool WithdrawTaxKey(const QString& dataRoot, const QString& key, const TTaxWithdrawReceiver& withdraw);

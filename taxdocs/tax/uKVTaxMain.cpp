@@ -20,6 +20,7 @@
 #include "session/xRights.h"
 #include "settings/xSettings.h"
 #include "tables/xMark.h"
+#include "tables/xShownRow.h"
 #include "tax/uKVTaxChange.h"
 #include "tax/uKVTaxDocument.h"
 #include "tax/uKVTaxItem.h"
@@ -315,8 +316,16 @@ void TFormKVTaxMain::AddDocument() {
   RefreshList();
 }
 
+bool TFormKVTaxMain::takeShownRow(xShownRow& row, bool check) {
+  if (!m_head.active() || !xShownRowOf(DBGrid1, row)) return false;
+  if (!check || xTakeShownRow(DBGrid1, row, true)) return true;
+  RefreshList();
+  return false;
+}
+
 void TFormKVTaxMain::ChangeDocument() {
-  if (!m_head.active() || m_head.table().eof()) return;
+  xShownRow row;
+  if (!takeShownRow(row, true)) return;
   TFormKVTaxItem item(this);
   item.Mode = TaxDocumentWriter::Mode::Change;
   item.HeadTable = &m_head;
@@ -387,6 +396,8 @@ void TFormKVTaxMain::OpenSettings() {
 
 void TFormKVTaxMain::PrintForms(TaxFormKind kind) {
   if (!m_head.active()) return;
+  xShownRow row;
+  takeShownRow(row, false);  // the printers start from the highlighted row
   DBGrid1->setUpdatesEnabled(false);
   try {
     xTaxPrintHandOff(this, m_head, m_lines, listView(), m_settings, kind);
@@ -402,7 +413,8 @@ void TFormKVTaxMain::PrintForms(TaxFormKind kind) {
 
 void TFormKVTaxMain::IssueList(bool perCompany) {
   if (!m_head.active()) return;
-  const bool row = !m_head.table().eof();
+  xShownRow shown;
+  const bool row = takeShownRow(shown, false);
   TFormKVScope43 dialog(!perCompany, perCompany && row ? m_head.fieldText(QStringLiteral("KVTAX05")) : QString(),
                         perCompany && row ? m_head.fieldText(QStringLiteral("KVTAX04")) : QString(), this);
   dialog.exec();
@@ -439,7 +451,8 @@ void TFormKVTaxMain::OpenETax() {
 
 void TFormKVTaxMain::OpenHistory() {
   auto* history = qobject_cast<TFormKVTaxPri*>(xScreenInstance(QStringLiteral("FormKVTaxPri")));
-  if (!history || !m_head.active() || m_head.table().eof()) return;
+  xShownRow row;
+  if (!history || !takeShownRow(row, false)) return;
   history->setPartner(m_head.fieldText(QStringLiteral("KVTAX05")), m_head.fieldText(QStringLiteral("KVTAX04")));
   history->show();
   history->raise();
@@ -449,8 +462,10 @@ void TFormKVTaxMain::OpenHistory() {
 
 void TFormKVTaxMain::WithdrawCurrent() {
   if (!m_head.active() || !PopUpCancel->isEnabled()) return;
+  xShownRow row;
+  if (!takeShownRow(row, false)) return;
   try {
-    WithdrawTaxDocument(m_head, xServerPath(), xTaxWithdraw());
+    WithdrawTaxDocument(m_head, xServerPath(), xTaxWithdraw(), &row);
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
   }
@@ -469,14 +484,20 @@ void TFormKVTaxMain::OpenHelp() { xOpenWebPage(QStringLiteral("u_cow102"), QStri
 
 void TFormKVTaxMain::DeleteCurrent() {
   if (!m_head.active() || !PopUpDele->isEnabled()) return;
-  if (m_head.table().eof() || xbase::visibleCount(m_head.table()) == 0) {
+  xShownRow row;
+  if (!takeShownRow(row, false) || xbase::visibleCount(m_head.table()) == 0) {
     xMessage(QStringLiteral("삭제할 자료가 없습니다.\r\r확인 후 다시 작업바랍니다."));
     return;
   }
   if (!xMessageYN(QStringLiteral("확실히 삭제하겠습니까 ?\r\r삭제를 할 경우 문서정보와 품목리스트 모두 삭제됩니다.")))
     return;
   try {
-    DeleteTaxDocument(m_head, m_lines);
+    if (DeleteTaxDocument(m_head, m_lines, &row)) {
+      // On to the next row shown, or the last one when it was the last.
+      m_head.table().goTo(row.recNo);
+      m_head.table().skip(1);
+      if (m_head.table().eof()) m_head.table().goBottom();
+    }
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
   }
@@ -491,7 +512,8 @@ void TFormKVTaxMain::RepadNumbers() {
 }
 
 void TFormKVTaxMain::ToggleMark() {
-  if (!m_head.active() || m_head.table().eof()) return;
+  xShownRow row;
+  if (!takeShownRow(row, false)) return;
   try {
     xMarkToggle(m_head, kKvTaxMainMarkField, m_mark, m_markCount);
   } catch (const std::exception& error) {

@@ -20,6 +20,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class xSearchGrid;
+struct xShownRow;
 
 // The list's 28 columns: "선택" (the row carries `mark`), then the header
 // fields with their titles, amounts as "###,###,##0".
@@ -99,6 +100,10 @@ class TFormKVTaxMain : public QWidget, public IxTakesHandOffs {
  private:
   void closeTables();
   void refreshGrid();
+  // The highlighted row (the table moves to it); with `check`, it is also
+  // read again under its lock and must be as shown, else the message says
+  // what another PC did and the list is read again. False: no row to act on.
+  bool takeShownRow(xShownRow& row, bool check);
 
   xDataSet m_head, m_lines;
   QString m_mark;

@@ -8,11 +8,14 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <cstdio>
+#include <functional>
 
 #include "testsupport/TestHome.h"
 #include "text/xCodePage.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
+#include "tables/xShownRow.h"
 #include "tables/xTableModel.h"
 
 namespace {
@@ -385,4 +388,116 @@ TEST(TableModel, ScrollingUpAWindowKeepsTheViewAndRefreshKeepsTheWindow) {
   QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
   EXPECT_EQ(t.recNo(), 1u) << "Ctrl+Home goes to the first record, not the window's first row";
   EXPECT_FALSE(m.canFetchBefore());
+}
+
+namespace {
+
+// Another writer on GRID.DBF (another PC): `work` runs on its own handle of
+// the table, on record `recno`, under the record's lock.
+void tableModelOtherWriter(uint32_t recno, const std::function<void(xbase::Table&)>& work) {
+  xbase::Table other;
+  other.open(tablePath(), {});
+  if (recno == 0) {
+    other.appendBlank();
+  } else {
+    other.goTo(recno);
+    other.lockRecord(recno);
+  }
+  work(other);
+  other.commit();
+  other.unlockRecord(other.recNo());
+}
+
+}  // namespace
+
+TEST(TableModel, ASeekToARowAnotherWriterAddedIsHighlightedAtItsPlace) {
+  tableModelMakeTable(30);
+  xbase::Table t;
+  t.open(tablePath(), {});
+  xTableModel m;
+  QTableView view;
+  m.setTable(&t, columns());
+  m.followView(&view);
+  t.goTo(10);
+  m.syncCurrent();
+  ASSERT_FALSE(m.canFetchMore());  // every row read
+  tableModelOtherWriter(0, [](xbase::Table& o) { o.replace("SEQ", "31"); });
+  t.goTo(31);  // a search found it
+  m.syncCurrent();
+  EXPECT_EQ(view.currentIndex().row(), 30);
+  EXPECT_EQ(m.recNoAt(view.currentIndex().row()), 31u);
+  EXPECT_EQ(m.currentPosition(), 31);
+  EXPECT_EQ(m.rowPositionText(), QStringLiteral("31/31"));
+}
+
+TEST(TableModel, ARefreshThatRereadsEveryRowKeepsTheCurrentRecordHighlighted) {
+  tableModelMakeTable(30);
+  xbase::Table t;
+  t.open(tablePath(), {});
+  xTableModel m;
+  QTableView view;
+  m.setTable(&t, columns());
+  m.followView(&view);
+  t.goTo(20);
+  m.syncCurrent();
+  tableModelOtherWriter(3, [](xbase::Table& o) { o.deleteRecord(); });
+  m.refresh();
+  ASSERT_TRUE(view.currentIndex().isValid());
+  EXPECT_EQ(m.recNoAt(view.currentIndex().row()), 20u);
+  EXPECT_EQ(m.currentPosition(), 19);
+  // The current record itself deleted elsewhere: no row stays highlighted.
+  tableModelOtherWriter(20, [](xbase::Table& o) { o.deleteRecord(); });
+  m.refresh();
+  EXPECT_FALSE(view.currentIndex().isValid());
+  EXPECT_EQ(m.currentPosition(), 0);
+}
+
+TEST(TableModel, TheShownRowIsCheckedUnderItsLock) {
+  struct Case {
+    const char* name;
+    std::function<void(xbase::Table&)> other;  // another writer on the row after it was shown
+    xShownRowLock::State state;
+    QStringList changed;
+  };
+  const Case cases[] = {
+      {"untouched", {}, xShownRowLock::State::Same, {}},
+      {"deleted", [](xbase::Table& o) { o.deleteRecord(); }, xShownRowLock::State::Deleted, {}},
+      {"shown field changed", [](xbase::Table& o) { o.replace("AMT", 1); }, xShownRowLock::State::Changed, {"금액"}},
+      {"field the grid does not show", [](xbase::Table& o) { o.replace("SEQ", "x"); }, xShownRowLock::State::Same, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tableModelMakeTable(10);
+    xbase::Table t;
+    t.open(tablePath(), {});
+    xTableModel m;
+    QTableView view;
+    m.setTable(&t, columns());
+    m.followView(&view);
+    view.setCurrentIndex(m.index(4, 0));
+    t.goTo(9);  // the table moved elsewhere in code; the row highlighted counts
+    xShownRow row;
+    ASSERT_TRUE(xShownRowOf(&view, row));
+    EXPECT_EQ(row.recNo, 5u);
+    EXPECT_EQ(t.recNo(), 5u);
+    if (c.other) tableModelOtherWriter(5, c.other);
+    xShownRowLock lock(t, row);
+    EXPECT_EQ(lock.state(), c.state);
+    EXPECT_EQ(lock.changed(), c.changed);
+    EXPECT_EQ(t.isLocked(5), c.state == xShownRowLock::State::Same);
+    if (c.state == xShownRowLock::State::Deleted) {
+      EXPECT_TRUE(lock.message().startsWith(QStringLiteral("다른 컴퓨터에서 삭제된 자료입니다.")));
+    }
+    if (c.state == xShownRowLock::State::Changed) {
+      EXPECT_TRUE(lock.message().startsWith(QStringLiteral("다른 컴퓨터에서 바뀐 자료입니다 (금액).")));
+    }
+    lock.release();
+    EXPECT_FALSE(t.isLocked(5));
+    t.close();
+    std::remove(tablePath().c_str());
+  }
+  xShownRow none;
+  QTableView bare;
+  EXPECT_FALSE(xShownRowOf(&bare, none));
+  EXPECT_FALSE(xShownRowOf(nullptr, none));
 }

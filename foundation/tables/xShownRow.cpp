@@ -1,0 +1,102 @@
+#include "tables/xShownRow.h"
+
+#include <QTableView>
+
+#include "tables/xTableModel.h"
+#include "widgets/xMessage.h"
+
+namespace {
+
+xTableModel* shownRowModel(QTableView* grid) { return grid ? qobject_cast<xTableModel*>(grid->model()) : nullptr; }
+
+}  // namespace
+
+bool xShownRowOf(QTableView* grid, xShownRow& out) {
+  out = xShownRow{};
+  xTableModel* model = shownRowModel(grid);
+  xbase::Table* t = model ? model->table() : nullptr;
+  if (!t || !t->isOpen()) return false;
+  // A grid its model follows highlights the table's record; in one it does
+  // not, the view's current row is only where the focus put it, and the
+  // table's current record is the row the screen acts on.
+  const QModelIndex current = grid->currentIndex();
+  const int row =
+      grid->property("xTableModelFollows").toBool() ? (current.isValid() ? current.row() : -1) : model->currentRow();
+  const uint32_t recNo = model->recNoAt(row);
+  if (recNo == 0) return false;
+  out.grid = grid;
+  out.recNo = recNo;
+  for (int c = 0; c < model->columnCount(); ++c) out.texts << model->index(row, c).data().toString();
+  if (t->recNo() != recNo || t->eof()) t->goTo(recNo);
+  return true;
+}
+
+xShownRowLock::xShownRowLock(xbase::Table& table, const xShownRow& row) : table_(table), recNo_(row.recNo) {
+  if (recNo_ == 0) {
+    state_ = State::Deleted;
+    return;
+  }
+  table_.goTo(recNo_);
+  table_.lockRecord(recNo_);  // reads the record again
+  held_ = true;
+  xTableModel* model = shownRowModel(row.grid);
+  if (table_.eof() || table_.deleted()) {
+    state_ = State::Deleted;
+  } else if (model && model->table() == &table_) {
+    // The grid reads its rows again (what the other PC did shows) and the
+    // row's cells are compared with what they showed.
+    model->refresh();
+    const int now = model->rowOfRecNo(recNo_);
+    if (now < 0) {
+      state_ = State::Changed;
+    } else {
+      for (int c = 0; c < model->columnCount() && c < row.texts.size(); ++c)
+        if (model->index(now, c).data().toString() != row.texts.at(c))
+          changed_ << model->headerData(c, Qt::Horizontal).toString().trimmed();
+      if (!changed_.isEmpty()) state_ = State::Changed;
+    }
+    if (table_.recNo() != recNo_ || table_.eof()) table_.goTo(recNo_);
+  }
+  if (state_ != State::Same) release();
+}
+
+xShownRowLock::~xShownRowLock() {
+  try {
+    release();
+  } catch (...) {
+  }
+}
+
+void xShownRowLock::release() {
+  if (!held_) return;
+  held_ = false;
+  table_.unlockRecord(recNo_);
+}
+
+QString xShownRowLock::message() const {
+  switch (state_) {
+    case State::Same:
+      return QString();
+    case State::Deleted:
+      return QStringLiteral("다른 컴퓨터에서 삭제된 자료입니다.\r\r작업을 하지 않았습니다. 확인 후 다시 작업바랍니다.");
+    case State::Changed:
+      break;
+  }
+  const QString what =
+      changed_.isEmpty() ? QString() : QStringLiteral(" (") + changed_.join(QStringLiteral(", ")) + QStringLiteral(")");
+  return QStringLiteral("다른 컴퓨터에서 바뀐 자료입니다") + what +
+         QStringLiteral(".\r\r작업을 하지 않았습니다. 확인 후 다시 작업바랍니다.");
+}
+
+bool xTakeShownRow(QTableView* grid, xShownRow& row, bool check) {
+  if (!xShownRowOf(grid, row)) return false;
+  if (!check) return true;
+  try {
+    xShownRowLock lock(*shownRowModel(grid)->table(), row);
+    if (lock.ok()) return true;
+    xMessage(lock.message());
+  } catch (const std::exception& error) {
+    xEngineErrorMessage(error);
+  }
+  return false;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The row a list screen's action works on: the one its grid highlights,
+// as the clerk sees it.
+//
+// The grid model (xTableModel) keeps what is highlighted and what the table
+// holds together: a record the rows read so far miss (one another PC added,
+// found by a search or a seek) makes it read the rows again and highlight
+// that record; a current record no row shows (another PC deleted it, it left
+// the view) leaves no row highlighted. An action then takes the highlighted
+// row (xShownRowOf: its record number and the texts of its cells) and,
+// before it writes, locks the record and checks that it is still live,
+// still in the view and still shows those texts (xShownRowLock); otherwise
+// it refuses with a message saying what another PC did and writes nothing.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+class QTableView;
+class xTableModel;
+namespace xbase {
+class Table;
+}
+
+struct xShownRow {
+  QTableView* grid = nullptr;
+  uint32_t recNo = 0;
+  QStringList texts;  // the text of every column of the row, as shown
+};
+
+// The highlighted row of a grid over an xTableModel; its table moves to the
+// row's record. False when no row is highlighted.
+bool xShownRowOf(QTableView* grid, xShownRow& out);
+
+// The lock an action on a shown row works under: locks the row's record,
+// puts the table on it, reads it again and reads the grid's rows again;
+// ok() when the record is live, still in the view and every cell shows
+// what it showed. Otherwise the lock is given up and message() says what
+// another PC did. The lock goes with the object (or release()); a write
+// bracket run meanwhile (xLockedWrite, xCommitLocked) gives it up earlier.
+// Engine errors (a lock time-out) go to the caller.
+class xShownRowLock {
+ public:
+  enum class State { Same, Deleted, Changed };
+  xShownRowLock(xbase::Table& table, const xShownRow& row);
+  ~xShownRowLock();
+  xShownRowLock(const xShownRowLock&) = delete;
+  xShownRowLock& operator=(const xShownRowLock&) = delete;
+  bool ok() const { return state_ == State::Same; }
+  State state() const { return state_; }
+  // The titles of the columns whose text changed.
+  const QStringList& changed() const { return changed_; }
+  // "다른 컴퓨터에서 삭제된 자료입니다. ..." or "다른 컴퓨터에서 바뀐
+  // 자료입니다 (columns). ..."; empty when ok().
+  QString message() const;
+  void release();
+
+ private:
+  xbase::Table& table_;
+  uint32_t recNo_;
+  bool held_ = false;
+  State state_ = State::Same;
+  QStringList changed_;
+};
+
+// The highlighted row of `grid` for an action; the table moves to it. With
+// `check` it is also checked under its lock (given up again before the
+// return): false, with the message shown, when another PC deleted or
+// changed it or the lock could not be had (row.recNo is then set). False
+// without a message when no row is highlighted (row.recNo 0).
+bool xTakeShownRow(QTableView* grid, xShownRow& row, bool check);

@@ -1,0 +1,210 @@
+// The tax-document list acts on the row it highlights, while another PC
+// (taxdocs_peer) adds, deletes and changes documents on the same data root.
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QTest>
+
+#include "TaxTestSupport.h"
+#include "grids/uSearchGrid.h"
+#include "tax/uKVTaxDocument.h"
+#include "tax/uKVTaxItem.h"
+#include "tax/uKVTaxMain.h"
+#include "tax/uKVTaxSeek.h"
+#include "testsupport/TestHome.h"
+#include "widgets/xEdit.h"
+
+namespace {
+
+void shownTaxDocs(int count) {
+  taxtest::TaxTables t;
+  TaxDocumentWriter w(t.head, t.lines);
+  for (int i = 1; i <= count; ++i) {
+    TaxDocument d;
+    d.ResetNew(QStringLiteral("1000-%1").arg(i, 5, 10, QLatin1Char('0')));
+    d.Header.Company = QStringLiteral("상사%1").arg(i);
+    d.row(1).Name = "품목";
+    d.LeavePrice(1, "1000");
+    ASSERT_EQ(w.Save(d, TaxDocumentWriter::Mode::New), TaxDocumentWriter::Outcome::Saved);
+  }
+}
+
+// Another PC: taxdocs_peer with these arguments, run to its end.
+void shownTaxPeer(const QStringList& args) {
+  QProcess peer;
+  peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  peer.start(TAXDOCS_PEER, args);
+  ASSERT_TRUE(peer.waitForFinished(60000));
+  ASSERT_EQ(peer.exitStatus(), QProcess::NormalExit);
+  ASSERT_EQ(peer.exitCode(), 0) << args.join(' ').toStdString();
+}
+
+// The document number of the highlighted row ("" when none is).
+QString shownTaxNumber(TFormKVTaxMain& m) {
+  const QModelIndex i = m.DBGrid1->currentIndex();
+  if (!i.isValid()) return QString();
+  return m.DBGrid1->model().index(i.row(), 1).data().toString().trimmed();
+}
+
+// "place / count" of the highlighted row as the table holds it: its place
+// among the live rows in the list's order.
+QString shownTaxPlace(TFormKVTaxMain& m) {
+  const QString number = shownTaxNumber(m);
+  taxtest::TaxTables t;
+  t.head.setOrder(m.head().order());
+  long place = 0, at = 0;
+  for (t.head.table().goTop(); !t.head.table().eof(); t.head.table().skip(1)) {
+    ++place;
+    if (t.head.fieldText("KVTAX01").trimmed() == number) at = place;
+  }
+  return QString::number(at) + " / " + QString::number(t.head.table().recCount());
+}
+
+bool shownTaxLive(const QString& number) {
+  taxtest::TaxTables t;
+  for (uint32_t r = 1; r <= t.head.table().recCount(); ++r) {
+    t.head.table().goTo(r);
+    if (!t.head.table().deleted() && t.head.fieldText("KVTAX01").trimmed() == number) return true;
+  }
+  return false;
+}
+
+// The number of the document another PC saved last (the highest record).
+QString shownTaxLastNumber() {
+  taxtest::TaxTables t;
+  t.head.table().goTo(t.head.table().recCount());
+  return t.head.fieldText("KVTAX01").trimmed();
+}
+
+// Answers the delete question yes, after running `between` (another PC at
+// the worst moment: after the question, before the write).
+class ShownTaxAnswers : public ftest::RecordingMessages {
+ public:
+  std::function<void()> between;
+  bool messageYN(const QString& text) override {
+    if (between) between();
+    return RecordingMessages::messageYN(text);
+  }
+};
+
+void shownTaxSeek(TFormKVTaxMain& m, const QString& number) {
+  ftest::whenModal<TFormKVTaxSeek>([number](TFormKVTaxSeek* d) {
+    d->setChoice(0);
+    d->EditSeek->setFocus();
+    d->EditSeek->selectAll();
+    QTest::keyClicks(d->EditSeek, number);
+    QTest::keyClick(d->EditSeek, Qt::Key_Return);
+  });
+  QTest::keyClick(m.DBGrid1, Qt::Key_F5);
+}
+
+}  // namespace
+
+// Ten documents shown, the last highlighted; another PC adds three; F5 finds
+// the newest. It is highlighted, the place agrees, F3 opens it and the
+// delete removes it and nothing else.
+TEST(TaxListShownRows, QuickSearchToADocumentAddedElsewhereThenF3AndDeleteActOnIt) {
+  shownTaxDocs(10);
+  ShownTaxAnswers messages;
+  TFormKVTaxMain m;
+  m.show();
+  ASSERT_EQ(shownTaxNumber(m), "1000-00010");
+  shownTaxPeer({"new", "3", "P"});
+  const QString added = shownTaxLastNumber();
+  ASSERT_NE(added, "1000-00010");
+
+  shownTaxSeek(m, added);
+  EXPECT_EQ(shownTaxNumber(m), added);
+  EXPECT_EQ(m.head().fieldText("KVTAX01").trimmed(), added);
+  EXPECT_EQ(m.LabelPosition->text(), shownTaxPlace(m));
+  EXPECT_EQ(m.LabelPosition->text(), "13 / 13");
+
+  QString opened;
+  ftest::whenModal<TFormKVTaxItem>([&opened](TFormKVTaxItem* d) {
+    opened = d->edit("KVTAX01")->text().trimmed();
+    d->reject();
+  });
+  QTest::keyClick(m.DBGrid1, Qt::Key_F3);
+  EXPECT_EQ(opened, added);
+
+  m.PopUpDele->trigger();
+  ASSERT_EQ(messages.questions.size(), 1);
+  EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join('|').toStdString();
+  EXPECT_FALSE(shownTaxLive(added));
+  EXPECT_TRUE(shownTaxLive("1000-00010"));
+  taxtest::TaxTables t;
+  EXPECT_FALSE(xSeekTaxLine(t.lines, added, "1"));
+  EXPECT_TRUE(xSeekTaxLine(t.lines, "1000-00010", "1"));
+  // What stays highlighted is what the table holds, and the label says so.
+  EXPECT_FALSE(shownTaxNumber(m).isEmpty());
+  EXPECT_EQ(m.head().fieldText("KVTAX01").trimmed(), shownTaxNumber(m));
+  EXPECT_EQ(m.LabelPosition->text(), shownTaxPlace(m));
+  m.close();
+}
+
+// The highlighted document is deleted or changed by another PC after the
+// list read it: the action is refused with what changed, not carried out on
+// a neighbour, and nothing is written.
+TEST(TaxListShownRows, ADocumentDeletedOrChangedElsewhereIsRefused) {
+  struct Case {
+    const char* name;
+    QStringList peer;  // after "edit tax 1000-00005"
+    bool duringQuestion;
+    int key;  // 0: the delete of the pop-up
+    const char* message;
+  };
+  const Case cases[] = {
+      {"deleted during the delete question", {"delete"}, true, 0, "다른 컴퓨터에서 삭제된 자료입니다."},
+      {"company changed during the delete question",
+       {"KVTAX05", "딴상사"},
+       true,
+       0,
+       "다른 컴퓨터에서 바뀐 자료입니다 (업체상호)."},
+      {"deleted before F3", {"delete"}, false, Qt::Key_F3, "다른 컴퓨터에서 삭제된 자료입니다."},
+      {"state changed before F3",
+       {"KVTAX29", "연동완료"},
+       false,
+       Qt::Key_F3,
+       "다른 컴퓨터에서 바뀐 자료입니다 (발행상태)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QDir root(xServerPath());
+    for (const QString& f : root.entryList({"KVTAX*"}, QDir::Files)) QFile::remove(root.filePath(f));
+    shownTaxDocs(10);
+    ShownTaxAnswers messages;
+    TFormKVTaxMain m;
+    m.show();
+    for (int i = 0; i < 5; ++i) QTest::keyClick(m.DBGrid1, Qt::Key_Up);
+    ASSERT_EQ(shownTaxNumber(m), "1000-00005");
+    // The clerk sees the rows as they are now.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
+    m.DBGrid1->viewport()->repaint();
+    const QStringList peer = QStringList{"edit", "tax", "1000-00005"} + c.peer;
+    int dialogs = 0;
+    ftest::ModalPoller<TFormKVTaxItem> poller([&dialogs](TFormKVTaxItem& d) {
+      ++dialogs;
+      d.reject();
+    });
+    if (c.duringQuestion)
+      messages.between = [peer] { shownTaxPeer(peer); };
+    else
+      shownTaxPeer(peer);
+    const QByteArray lines = ftest::readFile(xServerPath() + "/KVTAXB.DBF");
+    if (c.key)
+      QTest::keyClick(m.DBGrid1, static_cast<Qt::Key>(c.key));
+    else
+      m.PopUpDele->trigger();
+    QTest::qWait(20);
+    EXPECT_EQ(dialogs, 0);
+    ASSERT_FALSE(messages.messages.isEmpty());
+    EXPECT_TRUE(messages.messages.last().startsWith(QString::fromUtf8(c.message)))
+        << messages.messages.last().toStdString();
+    for (const char* n : {"1000-00004", "1000-00006"}) EXPECT_TRUE(shownTaxLive(n)) << n;
+    EXPECT_EQ(ftest::readFile(xServerPath() + "/KVTAXB.DBF"), lines);
+    // The list was read again: the highlighted row is what the table holds.
+    EXPECT_EQ(m.LabelPosition->text(), shownTaxPlace(m));
+    m.close();
+  }
+}
