@@ -131,8 +131,9 @@ bool OrderDeskApp::start() {
   RegisterOrderDeskScreens();
   m_main = std::make_unique<TFormMainDQ>();
   FormMainDQ = m_main.get();
-  m_main->CreateScreens();
   m_main->show();
+  // The long-lived screens come after the window is up.
+  m_main->CreateScreensLater();
   if (m_options.closeAfterMs >= 0) {
     QTimer::singleShot(m_options.closeAfterMs, m_main.get(), [this] { m_main->close(); });
   }

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVariant>
 
@@ -256,10 +257,10 @@ QAction* TFormMainDQ::menuItem(const QString& handler) const { return m_items.va
 
 QToolButton* TFormMainDQ::toolButton(const QString& name) const { return m_buttons.value(name); }
 
-void TFormMainDQ::CreateScreens() {
-  if (m_screensCreated) return;
-  m_screensCreated = true;
-  for (const QString& cls : screenClasses()) {
+bool TFormMainDQ::createNextScreen() {
+  const QStringList& classes = screenClasses();
+  while (m_nextScreen < classes.size()) {
+    const QString& cls = classes[m_nextScreen++];
     if (!xScreenRegistered(cls)) continue;
     QWidget* w = xCreateScreen(cls, this);
     if (!w) continue;
@@ -269,8 +270,34 @@ void TFormMainDQ::CreateScreens() {
     w->hide();
     xSetScreenInstance(form, w);
     m_screens << w;
+    return true;
   }
+  return false;
+}
+
+void TFormMainDQ::CreateScreens() {
+  if (m_screensCreated) return;
+  while (createNextScreen()) {
+  }
+  m_screensCreated = true;
+  m_screensPending = false;
   updateEnabled();
+}
+
+void TFormMainDQ::CreateScreensLater() {
+  if (m_screensCreated || m_screensPending) return;
+  m_screensPending = true;
+  // The items of the screens to come are on meanwhile: using one makes them.
+  updateEnabled();
+  QTimer::singleShot(0, this, &TFormMainDQ::createScreensStep);
+}
+
+void TFormMainDQ::createScreensStep() {
+  if (m_screensCreated) return;
+  if (createNextScreen())
+    QTimer::singleShot(0, this, &TFormMainDQ::createScreensStep);
+  else
+    CreateScreens();
 }
 
 void TFormMainDQ::updateEnabled() {
@@ -280,7 +307,7 @@ void TFormMainDQ::updateEnabled() {
     bool on = true;
     switch (row.kind) {
       case Kind::Show:
-        on = xScreenInstance(formNameOf(target)) != nullptr;
+        on = xScreenInstance(formNameOf(target)) != nullptr || (m_screensPending && xScreenRegistered(target));
         break;
       case Kind::Modal:
         on = xScreenRegistered(target);
@@ -403,6 +430,7 @@ void TFormMainDQ::applyCorpWord() {
 // ---- menu handlers -----------------------------------------------------------------------
 
 void TFormMainDQ::runMenu(const MenuRow& row) {
+  if (m_screensPending) CreateScreens();  // the screens still to come
   if (row.right == Right::Cos && !xCanCos()) {
     xNoMoneyMessage();
     return;
@@ -545,6 +573,7 @@ xMainHandOffs TFormMainDQ::handOffs() {
 
 bool TFormMainDQ::OpenOrderWindow(QObject* sender, const QString& tel, const QString& customerNo, const QString& kind,
                                   const QString& line, const QString& callerKey) {
+  if (m_screensPending) CreateScreens();  // the screens still to come
   const QString name = QStringLiteral("Form") + xReplaceAll(xTrim(callerKey), QStringLiteral("-"), QString());
   if (xBringWindowForward(name)) return true;
   if (kind == QLatin1String("C")) {
@@ -573,6 +602,7 @@ bool TFormMainDQ::OpenOrderWindow(QObject* sender, const QString& tel, const QSt
 
 bool TFormMainDQ::ShowGuestRecord(QObject* sender, const QString&, const QString& customerNo, const QString&,
                                   const QString&, const QString&) {
+  if (m_screensPending) CreateScreens();  // the screens still to come
   QWidget* guest = xScreenInstance(QStringLiteral("FormDQGuest"));
   if (!guest) return true;
   showScreen(QStringLiteral("FormDQGuest"));
@@ -581,6 +611,7 @@ bool TFormMainDQ::ShowGuestRecord(QObject* sender, const QString&, const QString
 }
 
 bool TFormMainDQ::SeekPartner(TPartnerTexts& out) {
+  if (m_screensPending) CreateScreens();  // the screens still to come
   QWidget* w = xCreateScreen(QStringLiteral("TFormKVSaupSeek"), this);
   if (!w) return false;
   bool chosen = false;
@@ -624,6 +655,7 @@ void recallDependents(xDataSet& ds, const QString& tag, const QString& key) {
 }  // namespace
 
 bool TFormMainDQ::RestoreDeletedRecord(const QString& number, const QString& tableCode) {
+  if (m_screensPending) CreateScreens();  // the screens still to come
   const QString kind = tableCode == QLatin1String("KVC") ? QStringLiteral("C") : QStringLiteral("M");
   const QString no = xPadLeft(xTrim(number), 10);
   bool restored = false;

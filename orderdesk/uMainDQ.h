@@ -46,8 +46,15 @@ class TFormMainDQ : public QMainWindow {
   // The class names of the long-lived screens, in the order of creation
   // (after the main window itself).
   static const QStringList& screenClasses();
-  // Creates every registered long-lived screen in that order (once).
+  // Creates every registered long-lived screen in that order (once); the
+  // ones CreateScreensLater has made already are not made again.
   void CreateScreens();
+  // The same after the main window is up: one screen per pass of the event
+  // loop, so that the window is drawn and answers at once. The menu and the
+  // hand-off routines make the rest at once when they are used first.
+  void CreateScreensLater();
+  // True once every long-lived screen has been made.
+  bool screensCreated() const { return m_screensCreated; }
 
   // Colour, LOG folder, KVUSER.INI [SERVER], caption, window state and the
   // corporate word of CORPMAIN.INI. Runs at the first show and again after
@@ -90,10 +97,16 @@ class TFormMainDQ : public QMainWindow {
   void runServerDialog();
   void updateEnabled();
   void applyCorpWord();
+  // Makes the next long-lived screen; false when none is left.
+  bool createNextScreen();
+  // One step of CreateScreensLater.
+  void createScreensStep();
 
   TStartupSettings m_settings;
   bool m_shownOnce = false;
   bool m_screensCreated = false;
+  bool m_screensPending = false;  // CreateScreensLater is under way
+  int m_nextScreen = 0;           // in screenClasses()
   QHash<QString, QAction*> m_items;        // by item name
   QHash<QString, QToolButton*> m_buttons;  // by button name
   QList<QPointer<QWidget>> m_screens;      // long-lived screens, in creation order

@@ -43,6 +43,7 @@ TEST(DMFromLedger, SevenMarkedCustomersPrintOnOnePdfPageOfL35) {
   t.dqm.close();
   xEnsureLogFolder();
   xIniWrite(xDMIniPath(), "SET", "PAPERNO", "6");  // L35
+  xRegisterDMWindow({});  // an earlier start of the program may have registered it
   {
     TFormDQGuestRep f;
     f.show();

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTest>
 
 #include "OrderDeskApp.h"
 #include "ShellTestSupport.h"
@@ -109,6 +110,9 @@ TEST(Startup, TheSyncConsoleIsCreatedAtStartAndShownFromTheMenu) {
   xClearScreenRegistry();
   OrderDeskApp app(OrderDeskOptions{});
   ASSERT_TRUE(app.start());
+  // The screens are made once the main window is up.
+  EXPECT_TRUE(app.mainWindow()->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app.mainWindow()->screensCreated(); }, 30000));
   QWidget* console = xScreenInstance(QStringLiteral("FormKVSync"));
   ASSERT_NE(console, nullptr);
   EXPECT_NE(dynamic_cast<IxTakesHandOffs*>(console), nullptr);
@@ -118,6 +122,28 @@ TEST(Startup, TheSyncConsoleIsCreatedAtStartAndShownFromTheMenu) {
   item->trigger();
   EXPECT_TRUE(console->isVisible());
   EXPECT_EQ(console->windowTitle(), QStringLiteral(" 앱서버 연동작업"));
+  console->close();
+  xClearScreenRegistry();
+}
+
+// The main window is up before the long-lived screens are made; a menu
+// item used before they are all there makes them at once.
+TEST(Startup, AScreenAskedForBeforeItWasMadeIsMadeAtOnce) {
+  RecordingMessages boxes;
+  xClearScreenRegistry();
+  OrderDeskApp app(OrderDeskOptions{});
+  ASSERT_TRUE(app.start());
+  TFormMainDQ* main = app.mainWindow();
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_FALSE(main->screensCreated());
+  EXPECT_EQ(xScreenInstance(QStringLiteral("FormKVSync")), nullptr);
+  QAction* item = main->menuItem("MenuKVSyncClick");
+  ASSERT_TRUE(item->isEnabled());
+  item->trigger();
+  EXPECT_TRUE(main->screensCreated());
+  QWidget* console = xScreenInstance(QStringLiteral("FormKVSync"));
+  ASSERT_NE(console, nullptr);
+  EXPECT_TRUE(console->isVisible());
   console->close();
   xClearScreenRegistry();
 }
