@@ -105,8 +105,8 @@ class TFormMainDQ : public QMainWindow {
   TStartupSettings m_settings;
   bool m_shownOnce = false;
   bool m_screensCreated = false;
-  bool m_screensPending = false;  // CreateScreensLater is under way
-  int m_nextScreen = 0;           // in screenClasses()
+  bool m_screensPending = false;           // CreateScreensLater is under way
+  int m_nextScreen = 0;                    // in screenClasses()
   QHash<QString, QAction*> m_items;        // by item name
   QHash<QString, QToolButton*> m_buttons;  // by button name
   QList<QPointer<QWidget>> m_screens;      // long-lived screens, in creation order

@@ -43,7 +43,9 @@ TEST(DMFromLedger, SevenMarkedCustomersPrintOnOnePdfPageOfL35) {
   t.dqm.close();
   xEnsureLogFolder();
   xIniWrite(xDMIniPath(), "SET", "PAPERNO", "6");  // L35
-  xRegisterDMWindow({});  // an earlier start of the program may have registered it
+  // An earlier start of the program in this process may have registered
+  // the label window.
+  xRegisterDMWindow({});
   {
     TFormDQGuestRep f;
     f.show();
