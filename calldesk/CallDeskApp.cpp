@@ -21,24 +21,45 @@
 #include "orders/uOrderScreens.h"
 #include "users/uSignIn.h"
 #include "widgets/xMessage.h"
+#include "widgets/xQtOptions.h"
 
 CallDeskOptions ParseCallDeskOptions(const QStringList& args, QStringList* unknown) {
   CallDeskOptions o;
   for (int i = 1; i < args.size(); ++i) {
     const QString& a = args[i];
     if (a == QLatin1String("1")) continue;  // what OrderDesk passes; not read
-    if (a == QLatin1String("--close-after") && i + 1 < args.size()) {
+    if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+      o.help = true;
+    } else if (a == QLatin1String("--version")) {
+      o.version = true;
+    } else if (a == QLatin1String("--close-after") && i + 1 < args.size()) {
       bool ok = false;
       const int ms = args[++i].toInt(&ok);
       if (ok && ms >= 0)
         o.closeAfterMs = ms;
       else if (unknown)
         *unknown << a + QLatin1Char(' ') + args[i];
+    } else if (const int words = xQtOptionWords(args, i); words > 0) {
+      i += words - 1;
     } else if (unknown) {
       *unknown << a;
     }
   }
   return o;
+}
+
+QString CallDeskUsage() {
+  return QStringLiteral(
+      "사용법: calldesk [옵션]\n"
+      "발신자 번호 프로그램 CallDesk를 시작합니다 (한 PC에 하나만 실행됩니다).\n"
+      "\n"
+      "옵션:\n"
+      "  --close-after MS   MS 밀리초 뒤에 프로그램을 끝냅니다 (스크립트, 시험용)\n"
+      "  --version          판 번호를 보여 주고 끝냅니다\n"
+      "  -h, --help         이 도움말을 보여 주고 끝냅니다\n"
+      "\n"
+      "Qt의 옵션(-platform 이름, -style 이름 등)도 받습니다.\n"
+      "프로그램 폴더는 $ORDERDESK_HOME, 없으면 ~/.local/share/orderdesk 입니다.\n");
 }
 
 const QStringList& xCallDeskScreenClasses() {

@@ -12,10 +12,16 @@ class TFormMainCallDesk;
 
 struct CallDeskOptions {
   int closeAfterMs = -1;  // end the program after this time (scripts, tests)
+  bool help = false;      // "--help", "-h": print the usage, then end
+  bool version = false;   // print the version, then end
 };
 
-// Reads the command line: OrderDesk's "1" is ignored, "--close-after MS"
-// is read; other words are returned in `unknown`.
+// The usage that "--help" prints (and an unknown option, on stderr).
+QString CallDeskUsage();
+
+// Reads the command line: OrderDesk's "1" is ignored, "--close-after MS",
+// "--help", "-h" and "--version" are read, Qt's own options are let through
+// for QApplication; other words are returned in `unknown`.
 CallDeskOptions ParseCallDeskOptions(const QStringList& args, QStringList* unknown = nullptr);
 
 // The screens CallDesk creates at start, in order (after its tray form and

@@ -22,11 +22,27 @@ void onSignal(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The options are read before the application object: "--help", an
+  // unknown option and "--version" start nothing and need no display.
+  QStringList args;
+  for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  QStringList unknown;
+  const CallDeskOptions options = ParseCallDeskOptions(args, &unknown);
+  if (!unknown.isEmpty()) {
+    for (const QString& u : unknown) std::fprintf(stderr, "calldesk: 알 수 없는 옵션입니다: %s\n", qUtf8Printable(u));
+    std::fputs(qUtf8Printable(CallDeskUsage()), stderr);
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(qUtf8Printable(CallDeskUsage()), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("CallDesk %s\n", ORDERDESK_VERSION);
+    return 0;
+  }
   TxApplication app(argc, argv);
   xInstallTableRepairReports();
-  QStringList unknown;
-  const CallDeskOptions options = ParseCallDeskOptions(app.arguments(), &unknown);
-  for (const QString& u : unknown) std::fprintf(stderr, "calldesk: unknown option %s\n", qPrintable(u));
   CallDeskApp callDesk(options);
   // Log-off and shutdown: SIGTERM and SIGHUP run the tray form's close path.
   // The handler is in place before the start, so a signal that comes while

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -230,6 +231,56 @@ TEST(CallDeskProgram, Options) {
                            &unknown);
   EXPECT_EQ(o.closeAfterMs, 250);
   EXPECT_EQ(unknown, QStringList{QStringLiteral("--what")});
+  unknown.clear();
+  const CallDeskOptions q = ParseCallDeskOptions(
+      {QStringLiteral("calldesk"), QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("-h")},
+      &unknown);
+  EXPECT_TRUE(q.help);
+  EXPECT_TRUE(unknown.isEmpty());
+}
+
+// "--help", "--version" and a wrong option print and end before anything
+// starts: the program folder is not even created. The run has the
+// offscreen platform, so a program that went on would create it and keep
+// running.
+TEST(CallDeskProgram, HelpVersionAndUnknownOptionsStartNothing) {
+  struct Case {
+    QStringList args;
+    int exitCode;
+    QString stdoutHas, stderrHas;
+  };
+  const Case cases[] = {
+      {{QStringLiteral("--help")}, 0, QStringLiteral("사용법: calldesk [옵션]"), QString()},
+      {{QStringLiteral("1"), QStringLiteral("-h")}, 0, QStringLiteral("--close-after MS"), QString()},
+      {{QStringLiteral("--version")}, 0, QStringLiteral("CallDesk "), QString()},
+      {{QStringLiteral("1"), QStringLiteral("--bogus")},
+       2,
+       QString(),
+       QStringLiteral("알 수 없는 옵션입니다: --bogus")},
+  };
+  const QString folder = home() + QStringLiteral("/not-made");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORDERDESK_HOME"), folder);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(CALLDESK_EXE), c.args);
+    if (!p.waitForFinished(30000)) {
+      p.kill();
+      p.waitForFinished(5000);
+      FAIL() << "still running";
+    }
+    EXPECT_EQ(p.exitCode(), c.exitCode);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(out.contains(c.stdoutHas)) << out.toStdString();
+    EXPECT_TRUE(err.contains(c.stderrHas)) << err.toStdString();
+    EXPECT_EQ(out.isEmpty(), c.stdoutHas.isEmpty()) << out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+  }
 }
 
 }  // namespace
