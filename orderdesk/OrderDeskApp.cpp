@@ -16,6 +16,7 @@
 #include "shell/xFoundationScreens.h"
 #include "shell/xHandOff.h"
 #include "widgets/xMessage.h"
+#include "widgets/xQtOptions.h"
 #include "settings/xClientPC.h"
 #include "settings/xSettings.h"
 #include "orders/uOrderScreens.h"
@@ -38,6 +39,10 @@ OrderDeskOptions ParseOrderDeskOptions(const QStringList& args, QStringList* unk
       o.demo = true;
     } else if (a == "--where") {
       o.where = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "--close-after" && i + 1 < args.size()) {
       bool ok = false;
       const int ms = args[++i].toInt(&ok);
@@ -45,11 +50,30 @@ OrderDeskOptions ParseOrderDeskOptions(const QStringList& args, QStringList* unk
         o.closeAfterMs = ms;
       else if (unknown)
         *unknown << a + " " + args[i];
+    } else if (const int words = xQtOptionWords(args, i); words > 0) {
+      i += words - 1;
     } else if (unknown) {
       *unknown << a;
     }
   }
   return o;
+}
+
+QString OrderDeskUsage() {
+  return QStringLiteral(
+      "사용법: orderdesk [옵션]\n"
+      "전화 주문 배달 업소의 사무 프로그램 OrderDesk를 시작합니다.\n"
+      "\n"
+      "옵션:\n"
+      "  --demo             새 데이터 폴더를 예제 자료로 채워 시작합니다\n"
+      "  --where            프로그램 폴더, 데이터 폴더, 서식 폴더와 CallDesk의 위치를\n"
+      "                     보여 주고 끝냅니다 (화면이 없어도 됩니다)\n"
+      "  --close-after MS   MS 밀리초 뒤에 주 화면을 닫습니다 (스크립트, 시험용)\n"
+      "  --version          판 번호를 보여 주고 끝냅니다\n"
+      "  -h, --help         이 도움말을 보여 주고 끝냅니다\n"
+      "\n"
+      "Qt의 옵션(-platform 이름, -style 이름 등)도 받습니다.\n"
+      "프로그램 폴더는 $ORDERDESK_HOME, 없으면 ~/.local/share/orderdesk 입니다.\n");
 }
 
 QString OrderDeskWhere() {

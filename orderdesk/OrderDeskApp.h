@@ -14,15 +14,21 @@ struct OrderDeskOptions {
   bool demo = false;      // fill a new data root with demo records
   int closeAfterMs = -1;  // close the main window after this time (scripts, tests)
   bool where = false;     // print where the program finds its folders and CallDesk, then end
+  bool help = false;      // "--help", "-h": print the usage, then end
+  bool version = false;   // print the version, then end
 };
+
+// The usage that "--help" prints (and an unknown option, on stderr).
+QString OrderDeskUsage();
 
 // "--where": the program folder, the data root, the shipped templates and
 // the CallDesk that the button would start, one "name: path" line each
 // ("(none)" for what is not found).
 QString OrderDeskWhere();
 
-// Reads the command line ("--demo", "--close-after MS"); unknown words are
-// returned in `unknown`.
+// Reads the command line ("--demo", "--where", "--close-after MS", "--help",
+// "-h", "--version"); Qt's own options are let through for QApplication;
+// other words are returned in `unknown`.
 OrderDeskOptions ParseOrderDeskOptions(const QStringList& args, QStringList* unknown = nullptr);
 
 class OrderDeskApp {

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "OrderDeskApp.h"
@@ -27,6 +28,59 @@ TEST(Startup, OptionsAreRead) {
   EXPECT_TRUE(o.demo);
   EXPECT_EQ(o.closeAfterMs, 250);
   EXPECT_EQ(unknown, QStringList{"--what"});
+  // Qt's own options are QApplication's, not unknown.
+  unknown.clear();
+  const OrderDeskOptions q =
+      ParseOrderDeskOptions({"orderdesk", "-platform", "offscreen", "-style=fusion", "--reverse", "-h"}, &unknown);
+  EXPECT_TRUE(q.help);
+  EXPECT_TRUE(unknown.isEmpty()) << unknown.join("|").toStdString();
+  EXPECT_TRUE(ParseOrderDeskOptions({"orderdesk", "--version"}).version);
+}
+
+// "--help", "--version" and a wrong option print and end: no window, no
+// program folder, whatever HOME is. The run has the offscreen platform, so
+// a program that went on would lay out ~/.local/share/orderdesk and keep
+// running.
+TEST(Startup, HelpVersionAndUnknownOptionsStartNothing) {
+  struct Case {
+    QStringList args;
+    int exitCode;
+    QString stdoutHas, stderrHas;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "사용법: orderdesk [옵션]", ""},
+      {{"-h"}, 0, "--where", ""},
+      {{"--version"}, 0, "OrderDesk ", ""},
+      {{"--bogus"}, 2, "", "알 수 없는 옵션입니다: --bogus"},
+      {{"--demo", "--help", "--bogus"}, 2, "", "사용법: orderdesk [옵션]"},
+      {{"--close-after", "soon"}, 2, "", "--close-after soon"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"ORDERDESK_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) env.remove(name);
+    env.insert("HOME", home.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ORDERDESK_EXE), c.args);
+    if (!p.waitForFinished(30000)) {
+      p.kill();
+      p.waitForFinished(5000);
+      FAIL() << "still running";
+    }
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), c.exitCode);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(out.contains(c.stdoutHas)) << out.toStdString();
+    EXPECT_TRUE(err.contains(c.stderrHas)) << err.toStdString();
+    EXPECT_EQ(out.isEmpty(), c.stdoutHas.isEmpty()) << out.toStdString();
+    EXPECT_TRUE(
+        QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+  }
 }
 
 TEST(Startup, WherePrintsTheFoldersAndCallDeskAndStartsNothing) {
@@ -35,11 +89,12 @@ TEST(Startup, WherePrintsTheFoldersAndCallDeskAndStartsNothing) {
   EXPECT_TRUE(unknown.isEmpty());
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");  // this process's screen file is its own
+  // No display of any kind: printing needs none.
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(name);
   p.setProcessEnvironment(env);
   p.start(QStringLiteral(ORDERDESK_EXE), {QStringLiteral("--where")});
   ASSERT_TRUE(p.waitForFinished(30000));
-  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
   const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 4) << lines.join("|").toStdString();
   EXPECT_EQ(lines[0], "program folder: " + xProgramFolder());
