@@ -20,6 +20,7 @@
 #include "corporate/uCorporateScreens.h"
 #include "orders/uOrderScreens.h"
 #include "users/uSignIn.h"
+#include "widgets/xActivation.h"
 #include "widgets/xMessage.h"
 #include "widgets/xQtOptions.h"
 
@@ -116,6 +117,9 @@ CallDeskApp::Start CallDeskApp::start() {
   }
   if (!xSignInAtStart()) return Start::SignInRefused;
   RegisterCallDeskScreens();
+  // CallDesk's windows come up over OrderDesk's board, which stays on top,
+  // while the worker types in them.
+  xSetWindowsAboveOthersOnTop(true);
   tray_ = std::make_unique<TFormMainCallDesk>();
   for (const QString& cls : xCallDeskScreenClasses()) {
     QWidget* w = xCreateScreen(cls, tray_.get());

@@ -1,4 +1,5 @@
 #include "uKVCallerMain.h"
+#include "widgets/xActivation.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -597,11 +598,7 @@ void TFormKVCallerMain::notice(const CallNotice& n) {
   if (n.blackFont) setPaneColour(current, Qt::black);
   current->setPlainText(QString(n.text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
   if (current == MemoCID_L) leftLines_ = current->toPlainText().split(QLatin1Char('\n'));
-  if (n.restoreWindow) {
-    showNormal();
-    raise();
-    activateWindow();
-  }
+  if (n.restoreWindow) xShowAboveOthersOnTop(this);
   if (n.alternateColour) {
     noticeColour_ = noticeColour_ == QColor(Qt::blue) ? QColor(Qt::red) : QColor(Qt::blue);
     setPaneColour(current, noticeColour_);

@@ -12,13 +12,16 @@
 #include "settings/xSettings.h"
 #include "text/xText.h"
 #include "uKVCallerBig.h"
+#include "widgets/xActivation.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 
 int xCountWorkWindows() {
   int n = 0;
   for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w->windowFlags() & Qt::WindowStaysOnTopHint) continue;
+    // Windows that stay on top are no work; one held there while it has
+    // the keys is.
+    if ((w->windowFlags() & Qt::WindowStaysOnTopHint) && !w->property(kxAboveForNow).toBool()) continue;
     const QString name = w->objectName().toUpper();
     if (name.isEmpty() || name.startsWith(QLatin1String("FORMMAIN"))) continue;
     ++n;

@@ -15,6 +15,7 @@
 #include "tables/uLibKV.h"
 #include "text/xText.h"
 #include "uKVCallerMain.h"
+#include "widgets/xActivation.h"
 #include "widgets/xMessage.h"
 
 namespace {
@@ -28,9 +29,7 @@ char fieldType(xDataSet& ds, const char* name) {
 QWidget* showScreen(const QString& formName) {
   QWidget* w = xScreenInstance(formName);
   if (!w) return nullptr;
-  w->showNormal();
-  w->raise();
-  w->activateWindow();
+  xShowAboveOthersOnTop(w);
   return w;
 }
 
@@ -167,9 +166,8 @@ bool TFormMainCallDesk::CheckCallerDatabase() {
 }
 
 void TFormMainCallDesk::ShowCallLog() {
-  callLog_->showNormal();
-  callLog_->raise();
-  callLog_->activateWindow();
+  // Above OrderDesk's board, which stays on top, while it has the keys.
+  xShowAboveOthersOnTop(callLog_);
 }
 
 void TFormMainCallDesk::SpeedButtonCallerClick() {
@@ -242,14 +240,19 @@ void TFormMainCallDesk::LookupCallerCustomer(const QString& number, const QStrin
   if (lookup_) lookup_->LookupCallerCustomer(number, addrMode, data);
 }
 
+void TFormMainCallDesk::unavailable(const QString& screen, const QString& what) {
+  xMessage(screen + QStringLiteral(" 화면을 사용할 수 없어 ") + what + QStringLiteral(" 수 없습니다."));
+}
+
 void TFormMainCallDesk::openOrderWindow(const QString& name, const TOrderWindowArgs& args) {
-  if (QWidget* w = xCreateOrderWindow(this, args)) {
-    w->setObjectName(name);
-    if (!w->parentWidget()) w->setParent(this, w->windowFlags() | Qt::Window);
-    w->show();
-    w->raise();
-    w->activateWindow();
+  QWidget* w = xCreateOrderWindow(this, args);
+  if (!w) {
+    unavailable(QStringLiteral("주문접수"), QStringLiteral("주문을 받을"));
+    return;
   }
+  w->setObjectName(name);
+  if (!w->parentWidget()) w->setParent(this, w->windowFlags() | Qt::Window);
+  xShowAboveOthersOnTop(w);
 }
 
 int TFormMainCallDesk::OpenOrderForCaller(const QString& date, const QString& number, const QString& custNo,
@@ -257,8 +260,14 @@ int TFormMainCallDesk::OpenOrderForCaller(const QString& date, const QString& nu
   const QString name = xCallWindowName(key);
   if (xBringWindowForward(name)) return 1;
   if (kind == QLatin1String("C")) {
-    if (QWidget* corp = showScreen(QStringLiteral("FormCorpMain")))
-      if (auto* c = dynamic_cast<IxCorpForCall*>(corp)) c->ShowCorpForCall(this, number, custNo, key);
+    auto* c = dynamic_cast<IxCorpForCall*>(xScreenInstance(QStringLiteral("FormCorpMain")));
+    if (!c) {
+      unavailable(QStringLiteral("업체자료 고객관리"),
+                  QStringLiteral("업체( ") + custNo.trimmed() + QStringLiteral(" )를 열"));
+      return 1;
+    }
+    showScreen(QStringLiteral("FormCorpMain"));
+    c->ShowCorpForCall(this, number, custNo, key);
     return 1;
   }
   TOrderWindowArgs args;
@@ -288,14 +297,24 @@ int TFormMainCallDesk::OpenOrderForNewCaller(const QString& number, const QStrin
 }
 
 bool TFormMainCallDesk::OpenCorpForNewCaller(const QString& number, const QString&, const QString& key) {
-  if (QWidget* corp = showScreen(QStringLiteral("FormCorpMain")))
-    if (auto* c = dynamic_cast<IxNewCorpForCaller*>(corp)) c->NewCorpCustomerForCaller(number, key);
+  auto* c = dynamic_cast<IxNewCorpForCaller*>(xScreenInstance(QStringLiteral("FormCorpMain")));
+  if (!c) {
+    unavailable(QStringLiteral("업체자료 고객관리"), QStringLiteral("신규업체로 입력할"));
+    return true;
+  }
+  showScreen(QStringLiteral("FormCorpMain"));
+  c->NewCorpCustomerForCaller(number, key);
   return true;
 }
 
 bool TFormMainCallDesk::OpenFrontForCaller(const QString& custNo, const QString& name, const QString& number) {
-  if (QWidget* front = showScreen(QStringLiteral("FormKVFront")))
-    if (auto* f = dynamic_cast<IxFrontCaller*>(front)) f->SetFrontCallerData(custNo, name, number);
+  auto* f = dynamic_cast<IxFrontCaller*>(xScreenInstance(QStringLiteral("FormKVFront")));
+  if (!f) {
+    unavailable(QStringLiteral("상담일지"), QStringLiteral("상담내역을 입력할"));
+    return true;
+  }
+  showScreen(QStringLiteral("FormKVFront"));
+  f->SetFrontCallerData(custNo, name, number);
   return true;
 }
 

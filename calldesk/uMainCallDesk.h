@@ -56,6 +56,8 @@ class TFormMainCallDesk : public QWidget {
   void showBalloon();
   void closeTables();
   void openOrderWindow(const QString& name, const TOrderWindowArgs& args);
+  // A hand-off whose screen is not there says so.
+  void unavailable(const QString& screen, const QString& what);
 
   TFormKVCallerMain* callLog_ = nullptr;
   std::unique_ptr<CallerLookup> lookup_;

@@ -26,6 +26,7 @@
 #include "text/xText.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
+#include "widgets/xHelpButton.h"
 
 namespace {
 
@@ -52,6 +53,9 @@ TFormKVSmsMesora::TFormKVSmsMesora(QWidget* parent) : SmsGatewayWindow(xSmsMesor
           [this] { OpenServicePage(QStringLiteral("/mypage/m_sendList.asp")); });
   connect(SpeedButtonManage, &QPushButton::clicked, this,
           [this] { OpenServicePage(QStringLiteral("/mypage/m_resvList.asp")); });
+  // The SMS help page, as the other gateway windows and the SMS settings
+  // open it; off with the tip where to set the site while none is set.
+  xHelpButton(SpeedButtonHelp, [] { xOpenWebPage(QStringLiteral("u_cow194"), QStringLiteral("u")); });
   setCounterRule(91, Qt::black, Qt::red);
   resize(560, 520);
 }

@@ -18,6 +18,7 @@
 #include "uLogoVer.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
+#include "widgets/xMenuTips.h"
 #include "widgets/xDialogSupport.h"
 #include "settings/xIniFile.h"
 #include "widgets/xMessage.h"
@@ -186,7 +187,7 @@ void TFormMainDQ::buildMenu() {
   QMenu* menus[7] = {};
   for (int i = 0; i < 7; ++i) {
     menus[i] = MainMenu1->addMenu(QString::fromUtf8(kHeadings[i]));
-    menus[i]->setToolTipsVisible(true);  // a disabled item says why in its tip
+    xMenuTipsBeside(menus[i]);  // a disabled item says why in its tip, beside the menu
     // A drop-down is a window of its own and would take the application's
     // font; the items read in the headings' font.
     menus[i]->setFont(MainMenu1->font());

@@ -283,6 +283,83 @@ TEST(CallLogWindow, HandOffsFromTheGrid) {
   EXPECT_EQ(w->LogTable->table().recCount(), before);
 }
 
+// Every hand-off of a call reaches its screen; one whose screen is not
+// there says so and opens nothing.
+TEST(CallLogWindow, EveryHandOffReachesItsScreenOrSaysItCannot) {
+  struct Case {
+    const char* what;
+    bool corp;
+    bool orders;
+    std::function<void(TFormMainCallDesk&)> call;
+    QStringList corpCalls;
+    int ordersMade;
+    QStringList messages;
+  };
+  const QString unavailableCorp = QStringLiteral("업체자료 고객관리 화면을 사용할 수 없어 ");
+  const std::vector<Case> cases = {
+      {"a company caller opens the company",
+       true,
+       true,
+       [](TFormMainCallDesk& f) { f.OpenOrderForCaller({}, "0212345678", "         5", "C", "1", "K-1"); },
+       {"show 0212345678          5 K-1"},
+       0,
+       {}},
+      {"a company caller without the company screen",
+       false,
+       true,
+       [](TFormMainCallDesk& f) { f.OpenOrderForCaller({}, "0212345678", "         5", "C", "1", "K-1"); },
+       {},
+       0,
+       {unavailableCorp + "업체( 5 )를 열 수 없습니다."}},
+      {"a new caller taken as a company",
+       true,
+       true,
+       [](TFormMainCallDesk& f) { f.OpenCorpForNewCaller("0212345678", "1", "K-2"); },
+       {"new 0212345678 K-2"},
+       0,
+       {}},
+      {"a new company without the company screen",
+       false,
+       true,
+       [](TFormMainCallDesk& f) { f.OpenCorpForNewCaller("0212345678", "1", "K-2"); },
+       {},
+       0,
+       {unavailableCorp + "신규업체로 입력할 수 없습니다."}},
+      {"a customer caller opens the order window",
+       true,
+       true,
+       [](TFormMainCallDesk& f) { f.OpenOrderForCaller({}, "0212345678", "        77", "P", "1", "K-3"); },
+       {},
+       1,
+       {}},
+      {"a customer caller without order entry",
+       false,
+       false,
+       [](TFormMainCallDesk& f) { f.OpenOrderForNewCaller("0212345678", "1", "K-4"); },
+       {},
+       0,
+       {"주문접수 화면을 사용할 수 없어 주문을 받을 수 없습니다."}},
+      {"a consultation without its screen",
+       false,
+       true,
+       [](TFormMainCallDesk& f) { f.OpenFrontForCaller("        77", "단골손님", "0212345678"); },
+       {},
+       0,
+       {"상담일지 화면을 사용할 수 없어 상담내역을 입력할 수 없습니다."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<OrderWindows> orders;
+    if (c.orders) orders = std::make_unique<OrderWindows>();
+    Messages messages;
+    Tray tray(c.corp);
+    c.call(*tray.form);
+    EXPECT_EQ(tray.corp.calls, c.corpCalls);
+    EXPECT_EQ(orders ? int(orders->made.size()) : 0, c.ordersMade);
+    EXPECT_EQ(messages.texts, c.messages);
+  }
+}
+
 TEST(CallLogWindow, ButtonsOfMissingScreensAreOff) {
   Tray tray;
   TFormKVCallerMain* w = tray.log();

@@ -1,11 +1,14 @@
-"""A call while OrderDesk's settings window is open, on a real desktop
-(Xvfb 1366x768 + openbox).
+"""Calls while OrderDesk's board and its settings window are open, on a real
+desktop (Xvfb 1366x768 + openbox).
 
-OrderDesk runs on the demo data with its board and the board's settings
-window " 접수환경설정" open; CallDesk runs beside it with the auto-close
-confirmation and the large display switched on, its caller-ID port on a
-stand-in box (cidsim); it starts with the keys on its call log, which its
-small stay-on-top bar does not take. A demo customer calls: the large
+OrderDesk runs on the demo data with its board open, which stays on top;
+CallDesk is started from OrderDesk's menu ("부가서비스", "3") with the
+auto-close confirmation and the large display switched on, its caller-ID
+port on a stand-in box (cidsim): its call log comes up above the board with
+the keys, which its small stay-on-top bar does not take. Then the board's
+settings window " 접수환경설정" is opened. A demo company calls: the
+confirmation takes the keys, Y opens the company in CallDesk's corporate
+screen with the keys; Esc closes it. A demo customer calls: the large
 display stands whole on the screen, and the confirmation comes up above
 everything and takes the keys although the settings dialog of the other
 program is modal; Y opens the caller's order window with the keys. A line
@@ -41,6 +44,8 @@ CONFIRM = " 자동닫기-확인"
 BIG = " 마우스 우측버튼을 클릭하면 글씨크기를 변경할 수 있습니다"   # the large display
 STATISTICS = " 통화량 집계"
 CALLER = "01011112222"      # a customer of the demo data
+COMPANY_CALLER = "01022223333"  # the contact of the demo company 가나상사
+COMPANY = " 업체 자료관리"   # CallDesk's corporate screen
 MORE_CALLS = 45             # more rows than a log window shows at once
 
 
@@ -75,20 +80,27 @@ def main():
         box_out = os.path.join(home, "cidsim.out")
         xdesk.wait_for("cidsim's pty", lambda: os.path.exists(box_out) and "/dev/pts/" in open(box_out).read(), 30)
 
-        calldesk = desk.start([os.path.join(build, "orderdesk", "calldesk")], "calldesk", ORDERDESK_HOME=home)
-        # At start the keys go to the call log CallDesk opens and stay there:
-        # its small stay-on-top bar does not take them when it appears.
-        call_log = desk.wait_active(CALL_LOG, 90)
-        if desk.pid(call_log) != calldesk.pid:
+        # OrderDesk's board, which stays on top.
+        board = xdesk.open_by_keys(desk, ("alt+t", "1"), BOARD)
+        desk.settle(board)
+
+        # CallDesk from OrderDesk's menu while the board is up: its call log
+        # comes up above the board with the keys and stays there; its small
+        # stay-on-top bar does not take them when it appears.
+        desk.activate(desk.windows(MAIN)[0])
+        desk.wait_active(MAIN)
+        call_log = xdesk.open_by_keys(desk, ("alt+y", "3"), CALL_LOG, tries=1)
+        calldesk_pid = desk.pid(call_log)
+        if program_of(calldesk_pid) != "calldesk":
             raise xdesk.WalkFailed("the call-log window is not CallDesk's")
         desk.settle(call_log)
         desk.wait_active(CALL_LOG, 5)
+        check_above(desk, call_log, board, "CallDesk's call log")
+        shot("call-log-above-board")
 
-        # OrderDesk's board, then its settings window.
-        desk.activate(desk.windows(MAIN)[0])
-        desk.wait_active(MAIN)
-        board = xdesk.open_by_keys(desk, ("alt+t", "1"), BOARD)
-        desk.settle(board)
+        # The board's settings window.
+        desk.activate(board)
+        desk.wait_active(BOARD)
         desk.click(board, *xdesk.board_settings_button(desk, board))
         settings = desk.wait_active(SETTINGS)
         if desk.pid(settings) != orderdesk.pid:
@@ -98,11 +110,38 @@ def main():
 
         history_before = history_lines(home)
 
+        # A company calls: Y opens it in CallDesk's corporate screen.
+        box.stdin.write(("call 1 %s\n" % COMPANY_CALLER).encode())
+        box.stdin.flush()
+        confirm = desk.wait_active(CONFIRM, 30)
+        if desk.pid(confirm) != calldesk_pid:
+            raise xdesk.WalkFailed("the confirmation for the company is not CallDesk's")
+        desk.settle(confirm)
+        desk.key("y")
+        desk.wait_gone(CONFIRM)
+        company = desk.wait_active(COMPANY, 30)
+        if desk.pid(company) != calldesk_pid:
+            raise xdesk.WalkFailed("the company screen is not CallDesk's")
+        xdesk.check_whole(desk, company, "the company screen")
+        check_above(desk, company, board, "the company screen")
+        desk.settle(company)
+        shot("company")
+        desk.key("Escape")
+        desk.wait_gone(COMPANY)
+        # The large display of that call goes; the next call brings it back.
+        for big in desk.windows(BIG):
+            desk.activate(big)
+            desk.wait_active(BIG)
+            desk.key("Escape")
+        desk.wait_gone(BIG)
+        desk.activate(desk.windows(SETTINGS)[0])
+        desk.wait_active(SETTINGS)
+
         # The call: the confirmation has the keys, above the large display.
         box.stdin.write(("call 1 %s\n" % CALLER).encode())
         box.stdin.flush()
         confirm = desk.wait_active(CONFIRM, 30)
-        if desk.pid(confirm) != calldesk.pid:
+        if desk.pid(confirm) != calldesk_pid:
             raise xdesk.WalkFailed("the confirmation is not CallDesk's")
         xdesk.check_whole(desk, confirm, "the auto-close confirmation")
         desk.settle(confirm)
@@ -114,8 +153,9 @@ def main():
         desk.key("y")
         desk.wait_gone(CONFIRM)
         order = desk.wait_active(ORDER, 30)
-        if desk.pid(order) != calldesk.pid:
+        if desk.pid(order) != calldesk_pid:
             raise xdesk.WalkFailed("the order window is not CallDesk's")
+        check_above(desk, order, board, "the caller's order window")
         xdesk.check_whole(desk, order, "the caller's order window")
         desk.settle(order)
         shot("caller-order")
@@ -133,7 +173,29 @@ def main():
         box.stdin.write(b"quit\n")
         box.stdin.flush()
         check_order(home, history_before)
-    print("PASS: a call's confirmation takes Y beside OrderDesk's settings window")
+    print("PASS: CallDesk's windows come up above OrderDesk's board; a company's and a customer's call take Y")
+
+
+def program_of(pid):
+    """The name of the program a process runs, "" when unknown."""
+    try:
+        with open("/proc/%d/comm" % pid) as f:
+            return f.read().strip()
+    except (OSError, TypeError):
+        return ""
+
+
+def check_above(desk, wid, other, what):
+    """`wid` stands above the window `other` in the window manager's
+    stacking order (bottom to top, _NET_CLIENT_LIST_STACKING)."""
+    def above():
+        out = desk._out(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"])
+        order = [int(x, 16) for x in out.split("#", 1)[1].replace(" ", "").split(",")] if "#" in out else []
+        return wid in order and other in order and order.index(wid) > order.index(other)
+    try:
+        xdesk.wait_for(what + " above the board", above, 10)
+    except xdesk.WalkFailed:
+        raise xdesk.WalkFailed("%s stands under OrderDesk's board" % what)
 
 
 def call_rows(home):

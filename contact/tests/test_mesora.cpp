@@ -474,3 +474,26 @@ TEST_F(MesoraTest, EndToEndThroughTheRegistration) {
   xClearScreenRegistry();
   xClearSmsGateways();
 }
+
+// "도 움 말" opens the SMS help page of the support site; while no site is
+// set it is off and its tip says where to set one.
+TEST_F(MesoraTest, HelpIsOffWithoutASupportSite) {
+  xIniWrite(xLogFile("KVUSER.INI"), "SUPPORT", "SiteAddress", "");
+  {
+    TFormKVSmsMesora w;
+    EXPECT_FALSE(w.SpeedButtonHelp->isEnabled());
+    EXPECT_TRUE(w.SpeedButtonHelp->toolTip().contains("SiteAddress")) << w.SpeedButtonHelp->toolTip().toStdString();
+  }
+  xIniWrite(xLogFile("KVUSER.INI"), "SUPPORT", "SiteAddress", "help.example.com");
+  QStringList opened;
+  xSetUrlOpener([&](const QUrl& u) {
+    opened << u.toString();
+    return true;
+  });
+  TFormKVSmsMesora w;
+  ASSERT_TRUE(w.SpeedButtonHelp->isEnabled());
+  w.SpeedButtonHelp->click();
+  xSetUrlOpener({});
+  xIniWrite(xLogFile("KVUSER.INI"), "SUPPORT", "SiteAddress", "");
+  EXPECT_EQ(opened, QStringList{"http://help.example.com/rozaVedu/upgrade/co/u_cow194.htm"});
+}

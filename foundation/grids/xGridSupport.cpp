@@ -1,10 +1,12 @@
 #include "grids/xGridSupport.h"
 
 #include <QHBoxLayout>
+#include <QListView>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <algorithm>
 
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
@@ -81,4 +83,28 @@ void xAddNavigatorButtons(QWidget* owner, QHBoxLayout* row, xDataSet& ds, xTable
     });
     row->addWidget(b);
   }
+}
+
+namespace {
+
+// The items of a list, each at least a line of its font tall.
+class RowsApartDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize s = QStyledItemDelegate::sizeHint(option, index);
+    s.setHeight(std::max(s.height(), QFontMetrics(option.font).lineSpacing() + 2));
+    return s;
+  }
+};
+
+}  // namespace
+
+void xRowsApart(QListView* list) { list->setItemDelegate(new RowsApartDelegate(list)); }
+
+void xRowsApart(QTableView* grid) {
+  QHeaderView* rows = grid->verticalHeader();
+  const int least = QFontMetrics(grid->font()).lineSpacing() + 2;
+  rows->setMinimumSectionSize(std::max(rows->minimumSectionSize(), least));
+  rows->setDefaultSectionSize(std::max(rows->defaultSectionSize(), least));
 }

@@ -74,6 +74,12 @@ void xRegisterScreen(const QString& className, xScreenFactory factory) {
 
 bool xScreenRegistered(const QString& className) { return factories().contains(className); }
 
+QStringList xRegisteredScreens() {
+  QStringList names = factories().keys();
+  names.sort();
+  return names;
+}
+
 QWidget* xCreateScreen(const QString& className, QWidget* owner) {
   const auto it = factories().constFind(className);
   if (it == factories().constEnd()) return nullptr;

@@ -7,11 +7,18 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "settings/xScreenFit.h"
 #include "widgets/xDialogOwner.h"
 
 namespace {
+
+// Whether every window that takes the keys stands above the stay-on-top
+// windows of other programs while it has them (CallDesk beside the board).
+bool g_aboveOthers = false;
+
+void holdAbove(QWidget* win);
 
 // A window the guard hands the keys to when it is shown.
 bool takesKeysOnShow(const QWidget* w) {
@@ -158,6 +165,7 @@ ActivationGuard* g_guard = nullptr;
 void xActivate(QWidget* w) {
   if (!w) return;
   QWidget* win = w->window();
+  if (g_aboveOthers) holdAbove(win);
   win->raise();
   win->activateWindow();
 }
@@ -171,3 +179,76 @@ QObject* xInstallActivationGuard(QApplication* app) {
 }
 
 QWidget* xOpenerOf(const QWidget* window) { return g_guard ? g_guard->openerOf(window) : nullptr; }
+
+namespace {
+
+// Puts a window into the stay-on-top layer or takes it out, without hiding
+// it when it is on the screen (a changed QWidget flag would recreate it).
+void setStaysOnTop(QWidget* w, bool on) {
+  Qt::WindowFlags flags = w->windowFlags();
+  flags.setFlag(Qt::WindowStaysOnTopHint, on);
+  if (flags == w->windowFlags()) return;
+  w->setProperty(kxAboveForNow, on);
+  if (QWindow* handle = w->windowHandle(); handle && w->isVisible()) {
+    w->overrideWindowFlags(flags);
+    handle->setFlags(flags);
+  } else {
+    w->setWindowFlags(flags);
+  }
+}
+
+// Takes the window out of the stay-on-top layer once it lost the keys or
+// was hidden; then it is done.
+class AboveWhileActive : public QObject {
+ public:
+  static constexpr char kName[] = "xAboveWhileActive";
+  explicit AboveWhileActive(QWidget* w) : QObject(w), m_window(w) {
+    setObjectName(QLatin1String(kName));
+    w->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == m_window && (e->type() == QEvent::WindowDeactivate || e->type() == QEvent::Hide) && !m_pending) {
+      // Once the event is through (a window is not rebuilt inside its own
+      // hide), and unless it has the keys again by then.
+      m_pending = true;
+      QTimer::singleShot(0, this, [this] {
+        m_pending = false;
+        if (m_window->isVisible() && m_window->isActiveWindow()) return;
+        m_window->removeEventFilter(this);
+        setObjectName(QString());  // a later hold makes its own
+        setStaysOnTop(m_window, false);
+        deleteLater();
+      });
+    }
+    return false;
+  }
+
+ private:
+  QWidget* m_window;
+  bool m_pending = false;
+};
+
+void holdAbove(QWidget* win) {
+  if (win->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) return;
+  if (!win->findChild<QObject*>(QLatin1String(AboveWhileActive::kName), Qt::FindDirectChildrenOnly))
+    new AboveWhileActive(win);
+  setStaysOnTop(win, true);
+}
+
+}  // namespace
+
+void xSetWindowsAboveOthersOnTop(bool on) { g_aboveOthers = on; }
+
+void xShowAboveOthersOnTop(QWidget* w) {
+  if (!w) return;
+  QWidget* win = w->window();
+  holdAbove(win);
+  if (win->isMinimized())
+    win->showNormal();
+  else
+    win->show();
+  win->raise();
+  win->activateWindow();
+}

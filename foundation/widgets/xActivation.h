@@ -23,6 +23,8 @@ class QObject;
 class QWidget;
 
 inline constexpr char kxNoActivate[] = "xNoActivate";
+// Set (true) on a window while xShowAboveOthersOnTop holds it on top.
+inline constexpr char kxAboveForNow[] = "xAboveForNow";
 
 // Installs the guard on the application (once; later calls do nothing) and
 // returns it (deleting it takes it away again).
@@ -35,3 +37,17 @@ void xActivate(QWidget* w);
 // The window that had the keys when `window` was shown (null when none was
 // recorded or it is gone).
 QWidget* xOpenerOf(const QWidget* window);
+
+// Shows `w` (restored when minimised) above the windows of other programs
+// that stay on top (OrderDesk's board beside CallDesk), raised and with the
+// keys: it stands in their layer while it has the keys, and drops back to
+// the normal layer once another window takes them or it is hidden, so the
+// board comes over it again when the worker goes back to the board. A
+// window that stays on top by itself keeps it.
+void xShowAboveOthersOnTop(QWidget* w);
+
+// From now on every window of the program that the guard gives the keys
+// (shown for typing, or given the keys back) stands above other programs'
+// stay-on-top windows the same way while it has them: CallDesk's windows
+// beside OrderDesk's board.
+void xSetWindowsAboveOthersOnTop(bool on);

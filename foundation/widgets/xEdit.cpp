@@ -610,11 +610,10 @@ void TxEdit::focusInEvent(QFocusEvent* e) {
     else if (hasSelectedText())
       deselect();
   }
-  // A field holding only blanks counts as empty: its selected blank is no
-  // text the worker would see as marked.
-  const bool blank = QLineEdit::text().trimmed().isEmpty();
-  if ((m_color == QColor(Qt::white) || isWindowColour(m_color)) && (!hasSelectedText() || blank))
-    setColor(QColor(Qt::yellow));
+  // Every field shows where the cursor is, also one whose text the entry
+  // selected whole (an amount tabbed into): the selection alone is hard to
+  // tell from a field that merely holds a value.
+  if (m_color == QColor(Qt::white) || isWindowColour(m_color)) setColor(QColor(Qt::yellow));
   m_reentry = false;
 }
 

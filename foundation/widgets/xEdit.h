@@ -8,8 +8,8 @@
 //    a right-aligned amount field, anything else an edit mask whose
 //    positions count CP949 bytes. In mask mode every edit goes through the
 //    mask model; MaxLength stays the mask length.
-//  - Yellow background while the field has the focus and nothing is
-//    selected (when its colour is white or the window colour); white again
+//  - Yellow background while the field has the focus, its text selected
+//    or not (when its colour is white or the window colour); white again
 //    when the focus leaves.
 //  - Esc in mask mode restores the value the field had when the focus
 //    arrived (Reset) and is taken by the field while its text is modified.

@@ -21,6 +21,7 @@
 
 #include "address/uZipSeek.h"
 #include "calendar/uKVCalendar.h"
+#include "grids/xGridSupport.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "shell/xSideDialogs.h"
@@ -192,6 +193,7 @@ void TFormDQDayMenu::buildUi() {
   ListHistory->setObjectName(QStringLiteral("ListHistory"));
   ListHistory->setFont(QFont(QStringLiteral("NanumGothicCoding"), 8));
   ListHistory->setFocusPolicy(Qt::NoFocus);
+  xRowsApart(ListHistory);  // the Hangul of two lines never touches
   MemoGuest->setMinimumWidth(300);
   // A history line (count, date, time / product, quantity, amount: 60
   // columns of the fixed-pitch font) reads whole.

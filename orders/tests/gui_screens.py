@@ -2,10 +2,14 @@
 on the demo data, saved as pictures for a look by eye.
 
 The board, the order window of a demo customer found by number (the cursor
-in the customer block), the menu board, the board's settings window and the
-SMS window: each must have the keys and stand whole on the screen; each is
-saved as SHOTS_DIR/<name>.png. The board is taken after one order of the
-demo customer was saved, so its columns hold demo text.
+in the customer block, then in the unit price of a line), the menu board,
+the delivery dialog (the cursor in the unpaid amount), the board's settings
+window, the SMS window and the cash-receipt entry (the cursor in the supply
+amount): each must have the keys and stand whole on the screen; each is
+saved as SHOTS_DIR/<name>.png. The field that has the cursor is yellow,
+also where Tab selected its value whole (read from the window's pixels).
+The board is taken after one order of the demo customer was saved, so its
+columns hold demo text.
 
 usage: orders/tests/gui_screens.py BUILD_DIR [SHOTS_DIR]
 (SHOTS_DIR: BUILD_DIR/gui-shots/gui_screens when left out)
@@ -24,6 +28,9 @@ from order_walk import BOARD, MENU_BOARD, ORDER, SEARCH  # noqa: E402
 MAIN = " 주문배달"
 SETTINGS = " 접수환경설정"
 SMS = " 문자메시지"
+DELIVERY = " 배달처리"
+CASH_LIST = " 현금영수증 관리"
+CASH_ENTRY = " 현금영수증 거래내역"
 CUSTOMER = "01011112222"    # a customer of the demo data with earlier orders
 
 
@@ -62,12 +69,26 @@ def main():
         desk.key("Escape")
         desk.wait_active(ORDER)
 
-        # One line and F12: the board shows the order.
+        # One line: the cursor goes on to its unit price, which is yellow
+        # although its amount is selected. F12: the board shows the order.
         order_walk.enter_line(desk, order, "A1")
+        check_yellow(desk, order, "the order window's unit price")
+        shot(order, "order-window-price", "the order window")
         desk.key("F12")
         desk.wait_gone(ORDER)
         desk.wait_active(BOARD)
         shot(board, "board", "the order board")
+
+        # The delivery dialog of that order (F6): Tab from the name and the
+        # mobile to the unpaid amount, yellow with its amount selected.
+        desk.key("F6")
+        delivery = desk.wait_active(DELIVERY)
+        desk.settle(delivery)
+        desk.key("Tab", "Tab")
+        check_yellow(desk, delivery, "the delivery dialog's unpaid amount")
+        shot(delivery, "delivery-unpaid", "the delivery dialog")
+        desk.key("Escape")
+        desk.wait_active(BOARD)
 
         # The settings window.
         desk.click(board, *xdesk.board_settings_button(desk, board))
@@ -81,7 +102,43 @@ def main():
         desk.wait_active(MAIN)
         sms = xdesk.open_by_keys(desk, ("alt+y", "4"), SMS)
         shot(sms, "sms", "the SMS window")
+        desk.key("Escape")
+        desk.wait_gone(SMS)
+
+        # The cash-receipt entry from the main menu: 업체관리(&W), "&6. 현금영수증
+        # 관리", then "신규입력[F2]". Tab down the form in screen order: number,
+        # month, name, identity, kind, supply amount (its 0 selected, yellow).
+        desk.activate(desk.windows(MAIN)[0])
+        desk.wait_active(MAIN)
+        xdesk.open_by_keys(desk, ("alt+w", "6"), CASH_LIST)
+        desk.key("F2")
+        entry = desk.wait_active(CASH_ENTRY)
+        desk.settle(entry)
+        desk.key("Tab", "Tab", "Tab", "Tab", "Tab")
+        check_yellow(desk, entry, "the cash-receipt entry's supply amount")
+        shot(entry, "cash-receipt-supply", "the cash-receipt entry")
+        desk.key("Escape")
+        desk.wait_active(CASH_LIST)
     print("PASS: the screens stand whole with the keys; pictures in " + shots)
+
+
+def check_yellow(desk, wid, what):
+    """A yellow field in the window: a patch of pure yellow (the focus
+    colour) at least 30 pixels wide on several lines."""
+    def yellow_lines():
+        image = desk.pixels(wid)
+        lines = 0
+        for row in image.rows:
+            run = best = 0
+            for p in row:
+                run = run + 1 if p[0] > 240 and p[1] > 240 and p[2] < 40 else 0
+                best = max(best, run)
+            lines += best >= 30
+        return lines >= 8
+    try:
+        xdesk.wait_for(what + " yellow", yellow_lines, 10)
+    except xdesk.WalkFailed:
+        raise xdesk.WalkFailed(what + " is not yellow while it has the cursor")
 
 
 if __name__ == "__main__":

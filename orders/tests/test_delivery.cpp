@@ -273,8 +273,13 @@ TEST(DeliveryDialog, EscWritesNothingAndTheQuickButtonsSetTheUnpaidAmount) {
   t.day.table().goTo(1);
   TFormDQDayBD d(kDay, t.guests, t.day, t.history);
   QString start, all, zero;
+  QColor tabbedIn;
   ftest::whenModal<TFormDQDayBD>([&](TFormDQDayBD* dlg) {
     start = dlg->EditMisu->text();
+    // Tabbed into from the mobile, the unpaid amount shows the cursor is there.
+    dlg->EditMobile->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dlg->EditMobile, Qt::Key_Tab);
+    if (QApplication::focusWidget() == dlg->EditMisu) tabbedIn = dlg->EditMisu->color();
     dlg->ButtonAll->click();
     all = dlg->EditMisu->text();
     dlg->ButtonZero->click();
@@ -283,6 +288,7 @@ TEST(DeliveryDialog, EscWritesNothingAndTheQuickButtonsSetTheUnpaidAmount) {
   });
   EXPECT_EQ(d.exec(), QDialog::Rejected);
   EXPECT_EQ(xStrToInt(start), 0);
+  EXPECT_EQ(tabbedIn, QColor(Qt::yellow));
   EXPECT_EQ(xStrToInt(all), 15000);
   EXPECT_EQ(xStrToInt(zero), 0);
   t.day.table().goTo(1);

@@ -85,8 +85,11 @@ TEST_F(OrderWindow, CodeEnterFillsTheLineAndTheAmountsFollow) {
   EXPECT_EQ(w->nameCell(1)->text(), "짜장면");
   EXPECT_EQ(shown(w->priceCell(1)), "6,000");
   EXPECT_EQ(w->draft().Lines.Kinds[1], "적용");
-  // Name cells are no tab stops: the focus goes on to the price.
+  // Name cells are no tab stops: the focus goes on to the price, which
+  // shows it is there although its amount is selected whole.
   EXPECT_EQ(QApplication::focusWidget(), w->priceCell(1));
+  EXPECT_TRUE(w->priceCell(1)->hasSelectedText());
+  EXPECT_EQ(w->priceCell(1)->color(), QColor(Qt::yellow));
 
   type(w->quantityCell(1), "2");
   type(w->edit("DQD09"), "10");
@@ -242,6 +245,20 @@ TEST_F(OrderWindow, DuplicateChoiceMovesTheOrderToThatCustomer) {
   ASSERT_EQ(w->ListHistory->count(), 1);
   EXPECT_TRUE(w->ListHistory->item(0)->text().contains("짜장면"));
   EXPECT_EQ(xReadString("DQGuestDupex2", "CIDOK", "N"), "Y");
+  closeWindow(w);
+}
+
+// The history's lines stand a line of their font apart: the Hangul of
+// two lines never touches.
+TEST_F(OrderWindow, HistoryLinesStandALineApart) {
+  addSales("1", {{"2024.03.05", "A1", "짜장면", 2, 12000}, {"2024.03.06", "B2", "탕수육", 1, 15000}});
+  auto w = openWindow(knownCustomerArgs("1"));
+  ASSERT_GE(w->ListHistory->count(), 2);
+  const int line = QFontMetrics(w->ListHistory->font()).lineSpacing();
+  const QRect first = w->ListHistory->visualItemRect(w->ListHistory->item(0));
+  const QRect second = w->ListHistory->visualItemRect(w->ListHistory->item(1));
+  EXPECT_GE(first.height(), line + 2);
+  EXPECT_GE(second.top() - first.top(), line + 2);
   closeWindow(w);
 }
 

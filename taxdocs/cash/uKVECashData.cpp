@@ -17,6 +17,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xTabOrder.h"
 
 namespace {
 
@@ -107,7 +108,10 @@ TFormKVECashData::TFormKVECashData(ECashMode mode, xDataSet& table, TSeekPartner
   connect(xEditEC06, &QLineEdit::editingFinished, this, [this] { UpdateTotal(); });
   connect(xEditEC07, &QLineEdit::editingFinished, this, [this] { UpdateTotal(); });
   connect(xEditEC04, &QLineEdit::editingFinished, this, [this] { UpdateKind(); });
-  xEditEC09->setReadOnly(true);
+  // The total is the sum of the two amounts: shown, never typed.
+  xSetFieldReadOnly(xEditEC09, true);
+  // Tab and Enter go down the form as it stands.
+  xSetTabOrder({xEditEC18, xEditEC02, xEditEC15, xEditEC04, ComboBoxEC03, xEditEC06, xEditEC07, xEditEC14, xEditEC17});
   runSeek = [](TFormKVECashSeek& d) { return d.exec(); };
   resize(460, 380);
 }
@@ -142,7 +146,7 @@ void TFormKVECashData::loadRow() {
   xEditEC18->setText(v("KVEC18"));
   // What the approval server holds stays as it was approved.
   const bool locked = ecash::IsSentLocked(v("KVEC10"), v("KVEC13"));
-  for (TxEdit* e : {xEditEC04, xEditEC06, xEditEC07}) e->setReadOnly(locked);
+  for (TxEdit* e : {xEditEC04, xEditEC06, xEditEC07}) xSetFieldReadOnly(e, locked);
   ComboBoxEC03->setEnabled(!locked);
   xEditEC18->setFocus();
 }

@@ -328,3 +328,35 @@ TEST(KeepCurrentRowInView, ALogSelectedBeforeItIsShownOpensOnItsLastRow) {
   grid.show();
   OD_WAIT_TRUE(grid.viewport()->rect().contains(grid.visualRect(last)));
 }
+
+// A window brought over other programs' stay-on-top windows stands in their
+// layer while it has the keys and leaves it once another window takes them;
+// a window that stays on top by itself keeps it.
+TEST(Activation, AboveOthersOnTopWhileItHasTheKeys) {
+  QWidget work(nullptr, Qt::Window);
+  work.setWindowTitle(QStringLiteral("work"));
+  QWidget other(nullptr, Qt::Window);
+  other.setWindowTitle(QStringLiteral("other"));
+  other.show();
+  xShowAboveOthersOnTop(&work);
+  EXPECT_TRUE(work.isVisible());
+  EXPECT_TRUE(work.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(work.property(kxAboveForNow).toBool());
+  OD_WAIT_TRUE(work.isActiveWindow());
+  other.activateWindow();
+  OD_WAIT_TRUE(!work.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(work.isVisible());  // still there, under the stay-on-top ones
+  EXPECT_FALSE(work.property(kxAboveForNow).toBool());
+  // Brought up again: on top again.
+  xShowAboveOthersOnTop(&work);
+  EXPECT_TRUE(work.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  work.hide();
+  OD_WAIT_TRUE(!work.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+  QWidget bar(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+  xShowAboveOthersOnTop(&bar);
+  OD_WAIT_TRUE(bar.isActiveWindow());
+  other.activateWindow();
+  OD_WAIT_TRUE(other.isActiveWindow());
+  EXPECT_TRUE(bar.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}

@@ -264,7 +264,7 @@ TEST_F(EditForm, KoreanSyllablesTakeTwoBytesAndAreNeverSplit) {
   EXPECT_EQ(date->displayText(), QStringLiteral("a가나"));
 }
 
-TEST_F(EditForm, YellowWhileFocusedWithNothingSelected) {
+TEST_F(EditForm, YellowWhileFocusedSelectedOrNot) {
   const QColor white(Qt::white), yellow(Qt::yellow);
   EXPECT_EQ(date->color(), white);
   EXPECT_EQ(plain->color(), yellow);  // the form's first field has the focus
@@ -276,14 +276,16 @@ TEST_F(EditForm, YellowWhileFocusedWithNothingSelected) {
   QTest::keyClick(plain, Qt::Key_Tab);
   EXPECT_EQ(plain->color(), white);
 
-  // Tabbing into a field whose text gets fully selected leaves it white ...
+  // Tabbing into a field whose text gets fully selected makes it yellow
+  // too: the cursor is there although the whole amount is marked ...
   amount->setText(QStringLiteral("1000"));
   focus(amount);
   EXPECT_TRUE(amount->hasSelectedText());
-  EXPECT_EQ(amount->color(), white);
+  EXPECT_EQ(amount->color(), yellow);
   QTest::keyClick(amount, Qt::Key_Tab);
+  EXPECT_EQ(amount->color(), white);
 
-  // ... clicking into it makes it yellow.
+  // ... and so does clicking into it.
   QTest::mouseClick(amount, Qt::LeftButton, {}, amount->rect().center());
   ASSERT_TRUE(amount->hasFocus());
   EXPECT_EQ(amount->color(), yellow);

@@ -17,6 +17,7 @@
 #include "grids/uSearchGrid.h"
 #include "text/xClock.h"
 #include "widgets/xEdit.h"
+#include "widgets/xTabOrder.h"
 
 namespace {
 
@@ -72,6 +73,45 @@ TEST_F(CashEntryScreen, NewReceiptByKeys) {
   EXPECT_EQ(t.ds.table().number("KVEC09"), 11000);
 }
 
+// Typed in screen order with Tab between the fields (Tab passes the
+// kind's choice and the total), every text lands where it was meant.
+TEST_F(CashEntryScreen, TabGoesDownTheFormAndSkipsTheTotal) {
+  TFormKVECashData d(ECashMode::New, t.ds);
+  d.show();
+  QApplication::processEvents();
+  EXPECT_EQ(xTabOrderFaults(&d), QStringList());
+  auto typeHere = [](const QString& text) { typeInto(QApplication::focusWidget(), text); };
+  auto tab = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); };
+  ASSERT_TRUE(d.xEditEC18->hasFocus());
+  tab();  // the proposed number
+  tab();  // this month
+  typeHere("홍길동");
+  tab();
+  typeHere("010-1234-5678");
+  tab();
+  EXPECT_EQ(QApplication::focusWidget(), d.ComboBoxEC03);
+  EXPECT_EQ(d.ComboBoxEC03->currentText(), "개인");
+  tab();
+  typeHere("10000");
+  tab();
+  typeHere("1000");
+  tab();
+  EXPECT_EQ(QApplication::focusWidget(), d.xEditEC14);
+  EXPECT_EQ(xTrim(d.xEditEC09->text()), "11,000");
+  tab();
+  typeHere("도시락");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  ASSERT_EQ(live(), 1);
+  t.ds.table().goTop();
+  EXPECT_EQ(t.ds.fieldText("KVEC15"), "홍길동");
+  EXPECT_EQ(t.ds.fieldText("KVEC03"), "개인");
+  EXPECT_EQ(t.ds.table().number("KVEC06"), 10000);
+  EXPECT_EQ(t.ds.table().number("KVEC07"), 1000);
+  EXPECT_EQ(t.ds.table().number("KVEC09"), 11000);
+  EXPECT_EQ(t.ds.fieldText("KVEC17"), "도시락");
+}
+
 TEST_F(CashEntryScreen, EscWritesNothing) {
   TFormKVECashData d(ECashMode::New, t.ds);
   d.show();
@@ -112,6 +152,7 @@ TEST_F(CashEntryScreen, ApprovedRowShowsWhatTheServerHoldsReadOnly) {
     EXPECT_TRUE(d.xEditEC06->isReadOnly());
     EXPECT_TRUE(d.xEditEC07->isReadOnly());
     EXPECT_FALSE(d.ComboBoxEC03->isEnabled());
+    EXPECT_EQ(xTabOrderFaults(&d), QStringList());  // the locked amounts take no stop
     EXPECT_EQ(d.LabelEC14->text(), "업체번호");
     EXPECT_EQ(d.xEditEC14->text(), "7");
     typeInto(d.xEditEC17, "새 품목");
