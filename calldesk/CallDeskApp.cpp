@@ -75,6 +75,10 @@ const QStringList& xCallDeskScreenClasses() {
   return k;
 }
 
+QString xCallDeskFormName(const QString& className) {
+  return className.startsWith(QLatin1Char('T')) ? className.mid(1) : className;
+}
+
 void RegisterCallDeskScreens() {
   RegisterFoundationScreens();
   // Order entry and the board: the same code as in OrderDesk.
@@ -124,7 +128,9 @@ CallDeskApp::Start CallDeskApp::start() {
   for (const QString& cls : xCallDeskScreenClasses()) {
     QWidget* w = xCreateScreen(cls, tray_.get());
     if (!w) continue;
-    const QString form = QStringLiteral("Form") + cls.mid(1);
+    // The form's name is its class name without the "T" ("FormCorpMain"),
+    // which the hand-offs look the screen up by.
+    const QString form = xCallDeskFormName(cls);
     if (w->objectName().isEmpty()) w->setObjectName(form);
     xSetScreenInstance(form, w);
     w->hide();

@@ -27,6 +27,9 @@ CallDeskOptions ParseCallDeskOptions(const QStringList& args, QStringList* unkno
 // The screens CallDesk creates at start, in order (after its tray form and
 // call-log window), by class name; those not registered are skipped.
 const QStringList& xCallDeskScreenClasses();
+// The name a screen of that class is kept under, which the hand-offs look
+// it up by: the class name without its "T" ("TFormCorpMain": "FormCorpMain").
+QString xCallDeskFormName(const QString& className);
 
 class CallDeskApp {
  public:

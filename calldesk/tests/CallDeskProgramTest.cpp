@@ -21,6 +21,7 @@
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "text/xText.h"
+#include "shell/xHandOff.h"
 #include "uKVCallerMain.h"
 #include "uMainCallDesk.h"
 
@@ -281,6 +282,28 @@ TEST(CallDeskProgram, HelpVersionAndUnknownOptionsStartNothing) {
     EXPECT_EQ(out.isEmpty(), c.stdoutHas.isEmpty()) << out.toStdString();
     EXPECT_FALSE(QFileInfo::exists(folder));
   }
+}
+
+// The screens CallDesk makes at start are kept under the names the
+// hand-offs look them up by, the names the screens give themselves: the
+// class name without its "T" ("FormCorpMain", "FormKVFront").
+TEST(CallDeskProgram, ScreensAreKeptUnderTheirFormNames) {
+  cdtest::prepareRoot();
+  xClearScreenRegistry();
+  RegisterCallDeskScreens();
+  EXPECT_EQ(xCallDeskFormName(QStringLiteral("TFormCorpMain")), QStringLiteral("FormCorpMain"));
+  QWidget owner;
+  int made = 0;
+  for (const QString& cls : xCallDeskScreenClasses()) {
+    std::unique_ptr<QWidget> w(xCreateScreen(cls, &owner));
+    if (!w) continue;
+    ++made;
+    if (!w->objectName().isEmpty()) {
+      EXPECT_EQ(w->objectName(), xCallDeskFormName(cls)) << cls.toStdString();
+    }
+  }
+  EXPECT_GT(made, 10);
+  xClearScreenRegistry();
 }
 
 }  // namespace

@@ -48,6 +48,8 @@ def main():
                 desk.settle(wid)
                 desk.screenshot(os.path.join(shots, name + ".png"))
 
+        # Delivery through its dialog (delivery person and unpaid amount).
+        order_walk.write_settings(home, ["DQS_BAEDAL=Y"])
         board = order_walk.start_with_board(desk, build, home)
 
         # The order window of a found customer: its history lines, and the
@@ -123,8 +125,10 @@ def main():
 
 
 def check_yellow(desk, wid, what):
-    """A yellow field in the window: a patch of pure yellow (the focus
-    colour) at least 30 pixels wide on several lines."""
+    """A yellow field in the window: pure yellow (the focus colour) at
+    least 40 pixels wide on a few lines, the margin of a field around its
+    selected value (the yellow letter cells of the order lines are
+    narrower)."""
     def yellow_lines():
         image = desk.pixels(wid)
         lines = 0
@@ -133,8 +137,8 @@ def check_yellow(desk, wid, what):
             for p in row:
                 run = run + 1 if p[0] > 240 and p[1] > 240 and p[2] < 40 else 0
                 best = max(best, run)
-            lines += best >= 30
-        return lines >= 8
+            lines += best >= 40
+        return lines >= 2
     try:
         xdesk.wait_for(what + " yellow", yellow_lines, 10)
     except xdesk.WalkFailed:

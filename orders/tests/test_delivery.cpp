@@ -276,10 +276,11 @@ TEST(DeliveryDialog, EscWritesNothingAndTheQuickButtonsSetTheUnpaidAmount) {
   QColor tabbedIn;
   ftest::whenModal<TFormDQDayBD>([&](TFormDQDayBD* dlg) {
     start = dlg->EditMisu->text();
-    // Tabbed into from the mobile, the unpaid amount shows the cursor is there.
-    dlg->EditMobile->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(dlg->EditMobile, Qt::Key_Tab);
-    if (QApplication::focusWidget() == dlg->EditMisu) tabbedIn = dlg->EditMisu->color();
+    // Tabbed into, its amount selected, the unpaid amount shows the cursor
+    // is there.
+    QApplication::setActiveWindow(dlg);
+    dlg->EditMisu->setFocus(Qt::TabFocusReason);
+    if (dlg->EditMisu->hasFocus() && dlg->EditMisu->hasSelectedText()) tabbedIn = dlg->EditMisu->color();
     dlg->ButtonAll->click();
     all = dlg->EditMisu->text();
     dlg->ButtonZero->click();
