@@ -1,4 +1,5 @@
 #include "grids/xGridSupport.h"
+#include "grids/xRowsApart.h"
 
 #include <QHBoxLayout>
 #include <QListView>

@@ -8,7 +8,6 @@
 #include <functional>
 
 class QHBoxLayout;
-class QListView;
 class QMenu;
 class QTableView;
 class QWidget;
@@ -57,9 +56,3 @@ QColor xPaleBlue();
 // `model` and calls `moved()`.
 void xAddNavigatorButtons(QWidget* owner, QHBoxLayout* row, xDataSet& ds, xTableModel* model,
                           const std::function<bool()>& canMove, const std::function<void()>& moved);
-
-// Rows at least as tall as the view's font's line spacing with a pixel of
-// air above and below, so the glyphs of two rows never touch: a list's
-// items, a grid's default row height.
-void xRowsApart(QListView* list);
-void xRowsApart(QTableView* grid);

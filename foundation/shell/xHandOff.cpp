@@ -1,6 +1,7 @@
 #include "settings/xSettings.h"
 #include "shell/xDBSong.h"
 #include "shell/xHandOff.h"
+#include "shell/xScreenList.h"
 #include "shell/xMailSend.h"
 #include "shell/xSMS.h"
 

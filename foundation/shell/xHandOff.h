@@ -184,8 +184,6 @@ using xScreenFactory = std::function<QWidget*(QWidget* owner)>;
 // ("TFormDQDay", "TFormDqAnal", "TFormKVSaupSeek", "TFormKVSystem", ...).
 void xRegisterScreen(const QString& className, xScreenFactory factory);
 bool xScreenRegistered(const QString& className);
-// The class names registered, sorted.
-QStringList xRegisteredScreens();
 // A new instance, or nullptr when the class is not registered.
 QWidget* xCreateScreen(const QString& className, QWidget* owner);
 // Every registration removed, the SMS sender and waybill executor too (tests).

@@ -11,6 +11,7 @@
 #include "ShellTestSupport.h"
 #include "shell/xDM.h"
 #include "shell/xHandOff.h"
+#include "shell/xScreenList.h"
 #include "widgets/xTabOrder.h"
 
 TEST(DialogTabOrder, EveryRegisteredDialogGoesDownItsFields) {

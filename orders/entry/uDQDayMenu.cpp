@@ -21,7 +21,7 @@
 
 #include "address/uZipSeek.h"
 #include "calendar/uKVCalendar.h"
-#include "grids/xGridSupport.h"
+#include "grids/xRowsApart.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "shell/xSideDialogs.h"
