@@ -33,6 +33,7 @@
 #include "ledger/uDQPrt12.h"
 #include "grids/uListGrid.h"
 #include "widgets/xEdit.h"
+#include "testsupport/RequiredTools.h"
 
 using ctest::addCustomer;
 using ctest::no;
@@ -470,7 +471,7 @@ TEST_F(LedgerTest, RenumberingRefusesANumberAnotherPcTookAfterTheDialog) {
 
 TEST_F(LedgerTest, LedgerPrintToPdfShowsTheSameLines) {
   const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
-  if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  if (pdftotext.isEmpty()) OD_SKIP_WITHOUT_TOOL("pdftotext (poppler-utils) is not installed");
   printtest::NoPrinters np;
   copyTemplate("DQprt#12.txt");
   xDataSet ds;

@@ -76,6 +76,23 @@ def saved_place(home):
     return (values.get("TOP"), values.get("LEFT")) if values else None
 
 
+def placed_corner(desk, wid, home, what):
+    """The set-up's client corner once it stands where KVPOSITION.INI keeps it:
+    the window manager may still be placing it when it gets the keys, and a
+    loaded machine lets that take a while. The corner it stands at when it
+    never gets there, for the checks to name."""
+    saved = saved_place(home)
+    if not saved:
+        desk.settle(wid)
+        return client_corner(desk, wid)
+    target = (int(saved[1]), int(saved[0]))
+    try:
+        return xdesk.wait_for(what + " at its saved place %r" % (target,),
+                              lambda: client_corner(desk, wid) == target and target, 30)
+    except xdesk.WalkFailed:
+        return client_corner(desk, wid)
+
+
 def main():
     build = os.path.abspath(sys.argv[1])
     shots = sys.argv[2] if len(sys.argv) > 2 else None
@@ -137,8 +154,7 @@ def main():
             setup = desk.wait_active(SETUP)
             check_above(desk, setup, board, "the print set-up (open %d)" % (n + 1))
             xdesk.check_whole(desk, setup, "the print set-up (open %d)" % (n + 1))
-            desk.settle(setup)
-            places.append(client_corner(desk, setup))
+            places.append(placed_corner(desk, setup, home, "the print set-up (open %d)" % (n + 1)))
             desk.key("Escape")
             desk.wait_gone(SETUP)
             desk.wait_active(BOARD)

@@ -17,6 +17,7 @@
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "uRWPrt04.h"
+#include "testsupport/RequiredTools.h"
 
 namespace {
 
@@ -229,7 +230,7 @@ TEST_F(WaybillPrint, BoldLoadsTheBoldTemplate) {
 
 TEST_F(WaybillPrint, ShippedLayout03ToPdf) {
   const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
-  if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  if (pdftotext.isEmpty()) OD_SKIP_WITHOUT_TOOL("pdftotext (poppler-utils) is not installed");
   setSettings({{"SGS_SONGFORM", "03"}});
   TxPageSetupChoice c;
   c.mode = "PRT";
