@@ -12,6 +12,7 @@
 #include "tables/xMemoFiles.h"
 #include "text/xCodePage.h"
 #include "company/uKVPrt21.h"
+#include "testsupport/RequiredTools.h"
 
 using corptest::addCompany;
 using corptest::no;
@@ -137,7 +138,7 @@ TEST_F(CardTest, MissingTemplatePrintsNothingAndSaysSo) {
 
 TEST_F(CardTest, PdfReadBackShowsTheCardLines) {
   const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
-  if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  if (pdftotext.isEmpty()) OD_SKIP_WITHOUT_TOOL("pdftotext (poppler-utils) is not installed");
   useShippedTemplate();
   corptest::Tables t;
   addCompany(t.kvc, 12, {{"KVM01", "가나상사"}, {"KVC08", "홍길동"}, {"KVM22", "서울 중구"}});

@@ -33,6 +33,7 @@
 #include "roster/uLibKVPrt.h"
 #include "grids/uListGrid.h"
 #include "widgets/xEdit.h"
+#include "testsupport/RequiredTools.h"
 
 using corptest::addCompany;
 using corptest::no;
@@ -433,7 +434,7 @@ TEST_F(RosterTest, ExcelModeLeavesTheUnderscoreColumnsOut) {
 
 TEST_F(RosterTest, PdfReadBack) {
   const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
-  if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  if (pdftotext.isEmpty()) OD_SKIP_WITHOUT_TOOL("pdftotext (poppler-utils) is not installed");
   useTemplate("KVprt#C0.txt");
   addTwo();
   const QString pdf = QString::fromStdString(odtest::home()) + "/roster.pdf";

@@ -33,6 +33,7 @@
 #include "front/uKVPrt3F.h"
 #include "front/uKVPrt3L.h"
 #include "widgets/xEdit.h"
+#include "testsupport/RequiredTools.h"
 
 namespace {
 
@@ -291,7 +292,7 @@ TEST_F(FrontPrintTest, DefaultAddressLookUpReadsTheCustomerMaster) {
 
 TEST_F(FrontPrintTest, PdfReadBackShowsTheLines) {
   const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
-  if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  if (pdftotext.isEmpty()) OD_SKIP_WITHOUT_TOOL("pdftotext (poppler-utils) is not installed");
   useTemplate("KVPRT#F1.txt");
   add("2025.03.01", "김상담", "배송 시간 확인", {{"KVFRONT04", "가나상사"}});
   xDataSet ds;

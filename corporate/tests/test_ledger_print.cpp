@@ -23,6 +23,7 @@
 #include "text/xCodePage.h"
 #include "transactions/uKVLstSet.h"
 #include "transactions/uKVPrtR0.h"
+#include "testsupport/RequiredTools.h"
 
 using ledgertest::addRow;
 
@@ -239,7 +240,7 @@ TEST_F(LedgerPrintTest, AFormOutsideTheListNamesTheMissingTemplate) {
 
 TEST_F(LedgerPrintTest, PdfReadBackShowsTheLedger) {
   const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
-  if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  if (pdftotext.isEmpty()) OD_SKIP_WITHOUT_TOOL("pdftotext (poppler-utils) is not installed");
   useTemplate(0);
   settings(0, false, "_");
   TxPageSetupChoice c;

@@ -26,6 +26,7 @@
 #include "serials/uKVPrt3A.h"
 #include "grids/uSearchGrid.h"
 #include "widgets/xEdit.h"
+#include "testsupport/RequiredTools.h"
 
 using corptest::no;
 
@@ -432,7 +433,7 @@ TEST_F(SerialTest, ShipmentListLineRulesAndPdf) {
                                   "H3", QString(44, '='), "H5", "H6", "D A2       2024.02.01", "L7",
                                   "D A3       2024.02.15", "F9", "F10", ""}));
   const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
-  if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  if (pdftotext.isEmpty()) OD_SKIP_WITHOUT_TOOL("pdftotext (poppler-utils) is not installed");
   QFile::remove(xServerPath() + "/sys/kvprt#A0.txt");
   ASSERT_TRUE(QFile::copy(QStringLiteral(CORPORATE_TEMPLATES "/kvprt#A0.txt"), xServerPath() + "/sys/kvprt#A0.txt"));
   TxPageSetupChoice p;
