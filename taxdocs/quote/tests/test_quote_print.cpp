@@ -17,6 +17,7 @@
 #include "quote/QuoteReportForm.h"
 #include "quote/QuoteSettings.h"
 #include "quote/uKVPrtE0.h"
+#include "reports/uDQPrtFrame.h"
 #include "settings/xIniFile.h"
 #include "tables/xScope.h"
 #include "text/xCodePage.h"
