@@ -10,6 +10,7 @@
 #include "settings/xSettings.h"
 #include "tables/xFirstStart.h"
 #include "tables/xRestoreJournal.h"
+#include "tables/xSessionLock.h"
 #include "tables/xTableSwap.h"
 #include "contact/uContactScreens.h"
 #include "uKVCallerMain.h"
@@ -108,6 +109,13 @@ CallDeskApp::Start CallDeskApp::start() {
   // A restore cut short is undone before any table is opened.
   if (!xRecoverRestoreAtStart(xServerPath())) {
     error_ = QStringLiteral("restore in progress");
+    return Start::Failed;
+  }
+  // The program is in the data root while it runs: a restore waits for it
+  // to end, and it for a restore.
+  if (!xJoinDataRoot(xServerPath())) {
+    error_ = QStringLiteral("restore in progress");
+    xMessage(QStringLiteral("다른 컴퓨터에서 자료복구를 하고 있습니다.\r복구가 끝난 뒤에 다시 실행하십시오."));
     return Start::Failed;
   }
   // So is a table an import was replacing.

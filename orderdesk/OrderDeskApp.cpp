@@ -11,6 +11,8 @@
 #include "users/uSignIn.h"
 #include "tables/xFirstStart.h"
 #include "tables/xRestoreJournal.h"
+#include "tables/xSessionLock.h"
+#include "maintenance/backup/BackupRun.h"
 #include "tables/xTableSwap.h"
 #include "tables/xDemoSales.h"
 #include "shell/xFoundationScreens.h"
@@ -97,8 +99,18 @@ bool OrderDeskApp::prepareDataRoot() {
     m_error = QStringLiteral("restore in progress");
     return false;
   }
+  // The program is in the data root while it runs: a restore waits for it
+  // to end, and it for a restore.
+  if (!xJoinDataRoot(root)) {
+    m_error = QStringLiteral("restore in progress");
+    xMessage(QStringLiteral("다른 컴퓨터에서 자료복구를 하고 있습니다.\r복구가 끝난 뒤에 다시 실행하십시오."));
+    return false;
+  }
   // So is a table an import was replacing.
   xRecoverTableSwapsAtStart(root);
+  // What a killed backup left (an unfinished archive, an older version's
+  // work folder) goes now.
+  xSweepBackupLeftovers(root);
   try {
     if (m_options.demo) {
       xFillDemoData(root);

@@ -6,9 +6,17 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSysInfo>
-#include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <stdexcept>
 
 #include "backup/BackupZip.h"
 #include "platform/xbase/Table.h"
@@ -16,6 +24,7 @@
 #include "settings/xIniFile.h"
 #include "settings/xSecret.h"
 #include "settings/xSettings.h"
+#include "text/xCodePage.h"
 #include "sync/xFtpUpload.h"
 #include "sync/xHttpPost.h"
 #include "tables/uLibKV.h"
@@ -92,6 +101,10 @@ QString xBackupFolder(const QString& root) {
 
 BackupRun::BackupRun() : clock_([] { return QDateTime::currentDateTime(); }) {}
 
+void BackupRun::step(const QString& name) {
+  if (hook_) hook_(name);
+}
+
 QString BackupRun::LocalName(const QDateTime& at) {
   return QStringLiteral("tolven-") + at.toString(QStringLiteral("yyyy-MM-dd-HHmm")) + QStringLiteral(".zip");
 }
@@ -160,83 +173,200 @@ std::vector<BackupRun::Entry> BackupRun::CollectFiles() {
   return out;
 }
 
+namespace {
+
+// Tables whose rows are saved together, under the header locks of both,
+// share one moment in the archive: an order's day record (DATA/*.DBF) and
+// its history rows (DQH.DBF). Every other table is saved on its own and
+// has a moment of its own.
+QString momentGroup(const QString& name) {
+  if (name.compare(QLatin1String("DQH.DBF"), Qt::CaseInsensitive) == 0 ||
+      name.startsWith(QLatin1String("DATA/"), Qt::CaseInsensitive))
+    return QStringLiteral("DQH+DATA");
+  return name.toUpper();
+}
+
+// The tables of one moment group, read into memory when the archive
+// writer first comes to one of their files; each file's bytes are handed
+// to the writer once and let go by it as soon as they are deflated.
+struct TableGroup {
+  QString name;
+  std::vector<xbase::TableCopySpec> specs;
+  std::vector<xbase::TableImage> images;
+  bool read = false;
+  bool leftOut = false;
+};
+
+BackupZipBytes takeImage(xbase::FileImage& image) {
+  BackupZipBytes b;
+  b.data = std::move(image.data);
+  b.size = image.size;
+  image = {};
+  return b;
+}
+
+// Tables open at once while a group is read: two or three files each.
+void allowManyOpenFiles() {
+  struct rlimit r;
+  if (::getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur < r.rlim_max) {
+    r.rlim_cur = r.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &r);
+  }
+}
+
+void logBackupLine(const QString& text) {
+  if (!xEnsureLogFolder()) return;
+  QFile log(xLogFile(QStringLiteral("BACKUP.LOG")));
+  if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+  log.write(xToCP949(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss  ")) + text) +
+            "\r\n");
+}
+
+}  // namespace
+
+QStringList xSweepBackupLeftovers(const QString& root, const QStringList& moreFolders) {
+  QStringList removed;
+  QStringList backUps = {xProgramFolder() + QStringLiteral("BackUp")};
+  if (!root.isEmpty()) backUps << xResolvePath(QStringLiteral("BackUp"), root);
+  // Work folders of older versions, which staged plain copies of the tables.
+  for (const QString& folder : backUps) {
+    QDir d(folder);
+    for (const QString& name : d.entryList({QStringLiteral(".work-*")}, QDir::Dirs | QDir::Hidden)) {
+      const QString path = QDir::cleanPath(d.absoluteFilePath(name));
+      if (removed.contains(path)) continue;
+      if (QDir(path).removeRecursively()) removed << path;
+    }
+  }
+  // Unfinished archives; one another run is writing is locked and stays.
+  QStringList folders = backUps + moreFolders;
+  if (!root.isEmpty()) folders << xBackupFolder(root);
+  for (const QString& folder : folders) {
+    if (folder.isEmpty()) continue;
+    QDir d(folder);
+    for (const QFileInfo& fi : d.entryInfoList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden)) {
+      if (!fi.fileName().endsWith(QLatin1String(".zip.part"), Qt::CaseInsensitive)) continue;
+      const QString path = QDir::cleanPath(fi.absoluteFilePath());
+      if (removed.contains(path)) continue;
+      const int fd = ::open(local(path).c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) continue;
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(local(path).c_str()) == 0) removed << path;
+      ::close(fd);
+    }
+  }
+  for (const QString& path : removed)
+    logBackupLine(QStringLiteral("중단된 백업이 남긴 ") + path + QStringLiteral(" 을(를) 지웠습니다."));
+  return removed;
+}
+
 bool BackupRun::ZipFiles(const QString& path, const QString& password, QString* error) {
   leftOut_.clear();
+  longestHoldMs_ = 0;
   auto fail = [&](const QString& why) {
     if (error) *error = why;
     return false;
   };
+  if (root_.isEmpty()) root_ = xServerPath();
   const QString target = QFileInfo(path).absolutePath();
   if (!QFileInfo(target).isDir() && !QDir().mkpath(target)) return fail(QStringLiteral("cannot make ") + target);
+  xSweepBackupLeftovers(root_, {target});
+  allowManyOpenFiles();
 
-  // One consistent copy of every table (and its memo) in a work folder.
-  QDir().mkpath(xProgramFolder() + QStringLiteral("BackUp"));
-  QTemporaryDir work(xProgramFolder() + QStringLiteral("BackUp/.work-XXXXXX"));
-  if (!work.isValid()) return fail(QStringLiteral("no work folder: ") + work.errorString());
-  std::vector<Entry> entries;
-  for (;;) {
-    entries = CollectFiles();
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [&](const Entry& e) {
-                                   const QString base =
-                                       QFileInfo(e.name).completeBaseName().toUpper() + QStringLiteral(".DBF");
-                                   return !e.name.contains('/') && leftOut_.contains(base);
-                                 }),
-                  entries.end());
-    std::vector<xbase::TableCopySpec> specs;
-    int n = 0;
-    for (Entry& e : entries) {
-      if (!e.table) continue;
-      const QString copy = work.path() + QStringLiteral("/T%1.DBF").arg(++n);
-      xbase::TableCopySpec s{local(e.source), local(copy), {}};
+  // Nothing is staged on the disk: each moment group of tables is read
+  // into memory at its moment (its header locks held only while the tables
+  // that changed during the first read are read again), and the archive is
+  // deflated from those bytes.
+  std::vector<Entry> entries = CollectFiles();
+  step(QStringLiteral("collected"));
+  std::map<QString, std::shared_ptr<TableGroup>> groups;
+  std::vector<BackupZipFile> files;
+  files.reserve(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    BackupZipFile f{e.name, e.source, e.time};
+    if (e.table) {
+      std::shared_ptr<TableGroup>& g = groups[momentGroup(e.name)];
+      if (!g) {
+        g = std::make_shared<TableGroup>();
+        g->name = momentGroup(e.name);
+      }
+      xbase::TableCopySpec s{local(e.source), {}, {}};
       if (e.name.compare(QLatin1String("KVPASS21.DBF"), Qt::CaseInsensitive) == 0)
         s.password = local(xUserTablePassword());
-      specs.push_back(s);
-      e.source = copy;
-    }
-    try {
-      xbase::copyTablesConsistently(specs);
-      break;
-    } catch (const std::exception& ex) {
-      const QString why = QString::fromLocal8Bit(ex.what());
-      // Sales report 8's work table, held by the PC that runs it, is left out.
-      if (leftOut_.isEmpty() && why.contains(QStringLiteral("/DQP.DBF"), Qt::CaseInsensitive)) {
-        leftOut_ << QStringLiteral("DQP.DBF");
-        continue;
+      const size_t member = g->specs.size();
+      g->specs.push_back(s);
+      auto ensureRead = [this, g] {
+        if (g->read) return;
+        g->read = true;
+        xbase::TableReadStats stats;
+        try {
+          g->images = xbase::readTablesConsistently(g->specs, 60000, &stats);
+        } catch (const std::exception& ex) {
+          const QString why = QString::fromLocal8Bit(ex.what());
+          // Sales report 8's work table, held by the PC that runs it, is left out.
+          if (g->name == QLatin1String("DQP.DBF") && why.contains(QStringLiteral("/DQP.DBF"), Qt::CaseInsensitive)) {
+            g->leftOut = true;
+            leftOut_ << QStringLiteral("DQP.DBF");
+            return;
+          }
+          throw;
+        }
+        longestHoldMs_ = std::max(longestHoldMs_, stats.lockedMs);
+        step(QStringLiteral("read ") + g->name);
+      };
+      f.size = static_cast<uint64_t>(QFileInfo(e.source).size());
+      f.load = [g, member, ensureRead](BackupZipBytes* out) {
+        ensureRead();
+        if (g->leftOut) return false;
+        *out = takeImage(g->images[member].dbf);
+        return true;
+      };
+      files.push_back(f);
+      // The memo of the table, from the same moment.
+      if (i + 1 < entries.size() && !entries[i + 1].table &&
+          entries[i + 1].name.endsWith(QLatin1String(".SMT"), Qt::CaseInsensitive) &&
+          QFileInfo(entries[i + 1].name).completeBaseName().compare(QFileInfo(e.name).completeBaseName(),
+                                                                     Qt::CaseInsensitive) == 0) {
+        const Entry& m = entries[++i];
+        BackupZipFile mf{m.name, m.source, m.time};
+        mf.size = static_cast<uint64_t>(QFileInfo(m.source).size());
+        mf.load = [g, member, ensureRead, source = m.source](BackupZipBytes* out) {
+          ensureRead();
+          if (g->leftOut) return false;
+          xbase::TableImage& img = g->images[member];
+          if (img.memoPath.empty()) {  // a memo file of a table without memo fields: as it lies
+            QFile file(source);
+            if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(local(source) + ": cannot read");
+            const QByteArray bytes = file.readAll();
+            out->data = std::shared_ptr<char[]>(new char[std::max<qsizetype>(bytes.size(), 1)]);
+            std::memcpy(out->data.get(), bytes.constData(), static_cast<size_t>(bytes.size()));
+            out->size = static_cast<size_t>(bytes.size());
+            return true;
+          }
+          *out = takeImage(img.memo);
+          return true;
+        };
+        files.push_back(mf);
       }
-      return fail(why);
+      continue;
     }
-  }
-  // The memo of each copied table lies beside its copy.
-  for (size_t i = 0; i + 1 < entries.size(); ++i) {
-    if (!entries[i].table) continue;
-    Entry& next = entries[i + 1];
-    if (!next.table && next.name.endsWith(QLatin1String(".SMT"), Qt::CaseInsensitive) &&
-        QFileInfo(next.name).completeBaseName().compare(QFileInfo(entries[i].name).completeBaseName(),
-                                                        Qt::CaseInsensitive) == 0)
-      next.source = entries[i].source.left(entries[i].source.size() - 4) + QStringLiteral(".SMT");
+    files.push_back(f);
   }
 
   const QString part = path + QStringLiteral(".part");
-  std::vector<BackupZipFile> files;
-  files.reserve(entries.size());
-  for (const Entry& e : entries) files.push_back({e.name, e.source, e.time});
   BackupZipOptions options;
   options.level = kDeflateLevel;
-  if (progress_)
-    options.progress = [this](double share) {
-      progress_(static_cast<int>(share * 100), QStringLiteral("%.0f%% Compress"));
-    };
+  options.renameTo = path;
+  int shown = -1;
+  options.progress = [this, &shown](double share) {
+    const int percent = static_cast<int>(share * 100);
+    if (percent == shown) return;
+    shown = percent;
+    if (progress_) progress_(percent, QStringLiteral("%.0f%% Compress"));
+    step(QStringLiteral("compress %1").arg(percent));
+  };
+  options.beforeRename = [this] { step(QStringLiteral("rename")); };
   QString why;
-  if (!xWriteBackupZip(part, files, password, &why, options)) {
-    QFile::remove(part);
-    return fail(why);
-  }
-  // Complete: it takes the place of an older file of that name.
-  if (::rename(local(part).c_str(), local(path).c_str()) != 0) {
-    QFile::remove(part);
-    return fail(QStringLiteral("cannot rename ") + part);
-  }
+  if (!xWriteBackupZip(part, files, password, &why, options)) return fail(why);
   return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// One backup run without a window: the data root's tables (one consistent
-// copy of all of them), memos, pictures, templates and shared settings go
+// One backup run without a window: the data root's tables (each moment
+// group read at one moment), memos, pictures, templates and shared settings go
 // into one password-protected archive (every entry AES-256, deflated),
 // written under a temporary name beside its target and renamed only when
 // complete; a good run appends its history row to KVBACK.DBF.
@@ -27,6 +27,13 @@ bool xStoreBackupPassword(const QString& password);
 QString xBackupFolder(const QString& root);
 // 8 to 64 printable ASCII characters.
 bool xIsValidBackupPassword(const QString& password);
+// Removes what a killed backup left behind: the work folders older versions
+// made (BackUp/.work-*, in the program folder and the data root) and
+// unfinished archives ("*.zip.part") in the backup folders and
+// `moreFolders`; a .part another run is still writing (locked) stays. Each
+// removal is one line in the program folder's LOG/BACKUP.LOG. OrderDesk
+// calls it at start, every backup before it begins. Returns what went.
+QStringList xSweepBackupLeftovers(const QString& root, const QStringList& moreFolders = {});
 
 class BackupRun {
  public:
@@ -53,6 +60,9 @@ class BackupRun {
   void setAskPassword(std::function<QString()> ask) { ask_ = std::move(ask); }
   // (percent 0..100, what is being done).
   void setProgress(std::function<void(int, const QString&)> progress) { progress_ = std::move(progress); }
+  // Told each step by name ("collected", "read DQM.DBF", "read DQH+DATA",
+  // "compress 57", "rename"): where a test stops the run.
+  void setStepHook(std::function<void(const QString&)> hook) { hook_ = std::move(hook); }
 
   // The whole run; returns the text the dialog shows ("\" as "/"), empty
   // when the run ended without one (save dialog or password cancelled).
@@ -61,8 +71,9 @@ class BackupRun {
   QString GetBackupFileName(bool skip);
   // Every file that goes into the archive, in the archive's order.
   std::vector<Entry> CollectFiles();
-  // Writes the archive at `path` (temporary name first); the tables are
-  // read from one consistent copy. False with `error` (the engine's or the
+  // Writes the archive at `path` (temporary name first); each moment group
+  // of tables is read into memory at one moment, and nothing is staged on
+  // the disk. False with `error` (the engine's or the
   // archive library's text) on any failure: then no archive is left at
   // `path` and an older file there is kept.
   bool ZipFiles(const QString& path, const QString& password, QString* error = nullptr);
@@ -77,12 +88,18 @@ class BackupRun {
 
   // Tables left out of the last archive (DQP.DBF while another PC holds it).
   const QStringList& leftOut() const { return leftOut_; }
+  // The longest time the last archive held a group's header locks (ms).
+  double longestHoldMs() const { return longestHoldMs_; }
 
  private:
+  void step(const QString& name);
+
   QString root_;
   std::function<QDateTime()> clock_;
   std::function<QString(const QString&, const QString&)> save_;
   std::function<QString()> ask_;
   std::function<void(int, const QString&)> progress_;
+  std::function<void(const QString&)> hook_;
   QStringList leftOut_;
+  double longestHoldMs_ = 0;
 };

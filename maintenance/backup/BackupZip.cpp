@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -52,14 +53,21 @@ bool makeKeys(const std::string& password, xZipAesKeys* k) {
   return RAND_bytes(k->salt, sizeof k->salt) == 1 && xZipAesDerive(password, k);
 }
 
-// One piece of one file, deflated by a worker.
+// One piece of one file, deflated by a worker. Input and priming point
+// into buffers the job shares (the piece read, the entry's bytes in
+// memory); the output is sized to deflate's bound and never zero-filled.
 struct Job {
   size_t entry = 0;
   bool first = false;
   bool last = false;
-  std::string prime;  // the 32 KB of the file before this piece
-  std::string input;
-  std::string output;
+  std::shared_ptr<char[]> hold;  // keeps `in` alive
+  const char* in = nullptr;
+  size_t inLen = 0;
+  std::shared_ptr<char[]> holdPrime;  // keeps `prime` alive
+  const char* prime = nullptr;        // the 32 KB of the file before this piece
+  size_t primeLen = 0;
+  std::unique_ptr<char[]> out;
+  size_t outLen = 0;
   uLong crc = 0;
   bool done = false;
   bool failed = false;
@@ -71,28 +79,34 @@ class Deflater {
   ~Deflater() {
     if (ok_) deflateEnd(&zs_);
   }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
   // The piece as a part of its file's deflate stream: byte-aligned at its
   // end, the last one closing the stream.
   bool run(Job& j) {
     if (!ok_ || deflateReset(&zs_) != Z_OK) return false;
-    if (!j.prime.empty() && deflateSetDictionary(&zs_, reinterpret_cast<const Bytef*>(j.prime.data()),
-                                                 static_cast<uInt>(j.prime.size())) != Z_OK)
+    if (j.primeLen > 0 &&
+        deflateSetDictionary(&zs_, reinterpret_cast<const Bytef*>(j.prime), static_cast<uInt>(j.primeLen)) != Z_OK)
       return false;
-    j.crc = crc32(0L, reinterpret_cast<const Bytef*>(j.input.data()), static_cast<uInt>(j.input.size()));
-    j.output.resize(deflateBound(&zs_, j.input.size()) + 64);
-    zs_.next_in = reinterpret_cast<Bytef*>(j.input.data());
-    zs_.avail_in = static_cast<uInt>(j.input.size());
+    j.crc = crc32(0L, reinterpret_cast<const Bytef*>(j.in), static_cast<uInt>(j.inLen));
+    size_t cap = deflateBound(&zs_, j.inLen) + 64;
+    j.out.reset(new char[cap]);
+    zs_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(j.in));
+    zs_.avail_in = static_cast<uInt>(j.inLen);
     size_t done = 0;
     for (;;) {
-      zs_.next_out = reinterpret_cast<Bytef*>(j.output.data() + done);
-      zs_.avail_out = static_cast<uInt>(j.output.size() - done);
+      zs_.next_out = reinterpret_cast<Bytef*>(j.out.get() + done);
+      zs_.avail_out = static_cast<uInt>(cap - done);
       const int rc = deflate(&zs_, j.last ? Z_FINISH : Z_SYNC_FLUSH);
-      done = j.output.size() - zs_.avail_out;
+      done = cap - zs_.avail_out;
       if (rc == Z_STREAM_ERROR) return false;
       if (j.last ? rc == Z_STREAM_END : (zs_.avail_in == 0 && zs_.avail_out != 0)) break;
-      j.output.resize(j.output.size() * 2);
+      std::unique_ptr<char[]> bigger(new char[cap * 2]);
+      std::memcpy(bigger.get(), j.out.get(), done);
+      j.out = std::move(bigger);
+      cap *= 2;
     }
-    j.output.resize(done);
+    j.outLen = done;
     return true;
   }
 
@@ -241,9 +255,20 @@ std::string directoryEnd(uint64_t entries, uint64_t start, uint64_t size) {
 
 class Output {
  public:
+  // Locked before it is emptied: a file another run is writing is left alone.
   explicit Output(const std::string& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) return;
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+      return;
+    }
+    owned_ = true;
+    if (::ftruncate(fd_, 0) != 0) fail();
   }
+  // Whether the file is ours (locked by this run): only then may a failure remove it.
+  bool owned() const { return owned_; }
   ~Output() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -281,9 +306,44 @@ class Output {
   }
   std::string path_;
   int fd_ = -1;
+  bool owned_ = false;
   uint64_t at_ = 0;
   QString error_;
 };
+
+}  // namespace
+
+namespace {
+
+// The deflating threads: stopped and joined on every way out of the
+// writer, also when an exception leaves it.
+class Crew {
+ public:
+  Crew(std::mutex& m, std::condition_variable& toWork, bool& stop) : m_(m), toWork_(toWork), stop_(stop) {}
+  ~Crew() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      stop_ = true;
+    }
+    toWork_.notify_all();
+    for (std::thread& t : threads_)
+      if (t.joinable()) t.join();
+  }
+  Crew(const Crew&) = delete;
+  Crew& operator=(const Crew&) = delete;
+  template <class F>
+  void start(F f) {
+    threads_.emplace_back(std::move(f));
+  }
+
+ private:
+  std::mutex& m_;
+  std::condition_variable& toWork_;
+  bool& stop_;
+  std::vector<std::thread> threads_;
+};
+
+QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 }  // namespace
 
@@ -296,183 +356,229 @@ bool xWriteBackupZip(const QString& path, const std::vector<BackupZipFile>& file
     if (failure.isEmpty()) failure = w;
   };
 
-  // The workers: deflate the pieces; the first piece of a file also makes
-  // its keys (the key derivation is deliberately slow).
-  std::mutex m;
-  std::condition_variable toWork, toWrite;
-  std::deque<Job*> queue;
-  bool stop = false;
-  std::vector<xZipAesKeys> keys(files.size());
-  auto work = [&] {
-    Deflater d(options.level);
-    std::unique_lock<std::mutex> lock(m);
-    for (;;) {
-      toWork.wait(lock, [&] { return stop || !queue.empty(); });
-      if (stop) return;
-      Job* j = queue.front();
-      queue.pop_front();
-      lock.unlock();
-      bool ok = d.run(*j);
-      if (ok && j->first) ok = makeKeys(pw, &keys[j->entry]);
-      lock.lock();
-      j->failed = !ok;
-      j->done = true;
-      toWrite.notify_all();
-    }
-  };
-  int threads = options.threads;
-  if (threads <= 0) threads = static_cast<int>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4));
-  std::vector<std::thread> workers;
-  for (int i = 0; i < threads; ++i) workers.emplace_back(work);
-
-  uint64_t total = 0;
-  std::vector<uint64_t> sizes(files.size(), 0);
-  for (size_t i = 0; i < files.size(); ++i) {
-    struct stat st;
-    if (::stat(fsName(files[i].source).c_str(), &st) == 0) sizes[i] = static_cast<uint64_t>(st.st_size);
-    total += sizes[i];
-  }
-
   Output out(target);
-  if (!out.ok())
-    fail(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+  if (!out.ok()) fail(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + errnoText());
   std::vector<Written> written;
   written.reserve(files.size());
 
-  // The reader: the next piece of the files, in archive order.
-  struct Reader {
-    size_t entry = 0;
-    int fd = -1;
-    uint64_t left = 0;
-    bool opened = false;
-    std::string tail;  // the last 32 KB read of the current file
-    ~Reader() {
-      if (fd >= 0) ::close(fd);
-    }
-  } reader;
-  auto nextPiece = [&](std::unique_ptr<Job>* job) -> bool {
-    if (reader.entry >= files.size()) return false;
-    auto j = std::make_unique<Job>();
-    j->entry = reader.entry;
-    if (!reader.opened) {
-      reader.fd = ::open(fsName(files[reader.entry].source).c_str(), O_RDONLY | O_CLOEXEC);
-      if (reader.fd < 0) {
-        fail(files[reader.entry].name + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-      }
-      struct stat st;
-      reader.left = ::fstat(reader.fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
-      sizes[reader.entry] = reader.left;
-      reader.opened = true;
-      reader.tail.clear();
-      j->first = true;
-    }
-    const size_t want = static_cast<size_t>(std::min<uint64_t>(reader.left, kPiece));
-    j->input.resize(want);
-    size_t got = 0;
-    while (got < want) {
-      const ssize_t n = ::read(reader.fd, j->input.data() + got, want - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        fail(files[reader.entry].name + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-      }
-      if (n == 0) break;  // the file got shorter: it ends here
-      got += static_cast<size_t>(n);
-    }
-    j->input.resize(got);
-    reader.left = got < want ? 0 : reader.left - got;
-    j->prime = reader.tail;
-    const std::string& in = j->input;
-    if (in.size() >= kWindow) {
-      reader.tail.assign(in, in.size() - kWindow, kWindow);
-    } else {
-      reader.tail += in;
-      if (reader.tail.size() > kWindow) reader.tail.erase(0, reader.tail.size() - kWindow);
-    }
-    if (reader.left == 0) {
-      j->last = true;
-      ::close(reader.fd);
-      reader.fd = -1;
-      reader.opened = false;
-      ++reader.entry;
-    }
-    *job = std::move(j);
-    return true;
-  };
+  try {
+    // Declared before the crew: the workers are joined before the jobs go.
+    std::mutex m;
+    std::condition_variable toWork, toWrite;
+    std::deque<Job*> queue;
+    std::deque<std::unique_ptr<Job>> order;
+    std::vector<xZipAesKeys> keys(files.size());
+    bool stop = false;
+    Crew crew(m, toWork, stop);
 
-  // The writer: each piece in archive order, enciphered and written.
-  xZipAesCipher cipher;
-  Written current;
-  uLong crc = 0;
-  uint64_t deflated = 0, done = 0;
-  std::deque<std::unique_ptr<Job>> order;
-  const size_t inFlight = static_cast<size_t>(threads) * 3 + 2;
-  bool more = failure.isEmpty();
-  while (failure.isEmpty()) {
-    while (more && order.size() < inFlight) {
-      std::unique_ptr<Job> j;
-      more = nextPiece(&j);
-      if (!more) break;
-      {
-        std::lock_guard<std::mutex> lock(m);
-        queue.push_back(j.get());
-      }
-      toWork.notify_one();
-      order.push_back(std::move(j));
-    }
-    if (!failure.isEmpty() || order.empty()) break;
-    Job& j = *order.front();
-    {
+    // The workers: deflate the pieces; the first piece of a file also makes
+    // its keys (the key derivation is deliberately slow).
+    auto work = [&] {
+      Deflater d(options.level);
       std::unique_lock<std::mutex> lock(m);
-      toWrite.wait(lock, [&] { return j.done; });
+      for (;;) {
+        toWork.wait(lock, [&] { return stop || !queue.empty(); });
+        if (stop) return;
+        Job* j = queue.front();
+        queue.pop_front();
+        lock.unlock();
+        bool ok = false;
+        try {
+          if (options.beforePiece) options.beforePiece(j->entry);
+          ok = d.run(*j);
+          if (ok && j->first) ok = makeKeys(pw, &keys[j->entry]);
+        } catch (...) {
+          ok = false;
+        }
+        lock.lock();
+        j->failed = !ok;
+        j->done = true;
+        toWrite.notify_all();
+      }
+    };
+    int threads = options.threads;
+    if (threads <= 0) threads = static_cast<int>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4));
+    for (int i = 0; i < threads; ++i) crew.start(work);
+
+    uint64_t total = 0;
+    std::vector<uint64_t> sizes(files.size(), 0);
+    for (size_t i = 0; i < files.size(); ++i) {
+      struct stat st;
+      if (files[i].load)
+        sizes[i] = files[i].size;
+      else if (::stat(fsName(files[i].source).c_str(), &st) == 0)
+        sizes[i] = static_cast<uint64_t>(st.st_size);
+      total += sizes[i];
     }
-    if (j.failed) {
-      fail(files[j.entry].name + QStringLiteral(": cannot deflate or encipher"));
-      break;
+
+    // The reader: the next piece of the entries, in archive order, from
+    // the entry's file or from its bytes in memory.
+    struct Reader {
+      size_t entry = 0;
+      bool opened = false;
+      int fd = -1;
+      BackupZipBytes bytes;  // an entry in memory
+      bool inMemory = false;
+      uint64_t at = 0, left = 0;
+      std::shared_ptr<char[]> before;  // the last piece read from the file
+      size_t beforeLen = 0;
+      ~Reader() {
+        if (fd >= 0) ::close(fd);
+      }
+      void done() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        bytes = {};
+        before.reset();
+        beforeLen = 0;
+        opened = false;
+        ++entry;
+      }
+    } reader;
+    auto nextPiece = [&](std::unique_ptr<Job>* job) -> bool {
+      auto j = std::make_unique<Job>();
+      while (!reader.opened) {
+        if (reader.entry >= files.size()) return false;
+        const BackupZipFile& f = files[reader.entry];
+        reader.at = 0;
+        reader.inMemory = static_cast<bool>(f.load);
+        if (reader.inMemory) {
+          reader.bytes = {};
+          if (!f.load(&reader.bytes)) {  // left out
+            ++reader.entry;
+            continue;
+          }
+          reader.left = reader.bytes.size;
+        } else {
+          reader.fd = ::open(fsName(f.source).c_str(), O_RDONLY | O_CLOEXEC);
+          if (reader.fd < 0) {
+            fail(f.name + QStringLiteral(": ") + errnoText());
+            return false;
+          }
+          struct stat st;
+          reader.left = ::fstat(reader.fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+        }
+        total = total - sizes[reader.entry] + reader.left;
+        sizes[reader.entry] = reader.left;
+        reader.opened = true;
+        j->first = true;
+      }
+      j->entry = reader.entry;
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(reader.left, kPiece));
+      if (reader.inMemory) {
+        const char* base = reader.bytes.data.get();
+        j->hold = reader.bytes.data;
+        j->in = base + reader.at;
+        j->inLen = want;
+        j->primeLen = static_cast<size_t>(std::min<uint64_t>(reader.at, kWindow));
+        j->prime = j->in - j->primeLen;
+        if (j->primeLen > 0) j->holdPrime = reader.bytes.data;
+      } else {
+        std::shared_ptr<char[]> piece(new char[std::max<size_t>(want, 1)]);
+        size_t got = 0;
+        while (got < want) {
+          const ssize_t n = ::read(reader.fd, piece.get() + got, want - got);
+          if (n < 0 && errno == EINTR) continue;
+          if (n < 0) {
+            fail(files[reader.entry].name + QStringLiteral(": ") + errnoText());
+            return false;
+          }
+          if (n == 0) break;  // the file got shorter: it ends here
+          got += static_cast<size_t>(n);
+        }
+        if (got < want) reader.left = got;  // so that this piece is the last
+        j->hold = piece;
+        j->in = piece.get();
+        j->inLen = got;
+        // Every piece before the last is whole, so the one before holds the window.
+        if (reader.before && reader.beforeLen >= kWindow) {
+          j->holdPrime = reader.before;
+          j->prime = reader.before.get() + reader.beforeLen - kWindow;
+          j->primeLen = kWindow;
+        }
+        reader.before = piece;
+        reader.beforeLen = got;
+      }
+      reader.at += j->inLen;
+      reader.left -= j->inLen;
+      if (reader.left == 0) {
+        j->last = true;
+        reader.done();
+      }
+      *job = std::move(j);
+      return true;
+    };
+
+    // The writer: each piece in archive order, enciphered and written.
+    xZipAesCipher cipher;
+    Written current;
+    uLong crc = 0;
+    uint64_t deflated = 0, done = 0;
+    const size_t inFlight = static_cast<size_t>(threads) * 3 + 2;
+    bool more = failure.isEmpty();
+    while (failure.isEmpty()) {
+      while (more && order.size() < inFlight) {
+        std::unique_ptr<Job> j;
+        more = nextPiece(&j);
+        if (!more) break;
+        {
+          std::lock_guard<std::mutex> lock(m);
+          queue.push_back(j.get());
+        }
+        toWork.notify_one();
+        order.push_back(std::move(j));
+      }
+      if (!failure.isEmpty() || order.empty()) break;
+      Job& j = *order.front();
+      {
+        std::unique_lock<std::mutex> lock(m);
+        toWrite.wait(lock, [&] { return j.done; });
+      }
+      if (j.failed) {
+        fail(files[j.entry].name + QStringLiteral(": cannot deflate or encipher"));
+        break;
+      }
+      const BackupZipFile& f = files[j.entry];
+      if (j.first) {
+        current = Written{};
+        current.name = f.name.toUtf8();
+        current.time = dosTime(f.time);
+        current.offset = out.at();
+        current.zip64Local = sizes[j.entry] >= kZip64Local;
+        crc = 0;
+        deflated = 0;
+        out.write(localHeader(current));
+        const xZipAesKeys& k = keys[j.entry];
+        out.write(k.salt, kSalt);
+        out.write(k.check(), 2);
+        if (!cipher.start(k)) fail(QStringLiteral("cannot encipher ") + f.name);
+      }
+      crc = crc32_combine(crc, j.crc, static_cast<z_off_t>(j.inLen));
+      current.size += j.inLen;
+      deflated += j.outLen;
+      done += j.inLen;
+      if (!cipher.encrypt(j.out.get(), j.outLen)) fail(QStringLiteral("cannot encipher ") + f.name);
+      out.write(j.out.get(), j.outLen);
+      if (j.last && failure.isEmpty()) {
+        unsigned char mac[xZipAesCipher::kMac];
+        if (!cipher.finish(mac)) fail(QStringLiteral("cannot encipher ") + f.name);
+        out.write(mac, sizeof mac);
+        current.crc = static_cast<uint32_t>(crc);
+        current.packed = kSalt + 2 + deflated + kMac;
+        if (!current.zip64Local && (current.size >= kMax32 || current.packed >= kMax32))
+          fail(f.name + QStringLiteral(": grew past 4 GB while it was archived"));
+        out.writeAt(localHeader(current), current.offset);
+        written.push_back(current);
+      }
+      order.pop_front();
+      if (!out.ok()) fail(out.error());
+      if (options.progress && total > 0) options.progress(static_cast<double>(done) / static_cast<double>(total));
     }
-    const BackupZipFile& f = files[j.entry];
-    if (j.first) {
-      current = Written{};
-      current.name = f.name.toUtf8();
-      current.time = dosTime(f.time);
-      current.offset = out.at();
-      current.zip64Local = sizes[j.entry] >= kZip64Local;
-      crc = 0;
-      deflated = 0;
-      out.write(localHeader(current));
-      const xZipAesKeys& k = keys[j.entry];
-      out.write(k.salt, kSalt);
-      out.write(k.check(), 2);
-      if (!cipher.start(k)) fail(QStringLiteral("cannot encipher ") + f.name);
-    }
-    crc = crc32_combine(crc, j.crc, static_cast<z_off_t>(j.input.size()));
-    current.size += j.input.size();
-    deflated += j.output.size();
-    done += j.input.size();
-    if (!cipher.encrypt(j.output.data(), j.output.size())) fail(QStringLiteral("cannot encipher ") + f.name);
-    out.write(j.output);
-    if (j.last && failure.isEmpty()) {
-      unsigned char mac[xZipAesCipher::kMac];
-      if (!cipher.finish(mac)) fail(QStringLiteral("cannot encipher ") + f.name);
-      out.write(mac, sizeof mac);
-      current.crc = static_cast<uint32_t>(crc);
-      current.packed = kSalt + 2 + deflated + kMac;
-      if (!current.zip64Local && (current.size >= kMax32 || current.packed >= kMax32))
-        fail(f.name + QStringLiteral(": grew past 4 GB while it was archived"));
-      out.writeAt(localHeader(current), current.offset);
-      written.push_back(current);
-    }
-    order.pop_front();
-    if (!out.ok()) fail(out.error());
-    if (options.progress && total > 0) options.progress(static_cast<double>(done) / static_cast<double>(total));
+  } catch (const std::exception& e) {
+    fail(QString::fromLocal8Bit(e.what()));
+  } catch (...) {
+    fail(QStringLiteral("the archive could not be written"));
   }
-  {
-    std::lock_guard<std::mutex> lock(m);
-    stop = true;
-  }
-  toWork.notify_all();
-  for (std::thread& t : workers) t.join();
 
   if (failure.isEmpty()) {
     const uint64_t start = out.at();
@@ -480,15 +586,33 @@ bool xWriteBackupZip(const QString& path, const std::vector<BackupZipFile>& file
     for (const Written& w : written) dir += centralHeader(w);
     out.write(dir);
     out.write(directoryEnd(written.size(), start, dir.size()));
-    if (!out.close()) fail(out.error());
+    if (!out.ok()) fail(out.error());
+    // Renamed while still locked, so no sweep takes it for a killed run's.
+    if (failure.isEmpty() && options.beforeRename) {
+      try {
+        options.beforeRename();
+      } catch (const std::exception& e) {
+        fail(QString::fromLocal8Bit(e.what()));
+      }
+    }
+    if (failure.isEmpty() && !options.renameTo.isEmpty() &&
+        ::rename(target.c_str(), fsName(options.renameTo).c_str()) != 0)
+      fail(QStringLiteral("cannot rename ") + path + QStringLiteral(": ") + errnoText());
+    if (failure.isEmpty() && !out.close()) {
+      fail(out.error());
+      if (!options.renameTo.isEmpty()) ::unlink(fsName(options.renameTo).c_str());
+    }
   }
   if (!failure.isEmpty()) {
+    if (out.owned()) ::unlink(target.c_str());  // still locked: nobody else has begun on it
     out.close();
-    ::unlink(target.c_str());
     if (why) *why = failure;
     return false;
   }
-  if (options.progress) options.progress(1.0);
+  try {
+    if (options.progress) options.progress(1.0);
+  } catch (...) {
+  }
   return true;
 }
 

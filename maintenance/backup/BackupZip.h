@@ -10,22 +10,39 @@
 // before it, so the entry stays one deflate stream and shrinks as far as
 // when deflated whole); the calling thread reads the files, enciphers the
 // deflated pieces in archive order and writes them. Each entry has its own
-// salt and keys.
+// salt and keys. An entry's bytes come from its file or, when it has a
+// loader, from memory (a table read at its moment); nothing is staged on
+// the disk. The archive file is locked (flock) while it is written, so
+// that a sweep of what killed runs left behind passes it by.
 //
-//   std::vector<BackupZipFile> files = {{"DQM.DBF", "/work/T1.DBF", time}, ...};
+//   std::vector<BackupZipFile> files = {{"DQM.DBF", "/data/DQM.DBF", time}, ...};
 //   if (!xWriteBackupZip(partPath, files, password, &why)) ...  // nothing left at partPath
 #include <QDateTime>
 #include <QString>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <openssl/evp.h>
 
+// The bytes of an entry held in memory.
+struct BackupZipBytes {
+  std::shared_ptr<char[]> data;
+  size_t size = 0;
+};
+
 struct BackupZipFile {
   QString name;    // in the archive: relative, "/" between folders
   QString source;  // the file read
   QDateTime time;  // kept in the archive
+  // When set, the entry's bytes come from it rather than from `source`. It
+  // is called from the calling thread when the writer comes to the entry;
+  // false leaves the entry out, and an exception fails the archive with
+  // its text.
+  std::function<bool(BackupZipBytes*)> load{};
+  uint64_t size = 0;  // what a loaded entry is expected to hold (the progress)
 };
 
 struct BackupZipOptions {
@@ -33,10 +50,19 @@ struct BackupZipOptions {
   int threads = 0;  // deflating threads; 0: up to 4, as the machine has cores
   // Share of the input written so far (0..1), from the calling thread.
   std::function<void(double)> progress;
+  // Called by a deflating thread before each piece (entry index): where a
+  // test makes a worker fail.
+  std::function<void(size_t)> beforePiece;
+  // When set, the finished archive takes this name (replacing a file
+  // there) before its lock is let go.
+  QString renameTo;
+  // Called just before that rename: where a test stops the run.
+  std::function<void()> beforeRename;
 };
 
 // Writes a new archive at `path` (an older file there is replaced). False
-// with `why` on any failure; then nothing is left at `path`.
+// with `why` on any failure, also one a deflating thread meets or a
+// callback throws; then nothing is left at `path`.
 bool xWriteBackupZip(const QString& path, const std::vector<BackupZipFile>& files, const QString& password,
                      QString* why = nullptr, const BackupZipOptions& options = {});
 

@@ -204,13 +204,20 @@ std::vector<RestoreArchive::Listed> RestoreArchive::list(const QString& path, Re
 
 void RestoreArchive::dropEntries(const std::function<bool(const Entry&)>& drop) {
   const size_t before = entries_.size();
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), drop), entries_.end());
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                [&](const Entry& e) {
+                                  if (!drop(e)) return false;
+                                  skippedNames_ << e.name;
+                                  return true;
+                                }),
+                 entries_.end());
   skipped_ += static_cast<int>(before - entries_.size());
 }
 
 RestoreArchive::Result RestoreArchive::check(const QStringList& passwords, const std::function<QString()>& ask) {
   entries_.clear();
   skipped_ = 0;
+  skippedNames_.clear();
   int err = 0;
   ZipPtr za = openZip(path_, &err);
   if (!za) return err == ZIP_ER_MULTIDISK ? MultiDisk : Damaged;
@@ -224,6 +231,7 @@ RestoreArchive::Result RestoreArchive::check(const QStringList& passwords, const
     const QString name = isLink(za.get(), idx) ? QString() : xRestoreEntryName(raw);
     if (name.isEmpty()) {
       ++skipped_;
+      skippedNames_ << raw;
       continue;
     }
     // A second entry for the same file (names differ only in letter case) is skipped.
@@ -231,6 +239,7 @@ RestoreArchive::Result RestoreArchive::check(const QStringList& passwords, const
     for (const Entry& e : entries_) twin = twin || e.name.compare(name, Qt::CaseInsensitive) == 0;
     if (twin) {
       ++skipped_;
+      skippedNames_ << raw;
       continue;
     }
     entries_.push_back({idx, name, static_cast<long long>(st.size)});

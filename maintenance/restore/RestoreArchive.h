@@ -50,6 +50,8 @@ class RestoreArchive {
   const std::vector<Entry>& entries() const { return entries_; }
   // Entries refused by name or as links.
   int skipped() const { return skipped_; }
+  // Their names in the archive, in its order.
+  const QStringList& skippedNames() const { return skippedNames_; }
   long long totalSize() const;
   // Leaves out the entries `drop` names (they count as skipped).
   void dropEntries(const std::function<bool(const Entry&)>& drop);
@@ -64,4 +66,5 @@ class RestoreArchive {
   QString password_;
   std::vector<Entry> entries_;
   int skipped_ = 0;
+  QStringList skippedNames_;
 };

@@ -11,6 +11,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "settings/xSettings.h"
 #include "shell/xHandOff.h"
 #include "tables/xRestoreJournal.h"
+#include "tables/xSessionLock.h"
 #include "tables/xTableRepairs.h"
 #include "widgets/xMessage.h"
 
@@ -196,6 +198,13 @@ void RestoreRun::progress(int percent, const QString& text) {
   if (progress_) progress_(percent, text);
 }
 
+QString RestoreRun::ProgramsInText(int others) {
+  const QString who = others > 0 ? QStringLiteral("다른 프로그램 ") + QString::number(others) + QStringLiteral("개가")
+                                 : QStringLiteral("다른 프로그램이");
+  return who + QStringLiteral(" 자료를 사용중이라 복구할 수 없습니다.\r") +
+         QStringLiteral("다른 컴퓨터와 이 컴퓨터의 주문배달, 발신자표시(CID)를 모두 종료한 뒤에 다시 하십시오.") + kUnchanged;
+}
+
 QString RestoreRun::labelText() const {
   return archive_ + QStringLiteral("  파일복구 갯수:  ") + QString::number(restored_) + QStringLiteral("개");
 }
@@ -203,20 +212,36 @@ QString RestoreRun::labelText() const {
 QString RestoreRun::closingText() const {
   QString text = archive_ + QStringLiteral("으로부터 ") + QStringLiteral("\r") + QString::number(restored_) +
                  QStringLiteral("개의 파일을 복구하였습니다.") + QStringLiteral("\r");
-  if (skipped_ > 0)
+  if (skipped_ > 0) {
     text += QStringLiteral("복구하지 않은 파일 : ") + QString::number(skipped_) + QStringLiteral("개\r");
+    // The first ten by name, then how many more.
+    constexpr int kNamed = 10;
+    for (int i = 0; i < std::min<int>(kNamed, static_cast<int>(skippedNames_.size())); ++i)
+      text += QStringLiteral("  ") + skippedNames_.at(i) + QStringLiteral("\r");
+    if (skippedNames_.size() > kNamed)
+      text += QStringLiteral("  외 ") + QString::number(skippedNames_.size() - kNamed) + QStringLiteral("개\r");
+  }
   if (!aside_.isEmpty()) text += QStringLiteral("복구 전의 파일은 ") + aside_ + QStringLiteral(" 에 보관하였습니다.");
   return text;
 }
 
 bool RestoreRun::Run() {
   restored_ = skipped_ = 0;
+  skippedNames_.clear();
   aside_.clear();
   // 1. Only on the PC that holds the data root.
   if (xIsClientPath(root_)) {
     xMessage(xServerOnlyText(root_));
     return false;
   }
+  // No other program in the data root for the whole restore, even one that
+  // holds no table at this moment.
+  xDataRootHold alone(root_);
+  if (!alone.held()) {
+    xMessage(ProgramsInText(alone.others()));
+    return false;
+  }
+  step(QStringLiteral("alone"));
 
   // 2-3. The archive read whole with the first password that opens it;
   // entries of no accepted shape skipped.
@@ -252,6 +277,7 @@ bool RestoreRun::Run() {
     return false;
   });
   skipped_ = archive.skipped();
+  skippedNames_ = archive.skippedNames();
   if (archive.entries().empty()) {
     xMessage(damagedText());
     return false;

@@ -14,8 +14,12 @@
 // engine side files, go to "BackUp/before-restore-YYYY-MM-DD-HHMM/", and
 // the new ones come into place. A crash in between is rolled back at the
 // next start. Every refusal shows its message and changes nothing.
+// Before anything else the restore holds the data root alone
+// (tables/xSessionLock.h): while any OrderDesk or CallDesk is in it, even
+// one that holds no table, the restore is refused and names how many are.
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class RestoreRun {
@@ -40,6 +44,8 @@ class RestoreRun {
 
   int restored() const { return restored_; }
   int skipped() const { return skipped_; }
+  // The names of the skipped entries, in the archive's order.
+  const QStringList& skippedNames() const { return skippedNames_; }
   // The folder the replaced files went to (full path); empty when none.
   const QString& asideFolder() const { return aside_; }
   // archive + "  파일복구 갯수:  " + n + "개"
@@ -49,6 +55,8 @@ class RestoreRun {
 
   // Free bytes of the file system that holds `path`.
   static qint64 FreeSpace(const QString& path);
+  // The refusal while `others` programs are in the data root.
+  static QString ProgramsInText(int others);
 
  private:
   void step(const QString& name);
@@ -63,5 +71,6 @@ class RestoreRun {
   std::function<qint64(const QString&)> free_;
   int restored_ = 0;
   int skipped_ = 0;
+  QStringList skippedNames_;
   QString aside_;
 };

@@ -6,8 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
-#include <memory>
+#include <numeric>
 
 #include "DbfHeader.h"
 #include "FileIo.h"
@@ -26,117 +27,106 @@ std::string memoBeside(const std::string& dbf, const std::string& memoOfSource) 
   return base + (mdot == std::string::npos ? std::string(".SMT") : memoOfSource.substr(mdot));
 }
 
-constexpr size_t kChunk = 1 << 20;
-
-void clearLogMark(std::string& firstChunk, size_t got) {
-  if (got > static_cast<size_t>(kDbfLogStateAt))
-    setDbfLogLive(reinterpret_cast<unsigned char*>(firstChunk.data()), false);
+// The whole file as it is now. The buffer is sized from the file and
+// filled by the read; a file that grew meanwhile is read on to its end.
+FileImage readWhole(const std::string& path) {
+  FileGuard in(openNoAtime(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) throw Error("Cannot read " + path + ": " + std::strerror(errno));
+  FileImage img;
+  for (;;) {
+    struct stat st;
+    if (::fstat(in.get(), &st) != 0) throw Error("Cannot read " + path + ": " + std::strerror(errno));
+    const size_t want = static_cast<size_t>(st.st_size) + 1;  // one more: a file that grew shows it
+    img.data = std::shared_ptr<char[]>(new char[want]);
+    img.size = readFully(in.get(), img.data.get(), want, 0);
+    if (img.size < want) return img;
+  }
 }
 
-// The first pass, taken without the locks: the whole file, copied in the
-// kernel where it can be; `clearLog` clears the redo-log bit of a table
-// header in the copy.
-void copyFile(const std::string& from, const std::string& to, bool clearLog) {
-  FileGuard in(openNoAtime(from.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) throw Error("Cannot read " + from + ": " + std::strerror(errno));
-  FileGuard out(::open(to.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+// The change counter in the file's own header.
+uint32_t counterOnDisk(const std::string& path) {
+  FileGuard in(openNoAtime(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) throw Error("Cannot read " + path + ": " + std::strerror(errno));
+  unsigned char h[kDbfHeadSize];
+  if (readFully(in.get(), h, sizeof h, 0) != sizeof h) throw Error("Cannot read " + path + ": short header");
+  return le32(h + kDbfChangeCounterAt);
+}
+
+void readTableBytes(Table& t, TableImage* img) {
+  img->dbf = readWhole(t.path());
+  if (img->dbf.size > static_cast<size_t>(kDbfLogStateAt))
+    setDbfLogLive(reinterpret_cast<unsigned char*>(img->dbf.data.get()), false);
+  if (!t.memoPath().empty()) img->memo = readWhole(t.memoPath());
+}
+
+void writeImage(const FileImage& img, const std::string& to) {
+  FileGuard out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (out.get() < 0) throw Error("Cannot write " + to + ": " + std::strerror(errno));
   UnlinkGuard unfinished(to);
-  {
-    bool inKernel = true;
-    loff_t at = 0;
-    std::string buf;
-    for (;;) {
-      if (inKernel) {
-        loff_t src = at, dst = at;
-        const ssize_t n = ::copy_file_range(in.get(), &src, out.get(), &dst, 64 * kChunk, 0);
-        if (n > 0) {
-          at += n;
-          continue;
-        }
-        if (n == 0) break;
-        if (errno == EINTR) continue;
-        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
-          throw Error("Cannot write " + to + ": " + std::strerror(errno));
-        inKernel = false;  // another file system: through this process
-        buf.resize(kChunk);
-      }
-      const size_t got = readFully(in.get(), buf.data(), kChunk, static_cast<uint64_t>(at));
-      if (got == 0) break;
-      writeFully(out.get(), buf.data(), got, static_cast<uint64_t>(at), to);
-      at += static_cast<loff_t>(got);
-    }
-    if (clearLog) {
-      unsigned char h[kDbfHeadSize];
-      if (readFully(out.get(), h, sizeof h, 0) == sizeof h && dbfLogLive(h)) {
-        setDbfLogLive(h, false);
-        writeFully(out.get(), h + kDbfLogStateAt, 1, kDbfLogStateAt, to);
-      }
-    }
-  }
+  writeFully(out.get(), img.data.get(), img.size, 0, to);
   unfinished.keep();
-}
-
-// The second pass, under the locks: the copy made equal to the file as it
-// is now, writing only the chunks that changed since the first pass.
-void bringUpToDate(const std::string& from, const std::string& to, bool clearLog) {
-  FileGuard in(openNoAtime(from.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) throw Error("Cannot read " + from + ": " + std::strerror(errno));
-  FileGuard out(::open(to.c_str(), O_RDWR | O_CLOEXEC));
-  if (out.get() < 0) throw Error("Cannot write " + to + ": " + std::strerror(errno));
-  std::string now(kChunk, '\0'), copied(kChunk, '\0');
-  uint64_t at = 0;
-  for (;;) {
-    const size_t got = readFully(in.get(), now.data(), kChunk, at);
-    if (got == 0) break;
-    if (clearLog && at == 0) clearLogMark(now, got);
-    const size_t had = readFully(out.get(), copied.data(), got, at);
-    if (had != got || std::memcmp(now.data(), copied.data(), got) != 0) writeFully(out.get(), now.data(), got, at, to);
-    at += got;
-  }
-  if (::ftruncate(out.get(), static_cast<off_t>(at)) != 0)
-    throw Error("Cannot write " + to + ": " + std::strerror(errno));
 }
 
 }  // namespace
 
-void copyTablesConsistently(const std::vector<TableCopySpec>& specs, int lockWaitMs) {
-  struct Open {
-    const TableCopySpec* spec;
-    std::unique_ptr<Table> table;
-  };
-  std::vector<Open> open;
-  open.reserve(specs.size());
+std::vector<TableImage> readTablesConsistently(const std::vector<TableCopySpec>& specs, int lockWaitMs,
+                                               TableReadStats* stats) {
+  std::vector<std::unique_ptr<Table>> tables;
+  tables.reserve(specs.size());
   for (const TableCopySpec& s : specs) {
     auto t = std::make_unique<Table>();
     OpenOptions o;
     o.password = s.password;
     t->open(s.source, o);
     t->setLockTimeoutMs(lockWaitMs);
-    open.push_back({&s, std::move(t)});
+    tables.push_back(std::move(t));
+  }
+  std::vector<TableImage> images(specs.size());
+  std::vector<uint32_t> counters(specs.size());
+  // First without the locks: each table's counter noted while no commit of
+  // it is under way, then its bytes. A commit that writes any of them
+  // afterwards moves the counter on before its record.
+  for (size_t i = 0; i < tables.size(); ++i) {
+    Table& t = *tables[i];
+    images[i].path = t.path();
+    images[i].memoPath = t.memoPath();
+    {
+      Table::HeaderLock hold(t);
+      counters[i] = counterOnDisk(t.path());
+    }
+    readTableBytes(t, &images[i]);
   }
   // One fixed order for the header locks.
-  std::sort(open.begin(), open.end(), [](const Open& a, const Open& b) { return a.table->path() < b.table->path(); });
-  // Most of the bytes are copied before any lock is taken; under the locks
-  // only what changed meanwhile is written again, so writers wait for a
-  // read of the tables, not for a copy of them.
-  for (const Open& o : open) {
-    copyFile(o.table->path(), o.spec->target, true);
-    if (!o.table->memoPath().empty())
-      copyFile(o.table->memoPath(), memoBeside(o.spec->target, o.table->memoPath()), false);
-  }
+  std::vector<size_t> order(tables.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return tables[a]->path() < tables[b]->path(); });
   {
     // Taken in that order; let go on every way out.
     std::vector<std::unique_ptr<Table::HeaderLock>> locks;
-    locks.reserve(open.size());
-    for (const Open& o : open) locks.push_back(std::make_unique<Table::HeaderLock>(*o.table));
-    for (const Open& o : open) {
-      bringUpToDate(o.table->path(), o.spec->target, true);
-      if (!o.table->memoPath().empty())
-        bringUpToDate(o.table->memoPath(), memoBeside(o.spec->target, o.table->memoPath()), false);
+    locks.reserve(order.size());
+    for (size_t i : order) locks.push_back(std::make_unique<Table::HeaderLock>(*tables[i]));
+    const auto held = std::chrono::steady_clock::now();
+    int again = 0;
+    for (size_t i : order) {
+      if (counterOnDisk(tables[i]->path()) == counters[i]) continue;
+      readTableBytes(*tables[i], &images[i]);
+      ++again;
+    }
+    if (stats) {
+      stats->lockedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - held).count();
+      stats->readAgain = again;
     }
   }
-  for (Open& o : open) o.table->close();
+  for (auto& t : tables) t->close();
+  return images;
+}
+
+void copyTablesConsistently(const std::vector<TableCopySpec>& specs, int lockWaitMs) {
+  const std::vector<TableImage> images = readTablesConsistently(specs, lockWaitMs);
+  for (size_t i = 0; i < specs.size(); ++i) {
+    writeImage(images[i].dbf, specs[i].target);
+    if (!images[i].memoPath.empty()) writeImage(images[i].memo, memoBeside(specs[i].target, images[i].memoPath));
+  }
 }
 
 }  // namespace xbase

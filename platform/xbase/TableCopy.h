@@ -1,21 +1,24 @@
 #pragma once
-// One consistent copy of a set of tables with their memo files, taken while
-// other processes go on writing to them.
+// The bytes of a set of tables with their memo files as they were at one
+// moment, taken while other processes go on writing to them.
 //
 // Every commit holds its table's header lock while it writes memo blocks,
-// header, record, index pages and its redo-log entry. The copy opens each
+// header, record, index pages and its redo-log entry, and moves the
+// header's change counter on before it writes a record. The read opens each
 // table shared and writable (so that a redo-log entry a dead writer left is
-// replayed first), takes the header locks of all of them in one fixed order
-// (their paths, sorted), brings the .DBF and .SMT copies up to date, and
-// lets go: the copies hold one moment of all the tables. The bytes are
-// first copied without the locks; under them each file is read again and
-// only the chunks that differ from its copy are written. A writer waits for the copy at
-// its next header lock and then goes on; as each writer holds one table's
-// header lock at a time and the copy takes its locks in one order, no two
-// of them can wait for each other in a ring. The copies' headers say that
-// no redo log is pending.
+// replayed first) and reads each one's bytes without any lock, after noting
+// its change counter under a short hold of its header lock. Then it takes
+// the header locks of all of them in one fixed order (their paths, sorted),
+// reads each header again and reads once more only the tables whose counter
+// moved, and lets go. Writers wait for the few tables that changed during
+// the read, never for a read of every table; as each writer holds its
+// header locks in the same order, no two of them can wait for each other in
+// a ring. The images' headers say that no redo log is pending.
 //
+//   auto images = xbase::readTablesConsistently({{"/data/DQH.DBF"}, {"/data/DATA/P240305.DBF"}});
 //   xbase::copyTablesConsistently({{"/data/DQM.DBF", "/work/DQM.DBF"}, ...});
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,14 +26,37 @@ namespace xbase {
 
 struct TableCopySpec {
   std::string source;    // the .DBF
-  std::string target;    // the copy's .DBF; its .SMT goes beside it
+  std::string target;    // the copy's .DBF; its .SMT goes beside it (unused by readTablesConsistently)
   std::string password;  // of an enciphered table (it is opened, never deciphered)
 };
 
+// The bytes of one file, read into memory that nothing zero-filled first.
+struct FileImage {
+  std::shared_ptr<char[]> data;
+  size_t size = 0;
+};
+
+struct TableImage {
+  std::string path;      // the .DBF's real spelling
+  std::string memoPath;  // empty without memo fields
+  FileImage dbf;
+  FileImage memo;
+};
+
+struct TableReadStats {
+  double lockedMs = 0;  // how long the header locks were held together
+  int readAgain = 0;    // tables read a second time under the locks
+};
+
 // Throws xbase::Error (the engine's text, naming the table) when a table
-// cannot be opened (another user holds it exclusively, it is damaged) or a
-// copy cannot be written; copies written until then stay. `lockWaitMs` is
-// how long the copy waits for each header lock.
+// cannot be opened (another user holds it exclusively, it is damaged) or
+// read. `lockWaitMs` is how long the read waits for each header lock. The
+// images come in the order of `specs`.
+std::vector<TableImage> readTablesConsistently(const std::vector<TableCopySpec>& specs, int lockWaitMs = 60000,
+                                               TableReadStats* stats = nullptr);
+
+// The same moment written to each spec's target (and its memo beside it);
+// copies written until a failure stay.
 void copyTablesConsistently(const std::vector<TableCopySpec>& specs, int lockWaitMs = 60000);
 
 }  // namespace xbase

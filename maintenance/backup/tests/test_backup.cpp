@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
@@ -29,6 +30,7 @@
 #include "tables/uLibDQ.h"
 #include "tables/uLibKV.h"
 #include "tables/xFirstStart.h"
+#include "text/xCodePage.h"
 
 namespace {
 
@@ -613,4 +615,103 @@ TEST_F(BackupTest, NoPasswordStandsInAMessageOrInTheProgramsOutput) {
     EXPECT_FALSE(everything.contains(secret)) << secret.toStdString();
     for (const auto& r : server.requests()) EXPECT_EQ(r.body.find(secret.toStdString()), std::string::npos);
   }
+}
+
+// ---- what a killed backup leaves behind -------------------------------------------------
+
+#include "restore/tests/RestoreTestSupport.h"
+
+namespace {
+
+// A backup run in a process of its own that is killed (SIGKILL) at the
+// first step `at` names ("compress" and a percent: at that share or past
+// it); true when it was killed there.
+bool backupKilledAt(const QString& at) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    BackupRun r;
+    r.Skip = true;
+    r.setClock([] { return kAt; });
+    r.setStepHook([at](const QString& step) {
+      const bool percent = at.startsWith(QLatin1String("compress ")) && step.startsWith(QLatin1String("compress "));
+      if (step == at || (percent && step.section(' ', 1).toInt() >= at.section(' ', 1).toInt()))
+        ::kill(::getpid(), SIGKILL);
+    });
+    r.RunBackup();
+    _exit(3);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+int backupLogLines() { return static_cast<int>(ftest::readFile(xLogFile("BACKUP.LOG")).count("\r\n")); }
+
+}  // namespace
+
+// Killed at each step (the file list, a table group's read, the deflating,
+// the rename) and started again: the backup folder holds only the older
+// archive, byte for byte, and the data root is as it was; an unfinished
+// archive went at the start, with its line in the backup log.
+TEST_F(BackupTest, ABackupKilledAtAnyStepLeavesNothingButTheOlderArchive) {
+  // Enough rows for several pieces, in a day table beside the history.
+  {
+    xDataSet day;
+    OpenDayTable(root(), day, true, "P240305");
+    for (int i = 0; i < 6000; ++i) {
+      day.table().appendBlank();
+      day.setFieldText("DQD1Q", QString::number(100000 + i));
+      day.table().commit();
+      day.table().unlockRecord(day.table().recNo());
+    }
+  }
+  const QString archive = xBackupFolder(root()) + "tolven-2024-03-05-1407.zip";
+  ftest::writeFile(archive, "an older archive");
+  const auto before = rtest::picture(root(), "LOG/BACKUP.LOG");
+  struct Kill {
+    const char* at;
+    bool partLeft;  // an unfinished archive lies there after the kill
+  };
+  for (const Kill& k : {Kill{"collected", false}, Kill{"read DQM.DBF", false}, Kill{"read DQH+DATA", false},
+                        Kill{"compress 50", true}, Kill{"rename", true}}) {
+    SCOPED_TRACE(k.at);
+    const int lines = backupLogLines();
+    ASSERT_TRUE(backupKilledAt(QString::fromLatin1(k.at)));
+    EXPECT_EQ(QFileInfo::exists(archive + ".part"), k.partLeft);
+    // The next start.
+    const QStringList swept = xSweepBackupLeftovers(root());
+    EXPECT_EQ(swept.size(), k.partLeft ? 1 : 0) << swept.join(' ').toStdString();
+    EXPECT_EQ(backupLogLines(), lines + (k.partLeft ? 1 : 0));
+    const QStringList changed = rtest::differences(before, rtest::picture(root(), "LOG/BACKUP.LOG"));
+    EXPECT_TRUE(changed.isEmpty()) << changed.join(", ").toStdString();
+  }
+  EXPECT_EQ(ftest::readFile(archive), QByteArray("an older archive"));
+  // And the next backup runs as ever.
+  EXPECT_TRUE(run.RunBackup().startsWith(QStringLiteral("저장위치 [ ")));
+  EXPECT_TRUE(readArchive(archive, kPassword).count("DATA/P240305.DBF"));
+}
+
+// The work folders of older versions (plain copies of every table) and an
+// unfinished archive go at the next backup, each with its line; a .part
+// another run is writing stays.
+TEST_F(BackupTest, LeftoversOfEarlierRunsGoAtTheNextBackupButNotAPartBeingWritten) {
+  ftest::writeFile(xJoinPath(root(), "BackUp/.work-Ab12Cd/T1.DBF"), "plain copy of a table");
+  ftest::writeFile(xJoinPath(root(), "BackUp/tolven-2024-03-04-2200.zip.part"), "cut short");
+  const QString busy = xJoinPath(root(), "BackUp/tolven-2024-03-05-0900.zip.part");
+  ftest::writeFile(busy, "being written");
+  const int fd = ::open(QFile::encodeName(busy).constData(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  run.Skip = true;
+  EXPECT_TRUE(run.RunBackup().startsWith(QStringLiteral("저장위치 [ ")));
+  EXPECT_FALSE(QFileInfo::exists(xJoinPath(root(), "BackUp/.work-Ab12Cd")));
+  EXPECT_FALSE(QFileInfo::exists(xJoinPath(root(), "BackUp/tolven-2024-03-04-2200.zip.part")));
+  EXPECT_EQ(ftest::readFile(busy), QByteArray("being written"));
+  const QString log = xFromCP949(ftest::readFile(xLogFile("BACKUP.LOG")));
+  EXPECT_EQ(log.count("\r\n"), 2) << log.toStdString();
+  EXPECT_TRUE(log.contains(".work-Ab12Cd")) << log.toStdString();
+  EXPECT_TRUE(log.contains("tolven-2024-03-04-2200.zip.part")) << log.toStdString();
+  ::close(fd);
+  EXPECT_EQ(xSweepBackupLeftovers(root()), QStringList{QDir::cleanPath(busy)});
 }

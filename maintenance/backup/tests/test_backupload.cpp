@@ -1,9 +1,9 @@
 // A backup taken while other PCs work: two order-taking peers save orders
-// and a third process writes customers with memos on a 50 MB data root
-// throughout. The archive holds one moment: every table whole, its header
-// count equal to its records, every order of the day table with its
-// history rows but those the peers were saving at that moment; no writer
-// failed. The longest wait of a writer is printed.
+// and a third process writes customers with memos on a 200 MB data root
+// throughout. The archive holds one moment of each table group: every
+// table whole, its header count equal to its records, every order of the
+// day table with its history rows; no writer failed, and none waited a
+// second or more, neither for one save nor between two orders.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -13,7 +13,9 @@
 #include <QSet>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
@@ -141,8 +143,8 @@ TEST(BackupUnderLoad, WritersGoOnAndTheArchiveHoldsOneMoment) {
   xLayOutDataRoot(root, o);
   xFillDemoData(root, o);
   QDir(root).mkpath("DATA");
-  for (int i = 1; i <= 9; ++i)
-    bulkTable(root + QStringLiteral("/DATA/P2402%1.DBF").arg(i, 2, 10, QLatin1Char('0')), 5'500'000);
+  for (int i = 1; i <= 20; ++i)
+    bulkTable(root + QStringLiteral("/DATA/P2402%1.DBF").arg(i, 2, 10, QLatin1Char('0')), 10'000'000);
   ASSERT_TRUE(xStoreBackupPassword(kBackuploadPassword));
 
   // Two order-taking PCs and a customer writer. The second PC starts once
@@ -150,7 +152,7 @@ TEST(BackupUnderLoad, WritersGoOnAndTheArchiveHoldsOneMoment) {
   std::vector<std::unique_ptr<QProcess>> peers;
   for (const char* prefix : {"가", "나"}) {
     auto p = std::make_unique<QProcess>();
-    p->start(QStringLiteral(ORDERS_PEER), {root, "2024.03.05", "save", "new", "60", QString::fromUtf8(prefix)});
+    p->start(QStringLiteral(ORDERS_PEER), {root, "2024.03.05", "save", "new", "150", QString::fromUtf8(prefix)});
     ASSERT_TRUE(p->waitForStarted());
     ASSERT_TRUE(p->waitForReadyRead(60000))
         << "orders_peer ended (" << p->exitCode() << "): " << p->readAllStandardError().toStdString();
@@ -158,13 +160,41 @@ TEST(BackupUnderLoad, WritersGoOnAndTheArchiveHoldsOneMoment) {
   }
   CustomerWriter customers(root);
 
+  // The backup on a thread of its own; meanwhile each order a peer saves
+  // is timed as it is reported, and the longest pause between two orders
+  // of one peer while the backup runs is kept.
   BackupRun run;
   const QString archive = xProgramFolder() + "load.zip";
   QString error;
+  std::atomic<bool> finished{false};
+  bool made = false;
   QElapsedTimer took;
   took.start();
-  ASSERT_TRUE(run.ZipFiles(archive, kBackuploadPassword, &error)) << error.toStdString();
+  std::thread backup([&] {
+    made = run.ZipFiles(archive, kBackuploadPassword, &error);
+    finished = true;
+  });
+  std::vector<qint64> lastOrder(peers.size(), took.elapsed());
+  std::vector<bool> peerDone(peers.size(), false);
+  qint64 longestPause = 0;
+  auto allDone = [&] { return std::all_of(peerDone.begin(), peerDone.end(), [](bool d) { return d; }); };
+  while (!finished && !allDone()) {
+    for (size_t i = 0; i < peers.size(); ++i) {
+      if (peerDone[i]) continue;
+      peers[i]->waitForReadyRead(5);
+      const qint64 now = took.elapsed();
+      if (peers[i]->canReadLine()) {
+        while (peers[i]->canReadLine()) peers[i]->readLine();
+        longestPause = std::max(longestPause, now - lastOrder[i]);
+        lastOrder[i] = now;
+      }
+      if (peers[i]->state() == QProcess::NotRunning) peerDone[i] = true;
+    }
+  }
+  backup.join();
+  ASSERT_TRUE(made) << error.toStdString();
   const qint64 backupMs = took.elapsed();
+  const bool peersThroughout = !peerDone[0] && !peerDone[1];
 
   double customerWait = 0;
   EXPECT_TRUE(customers.stop(&customerWait));
@@ -172,7 +202,14 @@ TEST(BackupUnderLoad, WritersGoOnAndTheArchiveHoldsOneMoment) {
     ASSERT_TRUE(p->waitForFinished(300000));
     EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
   }
-  std::printf("backup under load: %lld ms; longest save of the customer writer %.1f ms\n", backupMs, customerWait);
+  std::printf(
+      "backup under load: %lld ms; longest save of the customer writer %.1f ms; longest pause between two orders "
+      "of a peer %lld ms%s; header locks held together at most %.1f ms\n",
+      backupMs, customerWait, static_cast<long long>(longestPause),
+      peersThroughout ? "" : " (a peer ended before the backup)", run.longestHoldMs());
+  EXPECT_LT(customerWait, 1000.0);
+  EXPECT_LT(longestPause, 1000);
+  EXPECT_LT(run.longestHoldMs(), 1000.0);
 
   // Unpacked, each table is whole.
   const QString out = xProgramFolder() + "unpacked";
@@ -237,10 +274,10 @@ TEST(BackupUnderLoad, WritersGoOnAndTheArchiveHoldsOneMoment) {
     if (!historyOrders.contains(no)) missing << no;
   }
   EXPECT_GT(orders, 1);
-  // An order's save commits its day record and then its history rows, each
-  // table on its own: the copy's one moment can fall between the two, so an
-  // order each peer had in hand at that moment may lack its rows. No other.
-  EXPECT_LE(missing.size(), static_cast<int>(peers.size())) << missing.join(' ').toStdString();
-  std::printf("orders in the archive: %d; caught between day record and history rows: %lld\n", orders,
+  // An order's day record and its history rows are written under the
+  // header locks of both tables, and the two are read at one moment: no
+  // order may lack its rows.
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(' ').toStdString();
+  std::printf("orders in the archive: %d; without their history rows: %lld\n", orders,
               static_cast<long long>(missing.size()));
 }

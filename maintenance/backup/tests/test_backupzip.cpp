@@ -9,7 +9,14 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <zip.h>
+
+#include <cstring>
+#include <functional>
+#include <stdexcept>
 
 #include <random>
 
@@ -102,11 +109,36 @@ int sevenZip(const QStringList& args) {
 
 }  // namespace
 
+// The entries' bytes handed over from memory instead of their files, and
+// one more entry whose loader leaves it out.
+std::vector<BackupZipFile> fromMemory(const Fixture& fx) {
+  std::vector<BackupZipFile> out;
+  for (const BackupZipFile& f : fx.files) {
+    BackupZipFile m = f;
+    m.source = QStringLiteral("/nonexistent/") + f.name;
+    const QByteArray b = fx.bytes.at(f.name);
+    m.size = static_cast<uint64_t>(b.size());
+    m.load = [b](BackupZipBytes* to) {
+      to->data = std::shared_ptr<char[]>(new char[static_cast<size_t>(b.size()) + 1]);
+      std::memcpy(to->data.get(), b.constData(), static_cast<size_t>(b.size()));
+      to->size = static_cast<size_t>(b.size());
+      return true;
+    };
+    out.push_back(m);
+  }
+  BackupZipFile gone{"DQP.DBF", "/nonexistent/DQP.DBF", QDateTime(QDate(2024, 3, 5), QTime(14, 7, 30))};
+  gone.load = [](BackupZipBytes*) { return false; };
+  out.insert(out.begin() + 2, gone);
+  return out;
+}
+
 TEST(BackupZip, PiecesDeflatedSideBySideReadBackWholeEverywhere) {
   Fixture fx;
-  for (int threads : {1, 3}) {
+  for (const auto& [threads, inMemory] : {std::pair{1, false}, {3, false}, {1, true}, {3, true}}) {
     SCOPED_TRACE(threads);
-    const QString zipPath = fx.dir + QStringLiteral("/out%1.zip").arg(threads);
+    SCOPED_TRACE(inMemory ? "from memory" : "from files");
+    const QString zipPath = fx.dir + QStringLiteral("/out%1-%2.zip").arg(threads).arg(inMemory);
+    const std::vector<BackupZipFile> files = inMemory ? fromMemory(fx) : fx.files;
     BackupZipOptions o;
     o.threads = threads;
     double last = 0;
@@ -115,7 +147,7 @@ TEST(BackupZip, PiecesDeflatedSideBySideReadBackWholeEverywhere) {
       last = share;
     };
     QString why;
-    ASSERT_TRUE(xWriteBackupZip(zipPath, fx.files, kBackupzipPassword, &why, o)) << why.toStdString();
+    ASSERT_TRUE(xWriteBackupZip(zipPath, files, kBackupzipPassword, &why, o)) << why.toStdString();
     EXPECT_EQ(last, 1.0);
 
     bool whole = false;
@@ -126,7 +158,7 @@ TEST(BackupZip, PiecesDeflatedSideBySideReadBackWholeEverywhere) {
     // The restore's reader deciphers and inflates the entries itself.
     RestoreArchive a(zipPath);
     ASSERT_EQ(a.check({kBackupzipPassword}), RestoreArchive::Ok);
-    const QString staging = fx.dir + QStringLiteral("/staging%1").arg(threads);
+    const QString staging = fx.dir + QStringLiteral("/staging%1-%2").arg(threads).arg(inMemory);
     QDir().mkpath(staging);
     ASSERT_TRUE(a.extractTo(staging, &why)) << why.toStdString();
     for (const auto& [name, b] : fx.bytes) EXPECT_EQ(ftest::readFile(staging + "/" + name), b) << name.toStdString();
@@ -161,6 +193,68 @@ TEST(BackupZip, AFileThatCannotBeReadLeavesNoArchive) {
   EXPECT_FALSE(xWriteBackupZip(zipPath, fx.files, kBackupzipPassword, &why));
   EXPECT_TRUE(why.contains("IMAGE/GONE.OLE")) << why.toStdString();
   EXPECT_FALSE(QFileInfo::exists(zipPath));
+}
+
+// A failure on the way (a deflating thread, the progress callback, a
+// loader) ends the archive with its reason, joins every thread, and leaves
+// nothing at the path and nothing of an older file there changed.
+TEST(BackupZip, AFailureAnywhereJoinsTheThreadsAndLeavesNoArchive) {
+  Fixture fx;
+  struct Case {
+    const char* what;
+    std::function<void(BackupZipOptions&, std::vector<BackupZipFile>&)> set;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"a worker runs out of memory",
+       [](BackupZipOptions& o, std::vector<BackupZipFile>&) {
+         o.beforePiece = [](size_t entry) {
+           if (entry == 5) throw std::bad_alloc();
+         };
+       },
+       "IMAGE/LONG.OLE: cannot deflate"},
+      {"the progress callback throws",
+       [](BackupZipOptions& o, std::vector<BackupZipFile>&) {
+         o.progress = [](double share) {
+           if (share > 0.3) throw std::runtime_error("progress window gone");
+         };
+       },
+       "progress window gone"},
+      {"a loader throws",
+       [](BackupZipOptions&, std::vector<BackupZipFile>& files) {
+         files[3].load = [](BackupZipBytes*) -> bool { throw std::runtime_error("Cannot read /data/DQM.DBF"); };
+       },
+       "Cannot read /data/DQM.DBF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString zipPath = fx.dir + "/failed.zip";
+    ftest::writeFile(zipPath, "someone else's");
+    QFile::remove(zipPath);
+    std::vector<BackupZipFile> files = fx.files;
+    BackupZipOptions o;
+    o.threads = 3;
+    c.set(o, files);
+    QString why;
+    EXPECT_FALSE(xWriteBackupZip(zipPath + ".part", files, kBackupzipPassword, &why, o));
+    EXPECT_TRUE(why.contains(QString::fromLatin1(c.reason))) << why.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(zipPath + ".part"));
+  }
+}
+
+// While one run writes a .part, another run of the same name is refused
+// and leaves it alone.
+TEST(BackupZip, APartAnotherRunIsWritingIsLeftAlone) {
+  Fixture fx;
+  const QString part = fx.dir + "/busy.zip.part";
+  ftest::writeFile(part, "being written");
+  const int fd = ::open(QFile::encodeName(part).constData(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  QString why;
+  EXPECT_FALSE(xWriteBackupZip(part, fx.files, kBackupzipPassword, &why));
+  EXPECT_EQ(ftest::readFile(part), QByteArray("being written"));
+  ::close(fd);
 }
 
 // By hand (--gtest_also_run_disabled_tests): a file past 4 GB gets ZIP64

@@ -334,3 +334,120 @@ TEST(RestoreRun, AnOldArchiveUnderTheOldCipherAndPasswordWithCp949NamesRestores)
   EXPECT_EQ(run.restored(), 2);
   EXPECT_EQ(ftest::readFile(data + QStringLiteral("/MEMO/홍길동.TXT")), xToCP949(QStringLiteral("한글 메모")));
 }
+
+// ---- other programs in the data root ----------------------------------------------------
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tables/xSessionLock.h"
+
+namespace {
+
+// An OrderDesk or CallDesk in the data root, in a process of its own: it
+// joined the data root and sits idle, holding no table.
+class ProgramInRoot {
+ public:
+  explicit ProgramInRoot(const QString& root) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    std::fflush(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      const char c = xJoinDataRoot(root, 0) ? 'y' : 'n';
+      (void)!::write(fds[1], &c, 1);
+      pause();
+      _exit(0);
+    }
+    ::close(fds[1]);
+    char c = 0;
+    EXPECT_EQ(::read(fds[0], &c, 1), 1);
+    ::close(fds[0]);
+    joined_ = c == 'y';
+  }
+  ~ProgramInRoot() { crash(); }
+  bool joined() const { return joined_; }
+  // Gone without a word: its lock goes with it.
+  void crash() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+  }
+
+ private:
+  pid_t pid_ = 0;
+  bool joined_ = false;
+};
+
+}  // namespace
+
+// While other programs are in the data root, even idle ones that hold no
+// table, the restore is refused, names how many they are and changes
+// nothing; a crashed program no longer counts, nor does the program that
+// runs the restore itself.
+TEST(RestoreRun, ProgramsInTheDataRootStopTheRestoreUntilTheyAreGone) {
+  demoRoot();
+  const QString archive = backUp(xProgramFolder() + "keep/demo.zip");
+  ProgramInRoot first(restorerunRoot()), second(restorerunRoot());
+  ASSERT_TRUE(first.joined());
+  ASSERT_TRUE(second.joined());
+  const auto before = rtest::picture(restorerunRoot());
+  ftest::RecordingMessages messages;
+  RestoreRun run(archive, restorerunRoot());
+  EXPECT_FALSE(run.Run());
+  ASSERT_FALSE(messages.texts.isEmpty());
+  EXPECT_EQ(messages.texts.last(), RestoreRun::ProgramsInText(2));
+  EXPECT_TRUE(messages.texts.last().startsWith(QStringLiteral("다른 프로그램 2개가 자료를 사용중이라 복구할 수 없습니다.")));
+  first.crash();
+  EXPECT_FALSE(run.Run());
+  EXPECT_EQ(messages.texts.last(), RestoreRun::ProgramsInText(1));
+  EXPECT_TRUE(rtest::differences(before, rtest::picture(restorerunRoot())).isEmpty());
+
+  // The restore runs inside a program that is in the data root itself.
+  ASSERT_TRUE(xJoinDataRoot(restorerunRoot()));
+  second.crash();
+  EXPECT_TRUE(run.Run()) << messages.texts.join(" / ").toStdString();
+  // Its own place stays: a program that starts now is in beside it.
+  ProgramInRoot later(restorerunRoot());
+  EXPECT_TRUE(later.joined());
+  xLeaveDataRoot();
+}
+
+// While a restore holds the data root, a program cannot come in; after it, it can.
+TEST(RestoreRun, NoProgramComesInWhileARestoreHoldsTheDataRoot) {
+  QDir().mkpath(restorerunRoot());
+  {
+    xDataRootHold hold(restorerunRoot());
+    ASSERT_TRUE(hold.held());
+    ProgramInRoot refused(restorerunRoot());
+    EXPECT_FALSE(refused.joined());
+  }
+  ProgramInRoot later(restorerunRoot());
+  EXPECT_TRUE(later.joined());
+  EXPECT_EQ(xProgramsInDataRoot(restorerunRoot()), 1);
+}
+
+// The closing text names the entries left out: the first ten, then how
+// many more.
+TEST(RestoreRun, TheClosingTextNamesTheSkippedEntries) {
+  const QString data = xProgramFolder() + "named";
+  QDir().mkpath(data);
+  std::vector<rtest::Item> items;
+  for (int i = 1; i <= 12; ++i) items.push_back({QByteArray("OTHER/F") + QByteArray::number(i) + ".BIN", "x"});
+  items.push_back({"LOG/KVSHARED.INI", "[A]\r\n"});
+  const QString zipPath = rtest::makeArchive(xProgramFolder() + "named.zip", items, ZIP_EM_AES_256,
+                                             kRestorerunPassword.toLatin1().constData());
+  ASSERT_TRUE(xStoreBackupPassword(kRestorerunPassword));
+  ftest::RecordingMessages messages;
+  RestoreRun run(zipPath, data);
+  ASSERT_TRUE(run.Run()) << messages.texts.join(" / ").toStdString();
+  EXPECT_EQ(run.skipped(), 12);
+  QString named = QStringLiteral("복구하지 않은 파일 : 12개\r");
+  for (int i = 1; i <= 10; ++i) named += QStringLiteral("  OTHER/F%1.BIN\r").arg(i);
+  named += QStringLiteral("  외 2개\r");
+  EXPECT_TRUE(run.closingText().contains(named)) << run.closingText().toStdString();
+  EXPECT_FALSE(run.closingText().contains("F11.BIN"));
+}
