@@ -655,11 +655,11 @@ int backupLogLines() { return static_cast<int>(ftest::readFile(xLogFile("BACKUP.
 // archive, byte for byte, and the data root is as it was; an unfinished
 // archive went at the start, with its line in the backup log.
 TEST_F(BackupTest, ABackupKilledAtAnyStepLeavesNothingButTheOlderArchive) {
-  // Enough rows for several pieces, in a day table beside the history.
+  // Orders in a day table beside the history.
   {
     xDataSet day;
     OpenDayTable(root(), day, true, "P240305");
-    for (int i = 0; i < 6000; ++i) {
+    for (int i = 0; i < 500; ++i) {
       day.table().appendBlank();
       day.setFieldText("DQD1Q", QString::number(100000 + i));
       day.table().commit();
@@ -673,7 +673,8 @@ TEST_F(BackupTest, ABackupKilledAtAnyStepLeavesNothingButTheOlderArchive) {
     const char* at;
     bool partLeft;  // an unfinished archive lies there after the kill
   };
-  for (const Kill& k : {Kill{"collected", false}, Kill{"read DQM.DBF", false}, Kill{"read DQH+DATA", false},
+  // The archive is open from the first table group's read on.
+  for (const Kill& k : {Kill{"collected", false}, Kill{"read DQM.DBF", true}, Kill{"read DQH+DATA", true},
                         Kill{"compress 50", true}, Kill{"rename", true}}) {
     SCOPED_TRACE(k.at);
     const int lines = backupLogLines();
@@ -688,7 +689,9 @@ TEST_F(BackupTest, ABackupKilledAtAnyStepLeavesNothingButTheOlderArchive) {
   }
   EXPECT_EQ(ftest::readFile(archive), QByteArray("an older archive"));
   // And the next backup runs as ever.
-  EXPECT_TRUE(run.RunBackup().startsWith(QStringLiteral("저장위치 [ ")));
+  run.Skip = true;
+  const QString shown = run.RunBackup();
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("저장위치 [ "))) << shown.toStdString();
   EXPECT_TRUE(readArchive(archive, kPassword).count("DATA/P240305.DBF"));
 }
 

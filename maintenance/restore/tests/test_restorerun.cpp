@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include "foundation/tests/FoundationTestSupport.h"
@@ -21,6 +24,7 @@
 #include "tables/uLibKV.h"
 #include "tables/xFirstStart.h"
 #include "tables/xRestoreJournal.h"
+#include "tables/xSessionLock.h"
 #include "text/xCodePage.h"
 
 namespace {
@@ -125,8 +129,11 @@ TEST(RestoreRun, ABackupComesBackWholeIntoAnEmptyFolder) {
   EXPECT_EQ(run.labelText(), archive + QStringLiteral("  파일복구 갯수:  ") + n + QStringLiteral("개"));
   EXPECT_EQ(run.closingText(),
             archive + QStringLiteral("으로부터 \r") + n + QStringLiteral("개의 파일을 복구하였습니다.\r"));
-  // Nothing else came (no work folder, nothing aside), and every file is as it was.
-  EXPECT_EQ(rtest::filesBelow(empty).size(), names.size());
+  // Nothing else came (no work folder, nothing aside) but the programs'
+  // lock file, and every file is as it was.
+  QStringList came = rtest::filesBelow(empty);
+  EXPECT_TRUE(came.removeOne("KVSESSION.LCK"));
+  EXPECT_EQ(came.size(), names.size());
   EXPECT_FALSE(QFileInfo::exists(xRestoreWorkFolder(empty)));
   // The history row of this very backup was written after the archive.
   QStringList compared = names;
@@ -297,6 +304,9 @@ TEST(RestoreRun, EveryRefusalLeavesTheDataRootAsItWas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.before) c.before();
+    // The programs' lock file is there once any program has run.
+    ASSERT_TRUE(xJoinDataRoot(restorerunRoot()));
+    xLeaveDataRoot();
     const auto pictureBefore = rtest::picture(parent);
     ftest::RecordingMessages messages;
     RestoreRun run(c.archive);
@@ -336,12 +346,6 @@ TEST(RestoreRun, AnOldArchiveUnderTheOldCipherAndPasswordWithCp949NamesRestores)
 }
 
 // ---- other programs in the data root ----------------------------------------------------
-
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include "tables/xSessionLock.h"
 
 namespace {
 
