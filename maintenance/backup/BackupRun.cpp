@@ -218,8 +218,7 @@ void logBackupLine(const QString& text) {
   if (!xEnsureLogFolder()) return;
   QFile log(xLogFile(QStringLiteral("BACKUP.LOG")));
   if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-  log.write(xToCP949(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss  ")) + text) +
-            "\r\n");
+  log.write(xToCP949(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss  ")) + text) + "\r\n");
 }
 
 }  // namespace
@@ -324,8 +323,9 @@ bool BackupRun::ZipFiles(const QString& path, const QString& password, QString* 
       // The memo of the table, from the same moment.
       if (i + 1 < entries.size() && !entries[i + 1].table &&
           entries[i + 1].name.endsWith(QLatin1String(".SMT"), Qt::CaseInsensitive) &&
-          QFileInfo(entries[i + 1].name).completeBaseName().compare(QFileInfo(e.name).completeBaseName(),
-                                                                     Qt::CaseInsensitive) == 0) {
+          QFileInfo(entries[i + 1].name)
+                  .completeBaseName()
+                  .compare(QFileInfo(e.name).completeBaseName(), Qt::CaseInsensitive) == 0) {
         const Entry& m = entries[++i];
         BackupZipFile mf{m.name, m.source, m.time};
         mf.size = static_cast<uint64_t>(QFileInfo(m.source).size());

@@ -202,7 +202,8 @@ QString RestoreRun::ProgramsInText(int others) {
   const QString who = others > 0 ? QStringLiteral("다른 프로그램 ") + QString::number(others) + QStringLiteral("개가")
                                  : QStringLiteral("다른 프로그램이");
   return who + QStringLiteral(" 자료를 사용중이라 복구할 수 없습니다.\r") +
-         QStringLiteral("다른 컴퓨터와 이 컴퓨터의 주문배달, 발신자표시(CID)를 모두 종료한 뒤에 다시 하십시오.") + kUnchanged;
+         QStringLiteral("다른 컴퓨터와 이 컴퓨터의 주문배달, 발신자표시(CID)를 모두 종료한 뒤에 다시 하십시오.") +
+         kUnchanged;
 }
 
 QString RestoreRun::labelText() const {
@@ -241,7 +242,6 @@ bool RestoreRun::Run() {
     xMessage(ProgramsInText(alone.others()));
     return false;
   }
-  step(QStringLiteral("alone"));
 
   // 2-3. The archive read whole with the first password that opens it;
   // entries of no accepted shape skipped.

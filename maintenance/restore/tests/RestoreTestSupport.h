@@ -17,6 +17,7 @@
 #include "foundation/tests/FoundationTestSupport.h"
 #include "platform/xbase/Table.h"
 #include "settings/xSettings.h"
+#include "tables/xSessionLock.h"
 
 namespace rtest {
 
@@ -69,7 +70,9 @@ inline QStringList filesBelow(const QString& dir) {
 }
 
 // Every file and folder below `dir` (links as their target), relative
-// path to bytes; folders map to "<dir>". Paths under `skip` are left out.
+// path to bytes; folders map to "<dir>". Paths under `skip` are left out,
+// and so is the programs' session lock file, which holds no data and is
+// made by the first program or restore that comes in.
 inline QMap<QString, QByteArray> picture(const QString& dir, const QString& skip = QString()) {
   QMap<QString, QByteArray> out;
   QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -78,6 +81,7 @@ inline QMap<QString, QByteArray> picture(const QString& dir, const QString& skip
     const QString p = it.next();
     const QString rel = QDir(dir).relativeFilePath(p);
     if (!skip.isEmpty() && rel.startsWith(skip)) continue;
+    if (QFileInfo(rel).fileName() == QLatin1String(kSessionLockFile)) continue;
     const QFileInfo fi(p);
     if (fi.isSymLink())
       out[rel] = "-> " + QFile::encodeName(fi.symLinkTarget());

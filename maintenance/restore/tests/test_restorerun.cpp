@@ -304,9 +304,6 @@ TEST(RestoreRun, EveryRefusalLeavesTheDataRootAsItWas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.before) c.before();
-    // The programs' lock file is there once any program has run.
-    ASSERT_TRUE(xJoinDataRoot(restorerunRoot()));
-    xLeaveDataRoot();
     const auto pictureBefore = rtest::picture(parent);
     ftest::RecordingMessages messages;
     RestoreRun run(c.archive);
@@ -404,7 +401,8 @@ TEST(RestoreRun, ProgramsInTheDataRootStopTheRestoreUntilTheyAreGone) {
   EXPECT_FALSE(run.Run());
   ASSERT_FALSE(messages.texts.isEmpty());
   EXPECT_EQ(messages.texts.last(), RestoreRun::ProgramsInText(2));
-  EXPECT_TRUE(messages.texts.last().startsWith(QStringLiteral("다른 프로그램 2개가 자료를 사용중이라 복구할 수 없습니다.")));
+  EXPECT_TRUE(
+      messages.texts.last().startsWith(QStringLiteral("다른 프로그램 2개가 자료를 사용중이라 복구할 수 없습니다.")));
   first.crash();
   EXPECT_FALSE(run.Run());
   EXPECT_EQ(messages.texts.last(), RestoreRun::ProgramsInText(1));
