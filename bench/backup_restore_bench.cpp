@@ -1,6 +1,7 @@
 // Backup and restore of a generated data root (1 GB; BACKUP_BENCH_MB sets
-// another size, XBASE_BENCH_SMALL=1 a tiny one): the backup (one
-// consistent copy of the tables, then the AES-256 archive) beside
+// another size, XBASE_BENCH_SMALL=1 a tiny one): the backup (each table
+// group read at its moment and deflated from memory into the AES-256
+// archive; run it on two cores, `taskset -c 0,1`) beside
 // `zip -r -q` of the same files, with a writer saving rows the whole time
 // (its longest wait is printed); the restore of that archive over a data
 // root holding the same tables beside `7z x` of the same archive.
@@ -294,8 +295,8 @@ int main(int argc, char** argv) {
   benchsupport::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nData root: %lld MB\n", mb);
-  reporter.printRatio("backup / zip -r (aim: under 1.5)", "BM_Backup", "BM_ZipR");
-  reporter.printRatio("restore / 7z x (aim: under 2)", "BM_Restore", "BM_7zX");
+  reporter.printRatio("backup / zip -r (aim: at most 0.5)", "BM_Backup", "BM_ZipR");
+  reporter.printRatio("restore / 7z x (aim: at most 0.5)", "BM_Restore", "BM_7zX");
   std::printf("  longest wait of a writer during the backup: %.1f ms (%ld saves)\n", g_longestWait, g_saves);
   std::printf("  archive: %.1f MB; zip -r: %.1f MB\n", g_archiveBytes / 1048576.0, g_zipBytes / 1048576.0);
   benchmark::Shutdown();
