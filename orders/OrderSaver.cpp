@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int kNumberTries = 10;
-
 // A date, time, postcode or mobile mask with no digit typed is stored blank.
 QString stored(const OrderDraft& d, const char* field) {
   const QString f = QString::fromLatin1(field);
@@ -258,13 +256,13 @@ bool OrderSaver::takeCustomer(const Contribution& after, QString& messageAfter) 
   xbase::Table& t = g.table();
   const QString date = d.OrderDate.toString(QStringLiteral("yyyy.MM.dd"));
   xAppendLock lock(t);
-  QString n = xPadLeft(m_typedNumber, 10);
-  int tries = 0;
-  while (xLiveKeyExists(g, QStringLiteral("KVM05"), n)) {
-    if (++tries >= kNumberTries) return false;
-    n = xPadLeft(xNextCode(xTrim(n)), 10);
-  }
-  if (tries > 0)
+  // The typed number, or when another PC (the customer screen, a sheet
+  // import, another order window) took it meanwhile, the number after the
+  // highest at this moment: never one taken in between, however many.
+  const QString typed = xPadLeft(m_typedNumber, kGuestNumberWidth);
+  const QString n = xTakeGuestNumber(g, m_typedNumber);
+  if (n.isEmpty()) return false;
+  if (!xIsBlank(m_typedNumber) && n != typed)
     messageAfter = "고객번호(" + m_typedNumber + ")가 이미 존재하여." + "\r\r" + "다음번호(" + xTrim(n) +
                    ")를 자동으로 부여하였습니다.";
   // The creation key: the moment, drawn again while a live row holds it.

@@ -25,6 +25,10 @@ QString WaybillEditor::ChangedInUseQuestion() {
       "자동으로 부여한 후\r저장하겠습니까 ?");
 }
 
+QString WaybillEditor::OrderCancelledMessage() {
+  return QStringLiteral("다른 컴퓨터에서 취소된 주문입니다.\r\r송장을 저장하지 않았습니다.");
+}
+
 QString WaybillEditor::CallerChangedMessage() {
   return QStringLiteral(
       "다른 컴퓨터에서 삭제되었거나 송장번호(고객)가 바뀐 주문입니다.\r\r저장하지 않았습니다. 창을 닫고 다시 "
@@ -145,6 +149,14 @@ WaybillEditor::SaveResult WaybillEditor::SaveWaybill() {
         source.reset();
         lock.release();
         xMessage(CallerChangedMessage());
+        return SaveResult::Refused;
+      }
+      // An order another PC cancelled meanwhile gets no waybill: its cancel
+      // mark as the record holds it now, read under the record's lock.
+      if (s.fieldIndex("DQDK3") >= 0 && !xIsBlank(SourceTable->fieldText(QStringLiteral("DQDK3")))) {
+        source.reset();
+        lock.release();
+        xMessage(OrderCancelledMessage());
         return SaveResult::Refused;
       }
     }

@@ -52,14 +52,17 @@ class WaybillEditor {
   // under the table's append lock, then the number written back to the
   // caller. Declined: the user answered no (nothing written; Record's
   // number is the one in question). Refused: another PC deleted the
-  // caller's record or gave it another waybill or customer since it was
-  // loaded (the message said so; nothing written). Failed: an engine error
-  // was shown.
+  // caller's record, gave it another waybill or customer, or cancelled
+  // the order since it was loaded (the message said so; nothing written).
+  // The caller's record is read again under its record lock, with the
+  // table's append lock held, so the state checked is the state written
+  // beside. Failed: an engine error was shown.
   SaveResult SaveWaybill();
 
   static QString NewInUseQuestion();
   static QString ChangedInUseQuestion();
   static QString CallerChangedMessage();
+  static QString OrderCancelledMessage();
 
  private:
   // The caller's record as loaded (and as the last save left it): its

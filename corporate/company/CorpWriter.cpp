@@ -158,6 +158,10 @@ QString xCorpNumberTakenQuestion() {
       "관리번호는\r중복되어서는 안됩니다.!\r\r새로운 관리번호를 자동으로 부여한 후\r저장하겠습니까 ?");
 }
 
+QString xCorpNumbersExhaustedMessage() {
+  return QStringLiteral("관리번호가 이미 존재하여\r\r다음번호를 부여하려고 하였으나 문제가 발생하였습니다.");
+}
+
 QString xCorpNumberRefusedMessage() {
   return QStringLiteral("관리번호에는 \"/\", \"\\\", \"..\"를 쓸 수 없습니다.\r관리번호를 고친 후 다시 저장하십시오.");
 }
@@ -202,12 +206,20 @@ CorpWriter::Result CorpWriter::SaveCorp(CorpMode mode, CorpEntry& entry, const Q
   if (mode == CorpMode::New) {
     xAppendLock lock(t);
     QString number = entry.value(kNumber);
-    while (xLiveKeyExists(kvc_, kNumber, number)) {
+    if (xLiveKeyExists(kvc_, kNumber, number)) {
       lock.release();
       if (!askNewNumber()) return Result::Abandoned;
-      number = NextCorpNumber();
-      entry.set(kNumber, number);
+      // The new number is taken with the lock held again, after the
+      // highest at that moment: the question is asked once however many
+      // companies an import on another PC writes meanwhile.
       lock.take();
+      number = xTakeNewNumber(kvc_, kNumber, kNumber, QString(), kNumberWidth);
+      if (number.isEmpty()) {
+        lock.release();
+        xMessage(xCorpNumbersExhaustedMessage());
+        return Result::Refused;
+      }
+      entry.set(kNumber, number);
     }
     WriteEvent(QStringLiteral("KVC"), xCorpModeCaption(mode), number, QString(), events_);
     xLockedWrite(t, xWriteTo::NewRecord, [&] {

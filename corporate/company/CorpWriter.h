@@ -74,6 +74,8 @@ QList<uint32_t> xCorpContainingRows(xDataSet& kvc, const QString& field, const Q
 
 QString xCorpNumberTakenQuestion();
 QString xCorpNumberRefusedMessage();
+// No free number was found after the highest (numbers that are no numbers).
+QString xCorpNumbersExhaustedMessage();
 
 class CorpWriter {
  public:

@@ -83,9 +83,16 @@ QString TKVCimport::ImportCorpRow(const QString& mode, const QStringList& rawCel
 
   xAppendLock lock(t);
   // A dated row without a number takes the next one, deleted numbers included.
-  if (number.isEmpty()) number = xNextNumberAfterHighest(ds, kKvCimportNumber, kKvCimportNumber, 10);
+  if (number.isEmpty()) number = xTakeNewNumber(ds, kKvCimportNumber, kKvCimportNumber, QString(), 10);
+  if (number.isEmpty()) {
+    Refused << where + c[3].trimmed() + QStringLiteral(" (부여할 관리번호 없음)");
+    return QStringLiteral("E");
+  }
   v[0] = number;
   const bool found = ds.seek(number) && !t.eof() && ds.fieldText(kKvCimportNumber) == number;
+  // A number the company screen of another PC gave its new company since
+  // the look-up above is that company's: only "over" writes over one.
+  if (found && mode != QStringLiteral("over")) return QStringLiteral("D");
   if (found) lock.release();
   xLockedWrite(t, found ? xWriteTo::Current : xWriteTo::NewRecord, [&] {
     for (int i = 0; i < 34; ++i)
@@ -101,5 +108,5 @@ QString TKVCimport::ImportCorpRow(const QString& mode, const QStringList& rawCel
     for (const char* other : {"KVC41", "KVC42", "KVC43", "KVC44"}) e.set(QString::fromLatin1(other), f(other));
     ds.setFieldText(QStringLiteral("KVM64"), xCorpSearch64(e), kFieldSkipMissing);
   });
-  return QStringLiteral("N");
+  return found ? QStringLiteral("U") : QStringLiteral("N");
 }

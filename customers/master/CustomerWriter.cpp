@@ -97,6 +97,10 @@ QString xGuestChangedElsewhereMessage() {
       "다른 컴퓨터에서 삭제되었거나 고객번호가 바뀐 고객입니다.\r\r작업을 하지 않았습니다. 확인 후 다시 작업바랍니다.");
 }
 
+QString xGuestNumbersExhaustedMessage() {
+  return QStringLiteral("고객번호가 이미 존재하여\r\r다음번호를 부여하려고 하였으나 문제가 발생하였습니다.");
+}
+
 QString xGuestNumberRefusedMessage() {
   return QStringLiteral("고객번호에는 \"/\", \"\\\", \"..\"를 쓸 수 없습니다.\r고객번호를 고친 후 다시 저장하십시오.");
 }
@@ -143,12 +147,20 @@ CustomerWriter::Result CustomerWriter::Save(CustomerMode mode, CustomerEntry& en
   QString storedName;
   if (mode == CustomerMode::New) {
     xAppendLock lock(t);
-    while (xLiveKeyExists(dqm_, kNumberTag, number)) {
+    if (xLiveKeyExists(dqm_, kNumberTag, number)) {
       lock.release();
       if (!askNewNumber()) return Result::Abandoned;
-      number = NewGuestNumber();
-      entry.set(kNumberTag, number);
+      // The new number is taken with the lock held again, after the
+      // highest at that moment, so the question is asked once however
+      // many customers other PCs register meanwhile.
       lock.take();
+      number = xTakeGuestNumber(dqm_, QString());
+      if (number.isEmpty()) {
+        lock.release();
+        xMessage(xGuestNumbersExhaustedMessage());
+        return Result::Refused;
+      }
+      entry.set(kNumberTag, number);
     }
     const QString key = xDrawGuestCreationKey(dqm_);
     lastKey_ = key;

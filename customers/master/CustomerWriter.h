@@ -69,6 +69,8 @@ QString xGuestSearchText(const CustomerEntry& entry);
 
 // The question when a new customer's number is taken.
 QString xGuestNumberTakenQuestion();
+// No free number was found after the highest (numbers that are no numbers).
+QString xGuestNumbersExhaustedMessage();
 // The message when a number cannot be a customer number (file-name key).
 QString xGuestNumberRefusedMessage();
 // A change or deletion of a customer that another PC deleted or renumbered

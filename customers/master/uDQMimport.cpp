@@ -64,9 +64,9 @@ void TDQMimport::BeginSheet(const QList<QStringList>& rows) {
 // The next number after the highest customer that no row of the sheet
 // claims (the append lock is held).
 QString TDQMimport::nextFreeNumber() {
-  QString number = xNextNumberAfterHighest(*Table, kDqMimportNumber, kDqMimportNumber, 10);
-  while (m_claimed.contains(number) || m_written.contains(number))
-    number = xPadLeft(xTrim(xNextCode(xTrim(number))), 10);
+  QString number = xTakeGuestNumber(*Table, QString());
+  while (!number.isEmpty() && (m_claimed.contains(number) || m_written.contains(number)))
+    number = xTakeGuestNumber(*Table, xNextCode(xTrim(number)));
   return number;
 }
 
@@ -111,8 +111,15 @@ QString TDQMimport::ImportRow(const QString& mode, const QStringList& rawCells) 
   // A blank number takes the next one, as a new customer's would, past
   // every number the sheet claims for its own rows.
   if (number.isEmpty()) number = nextFreeNumber();
+  if (number.isEmpty()) {
+    Refused << where + c[1] + QStringLiteral(" (부여할 고객번호 없음)");
+    return QStringLiteral("R");
+  }
   c[0] = number;
   const bool found = ds.seek(number) && !t.eof() && ds.fieldText(kDqMimportNumber) == number;
+  // A number another PC gave its new customer since the look-up above is
+  // that customer's: only "over" writes over a customer.
+  if (found && mode != QStringLiteral("over")) return QStringLiteral("D");
   QString key;
   if (found)
     lock.release();

@@ -1,8 +1,15 @@
 // Another PC on the same data root (the program folder of ORDERDESK_HOME):
-//   customers_peer new <count> <name prefix>
+//   customers_peer new <count> <name prefix> [<seconds>]
 //       saves <count> new customers through the customer writer, each with
 //       the proposed number; a number another PC took meanwhile is answered
-//       "yes, take a new one", as a user would.
+//       "yes, take a new one", as a user would. Prints each number saved,
+//       one a line; with <seconds> it also stops once that time has passed.
+//   customers_peer import <count> <name prefix> [<seconds>]
+//       imports a customer sheet of <count> rows without numbers (names
+//       <prefix>0, <prefix>1, ...) through the sheet import in mode "skip",
+//       row by row as the import screen hands them over; prints the number
+//       each row took; with <seconds> it also stops once that time has
+//       passed.
 //   customers_peer add <customer number> <amount>
 //       adds the amount to DQM03 of the customer under the record's lock,
 //       as order taking does when an order is saved.
@@ -17,10 +24,12 @@
 //       (SyncGuestToApp, action "R"); mode "R" also sends it at once.
 // Exit code 0 on success; the error's text on stderr otherwise.
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <cstdio>
 
 #include "ledger/LedgerListKit.h"
 #include "master/CustomerWriter.h"
+#include "master/uDQMimport.h"
 #include "settings/xSettings.h"
 #include "sync/uSyncGuest.h"
 #include "tables/uLibDQ.h"
@@ -45,17 +54,45 @@ int main(int argc, char** argv) {
     const QString root = xServerPath();
     xDataSet dqm, dqs, kvms, events;
     OpenDQMTable(root, dqm, false);
+    const int count = args.value(2).toInt();
+    const qint64 seconds = args.size() > 4 ? args.at(4).toLongLong() : -1;
+    QElapsedTimer running;
+    running.start();
+    auto goOn = [&](int i) { return i < count && (seconds < 0 || i == 0 || running.elapsed() < seconds * 1000); };
     if (args.value(1) == QLatin1String("new") && args.size() >= 4) {
       OpenDQSTable(root, dqs, false);
       OpenKVMS(root, kvms, false);
       OpenKVEVENT(root, events, false);
       CustomerWriter writer(dqm, dqs, kvms, events);
-      const int count = args.at(2).toInt();
-      for (int i = 0; i < count; ++i) {
+      for (int i = 0; goOn(i); ++i) {
         CustomerEntry e;
         e.set("KVM05", writer.NewGuestNumber());
         e.set("KVM01", args.at(3) + QString::number(i));
         if (writer.Save(CustomerMode::New, e) != CustomerWriter::Result::Saved) return 2;
+        std::printf("%s\n", qPrintable(xTrim(e.value("KVM05"))));
+        std::fflush(stdout);
+      }
+      return 0;
+    }
+    if (args.value(1) == QLatin1String("import") && args.size() >= 4) {
+      QList<QStringList> rows;
+      for (int i = 0; i < count; ++i) {
+        QStringList cells(21);
+        cells[1] = args.at(3) + QString::number(i);
+        cells[10] = QStringLiteral("02-555-%1").arg(i % 10000, 4, 10, QLatin1Char('0'));
+        rows << cells;
+      }
+      TDQMimport import;
+      import.Table = &dqm;
+      import.BeginSheet(rows);
+      for (int i = 0; goOn(i); ++i) {
+        const QString answer = import.ImportRow(QStringLiteral("skip"), rows.at(i));
+        if (answer != QLatin1String("N")) {
+          std::fprintf(stderr, "row %d: %s %s\n", i, qPrintable(answer), qPrintable(import.RefusedMessage()));
+          return 2;
+        }
+        std::printf("%s\n", qPrintable(xTrim(dqm.fieldText(QStringLiteral("KVM05")))));
+        std::fflush(stdout);
       }
       return 0;
     }
@@ -90,7 +127,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     std::fprintf(stderr,
-                 "usage: customers_peer new <count> <prefix> | add <number> <amount> | delete <number> | renumber "
+                 "usage: customers_peer new <count> <prefix> [<seconds>] | import <count> <prefix> [<seconds>] | add "
+                 "<number> <amount> | delete <number> | renumber "
                  "<number> <new> | sync <number> <mode>\n");
     return 1;
   } catch (const std::exception& error) {

@@ -53,6 +53,12 @@ QString xDrawGuestCreationKey(xDataSet& dqm) {
   return key;
 }
 
+// ---- customer number ----------------------------------------------------------------
+
+QString xTakeGuestNumber(xDataSet& dqm, const QString& wanted) {
+  return xTakeNewNumber(dqm, QStringLiteral("KVM05"), QStringLiteral("KVM05"), wanted, kGuestNumberWidth);
+}
+
 // ---- search text --------------------------------------------------------------------
 
 QString xGuestSearchText(const xGuestFields& value, xGuestSearchSource source) {

@@ -44,6 +44,17 @@ QString xGuestCreationKey(const QDateTime& at);
 // does); the caller holds DQM.DBF's append lock.
 QString xDrawGuestCreationKey(xDataSet& dqm);
 
+// ---- customer number ----------------------------------------------------------------
+
+// The number a new customer takes, whichever program creates it (the order
+// window, the customer screen, the customer sheet import, CallDesk through
+// those): `wanted` right-aligned to 10 when no live customer holds it;
+// else, and for a blank `wanted`, the number after the highest of any
+// customer at this moment, deleted ones included (xTakeNewNumber). The
+// caller holds DQM.DBF's append lock up to the commit of the new row.
+// Empty only when no free number is found.
+QString xTakeGuestNumber(xDataSet& dqm, const QString& wanted);
+
 // ---- search text --------------------------------------------------------------------
 
 // Which save builds the search text. The customer screen puts the customer

@@ -102,6 +102,24 @@ QString xNextNumberAfterHighest(xDataSet& ds, const QString& tag, const QString&
   return xPadLeft(xTrim(xNextCode(last)), width);
 }
 
+QString xTakeNewNumber(xDataSet& ds, const QString& tag, const QString& field, const QString& wanted, int width) {
+  if (!xIsBlank(wanted)) {
+    const QString n = xPadLeft(xTrim(wanted), width);
+    if (!xLiveKeyExists(ds, tag, n)) return n;
+  }
+  // After the highest, a number no record has held yet; a table with
+  // numbers that are not numbers may sort a grown code before the highest,
+  // so the walk goes on past live ones.
+  constexpr int kWalk = 1000;
+  QString n = xNextNumberAfterHighest(ds, tag, field, width);
+  for (int i = 0; i < kWalk; ++i) {
+    if (xStrLength(xTrim(n)) > width) break;
+    if (!xLiveKeyExists(ds, tag, n)) return n;
+    n = xPadLeft(xTrim(xNextCode(xTrim(n))), width);
+  }
+  return QString();
+}
+
 bool xSeekOrAppend(xDataSet& ds, const QString& key, const std::function<void(bool appended)>& fill) {
   xbase::Table& t = ds.table();
   if (ds.seek(key) && !t.eof()) {

@@ -9,11 +9,11 @@
 // release), asks, takes it again and tests afresh.
 //
 //   xAppendLock lock(dqm.table());
-//   while (xLiveKeyExists(dqm, "KVM05", number)) {
+//   if (xLiveKeyExists(dqm, "KVM05", number)) {
 //     lock.release();
 //     if (!askForNewNumber()) return;
-//     number = xNextNumberAfterHighest(dqm, "KVM05", "KVM05", 10);
 //     lock.take();
+//     number = xTakeNewNumber(dqm, "KVM05", "KVM05", QString(), 10);
 //   }
 //   xLockedWrite(dqm.table(), xWriteTo::NewRecord, [&] { ... });
 //   // the lock goes with `lock`
@@ -101,6 +101,17 @@ QString xHighestKeyText(xDataSet& ds, const QString& tag, const QString& field);
 // that number trimmed, padded on the left with blanks to `width`. An empty
 // table gives "1" so padded.
 QString xNextNumberAfterHighest(xDataSet& ds, const QString& tag, const QString& field, int width);
+
+// The number a new row takes, the one way every program that creates a
+// numbered row (a customer, a company) takes it: `wanted` (padded on the
+// left with blanks to `width`) when no live record holds it; else, and for
+// a blank `wanted`, the number after the highest of any record at this
+// moment (deleted records included), moved on while a live record holds
+// it. The caller holds the table's append lock from this call to the
+// commit of the new row, so no other PC takes the same number in between.
+// Empty when no free number is found in a bounded walk (a table whose
+// numbers are not numbers).
+QString xTakeNewNumber(xDataSet& ds, const QString& tag, const QString& field, const QString& wanted, int width);
 
 // Goes to the live row whose key in the data set's current tag is exactly
 // `key`, locks it, runs `fill(false)` and commits; when there is none,

@@ -1,8 +1,8 @@
 // The order-entry verbs of orders_peer: saving orders through OrderSaver
 // and holding the locks a save needs, for the two-process tests.
 //
-//   orders_peer <root> <date> save new <count> <name prefix>
-//   orders_peer <root> <date> save known <count> <customer no>
+//   orders_peer <root> <date> save new <count> <name prefix> [<seconds>]
+//   orders_peer <root> <date> save known <count> <customer no> [<seconds>]
 //   orders_peer <root> <date> hold guest <customer no>   (its record lock)
 //   orders_peer <root> <date> hold dayappend             (the day table's append lock)
 //   orders_peer <root> <date> hold dqhappend             (DQH.DBF's append lock)
@@ -10,11 +10,13 @@
 //   orders_peer <root> <date> hold dayrow <record no>    (an order's record lock)
 //   orders_peer <root> <date> hold dqsheader             (DQS.DBF's header lock)
 //
-// "save" prints the order numbers it saved, one a line. "hold" prints
+// "save" prints the order numbers it saved, one a line; with <seconds> it
+// also stops once that time has passed (after at least one order). "hold" prints
 // "held" once it has the lock and keeps it until a line (or the end) comes
 // on its standard input.
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <cstdio>
 #include <string>
@@ -37,9 +39,12 @@ int save(const QString& root, const QDate& date, const QStringList& a) {
   if (a.size() < 3) return 2;
   const bool fresh = a.at(0) == QLatin1String("new");
   const int count = a.at(1).toInt();
+  const qint64 seconds = a.size() > 3 ? a.at(3).toLongLong() : -1;
+  QElapsedTimer running;
+  running.start();
   StderrMessages messages(true);
   xSetMessageHandler(&messages);
-  for (int i = 1; i <= count; ++i) {
+  for (int i = 1; i <= count && (seconds < 0 || i == 1 || running.elapsed() < seconds * 1000); ++i) {
     OrderDraft d;
     d.DataRoot = root;
     d.Set = LoadDQSet();

@@ -446,15 +446,48 @@ TEST(OrderSave, RefusalsWriteNothing) {
   EXPECT_FALSE(QFile::exists(xServerPath() + "/x.TXT"));
 }
 
-TEST(OrderSave, TakenNumberMovesOnAndIsReported) {
-  xFixedClock clock(kAt);
-  ftest::RecordingMessages r;
-  auto d = loadDraft(newCustomerArgs());
-  d->Fields["KVM01"] = "새손님";
-  addGuests({{"1", "먼저온손님"}, {"2", "또온손님"}});  // another PC took 1 and 2 meanwhile
-  ASSERT_EQ(OrderSaver(*d).Save(), OrderSaver::Result::Saved);
-  EXPECT_EQ(d->CustomerNo, "         3");
-  EXPECT_EQ(r.messages, QStringList{"고객번호(1)가 이미 존재하여.\r\r다음번호(3)를 자동으로 부여하였습니다."});
+// Other PCs take numbers between the window's proposal and its save: the
+// save takes the number after the highest at that moment, however many
+// were taken, and says so.
+TEST(OrderSave, TakenNumberMovesOnPastTheHighestAndIsReported) {
+  struct Case {
+    const char* name;
+    int taken;       // other PCs took 1..taken meanwhile
+    int deleted;     // and deleted customer `deleted` (0: none)
+    QString typed;   // typed over the proposal (empty: the proposal "1")
+    QString number;  // the number the customer gets
+    QStringList messages;
+  } cases[] = {
+      {"two taken", 2, 0, "", "3", {"고객번호(1)가 이미 존재하여.\r\r다음번호(3)를 자동으로 부여하였습니다."}},
+      {"a dozen taken", 12, 0, "", "13", {"고객번호(1)가 이미 존재하여.\r\r다음번호(13)를 자동으로 부여하였습니다."}},
+      {"the highest deleted",
+       2,
+       7,
+       "",
+       "8",
+       {"고객번호(1)가 이미 존재하여.\r\r다음번호(8)를 자동으로 부여하였습니다."}},
+      {"a free number typed", 2, 0, "500", "500", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(xServerPath()).removeRecursively();  // each case on a fresh data root
+    QDir().mkpath(xServerPath());
+    xFixedClock clock(kAt);
+    ftest::RecordingMessages r;
+    auto d = loadDraft(newCustomerArgs());
+    d->Fields["KVM01"] = "새손님";
+    if (!c.typed.isEmpty()) d->Fields["KVM05"] = c.typed;
+    std::vector<btest::Guest> others;
+    for (int i = 1; i <= c.taken; ++i) others.push_back({QString::number(i), "먼저온손님"});
+    if (c.deleted) others.push_back({QString::number(c.deleted), "지운손님"});
+    addGuests(others);
+    if (c.deleted) ASSERT_TRUE(editRow("OpenDQMTable", "KVM05", xPadLeft(QString::number(c.deleted), 10), deleteRow));
+    ASSERT_EQ(OrderSaver(*d).Save(), OrderSaver::Result::Saved);
+    EXPECT_EQ(d->CustomerNo, xPadLeft(c.number, 10));
+    EXPECT_EQ(r.messages, c.messages);
+    Row g("OpenDQMTable", "KVM05", xPadLeft(c.number, 10));
+    EXPECT_EQ(g["KVM01"], "새손님");
+  }
 }
 
 TEST(OrderSave, RepeatOrderSlotsMoveForwardOnlyForTheirProduct) {

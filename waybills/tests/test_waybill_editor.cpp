@@ -99,18 +99,20 @@ TEST_F(WaybillEdit, NewWaybillDefaultsAndSave) {
   EXPECT_EQ(rows[0].toStdString(), want.toStdString());
 }
 
-// Another PC gives the order a waybill, moves it to another customer or
-// deletes it while this PC's waybill window is open: the save writes no
-// waybill and leaves the order as that PC wrote it.
+// Another PC gives the order a waybill, moves it to another customer,
+// deletes or cancels it while this PC's waybill window is open: the save
+// writes no waybill and leaves the order as that PC wrote it.
 TEST_F(WaybillEdit, AnOrderAnotherPcChangedSinceTheWindowLoadedItIsRefused) {
   struct Case {
     const char* name;
     std::function<void(xDataSet&)> write;
     QString waybill;  // the order's waybill number afterwards
+    QString message = WaybillEditor::CallerChangedMessage();
   } cases[] = {
       {"another waybill", [](xDataSet& d) { d.setFieldText("DQD1H", "111-222"); }, "111-222"},
       {"another customer", [](xDataSet& d) { d.setFieldText("DQD01", "         8"); }, ""},
       {"deleted", [](xDataSet& d) { d.table().deleteRecord(); }, ""},
+      {"cancelled", [](xDataSet& d) { d.setFieldText("DQDK3", "D"); }, "", WaybillEditor::OrderCancelledMessage()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,7 +126,7 @@ TEST_F(WaybillEdit, AnOrderAnotherPcChangedSinceTheWindowLoadedItIsRefused) {
     xLockedWrite(other.table(), [&] { c.write(other); });
     msgs.messages.clear();
     EXPECT_EQ(e.SaveWaybill(), WaybillEditor::SaveResult::Refused);
-    EXPECT_EQ(msgs.messages, QStringList{WaybillEditor::CallerChangedMessage()});
+    EXPECT_EQ(msgs.messages, QStringList{c.message});
     EXPECT_EQ(songRows(), 0);
     other.table().goTo(day.table().recNo());
     EXPECT_EQ(other.fieldText("DQD1H"), c.waybill);
