@@ -481,7 +481,9 @@ TEST(OrderSave, TakenNumberMovesOnPastTheHighestAndIsReported) {
     for (int i = 1; i <= c.taken; ++i) others.push_back({QString::number(i), "먼저온손님"});
     if (c.deleted) others.push_back({QString::number(c.deleted), "지운손님"});
     addGuests(others);
-    if (c.deleted) ASSERT_TRUE(editRow("OpenDQMTable", "KVM05", xPadLeft(QString::number(c.deleted), 10), deleteRow));
+    if (c.deleted) {
+      ASSERT_TRUE(editRow("OpenDQMTable", "KVM05", xPadLeft(QString::number(c.deleted), 10), deleteRow));
+    }
     ASSERT_EQ(OrderSaver(*d).Save(), OrderSaver::Result::Saved);
     EXPECT_EQ(d->CustomerNo, xPadLeft(c.number, 10));
     EXPECT_EQ(r.messages, c.messages);

@@ -46,6 +46,35 @@ TEST(UniqueKeys, HighestNumberCountsDeletedRecordsAndKeepsTheDataSetAsItWas) {
   EXPECT_EQ(xbase::visibleCount(ds.table()), 1u);
 }
 
+// A new row's number: the wanted one when free, else the one after the
+// highest of any row at this moment, moved on past live ones.
+TEST(UniqueKeys, NewNumberIsTheWantedOneOrTheOneAfterTheHighest) {
+  xDataSet ds;
+  open(ds, "DQM", OpenDQMTable);
+  ftest::appendRow(ds, {{"KVM05", uniqueKeysNo(1)}});
+  ftest::appendRow(ds, {{"KVM05", uniqueKeysNo(2)}});
+  ftest::appendRow(ds, {{"KVM05", uniqueKeysNo(7)}}, true);
+  struct Case {
+    const char* wanted;
+    QString number;
+  } cases[] = {
+      {"5", uniqueKeysNo(5)},    // free
+      {"7", uniqueKeysNo(7)},    // held only by a deleted row: free
+      {"1", uniqueKeysNo(8)},    // live: after the highest, the deleted 7 counted
+      {"", uniqueKeysNo(8)},     // none wanted
+      {"  2", uniqueKeysNo(8)},  // live, as typed with blanks
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wanted);
+    EXPECT_EQ(xTakeNewNumber(ds, "KVM05", "KVM05", c.wanted, 10), c.number);
+  }
+  // A highest that is no number: its next code sorts before it and is live,
+  // so the walk moves on to a free one.
+  ftest::appendRow(ds, {{"KVM05", xPadLeft("Z", 10)}});
+  ftest::appendRow(ds, {{"KVM05", xPadLeft("Z1", 10)}});
+  EXPECT_EQ(xTakeNewNumber(ds, "KVM05", "KVM05", "1", 10), xPadLeft("Z2", 10));
+}
+
 TEST(UniqueKeys, SeekOrAppendKeepsOneRowPerKey) {
   xDataSet ds;
   open(ds, "KVMS", OpenKVMS);
