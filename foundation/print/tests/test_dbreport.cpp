@@ -18,6 +18,7 @@
 #include "print/xPrintForm.h"
 #include "settings/xSettings.h"
 #include "text/xText.h"
+#include "testsupport/RequiredTools.h"
 
 using namespace printtest;
 
@@ -349,7 +350,7 @@ TEST(DBReport, PrinterModeDrawsAtTheGridPositions) {
 TEST(DBReport, PdfReadBackShowsTheFilledLinesInOrder) {
   NoPrinters np;
   const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
-  if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  if (pdftotext.isEmpty()) OD_SKIP_WITHOUT_TOOL("pdftotext (poppler-utils) is not installed");
   writeTemplate("DQPRT#T2.TXT", {"  .TITLE", "  .NO   .NAME                 .AMT"});
   QStringList form;
   ASSERT_TRUE(xLoadPrintForm(xPrintFormPath("DQPRT#T2"), form, 9));

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "testsupport/TestHome.h"
+#include "testsupport/RequiredTools.h"
 #include "settings/xClientPC.h"
 #include "settings/xSettings.h"
 #include "text/xCodePage.h"
@@ -49,9 +50,11 @@ TEST(ClientPC, ALocalDataRootLeavesNoNote) {
 
 // A real FUSE mount of a folder (bindfs), as a file server's share is seen.
 TEST(ClientPC, ANetworkDataRootIsNotedOnceWithItsMountType) {
+  // Root and /dev/fuse belong to the machine (a container may lack them);
+  // bindfs is a package of the list and must be there when tools are required.
+  if (geteuid() != 0 || !QFile::exists("/dev/fuse")) GTEST_SKIP() << "needs root and /dev/fuse";
   const QString bindfs = QStandardPaths::findExecutable("bindfs");
-  if (geteuid() != 0 || bindfs.isEmpty() || !QFile::exists("/dev/fuse"))
-    GTEST_SKIP() << "needs root, bindfs and /dev/fuse";
+  if (bindfs.isEmpty()) OD_SKIP_WITHOUT_TOOL("bindfs is not installed");
   const QString home = QString::fromStdString(odtest::home());
   const QString share = home + "/share", root = home + "/mnt";
   QDir().mkpath(share);

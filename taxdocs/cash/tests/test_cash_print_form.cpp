@@ -11,6 +11,7 @@
 #include "CashTestSupport.h"
 #include "testsupport/PtyDevice.h"
 #include "testsupport/TestHome.h"
+#include "testsupport/RequiredTools.h"
 #include "cash/ECashPrint.h"
 #include "cash/uKVECashPrint.h"
 #include "print/xPageSetupSeam.h"
@@ -222,7 +223,7 @@ TEST_F(CashPrintForm, FailuresStopThePrintWithTheirMessage) {
 
 TEST_F(CashPrintForm, WithoutSettingsTwoMarkedReceiptsPrintAsTwoPdfPages) {
   const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
-  if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  if (pdftotext.isEmpty()) OD_SKIP_WITHOUT_TOOL("pdftotext (poppler-utils) is not installed");
   useShippedTemplate();
   ASSERT_FALSE(QFile::exists(TECashSet::Path()));
   mark({"1000-00001", "1000-00002"});

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 
 #include "testsupport/TestHome.h"
+#include "testsupport/RequiredTools.h"
 #include "forms/xA4Form.h"
 #include "print/xPageSetupSeam.h"
 
@@ -62,7 +63,7 @@ bool havePdfTools() { return !QStandardPaths::findExecutable("pdftotext").isEmpt
 }  // namespace
 
 TEST(A4Form, LabelsLandAtMarginPlusScaledPositionOnEveryPage) {
-  if (!havePdfTools()) GTEST_SKIP() << "pdftotext is not installed";
+  if (!havePdfTools()) OD_SKIP_WITHOUT_TOOL("pdftotext is not installed");
   const TA4Form form = probeForm();
   const QString pdf = QString::fromStdString(odtest::home()) + "/a4probe.pdf";
   ASSERT_TRUE(xWriteA4Pdf(

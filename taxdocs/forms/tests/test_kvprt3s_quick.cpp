@@ -9,6 +9,7 @@
 
 #include "FormsTestSupport.h"
 #include "testsupport/TestHome.h"
+#include "testsupport/RequiredTools.h"
 #include "forms/uKVPrt3SQuick.h"
 #include "forms/uTaxFormScreens.h"
 #include "receivers/xTaxReceivers.h"
@@ -189,7 +190,7 @@ TEST_F(QuickInvoice, EmptyTableGivesOneEmptyInvoice) {
 }
 
 TEST_F(QuickInvoice, MarkedDocumentsDrawnIntoPdfWithBothCopies) {
-  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) OD_SKIP_WITHOUT_TOOL("pdftotext is not installed");
   xClearTaxReceivers();
   RegisterTaxFormPrinters();
   for (int i = 1; i <= 3; ++i) {

@@ -12,6 +12,7 @@
 #include "FormsTestSupport.h"
 #include "PreviewPdfCheck.h"
 #include "testsupport/TestHome.h"
+#include "testsupport/RequiredTools.h"
 #include "forms/uTaxFormScreens.h"
 #include "receivers/xTaxReceivers.h"
 
@@ -110,7 +111,7 @@ TEST_F(FormsPdf, ThePreviewPlacesEveryTextWhereThePdfDoes) {
 }
 
 TEST_F(FormsPdf, InvoiceFormOneShowsNumberNamesAndCells) {
-  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) OD_SKIP_WITHOUT_TOOL("pdftotext is not installed");
   addHead(t.head, "1000-00077", 1234567, 123456);
   addLine(t.lines, "1000-00077", {"1", "사과상자", 1234567, 1, 1234567, 123456});
   const QString text = printPdf("TKVPrt3S", printSettings({{"SGS_SFORM", "1"}}), "invoice_form1");
@@ -121,7 +122,7 @@ TEST_F(FormsPdf, InvoiceFormOneShowsNumberNamesAndCells) {
 }
 
 TEST_F(FormsPdf, StatementLayoutFourShowsTheTemplate) {
-  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) OD_SKIP_WITHOUT_TOOL("pdftotext is not installed");
   QDir().mkpath(xServerPath() + "/sys");
   ASSERT_TRUE(QFile::copy(QStringLiteral(TAXDOCS_TEMPLATES "/KVPRT#T5.TXT"), xServerPath() + "/sys/KVPRT#T5.TXT"));
   addHead(t.head, "1000-00078", 3000, 300);

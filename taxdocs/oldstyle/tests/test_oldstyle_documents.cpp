@@ -11,6 +11,7 @@
 #include "forms/tests/FormsTestSupport.h"
 #include "forms/tests/PreviewPdfCheck.h"
 #include "testsupport/TestHome.h"
+#include "testsupport/RequiredTools.h"
 #include "oldstyle/SGItemStore.h"
 #include "oldstyle/SGMainSettings.h"
 #include "oldstyle/uKVPrt41.h"
@@ -677,7 +678,7 @@ TEST_F(OldStyleDocs, Prt45PreviewPlacesEveryTextWhereThePdfDoes) {
 }
 
 TEST_F(OldStyleDocs, Prt45ToPdfShowsPartnerItemsAndCells) {
-  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) OD_SKIP_WITHOUT_TOOL("pdftotext is not installed");
   partner("1", "받는상사");
   line("1", "A-77", {.item = "사과상자", .price = 1234567, .vat = 123456});
   line("1", "A-77", {.item = "배상자", .price = 1000});

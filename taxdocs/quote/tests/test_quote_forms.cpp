@@ -11,6 +11,7 @@
 
 #include "QuoteTestSupport.h"
 #include "testsupport/TestHome.h"
+#include "testsupport/RequiredTools.h"
 #include "print/xPageSetupSeam.h"
 #include "quote/QuoteReportForm.h"
 #include "quote/uKVPrtE0.h"
@@ -32,7 +33,7 @@ class QuoteForms : public ::testing::Test {
 
   void SetUp() override {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
-      GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+      OD_SKIP_WITHOUT_TOOL("pdftotext (poppler-utils) is not installed");
     t.quotes.setOrderByName(QStringLiteral("KVGJ01"));
   }
   void TearDown() override { xClearPageSetupChoices(); }
