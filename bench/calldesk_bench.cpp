@@ -137,6 +137,7 @@ CallerLookup& indexed(long size) {
   CallerLookup& l = size == customers() ? lookup() : few;
   l.setDigitIndex(true);
   l.setOptions(true, true);
+  l.refreshDigitIndex();  // made on its own thread since the start
   return l;
 }
 
@@ -267,6 +268,7 @@ void BM_SerialFrameToNotice(benchmark::State& state) {
   CallerLookup& l = lookup();
   l.setDigitIndex(true);
   l.setOptions(true, true);
+  l.refreshDigitIndex();
   {
     std::vector<xbase::Field> fields;
     for (const xFieldDef& f : xSchema("KVCIDT").fields) fields.push_back({f.name, f.type, f.width, 0, 0});

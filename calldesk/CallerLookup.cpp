@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 
 #include "CallerDigitIndex.h"
 
@@ -30,19 +31,11 @@ CallerLookup::CallerLookup(const QString& dataRoot) {
   dqm_.setOrder(0);
   OpenKVC(root, kvc_, false);
   kvc_.setOrderByName(QStringLiteral("KVM65"));
-  // A table that cannot be read now is read by the next look-up, which
-  // reports its error.
-  auto refresh = [this] {
-    try {
-      refreshDigitIndex();
-    } catch (const std::exception&) {
-    }
-  };
-  refresh();
+  pollDigitIndex();
   if (QCoreApplication::instance()) {
     m_digitTimer = std::make_unique<QTimer>();
     m_digitTimer->setInterval(2000);
-    QObject::connect(m_digitTimer.get(), &QTimer::timeout, refresh);
+    QObject::connect(m_digitTimer.get(), &QTimer::timeout, [this] { pollDigitIndex(); });
     m_digitTimer->start();
   }
 }
@@ -68,12 +61,11 @@ uint32_t CallerLookup::find(xDataSet& ds, const QString& number) {
   uint32_t found = 0;
   xbase::Index* index = ds.index();
   const int tag = index ? index->order() : 0;
-  std::shared_ptr<const CallerDigitIndex>& digits = &ds == &kvc_ ? m_kvcDigits : m_dqmDigits;
   std::optional<uint32_t> byDigits;
   if (tag == 0)
-    byDigits = findByDigits(ds, digits, idx, needle, false);
+    byDigits = findByDigits(ds, idx, needle, false);
   else if (const xbase::TagDef def = index->tag(tag); def.expression == "KVM65" && !def.descending)
-    byDigits = findByDigits(ds, digits, idx, needle, true);
+    byDigits = findByDigits(ds, idx, needle, true);
   if (byDigits) {
     found = *byDigits;
   } else if (tag == 0) {
@@ -105,11 +97,57 @@ uint32_t CallerLookup::find(xDataSet& ds, const QString& number) {
   return found;
 }
 
-void CallerLookup::freshDigits(xDataSet& ds, std::shared_ptr<const CallerDigitIndex>& digits, int field) {
-  if (digits && digits->counter() == ds.table().changeCounter()) return;
-  digits.reset();  // the old one goes before the new one is made
-  digits = CallerDigitIndex::build(ds.table(), field);
-  ++m_digitBuilds;
+namespace {
+
+// Makes the index of one master from a handle of its own on the table, on
+// the making thread. A table it cannot read gives no index: the look-ups
+// scan, and the next poll tries again.
+std::shared_ptr<const CallerDigitIndex> makeDigitIndex(const std::string& path, int field,
+                                                       const std::function<void()>& hook) {
+  try {
+    if (hook) hook();
+    xbase::Table t;
+    t.open(path);
+    auto index = CallerDigitIndex::build(t, field);
+    t.close();
+    return index;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+bool isReady(const std::future<std::shared_ptr<const CallerDigitIndex>>& f) {
+  return f.valid() && f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+}  // namespace
+
+std::shared_ptr<const CallerDigitIndex> CallerLookup::freshDigits(xDataSet& ds, int field) {
+  DigitSlot& slot = slotOf(ds);
+  if (isReady(slot.making)) {
+    slot.index = slot.making.get();
+    ++m_digitBuilds;
+  }
+  const uint32_t counter = ds.table().changeCounter();
+  if (slot.index && slot.index->counter() == counter) return slot.index;
+  slot.index.reset();  // an old index answers nothing; its memory goes now
+  if (!slot.making.valid())
+    slot.making = std::async(std::launch::async, makeDigitIndex, ds.table().path(), field, m_digitHook);
+  return nullptr;
+}
+
+void CallerLookup::pollDigitIndex() {
+  if (!m_digitIndex) return;
+  for (xDataSet* ds : {&dqm_, &kvc_}) {
+    try {
+      if (!ds->active()) continue;
+      const int field = ds->table().fieldIndex("KVM65");
+      if (field >= 0) freshDigits(*ds, field);
+    } catch (const std::exception&) {
+      // A table that cannot be read now is read by the next look-up, which
+      // reports its error.
+    }
+  }
 }
 
 void CallerLookup::refreshDigitIndex() {
@@ -117,18 +155,23 @@ void CallerLookup::refreshDigitIndex() {
   for (xDataSet* ds : {&dqm_, &kvc_}) {
     if (!ds->active()) continue;
     const int field = ds->table().fieldIndex("KVM65");
-    if (field >= 0) freshDigits(*ds, ds == &kvc_ ? m_kvcDigits : m_dqmDigits, field);
+    if (field < 0) continue;
+    // A making started before the last change is taken up old and starts
+    // one more, which brings it to the table as it stands.
+    DigitSlot& slot = slotOf(*ds);
+    for (int round = 0; round < 3 && !freshDigits(*ds, field); ++round)
+      if (slot.making.valid()) slot.making.wait();
   }
 }
 
-std::optional<uint32_t> CallerLookup::findByDigits(xDataSet& ds, std::shared_ptr<const CallerDigitIndex>& digits,
-                                                   int field, const std::string& needle, bool byKey) {
+std::optional<uint32_t> CallerLookup::findByDigits(xDataSet& ds, int field, const std::string& needle, bool byKey) {
   if (!m_digitIndex || !CallerDigitIndex::answers(needle)) return std::nullopt;
   xbase::Table& t = ds.table();
   if (t.hasFilter()) return std::nullopt;
-  freshDigits(ds, digits, field);
-  // A commit of another PC between the make and now: the scan answers.
-  if (digits->counter() != t.changeCounter()) return std::nullopt;
+  // A commit of another PC since the make, or no index yet: the scan
+  // answers while the index is made anew.
+  const std::shared_ptr<const CallerDigitIndex> digits = freshDigits(ds, field);
+  if (!digits) return std::nullopt;
   ++m_digitAnswers;
   // The candidates are read as the scan reads every record: containment
   // of the needle in the stored bytes, and the table's visibility.

@@ -5,6 +5,8 @@
 // (customer exists, customer memo).
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,16 +52,26 @@ class CallerLookup {
   // it can (true, the default); false: every look-up reads the search texts
   // of the whole master, as the index is checked against.
   void setDigitIndex(bool on) { m_digitIndex = on; }
-  // Brings the digit indexes up to date with the tables now: each table
-  // whose change counter moved since its index was made is read once. A
-  // look-up does the same by itself; the look-up calls this every two
-  // seconds from the event loop (when there is one), so that the read is
-  // done while the line is quiet and not at the next ring.
+  // The indexes are made on a thread of their own, from a handle of their
+  // own on the table, and a ring never waits for one: while a table's index
+  // is missing or older than the table's change counter, its look-ups read
+  // the search texts, and the index is made anew beside them. The look-up
+  // starts that at a ring and every two seconds from the event loop (when
+  // there is one), so it is mostly done while the line is quiet.
+  //
+  // Brings the digit indexes up to date now and waits for them: each table
+  // whose change counter moved since its index was made is read once.
   void refreshDigitIndex();
-  // Look-ups of a table that the digit index answered, and indexes made,
-  // since the start.
+  // Takes up the indexes made since and starts the making of those that are
+  // missing or old; never waits.
+  void pollDigitIndex();
+  // Look-ups of a table that the digit index answered, and indexes made and
+  // taken up, since the start.
   int digitAnswers() const { return m_digitAnswers; }
   int digitBuilds() const { return m_digitBuilds; }
+  // Called on the making thread before each index is made (tests hold a
+  // making there to show that a ring does not wait for it).
+  void setDigitBuildHook(std::function<void()> hook) { m_digitHook = std::move(hook); }
 
   // The short number of the DDDNO rule.
   static QString shortNumber(const QString& trimmedNumber);
@@ -84,20 +96,29 @@ class CallerLookup {
   uint32_t find(xDataSet& ds, const QString& number);
   // The same from the digit index: nothing when it cannot answer (a needle
   // that is not six digits or more, a query on the table, a table that
-  // changed while its index was being made). `byKey`: in the order of a tag
+  // changed since its index was made, an index not made yet). `byKey`: in the order of a tag
   // on the search text, else in record order.
-  std::optional<uint32_t> findByDigits(xDataSet& ds, std::shared_ptr<const CallerDigitIndex>& digits, int field,
-                                       const std::string& needle, bool byKey);
-  // Makes `digits` anew when the table's change counter moved since.
-  void freshDigits(xDataSet& ds, std::shared_ptr<const CallerDigitIndex>& digits, int field);
+  std::optional<uint32_t> findByDigits(xDataSet& ds, int field, const std::string& needle, bool byKey);
+  // One master's index: the one taken up and the one being made.
+  struct DigitSlot {
+    std::shared_ptr<const CallerDigitIndex> index;
+    std::future<std::shared_ptr<const CallerDigitIndex>> making;
+  };
+  DigitSlot& slotOf(const xDataSet& ds) { return &ds == &kvc_ ? m_kvcDigits : m_dqmDigits; }
+  // Takes up a finished making and starts one where the index is missing or
+  // old; the index when it belongs to the table as it stands, else null.
+  std::shared_ptr<const CallerDigitIndex> freshDigits(xDataSet& ds, int field);
 
   xDataSet dqm_;
   xDataSet kvc_;
   bool dddNo_ = true;
   bool curGo_ = true;
   bool m_digitIndex = true;
-  std::shared_ptr<const CallerDigitIndex> m_dqmDigits;
-  std::shared_ptr<const CallerDigitIndex> m_kvcDigits;
+  std::function<void()> m_digitHook;
+  // A making reads nothing of the look-up (it has its own copies); the
+  // destructor waits for the makings still running.
+  DigitSlot m_dqmDigits;
+  DigitSlot m_kvcDigits;
   int m_digitAnswers = 0;
   int m_digitBuilds = 0;
   std::unique_ptr<QTimer> m_digitTimer;

@@ -1,6 +1,9 @@
 #include <QSet>
 #include <QStringList>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 
 #include "CallDeskFixture.h"
@@ -104,6 +107,7 @@ TEST(CallerDigitIndex, AnswersAsTheContainmentScanOverAGeneratedRoot) {
   CallerLookup indexed(root());
   CallerLookup scanning(root());
   scanning.setDigitIndex(false);
+  indexed.refreshDigitIndex();
   int found = 0, companies = 0, answered = 0;
   for (bool ddd : {true, false}) {
     for (bool curGo : {true, false}) {
@@ -146,6 +150,7 @@ TEST(CallerDigitIndex, ChangesOfAnotherWriterAreSeenAtTheNextRing) {
   }
   CallerLookup lookup(root());
   lookup.setOptions(true, true);
+  lookup.refreshDigitIndex();
   EXPECT_EQ(lookup.lookup("01011112222").CustNo.trimmed(), "1");
 
   xDataSet other;  // the other PC's handle on the same file
@@ -157,39 +162,101 @@ TEST(CallerDigitIndex, ChangesOfAnotherWriterAreSeenAtTheNextRing) {
     std::function<void()> write;
     const char* number;
     const char* custNo;
-    int builds;  // indexes of the customers made for the ring
+    bool wrote = true;
   } steps[] = {
       {"number changed",
        [&] {
          t.goTo(2);
          xLockedWrite(t, [&] { other.setFieldText("KVM65", "둘손님0319998888"); });
        },
-       "0319998888", "2", 1},
-      {"the old number is gone", [] {}, "0312223333", "", 0},
+       "0319998888", "2"},
+      {"the old number is gone", [] {}, "0312223333", "", false},
       {"new customer",
        [&] {
          addRecord(other, {{{"KVM05", "         3"}, {"KVM01", "새손님"}, {"KVM65", "새손님01077776666"}}});
        },
-       "01077776666", "3", 1},
+       "01077776666", "3"},
       {"deleted customer",
        [&] {
          t.goTo(1);
          xLockedWrite(t, [&] { t.deleteRecord(); });
        },
-       "01011112222", "", 1},
+       "01011112222", ""},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
     s.write();
-    const int answers = lookup.digitAnswers(), made = lookup.digitBuilds();
-    EXPECT_EQ(lookup.lookup(QString::fromLatin1(s.number)).CustNo.trimmed(), QString::fromLatin1(s.custNo));
-    // The index answered, made anew once after a write and not otherwise.
+    const QString want = QString::fromLatin1(s.number), custNo = QString::fromLatin1(s.custNo);
+    // Right at the ring after the write: the index is old, the search texts
+    // answer, and nothing is made at the ring.
+    int answers = lookup.digitAnswers(), made = lookup.digitBuilds();
+    EXPECT_EQ(lookup.lookup(want).CustNo.trimmed(), custNo);
+    EXPECT_EQ(lookup.digitBuilds(), made);
+    // Once it is made anew (once per write), the index answers the same.
+    lookup.refreshDigitIndex();
+    EXPECT_EQ(lookup.digitBuilds(), made + (s.wrote ? 1 : 0));
+    answers = lookup.digitAnswers();
+    EXPECT_EQ(lookup.lookup(want).CustNo.trimmed(), custNo);
     EXPECT_GT(lookup.digitAnswers(), answers);
-    EXPECT_EQ(lookup.digitBuilds(), made + s.builds);
   }
   const int made = lookup.digitBuilds();
   lookup.refreshDigitIndex();
   EXPECT_EQ(lookup.digitBuilds(), made);
+}
+
+// A ring while the index is being made: the ring is answered from the
+// search texts at once, whatever the making takes; the index made is taken
+// up afterwards and answers the next ring.
+TEST(CallerDigitIndex, ARingNeverWaitsForTheIndex) {
+  prepareRoot();
+  {
+    xDataSet dqm;
+    OpenDQMTable(root(), dqm, false);
+    addRecord(dqm, {{{"KVM05", "         1"}, {"KVM01", "첫손님"}, {"KVM65", "첫손님0212345678"}}});
+  }
+  // The making waits at the gate until the test opens it (or a minute has
+  // passed, so that a ring that waits for the making fails the test
+  // instead of hanging it).
+  std::promise<void> gate, reached;
+  std::shared_future<void> opened = gate.get_future().share();
+  std::atomic<int> held{0};
+  CallerLookup lookup(root());
+  lookup.setOptions(true, true);
+  lookup.refreshDigitIndex();
+  lookup.setDigitBuildHook([opened, &held, &reached] {
+    if (++held == 1) reached.set_value();
+    opened.wait_for(std::chrono::minutes(1));
+  });
+  {
+    xDataSet other;
+    OpenDQMTable(root(), other, false);
+    addRecord(other, {{{"KVM05", "         2"}, {"KVM01", "새손님"}, {"KVM65", "새손님01077776666"}}});
+  }
+  const int answers = lookup.digitAnswers(), made = lookup.digitBuilds();
+  const struct {
+    const char* number;
+    const char* custNo;
+  } rings[] = {{"01077776666", "2"}, {"0212345678", "1"}, {"0319990000", ""}};
+  for (const auto& ring : rings) {
+    SCOPED_TRACE(ring.number);
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(lookup.lookup(QString::fromLatin1(ring.number)).CustNo.trimmed(), QString::fromLatin1(ring.custNo));
+    // Against the gate's minute, not a speed: a ring that waited for the
+    // making would have taken the whole minute.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
+  }
+  lookup.pollDigitIndex();  // a poll while it is made does not wait either
+  ASSERT_EQ(reached.get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready);
+  // Only the companies' index, which nothing changed, answered: the short
+  // number of the unknown caller.
+  EXPECT_EQ(lookup.digitAnswers(), answers + 1);
+  EXPECT_EQ(lookup.digitBuilds(), made);
+  EXPECT_EQ(held.load(), 1);  // one making for all the rings
+  gate.set_value();
+  lookup.refreshDigitIndex();
+  EXPECT_EQ(lookup.digitBuilds(), made + 1);
+  EXPECT_EQ(lookup.lookup(QStringLiteral("01077776666")).CustNo.trimmed(), "2");
+  EXPECT_GT(lookup.digitAnswers(), answers);
 }
 
 TEST(CallerDigitIndex, CandidatesHoldEveryRecordWithTheDigits) {
