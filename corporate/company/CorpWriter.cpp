@@ -179,7 +179,7 @@ QString CorpWriter::NextCorpNumber() { return xNextNumberAfterHighest(kvc_, kNum
 
 bool CorpWriter::checkInput(const CorpEntry& entry) {
   const QString number = xTrim(entry.value(kNumber));
-  if (number.contains(QLatin1Char('/')) || number.contains(QLatin1Char('\\')) || number.contains(QLatin1String(".."))) {
+  if (!number.isEmpty() && !xIsSafeFileKey(number)) {
     xMessage(xCorpNumberRefusedMessage());
     return false;
   }

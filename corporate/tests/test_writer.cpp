@@ -237,16 +237,16 @@ TEST_F(CorpWriterTest, TakenNumberAsksWithTheLockReleasedAndTestsAgain) {
 }
 
 TEST_F(CorpWriterTest, BadInputIsRefusedBeforeAnythingIsWritten) {
-  for (const char* bad : {"1/2", "..", "a\\b"}) {
-    SCOPED_TRACE(bad);
+  for (const QString& bad : {QString("1/2"), QString(".."), QString("a\\b"), QString("3") + QChar(0) + "4"}) {
+    SCOPED_TRACE(bad.toStdString());
     CorpEntry e = entry(1, "나쁜번호");
-    e.set("KVM05", QString::fromLatin1(bad));
+    e.set("KVM05", bad);
     EXPECT_EQ(writer.SaveCorp(CorpMode::New, e), CorpWriter::Result::Refused);
   }
   CorpEntry memo = entry(2, "메모");
   memo.memo = QStringLiteral("좋은 하루 😀");
   EXPECT_EQ(writer.SaveCorp(CorpMode::New, memo), CorpWriter::Result::Refused);
-  EXPECT_EQ(messages.messages.size(), 4);
+  EXPECT_EQ(messages.messages.size(), 5);
   EXPECT_EQ(live(), 0);
   EXPECT_EQ(xbase::visibleCount(t.events.table()), 0u);
   EXPECT_FALSE(QFileInfo::exists(xCorpMemoPath(no(2))));

@@ -119,7 +119,7 @@ QString CustomerWriter::NewGuestNumber() { return xNextNumberAfterHighest(dqm_, 
 
 bool CustomerWriter::checkInput(const CustomerEntry& entry) {
   const QString number = xTrim(entry.value(kNumberTag));
-  if (number.contains(QLatin1Char('/')) || number.contains(QLatin1Char('\\')) || number.contains(QLatin1String(".."))) {
+  if (!number.isEmpty() && !xIsSafeFileKey(number)) {
     xMessage(xGuestNumberRefusedMessage());
     return false;
   }

@@ -269,20 +269,21 @@ TEST_F(WriterTest, TakenCreationKeyIsDrawnAgain) {
 TEST_F(WriterTest, BadInputIsRefusedBeforeAnythingIsWritten) {
   struct Case {
     const char* what;
-    const char* number;
+    QString number;
     QString memo;
     const char* message;
   } cases[] = {
       {"dots", "../9", QString(), "고객번호에는"},
       {"slash", "1/2", QString(), "고객번호에는"},
       {"backslash", "3\\4", QString(), "고객번호에는"},
+      {"NUL inside", QString("5") + QChar(0) + "6", QString(), "고객번호에는"},
       {"memo without code page", "9", QStringLiteral("웃음 😀"), "메모에 저장할 수 없는 문자"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     messages.messages.clear();
     CustomerEntry e;
-    e.set("KVM05", QString::fromUtf8(c.number));
+    e.set("KVM05", c.number);
     e.set("KVM01", "거절");
     e.memo = c.memo;
     EXPECT_EQ(writer.Save(CustomerMode::New, e), CustomerWriter::Result::Refused);

@@ -13,6 +13,7 @@
 
 #include "platform/xbase/Index.h"
 #include "tables/uLibDQ.h"
+#include "tables/xMemoFiles.h"
 #include "text/xCodePage.h"
 #include "tables/xSchema.h"
 #include "settings/xSettings.h"
@@ -516,8 +517,7 @@ void xRunOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool
   if (def.has(kOpenClosesFirst) || periodic) ds.close();
 
   if (periodic &&
-      (key.contains(QLatin1Char('/')) || key.contains(QLatin1Char('\\')) || key.contains(QLatin1String("..")) ||
-       QString(key).remove(QLatin1String(".DBF"), Qt::CaseInsensitive).trimmed().isEmpty()))
+      (!xIsSafeFileKey(key) || QString(key).remove(QLatin1String(".DBF"), Qt::CaseInsensitive).trimmed().isEmpty()))
     throw xbase::Error("Invalid table name [" + key.toStdString() + "]");
   const QString dir = memberFolder(def, folder);
 

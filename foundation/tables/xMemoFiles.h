@@ -30,8 +30,9 @@ bool xSaveMemoLines(const QStringList& lines, const QString& path);
 QStringList xReadMemoLines(const QString& path, bool* exists = nullptr, bool* clean = nullptr);
 
 // File-name keys: a key text (customer or company number, sync key) may
-// become part of a file name only when it holds no "/", "\" and no "..";
-// blank keys are refused too.
+// become part of a file name only when it holds no "/", "\", no ".." and no
+// NUL; blank keys are refused too. Every check of a key that names a file
+// goes through this one.
 bool xIsSafeFileKey(const QString& key);
 // <data root>/MEMO/DQM-<number>.TXT and <data root>/MEMO/KVC-<number>.TXT
 // (number trimmed; folder and file found without regard to letter case);

@@ -87,12 +87,14 @@ TEST_F(MemoFiles, LoadListTellsWhetherThereIsALine) {
 }
 
 TEST_F(MemoFiles, FileNameKeys) {
+  const QString nul(QChar(0));
   struct Case {
-    const char* key;
+    QString key;
     bool safe;
-  } cases[] = {{"      1234", true}, {"A-0099", true}, {"", false},     {"   ", false},
-               {"../X", false},      {"a/b", false},   {"a\\b", false}, {"..", false}};
-  for (const Case& c : cases) EXPECT_EQ(xIsSafeFileKey(c.key), c.safe) << c.key;
+  } cases[] = {{"      1234", true}, {"A-0099", true},    {"a.b", true},       {"", false},
+               {"   ", false},       {"../X", false},     {"a/b", false},      {"a\\b", false},
+               {"..", false},        {"12" + nul, false}, {nul + "12", false}, {nul, false}};
+  for (const Case& c : cases) EXPECT_EQ(xIsSafeFileKey(c.key), c.safe) << c.key.toStdString();
 
   QDir().mkpath(xServerPath() + "/memo");
   EXPECT_EQ(xCustomerMemoPath("        12"), xServerPath() + "/memo/DQM-12.TXT");  // existing folder's case

@@ -156,10 +156,12 @@ TEST(PerPeriodOpeners, AnExistingTableIsNeverRecreated) {
 }
 
 TEST(PerPeriodOpeners, KeysThatLeaveTheFolderAreRefused) {
-  for (const char* key : {"../x", "a/b", "..", "a\\b", "", "  ", ".DBF"}) {
+  const QString nul(QChar(0));
+  for (const QString& key : {QString("../x"), QString("a/b"), QString(".."), QString("a\\b"), QString(), QString("  "),
+                             QString(".DBF"), "202403" + nul, "20240301" + nul + "x"}) {
     xDataSet ds;
-    EXPECT_THROW(OpenCoinBook(openersCreateRoot(), ds, true, QString::fromLatin1(key)), xbase::Error) << key;
-    EXPECT_THROW(OpenDayTable(openersCreateRoot(), ds, true, QString::fromLatin1(key)), xbase::Error) << key;
+    EXPECT_THROW(OpenCoinBook(openersCreateRoot(), ds, true, key), xbase::Error) << key.toStdString();
+    EXPECT_THROW(OpenDayTable(openersCreateRoot(), ds, true, key), xbase::Error) << key.toStdString();
   }
   EXPECT_FALSE(QFileInfo::exists(openersCreateRoot() + "/x.DBF"));
 }
