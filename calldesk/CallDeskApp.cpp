@@ -9,6 +9,7 @@
 #include "shell/xHandOff.h"
 #include "settings/xSettings.h"
 #include "tables/xFirstStart.h"
+#include "tables/xIndexBuild.h"
 #include "tables/xRestoreJournal.h"
 #include "tables/xSessionLock.h"
 #include "tables/xTableSwap.h"
@@ -106,6 +107,8 @@ CallDeskApp::Start CallDeskApp::start() {
   QApplication::setQuitOnLastWindowClosed(false);
   xSetApplicationTitle(QStringLiteral("발신자표시(CID)"));
   xEnsureLogFolder();
+  // A missing index made at an open says so in a window instead of freezing.
+  xInstallIndexBuildWindow();
   // A restore cut short is undone before any table is opened.
   if (!xRecoverRestoreAtStart(xServerPath())) {
     error_ = QStringLiteral("restore in progress");

@@ -10,6 +10,7 @@
 #include "uMainDQ.h"
 #include "users/uSignIn.h"
 #include "tables/xFirstStart.h"
+#include "tables/xIndexBuild.h"
 #include "tables/xRestoreJournal.h"
 #include "tables/xSessionLock.h"
 #include "maintenance/backup/BackupRun.h"
@@ -153,6 +154,8 @@ bool OrderDeskApp::start() {
   QApplication::setApplicationName(QStringLiteral("주문배달"));
   xSetApplicationTitle(QStringLiteral("주문배달"));
   xEnsureLogFolder();
+  // A missing index made at an open says so in a window instead of freezing.
+  xInstallIndexBuildWindow();
   if (!prepareDataRoot()) return false;
   // A data root on a file server is noted once, with the advice to prove
   // that its mount carries the locks (xbtool locktest) on two PCs.

@@ -7,3 +7,5 @@ void xTuneHeapForLargeLoads() {
   mallopt(M_TOP_PAD, 64 << 20);
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
 }
+
+void xReturnFreedMemory() { malloc_trim(0); }

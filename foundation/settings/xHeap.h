@@ -6,3 +6,9 @@
 // the next load; that costs more than the work itself. Called once at the
 // start of a program (OrderDesk, the benchmarks that measure such loads).
 void xTuneHeapForLargeLoads();
+
+// Gives the freed memory of every heap of the program back to the system now
+// (after a large load that is not repeated soon, such as making a missing
+// index): the settings above keep up to 128 MB of it otherwise, until the
+// program ends.
+void xReturnFreedMemory();

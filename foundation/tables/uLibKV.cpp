@@ -13,6 +13,7 @@
 
 #include "platform/xbase/Index.h"
 #include "tables/uLibDQ.h"
+#include "tables/xIndexBuild.h"
 #include "tables/xMemoFiles.h"
 #include "text/xCodePage.h"
 #include "tables/xSchema.h"
@@ -578,7 +579,7 @@ void xRunOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool
       }
       try {
         if (rebuildNow) ds.dropIndex();
-        ds.indexTags(def.tags);
+        xRunIndexBuild(ds.tableName(), ds.table().recCount(), [&ds, &def] { ds.indexTags(def.tags); });
       } catch (...) {
         // Never leave an index with part of its tags: the next open rebuilds.
         const QString built = ds.indexPath();
@@ -603,7 +604,7 @@ void xRunOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool
       if (ds.indexProblem().isEmpty() || ds.exclusive()) throw;
       ds.close();
       ds.setExclusive(true);
-      ds.open();
+      xRunIndexBuild(ds.tableName(), 0, [&ds] { ds.open(); });
       ds.close();
       ds.setExclusive(false);
       ds.open();

@@ -1,0 +1,198 @@
+// The first open of the customer screen after a restore: DQM.DBF of 200,000
+// customers without its index file, so the open makes the index, beside the
+// same open with the index in place. Each open runs in a process of its own
+// (offscreen), with the index-making window installed as OrderDesk has it,
+// and reports the time from show() to the screen standing, its anonymous
+// memory afterwards (RssAnon) and its peak resident memory (VmHWM).
+// The targets: the open without the index under 2 s, and the anonymous memory
+// afterwards within 20 MB of the open with the index.
+// XBASE_BENCH_SMALL=1 uses 2,000 customers (CI).
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "BenchSupport.h"
+#include "customers/master/uDQGuest.h"
+#include "platform/xbase/Table.h"
+#include "tables/xFirstStart.h"
+#include "tables/xIndexBuild.h"
+#include "tables/xSchema.h"
+#include "text/xCodePage.h"
+
+namespace {
+
+using benchsupport::small;
+long customers() { return small() ? 2000 : 200000; }
+const std::string& dir() { return benchsupport::dir("first-open-bench"); }
+
+struct Figures {
+  double ms = 0;
+  double anonMb = 0;
+  double peakMb = 0;
+  bool ok = false;
+};
+
+// A field of /proc/self/status in kB.
+double statusKb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const std::string key = std::string(field) + ":";
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + key.size());
+  return 0;
+}
+
+// In a child: the customer screen shown on the data root; the figures go
+// back through the pipe.
+[[noreturn]] void openScreen(int out) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  int argc = 1;
+  char name[] = "first_open_bench";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  xInstallIndexBuildWindow();
+  Figures f;
+  try {
+    QElapsedTimer clock;
+    clock.start();
+    TFormDQGuest screen;
+    screen.show();
+    QCoreApplication::processEvents();
+    f.ms = double(clock.nsecsElapsed()) / 1e6;
+    f.anonMb = statusKb("RssAnon") / 1024.0;
+    f.peakMb = statusKb("VmHWM") / 1024.0;
+    f.ok = true;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "first_open_bench: %s\n", e.what());
+  }
+  if (write(out, &f, sizeof f) != ssize_t(sizeof f)) _exit(1);
+  _exit(0);
+}
+
+Figures runOpen() {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    openScreen(fds[1]);
+  }
+  close(fds[1]);
+  Figures f;
+  if (read(fds[0], &f, sizeof f) != ssize_t(sizeof f)) f.ok = false;
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return f;
+}
+
+// The data root laid out as at a first start, with the customer table
+// replaced by one of customers() customers.
+bool prepare() {
+  static const bool done = [] {
+    const std::string d = dir();
+    setenv("ORDERDESK_HOME", d.c_str(), 1);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      int argc = 1;
+      char name[] = "first_open_bench";
+      char* argv[] = {name, nullptr};
+      setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      QApplication app(argc, argv);
+      try {
+        xFirstStart(QString::fromStdString(d));
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "first_open_bench: %s\n", e.what());
+        _exit(1);
+      }
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    std::filesystem::remove(d + "/DQM.DBF");
+    std::filesystem::remove(d + "/DQM.NSX");
+    std::vector<xbase::Field> fields;
+    for (const xFieldDef& f : xSchema("DQM").fields) fields.push_back({f.name, f.type, f.width, 0, 0});
+    xbase::Table::create(d + "/DQM.DBF", fields);
+    xbase::Table t;
+    xbase::OpenOptions o;
+    o.exclusive = true;
+    t.open(d + "/DQM.DBF", o);
+    const QByteArray name = xToCP949(QStringLiteral("홍길동"));
+    const QByteArray addr = xToCP949(QStringLiteral("서울시 중구 세종대로"));
+    for (long i = 1; i <= customers(); ++i) {
+      t.appendBlank();
+      t.replace("KVM01", std::string_view(name.constData(), size_t(name.size())));
+      t.replace("KVM05", benchsupport::pad(i, 10));
+      t.replace("KVM32", std::string_view(addr.constData(), size_t(addr.size())));
+      t.replace("KVM34", "02-" + benchsupport::pad(i % 10000, 4, '0') + "-" + benchsupport::pad(i % 7919, 4, '0'));
+      t.replace("KVM65", "HONG02" + benchsupport::pad(i, 8, '0'));
+      t.commit();
+    }
+    t.close();
+    return true;
+  }();
+  return done;
+}
+
+void measure(benchmark::State& state, bool withIndex) {
+  if (!prepare()) {
+    state.SkipWithError("the data root could not be laid out");
+    return;
+  }
+  const std::string nsx = dir() + "/DQM.NSX";
+  Figures last;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!withIndex)
+      std::filesystem::remove(nsx);
+    else if (!std::filesystem::exists(nsx) && !runOpen().ok)  // made once by an open
+      state.SkipWithError("the open that makes the index failed");
+    state.ResumeTiming();
+    last = runOpen();
+    if (!last.ok) {
+      state.SkipWithError("the customer screen did not open");
+      break;
+    }
+    state.SetIterationTime(last.ms / 1000.0);
+  }
+  state.counters["anon_MB"] = last.anonMb;
+  state.counters["peak_MB"] = last.peakMb;
+}
+
+void BM_CustomerScreenWithoutIndex(benchmark::State& state) { measure(state, false); }
+void BM_CustomerScreenWithIndex(benchmark::State& state) { measure(state, true); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = small() ? 1 : 3;
+  benchmark::RegisterBenchmark("BM_CustomerScreenWithIndex", BM_CustomerScreenWithIndex)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(runs);
+  benchmark::RegisterBenchmark("BM_CustomerScreenWithoutIndex", BM_CustomerScreenWithoutIndex)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(runs);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchsupport::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nFirst open of the customer screen, %ld customers, without its index / with it (wall):\n", customers());
+  reporter.printRatio("open", "BM_CustomerScreenWithoutIndex", "BM_CustomerScreenWithIndex");
+  benchmark::Shutdown();
+  benchsupport::removeDir(dir());
+  return 0;
+}
