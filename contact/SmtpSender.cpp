@@ -1,6 +1,6 @@
 #include "SmtpSender.h"
+#include "sync/xCurl.h"
 
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <cstring>
@@ -73,13 +73,13 @@ SmtpSettings xSmtpEffective(SmtpSettings s) {
 
 SmtpResult xSmtpSend(const SmtpSettings& given, const QString& from, const QString& to, const QByteArray& message) {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] { xcurl::global_init(CURL_GLOBAL_DEFAULT); });
   const SmtpSettings s = xSmtpEffective(given);
   SmtpResult result;
   const QString tls = s.Tls.trimmed().toUpper();
   const bool implicit = implicitTls(s);
   const QByteArray url = xSmtpUrl(s).toUtf8();
-  CURL* curl = curl_easy_init();
+  CURL* curl = xcurl::easy_init();
   if (!curl) {
     result.error = QStringLiteral("curl_easy_init failed");
     return result;
@@ -90,50 +90,50 @@ SmtpResult xSmtpSend(const SmtpSettings& given, const QString& from, const QStri
   const QByteArray mailFrom = "<" + from.toUtf8() + ">";
   const QByteArray rcpt = "<" + to.toUtf8() + ">";
   const QByteArray ca = s.CaFile.toUtf8();
-  curl_slist* recipients = curl_slist_append(nullptr, rcpt.constData());
+  curl_slist* recipients = xcurl::slist_append(nullptr, rcpt.constData());
   Upload upload{&message};
-  curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errors);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(s.ConnectMs));
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(s.TotalMs));
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!ca.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
+  xcurl::easy_setopt(curl, CURLOPT_URL, url.constData());
+  xcurl::easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+  xcurl::easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  xcurl::easy_setopt(curl, CURLOPT_ERRORBUFFER, errors);
+  xcurl::easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(s.ConnectMs));
+  xcurl::easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(s.TotalMs));
+  xcurl::easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  xcurl::easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!ca.isEmpty()) xcurl::easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
   if (!implicit) {
     const long use = tls == QLatin1String("Y")   ? long(CURLUSESSL_ALL)
                      : tls == QLatin1String("N") ? long(CURLUSESSL_NONE)
                                                  : long(CURLUSESSL_TRY);
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, use);
+    xcurl::easy_setopt(curl, CURLOPT_USE_SSL, use);
   }
   if (!user.isEmpty()) {
-    curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, pass.constData());
+    xcurl::easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+    xcurl::easy_setopt(curl, CURLOPT_PASSWORD, pass.constData());
   }
-  curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.constData());
-  curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
-  curl_easy_setopt(curl, CURLOPT_READFUNCTION, readMessage);
-  curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
-  curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
-  const CURLcode rc = curl_easy_perform(curl);
+  xcurl::easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.constData());
+  xcurl::easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
+  xcurl::easy_setopt(curl, CURLOPT_READFUNCTION, readMessage);
+  xcurl::easy_setopt(curl, CURLOPT_READDATA, &upload);
+  xcurl::easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+  xcurl::easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
+  const CURLcode rc = xcurl::easy_perform(curl);
   if (rc == CURLE_OK) {
     result.ok = true;
   } else {
-    QString text = QString::fromUtf8(curl_easy_strerror(rc));
+    QString text = QString::fromUtf8(xcurl::easy_strerror(rc));
     if (errors[0]) text += QStringLiteral(": ") + QString::fromUtf8(errors).trimmed();
     // The account's password never reaches a message.
     if (!pass.isEmpty()) text.replace(QString::fromUtf8(pass), QStringLiteral("****"));
     // Plain text on the TLS port: the server waits for a TLS greeting and
     // never says a word, so all libcurl has to tell is a time-out.
     long reply = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
+    xcurl::easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
     if (!implicit && s.Port == overrides().tlsPort && reply == 0)
       text = xSmtpTlsPortText(s.Port) + QStringLiteral("\r(") + text + QLatin1Char(')');
     result.error = text;
   }
-  curl_slist_free_all(recipients);
-  curl_easy_cleanup(curl);
+  xcurl::slist_free_all(recipients);
+  xcurl::easy_cleanup(curl);
   return result;
 }

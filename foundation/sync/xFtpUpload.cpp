@@ -1,6 +1,6 @@
 #include "sync/xFtpUpload.h"
+#include "sync/xCurl.h"
 
-#include <curl/curl.h>
 
 #include <mutex>
 
@@ -14,7 +14,7 @@ namespace {
 
 void globalInit() {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] { xcurl::global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 size_t readFile(char* buffer, size_t size, size_t count, void* source) {
@@ -24,7 +24,7 @@ size_t readFile(char* buffer, size_t size, size_t count, void* source) {
 size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
 
 QString failure(CURLcode rc, const char* detail, const QString& password) {
-  QString text = QString::fromUtf8(curl_easy_strerror(rc));
+  QString text = QString::fromUtf8(xcurl::easy_strerror(rc));
   if (detail && *detail) text += QStringLiteral(": ") + QString::fromUtf8(detail).trimmed();
   if (!password.isEmpty()) text.replace(password, QStringLiteral("****"));
   return text;
@@ -53,7 +53,7 @@ xFtpResult xFtpUpload(const xFtpAccount& account, const QString& localPath, cons
     return result;
   }
   globalInit();
-  CURL* curl = curl_easy_init();
+  CURL* curl = xcurl::easy_init();
   if (!curl) {
     result.error = QStringLiteral("curl_easy_init failed");
     return result;
@@ -63,58 +63,58 @@ xFtpResult xFtpUpload(const xFtpAccount& account, const QString& localPath, cons
   const QByteArray user = account.user.toUtf8();
   const QByteArray password = account.password.toUtf8();
   char detail[CURL_ERROR_SIZE] = {};
-  curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp,ftps");
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-  curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(t.connectMs));
+  xcurl::easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
+  xcurl::easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp,ftps");
+  xcurl::easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  xcurl::easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+  xcurl::easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+  xcurl::easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(t.connectMs));
   if (account.stallSeconds > 0) {
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 0L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(account.stallSeconds));
+    xcurl::easy_setopt(curl, CURLOPT_TIMEOUT_MS, 0L);
+    xcurl::easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    xcurl::easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(account.stallSeconds));
   } else {
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(t.totalMs));
+    xcurl::easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(t.totalMs));
   }
-  if (account.tls) curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+  if (account.tls) xcurl::easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
   // "*": a folder that cannot be made (it exists) does not stop the upload.
   struct curl_slist* quote = nullptr;
   std::vector<QByteArray> mkd;
   for (const QString& f : account.makeFolders) mkd.push_back(QByteArray("*MKD ") + f.toUtf8());
-  for (const QByteArray& m : mkd) quote = curl_slist_append(quote, m.constData());
-  if (quote) curl_easy_setopt(curl, CURLOPT_QUOTE, quote);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
-  if (account.active) curl_easy_setopt(curl, CURLOPT_FTPPORT, "-");
-  curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(curl, CURLOPT_APPEND, 0L);
-  curl_easy_setopt(curl, CURLOPT_READFUNCTION, readFile);
-  curl_easy_setopt(curl, CURLOPT_READDATA, &file);
-  curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
-  CURLcode rc = curl_easy_perform(curl);
+  for (const QByteArray& m : mkd) quote = xcurl::slist_append(quote, m.constData());
+  if (quote) xcurl::easy_setopt(curl, CURLOPT_QUOTE, quote);
+  xcurl::easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
+  if (account.active) xcurl::easy_setopt(curl, CURLOPT_FTPPORT, "-");
+  xcurl::easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+  xcurl::easy_setopt(curl, CURLOPT_APPEND, 0L);
+  xcurl::easy_setopt(curl, CURLOPT_READFUNCTION, readFile);
+  xcurl::easy_setopt(curl, CURLOPT_READDATA, &file);
+  xcurl::easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
+  xcurl::easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
+  CURLcode rc = xcurl::easy_perform(curl);
   if (quote) {
-    curl_easy_setopt(curl, CURLOPT_QUOTE, nullptr);
-    curl_slist_free_all(quote);
+    xcurl::easy_setopt(curl, CURLOPT_QUOTE, nullptr);
+    xcurl::slist_free_all(quote);
   }
   if (rc != CURLE_OK) {
     result.error = failure(rc, detail, account.password);
-    curl_easy_cleanup(curl);
+    xcurl::easy_cleanup(curl);
     return result;
   }
   // The stored size, on the same connection.
   detail[0] = '\0';
-  curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
-  curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-  rc = curl_easy_perform(curl);
+  xcurl::easy_setopt(curl, CURLOPT_UPLOAD, 0L);
+  xcurl::easy_setopt(curl, CURLOPT_NOBODY, 1L);
+  rc = xcurl::easy_perform(curl);
   if (rc == CURLE_OK) {
     curl_off_t size = -1;
-    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
+    xcurl::easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
     result.remoteSize = qint64(size);
     result.ok = size > 0;
     if (!result.ok) result.error = QStringLiteral("the stored file is empty or its size unknown");
   } else {
     result.error = failure(rc, detail, account.password);
   }
-  curl_easy_cleanup(curl);
+  xcurl::easy_cleanup(curl);
   return result;
 }

@@ -1,7 +1,7 @@
 #include "sync/xHttpPost.h"
+#include "sync/xCurl.h"
 #include "sync/xHttpGet.h"
 
-#include <curl/curl.h>
 
 #include <mutex>
 
@@ -28,7 +28,7 @@ size_t collect(char* data, size_t size, size_t count, void* target) {
 
 void httpPostGlobalInit() {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] { xcurl::global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 }  // namespace
@@ -51,32 +51,32 @@ xHttpResult perform(CURL* curl, const QString& url, curl_slist* headers, const Q
   xHttpResult result;
   const xHttpTimeouts t = xHttpPostTimeouts();
   const QByteArray urlBytes = url.toUtf8();
-  headers = curl_slist_append(headers, "Expect:");  // no 100-continue round trip
-  curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(t.connectMs));
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(t.totalMs));
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent.constData());
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
+  headers = xcurl::slist_append(headers, "Expect:");  // no 100-continue round trip
+  xcurl::easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
+  xcurl::easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  xcurl::easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  xcurl::easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  xcurl::easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  xcurl::easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  xcurl::easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(t.connectMs));
+  xcurl::easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(t.totalMs));
+  xcurl::easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  xcurl::easy_setopt(curl, CURLOPT_USERAGENT, userAgent.constData());
+  xcurl::easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+  xcurl::easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
 
-  const CURLcode rc = curl_easy_perform(curl);
+  const CURLcode rc = xcurl::easy_perform(curl);
   long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  xcurl::easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   result.status = int(status);
   if (rc != CURLE_OK) {
-    result.error = QString::fromUtf8(curl_easy_strerror(rc));
+    result.error = QString::fromUtf8(xcurl::easy_strerror(rc));
     result.timedOut = rc == CURLE_OPERATION_TIMEDOUT;
   } else if (status < 200 || status > 299)
     result.error = QStringLiteral("HTTP status %1").arg(status);
   else
     result.ok = true;
-  curl_slist_free_all(headers);
+  xcurl::slist_free_all(headers);
   return result;
 }
 
@@ -100,36 +100,36 @@ xFormAnswer failed(const QString& why) {
 xHttpResult xHttpPost(const QString& url, const QByteArray& body, const QByteArray& contentType,
                       const QByteArray& userAgent, const QList<QByteArray>& extraHeaders) {
   httpPostGlobalInit();
-  CURL* curl = curl_easy_init();
+  CURL* curl = xcurl::easy_init();
   if (!curl) {
     xHttpResult result;
     result.error = QStringLiteral("curl_easy_init failed");
     return result;
   }
   const QByteArray typeHeader = "Content-Type: " + contentType;
-  curl_slist* headers = curl_slist_append(nullptr, typeHeader.constData());
+  curl_slist* headers = xcurl::slist_append(nullptr, typeHeader.constData());
   // A line with CR or LF would smuggle further header lines in; it is not sent.
   for (const QByteArray& line : extraHeaders)
-    if (!line.contains('\r') && !line.contains('\n')) headers = curl_slist_append(headers, line.constData());
-  curl_easy_setopt(curl, CURLOPT_POST, 1L);
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(body.size()));
+    if (!line.contains('\r') && !line.contains('\n')) headers = xcurl::slist_append(headers, line.constData());
+  xcurl::easy_setopt(curl, CURLOPT_POST, 1L);
+  xcurl::easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
+  xcurl::easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(body.size()));
   xHttpResult result = perform(curl, url, headers, userAgent);
-  curl_easy_cleanup(curl);
+  xcurl::easy_cleanup(curl);
   return result;
 }
 
 xHttpResult xHttpGet(const QString& url) {
   httpPostGlobalInit();
-  CURL* curl = curl_easy_init();
+  CURL* curl = xcurl::easy_init();
   if (!curl) {
     xHttpResult result;
     result.error = QStringLiteral("curl_easy_init failed");
     return result;
   }
-  curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  xcurl::easy_setopt(curl, CURLOPT_HTTPGET, 1L);
   xHttpResult result = perform(curl, url, nullptr, kFormUserAgent);
-  curl_easy_cleanup(curl);
+  xcurl::easy_cleanup(curl);
   return result;
 }
 
@@ -182,22 +182,22 @@ xFormAnswer xFilePost(const QString& base, const QString& path, const QString& p
   if (!file.open(QIODevice::ReadOnly)) return failed(QStringLiteral("file not readable"));
   const QByteArray bytes = file.readAll();
   httpPostGlobalInit();
-  CURL* curl = curl_easy_init();
+  CURL* curl = xcurl::easy_init();
   if (!curl) return failed(QStringLiteral("curl_easy_init failed"));
   bool cp949 = false;
   QByteArray name = xToCP949(fileName, &cp949);
   if (!cp949) name = fileName.toUtf8();
   const QByteArray part = partName.toLatin1();
-  curl_mime* mime = curl_mime_init(curl);
-  curl_mimepart* p = curl_mime_addpart(mime);
-  curl_mime_name(p, part.constData());
-  curl_mime_data(p, bytes.constData(), size_t(bytes.size()));
-  curl_mime_filename(p, name.constData());
-  curl_mime_type(p, contentType.constData());
-  curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
+  curl_mime* mime = xcurl::mime_init(curl);
+  curl_mimepart* p = xcurl::mime_addpart(mime);
+  xcurl::mime_name(p, part.constData());
+  xcurl::mime_data(p, bytes.constData(), size_t(bytes.size()));
+  xcurl::mime_filename(p, name.constData());
+  xcurl::mime_type(p, contentType.constData());
+  xcurl::easy_setopt(curl, CURLOPT_MIMEPOST, mime);
   const xHttpResult r = perform(curl, url, nullptr, kFormUserAgent);
-  curl_easy_cleanup(curl);
-  curl_mime_free(mime);
+  xcurl::easy_cleanup(curl);
+  xcurl::mime_free(mime);
   return answerOf(r);
 }
 
