@@ -18,6 +18,7 @@
 #include "uMainDQ.h"
 #include "tables/xFirstStart.h"
 #include "shell/xHandOff.h"
+#include "sync/xCurl.h"
 #include "settings/xIniFile.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"
@@ -200,6 +201,29 @@ TEST(Startup, AScreenAskedForBeforeItWasMadeIsMadeAtOnce) {
   ASSERT_NE(console, nullptr);
   EXPECT_TRUE(console->isVisible());
   console->close();
+  xClearScreenRegistry();
+}
+
+// The transfer library and the thirty libraries it brings are loaded by the
+// first transfer, not by the start: the main window and every screen made
+// at the start load none of them.
+TEST(Startup, TheStartLoadsNoTransferLibrary) {
+  auto mapped = [] {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libcurl");
+  };
+  ASSERT_FALSE(xcurl::loaded());  // no earlier test of this program sent anything
+  RecordingMessages boxes;
+  xClearScreenRegistry();
+  OrderDeskApp app(OrderDeskOptions{});
+  ASSERT_TRUE(app.start());
+  app.mainWindow()->CreateScreens();
+  EXPECT_FALSE(xcurl::loaded());
+  EXPECT_FALSE(mapped());
+  // The first transfer loads it.
+  EXPECT_EQ(xcurl::easy_strerror(CURLE_OK), std::string("No error"));
+  EXPECT_TRUE(xcurl::loaded());
+  EXPECT_TRUE(mapped());
   xClearScreenRegistry();
 }
 
