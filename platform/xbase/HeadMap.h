@@ -1,11 +1,16 @@
 #pragma once
-// The first page of a table or index file mapped read-only and shared, so
-// that the counters other processes write there are seen without a system
-// call. Only for files that nobody cuts below that page while they are
-// open (the header is always there), and only on a disk of this machine: a
-// network share need not show another PC's writes in a mapping (its client
-// looks again at a read), so there the header is read. Internal to the
-// engine.
+// The first page of a table or index file, watched for the counters other
+// processes write there. The bytes are read (`look` returns nullptr and the
+// caller reads them) until they have been looked at often enough to pay for
+// a mapping; from then on they are mapped read-only and shared and seen
+// without a system call. A mapping is dear to make and to drop (its page
+// fault and the unmapping's flush of the address translations cost more
+// than fifty reads of the header on a virtual machine), so a table opened
+// for a few reads never maps. Only for files that nobody cuts below that
+// page while they are open (the header is always there), and only on a disk
+// of this machine: a network share need not show another PC's writes in a
+// mapping (its client looks again at a read), so there the header is always
+// read. Internal to the engine.
 #include <sys/mman.h>
 #include <sys/statfs.h>
 
@@ -15,29 +20,51 @@ namespace xbase {
 
 class HeadMap {
  public:
+  // Looks at the header through read calls before it is mapped.
+  static constexpr unsigned kMapAfter = 64;
+
   HeadMap() = default;
   HeadMap(const HeadMap&) = delete;
   HeadMap& operator=(const HeadMap&) = delete;
   ~HeadMap() { unmap(); }
 
-  // Maps the first `n` bytes (at most one page) of `fd`; a file that cannot
-  // be mapped is simply read instead (bytes() stays nullptr).
-  void map(int fd, size_t n) {
+  // Watches the first `n` bytes (at most one page) of `fd`; nothing is
+  // mapped yet.
+  void watch(int fd, size_t n) {
     unmap();
-    if (!onLocalDisk(fd)) return;
-    void* p = ::mmap(nullptr, n, PROT_READ, MAP_SHARED, fd, 0);
-    if (p == MAP_FAILED) return;
-    p_ = static_cast<const unsigned char*>(p);
+    fd_ = fd;
     n_ = n;
   }
   void unmap() {
     if (p_) ::munmap(const_cast<unsigned char*>(p_), n_);
     p_ = nullptr;
+    fd_ = -1;
     n_ = 0;
+    looks_ = 0;
+    local_ = Unknown;
   }
-  const unsigned char* bytes() const { return p_; }
+  // The mapped bytes, or nullptr: then the caller reads them itself. Each
+  // call counts as one look; the one that reaches kMapAfter maps the page
+  // (a file that cannot be mapped is simply read from then on).
+  const unsigned char* look() {
+    if (p_ || fd_ < 0) return p_;
+    if (++looks_ != kMapAfter || !local()) return nullptr;
+    void* p = ::mmap(nullptr, n_, PROT_READ, MAP_SHARED, fd_, 0);
+    if (p != MAP_FAILED) p_ = static_cast<const unsigned char*>(p);
+    return p_;
+  }
+  // Mapped already (for the tests).
+  bool mapped() const { return p_ != nullptr; }
+  // The watched file lies on a disk of this machine: its header, read or
+  // mapped, shows another process's writes at once.
+  bool local() {
+    if (fd_ < 0) return false;
+    if (local_ == Unknown) local_ = onLocalDisk(fd_) ? Yes : No;
+    return local_ == Yes;
+  }
 
  private:
+  enum Locality : unsigned char { Unknown, Yes, No };
   static bool onLocalDisk(int fd) {
     struct statfs fs;
     if (::fstatfs(fd, &fs) != 0) return false;
@@ -56,7 +83,10 @@ class HeadMap {
   }
 
   const unsigned char* p_ = nullptr;
+  int fd_ = -1;
   size_t n_ = 0;
+  unsigned looks_ = 0;
+  Locality local_ = Unknown;
 };
 
 }  // namespace xbase

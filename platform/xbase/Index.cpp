@@ -170,7 +170,7 @@ uint32_t Index::Impl::allocate(char** out) {
 }
 
 bool Index::Impl::readHead(char* h) {
-  if (const unsigned char* m = headMap.bytes()) {
+  if (const unsigned char* m = headMap.look()) {
     std::memcpy(h, m, nsx::kHeaderFixed);
     return true;
   }
@@ -381,7 +381,7 @@ void Index::open(const std::vector<TagDef>& tags) {
 
   d = std::move(impl);
   problem_ = why;
-  if (d->fd >= 0 && !table_.isExclusive()) d->headMap.map(d->fd, nsx::kHeaderFixed);
+  if (d->fd >= 0 && !table_.isExclusive()) d->headMap.watch(d->fd, nsx::kHeaderFixed);
   if (!why.empty()) {
     if (rebuildFrom.empty()) {
       d.reset();

@@ -61,7 +61,8 @@ void save(int fd, const std::string& dbf, uint64_t from, uint64_t size) {
     if (readFully(fd, head + kSideTableHeadAt, kDbfHeadSize, 0) != static_cast<size_t>(kDbfHeadSize))
       throw Error("Cannot pack table " + dbf + ": the header is too short");
     writeFully(out.get(), head, kHead, 0, tmp);
-    std::vector<char> buf(kChunk);
+    // A buffer no larger than the bytes to save (a small table packs often).
+    std::vector<char> buf(static_cast<size_t>(std::min<uint64_t>(kChunk, size > from ? size - from : 1)));
     uint64_t at = from;
     while (at < size) {
       size_t n = static_cast<size_t>(std::min<uint64_t>(buf.size(), size - at));

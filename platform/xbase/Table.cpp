@@ -149,6 +149,9 @@ void reportRepair(const Repair& repair) {
 
 std::string resolvePath(const std::string& path) {
   if (path.empty()) return path;
+  // The usual case in one look: the name exists as written (and has no
+  // empty component, which the walk below would drop).
+  if (path.find("//") == std::string::npos && fileExists(path)) return path;
   std::string cur = path[0] == '/' ? "/" : "";
   bool scanning = true;
   size_t pos = 0;
@@ -195,7 +198,7 @@ uint64_t Table::Impl::fileSize() const {
 void Table::Impl::reloadHeader() {
   if (exclusive || headerKnown) return;
   unsigned char buf[kDbfHeadSize];
-  const unsigned char* h = headMap.bytes();
+  const unsigned char* h = headMap.look();
   if (h) {
     std::memcpy(buf, h, kDbfHeadSize);
   } else if (readFully(fd, buf, kDbfHeadSize, 0) != static_cast<size_t>(kDbfHeadSize)) {
@@ -487,16 +490,24 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
     // The header is read and checked before anything is written: a table
     // found damaged is only read (nothing of it changes until a repair
     // that reports itself).
+    // The header with its descriptors in one read (a table of a hundred
+    // fields has a header of some 3 KB).
+    uint64_t size = 0;
     auto readLayout = [&] {
-      uint64_t size = d->fileSize();
-      std::string head(kDbfHeadSize, '\0');
-      size_t got = readFully(fd, head.data(), kDbfHeadSize, 0);
-      head.resize(got);
-      if (got == static_cast<size_t>(kDbfHeadSize)) {
+      size = d->fileSize();
+      constexpr size_t kFirstRead = 4096;
+      std::string head(static_cast<size_t>(std::min<uint64_t>(size, kFirstRead)), '\0');
+      head.resize(readFully(fd, head.data(), head.size(), 0));
+      if (head.size() >= static_cast<size_t>(kDbfHeadSize)) {
         size_t hlen = le16(reinterpret_cast<const unsigned char*>(head.data()) + kDbfHeaderLengthAt);
-        if (hlen > kDbfHeadSize && hlen <= size) {
+        if (hlen <= kDbfHeadSize || hlen > size) {
+          head.resize(kDbfHeadSize);
+        } else if (hlen <= head.size()) {
           head.resize(hlen);
-          head.resize(kDbfHeadSize + readFully(fd, head.data() + kDbfHeadSize, hlen - kDbfHeadSize, kDbfHeadSize));
+        } else {
+          const size_t had = head.size();
+          head.resize(hlen);
+          head.resize(had + readFully(fd, head.data() + had, hlen - had, had));
         }
       }
       if (!head.empty()) refuseForeignMemo(path, static_cast<uint8_t>(head[kDbfVersionAt]), false);
@@ -506,22 +517,26 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
     readLayout();
     if (!options.readOnly) {
       d->log.attach(path);
-      bool alone = options.exclusive;
-      if (!options.exclusive) {
-        lock::tryLock(fd, lock::kWriters, false, path);
-        alone = !lock::heldByOthers(fd, lock::kWriters, true, path);
-      }
+      if (!options.exclusive) lock::tryLock(fd, lock::kWriters, false, path);
+      // Whether this is the only writer matters only for a log to replay.
+      auto alone = [&] { return options.exclusive || !lock::heldByOthers(fd, lock::kWriters, true, path); };
       if (d->recoverLogAtOpen(alone)) readLayout();
       lock::unlock(fd, lock::kOpenGate);
       gate.keep();
     }
-    refuseForeignMemo(path, d->layout.version, d->layout.hasMemo);
     d->counter = d->layout.changeCounter;
     d->blank.assign(static_cast<size_t>(d->layout.recordLength), ' ');
     if (d->layout.hasMemo) {
-      d->memoPath = resolvePath(memoPathFor(path));
+      // The memo file's name as the rule makes it, found by letter case
+      // only when that name is missing.
+      d->memoPath = memoPathFor(path);
+      if (!fileExists(d->memoPath)) {
+        d->memoPath = resolvePath(d->memoPath);
+        refuseForeignMemo(path, d->layout.version, true);
+      }
       d->memo.open(d->memoPath, options.readOnly);
     } else {
+      refuseForeignMemo(path, d->layout.version, false);
       d->memoPath.clear();
     }
     if (d->layout.enciphered) {
@@ -530,10 +545,10 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
       if (c->check() != d->layout.check) throw Error("Invalid password for table " + path);
       d->cipher = std::move(c);
     }
-    uint32_t phys = d->physicalCount();
+    uint32_t phys = d->physicalCount(size);
     d->knownPhys = phys;
     d->count = std::min(d->layout.recCount, phys);
-    if (!options.exclusive) d->headMap.map(fd, kDbfHeadSize);
+    if (!options.exclusive) d->headMap.watch(fd, kDbfHeadSize);
     d->seenCounter = d->counter;
     d->repairs.clear();
     if (options.exclusive && !options.readOnly) d->mend(d->layout.recCount);

@@ -322,7 +322,7 @@ struct Table::Impl {
   // when the last writer was killed): every entry is applied again, then
   // the log is emptied. The caller holds the open gate and has checked the
   // header. True when the files were written.
-  bool recoverLogAtOpen(bool alone);
+  bool recoverLogAtOpen(const std::function<bool()>& alone);
 };
 
 }  // namespace xbase

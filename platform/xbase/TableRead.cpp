@@ -141,7 +141,7 @@ void Table::Impl::prefetch(RecordOrder* o, uint32_t r, bool forward) {
 }
 
 void Table::Impl::freshWalk() {
-  if (exclusive || headMap.bytes())
+  if (exclusive || headMap.local())
     reloadHeader();
   else
     dropCache();

@@ -116,9 +116,11 @@ void Table::Impl::writeLogged(uint32_t r, const std::string& plain, bool last, b
     std::memcpy(cache.data() + static_cast<size_t>(r - cacheFirst) * len, scratchWrite.data(), len);
 }
 
-bool Table::Impl::recoverLogAtOpen(bool alone) {
+bool Table::Impl::recoverLogAtOpen(const std::function<bool()>& alone) {
+  // `head` was read under the open gate just now.
   unsigned char h[kDbfHeadSize];
-  if (readFully(fd, h, kDbfHeadSize, 0) != static_cast<size_t>(kDbfHeadSize) || !dbfLogLive(h) || !alone) return false;
+  std::memcpy(h, head, kDbfHeadSize);
+  if (!dbfLogLive(h) || !alone()) return false;
   const uint32_t gen = dbfLogGeneration(h);
   log.forget();
   log.replay(fd, gen, RedoLog::kFirst);

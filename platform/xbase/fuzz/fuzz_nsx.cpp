@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FuzzFolder.h"
 #include "Index.h"
 #include "Nsx.h"
 #include "Table.h"
@@ -37,12 +38,6 @@ std::string readFile(const std::string& p) {
   return s;
 }
 
-void writeFile(const std::string& p, const char* data, size_t n) {
-  FILE* f = std::fopen(p.c_str(), "wb");
-  if (!f) std::abort();
-  if (n && std::fwrite(data, 1, n, f) != n) std::abort();
-  std::fclose(f);
-}
 
 const std::vector<xbase::TagDef>& tags() {
   static const std::vector<xbase::TagDef> t = {
@@ -53,13 +48,9 @@ const std::vector<xbase::TagDef>& tags() {
 Fixture& fixture() {
   static Fixture fx = [] {
     Fixture f;
-    const char* base = std::getenv("TMPDIR");
-    f.dir = std::string(base && *base ? base : "/tmp") + "/nsxfuzz-" + std::to_string(getpid());
-    ::mkdir(f.dir.c_str(), 0700);
+    f.dir = fuzzfolder::make("nsxfuzz");
     f.dbf = f.dir + "/DQH.DBF";
     f.nsx = f.dir + "/DQH.NSX";
-    ::unlink(f.dbf.c_str());
-    ::unlink(f.nsx.c_str());
     xbase::Table::create(f.dbf, {{"DQH01", 'C', 10}, {"DQH02", 'C', 10}, {"DQH10", 'N', 9}});
     xbase::Table t;
     xbase::Index idx(t);
@@ -134,7 +125,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The good index of the fixture, with and without the mending flag.
     xbase::Table t;
     xbase::Index idx(t);
-    writeFile(fx.dbf, fx.dbfBytes.data(), fx.dbfBytes.size());
+    fuzzfolder::writeFile(fx.dbf, fx.dbfBytes.data(), fx.dbfBytes.size());
     xbase::openIndexed(t, idx, fx.dbf, tags(), xbase::OpenOptions{true, {}, false});
     idx.close();
     t.close();
@@ -142,7 +133,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     for (char flag : {'\0', '\1', '\3'}) {
       std::string s(1, flag);
       s += good;
-      writeFile(std::string(seeds) + "/nsx-seed-" + std::to_string(static_cast<int>(flag)), s.data(), s.size());
+      fuzzfolder::writeFile(std::string(seeds) + "/nsx-seed-" + std::to_string(static_cast<int>(flag)), s.data(),
+                            s.size());
     }
   }
   return 0;
@@ -154,8 +146,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t flags = data[0];
   std::string nsx(reinterpret_cast<const char*>(data + 1), size - 1);
   if (flags & 1) mend(nsx, fx);
-  writeFile(fx.dbf, fx.dbfBytes.data(), fx.dbfBytes.size());
-  writeFile(fx.nsx, nsx.data(), nsx.size());
+  fuzzfolder::empty(fx.dir);
+  fuzzfolder::writeFile(fx.dbf, fx.dbfBytes.data(), fx.dbfBytes.size());
+  fuzzfolder::writeFile(fx.nsx, nsx.data(), nsx.size());
   try {
     xbase::Table t;
     t.open(fx.dbf);

@@ -10,25 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FuzzFolder.h"
 #include "Table.h"
 
 namespace {
-std::string folder() {
-  static std::string dir = [] {
-    const char* base = std::getenv("TMPDIR");
-    std::string d = std::string(base && *base ? base : "/tmp") + "/xbfuzz-" + std::to_string(getpid());
-    ::mkdir(d.c_str(), 0700);
-    return d;
-  }();
-  return dir;
-}
+std::string folder() { return fuzzfolder::make("xbfuzz"); }
 
-void writeFile(const std::string& p, const uint8_t* data, size_t n) {
-  FILE* f = std::fopen(p.c_str(), "wb");
-  if (!f) std::abort();
-  if (n && std::fwrite(data, 1, n, f) != n) std::abort();
-  std::fclose(f);
-}
 
 void readEverything(xbase::Table& t) {
   int steps = 0;
@@ -61,8 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size -= 3;
   if (dbfLen > size) dbfLen = size;
   const std::string dbf = folder() + "/T.DBF", smt = folder() + "/T.SMT";
-  writeFile(dbf, data, dbfLen);
-  writeFile(smt, data + dbfLen, size - dbfLen);
+  fuzzfolder::empty(folder());
+  fuzzfolder::writeFile(dbf, data, dbfLen);
+  fuzzfolder::writeFile(smt, data + dbfLen, size - dbfLen);
   xbase::Table::setDefaultLockTimeoutMs(0);
   try {
     xbase::Table t;

@@ -12,7 +12,7 @@ mkdir -p "$out/work" "$out/corpus" "$out/findings"
 CXX="${FUZZ_CXX:-clang++}"
 sources="$src/Record.cpp $src/RecordBatch.cpp $src/Table.cpp $src/TableRead.cpp $src/TableWrite.cpp $src/TableLocks.cpp $src/BatchRead.cpp $src/RedoLog.cpp $src/Nsx.cpp $src/DbfHeader.cpp $src/MemoFile.cpp $src/DbfCipher.cpp $src/Lock.cpp $src/PackGuard.cpp"
 flags="-std=c++20 -g -O1 -I$src"
-if [ ! -x "$out/fuzz_table" ] || [ -n "$(find $sources "$here/fuzz_table.cpp" "$src"/*.h -newer "$out/fuzz_table" 2>/dev/null)" ]; then
+if [ ! -x "$out/fuzz_table" ] || [ -n "$(find $sources "$here/fuzz_table.cpp" "$src"/*.h "$here"/*.h -newer "$out/fuzz_table" 2>/dev/null)" ]; then
   $CXX $flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     "$here/fuzz_table.cpp" $sources -lcrypto -o "$out/fuzz_table"
   $CXX $flags "$here/make_seeds.cpp" $sources -lcrypto -o "$out/make_seeds"

@@ -16,7 +16,7 @@ flags="-std=c++20 -g -O1 -I$src"
 # Both targets compile side by side.
 pids=""
 for target in fuzz_expr fuzz_nsx; do
-  if [ ! -x "$out/$target" ] || [ -n "$(find $sources "$here/$target.cpp" "$src"/*.h -newer "$out/$target" 2>/dev/null)" ]; then
+  if [ ! -x "$out/$target" ] || [ -n "$(find $sources "$here/$target.cpp" "$src"/*.h "$here"/*.h -newer "$out/$target" 2>/dev/null)" ]; then
     $CXX $flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
       "$here/$target.cpp" $sources -lcrypto -o "$out/$target.new" && mv "$out/$target.new" "$out/$target" &
     pids="$pids $!"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "HeadMap.h"
 #include "Table.h"
 #include "testsupport/TestHome.h"
 
@@ -463,6 +464,37 @@ TEST(Table, WalkingBackwardsReadsAheadAndSeesEveryRecord) {
   for (int i = n; i >= 1; --i)
     if (i % 7 != 0) want.push_back(i);
   EXPECT_EQ(seen, want);
+}
+
+// A shared table reads its header through read calls at first and maps it
+// once it has been looked at often: another user's appends and changes are
+// seen on both sides of that switch.
+TEST(Table, AnotherUsersChangesAreSeenBeforeAndAfterTheHeaderIsMapped) {
+  const std::string p = dir() + "/SEEN.DBF";
+  Table::create(p, {{"A", 'C', 10}, {"N", 'N', 8}});
+  Table writer;
+  writer.open(p);
+  writer.setCommitLevel(CommitLevel::Normal);
+  writer.appendBlank();
+  writer.replace("A", "v0");
+  writer.commit();
+  Table reader;
+  reader.open(p);
+  for (int i = 1; i <= static_cast<int>(3 * HeadMap::kMapAfter); ++i) {
+    writer.appendBlank();
+    writer.replace("N", i);
+    writer.commit();
+    writer.goTo(1);
+    writer.lockRecord(1);
+    writer.replace("A", "v" + std::to_string(i));
+    writer.commit();
+    writer.unlockRecord(1);
+    ASSERT_EQ(reader.recCount(), static_cast<uint32_t>(i + 1)) << "round " << i;
+    reader.goTop();
+    ASSERT_EQ(reader.text("A"), "v" + std::to_string(i)) << "round " << i;
+    reader.goBottom();
+    ASSERT_EQ(reader.number("N"), i) << "round " << i;
+  }
 }
 
 // Every file that belongs to a table is named by one rule: the table's name
