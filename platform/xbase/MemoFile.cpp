@@ -90,6 +90,13 @@ std::string MemoFile::read(std::string_view ptr) {
 }
 
 std::string MemoFile::write(std::string_view oldPtr, std::string_view data) {
+  beginPlacing();  // the blocks written before are in the file's size
+  return place(oldPtr, data, [this](uint64_t at, const char* bytes, size_t n) {
+    writeFully(fd_, bytes, n, at, "memo file " + path_);
+  });
+}
+
+std::string MemoFile::place(std::string_view oldPtr, std::string_view data, const Piece& out) {
   if (data.empty()) return std::string(10, ' ');
   if (fd_ < 0) throw Error("Memo file of the table is not open");
   if (data.size() > kMaxMemo) throw Error("Memo too long for " + path_);
@@ -115,14 +122,15 @@ std::string MemoFile::write(std::string_view oldPtr, std::string_view data) {
   if (fstat(fd_, &st) != 0) throw Error("Cannot read memo file " + path_ + ": " + std::strerror(errno));
   const uint64_t end = (static_cast<uint64_t>(st.st_size) + bs - 1) / bs;
   const uint64_t minFirst = (kHeaderSize + bs - 1) / bs;
-  const uint64_t first = std::max(end, minFirst);
+  const uint64_t first = std::max({end, minFirst, placedEnd_});
   if (first + need > 0xFFFFFFFFULL) throw Error("Memo file " + path_ + " is full");
-  std::string buf(need * bs, '\0');
-  std::memcpy(buf.data(), data.data(), data.size());
-  writeFully(fd_, buf.data(), buf.size(), first * bs, "memo file " + path_);
+  buf_.assign(need * bs, '\0');
+  std::memcpy(buf_.data(), data.data(), data.size());
+  out(first * bs, buf_.data(), buf_.size());
   unsigned char h[4];
   put32(h, static_cast<uint32_t>(first + need));
-  writeFully(fd_, h, 4, kNextFreeOffset, "memo file " + path_);
+  out(kNextFreeOffset, reinterpret_cast<const char*>(h), 4);
+  placedEnd_ = first + need;
   if (gWriteObserver) gWriteObserver(path_);
   std::string ptr(10, '\0');
   auto* q = reinterpret_cast<unsigned char*>(ptr.data());

@@ -41,6 +41,13 @@ class MemoFile {
   // end of the file (never the old memo's blocks). The caller holds the
   // table's header lock (allocation reads and writes the next-free block).
   std::string write(std::string_view oldPointer, std::string_view data);
+  // The same as write() without writing: the new blocks and the header's
+  // next-free block are handed to `out` (file offset and bytes, in file
+  // order) for the caller to write, through the redo log. Blocks placed
+  // since beginPlacing() are counted as taken.
+  using Piece = std::function<void(uint64_t at, const char* bytes, size_t n)>;
+  void beginPlacing() { placedEnd_ = 0; }
+  std::string place(std::string_view oldPointer, std::string_view data, const Piece& out);
   // Writes the memo file through to the disk; throws naming the file.
   void sync();
   void truncateAll();  // zap: header only
@@ -49,10 +56,13 @@ class MemoFile {
   int fd_ = -1;
   std::string path_;
   int blockSize_ = 32;
+  uint64_t placedEnd_ = 0;  // first block past those placed (0: none)
+  std::string buf_;
 };
 
 // Test seam: called with the memo file's path after write() has put a new
-// memo's blocks into the file (before the commit that points to them).
+// memo's blocks into the file, or place() has handed them on (before the
+// commit that points to them).
 void setMemoWriteObserver(std::function<void(const std::string&)> observer);
 
 }  // namespace xbase

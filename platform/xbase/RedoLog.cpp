@@ -236,7 +236,9 @@ void RedoLog::attach(const std::string& tablePath) {
 void RedoLog::close() {
   if (fd_ >= 0) ::close(fd_);
   if (ixFd_ >= 0) ::close(ixFd_);
-  fd_ = ixFd_ = -1;
+  if (memoFd_ >= 0) ::close(memoFd_);
+  fd_ = ixFd_ = memoFd_ = -1;
+  memoPath_.clear();
   ixName_.clear();
   known_ = false;
   size_ = 0;
@@ -314,6 +316,14 @@ int RedoLog::indexFd(const std::string& name) {
   return ixFd_;
 }
 
+int RedoLog::memoFd() {
+  if (memoFd_ >= 0) return memoFd_;
+  if (memoPath_.empty()) throw Error("The log " + path_ + " holds memo blocks of a table without a memo file");
+  memoFd_ = openNoAtime(memoPath_.c_str(), O_RDWR | O_CLOEXEC);
+  if (memoFd_ < 0) throw Error("Cannot open memo file " + memoPath_ + ": " + std::strerror(errno));
+  return memoFd_;
+}
+
 bool RedoLog::readEntry(uint32_t at, uint32_t gen, std::string& out) {
   char h[kEntryHead];
   if (readFully(fd_, h, sizeof h, at) != sizeof h) return false;
@@ -348,6 +358,8 @@ void RedoLog::apply(const std::string& e, int tableFd, size_t from) {
                    off + static_cast<uint64_t>(k) * stride, table_);
     } else if (file == LogEntry::kTable) {
       writeFully(tableFd, e.data() + at, n, off, table_);
+    } else if (file == LogEntry::kMemo) {
+      writeFully(memoFd(), e.data() + at, n, off, memoPath_);
     } else {
       writeFully(indexFd(name), e.data() + at, n, off, indexPath(name));
     }
@@ -377,6 +389,10 @@ void RedoLog::put(const LogEntry& entry, int tableFd, size_t from) {
       iov[k].iov_len = p.n;
       ++k;
       end += p.n;
+    }
+    if (first.file == LogEntry::kMemo) {
+      writeRun(memoFd(), iov, static_cast<int>(k), first.at, memoPath_);
+      continue;
     }
     const int fd = table ? tableFd : indexFd(name);
     writeRun(fd, iov, static_cast<int>(k), first.at, table ? table_ : indexPath(ixName_));
@@ -426,6 +442,8 @@ bool RedoLog::replay(int tableFd, uint32_t gen, uint32_t at) {
 }
 
 void RedoLog::syncFiles(int tableFd, const std::string& indexFile) {
+  // The memo file first: the table's records point into it.
+  if (!memoPath_.empty()) flushFile(memoFd(), memoPath_);
   flushFile(tableFd, table_);
   std::string name = indexFile;
   if (name.empty() && readHead()) name = headIndex_;

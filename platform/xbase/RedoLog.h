@@ -23,6 +23,7 @@ class LogEntry {
   static constexpr uint8_t kTable = 0;
   static constexpr uint8_t kIndex = 1;
   static constexpr uint8_t kTableRun = 2;  // a run of table records, see addRun()
+  static constexpr uint8_t kMemo = 3;      // the table's memo file
   // Bytes a piece adds before its own (file, length, offset).
   static constexpr size_t kPieceHead = 13;
   void clear(const std::string& indexFile);
@@ -86,6 +87,9 @@ class RedoLog {
 
   // The log of the table at `tablePath` (not opened yet).
   void attach(const std::string& tablePath);
+  // The table's memo file: entries may carry its blocks, and every flush of
+  // the files the log guards (a checkpoint, a log made live) flushes it too.
+  void setMemoFile(const std::string& memoPath) { memoPath_ = memoPath; }
   void close();
   const std::string& path() const { return path_; }
   // How an entry names `indexPath`: the bare name beside the table.
@@ -131,6 +135,7 @@ class RedoLog {
   // `voidFirst`: zeros over the head of the first entry too.
   void writeHead(uint32_t gen, const std::string& indexFile, bool voidFirst = false);
   int indexFd(const std::string& name);
+  int memoFd();
   std::string indexPath(const std::string& name) const;
   void apply(const std::string& entry, int tableFd, size_t from = 0);
   void put(const LogEntry& entry, int tableFd, size_t from);
@@ -144,6 +149,8 @@ class RedoLog {
   std::string headIndex_;
   std::string ixName_;
   int ixFd_ = -1;
+  std::string memoPath_;  // the table's memo file (empty: none)
+  int memoFd_ = -1;
   uint64_t size_ = 0;                // the log file's size as last seen (0: look again)
   std::vector<LogEntry::Put> puts_;  // put()'s
 };

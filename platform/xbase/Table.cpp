@@ -515,8 +515,21 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
       std::memcpy(d->head, head.data(), kDbfHeadSize);
     };
     readLayout();
+    if (d->layout.hasMemo) {
+      // The memo file's name as the rule makes it, found by letter case
+      // only when that name is missing.
+      d->memoPath = memoPathFor(path);
+      if (!fileExists(d->memoPath)) {
+        d->memoPath = resolvePath(d->memoPath);
+        refuseForeignMemo(path, d->layout.version, true);
+      }
+    } else {
+      refuseForeignMemo(path, d->layout.version, false);
+      d->memoPath.clear();
+    }
     if (!options.readOnly) {
       d->log.attach(path);
+      d->log.setMemoFile(d->memoPath);
       if (!options.exclusive) lock::tryLock(fd, lock::kWriters, false, path);
       // Whether this is the only writer matters only for a log to replay.
       auto alone = [&] { return options.exclusive || !lock::heldByOthers(fd, lock::kWriters, true, path); };
@@ -526,19 +539,7 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
     }
     d->counter = d->layout.changeCounter;
     d->blank.assign(static_cast<size_t>(d->layout.recordLength), ' ');
-    if (d->layout.hasMemo) {
-      // The memo file's name as the rule makes it, found by letter case
-      // only when that name is missing.
-      d->memoPath = memoPathFor(path);
-      if (!fileExists(d->memoPath)) {
-        d->memoPath = resolvePath(d->memoPath);
-        refuseForeignMemo(path, d->layout.version, true);
-      }
-      d->memo.open(d->memoPath, options.readOnly);
-    } else {
-      refuseForeignMemo(path, d->layout.version, false);
-      d->memoPath.clear();
-    }
+    if (d->layout.hasMemo) d->memo.open(d->memoPath, options.readOnly);
     if (d->layout.enciphered) {
       if (options.password.empty()) throw Error("Table " + path + " needs its password");
       auto c = std::make_unique<RecordCipher>(options.password, d->layout.salt, d->layout.iterations);

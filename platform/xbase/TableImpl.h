@@ -315,8 +315,11 @@ struct Table::Impl {
   // is flushed into the files and the log emptied.
   void emptyLog(bool shrink = false);
   // The header and record r go through the log with the listener's bytes
-  // (flushed once when `sync`; a memo that changed is flushed before).
-  void writeLogged(uint32_t r, const std::string& plain, bool last, bool sync, bool memoChanged);
+  // and the blocks of the memos that changed (flushed once when `sync`).
+  using MemoPiece = std::pair<uint64_t, std::string>;
+  void writeLogged(uint32_t r, const std::string& plain, bool last, bool sync,
+                   const std::vector<MemoPiece>* memoPieces);
+  std::vector<MemoPiece> memoPieces;  // a commit's memo blocks, for its entry
   // A writable open that finds the log possibly holding entries while no
   // other writer has the table open (after a crash or a power loss, or
   // when the last writer was killed): every entry is applied again, then

@@ -95,8 +95,12 @@ void Table::Impl::emptyLog(bool shrink) {
   writeHeader();
 }
 
-void Table::Impl::writeLogged(uint32_t r, const std::string& plain, bool last, bool sync, bool memoChanged) {
+void Table::Impl::writeLogged(uint32_t r, const std::string& plain, bool last, bool sync,
+                              const std::vector<MemoPiece>* memoPieces) {
   entry.clear(logIndex);
+  // The memo's blocks first: the record points into them.
+  if (memoPieces)
+    for (const MemoPiece& p : *memoPieces) entry.add(LogEntry::kMemo, p.first, p.second.data(), p.second.size());
   const size_t len = static_cast<size_t>(recLen());
   scratchWrite = plain;
   if (cipher) cipher->encrypt(r, scratchWrite.data() + 1, scratchWrite.size() - 1);
@@ -109,7 +113,6 @@ void Table::Impl::writeLogged(uint32_t r, const std::string& plain, bool last, b
   setLogMark(logGeneration(), at + static_cast<uint32_t>(entry.size() + LogEntry::kPieceHead + kDbfHeadSize));
   stampHeader(head, count, counter);
   entry.add(LogEntry::kTable, 0, reinterpret_cast<const char*>(head), kDbfHeadSize);
-  if (sync && memoChanged && memo.isOpen()) memo.sync();
   log.write(entry, fd, logGeneration(), at, sync);
   if (r > knownPhys) knownPhys = r;
   if (r >= cacheFirst && r < cacheFirst + cacheN)
@@ -196,7 +199,7 @@ void Table::appendShared() {
     d->counter += 1;
     if (logged) {
       // Into the log unflushed: the commit that fills the slot flushes it.
-      d->writeLogged(n, d->blank, true, false, false);
+      d->writeLogged(n, d->blank, true, false, nullptr);
     } else {
       d->writeHeader();
       d->writePlain(n, d->blank, true);
@@ -288,6 +291,9 @@ void Table::commit() {
   uint32_t taken = 0;
   bool told = false, written = false;
   const bool memoChanged = !d->pendingMemo.empty();
+  std::vector<Impl::MemoPiece>& memoPieces = d->memoPieces;
+  std::string recBefore;
+  std::map<int, std::string> memoBefore;
   try {
     const bool logged = d->usesLog();
     if (logged)
@@ -299,9 +305,22 @@ void Table::commit() {
       d->deferred = false;
       taken = d->takeNumber();
     }
+    // Through the log the memo's blocks ride in the commit's entry (one
+    // flush for both); around it they go to the memo file now (M1).
+    memoPieces.clear();
+    if (memoChanged) {
+      recBefore = d->rec;
+      memoBefore = d->pendingMemo;
+      d->memo.beginPlacing();
+    }
     for (auto& [i, text] : d->pendingMemo) {
       const Field& f = d->field(i);
-      std::string ptr = d->memo.write(std::string_view(d->orig).substr(static_cast<size_t>(1 + f.offset), 10), text);
+      const std::string_view was = std::string_view(d->orig).substr(static_cast<size_t>(1 + f.offset), 10);
+      std::string ptr = logged ? d->memo.place(was, text,
+                                               [&](uint64_t at, const char* bytes, size_t n) {
+                                                 memoPieces.emplace_back(at, std::string(bytes, n));
+                                               })
+                               : d->memo.write(was, text);
       std::memcpy(d->rec.data() + 1 + f.offset, ptr.data(), 10);
     }
     d->pendingMemo.clear();
@@ -328,7 +347,7 @@ void Table::commit() {
     d->counter += appending ? 2 : 1;  // the append and its first commit
     if (quiet) put32(d->head + kDbfQuietChangesAt, oldQuiet + 1);
     if (logged) {
-      d->writeLogged(d->recno, d->rec, appending, true, memoChanged);
+      d->writeLogged(d->recno, d->rec, appending, true, memoPieces.empty() ? nullptr : &memoPieces);
     } else {
       d->writeHeader();
       d->writePlain(d->recno, d->rec, appending);
@@ -339,6 +358,12 @@ void Table::commit() {
   } catch (...) {
     d->changeFailed(told, written, oldCounter, oldQuiet);
     if (deferred && !written) d->appendNotMade(oldCount, taken);
+    // Memo blocks that rode in an entry that failed were never written:
+    // the edits wait for the next commit as they were.
+    if (!memoPieces.empty()) {
+      d->rec = recBefore;
+      d->pendingMemo = memoBefore;
+    }
     throw;
   }
   d->orig = d->rec;

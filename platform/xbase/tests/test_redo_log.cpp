@@ -566,3 +566,151 @@ TEST(RedoLog, APendingAppendIsSeenWithoutWritingOrWaiting) {
   EXPECT_EQ(b.recCount(), 1u);
   b.unlockRecord(1);
 }
+
+namespace {
+
+const std::vector<Field> kMemoLogFields = {{"KEY", 'C', 10}, {"NOTE", 'M'}, {"TEXT", 'M'}};
+const std::vector<TagDef> kMemoLogTags = {{"KEY", "KEY"}};
+
+// The two memos of each record as the operations leave them.
+using MemoModel = std::map<uint32_t, std::pair<std::string, std::string>>;
+
+std::string memoLogText(int op, size_t length) {
+  std::string s;
+  while (s.size() < length) s += "\xB8\xDE\xB8\xF0 " + std::to_string(op) + " ";
+  s.resize(length);
+  return s;
+}
+
+// Operation `op`: appends (both memos, one long) and changes of one or both
+// memos of an earlier record, a change writing the same note again.
+struct MemoOp {
+  bool append;
+  uint32_t record;
+  std::string note, text;
+};
+MemoOp memoOp(const MemoModel& m, int op) {
+  const uint32_t n = static_cast<uint32_t>(m.size());
+  MemoOp o{op % 3 == 0 || n == 0, 0, memoLogText(op, 40 + static_cast<size_t>(op % 3) * 100),
+           memoLogText(op, 1500 + static_cast<size_t>(op) * 10)};
+  o.record = o.append ? n + 1 : static_cast<uint32_t>(op) % n + 1;
+  if (!o.append && op % 3 == 1) o.text = m.at(o.record).second;
+  if (!o.append && op % 3 == 2) o.note = m.at(o.record).first;
+  return o;
+}
+
+MemoModel memoModelAfter(int ops) {
+  MemoModel m;
+  for (int op = 0; op < ops; ++op) {
+    const MemoOp o = memoOp(m, op);
+    m[o.record] = {o.note, o.text};
+  }
+  return m;
+}
+
+void memoLogRun(Table& t, MemoModel& m, int op) {
+  const MemoOp o = memoOp(m, op);
+  if (o.append) {
+    t.appendBlank();
+    t.replace("KEY", "K" + std::to_string(op));
+  } else {
+    t.goTo(o.record);
+    t.lockRecord(o.record);
+  }
+  t.replace("NOTE", o.note);
+  t.replace("TEXT", o.text);
+  t.commit();
+  if (!o.append) t.unlockRecord(o.record);
+  m[o.record] = {o.note, o.text};
+}
+
+void expectMemos(const std::string& p, const MemoModel& m) {
+  Table t;
+  Index idx(t);
+  openIndexed(t, idx, p, kMemoLogTags);
+  for (const std::string& f : idx.check()) ADD_FAILURE() << f;
+  ASSERT_EQ(t.recCount(), m.size());
+  for (const auto& [r, memos] : m) {
+    t.goTo(r);
+    EXPECT_EQ(t.memo("NOTE"), memos.first) << "record " << r;
+    EXPECT_EQ(t.memo("TEXT"), memos.second) << "record " << r;
+  }
+}
+
+}  // namespace
+
+// A full-level commit whose memos changed flushes once: the memos' blocks
+// ride in its log entry and reach the memo file after the log's flush. A
+// power loss after the commit returned leaves them in the log only, and a
+// writer killed right after the log's flush leaves its last entry there
+// only: the next open puts them into the memo file, and every committed
+// memo reads back (the killed writer's last one too: its entry was whole).
+TEST(RedoLog, AFullCommitWithMemosFlushesOnceAndItsBlocksComeBackFromTheLog) {
+  constexpr int kOps = 12;
+  {
+    const std::string p = odtest::home() + "/MLOG.DBF";
+    Table::create(p, kMemoLogFields);
+    Table t;
+    Index idx(t);
+    openIndexed(t, idx, p, kMemoLogTags);
+    t.setCommitLevel(CommitLevel::Full);
+    MemoModel m;
+    memoLogRun(t, m, 0);  // makes the log live
+    FlushCount flushes;
+    for (int op = 1; op < kOps; ++op) {
+      flushes.byFile.clear();
+      memoLogRun(t, m, op);
+      EXPECT_EQ(flushes.total(), 1) << "operation " << op;
+      EXPECT_EQ(flushes.byFile["MLOG.NSW"], 1) << "operation " << op;
+    }
+    idx.close();
+    t.close();
+    expectMemos(p, m);
+  }
+  // The log's flushes are numbered from 1, one per commit from the first.
+  struct Case {
+    const char* name;
+    int killedAtLogFlush;  // 0: the power fails after the last commit returned
+  };
+  const Case cases[] = {{"power loss after the last commit", 0},
+                        {"killed right after the log's flush of an append", 7},
+                        {"killed right after the log's flush of a change of both memos", 9}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string stem = odtest::home() + "/ML" + std::to_string(++n), p = stem + ".DBF";
+    Table::create(p, kMemoLogFields);
+    auto work = [&] {
+      Table t;
+      Index idx(t);
+      openIndexed(t, idx, p, kMemoLogTags);
+      t.setCommitLevel(CommitLevel::Full);
+      MemoModel m;
+      for (int op = 0; op < kOps; ++op) memoLogRun(t, m, op);
+      odtest::powerFails();
+    };
+    if (c.killedAtLogFlush == 0) {
+      odtest::runUntilPowerLoss({p, stem + ".SMT", stem + ".NSX", stem + ".NSW"}, stem + "-durable", work);
+      if (HasFatalFailure()) return;
+      expectMemos(p, memoModelAfter(kOps));
+      continue;
+    }
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      int logFlushes = 0;
+      setFlushObserver([&](const std::string& f) {
+        if (base(f) == base(stem + ".NSW") && ++logFlushes == c.killedAtLogFlush) _exit(0);
+      });
+      try {
+        work();
+      } catch (...) {
+        _exit(3);
+      }
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    expectMemos(p, memoModelAfter(c.killedAtLogFlush));
+  }
+}
