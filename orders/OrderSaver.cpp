@@ -21,7 +21,6 @@
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "entry/uDQPrice.h"
-#include "widgets/xMessageSeam.h"
 
 namespace {
 
@@ -92,6 +91,11 @@ int OrderSaver::NextSeq(xDataSet& day) {
 OrderSaver::Result OrderSaver::Save() {
   OrderDraft& d = d_;
   d.ComputeAmounts();
+  m_message.clear();
+  auto refuse = [this](const QString& text) {
+    m_message = text;
+    return Result::Refused;
+  };
 
   // Bad input is refused before anything is written.
   {
@@ -102,8 +106,7 @@ OrderSaver::Result OrderSaver::Save() {
       bool ok = false;
       xToCP949(t, &ok);
       if (!ok) {
-        xShowMessage(QStringLiteral("저장할 수 없는 글자가 있습니다.\r확인후 다시 입력바랍니다."));
-        return Result::Refused;
+        return refuse(QStringLiteral("저장할 수 없는 글자가 있습니다.\r확인후 다시 입력바랍니다."));
       }
     }
   }
@@ -111,15 +114,13 @@ OrderSaver::Result OrderSaver::Save() {
     m_typedNumber = xTrim(d.field(QStringLiteral("KVM05")));
     // The number names the customer's memo and picture files.
     if (!xIsSafeFileKey(m_typedNumber)) {
-      xShowMessage(NumberRefusedMessage());
-      return Result::Refused;
+      return refuse(NumberRefusedMessage());
     }
   } else {
     d.CustomerNo = xPadLeft(xTrim(d.CustomerNo), 10);
     d.Guests.setOrderByName(QStringLiteral("KVM05"));
     if (!d.Guests.seek(d.CustomerNo) || d.Guests.table().eof()) {
-      xShowMessage(CustomerGoneMessage());
-      return Result::Refused;
+      return refuse(CustomerGoneMessage());
     }
   }
 
@@ -129,7 +130,7 @@ OrderSaver::Result OrderSaver::Save() {
     if (!xIsBlank(d.Lines.Names[i]) && d.Lines.Quantities[i] >= 1 && d.Lines.Kinds[i] == TDQPriceRule::kRecord)
       m_record += qint64(d.Lines.Quantities[i]) * d.Lines.Prices[i];
 
-  // 2. A change: the order under its lock until its record is written.
+  // A change: the order under its lock until its record is written.
   xbase::Table& day = d.Day.table();
   std::unique_ptr<xRecordLock> dayLock;
   Contribution before;
@@ -138,22 +139,19 @@ OrderSaver::Result OrderSaver::Save() {
   if (change) {
     d.Day.setOrderByName(QStringLiteral("DQD1Q"));
     if (!d.Day.seek(d.OrderNo)) {
-      xShowMessage(OrderCancelledMessage());
-      return Result::Refused;
+      return refuse(OrderCancelledMessage());
     }
     dayLock = std::make_unique<xRecordLock>(day, day.recNo());
     if (day.deleted() || !xIsBlank(d.Day.fieldText(QStringLiteral("DQDK3")))) {
       dayLock->release();
-      xShowMessage(OrderCancelledMessage());
-      return Result::Refused;
+      return refuse(OrderCancelledMessage());
     }
     // The sale the window loaded (or this saver last wrote): another PC's
     // change meanwhile is not written over.
     const qint64 expected = m_writtenSale >= 0 ? m_writtenSale : d.LoadedSale;
     if (expected >= 0 && static_cast<qint64>(std::llround(day.number("DQD10"))) != expected) {
       dayLock->release();
-      xShowMessage(OrderChangedMessage());
-      return Result::Refused;
+      return refuse(OrderChangedMessage());
     }
     before.visits = 1;
     before.total = static_cast<qint64>(day.number("DQD10")) - static_cast<qint64>(day.number("DQD1B"));
@@ -168,32 +166,30 @@ OrderSaver::Result OrderSaver::Save() {
   after.total = whole(d, "DQD10") - m_record;
   after.points = whole(d, "DQD1M") - whole(d, "DQD1N");
 
-  // 1./3. The customer.
+  // The customer.
   QString numberMessage;
   if (d.NewCustomer) {
     if (!takeCustomer(after, numberMessage)) {
       if (dayLock) dayLock->release();
-      xShowMessage(NumbersExhaustedMessage());
-      return Result::Refused;
+      return refuse(NumbersExhaustedMessage());
     }
     m_counted = true;
     m_contribution = after;
-    if (!numberMessage.isEmpty()) xShowMessage(numberMessage);
+    m_message = numberMessage;
   } else if (!writeCustomer(before, after)) {
     // Deleted by another PC since the look-up: still nothing written.
     if (dayLock) dayLock->release();
-    xShowMessage(CustomerGoneMessage());
-    return Result::Refused;
+    return refuse(CustomerGoneMessage());
   }
   const QString n = d.CustomerNo;
 
-  // 4. Memo file (an empty memo writes nothing).
+  // Memo file (an empty memo writes nothing).
   if (!d.Memo.isEmpty()) {
     const QString path = xCustomerMemoPath(n);
     if (!path.isEmpty()) xSaveMemoLines(d.Memo.split(QLatin1Char('\n')), path);
   }
 
-  // 5./6. Order number and the day record.
+  // Order number and the day record.
   QString time;
   if (change)
     time = d.Set.BDTIME ? xNowHHMM() : oldTime;
@@ -206,29 +202,29 @@ OrderSaver::Result OrderSaver::Save() {
     m_seq = NextSeq(d.Day);
     d.OrderNo = m_orderNo;
   }
-  // 6./7. The day record and the history rows, seen together by every
+  // The day record and the history rows, seen together by every
   // other reader that takes the header locks (a backup's copy).
   writeOrderRows(change, time, change ? oldTime : QString());
   numberLock.reset();
   if (dayLock) dayLock->release();
   if (!change) oldTime = time;
 
-  // 8. Change log of a new customer (once).
+  // Change log of a new customer (once).
   if (m_createdCustomer && !m_eventWritten) writeEvent();
-  // 9. Anniversaries.
+  // Anniversaries.
   writeDays();
-  // 10. Receivables carry the name.
+  // Receivables carry the name.
   if (!m_createdCustomer) renameReceivables();
-  // 11. Repeat-order slots.
+  // Repeat-order slots.
   writeRepeats();
-  // 12. Caller-ID row.
+  // Caller-ID row.
   if (!xIsBlank(d.CallerKey)) writeCaller();
-  // 13. Receipt of a new order.
+  // Receipt of a new order.
   if (m_createdOrder && !m_receiptDone && d.Set.PRTON && printReceipt) {
     m_receiptDone = true;
     printReceipt(d.OrderNo);
   }
-  // 14. App server.
+  // App server.
   if (d.SyncMode != QLatin1String("N")) SyncGuestToApp(d.SyncMode, QStringLiteral("R"), n, d.MemoChanged);
   return Result::Saved;
 }
@@ -310,7 +306,7 @@ bool OrderSaver::writeCustomer(const Contribution& before, const Contribution& a
   });
   m_counted = true;
   m_contribution = after;
-  if (!message.isEmpty()) xShowMessage(message);
+  m_message = message;
   return true;
 }
 

@@ -35,9 +35,11 @@ class OrderSaver {
 
   enum class Result {
     Saved,    // every table written
-    Refused,  // a message was shown; nothing was written
+    Refused,  // nothing was written; message() says why
   };
-  // Runs the save. Raises the engine's error (xbase::Error and the like)
+  // Runs the save. Shows nothing: a refusal's text, or a note on a save
+  // (the typed number was taken, the visit counter ran over), is message()
+  // for the window to show. Raises the engine's error (xbase::Error and the like)
   // when a table fails; what was committed before stays and is known to
   // the saver, so Save() may simply run again.
   Result Save();
@@ -55,6 +57,9 @@ class OrderSaver {
 
   // What the saver took and counted (for the window and tests).
   const QString& orderNo() const { return m_orderNo; }
+  // What the last Save() has to tell: why it refused, or a note on the
+  // save; empty when nothing.
+  const QString& message() const { return m_message; }
   int seq() const { return m_seq; }
   const QString& customerKey() const { return m_key; }
   bool createdCustomer() const { return m_createdCustomer; }
@@ -87,6 +92,7 @@ class OrderSaver {
   OrderDraft& d_;
   QString m_key;      // KVM00 of the customer this saver created
   QString m_orderNo;  // DQD1Q of the order this saver created
+  QString m_message;  // what the last Save() has to tell
   int m_seq = 0;
   bool m_createdCustomer = false;
   bool m_createdOrder = false;

@@ -8,7 +8,6 @@
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
-#include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 
 namespace {
@@ -117,30 +116,23 @@ QString CustomerWriter::LastGuestNumber() {
 
 QString CustomerWriter::NewGuestNumber() { return xNextNumberAfterHighest(dqm_, kNumberTag, kNumberTag, kNumberWidth); }
 
-bool CustomerWriter::checkInput(const CustomerEntry& entry) {
+QString CustomerWriter::checkInput(const CustomerEntry& entry) {
   const QString number = xTrim(entry.value(kNumberTag));
-  if (!number.isEmpty() && !xIsSafeFileKey(number)) {
-    xMessage(xGuestNumberRefusedMessage());
-    return false;
-  }
-  if (!xCanEncodeCP949(entry.memo)) {
-    xMessage(QStringLiteral("메모에 저장할 수 없는 문자가 있습니다 : ") + xCP949Unencodable(entry.memo) +
-             QStringLiteral("\r해당 문자를 지우고 다시 저장하십시오."));
-    return false;
-  }
+  if (!number.isEmpty() && !xIsSafeFileKey(number)) return xGuestNumberRefusedMessage();
+  if (!xCanEncodeCP949(entry.memo))
+    return QStringLiteral("메모에 저장할 수 없는 문자가 있습니다 : ") + xCP949Unencodable(entry.memo) +
+           QStringLiteral("\r해당 문자를 지우고 다시 저장하십시오.");
   for (auto it = entry.text.cbegin(); it != entry.text.cend(); ++it)
-    if (!xCanEncodeCP949(it.value())) {
-      xMessage(QStringLiteral("저장할 수 없는 문자가 있습니다 : ") + xCP949Unencodable(it.value()) +
-               QStringLiteral("\r해당 문자를 지우고 다시 저장하십시오."));
-      return false;
-    }
-  return true;
+    if (!xCanEncodeCP949(it.value()))
+      return QStringLiteral("저장할 수 없는 문자가 있습니다 : ") + xCP949Unencodable(it.value()) +
+             QStringLiteral("\r해당 문자를 지우고 다시 저장하십시오.");
+  return QString();
 }
 
 CustomerWriter::Result CustomerWriter::Save(CustomerMode mode, CustomerEntry& entry) {
   if (mode == CustomerMode::New) entry.set(kNumberTag, xPadLeft(xTrim(entry.value(kNumberTag)), kNumberWidth));
-  if (!checkInput(entry)) return Result::Refused;
-  xWaitCursor wait;
+  m_message = checkInput(entry);
+  if (!m_message.isEmpty()) return Result::Refused;
   const QString searchText = xGuestSearchText(entry);
   xbase::Table& t = dqm_.table();
   QString number = entry.value(kNumberTag);
@@ -157,7 +149,7 @@ CustomerWriter::Result CustomerWriter::Save(CustomerMode mode, CustomerEntry& en
       number = xTakeGuestNumber(dqm_, QString());
       if (number.isEmpty()) {
         lock.release();
-        xMessage(xGuestNumbersExhaustedMessage());
+        m_message = xGuestNumbersExhaustedMessage();
         return Result::Refused;
       }
       entry.set(kNumberTag, number);
@@ -175,7 +167,7 @@ CustomerWriter::Result CustomerWriter::Save(CustomerMode mode, CustomerEntry& en
     // The record as it is now: one that another PC deleted or renumbered
     // meanwhile is not written over.
     if (!xLockIfUnchanged(dqm_, {kNumberTag, kKeyTag})) {
-      xMessage(xGuestChangedElsewhereMessage());
+      m_message = xGuestChangedElsewhereMessage();
       return Result::Refused;
     }
     WriteEvent(QStringLiteral("DQM"), xCustomerModeCaption(mode), number, QString(), events_);
@@ -238,10 +230,10 @@ void CustomerWriter::renameReceivables(const QString& number, const QString& nam
 
 bool CustomerWriter::Delete() {
   xbase::Table& t = dqm_.table();
+  m_message.clear();
   if (t.eof()) return false;
-  xWaitCursor wait;
   if (!xDeleteGuest(dqm_, events_, syncMode)) {
-    xMessage(xGuestChangedElsewhereMessage());
+    m_message = xGuestChangedElsewhereMessage();
     return false;
   }
   t.skip(-1);

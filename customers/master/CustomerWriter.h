@@ -98,12 +98,13 @@ class CustomerWriter {
   enum class Result {
     Saved,      // written; DQM.DBF stands on the customer
     Abandoned,  // the user declined a new number: nothing written
-    Refused,    // bad input (message shown): nothing written
+    Refused,    // bad input or the record changed elsewhere (message()): nothing written
   };
   // Saves the entry in mode New or Change (Change: the data set's current
   // record). A New save may change the entry's number (the user accepted a
   // new one). A Change of a customer that another PC deleted or renumbered
-  // since it was read is Refused with a message. Raises the engine's error
+  // since it was read is Refused with message(). Shows nothing but
+  // the number question (askNewNumber). Raises the engine's error
   // when a lock cannot be had.
   Result Save(CustomerMode mode, CustomerEntry& entry);
 
@@ -112,14 +113,19 @@ class CustomerWriter {
   // record itself; then one record back in the current order. Sales
   // history, receivables and the memo file stay. The record is read again
   // under its lock first: one that another PC deleted or renumbered since
-  // the screen read it gets a message and nothing is done (false).
+  // the screen read it is refused with message() and nothing is done
+  // (false).
   bool Delete();
 
   // The creation key drawn by the last New save.
   const QString& lastKey() const { return lastKey_; }
+  // Why the last Save() or Delete() refused, for the screen to show; empty
+  // when it did not.
+  const QString& message() const { return m_message; }
 
  private:
-  bool checkInput(const CustomerEntry& entry);
+  // The refusal of bad input; empty when the entry can be stored.
+  QString checkInput(const CustomerEntry& entry);
   void writeFields(CustomerMode mode, const CustomerEntry& entry, const QString& searchText);
   void writeDays(const QString& number, const CustomerEntry& entry);
   void renameReceivables(const QString& number, const QString& name);
@@ -129,4 +135,5 @@ class CustomerWriter {
   xDataSet& kvms_;
   xDataSet& events_;
   QString lastKey_;
+  QString m_message;
 };

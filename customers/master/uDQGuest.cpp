@@ -484,11 +484,13 @@ bool TFormDQGuest::SaveEntry() {
   CustomerEntry entry = readEntry();
   CustomerWriter::Result result = CustomerWriter::Result::Refused;
   try {
+    xWaitCursor wait;
     result = m_writer->Save(m_mode, entry);
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
     return false;
   }
+  if (!m_writer->message().isEmpty()) xMessage(m_writer->message());
   if (result != CustomerWriter::Result::Saved) {
     if (m_mode == CustomerMode::New) m_edits.value(kNumber)->setText(entry.value(kNumber));
     return false;
@@ -509,7 +511,8 @@ void TFormDQGuest::delClick() {
   if (!BitBtnDel->isEnabled()) return;
   if (!xMessageYN(deleteQuestion())) return;
   try {
-    m_writer->Delete();
+    xWaitCursor wait;
+    if (!m_writer->Delete() && !m_writer->message().isEmpty()) xMessage(m_writer->message());
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
   }

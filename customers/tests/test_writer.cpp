@@ -287,9 +287,8 @@ TEST_F(WriterTest, BadInputIsRefusedBeforeAnythingIsWritten) {
     e.set("KVM01", "거절");
     e.memo = c.memo;
     EXPECT_EQ(writer.Save(CustomerMode::New, e), CustomerWriter::Result::Refused);
-    ASSERT_EQ(messages.messages.size(), 1);
-    EXPECT_TRUE(messages.messages.first().startsWith(QString::fromUtf8(c.message)))
-        << messages.messages.first().toStdString();
+    EXPECT_TRUE(writer.message().startsWith(QString::fromUtf8(c.message))) << writer.message().toStdString();
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
     EXPECT_EQ(liveCustomers(), 0);
     EXPECT_EQ(xbase::visibleCount(t.events.table()), 0u);
   }
@@ -386,8 +385,8 @@ TEST_F(WriterTest, ACustomerDeletedByAnotherProcessIsNeitherSavedNorDeletedAgain
       EXPECT_EQ(writer.Save(CustomerMode::Change, e), CustomerWriter::Result::Refused);
     else
       EXPECT_FALSE(writer.Delete());
-    ASSERT_EQ(messages.messages.size(), 1);
-    EXPECT_EQ(messages.messages[0], xGuestChangedElsewhereMessage());
+    EXPECT_EQ(writer.message(), xGuestChangedElsewhereMessage());
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
     EXPECT_EQ(ctest::countRows(t.events, "KVEVENT04", "삭제"), events);
     xDataSet check;
     OpenDQMTable(xServerPath(), check, false);

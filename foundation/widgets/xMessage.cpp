@@ -184,16 +184,20 @@ bool xMessage(const QString& text) {
 
 bool xMessageYN(const QString& text) { return xShowMessageYN(text); }
 
+QString xDbfErrorText() {
+  return QStringLiteral("데이타베이스파일의 조작에 문제가 발생하였습니다.\r\r") +
+         QStringLiteral("임의의 자료가 강제로 삭제되었거나 다른 원인으로 인하여 찾지를 못합니다.\r") +
+         QStringLiteral("현재 작업중이던 내용을 기록하시어 고객지원팀") +
+         (xSupportSiteAddress().isEmpty()
+              ? QString()
+              : QStringLiteral(" 홈페이지(") + xSupportSiteAddress() + QStringLiteral(")")) +
+         QStringLiteral("에\r") + QStringLiteral("문의하십시오\r\r") +
+         QStringLiteral("프로그램이 설치되어있는 폴더자체를 압축하여 홈페이지-수리센터로\r") +
+         QStringLiteral("보내주시면 신속한 문제해결이 가능합니다.\r\r");
+}
+
 bool xDbfErrorMessage(bool ask) {
-  QString text =
-      QStringLiteral("데이타베이스파일의 조작에 문제가 발생하였습니다.\r\r") +
-      QStringLiteral("임의의 자료가 강제로 삭제되었거나 다른 원인으로 인하여 찾지를 못합니다.\r") +
-      QStringLiteral("현재 작업중이던 내용을 기록하시어 고객지원팀") +
-      (xSupportSiteAddress().isEmpty() ? QString()
-                                       : QStringLiteral(" 홈페이지(") + xSupportSiteAddress() + QStringLiteral(")")) +
-      QStringLiteral("에\r") + QStringLiteral("문의하십시오\r\r") +
-      QStringLiteral("프로그램이 설치되어있는 폴더자체를 압축하여 홈페이지-수리센터로\r") +
-      QStringLiteral("보내주시면 신속한 문제해결이 가능합니다.\r\r");
+  QString text = xDbfErrorText();
   if (!ask) {
     xMessage(text);
     return true;

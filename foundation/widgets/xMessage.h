@@ -78,6 +78,8 @@ bool xMessageYN(const QString& text);
 // `ask`: shown, result true. With `ask` the user is asked whether to go on:
 // false when the answer is yes (go on despite the problem), true otherwise.
 bool xDbfErrorMessage(bool ask);
+// Its text, for logic that answers with the message a screen shows.
+QString xDbfErrorText();
 
 // The text a screen shows for an exception: for a damaged table, memo or
 // index file, a table in use by another user and a lock time-out, a Korean

@@ -92,6 +92,9 @@ QLineEdit* readOnlyEdit(const QString& name) {
 
 TFormDQDay::TFormDQDay(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
   setObjectName(QStringLiteral("FormDQDay"));
+  // The order windows tell the board about their saves through the
+  // registry, whoever made the board.
+  xSetScreenInstance(objectName(), this);
   setWindowTitle(QStringLiteral(" 주문접수"));
   setFont(xFormFont(12));
   auto* v = new QVBoxLayout(this);

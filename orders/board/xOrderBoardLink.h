@@ -1,7 +1,7 @@
 #pragma once
 // What an order window tells the daily order board after it saved an
-// order: the board implements this; the window finds the board among the
-// program's windows by its name "FormDQDay".
+// order: the board implements this and registers itself as the screen
+// instance "FormDQDay" (shell/xHandOff.h), where the window finds it.
 #include <cstdint>
 
 class IxOrderBoard {

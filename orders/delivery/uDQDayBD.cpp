@@ -83,7 +83,7 @@ TDeliveryResult Delivery::Deliver(const TDeliveryInput& in, xDataSet& ledger) {
   xbase::Table& t = m_day.table();
   auto refuse = [&](TDeliveryOutcome outcome, const QString& text) {
     r.Outcome = outcome;
-    xShowMessage(text);
+    r.Message = text;
     return r;
   };
   if (m_recno == 0) return refuse(TDeliveryOutcome::NotFound, GoneMessage());
@@ -187,7 +187,7 @@ TDeliveryResult Delivery::Deliver(const TDeliveryInput& in, xDataSet& ledger) {
   dayLock.release();
   t.goTo(m_recno);
   r.Outcome = TDeliveryOutcome::Delivered;
-  if (r.Stamped == 0 && !xIsBlank(content)) xDbfErrorMessage(false);
+  if (r.Stamped == 0 && !xIsBlank(content)) r.Message = xDbfErrorText();
   return r;
 }
 
@@ -360,6 +360,7 @@ void TFormDQDayBD::deliver() {
     xEngineErrorMessage(err);
     return;
   }
+  if (!m_result.Message.isEmpty()) xShowMessage(m_result.Message);
   if (m_result.Outcome != TDeliveryOutcome::Delivered) {
     reject();
     return;

@@ -44,6 +44,9 @@ struct TDeliveryResult {
   bool Booked = false;    // a DQS row was appended
   qint64 Unpaid = 0;      // the booked amount
   qint64 NewBalance = 0;  // DQM18 after the booking (0: customer not found)
+  // What the dialog shows: the refusal, or after a delivery that found no
+  // history row of an order with lines, the damaged-table text; else empty.
+  QString Message;
 };
 
 class Delivery {
@@ -63,8 +66,8 @@ class Delivery {
   // The order row stays locked from the first look to the last write, so a
   // cancel or a delivery on another PC waits for it or refuses it. Under
   // that lock the row is read again: cancelled, delivered, deleted, or a
-  // customer or sale other than the dialog showed give their message (the
-  // message seam) and nothing is written. Then, for an unpaid amount above
+  // customer or sale other than the dialog showed give their refusal
+  // (Outcome and Message) and nothing is written. Then, for an unpaid amount above
   // 0, a "B" row is appended to `ledger` (DQS.DBF, open) and DQM18 +
   // unpaid is written, both under the customer's lock; then the order's
   // history rows found by DQH1Q + slot are stamped (DQH12, DQH13 board

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -70,15 +71,32 @@ QString fieldOf(const QObject* o) { return o->property("field").toString(); }
 QColor TFormDQDayMenu::NewCustomerGrey() { return grey(); }
 QColor TFormDQDayMenu::MatchedBlue() { return QColor(216, 228, 248); }
 
+namespace {
+
+// The order windows open now, oldest first: where the keys go when one
+// of them closes.
+QList<QPointer<TFormDQDayMenu>>& openOrderWindows() {
+  static QList<QPointer<TFormDQDayMenu>> windows;
+  return windows;
+}
+
+// The daily order board, as it registered itself.
+QWidget* orderBoardWindow() { return xScreenInstance(QStringLiteral("FormDQDay")); }
+
+}  // namespace
+
 TFormDQDayMenu::TFormDQDayMenu(QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::Tool | Qt::WindowStaysOnTopHint), m_draft(std::make_unique<OrderDraft>()) {
   setAttribute(Qt::WA_DeleteOnClose);
+  openOrderWindows().removeAll(nullptr);
+  openOrderWindows().append(this);
   setWindowTitle(QStringLiteral(" 주문내역입력"));
   setFont(xFormFont(12));
   buildUi();
 }
 
 TFormDQDayMenu::~TFormDQDayMenu() {
+  openOrderWindows().removeAll(this);
   if (m_filterInstalled) qApp->removeEventFilter(this);
 }
 
@@ -391,17 +409,14 @@ void TFormDQDayMenu::closeEvent(QCloseEvent* e) {
 }
 
 void TFormDQDayMenu::handFocusOn() {
-  QWidget* board = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w == this || !w->isVisible() || w->isModal()) continue;
-    if (w->objectName().startsWith(QLatin1String("DayForm"))) {
-      w->raise();
-      w->activateWindow();
-      return;
-    }
-    if (w->objectName() == QLatin1String("FormDQDay")) board = w;
+  for (TFormDQDayMenu* w : openOrderWindows()) {
+    if (!w || w == this || !w->isVisible() || w->isModal()) continue;
+    w->raise();
+    w->activateWindow();
+    return;
   }
-  if (board) {
+  QWidget* board = orderBoardWindow();
+  if (board && board != this && board->isVisible() && !board->isModal()) {
     board->raise();
     board->activateWindow();
   }
@@ -1004,12 +1019,10 @@ void TFormDQDayMenu::SaveOrder() {
     showScreen();
     return;
   }
+  if (!saver().message().isEmpty()) xShowMessage(saver().message());
   if (result != OrderSaver::Result::Saved) return;
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w->objectName() != QLatin1String("FormDQDay")) continue;
-    if (auto* board = dynamic_cast<IxOrderBoard*>(w))
-      board->OrderSaved(newOrder, m_draft->Day.active() ? m_draft->Day.table().recCount() : 0);
-  }
+  if (auto* board = dynamic_cast<IxOrderBoard*>(orderBoardWindow()))
+    board->OrderSaved(newOrder, m_draft->Day.active() ? m_draft->Day.table().recCount() : 0);
   close();
 }
 

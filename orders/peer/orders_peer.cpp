@@ -190,6 +190,7 @@ int main(int argc, char** argv) {
       day.table().goTo(recno);
       Delivery delivery(date, guests, day, history);
       const TDeliveryResult r = delivery.Deliver({rest.at(1), QString(), QString(), rest.at(2)}, ledger);
+      if (!r.Message.isEmpty()) xShowMessage(r.Message);
       std::printf("%lld\n", static_cast<long long>(r.NewBalance));
       return r.Outcome == TDeliveryOutcome::Delivered ? 0 : 1;
     }

@@ -31,6 +31,7 @@
 #include "tables/uLibDQ.h"
 #include "text/xClock.h"
 #include "text/xText.h"
+#include "widgets/xMessageSeam.h"
 
 namespace {
 
@@ -52,7 +53,9 @@ OrderSaver::Result changeOrder(const QString& root, const QDate& date, xDataSet&
   d.LoadOrder(false);
   d.Lines.Quantities[1] = quantity;
   OrderSaver saver(d);
-  return saver.Save();
+  const OrderSaver::Result r = saver.Save();
+  if (!saver.message().isEmpty()) xShowMessage(saver.message());
+  return r;
 }
 
 OrderSaver::Result newOrder(const QString& root, const QDate& date, const QString& customerNo, int quantity) {
@@ -72,7 +75,9 @@ OrderSaver::Result newOrder(const QString& root, const QDate& date, const QStrin
   d.Lines.Prices[1] = 6000;
   d.Lines.Quantities[1] = quantity;
   OrderSaver saver(d);
-  return saver.Save();
+  const OrderSaver::Result r = saver.Save();
+  if (!saver.message().isEmpty()) xShowMessage(saver.message());
+  return r;
 }
 
 // The rows of the day table by state, read from the file as it is now.

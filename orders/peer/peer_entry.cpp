@@ -62,7 +62,9 @@ int save(const QString& root, const QDate& date, const QStringList& a) {
     d.Lines.Prices[1] = 6000;
     d.Lines.Quantities[1] = 1 + i % 3;
     OrderSaver saver(d);
-    if (saver.Save() != OrderSaver::Result::Saved) return 1;
+    const OrderSaver::Result r = saver.Save();
+    if (!saver.message().isEmpty()) xShowMessage(saver.message());
+    if (r != OrderSaver::Result::Saved) return 1;
     std::printf("%s\n", d.OrderNo.toUtf8().constData());
     std::fflush(stdout);
   }

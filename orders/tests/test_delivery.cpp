@@ -101,6 +101,7 @@ TEST(Delivery, UnpaidPartBecomesTheReceivableWithoutPaymentFields) {
     balance += cases[i].booked;
     EXPECT_EQ(r.Stamped, 2);
     EXPECT_EQ(r.Booked, cases[i].booked > 0);
+    EXPECT_EQ(r.Message, "");
     EXPECT_EQ(static_cast<qint64>(guestValue("1", "DQM18")), balance);
     const auto l = ledger();
     if (cases[i].booked > 0) ++rows;
@@ -143,8 +144,9 @@ TEST(Delivery, CustomerMissingBooksBalanceZeroAndNoHistoryGivesTheDamageMessage)
   Tables t;
   const TDeliveryResult r = t.deliver(1, "9000");
   EXPECT_EQ(r.Stamped, 0);
-  ASSERT_EQ(msgs.messages.size(), 1);
-  EXPECT_TRUE(msgs.messages[0].startsWith("데이타베이스파일의 조작에 문제가 발생하였습니다."));
+  EXPECT_EQ(r.Outcome, TDeliveryOutcome::Delivered);
+  EXPECT_TRUE(r.Message.startsWith("데이타베이스파일의 조작에 문제가 발생하였습니다.")) << r.Message.toStdString();
+  EXPECT_TRUE(msgs.messages.isEmpty()) << msgs.messages.join("|").toStdString();
   const auto l = ledger();
   ASSERT_EQ(l.size(), 1u);
   EXPECT_EQ(l[0].balance, 0);

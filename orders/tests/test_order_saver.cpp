@@ -419,7 +419,8 @@ TEST(OrderSave, ChangeOfAnOrderCancelledMeanwhileIsRefused) {
   d->Lines.Quantities[1] = 3;
   OrderSaver s(*d);
   EXPECT_EQ(s.Save(), OrderSaver::Result::Refused);
-  EXPECT_EQ(r.messages, QStringList{OrderSaver::OrderCancelledMessage()});
+  EXPECT_EQ(s.message(), OrderSaver::OrderCancelledMessage());
+  EXPECT_TRUE(r.messages.isEmpty()) << r.messages.join("|").toStdString();
   EXPECT_EQ(dumpAll(), before);
 }
 
@@ -431,15 +432,19 @@ TEST(OrderSave, RefusalsWriteNothing) {
   auto d = loadDraft(knownCustomerArgs("5"));
   ASSERT_TRUE(editRow("OpenDQMTable", "KVM05", xPadLeft("5", 10), deleteRow));
   const QStringList before = dumpAll();
-  EXPECT_EQ(OrderSaver(*d).Save(), OrderSaver::Result::Refused);
-  EXPECT_EQ(r.messages.last(),
+  OrderSaver gone(*d);
+  EXPECT_EQ(gone.Save(), OrderSaver::Result::Refused);
+  EXPECT_EQ(gone.message(),
             "해당 고객번호의 고객자료가 존재하지않습니다.\r\r자료상의 결함이 생겼으므로 확인후 다시 작업바랍니다.\r");
   EXPECT_EQ(dumpAll(), before);
   // A new customer's number that would name a file outside MEMO.
   auto n = loadDraft(newCustomerArgs());
   n->Fields["KVM05"] = "../x";
   n->Memo = "메모";
-  EXPECT_EQ(OrderSaver(*n).Save(), OrderSaver::Result::Refused);
+  OrderSaver unsafe(*n);
+  EXPECT_EQ(unsafe.Save(), OrderSaver::Result::Refused);
+  EXPECT_EQ(unsafe.message(), OrderSaver::NumberRefusedMessage());
+  EXPECT_TRUE(r.messages.isEmpty()) << r.messages.join("|").toStdString();
   EXPECT_EQ(dumpAll(), before);
   QDirIterator it(xServerPath(), QDir::Files, QDirIterator::Subdirectories);
   while (it.hasNext()) EXPECT_FALSE(it.next().contains("DQM-")) << it.filePath().toStdString();
@@ -456,17 +461,12 @@ TEST(OrderSave, TakenNumberMovesOnPastTheHighestAndIsReported) {
     int deleted;     // and deleted customer `deleted` (0: none)
     QString typed;   // typed over the proposal (empty: the proposal "1")
     QString number;  // the number the customer gets
-    QStringList messages;
+    QString message;
   } cases[] = {
-      {"two taken", 2, 0, "", "3", {"고객번호(1)가 이미 존재하여.\r\r다음번호(3)를 자동으로 부여하였습니다."}},
-      {"a dozen taken", 12, 0, "", "13", {"고객번호(1)가 이미 존재하여.\r\r다음번호(13)를 자동으로 부여하였습니다."}},
-      {"the highest deleted",
-       2,
-       7,
-       "",
-       "8",
-       {"고객번호(1)가 이미 존재하여.\r\r다음번호(8)를 자동으로 부여하였습니다."}},
-      {"a free number typed", 2, 0, "500", "500", {}},
+      {"two taken", 2, 0, "", "3", "고객번호(1)가 이미 존재하여.\r\r다음번호(3)를 자동으로 부여하였습니다."},
+      {"a dozen taken", 12, 0, "", "13", "고객번호(1)가 이미 존재하여.\r\r다음번호(13)를 자동으로 부여하였습니다."},
+      {"the highest deleted", 2, 7, "", "8", "고객번호(1)가 이미 존재하여.\r\r다음번호(8)를 자동으로 부여하였습니다."},
+      {"a free number typed", 2, 0, "500", "500", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -484,9 +484,11 @@ TEST(OrderSave, TakenNumberMovesOnPastTheHighestAndIsReported) {
     if (c.deleted) {
       ASSERT_TRUE(editRow("OpenDQMTable", "KVM05", xPadLeft(QString::number(c.deleted), 10), deleteRow));
     }
-    ASSERT_EQ(OrderSaver(*d).Save(), OrderSaver::Result::Saved);
+    OrderSaver s(*d);
+    ASSERT_EQ(s.Save(), OrderSaver::Result::Saved);
     EXPECT_EQ(d->CustomerNo, xPadLeft(c.number, 10));
-    EXPECT_EQ(r.messages, c.messages);
+    EXPECT_EQ(s.message(), c.message);
+    EXPECT_TRUE(r.messages.isEmpty()) << r.messages.join("|").toStdString();
     Row g("OpenDQMTable", "KVM05", xPadLeft(c.number, 10));
     EXPECT_EQ(g["KVM01"], "새손님");
   }
@@ -568,8 +570,10 @@ TEST(OrderSave, VisitCountAbove9999StartsAgainAt1) {
   addGuests({{"5", "단골", "", "", "", "", 9999, 0, 0}});
   ftest::RecordingMessages r;
   auto d = loadDraft(knownCustomerArgs("5"));
-  ASSERT_EQ(OrderSaver(*d).Save(), OrderSaver::Result::Saved);
-  EXPECT_EQ(r.messages, QStringList{"이용횟수의 최대값인 9999를 초과할 수 없습니다"});
+  OrderSaver s(*d);
+  ASSERT_EQ(s.Save(), OrderSaver::Result::Saved);
+  EXPECT_EQ(s.message(), "이용횟수의 최대값인 9999를 초과할 수 없습니다");
+  EXPECT_TRUE(r.messages.isEmpty()) << r.messages.join("|").toStdString();
   EXPECT_EQ(Row("OpenDQMTable", "KVM05", xPadLeft("5", 10)).n("DQM02"), 1);
 }
 

@@ -308,7 +308,10 @@ namespace {
 // The board as the order window sees it.
 class BoardStub : public QWidget, public IxOrderBoard {
  public:
-  BoardStub() { setObjectName("FormDQDay"); }
+  BoardStub() {
+    setObjectName("FormDQDay");
+    xSetScreenInstance(objectName(), this);
+  }
   void OrderSaved(bool newOrder, uint32_t count) override { calls << QString("%1/%2").arg(newOrder).arg(count); }
   QStringList calls;
 };

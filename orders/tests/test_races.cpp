@@ -116,8 +116,8 @@ TEST(OrderRaces, DeliveryAndCancelInEitherOrderOnlyTheFirstHappens) {
       ASSERT_EQ(runPeer({"cancel", "1"}, &err), 0) << err.toStdString();
       const TDeliveryResult r = delivery.Deliver({"김배달", "", "", "5000"}, t.dqs);
       EXPECT_EQ(r.Outcome, TDeliveryOutcome::Cancelled);
-      ASSERT_EQ(msgs.messages.size(), 1);
-      EXPECT_EQ(msgs.messages[0], Delivery::CancelledMessage());
+      EXPECT_EQ(r.Message, Delivery::CancelledMessage());
+      EXPECT_TRUE(msgs.messages.isEmpty()) << msgs.messages.join("|").toStdString();
       EXPECT_EQ(dayField(1, "DQDK3"), "D");
       EXPECT_EQ(dayField(1, "DQD05"), "");
       EXPECT_EQ(guest("1", "DQM02"), 0);
@@ -284,9 +284,10 @@ TEST(Delivery, AnOrderChangedSinceTheDialogShowedItIsRefused) {
   Delivery delivery(kDay, t.guests, t.day, t.history);
   QString err;
   ASSERT_EQ(runPeer({"change", "1", "3"}, &err), 0) << err.toStdString();
-  EXPECT_EQ(delivery.Deliver({"김배달", "", "", "5000"}, t.dqs).Outcome, TDeliveryOutcome::Changed);
-  ASSERT_EQ(msgs.messages.size(), 1);
-  EXPECT_EQ(msgs.messages[0], Delivery::ChangedMessage());
+  const TDeliveryResult r = delivery.Deliver({"김배달", "", "", "5000"}, t.dqs);
+  EXPECT_EQ(r.Outcome, TDeliveryOutcome::Changed);
+  EXPECT_EQ(r.Message, Delivery::ChangedMessage());
+  EXPECT_TRUE(msgs.messages.isEmpty()) << msgs.messages.join("|").toStdString();
   EXPECT_EQ(dayField(1, "DQD05"), "");
   EXPECT_EQ(guest("1", "DQM18"), 12000);
   EXPECT_EQ(liveRows("DQS.DBF"), 0);

@@ -5,7 +5,6 @@
 #include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
-#include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 
 namespace {
@@ -29,7 +28,7 @@ ECashEntry::ECashEntry(xDataSet& kvecash) : ds_(kvecash) {
 
 QString ECashEntry::ProposeNumber() {
   const QString next = ecash::NextReceiptNumber(ds_);
-  if (next.isEmpty()) xMessage(ecash::NumberTooLongMessage());
+  m_message = next.isEmpty() ? ecash::NumberTooLongMessage() : QString();
   return next;
 }
 
@@ -46,17 +45,16 @@ bool ECashEntry::takenByOther(const QString& key, uint32_t except) {
 }
 
 ECashEntry::Result ECashEntry::Save(ECashMode mode, ECashInput& in, uint32_t recno) {
-  if (xTrim(in.number).isEmpty()) {
-    xMessage(BlankNumberMessage());
-    return Result::NumberRefused;
-  }
+  m_message.clear();
+  auto refuse = [this](Result result, const QString& text) {
+    m_message = text;
+    return result;
+  };
+  if (xTrim(in.number).isEmpty()) return refuse(Result::NumberRefused, BlankNumberMessage());
   for (const QString* text : {&in.month, &in.kind, &in.identity, &in.item, &in.name, &in.customerNo, &in.number})
-    if (!xCanEncodeCP949(*text)) {
-      xMessage(QStringLiteral("저장할 수 없는 문자가 있습니다 : ") + xCP949Unencodable(*text) +
-               QStringLiteral("\r해당 문자를 지우고 다시 저장하십시오."));
-      return Result::Refused;
-    }
-  xWaitCursor wait;
+    if (!xCanEncodeCP949(*text))
+      return refuse(Result::Refused, QStringLiteral("저장할 수 없는 문자가 있습니다 : ") + xCP949Unencodable(*text) +
+                                         QStringLiteral("\r해당 문자를 지우고 다시 저장하십시오."));
   xbase::Table& t = ds_.table();
   xAppendLock lock(t);
   if (mode == ECashMode::New) {
@@ -68,8 +66,7 @@ ECashEntry::Result ECashEntry::Save(ECashMode mode, ECashInput& in, uint32_t rec
       if (next.isEmpty()) {
         lock.release();
         in.number.clear();
-        xMessage(ecash::NumberTooLongMessage());
-        return Result::NumberRefused;
+        return refuse(Result::NumberRefused, ecash::NumberTooLongMessage());
       }
       in.number = next;
     }
@@ -78,8 +75,7 @@ ECashEntry::Result ECashEntry::Save(ECashMode mode, ECashInput& in, uint32_t rec
   }
   if (takenByOther(ecash::NumberKey(in.number), recno)) {
     lock.release();
-    xMessage(DuplicateMessage());
-    return Result::NumberRefused;
+    return refuse(Result::NumberRefused, DuplicateMessage());
   }
   t.goTo(recno);
   if (t.eof() || t.deleted()) return Result::Refused;

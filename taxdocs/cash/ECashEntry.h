@@ -42,7 +42,7 @@ class ECashEntry {
   };
 
   // The proposal of mode "신규": the number after the highest one; empty
-  // (after the message) when it would outgrow the field.
+  // (message() says why) when it would outgrow the field.
   QString ProposeNumber();
 
   // Mode "신규": appends a row. Mode "수정": changes row `recno`; when that
@@ -55,6 +55,10 @@ class ECashEntry {
   // xMessageYN by default.
   std::function<bool()> askNewNumber;
 
+  // Why the last Save() refused, or why ProposeNumber() has none, for the
+  // dialog to show; empty when nothing is to be said.
+  const QString& message() const { return m_message; }
+
   static QString BlankNumberMessage();
   static QString DuplicateMessage();
   static QString DuplicateQuestion();
@@ -65,4 +69,5 @@ class ECashEntry {
   void writeFields(const ECashInput& in, bool keepSent, bool fresh);
 
   xDataSet& ds_;
+  QString m_message;
 };

@@ -159,6 +159,7 @@ void TFormKVECashData::proposeNew() {
   for (TxEdit* e : {xEditEC06, xEditEC07, xEditEC09}) e->setText(QStringLiteral("0"));
   LabelEC14->setText(kCustomerLabel);
   xEditEC18->setText(m_table.active() ? entry.ProposeNumber() : QString());
+  if (!entry.message().isEmpty()) xMessage(entry.message());
   selectNumber();
 }
 
@@ -200,10 +201,12 @@ void TFormKVECashData::SaveData() {
   BitBtnSave->setEnabled(false);
   ECashEntry::Result r = ECashEntry::Result::Refused;
   try {
+    xWaitCursor wait;
     r = entry.Save(m_mode, in, m_recno);
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
   }
+  if (!entry.message().isEmpty()) xMessage(entry.message());
   BitBtnSave->setEnabled(true);
   xEditEC18->setText(in.number);
   switch (r) {

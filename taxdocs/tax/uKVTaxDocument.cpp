@@ -11,7 +11,6 @@
 #include "text/xCodePage.h"
 #include "text/xRound.h"
 #include "text/xText.h"
-#include "widgets/xMessage.h"
 
 QString kTaxPriceTooLarge() { return QStringLiteral("단가의 최대범위(21억)를 넘어섰습니다."); }
 QString kTaxAmountTooLarge() { return QStringLiteral("공급가액의 최대범위(21억)를 넘어섰습니다."); }
@@ -262,14 +261,14 @@ uint32_t liveHeaderOf(xDataSet& head, const QString& key, uint32_t except) {
 
 TaxDocumentWriter::Outcome TaxDocumentWriter::Save(TaxDocument& doc, Mode mode, uint32_t recNo,
                                                    const QString& oldNumber) {
-  if (xTrim(doc.Header.Number).isEmpty()) {
-    xMessage(blankMessage());
-    return Outcome::BlankNumber;
-  }
-  if (const QString bad = unencodable(doc); !bad.isEmpty()) {
-    xMessage(QStringLiteral("'%1' 문자는 사용할 수 없습니다.").arg(bad));
-    return Outcome::Refused;
-  }
+  m_message.clear();
+  auto refuse = [this](Outcome outcome, const QString& text) {
+    m_message = text;
+    return outcome;
+  };
+  if (xTrim(doc.Header.Number).isEmpty()) return refuse(Outcome::BlankNumber, blankMessage());
+  if (const QString bad = unencodable(doc); !bad.isEmpty())
+    return refuse(Outcome::Refused, QStringLiteral("'%1' 문자는 사용할 수 없습니다.").arg(bad));
   // A document with lines carries their sums, whatever was typed over the
   // totals; one without lines keeps the amounts typed in its header.
   if (std::any_of(doc.Lines.begin(), doc.Lines.end(), [](const TTaxLineRow& r) { return !r.blank(); })) {
@@ -284,17 +283,13 @@ TaxDocumentWriter::Outcome TaxDocumentWriter::Save(TaxDocument& doc, Mode mode, 
       lock.release();
       if (!askNewNumber || !askNewNumber(duplicateQuestion())) return Outcome::Declined;
       const QString next = NewDocumentNumber();
-      if (next.isEmpty()) {
-        xMessage(kTaxNumberTooLong());
-        return Outcome::NoNumber;
-      }
+      if (next.isEmpty()) return refuse(Outcome::NoNumber, kTaxNumberTooLong());
       doc.Header.Number = next;
       key = xTaxNumberKey(next);
       lock.take();
     }
   } else if (liveHeaderOf(m_head, key, recNo)) {
-    xMessage(duplicateMessage());
-    return Outcome::Duplicate;
+    return refuse(Outcome::Duplicate, duplicateMessage());
   }
   const QString oldKey = mode == Mode::New ? key : xTaxNumberKey(oldNumber);
   // Lines under the number being saved that belong to no live document

@@ -128,9 +128,12 @@ class TaxDocumentWriter {
   // doc.Header.Number. Change mode: recNo is the header row being changed
   // and oldNumber its number as loaded; another live row of the number is
   // refused. Lines stored under the saved number that belong to no live
-  // document (new mode, or a renumbered document) are deleted first. Every
-  // message goes through xMessage; the engine's errors are raised.
+  // document (new mode, or a renumbered document) are deleted first. Shows
+  // nothing: a refusal's text is message(); the engine's errors are raised.
   Outcome Save(TaxDocument& doc, Mode mode, uint32_t recNo = 0, const QString& oldNumber = QString());
+
+  // Why the last Save() refused, for the window to show; empty after a save.
+  const QString& message() const { return m_message; }
 
   static QString duplicateQuestion();
   static QString duplicateMessage();  // "문서번호는\r중복되어서는 안됩니다.!"
@@ -142,4 +145,5 @@ class TaxDocumentWriter {
 
   xDataSet& m_head;
   xDataSet& m_lines;
+  QString m_message;
 };

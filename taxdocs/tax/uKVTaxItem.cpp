@@ -415,12 +415,14 @@ bool TFormKVTaxItem::SaveOk() {
   w.askNewNumber = [](const QString& q) { return xMessageYN(q); };
   TaxDocumentWriter::Outcome outcome = TaxDocumentWriter::Outcome::Refused;
   try {
+    xWaitCursor wait;
     outcome = w.Save(m_doc, Mode, m_recNo, m_oldNumber);
   } catch (const std::exception& error) {
     // A lock held elsewhere: the engine's message; the window keeps its content.
     xEngineErrorMessage(error);
     return false;
   }
+  if (!w.message().isEmpty()) xMessage(w.message());
   if (outcome != TaxDocumentWriter::Outcome::Saved) {
     number->setText(m_doc.Header.Number);
     if (outcome == TaxDocumentWriter::Outcome::BlankNumber || outcome == TaxDocumentWriter::Outcome::Duplicate ||

@@ -149,22 +149,23 @@ TEST_F(CashEntryTest, DuplicateNumberInNewAsksAndTakesTheNextFreeOne) {
 TEST_F(CashEntryTest, BlankNumberIsRefused) {
   ECashInput in = input("   ");
   EXPECT_EQ(entry.Save(ECashMode::New, in), ECashEntry::Result::NumberRefused);
-  EXPECT_EQ(messages.messages, QStringList{"문서번호가\r공백이면 안됩니다.!"});
+  EXPECT_EQ(entry.message(), "문서번호가\r공백이면 안됩니다.!");
+  EXPECT_TRUE(messages.messages.isEmpty());
   EXPECT_EQ(live(), 0);
 }
 
 TEST_F(CashEntryTest, ProposalThatOutgrowsTheFieldIsNotUsed) {
   addReceipt(t.ds, {{"KVEC18", "1000-99999"}});
   EXPECT_EQ(entry.ProposeNumber(), "");
-  EXPECT_EQ(messages.messages, QStringList{ecash::NumberTooLongMessage()});
-  messages.messages.clear();
+  EXPECT_EQ(entry.message(), ecash::NumberTooLongMessage());
   // Answering yes to the duplicate question finds no number that fits:
   // nothing is written and the question is not asked again.
   ECashInput in = input("1000-99999");
   EXPECT_EQ(entry.Save(ECashMode::New, in), ECashEntry::Result::NumberRefused);
   EXPECT_EQ(in.number, "");
   EXPECT_EQ(messages.questions.size(), 1);
-  EXPECT_EQ(messages.messages, QStringList{ecash::NumberTooLongMessage()});
+  EXPECT_EQ(entry.message(), ecash::NumberTooLongMessage());
+  EXPECT_TRUE(messages.messages.isEmpty());
   EXPECT_EQ(live(), 1);
 }
 
@@ -174,7 +175,8 @@ TEST_F(CashEntryTest, ChangeRefusesAnotherRowsNumberAndKeepsItsOwn) {
   const uint32_t second = recnoOf(t.ds, "1000-00002");
   ECashInput in = input("1000-00001");
   EXPECT_EQ(entry.Save(ECashMode::Change, in, second), ECashEntry::Result::NumberRefused);
-  EXPECT_EQ(messages.messages, QStringList{"문서번호는\r중복되어서는 안됩니다.!"});
+  EXPECT_EQ(entry.message(), "문서번호는\r중복되어서는 안됩니다.!");
+  EXPECT_TRUE(messages.messages.isEmpty());
   t.ds.table().goTo(second);
   EXPECT_EQ(t.ds.fieldText("KVEC17"), "old");
   in = input("1000-00002");

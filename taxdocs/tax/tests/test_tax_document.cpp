@@ -368,7 +368,7 @@ TEST(TaxDocumentWriter, NumbersTakenAndRefused) {
   const uint32_t rec = taxDocumentLoad(t, "1000-00003", d, old);
   d.Header.Number = "1000-00001";
   EXPECT_EQ(w.Save(d, TaxDocumentWriter::Mode::Change, rec, old), TaxDocumentWriter::Outcome::Duplicate);
-  EXPECT_EQ(messages.messages.last(), "문서번호는\r중복되어서는 안됩니다.!");
+  EXPECT_EQ(w.message(), "문서번호는\r중복되어서는 안됩니다.!");
   EXPECT_EQ(keysOf(storedLines(t.lines, "1000-00003")), QStringList({"1:다"}));
   EXPECT_EQ(keysOf(storedLines(t.lines, "1000-00001")), QStringList({"1:가"}));
   // Its own number, or the same number with blanks after it, is its own.
@@ -378,8 +378,9 @@ TEST(TaxDocumentWriter, NumbersTakenAndRefused) {
   // A blank number.
   d.Header.Number = "   ";
   EXPECT_EQ(w.Save(d, TaxDocumentWriter::Mode::New), TaxDocumentWriter::Outcome::BlankNumber);
-  EXPECT_EQ(messages.messages.last(), "문서번호가\r공백이면 안됩니다.!");
+  EXPECT_EQ(w.message(), "문서번호가\r공백이면 안됩니다.!");
   EXPECT_EQ(t.head.table().recCount(), before);
+  EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
 }
 
 TEST(TaxDocumentWriter, BlankIssueDateAndUnencodableText) {
@@ -392,9 +393,12 @@ TEST(TaxDocumentWriter, BlankIssueDateAndUnencodableText) {
   line(d, 1, "가", 100);
   d.Header.Company = "좋은😀회사";
   EXPECT_EQ(w.Save(d, TaxDocumentWriter::Mode::New), TaxDocumentWriter::Outcome::Refused);
+  EXPECT_EQ(w.message(), "'😀' 문자는 사용할 수 없습니다.");
+  EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
   EXPECT_EQ(t.head.table().recCount(), 0u);
   d.Header.Company = "좋은회사";
   ASSERT_EQ(w.Save(d, TaxDocumentWriter::Mode::New), TaxDocumentWriter::Outcome::Saved);
+  EXPECT_EQ(w.message(), "");
   t.head.setOrderByName("KVTAX01");
   t.head.seek(xTaxNumberKey("1000-00001"));
   EXPECT_EQ(t.head.table().rawField(t.head.table().fieldIndex("KVTAX02")), "    .  .  ");
