@@ -61,16 +61,16 @@ class WindowProgress : public SyncProgress {
 };
 
 // Runs one loop of an action with its progress window; an engine error
-// ends it with its message. False when it ended so.
+// ends it with its text in `message`. False when it ended so.
 bool withProgress(const std::function<std::unique_ptr<SyncProgress>()>& make, const QString& title, int max,
-                  const std::function<void(SyncProgress&)>& work) {
+                  const std::function<void(SyncProgress&)>& work, QString& message) {
   std::unique_ptr<SyncProgress> progress = make();
   progress->Start(title, max);
   try {
     work(*progress);
   } catch (const std::exception& e) {
     progress->Finish();
-    xEngineErrorMessage(e);
+    message = xEngineErrorText(e);
     return false;
   }
   progress->Finish();
@@ -130,9 +130,9 @@ SyncConsole::SyncConsole(TSyncComm& comm, const QString& dataRoot)
       m_comm(comm),
       m_root(dataRoot.isEmpty() ? xServerPath() : dataRoot) {}
 
-bool SyncConsole::begin(bool allowed, bool (*refusal)()) {
+bool SyncConsole::begin(bool allowed, QString (*refusal)(), QString& message) {
   if (!allowed) {
-    refusal();
+    message = refusal();
     return false;
   }
   return m_comm.Login(true);
@@ -282,39 +282,41 @@ int SyncConsole::Seek(const std::vector<SyncRow>& rows, SyncPage page, const QSt
 
 SyncConsole::Outcome SyncConsole::Send(const std::vector<SyncRow>& rows, bool resend) {
   Outcome o;
-  if (!begin(xCanRep(), &xNoRepMessage)) return o;
+  if (!begin(xCanRep(), &xNoRepMessageText, o.message)) return o;
   o.ran = true;
   const QString title = resend ? QStringLiteral("앱서버 연동작업 재전송") : QStringLiteral("앱서버 연동작업 전송");
-  const bool done = withProgress(MakeProgress, title, int(rows.size()), [&](SyncProgress& progress) {
-    xDataSet ds;
-    OpenKVSYNC(m_root, ds, false);
-    ds.setOrderByName(QStringLiteral("SYNC01"));
-    const QStringList& names = TSyncData::fieldNames();
-    for (size_t i = 0; i < rows.size(); ++i) {
-      if (!progress.Position(int(i) + 1)) break;
-      if (!rows[i].checked) continue;
-      ds.table().refresh();
-      if (!seekQueueKey(ds, rows[i].cells[9])) continue;  // left the queue: not counted
-      ++o.done;
-      TSyncData& d = m_comm.Data;
-      d = TSyncData();
-      for (int f = 0; f < names.size(); ++f)
-        if (f != 11) d.field(f) = ds.fieldText(names[f]);  // all but SYNC12
-      bool ok = false;
-      // "A" (added) is a change of the customer on the server as "R" is;
-      // any other letter is no action the server knows.
-      if (d.SYNC11 == QLatin1String("R") || d.SYNC11 == QLatin1String("A"))
-        ok = m_comm.UpdateCustomer(false);
-      else if (d.SYNC11 == QLatin1String("D"))
-        ok = m_comm.DeleteCustomer(false);
-      if (!ok) ++o.failed;
-    }
-    ds.close();
-  });
+  const bool done = withProgress(
+      MakeProgress, title, int(rows.size()),
+      [&](SyncProgress& progress) {
+        xDataSet ds;
+        OpenKVSYNC(m_root, ds, false);
+        ds.setOrderByName(QStringLiteral("SYNC01"));
+        const QStringList& names = TSyncData::fieldNames();
+        for (size_t i = 0; i < rows.size(); ++i) {
+          if (!progress.Position(int(i) + 1)) break;
+          if (!rows[i].checked) continue;
+          ds.table().refresh();
+          if (!seekQueueKey(ds, rows[i].cells[9])) continue;  // left the queue: not counted
+          ++o.done;
+          TSyncData& d = m_comm.Data;
+          d = TSyncData();
+          for (int f = 0; f < names.size(); ++f)
+            if (f != 11) d.field(f) = ds.fieldText(names[f]);  // all but SYNC12
+          bool ok = false;
+          // "A" (added) is a change of the customer on the server as "R" is;
+          // any other letter is no action the server knows.
+          if (d.SYNC11 == QLatin1String("R") || d.SYNC11 == QLatin1String("A"))
+            ok = m_comm.UpdateCustomer(false);
+          else if (d.SYNC11 == QLatin1String("D"))
+            ok = m_comm.DeleteCustomer(false);
+          if (!ok) ++o.failed;
+        }
+        ds.close();
+      },
+      o.message);
   if (!done) return o;
   o.message = o.done > 0 ? QStringLiteral("%1건을 재전송하였습니다\r%2건이 실패하였습니다").arg(o.done).arg(o.failed)
                          : QStringLiteral("재전송대상이 없습니다");
-  xMessage(o.message);
   return o;
 }
 
@@ -322,14 +324,15 @@ SyncConsole::Outcome SyncConsole::Send(const std::vector<SyncRow>& rows, bool re
 
 SyncConsole::Outcome SyncConsole::Delete(const std::vector<SyncRow>& rows, SyncPage page) {
   Outcome o;
-  if (!begin(xCanDel(), &xNoDelMessage)) return o;
+  if (!begin(xCanDel(), &xNoDelMessageText, o.message)) return o;
   if (!xMessageYN(QStringLiteral("선택된 자료를 앱서버와 화면에서 동시에 삭제합니다\r확실히 삭제하겠습니까 ?")))
     return o;
   o.ran = true;
   const bool sentPage = page == SyncPage::Sent;
   int selected = 0;
-  const bool done =
-      withProgress(MakeProgress, QStringLiteral("자료삭제하기"), int(rows.size()), [&](SyncProgress& progress) {
+  const bool done = withProgress(
+      MakeProgress, QStringLiteral("자료삭제하기"), int(rows.size()),
+      [&](SyncProgress& progress) {
         xDataSet ds;
         OpenKVSYNC(m_root, ds, false);
         ds.setOrderByName(QStringLiteral("SYNC01"));
@@ -383,12 +386,12 @@ SyncConsole::Outcome SyncConsole::Delete(const std::vector<SyncRow>& rows, SyncP
           }
         }
         ds.close();
-      });
+      },
+      o.message);
   if (!done) return o;
   o.message = selected > 0 ? QStringLiteral("%1건을 삭제하였습니다\r%2건이 실패하였습니다").arg(o.done).arg(o.failed) +
                                  changedLine(o.changed)
                            : QStringLiteral("삭제대상이 없습니다");
-  xMessage(o.message);
   return o;
 }
 
@@ -446,7 +449,7 @@ SyncConsole::Applied SyncConsole::applyMemo(xDataSet& ds, uint32_t recNo, bool w
 
 SyncConsole::Outcome SyncConsole::FetchMemos() {
   Outcome o;
-  if (!begin(true, nullptr)) return o;
+  if (!begin(true, nullptr, o.message)) return o;
   o.ran = true;
   m_comm.OnFindGuest = FindGuest;
   m_comm.FetchMemos(false);
@@ -466,20 +469,20 @@ SyncConsole::Outcome SyncConsole::FetchMemos() {
     }
     ds.close();
   } catch (const std::exception& e) {
-    xEngineErrorMessage(e);
+    o.message = xEngineErrorText(e);
     return o;
   }
   o.message = o.done > 0 ? QStringLiteral("%1건을 수신하였습니다").arg(o.done) : QStringLiteral("수신자료가 없습니다");
-  xMessage(o.message);
   return o;
 }
 
 SyncConsole::Outcome SyncConsole::ApplyTicked(const std::vector<SyncRow>& rows) {
   Outcome o;
-  if (!begin(xCanRep(), &xNoRepMessage)) return o;
+  if (!begin(xCanRep(), &xNoRepMessageText, o.message)) return o;
   o.ran = true;
-  const bool done =
-      withProgress(MakeProgress, QStringLiteral("메모수신 반영하기"), int(rows.size()), [&](SyncProgress& progress) {
+  const bool done = withProgress(
+      MakeProgress, QStringLiteral("메모수신 반영하기"), int(rows.size()),
+      [&](SyncProgress& progress) {
         xDataSet ds;
         OpenKVSYME(m_root, ds, false);
         ds.setOrder(0);
@@ -516,10 +519,10 @@ SyncConsole::Outcome SyncConsole::ApplyTicked(const std::vector<SyncRow>& rows) 
           if (changed) ++o.changed;
         }
         ds.close();
-      });
+      },
+      o.message);
   if (!done) return o;
   o.message = QStringLiteral("%1건을 반영하였습니다").arg(o.done) + changedLine(o.changed);
-  xMessage(o.message);
   return o;
 }
 

@@ -10,7 +10,9 @@
 //   console.FillQueue(SyncPage::Waiting, rows);
 //   console.Send(rows, false);                 // the ticked rows
 //
-// Messages go through xMessage/xMessageYN. Rights (with rights on): the
+// The actions answer with an Outcome whose message the window shows; the
+// delete's question and the login's own messages still go through
+// xMessageYN/xMessage. Rights (with rights on): the
 // deletes need xCanDel; send, resend and apply xCanRep; the saves of the
 // two settings pages xCanSup.
 #include <QString>
@@ -111,7 +113,7 @@ class SyncConsole {
     int done = 0;      // handled, deleted or applied
     int failed = 0;
     int changed = 0;  // rows another PC changed since the fill: left alone
-    QString message;  // the closing message shown
+    QString message;  // what the window shows: the closing message, a refusal or an engine error
   };
   // Send (page 2) or resend (page 1) of the ticked rows.
   Outcome Send(const std::vector<SyncRow>& rows, bool resend);
@@ -136,7 +138,8 @@ class SyncConsole {
   // Applies the memo at the dataset's current record (KVSYME.DBF open).
   Applied applyMemo(class xDataSet& ds, uint32_t recNo, bool wasWaiting, bool* changed);
   // The right (its refusal shown when missing), then the login with messages.
-  bool begin(bool allowed, bool (*refusal)());
+  // The rights test (the refusal's text into `message`) and the login.
+  bool begin(bool allowed, QString (*refusal)(), QString& message);
 
   TSyncComm& m_comm;
   QString m_root;

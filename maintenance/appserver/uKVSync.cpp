@@ -503,23 +503,33 @@ void TFormKVSync::specClick(int page) {
   detail->LoadRecord(Rows(page)[size_t(r)].cells[9]);
 }
 
+namespace {
+
+// The closing message of an action, its refusal or its engine error.
+const SyncConsole::Outcome& shown(const SyncConsole::Outcome& o) {
+  if (!o.message.isEmpty()) xMessage(o.message);
+  return o;
+}
+
+}  // namespace
+
 void TFormKVSync::syncClick(int page) {
   if (page == 1) {
-    Console.Send(Rows(1), true);  // the sent page stays as it is
+    shown(Console.Send(Rows(1), true));  // the sent page stays as it is
   } else if (page == 2) {
-    if (Console.Send(Rows(2), false).ran) FillWaitGrid();
+    if (shown(Console.Send(Rows(2), false)).ran) FillWaitGrid();
   } else {
-    if (Console.FetchMemos().ran) FillMemoGrid();
+    if (shown(Console.FetchMemos()).ran) FillMemoGrid();
   }
 }
 
 void TFormKVSync::deleteOrApply(int page) {
   if (!PopupAction[size_t(page - 1)]->isEnabled()) return;
   if (page == 3) {
-    if (Console.ApplyTicked(Rows(3)).ran) FillMemoGrid();
+    if (shown(Console.ApplyTicked(Rows(3))).ran) FillMemoGrid();
     return;
   }
-  if (Console.Delete(Rows(page), SyncPage(page)).ran) fillGrid(page);
+  if (shown(Console.Delete(Rows(page), SyncPage(page))).ran) fillGrid(page);
 }
 
 void TFormKVSync::exportGrid(int page) {

@@ -19,7 +19,6 @@
 #include "tables/xSchema.h"
 #include "tables/xTableRepairs.h"
 #include "users/uKVPass21.h"
-#include "widgets/xMessage.h"
 
 namespace {
 
@@ -408,8 +407,9 @@ bool SystemCheck::CheckIndexes() {
 }
 
 bool SystemCheck::RunGeneralCheck() {
+  message_.clear();
   if (xIsClientPath(root_)) {
-    xMessage(xServerOnlyText(root_));
+    message_ = xServerOnlyText(root_);
     return false;
   }
   const bool ok = CheckIndexes();
@@ -418,21 +418,22 @@ bool SystemCheck::RunGeneralCheck() {
     repaired = QStringLiteral("\r\r점검 중에 다음과 같이 복구하였습니다.\r") + repairs_.join(QStringLiteral("\r"));
   const QString site = QStringLiteral("홈페이지") + closingAddress() + QStringLiteral(" 수리센터에 올려주세요");
   if (ok) {
-    xMessage(QStringLiteral("시스템점검을 완료하였습니다.\r\r만약, 문제가 계속 발생한다면 더 이상 다른 작업을 하지 "
-                            "마시고\r현재 프로그램이 설치된 ") +
-             root_ + QStringLiteral(" 폴더를 압축하여") + QStringLiteral("\r") + site + repaired);
+    message_ = (QStringLiteral("시스템점검을 완료하였습니다.\r\r만약, 문제가 계속 발생한다면 더 이상 다른 작업을 하지 "
+                               "마시고\r현재 프로그램이 설치된 ") +
+                root_ + QStringLiteral(" 폴더를 압축하여") + QStringLiteral("\r") + site + repaired);
   } else {
-    xMessage(QStringLiteral("시스템점검을 중지하였습니다.\r\r원인은 시스템점검 외의 모든 창이 닫혀 있지 않거나 "
-                            "네트웍상에 다른 사용자가\r프로그램을 사용중이기 때문입니다.\r\r다음과 같은 방법으로 "
-                            "문제를 해결하십시오.\r\r  1. 프로그램을 완전히 종료하고 나서 다시 실행하십시오.\r      "
-                            "다른 메뉴에는 들어가지 말고 시스템점검을 다시 시도하십시오.\r  2. 그래도 이 메시지가 "
-                            "보이면 컴퓨터를 껐다 키고\r      시스템점검을 다시 시도하십시오.\r  3. 그래도 이 "
-                            "메시지가 보이면\r      현재 프로그램이 설치된 ") +
-             root_ + QStringLiteral(" 폴더를 압축하여") + QStringLiteral("\r") + QStringLiteral("      ") + site +
-             QStringLiteral("\r\r\r") +
-             QStringLiteral("다음과 같은 파일들에서 문제가 발견되었습니다.\r-------------------------------------------"
-                            "--------------------\r") +
-             problemLines() + repaired);
+    message_ =
+        (QStringLiteral("시스템점검을 중지하였습니다.\r\r원인은 시스템점검 외의 모든 창이 닫혀 있지 않거나 "
+                        "네트웍상에 다른 사용자가\r프로그램을 사용중이기 때문입니다.\r\r다음과 같은 방법으로 "
+                        "문제를 해결하십시오.\r\r  1. 프로그램을 완전히 종료하고 나서 다시 실행하십시오.\r      "
+                        "다른 메뉴에는 들어가지 말고 시스템점검을 다시 시도하십시오.\r  2. 그래도 이 메시지가 "
+                        "보이면 컴퓨터를 껐다 키고\r      시스템점검을 다시 시도하십시오.\r  3. 그래도 이 "
+                        "메시지가 보이면\r      현재 프로그램이 설치된 ") +
+         root_ + QStringLiteral(" 폴더를 압축하여") + QStringLiteral("\r") + QStringLiteral("      ") + site +
+         QStringLiteral("\r\r\r") +
+         QStringLiteral("다음과 같은 파일들에서 문제가 발견되었습니다.\r-------------------------------------------"
+                        "--------------------\r") +
+         problemLines() + repaired);
   }
   return ok;
 }
@@ -517,8 +518,9 @@ bool SystemCheck::DeleteAllData() {
 bool SystemCheck::RunDeleteAll() {
   const TServerInformation info = GetServerInformation();
   const QString root = xServerPath();
+  message_.clear();
   if (!info.IsServer || xIsClientPath(root) || sameFolderKey(root) != sameFolderKey(xProgramFolder())) {
-    xMessage(xServerOnlyText(root));
+    message_ = xServerOnlyText(root);
     return false;
   }
   root_ = root;
@@ -532,12 +534,12 @@ bool SystemCheck::RunDeleteAll() {
     } catch (...) {
     }
     xHashStoredClearCode();
-    xMessage(QStringLiteral("모든 자료를 삭제하였습니다.\r\r경우에 따라 제품정보는 삭제되지 않을수도 있습니다.\r"));
+    message_ = (QStringLiteral("모든 자료를 삭제하였습니다.\r\r경우에 따라 제품정보는 삭제되지 않을수도 있습니다.\r"));
   } else {
-    xMessage(QStringLiteral("모든자료삭제를 중지하였습니다.\r\r화일의 삭제중에 문제가 발생하였습니다.\r\r\r\r") +
-             QStringLiteral("다음과 같은 파일들을 찾지못하거나 다른사용자가 사용중입니다.\r-----------------------"
-                            "-------------------------------------\r") +
-             problemLines());
+    message_ = (QStringLiteral("모든자료삭제를 중지하였습니다.\r\r화일의 삭제중에 문제가 발생하였습니다.\r\r\r\r") +
+                QStringLiteral("다음과 같은 파일들을 찾지못하거나 다른사용자가 사용중입니다.\r-----------------------"
+                               "-------------------------------------\r") +
+                problemLines());
   }
   return ok;
 }

@@ -7,7 +7,8 @@
 //   xTableRegistry reg;  RegisterSystemTables(reg);  xAppendMainWindowTables(reg);
 //   SystemCheck check(reg, dataRoot);
 //   check.setProgress([](int pos, int max, const QString& label) { ... });
-//   check.RunGeneralCheck();            // shows the closing message itself
+//   check.RunGeneralCheck();
+//   show(check.message());              // the closing message, or the refusal
 //
 // A table is packed and re-indexed only while this PC holds it exclusively;
 // after the first table another PC or window uses, the remaining tables get
@@ -50,8 +51,8 @@ class SystemCheck {
   void setProgress(Progress progress) { progress_ = std::move(progress); }
 
   // The whole general check: the server test, CheckIndexes and the closing
-  // message (success or the problem list). False when refused or problems
-  // were found.
+  // message (success or the problem list) in message(). False when refused
+  // or problems were found.
   bool RunGeneralCheck();
   // True when no problem was recorded.
   bool CheckIndexes();
@@ -63,7 +64,8 @@ class SystemCheck {
 
   // Delete-all as the dialog's button runs it: the server test, holding
   // every table concerned, emptying and deleting, the change-log row and
-  // the closing message. True when everything was done.
+  // the closing message (or the refusal) in message(). True when everything
+  // was done.
   bool RunDeleteAll();
   bool DeleteAllData();
 
@@ -80,6 +82,9 @@ class SystemCheck {
   // Repairs the engine reported during the last check.
   const QStringList& repairs() const { return repairs_; }
   const QString& dataRoot() const { return root_; }
+  // What the last RunGeneralCheck() or RunDeleteAll() has to say: its
+  // closing message or its refusal. Shown by the dialog.
+  const QString& message() const { return message_; }
 
  private:
   void addProblem(const QString& text);
@@ -93,4 +98,5 @@ class SystemCheck {
   QStringList repairs_;
   int position_ = 0;
   int maximum_ = 0;
+  QString message_;
 };

@@ -169,7 +169,7 @@ void TFormKVSystem::BitBtnNormalClick() {
   LabelShow->show();
   LabelTable->show();
   AdvSmoothProgressBarCheck->show();
-  // The refusal on a client PC comes from RunGeneralCheck itself.
+  // The refusal on a client PC is RunGeneralCheck's message too.
   struct Restore {
     TFormKVSystem* f;
     ~Restore() {
@@ -182,6 +182,7 @@ void TFormKVSystem::BitBtnNormalClick() {
     Restore r{this};
     check.RunGeneralCheck();
   }
+  xMessage(check.message());
   accept();
 }
 
@@ -211,6 +212,7 @@ void TFormKVSystem::BitBtnClearOkClick() {
   check.RunDeleteAll();
   AdvSmoothProgressBarCls->hide();
   QApplication::restoreOverrideCursor();
+  xMessage(check.message());
   raise();
   accept();
 }

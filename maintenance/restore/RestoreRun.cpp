@@ -26,7 +26,6 @@
 #include "tables/xRestoreJournal.h"
 #include "tables/xSessionLock.h"
 #include "tables/xTableRepairs.h"
-#include "widgets/xMessage.h"
 
 namespace {
 
@@ -226,21 +225,25 @@ QString RestoreRun::closingText() const {
   return text;
 }
 
+bool RestoreRun::refuse(const QString& text) {
+  message_ = text;
+  return false;
+}
+
 bool RestoreRun::Run() {
+  message_.clear();
   restored_ = skipped_ = 0;
   skippedNames_.clear();
   aside_.clear();
   // 1. Only on the PC that holds the data root.
   if (xIsClientPath(root_)) {
-    xMessage(xServerOnlyText(root_));
-    return false;
+    return refuse(xServerOnlyText(root_));
   }
   // No other program in the data root for the whole restore, even one that
   // holds no table at this moment.
   xDataRootHold alone(root_);
   if (!alone.held()) {
-    xMessage(ProgramsInText(alone.others()));
-    return false;
+    return refuse(ProgramsInText(alone.others()));
   }
 
   // 2-3. The archive read whole with the first password that opens it;
@@ -252,17 +255,13 @@ bool RestoreRun::Run() {
       break;
     case RestoreArchive::Damaged:
     case RestoreArchive::NotBackup:
-      xMessage(damagedText());
-      return false;
+      return refuse(damagedText());
     case RestoreArchive::WrongPassword:
-      xMessage(QStringLiteral("백업파일의 암호가 맞지 않습니다.") + kUnchanged);
-      return false;
+      return refuse(QStringLiteral("백업파일의 암호가 맞지 않습니다.") + kUnchanged);
     case RestoreArchive::Cancelled:
-      xMessage(QStringLiteral("자료복구를 취소하였습니다.") + kUnchanged);
-      return false;
+      return refuse(QStringLiteral("자료복구를 취소하였습니다.") + kUnchanged);
     case RestoreArchive::MultiDisk:
-      xMessage(QStringLiteral("여러 장의 디스켓으로 나뉜 백업파일은 복구할 수 없습니다."));
-      return false;
+      return refuse(QStringLiteral("여러 장의 디스켓으로 나뉜 백업파일은 복구할 수 없습니다."));
   }
 
   // Where each entry lands: an existing file of any letter case, never
@@ -279,24 +278,21 @@ bool RestoreRun::Run() {
   skipped_ = archive.skipped();
   skippedNames_ = archive.skippedNames();
   if (archive.entries().empty()) {
-    xMessage(damagedText());
-    return false;
+    return refuse(damagedText());
   }
 
   // 4. Room for the new files beside the old ones (which are moved, not copied).
   constexpr qint64 kReserve = 4LL * 1024 * 1024;
   const qint64 room = free_ ? free_(root_) : -1;
   if (room >= 0 && room < archive.totalSize() + kReserve) {
-    xMessage(QStringLiteral("디스크 공간이 부족하여 복구할 수 없습니다.") + kUnchanged);
-    return false;
+    return refuse(QStringLiteral("디스크 공간이 부족하여 복구할 수 없습니다.") + kUnchanged);
   }
 
   // 5. Staged inside the data root, every table checked by the engine.
   xRestoreJournal journal(root_);
   QString why;
   if (!journal.begin(&why)) {
-    xMessage(QStringLiteral("자료복구를 시작할 수 없습니다.\r\r") + why + kUnchanged);
-    return false;
+    return refuse(QStringLiteral("자료복구를 시작할 수 없습니다.\r\r") + why + kUnchanged);
   }
   const int count = static_cast<int>(archive.entries().size());
   if (!archive.extractTo(journal.stagingFolder(), &why, [&](int i) {
@@ -304,16 +300,14 @@ bool RestoreRun::Run() {
         step(QStringLiteral("stage %1").arg(i));
       })) {
     qWarning("restore: %s", qUtf8Printable(why));
-    xMessage(damagedText());
-    return false;
+    return refuse(damagedText());
   }
   step(QStringLiteral("staged"));
   for (const RestoreArchive::Entry& e : archive.entries()) {
     if (!isTable(e.name)) continue;
     if (!tableReadsWhole(journal.stagingFolder() + QLatin1Char('/') + e.name, &why)) {
       qWarning("restore: %s", qUtf8Printable(why));
-      xMessage(damagedText());
-      return false;
+      return refuse(damagedText());
     }
   }
   step(QStringLiteral("checked"));
@@ -340,9 +334,8 @@ bool RestoreRun::Run() {
     holdOrName(rel, journal.stagingFolder() + QLatin1Char('/') + e.name);
   }
   if (!inUse.isEmpty()) {
-    xMessage(QStringLiteral("다음 파일을 다른 창이나 다른 사용자가 사용중이라 복구할 수 없습니다.\r\r") +
-             inUse.join(QStringLiteral("\r")) + QStringLiteral("\r자료는 변경되지 않았습니다."));
-    return false;
+    return refuse(QStringLiteral("다음 파일을 다른 창이나 다른 사용자가 사용중이라 복구할 수 없습니다.\r\r") +
+                  inUse.join(QStringLiteral("\r")) + QStringLiteral("\r자료는 변경되지 않았습니다."));
   }
   step(QStringLiteral("held"));
 
@@ -387,8 +380,7 @@ bool RestoreRun::Run() {
   }
   folders << asideFolders;
   if (!journal.write(folders, moves, &why)) {
-    xMessage(QStringLiteral("자료복구를 시작할 수 없습니다.\r\r") + why + kUnchanged);
-    return false;
+    return refuse(QStringLiteral("자료복구를 시작할 수 없습니다.\r\r") + why + kUnchanged);
   }
   step(QStringLiteral("journal"));
   const int total = folders.size() + static_cast<int>(moves.size());
@@ -398,8 +390,7 @@ bool RestoreRun::Run() {
             step(QStringLiteral("move %1").arg(i));
           },
           &why)) {
-    xMessage(QStringLiteral("파일을 옮기지 못하여 복구 전의 자료로 되돌렸습니다.\r\r") + why + kUnchanged);
-    return false;
+    return refuse(QStringLiteral("파일을 옮기지 못하여 복구 전의 자료로 되돌렸습니다.\r\r") + why + kUnchanged);
   }
 
   // 8. The restore stands; then the locks go.

@@ -13,7 +13,8 @@
 // the replaced files, with a replaced table's index, journals and other
 // engine side files, go to "BackUp/before-restore-YYYY-MM-DD-HHMM/", and
 // the new ones come into place. A crash in between is rolled back at the
-// next start. Every refusal shows its message and changes nothing.
+// next start. Every refusal changes nothing and leaves its text in
+// message() for the window to show.
 // Before anything else the restore holds the data root alone
 // (tables/xSessionLock.h): while any OrderDesk or CallDesk is in it, even
 // one that holds no table, the restore is refused and names how many are.
@@ -38,9 +39,12 @@ class RestoreRun {
   // Free bytes of the file system that holds the data root.
   void setFreeSpace(std::function<qint64(const QString&)> probe) { free_ = std::move(probe); }
 
-  // The whole restore; every refusal and the closing text are shown
-  // through xMessage. True only when the restore is complete.
+  // The whole restore; shows nothing. True only when the restore is
+  // complete (closingText() then says what it did); false with the
+  // refusal's text in message().
   bool Run();
+  // Why the last Run() refused; empty after a complete restore.
+  const QString& message() const { return message_; }
 
   int restored() const { return restored_; }
   int skipped() const { return skipped_; }
@@ -59,6 +63,7 @@ class RestoreRun {
   static QString ProgramsInText(int others);
 
  private:
+  bool refuse(const QString& text);
   void step(const QString& name);
   void progress(int percent, const QString& text);
 
@@ -73,4 +78,5 @@ class RestoreRun {
   int skipped_ = 0;
   QStringList skippedNames_;
   QString aside_;
+  QString message_;
 };

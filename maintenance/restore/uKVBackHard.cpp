@@ -162,6 +162,7 @@ void TFormKVBackHard::BitBtnOKClick() {
   QApplication::restoreOverrideCursor();
   BitBtnFile->setEnabled(true);
   if (!done) {
+    xMessage(run.message());
     reject();
     return;
   }

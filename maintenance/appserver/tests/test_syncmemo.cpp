@@ -32,8 +32,8 @@ TEST_F(ConsoleTest, FetchAppliesKnownMemosKeepsUnknownOnesWaitingAndRetriesAFail
 
   const SyncConsole::Outcome first = console->FetchMemos();
   EXPECT_TRUE(first.ran);
-  EXPECT_EQ(messages.messages,
-            (QStringList{QStringLiteral("사이트접속이 안됩니다"), QStringLiteral("2건을 수신하였습니다")}));
+  EXPECT_EQ(first.message, QStringLiteral("2건을 수신하였습니다"));
+  EXPECT_EQ(messages.messages, QStringList{QStringLiteral("사이트접속이 안됩니다")});
   EXPECT_EQ(synccon::memoFileLines(11), QStringList{QStringLiteral("2019.05.20앱 한줄메모")});
   EXPECT_EQ(synccon::memoFileLines(12), QStringList{QStringLiteral("2019.05.20앱 올리기 실패")});
   EXPECT_FALSE(QFileInfo::exists(memoFolderFile("DQM-.TXT")));
@@ -56,8 +56,8 @@ TEST_F(ConsoleTest, FetchAppliesKnownMemosKeepsUnknownOnesWaitingAndRetriesAFail
   server->clearRequests();
   messages.messages.clear();
   server->queue("/memo", HttpReply::ok(""));
-  console->FetchMemos();
-  EXPECT_EQ(messages.messages, QStringList{QStringLiteral("1건을 수신하였습니다")});
+  EXPECT_EQ(console->FetchMemos().message, QStringLiteral("1건을 수신하였습니다"));
+  EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
   EXPECT_EQ(formValues("/memoUpdaterUpdate", "seqNo"), std::vector<std::string>{"K2"});
   EXPECT_EQ(synccon::memoFileLines(12), QStringList{QStringLiteral("2019.05.20앱 올리기 실패")});
   EXPECT_EQ(synccon::memoRows()[2].state, QStringLiteral("Y"));
@@ -85,10 +85,8 @@ TEST_F(ConsoleTest, TheMemoLineFollowsTheTwoOptions) {
     ASSERT_TRUE(console->SaveOptions(c.a1, c.a2));
     std::vector<SyncRow> rows = fill(SyncPage::Memo);
     for (SyncRow& r : rows) r.checked = r.key == key;
-    messages.messages.clear();
-    console->ApplyTicked(rows);
+    EXPECT_EQ(console->ApplyTicked(rows).message, QStringLiteral("1건을 반영하였습니다")) << number;
     EXPECT_EQ(synccon::memoFileLines(number), c.after) << number;
-    EXPECT_EQ(messages.messages, QStringList{QStringLiteral("1건을 반영하였습니다")}) << number;
   }
   EXPECT_EQ(xIniRead(xVelotaIniPath(), "SET", "A1", ""), QStringLiteral("N"));
   EXPECT_EQ(xIniRead(xVelotaIniPath(), "SET", "A2", ""), QStringLiteral("Y"));
@@ -116,13 +114,12 @@ TEST_F(ConsoleTest, AfterAPackBetweenFillAndApplyTheTickedMemoIsTheOneApplied) {
     ds.table().pack();
     ds.close();
   }
-  console->ApplyTicked(rows);
+  EXPECT_EQ(console->ApplyTicked(rows).message, QStringLiteral("1건을 반영하였습니다"));
   EXPECT_EQ(synccon::memoFileLines(31), QStringList{QStringLiteral("2024.03.03앱 셋째")});
   const std::vector<MemoRow> after = synccon::memoRows();
   ASSERT_EQ(after.size(), 2u);
   EXPECT_EQ(after[0].state, QStringLiteral("N"));  // 둘째, now at record 2's old place
   EXPECT_EQ(after[1].state, QStringLiteral("Y"));
-  EXPECT_EQ(messages.messages, QStringList{QStringLiteral("1건을 반영하였습니다")});
 
   // A ticked memo that is no longer there at all is skipped, not counted.
   {
@@ -131,9 +128,8 @@ TEST_F(ConsoleTest, AfterAPackBetweenFillAndApplyTheTickedMemoIsTheOneApplied) {
     ds.table().goTo(2);
     xLockedWrite(ds.table(), [&] { ds.table().deleteRecord(); });
   }
-  messages.messages.clear();
-  console->ApplyTicked(rows);
-  EXPECT_EQ(messages.messages, QStringList{QStringLiteral("0건을 반영하였습니다")});
+  EXPECT_EQ(console->ApplyTicked(rows).message, QStringLiteral("0건을 반영하였습니다"));
+  EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
   EXPECT_EQ(synccon::memoFileLines(31).size(), 1);
 }
 
@@ -152,15 +148,14 @@ TEST_F(ConsoleTest, ApplyLooksTheCustomerUpAgainAndRespectsWhatAnotherPcDid) {
     ds.table().goTo(3);
     xLockedWrite(ds.table(), [&] { ds.setFieldText("SYME12", "Y"); });
   }
-  console->ApplyTicked(rows);
+  const SyncConsole::Outcome applied = console->ApplyTicked(rows);
   // Bottom up: the applied row ticked again gets its line once more; the
   // one the other PC applied is left alone.
   EXPECT_EQ(synccon::memoFileLines(41),
             (QStringList{QStringLiteral("2024.03.01앱 번호변경"), QStringLiteral("2024.03.02앱 이미반영")}));
   EXPECT_FALSE(QFileInfo::exists(memoFolderFile("DQM-99.TXT")));
   EXPECT_EQ(synccon::memoRows()[0].number, QStringLiteral("        41"));
-  EXPECT_EQ(messages.messages,
-            QStringList{QStringLiteral("2건을 반영하였습니다\r1건은 다른 곳에서 먼저 변경되어 그대로 두었습니다")});
+  EXPECT_EQ(applied.message, QStringLiteral("2건을 반영하였습니다\r1건은 다른 곳에서 먼저 변경되어 그대로 두었습니다"));
 }
 
 // ---- settings -----------------------------------------------------------------------------

@@ -64,14 +64,16 @@ TEST_F(ConsoleTest, ARowAnotherPcChangedAfterTheFillIsNotDeleted) {
   peerSync(1, "B");
   peerSync(2, "R");
   server->clearRequests();
-  console->Delete(sent, SyncPage::Sent);
+  const QString fromSent = console->Delete(sent, SyncPage::Sent).message;
   EXPECT_EQ(formValues("/customerDelete", "seqNo"), std::vector<std::string>{});
   EXPECT_EQ(synccon::queueState("K1"), QStringLiteral("N"));
-  console->Delete(waiting, SyncPage::Waiting);
+  const QString fromWaiting = console->Delete(waiting, SyncPage::Waiting).message;
   EXPECT_EQ(synccon::queueState("K2"), QStringLiteral("Y"));
   const QString line =
       QStringLiteral("0건을 삭제하였습니다\r1건이 실패하였습니다\r1건은 다른 곳에서 먼저 변경되어 그대로 두었습니다");
-  EXPECT_EQ(messages.messages, (QStringList{line, line}));
+  EXPECT_EQ(fromSent, line);
+  EXPECT_EQ(fromWaiting, line);
+  EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
 }
 
 #endif

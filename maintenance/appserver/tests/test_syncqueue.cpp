@@ -141,7 +141,8 @@ TEST_F(ConsoleSendTest, SendPostsUpdatesForRAndADeletesForDAndNothingForOtherLet
                                                        "/customerUpdate", "/customerUpdate"}));
   EXPECT_EQ(formValues("/customerUpdate", "seqNo"), (std::vector<std::string>{"KR1", "KA3", "KR5"}));
   EXPECT_EQ(formValues("/customerDelete", "seqNo"), (std::vector<std::string>{"KD2"}));
-  EXPECT_EQ(messages.messages, QStringList{QStringLiteral("5건을 재전송하였습니다\r2건이 실패하였습니다")});
+  EXPECT_EQ(o.message, QStringLiteral("5건을 재전송하였습니다\r2건이 실패하였습니다"));
+  EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
   EXPECT_EQ(synccon::queueState("KR1"), QStringLiteral("Y"));
   EXPECT_EQ(synccon::queueState("KD2"), QStringLiteral("Y"));
   EXPECT_EQ(synccon::queueState("KA3"), QStringLiteral("Y"));
@@ -158,17 +159,16 @@ TEST_F(ConsoleSendTest, SendPostsUpdatesForRAndADeletesForDAndNothingForOtherLet
 TEST_F(ConsoleSendTest, ResendSendsOnlyTickedRowsWithTheSameClosingWords) {
   std::vector<SyncRow> rows = fill(SyncPage::Waiting);
   for (SyncRow& r : rows) r.checked = r.cells[9] == QLatin1String("KR1");
-  console->Send(rows, true);
+  EXPECT_EQ(console->Send(rows, true).message, QStringLiteral("1건을 재전송하였습니다\r0건이 실패하였습니다"));
   EXPECT_EQ(progressTitle, QStringLiteral("앱서버 연동작업 재전송"));
   EXPECT_EQ(server->paths(), (std::vector<std::string>{"/CSlogin", "/customerUpdate"}));
-  EXPECT_EQ(messages.messages, QStringList{QStringLiteral("1건을 재전송하였습니다\r0건이 실패하였습니다")});
 }
 
 TEST_F(ConsoleSendTest, ACancelAfterTheSecondRowCountsOnlyWhatWasDone) {
   cancelAt = 3;
-  console->Send(fill(SyncPage::Waiting), false);
+  EXPECT_EQ(console->Send(fill(SyncPage::Waiting), false).message,
+            QStringLiteral("2건을 재전송하였습니다\r0건이 실패하였습니다"));
   EXPECT_EQ(server->paths(), (std::vector<std::string>{"/CSlogin", "/customerUpdate", "/customerDelete"}));
-  EXPECT_EQ(messages.messages, QStringList{QStringLiteral("2건을 재전송하였습니다\r0건이 실패하였습니다")});
   EXPECT_EQ(synccon::queueState("KA3"), QStringLiteral("N"));
 }
 
@@ -194,9 +194,9 @@ TEST_F(ConsoleTest, AnAnswerThatIsNoStatusObjectCountsAsFailedAndTheRowStays) {
   synccon::addQueueRows({{"K1", QStringLiteral("%1").arg(1, 10), QStringLiteral("일"), "R", "N"}});
   for (const auto& c : cases) {
     server->queue("/customerUpdate", c.reply);
-    messages.messages.clear();
-    console->Send(fill(SyncPage::Waiting), false);
-    EXPECT_EQ(messages.messages, QStringList{QStringLiteral("1건을 재전송하였습니다\r1건이 실패하였습니다")}) << c.name;
+    EXPECT_EQ(console->Send(fill(SyncPage::Waiting), false).message,
+              QStringLiteral("1건을 재전송하였습니다\r1건이 실패하였습니다"))
+        << c.name;
     EXPECT_EQ(synccon::queueState("K1"), QStringLiteral("N")) << c.name;
   }
 }
@@ -216,7 +216,8 @@ TEST_F(ConsoleTest, DeletingSentRowsRemovesThemOnlyWhenTheServerAgrees) {
   EXPECT_EQ(messages.questions,
             QStringList{QStringLiteral("선택된 자료를 앱서버와 화면에서 동시에 삭제합니다\r확실히 삭제하겠습니까 ?")});
   EXPECT_EQ(formValues("/customerDelete", "seqNo"), (std::vector<std::string>{"K1", "K2"}));
-  EXPECT_EQ(messages.messages, QStringList{QStringLiteral("1건을 삭제하였습니다\r1건이 실패하였습니다")});
+  EXPECT_EQ(o.message, QStringLiteral("1건을 삭제하였습니다\r1건이 실패하였습니다"));
+  EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
   EXPECT_EQ(synccon::queueState("K1"), QStringLiteral("<none>"));
   EXPECT_EQ(synccon::queueState("K2"), QStringLiteral("Y"));
   EXPECT_EQ(synccon::queueState("K3"), QStringLiteral("Y"));
@@ -229,20 +230,20 @@ TEST_F(ConsoleTest, DeletingWaitingRowsIsLocalAndCountsKeysThatLeftTheQueue) {
                          {"K3", QStringLiteral("%1").arg(3, 10), QStringLiteral("삼"), "R", ""}});
   std::vector<SyncRow> rows = fill(SyncPage::Waiting);
   rows[2].checked = false;
-  console->Delete(rows, SyncPage::Waiting);
+  EXPECT_EQ(console->Delete(rows, SyncPage::Waiting).message,
+            QStringLiteral("2건을 삭제하였습니다\r0건이 실패하였습니다"));
   EXPECT_EQ(server->paths(), std::vector<std::string>{"/CSlogin"});
-  EXPECT_EQ(messages.messages.last(), QStringLiteral("2건을 삭제하였습니다\r0건이 실패하였습니다"));
   EXPECT_EQ(synccon::queueState("K1"), QStringLiteral("<none>"));
   EXPECT_EQ(synccon::queueState("K3"), QString());
 
   // The same two ticked rows again: their keys have left the queue.
-  console->Delete(rows, SyncPage::Waiting);
-  EXPECT_EQ(messages.messages.last(), QStringLiteral("2건을 삭제하였습니다\r0건이 실패하였습니다"));
+  EXPECT_EQ(console->Delete(rows, SyncPage::Waiting).message,
+            QStringLiteral("2건을 삭제하였습니다\r0건이 실패하였습니다"));
   EXPECT_EQ(synccon::queueState("K3"), QString());
 
   // Nothing ticked; and the question answered no changes nothing.
-  console->Delete(ticked(fill(SyncPage::Waiting), false), SyncPage::Waiting);
-  EXPECT_EQ(messages.messages.last(), QStringLiteral("삭제대상이 없습니다"));
+  EXPECT_EQ(console->Delete(ticked(fill(SyncPage::Waiting), false), SyncPage::Waiting).message,
+            QStringLiteral("삭제대상이 없습니다"));
   messages.answer = false;
   EXPECT_FALSE(console->Delete(ticked(fill(SyncPage::Waiting)), SyncPage::Waiting).ran);
   EXPECT_EQ(synccon::queueState("K3"), QString());
@@ -252,13 +253,14 @@ TEST_F(ConsoleTest, WithRightsOnTheActionsNeedDelAndRep) {
   synccon::addQueueRows({{"K1", QStringLiteral("%1").arg(1, 10), QStringLiteral("일"), "R", "N"}});
   ftest::signIn({.add = true, .rep = false, .del = false, .sup = true});
   const std::vector<SyncRow> rows = fill(SyncPage::Waiting);
-  EXPECT_FALSE(console->Send(rows, false).ran);
-  EXPECT_FALSE(console->Send(rows, true).ran);
-  EXPECT_FALSE(console->Delete(rows, SyncPage::Waiting).ran);
-  EXPECT_FALSE(console->ApplyTicked(rows).ran);
+  const SyncConsole::Outcome refused[] = {console->Send(rows, false), console->Send(rows, true),
+                                          console->Delete(rows, SyncPage::Waiting), console->ApplyTicked(rows)};
+  const QString expected[] = {xNoRepMessageText(), xNoRepMessageText(), xNoDelMessageText(), xNoRepMessageText()};
+  for (size_t i = 0; i < std::size(refused); ++i) {
+    EXPECT_FALSE(refused[i].ran) << i;
+    EXPECT_EQ(refused[i].message, expected[i]) << i;
+  }
   EXPECT_EQ(server->requestCount(), 0u);
   EXPECT_EQ(synccon::queueState("K1"), QStringLiteral("N"));
-  ASSERT_EQ(messages.messages.size(), 4);
-  EXPECT_EQ(messages.messages[0], xNoRepMessageText());
-  EXPECT_EQ(messages.messages[2], xNoDelMessageText());
+  EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
 }

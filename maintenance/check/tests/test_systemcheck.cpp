@@ -145,13 +145,13 @@ TEST_F(SystemCheckTest, PacksAndReindexesEveryTableAndNamesTheMissingOne) {
   });
   EXPECT_FALSE(check.RunGeneralCheck());
   EXPECT_EQ(check.problems(), QStringList{QStringLiteral("인덱스검사 : KVD.DBF (not exists)")});
-  ASSERT_EQ(box.messages.size(), 1);
-  EXPECT_TRUE(box.messages[0].startsWith(QStringLiteral("시스템점검을 중지하였습니다.")));
-  EXPECT_TRUE(box.messages[0].contains(QStringLiteral(
+  EXPECT_TRUE(box.messages.isEmpty());
+  EXPECT_TRUE(check.message().startsWith(QStringLiteral("시스템점검을 중지하였습니다.")));
+  EXPECT_TRUE(check.message().contains(QStringLiteral(
       "다음과 같은 파일들에서 문제가 발견되었습니다.\r---------------------------------------------------------------"
       "\r인덱스검사 : KVD.DBF (not exists)\r")));
   // No support site set: no "()" after the word.
-  EXPECT_TRUE(box.messages[0].contains(QStringLiteral("홈페이지 수리센터에 올려주세요")));
+  EXPECT_TRUE(check.message().contains(QStringLiteral("홈페이지 수리센터에 올려주세요")));
   EXPECT_GT(steps, 51);
 
   for (const char* t :
@@ -183,10 +183,10 @@ TEST_F(SystemCheckTest, ACleanRootEndsWithTheCompletionMessageAndTheSupportAddre
   xTableRegistry reg = fullRegistry();
   SystemCheck check(reg, systemcheckRoot());
   EXPECT_TRUE(check.RunGeneralCheck());
-  ASSERT_EQ(box.messages.size(), 1);
-  EXPECT_TRUE(box.messages[0].startsWith(QStringLiteral("시스템점검을 완료하였습니다.")));
+  EXPECT_TRUE(box.messages.isEmpty());
+  EXPECT_TRUE(check.message().startsWith(QStringLiteral("시스템점검을 완료하였습니다.")));
   ASSERT_FALSE(host.isEmpty());
-  EXPECT_TRUE(box.messages[0].contains(QStringLiteral("홈페이지(") + host + QStringLiteral(") 수리센터에 올려주세요")));
+  EXPECT_TRUE(check.message().contains(QStringLiteral("홈페이지(") + host + QStringLiteral(") 수리센터에 올려주세요")));
 }
 
 TEST_F(SystemCheckTest, NameRulesDecideWhatIsReopenedAndADamagedTableDoesNotStopTheCheck) {
@@ -247,13 +247,12 @@ TEST_F(SystemCheckTest, AClientPcIsRefusedWithTheServerMessageAndNothingIsTouche
   xTableRegistry reg = fullRegistry();
   SystemCheck check(reg, systemcheckRoot());
   EXPECT_FALSE(check.RunGeneralCheck());
-  ASSERT_EQ(box.messages.size(), 1);
-  EXPECT_EQ(box.messages[0], xServerOnlyText(systemcheckRoot()));
+  EXPECT_TRUE(box.messages.isEmpty());
+  EXPECT_EQ(check.message(), xServerOnlyText(systemcheckRoot()));
   EXPECT_EQ(countRows("KVC.DBF").deleted, 1);
-  box.messages.clear();
   EXPECT_FALSE(check.RunDeleteAll());
-  ASSERT_EQ(box.messages.size(), 1);
-  EXPECT_TRUE(box.messages[0].startsWith(QStringLiteral("이 작업은 서버(Server)에서만 가능합니다.")));
+  EXPECT_TRUE(box.messages.isEmpty());
+  EXPECT_TRUE(check.message().startsWith(QStringLiteral("이 작업은 서버(Server)에서만 가능합니다.")));
   EXPECT_EQ(countRows("KVC.DBF").all, 2);
 }
 
@@ -390,8 +389,8 @@ TEST_F(SystemCheckTest, DeleteAllRefusesAnotherServerFolder) {
   xTableRegistry reg;
   SystemCheck check(reg, xProgramFolder());
   EXPECT_FALSE(check.RunDeleteAll());
-  ASSERT_EQ(box.messages.size(), 1);
-  EXPECT_TRUE(box.messages[0].startsWith(QStringLiteral("이 작업은 서버(Server)에서만 가능합니다.")));
+  EXPECT_TRUE(box.messages.isEmpty());
+  EXPECT_TRUE(check.message().startsWith(QStringLiteral("이 작업은 서버(Server)에서만 가능합니다.")));
   xIniWrite(xLogFile("KVUSER.INI"), "SERVER", "ServerName", "");
   auto after = snapshot(xProgramFolder());
   after.erase("LOG/KVUSER.INI");
@@ -416,11 +415,11 @@ TEST_F(SystemCheckTest, DeleteAllChangesNothingWhileAnotherProcessHoldsTheOrderH
     xTableRegistry reg;
     SystemCheck check(reg, systemcheckRoot());
     EXPECT_FALSE(check.RunDeleteAll());
+    EXPECT_TRUE(check.message().startsWith(QStringLiteral("모든자료삭제를 중지하였습니다.")));
+    EXPECT_TRUE(check.message().endsWith(
+        QStringLiteral("------------------------------------------------------------\rDQH.DBF\r")));
   }
-  ASSERT_EQ(box.messages.size(), 1);
-  EXPECT_TRUE(box.messages[0].startsWith(QStringLiteral("모든자료삭제를 중지하였습니다.")));
-  EXPECT_TRUE(box.messages[0].endsWith(
-      QStringLiteral("------------------------------------------------------------\rDQH.DBF\r")));
+  EXPECT_TRUE(box.messages.isEmpty());
   EXPECT_TRUE(snapshot(systemcheckRoot()) == before);
 }
 
@@ -441,8 +440,8 @@ TEST_F(SystemCheckTest, DeleteAllEmptiesTheDataKeepsTheSuppliedTablesAndLeavesOn
   xTableRegistry reg;
   SystemCheck check(reg, systemcheckRoot());
   EXPECT_TRUE(check.RunDeleteAll()) << check.problemLines().toStdString();
-  ASSERT_EQ(box.messages.size(), 1);
-  EXPECT_EQ(box.messages[0],
+  EXPECT_TRUE(box.messages.isEmpty());
+  EXPECT_EQ(check.message(),
             QStringLiteral("모든 자료를 삭제하였습니다.\r\r경우에 따라 제품정보는 삭제되지 않을수도 있습니다.\r"));
 
   for (const char* t : {"KVC.DBF", "DQM.DBF", "DQH.DBF", "KVSONG.DBF"}) EXPECT_EQ(countRows(t).all, 0) << t;

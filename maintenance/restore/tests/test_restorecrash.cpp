@@ -157,7 +157,7 @@ class RestoreCrash : public ::testing::Test {
     run.setClock([] { return kRestorecrashAt; });
     run.setStepHook([&](const QString& s) { steps << s; });
     ftest::RecordingMessages quiet;
-    ASSERT_TRUE(run.Run()) << quiet.texts.join(" / ").toStdString();
+    ASSERT_TRUE(run.Run()) << run.message().toStdString();
     after = rtest::picture(done, "BackUp");
     ASSERT_NE(after, rtest::picture(pristine));
   }

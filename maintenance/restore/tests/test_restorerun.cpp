@@ -124,7 +124,7 @@ TEST(RestoreRun, ABackupComesBackWholeIntoAnEmptyFolder) {
   QDir().mkpath(empty);
   ftest::RecordingMessages messages;
   RestoreRun run(archive, empty);
-  ASSERT_TRUE(run.Run()) << messages.texts.join(" / ").toStdString();
+  ASSERT_TRUE(run.Run()) << run.message().toStdString();
   const QString n = QString::number(names.size());
   EXPECT_EQ(run.labelText(), archive + QStringLiteral("  파일복구 갯수:  ") + n + QStringLiteral("개"));
   EXPECT_EQ(run.closingText(),
@@ -164,7 +164,7 @@ TEST(RestoreRun, ReplacedFilesGoAsideWithTheirEngineFilesAndTheTablesOpenAfresh)
   ftest::RecordingMessages messages;
   RestoreRun run(archive);
   run.setClock([] { return kRestorerunAt; });
-  ASSERT_TRUE(run.Run()) << messages.texts.join(" / ").toStdString();
+  ASSERT_TRUE(run.Run()) << run.message().toStdString();
   const QString aside = restorerunRoot() + "/BackUp/before-restore-2024-03-05-1407";
   EXPECT_EQ(run.asideFolder().toStdString(), aside.toStdString());
   EXPECT_TRUE(
@@ -212,7 +212,7 @@ TEST(RestoreRun, HostileEntriesAndLinksAreSkippedAndTheRestRestores) {
   ftest::RecordingMessages messages;
   RestoreRun run(zipPath, data);
   run.setClock([] { return kRestorerunAt; });
-  ASSERT_TRUE(run.Run()) << messages.texts.join(" / ").toStdString();
+  ASSERT_TRUE(run.Run()) << run.message().toStdString();
   EXPECT_EQ(run.restored(), 4);
   EXPECT_EQ(run.skipped(), 9);
   EXPECT_TRUE(run.closingText().contains(QStringLiteral("\r복구하지 않은 파일 : 9개\r")));
@@ -312,11 +312,11 @@ TEST(RestoreRun, EveryRefusalLeavesTheDataRootAsItWas) {
     EXPECT_FALSE(run.Run());
     EXPECT_EQ(rtest::differences(pictureBefore, rtest::picture(parent)).join(' ').toStdString(), "");
     if (c.after) c.after();
-    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(" / ").toStdString();
     if (!c.expected.isEmpty())
-      EXPECT_EQ(messages.messages[0], c.expected);
+      EXPECT_EQ(run.message(), c.expected);
     else
-      EXPECT_TRUE(messages.messages[0].startsWith(QStringLiteral("이 작업은 서버(Server)에서만 가능합니다.")));
+      EXPECT_TRUE(run.message().startsWith(QStringLiteral("이 작업은 서버(Server)에서만 가능합니다.")));
   }
 }
 
@@ -336,7 +336,7 @@ TEST(RestoreRun, AnOldArchiveUnderTheOldCipherAndPasswordWithCp949NamesRestores)
     ++asked;
     return QString();
   });
-  ASSERT_TRUE(run.Run()) << messages.texts.join(" / ").toStdString();
+  ASSERT_TRUE(run.Run()) << run.message().toStdString();
   EXPECT_EQ(asked, 0);
   EXPECT_EQ(run.restored(), 2);
   EXPECT_EQ(ftest::readFile(data + QStringLiteral("/MEMO/홍길동.TXT")), xToCP949(QStringLiteral("한글 메모")));
@@ -399,19 +399,18 @@ TEST(RestoreRun, ProgramsInTheDataRootStopTheRestoreUntilTheyAreGone) {
   ftest::RecordingMessages messages;
   RestoreRun run(archive, restorerunRoot());
   EXPECT_FALSE(run.Run());
-  ASSERT_FALSE(messages.texts.isEmpty());
-  EXPECT_EQ(messages.texts.last(), RestoreRun::ProgramsInText(2));
-  EXPECT_TRUE(
-      messages.texts.last().startsWith(QStringLiteral("다른 프로그램 2개가 자료를 사용중이라 복구할 수 없습니다.")));
+  EXPECT_EQ(run.message(), RestoreRun::ProgramsInText(2));
+  EXPECT_TRUE(run.message().startsWith(QStringLiteral("다른 프로그램 2개가 자료를 사용중이라 복구할 수 없습니다.")));
   first.crash();
   EXPECT_FALSE(run.Run());
-  EXPECT_EQ(messages.texts.last(), RestoreRun::ProgramsInText(1));
+  EXPECT_EQ(run.message(), RestoreRun::ProgramsInText(1));
+  EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(" / ").toStdString();
   EXPECT_TRUE(rtest::differences(before, rtest::picture(restorerunRoot())).isEmpty());
 
   // The restore runs inside a program that is in the data root itself.
   ASSERT_TRUE(xJoinDataRoot(restorerunRoot()));
   second.crash();
-  EXPECT_TRUE(run.Run()) << messages.texts.join(" / ").toStdString();
+  EXPECT_TRUE(run.Run()) << run.message().toStdString();
   // Its own place stays: a program that starts now is in beside it.
   ProgramInRoot later(restorerunRoot());
   EXPECT_TRUE(later.joined());
@@ -445,7 +444,7 @@ TEST(RestoreRun, TheClosingTextNamesTheSkippedEntries) {
   ASSERT_TRUE(xStoreBackupPassword(kRestorerunPassword));
   ftest::RecordingMessages messages;
   RestoreRun run(zipPath, data);
-  ASSERT_TRUE(run.Run()) << messages.texts.join(" / ").toStdString();
+  ASSERT_TRUE(run.Run()) << run.message().toStdString();
   EXPECT_EQ(run.skipped(), 12);
   QString named = QStringLiteral("복구하지 않은 파일 : 12개\r");
   for (int i = 1; i <= 10; ++i) named += QStringLiteral("  OTHER/F%1.BIN\r").arg(i);
