@@ -31,6 +31,7 @@
 #include "tables/uLibKV.h"
 #include "tables/xFirstStart.h"
 #include "text/xCodePage.h"
+#include "testsupport/ForkedChild.h"
 
 namespace {
 
@@ -94,35 +95,21 @@ int historyRows() {
 // Another process holding a table exclusively (a system check running).
 class ExclusiveHolder {
  public:
-  explicit ExclusiveHolder(const QString& path) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    std::fflush(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-      ::close(fds[0]);
-      xbase::Table t;
-      xbase::OpenOptions o;
-      o.exclusive = true;
-      t.open(QFile::encodeName(path).toStdString(), o);
-      char c = 'x';
-      (void)!::write(fds[1], &c, 1);
-      pause();
-      _exit(0);
-    }
-    ::close(fds[1]);
-    char c = 0;
-    EXPECT_EQ(::read(fds[0], &c, 1), 1);
-    ::close(fds[0]);
+  explicit ExclusiveHolder(const QString& path)
+      : m_child([&](int ready) {
+          xbase::Table t;
+          xbase::OpenOptions o;
+          o.exclusive = true;
+          t.open(QFile::encodeName(path).toStdString(), o);
+          odtest::ForkedChild::say(ready, "x");
+          return odtest::ForkedChild::waitForSignal();
+        }) {
+    EXPECT_EQ(m_child.read(1), "x");
   }
-  ~ExclusiveHolder() {
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
+  ~ExclusiveHolder() { m_child.end(SIGTERM); }
 
  private:
-  pid_t pid_ = 0;
+  odtest::ForkedChild m_child;
 };
 
 class BackupTest : public ::testing::Test {

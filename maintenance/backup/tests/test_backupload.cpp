@@ -27,6 +27,7 @@
 #include "tables/uLibDQ.h"
 #include "tables/uLibKV.h"
 #include "tables/xFirstStart.h"
+#include "testsupport/ForkedChild.h"
 
 namespace {
 
@@ -39,71 +40,48 @@ std::string local(const QString& p) { return QFile::encodeName(p).toStdString();
 // save failed, and the pipe carries its longest wait (ms).
 class CustomerWriter {
  public:
-  explicit CustomerWriter(const QString& root) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    std::fflush(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-      ::close(fds[0]);
-      static std::atomic<bool> stop{false};
-      std::signal(SIGTERM, [](int) { stop = true; });
-      double longest = 0;
-      int failed = 0;
-      try {
-        xDataSet dqm;
-        OpenDQMTable(root, dqm, true);
-        xbase::Table& t = dqm.table();
-        int memo = -1;
-        for (size_t i = 0; i < t.fields().size() && memo < 0; ++i)
-          if (t.fields()[i].type == 'M') memo = static_cast<int>(i);
-        for (int n = 0; !stop; ++n) {
-          QElapsedTimer e;
-          e.start();
-          t.appendBlank();
-          dqm.setFieldText(QStringLiteral("KVM01"), QStringLiteral("부하고객") + QString::number(n));
-          if (memo >= 0) t.replace(memo, std::string(200 + n % 700, 'm'));
-          t.commit();
-          t.unlockRecord(t.recNo());
-          longest = std::max(longest, e.nsecsElapsed() / 1e6);
-          usleep(3000);
-        }
-      } catch (const std::exception& ex) {
-        std::fprintf(stderr, "customer writer: %s\n", ex.what());
-        failed = 1;
-      }
-      char line[32];
-      const int len = std::snprintf(line, sizeof line, "%.1f", longest);
-      (void)!::write(fds[1], line, static_cast<size_t>(len));
-      _exit(failed);
-    }
-    ::close(fds[1]);
-    pipe_ = fds[0];
-  }
-  // A test that ends early takes the writer with it.
-  ~CustomerWriter() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    if (pipe_ >= 0) ::close(pipe_);
-  }
+  explicit CustomerWriter(const QString& root)
+      : m_child([&](int pipe) {
+          static std::atomic<bool> stop{false};
+          std::signal(SIGTERM, [](int) { stop = true; });
+          double longest = 0;
+          int failed = 0;
+          try {
+            xDataSet dqm;
+            OpenDQMTable(root, dqm, true);
+            xbase::Table& t = dqm.table();
+            int memo = -1;
+            for (size_t i = 0; i < t.fields().size() && memo < 0; ++i)
+              if (t.fields()[i].type == 'M') memo = static_cast<int>(i);
+            for (int n = 0; !stop; ++n) {
+              QElapsedTimer e;
+              e.start();
+              t.appendBlank();
+              dqm.setFieldText(QStringLiteral("KVM01"), QStringLiteral("부하고객") + QString::number(n));
+              if (memo >= 0) t.replace(memo, std::string(200 + n % 700, 'm'));
+              t.commit();
+              t.unlockRecord(t.recNo());
+              longest = std::max(longest, e.nsecsElapsed() / 1e6);
+              usleep(3000);
+            }
+          } catch (const std::exception& ex) {
+            std::fprintf(stderr, "customer writer: %s\n", ex.what());
+            failed = 1;
+          }
+          char line[32];
+          const int len = std::snprintf(line, sizeof line, "%.1f", longest);
+          odtest::ForkedChild::say(pipe, std::string_view(line, static_cast<size_t>(len)));
+          return failed;
+        }) {}
   // Stops it: false when a save failed; `longest` its longest wait.
   bool stop(double* longest) {
-    ::kill(pid_, SIGTERM);
-    char line[32] = {};
-    (void)!::read(pipe_, line, sizeof line - 1);
-    ::close(pipe_);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = 0;
-    pipe_ = -1;
-    *longest = QByteArray(line).toDouble();
+    const int status = m_child.end(SIGTERM);
+    *longest = QByteArray::fromStdString(m_child.read(31)).toDouble();
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 
  private:
-  pid_t pid_ = 0;
-  int pipe_ = -1;
+  odtest::ForkedChild m_child;
 };
 
 // A day table of blank orders: bulk for the data root.

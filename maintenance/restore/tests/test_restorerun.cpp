@@ -26,6 +26,7 @@
 #include "tables/xRestoreJournal.h"
 #include "tables/xSessionLock.h"
 #include "text/xCodePage.h"
+#include "testsupport/ForkedChild.h"
 
 namespace {
 
@@ -350,37 +351,19 @@ namespace {
 // joined the data root and sits idle, holding no table.
 class ProgramInRoot {
  public:
-  explicit ProgramInRoot(const QString& root) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    std::fflush(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-      ::close(fds[0]);
-      const char c = xJoinDataRoot(root, 0) ? 'y' : 'n';
-      (void)!::write(fds[1], &c, 1);
-      pause();
-      _exit(0);
-    }
-    ::close(fds[1]);
-    char c = 0;
-    EXPECT_EQ(::read(fds[0], &c, 1), 1);
-    ::close(fds[0]);
-    joined_ = c == 'y';
-  }
-  ~ProgramInRoot() { crash(); }
-  bool joined() const { return joined_; }
+  explicit ProgramInRoot(const QString& root)
+      : m_child([&](int ready) {
+          odtest::ForkedChild::say(ready, xJoinDataRoot(root, 0) ? "y" : "n");
+          return odtest::ForkedChild::waitForSignal();
+        }),
+        m_joined(m_child.read(1) == "y") {}
+  bool joined() const { return m_joined; }
   // Gone without a word: its lock goes with it.
-  void crash() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = 0;
-  }
+  void crash() { m_child.end(SIGKILL); }
 
  private:
-  pid_t pid_ = 0;
-  bool joined_ = false;
+  odtest::ForkedChild m_child;
+  bool m_joined = false;
 };
 
 }  // namespace

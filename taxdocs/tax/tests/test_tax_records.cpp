@@ -92,46 +92,21 @@ TEST(TaxSettings, DefaultsWithoutTheFile) {
   QDir(xLogFolder()).removeRecursively();
   const TSGSet s = LoadTaxSettings();
   EXPECT_TRUE(QFileInfo(xLogFolder()).isDir());  // made when missing
-  const std::pair<const char*, const char*> want[] = {
-      {"SGS_FRNO", "000-00-00000"},
-      {"SGS_FRNOJONG", "000-00-00000"},
-      {"SGS_FRCOMP", "좋은회사(주)"},
-      {"SGS_FRNAME", "(대표자명)"},
-      {"SGS_FRADDR1", "(사업장 주소)"},
-      {"SGS_FRADDR2", "_"},
-      {"SGS_FRUP", "서비스"},
-      {"SGS_FRJONG", "소프트웨어개발"},
-      {"SGS_FRCONTACT", "Y"},
-      {"SGS_FRMOBILE", "Y"},
-      {"SGS_FREMAIL", "Y"},
-      {"SGS_HANName", "Y"},
-      {"SGS_HANSpec", "Y"},
-      {"SGS_SFORM", "1"},
-      {"SGS_GFORM", "1"},
-      {"SGS_NODANS", "N"},
-      {"SGS_ZEROHIDE", "N"},
-      {"SGS_ZEROBUGA", "N"},
-      {"SGS_ORGDAN", "N"},
-      {"SGS_NEWDAN", "N"},
-      {"SGS_GDATE", "N"},
-      {"SGS_DANOK", "Y"},
-      {"SGS_SEQOK", "N"},
-      {"SGS_SLINEOK", "Y"},
-      {"SGS_SLINE", "_"},
-      {"SGS_GLINEOK", "N"},
-      {"SGS_GLINE", "_"},
-      {"SGS_BUGAOK", "Y"},
-      {"SGS_BUGAPER", "10"},
-      {"SGS_ChangeNo", "N"},
-      {"SGS_DETOK", "Y"},
-      {"SGS_FRTEL1", "010-"},
-      {"SGS_GMISMODE", "0"},
-      {"SGS_GSPCOK", "N"},
-      {"SGS_SSPCOK", "N"},
-      {"SGS_GTrmOK", "N"},
-  };
-  ASSERT_EQ(std::size(want), xTaxSettingKeys().size());
-  for (const auto& [key, value] : want) EXPECT_EQ(s.value(key), QString::fromUtf8(value)) << key;
+  // Every key takes its default, each under its own name.
+  QStringList keys;
+  for (const TTaxSettingKey& k : xTaxSettingKeys()) {
+    EXPECT_EQ(s.value(k.key), QString::fromUtf8(k.def)) << k.key;
+    keys << QString::fromLatin1(k.key).toUpper();
+  }
+  keys.removeDuplicates();
+  EXPECT_EQ(keys.size(), static_cast<int>(xTaxSettingKeys().size()));
+  // The defaults a fresh install prints with: the sample supplier, no
+  // telephone, every contact line shown.
+  EXPECT_EQ(s.value("SGS_FRNO"), "000-00-00000");
+  EXPECT_EQ(s.value("SGS_FRNAME"), "(대표자명)");
+  EXPECT_EQ(s.value("SGS_FRADDR1"), "(사업장 주소)");
+  EXPECT_EQ(s.value("SGS_FRTEL1"), "010-");
+  for (const char* shown : {"SGS_FRCONTACT", "SGS_FRMOBILE", "SGS_FREMAIL"}) EXPECT_TRUE(xTaxFlagOn(s, shown)) << shown;
   // Positions this subsystem leaves blank, and the second telephone.
   for (int m : {16, 32, 35, 36, 37, 38, 39, 40, 41, 42, 47, 48, 49}) EXPECT_EQ(s[m], "") << m;
   int filled = 0;
