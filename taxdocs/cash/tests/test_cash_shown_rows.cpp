@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "CashTestSupport.h"
+#include "finder/tests/ScreenTestSupport.h"
 #include "cash/uKVECash.h"
 #include "cash/uKVECashCancel.h"
 #include "cash/uKVECashData.h"
@@ -37,15 +38,6 @@ void shownCashRows(int count) {
                                 {"KVEC07", "1000"},
                                 {"KVEC09", "11000"},
                                 {"KVEC15", "홍길동"}});
-}
-
-void shownCashPeer(const QStringList& args) {
-  QProcess peer;
-  peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  peer.start(TAXDOCS_PEER, args);
-  ASSERT_TRUE(peer.waitForFinished(60000));
-  ASSERT_EQ(peer.exitStatus(), QProcess::NormalExit);
-  ASSERT_EQ(peer.exitCode(), 0) << args.join(' ').toStdString();
 }
 
 int shownCashColumn(TFormKVECash& m, const QString& field) {
@@ -82,15 +74,6 @@ QString shownCashStored(const QString& number, const char* field) {
   return QStringLiteral("(none)");
 }
 
-class ShownCashAnswers : public ftest::RecordingMessages {
- public:
-  std::function<void()> between;
-  bool messageYN(const QString& text) override {
-    if (between) between();
-    return RecordingMessages::messageYN(text);
-  }
-};
-
 void shownCashCancelDialog(std::function<void()> between = {}) {
   ftest::whenModal<TFormKVECashCancel>([between](TFormKVECashCancel* d) {
     if (between) between();
@@ -109,13 +92,13 @@ TEST(CashListShownRows, QuickSearchToAReceiptAddedElsewhereThenEveryActionTakesI
   rtest::FakeApprovalServer server;
   cashtest::useApprovalServer(server.port());
   shownCashRows(10);
-  ShownCashAnswers messages;
+  tdtest::AnswersAfterPeer messages;
   QStringList printed;
   xRegisterCashPrinter([&printed](QWidget*, xDataSet& ds) { printed << ds.fieldText("KVEC18").trimmed(); });
   TFormKVECash m;
   m.show();
   ASSERT_EQ(shownCashText(m), "1000-00010");
-  shownCashPeer({"cash-new", "1"});
+  tdtest::runPeer({"cash-new", "1"});
   QString added;
   {
     cashtest::CashTable t;
@@ -123,8 +106,8 @@ TEST(CashListShownRows, QuickSearchToAReceiptAddedElsewhereThenEveryActionTakesI
     added = t.ds.fieldText("KVEC18").trimmed();
   }
   ASSERT_NE(added, "1000-00010");
-  shownCashPeer({"edit", "cash", added, "KVEC10", "승인완료"});
-  shownCashPeer({"edit", "cash", added, "KVEC05", "87654321"});
+  tdtest::runPeer({"edit", "cash", added, "KVEC10", "승인완료"});
+  tdtest::runPeer({"edit", "cash", added, "KVEC05", "87654321"});
 
   ftest::whenModal<TFormKVECashSeek>([](TFormKVECashSeek* s) {
     cashtest::typeInto(s->xEditData, "010-0000-0000");
@@ -195,7 +178,7 @@ TEST(CashListShownRows, AReceiptDeletedOrChangedElsewhereIsRefused) {
     const QDir root(xServerPath());
     for (const QString& f : root.entryList({"KVECASH*"}, QDir::Files)) QFile::remove(root.filePath(f));
     shownCashRows(10);
-    ShownCashAnswers messages;
+    tdtest::AnswersAfterPeer messages;
     TFormKVECash m;
     m.show();
     for (int i = 0; i < 5; ++i) QTest::keyClick(m.DBGrid1, Qt::Key_Up);
@@ -204,10 +187,10 @@ TEST(CashListShownRows, AReceiptDeletedOrChangedElsewhereIsRefused) {
     const QStringList peer = QStringList{"edit", "cash", "1000-00005"} + c.peer;
     const size_t sent = server.connections().size();
     if (c.cancel) {
-      shownCashCancelDialog([peer] { shownCashPeer(peer); });
+      shownCashCancelDialog([peer] { tdtest::runPeer(peer); });
       m.PopUpCancel->trigger();
     } else {
-      messages.between = [peer] { shownCashPeer(peer); };
+      messages.between = [peer] { tdtest::runPeer(peer); };
       m.PopUpDele->trigger();
     }
     ASSERT_FALSE(messages.messages.isEmpty());

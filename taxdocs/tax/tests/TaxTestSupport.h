@@ -8,6 +8,7 @@
 #include "foundation/tests/FoundationTestSupport.h"
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
+#include "tax/uKVTaxDocument.h"
 #include "text/xText.h"
 
 namespace taxtest {
@@ -48,6 +49,21 @@ inline void addDocument(xDataSet& head, const QString& number, const QString& da
   f.push_back({"KVTAX65", s.left(48)});
   for (auto& m : more) f.push_back(m);
   ftest::appendRow(head, f, deleted);
+}
+
+// Documents "1000-00001" ... "1000-000<count>" of "상사<n>", one line each,
+// saved as the document window saves them.
+inline void saveDocuments(int count) {
+  TaxTables t;
+  TaxDocumentWriter w(t.head, t.lines);
+  for (int i = 1; i <= count; ++i) {
+    TaxDocument d;
+    d.ResetNew(QStringLiteral("1000-%1").arg(i, 5, 10, QLatin1Char('0')));
+    d.Header.Company = QStringLiteral("상사%1").arg(i);
+    d.row(1).Name = "품목";
+    d.LeavePrice(1, "1000");
+    ASSERT_EQ(w.Save(d, TaxDocumentWriter::Mode::New), TaxDocumentWriter::Outcome::Saved);
+  }
 }
 
 }  // namespace taxtest

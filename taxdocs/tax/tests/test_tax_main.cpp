@@ -26,23 +26,12 @@
 
 namespace {
 
-void saveDocs(int count) {
-  taxtest::TaxTables t;
-  TaxDocumentWriter w(t.head, t.lines);
-  for (int i = 1; i <= count; ++i) {
-    TaxDocument d;
-    d.ResetNew(QStringLiteral("1000-%1").arg(i, 5, 10, QLatin1Char('0')));
-    d.Header.Company = QStringLiteral("상사%1").arg(i);
-    d.row(1).Name = "품목";
-    d.LeavePrice(1, "1000");
-    ASSERT_EQ(w.Save(d, TaxDocumentWriter::Mode::New), TaxDocumentWriter::Outcome::Saved);
-  }
-}
+using taxtest::saveDocuments;
 
 }  // namespace
 
 TEST(TaxMainScreen, RegisteredAndShowsTheLastRowOnTheStoredOrder) {
-  saveDocs(3);
+  saveDocuments(3);
   xWriteString("KVTax", "SORT", "7");  // outside 1-5: tag 1
   RegisterTaxDocumentScreens();
   std::unique_ptr<QWidget> w(xCreateScreen("TFormKVTaxMain", nullptr));
@@ -60,7 +49,7 @@ TEST(TaxMainScreen, RegisteredAndShowsTheLastRowOnTheStoredOrder) {
 }
 
 TEST(TaxMainScreen, SpaceMarksAndF12StartsANewMark) {
-  saveDocs(3);
+  saveDocuments(3);
   TFormKVTaxMain m;
   m.show();
   m.head().table().goTop();
@@ -80,7 +69,7 @@ TEST(TaxMainScreen, SpaceMarksAndF12StartsANewMark) {
 }
 
 TEST(TaxMainScreen, DeleteAskedAndRightsFollowTheSession) {
-  saveDocs(2);
+  saveDocuments(2);
   ftest::RecordingMessages messages(true);
   TFormKVTaxMain m;
   m.show();
@@ -100,7 +89,7 @@ TEST(TaxMainScreen, DeleteAskedAndRightsFollowTheSession) {
 }
 
 TEST(TaxMainScreen, SortDialogByKeys) {
-  saveDocs(2);
+  saveDocuments(2);
   TFormKVTaxMain m;
   m.show();
   m.head().setOrder(4);
@@ -187,7 +176,7 @@ TEST(TaxMainScreen, NumberRepaddingFromThePopUp) {
 }
 
 TEST(TaxMainScreen, AMarkOfAnEarlierShowCountsAsUnmarked) {
-  saveDocs(1);
+  saveDocuments(1);
   {
     TFormKVTaxMain a;
     a.show();

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "TaxTestSupport.h"
+#include "finder/tests/ScreenTestSupport.h"
 #include "grids/uSearchGrid.h"
 #include "tax/uKVTaxDocument.h"
 #include "tax/uKVTaxItem.h"
@@ -16,29 +17,6 @@
 #include "widgets/xEdit.h"
 
 namespace {
-
-void shownTaxDocs(int count) {
-  taxtest::TaxTables t;
-  TaxDocumentWriter w(t.head, t.lines);
-  for (int i = 1; i <= count; ++i) {
-    TaxDocument d;
-    d.ResetNew(QStringLiteral("1000-%1").arg(i, 5, 10, QLatin1Char('0')));
-    d.Header.Company = QStringLiteral("상사%1").arg(i);
-    d.row(1).Name = "품목";
-    d.LeavePrice(1, "1000");
-    ASSERT_EQ(w.Save(d, TaxDocumentWriter::Mode::New), TaxDocumentWriter::Outcome::Saved);
-  }
-}
-
-// Another PC: taxdocs_peer with these arguments, run to its end.
-void shownTaxPeer(const QStringList& args) {
-  QProcess peer;
-  peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  peer.start(TAXDOCS_PEER, args);
-  ASSERT_TRUE(peer.waitForFinished(60000));
-  ASSERT_EQ(peer.exitStatus(), QProcess::NormalExit);
-  ASSERT_EQ(peer.exitCode(), 0) << args.join(' ').toStdString();
-}
 
 // The document number of the highlighted row ("" when none is).
 QString shownTaxNumber(TFormKVTaxMain& m) {
@@ -77,17 +55,6 @@ QString shownTaxLastNumber() {
   return t.head.fieldText("KVTAX01").trimmed();
 }
 
-// Answers the delete question yes, after running `between` (another PC at
-// the worst moment: after the question, before the write).
-class ShownTaxAnswers : public ftest::RecordingMessages {
- public:
-  std::function<void()> between;
-  bool messageYN(const QString& text) override {
-    if (between) between();
-    return RecordingMessages::messageYN(text);
-  }
-};
-
 void shownTaxSeek(TFormKVTaxMain& m, const QString& number) {
   ftest::whenModal<TFormKVTaxSeek>([number](TFormKVTaxSeek* d) {
     d->setChoice(0);
@@ -105,12 +72,12 @@ void shownTaxSeek(TFormKVTaxMain& m, const QString& number) {
 // the newest. It is highlighted, the place agrees, F3 opens it and the
 // delete removes it and nothing else.
 TEST(TaxListShownRows, QuickSearchToADocumentAddedElsewhereThenF3AndDeleteActOnIt) {
-  shownTaxDocs(10);
-  ShownTaxAnswers messages;
+  taxtest::saveDocuments(10);
+  tdtest::AnswersAfterPeer messages;
   TFormKVTaxMain m;
   m.show();
   ASSERT_EQ(shownTaxNumber(m), "1000-00010");
-  shownTaxPeer({"new", "3", "P"});
+  tdtest::runPeer({"new", "3", "P"});
   const QString added = shownTaxLastNumber();
   ASSERT_NE(added, "1000-00010");
 
@@ -172,8 +139,8 @@ TEST(TaxListShownRows, ADocumentDeletedOrChangedElsewhereIsRefused) {
     SCOPED_TRACE(c.name);
     const QDir root(xServerPath());
     for (const QString& f : root.entryList({"KVTAX*"}, QDir::Files)) QFile::remove(root.filePath(f));
-    shownTaxDocs(10);
-    ShownTaxAnswers messages;
+    taxtest::saveDocuments(10);
+    tdtest::AnswersAfterPeer messages;
     TFormKVTaxMain m;
     m.show();
     for (int i = 0; i < 5; ++i) QTest::keyClick(m.DBGrid1, Qt::Key_Up);
@@ -188,9 +155,9 @@ TEST(TaxListShownRows, ADocumentDeletedOrChangedElsewhereIsRefused) {
       d.reject();
     });
     if (c.duringQuestion)
-      messages.between = [peer] { shownTaxPeer(peer); };
+      messages.between = [peer] { tdtest::runPeer(peer); };
     else
-      shownTaxPeer(peer);
+      tdtest::runPeer(peer);
     const QByteArray lines = ftest::readFile(xServerPath() + "/KVTAXB.DBF");
     if (c.key)
       QTest::keyClick(m.DBGrid1, static_cast<Qt::Key>(c.key));
