@@ -35,7 +35,7 @@ const std::vector<Field> kStepFields = {{"KEY", 'C', 16}, {"OWNER", 'N', 6}, {"S
 const std::vector<TagDef> kStepTags = {{"KEY", "KEY"}, {"OWNER", "STR(OWNER,6)+STR(SEQ,8)"}, {"TEL", "TEL", true}};
 // Records before the two of the stopped writer: several leaves in each
 // tag, so that one change writes pages that are not next to each other.
-constexpr uint32_t kStepPrefill = 400;
+constexpr int kStepPrefill = 400;
 
 struct StepCase {
   const char* name;
@@ -65,6 +65,23 @@ void appendStepRecord(Table& t, const std::string& key, int owner, int seq) {
   t.replace("TEL", std::to_string(100000 + seq * 7));
   t.commit();
   t.unlockRecord(t.recNo());
+}
+
+// A new table at `p` with its tags and the records "B-1001" ... of owner 3,
+// `count` of them, each committed at the normal level; returns each
+// record's number and key.
+std::vector<std::pair<uint32_t, std::string>> prefilledStepTable(const std::string& p, int count) {
+  Table::create(p, kStepFields);
+  std::vector<std::pair<uint32_t, std::string>> committed;
+  Table t;
+  Index idx(t);
+  openIndexed(t, idx, p, kStepTags);
+  t.setCommitLevel(CommitLevel::Normal);
+  for (int i = 1; i <= count; ++i) {
+    appendStepRecord(t, "B-" + std::to_string(1000 + i), 3, i);
+    committed.emplace_back(t.recNo(), "B-" + std::to_string(1000 + i));
+  }
+  return committed;
 }
 
 // Every record under every tag, found by its key where it is.
@@ -98,18 +115,7 @@ TEST(IndexSteps, AWriterStoppedAtAnyStepOfAChangeLeavesTheKeyItCommittedBeforeIn
     SCOPED_TRACE(c.name);
     const std::string p = odtest::home() + "/STEP" + std::to_string(++n) + ".DBF";
     const std::string before = odtest::home() + "/step-journal-" + std::to_string(n);
-    Table::create(p, kStepFields);
-    std::vector<std::pair<uint32_t, std::string>> committed;
-    {
-      Table t;
-      Index idx(t);
-      openIndexed(t, idx, p, kStepTags);
-      t.setCommitLevel(CommitLevel::Normal);
-      for (uint32_t i = 1; i <= kStepPrefill; ++i) {
-        appendStepRecord(t, "B-" + std::to_string(1000 + i), 3, static_cast<int>(i));
-        committed.emplace_back(t.recNo(), "B-" + std::to_string(1000 + i));
-      }
-    }
+    std::vector<std::pair<uint32_t, std::string>> committed = prefilledStepTable(p, kStepPrefill);
     // The writer: record N is committed, then it stops inside the change of
     // N+1, whose keys sort right after N's in every tag.
     std::fflush(nullptr);
@@ -185,14 +191,7 @@ namespace {
 std::string tableWithAnOlderJournal(const std::string& name, Table* early = nullptr, Index* earlyIndex = nullptr) {
   const std::string p = odtest::home() + "/" + name;
   const std::string first = p + ".journal-1";
-  Table::create(p, kStepFields);
-  {
-    Table t;
-    Index idx(t);
-    openIndexed(t, idx, p, kStepTags);
-    t.setCommitLevel(CommitLevel::Normal);
-    for (int i = 1; i <= 20; ++i) appendStepRecord(t, "B-" + std::to_string(1000 + i), 3, i);
-  }
+  prefilledStepTable(p, 20);
   if (early) openIndexed(*early, *earlyIndex, p, kStepTags);
   std::fflush(nullptr);
   const pid_t pid = ::fork();
@@ -292,14 +291,7 @@ TEST(IndexSteps, AnIndexARollBackCouldNotMakeWholeIsRebuiltAtOpenWithOneMessage)
 // the seek then looks the key up in the header as it is now.
 TEST(IndexSteps, ASeekWhoseCommitRollsBackAJournalFindsTheKey) {
   const std::string p = odtest::home() + "/READER.DBF";
-  Table::create(p, kStepFields);
-  {
-    Table t;
-    Index idx(t);
-    openIndexed(t, idx, p, kStepTags);
-    t.setCommitLevel(CommitLevel::Normal);
-    for (int i = 1; i <= 30; ++i) appendStepRecord(t, "B-" + std::to_string(1000 + i), 3, i);
-  }
+  prefilledStepTable(p, 30);
   Table t;
   Index idx(t);
   openIndexed(t, idx, p, kStepTags);
