@@ -1,5 +1,6 @@
 // The C functions of libpinpadx.so. They drive one process-wide
-// ZpPinActiveX made on the first call; no exception leaves them.
+// ZpPinActiveX made on the first call and ended when the library is
+// unloaded; no exception leaves them.
 #include "pinpadx.h"
 
 #include "ZpPinActiveX.h"
@@ -20,8 +21,10 @@ using pinpadx::Method;
 using pinpadx::ZpPinActiveX;
 
 ZpPinActiveX& instance() {
-  static ZpPinActiveX* object = new ZpPinActiveX();  // lives as long as the process
-  return *object;
+  // Ends when the library is unloaded (or at exit) and unloads the PIN-pad
+  // library it loaded: a host may load and unload this one many times.
+  static ZpPinActiveX object;
+  return object;
 }
 
 std::string_view text(const char* s) { return s ? std::string_view(s) : std::string_view(); }

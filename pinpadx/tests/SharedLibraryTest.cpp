@@ -99,6 +99,25 @@ std::string withoutTimeAndRandom(std::string r) {
   return r;
 }
 
+// A host that unloads the library unloads with it the PIN-pad library it
+// loaded, and leaves none of its memory behind.
+TEST_F(LoadedLibrary, UnloadingItUnloadsThePinPadLibraryItLoaded) {
+  FakeApprovalServer server;
+  PinPadXCardOut out;
+  ASSERT_EQ(cancel("127.0.0.1", server.port(), "SITE000001", "9410123456789012=2512", "03", "15000", "1364", "20240304",
+                   "30012345", "홍길동", nullptr, &out),
+            0);
+  const auto loaded = [] {
+    void* h = dlopen(PINPADX_STANDIN_LIB, RTLD_NOW | RTLD_NOLOAD);  // takes a reference when loaded
+    if (h) dlclose(h);
+    return h != nullptr;
+  };
+  ASSERT_TRUE(loaded());
+  dlclose(handle);
+  handle = nullptr;
+  EXPECT_FALSE(loaded());
+}
+
 TEST_F(LoadedLibrary, InvokeSendsWhatTheDirectCallSends) {
   FakeApprovalServer server;
   const std::string port = std::to_string(server.port());
