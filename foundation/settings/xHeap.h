@@ -12,3 +12,16 @@ void xTuneHeapForLargeLoads();
 // index): the settings above keep up to 128 MB of it otherwise, until the
 // program ends.
 void xReturnFreedMemory();
+
+// While it lives, large blocks freed by any thread give the free top of
+// their heap back to the system at once; at its end the settings are as they
+// were and the rest goes back too (xReturnFreedMemory). For a large load that
+// runs on other threads: malloc_trim cannot reach the tops of their heaps,
+// which otherwise stay held after they end (tens of megabytes each).
+class xGiveBackFreedMemory {
+ public:
+  xGiveBackFreedMemory();
+  ~xGiveBackFreedMemory();
+  xGiveBackFreedMemory(const xGiveBackFreedMemory&) = delete;
+  xGiveBackFreedMemory& operator=(const xGiveBackFreedMemory&) = delete;
+};

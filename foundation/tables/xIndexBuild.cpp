@@ -96,9 +96,7 @@ void xRunIndexBuildWithWindow(int quietMs, const QString& table, uint32_t record
 void xSetIndexBuildRunner(xIndexBuildRunner runner) { runnerSlot() = std::move(runner); }
 
 void xRunIndexBuild(const QString& table, uint32_t records, const std::function<void()>& build) {
-  struct Give {
-    ~Give() { xReturnFreedMemory(); }
-  } give;
+  const xGiveBackFreedMemory give;
   if (const xIndexBuildRunner& runner = runnerSlot())
     runner(table, records, build);
   else
