@@ -5,7 +5,9 @@
 // ("--close-after 0"). OrderDesk runs on a demo data root made once. Each run
 // reports its wall time; the counters give the CPU time (user + system) and
 // the peak resident memory of the last run.
-// The targets: within 0.15 s of the bare window, and at most 55 MB.
+// The targets: within 0.15 s of the bare window, and at most 55 MB at the
+// peak, which comes once the screens made after the main window are all
+// there (BM_OrderDeskWithAllScreens).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -95,6 +97,17 @@ void BM_OrderDeskToMainWindow(benchmark::State& state) {
   measure(state, {ORDERDESK_EXE, "--close-after", "0"});
 }
 
+// The same start left running for 1.5 s, by when the screens made after
+// the main window are all there: its peak memory and CPU time are those of
+// the whole start (the wall time is mostly the wait).
+void BM_OrderDeskWithAllScreens(benchmark::State& state) {
+  if (runProgram({ORDERDESK_EXE, "--close-after", "0"}).status != 0) {  // the demo root is made above
+    state.SkipWithError("orderdesk failed");
+    return;
+  }
+  measure(state, {ORDERDESK_EXE, "--close-after", "1500"});
+}
+
 
 int bareWindow(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -123,6 +136,10 @@ int main(int argc, char** argv) {
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond)
       ->Iterations(runs);
+  benchmark::RegisterBenchmark("BM_OrderDeskWithAllScreens", BM_OrderDeskWithAllScreens)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(benchsupport::small() ? 1 : 3);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchsupport::RatioReporter reporter;

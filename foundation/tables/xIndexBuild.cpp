@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -77,6 +78,12 @@ void xRunIndexBuildWithWindow(int quietMs, const QString& table, uint32_t record
     QElapsedTimer clock;
     clock.start();
     IndexBuildWindow window(xIndexBuildTitle(table, records));
+    window.adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {  // in the middle, where the eye is
+      QRect place = window.frameGeometry();
+      place.moveCenter(screen->availableGeometry().center());
+      window.move(place.topLeft());
+    }
     window.show();
     QEventLoop loop;
     QTimer tick;

@@ -5,6 +5,8 @@
 #include <gsf/gsf-input.h>
 #include <gsf/gsf-utils.h>
 
+#include <dlfcn.h>
+
 #include "entry/xPictureStore.h"
 
 #include <QBuffer>
@@ -21,6 +23,42 @@
 namespace {
 
 const QString kStat = QStringLiteral("STAT");
+
+// libgsf, and the GLib object system and XML library it brings, are loaded
+// by the first compound picture read, not at the program's start: most
+// pictures are plain image files.
+struct PictureGsfApi {
+  GsfInput* (*input_memory_new)(const guint8*, gsf_off_t, gboolean);
+  GsfInfile* (*infile_msole_new)(GsfInput*, GError**);
+  GsfInput* (*infile_child_by_name)(GsfInfile*, const char*);
+  gsf_off_t (*input_size)(GsfInput*);
+  const guint8* (*input_read)(GsfInput*, size_t, guint8*);
+  void (*object_unref)(gpointer);
+  void (*error_free)(GError*);
+};
+
+template <typename F>
+bool pictureGsfTake(void* lib, const char* name, F& to) {
+  to = reinterpret_cast<F>(dlsym(lib, name));
+  return to != nullptr;
+}
+
+// Null when the library cannot be loaded: no compound picture is read.
+const PictureGsfApi* pictureGsf() {
+  static const PictureGsfApi* api = []() -> const PictureGsfApi* {
+    void* lib = dlopen("libgsf-1.so.114", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return nullptr;
+    static PictureGsfApi a{};
+    const bool whole =
+        pictureGsfTake(lib, "gsf_input_memory_new", a.input_memory_new) &&
+        pictureGsfTake(lib, "gsf_infile_msole_new", a.infile_msole_new) &&
+        pictureGsfTake(lib, "gsf_infile_child_by_name", a.infile_child_by_name) &&
+        pictureGsfTake(lib, "gsf_input_size", a.input_size) && pictureGsfTake(lib, "gsf_input_read", a.input_read) &&
+        pictureGsfTake(lib, "g_object_unref", a.object_unref) && pictureGsfTake(lib, "g_error_free", a.error_free);
+    return whole ? &a : nullptr;
+  }();
+  return api;
+}
 
 QString keyOf(const QString& key) { return key.trimmed(); }
 
@@ -66,26 +104,28 @@ bool KVPictureStore::IsCompoundFile(const QByteArray& bytes) {
 
 QImage KVPictureStore::CompoundBitmap(const QByteArray& bytes) {
   if (!IsCompoundFile(bytes)) return {};
+  const PictureGsfApi* gsf = pictureGsf();
+  if (!gsf) return {};
   QByteArray native;
-  GsfInput* input = gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.constData()), bytes.size(), FALSE);
+  GsfInput* input = gsf->input_memory_new(reinterpret_cast<const guint8*>(bytes.constData()), bytes.size(), FALSE);
   if (!input) return {};
   GError* err = nullptr;
-  GsfInfile* ole = gsf_infile_msole_new(input, &err);
+  GsfInfile* ole = gsf->infile_msole_new(input, &err);
   if (ole) {
-    GsfInput* stream = gsf_infile_child_by_name(ole, "\001Ole10Native");
+    GsfInput* stream = gsf->infile_child_by_name(ole, "\001Ole10Native");
     if (stream) {
-      const gsf_off_t size = gsf_input_size(stream);
+      const gsf_off_t size = gsf->input_size(stream);
       if (size > 4 && size < (gsf_off_t(1) << 30)) {
         native.resize(static_cast<qsizetype>(size));
-        if (!gsf_input_read(stream, static_cast<size_t>(size), reinterpret_cast<guint8*>(native.data())))
+        if (!gsf->input_read(stream, static_cast<size_t>(size), reinterpret_cast<guint8*>(native.data())))
           native.clear();
       }
-      g_object_unref(stream);
+      gsf->object_unref(stream);
     }
-    g_object_unref(ole);
+    gsf->object_unref(ole);
   }
-  if (err) g_error_free(err);
-  g_object_unref(input);
+  if (err) gsf->error_free(err);
+  gsf->object_unref(input);
   if (native.size() <= 4) return {};
   // A 32-bit length, then the object's native data: for a Paint object the
   // BMP file itself.
