@@ -205,12 +205,13 @@ TEST(Startup, AScreenAskedForBeforeItWasMadeIsMadeAtOnce) {
 }
 
 // The transfer library and the thirty libraries it brings are loaded by the
-// first transfer, not by the start: the main window and every screen made
-// at the start load none of them.
+// first transfer, and the compound-file library by the first compound
+// picture, not by the start: the main window and every screen made at the
+// start load none of them.
 TEST(Startup, TheStartLoadsNoTransferLibrary) {
-  auto mapped = [] {
+  auto mapped = [](const char* name = "libcurl") {
     QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libcurl");
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
   };
   ASSERT_FALSE(xcurl::loaded());  // no earlier test of this program sent anything
   RecordingMessages boxes;
@@ -220,6 +221,7 @@ TEST(Startup, TheStartLoadsNoTransferLibrary) {
   app.mainWindow()->CreateScreens();
   EXPECT_FALSE(xcurl::loaded());
   EXPECT_FALSE(mapped());
+  EXPECT_FALSE(mapped("libgsf"));
   // The first transfer loads it.
   EXPECT_EQ(xcurl::easy_strerror(CURLE_OK), std::string("No error"));
   EXPECT_TRUE(xcurl::loaded());
