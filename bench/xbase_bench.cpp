@@ -1,6 +1,7 @@
 // The table engine beside SQLite on the same rows:
 //  - sequential read of every record (200,000), forwards and backwards,
 //  - append at the normal commit level (100,000; SQLite: one transaction),
+//    one by one and in batches (an import's bulk appends),
 //  - append at the full commit level (each row written through; SQLite:
 //    synchronous=FULL, one transaction per row, with its rollback journal
 //    and in WAL mode).
@@ -52,11 +53,12 @@ void removeTable(const std::string& base) {
   std::remove((base + ".db-shm").c_str());
 }
 
-void xbaseFill(const std::string& path, long n, xbase::CommitLevel level, bool exclusive) {
+void xbaseFill(const std::string& path, long n, xbase::CommitLevel level, bool exclusive, bool bulk = false) {
   xbase::Table::create(path, {{"NAME", 'C', 20}, {"AMT", 'N', 10}, {"TEL", 'C', 15}});
   xbase::Table t;
   t.open(path, {.exclusive = exclusive});
   t.setCommitLevel(level);
+  if (bulk) t.beginAppendBatch();
   for (long i = 0; i < n; ++i) {
     Row r = rowOf(i);
     t.appendBlank();
@@ -155,8 +157,9 @@ void BM_SqliteRead(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * readRows());
 }
 
+// range(0): 0 normal, 1 full, 2 normal in batches (beginAppendBatch).
 void BM_XbaseAppend(benchmark::State& state) {
-  const bool full = state.range(0) != 0;
+  const bool full = state.range(0) == 1;
   const long n = full ? fullRows() : appendRows();
   const std::string base = dir() + (full ? "/APPF" : "/APPN");
   for (auto _ : state) {
@@ -164,7 +167,8 @@ void BM_XbaseAppend(benchmark::State& state) {
     removeTable(base);
     state.ResumeTiming();
     // Normal: a private table as an import builds it; full: a shared one.
-    xbaseFill(base + ".DBF", n, full ? xbase::CommitLevel::Full : xbase::CommitLevel::Normal, !full);
+    xbaseFill(base + ".DBF", n, full ? xbase::CommitLevel::Full : xbase::CommitLevel::Normal, !full,
+              state.range(0) == 2);
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
@@ -299,7 +303,7 @@ void BM_SqliteMemo(benchmark::State& state) {
 
 BENCHMARK(BM_XbaseRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_XbaseAppend)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_XbaseAppend)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SqliteAppend)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_XbaseMemo)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SqliteMemo)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -321,6 +325,8 @@ int main(int argc, char** argv) {
   ratio(label, "BM_XbaseRead/1", "BM_SqliteRead/1");
   std::snprintf(label, sizeof label, "append of %ld records, normal commit", appendRows());
   ratio(label, "BM_XbaseAppend/0/iterations:1", "BM_SqliteAppend/0/iterations:1");
+  std::snprintf(label, sizeof label, "bulk append of %ld records, normal commit, in batches", appendRows());
+  ratio(label, "BM_XbaseAppend/2/iterations:1", "BM_SqliteAppend/0/iterations:1");
   std::snprintf(label, sizeof label, "append of %ld records, full commit", fullRows());
   ratio(label, "BM_XbaseAppend/1/iterations:1", "BM_SqliteAppend/1/iterations:1");
   std::snprintf(label, sizeof label, "append of %ld records, full commit, SQLite in WAL mode", fullRows());

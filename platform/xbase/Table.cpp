@@ -311,6 +311,8 @@ void Table::Impl::closeFiles() {
   atEof = atBof = true;
   isDirty = false;
   pendingMemo.clear();
+  bulk.clear();
+  bulkFirst = bulkRecords = bulkLimit = 0;
 }
 
 int Table::Impl::fieldByName(std::string_view name) const {
@@ -567,6 +569,7 @@ void Table::close() {
   std::exception_ptr failure;
   try {
     if (d->isDirty && (d->exclusive || d->deferred || d->locks.count(d->recno))) commit();
+    d->writeBulk();
     // Only a table this object wrote has anything to flush (a read-only
     // look costs no device flush).
     if (d->level == CommitLevel::Full && d->wroteAny) flushFile(d->fd, d->path);
@@ -640,6 +643,7 @@ uint32_t Table::keyCounter() {
 void Table::zap() {
   d->ensureWritable();
   if (!d->exclusive) throw Error(kErrExclusive);
+  d->writeBulk();
   d->isDirty = false;
   d->pendingMemo.clear();
   d->pendingAppend = 0;
@@ -666,6 +670,7 @@ void Table::pack() {
   d->ensureWritable();
   if (!d->exclusive) throw Error(kErrExclusive);
   d->settle();
+  d->writeBulk();
   d->dropCache();
   std::string buf;
   const uint32_t n = d->count;
@@ -737,7 +742,10 @@ uint32_t Table::redoSpan() const {
   return d->logGeneration() | 0x1000000u;
 }
 
-void Table::setCommitLevel(CommitLevel level) { d->level = level; }
+void Table::setCommitLevel(CommitLevel level) {
+  if (level != d->level && d->fd >= 0) d->writeBulk();
+  d->level = level;
+}
 
 CommitLevel Table::commitLevel() const { return d->level; }
 

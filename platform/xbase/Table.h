@@ -334,6 +334,17 @@ class Table {
   // with its first commit.
   void setCommitLevel(CommitLevel level);
   CommitLevel commitLevel() const;
+  // Bulk appends (an import, a first fill) on a table open exclusively at
+  // the normal level: from beginAppendBatch() on, committed appends gather
+  // in memory and go to the file together, up to `records` at a time (one
+  // write of the header, one of the records). A gathered record is not in
+  // the file until its batch is written: a killed program loses the batch
+  // being gathered, never a record written before (DESIGN.md, "Bulk
+  // appends"). endAppendBatch() writes what is gathered and ends it; any
+  // read, other change, level change or close writes it first. On a shared
+  // table, or at the full level, appends are written one by one as ever.
+  void beginAppendBatch(uint32_t records = 4096);
+  void endAppendBatch();
   void setLockTimeoutMs(int ms);  // default 60,000
   int lockTimeoutMs() const;
   // Default for tables opened afterwards in this process.

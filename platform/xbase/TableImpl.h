@@ -109,6 +109,15 @@ struct Table::Impl {
   // An exclusive table writes an appended record with its first commit:
   // its number until then (0: none).
   uint32_t pendingAppend = 0;
+  // Bulk appends (beginAppendBatch): committed appends not yet in the file,
+  // as stored, from record bulkFirst on; bulkLimit 0: no batch.
+  std::string bulk;
+  uint32_t bulkFirst = 0, bulkRecords = 0, bulkLimit = 0;
+  bool gathers(bool appending) const { return bulkLimit && appending && exclusive && level == CommitLevel::Normal; }
+  void gather(uint32_t r, const std::string& plain);
+  // Writes the gathered appends: the header first (a count ahead of the
+  // records shows nothing), then the records and the end mark.
+  void writeBulk();
   // A shared appendBlank whose number is not taken yet: recno is 0 and rec
   // the record being made; the commit takes the number (see appendBlank).
   bool deferred = false;

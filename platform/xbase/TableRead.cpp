@@ -16,6 +16,7 @@ namespace xbase {
 
 const char* Table::Impl::peekStored(uint32_t r) {
   if (r == 0) return nullptr;
+  if (bulkRecords) writeBulk();  // gathered appends are read from the file
   if (r > count) {
     reloadHeader();
     if (r > count) return nullptr;
@@ -89,6 +90,7 @@ void Table::Impl::prefetch(RecordOrder* o, uint32_t r, bool forward) {
     aheadRun = std::min<uint32_t>(aheadRun, 1);
   }
   if (aheadRun++ == 0) return;
+  writeBulk();
   const uint32_t want = std::min<uint32_t>(kAheadMax, 4u << std::min<uint32_t>(aheadRun, 5));
   reloadHeader();
   aheadIds.resize(want);
@@ -370,6 +372,7 @@ bool Table::readRecord(uint32_t r, std::string& out) {
 
 void Table::scanRecords(uint32_t from, uint32_t to, const std::function<bool(const RecordView&)>& visit) {
   d->ensureOpen();
+  d->writeBulk();
   d->reloadHeader();
   const uint32_t n = d->count;
   if (n == 0 || (from == 0 && to == 0)) return;
@@ -415,6 +418,7 @@ void Table::scanRecords(uint32_t from, uint32_t to, const std::function<bool(con
 
 void Table::readRange(uint32_t from, uint32_t to, std::string& plain) {
   d->ensureOpen();
+  d->writeBulk();
   const size_t len = static_cast<size_t>(d->recLen());
   plain.resize(static_cast<size_t>(to - from + 1) * len);
   if (readFully(d->fd, plain.data(), plain.size(), d->offsetOf(from)) != plain.size())

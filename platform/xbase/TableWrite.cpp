@@ -43,6 +43,44 @@ void Table::Impl::writePlain(uint32_t r, const std::string& plain, bool last) {
     std::memcpy(cache.data() + static_cast<size_t>(r - cacheFirst) * len, scratchWrite.data(), len);
 }
 
+void Table::Impl::gather(uint32_t r, const std::string& plain) {
+  const size_t len = static_cast<size_t>(recLen());
+  if (bulkRecords == 0) bulkFirst = r;
+  bulk.append(plain);
+  if (cipher) cipher->encrypt(r, bulk.data() + bulk.size() - len + 1, len - 1);
+  if (++bulkRecords >= bulkLimit) writeBulk();
+}
+
+void Table::Impl::writeBulk() {
+  if (bulkRecords == 0) return;
+  writeHeader();
+  bulk.push_back('\x1A');
+  try {
+    writeFully(fd, bulk.data(), bulk.size(), offsetOf(bulkFirst), "table " + path);
+  } catch (...) {
+    bulk.pop_back();  // the batch stays gathered, as it was, for another try
+    throw;
+  }
+  const uint32_t last = bulkFirst + bulkRecords - 1;
+  if (last > knownPhys) knownPhys = last;
+  bulk.clear();
+  bulkRecords = 0;
+  bulkFirst = 0;
+  dropCache();
+}
+
+void Table::beginAppendBatch(uint32_t records) {
+  d->ensureWritable();
+  d->bulkLimit = std::max<uint32_t>(1, records);
+}
+
+void Table::endAppendBatch() {
+  if (d->fd < 0) return;
+  d->settle();
+  d->writeBulk();
+  d->bulkLimit = 0;
+}
+
 void Table::Impl::syncIfFull(bool memoChanged) {
   if (level != CommitLevel::Full) return;
   if (memoChanged && memo.isOpen()) memo.sync();
@@ -348,7 +386,10 @@ void Table::commit() {
     if (quiet) put32(d->head + kDbfQuietChangesAt, oldQuiet + 1);
     if (logged) {
       d->writeLogged(d->recno, d->rec, appending, true, memoPieces.empty() ? nullptr : &memoPieces);
+    } else if (d->gathers(appending)) {
+      d->gather(d->recno, d->rec);
     } else {
+      d->writeBulk();
       d->writeHeader();
       d->writePlain(d->recno, d->rec, appending);
     }

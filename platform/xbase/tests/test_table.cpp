@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -424,6 +425,149 @@ TEST(Table, ExclusiveNormalCommitsSurviveAKilledProgram) {
   long sum = 0;
   for (t.goTop(); !t.eof(); t.skip()) sum += static_cast<long>(t.number("N"));
   EXPECT_EQ(sum, 200L * 201 / 2);
+}
+
+// Bulk appends of a table open exclusively at the normal level gather in
+// memory and go to the file a batch at a time. What the writer reads back
+// (the records gathered too), changes and closes is all there; a writer
+// killed while it gathers loses only the batch being gathered.
+TEST(Table, BulkAppendsGoInBatchesAndAKillLosesOnlyTheBatchBeingGathered) {
+  struct Case {
+    const char* name;
+    std::string password;
+  };
+  const Case cases[] = {{"plain", ""}, {"enciphered", "secret"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string p = dir() + "/BULK" + std::to_string(++n) + ".DBF";
+    Table::create(p, {{"A", 'C', 20}, {"N", 'N', 8}}, {.password = c.password});
+    const OpenOptions exclusive{.exclusive = true, .password = c.password};
+    {
+      Table t;
+      t.open(p, exclusive);
+      t.setCommitLevel(CommitLevel::Normal);
+      t.beginAppendBatch(100);
+      for (int i = 1; i <= 250; ++i) {
+        t.appendBlank();
+        t.replace("A", "row " + std::to_string(i));
+        t.replace("N", i);
+        t.commit();
+        if (i == 230) {
+          // A record still gathered is read and changed.
+          t.goTo(220);
+          ASSERT_EQ(t.text("A"), "row 220");
+          t.replace("A", "changed");
+          t.commit();
+          t.goBottom();
+          ASSERT_EQ(t.number("N"), 230);
+        }
+      }
+      EXPECT_EQ(t.recCount(), 250u);
+    }  // closed with 20 records gathered
+    {
+      Table t;
+      t.open(p, {.password = c.password});
+      ASSERT_EQ(t.recCount(), 250u);
+      long sum = 0;
+      for (t.goTop(); !t.eof(); t.skip()) {
+        sum += static_cast<long>(t.number("N"));
+        EXPECT_EQ(t.text("A"), t.recNo() == 220 ? "changed" : "row " + std::to_string(t.recNo()));
+      }
+      EXPECT_EQ(sum, 250L * 251 / 2);
+      EXPECT_TRUE(t.repairs().empty());
+    }
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(ready[0]);
+      Table t;
+      t.open(p, exclusive);
+      t.setCommitLevel(CommitLevel::Normal);
+      t.beginAppendBatch(100);
+      for (int i = 251; i <= 500; ++i) {
+        t.appendBlank();
+        t.replace("A", "row " + std::to_string(i));
+        t.replace("N", i);
+        t.commit();
+      }
+      if (::write(ready[1], "x", 1) != 1) _exit(1);
+      ::pause();
+      _exit(0);
+    }
+    ::close(ready[1]);
+    char ch;
+    ASSERT_EQ(::read(ready[0], &ch, 1), 1);
+    ::close(ready[0]);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Table t;
+    t.open(p, exclusive);
+    ASSERT_EQ(t.recCount(), 450u) << "two batches of 100 written, 50 records gathered and lost";
+    EXPECT_TRUE(t.repairs().empty());
+    for (uint32_t r : {1u, 220u, 251u, 450u}) {
+      t.goTo(r);
+      EXPECT_EQ(t.text("A"), r == 220 ? "changed" : "row " + std::to_string(r));
+    }
+  }
+}
+
+// A writer stopped inside a batch's write (here the disk refuses the
+// records past a size, as a full disk would, and the program ends): the
+// header already counts the whole batch. The next exclusive open sets the
+// count to the whole records the file holds, keeps the cut bytes aside and
+// reports it; every record written before stays.
+TEST(Table, ABulkBatchCutInItsWriteKeepsItsWholeRecordsAndReportsTheCut) {
+  const std::string p = dir() + "/BULKCUT.DBF";
+  Table::create(p, {{"A", 'C', 20}, {"N", 'N', 8}});
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    Table t;
+    t.open(p, {.exclusive = true});
+    t.setCommitLevel(CommitLevel::Normal);
+    t.beginAppendBatch(100);
+    for (int i = 1; i <= 200; ++i) {
+      if (i == 101) {
+        // Room for one and a half records of the next batch.
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct stat st;
+        if (::stat(p.c_str(), &st) != 0) _exit(2);
+        rlimit l{};
+        ::getrlimit(RLIMIT_FSIZE, &l);
+        l.rlim_cur = static_cast<rlim_t>(st.st_size - 1 + t.recordLength() * 3 / 2);
+        if (::setrlimit(RLIMIT_FSIZE, &l) != 0) _exit(2);
+      }
+      try {
+        t.appendBlank();
+        t.replace("A", "row " + std::to_string(i));
+        t.replace("N", i);
+        t.commit();
+      } catch (const Error&) {
+        _exit(i == 200 ? 0 : 3);  // the second batch's write failed
+      }
+    }
+    _exit(4);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
+  Table t;
+  t.open(p, {.exclusive = true});
+  EXPECT_EQ(t.recCount(), 101u);
+  ASSERT_FALSE(t.repairs().empty());
+  EXPECT_EQ(t.repairs().back().kind, RepairKind::RecordCut);
+  long sum = 0;
+  for (t.goTop(); !t.eof(); t.skip()) {
+    sum += static_cast<long>(t.number("N"));
+    EXPECT_EQ(t.text("A"), "row " + std::to_string(t.recNo()));
+  }
+  EXPECT_EQ(sum, 101L * 102 / 2);
 }
 
 TEST(Table, WalkingBackwardsReadsAheadAndSeesEveryRecord) {
