@@ -45,7 +45,7 @@ nsx::KeyType keyTypeOf(const Expression& e) {
 }
 
 // Sorts `n` entries of `es` bytes in place (key bytes, then record number).
-void sortEntries(std::string& buf, size_t n, int es) {
+void sortEntries(PageString& buf, size_t n, int es) {
   const char* b = buf.data();
   const size_t w = static_cast<size_t>(es);
   bool sorted = true;
@@ -68,7 +68,7 @@ void sortEntries(std::string& buf, size_t n, int es) {
     for (size_t k = from; k < from + 8; ++k) p = (p << 8) | (k < w ? e[k] : 0);
     return p;
   };
-  std::vector<Item> items(n);
+  PageVector<Item> items(n);
   for (size_t i = 0; i < n; ++i) {
     const unsigned char* e = reinterpret_cast<const unsigned char*>(b + i * w);
     items[i] = Item{load(e, common), load(e, common + 8), static_cast<uint32_t>(i)};
@@ -80,7 +80,7 @@ void sortEntries(std::string& buf, size_t n, int es) {
     if (restAt >= w) return x.pos < y.pos;
     return std::memcmp(b + x.pos * w + restAt, b + y.pos * w + restAt, w - restAt) < 0;
   });
-  std::string out(n * w, '\0');
+  PageString out(n * w, '\0');
   for (size_t i = 0; i < n; ++i) std::memcpy(out.data() + i * w, b + static_cast<size_t>(items[i].pos) * w, w);
   buf.swap(out);
 }
@@ -521,7 +521,9 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
   const size_t threads = (static_cast<uint64_t>(n) * which.size() < 200000)
                              ? 1
                              : std::min<size_t>(which.size(), std::max(1u, std::thread::hardware_concurrency()));
-  std::vector<std::string> entries(tags.size());
+  // The keys, their sorting and the pages live in memory of their own,
+  // given back to the system as each tag is written.
+  std::vector<PageString> entries(tags.size());
   for (size_t i : which) entries[i].reserve(static_cast<size_t>(n) * (d->header.tags[i].keyLength + 4));
   const size_t recLen = static_cast<size_t>(table_.recordLength());
   const uint32_t perChunk = 16384;
@@ -570,9 +572,10 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
     size_t i = which[k];
     const int keyLength = d->header.tags[i].keyLength;
     sortEntries(entries[i], n, keyLength + 4);
-    std::string pages;
+    PageString pages;
+    pages.reserve(static_cast<size_t>(nsx::Tree::pagesFor(keyLength, n)) * nsx::kPageSize);
     uint32_t root = nsx::Tree::build(static_cast<int>(i + 1), keyLength, entries[i].data(), n, firstPage[i], pages);
-    std::string().swap(entries[i]);
+    PageString().swap(entries[i]);
     if (pages.size() != static_cast<size_t>(nsx::Tree::pagesFor(keyLength, n)) * nsx::kPageSize)
       throw Error("Index file " + path_ + ": the pages of a tag do not add up");
     writeFully(d->fd, pages.data(), pages.size(), static_cast<uint64_t>(firstPage[i]) * nsx::kPageSize,

@@ -503,7 +503,7 @@ uint32_t Tree::pagesFor(int keyLength, size_t count, double fill) {
   return static_cast<uint32_t>(total);
 }
 
-uint32_t Tree::build(int tagNo, int keyLength, const char* entries, size_t count, uint32_t firstPage, std::string& out,
+uint32_t Tree::build(int tagNo, int keyLength, const char* entries, size_t count, uint32_t firstPage, PageString& out,
                      double fill) {
   const int es = keyLength + 4;
   const int bs = es + 4;

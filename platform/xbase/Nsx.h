@@ -25,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "PageMemory.h"
+
 namespace xbase::nsx {
 
 inline constexpr uint32_t kPageSize = 4096;
@@ -182,7 +184,7 @@ class Tree {
   // pages firstPage, firstPage+1, ... into `out` (appended); returns the
   // root page number. Leaves are filled to `fill` of their capacity.
   static uint32_t build(int tagNo, int keyLength, const char* entries, size_t count, uint32_t firstPage,
-                        std::string& out, double fill = 0.9);
+                        PageString& out, double fill = 0.9);
   // Pages build() writes for `count` entries.
   static uint32_t pagesFor(int keyLength, size_t count, double fill = 0.9);
 

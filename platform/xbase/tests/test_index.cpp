@@ -623,3 +623,44 @@ TEST(Index, AnotherProcessesChangesAreSeenAtTheNextRead) {
   EXPECT_EQ(indexWalk(b).size(), 400u);
   expectClean(ib);
 }
+
+namespace {
+// Resident memory of this process, in bytes.
+long residentBytes() {
+  std::ifstream in("/proc/self/statm");
+  long size = 0, resident = 0;
+  in >> size >> resident;
+  return resident * ::sysconf(_SC_PAGESIZE);
+}
+}  // namespace
+
+// Building tags over a large table takes memory in proportion to it (the
+// keys, their sorting, the pages); afterwards it is given back to the
+// system instead of staying with the allocator.
+TEST(Index, ALargeBuildGivesItsMemoryBackToTheSystem) {
+  const std::string p = at("BIG.DBF");
+  Table::create(p, {{"A", 'C', 30}, {"B", 'C', 30}, {"N", 'N', 10}});
+  constexpr uint32_t kRows = 200000;
+  {
+    Table t;
+    t.open(p, {.exclusive = true});
+    t.setCommitLevel(CommitLevel::Normal);
+    t.beginAppendBatch();
+    for (uint32_t i = 0; i < kRows; ++i) {
+      t.appendBlank();
+      t.replace("A", "a" + std::to_string(i * 7919 % kRows));
+      t.replace("B", "b" + std::to_string(i * 104729 % kRows));
+      t.replace("N", static_cast<double>(i));
+      t.commit();
+    }
+  }
+  Table t;
+  t.open(p, {.exclusive = true});
+  Index idx(t);
+  const long before = residentBytes();
+  idx.createTags({{"A", "A"}, {"B", "B"}, {"AB", "A+B"}, {"N", "STR(N,10)"}});
+  const long grown = residentBytes() - before;
+  // The keys alone of the four tags take some 40 MB while they are built.
+  EXPECT_LT(grown, 12L << 20) << "still held after the build: " << (grown >> 20) << " MB";
+  EXPECT_TRUE(idx.check().empty());
+}
