@@ -1,0 +1,154 @@
+#include "delivery/Delivery.h"
+
+#include <cmath>
+#include <memory>
+
+#include "delivery/uDayRows.h"
+#include "tables/uLibDQ.h"
+#include "tables/xUniqueKeys.h"
+#include "text/xClock.h"
+#include "text/xText.h"
+#include "widgets/xMessage.h"
+
+// ---- Delivery ---------------------------------------------------------------------------
+
+Delivery::Delivery(const QDate& boardDate, xDataSet& guests, xDataSet& day, xDataSet& history)
+    : m_date(boardDate), m_guests(guests), m_day(day), m_history(history) {
+  const xbase::Table& t = m_day.table();
+  if (!m_day.active() || t.eof()) return;
+  m_recno = t.recNo();
+  m_shownOrderNo = m_day.fieldText(QStringLiteral("DQD1Q")).trimmed();
+  m_shownCustomer = m_day.fieldText(QStringLiteral("DQD01")).trimmed();
+  m_shownSale = Sale();
+}
+
+QString Delivery::StartName() const { return m_day.fieldText(QStringLiteral("DQD07")).trimmed(); }
+QString Delivery::StartMobile() const { return m_day.fieldText(QStringLiteral("DQD1F")).trimmed(); }
+qint64 Delivery::Sale() const { return std::llround(m_day.table().number("DQD10")); }
+
+QString Delivery::CancelledMessage() {
+  return QStringLiteral("다른 컴퓨터에서 취소된 주문입니다.\r\r배달처리를 하지 않았습니다.");
+}
+QString Delivery::DeliveredMessage() {
+  return QStringLiteral("다른 컴퓨터에서 이미 배달처리된 주문입니다.\r\r배달처리를 하지 않았습니다.");
+}
+QString Delivery::ChangedMessage() {
+  return QStringLiteral(
+      "다른 컴퓨터에서 주문내용이 바뀌었습니다.\r\r배달처리를 하지 않았습니다. 확인 후 다시 작업바랍니다.");
+}
+QString Delivery::GoneMessage() {
+  return QStringLiteral("다른 컴퓨터에서 지워진 주문입니다.\r\r배달처리를 하지 않았습니다.");
+}
+
+TDeliveryResult Delivery::Deliver(const TDeliveryInput& in, xDataSet& ledger) {
+  TDeliveryResult r;
+  xbase::Table& t = m_day.table();
+  auto refuse = [&](TDeliveryOutcome outcome, const QString& text) {
+    r.Outcome = outcome;
+    r.Message = text;
+    return r;
+  };
+  if (m_recno == 0) return refuse(TDeliveryOutcome::NotFound, GoneMessage());
+  t.goTo(m_recno);
+  if (t.eof() || t.recNo() != m_recno) return refuse(TDeliveryOutcome::NotFound, GoneMessage());
+
+  // The order as it is now, under its lock until the last write.
+  xRecordLock dayLock(t, m_recno);
+  if (t.deleted()) return refuse(TDeliveryOutcome::NotFound, GoneMessage());
+  if (!xIsBlank(m_day.fieldText(QStringLiteral("DQDK3"))))
+    return refuse(TDeliveryOutcome::Cancelled, CancelledMessage());
+  if (!xIsBlank(m_day.fieldText(QStringLiteral("DQD05"))))
+    return refuse(TDeliveryOutcome::AlreadyDelivered, DeliveredMessage());
+  if (m_day.fieldText(QStringLiteral("DQD1Q")).trimmed() != m_shownOrderNo ||
+      m_day.fieldText(QStringLiteral("DQD01")).trimmed() != m_shownCustomer || Sale() != m_shownSale)
+    return refuse(TDeliveryOutcome::Changed, ChangedMessage());
+
+  const QString dateText = xDateToStr(m_date);
+  const QString customerNo = m_day.fieldText(QStringLiteral("DQD01"));
+  const QString orderTime = m_day.fieldText(QStringLiteral("DQD04"));
+  const QString content = m_day.fieldText(QStringLiteral("DQD03"));
+  const QString orderNo = m_shownOrderNo;
+  const qint64 sale = m_shownSale;
+  const QString time = xNowHHMM();
+  const QString name = xCopyBytes(in.Name, 1, 10);
+  const QString mobile = xCopyBytes(in.Mobile, 1, 14);
+  // A run after a failure books what the first run began with.
+  const qint64 unpaid = m_booked ? m_bookedUnpaid : xStrToInt(in.Unpaid);
+
+  // 1. The receivable: the ledger row first, then the balance, both while
+  // the customer's row is locked, so a failure before the balance leaves
+  // nothing counted and one after it is known to this object.
+  if (unpaid > 0 && !m_raised) {
+    QString guestName;
+    std::unique_ptr<xRecordLock> guestLock;
+    xbase::Table& g = m_guests.table();
+    if (m_guests.active() && !xIsBlank(customerNo)) {
+      const int order = m_guests.order();
+      m_guests.setOrderByName(QStringLiteral("KVM05"));
+      if (m_guests.seek(xPadLeft(customerNo.trimmed(), 10))) {
+        guestLock = std::make_unique<xRecordLock>(g, g.recNo());
+        if (g.deleted()) guestLock.reset();
+      }
+      if (!guestLock) m_guests.setOrder(order);
+    }
+    qint64 balance = 0;
+    if (guestLock) {
+      guestName = m_guests.fieldText(QStringLiteral("KVM01"));
+      balance = std::llround(g.number("DQM18")) + unpaid;
+    }
+    if (!m_booked) {
+      xbase::Table& s = ledger.table();
+      xLockedWrite(s, xWriteTo::NewRecord, [&] {
+        ledger.setFieldText(QStringLiteral("DQS01"), customerNo);
+        ledger.setFieldText(QStringLiteral("DQS02"), dateText);
+        ledger.setFieldText(QStringLiteral("DQS03"), orderTime);
+        s.replace("DQS04", static_cast<double>(sale));
+        s.replace("DQS05", static_cast<double>(unpaid));
+        s.replace("DQS06", static_cast<double>(balance));
+        ledger.setFieldText(QStringLiteral("DQS07"), name);
+        ledger.setFieldText(QStringLiteral("DQS08"), xCopyBytes(guestName, 1, 12));
+        s.replace("DQS09", static_cast<double>(balance));
+        s.replace("DQS55", "B");
+      });
+      m_booked = true;
+      m_bookedUnpaid = unpaid;
+    }
+    if (guestLock) {
+      g.replace("DQM18", static_cast<double>(balance));
+      g.commit();
+      guestLock->release();
+    }
+    m_raised = true;
+    m_balance = balance;
+  }
+  if (unpaid > 0) {
+    r.Booked = true;
+    r.Unpaid = unpaid;
+    r.NewBalance = m_balance;
+  }
+
+  // 2. The order's own history rows, by its number and slot: another order
+  // of the customer taken in the same minute is never touched.
+  for (const char sl : kMenuSlotLetters) {
+    if (!xSeekHistorySlot(m_history, orderNo, sl)) continue;
+    xLockedWrite(m_history, [&] {
+      m_history.setFieldText(QStringLiteral("DQH12"), name);
+      m_history.setFieldText(QStringLiteral("DQH13"), dateText);
+      m_history.setFieldText(QStringLiteral("DQH14"), time);
+    });
+    ++r.Stamped;
+  }
+
+  // 3. The order row last: once it reads delivered, everything is written.
+  t.goTo(m_recno);
+  m_day.setFieldText(QStringLiteral("DQD05"), time);
+  m_day.setFieldText(QStringLiteral("DQD07"), name);
+  m_day.setFieldText(QStringLiteral("DQD1F"), mobile);
+  m_day.setFieldText(QStringLiteral("DQD1C"), xCopyBytes(in.Remark, 1, 4));
+  t.commit();
+  dayLock.release();
+  t.goTo(m_recno);
+  r.Outcome = TDeliveryOutcome::Delivered;
+  if (r.Stamped == 0 && !xIsBlank(content)) r.Message = xDbfErrorText();
+  return r;
+}
