@@ -42,20 +42,7 @@ void call(const TxReportProc& p) {
 QString pageText(int page) { return QStringLiteral("현재 인쇄중인 페이지 : ") + QString::number(page); }
 
 // The page set-up both report kinds hand on to their printer object.
-template <typename Report>
-void copyPageSetUp(const Report& r, TxPrtOn& p) {
-  p.FontName = r.FontName;
-  p.FontSize = r.FontSize;
-  p.LPI = r.LPI;
-  p.CPI = r.CPI;
-  p.LeftMargin = r.LeftMargin;
-  p.TopMargin = r.TopMargin;
-  p.BottomMargin = r.BottomMargin;
-  p.Landscape = r.Landscape;
-  p.RangeFree = r.RangeFree;
-  p.FromStart = r.FromStart;
-  p.NoPreview = r.NoPreview;
-}
+void copyPageSetUp(const TxPageSetUp& r, TxPrtOn& p) { static_cast<TxPageSetUp&>(p) = r; }
 
 // The end of an output: the preview, the text-file message or the export.
 void finishOutput(TxPrtOn& prt, const QString& formName, const QString& spoolFile) {

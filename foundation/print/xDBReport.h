@@ -29,7 +29,7 @@ void xSetExcelExportHandler(TxExcelExportHandler handler);
 // The message of a finished text-mode job.
 QString xTextFileDoneMessage(const QString& path);
 
-class TxDBReport {
+class TxDBReport : public TxPageSetUp {
  public:
   TxDBReport();
   ~TxDBReport();
@@ -41,20 +41,9 @@ class TxDBReport {
   int FooterLines = 0;
   xbase::Table* Table = nullptr;     // not owned; walked in its current order
   xbase::Table* SubTable = nullptr;  // not owned
-  bool Landscape = false;
-  bool RangeFree = false;
-  bool FromStart = false;
-  bool NoPreview = false;
   bool OwnOutput = false;
   std::unique_ptr<TxPrtOn> PrtOn;
-  QString FontName;
-  int FontSize = 0;
-  int LPI = 0;
-  QString CPI;
   QString SpoolFile;
-  int LeftMargin = 0;
-  int TopMargin = 0;
-  int BottomMargin = 0;
   TFormPrtStat* StatusForm = nullptr;
   TxReportProc OnPageHeader;
   TxReportProc OnDetail;
@@ -74,7 +63,7 @@ class TxDBReport {
   void pageStatus();
 };
 
-class TxDBReport2 {
+class TxDBReport2 : public TxPageSetUp {
  public:
   TxDBReport2();
   ~TxDBReport2();
@@ -84,19 +73,8 @@ class TxDBReport2 {
   QString Title;
   QString FormName;
   xbase::Table* Table = nullptr;  // not owned
-  bool Landscape = false;
-  bool RangeFree = false;
-  bool FromStart = false;
-  bool NoPreview = false;
   bool OwnOutput = false;
   std::unique_ptr<TxPrtOn> PrtOn;
-  QString FontName;
-  int FontSize = 0;
-  int LPI = 0;
-  QString CPI;
-  int LeftMargin = 0;
-  int TopMargin = 0;
-  int BottomMargin = 0;
   bool AutoPrint = false;
   bool NoPaging = false;
   QString SpoolFile;

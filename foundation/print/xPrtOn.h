@@ -142,7 +142,24 @@ QByteArray xPrintBytes(const QString& text);
 
 // ---- the engine ------------------------------------------------------------------------
 
-class TxPrtOn {
+// The page set-up a report asks of its print job: the font and grid, the
+// margins in lines and columns, the orientation and the range choices. A
+// report holds it and hands it to its TxPrtOn whole.
+struct TxPageSetUp {
+  QString FontName;
+  int FontSize = 0;
+  int LPI = 0;
+  QString CPI;
+  int TopMargin = 0;
+  int LeftMargin = 0;
+  int BottomMargin = 0;
+  bool Landscape = false;
+  bool RangeFree = false;
+  bool FromStart = false;
+  bool NoPreview = false;
+};
+
+class TxPrtOn : public TxPageSetUp {
  public:
   TxPrtOn();
   ~TxPrtOn();
@@ -152,13 +169,6 @@ class TxPrtOn {
   int Line = 0;
   QString PrinterName;
   bool AutoPrint = false;
-  QString FontName;
-  int FontSize = 0;
-  int LPI = 0;
-  QString CPI;
-  int TopMargin = 0;
-  int LeftMargin = 0;
-  int BottomMargin = 0;
   QString Mode;
   QString RangeKind;
   QString Range;
@@ -172,12 +182,8 @@ class TxPrtOn {
   int LinesPerPage = 0;
   int LastLine = 0;
   QString LoopMenu;
-  bool Landscape = false;
-  bool RangeFree = false;
   bool Bold = false;
   int PageCount = 0;
-  bool FromStart = false;
-  bool NoPreview = false;
   bool ExcelAllowed = false;
   bool NoPaging = false;
 
