@@ -27,6 +27,7 @@
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 #include "widgets/xFieldWidgets.h"
+#include "widgets/xKeyButtons.h"
 
 namespace {
 
@@ -356,28 +357,13 @@ bool TFormKVRelMain::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TFormKVRelMain::keyPressEvent(QKeyEvent* e) {
-  auto press = [](QPushButton* b) {
-    if (b->isEnabled()) b->click();
-  };
-  switch (e->key()) {
-    case Qt::Key_F2:
-      press(BitBtnNew);
-      return;
-    case Qt::Key_F3:
-      press(BitBtnRep);
-      return;
-    case Qt::Key_F4:
-      press(BitBtnDel);
-      return;
-    case Qt::Key_F12:
-      press(BitBtnSave);
-      return;
-    case Qt::Key_Escape:
-      press(browsing() ? BitBtnExit : BitBtnCancel);
-      return;
-    default:
-      QDialog::keyPressEvent(e);
-  }
+  if (xPressKeyButton(e, {{Qt::Key_F2, BitBtnNew},
+                          {Qt::Key_F3, BitBtnRep},
+                          {Qt::Key_F4, BitBtnDel},
+                          {Qt::Key_F12, BitBtnSave},
+                          {Qt::Key_Escape, browsing() ? BitBtnExit : BitBtnCancel}}))
+    return;
+  QDialog::keyPressEvent(e);
 }
 
 void TFormKVRelMain::done(int r) {

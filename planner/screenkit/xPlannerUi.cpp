@@ -29,13 +29,6 @@ QTableView* xPlannerGrid(QWidget* parent, QAbstractItemModel* model) {
   return g;
 }
 
-bool xPressKeyButton(const QKeyEvent* e, const QHash<int, QPushButton*>& keys) {
-  QPushButton* b = keys.value(e->key());
-  if (!b) return false;
-  if (b->isEnabled()) b->click();
-  return true;
-}
-
 void xAddFontItem(QMenu& menu, QWidget* owner, QTableView* grid, const QString& text) {
   menu.addAction(text, owner, [owner, grid] {
     TFormFontChange f(owner);

@@ -1,9 +1,12 @@
 #pragma once
 // Pieces the planner's screens share: their buttons, list grids, the
-// function keys that press a button, and the grid's font item.
+// function keys that press a button (widgets/xKeyButtons.h), and the grid's
+// font item.
 #include <QColor>
 #include <QHash>
 #include <QString>
+
+#include "widgets/xKeyButtons.h"
 
 class QAbstractItemModel;
 class QKeyEvent;
@@ -17,9 +20,6 @@ class QWidget;
 QPushButton* xPlannerButton(const QString& text, QWidget* parent, const char* name);
 // A read-only list grid "DBGrid1" selecting whole rows, with a pop-up menu.
 QTableView* xPlannerGrid(QWidget* parent, QAbstractItemModel* model);
-// Presses the button of the key when it is enabled; true when the key has
-// a button (pressed or not).
-bool xPressKeyButton(const QKeyEvent* e, const QHash<int, QPushButton*>& keys);
 // The pop-up item that changes the grid's font and its titles'.
 void xAddFontItem(QMenu& menu, QWidget* owner, QTableView* grid, const QString& text);
 

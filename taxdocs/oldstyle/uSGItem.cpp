@@ -26,6 +26,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xKeyButtons.h"
 
 namespace {
 
@@ -460,34 +461,15 @@ bool TFormSGItem::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TFormSGItem::keyPressEvent(QKeyEvent* e) {
-  auto press = [](QPushButton* b) {
-    if (b->isEnabled()) b->click();
-  };
-  switch (e->key()) {
-    case Qt::Key_F2:
-      press(SpeedButtonAdd);
-      return;
-    case Qt::Key_F3:
-      press(SpeedButtonRep);
-      return;
-    case Qt::Key_F4:
-      press(SpeedButtonDel);
-      return;
-    case Qt::Key_F7:
-      press(SpeedButtonSek);
-      return;
-    case Qt::Key_F8:
-      press(SpeedButtonGur);
-      return;
-    case Qt::Key_F12:
-      press(browsing() ? BitBtnExit : BitBtnSaveOk);
-      return;
-    case Qt::Key_Escape:
-      press(browsing() ? BitBtnExit : BitBtnSaveCancel);
-      return;
-    default:
-      QDialog::keyPressEvent(e);
-  }
+  if (xPressKeyButton(e, {{Qt::Key_F2, SpeedButtonAdd},
+                          {Qt::Key_F3, SpeedButtonRep},
+                          {Qt::Key_F4, SpeedButtonDel},
+                          {Qt::Key_F7, SpeedButtonSek},
+                          {Qt::Key_F8, SpeedButtonGur},
+                          {Qt::Key_F12, browsing() ? BitBtnExit : BitBtnSaveOk},
+                          {Qt::Key_Escape, browsing() ? BitBtnExit : BitBtnSaveCancel}}))
+    return;
+  QDialog::keyPressEvent(e);
 }
 
 #include "moc_uSGItem.cpp"

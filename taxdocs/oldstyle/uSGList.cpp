@@ -25,6 +25,7 @@
 #include "widgets/xMessage.h"
 #include "widgets/xProgress.h"
 #include "widgets/xHelpButton.h"
+#include "widgets/xKeyButtons.h"
 
 namespace {
 
@@ -271,31 +272,14 @@ void TFormSGList::Repad() {
 }
 
 void TFormSGList::keyPressEvent(QKeyEvent* e) {
-  auto press = [](QPushButton* b) {
-    if (b->isEnabled()) b->click();
-  };
-  switch (e->key()) {
-    case Qt::Key_F4:
-      press(SpeedButtonDel);
-      return;
-    case Qt::Key_F6:
-      press(SpeedButtonSort);
-      return;
-    case Qt::Key_F7:
-      press(SpeedButtonDoc);
-      return;
-    case Qt::Key_F8:
-      press(SpeedButtonList);
-      return;
-    case Qt::Key_F9:
-      press(SpeedButtonCorp);
-      return;
-    case Qt::Key_Escape:
-      press(BitBtnExit);
-      return;
-    default:
-      TxOrderDialog::keyPressEvent(e);
-  }
+  if (xPressKeyButton(e, {{Qt::Key_F4, SpeedButtonDel},
+                          {Qt::Key_F6, SpeedButtonSort},
+                          {Qt::Key_F7, SpeedButtonDoc},
+                          {Qt::Key_F8, SpeedButtonList},
+                          {Qt::Key_F9, SpeedButtonCorp},
+                          {Qt::Key_Escape, BitBtnExit}}))
+    return;
+  TxOrderDialog::keyPressEvent(e);
 }
 
 // ---- re-padding ------------------------------------------------------------------

@@ -27,6 +27,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xKeyButtons.h"
 
 namespace {
 
@@ -474,43 +475,18 @@ bool TFormSGMain::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TFormSGMain::keyPressEvent(QKeyEvent* e) {
-  auto press = [](QPushButton* b) {
-    if (b->isEnabled()) b->click();
-  };
-  switch (e->key()) {
-    case Qt::Key_F2:
-      press(SpeedButtonAdd);
-      return;
-    case Qt::Key_F3:
-      press(SpeedButtonRep);
-      return;
-    case Qt::Key_F4:
-      press(SpeedButtonDel);
-      return;
-    case Qt::Key_F5:
-      press(SpeedButtonLimit);
-      return;
-    case Qt::Key_F6:
-      press(SpeedButtonSort);
-      return;
-    case Qt::Key_F7:
-      press(SpeedButtonList);
-      return;
-    case Qt::Key_F8:
-      press(SpeedButtonPrt);
-      return;
-    case Qt::Key_F9:
-      press(SpeedButtonCorp);
-      return;
-    case Qt::Key_F12:
-      press(BitBtnSaveOk);
-      return;
-    case Qt::Key_Escape:
-      press(browsing() ? BitBtnExit : BitBtnSaveCancel);
-      return;
-    default:
-      QWidget::keyPressEvent(e);
-  }
+  if (xPressKeyButton(e, {{Qt::Key_F2, SpeedButtonAdd},
+                          {Qt::Key_F3, SpeedButtonRep},
+                          {Qt::Key_F4, SpeedButtonDel},
+                          {Qt::Key_F5, SpeedButtonLimit},
+                          {Qt::Key_F6, SpeedButtonSort},
+                          {Qt::Key_F7, SpeedButtonList},
+                          {Qt::Key_F8, SpeedButtonPrt},
+                          {Qt::Key_F9, SpeedButtonCorp},
+                          {Qt::Key_F12, BitBtnSaveOk},
+                          {Qt::Key_Escape, browsing() ? BitBtnExit : BitBtnSaveCancel}}))
+    return;
+  QWidget::keyPressEvent(e);
 }
 
 // ---- sort and search ---------------------------------------------------------------

@@ -27,6 +27,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xKeyButtons.h"
 
 namespace {
 
@@ -337,37 +338,19 @@ void TFormKVGJMain::DeleteClick() {
 }
 
 void TFormKVGJMain::keyPressEvent(QKeyEvent* e) {
-  auto press = [](QPushButton* b) {
-    if (b->isEnabled()) b->click();
-  };
-  switch (e->key()) {
-    case Qt::Key_F2:
-      press(SpeedButtonAdd);
-      return;
-    case Qt::Key_F3:
-      press(SpeedButtonRep);
-      return;
-    case Qt::Key_F4:
-      press(SpeedButtonDel);
-      return;
-    case Qt::Key_F5:
-      SpeedButtonFind->click();
-      return;
-    case Qt::Key_F6:
-      SpeedButtonSort->click();
-      return;
-    case Qt::Key_F7:
-      press(SpeedButtonCopy);
-      return;
-    case Qt::Key_F9:
-      press(SpeedButtonPrt);
-      return;
-    case Qt::Key_Escape:
-      close();
-      return;
-    default:
-      QWidget::keyPressEvent(e);
+  if (e->key() == Qt::Key_Escape) {
+    close();
+    return;
   }
+  if (xPressKeyButton(e, {{Qt::Key_F2, SpeedButtonAdd},
+                          {Qt::Key_F3, SpeedButtonRep},
+                          {Qt::Key_F4, SpeedButtonDel},
+                          {Qt::Key_F5, SpeedButtonFind},
+                          {Qt::Key_F6, SpeedButtonSort},
+                          {Qt::Key_F7, SpeedButtonCopy},
+                          {Qt::Key_F9, SpeedButtonPrt}}))
+    return;
+  QWidget::keyPressEvent(e);
 }
 
 // ---- sort ---------------------------------------------------------------------------
