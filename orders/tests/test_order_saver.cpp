@@ -351,6 +351,9 @@ struct RestartCase {
   QStringList hold;
   bool known;  // the order of a known customer; else the golden new one
 };
+// By its name: the test's name in ctest carries it, and raw bytes there
+// would hold addresses that differ from run to run.
+void PrintTo(const RestartCase& c, std::ostream* os) { *os << c.name; }
 
 class OrderSaveRestart : public ::testing::TestWithParam<RestartCase> {};
 
