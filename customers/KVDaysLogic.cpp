@@ -44,8 +44,7 @@ void xWriteDMCopies(xDataSet& kvms, const aDMRecord& r) {
                                           {"KVDM12", "6"},  {"KVDM21", "7"},  {"KVDM22", "8"},  {"KVDM23", "9"},
                                           {"KVDM24", "10"}, {"KVDM25", "11"}, {"KVDM26", "12"}, {"KVDM31", "13"},
                                           {"KVDM32", "14"}, {"KVDM33", "15"}, {"KVDM39", "16"}, {"KVDM49", "17"}};
-  for (const auto& f : fields)
-    kvms.setFieldText(QString::fromLatin1(f[0]), r[QByteArray(f[1]).toInt()], kFieldSkipMissing);
+  for (const auto& f : fields) kvms.setFieldText(QString::fromLatin1(f[0]), r[QByteArray(f[1]).toInt()]);
 }
 
 TKVDaysItem TKVDaysWriter::currentItem() const {
@@ -89,21 +88,20 @@ bool TKVDaysWriter::Save(const TKVDaysItem& item, bool isNew) {
 
   const QString mark = item.mark.isEmpty() ? QStringLiteral("  ") : item.mark;
   xLockedWrite(t, isNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
-    m_kvms.setFieldText(QStringLiteral("KVMS00"), ownerNo, kFieldSkipMissing);
-    m_kvms.setFieldText(QStringLiteral("KVMS01"), OwnerKey, kFieldSkipMissing);
-    m_kvms.setFieldText(QStringLiteral("KVMS02"), item.date, kFieldSkipMissing);
-    m_kvms.setFieldText(QStringLiteral("KVMS02M"), item.date.mid(5, 5), kFieldSkipMissing);
-    m_kvms.setFieldText(QStringLiteral("KVMS03"), mark, kFieldSkipMissing);
-    m_kvms.setFieldText(QStringLiteral("KVMS04"), item.content, kFieldSkipMissing);
-    m_kvms.setFieldText(QStringLiteral("KVMS05"), item.yearly ? QStringLiteral("Y") : QStringLiteral("N"),
-                        kFieldSkipMissing);
-    m_kvms.setFieldText(QStringLiteral("KVMS06"), OwnerName, kFieldSkipMissing);
-    if (isNew) m_kvms.setFieldText(QStringLiteral("KVMS07"), QString(), kFieldSkipMissing);
-    m_kvms.setFieldText(QStringLiteral("KVMS08"), item.note, kFieldSkipMissing);
-    m_kvms.setFieldText(QStringLiteral("KVDM04"), xAnniversaryAge(item.date, y), kFieldSkipMissing);
-    m_kvms.setFieldText(QStringLiteral("KVDM05"), dates.solar, kFieldSkipMissing);
-    m_kvms.setFieldText(QStringLiteral("KVDM06"), dates.lunar, kFieldSkipMissing);
-    m_kvms.setFieldText(QStringLiteral("KVDM13"), OwnerKey.left(1), kFieldSkipMissing);
+    m_kvms.setFieldText(QStringLiteral("KVMS00"), ownerNo);
+    m_kvms.setFieldText(QStringLiteral("KVMS01"), OwnerKey);
+    m_kvms.setFieldText(QStringLiteral("KVMS02"), item.date);
+    m_kvms.setFieldText(QStringLiteral("KVMS02M"), item.date.mid(5, 5));
+    m_kvms.setFieldText(QStringLiteral("KVMS03"), mark);
+    m_kvms.setFieldText(QStringLiteral("KVMS04"), item.content);
+    m_kvms.setFieldText(QStringLiteral("KVMS05"), item.yearly ? QStringLiteral("Y") : QStringLiteral("N"));
+    m_kvms.setFieldText(QStringLiteral("KVMS06"), OwnerName);
+    if (isNew) m_kvms.setFieldText(QStringLiteral("KVMS07"), QString());
+    m_kvms.setFieldText(QStringLiteral("KVMS08"), item.note);
+    m_kvms.setFieldText(QStringLiteral("KVDM04"), xAnniversaryAge(item.date, y));
+    m_kvms.setFieldText(QStringLiteral("KVDM05"), dates.solar);
+    m_kvms.setFieldText(QStringLiteral("KVDM06"), dates.lunar);
+    m_kvms.setFieldText(QStringLiteral("KVDM13"), OwnerKey.left(1));
     xWriteDMCopies(m_kvms, record);
   });
   return true;

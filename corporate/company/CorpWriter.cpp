@@ -223,7 +223,7 @@ CorpWriter::Result CorpWriter::SaveCorp(CorpMode mode, CorpEntry& entry, const Q
     }
     WriteEvent(QStringLiteral("KVC"), xCorpModeCaption(mode), number, QString(), events_);
     xLockedWrite(t, xWriteTo::NewRecord, [&] {
-      kvc_.setFieldText(kNumber, number, kFieldSkipMissing);
+      kvc_.setFieldText(kNumber, number);
       writeFields(entry);
     });
   } else {
@@ -252,17 +252,17 @@ CorpWriter::Result CorpWriter::SaveCorp(CorpMode mode, CorpEntry& entry, const Q
 }
 
 void CorpWriter::writeFields(const CorpEntry& e) {
-  auto text = [&](const char* f) { kvc_.setFieldText(q(f), storedText(e.value(q(f))), kFieldSkipMissing); };
+  auto text = [&](const char* f) { kvc_.setFieldText(q(f), storedText(e.value(q(f)))); };
   for (const char* f : {"KVC06", "KVC08", "KVC09", "KVC18", "KVC19", "KVC12", "KVC13", "KVC41", "KVC42", "KVC43",
                         "KVC44", "KVC20", "KVC14", "KVC15", "KVM01", "KVM04", "KVM07"})
     text(f);
   const QString dm = xCorpDMCode(e);
-  kvc_.setFieldText(QStringLiteral("KVM17"), storedText(dm == QLatin1String("1") ? e.value("KVM21") : e.value("KVM31")),
-                    kFieldSkipMissing);
+  kvc_.setFieldText(QStringLiteral("KVM17"),
+                    storedText(dm == QLatin1String("1") ? e.value("KVM21") : e.value("KVM31")));
   for (const char* f : {"KVM12", "KVM13", "KVM18", "KVM27", "KVM28", "KVM29", "KVM34", "KVM35", "KVM36"}) text(f);
-  kvc_.setFieldText(QStringLiteral("KVM39"), dm, kFieldSkipMissing);
+  kvc_.setFieldText(QStringLiteral("KVM39"), dm);
   text("KVM40");
-  kvc_.setFieldText(QStringLiteral("KVM49"), e.sms ? QStringLiteral("1") : QStringLiteral("0"), kFieldSkipMissing);
+  kvc_.setFieldText(QStringLiteral("KVM49"), e.sms ? QStringLiteral("1") : QStringLiteral("0"));
   // The road-name rule: when a block changes between lot-number and
   // road-name form, the stored form goes into the alternate fields.
   struct Block {
@@ -275,13 +275,13 @@ void CorpWriter::writeFields(const CorpEntry& e) {
   for (const Block& b : blocks) {
     const bool storedRoad = kvc_.fieldText(q(b.flag)) == QLatin1String("Y");
     if (storedRoad != b.ticked)
-      for (int i = 0; i < 3; ++i) kvc_.setFieldText(q(b.alt[i]), kvc_.fieldText(q(b.main[i])), kFieldSkipMissing);
-    kvc_.setFieldText(q(b.flag), b.ticked ? QStringLiteral("Y") : QStringLiteral("N"), kFieldSkipMissing);
+      for (int i = 0; i < 3; ++i) kvc_.setFieldText(q(b.alt[i]), kvc_.fieldText(q(b.main[i])));
+    kvc_.setFieldText(q(b.flag), b.ticked ? QStringLiteral("Y") : QStringLiteral("N"));
     for (const char* f : b.main) text(f);
   }
-  kvc_.setFieldText(QStringLiteral("KVM64"), xCorpSearch64(e), kFieldSkipMissing);
-  kvc_.setFieldText(QStringLiteral("KVM65"), xCorpSearch65(e), kFieldSkipMissing);
-  kvc_.setFieldText(QStringLiteral("KVM66"), xCorpSearch66(e), kFieldSkipMissing);
+  kvc_.setFieldText(QStringLiteral("KVM64"), xCorpSearch64(e));
+  kvc_.setFieldText(QStringLiteral("KVM65"), xCorpSearch65(e));
+  kvc_.setFieldText(QStringLiteral("KVM66"), xCorpSearch66(e));
 }
 
 void CorpWriter::writeCaller(const QString& callerKey, const CorpEntry& e) {
@@ -303,6 +303,8 @@ void CorpWriter::writeCaller(const QString& callerKey, const CorpEntry& e) {
     return;
   }
   xbase::Table& t = cid.table();
+  // The caller-ID log may be an older edition's, which lacks a field or two
+  // (the same rule as CallDesk's own writes, kCallLogWrite).
   xLockedWrite(t, [&] {
     cid.setFieldText(QStringLiteral("CIDSERI"), storedText(e.value(kNumber)).isEmpty() ? QString() : e.value(kNumber),
                      kFieldSkipMissing);

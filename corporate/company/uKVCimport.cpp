@@ -96,17 +96,16 @@ QString TKVCimport::ImportCorpRow(const QString& mode, const QStringList& rawCel
   if (found) lock.release();
   xLockedWrite(t, found ? xWriteTo::Current : xWriteTo::NewRecord, [&] {
     for (int i = 0; i < 34; ++i)
-      if (kFields[i][0]) ds.setFieldText(QString::fromLatin1(kFields[i]), v[i], kFieldSkipMissing);
+      if (kFields[i][0]) ds.setFieldText(QString::fromLatin1(kFields[i]), v[i]);
     auto f = [&](const char* name) { return ds.fieldText(QString::fromLatin1(name)); };
     QString s65 = f("KVM07") + f("KVM01") + f("KVC08") + f("KVC18") + f("KVM27") + "," + f("KVM34") + "," + f("KVM12") +
                   "," + f("KVM13") + "," + f("KVM28") + "," + f("KVM35");
     s65 = kvCimportNoBlanks(s65).remove(QLatin1Char('-'));
-    ds.setFieldText(QStringLiteral("KVM65"), s65, kFieldSkipMissing);
-    ds.setFieldText(QStringLiteral("KVM66"), kvCimportNoBlanks(f("KVM22") + f("KVM23") + f("KVM32") + f("KVM33")),
-                    kFieldSkipMissing);
+    ds.setFieldText(QStringLiteral("KVM65"), s65);
+    ds.setFieldText(QStringLiteral("KVM66"), kvCimportNoBlanks(f("KVM22") + f("KVM23") + f("KVM32") + f("KVM33")));
     CorpEntry e;
     for (const char* other : {"KVC41", "KVC42", "KVC43", "KVC44"}) e.set(QString::fromLatin1(other), f(other));
-    ds.setFieldText(QStringLiteral("KVM64"), xCorpSearch64(e), kFieldSkipMissing);
+    ds.setFieldText(QStringLiteral("KVM64"), xCorpSearch64(e));
   });
   return found ? QStringLiteral("U") : QStringLiteral("N");
 }

@@ -88,7 +88,7 @@ QString TKVFrontImport::ImportFrontRow(const QString& mode, const QStringList& r
   if (!v[17].contains(QStringLiteral("\r\n"))) v[17].replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 
   xLockedWrite(t, exists ? xWriteTo::Current : xWriteTo::NewRecord, [&] {
-    for (int i = 0; i < 18; ++i) ds.setFieldText(QString::fromLatin1(kKvFrontImportFields[i]), v[i], kFieldSkipMissing);
+    for (int i = 0; i < 18; ++i) ds.setFieldText(QString::fromLatin1(kKvFrontImportFields[i]), v[i]);
   });
   return QStringLiteral("N");
 }

@@ -118,12 +118,12 @@ int xThisYearPass(xDataSet& kvms, int year, const std::function<aDMRecord(const 
     const TKVDaysDates d = xAnniversaryDates(date, kvms.fieldText(QStringLiteral("KVMS03")), year, once);
     const aDMRecord r = fill ? fill(number) : aDMRecord();
     xLockedWrite(t, [&] {
-      kvms.setFieldText(QStringLiteral("KVMS00"), number, kFieldSkipMissing);
-      kvms.setFieldText(QStringLiteral("KVDM05"), d.solar, kFieldSkipMissing);
-      kvms.setFieldText(QStringLiteral("KVDM06"), d.lunar, kFieldSkipMissing);
-      kvms.setFieldText(QStringLiteral("KVDM04"), xAnniversaryAge(date, year), kFieldSkipMissing);
-      kvms.setFieldText(QStringLiteral("KVDM13"), ownerKind, kFieldSkipMissing);
-      kvms.setFieldText(QStringLiteral("KVMS06"), r[1], kFieldSkipMissing);
+      kvms.setFieldText(QStringLiteral("KVMS00"), number);
+      kvms.setFieldText(QStringLiteral("KVDM05"), d.solar);
+      kvms.setFieldText(QStringLiteral("KVDM06"), d.lunar);
+      kvms.setFieldText(QStringLiteral("KVDM04"), xAnniversaryAge(date, year));
+      kvms.setFieldText(QStringLiteral("KVDM13"), ownerKind);
+      kvms.setFieldText(QStringLiteral("KVMS06"), r[1]);
       xWriteDMCopies(kvms, r);
     });
     ++n;

@@ -126,12 +126,12 @@ QString TDQMimport::ImportRow(const QString& mode, const QStringList& rawCells) 
   else
     key = xDrawGuestCreationKey(ds);
   xLockedWrite(t, found ? xWriteTo::Current : xWriteTo::NewRecord, [&] {
-    if (!found) ds.setFieldText(QStringLiteral("KVM00"), key, kFieldSkipMissing);
-    for (int i = 0; i < 21; ++i) ds.setFieldText(QString::fromLatin1(kFields[i]), c[i], kFieldSkipMissing);
+    if (!found) ds.setFieldText(QStringLiteral("KVM00"), key);
+    for (int i = 0; i < 21; ++i) ds.setFieldText(QString::fromLatin1(kFields[i]), c[i]);
     // The search text from the row as stored.
     const QString search =
         xGuestSearchText([&](const QString& name) { return ds.fieldText(name); }, xGuestSearchSource::SheetImport);
-    ds.setFieldText(QStringLiteral("KVM65"), search, kFieldSkipMissing);
+    ds.setFieldText(QStringLiteral("KVM65"), search);
   });
   m_written.insert(number);
   return found ? QStringLiteral("U") : QStringLiteral("N");

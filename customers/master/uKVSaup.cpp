@@ -65,10 +65,10 @@ bool xSaveBizRecord(xDataSet& ejdoc, const QString& ownerNo, const QString& kind
   const QString search =
       xBizSearchText(texts.value("EJDOC12"), texts.value("EJDOC04"), texts.value("EJDOC03"), texts.value("EJDOC32"));
   xSeekOrAppend(ejdoc, ownerKey(ownerNo, kind), [&](bool) {
-    ejdoc.setFieldText(QStringLiteral("EJDOC01"), xPadLeft(ownerNo.trimmed(), 10), kFieldSkipMissing);
-    for (const QString& f : xBizFields()) ejdoc.setFieldText(f, texts.value(f), kFieldSkipMissing);
-    ejdoc.setFieldText(QStringLiteral("EJDOC35"), kind, kFieldSkipMissing);
-    ejdoc.setFieldText(QStringLiteral("EJDOC65"), search, kFieldSkipMissing);
+    ejdoc.setFieldText(QStringLiteral("EJDOC01"), xPadLeft(ownerNo.trimmed(), 10));
+    for (const QString& f : xBizFields()) ejdoc.setFieldText(f, texts.value(f));
+    ejdoc.setFieldText(QStringLiteral("EJDOC35"), kind);
+    ejdoc.setFieldText(QStringLiteral("EJDOC65"), search);
   });
   return true;
 }

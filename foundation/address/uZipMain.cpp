@@ -260,6 +260,8 @@ xImportReport TxPostalImport::Run(const QString& folder, const xImportProgress& 
         ++report.duplicates;
         return;
       }
+      // The new table has the live table's structure, which an older set-up
+      // of the postal tables may have made without a field or two.
       xLockedWrite(t, xWriteTo::NewRecord, [&] {
         ds.setFieldText(QStringLiteral("ZIPCODE"), f[1].left(3) + QStringLiteral("-") + f[1].mid(3, 3),
                         kFieldSkipMissing);
@@ -357,6 +359,8 @@ xImportReport TxMatchingImport::Run(const QString& folder, const xImportProgress
       QString etc = f[3];
       for (const QString& p : {dong, f[5], f[7], f[8]})
         if (!p.isEmpty()) etc += QStringLiteral(" ") + p;
+      // The new tables have ZIPSW.DBF's structure, which an older set-up of
+      // the postal tables may have made without a field or two.
       xLockedWrite(t, xWriteTo::NewRecord, [&] {
         ds.setFieldText(QStringLiteral("SIDO"), f[2], kFieldSkipMissing);
         ds.setFieldText(QStringLiteral("GUGUN"), f[3], kFieldSkipMissing);

@@ -136,8 +136,8 @@ void xLockedWrite(xbase::Table& t, xWriteTo to, Write&& write) {
 
 // Relaxations of xDataSet::setFieldText, for the callers that depend on them.
 enum xFieldWriteFlag : unsigned {
-  // A field the table lacks is left alone (the import lists and the screens
-  // shared by editions whose tables differ by a field or two).
+  // A field the table lacks is left alone: only where the table may be an older
+  // edition's or set-up's (caller-ID log, postal tables); each use says which.
   kFieldSkipMissing = 1u << 0,
   // Characters CP949 cannot hold are left out instead of refusing the text
   // (texts that come from outside without a person to ask, such as a

@@ -60,7 +60,7 @@ bool xWriteScheduleLine(const QString& dataRoot, const QString& day, const QStri
   auto memoText = [&] { return xFromCP949(QByteArray::fromStdString(t.memo("MEMO1"))); };
   auto store = [&](const QString& memo) {
     ds.setFieldText(QStringLiteral("MEMO1"), memo);
-    ds.setFieldText(QStringLiteral("STR1"), xMemoText(memo, 0), kFieldSkipMissing);
+    ds.setFieldText(QStringLiteral("STR1"), xMemoText(memo, 0));
   };
   if (add) {
     // One row per date: a missing one is appended under the append lock

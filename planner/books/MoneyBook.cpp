@@ -196,7 +196,7 @@ bool xStoreBookEntry(xDataSet& ds, const TBookEntry& e, bool isNew, QString* ref
       if (t.fields().at(static_cast<size_t>(i)).type == 'N')
         t.replace(i, static_cast<double>(xStrToInt(it.value())));
       else
-        ds.setFieldText(it.key(), it.value(), kFieldSkipMissing);
+        ds.setFieldText(it.key(), it.value());
     }
   });
   return true;

@@ -27,15 +27,15 @@ QString TKVBankimport::ImportRow(const QString& mode, const QStringList& cells) 
   const bool over = found && ds.seek(key) && !t.eof();
   const QString memo = memoText(c[8]);
   xLockedWrite(t, over ? xWriteTo::Current : xWriteTo::NewRecord, [&] {
-    ds.setFieldText(QStringLiteral("KVB01"), date, kFieldSkipMissing);
-    ds.setFieldText(QStringLiteral("KVB02"), description, kFieldSkipMissing);
-    ds.setFieldText(QStringLiteral("KVB03"), c[2], kFieldSkipMissing);
+    ds.setFieldText(QStringLiteral("KVB01"), date);
+    ds.setFieldText(QStringLiteral("KVB02"), description);
+    ds.setFieldText(QStringLiteral("KVB03"), c[2]);
     t.replace("KVB12", static_cast<double>(xStrToInt(c[3])));
     t.replace("KVB11", static_cast<double>(xStrToInt(c[4])));
     t.replace("KVB13", static_cast<double>(xStrToInt(c[5])));
-    ds.setFieldText(QStringLiteral("KVB04"), c[6], kFieldSkipMissing);
-    ds.setFieldText(QStringLiteral("KVB05"), c[7], kFieldSkipMissing);
-    ds.setFieldText(QStringLiteral("KVB09"), memo, kFieldSkipMissing);
+    ds.setFieldText(QStringLiteral("KVB04"), c[6]);
+    ds.setFieldText(QStringLiteral("KVB05"), c[7]);
+    ds.setFieldText(QStringLiteral("KVB09"), memo);
   });
   return QStringLiteral("N");
 }

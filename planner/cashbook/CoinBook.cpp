@@ -105,15 +105,15 @@ bool CoinBook::StoreEntry(const TCoinEntry& e, bool isNew) {
   const QString day = DayText(e.day);
   xLockedWrite(t, isNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
     if (!isNew) oldDay = ds_.fieldText(kDay);  // as read under the lock
-    ds_.setFieldText(kDay, day, kFieldSkipMissing);
-    ds_.setFieldText(QStringLiteral("KVB02"), e.description, kFieldSkipMissing);
-    ds_.setFieldText(QStringLiteral("KVB03"), e.remark, kFieldSkipMissing);
-    ds_.setFieldText(QStringLiteral("KVB04"), e.other, kFieldSkipMissing);
-    ds_.setFieldText(QStringLiteral("KVB05"), e.vat ? QStringLiteral("VAT") : QString(), kFieldSkipMissing);
+    ds_.setFieldText(kDay, day);
+    ds_.setFieldText(QStringLiteral("KVB02"), e.description);
+    ds_.setFieldText(QStringLiteral("KVB03"), e.remark);
+    ds_.setFieldText(QStringLiteral("KVB04"), e.other);
+    ds_.setFieldText(QStringLiteral("KVB05"), e.vat ? QStringLiteral("VAT") : QString());
     t.replace("KVB11", static_cast<double>(xStrToInt(e.income)));
     t.replace("KVB12", static_cast<double>(xStrToInt(e.expense)));
     t.replace("KVB14", static_cast<double>(xStrToInt(e.vatAmount)));
-    ds_.setFieldText(QStringLiteral("KVB09"), e.memo, kFieldSkipMissing);
+    ds_.setFieldText(QStringLiteral("KVB09"), e.memo);
   });
   // A day moved later leaves the rows it crossed behind it: the run starts
   // from the earlier of the two days.

@@ -28,15 +28,15 @@ QString TKVCoinImport::ImportRow(const QString& mode, const QStringList& cells) 
   if (found && mode == QLatin1String("skip")) return QStringLiteral("D");
   const QString memo = memoText(c[8]);
   xLockedWrite(t, found ? xWriteTo::Current : xWriteTo::NewRecord, [&] {
-    ds.setFieldText(QStringLiteral("KVB01"), day, kFieldSkipMissing);
-    ds.setFieldText(QStringLiteral("KVB02"), description, kFieldSkipMissing);
-    ds.setFieldText(QStringLiteral("KVB03"), c[2], kFieldSkipMissing);
+    ds.setFieldText(QStringLiteral("KVB01"), day);
+    ds.setFieldText(QStringLiteral("KVB02"), description);
+    ds.setFieldText(QStringLiteral("KVB03"), c[2]);
     t.replace("KVB12", static_cast<double>(xStrToInt(c[3])));
     t.replace("KVB11", static_cast<double>(xStrToInt(c[4])));
     t.replace("KVB13", static_cast<double>(xStrToInt(c[5])));
     t.replace("KVB14", static_cast<double>(xStrToInt(c[6])));
-    ds.setFieldText(QStringLiteral("KVB04"), c[7], kFieldSkipMissing);
-    ds.setFieldText(QStringLiteral("KVB09"), memo, kFieldSkipMissing);
+    ds.setFieldText(QStringLiteral("KVB04"), c[7]);
+    ds.setFieldText(QStringLiteral("KVB09"), memo);
   });
   return QStringLiteral("N");
 }

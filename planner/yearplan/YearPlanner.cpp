@@ -151,8 +151,8 @@ void YearPlanner::WriteSlots(xDataSet& ds, const TPlannerSlots& pairs) {
   xLockedWrite(t, [&] {
     for (int i = 0; i < 30; ++i) {
       const QString n = QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
-      ds.setFieldText(QStringLiteral("H") + n, pairs[i].time, kFieldSkipMissing);
-      ds.setFieldText(QStringLiteral("T") + n, pairs[i].text, kFieldSkipMissing);
+      ds.setFieldText(QStringLiteral("H") + n, pairs[i].time);
+      ds.setFieldText(QStringLiteral("T") + n, pairs[i].text);
     }
   });
 }
@@ -162,7 +162,7 @@ void YearPlanner::WriteTexts(xDataSet& ds, const TPlannerSlots& pairs) {
   if (t.eof()) return;
   xLockedWrite(t, [&] {
     for (int i = 0; i < 30; ++i)
-      ds.setFieldText(QStringLiteral("T%1").arg(i + 1, 2, 10, QLatin1Char('0')), pairs[i].text, kFieldSkipMissing);
+      ds.setFieldText(QStringLiteral("T%1").arg(i + 1, 2, 10, QLatin1Char('0')), pairs[i].text);
   });
 }
 
@@ -171,7 +171,7 @@ void YearPlanner::SaveMemo(xDataSet& ds, const QString& memo) {
   if (t.eof()) return;
   xLockedWrite(t, [&] {
     ds.setFieldText(QStringLiteral("MEMO1"), memo);
-    ds.setFieldText(QStringLiteral("STR1"), xPlannerSummary(memo), kFieldSkipMissing);
+    ds.setFieldText(QStringLiteral("STR1"), xPlannerSummary(memo));
   });
 }
 

@@ -58,12 +58,12 @@ bool xStoreYearEvent(xDataSet& kvms, const TYearEvent& e, bool isNew) {
   xbase::Table& t = kvms.table();
   if (!isNew && t.eof()) return false;
   xLockedWrite(t, isNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
-    kvms.setFieldText(QStringLiteral("KVMS02M"), e.monthDay, kFieldSkipMissing);
-    kvms.setFieldText(QStringLiteral("KVMS03"), e.mark.isEmpty() ? QStringLiteral("  ") : e.mark, kFieldSkipMissing);
-    kvms.setFieldText(QStringLiteral("KVMS04"), e.content, kFieldSkipMissing);
-    kvms.setFieldText(QStringLiteral("KVMS05"), QStringLiteral("Y"), kFieldSkipMissing);
-    kvms.setFieldText(QStringLiteral("KVMS06"), e.remark, kFieldSkipMissing);
-    kvms.setFieldText(QStringLiteral("KVMS08"), e.note, kFieldSkipMissing);
+    kvms.setFieldText(QStringLiteral("KVMS02M"), e.monthDay);
+    kvms.setFieldText(QStringLiteral("KVMS03"), e.mark.isEmpty() ? QStringLiteral("  ") : e.mark);
+    kvms.setFieldText(QStringLiteral("KVMS04"), e.content);
+    kvms.setFieldText(QStringLiteral("KVMS05"), QStringLiteral("Y"));
+    kvms.setFieldText(QStringLiteral("KVMS06"), e.remark);
+    kvms.setFieldText(QStringLiteral("KVMS08"), e.note);
   });
   return true;
 }

@@ -211,12 +211,12 @@ void ETaxSender::SendBaroInvoices(xDataSet& kvtaxb) {
     o.ok ? ++done : ++failed;
     t.goTo(recno);
     xCommitLocked(t, [&] {
-      m_ds.setFieldText(QStringLiteral("KVTAX27"), o.text, kFieldSkipMissing);
-      if (o.ok || o.registered || o.unanswered) m_ds.setFieldText(QStringLiteral("KVTAX28"), o.key, kFieldSkipMissing);
+      m_ds.setFieldText(QStringLiteral("KVTAX27"), o.text);
+      if (o.ok || o.registered || o.unanswered) m_ds.setFieldText(QStringLiteral("KVTAX28"), o.key);
       if (o.ok)
-        m_ds.setFieldText(QStringLiteral("KVTAX29"), eTaxSenderU(TaxEState::Registered), kFieldSkipMissing);
+        m_ds.setFieldText(QStringLiteral("KVTAX29"), eTaxSenderU(TaxEState::Registered));
       else if (o.registered)
-        m_ds.setFieldText(QStringLiteral("KVTAX29"), toUpdate, kFieldSkipMissing);
+        m_ds.setFieldText(QStringLiteral("KVTAX29"), toUpdate);
     });
     if (o.stop) {
       m_stop = o.text;
@@ -366,8 +366,8 @@ void ETaxSender::CheckBaroStates() {
     (stop || text.isEmpty() || !text.at(0).isDigit()) ? ++failed : ++done;
     t.goTo(recno);
     xCommitLocked(t, [&] {
-      m_ds.setFieldText(QStringLiteral("KVTAX27"), text, kFieldSkipMissing);
-      if (!state.isEmpty()) m_ds.setFieldText(QStringLiteral("KVTAX29"), state, kFieldSkipMissing);
+      m_ds.setFieldText(QStringLiteral("KVTAX27"), text);
+      if (!state.isEmpty()) m_ds.setFieldText(QStringLiteral("KVTAX29"), state);
     });
     if (stop) {
       m_stop = text;
@@ -381,7 +381,6 @@ bool ETaxSender::MarkNotIssued(const QString& shownState) {
   if (t.eof() || t.recNo() == 0) return false;
   xRecordLock lock(t, t.recNo());
   if (t.deleted() || xTrim(m_ds.fieldText(QStringLiteral("KVTAX29"))) != xTrim(shownState)) return false;
-  xCommitLocked(
-      t, [&] { m_ds.setFieldText(QStringLiteral("KVTAX29"), eTaxSenderU(TaxEState::NotIssued), kFieldSkipMissing); });
+  xCommitLocked(t, [&] { m_ds.setFieldText(QStringLiteral("KVTAX29"), eTaxSenderU(TaxEState::NotIssued)); });
   return true;
 }

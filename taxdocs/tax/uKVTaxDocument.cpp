@@ -305,33 +305,32 @@ TaxDocumentWriter::Outcome TaxDocumentWriter::Save(TaxDocument& doc, Mode mode, 
 void TaxDocumentWriter::writeHeader(const TaxDocument& doc, const QString& key) {
   const TTaxHeader& h = doc.Header;
   xbase::Table& t = m_head.table();
-  m_head.setFieldText(QStringLiteral("KVTAX01"), key, kFieldSkipMissing);
-  m_head.setFieldText(QStringLiteral("KVTAX02"), h.Date, kFieldSkipMissing);
-  m_head.setFieldText(QStringLiteral("KVTAX03"), xPadLeft(xTrim(h.PartnerNo), 10), kFieldSkipMissing);
-  m_head.setFieldText(QStringLiteral("KVTAX04"), h.BizNo, kFieldSkipMissing);
-  m_head.setFieldText(QStringLiteral("KVTAX34"), h.SubBizNo, kFieldSkipMissing);
-  m_head.setFieldText(QStringLiteral("KVTAX05"), h.Company, kFieldSkipMissing);
-  m_head.setFieldText(QStringLiteral("KVTAX06"), h.Representative, kFieldSkipMissing);
-  m_head.setFieldText(QStringLiteral("KVTAX07"), h.Address1, kFieldSkipMissing);
-  m_head.setFieldText(QStringLiteral("KVTAX08"), h.Address2, kFieldSkipMissing);
-  m_head.setFieldText(QStringLiteral("KVTAX09"), h.BizType, kFieldSkipMissing);
-  m_head.setFieldText(QStringLiteral("KVTAX10"), h.BizItem, kFieldSkipMissing);
-  m_head.setFieldText(QStringLiteral("KVTAX19"), h.Remark1, kFieldSkipMissing);
-  m_head.setFieldText(QStringLiteral("KVTAX20"), h.Remark2, kFieldSkipMissing);
-  m_head.setFieldText(QStringLiteral("KVTAX24"), h.Contact, kFieldSkipMissing);
-  m_head.setFieldText(QStringLiteral("KVTAX25"), h.Mobile, kFieldSkipMissing);
-  m_head.setFieldText(QStringLiteral("KVTAX26"), h.Email, kFieldSkipMissing);
-  m_head.setFieldText(QStringLiteral("KVTAX21"), h.Issue, kFieldSkipMissing);
-  m_head.setFieldText(QStringLiteral("KVTAX23"), h.Payment, kFieldSkipMissing);
-  m_head.setFieldText(QStringLiteral("KVTAX29"), h.EState, kFieldSkipMissing);
+  m_head.setFieldText(QStringLiteral("KVTAX01"), key);
+  m_head.setFieldText(QStringLiteral("KVTAX02"), h.Date);
+  m_head.setFieldText(QStringLiteral("KVTAX03"), xPadLeft(xTrim(h.PartnerNo), 10));
+  m_head.setFieldText(QStringLiteral("KVTAX04"), h.BizNo);
+  m_head.setFieldText(QStringLiteral("KVTAX34"), h.SubBizNo);
+  m_head.setFieldText(QStringLiteral("KVTAX05"), h.Company);
+  m_head.setFieldText(QStringLiteral("KVTAX06"), h.Representative);
+  m_head.setFieldText(QStringLiteral("KVTAX07"), h.Address1);
+  m_head.setFieldText(QStringLiteral("KVTAX08"), h.Address2);
+  m_head.setFieldText(QStringLiteral("KVTAX09"), h.BizType);
+  m_head.setFieldText(QStringLiteral("KVTAX10"), h.BizItem);
+  m_head.setFieldText(QStringLiteral("KVTAX19"), h.Remark1);
+  m_head.setFieldText(QStringLiteral("KVTAX20"), h.Remark2);
+  m_head.setFieldText(QStringLiteral("KVTAX24"), h.Contact);
+  m_head.setFieldText(QStringLiteral("KVTAX25"), h.Mobile);
+  m_head.setFieldText(QStringLiteral("KVTAX26"), h.Email);
+  m_head.setFieldText(QStringLiteral("KVTAX21"), h.Issue);
+  m_head.setFieldText(QStringLiteral("KVTAX23"), h.Payment);
+  m_head.setFieldText(QStringLiteral("KVTAX29"), h.EState);
   m_head.setFieldText(QStringLiteral("KVTAX22"),
-                      QString::fromLatin1(h.Registered ? TaxPartnerKind::Registered : TaxPartnerKind::Typed),
-                      kFieldSkipMissing);
+                      QString::fromLatin1(h.Registered ? TaxPartnerKind::Registered : TaxPartnerKind::Typed));
   const std::pair<const char*, qint64> amounts[] = {{"KVTAX13", h.Supply}, {"KVTAX14", h.Vat},
                                                     {"KVTAX15", h.Total},  {"KVTAX16", h.Previous},
                                                     {"KVTAX17", h.Paid},   {"KVTAX18", h.Balance}};
   for (const auto& [f, v] : amounts) t.replace(std::string_view(f), double(v));
-  m_head.setFieldText(QStringLiteral("KVTAX65"), xTaxSearchText(key, h.BizNo, h.Company), kFieldSkipMissing);
+  m_head.setFieldText(QStringLiteral("KVTAX65"), xTaxSearchText(key, h.BizNo, h.Company));
 }
 
 void TaxDocumentWriter::writeLines(const TaxDocument& doc, Mode mode, const QString& oldKey, const QString& newKey) {
@@ -349,14 +348,13 @@ void TaxDocumentWriter::writeLines(const TaxDocument& doc, Mode mode, const QStr
     }
     const QString key = xTaxLineKey(++written);
     xLockedWrite(t, found ? xWriteTo::Current : xWriteTo::NewRecord, [&] {
-      m_lines.setFieldText(QStringLiteral("KVTAXB01"), newKey, kFieldSkipMissing);
-      m_lines.setFieldText(QStringLiteral("KVTAXB02"), key, kFieldSkipMissing);
-      m_lines.setFieldText(QStringLiteral("KVTAXB03"), r.Date, kFieldSkipMissing);
-      m_lines.setFieldText(QStringLiteral("KVTAXB04"), r.Name, kFieldSkipMissing);
-      m_lines.setFieldText(QStringLiteral("KVTAXB05"), r.Spec, kFieldSkipMissing);
-      m_lines.setFieldText(QStringLiteral("KVTAXB11"), r.Unit, kFieldSkipMissing);
-      m_lines.setFieldText(QStringLiteral("KVTAXB09"), r.Inclusive ? QStringLiteral("Y") : QStringLiteral("N"),
-                           kFieldSkipMissing);
+      m_lines.setFieldText(QStringLiteral("KVTAXB01"), newKey);
+      m_lines.setFieldText(QStringLiteral("KVTAXB02"), key);
+      m_lines.setFieldText(QStringLiteral("KVTAXB03"), r.Date);
+      m_lines.setFieldText(QStringLiteral("KVTAXB04"), r.Name);
+      m_lines.setFieldText(QStringLiteral("KVTAXB05"), r.Spec);
+      m_lines.setFieldText(QStringLiteral("KVTAXB11"), r.Unit);
+      m_lines.setFieldText(QStringLiteral("KVTAXB09"), r.Inclusive ? QStringLiteral("Y") : QStringLiteral("N"));
       t.replace("KVTAXB06", double(r.Price));
       t.replace("KVTAXB07", double(r.Quantity));
       t.replace("KVTAXB08", double(r.Amount));

@@ -276,8 +276,8 @@ bool WithdrawTaxDocument(xDataSet& head, const QString& dataRoot, const TTaxWith
   QString text;
   const bool ok = withdraw(dataRoot, xTrim(head.fieldText(QStringLiteral("KVTAX28"))), text);
   xCommitLocked(t, [&] {
-    if (ok) head.setFieldText(QStringLiteral("KVTAX29"), QString::fromUtf8(TaxEState::Withdrawn), kFieldSkipMissing);
-    head.setFieldText(QStringLiteral("KVTAX27"), text, kFieldSkipMissing);
+    if (ok) head.setFieldText(QStringLiteral("KVTAX29"), QString::fromUtf8(TaxEState::Withdrawn));
+    head.setFieldText(QStringLiteral("KVTAX27"), text);
   });
   return true;
 }
@@ -325,7 +325,7 @@ void renameLines(xDataSet& lines, const QString& oldKey, const QString& newKey) 
     lines.seek(oldKey);
     if (!t.eof() && (t.deleted() || !t.isVisible(t.current()))) t.skip(1);
     if (t.eof() || xTaxNumberKey(lines.fieldText(QStringLiteral("KVTAXB01"))) != oldKey) return;
-    xLockedWrite(t, [&] { lines.setFieldText(QStringLiteral("KVTAXB01"), newKey, kFieldSkipMissing); });
+    xLockedWrite(t, [&] { lines.setFieldText(QStringLiteral("KVTAXB01"), newKey); });
   }
 }
 
@@ -366,11 +366,9 @@ TaxNumberRepad::Outcome TaxNumberRepad::Run(const QString& widthText) {
     const QString oldKey = xTaxNumberKey(stored);
     const QString newKey = xTaxNumberKey(renamed);
     xLockedWrite(t, [&] {
-      m_head.setFieldText(QStringLiteral("KVTAX01"), newKey, kFieldSkipMissing);
-      m_head.setFieldText(QStringLiteral("KVTAX65"),
-                          xTaxSearchText(newKey, m_head.fieldText(QStringLiteral("KVTAX04")),
-                                         m_head.fieldText(QStringLiteral("KVTAX05"))),
-                          kFieldSkipMissing);
+      m_head.setFieldText(QStringLiteral("KVTAX01"), newKey);
+      m_head.setFieldText(QStringLiteral("KVTAX65"), xTaxSearchText(newKey, m_head.fieldText(QStringLiteral("KVTAX04")),
+                                                                    m_head.fieldText(QStringLiteral("KVTAX05"))));
     });
     renameLines(m_lines, oldKey, newKey);
   }
