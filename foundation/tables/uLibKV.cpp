@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <atomic>
 #include <cctype>
 #include <exception>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "platform/xbase/Index.h"
 #include "tables/uLibDQ.h"
+#include "tables/xFieldWriteWatch.h"
 #include "tables/xIndexBuild.h"
 #include "tables/xMemoFiles.h"
 #include "text/xCodePage.h"
@@ -377,11 +379,21 @@ QString xFieldRefusedMessage(const QString& table, const QString& field, const Q
   return QStringLiteral("%1의 %2 칸에는 '%3' 문자를 저장할 수 없습니다.").arg(table, field, characters);
 }
 
+namespace {
+std::atomic<xFieldWriteWatch> fieldWriteWatch{nullptr};
+}  // namespace
+
+xFieldWriteWatch xSetFieldWriteWatch(xFieldWriteWatch watch) { return fieldWriteWatch.exchange(watch); }
+
 void xDataSet::setFieldText(const QString& field, const QString& value, unsigned flags) {
   xbase::Table& t = table();
   const std::string name = field.toStdString();
   const int i = t.fieldIndex(name);
-  if (i < 0 && (flags & kFieldSkipMissing)) return;
+  const xFieldWriteWatch watch = fieldWriteWatch.load();
+  if (i < 0 && (flags & kFieldSkipMissing)) {
+    if (watch) watch(filePath(), field);
+    return;
+  }
   QString text = value;
   if ((flags & kFieldDropUnencodable) && !xCanEncodeCP949(text)) {
     const QString refused = xCP949Unencodable(text);
@@ -397,6 +409,7 @@ void xDataSet::setFieldText(const QString& field, const QString& value, unsigned
   if (i >= 0 && t.fields()[size_t(i)].type == 'C') bytes = xCP949CutBytes(bytes, t.fields()[size_t(i)].width);
   // An unknown field raises the engine's error here.
   t.replace(name, std::string_view(bytes.constData(), size_t(bytes.size())));
+  if (watch) watch(filePath(), field);
 }
 
 bool xDataSet::hasTag(const QString& name) const { return tagNames().contains(name, Qt::CaseInsensitive); }

@@ -2,6 +2,8 @@
 // tag raises the engine's error, text CP949 cannot hold is refused with a
 // Korean message and nothing is written, texts are cut between characters,
 // and the record's lock goes on every path.
+#include <gtest/gtest-spi.h>
+
 #include "tests/FoundationTestSupport.h"
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
@@ -104,11 +106,55 @@ TEST(RecordWrites, TheNamedRelaxationsSkipAMissingFieldOrDropWhatCannotBeHeld) {
   c.ds.table().goTo(1);
   EXPECT_THROW(xLockedWrite(c.ds, [&] { c.ds.setFieldText("NOSUCH", "x"); }), xbase::Error);
   xLockedWrite(c.ds, [&] {
-    c.ds.setFieldText("NOSUCH", "x", kFieldSkipMissing);
     c.ds.setFieldText("KVM01", QStringLiteral("박😀철수"), kFieldDropUnencodable);
+    // A field the table as the program creates it lacks is a misspelling
+    // even where a missing field may be left alone: the test binaries' watch
+    // over the field writer fails the test that writes it.
+    EXPECT_NONFATAL_FAILURE(c.ds.setFieldText("NOSUCH", "x", kFieldSkipMissing), "the code writes field NOSUCH of");
   });
   EXPECT_EQ(c.stored("KVM01"), QStringLiteral("박철수"));
   EXPECT_TRUE(c.freeToLock(1));
+}
+
+TEST(RecordWrites, OnlyAWriteThatMayMeetAnOlderTableLeavesAMissingFieldAlone) {
+  // The customer table of an older edition, without the search text KVM65.
+  std::vector<xbase::Field> older = xEngineFields("DQM");
+  std::erase_if(older, [](const xbase::Field& f) { return f.name == "KVM65"; });
+  const QString path = xServerPath() + "/DQM.DBF";
+  xbase::Table::create(QFile::encodeName(path).toStdString(), older);
+  xDataSet ds;
+  ds.setDatabaseName(xServerPath());
+  ds.setTableName("DQM.DBF");
+  ds.open();
+  struct Case {
+    const char* field;
+    unsigned flags;
+    bool raises;    // the engine's unknown field
+    bool misspelt;  // the watch's failure: the program's own table lacks it
+  } cases[] = {
+      {"KVM01", 0, false, false},
+      {"KVM65", 0, true, false},
+      {"KVM65", kFieldSkipMissing, false, false},  // the older table lacks it; the program's has it
+      {"KVM56", 0, true, false},
+      {"KVM56", kFieldSkipMissing, false, true},  // a field of KVC.DBF, never of DQM.DBF
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.field) + (k.flags ? " skip" : ""));
+    auto write = [&] {
+      xLockedWrite(ds.table(), xWriteTo::NewRecord, [&] { ds.setFieldText(k.field, "홍길동", k.flags); });
+    };
+    if (k.raises) {
+      EXPECT_THROW(write(), xbase::Error);
+    } else if (k.misspelt) {
+      EXPECT_NONFATAL_FAILURE(write(), "which the table the program creates (DQM) lacks");
+    } else {
+      write();
+    }
+  }
+  // The writes that raised appended nothing.
+  EXPECT_EQ(ds.table().recCount(), 3u);
+  ds.table().goTo(1);
+  EXPECT_EQ(ds.fieldText("KVM01").trimmed(), QStringLiteral("홍길동"));
 }
 
 TEST(RecordWrites, TheBracketUnlocksWhenTheWriteFailsAndAppendsNothing) {
