@@ -638,6 +638,9 @@ long residentBytes() {
 // keys, their sorting, the pages); afterwards it is given back to the
 // system instead of staying with the allocator.
 TEST(Index, ALargeBuildGivesItsMemoryBackToTheSystem) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer holds freed memory in its quarantine";
+#endif
   const std::string p = at("BIG.DBF");
   Table::create(p, {{"A", 'C', 30}, {"B", 'C', 30}, {"N", 'N', 10}});
   constexpr uint32_t kRows = 200000;
