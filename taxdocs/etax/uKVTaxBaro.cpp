@@ -21,6 +21,7 @@
 #include "session/xRights.h"
 #include "shell/xHandOff.h"
 #include "settings/xSettings.h"
+#include "tables/xNavigator.h"
 #include "tables/xTableModel.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
@@ -96,11 +97,7 @@ TFormKVTaxBaro::TFormKVTaxBaro(QWidget* parent) : QDialog(parent) {
 
 TFormKVTaxBaro::~TFormKVTaxBaro() {
   m_model->setTable(nullptr);
-  try {
-    m_head.close();
-    m_lines.close();
-  } catch (const std::exception&) {
-  }
+  xCloseQuietly({&m_head, &m_lines});
 }
 
 void TFormKVTaxBaro::buildSendPage() {

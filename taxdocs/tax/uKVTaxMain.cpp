@@ -235,11 +235,14 @@ void TFormKVTaxMain::closeTables() {
   xWriteString(kKvTaxMainSection, QStringLiteral("SORT"), QString::number(m_head.order()));
   xSaveGridLayout(kKvTaxMainKey, DBGrid1);
   DBGrid1->model().setTable(nullptr);
-  try {
-    m_head.close();
-    m_lines.close();
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
+  // Each table in its own try: a head that will not close must not keep the
+  // lines open.
+  for (xDataSet* ds : {&m_head, &m_lines}) {
+    try {
+      ds->close();
+    } catch (const std::exception& error) {
+      xEngineErrorMessage(error);
+    }
   }
 }
 
