@@ -9,11 +9,13 @@ namespace {
 
 class CurrentRowKeeper : public QObject {
  public:
-  explicit CurrentRowKeeper(QAbstractItemView* view) : QObject(view), view_(view) {}
+  explicit CurrentRowKeeper(QAbstractItemView* view) : QObject(view), view_(view), viewport_(view->viewport()) {}
 
  protected:
+  // Also called while the view is being destroyed (its hide), when it is no
+  // longer a view: the viewport is compared as kept, never asked of it.
   bool eventFilter(QObject* o, QEvent* e) override {
-    if ((o == view_ && e->type() == QEvent::Show) || (o == view_->viewport() && e->type() == QEvent::Resize)) {
+    if ((o == view_ && e->type() == QEvent::Show) || (o == viewport_ && e->type() == QEvent::Resize)) {
       // After the view has laid out its rows and scroll ranges.
       QPointer<QAbstractItemView> v(view_);
       QTimer::singleShot(0, this, [v] {
@@ -25,6 +27,7 @@ class CurrentRowKeeper : public QObject {
 
  private:
   QAbstractItemView* view_;
+  QObject* viewport_;
 };
 
 }  // namespace
