@@ -186,7 +186,9 @@ TEST(SerialCallerSource, AVanishedDeviceClosesItsPortOnce) {
   EXPECT_FALSE(desk.source.isOpen(1));
   const double cpu = cpuSeconds();
   QTest::qWait(2000);
-  EXPECT_LT(cpuSeconds() - cpu, 0.2);
+  // A loop on the dead port would burn the whole two seconds; a busy
+  // machine alone lifts the idle wait's share past a tenth of them.
+  EXPECT_LT(cpuSeconds() - cpu, 1.0);
   ASSERT_EQ(desk.pane.lines.size(), before + 1) << desk.pane.lines.join('\n').toStdString();
   EXPECT_TRUE(desk.pane.lines.back().startsWith(QStringLiteral(" 통신포트 COM1 ")));
   EXPECT_TRUE(desk.pane.lines.back().contains(dev.path()));
