@@ -277,6 +277,11 @@ RestoreArchive::Result RestoreArchive::check(const QStringList& passwords, const
     return true;
   };
   bool wrong = false;
+  // The old cipher checks a password by one byte: a wrong one passes that
+  // check once in 256 and then fails as a bad CRC or a broken stream, like a
+  // damaged entry. So such a failure tries the other known passwords before
+  // the archive is called damaged.
+  bool damaged = false;
   QStringList tries = passwords;
   for (int i = 0;; ++i) {
     QString pw;
@@ -284,6 +289,7 @@ RestoreArchive::Result RestoreArchive::check(const QStringList& passwords, const
       pw = tries[i];
       if (pw.isEmpty()) continue;
     } else {
+      if (damaged) return Damaged;
       if (!ask) return WrongPassword;
       pw = ask();
       if (pw.isEmpty()) return Cancelled;
@@ -292,7 +298,11 @@ RestoreArchive::Result RestoreArchive::check(const QStringList& passwords, const
       password_ = pw;
       return Ok;
     }
-    if (!wrong) return Damaged;
+    if (!wrong) {
+      if (i >= tries.size()) return Damaged;
+      damaged = true;
+      continue;
+    }
     if (i >= tries.size()) return WrongPassword;
   }
 }

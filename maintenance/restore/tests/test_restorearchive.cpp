@@ -102,6 +102,22 @@ TEST(RestoreArchiveCheck, AnOldArchiveWithTheTraditionalCipherAndCp949NamesReads
   EXPECT_EQ(ftest::readFile(dir + QStringLiteral("/staging/MEMO/홍길동.TXT")), QByteArray("memo"));
 }
 
+// A wrong password that passes the old cipher's one-byte check fails later,
+// as a damaged entry would; the right password after it must still open it.
+TEST(RestoreArchiveCheck, AWrongPasswordPastTheOldCiphersCheckDoesNotHideTheRightOne) {
+  const QString dir = xProgramFolder() + "restore";
+  QDir().mkpath(dir);
+  const QString path =
+      makeArchive(dir + "/trad.zip", {{"DQM.DBF", QByteArray(3000, 'd')}}, ZIP_EM_TRAD_PKWARE, "90817263");
+  QString slipsThrough;
+  for (int k = 0; k < 5000 && slipsThrough.isEmpty(); ++k) {
+    const QString candidate = QStringLiteral("Wrong-%1").arg(k);
+    if (RestoreArchive(path).check({candidate}) == RestoreArchive::Damaged) slipsThrough = candidate;
+  }
+  ASSERT_FALSE(slipsThrough.isEmpty()) << "no wrong password passed the one-byte check";
+  EXPECT_EQ(RestoreArchive(path).check({slipsThrough, "90817263"}), RestoreArchive::Ok);
+}
+
 TEST(RestoreArchiveCheck, PasswordsDamageAndForeignArchives) {
   const QString dir = xProgramFolder() + "restore";
   QDir().mkpath(dir);
