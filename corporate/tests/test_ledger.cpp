@@ -48,6 +48,8 @@ TEST(LedgerRules, MasksKeepEveryDigit) {
   EXPECT_EQ(xLedgerMask(-5000, "99,999,999,999"), "        -5,000");
   EXPECT_EQ(xLedgerMask(123456789012345LL, "99,999,999,999"), "123,456,789,012,345");
   EXPECT_EQ(xLedgerMask(1234567, "999,999"), "1,234,567");
+  EXPECT_EQ(xLedgerMask(-999999, "999,999"), "-999,999");
+  EXPECT_EQ(xLedgerMask(-99999, "999,999"), "-99,999");
   EXPECT_EQ(xLedgerGroups(4294967296LL), "4,294,967,296");
   EXPECT_EQ(xLedgerGroups(-1000), "-1,000");
   EXPECT_EQ(xLedgerGroups(0), "0");

@@ -310,3 +310,225 @@ TEST_F(LedgerPrintTest, SettingsDialogWritesTheKeysAndOpensOnlyAnExistingTemplat
 }
 
 }  // namespace
+
+// The running balance of a ledger and the totals of its print are the sums
+// of its stored rows, whatever the rows hold: sales with and without VAT,
+// payment rows, rows changed to blank or to quantity 0, deleted rows,
+// negative amounts and amounts at the whole width of the fields. A row
+// whose amount or balance the table cannot hold is refused and changes
+// nothing.
+class LedgerSumsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xSetInstalledPrintersForTest(&none);
+    ledgertest::createLedgerTables();
+    LedgerBook::Open(lst, key);
+    QDir().mkpath(xServerPath() + "/sys");
+    ftest::writeFile(
+        xServerPath() + "/sys/KVPRT#R0.txt",
+        xToCP949(QStringList({"H", "", "", "", "", "", "", "D|.LST04|.LST05|.LST06|.LST07|.LST10|.LST11|.LST12", "",
+                              "S|.SUM04|.SUM05|.SUM06|.SUM07|.SUM10|.SUM11|.SUM12", "", ""})
+                     .join("\r\n") +
+                 "\r\n"));
+    TLedgerPrintSettings s;
+    ASSERT_TRUE(s.Save());
+  }
+  void TearDown() override {
+    xSetInstalledPrintersForTest(nullptr);
+    xClearPageSetupChoices();
+  }
+
+  enum class Vat { None, Auto };
+  // What the entry panel hands over: the amount from quantity, price and
+  // VAT (or typed), the receivable proposed from amount and payment (or typed).
+  struct Op {
+    enum Kind { New, Change, Delete } kind = New;
+    int row = -1;  // Change, Delete: the row's place in the ledger
+    qint64 price = 0, quantity = 0;
+    Vat vat = Vat::None;
+    qint64 payment = 0;
+    QString amountTyped{};  // instead of quantity x (price + VAT)
+    QString receivableTyped{};
+    bool saved = true;
+  };
+  static LedgerEntry entryOf(const Op& op, int n) {
+    LedgerEntry e;
+    e.date = QStringLiteral("2024.03.%1").arg(n + 1, 2, 10, QLatin1Char('0'));
+    e.content = QStringLiteral("품목%1").arg(n);
+    const qint64 vat = op.vat == Vat::None ? 0 : LedgerEntryRules::Vat(op.price);
+    e.unitPrice = QString::number(op.price);
+    e.quantity = QString::number(op.quantity);
+    e.vat = QString::number(vat);
+    if (!op.amountTyped.isNull()) {
+      e.amount = op.amountTyped;
+    } else {
+      e.amount = QString::number(LedgerEntryRules::Amount(op.quantity, op.price, vat));
+    }
+    e.payment = QString::number(op.payment);
+    if (!op.receivableTyped.isNull()) {
+      e.receivable = op.receivableTyped;
+    } else {
+      const auto r = LedgerEntryRules::Receivable(LedgerEntryRules::ParseAmount(e.amount), op.payment);
+      e.receivable = r ? QString::number(*r) : QString();
+    }
+    return e;
+  }
+  struct Stored {
+    qint64 amount, receivable, payment, balance, price, quantity, vat;
+    bool operator==(const Stored&) const = default;
+  };
+  std::vector<Stored> stored() {
+    std::vector<Stored> out;
+    xbase::Table& t = lst.table();
+    for (t.goTop(); !t.eof(); t.skip(1))
+      out.push_back({xLedgerNumber(lst, "KVLST04"), xLedgerNumber(lst, "KVLST05"), xLedgerNumber(lst, "KVLST06"),
+                     xLedgerNumber(lst, "KVLST07"), xLedgerNumber(lst, "KVLST10"), xLedgerNumber(lst, "KVLST11"),
+                     xLedgerNumber(lst, "KVLST12")});
+    return out;
+  }
+  void goToRow(int row) {
+    xbase::Table& t = lst.table();
+    t.goTop();
+    for (int i = 0; i < row; ++i) t.skip(1);
+  }
+  // The print's fields of each "D" row and of the total line, as numbers.
+  static qint64 printedNumber(const QString& text) {
+    QString digits = text.trimmed();
+    digits.remove(QLatin1Char(','));
+    bool ok = false;
+    const qint64 v = digits.toLongLong(&ok);
+    EXPECT_TRUE(ok) << "not a whole number: [" << text.toStdString() << "]";
+    return v;
+  }
+  std::pair<std::vector<std::vector<qint64>>, std::vector<qint64>> printed() {
+    TxPageSetupChoice c;
+    c.mode = "TXT";
+    c.range = "처음부터";
+    c.textFile = QString::fromStdString(odtest::home()) + "/sums.txt";
+    QFile::remove(c.textFile);
+    xPushPageSetupChoice(c);
+    TLedgerScope all;
+    all.kind = 4;
+    xLedgerPrintRequest(lst, key, "가나상사", all);
+    std::vector<std::vector<qint64>> rows;
+    std::vector<qint64> sums;
+    for (const QString& line : xFromCP949(ftest::readFile(c.textFile)).split("\r\n")) {
+      const QStringList parts = line.split('|');
+      if (parts.size() != 8) continue;
+      std::vector<qint64> values;
+      for (int i = 1; i < 8; ++i) values.push_back(printedNumber(parts[i]));
+      if (parts[0] == "D") rows.push_back(values);
+      if (parts[0] == "S") sums = values;
+    }
+    return {rows, sums};
+  }
+
+  QString key = LedgerBook::OwnerKey("9");
+  xDataSet lst;
+  QStringList none;
+  ftest::RecordingMessages messages;
+  xFixedClock clock{QDateTime(QDate(2024, 5, 10), QTime(9, 0))};
+};
+
+TEST_F(LedgerSumsTest, TheBalanceAndThePrintedTotalsAreTheSumsOfTheStoredRows) {
+  using O = Op;
+  const QString full = "999999999999999";  // the whole width of an amount field
+  struct Case {
+    const char* name;
+    std::vector<Op> ops;
+  };
+  const std::vector<Case> cases = {
+      {"sales without VAT, with VAT and a payment row",
+       {{O::New, -1, 10000, 3}, {O::New, -1, 1005, 3, Vat::Auto, 1000}, {O::New, -1, 0, 0, Vat::None, 20000}}},
+      {"a row changed to quantity 0 and a new row of quantity 0",
+       {{O::New, -1, 5000, 2}, {O::New, -1, 7000, 1, Vat::Auto}, {O::Change, 0, 5000, 0}, {O::New, -1, 5000, 0}}},
+      {"a row blanked, a row deleted",
+       {{O::New, -1, 3000, 1},
+        {O::New, -1, 4000, 2, Vat::Auto, 500},
+        {O::New, -1, 100, 9},
+        {O::Change, 1, 0, 0, Vat::None, 0, "", ""},
+        {O::Delete, 0}}},
+      {"negative amounts and a payment given back",
+       {{O::New, -1, 20000, 2, Vat::Auto}, {O::New, -1, -50000, 1}, {O::New, -1, 0, 0, Vat::None, -10000}}},
+      {"amounts at the whole width of the fields",
+       {{O::New, -1, 0, 0, Vat::None, 0, full},
+        {O::New, -1, 0, 0, Vat::None, 0, "-99999999999999"},
+        {O::New, -1, 0, 0, Vat::None, 0, "-99999999999999"},
+        {O::New, -1, 0, 0, Vat::None, 0, "-999999999999"},
+        {O::New, -1, 999999999, 1, Vat::Auto},
+        {O::New, -1, 1, 999999}}},
+      {"a balance wider than its field is refused",
+       {{O::New, -1, 0, 0, Vat::None, 0, full},
+        {O::New, -1, 0, 0, Vat::None, 0, "1", {}, false},
+        {O::New, -1, 0, 0, Vat::None, 0, "-1"},
+        {O::New, -1, 0, 0, Vat::None, 0, "1"},
+        {O::Delete, 1, 0, 0, Vat::None, 0, {}, {}, false},
+        {O::New, -1, 0, 0, Vat::None, -1, {}, {}, false},
+        {O::Change, 0, 0, 0, Vat::None, 0, "-9999999999999"}}},
+      {"an amount wider than its field is refused",
+       {{O::New, -1, 10, 1},
+        {O::New, -1, 999999999, 999999, Vat::Auto, 0, {}, {}, false},
+        {O::New, -1, 0, 0, Vat::None, 0, "-" + full, {}, false},
+        {O::New, -1, 0, 0, Vat::None, 0, "99999999999999999999", {}, false},
+        {O::Change, 0, 0, 0, Vat::None, 0, "1", "1" + full, false}}},
+  };
+  int company = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each case keeps a company of its own.
+    key = LedgerBook::OwnerKey(QString::number(company++));
+    LedgerBook::Scope(lst, key);
+    int n = 0;
+    for (const Op& op : c.ops) {
+      SCOPED_TRACE(n);
+      const std::vector<Stored> before = stored();
+      bool done = false;
+      QString refused, why;
+      if (op.kind == O::Delete) {
+        goToRow(op.row);
+        done = LedgerBook::DeleteLedgerEntry(lst, &why);
+      } else {
+        if (op.kind == O::Change) goToRow(op.row);
+        done = LedgerBook::SaveLedgerEntry(lst, entryOf(op, n), op.kind == O::New, key, "C", &refused, &why);
+      }
+      EXPECT_EQ(done, op.saved);
+      if (!op.saved) {
+        EXPECT_TRUE(refused.isEmpty());
+        EXPECT_FALSE(why.isEmpty());
+        EXPECT_TRUE(stored() == before) << "a refused row changed the ledger";
+      }
+      ++n;
+    }
+    // The balance of every row follows from the stored rows (the first row
+    // starts from its own receivable).
+    const std::vector<Stored> rows = stored();
+    ASSERT_FALSE(rows.empty());
+    qint64 balance = rows[0].receivable;
+    qint64 sum04 = 0, sum05 = 0, sum06 = 0, sum10 = 0, sum11 = 0, sum12 = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (i > 0) balance = LedgerEntryRules::NextBalance(balance, rows[i].amount, rows[i].receivable, rows[i].payment);
+      EXPECT_EQ(rows[i].balance, balance) << "row " << i;
+      sum04 += rows[i].amount;
+      sum05 += rows[i].receivable;
+      sum06 += rows[i].payment;
+      sum10 += rows[i].price;
+      sum11 += rows[i].quantity;
+      sum12 += rows[i].vat;
+    }
+    // The print: each row as stored, each total the sum of the printed rows.
+    const auto [printedRows, sums] = printed();
+    ASSERT_EQ(printedRows.size(), rows.size());
+    ASSERT_EQ(sums.size(), 7u);
+    std::vector<qint64> added(7, 0);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const Stored& r = rows[i];
+      EXPECT_EQ(printedRows[i],
+                (std::vector<qint64>{r.amount, r.receivable, r.payment, r.balance, r.price, r.quantity, r.vat}))
+          << "row " << i;
+      for (size_t k = 0; k < 7; ++k) added[k] += printedRows[i][k];
+    }
+    EXPECT_EQ(sums,
+              (std::vector<qint64>{added[0], added[1], added[2], printedRows.back()[3], added[4], added[5], added[6]}));
+    EXPECT_EQ(sums, (std::vector<qint64>{sum04, sum05, sum06, balance, sum10, sum11, sum12}));
+  }
+}

@@ -100,6 +100,31 @@ TEST_F(LedgerScreenTest, NewEntryWithVatAndPaymentKeepsTheBalance) {
   EXPECT_EQ(xReadString("LSTMAIN", "LST12", "N"), "Y");
 }
 
+TEST_F(LedgerScreenTest, AnAmountWiderThanItsBoxIsNeverCutButRefusedWithItsMessage) {
+  // 999,999 x (999,999,999 + 99,999,999) has 16 digits; the box holds 13.
+  TFormKVLstMain f;
+  open(f);
+  QTest::keyClick(&f, Qt::Key_F2);
+  f.CheckLst12->setChecked(true);
+  f.CheckLst06->setChecked(true);
+  f.edit("KVLST03")->setText("부품");
+  f.edit("KVLST10")->setText("999999999");
+  f.edit("KVLST11")->setText("999999");
+  f.ApplyVatRule();
+  f.ComputeLedgerAmount();
+  ASSERT_EQ(messages.messages.size(), 1);
+  EXPECT_EQ(messages.messages.first(),
+            "거래금액 1,099,998,898,000,002 은(는) 입력할 수 있는 자릿수를 넘습니다.\r\r거래단가와 수량을 확인 후 "
+            "다시 작업바랍니다.");
+  EXPECT_TRUE(f.edit("KVLST04")->text().trimmed().isEmpty()) << f.edit("KVLST04")->text().toStdString();
+  EXPECT_TRUE(f.edit("KVLST06")->text().trimmed().isEmpty());
+  // What was typed stays.
+  EXPECT_EQ(xStrToInt(f.edit("KVLST10")->text()), 999999999);
+  EXPECT_EQ(xStrToInt(f.edit("KVLST11")->text()), 999999);
+  EXPECT_EQ(f.modeCaption(), "신규입력");
+  f.close();
+}
+
 TEST_F(LedgerScreenTest, DeleteAsksWithDateAndContentAndRecomputes) {
   TFormKVLstMain f;
   open(f);

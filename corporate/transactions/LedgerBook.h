@@ -26,7 +26,9 @@ struct LedgerEntryRules {
   // (amount 0) adds its receivable and takes off the payment.
   static qint64 NextBalance(qint64 balance, qint64 amount, qint64 receivable, qint64 payment);
   // A typed amount: its digits with a leading minus kept (blank is 0).
-  static qint64 ParseAmount(const QString& text);
+  // `ok` is false (and the result 0) when the digits are more than 64 bits
+  // hold.
+  static qint64 ParseAmount(const QString& text, bool* ok = nullptr);
 };
 
 // The texts of the entry panel as typed.
@@ -59,21 +61,29 @@ class LedgerBook {
   // (its payment is not taken off); any other row starts from the balance
   // of the row before it. Each row is written locked and committed. The
   // data set comes back to the row it was on. Nothing happens at eof.
-  static void RecalcLedgerBalance(xDataSet& ds);
+  // False when a balance would not fit KVLST07: then nothing is written.
+  static bool RecalcLedgerBalance(xDataSet& ds);
 
   // Writes the entry: a new row (time "99:99") or the current one, then the
   // balances from it on. The row stays current. False (nothing written) when
-  // a text CP949 cannot hold; the text that failed is in `refused`.
+  // a text CP949 cannot hold (the text that failed is in `refused`), when an
+  // amount cannot be read or is wider than its field, or when a balance
+  // from the row on would be wider than KVLST07 (the row is taken back);
+  // `message` then holds the refusal to show.
   static bool SaveLedgerEntry(xDataSet& ds, const LedgerEntry& e, bool isNew, const QString& ownerKey,
-                              const QString& kind = QStringLiteral("C"), QString* refused = nullptr);
+                              const QString& kind = QStringLiteral("C"), QString* refused = nullptr,
+                              QString* message = nullptr);
 
   // Deletes the current row; the row after it becomes current (the last
   // row when it was the last) and the balances are recomputed from there.
-  // False at eof.
-  static bool DeleteLedgerEntry(xDataSet& ds);
+  // False at eof, and when a balance without the row would be wider than
+  // KVLST07: the row is kept, and `message` holds the refusal.
+  static bool DeleteLedgerEntry(xDataSet& ds, QString* message = nullptr);
 
   // "잔액계산[F7]": the first row, then RecalcLedgerBalance.
-  static void RecalcFromFirst(xDataSet& ds);
+  static bool RecalcFromFirst(xDataSet& ds);
+  // The refusal of a balance wider than KVLST07.
+  static QString BalanceTooWideMessage();
 
   // The current row in the entry panel's texts.
   static LedgerEntry Read(xDataSet& ds);

@@ -419,11 +419,11 @@ bool TFormKVLstMain::SaveLedgerEntry() {
   e.payment = text("KVLST06");
   e.receivable = text("KVLST05");
   e.note = MemoNote->toPlainText();
-  QString refused;
+  QString refused, why;
   try {
     xWaitCursor wait;
-    if (!LedgerBook::SaveLedgerEntry(m_lst, e, modeCaption() == kNew, ownerKey(), OwnerKind, &refused)) {
-      xMessage(TxEdit::refusedTextMessage(xCP949Unencodable(refused)));
+    if (!LedgerBook::SaveLedgerEntry(m_lst, e, modeCaption() == kNew, ownerKey(), OwnerKind, &refused, &why)) {
+      xMessage(refused.isEmpty() ? why : TxEdit::refusedTextMessage(xCP949Unencodable(refused)));
       return false;
     }
   } catch (const std::exception& error) {
@@ -444,12 +444,14 @@ void TFormKVLstMain::DeleteLedgerEntry() {
   if (!xMessageYN(m_lst.fieldText(QStringLiteral("KVLST02")) + QStringLiteral(" ") +
                   xTrim(m_lst.fieldText(QStringLiteral("KVLST03"))) + QStringLiteral("\r\r 확실히 삭제하겠습니까 ?")))
     return;
+  QString why;
   try {
     xWaitCursor wait;
-    LedgerBook::DeleteLedgerEntry(m_lst);
+    LedgerBook::DeleteLedgerEntry(m_lst, &why);
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
   }
+  if (!why.isEmpty()) xMessage(why);
   EnterBrowseMode();
 }
 
@@ -457,7 +459,7 @@ void TFormKVLstMain::RecalcAll() {
   if (!BitBtnCalc->isEnabled()) return;
   try {
     xWaitCursor wait;
-    LedgerBook::RecalcFromFirst(m_lst);
+    if (!LedgerBook::RecalcFromFirst(m_lst)) xMessage(LedgerBook::BalanceTooWideMessage());
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
   }
@@ -475,6 +477,16 @@ void TFormKVLstMain::ComputeLedgerAmount() {
   const qint64 amount =
       LedgerEntryRules::Amount(xStrToInt(m_edits.value("KVLST11")->text()), xStrToInt(m_edits.value("KVLST10")->text()),
                                xStrToInt(m_edits.value("KVLST12")->text()));
+  // An amount the box cannot hold would come out with its leading digits
+  // cut: the box stays empty and the shop is told.
+  if (QString::number(amount < 0 ? -amount : amount).size() > kAmountFormat.count(QLatin1Char('9'))) {
+    m_edits.value("KVLST04")->clear();
+    if (CheckLst06->isChecked()) m_edits.value("KVLST06")->clear();
+    xMessage(
+        QStringLiteral("거래금액 ") + xLedgerGroups(amount) +
+        QStringLiteral(" 은(는) 입력할 수 있는 자릿수를 넘습니다.\r\r거래단가와 수량을 확인 후 다시 작업바랍니다."));
+    return;
+  }
   m_edits.value("KVLST04")->setText(QString::number(amount));
   if (CheckLst06->isChecked()) m_edits.value("KVLST06")->setText(QString::number(amount));
 }
