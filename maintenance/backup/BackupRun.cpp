@@ -61,9 +61,16 @@ QFileInfoList filesOf(const QString& folder, const QString& ext) {
   return out;
 }
 
+// A side file of a table named by the engine's one rule (`name` a path or
+// an archive entry name).
+QString sideOf(const QString& name, xbase::SideFile kind) {
+  return QFile::decodeName(QByteArray::fromStdString(xbase::sideFilePath(local(name), kind)));
+}
+
+// The memo file of a table as the engine opens it, found without regard to
+// letter case.
 QString memoOf(const QString& dbf) {
-  QFileInfo fi(dbf);
-  return xResolvePath(fi.completeBaseName() + QStringLiteral(".SMT"), fi.absolutePath());
+  return QFile::decodeName(QByteArray::fromStdString(xbase::resolvePath(local(sideOf(dbf, xbase::SideFile::Memo)))));
 }
 
 // Tables (text padded with blanks) shrink as far at level 4 as at zlib's
@@ -149,7 +156,7 @@ std::vector<BackupRun::Entry> BackupRun::CollectFiles() {
     if (suppliedTables().contains(upper)) continue;
     out.push_back({upper, fi.absoluteFilePath(), true});
     const QString memo = memoOf(fi.absoluteFilePath());
-    if (QFileInfo::exists(memo)) out.push_back({upper.left(upper.size() - 4) + QStringLiteral(".SMT"), memo, false});
+    if (QFileInfo::exists(memo)) out.push_back({sideOf(upper, xbase::SideFile::Memo), memo, false});
   }
   for (const char* f : {"COIN", "TIME", "DATA"}) {
     for (const QFileInfo& fi : filesOf(sub(f), QStringLiteral(".DBF"))) {
@@ -322,10 +329,7 @@ bool BackupRun::ZipFiles(const QString& path, const QString& password, QString* 
       files.push_back(f);
       // The memo of the table, from the same moment.
       if (i + 1 < entries.size() && !entries[i + 1].table &&
-          entries[i + 1].name.endsWith(QLatin1String(".SMT"), Qt::CaseInsensitive) &&
-          QFileInfo(entries[i + 1].name)
-                  .completeBaseName()
-                  .compare(QFileInfo(e.name).completeBaseName(), Qt::CaseInsensitive) == 0) {
+          entries[i + 1].name.compare(sideOf(e.name, xbase::SideFile::Memo), Qt::CaseInsensitive) == 0) {
         const Entry& m = entries[++i];
         BackupZipFile mf{m.name, m.source, m.time};
         mf.size = static_cast<uint64_t>(QFileInfo(m.source).size());

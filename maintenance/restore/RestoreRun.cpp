@@ -135,15 +135,14 @@ class Holds {
 // The engine's side files of a table (index, its journal, the redo log,
 // the pack's files and cut-off records), as they are spelled in `names`.
 QStringList sideFilesOf(const QString& table, const QStringList& names) {
+  QStringList sides;
+  for (const xbase::SideFile kind : {xbase::SideFile::Index, xbase::SideFile::Journal, xbase::SideFile::RedoLog,
+                                     xbase::SideFile::Pack, xbase::SideFile::PackInProgress})
+    sides << QFile::decodeName(QByteArray::fromStdString(xbase::sideFilePath(restoreRunLocal(table), kind)));
   QStringList out;
-  const QString base = table.left(table.size() - 4);
   for (const QString& n : names) {
-    const bool side = n.compare(base + QStringLiteral(".NSX"), Qt::CaseInsensitive) == 0 ||
-                      n.compare(base + QStringLiteral(".NSJ"), Qt::CaseInsensitive) == 0 ||
-                      n.compare(base + QStringLiteral(".NSW"), Qt::CaseInsensitive) == 0 ||
-                      n.compare(table + QStringLiteral(".pack"), Qt::CaseInsensitive) == 0 ||
-                      n.compare(table + QStringLiteral(".pack-new"), Qt::CaseInsensitive) == 0 ||
-                      n.startsWith(table + QStringLiteral(".cut-"), Qt::CaseInsensitive);
+    const bool side =
+        sides.contains(n, Qt::CaseInsensitive) || n.startsWith(table + QStringLiteral(".cut-"), Qt::CaseInsensitive);
     if (side) out << n;
   }
   return out;
