@@ -18,15 +18,6 @@ namespace xbase {
 
 namespace {
 
-std::string memoBeside(const std::string& dbf, const std::string& memoOfSource) {
-  size_t dot = dbf.find_last_of('.');
-  size_t slash = dbf.find_last_of('/');
-  std::string base =
-      (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? dbf.substr(0, dot) : dbf;
-  size_t mdot = memoOfSource.find_last_of('.');
-  return base + (mdot == std::string::npos ? std::string(".SMT") : memoOfSource.substr(mdot));
-}
-
 // The whole file as it is now. The buffer is sized from the file and
 // filled by the read; a file that grew meanwhile is read on to its end.
 FileImage readWhole(const std::string& path) {
@@ -125,7 +116,7 @@ void copyTablesConsistently(const std::vector<TableCopySpec>& specs, int lockWai
   const std::vector<TableImage> images = readTablesConsistently(specs, lockWaitMs);
   for (size_t i = 0; i < specs.size(); ++i) {
     writeImage(images[i].dbf, specs[i].target);
-    if (!images[i].memoPath.empty()) writeImage(images[i].memo, memoBeside(specs[i].target, images[i].memoPath));
+    if (!images[i].memoPath.empty()) writeImage(images[i].memo, sideFilePath(specs[i].target, SideFile::Memo));
   }
 }
 

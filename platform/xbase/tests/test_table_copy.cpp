@@ -113,3 +113,43 @@ TEST(TableCopy, ATableHeldExclusivelyFailsTheCopyWithTheEnginesText) {
   }
   EXPECT_FALSE(fs::exists(dir + "/A2.DBF"));
 }
+
+// The copy's memo file is named from the copy's own name by the table's one
+// rule, whatever case or extension the source's files have: opening the copy
+// by that name finds it even where a folder tells letter case apart and the
+// name in the other case exists too.
+TEST(TableCopy, TheCopysMemoFileIsNamedFromTheCopyByTheTablesRule) {
+  struct Case {
+    const char* source;
+    const char* target;
+  } cases[] = {
+      {"S1.DBF", "t1.dbf"},
+      {"s2.dbf", "T2.DBF"},
+      {"S3.DBF", "T3.D"},
+      {"S4.DBF", "t4"},
+  };
+  const std::string dir = odtest::home() + "/copynames";
+  fs::create_directories(dir + "/out");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    const std::string source = dir + "/" + c.source, target = dir + "/out/" + c.target;
+    Table::create(source, kTableCopyFields);
+    {
+      Table t;
+      t.open(source);
+      t.appendBlank();
+      t.replace("SEQ", 1);
+      t.replace("NOTE", "memo of 1*");
+      t.commit();
+      t.unlockRecord(t.recNo());
+      t.close();
+    }
+    copyTablesConsistently({{source, target, ""}});
+    EXPECT_TRUE(fs::exists(sideFilePath(target, SideFile::Memo)));
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(dir + "/out"))
+      files += e.path().filename().string().compare(0, 2, c.target, 2) == 0;
+    EXPECT_EQ(files, 2u) << "the copy and its memo file only";
+    EXPECT_EQ(checkCopy(target), 1u);
+  }
+}
