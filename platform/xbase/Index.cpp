@@ -85,6 +85,25 @@ void sortEntries(PageString& buf, size_t n, int es) {
   buf.swap(out);
 }
 
+// Tells a build's progress: steps added from any thread, one call at a time.
+class BuildReport {
+ public:
+  BuildReport(const BuildProgress& fn, uint64_t total) : fn_(fn), total_(total) { add(0); }
+  void add(uint64_t steps) {
+    if (!fn_) return;
+    std::lock_guard<std::mutex> g(m_);
+    done_ = std::min(total_, done_ + steps);
+    fn_(done_, total_);
+  }
+  void finish() { add(total_); }
+
+ private:
+  const BuildProgress& fn_;
+  std::mutex m_;
+  uint64_t done_ = 0;
+  const uint64_t total_;
+};
+
 // Runs job(0..count-1) on up to `threads` threads (the caller's included);
 // the first failure is raised once all have stopped.
 template <class F>
@@ -292,7 +311,7 @@ void Index::close() {
   if (failure) std::rethrow_exception(failure);
 }
 
-void Index::open(const std::vector<TagDef>& tags) {
+void Index::open(const std::vector<TagDef>& tags, const BuildProgress& progress) {
   close();
   problem_.clear();
   if (!table_.isOpen()) throw Error(kErrClosed);
@@ -395,7 +414,7 @@ void Index::open(const std::vector<TagDef>& tags) {
                   "uses it, or run the system check or xbtool reindex " +
                   table_.path());
     }
-    rebuild(rebuildFrom);
+    rebuild(rebuildFrom, progress);
     if (why != "missing") {
       Repair r{table_.path(),
                path_,
@@ -430,21 +449,21 @@ int Index::tagNumber(std::string_view name) const {
 
 // ---- building ------------------------------------------------------------------
 
-void Index::createTag(const TagDef& tag) { createTags({tag}); }
+void Index::createTag(const TagDef& tag, const BuildProgress& progress) { createTags({tag}, progress); }
 
-void Index::createTags(const std::vector<TagDef>& tags) {
+void Index::createTags(const std::vector<TagDef>& tags, const BuildProgress& progress) {
   if (!table_.isOpen()) throw Error(kErrClosed);
   if (!table_.isExclusive() || table_.isReadOnly()) throw Error(kErrExclusive);
   if (!isOpen()) {
     // No index file yet: the first tag creates it.
     path_ = indexFileFor(table_.path());
     if (indexFileExists(path_)) {
-      open();
+      open({}, progress);
       if (!isOpen()) throw Error("Cannot open index file " + path_);
     } else {
       d = std::make_unique<Impl>(this, table_);
       d->path = path_;
-      build(tags, {}, true);
+      build(tags, {}, true, progress);
       table_.setChangeListener(this);
       return;
     }
@@ -464,10 +483,10 @@ void Index::createTags(const std::vector<TagDef>& tags) {
       all[at] = t;
     if (std::find(which.begin(), which.end(), at) == which.end()) which.push_back(at);
   }
-  build(all, which, false);
+  build(all, which, false, progress);
 }
 
-void Index::rebuild(const std::vector<TagDef>& tags) {
+void Index::rebuild(const std::vector<TagDef>& tags, const BuildProgress& progress) {
   if (!table_.isOpen()) throw Error(kErrClosed);
   if (!table_.isExclusive() || table_.isReadOnly()) throw Error(kErrExclusive);
   if (!d) {
@@ -475,10 +494,11 @@ void Index::rebuild(const std::vector<TagDef>& tags) {
     d = std::make_unique<Impl>(this, table_);
     d->path = path_;
   }
-  build(tags, {}, true);
+  build(tags, {}, true, progress);
 }
 
-void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, bool fresh) {
+void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, bool fresh,
+                  const BuildProgress& progress) {
   if (!table_.isOpen()) throw Error(kErrClosed);
   if (!table_.isExclusive() || table_.isReadOnly()) throw Error(kErrExclusive);
   std::vector<TagDef> tags = tags0;
@@ -516,6 +536,9 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
     e.keyLength = exprs[i].keyLength();
     d->header.tags[i] = std::move(e);
   }
+  uint64_t totalPages = 0;
+  for (size_t i : which) totalPages += nsx::Tree::pagesFor(d->header.tags[i].keyLength, n);
+  BuildReport report(progress, n + totalPages);
   // One pass over the records: chunks of records are read in order, and
   // each tag's keys of a chunk are made on a thread of their own.
   const size_t threads = (static_cast<uint64_t>(n) * which.size() < 200000)
@@ -543,6 +566,7 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
         entries[i] += one;
       }
     });
+    report.add(last - first + 1);
   }
   if (d->fd < 0) {
     int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -578,8 +602,14 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
     PageString().swap(entries[i]);
     if (pages.size() != static_cast<size_t>(nsx::Tree::pagesFor(keyLength, n)) * nsx::kPageSize)
       throw Error("Index file " + path_ + ": the pages of a tag do not add up");
-    writeFully(d->fd, pages.data(), pages.size(), static_cast<uint64_t>(firstPage[i]) * nsx::kPageSize,
-               "index file " + path_);
+    // Written a slice at a time, each slice told to `progress`.
+    const size_t slice = 256 * static_cast<size_t>(nsx::kPageSize);
+    for (size_t at = 0; at < pages.size(); at += slice) {
+      const size_t len = std::min(slice, pages.size() - at);
+      writeFully(d->fd, pages.data() + at, len, static_cast<uint64_t>(firstPage[i]) * nsx::kPageSize + at,
+                 "index file " + path_);
+      report.add(len / nsx::kPageSize);
+    }
     d->header.tags[i].root = root;
   });
   d->header.pageCount = end;
@@ -589,6 +619,7 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
   ++d->header.generation;
   d->writeHeader();
   flushFile(d->fd, path_);
+  report.finish();
   if (order_ > tagCount()) setOrder(0);
 }
 
@@ -653,7 +684,7 @@ std::vector<std::string> Index::check() {
 // ---- the opener's pattern --------------------------------------------------------------
 
 void openIndexed(Table& table, Index& index, const std::string& path, const std::vector<TagDef>& tags,
-                 const OpenOptions& options, bool rebuild, int selected) {
+                 const OpenOptions& options, bool rebuild, int selected, const BuildProgress& progress) {
   index.close();
   table.close();
   OpenOptions excl = options;
@@ -674,7 +705,7 @@ void openIndexed(Table& table, Index& index, const std::string& path, const std:
         std::string nsxPath = index.indexFileFor(table.path());
         if (indexFileExists(nsxPath)) ::unlink(nsxPath.c_str());
       }
-      index.open(tags);
+      index.open(tags, progress);
       index.close();
       table.close();
     } catch (...) {
@@ -689,7 +720,7 @@ void openIndexed(Table& table, Index& index, const std::string& path, const std:
 
   table.open(path, options);
   try {
-    index.open(tags);
+    index.open(tags, progress);
   } catch (const Error& e) {
     if (options.exclusive || std::string_view(e.what()).substr(0, std::strlen(kErrExclusive)) != kErrExclusive) throw;
     // Stale or damaged, found while opening shared: rebuild exclusively.

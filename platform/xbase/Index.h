@@ -34,6 +34,15 @@ struct TagDef {
   bool descending = false;
 };
 
+// Progress of an index build: `done` of `total` steps, where the steps are
+// the table's records read once, then the index pages written (of every tag
+// being built). Called on the building thread or on one of its helpers, but
+// never twice at once; `done` never goes back, the first call has done 0 and
+// the last done == total (a call that has to mend a stale file before it
+// builds new tags reports each of the two builds from 0). A window on another thread shows it by posting
+// the two numbers to its own thread. Must not throw or touch the index.
+using BuildProgress = std::function<void(uint64_t done, uint64_t total)>;
+
 class Index : public ChangeListener {
  public:
   // `indexPath` empty: the table's path with the extension .NSX (found
@@ -48,7 +57,9 @@ class Index : public ChangeListener {
   // damaged it is rebuilt: from `tags` when given and the file does not
   // name its own, else from the tags the file names. Needs exclusive use
   // for a rebuild. With no file and no tags the table simply has no index.
-  void open(const std::vector<TagDef>& tags = {});
+  // `progress` is told how a rebuild goes (none is called when the file is
+  // good).
+  void open(const std::vector<TagDef>& tags = {}, const BuildProgress& progress = {});
   // Writes what is pending and unhooks from the table.
   void close();
   bool isOpen() const;
@@ -62,11 +73,12 @@ class Index : public ChangeListener {
   // Adds a tag (or replaces the tag of that name) and builds it from the
   // table by sorting its keys. Exclusive only; "Invalid index expression
   // [...]" for a key the table cannot give.
-  void createTag(const TagDef& tag);
-  void createTags(const std::vector<TagDef>& tags);
+  // `progress` is told how the build goes.
+  void createTag(const TagDef& tag, const BuildProgress& progress = {});
+  void createTags(const std::vector<TagDef>& tags, const BuildProgress& progress = {});
   // Builds the whole file anew from `tags`, or from its own tags when
   // empty. Exclusive only.
-  void rebuild(const std::vector<TagDef>& tags = {});
+  void rebuild(const std::vector<TagDef>& tags = {}, const BuildProgress& progress = {});
 
   int tagCount() const;
   TagDef tag(int number) const;  // 1-based
@@ -139,7 +151,7 @@ class Index : public ChangeListener {
   // blank keys its first commit moves, see nsx::Tree::insert).
   void insertRecord(uint32_t recno, std::string_view record, bool leavesSoon);
   // Builds tags `which` of `tags` (all when `fresh`: a new file).
-  void build(const std::vector<TagDef>& tags, std::vector<size_t> which, bool fresh);
+  void build(const std::vector<TagDef>& tags, std::vector<size_t> which, bool fresh, const BuildProgress& progress);
 
   Table& table_;
   std::string requested_;
@@ -154,8 +166,10 @@ class Index : public ChangeListener {
 // build `tags`, then closed; finally it is opened with `options` and the
 // index attached with tag `selected` as order (0: record order). A rebuild
 // while another user has the table open raises the exclusive-mode error.
+// `progress` is told how a build goes (see BuildProgress).
 void openIndexed(Table& table, Index& index, const std::string& path, const std::vector<TagDef>& tags,
-                 const OpenOptions& options = {}, bool rebuild = false, int selected = 1);
+                 const OpenOptions& options = {}, bool rebuild = false, int selected = 1,
+                 const BuildProgress& progress = {});
 
 // Path of a table's index file: the .DBF path with .NSX (in the case of its
 // extension), resolved without regard to letter case.

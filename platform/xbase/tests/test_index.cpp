@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <random>
 #include <string>
@@ -666,4 +667,95 @@ TEST(Index, ALargeBuildGivesItsMemoryBackToTheSystem) {
   // The keys alone of the four tags take some 40 MB while they are built.
   EXPECT_LT(grown, 12L << 20) << "still held after the build: " << (grown >> 20) << " MB";
   EXPECT_TRUE(idx.check().empty());
+}
+
+// A window on another thread shows how a build goes: every build path tells
+// the records read, then the pages written, in calls that never overlap,
+// never go back, and end at the total.
+TEST(Index, ABuildTellsItsProgressFromNoneToTheTotal) {
+  const std::string p = at("PROG.DBF");
+  Table::create(p, {{"A", 'C', 20}, {"B", 'C', 20}, {"N", 'N', 10}});
+  constexpr uint32_t kRows = 60000;  // several chunks of records, tags on several threads
+  {
+    Table t;
+    t.open(p, {.exclusive = true});
+    t.setCommitLevel(CommitLevel::Normal);
+    t.beginAppendBatch();
+    for (uint32_t i = 0; i < kRows; ++i) {
+      t.appendBlank();
+      t.replace("A", "a" + std::to_string(i * 7919 % kRows));
+      t.replace("B", "b" + std::to_string(i * 104729 % kRows));
+      t.replace("N", static_cast<double>(i));
+      t.commit();
+    }
+  }
+  const std::vector<TagDef> tags = {{"A", "A"}, {"B", "B"}, {"AB", "A+B"}, {"N", "STR(N,10)", true}};
+  struct Seen {
+    std::vector<std::pair<uint64_t, uint64_t>> calls;
+    std::atomic<int> inside{0};
+    bool overlapped = false;
+  };
+  auto recorder = [](Seen& seen) {
+    return [&seen](uint64_t done, uint64_t total) {
+      if (seen.inside++ != 0) seen.overlapped = true;
+      seen.calls.emplace_back(done, total);
+      --seen.inside;
+    };
+  };
+  auto expectWhole = [&](const Seen& seen, Index& idx) {
+    ASSERT_GT(seen.calls.size(), 4u);
+    EXPECT_FALSE(seen.overlapped);
+    uint64_t pages = 0;
+    for (int i = 1; i <= idx.tagCount(); ++i) pages += nsx::Tree::pagesFor(idx.keyLength(i), kRows);
+    const uint64_t total = kRows + pages;
+    EXPECT_EQ(seen.calls.front(), std::make_pair(uint64_t{0}, total));
+    EXPECT_EQ(seen.calls.back(), std::make_pair(total, total));
+    for (size_t i = 1; i < seen.calls.size(); ++i) {
+      EXPECT_GE(seen.calls[i].first, seen.calls[i - 1].first) << "call " << i;
+      EXPECT_EQ(seen.calls[i].second, total) << "call " << i;
+    }
+    // Some calls fall between the reading and the writing.
+    EXPECT_TRUE(
+        std::any_of(seen.calls.begin(), seen.calls.end(), [&](auto c) { return c.first > 0 && c.first < kRows; }));
+    EXPECT_TRUE(
+        std::any_of(seen.calls.begin(), seen.calls.end(), [&](auto c) { return c.first > kRows && c.first < total; }));
+  };
+  {
+    SCOPED_TRACE("the opener meeting a missing index");
+    Seen seen;
+    Table t;
+    Index idx(t);
+    openIndexed(t, idx, p, tags, {}, false, 1, recorder(seen));
+    expectWhole(seen, idx);
+    expectClean(idx);
+  }
+  {
+    SCOPED_TRACE("an index opened good builds nothing");
+    Seen seen;
+    Table t;
+    Index idx(t);
+    openIndexed(t, idx, p, tags, {}, false, 1, recorder(seen));
+    EXPECT_TRUE(seen.calls.empty());
+  }
+  {
+    SCOPED_TRACE("a rebuild asked for");
+    Seen seen;
+    Table t;
+    t.open(p, {.exclusive = true});
+    Index idx(t);
+    idx.open(tags);
+    idx.rebuild({}, recorder(seen));
+    expectWhole(seen, idx);
+  }
+  {
+    SCOPED_TRACE("tags created in a new file");
+    ::unlink(at("PROG.NSX").c_str());
+    Seen seen;
+    Table t;
+    t.open(p, {.exclusive = true});
+    Index idx(t);
+    idx.createTags(tags, recorder(seen));
+    expectWhole(seen, idx);
+    expectClean(idx);
+  }
 }
