@@ -88,6 +88,21 @@ QString xShownRowLock::message() const {
          QStringLiteral(".\r\r작업을 하지 않았습니다. 확인 후 다시 작업바랍니다.");
 }
 
+xRowActionLock::xRowActionLock(xbase::Table& table, const xShownRow* shown) {
+  if (shown) {
+    m_checked.emplace(table, *shown);
+  } else {
+    const uint32_t recNo = table.recNo();
+    table.goTo(recNo);
+    m_held.emplace(table, recNo);
+  }
+}
+
+void xRowActionLock::release() {
+  if (m_checked) m_checked->release();
+  if (m_held) m_held->release();
+}
+
 bool xTakeShownRow(QTableView* grid, xShownRow& row, bool check) {
   if (!xShownRowOf(grid, row)) return false;
   if (!check) return true;

@@ -14,6 +14,9 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
+
+#include "tables/xUniqueKeys.h"
 
 class QTableView;
 class xTableModel;
@@ -60,6 +63,27 @@ class xShownRowLock {
   bool held_ = false;
   State state_ = State::Same;
   QStringList changed_;
+};
+
+// The lock an action on one row of a list writes under, for both ways the
+// row reaches it: with `shown` (the row the grid highlighted) the row is
+// checked under an xShownRowLock; without (a caller with no grid: the peer
+// programs, a test) the table's current record is locked as it is. ok()
+// with the lock held; otherwise nothing is held and message() says what
+// another PC did. The lock goes with the object or release(). Engine errors
+// (a lock time-out) go to the caller.
+class xRowActionLock {
+ public:
+  xRowActionLock(xbase::Table& table, const xShownRow* shown);
+  xRowActionLock(const xRowActionLock&) = delete;
+  xRowActionLock& operator=(const xRowActionLock&) = delete;
+  bool ok() const { return !m_checked || m_checked->ok(); }
+  QString message() const { return m_checked ? m_checked->message() : QString(); }
+  void release();
+
+ private:
+  std::optional<xShownRowLock> m_checked;
+  std::optional<xRecordLock> m_held;
 };
 
 // The highlighted row of `grid` for an action; the table moves to it. With

@@ -1,7 +1,5 @@
 #include "cash/ECashListOps.h"
 
-#include <optional>
-
 #include "platform/xbase/Filter.h"
 #include "cash/ECashRecord.h"
 #include "tables/uLibKV.h"
@@ -95,22 +93,13 @@ CancelECashApproval::Outcome CancelECashApproval::Run(const xShownRow* shown) {
 
   // What another PC did since the list read the row counts: the row is
   // locked and read again before anything is sent.
-  const uint32_t recno = t.recNo();
-  std::optional<xShownRowLock> checked;
-  std::optional<xRecordLock> held;
-  if (shown) {
-    checked.emplace(t, *shown);
-    if (!checked->ok()) {
-      xMessage(checked->message());
-      return Outcome::Refused;
-    }
-  } else {
-    t.goTo(recno);
-    held.emplace(t, recno);
+  xRowActionLock lock(t, shown);
+  if (!lock.ok()) {
+    xMessage(lock.message());
+    return Outcome::Refused;
   }
   if (!cancellable()) {
-    if (checked) checked->release();
-    if (held) held->release();
+    lock.release();
     xMessage(GuardMessage());
     return Outcome::Refused;
   }
@@ -150,16 +139,12 @@ bool DeleteECashReceipt(xDataSet& kvecash, const xShownRow* shown) {
                                  "삭제를 할 경우 발행정보도 모두 삭제됩니다.\r"
                                  "삭제를 하더라도 승인완료된 자료가 승인취소가 되는것은 아닙니다")))
     return false;
-  if (shown) {
-    xShownRowLock lock(t, *shown);
-    if (!lock.ok()) {
-      xMessage(lock.message());
-      return false;
-    }
-    xCommitLocked(t, [&] { t.deleteRecord(); });
-  } else {
-    xLockedWrite(t, [&] { t.deleteRecord(); });
+  xRowActionLock lock(t, shown);
+  if (!lock.ok()) {
+    xMessage(lock.message());
+    return false;
   }
+  xCommitLocked(t, [&] { t.deleteRecord(); });
   // On to the next row shown, or the last one when it was the last.
   t.skip(1);
   if (t.eof()) t.goBottom();

@@ -225,14 +225,8 @@ bool xTaxIssueListHandOff(QWidget* owner, const TTaxScope43& scope, bool perComp
 
 bool DeleteTaxDocument(xDataSet& head, xDataSet& lines, const xShownRow* shown) {
   xbase::Table& t = head.table();
-  if (!shown) {
-    if (t.eof()) return false;
-    const QString number = xTaxNumberKey(head.fieldText(QStringLiteral("KVTAX01")));
-    xLockedWrite(t, [&] { t.deleteRecord(); });
-    xDeleteTaxLines(lines, number);
-    return true;
-  }
-  xShownRowLock lock(t, *shown);
+  if (!shown && t.eof()) return false;
+  xRowActionLock lock(t, shown);
   if (!lock.ok()) {
     xMessage(lock.message());
     return false;
@@ -256,20 +250,13 @@ bool WithdrawTaxDocument(xDataSet& head, const QString& dataRoot, const TTaxWith
   // The row is held from the state check to the written outcome, so two
   // PCs never withdraw one invoice twice, and a row another PC holds is
   // not withdrawn at the service while its outcome cannot be written.
-  std::optional<xShownRowLock> checked;
-  std::optional<xRecordLock> held;
-  if (shown) {
-    checked.emplace(t, *shown);
-    if (!checked->ok()) {
-      xMessage(checked->message());
-      return false;
-    }
-  } else {
-    held.emplace(t, t.recNo());
+  xRowActionLock lock(t, shown);
+  if (!lock.ok()) {
+    xMessage(lock.message());
+    return false;
   }
   if (head.fieldText(QStringLiteral("KVTAX29")) != registered) {
-    if (checked) checked->release();
-    if (held) held->release();
+    lock.release();
     refuse();
     return false;
   }

@@ -47,15 +47,44 @@ QList<xGridColumn> columns() {
           {"", "NAME_N", [](const xbase::RecordView& r) { return QStringLiteral("#%1").arg(r.recno); }, 0}};
 }
 
+// Another writer on GRID.DBF (another PC): `work` runs on its own handle of
+// the table, on record `recno`, under the record's lock.
+void tableModelOtherWriter(uint32_t recno, const std::function<void(xbase::Table&)>& work) {
+  xbase::Table other;
+  other.open(tablePath(), {});
+  if (recno == 0) {
+    other.appendBlank();
+  } else {
+    other.goTo(recno);
+    other.lockRecord(recno);
+  }
+  work(other);
+  other.commit();
+  other.unlockRecord(other.recNo());
+}
+
+
+// GRID.DBF of `rows` rows opened shared, as a screen opens it, with a model
+// over it in the test's columns (reading `fetch` rows at a time when given)
+// and, with `follow`, a view the model follows.
+struct TableModelGrid {
+  xbase::Table t;
+  xTableModel m;
+  QTableView view;
+  explicit TableModelGrid(int rows, bool follow = false, int fetch = 0) {
+    tableModelMakeTable(rows);
+    t.open(tablePath(), {});
+    if (fetch > 0) m.setFetchSize(fetch);
+    m.setTable(&t, columns());
+    if (follow) m.followView(&view);
+  }
+};
+
 }  // namespace
 
 TEST(TableModel, FetchesRowsLazilyInChunks) {
-  tableModelMakeTable(1000);
-  xbase::Table t;
-  t.open(tablePath(), {});
-  xTableModel m;
-  m.setFetchSize(100);
-  m.setTable(&t, columns());
+  TableModelGrid g(1000, false, 100);
+  auto& [t, m, view] = g;
   EXPECT_EQ(m.rowCount(), 100);
   EXPECT_EQ(m.columnCount(), 3);
   EXPECT_TRUE(m.canFetchMore());
@@ -116,12 +145,8 @@ TEST(TableModel, HidesDeletedAndFilteredRecords) {
 }
 
 TEST(TableModel, FollowsAndMovesTheCurrentRecord) {
-  tableModelMakeTable(500);
-  xbase::Table t;
-  t.open(tablePath(), {});
-  xTableModel m;
-  m.setFetchSize(50);
-  m.setTable(&t, columns());
+  TableModelGrid g(500, false, 50);
+  auto& [t, m, view] = g;
   t.goTo(321);
   QSignalSpy spy(&m, &xTableModel::currentRowChanged);
   m.syncCurrent();
@@ -139,29 +164,13 @@ TEST(TableModel, FollowsAndMovesTheCurrentRecord) {
 }
 
 TEST(TableModel, RefreshShowsOtherWritersChanges) {
-  tableModelMakeTable(10);
-  xbase::Table t;
-  t.open(tablePath(), {});
-  xTableModel m;
-  m.setTable(&t, columns());
+  TableModelGrid g(10);
+  auto& [t, m, view] = g;
   EXPECT_FALSE(m.refresh()) << "nothing changed";
   EXPECT_EQ(m.data(m.index(0, 1)).toString(), QStringLiteral("100"));
   // Another PC appends two rows and changes row 1.
-  {
-    xbase::Table other;
-    other.open(tablePath(), {});
-    for (int i = 0; i < 2; ++i) {
-      other.appendBlank();
-      other.replace("AMT", 7);
-      other.commit();
-      other.unlockRecord(other.recNo());
-    }
-    other.goTo(1);
-    other.lockRecord(1);
-    other.replace("AMT", 55);
-    other.commit();
-    other.unlockRecord(1);
-  }
+  for (int i = 0; i < 2; ++i) tableModelOtherWriter(0, [](xbase::Table& o) { o.replace("AMT", 7); });
+  tableModelOtherWriter(1, [](xbase::Table& o) { o.replace("AMT", 55); });
   QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
   EXPECT_TRUE(m.refresh());
   EXPECT_EQ(m.rowCount(), 12);
@@ -172,20 +181,9 @@ TEST(TableModel, RefreshShowsOtherWritersChanges) {
 }
 
 TEST(TableModel, RefreshAfterADeletionResetsTheRows) {
-  tableModelMakeTable(5);
-  xbase::Table t;
-  t.open(tablePath(), {});
-  xTableModel m;
-  m.setTable(&t, columns());
-  {
-    xbase::Table other;
-    other.open(tablePath(), {});
-    other.goTo(2);
-    other.lockRecord(2);
-    other.deleteRecord();
-    other.commit();
-    other.unlockRecord(2);
-  }
+  TableModelGrid g(5);
+  auto& [t, m, view] = g;
+  tableModelOtherWriter(2, [](xbase::Table& o) { o.deleteRecord(); });
   QSignalSpy reset(&m, &QAbstractItemModel::modelReset);
   m.refresh();
   EXPECT_EQ(reset.count(), 1);
@@ -194,13 +192,8 @@ TEST(TableModel, RefreshAfterADeletionResetsTheRows) {
 }
 
 TEST(TableModel, GridAndTableMoveTogether) {
-  tableModelMakeTable(30);
-  xbase::Table t;
-  t.open(tablePath(), {});
-  xTableModel m;
-  QTableView view;
-  m.setTable(&t, columns());
-  m.followView(&view);
+  TableModelGrid g(30, true);
+  auto& [t, m, view] = g;
   view.setCurrentIndex(m.index(7, 0));
   EXPECT_EQ(t.recNo(), 8u);
   t.goTo(20);
@@ -346,15 +339,9 @@ TEST(TableModel, AFarRecordMovesTheWindowInsteadOfReadingEveryRowBeforeIt) {
 // before it in and the view keeps showing the rows it showed; another PC's
 // new record joins the end at the next refresh.
 TEST(TableModel, ScrollingUpAWindowKeepsTheViewAndRefreshKeepsTheWindow) {
-  tableModelMakeTable(3000);
-  xbase::Table t;
-  t.open(tablePath(), {});
-  xTableModel m;
-  m.setFetchSize(100);
-  m.setTable(&t, columns());
-  QTableView view;
+  TableModelGrid g(3000, true, 100);
+  auto& [t, m, view] = g;
   view.resize(400, 300);
-  m.followView(&view);
   view.show();
   t.goBottom();
   m.syncCurrent();
@@ -370,14 +357,7 @@ TEST(TableModel, ScrollingUpAWindowKeepsTheViewAndRefreshKeepsTheWindow) {
   EXPECT_EQ(m.recNoAt(view.indexAt(QPoint(1, 1)).row()), top) << "the view stays on its rows";
   EXPECT_EQ(m.recNoAt(view.currentIndex().row()), 3000u);
 
-  {
-    xbase::Table other;
-    other.open(tablePath(), {});
-    other.appendBlank();
-    other.replace("AMT", 7);
-    other.commit();
-    other.unlockRecord(other.recNo());
-  }
+  tableModelOtherWriter(0, [](xbase::Table& o) { o.replace("AMT", 7); });
   const int before = m.rowCount();
   EXPECT_TRUE(m.refresh());
   EXPECT_EQ(m.rowCount(), before + 1);
@@ -390,34 +370,9 @@ TEST(TableModel, ScrollingUpAWindowKeepsTheViewAndRefreshKeepsTheWindow) {
   EXPECT_FALSE(m.canFetchBefore());
 }
 
-namespace {
-
-// Another writer on GRID.DBF (another PC): `work` runs on its own handle of
-// the table, on record `recno`, under the record's lock.
-void tableModelOtherWriter(uint32_t recno, const std::function<void(xbase::Table&)>& work) {
-  xbase::Table other;
-  other.open(tablePath(), {});
-  if (recno == 0) {
-    other.appendBlank();
-  } else {
-    other.goTo(recno);
-    other.lockRecord(recno);
-  }
-  work(other);
-  other.commit();
-  other.unlockRecord(other.recNo());
-}
-
-}  // namespace
-
 TEST(TableModel, ASeekToARowAnotherWriterAddedIsHighlightedAtItsPlace) {
-  tableModelMakeTable(30);
-  xbase::Table t;
-  t.open(tablePath(), {});
-  xTableModel m;
-  QTableView view;
-  m.setTable(&t, columns());
-  m.followView(&view);
+  TableModelGrid g(30, true);
+  auto& [t, m, view] = g;
   t.goTo(10);
   m.syncCurrent();
   ASSERT_FALSE(m.canFetchMore());  // every row read
@@ -431,13 +386,8 @@ TEST(TableModel, ASeekToARowAnotherWriterAddedIsHighlightedAtItsPlace) {
 }
 
 TEST(TableModel, ARefreshThatRereadsEveryRowKeepsTheCurrentRecordHighlighted) {
-  tableModelMakeTable(30);
-  xbase::Table t;
-  t.open(tablePath(), {});
-  xTableModel m;
-  QTableView view;
-  m.setTable(&t, columns());
-  m.followView(&view);
+  TableModelGrid g(30, true);
+  auto& [t, m, view] = g;
   t.goTo(20);
   m.syncCurrent();
   tableModelOtherWriter(3, [](xbase::Table& o) { o.deleteRecord(); });
@@ -467,13 +417,8 @@ TEST(TableModel, TheShownRowIsCheckedUnderItsLock) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    tableModelMakeTable(10);
-    xbase::Table t;
-    t.open(tablePath(), {});
-    xTableModel m;
-    QTableView view;
-    m.setTable(&t, columns());
-    m.followView(&view);
+    TableModelGrid g(10, true);
+    auto& [t, m, view] = g;
     view.setCurrentIndex(m.index(4, 0));
     t.goTo(9);  // the table moved elsewhere in code; the row highlighted counts
     xShownRow row;
@@ -493,6 +438,22 @@ TEST(TableModel, TheShownRowIsCheckedUnderItsLock) {
     }
     lock.release();
     EXPECT_FALSE(t.isLocked(5));
+    {
+      // An action's lock checks the row it is handed the same way; without
+      // a row it holds the table's current record as it is.
+      xRowActionLock action(t, &row);
+      EXPECT_EQ(action.ok(), c.state == xShownRowLock::State::Same);
+      EXPECT_EQ(action.message(), lock.message());
+      EXPECT_EQ(t.isLocked(5), action.ok());
+    }
+    EXPECT_FALSE(t.isLocked(5));
+    {
+      xRowActionLock plain(t, nullptr);
+      EXPECT_TRUE(plain.ok());
+      EXPECT_TRUE(t.isLocked(5));
+      plain.release();
+      EXPECT_FALSE(t.isLocked(5));
+    }
     t.close();
     std::remove(tablePath().c_str());
   }
