@@ -16,6 +16,7 @@
 #include "CallDeskFixture.h"
 #include "CallDeskInstance.h"
 #include "CallerFrames.h"
+#include "testsupport/ProgramRun.h"
 #include "testsupport/PtyDevice.h"
 #include "testsupport/TestHome.h"
 #include "settings/xIniFile.h"
@@ -266,20 +267,8 @@ TEST(CallDeskProgram, HelpVersionAndUnknownOptionsStartNothing) {
     env.insert(QStringLiteral("ORDERDESK_HOME"), folder);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(CALLDESK_EXE), c.args);
-    if (!p.waitForFinished(30000)) {
-      p.kill();
-      p.waitForFinished(5000);
-      FAIL() << "still running";
-    }
-    EXPECT_EQ(p.exitCode(), c.exitCode);
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    EXPECT_TRUE(out.contains(c.stdoutHas)) << out.toStdString();
-    EXPECT_TRUE(err.contains(c.stderrHas)) << err.toStdString();
-    EXPECT_EQ(out.isEmpty(), c.stdoutHas.isEmpty()) << out.toStdString();
+    odtest::expectProgramPrinted(odtest::runProgram(QStringLiteral(CALLDESK_EXE), c.args, env), c.exitCode, c.stdoutHas,
+                                 c.stderrHas);
     EXPECT_FALSE(QFileInfo::exists(folder));
   }
 }

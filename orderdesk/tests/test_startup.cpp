@@ -14,6 +14,7 @@
 
 #include "OrderDeskApp.h"
 #include "ShellTestSupport.h"
+#include "testsupport/ProgramRun.h"
 #include "testsupport/TestHome.h"
 #include "uMainDQ.h"
 #include "tables/xFirstStart.h"
@@ -64,21 +65,8 @@ TEST(Startup, HelpVersionAndUnknownOptionsStartNothing) {
     for (const char* name : {"ORDERDESK_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) env.remove(name);
     env.insert("HOME", home.path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(ORDERDESK_EXE), c.args);
-    if (!p.waitForFinished(30000)) {
-      p.kill();
-      p.waitForFinished(5000);
-      FAIL() << "still running";
-    }
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), c.exitCode);
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    EXPECT_TRUE(out.contains(c.stdoutHas)) << out.toStdString();
-    EXPECT_TRUE(err.contains(c.stderrHas)) << err.toStdString();
-    EXPECT_EQ(out.isEmpty(), c.stdoutHas.isEmpty()) << out.toStdString();
+    odtest::expectProgramPrinted(odtest::runProgram(QStringLiteral(ORDERDESK_EXE), c.args, env), c.exitCode,
+                                 c.stdoutHas, c.stderrHas);
     EXPECT_TRUE(
         QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
   }
@@ -88,15 +76,13 @@ TEST(Startup, WherePrintsTheFoldersAndCallDeskAndStartsNothing) {
   QStringList unknown;
   EXPECT_TRUE(ParseOrderDeskOptions({"orderdesk", "--where"}, &unknown).where);
   EXPECT_TRUE(unknown.isEmpty());
-  QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   // No display of any kind: printing needs none.
   for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(name);
-  p.setProcessEnvironment(env);
-  p.start(QStringLiteral(ORDERDESK_EXE), {QStringLiteral("--where")});
-  ASSERT_TRUE(p.waitForFinished(30000));
-  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-  const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  const odtest::ProgramRun r = odtest::runProgram(QStringLiteral(ORDERDESK_EXE), {QStringLiteral("--where")}, env);
+  ASSERT_TRUE(r.finished);
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 4) << lines.join("|").toStdString();
   EXPECT_EQ(lines[0], "program folder: " + xProgramFolder());
   EXPECT_EQ(lines[1], "data root: " + xServerPath());
@@ -123,29 +109,27 @@ TEST(Startup, InProcessStartShowsTheMainWindow) {
 }
 
 namespace {
-QProcess* runProgram(const QStringList& args) {
-  auto* p = new QProcess;
+// The program on the test's program folder, offscreen, to its end.
+odtest::ProgramRun runOrderDesk(const QStringList& args, int limitMs) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
   env.insert("ORDERDESK_HOME", QString::fromStdString(odtest::home()));
-  p->setProcessEnvironment(env);
-  p->start(ORDERDESK_EXE, args);
-  return p;
+  return odtest::runProgram(QStringLiteral(ORDERDESK_EXE), args, env, limitMs);
 }
 }  // namespace
 
 TEST(Startup, ProgramRunsAndEndsCleanly) {
-  std::unique_ptr<QProcess> p(runProgram({"--close-after", "100"}));
-  ASSERT_TRUE(p->waitForFinished(30000));
-  EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+  const odtest::ProgramRun r = runOrderDesk({"--close-after", "100"}, 30000);
+  ASSERT_TRUE(r.finished);
+  EXPECT_EQ(r.status, QProcess::NormalExit);
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_TRUE(QDir(QString::fromStdString(odtest::home()) + "/LOG").exists());
 }
 
 TEST(Startup, DemoOnAnEmptyFolderGivesALivingShop) {
-  std::unique_ptr<QProcess> p(runProgram({"--demo", "--close-after", "100"}));
-  ASSERT_TRUE(p->waitForFinished(60000));
-  EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+  const odtest::ProgramRun r = runOrderDesk({"--demo", "--close-after", "100"}, 60000);
+  ASSERT_TRUE(r.finished);
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
   const QString root = QString::fromStdString(odtest::home());
   EXPECT_FALSE(xNeedsFirstStart(root));
   // the demo customers are there: a second fill adds nothing
