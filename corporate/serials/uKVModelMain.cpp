@@ -31,6 +31,7 @@
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 #include "widgets/xFieldWidgets.h"
+#include "widgets/xTabOrder.h"
 #include "serials/xKVScope44.h"
 #include "customers/GuestHandOffs.h"
 
@@ -153,8 +154,9 @@ TFormKVModelMain::TFormKVModelMain(QWidget* parent) : QDialog(parent) {
   g->addWidget(makeEdit(7), 5, 4);
   ButtonCorpSeek = xSideButton(this, QStringLiteral("업체관리에서 검색"), "ButtonCorpSeek");
   g->addWidget(ButtonCorpSeek, 6, 4);
-  m_edits.value(6)->setReadOnly(true);
-  m_edits.value(7)->setReadOnly(true);
+  // The seller comes from the company (업체관리에서 검색): shown, no Tab stop.
+  xSetFieldReadOnly(m_edits.value(6), true);
+  xSetFieldReadOnly(m_edits.value(7), true);
   top->addWidget(GroupBoxEntry);
 
   auto* buttons = new QHBoxLayout;

@@ -22,6 +22,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xTabOrder.h"
 
 namespace {
 QString openFileDialog(QWidget* owner, const QString& start) {
@@ -48,7 +49,7 @@ TFormKVDoc::TFormKVDoc(QWidget* parent) : QDialog(parent) {
     EditDesc[i]->setMaxLength(20);
     EditFile[i] = new QLineEdit(this);
     EditFile[i]->setObjectName(QStringLiteral("EditFile%1").arg(i + 1));
-    EditFile[i]->setReadOnly(true);
+    xSetFieldReadOnly(EditFile[i], true);  // set by 첨부: no Tab stop
     EditFile[i]->setMinimumWidth(320);
     ButtonAttach[i] = new QPushButton(QStringLiteral("첨부"), this);
     ButtonDelete[i] = new QPushButton(QStringLiteral("삭제"), this);

@@ -18,6 +18,7 @@
 #include "transactions/uKVLstMain.h"
 #include "grids/uSearchGrid.h"
 #include "widgets/xEdit.h"
+#include "widgets/xTabOrder.h"
 
 using ledgertest::addRow;
 
@@ -64,6 +65,8 @@ TEST_F(LedgerScreenTest, OpensOnTheLastRowOfTheCompanyInBrowseMode) {
   EXPECT_TRUE(f.BitBtnNew->isEnabled());
   EXPECT_EQ(f.EditFrom->text(), "2024.05.01");
   EXPECT_EQ(f.EditTo->text(), "2024.05.10");
+  // Browsing, the fields only show the row: Tab stops at none of them.
+  EXPECT_EQ(xTabOrderFaults(&f), QStringList());
   f.close();
 }
 
@@ -72,6 +75,7 @@ TEST_F(LedgerScreenTest, NewEntryWithVatAndPaymentKeepsTheBalance) {
   open(f);
   QTest::keyClick(&f, Qt::Key_F2);
   EXPECT_EQ(f.modeCaption(), "신규입력");
+  EXPECT_EQ(xTabOrderFaults(&f), QStringList());
   // The last date shown is kept while its box is ticked.
   EXPECT_EQ(f.edit("KVLST02")->text(), "2024.05.03");
   EXPECT_TRUE(f.edit("KVLST03")->text().isEmpty());

@@ -35,6 +35,7 @@
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 #include "widgets/xFieldWidgets.h"
+#include "widgets/xTabOrder.h"
 #include "transactions/xKVScope01.h"
 #include "customers/GuestHandOffs.h"
 
@@ -331,12 +332,14 @@ void TFormKVLstMain::EnterBrowseMode() {
   BitBtnExit->setEnabled(true);
   BitBtnSave->setEnabled(false);
   BitBtnCancel->setEnabled(false);
+  // Browsing, the fields only show the grid's row: no Tab stops.
   for (TxEdit* e : m_edits) {
-    e->setReadOnly(true);
+    xSetFieldReadOnly(e, true);
     e->setColor(QColor(235, 235, 235));
   }
   for (QCheckBox* c : {CheckLst02, CheckLst12, CheckLst06}) c->setEnabled(false);
   MemoNote->setReadOnly(true);
+  MemoNote->setFocusPolicy(Qt::NoFocus);
   MemoNote->setStyleSheet(
       QStringLiteral("QPlainTextEdit { background: %1; color: blue; }").arg(xQColor(xFormColor()).name()));
   if (open) {
@@ -356,11 +359,12 @@ void TFormKVLstMain::EnterEditMode(const QString& caption) {
   BitBtnSave->setEnabled(true);
   BitBtnCancel->setEnabled(true);
   for (TxEdit* e : m_edits) {
-    e->setReadOnly(false);
+    xSetFieldReadOnly(e, false);
     e->setColor(Qt::white);
   }
   for (QCheckBox* c : {CheckLst02, CheckLst12, CheckLst06}) c->setEnabled(true);
   MemoNote->setReadOnly(false);
+  MemoNote->setFocusPolicy(Qt::StrongFocus);
   MemoNote->setStyleSheet(QStringLiteral("QPlainTextEdit { background: blue; color: white; }"));
   TxEdit* date = m_edits.value("KVLST02");
   date->setFocus();

@@ -34,6 +34,7 @@
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 #include "widgets/xProgress.h"
+#include "widgets/xTabOrder.h"
 
 namespace {
 
@@ -270,7 +271,7 @@ TFormDQAuto::TFormDQAuto(QWidget* parent) : TFormDQListBase(parent, kDqAutoKey, 
                            "전화번호", "휴 대 폰", "카드번호", "등록일자"};
   for (int i = 0; i < 9; ++i) {
     Panel[i] = new QLineEdit;
-    Panel[i]->setReadOnly(true);
+    xSetFieldReadOnly(Panel[i], true);  // shown only: no Tab stop
     Panel[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
     QPalette p = Panel[i]->palette();
     p.setColor(QPalette::Base, kPanelGrey);

@@ -6,6 +6,9 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QWidget>
 #include <algorithm>
@@ -105,6 +108,15 @@ void xLayOutUnshown(QWidget* window) {
     if (QLayout* l = w->layout()) {
       l->invalidate();
       l->activate();
+    }
+    // A tab widget places its pages only while it shows: its page stack
+    // gets the rectangle under the tab bar here, and the stack's layout
+    // (a child, so later in this list) fills the current page.
+    if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+      if (auto* stack = tabs->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const int bar = tabs->tabBar()->isVisibleTo(tabs) ? tabs->tabBar()->sizeHint().height() : 0;
+        stack->setGeometry(0, bar, tabs->width(), std::max(0, tabs->height() - bar));
+      }
     }
   }
 }

@@ -21,13 +21,14 @@ TEST(DialogTabOrder, EveryRegisteredDialogGoesDownItsFields) {
   // Dialogs the check does not hold to, each with its reason.
   const QMap<QString, QString> exceptions = {
       {"TFormKVCom",
-       "fields numbered 1 to 10 down the left column and 11 to 20 down the right: Tab follows the numbers"},
-      {"TFormKVComSet", "the same numbered columns as TFormKVCom"},
-      {"TFormDQFamousMenu", "the suffix list is chosen from the place-name keypad, which has its own keys"},
-      {"TFormDQAuto", "to be mended: its read-only panels take Tab stops"},
-      {"TFormKVDoc", "to be mended: its read-only file names take Tab stops"},
-      {"TFormKVModelMain", "to be mended: the read-only seller code and name take Tab stops"},
-      {"TFormKVLstMain", "to be mended: Tab goes from the unpaid amount to the note before the quantity"},
+       "two lists side by side: the PC's ten parts (Computer .. Printer) down the left and ETC( 1) .. ETC(10) "
+       "down the right; Tab finishes the left list before the right one, in the order of the fields COM02 .. COM21"},
+      {"TFormKVComSet",
+       "the captions are numbered on the screen, 1. to 10. down the left and 11. to 20. down the right: Tab "
+       "follows the numbers"},
+      {"TFormDQFamousMenu",
+       "the 동/호수 drop-down is a key of the on-screen number keypad beside it, whose keys take no focus: it is "
+       "picked with the mouse like them, and Tab stays on the search and the place fields"},
   };
   QWidget owner;
   QStringList faults;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -125,6 +126,28 @@ TEST(TabOrder, FaultsOfSmallWindows) {
          static_cast<QGridLayout*>(d.layout())->addWidget(ok, 0, 2);
        },
        {}},
+      {"two fields a row on the page of a tab widget, made column by column",
+       [](QDialog& d) {
+         auto* v = new QVBoxLayout(&d);
+         auto* tabs = new QTabWidget(&d);
+         v->addWidget(tabs);
+         // A list above the fields, as on the ledger's entry page.
+         auto* page = new QWidget(&d);
+         auto* pv = new QVBoxLayout(page);
+         auto* list = new QWidget(page);
+         list->setMinimumHeight(220);
+         pv->addWidget(list);
+         auto* box = new QGroupBox(QStringLiteral("입력"), page);
+         pv->addWidget(box);
+         auto* g = new QGridLayout(box);
+         for (int col = 0; col < 2; ++col)
+           for (int row = 0; row < 3; ++row)
+             g->addWidget(tabField(box, QStringLiteral("%1%2").arg(QChar(u'a' + col)).arg(row).toLatin1()), row, col);
+         tabs->addTab(page, QStringLiteral("쪽"));
+         tabs->addTab(new QWidget, QStringLiteral("다른 쪽"));
+         d.resize(500, 400);
+       },
+       {"after a0 Tab goes to a1; on the screen b0 comes next"}},
   };
   for (const TabCase& c : cases) {
     SCOPED_TRACE(c.what);
