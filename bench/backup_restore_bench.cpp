@@ -1,10 +1,11 @@
 // Backup and restore of a generated data root (1 GB; BACKUP_BENCH_MB sets
 // another size, XBASE_BENCH_SMALL=1 a tiny one): the backup (each table
-// group read at its moment and deflated from memory into the AES-256
-// archive; run it on two cores, `taskset -c 0,1`) beside
-// `zip -r -q` of the same files, with a writer saving rows the whole time
-// (its longest wait is printed); the restore of that archive over a data
-// root holding the same tables beside `7z x` of the same archive.
+// group copied at its moment into files without names and deflated from
+// them into the AES-256 archive; run it on two cores, `taskset -c 0,1`)
+// beside `zip -r -q` of the same files, with a writer saving rows the whole
+// time (its longest wait is printed, and the process's peak resident
+// memory during the backup); the restore of that archive over a data root
+// holding the same tables beside `7z x` of the same archive.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -198,7 +199,22 @@ class Writer {
   int pipe_ = -1;
 };
 
+// The peak of the process's resident memory (VmHWM, kB) since the last
+// reset; the reset (clear_refs 5) starts a new peak from what is resident.
+void resetPeakResident() {
+  QFile f(QStringLiteral("/proc/self/clear_refs"));
+  if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+long peakResidentKb() {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+  return -1;
+}
+
 double g_longestWait = 0;
+long g_peakBeforeKb = -1, g_peakBackupKb = -1;
 qint64 g_archiveBytes = 0, g_zipBytes = 0;
 long g_saves = 0;
 
@@ -209,11 +225,14 @@ void BM_Backup(benchmark::State& state) {
     state.PauseTiming();
     QFile::remove(archive());
     Writer writer;
+    resetPeakResident();
+    g_peakBeforeKb = peakResidentKb();
     state.ResumeTiming();
     BackupRun run;
     QString error;
     if (!run.ZipFiles(archive(), kPassword, &error)) state.SkipWithError(qUtf8Printable(error));
     state.PauseTiming();
+    g_peakBackupKb = peakResidentKb();
     g_archiveBytes = QFileInfo(archive()).size();
     long saves = 0;
     g_longestWait = std::max(g_longestWait, writer.stop(&saves));
@@ -298,6 +317,8 @@ int main(int argc, char** argv) {
   reporter.printRatio("backup / zip -r (aim: at most 0.5)", "BM_Backup", "BM_ZipR");
   reporter.printRatio("restore / 7z x (aim: at most 0.5)", "BM_Restore", "BM_7zX");
   std::printf("  longest wait of a writer during the backup: %.1f ms (%ld saves)\n", g_longestWait, g_saves);
+  std::printf("  resident memory: %.1f MB before the backup, at most %.1f MB during it\n", g_peakBeforeKb / 1024.0,
+              g_peakBackupKb / 1024.0);
   std::printf("  archive: %.1f MB; zip -r: %.1f MB\n", g_archiveBytes / 1048576.0, g_zipBytes / 1048576.0);
   benchmark::Shutdown();
   xSetMessageHandler(nullptr);

@@ -10,15 +10,20 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/sendfile.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <numeric>
 #include <map>
 #include <memory>
 #include <stdexcept>
 
 #include "backup/BackupZip.h"
+#include "platform/xbase/DbfHeader.h"
 #include "platform/xbase/Table.h"
 #include "platform/xbase/TableCopy.h"
 #include "settings/xIniFile.h"
@@ -193,24 +198,159 @@ QString momentGroup(const QString& name) {
   return name.toUpper();
 }
 
-// The tables of one moment group, read into memory when the archive
-// writer first comes to one of their files; each file's bytes are handed
-// to the writer once and let go by it as soon as they are deflated.
+// A file without a name in `folder` (O_TMPFILE; where the file system has
+// none, a file unlinked as soon as it is made): it goes with its last
+// descriptor, also when the program is killed.
+int anonymousFile(const QString& folder) {
+  const std::string dir = local(folder);
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  std::string name = dir + "/.spill-XXXXXX";
+  fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot make a work file in " + dir + ": " + std::strerror(errno));
+  ::unlink(name.c_str());
+  return fd;
+}
+
+// The whole of `path` as it is now into `to` (emptied first), copied by
+// the kernel where it can: no buffer of ours holds the bytes. A file that
+// grows meanwhile is copied on to its end.
+void spillFile(const std::string& path, int to) {
+  const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) throw std::runtime_error("Cannot read " + path + ": " + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closeIn{in};
+  if (::ftruncate(to, 0) != 0 || ::lseek(to, 0, SEEK_SET) != 0)
+    throw std::runtime_error("Cannot write a work file: " + std::string(std::strerror(errno)));
+  bool kernel = true;
+  for (;;) {
+    ssize_t n = -1;
+    if (kernel) {
+      n = ::copy_file_range(in, nullptr, to, nullptr, 1 << 30, 0);
+      if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+        kernel = false;  // another file system: through sendfile or a small buffer
+        continue;
+      }
+    } else {
+      n = ::sendfile(to, in, nullptr, 1 << 30);
+      if (n < 0 && (errno == EINVAL || errno == ENOSYS)) {
+        static thread_local char buffer[1 << 16];
+        n = ::read(in, buffer, sizeof buffer);
+        if (n > 0 && ::write(to, buffer, static_cast<size_t>(n)) != n) n = -1;
+      }
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw std::runtime_error("Cannot read " + path + ": " + std::strerror(errno));
+    if (n == 0) return;
+  }
+}
+
+// The change counter in a table's own header.
+uint32_t changeCounterOf(const std::string& path) {
+  const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) throw std::runtime_error("Cannot read " + path + ": " + std::strerror(errno));
+  unsigned char h[xbase::kDbfHeadSize];
+  const ssize_t n = ::pread(in, h, sizeof h, 0);
+  ::close(in);
+  if (n != static_cast<ssize_t>(sizeof h)) throw std::runtime_error("Cannot read " + path + ": short header");
+  const unsigned char* c = h + xbase::kDbfChangeCounterAt;
+  return uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24;
+}
+
+// The tables of one moment group, read when the archive writer first comes
+// to one of their files, each into a file without a name in the program
+// folder's BackUp: the group's bytes never wait in memory, and nothing of
+// them lies in the data root or beside the archive. The moment is the
+// engine's (readTablesConsistently): each table's change counter is noted
+// under a short hold of its header lock before its bytes are copied; then
+// the header locks of all of them are taken in one fixed order (paths
+// sorted, as every writer takes them), the tables whose counter moved are
+// copied again, and the locks go. The copies' headers say that no redo log
+// is pending. The writer reads each copy once and closes it, which frees it.
 struct TableGroup {
+  struct Member {
+    xbase::TableCopySpec spec;
+    std::string path, memoPath;  // real spellings; memoPath empty without memo fields
+    int dbf = -1, memo = -1;
+  };
   QString name;
-  std::vector<xbase::TableCopySpec> specs;
-  std::vector<xbase::TableImage> images;
+  std::vector<Member> members;
   bool read = false;
   bool leftOut = false;
-};
+  ~TableGroup() {
+    for (Member& m : members)
+      for (int fd : {m.dbf, m.memo})
+        if (fd >= 0) ::close(fd);
+  }
 
-BackupZipBytes takeImage(xbase::FileImage& image) {
-  BackupZipBytes b;
-  b.data = std::move(image.data);
-  b.size = image.size;
-  image = {};
-  return b;
-}
+  void readAtOneMoment(const QString& workFolder, int lockWaitMs, xbase::TableReadStats* stats) {
+    std::vector<std::unique_ptr<xbase::Table>> tables;
+    for (Member& m : members) {
+      auto t = std::make_unique<xbase::Table>();
+      xbase::OpenOptions o;
+      o.password = m.spec.password;
+      t->open(m.spec.source, o);  // shared and writable: a dead writer's redo-log entry is replayed first
+      t->setLockTimeoutMs(lockWaitMs);
+      m.path = t->path();
+      m.memoPath = t->memoPath();
+      m.dbf = anonymousFile(workFolder);
+      if (!m.memoPath.empty()) m.memo = anonymousFile(workFolder);
+      tables.push_back(std::move(t));
+    }
+    std::vector<uint32_t> counters(members.size());
+    for (size_t i = 0; i < members.size(); ++i) {
+      {
+        xbase::Table::HeaderLock hold(*tables[i]);
+        counters[i] = changeCounterOf(members[i].path);
+      }
+      copy(members[i]);
+    }
+    std::vector<size_t> order(members.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return members[a].path < members[b].path; });
+    {
+      std::vector<std::unique_ptr<xbase::Table::HeaderLock>> locks;
+      for (size_t i : order) locks.push_back(std::make_unique<xbase::Table::HeaderLock>(*tables[i]));
+      const auto held = std::chrono::steady_clock::now();
+      int again = 0;
+      for (size_t i : order) {
+        if (changeCounterOf(members[i].path) == counters[i]) continue;
+        copy(members[i]);
+        ++again;
+      }
+      stats->lockedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - held).count();
+      stats->readAgain = again;
+    }
+    for (auto& t : tables) t->close();
+  }
+
+  // The copy of a member's file for the writer, from its start; the writer
+  // closes it.
+  static int take(int& fd) {
+    const int out = fd;
+    fd = -1;
+    if (out >= 0 && ::lseek(out, 0, SEEK_SET) != 0) {
+      ::close(out);
+      throw std::runtime_error("Cannot read a work file: " + std::string(std::strerror(errno)));
+    }
+    return out;
+  }
+
+ private:
+  static void copy(Member& m) {
+    spillFile(m.path, m.dbf);
+    // No redo log is pending in the copy: what it held is in the bytes.
+    unsigned char state = 0;
+    if (::pread(m.dbf, &state, 1, xbase::kDbfLogStateAt) == 1 && (state & xbase::kDbfLogLive)) {
+      state = static_cast<unsigned char>(state & ~xbase::kDbfLogLive);
+      if (::pwrite(m.dbf, &state, 1, xbase::kDbfLogStateAt) != 1)
+        throw std::runtime_error("Cannot write a work file: " + std::string(std::strerror(errno)));
+    }
+    if (m.memo >= 0) spillFile(m.memoPath, m.memo);
+  }
+};
 
 // Tables open at once while a group is read: two or three files each.
 void allowManyOpenFiles() {
@@ -241,6 +381,15 @@ QStringList xSweepBackupLeftovers(const QString& root, const QStringList& moreFo
       const QString path = QDir::cleanPath(d.absoluteFilePath(name));
       if (removed.contains(path)) continue;
       if (QDir(path).removeRecursively()) removed << path;
+    }
+  }
+  // Work files a run made where the file system has no files without
+  // names: a kill between their making and their unlinking leaves one.
+  for (const QString& folder : backUps) {
+    QDir d(folder);
+    for (const QFileInfo& fi : d.entryInfoList({QStringLiteral(".spill-*")}, QDir::Files | QDir::Hidden)) {
+      const QString path = QDir::cleanPath(fi.absoluteFilePath());
+      if (!removed.contains(path) && QFile::remove(path)) removed << path;
     }
   }
   // Unfinished archives; one another run is writing is locked and stays.
@@ -277,12 +426,16 @@ bool BackupRun::ZipFiles(const QString& path, const QString& password, QString* 
   xSweepBackupLeftovers(root_, {target});
   allowManyOpenFiles();
 
-  // Nothing is staged on the disk: each moment group of tables is read
-  // into memory at its moment (its header locks held only while the tables
-  // that changed during the first read are read again), and the archive is
-  // deflated from those bytes.
+  // Each moment group of tables is copied at its moment (its header locks
+  // held only while the tables that changed during the first copy are
+  // copied again) into files without names, and the archive is deflated
+  // from those; no plain copy of a table ever has a name on the disk, and
+  // memory holds only the pieces being deflated.
   std::vector<Entry> entries = CollectFiles();
   step(QStringLiteral("collected"));
+  // Where the groups' copies wait for the writer, without names.
+  const QString work = xProgramFolder() + QStringLiteral("BackUp");
+  if (!QFileInfo(work).isDir() && !QDir().mkpath(work)) return fail(QStringLiteral("cannot make ") + work);
   std::map<QString, std::shared_ptr<TableGroup>> groups;
   std::vector<BackupZipFile> files;
   files.reserve(entries.size());
@@ -298,14 +451,14 @@ bool BackupRun::ZipFiles(const QString& path, const QString& password, QString* 
       xbase::TableCopySpec s{local(e.source), {}, {}};
       if (e.name.compare(QLatin1String("KVPASS21.DBF"), Qt::CaseInsensitive) == 0)
         s.password = local(xUserTablePassword());
-      const size_t member = g->specs.size();
-      g->specs.push_back(s);
-      auto ensureRead = [this, g] {
+      const size_t member = g->members.size();
+      g->members.push_back({s, {}, {}});
+      auto ensureRead = [this, g, work] {
         if (g->read) return;
         g->read = true;
         xbase::TableReadStats stats;
         try {
-          g->images = xbase::readTablesConsistently(g->specs, 60000, &stats);
+          g->readAtOneMoment(work, 60000, &stats);
         } catch (const std::exception& ex) {
           const QString why = QString::fromLocal8Bit(ex.what());
           // Sales report 8's work table, held by the PC that runs it, is left out.
@@ -320,11 +473,10 @@ bool BackupRun::ZipFiles(const QString& path, const QString& password, QString* 
         step(QStringLiteral("read ") + g->name);
       };
       f.size = static_cast<uint64_t>(QFileInfo(e.source).size());
-      f.load = [g, member, ensureRead](BackupZipBytes* out) {
+      f.open = [g, member, ensureRead] {
         ensureRead();
-        if (g->leftOut) return false;
-        *out = takeImage(g->images[member].dbf);
-        return true;
+        if (g->leftOut) return -1;
+        return TableGroup::take(g->members[member].dbf);
       };
       files.push_back(f);
       // The memo of the table, from the same moment.
@@ -333,21 +485,16 @@ bool BackupRun::ZipFiles(const QString& path, const QString& password, QString* 
         const Entry& m = entries[++i];
         BackupZipFile mf{m.name, m.source, m.time};
         mf.size = static_cast<uint64_t>(QFileInfo(m.source).size());
-        mf.load = [g, member, ensureRead, source = m.source](BackupZipBytes* out) {
+        mf.open = [g, member, ensureRead, source = m.source] {
           ensureRead();
-          if (g->leftOut) return false;
-          xbase::TableImage& img = g->images[member];
-          if (img.memoPath.empty()) {  // a memo file of a table without memo fields: as it lies
-            QFile file(source);
-            if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(local(source) + ": cannot read");
-            const QByteArray bytes = file.readAll();
-            out->data = std::shared_ptr<char[]>(new char[std::max<qsizetype>(bytes.size(), 1)]);
-            std::memcpy(out->data.get(), bytes.constData(), static_cast<size_t>(bytes.size()));
-            out->size = static_cast<size_t>(bytes.size());
-            return true;
+          if (g->leftOut) return -1;
+          TableGroup::Member& mm = g->members[member];
+          if (mm.memoPath.empty()) {  // a memo file of a table without memo fields: as it lies
+            const int fd = ::open(local(source).c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) throw std::runtime_error(local(source) + ": cannot read");
+            return fd;
           }
-          *out = takeImage(img.memo);
-          return true;
+          return TableGroup::take(mm.memo);
         };
         files.push_back(mf);
       }

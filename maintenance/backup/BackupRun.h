@@ -28,7 +28,9 @@ QString xBackupFolder(const QString& root);
 // 8 to 64 printable ASCII characters.
 bool xIsValidBackupPassword(const QString& password);
 // Removes what a killed backup left behind: the work folders older versions
-// made (BackUp/.work-*, in the program folder and the data root) and
+// made (BackUp/.work-*, in the program folder and the data root), a work
+// file a run could not make without a name (the program folder's
+// BackUp/.spill-*) and
 // unfinished archives ("*.zip.part") in the backup folders and
 // `moreFolders`; a .part another run is still writing (locked) stays. Each
 // removal is one line in the program folder's LOG/BACKUP.LOG. OrderDesk
@@ -72,8 +74,9 @@ class BackupRun {
   // Every file that goes into the archive, in the archive's order.
   std::vector<Entry> CollectFiles();
   // Writes the archive at `path` (temporary name first); each moment group
-  // of tables is read into memory at one moment, and nothing is staged on
-  // the disk. False with `error` (the engine's or the
+  // of tables is read at one moment into files without names in the
+  // program folder's BackUp (gone with the run, also a killed one), which
+  // the writer reads and frees one by one. False with `error` (the engine's or the
   // archive library's text) on any failure: then no archive is left at
   // `path` and an older file there is kept.
   bool ZipFiles(const QString& path, const QString& password, QString* error = nullptr);

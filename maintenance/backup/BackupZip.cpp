@@ -404,7 +404,7 @@ bool xWriteBackupZip(const QString& path, const std::vector<BackupZipFile>& file
     std::vector<uint64_t> sizes(files.size(), 0);
     for (size_t i = 0; i < files.size(); ++i) {
       struct stat st;
-      if (files[i].load)
+      if (files[i].load || files[i].open)
         sizes[i] = files[i].size;
       else if (::stat(fsName(files[i].source).c_str(), &st) == 0)
         sizes[i] = static_cast<uint64_t>(st.st_size);
@@ -449,6 +449,14 @@ bool xWriteBackupZip(const QString& path, const std::vector<BackupZipFile>& file
             continue;
           }
           reader.left = reader.bytes.size;
+        } else if (f.open) {
+          reader.fd = f.open();
+          if (reader.fd < 0) {  // left out
+            ++reader.entry;
+            continue;
+          }
+          struct stat st;
+          reader.left = ::fstat(reader.fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
         } else {
           reader.fd = ::open(fsName(f.source).c_str(), O_RDONLY | O_CLOEXEC);
           if (reader.fd < 0) {

@@ -10,9 +10,9 @@
 // before it, so the entry stays one deflate stream and shrinks as far as
 // when deflated whole); the calling thread reads the files, enciphers the
 // deflated pieces in archive order and writes them. Each entry has its own
-// salt and keys. An entry's bytes come from its file or, when it has a
-// loader, from memory (a table read at its moment); nothing is staged on
-// the disk. The archive file is locked (flock) while it is written, so
+// salt and keys. An entry's bytes come from its file, from a descriptor
+// its opener gives (a table's moment kept in a file without a name) or,
+// when it has a loader, from memory. The archive file is locked (flock) while it is written, so
 // that a sweep of what killed runs left behind passes it by.
 //
 //   std::vector<BackupZipFile> files = {{"DQM.DBF", "/data/DQM.DBF", time}, ...};
@@ -42,7 +42,12 @@ struct BackupZipFile {
   // false leaves the entry out, and an exception fails the archive with
   // its text.
   std::function<bool(BackupZipBytes*)> load{};
-  uint64_t size = 0;  // what a loaded entry is expected to hold (the progress)
+  // When set (and `load` is not), the entry's bytes are read from the start
+  // of the descriptor it returns, which the writer closes; it is called
+  // from the calling thread when the writer comes to the entry. -1 leaves
+  // the entry out; an exception fails the archive with its text.
+  std::function<int()> open{};
+  uint64_t size = 0;  // what a loaded or opened entry is expected to hold (the progress)
 };
 
 struct BackupZipOptions {
