@@ -673,6 +673,11 @@ TEST_F(BackupTest, ABackupKilledAtAnyStepLeavesNothingButTheOlderArchive) {
     EXPECT_EQ(backupLogLines(), lines + (k.partLeft ? 1 : 0));
     const QStringList changed = rtest::differences(before, rtest::picture(root(), "LOG/BACKUP.LOG"));
     EXPECT_TRUE(changed.isEmpty()) << changed.join(", ").toStdString();
+    // The copies of the tables had no names: nothing of them is left in
+    // the program folder either.
+    const QStringList work =
+        QDir(xProgramFolder() + "BackUp").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : work) EXPECT_TRUE(name.endsWith(".zip")) << name.toStdString();
   }
   EXPECT_EQ(ftest::readFile(archive), QByteArray("an older archive"));
   // And the next backup runs as ever.
@@ -688,6 +693,8 @@ TEST_F(BackupTest, ABackupKilledAtAnyStepLeavesNothingButTheOlderArchive) {
 TEST_F(BackupTest, LeftoversOfEarlierRunsGoAtTheNextBackupButNotAPartBeingWritten) {
   ftest::writeFile(xJoinPath(root(), "BackUp/.work-Ab12Cd/T1.DBF"), "plain copy of a table");
   ftest::writeFile(xJoinPath(root(), "BackUp/tolven-2024-03-04-2200.zip.part"), "cut short");
+  QDir().mkpath(xProgramFolder() + "BackUp");
+  ftest::writeFile(xProgramFolder() + "BackUp/.spill-Xy12Zw", "a table's copy whose unlinking a kill prevented");
   const QString busy = xJoinPath(root(), "BackUp/tolven-2024-03-05-0900.zip.part");
   ftest::writeFile(busy, "being written");
   const int fd = ::open(QFile::encodeName(busy).constData(), O_RDONLY);
@@ -699,8 +706,10 @@ TEST_F(BackupTest, LeftoversOfEarlierRunsGoAtTheNextBackupButNotAPartBeingWritte
   EXPECT_FALSE(QFileInfo::exists(xJoinPath(root(), "BackUp/tolven-2024-03-04-2200.zip.part")));
   EXPECT_EQ(ftest::readFile(busy), QByteArray("being written"));
   const QString log = xFromCP949(ftest::readFile(xLogFile("BACKUP.LOG")));
-  EXPECT_EQ(log.count("\r\n"), 2) << log.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(xProgramFolder() + "BackUp/.spill-Xy12Zw"));
+  EXPECT_EQ(log.count("\r\n"), 3) << log.toStdString();
   EXPECT_TRUE(log.contains(".work-Ab12Cd")) << log.toStdString();
+  EXPECT_TRUE(log.contains(".spill-Xy12Zw")) << log.toStdString();
   EXPECT_TRUE(log.contains("tolven-2024-03-04-2200.zip.part")) << log.toStdString();
   ::close(fd);
   EXPECT_EQ(xSweepBackupLeftovers(root()), QStringList{QDir::cleanPath(busy)});
