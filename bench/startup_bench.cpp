@@ -6,8 +6,9 @@
 // reports its wall time; the counters give the CPU time (user + system) and
 // the peak resident memory of the last run.
 // The targets: within 0.15 s of the bare window, and at most 55 MB at the
-// peak, which comes once the screens made after the main window are all
-// there (BM_OrderDeskWithAllScreens).
+// peak, which comes once the start has made all it makes after the main
+// window (BM_OrderDeskWithAllScreens; the long-lived screens themselves are
+// made at their first use).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -97,8 +98,8 @@ void BM_OrderDeskToMainWindow(benchmark::State& state) {
   measure(state, {ORDERDESK_EXE, "--close-after", "0"});
 }
 
-// The same start left running for 1.5 s, by when the screens made after
-// the main window are all there: its peak memory and CPU time are those of
+// The same start left running for 1.5 s, by when what the start makes after
+// the main window is all there: its peak memory and CPU time are those of
 // the whole start (the wall time is mostly the wait).
 void BM_OrderDeskWithAllScreens(benchmark::State& state) {
   if (runProgram({ORDERDESK_EXE, "--close-after", "0"}).status != 0) {  // the demo root is made above

@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include "shell/uKVServer.h"
+#include "shell/xScreenLater.h"
 #include "tables/uLibDQ.h"
 #include "tables/uLibKV.h"
 #include "uLogoVer.h"
@@ -177,8 +178,10 @@ TFormMainDQ::TFormMainDQ(QWidget* parent) : QMainWindow(parent) {
 TFormMainDQ::~TFormMainDQ() {
   for (const QString& cls : screenClasses()) {
     const QString form = formNameOf(cls);
-    QWidget* w = xScreenInstance(form);
-    if (w && (w == this || isAncestorOf(w) || m_screens.contains(w))) xSetScreenInstance(form, nullptr);
+    QWidget* w = xMadeScreenInstance(form);
+    // A screen still deferred would be made by this window, which is going.
+    if (w ? (w == this || isAncestorOf(w) || m_screens.contains(w)) : m_taken.contains(cls))
+      xSetScreenInstance(form, nullptr);
   }
   if (FormMainDQ == this) FormMainDQ = nullptr;
 }
@@ -258,27 +261,36 @@ QAction* TFormMainDQ::menuItem(const QString& handler) const { return m_items.va
 
 QToolButton* TFormMainDQ::toolButton(const QString& name) const { return m_buttons.value(name); }
 
-bool TFormMainDQ::createNextScreen() {
-  const QStringList& classes = screenClasses();
-  while (m_nextScreen < classes.size()) {
-    const QString& cls = classes[m_nextScreen++];
-    if (!xScreenRegistered(cls)) continue;
-    QWidget* w = xCreateScreen(cls, this);
-    if (!w) continue;
-    const QString form = formNameOf(cls);
-    if (w->objectName().isEmpty()) w->setObjectName(form);
-    if (!w->parentWidget()) w->setParent(this, w->windowFlags() | Qt::Window);
-    w->hide();
-    xSetScreenInstance(form, w);
-    m_screens << w;
-    return true;
-  }
-  return false;
+namespace {
+
+// The one long-lived screen that acts when it is made, not when it is shown:
+// the IP notifier arms its timer from its own settings. It is made once the
+// main window is up; the others wait until they are first asked for.
+bool actsWhenMade(const QString& cls) { return cls == QLatin1String("TFormKVMyIP"); }
+
+}  // namespace
+
+QWidget* TFormMainDQ::makeScreen(const QString& cls) {
+  m_taken.insert(cls);
+  QWidget* w = xCreateScreen(cls, this);
+  if (!w) return nullptr;
+  const QString form = formNameOf(cls);
+  if (w->objectName().isEmpty()) w->setObjectName(form);
+  if (!w->parentWidget()) w->setParent(this, w->windowFlags() | Qt::Window);
+  w->hide();
+  xSetScreenInstance(form, w);
+  m_screens << w;
+  applyCorpTitle(form, w);
+  return w;
 }
 
 void TFormMainDQ::CreateScreens() {
-  if (m_screensCreated) return;
-  while (createNextScreen()) {
+  for (const QString& cls : screenClasses()) {
+    if (!xScreenRegistered(cls)) continue;
+    if (!m_taken.contains(cls))
+      makeScreen(cls);
+    else
+      xScreenInstance(formNameOf(cls));  // a deferred one is made now
   }
   m_screensCreated = true;
   m_screensPending = false;
@@ -287,18 +299,24 @@ void TFormMainDQ::CreateScreens() {
 
 void TFormMainDQ::CreateScreensLater() {
   if (m_screensCreated || m_screensPending) return;
+  for (const QString& cls : screenClasses()) {
+    if (!xScreenRegistered(cls) || m_taken.contains(cls) || actsWhenMade(cls)) continue;
+    m_taken.insert(cls);
+    xDeferScreenInstance(formNameOf(cls), [this, cls] { return makeScreen(cls); });
+  }
   m_screensPending = true;
   // The items of the screens to come are on meanwhile: using one makes them.
   updateEnabled();
-  QTimer::singleShot(0, this, &TFormMainDQ::createScreensStep);
+  QTimer::singleShot(0, this, &TFormMainDQ::makeScreensLeft);
 }
 
-void TFormMainDQ::createScreensStep() {
-  if (m_screensCreated) return;
-  if (createNextScreen())
-    QTimer::singleShot(0, this, &TFormMainDQ::createScreensStep);
-  else
-    CreateScreens();
+void TFormMainDQ::makeScreensLeft() {
+  if (!m_screensPending) return;
+  for (const QString& cls : screenClasses())
+    if (xScreenRegistered(cls) && !m_taken.contains(cls)) makeScreen(cls);
+  m_screensCreated = true;
+  m_screensPending = false;
+  updateEnabled();
 }
 
 void TFormMainDQ::updateEnabled() {
@@ -308,7 +326,7 @@ void TFormMainDQ::updateEnabled() {
     bool on = true;
     switch (row.kind) {
       case Kind::Show:
-        on = xScreenInstance(formNameOf(target)) != nullptr || (m_screensPending && xScreenRegistered(target));
+        on = xHasScreenInstance(formNameOf(target)) || (m_screensPending && xScreenRegistered(target));
         break;
       case Kind::Modal:
         on = xScreenRegistered(target);
@@ -412,26 +430,46 @@ void TFormMainDQ::ApplyStartupSettings() {
   updateEnabled();
 }
 
-void TFormMainDQ::applyCorpWord() {
+namespace {
+
+// The shop's own word for its companies ("병원") when CORPMAIN.INI turns it
+// on; empty otherwise.
+QString corpWord() {
   const QString corpIni = xResolvePath(xLogFile(QStringLiteral("CORPMAIN.INI")), QStringLiteral("/"));
-  if (!QFileInfo::exists(corpIni)) return;
-  if (xIniRead(corpIni, "SET", "CCorpMode", "N") != QLatin1String("Y")) return;
-  const QString w = xTrim(xIniRead(corpIni, "SET", "FCorpMode", QStringLiteral("병원")));
+  if (!QFileInfo::exists(corpIni)) return QString();
+  if (xIniRead(corpIni, "SET", "CCorpMode", "N") != QLatin1String("Y")) return QString();
+  return xTrim(xIniRead(corpIni, "SET", "FCorpMode", QStringLiteral("병원")));
+}
+
+}  // namespace
+
+void TFormMainDQ::applyCorpTitle(const QString& form, QWidget* screen) {
+  if (form != QLatin1String("FormCorpMain") && form != QLatin1String("FormCorpRep")) return;
+  const QString w = corpWord();
+  if (w.isEmpty()) return;
+  if (form == QLatin1String("FormCorpMain"))
+    screen->setWindowTitle(QStringLiteral(" ") + w + QStringLiteral(" 자료관리"));
+  else
+    screen->setWindowTitle(QStringLiteral(" ") + w + QStringLiteral("자료 관리대장"));
+}
+
+void TFormMainDQ::applyCorpWord() {
+  const QString w = corpWord();
+  if (w.isEmpty()) return;
   SpeedButtonCorp->setText(w + QStringLiteral("자료"));
   CorpMenu->setTitle(w + QStringLiteral("관리(&W)   "));
   menuItem("MenuCorpMainClick")->setText(QStringLiteral("&1. ") + w + QStringLiteral("자료  고 객 관 리"));
   menuItem("MenuCorpRepClick")
       ->setText(QStringLiteral("&2. ") + w + QStringLiteral("자료  관 리 대 장-우편라벨(D.M)인쇄/문자메시지(SMS)전송"));
-  if (QWidget* s = xScreenInstance(QStringLiteral("FormCorpMain")))
-    s->setWindowTitle(QStringLiteral(" ") + w + QStringLiteral(" 자료관리"));
-  if (QWidget* s = xScreenInstance(QStringLiteral("FormCorpRep")))
-    s->setWindowTitle(QStringLiteral(" ") + w + QStringLiteral("자료 관리대장"));
+  // A screen not made yet takes the word when it is made.
+  for (const QString& form : {QStringLiteral("FormCorpMain"), QStringLiteral("FormCorpRep")})
+    if (QWidget* s = xMadeScreenInstance(form)) applyCorpTitle(form, s);
 }
 
 // ---- menu handlers -----------------------------------------------------------------------
 
 void TFormMainDQ::runMenu(const MenuRow& row) {
-  if (m_screensPending) CreateScreens();  // the screens still to come
+  if (m_screensPending) makeScreensLeft();  // the screens still to come
   if (row.right == Right::Cos && !xCanCos()) {
     xNoMoneyMessage();
     return;
@@ -574,7 +612,7 @@ xMainHandOffs TFormMainDQ::handOffs() {
 
 bool TFormMainDQ::OpenOrderWindow(QObject* sender, const QString& tel, const QString& customerNo, const QString& kind,
                                   const QString& line, const QString& callerKey) {
-  if (m_screensPending) CreateScreens();  // the screens still to come
+  if (m_screensPending) makeScreensLeft();  // the screens still to come
   const QString name = QStringLiteral("Form") + xReplaceAll(xTrim(callerKey), QStringLiteral("-"), QString());
   if (xBringWindowForward(name)) return true;
   if (kind == QLatin1String("C")) {
@@ -603,7 +641,7 @@ bool TFormMainDQ::OpenOrderWindow(QObject* sender, const QString& tel, const QSt
 
 bool TFormMainDQ::ShowGuestRecord(QObject* sender, const QString&, const QString& customerNo, const QString&,
                                   const QString&, const QString&) {
-  if (m_screensPending) CreateScreens();  // the screens still to come
+  if (m_screensPending) makeScreensLeft();  // the screens still to come
   QWidget* guest = xScreenInstance(QStringLiteral("FormDQGuest"));
   if (!guest) return true;
   showScreen(QStringLiteral("FormDQGuest"));
@@ -612,7 +650,7 @@ bool TFormMainDQ::ShowGuestRecord(QObject* sender, const QString&, const QString
 }
 
 bool TFormMainDQ::SeekPartner(TPartnerTexts& out) {
-  if (m_screensPending) CreateScreens();  // the screens still to come
+  if (m_screensPending) makeScreensLeft();  // the screens still to come
   QWidget* w = xCreateScreen(QStringLiteral("TFormKVSaupSeek"), this);
   if (!w) return false;
   bool chosen = false;
@@ -656,7 +694,7 @@ void recallDependents(xDataSet& ds, const QString& tag, const QString& key) {
 }  // namespace
 
 bool TFormMainDQ::RestoreDeletedRecord(const QString& number, const QString& tableCode) {
-  if (m_screensPending) CreateScreens();  // the screens still to come
+  if (m_screensPending) makeScreensLeft();  // the screens still to come
   const QString kind = tableCode == QLatin1String("KVC") ? QStringLiteral("C") : QStringLiteral("M");
   const QString no = xPadLeft(xTrim(number), 10);
   bool restored = false;

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include "shell/xHandOff.h"
@@ -47,13 +48,17 @@ class TFormMainDQ : public QMainWindow {
   // (after the main window itself).
   static const QStringList& screenClasses();
   // Creates every registered long-lived screen in that order (once); the
-  // ones CreateScreensLater has made already are not made again.
+  // ones made already are not made again.
   void CreateScreens();
-  // The same after the main window is up: one screen per pass of the event
-  // loop, so that the window is drawn and answers at once. The menu and the
-  // hand-off routines make the rest at once when they are used first.
+  // What the start does once the main window is up: each screen is made
+  // when it is first asked for (the menu, a hand-off, another screen:
+  // xScreenInstance), so a screen nobody opens costs nothing; only the one
+  // that acts when it is made (the IP notifier) is made at the next pass of
+  // the event loop, or at once when the menu or a hand-off routine is used
+  // before.
   void CreateScreensLater();
-  // True once every long-lived screen has been made.
+  // True once every long-lived screen has been made or is waiting for its
+  // first use.
   bool screensCreated() const { return m_screensCreated; }
 
   // Colour, LOG folder, KVUSER.INI [SERVER], caption, window state and the
@@ -97,16 +102,19 @@ class TFormMainDQ : public QMainWindow {
   void runServerDialog();
   void updateEnabled();
   void applyCorpWord();
-  // Makes the next long-lived screen; false when none is left.
-  bool createNextScreen();
-  // One step of CreateScreensLater.
-  void createScreensStep();
+  // Makes a long-lived screen of that class and keeps it as its form's
+  // instance; nullptr when the class makes none.
+  QWidget* makeScreen(const QString& cls);
+  // The screens of CreateScreensLater that are not waiting for their first use.
+  void makeScreensLeft();
+  // The corporate word in the caption of the corporate screen or its ledger.
+  void applyCorpTitle(const QString& form, QWidget* screen);
 
   TStartupSettings m_settings;
   bool m_shownOnce = false;
   bool m_screensCreated = false;
   bool m_screensPending = false;           // CreateScreensLater is under way
-  int m_nextScreen = 0;                    // in screenClasses()
+  QSet<QString> m_taken;                   // classes made, or deferred to their first use
   QHash<QString, QAction*> m_items;        // by item name
   QHash<QString, QToolButton*> m_buttons;  // by button name
   QList<QPointer<QWidget>> m_screens;      // long-lived screens, in creation order

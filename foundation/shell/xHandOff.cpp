@@ -1,6 +1,7 @@
 #include "settings/xSettings.h"
 #include "shell/xDBSong.h"
 #include "shell/xHandOff.h"
+#include "shell/xScreenLater.h"
 #include "shell/xScreenList.h"
 #include "shell/xMailSend.h"
 #include "shell/xSMS.h"
@@ -49,6 +50,11 @@ QHash<QString, QPointer<QWidget>>& instances() {
   return i;
 }
 
+QHash<QString, std::function<QWidget*()>>& deferredScreens() {
+  static QHash<QString, std::function<QWidget*()>> d;
+  return d;
+}
+
 xOrderWindowFactory& orderWindowFactory() {
   static xOrderWindowFactory f;
   return f;
@@ -90,6 +96,7 @@ QWidget* xCreateScreen(const QString& className, QWidget* owner) {
 void xClearScreenRegistry() {
   factories().clear();
   instances().clear();
+  deferredScreens().clear();
   actions().clear();
   orderWindowFactory() = nullptr;
   xRegisterSMSSender({});
@@ -97,13 +104,38 @@ void xClearScreenRegistry() {
   xRegisterMailSender({});
 }
 
-QWidget* xScreenInstance(const QString& formName) { return instances().value(formName).data(); }
+QWidget* xScreenInstance(const QString& formName) {
+  if (QWidget* made = instances().value(formName).data()) return made;
+  const auto it = deferredScreens().find(formName);
+  if (it == deferredScreens().end()) return nullptr;
+  // Taken out before it runs: a screen that names itself in its
+  // constructor, or asks for others, finds no second making under way.
+  const std::function<QWidget*()> make = std::move(*it);
+  deferredScreens().erase(it);
+  QWidget* screen = make();
+  if (screen) instances().insert(formName, screen);
+  return screen;
+}
 
 void xSetScreenInstance(const QString& formName, QWidget* screen) {
+  deferredScreens().remove(formName);
   if (screen)
     instances().insert(formName, screen);
   else
     instances().remove(formName);
+}
+
+void xDeferScreenInstance(const QString& formName, std::function<QWidget*()> make) {
+  if (make)
+    deferredScreens().insert(formName, std::move(make));
+  else
+    deferredScreens().remove(formName);
+}
+
+QWidget* xMadeScreenInstance(const QString& formName) { return instances().value(formName).data(); }
+
+bool xHasScreenInstance(const QString& formName) {
+  return xMadeScreenInstance(formName) != nullptr || deferredScreens().contains(formName);
 }
 
 void xRegisterOrderWindow(xOrderWindowFactory factory) { orderWindowFactory() = std::move(factory); }

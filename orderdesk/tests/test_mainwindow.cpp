@@ -23,6 +23,7 @@
 #include "uMainDQ.h"
 #include "text/xClock.h"
 #include "shell/xHandOff.h"
+#include "shell/xScreenLater.h"
 #include "settings/xIniFile.h"
 #include "session/xRights.h"
 #include "session/xSession.h"
@@ -216,6 +217,32 @@ TEST_F(MainWindow, CorporateWordRenamesTheSixCaptions) {
   xIniWrite(corp, "SET", "CCorpMode", "Y");  // FCorpMode missing: "병원"
   m.ApplyStartupSettings();
   EXPECT_EQ(m.SpeedButtonCorp->text(), "병원자료");
+}
+
+// A screen made at its first use, after the start-up settings ran, still
+// carries the corporate word; a screen still waiting when the main window
+// goes is never made.
+TEST_F(MainWindow, AScreenMadeAtItsFirstUseTakesTheCorporateWord) {
+  registerTestScreen("TFormCorpMain");
+  registerTestScreen("TFormCorpRep");
+  const QString corp = xLogFile("CORPMAIN.INI");
+  xIniWrite(corp, "SET", "CCorpMode", "Y");
+  xIniWrite(corp, "SET", "FCorpMode", "학원");
+  main = std::make_unique<TFormMainDQ>();
+  FormMainDQ = main.get();
+  main->show();
+  main->CreateScreensLater();
+  EXPECT_EQ(xMadeScreenInstance("FormCorpMain"), nullptr);
+  EXPECT_TRUE(main->menuItem("MenuCorpMainClick")->isEnabled());
+  QWidget* made = xScreenInstance("FormCorpMain");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->windowTitle(), " 학원 자료관리");
+  EXPECT_EQ(made->parentWidget(), main.get());
+  EXPECT_TRUE(xHasScreenInstance("FormCorpRep"));
+  main.reset();
+  EXPECT_FALSE(xHasScreenInstance("FormCorpRep"));
+  EXPECT_FALSE(xHasScreenInstance("FormCorpMain"));
+  QFile::remove(corp);
 }
 
 TEST_F(MainWindow, MenuHeadingsItemsAndSeparators) {

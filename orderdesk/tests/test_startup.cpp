@@ -19,6 +19,7 @@
 #include "uMainDQ.h"
 #include "tables/xFirstStart.h"
 #include "shell/xHandOff.h"
+#include "shell/xScreenLater.h"
 #include "sync/xCurl.h"
 #include "settings/xIniFile.h"
 #include "session/xRights.h"
@@ -166,9 +167,11 @@ TEST(Startup, TheSyncConsoleIsCreatedAtStartAndShownFromTheMenu) {
   xClearScreenRegistry();
 }
 
-// The main window is up before the long-lived screens are made; a menu
-// item used before they are all there makes them at once.
-TEST(Startup, AScreenAskedForBeforeItWasMadeIsMadeAtOnce) {
+// The main window is up before the long-lived screens are made, and a
+// screen is made when it is first used: from the menu, by a hand-off or by
+// another screen asking for it. One that nobody asks for is never made;
+// the IP notifier, which acts when it is made, is made at once.
+TEST(Startup, AScreenIsMadeWhenItIsFirstUsed) {
   RecordingMessages boxes;
   xClearScreenRegistry();
   OrderDeskApp app(OrderDeskOptions{});
@@ -176,15 +179,34 @@ TEST(Startup, AScreenAskedForBeforeItWasMadeIsMadeAtOnce) {
   TFormMainDQ* main = app.mainWindow();
   EXPECT_TRUE(main->isVisible());
   EXPECT_FALSE(main->screensCreated());
-  EXPECT_EQ(xScreenInstance(QStringLiteral("FormKVSync")), nullptr);
+  EXPECT_EQ(xMadeScreenInstance(QStringLiteral("FormKVSync")), nullptr);
+  // The menu: made and shown.
   QAction* item = main->menuItem("MenuKVSyncClick");
   ASSERT_TRUE(item->isEnabled());
   item->trigger();
-  EXPECT_TRUE(main->screensCreated());
-  QWidget* console = xScreenInstance(QStringLiteral("FormKVSync"));
+  QWidget* console = xMadeScreenInstance(QStringLiteral("FormKVSync"));
   ASSERT_NE(console, nullptr);
   EXPECT_TRUE(console->isVisible());
+  EXPECT_EQ(console->parentWidget(), main);
   console->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return main->screensCreated(); }, 30000));
+  EXPECT_NE(xMadeScreenInstance(QStringLiteral("FormKVMyIP")), nullptr);
+  // Never asked for: not made, yet its menu item is on.
+  EXPECT_EQ(xMadeScreenInstance(QStringLiteral("FormKVMailSend")), nullptr);
+  EXPECT_TRUE(main->menuItem("MenuMailSendClick")->isEnabled());
+  // A hand-off: the customer screen, asked for by the main window's routine.
+  EXPECT_EQ(xMadeScreenInstance(QStringLiteral("FormDQGuest")), nullptr);
+  main->ShowGuestRecord(main, QString(), QStringLiteral("         1"), QString(), QString(), QString());
+  QWidget* guest = xMadeScreenInstance(QStringLiteral("FormDQGuest"));
+  ASSERT_NE(guest, nullptr);
+  EXPECT_TRUE(guest->isVisible());
+  guest->close();
+  // Another screen asking for one by its form name makes it once.
+  EXPECT_EQ(xMadeScreenInstance(QStringLiteral("FormDQHistScan")), nullptr);
+  QWidget* scan = xScreenInstance(QStringLiteral("FormDQHistScan"));
+  ASSERT_NE(scan, nullptr);
+  EXPECT_FALSE(scan->isVisible());
+  EXPECT_EQ(xScreenInstance(QStringLiteral("FormDQHistScan")), scan);
   xClearScreenRegistry();
 }
 

@@ -13,6 +13,7 @@
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "shell/xHandOff.h"
+#include "shell/xScreenLater.h"
 #include "widgets/xMessageSeam.h"
 
 namespace {
@@ -150,4 +151,53 @@ TEST(ScreenRegistry, FactoriesInstancesAndActions) {
   EXPECT_EQ(runs, 1);
   xClearScreenRegistry();
   EXPECT_FALSE(xActionRegistered("TxSMS.SendFree"));
+}
+
+// A deferred screen is made once, at the first ask, and only then; a screen
+// that names itself as the instance while it is made (as the order board
+// does) is not made twice; a deferral withdrawn or cleared makes nothing.
+TEST(ScreenRegistry, ADeferredScreenIsMadeAtItsFirstAsk) {
+  xClearScreenRegistry();
+  QWidget owner;
+  int made = 0;
+  xDeferScreenInstance("FormDQGuest", [&] {
+    ++made;
+    auto* w = new QWidget(&owner);
+    xSetScreenInstance("FormDQGuest", w);  // as a screen may do in its constructor
+    EXPECT_EQ(xScreenInstance("FormDQGuest"), w);
+    return w;
+  });
+  EXPECT_TRUE(xHasScreenInstance("FormDQGuest"));
+  EXPECT_EQ(xMadeScreenInstance("FormDQGuest"), nullptr);
+  EXPECT_EQ(made, 0);
+  QWidget* w = xScreenInstance("FormDQGuest");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(xScreenInstance("FormDQGuest"), w);
+  EXPECT_EQ(xMadeScreenInstance("FormDQGuest"), w);
+  EXPECT_EQ(made, 1);
+  delete w;  // a freed screen is gone and not made again
+  EXPECT_FALSE(xHasScreenInstance("FormDQGuest"));
+  EXPECT_EQ(xScreenInstance("FormDQGuest"), nullptr);
+  EXPECT_EQ(made, 1);
+
+  // A factory that makes nothing leaves no instance.
+  xDeferScreenInstance("FormKVImage", [] { return nullptr; });
+  EXPECT_EQ(xScreenInstance("FormKVImage"), nullptr);
+  EXPECT_FALSE(xHasScreenInstance("FormKVImage"));
+
+  // Withdrawn three ways: an empty maker, a null instance, the clear.
+  const auto never = [] {
+    ADD_FAILURE() << "a withdrawn screen was made";
+    return nullptr;
+  };
+  xDeferScreenInstance("FormA", never);
+  xDeferScreenInstance("FormA", {});
+  xDeferScreenInstance("FormB", never);
+  xSetScreenInstance("FormB", nullptr);
+  xDeferScreenInstance("FormC", never);
+  xClearScreenRegistry();
+  for (const char* form : {"FormA", "FormB", "FormC"}) {
+    EXPECT_FALSE(xHasScreenInstance(form)) << form;
+    EXPECT_EQ(xScreenInstance(form), nullptr) << form;
+  }
 }
