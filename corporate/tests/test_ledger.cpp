@@ -118,9 +118,20 @@ TEST_F(LedgerTest, RecalcFromTheFirstRowPutsEveryBalanceRight) {
   addRow(lst, 7, {"2024.03.01", 10000, 10000, 0, 999});
   addRow(lst, 7, {"2024.03.02", 0, 0, 4000, 1});
   addRow(lst, 7, {"2024.03.02", 2000, 2000, 0, 1});
-  LedgerBook::RecalcFromFirst(lst);
+  EXPECT_TRUE(LedgerBook::RecalcFromFirst(lst));
   EXPECT_EQ(lst.table().recNo(), 1u);
   EXPECT_EQ(balances(lst), (std::vector<qint64>{10000, 6000, 8000}));
+}
+
+TEST_F(LedgerTest, ARecalcWhoseBalanceWouldNotFitItsFieldWritesNoRow) {
+  // Rows another program stored: their sum has 16 digits, KVLST07 holds 15.
+  addRow(lst, 7, {"2024.03.01", 999999999999999LL, 999999999999999LL, 0, 5});
+  addRow(lst, 7, {"2024.03.02", 0, 0, 4000, 6});
+  addRow(lst, 7, {"2024.03.03", 5000, 5000, 0, 7});
+  LedgerBook::Scope(lst, LedgerBook::OwnerKey("7"));
+  EXPECT_FALSE(LedgerBook::RecalcFromFirst(lst));
+  EXPECT_EQ(balances(lst), (std::vector<qint64>{5, 6, 7}));
+  EXPECT_FALSE(LedgerBook::BalanceTooWideMessage().isEmpty());
 }
 
 TEST_F(LedgerTest, DeletingTheLastRowMakesTheOneBeforeCurrentAndRecomputesIt) {
