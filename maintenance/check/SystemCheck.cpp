@@ -55,6 +55,13 @@ QString sibling(const QString& dbfPath, const QString& ext) {
   return xResolvePath(fi.completeBaseName() + ext, fi.absolutePath());
 }
 
+// A side file of a table (or the journal of an index) by the engine's one
+// rule, found without regard to letter case.
+QString sideFileOf(const QString& path, xbase::SideFile kind) {
+  const std::string side = xbase::sideFilePath(QFile::encodeName(path).toStdString(), kind);
+  return QFile::decodeName(QByteArray::fromStdString(xbase::resolvePath(side)));
+}
+
 // The catalogue member that builds the tags of a table of fixed name.
 const xOpenerDef* defForTable(const QString& table) {
   const xOpenerDef* found = nullptr;
@@ -284,7 +291,7 @@ bool SystemCheck::TestOpenTable(const QString& path, bool pack, const QString& i
       const QString folder = QFileInfo(path).absolutePath();
       const QString index = xResolvePath(indexName, folder);
       removeIfThere(index);
-      removeIfThere(sibling(index, QStringLiteral(".NSJ")));
+      removeIfThere(sideFileOf(index, xbase::SideFile::Journal));
       const xOpenerDef* def = openerName.isEmpty() ? nullptr : xFindOpener(openerName.toStdString());
       if (def && !def->tags.empty()) {
         std::vector<xbase::TagDef> tags;
@@ -501,10 +508,14 @@ bool SystemCheck::DeleteAllData() {
     try {
       if (i < emptied.size()) {
         held[static_cast<size_t>(i)]->zap();
-        removeIfThere(sibling(path, QStringLiteral(".NSX")));
-        removeIfThere(sibling(path, QStringLiteral(".NSJ")));
+        removeIfThere(sideFileOf(path, xbase::SideFile::Index));
+        removeIfThere(sideFileOf(sideFileOf(path, xbase::SideFile::Index), xbase::SideFile::Journal));
       } else {
-        for (const char* ext : {".SMT", ".NSX", ".NSJ", ".NSW"}) removeIfThere(sibling(path, QLatin1String(ext)));
+        const QString index = sideFileOf(path, xbase::SideFile::Index);
+        for (const QString& side :
+             {sideFileOf(path, xbase::SideFile::Memo), sideFileOf(index, xbase::SideFile::Journal), index,
+              sideFileOf(path, xbase::SideFile::RedoLog)})
+          removeIfThere(side);
         if (!QFile::remove(path)) addProblem(QFileInfo(path).fileName());
       }
     } catch (const std::exception&) {
@@ -573,7 +584,7 @@ QStringList SystemCheck::DeleteIndexFiles() {
         continue;
       }
       QFile::remove(fi.absoluteFilePath());
-      removeIfThere(sibling(fi.absoluteFilePath(), QStringLiteral(".NSJ")));
+      removeIfThere(sideFileOf(fi.absoluteFilePath(), xbase::SideFile::Journal));
       try {
         t.close();
       } catch (...) {
