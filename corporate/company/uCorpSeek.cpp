@@ -17,6 +17,7 @@
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "grids/uSearchGrid.h"
+#include "grids/xSeekDialogFrame.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
@@ -95,43 +96,24 @@ TFormCorpSeek::TFormCorpSeek(QWidget* parent) : QDialog(parent) {
   });
 
   auto* row = new QHBoxLayout;
-  BitBtnPrompt = new QPushButton(QStringLiteral("찾을 자료는[F8]"), this);
-  EditSeek = new TxEdit(this);
-  EditSeek->setObjectName(QStringLiteral("EditSeek"));
-  EditSeek->setMaxLength(40);
-  EditSeek->setKeyEnter(false);
-  EditSeek->setKeyArrow(false);
-  EditSeek->installEventFilter(this);
-  BitBtnSeek = new QPushButton(QStringLiteral("▷"), this);
-  row->addWidget(BitBtnPrompt);
-  row->addWidget(EditSeek, 1);
-  row->addWidget(BitBtnSeek);
+  const xSeekLine line = xAddSeekLine(this, this, row, QStringLiteral("EditSeek"), true);
+  BitBtnPrompt = line.prompt;
+  EditSeek = line.edit;
+  BitBtnSeek = line.seek;
   top->addLayout(row);
   LabelPrompt = new QLabel(this);
   LabelPrompt->setObjectName(QStringLiteral("LabelPrompt"));
   top->addWidget(LabelPrompt);
 
-  DBGrid1 = new xSearchGrid(this);
-  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-  top->addWidget(DBGrid1, 1);
-  PopupMenu1 = xSearchGridPopup(this, DBGrid1, QStringLiteral("CorpSeek"));
-
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  BitBtnChoose = new QPushButton(QStringLiteral("선 택[F12]"), this);
-  BitBtnCancel = new QPushButton(QStringLiteral("취 소[Esc]"), this);
-  buttons->addWidget(BitBtnChoose);
-  buttons->addWidget(BitBtnCancel);
-  top->addLayout(buttons);
-  for (QPushButton* b : {BitBtnPrompt, BitBtnSeek, BitBtnChoose, BitBtnCancel}) {
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-  }
+  const xSeekFoot foot = xAddSeekFoot(this, top, QStringLiteral("CorpSeek"), QStringLiteral("선 택[F12]"),
+                                      QStringLiteral("취 소[Esc]"), [this] { ChooseCorp(); });
+  DBGrid1 = foot.grid;
+  PopupMenu1 = foot.popup;
+  BitBtnChoose = foot.choose;
+  BitBtnCancel = foot.cancel;
+  xSeekButtonsByKeys({BitBtnPrompt, BitBtnSeek, BitBtnChoose, BitBtnCancel});
   connect(BitBtnSeek, &QPushButton::clicked, this, [this] { RunCorpSeek(); });
-  connect(BitBtnChoose, &QPushButton::clicked, this, [this] { ChooseCorp(); });
-  connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(BitBtnPrompt, &QPushButton::clicked, this, [this] { ResetCorpSeekPrompt(); });
-  connect(DBGrid1, &xSearchGrid::chosen, this, [this] { ChooseCorp(); });
   resize(980, 520);
 }
 
@@ -250,7 +232,7 @@ void TFormCorpSeek::RunCorpSeek() {
     return !t.eof();
   };
   if (text.isEmpty()) {
-    LabelPrompt->setText(QStringLiteral("찾을 자료가 공백입니다. 찾을 자료를 다시 입력하세요"));
+    LabelPrompt->setText(xSeekBlankText());
     t.goTop();
     resultStep();
     return;
@@ -293,7 +275,7 @@ void TFormCorpSeek::resultStep() {
   m_count = int(xbase::visibleCount(t));
   refreshGrid();
   if (m_count == 0) {
-    LabelPrompt->setText(QStringLiteral("해당자료가 없습니다. 찾을 자료를 다시 입력하세요"));
+    LabelPrompt->setText(xSeekNoneText());
     EditSeek->setFocus();
     EditSeek->selectAll();
     return;
@@ -303,7 +285,7 @@ void TFormCorpSeek::resultStep() {
     ChooseCorp();
     return;
   }
-  LabelPrompt->setText(QStringLiteral("해당자료가 ") + QString::number(m_count) + QStringLiteral("개 존재합니다."));
+  LabelPrompt->setText(xSeekCountText(m_count));
   repaint();
   DBGrid1->setFocus();
 }
@@ -332,19 +314,8 @@ void TFormCorpSeek::ChooseCorp() {
 }
 
 void TFormCorpSeek::keyPressEvent(QKeyEvent* e) {
+  if (xSeekDialogKey(e, BitBtnChoose, BitBtnCancel, [this] { ResetCorpSeekPrompt(); })) return;
   const int key = e->key();
-  if (key == Qt::Key_F12) {
-    BitBtnChoose->click();
-    return;
-  }
-  if (key == Qt::Key_Escape) {
-    BitBtnCancel->click();
-    return;
-  }
-  if (key == Qt::Key_F8) {
-    ResetCorpSeekPrompt();
-    return;
-  }
   if ((e->modifiers() & Qt::AltModifier) && key >= Qt::Key_1 && key <= Qt::Key_3) {
     RadioScope[key - Qt::Key_1]->setChecked(true);
     ResetCorpSeekPrompt();

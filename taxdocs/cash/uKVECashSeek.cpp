@@ -11,6 +11,7 @@
 #include "platform/xbase/Filter.h"
 #include "cash/ECashRecord.h"
 #include "grids/uSearchGrid.h"
+#include "grids/xSeekDialogFrame.h"
 #include "settings/xSettings.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
@@ -90,38 +91,21 @@ TFormKVECashSeek::TFormKVECashSeek(QWidget* parent) : QDialog(parent) {
   choices->addStretch();
   top->addLayout(choices);
   auto* row = new QHBoxLayout;
-  xEditData = new TxEdit(this);
-  xEditData->setObjectName(QStringLiteral("xEditData"));
-  xEditData->setMaxLength(40);
-  xEditData->setKeyEnter(false);
-  xEditData->setKeyArrow(false);
-  xEditData->installEventFilter(this);
-  BitBtnSeek = new QPushButton(QStringLiteral("▷"), this);
-  row->addWidget(xEditData, 1);
-  row->addWidget(BitBtnSeek);
+  const xSeekLine line = xAddSeekLine(this, this, row, QStringLiteral("xEditData"), false);
+  xEditData = line.edit;
+  BitBtnSeek = line.seek;
   top->addLayout(row);
   LabelResult = new QLabel(this);
   LabelResult->setObjectName(QStringLiteral("LabelResult"));
   top->addWidget(LabelResult);
-  DBGrid1 = new xSearchGrid(this);
-  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-  top->addWidget(DBGrid1, 1);
-  PopupMenu1 = xSearchGridPopup(this, DBGrid1, kKveCashSeekSection);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  BitBtnChoose = new QPushButton(QStringLiteral("선택[F12]"), this);
-  BitBtnCancel = new QPushButton(QStringLiteral("취소[Esc]"), this);
-  buttons->addWidget(BitBtnChoose);
-  buttons->addWidget(BitBtnCancel);
-  top->addLayout(buttons);
-  for (QPushButton* b : {BitBtnSeek, BitBtnChoose, BitBtnCancel}) {
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-  }
+  const xSeekFoot foot = xAddSeekFoot(this, top, kKveCashSeekSection, QStringLiteral("선택[F12]"),
+                                      QStringLiteral("취소[Esc]"), [this] { ChooseRow(); });
+  DBGrid1 = foot.grid;
+  PopupMenu1 = foot.popup;
+  BitBtnChoose = foot.choose;
+  BitBtnCancel = foot.cancel;
+  xSeekButtonsByKeys({BitBtnSeek, BitBtnChoose, BitBtnCancel});
   connect(BitBtnSeek, &QPushButton::clicked, this, [this] { RunSeek(); });
-  connect(BitBtnChoose, &QPushButton::clicked, this, [this] { ChooseRow(); });
-  connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(DBGrid1, &xSearchGrid::chosen, this, [this] { ChooseRow(); });
   resize(900, 480);
 }
 
@@ -193,7 +177,7 @@ void TFormKVECashSeek::RunSeek() {
   text.remove(QLatin1Char(' '));
   xbase::Table& t = m_kvecash.table();
   if (text.isEmpty()) {
-    LabelResult->setText(QStringLiteral("찾을 자료가 공백입니다. 찾을 자료를 다시 입력하세요"));
+    LabelResult->setText(xSeekBlankText());
   } else if (text.startsWith(QLatin1Char('/'))) {
     const uint32_t recno = ECashFindCustomer(m_kvecash, text.mid(1));
     if (recno != 0) {
@@ -211,13 +195,13 @@ void TFormKVECashSeek::RunSeek() {
     refreshGrid();
     const uint32_t count = xbase::visibleCount(t);
     if (count == 0) {
-      LabelResult->setText(QStringLiteral("해당자료가 없습니다. 찾을 자료를 다시 입력하세요"));
+      LabelResult->setText(xSeekNoneText());
       selectText();
     } else if (count == 1) {
       ChooseRow();
       return;
     } else {
-      LabelResult->setText(QStringLiteral("해당자료가 ") + QString::number(count) + QStringLiteral("개 존재합니다."));
+      LabelResult->setText(xSeekCountText(count));
       DBGrid1->setFocus();
     }
   }
@@ -240,19 +224,8 @@ void TFormKVECashSeek::ChooseRow() {
 }
 
 void TFormKVECashSeek::keyPressEvent(QKeyEvent* e) {
+  if (xSeekDialogKey(e, BitBtnChoose, BitBtnCancel, [this] { selectText(); })) return;
   const int key = e->key();
-  if (key == Qt::Key_F12) {
-    BitBtnChoose->click();
-    return;
-  }
-  if (key == Qt::Key_Escape) {
-    BitBtnCancel->click();
-    return;
-  }
-  if (key == Qt::Key_F8) {
-    selectText();
-    return;
-  }
   if ((e->modifiers() & Qt::AltModifier) && (key == Qt::Key_1 || key == Qt::Key_2)) {
     (key == Qt::Key_1 ? RadioButtonR0 : RadioButtonR1)->setChecked(true);
     selectText();

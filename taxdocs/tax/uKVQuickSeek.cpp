@@ -11,6 +11,7 @@
 
 #include "platform/xbase/Filter.h"
 #include "grids/uSearchGrid.h"
+#include "grids/xSeekDialogFrame.h"
 #include "settings/xSettings.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
@@ -88,17 +89,10 @@ TxQuickSeek::TxQuickSeek(QWidget* parent, const QString& formName, const QString
   auto* group = new QGroupBox(this);
   auto* g = new QVBoxLayout(group);
   auto* row = new QHBoxLayout;
-  BitBtnPrompt = new QPushButton(QStringLiteral("찾을 자료는[F8]"), group);
-  EditSeek = new TxEdit(group);
-  EditSeek->setObjectName(QStringLiteral("EditSeek"));
-  EditSeek->setMaxLength(40);
-  EditSeek->setKeyEnter(false);
-  EditSeek->setKeyArrow(false);
-  EditSeek->installEventFilter(this);
-  BitBtnSeek = new QPushButton(QStringLiteral("▷"), group);
-  row->addWidget(BitBtnPrompt);
-  row->addWidget(EditSeek, 1);
-  row->addWidget(BitBtnSeek);
+  const xSeekLine line = xAddSeekLine(this, group, row, QStringLiteral("EditSeek"), true);
+  BitBtnPrompt = line.prompt;
+  EditSeek = line.edit;
+  BitBtnSeek = line.seek;
   g->addLayout(row);
   LabelHint = new QLabel(QStringLiteral("검색할 자료를 입력하고 [Enter]를 누르면 검색을 시작합니다"), group);
   g->addWidget(LabelHint);
@@ -108,27 +102,14 @@ TxQuickSeek::TxQuickSeek(QWidget* parent, const QString& formName, const QString
   LabelResult->setStyleSheet(QStringLiteral("color: red"));
   top->addWidget(LabelResult);
 
-  DBGrid1 = new xSearchGrid(this);
-  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-  top->addWidget(DBGrid1, 1);
-  PopupMenu1 = xSearchGridPopup(this, DBGrid1, m_layoutKey);
-
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  BitBtnChoose = new QPushButton(selectCaption, this);
-  BitBtnCancel = new QPushButton(cancelCaption, this);
-  buttons->addWidget(BitBtnChoose);
-  buttons->addWidget(BitBtnCancel);
-  top->addLayout(buttons);
-  for (QPushButton* b : {BitBtnPrompt, BitBtnSeek, BitBtnChoose, BitBtnCancel}) {
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-  }
+  const xSeekFoot foot = xAddSeekFoot(this, top, m_layoutKey, selectCaption, cancelCaption, [this] { Choose(); });
+  DBGrid1 = foot.grid;
+  PopupMenu1 = foot.popup;
+  BitBtnChoose = foot.choose;
+  BitBtnCancel = foot.cancel;
+  xSeekButtonsByKeys({BitBtnPrompt, BitBtnSeek, BitBtnChoose, BitBtnCancel});
   connect(BitBtnSeek, &QPushButton::clicked, this, [this] { RunSearch(); });
-  connect(BitBtnChoose, &QPushButton::clicked, this, [this] { Choose(); });
-  connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(BitBtnPrompt, &QPushButton::clicked, this, [this] { focusSearch(); });
-  connect(DBGrid1, &xSearchGrid::chosen, this, [this] { Choose(); });
   resize(900, 500);
 }
 
@@ -197,7 +178,7 @@ void TxQuickSeek::RunSearch() {
   xbase::Table& t = m_table.table();
   try {
     if (xTrim(typed).isEmpty()) {
-      LabelResult->setText(QStringLiteral("찾을 자료가 공백입니다. 찾을 자료를 다시 입력하세요"));
+      LabelResult->setText(xSeekBlankText());
       focusSearch();
       return;
     }
@@ -232,7 +213,7 @@ void TxQuickSeek::RunSearch() {
     const uint32_t count = xbase::visibleCount(t);
     refreshGrid();
     if (count == 0) {
-      LabelResult->setText(QStringLiteral("해당자료가 없습니다. 찾을 자료를 다시 입력하세요"));
+      LabelResult->setText(xSeekNoneText());
       if (selectsTextOnNone()) focusSearch();
       return;
     }
@@ -240,7 +221,7 @@ void TxQuickSeek::RunSearch() {
       Choose();
       return;
     }
-    LabelResult->setText(QStringLiteral("해당자료가 ") + QString::number(count) + QStringLiteral("개 존재합니다."));
+    LabelResult->setText(xSeekCountText(count));
     DBGrid1->setFocus();
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
@@ -272,19 +253,8 @@ void TxQuickSeek::done(int r) {
 }
 
 void TxQuickSeek::keyPressEvent(QKeyEvent* e) {
+  if (xSeekDialogKey(e, BitBtnChoose, BitBtnCancel, [this] { focusSearch(); })) return;
   const int key = e->key();
-  if (key == Qt::Key_F12) {
-    BitBtnChoose->click();
-    return;
-  }
-  if (key == Qt::Key_Escape) {
-    BitBtnCancel->click();
-    return;
-  }
-  if (key == Qt::Key_F8) {
-    focusSearch();
-    return;
-  }
   if ((e->modifiers() & Qt::AltModifier) && key >= Qt::Key_1 && key < Qt::Key_1 + RadioChoice.size()) {
     RadioChoice.at(key - Qt::Key_1)->click();
     return;
