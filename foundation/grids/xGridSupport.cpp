@@ -1,7 +1,10 @@
 #include "grids/xGridSupport.h"
 #include "grids/xRowsApart.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QListView>
 #include <QHeaderView>
 #include <QMenu>
@@ -108,4 +111,41 @@ void xRowsApart(QTableView* grid) {
   const int least = QFontMetrics(grid->font()).lineSpacing() + 2;
   rows->setMinimumSectionSize(std::max(rows->minimumSectionSize(), least));
   rows->setDefaultSectionSize(std::max(rows->defaultSectionSize(), least));
+}
+
+xMasterGrid xAddMasterGrid(QWidget* owner, QVBoxLayout* top, const QString& layoutKey, xDataSet& ds,
+                           const std::function<bool()>& canMove, const std::function<void()>& moved) {
+  xMasterGrid m;
+  static_cast<xListGrid&>(m) = xMakeListGrid(owner, layoutKey);
+  m.grid->setObjectName(QStringLiteral("DBGrid1"));
+  auto* nav = new QHBoxLayout;
+  xAddNavigatorButtons(owner, nav, ds, m.model, canMove, moved);
+  m.label = new QLabel(owner);
+  m.label->setMinimumWidth(120);
+  nav->addWidget(m.label);
+  nav->addStretch();
+  top->addLayout(nav);
+  top->addWidget(m.grid, 1);
+  return m;
+}
+
+void xAddScreenButtons(QWidget* owner, QVBoxLayout* top, std::initializer_list<xScreenButton> buttons, int perRow,
+                       int height) {
+  auto* rows = new QGridLayout;
+  int i = 0;
+  for (const xScreenButton& b : buttons) {
+    *b.button = new QPushButton(QString::fromUtf8(b.caption), owner);
+    (*b.button)->setFocusPolicy(Qt::NoFocus);
+    (*b.button)->setAutoDefault(false);
+    (*b.button)->setMinimumHeight(height);
+    rows->addWidget(*b.button, i / perRow, i % perRow);
+    ++i;
+  }
+  top->addLayout(rows);
+}
+
+void xColorOrderColumn(TColumnColorDelegate* colors, const QList<xGridColumn>& columns, const QString& tag) {
+  for (int c = 0; c < columns.size(); ++c)
+    colors->setColumnColor(
+        c, columns[c].field.compare(tag, Qt::CaseInsensitive) == 0 ? QColor(Qt::yellow) : QColor(Qt::white));
 }

@@ -5,14 +5,20 @@
 #include <QColor>
 #include <QHash>
 #include <QStyledItemDelegate>
+#include <QList>
 #include <functional>
+#include <initializer_list>
 
 class QHBoxLayout;
+class QLabel;
 class QMenu;
+class QPushButton;
+class QVBoxLayout;
 class QTableView;
 class QWidget;
 class xDataSet;
 class xTableModel;
+struct xGridColumn;
 
 class TColumnColorDelegate : public QStyledItemDelegate {
  public:
@@ -56,3 +62,27 @@ QColor xPaleBlue();
 // `model` and calls `moved()`.
 void xAddNavigatorButtons(QWidget* owner, QHBoxLayout* row, xDataSet& ds, xTableModel* model,
                           const std::function<bool()>& canMove, const std::function<void()>& moved);
+
+// The grid of a master screen as `top`'s next rows: the navigator row
+// ("|<" "<" ">" ">|" as xAddNavigatorButtons) with a label at its right
+// (the screen's count or position, at least 120 wide), then the list grid
+// "DBGrid1" of `layoutKey`, stretched.
+struct xMasterGrid : xListGrid {
+  QLabel* label = nullptr;
+};
+xMasterGrid xAddMasterGrid(QWidget* owner, QVBoxLayout* top, const QString& layoutKey, xDataSet& ds,
+                           const std::function<bool()>& canMove, const std::function<void()>& moved);
+
+// The buttons of a screen, pressed by their keys: each made with its
+// caption where `button` points, never the focus nor the default, at least
+// `height` high, laid `perRow` to a row into a new layout added to `top`.
+struct xScreenButton {
+  QPushButton** button;
+  const char* caption;
+};
+void xAddScreenButtons(QWidget* owner, QVBoxLayout* top, std::initializer_list<xScreenButton> buttons, int perRow,
+                       int height);
+
+// The column of the table's order (`tag`, a field name) yellow, the others
+// white.
+void xColorOrderColumn(TColumnColorDelegate* colors, const QList<xGridColumn>& columns, const QString& tag);

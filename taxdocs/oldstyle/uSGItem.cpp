@@ -56,21 +56,13 @@ TFormSGItem::TFormSGItem(QWidget* owner) : TxOrderDialog(kSgItemKey, 130, 2, own
   setObjectName(QStringLiteral("FormSGItem"));
   setWindowTitle(QStringLiteral(" 세금계산서/거래명세서"));
   auto* top = new QVBoxLayout(this);
-  const xListGrid g = xMakeListGrid(this, kSgItemKey);
+  const xMasterGrid g = xAddMasterGrid(
+      this, top, kSgItemKey, m_lines, [this] { return browsing(); }, [this] { ShowLine(); });
   DBGrid1 = g.grid;
-  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
   m_model = g.model;
   m_colors = g.colors;
-  auto* nav = new QHBoxLayout;
-  xAddNavigatorButtons(
-      this, nav, m_lines, m_model, [this] { return browsing(); }, [this] { ShowLine(); });
-  LabelCount = new QLabel(this);
+  LabelCount = g.label;
   LabelCount->setObjectName(QStringLiteral("LabelCount"));
-  LabelCount->setMinimumWidth(120);
-  nav->addWidget(LabelCount);
-  nav->addStretch();
-  top->addLayout(nav);
-  top->addWidget(DBGrid1, 1);
 
   GroupBoxEdit = new QGroupBox(kBrowse, this);
   auto* eg = new QGridLayout(GroupBoxEdit);
@@ -122,31 +114,19 @@ TFormSGItem::TFormSGItem(QWidget* owner) : TxOrderDialog(kSgItemKey, 130, 2, own
   eg->addWidget(xEditLastDoc, 1, 5);
   top->addWidget(GroupBoxEdit);
 
-  auto* rows = new QGridLayout;
-  struct B {
-    QPushButton** button;
-    const char* caption;
-  } defs[] = {
-      {&SpeedButtonAdd, "신규[F2]"},
-      {&SpeedButtonRep, "수정[F3]"},
-      {&SpeedButtonDel, "삭제[F4]"},
-      {&SpeedButtonSek, "세금계산서 인쇄[F7]"},
-      {&SpeedButtonGur, "거래명세서 인쇄[F8]"},
-      {&SpeedButtonSet, "환경설정"},
-      {&BitBtnSaveOk, "자료저장[F12]"},
-      {&BitBtnSaveCancel, "저장취소[Esc]"},
-      {&BitBtnExit, "작업완료[Esc]"},
-  };
-  int i = 0;
-  for (const B& b : defs) {
-    *b.button = new QPushButton(QString::fromUtf8(b.caption), this);
-    (*b.button)->setFocusPolicy(Qt::NoFocus);
-    (*b.button)->setAutoDefault(false);
-    (*b.button)->setMinimumHeight(32);
-    rows->addWidget(*b.button, i / 6, i % 6);
-    ++i;
-  }
-  top->addLayout(rows);
+  xAddScreenButtons(this, top,
+                    {
+                        {&SpeedButtonAdd, "신규[F2]"},
+                        {&SpeedButtonRep, "수정[F3]"},
+                        {&SpeedButtonDel, "삭제[F4]"},
+                        {&SpeedButtonSek, "세금계산서 인쇄[F7]"},
+                        {&SpeedButtonGur, "거래명세서 인쇄[F8]"},
+                        {&SpeedButtonSet, "환경설정"},
+                        {&BitBtnSaveOk, "자료저장[F12]"},
+                        {&BitBtnSaveCancel, "저장취소[Esc]"},
+                        {&BitBtnExit, "작업완료[Esc]"},
+                    },
+                    6, 32);
 
   connect(SpeedButtonAdd, &QPushButton::clicked, this, [this] {
     const QDate today = xToday();
@@ -263,10 +243,7 @@ void TFormSGItem::colorColumns() {
   // Within the partner's key range the order is the document number's.
   QString tag = m_lines.orderName();
   if (tag.compare(QLatin1String("LST01"), Qt::CaseInsensitive) == 0) tag = QStringLiteral("LST02");
-  const QList<xGridColumn>& cols = m_model->columns();
-  for (int c = 0; c < cols.size(); ++c)
-    m_colors->setColumnColor(
-        c, cols[c].field.compare(tag, Qt::CaseInsensitive) == 0 ? QColor(Qt::yellow) : QColor(Qt::white));
+  xColorOrderColumn(m_colors, m_model->columns(), tag);
   DBGrid1->viewport()->update();
 }
 

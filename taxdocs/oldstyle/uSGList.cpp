@@ -78,38 +78,20 @@ TFormSGList::TFormSGList(QWidget* parent) : TxOrderDialog(kSgListKey, 170, 130, 
   setObjectName(QStringLiteral("FormSGList"));
   setWindowTitle(QStringLiteral(" 전체발행내역"));
   auto* top = new QVBoxLayout(this);
-  const xListGrid g = xMakeListGrid(this, kSgListKey);
+  const xMasterGrid g = xAddMasterGrid(
+      this, top, kSgListKey, m_lines, [] { return true; }, [this] { showPosition(); });
   DBGrid1 = g.grid;
-  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
   m_model = g.model;
   m_colors = g.colors;
-  auto* nav = new QHBoxLayout;
-  xAddNavigatorButtons(
-      this, nav, m_lines, m_model, [] { return true; }, [this] { showPosition(); });
-  LabelPos = new QLabel(this);
-  LabelPos->setMinimumWidth(120);
-  nav->addWidget(LabelPos);
-  nav->addStretch();
-  top->addLayout(nav);
-  top->addWidget(DBGrid1, 1);
-  auto* buttons = new QHBoxLayout;
-  struct B {
-    QPushButton** button;
-    const char* caption;
-  } defs[] = {{&SpeedButtonDel, "자료삭제[F4]"},
-              {&SpeedButtonSort, "정렬순서[F6]"},
-              {&SpeedButtonDoc, "문서번호정리[F7]"},
-              {&SpeedButtonList, "기간별 발행내역서[F8]"},
-              {&SpeedButtonCorp, "업체소계별 발행내역[F9]"},
-              {&BitBtnExit, "확인[Esc]"}};
-  for (const B& b : defs) {
-    *b.button = new QPushButton(QString::fromUtf8(b.caption), this);
-    (*b.button)->setFocusPolicy(Qt::NoFocus);
-    (*b.button)->setAutoDefault(false);
-    (*b.button)->setMinimumHeight(32);
-    buttons->addWidget(*b.button);
-  }
-  top->addLayout(buttons);
+  LabelPos = g.label;
+  xAddScreenButtons(this, top,
+                    {{&SpeedButtonDel, "자료삭제[F4]"},
+                     {&SpeedButtonSort, "정렬순서[F6]"},
+                     {&SpeedButtonDoc, "문서번호정리[F7]"},
+                     {&SpeedButtonList, "기간별 발행내역서[F8]"},
+                     {&SpeedButtonCorp, "업체소계별 발행내역[F9]"},
+                     {&BitBtnExit, "확인[Esc]"}},
+                    6, 32);
   connect(SpeedButtonDel, &QPushButton::clicked, this, [this] { DeleteLine(); });
   connect(SpeedButtonSort, &QPushButton::clicked, this, [this] {
     if (!m_lines.active()) return;

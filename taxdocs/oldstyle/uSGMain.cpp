@@ -55,21 +55,13 @@ TFormSGMain::TFormSGMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool 
   setWindowTitle(QStringLiteral(" 세금계산서/거래명세서 (업체정보)"));
   setFont(xFormFont(12));
   auto* top = new QVBoxLayout(this);
-  const xListGrid g = xMakeListGrid(this, kSgMainKey);
+  const xMasterGrid g = xAddMasterGrid(
+      this, top, kSgMainKey, m_partners, [this] { return browsing(); }, [this] { ShowPartner(); });
   DBGrid1 = g.grid;
-  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
   m_model = g.model;
   m_colors = g.colors;
-  auto* nav = new QHBoxLayout;
-  xAddNavigatorButtons(
-      this, nav, m_partners, m_model, [this] { return browsing(); }, [this] { ShowPartner(); });
-  LabelPos = new QLabel(this);
+  LabelPos = g.label;
   LabelPos->setObjectName(QStringLiteral("LabelPos"));
-  LabelPos->setMinimumWidth(120);
-  nav->addWidget(LabelPos);
-  nav->addStretch();
-  top->addLayout(nav);
-  top->addWidget(DBGrid1, 1);
 
   GroupBoxEdit = new QGroupBox(kSgMainBrowse, this);
   auto* eg = new QGridLayout(GroupBoxEdit);
@@ -125,33 +117,21 @@ TFormSGMain::TFormSGMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool 
   eg->setColumnStretch(5, 1);
   top->addWidget(GroupBoxEdit);
 
-  auto* rows = new QGridLayout;
-  struct B {
-    QPushButton** button;
-    const char* caption;
-  } defs[] = {
-      {&SpeedButtonAdd, "신규업체[F2]"},
-      {&SpeedButtonRep, "업체수정[F3]"},
-      {&SpeedButtonDel, "업체삭제[F4]"},
-      {&SpeedButtonLimit, "업체찾기[F5]"},
-      {&SpeedButtonSort, "정렬순서[F6]"},
-      {&SpeedButtonList, "전체발행내역[F7]"},
-      {&SpeedButtonPrt, "세금계산서/거래명세서 발행[F8]"},
-      {&SpeedButtonCorp, "업체관리에서 업체자료 가져오기[F9]"},
-      {&BitBtnSaveOk, "자료저장[F12]"},
-      {&BitBtnSaveCancel, "저장취소[Esc]"},
-      {&BitBtnExit, "작업완료[Esc]"},
-  };
-  int i = 0;
-  for (const B& b : defs) {
-    *b.button = new QPushButton(QString::fromUtf8(b.caption), this);
-    (*b.button)->setFocusPolicy(Qt::NoFocus);
-    (*b.button)->setAutoDefault(false);
-    (*b.button)->setMinimumHeight(32);
-    rows->addWidget(*b.button, i / 6, i % 6);
-    ++i;
-  }
-  top->addLayout(rows);
+  xAddScreenButtons(this, top,
+                    {
+                        {&SpeedButtonAdd, "신규업체[F2]"},
+                        {&SpeedButtonRep, "업체수정[F3]"},
+                        {&SpeedButtonDel, "업체삭제[F4]"},
+                        {&SpeedButtonLimit, "업체찾기[F5]"},
+                        {&SpeedButtonSort, "정렬순서[F6]"},
+                        {&SpeedButtonList, "전체발행내역[F7]"},
+                        {&SpeedButtonPrt, "세금계산서/거래명세서 발행[F8]"},
+                        {&SpeedButtonCorp, "업체관리에서 업체자료 가져오기[F9]"},
+                        {&BitBtnSaveOk, "자료저장[F12]"},
+                        {&BitBtnSaveCancel, "저장취소[Esc]"},
+                        {&BitBtnExit, "작업완료[Esc]"},
+                    },
+                    6, 32);
 
   connect(SpeedButtonAdd, &QPushButton::clicked, this, [this] {
     for (TxEdit* e : m_edits) e->clear();
@@ -270,10 +250,7 @@ void TFormSGMain::closeEvent(QCloseEvent* e) {
 void TFormSGMain::ColorColumns() {
   if (!m_partners.active()) return;
   const QString tag = m_partners.orderName();
-  const QList<xGridColumn>& cols = m_model->columns();
-  for (int c = 0; c < cols.size(); ++c)
-    m_colors->setColumnColor(
-        c, cols[c].field.compare(tag, Qt::CaseInsensitive) == 0 ? QColor(Qt::yellow) : QColor(Qt::white));
+  xColorOrderColumn(m_colors, m_model->columns(), tag);
   const int third = DBGrid1->horizontalHeader()->logicalIndex(2);
   if (third >= 0) m_colors->setColumnColor(third, xQColor(16444890));
   DBGrid1->viewport()->update();

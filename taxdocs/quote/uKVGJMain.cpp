@@ -249,10 +249,7 @@ void TFormKVGJMain::setButtons() {
 void TFormKVGJMain::ColorColumns() {
   if (!m_quotes.active()) return;
   const QString tag = m_quotes.orderName();
-  const QList<xGridColumn>& cols = m_model1->columns();
-  for (int c = 0; c < cols.size(); ++c)
-    m_colors->setColumnColor(
-        c, cols[c].field.compare(tag, Qt::CaseInsensitive) == 0 ? QColor(Qt::yellow) : QColor(Qt::white));
+  xColorOrderColumn(m_colors, m_model1->columns(), tag);
   // The eighth column as the grid shows it.
   const int eighth = DBGrid1->horizontalHeader()->logicalIndex(7);
   if (eighth >= 0) m_colors->setColumnColor(eighth, xPaleBlue());
