@@ -14,6 +14,7 @@
 #include "settings/xSettings.h"
 #include "tables/uKVEvent.h"
 #include "widgets/xDialogSupport.h"
+#include "widgets/xMessage.h"
 
 namespace {
 
