@@ -35,16 +35,29 @@ const QString kBackuploadPassword = QStringLiteral("Shop-Pass-2024");
 
 std::string local(const QString& p) { return QFile::encodeName(p).toStdString(); }
 
+// Nanoseconds this thread has so far spent ready to run but waiting for a
+// CPU (the second figure of its schedstat); 0 where the kernel keeps none.
+double queuedNs() {
+  FILE* f = std::fopen("/proc/thread-self/schedstat", "r");
+  if (!f) return 0;
+  unsigned long long onCpu = 0, queued = 0;
+  const int got = std::fscanf(f, "%llu %llu", &onCpu, &queued);
+  std::fclose(f);
+  return got == 2 ? static_cast<double>(queued) : 0;
+}
+
 // A customer writer in a process of its own: new customers, each with a
 // memo, one commit each, until told to stop; its exit code says whether a
-// save failed, and the pipe carries its longest wait (ms).
+// save failed, and the pipe carries its longest save (ms) twice: less the
+// time the writer only stood in the CPU queue of a busy machine, which no
+// lock of the backup causes, and as the clock saw it.
 class CustomerWriter {
  public:
   explicit CustomerWriter(const QString& root)
       : m_child([&](int pipe) {
           static std::atomic<bool> stop{false};
           std::signal(SIGTERM, [](int) { stop = true; });
-          double longest = 0;
+          double longest = 0, longestWall = 0;
           int failed = 0;
           try {
             xDataSet dqm;
@@ -55,28 +68,34 @@ class CustomerWriter {
               if (t.fields()[i].type == 'M') memo = static_cast<int>(i);
             for (int n = 0; !stop; ++n) {
               QElapsedTimer e;
+              const double queuedBefore = queuedNs();
               e.start();
               t.appendBlank();
               dqm.setFieldText(QStringLiteral("KVM01"), QStringLiteral("부하고객") + QString::number(n));
               if (memo >= 0) t.replace(memo, std::string(200 + n % 700, 'm'));
               t.commit();
               t.unlockRecord(t.recNo());
-              longest = std::max(longest, e.nsecsElapsed() / 1e6);
+              const double wall = e.nsecsElapsed() / 1e6;
+              longestWall = std::max(longestWall, wall);
+              longest = std::max(longest, wall - (queuedNs() - queuedBefore) / 1e6);
               usleep(3000);
             }
           } catch (const std::exception& ex) {
             std::fprintf(stderr, "customer writer: %s\n", ex.what());
             failed = 1;
           }
-          char line[32];
-          const int len = std::snprintf(line, sizeof line, "%.1f", longest);
+          char line[64];
+          const int len = std::snprintf(line, sizeof line, "%.1f %.1f", longest, longestWall);
           odtest::ForkedChild::say(pipe, std::string_view(line, static_cast<size_t>(len)));
           return failed;
         }) {}
-  // Stops it: false when a save failed; `longest` its longest wait.
-  bool stop(double* longest) {
+  // Stops it: false when a save failed; `longest` its longest save less
+  // its time in the CPU queue, `wall` the same save as the clock saw it.
+  bool stop(double* longest, double* wall) {
     const int status = m_child.end(SIGTERM);
-    *longest = QByteArray::fromStdString(m_child.read(31)).toDouble();
+    const QList<QByteArray> figures = QByteArray::fromStdString(m_child.read(63)).split(' ');
+    *longest = figures.value(0).toDouble();
+    *wall = figures.value(1).toDouble();
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 
@@ -174,20 +193,22 @@ TEST(BackupUnderLoad, WritersGoOnAndTheArchiveHoldsOneMoment) {
   const qint64 backupMs = took.elapsed();
   const bool peersThroughout = !peerDone[0] && !peerDone[1];
 
-  double customerWait = 0;
-  EXPECT_TRUE(customers.stop(&customerWait));
+  double customerWait = 0, customerWall = 0;
+  EXPECT_TRUE(customers.stop(&customerWait, &customerWall));
   for (auto& p : peers) {
     ASSERT_TRUE(p->waitForFinished(300000));
     EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
   }
   std::printf(
-      "backup under load: %lld ms; longest save of the customer writer %.1f ms; longest pause between two orders "
-      "of a peer %lld ms%s; header locks held together at most %.1f ms\n",
-      backupMs, customerWait, static_cast<long long>(longestPause),
+      "backup under load: %lld ms; longest save of the customer writer %.1f ms (%.1f ms by the clock, its time "
+      "waiting for a CPU included); longest pause between two orders of a peer %lld ms%s; header locks held "
+      "together at most %.1f ms\n",
+      backupMs, customerWait, customerWall, static_cast<long long>(longestPause),
       peersThroughout ? "" : " (a peer ended before the backup)", run.longestHoldMs());
   // The pause between two orders also holds the peer's own work on a busy
   // machine, so it is printed; what the backup makes a writer wait is its
-  // hold of the header locks, and the longest single save.
+  // hold of the header locks, and the longest single save less the time the
+  // writer stood in the CPU queue (a loaded machine, not the backup).
   EXPECT_LT(customerWait, 1000.0);
   EXPECT_LT(run.longestHoldMs(), 1000.0);
 
