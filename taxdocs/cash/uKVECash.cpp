@@ -20,6 +20,7 @@
 #include "cash/uKVECashSort.h"
 #include "cash/xKVScope46.h"
 #include "grids/uSearchGrid.h"
+#include "grids/xMarkedList.h"
 #include "grids/xGridSupport.h"
 #include "receivers/xTaxReceivers.h"
 #include "session/xRights.h"
@@ -132,12 +133,7 @@ TFormKVECash::TFormKVECash(QWidget* parent) : QWidget(parent, Qt::Window) {
   LabelPosition->setObjectName(QStringLiteral("LabelPosition"));
   info->addWidget(LabelPosition);
   top->addLayout(info);
-  DBGrid1 = new xSearchGrid(this);
-  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-  DBGrid1->installEventFilter(this);
-  DBGrid1->setTabKeyNavigation(false);
-  DBGrid1->setItemDelegate(new TECashRowDelegate(DBGrid1));
-  top->addWidget(DBGrid1, 1);
+  DBGrid1 = xAddMarkedListGrid(this, top, [](xSearchGrid* g) { return new TECashRowDelegate(g); });
   setTabOrder(DBGrid1, SpeedButtonSet);
   setTabOrder(SpeedButtonSet, SpeedButtonQNCash);
   setTabOrder(SpeedButtonQNCash, SpeedButtonPri);
@@ -188,10 +184,7 @@ void TFormKVECash::showEvent(QShowEvent* e) {
       OpenKVECASH(xServerPath(), m_ds, false);
       m_ds.setCommitLevel(xbase::CommitLevel::Normal);
     }
-    int sort = xStrToInt(xReadString(kKey, QStringLiteral("SORT"), QStringLiteral("1")));
-    if (sort < 1 || sort > 2) sort = 1;
-    m_ds.setOrder(sort);
-    xMarkBegin(m_ds, kMarkField, m_mark, m_markCount, m_savedFilter);
+    xMarkedListBegin(m_ds, kKey, 2, kMarkField, m_mark, m_markCount, m_savedFilter);
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
   }
@@ -204,17 +197,7 @@ void TFormKVECash::showEvent(QShowEvent* e) {
   DBGrid1->setFocus();
 }
 
-void TFormKVECash::closeTable() {
-  if (!m_ds.active()) return;
-  xWriteString(kKey, QStringLiteral("SORT"), QString::number(m_ds.order()));
-  xSaveGridLayout(kKey, DBGrid1);
-  DBGrid1->model().setTable(nullptr);
-  try {
-    m_ds.close();
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
-  }
-}
+void TFormKVECash::closeTable() { xMarkedListClose(m_ds, kKey, kKey, DBGrid1, {&m_ds}); }
 
 void TFormKVECash::closeEvent(QCloseEvent* e) {
   if (m_ds.active()) xWritePosition(this, kKey, y(), x());
@@ -235,9 +218,7 @@ void TFormKVECash::ApplyRights() {
 
 void TFormKVECash::RefreshList() {
   if (!m_ds.active()) return;
-  m_ds.table().refresh();
-  DBGrid1->model().refresh();
-  DBGrid1->model().syncCurrent();
+  xMarkedListReread(m_ds, DBGrid1);
   ShowRecordPosition();
 }
 
@@ -268,10 +249,7 @@ void TFormKVECash::AddReceipt() {
 }
 
 bool TFormKVECash::takeShownRow(xShownRow& row, bool check) {
-  if (!m_ds.active() || !xShownRowOf(DBGrid1, row)) return false;
-  if (!check || xTakeShownRow(DBGrid1, row, true)) return true;
-  RefreshList();
-  return false;
+  return xMarkedListRow(m_ds, DBGrid1, row, check, [this] { RefreshList(); });
 }
 
 void TFormKVECash::ChangeReceipt() {

@@ -14,6 +14,7 @@
 #include "receivers/xTaxBaroInputs.h"
 #include "receivers/xTaxReceivers.h"
 #include "grids/uSearchGrid.h"
+#include "grids/xMarkedList.h"
 #include "shell/xHandOff.h"
 #include "grids/xGridSupport.h"
 #include "grids/xTagSortDialog.h"
@@ -119,12 +120,7 @@ TFormKVTaxMain::TFormKVTaxMain(QWidget* parent) : QWidget(parent, Qt::Window | Q
   LabelPosition->setObjectName(QStringLiteral("LabelPosition"));
   more->addWidget(LabelPosition);
   top->addLayout(more);
-  DBGrid1 = new xSearchGrid(this);
-  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-  DBGrid1->installEventFilter(this);
-  DBGrid1->setTabKeyNavigation(false);  // Tab leaves the grid for the buttons without a key
-  DBGrid1->setItemDelegate(new RowStateDelegate(DBGrid1));
-  top->addWidget(DBGrid1, 1);
+  DBGrid1 = xAddMarkedListGrid(this, top, [](xSearchGrid* g) { return new RowStateDelegate(g); });
 
   PopupMenu1 = new QMenu(this);
   PopUpCancel = PopupMenu1->addAction(QStringLiteral("&1. 연동취소 - 현재위치의 자료를 연동취소합니다 "));
@@ -213,10 +209,7 @@ void TFormKVTaxMain::showEvent(QShowEvent* e) {
       OpenKVTAXB(xServerPath(), m_lines, true);
       m_lines.setOrderByName(QStringLiteral("KVTAXB01"));
     }
-    int sort = xStrToInt(xReadString(kKvTaxMainSection, QStringLiteral("SORT"), QStringLiteral("1")));
-    if (sort < 1 || sort > 5) sort = 1;
-    m_head.setOrder(sort);
-    xMarkBegin(m_head, kKvTaxMainMarkField, m_mark, m_markCount, m_savedFilter);
+    xMarkedListBegin(m_head, kKvTaxMainSection, 5, kKvTaxMainMarkField, m_mark, m_markCount, m_savedFilter);
     m_rangeCount = 0;
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
@@ -231,19 +224,8 @@ void TFormKVTaxMain::showEvent(QShowEvent* e) {
 }
 
 void TFormKVTaxMain::closeTables() {
-  if (!m_head.active()) return;
-  xWriteString(kKvTaxMainSection, QStringLiteral("SORT"), QString::number(m_head.order()));
-  xSaveGridLayout(kKvTaxMainKey, DBGrid1);
-  DBGrid1->model().setTable(nullptr);
-  // Each table in its own try: a head that will not close must not keep the
-  // lines open.
-  for (xDataSet* ds : {&m_head, &m_lines}) {
-    try {
-      ds->close();
-    } catch (const std::exception& error) {
-      xEngineErrorMessage(error);
-    }
-  }
+  // A head that will not close does not keep the lines open.
+  xMarkedListClose(m_head, kKvTaxMainSection, kKvTaxMainKey, DBGrid1, {&m_head, &m_lines});
 }
 
 void TFormKVTaxMain::closeEvent(QCloseEvent* e) {
@@ -283,9 +265,7 @@ TTaxListView TFormKVTaxMain::listView() const {
 
 void TFormKVTaxMain::RefreshList() {
   if (!m_head.active()) return;
-  m_head.table().refresh();
-  DBGrid1->model().refresh();
-  DBGrid1->model().syncCurrent();
+  xMarkedListReread(m_head, DBGrid1);
   ShowRecordPosition();
 }
 
@@ -320,10 +300,7 @@ void TFormKVTaxMain::AddDocument() {
 }
 
 bool TFormKVTaxMain::takeShownRow(xShownRow& row, bool check) {
-  if (!m_head.active() || !xShownRowOf(DBGrid1, row)) return false;
-  if (!check || xTakeShownRow(DBGrid1, row, true)) return true;
-  RefreshList();
-  return false;
+  return xMarkedListRow(m_head, DBGrid1, row, check, [this] { RefreshList(); });
 }
 
 void TFormKVTaxMain::ChangeDocument() {

@@ -1,0 +1,59 @@
+#include "grids/xMarkedList.h"
+
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include "grids/uSearchGrid.h"
+#include "settings/xSettings.h"
+#include "tables/uLibKV.h"
+#include "tables/xMark.h"
+#include "tables/xShownRow.h"
+#include "text/xText.h"
+#include "widgets/xMessage.h"
+
+xSearchGrid* xAddMarkedListGrid(QWidget* owner, QVBoxLayout* top,
+                                const std::function<QStyledItemDelegate*(xSearchGrid*)>& delegate) {
+  auto* grid = new xSearchGrid(owner);
+  grid->setObjectName(QStringLiteral("DBGrid1"));
+  grid->installEventFilter(owner);
+  grid->setTabKeyNavigation(false);
+  grid->setItemDelegate(delegate(grid));
+  top->addWidget(grid, 1);
+  return grid;
+}
+
+void xMarkedListBegin(xDataSet& ds, const QString& section, int tags, const QString& markField, QString& mark,
+                      int& count, QString& savedFilter) {
+  int sort = xStrToInt(xReadString(section, QStringLiteral("SORT"), QStringLiteral("1")));
+  if (sort < 1 || sort > tags) sort = 1;
+  ds.setOrder(sort);
+  xMarkBegin(ds, markField, mark, count, savedFilter);
+}
+
+void xMarkedListReread(xDataSet& ds, xSearchGrid* grid) {
+  ds.table().refresh();
+  grid->model().refresh();
+  grid->model().syncCurrent();
+}
+
+bool xMarkedListRow(xDataSet& ds, xSearchGrid* grid, xShownRow& row, bool check, const std::function<void()>& reread) {
+  if (!ds.active() || !xShownRowOf(grid, row)) return false;
+  if (!check || xTakeShownRow(grid, row, true)) return true;
+  reread();
+  return false;
+}
+
+void xMarkedListClose(xDataSet& ds, const QString& section, const QString& layoutKey, xSearchGrid* grid,
+                      std::initializer_list<xDataSet*> sets) {
+  if (!ds.active()) return;
+  xWriteString(section, QStringLiteral("SORT"), QString::number(ds.order()));
+  xSaveGridLayout(layoutKey, grid);
+  grid->model().setTable(nullptr);
+  for (xDataSet* s : sets) {
+    try {
+      s->close();
+    } catch (const std::exception& error) {
+      xEngineErrorMessage(error);
+    }
+  }
+}
