@@ -178,23 +178,10 @@ QString CorpWriter::LastCorpNumber() {
 QString CorpWriter::NextCorpNumber() { return xNextNumberAfterHighest(kvc_, kNumber, kNumber, kNumberWidth); }
 
 bool CorpWriter::checkInput(const CorpEntry& entry) {
-  const QString number = xTrim(entry.value(kNumber));
-  if (!number.isEmpty() && !xIsSafeFileKey(number)) {
-    xMessage(xCorpNumberRefusedMessage());
-    return false;
-  }
-  if (!xCanEncodeCP949(entry.memo)) {
-    xMessage(QStringLiteral("메모에 저장할 수 없는 문자가 있습니다 : ") + xCP949Unencodable(entry.memo) +
-             QStringLiteral("\r해당 문자를 지우고 다시 저장하십시오."));
-    return false;
-  }
-  for (auto it = entry.text.cbegin(); it != entry.text.cend(); ++it)
-    if (!xCanEncodeCP949(it.value())) {
-      xMessage(QStringLiteral("저장할 수 없는 문자가 있습니다 : ") + xCP949Unencodable(it.value()) +
-               QStringLiteral("\r해당 문자를 지우고 다시 저장하십시오."));
-      return false;
-    }
-  return true;
+  const QString refusal = xEntryRefusal(entry.value(kNumber), xCorpNumberRefusedMessage(), entry.memo, entry.text);
+  if (refusal.isEmpty()) return true;
+  xMessage(refusal);
+  return false;
 }
 
 CorpWriter::Result CorpWriter::SaveCorp(CorpMode mode, CorpEntry& entry, const QString& callerKey) {
@@ -239,14 +226,7 @@ CorpWriter::Result CorpWriter::SaveCorp(CorpMode mode, CorpEntry& entry, const Q
   }
   const QString number = mode == CorpMode::New ? entry.value(kNumber) : kvc_.fieldText(kNumber);
   if (!xTrim(callerKey).isEmpty()) writeCaller(callerKey, entry);
-  if (!entry.memo.isEmpty()) {
-    const QString path = xCorpMemoPath(number);
-    if (!path.isEmpty()) {
-      QString memo = entry.memo;
-      memo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-      xSaveMemoLines(memo.split(QLatin1Char('\n')), path);
-    }
-  }
+  if (!entry.memo.isEmpty()) xSaveMemoText(entry.memo, xCorpMemoPath(number));
   xWriteFound(QStringLiteral("KVC"), xCorpDMCode(entry).toInt());
   return Result::Saved;
 }

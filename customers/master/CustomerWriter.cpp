@@ -117,16 +117,7 @@ QString CustomerWriter::LastGuestNumber() {
 QString CustomerWriter::NewGuestNumber() { return xNextNumberAfterHighest(dqm_, kNumberTag, kNumberTag, kNumberWidth); }
 
 QString CustomerWriter::checkInput(const CustomerEntry& entry) {
-  const QString number = xTrim(entry.value(kNumberTag));
-  if (!number.isEmpty() && !xIsSafeFileKey(number)) return xGuestNumberRefusedMessage();
-  if (!xCanEncodeCP949(entry.memo))
-    return QStringLiteral("메모에 저장할 수 없는 문자가 있습니다 : ") + xCP949Unencodable(entry.memo) +
-           QStringLiteral("\r해당 문자를 지우고 다시 저장하십시오.");
-  for (auto it = entry.text.cbegin(); it != entry.text.cend(); ++it)
-    if (!xCanEncodeCP949(it.value()))
-      return QStringLiteral("저장할 수 없는 문자가 있습니다 : ") + xCP949Unencodable(it.value()) +
-             QStringLiteral("\r해당 문자를 지우고 다시 저장하십시오.");
-  return QString();
+  return xEntryRefusal(entry.value(kNumberTag), xGuestNumberRefusedMessage(), entry.memo, entry.text);
 }
 
 CustomerWriter::Result CustomerWriter::Save(CustomerMode mode, CustomerEntry& entry) {
@@ -177,14 +168,7 @@ CustomerWriter::Result CustomerWriter::Save(CustomerMode mode, CustomerEntry& en
   writeDays(number, entry);
   const QString name = storedText(entry.value("KVM01"));
   if (mode == CustomerMode::Change && xTrim(storedName) != xTrim(name)) renameReceivables(number, name);
-  if (!entry.memo.isEmpty()) {
-    const QString path = xCustomerMemoPath(number);
-    if (!path.isEmpty()) {
-      QString memo = entry.memo;
-      memo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-      xSaveMemoLines(memo.split(QLatin1Char('\n')), path);
-    }
-  }
+  if (!entry.memo.isEmpty()) xSaveMemoText(entry.memo, xCustomerMemoPath(number));
   if (syncMode != QLatin1String("N")) SyncGuestToApp(syncMode, QStringLiteral("R"), number, entry.memoChanged);
   return Result::Saved;
 }

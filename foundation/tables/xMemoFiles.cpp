@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include "text/xCodePage.h"
+#include "text/xText.h"
 #include "widgets/xMessage.h"
 #include "settings/xSettings.h"
 
@@ -117,4 +118,25 @@ QString xCustomerPicturePath(const QString& n) {
 }
 QString xCorpPicturePath(const QString& n) {
   return keyedPath(QStringLiteral("IMAGE"), QStringLiteral("MC"), n, QStringLiteral(".OLE"));
+}
+
+QString xEntryRefusal(const QString& number, const QString& numberRefused, const QString& memo,
+                      const QHash<QString, QString>& texts) {
+  const QString key = xTrim(number);
+  if (!key.isEmpty() && !xIsSafeFileKey(key)) return numberRefused;
+  if (!xCanEncodeCP949(memo))
+    return QStringLiteral("메모에 저장할 수 없는 문자가 있습니다 : ") + xCP949Unencodable(memo) +
+           QStringLiteral("\r해당 문자를 지우고 다시 저장하십시오.");
+  for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+    if (!xCanEncodeCP949(it.value()))
+      return QStringLiteral("저장할 수 없는 문자가 있습니다 : ") + xCP949Unencodable(it.value()) +
+             QStringLiteral("\r해당 문자를 지우고 다시 저장하십시오.");
+  return QString();
+}
+
+void xSaveMemoText(const QString& memo, const QString& path) {
+  if (memo.isEmpty() || path.isEmpty()) return;
+  QString text = memo;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  xSaveMemoLines(text.split(QLatin1Char('\n')), path);
 }

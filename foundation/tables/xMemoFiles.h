@@ -6,6 +6,7 @@
 // the characters: the save is refused with a message and the file stays as
 // it was. Files are replaced in one step, so a failed save never leaves a
 // half-written memo.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +40,17 @@ bool xIsSafeFileKey(const QString& key);
 // empty when the number is refused as a file-name key.
 QString xCustomerMemoPath(const QString& customerNo);
 QString xCorpMemoPath(const QString& corpNo);
+
+// What a master record's writer refuses before it writes anything (the
+// customer and the company writers): a number that cannot name its memo
+// file gets `numberRefused`; a memo, then any text of `texts`, that CP949
+// cannot hold gets a message naming the characters. Empty when the entry
+// may be written.
+QString xEntryRefusal(const QString& number, const QString& numberRefused, const QString& memo,
+                      const QHash<QString, QString>& texts);
+// A memo box's text (lines joined with "\n" or "\r\n") saved as the file
+// `path` (xSaveMemoLines); nothing for an empty text or an empty path.
+void xSaveMemoText(const QString& memo, const QString& path);
 // <data root>/IMAGE/M<number>.OLE and <data root>/IMAGE/MC<number>.OLE.
 QString xCustomerPicturePath(const QString& customerNo);
 QString xCorpPicturePath(const QString& corpNo);

@@ -101,3 +101,41 @@ TEST_F(MemoFiles, FileNameKeys) {
   EXPECT_EQ(xCorpPicturePath("5"), xServerPath() + "/IMAGE/MC5.OLE");
   EXPECT_EQ(xCustomerMemoPath("../../etc"), QString());
 }
+
+// A master record's entry is refused before anything is written: the number
+// first, then the memo, then the other texts; the message names what CP949
+// cannot hold.
+TEST_F(MemoFiles, AnEntryIsRefusedForItsNumberOrTextsItCannotStore) {
+  const QString refused = QStringLiteral("번호가 안됩니다");
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  struct Case {
+    const char* name;
+    QString number, memo;
+    QHash<QString, QString> texts;
+    QString startsWith;  // empty: written
+  } cases[] = {
+      {"all storable", "  12", "메모\n둘째 줄", {{"KVM01", "홍길동"}}, QString()},
+      {"blank number", "", "", {}, QString()},
+      {"number naming a folder", "a/b", "", {}, refused},
+      {"number and memo both bad", "..", emoji, {}, refused},
+      {"memo", "12", "웃음" + emoji, {}, QStringLiteral("메모에 저장할 수 없는 문자가 있습니다 : ") + emoji},
+      {"a text", "12", "", {{"KVM01", "a" + emoji}}, QStringLiteral("저장할 수 없는 문자가 있습니다 : ") + emoji},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString r = xEntryRefusal(c.number, refused, c.memo, c.texts);
+    if (c.startsWith.isEmpty())
+      EXPECT_TRUE(r.isEmpty()) << r.toStdString();
+    else
+      EXPECT_TRUE(r.startsWith(c.startsWith)) << r.toStdString();
+  }
+}
+
+TEST_F(MemoFiles, AMemoBoxTextIsSavedAsItsLines) {
+  const QString path = xServerPath() + "/MEMO/DQM-7.TXT";
+  xSaveMemoText(QStringLiteral("첫 줄\r\n둘째 줄\n셋째"), path);
+  EXPECT_EQ(xReadMemoLines(path), (QStringList{"첫 줄", "둘째 줄", "셋째"}));
+  xSaveMemoText(QString(), path);  // an empty box leaves the file as it was
+  EXPECT_EQ(xReadMemoLines(path).size(), 3);
+  xSaveMemoText(QStringLiteral("x"), QString());  // no path, nothing written
+}
