@@ -21,6 +21,7 @@
 #include "cash/xKVScope46.h"
 #include "grids/uSearchGrid.h"
 #include "grids/xMarkedList.h"
+#include "widgets/xKeyButtons.h"
 #include "grids/xGridSupport.h"
 #include "receivers/xTaxReceivers.h"
 #include "session/xRights.h"
@@ -421,15 +422,13 @@ void TFormKVECash::ToggleMark() {
 }
 
 void TFormKVECash::keyPressEvent(QKeyEvent* e) {
-  const std::pair<int, QPushButton*> keys[] = {
-      {Qt::Key_F2, SpeedButtonAdd}, {Qt::Key_F3, SpeedButtonRep}, {Qt::Key_F5, SpeedButtonSek},
-      {Qt::Key_F6, SpeedButtonSrt}, {Qt::Key_F7, SpeedButtonPrt}, {Qt::Key_Escape, SpeedButtonExt},
-  };
-  for (const auto& [key, b] : keys)
-    if (e->key() == key && e->modifiers() == Qt::NoModifier) {
-      if (b->isEnabled()) b->click();
-      return;
-    }
+  if (e->modifiers() == Qt::NoModifier && xPressKeyButton(e, {{Qt::Key_F2, SpeedButtonAdd},
+                                                              {Qt::Key_F3, SpeedButtonRep},
+                                                              {Qt::Key_F5, SpeedButtonSek},
+                                                              {Qt::Key_F6, SpeedButtonSrt},
+                                                              {Qt::Key_F7, SpeedButtonPrt},
+                                                              {Qt::Key_Escape, SpeedButtonExt}}))
+    return;
   QWidget::keyPressEvent(e);
 }
 

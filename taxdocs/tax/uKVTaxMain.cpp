@@ -15,6 +15,7 @@
 #include "receivers/xTaxReceivers.h"
 #include "grids/uSearchGrid.h"
 #include "grids/xMarkedList.h"
+#include "widgets/xKeyButtons.h"
 #include "shell/xHandOff.h"
 #include "grids/xGridSupport.h"
 #include "grids/xTagSortDialog.h"
@@ -503,17 +504,18 @@ void TFormKVTaxMain::ToggleMark() {
 }
 
 void TFormKVTaxMain::keyPressEvent(QKeyEvent* e) {
-  const std::pair<int, QPushButton*> keys[] = {
-      {Qt::Key_F2, SpeedButtonAdd},  {Qt::Key_F3, SpeedButtonRep},     {Qt::Key_F5, SpeedButtonSek},
-      {Qt::Key_F6, SpeedButtonSrt},  {Qt::Key_F7, SpeedButtonPr1},     {Qt::Key_F8, SpeedButtonPr2},
-      {Qt::Key_F9, SpeedButtonLs1},  {Qt::Key_F10, SpeedButtonLs2},    {Qt::Key_F11, SpeedButtonSco},
-      {Qt::Key_F12, SpeedButtonAll}, {Qt::Key_Escape, SpeedButtonExt},
-  };
-  for (const auto& [key, b] : keys)
-    if (e->key() == key) {
-      if (b->isEnabled()) b->click();
-      return;
-    }
+  if (xPressKeyButton(e, {{Qt::Key_F2, SpeedButtonAdd},
+                          {Qt::Key_F3, SpeedButtonRep},
+                          {Qt::Key_F5, SpeedButtonSek},
+                          {Qt::Key_F6, SpeedButtonSrt},
+                          {Qt::Key_F7, SpeedButtonPr1},
+                          {Qt::Key_F8, SpeedButtonPr2},
+                          {Qt::Key_F9, SpeedButtonLs1},
+                          {Qt::Key_F10, SpeedButtonLs2},
+                          {Qt::Key_F11, SpeedButtonSco},
+                          {Qt::Key_F12, SpeedButtonAll},
+                          {Qt::Key_Escape, SpeedButtonExt}}))
+    return;
   QWidget::keyPressEvent(e);
 }
 
