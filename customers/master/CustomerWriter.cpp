@@ -8,7 +8,6 @@
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
-#include "widgets/xMessage.h"
 
 namespace {
 
@@ -105,9 +104,7 @@ QString xGuestNumberRefusedMessage() {
 }
 
 CustomerWriter::CustomerWriter(xDataSet& dqm, xDataSet& dqs, xDataSet& kvms, xDataSet& events)
-    : dqm_(dqm), dqs_(dqs), kvms_(kvms), events_(events) {
-  askNewNumber = [] { return xMessageYN(xGuestNumberTakenQuestion()); };
-}
+    : dqm_(dqm), dqs_(dqs), kvms_(kvms), events_(events) {}
 
 QString CustomerWriter::LastGuestNumber() {
   const QString last = xHighestKeyText(dqm_, kNumberTag, kNumberTag);
@@ -120,7 +117,7 @@ QString CustomerWriter::checkInput(const CustomerEntry& entry) {
   return xEntryRefusal(entry.value(kNumberTag), xGuestNumberRefusedMessage(), entry.memo, entry.text);
 }
 
-CustomerWriter::Result CustomerWriter::Save(CustomerMode mode, CustomerEntry& entry) {
+CustomerWriter::Result CustomerWriter::Save(CustomerMode mode, CustomerEntry& entry, bool newNumberAgreed) {
   if (mode == CustomerMode::New) entry.set(kNumberTag, xPadLeft(xTrim(entry.value(kNumberTag)), kNumberWidth));
   m_message = checkInput(entry);
   if (!m_message.isEmpty()) return Result::Refused;
@@ -131,12 +128,15 @@ CustomerWriter::Result CustomerWriter::Save(CustomerMode mode, CustomerEntry& en
   if (mode == CustomerMode::New) {
     xAppendLock lock(t);
     if (xLiveKeyExists(dqm_, kNumberTag, number)) {
-      lock.release();
-      if (!askNewNumber()) return Result::Abandoned;
-      // The new number is taken with the lock held again, after the
-      // highest at that moment, so the question is asked once however
-      // many customers other PCs register meanwhile.
-      lock.take();
+      if (!newNumberAgreed) {
+        // The question is the screen's, asked with the lock let go.
+        lock.release();
+        m_message = xGuestNumberTakenQuestion();
+        return Result::AskNewNumber;
+      }
+      // The new number is taken under the lock, after the highest at that
+      // moment, so the question is asked once however many customers other
+      // PCs register meanwhile.
       number = xTakeGuestNumber(dqm_, QString());
       if (number.isEmpty()) {
         lock.release();

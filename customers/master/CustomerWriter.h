@@ -9,9 +9,10 @@
 // change log KVEVENT.DBF, all open.
 //
 // Several PCs may save at once. A new customer's number test, key draw and
-// append run under DQM.DBF's append lock; the question about a number
-// that is taken is asked with the lock released, and the test starts again
-// after the answer. A change re-reads the record under its lock and leaves
+// append run under DQM.DBF's append lock. When the number is taken, the
+// save lets the lock go and answers with the question for the screen to
+// ask; a yes saves again with the new number agreed, and the test starts
+// again under the lock. A change re-reads the record under its lock and leaves
 // the visit count, the amounts, the last visit and the points that order
 // taking stored meanwhile, unless the user changed them on screen.
 #include <QDateTime>
@@ -81,10 +82,6 @@ class CustomerWriter {
  public:
   CustomerWriter(xDataSet& dqm, xDataSet& dqs, xDataSet& kvms, xDataSet& events);
 
-  // Asked, with the append lock released, when the number of a new
-  // customer is held by a live record: true takes a new number and tests
-  // again. Default: the question through xMessageYN.
-  std::function<bool()> askNewNumber;
   // The app-server sending mode (KVVELOTA.INI [SET] ST); "N" queues nothing.
   QString syncMode = QStringLiteral("N");
 
@@ -96,17 +93,19 @@ class CustomerWriter {
   QString LastGuestNumber();
 
   enum class Result {
-    Saved,      // written; DQM.DBF stands on the customer
-    Abandoned,  // the user declined a new number: nothing written
-    Refused,    // bad input or the record changed elsewhere (message()): nothing written
+    Saved,         // written; DQM.DBF stands on the customer
+    AskNewNumber,  // a New save whose number a live record holds: nothing written;
+                   // message() is the question, and a yes saves again with newNumberAgreed
+    Refused,       // bad input or the record changed elsewhere (message()): nothing written
   };
   // Saves the entry in mode New or Change (Change: the data set's current
-  // record). A New save may change the entry's number (the user accepted a
-  // new one). A Change of a customer that another PC deleted or renumbered
-  // since it was read is Refused with message(). Shows nothing but
-  // the number question (askNewNumber). Raises the engine's error
-  // when a lock cannot be had.
-  Result Save(CustomerMode mode, CustomerEntry& entry);
+  // record). A New save whose number is taken answers AskNewNumber; saved
+  // again with `newNumberAgreed`, it takes the number after the highest
+  // (changing the entry's number) if the number is still taken then. A
+  // Change of a customer that another PC deleted or renumbered since it was
+  // read is Refused with message(). Shows nothing. Raises the engine's
+  // error when a lock cannot be had.
+  Result Save(CustomerMode mode, CustomerEntry& entry, bool newNumberAgreed = false);
 
   // Deletes the customer of the current record (the question is the
   // caller's): change log, linked rows and picture, app-server queue, the
@@ -119,8 +118,8 @@ class CustomerWriter {
 
   // The creation key drawn by the last New save.
   const QString& lastKey() const { return lastKey_; }
-  // Why the last Save() or Delete() refused, for the screen to show; empty
-  // when it did not.
+  // Why the last Save() or Delete() refused, or the question of
+  // AskNewNumber, for the screen to show; empty when there is none.
   const QString& message() const { return m_message; }
 
  private:

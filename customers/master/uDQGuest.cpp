@@ -483,11 +483,22 @@ bool TFormDQGuest::SaveEntry() {
   if (m_mode == CustomerMode::Browse || !tablesOpen()) return m_mode == CustomerMode::Browse;
   CustomerEntry entry = readEntry();
   CustomerWriter::Result result = CustomerWriter::Result::Refused;
-  try {
-    xWaitCursor wait;
-    result = m_writer->Save(m_mode, entry);
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
+  bool newNumberAgreed = false;
+  for (;;) {
+    try {
+      xWaitCursor wait;
+      result = m_writer->Save(m_mode, entry, newNumberAgreed);
+    } catch (const std::exception& error) {
+      xEngineErrorMessage(error);
+      return false;
+    }
+    // The number is taken: a yes saves again under a new number.
+    if (result != CustomerWriter::Result::AskNewNumber || newNumberAgreed) break;
+    if (!xMessageYN(m_writer->message())) break;
+    newNumberAgreed = true;
+  }
+  if (result == CustomerWriter::Result::AskNewNumber) {
+    m_edits.value(kNumber)->setText(entry.value(kNumber));
     return false;
   }
   if (!m_writer->message().isEmpty()) xMessage(m_writer->message());

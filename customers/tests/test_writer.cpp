@@ -217,36 +217,38 @@ TEST_F(WriterTest, ChangeWritesCountersOnlyWhenTheUserChangedThem) {
   EXPECT_EQ(t.dqm.table().number("DQM20"), 10);
 }
 
-TEST_F(WriterTest, TakenNumberAsksWithTheLockReleasedAndTestsAgain) {
+TEST_F(WriterTest, TakenNumberAnswersWithTheQuestionAndTheLockReleased) {
   addCustomer(t.dqm, 5);
   addCustomer(t.dqm, 6);
-  bool lockFree = false;
-  int asked = 0;
-  writer.askNewNumber = [&] {
-    ++asked;
-    // Another PC can take the append lock while the question is up.
+  CustomerEntry e = entry(5, "중복");
+  const int before = liveCustomers();
+  ASSERT_EQ(writer.Save(CustomerMode::New, e), CustomerWriter::Result::AskNewNumber);
+  EXPECT_EQ(writer.message(), xGuestNumberTakenQuestion());
+  EXPECT_EQ(liveCustomers(), before);
+  EXPECT_EQ(e.value("KVM05"), no(5));
+  {
+    // While the question is up another PC can take the append lock and
+    // register the next number.
     xDataSet other;
     OpenDQMTable(xServerPath(), other, false);
     other.table().setLockTimeoutMs(200);
     other.table().lockAppend();
     other.table().unlockAppend();
-    lockFree = true;
-    return true;
-  };
-  CustomerEntry e = entry(5, "중복");
-  ASSERT_EQ(writer.Save(CustomerMode::New, e), CustomerWriter::Result::Saved);
-  EXPECT_EQ(asked, 1);
-  EXPECT_TRUE(lockFree);
-  EXPECT_EQ(e.value("KVM05"), no(7));
-  EXPECT_EQ(t.dqm.fieldText("KVM05"), no(7));
+  }
+  addCustomer(t.dqm, 7);
 
-  // Declined: nothing is written.
-  writer.askNewNumber = [] { return false; };
-  CustomerEntry declined = entry(6, "취소");
-  const int before = liveCustomers();
-  EXPECT_EQ(writer.Save(CustomerMode::New, declined), CustomerWriter::Result::Abandoned);
-  EXPECT_EQ(liveCustomers(), before);
-  EXPECT_EQ(declined.value("KVM05"), no(6));
+  // The yes: the number after the highest at that moment.
+  ASSERT_EQ(writer.Save(CustomerMode::New, e, true), CustomerWriter::Result::Saved);
+  EXPECT_TRUE(writer.message().isEmpty());
+  EXPECT_EQ(e.value("KVM05"), no(8));
+  EXPECT_EQ(t.dqm.fieldText("KVM05"), no(8));
+  EXPECT_EQ(liveCustomers(), before + 2);
+
+  // A yes for a number that is free by then keeps it.
+  CustomerEntry kept = entry(9, "비었음");
+  ASSERT_EQ(writer.Save(CustomerMode::New, kept, true), CustomerWriter::Result::Saved);
+  EXPECT_EQ(kept.value("KVM05"), no(9));
+  EXPECT_TRUE(messages.messages.isEmpty() && messages.questions.isEmpty());
 }
 
 TEST_F(WriterTest, TakenCreationKeyIsDrawnAgain) {

@@ -5,7 +5,6 @@
 #include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
-#include "widgets/xMessage.h"
 
 namespace {
 
@@ -22,9 +21,7 @@ QString ECashEntry::DuplicateQuestion() {
       "문서번호는\r중복되어서는 안됩니다.!\r\r새로운 문서번호를 자동으로 부여한 후\r저장하겠습니까 ?");
 }
 
-ECashEntry::ECashEntry(xDataSet& kvecash) : ds_(kvecash) {
-  askNewNumber = [] { return xMessageYN(DuplicateQuestion()); };
-}
+ECashEntry::ECashEntry(xDataSet& kvecash) : ds_(kvecash) {}
 
 QString ECashEntry::ProposeNumber() {
   const QString next = ecash::NextReceiptNumber(ds_);
@@ -44,7 +41,7 @@ bool ECashEntry::takenByOther(const QString& key, uint32_t except) {
   return false;
 }
 
-ECashEntry::Result ECashEntry::Save(ECashMode mode, ECashInput& in, uint32_t recno) {
+ECashEntry::Result ECashEntry::Save(ECashMode mode, ECashInput& in, uint32_t recno, bool newNumberAgreed) {
   m_message.clear();
   auto refuse = [this](Result result, const QString& text) {
     m_message = text;
@@ -59,9 +56,11 @@ ECashEntry::Result ECashEntry::Save(ECashMode mode, ECashInput& in, uint32_t rec
   xAppendLock lock(t);
   if (mode == ECashMode::New) {
     while (xLiveKeyExists(ds_, kNumberField, ecash::NumberKey(in.number))) {
-      lock.release();
-      if (!askNewNumber()) return Result::Abandoned;
-      lock.take();
+      if (!newNumberAgreed) {
+        // The question is the dialog's, asked with the lock let go.
+        lock.release();
+        return refuse(Result::AskNewNumber, DuplicateQuestion());
+      }
       const QString next = ecash::NextReceiptNumber(ds_);
       if (next.isEmpty()) {
         lock.release();

@@ -1,15 +1,15 @@
 #pragma once
 // ECashEntry: writing one cash receipt by hand, new or changed, as the entry
 // dialog (TFormKVECashData) asks. Window-free: the dialog hands over the
-// typed values and shows what comes back; questions and messages go
-// through the message seam, the clock through xNow.
+// typed values and shows what comes back, the question "new number?"
+// included; the clock is xNow.
 //
 // Receipt numbers stay unique across PCs: the duplicate test and the
-// append run under KVECASH.DBF's append lock; the question "new number?"
-// is asked with the lock released, and the test starts again after it.
+// append run under KVECASH.DBF's append lock. A taken number lets the lock
+// go and answers with the question; a yes saves again with the new number
+// agreed, and the test starts again under the lock.
 #include <QString>
 #include <cstdint>
-#include <functional>
 
 class xDataSet;
 
@@ -37,7 +37,8 @@ class ECashEntry {
   enum class Result {
     Saved,          // written and committed
     NumberRefused,  // blank, taken by another row, or no proposal fits: the number field is to be selected
-    Abandoned,      // the user declined a new number: nothing written, the dialog stays
+    AskNewNumber,   // mode "신규" with a taken number: nothing written; message() is the question,
+                    // and a yes saves again with newNumberAgreed
     Refused,        // nothing to change (the row is gone) or text the table cannot hold
   };
 
@@ -48,15 +49,12 @@ class ECashEntry {
   // Mode "신규": appends a row. Mode "수정": changes row `recno`; when that
   // row was approved or cancelled meanwhile (also by another PC), its
   // identity, kind and amounts stay as the server holds them.
-  // `in.number` may be changed (a new number after the duplicate question).
-  Result Save(ECashMode mode, ECashInput& in, uint32_t recno = 0);
+  // A taken number in mode "신규" answers AskNewNumber; with
+  // `newNumberAgreed` the next free number replaces `in.number` instead.
+  Result Save(ECashMode mode, ECashInput& in, uint32_t recno = 0, bool newNumberAgreed = false);
 
-  // The duplicate question (yes: take the next number); the seam's
-  // xMessageYN by default.
-  std::function<bool()> askNewNumber;
-
-  // Why the last Save() refused, or why ProposeNumber() has none, for the
-  // dialog to show; empty when nothing is to be said.
+  // Why the last Save() refused, its question, or why ProposeNumber() has
+  // none, for the dialog to show; empty when nothing is to be said.
   const QString& message() const { return m_message; }
 
   static QString BlankNumberMessage();

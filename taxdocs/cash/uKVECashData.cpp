@@ -200,13 +200,21 @@ void TFormKVECashData::SaveData() {
   ECashEntry entry(m_table);
   BitBtnSave->setEnabled(false);
   ECashEntry::Result r = ECashEntry::Result::Refused;
-  try {
-    xWaitCursor wait;
-    r = entry.Save(m_mode, in, m_recno);
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
+  bool newNumberAgreed = false;
+  for (;;) {
+    try {
+      xWaitCursor wait;
+      r = entry.Save(m_mode, in, m_recno, newNumberAgreed);
+    } catch (const std::exception& error) {
+      xEngineErrorMessage(error);
+      r = ECashEntry::Result::Refused;
+      break;
+    }
+    // The number is taken: a yes saves again under the next free number.
+    if (r != ECashEntry::Result::AskNewNumber || newNumberAgreed || !xMessageYN(entry.message())) break;
+    newNumberAgreed = true;
   }
-  if (!entry.message().isEmpty()) xMessage(entry.message());
+  if (r != ECashEntry::Result::AskNewNumber && !entry.message().isEmpty()) xMessage(entry.message());
   BitBtnSave->setEnabled(true);
   xEditEC18->setText(in.number);
   switch (r) {

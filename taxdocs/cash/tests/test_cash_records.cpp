@@ -134,13 +134,21 @@ TEST_F(CashEntryTest, AmountsAtTheFieldsFullWidthNegativeToo) {
 TEST_F(CashEntryTest, DuplicateNumberInNewAsksAndTakesTheNextFreeOne) {
   addReceipt(t.ds, {{"KVEC18", "1000-00001"}});
   addReceipt(t.ds, {{"KVEC18", "1000-00002"}});
-  messages.answers = {false};
   ECashInput in = input("1000-00001");
-  EXPECT_EQ(entry.Save(ECashMode::New, in), ECashEntry::Result::Abandoned);
+  EXPECT_EQ(entry.Save(ECashMode::New, in), ECashEntry::Result::AskNewNumber);
+  EXPECT_EQ(entry.message(), ECashEntry::DuplicateQuestion());
+  EXPECT_EQ(in.number, "1000-00001");
   EXPECT_EQ(live(), 2);
-  EXPECT_EQ(messages.questions, QStringList{ECashEntry::DuplicateQuestion()});
-  messages.answers = {true};
-  EXPECT_EQ(entry.Save(ECashMode::New, in), ECashEntry::Result::Saved);
+  {
+    // The append lock is free while the dialog asks.
+    xDataSet other;
+    OpenKVECASH(xServerPath(), other, false);
+    other.table().setLockTimeoutMs(200);
+    other.table().lockAppend();
+    other.table().unlockAppend();
+  }
+  EXPECT_EQ(entry.Save(ECashMode::New, in, 0, true), ECashEntry::Result::Saved);
+  EXPECT_TRUE(messages.questions.isEmpty() && messages.messages.isEmpty());
   EXPECT_EQ(in.number, "1000-00003");
   EXPECT_EQ(live(), 3);
   EXPECT_NE(recnoOf(t.ds, "1000-00003"), 0u);
