@@ -112,6 +112,10 @@ const std::array<QString, 10>& xSyncGridTitles(SyncPage page) {
   return page == SyncPage::Sent ? sent : page == SyncPage::Waiting ? waiting : memo;
 }
 
+QString xSyncDeleteQuestion() {
+  return QStringLiteral("선택된 자료를 앱서버와 화면에서 동시에 삭제합니다\r확실히 삭제하겠습니까 ?");
+}
+
 QString xSyncActionText(const QString& action) {
   if (action == QLatin1String("A")) return QStringLiteral("추가");
   if (action == QLatin1String("R")) return QStringLiteral("변경");
@@ -135,7 +139,13 @@ bool SyncConsole::begin(bool allowed, QString (*refusal)(), QString& message) {
     message = refusal();
     return false;
   }
-  return m_comm.Login(true);
+  if (m_comm.Login(false)) return true;
+  message = m_comm.LastMessage();
+  return false;
+}
+
+void SyncConsole::fillFailed(const std::exception& e) {
+  if (m_fillError.isEmpty()) m_fillError = xEngineErrorText(e);
 }
 
 SyncCounts SyncConsole::ShowCounts() {
@@ -155,13 +165,14 @@ SyncCounts SyncConsole::ShowCounts() {
     });
     ds.close();
   } catch (const std::exception& e) {
-    xEngineErrorMessage(e);
+    fillFailed(e);
   }
   return c;
 }
 
 void SyncConsole::FillQueue(SyncPage page, std::vector<SyncRow>& rows, SyncCounts* counts) {
   rows.clear();
+  m_fillError.clear();
   SyncCounts c;
   const bool wantSent = page == SyncPage::Sent;
   const bool fill = page == SyncPage::Sent || page == SyncPage::Waiting;
@@ -201,7 +212,7 @@ void SyncConsole::FillQueue(SyncPage page, std::vector<SyncRow>& rows, SyncCount
     });
     ds.close();
   } catch (const std::exception& e) {
-    xEngineErrorMessage(e);
+    fillFailed(e);
   }
   if (counts) {
     counts->sent = c.sent;
@@ -211,6 +222,7 @@ void SyncConsole::FillQueue(SyncPage page, std::vector<SyncRow>& rows, SyncCount
 
 int SyncConsole::FillMemos(std::vector<SyncRow>& rows) {
   rows.clear();
+  m_fillError.clear();
   int total = 0;
   try {
     xDataSet ds;
@@ -243,7 +255,7 @@ int SyncConsole::FillMemos(std::vector<SyncRow>& rows) {
     }
     ds.close();
   } catch (const std::exception& e) {
-    xEngineErrorMessage(e);
+    fillFailed(e);
   }
   return total;
 }
@@ -322,11 +334,16 @@ SyncConsole::Outcome SyncConsole::Send(const std::vector<SyncRow>& rows, bool re
 
 // ---- delete -------------------------------------------------------------------------
 
-SyncConsole::Outcome SyncConsole::Delete(const std::vector<SyncRow>& rows, SyncPage page) {
+SyncConsole::Outcome SyncConsole::Delete(const std::vector<SyncRow>& rows, SyncPage page, bool confirmed) {
   Outcome o;
-  if (!begin(xCanDel(), &xNoDelMessageText, o.message)) return o;
-  if (!xMessageYN(QStringLiteral("선택된 자료를 앱서버와 화면에서 동시에 삭제합니다\r확실히 삭제하겠습니까 ?")))
+  if (!confirmed) {
+    if (!xCanDel())
+      o.message = xNoDelMessageText();
+    else
+      o.question = xSyncDeleteQuestion();
     return o;
+  }
+  if (!begin(xCanDel(), &xNoDelMessageText, o.message)) return o;
   o.ran = true;
   const bool sentPage = page == SyncPage::Sent;
   int selected = 0;

@@ -10,9 +10,10 @@
 //   console.FillQueue(SyncPage::Waiting, rows);
 //   console.Send(rows, false);                 // the ticked rows
 //
-// The actions answer with an Outcome whose message the window shows; the
-// delete's question and the login's own messages still go through
-// xMessageYN/xMessage. Rights (with rights on): the
+// The actions answer with an Outcome whose message the window shows (the
+// login's refusal included); the delete answers first with its question,
+// and the window calls it again once the user agreed. The fills and counts
+// keep an engine error for the window in FillError(). Rights (with rights on): the
 // deletes need xCanDel; send, resend and apply xCanRep; the saves of the
 // two settings pages xCanSup.
 #include <QString>
@@ -49,6 +50,8 @@ struct SyncCounts {
 QString xSyncPageCaption(SyncPage page, int count);
 // The column titles of a page's grid.
 const std::array<QString, 10>& xSyncGridTitles(SyncPage page);
+// The question before "자료삭제하기".
+QString xSyncDeleteQuestion();
 // "구분" of a queue action: "A" 추가, "R" 변경, "D" 삭제, else 기타.
 QString xSyncActionText(const QString& action);
 
@@ -89,6 +92,8 @@ class SyncConsole {
   void SetDataRoot(const QString& root) { m_root = root; }
 
   // ---- counts and grids
+  // Each fill or count forgets the last error, and an engine error ends it
+  // with what it had so far and its text in FillError().
   SyncCounts ShowCounts();
   // The rows of the sent or the waiting page (at most kSyncGridRows, in
   // record order, row numbers in cell 0); `counts` gets both queue counts.
@@ -99,6 +104,9 @@ class SyncConsole {
   int FillMemos(std::vector<SyncRow>& rows);
   // Sorts the rows on a column's text (stable) and numbers them anew.
   static void SortRows(std::vector<SyncRow>& rows, int column, bool descending = false);
+  // The engine error of the last fill or count, for the window to show;
+  // empty when it ran through.
+  const QString& FillError() const { return m_fillError; }
 
   // ---- search
   // The text searched for: trimmed; "/123" is the number right-aligned in 10.
@@ -110,7 +118,10 @@ class SyncConsole {
   // ---- actions on the ticked rows
   struct Outcome {
     bool ran = false;  // got past the login (and the question)
-    int done = 0;      // handled, deleted or applied
+    // A question to put to the user before the action runs (nothing was
+    // done): a yes calls the action again with `confirmed`.
+    QString question;
+    int done = 0;  // handled, deleted or applied
     int failed = 0;
     int changed = 0;  // rows another PC changed since the fill: left alone
     QString message;  // what the window shows: the closing message, a refusal or an engine error
@@ -118,7 +129,9 @@ class SyncConsole {
   // Send (page 2) or resend (page 1) of the ticked rows.
   Outcome Send(const std::vector<SyncRow>& rows, bool resend);
   // "자료삭제하기": sent page on the server and here, waiting page here only.
-  Outcome Delete(const std::vector<SyncRow>& rows, SyncPage page);
+  // Unconfirmed it answers with the question only (after the rights test,
+  // before the login).
+  Outcome Delete(const std::vector<SyncRow>& rows, SyncPage page, bool confirmed = false);
   // Fetches the server's memos and applies every waiting one.
   Outcome FetchMemos();
   // "메모수신 반영하기": the ticked memo rows, from the last one up.
@@ -137,10 +150,13 @@ class SyncConsole {
   enum class Applied { No, Written, Posted };
   // Applies the memo at the dataset's current record (KVSYME.DBF open).
   Applied applyMemo(class xDataSet& ds, uint32_t recNo, bool wasWaiting, bool* changed);
-  // The right (its refusal shown when missing), then the login with messages.
-  // The rights test (the refusal's text into `message`) and the login.
+  // The rights test and the login; the refusal's text or the login's
+  // message into `message` when either fails.
   bool begin(bool allowed, QString (*refusal)(), QString& message);
+  // The fill's error: the first of a fill or count, kept in m_fillError.
+  void fillFailed(const std::exception& e);
 
   TSyncComm& m_comm;
   QString m_root;
+  QString m_fillError;
 };

@@ -410,6 +410,7 @@ void TFormKVSync::ShowCounts() {
   const SyncCounts c = Console.ShowCounts();
   setCaptions(c, c.memos);
   QApplication::restoreOverrideCursor();
+  if (!Console.FillError().isEmpty()) xMessage(Console.FillError());
 }
 
 void TFormKVSync::showRows(int page, std::vector<SyncRow> rows) {
@@ -441,6 +442,7 @@ void TFormKVSync::fillGrid(int page) {
   }
   showRows(page, std::move(rows));
   QApplication::restoreOverrideCursor();
+  if (!Console.FillError().isEmpty()) xMessage(Console.FillError());
 }
 
 void TFormKVSync::FillSentGrid() { fillGrid(1); }
@@ -529,7 +531,13 @@ void TFormKVSync::deleteOrApply(int page) {
     if (shown(Console.ApplyTicked(Rows(3))).ran) FillMemoGrid();
     return;
   }
-  if (shown(Console.Delete(Rows(page), SyncPage(page))).ran) fillGrid(page);
+  const std::vector<SyncRow>& rows = Rows(page);
+  SyncConsole::Outcome o = Console.Delete(rows, SyncPage(page));
+  if (!o.question.isEmpty()) {
+    if (!xMessageYN(o.question)) return;
+    o = Console.Delete(rows, SyncPage(page), true);
+  }
+  if (shown(o).ran) fillGrid(page);
 }
 
 void TFormKVSync::exportGrid(int page) {

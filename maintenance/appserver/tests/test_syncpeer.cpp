@@ -64,10 +64,10 @@ TEST_F(ConsoleTest, ARowAnotherPcChangedAfterTheFillIsNotDeleted) {
   peerSync(1, "B");
   peerSync(2, "R");
   server->clearRequests();
-  const QString fromSent = console->Delete(sent, SyncPage::Sent).message;
+  const QString fromSent = console->Delete(sent, SyncPage::Sent, true).message;
   EXPECT_EQ(formValues("/customerDelete", "seqNo"), std::vector<std::string>{});
   EXPECT_EQ(synccon::queueState("K1"), QStringLiteral("N"));
-  const QString fromWaiting = console->Delete(waiting, SyncPage::Waiting).message;
+  const QString fromWaiting = console->Delete(waiting, SyncPage::Waiting, true).message;
   EXPECT_EQ(synccon::queueState("K2"), QStringLiteral("Y"));
   const QString line =
       QStringLiteral("0건을 삭제하였습니다\r1건이 실패하였습니다\r1건은 다른 곳에서 먼저 변경되어 그대로 두었습니다");

@@ -177,7 +177,8 @@ TEST_F(ConsoleSendTest, AFailedLoginEndsTheActionWithTheClientsMessage) {
   const SyncConsole::Outcome o = console->Send(fill(SyncPage::Waiting), false);
   EXPECT_FALSE(o.ran);
   EXPECT_EQ(server->paths(), std::vector<std::string>{"/CSlogin"});
-  EXPECT_EQ(messages.messages, QStringList{QStringLiteral("아이디가없습니다")});
+  EXPECT_EQ(o.message, QStringLiteral("아이디가없습니다"));
+  EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
   EXPECT_EQ(synccon::queueState("KR1"), QStringLiteral("N"));
 }
 
@@ -211,10 +212,20 @@ TEST_F(ConsoleTest, DeletingSentRowsRemovesThemOnlyWhenTheServerAgrees) {
   server->queue("/customerDelete", HttpReply::ok(status("500", "없는 고객")));
   std::vector<SyncRow> rows = fill(SyncPage::Sent);
   rows[0].checked = rows[1].checked = true;  // the third stays unticked
-  const SyncConsole::Outcome o = console->Delete(rows, SyncPage::Sent);
+  // First the question alone: nothing is sent or deleted, not even a login.
+  const SyncConsole::Outcome asked = console->Delete(rows, SyncPage::Sent);
+  EXPECT_FALSE(asked.ran);
+  EXPECT_EQ(asked.question,
+            QStringLiteral("선택된 자료를 앱서버와 화면에서 동시에 삭제합니다\r확실히 삭제하겠습니까 ?"));
+  EXPECT_TRUE(asked.message.isEmpty());
+  EXPECT_TRUE(server->paths().empty());
+  EXPECT_EQ(synccon::queueState("K1"), QStringLiteral("Y"));
+
+  const SyncConsole::Outcome o = console->Delete(rows, SyncPage::Sent, true);
+  EXPECT_TRUE(o.ran);
+  EXPECT_TRUE(o.question.isEmpty());
   EXPECT_EQ(progressTitle, QStringLiteral("자료삭제하기"));
-  EXPECT_EQ(messages.questions,
-            QStringList{QStringLiteral("선택된 자료를 앱서버와 화면에서 동시에 삭제합니다\r확실히 삭제하겠습니까 ?")});
+  EXPECT_TRUE(messages.questions.isEmpty());
   EXPECT_EQ(formValues("/customerDelete", "seqNo"), (std::vector<std::string>{"K1", "K2"}));
   EXPECT_EQ(o.message, QStringLiteral("1건을 삭제하였습니다\r1건이 실패하였습니다"));
   EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
@@ -230,21 +241,20 @@ TEST_F(ConsoleTest, DeletingWaitingRowsIsLocalAndCountsKeysThatLeftTheQueue) {
                          {"K3", QStringLiteral("%1").arg(3, 10), QStringLiteral("삼"), "R", ""}});
   std::vector<SyncRow> rows = fill(SyncPage::Waiting);
   rows[2].checked = false;
-  EXPECT_EQ(console->Delete(rows, SyncPage::Waiting).message,
+  EXPECT_EQ(console->Delete(rows, SyncPage::Waiting, true).message,
             QStringLiteral("2건을 삭제하였습니다\r0건이 실패하였습니다"));
   EXPECT_EQ(server->paths(), std::vector<std::string>{"/CSlogin"});
   EXPECT_EQ(synccon::queueState("K1"), QStringLiteral("<none>"));
   EXPECT_EQ(synccon::queueState("K3"), QString());
 
   // The same two ticked rows again: their keys have left the queue.
-  EXPECT_EQ(console->Delete(rows, SyncPage::Waiting).message,
+  EXPECT_EQ(console->Delete(rows, SyncPage::Waiting, true).message,
             QStringLiteral("2건을 삭제하였습니다\r0건이 실패하였습니다"));
   EXPECT_EQ(synccon::queueState("K3"), QString());
 
-  // Nothing ticked; and the question answered no changes nothing.
-  EXPECT_EQ(console->Delete(ticked(fill(SyncPage::Waiting), false), SyncPage::Waiting).message,
+  // Nothing ticked; and the question alone changes nothing.
+  EXPECT_EQ(console->Delete(ticked(fill(SyncPage::Waiting), false), SyncPage::Waiting, true).message,
             QStringLiteral("삭제대상이 없습니다"));
-  messages.answer = false;
   EXPECT_FALSE(console->Delete(ticked(fill(SyncPage::Waiting)), SyncPage::Waiting).ran);
   EXPECT_EQ(synccon::queueState("K3"), QString());
 }
@@ -254,13 +264,34 @@ TEST_F(ConsoleTest, WithRightsOnTheActionsNeedDelAndRep) {
   ftest::signIn({.add = true, .rep = false, .del = false, .sup = true});
   const std::vector<SyncRow> rows = fill(SyncPage::Waiting);
   const SyncConsole::Outcome refused[] = {console->Send(rows, false), console->Send(rows, true),
-                                          console->Delete(rows, SyncPage::Waiting), console->ApplyTicked(rows)};
-  const QString expected[] = {xNoRepMessageText(), xNoRepMessageText(), xNoDelMessageText(), xNoRepMessageText()};
+                                          console->Delete(rows, SyncPage::Waiting),
+                                          console->Delete(rows, SyncPage::Waiting, true), console->ApplyTicked(rows)};
+  const QString expected[] = {xNoRepMessageText(), xNoRepMessageText(), xNoDelMessageText(), xNoDelMessageText(),
+                              xNoRepMessageText()};
   for (size_t i = 0; i < std::size(refused); ++i) {
     EXPECT_FALSE(refused[i].ran) << i;
     EXPECT_EQ(refused[i].message, expected[i]) << i;
   }
   EXPECT_EQ(server->requestCount(), 0u);
   EXPECT_EQ(synccon::queueState("K1"), QStringLiteral("N"));
+  EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
+}
+
+TEST_F(ConsoleTest, AFillOrCountOverADamagedTableAnswersWithTheErrorAndShowsNothing) {
+  synccon::addQueueRows({{"K1", QStringLiteral("%1").arg(1, 10), QStringLiteral("일"), "R", "N"}});
+  ASSERT_EQ(fill(SyncPage::Waiting).size(), 1u);
+  EXPECT_TRUE(console->FillError().isEmpty());
+  // Another program leaves the queue table as no table at all.
+  ftest::writeFile(xJoinPath(xServerPath(), QStringLiteral("KVSYNC.DBF")), QByteArray(40, 'x'));
+  std::vector<SyncRow> rows;
+  console->FillQueue(SyncPage::Waiting, rows);
+  EXPECT_TRUE(rows.empty());
+  const QString error = console->FillError();
+  EXPECT_FALSE(error.isEmpty());
+  console->ShowCounts();
+  EXPECT_EQ(console->FillError(), error);
+  // The memo inbox is whole: its fill runs through and forgets the error.
+  console->FillMemos(rows);
+  EXPECT_TRUE(console->FillError().isEmpty());
   EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
 }
