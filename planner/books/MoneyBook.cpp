@@ -189,10 +189,14 @@ bool xStoreBookEntry(xDataSet& ds, const TBookEntry& e, bool isNew, QString* ref
   }
   xbase::Table& t = ds.table();
   if (!isNew && t.eof()) return false;
+  // A name the book lacks is the caller's fault: it raises the engine's
+  // error, as the one field writer does, before anything is written.
+  for (auto it = e.begin(); it != e.end(); ++it)
+    if (t.fieldIndex(it.key().toStdString()) < 0)
+      throw xbase::Error(("Field " + it.key() + " does not exist in " + ds.filePath()).toStdString());
   xLockedWrite(t, isNew ? xWriteTo::NewRecord : xWriteTo::Current, [&] {
     for (auto it = e.begin(); it != e.end(); ++it) {
       const int i = t.fieldIndex(it.key().toStdString());
-      if (i < 0) continue;
       if (t.fields().at(static_cast<size_t>(i)).type == 'N')
         t.replace(i, static_cast<double>(xStrToInt(it.value())));
       else

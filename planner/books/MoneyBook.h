@@ -70,7 +70,8 @@ std::function<bool(const xbase::RecordView&)> xBookReportQuery(const xbase::Tabl
 using TBookEntry = QHash<QString, QString>;
 // Writes the entry into a new row (appended) or the current row, amounts
 // through xStrToInt, texts cut to their fields between characters. False
-// (nothing written) when a text CP949 cannot hold; `refused` gets it.
+// (nothing written) when a text CP949 cannot hold; `refused` gets it. A
+// field name the book lacks raises the engine's error (nothing written).
 bool xStoreBookEntry(xDataSet& ds, const TBookEntry& e, bool isNew, QString* refused = nullptr);
 // The current row as an entry (texts as stored, trailing blanks removed;
 // amounts as whole numbers).

@@ -146,6 +146,24 @@ TEST_F(BankBalanceTest, WithoutAutoBalanceSavesAndDeletesLeaveTheBalances) {
   EXPECT_EQ(btest::balancesOf("A"), (Balances{5, 0})) << "the new row keeps an empty balance";
 }
 
+TEST_F(BankBalanceTest, AFieldNameTheBookLacksRaisesAndWritesNothing) {
+  btest::addRows(TBookKind::Bank, {bank("2024.03.01", "a", "A", 100, 0, 100)});
+  open();
+  BankBook book(ds);
+  for (const bool isNew : {true, false}) {
+    TBookEntry e = entry("2024.03.09", "바뀜", "B", 7, 0);
+    e.insert("KVB99", "x");  // misspelt
+    ds.table().goTop();
+    const uint32_t before = ds.table().changeCounter();
+    EXPECT_THROW(book.StoreEntry(e, isNew), xbase::Error) << isNew;
+    EXPECT_EQ(ds.table().changeCounter(), before) << isNew;
+  }
+  ds.table().refresh();
+  EXPECT_EQ(xbase::visibleCount(ds.table()), 1u);
+  ds.table().goTop();
+  EXPECT_EQ(ds.fieldText("KVB02"), "a");
+}
+
 TEST_F(BankBalanceTest, DeletingTheLastRowOfAnAllRowsBookWritesNothing) {
   btest::addRows(TBookKind::Bank, {bank("2024.03.01", "a", "A", 100, 0, 100)});
   open();
