@@ -245,12 +245,13 @@ void TFormMainCallDesk::unavailable(const QString& screen, const QString& what) 
 }
 
 void TFormMainCallDesk::openOrderWindow(const QString& name, const TOrderWindowArgs& args) {
-  QWidget* w = xCreateOrderWindow(this, args);
+  TOrderWindowArgs named = args;
+  named.WindowName = name;
+  QWidget* w = xCreateOrderWindow(this, named);
   if (!w) {
     unavailable(QStringLiteral("주문접수"), QStringLiteral("주문을 받을"));
     return;
   }
-  w->setObjectName(name);
   if (!w->parentWidget()) w->setParent(this, w->windowFlags() | Qt::Window);
   xShowAboveOthersOnTop(w);
 }

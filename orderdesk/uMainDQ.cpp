@@ -630,6 +630,7 @@ bool TFormMainDQ::OpenOrderWindow(QObject* sender, const QString& tel, const QSt
   args.CallerTel = tel;
   args.CallerLine = line;
   args.CallerKey = callerKey;
+  args.WindowName = name;
   if (QWidget* w = xCreateOrderWindow(this, args)) {
     if (!w->parentWidget()) w->setParent(this, w->windowFlags() | Qt::Window);
     w->show();

@@ -141,9 +141,22 @@ bool xHasScreenInstance(const QString& formName) {
 void xRegisterOrderWindow(xOrderWindowFactory factory) { orderWindowFactory() = std::move(factory); }
 bool xOrderWindowRegistered() { return static_cast<bool>(orderWindowFactory()); }
 
+namespace {
+// The order windows by WindowName; a freed one leaves a null pointer.
+QHash<QString, QPointer<QWidget>>& namedOrderWindows() {
+  static QHash<QString, QPointer<QWidget>> windows;
+  return windows;
+}
+}  // namespace
+
 QWidget* xCreateOrderWindow(QWidget* owner, const TOrderWindowArgs& args) {
   if (!orderWindowFactory()) return nullptr;
-  return orderWindowFactory()(owner, args);
+  QWidget* w = orderWindowFactory()(owner, args);
+  if (w && !args.WindowName.isEmpty()) {
+    w->setObjectName(args.WindowName);
+    namedOrderWindows().insert(args.WindowName, w);
+  }
+  return w;
 }
 
 namespace {
@@ -258,13 +271,16 @@ bool xStartCallDesk(const QString& folder) {
 
 QWidget* xBringWindowForward(const QString& name) {
   if (name.isEmpty()) return nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w->isModal() || w->windowModality() != Qt::NonModal) continue;
-    if (w->objectName() != name) continue;
-    w->show();
-    w->raise();
-    w->activateWindow();
-    return w;
+  const auto it = namedOrderWindows().constFind(name);
+  if (it == namedOrderWindows().cend()) return nullptr;
+  QWidget* w = it->data();
+  if (!w) {
+    namedOrderWindows().remove(name);
+    return nullptr;
   }
-  return nullptr;
+  if (!w->isWindow() || w->isModal() || w->windowModality() != Qt::NonModal) return nullptr;
+  w->show();
+  w->raise();
+  w->activateWindow();
+  return w;
 }

@@ -210,9 +210,10 @@ struct TOrderWindowArgs {
   QString NewCallerTel;
   // The text typed in the customer search, for a new customer's order.
   QString PrefillText;
-  // The window's object name: "DayFormNew" for a new order, "DayForm" + the
-  // order number without "-" for a change. The order window finds the board
-  // and its siblings by the "DayForm" prefix.
+  // The window's name: "DayFormNew" for a new order, "DayForm" + the order
+  // number without "-" for a change, "Form" + a caller key without "-" for
+  // a call. xCreateOrderWindow gives it as object name and keeps the window
+  // under it, where xBringWindowForward finds it again.
   QString WindowName;
 };
 using xOrderWindowFactory = std::function<QWidget*(QWidget* owner, const TOrderWindowArgs& args)>;
@@ -220,9 +221,11 @@ void xRegisterOrderWindow(xOrderWindowFactory factory);  // empty: none
 bool xOrderWindowRegistered();
 QWidget* xCreateOrderWindow(QWidget* owner, const TOrderWindowArgs& args);
 
-// The non-modal window of that object name ("Form" + a caller key without
-// "-", "DayForm" + an order number), brought to the front; nullptr (and
-// nothing shown) when there is none. A call is never taken in two windows.
+// The live non-modal order window made under that name (WindowName:
+// "Form" + a caller key without "-", "DayForm" + an order number), brought
+// to the front; nullptr (and nothing shown) when there is none. A call is
+// never taken in two windows. Only windows xCreateOrderWindow made are
+// found, never another top-level window that happens to bear the name.
 QWidget* xBringWindowForward(const QString& name);
 
 // Named actions of other subsystems that are no screen (the free SMS send

@@ -201,3 +201,31 @@ TEST(ScreenRegistry, ADeferredScreenIsMadeAtItsFirstAsk) {
     EXPECT_EQ(xScreenInstance(form), nullptr) << form;
   }
 }
+
+TEST(ScreenRegistry, OrderWindowsAreFoundAgainByTheirNameOnly) {
+  QWidget owner;
+  xRegisterOrderWindow([](QWidget* o, const TOrderWindowArgs&) { return new QWidget(o, Qt::Window); });
+  TOrderWindowArgs args;
+  args.WindowName = "Formc250308101010123";
+  QPointer<QWidget> made = xCreateOrderWindow(&owner, args);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->objectName(), "Formc250308101010123");
+  EXPECT_FALSE(made->isVisible());
+  EXPECT_EQ(xBringWindowForward("Formc250308101010123"), made.data());
+  EXPECT_TRUE(made->isVisible());
+  EXPECT_EQ(xBringWindowForward("Formc999"), nullptr);
+
+  // Another top-level window that bears a name is none of the order windows.
+  QWidget stranger;
+  stranger.setObjectName("Formc999");
+  EXPECT_EQ(xBringWindowForward("Formc999"), nullptr);
+  EXPECT_FALSE(stranger.isVisible());
+
+  // A window without a name is kept nowhere; a freed one is found no more.
+  QPointer<QWidget> unnamed = xCreateOrderWindow(&owner, TOrderWindowArgs());
+  ASSERT_NE(unnamed, nullptr);
+  EXPECT_TRUE(unnamed->objectName().isEmpty());
+  delete made.data();
+  EXPECT_EQ(xBringWindowForward("Formc250308101010123"), nullptr);
+  xRegisterOrderWindow({});
+}
