@@ -390,10 +390,7 @@ TEST_F(MainWindow, OpenOrderWindowForCallersAndCompanies) {
   QList<TOrderWindowArgs> opened;
   xRegisterOrderWindow([&](QWidget* owner, const TOrderWindowArgs& a) {
     opened << a;
-    auto* w = new QWidget(owner, Qt::Window);
-    QString key = a.CallerKey.trimmed();
-    if (!key.isEmpty()) w->setObjectName("Form" + key.remove('-'));
-    return w;
+    return new QWidget(owner, Qt::Window);  // named by the hand-off, not by itself
   });
   TFormMainDQ& m = start();
   QObject sender;
@@ -416,6 +413,7 @@ TEST_F(MainWindow, OpenOrderWindowForCallersAndCompanies) {
   EXPECT_FALSE(opened[0].NewCustomer);
   EXPECT_TRUE(opened[0].OrderNo.isEmpty());
   EXPECT_EQ(opened[0].OrderDate, xNow());
+  EXPECT_EQ(opened[0].WindowName, "Formc25030810101012312345");
   QWidget* window = m.findChild<QWidget*>(
       "Formc250308101010123"
       "12345");
