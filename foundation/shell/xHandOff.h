@@ -210,10 +210,9 @@ struct TOrderWindowArgs {
   QString NewCallerTel;
   // The text typed in the customer search, for a new customer's order.
   QString PrefillText;
-  // The window's name: "DayFormNew" for a new order, "DayForm" + the order
-  // number without "-" for a change, "Form" + a caller key without "-" for
-  // a call. xCreateOrderWindow gives it as object name and keeps the window
-  // under it, where xBringWindowForward finds it again.
+  // The window's name ("DayFormNew", "DayForm" + an order number, "Form" + a
+  // caller key, both without "-"): xCreateOrderWindow makes it the object
+  // name and keeps the window under it for xBringWindowForward.
   QString WindowName;
 };
 using xOrderWindowFactory = std::function<QWidget*(QWidget* owner, const TOrderWindowArgs& args)>;
@@ -221,11 +220,9 @@ void xRegisterOrderWindow(xOrderWindowFactory factory);  // empty: none
 bool xOrderWindowRegistered();
 QWidget* xCreateOrderWindow(QWidget* owner, const TOrderWindowArgs& args);
 
-// The live non-modal order window made under that name (WindowName:
-// "Form" + a caller key without "-", "DayForm" + an order number), brought
-// to the front; nullptr (and nothing shown) when there is none. A call is
-// never taken in two windows. Only windows xCreateOrderWindow made are
-// found, never another top-level window that happens to bear the name.
+// The live non-modal order window xCreateOrderWindow made under that name
+// (never another window that bears it), brought to the front; nullptr (and
+// nothing shown) when there is none. A call is never taken in two windows.
 QWidget* xBringWindowForward(const QString& name);
 
 // Named actions of other subsystems that are no screen (the free SMS send
