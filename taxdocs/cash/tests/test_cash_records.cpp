@@ -166,12 +166,13 @@ TEST_F(CashEntryTest, ProposalThatOutgrowsTheFieldIsNotUsed) {
   addReceipt(t.ds, {{"KVEC18", "1000-99999"}});
   EXPECT_EQ(entry.ProposeNumber(), "");
   EXPECT_EQ(entry.message(), ecash::NumberTooLongMessage());
-  // Answering yes to the duplicate question finds no number that fits:
-  // nothing is written and the question is not asked again.
+  // Saved again after a yes to the duplicate question, no number fits:
+  // nothing is written and no question comes again.
   ECashInput in = input("1000-99999");
-  EXPECT_EQ(entry.Save(ECashMode::New, in), ECashEntry::Result::NumberRefused);
+  EXPECT_EQ(entry.Save(ECashMode::New, in), ECashEntry::Result::AskNewNumber);
+  EXPECT_EQ(entry.Save(ECashMode::New, in, 0, true), ECashEntry::Result::NumberRefused);
   EXPECT_EQ(in.number, "");
-  EXPECT_EQ(messages.questions.size(), 1);
+  EXPECT_TRUE(messages.questions.isEmpty());
   EXPECT_EQ(entry.message(), ecash::NumberTooLongMessage());
   EXPECT_TRUE(messages.messages.isEmpty());
   EXPECT_EQ(live(), 1);
