@@ -613,7 +613,9 @@ xMainHandOffs TFormMainDQ::handOffs() {
 bool TFormMainDQ::OpenOrderWindow(QObject* sender, const QString& tel, const QString& customerNo, const QString& kind,
                                   const QString& line, const QString& callerKey) {
   if (m_screensPending) makeScreensLeft();  // the screens still to come
-  const QString name = QStringLiteral("Form") + xReplaceAll(xTrim(callerKey), QStringLiteral("-"), QString());
+  // A caller's window is named by the call's key; without a key there is none to find again.
+  const QString key = xReplaceAll(xTrim(callerKey), QStringLiteral("-"), QString());
+  const QString name = key.isEmpty() ? QString() : QStringLiteral("Form") + key;
   if (xBringWindowForward(name)) return true;
   if (kind == QLatin1String("C")) {
     if (QWidget* corp = xScreenInstance(QStringLiteral("FormCorpMain"))) {
