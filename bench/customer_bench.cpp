@@ -10,6 +10,9 @@
 //  - a date-range scan on a tag (WHERE kvm51 BETWEEN ? AND ? ORDER BY kvm51),
 //  - the contains-scan of the caller look-up over the search texts, for a
 //    number that is nowhere (SQLite: instr() over the column),
+//  - the first open of a table whose index is missing: the four tags built
+//    at 200,000 and 1,000,000 rows (SQLite: four CREATE INDEX in one
+//    transaction, its default cache),
 //  - one row with three tags per commit on a shared table, at the normal and
 //    the full commit level (SQLite: a transaction per row, WAL and rollback
 //    journal, synchronous NORMAL / FULL).
@@ -545,6 +548,48 @@ void BM_SqliteSharedCommit(benchmark::State& state) {
       [&](sqlite3* db, sqlite3_stmt* ins, long i) { insertCustomer(db, ins, i, c); });
 }
 
+// ---- the first open without an index ----------------------------------------------
+
+// The shared opener meeting a missing index, as a screen's first open after
+// a restore: built exclusively (the four tags), then opened shared.
+void BM_XbaseBuild4Tags(benchmark::State& state) {
+  const std::string base = customers(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::remove((base + ".NSX").c_str());
+    state.ResumeTiming();
+    xbase::Table t;
+    xbase::Index idx(t);
+    openShared(t, idx, base);
+    idx.close();
+    t.close();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_SqliteBuild4Indexes(benchmark::State& state) {
+  const std::string base = customers(state.range(0));
+  sqlite3* db = openSqlite(base + ".db", false);
+  exec(db, "PRAGMA synchronous=NORMAL");
+  for (auto _ : state) {
+    state.PauseTiming();
+    exec(db, "DROP INDEX IF EXISTS c05; DROP INDEX IF EXISTS c01; DROP INDEX IF EXISTS c34; DROP INDEX IF EXISTS c51");
+    exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    state.ResumeTiming();
+    exec(db, "BEGIN");
+    exec(db, "CREATE INDEX c05 ON c(kvm05)");
+    exec(db, "CREATE INDEX c01 ON c(kvm01)");
+    exec(db, "CREATE INDEX c34 ON c(kvm34)");
+    exec(db, "CREATE INDEX c51 ON c(kvm51)");
+    exec(db, "COMMIT");
+    state.PauseTiming();
+    exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    state.ResumeTiming();
+  }
+  sqlite3_close(db);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 // The full-level append of both side by side: blocks of commits taken in
 // turn (which side goes first alternates), so both meet the disk in the
 // same state. A flush takes 150 to 400 us here and drifts over seconds,
@@ -633,6 +678,17 @@ void registerAll() {
     benchmark::RegisterBenchmark("BM_XbaseSeqRead", BM_XbaseSeqRead)->Arg(rows)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_PlainRead", BM_PlainRead)->Arg(rows)->Unit(benchmark::kMillisecond);
   }
+  for (long rows : {walkRows(), bigRows()}) {
+    if (!wanted(rows)) continue;
+    benchmark::RegisterBenchmark("BM_XbaseBuild4Tags", BM_XbaseBuild4Tags)
+        ->Arg(rows)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
+    benchmark::RegisterBenchmark("BM_SqliteBuild4Indexes", BM_SqliteBuild4Indexes)
+        ->Arg(rows)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
+  }
   benchsupport::registerSharedCommits("BM_XbaseSharedCommit", BM_XbaseSharedCommit, "BM_SqliteSharedCommit",
                                       BM_SqliteSharedCommit);
   benchmark::RegisterBenchmark("BM_SharedCommitFullSideBySide", BM_SharedCommitFullSideBySide)
@@ -664,6 +720,11 @@ int main(int argc, char** argv) {
   ratio("name-order backward walk under a filter, " + w + " rows", "BM_XbaseFilteredWalk/2", "BM_SqliteFilteredWalk/2");
   ratio("date-range scan on a tag, " + w + " rows", "BM_XbaseDateRange", "BM_SqliteDateRange");
   ratio("contains-scan of the search text (no match), " + w + " rows", "BM_XbaseContainsScan", "BM_SqliteContainsScan");
+  for (long rows : {walkRows(), bigRows()}) {
+    const std::string r = std::to_string(rows);
+    ratio("first open without an index: 4 tags over " + r + " rows", "BM_XbaseBuild4Tags/" + r + "/iterations:2",
+          "BM_SqliteBuild4Indexes/" + r + "/iterations:2");
+  }
   reporter.printSharedCommits("BM_XbaseSharedCommit", "BM_SqliteSharedCommit");
   std::printf("\nEngine / plain read() of the same file:\n");
   for (long rows : {walkRows(), bigRows()}) {

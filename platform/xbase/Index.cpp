@@ -44,13 +44,19 @@ nsx::KeyType keyTypeOf(const Expression& e) {
   }
 }
 
-// Sorts `n` entries of `es` bytes in place (key bytes, then record number).
-void sortEntries(PageString& buf, size_t n, int es) {
-  const char* b = buf.data();
-  const size_t w = static_cast<size_t>(es);
+// An entry in sorting: 16 bytes of its key, its place in the buffer.
+struct SortItem {
+  uint64_t hi, lo;
+  uint32_t pos;
+};
+
+// The order of `n` entries of `w` bytes (key bytes, then record number) at
+// `b`: their places in key order; empty when they are in order already.
+PageVector<SortItem> sortedOrder(const char* b, size_t n, size_t w) {
+  PageVector<SortItem> items;
   bool sorted = true;
   for (size_t i = 1; i < n && sorted; ++i) sorted = std::memcmp(b + (i - 1) * w, b + i * w, w) < 0;
-  if (sorted) return;
+  if (sorted) return items;
   // Sort (16-byte prefix, position) items, the prefix taken after the bytes
   // every entry shares; ties fall back to the rest of the entry.
   size_t common = w;
@@ -59,31 +65,144 @@ void sortEntries(PageString& buf, size_t n, int es) {
     while (k < common && b[k] == b[i * w + k]) ++k;
     common = k;
   }
-  struct Item {
-    uint64_t hi, lo;
-    uint32_t pos;
-  };
   auto load = [&](const unsigned char* e, size_t from) {
     uint64_t p = 0;
     for (size_t k = from; k < from + 8; ++k) p = (p << 8) | (k < w ? e[k] : 0);
     return p;
   };
-  PageVector<Item> items(n);
+  items.reserve(n);
   for (size_t i = 0; i < n; ++i) {
     const unsigned char* e = reinterpret_cast<const unsigned char*>(b + i * w);
-    items[i] = Item{load(e, common), load(e, common + 8), static_cast<uint32_t>(i)};
+    items.push_back(SortItem{load(e, common), load(e, common + 8), static_cast<uint32_t>(i)});
   }
   const size_t restAt = common + 16;
-  std::sort(items.begin(), items.end(), [b, w, restAt](const Item& x, const Item& y) {
+  std::sort(items.begin(), items.end(), [b, w, restAt](const SortItem& x, const SortItem& y) {
     if (x.hi != y.hi) return x.hi < y.hi;
     if (x.lo != y.lo) return x.lo < y.lo;
     if (restAt >= w) return x.pos < y.pos;
     return std::memcmp(b + x.pos * w + restAt, b + y.pos * w + restAt, w - restAt) < 0;
   });
-  PageString out(n * w, '\0');
-  for (size_t i = 0; i < n; ++i) std::memcpy(out.data() + i * w, b + static_cast<size_t>(items[i].pos) * w, w);
-  buf.swap(out);
+  return items;
 }
+
+// Bytes of keys all tags being built may hold before they are sorted
+// (the sort takes about as much again); tests make it small.
+constexpr size_t kRunBytes = 64u << 20;
+std::atomic<size_t> gRunBytes{0};
+
+// The keys of one tag while it is built: runs of at most `runEntries`
+// entries of `es` bytes, each sorted in memory; every full run goes to an
+// unnamed file in the temporary folder, and merge() hands every entry over
+// in order, merging the runs (the last one stays in memory). A table whose
+// keys fit in one run is sorted once, in memory, and never touches a file.
+class TagSorter {
+ public:
+  TagSorter(size_t es, size_t runEntries, size_t total, const std::string& index)
+      : es_(es), runEntries_(runEntries), index_(index) {
+    buf_.reserve(std::min(runEntries, total) * es);
+  }
+  ~TagSorter() {
+    if (file_) std::fclose(file_);
+  }
+  TagSorter(const TagSorter&) = delete;
+  TagSorter& operator=(const TagSorter&) = delete;
+
+  void add(const std::string& entry) {
+    buf_ += entry;
+    if (++count_ == runEntries_) spill();
+  }
+
+  void merge(const std::function<void(const char*)>& take) {
+    const PageVector<SortItem> order = sortedOrder(buf_.data(), count_, es_);
+    auto inOrder = [&](size_t i) { return buf_.data() + (order.empty() ? i : order[i].pos) * es_; };
+    if (runs_.empty()) {
+      for (size_t i = 0; i < count_; ++i) take(inOrder(i));
+      return;
+    }
+    // One cursor per run: a block of a run read from the file at a time.
+    struct Cursor {
+      uint64_t at = 0;   // the run's next unread byte in the file
+      size_t left = 0;   // entries of the run not yet read
+      PageString block;  // entries read, not yet taken
+      size_t pos = 0, have = 0;
+      const char* mem = nullptr;  // the run in memory
+    };
+    const size_t blockEntries = std::max<size_t>(1, (256u << 10) / es_);
+    std::vector<Cursor> cursors(runs_.size() + 1);
+    auto refill = [&](Cursor& c) {
+      const size_t k = std::min(blockEntries, c.left);
+      c.block.resize(k * es_);
+      if (readFully(fileno(file_), c.block.data(), k * es_, c.at) != k * es_)
+        throw Error("Cannot build index " + index_ + ": a temporary file of its keys came back short");
+      c.at += k * es_;
+      c.left -= k;
+      c.pos = 0;
+      c.have = k;
+    };
+    auto current = [&](const Cursor& c) { return c.mem ? inOrder(c.pos) : c.block.data() + c.pos * es_; };
+    for (size_t r = 0; r < runs_.size(); ++r) {
+      cursors[r].at = runs_[r].first;
+      cursors[r].left = runs_[r].second;
+      refill(cursors[r]);
+    }
+    cursors.back().mem = buf_.data();  // taken through `order`
+    cursors.back().have = count_;
+    auto later = [&](size_t a, size_t b) { return std::memcmp(current(cursors[a]), current(cursors[b]), es_) > 0; };
+    std::vector<size_t> heap;
+    for (size_t r = 0; r < cursors.size(); ++r)
+      if (cursors[r].have > 0) heap.push_back(r);
+    std::make_heap(heap.begin(), heap.end(), later);
+    while (!heap.empty()) {
+      std::pop_heap(heap.begin(), heap.end(), later);
+      Cursor& c = cursors[heap.back()];
+      take(current(c));
+      if (++c.pos == c.have) {
+        if (c.mem || c.left == 0) {
+          heap.pop_back();
+          continue;
+        }
+        refill(c);
+      }
+      std::push_heap(heap.begin(), heap.end(), later);
+    }
+  }
+
+ private:
+  void spill() {
+    const PageVector<SortItem> order = sortedOrder(buf_.data(), count_, es_);
+    if (!file_) {
+      file_ = std::tmpfile();
+      if (!file_)
+        throw Error("Cannot build index " + index_ + ": no temporary file for its keys: " + std::strerror(errno));
+    }
+    // The run in key order, a block at a time.
+    const std::string what = "a temporary file of index " + index_;
+    if (order.empty()) {
+      writeFully(fileno(file_), buf_.data(), count_ * es_, fileEnd_, what);
+    } else {
+      const size_t per = std::max<size_t>(1, (1u << 20) / es_);
+      PageString block;
+      for (size_t i = 0; i < count_; i += per) {
+        const size_t k = std::min(per, count_ - i);
+        block.resize(k * es_);
+        for (size_t j = 0; j < k; ++j) std::memcpy(block.data() + j * es_, buf_.data() + order[i + j].pos * es_, es_);
+        writeFully(fileno(file_), block.data(), block.size(), fileEnd_ + i * es_, what);
+      }
+    }
+    runs_.emplace_back(fileEnd_, count_);
+    fileEnd_ += count_ * es_;
+    buf_.clear();
+    count_ = 0;
+  }
+
+  const size_t es_, runEntries_;
+  const std::string index_;
+  PageString buf_;
+  size_t count_ = 0;
+  std::FILE* file_ = nullptr;
+  uint64_t fileEnd_ = 0;
+  std::vector<std::pair<uint64_t, size_t>> runs_;  // where each run lies, its entries
+};
 
 // Tells a build's progress: steps added from any thread, one call at a time.
 class BuildReport {
@@ -449,6 +568,8 @@ int Index::tagNumber(std::string_view name) const {
 
 // ---- building ------------------------------------------------------------------
 
+void setIndexBuildRunBytes(size_t bytes) { gRunBytes = bytes; }
+
 void Index::createTag(const TagDef& tag, const BuildProgress& progress) { createTags({tag}, progress); }
 
 void Index::createTags(const std::vector<TagDef>& tags, const BuildProgress& progress) {
@@ -539,35 +660,62 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
   uint64_t totalPages = 0;
   for (size_t i : which) totalPages += nsx::Tree::pagesFor(d->header.tags[i].keyLength, n);
   BuildReport report(progress, n + totalPages);
-  // One pass over the records: chunks of records are read in order, and
-  // each tag's keys of a chunk are made on a thread of their own.
+  // One pass over the records: chunks of records are read in order (the
+  // next chunk while the keys of this one are made), and each tag's keys of
+  // a chunk are made on a thread of their own.
   const size_t threads = (static_cast<uint64_t>(n) * which.size() < 200000)
                              ? 1
                              : std::min<size_t>(which.size(), std::max(1u, std::thread::hardware_concurrency()));
-  // The keys, their sorting and the pages live in memory of their own,
-  // given back to the system as each tag is written.
-  std::vector<PageString> entries(tags.size());
-  for (size_t i : which) entries[i].reserve(static_cast<size_t>(n) * (d->header.tags[i].keyLength + 4));
+  // Each tag sorts its keys in runs of a bounded size (see TagSorter).
+  const size_t budget = gRunBytes.load() ? gRunBytes.load() : kRunBytes;
+  std::vector<std::unique_ptr<TagSorter>> sorters(tags.size());
+  for (size_t i : which) {
+    const size_t es = static_cast<size_t>(d->header.tags[i].keyLength) + 4;
+    sorters[i] = std::make_unique<TagSorter>(es, std::max<size_t>(64, budget / which.size() / es), n, path_);
+  }
   const size_t recLen = static_cast<size_t>(table_.recordLength());
-  const uint32_t perChunk = 16384;
-  std::string chunk, rec;
-  for (uint32_t first = 1; first <= n; first += perChunk) {
-    uint32_t last = std::min<uint32_t>(n, first + perChunk - 1);
-    chunk.clear();
-    for (uint32_t r = first; r <= last; ++r) {
-      if (!table_.readRecord(r, rec)) throw Error("Cannot read record " + std::to_string(r) + " of " + table_.path());
-      chunk += rec;
-    }
-    parallel(which.size(), threads, [&](size_t k) {
-      size_t i = which[k];
-      std::string one;
-      for (uint32_t r = first; r <= last; ++r) {
-        d->entryOf(static_cast<int>(i + 1), std::string_view(chunk).substr((r - first) * recLen, recLen), r, one);
-        entries[i] += one;
+  const uint32_t perChunk = static_cast<uint32_t>(std::clamp<size_t>((8u << 20) / recLen, 1, std::max<uint32_t>(n, 1)));
+  PageString chunks[2];
+  auto readChunk = [&](uint32_t first, PageString& into) {
+    const uint32_t last = std::min<uint32_t>(n, first + perChunk - 1);
+    into.resize(static_cast<size_t>(last - first + 1) * recLen);
+    table_.readRange(first, last, into.data());
+  };
+  if (n > 0) readChunk(1, chunks[0]);
+  for (uint32_t first = 1, c = 0; first <= n; first += perChunk, ++c) {
+    const uint32_t last = std::min<uint32_t>(n, first + perChunk - 1);
+    const PageString& chunk = chunks[c % 2];
+    std::thread reader;
+    std::exception_ptr readFailure;
+    auto readNext = [&] {
+      try {
+        readChunk(last + 1, chunks[(c + 1) % 2]);
+      } catch (...) {
+        readFailure = std::current_exception();
       }
-    });
+    };
+    if (last < n && threads > 1) reader = std::thread(readNext);
+    std::exception_ptr keyFailure;
+    try {
+      parallel(which.size(), threads, [&](size_t k) {
+        const size_t i = which[k];
+        std::string one;
+        for (uint32_t r = first; r <= last; ++r) {
+          d->entryOf(static_cast<int>(i + 1), std::string_view(chunk).substr((r - first) * recLen, recLen), r, one);
+          sorters[i]->add(one);
+        }
+      });
+    } catch (...) {
+      keyFailure = std::current_exception();
+    }
+    if (reader.joinable()) reader.join();
+    if (keyFailure) std::rethrow_exception(keyFailure);
+    if (last < n && threads <= 1) readNext();
+    if (readFailure) std::rethrow_exception(readFailure);
     report.add(last - first + 1);
   }
+  PageString().swap(chunks[0]);
+  PageString().swap(chunks[1]);
   if (d->fd < 0) {
     int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) throw Error("Cannot create index file " + path_ + ": " + std::strerror(errno));
@@ -582,8 +730,8 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
     if (::ftruncate(d->fd, 0) != 0) throw Error("Cannot write index file " + path_ + ": " + std::strerror(errno));
     d->header.pageCount = nsx::kHeaderPages;
   }
-  // Each tag then sorts its keys and writes its tree on its own thread,
-  // into a run of pages laid out beforehand.
+  // Each tag then merges its runs into its tree on its own thread, the
+  // pages written in order into a run of pages laid out beforehand.
   std::vector<uint32_t> firstPage(tags.size(), 0);
   uint32_t end = d->header.pageCount;
   for (size_t i : which) {
@@ -593,24 +741,22 @@ void Index::build(const std::vector<TagDef>& tags0, std::vector<size_t> which, b
     end = static_cast<uint32_t>(next);
   }
   parallel(which.size(), threads, [&](size_t k) {
-    size_t i = which[k];
+    const size_t i = which[k];
     const int keyLength = d->header.tags[i].keyLength;
-    sortEntries(entries[i], n, keyLength + 4);
-    PageString pages;
-    pages.reserve(static_cast<size_t>(nsx::Tree::pagesFor(keyLength, n)) * nsx::kPageSize);
-    uint32_t root = nsx::Tree::build(static_cast<int>(i + 1), keyLength, entries[i].data(), n, firstPage[i], pages);
-    PageString().swap(entries[i]);
-    if (pages.size() != static_cast<size_t>(nsx::Tree::pagesFor(keyLength, n)) * nsx::kPageSize)
-      throw Error("Index file " + path_ + ": the pages of a tag do not add up");
-    // Written a slice at a time, each slice told to `progress`.
-    const size_t slice = 256 * static_cast<size_t>(nsx::kPageSize);
-    for (size_t at = 0; at < pages.size(); at += slice) {
-      const size_t len = std::min(slice, pages.size() - at);
-      writeFully(d->fd, pages.data() + at, len, static_cast<uint64_t>(firstPage[i]) * nsx::kPageSize + at,
-                 "index file " + path_);
-      report.add(len / nsx::kPageSize);
-    }
-    d->header.tags[i].root = root;
+    const uint32_t pages = nsx::Tree::pagesFor(keyLength, n);
+    uint64_t written = 0;
+    nsx::TreeWriter tree(
+        static_cast<int>(i + 1), keyLength, n, firstPage[i], [&](const char* p, size_t bytes, uint32_t at) {
+          if (at < firstPage[i] || at + bytes / nsx::kPageSize > firstPage[i] + pages)
+            throw Error("Index file " + path_ + ": the pages of a tag do not add up");
+          writeFully(d->fd, p, bytes, static_cast<uint64_t>(at) * nsx::kPageSize, "index file " + path_);
+          written += bytes / nsx::kPageSize;
+          report.add(bytes / nsx::kPageSize);
+        });
+    sorters[i]->merge([&](const char* entry) { tree.add(entry); });
+    sorters[i].reset();
+    d->header.tags[i].root = tree.finish();
+    if (written != pages) throw Error("Index file " + path_ + ": the pages of a tag do not add up");
   });
   d->header.pageCount = end;
   d->header.dbfCount = n;

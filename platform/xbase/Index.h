@@ -171,6 +171,11 @@ void openIndexed(Table& table, Index& index, const std::string& path, const std:
                  const OpenOptions& options = {}, bool rebuild = false, int selected = 1,
                  const BuildProgress& progress = {});
 
+// Test seam: the bytes of keys all the tags of one build may hold before
+// they are sorted (0: the default, 64 MiB). More keys than this go to
+// temporary files in sorted runs, merged as the pages are written.
+void setIndexBuildRunBytes(size_t bytes);
+
 // Path of a table's index file: the .DBF path with .NSX (in the case of its
 // extension), resolved without regard to letter case.
 std::string indexPathFor(const std::string& dbfPath);

@@ -505,76 +505,121 @@ uint32_t Tree::pagesFor(int keyLength, size_t count, double fill) {
 
 uint32_t Tree::build(int tagNo, int keyLength, const char* entries, size_t count, uint32_t firstPage, PageString& out,
                      double fill) {
-  const int es = keyLength + 4;
-  const int bs = es + 4;
-  uint32_t next = firstPage;
-  auto newPage = [&](uint8_t type, int level, int entrySize) -> size_t {
-    size_t at = out.size();
-    out.resize(at + kPageSize, '\0');
-    char* p = out.data() + at;
-    p[0] = static_cast<char>(type);
-    p[1] = static_cast<char>(level);
-    set16(p + 4, static_cast<uint16_t>(tagNo));
-    set16(p + 6, static_cast<uint16_t>(entrySize));
-    ++next;
-    return at;
-  };
-  // Leaves, linked both ways.
-  int per = std::max(1, static_cast<int>(capacity(es) * fill));
-  std::vector<std::pair<std::string, uint32_t>> level;  // smallest entry, page
-  if (count == 0) {
-    uint32_t no = next;
-    newPage(kLeaf, 0, es);
-    sealPage(out.data() + out.size() - kPageSize);
-    return no;
+  TreeWriter w(
+      tagNo, keyLength, count, firstPage, [&out](const char* p, size_t bytes, uint32_t) { out.append(p, bytes); },
+      fill);
+  const size_t es = static_cast<size_t>(keyLength) + 4;
+  for (size_t i = 0; i < count; ++i) w.add(entries + i * es);
+  return w.finish();
+}
+
+TreeWriter::TreeWriter(int tagNo, int keyLength, size_t count, uint32_t firstPage, Sink sink, double fill,
+                       size_t runPages)
+    : tag_(tagNo),
+      es_(keyLength + 4),
+      per_(std::max(1, static_cast<int>(capacity(keyLength + 4) * fill))),
+      fill_(fill),
+      count_(count),
+      first_(firstPage),
+      next_(firstPage),
+      leaves_(count == 0 ? 1
+                         : static_cast<uint32_t>((count + static_cast<size_t>(per_) - 1) / static_cast<size_t>(per_))),
+      sink_(std::move(sink)),
+      runPages_(std::max<size_t>(1, runPages)),
+      runFirst_(firstPage) {
+  run_.reserve(runPages_ * kPageSize);
+}
+
+char* TreeWriter::newPage(uint8_t type, int level, int entrySize) {
+  if (run_.size() >= runPages_ * kPageSize) flush();
+  const size_t at = run_.size();
+  run_.resize(at + kPageSize, '\0');
+  char* p = run_.data() + at;
+  p[0] = static_cast<char>(type);
+  p[1] = static_cast<char>(level);
+  set16(p + 4, static_cast<uint16_t>(tag_));
+  set16(p + 6, static_cast<uint16_t>(entrySize));
+  ++next_;
+  return p;
+}
+
+void TreeWriter::flush() {
+  if (run_.empty()) return;
+  sink_(run_.data(), run_.size(), runFirst_);
+  runFirst_ += static_cast<uint32_t>(run_.size() / kPageSize);
+  run_.clear();
+  leaf_ = nullptr;
+}
+
+void TreeWriter::add(const char* entry) {
+  if (added_ >= count_) throw Error("Index build: more entries than counted");
+  if (inLeaf_ == 0) {
+    // Leaves lie one after the other: leaf k is page first + k, linked both ways.
+    leaf_ = newPage(kLeaf, 0, es_);
+    const uint32_t no = next_ - 1, k = no - first_;
+    set32(leaf_ + kHeaderPageSizeAt, k + 1 < leaves_ ? no + 1 : 0);
+    set32(leaf_ + kHeaderPageCountAt, k > 0 ? no - 1 : 0);
+    firsts_.append(entry, static_cast<size_t>(es_));
   }
-  size_t done = 0;
-  std::vector<size_t> leafOffsets;
-  while (done < count) {
-    size_t take = std::min<size_t>(static_cast<size_t>(per), count - done);
-    uint32_t no = next;
-    size_t at = newPage(kLeaf, 0, es);
-    char* p = out.data() + at;
-    std::memcpy(p + kPageHeader, entries + done * es, take * es);
-    set16(p + 2, static_cast<uint16_t>(take));
-    level.emplace_back(std::string(entries + done * es, static_cast<size_t>(es)), no);
-    leafOffsets.push_back(at);
-    done += take;
+  std::memcpy(leaf_ + kPageHeader + static_cast<size_t>(inLeaf_) * static_cast<size_t>(es_), entry,
+              static_cast<size_t>(es_));
+  ++inLeaf_;
+  ++added_;
+  if (inLeaf_ == per_ || added_ == count_) closeLeaf();
+}
+
+void TreeWriter::closeLeaf() {
+  set16(leaf_ + 2, static_cast<uint16_t>(inLeaf_));
+  sealPage(leaf_);
+  inLeaf_ = 0;
+  leaf_ = nullptr;
+}
+
+uint32_t TreeWriter::finish() {
+  if (added_ != count_) throw Error("Index build: fewer entries than counted");
+  const size_t es = static_cast<size_t>(es_);
+  if (count_ == 0) {
+    sealPage(newPage(kLeaf, 0, es_));
+    flush();
+    return first_;
   }
-  for (size_t i = 0; i < leafOffsets.size(); ++i) {
-    char* p = out.data() + leafOffsets[i];
-    set32(p + kHeaderPageSizeAt, i + 1 < leafOffsets.size() ? level[i + 1].second : 0);
-    set32(p + kHeaderPageCountAt, i > 0 ? level[i - 1].second : 0);
-    sealPage(p);
-  }
-  // Branch levels until one page remains.
-  int perBranch = std::max(2, static_cast<int>(capacity(bs) * fill));
+  // Branch levels until one page remains; a level's entries are the first
+  // entry of each page below and that page's number.
+  const int bs = es_ + 4;
+  const int perBranch = std::max(2, static_cast<int>(capacity(bs) * fill_));
+  std::string firsts;
+  firsts.swap(firsts_);
+  std::vector<uint32_t> pages(leaves_);
+  for (uint32_t k = 0; k < leaves_; ++k) pages[k] = first_ + k;
   int height = 0;
-  while (level.size() > 1) {
+  while (pages.size() > 1) {
     ++height;
-    std::vector<std::pair<std::string, uint32_t>> up;
+    std::string upFirsts;
+    std::vector<uint32_t> up;
     size_t i = 0;
-    while (i < level.size()) {
-      size_t take = std::min<size_t>(static_cast<size_t>(perBranch), level.size() - i);
+    while (i < pages.size()) {
+      size_t take = std::min<size_t>(static_cast<size_t>(perBranch), pages.size() - i);
       // Never leave a single child for the last page.
-      if (level.size() - i - take == 1) --take;
+      if (pages.size() - i - take == 1) --take;
       if (take < 1) take = 1;
-      uint32_t no = next;
-      size_t at = newPage(kBranch, height, bs);
-      char* p = out.data() + at;
+      const uint32_t no = next_;
+      char* p = newPage(kBranch, height, bs);
       for (size_t k = 0; k < take; ++k) {
-        char* e = p + kPageHeader + k * bs;
-        std::memcpy(e, level[i + k].first.data(), static_cast<size_t>(es));
-        set32(e + es, level[i + k].second);
+        char* e = p + kPageHeader + k * static_cast<size_t>(bs);
+        std::memcpy(e, firsts.data() + (i + k) * es, es);
+        set32(e + es, pages[i + k]);
       }
       set16(p + 2, static_cast<uint16_t>(take));
       sealPage(p);
-      up.emplace_back(level[i].first, no);
+      upFirsts.append(firsts.data() + i * es, es);
+      up.push_back(no);
       i += take;
     }
-    level.swap(up);
+    pages.swap(up);
+    firsts.swap(upFirsts);
   }
-  return level[0].second;
+  flush();
+  return pages[0];
 }
 
 }  // namespace xbase::nsx

@@ -21,6 +21,7 @@
 // Descending tags store every key byte complemented. All numbers are little
 // endian unless said otherwise.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -201,6 +202,39 @@ class Tree {
   int keyLen_;
   int leafSize_;
   uint32_t* root_;
+};
+
+// Writes the same pages as Tree::build over `count` sorted entries handed
+// over one at a time, in file order (the leaves, then each level of
+// branches), to `sink` in runs of whole pages: only a run of pages and
+// the first entry of each leaf are held.
+class TreeWriter {
+ public:
+  // Gets `bytes` (whole pages) that belong at page `firstPage` on.
+  using Sink = std::function<void(const char* pages, size_t bytes, uint32_t firstPage)>;
+  TreeWriter(int tagNo, int keyLength, size_t count, uint32_t firstPage, Sink sink, double fill = 0.9,
+             size_t runPages = 256);
+  // The next entry (key + record number, keyLength + 4 bytes).
+  void add(const char* entry);
+  // After the count's last entry: the branches; returns the root page.
+  uint32_t finish();
+
+ private:
+  char* newPage(uint8_t type, int level, int entrySize);
+  void closeLeaf();
+  void flush();
+
+  int tag_, es_, per_;
+  double fill_;
+  size_t count_, added_ = 0;
+  uint32_t first_, next_, leaves_;
+  Sink sink_;
+  size_t runPages_;
+  std::string run_;       // pages not yet handed to the sink
+  uint32_t runFirst_;     // page number of run_'s first page
+  char* leaf_ = nullptr;  // the leaf being filled (in run_)
+  int inLeaf_ = 0;
+  std::string firsts_;  // first entry of every leaf
 };
 
 }  // namespace xbase::nsx

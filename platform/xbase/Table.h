@@ -386,6 +386,10 @@ class Table {
   void unlockRange(uint32_t from, uint32_t to);
   // Records from..to (plain bytes).
   void readRange(uint32_t from, uint32_t to, std::string& plain);
+  // The same into `plain`, which holds (to - from + 1) * recordLength()
+  // bytes (for Index's build as well).
+  friend class Index;
+  void readRange(uint32_t from, uint32_t to, char* plain);
   // One commit of the locked range: records `changed` (ascending) go from
   // `before` to `after` (plain bytes of the whole range). Through the redo
   // log, so a crash leaves the table and its index before or after the

@@ -417,15 +417,20 @@ void Table::scanRecords(uint32_t from, uint32_t to, const std::function<bool(con
 }
 
 void Table::readRange(uint32_t from, uint32_t to, std::string& plain) {
+  plain.resize(static_cast<size_t>(to - from + 1) * static_cast<size_t>(recordLength()));
+  readRange(from, to, plain.data());
+}
+
+void Table::readRange(uint32_t from, uint32_t to, char* plain) {
   d->ensureOpen();
   d->writeBulk();
   const size_t len = static_cast<size_t>(d->recLen());
-  plain.resize(static_cast<size_t>(to - from + 1) * len);
-  if (readFully(d->fd, plain.data(), plain.size(), d->offsetOf(from)) != plain.size())
+  const size_t bytes = static_cast<size_t>(to - from + 1) * len;
+  if (readFully(d->fd, plain, bytes, d->offsetOf(from)) != bytes)
     throw Error("Cannot read table " + d->path + ": the file ends before record " + std::to_string(to));
   if (d->cipher)
     for (uint32_t r = from; r <= to; ++r)
-      d->cipher->decrypt(r, plain.data() + static_cast<size_t>(r - from) * len + 1, len - 1);
+      d->cipher->decrypt(r, plain + static_cast<size_t>(r - from) * len + 1, len - 1);
 }
 
 }  // namespace xbase

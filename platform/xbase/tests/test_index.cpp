@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -674,8 +675,9 @@ TEST(Index, ALargeBuildGivesItsMemoryBackToTheSystem) {
 // never go back, and end at the total.
 TEST(Index, ABuildTellsItsProgressFromNoneToTheTotal) {
   const std::string p = at("PROG.DBF");
-  Table::create(p, {{"A", 'C', 20}, {"B", 'C', 20}, {"N", 'N', 10}});
-  constexpr uint32_t kRows = 60000;  // several chunks of records, tags on several threads
+  // Records of 305 bytes: several chunks of records are read.
+  Table::create(p, {{"A", 'C', 20}, {"B", 'C', 20}, {"N", 'N', 10}, {"REST", 'C', 254}});
+  constexpr uint32_t kRows = 60000;  // tags on several threads
   {
     Table t;
     t.open(p, {.exclusive = true});
@@ -757,5 +759,54 @@ TEST(Index, ABuildTellsItsProgressFromNoneToTheTotal) {
     idx.createTags(tags, recorder(seen));
     expectWhole(seen, idx);
     expectClean(idx);
+  }
+}
+
+namespace {
+std::string fileBytes(const std::string& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+// Keys beyond the build's buffer are sorted in runs and merged while the
+// pages are written: whatever the number of runs (one, a few, many; a run
+// that ends with the table), the file is the one a build in memory writes.
+TEST(Index, ABuildThatSortsInRunsWritesTheSameFileAsOneSortInMemory) {
+  const std::string p = at("RUNS.DBF");
+  Table::create(p, {{"A", 'C', 6}, {"N", 'N', 8}});
+  constexpr uint32_t kRows = 50000;
+  {
+    Table t;
+    t.open(p, {.exclusive = true});
+    t.setCommitLevel(CommitLevel::Normal);
+    t.beginAppendBatch();
+    for (uint32_t i = 0; i < kRows; ++i) {
+      t.appendBlank();
+      t.replace("A", "k" + std::to_string(i * 7919 % 997));  // many equal keys
+      t.replace("N", static_cast<double>(i * 104729 % kRows));
+      t.commit();
+    }
+  }
+  const std::vector<TagDef> tags = {{"A", "A"}, {"N", "N", true}, {"AN", "A+STR(N,8)"}};
+  auto build = [&](size_t runBytes) {
+    setIndexBuildRunBytes(runBytes);
+    ::unlink(at("RUNS.NSX").c_str());
+    Table t;
+    t.open(p, {.exclusive = true});
+    Index idx(t);
+    idx.createTags(tags);
+    expectClean(idx);
+    idx.close();
+    t.close();
+    setIndexBuildRunBytes(0);
+    return fileBytes(at("RUNS.NSX"));
+  };
+  const std::string inMemory = build(0);
+  ASSERT_GT(inMemory.size(), 0u);
+  // Entries are 10, 12 and 22 bytes; 3 tags share the buffer.
+  for (size_t runBytes : {size_t{3} * 10 * kRows / 2, size_t{3} * 12 * 5000, size_t{4096}, size_t{1}}) {
+    SCOPED_TRACE(runBytes);
+    EXPECT_TRUE(build(runBytes) == inMemory);
   }
 }
