@@ -336,6 +336,10 @@ void TFormExcel2DBF::Save() {
           return;
       }
       xMessage(QStringLiteral("관련 자료를 삭제하였습니다"));
+      // The new table is ours alone until it takes the old one's place, and
+      // a killed import leaves the old one: its rows go to the file in
+      // batches.
+      TargetTable->table().beginAppendBatch();
     }
   }
 
@@ -377,6 +381,7 @@ void TFormExcel2DBF::Save() {
         else if (answer == QLatin1String("U"))
           ++replaced;
       }
+      if (replace) TargetTable->table().endAppendBatch();
     } catch (const std::exception& e) {
       failed = true;
       ProgressBar->hide();
