@@ -1,5 +1,7 @@
 #include "Nsx.h"
 
+#include "Record.h"
+
 #include <algorithm>
 #include <cstring>
 
