@@ -87,7 +87,7 @@ PageVector<SortItem> sortedOrder(const char* b, size_t n, size_t w) {
 
 // Bytes of keys all tags being built may hold before they are sorted
 // (the sort takes about as much again); tests make it small.
-constexpr size_t kRunBytes = 64u << 20;
+constexpr size_t kRunBytes = 256u << 20;
 std::atomic<size_t> gRunBytes{0};
 
 // The keys of one tag while it is built: runs of at most `runEntries`

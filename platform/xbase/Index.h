@@ -172,7 +172,7 @@ void openIndexed(Table& table, Index& index, const std::string& path, const std:
                  const BuildProgress& progress = {});
 
 // Test seam: the bytes of keys all the tags of one build may hold before
-// they are sorted (0: the default, 64 MiB). More keys than this go to
+// they are sorted (0: the default, 256 MiB). More keys than this go to
 // temporary files in sorted runs, merged as the pages are written.
 void setIndexBuildRunBytes(size_t bytes);
 
