@@ -83,7 +83,7 @@ int OrderSaver::NextSeq(xDataSet& day) {
     seq = std::max(seq, std::atoi(std::string(r.raw(static_cast<size_t>(f00))).c_str()));
     return true;
   });
-  return seq + 1;
+  return std::min(seq + 1, xDaySeqCeiling(t));
 }
 
 // ---- the save ------------------------------------------------------------------------------------

@@ -49,7 +49,7 @@ class OrderSaver {
   // "YYMMDD-nnnn". The caller holds the day table's append lock.
   static QString NextOrderNumber(xDataSet& day, const QDate& date);
   // SEQ of a new order: the highest DQD00 among the day's live orders + 1
-  // (1 for none).
+  // (1 for none), at most the field's widest (xDaySeqCeiling).
   static int NextSeq(xDataSet& day);
 
   // Prints the receipt of a new order (DQS_PRTON); unset: no receipt.

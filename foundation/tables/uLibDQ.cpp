@@ -13,6 +13,16 @@ QString xDayTableName(int year, int month, int day) {
       .arg(day, 2, 10, QLatin1Char('0'));
 }
 
+int xDaySeqCeiling(const xbase::Table& day) {
+  for (const xbase::Field& f : day.fields())
+    if (f.name == "DQD00") {
+      int widest = 0;
+      for (int i = 0; i < f.width - f.decimals; ++i) widest = widest * 10 + 9;
+      return widest;
+    }
+  throw xbase::Error("no field DQD00 in " + day.path());
+}
+
 #define OD_DQ_OPENER(NAME)                                                \
   void NAME(const QString& folder, xDataSet& ds, bool fullCommit, bool) { \
     xRunOpener(*xFindOpener(#NAME), folder, ds, fullCommit, false);       \

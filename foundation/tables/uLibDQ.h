@@ -19,6 +19,11 @@ void OpenDayTable(const QString& dataRoot, xDataSet& ds, bool fullCommit, const 
 // The day name of a date: "P" + YYMMDD.
 QString xDayTableName(int year, int month, int day);
 
+// The highest SEQ (DQD00) a day table can hold: 999 for its three digits.
+// The day's 999th live order and every one after it carry this one; the
+// order itself is taken like any other.
+int xDaySeqCeiling(const xbase::Table& day);
+
 // Fixed tables of the data root; the fourth argument is ignored.
 void OpenDQMTable(const QString& folder, xDataSet& ds, bool fullCommit, bool ignored = false);
 void OpenDQGTable(const QString& folder, xDataSet& ds, bool fullCommit, bool ignored = false);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QWidget>
+#include <algorithm>
 
 #include "platform/xbase/Filter.h"
 #include "calendar/xLunar.h"
@@ -107,9 +108,10 @@ void xRenumberDaySeq(xDataSet& day) {
   const int order = day.order();
   xbase::setQuery(t, xBoardAllFilter().toStdString());
   day.setOrderByName(QStringLiteral("DQD1Q"));
+  const int ceiling = xDaySeqCeiling(t);
   int seq = 0;
   for (t.goTop(); !t.eof(); t.skip()) {
-    ++seq;
+    seq = std::min(seq + 1, ceiling);
     if (static_cast<int>(t.number("DQD00")) == seq) continue;
     xLockedWrite(day, [&] { t.replace("DQD00", seq); });
   }

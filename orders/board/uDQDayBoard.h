@@ -68,7 +68,8 @@ QString xBoardWaitingFilter();
 QString xBoardClockPrefix(const QDate& date);
 
 // Renumbers DQD00 1, 2, 3, ... over the live orders of the day table in
-// order-number order (one locked edit per row that changes). The table's
+// order-number order, up to the field's widest (one locked edit per row
+// that changes). The table's
 // filter and record come back afterwards.
 void xRenumberDaySeq(xDataSet& day);
 

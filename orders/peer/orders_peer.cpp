@@ -21,6 +21,7 @@
 #include <QDate>
 #include <QDir>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 
 #include "tables/uLibDQ.h"
@@ -71,7 +72,7 @@ uint32_t append(xDataSet& day, const QDate& date, const QStringList& a) {
     }
     const QString prefix = date.toString(QStringLiteral("yyMMdd"));
     t.appendBlank();
-    t.replace("DQD00", lastSeq + 1);
+    t.replace("DQD00", std::min(lastSeq + 1, xDaySeqCeiling(t)));
     day.setFieldText(QStringLiteral("DQD01"), xPadLeft(a.at(0), 10));
     day.setFieldText(QStringLiteral("DQD1G"), a.at(1));
     day.setFieldText(QStringLiteral("DQD02"), a.at(2));

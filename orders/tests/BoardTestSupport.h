@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -79,7 +80,8 @@ struct Order {
   QString courier{}, courierMobile{};       // DQD07, DQD1F
 };
 
-// Appends orders to the day table (numbered "250308-0001" ..., SEQ 1..).
+// Appends orders to the day table (numbered "250308-0001" ..., SEQ 1.. up
+// to 999).
 inline void addOrders(const std::vector<Order>& orders) {
   QDir().mkpath(xServerPath() + "/DATA");
   xDataSet day;
@@ -89,7 +91,7 @@ inline void addOrders(const std::vector<Order>& orders) {
   for (const Order& o : orders) {
     const int n = static_cast<int>(t.recCount()) + 1;
     t.appendBlank();
-    t.replace("DQD00", n);
+    t.replace("DQD00", std::min(n, xDaySeqCeiling(t)));
     day.setFieldText("DQD01", xPadLeft(o.customerNo, 10));
     day.setFieldText("DQD1G", o.name);
     day.setFieldText("DQD02", o.place);

@@ -103,6 +103,29 @@ TEST(SeqRenumbering, TwoCancelsAmongTenOrdersGiveOneToEight) {
   EXPECT_EQ(b.form.board().grid().rowCount(), 8);
 }
 
+// More live orders than SEQ's three digits number: the renumbering counts
+// up to 999 and the orders after it keep 999.
+TEST(SeqRenumbering, OrdersPastTheWidestSeqCarryIt) {
+  xFixedClock clock(dayAt());
+  ftest::RecordingMessages msgs;
+  addGuests({{"1", "홍길동"}});
+  addOrders(std::vector<Order>(1002, Order{"1", "홍길동", "집", 1000, {{"짜장면", 1}}}));
+  setDayFields(kDay, 2, {{"DQDK3", "D"}});
+  Board b;
+  b.popup(5);
+  ASSERT_EQ(msgs.questions.size(), 1);
+  xDataSet day;
+  OpenDayTable(xServerPath(), day, false, dayName());
+  day.setOrderByName("DQD1Q");
+  xbase::setQuery(day.table(), xBoardAllFilter().toStdString());
+  QStringList seq;
+  for (const QString& n : ftest::columnOf(day, "DQD00")) seq << n.trimmed();
+  EXPECT_TRUE(msgs.messages.isEmpty()) << msgs.messages.join('\n').toStdString();
+  ASSERT_EQ(seq.size(), 1001);
+  EXPECT_EQ(seq.mid(0, 3), QStringList({"1", "2", "3"}));
+  EXPECT_EQ(seq.mid(997), QStringList({"998", "999", "999", "999"}));
+}
+
 TEST(OrderNumberCheck, RenumbersEveryHistoryRowAndKeepsTheWaitingView) {
   xFixedClock clock(dayAt());
   ftest::RecordingMessages msgs;

@@ -261,6 +261,25 @@ TEST(OrderSave, CancelledOrdersCountForTheNumberNotForSeq) {
   EXPECT_EQ(o.n("DQD00"), 2);
 }
 
+// SEQ has three digits: the day's 999th live order and every one after it
+// carry 999, and the orders are taken as any other.
+TEST(OrderSave, SeqStopsAtItsWidestAndTheOrderIsStillSaved) {
+  xFixedClock clock(kAt);
+  addGuests({{"5", "김철수"}});
+  addOrders({{"5", "김철수", "", 1000, {{"짜장면", 1}}}});
+  ASSERT_TRUE(editRow(
+      "OpenDayTable", "DQD1Q", "250308-0001", [](xDataSet& o) { o.table().replace("DQD00", 998); }, dayName()));
+  for (const char* no : {"250308-0002", "250308-0003"}) {
+    SCOPED_TRACE(no);
+    auto d = loadDraft(knownCustomerArgs("5"));
+    d->Lines.Names[1] = "짜장면";
+    d->Lines.Quantities[1] = 1;
+    ASSERT_EQ(OrderSaver(*d).Save(), OrderSaver::Result::Saved);
+    EXPECT_EQ(d->OrderNo, no);
+    EXPECT_EQ(Row("OpenDayTable", "DQD1Q", no, dayName()).n("DQD00"), 999);
+  }
+}
+
 // The day's table exists (the board made it) before the PCs save.
 static void openDay() {
   ensureRoot();
