@@ -120,7 +120,11 @@ QStringList splitFields(const QString& line, int count) {
   return out;
 }
 
+// The rows of a staged table gather in batches (the table is the import's
+// alone, and a killed import leaves the live table); the last batch is
+// written here and the close flushes the table.
 void finishCommit(xDataSet& ds) {
+  ds.table().endAppendBatch();
   ds.table().setCommitLevel(xbase::CommitLevel::Full);
   ds.table().commit();
 }
@@ -245,6 +249,7 @@ xImportReport TxPostalImport::Run(const QString& folder, const xImportProgress& 
   xDataSet ds;
   swap.stageEmptyTable("OpenZipCode", QFileInfo(live).fileName(), structure, ds);
   ds.setOrderByName(QStringLiteral("ETC"));
+  ds.table().beginAppendBatch();
   const int etcWidth = ds.table().fields()[size_t(ds.table().fieldIndex("ETC"))].width;
   xbase::Table& t = ds.table();
   const QStringList names = FileNames();
@@ -350,6 +355,7 @@ xImportReport TxMatchingImport::Run(const QString& folder, const xImportProgress
     xDataSet ds;
     swap.stageEmptyTable("OpenZipArea", QFileInfo(livePaths[n]).fileName(), structure, ds);
     xbase::Table& t = ds.table();
+    t.beginAppendBatch();
     long inFile = 0;
     const bool read = readLines(files[size_t(n)], report, [&](const QString& line) {
       if (progress.line) progress.line(++inFile);

@@ -126,6 +126,9 @@ void xTableSwap::stageEmptyTable(const char* opener, const QString& fileName, co
   xbase::Table::create(QFile::encodeName(path).toStdString(), fields);
   xOpenerDef def = *live;
   def.folder = xFolderRule::Given;
+  // Nobody else opens the staging folder: the new table is held alone, so
+  // an import may gather its rows in batches (beginAppendBatch).
+  def.flags |= kOpenStaysExclusive;
   ds.close();
   ds.setTableName(fileName);
   xRunOpener(def, stagingFolder(), ds, false);

@@ -54,7 +54,8 @@ class xTableSwap {
   void abandon();
   // A new empty table `fileName` with `fields` in the staging folder, opened
   // in `ds` by the opener named `opener` as that opener opens the live one
-  // (its tags built, the opener's tag selected). Raises the engine's error.
+  // (its tags built, the opener's tag selected), but exclusively: the new
+  // table is the caller's alone. Raises the engine's error.
   void stageEmptyTable(const char* opener, const QString& fileName, const std::vector<xbase::Field>& fields,
                        xDataSet& ds);
 

@@ -1,9 +1,11 @@
 // The postal tables' rules and the two imports: area codes, search texts,
-// the postal import (fields, duplicates, missing files, a table in use) and
-// the matching import (fields, the road-name conversion on its rows, a
-// table in use, a missing ZIPSW.DBF), and the right they need.
+// the postal import (fields, duplicates, missing files, a table in use, a kill
+// while its rows gather in batches) and the matching import (fields, the
+// road-name conversion on its rows, a table in use, a missing ZIPSW.DBF),
+// and the right they need.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -213,6 +215,64 @@ TEST_F(PostalImport, LinesThatAreNoCp949AreCountedNotStored) {
   xDataSet ds;
   OpenZipCode(home(), ds, false);
   for (const QString& e : etcs(ds)) EXPECT_FALSE(e.contains('?'));
+}
+
+// The import gathers its rows in batches into the staged table (4,096 at
+// a time). Killed before its first batch or while the second gathers (one
+// batch already in the staged file), the next start finds the live table
+// as it was; a whole import holds every line in file order, each found
+// again through its ETC tag.
+TEST_F(PostalImport, KilledWhileItsRowsGatherTheLiveTableStaysAndAWholeImportHoldsEveryLine) {
+  {
+    xDataSet ds;
+    OpenZipCode(home(), ds, false);
+    addRoad(ds, {"999-999", "옛자료", "옛구", "", "옛길"});
+  }
+  constexpr int kLines = 5000;
+  QStringList lines, want;
+  for (int i = 1; i <= kLines; ++i) {
+    lines << QStringLiteral("%1|x|서울특별시|강남구||%2|테헤란로%3길")
+                 .arg(135000 + i % 900)
+                 .arg(116803100000LL + i)
+                 .arg(i);
+    want << QStringLiteral("강남구 테헤란로%1길").arg(i);
+  }
+  writeLines(TxPostalImport::FileNames()[0], lines);
+  want << "화성시 봉담읍 동화길 (동화리)";  // the fixture's second file
+  for (const long killAt : {1L, 4500L, 0L}) {
+    SCOPED_TRACE(killAt);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ftest::RecordingMessages yes;
+      const xImportReport r = TxPostalImport().Run(sourceFolder(), {{}, [killAt](long line) {
+                                                                      if (line == killAt) ::raise(SIGKILL);
+                                                                    }});
+      _exit(r.done && r.appended == kLines + 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    if (killAt != 0) {
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    } else {
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    xRecoverTableSwap(zipFolder());
+    EXPECT_FALSE(QFileInfo::exists(zipFolder() + "/" + xTableSwapWorkName()));
+    xDataSet ds;
+    OpenZipCode(home(), ds, false);
+    const QStringList stored = etcs(ds);
+    if (killAt != 0) {
+      EXPECT_EQ(stored, QStringList({"옛구 옛길"}));
+      continue;
+    }
+    ASSERT_EQ(stored.size(), want.size());
+    EXPECT_EQ(stored, want);
+    ds.setOrderByName("ETC");
+    int found = 0;
+    for (const QString& e : want) found += ds.seek(e) ? 1 : 0;
+    EXPECT_EQ(found, want.size());
+  }
 }
 
 class MatchingImport : public ::testing::Test {
