@@ -343,10 +343,54 @@ std::string Table::text(int i) const {
 
 std::string Table::text(std::string_view name) const { return text(d->fieldByName(name)); }
 
+namespace {
+
+// A field's text read as strtod reads it, without a copy of the text: the
+// common shape (sign, at most 15 significant digits, a point, at most 22
+// decimals) is the whole digits divided by an exact power of ten, one
+// rounding like strtod's; anything else (exponents, stray bytes, long
+// digits) goes to strtod itself.
+double fieldNumber(std::string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && (s[a] == ' ' || s[a] == '\0')) ++a;
+  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\0')) --b;
+  if (a == b) return 0;
+  static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  size_t i = a;
+  const bool neg = s[i] == '-';
+  if (s[i] == '-' || s[i] == '+') ++i;
+  uint64_t whole = 0;
+  int significant = 0, decimals = 0;
+  bool digits = false, point = false, plain = true;
+  for (; i < b && plain; ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9') {
+      digits = true;
+      if (point) ++decimals;
+      if (whole == 0 && c == '0') continue;
+      whole = whole * 10 + static_cast<uint64_t>(c - '0');
+      plain = ++significant <= 15;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      plain = false;
+    }
+  }
+  if (plain && digits && decimals <= 22) {
+    const double v = static_cast<double>(whole) / kTens[decimals];
+    return neg ? -v : v;
+  }
+  return std::strtod(std::string(s.substr(a, b - a)).c_str(), nullptr);
+}
+
+}  // namespace
+
 double Table::number(int i) const {
-  std::string s = trimmedField(rawField(i));
-  if (s.empty()) return 0;
-  return std::strtod(s.c_str(), nullptr);
+  d->ensureOpen();
+  const Field& f = d->field(i);
+  const std::string& bytes = d->atEof ? d->blank : d->rec;
+  return fieldNumber(std::string_view(bytes).substr(static_cast<size_t>(1 + f.offset), static_cast<size_t>(f.width)));
 }
 
 double Table::number(std::string_view name) const { return number(d->fieldByName(name)); }

@@ -2,6 +2,8 @@
 // the round trip of text, numbers and memos through close and reopen.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <csignal>
 #include <sys/resource.h>
@@ -130,6 +132,70 @@ TEST(Table, RoundTripOfKoreanTextNumbersAndMemos) {
   }
   t.goTo(1);
   EXPECT_EQ(t.rawField(3), std::string(10, ' '));  // empty memo: ten blanks
+}
+
+// number() reads a field's text as strtod reads it, to the last bit: the
+// plain shapes it reads itself and the ones it hands to strtod.
+TEST(Table, ANumberReadsAFieldsTextAsStrtodDoes) {
+  const std::string p = dir() + "/NUMBERS.DBF";
+  Table::create(p, {{"TXT", 'C', 24}, {"AMT", 'N', 20, 4}});
+  const std::vector<std::string> texts = {"",  // blank: 0
+                                          "0",
+                                          "-0",
+                                          "+7",
+                                          "5.",
+                                          ".5",
+                                          "  -12.50",
+                                          "0.1",
+                                          "0.3",
+                                          "123456789.123456",
+                                          "999999999999999",
+                                          "1234567890123456",
+                                          "12345678901234567890",
+                                          "0.0000000000000000000001",
+                                          "0.00000000000000000000001",
+                                          "000000000000000000012.5",
+                                          "1.7976931348623157",
+                                          "4503599627370497.5",
+                                          "1e5",
+                                          "-2.5E-3",
+                                          "0x1A",
+                                          "12abc",
+                                          "1 2",
+                                          "1.2.3",
+                                          "-",
+                                          ".",
+                                          "+-1",
+                                          "\t42",
+                                          "inf",
+                                          "**********"};
+  {
+    Table t;
+    t.open(p);
+    for (const std::string& x : texts) {
+      t.appendBlank();
+      t.replace("TXT", x);
+      t.replace("AMT", -98765.4321);
+      t.commit();
+    }
+  }
+  Table t;
+  t.open(p);
+  for (uint32_t r = 1; r <= texts.size(); ++r) {
+    t.goTo(r);
+    const std::string raw = t.rawField(0);
+    size_t a = raw.find_first_not_of(' ');
+    const std::string trimmed =
+        a == std::string::npos ? std::string() : raw.substr(a, raw.find_last_not_of(' ') - a + 1);
+    const double want = trimmed.empty() ? 0.0 : std::strtod(trimmed.c_str(), nullptr);
+    const double got = t.number("TXT");
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << "\"" << texts[r - 1] << "\": " << got << " against " << want;
+    EXPECT_EQ(t.number("AMT"), -98765.4321);
+  }
+  t.goBottom();
+  t.skip();
+  ASSERT_TRUE(t.eof());
+  EXPECT_EQ(t.number("AMT"), 0.0) << "past the end: a blank record";
 }
 
 TEST(Table, TextIsCutWithoutSplittingATwoByteCharacter) {
