@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
-#include <QRegularExpression>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -361,7 +360,7 @@ xImportReport TxMatchingImport::Run(const QString& folder, const xImportProgress
       if (progress.line) progress.line(++inFile);
       const QStringList f = splitFields(line, 23);
       QString dong = f[4];
-      dong.remove(QRegularExpression(QStringLiteral("[0-9]")));
+      dong.removeIf([](QChar c) { return c >= u'0' && c <= u'9'; });
       QString etc = f[3];
       for (const QString& p : {dong, f[5], f[7], f[8]})
         if (!p.isEmpty()) etc += QStringLiteral(" ") + p;
