@@ -8,6 +8,7 @@
 #include "shell/xFoundationScreens.h"
 #include "shell/xHandOff.h"
 #include "settings/xSettings.h"
+#include "tables/xBackupLeftovers.h"
 #include "tables/xFirstStart.h"
 #include "tables/xIndexBuild.h"
 #include "tables/xRestoreJournal.h"
@@ -123,6 +124,9 @@ CallDeskApp::Start CallDeskApp::start() {
   }
   // So is a table an import was replacing.
   xRecoverTableSwapsAtStart(xServerPath());
+  // What a killed backup left (an unfinished archive, an older version's
+  // work folder with plain copies of the tables) goes now.
+  xSweepBackupLeftovers(xServerPath());
   try {
     xFirstStart(xServerPath());
   } catch (const std::exception& e) {

@@ -21,6 +21,7 @@
 #include "testsupport/TestHome.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
+#include "text/xCodePage.h"
 #include "text/xText.h"
 #include "shell/xHandOff.h"
 #include "uKVCallerMain.h"
@@ -211,6 +212,51 @@ TEST(CallDeskProgram, TwoProgramsShareTheCallLog) {
   EXPECT_TRUE(waitFor([&] { return w->Grid->at(1).row.name == QStringLiteral("셋째손님"); }, period + 500));
   EXPECT_EQ(w->Grid->at(1).row.custNo.trimmed(), QStringLiteral("602"));
   EXPECT_EQ(w->Grid->rowCount(), 2);
+}
+
+// A backup killed on a PC leaves plain copies of the tables and an
+// unfinished archive; the next CallDesk started over that data root sweeps
+// them before it opens a table, one line each in its backup log, and leaves
+// the finished archive as it was.
+TEST(CallDeskProgram, StartSweepsWhatAKilledBackupLeft) {
+  const QString pc = home() + QStringLiteral("/pcSweep");
+  const QString root = home() + QStringLiteral("/rootSweep");
+  QDir().mkpath(pc + QStringLiteral("/LOG"));
+  QDir().mkpath(root);
+  xIniWrite(pc + QStringLiteral("/LOG/KVUSER.INI"), QStringLiteral("SERVER"), QStringLiteral("ServerName"), root);
+  auto put = [](const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+  };
+  const QStringList leftovers = {
+      root + QStringLiteral("/BackUp/.work-Ab12Cd"),                     // an older version's plain copies
+      root + QStringLiteral("/BackUp/tolven-2024-03-04-2200.zip.part"),  // cut short while compressing
+      pc + QStringLiteral("/BackUp/.spill-Xy12Zw"),                      // a copy a kill kept from its unlinking
+  };
+  put(leftovers[0] + QStringLiteral("/DQM.DBF"), "plain copy of the customers");
+  put(leftovers[1], "cut short");
+  put(leftovers[2], "a table's copy");
+  const QString archive = root + QStringLiteral("/BackUp/tolven-2024-03-03-2200.zip");
+  put(archive, "an older archive");
+
+  Program p(pc, {QStringLiteral("1"), QStringLiteral("--close-after"), QStringLiteral("500")});
+  ASSERT_TRUE(p.p.waitForFinished(60000));
+  EXPECT_EQ(p.p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.p.exitCode(), 0);
+  QFile logFile(pc + QStringLiteral("/LOG/BACKUP.LOG"));
+  ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+  const QString log = xFromCP949(logFile.readAll());
+  EXPECT_EQ(log.count(QStringLiteral("\r\n")), leftovers.size()) << log.toStdString();
+  for (const QString& path : leftovers) {
+    SCOPED_TRACE(path.toStdString());
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(log.contains(path + QStringLiteral(" 을(를) 지웠습니다."))) << log.toStdString();
+  }
+  QFile kept(archive);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("an older archive"));
 }
 
 TEST(CallDeskProgram, SecondStartMessageReachesTheRunningCopy) {

@@ -32,17 +32,13 @@
 #include "text/xCodePage.h"
 #include "sync/xFtpUpload.h"
 #include "sync/xHttpPost.h"
+#include "tables/xBackupLeftovers.h"
 #include "tables/uLibKV.h"
 #include "widgets/xMessage.h"
 
 namespace {
 
 std::string local(const QString& p) { return QFile::encodeName(p).toStdString(); }
-
-QString backIni() {
-  xEnsureLogFolder();
-  return xLogFolder() + QStringLiteral("KVBACK.INI");
-}
 
 // Side files of the engine and of the pack, never archived.
 bool isEngineSideFile(const QString& name) {
@@ -90,10 +86,10 @@ const QSet<QString>& suppliedTables() {
 
 }  // namespace
 
-QString xBackupPassword() { return xReadSecret(backIni(), QStringLiteral("BACKUP"), QStringLiteral("PASSWORD")); }
+QString xBackupPassword() { return xReadSecret(xBackupIni(), QStringLiteral("BACKUP"), QStringLiteral("PASSWORD")); }
 
 bool xStoreBackupPassword(const QString& password) {
-  return xWriteSecret(backIni(), QStringLiteral("BACKUP"), QStringLiteral("PASSWORD"), password);
+  return xWriteSecret(xBackupIni(), QStringLiteral("BACKUP"), QStringLiteral("PASSWORD"), password);
 }
 
 bool xIsValidBackupPassword(const QString& password) {
@@ -101,14 +97,6 @@ bool xIsValidBackupPassword(const QString& password) {
   for (QChar c : password)
     if (c.unicode() < 0x21 || c.unicode() > 0x7E) return false;
   return true;
-}
-
-QString xBackupFolder(const QString& root) {
-  QString stored =
-      xIniRead(backIni(), QStringLiteral("BACKUP"), QStringLiteral("DIRECTORY"), root + QStringLiteral("\\BackUp"));
-  stored.replace('\\', '/');
-  const int cut = stored.lastIndexOf('/');
-  return cut >= 0 ? stored.left(cut + 1) : QString();
 }
 
 BackupRun::BackupRun() : clock_([] { return QDateTime::currentDateTime(); }) {}
@@ -145,7 +133,7 @@ QString BackupRun::GetBackupFileName(bool skip) {
   QString chosen = save_(QDir::cleanPath(folder), name).trimmed();
   if (chosen.isEmpty()) return QString();
   chosen.replace('\\', '/');
-  xIniWrite(backIni(), QStringLiteral("BACKUP"), QStringLiteral("DIRECTORY"),
+  xIniWrite(xBackupIni(), QStringLiteral("BACKUP"), QStringLiteral("DIRECTORY"),
             QFileInfo(chosen).absolutePath() + QStringLiteral("/"));
   return chosen;
 }
@@ -361,57 +349,7 @@ void allowManyOpenFiles() {
   }
 }
 
-void logBackupLine(const QString& text) {
-  if (!xEnsureLogFolder()) return;
-  QFile log(xLogFile(QStringLiteral("BACKUP.LOG")));
-  if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-  log.write(xToCP949(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss  ")) + text) + "\r\n");
-}
-
 }  // namespace
-
-QStringList xSweepBackupLeftovers(const QString& root, const QStringList& moreFolders) {
-  QStringList removed;
-  QStringList backUps = {xProgramFolder() + QStringLiteral("BackUp")};
-  if (!root.isEmpty()) backUps << xResolvePath(QStringLiteral("BackUp"), root);
-  // Work folders of older versions, which staged plain copies of the tables.
-  for (const QString& folder : backUps) {
-    QDir d(folder);
-    for (const QString& name : d.entryList({QStringLiteral(".work-*")}, QDir::Dirs | QDir::Hidden)) {
-      const QString path = QDir::cleanPath(d.absoluteFilePath(name));
-      if (removed.contains(path)) continue;
-      if (QDir(path).removeRecursively()) removed << path;
-    }
-  }
-  // Work files a run made where the file system has no files without
-  // names: a kill between their making and their unlinking leaves one.
-  for (const QString& folder : backUps) {
-    QDir d(folder);
-    for (const QFileInfo& fi : d.entryInfoList({QStringLiteral(".spill-*")}, QDir::Files | QDir::Hidden)) {
-      const QString path = QDir::cleanPath(fi.absoluteFilePath());
-      if (!removed.contains(path) && QFile::remove(path)) removed << path;
-    }
-  }
-  // Unfinished archives; one another run is writing is locked and stays.
-  QStringList folders = backUps + moreFolders;
-  if (!root.isEmpty()) folders << xBackupFolder(root);
-  for (const QString& folder : folders) {
-    if (folder.isEmpty()) continue;
-    QDir d(folder);
-    for (const QFileInfo& fi : d.entryInfoList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden)) {
-      if (!fi.fileName().endsWith(QLatin1String(".zip.part"), Qt::CaseInsensitive)) continue;
-      const QString path = QDir::cleanPath(fi.absoluteFilePath());
-      if (removed.contains(path)) continue;
-      const int fd = ::open(local(path).c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0) continue;
-      if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(local(path).c_str()) == 0) removed << path;
-      ::close(fd);
-    }
-  }
-  for (const QString& path : removed)
-    logBackupLine(QStringLiteral("중단된 백업이 남긴 ") + path + QStringLiteral(" 을(를) 지웠습니다."));
-  return removed;
-}
 
 bool BackupRun::ZipFiles(const QString& path, const QString& password, QString* error) {
   leftOut_.clear();

@@ -18,24 +18,14 @@
 #include <functional>
 #include <vector>
 
+#include "tables/xBackupLeftovers.h"  // xBackupFolder, xSweepBackupLeftovers
+
 // The archive password of this PC (KVBACK.INI [BACKUP] PASSWORD, through
 // the secret store); blank when none is stored or it cannot be opened.
 QString xBackupPassword();
 bool xStoreBackupPassword(const QString& password);
-// The folder of the last local archive (the folder part of KVBACK.INI
-// [BACKUP] DIRECTORY, with its closing "/"); by default the data root.
-QString xBackupFolder(const QString& root);
 // 8 to 64 printable ASCII characters.
 bool xIsValidBackupPassword(const QString& password);
-// Removes what a killed backup left behind: the work folders older versions
-// made (BackUp/.work-*, in the program folder and the data root), a work
-// file a run could not make without a name (the program folder's
-// BackUp/.spill-*) and
-// unfinished archives ("*.zip.part") in the backup folders and
-// `moreFolders`; a .part another run is still writing (locked) stays. Each
-// removal is one line in the program folder's LOG/BACKUP.LOG. OrderDesk
-// calls it at start, every backup before it begins. Returns what went.
-QStringList xSweepBackupLeftovers(const QString& root, const QStringList& moreFolders = {});
 
 class BackupRun {
  public:
