@@ -288,39 +288,52 @@ void TDQPrt62::detail() {
   TxPrtOn& p = *m_runner->PrtOn;
   if (!m_afterHeader) p.PrintLine(p.GetLine() + 1, 1, m_form.value(11));
   m_afterHeader = false;
-  if (!History || !History->active()) return;
-  xbase::Table& h = History->table();
-  const QString key =
-      xPadRight(text(t, "DQS01"), 10) + xPadRight(text(t, "DQS02"), 10) + xPadRight(text(t, "DQS03"), 5);
-  const int order = History->order();
-  History->setOrderByName(QStringLiteral("DQH02"));
+  // The row's own figures: on the first line of its sale, or alone when
+  // the sale has no history lines, so that every figure the totals count
+  // stands above them.
+  auto rowFill = [&](const QString& product, const QString& price, const QString& qty, const QString& kind,
+                     const QString& amount, bool leading) -> TFillList {
+    return {
+        {QStringLiteral(".DQS02"), leading ? text(t, "DQS02") : QString(), QStringLiteral("거래일자")},
+        {QStringLiteral(".DQH05"), product, QStringLiteral("제품명")},
+        {QStringLiteral(".DQH07"), price, QStringLiteral("판매단가")},
+        {QStringLiteral(".DQH06"), qty, QStringLiteral("수량")},
+        {QStringLiteral(".DQH09"), kind, QStringLiteral("구분")},
+        {QStringLiteral(".DQH10"), amount, QStringLiteral("판매금액")},
+        {QStringLiteral(".DQS12"), leading ? xFormatIntMaskWide(paid, kMask) : QString(), QStringLiteral("입금액")},
+        {QStringLiteral(".DQS05"), leading ? xFormatIntMaskWide(dqMisuOneNum(t, "DQS05"), kMask) : QString(),
+         QStringLiteral("당일미수")},
+        {QStringLiteral(".DQS06"), leading ? xFormatIntMaskWide(dqMisuOneNum(t, "DQS06"), kMask) : QString(),
+         QStringLiteral("미수누적")},
+    };
+  };
+  auto printFill = [&](const TFillList& fill) {
+    p.PrintLine(p.GetLine() + 1, 1, xFillTemplate(m_form.value(12), fill));
+    p.ExcelRow(fill);
+  };
   bool first = true;
-  if (History->seek(key)) {
-    for (; !h.eof(); h.skip()) {
-      const QString k =
-          xPadRight(text(h, "DQH02"), 10) + xPadRight(text(h, "DQH01"), 10) + xPadRight(text(h, "DQH08"), 5);
-      if (k != key) break;
-      const TFillList fill = {
-          {QStringLiteral(".DQS02"), first ? text(t, "DQS02") : QString(), QStringLiteral("거래일자")},
-          {QStringLiteral(".DQH05"), text(h, "DQH05"), QStringLiteral("제품명")},
-          {QStringLiteral(".DQH07"), xFormatIntMaskWide(dqMisuOneNum(h, "DQH07"), QStringLiteral("9,999,999")),
-           QStringLiteral("판매단가")},
-          {QStringLiteral(".DQH06"), xFormatIntMaskWide(dqMisuOneNum(h, "DQH06"), QStringLiteral("999,999")),
-           QStringLiteral("수량")},
-          {QStringLiteral(".DQH09"), text(h, "DQH09"), QStringLiteral("구분")},
-          {QStringLiteral(".DQH10"), xFormatIntMaskWide(dqMisuOneNum(h, "DQH10"), kMask), QStringLiteral("판매금액")},
-          {QStringLiteral(".DQS12"), first ? xFormatIntMaskWide(paid, kMask) : QString(), QStringLiteral("입금액")},
-          {QStringLiteral(".DQS05"), first ? xFormatIntMaskWide(dqMisuOneNum(t, "DQS05"), kMask) : QString(),
-           QStringLiteral("당일미수")},
-          {QStringLiteral(".DQS06"), first ? xFormatIntMaskWide(dqMisuOneNum(t, "DQS06"), kMask) : QString(),
-           QStringLiteral("미수누적")},
-      };
-      p.PrintLine(p.GetLine() + 1, 1, xFillTemplate(m_form.value(12), fill));
-      p.ExcelRow(fill);
-      first = false;
+  if (History && History->active()) {
+    xbase::Table& h = History->table();
+    const QString key =
+        xPadRight(text(t, "DQS01"), 10) + xPadRight(text(t, "DQS02"), 10) + xPadRight(text(t, "DQS03"), 5);
+    const int order = History->order();
+    History->setOrderByName(QStringLiteral("DQH02"));
+    if (History->seek(key)) {
+      for (; !h.eof(); h.skip()) {
+        const QString k =
+            xPadRight(text(h, "DQH02"), 10) + xPadRight(text(h, "DQH01"), 10) + xPadRight(text(h, "DQH08"), 5);
+        if (k != key) break;
+        printFill(rowFill(text(h, "DQH05"), xFormatIntMaskWide(dqMisuOneNum(h, "DQH07"), QStringLiteral("9,999,999")),
+                          xFormatIntMaskWide(dqMisuOneNum(h, "DQH06"), QStringLiteral("999,999")), text(h, "DQH09"),
+                          xFormatIntMaskWide(dqMisuOneNum(h, "DQH10"), kMask), first));
+        first = false;
+      }
     }
+    History->setOrder(order);
   }
-  History->setOrder(order);
+  if (first)
+    printFill(
+        rowFill(QString(), QString(), QString(), QString(), xFormatIntMaskWide(dqMisuOneNum(t, "DQS04"), kMask), true));
 }
 
 void TDQPrt62::footer() {

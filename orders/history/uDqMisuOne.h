@@ -87,7 +87,9 @@ class Receivables {
 
 // The receivable statement from "DQPRT#62.txt": per ledger row the sale's
 // history lines (DQH02 + DQH01 + DQH08 equal to DQS01 + DQS02 + DQS03), the
-// row's values only on its first line, the three totals on the last page.
+// row's values only on its first line; a row without history lines prints
+// one line of its own (its sale amount DQS04 as the amount), so that every
+// figure the three totals add stands above them. The totals on the last page.
 class TDQPrt62 {
  public:
   QString CustomerNo;

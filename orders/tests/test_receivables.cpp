@@ -305,6 +305,122 @@ TEST(ReceivableStatement, AnEmptyPeriodPrintsTheCustomersHeaderWithZeroTotals) {
   EXPECT_TRUE(text.contains("판매금액 :          0")) << text.toStdString();
 }
 
+// The statement's three totals are the sums of the figures printed above
+// them and of the stored ledger rows, whatever the rows hold: sales with
+// several lines, a sale whose history lines are gone, a payment without a
+// sale, a return, and amounts at the whole width of their fields.
+TEST(ReceivableStatement, TheTotalsAreTheSumsOfThePrintedLinesAndTheStoredRows) {
+  ftest::RecordingMessages msgs;
+  ensureRoot();
+  QDir().mkpath(xServerPath() + "/sys");
+  // Every figure of a detail line and of the totals between bars.
+  QStringList form(18, QString());
+  form[0] = ".TITLE";
+  form[12] = "D|.DQS02|.DQH10|.DQS12|.DQS05|.DQS06";
+  form[13] = "S|.SUM04|.SUM12|.SUM05";
+  ftest::writeFile(xServerPath() + "/sys/DQPRT#62.txt", xToCP949(form.join("\r\n") + "\r\n"));
+  struct Line {
+    const char* date;
+    qint64 qty, price;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Entry> rows;  // the customer is the case's own
+    std::vector<Line> lines;  // history lines, at the rows' time
+  };
+  const qint64 full = 999999999999LL, low = -99999999999LL;  // the widths of an amount field
+  const std::vector<Case> cases = {
+      {"two sales of three and two lines, payments in both fields",
+       {{"2024.03.02", 30000, 20000, 5000, 5000, "B"}, {"2024.03.09", 12000, 12000, 0, 2000, "B"}},
+       {{"2024.03.02", 2, 6000},
+        {"2024.03.02", 1, 15000},
+        {"2024.03.02", 1, 3000},
+        {"2024.03.09", 1, 7000},
+        {"2024.03.09", 1, 5000}}},
+      {"a sale whose history lines are gone and a payment without a sale",
+       {{"2024.03.02", 30000, 30000, 0, 0, "B"},
+        {"2024.03.03", 8000, 8000, 0, 0, "B"},
+        {"2024.03.04", 0, 0, 10000, 0, "B"}},
+       {{"2024.03.02", 2, 15000}}},
+      {"a return",
+       {{"2024.03.05", 9000, 9000, 0, 0, "B"}, {"2024.03.06", -5000, -5000, 0, 0, "B"}},
+       {{"2024.03.05", 1, 9000}, {"2024.03.06", -1, 5000}}},
+      {"amounts at the whole width of the fields",
+       {{"2024.03.07", full, full, full, full, "B"},
+        {"2024.03.08", low, low, low, low, "B"},
+        {"2024.03.09", full, full, 0, 0, "B"}},
+       {{"2024.03.07", 1, full}, {"2024.03.08", -1, -low}}},
+  };
+  auto number = [](const QString& text) {
+    QString digits = text.trimmed();
+    digits.remove(QLatin1Char(','));
+    if (digits.isEmpty()) return qint64{0};
+    bool ok = false;
+    const qint64 v = digits.toLongLong(&ok);
+    EXPECT_TRUE(ok) << "not a whole number: [" << text.toStdString() << "]";
+    return v;
+  };
+  int customer = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray no = QByteArray::number(customer++);
+    const QString noText = QString::fromLatin1(no);
+    std::vector<Entry> rows = c.rows;
+    for (Entry& e : rows) e.customer = no.constData();
+    addLedger(rows);
+    {
+      xDataSet dqh;
+      OpenDQHTable(xServerPath(), dqh, true);
+      for (const Line& l : c.lines) {
+        ftest::appendRow(dqh, {{"DQH01", l.date},
+                               {"DQH02", xPadLeft(noText, 10)},
+                               {"DQH08", "11:30"},
+                               {"DQH05", "품목"},
+                               {"DQH06", QString::number(l.qty)},
+                               {"DQH07", QString::number(l.price)},
+                               {"DQH10", QString::number(l.qty * l.price)}});
+      }
+    }
+    qint64 sales = 0, paid = 0, unpaid = 0;
+    for (const Entry& e : rows) {
+      sales += e.sale;
+      paid += e.paid1 + e.paid2;
+      unpaid += e.unpaid;
+    }
+    xDataSet guests, dqs, dqh;
+    OpenDQMTable(xServerPath(), guests, false);
+    OpenDQSTable(xServerPath(), dqs, false);
+    OpenDQHTable(xServerPath(), dqh, false);
+    const std::string want = xPadLeft(noText, 10).toStdString();
+    const int f01 = dqs.table().fieldIndex("DQS01");
+    xbase::setQuery(dqs.table(), [&](const xbase::RecordView& r) { return r.raw(size_t(f01)) == want; });
+    dqs.table().goTop();
+    const QString out = printToText("sums-" + noText + ".txt");
+    TDQPrt62 prt;
+    prt.CustomerNo = noText;
+    prt.Guests = &guests;
+    prt.Ledger = &dqs.table();
+    prt.History = &dqh;
+    prt.RangeFree = true;
+    ASSERT_TRUE(prt.Execute("미수금청구서"));
+    qint64 printedSales = 0, printedPaid = 0, printedUnpaid = 0;
+    std::vector<qint64> sums;
+    const QString text = xFromCP949(ftest::readFile(out));
+    for (const QString& line : text.split("\r\n")) {
+      const QStringList parts = line.split('|');
+      if (parts[0] == "D" && parts.size() == 6) {
+        printedSales += number(parts[2]);
+        printedPaid += number(parts[3]);
+        printedUnpaid += number(parts[4]);
+      } else if (parts[0] == "S" && parts.size() == 4) {
+        sums = {number(parts[1]), number(parts[2]), number(parts[3])};
+      }
+    }
+    EXPECT_EQ(sums, (std::vector<qint64>{printedSales, printedPaid, printedUnpaid})) << text.toStdString();
+    EXPECT_EQ(sums, (std::vector<qint64>{sales, paid, unpaid}));
+  }
+}
+
 TEST(BoardButtons, HistoryAndReceivablesOpenForTheCurrentOrdersCustomer) {
   xFixedClock clock(dayAt());
   ftest::RecordingMessages msgs;
