@@ -137,11 +137,116 @@ TEST_F(SalesPrints, ProductSumsIncludeProductsWithoutSales) {
   prt.Table = &t.dqh;
   prt.Execute("x");
   const QStringList lines = run.lines();
+  // The code the product table lacks follows the products, under the name
+  // its rows carry.
   EXPECT_EQ(printsSalesLinesOf(lines, 8),
             QStringList({"1|A001|짜장|3|15,000|.SUMEA|.SUMCOST", "2|A002|짬뽕|1|6,000|.SUMEA|.SUMCOST",
-                         "3|A003|탕수육|0|0|.SUMEA|.SUMCOST"}));
-  EXPECT_EQ(printsSalesLinesOf(lines, 12), QStringList({".SEQ|.H02|.H05|.H06|.H10|4|21,000"}));
-  EXPECT_EQ(lineNumbers(lines), QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 7, 8, 7, 8, 9, 10, 11, 12}));
+                         "3|A003|탕수육|0|0|.SUMEA|.SUMCOST", "4|Z999|없는제품|1|7,000|.SUMEA|.SUMCOST"}));
+  EXPECT_EQ(printsSalesLinesOf(lines, 12), QStringList({".SEQ|.H02|.H05|.H06|.H10|5|28,000"}));
+  EXPECT_EQ(lineNumbers(lines), QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 7, 8, 7, 8, 7, 8, 9, 10, 11, 12}));
+}
+
+// Report 4's totals are the sums of the lines printed above them (on
+// every page foot, so far) and of the stored rows of the selection: codes
+// the product table lacks, a blank code, a code two products share,
+// returns, amounts at the whole width of their fields, more codes than a
+// page holds. With a product, its rows and their total alike.
+TEST_F(SalesPrints, ProductTotalsAreTheSumsOfThePrintedLinesAndTheStoredRows) {
+  numberedTemplate("DQPrt#05.txt", 14, ".SEQ|.H02|.H05|.H06|.H10|.SUMEA|.SUMCOST");
+  numberedTemplate("dqprt#34.txt", 13, ".SEQ|.SUM|.TOTAL");
+  const qint64 full = 999999999999LL, low = -99999999999LL;  // the widths of DQH10
+  struct Case {
+    const char* name;
+    const char* month;
+    QStringList products;  // codes of DQG.DBF
+    std::vector<Sale> sales;
+    int shortPage = 0;  // the page's last line, when shortened
+  };
+  auto sale = [](const char* month, const QString& code, int qty, qint64 amount) {
+    return Sale{QString::fromLatin1(month) + ".02", "12:00", 1, code, "품목" + code, qty, amount};
+  };
+  std::vector<Case> cases = {
+      {"products with and without sales",
+       "2024.03",
+       {"P101", "P102", "P103"},
+       {sale("2024.03", "P101", 2, 10000), sale("2024.03", "P101", 1, 5000), sale("2024.03", "P102", 1, 6000)}},
+      {"codes the product table lacks and a blank code",
+       "2024.04",
+       {"P201"},
+       {sale("2024.04", "P201", 1, 5000), sale("2024.04", "Z201", 2, 7000), sale("2024.04", "", 1, 300),
+        sale("2024.04", "Z202", 1, 900)}},
+      {"a code two products share",
+       "2024.05",
+       {"P301", "P301"},
+       {sale("2024.05", "P301", 1, 5000), sale("2024.05", "P301", 3, 15000)}},
+      {"returns and amounts at the whole width of the fields",
+       "2024.06",
+       {"P401", "P402"},
+       {sale("2024.06", "P401", 999999, full), sale("2024.06", "P401", -99999, low), sale("2024.06", "P402", 1, full),
+        sale("2024.06", "Z401", -1, low)}},
+  };
+  Case many{"more codes than a page holds", "2024.07", {"P501"}, {sale("2024.07", "P501", 1, 1000)}, 30};
+  for (int i = 0; i < 40; ++i)
+    many.sales.push_back(sale("2024.07", QStringLiteral("Z5%1").arg(i, 2, 10, QChar('0')), 1, 100 + i));
+  cases.push_back(many);
+  auto number = [](const QString& text) {
+    bool ok = false;
+    const qint64 v = QString(text).remove(',').toLongLong(&ok);
+    EXPECT_TRUE(ok) << text.toStdString();
+    return v;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const QString& code : c.products) addProduct(t.dqg, code, "제품" + code, 1000);
+    qint64 storedQty = 0, storedAmount = 0;
+    for (const Sale& s : c.sales) {
+      addSale(t.dqh, s);
+      storedQty += s.qty;
+      storedAmount += s.amount;
+    }
+    if (c.shortPage) shortPage("DQPrt#05", c.shortPage);
+    const TRepScope month{TRepScopeKind::Month, {}, QString::fromLatin1(c.month), {}, {}};
+    history(xRep34Filter(month, "    "), "DQH04");
+    TextRun run(QStringLiteral("p05-%1.txt").arg(QString::fromLatin1(c.month)));
+    TDQPrt05 prt;
+    prt.Table = &t.dqh;
+    prt.Execute("x");
+    // Every page foot holds the sums of the lines printed so far.
+    qint64 qty = 0, amount = 0;
+    int feet = 0;
+    for (const QString& line : run.lines()) {
+      const QStringList parts = QString(line).remove(' ').split('|');
+      if (parts.size() != 7) continue;
+      if (line.startsWith("08 ")) {
+        qty += number(parts[3]);
+        amount += number(parts[4]);
+      } else if (line.startsWith("12 ")) {
+        ++feet;
+        EXPECT_EQ(number(parts[5]), qty) << "page foot " << feet;
+        EXPECT_EQ(number(parts[6]), amount) << "page foot " << feet;
+      }
+    }
+    EXPECT_GE(feet, c.shortPage ? 2 : 1);
+    EXPECT_EQ(qty, storedQty);
+    EXPECT_EQ(amount, storedAmount);
+
+    // One product's rows and their total.
+    const QString code = c.products.first();
+    history(xRep34Filter(month, code), "DQH04");
+    TextRun one(QStringLiteral("p34-%1.txt").arg(QString::fromLatin1(c.month)));
+    TDQPrt34 rows;
+    rows.Table = &t.dqh;
+    rows.Guests = &t.dqm;
+    rows.Execute("x");
+    qint64 printed = 0, stored = 0;
+    for (const Sale& s : c.sales)
+      if (s.code == code) stored += s.amount;
+    for (const QString& line : printsSalesLinesOf(one.lines(), 8)) printed += number(line.section('|', 1, 1));
+    const QStringList total = printsSalesLinesOf(one.lines(), 10);
+    ASSERT_EQ(total.size(), 1);
+    EXPECT_EQ(number(total[0].section('|', 2, 2)), printed);
+    EXPECT_EQ(printed, stored);
+  }
 }
 
 TEST_F(SalesPrints, OneProductsRowsNameTheirCustomers) {
