@@ -26,9 +26,10 @@ void TYearCompare::Compute() {
     (*a)[12] = sum;
     (*a)[13] = months ? sum / months : 0;
   }
-  for (int i = 0; i < 13; ++i)
-    m_c[size_t(i)] = (m_b[size_t(i)] != 0 && m_t[size_t(i)] != 0) ? m_t[size_t(i)] - m_b[size_t(i)] : 0;
-  m_c[13] = m_t[13] - m_b[13];
+  // Every difference is the selected year's figure less the year before's,
+  // also where one of them is 0: the year's difference is then the sum of
+  // the months' differences printed above it.
+  for (int i = 0; i < 14; ++i) m_c[size_t(i)] = m_t[size_t(i)] - m_b[size_t(i)];
   for (int i = 0; i < 14; ++i) m_p[size_t(i)] = m_b[size_t(i)] != 0 ? m_c[size_t(i)] * 100 / m_b[size_t(i)] : 0;
 }
 

@@ -11,7 +11,10 @@
 #include "menuprints/uDQRepPrint.h"
 
 // The comparison without a runner. Entries 1-12 are the months, 13 the
-// year, 14 the monthly average.
+// year, 14 the monthly average. A difference is the selected year less the
+// year before in every entry (a month with sales in one year only too), so
+// that the year's difference adds up the months'; the percentage is 0 where
+// the year before has none.
 class TYearCompare {
  public:
   explicit TYearCompare(const QString& year = QString()) : m_year(year), m_yearBytes(year.toStdString()) {}

@@ -208,7 +208,7 @@ TEST(YearCompare, TheComparisonAsPrinted) {
   EXPECT_EQ(value(".C03"), "          3");
   EXPECT_EQ(value(".P03"), " 42%");
   EXPECT_EQ(value(".T05"), "     50,000");
-  EXPECT_EQ(value(".C05"), "          0");
+  EXPECT_EQ(value(".C05"), "     50,000");  // sales in one year only: the whole amount
   EXPECT_EQ(value(".P05"), "  0%");
   EXPECT_EQ(y.Before(13), 200007);
   EXPECT_EQ(y.This(13), 200010);
@@ -256,7 +256,6 @@ TEST_F(DayPrints, Report9CountsTheTwoYearsOfItsProduct) {
 
 TEST_F(DayPrints, Report9PrintsANineDigitNegativeDifferenceWhole) {
   copyTemplate("dqprt#41.txt");
-  // Differences count only months with sales in both years.
   addSale(t.dqh, {"2023.06.05", "12:00", 1, "A001", "짜장", 1, 101037000});
   addSale(t.dqh, {"2024.06.05", "12:00", 1, "A001", "짜장", 1, 1});
   rows41("2024", "", true);
@@ -322,6 +321,66 @@ TEST_F(DayPrints, Report9RowsOnTheirBytesSumAsTheFilter) {
       EXPECT_EQ(linesOf(printed[true], 7).value(0).remove(' '),
                 "200,000|150,000|0|12,017|7,000|1,000|207,000|163,017|103,500|54,339");
     }
+  }
+}
+
+// The year's entries are the sums of the months printed above them and of
+// the stored rows of each year: months with sales in both years, in one
+// year only, returns, and amounts at the whole width of the field.
+TEST_F(DayPrints, Report9YearEntriesAreTheSumsOfTheMonths) {
+  QStringList tokens;
+  for (const char* kind : {".B", ".T", ".C"})
+    for (int e = 1; e <= 13; ++e) tokens << QString::fromLatin1(kind) + QStringLiteral("%1").arg(e, 2, 10, QChar('0'));
+  numberedTemplate("dqprt#41.txt", 35, tokens.join('|'));
+  const qint64 full = 999999999999LL, low = -99999999999LL;  // the widths of DQH10
+  struct Case {
+    const char* name;
+    const char* code;
+    std::vector<std::pair<const char*, qint64>> sales;  // date, amount
+  };
+  const std::vector<Case> cases = {
+      {"months with sales in both years",
+       "Y001",
+       {{"2023.01.05", 200000}, {"2024.01.05", 150000}, {"2023.03.02", 7}, {"2024.03.02", 10}}},
+      {"months with sales in one year only",
+       "Y002",
+       {{"2023.01.05", 200000}, {"2024.02.05", 150000}, {"2024.05.02", 50000}, {"2023.12.31", 3}}},
+      {"returns", "Y003", {{"2023.04.01", -5000}, {"2024.04.01", 12000}, {"2024.06.01", -7000}}},
+      {"amounts at the whole width of the field",
+       "Y004",
+       {{"2023.07.01", full}, {"2023.07.02", full}, {"2024.07.01", low}, {"2024.08.01", full}, {"2023.09.01", low}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qint64 before = 0, selected = 0;
+    for (const auto& [date, amount] : c.sales) {
+      addSale(t.dqh, {date, "12:00", 1, c.code, "품목", 1, amount});
+      (QByteArray(date).startsWith("2024") ? selected : before) += amount;
+    }
+    rows41("2024", c.code, true);
+    TextRun r(QStringLiteral("sums-%1.txt").arg(c.code));
+    TDQPrt41 prt;
+    prt.Table = &t.dqh;
+    prt.Year = "2024";
+    prt.Execute(xRep41Title("2024"));
+    const QStringList parts = linesOf(r.lines(), 7).value(0).remove(' ').split('|');
+    ASSERT_EQ(parts.size(), 39) << parts.join('|').toStdString();
+    auto at = [&](int table, int e) {
+      bool ok = false;
+      const qint64 v = QString(parts[table * 13 + e - 1]).remove(',').toLongLong(&ok);
+      EXPECT_TRUE(ok) << parts[table * 13 + e - 1].toStdString();
+      return v;
+    };
+    qint64 months[3] = {0, 0, 0};
+    for (int e = 1; e <= 12; ++e) {
+      for (int k = 0; k < 3; ++k) months[k] += at(k, e);
+      EXPECT_EQ(at(2, e), at(1, e) - at(0, e)) << "month " << e;
+    }
+    EXPECT_EQ(at(0, 13), months[0]);
+    EXPECT_EQ(at(1, 13), months[1]);
+    EXPECT_EQ(at(2, 13), months[2]);
+    EXPECT_EQ(at(0, 13), before);
+    EXPECT_EQ(at(1, 13), selected);
   }
 }
 
