@@ -258,6 +258,73 @@ TEST_F(DeliveryPrints, DamagedDayTableStopsThePrint) {
 
 // ---- report 8 --------------------------------------------------------------------------
 
+// Report "a": the total count and amount are the sums of the persons'
+// figures printed above them and of the live orders stored in the day
+// tables: cancelled orders, a blank person, returns, more persons than a
+// line holds, and amounts at the whole width of the field.
+TEST_F(DeliveryPrints, TotalsAreTheSumsOfThePersonsAndOfTheStoredOrders) {
+  numberedTemplate("DQPRT#43.txt", 14, ".NAME1|.CNT1|.MON1|.NAME2|.CNT2|.MON2|.NAME3|.CNT3|.MON3|.CNTALL|.MONALL");
+  const qint64 full = 99999999, low = -9999999;  // the widths of DQD10
+  struct Case {
+    const char* name;
+    const char* day;  // the case's own day table
+    std::vector<Order> orders;
+  };
+  const std::vector<Case> cases = {
+      {"persons, a blank one and cancelled orders",
+       "P240310.DBF",
+       {{"김", 5000}, {"이", 7000}, {"", 3000}, {"김", 9000, true}, {"박", 1000}}},
+      {"returns", "P240311.DBF", {{"김", -5000}, {"김", 2000}, {"이", -300}}},
+      {"more persons than a line holds and the whole width",
+       "P240312.DBF",
+       {{"가", full},
+        {"나", full},
+        {"다", low},
+        {"라", full},
+        {"마", low},
+        {"바", full},
+        {"사", full},
+        {"가", full},
+        {"나", low, true}}},
+  };
+  auto number = [](const QString& text) {
+    if (text.isEmpty()) return qint64{0};
+    bool ok = false;
+    const qint64 v = QString(text).remove(',').toLongLong(&ok);
+    EXPECT_TRUE(ok) << text.toStdString();
+    return v;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dayTable(QString::fromLatin1(c.day), c.orders);
+    qint64 storedCount = 0, storedAmount = 0;
+    for (const Order& o : c.orders) {
+      if (o.cancelled) continue;
+      ++storedCount;
+      storedAmount += o.amount;
+    }
+    const QString date = "2024.03." + QString::fromLatin1(c.day).mid(5, 2);
+    const QStringList lines = run(date, date, QString(), 0, QStringLiteral("p43-%1.txt").arg(date));
+    qint64 count = 0, amount = 0;
+    QStringList totals;
+    for (const QString& line : lines) {
+      const QStringList parts = QString(line.mid(3)).remove(' ').split('|');
+      if (parts.size() != 11) continue;
+      if (line.startsWith("07 "))
+        for (int k = 0; k < 3; ++k) {
+          count += number(parts[1 + 3 * k]);
+          amount += number(parts[2 + 3 * k]);
+        }
+      if (line.startsWith("08 ")) totals = parts;
+    }
+    ASSERT_EQ(totals.size(), 11);
+    EXPECT_EQ(number(totals[9]), count);
+    EXPECT_EQ(number(totals[10]), amount);
+    EXPECT_EQ(count, storedCount);
+    EXPECT_EQ(amount, storedAmount);
+  }
+}
+
 class RegionPrints : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -371,6 +438,93 @@ TEST_F(RegionPrints, EmptySelectionPrintsZeroTotals) {
   const QStringList lines = r.lines();
   EXPECT_EQ(lineNumbers(lines), QList<int>({1, 2, 3, 4, 5, 6, 16, 17, 18, 13, 14, 9, 19, 20, 21, 22}));
   EXPECT_EQ(lines.filter(QRegularExpression("^20 ")).value(0).remove(' '), "200|0");
+}
+
+// Every subtotal of report 8 is the sum of the lines printed since the
+// subtotal of its level before it, the total the sum of every line and of
+// the stored work rows: postcodes, districts and provinces that change
+// together or alone, returns, and amounts at the whole width of the fields.
+TEST_F(RegionPrints, SubtotalsAndTotalAreTheSumsOfTheirLines) {
+  numberedTemplate("DQPrt#39.txt", 22, ".DQP04|.DQP05|.SUM_DE|.SUM_DC|.SUM_GE|.SUM_GC|.SUM_SE|.SUM_SC|.SUM_TE|.SUM_TC");
+  const qint64 full = 999999999999LL, low = -99999999999LL;  // the widths of DQP04 and DQP05
+  struct Row {
+    const char* post;
+    const char* code;
+    qint64 qty, amount;
+  };
+  const std::vector<std::pair<const char*, std::vector<Row>>> cases = {
+      {"postcodes, districts and provinces",
+       {{"135-080", "A001", 3, 15000},
+        {"135-080", "A002", 1, 6000},
+        {"135-081", "A001", 2, 10000},
+        {"136-010", "A001", 1, 5000},
+        {"612-020", "A002", 4, 24000},
+        {"xxx-   ", "A002", 3, 18000}}},
+      {"returns", {{"135-080", "A001", -1, -5000}, {"135-080", "A002", 2, 12000}, {"612-020", "A001", -3, -15000}}},
+      {"amounts at the whole width of the fields",
+       {{"135-080", "A001", full, full},
+        {"135-080", "A002", full, full},
+        {"135-081", "A001", low, low},
+        {"612-020", "A001", full, full},
+        {"612-021", "A002", low, low}}},
+  };
+  auto number = [](const QString& text) {
+    bool ok = false;
+    const qint64 v = QString(text).remove(',').toLongLong(&ok);
+    EXPECT_TRUE(ok) << text.toStdString();
+    return v;
+  };
+  int n = 0;
+  for (const auto& [name, rows] : cases) {
+    SCOPED_TRACE(name);
+    // The work table holds the case's rows alone.
+    dqp.table().zap();
+    qint64 storedQty = 0, storedAmount = 0;
+    for (const Row& r : rows) {
+      ftest::appendRow(dqp, {{"DQP01", r.post},
+                             {"DQP02", r.code},
+                             {"DQP03", "품목"},
+                             {"DQP04", QString::number(r.qty)},
+                             {"DQP05", QString::number(r.amount)},
+                             {"DQP06", QStringLiteral("시%1").arg(QChar(r.post[0]))},
+                             {"DQP07", QStringLiteral("구%1").arg(QString::fromLatin1(r.post, 3))},
+                             {"DQP08", "동"}});
+      storedQty += r.qty;
+      storedAmount += r.amount;
+    }
+    dqp.setOrderByName("DQP01");
+    dqp.table().goTop();
+    TextRun run(QStringLiteral("p39-%1.txt").arg(++n));
+    TDQPrt39 prt;
+    prt.Table = &dqp;
+    prt.Execute("x");
+    // Sums of the lines since each level's last subtotal: post, district, province, all.
+    qint64 qty[4] = {0, 0, 0, 0}, amount[4] = {0, 0, 0, 0};
+    int subtotals[4] = {0, 0, 0, 0};
+    const std::pair<const char*, int> levels[] = {{"17 ", 0}, {"14 ", 1}, {"09 ", 2}, {"20 ", 3}};
+    for (const QString& line : run.lines()) {
+      const QStringList parts = QString(line.mid(3)).remove(' ').split('|');
+      if (parts.size() != 10) continue;
+      if (line.startsWith("07 ")) {
+        for (int k = 0; k < 4; ++k) {
+          qty[k] += number(parts[0]);
+          amount[k] += number(parts[1]);
+        }
+        continue;
+      }
+      for (const auto& [prefix, k] : levels) {
+        if (!line.startsWith(QLatin1String(prefix))) continue;
+        ++subtotals[k];
+        EXPECT_EQ(number(parts[2 + 2 * k]), qty[k]) << line.toStdString();
+        EXPECT_EQ(number(parts[3 + 2 * k]), amount[k]) << line.toStdString();
+        if (k < 3) qty[k] = amount[k] = 0;
+      }
+    }
+    EXPECT_EQ(subtotals[3], 1);
+    EXPECT_GE(subtotals[0], 2);
+    EXPECT_EQ(qty[3], storedQty);
+    EXPECT_EQ(amount[3], storedAmount);
+  }
 }
 
 }  // namespace

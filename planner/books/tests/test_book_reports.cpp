@@ -181,4 +181,114 @@ TEST_F(BookReports, ExcelModeRowsCarryTheTitles) {
   }
 }
 
+// The totals of the bank list by description (on each page foot, of the
+// groups printed on that page) and of the card list (at its end) are the
+// sums of the lines printed above them and of the stored rows: refunds and
+// withdrawals given back, amounts at the whole width of the fields, and more
+// rows than a page holds.
+TEST_F(BookReports, PrintedTotalsAreTheSumsOfThePrintedLinesAndTheStoredRows) {
+  auto form = [](const char* file, const QString& detail, const QString& sums) {
+    QStringList lines(12, QString());
+    lines[7] = detail;
+    lines[8] = sums;
+    ftest::writeFile(xServerPath() + "/sys/" + file, xToCP949(lines.join("\r\n") + "\r\n"));
+  };
+  form("kvprt#94.txt", "D|.CNT|.T11|.T12", "S|.SCNT|.S11|.S12");
+  form("kvprt#96.txt", "D|.KVB11|.KVB12|.KVB13|.KVB14", "S|.SUM11|.SUM12|.SUM13|.SUM14");
+  const qint64 full = 999999999999LL, low = -99999999999LL;  // the widths of the amount fields
+  struct Case {
+    const char* name;
+    std::vector<std::vector<qint64>> amounts;  // per row: bank deposit, withdrawal; card four amounts
+  };
+  std::vector<Case> cases = {
+      {"a few rows", {{100000, 0, 5000, 0}, {0, 30000, 0, 1}, {2500, 2500, 0, 7}}},
+      {"refunds and withdrawals given back", {{-5000, 0, -1, 0}, {0, -30000, 0, -2}, {12000, 0, 0, 0}}},
+      {"amounts at the whole width of the fields",
+       {{full, full, full, full}, {low, low, low, low}, {full, 0, full, 0}}},
+  };
+  Case many{"more rows than a page holds", {}};
+  for (int i = 0; i < 150; ++i) many.amounts.push_back({1000 * i, i, 3 * i, -i});
+  cases.push_back(many);
+  auto number = [](const QString& text) {
+    bool ok = false;
+    const qint64 v = QString(text).trimmed().remove(',').toLongLong(&ok);
+    EXPECT_TRUE(ok) << "[" << text.toStdString() << "]";
+    return v;
+  };
+  // The "D" rows and "S" rows of a print, as numbers.
+  auto printed = [&](const QString& path) {
+    std::vector<std::pair<QChar, std::vector<qint64>>> out;
+    for (const QString& line : ptest::textLines(path)) {
+      const QStringList parts = line.split('|');
+      if (parts.size() < 4 || (parts[0] != "D" && parts[0] != "S")) continue;
+      std::vector<qint64> values;
+      for (int i = 1; i < parts.size(); ++i) values.push_back(number(parts[i]));
+      out.emplace_back(parts[0][0], values);
+    }
+    return out;
+  };
+  int day = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString date = QStringLiteral("2024.05.%1").arg(day++, 2, 10, QChar('0'));
+    std::vector<Row> bankRows, cardRows;
+    std::vector<qint64> stored(6, 0);
+    int n = 0;
+    for (const std::vector<qint64>& a : c.amounts) {
+      // Descriptions that come back: groups of several rows.
+      bankRows.push_back(bank(date, QStringLiteral("적요%1").arg(n++ % 70), "A", a[0], a[1]));
+      cardRows.push_back({{"KVB01", date},
+                          {"KVB02", "2024.05"},
+                          {"KVB03", "카드"},
+                          {"KVB11", QString::number(a[0])},
+                          {"KVB12", QString::number(a[1])},
+                          {"KVB13", QString::number(a[2])},
+                          {"KVB14", QString::number(a[3])}});
+      for (size_t k = 0; k < 4; ++k) stored[k] += a[k];
+    }
+    btest::addRows(TBookKind::Bank, bankRows);
+    btest::addRows(TBookKind::Card, cardRows);
+
+    TKVPrt94 totals;
+    totals.Scope = {1, date};
+    const QString out94 = ptest::printTo("sums94.txt");
+    QFile::remove(out94);
+    totals.Print("t");
+    qint64 rows = 0, deposits = 0, withdrawals = 0;
+    std::vector<qint64> page(3, 0);
+    int feet = 0;
+    for (const auto& [kind, v] : printed(out94)) {
+      if (kind == 'D') {
+        for (size_t k = 0; k < 3; ++k) page[k] += v[k];
+        continue;
+      }
+      ++feet;
+      EXPECT_EQ(v, page) << "page " << feet;
+      rows += v[0];
+      deposits += v[1];
+      withdrawals += v[2];
+      page.assign(3, 0);
+    }
+    EXPECT_GE(feet, c.amounts.size() > 100 ? 2 : 1);
+    EXPECT_EQ(rows, qint64(c.amounts.size()));
+    EXPECT_EQ(deposits, stored[0]);
+    EXPECT_EQ(withdrawals, stored[1]);
+
+    TKVPrt96 cards;
+    cards.Scope = {1, date};
+    const QString out96 = ptest::printTo("sums96.txt");
+    QFile::remove(out96);
+    cards.Print("t");
+    std::vector<qint64> added(4, 0), sums;
+    for (const auto& [kind, v] : printed(out96)) {
+      if (kind == 'D')
+        for (size_t k = 0; k < 4; ++k) added[k] += v[k];
+      else
+        sums = v;
+    }
+    EXPECT_EQ(sums, added);
+    EXPECT_EQ(sums, (std::vector<qint64>{stored[0], stored[1], stored[2], stored[3]}));
+  }
+}
+
 }  // namespace

@@ -167,4 +167,101 @@ TEST_F(CoinReports, DetailShowsTheDescriptionOnlyOnAGroupsFirstLineAcrossAPageBr
   EXPECT_EQ(lines.filter(QRegularExpression("r\\d\\d ")).size(), 80);
 }
 
+// The period list's totals are the sums of the lines printed above them and
+// of the stored rows, and so are the subtotals by description and by remark:
+// income and expense with and without VAT, refunds, amounts at the whole
+// width of the fields, more rows than a page holds.
+TEST_F(CoinReports, TotalsAreTheSumsOfThePrintedLinesAndTheStoredRows) {
+  QStringList form(21, QString());
+  form[7] = "D|.KVB11|.KVB12|.KVB05";
+  form[9] = form[10] = "G|.TCNT|.TLB11|.TLB12";
+  form[12] = form[13] = "R|.TCNT|.TLB11|.TLB12";
+  form[14] = "S|.HCNT|.HLB11|.HLB12|.HLB13|.HLB05_I|.HLB05_O|.HLB05";
+  ftest::writeFile(xServerPath() + "/sys/KVPRT#91.txt", xToCP949(form.join("\r\n") + "\r\n"));
+  const qint64 full = 999999999, low = -99999999, vatFull = 99999999;  // the widths of KVB11 and KVB14
+  struct Line {
+    qint64 income, expense;
+    bool vat;
+    qint64 vatPart;
+  };
+  struct Case {
+    const char* name;
+    const char* month;
+    std::vector<Line> lines;
+  };
+  std::vector<Case> cases = {
+      {"income and expense with and without VAT",
+       "202501",
+       {{110000, 0, true, 10000}, {0, 22000, true, 2000}, {0, 5000, false, 0}, {9999, 0, false, 0}}},
+      {"refunds", "202502", {{-5000, 0, false, 0}, {0, -11000, true, -1000}, {30000, 0, true, 3000}}},
+      {"amounts at the whole width of the fields",
+       "202503",
+       {{full, 0, true, vatFull}, {0, full, true, vatFull}, {low, 0, false, 0}, {0, low, true, -9999999}}},
+  };
+  Case many{"more rows than a page holds", "202504", {}};
+  for (int i = 0; i < 120; ++i) many.lines.push_back({i % 2 ? 1000 * i : 0, i % 2 ? 0 : 700 + i, i % 3 == 0, i});
+  cases.push_back(many);
+  auto number = [](const QString& text) {
+    if (text.trimmed().isEmpty()) return qint64{0};
+    bool ok = false;
+    const qint64 v = QString(text).trimmed().remove(',').toLongLong(&ok);
+    EXPECT_TRUE(ok) << "[" << text.toStdString() << "]";
+    return v;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Row> rows;
+    qint64 income = 0, expense = 0, vatIn = 0, vatOut = 0;
+    int n = 0;
+    for (const Line& l : c.lines) {
+      Row r = entry(QString::asprintf("%02d", 1 + n % 28).toLatin1().constData(), n % 3 ? "식자재" : "매출",
+                    n % 2 ? "시장" : "현금", 0, 0, l.vat);
+      ++n;
+      for (auto& [field, value] : r) {
+        if (field == "KVB11") value = QString::number(l.income);
+        if (field == "KVB12") value = QString::number(l.expense);
+        if (field == "KVB14") value = QString::number(l.vatPart);
+      }
+      rows.push_back(r);
+      income += l.income;
+      expense += l.expense;
+      if (l.vat) (l.expense <= 0 ? vatIn : vatOut) += l.vatPart;
+    }
+    ptest::addRows(c.month, rows);
+    TKVPrt91 p;
+    const QString m = QString::fromLatin1(c.month);
+    p.DateFrom = m.left(4) + "." + m.mid(4) + ".01";
+    p.DateTo = m.left(4) + "." + m.mid(4) + ".31";
+    p.NoKVB02 = p.NoKVB03 = p.NoKVB13 = "N";
+    const QString out = ptest::printTo("sums91-" + m + ".txt");
+    p.Print("t");
+    std::vector<qint64> lines(3, 0), byDescription(3, 0), byRemark(3, 0), sums;
+    qint64 printedVatIn = 0, printedVatOut = 0;
+    for (const QString& line : ptest::textLines(out)) {
+      const QStringList parts = line.split('|');
+      if (parts[0] == "D" && parts.size() == 4) {
+        ++lines[0];
+        lines[1] += number(parts[1]);
+        lines[2] += number(parts[2]);
+        (number(parts[2]) <= 0 ? printedVatIn : printedVatOut) += number(parts[3]);
+      } else if ((parts[0] == "G" || parts[0] == "R") && parts.size() == 4) {
+        std::vector<qint64>& to = parts[0] == "G" ? byDescription : byRemark;
+        for (int k = 0; k < 3; ++k) to[size_t(k)] += number(parts[1 + k]);
+      } else if (parts[0] == "S" && parts.size() == 8) {
+        for (int k = 1; k < 8; ++k) sums.push_back(number(parts[k]));
+      }
+    }
+    ASSERT_EQ(sums.size(), 7u);
+    EXPECT_EQ(lines, (std::vector<qint64>{qint64(c.lines.size()), income, expense}));
+    EXPECT_EQ((std::vector<qint64>{sums[0], sums[1], sums[2]}), lines);
+    EXPECT_EQ(byDescription, lines);
+    EXPECT_EQ(byRemark, lines);
+    EXPECT_EQ(sums[3], sums[1] - sums[2]);
+    EXPECT_EQ((std::vector<qint64>{sums[4], sums[5], sums[6]}),
+              (std::vector<qint64>{printedVatIn, printedVatOut, printedVatOut - printedVatIn}));
+    EXPECT_EQ(printedVatIn, vatIn);
+    EXPECT_EQ(printedVatOut, vatOut);
+  }
+}
+
 }  // namespace
