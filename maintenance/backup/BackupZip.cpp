@@ -10,6 +10,11 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -624,50 +629,208 @@ bool xWriteBackupZip(const QString& path, const std::vector<BackupZipFile>& file
   return true;
 }
 
-bool xZipAesDerive(const std::string& password, xZipAesKeys* k) {
-  // PBKDF2-HMAC-SHA1, 1000 rounds, with the pads hashed once: each round
-  // is two SHA-1 blocks.
+namespace {
+
+// PBKDF2-HMAC-SHA1 as SHA-1 compressions on words. Every block hashed after
+// the pads is 20 bytes of data and the same padding (the salt and the
+// block's index are 20 bytes too), so a round is two compressions of a
+// block whose first five words change; the four output blocks of a key are
+// four chains that are hashed side by side.
+constexpr int kChains = 4;
+constexpr int kRounds = 1000;
+
+struct Sha1State {
+  uint32_t h[5];
+};
+
+// The padded block of 20 bytes after one 64-byte block.
+void padBlock(uint32_t w[16], const uint32_t first[5]) {
+  for (int i = 0; i < 5; ++i) w[i] = first[i];
+  w[5] = 0x80000000U;
+  for (int i = 6; i < 15; ++i) w[i] = 0;
+  w[15] = (64 + 20) * 8;
+}
+
+Sha1State compressPortable(const Sha1State& from, const uint32_t w[16]) {
+  SHA_CTX c;
+  c.h0 = from.h[0];
+  c.h1 = from.h[1];
+  c.h2 = from.h[2];
+  c.h3 = from.h[3];
+  c.h4 = from.h[4];
+  unsigned char block[64];
+  for (int i = 0; i < 16; ++i)
+    for (int b = 0; b < 4; ++b) block[4 * i + b] = static_cast<unsigned char>(w[i] >> (24 - 8 * b));
+  SHA1_Transform(&c, block);
+  return Sha1State{{c.h0, c.h1, c.h2, c.h3, c.h4}};
+}
+
+// The 999 rounds after the first of each chain: `u` holds each chain's
+// first HMAC and gets its last one; `t` gets the XOR of them all.
+void roundsPortable(const Sha1State& inner0, const Sha1State& outer0, Sha1State u[kChains], Sha1State t[kChains]) {
+  for (int c = 0; c < kChains; ++c) {
+    t[c] = u[c];
+    uint32_t w[16];
+    for (int r = 1; r < kRounds; ++r) {
+      padBlock(w, u[c].h);
+      const Sha1State inner = compressPortable(inner0, w);
+      padBlock(w, inner.h);
+      u[c] = compressPortable(outer0, w);
+      for (int i = 0; i < 5; ++i) t[c].h[i] ^= u[c].h[i];
+    }
+  }
+}
+
+#if defined(__x86_64__)
+#define XZIP_SHA_TARGET __attribute__((target("sha,sse4.1,ssse3")))
+
+// A state in the SHA extensions' layout: A in the highest lane of abcd, E
+// in the highest lane of e.
+struct ShaLanes {
+  __m128i abcd[kChains];
+  __m128i e[kChains];
+};
+
+template <int F>
+XZIP_SHA_TARGET inline void shaGroups(int from, int to, __m128i abcd[kChains], __m128i e[kChains],
+                                      __m128i prev[kChains], const __m128i w[20][kChains]) {
+#pragma GCC unroll 5
+  for (int g = from; g < to; ++g)
+#pragma GCC unroll 4
+    for (int c = 0; c < kChains; ++c) {
+      const __m128i x = g == 0 ? _mm_add_epi32(e[c], w[0][c]) : _mm_sha1nexte_epu32(prev[c], w[g][c]);
+      prev[c] = abcd[c];
+      abcd[c] = _mm_sha1rnds4_epu32(abcd[c], x, F);
+    }
+}
+
+// One compression of each chain from `from`, the block's first five words
+// being the lanes of `data` (A..D, then E).
+XZIP_SHA_TARGET inline void shaCompress(const ShaLanes& from, const ShaLanes& data, ShaLanes* out) {
+  alignas(16) __m128i w[20][kChains];
+  const __m128i padding = _mm_set_epi32(0, 0, 0, (64 + 20) * 8);
+  for (int c = 0; c < kChains; ++c) {
+    w[0][c] = data.abcd[c];
+    w[1][c] = _mm_blend_epi16(_mm_set_epi32(0, static_cast<int>(0x80000000U), 0, 0), data.e[c], 0xC0);
+    w[2][c] = _mm_setzero_si128();
+    w[3][c] = padding;
+  }
+#pragma GCC unroll 16
+  for (int g = 4; g < 20; ++g)
+#pragma GCC unroll 4
+    for (int c = 0; c < kChains; ++c)
+      w[g][c] =
+          _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(w[g - 4][c], w[g - 3][c]), w[g - 2][c]), w[g - 1][c]);
+  __m128i abcd[kChains], e[kChains], prev[kChains];
+  for (int c = 0; c < kChains; ++c) {
+    abcd[c] = from.abcd[c];
+    e[c] = from.e[c];
+    prev[c] = _mm_setzero_si128();
+  }
+  shaGroups<0>(0, 5, abcd, e, prev, w);
+  shaGroups<1>(5, 10, abcd, e, prev, w);
+  shaGroups<2>(10, 15, abcd, e, prev, w);
+  shaGroups<3>(15, 20, abcd, e, prev, w);
+  for (int c = 0; c < kChains; ++c) {
+    out->e[c] = _mm_sha1nexte_epu32(prev[c], from.e[c]);
+    out->abcd[c] = _mm_add_epi32(abcd[c], from.abcd[c]);
+  }
+}
+
+XZIP_SHA_TARGET ShaLanes toLanes(const Sha1State* s, bool same) {
+  ShaLanes l;
+  for (int c = 0; c < kChains; ++c) {
+    const Sha1State& x = s[same ? 0 : c];
+    l.abcd[c] = _mm_set_epi32(static_cast<int>(x.h[0]), static_cast<int>(x.h[1]), static_cast<int>(x.h[2]),
+                              static_cast<int>(x.h[3]));
+    l.e[c] = _mm_set_epi32(static_cast<int>(x.h[4]), 0, 0, 0);
+  }
+  return l;
+}
+
+XZIP_SHA_TARGET void fromLanes(const ShaLanes& l, Sha1State* s) {
+  for (int c = 0; c < kChains; ++c) {
+    alignas(16) uint32_t a[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(a), l.abcd[c]);
+    s[c].h[0] = a[3];
+    s[c].h[1] = a[2];
+    s[c].h[2] = a[1];
+    s[c].h[3] = a[0];
+    s[c].h[4] = static_cast<uint32_t>(_mm_extract_epi32(l.e[c], 3));
+  }
+}
+
+XZIP_SHA_TARGET void roundsSha(const Sha1State& inner0, const Sha1State& outer0, Sha1State u[kChains],
+                               Sha1State t[kChains]) {
+  const ShaLanes in0 = toLanes(&inner0, true), out0 = toLanes(&outer0, true);
+  ShaLanes cur = toLanes(u, false), sum = cur, inner;
+  for (int r = 1; r < kRounds; ++r) {
+    shaCompress(in0, cur, &inner);
+    shaCompress(out0, inner, &cur);
+    for (int c = 0; c < kChains; ++c) {
+      sum.abcd[c] = _mm_xor_si128(sum.abcd[c], cur.abcd[c]);
+      sum.e[c] = _mm_xor_si128(sum.e[c], cur.e[c]);
+    }
+  }
+  fromLanes(cur, u);
+  fromLanes(sum, t);
+}
+
+bool hasShaExtensions() {
+  static const bool has = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    const bool sha = (b >> 29) & 1;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+    return sha && ((c >> 19) & 1) && ((c >> 9) & 1);  // SSE4.1, SSSE3
+  }();
+  return has;
+}
+#endif
+
+}  // namespace
+
+bool xZipAesDerive(const std::string& password, xZipAesKeys* k, bool shaExtensions) {
+  // The HMAC key's pads are hashed once; then each of the four 20-byte
+  // blocks of the output is the XOR of a chain of 1000 HMACs.
   unsigned char key[64] = {};
   if (password.size() > sizeof key)
     SHA1(reinterpret_cast<const unsigned char*>(password.data()), password.size(), key);
   else
     std::memcpy(key, password.data(), password.size());
-  SHA_CTX inner0, outer0;
   unsigned char pad[64];
-  for (int i = 0; i < 64; ++i) pad[i] = static_cast<unsigned char>(key[i] ^ 0x36);
-  SHA1_Init(&inner0);
-  SHA1_Update(&inner0, pad, sizeof pad);
-  for (int i = 0; i < 64; ++i) pad[i] = static_cast<unsigned char>(key[i] ^ 0x5c);
-  SHA1_Init(&outer0);
-  SHA1_Update(&outer0, pad, sizeof pad);
-  size_t at = 0;
-  for (uint32_t block = 1; at < sizeof k->derived; ++block) {
-    unsigned char u[SHA_DIGEST_LENGTH], t[SHA_DIGEST_LENGTH], inner[SHA_DIGEST_LENGTH];
-    const unsigned char index[4] = {static_cast<unsigned char>(block >> 24), static_cast<unsigned char>(block >> 16),
-                                    static_cast<unsigned char>(block >> 8), static_cast<unsigned char>(block)};
-    SHA_CTX c = inner0;
-    SHA1_Update(&c, k->salt, sizeof k->salt);
-    SHA1_Update(&c, index, sizeof index);
-    SHA1_Final(inner, &c);
-    c = outer0;
-    SHA1_Update(&c, inner, sizeof inner);
-    SHA1_Final(u, &c);
-    std::memcpy(t, u, sizeof t);
-    for (int round = 1; round < 1000; ++round) {
-      c = inner0;
-      SHA1_Update(&c, u, sizeof u);
-      SHA1_Final(inner, &c);
-      c = outer0;
-      SHA1_Update(&c, inner, sizeof inner);
-      SHA1_Final(u, &c);
-      for (size_t i = 0; i < sizeof t; ++i) t[i] ^= u[i];
-    }
-    const size_t take = std::min(sizeof t, sizeof k->derived - at);
-    std::memcpy(k->derived + at, t, take);
-    at += take;
-  }
+  auto padState = [&](unsigned char x) {
+    for (int i = 0; i < 64; ++i) pad[i] = static_cast<unsigned char>(key[i] ^ x);
+    SHA_CTX c;
+    SHA1_Init(&c);
+    SHA1_Transform(&c, pad);
+    return Sha1State{{c.h0, c.h1, c.h2, c.h3, c.h4}};
+  };
+  const Sha1State inner0 = padState(0x36), outer0 = padState(0x5c);
   OPENSSL_cleanse(key, sizeof key);
   OPENSSL_cleanse(pad, sizeof pad);
+
+  static_assert(sizeof xZipAesKeys::salt == 16 && sizeof xZipAesKeys::derived <= 20 * kChains);
+  Sha1State u[kChains], t[kChains];
+  for (int c = 0; c < kChains; ++c) {
+    uint32_t w[16], first[5];
+    for (int i = 0; i < 4; ++i)
+      first[i] = static_cast<uint32_t>(k->salt[4 * i]) << 24 | static_cast<uint32_t>(k->salt[4 * i + 1]) << 16 |
+                 static_cast<uint32_t>(k->salt[4 * i + 2]) << 8 | k->salt[4 * i + 3];
+    first[4] = static_cast<uint32_t>(c + 1);
+    padBlock(w, first);
+    const Sha1State inner = compressPortable(inner0, w);
+    padBlock(w, inner.h);
+    u[c] = compressPortable(outer0, w);
+  }
+#if defined(__x86_64__)
+  if (shaExtensions && hasShaExtensions())
+    roundsSha(inner0, outer0, u, t);
+  else
+#endif
+    roundsPortable(inner0, outer0, u, t);
+  for (size_t at = 0; at < sizeof k->derived; ++at)
+    k->derived[at] = static_cast<unsigned char>(t[at / 20].h[at % 20 / 4] >> (24 - 8 * (at % 4)));
   return true;
 }
 

@@ -83,8 +83,9 @@ struct xZipAesKeys {
   const unsigned char* mac() const { return derived + 32; }
   const unsigned char* check() const { return derived + 64; }
 };
-// Fills `derived` from the password and `salt`.
-bool xZipAesDerive(const std::string& password, xZipAesKeys* keys);
+// Fills `derived` from the password and `salt`: with the processor's SHA
+// extensions where it has them, unless `shaExtensions` is false.
+bool xZipAesDerive(const std::string& password, xZipAesKeys* keys, bool shaExtensions = true);
 
 class xZipAesCipher {
  public:

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -222,6 +223,7 @@ RestoreArchive::Result RestoreArchive::check(const QStringList& passwords, const
   ZipPtr za = openZip(path_, &err);
   if (!za) return err == ZIP_ER_MULTIDISK ? MultiDisk : Damaged;
   const zip_int64_t n = zip_get_num_entries(za.get(), 0);
+  QSet<QString> seen;  // the accepted names, case-folded
   for (zip_int64_t i = 0; i < n; ++i) {
     const auto idx = static_cast<zip_uint64_t>(i);
     zip_stat_t st;
@@ -235,13 +237,13 @@ RestoreArchive::Result RestoreArchive::check(const QStringList& passwords, const
       continue;
     }
     // A second entry for the same file (names differ only in letter case) is skipped.
-    bool twin = false;
-    for (const Entry& e : entries_) twin = twin || e.name.compare(name, Qt::CaseInsensitive) == 0;
-    if (twin) {
+    const QString folded = name.toCaseFolded();
+    if (seen.contains(folded)) {
       ++skipped_;
       skippedNames_ << raw;
       continue;
     }
+    seen.insert(folded);
     entries_.push_back({idx, name, static_cast<long long>(st.size)});
   }
   if (entries_.empty()) return NotBackup;

@@ -78,25 +78,40 @@ class Resolver {
   }
 
   // Every name in a folder (relative; "" the root).
-  const QStringList& names(const QString& folder) {
+  const QStringList& names(const QString& folder) { return listing(folder).names; }
+
+ private:
+  // A folder's names, and each case-folded name's first spelling in them.
+  struct Listing {
+    QStringList names;
+    QSet<QString> exact;
+    QHash<QString, QString> folded;
+  };
+
+  const Listing& listing(const QString& folder) {
     auto it = cache_.find(folder);
-    if (it == cache_.end())
-      it = cache_.insert(folder, QDir(folder.isEmpty() ? root_ : root_ + QLatin1Char('/') + folder)
-                                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    if (it == cache_.end()) {
+      Listing l;
+      l.names = QDir(folder.isEmpty() ? root_ : root_ + QLatin1Char('/') + folder)
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+      for (const QString& n : l.names) {
+        l.exact.insert(n);
+        const QString f = n.toCaseFolded();
+        if (!l.folded.contains(f)) l.folded.insert(f, n);
+      }
+      it = cache_.insert(folder, std::move(l));
+    }
     return *it;
   }
 
- private:
   QString lookUp(const QString& folder, const QString& name) {
-    const QStringList& all = names(folder);
-    if (all.contains(name)) return name;
-    for (const QString& n : all)
-      if (n.compare(name, Qt::CaseInsensitive) == 0) return n;
-    return QString();
+    const Listing& l = listing(folder);
+    if (l.exact.contains(name)) return name;
+    return l.folded.value(name.toCaseFolded());
   }
 
   QString root_;
-  QHash<QString, QStringList> cache_;
+  QHash<QString, Listing> cache_;
 };
 
 // A table held exclusively by a lock of its own, as an exclusive open of

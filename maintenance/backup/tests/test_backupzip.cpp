@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <openssl/evp.h>
+
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -183,6 +185,28 @@ TEST(BackupZip, AChangedByteOfAnEncipheredEntryFailsTheRestoresReading) {
   QString why;
   EXPECT_FALSE(a.extractTo(staging, &why));
   EXPECT_NE(sevenZip({"t", "-p" + kBackupzipPassword, damaged}), 0);
+}
+
+// The entry keys against OpenSSL's own PBKDF2, with the SHA extensions and
+// without: passwords around the HMAC block (64 bytes) and salts of every
+// byte value.
+TEST(BackupZip, TheKeysAreThoseOfPbkdf2WithOrWithoutTheShaExtensions) {
+  std::mt19937 rng(5);
+  for (const std::string& password :
+       {std::string(), std::string("Zip-Pass-2024"), std::string(63, 'p'), std::string(64, 'q'), std::string(65, 'r'),
+        std::string(200, 's'), std::string("\xed\x99\x8d\x00x", 5)}) {
+    xZipAesKeys k;
+    for (unsigned char& b : k.salt) b = static_cast<unsigned char>(rng());
+    unsigned char expected[sizeof k.derived];
+    ASSERT_EQ(PKCS5_PBKDF2_HMAC_SHA1(password.data(), static_cast<int>(password.size()), k.salt, sizeof k.salt, 1000,
+                                     sizeof expected, expected),
+              1);
+    for (const bool sha : {true, false}) {
+      std::memset(k.derived, 0, sizeof k.derived);
+      ASSERT_TRUE(xZipAesDerive(password, &k, sha));
+      EXPECT_EQ(std::memcmp(k.derived, expected, sizeof expected), 0) << password.size() << " bytes, sha " << sha;
+    }
+  }
 }
 
 TEST(BackupZip, AFileThatCannotBeReadLeavesNoArchive) {
