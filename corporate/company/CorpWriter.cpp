@@ -12,8 +12,6 @@
 #include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
-#include "widgets/xDialogSupport.h"
-#include "widgets/xMessage.h"
 
 namespace {
 
@@ -166,65 +164,58 @@ QString xCorpNumberRefusedMessage() {
   return QStringLiteral("관리번호에는 \"/\", \"\\\", \"..\"를 쓸 수 없습니다.\r관리번호를 고친 후 다시 저장하십시오.");
 }
 
-CorpWriter::CorpWriter(xDataSet& kvc, xDataSet& events) : kvc_(kvc), events_(events) {
-  askNewNumber = [] { return xMessageYN(xCorpNumberTakenQuestion()); };
-}
+CorpWriter::CorpWriter(xDataSet& kvc, xDataSet& events) : m_kvc(kvc), m_events(events) {}
 
 QString CorpWriter::LastCorpNumber() {
-  const QString last = xHighestKeyText(kvc_, kNumber, kNumber);
+  const QString last = xHighestKeyText(m_kvc, kNumber, kNumber);
   return last.isEmpty() ? xPadLeft(QStringLiteral("0"), kNumberWidth) : xPadLeft(last, kNumberWidth);
 }
 
-QString CorpWriter::NextCorpNumber() { return xNextNumberAfterHighest(kvc_, kNumber, kNumber, kNumberWidth); }
+QString CorpWriter::NextCorpNumber() { return xNextNumberAfterHighest(m_kvc, kNumber, kNumber, kNumberWidth); }
 
-bool CorpWriter::checkInput(const CorpEntry& entry) {
-  const QString refusal = xEntryRefusal(entry.value(kNumber), xCorpNumberRefusedMessage(), entry.memo, entry.text);
-  if (refusal.isEmpty()) return true;
-  xMessage(refusal);
-  return false;
-}
-
-CorpWriter::Result CorpWriter::SaveCorp(CorpMode mode, CorpEntry& entry, const QString& callerKey) {
+CorpWriter::Result CorpWriter::SaveCorp(CorpMode mode, CorpEntry& entry, const QString& callerKey,
+                                        bool newNumberAgreed) {
+  m_message.clear();
   if (mode == CorpMode::Browse) return Result::Refused;
   if (mode == CorpMode::New) entry.set(kNumber, xPadLeft(xTrim(entry.value(kNumber)), kNumberWidth));
-  if (!checkInput(entry)) return Result::Refused;
-  xWaitCursor wait;
-  xbase::Table& t = kvc_.table();
+  m_message = xEntryRefusal(entry.value(kNumber), xCorpNumberRefusedMessage(), entry.memo, entry.text);
+  if (!m_message.isEmpty()) return Result::Refused;
+  xbase::Table& t = m_kvc.table();
   if (mode == CorpMode::New) {
     xAppendLock lock(t);
     QString number = entry.value(kNumber);
-    if (xLiveKeyExists(kvc_, kNumber, number)) {
-      lock.release();
-      if (!askNewNumber()) return Result::Abandoned;
-      // The new number is taken with the lock held again, after the
-      // highest at that moment: the question is asked once however many
-      // companies an import on another PC writes meanwhile.
-      lock.take();
-      number = xTakeNewNumber(kvc_, kNumber, kNumber, QString(), kNumberWidth);
-      if (number.isEmpty()) {
-        lock.release();
-        xMessage(xCorpNumbersExhaustedMessage());
+    // A taken number: the question is the screen's, asked with the lock let
+    // go. Agreed, the new number is the one after the highest at that
+    // moment: the question is asked once however many companies an import
+    // on another PC writes meanwhile.
+    switch (xClaimNumber(lock, m_kvc, kNumber, number, kNumberWidth, newNumberAgreed)) {
+      case xNumberClaim::Ask:
+        m_message = xCorpNumberTakenQuestion();
+        return Result::AskNewNumber;
+      case xNumberClaim::Exhausted:
+        m_message = xCorpNumbersExhaustedMessage();
         return Result::Refused;
-      }
-      entry.set(kNumber, number);
+      case xNumberClaim::Free:
+        entry.set(kNumber, number);
+        break;
     }
-    WriteEvent(QStringLiteral("KVC"), xCorpModeCaption(mode), number, QString(), events_);
+    WriteEvent(QStringLiteral("KVC"), xCorpModeCaption(mode), number, QString(), m_events);
     xLockedWrite(t, xWriteTo::NewRecord, [&] {
-      kvc_.setFieldText(kNumber, number);
+      m_kvc.setFieldText(kNumber, number);
       writeFields(entry);
     });
   } else {
     if (t.eof()) return Result::Refused;
     // The record as it is now: a company that another PC deleted or
     // renumbered meanwhile is not written over.
-    if (!xLockIfUnchanged(kvc_, {kNumber})) {
-      xMessage(corpChangedElsewhere());
+    if (!xLockIfUnchanged(m_kvc, {kNumber})) {
+      m_message = corpChangedElsewhere();
       return Result::Refused;
     }
-    WriteEvent(QStringLiteral("KVC"), xCorpModeCaption(mode), entry.value(kNumber), QString(), events_);
+    WriteEvent(QStringLiteral("KVC"), xCorpModeCaption(mode), entry.value(kNumber), QString(), m_events);
     xCommitLocked(t, [&] { writeFields(entry); });
   }
-  const QString number = mode == CorpMode::New ? entry.value(kNumber) : kvc_.fieldText(kNumber);
+  const QString number = mode == CorpMode::New ? entry.value(kNumber) : m_kvc.fieldText(kNumber);
   if (!xTrim(callerKey).isEmpty()) writeCaller(callerKey, entry);
   if (!entry.memo.isEmpty()) xSaveMemoText(entry.memo, xCorpMemoPath(number));
   xWriteFound(QStringLiteral("KVC"), xCorpDMCode(entry).toInt());
@@ -232,17 +223,17 @@ CorpWriter::Result CorpWriter::SaveCorp(CorpMode mode, CorpEntry& entry, const Q
 }
 
 void CorpWriter::writeFields(const CorpEntry& e) {
-  auto text = [&](const char* f) { kvc_.setFieldText(q(f), storedText(e.value(q(f)))); };
+  auto text = [&](const char* f) { m_kvc.setFieldText(q(f), storedText(e.value(q(f)))); };
   for (const char* f : {"KVC06", "KVC08", "KVC09", "KVC18", "KVC19", "KVC12", "KVC13", "KVC41", "KVC42", "KVC43",
                         "KVC44", "KVC20", "KVC14", "KVC15", "KVM01", "KVM04", "KVM07"})
     text(f);
   const QString dm = xCorpDMCode(e);
-  kvc_.setFieldText(QStringLiteral("KVM17"),
-                    storedText(dm == QLatin1String("1") ? e.value("KVM21") : e.value("KVM31")));
+  m_kvc.setFieldText(QStringLiteral("KVM17"),
+                     storedText(dm == QLatin1String("1") ? e.value("KVM21") : e.value("KVM31")));
   for (const char* f : {"KVM12", "KVM13", "KVM18", "KVM27", "KVM28", "KVM29", "KVM34", "KVM35", "KVM36"}) text(f);
-  kvc_.setFieldText(QStringLiteral("KVM39"), dm);
+  m_kvc.setFieldText(QStringLiteral("KVM39"), dm);
   text("KVM40");
-  kvc_.setFieldText(QStringLiteral("KVM49"), e.sms ? QStringLiteral("1") : QStringLiteral("0"));
+  m_kvc.setFieldText(QStringLiteral("KVM49"), e.sms ? QStringLiteral("1") : QStringLiteral("0"));
   // The road-name rule: when a block changes between lot-number and
   // road-name form, the stored form goes into the alternate fields.
   struct Block {
@@ -253,15 +244,15 @@ void CorpWriter::writeFields(const CorpEntry& e) {
   } blocks[] = {{"KVM80", {"KVM21", "KVM22", "KVM23"}, {"KVM81", "KVM82", "KVM83"}, e.roadBiz},
                 {"KVM90", {"KVM31", "KVM32", "KVM33"}, {"KVM91", "KVM92", "KVM93"}, e.roadHead}};
   for (const Block& b : blocks) {
-    const bool storedRoad = kvc_.fieldText(q(b.flag)) == QLatin1String("Y");
+    const bool storedRoad = m_kvc.fieldText(q(b.flag)) == QLatin1String("Y");
     if (storedRoad != b.ticked)
-      for (int i = 0; i < 3; ++i) kvc_.setFieldText(q(b.alt[i]), kvc_.fieldText(q(b.main[i])));
-    kvc_.setFieldText(q(b.flag), b.ticked ? QStringLiteral("Y") : QStringLiteral("N"));
+      for (int i = 0; i < 3; ++i) m_kvc.setFieldText(q(b.alt[i]), m_kvc.fieldText(q(b.main[i])));
+    m_kvc.setFieldText(q(b.flag), b.ticked ? QStringLiteral("Y") : QStringLiteral("N"));
     for (const char* f : b.main) text(f);
   }
-  kvc_.setFieldText(QStringLiteral("KVM64"), xCorpSearch64(e));
-  kvc_.setFieldText(QStringLiteral("KVM65"), xCorpSearch65(e));
-  kvc_.setFieldText(QStringLiteral("KVM66"), xCorpSearch66(e));
+  m_kvc.setFieldText(QStringLiteral("KVM64"), xCorpSearch64(e));
+  m_kvc.setFieldText(QStringLiteral("KVM65"), xCorpSearch65(e));
+  m_kvc.setFieldText(QStringLiteral("KVM66"), xCorpSearch66(e));
 }
 
 void CorpWriter::writeCaller(const QString& callerKey, const CorpEntry& e) {
@@ -296,16 +287,17 @@ void CorpWriter::writeCaller(const QString& callerKey, const CorpEntry& e) {
   cid.close();
 }
 
-void CorpWriter::DeleteCorp() {
-  xbase::Table& t = kvc_.table();
-  if (t.eof()) return;
-  xWaitCursor wait;
-  if (!xLockIfUnchanged(kvc_, {kNumber})) {
-    xMessage(corpChangedElsewhere());
-    return;
+bool CorpWriter::DeleteCorp() {
+  m_message.clear();
+  xbase::Table& t = m_kvc.table();
+  if (t.eof()) return false;
+  if (!xLockIfUnchanged(m_kvc, {kNumber})) {
+    m_message = corpChangedElsewhere();
+    return false;
   }
-  WriteEvent(QStringLiteral("KVC"), QStringLiteral("삭제"), kvc_.fieldText(kNumber), QString(), events_);
+  WriteEvent(QStringLiteral("KVC"), QStringLiteral("삭제"), m_kvc.fieldText(kNumber), QString(), m_events);
   xCommitLocked(t, [&] { t.deleteRecord(); });
   t.skip(-1);
   if (t.bof()) t.goTop();
+  return true;
 }

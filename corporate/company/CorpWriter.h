@@ -9,13 +9,14 @@
 // the one write a call hand-off asks for.
 //
 // Several PCs may save at once. A new company's number test and append run
-// under KVC.DBF's append lock; the question about a number that is taken
-// is asked with the lock released, and the test starts again after it.
+// under KVC.DBF's append lock. When the number is taken, the save lets the
+// lock go and answers with the question for the screen to ask; a yes saves
+// again with the new number agreed, and the test starts again under the
+// lock. The writer shows nothing: its refusals are its answer and message().
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 #include "tables/uLibKV.h"
 
@@ -81,11 +82,6 @@ class CorpWriter {
  public:
   CorpWriter(xDataSet& kvc, xDataSet& events);
 
-  // Asked, with the append lock released, when a new company's number is
-  // held by a live row: true takes a new number and tests again. Default:
-  // the question through xMessageYN.
-  std::function<bool()> askNewNumber;
-
   // The proposal for a new company: the number after the highest of any
   // row, deleted ones included, right-aligned in 10 characters. The
   // current order stays.
@@ -93,24 +89,37 @@ class CorpWriter {
   // The highest number as stored (nine blanks and "0" for an empty table).
   QString LastCorpNumber();
 
-  enum class Result { Saved, Abandoned, Refused };
+  enum class Result {
+    Saved,         // written; KVC.DBF stands on the company
+    AskNewNumber,  // a New save whose number a live row holds: nothing written;
+                   // message() is the question, and a yes saves again with newNumberAgreed
+    Refused,       // bad input or the row changed elsewhere (message()): nothing written
+  };
   // Saves the entry in mode New or Change (Change: the current record).
-  // A New save may change the entry's number (the user accepted a new one).
-  // `callerKey`, when not blank, names the KVCIDT.DBF row of the call that
-  // brought the company: it gets the company's number, name, kind "C" and
-  // business address. Raises the engine's error when a lock cannot be had.
-  Result SaveCorp(CorpMode mode, CorpEntry& entry, const QString& callerKey = QString());
+  // A New save whose number is taken answers AskNewNumber; saved again with
+  // `newNumberAgreed`, it takes the number after the highest (changing the
+  // entry's number) if the number is still taken then. `callerKey`, when
+  // not blank, names the KVCIDT.DBF row of the call that brought the
+  // company: it gets the company's number, name, kind "C" and business
+  // address. Raises the engine's error when a lock cannot be had.
+  Result SaveCorp(CorpMode mode, CorpEntry& entry, const QString& callerKey = QString(), bool newNumberAgreed = false);
 
   // Deletes the company of the current record (the question is the
   // caller's): change-log row, the row marked deleted, one row back. Rows
-  // of the company in other tables and its files stay.
-  void DeleteCorp();
+  // of the company in other tables and its files stay. A company another PC
+  // deleted or renumbered since the screen read it is refused with
+  // message() and nothing is done (false).
+  bool DeleteCorp();
+
+  // Why the last SaveCorp() or DeleteCorp() refused, or the question of
+  // AskNewNumber, for the screen to show; empty when there is none.
+  const QString& message() const { return m_message; }
 
  private:
-  bool checkInput(const CorpEntry& entry);
   void writeFields(const CorpEntry& entry);
   void writeCaller(const QString& callerKey, const CorpEntry& entry);
 
-  xDataSet& kvc_;
-  xDataSet& events_;
+  xDataSet& m_kvc;
+  xDataSet& m_events;
+  QString m_message;
 };

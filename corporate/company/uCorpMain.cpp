@@ -40,6 +40,7 @@
 #include "widgets/xEdit.h"
 #include "widgets/xMemoJump.h"
 #include "widgets/xMessage.h"
+#include "widgets/xSaveAsking.h"
 #include "customers/GuestHandOffs.h"
 #include "customers/master/uKVSaup.h"
 #include "customers/master/uKVTel.h"
@@ -499,12 +500,11 @@ bool TFormCorpMain::SaveEntry() {
   // A key whose company was not found serves only a new company.
   const QString key = (m_callerKeyNewOnly && m_mode != CorpMode::New) ? QString() : m_callerKey;
   CorpWriter::Result result = CorpWriter::Result::Refused;
-  try {
-    result = m_writer->SaveCorp(m_mode, entry, key);
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
+  if (!xSaveAsking([&](bool newNumberAgreed) {
+        result = m_writer->SaveCorp(m_mode, entry, key, newNumberAgreed);
+        return xSaveAnswer{m_writer->message(), result == CorpWriter::Result::AskNewNumber};
+      }))
     return false;
-  }
   if (result != CorpWriter::Result::Saved) {
     if (m_mode == CorpMode::New) m_edits.value(kCorpMainNumber)->setText(entry.value(kCorpMainNumber));
     return false;
@@ -530,7 +530,8 @@ void TFormCorpMain::delClick() {
   }
   if (!xMessageYN(deleteQuestion())) return;
   try {
-    m_writer->DeleteCorp();
+    xWaitCursor wait;
+    if (!m_writer->DeleteCorp() && !m_writer->message().isEmpty()) xMessage(m_writer->message());
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
   }

@@ -65,8 +65,7 @@ int main(int argc, char** argv) {
       kvc.setOrderByName(QStringLiteral("KVM05"));
       if (!kvc.seek(number)) return 3;
       if (verb == QLatin1String("delete")) {
-        writer.DeleteCorp();
-        return 0;
+        return writer.DeleteCorp() ? 0 : 2;
       }
       const bool changed = xWithLedgerRenumbering<xCorpRenumbering>(kvc, events, root, [&](TLibProcChange& p) {
         return p.ChangeOneTo(kvc.table().recNo(), number, args.at(3).rightJustified(10, QLatin1Char(' ')));
@@ -78,7 +77,10 @@ int main(int argc, char** argv) {
       CorpEntry e;
       e.set("KVM05", writer.NextCorpNumber());
       e.set("KVM01", args.at(3) + QString::number(i));
-      if (writer.SaveCorp(CorpMode::New, e) != CorpWriter::Result::Saved) return 2;
+      CorpWriter::Result r = writer.SaveCorp(CorpMode::New, e);
+      // A number another PC took meanwhile: the user's yes, a new number.
+      if (r == CorpWriter::Result::AskNewNumber) r = writer.SaveCorp(CorpMode::New, e, QString(), true);
+      if (r != CorpWriter::Result::Saved) return 2;
     }
     return 0;
   } catch (const std::exception& error) {

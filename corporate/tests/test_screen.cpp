@@ -103,6 +103,36 @@ TEST_F(CorpScreenTest, EmptyTableCountsZeroRefusesDeleteAndProposesOne) {
   f.close();
 }
 
+// A new company typed with a number another row holds: the screen asks;
+// a no leaves the entry as typed, a yes saves it under the next number.
+TEST_F(CorpScreenTest, ATakenNumberIsAskedAboutAndAYesSavesUnderTheNextNumber) {
+  addThree();
+  TFormCorpMain f;
+  f.show();
+  key(&f, Qt::Key_F2);
+  ASSERT_EQ(edit(f, "KVM05")->text(), no(4));
+  edit(f, "KVM05")->setText(no(2));
+  type(edit(f, "KVM01"), "겹친상사");
+  messages.answers = {false, true};
+  key(edit(f, "KVM01"), Qt::Key_F12);
+  ASSERT_EQ(messages.questions, QStringList{xCorpNumberTakenQuestion()});
+  EXPECT_EQ(f.GroupBoxBase->title(), "입력");
+  EXPECT_EQ(edit(f, "KVM05")->text(), no(2));
+  {
+    xDataSet kvc;
+    OpenKVC(xServerPath(), kvc, false);
+    EXPECT_EQ(corptest::countRows(kvc, "KVM01", "겹친상사"), 0);
+  }
+  key(edit(f, "KVM01"), Qt::Key_F12);
+  EXPECT_EQ(messages.questions.size(), 2);
+  EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
+  EXPECT_EQ(f.GroupBoxBase->title(), "조회");
+  EXPECT_EQ(f.companies().fieldText("KVM01"), "겹친상사");
+  EXPECT_EQ(f.companies().fieldText("KVM05"), no(4));
+  EXPECT_EQ(f.LabelPosition->text().right(1), "4");
+  f.close();
+}
+
 TEST_F(CorpScreenTest, DeleteLogsMovesBackAndKeepsLedgerRowsAndMemo) {
   addThree();
   ftest::writeFile(xCorpMemoPath(no(3)), "memo\r\n");

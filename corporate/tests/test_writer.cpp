@@ -208,32 +208,40 @@ TEST_F(CorpWriterTest, CallerKeyMarksItsLiveCallerIdRowOnly) {
   EXPECT_EQ(cid.fieldText("CIDMODE"), "P");
 }
 
-TEST_F(CorpWriterTest, TakenNumberAsksWithTheLockReleasedAndTestsAgain) {
+TEST_F(CorpWriterTest, TakenNumberAnswersWithTheQuestionAndTheLockReleased) {
   addCompany(t.kvc, 5);
   addCompany(t.kvc, 6);
-  bool lockFree = false;
-  int asked = 0;
-  writer.askNewNumber = [&] {
-    ++asked;
+  CorpEntry e = entry(5, "중복");
+  const int before = live();
+  ASSERT_EQ(writer.SaveCorp(CorpMode::New, e), CorpWriter::Result::AskNewNumber);
+  EXPECT_EQ(writer.message(), xCorpNumberTakenQuestion());
+  EXPECT_EQ(live(), before);
+  EXPECT_EQ(e.value("KVM05"), no(5));
+  EXPECT_EQ(xbase::visibleCount(t.events.table()), 0u);
+  {
+    // While the question is up another PC can take the append lock and
+    // register the next number.
     xDataSet other;
     OpenKVC(xServerPath(), other, false);
     other.table().setLockTimeoutMs(200);
     other.table().lockAppend();
     other.table().unlockAppend();
-    lockFree = true;
-    return true;
-  };
-  CorpEntry e = entry(5, "중복");
-  ASSERT_EQ(writer.SaveCorp(CorpMode::New, e), CorpWriter::Result::Saved);
-  EXPECT_EQ(asked, 1);
-  EXPECT_TRUE(lockFree);
-  EXPECT_EQ(t.kvc.fieldText("KVM05"), no(7));
-  writer.askNewNumber = [] { return false; };
-  CorpEntry declined = entry(6, "취소");
-  const int before = live();
-  EXPECT_EQ(writer.SaveCorp(CorpMode::New, declined), CorpWriter::Result::Abandoned);
-  EXPECT_EQ(live(), before);
+  }
+  addCompany(t.kvc, 7);
+
+  // The yes: the number after the highest at that moment.
+  ASSERT_EQ(writer.SaveCorp(CorpMode::New, e, QString(), true), CorpWriter::Result::Saved);
+  EXPECT_TRUE(writer.message().isEmpty());
+  EXPECT_EQ(e.value("KVM05"), no(8));
+  EXPECT_EQ(t.kvc.fieldText("KVM05"), no(8));
+  EXPECT_EQ(live(), before + 2);
   EXPECT_EQ(corptest::countRows(t.events, "KVEVENT04", "입력"), 1);
+
+  // A yes for a number that is free by then keeps it.
+  CorpEntry kept = entry(9, "비었음");
+  ASSERT_EQ(writer.SaveCorp(CorpMode::New, kept, QString(), true), CorpWriter::Result::Saved);
+  EXPECT_EQ(kept.value("KVM05"), no(9));
+  EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
 }
 
 TEST_F(CorpWriterTest, BadInputIsRefusedBeforeAnythingIsWritten) {
@@ -242,11 +250,14 @@ TEST_F(CorpWriterTest, BadInputIsRefusedBeforeAnythingIsWritten) {
     CorpEntry e = entry(1, "나쁜번호");
     e.set("KVM05", bad);
     EXPECT_EQ(writer.SaveCorp(CorpMode::New, e), CorpWriter::Result::Refused);
+    EXPECT_EQ(writer.message(), xCorpNumberRefusedMessage());
   }
   CorpEntry memo = entry(2, "메모");
   memo.memo = QStringLiteral("좋은 하루 😀");
   EXPECT_EQ(writer.SaveCorp(CorpMode::New, memo), CorpWriter::Result::Refused);
-  EXPECT_EQ(messages.messages.size(), 5);
+  EXPECT_TRUE(writer.message().startsWith(QStringLiteral("메모에 저장할 수 없는 문자가 있습니다 : 😀")))
+      << writer.message().toStdString();
+  EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
   EXPECT_EQ(live(), 0);
   EXPECT_EQ(xbase::visibleCount(t.events.table()), 0u);
   EXPECT_FALSE(QFileInfo::exists(xCorpMemoPath(no(2))));
@@ -271,7 +282,8 @@ TEST_F(CorpWriterTest, DeleteLogsMovesBackAndKeepsFiles) {
   e.memo = "메모";
   ASSERT_EQ(writer.SaveCorp(CorpMode::New, e), CorpWriter::Result::Saved);
   go(2);
-  writer.DeleteCorp();
+  EXPECT_TRUE(writer.DeleteCorp());
+  EXPECT_TRUE(writer.message().isEmpty());
   EXPECT_EQ(live(), 1);
   EXPECT_EQ(t.kvc.fieldText("KVM05"), no(1));
   EXPECT_TRUE(QFileInfo::exists(xCorpMemoPath(no(2))));
@@ -302,13 +314,12 @@ TEST_F(CorpWriterTest, ACompanyAnotherPcDeletedOrRenumberedIsNeitherSavedNorDele
     ASSERT_EQ(QProcess::execute(CORPORATE_PEER, c.peer), 0);
     t.events.table().refresh();
     const int events = int(t.events.table().recCount());
-    messages.messages.clear();
     if (c.save)
       EXPECT_EQ(writer.SaveCorp(CorpMode::Change, e), CorpWriter::Result::Refused);
     else
-      writer.DeleteCorp();
-    ASSERT_EQ(messages.messages.size(), 1);
-    EXPECT_TRUE(messages.messages[0].startsWith("다른 컴퓨터에서 삭제되었거나 관리번호가 바뀐 거래처입니다."));
+      EXPECT_FALSE(writer.DeleteCorp());
+    EXPECT_TRUE(writer.message().startsWith("다른 컴퓨터에서 삭제되었거나 관리번호가 바뀐 거래처입니다."));
+    EXPECT_TRUE(messages.texts.isEmpty()) << "the writer shows nothing";
     t.events.table().refresh();
     EXPECT_EQ(int(t.events.table().recCount()), events) << "nothing logged";
     EXPECT_EQ(corptest::countRows(t.kvc, "KVM01", "새상사"), 0);

@@ -127,23 +127,20 @@ CustomerWriter::Result CustomerWriter::Save(CustomerMode mode, CustomerEntry& en
   QString storedName;
   if (mode == CustomerMode::New) {
     xAppendLock lock(t);
-    if (xLiveKeyExists(dqm_, kNumberTag, number)) {
-      if (!newNumberAgreed) {
-        // The question is the screen's, asked with the lock let go.
-        lock.release();
+    // A taken number: the question is the screen's, asked with the lock let
+    // go. Agreed, the new number is the one after the highest at that
+    // moment, so the question is asked once however many customers other
+    // PCs register meanwhile.
+    switch (xClaimNumber(lock, dqm_, kNumberTag, number, kNumberWidth, newNumberAgreed)) {
+      case xNumberClaim::Ask:
         m_message = xGuestNumberTakenQuestion();
         return Result::AskNewNumber;
-      }
-      // The new number is taken under the lock, after the highest at that
-      // moment, so the question is asked once however many customers other
-      // PCs register meanwhile.
-      number = xTakeGuestNumber(dqm_, QString());
-      if (number.isEmpty()) {
-        lock.release();
+      case xNumberClaim::Exhausted:
         m_message = xGuestNumbersExhaustedMessage();
         return Result::Refused;
-      }
-      entry.set(kNumberTag, number);
+      case xNumberClaim::Free:
+        entry.set(kNumberTag, number);
+        break;
     }
     const QString key = xDrawGuestCreationKey(dqm_);
     lastKey_ = key;

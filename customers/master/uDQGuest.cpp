@@ -42,6 +42,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xSaveAsking.h"
 
 namespace {
 
@@ -483,25 +484,11 @@ bool TFormDQGuest::SaveEntry() {
   if (m_mode == CustomerMode::Browse || !tablesOpen()) return m_mode == CustomerMode::Browse;
   CustomerEntry entry = readEntry();
   CustomerWriter::Result result = CustomerWriter::Result::Refused;
-  bool newNumberAgreed = false;
-  for (;;) {
-    try {
-      xWaitCursor wait;
-      result = m_writer->Save(m_mode, entry, newNumberAgreed);
-    } catch (const std::exception& error) {
-      xEngineErrorMessage(error);
-      return false;
-    }
-    // The number is taken: a yes saves again under a new number.
-    if (result != CustomerWriter::Result::AskNewNumber || newNumberAgreed) break;
-    if (!xMessageYN(m_writer->message())) break;
-    newNumberAgreed = true;
-  }
-  if (result == CustomerWriter::Result::AskNewNumber) {
-    m_edits.value(kNumber)->setText(entry.value(kNumber));
+  if (!xSaveAsking([&](bool newNumberAgreed) {
+        result = m_writer->Save(m_mode, entry, newNumberAgreed);
+        return xSaveAnswer{m_writer->message(), result == CustomerWriter::Result::AskNewNumber};
+      }))
     return false;
-  }
-  if (!m_writer->message().isEmpty()) xMessage(m_writer->message());
   if (result != CustomerWriter::Result::Saved) {
     if (m_mode == CustomerMode::New) m_edits.value(kNumber)->setText(entry.value(kNumber));
     return false;

@@ -120,6 +120,20 @@ QString xTakeNewNumber(xDataSet& ds, const QString& tag, const QString& field, c
   return QString();
 }
 
+xNumberClaim xClaimNumber(xAppendLock& lock, xDataSet& ds, const QString& tag, QString& number, int width,
+                          bool newNumberAgreed) {
+  if (!xLiveKeyExists(ds, tag, number)) return xNumberClaim::Free;
+  if (newNumberAgreed) {
+    const QString taken = xTakeNewNumber(ds, tag, tag, QString(), width);
+    if (!taken.isEmpty()) {
+      number = taken;
+      return xNumberClaim::Free;
+    }
+  }
+  lock.release();
+  return newNumberAgreed ? xNumberClaim::Exhausted : xNumberClaim::Ask;
+}
+
 bool xSeekOrAppend(xDataSet& ds, const QString& key, const std::function<void(bool appended)>& fill) {
   xbase::Table& t = ds.table();
   if (ds.seek(key) && !t.eof()) {

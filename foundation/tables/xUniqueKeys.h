@@ -5,15 +5,15 @@
 // The rule: the test "is this number free?", the draw of a key and the
 // append of the new row all run while the table's append lock is held, so
 // no other PC can take the same number in between. A question to the user
-// is never asked with the lock held: the caller lets go (xAppendLock::
-// release), asks, takes it again and tests afresh.
+// is never asked with the lock held: the writer lets go and answers with the
+// question; the screen asks it, and a yes saves again with the new number
+// agreed, the test starting afresh under the lock (xClaimNumber).
 //
 //   xAppendLock lock(dqm.table());
-//   if (xLiveKeyExists(dqm, "KVM05", number)) {
-//     lock.release();
-//     if (!askForNewNumber()) return;
-//     lock.take();
-//     number = xTakeNewNumber(dqm, "KVM05", "KVM05", QString(), 10);
+//   switch (xClaimNumber(lock, dqm, "KVM05", number, 10, newNumberAgreed)) {
+//     case xNumberClaim::Ask: return question;        // the lock is let go
+//     case xNumberClaim::Exhausted: return refusal;   // likewise
+//     case xNumberClaim::Free: break;                 // `number` may be a new one
 //   }
 //   xLockedWrite(dqm.table(), xWriteTo::NewRecord, [&] { ... });
 //   // the lock goes with `lock`
@@ -121,3 +121,14 @@ QString xTakeNewNumber(xDataSet& ds, const QString& tag, const QString& field, c
 // lock is given up afterwards, also when `fill` or the commit fails.
 // Returns whether the row was appended.
 bool xSeekOrAppend(xDataSet& ds, const QString& key, const std::function<void(bool appended)>& fill);
+
+// The number step of a new numbered row, with the table's append lock held
+// in `lock` and `tag` a tag on the number field itself: Free when no live
+// record holds `number` (padded as stored), which stays. When one does: Ask,
+// the lock let go, without `newNumberAgreed` (the caller answers with its
+// question); with it, `number` becomes what xTakeNewNumber gives after the
+// highest at this moment (Free), or Exhausted, the lock let go, when none
+// is found.
+enum class xNumberClaim { Free, Ask, Exhausted };
+xNumberClaim xClaimNumber(xAppendLock& lock, xDataSet& ds, const QString& tag, QString& number, int width,
+                          bool newNumberAgreed);

@@ -17,6 +17,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xSaveAsking.h"
 #include "widgets/xTabOrder.h"
 
 namespace {
@@ -200,21 +201,11 @@ void TFormKVECashData::SaveData() {
   ECashEntry entry(m_table);
   BitBtnSave->setEnabled(false);
   ECashEntry::Result r = ECashEntry::Result::Refused;
-  bool newNumberAgreed = false;
-  for (;;) {
-    try {
-      xWaitCursor wait;
-      r = entry.Save(m_mode, in, m_recno, newNumberAgreed);
-    } catch (const std::exception& error) {
-      xEngineErrorMessage(error);
-      r = ECashEntry::Result::Refused;
-      break;
-    }
-    // The number is taken: a yes saves again under the next free number.
-    if (r != ECashEntry::Result::AskNewNumber || newNumberAgreed || !xMessageYN(entry.message())) break;
-    newNumberAgreed = true;
-  }
-  if (r != ECashEntry::Result::AskNewNumber && !entry.message().isEmpty()) xMessage(entry.message());
+  if (!xSaveAsking([&](bool newNumberAgreed) {
+        r = entry.Save(m_mode, in, m_recno, newNumberAgreed);
+        return xSaveAnswer{entry.message(), r == ECashEntry::Result::AskNewNumber};
+      }))
+    r = ECashEntry::Result::Refused;
   BitBtnSave->setEnabled(true);
   xEditEC18->setText(in.number);
   switch (r) {

@@ -75,6 +75,45 @@ TEST(UniqueKeys, NewNumberIsTheWantedOneOrTheOneAfterTheHighest) {
   EXPECT_EQ(xTakeNewNumber(ds, "KVM05", "KVM05", "1", 10), xPadLeft("Z2", 10));
 }
 
+// The number step of a writer: a free number stays, a taken one answers
+// Ask until the user agreed, then the number after the highest; the lock is
+// let go whenever the writer is to answer instead of write.
+TEST(UniqueKeys, ClaimNumberAsksBeforeItRenumbersAndLetsTheLockGoWhenItAnswers) {
+  xDataSet ds, other;
+  open(ds, "DQM", OpenDQMTable);
+  open(other, "DQM", OpenDQMTable);
+  other.table().setLockTimeoutMs(100);
+  ftest::appendRow(ds, {{"KVM05", uniqueKeysNo(3)}});
+  ftest::appendRow(ds, {{"KVM05", uniqueKeysNo(9)}}, true);
+  ftest::appendRow(ds, {{"KVM05", uniqueKeysNo(5)}});
+  struct Case {
+    const char* what;
+    QString number;
+    bool agreed;
+    xNumberClaim claim;
+    QString after;
+    bool held;
+  } cases[] = {
+      {"free", uniqueKeysNo(4), false, xNumberClaim::Free, uniqueKeysNo(4), true},
+      {"free, agreed", uniqueKeysNo(4), true, xNumberClaim::Free, uniqueKeysNo(4), true},
+      {"taken", uniqueKeysNo(3), false, xNumberClaim::Ask, uniqueKeysNo(3), false},
+      {"taken, agreed: after the highest, deleted ones counted", uniqueKeysNo(3), true, xNumberClaim::Free,
+       uniqueKeysNo(10), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QString number = c.number;
+    xAppendLock lock(ds.table());
+    EXPECT_EQ(xClaimNumber(lock, ds, "KVM05", number, 10, c.agreed), c.claim);
+    EXPECT_EQ(number, c.after);
+    EXPECT_EQ(lock.held(), c.held);
+    if (!c.held) {
+      other.table().lockAppend();  // another PC may append while the question is up
+      other.table().unlockAppend();
+    }
+  }
+}
+
 TEST(UniqueKeys, SeekOrAppendKeepsOneRowPerKey) {
   xDataSet ds;
   open(ds, "KVMS", OpenKVMS);

@@ -11,6 +11,7 @@
 #include "tests/FoundationTestSupport.h"
 #include "platform/xbase/Record.h"
 #include "widgets/xMessage.h"
+#include "widgets/xSaveAsking.h"
 #include "widgets/xMessageSeam.h"
 
 struct SizeCase {
@@ -168,4 +169,56 @@ TEST(Message, AnEngineErrorInAHandlerIsShownAndEndsOnlyThatOperation) {
   EXPECT_TRUE(xDeliverGuarded([] { return true; }));
   ASSERT_EQ(r.messages.size(), 1);
   EXPECT_EQ(r.messages[0], "Cannot perform this operation on a closed table");
+}
+
+// A writer's save run for a screen: the question it answers is asked once
+// and a yes saves again agreed; refusals are shown, a declined question is
+// not shown again, an engine error ends it.
+TEST(Message, ASaveThatAnswersAQuestionIsAskedOnceAndSavedAgainOnAYes) {
+  const QString question = QStringLiteral("번호가 중복되었습니다. 새 번호로 저장하겠습니까 ?");
+  const QString refusal = QStringLiteral("저장할 수 없습니다.");
+  struct Case {
+    const char* what;
+    std::vector<xSaveAnswer> answers;  // by call
+    bool yes;
+    bool result;
+    QStringList calls;  // "n" a first save, "a" an agreed one
+    QStringList questions, messages;
+  } cases[] = {
+      {"saved at once", {{}}, true, true, {"n"}, {}, {}},
+      {"refused at once", {{refusal}}, true, true, {"n"}, {}, {refusal}},
+      {"asked, yes", {{question, true}, {}}, true, true, {"n", "a"}, {question}, {}},
+      {"asked, no", {{question, true}}, false, true, {"n"}, {question}, {}},
+      {"asked, yes, then refused", {{question, true}, {refusal}}, true, true, {"n", "a"}, {question}, {refusal}},
+      {"asked again when agreed: not asked twice",
+       {{question, true}, {question, true}},
+       true,
+       true,
+       {"n", "a"},
+       {question},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ftest::RecordingMessages shown(c.yes);
+    QStringList calls;
+    const bool result = xSaveAsking([&](bool agreed) {
+      calls << (agreed ? "a" : "n");
+      return c.answers.at(size_t(calls.size() - 1));
+    });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(shown.questions, c.questions);
+    EXPECT_EQ(shown.messages, c.messages);
+  }
+  ftest::RecordingMessages shown;
+  int calls = 0;
+  EXPECT_FALSE(xSaveAsking([&](bool) -> xSaveAnswer {
+    ++calls;
+    throw xbase::Error("lock time-out", xbase::ErrorKind::LockTimeout, "/data/KVC.DBF");
+  }));
+  EXPECT_EQ(calls, 1);
+  ASSERT_EQ(shown.messages.size(), 1);
+  EXPECT_TRUE(shown.messages[0].startsWith(QStringLiteral("KVC.DBF 자료를 다른 사용자가 사용하고 있습니다.")));
+  EXPECT_TRUE(shown.questions.isEmpty());
 }
