@@ -41,6 +41,16 @@ QString changedLine(int n) {
   return n > 0 ? QStringLiteral("\r%1건은 다른 곳에서 먼저 변경되어 그대로 두었습니다").arg(n) : QString();
 }
 
+// The closing lines for memos whose file the server did not take: the
+// client's message once, however many failed (they are posted again at the
+// next fetch).
+QString uploadFailureLine(const QString& failure) {
+  return failure.isEmpty() ? QString() : QStringLiteral("\r\r") + failure;
+}
+
+// The message when KVVELOTA.INI could not be written.
+QString settingsNotSaved() { return QStringLiteral("설정을 저장할 수 없습니다.\r\r") + xVelotaIniPath(); }
+
 class WindowProgress : public SyncProgress {
  public:
   explicit WindowProgress(QWidget* parent) : window_(parent) {}
@@ -414,7 +424,8 @@ SyncConsole::Outcome SyncConsole::Delete(const std::vector<SyncRow>& rows, SyncP
 
 // ---- memos --------------------------------------------------------------------------
 
-SyncConsole::Applied SyncConsole::applyMemo(xDataSet& ds, uint32_t recNo, bool wasWaiting, bool* changed) {
+SyncConsole::Applied SyncConsole::applyMemo(xDataSet& ds, uint32_t recNo, bool wasWaiting, bool* changed,
+                                            QString* uploadFailure) {
   xbase::Table& t = ds.table();
   t.goTo(recNo);
   if (t.eof() || t.deleted()) return Applied::No;
@@ -455,7 +466,8 @@ SyncConsole::Applied SyncConsole::applyMemo(xDataSet& ds, uint32_t recNo, bool w
   m_comm.Data = TSyncData();
   m_comm.Data.SYNC01 = key;
   m_comm.Data.SYNC13 = file;
-  const bool posted = m_comm.UpdateMemo(true);
+  const bool posted = m_comm.UpdateMemo(false);
+  if (!posted && !m_comm.LastMessage().isEmpty()) *uploadFailure = m_comm.LastMessage();
   if (posted) {
     t.goTo(recNo);
     xLockedWrite(t, [&] { setState(kY); });
@@ -470,6 +482,7 @@ SyncConsole::Outcome SyncConsole::FetchMemos() {
   o.ran = true;
   m_comm.OnFindGuest = FindGuest;
   m_comm.FetchMemos(false);
+  QString uploadFailure;
   try {
     xDataSet ds;
     OpenKVSYME(m_root, ds, false);
@@ -482,7 +495,7 @@ SyncConsole::Outcome SyncConsole::FetchMemos() {
     }
     for (uint32_t recNo : waiting) {
       bool changed = false;
-      if (applyMemo(ds, recNo, true, &changed) != Applied::No) ++o.done;
+      if (applyMemo(ds, recNo, true, &changed, &uploadFailure) != Applied::No) ++o.done;
     }
     ds.close();
   } catch (const std::exception& e) {
@@ -490,6 +503,7 @@ SyncConsole::Outcome SyncConsole::FetchMemos() {
     return o;
   }
   o.message = o.done > 0 ? QStringLiteral("%1건을 수신하였습니다").arg(o.done) : QStringLiteral("수신자료가 없습니다");
+  o.message += uploadFailureLine(uploadFailure);
   return o;
 }
 
@@ -497,6 +511,7 @@ SyncConsole::Outcome SyncConsole::ApplyTicked(const std::vector<SyncRow>& rows) 
   Outcome o;
   if (!begin(xCanRep(), &xNoRepMessageText, o.message)) return o;
   o.ran = true;
+  QString uploadFailure;
   const bool done = withProgress(
       MakeProgress, QStringLiteral("메모수신 반영하기"), int(rows.size()),
       [&](SyncProgress& progress) {
@@ -532,14 +547,15 @@ SyncConsole::Outcome SyncConsole::ApplyTicked(const std::vector<SyncRow>& rows) 
           }
           if (recNo == 0) continue;  // gone: skipped, not counted
           bool changed = false;
-          if (applyMemo(ds, recNo, row.state != kY, &changed) != Applied::No) ++o.done;
+          if (applyMemo(ds, recNo, row.state != kY, &changed, &uploadFailure) != Applied::No) ++o.done;
           if (changed) ++o.changed;
         }
         ds.close();
       },
       o.message);
   if (!done) return o;
-  o.message = QStringLiteral("%1건을 반영하였습니다").arg(o.done) + changedLine(o.changed);
+  o.message =
+      QStringLiteral("%1건을 반영하였습니다").arg(o.done) + changedLine(o.changed) + uploadFailureLine(uploadFailure);
   return o;
 }
 
@@ -560,28 +576,34 @@ bool SyncConsole::LoadSyncSet(bool sharedCopy) {
   return true;
 }
 
-bool SyncConsole::SaveAccount(const SyncSettings& s) {
+SyncConsole::Outcome SyncConsole::SaveAccount(const SyncSettings& s) {
+  Outcome o;
   if (!xCanSup()) {
-    xNoAdminMessage();
-    return false;
+    o.message = xNoAdminMessageText();
+    return o;
   }
   bool ok = xWriteVelota(QStringLiteral("ST"), s.ST);
   ok = xWriteVelota(QStringLiteral("BZ"), s.BZ) && ok;
   ok = xWriteVelota(QStringLiteral("ID"), s.ID) && ok;
   ok = xWriteVelota(QStringLiteral("PW"), s.PW) && ok;
   LoadSyncSet(false);
-  return ok;
+  o.ran = ok;
+  if (!ok) o.message = settingsNotSaved();
+  return o;
 }
 
-bool SyncConsole::SaveOptions(bool a1, bool a2) {
+SyncConsole::Outcome SyncConsole::SaveOptions(bool a1, bool a2) {
+  Outcome o;
   if (!xCanSup()) {
-    xNoAdminMessage();
-    return false;
+    o.message = xNoAdminMessageText();
+    return o;
   }
   const QString y = kY, n = QStringLiteral("N");
   bool ok = xWriteVelota(QStringLiteral("A1"), a1 ? y : n);
   ok = xWriteVelota(QStringLiteral("A2"), a2 ? y : n) && ok;
   Settings.A1 = a1 ? y : n;
   Settings.A2 = a2 ? y : n;
-  return ok;
+  o.ran = ok;
+  if (!ok) o.message = settingsNotSaved();
+  return o;
 }

@@ -10,8 +10,9 @@
 //   console.FillQueue(SyncPage::Waiting, rows);
 //   console.Send(rows, false);                 // the ticked rows
 //
-// The actions answer with an Outcome whose message the window shows (the
-// login's refusal included); the delete answers first with its question,
+// The actions and the saves of the settings answer with an Outcome whose
+// message the window shows (the login's refusal included, and a memo file
+// the server did not take); the delete answers first with its question,
 // and the window calls it again once the user agreed. The fills and counts
 // keep an engine error for the window in FillError(). Rights (with rights on): the
 // deletes need xCanDel; send, resend and apply xCanRep; the saves of the
@@ -141,15 +142,18 @@ class SyncConsole {
   // Reads the program's LOG/KVVELOTA.INI, or with `sharedCopy` the data
   // root's LOG/KVVELOTA.INI; false (nothing read) when that copy is missing.
   bool LoadSyncSet(bool sharedCopy);
-  // Writes ST, BZ, ID, PW (account page) and reads the file back.
-  bool SaveAccount(const SyncSettings& s);
+  // Writes ST, BZ, ID, PW (account page) and reads the file back. `ran`
+  // when written; else `message` says why (no right, the file not written).
+  Outcome SaveAccount(const SyncSettings& s);
   // Writes A1 and A2 (options page); the members take them at once.
-  bool SaveOptions(bool a1, bool a2);
+  // Answers as SaveAccount.
+  Outcome SaveOptions(bool a1, bool a2);
 
  private:
   enum class Applied { No, Written, Posted };
-  // Applies the memo at the dataset's current record (KVSYME.DBF open).
-  Applied applyMemo(class xDataSet& ds, uint32_t recNo, bool wasWaiting, bool* changed);
+  // Applies the memo at the dataset's current record (KVSYME.DBF open);
+  // a failed upload leaves the client's message in `uploadFailure`.
+  Applied applyMemo(class xDataSet& ds, uint32_t recNo, bool wasWaiting, bool* changed, QString* uploadFailure);
   // The rights test and the login; the refusal's text or the login's
   // message into `message` when either fails.
   bool begin(bool allowed, QString (*refusal)(), QString& message);

@@ -588,7 +588,7 @@ void TFormKVSync::saveAccount() {
   s.BZ = xEditVelotaBZ->text();
   s.ID = xEditVelotaID->text();
   s.PW = xEditVelotaPW->text();
-  if (!Console.SaveAccount(s)) return;
+  if (!shown(Console.SaveAccount(s)).ran) return;
   Label4Velota->setText(QStringLiteral("로그인 계정이 정상적으로 저장되었습니다"));
   Label4Member->clear();
 }
@@ -604,7 +604,7 @@ void TFormKVSync::checkMember() {
 void TFormKVSync::fromServer() { LoadSyncSet(true, true); }
 
 void TFormKVSync::saveOptions() {
-  if (Console.SaveOptions(CheckBoxMemoA1->isChecked(), CheckBoxMemoA2->isChecked()))
+  if (shown(Console.SaveOptions(CheckBoxMemoA1->isChecked(), CheckBoxMemoA2->isChecked())).ran)
     Label5SetUp->setText(QStringLiteral("정상적으로 저장되었습니다"));
 }
 

@@ -32,8 +32,9 @@ TEST_F(ConsoleTest, FetchAppliesKnownMemosKeepsUnknownOnesWaitingAndRetriesAFail
 
   const SyncConsole::Outcome first = console->FetchMemos();
   EXPECT_TRUE(first.ran);
-  EXPECT_EQ(first.message, QStringLiteral("2건을 수신하였습니다"));
-  EXPECT_EQ(messages.messages, QStringList{QStringLiteral("사이트접속이 안됩니다")});
+  // The failed upload is said once in the answer; nothing is shown.
+  EXPECT_EQ(first.message, QStringLiteral("2건을 수신하였습니다\r\r사이트접속이 안됩니다"));
+  EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
   EXPECT_EQ(synccon::memoFileLines(11), QStringList{QStringLiteral("2019.05.20앱 한줄메모")});
   EXPECT_EQ(synccon::memoFileLines(12), QStringList{QStringLiteral("2019.05.20앱 올리기 실패")});
   EXPECT_FALSE(QFileInfo::exists(memoFolderFile("DQM-.TXT")));
@@ -82,7 +83,7 @@ TEST_F(ConsoleTest, TheMemoLineFollowsTheTwoOptions) {
     synccon::addCustomer(key, number, QStringLiteral("고객"));
     if (!c.before.isEmpty()) ftest::writeFile(memoFolderFile(QStringLiteral("DQM-%1.TXT").arg(number)), c.before);
     synccon::addMemoRows({{key, "2019.05.20", "09:00", "N", QStringLiteral(" 한줄메모 "), QString()}});
-    ASSERT_TRUE(console->SaveOptions(c.a1, c.a2));
+    ASSERT_TRUE(console->SaveOptions(c.a1, c.a2).ran);
     std::vector<SyncRow> rows = fill(SyncPage::Memo);
     for (SyncRow& r : rows) r.checked = r.key == key;
     EXPECT_EQ(console->ApplyTicked(rows).message, QStringLiteral("1건을 반영하였습니다")) << number;
@@ -168,7 +169,7 @@ TEST_F(ConsoleTest, TheAccountIsSavedReadableByItsOwnerOnlyAndTheSharedCopyIsOnl
   s.BZ = "222-33-44444";
   s.ID = "SHOP2";
   s.PW = "pw-2";
-  ASSERT_TRUE(console->SaveAccount(s));
+  ASSERT_TRUE(console->SaveAccount(s).ran);
   EXPECT_EQ(console->Settings.ID, QStringLiteral("SHOP2"));
   struct stat st {};
   ASSERT_EQ(::stat(QFile::encodeName(xVelotaIniPath()).constData(), &st), 0);
@@ -190,8 +191,19 @@ TEST_F(ConsoleTest, TheAccountIsSavedReadableByItsOwnerOnlyAndTheSharedCopyIsOnl
 
   ftest::signIn({.add = true, .rep = true, .del = true, .sup = false});
   s.ID = "NOPE";
-  EXPECT_FALSE(console->SaveAccount(s));
-  EXPECT_FALSE(console->SaveOptions(false, false));
+  for (const SyncConsole::Outcome& refused : {console->SaveAccount(s), console->SaveOptions(false, false)}) {
+    EXPECT_FALSE(refused.ran);
+    EXPECT_EQ(refused.message, xNoAdminMessageText());
+  }
   EXPECT_EQ(xIniRead(xVelotaIniPath(), "SET", "ID", ""), QStringLiteral("SHOP2"));
-  EXPECT_EQ(messages.messages, (QStringList{xNoAdminMessageText(), xNoAdminMessageText()}));
+  EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
+
+  // A settings file that cannot be written: said, and the account not taken as saved.
+  ftest::signIn({.add = true, .rep = true, .del = true, .sup = true});
+  QFile::remove(xVelotaIniPath());
+  ASSERT_TRUE(QDir().mkpath(xVelotaIniPath()));  // a folder where the file belongs
+  const SyncConsole::Outcome unwritten = console->SaveOptions(true, true);
+  EXPECT_FALSE(unwritten.ran);
+  EXPECT_EQ(unwritten.message, QStringLiteral("설정을 저장할 수 없습니다.\r\r") + xVelotaIniPath());
+  EXPECT_FALSE(console->SaveAccount(s).ran);
 }
