@@ -542,7 +542,9 @@ void SmsGatewayWindow::loadSaved() {
 void SmsGatewayWindow::savedMessageChosen(const QString& text) { MemoMessage->setText(text); }
 
 void SmsGatewayWindow::saveMessage() {
-  xSmsSaveMessage(MessageText(), m_dataRoot.isEmpty() ? xServerPath() : m_dataRoot);
+  QString refusal;
+  if (!xSmsSaveMessage(MessageText(), m_dataRoot.isEmpty() ? xServerPath() : m_dataRoot, refusal) && !refusal.isEmpty())
+    xMessage(refusal);
 }
 
 void SmsGatewayWindow::loadExcel() { xSmsLoadExcelInto(*this, this); }

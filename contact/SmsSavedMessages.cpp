@@ -30,12 +30,16 @@ bool xSmsWriteRecord(xDataSet& ds, const QString& group, const QString& text) {
   return xSavedWriteRecord(ds, xSmsTextKind(), group, QString(), text);
 }
 
-bool xSmsSaveMessage(const QString& text, const QString& dataRoot) {
+bool xSmsSaveMessage(const QString& text, const QString& dataRoot, QString& refusal) {
+  refusal.clear();
   if (xIsBlank(text)) {
-    xMessage(QStringLiteral("메시지창에 내용이 비워있으므로 저장이 안됩니다."));
+    refusal = QStringLiteral("메시지창에 내용이 비워있으므로 저장이 안됩니다.");
     return false;
   }
-  if (!xCanEncodeCP949(text)) return false;
+  if (!xCanEncodeCP949(text)) {
+    refusal = QStringLiteral("저장할 수 없는 문자가 있습니다 : ") + xCP949Unencodable(text);
+    return false;
+  }
   xDataSet ds;
   try {
     OpenKVSMS(dataRoot, ds, true);
@@ -43,7 +47,7 @@ bool xSmsSaveMessage(const QString& text, const QString& dataRoot) {
     ds.close();
     return ok;
   } catch (const std::exception& e) {
-    xEngineErrorMessage(e);
+    refusal = xEngineErrorText(e);
     return false;
   }
 }

@@ -19,8 +19,9 @@ QString xSmsMemoOf(xDataSet& ds);
 // committed). False when CP949 cannot hold a text.
 bool xSmsWriteRecord(xDataSet& ds, const QString& group, const QString& text);
 
-// "문장저장하기" of a gateway window: a blank message gives "메시지창에
-// 내용이 비워있으므로 저장이 안됩니다." and writes nothing; otherwise a row
-// with an empty group is appended to the data root's KVSMS.DBF. A table
-// that cannot be opened gives the engine's message. True when saved.
-bool xSmsSaveMessage(const QString& text, const QString& dataRoot);
+// "문장저장하기" of a gateway window: a row with an empty group appended to
+// the data root's KVSMS.DBF. True when saved; else nothing is written and
+// `refusal` says why for the window to show: "메시지창에 내용이 비워있으므로
+// 저장이 안됩니다." for a blank message, the characters CP949 cannot hold,
+// or the engine's message of a table that cannot be opened. Shows nothing.
+bool xSmsSaveMessage(const QString& text, const QString& dataRoot, QString& refusal);

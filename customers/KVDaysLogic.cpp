@@ -6,7 +6,6 @@
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "widgets/xEdit.h"
-#include "widgets/xMessage.h"
 
 namespace {
 
@@ -66,9 +65,10 @@ void TKVDaysWriter::scheduleLines(bool add, const TKVDaysItem& item, const QStri
 }
 
 bool TKVDaysWriter::Save(const TKVDaysItem& item, bool isNew) {
+  m_message.clear();
   const QString bad = xCP949Unencodable(item.date + item.mark + item.content + item.note + OwnerName);
   if (!bad.isEmpty()) {
-    xMessage(TxEdit::refusedTextMessage(bad));
+    m_message = TxEdit::refusedTextMessage(bad);
     return false;
   }
   xbase::Table& t = m_kvms.table();

@@ -55,8 +55,11 @@ class TKVDaysWriter {
 
   // Saves a new row (appended) or the current row (changed), with its
   // planner lines and this year's dates (year of the clock). Text CP949
-  // cannot hold is refused with a message and nothing is written.
+  // cannot hold is refused (false) with message() and nothing is written.
+  // Shows nothing.
   bool Save(const TKVDaysItem& item, bool isNew);
+  // Why the last Save() refused, for the dialog to show; empty otherwise.
+  const QString& message() const { return m_message; }
   // Deletes the current row and its planner lines (no question asked).
   void Delete();
 
@@ -65,4 +68,5 @@ class TKVDaysWriter {
 
   xDataSet& m_kvms;
   QString m_root;
+  QString m_message;
 };

@@ -40,7 +40,8 @@ class SmsSavedTest : public ::testing::Test {
     return out;
   }
   void addRows(int n) {
-    for (int i = 1; i <= n; ++i) ASSERT_TRUE(xSmsSaveMessage(QString("text %1\nline").arg(i), xServerPath()));
+    QString refusal;
+    for (int i = 1; i <= n; ++i) ASSERT_TRUE(xSmsSaveMessage(QString("text %1\nline").arg(i), xServerPath(), refusal));
   }
 };
 
@@ -207,10 +208,14 @@ TEST_F(SmsSavedTest, RightsEnableTheButtons) {
 
 TEST_F(SmsSavedTest, GatewaySaveRefusesABlankMessage) {
   ftest::RecordingMessages messages;
-  EXPECT_FALSE(xSmsSaveMessage(" \n  ", xServerPath()));
-  EXPECT_EQ(messages.messages, QStringList({QStringLiteral("메시지창에 내용이 비워있으므로 저장이 안됩니다.")}));
+  QString refusal;
+  EXPECT_FALSE(xSmsSaveMessage(" \n  ", xServerPath(), refusal));
+  EXPECT_EQ(refusal, QStringLiteral("메시지창에 내용이 비워있으므로 저장이 안됩니다."));
+  EXPECT_FALSE(xSmsSaveMessage(QStringLiteral("좋은 날 😀"), xServerPath(), refusal));
+  EXPECT_EQ(refusal, QStringLiteral("저장할 수 없는 문자가 있습니다 : 😀"));
+  EXPECT_TRUE(messages.texts.isEmpty()) << "the save shows nothing";
   EXPECT_TRUE(rows().empty());
-  EXPECT_TRUE(xSmsSaveMessage(QStringLiteral("오늘 휴무\n내일 뵙겠습니다"), xServerPath()));
+  EXPECT_TRUE(xSmsSaveMessage(QStringLiteral("오늘 휴무\n내일 뵙겠습니다"), xServerPath(), refusal));
   ASSERT_EQ(rows().size(), 1u);
   EXPECT_EQ(rows()[0][0], "");
   EXPECT_EQ(rows()[0][1], QStringLiteral("오늘 휴무,내일 뵙겠습니다"));
@@ -242,8 +247,10 @@ TEST_F(SmsSavedTest, BrokenTableGivesTheEngineMessageAndCloses) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !list.isVisible(); }, 3000));
   ASSERT_EQ(messages.messages.size(), 1);
   EXPECT_TRUE(messages.messages[0].contains("KVSMS.DBF", Qt::CaseInsensitive)) << messages.messages[0].toStdString();
-  EXPECT_FALSE(xSmsSaveMessage("x", xServerPath()));
-  EXPECT_EQ(messages.messages.size(), 2);
+  QString refusal;
+  EXPECT_FALSE(xSmsSaveMessage("x", xServerPath(), refusal));
+  EXPECT_TRUE(refusal.contains("KVSMS.DBF", Qt::CaseInsensitive)) << refusal.toStdString();
+  EXPECT_EQ(messages.messages.size(), 1);
 }
 
 TEST_F(SmsSavedTest, MessageBoxRefusesTextCp949CannotHold) {

@@ -49,20 +49,19 @@ QString xFrontSearchText(const QString& info, const QString& subject, const QStr
   return xCopyBytes(s, 1, 99);
 }
 
-bool xSaveFrontEntry(xDataSet& front, const FrontEntry& entry, bool append) {
-  for (const QString& v : entry.text)
+bool xSaveFrontEntry(xDataSet& front, const FrontEntry& entry, bool append, QString& refusal) {
+  refusal.clear();
+  QStringList texts = entry.text.values();
+  texts << entry.memo;
+  for (const QString& v : texts)
     if (!xCanEncodeCP949(v)) {
-      xMessage(QStringLiteral("저장할 수 없는 문자가 있습니다 : ") + xCP949Unencodable(v));
+      refusal = QStringLiteral("저장할 수 없는 문자가 있습니다 : ") + xCP949Unencodable(v);
       return false;
     }
-  if (!xCanEncodeCP949(entry.memo)) {
-    xMessage(QStringLiteral("저장할 수 없는 문자가 있습니다 : ") + xCP949Unencodable(entry.memo));
-    return false;
-  }
   xbase::Table& t = front.table();
   if (!append && !xLockIfUnchanged(front, {QStringLiteral("KVFRONT01"), QStringLiteral("KVFRONT02")})) {
     // Deleted (or its moment changed) on another PC since it was read.
-    xMessage(QStringLiteral("다른 컴퓨터에서 삭제되었거나 바뀐 상담내역입니다.\r\r저장하지 않았습니다."));
+    refusal = QStringLiteral("다른 컴퓨터에서 삭제되었거나 바뀐 상담내역입니다.\r\r저장하지 않았습니다.");
     return false;
   }
   const auto write = [&] {

@@ -39,9 +39,11 @@ QString xFrontSearchText(const QString& info, const QString& subject, const QStr
 // Writes the entry into the current row (appended first when `append`):
 // KVFRONT01..16 as given, KVFRONT77 "완료" or blank, KVFRONT99 "good",
 // KVFRONT65 from the fields as read back, the memo into KVFRONT88; one
-// lock, write, unlock, commit. False (nothing written) with a message when
-// CP949 cannot hold a text.
-bool xSaveFrontEntry(xDataSet& front, const FrontEntry& entry, bool append);
+// lock, write, unlock, commit. False (nothing written) with the reason in
+// `refusal` for the screen to show when CP949 cannot hold a text, or when
+// another PC deleted the entry (or changed its moment) since it was read.
+// Shows nothing.
+bool xSaveFrontEntry(xDataSet& front, const FrontEntry& entry, bool append, QString& refusal);
 
 // The notes KVFRONT88 of the current row (the memo text, CP949 decoded).
 QString xFrontMemo(xDataSet& front);

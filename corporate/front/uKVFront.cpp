@@ -439,7 +439,11 @@ bool TFormKVFront::SaveFrontEntry() {
   if (!m_front.active()) return false;
   const bool append = stateCaption() == kKvFrontNew;
   try {
-    if (!xSaveFrontEntry(m_front, readEdits(), append)) return false;
+    QString refusal;
+    if (!xSaveFrontEntry(m_front, readEdits(), append, refusal)) {
+      xMessage(refusal);
+      return false;
+    }
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
     return false;

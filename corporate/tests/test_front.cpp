@@ -56,7 +56,9 @@ TEST_F(FrontTest, SaveWritesTheSearchTextFromTheFieldsAsReadBack) {
   e.set("KVFRONT12", "010-1");
   e.completed = true;
   e.memo = "첫줄\n둘째줄";
-  ASSERT_TRUE(xSaveFrontEntry(front, e, true));
+  QString refusal;
+  ASSERT_TRUE(xSaveFrontEntry(front, e, true, refusal));
+  EXPECT_TRUE(refusal.isEmpty());
   EXPECT_EQ(front.fieldText("KVFRONT65"), "가나다AB02123,0101");
   EXPECT_EQ(front.fieldText("KVFRONT77"), "완료");
   EXPECT_EQ(front.fieldText("KVFRONT99"), "good");
@@ -66,13 +68,42 @@ TEST_F(FrontTest, SaveWritesTheSearchTextFromTheFieldsAsReadBack) {
   e.set("KVFRONT06", QString(20, QChar(0xB098)));  // 40 bytes
   e.set("KVFRONT05", "02123456789012");
   e.set("KVFRONT12", "01012345678901");
-  ASSERT_TRUE(xSaveFrontEntry(front, e, false));
+  ASSERT_TRUE(xSaveFrontEntry(front, e, false, refusal));
   EXPECT_EQ(xStrLength(front.fieldText("KVFRONT65")), 99);  // every field full: exactly the width
-  // Text CP949 cannot hold writes nothing.
-  e.set("KVFRONT06", QStringLiteral("😀"));
-  EXPECT_FALSE(xSaveFrontEntry(front, e, true));
+  // Text CP949 cannot hold, in a field or in the memo, writes nothing; the
+  // refusal is the answer and nothing is shown.
+  for (const char* where : {"field", "memo"}) {
+    SCOPED_TRACE(where);
+    FrontEntry bad = e;
+    (where[0] == 'f' ? bad.text["KVFRONT06"] : bad.memo) = QStringLiteral("좋은 날 😀");
+    EXPECT_FALSE(xSaveFrontEntry(front, bad, true, refusal));
+    EXPECT_EQ(refusal, QStringLiteral("저장할 수 없는 문자가 있습니다 : 😀"));
+  }
   EXPECT_EQ(xbase::visibleCount(front.table()), 1u);
-  EXPECT_EQ(messages.messages.size(), 1);
+  EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
+}
+
+// The entry the screen shows was deleted on another PC: the change save
+// writes nothing and answers why.
+TEST_F(FrontTest, AnEntryAnotherPcDeletedIsNotWrittenOver) {
+  FrontEntry e;
+  e.set("KVFRONT01", "2025.04.01");
+  e.set("KVFRONT02", "10:30");
+  e.set("KVFRONT06", "처음");
+  QString refusal;
+  ASSERT_TRUE(xSaveFrontEntry(front, e, true, refusal));
+  {
+    xDataSet other;
+    OpenKVFRONT(xServerPath(), other, false);
+    other.table().goTop();
+    xLockedWrite(other.table(), [&] { other.table().deleteRecord(); });
+  }
+  e.set("KVFRONT06", "바뀜");
+  EXPECT_FALSE(xSaveFrontEntry(front, e, false, refusal));
+  EXPECT_EQ(refusal, QStringLiteral("다른 컴퓨터에서 삭제되었거나 바뀐 상담내역입니다.\r\r저장하지 않았습니다."));
+  front.table().refresh();
+  EXPECT_EQ(front.fieldText("KVFRONT06"), "처음");
+  EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
 }
 
 TEST_F(FrontTest, WindowWidthIsClamped) {

@@ -36,7 +36,8 @@ class FrontLogTest : public ::testing::Test {
     for (const auto& f : more) e.set(f.first, f.second);
     e.memo = memo;
     e.completed = done;
-    ASSERT_TRUE(xSaveFrontEntry(ds, e, true));
+    QString refusal;
+    ASSERT_TRUE(xSaveFrontEntry(ds, e, true, refusal));
   }
   QStringList visible(const QString& field = "KVFRONT03") { return ftest::columnOf(ds, field); }
   QStringList rowsOf(const FrontFilter& f, const QString& field = "KVFRONT03") {

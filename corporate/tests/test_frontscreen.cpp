@@ -60,7 +60,8 @@ class FrontScreenTest : public ::testing::Test {
     e.set("KVFRONT03", who);
     for (const auto& f : more) e.set(f.first, f.second);
     e.memo = memo;
-    ASSERT_TRUE(xSaveFrontEntry(ds, e, true));
+    QString refusal;
+    ASSERT_TRUE(xSaveFrontEntry(ds, e, true, refusal));
   }
   void useTemplate(const QString& name) {
     const QString target = xPrintFormPath(name);
@@ -135,7 +136,8 @@ TEST_F(FrontScreenTest, ThePausedClockHoldsTheListUntilItResumes) {
     FrontEntry e;
     e.set("KVFRONT01", "2024.01.03");
     e.set("KVFRONT03", "C");
-    ASSERT_TRUE(xSaveFrontEntry(other, e, true));
+    QString refusal;
+    ASSERT_TRUE(xSaveFrontEntry(other, e, true, refusal));
   }
   f.TimerFrontTimer();
   EXPECT_EQ(f.front().fieldText("KVFRONT03"), "A");

@@ -273,7 +273,10 @@ bool TFormKVDays::SaveItem() {
   it.note = EditNote->text();
   it.yearly = RadioYearly->isChecked();
   try {
-    if (!m_writer->Save(it, m_new)) return false;
+    if (!m_writer->Save(it, m_new)) {
+      if (!m_writer->message().isEmpty()) xMessage(m_writer->message());
+      return false;
+    }
   } catch (const std::exception& error) {
     xEngineErrorMessage(error);
     return false;

@@ -11,6 +11,7 @@
 #include "text/xCodePage.h"
 #include "text/xClock.h"
 #include "master/uKVSaup.h"
+#include "widgets/xEdit.h"
 #include "master/uKVTel.h"
 
 using ctest::addCustomer;
@@ -227,8 +228,8 @@ TEST_F(KVDaysLogic, DatesWithoutASolarDateWriteNoPlannerLineButAreSaved) {
 
 TEST_F(KVDaysLogic, TextTheCodePageCannotHoldIsRefusedAndNothingWritten) {
   EXPECT_FALSE(writer->Save({"2024.07.01", "양", "생일😀", "", true}, true));
-  ASSERT_EQ(messages.messages.size(), 1);
-  EXPECT_TRUE(messages.messages[0].contains("😀"));
+  EXPECT_EQ(writer->message(), TxEdit::refusedTextMessage(QStringLiteral("😀")));
+  EXPECT_TRUE(messages.texts.isEmpty()) << "the writer shows nothing";
   EXPECT_EQ(xVisibleCountInOrder(tables.kvms), 0u);
   EXPECT_TRUE(planner(2024).isEmpty());
 }

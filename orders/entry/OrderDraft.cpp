@@ -18,7 +18,6 @@
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "entry/uDQPrice.h"
-#include "widgets/xMessageSeam.h"
 
 namespace {
 
@@ -129,6 +128,7 @@ bool OrderDraft::liveOrderOfCaller(QString& orderNo, QString& customerNo) {
 }
 
 void OrderDraft::LoadOrder(bool addPrefillToPhone) {
+  LoadNotice.clear();
   PrefilledField.clear();
   MatchedField.clear();
   // 1. A call that already has a live order of the day changes that order.
@@ -152,7 +152,7 @@ void OrderDraft::LoadOrder(bool addPrefillToPhone) {
     if (Day.seek(OrderNo)) {
       LoadOrderLines();
     } else {
-      xShowMessage(OrderGoneMessage());
+      LoadNotice = OrderGoneMessage();
       NewOrder = true;
       ClearOrderLines();
     }

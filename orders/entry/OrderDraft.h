@@ -83,7 +83,13 @@ class OrderDraft {
   bool isOpen() const { return Guests.active(); }
 
   // ---- loading --------------------------------------------------------------------------------
+  // Loads the customer and the order. An order to change that is gone from
+  // the day table continues as a new order, with OrderGoneMessage() in
+  // LoadNotice for the window to show; the draft shows nothing.
   void LoadOrder(bool addPrefillToPhone);
+  // What the last LoadOrder (or ChooseCustomer) has to tell the user; empty
+  // when nothing.
+  QString LoadNotice;
   void ClearOrderLines();
   void LoadOrderLines();  // from the day table's current record
   void ShowSalesHistory();

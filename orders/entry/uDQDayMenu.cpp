@@ -430,6 +430,7 @@ void TFormDQDayMenu::LoadOrder(bool addPrefillToPhone) {
   } catch (const std::exception& err) {
     xEngineErrorMessage(err);
   }
+  if (!m_draft->LoadNotice.isEmpty()) xShowMessage(m_draft->LoadNotice);
   showScreen();
   focusTarget();
 }
@@ -986,6 +987,7 @@ bool TFormDQDayMenu::CheckDuplicate(const QString& text) {
   } catch (const std::exception& err) {
     xEngineErrorMessage(err);
   }
+  if (!m_draft->LoadNotice.isEmpty()) xShowMessage(m_draft->LoadNotice);
   showScreen();
   focusTarget();
   return true;

@@ -114,7 +114,8 @@ TEST(OrderDraftLoad, OrderThatIsGoneContinuesAsNewOrder) {
   a.NewOrder = false;
   a.OrderNo = "250308-0009";
   auto d = loadDraft(a);
-  EXPECT_EQ(r.messages, QStringList{"기존 접수했던 자료가 없어서 신규주문으로 넘어갑니다"});
+  EXPECT_EQ(d->LoadNotice, "기존 접수했던 자료가 없어서 신규주문으로 넘어갑니다");
+  EXPECT_TRUE(r.texts.isEmpty()) << "the draft shows nothing";
   EXPECT_TRUE(d->NewOrder);
   EXPECT_EQ(d->field("DQD08"), "0");
   EXPECT_EQ(d->Lines.Quantities[14], 1);

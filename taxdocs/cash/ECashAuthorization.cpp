@@ -12,7 +12,6 @@
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
-#include "widgets/xMessage.h"
 
 namespace {
 
@@ -71,15 +70,19 @@ QString ECashAuthorization::LoadECashMerchantNo() {
   return value;
 }
 
-bool ECashAuthorization::SaveECashMerchantNo(const QString& editText) {
+bool ECashAuthorization::SaveECashMerchantNo(const QString& editText, QString& refusal) {
+  refusal.clear();
   if (xTrim(editText).size() < 4) {
-    xMessage(QStringLiteral("오류: 사업자등록번호"));
+    refusal = QStringLiteral("오류: 사업자등록번호");
     return false;
   }
   QDir().mkpath(xResolvePath(QStringLiteral("LOG"), m_root));
   xIniFile ini(settingsPath());
   ini.setValue(kSection, QStringLiteral("NO"), editText);
-  ini.save();
+  if (!ini.save()) {
+    refusal = QStringLiteral("환경설정 파일을 저장할 수 없습니다.\r") + ini.path();
+    return false;
+  }
   LoadECashMerchantNo();
   return true;
 }

@@ -34,9 +34,11 @@ class ECashAuthorization {
   // merchant number becomes it trimmed, without "-".
   QString LoadECashMerchantNo();
   const QString& merchantNo() const { return m_merchantNo; }
-  // "회원정보저장": false (after "오류: 사업자등록번호") for a text shorter
-  // than 4 characters; otherwise written and read again.
-  bool SaveECashMerchantNo(const QString& editText);
+  // "회원정보저장": written and read again. False, nothing changed, with
+  // the reason in `refusal` for the window to show: "오류: 사업자등록번호"
+  // for a text shorter than 4 characters, or the file that could not be
+  // written. Shows nothing.
+  bool SaveECashMerchantNo(const QString& editText, QString& refusal);
 
   // The library's preparation before requests.
   void Prepare();

@@ -239,7 +239,11 @@ void TFormKVECashQN::CheckECashMerchant() {
 }
 
 void TFormKVECashQN::SaveMerchantNo() {
-  if (m_auth.SaveECashMerchantNo(xEditECashNo->text())) xEditECashNo->setText(m_auth.LoadECashMerchantNo());
+  QString refusal;
+  if (m_auth.SaveECashMerchantNo(xEditECashNo->text(), refusal))
+    xEditECashNo->setText(m_auth.LoadECashMerchantNo());
+  else
+    xMessage(refusal);
 }
 
 void TFormKVECashQN::keyPressEvent(QKeyEvent* e) {

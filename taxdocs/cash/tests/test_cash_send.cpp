@@ -235,10 +235,13 @@ TEST_F(CashSend, MerchantCheckAndNumber) {
   EXPECT_EQ(auth.CheckECashMerchant("123-45-67891"), "오류: 미등록 (1234)");
 
   const QByteArray before = ftest::readFile(auth.settingsPath());
-  EXPECT_FALSE(auth.SaveECashMerchantNo("12"));
-  EXPECT_EQ(messages.messages, QStringList{"오류: 사업자등록번호"});
+  QString refusal;
+  EXPECT_FALSE(auth.SaveECashMerchantNo("12", refusal));
+  EXPECT_EQ(refusal, "오류: 사업자등록번호");
+  EXPECT_TRUE(messages.texts.isEmpty()) << "the authorization shows nothing";
   EXPECT_EQ(ftest::readFile(auth.settingsPath()), before);
-  EXPECT_TRUE(auth.SaveECashMerchantNo("222-33-44444"));
+  EXPECT_TRUE(auth.SaveECashMerchantNo("222-33-44444", refusal));
+  EXPECT_TRUE(refusal.isEmpty());
   EXPECT_EQ(auth.merchantNo(), "2223344444");
   row("1000-00001");
   server.script({answer("0000", "123456789", "정상승인")});
