@@ -11,7 +11,6 @@
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
-#include "widgets/xMessage.h"
 
 QString WaybillEditor::NewInUseQuestion() {
   return QStringLiteral(
@@ -97,78 +96,69 @@ void WaybillEditor::LookupDestination() {
   for (int i = 0; i < 5; ++i) Record.Text[18 + i] = d[static_cast<size_t>(i)];
 }
 
-WaybillEditor::SaveResult WaybillEditor::SaveWaybill() {
-  const auto ask = [this](const QString& q) { return Ask ? Ask(q) : xMessageYN(q); };
-  if (!SongTable || !SongTable->active()) return SaveResult::Failed;
+WaybillEditor::SaveResult WaybillEditor::SaveWaybill(bool newNumberAgreed) {
+  m_message.clear();
+  if (!SongTable || !SongTable->active()) return SaveResult::Refused;
   // A blank number gets an automatic one, as the load does.
   if (xIsBlank(Record.Text[2])) Record.Text[2] = NewWaybillNo();
   const bool isNew = xIsBlank(CallerNo);
   QString number = xTrim(Record.Text[2]);
   for (int m = 1; m <= 35; ++m)
     if (!xCanEncodeCP949(Record.Text[m])) {
-      xMessage(QStringLiteral("한글 코드(CP949)로 저장할 수 없는 글자가 있습니다: ") +
-               xCP949Unencodable(Record.Text[m]));
-      return SaveResult::Failed;
+      m_message =
+          QStringLiteral("한글 코드(CP949)로 저장할 수 없는 글자가 있습니다: ") + xCP949Unencodable(Record.Text[m]);
+      return SaveResult::Refused;
     }
   std::optional<xRecordLock> source;  // the caller's record, up to the write-back
-  try {
-    xbase::Table& t = SongTable->table();
-    xAppendLock lock(t);
-    // The check, the append or rename and the commit all run under the
-    // append lock; a question is asked with it released, then the check
-    // starts again.
-    // An automatic number given after a Yes is never asked about again: when
-    // it is taken too, the next second's number is tried until one is free.
-    bool automatic = false;
-    for (;;) {
-      const bool check = isNew || number != xTrim(CallerNo);
-      if (!check || !xSeekWaybill(*SongTable, number)) break;
-      if (automatic) {
-        number = NextWaybillNo(number);
-        continue;
-      }
+  xbase::Table& t = SongTable->table();
+  xAppendLock lock(t);
+  // The check, the append or rename and the commit all run under the
+  // append lock; the question is the window's, asked with it released, and
+  // a yes saves again from the check on. The automatic number a yes gives
+  // is never asked about: when it is taken too, the next second's number is
+  // tried until one is free.
+  bool automatic = false;
+  for (;;) {
+    const bool check = isNew || number != xTrim(CallerNo);
+    if (!check || !xSeekWaybill(*SongTable, number)) break;
+    if (automatic) {
+      number = NextWaybillNo(number);
+      continue;
+    }
+    if (!newNumberAgreed) {
       lock.release();
-      if (!ask(isNew ? NewInUseQuestion() : ChangedInUseQuestion())) {
-        Record.Text[2] = number;
-        return SaveResult::Declined;
-      }
-      number = NewWaybillNo();
-      automatic = true;
       Record.Text[2] = number;
-      lock.take();
+      m_message = isNew ? NewInUseQuestion() : ChangedInUseQuestion();
+      return SaveResult::AskNewNumber;
     }
-    Record.Text[2] = number;
-    // The caller's record as it is now: one that another PC deleted or gave
-    // another waybill or customer since it was loaded stays as it is.
-    if (SourceTable && SourceTable->active() && RecordProc) {
-      xbase::Table& s = SourceTable->table();
-      if (s.eof()) return SaveResult::Failed;
-      source.emplace(s, s.recNo());
-      const aSongRecord now = RecordProc(*SourceTable);
-      if (s.deleted() || now.Text[1] != sourceCustomer_ || now.Text[2] != sourceNo_) {
-        source.reset();
-        lock.release();
-        xMessage(CallerChangedMessage());
-        return SaveResult::Refused;
-      }
-      // An order another PC cancelled meanwhile gets no waybill: its cancel
-      // mark as the record holds it now, read under the record's lock.
-      if (s.fieldIndex("DQDK3") >= 0 && !xIsBlank(SourceTable->fieldText(QStringLiteral("DQDK3")))) {
-        source.reset();
-        lock.release();
-        xMessage(OrderCancelledMessage());
-        return SaveResult::Refused;
-      }
-    }
-    const bool found = !isNew && xSeekWaybill(*SongTable, CallerNo);
-    bool written = false;
-    xLockedWrite(t, found ? xWriteTo::Current : xWriteTo::NewRecord,
-                 [&] { written = xWriteSongRow(*SongTable, Record); });
-    if (!written) return SaveResult::Failed;
-  } catch (const std::exception& e) {
-    xEngineErrorMessage(e);
-    return SaveResult::Failed;
+    number = NewWaybillNo();
+    automatic = true;
   }
+  Record.Text[2] = number;
+  // The caller's record as it is now: one that another PC deleted or gave
+  // another waybill or customer since it was loaded stays as it is.
+  if (SourceTable && SourceTable->active() && RecordProc) {
+    xbase::Table& s = SourceTable->table();
+    if (s.eof()) return SaveResult::Refused;
+    source.emplace(s, s.recNo());
+    const aSongRecord now = RecordProc(*SourceTable);
+    if (s.deleted() || now.Text[1] != sourceCustomer_ || now.Text[2] != sourceNo_) {
+      m_message = CallerChangedMessage();
+      return SaveResult::Refused;
+    }
+    // An order another PC cancelled meanwhile gets no waybill: its cancel
+    // mark as the record holds it now, read under the record's lock.
+    if (s.fieldIndex("DQDK3") >= 0 && !xIsBlank(SourceTable->fieldText(QStringLiteral("DQDK3")))) {
+      m_message = OrderCancelledMessage();
+      return SaveResult::Refused;
+    }
+  }
+  const bool found = !isNew && xSeekWaybill(*SongTable, CallerNo);
+  bool written = false;
+  xLockedWrite(t, found ? xWriteTo::Current : xWriteTo::NewRecord,
+               [&] { written = xWriteSongRow(*SongTable, Record); });
+  if (!written) return SaveResult::Refused;
+  lock.release();
   // The row is committed; only now does the order point at it.
   if (WriteBackProc && SourceTable && WriteBackProc(*SourceTable, number, Record.Text[7])) sourceNo_ = number;
   CallerNo = number;

@@ -1,9 +1,10 @@
 #pragma once
 // The waybill of one order as the entry window edits it, without a window:
 // the defaults of a new waybill, the stored waybill laid over the order,
-// the automatic number, the destination look-up and the save with its
-// duplicate questions. The window (uKVSongScopeOne.h) reads its fields
-// into Record and calls these.
+// the automatic number, the destination look-up and the save, which
+// answers a number in use with its question instead of asking it. The
+// window (uKVSongScopeOne.h) reads its fields into Record, calls these and
+// shows what they answer.
 #include <QString>
 #include <functional>
 
@@ -22,8 +23,6 @@ class WaybillEditor {
   TSongWriteBack WriteBackProc;
   xDataSet* SourceTable = nullptr;  // the caller's table (not owned)
   xDataSet* SongTable = nullptr;    // KVSONG.DBF, open (not owned)
-  // Asks a yes/no question (default xMessageYN).
-  std::function<bool(const QString&)> Ask;
 
   // ---- state
   WaybillSettings Settings;
@@ -47,17 +46,26 @@ class WaybillEditor {
   // Fields 18-22 from the postcode and address line 1 by the layout.
   void LookupDestination();
 
-  enum class SaveResult { Saved, Declined, Refused, Failed };
-  // Saves Record: the duplicate questions, the row written and committed
-  // under the table's append lock, then the number written back to the
-  // caller. Declined: the user answered no (nothing written; Record's
-  // number is the one in question). Refused: another PC deleted the
-  // caller's record, gave it another waybill or customer, or cancelled
-  // the order since it was loaded (the message said so; nothing written).
-  // The caller's record is read again under its record lock, with the
-  // table's append lock held, so the state checked is the state written
-  // beside. Failed: an engine error was shown.
-  SaveResult SaveWaybill();
+  enum class SaveResult {
+    Saved,         // the row written and committed, the number written back
+    AskNewNumber,  // the number is in use: nothing written; message() is the question,
+                   // and a yes saves again with newNumberAgreed
+    Refused,       // nothing written; message() says why when there is something to say
+  };
+  // Saves Record: the duplicate test, the row written and committed under
+  // the table's append lock, then the number written back to the caller.
+  // A number in use answers AskNewNumber (Record's number is the one in
+  // question); saved again with `newNumberAgreed`, a taken number gives way
+  // to the automatic number of the clock, and to the next second's while
+  // that is taken too. Refused: text CP949 cannot hold, or another PC
+  // deleted the caller's record, gave it another waybill or customer, or
+  // cancelled the order since it was loaded. The caller's record is read
+  // again under its record lock, with the table's append lock held, so the
+  // state checked is the state written beside. Shows nothing; raises the
+  // engine's error (nothing written, the order left alone).
+  SaveResult SaveWaybill(bool newNumberAgreed = false);
+  // The question of AskNewNumber or why the last save refused.
+  const QString& message() const { return m_message; }
 
   static QString NewInUseQuestion();
   static QString ChangedInUseQuestion();
@@ -68,6 +76,7 @@ class WaybillEditor {
   // The caller's record as loaded (and as the last save left it): its
   // customer and waybill numbers, checked again under its lock on a save.
   QString sourceCustomer_, sourceNo_;
+  QString m_message;
 };
 
 // The pay-mode radio buttons: 0 "현불(선불)", 1 "착불", 2 "신용(월불)", 3

@@ -27,6 +27,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xSaveAsking.h"
 #include "widgets/xHelpButton.h"
 
 namespace {
@@ -330,9 +331,13 @@ void TFormKVSongScopeOne::ReadRecord() {
 
 bool TFormKVSongScopeOne::save() {
   ReadRecord();
-  const WaybillEditor::SaveResult result = Editor.SaveWaybill();
+  WaybillEditor::SaveResult result = WaybillEditor::SaveResult::Refused;
+  const bool answered = xSaveAsking([&](bool newNumberAgreed) {
+    result = Editor.SaveWaybill(newNumberAgreed);
+    return xSaveAnswer{Editor.message(), result == WaybillEditor::SaveResult::AskNewNumber};
+  });
   EditNumber->setText(xTrim(Editor.Record.Text[2]));
-  if (result != WaybillEditor::SaveResult::Saved) {
+  if (!answered || result != WaybillEditor::SaveResult::Saved) {
     // The window stays open with what was typed; the number is focused.
     EditNumber->selectAll();
     EditNumber->setFocus();

@@ -68,7 +68,6 @@ int taxNew(int count, const QString& prefix) {
   OpenKVTAX(xServerPath(), head, false);
   OpenKVTAXB(xServerPath(), lines, false);
   TaxDocumentWriter writer(head, lines);
-  writer.askNewNumber = [](const QString&) { return true; };
   TSGSet settings;
   for (int i = 0; i < count; ++i) {
     TaxDocument doc(settings);
@@ -79,7 +78,11 @@ int taxNew(int count, const QString& prefix) {
       doc.row(n).Name = prefix + QString::number(i);
       doc.LeavePrice(n, QString::number(100 * n));
     }
-    if (writer.Save(doc, TaxDocumentWriter::Mode::New) != TaxDocumentWriter::Outcome::Saved) return 2;
+    TaxDocumentWriter::Outcome r = writer.Save(doc, TaxDocumentWriter::Mode::New);
+    // A number another PC took meanwhile: the user's yes, the next number.
+    if (r == TaxDocumentWriter::Outcome::AskNewNumber)
+      r = writer.Save(doc, TaxDocumentWriter::Mode::New, 0, QString(), true);
+    if (r != TaxDocumentWriter::Outcome::Saved) return 2;
   }
   return 0;
 }
@@ -109,7 +112,10 @@ int cashNew(int count) {
     in.identity = QStringLiteral("010-0000-%1").arg(i, 4, 10, QLatin1Char('0'));
     in.supply = 1000 + i;
     in.total = in.supply;
-    if (entry.Save(ECashMode::New, in) != ECashEntry::Result::Saved) return 2;
+    ECashEntry::Result r = entry.Save(ECashMode::New, in);
+    // A number the other PC took meanwhile: the user's yes, the next number.
+    if (r == ECashEntry::Result::AskNewNumber) r = entry.Save(ECashMode::New, in, 0, true);
+    if (r != ECashEntry::Result::Saved) return 2;
   }
   return 0;
 }
@@ -162,7 +168,10 @@ int quotesNew(int count, const QString& prefix) {
       quoteSlots[size_t(n)].Name = prefix + QString::number(n);
       quoteSlots[size_t(n)].Price = 100;
     }
-    if (store.SaveQuote(mode, h, quoteSlots, [] { return true; }) != QuoteStore::SaveResult::Saved) return 2;
+    QuoteStore::SaveResult r = store.SaveQuote(mode, h, quoteSlots);
+    // A number another PC took meanwhile: the user's yes, a new number.
+    if (r == QuoteStore::SaveResult::AskNewNumber) r = store.SaveQuote(mode, h, quoteSlots, true);
+    if (r != QuoteStore::SaveResult::Saved) return 2;
   }
   return 0;
 }

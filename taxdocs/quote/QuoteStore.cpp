@@ -9,6 +9,7 @@
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "text/xRound.h"
+#include "widgets/xEdit.h"
 
 namespace {
 
@@ -139,8 +140,13 @@ void QuoteStore::deleteLine(const QString& key) {
   xLockedWrite(t, [&] { t.deleteRecord(); });
 }
 
+QString QuoteStore::DuplicateQuestion() {
+  return QStringLiteral(
+      "문서번호는\r중복되어서는 안됩니다.!\r\r새로운 문서번호를 자동으로 부여한 후\r저장하겠습니까 ?");
+}
+
 QuoteStore::SaveResult QuoteStore::SaveQuote(QuoteMode& mode, TQuoteHeader& header, const TQuoteSlots& quoteSlots,
-                                             const std::function<bool()>& askNewNumber) {
+                                             bool newNumberAgreed) {
   xbase::Table& q = m_quotes.table();
   auto writeHeader = [&] {
     m_quotes.setFieldText(QStringLiteral("KVGJ02"), header.Date);
@@ -163,19 +169,29 @@ QuoteStore::SaveResult QuoteStore::SaveQuote(QuoteMode& mode, TQuoteHeader& head
 
   QString texts = header.Number + header.Date + header.Customer + header.Person + header.VatMode + header.Remarks;
   for (const TGJSRec& s : quoteSlots) texts += s.Name + s.Spec;
+  m_message.clear();
   m_refused = xCP949Unencodable(texts);
-  if (!m_refused.isEmpty()) return SaveResult::Refused;
+  if (!m_refused.isEmpty()) {
+    m_message = TxEdit::refusedTextMessage(m_refused);
+    return SaveResult::Refused;
+  }
 
   xClearScope(m_lines);
   m_lines.setOrderByName(QStringLiteral("KVGJS01"));
   if (mode != QuoteMode::Change) {
     header.Number = xPadLeft(xTrim(header.Number), 10);
     xAppendLock lock(q);
-    while (xLiveKeyExists(m_quotes, QStringLiteral("KVGJ01"), header.Number)) {
-      lock.release();
-      if (!askNewNumber || !askNewNumber()) return SaveResult::Declined;
-      header.Number = NextQuoteNumber();
-      lock.take();
+    // A taken number: the question is the window's, asked with the lock
+    // let go; agreed, the number after the highest at this moment.
+    switch (xClaimNumber(lock, m_quotes, QStringLiteral("KVGJ01"), header.Number, 10, newNumberAgreed)) {
+      case xNumberClaim::Ask:
+        m_message = DuplicateQuestion();
+        return SaveResult::AskNewNumber;
+      case xNumberClaim::Exhausted:
+        m_message = QStringLiteral("문서번호가 이미 존재하여\r\r다음번호를 부여하려고 하였으나 문제가 발생하였습니다.");
+        return SaveResult::Refused;
+      case xNumberClaim::Free:
+        break;
     }
     // Lines left under the number by no live quote are not this quote's.
     for (int n = 1; n <= kQuoteLines; ++n) deleteLine(header.Number + xQuoteLineChar(n));

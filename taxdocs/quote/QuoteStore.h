@@ -95,21 +95,30 @@ class QuoteStore {
   // The header of the current quote.
   TQuoteHeader ReadHeader();
 
-  enum class SaveResult { Saved, Declined, Refused };
+  enum class SaveResult {
+    Saved,         // the quote and its lines written
+    AskNewNumber,  // "신규" or "복사" with a number a live quote holds: nothing written;
+                   // the question is DuplicateQuestion(), and a yes saves again with newNumberAgreed
+    Refused,       // text CP949 cannot hold (RefusedText() names the characters), or no
+                   // free number: nothing written
+  };
   // Writes the header and the lines. The header's supply, VAT and total
   // are those of the lines stored (RecalcQuoteTotals), whatever the edits
-  // held, and each stored amount is price x quantity. In "신규" and "복사" a number that a
-  // live quote holds asks `askNewNumber` (with the table's append lock let
-  // go); yes takes the next number into header.Number and tests again, no
-  // saves nothing (Declined). The test and the append run under the
-  // append lock. Once the header is appended `mode` becomes Change, so a
-  // save repeated after an engine error writes the same quote again.
-  // Text that CP949 cannot hold writes nothing (Refused; RefusedText()
-  // names the characters). Afterwards the quote table stands on the saved
-  // quote. Engine errors go
-  // on to the caller; what was committed stays.
+  // held, and each stored amount is price x quantity. In "신규" and "복사" a
+  // number that a live quote holds answers AskNewNumber (the table's append
+  // lock let go); saved again with `newNumberAgreed`, the number after the
+  // highest at that moment goes into header.Number. The test and the append
+  // run under the append lock. Once the header is appended `mode` becomes
+  // Change, so a save repeated after an engine error writes the same quote
+  // again. Afterwards the quote table stands on the saved quote. Shows and
+  // asks nothing; engine errors go on to the caller; what was committed
+  // stays.
   SaveResult SaveQuote(QuoteMode& mode, TQuoteHeader& header, const TQuoteSlots& quoteSlots,
-                       const std::function<bool()>& askNewNumber);
+                       bool newNumberAgreed = false);
+  static QString DuplicateQuestion();
+  // The question of AskNewNumber, or why the last save refused (also when
+  // no free number was found after the highest), for the window to show.
+  const QString& message() const { return m_message; }
 
   QString RefusedText() const { return m_refused; }
 
@@ -132,4 +141,5 @@ class QuoteStore {
   xDataSet& m_quotes;
   xDataSet& m_lines;
   QString m_refused;
+  QString m_message;
 };

@@ -21,6 +21,7 @@
 #include "text/xText.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xSaveAsking.h"
 
 namespace {
 
@@ -384,21 +385,18 @@ void TFormKVGJItem::SaveQuote() {
   h.Remarks = MemoKVGJ88->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   BitBtnSave->setEnabled(false);
   QuoteStore::SaveResult result = QuoteStore::SaveResult::Saved;
-  try {
-    result = m_store.SaveQuote(m_mode, h, m_slots, [] {
-      return xMessageYN(QStringLiteral(
-          "문서번호는\r중복되어서는 안됩니다.!\r\r새로운 문서번호를 자동으로 부여한 후\r저장하겠습니까 ?"));
-    });
-    xEditKVGJ01->setText(h.Number);
-  } catch (const std::exception& error) {
+  const bool answered = xSaveAsking([&](bool newNumberAgreed) {
+    result = m_store.SaveQuote(m_mode, h, m_slots, newNumberAgreed);
+    return xSaveAnswer{m_store.message(), result == QuoteStore::SaveResult::AskNewNumber};
+  });
+  xEditKVGJ01->setText(h.Number);
+  if (!answered) {
     // What was written stays; the quote now exists, so the next save
     // writes it again under the same number.
-    xEditKVGJ01->setText(h.Number);
     if (m_mode == QuoteMode::Change) {
       xEditKVGJ01->setReadOnly(true);
       xEditKVGJ01->setColor(QColor(192, 192, 192));
     }
-    xEngineErrorMessage(error);
     BitBtnSave->setEnabled(true);
     return;
   }
@@ -406,11 +404,10 @@ void TFormKVGJItem::SaveQuote() {
     case QuoteStore::SaveResult::Saved:
       accept();
       return;
-    case QuoteStore::SaveResult::Declined:
+    case QuoteStore::SaveResult::AskNewNumber:  // the question declined
       reject();
       return;
     case QuoteStore::SaveResult::Refused:
-      xMessage(TxEdit::refusedTextMessage(m_store.RefusedText()));
       BitBtnSave->setEnabled(true);
       return;
   }

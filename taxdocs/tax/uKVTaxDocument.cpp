@@ -260,7 +260,7 @@ uint32_t liveHeaderOf(xDataSet& head, const QString& key, uint32_t except) {
 }  // namespace
 
 TaxDocumentWriter::Outcome TaxDocumentWriter::Save(TaxDocument& doc, Mode mode, uint32_t recNo,
-                                                   const QString& oldNumber) {
+                                                   const QString& oldNumber, bool newNumberAgreed) {
   m_message.clear();
   auto refuse = [this](Outcome outcome, const QString& text) {
     m_message = text;
@@ -278,17 +278,20 @@ TaxDocumentWriter::Outcome TaxDocumentWriter::Save(TaxDocument& doc, Mode mode, 
   xbase::Table& head = m_head.table();
   xAppendLock lock(head);
   QString key = xTaxNumberKey(xTrim(doc.Header.Number));
-  if (mode == Mode::New) {
-    while (liveHeaderOf(m_head, key, 0)) {
-      lock.release();
-      if (!askNewNumber || !askNewNumber(duplicateQuestion())) return Outcome::Declined;
+  if (mode == Mode::New && liveHeaderOf(m_head, key, 0)) {
+    // Agreed: the next number, drawn under the lock.
+    if (newNumberAgreed) {
       const QString next = NewDocumentNumber();
       if (next.isEmpty()) return refuse(Outcome::NoNumber, kTaxNumberTooLong());
       doc.Header.Number = next;
       key = xTaxNumberKey(next);
-      lock.take();
     }
-  } else if (liveHeaderOf(m_head, key, recNo)) {
+    // The question is the window's, asked with the lock let go.
+    if (liveHeaderOf(m_head, key, 0)) {
+      lock.release();
+      return refuse(Outcome::AskNewNumber, duplicateQuestion());
+    }
+  } else if (mode != Mode::New && liveHeaderOf(m_head, key, recNo)) {
     return refuse(Outcome::Duplicate, duplicateMessage());
   }
   const QString oldKey = mode == Mode::New ? key : xTaxNumberKey(oldNumber);

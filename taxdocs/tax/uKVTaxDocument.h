@@ -109,7 +109,15 @@ int xDeleteTaxLines(xDataSet& lines, const QString& number);
 class TaxDocumentWriter {
  public:
   enum class Mode { New, Change };
-  enum class Outcome { Saved, BlankNumber, Duplicate, Declined, NoNumber, Refused };
+  enum class Outcome {
+    Saved,
+    BlankNumber,
+    Duplicate,
+    AskNewNumber,  // a new document's number is taken: nothing written; message() is the question,
+                   // and a yes saves again with newNumberAgreed
+    NoNumber,
+    Refused
+  };
 
   // The two tables, open with their tags (the list screen's components).
   TaxDocumentWriter(xDataSet& head, xDataSet& lines) : m_head(head), m_lines(lines) {}
@@ -118,21 +126,20 @@ class TaxDocumentWriter {
   // would not fit the field.
   QString NewDocumentNumber();
 
-  // The question of a new number taken by another document; true: draw a
-  // new number and try again. Asked with the append lock released.
-  std::function<bool(const QString& question)> askNewNumber;
-
   // Saves the document. New mode: the number is checked and the header
-  // appended under KVTAX.DBF's append lock; a number taken meanwhile is
-  // asked about (askNewNumber), and a yes draws the next one into
-  // doc.Header.Number. Change mode: recNo is the header row being changed
+  // appended under KVTAX.DBF's append lock; a number taken meanwhile
+  // answers AskNewNumber with the lock released, and saved again with
+  // `newNumberAgreed` the next number is drawn into doc.Header.Number.
+  // Change mode: recNo is the header row being changed
   // and oldNumber its number as loaded; another live row of the number is
   // refused. Lines stored under the saved number that belong to no live
   // document (new mode, or a renumbered document) are deleted first. Shows
   // nothing: a refusal's text is message(); the engine's errors are raised.
-  Outcome Save(TaxDocument& doc, Mode mode, uint32_t recNo = 0, const QString& oldNumber = QString());
+  Outcome Save(TaxDocument& doc, Mode mode, uint32_t recNo = 0, const QString& oldNumber = QString(),
+               bool newNumberAgreed = false);
 
-  // Why the last Save() refused, for the window to show; empty after a save.
+  // Why the last Save() refused, or the question of AskNewNumber, for the
+  // window to show; empty after a save.
   const QString& message() const { return m_message; }
 
   static QString duplicateQuestion();

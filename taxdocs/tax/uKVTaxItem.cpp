@@ -21,6 +21,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xSaveAsking.h"
 
 namespace {
 
@@ -412,17 +413,13 @@ bool TFormKVTaxItem::SaveOk() {
   readHeader();
   TxEdit* number = m_edits.value(QStringLiteral("KVTAX01"));
   TaxDocumentWriter w(*HeadTable, *LineTable);
-  w.askNewNumber = [](const QString& q) { return xMessageYN(q); };
   TaxDocumentWriter::Outcome outcome = TaxDocumentWriter::Outcome::Refused;
-  try {
-    xWaitCursor wait;
-    outcome = w.Save(m_doc, Mode, m_recNo, m_oldNumber);
-  } catch (const std::exception& error) {
-    // A lock held elsewhere: the engine's message; the window keeps its content.
-    xEngineErrorMessage(error);
+  // A lock held elsewhere: the engine's message; the window keeps its content.
+  if (!xSaveAsking([&](bool newNumberAgreed) {
+        outcome = w.Save(m_doc, Mode, m_recNo, m_oldNumber, newNumberAgreed);
+        return xSaveAnswer{w.message(), outcome == TaxDocumentWriter::Outcome::AskNewNumber};
+      }))
     return false;
-  }
-  if (!w.message().isEmpty()) xMessage(w.message());
   if (outcome != TaxDocumentWriter::Outcome::Saved) {
     number->setText(m_doc.Header.Number);
     if (outcome == TaxDocumentWriter::Outcome::BlankNumber || outcome == TaxDocumentWriter::Outcome::Duplicate ||

@@ -52,16 +52,20 @@ class WaybillEdit : public ::testing::Test {
     e.WriteBackProc = [](xDataSet& d, const QString& no, const QString& date) { return StoreWaybillNo(d, no, date); };
     e.SourceTable = &day;
     e.SongTable = &song;
-    e.Ask = [this](const QString& q) {
-      questions << q;
-      if (answers.empty()) return false;
-      const bool a = answers.front();
-      answers.pop_front();
-      clock.advanceMs(1000);
-      return a;
-    };
     e.LoadSettings();
     return e;
+  }
+  // The save as the window runs it: a question answered from `answers`
+  // (no when none is left) while the clock moves on a second, and a yes
+  // saves again with the new number agreed.
+  WaybillEditor::SaveResult save(WaybillEditor& e) {
+    WaybillEditor::SaveResult r = e.SaveWaybill();
+    if (r != WaybillEditor::SaveResult::AskNewNumber) return r;
+    questions << e.message();
+    const bool yes = !answers.empty() && answers.front();
+    if (!answers.empty()) answers.pop_front();
+    clock.advanceMs(1000);
+    return yes ? e.SaveWaybill(true) : r;
   }
   int songRows() { return ftest::columnOf(song, "KVSONG11").size(); }
 
@@ -86,7 +90,7 @@ TEST_F(WaybillEdit, NewWaybillDefaultsAndSave) {
   EXPECT_TRUE(e.CallerNo.isEmpty());
   e.Record.Text[6] = xPayModeText(1);
   e.Record.Text[4] = "4,000";
-  ASSERT_EQ(e.SaveWaybill(), WaybillEditor::SaveResult::Saved);
+  ASSERT_EQ(save(e), WaybillEditor::SaveResult::Saved);
   EXPECT_EQ(day.fieldText("DQD1H"), "250308-14-05-09");
   ASSERT_EQ(songRows(), 1);
   song.close();
@@ -124,9 +128,9 @@ TEST_F(WaybillEdit, AnOrderAnotherPcChangedSinceTheWindowLoadedItIsRefused) {
     WaybillEditor e = editor();
     e.LoadRecord(false);
     xLockedWrite(other.table(), [&] { c.write(other); });
-    msgs.messages.clear();
-    EXPECT_EQ(e.SaveWaybill(), WaybillEditor::SaveResult::Refused);
-    EXPECT_EQ(msgs.messages, QStringList{c.message});
+    EXPECT_EQ(save(e), WaybillEditor::SaveResult::Refused);
+    EXPECT_EQ(e.message(), c.message);
+    EXPECT_TRUE(msgs.texts.isEmpty()) << "the editor shows nothing";
     EXPECT_EQ(songRows(), 0);
     other.table().goTo(day.table().recNo());
     EXPECT_EQ(other.fieldText("DQD1H"), c.waybill);
@@ -142,7 +146,7 @@ TEST_F(WaybillEdit, ReopenShowsTheStoredWaybillAndReloadTakesTheOrders) {
     e.Record.Text[4] = "7000";
     e.Record.Text[6] = "현불";
     e.Record.Text[10] = "다른이름";
-    ASSERT_EQ(e.SaveWaybill(), WaybillEditor::SaveResult::Saved);
+    ASSERT_EQ(save(e), WaybillEditor::SaveResult::Saved);
   }
   WaybillEditor e = editor();
   e.LoadRecord(false);
@@ -164,7 +168,7 @@ TEST_F(WaybillEdit, DuplicateNumbers) {
     WaybillEditor e = editor();
     e.LoadRecord(false);
     answers = {false};
-    EXPECT_EQ(e.SaveWaybill(), WaybillEditor::SaveResult::Declined);
+    EXPECT_EQ(save(e), WaybillEditor::SaveResult::AskNewNumber);
     EXPECT_EQ(questions, QStringList{WaybillEditor::NewInUseQuestion()});
     EXPECT_TRUE(questions[0].startsWith("입력하신 송장번호가 이미 존재합니다.\r중복되어서는 안됩니다.!\r\r"));
     EXPECT_EQ(songRows(), 2);
@@ -177,7 +181,7 @@ TEST_F(WaybillEdit, DuplicateNumbers) {
     e.LoadRecord(false);
     e.Record.Text[2] = "250308-14-05-09";
     answers = {true};
-    EXPECT_EQ(e.SaveWaybill(), WaybillEditor::SaveResult::Saved);
+    EXPECT_EQ(save(e), WaybillEditor::SaveResult::Saved);
     EXPECT_EQ(questions.size(), 1);
     EXPECT_EQ(day.fieldText("DQD1H"), WaybillEditor::NewWaybillNo());
     EXPECT_NE(day.fieldText("DQD1H"), "250308-14-05-09");
@@ -189,7 +193,7 @@ TEST_F(WaybillEdit, DuplicateNumbers) {
     WaybillEditor e = editor();
     e.LoadRecord(false);
     e.Record.Text[2] = "1234";
-    EXPECT_EQ(e.SaveWaybill(), WaybillEditor::SaveResult::Saved);
+    EXPECT_EQ(save(e), WaybillEditor::SaveResult::Saved);
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_EQ(day.fieldText("DQD1H"), "1234");
     EXPECT_EQ(ftest::columnOf(song, "KVSONG11"), (QStringList{"1234", "12345", "250308-14-05-09"}));
@@ -200,7 +204,7 @@ TEST_F(WaybillEdit, DuplicateNumbers) {
     e.LoadRecord(false);
     e.Record.Text[2] = "12345";
     answers = {false};
-    EXPECT_EQ(e.SaveWaybill(), WaybillEditor::SaveResult::Declined);
+    EXPECT_EQ(save(e), WaybillEditor::SaveResult::AskNewNumber);
     EXPECT_EQ(questions, QStringList{WaybillEditor::ChangedInUseQuestion()});
     EXPECT_EQ(day.fieldText("DQD1H"), "1234");
   }
@@ -210,7 +214,7 @@ TEST_F(WaybillEdit, BlankNumberOnSaveGetsAnAutomaticNumber) {
   WaybillEditor e = editor();
   e.LoadRecord(false);
   e.Record.Text[2] = "   ";
-  ASSERT_EQ(e.SaveWaybill(), WaybillEditor::SaveResult::Saved);
+  ASSERT_EQ(save(e), WaybillEditor::SaveResult::Saved);
   EXPECT_EQ(day.fieldText("DQD1H"), "250308-14-05-09");
 }
 
@@ -219,9 +223,9 @@ TEST_F(WaybillEdit, TableLockedByAnotherProcessLeavesTheOrderAlone) {
   song.table().setLockTimeoutMs(300);
   WaybillEditor e = editor();
   e.LoadRecord(false);
-  EXPECT_EQ(e.SaveWaybill(), WaybillEditor::SaveResult::Failed);
+  EXPECT_THROW(e.SaveWaybill(), std::exception);
   holder.reset();
-  EXPECT_EQ(msgs.messages.size(), 1);
+  EXPECT_TRUE(msgs.texts.isEmpty());
   EXPECT_EQ(day.fieldText("DQD1H"), "");
   EXPECT_EQ(songRows(), 0);
 }
@@ -238,13 +242,14 @@ TEST_F(WaybillEdit, TwoProcessesSavingTheSameNumberEndWithTwoNumbers) {
     OpenKVSONG(root(), own, true);
     WaybillEditor e;
     e.SongTable = &own;
-    e.Ask = [](const QString&) { return true; };
     xFixedClock later(QDateTime(QDate(2025, 3, 8), QTime(14, 5, 10)));
     e.Record.Text[2] = "250308-14-05-09";
     e.Record.Text[16] = "다른 PC";
     char c = 0;
     (void)!read(go[0], &c, 1);
-    const bool ok = e.SaveWaybill() == WaybillEditor::SaveResult::Saved;
+    WaybillEditor::SaveResult r = e.SaveWaybill();
+    if (r == WaybillEditor::SaveResult::AskNewNumber) r = e.SaveWaybill(true);  // the user's yes
+    const bool ok = r == WaybillEditor::SaveResult::Saved;
     own.close();
     c = ok ? 'y' : 'n';
     (void)!write(done[1], &c, 1);
@@ -258,7 +263,7 @@ TEST_F(WaybillEdit, TwoProcessesSavingTheSameNumberEndWithTwoNumbers) {
   answers = {true, true, true};
   char c = 'g';
   ASSERT_EQ(write(go[1], &c, 1), 1);
-  EXPECT_EQ(e.SaveWaybill(), WaybillEditor::SaveResult::Saved);
+  EXPECT_EQ(save(e), WaybillEditor::SaveResult::Saved);
   ASSERT_EQ(read(done[0], &c, 1), 1);
   EXPECT_EQ(c, 'y');
   int status = 0;
@@ -281,13 +286,11 @@ TEST_F(WaybillEdit, TakenTypedAndAutomaticNumbersAskOnceAndTakeTheNextFree) {
   for (const char* n : {"777", "250308-14-05-09", "250308-14-05-10", "250308-14-05-11"})
     ftest::appendRow(song, {{"KVSONG11", n}, {"KVSONG32", "서울"}});
   WaybillEditor e = editor();
-  e.Ask = [this](const QString& q) {
-    questions << q;
-    return questions.size() < 5;  // the clock stands still
-  };
   e.LoadRecord(false);
   e.Record.Text[2] = "777";
-  ASSERT_EQ(e.SaveWaybill(), WaybillEditor::SaveResult::Saved);
+  ASSERT_EQ(e.SaveWaybill(), WaybillEditor::SaveResult::AskNewNumber);
+  questions << e.message();
+  ASSERT_EQ(e.SaveWaybill(true), WaybillEditor::SaveResult::Saved);  // the clock stands still
   EXPECT_EQ(questions, QStringList{WaybillEditor::NewInUseQuestion()});
   EXPECT_EQ(day.fieldText("DQD1H"), "250308-14-05-12");
   EXPECT_EQ(songRows(), 5);

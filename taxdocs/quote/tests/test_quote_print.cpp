@@ -338,7 +338,7 @@ TEST_F(QuotePrint, HeaderAndEveryLayoutAreTheSumOfTheStoredLines) {
     h.Customer = "좋은상회";
     h.VatMode = QString::fromUtf8(c.mode);
     QuoteMode mode = QuoteMode::New;
-    ASSERT_EQ(store.SaveQuote(mode, h, quoteSlots, {}), QuoteStore::SaveResult::Saved);
+    ASSERT_EQ(store.SaveQuote(mode, h, quoteSlots), QuoteStore::SaveResult::Saved);
 
     // "수정": the lines as loaded, then the change; the edits' totals as
     // the dialog shows them after the change.
@@ -351,7 +351,7 @@ TEST_F(QuotePrint, HeaderAndEveryLayoutAreTheSumOfTheStoredLines) {
     h.Supply = shown.Supply;
     h.Vat = shown.Vat;
     h.Total = shown.Total;
-    ASSERT_EQ(store.SaveQuote(mode, h, quoteSlots, {}), QuoteStore::SaveResult::Saved);
+    ASSERT_EQ(store.SaveQuote(mode, h, quoteSlots), QuoteStore::SaveResult::Saved);
 
     // The stored lines and their sum.
     qint64 stored = 0;

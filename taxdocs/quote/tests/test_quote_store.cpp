@@ -12,6 +12,7 @@
 #include "QuoteTestSupport.h"
 #include "tables/xScope.h"
 #include "text/xCodePage.h"
+#include "widgets/xEdit.h"
 
 using qtest::addQuote;
 using qtest::linesOf;
@@ -105,7 +106,7 @@ TEST_F(QuoteStoreTest, EmptySlotsShowQuantityOneAndAreNotSaved) {
   TQuoteSlots quoteSlots;  // all empty, as the dialog opens them
   EXPECT_EQ(quoteSlots[3].Quantity, 1);
   quoteSlots[0] = line("하나", 1000, 2);
-  ASSERT_EQ(store.SaveQuote(mode, h, quoteSlots, {}), QuoteStore::SaveResult::Saved);
+  ASSERT_EQ(store.SaveQuote(mode, h, quoteSlots), QuoteStore::SaveResult::Saved);
   EXPECT_EQ(mode, QuoteMode::Change);
   EXPECT_EQ(linesOf(t, 1), QStringList({"1:하나"}));
   const TQuoteSlots back = store.LoadQuoteLines(no(1));
@@ -133,7 +134,7 @@ TEST_F(QuoteStoreTest, LinePassDeletesAndRenumbersInScreenOrder) {
       quoteSlots[1].Quantity = 0;
     QuoteMode mode = QuoteMode::Change;
     TQuoteHeader h = store.ReadHeader();
-    ASSERT_EQ(store.SaveQuote(mode, h, quoteSlots, {}), QuoteStore::SaveResult::Saved);
+    ASSERT_EQ(store.SaveQuote(mode, h, quoteSlots), QuoteStore::SaveResult::Saved);
     EXPECT_EQ(linesOf(t, n), QStringList({"1:품목1", "2:품목3"}));
     const TQuoteSlots back = store.LoadQuoteLines(no(n));
     EXPECT_EQ(back[0].Name, "품목1");
@@ -143,7 +144,7 @@ TEST_F(QuoteStoreTest, LinePassDeletesAndRenumbersInScreenOrder) {
     // A second save of what was loaded changes nothing.
     go(n);
     h = store.ReadHeader();
-    ASSERT_EQ(store.SaveQuote(mode, h, back, {}), QuoteStore::SaveResult::Saved);
+    ASSERT_EQ(store.SaveQuote(mode, h, back), QuoteStore::SaveResult::Saved);
     EXPECT_EQ(linesOf(t, n), QStringList({"1:품목1", "2:품목3"}));
   }
 }
@@ -159,7 +160,7 @@ TEST_F(QuoteStoreTest, HeaderAndLinesAreStoredAtFullWidthNegativeToo) {
   TQuoteSlots quoteSlots;
   quoteSlots[0] = line("최대", 99999999, 999);
   quoteSlots[1] = line("마이너스", -99999999, 1);
-  ASSERT_EQ(store.SaveQuote(mode, h, quoteSlots, {}), QuoteStore::SaveResult::Saved);
+  ASSERT_EQ(store.SaveQuote(mode, h, quoteSlots), QuoteStore::SaveResult::Saved);
   EXPECT_EQ(h.Number, no(5));
   go(5);
   // The header holds what the lines add up to, whatever the edits said.
@@ -182,7 +183,7 @@ TEST_F(QuoteStoreTest, CopySavesEveryLineUnderTheNewNumberAndLeavesTheSource) {
   TQuoteHeader h = store.ReadHeader();
   h.Number = store.NextQuoteNumber();
   h.Customer.clear();
-  ASSERT_EQ(store.SaveQuote(mode, h, quoteSlots, {}), QuoteStore::SaveResult::Saved);
+  ASSERT_EQ(store.SaveQuote(mode, h, quoteSlots), QuoteStore::SaveResult::Saved);
   EXPECT_EQ(h.Number, no(4));
   EXPECT_EQ(linesOf(t, 4).size(), 30);
   EXPECT_EQ(linesOf(t, 4), linesOf(t, 3));
@@ -207,13 +208,15 @@ TEST_F(QuoteStoreTest, DeletingA30LineQuoteRemovesAllItsLinesAndNoOther) {
 TEST_F(QuoteStoreTest, ATypedDuplicateAsksAndYesTakesTheFreshNumber) {
   addQuote(t, 7, 1);
   addQuote(t, 8, 0, true);  // deleted: still counts for the proposal
-  int asked = 0;
   QuoteMode mode = QuoteMode::New;
   TQuoteHeader h = header("7");
   TQuoteSlots quoteSlots;
   quoteSlots[0] = line("새것", 10, 1);
-  ASSERT_EQ(store.SaveQuote(mode, h, quoteSlots, [&] { return ++asked, true; }), QuoteStore::SaveResult::Saved);
-  EXPECT_EQ(asked, 1);
+  ASSERT_EQ(store.SaveQuote(mode, h, quoteSlots), QuoteStore::SaveResult::AskNewNumber);
+  EXPECT_EQ(store.message(), QuoteStore::DuplicateQuestion());
+  EXPECT_EQ(h.Number, no(7));
+  EXPECT_EQ(mode, QuoteMode::New);
+  ASSERT_EQ(store.SaveQuote(mode, h, quoteSlots, true), QuoteStore::SaveResult::Saved);  // the yes
   EXPECT_EQ(h.Number, no(9));
   EXPECT_EQ(linesOf(t, 9), QStringList({"1:새것"}));
   EXPECT_EQ(linesOf(t, 7), QStringList({"1:품목1"}));
@@ -225,7 +228,7 @@ TEST_F(QuoteStoreTest, ATypedDuplicateAnsweredNoSavesNothing) {
   TQuoteHeader h = header("7");
   TQuoteSlots quoteSlots;
   quoteSlots[0] = line("새것", 10, 1);
-  EXPECT_EQ(store.SaveQuote(mode, h, quoteSlots, [] { return false; }), QuoteStore::SaveResult::Declined);
+  EXPECT_EQ(store.SaveQuote(mode, h, quoteSlots), QuoteStore::SaveResult::AskNewNumber);  // and the no
   EXPECT_EQ(mode, QuoteMode::New);
   EXPECT_EQ(liveQuotes(), 1);
   EXPECT_EQ(linesOf(t, 7), QStringList({"1:품목1"}));
@@ -237,7 +240,7 @@ TEST_F(QuoteStoreTest, LinesLeftUnderAFreeNumberGoBeforeANewQuoteTakesIt) {
   TQuoteHeader h = header("4");
   TQuoteSlots quoteSlots;
   quoteSlots[0] = line("새것", 10, 1);
-  ASSERT_EQ(store.SaveQuote(mode, h, quoteSlots, {}), QuoteStore::SaveResult::Saved);
+  ASSERT_EQ(store.SaveQuote(mode, h, quoteSlots), QuoteStore::SaveResult::Saved);
   EXPECT_EQ(linesOf(t, 4), QStringList({"1:새것"}));
 }
 
@@ -246,8 +249,10 @@ TEST_F(QuoteStoreTest, TextTheCodePageCannotHoldWritesNothing) {
   TQuoteHeader h = header("1");
   TQuoteSlots quoteSlots;
   quoteSlots[0] = line(QString::fromUtf8("웃음😀"), 10, 1);
-  EXPECT_EQ(store.SaveQuote(mode, h, quoteSlots, {}), QuoteStore::SaveResult::Refused);
+  EXPECT_EQ(store.SaveQuote(mode, h, quoteSlots), QuoteStore::SaveResult::Refused);
   EXPECT_EQ(store.RefusedText(), QString::fromUtf8("😀"));
+  EXPECT_EQ(store.message(), TxEdit::refusedTextMessage(QString::fromUtf8("😀")));
+  EXPECT_TRUE(messages.texts.isEmpty()) << "the store shows nothing";
   EXPECT_EQ(liveQuotes(), 0);
   EXPECT_EQ(t.lines.table().recCount(), 0u);
 }
@@ -268,11 +273,11 @@ TEST_F(QuoteStoreTest, ASaveStoppedByAnEngineErrorIsCompletedByTheNextSave) {
   t.lines.table().setLockTimeoutMs(200);
   {
     ftest::RecordHolder holder(t.lines.filePath(), 3);
-    EXPECT_ANY_THROW(store.SaveQuote(mode, h, quoteSlots, {}));
+    EXPECT_ANY_THROW(store.SaveQuote(mode, h, quoteSlots));
   }
   go(1);
   EXPECT_EQ(t.quotes.fieldText("KVGJ04"), "바뀜");  // what was written stays
-  ASSERT_EQ(store.SaveQuote(mode, h, quoteSlots, {}), QuoteStore::SaveResult::Saved);
+  ASSERT_EQ(store.SaveQuote(mode, h, quoteSlots), QuoteStore::SaveResult::Saved);
   EXPECT_EQ(liveQuotes(), 1);
   EXPECT_EQ(linesOf(t, 1), QStringList({"1:새하나", "2:새셋"}));
 }

@@ -339,29 +339,22 @@ TEST(TaxDocumentWriter, NumbersTakenAndRefused) {
   saveNew(t, "1000-00001", {"가"});
   saveNew(t, "1000-00002", {"나"});
   TaxDocumentWriter w(t.head, t.lines);
-  QStringList asked;
 
-  // New: a taken number, answered yes, saves as the next free number.
+  // New: a taken number answers with the question and writes nothing; the
+  // yes saves as the next free number.
   TaxDocument d(taxDocumentSettings());
   d.ResetNew("1000-00001");
   line(d, 1, "다", 100);
-  w.askNewNumber = [&](const QString& q) {
-    asked << q;
-    return true;
-  };
-  ASSERT_EQ(w.Save(d, TaxDocumentWriter::Mode::New), TaxDocumentWriter::Outcome::Saved);
+  const uint32_t before = t.head.table().recCount();
+  ASSERT_EQ(w.Save(d, TaxDocumentWriter::Mode::New), TaxDocumentWriter::Outcome::AskNewNumber);
+  EXPECT_EQ(w.message(), TaxDocumentWriter::duplicateQuestion());
+  EXPECT_EQ(d.Header.Number, "1000-00001");
+  EXPECT_EQ(t.head.table().recCount(), before);
+  ASSERT_EQ(w.Save(d, TaxDocumentWriter::Mode::New, 0, QString(), true), TaxDocumentWriter::Outcome::Saved);
   EXPECT_EQ(d.Header.Number, "1000-00003");
-  EXPECT_EQ(asked, QStringList({TaxDocumentWriter::duplicateQuestion()}));
+  EXPECT_TRUE(messages.texts.isEmpty()) << "the writer asks nothing itself";
   EXPECT_EQ(keysOf(storedLines(t.lines, "1000-00003")), QStringList({"1:다"}));
   EXPECT_EQ(keysOf(storedLines(t.lines, "1000-00001")), QStringList({"1:가"}));
-
-  // Answered no: nothing written.
-  const uint32_t before = t.head.table().recCount();
-  w.askNewNumber = [](const QString&) { return false; };
-  d.ResetNew("1000-00002");
-  line(d, 1, "라", 100);
-  EXPECT_EQ(w.Save(d, TaxDocumentWriter::Mode::New), TaxDocumentWriter::Outcome::Declined);
-  EXPECT_EQ(t.head.table().recCount(), before);
 
   // Change: another document's number is refused, nothing written.
   QString old;
@@ -379,7 +372,7 @@ TEST(TaxDocumentWriter, NumbersTakenAndRefused) {
   d.Header.Number = "   ";
   EXPECT_EQ(w.Save(d, TaxDocumentWriter::Mode::New), TaxDocumentWriter::Outcome::BlankNumber);
   EXPECT_EQ(w.message(), "문서번호가\r공백이면 안됩니다.!");
-  EXPECT_EQ(t.head.table().recCount(), before);
+  EXPECT_EQ(t.head.table().recCount(), before + 1);
   EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
 }
 
