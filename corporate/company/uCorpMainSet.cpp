@@ -173,7 +173,7 @@ void TFormCorpMainSet::load() {
   for (int i = 0; i < 7; ++i) CheckBoxDupe[i]->setChecked(s.dupe(xCorpDupeKeys().at(i)));
 }
 
-void TFormCorpMainSet::save() {
+bool TFormCorpMainSet::save() {
   xIniFile ini(xCorpSettingsPath());
   ini.setValue(kSection, QStringLiteral("NOZIP"), xYesNo(CheckBoxNoZip));
   ini.setValue(kSection, QStringLiteral("GoMemo"), xYesNo(CheckBoxGoMemo));
@@ -187,7 +187,7 @@ void TFormCorpMainSet::save() {
     if (CheckBoxHan[i]) ini.setValue(kSection, "HAN" + nn, xYesNo(CheckBoxHan[i]));
   }
   for (int i = 0; i < 7; ++i) ini.setValue(kSection, xCorpDupeKeys().at(i), xYesNo(CheckBoxDupe[i]));
-  ini.save();
+  return xSaveSettingsFile(ini);
 }
 
 #include "moc_uCorpMainSet.cpp"

@@ -65,5 +65,5 @@ class TFormCorpMainSet : public TxSettingsDialog {
 
  protected:
   void load() override;
-  void save() override;
+  bool save() override;
 };

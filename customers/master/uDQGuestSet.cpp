@@ -102,7 +102,7 @@ void TFormDQGuestSet::load() {
   CheckBoxDupeOn2->setChecked(s.DupeOn2);
 }
 
-void TFormDQGuestSet::save() {
+bool TFormDQGuestSet::save() {
   xIniFile ini(xGuestSettingsPath());
   ini.setValue(kSection, QStringLiteral("GFORM"), QString::number(ComboBoxGForm->currentIndex()));
   ini.setValue(kSection, QStringLiteral("FLDM11"), EditFLDM11->text());
@@ -111,7 +111,7 @@ void TFormDQGuestSet::save() {
   ini.setValue(kSection, QStringLiteral("AddPic"), xYesNo(CheckBoxAddPic));
   ini.setValue(kSection, QStringLiteral("DupeOn"), xYesNo(CheckBoxDupeOn));
   ini.setValue(kSection, QStringLiteral("DupeOn2"), xYesNo(CheckBoxDupeOn2));
-  ini.save();
+  return xSaveSettingsFile(ini);
 }
 
 #include "moc_uDQGuestSet.cpp"

@@ -44,5 +44,5 @@ class TFormDQGuestSet : public TxSettingsDialog {
 
  protected:
   void load() override;
-  void save() override;
+  bool save() override;
 };

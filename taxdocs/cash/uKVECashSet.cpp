@@ -31,7 +31,7 @@ const QString kPosition = QStringLiteral("KVECashSet");
 
 // The dialog's defaults: placeholder words for the issuer, "COM1" for the
 // port.
-const std::pair<const char*, const char*> kDefaults[] = {
+const xSettingDefault kDefaults[] = {
     {"CFORM", "1"},
     {"CPUM", "품목"},
     {"P1Name", "SRP350"},
@@ -49,52 +49,27 @@ const std::pair<const char*, const char*> kDefaults[] = {
     {"FRTEL2", "전화번호2"},
 };
 
-QLabel* heading(const QString& text, QWidget* parent) {
-  auto* l = new QLabel(text, parent);
-  l->setStyleSheet(QStringLiteral("color: navy; font-weight: bold"));
-  return l;
-}
-
 }  // namespace
 
 const QStringList& xECashSetKeys() {
   static const QStringList keys = [] {
     QStringList k;
-    for (const auto& d : kDefaults) k << QString::fromLatin1(d.first);
+    for (const xSettingDefault& d : kDefaults) k << QString::fromLatin1(d.key);
     return k;
   }();
   return keys;
 }
 
 QString xECashSetShownValue(const xIniFile& ini, const QString& key) {
-  bool found = false;
-  const QString v = ini.value(kKveCashSetSection, key, &found);
-  if (found) return v;
-  for (const auto& [k, def] : kDefaults)
-    if (key.compare(QLatin1String(k), Qt::CaseInsensitive) == 0) return QString::fromUtf8(def);
-  return QString();
+  return xShownSetting(ini, kKveCashSetSection, key, kDefaults);
 }
 
 QString TFormKVECashSet::TemplatePath() { return xPrintFormPath(TFormKVECashPrint::FormName()); }
 
-TFormKVECashSet::TFormKVECashSet(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("FormKVECashSet"));
-  setWindowTitle(QStringLiteral(" 현금영수증 환경설정"));
-  setFont(xFormFont(12));
-  auto* top = new QVBoxLayout(this);
-  PageControl = new QTabWidget(this);
-  PageControl->setObjectName(QStringLiteral("PageControl"));
-  top->addWidget(PageControl, 1);
-
+TFormKVECashSet::TFormKVECashSet(QWidget* parent)
+    : TxSettingsDialog(parent, "FormKVECashSet", QStringLiteral(" 현금영수증 환경설정"), kPosition, 190, 280) {
   auto edit = [this](QWidget* page, const char* key, const char* name, int bytes, const QString& mask = QString()) {
-    auto* e = new TxEdit(page);
-    e->setObjectName(QString::fromLatin1(name));
-    if (mask.isEmpty())
-      e->setMaxLength(bytes);
-    else
-      e->setTextFormat(mask);
-    m_texts.insert(QString::fromLatin1(key), e);
-    return e;
+    return settingEdit(page, key, name, bytes, mask);
   };
   // Editable, so that a value the list lacks (a device path, another
   // speed) is shown and kept.
@@ -142,8 +117,8 @@ TFormKVECashSet::TFormKVECashSet(QWidget* parent) : QDialog(parent) {
     }
     g->setColumnStretch(2, 1);
     v->addLayout(g);
-    CheckBoxPr1On = new QCheckBox(QStringLiteral("일반 프린터 대신에 영수증 프린터를 직접 설정합니다"), page);
-    CheckBoxPr1On->setObjectName(QStringLiteral("CheckBoxPr1On"));
+    CheckBoxPr1On = settingBox(page, "PR1ON", "CheckBoxPr1On",
+                               QStringLiteral("일반 프린터 대신에 영수증 프린터를 직접 설정합니다"));
     v->addWidget(CheckBoxPr1On);
     auto* b = new QHBoxLayout;
     ButtonTest = xDialogButton(page, QStringLiteral("시험인쇄"), QString(), "ButtonTest");
@@ -169,10 +144,7 @@ TFormKVECashSet::TFormKVECashSet(QWidget* parent) : QDialog(parent) {
       ++row;
     };
     xEditFrNo = edit(page, "FRNO", "xEditFrNo", 12, QStringLiteral("999-99-99999"));
-    LabelFrNoError = new QLabel(QStringLiteral("사업자등록번호에 오류가 있습니다"), page);
-    LabelFrNoError->setStyleSheet(QStringLiteral("color: red"));
-    LabelFrNoError->hide();
-    xEditFrNo->installEventFilter(this);
+    LabelFrNoError = bizNoWarning(xEditFrNo, page);
     line("등록번호", xEditFrNo, LabelFrNoError);
     line("업 체 명", xEditFrComp = edit(page, "FRCOMP", "xEditFrComp", 40));
     line("대표자명", xEditFrName = edit(page, "FRNAME", "xEditFrName", 20));
@@ -187,24 +159,15 @@ TFormKVECashSet::TFormKVECashSet(QWidget* parent) : QDialog(parent) {
     PageControl->addTab(page, QStringLiteral(" 2.발급자정보 "));
   }
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  BitBtnSave = xDialogButton(this, QStringLiteral("저장[F12]"), QString(), "BitBtnSave");
-  BitBtnCancel = xDialogButton(this, QStringLiteral("취소[Esc]"), QString(), "BitBtnCancel");
-  buttons->addWidget(BitBtnSave);
-  buttons->addWidget(BitBtnCancel);
-  top->addLayout(buttons);
-  connect(BitBtnSave, &QPushButton::clicked, this, [this] { Save(); });
-  connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  finishUi(560, 420, "BitBtnSave");
   connect(ButtonTest, &QPushButton::clicked, this, [this] { TestPrint(); });
   connect(ButtonEdit, &QPushButton::clicked, this, [this] { EditTemplate(); });
-  resize(560, 420);
 }
 
 void TFormKVECashSet::LoadFromFile() {
   xEnsureLogFolder();
   const xIniFile ini(TECashSet::Path());
-  for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) it.value()->setText(xECashSetShownValue(ini, it.key()));
+  showSettings([&](const QString& key) { return xECashSetShownValue(ini, key); });
   for (auto it = m_choices.cbegin(); it != m_choices.cend(); ++it) {
     QComboBox* box = it.value();
     const QString v = xECashSetShownValue(ini, it.key());
@@ -216,20 +179,17 @@ void TFormKVECashSet::LoadFromFile() {
   }
   const int form = xStrToInt(xECashSetShownValue(ini, QStringLiteral("CFORM")));
   ComboBoxForm->setCurrentIndex(form >= 1 && form <= ComboBoxForm->count() ? form - 1 : -1);
-  CheckBoxPr1On->setChecked(xECashSetShownValue(ini, QStringLiteral("PR1ON")) == QLatin1String("Y"));
 }
 
 QHash<QString, QString> TFormKVECashSet::shownValues() const {
-  QHash<QString, QString> v;
-  for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) v.insert(it.key(), it.value()->text());
+  QHash<QString, QString> v = settingValues();
   for (auto it = m_choices.cbegin(); it != m_choices.cend(); ++it) v.insert(it.key(), it.value()->currentText());
   v.insert(QStringLiteral("CFORM"), QString::number(ComboBoxForm->currentIndex() + 1));
-  v.insert(QStringLiteral("PR1ON"), CheckBoxPr1On->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
   return v;
 }
 
 bool TFormKVECashSet::WriteSettings() {
-  CheckNumber();
+  checkBizNos();
   const QHash<QString, QString> values = shownValues();
   // The lists are editable: what is typed there must fit the file's code page.
   for (auto it = m_choices.cbegin(); it != m_choices.cend(); ++it) {
@@ -244,17 +204,7 @@ bool TFormKVECashSet::WriteSettings() {
   xEnsureLogFolder();
   xIniFile ini(TECashSet::Path());
   for (const QString& key : xECashSetKeys()) ini.setValue(kKveCashSetSection, key, values.value(key));
-  if (!ini.save()) {
-    xMessage(QStringLiteral("환경설정 파일을 저장할 수 없습니다.\r") + ini.path());
-    return false;
-  }
-  return true;
-}
-
-bool TFormKVECashSet::Save() {
-  if (!WriteSettings()) return false;
-  done(QDialog::Accepted);
-  return true;
+  return xSaveSettingsFile(ini);
 }
 
 bool TFormKVECashSet::TestPrint() {
@@ -265,36 +215,9 @@ bool TFormKVECashSet::TestPrint() {
 
 bool TFormKVECashSet::EditTemplate() { return xOpenInTextEditor(TemplatePath(), StartEditor); }
 
-void TFormKVECashSet::CheckNumber() { LabelFrNoError->setVisible(!xIsBizNo(xEditFrNo->text())); }
-
 void TFormKVECashSet::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (e->spontaneous()) return;
-  xApplyFormColor(this);
-  LabelFrNoError->hide();
-  LoadFromFile();
-  PageControl->setCurrentIndex(0);
-  ComboBoxForm->setFocus();
-  xReadPosition(this, kPosition, 190, 280);
-}
-
-void TFormKVECashSet::done(int r) {
-  if (!m_closed) {
-    m_closed = true;
-    xWritePosition(this, kPosition, y(), x());
-  }
-  QDialog::done(r);
-}
-
-void TFormKVECashSet::keyPressEvent(QKeyEvent* e) {
-  // F12 saves, Enter never closes; Esc cancels as in every dialog.
-  if (xConfirmDialogKey(e, [this] { BitBtnSave->click(); })) return;
-  QDialog::keyPressEvent(e);
-}
-
-bool TFormKVECashSet::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() == QEvent::FocusOut && watched == xEditFrNo) CheckNumber();
-  return QDialog::eventFilter(watched, e);
+  TxSettingsDialog::showEvent(e);
+  if (!e->spontaneous()) ComboBoxForm->setFocus();
 }
 
 #include "moc_uKVECashSet.cpp"

@@ -7,15 +7,15 @@
 //
 // The dialog's own defaults differ from printing's on purpose: a PC without
 // the file shows "COM1" and placeholder words, printing reads "COM4".
-#include <QDialog>
 #include <QHash>
 #include <functional>
+
+#include "widgets/xSettingsDialog.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QTabWidget;
 class TxEdit;
 class xIniFile;
 
@@ -25,7 +25,7 @@ const QStringList& xECashSetKeys();
 // the stored value, else the dialog's default.
 QString xECashSetShownValue(const xIniFile& ini, const QString& key);
 
-class TFormKVECashSet : public QDialog {
+class TFormKVECashSet : public TxSettingsDialog {
   Q_OBJECT
  public:
   explicit TFormKVECashSet(QWidget* parent = nullptr);
@@ -39,18 +39,14 @@ class TFormKVECashSet : public QDialog {
   // The values the controls stand for, by key, as they are written.
   QHash<QString, QString> shownValues() const;
   // Writes the 15 keys. False (after a message) when a value cannot be
-  // stored or the file cannot be written.
+  // stored or the file cannot be written. "저장[F12]" (Save()) writes them
+  // and closes with OK; the dialog stays on a failure.
   bool WriteSettings();
-  // "저장[F12]": writes and closes with OK; the dialog stays on a failure.
-  bool Save();
   // "시험인쇄": writes, then the test pattern to the receipt printer.
   bool TestPrint();
   // "양식변경": true when the editor was started (the template exists).
   bool EditTemplate();
-  // Leaving the registration number: the warning shows when xIsBizNo fails.
-  void CheckNumber();
 
-  QTabWidget* PageControl = nullptr;
   // " 1.현금영수증 관련 "
   QComboBox* ComboBoxForm = nullptr;   // CFORM = choice + 1
   TxEdit* xEditPum = nullptr;          // CPUM
@@ -72,19 +68,11 @@ class TFormKVECashSet : public QDialog {
   TxEdit* xEditFrTel2 = nullptr;
   QLabel* LabelFrNoError = nullptr;
 
-  QPushButton* BitBtnSave = nullptr;    // "저장[F12]"
-  QPushButton* BitBtnCancel = nullptr;  // "취소[Esc]"
-
- public slots:
-  void done(int r) override;
-
  protected:
+  void load() override { LoadFromFile(); }
+  bool save() override { return WriteSettings(); }
   void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
-  QHash<QString, TxEdit*> m_texts;       // key -> edit
   QHash<QString, QComboBox*> m_choices;  // key -> editable list
-  bool m_closed = false;
 };

@@ -15,28 +15,12 @@
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 
-namespace {
-
-QLabel* kvgjSetHeading(const QString& text, QWidget* parent) {
-  auto* l = new QLabel(text, parent);
-  l->setStyleSheet(QStringLiteral("color: navy; font-weight: bold"));
-  return l;
-}
-
-}  // namespace
-
-TFormKVGJSet::TFormKVGJSet(QWidget* parent) : TxOrderDialog(QStringLiteral("KVGJSet"), 190, 280, parent) {
-  setObjectName(QStringLiteral("FormKVGJSet"));
-  setWindowTitle(QStringLiteral(" 견적서 환경설정"));
-  auto* top = new QVBoxLayout(this);
-  PageControl = new QTabWidget(this);
-  PageControl->setObjectName(QStringLiteral("PageControl"));
-  top->addWidget(PageControl, 1);
-
+TFormKVGJSet::TFormKVGJSet(QWidget* parent)
+    : TxSettingsDialog(parent, "FormKVGJSet", QStringLiteral(" 견적서 환경설정"), QStringLiteral("KVGJSet"), 190, 280) {
   {
     auto* page = new QWidget(PageControl);
     auto* v = new QVBoxLayout(page);
-    v->addWidget(kvgjSetHeading(QStringLiteral("1. 견적서에 사용할 양식을 선택하세요."), page));
+    v->addWidget(heading(QStringLiteral("1. 견적서에 사용할 양식을 선택하세요."), page));
     ListBoxForm = new QListWidget(page);
     ListBoxForm->setObjectName(QStringLiteral("ListBoxForm"));
     ListBoxForm->addItems(xQuoteLayoutNames());
@@ -46,7 +30,7 @@ TFormKVGJSet::TFormKVGJSet(QWidget* parent) : TxOrderDialog(QStringLiteral("KVGJ
   {
     auto* page = new QWidget(PageControl);
     auto* v = new QVBoxLayout(page);
-    v->addWidget(kvgjSetHeading(QStringLiteral("견적서에 인쇄할 공급자정보를 입력하세요 "), page));
+    v->addWidget(heading(QStringLiteral("견적서에 인쇄할 공급자정보를 입력하세요 "), page));
     auto* g = new QGridLayout;
     struct Row {
       TxEdit** edit;
@@ -79,17 +63,7 @@ TFormKVGJSet::TFormKVGJSet(QWidget* parent) : TxOrderDialog(QStringLiteral("KVGJ
     PageControl->addTab(page, QStringLiteral(" 2.공급자정보 "));
   }
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  BitBtnSave = xDialogButton(this, QStringLiteral("저장[F12]"), QString(), "BitBtnSave");
-  BitBtnCancel = xDialogButton(this, QStringLiteral("취소[Esc]"), QString(), "BitBtnCancel");
-  buttons->addWidget(BitBtnSave);
-  buttons->addWidget(BitBtnCancel);
-  top->addLayout(buttons);
-  F12Button = BitBtnSave;
-  connect(BitBtnSave, &QPushButton::clicked, this, [this] { Save(); });
-  connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
-  resize(520, 420);
+  finishUi(520, 420, "BitBtnSave");
 }
 
 void TFormKVGJSet::LoadFromFile() {
@@ -110,24 +84,10 @@ TQuoteSettings TFormKVGJSet::shownSettings() const {
   return s;
 }
 
-bool TFormKVGJSet::Save() {
-  if (!xWriteQuoteSettings(shownSettings())) {
-    xMessage(QStringLiteral("환경설정 파일을 저장할 수 없습니다.\r") + xQuoteSettingsPath());
-    return false;
-  }
-  done(QDialog::Accepted);
-  return true;
-}
-
-void TFormKVGJSet::firstShow() {
-  LoadFromFile();
-  PageControl->setCurrentIndex(0);
-}
-
-void TFormKVGJSet::keyPressEvent(QKeyEvent* e) {
-  // Enter never closes the dialog (it moves between the boxes).
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return;
-  TxOrderDialog::keyPressEvent(e);
+bool TFormKVGJSet::save() {
+  if (xWriteQuoteSettings(shownSettings())) return true;
+  xMessage(QStringLiteral("환경설정 파일을 저장할 수 없습니다.\r") + xQuoteSettingsPath());
+  return false;
 }
 
 #include "moc_uKVGJSet.cpp"

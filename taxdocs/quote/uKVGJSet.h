@@ -6,29 +6,25 @@
 // writing. A missing key shows the dialog's own default ("업체명", ...).
 #include <array>
 
-#include "widgets/xOrderDialog.h"
+#include "widgets/xSettingsDialog.h"
 
 #include "quote/QuoteSettings.h"
 
 class QListWidget;
-class QPushButton;
-class QTabWidget;
 class TxEdit;
 
-class TFormKVGJSet : public TxOrderDialog {
+class TFormKVGJSet : public TxSettingsDialog {
   Q_OBJECT
  public:
   explicit TFormKVGJSet(QWidget* parent = nullptr);
 
   // Fills the controls from KVGJ.INI (called when shown).
   void LoadFromFile();
-  // The settings the controls stand for (SGS_GFORM = the list's index).
+  // The settings the controls stand for (SGS_GFORM = the list's index),
+  // as "저장[F12]" (Save()) writes them; the file not written, the dialog
+  // stays, with a message.
   TQuoteSettings shownSettings() const;
-  // "저장[F12]": false (the dialog stays, with a message) when the file
-  // cannot be written.
-  bool Save();
 
-  QTabWidget* PageControl = nullptr;
   QListWidget* ListBoxForm = nullptr;
   TxEdit* xEditFrNo = nullptr;     // "등록번호"
   TxEdit* xEditFrComp = nullptr;   // "업 체 명"
@@ -40,12 +36,10 @@ class TFormKVGJSet : public TxOrderDialog {
   TxEdit* xEditFrTel = nullptr;    // "전화번호"
   TxEdit* xEditFrFax = nullptr;    // "팩스번호"
   TxEdit* xEditFrDam = nullptr;    // "견적담당"
-  QPushButton* BitBtnSave = nullptr;
-  QPushButton* BitBtnCancel = nullptr;
 
  protected:
-  void firstShow() override;
-  void keyPressEvent(QKeyEvent* e) override;
+  void load() override { LoadFromFile(); }
+  bool save() override;
 
  private:
   // The edits in key order after SGS_GFORM.

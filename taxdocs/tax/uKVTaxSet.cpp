@@ -26,11 +26,9 @@ namespace {
 const QString kKvTaxSetPosition = QStringLiteral("SGSet");
 const QString kKvTaxSetSection = QStringLiteral("SGS");
 
-// Flags the dialog shows checked when their key is missing.
-const char* const kFlagsOnByDefault[] = {"SGS_HANName", "SGS_HANSpec", "SGS_DANOK", "SGS_BUGAOK"};
-
-// The dialog's placeholder words of the texts.
-const std::pair<const char*, const char*> kTextDefaults[] = {
+// The dialog's own defaults: placeholder words of the texts, the flags it
+// shows checked when their key is missing (the other flags show "N").
+const xSettingDefault kTaxSetDefaults[] = {
     {"SGS_FRNO", "000-00-00000"},
     {"SGS_FRNOJONG", "000-00-00000"},
     {"SGS_FRCOMP", "업체명"},
@@ -51,15 +49,11 @@ const std::pair<const char*, const char*> kTextDefaults[] = {
     {"SGS_GFORM", "1"},
     {"SGS_GMISMODE", "0"},
     {"SGS_DETOK", "Y"},
+    {"SGS_HANName", "Y"},
+    {"SGS_HANSpec", "Y"},
+    {"SGS_DANOK", "Y"},
+    {"SGS_BUGAOK", "Y"},
 };
-
-QString yn(bool on) { return on ? QStringLiteral("Y") : QStringLiteral("N"); }
-
-QLabel* kvTaxSetHeading(const QString& text, QWidget* parent) {
-  auto* l = new QLabel(text, parent);
-  l->setStyleSheet(QStringLiteral("color: navy; font-weight: bold"));
-  return l;
-}
 
 }  // namespace
 
@@ -76,47 +70,25 @@ const QStringList& xTaxSetKeys() {
 }
 
 QString xTaxSetShownValue(const xIniFile& ini, const QString& key) {
-  bool found = false;
-  const QString v = ini.value(kKvTaxSetSection, key, &found);
-  if (found) return v;
-  for (const auto& [k, def] : kTextDefaults)
-    if (key.compare(QLatin1String(k), Qt::CaseInsensitive) == 0) return QString::fromUtf8(def);
-  for (const char* k : kFlagsOnByDefault)
-    if (key.compare(QLatin1String(k), Qt::CaseInsensitive) == 0) return QStringLiteral("Y");
-  return QStringLiteral("N");
+  return xShownSetting(ini, kKvTaxSetSection, key, kTaxSetDefaults, QStringLiteral("N"));
 }
 
-TFormKVTaxSet::TFormKVTaxSet(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("FormKVTaxSet"));
-  setWindowTitle(QStringLiteral(" 세금계산서/거래명세서 환경설정"));
-  setFont(xFormFont(12));
-  auto* top = new QVBoxLayout(this);
-  PageControl = new QTabWidget(this);
-  PageControl->setObjectName(QStringLiteral("PageControl"));
-  top->addWidget(PageControl, 1);
-
+TFormKVTaxSet::TFormKVTaxSet(QWidget* parent)
+    : TxSettingsDialog(parent, "FormKVTaxSet", QStringLiteral(" 세금계산서/거래명세서 환경설정"), kKvTaxSetPosition,
+                       190, 280) {
   auto check = [this](QWidget* page, const char* key, const QString& caption) {
-    auto* c = new QCheckBox(caption, page);
-    c->setObjectName(QStringLiteral("CheckBox") + QString::fromLatin1(key).mid(4));
-    m_flags.insert(QString::fromLatin1(key), c);
-    return c;
+    const QByteArray name = "CheckBox" + QByteArray(key).mid(4);
+    return settingBox(page, key, name.constData(), caption);
   };
   auto edit = [this](QWidget* page, const char* key, const char* name, int bytes, const QString& mask = QString()) {
-    auto* e = new TxEdit(page);
-    e->setObjectName(QString::fromLatin1(name));
-    if (mask.isEmpty())
-      e->setMaxLength(bytes);
-    else
-      e->setTextFormat(mask);
-    m_texts.insert(QString::fromLatin1(key), e);
-    return e;
+    return settingEdit(page, key, name, bytes, mask);
   };
 
   // ---- page 1
   {
     auto* page = new QWidget(PageControl);
     auto* v = new QVBoxLayout(page);
-    v->addWidget(kvTaxSetHeading(QStringLiteral("1. 세금계산서에 사용할 양식을 선택하세요"), page));
+    v->addWidget(heading(QStringLiteral("1. 세금계산서에 사용할 양식을 선택하세요"), page));
     ComboBoxSForm = new QComboBox(page);
     ComboBoxSForm->setObjectName(QStringLiteral("ComboBoxSForm"));
     ComboBoxSForm->addItems({QStringLiteral("1.자사제공 A4 폼용지"), QStringLiteral("2.자사제공 연속전산용지(2P)"),
@@ -148,7 +120,7 @@ TFormKVTaxSet::TFormKVTaxSet(QWidget* parent) : QDialog(parent) {
   {
     auto* page = new QWidget(PageControl);
     auto* v = new QVBoxLayout(page);
-    v->addWidget(kvTaxSetHeading(QStringLiteral("1. 거래명세서에 사용할 양식을 선택하세요"), page));
+    v->addWidget(heading(QStringLiteral("1. 거래명세서에 사용할 양식을 선택하세요"), page));
     ComboBoxGForm = new QComboBox(page);
     ComboBoxGForm->setObjectName(QStringLiteral("ComboBoxGForm"));
     ComboBoxGForm->addItems({QStringLiteral("1.자사제공 A4 표준양식(폼지)"),
@@ -213,7 +185,7 @@ TFormKVTaxSet::TFormKVTaxSet(QWidget* parent) : QDialog(parent) {
   {
     auto* page = new QWidget(PageControl);
     auto* v = new QVBoxLayout(page);
-    v->addWidget(kvTaxSetHeading(QStringLiteral("세금계산서/거래명세서에 인쇄할 공급자정보를 입력하세요 "), page));
+    v->addWidget(heading(QStringLiteral("세금계산서/거래명세서에 인쇄할 공급자정보를 입력하세요 "), page));
     auto* g = new QGridLayout;
     int row = 0;
     auto line = [&](const char* caption, TxEdit* e, TxEdit* second = nullptr) {
@@ -224,20 +196,15 @@ TFormKVTaxSet::TFormKVTaxSet(QWidget* parent) : QDialog(parent) {
     };
     const QString regMask = QStringLiteral("999-99-99999");
     xEditFrNo = edit(page, "SGS_FRNO", "xEditFrNo", 12, regMask);
-    LabelFrNoError = new QLabel(QStringLiteral("사업자등록번호에 오류가 있습니다"), page);
+    LabelFrNoError = bizNoWarning(xEditFrNo, page);
     g->addWidget(new QLabel(QStringLiteral("등록번호"), page), row, 0);
     g->addWidget(xEditFrNo, row, 1);
     g->addWidget(LabelFrNoError, row++, 2);
     xEditFrNoJong = edit(page, "SGS_FRNOJONG", "xEditFrNoJong", 12, regMask);
-    LabelFrNoJongError = new QLabel(QStringLiteral("사업자등록번호에 오류가 있습니다"), page);
+    LabelFrNoJongError = bizNoWarning(xEditFrNoJong, page);
     g->addWidget(new QLabel(QStringLiteral("종사업장"), page), row, 0);
     g->addWidget(xEditFrNoJong, row, 1);
     g->addWidget(LabelFrNoJongError, row++, 2);
-    for (QLabel* l : {LabelFrNoError, LabelFrNoJongError}) {
-      l->setStyleSheet(QStringLiteral("color: red"));
-      l->hide();
-    }
-    for (TxEdit* e : {xEditFrNo, xEditFrNoJong}) e->installEventFilter(this);
     line("업 체 명", xEditFrComp = edit(page, "SGS_FRCOMP", "xEditFrComp", 24));
     line("대표자명", xEditFrName = edit(page, "SGS_FRNAME", "xEditFrName", 10));
     line("사업장주소1", xEditFrAddr1 = edit(page, "SGS_FRADDR1", "xEditFrAddr1", 32));
@@ -259,24 +226,13 @@ TFormKVTaxSet::TFormKVTaxSet(QWidget* parent) : QDialog(parent) {
     PageControl->addTab(page, QStringLiteral(" 4.공급자정보 "));
   }
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  BitBtnSave = xDialogButton(this, QStringLiteral("저장[F12]"), QString(), "BitBtnSave");
-  BitBtnCancel = xDialogButton(this, QStringLiteral("취소[Esc]"), QString(), "BitBtnCancel");
-  buttons->addWidget(BitBtnSave);
-  buttons->addWidget(BitBtnCancel);
-  top->addLayout(buttons);
-  connect(BitBtnSave, &QPushButton::clicked, this, [this] { Save(); });
-  connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
-  resize(620, 520);
+  finishUi(620, 520, "BitBtnSave");
 }
 
 void TFormKVTaxSet::LoadFromFile() {
   xEnsureLogFolder();
   const xIniFile ini(xTaxTypeIniPath());
-  for (auto it = m_flags.cbegin(); it != m_flags.cend(); ++it)
-    it.value()->setChecked(xTaxSetShownValue(ini, it.key()) == QLatin1String("Y"));
-  for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) it.value()->setText(xTaxSetShownValue(ini, it.key()));
+  showSettings([&](const QString& key) { return xTaxSetShownValue(ini, key); });
   auto pick = [&](QComboBox* box, const char* key) {
     const int n = xStrToInt(xTaxSetShownValue(ini, QString::fromLatin1(key)));
     box->setCurrentIndex(n >= 1 && n <= box->count() ? n - 1 : -1);
@@ -299,66 +255,23 @@ void TFormKVTaxSet::LoadFromFile() {
 }
 
 QHash<QString, QString> TFormKVTaxSet::shownValues() const {
-  QHash<QString, QString> v;
-  for (auto it = m_flags.cbegin(); it != m_flags.cend(); ++it) v.insert(it.key(), yn(it.value()->isChecked()));
-  for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) v.insert(it.key(), it.value()->text());
+  QHash<QString, QString> v = settingValues();
   v.insert(QStringLiteral("SGS_SFORM"), QString::number(ComboBoxSForm->currentIndex() + 1));
   v.insert(QStringLiteral("SGS_GFORM"), QString::number(ComboBoxGForm->currentIndex() + 1));
   QString mode;
   for (int i = 0; i < 3; ++i)
     if (RadioButtonM[i]->isChecked()) mode = QString::number(i);
   v.insert(QStringLiteral("SGS_GMISMODE"), mode);
-  v.insert(QStringLiteral("SGS_DETOK"), yn(RadioButtonD1->isChecked()));
+  v.insert(QStringLiteral("SGS_DETOK"), RadioButtonD1->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
   return v;
 }
 
-bool TFormKVTaxSet::Save() {
-  CheckNumbers();
+bool TFormKVTaxSet::save() {
   xEnsureLogFolder();
   xIniFile ini(xTaxTypeIniPath());
   const QHash<QString, QString> values = shownValues();
   for (const QString& key : xTaxSetKeys()) ini.setValue(kKvTaxSetSection, key, values.value(key));
-  if (!ini.save()) {
-    xMessage(QStringLiteral("환경설정 파일을 저장할 수 없습니다.\r") + ini.path());
-    return false;
-  }
-  done(QDialog::Accepted);
-  return true;
-}
-
-void TFormKVTaxSet::CheckNumbers() {
-  LabelFrNoError->setVisible(!xIsBizNo(xEditFrNo->text()));
-  LabelFrNoJongError->setVisible(!xIsBizNo(xEditFrNoJong->text()));
-}
-
-void TFormKVTaxSet::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (e->spontaneous()) return;
-  xApplyFormColor(this);
-  LabelFrNoError->hide();
-  LabelFrNoJongError->hide();
-  LoadFromFile();
-  PageControl->setCurrentIndex(0);
-  xReadPosition(this, kKvTaxSetPosition, 190, 280);
-}
-
-void TFormKVTaxSet::done(int r) {
-  if (!m_closed) {
-    m_closed = true;
-    xWritePosition(this, kKvTaxSetPosition, y(), x());
-  }
-  QDialog::done(r);
-}
-
-void TFormKVTaxSet::keyPressEvent(QKeyEvent* e) {
-  // F12 saves, Enter never closes; Esc cancels as in every dialog.
-  if (xConfirmDialogKey(e, [this] { BitBtnSave->click(); })) return;
-  QDialog::keyPressEvent(e);
-}
-
-bool TFormKVTaxSet::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() == QEvent::FocusOut && (watched == xEditFrNo || watched == xEditFrNoJong)) CheckNumbers();
-  return QDialog::eventFilter(watched, e);
+  return xSaveSettingsFile(ini);
 }
 
 #include "moc_uKVTaxSet.cpp"

@@ -8,15 +8,14 @@
 // The dialog's own defaults differ from the loader's on purpose: a PC
 // without the file shows placeholder words and SGS_SLINEOK unchecked, and
 // the first save makes both agree.
-#include <QDialog>
 #include <QHash>
+
+#include "widgets/xSettingsDialog.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QPushButton;
 class QRadioButton;
-class QTabWidget;
 class TxEdit;
 class xIniFile;
 
@@ -29,22 +28,17 @@ QString xTaxSetShownValue(const xIniFile& ini, const QString& key);
 // The 37 keys the dialog writes, in its page order.
 const QStringList& xTaxSetKeys();
 
-class TFormKVTaxSet : public QDialog {
+class TFormKVTaxSet : public TxSettingsDialog {
   Q_OBJECT
  public:
   explicit TFormKVTaxSet(QWidget* parent = nullptr);
 
   // Fills the controls from KVTYPE.INI (called when shown).
   void LoadFromFile();
-  // "저장[F12]": writes every key and closes with OK. False (the dialog
-  // stays) when the file cannot be written.
-  bool Save();
-  // The values the controls stand for, by key, as Save writes them.
+  // The values the controls stand for, by key, as "저장[F12]" (Save())
+  // writes them; the file not written, the dialog stays.
   QHash<QString, QString> shownValues() const;
-  // Leaving a registration number: its warning shows when xIsBizNo fails.
-  void CheckNumbers();
 
-  QTabWidget* PageControl = nullptr;
   // page 1
   QComboBox* ComboBoxSForm = nullptr;
   QCheckBox* CheckBoxSLineOK = nullptr;
@@ -90,19 +84,7 @@ class TFormKVTaxSet : public QDialog {
   QLabel* LabelFrNoError = nullptr;
   QLabel* LabelFrNoJongError = nullptr;
 
-  QPushButton* BitBtnSave = nullptr;    // "저장[F12]"
-  QPushButton* BitBtnCancel = nullptr;  // "취소[Esc]"
-
- public slots:
-  void done(int r) override;
-
  protected:
-  void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
-
- private:
-  QHash<QString, QCheckBox*> m_flags;  // key -> check box
-  QHash<QString, TxEdit*> m_texts;     // key -> edit
-  bool m_closed = false;
+  void load() override { LoadFromFile(); }
+  bool save() override;
 };

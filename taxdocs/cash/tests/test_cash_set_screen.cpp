@@ -193,7 +193,7 @@ TEST(CashSetDialog, ScreenshotOfBothTabs) {
   const QString dir = QString::fromStdString(odtest::artefactDir());
   EXPECT_TRUE(d.grab().save(dir + "/kvecashset-tab1.png"));
   d.PageControl->setCurrentIndex(1);
-  d.CheckNumber();
+  d.checkBizNos();
   QTest::qWait(20);
   EXPECT_TRUE(d.LabelFrNoError->isVisible());
   EXPECT_TRUE(d.grab().save(dir + "/kvecashset-tab2.png"));

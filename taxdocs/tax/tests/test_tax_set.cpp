@@ -1,5 +1,6 @@
 // The settings dialog of the tax documents, driven by keys.
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -171,6 +172,23 @@ TEST(TaxSetDialog, AnInvalidRegistrationNumberWarnsAndIsSaved) {
   EXPECT_EQ(xIniFile(xTaxTypeIniPath()).value("SGS", "SGS_FRNOJONG", ""), "987-65-43210");
 }
 
+TEST(TaxSetDialog, AFileThatCannotBeWrittenIsSaidAndTheDialogStays) {
+  ftest::RecordingMessages messages;
+  QFile::remove(xTaxTypeIniPath());
+  ASSERT_TRUE(QDir().mkpath(xTaxTypeIniPath()));  // a folder where the file belongs
+  TFormKVTaxSet d;
+  d.show();
+  QTest::keyClick(&d, Qt::Key_F12);
+  EXPECT_TRUE(d.isVisible());
+  EXPECT_NE(d.result(), QDialog::Accepted);
+  EXPECT_EQ(messages.messages,
+            QStringList{QStringLiteral("환경설정 파일을 저장할 수 없습니다.\r") + xTaxTypeIniPath()});
+  QDir(xTaxTypeIniPath()).removeRecursively();
+  QTest::keyClick(&d, Qt::Key_F12);
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(xIniFile(xTaxTypeIniPath()).keys("SGS").size(), 37);
+}
+
 TEST(TaxSetDialog, TextCP949CannotHoldIsRefused) {
   ftest::RecordingMessages messages;
   TFormKVTaxSet d;
@@ -189,7 +207,7 @@ TEST(TaxSetDialog, ScreenshotOfThePageOfTheSupplier) {
   TFormKVTaxSet d;
   d.show();
   d.PageControl->setCurrentIndex(3);
-  d.CheckNumbers();
+  d.checkBizNos();
   QTest::qWait(20);
   const QString path = QString::fromStdString(odtest::artefactDir()) + "/kvtaxset-page4.png";
   EXPECT_TRUE(d.grab().save(path));
