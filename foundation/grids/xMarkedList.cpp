@@ -1,5 +1,6 @@
 #include "grids/xMarkedList.h"
 
+#include <QKeyEvent>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -56,4 +57,22 @@ void xMarkedListClose(xDataSet& ds, const QString& section, const QString& layou
       xEngineErrorMessage(error);
     }
   }
+}
+
+bool xMarkedListGridEvent(QEvent* e, const std::function<void()>& toggleMark,
+                          const std::function<void(QKeyEvent*)>& screenKeys,
+                          const std::function<void()>& showPosition) {
+  if (e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Space && k->modifiers() == Qt::NoModifier) {
+      toggleMark();
+      return true;
+    }
+    if ((k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F12) || k->key() == Qt::Key_Escape) {
+      screenKeys(k);
+      return true;
+    }
+  }
+  if (e->type() == QEvent::KeyRelease || e->type() == QEvent::MouseButtonRelease) showPosition();
+  return false;
 }

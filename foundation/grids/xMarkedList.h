@@ -7,6 +7,8 @@
 #include <functional>
 #include <initializer_list>
 
+class QEvent;
+class QKeyEvent;
 class QStyledItemDelegate;
 class QVBoxLayout;
 class QWidget;
@@ -41,3 +43,10 @@ bool xMarkedListRow(xDataSet& ds, xSearchGrid* grid, xShownRow& row, bool check,
 // still closed).
 void xMarkedListClose(xDataSet& ds, const QString& section, const QString& layoutKey, xSearchGrid* grid,
                       std::initializer_list<xDataSet*> sets);
+
+// The grid's events as the screen's event filter sees them: Space toggles
+// the mark of the highlighted row (`toggleMark`), a function key or Esc
+// goes to the screen's own keys (`screenKeys`), and a key or a click let go
+// shows the position (`showPosition`). True when the event was taken.
+bool xMarkedListGridEvent(QEvent* e, const std::function<void()>& toggleMark,
+                          const std::function<void(QKeyEvent*)>& screenKeys, const std::function<void()>& showPosition);

@@ -16,6 +16,8 @@
 #include "oldstyle/uSGMain.h"
 #include "grids/uSearchGrid.h"
 #include "grids/xGridSupport.h"
+#include "grids/xListScreen.h"
+#include "tables/xNavigator.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"
 #include "shell/xHandOff.h"
@@ -93,14 +95,8 @@ TFormSGList::TFormSGList(QWidget* parent) : TxOrderDialog(kSgListKey, 170, 130, 
                      {&BitBtnExit, "확인[Esc]"}},
                     6, 32);
   connect(SpeedButtonDel, &QPushButton::clicked, this, [this] { DeleteLine(); });
-  connect(SpeedButtonSort, &QPushButton::clicked, this, [this] {
-    if (!m_lines.active()) return;
-    TFormSGListSort sort(m_lines, this);
-    sort.exec();
-    m_model->refresh();
-    m_model->syncCurrent();
-    colorColumns();
-  });
+  connect(SpeedButtonSort, &QPushButton::clicked, this,
+          [this] { xRunListSort<TFormSGListSort>(this, m_lines, m_model, [this] { colorColumns(); }); });
   connect(SpeedButtonDoc, &QPushButton::clicked, this, [this] { Repad(); });
   connect(SpeedButtonList, &QPushButton::clicked, this, [this] { PrintList(false); });
   connect(SpeedButtonCorp, &QPushButton::clicked, this, [this] { PrintList(true); });
@@ -109,29 +105,23 @@ TFormSGList::TFormSGList(QWidget* parent) : TxOrderDialog(kSgListKey, 170, 130, 
   resize(1100, 600);
 }
 
-TFormSGList::~TFormSGList() {
+TFormSGList::~TFormSGList() { closeTables(); }
+
+void TFormSGList::closeTables() {
   m_model->setTable(nullptr);
-  for (xDataSet* ds : {&m_lines, &m_partners}) {
-    try {
-      ds->close();
-    } catch (const std::exception&) {
-    }
-  }
+  xCloseQuietly({&m_lines, &m_partners});
 }
 
 void TFormSGList::firstShow() {
   xColorGridHeader(DBGrid1);
-  try {
-    OpenEJDOC(xServerPath(), m_partners, true);
-    m_partners.setOrderByName(QStringLiteral("EJDOC01"));
-    OpenEJDOCLST(xServerPath(), m_lines, true);
-    int tag = xStrToInt(xReadString(kSgListKey, QStringLiteral("SORT"), QStringLiteral("1")));
-    if (tag < 1 || tag > m_lines.tagNames().size()) tag = 1;
-    m_lines.setOrder(tag);
-    m_lines.table().goBottom();
-  } catch (const std::exception& error) {
-    xEngineErrorMessage(error);
-  }
+  xOpenAtKeptOrder(
+      m_lines, kSgListKey,
+      [this] {
+        OpenEJDOC(xServerPath(), m_partners, true);
+        m_partners.setOrderByName(QStringLiteral("EJDOC01"));
+        OpenEJDOCLST(xServerPath(), m_lines, true);
+      },
+      [this] { closeTables(); });
   const bool open = m_lines.active() && m_partners.active();
   m_model->setTable(open ? &m_lines.table() : nullptr, xSGListColumns(m_partners));
   xLoadGridLayout(kSgListKey, DBGrid1);
@@ -149,22 +139,15 @@ void TFormSGList::firstShow() {
 
 void TFormSGList::lastClose() {
   if (m_lines.active()) {
-    xWriteString(kSgListKey, QStringLiteral("SORT"), QString::number(m_lines.order()));
+    xKeepOrder(m_lines, kSgListKey);
     xSaveGridLayout(kSgListKey, DBGrid1);
   }
-  m_model->setTable(nullptr);
-  m_lines.close();
-  m_partners.close();
+  closeTables();
 }
 
 void TFormSGList::colorColumns() {
   if (!m_lines.active()) return;
-  const QString tag = m_lines.orderName();
-  const QList<xGridColumn>& cols = m_model->columns();
-  for (int c = 0; c < cols.size(); ++c)
-    m_colors->setColumnColor(c, !cols[c].field.isEmpty() && cols[c].field.compare(tag, Qt::CaseInsensitive) == 0
-                                    ? QColor(Qt::yellow)
-                                    : QColor(Qt::white));
+  xColorOrderColumn(m_colors, m_model->columns(), m_lines.orderName());
   DBGrid1->viewport()->update();
   showPosition();
 }

@@ -60,6 +60,8 @@ class TFormSGList : public TxOrderDialog {
   void colorColumns();
   void showPosition();
   void hideLookups();
+  // Lets the grid go and closes both tables, each on its own.
+  void closeTables();
 
   xDataSet m_partners, m_lines;
   xTableModel* m_model = nullptr;

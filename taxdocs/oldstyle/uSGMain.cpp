@@ -1,5 +1,6 @@
 #include "oldstyle/uSGMain.h"
 
+#include "tables/xNavigator.h"
 #include "tables/xShownRow.h"
 
 #include <QCloseEvent>
@@ -20,6 +21,7 @@
 #include "oldstyle/uSGList.h"
 #include "grids/uSearchGrid.h"
 #include "grids/xGridSupport.h"
+#include "grids/xListScreen.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"
 #include "shell/xHandOff.h"
@@ -158,14 +160,11 @@ TFormSGMain::TFormSGMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool 
     TakeFocusBack();
   });
   connect(SpeedButtonSort, &QPushButton::clicked, this, [this] {
-    if (!m_partners.active()) return;
-    TFormSGSort sort(m_partners, this);
-    sort.exec();
-    m_model->refresh();
-    m_model->syncCurrent();
-    ColorColumns();
-    ShowPartner();
-    TakeFocusBack();
+    xRunListSort<TFormSGSort>(this, m_partners, m_model, [this] {
+      ColorColumns();
+      ShowPartner();
+      TakeFocusBack();
+    });
   });
   connect(SpeedButtonList, &QPushButton::clicked, this, [this] {
     TFormSGList list(this);
@@ -205,10 +204,7 @@ TFormSGMain::~TFormSGMain() { closeTables(); }
 
 void TFormSGMain::closeTables() {
   m_model->setTable(nullptr);
-  try {
-    m_partners.close();
-  } catch (const std::exception&) {
-  }
+  xCloseQuietly({&m_partners});
 }
 
 QString TFormSGMain::state() const { return GroupBoxEdit->title(); }
@@ -219,16 +215,8 @@ void TFormSGMain::showEvent(QShowEvent* e) {
   if (e->spontaneous()) return;
   xApplyFormColor(this);
   xColorGridHeader(DBGrid1);
-  try {
-    OpenEJDOC(xServerPath(), m_partners, true);
-    int tag = xStrToInt(xReadString(kSgMainKey, QStringLiteral("SORT"), QStringLiteral("1")));
-    if (tag < 1 || tag > m_partners.tagNames().size()) tag = 1;
-    m_partners.setOrder(tag);
-    m_partners.table().goBottom();
-  } catch (const std::exception& error) {
-    closeTables();
-    xEngineErrorMessage(error);
-  }
+  xOpenAtKeptOrder(
+      m_partners, kSgMainKey, [this] { OpenEJDOC(xServerPath(), m_partners, true); }, [this] { closeTables(); });
   m_model->setTable(m_partners.active() ? &m_partners.table() : nullptr, xSGPartnerColumns());
   xLoadGridLayout(kSgMainKey, DBGrid1);
   ColorColumns();
@@ -238,12 +226,7 @@ void TFormSGMain::showEvent(QShowEvent* e) {
 
 void TFormSGMain::closeEvent(QCloseEvent* e) {
   if (!browsing()) enterBrowse();
-  if (m_partners.active()) {
-    xWriteString(kSgMainKey, QStringLiteral("SORT"), QString::number(m_partners.order()));
-    xSaveGridLayout(kSgMainKey, DBGrid1);
-  }
-  closeTables();
-  xWritePosition(this, kSgMainKey, y(), x());
+  xCloseListScreen(this, m_partners, DBGrid1, kSgMainKey, [this] { closeTables(); });
   QWidget::closeEvent(e);
 }
 

@@ -16,11 +16,13 @@
 
 #include "grids/uSearchGrid.h"
 #include "grids/xGridSupport.h"
+#include "grids/xListScreen.h"
 #include "quote/uKVGJItem.h"
 #include "receivers/xTaxReceivers.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"
 #include "shell/xHandOff.h"
+#include "tables/xNavigator.h"
 #include "tables/xScope.h"
 #include "tables/xTableModel.h"
 #include "text/xText.h"
@@ -136,14 +138,11 @@ TFormKVGJMain::TFormKVGJMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::T
   connect(SpeedButtonCopy, &QPushButton::clicked, this, [this] { OpenItem(QuoteMode::Copy); });
   connect(SpeedButtonDel, &QPushButton::clicked, this, [this] { DeleteClick(); });
   connect(SpeedButtonSort, &QPushButton::clicked, this, [this] {
-    if (!m_quotes.active()) return;
-    TFormKVGJSort sort(m_quotes, this);
-    sort.exec();
-    m_model1->refresh();
-    m_model1->syncCurrent();
-    ColorColumns();
-    QuoteChanged();
-    TakeFocusBack();
+    xRunListSort<TFormKVGJSort>(this, m_quotes, m_model1, [this] {
+      ColorColumns();
+      QuoteChanged();
+      TakeFocusBack();
+    });
   });
   connect(SpeedButtonFind, &QPushButton::clicked, this, [this] {
     if (!m_quotes.active()) return;
@@ -188,12 +187,7 @@ TFormKVGJMain::~TFormKVGJMain() { closeTables(); }
 void TFormKVGJMain::closeTables() {
   m_model1->setTable(nullptr);
   m_model2->setTable(nullptr);
-  for (xDataSet* ds : {&m_lines, &m_quotes}) {
-    try {
-      ds->close();
-    } catch (const std::exception&) {
-    }
-  }
+  xCloseQuietly({&m_lines, &m_quotes});
 }
 
 void TFormKVGJMain::showEvent(QShowEvent* e) {
@@ -202,19 +196,15 @@ void TFormKVGJMain::showEvent(QShowEvent* e) {
   xApplyFormColor(this);
   xColorGridHeader(DBGrid1);
   xColorGridHeader(DBGrid2);
-  try {
-    const QString root = xServerPath();
-    OpenKVGJS(root, m_lines, true);
-    m_lines.setOrderByName(QStringLiteral("KVGJS01"));
-    OpenKVGJ(root, m_quotes, true);
-    int tag = xStrToInt(xReadString(kKvgjMainKey, QStringLiteral("SORT"), QStringLiteral("1")));
-    if (tag < 1 || tag > m_quotes.tagNames().size()) tag = 1;
-    m_quotes.setOrder(tag);
-    m_quotes.table().goBottom();
-  } catch (const std::exception& error) {
-    closeTables();
-    xEngineErrorMessage(error);
-  }
+  xOpenAtKeptOrder(
+      m_quotes, kKvgjMainKey,
+      [this] {
+        const QString root = xServerPath();
+        OpenKVGJS(root, m_lines, true);
+        m_lines.setOrderByName(QStringLiteral("KVGJS01"));
+        OpenKVGJ(root, m_quotes, true);
+      },
+      [this] { closeTables(); });
   m_model1->setTable(m_quotes.active() ? &m_quotes.table() : nullptr, xQuoteColumns());
   m_model2->setTable(m_lines.active() ? &m_lines.table() : nullptr, xQuoteLineColumns());
   xLoadGridLayout(kKvgjMainKey, DBGrid1);
@@ -227,12 +217,7 @@ void TFormKVGJMain::showEvent(QShowEvent* e) {
 }
 
 void TFormKVGJMain::closeEvent(QCloseEvent* e) {
-  if (m_quotes.active()) {
-    xWriteString(kKvgjMainKey, QStringLiteral("SORT"), QString::number(m_quotes.order()));
-    xSaveGridLayout(kKvgjMainKey, DBGrid1);
-  }
-  closeTables();
-  xWritePosition(this, kKvgjMainKey, y(), x());
+  xCloseListScreen(this, m_quotes, DBGrid1, kKvgjMainKey, [this] { closeTables(); });
   QWidget::closeEvent(e);
 }
 

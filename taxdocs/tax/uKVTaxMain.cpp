@@ -520,23 +520,10 @@ void TFormKVTaxMain::keyPressEvent(QKeyEvent* e) {
 }
 
 bool TFormKVTaxMain::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == DBGrid1 && e->type() == QEvent::KeyPress) {
-    auto* k = static_cast<QKeyEvent*>(e);
-    if (k->key() == Qt::Key_Space && k->modifiers() == Qt::NoModifier) {
-      ToggleMark();
-      return true;
-    }
-    if (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F12) {
-      keyPressEvent(k);
-      return true;
-    }
-    if (k->key() == Qt::Key_Escape) {
-      keyPressEvent(k);
-      return true;
-    }
-  }
-  if (watched == DBGrid1 && (e->type() == QEvent::KeyRelease || e->type() == QEvent::MouseButtonRelease))
-    ShowRecordPosition();
+  if (watched == DBGrid1 &&
+      xMarkedListGridEvent(
+          e, [this] { ToggleMark(); }, [this](QKeyEvent* k) { keyPressEvent(k); }, [this] { ShowRecordPosition(); }))
+    return true;
   return QWidget::eventFilter(watched, e);
 }
 
