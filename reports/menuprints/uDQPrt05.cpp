@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "print/xPrtOn.h"
 #include "settings/xSettings.h"
 #include "text/xCodePage.h"
 #include "tables/uLibDQ.h"
