@@ -12,11 +12,42 @@
 #include "text/xText.h"
 #include "widgets/xMessage.h"
 
+namespace {
+
+// The keys of a marked list's grid, watched on the grid itself.
+class MarkedListGridKeys : public QObject {
+ public:
+  MarkedListGridKeys(QObject* grid, xMarkedListKeys keys) : QObject(grid), m_keys(std::move(keys)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      if (k->key() == Qt::Key_Space && k->modifiers() == Qt::NoModifier) {
+        m_keys.toggleMark();
+        return true;
+      }
+      if ((k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F12) || k->key() == Qt::Key_Escape) {
+        m_keys.screenKeys(k);
+        return true;
+      }
+    }
+    if (e->type() == QEvent::KeyRelease || e->type() == QEvent::MouseButtonRelease) m_keys.showPosition();
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  xMarkedListKeys m_keys;
+};
+
+}  // namespace
+
 xSearchGrid* xAddMarkedListGrid(QWidget* owner, QVBoxLayout* top,
-                                const std::function<QStyledItemDelegate*(xSearchGrid*)>& delegate) {
+                                const std::function<QStyledItemDelegate*(xSearchGrid*)>& delegate,
+                                xMarkedListKeys keys) {
   auto* grid = new xSearchGrid(owner);
   grid->setObjectName(QStringLiteral("DBGrid1"));
-  grid->installEventFilter(owner);
+  grid->installEventFilter(new MarkedListGridKeys(grid, std::move(keys)));
   grid->setTabKeyNavigation(false);
   grid->setItemDelegate(delegate(grid));
   top->addWidget(grid, 1);
@@ -57,22 +88,4 @@ void xMarkedListClose(xDataSet& ds, const QString& section, const QString& layou
       xEngineErrorMessage(error);
     }
   }
-}
-
-bool xMarkedListGridEvent(QEvent* e, const std::function<void()>& toggleMark,
-                          const std::function<void(QKeyEvent*)>& screenKeys,
-                          const std::function<void()>& showPosition) {
-  if (e->type() == QEvent::KeyPress) {
-    auto* k = static_cast<QKeyEvent*>(e);
-    if (k->key() == Qt::Key_Space && k->modifiers() == Qt::NoModifier) {
-      toggleMark();
-      return true;
-    }
-    if ((k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F12) || k->key() == Qt::Key_Escape) {
-      screenKeys(k);
-      return true;
-    }
-  }
-  if (e->type() == QEvent::KeyRelease || e->type() == QEvent::MouseButtonRelease) showPosition();
-  return false;
 }

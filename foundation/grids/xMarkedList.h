@@ -7,7 +7,6 @@
 #include <functional>
 #include <initializer_list>
 
-class QEvent;
 class QKeyEvent;
 class QStyledItemDelegate;
 class QVBoxLayout;
@@ -16,11 +15,22 @@ class xDataSet;
 class xSearchGrid;
 struct xShownRow;
 
-// The grid "DBGrid1", stretched into `top`: `owner` watches its keys, Tab
-// leaves it (for the buttons without a key), the delegate `delegate` makes
-// for it paints its rows.
+// What the grid's keys do on the screen: Space toggles the mark of the
+// highlighted row (`toggleMark`), a function key or Esc goes to the
+// screen's own keys (`screenKeys`), and a key or a click let go shows the
+// position (`showPosition`).
+struct xMarkedListKeys {
+  std::function<void()> toggleMark;
+  std::function<void(QKeyEvent*)> screenKeys;
+  std::function<void()> showPosition;
+};
+
+// The grid "DBGrid1", stretched into `top`: its keys do `keys`, Tab leaves
+// it (for the buttons without a key), the delegate `delegate` makes for it
+// paints its rows.
 xSearchGrid* xAddMarkedListGrid(QWidget* owner, QVBoxLayout* top,
-                                const std::function<QStyledItemDelegate*(xSearchGrid*)>& delegate);
+                                const std::function<QStyledItemDelegate*(xSearchGrid*)>& delegate,
+                                xMarkedListKeys keys);
 
 // At the show: the order kept under [section] SORT (1 when not within
 // 1..`tags`) and a new mark (xMarkBegin). Engine errors go to the caller.
@@ -43,10 +53,3 @@ bool xMarkedListRow(xDataSet& ds, xSearchGrid* grid, xShownRow& row, bool check,
 // still closed).
 void xMarkedListClose(xDataSet& ds, const QString& section, const QString& layoutKey, xSearchGrid* grid,
                       std::initializer_list<xDataSet*> sets);
-
-// The grid's events as the screen's event filter sees them: Space toggles
-// the mark of the highlighted row (`toggleMark`), a function key or Esc
-// goes to the screen's own keys (`screenKeys`), and a key or a click let go
-// shows the position (`showPosition`). True when the event was taken.
-bool xMarkedListGridEvent(QEvent* e, const std::function<void()>& toggleMark,
-                          const std::function<void(QKeyEvent*)>& screenKeys, const std::function<void()>& showPosition);

@@ -134,7 +134,9 @@ TFormKVECash::TFormKVECash(QWidget* parent) : QWidget(parent, Qt::Window) {
   LabelPosition->setObjectName(QStringLiteral("LabelPosition"));
   info->addWidget(LabelPosition);
   top->addLayout(info);
-  DBGrid1 = xAddMarkedListGrid(this, top, [](xSearchGrid* g) { return new TECashRowDelegate(g); });
+  DBGrid1 = xAddMarkedListGrid(
+      this, top, [](xSearchGrid* g) { return new TECashRowDelegate(g); },
+      {[this] { ToggleMark(); }, [this](QKeyEvent* k) { keyPressEvent(k); }, [this] { ShowRecordPosition(); }});
   setTabOrder(DBGrid1, SpeedButtonSet);
   setTabOrder(SpeedButtonSet, SpeedButtonQNCash);
   setTabOrder(SpeedButtonQNCash, SpeedButtonPri);
@@ -430,14 +432,6 @@ void TFormKVECash::keyPressEvent(QKeyEvent* e) {
                                                               {Qt::Key_Escape, SpeedButtonExt}}))
     return;
   QWidget::keyPressEvent(e);
-}
-
-bool TFormKVECash::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == DBGrid1 &&
-      xMarkedListGridEvent(
-          e, [this] { ToggleMark(); }, [this](QKeyEvent* k) { keyPressEvent(k); }, [this] { ShowRecordPosition(); }))
-    return true;
-  return QWidget::eventFilter(watched, e);
 }
 
 #include "moc_uKVECash.cpp"

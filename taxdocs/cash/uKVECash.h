@@ -73,7 +73,6 @@ class TFormKVECash : public QWidget, public IxTakesHandOffs {
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void closeTable();

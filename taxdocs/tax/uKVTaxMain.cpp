@@ -121,7 +121,9 @@ TFormKVTaxMain::TFormKVTaxMain(QWidget* parent) : QWidget(parent, Qt::Window | Q
   LabelPosition->setObjectName(QStringLiteral("LabelPosition"));
   more->addWidget(LabelPosition);
   top->addLayout(more);
-  DBGrid1 = xAddMarkedListGrid(this, top, [](xSearchGrid* g) { return new RowStateDelegate(g); });
+  DBGrid1 = xAddMarkedListGrid(
+      this, top, [](xSearchGrid* g) { return new RowStateDelegate(g); },
+      {[this] { ToggleMark(); }, [this](QKeyEvent* k) { keyPressEvent(k); }, [this] { ShowRecordPosition(); }});
 
   PopupMenu1 = new QMenu(this);
   PopUpCancel = PopupMenu1->addAction(QStringLiteral("&1. 연동취소 - 현재위치의 자료를 연동취소합니다 "));
@@ -517,14 +519,6 @@ void TFormKVTaxMain::keyPressEvent(QKeyEvent* e) {
                           {Qt::Key_Escape, SpeedButtonExt}}))
     return;
   QWidget::keyPressEvent(e);
-}
-
-bool TFormKVTaxMain::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == DBGrid1 &&
-      xMarkedListGridEvent(
-          e, [this] { ToggleMark(); }, [this](QKeyEvent* k) { keyPressEvent(k); }, [this] { ShowRecordPosition(); }))
-    return true;
-  return QWidget::eventFilter(watched, e);
 }
 
 #include "moc_uKVTaxMain.cpp"
