@@ -788,11 +788,109 @@ bool hasShaExtensions() {
 }
 #endif
 
-}  // namespace
 
-bool xZipAesDerive(const std::string& password, xZipAesKeys* k, bool shaExtensions) {
-  // The HMAC key's pads are hashed once; then each of the four 20-byte
-  // blocks of the output is the XOR of a chain of 1000 HMACs.
+#if defined(__x86_64__)
+#define XZIP_AVX512_TARGET __attribute__((target("avx512f")))
+constexpr int kLanes = 16;  // four entries' chains
+constexpr int kLaneEntries = kLanes / kChains;
+
+// A rotation of 16 lanes (through the zero-masking form: the plain one
+// trips GCC 12's uninitialized-value warning in its own header).
+template <int N>
+XZIP_AVX512_TARGET inline __m512i laneRol(__m512i x) {
+  return _mm512_maskz_rol_epi32(static_cast<__mmask16>(0xFFFF), x, N);
+}
+
+// SHA-1's round function on 16 lanes (F: the truth table of choose,
+// parity or majority).
+template <int F>
+XZIP_AVX512_TARGET inline __m512i laneRound(__m512i b, __m512i c, __m512i d) {
+  return _mm512_ternarylogic_epi32(b, c, d, F);
+}
+
+// Round t of the compression: the message word (t from 16 made from the
+// words before it), then the state moved on.
+XZIP_AVX512_TARGET inline void laneStep(int t, __m512i w[16], __m512i& a, __m512i& b, __m512i& c, __m512i& d,
+                                        __m512i& e, __m512i f, int k) {
+  if (t >= 16) {
+    const __m512i x = _mm512_xor_si512(
+        _mm512_ternarylogic_epi32(w[(t - 3) & 15], w[(t - 8) & 15], w[(t - 14) & 15], 0x96), w[t & 15]);
+    w[t & 15] = laneRol<1>(x);
+  }
+  const __m512i sum = _mm512_add_epi32(_mm512_add_epi32(laneRol<5>(a), f),
+                                       _mm512_add_epi32(_mm512_add_epi32(e, _mm512_set1_epi32(k)), w[t & 15]));
+  e = d;
+  d = c;
+  c = laneRol<30>(b);
+  b = a;
+  a = sum;
+}
+
+// One compression in each of 16 lanes from `from`, the block's first five
+// words being `data`.
+XZIP_AVX512_TARGET void laneCompress(const __m512i from[5], const __m512i data[5], __m512i out[5]) {
+  __m512i w[16];
+  for (int i = 0; i < 5; ++i) w[i] = data[i];
+  w[5] = _mm512_set1_epi32(static_cast<int>(0x80000000U));
+  for (int i = 6; i < 15; ++i) w[i] = _mm512_setzero_si512();
+  w[15] = _mm512_set1_epi32((64 + 20) * 8);
+  __m512i a = from[0], b = from[1], c = from[2], d = from[3], e = from[4];
+#pragma GCC unroll 20
+  for (int t = 0; t < 20; ++t) laneStep(t, w, a, b, c, d, e, laneRound<0xCA>(b, c, d), 0x5A827999);
+#pragma GCC unroll 20
+  for (int t = 20; t < 40; ++t) laneStep(t, w, a, b, c, d, e, laneRound<0x96>(b, c, d), 0x6ED9EBA1);
+#pragma GCC unroll 20
+  for (int t = 40; t < 60; ++t) laneStep(t, w, a, b, c, d, e, laneRound<0xE8>(b, c, d), static_cast<int>(0x8F1BBCDCU));
+#pragma GCC unroll 20
+  for (int t = 60; t < 80; ++t) laneStep(t, w, a, b, c, d, e, laneRound<0x96>(b, c, d), static_cast<int>(0xCA62C1D6U));
+  out[0] = _mm512_add_epi32(from[0], a);
+  out[1] = _mm512_add_epi32(from[1], b);
+  out[2] = _mm512_add_epi32(from[2], c);
+  out[3] = _mm512_add_epi32(from[3], d);
+  out[4] = _mm512_add_epi32(from[4], e);
+}
+
+// The keys of up to four entries (lane 4 * entry + chain), whole.
+XZIP_AVX512_TARGET void deriveLanes(const Sha1State& inner0, const Sha1State& outer0, xZipAesKeys* const* keys,
+                                    size_t n) {
+  alignas(64) uint32_t words[5][kLanes] = {};
+  for (size_t k = 0; k < n; ++k)
+    for (int c = 0; c < kChains; ++c) {
+      const unsigned char* salt = keys[k]->salt;
+      for (int i = 0; i < 4; ++i)
+        words[i][4 * k + static_cast<size_t>(c)] = static_cast<uint32_t>(salt[4 * i]) << 24 |
+                                                   static_cast<uint32_t>(salt[4 * i + 1]) << 16 |
+                                                   static_cast<uint32_t>(salt[4 * i + 2]) << 8 | salt[4 * i + 3];
+      words[4][4 * k + static_cast<size_t>(c)] = static_cast<uint32_t>(c + 1);
+    }
+  __m512i in0[5], out0[5], u[5], inner[5], sum[5];
+  for (int i = 0; i < 5; ++i) {
+    in0[i] = _mm512_set1_epi32(static_cast<int>(inner0.h[i]));
+    out0[i] = _mm512_set1_epi32(static_cast<int>(outer0.h[i]));
+    u[i] = _mm512_load_si512(words[i]);
+  }
+  laneCompress(in0, u, inner);
+  laneCompress(out0, inner, u);
+  for (int i = 0; i < 5; ++i) sum[i] = u[i];
+  for (int r = 1; r < kRounds; ++r) {
+    laneCompress(in0, u, inner);
+    laneCompress(out0, inner, u);
+    for (int i = 0; i < 5; ++i) sum[i] = _mm512_xor_si512(sum[i], u[i]);
+  }
+  for (int i = 0; i < 5; ++i) _mm512_store_si512(words[i], sum[i]);
+  for (size_t k = 0; k < n; ++k)
+    for (size_t at = 0; at < sizeof keys[k]->derived; ++at)
+      keys[k]->derived[at] = static_cast<unsigned char>(words[at % 20 / 4][4 * k + at / 20] >> (24 - 8 * (at % 4)));
+}
+
+bool hasAvx512() {
+  static const bool has = __builtin_cpu_supports("avx512f");
+  return has;
+}
+#endif
+
+// The key's pads, each hashed once.
+void padStates(const std::string& password, Sha1State* inner0, Sha1State* outer0) {
   unsigned char key[64] = {};
   if (password.size() > sizeof key)
     SHA1(reinterpret_cast<const unsigned char*>(password.data()), password.size(), key);
@@ -806,10 +904,13 @@ bool xZipAesDerive(const std::string& password, xZipAesKeys* k, bool shaExtensio
     SHA1_Transform(&c, pad);
     return Sha1State{{c.h0, c.h1, c.h2, c.h3, c.h4}};
   };
-  const Sha1State inner0 = padState(0x36), outer0 = padState(0x5c);
+  *inner0 = padState(0x36);
+  *outer0 = padState(0x5c);
   OPENSSL_cleanse(key, sizeof key);
   OPENSSL_cleanse(pad, sizeof pad);
+}
 
+void deriveOne(const Sha1State& inner0, const Sha1State& outer0, xZipAesKeys* k, bool shaExtensions) {
   static_assert(sizeof xZipAesKeys::salt == 16 && sizeof xZipAesKeys::derived <= 20 * kChains);
   Sha1State u[kChains], t[kChains];
   for (int c = 0; c < kChains; ++c) {
@@ -831,6 +932,33 @@ bool xZipAesDerive(const std::string& password, xZipAesKeys* k, bool shaExtensio
     roundsPortable(inner0, outer0, u, t);
   for (size_t at = 0; at < sizeof k->derived; ++at)
     k->derived[at] = static_cast<unsigned char>(t[at / 20].h[at % 20 / 4] >> (24 - 8 * (at % 4)));
+}
+
+}  // namespace
+
+bool xZipAesDerive(const std::string& password, xZipAesKeys* k, bool shaExtensions) {
+  // The HMAC key's pads are hashed once; then each of the four 20-byte
+  // blocks of the output is the XOR of a chain of 1000 HMACs.
+  Sha1State inner0, outer0;
+  padStates(password, &inner0, &outer0);
+  deriveOne(inner0, outer0, k, shaExtensions);
+  return true;
+}
+
+bool xZipAesDeriveMany(const std::string& password, xZipAesKeys* const* keys, size_t n, bool wide) {
+  Sha1State inner0, outer0;
+  padStates(password, &inner0, &outer0);
+  size_t done = 0;
+#if defined(__x86_64__)
+  // Four entries at a time in the 16 lanes of the wide registers; a last
+  // one or two alone, where the SHA extensions are quicker.
+  if (wide && hasAvx512())
+    for (; n - done >= 3 || (n - done > 0 && !hasShaExtensions()); done += std::min<size_t>(n - done, kLaneEntries))
+      deriveLanes(inner0, outer0, keys + done, std::min<size_t>(n - done, kLaneEntries));
+#else
+  (void)wide;
+#endif
+  for (; done < n; ++done) deriveOne(inner0, outer0, keys[done], true);
   return true;
 }
 

@@ -86,6 +86,9 @@ struct xZipAesKeys {
 // Fills `derived` from the password and `salt`: with the processor's SHA
 // extensions where it has them, unless `shaExtensions` is false.
 bool xZipAesDerive(const std::string& password, xZipAesKeys* keys, bool shaExtensions = true);
+// The same for `n` entries' keys at once: four side by side in the wide
+// registers (AVX-512) where the processor has them, unless `wide` is false.
+bool xZipAesDeriveMany(const std::string& password, xZipAesKeys* const* keys, size_t n, bool wide = true);
 
 class xZipAesCipher {
  public:

@@ -73,8 +73,23 @@ bool writeAll(int fd, const char* p, size_t n) {
 // and deciphered, inflated and checked here, in large blocks: the HMAC of
 // the enciphered bytes must match, the size too, and the CRC where the
 // archive stores one.
+// Whether the entry is one that unpackAes reads.
+bool isOurAes(const zip_stat_t& st) {
+  return st.encryption_method == ZIP_EM_AES_256 && (st.comp_method == ZIP_CM_DEFLATE || st.comp_method == ZIP_CM_STORE);
+}
+
+// The salt an AES-256 entry starts with; false when it cannot be read.
+bool readSalt(zip_t* za, zip_uint64_t index, unsigned char salt[sizeof xZipAesKeys::salt]) {
+  zip_file_t* raw = zip_fopen_index(za, index, ZIP_FL_ENCRYPTED);
+  if (!raw) return false;
+  const zip_int64_t got = zip_fread(raw, salt, sizeof xZipAesKeys::salt);
+  zip_fclose(raw);
+  return got == static_cast<zip_int64_t>(sizeof xZipAesKeys::salt);
+}
+
+// `keys`, when given, were derived from the entry's salt beforehand.
 bool unpackAes(zip_t* za, zip_uint64_t index, const zip_stat_t& st, int fd, const std::string& password,
-               std::string& in, std::string& out) {
+               const xZipAesKeys* derived, std::string& in, std::string& out) {
   constexpr size_t kHead = sizeof xZipAesKeys::salt + 2, kMac = xZipAesCipher::kMac;
   if (!(st.valid & ZIP_STAT_COMP_SIZE) || st.comp_size < kHead + kMac) return false;
   struct Closer {
@@ -96,8 +111,13 @@ bool unpackAes(zip_t* za, zip_uint64_t index, const zip_stat_t& st, int fd, cons
   char head[kHead];
   if (!readFully(head, kHead)) return false;
   xZipAesKeys keys;
-  std::memcpy(keys.salt, head, sizeof keys.salt);
-  if (!xZipAesDerive(password, &keys) || std::memcmp(keys.check(), head + sizeof keys.salt, 2) != 0) return false;
+  if (derived && std::memcmp(derived->salt, head, sizeof keys.salt) == 0) {
+    keys = *derived;
+  } else {
+    std::memcpy(keys.salt, head, sizeof keys.salt);
+    if (!xZipAesDerive(password, &keys)) return false;
+  }
+  if (std::memcmp(keys.check(), head + sizeof keys.salt, 2) != 0) return false;
   auto cipher = std::make_unique<xZipAesCipher>();
   if (!cipher->start(keys)) return false;
   const bool deflated = st.comp_method == ZIP_CM_DEFLATE;
@@ -334,15 +354,15 @@ bool RestoreArchive::extractTo(const QString& staging, QString* why, const std::
   size_t next = 0, finished = 0;
   int running = 0;
   QString failure;
-  auto unpack = [&](zip_t* za, const Entry& e, std::string& buf, std::string& plain) -> QString {
+  const std::string password = password_.toLatin1().toStdString();
+  auto unpack = [&](zip_t* za, const Entry& e, const zip_stat_t* st, const xZipAesKeys* keys, std::string& buf,
+                    std::string& plain) -> QString {
     const QByteArray target = QFile::encodeName(staging + QStringLiteral("/") + e.name);
     const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return QStringLiteral("cannot write ") + e.name;
     bool ok = false;
-    zip_stat_t st;
-    if (zip_stat_index(za, e.index, 0, &st) == 0 && st.encryption_method == ZIP_EM_AES_256 &&
-        (st.comp_method == ZIP_CM_DEFLATE || st.comp_method == ZIP_CM_STORE)) {
-      ok = unpackAes(za, e.index, st, fd, password_.toLatin1().toStdString(), buf, plain);
+    if (st && isOurAes(*st)) {
+      ok = unpackAes(za, e.index, *st, fd, password, keys, buf, plain);
     } else {
       zip_file_t* f = zip_fopen_index(za, e.index, 0);
       ok = f != nullptr;
@@ -357,20 +377,58 @@ bool RestoreArchive::extractTo(const QString& staging, QString* why, const std::
     if (::close(fd) != 0) ok = false;
     return ok ? QString() : QStringLiteral("cannot read ") + e.name;
   };
+  // The largest entries first, so that no worker is left with a long one
+  // at the end; the small ones after them in archive order, a few at a
+  // time, their keys derived together (the derivation is deliberately
+  // slow, and a small entry's bytes take far less).
+  std::vector<size_t> order(entries_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return entries_[a].size > entries_[b].size; });
+  constexpr size_t kBatch = 4;
+  constexpr long long kBatchBytes = 1 << 20;
   auto work = [&] {
     int err = 0;
     ZipPtr za = openZip(path_, &err);
-    if (za) zip_set_default_password(za.get(), password_.toLatin1().constData());
+    if (za) zip_set_default_password(za.get(), password.c_str());
     std::string buf(1 << 18, '\0'), plain;
     std::unique_lock<std::mutex> lock(m);
-    while (failure.isEmpty() && next < entries_.size()) {
-      const Entry& e = entries_[next++];
+    while (failure.isEmpty() && next < order.size()) {
+      // A batch: up to four entries of together at most 1 MB, or one larger.
+      size_t end = next + 1;
+      long long bytes = entries_[order[next]].size;
+      while (end < order.size() && end - next < kBatch && bytes + entries_[order[end]].size <= kBatchBytes)
+        bytes += entries_[order[end++]].size;
+      const size_t from = next;
+      next = end;
       lock.unlock();
-      const QString w = za ? unpack(za.get(), e, buf, plain) : QStringLiteral("cannot open the archive");
+      zip_stat_t st[kBatch];
+      bool stated[kBatch] = {};
+      xZipAesKeys keys[kBatch];
+      xZipAesKeys* toDerive[kBatch];
+      size_t deriving = 0;
+      for (size_t i = from; za && i < end; ++i) {
+        const size_t k = i - from;
+        stated[k] = zip_stat_index(za.get(), entries_[order[i]].index, 0, &st[k]) == 0;
+        if (stated[k] && isOurAes(st[k]) && readSalt(za.get(), entries_[order[i]].index, keys[k].salt))
+          toDerive[deriving++] = &keys[k];
+      }
+      if (deriving > 0) xZipAesDeriveMany(password, toDerive, deriving);
+      for (size_t i = from; i < end; ++i) {
+        const size_t k = i - from;
+        const bool derived = std::find(toDerive, toDerive + deriving, &keys[k]) != toDerive + deriving;
+        const QString w = !za ? QStringLiteral("cannot open the archive")
+                          : !stated[k]
+                              ? QStringLiteral("cannot read ") + entries_[order[i]].name
+                              : unpack(za.get(), entries_[order[i]], &st[k], derived ? &keys[k] : nullptr, buf, plain);
+        lock.lock();
+        if (!w.isEmpty() && failure.isEmpty()) failure = w;
+        ++finished;
+        changed.notify_all();
+        const bool stop = !failure.isEmpty();
+        lock.unlock();
+        if (stop) break;
+      }
       lock.lock();
-      if (!w.isEmpty() && failure.isEmpty()) failure = w;
-      ++finished;
-      changed.notify_all();
     }
     --running;
     changed.notify_all();

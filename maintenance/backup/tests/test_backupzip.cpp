@@ -207,6 +207,27 @@ TEST(BackupZip, TheKeysAreThoseOfPbkdf2WithOrWithoutTheShaExtensions) {
       EXPECT_EQ(std::memcmp(k.derived, expected, sizeof expected), 0) << password.size() << " bytes, sha " << sha;
     }
   }
+  // Several entries at once: whole groups of four, and the ones left over.
+  for (const size_t n : {1, 2, 3, 4, 5, 7, 9}) {
+    std::vector<xZipAesKeys> keys(n);
+    std::vector<xZipAesKeys*> each;
+    for (xZipAesKeys& k : keys) {
+      for (unsigned char& b : k.salt) b = static_cast<unsigned char>(rng());
+      each.push_back(&k);
+    }
+    for (const bool wide : {true, false}) {
+      for (xZipAesKeys& k : keys) std::memset(k.derived, 0, sizeof k.derived);
+      ASSERT_TRUE(xZipAesDeriveMany("Zip-Pass-2024", each.data(), n, wide));
+      for (size_t i = 0; i < n; ++i) {
+        unsigned char expected[sizeof keys[i].derived];
+        ASSERT_EQ(PKCS5_PBKDF2_HMAC_SHA1("Zip-Pass-2024", 13, keys[i].salt, sizeof keys[i].salt, 1000, sizeof expected,
+                                         expected),
+                  1);
+        EXPECT_EQ(std::memcmp(keys[i].derived, expected, sizeof expected), 0)
+            << "entry " << i << " of " << n << ", wide " << wide;
+      }
+    }
+  }
 }
 
 TEST(BackupZip, AFileThatCannotBeReadLeavesNoArchive) {
