@@ -94,9 +94,11 @@ QStringList xLayOutDataRoot(const QString& dataRoot, const xFirstStartOptions& o
   for (const char* f : {"DATA", "MEMO", "IMAGE", "sys", "LOG", "BackUp"})
     makeFolder(dataRoot, QString::fromLatin1(f), made);
 
-  // Tables of the data root.
+  // Tables of the data root. The customer master, whose file tells a laid
+  // out root (xNeedsFirstStart), comes last: a start cut short before it
+  // is laid out again at the next start instead of lacking tables for good.
   for (const xTableSchema& s : xAllSchemas()) {
-    if (periodic(s.code) || programZipTable(s.code)) continue;
+    if (periodic(s.code) || programZipTable(s.code) || s.code == "DQM") continue;
     const QString password = s.code != "KVPASS21"                  ? QString()
                              : options.userTablePassword.isEmpty() ? xUserTablePassword()
                                                                    : options.userTablePassword;
@@ -113,6 +115,7 @@ QStringList xLayOutDataRoot(const QString& dataRoot, const xFirstStartOptions& o
     for (const std::string& area : xZipAreaTables())
       makeTable(zip, QString::fromStdString(area) + QStringLiteral(".DBF"), "ZIPAREA", QString(), made);
   }
+  makeTable(dataRoot, QStringLiteral("DQM.DBF"), "DQM", QString(), made);
 
   // Empty indexes, each built by the table's own opener.
   for (const xOpenerDef& def : xOpenerMembers()) {

@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdlib>
+#include <csignal>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/FoundationTestSupport.h"
 #include "testsupport/TestHome.h"
@@ -121,6 +125,40 @@ TEST(FirstStart, NeverReplacesWhatExists) {
   ASSERT_TRUE(check.open(QIODevice::ReadOnly));
   EXPECT_EQ(check.readAll(), QByteArray("MINE"));
   EXPECT_EQ(QDir(p.root + "/sys").entryList(QDir::Files).size(), 1) << "no second template beside it";
+}
+
+// A first start killed while it lays out the tables (here once KVC.DBF is
+// there, past the customer master in the catalogue's order) is laid out
+// again whole by the next start: no table is missing for good.
+TEST(FirstStart, AStartKilledWhileLayingOutIsCompletedByTheNext) {
+  const Paths p = prepare();
+  const QString marker = p.root + "/KVC.DBF";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    try {
+      xLayOutDataRoot(p.root, optionsFor(p));
+    } catch (...) {
+    }
+    _exit(0);
+  }
+  while (!QFileInfo::exists(marker)) {
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) FAIL() << "the layout ended before the kill";
+    usleep(200);
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  xFirstStart(p.root, optionsFor(p));
+  // Every table of the root; the per-period ones come with their first use.
+  const std::set<std::string> elsewhere = {"ZIPCODE", "ZIPAREA", "DAY",    "COIN",  "TIME",
+                                           "BILL",    "DOCPAY",  "DOCMEM", "DOCAUT"};
+  for (const xTableSchema& s : xAllSchemas()) {
+    if (elsewhere.count(s.code)) continue;
+    EXPECT_TRUE(QFileInfo::exists(p.root + "/" + QString::fromStdString(s.code) + ".DBF")) << s.code;
+  }
+  openEveryMember(p);
 }
 
 TEST(FirstStart, EveryStartBringsBackADeletedTemplate) {
