@@ -25,6 +25,7 @@
 #include "tables/uLibKV.h"
 #include "text/xCodePage.h"
 #include "widgets/xMessageSeam.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ QString dataRoot(long docs) {
     }
     ds.close();
     QDir().mkpath(folder + "/sys");
-    QFile::copy(QStringLiteral(TEMPLATES_DIR "/KVPRT#51.txt"), folder + "/sys/KVPRT#51.txt");
+    QFile::copy(QString(TEMPLATES_DIR) + "/KVPRT#51.txt", folder + "/sys/KVPRT#51.txt");
   }
   return folder;
 }

@@ -42,6 +42,7 @@
 #include "reports/menu/uDQRep39.h"
 #include "reports/menu/uDQRep41.h"
 #include "widgets/xMessageSeam.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 
@@ -390,7 +391,7 @@ int main(int argc, char** argv) {
   for (const std::string& f : {twoYears(), fiveYears(), dayFolder()}) {
     QDir().mkpath(QString::fromStdString(f) + "/sys");
     for (const char* t : {"DQPrt#05.txt", "DQPrt#39.txt", "dqprt#41.txt", "DQPRT#43.txt"})
-      QFile::copy(QStringLiteral(REPORTS_TEMPLATES) + "/" + t, QString::fromStdString(f) + "/sys/" + t);
+      QFile::copy(QString(REPORTS_TEMPLATES) + "/" + t, QString::fromStdString(f) + "/sys/" + t);
   }
   benchmark::RegisterBenchmark("BM_Report4", BM_Report4)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_SQLiteReport4", BM_SQLiteReport4)->Unit(benchmark::kMillisecond);

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 

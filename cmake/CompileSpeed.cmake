@@ -23,6 +23,23 @@ option(ORDERDESK_COMPILE_CPU_LOG
 set(OD_CCACHE_SLOPPINESS pch_defines time_macros include_file_mtime include_file_ctime)
 set(OD_USES_CCACHE OFF)
 
+# A checkout at another place (a second worktree, a CI clone) compiles from
+# the same cache entries: ccache's base_dir is the folder both the sources and
+# the build are below, so it takes the paths of a compile command relative to
+# the build folder; -ffile-prefix-map writes that folder as "." into the
+# debug information and __FILE__ (CMake's unity batches include their
+# sources by absolute path), which also keeps ccache from counting the build
+# folder's place in (hash_dir). No compile definition holds a path of the
+# checkout either (od_test_paths, Qt Test's below).
+set(OD_CHECKOUT_TOP ${CMAKE_SOURCE_DIR})
+while(NOT OD_CHECKOUT_TOP STREQUAL "/")
+  cmake_path(IS_PREFIX OD_CHECKOUT_TOP ${CMAKE_BINARY_DIR} NORMALIZE below)
+  if(below)
+    break()
+  endif()
+  cmake_path(GET OD_CHECKOUT_TOP PARENT_PATH OD_CHECKOUT_TOP)
+endwhile()
+
 function(od_wrap_launcher var)
   if(NOT ${var})
     set(list)
@@ -32,18 +49,29 @@ function(od_wrap_launcher var)
   set(out)
   foreach(item IN LISTS list)
     get_filename_component(name "${item}" NAME)
-    if(name STREQUAL "ccache" AND ORDERDESK_PCH)
-      set(sloppiness ${OD_CCACHE_SLOPPINESS})
-      execute_process(COMMAND ${item} --get-config sloppiness
-                      OUTPUT_VARIABLE own ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
-      if(own)
-        string(REPLACE "," ";" own "${own}")
-        list(APPEND sloppiness ${own})
-        list(REMOVE_DUPLICATES sloppiness)
+    if(name STREQUAL "ccache")
+      set(settings)
+      # A base_dir of / would take the system headers relative too.
+      if(NOT OD_CHECKOUT_TOP STREQUAL "/")
+        list(APPEND settings CCACHE_BASEDIR=${OD_CHECKOUT_TOP})
       endif()
-      list(JOIN sloppiness "," sloppiness)
-      find_program(OD_ENV_PROGRAM env REQUIRED)
-      list(APPEND out ${OD_ENV_PROGRAM} CCACHE_SLOPPINESS=${sloppiness} ${item})
+      if(ORDERDESK_PCH)
+        set(sloppiness ${OD_CCACHE_SLOPPINESS})
+        execute_process(COMMAND ${item} --get-config sloppiness
+                        OUTPUT_VARIABLE own ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(own)
+          string(REPLACE "," ";" own "${own}")
+          list(APPEND sloppiness ${own})
+          list(REMOVE_DUPLICATES sloppiness)
+        endif()
+        list(JOIN sloppiness "," sloppiness)
+        list(APPEND settings CCACHE_SLOPPINESS=${sloppiness})
+      endif()
+      if(settings)
+        find_program(OD_ENV_PROGRAM env REQUIRED)
+        list(APPEND out ${OD_ENV_PROGRAM} ${settings})
+      endif()
+      list(APPEND out ${item})
       set(OD_USES_CCACHE ON PARENT_SCOPE)
     elseif(NOT name STREQUAL "compile-cpu")
       list(APPEND out ${item})
@@ -57,8 +85,11 @@ endfunction()
 
 od_wrap_launcher(CMAKE_C_COMPILER_LAUNCHER)
 od_wrap_launcher(CMAKE_CXX_COMPILER_LAUNCHER)
-if(OD_USES_CCACHE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+if(OD_USES_CCACHE AND ORDERDESK_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
+endif()
+if(OD_USES_CCACHE AND NOT OD_CHECKOUT_TOP STREQUAL "/" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  add_compile_options(-ffile-prefix-map=${OD_CHECKOUT_TOP}=.)
 endif()
 
 # The Qt headers most sources of the Qt libraries include: compiled once

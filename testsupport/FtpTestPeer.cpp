@@ -2,13 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include "TestPaths.h"
 
 namespace testsupport {
 
 FtpTestPeer::FtpTestPeer(const QString& folder, const QString& user, const QString& password, bool refuseUploads)
     : folder_(folder) {
   QDir().mkpath(folder);
-  QStringList args{QStringLiteral(OD_FTP_PEER_SCRIPT),
+  QStringList args{QString(OD_FTP_PEER_SCRIPT),
                    QStringLiteral("--dir"),
                    folder,
                    QStringLiteral("--user"),

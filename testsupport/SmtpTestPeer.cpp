@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include "TestPaths.h"
 
 namespace testsupport {
 
@@ -15,7 +16,7 @@ QByteArray readAll(const QString& path) {
 SmtpTestPeer::SmtpTestPeer(const QString& folder, const QStringList& options) : folder_(folder) {
   QDir().mkpath(folder);
   process_.setProgram(QStringLiteral("/usr/bin/python3"));
-  process_.setArguments(QStringList{QStringLiteral(OD_SMTP_PEER_SCRIPT), QStringLiteral("--dir"), folder} + options);
+  process_.setArguments(QStringList{QString(OD_SMTP_PEER_SCRIPT), QStringLiteral("--dir"), folder} + options);
   process_.setProcessChannelMode(QProcess::SeparateChannels);
   process_.start();
   if (!process_.waitForStarted(5000)) return;

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include "TestPaths.h"
 
 namespace testsupport {
 
@@ -17,7 +18,7 @@ XlrdSheet readWithXlrd(const QString& path) {
     return out;
   }
   QProcess p;
-  p.start(python, {QStringLiteral(OD_XLS_CELLS_SCRIPT), path});
+  p.start(python, {QString(OD_XLS_CELLS_SCRIPT), path});
   if (!p.waitForFinished(60000)) {
     out.error = QStringLiteral("xls_cells.py did not finish: ") + p.errorString();
     return out;

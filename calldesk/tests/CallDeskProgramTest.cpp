@@ -29,6 +29,7 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include "testsupport/TestPaths.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ struct Program {
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QDir().mkpath(programFolder);
-    p.start(QStringLiteral(CALLDESK_EXE), args);
+    p.start(QString(CALLDESK_EXE), args);
     p.waitForStarted();
   }
   ~Program() {
@@ -313,7 +314,7 @@ TEST(CallDeskProgram, HelpVersionAndUnknownOptionsStartNothing) {
     env.insert(QStringLiteral("ORDERDESK_HOME"), folder);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    odtest::expectProgramPrinted(odtest::runProgram(QStringLiteral(CALLDESK_EXE), c.args, env), c.exitCode, c.stdoutHas,
+    odtest::expectProgramPrinted(odtest::runProgram(QString(CALLDESK_EXE), c.args, env), c.exitCode, c.stdoutHas,
                                  c.stderrHas);
     EXPECT_FALSE(QFileInfo::exists(folder));
   }

@@ -30,6 +30,7 @@
 #include "widgets/xEdit.h"
 #include "widgets/xMessageSeam.h"
 #include "widgets/xProgress.h"
+#include "testsupport/TestPaths.h"
 
 using namespace cdtest;
 
@@ -216,7 +217,7 @@ TEST(CallYearCount, RunsBothLogsAndCancel) {
 TEST(CallYearPrint, FillsTheYearGridIntoOnePage) {
   prepareRoot();
   QDir().mkpath(root() + "/sys");
-  ASSERT_TRUE(QFile::copy(QStringLiteral(ORDERDESK_TEMPLATES_DIR "/KVPRT#32.txt"), root() + "/sys/KVPRT#32.txt"));
+  ASSERT_TRUE(QFile::copy(QString(ORDERDESK_TEMPLATES_DIR) + "/KVPRT#32.txt", root() + "/sys/KVPRT#32.txt"));
   {
     xDataSet older;
     OpenKVCID(root(), older, false);  // empty

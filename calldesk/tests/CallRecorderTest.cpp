@@ -11,6 +11,7 @@
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "testsupport/TestPaths.h"
 
 using namespace cdtest;
 

@@ -9,10 +9,11 @@
 #include "testsupport/TestHome.h"
 #include "excel/xXlsWriter.h"
 #include "uKVSMSExcel.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 
-QString fixture(const char* name) { return QStringLiteral(CONTACT_FIXTURES "/") + name; }
+QString fixture(const char* name) { return QString(CONTACT_FIXTURES) + "/" + name; }
 
 // Runs the gateway's "엑셀불러오기" with the loader choosing `path`.
 bool loadThroughWindow(RecordingGateway& gw, const QString& path) {

@@ -13,6 +13,7 @@
 #include "text/xCodePage.h"
 #include "company/uKVPrt21.h"
 #include "testsupport/RequiredTools.h"
+#include "testsupport/TestPaths.h"
 
 using corptest::addCompany;
 using corptest::no;
@@ -30,7 +31,7 @@ class CardTest : public ::testing::Test {
     const QString target = xPrintFormPath("KVPRT#21");
     QDir().mkpath(QFileInfo(target).path());
     QFile::remove(target);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(CORPORATE_TEMPLATES "/KVPRT#21.txt"), target));
+    ASSERT_TRUE(QFile::copy(QString(CORPORATE_TEMPLATES) + "/KVPRT#21.txt", target));
   }
   void writeTemplate(const QStringList& lines) {
     const QString target = xPrintFormPath("KVPRT#21");
@@ -81,7 +82,7 @@ TEST_F(CardTest, ShippedTemplateWithoutMemoMatchesTheGoldenFile) {
   const QString dir = QString::fromStdString(odtest::artefactDir());
   QDir().mkpath(dir);
   ftest::writeFile(dir + "/corporate-card.txt", xToCP949(text));
-  const QByteArray golden = ftest::readFile(QStringLiteral(CORPORATE_GOLDEN "/corporate-card.txt"));
+  const QByteArray golden = ftest::readFile(QString(CORPORATE_GOLDEN) + "/corporate-card.txt");
   ASSERT_FALSE(golden.isEmpty());
   EXPECT_EQ(xToCP949(text), golden);
   // Lines 1-33, then 37 and 38.

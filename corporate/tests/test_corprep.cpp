@@ -34,6 +34,7 @@
 #include "grids/uListGrid.h"
 #include "widgets/xEdit.h"
 #include "testsupport/RequiredTools.h"
+#include "testsupport/TestPaths.h"
 
 using corptest::addCompany;
 using corptest::no;
@@ -66,7 +67,7 @@ class CorpRepTest : public ::testing::Test {
     const QString target = xPrintFormPath(name);
     QDir().mkpath(QFileInfo(target).path());
     QFile::remove(target);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(CORPORATE_TEMPLATES "/") + name, target));
+    ASSERT_TRUE(QFile::copy(QString(CORPORATE_TEMPLATES) + "/" + name, target));
   }
   QString artefacts() {
     const QString dir = QString::fromStdString(odtest::artefactDir());
@@ -396,7 +397,7 @@ TEST_F(RosterTest, LayoutTwoInTextOutputMatchesTheGoldenFile) {
   addTwo();
   const QString text = print("1", "TXT", QString::fromStdString(odtest::home()) + "/roster.txt");
   ftest::writeFile(artefacts() + "/corp-roster.txt", xToCP949(text));
-  const QByteArray golden = ftest::readFile(QStringLiteral(CORPORATE_GOLDEN "/corp-roster.txt"));
+  const QByteArray golden = ftest::readFile(QString(CORPORATE_GOLDEN) + "/corp-roster.txt");
   ASSERT_FALSE(golden.isEmpty());
   EXPECT_EQ(xToCP949(text), golden);
   EXPECT_TRUE(text.contains(QString(20, QChar(0xAC00)))) << ".KVM33 cut at 40 bytes";
@@ -494,7 +495,7 @@ TEST_F(CorpRepTest, ExportHasThirtyThreeTitlesAndOnlyTheMarkedCompanies) {
 }
 
 TEST_F(CorpRepTest, ImportOfALibreOfficeSheet) {
-  const QString fixture = QStringLiteral(CORPORATE_GOLDEN "/corp-import.xls");
+  const QString fixture = QString(CORPORATE_GOLDEN) + "/corp-import.xls";
   TxXlsReader reader;
   TxXlsRows rows;
   ASSERT_TRUE(reader.Read(fixture, rows)) << reader.Error().toStdString();

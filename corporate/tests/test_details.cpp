@@ -14,6 +14,7 @@
 #include "side/uKVCom.h"
 #include "grids/uSearchGrid.h"
 #include "widgets/xEdit.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 
@@ -93,8 +94,8 @@ TEST_F(DetailsTest, TwoProcessesSavingTheFirstDetailsLeaveOneRow) {
     const QString owner = corptest::no(100 + round) + "C";
     QProcess a, b;
     for (QProcess* p : {&a, &b}) p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    a.start(QStringLiteral(CORPORATE_SIDE_PEER), {"details", owner, "A"});
-    b.start(QStringLiteral(CORPORATE_SIDE_PEER), {"details", owner, "B"});
+    a.start(QString(CORPORATE_SIDE_PEER), {"details", owner, "A"});
+    b.start(QString(CORPORATE_SIDE_PEER), {"details", owner, "B"});
     ASSERT_TRUE(a.waitForFinished(60000));
     ASSERT_TRUE(b.waitForFinished(60000));
     EXPECT_EQ(a.exitCode(), 0);
@@ -162,8 +163,8 @@ TEST_F(DetailsTest, AColumnOfTwelveHundredRowsShiftsWhole) {
 TEST_F(DetailsTest, TwoProcessesInsertingBlanksKeepEveryValueInOrder) {
   fillColumn({"A", "B", "C", "D", "E"});
   QProcess a, b;
-  a.start(QStringLiteral(CORPORATE_SIDE_PEER), {"preset", "20", "KVCOMT03"});
-  b.start(QStringLiteral(CORPORATE_SIDE_PEER), {"preset", "20", "KVCOMT03"});
+  a.start(QString(CORPORATE_SIDE_PEER), {"preset", "20", "KVCOMT03"});
+  b.start(QString(CORPORATE_SIDE_PEER), {"preset", "20", "KVCOMT03"});
   ASSERT_TRUE(a.waitForFinished(120000));
   ASSERT_TRUE(b.waitForFinished(120000));
   EXPECT_EQ(a.exitCode(), 0);

@@ -22,6 +22,7 @@
 #include "side/uKVRelMain.h"
 #include "grids/uSearchGrid.h"
 #include "widgets/xEdit.h"
+#include "testsupport/TestPaths.h"
 
 using corptest::addCompany;
 using corptest::no;

@@ -34,6 +34,7 @@
 #include "front/uKVPrt3L.h"
 #include "widgets/xEdit.h"
 #include "testsupport/RequiredTools.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ class FrontScreenTest : public ::testing::Test {
     const QString target = xPrintFormPath(name);
     QDir().mkpath(QFileInfo(target).path());
     QFile::remove(target);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(CORPORATE_TEMPLATES "/") + name, target));
+    ASSERT_TRUE(QFile::copy(QString(CORPORATE_TEMPLATES) + "/" + name, target));
   }
   QString artefacts() {
     const QString dir = QString::fromStdString(odtest::artefactDir());
@@ -251,7 +252,7 @@ TEST_F(FrontPrintTest, ListReportLayoutOneMatchesTheGoldenFile) {
   add("2025.03.05", "이상담", long70 + "\r\n짧은 줄", {{"KVFRONT04", "다라물산"}});
   const QString text = printText("1");
   ftest::writeFile(artefacts() + "/front-report.txt", xToCP949(text));
-  const QByteArray golden = ftest::readFile(QStringLiteral(CORPORATE_GOLDEN "/front-report.txt"));
+  const QByteArray golden = ftest::readFile(QString(CORPORATE_GOLDEN) + "/front-report.txt");
   ASSERT_FALSE(golden.isEmpty());
   EXPECT_EQ(xToCP949(text), golden);
   const QStringList lines = text.split("\r\n");

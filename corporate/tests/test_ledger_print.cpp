@@ -24,6 +24,7 @@
 #include "transactions/uKVLstSet.h"
 #include "transactions/uKVPrtR0.h"
 #include "testsupport/RequiredTools.h"
+#include "testsupport/TestPaths.h"
 
 using ledgertest::addRow;
 
@@ -60,7 +61,7 @@ class LedgerPrintTest : public ::testing::Test {
     const QString name = QString("KVPRT#R%1.txt").arg(form);
     QDir().mkpath(xServerPath() + "/sys");
     QFile::remove(xServerPath() + "/sys/" + name);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(CORPORATE_TEMPLATES) + "/" + name, xServerPath() + "/sys/" + name));
+    ASSERT_TRUE(QFile::copy(QString(CORPORATE_TEMPLATES) + "/" + name, xServerPath() + "/sys/" + name));
   }
   void writeTemplate(const QStringList& lines) {
     ftest::writeFile(xServerPath() + "/sys/KVPRT#R0.txt", xToCP949(lines.join("\r\n") + "\r\n"));
@@ -203,7 +204,7 @@ TEST_F(LedgerPrintTest, ShippedLayoutMatchesTheGoldenFileAndTheLedgerComesBack) 
   const QString dir = QString::fromStdString(odtest::artefactDir());
   QDir().mkpath(dir);
   ftest::writeFile(dir + "/corporate-ledger.txt", xToCP949(text));
-  const QByteArray golden = ftest::readFile(QStringLiteral(CORPORATE_GOLDEN "/corporate-ledger.txt"));
+  const QByteArray golden = ftest::readFile(QString(CORPORATE_GOLDEN) + "/corporate-ledger.txt");
   ASSERT_FALSE(golden.isEmpty());
   EXPECT_EQ(xToCP949(text), golden);
   // Afterwards: the company's rows and the same record.

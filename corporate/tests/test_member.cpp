@@ -15,6 +15,7 @@
 #include "text/xCodePage.h"
 #include "side/uKVCorpMember.h"
 #include "widgets/xEdit.h"
+#include "testsupport/TestPaths.h"
 
 using corptest::no;
 
@@ -166,8 +167,8 @@ TEST_F(MemberTest, TwoProcessesRegisterTwoHundredDistinctNumbers) {
   kvcmem.close();
   QProcess a, b;
   for (QProcess* p : {&a, &b}) p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  a.start(QStringLiteral(CORPORATE_SIDE_PEER), {"member", "100", "12", "A"});
-  b.start(QStringLiteral(CORPORATE_SIDE_PEER), {"member", "100", "13", "B"});
+  a.start(QString(CORPORATE_SIDE_PEER), {"member", "100", "12", "A"});
+  b.start(QString(CORPORATE_SIDE_PEER), {"member", "100", "13", "B"});
   ASSERT_TRUE(a.waitForFinished(120000));
   ASSERT_TRUE(b.waitForFinished(120000));
   EXPECT_EQ(a.exitCode(), 0);

@@ -27,6 +27,7 @@
 #include "grids/uSearchGrid.h"
 #include "widgets/xEdit.h"
 #include "testsupport/RequiredTools.h"
+#include "testsupport/TestPaths.h"
 
 using corptest::no;
 
@@ -289,7 +290,7 @@ TEST_F(SerialTest, NewRowsTakeTheCompanyAndTheSearchText) {
 TEST_F(SerialTest, ImportOfTheLibreOfficeWorkbookInItsModes) {
   TxXlsRows sheet;
   TxXlsReader reader;
-  ASSERT_TRUE(reader.Read(QStringLiteral(CORPORATE_FIXTURES "/serials.xls"), sheet)) << reader.Error().toStdString();
+  ASSERT_TRUE(reader.Read(QString(CORPORATE_FIXTURES) + "/serials.xls", sheet)) << reader.Error().toStdString();
   ASSERT_EQ(sheet.size(), 4);
   auto import = [&](const QString& mode) {
     TKVModelimport im(models);
@@ -386,7 +387,7 @@ TEST_F(SerialTest, ShipmentListOfAMonthAgainstTheGoldenFile) {
   add(row("A5", "2024.03.01", "X 100", 7));
   add(row("B1", "2024.02.10", "X 100", 8, "다라물산"));
   QDir().mkpath(xServerPath() + "/sys");
-  ASSERT_TRUE(QFile::copy(QStringLiteral(CORPORATE_TEMPLATES "/kvprt#A0.txt"), xServerPath() + "/sys/kvprt#A0.txt"));
+  ASSERT_TRUE(QFile::copy(QString(CORPORATE_TEMPLATES) + "/kvprt#A0.txt", xServerPath() + "/sys/kvprt#A0.txt"));
   models.setOrderByName("KVMODEL07");
   xbase::setQuery(models.table(), xModelCompanyPredicate(no(7)));
   models.table().goBottom();
@@ -405,7 +406,7 @@ TEST_F(SerialTest, ShipmentListOfAMonthAgainstTheGoldenFile) {
   QDir().mkpath(dir);
   ftest::writeFile(dir + "/corporate-models.txt", xToCP949(text));
   EXPECT_TRUE(text.contains("모델출고현황 ( 가나상사, 월별:2024.02 )"));
-  const QByteArray golden = ftest::readFile(QStringLiteral(CORPORATE_GOLDEN "/corporate-models.txt"));
+  const QByteArray golden = ftest::readFile(QString(CORPORATE_GOLDEN) + "/corporate-models.txt");
   ASSERT_FALSE(golden.isEmpty());
   EXPECT_EQ(xToCP949(text), golden);
   EXPECT_EQ(models.table().recNo(), before);
@@ -435,7 +436,7 @@ TEST_F(SerialTest, ShipmentListLineRulesAndPdf) {
   const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
   if (pdftotext.isEmpty()) OD_SKIP_WITHOUT_TOOL("pdftotext (poppler-utils) is not installed");
   QFile::remove(xServerPath() + "/sys/kvprt#A0.txt");
-  ASSERT_TRUE(QFile::copy(QStringLiteral(CORPORATE_TEMPLATES "/kvprt#A0.txt"), xServerPath() + "/sys/kvprt#A0.txt"));
+  ASSERT_TRUE(QFile::copy(QString(CORPORATE_TEMPLATES) + "/kvprt#A0.txt", xServerPath() + "/sys/kvprt#A0.txt"));
   TxPageSetupChoice p;
   p.mode = "PRT";
   p.range = "처음부터";

@@ -10,6 +10,7 @@
 #include "settings/xIniFile.h"
 #include "tables/xMemoFiles.h"
 #include "text/xCodePage.h"
+#include "testsupport/TestPaths.h"
 
 using corptest::addCompany;
 using corptest::no;

@@ -14,6 +14,7 @@
 #include "print/xPrtOn.h"
 #include "tables/xMark.h"
 #include "text/xCodePage.h"
+#include "testsupport/TestPaths.h"
 
 namespace ltest {
 
@@ -102,7 +103,7 @@ struct TextRun {
 // for a look.
 inline void expectGolden(const QStringList& lines, const QString& name) {
   const QString text = lines.join("\r\n");
-  const QByteArray golden = ftest::readFile(QStringLiteral(CUSTOMERS_FIXTURES) + "/" + name);
+  const QByteArray golden = ftest::readFile(QString(CUSTOMERS_FIXTURES) + "/" + name);
   EXPECT_EQ(text, xFromCP949(golden)) << name.toStdString();
   if (text != xFromCP949(golden)) {
     const QString out = QString::fromStdString(odtest::artefactDir()) + "/" + name;

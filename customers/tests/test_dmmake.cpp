@@ -25,6 +25,7 @@
 #include <QFile>
 #include "grids/uListGrid.h"
 #include "anniversaries/xKVScope94.h"
+#include "testsupport/TestPaths.h"
 
 using ctest::addCustomer;
 using ctest::no;
@@ -239,7 +240,7 @@ void copyDayTemplates() {
   QDir().mkpath(xServerPath() + "/sys");
   for (const char* name : {"kvprt#04.txt", "kvprt#05.txt"}) {
     QFile::remove(xServerPath() + "/sys/" + name);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(CUSTOMERS_TEMPLATES) + "/" + name, xServerPath() + "/sys/" + name));
+    ASSERT_TRUE(QFile::copy(QString(CUSTOMERS_TEMPLATES) + "/" + name, xServerPath() + "/sys/" + name));
   }
 }
 
@@ -308,7 +309,7 @@ QByteArray printDays(bool layout1, bool noLine) {
 }
 
 void compareGolden(const QByteArray& got, const char* name) {
-  const QByteArray want = ftest::readFile(QStringLiteral(CUSTOMERS_FIXTURES) + "/" + name);
+  const QByteArray want = ftest::readFile(QString(CUSTOMERS_FIXTURES) + "/" + name);
   if (got != want) ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/" + name, got);
   EXPECT_EQ(xFromCP949(got), xFromCP949(want)) << name;
 }

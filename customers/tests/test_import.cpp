@@ -12,6 +12,7 @@
 
 #include <QMap>
 #include <algorithm>
+#include "testsupport/TestPaths.h"
 
 using ctest::addCustomer;
 using ctest::no;
@@ -21,7 +22,7 @@ namespace {
 TxXlsRows sheet() {
   TxXlsReader reader;
   TxXlsRows rows;
-  EXPECT_TRUE(reader.Read(QStringLiteral(CUSTOMERS_FIXTURES) + "/customers.xls", rows)) << reader.Error().toStdString();
+  EXPECT_TRUE(reader.Read(QString(CUSTOMERS_FIXTURES) + "/customers.xls", rows)) << reader.Error().toStdString();
   return rows;
 }
 

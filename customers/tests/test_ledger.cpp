@@ -34,6 +34,7 @@
 #include "grids/uListGrid.h"
 #include "widgets/xEdit.h"
 #include "testsupport/RequiredTools.h"
+#include "testsupport/TestPaths.h"
 
 using ctest::addCustomer;
 using ctest::no;
@@ -52,7 +53,7 @@ QStringList selected(xDataSet& ds, const QString& condition) {
 void copyTemplate(const QString& name) {
   QDir().mkpath(xServerPath() + "/sys");
   QFile::remove(xServerPath() + "/sys/" + name);
-  ASSERT_TRUE(QFile::copy(QStringLiteral(CUSTOMERS_TEMPLATES) + "/" + name, xServerPath() + "/sys/" + name));
+  ASSERT_TRUE(QFile::copy(QString(CUSTOMERS_TEMPLATES) + "/" + name, xServerPath() + "/sys/" + name));
 }
 
 // Makes customer n the ledger's current row.
@@ -254,7 +255,7 @@ TEST_F(LedgerTest, LedgerPrintGoldenText) {
   p.FromStart = true;
   ASSERT_TRUE(p.Execute("고객관리대장 "));
   const QByteArray got = ftest::readFile(out);
-  const QByteArray want = ftest::readFile(QStringLiteral(CUSTOMERS_FIXTURES) + "/DQprt12-golden.txt");
+  const QByteArray want = ftest::readFile(QString(CUSTOMERS_FIXTURES) + "/DQprt12-golden.txt");
   if (got != want) ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/DQprt12-actual.txt", got);
   EXPECT_EQ(xFromCP949(got), xFromCP949(want));
 }

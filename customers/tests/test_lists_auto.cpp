@@ -25,6 +25,7 @@
 #include "widgets/xEdit.h"
 #include "widgets/xProgress.h"
 #include "analysis/xDQAutoSelect.h"
+#include "testsupport/TestPaths.h"
 
 using namespace ltest;
 

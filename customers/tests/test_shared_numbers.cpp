@@ -12,6 +12,7 @@
 
 #include "CustomersTestSupport.h"
 #include "tables/xFirstStart.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "tables/xUniqueKeys.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
+#include "testsupport/TestPaths.h"
 
 using ctest::addCustomer;
 using ctest::no;

@@ -14,6 +14,7 @@
 #include "text/xCodePage.h"
 #include "tables/xSchema.h"
 #include "settings/xSettings.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 

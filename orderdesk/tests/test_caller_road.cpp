@@ -17,6 +17,7 @@
 #include "uMainDQ.h"
 #include "orders/uOrderScreens.h"
 #include "widgets/xEdit.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ using Row = otest::TableRow;
 
 TEST(KnownCallerRoad, HandOffSavesTheCallerRowAndASecondHandOffChangesThatOrder) {
   RecordingMessages msgs;
-  road::Fixture fx(QStringLiteral(ORDERS_TEMPLATES));
+  road::Fixture fx(QString(ORDERS_TEMPLATES));
   btest::addGuests({{"1", "홍길동", "02-123-4567", "010-1234-5678", "행복아파트 101동"}});
   {
     xDataSet cid;

@@ -23,6 +23,7 @@
 #include "reports/uDQPrtClasses.h"
 #include "corporate/uKVMemoScan.h"
 #include "grids/uListGrid.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST(LedgerNeighbours, MemoSearchAndCustomerCardTurnOnWhenRegisteredAndWork) {
   ftest::writeFile(xCustomerMemoPath("2"), xToCP949(QStringLiteral("단골 손님, 꽃 배달\r\n")));
   ftest::writeFile(xCustomerMemoPath("3"), xToCP949(QStringLiteral("배달만\r\n")));
   QDir().mkpath(xServerPath() + "/sys");
-  ASSERT_TRUE(QFile::copy(QStringLiteral(ORDERDESK_TEMPLATES) + "/DQPRT#E0.txt", xServerPath() + "/sys/DQPRT#E0.txt"));
+  ASSERT_TRUE(QFile::copy(QString(ORDERDESK_TEMPLATES) + "/DQPRT#E0.txt", xServerPath() + "/sys/DQPRT#E0.txt"));
 
   unregisterNeighbours();
   {

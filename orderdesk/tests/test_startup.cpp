@@ -24,6 +24,7 @@
 #include "settings/xIniFile.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"
+#include "testsupport/TestPaths.h"
 
 TEST(Startup, OptionsAreRead) {
   QStringList unknown;
@@ -66,8 +67,8 @@ TEST(Startup, HelpVersionAndUnknownOptionsStartNothing) {
     for (const char* name : {"ORDERDESK_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) env.remove(name);
     env.insert("HOME", home.path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    odtest::expectProgramPrinted(odtest::runProgram(QStringLiteral(ORDERDESK_EXE), c.args, env), c.exitCode,
-                                 c.stdoutHas, c.stderrHas);
+    odtest::expectProgramPrinted(odtest::runProgram(QString(ORDERDESK_EXE), c.args, env), c.exitCode, c.stdoutHas,
+                                 c.stderrHas);
     EXPECT_TRUE(
         QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
   }
@@ -80,7 +81,7 @@ TEST(Startup, WherePrintsTheFoldersAndCallDeskAndStartsNothing) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   // No display of any kind: printing needs none.
   for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(name);
-  const odtest::ProgramRun r = odtest::runProgram(QStringLiteral(ORDERDESK_EXE), {QStringLiteral("--where")}, env);
+  const odtest::ProgramRun r = odtest::runProgram(QString(ORDERDESK_EXE), {QStringLiteral("--where")}, env);
   ASSERT_TRUE(r.finished);
   EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
   const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
@@ -115,7 +116,7 @@ odtest::ProgramRun runOrderDesk(const QStringList& args, int limitMs) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
   env.insert("ORDERDESK_HOME", QString::fromStdString(odtest::home()));
-  return odtest::runProgram(QStringLiteral(ORDERDESK_EXE), args, env, limitMs);
+  return odtest::runProgram(QString(ORDERDESK_EXE), args, env, limitMs);
 }
 }  // namespace
 

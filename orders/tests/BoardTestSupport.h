@@ -17,6 +17,7 @@
 #include "tables/xFirstStart.h"
 #include "text/xClock.h"
 #include "text/xText.h"
+#include "testsupport/TestPaths.h"
 
 namespace btest {
 

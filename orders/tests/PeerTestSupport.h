@@ -8,6 +8,7 @@
 
 #include "platform/xbase/Table.h"
 #include "settings/xSettings.h"
+#include "testsupport/TestPaths.h"
 
 namespace ptest {
 

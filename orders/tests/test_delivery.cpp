@@ -17,6 +17,7 @@
 #include "delivery/uDQDayBD.h"
 #include "delivery/uDQDayBDItem.h"
 #include "widgets/xEdit.h"
+#include "testsupport/TestPaths.h"
 
 using namespace dtest;
 

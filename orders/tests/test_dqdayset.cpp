@@ -23,6 +23,7 @@
 #include "uOrderScreens.h"
 #include "setup/uDQSet.h"
 #include "widgets/xEdit.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST(DQDaySet, NewPcShowsWindowDefaultsAndFirstSaveWritesTheFixture) {
   QTest::keyClick(&f, Qt::Key_F12);
   EXPECT_EQ(f.result(), QDialog::Accepted);
   EXPECT_TRUE(messages.texts.isEmpty());
-  const QByteArray expected = ftest::readFile(QStringLiteral(ORDERS_FIXTURES "/DQTYPE-new-pc.INI"));
+  const QByteArray expected = ftest::readFile(QString(ORDERS_FIXTURES) + "/DQTYPE-new-pc.INI");
   ASSERT_FALSE(expected.isEmpty());
   EXPECT_EQ(ftest::readFile(iniPath()), expected);
 

@@ -14,6 +14,7 @@
 #include "testsupport/TestHome.h"
 #include "tables/xFirstStart.h"
 #include "text/xClock.h"
+#include "testsupport/TestPaths.h"
 
 using namespace btest;
 using namespace etest;

@@ -24,6 +24,7 @@
 #include "grids/xGridSupport.h"
 #include "board/xOrderBoardLink.h"
 #include "widgets/xEdit.h"
+#include "testsupport/TestPaths.h"
 
 using namespace btest;
 using namespace etest;

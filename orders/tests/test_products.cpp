@@ -30,6 +30,7 @@
 #include "catalog/uDQGoogs.h"
 #include "catalog/uDQPrt10.h"
 #include "widgets/xEdit.h"
+#include "testsupport/TestPaths.h"
 
 using btest::ensureRoot;
 
@@ -347,7 +348,7 @@ TEST(ProductPrint, ThreeRowsPrintTheDetailLineWithSeparators) {
   addProductRows(
       {{"A1", "후라이드치킨", "001", "18000"}, {"B1", "짜장면", "002", "7000"}, {"C1", "콜라 1.25L", "003", "2500"}});
   QFile::remove(xServerPath() + "/sys/DQPrt#10.txt");
-  ASSERT_TRUE(QFile::copy(QStringLiteral(ORDERS_TEMPLATES) + "/DQPrt#10.txt", xServerPath() + "/sys/DQPrt#10.txt"));
+  ASSERT_TRUE(QFile::copy(QString(ORDERS_TEMPLATES) + "/DQPrt#10.txt", xServerPath() + "/sys/DQPrt#10.txt"));
   const QString out = QString::fromStdString(odtest::home()) + "/products.txt";
   TxPageSetupChoice c;
   c.mode = "TXT";
@@ -360,7 +361,7 @@ TEST(ProductPrint, ThreeRowsPrintTheDetailLineWithSeparators) {
   prt.RangeFree = true;
   ASSERT_TRUE(prt.Execute("제 품 목 록"));
   const QByteArray got = ftest::readFile(out);
-  const QByteArray want = ftest::readFile(QStringLiteral(ORDERS_FIXTURES) + "/dqprt10-list.txt");
+  const QByteArray want = ftest::readFile(QString(ORDERS_FIXTURES) + "/dqprt10-list.txt");
   if (got != want) ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/dqprt10-list.txt", got);
   EXPECT_EQ(xFromCP949(got).toStdString(), xFromCP949(want).toStdString());
   // A missing template ends the print with the loader's message.

@@ -27,6 +27,7 @@
 #include "platform/xbase/TableCopy.h"
 #include "testsupport/TestHome.h"
 #include "text/xClock.h"
+#include "testsupport/TestPaths.h"
 
 using namespace dtest;
 using ptest::Holder;

@@ -12,6 +12,7 @@
 #include "print/xPageSetupSeam.h"
 #include "board/uDQDayBoard.h"
 #include "delivery/uDQDayDelList.h"
+#include "testsupport/TestPaths.h"
 
 using namespace dtest;
 
@@ -161,7 +162,7 @@ namespace {
 
 // The shipped template in the test's data root.
 void installTemplate() {
-  const QString src = QStringLiteral(ORDERS_TEMPLATES) + "/DQPRT#14.txt";
+  const QString src = QString(ORDERS_TEMPLATES) + "/DQPRT#14.txt";
   QDir().mkpath(xServerPath() + "/sys");
   QFile::remove(xServerPath() + "/sys/DQPRT#14.txt");
   ASSERT_TRUE(QFile::copy(src, xServerPath() + "/sys/DQPRT#14.txt"));
@@ -187,7 +188,7 @@ TEST(CancelledPrint, TwoPagesMatchTheGoldenText) {
   list.Print();
   list.close();
   const QByteArray got = ftest::readFile(out);
-  const QByteArray want = ftest::readFile(QStringLiteral(ORDERS_FIXTURES) + "/dqprt14-two-pages.txt");
+  const QByteArray want = ftest::readFile(QString(ORDERS_FIXTURES) + "/dqprt14-two-pages.txt");
   if (got != want) ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/dqprt14-two-pages.txt", got);
   EXPECT_EQ(xFromCP949(got).toStdString(), xFromCP949(want).toStdString());
 }

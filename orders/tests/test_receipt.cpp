@@ -20,6 +20,7 @@
 #include "delivery/uDQDayBill.h"
 #include "delivery/uDQDayPrint.h"
 #include "setup/uDQSet.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ QByteArray fromHexFile(const QString& path) {
 // Compares with a committed golden file; a missing or different file leaves
 // the actual bytes beside the test binary for review.
 void expectGolden(const QByteArray& actual, const char* name) {
-  const QByteArray want = fromHexFile(QStringLiteral(ORDERS_FIXTURES "/") + name);
+  const QByteArray want = fromHexFile(QString(ORDERS_FIXTURES) + "/" + name);
   if (want != actual) {
     QFile out(qEnvironmentVariable("TEST_BINARY_DIR", QDir::tempPath()) + "/" + name);
     if (out.open(QIODevice::WriteOnly)) {

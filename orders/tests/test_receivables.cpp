@@ -21,6 +21,7 @@
 #include "history/uDqMisuOne.h"
 #include "widgets/xEdit.h"
 #include "history/xDQScope.h"
+#include "testsupport/TestPaths.h"
 
 using namespace dtest;
 
@@ -236,7 +237,7 @@ namespace {
 void receivablesInstallTemplate(const char* name) {
   QDir().mkpath(xServerPath() + "/sys");
   QFile::remove(xServerPath() + "/sys/" + name);
-  ASSERT_TRUE(QFile::copy(QStringLiteral(ORDERS_TEMPLATES) + "/" + name, xServerPath() + "/sys/" + name));
+  ASSERT_TRUE(QFile::copy(QString(ORDERS_TEMPLATES) + "/" + name, xServerPath() + "/sys/" + name));
 }
 }  // namespace
 
@@ -278,7 +279,7 @@ TEST(ReceivableStatement, TwoSalesWithThreeAndTwoLinesMatchTheGoldenText) {
   EXPECT_EQ(f.Model->rowCount(), 3);
   f.close();
   const QByteArray got = ftest::readFile(out);
-  const QByteArray want = ftest::readFile(QStringLiteral(ORDERS_FIXTURES) + "/dqprt62-statement.txt");
+  const QByteArray want = ftest::readFile(QString(ORDERS_FIXTURES) + "/dqprt62-statement.txt");
   if (got != want) ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/dqprt62-statement.txt", got);
   EXPECT_EQ(xFromCP949(got).toStdString(), xFromCP949(want).toStdString());
 }

@@ -25,6 +25,7 @@
 #include "history/uDqMisuOne.h"
 #include "uOrderScreens.h"
 #include "widgets/xEdit.h"
+#include "testsupport/TestPaths.h"
 
 using road::kRoadDay;
 
@@ -72,10 +73,10 @@ QString nextTick(road::Watcher& peer) {
 
 TEST(TelephoneOrderRoad, NewCallerToPaidReceivableOnTwoProcesses) {
   ftest::RecordingMessages msgs;
-  road::Fixture fx(QStringLiteral(ORDERS_TEMPLATES));
+  road::Fixture fx(QString(ORDERS_TEMPLATES));
   ASSERT_TRUE(fx.printer.ok());
   RegisterOrderScreens();
-  road::Watcher peer(QStringLiteral(ORDERS_PEER), 150);
+  road::Watcher peer(QString(ORDERS_PEER), 150);
   ASSERT_TRUE(peer.started()) << peer.errors().toStdString();
 
   // ---- the board on the fixture's day; Space opens the search
@@ -129,7 +130,7 @@ TEST(TelephoneOrderRoad, NewCallerToPaidReceivableOnTwoProcesses) {
   EXPECT_EQ(nextTick(peer).toStdString(), ("count=1 order=" + orderNo + " time=-").toStdString());
   EXPECT_TRUE(board.grab().save(artefact("road-1-board.png")));
   // The receipt, byte for byte, from the shipped layout at the fixed clock.
-  const QByteArray golden = ftest::readFile(QStringLiteral(ORDERS_FIXTURES) + "/road-receipt.bin");
+  const QByteArray golden = ftest::readFile(QString(ORDERS_FIXTURES) + "/road-receipt.bin");
   if (receipt != golden) ftest::writeFile(artefact("road-receipt.bin"), receipt);
   EXPECT_EQ(receipt.toHex().toStdString(), golden.toHex().toStdString());
 

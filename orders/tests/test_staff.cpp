@@ -20,6 +20,7 @@
 #include "catalog/uDQBDMain.h"
 #include "widgets/xEdit.h"
 #include "history/xDQScope.h"
+#include "testsupport/TestPaths.h"
 
 using namespace dtest;
 
@@ -169,7 +170,7 @@ TEST(StaffHistory, MonthPrintKeepsTheDeliveryMonthAndTotalsOnTheLastPage) {
   ftest::RecordingMessages msgs;
   addGuests({{"1", "홍길동", "02-123-4567"}});
   QFile::remove(xServerPath() + "/sys/DQPRT#13.txt");
-  ASSERT_TRUE(QFile::copy(QStringLiteral(ORDERS_TEMPLATES) + "/DQPRT#13.txt", xServerPath() + "/sys/DQPRT#13.txt"));
+  ASSERT_TRUE(QFile::copy(QString(ORDERS_TEMPLATES) + "/DQPRT#13.txt", xServerPath() + "/sys/DQPRT#13.txt"));
   std::vector<std::tuple<QString, QString, QString, QString>> rows;
   // Delivered in March (one sold in February), and one delivered in April.
   rows.push_back({"김배달", "2025.03.01", "09:10", "2025.02.28"});
@@ -190,7 +191,7 @@ TEST(StaffHistory, MonthPrintKeepsTheDeliveryMonthAndTotalsOnTheLastPage) {
   EXPECT_EQ(h.Model->rowCount(), 71);
   h.close();
   const QByteArray got = ftest::readFile(out);
-  const QByteArray want = ftest::readFile(QStringLiteral(ORDERS_FIXTURES) + "/dqprt13-month.txt");
+  const QByteArray want = ftest::readFile(QString(ORDERS_FIXTURES) + "/dqprt13-month.txt");
   if (got != want) ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/dqprt13-month.txt", got);
   EXPECT_EQ(xFromCP949(got).toStdString(), xFromCP949(want).toStdString());
 }

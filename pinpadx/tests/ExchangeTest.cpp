@@ -11,6 +11,7 @@
 #include <functional>
 #include <thread>
 #include <sys/stat.h>
+#include "testsupport/TestPaths.h"
 
 namespace pinpadx::test {
 namespace {

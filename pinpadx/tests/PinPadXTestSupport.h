@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "testsupport/TestPaths.h"
 
 namespace pinpadx::test {
 

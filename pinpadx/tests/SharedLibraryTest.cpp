@@ -12,6 +12,7 @@
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "testsupport/TestPaths.h"
 
 namespace pinpadx::test {
 namespace {
@@ -166,6 +167,7 @@ TEST_F(LoadedLibrary, InvokeSendsWhatTheDirectCallSends) {
 
 // pinpadx-cli against zppin-fake-server, both started as programs.
 TEST(SharedLibrary, CliAgainstTheFakeServerProgram) {
+  const char* program = PINPADX_FAKE_SERVER;
   int pipeFds[2];
   ASSERT_EQ(::pipe(pipeFds), 0);
   const pid_t server = ::fork();
@@ -174,7 +176,7 @@ TEST(SharedLibrary, CliAgainstTheFakeServerProgram) {
     ::dup2(pipeFds[1], STDOUT_FILENO);
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
-    ::execl(PINPADX_FAKE_SERVER, PINPADX_FAKE_SERVER, "--port", "0", static_cast<char*>(nullptr));
+    ::execl(program, program, "--port", "0", static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(pipeFds[1]);

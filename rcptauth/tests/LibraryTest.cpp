@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <set>
 #include <sstream>
+#include "testsupport/TestPaths.h"
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "menu/xReportWindow.h"
+#include "testsupport/TestPaths.h"
 
 // Readable texts in the failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -180,7 +181,7 @@ inline void expectNoPrint(TFormDQRepBase* w) {
 // difference the lines are written to the build tree's artefacts/<name>.
 inline void expectGolden(const QStringList& lines, const QString& name) {
   const QString text = lines.join("\r\n");
-  const QByteArray golden = ftest::readFile(QStringLiteral(REPORTS_FIXTURES) + "/" + name);
+  const QByteArray golden = ftest::readFile(QString(REPORTS_FIXTURES) + "/" + name);
   EXPECT_EQ(text, xFromCP949(golden)) << name.toStdString();
   if (text != xFromCP949(golden)) {
     const QString out = QString::fromStdString(odtest::artefactDir()) + "/" + name;
@@ -197,7 +198,7 @@ namespace mtest {
 inline void copyTemplate(const QString& name) {
   QDir().mkpath(xServerPath() + "/sys");
   QFile::remove(xServerPath() + "/sys/" + name);
-  ASSERT_TRUE(QFile::copy(QStringLiteral(REPORTS_TEMPLATES) + "/" + name, xServerPath() + "/sys/" + name))
+  ASSERT_TRUE(QFile::copy(QString(REPORTS_TEMPLATES) + "/" + name, xServerPath() + "/sys/" + name))
       << name.toStdString();
 }
 

@@ -22,6 +22,7 @@
 #include "tables/xFirstStart.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "testsupport/TestPaths.h"
 
 namespace rtest {
 
@@ -106,7 +107,7 @@ inline void writeTemplate(const QString& file, const QStringList& lines) {
 inline void installTemplate(const QString& file) {
   QDir().mkpath(xServerPath() + "/sys");
   QFile::remove(xServerPath() + "/sys/" + file);
-  ASSERT_TRUE(QFile::copy(QStringLiteral(REPORTS_TEMPLATES) + "/" + file, xServerPath() + "/sys/" + file))
+  ASSERT_TRUE(QFile::copy(QString(REPORTS_TEMPLATES) + "/" + file, xServerPath() + "/sys/" + file))
       << file.toStdString();
 }
 
@@ -133,7 +134,7 @@ inline QStringList textLines(const QString& path) {
 // in the artefact folder for a look.
 inline void expectGolden(const QByteArray& actual, const QString& golden) {
   ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/" + golden, actual);
-  const QByteArray expected = ftest::readFile(QStringLiteral(REPORTS_FIXTURES) + "/" + golden);
+  const QByteArray expected = ftest::readFile(QString(REPORTS_FIXTURES) + "/" + golden);
   EXPECT_FALSE(expected.isEmpty()) << golden.toStdString();
   EXPECT_EQ(actual, expected) << golden.toStdString() << "\n" << xFromCP949(actual).toStdString();
 }

@@ -11,6 +11,7 @@
 #include "tables/xMemoFiles.h"
 #include "text/xClock.h"
 #include "cards/uDQPrtE0.h"
+#include "testsupport/TestPaths.h"
 
 using namespace rtest;
 
@@ -77,7 +78,7 @@ TEST_F(Cards, TheFullCardPrintsFamilyReceivableAndTheMemoCutWithoutSplitting) {
   p.Execute("고객카드 인쇄");
   const QByteArray bytes = ftest::readFile(out);
   ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/e0_card.txt", bytes);
-  EXPECT_EQ(bytes, ftest::readFile(QStringLiteral(REPORTS_FIXTURES) + "/e0_card.txt"));
+  EXPECT_EQ(bytes, ftest::readFile(QString(REPORTS_FIXTURES) + "/e0_card.txt"));
   const QStringList lines = rtrimmed(textLines(out));
   EXPECT_TRUE(lines.contains("  " + hangul(38))) << lines.join("\n").toStdString();   // 76 bytes
   EXPECT_TRUE(lines.contains("  A" + hangul(37))) << lines.join("\n").toStdString();  // 75 bytes

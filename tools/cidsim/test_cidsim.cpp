@@ -8,6 +8,7 @@
 
 #include "CidSim.h"
 #include "text/xClock.h"
+#include "testsupport/TestPaths.h"
 
 TEST(CidSim, CommandsGiveTheModelsFrames) {
   xFixedClock clock(QDateTime(QDate(2027, 1, 2), QTime(9, 0)));

@@ -17,6 +17,7 @@
 
 #include "testsupport/TestHome.h"
 #include "XbTool.h"
+#include "testsupport/TestPaths.h"
 
 extern char** environ;
 

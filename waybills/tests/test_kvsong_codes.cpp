@@ -12,6 +12,7 @@
 #include "uKVSongCodeForm.h"
 #include "uKVSongCodes.h"
 #include "text/xCodePage.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ TEST_F(KVSongCodes, LongTextIsCutBetweenCharactersAndUnencodableRowsAreRefused) 
 
 TEST_F(KVSongCodes, SheetMadeByLibreOffice) {
   // Written by LibreOffice Calc (97-2003 format), the same HD row layout.
-  const QString fixture = QStringLiteral(WAYBILLS_FIXTURES "/hd-libreoffice.xls");
+  const QString fixture = QString(WAYBILLS_FIXTURES) + "/hd-libreoffice.xls";
   xDataSet ds;
   xOpenKVSongTable(TKVSongKind::HD, root(), ds, false);
   TKVSongHDimport w(ds);

@@ -18,6 +18,7 @@
 #include "text/xText.h"
 #include "uRWPrt04.h"
 #include "testsupport/RequiredTools.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ class WaybillPrint : public ::testing::Test {
  protected:
   void SetUp() override {
     xFirstStartOptions o;
-    o.templatesFolder = QStringLiteral(WAYBILLS_TEMPLATES);
+    o.templatesFolder = QString(WAYBILLS_TEMPLATES);
     xLayOutDataRoot(root(), o);
     xDataSet dqm;
     OpenDQMTable(root(), dqm, false);
@@ -159,7 +160,7 @@ TEST_F(WaybillPrint, GoldenTextOfLayout03WithEveryTokenGroup) {
               "after the end"});
   day.table().goTo(3);  // an order without a waybill number: the customer's receiver
   const QStringList lines = printText(printer(false));
-  const QString golden = QStringLiteral(WAYBILLS_FIXTURES "/golden-d5.txt");
+  const QString golden = QString(WAYBILLS_FIXTURES) + "/golden-d5.txt";
   const QByteArray got = xToCP949(lines.join("\r\n") + "\r\n");
   if (qEnvironmentVariableIsSet("WAYBILLS_WRITE_GOLDEN")) ftest::writeFile(golden, got);
   EXPECT_EQ(got, ftest::readFile(golden)) << lines.join("\n").toStdString();

@@ -28,6 +28,7 @@
 #include "uWaybillScreens.h"
 #include "settings/xSettings.h"
 #include "widgets/xEdit.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ class WaybillWindows : public ::testing::Test {
  protected:
   void SetUp() override {
     xFirstStartOptions o;
-    o.templatesFolder = QStringLiteral(WAYBILLS_TEMPLATES);
+    o.templatesFolder = QString(WAYBILLS_TEMPLATES);
     xLayOutDataRoot(root(), o);
     xDataSet dqm;
     OpenDQMTable(root(), dqm, false);

@@ -23,15 +23,12 @@
 #include <QSet>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#ifndef EXCEL_FIXTURES
-#define EXCEL_FIXTURES ""
-#endif
+#include "testsupport/TestPaths.h"
 
 namespace {
 
 QString excel2dbfHome() { return QString::fromStdString(odtest::home()); }
-QString excel2dbfFixture(const char* name) { return QStringLiteral(EXCEL_FIXTURES "/") + name; }
+QString excel2dbfFixture(const char* name) { return QString(EXCEL_FIXTURES) + "/" + name; }
 
 // Answers the file dialog with `path`, or cancels it when empty.
 class FileAnswer : public ftest::ModalPoller<QFileDialog> {
@@ -340,10 +337,6 @@ TEST(Excel2DBF, InitWithTheTableInUseChangesNothing) {
 
 // ---- "init" killed at any point ------------------------------------------------------
 
-#ifndef EXCEL_IMPORT_PEER
-#define EXCEL_IMPORT_PEER ""
-#endif
-
 namespace {
 
 // KVTEST.DBF with its CODE index in `folder`: `n` rows "O<i>" named "OLD".
@@ -362,9 +355,10 @@ void makeIndexed(const QString& folder, int n) {
 
 // Runs the peer; true when it was killed by SIGKILL.
 bool peerKilled(const QStringList& args) {
+  const QByteArray peer(EXCEL_IMPORT_PEER);
   const pid_t pid = ::fork();
   if (pid == 0) {
-    std::vector<QByteArray> bytes{QByteArray(EXCEL_IMPORT_PEER)};
+    std::vector<QByteArray> bytes{peer};
     for (const QString& a : args) bytes.push_back(a.toLocal8Bit());
     std::vector<char*> argv;
     for (QByteArray& b : bytes) argv.push_back(b.data());

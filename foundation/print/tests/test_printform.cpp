@@ -11,6 +11,7 @@
 #include "text/xCodePage.h"
 #include "print/xPrintForm.h"
 #include "settings/xSettings.h"
+#include "testsupport/TestPaths.h"
 
 using namespace printtest;
 
@@ -257,7 +258,7 @@ TEST(FillTemplate, ShippedTemplatesNeverRunTwoFiguresTogether) {
   const QRegularExpression tokenRe(QStringLiteral("\\.[A-Za-z][A-Za-z0-9_]*"));
   const QRegularExpression sizeCode(QStringLiteral("^\\.[Rr]\\d[Cc]\\d$"));
   int pairs = 0;
-  for (const QFileInfo& f : QDir(QStringLiteral(SHIPPED_TEMPLATES)).entryInfoList(QDir::Files)) {
+  for (const QFileInfo& f : QDir(QString(SHIPPED_TEMPLATES)).entryInfoList(QDir::Files)) {
     QFile file(f.filePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
     for (QString line : xFromCP949(file.readAll()).split(QLatin1Char('\n'))) {

@@ -5,6 +5,7 @@
 #include <QProcess>
 
 #include "appserver/tests/SyncConsoleFixture.h"
+#include "testsupport/TestPaths.h"
 
 using synccon::ConsoleTest;
 
@@ -16,7 +17,7 @@ namespace {
 // sends (mode "R") the customer as a customer save does.
 void peerSync(int number, const char* mode) {
   QProcess p;
-  p.start(QStringLiteral(CUSTOMERS_PEER), {QStringLiteral("sync"), QString::number(number), QString::fromLatin1(mode)});
+  p.start(QString(CUSTOMERS_PEER), {QStringLiteral("sync"), QString::number(number), QString::fromLatin1(mode)});
   ASSERT_TRUE(p.waitForFinished(30000));
   ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 }

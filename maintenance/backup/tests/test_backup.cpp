@@ -32,6 +32,7 @@
 #include "tables/xFirstStart.h"
 #include "text/xCodePage.h"
 #include "testsupport/ForkedChild.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ QString root() { return xServerPath(); }
 
 void layOut() {
   xFirstStartOptions o;
-  o.templatesFolder = QStringLiteral(MAINTENANCE_TEMPLATES);
+  o.templatesFolder = QString(MAINTENANCE_TEMPLATES);
   xLayOutDataRoot(root(), o);
   xFillDemoData(root(), o);
 }

@@ -28,6 +28,7 @@
 #include "tables/uLibKV.h"
 #include "tables/xFirstStart.h"
 #include "testsupport/ForkedChild.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ qint64 le(const QByteArray& b, int at, int bytes) {
 TEST(BackupUnderLoad, WritersGoOnAndTheArchiveHoldsOneMoment) {
   const QString root = xServerPath();
   xFirstStartOptions o;
-  o.templatesFolder = QStringLiteral(MAINTENANCE_TEMPLATES);
+  o.templatesFolder = QString(MAINTENANCE_TEMPLATES);
   xLayOutDataRoot(root, o);
   xFillDemoData(root, o);
   QDir(root).mkpath("DATA");
@@ -149,7 +150,7 @@ TEST(BackupUnderLoad, WritersGoOnAndTheArchiveHoldsOneMoment) {
   std::vector<std::unique_ptr<QProcess>> peers;
   for (const char* prefix : {"가", "나"}) {
     auto p = std::make_unique<QProcess>();
-    p->start(QStringLiteral(ORDERS_PEER), {root, "2024.03.05", "save", "new", "150", QString::fromUtf8(prefix)});
+    p->start(QString(ORDERS_PEER), {root, "2024.03.05", "save", "new", "150", QString::fromUtf8(prefix)});
     ASSERT_TRUE(p->waitForStarted());
     ASSERT_TRUE(p->waitForReadyRead(60000))
         << "orders_peer ended (" << p->exitCode() << "): " << p->readAllStandardError().toStdString();

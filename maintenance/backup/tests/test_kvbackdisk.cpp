@@ -16,12 +16,13 @@
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "tables/xFirstStart.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 
 void kvbackdiskLayOut() {
   xFirstStartOptions o;
-  o.templatesFolder = QStringLiteral(MAINTENANCE_TEMPLATES);
+  o.templatesFolder = QString(MAINTENANCE_TEMPLATES);
   xLayOutDataRoot(xServerPath(), o);
 }
 

@@ -25,6 +25,7 @@
 #include "tables/uLibKV.h"
 #include "tables/xFirstStart.h"
 #include "users/uKVPass21.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ QString systemcheckRoot() { return xServerPath(); }
 
 void systemcheckLayOut() {
   xFirstStartOptions o;
-  o.templatesFolder = QStringLiteral(MAINTENANCE_TEMPLATES);
+  o.templatesFolder = QString(MAINTENANCE_TEMPLATES);
   xLayOutDataRoot(systemcheckRoot(), o);
 }
 

@@ -18,6 +18,7 @@
 #include "tables/uKVEvent.h"
 #include "tables/uLibDQ.h"
 #include "tables/xFirstStart.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ QString ukvsystemShotPath(const QString& name) {
 
 void ukvsystemLayOut() {
   xFirstStartOptions o;
-  o.templatesFolder = QStringLiteral(MAINTENANCE_TEMPLATES);
+  o.templatesFolder = QString(MAINTENANCE_TEMPLATES);
   xLayOutDataRoot(xServerPath(), o);
 }
 

@@ -18,6 +18,7 @@
 #include "tables/xFirstStart.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ QString kvbackhardShotPath(const QString& name) {
 // A laid-out data root and a backup of it kept outside.
 QString rootWithBackup() {
   xFirstStartOptions o;
-  o.templatesFolder = QStringLiteral(MAINTENANCE_TEMPLATES);
+  o.templatesFolder = QString(MAINTENANCE_TEMPLATES);
   xLayOutDataRoot(xServerPath(), o);
   xFillDemoData(xServerPath(), o);
   ftest::writeFile(xJoinPath(xServerPath(), "MEMO/DQM-1.TXT"), "memo");

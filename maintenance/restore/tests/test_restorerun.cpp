@@ -27,6 +27,7 @@
 #include "tables/xSessionLock.h"
 #include "text/xCodePage.h"
 #include "testsupport/ForkedChild.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void addRow(xDataSet& ds, const ftest::FieldTexts& fields) { ftest::appendRow(ds
 // files (one with a Korean name), a picture and a shared setting.
 void demoRoot() {
   xFirstStartOptions o;
-  o.templatesFolder = QStringLiteral(MAINTENANCE_TEMPLATES);
+  o.templatesFolder = QString(MAINTENANCE_TEMPLATES);
   xLayOutDataRoot(restorerunRoot(), o);
   xFillDemoData(restorerunRoot(), o);
   QDir(restorerunRoot()).mkpath("COIN");

@@ -7,6 +7,7 @@
 
 #include "cashbook/tests/CashTestSupport.h"
 #include "books/MoneyBook.h"
+#include "testsupport/TestPaths.h"
 
 namespace btest {
 
@@ -51,7 +52,7 @@ inline std::vector<qint64> balancesOf(const QString& account) {
 
 // Compares with a committed golden file of the books' fixtures.
 inline void expectGolden(const QString& path, const QString& golden) {
-  ptest::expectGolden(path, golden, QStringLiteral(BOOKS_FIXTURES));
+  ptest::expectGolden(path, golden, QString(BOOKS_FIXTURES));
 }
 
 }  // namespace btest

@@ -6,6 +6,7 @@
 
 #include "BookTestSupport.h"
 #include "platform/xbase/Filter.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 

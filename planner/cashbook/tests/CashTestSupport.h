@@ -15,6 +15,7 @@
 #include "settings/xSettings.h"
 #include "tables/uLibKV.h"
 #include "text/xCodePage.h"
+#include "testsupport/TestPaths.h"
 
 namespace ptest {
 
@@ -49,7 +50,7 @@ inline void addRows(const QString& yyyymm, const std::vector<Row>& rows) {
 inline void installTemplate(const QString& file) {
   QDir().mkpath(xServerPath() + "/sys");
   QFile::remove(xServerPath() + "/sys/" + file);
-  ASSERT_TRUE(QFile::copy(QStringLiteral(PLANNER_TEMPLATES) + "/" + file, xServerPath() + "/sys/" + file))
+  ASSERT_TRUE(QFile::copy(QString(PLANNER_TEMPLATES) + "/" + file, xServerPath() + "/sys/" + file))
       << file.toStdString();
 }
 
@@ -72,7 +73,7 @@ inline QStringList textLines(const QString& path) {
 // Compares with a committed golden file; the output is kept in the
 // artefact folder for a look.
 inline void expectGolden(const QString& path, const QString& golden,
-                         const QString& fixtures = QStringLiteral(PLANNER_FIXTURES)) {
+                         const QString& fixtures = QString(PLANNER_FIXTURES)) {
   const QByteArray actual = ftest::readFile(path);
   ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/" + golden, actual);
   const QByteArray expected = ftest::readFile(fixtures + "/" + golden);

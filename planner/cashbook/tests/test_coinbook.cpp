@@ -10,6 +10,7 @@
 #include "settings/xSettings.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "tables/xScheduleLines.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "text/xCodePage.h"
 #include "widgets/xEdit.h"
 #include "yearplan/uYearData.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST_F(YearData, SearchFindsByRemarkAndByNote) {
 
 TEST_F(YearData, ReportInTextMode) {
   QDir().mkpath(xServerPath() + "/sys");
-  ASSERT_TRUE(QFile::copy(QStringLiteral(PLANNER_TEMPLATES) + "/kvprt#31.txt", xServerPath() + "/sys/kvprt#31.txt"));
+  ASSERT_TRUE(QFile::copy(QString(PLANNER_TEMPLATES) + "/kvprt#31.txt", xServerPath() + "/sys/kvprt#31.txt"));
   const QString out = QString::fromStdString(odtest::home()) + "/p31.txt";
   TxPageSetupChoice c;
   c.mode = "TXT";
@@ -117,8 +118,7 @@ TEST_F(YearData, ReportInTextMode) {
   p.Print("연중행사내역 ");
   const QByteArray actual = ftest::readFile(out);
   ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/kvprt31.txt", actual);
-  EXPECT_EQ(actual, ftest::readFile(QStringLiteral(PLANNER_FIXTURES) + "/kvprt31.txt"))
-      << xFromCP949(actual).toStdString();
+  EXPECT_EQ(actual, ftest::readFile(QString(PLANNER_FIXTURES) + "/kvprt31.txt")) << xFromCP949(actual).toStdString();
 }
 
 }  // namespace

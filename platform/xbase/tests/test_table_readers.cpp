@@ -8,6 +8,7 @@
 
 #include "Table.h"
 #include "testsupport/TestHome.h"
+#include "testsupport/TestPaths.h"
 
 using namespace xbase;
 

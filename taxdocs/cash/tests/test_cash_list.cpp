@@ -15,6 +15,7 @@
 #include "cash/uKVECashCancel.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 

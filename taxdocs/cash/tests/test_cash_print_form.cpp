@@ -22,6 +22,7 @@
 #include "settings/xPorts.h"
 #include "tables/xMark.h"
 #include "text/xCodePage.h"
+#include "testsupport/TestPaths.h"
 
 void RegisterCashReceiptScreens();
 
@@ -89,7 +90,7 @@ class CashPrintForm : public ::testing::Test {
   static void useShippedTemplate() {
     QDir().mkpath(xServerPath() + "/sys");
     QFile::remove(xServerPath() + "/sys/KVPRT#56.TXT");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TAXDOCS_TEMPLATES "/KVPRT#56.TXT"), xServerPath() + "/sys/KVPRT#56.TXT"));
+    ASSERT_TRUE(QFile::copy(QString(TAXDOCS_TEMPLATES) + "/KVPRT#56.TXT", xServerPath() + "/sys/KVPRT#56.TXT"));
   }
   static void settings(const QString& printerOn, const QString& port, const QString& baud = "9600") {
     xEnsureLogFolder();
@@ -126,7 +127,7 @@ class CashPrintForm : public ::testing::Test {
   // Compares with the committed golden file; a missing or different file
   // leaves the actual bytes in the artefact folder for review.
   static void expectGolden(const QByteArray& actual, const char* name) {
-    const QByteArray want = fromHexFile(QStringLiteral(TAXDOCS_CASH_GOLDEN "/") + name);
+    const QByteArray want = fromHexFile(QString(TAXDOCS_CASH_GOLDEN) + "/" + name);
     if (want != actual) {
       QFile out(QString::fromStdString(odtest::artefactDir()) + "/" + name);
       if (out.open(QIODevice::WriteOnly)) {

@@ -9,6 +9,7 @@
 #include "platform/xbase/Filter.h"
 #include "cash/ECashEntry.h"
 #include "cash/ECashRecord.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "settings/xIniFile.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST_F(CashSend, GoldenApprovalFrameAndItsAnswer) {
   EXPECT_EQ(body.substr(111, 1), "1");
   EXPECT_EQ(body.substr(137, 3), "420");
   EXPECT_EQ(body.substr(159, 1), "N");
-  const QString golden = QStringLiteral(TAXDOCS_CASH_GOLDEN "/ecash_approval_frame.bin");
+  const QString golden = QString(TAXDOCS_CASH_GOLDEN) + "/ecash_approval_frame.bin";
   QFile g(golden);
   ASSERT_TRUE(g.open(QIODevice::ReadOnly)) << golden.toStdString();
   EXPECT_EQ(g.readAll().toStdString(), frame);

@@ -9,6 +9,7 @@
 #include "ETaxTestSupport.h"
 #include "etax/BaroSoap.h"
 #include "etax/TaxBaro.h"
+#include "testsupport/TestPaths.h"
 
 using formtest::addLine;
 using formtest::LineRow;
@@ -90,7 +91,7 @@ TEST(ETaxInvoice, RegistrationRequestIsExact) {
 
   const auto call = svc.soap.calls().at(0);
   EXPECT_EQ(call.soapAction, std::string("\"") + etaxtest::kNs + "RegistTaxInvoice\"");
-  const QByteArray expected = ftest::readFile(TAXDOCS_SOURCE "/etax/tests/golden/RegistTaxInvoice.xml");
+  const QByteArray expected = ftest::readFile(QString(TAXDOCS_SOURCE) + "/etax/tests/golden/RegistTaxInvoice.xml");
   ASSERT_FALSE(expected.isEmpty());
   const std::string want = testsupport::SoapTestService::canonical(expected.toStdString());
   ASSERT_FALSE(want.empty());

@@ -15,6 +15,7 @@
 #include "tables/xScheduleLines.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
+#include "testsupport/TestPaths.h"
 
 void RegisterETaxScreens();
 

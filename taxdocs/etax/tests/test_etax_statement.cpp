@@ -11,6 +11,7 @@
 #include "print/xPrintForm.h"
 #include "settings/xSettings.h"
 #include "text/xCodePage.h"
+#include "testsupport/TestPaths.h"
 
 using formtest::addLine;
 
@@ -27,7 +28,7 @@ QByteArray cp949Lines(const QString& path) {
   return xToCP949(text);
 }
 
-const QString kGolden = QStringLiteral(TAXDOCS_SOURCE "/etax/tests/golden/");
+const QString kGolden = QString(TAXDOCS_SOURCE) + "/etax/tests/golden/";
 
 // The fixture template in the data root's sys folder.
 void installTemplate() { ftest::writeFile(xServerPath() + "/sys/KVPRT#T5.TXT", cp949Lines(kGolden + "KVPRT#T5.TXT")); }

@@ -15,6 +15,7 @@
 
 #include "foundation/tests/FoundationTestSupport.h"
 #include "testsupport/TestHome.h"
+#include "testsupport/TestPaths.h"
 
 namespace tdtest {
 

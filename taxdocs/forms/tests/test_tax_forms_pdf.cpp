@@ -15,6 +15,7 @@
 #include "testsupport/RequiredTools.h"
 #include "forms/uTaxFormScreens.h"
 #include "receivers/xTaxReceivers.h"
+#include "testsupport/TestPaths.h"
 
 using namespace formtest;
 
@@ -88,7 +89,7 @@ class FormsPdf : public PrintFixture {
 TEST_F(FormsPdf, ThePreviewPlacesEveryTextWhereThePdfDoes) {
   if (QStandardPaths::findExecutable("pdftotext").isEmpty()) OD_SKIP_WITHOUT_TOOL("pdftotext is not installed");
   QDir().mkpath(xServerPath() + "/sys");
-  ASSERT_TRUE(QFile::copy(QStringLiteral(TAXDOCS_TEMPLATES "/KVPRT#T5.TXT"), xServerPath() + "/sys/KVPRT#T5.TXT"));
+  ASSERT_TRUE(QFile::copy(QString(TAXDOCS_TEMPLATES) + "/KVPRT#T5.TXT", xServerPath() + "/sys/KVPRT#T5.TXT"));
   addHead(t.head, "1000-00077", 1234567, 123456);
   addLine(t.lines, "1000-00077", {"1", "사과상자", 1234567, 1, 1234567, 123456});
   const struct {
@@ -124,7 +125,7 @@ TEST_F(FormsPdf, InvoiceFormOneShowsNumberNamesAndCells) {
 TEST_F(FormsPdf, StatementLayoutFourShowsTheTemplate) {
   if (QStandardPaths::findExecutable("pdftotext").isEmpty()) OD_SKIP_WITHOUT_TOOL("pdftotext is not installed");
   QDir().mkpath(xServerPath() + "/sys");
-  ASSERT_TRUE(QFile::copy(QStringLiteral(TAXDOCS_TEMPLATES "/KVPRT#T5.TXT"), xServerPath() + "/sys/KVPRT#T5.TXT"));
+  ASSERT_TRUE(QFile::copy(QString(TAXDOCS_TEMPLATES) + "/KVPRT#T5.TXT", xServerPath() + "/sys/KVPRT#T5.TXT"));
   addHead(t.head, "1000-00078", 3000, 300);
   addLines(t.lines, "1000-00078", 2);
   const QString text = printPdf("TKVPrt3T", printSettings({{"SGS_GFORM", "4"}}), "statement_layout4");

@@ -11,19 +11,20 @@
 #include "testsupport/TestHome.h"
 #include "reports/uDQPrtFrame.h"
 #include "text/xCodePage.h"
+#include "testsupport/TestPaths.h"
 
 using namespace formtest;
 
 namespace {
 
-QString golden(const QString& name) { return QStringLiteral(TAXDOCS_SOURCE "/forms/tests/golden/") + name; }
+QString golden(const QString& name) { return QString(TAXDOCS_SOURCE) + "/forms/tests/golden/" + name; }
 
 class Statements : public PrintFixture {
  protected:
   void installTemplates() {
     QDir().mkpath(xServerPath() + "/sys");
     for (const char* f : {"KVPRT#T4.TXT", "KVPRT#T5.TXT"})
-      ASSERT_TRUE(QFile::copy(QStringLiteral(TAXDOCS_TEMPLATES) + "/" + f, xServerPath() + "/sys/" + f));
+      ASSERT_TRUE(QFile::copy(QString(TAXDOCS_TEMPLATES) + "/" + f, xServerPath() + "/sys/" + f));
   }
   void print(const TSGSet& s) {
     Probe<TKVPrt3T> p(s);

@@ -19,12 +19,13 @@
 #include "tax/uKVTaxRecords.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 
 const QDateTime kNow(QDate(2026, 3, 15), QTime(10, 0));
 
-QString issueListsGolden() { return QStringLiteral(TAXDOCS_SOURCE "/lists/tests/golden"); }
+QString issueListsGolden() { return QString(TAXDOCS_SOURCE) + "/lists/tests/golden"; }
 QString home() { return QString::fromStdString(odtest::home()); }
 
 void expectGolden(const QString& out, const QString& name) {
@@ -59,7 +60,7 @@ class IssueLists : public ::testing::Test {
     for (int n = 51; n <= 55; ++n) {
       const QString name = QStringLiteral("KVPRT#%1.txt").arg(n);
       QFile::remove(xServerPath() + "/sys/" + name);
-      QFile::copy(QStringLiteral(TAXDOCS_TEMPLATES) + "/" + name, xServerPath() + "/sys/" + name);
+      QFile::copy(QString(TAXDOCS_TEMPLATES) + "/" + name, xServerPath() + "/sys/" + name);
     }
   }
   void TearDown() override {

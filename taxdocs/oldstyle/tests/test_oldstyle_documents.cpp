@@ -24,6 +24,7 @@
 #include "tax/uKVTaxDocument.h"
 #include "text/xClock.h"
 #include "text/xText.h"
+#include "testsupport/TestPaths.h"
 
 using formtest::countText;
 using formtest::Drawn;

@@ -15,13 +15,14 @@
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 
 const QDateTime kOldstylePrintsNow(QDate(2026, 3, 15), QTime(10, 0));
 
 QString oldstylePrintsKey(const char* n) { return xPadLeft(QString::fromUtf8(n), 10); }
-QString fixtures() { return QStringLiteral(TAXDOCS_SOURCE "/oldstyle/tests/fixtures"); }
+QString fixtures() { return QString(TAXDOCS_SOURCE) + "/oldstyle/tests/fixtures"; }
 QString oldstylePrintsHome() { return QString::fromStdString(odtest::home()); }
 
 QStringList oldstylePrintsTextLines(const QString& path) {
@@ -59,7 +60,7 @@ class OldStylePrints : public ::testing::Test {
     OpenEJDOCLST(xServerPath(), lines, false);
     QDir().mkpath(xServerPath() + "/sys");
     for (const char* t : {"KVPRT#44.txt", "KVPRT#48.txt"})
-      QFile::copy(QStringLiteral(TAXDOCS_TEMPLATES) + "/" + t, xServerPath() + "/sys/" + t);
+      QFile::copy(QString(TAXDOCS_TEMPLATES) + "/" + t, xServerPath() + "/sys/" + t);
   }
   void TearDown() override {
     xSetInstalledPrintersForTest(nullptr);

@@ -11,6 +11,7 @@
 #include "orderlib/uLibDQPrt.h"
 #include "settings/xSettings.h"
 #include "text/xText.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 

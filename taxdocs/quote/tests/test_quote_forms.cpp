@@ -16,6 +16,7 @@
 #include "quote/QuoteReportForm.h"
 #include "quote/uKVPrtE0.h"
 #include "settings/xIniFile.h"
+#include "testsupport/TestPaths.h"
 
 using qtest::no;
 
@@ -158,7 +159,7 @@ TEST_F(QuoteForms, LayoutThreeShowsElevenRowsTheWordsAndTheSupplier) {
 
 TEST_F(QuoteForms, LayoutFourShowsTwelveRowsWithTheWordDae) {
   QDir().mkpath(xServerPath() + "/sys");
-  ASSERT_TRUE(QFile::copy(QStringLiteral(TAXDOCS_TEMPLATES) + "/KVPRT#E4.TXT", xServerPath() + "/sys/KVPRT#E4.TXT"));
+  ASSERT_TRUE(QFile::copy(QString(TAXDOCS_TEMPLATES) + "/KVPRT#E4.TXT", xServerPath() + "/sys/KVPRT#E4.TXT"));
   addQuote(12, 1234567);
   setLayout("4");
   const QVector<QuoteFormsWord> w = print("quote_form_e4");

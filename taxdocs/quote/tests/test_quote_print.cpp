@@ -22,6 +22,7 @@
 #include "tables/xScope.h"
 #include "text/xCodePage.h"
 #include "text/xMaskWide.h"
+#include "testsupport/TestPaths.h"
 
 using qtest::no;
 
@@ -85,7 +86,7 @@ class QuotePrint : public ::testing::Test {
     QDir().mkpath(xServerPath() + "/sys");
     for (const char* f : {"KVPRT#E0.TXT", "KVPRT#E1.TXT", "KVPRT#E2.TXT", "KVPRT#E4.TXT"}) {
       QFile::remove(xServerPath() + "/sys/" + f);
-      ASSERT_TRUE(QFile::copy(QStringLiteral(TAXDOCS_TEMPLATES) + "/" + f, xServerPath() + "/sys/" + f));
+      ASSERT_TRUE(QFile::copy(QString(TAXDOCS_TEMPLATES) + "/" + f, xServerPath() + "/sys/" + f));
     }
   }
   // The value of a token in a fill list ("<none>" when it is not there).
@@ -203,7 +204,7 @@ TEST_F(QuotePrint, LayoutZeroAsTextMatchesTheGoldenFile) {
   goQuote(7);
   const QByteArray out = printText("quote_e0.txt");
   ftest::writeFile(QString::fromStdString(odtest::artefactDir()) + "/quote_e0.txt", out);
-  const QByteArray expected = ftest::readFile(QStringLiteral(TAXDOCS_SOURCE "/quote/tests/golden/quote_e0.txt"));
+  const QByteArray expected = ftest::readFile(QString(TAXDOCS_SOURCE) + "/quote/tests/golden/quote_e0.txt");
   EXPECT_FALSE(expected.isEmpty());
   EXPECT_EQ(out, expected) << xFromCP949(out).toStdString();
   const QString text = xFromCP949(out);

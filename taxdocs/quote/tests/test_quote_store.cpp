@@ -13,6 +13,7 @@
 #include "tables/xScope.h"
 #include "text/xCodePage.h"
 #include "widgets/xEdit.h"
+#include "testsupport/TestPaths.h"
 
 using qtest::addQuote;
 using qtest::linesOf;

@@ -11,6 +11,7 @@
 #include "tables/xUniqueKeys.h"
 #include "tax/uKVTaxDocument.h"
 #include "text/xClock.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 

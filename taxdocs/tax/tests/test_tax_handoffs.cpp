@@ -28,6 +28,7 @@
 #include "tax/xKVScope43.h"
 #include "text/xClock.h"
 #include "widgets/xEdit.h"
+#include "testsupport/TestPaths.h"
 
 namespace {
 
