@@ -9,12 +9,11 @@ mkdir -p "$1"
 out="$(cd "$1" && pwd)/rcptauth-fuzz"
 secs="${2:-5}"
 mkdir -p "$out/corpus" "$out/findings"
-CXX="${FUZZ_CXX:-clang++}"
 sources="$src/AuthCodec.cpp $src/AuthEngine.cpp $src/AuthExchange.cpp $src/AuthLog.cpp $src/AuthSettings.cpp $src/AuthSocket.cpp $src/Cipher.cpp $top/platform/cp949/cp949.cpp"
 flags="-std=c++20 -g -O1 -I$src -I$top -I$top/platform/cp949"
 if [ ! -x "$out/fuzz_answer" ] || [ -n "$(find $sources "$here/fuzz_answer.cpp" "$src"/*.h -newer "$out/fuzz_answer" 2>/dev/null)" ]; then
-  $CXX $flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    "$here/fuzz_answer.cpp" $sources -lcrypto -o "$out/fuzz_answer"
+  sh "$top/platform/xbase/fuzz/fuzz_build.sh" "$out/fuzz_answer" \
+    "$flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined" -lcrypto "$here/fuzz_answer.cpp" $sources
 fi
 # Seeds: a plain approval answer and an open answer with their lengths.
 printf '\0020190%0190d' 0 > "$out/corpus/approval"

@@ -9,13 +9,12 @@ mkdir -p "$1"
 out="$(cd "$1" && pwd)/xbase-fuzz"
 secs="${2:-5}"
 mkdir -p "$out/work" "$out/corpus" "$out/findings"
-CXX="${FUZZ_CXX:-clang++}"
 sources="$src/Record.cpp $src/RecordBatch.cpp $src/Table.cpp $src/TableRead.cpp $src/TableWrite.cpp $src/TableLocks.cpp $src/BatchRead.cpp $src/RedoLog.cpp $src/Nsx.cpp $src/DbfHeader.cpp $src/MemoFile.cpp $src/DbfCipher.cpp $src/Lock.cpp $src/PackGuard.cpp"
 flags="-std=c++20 -g -O1 -I$src"
 if [ ! -x "$out/fuzz_table" ] || [ -n "$(find $sources "$here/fuzz_table.cpp" "$src"/*.h "$here"/*.h -newer "$out/fuzz_table" 2>/dev/null)" ]; then
-  $CXX $flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    "$here/fuzz_table.cpp" $sources -lcrypto -o "$out/fuzz_table"
-  $CXX $flags "$here/make_seeds.cpp" $sources -lcrypto -o "$out/make_seeds"
+  sh "$here/fuzz_build.sh" "$out/fuzz_table" "$flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined" \
+    -lcrypto "$here/fuzz_table.cpp" $sources
+  sh "$here/fuzz_build.sh" "$out/make_seeds" "$flags" -lcrypto "$here/make_seeds.cpp" $sources
 fi
 "$out/make_seeds" "$out/work" "$out/corpus"
 cd "$out/findings"

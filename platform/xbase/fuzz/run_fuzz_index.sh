@@ -10,19 +10,14 @@ mkdir -p "$1"
 out="$(cd "$1" && pwd)/xbase-fuzz-index"
 secs="${2:-5}"
 mkdir -p "$out/corpus-expr" "$out/corpus-nsx" "$out/findings"
-CXX="${FUZZ_CXX:-clang++}"
 sources=$(ls "$src"/*.cpp)
 flags="-std=c++20 -g -O1 -I$src"
-# Both targets compile side by side.
-pids=""
 for target in fuzz_expr fuzz_nsx; do
   if [ ! -x "$out/$target" ] || [ -n "$(find $sources "$here/$target.cpp" "$src"/*.h "$here"/*.h -newer "$out/$target" 2>/dev/null)" ]; then
-    $CXX $flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-      "$here/$target.cpp" $sources -lcrypto -o "$out/$target.new" && mv "$out/$target.new" "$out/$target" &
-    pids="$pids $!"
+    sh "$here/fuzz_build.sh" "$out/$target" "$flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined" \
+      -lcrypto "$here/$target.cpp" $sources
   fi
 done
-for p in $pids; do wait "$p"; done
 # Seeds: the filter and key expressions the screens use.
 n=0
 for e in 'DQH01+DQH08+DQH02' 'DQDK3 = " "' '( DQDK3 = " " ) .and. ( DQH08 < "00:00" )' \
