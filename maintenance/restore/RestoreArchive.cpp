@@ -11,6 +11,8 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <isa-l/igzip_lib.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -121,22 +123,20 @@ bool unpackAes(zip_t* za, zip_uint64_t index, const zip_stat_t& st, int fd, cons
   auto cipher = std::make_unique<xZipAesCipher>();
   if (!cipher->start(keys)) return false;
   const bool deflated = st.comp_method == ZIP_CM_DEFLATE;
-  z_stream zs{};
-  if (deflated && inflateInit2(&zs, -15) != Z_OK) return false;
-  struct InflateEnd {
-    z_stream* zs;
-    bool on;
-    ~InflateEnd() {
-      if (on) inflateEnd(zs);
-    }
-  } end{&zs, deflated};
+  // ISA-L's inflate, which also sums the CRC of what it writes.
+  std::unique_ptr<inflate_state> zs;
+  if (deflated) {
+    zs.reset(new inflate_state);
+    isal_inflate_init(zs.get());
+    zs->crc_flag = ISAL_GZIP_NO_HDR;
+  }
   in.resize(1 << 20);
   out.resize(1 << 20);
   uLong crc = crc32(0L, nullptr, 0);
   uint64_t left = st.comp_size - kHead - kMac, written = 0;
   bool ended = !deflated;
   auto deliver = [&](const char* p, size_t n) {
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(p), static_cast<uInt>(n));
+    if (!deflated) crc = crc32(crc, reinterpret_cast<const Bytef*>(p), static_cast<uInt>(n));
     written += n;
     return writeAll(fd, p, n);
   };
@@ -148,20 +148,19 @@ bool unpackAes(zip_t* za, zip_uint64_t index, const zip_stat_t& st, int fd, cons
       if (!deliver(in.data(), n)) return false;
       continue;
     }
-    zs.next_in = reinterpret_cast<Bytef*>(in.data());
-    zs.avail_in = static_cast<uInt>(n);
+    zs->next_in = reinterpret_cast<uint8_t*>(in.data());
+    zs->avail_in = static_cast<uint32_t>(n);
     while (!ended) {
-      zs.next_out = reinterpret_cast<Bytef*>(out.data());
-      zs.avail_out = static_cast<uInt>(out.size());
-      const int rc = inflate(&zs, Z_NO_FLUSH);
-      if (rc == Z_BUF_ERROR) break;  // it needs the next bytes
-      if (rc != Z_OK && rc != Z_STREAM_END) return false;
-      if (!deliver(out.data(), out.size() - zs.avail_out)) return false;
-      ended = rc == Z_STREAM_END;
-      if (zs.avail_in == 0 && zs.avail_out != 0) break;
+      zs->next_out = reinterpret_cast<uint8_t*>(out.data());
+      zs->avail_out = static_cast<uint32_t>(out.size());
+      if (isal_inflate(zs.get()) != ISAL_DECOMP_OK) return false;
+      if (!deliver(out.data(), out.size() - zs->avail_out)) return false;
+      ended = zs->block_state == ISAL_BLOCK_FINISH;
+      if (zs->avail_in == 0 && zs->avail_out != 0) break;  // it needs the next bytes
     }
-    if (ended && (zs.avail_in > 0 || left > 0)) return false;  // bytes after the end of the stream
+    if (ended && (zs->avail_in > 0 || left > 0)) return false;  // bytes after the end of the stream
   }
+  if (deflated) crc = zs->crc;
   unsigned char stored[kMac], computed[kMac];
   if (!ended || !readFully(reinterpret_cast<char*>(stored), kMac) || !cipher->finish(computed) ||
       std::memcmp(stored, computed, kMac) != 0)
