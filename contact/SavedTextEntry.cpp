@@ -29,7 +29,7 @@ TxSavedTextEntry::TxSavedTextEntry(const xSavedTextKind& kind, QWidget* parent) 
   xEditGroup->setMaxLength(20);
   row->addWidget(xEditGroup);
   v->addLayout(row);
-  xEditTitle = new TxEdit;
+  xEditTitle = new TxEdit(this);  // owned here also when the kind types no title
   xEditTitle->setObjectName(QStringLiteral("xEditMSG"));
   xEditTitle->setMaxLength(kind.titleWidth);
   if (kind.titleTyped) {

@@ -106,7 +106,7 @@ TFormDQRepBase::TFormDQRepBase(const QString& positionKey, const QString& captio
   }
   auto* edits = new QHBoxLayout;
   auto edit = [&](const QString& mask, const char* name) {
-    auto* e = new TxEdit;
+    auto* e = new TxEdit(this);  // owned here also when its scope shows no such field
     e->setObjectName(QLatin1String(name));
     e->setTextFormat(mask);
     e->setKeyEnter(false);
