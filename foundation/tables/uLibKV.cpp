@@ -335,7 +335,9 @@ QString xDataSet::indexPath() const { return resolve(join(folder_, indexName()))
 
 bool xDataSet::active() const { return table_->isOpen(); }
 
-void xDataSet::open() {
+void xDataSet::open() { open({}); }
+
+void xDataSet::open(const std::function<void(uint64_t done, uint64_t total)>& progress) {
   if (active()) return;
   if (tableName_.isEmpty()) throw xbase::Error("No table name is set");
   xbase::OpenOptions o;
@@ -345,7 +347,7 @@ void xDataSet::open() {
   table_->setCommitLevel(commitLevel_);
   order_ = 0;
   try {
-    attachIndex();
+    attachIndex(progress);
   } catch (...) {
     table_->close();
     throw;
@@ -592,7 +594,8 @@ void xRunOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool
       }
       try {
         if (rebuildNow) ds.dropIndex();
-        xRunIndexBuild(ds.tableName(), ds.table().recCount(), [&ds, &def] { ds.indexTags(def.tags); });
+        xRunIndexBuild(ds.tableName(), ds.table().recCount(),
+                       [&ds, &def](const xIndexBuildProgress& progress) { ds.indexTags(def.tags, progress); });
       } catch (...) {
         // Never leave an index with part of its tags: the next open rebuilds.
         const QString built = ds.indexPath();
@@ -617,7 +620,7 @@ void xRunOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool
       if (ds.indexProblem().isEmpty() || ds.exclusive()) throw;
       ds.close();
       ds.setExclusive(true);
-      xRunIndexBuild(ds.tableName(), 0, [&ds] { ds.open(); });
+      xRunIndexBuild(ds.tableName(), 0, [&ds](const xIndexBuildProgress& progress) { ds.open(progress); });
       ds.close();
       ds.setExclusive(false);
       ds.open();
@@ -787,14 +790,14 @@ void xDataSet::setIndexTags(const std::vector<xTagDef>& tags) {
   rebuildTags_ = tags;
 }
 
-void xDataSet::attachIndex() {
+void xDataSet::attachIndex(const std::function<void(uint64_t done, uint64_t total)>& progress) {
   indexProblem_.clear();
   if (!QFileInfo::exists(indexPath())) return;
   std::vector<xbase::TagDef> tags;
   for (const xTagDef& t : rebuildTags_) tags.push_back({t.name, t.key, t.descending});
   auto idx = std::make_unique<xbase::Index>(*table_, local(indexPath()));
   try {
-    idx->open(tags);
+    idx->open(tags, progress);
   } catch (...) {
     indexProblem_ = QString::fromStdString(idx->problem());
     if (indexProblem_.isEmpty()) indexProblem_ = QStringLiteral("unusable");
@@ -830,7 +833,8 @@ void xDataSet::indexTag(const QString& name, const QString& key, bool descending
   index_->index->createTag({name.toStdString(), key.toStdString(), descending});
 }
 
-void xDataSet::indexTags(const std::vector<xTagDef>& tags) {
+void xDataSet::indexTags(const std::vector<xTagDef>& tags,
+                         const std::function<void(uint64_t done, uint64_t total)>& progress) {
   xbase::Table& t = table();
   if (!t.isExclusive()) throw xbase::Error(xbase::kErrExclusive);
   if (!index_->index) {
@@ -840,7 +844,7 @@ void xDataSet::indexTags(const std::vector<xTagDef>& tags) {
   }
   std::vector<xbase::TagDef> defs;
   for (const xTagDef& d : tags) defs.push_back({d.name, d.key, d.descending});
-  index_->index->createTags(defs);
+  index_->index->createTags(defs, progress);
 }
 
 void xDataSet::setOrder(int tagNumber) {

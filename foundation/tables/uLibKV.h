@@ -9,6 +9,8 @@
 // the variant flags.
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -187,7 +189,10 @@ class xDataSet {
   QString filePath() const;
   QString indexPath() const;
 
-  void open();   // throws xbase::Error (the engine's text)
+  void open();  // throws xbase::Error (the engine's text)
+  // The same, telling `progress` (xbase::BuildProgress) how a rebuild of a
+  // stale, damaged or foreign index goes.
+  void open(const std::function<void(uint64_t done, uint64_t total)>& progress);
   void close();  // no-op when closed
   bool active() const;
   // The engine's table: one object for the dataset's whole life (a grid
@@ -201,8 +206,10 @@ class xDataSet {
   // sx_IndexTag: creates (or replaces) a tag of the compound index; the
   // table must be open exclusively. The first tag creates the index file.
   void indexTag(const QString& name, const QString& key, bool descending = false);
-  // The same for several tags in their order (one pass over the table).
-  void indexTags(const std::vector<xTagDef>& tags);
+  // The same for several tags in their order (one pass over the table);
+  // `progress` (xbase::BuildProgress) is told how the making goes.
+  void indexTags(const std::vector<xTagDef>& tags,
+                 const std::function<void(uint64_t done, uint64_t total)>& progress = {});
   // Deletes the index file of the table open exclusively (before building
   // its tags anew).
   void dropIndex();
@@ -238,7 +245,7 @@ class xDataSet {
 
  private:
   void requireClosed() const;
-  void attachIndex();
+  void attachIndex(const std::function<void(uint64_t done, uint64_t total)>& progress);
   void detachIndex();
 
   QString folder_;

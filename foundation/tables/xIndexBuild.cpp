@@ -12,9 +12,11 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -27,47 +29,90 @@ xIndexBuildRunner& runnerSlot() {
   return runner;
 }
 
+
+// Where the making's thread leaves its last report for the window's timer.
+class BuildReports {
+ public:
+  void set(uint64_t done, uint64_t total) {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_done = done;
+    m_total = total;
+  }
+  std::pair<uint64_t, uint64_t> last() {
+    std::lock_guard<std::mutex> g(m_lock);
+    return {m_done, m_total};
+  }
+
+ private:
+  std::mutex m_lock;
+  uint64_t m_done = 0;
+  uint64_t m_total = 0;
+};
+
 // The window: no close button, Esc and the window's close do nothing; it
 // goes when the making ends.
 class IndexBuildWindow : public QWidget {
  public:
-  IndexBuildWindow(const QString& title)
-      : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+  IndexBuildWindow(const QString& table, uint32_t records)
+      : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+        m_table(table),
+        m_records(records) {
     setObjectName(QStringLiteral("FormIndexBuild"));
     setWindowTitle(QStringLiteral(" 색인 만들기"));
     setWindowModality(Qt::ApplicationModal);
     auto* box = new QVBoxLayout(this);
-    LabelTitle = new QLabel(title);
+    LabelTitle = new QLabel(xIndexBuildTitle(table, records, 0));
     LabelTitle->setObjectName(QStringLiteral("LabelTitle"));
     ProgressBar = new QProgressBar;
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-    ProgressBar->setRange(0, 0);  // the engine's making tells no position: a moving bar
-    ProgressBar->setTextVisible(false);
+    ProgressBar->setRange(0, 100);
+    ProgressBar->setValue(0);
+    ProgressBar->setTextVisible(false);  // the title says the percentage
+    LabelStep = new QLabel(xIndexBuildStep(records, 0, 0));
+    LabelStep->setObjectName(QStringLiteral("LabelStep"));
     LabelTime = new QLabel(xIndexBuildElapsed(0));
     LabelTime->setObjectName(QStringLiteral("LabelTime"));
     box->addWidget(LabelTitle);
     box->addWidget(ProgressBar);
+    box->addWidget(LabelStep);
     box->addWidget(LabelTime);
     setMinimumWidth(420);
   }
 
+  void report(uint64_t done, uint64_t total, qint64 ms) {
+    const int percent = xIndexBuildPercent(done, total);
+    LabelTitle->setText(xIndexBuildTitle(m_table, m_records, percent));
+    ProgressBar->setValue(percent);
+    LabelStep->setText(xIndexBuildStep(m_records, done, total));
+    LabelTime->setText(xIndexBuildElapsed(ms));
+  }
+
   QLabel* LabelTitle = nullptr;
   QProgressBar* ProgressBar = nullptr;
+  QLabel* LabelStep = nullptr;
   QLabel* LabelTime = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* e) override { e->ignore(); }
+
+ private:
+  const QString m_table;
+  const uint32_t m_records;
 };
 
 }  // namespace
 
-void xRunIndexBuildWithWindow(int quietMs, const QString& table, uint32_t records, const std::function<void()>& build) {
+void xRunIndexBuildWithWindow(int quietMs, const QString& table, uint32_t records, const xIndexBuildWork& build) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!qobject_cast<QApplication*>(app) || QThread::currentThread() != app->thread()) {
-    build();
+    build({});
     return;
   }
-  std::packaged_task<void()> task([&build] { build(); });
+  // The making reports on its thread; the window's timer reads the last
+  // report on this one.
+  BuildReports reports;
+  const xIndexBuildProgress progress = [&reports](uint64_t done, uint64_t total) { reports.set(done, total); };
+  std::packaged_task<void()> task([&build, &progress] { build(progress); });
   std::future<void> done = task.get_future();
   std::thread worker(std::move(task));
   struct Join {
@@ -77,7 +122,7 @@ void xRunIndexBuildWithWindow(int quietMs, const QString& table, uint32_t record
   if (done.wait_for(std::chrono::milliseconds(quietMs)) != std::future_status::ready) {
     QElapsedTimer clock;
     clock.start();
-    IndexBuildWindow window(xIndexBuildTitle(table, records));
+    IndexBuildWindow window(table, records);
     window.adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {  // in the middle, where the eye is
       QRect place = window.frameGeometry();
@@ -88,8 +133,13 @@ void xRunIndexBuildWithWindow(int quietMs, const QString& table, uint32_t record
     QEventLoop loop;
     QTimer tick;
     tick.setInterval(100);
+    const auto showReport = [&] {
+      const auto [stepsDone, steps] = reports.last();
+      window.report(stepsDone, steps, clock.elapsed());
+    };
+    showReport();
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-      window.LabelTime->setText(xIndexBuildElapsed(clock.elapsed()));
+      showReport();
       if (done.wait_for(std::chrono::seconds(0)) == std::future_status::ready) loop.quit();
     });
     tick.start();
@@ -102,24 +152,47 @@ void xRunIndexBuildWithWindow(int quietMs, const QString& table, uint32_t record
 
 void xSetIndexBuildRunner(xIndexBuildRunner runner) { runnerSlot() = std::move(runner); }
 
-void xRunIndexBuild(const QString& table, uint32_t records, const std::function<void()>& build) {
+void xRunIndexBuild(const QString& table, uint32_t records, const xIndexBuildWork& build) {
   const xGiveBackFreedMemory give;
   if (const xIndexBuildRunner& runner = runnerSlot())
     runner(table, records, build);
   else
-    build();
+    build({});
 }
 
-QString xIndexBuildTitle(const QString& table, uint32_t records) {
-  const QString title = table.trimmed() + QStringLiteral(" 색인을 만들고 있습니다");
-  if (records == 0) return title;  // not counted before the making
-  return title + QStringLiteral(" (") + QLocale(QLocale::English).toString(records) + QStringLiteral("건)");
+namespace {
+QString countText(uint64_t n) { return QLocale(QLocale::English).toString(qulonglong(n)); }
+}  // namespace
+
+QString xIndexBuildTitle(const QString& table, uint32_t records, int percent) {
+  QString title = table.trimmed() + QStringLiteral(" 색인을 만들고 있습니다");
+  if (records > 0)  // not counted before the making
+    title += QStringLiteral(" (") + countText(records) + QStringLiteral("건)");
+  if (percent >= 0) title += QLatin1Char(' ') + QString::number(percent) + QLatin1Char('%');
+  return title;
+}
+
+int xIndexBuildPercent(uint64_t done, uint64_t total) {
+  if (total == 0) return 0;
+  return int(std::min<uint64_t>(done, total) * 100 / total);
+}
+
+QString xIndexBuildStep(uint32_t records, uint64_t done, uint64_t total) {
+  // The steps are the records, then the pages: a report that cannot hold
+  // the records (of another making) tells no step; before the first report
+  // the reading is at 0.
+  if (records == 0 || (total != 0 && total < records)) return QString();
+  if (done < records)
+    return QStringLiteral("1단계 자료 읽기: ") + countText(done) + QStringLiteral(" / ") + countText(records) +
+           QStringLiteral("건");
+  return QStringLiteral("2단계 색인 쓰기: ") + countText(std::min(done, total) - records) + QStringLiteral(" / ") +
+         countText(total - records) + QStringLiteral("쪽");
 }
 
 QString xIndexBuildElapsed(qint64 ms) { return QString::number(ms / 1000) + QStringLiteral("초 지났습니다"); }
 
 void xInstallIndexBuildWindow(int quietMs) {
-  xSetIndexBuildRunner([quietMs](const QString& table, uint32_t records, const std::function<void()>& build) {
+  xSetIndexBuildRunner([quietMs](const QString& table, uint32_t records, const xIndexBuildWork& build) {
     xRunIndexBuildWithWindow(quietMs, table, records, build);
   });
 }

@@ -7,7 +7,8 @@
 // Without a runner the making runs where the opener was called. OrderDesk and
 // CallDesk install the window (xInstallIndexBuildWindow): the making runs on
 // a thread of its own while a window says which table's index is being made,
-// with a moving bar and the seconds gone, and the program keeps painting
+// how far it has come (the records read, then the index pages written, as a
+// percentage and a bar) and the seconds gone, and the program keeps painting
 // instead of freezing. Either way the freed memory of the making goes back to
 // the system at its end.
 #include <QString>
@@ -16,24 +17,39 @@
 
 class QWidget;
 
+// How far a making has come: `done` of `total` steps, first the table's
+// records read, then the index pages written (the engine's BuildProgress).
+// Called on the making's thread, one call at a time.
+using xIndexBuildProgress = std::function<void(uint64_t done, uint64_t total)>;
+
+// The making itself, told where to report how far it has come (an empty
+// progress when nobody shows it).
+using xIndexBuildWork = std::function<void(const xIndexBuildProgress& progress)>;
+
 // Runs `build` (which makes the index of `table`, a file name such as
 // "DQM.DBF", of `records` records) and returns when it is done; an exception
 // of the making is raised here.
-using xIndexBuildRunner =
-    std::function<void(const QString& table, uint32_t records, const std::function<void()>& build)>;
+using xIndexBuildRunner = std::function<void(const QString& table, uint32_t records, const xIndexBuildWork& build)>;
 
 // Replaces the runner; an empty one runs the making where it is asked for.
 void xSetIndexBuildRunner(xIndexBuildRunner runner);
 
 // What the openers call: the making through the runner, then the freed
 // memory back to the system (also when the making failed).
-void xRunIndexBuild(const QString& table, uint32_t records, const std::function<void()>& build);
+void xRunIndexBuild(const QString& table, uint32_t records, const xIndexBuildWork& build);
 
 // The window's texts for a table ("DQM.DBF 색인을 만들고 있습니다 (200,000건)";
-// no count when `records` is 0, as before a rebuild at open) and for the time
-// gone ("3초 지났습니다").
-QString xIndexBuildTitle(const QString& table, uint32_t records);
+// no count when `records` is 0, as before a rebuild at open), with the
+// percentage when `percent` is 0 to 100 ("... (200,000건) 45%"), and for the
+// time gone ("3초 지났습니다").
+QString xIndexBuildTitle(const QString& table, uint32_t records, int percent = -1);
 QString xIndexBuildElapsed(qint64 ms);
+// The percentage of a progress report (0 before the first).
+int xIndexBuildPercent(uint64_t done, uint64_t total);
+// The step a making of `records` records is at: "1단계 자료 읽기: 120,000 /
+// 200,000건" while records are read, "2단계 색인 쓰기: 1,234 / 5,678쪽" while
+// pages are written; empty when the records are not counted (0).
+QString xIndexBuildStep(uint32_t records, uint64_t done, uint64_t total);
 
 // The runner with the window: the making on a thread of its own; the window
 // shows after `quietMs` (a short making shows none) and stays until the
@@ -42,4 +58,4 @@ QString xIndexBuildElapsed(qint64 ms);
 void xInstallIndexBuildWindow(int quietMs = 300);
 // What that runner does with one making (without a QApplication, or off its
 // thread, the making runs where it is asked for, without a window).
-void xRunIndexBuildWithWindow(int quietMs, const QString& table, uint32_t records, const std::function<void()>& build);
+void xRunIndexBuildWithWindow(int quietMs, const QString& table, uint32_t records, const xIndexBuildWork& build);

@@ -8,9 +8,12 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 
 #include "platform/xbase/Table.h"
 #include "tables/uLibDQ.h"
@@ -29,13 +32,17 @@ void makeCustomersWithoutIndex(const QString& root, int rows) {
     ASSERT_TRUE(xCreateTable(ds, root + "/DQM.DBF", "DQM"));
   }
   xbase::Table t;
-  t.open((root + "/DQM.DBF").toStdString(), {});
+  xbase::OpenOptions alone;
+  alone.exclusive = true;
+  t.open((root + "/DQM.DBF").toStdString(), alone);
+  t.setCommitLevel(xbase::CommitLevel::Normal);
+  t.beginAppendBatch();
   for (int i = 1; i <= rows; ++i) {
     t.appendBlank();
     t.replace("KVM05", QString::number(i).rightJustified(10).toStdString());
     t.commit();
-    t.unlockRecord(t.recNo());
   }
+  t.endAppendBatch();
   t.close();
   QFile::remove(root + "/DQM.NSX");
 }
@@ -62,10 +69,10 @@ TEST(IndexBuild, AMissingIndexIsMadeBehindAWindowWhileTheProgramRuns) {
   std::promise<void> gate;
   std::shared_future<void> opened = gate.get_future().share();
   std::atomic<bool> timedOut{false};
-  xSetIndexBuildRunner([&](const QString& table, uint32_t records, const std::function<void()>& build) {
-    xRunIndexBuildWithWindow(0, table, records, [&] {
+  xSetIndexBuildRunner([&](const QString& table, uint32_t records, const xIndexBuildWork& build) {
+    xRunIndexBuildWithWindow(0, table, records, [&](const xIndexBuildProgress& progress) {
       if (opened.wait_for(std::chrono::minutes(1)) != std::future_status::ready) timedOut = true;
-      build();
+      build(progress);
     });
   });
   QString title;
@@ -86,7 +93,7 @@ TEST(IndexBuild, AMissingIndexIsMadeBehindAWindowWhileTheProgramRuns) {
   look.stop();
   EXPECT_TRUE(gateOpened);
   EXPECT_FALSE(timedOut.load());
-  EXPECT_EQ(title, QStringLiteral("DQM.DBF 색인을 만들고 있습니다 (1,234건)"));
+  EXPECT_EQ(title, QStringLiteral("DQM.DBF 색인을 만들고 있습니다 (1,234건) 0%"));
   EXPECT_TRUE(modal);
   EXPECT_EQ(buildWindow(), nullptr);  // gone with the making
   // The index made on the other thread is the table's own, whole.
@@ -102,9 +109,9 @@ TEST(IndexBuild, AFailedMakingRaisesAtTheOpenerAndLeavesNoIndex) {
   const QString root = indexBuildRoot();
   makeCustomersWithoutIndex(root, 50);
   RunnerReset reset;
-  xSetIndexBuildRunner([](const QString& table, uint32_t records, const std::function<void()>& build) {
-    xRunIndexBuildWithWindow(0, table, records, [&build] {
-      build();
+  xSetIndexBuildRunner([](const QString& table, uint32_t records, const xIndexBuildWork& build) {
+    xRunIndexBuildWithWindow(0, table, records, [&build](const xIndexBuildProgress& progress) {
+      build(progress);
       throw xbase::Error("No space left on device");
     });
   });
@@ -124,6 +131,70 @@ TEST(IndexBuild, AFailedMakingRaisesAtTheOpenerAndLeavesNoIndex) {
   EXPECT_TRUE(QFileInfo::exists(root + "/DQM.NSX"));
 }
 
+// The window follows the engine's reports: each report waits at a gate
+// until the window's title shows it, so every step is seen on the screen;
+// the percentage starts at 0, never goes back, passes between and ends at
+// 100, and the step line goes from the records read to the pages written.
+TEST(IndexBuild, TheWindowShowsHowFarTheMakingHasCome) {
+  const QString root = indexBuildRoot();
+  makeCustomersWithoutIndex(root, 3000);
+  RunnerReset reset;
+  std::mutex lock;
+  std::condition_variable shownOne;
+  QString want;  // the title the making waits for
+  bool shown = false;
+  std::atomic<bool> timedOut{false};
+  xSetIndexBuildRunner([&](const QString& table, uint32_t records, const xIndexBuildWork& build) {
+    xRunIndexBuildWithWindow(0, table, records, [&](const xIndexBuildProgress& progress) {
+      build([&](uint64_t done, uint64_t total) {
+        progress(done, total);
+        std::unique_lock<std::mutex> g(lock);
+        want = xIndexBuildTitle(table, records, xIndexBuildPercent(done, total));
+        shown = false;
+        if (!shownOne.wait_for(g, std::chrono::minutes(1), [&] { return shown; })) timedOut = true;
+      });
+    });
+  });
+  QStringList titles, steps;
+  QTimer look;
+  look.setInterval(5);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    QWidget* w = buildWindow();
+    if (!w) return;
+    const QString title = w->findChild<QLabel*>(QStringLiteral("LabelTitle"))->text();
+    const QString step = w->findChild<QLabel*>(QStringLiteral("LabelStep"))->text();
+    if (titles.isEmpty() || titles.last() != title) titles << title;
+    if (steps.isEmpty() || steps.last().left(3) != step.left(3)) steps << step;
+    std::lock_guard<std::mutex> g(lock);
+    if (!shown && title == want) {
+      shown = true;
+      shownOne.notify_all();
+    }
+  });
+  look.start();
+  xDataSet ds;
+  OpenDQMTable(root, ds, false);
+  look.stop();
+  EXPECT_FALSE(timedOut.load());
+  EXPECT_EQ(buildWindow(), nullptr);  // gone with the making
+  const QString head = QStringLiteral("DQM.DBF 색인을 만들고 있습니다 (3,000건) ");
+  std::vector<int> percents;
+  for (const QString& t : titles) {
+    ASSERT_TRUE(t.startsWith(head) && t.endsWith(QLatin1Char('%'))) << t.toStdString();
+    percents.push_back(t.mid(head.size()).chopped(1).toInt());
+  }
+  ASSERT_GE(percents.size(), 3u) << titles.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(percents.front(), 0);
+  EXPECT_EQ(percents.back(), 100);
+  EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << titles.join(QLatin1Char('|')).toStdString();
+  ASSERT_EQ(steps.size(), 2) << steps.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(steps[0], QStringLiteral("1단계 자료 읽기: 0 / 3,000건"));
+  EXPECT_TRUE(steps[1].startsWith(QStringLiteral("2단계 색인 쓰기: "))) << steps[1].toStdString();
+  ds.setOrderByName(QStringLiteral("KVM05"));
+  EXPECT_TRUE(ds.seek(QStringLiteral("      2999")));
+  EXPECT_EQ(ds.table().recNo(), 2999u);
+}
+
 TEST(IndexBuild, WindowTexts) {
   const struct {
     const char* table;
@@ -136,6 +207,30 @@ TEST(IndexBuild, WindowTexts) {
   };
   for (const auto& t : titles)
     EXPECT_EQ(xIndexBuildTitle(QString::fromUtf8(t.table), t.records), QString::fromUtf8(t.title));
+  EXPECT_EQ(xIndexBuildTitle(QStringLiteral("DQM.DBF"), 200000, 45),
+            QStringLiteral("DQM.DBF 색인을 만들고 있습니다 (200,000건) 45%"));
+  EXPECT_EQ(xIndexBuildTitle(QStringLiteral("DQA.DBF"), 0, 7), QStringLiteral("DQA.DBF 색인을 만들고 있습니다 7%"));
+  // Records read, then pages written: 200,000 records and 5,000 pages.
+  const struct {
+    uint32_t records;
+    uint64_t done, total;
+    int percent;
+    const char* step;
+  } reports[] = {
+      {200000, 0, 0, 0, "1단계 자료 읽기: 0 / 200,000건"},  // before the first report
+      {200000, 0, 205000, 0, "1단계 자료 읽기: 0 / 200,000건"},
+      {200000, 92250, 205000, 45, "1단계 자료 읽기: 92,250 / 200,000건"},
+      {200000, 200000, 205000, 97, "2단계 색인 쓰기: 0 / 5,000쪽"},
+      {200000, 202500, 205000, 98, "2단계 색인 쓰기: 2,500 / 5,000쪽"},
+      {200000, 205000, 205000, 100, "2단계 색인 쓰기: 5,000 / 5,000쪽"},
+      {0, 41, 82, 50, ""},        // a rebuild at open: records not counted
+      {200000, 50, 100, 50, ""},  // a report of fewer steps than records: no step
+      {10, 0, 0, 0, "1단계 자료 읽기: 0 / 10건"},
+  };
+  for (const auto& r : reports) {
+    EXPECT_EQ(xIndexBuildPercent(r.done, r.total), r.percent) << r.done << "/" << r.total;
+    EXPECT_EQ(xIndexBuildStep(r.records, r.done, r.total), QString::fromUtf8(r.step)) << r.done << "/" << r.total;
+  }
   EXPECT_EQ(xIndexBuildElapsed(999), QStringLiteral("0초 지났습니다"));
   EXPECT_EQ(xIndexBuildElapsed(61500), QStringLiteral("61초 지났습니다"));
 }
