@@ -15,6 +15,7 @@
 #include <QProcess>
 
 #include "tables/uLibDQ.h"
+#include "tables/xIndexBuild.h"
 #include "widgets/xMessage.h"
 
 // ---- table registry ---------------------------------------------------------------
@@ -108,6 +109,10 @@ QWidget* xScreenInstance(const QString& formName) {
   if (QWidget* made = instances().value(formName).data()) return made;
   const auto it = deferredScreens().find(formName);
   if (it == deferredScreens().end()) return nullptr;
+  // While a missing index is made behind its window only timers and posted
+  // calls run: a screen one of them asks for is made after the making, at
+  // the next ask, not in the middle of it.
+  if (xIndexBuildWindowUp()) return nullptr;
   // Taken out before it runs: a screen that names itself in its
   // constructor, or asks for others, finds no second making under way.
   const std::function<QWidget*()> make = std::move(*it);

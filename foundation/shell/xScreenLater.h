@@ -2,7 +2,10 @@
 // Long-lived screens made on their first use instead of at the start: the
 // main window defers a screen here, and xScreenInstance (xHandOff.h) makes
 // it the first time anyone asks for it (the menu, a hand-off of another
-// screen), so a screen nobody opens costs no time and no memory.
+// screen), so a screen nobody opens costs no time and no memory. While a
+// missing index is made behind its window (xIndexBuildWindowUp), only timers
+// and posted calls run; a deferred screen one of them asks for is not made
+// then (xScreenInstance gives nullptr) but at the next ask after the making.
 #include <QString>
 #include <functional>
 

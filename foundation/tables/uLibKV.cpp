@@ -510,10 +510,36 @@ constexpr int kExclusiveMomentWaitMs = 3000;
 
 bool runCreator(const xOpenerDef& def, xDataSet& ds, const QString& path) { return xCreateTable(ds, path, def.schema); }
 
+// The tables whose index this thread is making behind the index window.
+// While the window is up the thread runs timers and posted calls; one of
+// them that opened such a table again would find it held by the making (and
+// wait for an end that cannot come before it returns), or close the very
+// data set the making works on.
+struct TableUnderBuild {
+  const xDataSet* ds;
+  QString path;
+};
+thread_local std::vector<TableUnderBuild> tablesUnderBuild;
+
+struct UnderBuild {
+  UnderBuild(const xDataSet& ds) { tablesUnderBuild.push_back({&ds, ds.filePath()}); }
+  ~UnderBuild() { tablesUnderBuild.pop_back(); }
+  UnderBuild(const UnderBuild&) = delete;
+  UnderBuild& operator=(const UnderBuild&) = delete;
+};
+
+// Refuses an open of a table this thread is making the index of.
+void refuseTableUnderBuild(const xDataSet* ds, const QString& path, const QString& table) {
+  for (const TableUnderBuild& b : tablesUnderBuild)
+    if (b.ds == ds || (!path.isEmpty() && b.path == path))
+      throw xbase::Error(xTableUnderBuildMessage(table.isEmpty() ? QFileInfo(b.path).fileName() : table).toStdString());
+}
+
 }  // namespace
 
 void xRunOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool fullCommit, bool rebuild,
                 const QString& key) {
+  refuseTableUnderBuild(&ds, QString(), ds.tableName());
   if (def.shape == xOpenerShape::Preset) {
     if (def.has(kOpenPresetShared)) {
       ds.close();
@@ -524,6 +550,7 @@ void xRunOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool
                           : xOpenerCommitLevel(fullCommit));
     ds.setDatabaseName(folder);
     if (ds.tableName().isEmpty()) ds.setTableName(QString::fromStdString(def.table));
+    refuseTableUnderBuild(nullptr, ds.filePath(), ds.tableName());
     ds.open();
     return;
   }
@@ -550,6 +577,7 @@ void xRunOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool
     table = QString::fromStdString(def.table);
   }
 
+  refuseTableUnderBuild(nullptr, resolve(join(dir, table)), table);
   if (periodic && !exists(join(dir, table))) {
     runCreator(def, ds, resolve(join(dir, table)));
     ds.close();
@@ -594,6 +622,7 @@ void xRunOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool
       }
       try {
         if (rebuildNow) ds.dropIndex();
+        const UnderBuild underBuild(ds);
         xRunIndexBuild(ds.tableName(), ds.table().recCount(),
                        [&ds, &def](const xIndexBuildProgress& progress) { ds.indexTags(def.tags, progress); });
       } catch (...) {
@@ -620,6 +649,7 @@ void xRunOpener(const xOpenerDef& def, const QString& folder, xDataSet& ds, bool
       if (ds.indexProblem().isEmpty() || ds.exclusive()) throw;
       ds.close();
       ds.setExclusive(true);
+      const UnderBuild underBuild(ds);
       xRunIndexBuild(ds.tableName(), 0, [&ds](const xIndexBuildProgress& progress) { ds.open(progress); });
       ds.close();
       ds.setExclusive(false);

@@ -29,6 +29,9 @@ xIndexBuildRunner& runnerSlot() {
   return runner;
 }
 
+// How many makings this thread waits for behind the window (one within
+// another when a timer's open meets a second missing index).
+thread_local int windowsUp = 0;
 
 // Where the making's thread leaves its last report for the window's timer.
 class BuildReports {
@@ -117,8 +120,12 @@ void xRunIndexBuildWithWindow(int quietMs, const QString& table, uint32_t record
   std::thread worker(std::move(task));
   struct Join {
     std::thread& t;
-    ~Join() { t.join(); }
+    ~Join() {
+      t.join();
+      --windowsUp;
+    }
   } join{worker};
+  ++windowsUp;
   if (done.wait_for(std::chrono::milliseconds(quietMs)) != std::future_status::ready) {
     QElapsedTimer clock;
     clock.start();
@@ -148,6 +155,13 @@ void xRunIndexBuildWithWindow(int quietMs, const QString& table, uint32_t record
   }
   done.wait();
   done.get();  // the making's exception, if any
+}
+
+bool xIndexBuildWindowUp() { return windowsUp > 0; }
+
+QString xTableUnderBuildMessage(const QString& table) {
+  return table.trimmed() +
+         QStringLiteral(" 색인을 만들고 있어 지금은 열 수 없습니다.\r색인이 다 만들어진 뒤에 다시 하십시오.");
 }
 
 void xSetIndexBuildRunner(xIndexBuildRunner runner) { runnerSlot() = std::move(runner); }

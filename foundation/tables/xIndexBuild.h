@@ -31,6 +31,16 @@ using xIndexBuildWork = std::function<void(const xIndexBuildProgress& progress)>
 // of the making is raised here.
 using xIndexBuildRunner = std::function<void(const QString& table, uint32_t records, const xIndexBuildWork& build)>;
 
+// Whether this thread is waiting for a making behind the window: its timers
+// and posted calls run meanwhile, and what they would start (a screen made
+// on its first use) waits until the making has ended.
+bool xIndexBuildWindowUp();
+
+// What an opener raises when it is asked on that thread meanwhile to open
+// the table whose index is being made: it is refused at once instead of
+// waiting for a making that cannot end before the opener returns.
+QString xTableUnderBuildMessage(const QString& table);
+
 // Replaces the runner; an empty one runs the making where it is asked for.
 void xSetIndexBuildRunner(xIndexBuildRunner runner);
 

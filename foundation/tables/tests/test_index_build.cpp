@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
@@ -12,10 +13,14 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 
 #include "platform/xbase/Table.h"
+#include "shell/xHandOff.h"
+#include "shell/xScreenLater.h"
 #include "tables/uLibDQ.h"
 #include "tables/uLibKV.h"
 #include "tables/xIndexBuild.h"
@@ -56,6 +61,33 @@ QWidget* buildWindow() {
 struct RunnerReset {
   ~RunnerReset() { xSetIndexBuildRunner({}); }
 };
+
+// Opens DQM.DBF of `root` into `ds` while its index is missing: the making
+// waits behind its window until `during` has run on this thread from a
+// timer, as any timer of the program could run meanwhile.
+void openWhileTimersRun(const QString& root, xDataSet& ds, const std::function<void()>& during) {
+  RunnerReset reset;
+  std::promise<void> gate;
+  std::shared_future<void> opened = gate.get_future().share();
+  xSetIndexBuildRunner([&](const QString& table, uint32_t records, const xIndexBuildWork& build) {
+    xRunIndexBuildWithWindow(0, table, records, [&](const xIndexBuildProgress& progress) {
+      opened.wait_for(std::chrono::minutes(1));
+      build(progress);
+    });
+  });
+  bool ran = false;
+  QTimer timer;
+  timer.setInterval(10);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (ran || !buildWindow()) return;
+    ran = true;
+    during();
+    gate.set_value();
+  });
+  timer.start();
+  OpenDQMTable(root, ds, false);
+  EXPECT_TRUE(ran);
+}
 
 }  // namespace
 
@@ -193,6 +225,74 @@ TEST(IndexBuild, TheWindowShowsHowFarTheMakingHasCome) {
   ds.setOrderByName(QStringLiteral("KVM05"));
   EXPECT_TRUE(ds.seek(QStringLiteral("      2999")));
   EXPECT_EQ(ds.table().recNo(), 2999u);
+}
+
+// A timer that opens the table whose index is being made, on the thread
+// that waits for the making, is refused at once with a message that says
+// why: the table is held by the making until the wait returns, and the
+// data set may be the one the making works on.
+TEST(IndexBuild, AnOpenOfTheTableUnderMakingFromATimerIsRefused) {
+  const QString root = indexBuildRoot();
+  makeCustomersWithoutIndex(root, 500);
+  xDataSet ds, other;
+  QStringList refusals;
+  QElapsedTimer clock;
+  openWhileTimersRun(root, ds, [&] {
+    clock.start();
+    for (xDataSet* again : {&other, &ds}) {
+      try {
+        OpenDQMTable(root, *again, false);
+        refusals << QStringLiteral("opened");
+      } catch (const xbase::Error& e) {
+        refusals << QString::fromUtf8(e.what());
+      }
+    }
+  });
+  EXPECT_LT(clock.elapsed(), 3000);  // not the wait for another PC's making
+  const QString refused = xTableUnderBuildMessage(QStringLiteral("DQM.DBF"));
+  EXPECT_EQ(refusals.join(QLatin1Char('|')).toStdString(), (refused + QLatin1Char('|') + refused).toStdString());
+  EXPECT_TRUE(refused.startsWith(QStringLiteral("DQM.DBF 색인을 만들고 있어 지금은 열 수 없습니다.")));
+  // The making went on undisturbed, and the table opens once it is done.
+  ASSERT_TRUE(ds.active());
+  ds.setOrderByName(QStringLiteral("KVM05"));
+  EXPECT_TRUE(ds.seek(QStringLiteral("       321")));
+  EXPECT_EQ(ds.table().recNo(), 321u);
+  OpenDQMTable(root, other, false);
+  EXPECT_EQ(other.table().recCount(), 500u);
+}
+
+// A screen still waiting for its first use is not made by a timer while an
+// index is made (its making may open tables, the one under making among
+// them): it is made at the first ask after; a screen already made is given
+// as always.
+TEST(IndexBuild, AScreenWaitingForItsFirstUseIsMadeAfterTheMaking) {
+  const QString root = indexBuildRoot();
+  makeCustomersWithoutIndex(root, 200);
+  struct Clear {
+    ~Clear() { xClearScreenRegistry(); }
+  } clear;
+  QWidget made;
+  xSetScreenInstance(QStringLiteral("FormMade"), &made);
+  int makings = 0;
+  auto held = std::make_unique<QWidget>();
+  xDeferScreenInstance(QStringLiteral("FormHeld"), [&] {
+    ++makings;
+    return held.get();
+  });
+  QWidget* asked = &made;
+  QWidget* madeAsked = nullptr;
+  xDataSet ds;
+  openWhileTimersRun(root, ds, [&] {
+    asked = xScreenInstance(QStringLiteral("FormHeld"));
+    madeAsked = xScreenInstance(QStringLiteral("FormMade"));
+  });
+  EXPECT_EQ(asked, nullptr);
+  EXPECT_EQ(makings, 0);
+  EXPECT_EQ(madeAsked, &made);
+  EXPECT_TRUE(xHasScreenInstance(QStringLiteral("FormHeld")));
+  EXPECT_FALSE(xIndexBuildWindowUp());
+  EXPECT_EQ(xScreenInstance(QStringLiteral("FormHeld")), held.get());
+  EXPECT_EQ(makings, 1);
 }
 
 TEST(IndexBuild, WindowTexts) {
