@@ -21,6 +21,8 @@
 #include <utility>
 
 #include "settings/xHeap.h"
+#include "settings/xScreenFit.h"
+#include "settings/xWindowPlace.h"
 
 namespace {
 
@@ -132,9 +134,11 @@ void xRunIndexBuildWithWindow(int quietMs, const QString& table, uint32_t record
     IndexBuildWindow window(table, records);
     window.adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {  // in the middle, where the eye is
-      QRect place = window.frameGeometry();
-      place.moveCenter(screen->availableGeometry().center());
-      window.move(place.topLeft());
+      const QRect area = screen->availableGeometry();
+      const QMargins m = xFrameMargins(&window);
+      QRect frame(QPoint(), window.size().grownBy(m));
+      frame.moveCenter(area.center());
+      xPlaceClient(&window, frame.topLeft() + QPoint(m.left(), m.top()), area);
     }
     window.show();
     QEventLoop loop;
