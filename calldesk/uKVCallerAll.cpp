@@ -22,6 +22,7 @@
 #include "grids/xKeepRowInView.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
+#include "widgets/xRowsApart.h"
 
 // ---- model ----------------------------------------------------------------------------
 
@@ -134,7 +135,7 @@ TFormKVCallerAll::TFormKVCallerAll(QWidget* parent) : QDialog(parent) {
   Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   Grid->setSelectionMode(QAbstractItemView::SingleSelection);
   Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  Grid->verticalHeader()->setDefaultSectionSize(19);
+  xRowsApart(Grid, 19);
   Grid->verticalHeader()->hide();
   Grid->installEventFilter(this);
   installEventFilter(this);

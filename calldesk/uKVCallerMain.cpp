@@ -38,6 +38,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 #include "widgets/xHelpButton.h"
+#include "widgets/xRowsApart.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ TFormKVCallerMain::TFormKVCallerMain(QWidget* parent) : QWidget(parent, Qt::Wind
   AdvStringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   AdvStringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
   AdvStringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  AdvStringGrid1->verticalHeader()->setDefaultSectionSize(19);
+  xRowsApart(AdvStringGrid1, 19);
   AdvStringGrid1->verticalHeader()->hide();
   AdvStringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
   gridLayout->addWidget(AdvStringGrid1);

@@ -18,6 +18,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 #include "widgets/xProgress.h"
+#include "widgets/xRowsApart.h"
 
 TFormKVCallerSum::TFormKVCallerSum(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FormKVCallerSum"));
@@ -32,9 +33,7 @@ TFormKVCallerSum::TFormKVCallerSum(QWidget* parent) : QDialog(parent) {
   Grid->setFont(f);
   // Rows as high as the font needs, never resized by the user: the whole
   // year, totals row included, shows without scrolling.
-  const int rowHeight = std::max(16, Grid->fontMetrics().height() + 2);
-  Grid->verticalHeader()->setMinimumSectionSize(rowHeight);
-  Grid->verticalHeader()->setDefaultSectionSize(rowHeight);
+  xRowsApart(Grid, 16);
   Grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   Grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -23,6 +23,7 @@
 #include "widgets/uFontChange.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
+#include "widgets/xRowsApart.h"
 
 TxSavedTextList::TxSavedTextList(const xSavedTextKind& kind, QWidget* parent) : QDialog(parent), m_kind(kind) {
   setObjectName(kind.listName);
@@ -36,7 +37,7 @@ TxSavedTextList::TxSavedTextList(const xSavedTextKind& kind, QWidget* parent) : 
   Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   Grid->setSelectionMode(QAbstractItemView::SingleSelection);
   Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  Grid->verticalHeader()->setDefaultSectionSize(20);
+  xRowsApart(Grid, 20);
   Model = new xTableModel(this);
   Grid->setModel(Model);
   left->addWidget(Grid);

@@ -35,6 +35,7 @@
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 #include "widgets/xProgress.h"
+#include "widgets/xRowsApart.h"
 
 SmsGatewayWindow::SmsGatewayWindow(const QStringList& symbols, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
@@ -104,6 +105,7 @@ SmsGatewayWindow::SmsGatewayWindow(const QStringList& symbols, QWidget* parent)
   ListBoxNames = new QListWidget;
   ListBoxNames->setObjectName(QStringLiteral("ListBoxNames"));
   ListBoxNames->setFont(QFont(QStringLiteral("NanumGothicCoding"), 10));
+  xRowsApart(ListBoxNames);
   ListBoxNames->setContextMenuPolicy(Qt::ActionsContextMenu);
   auto* exclude = new QAction(QStringLiteral("발송대상에서 제외/제외취소"), ListBoxNames);
   exclude->setShortcut(Qt::Key_F4);

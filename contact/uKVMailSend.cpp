@@ -29,6 +29,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xRowsApart.h"
 
 namespace {
 const QString kKvMailSendSection = QStringLiteral("KVMailSend");
@@ -50,7 +51,7 @@ TFormKVMailSend::TFormKVMailSend(QWidget* parent) : QWidget(parent, Qt::Window) 
   Model->setHorizontalHeaderLabels({QStringLiteral(" 순번"), QStringLiteral("이메일"), QStringLiteral("이름")});
   MyGrid->setModel(Model);
   MyGrid->verticalHeader()->hide();
-  MyGrid->verticalHeader()->setDefaultSectionSize(18);
+  xRowsApart(MyGrid, 18);
   MyGrid->setColumnWidth(0, 40);
   MyGrid->setColumnWidth(1, 270);
   MyGrid->setColumnWidth(2, 140);

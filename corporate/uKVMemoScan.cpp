@@ -32,6 +32,7 @@
 #include "text/xText.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
+#include "widgets/xRowsApart.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TFormKVMemoScan::TFormKVMemoScan(QWidget* owner) : QWidget(owner, Qt::Window | Q
   Grid->setItemDelegate(new TRichTextDelegate(Grid));
   Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  Grid->verticalHeader()->setDefaultSectionSize(40);
+  xRowsApart(Grid, 40);
   Grid->horizontalHeader()->setMinimumHeight(40);
   const int widths[7] = {54, 473, 78, 166, 110, 222, 68};
   for (int c = 0; c < 7; ++c) Grid->setColumnWidth(c, widths[c]);
@@ -216,10 +217,13 @@ void TFormKVMemoScan::closeEvent(QCloseEvent* e) {
 }
 
 void TFormKVMemoScan::sizeRows() {
+  // Each found line of a memo a line of the grid's font, two at least,
+  // inside the rich text's margins.
   const QList<TMemoHit>& hits = Model->hits();
+  const int line = Grid->fontMetrics().lineSpacing();
   for (int r = 0; r < hits.size(); ++r) {
-    const int n = int(hits[r].lines.size());
-    Grid->setRowHeight(r, n > 2 ? 40 + 18 * n - 36 : 40);
+    const int n = std::max(2, int(hits[r].lines.size()));
+    Grid->setRowHeight(r, std::max(Grid->verticalHeader()->defaultSectionSize(), n * line + 8));
   }
 }
 

@@ -22,6 +22,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xRowsApart.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TxKVSongCodeForm::TxKVSongCodeForm(TKVSongKind kind, QWidget* parent) : QDialog(
   Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  Grid->verticalHeader()->setDefaultSectionSize(20);
+  xRowsApart(Grid, 20);
   Grid->verticalHeader()->hide();
   Grid->setContextMenuPolicy(Qt::CustomContextMenu);
   GridModel->followView(Grid);

@@ -31,6 +31,7 @@
 #include "widgets/xMessageSeam.h"
 #include "widgets/xProgress.h"
 #include "testsupport/TestPaths.h"
+#include "widgets/xRowsApart.h"
 
 using namespace cdtest;
 
@@ -455,6 +456,29 @@ TEST(CallLogRights, ItemsAndKeysFollowTheRights) {
     EXPECT_EQ(sum.ButtonPrint->isEnabled(), c.prt);
   }
   xClearSession();
+}
+
+// The call log, the full log and the yearly count draw their rows a line of
+// their font apart, at their own font and at twice its size.
+TEST(CallLogRows, EveryLogWindowKeepsItsRowsApartAtAnyFont) {
+  TFormKVCallerMain log;
+  TFormKVCallerAll all;
+  TFormKVCallerSum sum;
+  for (QWidget* w : {static_cast<QWidget*>(&log), static_cast<QWidget*>(&all), static_cast<QWidget*>(&sum)}) {
+    SCOPED_TRACE(w->metaObject()->className());
+    const QList<QAbstractItemView*> views = w->findChildren<QAbstractItemView*>();
+    EXPECT_FALSE(views.isEmpty());
+    EXPECT_TRUE(xRowsApartFaults(w).isEmpty()) << xRowsApartFaults(w).join('\n').toStdString();
+    for (QAbstractItemView* v : views) {
+      QFont larger = v->font();
+      if (larger.pointSizeF() > 0)
+        larger.setPointSizeF(larger.pointSizeF() * 2);
+      else
+        larger.setPixelSize(larger.pixelSize() * 2);
+      v->setFont(larger);
+    }
+    EXPECT_TRUE(xRowsApartFaults(w).isEmpty()) << xRowsApartFaults(w).join('\n').toStdString();
+  }
 }
 
 TEST(CallLogWindow, DeleteRematchAndRepairFromTheMenu) {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <QTextDocument>
 
 #include "CorporateTestSupport.h"
 #include "testsupport/TestHome.h"
@@ -110,7 +111,13 @@ TEST_F(MemoScanTest, WindowEscBetweenFilesExcelAndTheCustomerAction) {
   ASSERT_EQ(f.Model->rowCount(), 2);
   EXPECT_EQ(f.Model->plainText(1, 2), "7");
   EXPECT_EQ(f.Model->plainText(1, 0), "     2");
-  EXPECT_EQ(f.Grid->rowHeight(1), 40 + 18 * 4 - 36);
+  // The row holds its four found lines of rich text whole.
+  QTextDocument lines;
+  lines.setDefaultFont(f.Grid->font());
+  lines.setHtml(f.Model->data(f.Model->index(1, 1)).toString());
+  lines.setTextWidth(f.Grid->columnWidth(1));
+  EXPECT_GE(f.Grid->rowHeight(1), lines.size().height());
+  EXPECT_GT(f.Grid->rowHeight(1), f.Grid->rowHeight(0));
   EXPECT_TRUE(f.Model->data(f.Model->index(1, 1)).toString().contains("<font color=\"red\">가</font>"));
   f.resize(1300, 500);
   f.grab().save(QString::fromStdString(odtest::artefactDir()) + "/memo-scan.png");

@@ -38,6 +38,7 @@
 #include "widgets/xTabOrder.h"
 #include "transactions/xKVScope01.h"
 #include "customers/GuestHandOffs.h"
+#include "widgets/xRowsApart.h"
 
 namespace {
 
@@ -253,7 +254,7 @@ QWidget* TFormKVLstMain::buildListTab(bool period) {
   grid->setModel(model);
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid->verticalHeader()->setDefaultSectionSize(20);
+  xRowsApart(grid, 20);
   v->addWidget(grid, 1);
   if (period) {
     GridPeriod = grid;

@@ -18,6 +18,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xRowsApart.h"
 
 QStringList TFormKVLstSet::FormNames() {
   return {QStringLiteral("0. A4 빈용지 - 부가세포함    "), QStringLiteral("1. A4 빈용지 - 부가세제외"),
@@ -39,6 +40,7 @@ TFormKVLstSet::TFormKVLstSet(QWidget* parent) : QDialog(parent) {
   ListForm = new QListWidget(this);
   ListForm->setObjectName(QStringLiteral("ListForm"));
   ListForm->addItems(FormNames());
+  xRowsApart(ListForm);
   top->addWidget(ListForm);
   ButtonEdit = new QPushButton(QStringLiteral("양식변경"), this);
   ButtonEdit->setObjectName(QStringLiteral("ButtonEdit"));

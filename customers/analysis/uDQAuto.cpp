@@ -35,6 +35,7 @@
 #include "widgets/xMessage.h"
 #include "widgets/xProgress.h"
 #include "widgets/xTabOrder.h"
+#include "widgets/xRowsApart.h"
 
 namespace {
 
@@ -288,7 +289,7 @@ TFormDQAuto::TFormDQAuto(QWidget* parent) : TFormDQListBase(parent, kDqAutoKey, 
       {QStringLiteral("약명"), QStringLiteral("제  품  명"), QStringLiteral("주기"), QStringLiteral("과거주문"),
        QStringLiteral("과거주문"), QStringLiteral("최근주문"), QStringLiteral("주문예정일"), QStringLiteral("잔여")});
   GridSlots->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  GridSlots->verticalHeader()->setDefaultSectionSize(20);
+  xRowsApart(GridSlots, 20);
   GridSlots->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   GridSlots->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   for (int r = 0; r < 5; ++r)

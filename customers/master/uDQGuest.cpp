@@ -43,6 +43,7 @@
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 #include "widgets/xSaveAsking.h"
+#include "widgets/xRowsApart.h"
 
 namespace {
 
@@ -194,7 +195,9 @@ void TFormDQGuest::buildUi() {
   right->addWidget(MemoGuest, 1);
   ListRecent = new QListWidget(this);
   ListRecent->setObjectName(QStringLiteral("ListRecent"));
-  ListRecent->setFixedHeight(15 * 8 + 6);
+  // Eight lines, each a line of the font apart.
+  xRowsApart(ListRecent);
+  ListRecent->setFixedHeight(8 * (ListRecent->fontMetrics().lineSpacing() + 2) + 6);
   ListRecent->setUniformItemSizes(true);
   ListRecent->installEventFilter(this);
   right->addWidget(ListRecent);
@@ -337,7 +340,6 @@ void TFormDQGuest::ShowRecentSales() {
   ListRecent->clear();
   if (!m_dqh.active() || m_dqm.table().eof()) return;
   ListRecent->addItems(xGuestRecentSales(m_dqh, m_shown.value(kNumber)));
-  for (int i = 0; i < ListRecent->count(); ++i) ListRecent->item(i)->setSizeHint(QSize(0, 15));
   if (ListRecent->count() > 0) ListRecent->setCurrentRow(0);
 }
 

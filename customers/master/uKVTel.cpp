@@ -21,6 +21,7 @@
 #include "text/xText.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
+#include "widgets/xRowsApart.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TFormKVTel::TFormKVTel(QWidget* parent) : QDialog(parent) {
   Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  Grid->verticalHeader()->setDefaultSectionSize(19);
+  xRowsApart(Grid, 19);
   Grid->verticalHeader()->hide();
   Grid->setAlternatingRowColors(true);
   Model = new QStandardItemModel(0, 6, this);

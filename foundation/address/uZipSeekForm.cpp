@@ -18,6 +18,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xRowsApart.h"
 
 namespace {
 
@@ -31,8 +32,7 @@ QTableWidget* makeGrid(QWidget* page, const char* name) {
   g->setSelectionMode(QAbstractItemView::SingleSelection);
   g->setEditTriggers(QAbstractItemView::NoEditTriggers);
   g->verticalHeader()->setVisible(false);
-  g->verticalHeader()->setDefaultSectionSize(kRowHeight);
-  g->verticalHeader()->setMinimumSectionSize(kRowHeight);
+  xRowsApart(g, kRowHeight);
   g->horizontalHeader()->setVisible(true);
   g->horizontalHeader()->setHighlightSections(false);
   g->setFont(xFormFont());

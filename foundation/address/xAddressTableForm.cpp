@@ -17,6 +17,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xRowsApart.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TxAddressTableForm::TxAddressTableForm(QWidget* parent) : QDialog(parent) {
   DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-  DBGrid1->verticalHeader()->setDefaultSectionSize(20);
+  xRowsApart(DBGrid1, 20);
   DBGrid1->verticalHeader()->hide();
   DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
   Model->followView(DBGrid1);

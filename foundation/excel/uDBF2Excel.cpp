@@ -31,6 +31,7 @@
 #include "widgets/xMessage.h"
 #include "widgets/xProgress.h"
 #include "widgets/xHelpButton.h"
+#include "widgets/xRowsApart.h"
 
 namespace {
 
@@ -387,7 +388,7 @@ TFormDBF2Excel::TFormDBF2Excel(QWidget* parent) : QDialog(parent) {
   GridModel = new TxExcelGridModel(this);
   Grid->setModel(GridModel);
   Grid->horizontalHeader()->setResizeContentsPrecision(200);
-  Grid->verticalHeader()->setDefaultSectionSize(20);
+  xRowsApart(Grid, 20);
 
   ButtonHelp = new QPushButton(QStringLiteral("    도움말[F1]"), this);
   ButtonSave = new QPushButton(QStringLiteral("   엑셀(XLS)로 저장하기[F6] "), this);

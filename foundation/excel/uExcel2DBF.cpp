@@ -27,6 +27,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 #include "widgets/xHelpButton.h"
+#include "widgets/xRowsApart.h"
 
 namespace {
 
@@ -238,7 +239,7 @@ TFormExcel2DBF::TFormExcel2DBF(QWidget* parent) : QDialog(parent) {
   GridModel = new TxExcelGridModel(this);
   Grid->setModel(GridModel);
   Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  Grid->verticalHeader()->setDefaultSectionSize(16);
+  xRowsApart(Grid, 16);
   Grid->horizontalHeader()->setResizeContentsPrecision(200);
   LabelTitle = new QLabel(this);
   ProgressBar = new QProgressBar(this);

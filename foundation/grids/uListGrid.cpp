@@ -10,13 +10,14 @@
 #include "widgets/uFontChange.h"
 #include "widgets/xMessage.h"
 #include "grids/xGridSupport.h"
+#include "widgets/xRowsApart.h"
 
 TListGrid::TListGrid(const QString& layoutKey, QWidget* parent) : QTableView(parent), m_key(layoutKey) {
   setObjectName(QStringLiteral("Grid"));
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
-  verticalHeader()->setDefaultSectionSize(20);
+  xRowsApart(this, 20);
   verticalHeader()->hide();
   horizontalHeader()->setSectionsMovable(true);
   m_model = new xTableModel(this);

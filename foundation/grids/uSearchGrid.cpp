@@ -10,6 +10,7 @@
 #include "tables/uLibKV.h"
 #include "text/xText.h"
 #include "widgets/uFontChange.h"
+#include "widgets/xRowsApart.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ xSearchGrid::xSearchGrid(QWidget* parent) : QTableView(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   horizontalHeader()->setSectionsMovable(true);
-  verticalHeader()->setDefaultSectionSize(20);
+  xRowsApart(this, 20);
   setModel(&m_model);
   setItemDelegate(new ColumnColorDelegate(this));
   m_model.followView(this);

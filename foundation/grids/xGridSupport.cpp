@@ -1,11 +1,9 @@
 #include "grids/xGridSupport.h"
-#include "grids/xRowsApart.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <QListView>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
@@ -17,6 +15,7 @@
 #include "tables/xNavigator.h"
 #include "tables/xTableModel.h"
 #include "widgets/uFontChange.h"
+#include "widgets/xRowsApart.h"
 
 void TColumnColorDelegate::setColumnColor(int column, const QColor& color) {
   if (color.isValid())
@@ -59,7 +58,7 @@ xListGrid xMakeListGrid(QWidget* owner, const QString& layoutKey) {
   g.grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   g.grid->setSelectionMode(QAbstractItemView::SingleSelection);
   g.grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  g.grid->verticalHeader()->setDefaultSectionSize(20);
+  xRowsApart(g.grid, 20);
   g.model = new xTableModel(owner);
   g.grid->setModel(g.model);
   g.colors = new TColumnColorDelegate(g.grid);
@@ -87,30 +86,6 @@ void xAddNavigatorButtons(QWidget* owner, QHBoxLayout* row, xDataSet& ds, xTable
     });
     row->addWidget(b);
   }
-}
-
-namespace {
-
-// The items of a list, each at least a line of its font tall.
-class RowsApartDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QSize s = QStyledItemDelegate::sizeHint(option, index);
-    s.setHeight(std::max(s.height(), QFontMetrics(option.font).lineSpacing() + 2));
-    return s;
-  }
-};
-
-}  // namespace
-
-void xRowsApart(QListView* list) { list->setItemDelegate(new RowsApartDelegate(list)); }
-
-void xRowsApart(QTableView* grid) {
-  QHeaderView* rows = grid->verticalHeader();
-  const int least = QFontMetrics(grid->font()).lineSpacing() + 2;
-  rows->setMinimumSectionSize(std::max(rows->minimumSectionSize(), least));
-  rows->setDefaultSectionSize(std::max(rows->defaultSectionSize(), least));
 }
 
 xMasterGrid xAddMasterGrid(QWidget* owner, QVBoxLayout* top, const QString& layoutKey, xDataSet& ds,

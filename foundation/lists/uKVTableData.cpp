@@ -23,6 +23,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xRowsApart.h"
 
 namespace {
 
@@ -289,7 +290,7 @@ TFormKVTableImport::TFormKVTableImport(const QString& fileName, xDataSet& table,
   Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Grid->horizontalHeader()->hide();
   Grid->verticalHeader()->hide();
-  Grid->verticalHeader()->setDefaultSectionSize(21);
+  xRowsApart(Grid, 21);
   ProgressBar = new QProgressBar(this);
   ProgressBar->hide();
   ButtonOpen = new QPushButton(QStringLiteral("엑셀열기[F2]"), this);

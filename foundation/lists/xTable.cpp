@@ -16,6 +16,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xRowsApart.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void xKVSetUpGrid(QTableView* grid, xTableModel* model, xbase::Table& table, con
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
   grid->verticalHeader()->hide();
-  grid->verticalHeader()->setDefaultSectionSize(20);
+  xRowsApart(grid, 20);
   grid->horizontalHeader()->setStretchLastSection(true);
   grid->setColumnWidth(0, 48);
   xSetColumnColor(grid, 0, Qt::yellow);

@@ -28,6 +28,7 @@
 #include "settings/xSettings.h"
 #include "tables/xTableModel.h"
 #include "tables/xUniqueKeys.h"
+#include "widgets/xRowsApart.h"
 
 // ============================================================================
 // Writer
@@ -273,6 +274,7 @@ TFormKVEvent::TFormKVEvent(QWidget* parent) : QDialog(parent) {
   Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Grid->setContextMenuPolicy(Qt::CustomContextMenu);
   Grid->setItemDelegate(new EventDelegate(Grid, this));
+  xRowsApart(Grid);
   model_ = new xTableModel(this);
   Grid->setModel(model_);
 

@@ -28,6 +28,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xRowsApart.h"
 
 namespace {
 
@@ -212,7 +213,7 @@ void TFormKVSync::buildQueuePage(int page, QWidget* sheet) {
   Grid[i]->setSelectionMode(QAbstractItemView::SingleSelection);
   Grid[i]->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Grid[i]->verticalHeader()->hide();
-  Grid[i]->verticalHeader()->setDefaultSectionSize(18);
+  xRowsApart(Grid[i], 18);
   Grid[i]->horizontalHeader()->setSectionsClickable(true);
   Grid[i]->horizontalHeader()->setSortIndicatorShown(true);
   Grid[i]->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -24,6 +24,7 @@
 #include "widgets/uFontChange.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
+#include "widgets/xRowsApart.h"
 
 namespace {
 const QString kKey = QStringLiteral("uBackDiskette");
@@ -85,6 +86,7 @@ TFormKVBackDisk::TFormKVBackDisk(QWidget* parent) : QDialog(parent) {
   Grid->setSelectionMode(QAbstractItemView::SingleSelection);
   Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  xRowsApart(Grid);
   model_ = new xTableModel(this);
   Grid->setModel(model_);
   v->addWidget(Grid, 1);

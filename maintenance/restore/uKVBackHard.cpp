@@ -21,6 +21,7 @@
 #include "text/xText.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
+#include "widgets/xRowsApart.h"
 
 namespace {
 const QString kKvBackHardKey = QStringLiteral("uBackHard");
@@ -71,6 +72,7 @@ TFormKVBackHard::TFormKVBackHard(QWidget* parent) : QDialog(parent) {
   ListBoxZIP = new QListWidget(this);
   ListBoxZIP->setObjectName(QStringLiteral("ListBoxZIP"));
   ListBoxZIP->setFont(fixed);
+  xRowsApart(ListBoxZIP);
   v->addWidget(ListBoxZIP, 1);
   LabelTable = new QLabel(this);
   LabelTable->setObjectName(QStringLiteral("LabelTable"));

@@ -34,6 +34,7 @@
 #include "widgets/uFontChange.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
+#include "widgets/xRowsApart.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ TFormDQDay::TFormDQDay(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Windo
   DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
   DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   DBGrid1->horizontalHeader()->setSectionsMovable(true);
-  DBGrid1->verticalHeader()->setDefaultSectionSize(20);
+  xRowsApart(DBGrid1, 20);
   DBGrid1->setModel(&m_board.grid());
   // Columns still at their design width grow to fit the day's rows when
   // new rows arrive (the order text and the places are read whole).

@@ -22,7 +22,6 @@
 
 #include "address/uZipSeek.h"
 #include "calendar/uKVCalendar.h"
-#include "grids/xRowsApart.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "shell/xSideDialogs.h"
@@ -39,6 +38,7 @@
 #include "widgets/xMessageSeam.h"
 #include "widgets/xFieldWidgets.h"
 #include "board/xOrderBoardLink.h"
+#include "widgets/xRowsApart.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "settings/xSettings.h"
 #include "widgets/uFontChange.h"
+#include "widgets/xRowsApart.h"
 
 QPushButton* xPlannerButton(const QString& text, QWidget* parent, const char* name) {
   auto* b = new QPushButton(text, parent);
@@ -23,7 +24,7 @@ QTableView* xPlannerGrid(QWidget* parent, QAbstractItemModel* model) {
   g->setSelectionBehavior(QAbstractItemView::SelectRows);
   g->setSelectionMode(QAbstractItemView::SingleSelection);
   g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  g->verticalHeader()->setDefaultSectionSize(20);
+  xRowsApart(g, 20);
   g->setContextMenuPolicy(Qt::CustomContextMenu);
   g->setModel(model);
   return g;

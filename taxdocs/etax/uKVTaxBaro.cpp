@@ -26,6 +26,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xRowsApart.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ void TFormKVTaxBaro::buildSendPage() {
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
   DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  DBGrid1->verticalHeader()->setDefaultSectionSize(20);
+  xRowsApart(DBGrid1, 20);
   m_model = new xTableModel(this);
   DBGrid1->setModel(m_model);
   m_model->followView(DBGrid1);

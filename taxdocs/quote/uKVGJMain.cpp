@@ -30,6 +30,7 @@
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 #include "widgets/xKeyButtons.h"
+#include "widgets/xRowsApart.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ TFormKVGJMain::TFormKVGJMain(QWidget* owner) : QWidget(owner, Qt::Window | Qt::T
   DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
   DBGrid2->setSelectionMode(QAbstractItemView::SingleSelection);
   DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  DBGrid2->verticalHeader()->setDefaultSectionSize(20);
+  xRowsApart(DBGrid2, 20);
   m_model2 = new xTableModel(this);
   DBGrid2->setModel(m_model2);
   top->addWidget(DBGrid2, 2);

@@ -14,6 +14,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
+#include "widgets/xRowsApart.h"
 
 TFormKVGJSet::TFormKVGJSet(QWidget* parent)
     : TxSettingsDialog(parent, "FormKVGJSet", QStringLiteral(" 견적서 환경설정"), QStringLiteral("KVGJSet"), 190, 280) {
@@ -24,6 +25,7 @@ TFormKVGJSet::TFormKVGJSet(QWidget* parent)
     ListBoxForm = new QListWidget(page);
     ListBoxForm->setObjectName(QStringLiteral("ListBoxForm"));
     ListBoxForm->addItems(xQuoteLayoutNames());
+    xRowsApart(ListBoxForm);
     v->addWidget(ListBoxForm, 1);
     PageControl->addTab(page, QStringLiteral(" 1.기본설정  "));
   }

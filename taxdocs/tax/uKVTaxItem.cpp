@@ -22,6 +22,7 @@
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 #include "widgets/xSaveAsking.h"
+#include "widgets/xRowsApart.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ TFormKVTaxItem::TFormKVTaxItem(QWidget* parent) : QDialog(parent) {
   for (const ColumnDef& c : kColumns) titles << QString::fromUtf8(c.title);
   GridLines->setHorizontalHeaderLabels(titles);
   GridLines->setItemDelegate(new CellDelegate(GridLines, &Settings));
-  GridLines->verticalHeader()->setDefaultSectionSize(20);
+  xRowsApart(GridLines, 20);
   GridLines->setSelectionMode(QAbstractItemView::SingleSelection);
   for (int r = 0; r < kTaxLines; ++r)
     for (int c = 0; c < ColCount; ++c) {
