@@ -39,6 +39,7 @@
 #include "widgets/uFontChange.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
+#include "widgets/xHelpButton.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ TFormKVTaxMain::TFormKVTaxMain(QWidget* parent) : QWidget(parent, Qt::Window | Q
   connect(PopUpDocu, &QAction::triggered, this, [this] { RepadNumbers(); });
   connect(font, &QAction::triggered, this, [this] { xChangeGridFont(DBGrid1); });
   connect(reset, &QAction::triggered, this, [] { xResetGridLayout(kKvTaxMainKey); });
-  connect(PopUpHelp, &QAction::triggered, this, [this] { OpenHelp(); });
+  xHelpAction(PopUpHelp, [this] { OpenHelp(); });
   DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(DBGrid1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
