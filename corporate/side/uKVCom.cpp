@@ -44,6 +44,18 @@ bool refuse(const QString& text) {
   return true;
 }
 
+// The two lists of ten fields, side by side in `row`.
+QList<QWidget*> sideBySideLists(QWidget* parent, QHBoxLayout* row) {
+  QList<QWidget*> lists;
+  for (const char* name : {"PanelLeft", "PanelRight"}) {
+    auto* list = new QWidget(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    row->addWidget(list);
+    lists << list;
+  }
+  return lists;
+}
+
 }  // namespace
 
 void xOpenPresetTable(xDataSet& ds) {
@@ -57,25 +69,31 @@ TFormKVCom::TFormKVCom(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FormKVCom"));
   setFont(xFormFont(12));
   auto* top = new QVBoxLayout(this);
-  auto* grid = new QGridLayout;
-  for (int i = 0; i < kComFields; ++i) {
-    auto* label = new QLabel(this);
-    label->setObjectName(QStringLiteral("LabelCOM%1").arg(i + 2, 2, 10, QLatin1Char('0')));
-    auto* edit = new TxEdit(this);
-    edit->setObjectName(QStringLiteral("EditCOM%1").arg(i + 2, 2, 10, QLatin1Char('0')));
-    edit->setMaxLength(20);
-    edit->installEventFilter(this);
-    if (i < 12) {
-      label->setCursor(Qt::PointingHandCursor);
-      label->installEventFilter(this);
+  // Two lists side by side, each read and tabbed down whole: the PC's ten
+  // parts (Computer .. Printer) on the left, ETC( 1) .. ETC(10) on the right.
+  auto* lists = new QHBoxLayout;
+  for (QWidget* list : sideBySideLists(this, lists)) {
+    auto* grid = new QGridLayout(list);
+    grid->setContentsMargins(0, 0, 0, 0);
+    for (int row = 0; row < 10; ++row) {
+      const int i = Edits.size();
+      auto* label = new QLabel(list);
+      label->setObjectName(QStringLiteral("LabelCOM%1").arg(i + 2, 2, 10, QLatin1Char('0')));
+      auto* edit = new TxEdit(list);
+      edit->setObjectName(QStringLiteral("EditCOM%1").arg(i + 2, 2, 10, QLatin1Char('0')));
+      edit->setMaxLength(20);
+      edit->installEventFilter(this);
+      if (i < 12) {
+        label->setCursor(Qt::PointingHandCursor);
+        label->installEventFilter(this);
+      }
+      grid->addWidget(label, row, 0);
+      grid->addWidget(edit, row, 1);
+      Labels << label;
+      Edits << edit;
     }
-    const int col = i < 10 ? 0 : 2, row = i % 10;
-    grid->addWidget(label, row, col);
-    grid->addWidget(edit, row, col + 1);
-    Labels << label;
-    Edits << edit;
   }
-  top->addLayout(grid);
+  top->addLayout(lists);
   auto* buttons = new QHBoxLayout;
   BitBtnSet = xSideButton(this, QStringLiteral("환경설정[F9]"), "BitBtnSet");
   BitBtnSave = xSideButton(this, QStringLiteral("저장[F12]"), "BitBtnSave");
@@ -195,16 +213,23 @@ TFormKVComSet::TFormKVComSet(QWidget* parent) : QDialog(parent) {
   setFont(xFormFont(12));
   auto* top = new QVBoxLayout(this);
   auto* group = new QGroupBox(QStringLiteral(" 항목명을 다음과 같이 변경하여 표시합니다 "), this);
-  auto* grid = new QGridLayout(group);
+  // 1. to 10. down the left, 11. to 20. down the right, each list read and
+  // tabbed down whole.
+  auto* lists = new QHBoxLayout(group);
   const QStringList defaults = xComDefaultCaptions();
   const QStringList captions = LoadComCaptions();
-  for (int i = 0; i < kComFields; ++i) {
-    auto* edit = new QLineEdit(captions.value(i), group);
-    edit->setObjectName(QStringLiteral("EditFLD%1").arg(i + 2, 2, 10, QLatin1Char('0')));
-    edit->setMaxLength(12);
-    grid->addWidget(new QLabel(QStringLiteral("%1. %2").arg(i + 1).arg(defaults[i]), group), i % 10, (i / 10) * 2);
-    grid->addWidget(edit, i % 10, (i / 10) * 2 + 1);
-    Edits << edit;
+  for (QWidget* list : sideBySideLists(group, lists)) {
+    auto* grid = new QGridLayout(list);
+    grid->setContentsMargins(0, 0, 0, 0);
+    for (int row = 0; row < 10; ++row) {
+      const int i = Edits.size();
+      auto* edit = new QLineEdit(captions.value(i), list);
+      edit->setObjectName(QStringLiteral("EditFLD%1").arg(i + 2, 2, 10, QLatin1Char('0')));
+      edit->setMaxLength(12);
+      grid->addWidget(new QLabel(QStringLiteral("%1. %2").arg(i + 1).arg(defaults[i]), list), row, 0);
+      grid->addWidget(edit, row, 1);
+      Edits << edit;
+    }
   }
   top->addWidget(group);
   auto* buttons = new QHBoxLayout;

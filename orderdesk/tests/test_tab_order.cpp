@@ -20,15 +20,10 @@ TEST(DialogTabOrder, EveryRegisteredDialogGoesDownItsFields) {
   RegisterOrderDeskScreens();
   // Dialogs the check does not hold to, each with its reason.
   const QMap<QString, QString> exceptions = {
-      {"TFormKVCom",
-       "two lists side by side: the PC's ten parts (Computer .. Printer) down the left and ETC( 1) .. ETC(10) "
-       "down the right; Tab finishes the left list before the right one, in the order of the fields COM02 .. COM21"},
-      {"TFormKVComSet",
-       "the captions are numbered on the screen, 1. to 10. down the left and 11. to 20. down the right: Tab "
-       "follows the numbers"},
       {"TFormDQFamousMenu",
        "the 동/호수 drop-down is a key of the on-screen number keypad beside it, whose keys take no focus: it is "
-       "picked with the mouse like them, and Tab stays on the search and the place fields"},
+       "picked with the mouse like them, and Tab stays on the search and the place fields; with the cursor, "
+       "each ↑ or ↓ would add its item to the 동/호수 while the same keys move the list on the left"},
   };
   QWidget owner;
   QStringList faults;
