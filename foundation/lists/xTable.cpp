@@ -13,6 +13,7 @@
 #include "lists/xKVList.h"
 #include "settings/xSettings.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
@@ -167,15 +168,13 @@ void TFormKVTable::showEvent(QShowEvent* e) {
   EditSeek->setText(QStringLiteral(" "));
   EditSeek->selectAll();
   EditSeek->setFocus();
-  CheckNoSeek->setChecked(xReadString(QStringLiteral("KVTable"), QStringLiteral("NOSEEK"), QStringLiteral("N")) ==
-                          QLatin1String("Y"));
+  CheckNoSeek->setChecked(xYes(xReadString(QStringLiteral("KVTable"), QStringLiteral("NOSEEK"), QStringLiteral("N"))));
   xReadPosition(this, kPositionKey, 200, 200);
 }
 
 void TFormKVTable::done(int r) {
   xWritePosition(this, kPositionKey, y(), x());
-  xWriteString(QStringLiteral("KVTable"), QStringLiteral("NOSEEK"),
-               CheckNoSeek->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+  xWriteString(QStringLiteral("KVTable"), QStringLiteral("NOSEEK"), xYN(CheckNoSeek->isChecked()));
   QDialog::done(r);
 }
 

@@ -13,6 +13,7 @@
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 
 namespace {
 
@@ -110,14 +111,14 @@ QList<uint32_t> xSearchTextMatches(xDataSet& ds, const QString& text) {
 // ---- address form -------------------------------------------------------------------
 
 void xSwitchGuestAddressForm(xDataSet& dqm, bool roadName) {
-  const bool storedRoad = dqm.fieldText(QStringLiteral("KVM80")) == QLatin1String("Y");
+  const bool storedRoad = xYes(dqm.fieldText(QStringLiteral("KVM80")));
   if (storedRoad != roadName) {
     // The form being left goes into KVM81..KVM83.
     dqm.setFieldText(QStringLiteral("KVM81"), dqm.fieldText(QStringLiteral("KVM31")));
     dqm.setFieldText(QStringLiteral("KVM82"), dqm.fieldText(QStringLiteral("KVM32")));
     dqm.setFieldText(QStringLiteral("KVM83"), dqm.fieldText(QStringLiteral("KVM33")));
   }
-  dqm.setFieldText(QStringLiteral("KVM80"), roadName ? QStringLiteral("Y") : QStringLiteral("N"));
+  dqm.setFieldText(QStringLiteral("KVM80"), xYN(roadName));
 }
 
 // ---- anniversaries ------------------------------------------------------------------

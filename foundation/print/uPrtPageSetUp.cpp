@@ -31,6 +31,7 @@
 #include "print/xPageSetupSeam.h"
 #include "settings/xSettings.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 
 namespace {
 
@@ -250,8 +251,8 @@ void TxPageSetupModel::takeOver(TxPrtOn& job) const {
   job.LinesPerPage = static_cast<int>(std::nearbyint(geo.linesPerPage));  // halves to even
   job.LastLine = job.LinesPerPage - job.BottomMargin;
   job.CharsPerLine = geo.charsPerLine;
-  job.LoopMenu = s.LOOPMENU == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N");
-  job.Bold = s.FONTBOLD == QLatin1String("Y");
+  job.LoopMenu = xYN(xYes(s.LOOPMENU));
+  job.Bold = xYes(s.FONTBOLD);
   job.PrinterIndex = s.PRINTERINDEX;
   job.LandscapeChosen = s.ORIENTATIONS != 1;
   job.PageFont.family = xFontFamily(s.FONTNAME.trimmed());
@@ -300,8 +301,8 @@ bool TxPrtOn::PageSetUp(const QString& formName) {
     }
     if (!choice.range.isEmpty() && !m.lockRange) m.range = choice.range;
     if (choice.copies > 0) m.s.DUPEPAGE = choice.copies;
-    if (choice.loopMenu) m.s.LOOPMENU = *choice.loopMenu ? "Y" : "N";
-    if (choice.bold) m.s.FONTBOLD = *choice.bold ? "Y" : "N";
+    if (choice.loopMenu) m.s.LOOPMENU = xYN(*choice.loopMenu);
+    if (choice.bold) m.s.FONTBOLD = xYN(*choice.bold);
     m.geo = xApplyPrinter(m.s, m.pdfFile);
     m.mode = choice.mode;
     if (m.mode == QLatin1String("PRT") && !m.geo.printerExists && !choice.canvas) {
@@ -514,8 +515,8 @@ void TFormPrtPageSetUp::showEvent(QShowEvent* e) {
   for (int i = 0; i < 3; ++i) ComboRange->addItem(rangeItem(i));
   ComboRange->setCurrentText(m_.range);
   ComboRange->setEnabled(!m_.lockRange);
-  CheckLoop->setChecked(m_.s.LOOPMENU == QLatin1String("Y"));
-  CheckBold->setChecked(m_.s.FONTBOLD == QLatin1String("Y"));
+  CheckLoop->setChecked(xYes(m_.s.LOOPMENU));
+  CheckBold->setChecked(xYes(m_.s.FONTBOLD));
   CheckLandscape->setChecked(m_.s.ORIENTATIONS != 1);
   CheckLandscape->setEnabled(!m_.lockLandscape);
 
@@ -580,8 +581,8 @@ void TFormPrtPageSetUp::readControls() {
   s.DUPEPAGE = xStrToInt(EditCopies->text());
   s.TOPMISE = xStrToInt(EditTopFine->text());
   s.LEFTMISE = xStrToInt(EditLeftFine->text());
-  s.LOOPMENU = CheckLoop->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
-  s.FONTBOLD = CheckBold->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+  s.LOOPMENU = xYN(CheckLoop->isChecked());
+  s.FONTBOLD = xYN(CheckBold->isChecked());
   s.ORIENTATIONS = CheckLandscape->isChecked() ? 0 : 1;
   // The printer index changes only when the user picked another entry, so a
   // stored -1 (the default printer) stays -1.

@@ -6,6 +6,7 @@
 #include "print/uPrtBoard.h"
 #include "widgets/xMessage.h"
 #include "settings/xSettings.h"
+#include "text/xYesNo.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ void TxDBReport::Execute() {
         run(remembered == 0 ? 1 : remembered);
       // "현재위치" prints nothing in a list report.
     }
-    if (p.LoopMenu != QLatin1String("Y")) break;
+    if (!xYes(p.LoopMenu)) break;
     QApplication::processEvents();
   }
   PrtOn.reset();
@@ -237,7 +238,7 @@ void TxDBReport2::Execute() {
       }
     }
     // An automatic print runs once, also when the form's set-up repeats.
-    if (p.LoopMenu != QLatin1String("Y") || (AutoPrint && ran)) break;
+    if (!xYes(p.LoopMenu) || (AutoPrint && ran)) break;
     QApplication::processEvents();
   }
   PrtOn.reset();

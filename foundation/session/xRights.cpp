@@ -6,6 +6,7 @@
 #include "widgets/xMessage.h"
 #include "session/xSession.h"
 #include "settings/xSettings.h"
+#include "text/xYesNo.h"
 
 namespace {
 
@@ -26,8 +27,7 @@ QString xSharedUserIniPath() {
 
 bool xPassNoUse() {
   if (!QFileInfo(sharedLogFolder()).isDir()) return true;
-  return xIniRead(xSharedUserIniPath(), QStringLiteral("PASS"), QStringLiteral("PassNoUse"), QStringLiteral("Y")) ==
-         QLatin1String("Y");
+  return xYes(xIniRead(xSharedUserIniPath(), QStringLiteral("PASS"), QStringLiteral("PassNoUse"), QStringLiteral("Y")));
 }
 
 bool xCanAdd() { return granted(&xSessionInfo::canAdd); }

@@ -5,6 +5,7 @@
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "widgets/xDialogSupport.h"
+#include "text/xYesNo.h"
 
 namespace {
 struct SmsRegistry {
@@ -37,8 +38,7 @@ QString TxSMS::ReadGatewayNo() {
 
 QString xSMSDefaultSender() {
   const QString ini = smsUserIni();
-  if (xIniRead(ini, QStringLiteral("SMS"), QStringLiteral("OKTele"), QStringLiteral("N")) != QLatin1String("Y"))
-    return QString();
+  if (!xYes(xIniRead(ini, QStringLiteral("SMS"), QStringLiteral("OKTele"), QStringLiteral("N")))) return QString();
   return xIniRead(ini, QStringLiteral("SMS"), QStringLiteral("UserTele"), QStringLiteral("0"));
 }
 

@@ -17,6 +17,7 @@
 #include "tables/xMemoFiles.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "widgets/xMessage.h"
 
 namespace {
@@ -305,7 +306,7 @@ bool TSyncComm::postForStatus(const QString& path, const QByteArray& body, bool 
 bool TSyncComm::UpdateCustomer(bool showMessages) {
   // Is the memo wanted? A record that asks for none still sends it when
   // its key has no queue row yet.
-  bool wantMemo = Data.SYNC14 != QLatin1String("N");
+  bool wantMemo = !xNo(Data.SYNC14);
   if (!wantMemo) {
     try {
       xDataSet ds;

@@ -10,6 +10,7 @@
 #include "tables/xMemoFiles.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TSyncData xBuildGuestSyncData(const QString& mode, const QString& action, const 
   d.SYNC11 = action;
   d.SYNC12 = QStringLiteral("N");
   d.SYNC13 = QStringLiteral("DQM-") + xTrim(customerNo);
-  d.SYNC14 = withMemo ? QStringLiteral("Y") : QStringLiteral("N");
+  d.SYNC14 = xYN(withMemo);
   d.SendMode = mode;
   d.HEAD[0] = QStringLiteral("최근방문일");
   d.HEAD[1] = QStringLiteral("누적금액");

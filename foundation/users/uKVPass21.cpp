@@ -17,6 +17,7 @@
 #include <openssl/rand.h>
 
 #include "text/xCodePage.h"
+#include "text/xYesNo.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "tables/xFirstStart.h"
@@ -312,10 +313,10 @@ void TFormKVPass21::load() {
   ButtonSave->setEnabled(xCanSup());
   const QString ini = xSharedUserIniPath();
   QDir().mkpath(QFileInfo(ini).absolutePath());
-  CheckPassNoUse->setChecked(xIniRead(ini, QStringLiteral("PASS"), QStringLiteral("PassNoUse"), QStringLiteral("Y")) ==
-                             QLatin1String("Y"));
-  CheckSeekLog->setChecked(xIniRead(ini, QStringLiteral("PASS"), QStringLiteral("SeekLogOk"), QStringLiteral("N")) ==
-                           QLatin1String("Y"));
+  CheckPassNoUse->setChecked(
+      xYes(xIniRead(ini, QStringLiteral("PASS"), QStringLiteral("PassNoUse"), QStringLiteral("Y"))));
+  CheckSeekLog->setChecked(
+      xYes(xIniRead(ini, QStringLiteral("PASS"), QStringLiteral("SeekLogOk"), QStringLiteral("N"))));
   try {
     xOpenUserTable(xServerPath(), users_);
     loaded_ = xLoadUsers(users_);
@@ -393,10 +394,8 @@ bool TFormKVPass21::Save() {
   }
   const QString ini = xSharedUserIniPath();
   QDir().mkpath(QFileInfo(ini).absolutePath());
-  xIniWrite(ini, QStringLiteral("PASS"), QStringLiteral("PassNoUse"),
-            rightsOn ? QStringLiteral("N") : QStringLiteral("Y"));
-  xIniWrite(ini, QStringLiteral("PASS"), QStringLiteral("SeekLogOk"),
-            CheckSeekLog->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+  xIniWrite(ini, QStringLiteral("PASS"), QStringLiteral("PassNoUse"), xYN(!rightsOn));
+  xIniWrite(ini, QStringLiteral("PASS"), QStringLiteral("SeekLogOk"), xYN(CheckSeekLog->isChecked()));
   accept();
   return true;
 }

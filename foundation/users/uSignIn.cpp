@@ -13,6 +13,7 @@
 #include "widgets/xMessage.h"
 #include "session/xRights.h"
 #include "settings/xSettings.h"
+#include "text/xYesNo.h"
 
 bool xAuthenticate(xDataSet& users, const QString& id, const QString& password, xSessionInfo& session) {
   const QString wantId = id.trimmed();
@@ -60,16 +61,15 @@ bool xAuthenticate(xDataSet& users, const QString& id, const QString& password, 
 
 void xApplySignIn(const xSessionInfo& s) {
   xSetSession(s);
-  auto yn = [](bool on) { return on ? QStringLiteral("Y") : QStringLiteral("N"); };
   const QString sec = QStringLiteral("PASS");
   xWriteString(sec, QStringLiteral("NAME"), s.userName);
   xWriteString(sec, QStringLiteral("ID"), s.userID);
-  xWriteString(sec, QStringLiteral("ADD"), yn(s.canAdd));
-  xWriteString(sec, QStringLiteral("REP"), yn(s.canRep));
-  xWriteString(sec, QStringLiteral("DEL"), yn(s.canDel));
-  xWriteString(sec, QStringLiteral("PRT"), yn(s.canPrt));
-  xWriteString(sec, QStringLiteral("SUP"), yn(s.canSup));
-  xWriteString(sec, QStringLiteral("COS"), yn(s.canCos));
+  xWriteString(sec, QStringLiteral("ADD"), xYN(s.canAdd));
+  xWriteString(sec, QStringLiteral("REP"), xYN(s.canRep));
+  xWriteString(sec, QStringLiteral("DEL"), xYN(s.canDel));
+  xWriteString(sec, QStringLiteral("PRT"), xYN(s.canPrt));
+  xWriteString(sec, QStringLiteral("SUP"), xYN(s.canSup));
+  xWriteString(sec, QStringLiteral("COS"), xYN(s.canCos));
 }
 
 QString xSignInFailedText() { return QStringLiteral("아이디 또는 패스워드가 3회 틀렸습니다.\r프로그램을 종료합니다."); }

@@ -14,6 +14,7 @@
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 
@@ -21,7 +22,7 @@ void TxScopeRows::Read(const QString& iniPath, const QString& section, bool* tic
   const xIniFile ini(iniPath);
   for (int i = 0; i < count; ++i) {
     const QString f = QString::fromLatin1(fields[i]);
-    ticked[i] = ini.value(section, "C" + f, QStringLiteral("N")) == QStringLiteral("Y");
+    ticked[i] = xYes(ini.value(section, "C" + f, QStringLiteral("N")));
     from[i] = ini.value(section, "F" + f, QStringLiteral("_"));
     if (isRange(i)) to[i] = ini.value(section, "T" + f, QStringLiteral("_"));
   }
@@ -51,7 +52,7 @@ void TxScopeRows::Write(const QString& iniPath, const QString& section, const st
   xIniFile ini(iniPath);
   for (int i = 0; i < count; ++i) {
     const QString f = QString::fromLatin1(fields[i]);
-    ini.setValue(section, "C" + f, ticked[i] ? QStringLiteral("Y") : QStringLiteral("N"));
+    ini.setValue(section, "C" + f, xYN(ticked[i]));
     ini.setValue(section, "F" + f, trimmed(i) ? from[i].trimmed() : from[i]);
     if (isRange(i)) ini.setValue(section, "T" + f, to[i]);
   }
