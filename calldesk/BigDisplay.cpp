@@ -6,6 +6,7 @@
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "orders/entry/xPictureStore.h"
 
 namespace {
@@ -25,7 +26,6 @@ QString labelledLine(const QString& info, const QStringList& labels) {
   return QString();
 }
 
-QString yn(bool on) { return on ? QStringLiteral("Y") : QStringLiteral("N"); }
 
 }  // namespace
 
@@ -80,10 +80,10 @@ TBigSettings TBigSettings::load() {
   auto read = [&path](const char* key, const QString& dflt) {
     return xIniRead(path, QStringLiteral("BIG"), QString::fromLatin1(key), dflt);
   };
-  s.inf = read("INF", QStringLiteral("N")) == QLatin1String("Y");
-  s.adr = read("ADR", QStringLiteral("N")) == QLatin1String("Y");
-  s.tim = read("TIM", QStringLiteral("N")) == QLatin1String("Y");
-  s.pic = read("PIC", QStringLiteral("N")) == QLatin1String("Y");
+  s.inf = xYes(read("INF", QStringLiteral("N")));
+  s.adr = xYes(read("ADR", QStringLiteral("N")));
+  s.tim = xYes(read("TIM", QStringLiteral("N")));
+  s.pic = xYes(read("PIC", QStringLiteral("N")));
   s.fontTop = read("FNameTop", QStringLiteral("굴림체"));
   s.sizeTop = xStrToInt(read("FSizeTop", QStringLiteral("28")));
   s.fontCenter = read("FNameCenter", QStringLiteral("굴림체"));
@@ -101,10 +101,10 @@ bool TBigSettings::save() const {
   auto write = [&](const char* key, const QString& value) {
     ok = xIniWrite(path, QStringLiteral("BIG"), QString::fromLatin1(key), value) && ok;
   };
-  write("INF", yn(inf));
-  write("ADR", yn(adr));
-  write("TIM", yn(tim));
-  write("PIC", yn(pic));
+  write("INF", xYN(inf));
+  write("ADR", xYN(adr));
+  write("TIM", xYN(tim));
+  write("PIC", xYN(pic));
   write("FNameTop", fontTop);
   write("FSizeTop", QString::number(sizeTop));
   write("FNameCenter", fontCenter);

@@ -16,6 +16,7 @@
 #include "tables/xMemoFiles.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 
 namespace {
 
@@ -212,7 +213,7 @@ void CallerLookup::LookupCallerCustomer(const QString& number, const QString& ad
   if (rec) {
     data.CustNo = dqm_.fieldText(QStringLiteral("KVM05"));
     data.Name = field(dqm_, "KVM01");
-    if (addrMode == QLatin1String("Y")) {
+    if (xYes(addrMode)) {
       data.Addr1 = field(dqm_, "DQM07");
       data.Addr2 = field(dqm_, "DQM10");
     } else {

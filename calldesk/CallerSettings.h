@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QString>
 
+#include "text/xYesNo.h"
+
 enum class CallerReader { Window, CallLog, Tray };
 
 struct CallerSettingDefault {
@@ -40,7 +42,7 @@ class CallerSettings {
   // The value (keys without regard to case); empty for a key the reader
   // does not read.
   QString text(const QString& key) const;
-  bool flag(const QString& key) const { return text(key) == QLatin1String("Y"); }
+  bool flag(const QString& key) const { return xYes(text(key)); }
   // Overrides one value (tests, and the window after its dialog).
   void set(const QString& key, const QString& value);
 

@@ -6,6 +6,7 @@
 #include "TelephonyRules.h"
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
+#include "text/xYesNo.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void CallerSettingsModel::setText(const QString& key, const QString& value) { va
 
 void CallerSettingsModel::setFlag(const QString& key, bool on) {
   const QString k = key.toUpper();
-  setText(k, on ? QStringLiteral("Y") : QStringLiteral("N"));
+  setText(k, xYN(on));
   if (!on) return;
   if (k == QLatin1String("TOPON")) setText(QStringLiteral("SCRON"), QStringLiteral("N"));
   if (k == QLatin1String("SCRON")) setText(QStringLiteral("TOPON"), QStringLiteral("N"));
@@ -72,15 +73,15 @@ void CallerSettingsModel::loadAccounts() {
   auto read = [&ini](const char* section, const QString& key, const QString& dflt) {
     return xIniRead(ini, QString::fromLatin1(section), key, dflt);
   };
-  qnUse = read("QN", QStringLiteral("UserOK"), QStringLiteral("0")) == QLatin1String("Y");
+  qnUse = xYes(read("QN", QStringLiteral("UserOK"), QStringLiteral("0")));
   qnUser = xReadAccount(ini, QStringLiteral("QN"), QStringLiteral("UserID"));
   qnPassword = xReadAccount(ini, QStringLiteral("QN"), QStringLiteral("UserPW"));
-  lgUse = read("LGCEN", QStringLiteral("UserOK"), QStringLiteral("N")) == QLatin1String("Y");
+  lgUse = xYes(read("LGCEN", QStringLiteral("UserOK"), QStringLiteral("N")));
   lgLine = read("LGCEN", QStringLiteral("LINE"), QStringLiteral("0")).toInt();
   for (int i = 0; i < 9; ++i) {
     const QString nn = two(i + 1);
     Line& l = lines[i];
-    l.use = read("LGCEN", QStringLiteral("US") + nn, QStringLiteral("N")) == QLatin1String("Y");
+    l.use = xYes(read("LGCEN", QStringLiteral("US") + nn, QStringLiteral("N")));
     l.id = xReadAccount(ini, QStringLiteral("LGCEN"), QStringLiteral("ID") + nn);
     l.password = xReadAccount(ini, QStringLiteral("LGCEN"), QStringLiteral("PW") + nn);
     l.target = read("LGCEN", QStringLiteral("FT") + nn, QStringLiteral("_"));
@@ -105,16 +106,15 @@ bool CallerSettingsModel::saveAccounts() const {
   auto write = [&](const char* section, const QString& key, const QString& value) {
     ok = ini.setValue(QString::fromLatin1(section), key, value) && ok;
   };
-  auto yn = [](bool on) { return on ? QStringLiteral("Y") : QStringLiteral("N"); };
-  write("QN", QStringLiteral("UserOK"), yn(qnUse));
+  write("QN", QStringLiteral("UserOK"), xYN(qnUse));
   write("QN", QStringLiteral("UserID"), xScrambleAccount(qnUser));
   write("QN", QStringLiteral("UserPW"), xScrambleAccount(qnPassword));
-  write("LGCEN", QStringLiteral("UserOK"), yn(lgUse));
+  write("LGCEN", QStringLiteral("UserOK"), xYN(lgUse));
   write("LGCEN", QStringLiteral("LINE"), QString::number(lgLine));
   for (int i = 0; i < 9; ++i) {
     const QString nn = two(i + 1);
     const Line& l = lines[i];
-    write("LGCEN", QStringLiteral("US") + nn, yn(l.use));
+    write("LGCEN", QStringLiteral("US") + nn, xYN(l.use));
     write("LGCEN", QStringLiteral("ID") + nn, xScrambleAccount(l.id));
     write("LGCEN", QStringLiteral("PW") + nn, xScrambleAccount(l.password));
     write("LGCEN", QStringLiteral("FT") + nn, l.target);

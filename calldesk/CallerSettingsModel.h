@@ -7,12 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+#include "text/xYesNo.h"
+
 class CallerSettingsModel {
  public:
   // ---- [SET]
   static CallerSettingsModel load();
   QString text(const QString& key) const;
-  bool flag(const QString& key) const { return text(key) == QLatin1String("Y"); }
+  bool flag(const QString& key) const { return xYes(text(key)); }
   void setText(const QString& key, const QString& value);
   // Ticking one side of an interlock unticks the other: TopOn / SCRON,
   // OKCALL -> BIGON.

@@ -1,6 +1,7 @@
 #include "TelephonyRules.h"
 
 #include "sync/xHttpPost.h"
+#include "text/xYesNo.h"
 
 QString xQnLoginText(int code) {
   switch (code) {
@@ -150,17 +151,17 @@ TPhoneAccounts TPhoneAccounts::load() {
   auto account = [&ini](const char* section, const QString& key) {
     return xReadAccount(ini, QString::fromLatin1(section), key);
   };
-  a.qnUsed = read("QN", QStringLiteral("UserOK"), QStringLiteral("0")) == QLatin1String("Y");
+  a.qnUsed = xYes(read("QN", QStringLiteral("UserOK"), QStringLiteral("0")));
   a.qnUser = account("QN", QStringLiteral("UserID"));
   a.qnPassword = account("QN", QStringLiteral("UserPW"));
   a.qnLink = read("QN", QStringLiteral("Link"), QString());
   a.authKey = read("QN", QStringLiteral("AuthKey"), xDefaultQnAuthKey());
-  a.lgUsed = read("LGCEN", QStringLiteral("UserOK"), QStringLiteral("N")) == QLatin1String("Y");
+  a.lgUsed = xYes(read("LGCEN", QStringLiteral("UserOK"), QStringLiteral("N")));
   a.line = read("LGCEN", QStringLiteral("LINE"), QStringLiteral("0")).toInt();
   a.lgLink = read("LGCEN", QStringLiteral("Link"), QString());
   for (int i = 0; i < 9; ++i) {
     const QString nn = QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
-    a.lineUsed[i] = read("LGCEN", QStringLiteral("US") + nn, QStringLiteral("N")) == QLatin1String("Y");
+    a.lineUsed[i] = xYes(read("LGCEN", QStringLiteral("US") + nn, QStringLiteral("N")));
     a.lineId[i] = account("LGCEN", QStringLiteral("ID") + nn);
     a.linePassword[i] = account("LGCEN", QStringLiteral("PW") + nn);
   }

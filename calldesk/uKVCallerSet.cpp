@@ -21,6 +21,7 @@
 #include "settings/xPorts.h"
 #include "settings/xSettings.h"
 #include "text/xClock.h"
+#include "text/xYesNo.h"
 #include "uKVCallerPortSet.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessageSeam.h"
@@ -28,7 +29,6 @@
 namespace {
 
 QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
-QString kvCallerSetYn(bool on) { return on ? QStringLiteral("Y") : QStringLiteral("N"); }
 QString portName(int i) { return QStringLiteral("COM%1").arg(i + 1); }
 
 QVBoxLayout* column(QWidget* page) {
@@ -478,7 +478,7 @@ void TFormKVCallerSet::loadBoxes() {
 
 CallerSettingsModel TFormKVCallerSet::modelFromBoxes() const {
   CallerSettingsModel m = model_;
-  for (auto it = Flags.cbegin(); it != Flags.cend(); ++it) m.setText(it.key(), kvCallerSetYn(it.value()->isChecked()));
+  for (auto it = Flags.cbegin(); it != Flags.cend(); ++it) m.setText(it.key(), xYN(it.value()->isChecked()));
   for (auto it = Texts.cbegin(); it != Texts.cend(); ++it) m.setText(it.key(), it.value()->text());
   QString cidis;
   for (auto it = Models.cbegin(); it != Models.cend(); ++it)

@@ -14,6 +14,7 @@
 #include "shell/xHandOff.h"
 #include "tables/uLibKV.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "uKVCallerMain.h"
 #include "widgets/xActivation.h"
 #include "widgets/xMessage.h"
@@ -155,7 +156,7 @@ bool TFormMainCallDesk::CheckCallerDatabase() {
   }
   SpeedButtonCaller->setEnabled(true);
   lookup_ = std::make_unique<CallerLookup>(dataRoot_);
-  lookup_->setOptions(dddNo_ == QLatin1String("Y"), curGo_ == QLatin1String("Y"));
+  lookup_->setOptions(xYes(dddNo_), xYes(curGo_));
   log_ = std::make_unique<xDataSet>();
   OpenKVCIDT(dataRoot_, *log_, false);
   w->LogTable = log_.get();
@@ -228,7 +229,7 @@ void TFormMainCallDesk::closeEvent(QCloseEvent* e) {
     PopUpHideWindow();
     return;
   }
-  if (cidNo_ == QLatin1String("N") && callLog_) callLog_->StopCallerSources();
+  if (xNo(cidNo_) && callLog_) callLog_->StopCallerSources();
   closeTables();
   e->accept();
 }

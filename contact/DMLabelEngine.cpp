@@ -9,6 +9,7 @@
 #include "tables/uLibKV.h"
 #include "tables/xMark.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ PostData xPostData(const TxDM& refs, const xFieldReader& get, int set, const TPa
   d.District = column(get, second ? refs.Address21 : refs.Address1);
   d.Detail = column(get, second ? refs.Address22 : refs.Address2);
   d.PostCode = column(get, second ? refs.PostCode2 : refs.PostCode);
-  const bool contactFirst = p.on(p.DamdangOK);
+  const bool contactFirst = xYes(p.DamdangOK);
   if (!refs.Name.isEmpty()) d.Name = column(get, refs.Name);
   if (!refs.Contact.isEmpty() && contactFirst) d.Name = column(get, refs.Contact);
   if (!refs.Representative.isEmpty() && !contactFirst) d.Name = column(get, refs.Representative);
@@ -183,16 +184,16 @@ PostData xPostData(const TxDM& refs, const xFieldReader& get, int set, const TPa
   if (!refs.Representative.isEmpty() && !contactFirst) d.Title.clear();
   if (!refs.Info.isEmpty()) {
     const QString info = column(get, refs.Info);
-    if (p.on(p.ChanInfoOK)) d.Name = info;
-    if (p.on(p.InfoOK)) d.Name = info + QLatin1Char(' ') + d.Name;
+    if (xYes(p.ChanInfoOK)) d.Name = info;
+    if (xYes(p.InfoOK)) d.Name = info + QLatin1Char(' ') + d.Name;
   }
-  if (p.on(p.SeqOK)) d.Name += QStringLiteral(" ( ") + column(get, refs.Number) + QStringLiteral(" ) ");
+  if (xYes(p.SeqOK)) d.Name += QStringLiteral(" ( ") + column(get, refs.Number) + QStringLiteral(" ) ");
   if (second && refs.Representative.isEmpty()) {
     d.Company.clear();
     d.Department.clear();
     d.Title.clear();
   }
-  if (!p.on(p.AirOK)) d.PostCode = xSpacedPostCode(d.PostCode);
+  if (!xYes(p.AirOK)) d.PostCode = xSpacedPostCode(d.PostCode);
   return d;
 }
 
@@ -204,16 +205,16 @@ QString xSpacedPostCode(const QString& code) {
 
 QStringList xLabelLines(const PostData& d, const TPaperData& p) {
   const QString nameLine =
-      (p.on(p.ReveOK) ? d.Name + QLatin1Char(' ') + d.Title : d.Title + QLatin1Char(' ') + d.Name) + QLatin1Char(' ') +
+      (xYes(p.ReveOK) ? d.Name + QLatin1Char(' ') + d.Title : d.Title + QLatin1Char(' ') + d.Name) + QLatin1Char(' ') +
       p.ToIs;
-  if (p.on(p.AirOK))
+  if (xYes(p.AirOK))
     return {nameLine.trimmed(), d.Detail, d.District + QLatin1Char(' ') + d.PostCode, QString(), QString()};
   return {d.District, d.Detail, (d.Company + QLatin1Char(' ') + d.Department).trimmed(), nameLine.trimmed(),
           d.PostCode};
 }
 
 QStringList xSenderLines(const TDMInformation& s, const TPaperData& p) {
-  if (p.on(p.AirOK)) return {s.Call, s.Addr2, s.Addr1 + QLatin1Char(' ') + s.Addr3, QString()};
+  if (xYes(p.AirOK)) return {s.Call, s.Addr2, s.Addr1 + QLatin1Char(' ') + s.Addr3, QString()};
   return {s.Addr1, s.Addr2, s.Addr3, s.Call};
 }
 
@@ -314,12 +315,12 @@ void DMLabelEngine::printPage() {
 
 void DMLabelEngine::drawLabel(int x, int y, const QStringList& lines) {
   const int gap = verticalDots(mm(m_paper.CRowMargin));
-  const bool us = m_paper.on(m_paper.AirOK);
+  const bool us = xYes(m_paper.AirOK);
   auto draw = [this](int px, int py, const TxPrtFont& f, const QString& text) {
     m_canvas.setFont(f);
     if (!text.trimmed().isEmpty()) m_canvas.drawText(px, py, text);
   };
-  if (m_paper.SenderFlag && m_paper.on(m_paper.SendOK)) {
+  if (m_paper.SenderFlag && xYes(m_paper.SendOK)) {
     const QStringList s = xSenderLines(m_sender, m_paper);
     TxPrtFont f[4];
     int h[4];

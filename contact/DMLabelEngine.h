@@ -51,7 +51,6 @@ struct TPaperData {
   QString FontNameT[4], FontSizeT[4], FontNameF[4], FontSizeF[4];
 
   TPaperData();
-  bool on(const QString& option) const { return option == QLatin1String("Y"); }
 };
 
 // The 22 papers with their fixed values and the defaults (no file read).

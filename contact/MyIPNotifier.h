@@ -5,6 +5,8 @@
 // from that page, and the check of every minute.
 #include <QString>
 
+#include "text/xYesNo.h"
+
 struct MyIPSettings {
   QString OKIP = QStringLiteral("N");           // "Y": the feature is on
   QString PHONE = QStringLiteral("010-");       // receives the address; also the sender
@@ -25,7 +27,7 @@ class MyIPNotifier {
   bool Save() const;
   // Writes IP and DATE alone (after a send).
   bool SaveSent() const;
-  bool On() const { return Set.OKIP == QLatin1String("Y"); }
+  bool On() const { return xYes(Set.OKIP); }
 
   // The PC's public address from PAGE, or "ERROR" (blank PAGE: no network
   // call; no answer, a status other than 200 or no address in the text).

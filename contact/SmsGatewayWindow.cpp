@@ -29,6 +29,7 @@
 #include "settings/xSettings.h"
 #include "text/xClock.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "uKVSMSExcel.h"
 #include "uKVSmsMessage.h"
 #include "widgets/xDialogSupport.h"
@@ -252,8 +253,8 @@ bool SmsGatewayWindow::readAccount(const QString& idKey, const QString& passKey,
                                    bool& confirm, bool& skipDupes) {
   id = xTrim(xSmsSetting(idKey, QStringLiteral("_")));
   password = xTrim(xSmsSetting(passKey, QStringLiteral("_")));
-  confirm = xSmsSetting(QStringLiteral("ANSW"), QStringLiteral("N")) == QLatin1String("Y");
-  skipDupes = xSmsSetting(QStringLiteral("DUPE"), QStringLiteral("Y")) == QLatin1String("Y");
+  confirm = xYes(xSmsSetting(QStringLiteral("ANSW"), QStringLiteral("N")));
+  skipDupes = xYes(xSmsSetting(QStringLiteral("DUPE"), QStringLiteral("Y")));
   if (!id.isEmpty() && !password.isEmpty()) return true;
   Inform(xSmsEmptyAccountText());
   return false;
@@ -357,13 +358,13 @@ void SmsGatewayWindow::sentOne(const QString& answerText, int code, const std::f
 }
 
 void SmsGatewayWindow::readKeepOptions(const QString& section) {
-  CheckBoxSave->setChecked(xReadString(section, QStringLiteral("UserSave"), QStringLiteral("N")) == QLatin1String("Y"));
-  CheckBoxDown->setChecked(xReadString(section, QStringLiteral("UserDown"), QStringLiteral("N")) == QLatin1String("Y"));
+  CheckBoxSave->setChecked(xYes(xReadString(section, QStringLiteral("UserSave"), QStringLiteral("N"))));
+  CheckBoxDown->setChecked(xYes(xReadString(section, QStringLiteral("UserDown"), QStringLiteral("N"))));
 }
 
 void SmsGatewayWindow::writeKeepOptions(const QString& section) const {
-  xWriteString(section, QStringLiteral("UserSave"), CheckBoxSave->isChecked() ? "Y" : "N");
-  xWriteString(section, QStringLiteral("UserDown"), CheckBoxDown->isChecked() ? "Y" : "N");
+  xWriteString(section, QStringLiteral("UserSave"), xYN(CheckBoxSave->isChecked()));
+  xWriteString(section, QStringLiteral("UserDown"), xYN(CheckBoxDown->isChecked()));
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "settings/xSettings.h"
 #include "sync/xHttpPost.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 
 namespace {
 const QString kSmsSettingsSection = QStringLiteral("SMS");
@@ -49,9 +50,9 @@ SmsSettingsValues SmsSettings::Load() {
     v.passwords[i] = ini.value(kSmsSettingsSection, QString::fromLatin1(rows[i].passKey), QStringLiteral("_"));
   }
   v.userTele = ini.value(kSmsSettingsSection, QStringLiteral("UserTele"), QStringLiteral("0"));
-  v.okTele = ini.value(kSmsSettingsSection, QStringLiteral("OKTele"), QStringLiteral("N")) == QLatin1String("Y");
-  v.answ = ini.value(kSmsSettingsSection, QStringLiteral("ANSW"), QStringLiteral("N")) == QLatin1String("Y");
-  v.dupe = ini.value(kSmsSettingsSection, QStringLiteral("DUPE"), QStringLiteral("Y")) == QLatin1String("Y");
+  v.okTele = xYes(ini.value(kSmsSettingsSection, QStringLiteral("OKTele"), QStringLiteral("N")));
+  v.answ = xYes(ini.value(kSmsSettingsSection, QStringLiteral("ANSW"), QStringLiteral("N")));
+  v.dupe = xYes(ini.value(kSmsSettingsSection, QStringLiteral("DUPE"), QStringLiteral("Y")));
   return v;
 }
 
@@ -60,7 +61,6 @@ bool SmsSettings::Save(const SmsSettingsValues& v) {
   const QString path = xKVUserIniPath();
   if (!xMakeOwnerOnly(path)) return false;
   xIniFile ini(path);
-  auto yn = [](bool on) { return on ? QStringLiteral("Y") : QStringLiteral("N"); };
   bool ok = ini.setValue(kSmsSettingsSection, QStringLiteral("SMS"), v.gateway);
   const auto& rows = xSmsAccountRows();
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -68,10 +68,10 @@ bool SmsSettings::Save(const SmsSettingsValues& v) {
     ok = ini.setValue(kSmsSettingsSection, QString::fromLatin1(rows[i].passKey), v.passwords[i]) && ok;
   }
   ok = ini.setValue(kSmsSettingsSection, QStringLiteral("UserTele"), v.userTele) && ok;
-  ok = ini.setValue(kSmsSettingsSection, QStringLiteral("OKTele"), yn(v.okTele)) && ok;
-  ok = ini.setValue(kSmsSettingsSection, QStringLiteral("ANSW"), yn(v.answ)) && ok;
-  ok = ini.setValue(kSmsSettingsSection, QStringLiteral("DUPE"), yn(v.dupe)) && ok;
-  if (ini.value(kSmsSettingsSection, QStringLiteral("UserCash"), QStringLiteral("_")) != QLatin1String("Y"))
+  ok = ini.setValue(kSmsSettingsSection, QStringLiteral("OKTele"), xYN(v.okTele)) && ok;
+  ok = ini.setValue(kSmsSettingsSection, QStringLiteral("ANSW"), xYN(v.answ)) && ok;
+  ok = ini.setValue(kSmsSettingsSection, QStringLiteral("DUPE"), xYN(v.dupe)) && ok;
+  if (!xYes(ini.value(kSmsSettingsSection, QStringLiteral("UserCash"), QStringLiteral("_"))))
     ok = ini.setValue(kSmsSettingsSection, QStringLiteral("UserCash"), QStringLiteral("N")) && ok;
   return ini.save() && ok;
 }

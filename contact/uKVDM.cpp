@@ -22,6 +22,7 @@
 #include "tables/uLibKV.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "uKVDMPageSetUp.h"
 #include "uKVDMSet.h"
 #include "widgets/uFontChange.h"
@@ -275,8 +276,7 @@ void TFormKVDM::StoreScreen() {
   p.PostColMargin = xEditPostColMargin->text().trimmed();
   p.ToIs = xEditToIS->text();
   p.FromIs = xEditFromIS->text();
-  for (int i = 0; i < 8; ++i)
-    p.*kOptionFields[i] = CheckOption[i]->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+  for (int i = 0; i < 8; ++i) p.*kOptionFields[i] = xYN(CheckOption[i]->isChecked());
 }
 
 void TFormKVDM::ShowPaper() {
@@ -293,7 +293,7 @@ void TFormKVDM::ShowPaper() {
   xEditPostColMargin->setText(p.PostColMargin);
   xEditToIS->setText(p.ToIs);
   xEditFromIS->setText(p.FromIs);
-  for (int i = 0; i < 8; ++i) CheckOption[i]->setChecked(p.on(p.*kOptionFields[i]));
+  for (int i = 0; i < 8; ++i) CheckOption[i]->setChecked(xYes(p.*kOptionFields[i]));
   // Enabled by the columns given and the paper's flags.
   xEditFromIS->setEnabled(p.SenderFlag);
   CheckOption[1]->setEnabled(p.SenderFlag);

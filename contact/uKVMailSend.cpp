@@ -26,6 +26,7 @@
 #include "tables/uLibKV.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
@@ -165,10 +166,8 @@ void TFormKVMailSend::fill() {
 void TFormKVMailSend::showEvent(QShowEvent* e) {
   xApplyFormColor(this);
   m_settings = MailSettings::Load();
-  CheckBoxSave->setChecked(xReadString(kKvMailSendSection, QStringLiteral("MailSave"), QStringLiteral("N")) ==
-                           QLatin1String("Y"));
-  CheckBoxDown->setChecked(xReadString(kKvMailSendSection, QStringLiteral("MailDown"), QStringLiteral("N")) ==
-                           QLatin1String("Y"));
+  CheckBoxSave->setChecked(xYes(xReadString(kKvMailSendSection, QStringLiteral("MailSave"), QStringLiteral("N"))));
+  CheckBoxDown->setChecked(xYes(xReadString(kKvMailSendSection, QStringLiteral("MailDown"), QStringLiteral("N"))));
   if (CheckBoxSave->isChecked()) {
     QFile kept(keptTextPath());
     if (kept.open(QIODevice::ReadOnly)) {
@@ -297,8 +296,8 @@ void TFormKVMailSend::keyPressEvent(QKeyEvent* e) {
 
 void TFormKVMailSend::closeEvent(QCloseEvent* e) {
   xWritePosition(this, kPosition, y(), x());
-  xWriteString(kKvMailSendSection, QStringLiteral("MailSave"), CheckBoxSave->isChecked() ? "Y" : "N");
-  xWriteString(kKvMailSendSection, QStringLiteral("MailDown"), CheckBoxDown->isChecked() ? "Y" : "N");
+  xWriteString(kKvMailSendSection, QStringLiteral("MailSave"), xYN(CheckBoxSave->isChecked()));
+  xWriteString(kKvMailSendSection, QStringLiteral("MailDown"), xYN(CheckBoxDown->isChecked()));
   if (CheckBoxSave->isChecked()) {
     QFile kept(keptTextPath());
     if (kept.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

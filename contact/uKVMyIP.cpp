@@ -14,6 +14,7 @@
 #include "shell/xSMS.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
+#include "text/xYesNo.h"
 
 namespace {
 const char* const kExplanation[] = {
@@ -103,7 +104,7 @@ void TFormKVMyIP::LoadIPSet() {
 
 void TFormKVMyIP::SaveIPSet() {
   MyIPSettings& s = m_notifier.Set;
-  s.OKIP = CheckBoxOK->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+  s.OKIP = xYN(CheckBoxOK->isChecked());
   s.PHONE = xEditPhone->text();
   s.DATE = MyIPNotifier::Today();
   s.IP = LabelIP->text();

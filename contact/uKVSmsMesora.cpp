@@ -24,6 +24,7 @@
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xHelpButton.h"
@@ -66,10 +67,10 @@ void TFormKVSmsMesora::showEvent(QShowEvent* e) {
   m_sms = 18.0;
   resetServiceView();
   signInOnShow();
-  CheckBoxSave->setChecked(xIniRead(msgIni(), kKvSmsMesoraSection, QStringLiteral("UserSave"), QStringLiteral("N")) ==
-                           QLatin1String("Y"));
-  CheckBoxDown->setChecked(xIniRead(msgIni(), kKvSmsMesoraSection, QStringLiteral("UserDown"), QStringLiteral("N")) ==
-                           QLatin1String("Y"));
+  CheckBoxSave->setChecked(
+      xYes(xIniRead(msgIni(), kKvSmsMesoraSection, QStringLiteral("UserSave"), QStringLiteral("N"))));
+  CheckBoxDown->setChecked(
+      xYes(xIniRead(msgIni(), kKvSmsMesoraSection, QStringLiteral("UserDown"), QStringLiteral("N"))));
   if (CheckBoxSave->isChecked() && xIsBlank(MemoMessage->text())) {
     xEditHead->setText(xIniRead(msgIni(), kKvSmsMesoraSection, QStringLiteral("SENDHEAD"), QStringLiteral("_")));
     QFile kept(KeptMessagePath());
@@ -85,8 +86,8 @@ void TFormKVSmsMesora::showEvent(QShowEvent* e) {
 void TFormKVSmsMesora::onClose() {
   xEnsureLogFolder();
   xIniFile ini(msgIni());
-  ini.setValue(kKvSmsMesoraSection, QStringLiteral("UserSave"), CheckBoxSave->isChecked() ? "Y" : "N");
-  ini.setValue(kKvSmsMesoraSection, QStringLiteral("UserDown"), CheckBoxDown->isChecked() ? "Y" : "N");
+  ini.setValue(kKvSmsMesoraSection, QStringLiteral("UserSave"), xYN(CheckBoxSave->isChecked()));
+  ini.setValue(kKvSmsMesoraSection, QStringLiteral("UserDown"), xYN(CheckBoxDown->isChecked()));
   // One line: a message line can never become a key of [SMS].
   QString oneLine = MemoMessage->text();
   oneLine.replace(QLatin1String("\r\n"), QLatin1String(" "));

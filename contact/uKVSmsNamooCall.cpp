@@ -22,6 +22,7 @@
 #include "shell/xHandOff.h"
 #include "sync/xHttpPost.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
@@ -119,13 +120,10 @@ void TFormKVSmsNamooCall::showEvent(QShowEvent* e) {
   m_user = xTrim(xSmsSetting(QStringLiteral("UserNID"), QStringLiteral("_")));
   m_password = xTrim(xSmsSetting(QStringLiteral("UserNPass"), QStringLiteral("_")));
   m_cash = xTrim(xSmsSetting(QStringLiteral("UserCash"), QStringLiteral("_")));
-  SpeedButtonPayMent->setEnabled(m_cash == QLatin1String("Y"));
-  CheckBoxDupe->setChecked(xReadString(kKvSmsNamooCallSection, QStringLiteral("UserDupe"), QStringLiteral("N")) ==
-                           QLatin1String("Y"));
-  CheckBoxSave->setChecked(xReadString(kKvSmsNamooCallSection, QStringLiteral("UserSave"), QStringLiteral("N")) ==
-                           QLatin1String("Y"));
-  CheckBoxDown->setChecked(xReadString(kKvSmsNamooCallSection, QStringLiteral("UserDown"), QStringLiteral("N")) ==
-                           QLatin1String("Y"));
+  SpeedButtonPayMent->setEnabled(xYes(m_cash));
+  CheckBoxDupe->setChecked(xYes(xReadString(kKvSmsNamooCallSection, QStringLiteral("UserDupe"), QStringLiteral("N"))));
+  CheckBoxSave->setChecked(xYes(xReadString(kKvSmsNamooCallSection, QStringLiteral("UserSave"), QStringLiteral("N"))));
+  CheckBoxDown->setChecked(xYes(xReadString(kKvSmsNamooCallSection, QStringLiteral("UserDown"), QStringLiteral("N"))));
   PresetReservation();
   // The kept values come back as they were typed.
   const xIniFile kept(stringIni());
@@ -155,9 +153,9 @@ void TFormKVSmsNamooCall::showEvent(QShowEvent* e) {
 }
 
 void TFormKVSmsNamooCall::onClose() {
-  xWriteString(kKvSmsNamooCallSection, QStringLiteral("UserDupe"), CheckBoxDupe->isChecked() ? "Y" : "N");
-  xWriteString(kKvSmsNamooCallSection, QStringLiteral("UserSave"), CheckBoxSave->isChecked() ? "Y" : "N");
-  xWriteString(kKvSmsNamooCallSection, QStringLiteral("UserDown"), CheckBoxDown->isChecked() ? "Y" : "N");
+  xWriteString(kKvSmsNamooCallSection, QStringLiteral("UserDupe"), xYN(CheckBoxDupe->isChecked()));
+  xWriteString(kKvSmsNamooCallSection, QStringLiteral("UserSave"), xYN(CheckBoxSave->isChecked()));
+  xWriteString(kKvSmsNamooCallSection, QStringLiteral("UserDown"), xYN(CheckBoxDown->isChecked()));
   if (!xSmsIsGroupText(xEditTo->text())) {
     const QStringList lines = xSmsMessageLines(MemoMessage->text());
     for (int i = 0; i < 5; ++i)

@@ -25,6 +25,7 @@
 #include "shell/xHandOff.h"
 #include "sync/xHttpPost.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xProgress.h"
@@ -184,8 +185,8 @@ bool TFormKVSmsSuremCall::Login(bool showSuccess) {
   m_user = xTrim(xSmsSetting(second ? QStringLiteral("UserMID") : QStringLiteral("UserSID"), QStringLiteral("_")));
   m_password =
       xTrim(xSmsSetting(second ? QStringLiteral("UserMPass") : QStringLiteral("UserSPass"), QStringLiteral("_")));
-  m_confirm = xSmsSetting(QStringLiteral("ANSW"), QStringLiteral("N")) == QLatin1String("Y");
-  m_dupe = xSmsSetting(QStringLiteral("DUPE"), QStringLiteral("Y")) == QLatin1String("Y");
+  m_confirm = xYes(xSmsSetting(QStringLiteral("ANSW"), QStringLiteral("N")));
+  m_dupe = xYes(xSmsSetting(QStringLiteral("DUPE"), QStringLiteral("Y")));
   if (m_user.isEmpty() || m_password.isEmpty()) {
     Inform(xSmsEmptyAccountText());
     return false;

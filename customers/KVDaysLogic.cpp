@@ -5,6 +5,7 @@
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "widgets/xEdit.h"
 
 namespace {
@@ -53,7 +54,7 @@ TKVDaysItem TKVDaysWriter::currentItem() const {
   it.mark = m_kvms.fieldText(QStringLiteral("KVMS03"));
   it.content = m_kvms.fieldText(QStringLiteral("KVMS04"));
   it.note = m_kvms.fieldText(QStringLiteral("KVMS08"));
-  it.yearly = m_kvms.fieldText(QStringLiteral("KVMS05")) != QStringLiteral("N");
+  it.yearly = !xNo(m_kvms.fieldText(QStringLiteral("KVMS05")));
   return it;
 }
 
@@ -94,7 +95,7 @@ bool TKVDaysWriter::Save(const TKVDaysItem& item, bool isNew) {
     m_kvms.setFieldText(QStringLiteral("KVMS02M"), item.date.mid(5, 5));
     m_kvms.setFieldText(QStringLiteral("KVMS03"), mark);
     m_kvms.setFieldText(QStringLiteral("KVMS04"), item.content);
-    m_kvms.setFieldText(QStringLiteral("KVMS05"), item.yearly ? QStringLiteral("Y") : QStringLiteral("N"));
+    m_kvms.setFieldText(QStringLiteral("KVMS05"), xYN(item.yearly));
     m_kvms.setFieldText(QStringLiteral("KVMS06"), OwnerName);
     if (isNew) m_kvms.setFieldText(QStringLiteral("KVMS07"), QString());
     m_kvms.setFieldText(QStringLiteral("KVMS08"), item.note);

@@ -26,6 +26,7 @@
 #include "session/xRights.h"
 #include "settings/xSettings.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 
 TFormMainDQ* FormMainDQ = nullptr;
 
@@ -437,7 +438,7 @@ namespace {
 QString corpWord() {
   const QString corpIni = xResolvePath(xLogFile(QStringLiteral("CORPMAIN.INI")), QStringLiteral("/"));
   if (!QFileInfo::exists(corpIni)) return QString();
-  if (xIniRead(corpIni, "SET", "CCorpMode", "N") != QLatin1String("Y")) return QString();
+  if (!xYes(xIniRead(corpIni, "SET", "CCorpMode", "N"))) return QString();
   return xTrim(xIniRead(corpIni, "SET", "FCorpMode", QStringLiteral("병원")));
 }
 

@@ -11,6 +11,7 @@
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 
 QString WaybillEditor::NewInUseQuestion() {
   return QStringLiteral(
@@ -75,7 +76,7 @@ void WaybillEditor::LoadRecord(bool fresh) {
   sourceNo_ = Record.Text[2];
   Record.Text[4] = Settings.value("SGS_SONGWONS");
   Record.Text[6] = Settings.value("SGS_SONGMODE");
-  if (Settings.value("SGS_SONGBIGO") == QLatin1String("N")) {
+  if (xNo(Settings.value("SGS_SONGBIGO"))) {
     Record.Text[33] = Settings.value("SGS_SONGBIG1");
     Record.Text[34] = Settings.value("SGS_SONGBIG2");
   }

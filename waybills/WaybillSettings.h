@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "text/xYesNo.h"
+
 class WaybillSettings {
  public:
   enum class Reader { Entry, Selection, Printer, SettingsWindow };
@@ -20,9 +22,9 @@ class WaybillSettings {
   static const QStringList& KeyOrder();
 
   QString value(const QString& key) const;
-  bool flag(const QString& key) const { return value(key) == QLatin1String("Y"); }
+  bool flag(const QString& key) const { return xYes(value(key)); }
   void set(const QString& key, const QString& value);
-  void setFlag(const QString& key, bool on) { set(key, on ? QStringLiteral("Y") : QStringLiteral("N")); }
+  void setFlag(const QString& key, bool on) { set(key, xYN(on)); }
 
   // Writes every key of KeyOrder() (the LOG folder is made when missing);
   // false when the file cannot be written or a text cannot be held in CP949.

@@ -13,6 +13,7 @@
 #include "settings/xSettings.h"
 #include "shell/xHandOff.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "WaybillUi.h"
 #include "uRWPrt04.h"
 #include "widgets/xDialogSupport.h"
@@ -91,10 +92,8 @@ void TFormKVSongScopeAll::showEvent(QShowEvent* e) {
   if (!xOpenSongTableOrClose(this, song_, false)) return;
   const QString mode = xReadString(kSongScopeAllSection, QStringLiteral("SongPrnt"), QStringLiteral("1"));
   RadioMode[mode == QLatin1String("1") ? 0 : mode == QLatin1String("2") ? 1 : 2]->setChecked(true);
-  CheckDelivered->setChecked(xReadString(kSongScopeAllSection, QStringLiteral("SongProc"), QStringLiteral("N")) ==
-                             QLatin1String("Y"));
-  CheckExcel->setChecked(xReadString(kSongScopeAllSection, QStringLiteral("SongExcel"), QStringLiteral("N")) ==
-                         QLatin1String("Y"));
+  CheckDelivered->setChecked(xYes(xReadString(kSongScopeAllSection, QStringLiteral("SongProc"), QStringLiteral("N"))));
+  CheckExcel->setChecked(xYes(xReadString(kSongScopeAllSection, QStringLiteral("SongExcel"), QStringLiteral("N"))));
   xReadPosition(this, kSongScopeAllSection, 330, 360);
 }
 
@@ -124,10 +123,8 @@ void TFormKVSongScopeAll::done(int r) {
     closed_ = true;
     song_.close();
     xWriteString(kSongScopeAllSection, QStringLiteral("SongPrnt"), PrintMode().mid(1));
-    xWriteString(kSongScopeAllSection, QStringLiteral("SongProc"),
-                 CheckDelivered->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
-    xWriteString(kSongScopeAllSection, QStringLiteral("SongExcel"),
-                 CheckExcel->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+    xWriteString(kSongScopeAllSection, QStringLiteral("SongProc"), xYN(CheckDelivered->isChecked()));
+    xWriteString(kSongScopeAllSection, QStringLiteral("SongExcel"), xYN(CheckExcel->isChecked()));
     xWritePosition(this, kSongScopeAllSection, y(), x());
   }
   QDialog::done(r);

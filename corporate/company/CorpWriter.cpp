@@ -12,6 +12,7 @@
 #include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 
 namespace {
 
@@ -66,8 +67,8 @@ CorpEntry xReadCorp(xDataSet& kvc) {
   for (const QString& f : xCorpEditFields())
     e.set(f, asStored.contains(f) ? kvc.fieldText(f) : xTrim(kvc.fieldText(f)));
   e.sms = kvc.fieldText(QStringLiteral("KVM49")) != QLatin1String("0");
-  e.roadBiz = kvc.fieldText(QStringLiteral("KVM80")) == QLatin1String("Y");
-  e.roadHead = kvc.fieldText(QStringLiteral("KVM90")) == QLatin1String("Y");
+  e.roadBiz = xYes(kvc.fieldText(QStringLiteral("KVM80")));
+  e.roadHead = xYes(kvc.fieldText(QStringLiteral("KVM90")));
   const QString dm = kvc.fieldText(QStringLiteral("KVM39"));
   e.dmBiz = dm == QLatin1String("1") || dm == QLatin1String("3");
   e.dmHead = dm == QLatin1String("2") || dm == QLatin1String("3");
@@ -244,10 +245,10 @@ void CorpWriter::writeFields(const CorpEntry& e) {
   } blocks[] = {{"KVM80", {"KVM21", "KVM22", "KVM23"}, {"KVM81", "KVM82", "KVM83"}, e.roadBiz},
                 {"KVM90", {"KVM31", "KVM32", "KVM33"}, {"KVM91", "KVM92", "KVM93"}, e.roadHead}};
   for (const Block& b : blocks) {
-    const bool storedRoad = m_kvc.fieldText(q(b.flag)) == QLatin1String("Y");
+    const bool storedRoad = xYes(m_kvc.fieldText(q(b.flag)));
     if (storedRoad != b.ticked)
       for (int i = 0; i < 3; ++i) m_kvc.setFieldText(q(b.alt[i]), m_kvc.fieldText(q(b.main[i])));
-    m_kvc.setFieldText(q(b.flag), b.ticked ? QStringLiteral("Y") : QStringLiteral("N"));
+    m_kvc.setFieldText(q(b.flag), xYN(b.ticked));
     for (const char* f : b.main) text(f);
   }
   m_kvc.setFieldText(QStringLiteral("KVM64"), xCorpSearch64(e));

@@ -28,6 +28,7 @@
 #include "tables/xNavigator.h"
 #include "text/xClock.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "company/uCorpAll.h"
 #include "company/uCorpDupe.h"
 #include "company/uCorpSeek.h"
@@ -864,7 +865,7 @@ void TFormCorpMain::roadNameClicked(int block) {
   const bool ticked = road->isChecked();
   xbase::Table& t = m_kvc.table();
   const bool onRow = m_mode == CorpMode::Change && tablesOpen() && !t.eof();
-  const bool storedRoad = onRow && m_kvc.fieldText(f(k.flag)) == QLatin1String("Y");
+  const bool storedRoad = onRow && xYes(m_kvc.fieldText(f(k.flag)));
   auto showStored = [&](const char* c, const char* a, const char* d) {
     code->setText(m_kvc.fieldText(f(c)));
     address->setText(xTrim(m_kvc.fieldText(f(a))));

@@ -12,6 +12,7 @@
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xSettingsDialog.h"
@@ -41,8 +42,8 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 // A flag: "Y" on, "N" off, anything else (missing, blank, garbage) the default.
 bool flag(const xIniFile& ini, const QString& key, bool def) {
   const QString v = xTrim(ini.value(kSection, key, QString()));
-  if (v == QLatin1String("Y")) return true;
-  if (v == QLatin1String("N")) return false;
+  if (xYes(v)) return true;
+  if (xNo(v)) return false;
   return def;
 }
 
@@ -175,18 +176,18 @@ void TFormCorpMainSet::load() {
 
 bool TFormCorpMainSet::save() {
   xIniFile ini(xCorpSettingsPath());
-  ini.setValue(kSection, QStringLiteral("NOZIP"), xYesNo(CheckBoxNoZip));
-  ini.setValue(kSection, QStringLiteral("GoMemo"), xYesNo(CheckBoxGoMemo));
-  ini.setValue(kSection, QStringLiteral("AddPic"), xYesNo(CheckBoxAddPic));
-  ini.setValue(kSection, QStringLiteral("CCorpMode"), xYesNo(CheckBoxCorpMode));
+  ini.setValue(kSection, QStringLiteral("NOZIP"), xYN(CheckBoxNoZip->isChecked()));
+  ini.setValue(kSection, QStringLiteral("GoMemo"), xYN(CheckBoxGoMemo->isChecked()));
+  ini.setValue(kSection, QStringLiteral("AddPic"), xYN(CheckBoxAddPic->isChecked()));
+  ini.setValue(kSection, QStringLiteral("CCorpMode"), xYN(CheckBoxCorpMode->isChecked()));
   ini.setValue(kSection, QStringLiteral("FCorpMode"), EditCorpMode->text());
   for (int i = 0; i < kCorpLabelRows; ++i) {
     const QString nn = QString::fromLatin1(kRows[i].nn);
-    ini.setValue(kSection, "CHK" + nn, xYesNo(CheckBoxLabel[i]));
+    ini.setValue(kSection, "CHK" + nn, xYN(CheckBoxLabel[i]->isChecked()));
     ini.setValue(kSection, "FLD" + nn, EditLabel[i]->text());
-    if (CheckBoxHan[i]) ini.setValue(kSection, "HAN" + nn, xYesNo(CheckBoxHan[i]));
+    if (CheckBoxHan[i]) ini.setValue(kSection, "HAN" + nn, xYN(CheckBoxHan[i]->isChecked()));
   }
-  for (int i = 0; i < 7; ++i) ini.setValue(kSection, xCorpDupeKeys().at(i), xYesNo(CheckBoxDupe[i]));
+  for (int i = 0; i < 7; ++i) ini.setValue(kSection, xCorpDupeKeys().at(i), xYN(CheckBoxDupe[i]->isChecked()));
   return xSaveSettingsFile(ini);
 }
 

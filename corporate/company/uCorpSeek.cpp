@@ -16,6 +16,7 @@
 #include "settings/xSettings.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "grids/uSearchGrid.h"
 #include "grids/xSeekDialogFrame.h"
 #include "widgets/xDialogSupport.h"
@@ -180,10 +181,8 @@ void TFormCorpSeek::showEvent(QShowEvent* e) {
   }
   const int s = xReadFound(QStringLiteral("CorpSeek"));
   RadioScope[s >= 0 && s <= 2 ? s : 0]->setChecked(true);
-  CheckBoxSort->setChecked(xReadString(kCorpSeekSection, QStringLiteral("SORT"), QStringLiteral("N")) ==
-                           QLatin1String("Y"));
-  CheckBoxNext->setChecked(xReadString(kCorpSeekSection, QStringLiteral("Next"), QStringLiteral("N")) ==
-                           QLatin1String("Y"));
+  CheckBoxSort->setChecked(xYes(xReadString(kCorpSeekSection, QStringLiteral("SORT"), QStringLiteral("N"))));
+  CheckBoxNext->setChecked(xYes(xReadString(kCorpSeekSection, QStringLiteral("Next"), QStringLiteral("N"))));
   SetCorpSeekOrder();
   const QString sdata = xReadString(kCorpSeekSection, QStringLiteral("SDATA"), QString());
   if (m_kvc.active()) {
@@ -365,10 +364,8 @@ void TFormCorpSeek::done(int r) {
   }
   xWriteFound(QStringLiteral("CorpSeek"), scope());
   xWritePosition(this, kCorpSeekSection, y(), x());
-  xWriteString(kCorpSeekSection, QStringLiteral("SORT"),
-               CheckBoxSort->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
-  xWriteString(kCorpSeekSection, QStringLiteral("Next"),
-               CheckBoxNext->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+  xWriteString(kCorpSeekSection, QStringLiteral("SORT"), xYN(CheckBoxSort->isChecked()));
+  xWriteString(kCorpSeekSection, QStringLiteral("Next"), xYN(CheckBoxNext->isChecked()));
   QDialog::done(r);
 }
 

@@ -13,6 +13,7 @@
 #include "settings/xSettings.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "front/FrontEntry.h"
 
 namespace {
@@ -125,7 +126,7 @@ TFrontScope TFrontScope::Load() {
   TFrontScope s;
   for (int i = 0; i < kCount; ++i) {
     const QString c = QString::fromLatin1(code(i));
-    s.on[i] = ini.value(kFrontLogSection, "CF" + c, QStringLiteral("N")) == QStringLiteral("Y");
+    s.on[i] = xYes(ini.value(kFrontLogSection, "CF" + c, QStringLiteral("N")));
     s.from[i] = ini.value(kFrontLogSection, "FF" + c, QStringLiteral("_"));
     if (isRange(i)) s.to[i] = ini.value(kFrontLogSection, "TF" + c, QStringLiteral("_"));
   }
@@ -137,7 +138,7 @@ void TFrontScope::Save() const {
   xIniFile ini(iniPath());
   for (int i = 0; i < kCount; ++i) {
     const QString c = QString::fromLatin1(code(i));
-    ini.setValue(kFrontLogSection, "CF" + c, on[i] ? QStringLiteral("Y") : QStringLiteral("N"));
+    ini.setValue(kFrontLogSection, "CF" + c, xYN(on[i]));
     ini.setValue(kFrontLogSection, "FF" + c, isRange(i) ? from[i] : from[i].trimmed());
     if (isRange(i)) ini.setValue(kFrontLogSection, "TF" + c, to[i]);
   }

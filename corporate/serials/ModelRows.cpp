@@ -12,6 +12,7 @@
 #include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 
 namespace {
 const int kWidths[9] = {22, 22, 10, 44, 22, 22, 10, 40, 22};
@@ -111,9 +112,9 @@ ModelSettings ModelSettings::Load() {
   ModelSettings s;
   for (int i = 0; i < 3; ++i) {
     const QString n = QString::number(i + 4).rightJustified(2, QLatin1Char('0'));
-    s.chk[i] = ini.value(kModelRowsSection, "CHK" + n, QStringLiteral("N")) == QStringLiteral("Y");
+    s.chk[i] = xYes(ini.value(kModelRowsSection, "CHK" + n, QStringLiteral("N")));
     s.fld[i] = ini.value(kModelRowsSection, "FLD" + n, s.fld[i]);
-    s.eng[i] = ini.value(kModelRowsSection, "ENG" + n, QStringLiteral("N")) == QStringLiteral("Y");
+    s.eng[i] = xYes(ini.value(kModelRowsSection, "ENG" + n, QStringLiteral("N")));
   }
   return s;
 }
@@ -125,9 +126,9 @@ bool ModelSettings::Save() const {
   xIniFile ini(iniPath());
   for (int i = 0; i < 3; ++i) {
     const QString n = QString::number(i + 4).rightJustified(2, QLatin1Char('0'));
-    ini.setValue(kModelRowsSection, "CHK" + n, chk[i] ? "Y" : "N");
+    ini.setValue(kModelRowsSection, "CHK" + n, xYN(chk[i]));
     ini.setValue(kModelRowsSection, "FLD" + n, xCP949Left(fld[i], 8));
-    ini.setValue(kModelRowsSection, "ENG" + n, eng[i] ? "Y" : "N");
+    ini.setValue(kModelRowsSection, "ENG" + n, xYN(eng[i]));
   }
   return ini.save();
 }

@@ -27,6 +27,7 @@
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "transactions/uKVLstSet.h"
 #include "transactions/uKVPrtR0.h"
 #include "grids/uSearchGrid.h"
@@ -78,7 +79,6 @@ QList<xGridColumn> ledgerColumns() {
 
 bool hasDigit(const QString& s) { return s.contains(QRegularExpression(QStringLiteral("[0-9]"))); }
 
-QString yn(bool on) { return on ? QStringLiteral("Y") : QStringLiteral("N"); }
 
 }  // namespace
 
@@ -295,12 +295,9 @@ void TFormKVLstMain::showEvent(QShowEvent* e) {
   }
   DBGrid1->model().setTable(m_lst.active() ? &m_lst.table() : nullptr, ledgerColumns());
   DBGrid1->setColumnColor(QStringLiteral("KVLST02"), Qt::yellow);
-  CheckLst02->setChecked(xReadString(kKvLstMainSection, QStringLiteral("LST02"), QStringLiteral("Y")) ==
-                         QStringLiteral("Y"));
-  CheckLst12->setChecked(xReadString(kKvLstMainSection, QStringLiteral("LST12"), QStringLiteral("Y")) ==
-                         QStringLiteral("Y"));
-  CheckLst06->setChecked(xReadString(kKvLstMainSection, QStringLiteral("LST06"), QStringLiteral("Y")) ==
-                         QStringLiteral("Y"));
+  CheckLst02->setChecked(xYes(xReadString(kKvLstMainSection, QStringLiteral("LST02"), QStringLiteral("Y"))));
+  CheckLst12->setChecked(xYes(xReadString(kKvLstMainSection, QStringLiteral("LST12"), QStringLiteral("Y"))));
+  CheckLst06->setChecked(xYes(xReadString(kKvLstMainSection, QStringLiteral("LST06"), QStringLiteral("Y"))));
   const QString today = xDateToStr(xToday());
   EditFrom->setText(today.left(8) + QStringLiteral("01"));
   EditTo->setText(today);
@@ -312,9 +309,9 @@ void TFormKVLstMain::showEvent(QShowEvent* e) {
 void TFormKVLstMain::done(int r) {
   xSideCloseGrid(DBGrid1, m_lst, QStringLiteral("KVLstMain"));
   xWritePosition(this, QStringLiteral("LstMain"), y(), x());
-  xWriteString(kKvLstMainSection, QStringLiteral("LST02"), yn(CheckLst02->isChecked()));
-  xWriteString(kKvLstMainSection, QStringLiteral("LST12"), yn(CheckLst12->isChecked()));
-  xWriteString(kKvLstMainSection, QStringLiteral("LST06"), yn(CheckLst06->isChecked()));
+  xWriteString(kKvLstMainSection, QStringLiteral("LST02"), xYN(CheckLst02->isChecked()));
+  xWriteString(kKvLstMainSection, QStringLiteral("LST12"), xYN(CheckLst12->isChecked()));
+  xWriteString(kKvLstMainSection, QStringLiteral("LST06"), xYN(CheckLst06->isChecked()));
   QDialog::done(r);
 }
 

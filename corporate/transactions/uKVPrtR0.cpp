@@ -12,6 +12,7 @@
 #include "text/xText.h"
 #include "widgets/xMessage.h"
 #include "text/xMaskWide.h"
+#include "text/xYesNo.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ TLedgerPrintSettings TLedgerPrintSettings::Load() {
   TLedgerPrintSettings s;
   s.form = xStrToInt(ini.value(kKvPrtR0Section, QStringLiteral("FORM"), QStringLiteral("0")));
   s.gline = ini.value(kKvPrtR0Section, QStringLiteral("GLINE"), QStringLiteral("_"));
-  s.glineOK = ini.value(kKvPrtR0Section, QStringLiteral("GLineOK"), QStringLiteral("N")) == QStringLiteral("Y");
+  s.glineOK = xYes(ini.value(kKvPrtR0Section, QStringLiteral("GLineOK"), QStringLiteral("N")));
   return s;
 }
 
@@ -86,7 +87,7 @@ bool TLedgerPrintSettings::Save() const {
   xIniFile ini(iniPath());
   if (!ini.setValue(kKvPrtR0Section, QStringLiteral("GLINE"), gline)) return false;
   ini.setValue(kKvPrtR0Section, QStringLiteral("FORM"), QString::number(form));
-  ini.setValue(kKvPrtR0Section, QStringLiteral("GLINEOK"), glineOK ? QStringLiteral("Y") : QStringLiteral("N"));
+  ini.setValue(kKvPrtR0Section, QStringLiteral("GLINEOK"), xYN(glineOK));
   return ini.save();
 }
 

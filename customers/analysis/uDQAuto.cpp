@@ -29,6 +29,7 @@
 #include "tables/uLibDQ.h"
 #include "tables/xMark.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "analysis/uDQListPrints.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
@@ -184,7 +185,7 @@ void TFormDQScope01::showEvent(QShowEvent* e) {
   if (region) EditRegion[region]->setText(s.PostCode);
   EditGoodsCode->setText(s.GoodsCode);
   EditGoodsName->setText(s.GoodsName);
-  CheckGoods->setChecked(s.GoodsOK == QLatin1String("Y") && !xIsBlank(s.GoodsName));
+  CheckGoods->setChecked(xYes(s.GoodsOK) && !xIsBlank(s.GoodsName));
   ShowModeFields();
   xReadPosition(this, QStringLiteral("DQScope01"), 170, 130);
 }
@@ -216,7 +217,7 @@ void TFormDQScope01::Save() {
     if (RadioRegion[i]->isChecked()) region = i;
   put("Src_PostMode", QString::number(region));
   put("Src_PostCode", region ? EditRegion[region]->text() : m_read.PostCode);
-  put("Src_GoodsOK", CheckGoods->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+  put("Src_GoodsOK", xYN(CheckGoods->isChecked()));
   put("Src_GoodsCode", EditGoodsCode->text());
   put("Src_GoodsName", EditGoodsName->text());
   put("Src_Ran98", QStringLiteral("FILTER"));

@@ -11,6 +11,7 @@
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "analysis/xCountSales.h"
 
 #include <QHash>
@@ -76,7 +77,7 @@ TDueResult TestDue(const TLibAutoData& a, const TDQAutoScope& s) {
     if (flag[i]) r.selected = true;
     r.least = std::min(r.least, a.DaysLeft[i]);
   }
-  if (r.selected && s.GoodsOK == QLatin1String("Y")) {
+  if (r.selected && xYes(s.GoodsOK)) {
     r.selected = false;
     for (int i = 1; i <= 5; ++i)
       if (flag[i] && a.Names[i] == s.GoodsName) r.selected = true;

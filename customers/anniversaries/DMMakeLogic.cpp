@@ -12,6 +12,7 @@
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ int xThisYearPass(xDataSet& kvms, int year, const std::function<aDMRecord(const 
     const QString key = kvms.fieldText(QStringLiteral("KVMS01"));
     const QString number = key.mid(1, 10), ownerKind = key.left(1);
     const QString date = kvms.fieldText(QStringLiteral("KVMS02"));
-    const bool once = kvms.fieldText(QStringLiteral("KVMS05")) == QStringLiteral("N");
+    const bool once = xNo(kvms.fieldText(QStringLiteral("KVMS05")));
     const TKVDaysDates d = xAnniversaryDates(date, kvms.fieldText(QStringLiteral("KVMS03")), year, once);
     const aDMRecord r = fill ? fill(number) : aDMRecord();
     xLockedWrite(t, [&] {

@@ -19,11 +19,11 @@
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "widgets/xDialogSupport.h"
 
 namespace {
 const QString kKvPrt04Section = QStringLiteral("DMMakePSet");
-QString yn(bool b) { return b ? QStringLiteral("Y") : QStringLiteral("N"); }
 }  // namespace
 
 QString TDMMakePSet::iniPath() { return xLogFile(QStringLiteral("DMMakePSet.INI")); }
@@ -33,10 +33,10 @@ TDMMakePSet TDMMakePSet::Load(const QString& defaultTitle) {
   const xIniFile ini(iniPath());
   TDMMakePSet s;
   s.RFORM = ini.value(kKvPrt04Section, QStringLiteral("RFORM"), QStringLiteral("0"));
-  s.RTITLEOK = ini.value(kKvPrt04Section, QStringLiteral("RTITLEOK"), QStringLiteral("N")) == QStringLiteral("Y");
+  s.RTITLEOK = xYes(ini.value(kKvPrt04Section, QStringLiteral("RTITLEOK"), QStringLiteral("N")));
   s.RTITLE = ini.value(kKvPrt04Section, QStringLiteral("RTITLE"), defaultTitle);
-  s.RNOSCOPE = ini.value(kKvPrt04Section, QStringLiteral("RNOSCOPE"), QStringLiteral("N")) == QStringLiteral("Y");
-  s.RNOLINE = ini.value(kKvPrt04Section, QStringLiteral("RNOLINE"), QStringLiteral("N")) == QStringLiteral("Y");
+  s.RNOSCOPE = xYes(ini.value(kKvPrt04Section, QStringLiteral("RNOSCOPE"), QStringLiteral("N")));
+  s.RNOLINE = xYes(ini.value(kKvPrt04Section, QStringLiteral("RNOLINE"), QStringLiteral("N")));
   return s;
 }
 
@@ -44,10 +44,10 @@ void TDMMakePSet::Save() const {
   xEnsureLogFolder();
   xIniFile ini(iniPath());
   ini.setValue(kKvPrt04Section, QStringLiteral("RFORM"), RFORM);
-  ini.setValue(kKvPrt04Section, QStringLiteral("RTITLEOK"), yn(RTITLEOK));
+  ini.setValue(kKvPrt04Section, QStringLiteral("RTITLEOK"), xYN(RTITLEOK));
   ini.setValue(kKvPrt04Section, QStringLiteral("RTITLE"), RTITLE);
-  ini.setValue(kKvPrt04Section, QStringLiteral("RNOSCOPE"), yn(RNOSCOPE));
-  ini.setValue(kKvPrt04Section, QStringLiteral("RNOLINE"), yn(RNOLINE));
+  ini.setValue(kKvPrt04Section, QStringLiteral("RNOSCOPE"), xYN(RNOSCOPE));
+  ini.setValue(kKvPrt04Section, QStringLiteral("RNOLINE"), xYN(RNOLINE));
   ini.save();
 }
 

@@ -8,6 +8,7 @@
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ CustomerEntry xReadCustomer(xDataSet& dqm) {
     else
       e.set(f, xTrim(dqm.fieldText(f)));
   }
-  e.roadName = dqm.fieldText(QStringLiteral("KVM80")) == QLatin1String("Y");
+  e.roadName = xYes(dqm.fieldText(QStringLiteral("KVM80")));
   e.dm = dqm.fieldText(QStringLiteral("KVM39")) != QLatin1String("0");
   e.sms = dqm.fieldText(QStringLiteral("KVM49")) != QLatin1String("0");
   const QString pc = dqm.fieldText(QStringLiteral("DQM16"));

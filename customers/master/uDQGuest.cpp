@@ -37,6 +37,7 @@
 #include "tables/xMemoFiles.h"
 #include "text/xClock.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "master/uDQGuestSort.h"
 #include "master/uGuestDialogs.h"
 #include "widgets/xDialogSupport.h"
@@ -766,7 +767,7 @@ void TFormDQGuest::roadNameClicked() {
   TxEdit* detail = m_edits.value("KVM33");
   const bool ticked = CheckBoxKVM80->isChecked();
   xbase::Table& t = m_dqm.table();
-  const bool storedRoad = m_mode == CustomerMode::Change && !t.eof() && m_dqm.fieldText("KVM80") == QLatin1String("Y");
+  const bool storedRoad = m_mode == CustomerMode::Change && !t.eof() && xYes(m_dqm.fieldText("KVM80"));
   auto showStored = [&](const char* c, const char* a, const char* d) {
     code->setText(m_dqm.fieldText(QString::fromLatin1(c)));
     address->setText(xTrim(m_dqm.fieldText(QString::fromLatin1(a))));

@@ -14,12 +14,13 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xSettingsDialog.h"
+#include "text/xYesNo.h"
 
 namespace {
 const QString kSection = QStringLiteral("FORM");
 
 bool yes(const QString& key, const char* def) {
-  return xIniRead(xGuestSettingsPath(), kSection, key, QString::fromLatin1(def)) == QLatin1String("Y");
+  return xYes(xIniRead(xGuestSettingsPath(), kSection, key, QString::fromLatin1(def)));
 }
 }  // namespace
 
@@ -106,11 +107,11 @@ bool TFormDQGuestSet::save() {
   xIniFile ini(xGuestSettingsPath());
   ini.setValue(kSection, QStringLiteral("GFORM"), QString::number(ComboBoxGForm->currentIndex()));
   ini.setValue(kSection, QStringLiteral("FLDM11"), EditFLDM11->text());
-  ini.setValue(kSection, QStringLiteral("CHKM11"), xYesNo(CheckBoxM11));
-  ini.setValue(kSection, QStringLiteral("GoMemo"), xYesNo(CheckBoxGoMemo));
-  ini.setValue(kSection, QStringLiteral("AddPic"), xYesNo(CheckBoxAddPic));
-  ini.setValue(kSection, QStringLiteral("DupeOn"), xYesNo(CheckBoxDupeOn));
-  ini.setValue(kSection, QStringLiteral("DupeOn2"), xYesNo(CheckBoxDupeOn2));
+  ini.setValue(kSection, QStringLiteral("CHKM11"), xYN(CheckBoxM11->isChecked()));
+  ini.setValue(kSection, QStringLiteral("GoMemo"), xYN(CheckBoxGoMemo->isChecked()));
+  ini.setValue(kSection, QStringLiteral("AddPic"), xYN(CheckBoxAddPic->isChecked()));
+  ini.setValue(kSection, QStringLiteral("DupeOn"), xYN(CheckBoxDupeOn->isChecked()));
+  ini.setValue(kSection, QStringLiteral("DupeOn2"), xYN(CheckBoxDupeOn2->isChecked()));
   return xSaveSettingsFile(ini);
 }
 

@@ -13,6 +13,7 @@
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
@@ -68,14 +69,13 @@ QCheckBox* TxSettingsDialog::settingBox(QWidget* page, const char* key, const ch
 }
 
 void TxSettingsDialog::showSettings(const std::function<QString(const QString& key)>& value) {
-  for (auto it = m_flags.cbegin(); it != m_flags.cend(); ++it)
-    it.value()->setChecked(value(it.key()) == QLatin1String("Y"));
+  for (auto it = m_flags.cbegin(); it != m_flags.cend(); ++it) it.value()->setChecked(xYes(value(it.key())));
   for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) it.value()->setText(value(it.key()));
 }
 
 QHash<QString, QString> TxSettingsDialog::settingValues() const {
   QHash<QString, QString> v;
-  for (auto it = m_flags.cbegin(); it != m_flags.cend(); ++it) v.insert(it.key(), xYesNo(it.value()));
+  for (auto it = m_flags.cbegin(); it != m_flags.cend(); ++it) v.insert(it.key(), xYN(it.value()->isChecked()));
   for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) v.insert(it.key(), it.value()->text());
   return v;
 }
@@ -126,8 +126,6 @@ void TxSettingsDialog::done(int r) {
   xWritePosition(this, m_placeKey, y(), x());
   QDialog::done(r);
 }
-
-QString xYesNo(const QCheckBox* box) { return box->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"); }
 
 QString xShownSetting(const xIniFile& ini, const QString& section, const QString& key,
                       std::span<const xSettingDefault> defaults, const QString& otherwise) {

@@ -83,9 +83,6 @@ class TxSettingsDialog : public QDialog {
   QList<QPair<TxEdit*, QLabel*>> m_bizNos;
 };
 
-// "Y" for a ticked box, "N" for the others.
-QString xYesNo(const QCheckBox* box);
-
 // Writes a settings file: false, after the message naming the file, when
 // it cannot be written.
 bool xSaveSettingsFile(const xIniFile& ini);

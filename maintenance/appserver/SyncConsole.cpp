@@ -11,6 +11,7 @@
 #include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "widgets/xMessage.h"
 #include "widgets/xProgress.h"
 
@@ -170,7 +171,7 @@ SyncCounts SyncConsole::ShowCounts() {
     const int state = t.fieldIndex("SYME12");
     t.scanRecords(1, t.recCount(), [&](const xbase::RecordView& r) {
       const QString s = r.deleted() ? QString() : rawText(r, state);
-      if (s == QLatin1String("N") || s == kPending) ++c.memos;
+      if (xNo(s) || s == kPending) ++c.memos;
       return true;
     });
     ds.close();
@@ -198,7 +199,7 @@ void SyncConsole::FillQueue(SyncPage page, std::vector<SyncRow>& rows, SyncCount
       if (r.deleted()) return true;
       // Sent is "Y"; every other value (blank too) still waits.
       const std::string_view s = state >= 0 ? r.raw(static_cast<size_t>(state)) : std::string_view();
-      const bool sent = !s.empty() && s[0] == 'Y';
+      const bool sent = xYes(s.substr(0, 1));
       if (sent)
         ++c.sent;
       else
@@ -248,7 +249,7 @@ int SyncConsole::FillMemos(std::vector<SyncRow>& rows) {
       row.time = ds.fieldText(QStringLiteral("SYME10"));
       row.state = ds.fieldText(QStringLiteral("SYME12"));
       row.text = memoText(ds);
-      const bool done = row.state == kY;
+      const bool done = xYes(row.state);
       row.cells[0] = rowNumber(int(rows.size()) + 1);
       row.cells[1] = row.date + QLatin1Char(' ') + row.time;
       row.cells[2] = done ? QStringLiteral("완료") : QStringLiteral("대기");
@@ -370,7 +371,7 @@ SyncConsole::Outcome SyncConsole::Delete(const std::vector<SyncRow>& rows, SyncP
           t.refresh();
           if (!seekQueueKey(ds, key)) return false;
           xRecordLock lock(t, t.recNo());
-          const bool sent = ds.fieldText(QStringLiteral("SYNC12")) == kY;
+          const bool sent = xYes(ds.fieldText(QStringLiteral("SYNC12")));
           if (ds.fieldText(QStringLiteral("SYNC01")) != xTrimRight(key) || sent != sentPage) {
             *changed = true;
             return false;
@@ -387,7 +388,7 @@ SyncConsole::Outcome SyncConsole::Delete(const std::vector<SyncRow>& rows, SyncP
             t.refresh();
             if (!seekQueueKey(ds, key)) continue;  // only rows still queued are selected
             ++selected;
-            if (ds.fieldText(QStringLiteral("SYNC12")) != kY) {
+            if (!xYes(ds.fieldText(QStringLiteral("SYNC12")))) {
               // Queued again by another PC since the fill: its newer change stays.
               ++o.changed;
               ++o.failed;
@@ -436,7 +437,7 @@ SyncConsole::Applied SyncConsole::applyMemo(xDataSet& ds, uint32_t recNo, bool w
   if (!FindGuest || !FindGuest(key, number, name, info, tel, mobile) || xTrim(number).isEmpty()) return Applied::No;
   xRecordLock lock(t, recNo);  // read again under the lock
   const QString state = ds.fieldText(QStringLiteral("SYME12"));
-  if (wasWaiting && state == kY) {
+  if (wasWaiting && xYes(state)) {
     // Applied by another PC since the grid was filled.
     *changed = true;
     return Applied::No;
@@ -455,8 +456,8 @@ SyncConsole::Applied SyncConsole::applyMemo(xDataSet& ds, uint32_t recNo, bool w
     lock.release();
     file = xCustomerMemoPath(number);
   } else {
-    const QString datePrefix = Settings.A1 == kY ? ds.fieldText(QStringLiteral("SYME09")) : QString();
-    const QString wordPrefix = Settings.A2 == kY ? QStringLiteral("앱") : QString();
+    const QString datePrefix = xYes(Settings.A1) ? ds.fieldText(QStringLiteral("SYME09")) : QString();
+    const QString wordPrefix = xYes(Settings.A2) ? QStringLiteral("앱") : QString();
     if (!AddMemoLine || !AddMemoLine(number, datePrefix, wordPrefix, memoText(ds), file)) return Applied::No;
     // Until the server has the file, the row says the line is written
     // and the upload pending, so no later pass writes it twice.
@@ -491,7 +492,7 @@ SyncConsole::Outcome SyncConsole::FetchMemos() {
     std::vector<uint32_t> waiting;
     for (t.goTop(); !t.eof(); t.skip()) {
       const QString s = ds.fieldText(QStringLiteral("SYME12"));
-      if (s == QLatin1String("N") || s == kPending) waiting.push_back(t.recNo());
+      if (xNo(s) || s == kPending) waiting.push_back(t.recNo());
     }
     for (uint32_t recNo : waiting) {
       bool changed = false;
@@ -547,7 +548,7 @@ SyncConsole::Outcome SyncConsole::ApplyTicked(const std::vector<SyncRow>& rows) 
           }
           if (recNo == 0) continue;  // gone: skipped, not counted
           bool changed = false;
-          if (applyMemo(ds, recNo, row.state != kY, &changed, &uploadFailure) != Applied::No) ++o.done;
+          if (applyMemo(ds, recNo, !xYes(row.state), &changed, &uploadFailure) != Applied::No) ++o.done;
           if (changed) ++o.changed;
         }
         ds.close();
@@ -598,11 +599,10 @@ SyncConsole::Outcome SyncConsole::SaveOptions(bool a1, bool a2) {
     o.message = xNoAdminMessageText();
     return o;
   }
-  const QString y = kY, n = QStringLiteral("N");
-  bool ok = xWriteVelota(QStringLiteral("A1"), a1 ? y : n);
-  ok = xWriteVelota(QStringLiteral("A2"), a2 ? y : n) && ok;
-  Settings.A1 = a1 ? y : n;
-  Settings.A2 = a2 ? y : n;
+  bool ok = xWriteVelota(QStringLiteral("A1"), xYN(a1));
+  ok = xWriteVelota(QStringLiteral("A2"), xYN(a2)) && ok;
+  Settings.A1 = xYN(a1);
+  Settings.A2 = xYN(a2);
   o.ran = ok;
   if (!ok) o.message = settingsNotSaved();
   return o;

@@ -25,6 +25,7 @@
 #include "settings/xSettings.h"
 #include "text/xClock.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
@@ -577,8 +578,8 @@ void TFormKVSync::LoadSyncSet(bool controls, bool sharedCopy) {
   xEditVelotaBZ->setText(s.BZ);
   xEditVelotaID->setText(s.ID);
   xEditVelotaPW->setText(s.PW);
-  CheckBoxMemoA1->setChecked(s.A1 == QLatin1String("Y"));
-  CheckBoxMemoA2->setChecked(s.A2 == QLatin1String("Y"));
+  CheckBoxMemoA1->setChecked(xYes(s.A1));
+  CheckBoxMemoA2->setChecked(xYes(s.A2));
 }
 
 void TFormKVSync::saveAccount() {

@@ -15,6 +15,7 @@
 #include "tables/uLibKV.h"
 #include "tables/xMemoFiles.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
@@ -94,13 +95,13 @@ QString TFormKVSyncData::ActionText(const QString& s) {
 }
 
 QString TFormKVSyncData::StateText(const QString& s) {
-  if (s == QLatin1String("Y")) return QStringLiteral("(Y)완료");
-  if (s == QLatin1String("N")) return QStringLiteral("(N)대기");
+  if (xYes(s)) return QStringLiteral("(Y)완료");
+  if (xNo(s)) return QStringLiteral("(N)대기");
   return QStringLiteral("(X)기타");
 }
 
 QString TFormKVSyncData::MemoText(const QString& s) {
-  return s == QLatin1String("Y") ? QStringLiteral("(Y)메모전송") : QStringLiteral("(N)메모제외");
+  return xYes(s) ? QStringLiteral("(Y)메모전송") : QStringLiteral("(N)메모제외");
 }
 
 void TFormKVSyncData::showEvent(QShowEvent* e) {

@@ -30,6 +30,7 @@
 #include "settings/xSecret.h"
 #include "settings/xSettings.h"
 #include "text/xCodePage.h"
+#include "text/xYesNo.h"
 #include "sync/xFtpUpload.h"
 #include "sync/xHttpPost.h"
 #include "tables/xBackupLeftovers.h"
@@ -523,7 +524,7 @@ QString BackupRun::RunBackup() {
     account.stallSeconds = 50;
     const QString tls = xIniRead(userIni, QStringLiteral("BACKUP"), QStringLiteral("FtpTLS"),
                                  xIniRead(userIni, QStringLiteral("Mail"), QStringLiteral("TLS"), QStringLiteral("N")));
-    account.tls = tls.trimmed().toUpper() == QStringLiteral("Y");
+    account.tls = xYes(tls.trimmed().toUpper());
     const QString folder = QStringLiteral("/WEB-BACK/") + at.toString(QStringLiteral("yyyy-MM-dd"));
     account.makeFolders = {QStringLiteral("/WEB-BACK"), folder};
     // Folder and name joined with "\", as the backup server expects.

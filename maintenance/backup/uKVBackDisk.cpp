@@ -25,6 +25,7 @@
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 #include "widgets/xRowsApart.h"
+#include "text/xYesNo.h"
 
 namespace {
 const QString kKey = QStringLiteral("uBackDiskette");
@@ -146,8 +147,8 @@ void TFormKVBackDisk::showEvent(QShowEvent* e) {
   }
   xLoadGridLayout(kKey, Grid);
   xReadPosition(this, kKey, 200, 200);
-  CheckBoxSkip->setChecked(xReadString(kKey, QStringLiteral("SKIP"), QStringLiteral("N")) == QStringLiteral("Y"));
-  CheckBoxWeb->setChecked(xReadString(kKey, QStringLiteral("WEB"), QStringLiteral("N")) == QStringLiteral("Y"));
+  CheckBoxSkip->setChecked(xYes(xReadString(kKey, QStringLiteral("SKIP"), QStringLiteral("N"))));
+  CheckBoxWeb->setChecked(xYes(xReadString(kKey, QStringLiteral("WEB"), QStringLiteral("N"))));
   // The web backup needs a backup server and an installation identifier
   // made of letters, digits, "-" and "_".
   const QString ini = xLogFile(QStringLiteral("KVUSER.INI"));
@@ -224,8 +225,8 @@ void TFormKVBackDisk::saveState() {
     history_.close();
   }
   xWritePosition(this, kKey, y(), x());
-  xWriteString(kKey, QStringLiteral("SKIP"), CheckBoxSkip->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
-  xWriteString(kKey, QStringLiteral("WEB"), CheckBoxWeb->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+  xWriteString(kKey, QStringLiteral("SKIP"), xYN(CheckBoxSkip->isChecked()));
+  xWriteString(kKey, QStringLiteral("WEB"), xYN(CheckBoxWeb->isChecked()));
 }
 
 void TFormKVBackDisk::closeEvent(QCloseEvent* e) {

@@ -14,6 +14,7 @@
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "board/xSearchDialogFrame.h"
 #include "grids/uSearchGrid.h"
 #include "widgets/uFontChange.h"
@@ -82,7 +83,7 @@ void TFormDQDayScan::showEvent(QShowEvent* e) {
                                                        : TGuestSort::Amount;
   applySort(sort);
   xLoadGridLayout(kSection, DBGrid1);
-  CheckAuto->setChecked(xReadString(kSection, QStringLiteral("AUTO"), QStringLiteral("N")) == QLatin1String("Y"));
+  CheckAuto->setChecked(xYes(xReadString(kSection, QStringLiteral("AUTO"), QStringLiteral("N"))));
   xReadPosition(this, kSection, 130, 20);
 }
 
@@ -155,7 +156,7 @@ void TFormDQDayScan::done(int r) {
     xSearchDialogClose(this, kSection, m_guests, DBGrid1);
     const TGuestSort s = m_search ? m_search->sort() : TGuestSort::Name;
     xWriteString(kSection, QStringLiteral("SORTMODE"), QString::number(static_cast<int>(s)));
-    xWriteString(kSection, QStringLiteral("AUTO"), CheckAuto->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+    xWriteString(kSection, QStringLiteral("AUTO"), xYN(CheckAuto->isChecked()));
   }
   QDialog::done(r);
 }

@@ -14,6 +14,7 @@
 #include "tables/uLibDQ.h"
 #include "tables/xTableModel.h"
 #include "text/xCodePage.h"
+#include "text/xYesNo.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
 #include "grids/xGridSupport.h"
@@ -100,7 +101,7 @@ void TFormDQGuestDupe::showEvent(QShowEvent* e) {
     for (int c = 0; c < model_->columnCount(); ++c) colors_->setColumnColor(c, QColor(Qt::white));
     colors_->setColumnColor(0, QColor(Qt::yellow));
     colors_->setColumnColor(1, xPaleBlue());
-    CheckBoxCID->setChecked(xReadString(kKey, QStringLiteral("CIDOK"), QStringLiteral("N")) == QLatin1String("Y"));
+    CheckBoxCID->setChecked(xYes(xReadString(kKey, QStringLiteral("CIDOK"), QStringLiteral("N"))));
     xReadPosition(this, kKey, 160, 12);
     Grid->setFocus();
   }
@@ -139,7 +140,7 @@ void TFormDQGuestDupe::done(int r) {
     dqm_.close();
   }
   xWritePosition(this, kKey, y(), x());
-  xWriteString(kKey, QStringLiteral("CIDOK"), CheckBoxCID->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+  xWriteString(kKey, QStringLiteral("CIDOK"), xYN(CheckBoxCID->isChecked()));
   QDialog::done(r);
 }
 

@@ -15,6 +15,7 @@
 #include "settings/xSettings.h"
 #include "tables/uLibDQ.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "board/xSearchDialogFrame.h"
 #include "grids/uSearchGrid.h"
 #include "widgets/uFontChange.h"
@@ -105,10 +106,8 @@ void TFormDQGuestSeek::showEvent(QShowEvent* e) {
   }
   const int k = xReadFound(kDqGuestSeekSection);
   RadioKind[k >= 0 && k <= 2 ? k : 0]->setChecked(true);
-  CheckSort->setChecked(xReadString(kDqGuestSeekSection, QStringLiteral("SORT"), QStringLiteral("N")) ==
-                        QLatin1String("Y"));
-  CheckNext->setChecked(xReadString(kDqGuestSeekSection, QStringLiteral("NEXT"), QStringLiteral("N")) ==
-                        QLatin1String("Y"));
+  CheckSort->setChecked(xYes(xReadString(kDqGuestSeekSection, QStringLiteral("SORT"), QStringLiteral("N"))));
+  CheckNext->setChecked(xYes(xReadString(kDqGuestSeekSection, QStringLiteral("NEXT"), QStringLiteral("N"))));
   EditSearch->setText(QStringLiteral(" "));
   applySort();
   showPrompt();
@@ -189,10 +188,8 @@ void TFormDQGuestSeek::done(int r) {
     }
     xSearchDialogClose(this, kDqGuestSeekSection, m_guests, DBGrid1);
     xWriteFound(kDqGuestSeekSection, kind());
-    xWriteString(kDqGuestSeekSection, QStringLiteral("SORT"),
-                 CheckSort->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
-    xWriteString(kDqGuestSeekSection, QStringLiteral("NEXT"),
-                 CheckNext->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+    xWriteString(kDqGuestSeekSection, QStringLiteral("SORT"), xYN(CheckSort->isChecked()));
+    xWriteString(kDqGuestSeekSection, QStringLiteral("NEXT"), xYN(CheckNext->isChecked()));
   }
   QDialog::done(r);
 }

@@ -14,6 +14,7 @@
 #include "tables/uLibDQ.h"
 #include "text/xClock.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "delivery/uDQDayBDItem.h"
 #include "delivery/uDayRows.h"
 #include "widgets/xDialogSupport.h"
@@ -33,19 +34,15 @@ const QString kSaleMask = QStringLiteral("99,999,999");
 TDeliveryOptions xReadDeliveryOptions() {
   xEnsureLogFolder();
   TDeliveryOptions o;
-  o.Bigo =
-      xIniRead(optionsFile(), QStringLiteral("SET"), QStringLiteral("BIGO"), QStringLiteral("N")) == QLatin1String("Y");
-  o.Misu =
-      xIniRead(optionsFile(), QStringLiteral("SET"), QStringLiteral("MISU"), QStringLiteral("N")) == QLatin1String("Y");
+  o.Bigo = xYes(xIniRead(optionsFile(), QStringLiteral("SET"), QStringLiteral("BIGO"), QStringLiteral("N")));
+  o.Misu = xYes(xIniRead(optionsFile(), QStringLiteral("SET"), QStringLiteral("MISU"), QStringLiteral("N")));
   return o;
 }
 
 void xWriteDeliveryOptions(const TDeliveryOptions& o) {
   xEnsureLogFolder();
-  xIniWrite(optionsFile(), QStringLiteral("SET"), QStringLiteral("BIGO"),
-            o.Bigo ? QStringLiteral("Y") : QStringLiteral("N"));
-  xIniWrite(optionsFile(), QStringLiteral("SET"), QStringLiteral("MISU"),
-            o.Misu ? QStringLiteral("Y") : QStringLiteral("N"));
+  xIniWrite(optionsFile(), QStringLiteral("SET"), QStringLiteral("BIGO"), xYN(o.Bigo));
+  xIniWrite(optionsFile(), QStringLiteral("SET"), QStringLiteral("MISU"), xYN(o.Misu));
 }
 
 // ---- the dialog -------------------------------------------------------------------------

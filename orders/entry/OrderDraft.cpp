@@ -17,6 +17,7 @@
 #include "text/xClock.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "entry/uDQPrice.h"
 
 namespace {
@@ -235,7 +236,7 @@ void OrderDraft::loadKnownCustomer() {
       else
         Fields[f] = Guests.fieldText(f);
     }
-    RoadName = Guests.fieldText(QStringLiteral("KVM80")) == QLatin1String("Y");
+    RoadName = xYes(Guests.fieldText(QStringLiteral("KVM80")));
     const QString path = xCustomerMemoPath(CustomerNo);
     if (!path.isEmpty()) Memo = xReadMemoLines(path).join(QLatin1Char('\n'));
   }

@@ -16,6 +16,7 @@
 #include "tables/xMemoFiles.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xMessage.h"
+#include "text/xYesNo.h"
 
 namespace {
 const QString kKvMemoPosition = QStringLiteral("KVMemo");
@@ -56,13 +57,12 @@ bool KVMemoRules::ReadSync() {
   xEnsureLogFolder();
   const QString path = IniPath();
   if (!QFileInfo::exists(path)) xIniWrite(path, QStringLiteral("SET"), QStringLiteral("SYNC"), QStringLiteral("Y"));
-  return xIniRead(path, QStringLiteral("SET"), QStringLiteral("SYNC"), QStringLiteral("Y")) == QLatin1String("Y");
+  return xYes(xIniRead(path, QStringLiteral("SET"), QStringLiteral("SYNC"), QStringLiteral("Y")));
 }
 
 bool KVMemoRules::WriteSync(bool on) {
   xEnsureLogFolder();
-  return xIniWrite(IniPath(), QStringLiteral("SET"), QStringLiteral("SYNC"),
-                   on ? QStringLiteral("Y") : QStringLiteral("N"));
+  return xIniWrite(IniPath(), QStringLiteral("SET"), QStringLiteral("SYNC"), xYN(on));
 }
 
 bool KVMemoRules::PathAllowed(const QString& path) {

@@ -20,6 +20,7 @@
 #include "tables/xUniqueKeys.h"
 #include "text/xClock.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "history/uDQHistSort.h"
 #include "delivery/uDayRows.h"
 #include "widgets/xEdit.h"
@@ -116,8 +117,8 @@ void GuestAutoSlots::SaveSlots(xDataSet& dqa, const QString& customerNo, const T
 
 bool xGuestAutoTypedNames() {
   xEnsureLogFolder();
-  return xIniRead(xLogFile(QStringLiteral("DQGAUTO.INI")), QStringLiteral("SET"), QStringLiteral("DQS_INPOK"),
-                  QStringLiteral("N")) == QLatin1String("Y");
+  return xYes(xIniRead(xLogFile(QStringLiteral("DQGAUTO.INI")), QStringLiteral("SET"), QStringLiteral("DQS_INPOK"),
+                       QStringLiteral("N")));
 }
 
 // ---- the settings window ---------------------------------------------------------------------
@@ -141,7 +142,7 @@ TFormDQGuestAutoSet::TFormDQGuestAutoSet(QWidget* parent)
   connect(ok, &QPushButton::clicked, this, [this] {
     xEnsureLogFolder();
     xIniWrite(xLogFile(QStringLiteral("DQGAUTO.INI")), QStringLiteral("SET"), QStringLiteral("DQS_INPOK"),
-              CheckTyped->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+              xYN(CheckTyped->isChecked()));
     accept();
   });
   connect(cancel, &QPushButton::clicked, this, [this] { reject(); });

@@ -7,6 +7,7 @@
 #include "settings/xSettings.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "setup/uDQSet.h"
 
 namespace {
@@ -83,7 +84,7 @@ TDQDaySetState TDQDaySetData::Load(const xIniFile& ini) {
     const QString value = ini.value(QLatin1String(section), k, DQTypeDefault(entry(section, key), /*forWindow=*/true));
     switch (ControlOf(k)) {
       case TDQDaySetControl::Check:
-        s.flags[k] = DQFlag(value);
+        s.flags[k] = xYes(value);
         break;
       case TDQDaySetControl::Edit:
         // The remark word is limited to 4 bytes in its field.
@@ -117,7 +118,7 @@ QList<TDQDaySetWrite> TDQDaySetData::Writes(const TDQDaySetState& state) {
     QString value;
     switch (ControlOf(k)) {
       case TDQDaySetControl::Check:
-        value = state.flags.value(k) ? QStringLiteral("Y") : QStringLiteral("N");
+        value = xYN(state.flags.value(k));
         break;
       case TDQDaySetControl::Edit:
       case TDQDaySetControl::ComboText:

@@ -5,6 +5,7 @@
 #include "settings/xIniFile.h"
 #include "settings/xSettings.h"
 #include "text/xCodePage.h"
+#include "text/xYesNo.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ QString DQTypeRead(const xIniFile& ini, const char* section, const char* key) {
 TDQSet LoadDQSet(const QString& iniPath) {
   xIniFile ini(iniPath);
   auto text = [&](const char* key) { return DQTypeRead(ini, "SET", key); };
-  auto flag = [&](const char* key) { return DQFlag(text(key)); };
+  auto flag = [&](const char* key) { return xYes(text(key)); };
   TDQSet s;
   s.PRTON = flag("DQS_PRTON");
   s.BAEDAL = flag("DQS_BAEDAL");
@@ -135,7 +136,7 @@ TDQSet LoadDQSet(const QString& iniPath) {
   s.P2Name = text("DQS_P2Name");
   s.P2Port = text("DQS_P2Port");
   s.P2Baud = text("DQS_P2Baud");
-  s.CHKM11 = DQFlag(DQTypeRead(ini, "FORM", "CHKM11"));
+  s.CHKM11 = xYes(DQTypeRead(ini, "FORM", "CHKM11"));
   s.FLDM11 = DQTypeRead(ini, "FORM", "FLDM11");
   s.INPOK = flag("DQS_INPOK");
   s.MenuOK = flag("DQS_MenuOK");

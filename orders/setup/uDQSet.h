@@ -75,9 +75,6 @@ QString DQTypeDefault(const TDQIniKey& k, bool forWindow);
 // LOG folder is made when missing.
 QString DQTypeIniPath();
 
-// The flag rule: on exactly for "Y".
-inline bool DQFlag(const QString& value) { return value == QStringLiteral("Y"); }
-
 // Reads a key with its load default from an open profile.
 QString DQTypeRead(const xIniFile& ini, const char* section, const char* key);
 

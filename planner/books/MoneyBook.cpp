@@ -14,6 +14,7 @@
 #include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 
 namespace {
 
@@ -62,17 +63,15 @@ bool ReadBankStat(const QString& dataRoot) {
 }
 
 bool ReadBankAuto(const QString& dataRoot) {
-  return xIniRead(xBankIniPath(dataRoot), QStringLiteral("SET"), QStringLiteral("BANKAUTO"), QStringLiteral("Y"))
-             .trimmed() == QLatin1String("Y");
+  return xYes(xIniRead(xBankIniPath(dataRoot), QStringLiteral("SET"), QStringLiteral("BANKAUTO"), QStringLiteral("Y"))
+                  .trimmed());
 }
 
 bool WriteBankStat(bool perAccount, bool autoBalance, const QString& dataRoot) {
   xIniFile ini(xBankIniPath(dataRoot));
   return ini.setValue(QStringLiteral("SET"), QStringLiteral("BANKSTAT"),
                       perAccount ? QStringLiteral("1") : QStringLiteral("2")) &&
-         ini.setValue(QStringLiteral("SET"), QStringLiteral("BANKAUTO"),
-                      autoBalance ? QStringLiteral("Y") : QStringLiteral("N")) &&
-         ini.save();
+         ini.setValue(QStringLiteral("SET"), QStringLiteral("BANKAUTO"), xYN(autoBalance)) && ini.save();
 }
 
 // ---- tables -------------------------------------------------------------------------

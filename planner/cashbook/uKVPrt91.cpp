@@ -8,6 +8,7 @@
 #include "text/xCodePage.h"
 #include "text/xMaskWide.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 
 namespace {
 
@@ -157,8 +158,7 @@ void TKVPrt91::PrintDetail() {
       {QStringLiteral(".KVB04"), raw(t, "KVB04"), QStringLiteral("기타사항")},
       {QStringLiteral(".KVB12"), amount(expense), QStringLiteral("지출")},
       {QStringLiteral(".KVB11"), amount(income), QStringLiteral("수입")},
-      {QStringLiteral(".KVB13"), NoKVB13 == QLatin1String("Y") ? QString() : amount(kvPrt91Whole(t, "KVB13")),
-       QStringLiteral("잔액")},
+      {QStringLiteral(".KVB13"), xYes(NoKVB13) ? QString() : amount(kvPrt91Whole(t, "KVB13")), QStringLiteral("잔액")},
       {QStringLiteral(".KVB05"), vatText, QStringLiteral("부가세")},
   };
   if (!headerJustPrinted_) PrintNext(7);
@@ -177,8 +177,8 @@ void TKVPrt91::PrintTotals() {
     expense += e.expense;
   }
   TxPrtOn& p = *runner_->PrtOn;
-  const bool byDescription = NoKVB02 == QLatin1String("N");
-  const bool byRemark = NoKVB03 == QLatin1String("N");
+  const bool byDescription = xNo(NoKVB02);
+  const bool byRemark = xNo(NoKVB03);
   auto section = [&](const TCoinSumTable& table, int first, int others) {
     bool isFirst = true;
     for (const TSumEntry& e : table.entries()) {
@@ -211,7 +211,7 @@ void TKVPrt91::PrintTotals() {
       {QStringLiteral(".HLB05"), amount(vatExpense_ - vatIncome_), QString()},
       {QStringLiteral(".HLB11"), amount(income), QString()},
       {QStringLiteral(".HLB12"), amount(expense), QString()},
-      {QStringLiteral(".HLB13"), NoKVB13 == QLatin1String("Y") ? QString() : amount(income - expense), QString()},
+      {QStringLiteral(".HLB13"), xYes(NoKVB13) ? QString() : amount(income - expense), QString()},
   };
   PrintNext(15, fill);
   PrintNext(16, fill);

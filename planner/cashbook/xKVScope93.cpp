@@ -10,10 +10,10 @@
 #include "lists/xTable.h"
 #include "settings/xSettings.h"
 #include "widgets/xEdit.h"
+#include "text/xYesNo.h"
 
 namespace {
 const QString kSection = QStringLiteral("KVScope93");
-QString yn(const QCheckBox* c) { return c->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"); }
 QString filterOf(const TxEdit* e) {
   const QString t = e->text().trimmed();
   return t == QLatin1String("_") ? QString() : t;
@@ -76,17 +76,17 @@ TFormKVScope93::TFormKVScope93(QWidget* parent) : QDialog(parent) {
     Vat = RadioVat[0]->isChecked()   ? QStringLiteral("1")
           : RadioVat[1]->isChecked() ? QStringLiteral("2")
                                      : QStringLiteral("3");
-    NoKVB02 = yn(CheckNoKVB02);
-    NoKVB03 = yn(CheckNoKVB03);
-    NoKVB13 = yn(CheckNoKVB13);
+    NoKVB02 = xYN(CheckNoKVB02->isChecked());
+    NoKVB03 = xYN(CheckNoKVB03->isChecked());
+    NoKVB13 = xYN(CheckNoKVB13->isChecked());
     Scope02 = filterOf(EditScope02);
     Scope03 = filterOf(EditScope03);
     accept();
   });
   connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-  CheckNoKVB02->setChecked(xReadString(kSection, QStringLiteral("NOKVB02"), QStringLiteral("Y")) == QLatin1String("Y"));
-  CheckNoKVB03->setChecked(xReadString(kSection, QStringLiteral("NOKVB03"), QStringLiteral("Y")) == QLatin1String("Y"));
-  CheckNoKVB13->setChecked(xReadString(kSection, QStringLiteral("NOKVB13"), QStringLiteral("Y")) == QLatin1String("Y"));
+  CheckNoKVB02->setChecked(xYes(xReadString(kSection, QStringLiteral("NOKVB02"), QStringLiteral("Y"))));
+  CheckNoKVB03->setChecked(xYes(xReadString(kSection, QStringLiteral("NOKVB03"), QStringLiteral("Y"))));
+  CheckNoKVB13->setChecked(xYes(xReadString(kSection, QStringLiteral("NOKVB13"), QStringLiteral("Y"))));
   const QString buga = xReadString(kSection, QStringLiteral("BUGA"), QStringLiteral("1"));
   RadioVat[buga == QLatin1String("1") ? 0 : buga == QLatin1String("2") ? 1 : 2]->setChecked(true);
   EditScope02->setText(xReadString(kSection, QStringLiteral("SCOPE02"), QString()));
@@ -110,9 +110,9 @@ void TFormKVScope93::keyPressEvent(QKeyEvent* e) {
 }
 
 void TFormKVScope93::done(int r) {
-  xWriteString(kSection, QStringLiteral("NOKVB02"), yn(CheckNoKVB02));
-  xWriteString(kSection, QStringLiteral("NOKVB03"), yn(CheckNoKVB03));
-  xWriteString(kSection, QStringLiteral("NOKVB13"), yn(CheckNoKVB13));
+  xWriteString(kSection, QStringLiteral("NOKVB02"), xYN(CheckNoKVB02->isChecked()));
+  xWriteString(kSection, QStringLiteral("NOKVB03"), xYN(CheckNoKVB03->isChecked()));
+  xWriteString(kSection, QStringLiteral("NOKVB13"), xYN(CheckNoKVB13->isChecked()));
   xWriteString(kSection, QStringLiteral("BUGA"),
                RadioVat[0]->isChecked()   ? QStringLiteral("1")
                : RadioVat[1]->isChecked() ? QStringLiteral("2")

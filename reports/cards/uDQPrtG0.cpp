@@ -4,6 +4,7 @@
 #include "tables/uLibDQ.h"
 #include "settings/xSettings.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ void TDQPrtG0::printCopy(int baseStep, double x) {
   at(f.kinds[3], m_partner.Item, x + f.kindOff);
   line += 2;
   at(0, QString(), 0);
-  const bool dated = Setting("SGS_GDATE") == QLatin1String("Y");
+  const bool dated = xYes(Setting("SGS_GDATE"));
   for (int k = 1; k <= TDQStatement::kLines; ++k) {
     line += 1;
     at(0, QString(), x);
@@ -212,7 +213,7 @@ void TDQPrtG0::printCopy(int baseStep, double x) {
   line += f.sumStep;
   at(f.sums[0], xDQMask(m_st.SupplySum, sumMask), x + f.sumOff);
   at(f.sums[1], xDQMask(m_st.VatSum, sumMask), x + f.sumOff);
-  const QString gline = Setting("SGS_GLINEOK") == QLatin1String("Y") ? Setting("SGS_GLINE") : QString();
+  const QString gline = xYes(Setting("SGS_GLINEOK")) ? Setting("SGS_GLINE") : QString();
   if (!m_g4) {
     at(f.sums[2], xDQMask(m_st.GrandTotal, sumMask), x);
     line += 3;

@@ -12,6 +12,7 @@
 
 #include "settings/xSettings.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "orders/delivery/uDQDayBDItem.h"
 #include "widgets/xEdit.h"
 
@@ -79,16 +80,14 @@ TFormDQScope31::TFormDQScope31(QWidget* parent) : TxOrderDialog(kSection, 330, 3
 }
 
 void TFormDQScope31::firstShow() {
-  CheckBoxSumOK->setChecked(xReadString(kSection, QStringLiteral("SUMOK"), QStringLiteral("N")) == QLatin1String("Y"));
-  CheckBoxSpcOK->setChecked(xReadString(kSection, QStringLiteral("SPCOK"), QStringLiteral("N")) == QLatin1String("Y"));
+  CheckBoxSumOK->setChecked(xYes(xReadString(kSection, QStringLiteral("SUMOK"), QStringLiteral("N"))));
+  CheckBoxSpcOK->setChecked(xYes(xReadString(kSection, QStringLiteral("SPCOK"), QStringLiteral("N"))));
   xEditMan->setFocus();
 }
 
 void TFormDQScope31::lastClose() {
-  xWriteString(kSection, QStringLiteral("SUMOK"),
-               CheckBoxSumOK->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
-  xWriteString(kSection, QStringLiteral("SPCOK"),
-               CheckBoxSpcOK->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+  xWriteString(kSection, QStringLiteral("SUMOK"), xYN(CheckBoxSumOK->isChecked()));
+  xWriteString(kSection, QStringLiteral("SPCOK"), xYN(CheckBoxSpcOK->isChecked()));
 }
 
 void TFormDQScope31::ButtonManClick() {

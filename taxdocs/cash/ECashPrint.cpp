@@ -9,6 +9,7 @@
 #include "tables/uLibKV.h"
 #include "text/xMaskWide.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "widgets/xMessage.h"
 
 QString TECashSet::Path() { return xLogFolder() + QStringLiteral("KVTYPE.INI"); }
@@ -21,7 +22,7 @@ TECashSet TECashSet::Read() {
     return xTrim(ini.value(QStringLiteral("ECASH"), QString::fromLatin1(key), def));
   };
   s.form = v("CFORM", s.form);
-  s.printerOn = v("PR1ON", QStringLiteral("N")) == QLatin1String("Y");
+  s.printerOn = xYes(v("PR1ON", QStringLiteral("N")));
   s.model = v("P1Name", s.model);
   s.port = v("P1Port", s.port);
   s.baud = v("P1Baud", s.baud);

@@ -15,6 +15,8 @@
 // given) and CERTKEY (the partner key sent first in every call).
 #include <QString>
 
+#include "text/xYesNo.h"
+
 struct ETaxSettings {
   QString MODE;  // "OK" once a sign-up or a membership change succeeded
   QString NO;    // business registration number, digits only once loaded
@@ -59,9 +61,9 @@ struct ETaxSettings {
   // FILE, ETC1 and ETC2 (the window writes them when it closes).
   bool SaveOptions(const QString& dataRoot = QString()) const;
 
-  bool attachStatement() const { return FILE == QLatin1String("Y"); }
-  bool remarkEtc1() const { return ETC1 == QLatin1String("Y"); }
-  bool remarkEtc2() const { return ETC2 == QLatin1String("Y"); }
+  bool attachStatement() const { return xYes(FILE); }
+  bool remarkEtc1() const { return xYes(ETC1); }
+  bool remarkEtc2() const { return xYes(ETC2); }
   bool member() const { return MODE == QLatin1String("OK"); }
 
   // HOST + "/TI.asmx"; empty when HOST is blank.

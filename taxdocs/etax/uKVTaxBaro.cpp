@@ -27,6 +27,7 @@
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 #include "widgets/xRowsApart.h"
+#include "text/xYesNo.h"
 
 namespace {
 
@@ -656,9 +657,9 @@ void TFormKVTaxBaro::done(int r) {
   }
   // 2. the options
   ETaxSettings options = ETaxSettings::Load(m_root);
-  options.FILE = CheckBoxFile->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
-  options.ETC1 = CheckBoxEtc1->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
-  options.ETC2 = CheckBoxEtc2->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+  options.FILE = xYN(CheckBoxFile->isChecked());
+  options.ETC1 = xYN(CheckBoxEtc1->isChecked());
+  options.ETC2 = xYN(CheckBoxEtc2->isChecked());
   if (!options.SaveOptions(m_root))
     xMessage(QStringLiteral("전자세금계산서 설정을 저장할 수 없습니다: ") + ETaxSettings::Path(m_root));
   // 3. grid layout, tables, position

@@ -7,6 +7,7 @@
 #include "tax/uKVTaxDocument.h"
 #include "tax/uKVTaxRecords.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ QString TaxDocLines::MarkerText() { return QStringLiteral("       --- 이하여�
 
 TaxDocLines::TaxDocLines(const TSGSet& settings) : m_settings(settings) {}
 
-bool TaxDocLines::On(const char* key) const { return m_settings.value(QString::fromLatin1(key)) == QLatin1String("Y"); }
+bool TaxDocLines::On(const char* key) const { return xYes(m_settings.value(QString::fromLatin1(key))); }
 
 void TaxDocLines::clear() {
   m_lines.clear();
@@ -48,7 +49,7 @@ TTaxLine TaxDocLines::lineOfRow(xDataSet& lines) const {
   l.Vat = amountOf(lines, "KVTAXB10");
   l.Supply = amount;
   // A quantity of 0 keeps the stored unit price: there is nothing to divide by.
-  if (fieldOf(lines, "KVTAXB09") == QLatin1String("Y")) {
+  if (xYes(fieldOf(lines, "KVTAXB09"))) {
     l.Supply = xTaxLineSupply(QStringLiteral("Y"), amount, l.Vat);
     if (On("SGS_ORGDAN") && l.Quantity != 0) l.Price = xDivRoundEven(l.Supply, l.Quantity);
   }

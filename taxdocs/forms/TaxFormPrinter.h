@@ -7,6 +7,7 @@
 #include "forms/TaxDocLines.h"
 #include "orderlib/uLibDQPrt.h"
 #include "reports/uDQPrtFrame.h"
+#include "text/xYesNo.h"
 
 class xDataSet;
 struct TTaxPrintJob;
@@ -37,5 +38,5 @@ class TTaxFormPrinter : public TDQPrtFrame {
   using TDQPrtFrame::TDQPrtFrame;
   xDataSet* ReportTable() const override { return Head; }
   QString Setting(const char* key) const { return Settings.value(QString::fromLatin1(key)); }
-  bool On(const char* key) const { return Setting(key) == QLatin1String("Y"); }
+  bool On(const char* key) const { return xYes(Setting(key)); }
 };

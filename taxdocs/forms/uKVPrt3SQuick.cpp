@@ -12,6 +12,7 @@
 #include "reports/uDQPrtFrame.h"
 #include "tables/uLibKV.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "widgets/xMessage.h"
 
 namespace {
@@ -246,7 +247,7 @@ bool TFormKVPrt3SQuick::FillQuickPage(TA4Values& page) {
   const TTaxPrintHead h = xReadTaxPrintHead(*Head);
   auto set = [&](const char* name, const QString& value) { setBoth(page, QString::fromLatin1(name), value); };
   auto setting = [&](const char* key) { return Settings.value(QString::fromLatin1(key)); };
-  auto on = [&](const char* key) { return setting(key) == QLatin1String("Y"); };
+  auto on = [&](const char* key) { return xYes(setting(key)); };
 
   if (on("SGS_DETOK")) {
     if (!LoadQuickLines(h.Number)) {

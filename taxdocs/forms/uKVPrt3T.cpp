@@ -4,6 +4,7 @@
 #include "reports/cards/uDQStatement.h"
 #include "tables/uLibKV.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 
 namespace {
 
@@ -220,7 +221,7 @@ void TKVPrt3T::printLayout1() {
 
   const bool gdate = On("SGS_GDATE");
   const bool trm = On("SGS_GTrmOK");
-  const bool unitPrices = Setting("SGS_NODANS") == QLatin1String("N");
+  const bool unitPrices = xNo(Setting("SGS_NODANS"));
   for (int p = 1; p <= pages; ++p) {
     if (p > 1) Job().NewPage();
     const bool last = p == pages;

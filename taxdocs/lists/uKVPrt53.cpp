@@ -4,6 +4,7 @@
 #include "lists/uKVPrt51.h"
 #include "settings/xSettings.h"
 #include "tax/uKVTaxRecords.h"
+#include "text/xYesNo.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ TFillList xTaxLineFill(const xDataSet* lines) {
   auto text = [&](const char* f) { return lines ? lines->fieldText(QString::fromLatin1(f)) : QString(); };
   auto num = [&](const char* f) { return lines ? xDQNum(*lines, f) : 0; };
   auto amount = [&](qint64 v) { return lines ? xDQMask(v, kKvPrt53Mask) : QString(); };
-  const bool inclusive = text("KVTAXB09") == QLatin1String("Y");
+  const bool inclusive = xYes(text("KVTAXB09"));
   const qint64 b08 = num("KVTAXB08"), b10 = num("KVTAXB10");
   return {{".B04", text("KVTAXB04"), QStringLiteral("품목")},
           {".B05", text("KVTAXB05"), QStringLiteral("규격")},

@@ -21,6 +21,7 @@
 #include "reports/cards/uDQStatement.h"
 #include "tables/uLibKV.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "widgets/xMessage.h"
 
 namespace {
@@ -43,7 +44,7 @@ TTaxLine xSGPrintLine(const xDataSet& lines) {
   l.Price = sgFormPrinterAmountOf(lines, "LST15");
   l.Supply = sgFormPrinterAmountOf(lines, "LST17");
   l.Vat = sgFormPrinterAmountOf(lines, "LST19");
-  if (sgFormPrinterTextOf(lines, "LST20") == QLatin1String("Y")) {
+  if (xYes(sgFormPrinterTextOf(lines, "LST20"))) {
     if (l.Price == 0) {
       l.Vat = xVatOfGross(l.Supply);
       l.Supply -= l.Vat;

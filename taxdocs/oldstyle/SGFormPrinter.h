@@ -15,6 +15,7 @@
 #include "forms/TaxFormPlacer.h"
 #include "orderlib/uLibDQPrt.h"
 #include "reports/uDQPrtFrame.h"
+#include "text/xYesNo.h"
 
 class xDataSet;
 
@@ -89,7 +90,7 @@ class TSGFormPrinter : public TDQPrtFrame {
   void SheetZeroRules(int k, const TTaxLine& l, TFormValues& r) const;
 
   QString Setting(const char* key) const { return Settings.value(QString::fromLatin1(key)); }
-  bool On(const char* key) const { return Setting(key) == QLatin1String("Y"); }
+  bool On(const char* key) const { return xYes(Setting(key)); }
   // A partner field as stored, padded to its width.
   QString Partner(const char* field) const;
 

@@ -14,6 +14,7 @@
 #include "tax/uKVTaxDocument.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "widgets/xMessage.h"
 
 namespace {
@@ -97,7 +98,7 @@ TSGLine SGItemStore::Read() const {
   l.Supply = sgItemStoreAmountOf(m_lines, "LST17");
   l.Rate = sgItemStoreAmountOf(m_lines, "LST18");
   l.Vat = sgItemStoreAmountOf(m_lines, "LST19");
-  l.Included = text("LST20") == QLatin1String("Y");
+  l.Included = xYes(text("LST20"));
   return l;
 }
 

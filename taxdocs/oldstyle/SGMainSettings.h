@@ -23,7 +23,6 @@ QString PrintDefault(const QString& key);
 QString ReadForDialog(const QString& key);
 QString ReadForPrint(const QString& key);
 bool Write(const QString& key, const QString& value);
-inline bool FlagOn(const QString& value) { return value == QLatin1String("Y"); }
 // The settings as printing takes them: every key but the two telephone
 // numbers into its TSGSet member; every other member stays empty.
 TSGSet LoadForPrinting();

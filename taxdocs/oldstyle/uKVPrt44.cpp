@@ -7,6 +7,7 @@
 #include "text/xCodePage.h"
 #include "text/xText.h"
 #include "text/xRound.h"
+#include "text/xYesNo.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ TSGLineAmounts xSGLineAmounts(const xDataSet& lines) {
   TSGLineAmounts a;
   a.Quantity = kvPrt44Num(lines, "LST16");
   const qint64 rate = kvPrt44Num(lines, "LST18");
-  if (kvPrt44Text(lines, "LST20") == QLatin1String("Y") && rate + 100 != 0) {
+  if (xYes(kvPrt44Text(lines, "LST20")) && rate + 100 != 0) {
     a.Price = xDivRoundHalfEven(kvPrt44Num(lines, "LST15") * 100, rate + 100);
     a.Supply = a.Price * a.Quantity;
     a.Vat = xDivRoundHalfEven(a.Supply * rate, 100);

@@ -23,6 +23,7 @@
 #include "tax/uKVTaxDocument.h"
 #include "text/xClock.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
@@ -190,12 +191,10 @@ bool TFormSGItem::browsing() const { return GroupBoxEdit->title() == kBrowse; }
 
 void TFormSGItem::LoadSettings() {
   m_settings = SGMainSettings::LoadForPrinting();
-  m_edits.value("LST13")->setImeMode(SGMainSettings::FlagOn(m_settings.value(QStringLiteral("SGS_HANName")))
-                                         ? TxEdit::ImeMode::Hangul
-                                         : TxEdit::ImeMode::Alpha);
-  m_edits.value("LST14")->setImeMode(SGMainSettings::FlagOn(m_settings.value(QStringLiteral("SGS_HANSpec")))
-                                         ? TxEdit::ImeMode::Hangul
-                                         : TxEdit::ImeMode::Alpha);
+  m_edits.value("LST13")->setImeMode(xYes(m_settings.value(QStringLiteral("SGS_HANName"))) ? TxEdit::ImeMode::Hangul
+                                                                                           : TxEdit::ImeMode::Alpha);
+  m_edits.value("LST14")->setImeMode(xYes(m_settings.value(QStringLiteral("SGS_HANSpec"))) ? TxEdit::ImeMode::Hangul
+                                                                                           : TxEdit::ImeMode::Alpha);
 }
 
 bool TFormSGItem::findPartner() {

@@ -11,6 +11,7 @@
 
 #include "oldstyle/SGMainSettings.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 
@@ -154,7 +155,7 @@ void TFormSGSet::Load() {
   for (auto it = m_edits.begin(); it != m_edits.end(); ++it)
     it.value()->setText(SGMainSettings::ReadForDialog(it.key()));
   for (auto it = m_checks.begin(); it != m_checks.end(); ++it)
-    it.value()->setChecked(SGMainSettings::FlagOn(SGMainSettings::ReadForDialog(it.key())));
+    it.value()->setChecked(xYes(SGMainSettings::ReadForDialog(it.key())));
 }
 
 bool TFormSGSet::Save() {
@@ -166,7 +167,7 @@ bool TFormSGSet::Save() {
   for (auto it = m_edits.begin(); it != m_edits.end(); ++it)
     ok = SGMainSettings::Write(it.key(), it.value()->text()) && ok;
   for (auto it = m_checks.begin(); it != m_checks.end(); ++it)
-    ok = SGMainSettings::Write(it.key(), it.value()->isChecked() ? QStringLiteral("Y") : QStringLiteral("N")) && ok;
+    ok = SGMainSettings::Write(it.key(), xYN(it.value()->isChecked())) && ok;
   return ok;
 }
 

@@ -19,6 +19,7 @@
 #include "text/xClock.h"
 #include "text/xMaskWide.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
 #include "widgets/xSaveAsking.h"
@@ -228,15 +229,15 @@ TFormKVGJItem::TFormKVGJItem(QuoteMode mode, xDataSet& quotes, xDataSet& lines, 
 }
 
 void TFormKVGJItem::firstShow() {
-  CheckBox_Name->setChecked(xReadString(kKvgjItemSection, QStringLiteral("Name"), QStringLiteral("N")) == "Y");
-  CheckBox_Spec->setChecked(xReadString(kKvgjItemSection, QStringLiteral("Spec"), QStringLiteral("N")) == "Y");
+  CheckBox_Name->setChecked(xYes(xReadString(kKvgjItemSection, QStringLiteral("Name"), QStringLiteral("N"))));
+  CheckBox_Spec->setChecked(xYes(xReadString(kKvgjItemSection, QStringLiteral("Spec"), QStringLiteral("N"))));
   applyInputModes();
   xEditKVGJ02->setFocus();
 }
 
 void TFormKVGJItem::lastClose() {
-  xWriteString(kKvgjItemSection, QStringLiteral("Name"), CheckBox_Name->isChecked() ? "Y" : "N");
-  xWriteString(kKvgjItemSection, QStringLiteral("Spec"), CheckBox_Spec->isChecked() ? "Y" : "N");
+  xWriteString(kKvgjItemSection, QStringLiteral("Name"), xYN(CheckBox_Name->isChecked()));
+  xWriteString(kKvgjItemSection, QStringLiteral("Spec"), xYN(CheckBox_Spec->isChecked()));
 }
 
 void TFormKVGJItem::applyInputModes() {

@@ -11,6 +11,7 @@
 #include "text/xCodePage.h"
 #include "text/xRound.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 
 QString kTaxPriceTooLarge() { return QStringLiteral("단가의 최대범위(21억)를 넘어섰습니다."); }
 QString kTaxAmountTooLarge() { return QStringLiteral("공급가액의 최대범위(21억)를 넘어섰습니다."); }
@@ -103,7 +104,7 @@ void TaxDocument::ComputeTotals() {
   for (const TTaxLineRow& r : Lines) {
     // A row without an item is not stored, so it adds nothing.
     if (r.blank()) continue;
-    supply += xTaxLineSupply(r.Inclusive ? QStringLiteral("Y") : QStringLiteral("N"), r.Amount, r.Vat);
+    supply += xTaxLineSupply(xYN(r.Inclusive), r.Amount, r.Vat);
     tax += r.Vat;
   }
   Header.Supply = supply;
@@ -208,7 +209,7 @@ QString xLoadTaxDocument(xDataSet& head, xDataSet& lines, TaxDocument& doc) {
     r.Unit = xTrim(lines.fieldText(QStringLiteral("KVTAXB11")));
     r.Amount = amountField(lines, "KVTAXB08");
     r.Vat = amountField(lines, "KVTAXB10");
-    r.Inclusive = lines.fieldText(QStringLiteral("KVTAXB09")) == QLatin1String("Y");
+    r.Inclusive = xYes(lines.fieldText(QStringLiteral("KVTAXB09")));
     // A ticked box on loading counts as a click: the VAT of an inclusive
     // line is computed again.
     if (r.Inclusive) doc.ComputeLineVat(row);
@@ -357,7 +358,7 @@ void TaxDocumentWriter::writeLines(const TaxDocument& doc, Mode mode, const QStr
       m_lines.setFieldText(QStringLiteral("KVTAXB04"), r.Name);
       m_lines.setFieldText(QStringLiteral("KVTAXB05"), r.Spec);
       m_lines.setFieldText(QStringLiteral("KVTAXB11"), r.Unit);
-      m_lines.setFieldText(QStringLiteral("KVTAXB09"), r.Inclusive ? QStringLiteral("Y") : QStringLiteral("N"));
+      m_lines.setFieldText(QStringLiteral("KVTAXB09"), xYN(r.Inclusive));
       t.replace("KVTAXB06", double(r.Price));
       t.replace("KVTAXB07", double(r.Quantity));
       t.replace("KVTAXB08", double(r.Amount));

@@ -18,6 +18,7 @@
 #include "tax/uKVTaxSeek.h"
 #include "text/xMaskWide.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
@@ -64,8 +65,8 @@ class CellDelegate : public QStyledItemDelegate {
       e->setMaxLength(kColumns[c].bytes);
     if (c == TFormKVTaxItem::ColName || c == TFormKVTaxItem::ColSpec) {
       const char* key = c == TFormKVTaxItem::ColName ? "SGS_HANName" : "SGS_HANSpec";
-      e->setImeMode(m_settings->value(QString::fromLatin1(key)) == QLatin1String("Y") ? TxEdit::ImeMode::Hangul
-                                                                                      : TxEdit::ImeMode::Alpha);
+      e->setImeMode(xYes(m_settings->value(QString::fromLatin1(key))) ? TxEdit::ImeMode::Hangul
+                                                                      : TxEdit::ImeMode::Alpha);
     }
     // Enter keeps the row going: the value is taken and the next cell opens.
     e->installEventFilter(const_cast<CellDelegate*>(this));
@@ -265,7 +266,7 @@ void TFormKVTaxItem::showEvent(QShowEvent* e) {
     xEngineErrorMessage(error);
   }
   showDocument();
-  if (Mode == TaxDocumentWriter::Mode::Change && Settings.value(QStringLiteral("SGS_ChangeNo")) == QLatin1String("Y")) {
+  if (Mode == TaxDocumentWriter::Mode::Change && xYes(Settings.value(QStringLiteral("SGS_ChangeNo")))) {
     number->setReadOnly(true);
     number->setFocusPolicy(Qt::NoFocus);
     number->setColor(QColor(235, 235, 235));

@@ -6,6 +6,7 @@
 #include "tables/xUniqueKeys.h"
 #include "text/xCodePage.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ int xTaxLineOfKey(const QString& key) {
 }
 
 qint64 xTaxLineSupply(const QString& inclusive, qint64 amount, qint64 vat) {
-  return inclusive == QLatin1String("Y") ? amount - vat : amount;
+  return xYes(inclusive) ? amount - vat : amount;
 }
 
 QString xTaxNumberKey(const QString& number) { return xCP949PadRight(xTrimRight(number), kTaxNumberWidth); }
@@ -116,8 +117,8 @@ TSGSet LoadTaxSettings() {
   return set;
 }
 
-bool xTaxVatOn(const TSGSet& s) { return s.value(QStringLiteral("SGS_BUGAOK")) != QLatin1String("N"); }
+bool xTaxVatOn(const TSGSet& s) { return !xNo(s.value(QStringLiteral("SGS_BUGAOK"))); }
 
-bool xTaxFlagOn(const TSGSet& s, const QString& key) { return s.value(key) == QLatin1String("Y"); }
+bool xTaxFlagOn(const TSGSet& s, const QString& key) { return xYes(s.value(key)); }
 
 int xTaxVatRate(const TSGSet& s) { return xStrToInt(s.value(QStringLiteral("SGS_BUGAPER"))); }

@@ -17,6 +17,7 @@
 #include "settings/xSettings.h"
 #include "tax/uKVTaxRecords.h"
 #include "text/xText.h"
+#include "text/xYesNo.h"
 #include "widgets/xDialogSupport.h"
 #include "widgets/xEdit.h"
 #include "widgets/xMessage.h"
@@ -249,7 +250,7 @@ void TFormKVTaxSet::LoadFromFile() {
   for (int i = 0; i < 3; ++i)
     if (mode == QString::number(i)) RadioButtonM[i]->setChecked(true);
   for (QRadioButton* r : RadioButtonM) r->setAutoExclusive(true);
-  const bool details = xTaxSetShownValue(ini, QStringLiteral("SGS_DETOK")) == QLatin1String("Y");
+  const bool details = xYes(xTaxSetShownValue(ini, QStringLiteral("SGS_DETOK")));
   RadioButtonD1->setChecked(details);
   RadioButtonD2->setChecked(!details);
 }
@@ -262,7 +263,7 @@ QHash<QString, QString> TFormKVTaxSet::shownValues() const {
   for (int i = 0; i < 3; ++i)
     if (RadioButtonM[i]->isChecked()) mode = QString::number(i);
   v.insert(QStringLiteral("SGS_GMISMODE"), mode);
-  v.insert(QStringLiteral("SGS_DETOK"), RadioButtonD1->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+  v.insert(QStringLiteral("SGS_DETOK"), xYN(RadioButtonD1->isChecked()));
   return v;
 }
 

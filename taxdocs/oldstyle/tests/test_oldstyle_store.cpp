@@ -12,6 +12,7 @@
 #include "settings/xSettings.h"
 #include "text/xText.h"
 #include "testsupport/TestPaths.h"
+#include "text/xYesNo.h"
 
 namespace {
 
@@ -85,8 +86,8 @@ TEST_F(OldStyleStore, SettingsWithoutAFileLoadEachReadersDefaults) {
   ASSERT_TRUE(SGMainSettings::Write("SGS_FRTEL1", "02-123-4567"));
   ASSERT_TRUE(SGMainSettings::Write("SGS_ZEROHIDE", "y"));
   EXPECT_EQ(SGMainSettings::LoadForPrinting().value("SGS_FRTEL1"), "");
-  EXPECT_FALSE(SGMainSettings::FlagOn(SGMainSettings::ReadForPrint("SGS_ZEROHIDE")));  // only "Y" is on
-  EXPECT_TRUE(SGMainSettings::FlagOn(SGMainSettings::ReadForPrint("SGS_DANOK")));
+  EXPECT_FALSE(xYes(SGMainSettings::ReadForPrint("SGS_ZEROHIDE")));  // only "Y" is on
+  EXPECT_TRUE(xYes(SGMainSettings::ReadForPrint("SGS_DANOK")));
 }
 
 TEST_F(OldStyleStore, NumbersAreRightAlignedAndUniqueOverEveryOwnerKind) {
