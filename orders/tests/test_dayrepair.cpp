@@ -82,6 +82,18 @@ TEST(HistoryRebuild, LineAmountsMissingAndEmptiedSlotsAndASecondRunReportsZero) 
   EXPECT_EQ(msgs.messages.size(), 2);
 }
 
+// SEQ of the day's live orders in order-number order, as the board shows
+// them.
+static QStringList liveSeqs() {
+  xDataSet day;
+  OpenDayTable(xServerPath(), day, false, dayName());
+  day.setOrderByName("DQD1Q");
+  xbase::setQuery(day.table(), xBoardAllFilter().toStdString());
+  QStringList seq;
+  for (const QString& n : ftest::columnOf(day, "DQD00")) seq << n.trimmed();
+  return seq;
+}
+
 TEST(SeqRenumbering, TwoCancelsAmongTenOrdersGiveOneToEight) {
   xFixedClock clock(dayAt());
   ftest::RecordingMessages msgs;
@@ -93,12 +105,7 @@ TEST(SeqRenumbering, TwoCancelsAmongTenOrdersGiveOneToEight) {
   Board b;
   b.popup(5);
   ASSERT_EQ(msgs.questions.size(), 1);
-  xDataSet day;
-  OpenDayTable(xServerPath(), day, false, dayName());
-  day.setOrderByName("DQD1Q");
-  xbase::setQuery(day.table(), xBoardAllFilter().toStdString());
-  QStringList seq;
-  for (const QString& n : ftest::columnOf(day, "DQD00")) seq << n.trimmed();
+  const QStringList seq = liveSeqs();
   EXPECT_EQ(seq, QStringList({"1", "2", "3", "4", "5", "6", "7", "8"}));
   EXPECT_EQ(b.form.board().grid().rowCount(), 8);
 }
@@ -114,12 +121,7 @@ TEST(SeqRenumbering, OrdersPastTheWidestSeqCarryIt) {
   Board b;
   b.popup(5);
   ASSERT_EQ(msgs.questions.size(), 1);
-  xDataSet day;
-  OpenDayTable(xServerPath(), day, false, dayName());
-  day.setOrderByName("DQD1Q");
-  xbase::setQuery(day.table(), xBoardAllFilter().toStdString());
-  QStringList seq;
-  for (const QString& n : ftest::columnOf(day, "DQD00")) seq << n.trimmed();
+  const QStringList seq = liveSeqs();
   EXPECT_TRUE(msgs.messages.isEmpty()) << msgs.messages.join('\n').toStdString();
   ASSERT_EQ(seq.size(), 1001);
   EXPECT_EQ(seq.mid(0, 3), QStringList({"1", "2", "3"}));
