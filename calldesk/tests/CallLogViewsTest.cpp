@@ -22,6 +22,7 @@
 #include "settings/xSettings.h"
 #include "text/xClock.h"
 #include "text/xCodePage.h"
+#include "testsupport/ViewFonts.h"
 #include "uKVCallerAll.h"
 #include "uKVCallerComp.h"
 #include "uKVCallerMain.h"
@@ -469,14 +470,7 @@ TEST(CallLogRows, EveryLogWindowKeepsItsRowsApartAtAnyFont) {
     const QList<QAbstractItemView*> views = w->findChildren<QAbstractItemView*>();
     EXPECT_FALSE(views.isEmpty());
     EXPECT_TRUE(xRowsApartFaults(w).isEmpty()) << xRowsApartFaults(w).join('\n').toStdString();
-    for (QAbstractItemView* v : views) {
-      QFont larger = v->font();
-      if (larger.pointSizeF() > 0)
-        larger.setPointSizeF(larger.pointSizeF() * 2);
-      else
-        larger.setPixelSize(larger.pixelSize() * 2);
-      v->setFont(larger);
-    }
+    odtest::doubleViewFonts(w);
     EXPECT_TRUE(xRowsApartFaults(w).isEmpty()) << xRowsApartFaults(w).join('\n').toStdString();
   }
 }

@@ -10,6 +10,7 @@
 #include "OrderDeskApp.h"
 #include "ShellTestSupport.h"
 #include "widgets/xRowsApart.h"
+#include "testsupport/ViewFonts.h"
 #include "shell/xDM.h"
 #include "shell/xHandOff.h"
 #include "shell/xScreenList.h"
@@ -27,14 +28,7 @@ TEST(ScreenRows, EveryGridAndListOfEveryScreenKeepsItsRowsApart) {
     const QList<QAbstractItemView*> found = w->findChildren<QAbstractItemView*>();
     views += found.size();
     for (const QString& f : xRowsApartFaults(w.get())) faults << cls + ": " + f;
-    for (QAbstractItemView* v : found) {
-      QFont larger = v->font();
-      if (larger.pointSizeF() > 0)
-        larger.setPointSizeF(larger.pointSizeF() * 2);
-      else
-        larger.setPixelSize(larger.pixelSize() * 2);
-      v->setFont(larger);
-    }
+    odtest::doubleViewFonts(w.get());
     for (const QString& f : xRowsApartFaults(w.get())) faults << cls + " at twice the font: " + f;
   }
   EXPECT_GT(views, 40);
